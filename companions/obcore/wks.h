@@ -1,0 +1,148 @@
+// Coordinate records and their plain arithmetic. Empty is NaN in every coordinate.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+// The library's NaN: a quiet NaN with a payload of 1, the empty value of every coordinate.
+inline constexpr double c_WKSNaN = std::bit_cast<double>(0x7FF8000000000001ull);
+
+struct WKSPoint {
+  double X, Y;
+};
+struct WKSPointZ {
+  double X, Y, Z;
+};
+struct WKSEnvelope {
+  double XMin, YMin, XMax, YMax;
+};
+struct WKSEnvelopeZ {
+  double XMin, YMin, ZMin, XMax, YMax, ZMax;
+};
+
+static_assert(sizeof(WKSPoint) == 16 && sizeof(WKSPointZ) == 24, "WKS point layout");
+static_assert(sizeof(WKSEnvelope) == 32 && sizeof(WKSEnvelopeZ) == 48, "WKS envelope layout");
+static_assert(std::is_standard_layout_v<WKSEnvelopeZ> && std::is_trivial_v<WKSEnvelopeZ>, "plain record");
+
+namespace WKS {
+
+// A record is empty when any of its coordinates is NaN; SetEmpty makes all of them NaN.
+inline void SetEmpty(WKSPoint& p) { p.X = p.Y = c_WKSNaN; }
+inline void SetEmpty(WKSPointZ& p) { p.X = p.Y = p.Z = c_WKSNaN; }
+inline void SetEmpty(WKSEnvelope& e) { e.XMin = e.YMin = e.XMax = e.YMax = c_WKSNaN; }
+inline void SetEmpty(WKSEnvelopeZ& e) { e.XMin = e.YMin = e.ZMin = e.XMax = e.YMax = e.ZMax = c_WKSNaN; }
+
+inline bool IsEmpty(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
+inline bool IsEmpty(const WKSPointZ& p) { return std::isnan(p.X) || std::isnan(p.Y) || std::isnan(p.Z); }
+inline bool IsEmpty(const WKSEnvelope& e) {
+  return std::isnan(e.XMin) || std::isnan(e.YMin) || std::isnan(e.XMax) || std::isnan(e.YMax);
+}
+inline bool IsEmpty(const WKSEnvelopeZ& e) {
+  return std::isnan(e.XMin) || std::isnan(e.YMin) || std::isnan(e.ZMin) || std::isnan(e.XMax) ||
+         std::isnan(e.YMax) || std::isnan(e.ZMax);
+}
+
+inline WKSEnvelope EmptyEnvelope() { return {c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN}; }
+inline WKSEnvelopeZ EmptyEnvelopeZ() { return {c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN}; }
+
+// Sizes and centre of an empty envelope are NaN.
+inline double Width(const WKSEnvelope& e) { return IsEmpty(e) ? c_WKSNaN : e.XMax - e.XMin; }
+inline double Height(const WKSEnvelope& e) { return IsEmpty(e) ? c_WKSNaN : e.YMax - e.YMin; }
+inline double Width(const WKSEnvelopeZ& e) { return IsEmpty(e) ? c_WKSNaN : e.XMax - e.XMin; }
+inline double Height(const WKSEnvelopeZ& e) { return IsEmpty(e) ? c_WKSNaN : e.YMax - e.YMin; }
+inline WKSPoint Center(const WKSEnvelope& e) {
+  if (IsEmpty(e)) return {c_WKSNaN, c_WKSNaN};
+  return {e.XMin + (e.XMax - e.XMin) / 2, e.YMin + (e.YMax - e.YMin) / 2};
+}
+inline WKSPointZ Center(const WKSEnvelopeZ& e) {
+  if (IsEmpty(e)) return {c_WKSNaN, c_WKSNaN, c_WKSNaN};
+  return {e.XMin + (e.XMax - e.XMin) / 2, e.YMin + (e.YMax - e.YMin) / 2, e.ZMin + (e.ZMax - e.ZMin) / 2};
+}
+
+// Min and max of each axis in order.
+inline void Normalize(WKSEnvelope& e) {
+  if (e.XMin > e.XMax) std::swap(e.XMin, e.XMax);
+  if (e.YMin > e.YMax) std::swap(e.YMin, e.YMax);
+}
+inline void Normalize(WKSEnvelopeZ& e) {
+  if (e.XMin > e.XMax) std::swap(e.XMin, e.XMax);
+  if (e.YMin > e.YMax) std::swap(e.YMin, e.YMax);
+  if (e.ZMin > e.ZMax) std::swap(e.ZMin, e.ZMax);
+}
+
+// The smallest envelope holding both; an empty one adds nothing.
+inline WKSEnvelope Union(const WKSEnvelope& a, const WKSEnvelope& b) {
+  if (IsEmpty(a)) return IsEmpty(b) ? EmptyEnvelope() : b;
+  if (IsEmpty(b)) return a;
+  return {std::fmin(a.XMin, b.XMin), std::fmin(a.YMin, b.YMin), std::fmax(a.XMax, b.XMax),
+          std::fmax(a.YMax, b.YMax)};
+}
+inline WKSEnvelopeZ Union(const WKSEnvelopeZ& a, const WKSEnvelopeZ& b) {
+  if (IsEmpty(a)) return IsEmpty(b) ? EmptyEnvelopeZ() : b;
+  if (IsEmpty(b)) return a;
+  return {std::fmin(a.XMin, b.XMin), std::fmin(a.YMin, b.YMin), std::fmin(a.ZMin, b.ZMin),
+          std::fmax(a.XMax, b.XMax), std::fmax(a.YMax, b.YMax), std::fmax(a.ZMax, b.ZMax)};
+}
+
+// Boundaries count: touching envelopes intersect, a point on the boundary is contained.
+// Nothing intersects or contains an empty record, and an empty envelope contains nothing.
+inline bool Intersects(const WKSEnvelope& a, const WKSEnvelope& b) {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  return a.XMin <= b.XMax && b.XMin <= a.XMax && a.YMin <= b.YMax && b.YMin <= a.YMax;
+}
+inline bool Intersects(const WKSEnvelopeZ& a, const WKSEnvelopeZ& b) {
+  if (IsEmpty(a) || IsEmpty(b)) return false;
+  return a.XMin <= b.XMax && b.XMin <= a.XMax && a.YMin <= b.YMax && b.YMin <= a.YMax && a.ZMin <= b.ZMax &&
+         b.ZMin <= a.ZMax;
+}
+
+// The common part; empty when they do not intersect.
+inline WKSEnvelope Intersect(const WKSEnvelope& a, const WKSEnvelope& b) {
+  if (!Intersects(a, b)) return EmptyEnvelope();
+  return {std::fmax(a.XMin, b.XMin), std::fmax(a.YMin, b.YMin), std::fmin(a.XMax, b.XMax),
+          std::fmin(a.YMax, b.YMax)};
+}
+inline WKSEnvelopeZ Intersect(const WKSEnvelopeZ& a, const WKSEnvelopeZ& b) {
+  if (!Intersects(a, b)) return EmptyEnvelopeZ();
+  return {std::fmax(a.XMin, b.XMin), std::fmax(a.YMin, b.YMin), std::fmax(a.ZMin, b.ZMin),
+          std::fmin(a.XMax, b.XMax), std::fmin(a.YMax, b.YMax), std::fmin(a.ZMax, b.ZMax)};
+}
+
+// Grows each side by the distance (shrinks for a negative one); an envelope shrunk past
+// nothing, or an empty one, is empty.
+inline void Expand(WKSEnvelope& e, double dx, double dy) {
+  if (IsEmpty(e)) return;
+  e = {e.XMin - dx, e.YMin - dy, e.XMax + dx, e.YMax + dy};
+  if (!(e.XMin <= e.XMax && e.YMin <= e.YMax)) SetEmpty(e);
+}
+inline void Expand(WKSEnvelopeZ& e, double dx, double dy, double dz) {
+  if (IsEmpty(e)) return;
+  e = {e.XMin - dx, e.YMin - dy, e.ZMin - dz, e.XMax + dx, e.YMax + dy, e.ZMax + dz};
+  if (!(e.XMin <= e.XMax && e.YMin <= e.YMax && e.ZMin <= e.ZMax)) SetEmpty(e);
+}
+
+inline bool ContainsPoint(const WKSEnvelope& e, const WKSPoint& p) {
+  if (IsEmpty(e) || IsEmpty(p)) return false;
+  return e.XMin <= p.X && p.X <= e.XMax && e.YMin <= p.Y && p.Y <= e.YMax;
+}
+inline bool ContainsPoint(const WKSEnvelopeZ& e, const WKSPointZ& p) {
+  if (IsEmpty(e) || IsEmpty(p)) return false;
+  return e.XMin <= p.X && p.X <= e.XMax && e.YMin <= p.Y && p.Y <= e.YMax && e.ZMin <= p.Z && p.Z <= e.ZMax;
+}
+
+// `inner` lies within `outer` (boundaries included).
+inline bool Contains(const WKSEnvelope& outer, const WKSEnvelope& inner) {
+  if (IsEmpty(outer) || IsEmpty(inner)) return false;
+  return outer.XMin <= inner.XMin && inner.XMax <= outer.XMax && outer.YMin <= inner.YMin &&
+         inner.YMax <= outer.YMax;
+}
+inline bool Contains(const WKSEnvelopeZ& outer, const WKSEnvelopeZ& inner) {
+  if (IsEmpty(outer) || IsEmpty(inner)) return false;
+  return outer.XMin <= inner.XMin && inner.XMax <= outer.XMax && outer.YMin <= inner.YMin &&
+         inner.YMax <= outer.YMax && outer.ZMin <= inner.ZMin && inner.ZMax <= outer.ZMax;
+}
+
+}  // namespace WKS

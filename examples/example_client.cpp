@@ -1,0 +1,93 @@
+// A small client of the library: registers it, gets a class factory by class identifier,
+// shows when the library may be unloaded, and unregisters it again. It sees only the public
+// headers and the platform library; libVexa.so is reached through dlopen and COM.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "vexa/vexa.h"
+
+namespace {
+
+const char* Describe(HRESULT hr) {
+  static char text[32];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+void PrintErrorRecord() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return;
+  BSTR source = nullptr, description = nullptr;
+  info->GetSource(&source);
+  info->GetDescription(&description);
+  std::printf("    error record: %ls: %ls\n", source ? source : L"", description ? description : L"");
+  SysFreeString(source);
+  SysFreeString(description);
+  info->Release();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
+  void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    std::fprintf(stderr, "cannot load %s: %s\n", libraryPath, dlerror());
+    return 1;
+  }
+  auto registerServer = reinterpret_cast<VxDllRegisterServerProc>(dlsym(library, "DllRegisterServer"));
+  auto unregisterServer = reinterpret_cast<VxDllUnregisterServerProc>(dlsym(library, "DllUnregisterServer"));
+  auto canUnloadNow = reinterpret_cast<VxDllCanUnloadNowProc>(dlsym(library, "DllCanUnloadNow"));
+  if (!registerServer || !unregisterServer || !canUnloadNow) {
+    std::fprintf(stderr, "%s lacks the library entry points\n", libraryPath);
+    return 1;
+  }
+  std::printf("loaded %s\n", libraryPath);
+
+  HRESULT hr = registerServer();
+  std::printf("DllRegisterServer: %s\n", Describe(hr));
+  if (FAILED(hr)) return 1;
+
+  LPOLESTR progID = nullptr;
+  if (SUCCEEDED(ProgIDFromCLSID(CLSID_Envelope, &progID))) {
+    CLSID found{};
+    CLSIDFromProgID(progID, &found);
+    wchar_t text[40];
+    StringFromGUID2(found, text, 40);
+    std::printf("registered program identifier %ls names class %ls\n", progID, text);
+    CoTaskMemFree(progID);
+  }
+
+  std::printf("DllCanUnloadNow before: %s\n", canUnloadNow() == S_OK ? "S_OK (may unload)" : "S_FALSE");
+
+  IClassFactory* factory = nullptr;
+  hr = CoGetClassObject(CLSID_Envelope, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                        reinterpret_cast<void**>(&factory));
+  std::printf("class factory of the envelope: %s\n", Describe(hr));
+  if (SUCCEEDED(hr)) {
+    factory->LockServer(TRUE);
+    std::printf("DllCanUnloadNow with a server lock: %s\n", canUnloadNow() == S_OK ? "S_OK" : "S_FALSE (kept loaded)");
+    IUnknown* object = nullptr;
+    hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object));
+    std::printf("CreateInstance: %s\n", Describe(hr));
+    if (SUCCEEDED(hr)) {
+      object->Release();
+    } else {
+      PrintErrorRecord();
+    }
+    factory->LockServer(FALSE);
+    factory->Release();
+  }
+  std::printf("DllCanUnloadNow after: %s\n", canUnloadNow() == S_OK ? "S_OK (may unload)" : "S_FALSE");
+
+  hr = unregisterServer();
+  std::printf("DllUnregisterServer: %s\n", Describe(hr));
+  progID = nullptr;
+  std::printf("after unregistration the class is %s\n",
+              SUCCEEDED(ProgIDFromCLSID(CLSID_Envelope, &progID)) ? "still registered" : "no longer registered");
+  CoTaskMemFree(progID);
+  dlclose(library);
+  return FAILED(hr) ? 1 : 0;
+}

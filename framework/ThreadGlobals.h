@@ -1,0 +1,80 @@
+// The per-thread record: tolerances in force, geometry-environment settings, projection
+// working values, segment-graph pools, the spatial-reference environment pointers, scratch
+// points and the topology-engine context. Only its own thread touches it.
+#pragma once
+
+#include "framework/BaseArray.h"
+#include "framework/NumericConstants.h"
+#include "vexa/platform/windows.h"
+
+class FixedBlockHeap;
+struct ISpatialReferenceFactory2;
+struct ISpatialReferenceSingletonManager;
+namespace KOVA {
+class Point;
+class ComplexIntersectionEvent;
+}  // namespace KOVA
+
+struct ThreadGlobals {
+  bool shuttingDown = false;
+  bool explicitSnap = false;
+  double autoDensifyTolerance = 0;
+  double xyTolerance = NumericConstants::TheNaN;
+  double shortSegmentLength = 0;
+  double overlapTolerance = 0;
+  double zTolerance = 0;
+  double mTolerance = 0;
+  bool xyToleranceSet = false;
+  ULONG attributeToleranceMask = 0;
+  bool densifyByAngle = false;
+  double deviationAutoDensifyTolerance = 0;
+  double angularAutoDensifyTolerance = NumericConstants::Pi / 18;
+  LONG noDiceLimit = 20000;
+  bool dicingEnabled = true;
+  bool diceWithTrapezoids = true;
+  bool expandSubPixelParts = false;
+  VARIANT_BOOL pre81Compatibility = VARIANT_TRUE;
+  VARIANT_BOOL useAlternativeTopoOps = VARIANT_TRUE;
+  double gcsHalfTurn = 0;
+  double gcsAngleTolerance = 0;
+  double projectionLongitudeShift = NumericConstants::TheNaN;
+  double projectionDensification = 0;
+  bool projectionNearPole = false;
+  FixedBlockHeap* fromEventHeap = nullptr;
+  FixedBlockHeap* toEventHeap = nullptr;
+  FixedBlockHeap* sweepSegmentHeap = nullptr;
+  FixedBlockHeap* simpleIntersectionEventHeap = nullptr;
+  FixedBlockHeap* segmentEdgeHeap = nullptr;
+  FixedBlockHeap* sweepEntryHeap = nullptr;
+  HHEAP graphHeap = nullptr;
+  BaseArray<KOVA::ComplexIntersectionEvent*> complexIntersectionEvents;
+  ISpatialReferenceFactory2* spatialReferenceFactory = nullptr;
+  ISpatialReferenceSingletonManager* spatialReferenceSingletonManager = nullptr;
+  // Temporaries of polyline part splitting, at (0, 0) without spatial reference. Built on first
+  // use by the point module and not counted as live objects, so a thread's record never keeps
+  // the library from unloading.
+  KOVA::Point* scratchPoints[4] = {};
+  void* topologyEngineContext = nullptr;
+  bool generateNoBottoms = false;
+};
+
+// The calling thread's record, created with the defaults on first use. Never null: a failure
+// to create it throws.
+ThreadGlobals* GetGlobals();
+// The calling thread's record, or null when it has none (never creates one).
+ThreadGlobals* PeekGlobals();
+// Destroys the calling thread's record, if any; the next GetGlobals starts from the defaults.
+void DeleteGlobals();
+// Frees the record slot (process detach); a later GetGlobals allocates a new one.
+void FreeGlobalsSlot();
+
+// Set by the point module: builds and destroys the scratch points of a record.
+extern KOVA::Point* (*g_createScratchPoint)();
+extern void (*g_destroyScratchPoint)(KOVA::Point*);
+// The scratch point i (0..3) of the calling thread, built on first use; null while no point
+// class is linked in.
+KOVA::Point* GetScratchPoint(int i);
+
+namespace KOVA {
+extern DWORD s_tlsGlobals;
+}

@@ -1,0 +1,223 @@
+#include "framework/Unknown.h"
+
+#include <cwchar>
+#include <string>
+
+#include "framework/Messages.h"
+#include "obcore/obcore.h"
+
+LONG g_lockCount = 0;
+uint16_t g_kovaLangID = 9;
+bool g_rightToLeftUI = false;
+HMODULE g_hResInstance = nullptr;
+
+namespace {
+
+// Tear-offs hold one reference on their owner for as long as they live.
+class TearOffBase {
+ protected:
+  explicit TearOffBase(Unknown* owner) : m_owner(owner) { m_owner->InternalAddRef(); }
+  virtual ~TearOffBase() { m_owner->InternalRelease(); }
+  ULONG AddRefImpl() { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
+  ULONG ReleaseImpl() {
+    LONG n = InterlockedDecrement(&m_refCount);
+    if (n == 0) delete this;
+    return static_cast<ULONG>(n);
+  }
+  Unknown* m_owner;
+  LONG m_refCount = 1;
+};
+
+class ErrorInfoImpl final : public ISupportErrorInfo, TearOffBase {
+ public:
+  explicit ErrorInfoImpl(Unknown* owner) : TearOffBase(owner) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override { return m_owner->InternalQueryInterface(iid, out); }
+  ULONG AddRef() override { return AddRefImpl(); }
+  ULONG Release() override { return ReleaseImpl(); }
+  HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
+};
+
+class ClassIDImpl final : public IClassID, TearOffBase {
+ public:
+  explicit ClassIDImpl(Unknown* owner) : TearOffBase(owner) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override { return m_owner->InternalQueryInterface(iid, out); }
+  ULONG AddRef() override { return AddRefImpl(); }
+  ULONG Release() override { return ReleaseImpl(); }
+  HRESULT GetCLSID(CLSID* out) override { return m_owner->GetCLSID(out); }
+  HRESULT GetProgID(BSTR* out) override {
+    if (!out) return E_POINTER;
+    // A class that writes no identifier leaves this null: answer a failure instead of
+    // looking up whatever the buffer held.
+    CLSID clsid = GUID_NULL;
+    if (FAILED(GetCLSID(&clsid)) || IsEqualGUID(clsid, GUID_NULL)) return E_FAIL;
+    LPOLESTR progID = nullptr;
+    HRESULT hr = ProgIDFromCLSID(clsid, &progID);
+    if (FAILED(hr)) return hr;
+    *out = SysAllocString(progID);
+    CoTaskMemFree(progID);
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
+};
+
+HRESULT RecordError(const wchar_t* source, const wchar_t* helpFile, HRESULT hr, unsigned short messageNumber,
+                    const wchar_t* text, ULONG helpContext, REFIID iid) {
+  ICreateErrorInfo* builder = nullptr;
+  if (FAILED(CreateErrorInfo(&builder)) || !builder) return hr;
+  builder->SetGUID(iid);
+  builder->SetHelpFile(const_cast<LPOLESTR>(helpFile));
+  builder->SetHelpContext(helpContext);
+  std::wstring loaded;
+  if (!text) {
+    loaded = vxMessageText(messageNumber);
+    if (loaded.empty()) {  // no text for the number: keep the thread's current record
+      builder->Release();
+      return hr;
+    }
+    text = loaded.c_str();
+  }
+  builder->SetDescription(const_cast<LPOLESTR>(text));
+  builder->SetSource(const_cast<LPOLESTR>(source));
+  IErrorInfo* record = nullptr;
+  if (SUCCEEDED(builder->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&record))) && record) {
+    SetErrorInfo(0, record);
+    record->Release();
+  }
+  builder->Release();
+  return hr;
+}
+
+}  // namespace
+
+std::wstring vxMessageText(unsigned short messageNumber) {
+  std::wstring text(4096, L'\0');
+  INT n = LoadStringW(g_hResInstance, messageNumber, text.data(), static_cast<INT>(text.size()));
+  if (n <= 0) {
+    // No resource module chosen yet (unit tests, static construction): the built-in table.
+    const wchar_t* builtIn = vxBuiltInMessage(messageNumber);
+    return builtIn ? std::wstring(builtIn) : std::wstring();
+  }
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+HRESULT UnknownErrorBase::Error(HRESULT hr, unsigned short messageNumber, ULONG helpContext, REFIID iid) {
+  return ErrorInternal(hr, messageNumber, nullptr, helpContext, iid);
+}
+
+HRESULT UnknownErrorBase::Error(HRESULT hr, const wchar_t* text, ULONG helpContext, REFIID iid) {
+  // A given text is used even when empty; only a null text means "by number".
+  return ErrorInternal(hr, 0, text ? text : L"", helpContext, iid);
+}
+
+HRESULT UnknownErrorBase::ErrorInternal(HRESULT hr, unsigned short messageNumber, const wchar_t* text,
+                                        ULONG helpContext, REFIID iid) {
+  return RecordError(GetProgID(), GetHelpFile(), hr, messageNumber, text, helpContext, iid);
+}
+
+HRESULT s_Error(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, unsigned short messageNumber,
+                ULONG helpContext, REFIID iid) {
+  return RecordError(progID, helpFile, hr, messageNumber, nullptr, helpContext, iid);
+}
+
+bool GetRTLEnvVarBool(const wchar_t* name, bool defaultValue) {
+  if (g_kovaLangID != 1 && g_kovaLangID != 13) return false;
+  wchar_t value[4097];
+  DWORD n = GetEnvironmentVariableW(name, value, 4097);
+  if (n == 0 || n > 4096) return defaultValue;  // unset, empty, or too long to read
+  return wcscasecmp(value, L"false") != 0;
+}
+
+void InitLanguageSwitches() {
+  g_kovaLangID = static_cast<uint16_t>(GetUserDefaultLangID() & 0x3FF);
+  g_rightToLeftUI = GetRTLEnvVarBool(L"KOVA_RTL", true) && GetRTLEnvVarBool(L"KOVA_RTLUI", false);
+}
+
+// ---- Unknown --------------------------------------------------------------------------
+
+Unknown::Unknown(IUnknown* outer) : m_outer(outer ? outer : &m_inner), m_refCount(1) {
+  m_inner.owner = this;
+  InterlockedIncrement(&g_lockCount);
+}
+
+Unknown::~Unknown() { InterlockedDecrement(&g_lockCount); }
+
+HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return owner->InternalQueryInterface(iid, out); }
+ULONG Unknown::Inner::AddRef() { return owner->InternalAddRef(); }
+ULONG Unknown::Inner::Release() { return owner->InternalRelease(); }
+
+ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
+
+ULONG Unknown::InternalRelease() {
+  LONG n = InterlockedDecrement(&m_refCount);
+  if (n == 0) {
+    FinalRelease();
+    delete this;
+  }
+  return static_cast<ULONG>(n);
+}
+
+HRESULT Unknown::GetCLSID(CLSID* out) { return out ? S_OK : E_POINTER; }
+
+HRESULT Unknown::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IUnknown)) {
+    *out = &m_inner;
+    InternalAddRef();
+    return S_OK;
+  }
+  if (IsEqualGUID(iid, IID_ISupportErrorInfo)) {
+    if (!GetProgID()) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<ISupportErrorInfo*>(new ErrorInfoImpl(this));
+    return S_OK;
+  }
+  if (IsEqualGUID(iid, IID_IClassID)) {
+    *out = static_cast<IClassID*>(new ClassIDImpl(this));
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+// ---- Smart-pointer support -------------------------------------------------------------
+
+void vxDebugQueryFailedImpl(REFIID iid, HRESULT hr) {
+  wchar_t text[1024];
+  if (!StringFromGUID2(iid, text, 1024)) text[0] = 0;
+  wchar_t line[1200];
+  swprintf(line, 1200, L"QueryInterface on %ls failed: %X\n", text, static_cast<unsigned>(hr));
+  OutputDebugStringW(line);
+}
+
+HRESULT vxCreateInstanceImpl(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** out) {
+  *out = nullptr;
+  if ((context & 0x14) == 0) return ObCreateInstance(clsid, outer, context, iid, out);
+  IUnknown* object = nullptr;
+  HRESULT hr = ObCreateInstance(clsid, outer, context, IID_IUnknown, reinterpret_cast<void**>(&object));
+  if (FAILED(hr)) {
+    wchar_t name[1024];
+    LPOLESTR progID = nullptr;
+    if (SUCCEEDED(ProgIDFromCLSID(clsid, &progID)) && progID) {
+      swprintf(name, 1024, L"%ls", progID);
+      CoTaskMemFree(progID);
+    } else if (!StringFromGUID2(clsid, name, 1024)) {
+      name[0] = 0;
+    }
+    wchar_t line[1200];
+    swprintf(line, 1200, L"CreateInstance of %ls failed: %X\n", name, static_cast<unsigned>(hr));
+    OutputDebugStringW(line);
+    return hr;
+  }
+  hr = OleRun(object);
+  if (SUCCEEDED(hr)) {
+    hr = object->QueryInterface(iid, out);
+    if (FAILED(hr)) {
+      *out = nullptr;
+      if (hr != E_NOINTERFACE) vxDebugQueryFailedImpl(iid, hr);
+    }
+  }
+  object->Release();
+  return hr;
+}

@@ -1,0 +1,193 @@
+// The object base every COM class of the library derives from: the non-delegating
+// IUnknown, aggregation, the ISupportErrorInfo and IClassID tear-offs, the library's count
+// of live objects, and error records.
+#pragma once
+
+#include <atomic>
+#include <type_traits>
+
+#include "vexa/framework.h"
+#include "vexa/platform/windows.h"
+
+#define VX_EXPORT __attribute__((visibility("default")))
+
+// Live objects plus outstanding LockServer(TRUE) calls; 0 lets the library unload.
+extern LONG g_lockCount;
+// The user's primary language and the right-to-left UI switch, fixed at load.
+extern uint16_t g_kovaLangID;
+extern bool g_rightToLeftUI;
+
+// The module whose message table serves error texts (set at process attach).
+extern HMODULE g_hResInstance;
+
+// Help file named by every error record of the library.
+inline constexpr const wchar_t* c_vexaHelpFile = L"\"Vexa.hlp\"";
+
+// The three operations of the non-delegating unknown.
+struct IKOVAInternalUnknown {
+  virtual HRESULT InternalQueryInterface(REFIID iid, void** out) = 0;
+  virtual ULONG InternalAddRef() = 0;
+  virtual ULONG InternalRelease() = 0;
+};
+
+class UnknownErrorBase {
+ public:
+  virtual const wchar_t* GetProgID() = 0;
+  virtual const wchar_t* GetHelpFile() = 0;
+
+  // Record an error for the interface the operation was called on; returns hr unchanged.
+  HRESULT Error(HRESULT hr, unsigned short messageNumber, ULONG helpContext, REFIID iid);
+  HRESULT Error(HRESULT hr, const wchar_t* text, ULONG helpContext, REFIID iid);
+  HRESULT ErrorInternal(HRESULT hr, unsigned short messageNumber, const wchar_t* text, ULONG helpContext,
+                        REFIID iid);
+
+ protected:
+  ~UnknownErrorBase() = default;
+};
+
+// The same record for code without an object: source and help file come unquoted.
+HRESULT s_Error(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, unsigned short messageNumber,
+                ULONG helpContext, REFIID iid);
+
+bool GetRTLEnvVarBool(const wchar_t* name, bool defaultValue);
+// Reads the language switches; run once at load before any object exists.
+void InitLanguageSwitches();
+
+class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
+ public:
+  explicit Unknown(IUnknown* outer);
+  Unknown(const Unknown&) = delete;
+  Unknown& operator=(const Unknown&) = delete;
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  ULONG InternalAddRef() override;
+  ULONG InternalRelease() override;
+  virtual const wchar_t* GetClassNameW() { return L"Unknown"; }
+  virtual ~Unknown();
+  virtual HRESULT GetCLSID(CLSID* out);
+  virtual void FinalRelease() {}
+  const wchar_t* GetProgID() override { return nullptr; }
+  const wchar_t* GetHelpFile() override { return nullptr; }
+
+  // The non-delegating IUnknown: what a factory hands to an aggregating object and what an
+  // unaggregated object's interfaces forward to.
+  IUnknown* NonDelegatingUnknown() { return &m_inner; }
+  IUnknown* Outer() const { return m_outer; }
+  LONG RefCount() const { return __atomic_load_n(&m_refCount, __ATOMIC_SEQ_CST); }
+
+ private:
+  struct Inner final : IUnknown {
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    Unknown* owner;
+  };
+
+  Inner m_inner;
+  IUnknown* m_outer;
+  LONG m_refCount;
+};
+
+// An interface's IUnknown methods of a class on the object base: forward to the controlling
+// unknown.
+#define VX_DELEGATE_IUNKNOWN                                                                   \
+  HRESULT QueryInterface(REFIID iid, void** out) override { return Outer()->QueryInterface(iid, out); } \
+  ULONG AddRef() override { return Outer()->AddRef(); }                                        \
+  ULONG Release() override { return Outer()->Release(); }
+
+// Answers the first of the interfaces I... (in order) that matches iid, after an AddRef through
+// that interface; S_FALSE when none does, so the caller goes on with its base class.
+template <class... I, class Obj>
+HRESULT vxQueryInterfaces(Obj* self, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  auto match = [&](auto* part) {
+    if (!IsEqualGUID(iid, VX_IID_OF(std::remove_pointer_t<decltype(part)>))) return false;
+    *out = part;
+    part->AddRef();
+    return true;
+  };
+  return (match(static_cast<I*>(self)) || ...) ? S_OK : S_FALSE;
+}
+
+// Holds an interface pointer with one reference.
+template <class I>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(I* p) : m_p(p) {  // NOLINT: implicit like the pointers it replaces
+    if (m_p) m_p->AddRef();
+  }
+  ComPtr(const ComPtr& o) : ComPtr(o.m_p) {}
+  ComPtr(ComPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+  ~ComPtr() { Reset(); }
+  ComPtr& operator=(const ComPtr& o) {
+    ComPtr(o).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(ComPtr&& o) noexcept {
+    ComPtr(std::move(o)).Swap(*this);
+    return *this;
+  }
+  void Swap(ComPtr& o) noexcept { std::swap(m_p, o.m_p); }
+  void Reset() {
+    if (m_p) {
+      I* p = m_p;
+      m_p = nullptr;
+      p->Release();
+    }
+  }
+  I* Get() const { return m_p; }
+  I* operator->() const { return m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+  // For out parameters: releases what was held.
+  I** Address() {
+    Reset();
+    return &m_p;
+  }
+  void** VoidAddress() { return reinterpret_cast<void**>(Address()); }
+  I* Detach() {
+    I* p = m_p;
+    m_p = nullptr;
+    return p;
+  }
+  void Attach(I* p) {
+    Reset();
+    m_p = p;
+  }
+
+  // Converts from another interface of the same object; null after any failure. A failure
+  // other than E_NOINTERFACE is written to the debug output.
+  template <class Other>
+  HRESULT QueryFrom(Other* source) {
+    Reset();
+    if (!source) return E_POINTER;
+    HRESULT hr = source->QueryInterface(VX_IID_OF(I), reinterpret_cast<void**>(&m_p));
+    if (FAILED(hr)) {
+      m_p = nullptr;
+      if (hr != E_NOINTERFACE) vxDebugQueryFailed(VX_IID_OF(I), hr);
+    }
+    return hr;
+  }
+
+  // Creates an object by class identifier, as the library's smart pointers do.
+  HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer = nullptr, DWORD context = 0x17);
+
+  static void vxDebugQueryFailed(REFIID iid, HRESULT hr);
+
+ private:
+  I* m_p = nullptr;
+};
+
+void vxDebugQueryFailedImpl(REFIID iid, HRESULT hr);
+HRESULT vxCreateInstanceImpl(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** out);
+
+template <class I>
+void ComPtr<I>::vxDebugQueryFailed(REFIID iid, HRESULT hr) {
+  vxDebugQueryFailedImpl(iid, hr);
+}
+
+template <class I>
+HRESULT ComPtr<I>::CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context) {
+  Reset();
+  return vxCreateInstanceImpl(clsid, outer, context, VX_IID_OF(I), reinterpret_cast<void**>(&m_p));
+}

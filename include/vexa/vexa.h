@@ -1,0 +1,13 @@
+// What a client program of the library includes.
+#pragma once
+
+#include "vexa/platform/windows.h"
+#include "vexa/clsid.h"
+#include "vexa/iids.h"
+#include "vexa/framework.h"
+
+// Entry points of libVexa.so, for clients that load it themselves with dlopen/dlsym.
+typedef HRESULT (*VxDllGetClassObjectProc)(REFCLSID clsid, REFIID iid, LPVOID* ppv);
+typedef HRESULT (*VxDllCanUnloadNowProc)(void);
+typedef HRESULT (*VxDllRegisterServerProc)(void);
+typedef HRESULT (*VxDllUnregisterServerProc)(void);

@@ -1,0 +1,34 @@
+// Shared internals of the platform layer: the per-thread record, text conversion and the
+// registry helpers other parts of the layer call.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexa/platform/windows.h"
+
+namespace vxp {
+
+// Everything a thread owns in the layer: TLS slot values, its error record, its last error.
+struct ThreadRecord {
+  std::vector<void*> tlsValues;
+  std::vector<unsigned long long> tlsGenerations;  // slot generation each value was set in
+  IErrorInfo* errorInfo = nullptr;
+  DWORD lastError = 0;
+};
+
+// The calling thread's record; created on first use when `create`, else may be null.
+ThreadRecord* CurrentThread(bool create);
+
+// UTF-8 <-> UTF-32. Strict forms fail on invalid input; the lenient form maps bad bytes to U+FFFD.
+bool WideToUtf8(const wchar_t* text, size_t length, std::string& out);
+bool Utf8ToWide(std::string_view text, std::wstring& out);
+std::wstring Utf8ToWideLenient(std::string_view text);
+inline bool WideToUtf8(const wchar_t* text, std::string& out) {
+  return WideToUtf8(text, text ? std::char_traits<wchar_t>::length(text) : 0, out);
+}
+
+// Reads a REG_SZ value (the default value when name is null) under root\path.
+bool RegReadString(HKEY root, const std::wstring& path, const wchar_t* name, std::wstring& out);
+}  // namespace vxp

@@ -1,0 +1,129 @@
+// Class objects as a client gets them: every class of the table, singleton factories,
+// aggregation refusals, error records and the unload test.
+#include <thread>
+
+#include "ClientFixture.h"
+
+using ClassObjects = VexaClient;
+
+TEST_F(ClassObjects, EveryClassHasAFactoryAndOnlySingletonsAnswerISingleton) {
+  for (const ClientClass& c : c_clientClasses) {
+    SCOPED_TRACE(c.name);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(getClassObject(*c.clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_NE(factory, nullptr);
+    ISingleton* singleton = reinterpret_cast<ISingleton*>(0x1);
+    HRESULT hr = getClassObject(*c.clsid, IID_ISingleton, reinterpret_cast<void**>(&singleton));
+    if (c.singleton) {
+      ASSERT_EQ(hr, S_OK);
+      EXPECT_EQ(singleton->ReleaseInstanceIfUnused(), S_OK);  // nothing held on this thread yet
+      // The ISingleton part and the factory are one object.
+      IUnknown* a = nullptr;
+      IUnknown* b = nullptr;
+      singleton->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
+      factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
+      EXPECT_EQ(a, b);
+      a->Release();
+      b->Release();
+      singleton->Release();
+    } else {
+      EXPECT_EQ(hr, E_NOINTERFACE);
+      EXPECT_EQ(singleton, nullptr);
+    }
+    factory->Release();
+  }
+}
+
+TEST_F(ClassObjects, UnknownClassIsNotAvailableAndLeavesTheOutPointer) {
+  const CLSID unknown = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+  void* out = reinterpret_cast<void*>(0xBEEF);
+  EXPECT_EQ(getClassObject(unknown, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, reinterpret_cast<void*>(0xBEEF));
+  // CoCreateInstance of the platform reaches the loaded library without any registration.
+  EXPECT_EQ(CoGetClassObject(unknown, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &out),
+            REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ClassObjects, FactoryRefusesUnknownInterfaceWithNullOut) {
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(getClassObject(CLSID_Point, IID_IStream, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(ClassObjects, AggregationRefusals) {
+  DummyOuter outer;
+  IClassFactory* plain = Factory(CLSID_Point);
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(plain->CreateInstance(&outer, IID_IClassFactory, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, reinterpret_cast<void*>(0x1));  // a plain factory writes nothing
+  plain->Release();
+
+  for (const ClientClass& c : c_clientClasses) {
+    if (!c.singleton) continue;
+    SCOPED_TRACE(c.name);
+    IClassFactory* singleton = Factory(*c.clsid);
+    out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(singleton->CreateInstance(&outer, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+    singleton->Release();
+  }
+}
+
+TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
+  IClassFactory* factory = Factory(CLSID_Envelope);
+  SetErrorInfo(0, nullptr);
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
+  EXPECT_EQ(out, nullptr);
+  factory->Release();
+
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  BSTR source = nullptr, description = nullptr, help = nullptr;
+  GUID iid{};
+  info->GetSource(&source);
+  info->GetDescription(&description);
+  info->GetHelpFile(&help);
+  info->GetGUID(&iid);
+  EXPECT_STREQ(source, L"kovaGeometry.Envelope");
+  EXPECT_STREQ(help, L"vexa.hlp");
+  EXPECT_STREQ(description, L"This class is not available in this version of the library.");
+  EXPECT_TRUE(IsEqualGUID(iid, IID_IClassFactory));
+  SysFreeString(source);
+  SysFreeString(description);
+  SysFreeString(help);
+  info->Release();
+
+  // Error records are per thread.
+  std::thread([] {
+    IErrorInfo* other = reinterpret_cast<IErrorInfo*>(0x1);
+    EXPECT_EQ(GetErrorInfo(0, &other), S_FALSE);
+    EXPECT_EQ(other, nullptr);
+  }).join();
+}
+
+TEST_F(ClassObjects, CanUnloadFollowsServerLocks) {
+  EXPECT_EQ(canUnloadNow(), S_OK);
+  IClassFactory* factory = Factory(CLSID_GeometryEnvironment);
+  EXPECT_EQ(canUnloadNow(), S_OK);  // a factory reference is not a server lock
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(canUnloadNow(), S_FALSE);
+  std::thread([this] { EXPECT_EQ(canUnloadNow(), S_FALSE); }).join();
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(canUnloadNow(), S_OK);
+  factory->Release();
+}
+
+TEST_F(ClassObjects, CoCreateInstanceReachesTheLoadedLibrary) {
+  IClassFactory* factory = nullptr;
+  EXPECT_EQ(CoGetClassObject(CLSID_Polygon, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                             reinterpret_cast<void**>(&factory)),
+            S_OK);
+  ASSERT_NE(factory, nullptr);
+  factory->Release();
+  IUnknown* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_Polygon, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&object)),
+            E_NOTIMPL);
+  EXPECT_EQ(object, nullptr);
+}

@@ -1,0 +1,119 @@
+// Loads libVexa.so the way a client does, with a registry file of the test's own.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "vexa/vexa.h"
+
+class VexaClient : public ::testing::Test {
+ protected:
+  // Called before the library loads: lets a test preset the registry or the environment.
+  virtual void BeforeLoad() {}
+
+  void SetUp() override {
+    m_dir = std::filesystem::temp_directory_path() /
+            ("vexa-client-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+    setenv("VEXA_REGISTRY", (m_dir / "registry").c_str(), 1);
+    BeforeLoad();
+    Load();
+  }
+
+  void TearDown() override {
+    Unload();
+    std::filesystem::remove_all(m_dir);
+    unsetenv("VEXA_REGISTRY");
+  }
+
+  void Load() {
+    m_library = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(m_library, nullptr) << dlerror();
+    getClassObject = reinterpret_cast<VxDllGetClassObjectProc>(dlsym(m_library, "DllGetClassObject"));
+    canUnloadNow = reinterpret_cast<VxDllCanUnloadNowProc>(dlsym(m_library, "DllCanUnloadNow"));
+    registerServer = reinterpret_cast<VxDllRegisterServerProc>(dlsym(m_library, "DllRegisterServer"));
+    unregisterServer = reinterpret_cast<VxDllUnregisterServerProc>(dlsym(m_library, "DllUnregisterServer"));
+    ASSERT_TRUE(getClassObject && canUnloadNow && registerServer && unregisterServer);
+  }
+
+  void Unload() {
+    if (m_library) dlclose(m_library);
+    m_library = nullptr;
+  }
+
+  // A factory through the exported entry.
+  IClassFactory* Factory(REFCLSID clsid) {
+    IClassFactory* factory = nullptr;
+    EXPECT_EQ(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    return factory;
+  }
+
+  std::filesystem::path m_dir;
+  void* m_library = nullptr;
+  VxDllGetClassObjectProc getClassObject = nullptr;
+  VxDllCanUnloadNowProc canUnloadNow = nullptr;
+  VxDllRegisterServerProc registerServer = nullptr;
+  VxDllUnregisterServerProc unregisterServer = nullptr;
+};
+
+// The class table as a client knows it: identifier, registered name, singleton.
+struct ClientClass {
+  const CLSID* clsid;
+  const wchar_t* name;
+  bool singleton;
+};
+
+#define VX_CLIENT_CLASS(n) {&CLSID_##n, L## #n, false}
+#define VX_CLIENT_SINGLETON(n) {&CLSID_##n, L## #n, true}
+inline const ClientClass c_clientClasses[] = {
+    VX_CLIENT_CLASS(CircularArc), VX_CLIENT_CLASS(EllipticArc), VX_CLIENT_CLASS(BezierCurve),
+    VX_CLIENT_CLASS(Line), VX_CLIENT_CLASS(Polyline), VX_CLIENT_CLASS(Polygon), VX_CLIENT_CLASS(MultiPatch),
+    VX_CLIENT_CLASS(TriangleStrip), VX_CLIENT_CLASS(TriangleFan), VX_CLIENT_CLASS(Triangles),
+    VX_CLIENT_CLASS(Vector3D), VX_CLIENT_CLASS(Ray), VX_CLIENT_CLASS(Sphere), VX_CLIENT_CLASS(Path),
+    VX_CLIENT_CLASS(Ring), VX_CLIENT_CLASS(Point), VX_CLIENT_CLASS(Multipoint), VX_CLIENT_CLASS(Envelope),
+    VX_CLIENT_CLASS(AffineTransformation2D), VX_CLIENT_CLASS(AffineTransformation3D),
+    VX_CLIENT_CLASS(ProjectiveTransformation2D), VX_CLIENT_CLASS(GeometryBag), VX_CLIENT_CLASS(LinePolygonHelper),
+    VX_CLIENT_CLASS(SegmentGraph), VX_CLIENT_SINGLETON(GeometryEnvironment), VX_CLIENT_CLASS(AngularUnit),
+    VX_CLIENT_CLASS(LinearUnit), VX_CLIENT_CLASS(Spheroid), VX_CLIENT_CLASS(Datum), VX_CLIENT_CLASS(PrimeMeridian),
+    VX_CLIENT_CLASS(GeographicCoordinateSystem), VX_CLIENT_CLASS(Parameter), VX_CLIENT_CLASS(ProjectedCoordinateSystem),
+    VX_CLIENT_CLASS(Projection), VX_CLIENT_CLASS(UnknownCoordinateSystem), VX_CLIENT_CLASS(GeocentricTranslation),
+    VX_CLIENT_CLASS(CoordinateFrameTransformation), VX_CLIENT_CLASS(PositionVectorTransformation),
+    VX_CLIENT_CLASS(MolodenskyTransformation), VX_CLIENT_CLASS(AbridgedMolodenskyTransformation),
+    VX_CLIENT_CLASS(LongitudeRotationTransformation), VX_CLIENT_CLASS(NADCONTransformation),
+    VX_CLIENT_CLASS(HARNTransformation), VX_CLIENT_CLASS(CompositeGeoTransformation),
+    VX_CLIENT_CLASS(GeoTransformationOperationSet), VX_CLIENT_CLASS(NTv2Transformation),
+    VX_CLIENT_CLASS(XMLCircularArc), VX_CLIENT_CLASS(XMLEllipticArc), VX_CLIENT_CLASS(XMLBezierCurve),
+    VX_CLIENT_CLASS(XMLLine), VX_CLIENT_SINGLETON(SpatialReferenceEnvironment), VX_CLIENT_CLASS(SegmentArray),
+    VX_CLIENT_CLASS(PointArray), VX_CLIENT_CLASS(PathArray), VX_CLIENT_CLASS(RingArray),
+    VX_CLIENT_CLASS(SurfacePatchArray), VX_CLIENT_CLASS(PolylineArray), VX_CLIENT_CLASS(PolygonArray),
+    VX_CLIENT_CLASS(MolodenskyBadekasTransformation), VX_CLIENT_CLASS(VerticalDatum),
+    VX_CLIENT_CLASS(VerticalCoordinateSystem), VX_CLIENT_SINGLETON(TexturePersistenceProperties),
+    VX_CLIENT_CLASS(GMLPoint), VX_CLIENT_CLASS(GMLMultiPoint), VX_CLIENT_CLASS(GMLEnvelope),
+    VX_CLIENT_CLASS(GMLPolygon), VX_CLIENT_CLASS(GMLPolyline), VX_CLIENT_CLASS(GeometryServerImpl),
+    VX_CLIENT_CLASS(GeometryArray), VX_CLIENT_CLASS(GeoTransformation), VX_CLIENT_CLASS(RelationResultArray),
+    VX_CLIENT_CLASS(XMLRelationResult), VX_CLIENT_CLASS(BufferConstruction),
+};
+static_assert(sizeof(c_clientClasses) / sizeof(c_clientClasses[0]) == 73);
+
+inline std::wstring GuidText(REFGUID g) {
+  wchar_t text[40];
+  StringFromGUID2(g, text, 40);
+  return text;
+}
+
+// Stand-in for an aggregating object: only its identity matters to the factories.
+struct DummyOuter : IUnknown {
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+};

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "TestObjects.h"
+
+namespace {
+
+// A per-thread singleton that drops itself from its factory when the last client lets go.
+class AutoWidget : public Unknown, public ITestWidget {
+ public:
+  explicit AutoWidget(IUnknown* outer) : Unknown(outer) {}
+  void SetClassFactory(ISingleton* factory) { m_factory = factory; }
+  HRESULT QueryInterface(REFIID iid, void** out) override { return Outer()->QueryInterface(iid, out); }
+  ULONG AddRef() override { return Outer()->AddRef(); }
+  ULONG Release() override { return Outer()->Release(); }
+  ULONG InternalRelease() override {
+    ULONG n = Unknown::InternalRelease();
+    if (n == 1 && m_factory) m_factory->ReleaseInstanceIfUnused();
+    return n;
+  }
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    HRESULT hr = vxQueryInterfaces<ITestWidget>(this, iid, out);
+    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+  }
+  LONG Value() override { return 1; }
+
+ private:
+  ISingleton* m_factory = nullptr;
+};
+
+template <class T>
+T* Create(IClassFactory* factory) {
+  T* out = nullptr;
+  EXPECT_EQ(factory->CreateInstance(nullptr, VX_IID_OF(T), reinterpret_cast<void**>(&out)), S_OK);
+  return out;
+}
+
+}  // namespace
+
+TEST(PlainFactory, HandsOutTheCallersOnlyReference) {
+  LONG before = LockCount();
+  auto* factory = new ClassFactory<Widget>();
+  ITestWidget* w = Create<ITestWidget>(factory);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(LockCount(), before + 1);
+  EXPECT_EQ(w->Release(), 0u);
+  EXPECT_EQ(LockCount(), before);
+  factory->Release();
+}
+
+TEST(PlainFactory, AggregationOnlyForIUnknown) {
+  auto* factory = new ClassFactory<Widget>();
+  Aggregator outer;
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(&outer, IID_ITestWidget, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, reinterpret_cast<void*>(1));
+  IUnknown* inner = nullptr;
+  ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
+  outer.inner = inner;
+  ITestWidget* w = nullptr;
+  ASSERT_EQ(outer.QueryInterface(IID_ITestWidget, reinterpret_cast<void**>(&w)), S_OK);
+  EXPECT_EQ(w->Value(), 42);
+  w->Release();
+  LONG before = LockCount();
+  inner->Release();  // the count of 1 from construction was the outer's
+  EXPECT_EQ(LockCount(), before - 1);
+  factory->Release();
+}
+
+TEST(PlainFactory, ObjectThatRefusesTheInterfaceIsDestroyed) {
+  LONG before = LockCount();
+  auto* factory = new ClassFactory<Stubborn>();
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_ITestWidget, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(LockCount(), before);
+  factory->Release();
+}
+
+TEST(PlainFactory, LockServerCountsInTheLibraryLock) {
+  auto* factory = new ClassFactory<Widget>();
+  LONG before = LockCount();
+  factory->LockServer(TRUE);
+  factory->LockServer(TRUE);
+  EXPECT_EQ(LockCount(), before + 2);
+  factory->LockServer(FALSE);
+  factory->LockServer(FALSE);
+  EXPECT_EQ(LockCount(), before);
+  factory->Release();
+}
+
+TEST(SingletonFactory, OneInstancePerThread) {
+  auto* factory = new SingletonClassFactory<Widget>();
+  ITestWidget* a = Create<ITestWidget>(factory);
+  ITestWidget* b = Create<ITestWidget>(factory);
+  EXPECT_EQ(a, b);
+  ITestWidget* other = nullptr;
+  std::thread([&] { other = Create<ITestWidget>(factory); }).join();
+  EXPECT_NE(other, a);
+  EXPECT_EQ(factory->InstanceCount(), 2);
+  a->Release();
+  b->Release();
+  other->Release();
+  factory->Release();
+}
+
+TEST(SingletonFactory, ReleaseInstanceIfUnusedOnlyDropsUnheldInstancesOfTheCallingThread) {
+  LONG before = LockCount();
+  auto* factory = new SingletonClassFactory<Widget>();
+  EXPECT_EQ(factory->ReleaseInstanceIfUnused(), S_OK);  // nothing asked yet
+  ITestWidget* w = Create<ITestWidget>(factory);
+  factory->ReleaseInstanceIfUnused();
+  EXPECT_EQ(factory->InstanceCount(), 1);  // still held by the client
+  std::thread([&] { factory->ReleaseInstanceIfUnused(); }).join();
+  w->Release();
+  EXPECT_EQ(factory->InstanceCount(), 1);  // kept until asked on its thread
+  std::thread([&] { factory->ReleaseInstanceIfUnused(); }).join();
+  EXPECT_EQ(factory->InstanceCount(), 1);
+  factory->ReleaseInstanceIfUnused();
+  EXPECT_EQ(factory->InstanceCount(), 0);
+  EXPECT_EQ(LockCount(), before);
+  ITestWidget* fresh = Create<ITestWidget>(factory);
+  EXPECT_NE(fresh, nullptr);
+  fresh->Release();
+  factory->Release();
+  EXPECT_EQ(LockCount(), before);
+}
+
+TEST(SingletonFactory, RefusesAggregationAndRecordsNothingForARefusedInterface) {
+  auto* factory = new SingletonClassFactory<Stubborn>();
+  Aggregator outer;
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(&outer, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, nullptr);
+  LONG before = LockCount();
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_ITestWidget, &out), E_NOINTERFACE);
+  EXPECT_EQ(factory->InstanceCount(), 0);
+  EXPECT_EQ(LockCount(), before);
+  factory->Release();
+}
+
+TEST(SingletonFactory, DestructionReleasesEveryThreadsInstance) {
+  LONG before = LockCount();
+  auto* factory = new SingletonClassFactory<Widget>();
+  std::thread([&] { Create<ITestWidget>(factory)->Release(); }).join();
+  std::thread([&] { Create<ITestWidget>(factory)->Release(); }).join();
+  EXPECT_EQ(factory->InstanceCount(), 2);
+  EXPECT_EQ(LockCount(), before + 2);
+  factory->Release();
+  EXPECT_EQ(LockCount(), before);  // nothing leaks with the factory
+}
+
+TEST(SingletonFactory, AutoInstanceDropsItselfOnTheLastClientRelease) {
+  LONG before = LockCount();
+  auto* factory = new SingletonClassFactoryAuto<AutoWidget>();
+  ISingleton* singleton = nullptr;
+  ASSERT_EQ(factory->QueryInterface(IID_ISingleton, reinterpret_cast<void**>(&singleton)), S_OK);
+  ITestWidget* a = Create<ITestWidget>(factory);
+  ITestWidget* b = Create<ITestWidget>(factory);
+  EXPECT_EQ(a, b);
+  a->Release();
+  EXPECT_EQ(factory->InstanceCount(), 1);
+  b->Release();
+  EXPECT_EQ(factory->InstanceCount(), 0);
+  EXPECT_EQ(LockCount(), before);
+  singleton->Release();
+  factory->Release();
+}
+
+TEST(PendingFactory, AnswersNotImplemented) {
+  static constexpr wchar_t name[] = L"Sphere";
+  auto* factory = new SingletonClassFactory<PendingClass<name>>();
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(factory->InstanceCount(), 0);
+  factory->Release();
+}

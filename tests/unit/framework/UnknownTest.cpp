@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "TestObjects.h"
+#include "framework/Messages.h"
+
+namespace {
+
+std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : L"<null>"; }
+
+struct Record {
+  std::wstring source, description, helpFile;
+  GUID iid{};
+};
+
+bool TakeRecord(Record& r) {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return false;
+  BSTR s = nullptr, d = nullptr, h = nullptr;
+  info->GetSource(&s);
+  info->GetDescription(&d);
+  info->GetHelpFile(&h);
+  info->GetGUID(&r.iid);
+  r = {Text(s), Text(d), Text(h), r.iid};
+  SysFreeString(s);
+  SysFreeString(d);
+  SysFreeString(h);
+  info->Release();
+  return true;
+}
+
+}  // namespace
+
+TEST(ObjectBase, ReferenceCountAndLockCount) {
+  LONG before = LockCount();
+  auto* w = new Widget(nullptr);
+  EXPECT_EQ(w->RefCount(), 1);
+  EXPECT_EQ(LockCount(), before + 1);
+  IUnknown* unk = nullptr;
+  ASSERT_EQ(w->InternalQueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unk)), S_OK);
+  EXPECT_EQ(unk, w->NonDelegatingUnknown());
+  EXPECT_EQ(w->RefCount(), 2);
+  ITestWidget* widget = nullptr;
+  ASSERT_EQ(unk->QueryInterface(IID_ITestWidget, reinterpret_cast<void**>(&widget)), S_OK);
+  EXPECT_EQ(widget->Value(), 42);
+  // Every interface leads back to the same identity.
+  IUnknown* again = nullptr;
+  widget->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&again));
+  EXPECT_EQ(again, unk);
+  again->Release();
+  widget->Release();
+  unk->Release();
+  EXPECT_EQ(w->RefCount(), 1);
+  w->Release();
+  EXPECT_EQ(LockCount(), before);
+}
+
+TEST(ObjectBase, RefusesUnknownInterfacesAndNullOut) {
+  auto* w = new Widget(nullptr);
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(w->InternalQueryInterface(IID_IStream, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(w->InternalQueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  w->Release();
+}
+
+TEST(ObjectBase, AggregatedObjectDelegatesToItsOuter) {
+  Aggregator outer;
+  auto* inner = new Widget(&outer);
+  outer.inner = inner->NonDelegatingUnknown();
+  ITestWidget* widget = nullptr;
+  ASSERT_EQ(outer.QueryInterface(IID_ITestWidget, reinterpret_cast<void**>(&widget)), S_OK);
+  EXPECT_EQ(outer.refs, 2);         // the interface part counts on the outer object
+  EXPECT_EQ(inner->RefCount(), 1);  // not on itself
+  IUnknown* identity = nullptr;
+  widget->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+  EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+  identity->Release();
+  widget->Release();
+  EXPECT_EQ(outer.refs, 1);
+  inner->NonDelegatingUnknown()->Release();
+}
+
+TEST(ObjectBase, TearOffs) {
+  auto* w = new Widget(nullptr);
+  ISupportErrorInfo* support = nullptr;
+  ASSERT_EQ(w->InternalQueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
+  EXPECT_EQ(w->RefCount(), 2);  // the tear-off keeps its owner
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IStream), S_OK);
+  ISupportErrorInfo* second = nullptr;
+  w->InternalQueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&second));
+  EXPECT_NE(second, support);  // two requests give two tear-offs
+  second->Release();
+  support->Release();
+  EXPECT_EQ(w->RefCount(), 1);
+
+  IClassID* classID = nullptr;
+  ASSERT_EQ(w->InternalQueryInterface(IID_IClassID, reinterpret_cast<void**>(&classID)), S_OK);
+  CLSID clsid{};
+  EXPECT_EQ(classID->GetCLSID(&clsid), S_OK);
+  EXPECT_TRUE(IsEqualGUID(clsid, CLSID_TestWidget));
+  BSTR progID = nullptr;
+  EXPECT_TRUE(FAILED(classID->GetProgID(&progID)));  // not registered
+  EXPECT_EQ(classID->GetProgID(nullptr), E_POINTER);
+  classID->Release();
+  w->Release();
+}
+
+TEST(ObjectBase, ClassWithoutIdentifiers) {
+  auto* p = new Plain(nullptr);
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(p->InternalQueryInterface(IID_ISupportErrorInfo, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  IClassID* classID = nullptr;
+  ASSERT_EQ(p->InternalQueryInterface(IID_IClassID, reinterpret_cast<void**>(&classID)), S_OK);
+  // The base writes no identifier: the program identifier lookup must not read one.
+  BSTR progID = nullptr;
+  EXPECT_EQ(classID->GetProgID(&progID), E_FAIL);
+  EXPECT_EQ(progID, nullptr);
+  classID->Release();
+  EXPECT_EQ(p->GetClassNameW(), std::wstring(L"Unknown"));
+  p->Release();
+}
+
+TEST(ErrorRecords, CarryQuotedSourceHelpFileAndText) {
+  auto* w = new Widget(nullptr);
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(w->Error(E_INVALIDARG, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITestWidget), E_INVALIDARG);
+  Record r;
+  ASSERT_TRUE(TakeRecord(r));
+  EXPECT_EQ(r.source, L"\"kova.Envelope\"");
+  EXPECT_EQ(r.helpFile, L"\"Vexa.hlp\"");
+  EXPECT_EQ(r.description, vxBuiltInMessage(VX_MSG_NOT_IMPLEMENTED));
+  EXPECT_TRUE(IsEqualGUID(r.iid, IID_ITestWidget));
+  // A given text is used as it stands, even when empty.
+  EXPECT_EQ(w->Error(E_FAIL, L"", 0, IID_ITestWidget), E_FAIL);
+  ASSERT_TRUE(TakeRecord(r));
+  EXPECT_EQ(r.description, L"");
+  w->Release();
+}
+
+TEST(ErrorRecords, NumberWithoutTextKeepsThePreviousRecord) {
+  auto* w = new Widget(nullptr);
+  w->Error(E_FAIL, L"first", 0, IID_ITestWidget);
+  EXPECT_EQ(w->Error(E_POINTER, static_cast<unsigned short>(59999), 0, IID_ITestWidget), E_POINTER);
+  Record r;
+  ASSERT_TRUE(TakeRecord(r));
+  EXPECT_EQ(r.description, L"first");
+  w->Release();
+}
+
+TEST(ErrorRecords, StaticErrorTakesSourceAndHelpFileAsGiven) {
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(s_Error(L"kovaGeometry.GeometryEnvironment", L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0,
+                    IID_ITestWidget),
+            E_NOTIMPL);
+  Record r;
+  ASSERT_TRUE(TakeRecord(r));
+  EXPECT_EQ(r.source, L"kovaGeometry.GeometryEnvironment");
+  EXPECT_EQ(r.helpFile, L"vexa.hlp");
+}
+
+TEST(LanguageSwitches, RightToLeftOnlyForArabicAndHebrew) {
+  struct Case {
+    uint16_t lang;
+    const char* value;  // null = unset
+    bool defaultValue;
+    bool expected;
+  } cases[] = {
+      {13, nullptr, false, false}, {13, nullptr, true, true},  {13, "FALSE", true, false},
+      {13, "yes", false, true},    {1, "", true, true},        {1, "False", true, false},
+      {9, "true", true, false},    {7, "true", true, false},
+  };
+  uint16_t saved = g_kovaLangID;
+  for (const Case& c : cases) {
+    g_kovaLangID = c.lang;
+    c.value ? setenv("VEXA_TEST_RTL", c.value, 1) : unsetenv("VEXA_TEST_RTL");
+    EXPECT_EQ(GetRTLEnvVarBool(L"VEXA_TEST_RTL", c.defaultValue), c.expected)
+        << c.lang << " " << (c.value ? c.value : "<unset>");
+  }
+  unsetenv("VEXA_TEST_RTL");
+  g_kovaLangID = saved;
+}
+
+TEST(SmartPointers, ConvertAndReleaseOnFailure) {
+  auto* w = new Widget(nullptr);
+  ComPtr<ITestWidget> widget;
+  EXPECT_EQ(widget.QueryFrom(w->NonDelegatingUnknown()), S_OK);
+  EXPECT_EQ(widget->Value(), 42);
+  ComPtr<IStream> stream;
+  EXPECT_EQ(stream.QueryFrom(widget.Get()), E_NOINTERFACE);
+  EXPECT_FALSE(stream);
+  widget.Reset();
+  EXPECT_EQ(w->RefCount(), 1);
+  w->Release();
+}
