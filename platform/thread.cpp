@@ -307,12 +307,10 @@ VXAPI LPVOID HeapReAlloc(HHEAP heap, DWORD flags, LPVOID memory, SIZE_T bytes) {
   SIZE_T old = header->size;
   std::unique_lock<std::mutex> lock(heap->mutex, std::defer_lock);
   if (!heap->process) lock.lock();
+  if (!heap->process) heap->blocks.erase(header);
   void* block = std::realloc(header, sizeof(BlockHeader) + bytes);
+  if (!heap->process) heap->blocks.insert(block ? block : header);  // a failed realloc keeps the old block
   if (!block) return nullptr;
-  if (!heap->process && block != header) {
-    heap->blocks.erase(header);
-    heap->blocks.insert(block);
-  }
   header = static_cast<BlockHeader*>(block);
   header->size = bytes;
   if ((flags & HEAP_ZERO_MEMORY) && bytes > old) std::memset(reinterpret_cast<char*>(header + 1) + old, 0, bytes - old);

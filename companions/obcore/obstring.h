@@ -43,7 +43,8 @@ class String {
 
   // A new BSTR copy (caller frees); null only when allocation fails.
   BSTR MakeBSTR() const;
-  // UTF-8; empty when the text holds units that are no Unicode scalar.
+  // UTF-8 up to the first embedded terminator; empty when the text holds units that are no
+  // Unicode scalar.
   std::string ToUtf8() const;
 
   // E_POINTER for a null stream; E_INVALIDARG for text longer than c_maxRecordChars.

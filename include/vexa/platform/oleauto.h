@@ -192,7 +192,10 @@ VXAPI HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* source, USHO
 VXAPI HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID lcid, USHORT flags,
                                   VARTYPE vt);
 
-// SAFEARRAY
+// SAFEARRAY. Bounds are given in dimension order and stored reversed (rgsabound[0] is the
+// last dimension); indices are given in dimension order and the first dimension varies
+// fastest in memory. For BSTR and interface arrays PutElement takes the BSTR or pointer
+// itself, for every other type a pointer to the value; both copy (BSTR copy, AddRef).
 VXAPI SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
 VXAPI SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
 VXAPI HRESULT SafeArrayDestroy(SAFEARRAY* array);

@@ -144,8 +144,9 @@ VXAPI LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD typ
 // As on Win32: data may be null to learn type and size; ERROR_MORE_DATA when it does not fit.
 VXAPI LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
                             DWORD* size);
-// Enumerates subkeys in name order; `nameLength` is the buffer's size in characters on entry
-// and the name's length on return.
+// Enumerates subkeys in case-insensitive name order; `nameLength` is the buffer's size in
+// characters on entry and the name's length (without terminator) on return, also with
+// ERROR_MORE_DATA when the name does not fit. Values enumerate the same way.
 VXAPI LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD* reserved,
                          LPWSTR keyClass, DWORD* classLength, FILETIME* lastWrite);
 VXAPI LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD* reserved,

@@ -43,7 +43,10 @@ TEST(ThreadGlobals, NewRecordHasTheDefaults) {
 
 TEST(ThreadGlobals, RecordsArePerThread) {
   GetGlobals()->noDiceLimit = 5;
-  std::thread([] { EXPECT_EQ(GetGlobals()->noDiceLimit, 20000); }).join();
+  std::thread([] {
+    EXPECT_EQ(GetGlobals()->noDiceLimit, 20000);
+    DeleteGlobals();
+  }).join();
   EXPECT_EQ(GetGlobals()->noDiceLimit, 5);
   DeleteGlobals();
 }
