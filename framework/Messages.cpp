@@ -1,13 +1,5 @@
 #include "framework/Messages.h"
 
-const wchar_t* vxBuiltInMessage(unsigned int messageNumber) {
-  switch (messageNumber) {
-#define VX_MESSAGE(number, text) \
-  case number:                   \
-    return text;
-#include "resources/Messages.inc"
-#undef VX_MESSAGE
-    default:
-      return nullptr;
-  }
-}
+#include "resources/MessageTable.h"
+
+const wchar_t* vxBuiltInMessage(unsigned int messageNumber) { return vxLookupMessage(messageNumber); }

@@ -498,6 +498,18 @@ Node* Find(Store& s, int root, const std::vector<std::wstring>& path, size_t cou
 }
 Node* Find(Store& s, int root, const std::vector<std::wstring>& path) { return Find(s, root, path, path.size()); }
 
+// The key a read operation works on, from a fresh view of the file; the caller holds the lock.
+LONG ReadNode(Store& s, HKEY key, Node*& node) {
+  LONG rc = PrepareRead(s);
+  if (rc != ERROR_SUCCESS) return rc;
+  int root;
+  std::vector<std::wstring> path;
+  rc = HandlePath(s, key, root, path);
+  if (rc != ERROR_SUCCESS) return rc;
+  node = Find(s, root, path);
+  return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 LONG SplitSubKey(LPCWSTR subKey, std::vector<std::wstring>& parts) {
   if (!subKey) return ERROR_SUCCESS;
   std::wstring part;
@@ -695,14 +707,9 @@ VXAPI LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BY
   if (data && !size) return ERROR_INVALID_PARAMETER;
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
-  LONG rc = PrepareRead(s);
+  Node* node = nullptr;
+  LONG rc = ReadNode(s, key, node);
   if (rc != ERROR_SUCCESS) return rc;
-  int root;
-  std::vector<std::wstring> path;
-  rc = HandlePath(s, key, root, path);
-  if (rc != ERROR_SUCCESS) return rc;
-  Node* node = Find(s, root, path);
-  if (!node) return ERROR_KEY_DELETED;
   auto it = node->values.find(ValueKey(valueName));
   if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
   const Value& v = it->second;
@@ -724,14 +731,9 @@ VXAPI LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, 
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
-  LONG rc = PrepareRead(s);
+  Node* node = nullptr;
+  LONG rc = ReadNode(s, key, node);
   if (rc != ERROR_SUCCESS) return rc;
-  int root;
-  std::vector<std::wstring> path;
-  rc = HandlePath(s, key, root, path);
-  if (rc != ERROR_SUCCESS) return rc;
-  Node* node = Find(s, root, path);
-  if (!node) return ERROR_KEY_DELETED;
   if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
   auto it = node->children.begin();
   std::advance(it, index);
@@ -748,14 +750,9 @@ VXAPI LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, 
   if (!name || !nameLength || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   Store& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
-  LONG rc = PrepareRead(s);
+  Node* node = nullptr;
+  LONG rc = ReadNode(s, key, node);
   if (rc != ERROR_SUCCESS) return rc;
-  int root;
-  std::vector<std::wstring> path;
-  rc = HandlePath(s, key, root, path);
-  if (rc != ERROR_SUCCESS) return rc;
-  Node* node = Find(s, root, path);
-  if (!node) return ERROR_KEY_DELETED;
   if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
   auto it = node->values.begin();
   std::advance(it, index);

@@ -10,16 +10,18 @@ constexpr bool kLittleHost = std::endian::native == std::endian::little;
 // Conversion buffer for element types that cannot move straight between memory and wire.
 constexpr ULONG kChunkBytes = 4096;
 
-HRESULT WriteAll(IStream* stream, const void* data, ULONG byteCount, ULONG* bytesDone) {
-  const unsigned char* p = static_cast<const unsigned char*>(data);
+// Moves byteCount bytes in as many calls as the stream needs; a call that moves nothing is a
+// short transfer and fails with `shortFault`.
+template <class Byte, class Move>
+HRESULT TransferAll(Byte* p, ULONG byteCount, ULONG* bytesDone, HRESULT shortFault, Move move) {
   ULONG total = 0;
   HRESULT hr = S_OK;
   while (total < byteCount) {
     ULONG done = 0;
-    hr = stream->Write(p + total, byteCount - total, &done);
+    hr = move(p + total, byteCount - total, &done);
     if (FAILED(hr)) break;
     if (done == 0 || done > byteCount - total) {
-      hr = STG_E_WRITEFAULT;
+      hr = shortFault;
       break;
     }
     total += done;
@@ -28,22 +30,14 @@ HRESULT WriteAll(IStream* stream, const void* data, ULONG byteCount, ULONG* byte
   return FAILED(hr) ? hr : S_OK;
 }
 
+HRESULT WriteAll(IStream* stream, const void* data, ULONG byteCount, ULONG* bytesDone) {
+  return TransferAll(static_cast<const unsigned char*>(data), byteCount, bytesDone, STG_E_WRITEFAULT,
+                     [stream](const unsigned char* p, ULONG n, ULONG* done) { return stream->Write(p, n, done); });
+}
+
 HRESULT ReadAll(IStream* stream, void* data, ULONG byteCount, ULONG* bytesDone) {
-  unsigned char* p = static_cast<unsigned char*>(data);
-  ULONG total = 0;
-  HRESULT hr = S_OK;
-  while (total < byteCount) {
-    ULONG done = 0;
-    hr = stream->Read(p + total, byteCount - total, &done);
-    if (FAILED(hr)) break;
-    if (done == 0 || done > byteCount - total) {
-      hr = STG_E_READFAULT;
-      break;
-    }
-    total += done;
-  }
-  if (bytesDone) *bytesDone = total;
-  return FAILED(hr) ? hr : S_OK;
+  return TransferAll(static_cast<unsigned char*>(data), byteCount, bytesDone, STG_E_READFAULT,
+                     [stream](unsigned char* p, ULONG n, ULONG* done) { return stream->Read(p, n, done); });
 }
 
 // Per-element wire coding; size is the wire width.
