@@ -315,24 +315,16 @@ VXAPI HRESULT CLSIDFromProgID(LPCOLESTR progID, LPCLSID clsid) {
 VXAPI void VxRegisterClassProvider(HMODULE module, LPFNGETCLASSOBJECT getClassObject) {
   if (!getClassObject) return;
   std::lock_guard<std::mutex> lock(ProviderMutex());
-  for (auto& p : Providers()) {
-    if (p.first == module) {
-      p.second = getClassObject;
-      return;
-    }
-  }
+  // A module may offer several providers (its own classes and those of a companion layer).
+  for (auto& p : Providers())
+    if (p.first == module && p.second == getClassObject) return;
   Providers().emplace_back(module, getClassObject);
 }
 
 VXAPI void VxUnregisterClassProvider(HMODULE module) {
   std::lock_guard<std::mutex> lock(ProviderMutex());
   auto& list = Providers();
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->first == module) {
-      list.erase(it);
-      return;
-    }
-  }
+  std::erase_if(list, [module](const auto& p) { return p.first == module; });
 }
 
 VXAPI HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID iid, LPVOID* ppv) {

@@ -174,6 +174,7 @@ VXAPI void CoUninitialize(void);
 // registry's CLSID\{...}\InprocServer32, whose library it loads and keeps loaded.
 VXAPI HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID iid, LPVOID* ppv);
 VXAPI HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* ppv);
+// A module may register several providers; unregistering a module removes all of them.
 VXAPI void VxRegisterClassProvider(HMODULE module, LPFNGETCLASSOBJECT getClassObject);
 VXAPI void VxUnregisterClassProvider(HMODULE module);
 VXAPI HRESULT OleRun(IUnknown* object);

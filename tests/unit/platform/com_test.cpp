@@ -177,6 +177,20 @@ TEST_F(Com, ProvidersAreAskedInOrderThenTheRegistry) {
   EXPECT_EQ(object, nullptr);
 }
 
+TEST_F(Com, OneModuleMayOfferSeveralProviders) {
+  auto* module = reinterpret_cast<HMODULE>(&g_factory);
+  g_declined = 0;
+  VxRegisterClassProvider(module, Declines);
+  VxRegisterClassProvider(module, Serves);
+  VxRegisterClassProvider(module, Serves);  // the same pair again is not added twice
+  void* object = nullptr;
+  ASSERT_EQ(CoGetClassObject(kProvided, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &object), S_OK);
+  EXPECT_EQ(g_declined, 1);
+  VxUnregisterClassProvider(module);  // removes both
+  EXPECT_EQ(CoGetClassObject(kProvided, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &object),
+            REGDB_E_CLASSNOTREG);
+}
+
 class Runnable : public IRunnableObject {
  public:
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
