@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vexa/geometry.h"
 #include "vexa/vexa.h"
 
 namespace {
@@ -14,6 +15,47 @@ const char* Describe(HRESULT hr) {
   static char text[32];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
   return text;
+}
+
+void PrintHex(const char* label, const BYTE* bytes, LONG size) {
+  std::printf("%s (%d bytes):", label, size);
+  for (LONG i = 0; i < size; ++i) std::printf(" %02X", bytes[i]);
+  std::printf("\n");
+}
+
+// A point through COM: coordinates, then its shape buffer and its WKB.
+void ShowPoint() {
+  IPoint* point = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_Point, nullptr, CLSCTX_INPROC_SERVER, IID_IPoint,
+                                reinterpret_cast<void**>(&point));
+  if (FAILED(hr)) {
+    std::printf("point: %s\n", Describe(hr));
+    return;
+  }
+  point->PutCoords(1.5, -2.25);
+  double x = 0, y = 0;
+  point->get_X(&x);
+  point->get_Y(&y);
+  std::printf("point at (%g, %g)\n", x, y);
+  IKOVAShape2* shape = nullptr;
+  if (SUCCEEDED(point->QueryInterface(IID_IKOVAShape2, reinterpret_cast<void**>(&shape)))) {
+    LONG size = 0;
+    shape->get_KOVAShapeSize(&size);
+    BYTE buffer[64] = {};
+    if (size <= static_cast<LONG>(sizeof buffer) && SUCCEEDED(shape->ExportToKOVAShape(&size, buffer)))
+      PrintHex("  shape buffer", buffer, size);
+    shape->Release();
+  }
+  IWkb* wkb = nullptr;
+  if (SUCCEEDED(point->QueryInterface(IID_IWkb, reinterpret_cast<void**>(&wkb)))) {
+    LONG size = 0;
+    wkb->get_WkbSize(&size);
+    BYTE buffer[64] = {};
+    if (size <= static_cast<LONG>(sizeof buffer) && SUCCEEDED(wkb->ExportToWkb(&size, buffer)))
+      PrintHex("  WKB", buffer, size);
+    wkb->Release();
+  }
+  point->Release();
 }
 
 void PrintErrorRecord() {
@@ -65,7 +107,7 @@ int main(int argc, char** argv) {
   IClassFactory* factory = nullptr;
   hr = CoGetClassObject(CLSID_Envelope, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                         reinterpret_cast<void**>(&factory));
-  std::printf("class factory of the envelope: %s\n", Describe(hr));
+  std::printf("class factory of the geometry server: %s\n", Describe(hr));
   if (SUCCEEDED(hr)) {
     factory->LockServer(TRUE);
     std::printf("DllCanUnloadNow with a server lock: %s\n", canUnloadNow() == S_OK ? "S_OK" : "S_FALSE (kept loaded)");
@@ -81,6 +123,8 @@ int main(int argc, char** argv) {
     factory->Release();
   }
   std::printf("DllCanUnloadNow after: %s\n", canUnloadNow() == S_OK ? "S_OK (may unload)" : "S_FALSE");
+
+  ShowPoint();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

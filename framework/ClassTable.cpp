@@ -3,6 +3,9 @@
 #include "framework/ClassTable.h"
 
 #include "framework/ClassFactory.h"
+#include "geometry/core/Point.h"
+#include "serialization/GeometryXmlTypes.h"
+#include "xml/xml.h"
 #include "vexa/clsid.h"
 
 namespace {
@@ -105,7 +108,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Sphere, ClassFactory, PendingClass<c_name_Sphere>, FALSE),
     VX_ENTRY(Path, ClassFactory, PendingClass<c_name_Path>, FALSE),
     VX_ENTRY(Ring, ClassFactory, PendingClass<c_name_Ring>, FALSE),
-    VX_ENTRY(Point, ClassFactory, PendingClass<c_name_Point>, FALSE),
+    VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
     VX_ENTRY(Multipoint, ClassFactory, PendingClass<c_name_Multipoint>, FALSE),
     VX_ENTRY(Envelope, ClassFactory, PendingClass<c_name_Envelope>, FALSE),
     VX_ENTRY(AffineTransformation2D, ClassFactory, PendingClass<c_name_AffineTransformation2D>, FALSE),
@@ -165,3 +168,23 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
     {},
 };
+
+// The XML types that name a class of the table, so that reading a document creates it.
+namespace {
+struct XmlTypeEntry {
+  const wchar_t* const* type;
+  const CLSID* clsid;
+};
+const XmlTypeEntry c_xmlTypes[] = {
+    {&c_xml_type_PointN, &CLSID_Point},
+    {&c_xml_type_PointB, &CLSID_Point},
+};
+}  // namespace
+
+void ObRegisterXmlTypes() {
+  for (const XmlTypeEntry& e : c_xmlTypes) VxXmlRegisterType(c_xml_ns_kova, *e.type, *e.clsid);
+}
+
+void ObUnregisterXmlTypes() {
+  for (const XmlTypeEntry& e : c_xmlTypes) VxXmlUnregisterType(c_xml_ns_kova, *e.type);
+}

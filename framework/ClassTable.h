@@ -25,6 +25,10 @@ void ObInitializeClassTable();
 // Releases the factories from the last entry to the first and clears the pointer fields.
 void ObTeardownClassTable();
 
+// Registers (and drops) the XML types of the table's classes with the XML framework.
+void ObRegisterXmlTypes();
+void ObUnregisterXmlTypes();
+
 HRESULT ObGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 HRESULT ObCanUnloadNow();
 HRESULT ObCanUnloadNowNoUnload();

@@ -2,6 +2,7 @@
 // process attach and detach, around the library's static initialisation and destruction.
 #include "framework/InProcServer.h"
 #include "framework/Messages.h"
+#include "xml/xml.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ __attribute__((constructor)) void vxLibraryLoad() {
   vxStaticInitialize();
   VxRegisterModuleStrings(self, &BuiltInStrings);
   VxRegisterClassProvider(self, &DllGetClassObject);
+  // The XML objects are creatable by class identifier too, as a companion library's would be.
+  VxRegisterClassProvider(self, &VxXmlGetClassObject);
   VxRegisterDllMain(self, &DllMain);
   DllMain(self, DLL_PROCESS_ATTACH, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "framework/ThreadGlobals.h"
 #include "qn/qn.h"
 #include "qv/qv.h"
+#include "serialization/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 
@@ -174,7 +175,9 @@ HRESULT ObCanUnloadNowNoUnload() {
 
 void vxStaticInitialize() {
   InitLanguageSwitches();
+  GeometryXmlTypesInit();
   ObInitializeClassTable();
+  ObRegisterXmlTypes();
   if (!s_QNSection) s_QNSection = new ObCriticalSection();
   ObSetLocalClassSource(&ObGetClassObject);
 }
@@ -183,7 +186,9 @@ void vxStaticDestroy() {
   ObSetLocalClassSource(nullptr);
   delete s_QNSection;
   s_QNSection = nullptr;
+  ObUnregisterXmlTypes();
   ObTeardownClassTable();
+  GeometryXmlTypesTerm();
 }
 
 // ---- Entry points ---------------------------------------------------------------------------

@@ -7,25 +7,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "vexa/wks.h"
+
 // The library's NaN: a quiet NaN with a payload of 1, the empty value of every coordinate.
 inline constexpr double c_WKSNaN = std::bit_cast<double>(0x7FF8000000000001ull);
-
-struct WKSPoint {
-  double X, Y;
-};
-struct WKSPointZ {
-  double X, Y, Z;
-};
-struct WKSEnvelope {
-  double XMin, YMin, XMax, YMax;
-};
-struct WKSEnvelopeZ {
-  double XMin, YMin, ZMin, XMax, YMax, ZMax;
-};
-
-static_assert(sizeof(WKSPoint) == 16 && sizeof(WKSPointZ) == 24, "WKS point layout");
-static_assert(sizeof(WKSEnvelope) == 32 && sizeof(WKSEnvelopeZ) == 48, "WKS envelope layout");
-static_assert(std::is_standard_layout_v<WKSEnvelopeZ> && std::is_trivial_v<WKSEnvelopeZ>, "plain record");
 
 namespace WKS {
 

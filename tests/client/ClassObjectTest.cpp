@@ -70,7 +70,7 @@ TEST_F(ClassObjects, AggregationRefusals) {
 }
 
 TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
-  IClassFactory* factory = Factory(CLSID_Envelope);
+  IClassFactory* factory = Factory(CLSID_GeometryServerImpl);  // a class not offered yet
   SetErrorInfo(0, nullptr);
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
@@ -85,7 +85,7 @@ TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
   info->GetDescription(&description);
   info->GetHelpFile(&help);
   info->GetGUID(&iid);
-  EXPECT_STREQ(source, L"kovaGeometry.Envelope");
+  EXPECT_STREQ(source, L"kovaGeometry.GeometryServerImpl");
   EXPECT_STREQ(help, L"vexa.hlp");
   EXPECT_STREQ(description, L"This class is not available in this version of the library.");
   EXPECT_TRUE(IsEqualGUID(iid, IID_IClassFactory));
@@ -122,8 +122,11 @@ TEST_F(ClassObjects, CoCreateInstanceReachesTheLoadedLibrary) {
   ASSERT_NE(factory, nullptr);
   factory->Release();
   IUnknown* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_Polygon, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+  EXPECT_EQ(CoCreateInstance(CLSID_Point, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              reinterpret_cast<void**>(&object)),
-            E_NOTIMPL);
-  EXPECT_EQ(object, nullptr);
+            S_OK);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(canUnloadNow(), S_FALSE);  // a live object keeps the library loaded
+  object->Release();
+  EXPECT_EQ(canUnloadNow(), S_OK);
 }

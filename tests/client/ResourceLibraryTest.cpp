@@ -41,7 +41,7 @@ class ResourceLibrary : public VexaClient, public ::testing::WithParamInterface<
 TEST_P(ResourceLibrary, ChosenByLanguageAndRightToLeftSwitches) {
   EXPECT_EQ(ResourceLibraryLoaded(), GetParam().loaded);
   // Either way the message texts are there.
-  IClassFactory* factory = Factory(CLSID_Point);
+  IClassFactory* factory = Factory(CLSID_GeometryServerImpl);  // not offered yet
   void* out = nullptr;
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
   factory->Release();

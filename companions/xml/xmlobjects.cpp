@@ -1,0 +1,379 @@
+// Attribute and namespace lists, the type mapper, property sets and flag sets.
+#include "xml/xmlobjects.h"
+
+#include "xml/xml.h"
+#include "xml/xmltext.h"
+
+namespace vxxml {
+
+namespace {
+
+// Copies an index's entry out; E_INVALIDARG for an index outside 0..count-1.
+template <class V>
+bool InRange(const V& entries, LONG index) {
+  return index >= 0 && static_cast<size_t>(index) < entries.size();
+}
+
+LONG CountOf(size_t n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(n); }
+
+}  // namespace
+
+// ---- XMLAttributes ---------------------------------------------------------------------
+
+HRESULT XMLAttributes::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLAttributes>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT XMLAttributes::AddAttribute(BSTR name, BSTR ns, BSTR value) {
+  std::wstring n = BstrText(name), u = BstrText(ns), v = BstrText(value);
+  if (!IsNCName(n)) return Error(E_INVALIDARG, c_msgBadName, 0, IID_IXMLAttributes);
+  if (!IsXmlText(v.data(), v.size()) || !IsXmlText(u.data(), u.size()))
+    return Error(E_INVALIDARG, c_msgBadText, 0, IID_IXMLAttributes);
+  try {
+    for (auto& e : entries)
+      if (e.name == n && e.ns == u) {
+        e.value = std::move(v);
+        return S_OK;
+      }
+    entries.push_back({std::move(n), std::move(u), std::move(v)});
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT XMLAttributes::GetCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = CountOf(entries.size());
+  return S_OK;
+}
+
+HRESULT XMLAttributes::GetAttribute(LONG index, BSTR* name, BSTR* ns, BSTR* value) {
+  if (!name || !ns || !value) return E_POINTER;
+  *name = *ns = *value = nullptr;
+  if (!InRange(entries, index)) return Error(E_INVALIDARG, c_msgBadIndex, 0, IID_IXMLAttributes);
+  const Entry& e = entries[static_cast<size_t>(index)];
+  HRESULT hr;
+  if (FAILED(hr = MakeBstr(e.name, name)) || FAILED(hr = MakeBstr(e.ns, ns)) || FAILED(hr = MakeBstr(e.value, value))) {
+    SysFreeString(*name);
+    SysFreeString(*ns);
+    *name = *ns = nullptr;
+    return hr;
+  }
+  return S_OK;
+}
+
+HRESULT XMLAttributes::FindAttribute(BSTR name, BSTR ns, LONG* index) {
+  if (!index) return E_POINTER;
+  *index = -1;
+  std::wstring n = BstrText(name), u = BstrText(ns);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].name == n && entries[i].ns == u) {
+      *index = static_cast<LONG>(i);
+      return S_OK;
+    }
+  return S_FALSE;
+}
+
+HRESULT XMLAttributes::Clear() {
+  entries.clear();
+  return S_OK;
+}
+
+// ---- XMLNamespaces ---------------------------------------------------------------------
+
+HRESULT XMLNamespaces::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLNamespaces>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT XMLNamespaces::AddNamespace(BSTR prefix, BSTR ns) {
+  std::wstring p = BstrText(prefix), u = BstrText(ns);
+  // "xml" and "xmlns" are bound by XML itself; only the default namespace may be undeclared.
+  if ((!p.empty() && !IsNCName(p)) || p == L"xml" || p == L"xmlns" || (!p.empty() && u.empty()))
+    return Error(E_INVALIDARG, c_msgBadName, 0, IID_IXMLNamespaces);
+  if (!IsXmlText(u.data(), u.size())) return Error(E_INVALIDARG, c_msgBadText, 0, IID_IXMLNamespaces);
+  try {
+    for (auto& e : entries)
+      if (e.first == p) {
+        e.second = std::move(u);
+        return S_OK;
+      }
+    entries.emplace_back(std::move(p), std::move(u));
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT XMLNamespaces::GetCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = CountOf(entries.size());
+  return S_OK;
+}
+
+HRESULT XMLNamespaces::GetNamespace(LONG index, BSTR* prefix, BSTR* ns) {
+  if (!prefix || !ns) return E_POINTER;
+  *prefix = *ns = nullptr;
+  if (!InRange(entries, index)) return Error(E_INVALIDARG, c_msgBadIndex, 0, IID_IXMLNamespaces);
+  const auto& e = entries[static_cast<size_t>(index)];
+  HRESULT hr = MakeBstr(e.first, prefix);
+  if (SUCCEEDED(hr) && FAILED(hr = MakeBstr(e.second, ns))) {
+    SysFreeString(*prefix);
+    *prefix = nullptr;
+  }
+  return hr;
+}
+
+HRESULT XMLNamespaces::LookupPrefix(BSTR ns, BSTR* prefix) {
+  if (!prefix) return E_POINTER;
+  *prefix = nullptr;
+  std::wstring u = BstrText(ns);
+  for (const auto& e : entries)
+    if (e.second == u) return MakeBstr(e.first, prefix);
+  return E_FAIL;
+}
+
+HRESULT XMLNamespaces::LookupNamespace(BSTR prefix, BSTR* ns) {
+  if (!ns) return E_POINTER;
+  *ns = nullptr;
+  std::wstring p = BstrText(prefix);
+  for (const auto& e : entries)
+    if (e.first == p) return MakeBstr(e.second, ns);
+  return E_FAIL;
+}
+
+HRESULT XMLNamespaces::Clear() {
+  entries.clear();
+  return S_OK;
+}
+
+// ---- XMLTypeMapper ---------------------------------------------------------------------
+
+HRESULT XMLTypeMapper::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLTypeMapper>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT XMLTypeMapper::FromBoolean(VARIANT_BOOL value, BSTR* text) {
+  if (!text) return E_POINTER;
+  return MakeBstr(FormatBoolean(value), text);
+}
+HRESULT XMLTypeMapper::FromInteger(LONG value, BSTR* text) {
+  if (!text) return E_POINTER;
+  return MakeBstr(FormatInteger(value), text);
+}
+HRESULT XMLTypeMapper::FromFloat(FLOAT value, BSTR* text) {
+  if (!text) return E_POINTER;
+  return MakeBstr(FormatFloat(value), text);
+}
+HRESULT XMLTypeMapper::FromDouble(double value, BSTR* text) {
+  if (!text) return E_POINTER;
+  return MakeBstr(FormatDouble(value), text);
+}
+
+HRESULT XMLTypeMapper::ToBoolean(BSTR text, VARIANT_BOOL* value) {
+  if (!value) return E_POINTER;
+  return ParseBoolean(BstrText(text), value) ? S_OK : BadValue();
+}
+HRESULT XMLTypeMapper::ToInteger(BSTR text, LONG* value) {
+  if (!value) return E_POINTER;
+  int64_t n;
+  if (!ParseInteger(BstrText(text), INT32_MIN, INT32_MAX, &n)) return BadValue();
+  *value = static_cast<LONG>(n);
+  return S_OK;
+}
+HRESULT XMLTypeMapper::ToDouble(BSTR text, double* value) {
+  if (!value) return E_POINTER;
+  return ParseDouble(BstrText(text), value) ? S_OK : BadValue();
+}
+HRESULT XMLTypeMapper::ToFloat(BSTR text, FLOAT* value) {
+  if (!value) return E_POINTER;
+  return ParseFloat(BstrText(text), value) ? S_OK : BadValue();
+}
+
+HRESULT XMLTypeMapper::FromBinary(SAFEARRAY* value, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  std::vector<BYTE> bytes;
+  HRESULT hr = BytesFromSafeArray(value, bytes);
+  if (FAILED(hr)) return hr == E_POINTER ? hr : BadValue();
+  return MakeBstr(Base64Encode(bytes.data(), bytes.size()), text);
+}
+
+HRESULT XMLTypeMapper::ToBinary(BSTR text, SAFEARRAY** value) {
+  if (!value) return E_POINTER;
+  *value = nullptr;
+  std::vector<BYTE> bytes;
+  if (!Base64Decode(BstrText(text), bytes)) return BadValue();
+  return SafeArrayFromBytes(bytes, value);
+}
+
+HRESULT XMLTypeMapper::FromVariant(VARIANT* value, BSTR* text) {
+  if (!value || !text) return E_POINTER;
+  *text = nullptr;
+  std::wstring t, type;
+  if (FAILED(VariantToText(*value, t, type))) return BadValue();
+  return MakeBstr(t, text);
+}
+
+HRESULT XMLTypeMapper::ToVariant(BSTR text, VARTYPE type, VARIANT* value) {
+  if (!value) return E_POINTER;
+  const wchar_t* xsd;
+  switch (type) {
+    case VT_BSTR: xsd = L"string"; break;
+    case VT_BOOL: xsd = L"boolean"; break;
+    case VT_UI1: xsd = L"unsignedByte"; break;
+    case VT_I2: xsd = L"short"; break;
+    case VT_I4: xsd = L"int"; break;
+    case VT_R4: xsd = L"float"; break;
+    case VT_R8: xsd = L"double"; break;
+    default: return BadValue();
+  }
+  HRESULT hr = VariantFromText(BstrText(text), xsd, value);
+  return hr == E_INVALIDARG ? BadValue() : hr;
+}
+
+// ---- PropertySet -----------------------------------------------------------------------
+
+PropertySet::~PropertySet() { Clear(); }
+
+HRESULT PropertySet::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IPropertySet>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT PropertySet::SetProperty(BSTR name, VARIANT* value) {
+  if (!value) return E_POINTER;
+  VARIANT copy;
+  VariantInit(&copy);
+  HRESULT hr = VariantCopy(&copy, value);
+  if (FAILED(hr)) return hr;
+  std::wstring n = BstrText(name);
+  try {
+    for (auto& e : m_entries)
+      if (e.first == n) {
+        VariantClear(&e.second);
+        e.second = copy;
+        return S_OK;
+      }
+    m_entries.emplace_back(std::move(n), copy);
+  } catch (...) {
+    VariantClear(&copy);
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT PropertySet::GetProperty(BSTR name, VARIANT* value) {
+  if (!value) return E_POINTER;
+  std::wstring n = BstrText(name);
+  for (auto& e : m_entries)
+    if (e.first == n) {
+      VARIANT copy;
+      VariantInit(&copy);
+      HRESULT hr = VariantCopy(&copy, &e.second);
+      if (FAILED(hr)) return hr;
+      VariantClear(value);
+      *value = copy;
+      return S_OK;
+    }
+  VariantClear(value);
+  return S_FALSE;
+}
+
+HRESULT PropertySet::GetCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = CountOf(m_entries.size());
+  return S_OK;
+}
+
+HRESULT PropertySet::GetPropertyName(LONG index, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (!InRange(m_entries, index)) return Error(E_INVALIDARG, c_msgBadIndex, 0, IID_IPropertySet);
+  return MakeBstr(m_entries[static_cast<size_t>(index)].first, name);
+}
+
+HRESULT PropertySet::RemoveProperty(BSTR name) {
+  std::wstring n = BstrText(name);
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+    if (it->first == n) {
+      VariantClear(&it->second);
+      m_entries.erase(it);
+      return S_OK;
+    }
+  return S_FALSE;
+}
+
+HRESULT PropertySet::Clear() {
+  for (auto& e : m_entries) VariantClear(&e.second);
+  m_entries.clear();
+  return S_OK;
+}
+
+// ---- XMLFlags --------------------------------------------------------------------------
+
+HRESULT XMLFlags::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLFlags>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT XMLFlags::SetFlag(BSTR name, VARIANT_BOOL value) {
+  std::wstring n = BstrText(name);
+  VARIANT_BOOL v = value ? VARIANT_TRUE : VARIANT_FALSE;
+  try {
+    for (auto& e : m_entries)
+      if (e.first == n) {
+        e.second = v;
+        return S_OK;
+      }
+    m_entries.emplace_back(std::move(n), v);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT XMLFlags::GetFlag(BSTR name, VARIANT_BOOL* value) {
+  if (!value) return E_POINTER;
+  std::wstring n = BstrText(name);
+  for (auto& e : m_entries)
+    if (e.first == n) {
+      *value = e.second;
+      return S_OK;
+    }
+  *value = VARIANT_FALSE;
+  return S_FALSE;
+}
+
+HRESULT XMLFlags::GetCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = CountOf(m_entries.size());
+  return S_OK;
+}
+
+HRESULT XMLFlags::GetFlagName(LONG index, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (!InRange(m_entries, index)) return Error(E_INVALIDARG, c_msgBadIndex, 0, IID_IXMLFlags);
+  return MakeBstr(m_entries[static_cast<size_t>(index)].first, name);
+}
+
+HRESULT XMLFlags::RemoveFlag(BSTR name) {
+  std::wstring n = BstrText(name);
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+    if (it->first == n) {
+      m_entries.erase(it);
+      return S_OK;
+    }
+  return S_FALSE;
+}
+
+HRESULT XMLFlags::Clear() {
+  m_entries.clear();
+  return S_OK;
+}
+
+}  // namespace vxxml

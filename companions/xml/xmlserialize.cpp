@@ -1,0 +1,539 @@
+// The serialize data object of one element, and the serializer that runs objects through it.
+#include "obcore/obcore.h"
+#include "xml/xml.h"
+#include "xml/xmlobjects.h"
+#include "xml/xmltext.h"
+
+namespace vxxml {
+
+// ---- XMLSerializeData ------------------------------------------------------------------
+
+XMLSerializeData::XMLSerializeData(std::shared_ptr<DataContext> context, DataElement* element, bool writing,
+                                   int depth)
+    : Unknown(nullptr), m_context(std::move(context)), m_element(element), m_writing(writing), m_depth(depth) {}
+
+HRESULT XMLSerializeData::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLSerializeData>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT XMLSerializeData::GetTypeName(BSTR* name) {
+  if (!name) return E_POINTER;
+  return MakeBstr(m_element->typeName, name);
+}
+
+HRESULT XMLSerializeData::GetTypeNamespace(BSTR* ns) {
+  if (!ns) return E_POINTER;
+  return MakeBstr(m_element->typeNs, ns);
+}
+
+HRESULT XMLSerializeData::SetTypeName(BSTR name) {
+  if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+  std::wstring n = BstrText(name);
+  if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
+  m_element->typeName = std::move(n);
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::SetTypeNamespace(BSTR ns) {
+  if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+  std::wstring u = BstrText(ns);
+  if (!IsXmlText(u.data(), u.size()) || u.size() > c_maxNameChars) return Fail(E_INVALIDARG, c_msgBadText);
+  m_element->typeNs = std::move(u);
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::GetElementCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<LONG>(m_element->children.size());  // bounded by c_maxElements
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::Child(LONG index, DataElement** child) {
+  if (index < 0 || static_cast<size_t>(index) >= m_element->children.size()) return Fail(E_INVALIDARG, c_msgBadIndex);
+  *child = m_element->children[static_cast<size_t>(index)].get();
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::GetElementName(LONG index, BSTR* name) {
+  if (!name) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return MakeBstr(child->name, name);
+}
+
+HRESULT XMLSerializeData::FindElement(BSTR name, LONG* index) {
+  if (!index) return E_POINTER;
+  *index = -1;
+  std::wstring n = BstrText(name);
+  for (size_t i = 0; i < m_element->children.size(); ++i)
+    if (m_element->children[i]->name == n) {
+      *index = static_cast<LONG>(i);
+      return S_OK;
+    }
+  return S_FALSE;
+}
+
+HRESULT XMLSerializeData::GetElementType(LONG index, BSTR* typeName, BSTR* typeNamespace) {
+  if (!typeName || !typeNamespace) return E_POINTER;
+  *typeName = *typeNamespace = nullptr;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  bool xsd = !child->xsdType.empty();
+  HRESULT hr = MakeBstr(xsd ? child->xsdType : child->typeName, typeName);
+  if (SUCCEEDED(hr) && FAILED(hr = MakeBstr(xsd ? std::wstring(c_xml_ns_xsd) : child->typeNs, typeNamespace))) {
+    SysFreeString(*typeName);
+    *typeName = nullptr;
+  }
+  return hr;
+}
+
+HRESULT XMLSerializeData::ReadStringElement(LONG index, BSTR* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  BSTR text = nullptr;
+  if (HRESULT hr = MakeBstr(child->text, &text); FAILED(hr)) return hr;
+  *value = text;
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::ReadBooleanElement(LONG index, VARIANT_BOOL* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return ParseBoolean(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+}
+
+namespace {
+template <class T>
+bool WholeNumber(const std::wstring& text, int64_t lo, int64_t hi, T* value) {
+  int64_t n;
+  if (!ParseInteger(text, lo, hi, &n)) return false;
+  *value = static_cast<T>(n);
+  return true;
+}
+}  // namespace
+
+HRESULT XMLSerializeData::ReadByteElement(LONG index, BYTE* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return WholeNumber(child->text, 0, 255, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+}
+
+HRESULT XMLSerializeData::ReadShortElement(LONG index, SHORT* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return WholeNumber(child->text, INT16_MIN, INT16_MAX, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+}
+
+HRESULT XMLSerializeData::ReadIntegerElement(LONG index, LONG* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return WholeNumber(child->text, INT32_MIN, INT32_MAX, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+}
+
+HRESULT XMLSerializeData::ReadFloatElement(LONG index, FLOAT* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return ParseFloat(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+}
+
+HRESULT XMLSerializeData::ReadDoubleElement(LONG index, double* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return ParseDouble(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+}
+
+HRESULT XMLSerializeData::ReadDateElement(LONG index, DATE* value) { return ReadDoubleElement(index, value); }
+
+HRESULT XMLSerializeData::ReadObjectElement(LONG index, BSTR ns, BSTR typeName, IUnknown** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return CreateFrom(m_context, child, m_depth + 1, BstrText(ns), BstrText(typeName), object, this,
+                    IID_IXMLSerializeData);
+}
+
+HRESULT XMLSerializeData::ReadBinaryElement(LONG index, SAFEARRAY** value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  std::vector<BYTE> bytes;
+  if (!Base64Decode(child->text, bytes)) return Fail(E_INVALIDARG, c_msgBadValue);
+  SAFEARRAY* array = nullptr;
+  if (HRESULT hr = SafeArrayFromBytes(bytes, &array); FAILED(hr)) return hr;
+  *value = array;
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::ReadVariantElement(LONG index, VARIANT* value) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  HRESULT hr = VariantFromText(child->text, child->xsdType.empty() ? L"string" : child->xsdType, value);
+  return hr == E_INVALIDARG ? Fail(hr, c_msgBadValue) : hr;
+}
+
+HRESULT XMLSerializeData::AddChild(BSTR name, std::wstring text, const wchar_t* xsdType) {
+  if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+  std::wstring n = BstrText(name);
+  if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
+  if (!IsXmlText(text.data(), text.size())) return Fail(E_INVALIDARG, c_msgBadText);
+  if (m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
+  try {
+    auto child = std::make_unique<DataElement>();
+    child->name = std::move(n);
+    child->text = std::move(text);
+    if (xsdType) child->xsdType = xsdType;
+    m_element->children.push_back(std::move(child));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  ++m_context->elements;
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::WriteStringElement(BSTR name, BSTR value) { return AddChild(name, BstrText(value)); }
+HRESULT XMLSerializeData::WriteBooleanElement(BSTR name, VARIANT_BOOL value) {
+  return AddChild(name, FormatBoolean(value));
+}
+HRESULT XMLSerializeData::WriteByteElement(BSTR name, BYTE value) { return AddChild(name, FormatInteger(value)); }
+HRESULT XMLSerializeData::WriteShortElement(BSTR name, SHORT value) { return AddChild(name, FormatInteger(value)); }
+HRESULT XMLSerializeData::WriteIntegerElement(BSTR name, LONG value) { return AddChild(name, FormatInteger(value)); }
+HRESULT XMLSerializeData::WriteFloatElement(BSTR name, FLOAT value) { return AddChild(name, FormatFloat(value)); }
+HRESULT XMLSerializeData::WriteDoubleElement(BSTR name, double value) { return AddChild(name, FormatDouble(value)); }
+HRESULT XMLSerializeData::WriteDateElement(BSTR name, DATE value) { return AddChild(name, FormatDouble(value)); }
+
+HRESULT XMLSerializeData::WriteObjectElement(BSTR name, IUnknown* object) {
+  if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+  std::wstring n = BstrText(name);
+  if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
+  if (m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
+  // A graph that contains itself would recurse without end: depth is bounded as in reading.
+  if (m_depth + 1 >= c_maxDepth) return Fail(E_INVALIDARG, c_msgTooDeep);
+  std::unique_ptr<DataElement> child;
+  try {
+    child = std::make_unique<DataElement>();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  child->name = std::move(n);
+  child->object = true;
+  if (!object) {
+    child->nil = true;
+  } else {
+    HRESULT hr = SerializeInto(m_context, child.get(), m_depth + 1, object, this, IID_IXMLSerializeData);
+    if (FAILED(hr)) return hr;
+  }
+  try {
+    m_element->children.push_back(std::move(child));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  ++m_context->elements;
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::WriteBinaryElement(BSTR name, SAFEARRAY** value) {
+  if (!value || !*value) return E_POINTER;
+  std::vector<BYTE> bytes;
+  HRESULT hr = BytesFromSafeArray(*value, bytes);
+  if (FAILED(hr)) return Fail(hr, c_msgBadValue);
+  return AddChild(name, Base64Encode(bytes.data(), bytes.size()));
+}
+
+HRESULT XMLSerializeData::WriteVariantElement(BSTR name, VARIANT* value) {
+  if (!value) return E_POINTER;
+  std::wstring text, type;
+  if (FAILED(VariantToText(*value, text, type))) return Fail(E_INVALIDARG, c_msgBadValue);
+  return AddChild(name, std::move(text), type.empty() ? nullptr : type.c_str());
+}
+
+HRESULT XMLSerializeData::SetSerializeFlag(BSTR flag, VARIANT_BOOL value) {
+  try {
+    m_context->flags[BstrText(flag)] = value ? VARIANT_TRUE : VARIANT_FALSE;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::GetSerializeFlag(BSTR flag, VARIANT_BOOL* value) {
+  if (!value) return E_POINTER;
+  auto it = m_context->flags.find(BstrText(flag));
+  *value = it == m_context->flags.end() ? VARIANT_FALSE : it->second;
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::GetDocumentNamespace(BSTR* ns) {
+  if (!ns) return E_POINTER;
+  return MakeBstr(m_context->documentNamespace, ns);
+}
+
+HRESULT XMLSerializeData::SerializeInto(const std::shared_ptr<DataContext>& context, DataElement* element, int depth,
+                                        IUnknown* object, UnknownErrorBase* reporter, REFIID iid) {
+  ComPtr<IXMLSerialize> serialize;
+  if (FAILED(serialize.QueryFrom(object))) return reporter->Error(E_NOINTERFACE, c_msgNotSerializable, 0, iid);
+  auto* data = new (std::nothrow) XMLSerializeData(context, element, true, depth);
+  if (!data) return E_OUTOFMEMORY;
+  HRESULT hr = serialize->Serialize(data);
+  data->Release();
+  if (FAILED(hr)) return hr;
+  // A type without a namespace is taken to be in the document's namespace.
+  if (!element->typeName.empty() && element->typeNs.empty()) element->typeNs = context->documentNamespace;
+  return S_OK;
+}
+
+HRESULT XMLSerializeData::CreateFrom(const std::shared_ptr<DataContext>& context, DataElement* element, int depth,
+                                     const std::wstring& declaredNs, const std::wstring& declaredType,
+                                     IUnknown** object, UnknownErrorBase* reporter, REFIID iid) {
+  *object = nullptr;
+  if (element->nil) return S_OK;
+  if (depth >= c_maxDepth) return reporter->Error(E_INVALIDARG, c_msgTooDeep, 0, iid);
+  // The recorded type decides; the declared one (maybe a base type) only stands in for none.
+  const std::wstring& typeName = element->typeName.empty() ? declaredType : element->typeName;
+  const std::wstring& typeNs = element->typeName.empty() ? declaredNs : element->typeNs;
+  CLSID clsid;
+  if (typeName.empty() || FAILED(VxXmlLookupType(typeNs.c_str(), typeName.c_str(), &clsid)))
+    return reporter->Error(REGDB_E_CLASSNOTREG, c_msgUnknownType, 0, iid);
+  ComPtr<IUnknown> created;
+  HRESULT hr = ObCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, created.VoidAddress());
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLSerialize> serialize;
+  if (FAILED(serialize.QueryFrom(created.Get()))) return reporter->Error(E_NOINTERFACE, c_msgNotSerializable, 0, iid);
+  auto* data = new (std::nothrow) XMLSerializeData(context, element, false, depth);
+  if (!data) return E_OUTOFMEMORY;
+  hr = serialize->Deserialize(data);
+  data->Release();
+  if (FAILED(hr)) return hr;
+  *object = created.Detach();
+  return S_OK;
+}
+
+// ---- XMLSerializer ---------------------------------------------------------------------
+
+namespace {
+
+HRESULT MakeContext(IPropertySet* properties, const std::wstring& elementNs, std::shared_ptr<DataContext>& out) {
+  try {
+    auto context = std::make_shared<DataContext>();
+    context->documentNamespace = VxXmlIsLibraryNamespace(elementNs.c_str()) ? elementNs : std::wstring(c_xml_ns_kova);
+    if (properties) {
+      LONG count = 0;
+      HRESULT hr = properties->GetCount(&count);
+      if (FAILED(hr)) return hr;
+      for (LONG i = 0; i < count; ++i) {
+        BString name;
+        if (FAILED(hr = properties->GetPropertyName(i, name.Address()))) return hr;
+        VARIANT value;
+        VariantInit(&value);
+        if (FAILED(hr = properties->GetProperty(name.Get(), &value))) return hr;
+        if (V_VT(&value) == VT_BOOL) {
+          context->flags[BstrText(name.Get())] = V_BOOL(&value) ? VARIANT_TRUE : VARIANT_FALSE;
+        } else if (V_VT(&value) == VT_BSTR && BstrText(name.Get()) == BstrText(c_bstr_xml_property_DocumentNamespace) &&
+                   SysStringLen(V_BSTR(&value)) > 0) {
+          context->documentNamespace = BstrText(V_BSTR(&value));
+        }
+        VariantClear(&value);
+      }
+    }
+    out = std::move(context);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+// A prefix for a namespace at the writer's position: the one in scope, one this element
+// declares already, or a new declaration on this element.
+HRESULT PrefixFor(IXMLWriter* writer, XMLNamespaces* declared, const std::wstring& uri, const std::wstring& preferred,
+                  std::wstring& prefix) {
+  BString ns(uri.c_str());
+  BString found;
+  if (SUCCEEDED(writer->GetNamespacePrefix(ns.Get(), found.Address())) && found.Length() > 0) {
+    prefix = BstrText(found.Get());
+    return S_OK;
+  }
+  for (const auto& d : declared->entries)
+    if (d.second == uri && !d.first.empty()) {
+      prefix = d.first;
+      return S_OK;
+    }
+  std::wstring candidate = preferred;
+  for (unsigned n = 1;; ++n) {
+    bool taken = false;
+    for (const auto& d : declared->entries) taken = taken || d.first == candidate;
+    BString p(candidate.c_str()), bound;
+    if (!taken && FAILED(writer->GetNamespaceURI(p.Get(), bound.Address()))) break;
+    candidate = preferred + std::to_wstring(n);
+  }
+  BString p(candidate.c_str());
+  if (HRESULT hr = declared->AddNamespace(p.Get(), ns.Get()); FAILED(hr)) return hr;
+  prefix = candidate;
+  return S_OK;
+}
+
+HRESULT Emit(IXMLWriter* writer, const DataElement& element) {
+  ComPtr<XMLAttributes> attributes;
+  ComPtr<XMLNamespaces> namespaces;
+  attributes.Attach(new (std::nothrow) XMLAttributes(nullptr));
+  namespaces.Attach(new (std::nothrow) XMLNamespaces(nullptr));
+  if (!attributes || !namespaces) return E_OUTOFMEMORY;
+  HRESULT hr = S_OK;
+  std::wstring prefix;
+  if (!element.ns.empty() && FAILED(hr = PrefixFor(writer, namespaces.Get(), element.ns, L"vx", prefix))) return hr;
+  if (element.object || !element.xsdType.empty()) {
+    std::wstring xsi;
+    if (FAILED(hr = PrefixFor(writer, namespaces.Get(), c_xml_ns_xsi, L"xsi", xsi))) return hr;
+    BString xsiNs(c_xml_ns_xsi);
+    std::wstring type;
+    if (!element.xsdType.empty()) {
+      if (FAILED(hr = PrefixFor(writer, namespaces.Get(), c_xml_ns_xsd, L"xs", prefix))) return hr;
+      type = prefix + L":" + element.xsdType;
+    } else if (!element.typeName.empty()) {
+      if (element.typeNs.empty()) {
+        type = element.typeName;
+      } else {
+        if (FAILED(hr = PrefixFor(writer, namespaces.Get(), element.typeNs, L"vx", prefix))) return hr;
+        type = prefix + L":" + element.typeName;
+      }
+    }
+    if (!type.empty()) {
+      BString t(type.c_str());
+      if (FAILED(hr = attributes->AddAttribute(BString(L"type").Get(), xsiNs.Get(), t.Get()))) return hr;
+    }
+    if (element.nil && FAILED(hr = attributes->AddAttribute(BString(L"nil").Get(), xsiNs.Get(), BString(L"true").Get())))
+      return hr;
+  }
+  BString name(element.name.c_str()), ns(element.ns.c_str());
+  if (FAILED(hr = writer->StartElement(name.Get(), ns.Get(), attributes.Get(), namespaces.Get(), 0))) return hr;
+  if (!element.text.empty()) {
+    BString text(element.text.c_str());
+    if (FAILED(hr = writer->WriteText(text.Get()))) return hr;
+  }
+  for (const auto& child : element.children)
+    if (FAILED(hr = Emit(writer, *child))) return hr;
+  return writer->EndElement();
+}
+
+// Copies the reader's current element and everything below it; the reader is back on that
+// element afterwards, also after a failure.
+HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& count) {
+  if (depth >= c_maxDepth) return E_INVALIDARG;
+  if (++count > c_maxElements) return E_INVALIDARG;
+  BString local, ns, typeName, typeNs, nil, text;
+  HRESULT hr;
+  if (FAILED(hr = reader->GetLocalName(local.Address())) || FAILED(hr = reader->GetNamespaceURI(ns.Address())) ||
+      FAILED(hr = reader->GetTypeAttribute(typeName.Address(), typeNs.Address())) ||
+      FAILED(hr = reader->GetAttribute(BString(L"nil").Get(), BString(c_xml_ns_xsi).Get(), nil.Address())) ||
+      FAILED(hr = reader->ReadText(text.Address())))
+    return hr;
+  element.name = BstrText(local.Get());
+  element.ns = BstrText(ns.Get());
+  if (BstrText(typeNs.Get()) == c_xml_ns_xsd) {
+    element.xsdType = BstrText(typeName.Get());
+  } else {
+    element.typeName = BstrText(typeName.Get());
+    element.typeNs = BstrText(typeNs.Get());
+  }
+  std::wstring nilText = BstrText(nil.Get());
+  element.nil = nilText == L"true" || nilText == L"1";
+  element.text = BstrText(text.Get());
+  VARIANT_BOOL children = VARIANT_FALSE;
+  if (FAILED(hr = reader->HasChildren(&children))) return hr;
+  if (!children) return S_OK;
+  if (FAILED(hr = reader->OpenElement())) return hr;
+  for (;;) {
+    auto child = std::make_unique<DataElement>();
+    hr = CopyFrom(reader, *child, depth + 1, count);
+    if (FAILED(hr)) break;
+    element.children.push_back(std::move(child));
+    VARIANT_BOOL last = VARIANT_TRUE;
+    if (FAILED(hr = reader->IsLastChild(&last)) || last) break;
+    if (FAILED(hr = reader->NextSibling())) break;
+  }
+  HRESULT closed = reader->CloseElement();
+  return FAILED(hr) ? hr : closed;
+}
+
+}  // namespace
+
+HRESULT XMLSerializer::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLSerializer>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties, BSTR name, BSTR ns,
+                                   IUnknown* object) {
+  if (!writer || !object) return E_POINTER;
+  std::wstring elementName = BstrText(name), elementNs = BstrText(ns);
+  if (!IsNCName(elementName)) return Fail(E_INVALIDARG, c_msgBadName);
+  std::shared_ptr<DataContext> context;
+  HRESULT hr = MakeContext(properties, elementNs, context);
+  if (FAILED(hr)) return hr;
+  try {
+    DataElement root;
+    root.name = std::move(elementName);
+    root.ns = std::move(elementNs);
+    root.object = true;
+    // The whole object is collected first: a failing Serialize leaves the writer untouched.
+    if (FAILED(hr = XMLSerializeData::SerializeInto(context, &root, 0, object, this, IID_IXMLSerializer))) return hr;
+    return Emit(writer, root);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, BSTR name, BSTR ns,
+                                  IUnknown** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!reader) return E_POINTER;
+  try {
+    DataElement root;
+    size_t count = 0;
+    HRESULT hr = CopyFrom(reader, root, 0, count);
+    if (hr == E_INVALIDARG) return Fail(hr, c_msgLimit);
+    if (FAILED(hr)) return hr;
+    std::wstring expectedName = BstrText(name), expectedNs = BstrText(ns);
+    if ((!expectedName.empty() && expectedName != root.name) || (!expectedNs.empty() && expectedNs != root.ns))
+      return Fail(E_INVALIDARG, c_msgUnexpectedElement);
+    std::shared_ptr<DataContext> context;
+    if (FAILED(hr = MakeContext(properties, root.typeNs, context))) return hr;
+    return XMLSerializeData::CreateFrom(context, &root, 0, L"", L"", object, this, IID_IXMLSerializer);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT XMLSerializer::WriteDocument(IPropertySet* properties, BSTR name, BSTR ns, IUnknown* object, BSTR* document) {
+  if (!document) return E_POINTER;
+  *document = nullptr;
+  ComPtr<XMLWriter> writer;
+  writer.Attach(new (std::nothrow) XMLWriter(nullptr));
+  if (!writer) return E_OUTOFMEMORY;
+  HRESULT hr = writer->WriteXMLDeclaration();
+  if (SUCCEEDED(hr)) hr = WriteObject(writer.Get(), properties, name, ns, object);
+  if (SUCCEEDED(hr)) hr = writer->SaveToString(document);
+  return hr;
+}
+
+HRESULT XMLSerializer::ReadDocument(BSTR document, IPropertySet* properties, IUnknown** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  ComPtr<XMLReader> reader;
+  reader.Attach(new (std::nothrow) XMLReader(nullptr));
+  if (!reader) return E_OUTOFMEMORY;
+  HRESULT hr = reader->LoadFromString(document);
+  if (FAILED(hr)) return hr;
+  return ReadObject(reader.Get(), properties, nullptr, nullptr, object);
+}
+
+}  // namespace vxxml

@@ -1,0 +1,1448 @@
+#include "geometry/core/Point.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "framework/Messages.h"
+#include "framework/NumericConstants.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/ShapeBuffer.h"
+#include "geometry/core/StreamFrame.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/core/WKSOps.h"
+#include "obcore/obcore.h"
+#include "vexa/clsid.h"
+#include "xml/xml.h"
+
+namespace KOVA {
+
+namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
+
+constexpr HRESULT c_EmptyGeometry = VX_HR(0x80040202);
+constexpr HRESULT c_NotZAware = VX_HR(0x80040234);
+constexpr HRESULT c_NotMAware = VX_HR(0x80040235);
+constexpr HRESULT c_NotIDAware = VX_HR(0x80040240);
+constexpr HRESULT c_SnapRefused = VX_HR(0x80040238);
+constexpr HRESULT c_NoConstructUnion = VX_HR(0x80040242);
+constexpr HRESULT c_DegenerateConstruction = VX_HR(0x8004020D);
+
+enum : unsigned short {
+  c_msgConstructUnion = 212,
+  c_msgEmptyGeometry = 219,
+  c_msgNotIDAware = 264,
+  c_msgNotMAware = 265,
+  c_msgNotZAware = 267,
+  c_msgSnapRefused = 270,
+  c_msgShapeType = 285,
+  c_msgModifier = 336,
+  c_msgExportFlags = 337,
+  c_msgAwarenessBits = 343,
+  c_msgDeflectionAngles = 235,
+  c_msgStreamVersion = 452,
+  c_msgWkbType = 481,
+  c_msgShortBuffer = 60301,
+  c_msgFrameLength = 60302,
+};
+
+// A BSTR in static data: the byte count, then the characters and the terminator.
+template <size_t N>
+struct StaticBstr {
+  ULONG bytes;
+  wchar_t text[N];
+};
+template <size_t N>
+constexpr StaticBstr<N> MakeStaticBstr(const wchar_t (&text)[N]) {
+  StaticBstr<N> b{static_cast<ULONG>((N - 1) * sizeof(wchar_t)), {}};
+  for (size_t i = 0; i < N; ++i) b.text[i] = text[i];
+  return b;
+}
+constinit StaticBstr s_elementX = MakeStaticBstr(L"X");
+constinit StaticBstr s_elementY = MakeStaticBstr(L"Y");
+constinit StaticBstr s_elementZ = MakeStaticBstr(L"Z");
+constinit StaticBstr s_elementM = MakeStaticBstr(L"M");
+constinit StaticBstr s_elementID = MakeStaticBstr(L"ID");
+constinit StaticBstr s_typePointN = MakeStaticBstr(L"PointN");
+constinit StaticBstr s_typePointB = MakeStaticBstr(L"PointB");
+constinit StaticBstr s_spatialReference = MakeStaticBstr(L"SpatialReference");
+template <size_t N>
+BSTR B(StaticBstr<N>& s) {
+  return s.text;
+}
+
+VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// A new point on the heap, handed out as iid with one reference.
+HRESULT HandOut(Point* p, REFIID iid, void** out) {
+  if (!p) return E_OUTOFMEMORY;
+  HRESULT hr = p->QueryInterface(iid, out);
+  p->Release();
+  return hr;
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------
+
+Point::Point(IUnknown* outer) : Unknown(outer), m_x(c_NaN), m_y(c_NaN) {}
+
+Point::Point(const WKSPoint& p, ISpatialReference* sr) : Unknown(nullptr), m_x(p.X), m_y(p.Y) {
+  m_empty = std::isnan(p.X) || std::isnan(p.Y);
+  SetSpatialReference(sr);
+}
+
+Point::Point(double x, double y, ISpatialReference* sr) : Unknown(nullptr), m_x(x), m_y(y) {
+  m_empty = false;
+  SetSpatialReference(sr);
+}
+
+Point::Point(double x, double y, ISpatialReference* sr, Uncounted) : Point(x, y, sr) {
+  // The base counted this object; a point kept for the library itself must not hold the
+  // library loaded.
+  m_uncounted = true;
+  InterlockedDecrement(&g_lockCount);
+}
+
+Point::Point(const Point& other) : Unknown(nullptr), m_x(c_NaN), m_y(c_NaN) {
+  *this = other;
+  m_changed = false;
+}
+
+Point::~Point() {
+  DeleteStorage();
+  if (m_spatialReference) m_spatialReference->Release();
+  if (m_uncounted) InterlockedIncrement(&g_lockCount);  // the base takes one off
+}
+
+void Point::SetSpatialReference(ISpatialReference* sr) {
+  ISpatialReference2* held = nullptr;
+  if (sr) {
+    HRESULT hr = sr->QueryInterface(IID_ISpatialReference2, reinterpret_cast<void**>(&held));
+    if (FAILED(hr)) {
+      held = nullptr;
+      if (hr != E_NOINTERFACE) vxDebugQueryFailedImpl(IID_ISpatialReference2, hr);
+    }
+  }
+  if (m_spatialReference) m_spatialReference->Release();
+  m_spatialReference = held;
+}
+
+Point& Point::operator=(const Point& other) {
+  if (this == &other) return *this;
+  m_x = other.m_x;
+  m_y = other.m_y;
+  m_empty = other.m_empty;
+  if (other.m_attributes) {
+    if (m_attributes)
+      *m_attributes = *other.m_attributes;
+    else
+      m_attributes = new PointAttributeStorage(*other.m_attributes);
+  } else {
+    DeleteStorage();
+  }
+  if (other.m_spatialReference) other.m_spatialReference->AddRef();
+  if (m_spatialReference) m_spatialReference->Release();
+  m_spatialReference = other.m_spatialReference;
+  m_changed = true;
+  return *this;
+}
+
+Point& Point::operator=(const WKSPoint& p) {
+  m_x = p.X;
+  m_y = p.Y;
+  DeleteStorage();
+  m_empty = std::isnan(p.X) || std::isnan(p.Y);
+  m_changed = true;
+  return *this;
+}
+
+Point& Point::operator=(IClone* source) {
+  DeleteStorage();
+  m_empty = true;
+  ComPtr<IGeometry> g;
+  ComPtr<ISpatialReference> sr;
+  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
+  SetSpatialReference(sr.Get());
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (g) g->get_IsEmpty(&empty);
+  ComPtr<IPoint> p;
+  if (!empty && SUCCEEDED(p.QueryFrom(source))) {
+    double x = c_NaN, y = c_NaN;
+    p->QueryCoords(&x, &y);
+    m_x = x;
+    m_y = y;
+    LONG aware = 0, defined = 0;
+    ComPtr<IAttributeAwareness> aa;
+    if (SUCCEEDED(aa.QueryFrom(source))) {
+      aa->get_AttributeAwareness(&aware);
+      aa->get_AttributeDefined(&defined);
+    }
+    if (aware || defined) {
+      PointAttributeStorage* s = EnsureStorage();
+      if (aware) s->attributes.awareness = static_cast<uint8_t>(aware & 0xFF);
+      if (defined) s->attributes.SetAttributes(p.Get());
+    }
+    m_empty = false;
+  }
+  m_changed = true;
+  return *this;
+}
+
+Point::operator WKSPoint() const { return m_empty ? WKSPoint{c_NaN, c_NaN} : WKSPoint{m_x, m_y}; }
+
+namespace {
+Point* NewScratchPoint() { return new (std::nothrow) Point(0.0, 0.0, nullptr, Point::Uncounted{}); }
+void DestroyScratchPoint(Point* p) { p->Release(); }
+// Installed when the point module is linked in, before any thread asks for a scratch point.
+const bool s_scratchHooksInstalled = (Point::s_InstallScratchPointHooks(), true);
+}  // namespace
+
+void Point::s_InstallScratchPointHooks() {
+  g_createScratchPoint = &NewScratchPoint;
+  g_destroyScratchPoint = &DestroyScratchPoint;
+}
+
+HRESULT Point::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_IGeometry2) || IsEqualGUID(iid, IID_IGeometry3) ||
+      IsEqualGUID(iid, IID_IGeometry4) || IsEqualGUID(iid, IID_IGeometry5)) {
+    *out = static_cast<IGeometry5*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT hr = vxQueryInterfaces<IPoint, IMAware, IZAware, IPointIDAware, IConstructPoint2, IConstructPoint,
+                                 IRelationalOperator, IProximityOperator, ITopologicalOperator, IHitTest, IWkb,
+                                 IKOVAShape2, IKOVAShape, IWin32Shape, IPersistStream, IPersist, IClone,
+                                 ITransform2D, ITransform3D, IPointAttributes2, IPointAttributes,
+                                 IAttributeAwareness, IMSnap, IXMLSerialize, IConversionMGRS, IProximityOperator3D,
+                                 IRelationalOperator3D, IXMLVersionSupport, IVRXShape>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT Point::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_Point;
+  return S_OK;
+}
+
+// ---- Attribute storage -------------------------------------------------------------------
+
+PointAttributeStorage* Point::EnsureStorage() {
+  if (!m_attributes) m_attributes = new PointAttributeStorage(nullptr);
+  return m_attributes;
+}
+
+void Point::DeleteStorage() {
+  delete m_attributes;
+  m_attributes = nullptr;
+}
+
+void Point::Cleanup() {
+  if (m_attributes && m_attributes->attributes.awareness == 0 && m_attributes->attributes.DefinedMask() == 0)
+    DeleteStorage();
+}
+
+HRESULT Point::Later(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }
+
+HRESULT Point::NewCopy(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  Point* copy = new (std::nothrow) Point(*this);
+  return HandOut(copy, iid, out);
+}
+
+// ---- IGeometry5 --------------------------------------------------------------------------
+
+HRESULT Point::get_GeometryType(kovaGeometryType* type) {
+  if (!type) return E_POINTER;
+  *type = kovaGeometryPoint;
+  return S_OK;
+}
+
+HRESULT Point::get_Dimension(kovaGeometryDimension* dimension) {
+  if (!dimension) return E_POINTER;
+  *dimension = kovaGeometry0Dimension;
+  return S_OK;
+}
+
+HRESULT Point::get_SpatialReference(ISpatialReference** sr) {
+  if (!sr) return E_POINTER;
+  *sr = m_spatialReference;
+  if (*sr) (*sr)->AddRef();
+  return S_OK;
+}
+
+HRESULT Point::putref_SpatialReference(ISpatialReference* sr) {
+  SetSpatialReference(sr);
+  return S_OK;
+}
+
+HRESULT Point::get_IsEmpty(VARIANT_BOOL* empty) {
+  if (!empty) return E_POINTER;
+  *empty = Bool(m_empty);
+  return m_empty ? S_OK : S_FALSE;
+}
+
+HRESULT Point::SetEmpty() {
+  m_empty = true;
+  m_changed = true;
+  if (m_attributes) {
+    if (m_attributes->attributes.awareness)
+      m_attributes->attributes.SetAttributesEmpty(0xD0);
+    else
+      DeleteStorage();
+  }
+  return S_OK;
+}
+
+HRESULT Point::QueryEnvelope(IEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  envelope->putref_SpatialReference(m_spatialReference);
+  ComPtr<IAttributeAwareness> aa;
+  if (SUCCEEDED(aa.QueryFrom(envelope))) {
+    aa->ClearAttributesAndAwareness();
+    if (m_attributes) aa->put_AttributeAwareness(m_attributes->attributes.awareness);
+  }
+  if (m_empty) return envelope->SetEmpty();
+  HRESULT hr = envelope->PutCoords(m_x, m_y, m_x, m_y);
+  if (FAILED(hr)) return hr;
+  if (HasAware(kovaAttrZ)) {
+    envelope->put_ZMin(m_attributes->attributes.z);
+    envelope->put_ZMax(m_attributes->attributes.z);
+  }
+  if (HasAware(kovaAttrM)) {
+    envelope->put_MMin(m_attributes->attributes.m);
+    envelope->put_MMax(m_attributes->attributes.m);
+  }
+  return S_OK;
+}
+
+HRESULT Point::get_Envelope(IEnvelope** envelope) {
+  if (!envelope) return E_POINTER;
+  *envelope = nullptr;
+  ComPtr<IEnvelope> e;
+  HRESULT hr = e.CreateInstance(CLSID_Envelope);
+  if (FAILED(hr)) return Error(hr == E_NOTIMPL ? E_NOTIMPL : E_OUTOFMEMORY, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeometry);
+  hr = QueryEnvelope(e.Get());
+  if (FAILED(hr)) return hr;
+  *envelope = e.Detach();
+  return S_OK;
+}
+
+HRESULT Point::Project(ISpatialReference*) { return Later(IID_IGeometry); }
+HRESULT Point::ProjectEx(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double) {
+  return Later(IID_IGeometry2);
+}
+HRESULT Point::Project5(ISpatialReference*, LONG) { return Later(IID_IGeometry5); }
+HRESULT Point::ProjectEx5(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double, LONG) {
+  return Later(IID_IGeometry5);
+}
+
+HRESULT Point::SnapToSpatialReference() {
+  if (!m_spatialReference || m_empty) return S_OK;
+  VARIANT_BOOL has = VARIANT_FALSE;
+  m_spatialReference->HasXYPrecision(&has);
+  if (!has) return S_OK;
+  ComPtr<IControlPrecision> control;
+  if (SUCCEEDED(control.QueryFrom(m_spatialReference))) {
+    VARIANT_BOOL use = VARIANT_TRUE;
+    control->get_UsePrecision(&use);
+    if (!use) return S_OK;
+  }
+  m_changed = true;
+  WKSPoint p{m_x, m_y};
+  HRESULT hr = m_spatialReference->ApplyXYPrecision(1, &p);
+  if (FAILED(hr)) return Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry);
+  m_x = p.X;
+  m_y = p.Y;
+  if (m_attributes) {
+    ThreadGlobals* g = GetGlobals();
+    bool saved = g->explicitSnap;
+    g->explicitSnap = false;
+    hr = m_attributes->attributes.SnapToGrid(m_spatialReference);
+    g->explicitSnap = saved;
+    if (FAILED(hr)) return Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry);
+  }
+  return S_OK;
+}
+
+HRESULT Point::Snap() {
+  if (!m_spatialReference || m_empty) return S_OK;
+  VARIANT_BOOL has = VARIANT_FALSE;
+  m_spatialReference->HasMPrecision(&has);
+  if (!has) return S_OK;
+  ComPtr<IControlPrecision> control;
+  if (SUCCEEDED(control.QueryFrom(m_spatialReference))) {
+    VARIANT_BOOL use = VARIANT_TRUE;
+    control->get_UsePrecision(&use);
+    if (!use) return S_OK;
+  }
+  m_changed = true;
+  if (!m_attributes) return S_OK;
+  ThreadGlobals* g = GetGlobals();
+  bool saved = g->explicitSnap;
+  g->explicitSnap = true;
+  HRESULT hr = m_attributes->attributes.SnapToGrid(m_spatialReference);
+  g->explicitSnap = saved;
+  return FAILED(hr) ? Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry) : S_OK;
+}
+
+HRESULT Point::GeoNormalize() { return S_OK; }
+HRESULT Point::GeoNormalizeFromLongitude(double) { return S_OK; }
+
+HRESULT Point::QueryWKSEnvelope(WKSEnvelope* e) {
+  if (!e) return E_POINTER;
+  *e = m_empty ? WKS::EmptyEnvelope() : WKSEnvelope{m_x, m_y, m_x, m_y};
+  return S_OK;
+}
+
+HRESULT Point::get_Changed(VARIANT_BOOL* changed) {
+  if (!changed) return E_POINTER;
+  *changed = Bool(m_changed);
+  return S_OK;
+}
+
+HRESULT Point::put_Changed(VARIANT_BOOL changed) {
+  m_changed = changed != 0;
+  return S_OK;
+}
+
+HRESULT Point::get_CentroidEx(IPoint** centroid) { return NewCopy(IID_IPoint, reinterpret_cast<void**>(centroid)); }
+
+// ---- IPoint ------------------------------------------------------------------------------
+
+HRESULT Point::QueryCoords(double* x, double* y) {
+  if (!x || !y) return E_POINTER;
+  if (m_empty) {
+    *x = *y = c_NaN;
+    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint);
+  }
+  *x = m_x;
+  *y = m_y;
+  return S_OK;
+}
+
+HRESULT Point::PutCoords(double x, double y) {
+  m_x = x;
+  m_y = y;
+  m_empty = std::isnan(x) || std::isnan(y);
+  m_changed = true;
+  return S_OK;
+}
+
+HRESULT Point::get_X(double* x) {
+  if (!x) return E_POINTER;
+  *x = m_empty ? c_NaN : m_x;
+  return m_empty ? Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint) : S_OK;
+}
+
+HRESULT Point::get_Y(double* y) {
+  if (!y) return E_POINTER;
+  *y = m_empty ? c_NaN : m_y;
+  return m_empty ? Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint) : S_OK;
+}
+
+HRESULT Point::put_X(double x) {
+  if (m_empty) m_y = x;
+  m_x = x;
+  m_empty = false;
+  m_changed = true;
+  return S_OK;
+}
+
+HRESULT Point::put_Y(double y) {
+  if (m_empty) m_x = y;
+  m_y = y;
+  m_empty = false;
+  m_changed = true;
+  return S_OK;
+}
+
+HRESULT Point::get_Z(double* z) { return get_VertexAttribute(kovaAttrZ, z); }
+HRESULT Point::put_Z(double z) { return put_VertexAttribute(kovaAttrZ, z); }
+HRESULT Point::get_M(double* m) { return get_VertexAttribute(kovaAttrM, m); }
+HRESULT Point::put_M(double m) { return put_VertexAttribute(kovaAttrM, m); }
+
+HRESULT Point::get_ID(LONG* id) {
+  if (!id) return E_POINTER;
+  if (m_empty) {
+    *id = 0;
+    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint);
+  }
+  *id = m_attributes ? m_attributes->attributes.id : 0;
+  return S_OK;
+}
+
+HRESULT Point::put_ID(LONG id) { return put_VertexAttribute(kovaAttrPointID, static_cast<double>(id)); }
+
+HRESULT Point::get_VertexAttribute(kovaGeometryAttributes attribute, double* value) {
+  if (!value) return E_POINTER;
+  if (m_empty) {
+    *value = c_NaN;
+    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint);
+  }
+  *value = m_attributes ? m_attributes->attributes.GetAttribute(attribute) : PointAttributes::s_GetEmptyAttribute(attribute);
+  return S_OK;
+}
+
+HRESULT Point::put_VertexAttribute(kovaGeometryAttributes attribute, double value) {
+  bool emptyValue = PointAttributes::s_IsAttributeEmpty(attribute, value);
+  if (emptyValue && !m_attributes) return S_OK;
+  PointAttributeStorage* s = EnsureStorage();
+  m_changed = true;
+  if (m_empty && !emptyValue) {
+    s->attributes.SetAttributesEmpty(0xD0);
+    m_empty = false;
+    m_x = m_y = c_NaN;
+  }
+  s->attributes.SetAttribute(attribute, value);
+  Cleanup();
+  return S_OK;
+}
+
+HRESULT Point::Compare(IPoint* other, LONG* result) {
+  if (!other || !result) return E_POINTER;
+  double r = 0;
+  ComPtr<ISpatialReferenceResolution> resolution;
+  if (m_spatialReference && SUCCEEDED(resolution.QueryFrom(m_spatialReference))) {
+    double v = 0;
+    if (SUCCEEDED(resolution->get_XYResolution(VARIANT_FALSE, &v)) && !std::isnan(v)) r = v;
+  }
+  double ox = c_NaN, oy = c_NaN;
+  other->QueryCoords(&ox, &oy);
+  double dx = m_x - ox, dy = m_y - oy;
+  if (dx < -r) return *result = -1, S_OK;
+  if (dx > r) return *result = 1, S_OK;
+  if (dy < -r) return *result = -1, S_OK;
+  if (dy > r) return *result = 1, S_OK;
+  *result = 0;
+  if (m_attributes && m_attributes->attributes.awareness) {
+    _kovaPointAttributes rec{c_NaN, c_NaN, 0, 0};
+    ComPtr<IPointAttributes> pa;
+    if (SUCCEEDED(pa.QueryFrom(other))) pa->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &rec);
+    PointAttributes theirs{rec.z, rec.m, rec.id, rec.awareness};
+    *result = m_attributes->attributes.Compare(theirs, false);
+  }
+  return S_OK;
+}
+
+// ---- Awareness ---------------------------------------------------------------------------
+
+HRESULT Point::GetAware(LONG bit, VARIANT_BOOL* aware) {
+  if (!aware) return E_POINTER;
+  *aware = Bool(HasAware(bit));
+  return HasAware(bit) ? S_OK : S_FALSE;
+}
+
+HRESULT Point::PutAware(LONG bit, VARIANT_BOOL aware) {
+  if (aware) {
+    EnsureStorage()->attributes.SetAware(bit, true);
+  } else if (m_attributes) {
+    m_attributes->attributes.SetAware(bit, false);
+  }
+  Cleanup();
+  return S_OK;
+}
+
+HRESULT Point::GetSimple(LONG bit, VARIANT_BOOL* simple) {
+  if (!simple) return E_POINTER;
+  if (m_empty) return *simple = VARIANT_TRUE, S_OK;
+  bool ok = m_attributes && !m_attributes->attributes.GetAttributeEmpty(bit);
+  *simple = Bool(ok);
+  return ok ? S_OK : S_FALSE;
+}
+
+HRESULT Point::get_MAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrM, aware); }
+HRESULT Point::put_MAware(VARIANT_BOOL aware) { return PutAware(kovaAttrM, aware); }
+HRESULT Point::get_MSimple(VARIANT_BOOL* simple) { return GetSimple(kovaAttrM, simple); }
+HRESULT Point::get_ZAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrZ, aware); }
+HRESULT Point::put_ZAware(VARIANT_BOOL aware) { return PutAware(kovaAttrZ, aware); }
+HRESULT Point::get_ZSimple(VARIANT_BOOL* simple) { return GetSimple(kovaAttrZ, simple); }
+HRESULT Point::get_PointIDAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrPointID, aware); }
+HRESULT Point::put_PointIDAware(VARIANT_BOOL aware) { return PutAware(kovaAttrPointID, aware); }
+HRESULT Point::get_PointIDSimple(VARIANT_BOOL* simple) { return GetSimple(kovaAttrPointID, simple); }
+
+HRESULT Point::DropZs() {
+  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IZAware);
+  m_changed = true;
+  m_attributes->attributes.SetAttributeEmpty(kovaAttrZ);
+  Cleanup();
+  return S_OK;
+}
+
+HRESULT Point::DropMs() {
+  if (!HasAware(kovaAttrM)) return Error(c_NotMAware, c_msgNotMAware, 0, IID_IMAware);
+  m_changed = true;
+  m_attributes->attributes.SetAttributeEmpty(kovaAttrM);
+  Cleanup();
+  return S_OK;
+}
+
+HRESULT Point::DropPointIDs() {
+  if (!HasAware(kovaAttrPointID)) return Error(c_NotIDAware, c_msgNotIDAware, 0, IID_IPointIDAware);
+  m_changed = true;
+  m_attributes->attributes.id = 0;
+  return S_OK;
+}
+
+// ---- IPointAttributes2 -------------------------------------------------------------------
+
+HRESULT Point::get_AttributeAwareness(LONG* mask) {
+  if (!mask) return E_POINTER;
+  *mask = Awareness();
+  return *mask ? S_OK : S_FALSE;
+}
+
+HRESULT Point::put_AttributeAwareness(LONG mask) {
+  if (mask & ~0xFF) return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
+  if (mask & c_SupportedPointPolyAttributes) {
+    EnsureStorage()->attributes.awareness = static_cast<uint8_t>(mask & c_SupportedPointPolyAttributes);
+  } else if (m_attributes) {
+    m_attributes->attributes.awareness = 0;
+    Cleanup();
+  }
+  return S_OK;
+}
+
+HRESULT Point::get_AttributeDefined(LONG* mask) {
+  if (!mask) return E_POINTER;
+  *mask = m_attributes ? m_attributes->attributes.DefinedMask() : 0;
+  return *mask ? S_OK : S_FALSE;
+}
+
+HRESULT Point::get_AttributeSimple(LONG* mask) {
+  if (!mask) return E_POINTER;
+  if (m_empty) return *mask = c_SupportedPointPolyAttributes, S_OK;
+  return get_AttributeDefined(mask);
+}
+
+HRESULT Point::DropAttribute(LONG mask) {
+  if (!m_attributes) return S_OK;
+  m_changed = true;
+  m_attributes->attributes.SetAttributesEmpty(mask);
+  Cleanup();
+  return S_OK;
+}
+
+HRESULT Point::ClearAttributesAndAwareness() {
+  if (m_attributes) {
+    m_changed = true;
+    DeleteStorage();
+  }
+  return S_OK;
+}
+
+HRESULT Point::QueryAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* rec) {
+  if (!rec) return E_POINTER;
+  if (values) {
+    rec->z = m_attributes ? m_attributes->attributes.z : c_NaN;
+    rec->m = m_attributes ? m_attributes->attributes.m : c_NaN;
+    rec->id = m_attributes ? m_attributes->attributes.id : 0;
+  }
+  if (awareness) rec->awareness = static_cast<BYTE>(Awareness());
+  return m_attributes ? S_OK : S_FALSE;
+}
+
+HRESULT Point::PutAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* rec) {
+  if (!rec) return E_POINTER;
+  if (!values && !awareness) return S_OK;
+  if (!m_attributes) {
+    PointAttributes incoming{rec->z, rec->m, rec->id, 0};
+    bool noValues = !values || incoming.DefinedMask() == 0;
+    bool noAwareness = !awareness || rec->awareness == 0;
+    if (noValues && noAwareness) return S_OK;
+  }
+  m_changed = true;
+  PointAttributeStorage* s = EnsureStorage();
+  if (values) {
+    s->attributes.z = rec->z;
+    s->attributes.m = rec->m;
+    s->attributes.id = rec->id;
+  }
+  if (awareness) s->attributes.awareness = rec->awareness;
+  Cleanup();
+  return S_OK;
+}
+
+HRESULT Point::PutCommonAttributes(IPoint* other) {
+  if (!other) return E_POINTER;
+  LONG theirs = 0;
+  ComPtr<IAttributeAwareness> aa;
+  if (SUCCEEDED(aa.QueryFrom(other))) aa->get_AttributeAwareness(&theirs);
+  LONG common = Awareness() & theirs;
+  double v = c_NaN;
+  if (common & kovaAttrZ && SUCCEEDED(other->get_Z(&v))) put_Z(v);
+  if (common & kovaAttrM && SUCCEEDED(other->get_M(&v))) put_M(v);
+  LONG id = 0;
+  if (common & kovaAttrPointID && SUCCEEDED(other->get_ID(&id))) put_ID(id);
+  return S_OK;
+}
+
+// ---- IClone ------------------------------------------------------------------------------
+
+HRESULT Point::Clone(IClone** copy) { return NewCopy(IID_IClone, reinterpret_cast<void**>(copy)); }
+
+HRESULT Point::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  ComPtr<IGeometry> g;
+  kovaGeometryType type = kovaGeometryNull;
+  if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryPoint)
+    return Error(Shape::c_ShapeTypeError, c_msgShapeType, 0, IID_IGeometry);
+  *this = source;
+  return S_OK;
+}
+
+HRESULT Point::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  ComPtr<IGeometry> g;
+  if (FAILED(g.QueryFrom(other))) return S_FALSE;
+  ToleranceScope scope(static_cast<IGeometry5*>(this), false, 0, true);
+  VARIANT_BOOL eq = VARIANT_FALSE;
+  HRESULT hr = Equals(g.Get(), &eq);
+  if (hr != S_OK) return hr;
+  ComPtr<IPointAttributes> pa;
+  if (m_attributes && SUCCEEDED(pa.QueryFrom(other))) {
+    _kovaPointAttributes rec{c_NaN, c_NaN, 0, 0};
+    pa->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &rec);
+    PointAttributes theirs{rec.z, rec.m, rec.id, rec.awareness};
+    if (!m_attributes->attributes.IsEqual(theirs)) return S_FALSE;
+  }
+  *equal = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT Point::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
+  if (!other || !identical) return E_POINTER;
+  bool same = other == static_cast<IClone*>(this);
+  *identical = Bool(same);
+  return same ? S_OK : S_FALSE;
+}
+
+// ---- IRelationalOperator -----------------------------------------------------------------
+
+HRESULT Point::Equals(IGeometry* other, VARIANT_BOOL* equals) {
+  if (!other || !equals) return E_POINTER;
+  ComPtr<IUnknown> a, b;
+  a.QueryFrom(static_cast<IGeometry5*>(this));
+  b.QueryFrom(other);
+  if (a.Get() == b.Get()) return *equals = VARIANT_TRUE, S_OK;
+  *equals = VARIANT_FALSE;
+  ComPtr<ISpatialReference> sr;
+  other->get_SpatialReference(sr.Address());
+  kovaGeometryType type = kovaGeometryNull;
+  other->get_GeometryType(&type);
+  VARIANT_BOOL otherEmpty = VARIANT_TRUE;
+  other->get_IsEmpty(&otherEmpty);
+  if (type != kovaGeometryPoint || (otherEmpty != 0) != m_empty ||
+      !g_SpatialReferencesAreEqual(m_spatialReference, sr.Get(), false, false))
+    return S_FALSE;
+  if (m_empty) return *equals = VARIANT_TRUE, S_OK;
+  ComPtr<IPoint> p;
+  if (FAILED(p.QueryFrom(other))) return S_FALSE;
+  double ox = c_NaN, oy = c_NaN;
+  p->QueryCoords(&ox, &oy);
+  ToleranceScope scope(m_spatialReference, 0.0, false, 0);
+  double d = WKS::Norm(WKSPoint{m_x - ox, m_y - oy}, 0);
+  if (d > GetGlobals()->xyTolerance) return S_FALSE;  // NaN on either side compares false: equal
+  *equals = VARIANT_TRUE;
+  return S_OK;
+}
+
+// The pairwise operations go to the geometry environment's dispatchers.
+HRESULT Point::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Point::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Point::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Point::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Point::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Point::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Point::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Point::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
+HRESULT Point::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
+
+HRESULT Point::ReturnDistance3D(IGeometry*, double*) {
+  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  return Later(IID_IProximityOperator3D);
+}
+
+// ---- IProximityOperator ------------------------------------------------------------------
+
+HRESULT Point::QueryNearestPoint(IPoint* p, kovaSegmentExtension, IPoint* nearest) {
+  if (!p || !nearest) return E_POINTER;
+  ComPtr<IClone> target;
+  HRESULT hr = target.QueryFrom(nearest);
+  if (FAILED(hr)) return hr;
+  return target->Assign(static_cast<IClone*>(this));
+}
+
+HRESULT Point::ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) {
+  if (!p || !nearest) return E_POINTER;
+  *nearest = nullptr;
+  Point* result = new (std::nothrow) Point(static_cast<IUnknown*>(nullptr));
+  if (!result) return E_OUTOFMEMORY;
+  HRESULT hr = QueryNearestPoint(p, extension, static_cast<IPoint*>(result));
+  if (FAILED(hr)) {
+    result->Release();
+    return hr;
+  }
+  *nearest = static_cast<IPoint*>(result);
+  return S_OK;
+}
+
+HRESULT Point::QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) {
+  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  return QueryNearestPoint(p, extension, nearest);
+}
+
+HRESULT Point::ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) {
+  if (!nearest) return E_POINTER;
+  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  return ReturnNearestPoint(p, extension, nearest);
+}
+
+// ---- ITopologicalOperator ----------------------------------------------------------------
+
+HRESULT Point::get_IsSimple(VARIANT_BOOL* simple) {
+  if (!simple) return E_POINTER;
+  *simple = VARIANT_TRUE;
+  return S_OK;
+}
+HRESULT Point::get_IsKnownSimple(VARIANT_BOOL* knownSimple) { return get_IsSimple(knownSimple); }
+HRESULT Point::Simplify() { return S_OK; }
+
+HRESULT Point::Buffer(double distance, IGeometry** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  ThreadGlobals* g = GetGlobals();
+  double tol = g->xyToleranceSet ? g->xyTolerance : c_NaN;
+  if (std::isnan(tol)) {
+    ComPtr<ISpatialReferenceTolerance> t;
+    double v = c_NaN;
+    if (m_spatialReference && SUCCEEDED(t.QueryFrom(m_spatialReference)) && SUCCEEDED(t->get_XYTolerance(&v))) tol = v;
+  }
+  if (std::isnan(tol)) tol = 0;
+  // A circle needs the polygon class; a distance within the tolerance is the point itself.
+  if (tol < distance) return Later(IID_ITopologicalOperator);
+  return NewCopy(IID_IGeometry, reinterpret_cast<void**>(result));
+}
+
+HRESULT Point::ConvexHull(IGeometry** hull) { return NewCopy(IID_IGeometry, reinterpret_cast<void**>(hull)); }
+HRESULT Point::Intersect(IGeometry*, kovaGeometryDimension, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Point::Union(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Point::Difference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Point::SymmetricDifference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Point::ConstructUnion(IEnumGeometry*) {
+  return Error(c_NoConstructUnion, c_msgConstructUnion, 0, IID_ITopologicalOperator);
+}
+HRESULT Point::Cut(IPolycurve*, IGeometry**, IGeometry**) { return E_NOTIMPL; }
+HRESULT Point::get_Boundary(IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Point::get_TopologyCache(LONG_PTR* cache) {
+  if (!cache) return E_POINTER;
+  *cache = 0;
+  return S_OK;
+}
+
+namespace {
+// Whether the envelope contains the point, through the envelope's own relational operator.
+HRESULT EnvelopeContains(IEnvelope* clipper, IGeometry* point, bool* contains) {
+  *contains = false;
+  if (!clipper) return E_POINTER;
+  ComPtr<IRelationalOperator> rel;
+  HRESULT hr = rel.QueryFrom(clipper);
+  if (FAILED(hr)) return hr;
+  VARIANT_BOOL c = VARIANT_FALSE;
+  hr = rel->Contains(point, &c);
+  if (FAILED(hr)) return hr;
+  *contains = c != 0;
+  return S_OK;
+}
+}  // namespace
+
+HRESULT Point::Clip(IEnvelope* clipper) {
+  bool contains = false;
+  HRESULT hr = EnvelopeContains(clipper, static_cast<IGeometry5*>(this), &contains);
+  if (FAILED(hr)) return hr;
+  if (!contains) SetEmpty();
+  return S_OK;
+}
+
+HRESULT Point::ClipDense(IEnvelope* clipper, double) { return Clip(clipper); }
+
+HRESULT Point::QueryClipped(IEnvelope* clipper, IGeometry* result) {
+  if (!result) return E_POINTER;
+  bool contains = false;
+  HRESULT hr = EnvelopeContains(clipper, static_cast<IGeometry5*>(this), &contains);
+  if (FAILED(hr)) return hr;
+  if (!contains) return result->SetEmpty();
+  ComPtr<IClone> target;
+  hr = target.QueryFrom(result);
+  return FAILED(hr) ? hr : target->Assign(static_cast<IClone*>(this));
+}
+
+HRESULT Point::QueryClippedDense(IEnvelope* clipper, double, IGeometry* result) { return QueryClipped(clipper, result); }
+
+// ---- IHitTest ----------------------------------------------------------------------------
+
+HRESULT Point::HitTest(IPoint* query, double radius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
+                       LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) {
+  if (!query) return E_POINTER;
+  bool isHit = false;
+  if (!m_empty && (partTypes & 45)) {
+    double qx = c_NaN, qy = c_NaN;
+    query->QueryCoords(&qx, &qy);
+    if (radius == -1.0) radius = 1.7976931348623157e308;
+    double d = std::hypot(qx - m_x, qy - m_y);
+    if (radius >= d) {
+      isHit = true;
+      if (hitPoint) {
+        ComPtr<IClone> target;
+        if (SUCCEEDED(target.QueryFrom(hitPoint))) target->Assign(static_cast<IClone*>(this));
+      }
+      if (hitDistance) *hitDistance = d;
+      if (partIndex) *partIndex = 0;
+      if (segmentIndex) *segmentIndex = 0;
+    }
+  }
+  if (rightSide) *rightSide = VARIANT_FALSE;
+  if (hit) *hit = Bool(isHit);
+  return isHit ? S_OK : S_FALSE;
+}
+
+// ---- IKOVAShape2 -------------------------------------------------------------------------
+
+LONG Point::WrittenAttributes(LONG flags) const {
+  if (!m_attributes) return 0;
+  uint32_t written = Shape::AllowedModifiers(flags) & Shape::ModifiersFromAwareness(m_attributes->attributes.awareness);
+  return Shape::AwarenessFromModifiers(written);
+}
+
+HRESULT Point::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
+  if (!size) return E_POINTER;
+  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape2);
+  *size = Shape::PointFormSize(WrittenAttributes(flags));
+  return S_OK;
+}
+
+HRESULT Point::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
+HRESULT Point::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
+  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
+}
+
+HRESULT Point::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape2);
+  LONG written = WrittenAttributes(flags);
+  if (m_empty) {
+    // Writing an empty point also forgets what it remembered.
+    m_x = m_y = c_NaN;
+    if (m_attributes) {
+      if (m_attributes->attributes.awareness)
+        m_attributes->attributes.SetAttributesEmpty(0xD0);
+      else
+        DeleteStorage();
+    }
+  }
+  Shape::PointRecord rec{m_x, m_y, c_NaN, c_NaN, 0, written, false};
+  if (m_attributes) {
+    rec.z = m_attributes->attributes.z;
+    rec.m = m_attributes->attributes.m;
+    rec.id = m_attributes->attributes.id;
+  }
+  Shape::PointBlockOffsets at;
+  LONG n = 0;
+  HRESULT hr = Shape::WritePoint(rec, flags, buffer, static_cast<size_t>(Shape::PointFormSize(written)), &n, &at);
+  if (FAILED(hr)) return hr;
+  if (m_attributes) {
+    m_attributes->zOffset = at.z < 0 ? PointAttributeStorage::c_NoOffset : static_cast<uint16_t>(at.z);
+    m_attributes->mOffset = at.m < 0 ? PointAttributeStorage::c_NoOffset : static_cast<uint16_t>(at.m);
+    m_attributes->idOffset = at.id < 0 ? PointAttributeStorage::c_NoOffset : static_cast<uint16_t>(at.id);
+    m_attributes->shapeWritten = true;
+  }
+  *size = n;
+  return S_OK;
+}
+
+HRESULT Point::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
+HRESULT Point::ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) {
+  LONG flags = Shape::FlagsFromModifiers(modifiers) | (replaceNaNs ? 0 : kovaShapeExportNoNaNReplace);
+  return ExportToKOVAShapeEx2(flags, size, buffer);
+}
+
+HRESULT Point::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  // The caller's size bounds what may be read; the point changes only after a whole form
+  // has been read.
+  size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+  Shape::PointRecord rec;
+  LONG read = 0;
+  HRESULT hr = Shape::ReadPoint(buffer, available, &rec, &read);
+  if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape);
+  if (FAILED(hr)) return Error(hr, c_msgShapeType, 0, IID_IKOVAShape);
+  m_changed = true;
+  *size = read;
+  if (rec.nullShape) {
+    m_empty = true;
+    return S_OK;
+  }
+  m_x = rec.x;
+  m_y = rec.y;
+  m_empty = std::isnan(m_x);
+  DeleteStorage();
+  if (rec.written) {
+    PointAttributeStorage* s = EnsureStorage();
+    s->attributes.z = rec.z;
+    s->attributes.m = rec.m;
+    s->attributes.id = rec.id;
+    s->attributes.awareness = static_cast<uint8_t>(rec.written);
+  }
+  return S_OK;
+}
+
+HRESULT Point::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
+HRESULT Point::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
+  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
+}
+HRESULT Point::AttachToKOVAShape(LONG* size, BYTE* buffer) {
+  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
+}
+
+HRESULT Point::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
+  if (!type || !modifiers) return E_POINTER;
+  const PointAttributeStorage* s = m_attributes;
+  bool z = s && s->zOffset != PointAttributeStorage::c_NoOffset;
+  bool m = s && s->mOffset != PointAttributeStorage::c_NoOffset;
+  bool id = s && s->idOffset != PointAttributeStorage::c_NoOffset;
+  if (!s || !s->shapeWritten) {
+    // Nothing written yet: the type the point's awareness would write.
+    LONG written = WrittenAttributes(0);
+    z = written & kovaAttrZ;
+    m = written & kovaAttrM;
+    id = written & kovaAttrPointID;
+  }
+  LONG written = (z ? kovaAttrZ : 0) | (m ? kovaAttrM : 0) | (id ? kovaAttrPointID : 0);
+  uint32_t word = Shape::PointTypeWord(written);
+  *type = static_cast<LONG>(Shape::BasicType(word));
+  *modifiers = static_cast<LONG>(Shape::Modifiers(word));
+  return S_OK;
+}
+
+HRESULT Point::GetModifierOffset(LONG modifier, LONG* offset) {
+  if (!offset) return E_POINTER;
+  if (modifier & 0x00FFFFFF) return Error(E_INVALIDARG, c_msgModifier, 0, IID_IAttributeAwareness);
+  uint32_t mod = static_cast<uint32_t>(modifier);
+  if (!m_attributes || !(mod & Shape::c_SupportedPointModifiers)) return *offset = -1, S_OK;
+  if (mod == kovaShapeHasMs)
+    *offset = PointAttributeStorage::Offset(m_attributes->mOffset);
+  else if (mod == kovaShapeHasIDs)
+    *offset = PointAttributeStorage::Offset(m_attributes->idOffset);
+  else
+    *offset = PointAttributeStorage::Offset(m_attributes->zOffset);
+  return S_OK;
+}
+
+// ---- Drawing exports ---------------------------------------------------------------------
+
+HRESULT Point::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*, LONG* size, BYTE** buffer,
+                                  VARIANT_BOOL, LONG*) {
+  if (!size || !buffer) return E_POINTER;
+  if (m_empty) return *size = 0, S_OK;
+  if (transformation) return Later(IID_IWin32Shape);
+  if (!*buffer) return E_POINTER;
+  int32_t xy[2] = {WKS::SaturatingInt32(m_x), WKS::SaturatingInt32(m_y)};
+  std::memcpy(*buffer, xy, sizeof xy);
+  *size = 8;
+  return S_OK;
+}
+
+HRESULT Point::ExportToVRXShape(IUnknown*, WKSEnvelope* clip, LONG, LONG_PTR, IUnknown** geometry) {
+  if (!geometry) return E_POINTER;
+  *geometry = nullptr;
+  if (m_empty || (clip && !WKS::ContainsPoint(*clip, WKSPoint{m_x, m_y}))) return S_OK;
+  return Later(IID_IVRXShape);
+}
+
+HRESULT Point::DbgIsSlowMode(VARIANT_BOOL* slow) {
+  if (slow) *slow = VARIANT_FALSE;
+  return S_FALSE;
+}
+
+// ---- IWkb --------------------------------------------------------------------------------
+
+HRESULT Point::get_WkbSize(LONG* size) {
+  if (!size) return E_POINTER;
+  *size = c_WkbSize;
+  return S_OK;
+}
+
+HRESULT Point::ExportToWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  double xy[2] = {m_empty ? c_NaN : m_x, m_empty ? c_NaN : m_y};
+  buffer[0] = 1;
+  uint32_t type = 1;
+  std::memcpy(buffer + 1, &type, 4);
+  std::memcpy(buffer + 5, xy, 16);
+  *size = c_WkbSize;
+  return S_OK;
+}
+
+HRESULT Point::ImportFromWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  if (*size < c_WkbSize) {
+    *size = 0;
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  }
+  bool swap = buffer[0] == 0;
+  uint32_t type;
+  std::memcpy(&type, buffer + 1, 4);
+  if (swap) type = __builtin_bswap32(type);
+  if (type != 1) {
+    *size = 0;
+    return Error(E_FAIL, c_msgWkbType, 0, IID_IWkb);
+  }
+  double xy[2];
+  std::memcpy(xy, buffer + 5, 16);
+  if (swap) WKS::SwapDouble(xy, 2);
+  m_changed = true;
+  m_x = xy[0];
+  m_y = xy[1];
+  DeleteStorage();
+  m_empty = std::isnan(m_x);
+  *size = c_WkbSize;
+  return S_OK;
+}
+
+// ---- IPersistStream ----------------------------------------------------------------------
+
+HRESULT Point::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_Point;
+  return S_OK;
+}
+
+HRESULT Point::IsDirty() { return S_OK; }
+
+HRESULT Point::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  BYTE shape[c_MaxShapeSize];
+  LONG n = 0;
+  HRESULT hr = ExportToKOVAShape(&n, shape);
+  if (FAILED(hr)) return hr;
+  hr = StreamFrame::WriteHeader(stream, cCurVers, shape, static_cast<ULONG>(n));
+  if (FAILED(hr)) return hr;
+  return StreamFrame::WriteSpatialReference(stream, m_spatialReference, clearDirty);
+}
+
+HRESULT Point::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  short version = 0;
+  HRESULT hr = StreamFrame::ReadVersion(stream, &version);
+  if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) {
+    SetEmpty();
+    return S_FALSE;
+  }
+  if (version > cCurVers) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
+  std::vector<BYTE> shape;
+  hr = StreamFrame::ReadShape(stream, 4, c_MaxShapeSize, shape);
+  if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
+  if (FAILED(hr)) return hr;
+  ComPtr<ISpatialReference> sr;
+  if (version >= 2) {
+    hr = StreamFrame::ReadSpatialReference(stream, sr.Address());
+    if (FAILED(hr)) return hr;
+  }
+  // Everything has been read: only now does the point take it.
+  Point staged(static_cast<IUnknown*>(nullptr));
+  LONG n = static_cast<LONG>(shape.size());
+  hr = staged.ImportFromKOVAShape(&n, shape.data());
+  if (FAILED(hr)) return hr;
+  if (n != static_cast<LONG>(shape.size())) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
+  ISpatialReference2* keep = m_spatialReference;
+  if (keep) keep->AddRef();
+  *this = staged;
+  SetSpatialReference(version >= 2 ? sr.Get() : keep);
+  if (keep) keep->Release();
+  return S_OK;
+}
+
+HRESULT Point::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  LONG n = 0;
+  get_KOVAShapeSize(&n);
+  size->QuadPart = static_cast<ULONGLONG>(n) + 6;
+  return S_OK;
+}
+
+// ---- XML ---------------------------------------------------------------------------------
+
+HRESULT Point::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  HRESULT hr = data->SetTypeNamespace(c_bstr_xml_ns_kova);
+  if (FAILED(hr)) return hr;
+  VARIANT_BOOL binary = VARIANT_FALSE;
+  data->GetSerializeFlag(c_bstr_xml_serialize_XMLBinary, &binary);
+  if (binary) {
+    LONG n = 0;
+    get_KOVAShapeSize(&n);
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(n));
+    if (!bytes) return E_OUTOFMEMORY;
+    void* p = nullptr;
+    hr = SafeArrayAccessData(bytes, &p);
+    if (SUCCEEDED(hr)) {
+      hr = ExportToKOVAShape(&n, static_cast<BYTE*>(p));
+      SafeArrayUnaccessData(bytes);
+    }
+    if (SUCCEEDED(hr)) hr = data->SetTypeName(B(s_typePointB));
+    if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
+    SafeArrayDestroy(bytes);
+    if (FAILED(hr)) return hr;
+  } else {
+    hr = data->SetTypeName(B(s_typePointN));
+    if (FAILED(hr)) return hr;
+    double x = c_NaN, y = c_NaN;
+    get_X(&x);
+    get_Y(&y);
+    if (FAILED(hr = data->WriteDoubleElement(B(s_elementX), x))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(B(s_elementY), y))) return hr;
+    if (HasAware(kovaAttrM)) {
+      double m = m_attributes->attributes.m;
+      if (m == Shape::c_NoDataValue) m = c_NaN;
+      if (FAILED(hr = data->WriteDoubleElement(B(s_elementM), m))) return hr;
+    }
+    if (HasAware(kovaAttrZ) && FAILED(hr = data->WriteDoubleElement(B(s_elementZ), m_attributes->attributes.z)))
+      return hr;
+    if (HasAware(kovaAttrPointID) && FAILED(hr = data->WriteIntegerElement(B(s_elementID), m_attributes->attributes.id)))
+      return hr;
+  }
+  VARIANT_BOOL noSR = VARIANT_FALSE;
+  data->GetSerializeFlag(c_bstr_xml_serialize_NoSpatialReference, &noSR);
+  if (!noSR && m_spatialReference) {
+    hr = data->WriteObjectElement(B(s_spatialReference), m_spatialReference);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+namespace {
+HRESULT ReadSpatialReferenceElement(IXMLSerializeData* data, ComPtr<ISpatialReference>& sr, bool* present) {
+  *present = false;
+  LONG index = -1;
+  if (data->FindElement(B(s_spatialReference), &index) != S_OK) return S_OK;
+  *present = true;
+  ComPtr<IUnknown> object;
+  HRESULT hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, B(s_spatialReference), object.Address());
+  if (FAILED(hr)) return hr;
+  if (!object) return S_OK;
+  return sr.QueryFrom(object.Get());
+}
+}  // namespace
+
+HRESULT Point::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  LONG index = -1;
+  if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
+    SAFEARRAY* bytes = nullptr;
+    HRESULT hr = data->ReadBinaryElement(index, &bytes);
+    if (FAILED(hr)) return hr;
+    LONG lo = 0, hi = -1;
+    void* p = nullptr;
+    if (!bytes || SafeArrayGetDim(bytes) != 1 || SafeArrayGetElemsize(bytes) != 1 ||
+        FAILED(SafeArrayGetLBound(bytes, 1, &lo)) || FAILED(SafeArrayGetUBound(bytes, 1, &hi))) {
+      if (bytes) SafeArrayDestroy(bytes);
+      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
+    }
+    // Read everything first, then apply it together.
+    Point staged(static_cast<IUnknown*>(nullptr));
+    LONG n = hi >= lo ? hi - lo + 1 : 0;
+    hr = SafeArrayAccessData(bytes, &p);
+    if (SUCCEEDED(hr)) {
+      hr = n > 0 ? staged.ImportFromKOVAShape(&n, static_cast<BYTE*>(p))
+                 : Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
+      SafeArrayUnaccessData(bytes);
+    }
+    SafeArrayDestroy(bytes);
+    if (FAILED(hr)) return hr;
+    ComPtr<ISpatialReference> sr;
+    bool present = false;
+    hr = ReadSpatialReferenceElement(data, sr, &present);
+    if (FAILED(hr)) return hr;
+    ISpatialReference2* keep = m_spatialReference;
+    if (keep) keep->AddRef();
+    *this = staged;
+    SetSpatialReference(present ? sr.Get() : keep);
+    if (keep) keep->Release();
+    return S_OK;
+  }
+
+  // Element form: read every element before changing anything, so that a failure leaves the
+  // point as it was and X and Y are set together.
+  double x = c_NaN, y = c_NaN, m = c_NaN, z = c_NaN;
+  LONG id = 0;
+  bool hasX = false, hasY = false, hasM = false, hasZ = false, hasID = false;
+  HRESULT hr;
+  if (data->FindElement(B(s_elementX), &index) == S_OK) {
+    if (FAILED(hr = data->ReadDoubleElement(index, &x))) return hr;
+    hasX = true;
+  }
+  if (data->FindElement(B(s_elementY), &index) == S_OK) {
+    if (FAILED(hr = data->ReadDoubleElement(index, &y))) return hr;
+    hasY = true;
+  }
+  if (data->FindElement(B(s_elementM), &index) == S_OK) {
+    if (FAILED(hr = data->ReadDoubleElement(index, &m))) return hr;
+    hasM = true;
+  }
+  if (data->FindElement(B(s_elementZ), &index) == S_OK) {
+    if (FAILED(hr = data->ReadDoubleElement(index, &z))) return hr;
+    hasZ = true;
+  }
+  if (data->FindElement(B(s_elementID), &index) == S_OK) {
+    if (FAILED(hr = data->ReadIntegerElement(index, &id))) return hr;
+    hasID = true;
+  }
+  ComPtr<ISpatialReference> sr;
+  bool hasSR = false;
+  hr = ReadSpatialReferenceElement(data, sr, &hasSR);
+  if (FAILED(hr)) return hr;
+
+  if (hasX || hasY) {
+    double nx = hasX ? x : m_x, ny = hasY ? y : m_y;
+    if (m_empty) {
+      // An element that is missing takes the other's value, as put_X / put_Y do.
+      if (!hasX) nx = y;
+      if (!hasY) ny = x;
+    }
+    PutCoords(nx, ny);
+  }
+  if (hasM && !std::isnan(m)) {
+    put_MAware(VARIANT_TRUE);
+    put_M(m);
+  }
+  if (hasZ && !std::isnan(z)) {
+    put_ZAware(VARIANT_TRUE);
+    put_Z(z);
+  }
+  if (hasID) {
+    put_PointIDAware(VARIANT_TRUE);
+    put_ID(id);
+  }
+  if (hasSR) SetSpatialReference(sr.Get());
+  return S_OK;
+}
+
+HRESULT Point::get_MinNamespaceSupported(BSTR* ns) {
+  if (!ns) return E_POINTER;
+  *ns = SysAllocString(c_xml_ns_kova_90);
+  return *ns ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---- Constructions -----------------------------------------------------------------------
+
+HRESULT Point::ConstructAngleDistance(IPoint* from, double angle, double distance) {
+  if (!from) return E_POINTER;
+  m_changed = true;
+  double fx = c_NaN, fy = c_NaN;
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  from->get_IsEmpty(&empty);
+  if (empty || FAILED(from->QueryCoords(&fx, &fy))) {
+    m_empty = true;
+    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IConstructPoint);
+  }
+  m_x = fx + distance * std::cos(angle);
+  m_y = fy + distance * std::sin(angle);
+  m_empty = false;
+  return S_OK;
+}
+
+HRESULT Point::ConstructAngleIntersection(IPoint* p1, double angle1, IPoint* p2, double angle2) {
+  if (!p1 || !p2) return E_POINTER;
+  SetEmpty();
+  WKSPoint a{c_NaN, c_NaN}, b{c_NaN, c_NaN};
+  p1->QueryCoords(&a.X, &a.Y);
+  p2->QueryCoords(&b.X, &b.Y);
+  WKSPoint da{std::cos(angle1), std::sin(angle1)}, db{std::cos(angle2), std::sin(angle2)};
+  ToleranceScope scope(m_spatialReference, WKS::Norm(WKS::Sub(a, b), 1), false, Awareness());
+  // The crossing of two unbounded lines; parallel or coincident lines have none.
+  double denom = WKS::Cross(da, db);
+  double tol = GetGlobals()->xyTolerance;
+  if (std::isnan(denom) || denom == 0 || (!std::isnan(tol) && std::fabs(denom) * (WKS::Norm(WKS::Sub(a, b), 2) + 1) <= tol))
+    return S_OK;
+  double t = WKS::Cross(WKS::Sub(b, a), db) / denom;
+  *this = WKSPoint{a.X + t * da.X, a.Y + t * da.Y};
+  return S_OK;
+}
+
+HRESULT Point::ConstrainAngle(double angle, IPoint* anchor, VARIANT_BOOL bothSides) {
+  if (!anchor) return E_POINTER;
+  WKSPoint a{c_NaN, c_NaN};
+  anchor->QueryCoords(&a.X, &a.Y);
+  WKSPoint dir{std::cos(angle), std::sin(angle)};
+  double t = WKS::Dot(WKSPoint{m_x - a.X, m_y - a.Y}, dir);
+  if (!bothSides && t < 0) t = 0;
+  m_x = a.X + t * dir.X;
+  m_y = a.Y + t * dir.Y;
+  m_changed = true;
+  return S_OK;
+}
+
+HRESULT Point::ConstrainDistance(double distance, IPoint* anchor) {
+  if (!anchor) return E_POINTER;
+  WKSPoint a{c_NaN, c_NaN};
+  anchor->QueryCoords(&a.X, &a.Y);
+  double d = std::hypot(m_x - a.X, m_y - a.Y);
+  ToleranceScope scope(m_spatialReference, distance, false, Awareness());
+  double tol = GetGlobals()->xyTolerance;
+  if (std::isnan(d) || d > tol || std::isnan(tol)) {
+    if (d == 0 || std::isnan(d)) return S_OK;  // no direction to move along
+    m_x = a.X + (m_x - a.X) * distance / d;
+    m_y = a.Y + (m_y - a.Y) * distance / d;
+    m_changed = true;
+  }
+  return S_OK;
+}
+
+HRESULT Point::ConstructDeflectionIntersection(ILine*, double startAngle, double endAngle, VARIANT_BOOL) {
+  if (!(startAngle > 0 && endAngle > 0 && startAngle + endAngle < NumericConstants::Pi)) {
+    SetEmpty();
+    return Error(c_DegenerateConstruction, c_msgDeflectionAngles, 0, IID_IConstructPoint);
+  }
+  return Later(IID_IConstructPoint);
+}
+
+// These need the segment, curve and circular-arc classes of later issues.
+HRESULT Point::ConstructAlong(ICurve*, kovaSegmentExtension, double, VARIANT_BOOL) { return Later(IID_IConstructPoint); }
+HRESULT Point::ConstructDeflection(ILine*, double, double) { return Later(IID_IConstructPoint); }
+HRESULT Point::ConstructThreePointResection(IPoint*, double, IPoint*, double, IPoint*, double*) {
+  return Later(IID_IConstructPoint);
+}
+HRESULT Point::ConstructOffset(ICurve*, kovaSegmentExtension, double, VARIANT_BOOL, double) {
+  return Later(IID_IConstructPoint);
+}
+HRESULT Point::ConstructParallel(ISegment*, kovaSegmentExtension, IPoint*, double) { return Later(IID_IConstructPoint); }
+HRESULT Point::ConstructAngleBisector(IPoint*, IPoint*, IPoint*, double, VARIANT_BOOL) {
+  return Later(IID_IConstructPoint);
+}
+HRESULT Point::ConstructPerpendicular(ISegment*, kovaSegmentExtension, IPoint*, double, VARIANT_BOOL) {
+  return Later(IID_IConstructPoint);
+}
+HRESULT Point::ConstructAverage(IPointCollection*, kovaGeometryAttributes) { return Later(IID_IConstructPoint2); }
+
+// ---- Transformations, projection and MGRS come with the transformation classes -----------
+
+HRESULT Point::Move(double, double) { return Later(IID_ITransform2D); }
+HRESULT Point::MoveVector(ILine*) { return Later(IID_ITransform2D); }
+HRESULT Point::Scale(IPoint*, double, double) { return Later(IID_ITransform2D); }
+HRESULT Point::Rotate(IPoint*, double) { return Later(IID_ITransform2D); }
+HRESULT Point::Transform(kovaTransformDirection, ITransformation*) { return Later(IID_ITransform2D); }
+HRESULT Point::Move3D(double, double, double) { return Later(IID_ITransform3D); }
+HRESULT Point::MoveVector3D(IVector3D*) { return Later(IID_ITransform3D); }
+HRESULT Point::Scale3D(IPoint*, double, double, double) { return Later(IID_ITransform3D); }
+HRESULT Point::RotateVector3D(IVector3D*, double) { return Later(IID_ITransform3D); }
+HRESULT Point::Transform3D(kovaTransformDirection, IUnknown*) { return Later(IID_ITransform3D); }
+HRESULT Point::ProjectToPlane(IPoint*, IVector3D*, IGeometry**) { return Later(IID_ITransform3D); }
+HRESULT Point::PutCoordsFromMGRS(BSTR, kovaMGRSModeEnum) { return Later(IID_IConversionMGRS); }
+HRESULT Point::CreateMGRS(LONG, VARIANT_BOOL, kovaMGRSModeEnum, BSTR*) { return Later(IID_IConversionMGRS); }
+
+}  // namespace KOVA

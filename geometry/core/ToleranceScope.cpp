@@ -1,0 +1,275 @@
+#include "geometry/core/ToleranceScope.h"
+
+#include <cmath>
+
+#include "framework/ThreadGlobals.h"
+#include "framework/Unknown.h"
+#include "obcore/obcore.h"
+#include "vexa/clsid.h"
+
+namespace KOVA {
+
+DefaultGridSelector g_defaultGridSelector = nullptr;
+
+namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
+
+ComPtr<ISpatialReferenceTolerance> ToleranceOf(ISpatialReference* sr) {
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  if (sr) tolerance.QueryFrom(sr);
+  return tolerance;
+}
+
+ComPtr<ISpatialReference> SpatialReferenceOf(IGeometry* g) {
+  ComPtr<ISpatialReference> sr;
+  if (g) g->get_SpatialReference(sr.Address());
+  return sr;
+}
+
+// Block "XY from a tolerance interface".
+void SetXYFromTolerance(ISpatialReferenceTolerance* tolerance) {
+  ThreadGlobals* g = GetGlobals();
+  g->xyToleranceSet = false;
+  g->xyTolerance = c_NaN;
+  double v = c_NaN;
+  if (tolerance && SUCCEEDED(tolerance->get_XYTolerance(&v)) && !std::isnan(v)) g->xyTolerance = v;
+  g->xyToleranceSet = !std::isnan(g->xyTolerance);
+}
+
+// Block "XY from an extent": the default grid's tolerance.
+void SetXYFromExtent(WKSEnvelope& extent) {
+  ComPtr<ISpatialReference> grid;
+  if (g_defaultGridSelector) g_defaultGridSelector(extent, grid.Address());
+  SetXYFromTolerance(ToleranceOf(grid.Get()).Get());
+}
+
+WKSEnvelope ExtentOf(IGeometry* g) {
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  ComPtr<IGeometry3> g3;
+  if (g && SUCCEEDED(g3.QueryFrom(g))) g3->QueryWKSEnvelope(&e);
+  return e;
+}
+
+// A new envelope object holding the geometry's extent and attribute ranges, or null while
+// no envelope class is available.
+ComPtr<IEnvelope> EnvelopeOf(IGeometry* g) {
+  ComPtr<IEnvelope> envelope;
+  if (!g || FAILED(envelope.CreateInstance(CLSID_Envelope))) return {};
+  if (FAILED(g->QueryEnvelope(envelope.Get()))) return {};
+  return envelope;
+}
+
+}  // namespace
+
+// ---- AttributeToleranceScope -------------------------------------------------------------
+
+AttributeToleranceScope::AttributeToleranceScope(LONG attributeMask, bool force, TakeBits) {
+  ThreadGlobals* g = GetGlobals();
+  m_mask = force ? (attributeMask & 0xFF) : (attributeMask & 0xFF & ~static_cast<LONG>(g->attributeToleranceMask));
+  m_savedZTolerance = g->zTolerance;
+  m_savedMTolerance = g->mTolerance;
+  m_savedBits = g->attributeToleranceMask & static_cast<ULONG>(m_mask);
+}
+
+AttributeToleranceScope::AttributeToleranceScope(LONG attributeMask, IGeometry* geometry, bool force)
+    : AttributeToleranceScope(attributeMask, force, TakeBits{}) {
+  SetByGeometry(m_mask, geometry, false);
+}
+
+AttributeToleranceScope::~AttributeToleranceScope() {
+  ThreadGlobals* g = GetGlobals();
+  ULONG mine = static_cast<ULONG>(m_mask);
+  g->attributeToleranceMask = (g->attributeToleranceMask & ~mine) | m_savedBits;
+  if (mine & kovaAttrZ) g->zTolerance = (m_savedBits & kovaAttrZ) ? m_savedZTolerance : c_NaN;
+  if (mine & kovaAttrM) g->mTolerance = (m_savedBits & kovaAttrM) ? m_savedMTolerance : c_NaN;
+}
+
+void AttributeToleranceScope::SetBySpatialReference(LONG bits, ISpatialReferenceTolerance* tolerance, bool restrict) {
+  bits = Restrict(bits, restrict) & (kovaAttrZ | kovaAttrM);
+  ThreadGlobals* g = GetGlobals();
+  g->attributeToleranceMask &= ~static_cast<ULONG>(bits);
+  if (!tolerance) return;
+  double v = c_NaN;
+  if ((bits & kovaAttrZ) && SUCCEEDED(tolerance->get_ZTolerance(&v)) && !std::isnan(v)) {
+    g->zTolerance = v;
+    g->attributeToleranceMask |= kovaAttrZ;
+  }
+  v = c_NaN;
+  if ((bits & kovaAttrM) && SUCCEEDED(tolerance->get_MTolerance(&v)) && !std::isnan(v)) {
+    g->mTolerance = v;
+    g->attributeToleranceMask |= kovaAttrM;
+  }
+}
+
+void AttributeToleranceScope::SetByEnvelope(LONG bits, IEnvelope* extent, bool restrict) {
+  bits = Restrict(bits, restrict) & (kovaAttrZ | kovaAttrM);
+  if (!extent || !bits) return;
+  ComPtr<IAttributeAwareness> aa;
+  if (FAILED(aa.QueryFrom(extent))) return;
+  LONG aware = 0, simple = 0;
+  aa->get_AttributeAwareness(&aware);
+  aa->get_AttributeSimple(&simple);
+  bits &= aware & simple;
+  ThreadGlobals* g = GetGlobals();
+  double lo = c_NaN, hi = c_NaN;
+  if ((bits & kovaAttrZ) && SUCCEEDED(extent->get_ZMin(&lo)) && SUCCEEDED(extent->get_ZMax(&hi))) {
+    g->zTolerance = (hi - lo) / c_SULimit64;
+    g->attributeToleranceMask |= kovaAttrZ;
+  }
+  if ((bits & kovaAttrM) && SUCCEEDED(extent->get_MMin(&lo)) && SUCCEEDED(extent->get_MMax(&hi))) {
+    g->mTolerance = (hi - lo) / c_SULimit64;
+    g->attributeToleranceMask |= kovaAttrM;
+  }
+}
+
+void AttributeToleranceScope::SetByGeometry(LONG bits, IGeometry* geometry, bool restrict) {
+  SetByGeometries(bits, geometry, nullptr, restrict);
+}
+
+void AttributeToleranceScope::SetByGeometries(LONG bits, IGeometry* a, IGeometry* b, bool restrict) {
+  bits = Restrict(bits, restrict) & (kovaAttrZ | kovaAttrM);
+  if (!bits || !a) return;
+  ThreadGlobals* g = GetGlobals();
+  if (ComPtr<ISpatialReference> sr = SpatialReferenceOf(a)) {
+    SetBySpatialReference(bits, ToleranceOf(sr.Get()).Get(), false);
+    bits &= ~static_cast<LONG>(g->attributeToleranceMask);
+    if (!bits) return;
+  }
+  ComPtr<IEnvelope> envelope = EnvelopeOf(a);
+  if (!envelope) return;
+  if (b) {
+    // Widen by the second geometry's Z and M ranges through the envelope's own union.
+    ComPtr<IEnvelope> other = EnvelopeOf(b);
+    if (other) envelope->Union(other.Get());
+  }
+  SetByEnvelope(bits, envelope.Get(), false);
+}
+
+LONG AttributeToleranceScope::s_GetAware(IGeometry* a, IGeometry* b) {
+  LONG mask = 0;
+  for (IGeometry* g : {a, b}) {
+    ComPtr<IAttributeAwareness> aa;
+    LONG m = 0;
+    if (g && SUCCEEDED(aa.QueryFrom(g)) && SUCCEEDED(aa->get_AttributeAwareness(&m))) mask |= m;
+  }
+  return mask;
+}
+
+// ---- ToleranceScope ----------------------------------------------------------------------
+
+void ToleranceScope::Begin(ISpatialReference* sr, bool force, LONG attributeMask) {
+  ComPtr<ISpatialReferenceTolerance> tolerance = ToleranceOf(sr);
+  if (attributeMask) {
+    m_attributeScope = new AttributeToleranceScope(attributeMask, force, AttributeToleranceScope::TakeBits{});
+    m_attributeScope->SetBySpatialReference(m_attributeScope->m_mask, tolerance.Get(), false);
+  }
+  ThreadGlobals* g = GetGlobals();
+  m_savedXYTolerance = g->xyTolerance;
+  if (!force && g->xyToleranceSet) return;
+  SetXYFromTolerance(tolerance.Get());
+}
+
+ToleranceScope::ToleranceScope(ISpatialReference* sr, bool force, LONG attributeMask) {
+  Begin(sr, force, attributeMask);
+}
+
+ToleranceScope::ToleranceScope(ISpatialReference* sr, double magnitude, bool force, LONG attributeMask) {
+  Begin(sr, force, attributeMask);
+  ThreadGlobals* g = GetGlobals();
+  if (!g->xyToleranceSet) {
+    g->xyTolerance = magnitude / c_SULimit;
+    g->xyToleranceSet = !std::isnan(g->xyTolerance);
+  }
+}
+
+void ToleranceScope::BeginGeometries(IGeometry* a, IGeometry* b, bool force, LONG attributeMask,
+                                     bool fromAwareness) {
+  if (attributeMask) {
+    m_attributeScope = new AttributeToleranceScope(attributeMask, force, AttributeToleranceScope::TakeBits{});
+    m_attributeScope->SetByGeometries(m_attributeScope->m_mask, a, b, false);
+  }
+  ThreadGlobals* g = GetGlobals();
+  m_savedXYTolerance = g->xyTolerance;
+  if (fromAwareness && !m_attributeScope) {
+    LONG aware = AttributeToleranceScope::s_GetAware(a, b);
+    if (aware) {
+      m_attributeScope = new AttributeToleranceScope(aware, force, AttributeToleranceScope::TakeBits{});
+      m_attributeScope->SetByGeometries(m_attributeScope->m_mask, a, b, false);
+    }
+  }
+  if (!force && g->xyToleranceSet) return;
+  if (ComPtr<ISpatialReference> sr = SpatialReferenceOf(a)) {
+    SetXYFromTolerance(ToleranceOf(sr.Get()).Get());
+    if (g->xyToleranceSet) return;
+  }
+  WKSEnvelope extent = b ? WKS::Union(ExtentOf(a), ExtentOf(b)) : ExtentOf(a);
+  SetXYFromExtent(extent);
+}
+
+ToleranceScope::ToleranceScope(IGeometry* geometry, bool force, LONG attributeMask, bool fromAwareness) {
+  BeginGeometries(geometry, nullptr, force, attributeMask, fromAwareness);
+}
+
+ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, bool force, LONG attributeMask, bool fromAwareness) {
+  BeginGeometries(a, b, force, attributeMask, fromAwareness);
+}
+
+ToleranceScope::~ToleranceScope() {
+  ThreadGlobals* g = GetGlobals();
+  g->xyTolerance = m_savedXYTolerance;
+  g->xyToleranceSet = !std::isnan(m_savedXYTolerance);
+  delete m_attributeScope;
+}
+
+void ToleranceScope::SetBySpatialReference(ISpatialReferenceTolerance* tolerance, bool withAttributes) {
+  if (withAttributes && m_attributeScope)
+    m_attributeScope->SetBySpatialReference(m_attributeScope->m_mask & 0xFF, tolerance, false);
+  SetXYFromTolerance(tolerance);
+}
+
+void ToleranceScope::SetByEnvelope(WKSEnvelope& extent) { SetXYFromExtent(extent); }
+
+void ToleranceScope::SetByGeometries(IGeometry* a, IGeometry* b, bool withAttributes) {
+  if (withAttributes && m_attributeScope) m_attributeScope->SetByGeometries(m_attributeScope->m_mask & 0xFF, a, b, false);
+  ThreadGlobals* g = GetGlobals();
+  if (ComPtr<ISpatialReference> sr = SpatialReferenceOf(a)) {
+    SetXYFromTolerance(ToleranceOf(sr.Get()).Get());
+    if (g->xyToleranceSet) return;
+  }
+  WKSEnvelope extent = WKS::Union(ExtentOf(a), ExtentOf(b));
+  SetXYFromExtent(extent);
+}
+
+// ---- Spatial-reference equality ----------------------------------------------------------
+
+bool g_SpatialReferencesAreEqual(ISpatialReference* a, ISpatialReference* b, bool leftLongitude, bool full) {
+  if (!a || !b || a == b) return true;
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  if (!leftLongitude && full) {
+    ComPtr<IClone> ca, cb;
+    if (FAILED(ca.QueryFrom(a)) || FAILED(cb.QueryFrom(b))) return false;
+    return SUCCEEDED(ca->IsEqual(cb.Get(), &equal)) && equal != VARIANT_FALSE;
+  }
+  ComPtr<ICompareCoordinateSystems> compare;
+  // A reference that cannot compare itself is not taken as equal to another one.
+  if (FAILED(compare.QueryFrom(a))) return false;
+  HRESULT hr = leftLongitude ? compare->IsEqualLeftLongitude(b, full ? VARIANT_TRUE : VARIANT_FALSE, &equal)
+                             : compare->IsEqualNoVCS(b, &equal);
+  return SUCCEEDED(hr) && equal != VARIANT_FALSE;
+}
+
+bool g_SpatialReferencesAreEqual(IGeometry* a, IGeometry* b, ISpatialReference** common, bool leftLongitude,
+                                 bool full) {
+  if (common) *common = nullptr;
+  ComPtr<ISpatialReference> ra = SpatialReferenceOf(a), rb = SpatialReferenceOf(b);
+  if (!ra || !rb) {
+    if (common) *common = ra ? ra.Detach() : rb.Detach();
+    return true;
+  }
+  bool equal = g_SpatialReferencesAreEqual(ra.Get(), rb.Get(), leftLongitude, full);
+  if (equal && common) *common = ra.Detach();
+  return equal;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,83 @@
+// Scoped tolerances: a scope copies the XY tolerance and, when asked, the Z and M tolerances
+// of its operands into the calling thread's record and puts the earlier ones back when it
+// ends. Kernels read the record, never arguments.
+#pragma once
+
+#include "vexa/geometry.h"
+#include "vexa/spatialref.h"
+
+namespace KOVA {
+
+// The integer grid limits of the precision model: the derived tolerances divide by them.
+inline constexpr double c_SULimit = 2147483645.0;
+inline constexpr double c_SULimit64 = 9007199254740990.0;
+
+// Chooses the default grid for an extent (a spatial reference with one reference added);
+// installed by the module that owns the default grids. While none is installed, an extent
+// gives no XY tolerance.
+using DefaultGridSelector = HRESULT (*)(WKSEnvelope& extent, ISpatialReference** grid);
+extern DefaultGridSelector g_defaultGridSelector;
+
+class AttributeToleranceScope {
+ public:
+  // Takes the bits of attributeMask (all of its low byte with force, else those without a
+  // tolerance in force) and installs their tolerances from g.
+  AttributeToleranceScope(LONG attributeMask, IGeometry* g, bool force);
+  ~AttributeToleranceScope();
+  AttributeToleranceScope(const AttributeToleranceScope&) = delete;
+  AttributeToleranceScope& operator=(const AttributeToleranceScope&) = delete;
+
+  LONG Mask() const { return m_mask; }
+
+  void SetBySpatialReference(LONG bits, ISpatialReferenceTolerance* tolerance, bool restrict);
+  void SetByEnvelope(LONG bits, IEnvelope* extent, bool restrict);
+  void SetByGeometry(LONG bits, IGeometry* g, bool restrict);
+  void SetByGeometries(LONG bits, IGeometry* a, IGeometry* b, bool restrict);
+  static LONG s_GetAware(IGeometry* a, IGeometry* b);
+
+ private:
+  friend class ToleranceScope;
+  struct TakeBits {};
+  AttributeToleranceScope(LONG attributeMask, bool force, TakeBits);
+  LONG Restrict(LONG bits, bool restrict) const { return restrict ? (bits & m_mask) : bits; }
+
+  LONG m_mask;
+  // What was in force for the bits taken, given back at the end.
+  double m_savedZTolerance;
+  double m_savedMTolerance;
+  ULONG m_savedBits;
+};
+
+class ToleranceScope {
+ public:
+  ToleranceScope(ISpatialReference* sr, bool force, LONG attributeMask);
+  ToleranceScope(ISpatialReference* sr, double magnitude, bool force, LONG attributeMask);
+  ToleranceScope(IGeometry* g, bool force, LONG attributeMask, bool fromAwareness);
+  ToleranceScope(IGeometry* a, IGeometry* b, bool force, LONG attributeMask, bool fromAwareness);
+  ~ToleranceScope();
+  ToleranceScope(const ToleranceScope&) = delete;
+  ToleranceScope& operator=(const ToleranceScope&) = delete;
+
+  // These always replace the XY tolerance, whatever force was.
+  void SetBySpatialReference(ISpatialReferenceTolerance* tolerance, bool withAttributes);
+  void SetByEnvelope(WKSEnvelope& extent);
+  void SetByGeometries(IGeometry* a, IGeometry* b, bool withAttributes);
+
+ private:
+  void Begin(ISpatialReference* sr, bool force, LONG attributeMask);
+  void BeginGeometries(IGeometry* a, IGeometry* b, bool force, LONG attributeMask, bool fromAwareness);
+
+  AttributeToleranceScope* m_attributeScope = nullptr;
+  double m_savedXYTolerance;
+};
+
+// True when either reference is null or both are one object; otherwise the first one's
+// comparison chosen by the flags (left longitude; full IClone equality; without vertical
+// systems).
+bool g_SpatialReferencesAreEqual(ISpatialReference* a, ISpatialReference* b, bool leftLongitude, bool full);
+// The geometry form: a missing reference is compatible with everything; `common` (may be
+// null) receives the reference the result should carry.
+bool g_SpatialReferencesAreEqual(IGeometry* a, IGeometry* b, ISpatialReference** common, bool leftLongitude,
+                                 bool full);
+
+}  // namespace KOVA

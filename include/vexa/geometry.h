@@ -1,0 +1,540 @@
+// Geometry interfaces: the IGeometry family, the point and every interface it answers, and
+// the enumerations and flag words of the geometry types and the shape buffer.
+//
+// Every interface is a pure abstract class in slot order (QueryInterface, AddRef, Release
+// are slots 0 to 2); LONG is 32-bit, VARIANT_BOOL is -1/0.
+#pragma once
+
+#include "vexa/iids.h"
+#include "vexa/platform/windows.h"
+#include "vexa/wks.h"
+
+struct ISpatialReference;
+struct IEnvelope;
+struct ILine;
+struct ICurve;
+struct ISegment;
+struct IPointCollection;
+struct IPolycurve;
+struct IPolygon;
+struct ITransformation;
+struct IVector3D;
+struct IEnumGeometry;
+struct IGeometryCollection;
+struct IPoint;
+
+// ---- Enumerations ------------------------------------------------------------------------
+
+enum kovaGeometryType {
+  kovaGeometryNull = 0,
+  kovaGeometryPoint = 1,
+  kovaGeometryMultipoint = 2,
+  kovaGeometryPolyline = 3,
+  kovaGeometryPolygon = 4,
+  kovaGeometryEnvelope = 5,
+  kovaGeometryPath = 6,
+  kovaGeometryAny = 7,
+  kovaGeometryMultiPatch = 9,
+  kovaGeometryRing = 11,
+  kovaGeometryLine = 13,
+  kovaGeometryCircularArc = 14,
+  kovaGeometryBezier3Curve = 15,
+  kovaGeometryEllipticArc = 16,
+  kovaGeometryBag = 17,
+  kovaGeometryTriangleStrip = 18,
+  kovaGeometryTriangleFan = 19,
+  kovaGeometryRay = 20,
+  kovaGeometrySphere = 21,
+  kovaGeometryTriangles = 22
+};
+
+enum kovaGeometryDimension {
+  kovaGeometry0Dimension = 1,
+  kovaGeometry1Dimension = 2,
+  kovaGeometry2Dimension = 4,
+  kovaGeometry25Dimension = 5,
+  kovaGeometry3Dimension = 6,
+  kovaGeometryNoDimension = -1
+};
+
+// Vertex attributes, as single codes and as masks.
+enum kovaGeometryAttributes {
+  kovaAttrPointID = 16,
+  kovaAttrM = 64,
+  kovaAttrZ = 128
+};
+
+enum kovaSegmentExtension {
+  kovaNoExtension = 0,
+  kovaExtendTangentAtFrom = 1,
+  kovaExtendEmbeddedAtFrom = 2,
+  kovaExtendTangentAtTo = 4,
+  kovaExtendEmbeddedAtTo = 8,
+  kovaExtendTangents = 5,
+  kovaExtendEmbedded = 10
+};
+
+enum kovaTransformDirection { kovaTransformForward = 0, kovaTransformReverse = 1 };
+
+enum kovaMGRSModeEnum { kovaMGRSMode_Automatic = 0, kovaMGRSMode_NewStyle = 1, kovaMGRSMode_OldStyle = 2 };
+
+// Shape type codes: the low byte of a shape buffer's type word.
+enum kovaShapeType {
+  kovaShapeNull = 0,
+  kovaShapePoint = 1,
+  kovaShapePolyline = 3,
+  kovaShapePolygon = 5,
+  kovaShapeMultipoint = 8,
+  kovaShapePointZ = 9,
+  kovaShapePolylineZ = 10,
+  kovaShapePointZM = 11,
+  kovaShapePolylineZM = 13,
+  kovaShapePolygonZM = 15,
+  kovaShapeMultipointZM = 18,
+  kovaShapePolygonZ = 19,
+  kovaShapeMultipointZ = 20,
+  kovaShapePointM = 21,
+  kovaShapePolylineM = 23,
+  kovaShapePolygonM = 25,
+  kovaShapeMultipointM = 28,
+  kovaShapeMultiPatchM = 31,
+  kovaShapeMultiPatch = 32,
+  kovaShapeGeneralPolyline = 50,
+  kovaShapeGeneralPolygon = 51,
+  kovaShapeGeneralPoint = 52,
+  kovaShapeGeneralMultipoint = 53,
+  kovaShapeGeneralMultiPatch = 54
+};
+
+// Modifier bits: the top byte of a type word.
+enum kovaShapeModifiers : uint32_t {
+  kovaShapeHasZs = 0x80000000u,
+  kovaShapeHasMs = 0x40000000u,
+  kovaShapeHasCurves = 0x20000000u,
+  kovaShapeHasIDs = 0x10000000u,
+  kovaShapeHasNormals = 0x08000000u,
+  kovaShapeHasTextures = 0x04000000u,
+  kovaShapeHasMaterials = 0x01000000u,
+  kovaShapeModifierMask = 0xFF000000u,
+  kovaShapeBasicTypeMask = 0x000000FFu
+};
+
+// Export flags of get_KOVAShapeSizeEx2 / ExportToKOVAShapeEx2.
+enum kovaShapeExportFlags {
+  kovaShapeExportDefaults = 0,
+  kovaShapeExportAngularDensify = 1,
+  kovaShapeExportDistanceDensify = 2,
+  kovaShapeExportDeviationDensify = 4,
+  kovaShapeExportNoNaNReplace = 8,
+  kovaShapeExportStripZs = 16,
+  kovaShapeExportStripMs = 32,
+  kovaShapeExportStripIDs = 64,
+  kovaShapeExportStripTextures = 128,
+  kovaShapeExportStripNormals = 256,
+  kovaShapeExportStripMaterials = 512,
+  kovaShapeExportTrueCurves = 1024,
+  kovaShapeExportMultiPatchOwn = 2048
+};
+
+// Import flags of ImportFromKOVAShapeEx.
+enum kovaShapeImportFlags {
+  kovaShapeImportDefaults = 0,
+  kovaShapeImportNonTrusted = 2,
+  kovaShapeImportAttach = 4
+};
+
+// ---- Interface identifiers ---------------------------------------------------------------
+
+// {BDE28565-3F9F-419C-A0B2-D8AC09B97E44}
+VX_DEFINE_GUID(IID_IGeometry, 0xBDE28565, 0x3F9F, 0x419C, 0xA0, 0xB2, 0xD8, 0xAC, 0x09, 0xB9, 0x7E, 0x44);
+// {D61AD3F3-EFAE-4740-9B24-E063E45BC08A}
+VX_DEFINE_GUID(IID_IGeometry2, 0xD61AD3F3, 0xEFAE, 0x4740, 0x9B, 0x24, 0xE0, 0x63, 0xE4, 0x5B, 0xC0, 0x8A);
+// {C619B2F0-7E6F-44D5-A170-069558B4BFEA}
+VX_DEFINE_GUID(IID_IGeometry3, 0xC619B2F0, 0x7E6F, 0x44D5, 0xA1, 0x70, 0x06, 0x95, 0x58, 0xB4, 0xBF, 0xEA);
+// {F6214D45-C425-4A67-9017-98A1585298A2}
+VX_DEFINE_GUID(IID_IGeometry4, 0xF6214D45, 0xC425, 0x4A67, 0x90, 0x17, 0x98, 0xA1, 0x58, 0x52, 0x98, 0xA2);
+// {A9072946-2212-4122-811E-C7D6172225F8}
+VX_DEFINE_GUID(IID_IGeometry5, 0xA9072946, 0x2212, 0x4122, 0x81, 0x1E, 0xC7, 0xD6, 0x17, 0x22, 0x25, 0xF8);
+// {FD52E295-14FA-42B2-97BE-DB2887B86146}
+VX_DEFINE_GUID(IID_IPoint, 0xFD52E295, 0x14FA, 0x42B2, 0x97, 0xBE, 0xDB, 0x28, 0x87, 0xB8, 0x61, 0x46);
+// {79420CC2-2D95-4AD0-95A1-8308CA86BD44}
+VX_DEFINE_GUID(IID_IMAware, 0x79420CC2, 0x2D95, 0x4AD0, 0x95, 0xA1, 0x83, 0x08, 0xCA, 0x86, 0xBD, 0x44);
+// {6B54EE82-7190-4806-8CF5-33265B36E6C9}
+VX_DEFINE_GUID(IID_IZAware, 0x6B54EE82, 0x7190, 0x4806, 0x8C, 0xF5, 0x33, 0x26, 0x5B, 0x36, 0xE6, 0xC9);
+// {0AD5A79C-F804-4058-A449-C1F5106B4AFC}
+VX_DEFINE_GUID(IID_IPointIDAware, 0x0AD5A79C, 0xF804, 0x4058, 0xA4, 0x49, 0xC1, 0xF5, 0x10, 0x6B, 0x4A, 0xFC);
+// {BEFFFF6E-236A-4846-BC54-5177EDECD007}
+VX_DEFINE_GUID(IID_IConstructPoint, 0xBEFFFF6E, 0x236A, 0x4846, 0xBC, 0x54, 0x51, 0x77, 0xED, 0xEC, 0xD0, 0x07);
+// {E08B8580-CE08-4728-B408-4CD212AA0E23}
+VX_DEFINE_GUID(IID_IConstructPoint2, 0xE08B8580, 0xCE08, 0x4728, 0xB4, 0x08, 0x4C, 0xD2, 0x12, 0xAA, 0x0E, 0x23);
+// {5D2CAC35-FB46-4C22-8087-6367D1E55333}
+VX_DEFINE_GUID(IID_IRelationalOperator, 0x5D2CAC35, 0xFB46, 0x4C22, 0x80, 0x87, 0x63, 0x67, 0xD1, 0xE5, 0x53, 0x33);
+// {99D32C58-1627-4958-BB32-D12289380533}
+VX_DEFINE_GUID(IID_IProximityOperator, 0x99D32C58, 0x1627, 0x4958, 0xBB, 0x32, 0xD1, 0x22, 0x89, 0x38, 0x05, 0x33);
+// {DBDA42C0-8823-4E40-912C-C37B81C7DC87}
+VX_DEFINE_GUID(IID_ITopologicalOperator, 0xDBDA42C0, 0x8823, 0x4E40, 0x91, 0x2C, 0xC3, 0x7B, 0x81, 0xC7, 0xDC, 0x87);
+// {E75F20C6-A1FD-4EF1-A607-7A1F2068F261}
+VX_DEFINE_GUID(IID_IHitTest, 0xE75F20C6, 0xA1FD, 0x4EF1, 0xA6, 0x07, 0x7A, 0x1F, 0x20, 0x68, 0xF2, 0x61);
+// {F44FCC91-AA23-4980-996D-55182649C33B}
+VX_DEFINE_GUID(IID_IWkb, 0xF44FCC91, 0xAA23, 0x4980, 0x99, 0x6D, 0x55, 0x18, 0x26, 0x49, 0xC3, 0x3B);
+// {E9CEA62C-065A-49BE-BB40-1105D27F4E26}
+VX_DEFINE_GUID(IID_IKOVAShape, 0xE9CEA62C, 0x065A, 0x49BE, 0xBB, 0x40, 0x11, 0x05, 0xD2, 0x7F, 0x4E, 0x26);
+// {1F88D844-983D-43BB-987A-6B2AC9613254}
+VX_DEFINE_GUID(IID_IKOVAShape2, 0x1F88D844, 0x983D, 0x43BB, 0x98, 0x7A, 0x6B, 0x2A, 0xC9, 0x61, 0x32, 0x54);
+// {8A5BDBEE-2A33-4E9B-A4EB-AECAF7F2A126}
+VX_DEFINE_GUID(IID_IWin32Shape, 0x8A5BDBEE, 0x2A33, 0x4E9B, 0xA4, 0xEB, 0xAE, 0xCA, 0xF7, 0xF2, 0xA1, 0x26);
+// {F6BE26D9-A22C-4883-9E9E-2CF89B0CC607}
+VX_DEFINE_GUID(IID_ITransform2D, 0xF6BE26D9, 0xA22C, 0x4883, 0x9E, 0x9E, 0x2C, 0xF8, 0x9B, 0x0C, 0xC6, 0x07);
+// {DD2FEBA7-7372-4867-84ED-01DE52B186C4}
+VX_DEFINE_GUID(IID_ITransform3D, 0xDD2FEBA7, 0x7372, 0x4867, 0x84, 0xED, 0x01, 0xDE, 0x52, 0xB1, 0x86, 0xC4);
+// {76673E96-FE39-4F0E-BFCF-3D246798D9DF}
+VX_DEFINE_GUID(IID_IAttributeAwareness, 0x76673E96, 0xFE39, 0x4F0E, 0xBF, 0xCF, 0x3D, 0x24, 0x67, 0x98, 0xD9, 0xDF);
+// {60AD58E1-20D2-4BA2-BB2F-68F2546B4129}
+VX_DEFINE_GUID(IID_IPointAttributes, 0x60AD58E1, 0x20D2, 0x4BA2, 0xBB, 0x2F, 0x68, 0xF2, 0x54, 0x6B, 0x41, 0x29);
+// {83FFBC51-886F-41F8-95CA-CA03EC464CE0}
+VX_DEFINE_GUID(IID_IPointAttributes2, 0x83FFBC51, 0x886F, 0x41F8, 0x95, 0xCA, 0xCA, 0x03, 0xEC, 0x46, 0x4C, 0xE0);
+// {3D48A310-BAB4-47CD-A861-0605A68D8CB3}
+VX_DEFINE_GUID(IID_IMSnap, 0x3D48A310, 0xBAB4, 0x47CD, 0xA8, 0x61, 0x06, 0x05, 0xA6, 0x8D, 0x8C, 0xB3);
+// {285317F0-9332-4207-8E6C-389D129413B6}
+VX_DEFINE_GUID(IID_IConversionMGRS, 0x285317F0, 0x9332, 0x4207, 0x8E, 0x6C, 0x38, 0x9D, 0x12, 0x94, 0x13, 0xB6);
+// {47D53176-0CB2-4D2A-94AD-D10037E7A8AC}
+VX_DEFINE_GUID(IID_IProximityOperator3D, 0x47D53176, 0x0CB2, 0x4D2A, 0x94, 0xAD, 0xD1, 0x00, 0x37, 0xE7, 0xA8, 0xAC);
+// {CA0E9817-159E-4275-B31A-BEBE788E5068}
+VX_DEFINE_GUID(IID_IRelationalOperator3D, 0xCA0E9817, 0x159E, 0x4275, 0xB3, 0x1A, 0xBE, 0xBE, 0x78, 0x8E, 0x50, 0x68);
+// {8EEB9FD0-566E-46AD-ADBF-DF0990F71F59}
+VX_DEFINE_GUID(IID_IVRXShape, 0x8EEB9FD0, 0x566E, 0x46AD, 0xAD, 0xBF, 0xDF, 0x09, 0x90, 0xF7, 0x1F, 0x59);
+// {706AB6C4-559B-49D0-B910-90BDB940659F}
+VX_DEFINE_GUID(IID_IEnvelope, 0x706AB6C4, 0x559B, 0x49D0, 0xB9, 0x10, 0x90, 0xBD, 0xB9, 0x40, 0x65, 0x9F);
+
+// ---- The IGeometry family ----------------------------------------------------------------
+
+struct IGeometry : public IUnknown {
+  virtual HRESULT get_GeometryType(kovaGeometryType* type) = 0;                       // 3
+  virtual HRESULT get_Dimension(kovaGeometryDimension* dimension) = 0;                // 4
+  virtual HRESULT get_SpatialReference(ISpatialReference** sr) = 0;                   // 5
+  virtual HRESULT putref_SpatialReference(ISpatialReference* sr) = 0;                 // 6
+  virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;                               // 7
+  virtual HRESULT SetEmpty() = 0;                                                     // 8
+  virtual HRESULT QueryEnvelope(IEnvelope* envelope) = 0;                             // 9
+  virtual HRESULT get_Envelope(IEnvelope** envelope) = 0;                             // 10
+  virtual HRESULT Project(ISpatialReference* sr) = 0;                                 // 11
+  virtual HRESULT SnapToSpatialReference() = 0;                                       // 12
+  virtual HRESULT GeoNormalize() = 0;                                                 // 13
+  virtual HRESULT GeoNormalizeFromLongitude(double longitude) = 0;                    // 14
+};
+
+struct IGeometry2 : public IGeometry {
+  virtual HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                            VARIANT_BOOL bAngularDensify, double maxSegmentLength, double maxDeviation) = 0;  // 15
+};
+
+struct IGeometry3 : public IGeometry2 {
+  virtual HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) = 0;  // 16
+};
+
+struct IGeometry4 : public IGeometry3 {
+  virtual HRESULT get_Changed(VARIANT_BOOL* changed) = 0;  // 17
+  virtual HRESULT put_Changed(VARIANT_BOOL changed) = 0;   // 18
+};
+
+struct IGeometry5 : public IGeometry4 {
+  virtual HRESULT Project5(ISpatialReference* sr, LONG projectionHint) = 0;  // 19
+  virtual HRESULT ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                             VARIANT_BOOL bAngularDensify, double maxSegmentLength, double maxDeviation,
+                             LONG projectionHint) = 0;  // 20
+  virtual HRESULT get_CentroidEx(IPoint** centroid) = 0;  // 21
+};
+
+// ---- The point ---------------------------------------------------------------------------
+
+struct IPoint : public IGeometry {
+  virtual HRESULT QueryCoords(double* x, double* y) = 0;                        // 15
+  virtual HRESULT PutCoords(double x, double y) = 0;                            // 16
+  virtual HRESULT get_X(double* x) = 0;                                         // 17
+  virtual HRESULT put_X(double x) = 0;                                          // 18
+  virtual HRESULT get_Y(double* y) = 0;                                         // 19
+  virtual HRESULT put_Y(double y) = 0;                                          // 20
+  virtual HRESULT get_Z(double* z) = 0;                                         // 21
+  virtual HRESULT put_Z(double z) = 0;                                          // 22
+  virtual HRESULT get_M(double* m) = 0;                                         // 23
+  virtual HRESULT put_M(double m) = 0;                                          // 24
+  virtual HRESULT get_ID(LONG* id) = 0;                                         // 25
+  virtual HRESULT put_ID(LONG id) = 0;                                          // 26
+  virtual HRESULT get_VertexAttribute(kovaGeometryAttributes attribute, double* value) = 0;  // 27
+  virtual HRESULT put_VertexAttribute(kovaGeometryAttributes attribute, double value) = 0;   // 28
+  virtual HRESULT ConstrainDistance(double distance, IPoint* anchor) = 0;                    // 29
+  virtual HRESULT ConstrainAngle(double angle, IPoint* anchor, VARIANT_BOOL allowOpposite) = 0;  // 30
+  virtual HRESULT Compare(IPoint* other, LONG* result) = 0;                                  // 31
+};
+
+struct IMAware : public IUnknown {
+  virtual HRESULT get_MAware(VARIANT_BOOL* aware) = 0;    // 3
+  virtual HRESULT put_MAware(VARIANT_BOOL aware) = 0;     // 4
+  virtual HRESULT get_MSimple(VARIANT_BOOL* simple) = 0;  // 5
+  virtual HRESULT DropMs() = 0;                           // 6
+};
+
+struct IZAware : public IUnknown {
+  virtual HRESULT get_ZAware(VARIANT_BOOL* aware) = 0;    // 3
+  virtual HRESULT put_ZAware(VARIANT_BOOL aware) = 0;     // 4
+  virtual HRESULT get_ZSimple(VARIANT_BOOL* simple) = 0;  // 5
+  virtual HRESULT DropZs() = 0;                           // 6
+};
+
+struct IPointIDAware : public IUnknown {
+  virtual HRESULT get_PointIDAware(VARIANT_BOOL* aware) = 0;    // 3
+  virtual HRESULT put_PointIDAware(VARIANT_BOOL aware) = 0;     // 4
+  virtual HRESULT get_PointIDSimple(VARIANT_BOOL* simple) = 0;  // 5
+  virtual HRESULT DropPointIDs() = 0;                           // 6
+};
+
+struct IConstructPoint : public IUnknown {
+  virtual HRESULT ConstructAlong(ICurve* curve, kovaSegmentExtension extension, double distance,
+                                 VARIANT_BOOL asRatio) = 0;                                        // 3
+  virtual HRESULT ConstructAngleDistance(IPoint* from, double angle, double distance) = 0;         // 4
+  virtual HRESULT ConstructDeflection(ILine* line, double distance, double angle) = 0;             // 5
+  virtual HRESULT ConstructDeflectionIntersection(ILine* baseLine, double startAngle, double endAngle,
+                                                  VARIANT_BOOL onRightSide) = 0;                   // 6
+  virtual HRESULT ConstructThreePointResection(IPoint* p1, double angle1, IPoint* p2, double angle2, IPoint* p3,
+                                               double* arcAngle) = 0;                              // 7
+  virtual HRESULT ConstructOffset(ICurve* curve, kovaSegmentExtension extension, double distance,
+                                  VARIANT_BOOL asRatio, double offset) = 0;                        // 8
+  virtual HRESULT ConstructParallel(ISegment* segment, kovaSegmentExtension extension, IPoint* p,
+                                    double distance) = 0;                                          // 9
+  virtual HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double distance,
+                                         VARIANT_BOOL useAcuteAngle) = 0;                          // 10
+  virtual HRESULT ConstructPerpendicular(ISegment* segment, kovaSegmentExtension extension, IPoint* p,
+                                         double distance, VARIANT_BOOL flip) = 0;                  // 11
+  virtual HRESULT ConstructAngleIntersection(IPoint* p1, double angle1, IPoint* p2, double angle2) = 0;  // 12
+};
+
+struct IConstructPoint2 : public IConstructPoint {
+  virtual HRESULT ConstructAverage(IPointCollection* points, kovaGeometryAttributes weightAttribute) = 0;  // 13
+};
+
+struct IRelationalOperator : public IUnknown {
+  virtual HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) = 0;                      // 3
+  virtual HRESULT Touches(IGeometry* other, VARIANT_BOOL* touches) = 0;                    // 4
+  virtual HRESULT Contains(IGeometry* other, VARIANT_BOOL* contains) = 0;                  // 5
+  virtual HRESULT Within(IGeometry* other, VARIANT_BOOL* within) = 0;                      // 6
+  virtual HRESULT Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) = 0;                  // 7
+  virtual HRESULT Crosses(IGeometry* other, VARIANT_BOOL* crosses) = 0;                    // 8
+  virtual HRESULT Overlaps(IGeometry* other, VARIANT_BOOL* overlaps) = 0;                  // 9
+  virtual HRESULT Relation(IGeometry* other, BSTR relationDescription, VARIANT_BOOL* relation) = 0;  // 10
+};
+
+struct IProximityOperator : public IUnknown {
+  virtual HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) = 0;     // 3
+  virtual HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) = 0;   // 4
+  virtual HRESULT ReturnDistance(IGeometry* other, double* distance) = 0;                               // 5
+};
+
+struct ITopologicalOperator : public IUnknown {
+  virtual HRESULT get_IsSimple(VARIANT_BOOL* simple) = 0;                                  // 3
+  virtual HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) = 0;                        // 4
+  virtual HRESULT Simplify() = 0;                                                          // 5
+  virtual HRESULT Buffer(double distance, IGeometry** result) = 0;                         // 6
+  virtual HRESULT ConvexHull(IGeometry** hull) = 0;                                        // 7
+  virtual HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) = 0;  // 8
+  virtual HRESULT Union(IGeometry* other, IGeometry** result) = 0;                         // 9
+  virtual HRESULT ConstructUnion(IEnumGeometry* geometries) = 0;                           // 10
+  virtual HRESULT Difference(IGeometry* other, IGeometry** result) = 0;                    // 11
+  virtual HRESULT SymmetricDifference(IGeometry* other, IGeometry** result) = 0;           // 12
+  virtual HRESULT Clip(IEnvelope* clipper) = 0;                                            // 13
+  virtual HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) = 0;                 // 14
+  virtual HRESULT QueryClippedDense(IEnvelope* clipper, double denseDistance, IGeometry* result) = 0;  // 15
+  virtual HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) = 0;        // 16
+  virtual HRESULT get_Boundary(IGeometry** boundary) = 0;                                  // 17
+  virtual HRESULT ClipDense(IEnvelope* clipper, double denseDistance) = 0;                 // 18
+  virtual HRESULT get_TopologyCache(LONG_PTR* cache) = 0;                                  // 19
+};
+
+struct IHitTest : public IUnknown {
+  virtual HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint,
+                          double* hitDistance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
+                          VARIANT_BOOL* hit) = 0;  // 3
+};
+
+// Well-known binary.
+struct IWkb : public IUnknown {
+  virtual HRESULT get_WkbSize(LONG* size) = 0;                    // 3
+  virtual HRESULT ExportToWkb(LONG* size, BYTE* buffer) = 0;      // 4
+  virtual HRESULT ImportFromWkb(LONG* size, BYTE* buffer) = 0;    // 5
+};
+
+// The shape buffer. Importers take the buffer's length in *size and answer the bytes read.
+struct IKOVAShape : public IUnknown {
+  virtual HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) = 0;                          // 3
+  virtual HRESULT get_KOVAShapeSize(LONG* size) = 0;                                            // 4
+  virtual HRESULT get_KOVAShapeSizeEx(LONG modifiers, LONG* size) = 0;                          // 5
+  virtual HRESULT ImportFromKOVAShape(LONG* size, BYTE* buffer) = 0;                            // 6
+  virtual HRESULT NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) = 0;                  // 7
+  virtual HRESULT AttachToKOVAShape(LONG* size, BYTE* buffer) = 0;                              // 8
+  virtual HRESULT ExportToKOVAShape(LONG* size, BYTE* buffer) = 0;                              // 9
+  virtual HRESULT ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) = 0;  // 10
+  virtual HRESULT GetModifierOffset(LONG modifier, LONG* offset) = 0;                           // 11
+};
+
+struct IKOVAShape2 : public IKOVAShape {
+  virtual HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) = 0;                       // 12
+  virtual HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) = 0;         // 13
+  virtual HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) = 0;        // 14
+};
+
+// Integer drawing records; buffer points at the caller's pointer to the record memory.
+struct IWin32Shape : public IUnknown {
+  virtual HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer,
+                                     VARIANT_BOOL flag, LONG* flags) = 0;  // 3
+};
+
+struct ITransform2D : public IUnknown {
+  virtual HRESULT Move(double dx, double dy) = 0;                                     // 3
+  virtual HRESULT MoveVector(ILine* v) = 0;                                           // 4
+  virtual HRESULT Scale(IPoint* origin, double sx, double sy) = 0;                    // 5
+  virtual HRESULT Rotate(IPoint* origin, double angle) = 0;                           // 6
+  virtual HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) = 0;  // 7
+};
+
+struct ITransform3D : public IUnknown {
+  virtual HRESULT Move3D(double dx, double dy, double dz) = 0;                        // 3
+  virtual HRESULT MoveVector3D(IVector3D* v) = 0;                                     // 4
+  virtual HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) = 0;       // 5
+  virtual HRESULT RotateVector3D(IVector3D* axis, double angle) = 0;                  // 6
+  virtual HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) = 0;  // 7
+  virtual HRESULT ProjectToPlane(IPoint* origin, IVector3D* normal, IGeometry** result) = 0;    // 8
+};
+
+// One vertex's attribute record as it crosses the interfaces.
+struct _kovaPointAttributes {
+  double z;
+  double m;
+  LONG id;
+  BYTE awareness;
+};
+
+struct IAttributeAwareness : public IUnknown {
+  virtual HRESULT get_AttributeAwareness(LONG* mask) = 0;    // 3
+  virtual HRESULT put_AttributeAwareness(LONG mask) = 0;     // 4
+  virtual HRESULT get_AttributeDefined(LONG* mask) = 0;      // 5
+  virtual HRESULT get_AttributeSimple(LONG* mask) = 0;       // 6
+  virtual HRESULT DropAttribute(LONG mask) = 0;              // 7
+  virtual HRESULT ClearAttributesAndAwareness() = 0;         // 8
+};
+
+struct IPointAttributes : public IAttributeAwareness {
+  virtual HRESULT QueryAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* record) = 0;  // 9
+  virtual HRESULT PutAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* record) = 0;    // 10
+};
+
+struct IPointAttributes2 : public IPointAttributes {
+  virtual HRESULT PutCommonAttributes(IPoint* other) = 0;  // 11
+};
+
+// Snaps M values to the spatial reference's M precision.
+struct IMSnap : public IUnknown {
+  virtual HRESULT Snap() = 0;  // 3
+};
+
+struct IConversionMGRS : public IUnknown {
+  virtual HRESULT PutCoordsFromMGRS(BSTR text, kovaMGRSModeEnum mode) = 0;                              // 3
+  virtual HRESULT CreateMGRS(LONG precision, VARIANT_BOOL roundNumbers, kovaMGRSModeEnum mode, BSTR* text) = 0;  // 4
+};
+
+struct IProximityOperator3D : public IUnknown {
+  virtual HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) = 0;    // 3
+  virtual HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) = 0;  // 4
+  virtual HRESULT ReturnDistance3D(IGeometry* other, double* distance) = 0;                              // 5
+};
+
+struct IRelationalOperator3D : public IUnknown {
+  virtual HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) = 0;  // 3
+};
+
+// Hands the geometry to the 3D library's engine; engine, data and the result are its objects.
+struct IVRXShape : public IUnknown {
+  virtual HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data,
+                                   IUnknown** geometry) = 0;  // 3
+  virtual HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) = 0;      // 4
+};
+
+// The envelope's first interface (the envelope class implements it).
+struct IEnvelope : public IGeometry {
+  virtual HRESULT get_Width(double* width) = 0;                       // 15
+  virtual HRESULT put_Width(double width) = 0;                        // 16
+  virtual HRESULT get_Height(double* height) = 0;                     // 17
+  virtual HRESULT put_Depth(double depth) = 0;                        // 18
+  virtual HRESULT get_Depth(double* depth) = 0;                       // 19
+  virtual HRESULT put_Height(double height) = 0;                      // 20
+  virtual HRESULT get_LowerLeft(IPoint** p) = 0;                      // 21
+  virtual HRESULT put_LowerLeft(IPoint* p) = 0;                       // 22
+  virtual HRESULT get_UpperLeft(IPoint** p) = 0;                      // 23
+  virtual HRESULT put_UpperLeft(IPoint* p) = 0;                       // 24
+  virtual HRESULT get_UpperRight(IPoint** p) = 0;                     // 25
+  virtual HRESULT put_UpperRight(IPoint* p) = 0;                      // 26
+  virtual HRESULT get_LowerRight(IPoint** p) = 0;                     // 27
+  virtual HRESULT put_LowerRight(IPoint* p) = 0;                      // 28
+  virtual HRESULT get_XMin(double* v) = 0;                            // 29
+  virtual HRESULT put_XMin(double v) = 0;                             // 30
+  virtual HRESULT get_YMin(double* v) = 0;                            // 31
+  virtual HRESULT put_YMin(double v) = 0;                             // 32
+  virtual HRESULT get_XMax(double* v) = 0;                            // 33
+  virtual HRESULT put_XMax(double v) = 0;                             // 34
+  virtual HRESULT get_YMax(double* v) = 0;                            // 35
+  virtual HRESULT put_YMax(double v) = 0;                             // 36
+  virtual HRESULT get_MMin(double* v) = 0;                            // 37
+  virtual HRESULT put_MMin(double v) = 0;                             // 38
+  virtual HRESULT get_MMax(double* v) = 0;                            // 39
+  virtual HRESULT put_MMax(double v) = 0;                             // 40
+  virtual HRESULT get_ZMin(double* v) = 0;                            // 41
+  virtual HRESULT put_ZMin(double v) = 0;                             // 42
+  virtual HRESULT get_ZMax(double* v) = 0;                            // 43
+  virtual HRESULT put_ZMax(double v) = 0;                             // 44
+  virtual HRESULT Union(IEnvelope* other) = 0;                        // 45
+  virtual HRESULT Intersect(IEnvelope* other) = 0;                    // 46
+  virtual HRESULT Offset(double dx, double dy) = 0;                   // 47
+  virtual HRESULT OffsetZ(double dz) = 0;                             // 48
+  virtual HRESULT OffsetM(double dm) = 0;                             // 49
+  virtual HRESULT Expand(double dx, double dy, VARIANT_BOOL asRatio) = 0;  // 50
+  virtual HRESULT ExpandZ(double dz, VARIANT_BOOL asRatio) = 0;       // 51
+  virtual HRESULT ExpandM(double dm, VARIANT_BOOL asRatio) = 0;       // 52
+  virtual HRESULT DefineFromWKSPoints(LONG count, WKSPoint* points) = 0;  // 53
+  virtual HRESULT DefineFromPoints(LONG count, IPoint** points) = 0;  // 54
+  virtual HRESULT QueryWKSCoords(WKSEnvelope* e) = 0;                 // 55
+  virtual HRESULT PutWKSCoords(WKSEnvelope* e) = 0;                   // 56
+  virtual HRESULT PutCoords(double xmin, double ymin, double xmax, double ymax) = 0;  // 57
+  virtual HRESULT QueryCoords(double* xmin, double* ymin, double* xmax, double* ymax) = 0;  // 58
+  virtual HRESULT CenterAt(IPoint* p) = 0;                            // 59
+  virtual HRESULT get_MinMaxAttributes(_kovaPointAttributes** records) = 0;  // 60
+  virtual HRESULT put_MinMaxAttributes(_kovaPointAttributes* records) = 0;   // 61
+};
+
+VX_INTERFACE_IID(IGeometry, IID_IGeometry);
+VX_INTERFACE_IID(IGeometry2, IID_IGeometry2);
+VX_INTERFACE_IID(IGeometry3, IID_IGeometry3);
+VX_INTERFACE_IID(IGeometry4, IID_IGeometry4);
+VX_INTERFACE_IID(IGeometry5, IID_IGeometry5);
+VX_INTERFACE_IID(IPoint, IID_IPoint);
+VX_INTERFACE_IID(IMAware, IID_IMAware);
+VX_INTERFACE_IID(IZAware, IID_IZAware);
+VX_INTERFACE_IID(IPointIDAware, IID_IPointIDAware);
+VX_INTERFACE_IID(IConstructPoint, IID_IConstructPoint);
+VX_INTERFACE_IID(IConstructPoint2, IID_IConstructPoint2);
+VX_INTERFACE_IID(IRelationalOperator, IID_IRelationalOperator);
+VX_INTERFACE_IID(IProximityOperator, IID_IProximityOperator);
+VX_INTERFACE_IID(ITopologicalOperator, IID_ITopologicalOperator);
+VX_INTERFACE_IID(IHitTest, IID_IHitTest);
+VX_INTERFACE_IID(IWkb, IID_IWkb);
+VX_INTERFACE_IID(IKOVAShape, IID_IKOVAShape);
+VX_INTERFACE_IID(IKOVAShape2, IID_IKOVAShape2);
+VX_INTERFACE_IID(IWin32Shape, IID_IWin32Shape);
+VX_INTERFACE_IID(ITransform2D, IID_ITransform2D);
+VX_INTERFACE_IID(ITransform3D, IID_ITransform3D);
+VX_INTERFACE_IID(IAttributeAwareness, IID_IAttributeAwareness);
+VX_INTERFACE_IID(IPointAttributes, IID_IPointAttributes);
+VX_INTERFACE_IID(IPointAttributes2, IID_IPointAttributes2);
+VX_INTERFACE_IID(IMSnap, IID_IMSnap);
+VX_INTERFACE_IID(IConversionMGRS, IID_IConversionMGRS);
+VX_INTERFACE_IID(IProximityOperator3D, IID_IProximityOperator3D);
+VX_INTERFACE_IID(IRelationalOperator3D, IID_IRelationalOperator3D);
+VX_INTERFACE_IID(IVRXShape, IID_IVRXShape);
+VX_INTERFACE_IID(IEnvelope, IID_IEnvelope);
