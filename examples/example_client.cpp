@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   std::printf("DllCanUnloadNow before: %s\n", canUnloadNow() == S_OK ? "S_OK (may unload)" : "S_FALSE");
 
   IClassFactory* factory = nullptr;
-  hr = CoGetClassObject(CLSID_Envelope, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+  hr = CoGetClassObject(CLSID_GeometryServerImpl, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                         reinterpret_cast<void**>(&factory));
   std::printf("class factory of the geometry server: %s\n", Describe(hr));
   if (SUCCEEDED(hr)) {

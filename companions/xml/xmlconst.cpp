@@ -53,8 +53,10 @@ struct TypeMap {
 };
 
 TypeMap& Types() {
-  static TypeMap* map = new TypeMap;  // never destroyed: registrations may come during unload
-  return *map;
+  // Destroyed with the library's other statics, after its unload step has dropped the
+  // registrations; a pointer that is never freed would leak each time the library unloads.
+  static TypeMap map;
+  return map;
 }
 
 std::pair<std::wstring, std::wstring> Key(const wchar_t* ns, const wchar_t* name) {
