@@ -3,8 +3,18 @@
 #include "framework/ClassTable.h"
 
 #include "framework/ClassFactory.h"
+#include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "serialization/GeometryXmlTypes.h"
+#include "spatialref/Datum.h"
+#include "spatialref/Parameter.h"
+#include "spatialref/PrimeMeridian.h"
+#include "spatialref/Projection.h"
+#include "spatialref/Spheroid.h"
+#include "spatialref/Unit.h"
+#include "spatialref/VerticalCoordinateSystem.h"
+#include "spatialref/VerticalDatum.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "xml/xml.h"
 #include "vexa/clsid.h"
 
@@ -110,7 +120,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Ring, ClassFactory, PendingClass<c_name_Ring>, FALSE),
     VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
     VX_ENTRY(Multipoint, ClassFactory, PendingClass<c_name_Multipoint>, FALSE),
-    VX_ENTRY(Envelope, ClassFactory, PendingClass<c_name_Envelope>, FALSE),
+    VX_ENTRY(Envelope, ClassFactory, KOVA::Envelope, FALSE),
     VX_ENTRY(AffineTransformation2D, ClassFactory, PendingClass<c_name_AffineTransformation2D>, FALSE),
     VX_ENTRY(AffineTransformation3D, ClassFactory, PendingClass<c_name_AffineTransformation3D>, FALSE),
     VX_ENTRY(ProjectiveTransformation2D, ClassFactory, PendingClass<c_name_ProjectiveTransformation2D>, FALSE),
@@ -118,16 +128,16 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),
     VX_ENTRY(SegmentGraph, ClassFactory, PendingClass<c_name_SegmentGraph>, FALSE),
     VX_ENTRY(GeometryEnvironment, SingletonClassFactory, PendingClass<c_name_GeometryEnvironment>, TRUE),
-    VX_ENTRY(AngularUnit, ClassFactory, PendingClass<c_name_AngularUnit>, FALSE),
-    VX_ENTRY(LinearUnit, ClassFactory, PendingClass<c_name_LinearUnit>, FALSE),
-    VX_ENTRY(Spheroid, ClassFactory, PendingClass<c_name_Spheroid>, FALSE),
-    VX_ENTRY(Datum, ClassFactory, PendingClass<c_name_Datum>, FALSE),
-    VX_ENTRY(PrimeMeridian, ClassFactory, PendingClass<c_name_PrimeMeridian>, FALSE),
+    VX_ENTRY(AngularUnit, ClassFactory, AngularUnit, FALSE),
+    VX_ENTRY(LinearUnit, ClassFactory, LinearUnit, FALSE),
+    VX_ENTRY(Spheroid, ClassFactory, Spheroid, FALSE),
+    VX_ENTRY(Datum, ClassFactory, Datum, FALSE),
+    VX_ENTRY(PrimeMeridian, ClassFactory, PrimeMeridian, FALSE),
     VX_ENTRY(GeographicCoordinateSystem, ClassFactory, PendingClass<c_name_GeographicCoordinateSystem>, FALSE),
-    VX_ENTRY(Parameter, ClassFactory, PendingClass<c_name_Parameter>, FALSE),
+    VX_ENTRY(Parameter, ClassFactory, Parameter, FALSE),
     VX_ENTRY(ProjectedCoordinateSystem, ClassFactory, PendingClass<c_name_ProjectedCoordinateSystem>, FALSE),
-    VX_ENTRY(Projection, ClassFactory, PendingClass<c_name_Projection>, FALSE),
-    VX_ENTRY(UnknownCoordinateSystem, ClassFactory, PendingClass<c_name_UnknownCoordinateSystem>, FALSE),
+    VX_ENTRY(Projection, ClassFactory, Projection, FALSE),
+    VX_ENTRY(UnknownCoordinateSystem, ClassFactory, UnknownCoordinateSystem, FALSE),
     VX_ENTRY(GeocentricTranslation, ClassFactory, PendingClass<c_name_GeocentricTranslation>, FALSE),
     VX_ENTRY(CoordinateFrameTransformation, ClassFactory, PendingClass<c_name_CoordinateFrameTransformation>, FALSE),
     VX_ENTRY(PositionVectorTransformation, ClassFactory, PendingClass<c_name_PositionVectorTransformation>, FALSE),
@@ -152,8 +162,8 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(PolylineArray, ClassFactory, PendingClass<c_name_PolylineArray>, FALSE),
     VX_ENTRY(PolygonArray, ClassFactory, PendingClass<c_name_PolygonArray>, FALSE),
     VX_ENTRY(MolodenskyBadekasTransformation, ClassFactory, PendingClass<c_name_MolodenskyBadekasTransformation>, FALSE),
-    VX_ENTRY(VerticalDatum, ClassFactory, PendingClass<c_name_VerticalDatum>, FALSE),
-    VX_ENTRY(VerticalCoordinateSystem, ClassFactory, PendingClass<c_name_VerticalCoordinateSystem>, FALSE),
+    VX_ENTRY(VerticalDatum, ClassFactory, VerticalDatum, FALSE),
+    VX_ENTRY(VerticalCoordinateSystem, ClassFactory, VerticalCoordinateSystem, FALSE),
     VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, PendingClass<c_name_TexturePersistenceProperties>, TRUE),
     VX_ENTRY(GMLPoint, ClassFactory, PendingClass<c_name_GMLPoint>, FALSE),
     VX_ENTRY(GMLMultiPoint, ClassFactory, PendingClass<c_name_GMLMultiPoint>, FALSE),
@@ -178,6 +188,11 @@ struct XmlTypeEntry {
 const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_PointN, &CLSID_Point},
     {&c_xml_type_PointB, &CLSID_Point},
+    {&c_xml_type_EnvelopeN, &CLSID_Envelope},
+    {&c_xml_type_EnvelopeB, &CLSID_Envelope},
+    {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},
+    {&c_xml_type_LinearUnit, &CLSID_LinearUnit},
+    {&c_xml_type_AngularUnit, &CLSID_AngularUnit},
 };
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 #include "vexa/framework.h"
+#include "vexa/spatialref.h"
+#include "vexa/srcomponents.h"
 
 // Entry points of libVexa.so, for clients that load it themselves with dlopen/dlsym.
 typedef HRESULT (*VxDllGetClassObjectProc)(REFCLSID clsid, REFIID iid, LPVOID* ppv);

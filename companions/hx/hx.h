@@ -1,0 +1,80 @@
+// The shape library's coordinate reference: the precision grid of a spatial reference (false
+// origins and units per axis on a 32- or 64-bit integer range) and snapping to it.
+//
+// Every function answers 0 on success and a non-zero code when it refuses; a refused call
+// changes nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "vexa/wks.h"
+
+// Grid limits: the largest grid coordinate of a 32-bit and of a 64-bit reference.
+inline constexpr int32_t SULIMIT = 2147483645;
+inline constexpr int64_t SULIMIT64 = 9007199254740990LL;
+
+// Bit of HxCoordRefGetPrecision's word that marks a 64-bit reference.
+inline constexpr int c_hxPrecision64Bit = 0x40;
+
+enum HxResult : int {
+  HX_OK = 0,
+  HX_E_NULL = 1,       // a required pointer is null
+  HX_E_BADVALUE = 2,   // a value is not finite, or units are not positive
+  HX_E_BADKIND = 3,    // a precision other than 32 or 64
+  HX_E_OUTOFGRID = 4,  // a coordinate lies outside the grid's range
+  HX_E_NOGRID = 5,     // snapping values of an axis that has no grid
+  HX_E_COUNT = 6,      // a negative count
+  HX_E_MEMORY = 7,
+};
+
+struct _HxCoordRefRecord;
+
+// A new reference: 32-bit, every origin and unit NaN (no grid on any axis).
+int HxCoordRefCreate(_HxCoordRefRecord** reference);
+void HxCoordRefFree(_HxCoordRefRecord* reference);
+
+// 32 or 64.
+int HxCoordRefSetPrecision(_HxCoordRefRecord* reference, int bits);
+// The word is the bit count: 64 (bit 0x40 set) or 32.
+int HxCoordRefGetPrecision(const _HxCoordRefRecord* reference, int* word);
+// The grid limit N of the reference's kind, SULIMIT or SULIMIT64, as a double (both exact).
+double HxCoordRefGridLimit(const _HxCoordRefRecord* reference);
+
+// XY: origins and units must be finite and the units positive. The domain reaches from the
+// origin to origin + N / units on each axis, which must be finite as well.
+int HxCoordRefSetXY(_HxCoordRefRecord* reference, double falseX, double falseY, double xyUnits);
+int HxCoordRefGetXY(const _HxCoordRefRecord* reference, double* falseX, double* falseY, double* xyUnits);
+// Z and M: the same rules; a NaN origin or NaN units remove the axis's grid (both become NaN).
+int HxCoordRefSetZ(_HxCoordRefRecord* reference, double falseZ, double zUnits);
+int HxCoordRefGetZ(const _HxCoordRefRecord* reference, double* falseZ, double* zUnits);
+int HxCoordRefSetM(_HxCoordRefRecord* reference, double falseM, double mUnits);
+int HxCoordRefGetM(const _HxCoordRefRecord* reference, double* falseM, double* mUnits);
+
+// Copies every value of `from`, the kind included, into the existing `to`.
+int HxCoordRefDuplicate(const _HxCoordRefRecord* from, _HxCoordRefRecord* to);
+// Non-zero when both hold the same kind and the same values (NaN matching NaN); two null
+// references are equal, a null and a non-null one are not.
+int HxCoordRefIsEqual(const _HxCoordRefRecord* a, const _HxCoordRefRecord* b);
+
+// Snaps in place: points to the XY grid, ms (when not null) to the M grid, zs (when not null)
+// to the Z grid. A value v on an axis with origin o and units u becomes
+//   o + floor((v - o) * u + 0.5) / u
+// (halves go up). NaN values are empty and stay NaN. Every value is checked before any is
+// written: a value whose grid coordinate lies outside 0..N, a null points array with a
+// positive count, or an array for an axis without a grid refuses the whole call. A count of
+// 0 does nothing.
+int HxCoordRefSnapPointArray(const _HxCoordRefRecord* reference, WKSPoint* points, double* ms, double* zs,
+                             int32_t count);
+
+// The precision pair every coordinate system holds: its coordinate reference (owned, null
+// until first needed) and a flag byte saying which grids are set.
+enum : uint8_t {
+  HX_PRECISION_Z = 0x01,
+  HX_PRECISION_M = 0x02,
+  HX_PRECISION_XY = 0x04,
+  HX_USE_PRECISION = 0x08,
+};
+struct HxCoordRefEx {
+  _HxCoordRefRecord* reference = nullptr;
+  uint8_t flags = HX_USE_PRECISION;
+};

@@ -1,0 +1,310 @@
+// The envelope geometry: an axis-parallel box with optional Z and M ranges and a spatial
+// reference. Other subsystems build envelopes directly, as extents, clip and query boxes.
+#pragma once
+
+#include "framework/Unknown.h"
+#include "geometry/core/PointAttributes.h"
+#include "obcore/wks.h"
+#include "vexa/envelope.h"
+#include "vexa/geometry.h"
+#include "vexa/spatialref.h"
+#include "vexa/xml.h"
+
+namespace KOVA {
+
+// The attributes an envelope can be aware of: Z and M.
+inline constexpr LONG c_SupportedEnvelopeAttributes = 0xC0;
+
+class Envelope : public Unknown,
+                 public IGeometry5,
+                 public IEnvelope3,
+                 public IEnvelopeGEN,
+                 public IArea,
+                 public IWin32Shape,
+                 public IKOVAShape2,
+                 public IWkb,
+                 public IRelationalOperator,
+                 public IProximityOperator,
+                 public IHitTest,
+                 public IPersistStream,
+                 public IClone,
+                 public ITransform2D,
+                 public IAttributeAwareness,
+                 public IMAware,
+                 public IZAware,
+                 public IXMLSerialize,
+                 public IRelationalOperator3D,
+                 public IProximityOperator3D,
+                 public IEnvelope3D,
+                 public IXMLVersionSupport,
+                 public IVRXShape {
+ public:
+  static constexpr short c_StreamVersion = 3;
+  static constexpr LONG c_WkbSize = 93;
+  static constexpr LONG c_ShapeSize = 128;
+  static constexpr LONG c_EmptyShapeSize = 44;
+  static constexpr LONG c_AttributeBlockSize = 56;
+  static constexpr LONG c_DrawingRecordSize = 24;
+
+  explicit Envelope(IUnknown* outer);
+  Envelope(double xmin, double ymin, double xmax, double ymax, ISpatialReference* sr);
+  Envelope(const WKSPoint& a, const WKSPoint& b, ISpatialReference* sr);
+  // minMax, when given, points at two records: the lower (ZMin, MMin) and the upper.
+  Envelope(const WKSEnvelope& box, const PointAttributes* minMax, ISpatialReference* sr);
+  // Z aware with the box's Z range.
+  Envelope(const WKSEnvelopeZ& box, ISpatialReference* sr);
+  explicit Envelope(ISpatialReference* sr);
+  Envelope(LONG count, const WKSPoint* points, ISpatialReference* sr);
+  Envelope(const Envelope& other);
+  ~Envelope() override;
+
+  operator WKSEnvelope&() { return m_box; }
+  operator WKSEnvelope() const { return m_box; }
+  operator WKSEnvelopeZ() const;
+  // Copies the box and drops the attributes; the spatial reference stays.
+  Envelope& operator=(const WKSEnvelope& box);
+  Envelope& operator=(const Envelope& other);
+  // Assign without the geometry-type test.
+  Envelope& operator=(IClone* source);
+
+  // Widens the Z and M ranges by the other envelope's (keepAware: union of awareness, else
+  // only the attributes both are aware of).
+  void UnionAttributes(IEnvelope* other, bool keepAware);
+  // Narrows the Z and M ranges both are aware of to the other's.
+  void IntersectAttributes(IEnvelope* other);
+
+  const WKSEnvelope& Box() const { return m_box; }
+  // The two records, or null without attributes.
+  const PointAttributes* MinMax() const { return m_minMax; }
+  LONG Awareness() const { return m_minMax ? m_minMax[0].awareness : 0; }
+
+  // The longitude normalization on a box, with the semicircle and the angle tolerance of
+  // the geographic system: a box across the cut opposite `longitude` is wrapped the other
+  // way round; a box wholly past the cut moves back by whole turns; anything else stays.
+  static void NormalizeLongitudes(WKSEnvelope& box, double longitude, double halfTurn, double tolerance);
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"Envelope"; }
+  HRESULT GetCLSID(CLSID* out) override;
+  const wchar_t* GetProgID() override { return L"\"kova.Envelope\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  // IGeometry5
+  HRESULT get_GeometryType(kovaGeometryType* type) override;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
+  HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
+  HRESULT SetEmpty() override;
+  HRESULT QueryEnvelope(IEnvelope* envelope) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override;
+  HRESULT Project(ISpatialReference* sr) override;
+  HRESULT SnapToSpatialReference() override;
+  HRESULT GeoNormalize() override;
+  HRESULT GeoNormalizeFromLongitude(double longitude) override;
+  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
+  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
+  HRESULT get_Changed(VARIANT_BOOL* changed) override;
+  HRESULT put_Changed(VARIANT_BOOL changed) override;
+  HRESULT Project5(ISpatialReference* sr, LONG hint) override;
+  HRESULT ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                     VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation, LONG hint) override;
+  HRESULT get_CentroidEx(IPoint** centroid) override;
+
+  // IEnvelope3 (and the box operations of IEnvelopeGEN)
+  HRESULT get_Width(double* width) override;
+  HRESULT put_Width(double width) override;
+  HRESULT get_Height(double* height) override;
+  HRESULT put_Depth(double depth) override;
+  HRESULT get_Depth(double* depth) override;
+  HRESULT put_Height(double height) override;
+  HRESULT get_LowerLeft(IPoint** p) override;
+  HRESULT put_LowerLeft(IPoint* p) override;
+  HRESULT get_UpperLeft(IPoint** p) override;
+  HRESULT put_UpperLeft(IPoint* p) override;
+  HRESULT get_UpperRight(IPoint** p) override;
+  HRESULT put_UpperRight(IPoint* p) override;
+  HRESULT get_LowerRight(IPoint** p) override;
+  HRESULT put_LowerRight(IPoint* p) override;
+  HRESULT get_XMin(double* v) override;
+  HRESULT put_XMin(double v) override;
+  HRESULT get_YMin(double* v) override;
+  HRESULT put_YMin(double v) override;
+  HRESULT get_XMax(double* v) override;
+  HRESULT put_XMax(double v) override;
+  HRESULT get_YMax(double* v) override;
+  HRESULT put_YMax(double v) override;
+  HRESULT get_MMin(double* v) override;
+  HRESULT put_MMin(double v) override;
+  HRESULT get_MMax(double* v) override;
+  HRESULT put_MMax(double v) override;
+  HRESULT get_ZMin(double* v) override;
+  HRESULT put_ZMin(double v) override;
+  HRESULT get_ZMax(double* v) override;
+  HRESULT put_ZMax(double v) override;
+  HRESULT Union(IEnvelope* other) override;
+  HRESULT Intersect(IEnvelope* other) override;
+  HRESULT Offset(double dx, double dy) override;
+  HRESULT OffsetZ(double dz) override;
+  HRESULT OffsetM(double dm) override;
+  HRESULT Expand(double dx, double dy, VARIANT_BOOL asRatio) override;
+  HRESULT ExpandZ(double dz, VARIANT_BOOL asRatio) override;
+  HRESULT ExpandM(double dm, VARIANT_BOOL asRatio) override;
+  HRESULT DefineFromWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT DefineFromPoints(LONG count, IPoint** points) override;
+  HRESULT QueryWKSCoords(WKSEnvelope* e) override;
+  HRESULT PutWKSCoords(WKSEnvelope* e) override;
+  HRESULT PutCoords(double xmin, double ymin, double xmax, double ymax) override;
+  HRESULT QueryCoords(double* xmin, double* ymin, double* xmax, double* ymax) override;
+  HRESULT CenterAt(IPoint* p) override;
+  HRESULT get_MinMaxAttributes(_kovaPointAttributes** records) override;
+  HRESULT put_MinMaxAttributes(_kovaPointAttributes* records) override;
+  HRESULT PutZCoords(double zmin, double zmax) override;
+  HRESULT QueryZCoords(double* zmin, double* zmax) override;
+  HRESULT PutMCoords(double mmin, double mmax) override;
+  HRESULT QueryMCoords(double* mmin, double* mmax) override;
+  HRESULT GetProjectedEnvelopes(double densification, LONG flags, ISpatialReference* target,
+                                kovaTransformDirection direction, IGeoTransformation* transformation,
+                                IGeometryBag** envelopes) override;
+  HRESULT DefineFromWKSPoints(SAFEARRAY** points) override;
+  HRESULT DefineFromPoints(SAFEARRAY** points) override;
+
+  // The corners: 0 lower left, 1 upper left, 2 upper right, 3 lower right.
+  virtual HRESULT get_Vertex(LONG corner, IPoint** p);
+  virtual HRESULT put_Vertex(LONG corner, IPoint* p);
+
+  // IEnvelope3D
+  HRESULT Intersect3D(IEnvelope* other) override;
+  HRESULT Union3D(IEnvelope* other) override;
+
+  // IArea
+  HRESULT get_Area(double* area) override;
+  HRESULT get_Centroid(IPoint** p) override;
+  HRESULT get_LabelPoint(IPoint** p) override;
+  HRESULT QueryCentroid(IPoint* p) override;
+  HRESULT QueryLabelPoint(IPoint* p) override;
+
+  // IWin32Shape
+  HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer,
+                             VARIANT_BOOL flag, LONG* flags) override;
+
+  // IKOVAShape2
+  HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
+  HRESULT get_KOVAShapeSize(LONG* size) override;
+  HRESULT get_KOVAShapeSizeEx(LONG modifiers, LONG* size) override;
+  HRESULT ImportFromKOVAShape(LONG* size, BYTE* buffer) override;
+  HRESULT NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) override;
+  HRESULT AttachToKOVAShape(LONG* size, BYTE* buffer) override;
+  HRESULT ExportToKOVAShape(LONG* size, BYTE* buffer) override;
+  HRESULT ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) override;
+  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
+  HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
+  HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
+  HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) override;
+
+  // IWkb
+  HRESULT get_WkbSize(LONG* size) override;
+  HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
+  HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
+
+  // IRelationalOperator, IRelationalOperator3D
+  HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;
+  HRESULT Touches(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Contains(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Within(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Disjoint(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Crosses(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Overlaps(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Relation(IGeometry* other, BSTR description, VARIANT_BOOL* result) override;
+  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* result) override;
+
+  // IProximityOperator, IProximityOperator3D
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance(IGeometry* other, double* distance) override;
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
+
+  // IHitTest
+  HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
+                  LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
+
+  // IPersistStream
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override;
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+
+  // IClone
+  HRESULT Clone(IClone** copy) override;
+  HRESULT Assign(IClone* source) override;
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+
+  // ITransform2D
+  HRESULT Move(double dx, double dy) override;
+  HRESULT MoveVector(ILine* v) override;
+  HRESULT Scale(IPoint* origin, double sx, double sy) override;
+  HRESULT Rotate(IPoint* origin, double angle) override;
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+
+  // IAttributeAwareness, IMAware, IZAware
+  HRESULT get_AttributeAwareness(LONG* mask) override;
+  HRESULT put_AttributeAwareness(LONG mask) override;
+  HRESULT get_AttributeDefined(LONG* mask) override;
+  HRESULT get_AttributeSimple(LONG* mask) override;
+  HRESULT DropAttribute(LONG mask) override;
+  HRESULT ClearAttributesAndAwareness() override;
+  HRESULT get_MAware(VARIANT_BOOL* aware) override;
+  HRESULT put_MAware(VARIANT_BOOL aware) override;
+  HRESULT get_MSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropMs() override;
+  HRESULT get_ZAware(VARIANT_BOOL* aware) override;
+  HRESULT put_ZAware(VARIANT_BOOL aware) override;
+  HRESULT get_ZSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropZs() override;
+
+  // IXMLSerialize, IXMLVersionSupport
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
+  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+
+  // IVRXShape
+  HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data,
+                           IUnknown** geometry) override;
+  HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) override;
+
+  // Does nothing; an envelope is always closed.
+  virtual HRESULT Close() { return S_OK; }
+
+ private:
+  PointAttributes* EnsureMinMax();
+  void ReleaseMinMax();
+  void SetSpatialReference(ISpatialReference* sr);
+  bool HasAware(LONG bit) const { return (Awareness() & bit) != 0; }
+  HRESULT Later(REFIID iid);
+  HRESULT CheckRange(LONG bit, REFIID iid) const;
+  HRESULT RangeError(LONG bit, REFIID iid);
+  HRESULT PutRangeMin(LONG bit, double v);
+  HRESULT PutRangeMax(LONG bit, double v);
+  HRESULT AssignFrom(IClone* source);
+  HRESULT NewPoint(const WKSPoint& at, IPoint** p);
+  HRESULT SpatialReferencesAgree(IGeometry* other, REFIID iid);
+  LONG WrittenAwareness(LONG exportFlags) const;
+  HRESULT LoadStaged(IStream* stream);
+  HRESULT DeserializeStaged(IXMLSerializeData* data);
+
+  WKSEnvelope m_box;
+  PointAttributes* m_minMax = nullptr;
+  LONG m_shapeZOffset = -1;
+  LONG m_shapeMOffset = -1;
+  ISpatialReference2* m_spatialReference = nullptr;
+};
+
+}  // namespace KOVA
+
+// The class factory builds envelopes with the outer-unknown constructor.

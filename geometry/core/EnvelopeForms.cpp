@@ -1,0 +1,743 @@
+// The envelope's outside forms (shape buffer, WKB, drawing record, stream, XML) and its
+// queries (relations, proximity, hit test).
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "framework/Messages.h"
+#include "framework/NumericConstants.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ShapeBuffer.h"
+#include "geometry/core/WKSOps.h"
+#include "obcore/obcore.h"
+#include "vexa/clsid.h"
+#include "xml/xml.h"
+
+namespace KOVA {
+
+namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
+constexpr double c_MaxDouble = 1.7976931348623157e308;
+
+constexpr HRESULT c_EmptyGeometry = VX_HR(0x80040202);
+constexpr HRESULT c_NotZAware = VX_HR(0x80040234);
+
+enum : unsigned short {
+  c_msgNotZAware = 267,
+  c_msgWrongType = 285,
+  c_msgModifier = 336,
+  c_msgExportFlags = 337,
+  c_msgImportFlags = 352,
+  c_msgStreamVersion = 452,
+  c_msgShortBuffer = 60301,
+  c_msgBufferTooSmall = 60401,
+  c_msgWkbNotRectangle = 60402,
+  c_msgShapeCounts = 60403,
+  c_msgDamagedStream = 60404,
+};
+
+template <size_t N>
+struct StaticBstr {
+  ULONG bytes;
+  wchar_t text[N];
+};
+template <size_t N>
+constexpr StaticBstr<N> MakeStaticBstr(const wchar_t (&text)[N]) {
+  StaticBstr<N> b{static_cast<ULONG>((N - 1) * sizeof(wchar_t)), {}};
+  for (size_t i = 0; i < N; ++i) b.text[i] = text[i];
+  return b;
+}
+constinit StaticBstr s_elementXMin = MakeStaticBstr(L"XMin");
+constinit StaticBstr s_elementYMin = MakeStaticBstr(L"YMin");
+constinit StaticBstr s_elementXMax = MakeStaticBstr(L"XMax");
+constinit StaticBstr s_elementYMax = MakeStaticBstr(L"YMax");
+constinit StaticBstr s_elementZMin = MakeStaticBstr(L"ZMin");
+constinit StaticBstr s_elementZMax = MakeStaticBstr(L"ZMax");
+constinit StaticBstr s_elementMMin = MakeStaticBstr(L"MMin");
+constinit StaticBstr s_elementMMax = MakeStaticBstr(L"MMax");
+constinit StaticBstr s_typeEnvelopeN = MakeStaticBstr(L"EnvelopeN");
+constinit StaticBstr s_typeEnvelopeB = MakeStaticBstr(L"EnvelopeB");
+constinit StaticBstr s_spatialReference = MakeStaticBstr(L"SpatialReference");
+template <size_t N>
+BSTR B(StaticBstr<N>& s) {
+  return s.text;
+}
+
+VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+uint32_t TypeWordFor(LONG awareness) {
+  bool z = awareness & kovaAttrZ, m = awareness & kovaAttrM;
+  return z ? (m ? kovaShapePolygonZM : kovaShapePolygonZ) : (m ? kovaShapePolygonM : kovaShapePolygon);
+}
+
+LONG ShapeSizeFor(LONG awareness, bool empty) {
+  LONG n = empty ? Envelope::c_EmptyShapeSize : Envelope::c_ShapeSize;
+  if (awareness & kovaAttrZ) n += Envelope::c_AttributeBlockSize;
+  if (awareness & kovaAttrM) n += Envelope::c_AttributeBlockSize;
+  return n;
+}
+
+void WriteBlock(Shape::Writer& w, double lo, double hi, LONG flags) {
+  const double v[7] = {lo, hi, lo, hi, lo, hi, lo};
+  for (double d : v) w.WriteCoordinate(d, flags);
+}
+
+}  // namespace
+
+// ---- Shape buffer ------------------------------------------------------------------------
+
+LONG Envelope::WrittenAwareness(LONG flags) const {
+  LONG aware = Awareness();
+  if (flags & kovaShapeExportStripZs) aware &= ~kovaAttrZ;
+  if (flags & kovaShapeExportStripMs) aware &= ~kovaAttrM;
+  return aware & c_SupportedEnvelopeAttributes;
+}
+
+HRESULT Envelope::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
+  if (!type || !modifiers) return E_POINTER;
+  LONG written = (m_shapeZOffset >= 0 ? kovaAttrZ : 0) | (m_shapeMOffset >= 0 ? kovaAttrM : 0);
+  *type = static_cast<LONG>(TypeWordFor(written));
+  *modifiers = 0;
+  return S_OK;
+}
+
+HRESULT Envelope::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
+  if (!size) return E_POINTER;
+  // The bound of a non-empty envelope serves an empty one too.
+  *size = ShapeSizeFor(WrittenAwareness(flags), false);
+  return S_OK;
+}
+
+HRESULT Envelope::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
+HRESULT Envelope::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
+  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
+}
+
+HRESULT Envelope::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  LONG capacity = *size;
+  *size = 0;
+  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape2);
+  LONG aware = WrittenAwareness(flags);
+  bool empty = WKS::IsEmpty(m_box);
+  LONG needed = ShapeSizeFor(aware, empty);
+  if (capacity < needed) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IKOVAShape2);
+
+  Shape::Writer w(buffer, static_cast<size_t>(needed));
+  w.WriteUInt32(TypeWordFor(aware));
+  w.WriteDouble(m_box.XMin);
+  w.WriteDouble(m_box.YMin);
+  w.WriteDouble(m_box.XMax);
+  w.WriteDouble(m_box.YMax);
+  w.WriteInt32(empty ? 0 : 1);
+  w.WriteInt32(empty ? 0 : 5);
+  if (!empty) {
+    w.WriteInt32(0);
+    WKSPoint ring[5];
+    WKS::QueryCorners(m_box, 5, ring);
+    for (const WKSPoint& p : ring) {
+      w.WriteDouble(p.X);
+      w.WriteDouble(p.Y);
+    }
+  }
+  LONG zAt = -1, mAt = -1;
+  if (aware & kovaAttrZ) {
+    zAt = static_cast<LONG>(w.Position());
+    WriteBlock(w, m_minMax[0].z, m_minMax[1].z, flags);
+  }
+  if (aware & kovaAttrM) {
+    mAt = static_cast<LONG>(w.Position());
+    WriteBlock(w, m_minMax[0].m, m_minMax[1].m, flags);
+  }
+  if (w.Failed()) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IKOVAShape2);
+  m_shapeZOffset = zAt;
+  m_shapeMOffset = mAt;
+  *size = static_cast<LONG>(w.Position());
+  return S_OK;
+}
+
+HRESULT Envelope::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
+HRESULT Envelope::ExportToKOVAShapeEx(LONG, VARIANT_BOOL translateNaN, LONG* size, BYTE* buffer) {
+  return ExportToKOVAShapeEx2(translateNaN ? 0 : kovaShapeExportNoNaNReplace, size, buffer);
+}
+
+HRESULT Envelope::GetModifierOffset(LONG modifier, LONG* offset) {
+  if (!offset) return E_POINTER;
+  *offset = -1;
+  if (modifier & 0x00FFFFFF) return Error(E_INVALIDARG, c_msgModifier, 0, IID_IKOVAShape);
+  uint32_t mod = static_cast<uint32_t>(modifier);
+  if (!(mod & Shape::c_SupportedEnvelopeModifiers)) return S_OK;
+  *offset = mod == kovaShapeHasMs ? m_shapeMOffset : m_shapeZOffset;
+  return S_OK;
+}
+
+HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+  *size = 0;
+  if (flags & ~Shape::c_ShapeImportMask) return Error(E_INVALIDARG, c_msgImportFlags, 0, IID_IKOVAShape2);
+
+  // Everything is read and checked before the envelope changes.
+  Shape::Reader r(buffer, available);
+  uint32_t type = 0;
+  if (!r.ReadUInt32(type)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  LONG aware;
+  switch (type) {
+    case kovaShapePolygon: aware = 0; break;
+    case kovaShapePolygonZM: aware = kovaAttrZ | kovaAttrM; break;
+    case kovaShapePolygonZ: aware = kovaAttrZ; break;
+    case kovaShapePolygonM: aware = kovaAttrM; break;
+    default: return Error(VX_HR(0x8004020A), c_msgWrongType, 0, IID_IKOVAShape);
+  }
+  WKSEnvelope box;
+  int32_t parts = 0, points = 0, start = 0;
+  if (!r.ReadDouble(box.XMin) || !r.ReadDouble(box.YMin) || !r.ReadDouble(box.XMax) || !r.ReadDouble(box.YMax) ||
+      !r.ReadInt32(parts) || !r.ReadInt32(points))
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  bool empty = points == 0;
+  if (!((parts == 0 && points == 0) || (parts == 1 && points == 5)))
+    return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
+  if (!empty) {
+    if (!r.ReadInt32(start)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+    if (start != 0) return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
+    if (!r.Skip(80)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  }
+  double z[2] = {c_NaN, c_NaN}, m[2] = {c_NaN, c_NaN};
+  if (aware & kovaAttrZ) {
+    if (!r.ReadCoordinate(z[0]) || !r.ReadCoordinate(z[1]) || !r.Skip(40))
+      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  }
+  if (aware & kovaAttrM) {
+    if (!r.ReadCoordinate(m[0]) || !r.ReadCoordinate(m[1]) || !r.Skip(40))
+      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  }
+
+  m_box = box;
+  if (empty) {
+    SetEmpty();
+    ReleaseMinMax();
+  }
+  if (aware) {
+    put_AttributeAwareness(aware);
+    if (aware & kovaAttrZ) {
+      m_minMax[0].z = z[0];
+      m_minMax[1].z = z[1];
+    }
+    if (aware & kovaAttrM) {
+      m_minMax[0].m = m[0];
+      m_minMax[1].m = m[1];
+    }
+  }
+  *size = static_cast<LONG>(r.Position());
+  return S_OK;
+}
+
+HRESULT Envelope::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
+HRESULT Envelope::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
+  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
+}
+HRESULT Envelope::AttachToKOVAShape(LONG* size, BYTE* buffer) {
+  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
+}
+
+// ---- WKB ---------------------------------------------------------------------------------
+
+HRESULT Envelope::get_WkbSize(LONG* size) {
+  if (!size) return E_POINTER;
+  *size = c_WkbSize;
+  return S_OK;
+}
+
+HRESULT Envelope::ExportToWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  LONG capacity = *size;
+  *size = 0;
+  if (capacity < c_WkbSize) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWkb);
+  BYTE* p = buffer;
+  *p++ = 1;
+  const uint32_t header[3] = {3, 1, 5};
+  std::memcpy(p, header, sizeof header);
+  p += sizeof header;
+  WKSPoint ring[5];
+  WKS::QueryCorners(m_box, 5, ring);
+  std::memcpy(p, ring, sizeof ring);
+  *size = c_WkbSize;
+  return S_OK;
+}
+
+HRESULT Envelope::ImportFromWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  LONG available = *size;
+  *size = 0;
+  if (available < c_WkbSize) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  BYTE order = buffer[0];
+  if (order > 1) return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
+  int32_t header[3];
+  std::memcpy(header, buffer + 1, sizeof header);
+  WKSPoint ring[5];
+  std::memcpy(ring, buffer + 13, sizeof ring);
+  if (order == 0) {
+    WKS::SwapInt(header, 3);
+    WKS::SwapDouble(&ring[0].X, 10);
+  }
+  if (header[0] != 3 || header[1] != 1 || header[2] != 5)
+    return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
+  WKSEnvelope box = WKS::EmptyEnvelope();
+  for (const WKSPoint& p : ring) {
+    if (std::isnan(p.X) || std::isnan(p.Y)) continue;
+    box = WKS::IsEmpty(box) ? WKSEnvelope{p.X, p.Y, p.X, p.Y}
+                            : WKSEnvelope{std::fmin(box.XMin, p.X), std::fmin(box.YMin, p.Y),
+                                          std::fmax(box.XMax, p.X), std::fmax(box.YMax, p.Y)};
+  }
+  m_box = box;
+  *size = c_WkbSize;
+  return S_OK;
+}
+
+// ---- Drawing and 3D exports ----------------------------------------------------------------
+
+HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*, LONG* size, BYTE** buffer,
+                                     VARIANT_BOOL, LONG*) {
+  if (!size || !buffer || !*buffer) return E_POINTER;
+  LONG capacity = *size;
+  *size = 0;
+  bool empty = WKS::IsEmpty(m_box);
+  LONG needed = empty ? 4 : c_DrawingRecordSize;
+  if (capacity < needed) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
+  if (empty) {
+    const int32_t end = 13;
+    std::memcpy(*buffer, &end, 4);
+    *size = 4;
+    return S_OK;
+  }
+  // The integer transformation comes with the transformations.
+  if (transformation) return Later(IID_IWin32Shape);
+  // Saturates: coordinates beyond the 32-bit range clamp instead of wrapping.
+  const int32_t words[6] = {9, WKS::SaturatingInt32(m_box.XMin), WKS::SaturatingInt32(m_box.YMin),
+                            WKS::SaturatingInt32(m_box.XMax), WKS::SaturatingInt32(m_box.YMax), 13};
+  std::memcpy(*buffer, words, sizeof words);
+  *size = c_DrawingRecordSize;
+  return S_OK;
+}
+
+HRESULT Envelope::ExportToVRXShape(IUnknown*, WKSEnvelope* clip, LONG, LONG_PTR, IUnknown** geometry) {
+  if (!geometry) return E_POINTER;
+  *geometry = nullptr;
+  if (WKS::IsEmpty(m_box)) return S_OK;
+  if (clip && (std::isnan(clip->XMin) || !WKS::Intersects(m_box, *clip))) return S_OK;
+  // The 3D library comes later.
+  return Later(IID_IVRXShape);
+}
+
+HRESULT Envelope::DbgIsSlowMode(VARIANT_BOOL* slow) {
+  if (slow) *slow = VARIANT_FALSE;
+  return S_FALSE;
+}
+
+// ---- Stream --------------------------------------------------------------------------------
+
+HRESULT Envelope::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_Envelope;
+  return S_OK;
+}
+
+HRESULT Envelope::IsDirty() { return S_OK; }
+
+HRESULT Envelope::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  // Version, box, mask, both pairs, then the persisted spatial reference: its class
+  // identifier (or the null marker) and what it writes itself.
+  uint64_t bound = 2 + 32 + 4 + 16 + 16 + 16;
+  if (m_spatialReference) {
+    ComPtr<IPersistStream> ps;
+    ULARGE_INTEGER inner{};
+    if (FAILED(ps.QueryFrom(m_spatialReference))) return E_FAIL;
+    HRESULT hr = ps->GetSizeMax(&inner);
+    if (FAILED(hr)) return hr;
+    bound += inner.QuadPart;
+  }
+  size->QuadPart = bound;
+  return S_OK;
+}
+
+HRESULT Envelope::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  HRESULT hr = ObStreamWriteValue(stream, c_StreamVersion);
+  double box[4] = {m_box.XMin, m_box.YMin, m_box.XMax, m_box.YMax};
+  if (SUCCEEDED(hr)) hr = ObStreamWrite(stream, box, sizeof box, nullptr);
+  int mask = Awareness();
+  if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, mask);
+  if (SUCCEEDED(hr) && (mask & kovaAttrM)) {
+    double pair[2] = {m_minMax[0].m, m_minMax[1].m};
+    hr = ObStreamWrite(stream, pair, sizeof pair, nullptr);
+  }
+  if (SUCCEEDED(hr) && (mask & kovaAttrZ)) {
+    double pair[2] = {m_minMax[0].z, m_minMax[1].z};
+    hr = ObStreamWrite(stream, pair, sizeof pair, nullptr);
+  }
+  if (SUCCEEDED(hr)) hr = SaveObject(m_spatialReference, stream, clearDirty);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT Envelope::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  // Read into a copy: a stream that fails half-way leaves this envelope as it was.
+  Envelope staged(*this);
+  HRESULT hr = staged.LoadStaged(stream);
+  if (FAILED(hr)) {
+    if (hr == E_FAIL) return Error(hr, c_msgStreamVersion, 0, IID_IPersistStream);
+    return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
+  }
+  *this = staged;
+  return S_OK;
+}
+
+HRESULT Envelope::LoadStaged(IStream* stream) {
+  short version = 0;
+  HRESULT hr = ObStreamReadValue(stream, version);
+  if (FAILED(hr)) return hr;
+  if (version > c_StreamVersion) return E_FAIL;
+  double box[4];
+  hr = ObStreamRead(stream, box, sizeof box, nullptr);
+  if (FAILED(hr)) return hr;
+  m_box = {box[0], box[1], box[2], box[3]};
+  if (version == 1) {
+    ReleaseMinMax();
+    return S_OK;
+  }
+  int mask = 0;
+  if (FAILED(hr = ObStreamReadValue(stream, mask))) return hr;
+  if (mask & ~0xFF) return STG_E_INVALIDHEADER;
+  if (mask) put_AttributeAwareness(mask);
+  if (mask & kovaAttrM) {
+    double pair[2];
+    if (FAILED(hr = ObStreamRead(stream, pair, sizeof pair, nullptr))) return hr;
+    put_MMin(pair[0]);
+    put_MMax(pair[1]);
+  }
+  if (mask & kovaAttrZ) {
+    double pair[2];
+    if (FAILED(hr = ObStreamRead(stream, pair, sizeof pair, nullptr))) return hr;
+    put_ZMin(pair[0]);
+    put_ZMax(pair[1]);
+  }
+  if (version == 3) {
+    ComPtr<ISpatialReference> sr;
+    hr = LoadObject(reinterpret_cast<void**>(sr.Address()), IID_ISpatialReference, stream, nullptr);
+    if (FAILED(hr)) return hr;
+    SetSpatialReference(sr.Get());
+  }
+  return S_OK;
+}
+
+// ---- XML -----------------------------------------------------------------------------------
+
+HRESULT Envelope::get_MinNamespaceSupported(BSTR* ns) {
+  if (!ns) return E_POINTER;
+  *ns = SysAllocString(c_xml_ns_kova_90);
+  return *ns ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT Envelope::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  HRESULT hr = data->SetTypeNamespace(c_bstr_xml_ns_kova);
+  if (FAILED(hr)) return hr;
+  VARIANT_BOOL binary = VARIANT_FALSE;
+  data->GetSerializeFlag(c_bstr_xml_serialize_XMLBinary, &binary);
+  if (binary) {
+    if (FAILED(hr = data->SetTypeName(B(s_typeEnvelopeB)))) return hr;
+    LONG n = 0;
+    get_KOVAShapeSize(&n);
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(n));
+    if (!bytes) return E_OUTOFMEMORY;
+    void* p = nullptr;
+    hr = SafeArrayAccessData(bytes, &p);
+    if (SUCCEEDED(hr)) {
+      hr = ExportToKOVAShape(&n, static_cast<BYTE*>(p));
+      SafeArrayUnaccessData(bytes);
+    }
+    // The array holds the bound; the element carries what was written.
+    if (SUCCEEDED(hr)) {
+      SAFEARRAYBOUND bound{static_cast<ULONG>(n), 0};
+      hr = SafeArrayRedim(bytes, &bound);
+    }
+    if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
+    SafeArrayDestroy(bytes);
+    if (FAILED(hr)) return hr;
+  } else {
+    if (FAILED(hr = data->SetTypeName(B(s_typeEnvelopeN)))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(B(s_elementXMin), m_box.XMin))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(B(s_elementYMin), m_box.YMin))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(B(s_elementXMax), m_box.XMax))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(B(s_elementYMax), m_box.YMax))) return hr;
+    if (HasAware(kovaAttrZ)) {
+      if (FAILED(hr = data->WriteDoubleElement(B(s_elementZMin), m_minMax[0].z))) return hr;
+      if (FAILED(hr = data->WriteDoubleElement(B(s_elementZMax), m_minMax[1].z))) return hr;
+    }
+    if (HasAware(kovaAttrM)) {
+      if (FAILED(hr = data->WriteDoubleElement(B(s_elementMMin), m_minMax[0].m))) return hr;
+      if (FAILED(hr = data->WriteDoubleElement(B(s_elementMMax), m_minMax[1].m))) return hr;
+    }
+  }
+  VARIANT_BOOL noSR = VARIANT_FALSE;
+  data->GetSerializeFlag(c_bstr_xml_serialize_NoSpatialReference, &noSR);
+  if (!noSR && m_spatialReference) {
+    hr = data->WriteObjectElement(B(s_spatialReference), m_spatialReference);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT Envelope::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  Envelope staged(*this);
+  HRESULT hr = staged.DeserializeStaged(data);
+  if (FAILED(hr)) return hr;
+  *this = staged;
+  return S_OK;
+}
+
+HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
+  LONG index = -1;
+  HRESULT hr;
+  if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
+    SAFEARRAY* bytes = nullptr;
+    if (FAILED(hr = data->ReadBinaryElement(index, &bytes))) return hr;
+    void* p = nullptr;
+    hr = bytes ? SafeArrayAccessData(bytes, &p) : E_POINTER;
+    if (SUCCEEDED(hr)) {
+      ULONG n = SafeArrayGetDim(bytes) == 1 ? bytes->rgsabound[0].cElements : 0;
+      LONG size = n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(n);
+      hr = ImportFromKOVAShape(&size, static_cast<BYTE*>(p));
+      SafeArrayUnaccessData(bytes);
+    }
+    SafeArrayDestroy(bytes);
+    if (FAILED(hr)) return hr;
+  } else {
+    struct Corner {
+      BSTR name;
+      HRESULT (Envelope::*put)(double);
+    };
+    const Corner corners[4] = {{B(s_elementXMin), &Envelope::put_XMin},
+                               {B(s_elementYMin), &Envelope::put_YMin},
+                               {B(s_elementXMax), &Envelope::put_XMax},
+                               {B(s_elementYMax), &Envelope::put_YMax}};
+    for (const Corner& c : corners) {
+      if (data->FindElement(c.name, &index) != S_OK) continue;
+      double v = c_NaN;
+      if (FAILED(hr = data->ReadDoubleElement(index, &v))) return hr;
+      if (std::isnan(v))
+        SetEmpty();
+      else
+        (this->*c.put)(v);
+    }
+    struct Range {
+      BSTR minName, maxName;
+      HRESULT (Envelope::*aware)(VARIANT_BOOL);
+      HRESULT (Envelope::*putMin)(double);
+      HRESULT (Envelope::*putMax)(double);
+    };
+    const Range ranges[2] = {
+        {B(s_elementMMin), B(s_elementMMax), &Envelope::put_MAware, &Envelope::put_MMin, &Envelope::put_MMax},
+        {B(s_elementZMin), B(s_elementZMax), &Envelope::put_ZAware, &Envelope::put_ZMin, &Envelope::put_ZMax}};
+    for (const Range& r : ranges) {
+      if (data->FindElement(r.minName, &index) != S_OK) continue;
+      double lo = c_NaN;
+      if (FAILED(hr = data->ReadDoubleElement(index, &lo))) return hr;
+      if (std::isnan(lo)) continue;
+      (this->*r.aware)(VARIANT_TRUE);
+      (this->*r.putMin)(lo);
+      if (data->FindElement(r.maxName, &index) != S_OK) continue;
+      double hi = c_NaN;
+      if (FAILED(hr = data->ReadDoubleElement(index, &hi))) return hr;
+      if (std::isnan(hi))
+        (this->*r.aware)(VARIANT_FALSE);
+      else
+        (this->*r.putMax)(hi);
+    }
+  }
+  if (data->FindElement(B(s_spatialReference), &index) == S_OK) {
+    ComPtr<IUnknown> object;
+    hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, B(s_spatialReference), object.Address());
+    if (FAILED(hr)) return hr;
+    ComPtr<ISpatialReference> sr;
+    if (object) sr.QueryFrom(object.Get());
+    SetSpatialReference(sr.Get());
+  }
+  return S_OK;
+}
+
+// ---- Relations and proximity ------------------------------------------------------------
+
+HRESULT Envelope::Equals(IGeometry* other, VARIANT_BOOL* equal) {
+  if (!other || !equal) return E_POINTER;
+  ComPtr<IClone> clone;
+  if (FAILED(clone.QueryFrom(other))) {
+    *equal = VARIANT_FALSE;
+    return S_FALSE;
+  }
+  return IsEqual(clone.Get(), equal);
+}
+
+// The pairwise relations and distances belong to the geometry environment's dispatchers,
+// which come later.
+HRESULT Envelope::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Envelope::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Envelope::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Envelope::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Envelope::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Envelope::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Envelope::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Envelope::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
+HRESULT Envelope::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
+
+HRESULT Envelope::ReturnDistance3D(IGeometry*, double*) {
+  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  return Later(IID_IProximityOperator3D);
+}
+
+HRESULT Envelope::QueryNearestPoint(IPoint* query, kovaSegmentExtension, IPoint* nearest) {
+  if (!query || !nearest) return E_POINTER;
+  nearest->putref_SpatialReference(m_spatialReference);
+  nearest->SetEmpty();
+  HitTest(query, -1.0, 4, nearest, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return S_OK;
+}
+
+HRESULT Envelope::ReturnNearestPoint(IPoint* query, kovaSegmentExtension, IPoint** nearest) {
+  if (!nearest) return E_POINTER;
+  *nearest = nullptr;
+  Point* p = new (std::nothrow) Point(static_cast<IUnknown*>(nullptr));
+  if (!p) return E_OUTOFMEMORY;
+  IPoint* ip = static_cast<IPoint*>(p);
+  HRESULT hr = QueryNearestPoint(query, kovaNoExtension, ip);
+  if (FAILED(hr)) {
+    p->Release();
+    return hr;
+  }
+  *nearest = ip;
+  return hr;
+}
+
+HRESULT Envelope::QueryNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoint* nearest) {
+  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  if (!query || !nearest) return E_POINTER;
+  nearest->putref_SpatialReference(m_spatialReference);
+  nearest->SetEmpty();
+  double x = c_NaN, y = c_NaN, z = c_NaN;
+  query->QueryCoords(&x, &y);
+  query->get_Z(&z);
+  // Each coordinate clamped into the box's range on its axis.
+  auto clamp = [](double v, double lo, double hi) { return std::fmin(std::fmax(v, lo), hi); };
+  nearest->PutCoords(clamp(x, m_box.XMin, m_box.XMax), clamp(y, m_box.YMin, m_box.YMax));
+  nearest->put_Z(clamp(z, m_minMax[0].z, m_minMax[1].z));
+  return S_OK;
+}
+
+HRESULT Envelope::ReturnNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoint** nearest) {
+  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  if (!nearest) return E_POINTER;
+  *nearest = nullptr;
+  Point* p = new (std::nothrow) Point(static_cast<IUnknown*>(nullptr));
+  if (!p) return E_OUTOFMEMORY;
+  IPoint* ip = static_cast<IPoint*>(p);
+  ComPtr<IZAware> za;
+  if (SUCCEEDED(za.QueryFrom(ip))) za->put_ZAware(VARIANT_TRUE);
+  HRESULT hr = QueryNearestPoint3D(query, kovaNoExtension, ip);
+  if (FAILED(hr)) {
+    p->Release();
+    return hr;
+  }
+  *nearest = ip;
+  return hr;
+}
+
+HRESULT Envelope::HitTest(IPoint* query, double searchRadius, LONG partType, IPoint* hitPoint, double* hitDistance,
+                          LONG* hitPartIndex, LONG* hitSegmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) {
+  if (!query) return E_POINTER;
+  if (WKS::IsEmpty(m_box)) {
+    if (hit) *hit = VARIANT_FALSE;
+    return S_FALSE;
+  }
+  double limit = searchRadius == -1.0 ? c_MaxDouble : searchRadius * searchRadius;
+  double qx = c_NaN, qy = c_NaN;
+  query->QueryCoords(&qx, &qy);
+  if (hitPartIndex) *hitPartIndex = 0;
+  auto d2 = [&](const WKSPoint& p) { return (p.X - qx) * (p.X - qx) + (p.Y - qy) * (p.Y - qy); };
+  bool found = false;
+  WKSPoint best{c_NaN, c_NaN};
+  double bestD2 = c_NaN;
+
+  if (partType & 4) {
+    WKSPoint q{qx, qy};
+    WKSPoint p = WKS::IsEmpty(q) ? q : WKSPoint{};
+    if (!WKS::IsEmpty(q)) {
+      bool inside = qx > m_box.XMin && qx < m_box.XMax && qy > m_box.YMin && qy < m_box.YMax;
+      if (!inside) {
+        p = {std::fmin(std::fmax(qx, m_box.XMin), m_box.XMax), std::fmin(std::fmax(qy, m_box.YMin), m_box.YMax)};
+      } else {
+        double d[4] = {qx - m_box.XMin, m_box.YMax - qy, m_box.XMax - qx, qy - m_box.YMin};
+        int side = 0;
+        for (int i = 1; i < 4; ++i)
+          if (d[i] < d[side]) side = i;
+        p = side == 0 ? WKSPoint{m_box.XMin, qy}
+                      : side == 1 ? WKSPoint{qx, m_box.YMax} : side == 2 ? WKSPoint{m_box.XMax, qy} : WKSPoint{qx, m_box.YMin};
+      }
+      if (d2(p) < limit) {
+        found = true;
+        best = p;
+        bestD2 = d2(p);
+        // The side of the ring the point lies on: 0 left, 1 top, 2 right, 3 bottom.
+        LONG side = -1;
+        if (p.X == m_box.XMin) side = 0;
+        else if (p.Y == m_box.YMax) side = 1;
+        else if (p.X == m_box.XMax) side = 2;
+        else if (p.Y == m_box.YMin) side = 3;
+        if (hitSegmentIndex && side >= 0) *hitSegmentIndex = side;
+      }
+    }
+  } else if (partType & (1 | 8)) {
+    WKSPoint c = WKS::Center(m_box);
+    WKSPoint candidates[4];
+    if (partType & 8) {
+      candidates[0] = {c.X, m_box.YMin};
+      candidates[1] = {m_box.XMin, c.Y};
+      candidates[2] = {c.X, m_box.YMax};
+      candidates[3] = {m_box.XMax, c.Y};
+    } else {
+      candidates[0] = {m_box.XMin, m_box.YMin};
+      candidates[1] = {m_box.XMin, m_box.YMax};
+      candidates[2] = {m_box.XMax, m_box.YMax};
+      candidates[3] = {m_box.XMax, m_box.YMin};
+    }
+    for (LONG i = 0; i < 4; ++i) {
+      double d = d2(candidates[i]);
+      if (!(d < limit)) continue;
+      found = true;
+      limit = bestD2 = d;
+      best = candidates[i];
+      if (hitSegmentIndex) *hitSegmentIndex = i;
+    }
+  } else if (partType & 32) {
+    WKSPoint c = WKS::Center(m_box);
+    if (d2(c) < limit) {
+      found = true;
+      best = c;
+      bestD2 = d2(c);
+    }
+  }
+
+  if (found) {
+    if (hitPoint) hitPoint->PutCoords(best.X, best.Y);
+    if (hitDistance) *hitDistance = std::sqrt(bestD2);
+  }
+  if (hit) *hit = Bool(found);
+  if (!found) return S_FALSE;
+  if (rightSide) *rightSide = Bool(WKS::ContainsPoint(m_box, WKSPoint{qx, qy}));
+  return S_OK;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,57 @@
+#include "spatialref/Parameter.h"
+
+#include "vexa/clsid.h"
+
+namespace {
+const QvKindFunctions c_parameterKind = VX_QV_KIND_FUNCTIONS(parameter, QV_KIND_PARAMETER);
+const SpatialReferenceComponent::Traits c_parameterTraits = {&c_parameterKind, L"Parameter", L"\"kova.Parameter\"",
+                                                             &CLSID_Parameter, &IID_IParameter, {1, 1, 1, 1},
+                                                             4096,             true};
+constexpr unsigned short c_msgParameterIncorrect = 87;
+}  // namespace
+
+Parameter::Parameter(IUnknown* outer, LONG factoryCode, qv_struct_t* parameter, bool owns)
+    : SpatialReferenceComponent(outer, parameter ? factoryCode : 0,
+                                parameter ? parameter : qv_parameter_new("new parameter", 0.0), c_parameterTraits) {
+  m_ownsDefinition = parameter ? owns : true;
+}
+
+HRESULT Parameter::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IParameter, IParameterEdit, ISpatialReferenceInfo>(this, iid, out);
+  if (hr != S_FALSE) return hr;
+  return SpatialReferenceComponent::InternalQueryInterface(iid, out);
+}
+
+SpatialReferenceComponent* Parameter::NewCopy(qv_struct_t* definition, LONG factoryCode) {
+  // A copy owns its definition, also when this parameter does not own its own.
+  return new (std::nothrow) Parameter(nullptr, factoryCode, definition, true);
+}
+
+HRESULT Parameter::put_Value(double value) {
+  // The engine keeps only finite values; a refused one is reported, not dropped silently.
+  if (qv_parameter_value_set(m_definition, value) != 0)
+    return Error(E_INVALIDARG, c_msgParameterIncorrect, 0, IID_IParameter);
+  return S_OK;
+}
+
+HRESULT Parameter::get_Value(double* value) {
+  if (!value) return E_POINTER;
+  *value = qv_parameter_value(m_definition);
+  return S_OK;
+}
+
+HRESULT Parameter::get_Index(LONG* index) {
+  if (!index) return E_POINTER;
+  *index = qv_parameter_index(m_definition);
+  return S_OK;
+}
+
+HRESULT Parameter::put_Name(BSTR name) {
+  std::string text;
+  vxWideToUtf8(name, QV_NAME_SIZE - 1, true, text);
+  if (qv_parameter_name_set(m_definition, text.c_str()) != 0)
+    return Error(E_INVALIDARG, c_msgParameterIncorrect, 0, IID_IParameterEdit);
+  return S_OK;
+}
+
+HRESULT Parameter::put_Index(LONG index) { return index == -1 ? S_OK : E_FAIL; }

@@ -1,0 +1,33 @@
+// The meridian from which a geographic coordinate system counts longitudes (in degrees).
+#pragma once
+
+#include "framework/ClassFactory.h"
+#include "spatialref/SpatialReferenceComponent.h"
+
+class PrimeMeridian final : public SpatialReferenceComponent, public IPrimeMeridian, public IPrimeMeridianEdit {
+ public:
+  PrimeMeridian(IUnknown* outer, LONG factoryCode, qv_struct_t* primem);
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  using SpatialReferenceComponent::Define;
+
+  VX_COMPONENT_INFO
+  HRESULT get_Longitude(double* longitude) override;
+
+  HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* longitude) override;
+  HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
+                 VARIANT* longitude) override;
+
+  // Sets the definition without freeing the previous one; while aggregated it stays the
+  // aggregating object's.
+  void Attach(qv_struct_t* primem) { AttachDefinition(primem, Outer() == NonDelegatingUnknown()); }
+
+ protected:
+  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
+};
+
+template <>
+struct ClassCreator<PrimeMeridian> {
+  static PrimeMeridian* New(IUnknown* outer) { return new (std::nothrow) PrimeMeridian(outer, 0, nullptr); }
+};

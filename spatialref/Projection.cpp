@@ -1,0 +1,96 @@
+#include "spatialref/Projection.h"
+
+#include "spatialref/Parameter.h"
+#include "vexa/clsid.h"
+
+namespace {
+const QvKindFunctions c_projectionKind = VX_QV_KIND_FUNCTIONS(projection, QV_KIND_PROJECTION);
+const SpatialReferenceComponent::Traits c_projectionTraits = {
+    &c_projectionKind, L"Projection", L"\"kova.Projection\"", &CLSID_Projection, &IID_IProjection, {1, 1, 1, 1},
+    4096,              true};
+}  // namespace
+
+Projection::Projection(IUnknown* outer, LONG factoryCode, qv_struct_t* projection)
+    : SpatialReferenceComponent(outer, factoryCode, projection, c_projectionTraits) {}
+
+HRESULT Projection::InternalQueryInterface(REFIID iid, void** out) {
+  if (out && IsEqualGUID(iid, IID_ISpatialReferenceInfo)) {
+    // Both information interfaces derive from it: the IProjection part answers.
+    *out = static_cast<ISpatialReferenceInfo*>(static_cast<IProjection*>(this));
+    AddRef();
+    return S_OK;
+  }
+  HRESULT hr = vxQueryInterfaces<IProjection, IProjectionGEN>(this, iid, out);
+  if (hr != S_FALSE) return hr;
+  return SpatialReferenceComponent::InternalQueryInterface(iid, out);
+}
+
+SpatialReferenceComponent* Projection::NewCopy(qv_struct_t* definition, LONG factoryCode) {
+  return new (std::nothrow) Projection(nullptr, factoryCode, definition);
+}
+
+HRESULT Projection::get_Usage(BSTR* usage) {
+  if (!usage) return E_POINTER;
+  *usage = m_usage.Get() ? SysAllocString(m_usage.Get()) : nullptr;
+  return S_OK;
+}
+
+HRESULT Projection::get_Classification(BSTR* classification) {
+  if (!classification) return E_POINTER;
+  *classification = m_classification.Get() ? SysAllocString(m_classification.Get()) : nullptr;
+  return S_OK;
+}
+
+HRESULT Projection::get_ProjectionImpl(LONG_PTR* projection) {
+  if (!projection) return E_POINTER;
+  *projection = reinterpret_cast<LONG_PTR>(m_definition);
+  return S_OK;
+}
+
+HRESULT Projection::GetDefaultParameters(IParameter** parameters) {
+  if (!parameters) return E_POINTER;
+  if (!m_definition) return E_FAIL;
+  qv_struct_t* defaults[QV_PARAMETER_SLOTS] = {};
+  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) parameters[i] = nullptr;
+  qv_parameter_projection_defaults(m_definition, defaults);
+  int next = 0;
+  for (qv_struct_t* entry : defaults) {
+    if (!entry) continue;
+    qv_struct_t* copy = qv_parameter_clone(entry);
+    Parameter* object = copy ? new (std::nothrow) Parameter(nullptr, -1, copy, true) : nullptr;
+    if (!object) {
+      qv_parameter_del(copy);
+      for (int i = 0; i < next; ++i) {
+        parameters[i]->Release();
+        parameters[i] = nullptr;
+      }
+      return E_OUTOFMEMORY;
+    }
+    // The reference of construction passes to the caller's array.
+    parameters[next++] = static_cast<IParameter*>(static_cast<IParameterEdit*>(object));
+  }
+  return S_OK;
+}
+
+HRESULT Projection::GetDefaultParameters(SAFEARRAY** parameters) {
+  if (!parameters) return E_POINTER;
+  *parameters = nullptr;
+  IParameter* local[QV_PARAMETER_SLOTS] = {};
+  HRESULT hr = GetDefaultParameters(local);
+  if (FAILED(hr)) return hr;
+  ULONG count = 0;
+  while (count < QV_PARAMETER_SLOTS && local[count]) ++count;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, count);
+  void* data = nullptr;
+  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
+    if (array) SafeArrayDestroy(array);
+    for (IParameter* p : local)
+      if (p) p->Release();
+    return E_OUTOFMEMORY;
+  }
+  auto* elements = static_cast<IUnknown**>(data);
+  for (ULONG i = 0; i < count; ++i) elements[i] = local[i];  // the references pass to the array
+  SafeArrayUnaccessData(array);
+  *parameters = array;
+  return S_OK;
+}

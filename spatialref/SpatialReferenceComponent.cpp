@@ -1,0 +1,525 @@
+#include "spatialref/SpatialReferenceComponent.h"
+
+#include <cfenv>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "obcore/obstream.h"
+#include "spatialref/SpatRefEquality.h"
+
+// ---- text helpers ----------------------------------------------------------------------
+
+namespace {
+
+bool IsScalar(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+size_t EncodeUtf8(uint32_t c, char out[4]) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// Keeps an engine text buffer on the stack, zero-filled so an engine failure reads as "".
+struct TextBuffer {
+  char text[QV_TEXT_SIZE] = {};
+};
+
+}  // namespace
+
+bool vxWideToUtf8(const wchar_t* text, size_t maxBytes, bool cut, std::string& out) {
+  out.clear();
+  if (!text) return true;
+  for (const wchar_t* p = text; *p; ++p) {
+    uint32_t c = static_cast<uint32_t>(*p);
+    if (!IsScalar(c)) {
+      if (!cut) return false;
+      c = 0xFFFD;  // a name is cut, not refused: its bad unit is replaced
+    }
+    char bytes[4];
+    size_t n = EncodeUtf8(c, bytes);
+    if (out.size() + n > maxBytes) return cut;
+    out.append(bytes, n);
+  }
+  return true;
+}
+
+bool vxUtf8ToWide(const char* text, std::wstring& out) {
+  out.clear();
+  if (!text) return true;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    uint32_t c = *p;
+    size_t extra = 0;
+    uint32_t minimum = 0;
+    if (c < 0x80) {
+      extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, c &= 0x1F, minimum = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, c &= 0x0F, minimum = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, c &= 0x07, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    ++p;
+    for (size_t i = 0; i < extra; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) return false;  // also stops at the terminator
+      c = (c << 6) | (*p & 0x3F);
+    }
+    if (c < minimum || !IsScalar(c)) return false;
+    out.push_back(static_cast<wchar_t>(c));
+  }
+  return true;
+}
+
+bool vxUtf8ToBSTR(const char* text, BSTR* out) {
+  *out = nullptr;
+  std::wstring wide;
+  if (!vxUtf8ToWide(text, wide)) return false;
+  *out = SysAllocStringLen(wide.c_str(), static_cast<UINT>(wide.size()));
+  return *out != nullptr;
+}
+
+void vxComponentName(BSTR name, const char* current, const char* kindWord, char out[QV_NAME_SIZE]) {
+  std::memset(out, 0, QV_NAME_SIZE);
+  std::string text;
+  if (name)
+    vxWideToUtf8(name, QV_NAME_SIZE - 1, true, text);
+  else if (current)
+    text.assign(current, strnlen(current, QV_NAME_SIZE - 1));
+  if (text.find_first_not_of(' ') == std::string::npos) text = std::string("Undefined_") + kindWord + "_Name";
+  std::memcpy(out, text.data(), std::min<size_t>(text.size(), QV_NAME_SIZE - 1));
+}
+
+// ---- VARIANT arguments -----------------------------------------------------------------
+
+namespace {
+bool IsAbsent(const VARIANT* v) { return !v || V_VT(v) == VT_ERROR; }
+}  // namespace
+
+HRESULT vxVariantToBSTR(VARIANT* v, BString& out, bool& present) {
+  present = false;
+  if (IsAbsent(v)) return S_OK;
+  VARIANT converted;
+  VariantInit(&converted);
+  HRESULT hr = VariantChangeType(&converted, v, 0, VT_BSTR);
+  if (FAILED(hr) || V_VT(&converted) != VT_BSTR) {
+    VariantClear(&converted);
+    return E_INVALIDARG;
+  }
+  out.Attach(V_BSTR(&converted));  // the BSTR passes to `out`; nothing left to clear
+  present = true;
+  return S_OK;
+}
+
+HRESULT vxVariantToDouble(VARIANT* v, double& out, bool& present) {
+  present = false;
+  if (IsAbsent(v)) return S_OK;
+  VARIANT converted;
+  VariantInit(&converted);
+  HRESULT hr = VariantCopy(&converted, v);
+  if (SUCCEEDED(hr) && V_VT(&converted) != VT_R8) hr = VariantChangeType(&converted, &converted, 0, VT_R8);
+  if (FAILED(hr) || V_VT(&converted) != VT_R8) {
+    VariantClear(&converted);
+    std::feclearexcept(FE_ALL_EXCEPT);  // a failed conversion may leave a floating-point flag
+    return E_INVALIDARG;
+  }
+  out = V_R8(&converted);
+  present = true;
+  return S_OK;
+}
+
+HRESULT vxVariantToInt(VARIANT* v, int& out, bool& present) {
+  present = false;
+  if (IsAbsent(v)) return S_OK;
+  VARIANT converted;
+  VariantInit(&converted);
+  HRESULT hr = VariantChangeType(&converted, v, 0, VT_I4);
+  if (FAILED(hr) || V_VT(&converted) != VT_I4) {
+    VariantClear(&converted);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return E_INVALIDARG;
+  }
+  out = V_I4(&converted);
+  present = true;
+  return S_OK;
+}
+
+HRESULT vxVariantToInterface(VARIANT* v, REFIID iid, void** out, bool& present) {
+  present = false;
+  *out = nullptr;
+  if (IsAbsent(v)) return S_OK;
+  VARIANT converted;
+  VariantInit(&converted);
+  HRESULT hr = VariantCopy(&converted, v);
+  if (SUCCEEDED(hr) && V_VT(&converted) != VT_UNKNOWN) hr = VariantChangeType(&converted, &converted, 0, VT_UNKNOWN);
+  if (FAILED(hr)) std::feclearexcept(FE_ALL_EXCEPT);
+  if (SUCCEEDED(hr) && (V_VT(&converted) != VT_UNKNOWN || !V_UNKNOWN(&converted))) hr = E_INVALIDARG;
+  if (SUCCEEDED(hr)) hr = V_UNKNOWN(&converted)->QueryInterface(iid, out);
+  VariantClear(&converted);
+  if (FAILED(hr)) {
+    *out = nullptr;
+    return E_INVALIDARG;
+  }
+  present = true;
+  return S_OK;
+}
+
+qv_struct_t* vxComponentDefinition(IUnknown* object, int kind, bool* isComponent) {
+  if (isComponent) *isComponent = false;
+  if (!object) return nullptr;
+  ComPtr<IKOVAComponentImpl> impl;
+  if (FAILED(impl.QueryFrom(object)) || !impl) return nullptr;
+  if (isComponent) *isComponent = true;
+  qv_struct_t* definition = impl->GetDefinition();
+  if (kind && qv_kind(definition) != kind) return nullptr;
+  return definition;
+}
+
+// ---- the component ---------------------------------------------------------------------
+
+SpatialReferenceComponent::SpatialReferenceComponent(IUnknown* outer, LONG factoryCode, qv_struct_t* definition,
+                                                     const Traits& traits)
+    : Unknown(outer), m_definition(definition), m_factoryCode(factoryCode), m_traits(traits) {}
+
+SpatialReferenceComponent::~SpatialReferenceComponent() {
+  if (m_ownsDefinition && m_definition) m_traits.kind->del(m_definition);
+}
+
+HRESULT SpatialReferenceComponent::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IClone, IPersistStream, IPersist, IKOVASpatialReference, IKOVASpatialReferenceGEN,
+                                 IKOVASpatialReferenceGEN2, ISpatialReferenceAuthority, IKOVAComponentImpl>(this, iid,
+                                                                                                            out);
+  if (hr != S_FALSE) return hr;
+  return Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT SpatialReferenceComponent::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = *m_traits.clsid;
+  return S_OK;
+}
+
+void SpatialReferenceComponent::ReplaceDefinition(qv_struct_t* definition) {
+  if (definition == m_definition) return;
+  if (m_ownsDefinition && m_definition) m_traits.kind->del(m_definition);
+  m_definition = definition;
+  m_ownsDefinition = true;
+}
+
+void SpatialReferenceComponent::AttachDefinition(qv_struct_t* definition, bool owns) {
+  m_definition = definition;
+  m_ownsDefinition = owns;
+}
+
+void SpatialReferenceComponent::SetStrings(BSTR alias, BSTR abbreviation, BSTR remarks) {
+  // An empty string is stored as empty, not as none.
+  if (alias) m_alias = BString(alias[0] ? alias : L"");
+  if (abbreviation) m_abbreviation = BString(abbreviation[0] ? abbreviation : L"");
+  if (remarks) m_remarks = BString(remarks[0] ? remarks : L"");
+}
+
+bool SpatialReferenceComponent::IsWritable(const qv_struct_t* definition) const {
+  TextBuffer plain, extended;
+  return m_traits.kind->toString(definition, plain.text) == 0 &&
+         m_traits.kind->toStringExt(definition, 1, extended.text) == 0;
+}
+
+bool SpatialReferenceComponent::PlainText(std::string& text) {
+  text.clear();
+  if (!m_definition) return true;
+  TextBuffer buffer;
+  if (m_traits.kind->toString(m_definition, buffer.text) != 0) return false;
+  text = buffer.text;
+  return true;
+}
+
+std::string SpatialReferenceComponent::DefinitionName() {
+  char name[QV_NAME_SIZE] = {};
+  if (m_definition && m_traits.kind->name(m_definition, name) != 0) name[0] = 0;
+  return std::string(name, strnlen(name, QV_NAME_SIZE - 1));
+}
+
+bool SpatialReferenceComponent::IsKnownStreamVersion(short version) const {
+  for (short known : m_traits.versions)
+    if (known == version) return true;
+  return false;
+}
+
+// ---- ISpatialReferenceInfo -------------------------------------------------------------
+
+HRESULT SpatialReferenceComponent::InfoName(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  std::string text = DefinitionName();
+  if (!vxUtf8ToBSTR(text.c_str(), name)) *name = SysAllocString(L"");
+  return S_OK;
+}
+
+namespace {
+HRESULT CopyString(const BString& stored, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = stored.Get() ? SysAllocStringLen(stored.Get(), SysStringLen(stored.Get())) : nullptr;
+  return S_OK;
+}
+}  // namespace
+
+HRESULT SpatialReferenceComponent::InfoAlias(BSTR* alias) { return CopyString(m_alias, alias); }
+HRESULT SpatialReferenceComponent::InfoAbbreviation(BSTR* abbreviation) {
+  return CopyString(m_abbreviation, abbreviation);
+}
+HRESULT SpatialReferenceComponent::InfoRemarks(BSTR* remarks) { return CopyString(m_remarks, remarks); }
+
+HRESULT SpatialReferenceComponent::InfoFactoryCode(LONG* code) {
+  if (!code) return E_POINTER;
+  if (m_factoryCode == -1) m_factoryCode = qv_factory_code(m_definition);
+  *code = m_factoryCode;
+  return S_OK;
+}
+
+// ---- IClone ----------------------------------------------------------------------------
+
+HRESULT SpatialReferenceComponent::Clone(IClone** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  qv_struct_t* definition = m_definition ? m_traits.kind->clone(m_definition) : nullptr;
+  if (m_definition && !definition) return E_OUTOFMEMORY;
+  SpatialReferenceComponent* object = NewCopy(definition, m_factoryCode);
+  if (!object) {
+    m_traits.kind->del(definition);
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = object->QueryInterface(IID_IClone, reinterpret_cast<void**>(copy));
+  object->Release();
+  return hr;
+}
+
+HRESULT SpatialReferenceComponent::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  if (!MayReplaceDefinition()) return E_FAIL;
+  // Only this library's components are read: their export stays within the buffer. The
+  // import's own answer is passed on, so a text this class cannot take is a failure.
+  HRESULT hr = g_BasicAssign(static_cast<IClone*>(this), source);
+  if (hr == E_INVALIDARG || hr == E_NOINTERFACE) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IClone);
+  return hr;
+}
+
+HRESULT SpatialReferenceComponent::TextIsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  ComPtr<IUnknown> info;
+  if (FAILED(other->QueryInterface(*m_traits.infoIID, info.VoidAddress())) || !info) return S_FALSE;
+  // A foreign object or a failing export is unequal.
+  HRESULT hr = g_BasicIsEqual(static_cast<IClone*>(this), other, equal);
+  if (FAILED(hr)) *equal = VARIANT_FALSE;
+  return *equal ? S_OK : S_FALSE;
+}
+
+HRESULT SpatialReferenceComponent::IsEqual(IClone* other, VARIANT_BOOL* equal) { return TextIsEqual(other, equal); }
+
+HRESULT SpatialReferenceComponent::IsIdentical(IClone*, VARIANT_BOOL*) { return E_NOTIMPL; }
+
+// ---- IPersistStream --------------------------------------------------------------------
+
+HRESULT SpatialReferenceComponent::GetClassID(CLSID* clsid) { return GetCLSID(clsid); }
+
+HRESULT SpatialReferenceComponent::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  // Version word, length word and the longest text.
+  size->u.LowPart = 2 + 4 + c_maxTextBytes;
+  size->u.HighPart = 0;
+  return S_OK;
+}
+
+HRESULT SpatialReferenceComponent::Save(IStream* stream, BOOL) {
+  if (!stream) return E_POINTER;
+  kovaVemoraVersion document = ObStreamGetDocumentVersion(stream);
+  short version = ObStreamGetSaveVersion(document, 4, m_traits.versions);
+  TextBuffer buffer;
+  if (m_definition) {
+    int rc;
+    if (document >= 3) {
+      LONG code = 0;
+      InfoFactoryCode(&code);
+      rc = m_traits.kind->toStringExt(m_definition, 1, buffer.text);
+    } else {
+      rc = m_traits.kind->toString(m_definition, buffer.text);
+    }
+    if (rc != 0) return E_FAIL;
+  }
+  unsigned int length = static_cast<unsigned int>(strnlen(buffer.text, c_maxTextBytes));
+  HRESULT hr = ObStreamWriteValue(stream, version);
+  if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, length);
+  if (SUCCEEDED(hr) && length) hr = ObStreamWrite(stream, buffer.text, length, nullptr);
+  return hr;
+}
+
+HRESULT SpatialReferenceComponent::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  if (!MayReplaceDefinition()) return E_FAIL;
+  short version = 0;
+  HRESULT hr = ObStreamReadValue(stream, version);
+  if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+  if (!IsKnownStreamVersion(version)) return Error(E_FAIL, VX_MSG_STREAM_VERSION, 0, IID_IPersistStream);
+  unsigned int length = 0;
+  hr = ObStreamReadValue(stream, length);
+  if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+  if (length > c_maxTextBytes) return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+  TextBuffer buffer;
+  if (length) {
+    hr = ObStreamRead(stream, buffer.text, length, nullptr);
+    if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+  }
+  buffer.text[length] = 0;
+  std::wstring check;
+  if (strnlen(buffer.text, length) != length || !vxUtf8ToWide(buffer.text, check))
+    return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+  // An empty text is what an undefined component saves.
+  qv_struct_t* definition = nullptr;
+  if (length) {
+    definition = m_traits.kind->fromString(buffer.text);
+    // A definition is taken only when it can be written back.
+    if (definition && !IsWritable(definition)) {
+      m_traits.kind->del(definition);
+      definition = nullptr;
+    }
+    if (!definition) return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+  }
+  ReplaceDefinition(definition);
+  return S_OK;
+}
+
+// ---- text form -------------------------------------------------------------------------
+
+HRESULT SpatialReferenceComponent::get_KOVASpatialReferenceSize(LONG* bytes) {
+  if (!bytes) return E_POINTER;
+  *bytes = m_traits.textSize;
+  return S_OK;
+}
+
+HRESULT SpatialReferenceComponent::ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) {
+  if (!bytesRead) return E_POINTER;
+  if (!MayReplaceDefinition()) return E_FAIL;
+  size_t characters = text ? wcslen(text) : 0;
+  uint64_t bytes = (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t);
+  *bytesRead = bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(bytes);
+  // A text is taken whole or not at all: an over-long one is refused, not cut.
+  std::string utf8;
+  if (!vxWideToUtf8(text, c_maxTextBytes, false, utf8)) return ImportParseFailure();
+  qv_struct_t* definition = m_traits.kind->fromString(utf8.c_str());
+  if (definition && !IsWritable(definition)) {
+    m_traits.kind->del(definition);
+    definition = nullptr;
+  }
+  if (!definition) return ImportParseFailure();
+  ReplaceDefinition(definition);
+  if (m_traits.importResetsCode) m_factoryCode = -1;
+  return S_OK;
+}
+
+HRESULT SpatialReferenceComponent::ExportToKOVASpatialReference(wchar_t* buffer, LONG* bytes) {
+  if (!buffer || !bytes) return E_POINTER;
+  std::string text;
+  std::wstring wide;
+  if (!PlainText(text) || !vxUtf8ToWide(text.c_str(), wide)) return E_FAIL;
+  // At most 1023 bytes of UTF-8 give at most 1023 characters: within the caller's 4096 bytes.
+  std::wmemcpy(buffer, wide.c_str(), wide.size() + 1);
+  *bytes = static_cast<LONG>((wide.size() + 1) * sizeof(wchar_t));
+  return S_OK;
+}
+
+HRESULT SpatialReferenceComponent::ExtendedText(int flag, BSTR* text, LONG* bytes) {
+  if (!text || !bytes) return E_POINTER;
+  *text = nullptr;
+  TextBuffer buffer;
+  if (m_definition && m_traits.kind->toStringExt(m_definition, flag, buffer.text) != 0) return E_FAIL;
+  if (!vxUtf8ToBSTR(buffer.text, text)) return E_FAIL;
+  *bytes = static_cast<LONG>((SysStringLen(*text) + 1) * sizeof(wchar_t));
+  return S_OK;
+}
+
+HRESULT SpatialReferenceComponent::ExportToKOVASpatialReference(BSTR* text, LONG* bytes) {
+  return ExtendedText(0, text, bytes);
+}
+
+HRESULT SpatialReferenceComponent::ExportToKOVASpatialReference2(BSTR* text, LONG* bytes) {
+  if (!text || !bytes) return E_POINTER;
+  LONG code = 0;
+  InfoFactoryCode(&code);
+  return ExtendedText(1, text, bytes);
+}
+
+// ---- authority -------------------------------------------------------------------------
+
+namespace {
+HRESULT AuthorityText(int (*field)(const qv_authority_t*, char*), const qv_authority_t* record, BSTR* out) {
+  if (!out) return E_POINTER;
+  char text[QV_NAME_SIZE] = {};
+  if (field(record, text) != 0) text[0] = 0;
+  text[QV_NAME_SIZE - 1] = 0;
+  if (!vxUtf8ToBSTR(text, out)) *out = SysAllocString(L"");
+  return S_OK;
+}
+}  // namespace
+
+HRESULT SpatialReferenceComponent::get_AuthorityName(BSTR* name) {
+  return AuthorityText(qv_authority_name, m_definition ? m_traits.kind->authority(m_definition) : nullptr, name);
+}
+
+HRESULT SpatialReferenceComponent::get_Version(BSTR* version) {
+  return AuthorityText(qv_authority_version, m_definition ? m_traits.kind->authority(m_definition) : nullptr,
+                       version);
+}
+
+HRESULT SpatialReferenceComponent::get_Code(LONG* code) {
+  if (!code) return E_POINTER;
+  *code = qv_authority_authcode(m_definition ? m_traits.kind->authority(m_definition) : nullptr);
+  return S_OK;
+}
+
+HRESULT SpatialReferenceComponent::Define(BSTR name, LONG code, BSTR version) {
+  if (!m_definition) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_ISpatialReferenceAuthority);
+  char authorityName[QV_NAME_SIZE] = {};
+  char authorityVersion[QV_NAME_SIZE] = {};
+  int authorityCode = 0;
+  if (const qv_authority_t* record = m_traits.kind->authority(m_definition)) {
+    if (qv_authority_name(record, authorityName) != 0) authorityName[0] = 0;
+    if (qv_authority_version(record, authorityVersion) != 0) authorityVersion[0] = 0;
+    authorityName[QV_NAME_SIZE - 1] = authorityVersion[QV_NAME_SIZE - 1] = 0;
+    authorityCode = qv_authority_authcode(record);
+  }
+  auto take = [](BSTR text, char out[QV_NAME_SIZE]) {
+    if (!text) return;
+    std::string utf8;
+    vxWideToUtf8(text, QV_NAME_SIZE - 1, true, utf8);
+    std::memset(out, 0, QV_NAME_SIZE);
+    std::memcpy(out, utf8.data(), utf8.size());
+  };
+  take(name, authorityName);
+  take(version, authorityVersion);
+  if (code != 0) authorityCode = code;
+  qv_authority_t* record = qv_authority_new(authorityName, authorityCode, authorityVersion);
+  if (!record) return E_OUTOFMEMORY;
+  // The engine frees a record it refuses.
+  if (m_traits.kind->authoritySet(m_definition, record) != 0) return E_FAIL;
+  return S_OK;
+}

@@ -1,0 +1,156 @@
+#include "spatialref/Unit.h"
+
+#include <cmath>
+
+#include "obcore/obxml.h"
+#include "serialization/GeometryXmlTypes.h"
+#include "vexa/clsid.h"
+
+namespace {
+
+const QvKindFunctions c_unitKind = VX_QV_KIND_FUNCTIONS(unit, QV_KIND_UNIT);
+
+const SpatialReferenceComponent::Traits c_angularTraits = {
+    &c_unitKind, L"AngularUnit", L"\"kova.AngularUnit\"", &CLSID_AngularUnit, &IID_IAngularUnit, {1, 1, 1, 1},
+    4100,        true};
+const SpatialReferenceComponent::Traits c_linearTraits = {
+    &c_unitKind, L"LinearUnit", L"\"kova.LinearUnit\"", &CLSID_LinearUnit, &IID_ILinearUnit, {1, 1, 1, 1},
+    4100,        true};
+
+}  // namespace
+
+Unit::Unit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit, const Traits& traits)
+    : SpatialReferenceComponent(outer, factoryCode, unit, traits) {}
+
+HRESULT Unit::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLSerialize, IXMLVersionSupport>(this, iid, out);
+  if (hr != S_FALSE) return hr;
+  return SpatialReferenceComponent::InternalQueryInterface(iid, out);
+}
+
+HRESULT Unit::UnitFactor(double* factor) {
+  if (!factor) return E_POINTER;
+  *factor = qv_unit_factor(m_definition);
+  return S_OK;
+}
+
+HRESULT Unit::UnitDefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* factor, REFIID editIID) {
+  char text[QV_NAME_SIZE];
+  vxComponentName(name, DefinitionName().c_str(), "Unit", text);
+  double value = factor ? *factor : qv_unit_factor(m_definition);
+  // A factor the engine refuses (not finite, not positive) leaves the unit as it was.
+  qv_struct_t* definition = qv_unit_new(text, value);
+  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, editIID);
+  ReplaceDefinition(definition);
+  SetStrings(alias, abbreviation, remarks);
+  return S_OK;
+}
+
+HRESULT Unit::UnitDefine(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* factor,
+                         REFIID editIID) {
+  DefineStrings<4> strings;
+  const unsigned short messages[4] = {VX_MSG_UNIT_NAME, VX_MSG_UNIT_ALIAS, VX_MSG_UNIT_ABBREVIATION,
+                                      VX_MSG_UNIT_REMARKS};
+  int failed = strings.Convert({name, alias, abbreviation, remarks});
+  if (failed >= 0) return Error(E_INVALIDARG, messages[failed], 0, editIID);
+  double value = 0;
+  bool hasFactor = false;
+  if (FAILED(vxVariantToDouble(factor, value, hasFactor))) return Error(E_INVALIDARG, VX_MSG_UNIT_FACTOR, 0, editIID);
+  return UnitDefineEx(strings.Arg(0), strings.Arg(1), strings.Arg(2), strings.Arg(3), hasFactor ? &value : nullptr,
+                      editIID);
+}
+
+HRESULT Unit::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  BSTR ns = nullptr;
+  if (FAILED(XmlNamespaceUtil::GetDocumentNamespace(data, &ns)) || !ns) ns = SysAllocString(c_xml_ns_kova_92);
+  CLSID clsid = CLSID_NULL;
+  GetClassID(&clsid);
+  BString typeName(IsEqualGUID(clsid, CLSID_LinearUnit) ? c_xml_type_LinearUnit : c_xml_type_AngularUnit);
+  data->SetTypeName(typeName.Get());
+  data->SetTypeNamespace(ns);
+  SysFreeString(ns);
+  LONG code = 0;
+  InfoFactoryCode(&code);
+  char text[QV_TEXT_SIZE] = {};
+  if (m_definition && qv_unit_to_string_ext(m_definition, 1, text) != 0) text[0] = 0;
+  BString wkt;
+  if (!vxUtf8ToBSTR(text, wkt.Address())) wkt = L"";
+  BString wktName(c_xml_element_WKT), wkidName(c_xml_element_WKID), factorName(c_xml_element_StandardUnitsPerUnit);
+  data->WriteStringElement(wktName.Get(), wkt.Get());
+  if (code != 0 && code != -1) data->WriteIntegerElement(wkidName.Get(), code);
+  double factor = 0;
+  UnitFactor(&factor);
+  data->WriteDoubleElement(factorName.Get(), factor);
+  return S_OK;
+}
+
+HRESULT Unit::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  BString wktName(c_xml_element_WKT), wkidName(c_xml_element_WKID);
+  LONG index = -1;
+  BString wkt;
+  bool hasWkt = data->FindElement(wktName.Get(), &index) == S_OK;
+  if (hasWkt) {
+    HRESULT hr = data->ReadStringElement(index, wkt.Address());
+    if (FAILED(hr)) return hr;
+  }
+  LONG code = 0;
+  index = -1;
+  bool hasWkid = data->FindElement(wkidName.Get(), &index) == S_OK;
+  if (hasWkid) {
+    HRESULT hr = data->ReadIntegerElement(index, &code);
+    if (FAILED(hr)) return hr;
+  }
+  if (!hasWkt && !hasWkid) return Error(VX_E_SR_XML_EMPTY, VX_MSG_XML_NO_DEFINITION, 0, IID_IXMLSerialize);
+  // The new definition is built first: an unknown code or text leaves the unit as it was.
+  qv_struct_t* definition = nullptr;
+  if (hasWkid) {
+    definition = qv_factory_unit(code);
+  } else {
+    std::string utf8;
+    if (vxWideToUtf8(wkt.Get(), c_maxTextBytes, false, utf8)) definition = qv_unit_from_string(utf8.c_str());
+  }
+  if (definition && !IsWritable(definition)) {
+    qv_unit_del(definition);
+    definition = nullptr;
+  }
+  if (!definition) return Error(VX_E_SR_XML_UNKNOWN, VX_MSG_XML_DEFINITION_UNKNOWN, 0, IID_IXMLSerialize);
+  ReplaceDefinition(definition);
+  m_factoryCode = hasWkid ? code : -1;
+  return S_OK;
+}
+
+HRESULT Unit::get_MinNamespaceSupported(BSTR* ns) {
+  if (!ns) return E_POINTER;
+  *ns = SysAllocString(c_xml_ns_kova_92);
+  return *ns ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---- AngularUnit, LinearUnit -----------------------------------------------------------
+
+AngularUnit::AngularUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit)
+    : Unit(outer, factoryCode, unit, c_angularTraits) {}
+
+HRESULT AngularUnit::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IAngularUnit, IUnit, ISpatialReferenceInfo, IAngularUnitEdit>(this, iid, out);
+  if (hr != S_FALSE) return hr;
+  return Unit::InternalQueryInterface(iid, out);
+}
+
+SpatialReferenceComponent* AngularUnit::NewCopy(qv_struct_t* definition, LONG factoryCode) {
+  return new (std::nothrow) AngularUnit(nullptr, factoryCode, definition);
+}
+
+LinearUnit::LinearUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit)
+    : Unit(outer, factoryCode, unit, c_linearTraits) {}
+
+HRESULT LinearUnit::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<ILinearUnit, IUnit, ISpatialReferenceInfo, ILinearUnitEdit>(this, iid, out);
+  if (hr != S_FALSE) return hr;
+  return Unit::InternalQueryInterface(iid, out);
+}
+
+SpatialReferenceComponent* LinearUnit::NewCopy(qv_struct_t* definition, LONG factoryCode) {
+  return new (std::nothrow) LinearUnit(nullptr, factoryCode, definition);
+}

@@ -1,0 +1,344 @@
+#include "spatialref/VerticalCoordinateSystem.h"
+
+#include <strings.h>
+
+#include <cmath>
+
+#include "spatialref/Datum.h"
+#include "spatialref/Parameter.h"
+#include "spatialref/Unit.h"
+#include "spatialref/VerticalDatum.h"
+#include "vexa/clsid.h"
+
+namespace {
+const QvKindFunctions c_vertcsKind = VX_QV_KIND_FUNCTIONS(vertcs, QV_KIND_VERTCS);
+const SpatialReferenceComponent::Traits c_vertcsTraits = {&c_vertcsKind,
+                                                          L"VerticalCoordinateSystem",
+                                                          L"\"kova.VerticalCoordinateSystem\"",
+                                                          &CLSID_VerticalCoordinateSystem,
+                                                          &IID_IVerticalCoordinateSystem,
+                                                          {-1, -1, 1, 1},
+                                                          4096,
+                                                          true};
+
+constexpr int c_shiftSlot = 0;
+constexpr int c_directionSlot = 1;
+constexpr const char* c_shiftName = "Vertical_Shift";
+constexpr const char* c_directionName = "Direction";
+
+// The built-in default, in meters before it is converted to the caller's unit.
+constexpr const char* c_defaultText =
+    "VERTCS[\"Unknown VCS from Lumeth Workstation\",   VDATUM[\"Unknown\"],PARAMETER[\"Vertical_Shift\",0.0],"
+    "PARAMETER[\"Direction\",1.0],UNIT[\"Meter\",1.0]]";
+
+qv_struct_t* DefaultInUnit(const qv_struct_t* unit) {
+  qv_struct_t* parsed = qv_vertcs_from_string(c_defaultText);
+  qv_struct_t* converted = unit ? qv_vertcs_clone_alterunits(parsed, unit) : nullptr;
+  qv_vertcs_del(parsed);
+  return converted;
+}
+}  // namespace
+
+VerticalCoordinateSystem::VerticalCoordinateSystem(IUnknown* outer)
+    : SpatialReferenceComponent(outer, -1, nullptr, c_vertcsTraits) {}
+
+VerticalCoordinateSystem::VerticalCoordinateSystem(LONG factoryCode, qv_struct_t* vertcs)
+    : SpatialReferenceComponent(nullptr, factoryCode, vertcs, c_vertcsTraits) {}
+
+VerticalCoordinateSystem::VerticalCoordinateSystem(qv_struct_t* unit)
+    : SpatialReferenceComponent(nullptr, -1, DefaultInUnit(unit), c_vertcsTraits) {}
+
+HRESULT VerticalCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IVerticalCoordinateSystem, ISpatialReferenceInfo, IVerticalCoordinateSystemGEN,
+                                 IVerticalCoordinateSystemEdit, IDocumentVersionSupportGEN>(this, iid, out);
+  if (hr != S_FALSE) return hr;
+  return SpatialReferenceComponent::InternalQueryInterface(iid, out);
+}
+
+SpatialReferenceComponent* VerticalCoordinateSystem::NewCopy(qv_struct_t* definition, LONG factoryCode) {
+  return new (std::nothrow) VerticalCoordinateSystem(factoryCode, definition);
+}
+
+qv_struct_t* VerticalCoordinateSystem::DefinitionOf(IVerticalCoordinateSystem* vcs) {
+  return vxComponentDefinition(vcs, QV_KIND_VERTCS);
+}
+
+// ---- IClone ----------------------------------------------------------------------------
+
+HRESULT VerticalCoordinateSystem::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  ComPtr<IPersistStream> persist;
+  if (FAILED(persist.QueryFrom(source)) || !persist)
+    return Error(E_INVALIDARG, VX_MSG_SOURCE_NOT_PERSISTABLE, 0, IID_IClone);
+  CLSID clsid = CLSID_NULL;
+  if (FAILED(persist->GetClassID(&clsid)) || !IsEqualGUID(clsid, CLSID_VerticalCoordinateSystem))
+    return Error(E_INVALIDARG, VX_MSG_SOURCE_OTHER_CLASS, 0, IID_IClone);
+  // The class identifier alone proves nothing: the definition is read from this library's
+  // objects only.
+  bool isComponent = false;
+  qv_struct_t* definition = vxComponentDefinition(source, QV_KIND_VERTCS, &isComponent);
+  if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IClone);
+  if (definition == m_definition) return S_OK;
+  qv_struct_t* copy = definition ? qv_vertcs_clone(definition) : nullptr;
+  if (definition && !copy) return E_OUTOFMEMORY;
+  ReplaceDefinition(copy);
+  return S_OK;
+}
+
+HRESULT VerticalCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (equal) *equal = VARIANT_FALSE;
+  if (!other) return S_FALSE;
+  ComPtr<IVerticalCoordinateSystem> vcs;
+  if (FAILED(vcs.QueryFrom(other)) || !vcs) return S_FALSE;
+  bool isComponent = false;
+  qv_struct_t* definition = vxComponentDefinition(other, QV_KIND_VERTCS, &isComponent);
+  if (!isComponent || !qv_vertcs_eq(m_definition, definition)) return S_FALSE;
+  if (equal) *equal = VARIANT_TRUE;
+  return S_OK;
+}
+
+// ---- parts -----------------------------------------------------------------------------
+
+HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) {
+  if (!usage) return E_POINTER;
+  *usage = m_usage.Get() ? SysAllocStringLen(m_usage.Get(), SysStringLen(m_usage.Get())) : nullptr;
+  return S_OK;
+}
+
+HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
+  if (!datum) return E_POINTER;
+  *datum = nullptr;
+  qv_struct_t* own = qv_vertcs_hvdatum(m_definition);
+  if (!own) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+  qv_struct_t* copy = qv_hvdatum_clone(own);
+  if (!copy) return E_OUTOFMEMORY;
+  SpatialReferenceComponent* object = nullptr;
+  if (qv_vdatum_p(copy))
+    object = new (std::nothrow) VerticalDatum(nullptr, -1, copy);
+  else
+    object = new (std::nothrow) Datum(nullptr, -1, copy);
+  if (!object) {
+    qv_struct_del(copy);
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = object->QueryInterface(IID_IHVDatum, reinterpret_cast<void**>(datum));
+  object->Release();
+  return hr;
+}
+
+HRESULT VerticalCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
+  if (!unit) return E_POINTER;
+  *unit = nullptr;
+  qv_struct_t* own = qv_vertcs_unit(m_definition);
+  if (!own) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+  qv_struct_t* copy = qv_unit_clone(own);
+  if (!copy) return E_OUTOFMEMORY;
+  LinearUnit* object = new (std::nothrow) LinearUnit(nullptr, -1, copy);
+  if (!object) {
+    qv_unit_del(copy);
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = object->QueryInterface(IID_ILinearUnit, reinterpret_cast<void**>(unit));
+  object->Release();
+  return hr;
+}
+
+HRESULT VerticalCoordinateSystem::put_CoordinateUnit(ILinearUnit* unit) {
+  if (!unit) return E_POINTER;
+  bool isComponent = false;
+  qv_struct_t* source = vxComponentDefinition(unit, QV_KIND_UNIT, &isComponent);
+  if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystem);
+  if (!source) return Error(E_INVALIDARG, VX_MSG_VCS_UNIT, 0, IID_IVerticalCoordinateSystem);
+  if (!m_definition) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+  qv_struct_t* converted = qv_vertcs_clone_alterunits(m_definition, source);
+  if (!converted) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystem);
+  ReplaceDefinition(converted);
+  return S_OK;
+}
+
+qv_struct_t* VerticalCoordinateSystem::FindParameter(int slot, const char* name) {
+  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+  if (qv_vertcs_parameters(m_definition, slots) < 0) return nullptr;
+  qv_struct_t* parameter = slots[slot];
+  char text[QV_NAME_SIZE] = {};
+  if (!parameter || qv_parameter_name(parameter, text) != 0) return nullptr;
+  text[QV_NAME_SIZE - 1] = 0;
+  return strcasecmp(text, name) == 0 ? parameter : nullptr;
+}
+
+HRESULT VerticalCoordinateSystem::GetParameter(int slot, const char* name, double* value) {
+  if (!value) return E_POINTER;
+  qv_struct_t* parameter = FindParameter(slot, name);
+  if (!parameter)
+    return Error(VX_E_SR_PARAMETER_MISSING, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IVerticalCoordinateSystem);
+  *value = qv_parameter_value(parameter);
+  return S_OK;
+}
+
+HRESULT VerticalCoordinateSystem::SetParameter(int slot, const char* name, double value) {
+  qv_struct_t* parameter = FindParameter(slot, name);
+  if (!parameter)
+    return Error(VX_E_SR_PARAMETER_MISSING, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IVerticalCoordinateSystem);
+  // The engine keeps finite values only; a refused value is reported.
+  if (qv_parameter_value_set(parameter, value) != 0)
+    return Error(E_INVALIDARG, slot == c_shiftSlot ? VX_MSG_VCS_SHIFT : VX_MSG_VCS_DIRECTION, 0,
+                 IID_IVerticalCoordinateSystem);
+  return S_OK;
+}
+
+HRESULT VerticalCoordinateSystem::get_VerticalShift(double* shift) { return GetParameter(c_shiftSlot, c_shiftName, shift); }
+
+HRESULT VerticalCoordinateSystem::put_VerticalShift(double shift) {
+  return SetParameter(c_shiftSlot, c_shiftName, shift);
+}
+
+HRESULT VerticalCoordinateSystem::get_PositiveDirection(int* direction) {
+  if (!direction) return E_POINTER;
+  double value = 0;
+  HRESULT hr = GetParameter(c_directionSlot, c_directionName, &value);
+  if (FAILED(hr)) return hr;
+  // Truncated toward zero; values outside int range are clamped instead of overflowing.
+  double truncated = std::trunc(value);
+  if (!(truncated >= -2147483648.0)) truncated = -2147483648.0;
+  if (truncated > 2147483647.0) truncated = 2147483647.0;
+  *direction = static_cast<int>(truncated);
+  return S_OK;
+}
+
+HRESULT VerticalCoordinateSystem::put_PositiveDirection(int direction) {
+  return SetParameter(c_directionSlot, c_directionName, static_cast<double>(direction));
+}
+
+HRESULT VerticalCoordinateSystem::GetParameters(IParameter** parameters) {
+  if (!parameters) return E_POINTER;
+  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) parameters[i] = nullptr;
+  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+  qv_vertcs_parameters(m_definition, slots);
+  int next = 0;
+  for (qv_struct_t* entry : slots) {
+    if (!entry) continue;
+    qv_struct_t* copy = qv_parameter_clone(entry);
+    Parameter* object = copy ? new (std::nothrow) Parameter(nullptr, -1, copy, true) : nullptr;
+    if (!object) {
+      qv_parameter_del(copy);
+      for (int i = 0; i < next; ++i) {
+        parameters[i]->Release();
+        parameters[i] = nullptr;
+      }
+      return E_OUTOFMEMORY;
+    }
+    parameters[next++] = static_cast<IParameter*>(static_cast<IParameterEdit*>(object));
+  }
+  return S_OK;
+}
+
+HRESULT VerticalCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
+  if (!parameters || !*parameters) return E_POINTER;
+  SAFEARRAY* array = *parameters;
+  // The array must hold at least 16 interface pointers before anything is written into it.
+  VARTYPE type = VT_EMPTY;
+  LONG lower = 0, upper = -1;
+  if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &type)) || type != VT_UNKNOWN ||
+      SafeArrayGetElemsize(array) != sizeof(IUnknown*) || FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+      FAILED(SafeArrayGetUBound(array, 1, &upper)) ||
+      static_cast<int64_t>(upper) - static_cast<int64_t>(lower) + 1 < QV_PARAMETER_SLOTS)
+    return E_INVALIDARG;
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, &data)) || !data) return E_INVALIDARG;
+  IParameter* local[QV_PARAMETER_SLOTS] = {};
+  HRESULT hr = GetParameters(local);
+  if (SUCCEEDED(hr)) {
+    auto* elements = static_cast<IUnknown**>(data);
+    for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) {
+      if (elements[i]) elements[i]->Release();  // what the caller's array held is replaced
+      elements[i] = local[i];
+    }
+  }
+  SafeArrayUnaccessData(array);
+  return hr;
+}
+
+// ---- definition ------------------------------------------------------------------------
+
+HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, BSTR usage,
+                                           IHVDatum* datum, ILinearUnit* unit, double* verticalShift,
+                                           int* positiveDirection) {
+  char text[QV_NAME_SIZE];
+  vxComponentName(name, DefinitionName().c_str(), "VCS", text);
+  const qv_struct_t* datumSource = nullptr;
+  if (datum) {
+    bool isComponent = false;
+    datumSource = vxComponentDefinition(datum, 0, &isComponent);
+    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystemEdit);
+    int kind = qv_kind(datumSource);
+    if (kind != QV_KIND_DATUM && kind != QV_KIND_VDATUM) datumSource = nullptr;
+  } else {
+    datumSource = qv_vertcs_hvdatum(m_definition);
+  }
+  const qv_struct_t* unitSource = nullptr;
+  if (unit) {
+    bool isComponent = false;
+    unitSource = vxComponentDefinition(unit, QV_KIND_UNIT, &isComponent);
+    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystemEdit);
+  } else {
+    unitSource = qv_vertcs_unit(m_definition);
+  }
+  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+  qv_vertcs_parameters(m_definition, slots);
+  qv_struct_t* parameters[QV_PARAMETER_SLOTS] = {};
+  parameters[c_shiftSlot] = verticalShift ? qv_parameter_new(c_shiftName, *verticalShift)
+                                          : qv_parameter_clone(slots[c_shiftSlot]);
+  parameters[c_directionSlot] = positiveDirection
+                                    ? qv_parameter_new(c_directionName, static_cast<double>(*positiveDirection))
+                                    : qv_parameter_clone(slots[c_directionSlot]);
+  qv_struct_t* datumCopy = datumSource ? qv_hvdatum_clone(datumSource) : nullptr;
+  qv_struct_t* unitCopy = unitSource ? qv_unit_clone(unitSource) : nullptr;
+  if (!datumCopy || !unitCopy || !parameters[c_shiftSlot] || !parameters[c_directionSlot]) {
+    qv_struct_del(datumCopy);
+    qv_struct_del(unitCopy);
+    qv_struct_del(parameters[c_shiftSlot]);
+    qv_struct_del(parameters[c_directionSlot]);
+    return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
+  }
+  // The engine takes over every part, also when it refuses; a refusal leaves the object as it was.
+  qv_struct_t* definition = qv_vertcs_new(text, datumCopy, parameters, unitCopy);
+  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
+  ReplaceDefinition(definition);
+  m_factoryCode = 0;
+  SetStrings(alias, abbreviation, remarks);
+  if (usage) m_usage = BString(usage[0] ? usage : L"");
+  return S_OK;
+}
+
+HRESULT VerticalCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
+                                         VARIANT* usage, VARIANT* datum, VARIANT* unit, VARIANT* verticalShift,
+                                         VARIANT* positiveDirection) {
+  DefineStrings<5> strings;
+  const unsigned short messages[5] = {VX_MSG_VCS_NAME, VX_MSG_VCS_ALIAS, VX_MSG_VCS_ABBREVIATION, VX_MSG_VCS_REMARKS,
+                                      VX_MSG_VCS_USAGE};
+  int failed = strings.Convert({name, alias, abbreviation, remarks, usage});
+  if (failed >= 0) return Error(E_INVALIDARG, messages[failed], 0, IID_IVerticalCoordinateSystemEdit);
+  ComPtr<IHVDatum> datumObject;
+  ComPtr<ILinearUnit> unitObject;
+  bool present = false;
+  if (FAILED(vxVariantToInterface(datum, IID_IHVDatum, datumObject.VoidAddress(), present)))
+    return Error(E_INVALIDARG, VX_MSG_VCS_DATUM, 0, IID_IVerticalCoordinateSystemEdit);
+  if (FAILED(vxVariantToInterface(unit, IID_ILinearUnit, unitObject.VoidAddress(), present)))
+    return Error(E_INVALIDARG, VX_MSG_VCS_UNIT, 0, IID_IVerticalCoordinateSystemEdit);
+  double shift = 0;
+  bool hasShift = false;
+  if (FAILED(vxVariantToDouble(verticalShift, shift, hasShift)))
+    return Error(E_INVALIDARG, VX_MSG_VCS_SHIFT, 0, IID_IVerticalCoordinateSystemEdit);
+  int direction = 0;
+  bool hasDirection = false;
+  if (FAILED(vxVariantToInt(positiveDirection, direction, hasDirection)))
+    return Error(E_INVALIDARG, VX_MSG_VCS_DIRECTION, 0, IID_IVerticalCoordinateSystemEdit);
+  return DefineEx(strings.Arg(0), strings.Arg(1), strings.Arg(2), strings.Arg(3), strings.Arg(4), datumObject.Get(),
+                  unitObject.Get(), hasShift ? &shift : nullptr, hasDirection ? &direction : nullptr);
+}
+
+HRESULT VerticalCoordinateSystem::IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) {
+  if (!supported) return E_POINTER;
+  *supported = version >= 2 ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
