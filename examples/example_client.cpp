@@ -9,6 +9,8 @@
 #include "vexa/geometry.h"
 #include "vexa/vexa.h"
 
+#include <string>
+
 namespace {
 
 const char* Describe(HRESULT hr) {
@@ -56,6 +58,65 @@ void ShowPoint() {
     wkb->Release();
   }
   point->Release();
+}
+
+template <class I>
+I* Create(REFCLSID clsid, REFIID iid) {
+  I* object = nullptr;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&object));
+  if (FAILED(hr)) std::printf("CoCreateInstance: %s\n", Describe(hr));
+  return object;
+}
+
+// The engine text form of any spatial-reference component.
+std::wstring TextForm(IUnknown* component) {
+  IKOVASpatialReferenceGEN* text = nullptr;
+  std::wstring result;
+  if (SUCCEEDED(component->QueryInterface(IID_IKOVASpatialReferenceGEN, reinterpret_cast<void**>(&text)))) {
+    BSTR exported = nullptr;
+    LONG bytes = 0;
+    if (SUCCEEDED(text->ExportToKOVASpatialReference(&exported, &bytes)) && exported) result = exported;
+    SysFreeString(exported);
+    text->Release();
+  }
+  return result;
+}
+
+// A linear unit and a vertical coordinate system defined from values, and their text forms.
+void ShowSpatialReferenceComponents() {
+  ILinearUnitEdit* foot = Create<ILinearUnitEdit>(CLSID_LinearUnit, IID_ILinearUnitEdit);
+  if (!foot) return;
+  double metersPerFoot = 1200.0 / 3937.0;
+  BSTR name = SysAllocString(L"Foot_US");
+  foot->DefineEx(name, nullptr, nullptr, nullptr, &metersPerFoot);
+  SysFreeString(name);
+  std::printf("linear unit: %ls\n", TextForm(foot).c_str());
+
+  IVerticalDatumEdit* datum = Create<IVerticalDatumEdit>(CLSID_VerticalDatum, IID_IVerticalDatumEdit);
+  IVerticalCoordinateSystemEdit* vcs =
+      Create<IVerticalCoordinateSystemEdit>(CLSID_VerticalCoordinateSystem, IID_IVerticalCoordinateSystemEdit);
+  IHVDatum* hv = nullptr;
+  ILinearUnit* unit = nullptr;
+  if (datum && vcs && SUCCEEDED(datum->QueryInterface(IID_IHVDatum, reinterpret_cast<void**>(&hv))) &&
+      SUCCEEDED(foot->QueryInterface(IID_ILinearUnit, reinterpret_cast<void**>(&unit)))) {
+    BSTR datumName = SysAllocString(L"NAVD_1988");
+    datum->DefineEx(datumName, nullptr, nullptr, nullptr);
+    SysFreeString(datumName);
+    BSTR vcsName = SysAllocString(L"NAVD_1988_Foot_US");
+    double shift = 0;
+    int direction = 1;
+    HRESULT hr = vcs->DefineEx(vcsName, nullptr, nullptr, nullptr, nullptr, hv, unit, &shift, &direction);
+    SysFreeString(vcsName);
+    if (SUCCEEDED(hr))
+      std::printf("vertical coordinate system: %ls\n", TextForm(vcs).c_str());
+    else
+      std::printf("vertical coordinate system: %s\n", Describe(hr));
+  }
+  if (unit) unit->Release();
+  if (hv) hv->Release();
+  if (vcs) vcs->Release();
+  if (datum) datum->Release();
+  foot->Release();
 }
 
 void PrintErrorRecord() {
@@ -124,6 +185,7 @@ int main(int argc, char** argv) {
   }
   std::printf("DllCanUnloadNow after: %s\n", canUnloadNow() == S_OK ? "S_OK (may unload)" : "S_FALSE");
 
+  ShowSpatialReferenceComponents();
   ShowPoint();
 
   hr = unregisterServer();
