@@ -21,7 +21,6 @@ namespace {
 const double c_NaN = NumericConstants::TheNaN;
 constexpr double c_MaxDouble = 1.7976931348623157e308;
 
-constexpr HRESULT c_EmptyGeometry = VX_HR(0x80040202);
 constexpr HRESULT c_NotZAware = VX_HR(0x80040234);
 
 enum : unsigned short {
