@@ -3,7 +3,9 @@
 #include "framework/ClassTable.h"
 
 #include "framework/ClassFactory.h"
+#include "environment/GeometryArrays.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "serialization/GeometryXmlTypes.h"
 #include "spatialref/Datum.h"
@@ -119,7 +121,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Path, ClassFactory, PendingClass<c_name_Path>, FALSE),
     VX_ENTRY(Ring, ClassFactory, PendingClass<c_name_Ring>, FALSE),
     VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
-    VX_ENTRY(Multipoint, ClassFactory, PendingClass<c_name_Multipoint>, FALSE),
+    VX_ENTRY(Multipoint, ClassFactory, KOVA::Multipoint, FALSE),
     VX_ENTRY(Envelope, ClassFactory, KOVA::Envelope, FALSE),
     VX_ENTRY(AffineTransformation2D, ClassFactory, PendingClass<c_name_AffineTransformation2D>, FALSE),
     VX_ENTRY(AffineTransformation3D, ClassFactory, PendingClass<c_name_AffineTransformation3D>, FALSE),
@@ -154,13 +156,13 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(XMLBezierCurve, ClassFactory, PendingClass<c_name_XMLBezierCurve>, FALSE),
     VX_ENTRY(XMLLine, ClassFactory, PendingClass<c_name_XMLLine>, FALSE),
     VX_ENTRY(SpatialReferenceEnvironment, SingletonClassFactoryAuto, PendingClass<c_name_SpatialReferenceEnvironment>, TRUE),
-    VX_ENTRY(SegmentArray, ClassFactory, PendingClass<c_name_SegmentArray>, FALSE),
-    VX_ENTRY(PointArray, ClassFactory, PendingClass<c_name_PointArray>, FALSE),
-    VX_ENTRY(PathArray, ClassFactory, PendingClass<c_name_PathArray>, FALSE),
-    VX_ENTRY(RingArray, ClassFactory, PendingClass<c_name_RingArray>, FALSE),
-    VX_ENTRY(SurfacePatchArray, ClassFactory, PendingClass<c_name_SurfacePatchArray>, FALSE),
-    VX_ENTRY(PolylineArray, ClassFactory, PendingClass<c_name_PolylineArray>, FALSE),
-    VX_ENTRY(PolygonArray, ClassFactory, PendingClass<c_name_PolygonArray>, FALSE),
+    VX_ENTRY(SegmentArray, ClassFactory, KOVA::SegmentArray, FALSE),
+    VX_ENTRY(PointArray, ClassFactory, KOVA::PointArray, FALSE),
+    VX_ENTRY(PathArray, ClassFactory, KOVA::PathArray, FALSE),
+    VX_ENTRY(RingArray, ClassFactory, KOVA::RingArray, FALSE),
+    VX_ENTRY(SurfacePatchArray, ClassFactory, KOVA::SurfacePatchArray, FALSE),
+    VX_ENTRY(PolylineArray, ClassFactory, KOVA::PolylineArray, FALSE),
+    VX_ENTRY(PolygonArray, ClassFactory, KOVA::PolygonArray, FALSE),
     VX_ENTRY(MolodenskyBadekasTransformation, ClassFactory, PendingClass<c_name_MolodenskyBadekasTransformation>, FALSE),
     VX_ENTRY(VerticalDatum, ClassFactory, VerticalDatum, FALSE),
     VX_ENTRY(VerticalCoordinateSystem, ClassFactory, VerticalCoordinateSystem, FALSE),
@@ -171,9 +173,9 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(GMLPolygon, ClassFactory, PendingClass<c_name_GMLPolygon>, FALSE),
     VX_ENTRY(GMLPolyline, ClassFactory, PendingClass<c_name_GMLPolyline>, FALSE),
     VX_ENTRY(GeometryServerImpl, ClassFactory, PendingClass<c_name_GeometryServerImpl>, FALSE),
-    VX_ENTRY(GeometryArray, ClassFactory, PendingClass<c_name_GeometryArray>, FALSE),
+    VX_ENTRY(GeometryArray, ClassFactory, KOVA::GeometryArray, FALSE),
     VX_ENTRY(GeoTransformation, ClassFactory, PendingClass<c_name_GeoTransformation>, FALSE),
-    VX_ENTRY(RelationResultArray, ClassFactory, PendingClass<c_name_RelationResultArray>, FALSE),
+    VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
     VX_ENTRY(XMLRelationResult, ClassFactory, PendingClass<c_name_XMLRelationResult>, FALSE),
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
     {},
@@ -190,6 +192,15 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_PointB, &CLSID_Point},
     {&c_xml_type_EnvelopeN, &CLSID_Envelope},
     {&c_xml_type_EnvelopeB, &CLSID_Envelope},
+    {&c_xml_type_Envelope, &CLSID_Envelope},
+    {&c_xml_type_MultipointN, &CLSID_Multipoint},
+    {&c_xml_type_MultipointB, &CLSID_Multipoint},
+    {&c_xml_type_ArrayOfPoint, &CLSID_PointArray},
+    {&c_xml_type_ArrayOfSegment, &CLSID_SegmentArray},
+    {&c_xml_type_ArrayOfPath, &CLSID_PathArray},
+    {&c_xml_type_ArrayOfRing, &CLSID_RingArray},
+    {&c_xml_type_ArrayOfGeometry, &CLSID_GeometryArray},
+    {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
     {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},
     {&c_xml_type_LinearUnit, &CLSID_LinearUnit},
     {&c_xml_type_AngularUnit, &CLSID_AngularUnit},

@@ -1,0 +1,1254 @@
+#include "geometry/core/Multipoint.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "framework/Messages.h"
+#include "framework/NumericConstants.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ShapeBuffer.h"
+#include "geometry/core/StreamFrame.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/core/WKSOps.h"
+#include "obcore/obcore.h"
+#include "serialization/GeometryXmlTypes.h"
+#include "vexa/arrays.h"
+#include "vexa/clsid.h"
+#include "xml/xml.h"
+
+namespace KOVA {
+
+namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
+
+constexpr HRESULT c_NotMAwareError = VX_HR(0x80040235);
+constexpr HRESULT c_NotIDAwareError = VX_HR(0x80040240);
+constexpr HRESULT c_BothPositions = VX_HR(0x8002000E);
+
+enum : unsigned short {
+  c_msgEmptyGeometry = 219,
+  c_msgNotIDAware = 264,
+  c_msgNotMAware = 265,
+  c_msgNotZAware = 267,
+  c_msgNoZValue = 268,
+  c_msgShapeType = 285,
+  c_msgModifier = 336,
+  c_msgExportFlags = 337,
+  c_msgWkbType = 378,
+  c_msgStreamVersion = 452,
+  c_msgXmlPointArray = 479,
+  c_msgShortBuffer = 60301,
+  c_msgFrameLength = 60302,
+  c_msgIndexRange = 60320,
+  c_msgBadCount = 60321,
+  c_msgNotAPoint = 60322,
+  c_msgBothPositions = 60323,
+  c_msgWkbPart = 60324,
+  c_msgMissingInterface = 60325,
+};
+
+// Stream shape buffers are read in pieces, so that a length the data does not back costs no
+// more memory than the data that really follows.
+constexpr ULONG c_StreamChunk = 1u << 16;
+
+VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+uint32_t ReadU32(const BYTE* p, bool swap) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return swap ? __builtin_bswap32(v) : v;
+}
+double ReadF64(const BYTE* p, bool swap) {
+  uint64_t bits;
+  std::memcpy(&bits, p, 8);
+  if (swap) bits = __builtin_bswap64(bits);
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------
+
+Multipoint::Multipoint(IUnknown* outer) : Unknown(outer) {}
+
+Multipoint::Multipoint(LONG count, const WKSPoint* points)
+    : Unknown(nullptr), m_points(count, points, nullptr, nullptr, nullptr, 0, nullptr) {}
+
+Multipoint::Multipoint(const Multipoint& other) : Unknown(nullptr) {
+  m_points.AssignFrom(static_cast<IPointCollection*>(const_cast<Multipoint*>(&other)));
+  m_state = 0;
+}
+
+Multipoint::~Multipoint() { m_points.SetEmpty(); }
+
+HRESULT Multipoint::AssignFrom(IPointCollection* source) {
+  Invalidate();
+  return m_points.Assign(reinterpret_cast<IClone*>(source));
+}
+
+HRESULT Multipoint::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_IGeometry2) || IsEqualGUID(iid, IID_IGeometry3) ||
+      IsEqualGUID(iid, IID_IGeometry4) || IsEqualGUID(iid, IID_IGeometry5)) {
+    *out = static_cast<IGeometry5*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualGUID(iid, IID_IPointCollection) || IsEqualGUID(iid, IID_IPointCollection2) ||
+      IsEqualGUID(iid, IID_IPointCollection3) || IsEqualGUID(iid, IID_IPointCollection4) ||
+      IsEqualGUID(iid, IID_IPointCollection5)) {
+    *out = static_cast<IPointCollection5*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT hr = vxQueryInterfaces<IMultipoint, IMAware, IMCollection, IZAware, IZCollection, IPointIDAware,
+                                 IVertexAttribute, IGeometryCollection, IWkb, IKOVAShape2, IKOVAShape, IWin32Shape,
+                                 IRelationalOperator, IProximityOperator, ITopologicalOperator2,
+                                 ITopologicalOperator, IConstructMultipoint, IHitTest, IPersistStream, IPersist,
+                                 IClone, ITransform2D, IAttributeAwareness, ISpatialIndex, IMSnap, IXMLSerialize,
+                                 IProximityOperator3D, IRelationalOperator3D, IXMLVersionSupport>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT Multipoint::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_Multipoint;
+  return S_OK;
+}
+
+// A failure passed on from the collection, recorded for the interface of the call. The
+// collection's codes get texts of their own; awareness masks were recorded where refused.
+HRESULT Multipoint::Fail(HRESULT hr, REFIID iid) {
+  unsigned short message = 0;
+  switch (static_cast<uint32_t>(hr)) {
+    case 0x80040585u: message = c_msgIndexRange; break;
+    case 0x80040203u: message = c_msgBadCount; break;
+    case 0x80040210u: message = c_msgNotAPoint; break;
+    case 0x80040202u: message = c_msgEmptyGeometry; break;
+    case 0x8004020Au: message = c_msgShapeType; break;
+    case 0x80040234u: message = c_msgNotZAware; break;
+    case 0x80040244u: message = c_msgNoZValue; break;
+    case 0x8002000Eu: message = c_msgBothPositions; break;
+    case 0x80004002u: message = c_msgMissingInterface; break;
+    case 0x80004001u: message = VX_MSG_NOT_IMPLEMENTED; break;
+    case 0x80004003u:  // null arguments: no record
+    case 0x80070057u:  // recorded by the collection
+      return hr;
+    default: message = static_cast<unsigned short>(hr & 0xFFFF); break;
+  }
+  return Error(hr, message, 0, iid);
+}
+
+HRESULT Multipoint::Later(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }
+
+// Every edit drops what was derived from the old points; some also end known simplicity.
+void Multipoint::Edited(bool notSimple) {
+  Invalidate();
+  if (notSimple) m_state &= static_cast<uint8_t>(~c_KnownSimple);
+}
+
+// ---- IGeometry5 --------------------------------------------------------------------------
+
+HRESULT Multipoint::get_GeometryType(kovaGeometryType* type) {
+  if (!type) return E_POINTER;
+  *type = kovaGeometryMultipoint;
+  return S_OK;
+}
+HRESULT Multipoint::get_Dimension(kovaGeometryDimension* dimension) {
+  if (!dimension) return E_POINTER;
+  *dimension = kovaGeometry0Dimension;
+  return S_OK;
+}
+HRESULT Multipoint::get_SpatialReference(ISpatialReference** sr) { return Done(m_points.get_SpatialReference(sr), IID_IGeometry); }
+HRESULT Multipoint::putref_SpatialReference(ISpatialReference* sr) {
+  return Done(m_points.putref_SpatialReference(sr), IID_IGeometry);
+}
+HRESULT Multipoint::get_IsEmpty(VARIANT_BOOL* empty) { return Done(m_points.get_IsEmpty(empty), IID_IGeometry); }
+HRESULT Multipoint::SetEmpty() {
+  Invalidate();
+  return m_points.SetEmpty();
+}
+HRESULT Multipoint::QueryEnvelope(IEnvelope* envelope) { return Done(m_points.QueryEnvelope(envelope), IID_IGeometry); }
+
+HRESULT Multipoint::get_Envelope(IEnvelope** envelope) {
+  if (!envelope) return E_POINTER;
+  *envelope = nullptr;
+  Envelope* e = new (std::nothrow) Envelope(static_cast<IUnknown*>(nullptr));
+  if (!e) return Error(E_OUTOFMEMORY, c_msgEmptyGeometry, 0, IID_IGeometry);
+  IEnvelope* out = static_cast<IEnvelope3*>(e);
+  HRESULT hr = m_points.QueryEnvelope(out);
+  if (FAILED(hr)) {
+    out->Release();
+    return Fail(hr, IID_IGeometry);
+  }
+  *envelope = out;
+  return S_OK;
+}
+
+HRESULT Multipoint::Project(ISpatialReference* sr) { return ProjectEx5(sr, kovaTransformForward, nullptr, 0, 0, 0, 7); }
+HRESULT Multipoint::ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                              VARIANT_BOOL densify, double maxSegmentLength, double maxDeviation) {
+  return ProjectEx5(sr, direction, transformation, densify, maxSegmentLength, maxDeviation, 7);
+}
+HRESULT Multipoint::Project5(ISpatialReference* sr, LONG hint) {
+  return ProjectEx5(sr, kovaTransformForward, nullptr, 0, 0, 0, hint);
+}
+HRESULT Multipoint::ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                               VARIANT_BOOL densify, double maxSegmentLength, double maxDeviation, LONG hint) {
+  if (hint == 16) {
+    // Only the label changes: the points keep theirs.
+    m_points.SetSpatialReferenceOnly(sr);
+    return S_OK;
+  }
+  Edited(true);
+  return Done(m_points.ProjectEx(sr, direction, transformation, densify, maxSegmentLength, maxDeviation, hint),
+              IID_IGeometry);
+}
+
+HRESULT Multipoint::SnapToSpatialReference() {
+  Edited(true);
+  return m_points.SnapToSpatialReference();
+}
+HRESULT Multipoint::GeoNormalize() { return S_OK; }
+HRESULT Multipoint::GeoNormalizeFromLongitude(double) { return S_OK; }
+
+HRESULT Multipoint::QueryWKSEnvelope(WKSEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  m_points.UpdateEnvelope();
+  *envelope = m_points.CachedEnvelope();
+  return S_OK;
+}
+HRESULT Multipoint::get_Changed(VARIANT_BOOL* changed) {
+  if (!changed) return E_POINTER;
+  *changed = Bool(m_state & c_Changed);
+  return S_OK;
+}
+HRESULT Multipoint::put_Changed(VARIANT_BOOL changed) {
+  if (changed)
+    m_state |= c_Changed;
+  else
+    m_state &= static_cast<uint8_t>(~c_Changed);
+  return S_OK;
+}
+HRESULT Multipoint::get_CentroidEx(IPoint** centroid) { return Done(m_points.get_Centroid(centroid), IID_IGeometry); }
+
+// ---- Awareness and attribute ranges ------------------------------------------------------
+
+HRESULT Multipoint::NotAware(LONG attribute, REFIID iid) {
+  if (attribute == kovaAttrM) return Error(c_NotMAwareError, c_msgNotMAware, 0, iid);
+  if (attribute == kovaAttrZ) return Error(c_NotZAwareError, c_msgNotZAware, 0, iid);
+  return Error(c_NotIDAwareError, c_msgNotIDAware, 0, iid);
+}
+
+#define VX_AWARE_OPS(Name, attr, Iface)                                                              \
+  HRESULT Multipoint::get_##Name##Aware(VARIANT_BOOL* aware) {                                       \
+    return Done(m_points.get_VertexAttributeAware(attr, aware), IID_##Iface);                        \
+  }                                                                                                  \
+  HRESULT Multipoint::put_##Name##Aware(VARIANT_BOOL aware) {                                        \
+    return Done(m_points.put_VertexAttributeAware(attr, aware), IID_##Iface);                        \
+  }                                                                                                  \
+  HRESULT Multipoint::get_##Name##Simple(VARIANT_BOOL* simple) {                                     \
+    if (!(m_points.Awareness() & attr)) return NotAware(attr, IID_##Iface);                          \
+    return Done(m_points.get_VertexAttributeSimple(attr, simple), IID_##Iface);                      \
+  }
+
+VX_AWARE_OPS(M, kovaAttrM, IMAware)
+VX_AWARE_OPS(Z, kovaAttrZ, IZAware)
+VX_AWARE_OPS(PointID, kovaAttrPointID, IPointIDAware)
+#undef VX_AWARE_OPS
+
+HRESULT Multipoint::DropMs() {
+  if (!(m_points.Awareness() & kovaAttrM)) return NotAware(kovaAttrM, IID_IMAware);
+  return Done(m_points.DropAttribute(kovaAttrM), IID_IMAware);
+}
+HRESULT Multipoint::DropZs() {
+  if (!(m_points.Awareness() & kovaAttrZ)) return NotAware(kovaAttrZ, IID_IZAware);
+  return Done(m_points.DropAttribute(kovaAttrZ), IID_IZAware);
+}
+HRESULT Multipoint::DropPointIDs() {
+  if (!(m_points.Awareness() & kovaAttrPointID)) return NotAware(kovaAttrPointID, IID_IPointIDAware);
+  return Done(m_points.DropAttribute(kovaAttrPointID), IID_IPointIDAware);
+}
+
+#define VX_RANGE_OPS(Name, attr, Iface)                                                              \
+  HRESULT Multipoint::get_##Name##Min(double* v) {                                                   \
+    if (!(m_points.Awareness() & attr)) return NotAware(attr, IID_##Iface);                          \
+    return Done(m_points.get_VertexAttributeMin(attr, v), IID_##Iface);                              \
+  }                                                                                                  \
+  HRESULT Multipoint::get_##Name##Max(double* v) {                                                   \
+    if (!(m_points.Awareness() & attr)) return NotAware(attr, IID_##Iface);                          \
+    return Done(m_points.get_VertexAttributeMax(attr, v), IID_##Iface);                              \
+  }                                                                                                  \
+  HRESULT Multipoint::Multiply##Name##s(double factor) {                                             \
+    if (!(m_points.Awareness() & attr)) return NotAware(attr, IID_##Iface);                          \
+    return Done(m_points.MultiplyVertexAttributes(attr, factor), IID_##Iface);                       \
+  }                                                                                                  \
+  HRESULT Multipoint::Offset##Name##s(double offset) {                                               \
+    if (!(m_points.Awareness() & attr)) return NotAware(attr, IID_##Iface);                          \
+    return Done(m_points.OffsetVertexAttributes(attr, offset), IID_##Iface);                         \
+  }
+
+VX_RANGE_OPS(M, kovaAttrM, IMCollection)
+VX_RANGE_OPS(Z, kovaAttrZ, IZCollection)
+#undef VX_RANGE_OPS
+
+HRESULT Multipoint::get_VertexAttributeSimple(kovaGeometryAttributes a, VARIANT_BOOL* simple) {
+  return Done(m_points.get_VertexAttributeSimple(a, simple), IID_IVertexAttribute);
+}
+HRESULT Multipoint::get_VertexAttributeMin(kovaGeometryAttributes a, double* value) {
+  return Done(m_points.get_VertexAttributeMin(a, value), IID_IVertexAttribute);
+}
+HRESULT Multipoint::get_VertexAttributeMax(kovaGeometryAttributes a, double* value) {
+  return Done(m_points.get_VertexAttributeMax(a, value), IID_IVertexAttribute);
+}
+HRESULT Multipoint::MultiplyVertexAttributes(kovaGeometryAttributes a, double factor) {
+  return Done(m_points.MultiplyVertexAttributes(a, factor), IID_IVertexAttribute);
+}
+HRESULT Multipoint::OffsetVertexAttributes(kovaGeometryAttributes a, double offset) {
+  return Done(m_points.OffsetVertexAttributes(a, offset), IID_IVertexAttribute);
+}
+HRESULT Multipoint::InterpolateVertexAttributesBetween(kovaGeometryAttributes, LONG, LONG, LONG, LONG) { return E_NOTIMPL; }
+HRESULT Multipoint::ExtrapolateVertexAttributes(kovaGeometryAttributes, LONG, LONG, LONG) { return E_NOTIMPL; }
+HRESULT Multipoint::CalculateNonSimpleVertexAttributes(kovaGeometryAttributes) { return E_NOTIMPL; }
+HRESULT Multipoint::TransferAttributes(IGeometry*, LONG) { return E_NOTIMPL; }
+
+HRESULT Multipoint::get_AttributeAwareness(LONG* mask) { return Done(m_points.get_AttributeAwareness(mask), IID_IAttributeAwareness); }
+HRESULT Multipoint::put_AttributeAwareness(LONG mask) { return Done(m_points.put_AttributeAwareness(mask), IID_IAttributeAwareness); }
+HRESULT Multipoint::get_AttributeDefined(LONG* mask) { return Done(m_points.get_AttributeDefined(mask), IID_IAttributeAwareness); }
+HRESULT Multipoint::get_AttributeSimple(LONG* mask) { return Done(m_points.get_AttributeSimple(mask), IID_IAttributeAwareness); }
+HRESULT Multipoint::DropAttribute(LONG mask) { return Done(m_points.DropAttribute(mask), IID_IAttributeAwareness); }
+HRESULT Multipoint::ClearAttributesAndAwareness() {
+  return Done(m_points.ClearAttributesAndAwareness(), IID_IAttributeAwareness);
+}
+
+// ---- IPointCollection5 -------------------------------------------------------------------
+
+HRESULT Multipoint::get_PointCount(LONG* count) { return Done(m_points.get_GeometryCount(count), IID_IPointCollection); }
+HRESULT Multipoint::get_Point(LONG i, IPoint** p) { return Done(m_points.get_Point(i, p), IID_IPointCollection); }
+HRESULT Multipoint::QueryPoint(LONG i, IPoint* p) { return Done(m_points.QueryPoint(i, p), IID_IPointCollection); }
+HRESULT Multipoint::QueryPoints(LONG i, LONG n, IPoint** p) { return Done(m_points.QueryPoints(i, n, p), IID_IPointCollection); }
+HRESULT Multipoint::GetPoints(LONG i, LONG n, IPoint** p) { return Done(m_points.GetPoints(i, n, p), IID_IPointCollection); }
+HRESULT Multipoint::QueryWKSPoints(LONG i, LONG n, WKSPoint* p) {
+  return Done(m_points.QueryWKSPoints(i, n, p), IID_IPointCollection);
+}
+HRESULT Multipoint::QueryWKSPointZs(LONG i, LONG n, WKSPointZ* p) {
+  return Done(m_points.QueryWKSPointZs(i, n, p), IID_IPointCollection);
+}
+HRESULT Multipoint::QueryWKSPointVA(LONG i, LONG n, _WKSPointVA* p) {
+  return Done(m_points.QueryWKSPointVA(i, n, p), IID_IPointCollection);
+}
+
+HRESULT Multipoint::AddPoint(IPoint* p, VARIANT* before, VARIANT* after) {
+  Edited(true);
+  return Done(m_points.AddGeometry(p, before, after), IID_IPointCollection);
+}
+HRESULT Multipoint::UpdatePoint(LONG i, IPoint* p) {
+  Edited(false);
+  return Done(m_points.UpdatePoint(i, p), IID_IPointCollection);
+}
+HRESULT Multipoint::InsertPoints(LONG i, LONG n, IPoint** p) {
+  Edited(true);
+  return Done(m_points.BasicReplacePoints(IID_IPoint, i, n, 0, reinterpret_cast<IUnknown**>(p)), IID_IPointCollection);
+}
+HRESULT Multipoint::AddPoints(LONG n, IPoint** p) { return InsertPoints(-1, n, p); }
+HRESULT Multipoint::SetPoints(LONG n, IPoint** p) {
+  Edited(true);
+  return Done(m_points.BasicReplacePoints(IID_IPoint, 0, n, -1, reinterpret_cast<IUnknown**>(p)), IID_IPointCollection);
+}
+HRESULT Multipoint::RemovePoints(LONG i, LONG n) {
+  Edited(true);
+  return Done(m_points.BasicReplacePoints(IID_IPoint, i, 0, n, nullptr), IID_IPointCollection);
+}
+HRESULT Multipoint::ReplacePoints(LONG i, LONG in, LONG away, IPoint** p) {
+  Edited(true);
+  return Done(m_points.BasicReplacePoints(IID_IPoint, i, in, away, reinterpret_cast<IUnknown**>(p)),
+              IID_IPointCollection);
+}
+HRESULT Multipoint::InsertPointCollection(LONG i, IPointCollection* pc) {
+  Edited(true);
+  return Done(m_points.InsertPointCollection(i, pc), IID_IPointCollection);
+}
+HRESULT Multipoint::AddPointCollection(IPointCollection* pc) { return InsertPointCollection(-1, pc); }
+HRESULT Multipoint::SetPointCollection(IPointCollection* pc) {
+  Edited(true);
+  return Done(m_points.SetPointCollection(pc), IID_IPointCollection);
+}
+HRESULT Multipoint::ReplacePointCollection(LONG i, LONG away, IPointCollection* pc) {
+  Edited(true);
+  return Done(m_points.ReplacePointCollection(i, away, pc), IID_IPointCollection);
+}
+HRESULT Multipoint::AddWKSPoints(LONG n, WKSPoint* p) { return InsertWKSPoints(-1, n, p); }
+HRESULT Multipoint::InsertWKSPoints(LONG i, LONG n, WKSPoint* p) {
+  Edited(true);
+  return Done(m_points.InsertWKSPoints(i, n, p), IID_IPointCollection);
+}
+HRESULT Multipoint::SetWKSPoints(LONG n, WKSPoint* p) {
+  Edited(true);
+  return Done(m_points.SetWKSPoints(n, p), IID_IPointCollection);
+}
+// The Z and attribute-record forms are edits like any other: they drop the derived state and
+// known simplicity too, so nothing derived from the old points survives them.
+HRESULT Multipoint::AddWKSPointZs(LONG n, WKSPointZ* p) { return InsertWKSPointZs(-1, n, p); }
+HRESULT Multipoint::InsertWKSPointZs(LONG i, LONG n, WKSPointZ* p) {
+  Edited(true);
+  return Done(m_points.InsertWKSPointZs(i, n, p), IID_IPointCollection);
+}
+HRESULT Multipoint::SetWKSPointZs(LONG n, WKSPointZ* p) {
+  Edited(true);
+  return Done(m_points.SetWKSPointZs(n, p), IID_IPointCollection);
+}
+HRESULT Multipoint::AddWKSPointVA(LONG n, _WKSPointVA* p) { return InsertWKSPointVA(-1, n, p); }
+HRESULT Multipoint::InsertWKSPointVA(LONG i, LONG n, _WKSPointVA* p) {
+  Edited(true);
+  return Done(m_points.InsertWKSPointVA(i, n, p), IID_IPointCollection);
+}
+HRESULT Multipoint::SetWKSPointVA(LONG n, _WKSPointVA* p) {
+  Edited(true);
+  return Done(m_points.SetWKSPointVA(n, p), IID_IPointCollection);
+}
+// Vertex enumerators come with the geometry environment's enumerators.
+HRESULT Multipoint::get_EnumVertices(IEnumVertex** vertices) {
+  if (!vertices) return E_POINTER;
+  *vertices = nullptr;
+  return Later(IID_IPointCollection);
+}
+HRESULT Multipoint::get_IndexedEnumVertices(IGeometry*, IEnumVertex** vertices) {
+  if (!vertices) return E_POINTER;
+  *vertices = nullptr;
+  return Later(IID_IPointCollection3);
+}
+
+// ---- IGeometryCollection -----------------------------------------------------------------
+
+HRESULT Multipoint::get_GeometryCount(LONG* count) { return Done(m_points.get_GeometryCount(count), IID_IGeometryCollection); }
+HRESULT Multipoint::get_Geometry(LONG i, IGeometry** g) { return Done(m_points.get_Geometry(i, g), IID_IGeometryCollection); }
+HRESULT Multipoint::QueryGeometries(LONG i, LONG n, IGeometry** g) {
+  return Done(m_points.QueryGeometries(i, n, g), IID_IGeometryCollection);
+}
+HRESULT Multipoint::AddGeometry(IGeometry* g, VARIANT* before, VARIANT* after) {
+  Edited(true);
+  return Done(m_points.AddGeometry(g, before, after), IID_IGeometryCollection);
+}
+HRESULT Multipoint::AddGeometries(LONG n, IGeometry** g) { return InsertGeometries(-1, n, g); }
+HRESULT Multipoint::InsertGeometries(LONG i, LONG n, IGeometry** g) {
+  Edited(true);
+  return Done(m_points.BasicReplacePoints(IID_IGeometry, i, n, 0, reinterpret_cast<IUnknown**>(g)),
+              IID_IGeometryCollection);
+}
+HRESULT Multipoint::SetGeometries(LONG n, IGeometry** g) {
+  Edited(true);
+  return Done(m_points.BasicReplacePoints(IID_IGeometry, 0, n, -1, reinterpret_cast<IUnknown**>(g)),
+              IID_IGeometryCollection);
+}
+HRESULT Multipoint::RemoveGeometries(LONG i, LONG n) {
+  Edited(true);
+  return Done(m_points.BasicReplacePoints(GUID_NULL, i, 0, n, nullptr), IID_IGeometryCollection);
+}
+HRESULT Multipoint::AddGeometryCollection(IGeometryCollection* gc) { return InsertGeometryCollection(-1, gc); }
+HRESULT Multipoint::InsertGeometryCollection(LONG i, IGeometryCollection* gc) {
+  Edited(true);
+  return Done(m_points.InsertGeometryCollection(i, gc), IID_IGeometryCollection);
+}
+HRESULT Multipoint::SetGeometryCollection(IGeometryCollection* gc) {
+  Edited(true);
+  return Done(m_points.SetGeometryCollection(gc), IID_IGeometryCollection);
+}
+HRESULT Multipoint::GeometriesChanged() {
+  Edited(true);
+  return m_points.GeometriesChanged();
+}
+
+// ---- ITransform2D ------------------------------------------------------------------------
+
+HRESULT Multipoint::Move(double dx, double dy) {
+  Edited(false);
+  return Done(m_points.Move(dx, dy), IID_ITransform2D);
+}
+HRESULT Multipoint::MoveVector(ILine* v) {
+  if (!v) return E_POINTER;
+  return Later(IID_ITransform2D);  // needs the line and polyline classes
+}
+HRESULT Multipoint::Scale(IPoint* origin, double sx, double sy) {
+  Edited(false);
+  return Done(m_points.Scale(origin, sx, sy), IID_ITransform2D);
+}
+HRESULT Multipoint::Rotate(IPoint* origin, double angle) {
+  Edited(false);
+  return Done(m_points.Rotate(origin, angle), IID_ITransform2D);
+}
+HRESULT Multipoint::Transform(kovaTransformDirection direction, ITransformation* t) {
+  if (!t) return E_POINTER;
+  (void)direction;
+  return Later(IID_ITransform2D);  // needs the transformation classes
+}
+
+// ---- IClone ------------------------------------------------------------------------------
+
+HRESULT Multipoint::Clone(IClone** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  Multipoint* m = new (std::nothrow) Multipoint(*this);
+  if (!m) return E_OUTOFMEMORY;
+  *copy = static_cast<IClone*>(m);
+  return S_OK;
+}
+
+HRESULT Multipoint::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  ComPtr<IGeometry> g;
+  kovaGeometryType type = kovaGeometryNull;
+  if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryMultipoint)
+    return Error(Shape::c_ShapeTypeError, c_msgShapeType, 0, IID_IGeometry);
+  Invalidate();
+  return Done(m_points.Assign(source), IID_IClone);
+}
+
+HRESULT Multipoint::IsIdentical(IClone* other, VARIANT_BOOL* same) {
+  if (!other || !same) return E_POINTER;
+  ComPtr<IUnknown> a, b;
+  a.QueryFrom(static_cast<IClone*>(this));
+  b.QueryFrom(other);
+  *same = Bool(a.Get() == b.Get());
+  return *same ? S_OK : S_FALSE;
+}
+
+HRESULT Multipoint::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  ComPtr<IMultipoint> mp;
+  if (FAILED(mp.QueryFrom(other))) return S_FALSE;
+  ToleranceScope scope(static_cast<IGeometry5*>(this), true, 0, true);
+  return Done(m_points.IsEqual(other, equal), IID_IClone);
+}
+
+// ---- ITopologicalOperator2 and the operations of the relational kernels ------------------
+
+HRESULT Multipoint::get_IsKnownSimple(VARIANT_BOOL* knownSimple) {
+  if (!knownSimple) return E_POINTER;
+  bool known = (m_state & c_KnownSimple) || m_points.Count() == 0;
+  *knownSimple = Bool(known);
+  return known ? S_OK : S_FALSE;
+}
+HRESULT Multipoint::put_IsKnownSimple(VARIANT_BOOL knownSimple) {
+  if (knownSimple)
+    m_state |= c_KnownSimple;
+  else
+    m_state &= static_cast<uint8_t>(~c_KnownSimple);
+  return S_OK;
+}
+
+// The simplification, relational, proximity, topological, hit-test and construction
+// operations come with the segment, polygon and geometry-environment classes.
+HRESULT Multipoint::get_IsSimple(VARIANT_BOOL*) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::Simplify() { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::Buffer(double, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::ConvexHull(IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::Intersect(IGeometry*, kovaGeometryDimension, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::Union(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::ConstructUnion(IEnumGeometry*) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::Difference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::SymmetricDifference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::Clip(IEnvelope*) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::QueryClipped(IEnvelope*, IGeometry*) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::QueryClippedDense(IEnvelope*, double, IGeometry*) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::Cut(IPolycurve*, IGeometry**, IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::get_Boundary(IGeometry**) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::ClipDense(IEnvelope*, double) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::get_TopologyCache(LONG_PTR*) { return Later(IID_ITopologicalOperator); }
+HRESULT Multipoint::ConstructBuffers(IEnumGeometry*, double, IGeometryCollection*) { return Later(IID_ITopologicalOperator2); }
+HRESULT Multipoint::ClipToDomain() { return Later(IID_ITopologicalOperator2); }
+HRESULT Multipoint::IntersectMultidimension(IGeometry*, IGeometryBag**) { return Later(IID_ITopologicalOperator2); }
+HRESULT Multipoint::Equals(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
+HRESULT Multipoint::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
+HRESULT Multipoint::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return Later(IID_IProximityOperator); }
+HRESULT Multipoint::ReturnNearestPoint(IPoint*, kovaSegmentExtension, IPoint**) { return Later(IID_IProximityOperator); }
+HRESULT Multipoint::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
+HRESULT Multipoint::QueryNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint*) { return Later(IID_IProximityOperator3D); }
+HRESULT Multipoint::ReturnNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint**) { return Later(IID_IProximityOperator3D); }
+HRESULT Multipoint::ReturnDistance3D(IGeometry*, double*) { return Later(IID_IProximityOperator3D); }
+HRESULT Multipoint::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*) {
+  return Later(IID_IHitTest);
+}
+HRESULT Multipoint::ConstructTangent(ICurve*, IPoint*) { return Later(IID_IConstructMultipoint); }
+HRESULT Multipoint::ConstructDivideEqual(ICurve*, LONG) { return Later(IID_IConstructMultipoint); }
+HRESULT Multipoint::ConstructDivideLength(ICurve*, double) { return Later(IID_IConstructMultipoint); }
+HRESULT Multipoint::ConstructArcPoints(ICircularArc*) { return Later(IID_IConstructMultipoint); }
+HRESULT Multipoint::ConstructIntersectionEx(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension,
+                                            IMultipoint**, IMultipoint**) {
+  return Later(IID_IConstructMultipoint);
+}
+HRESULT Multipoint::ConstructIntersection(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension,
+                                          IMultipoint**, IMultipoint**, IMultipoint**) {
+  return Later(IID_IConstructMultipoint);
+}
+
+// ---- ISpatialIndex, IMSnap ---------------------------------------------------------------
+
+HRESULT Multipoint::put_AllowIndexing(VARIANT_BOOL allow) {
+  if (allow)
+    m_state |= c_AllowIndexing;
+  else
+    m_state &= static_cast<uint8_t>(~c_AllowIndexing);
+  return S_OK;
+}
+HRESULT Multipoint::get_AllowIndexing(VARIANT_BOOL* allow) {
+  if (!allow) return E_POINTER;
+  *allow = Bool(m_state & c_AllowIndexing);
+  return S_OK;
+}
+// No index is built yet (it comes with the vertex enumerators): only the changed flag.
+HRESULT Multipoint::Invalidate() {
+  m_state |= c_Changed;
+  return S_OK;
+}
+HRESULT Multipoint::Snap() {
+  Edited(true);
+  return m_points.Snap();
+}
+
+// ---- Shape buffer ------------------------------------------------------------------------
+
+LONGLONG Multipoint::s_ShapeSize(LONGLONG n, LONG written) {
+  LONGLONG size = 40 + 16 * n;
+  if (written & kovaAttrZ) size += 16 + 8 * n;
+  if (written & kovaAttrM) size += 16 + 8 * n;
+  if (written & kovaAttrPointID) size += 4 * n;
+  return size;
+}
+
+LONG Multipoint::WrittenAttributes(LONG flags) const {
+  uint32_t written = Shape::AllowedModifiers(flags) & Shape::ModifiersFromAwareness(m_points.Awareness());
+  return Shape::AwarenessFromModifiers(written);
+}
+
+HRESULT Multipoint::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
+  if (!size) return E_POINTER;
+  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape2);
+  LONGLONG n = s_ShapeSize(m_points.Count(), WrittenAttributes(flags));
+  if (n > 0x7FFFFFFF) return Error(E_OUTOFMEMORY, c_msgShortBuffer, 0, IID_IKOVAShape2);
+  *size = static_cast<LONG>(n);
+  return S_OK;
+}
+HRESULT Multipoint::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
+HRESULT Multipoint::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
+  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
+}
+
+HRESULT Multipoint::WriteShape(LONG flags, BYTE* buffer, size_t capacity, LONG* written) {
+  const LONG attrs = WrittenAttributes(flags);
+  const LONG n = m_points.Count();
+  const LONGLONG need = s_ShapeSize(n, attrs);
+  if (need > 0x7FFFFFFF || static_cast<size_t>(need) > capacity)
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  m_points.UpdateEnvelope();
+  m_points.UpdateAttributes();
+  Shape::Writer w(buffer, capacity);
+  uint32_t word;
+  if (attrs & kovaAttrPointID)
+    word = kovaShapeGeneralMultipoint | Shape::ModifiersFromAwareness(attrs);
+  else if ((attrs & kovaAttrZ) && (attrs & kovaAttrM))
+    word = kovaShapeMultipointZM;
+  else if (attrs & kovaAttrZ)
+    word = kovaShapeMultipointZ;
+  else if (attrs & kovaAttrM)
+    word = kovaShapeMultipointM;
+  else
+    word = kovaShapeMultipoint;
+  w.WriteUInt32(word);
+  const WKSEnvelope& e = m_points.CachedEnvelope();
+  w.WriteDouble(e.XMin);
+  w.WriteDouble(e.YMin);
+  w.WriteDouble(e.XMax);
+  w.WriteDouble(e.YMax);
+  w.WriteInt32(n);
+  for (LONG i = 0; i < n; ++i) {
+    double x = c_NaN, y = c_NaN;
+    m_points.PointAt(i)->QueryCoords(&x, &y);
+    w.WriteDouble(x);
+    w.WriteDouble(y);
+  }
+  auto block = [&](LONG attribute, LONG& offset) {
+    if (!(attrs & attribute)) {
+      offset = -1;
+      return;
+    }
+    offset = static_cast<LONG>(w.Position());
+    double lo = c_NaN, hi = c_NaN;
+    m_points.get_VertexAttributeMin(attribute, &lo);
+    m_points.get_VertexAttributeMax(attribute, &hi);
+    w.WriteCoordinate(lo, flags);
+    w.WriteCoordinate(hi, flags);
+    for (LONG i = 0; i < n; ++i) {
+      double v = c_NaN;
+      m_points.PointAt(i)->get_VertexAttribute(static_cast<kovaGeometryAttributes>(attribute), &v);
+      w.WriteCoordinate(v, flags);
+    }
+  };
+  block(kovaAttrZ, m_zOffset);
+  block(kovaAttrM, m_mOffset);
+  if (attrs & kovaAttrPointID) {
+    m_idOffset = static_cast<LONG>(w.Position());
+    for (LONG i = 0; i < n; ++i) {
+      LONG id = 0;
+      m_points.PointAt(i)->get_ID(&id);
+      w.WriteInt32(id);
+    }
+  } else {
+    m_idOffset = -1;
+  }
+  if (w.Failed()) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  *written = static_cast<LONG>(w.Position());
+  return S_OK;
+}
+
+HRESULT Multipoint::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape);
+  size_t capacity = *size > 0 ? static_cast<size_t>(*size) : 0;
+  LONG written = 0;
+  HRESULT hr = WriteShape(flags, buffer, capacity, &written);
+  if (SUCCEEDED(hr)) *size = written;
+  return hr;
+}
+HRESULT Multipoint::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
+HRESULT Multipoint::ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) {
+  LONG flags = Shape::FlagsFromModifiers(modifiers) | (replaceNaNs ? 0 : kovaShapeExportNoNaNReplace);
+  return ExportToKOVAShapeEx2(flags, size, buffer);
+}
+
+HRESULT Multipoint::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
+  if (!type || !modifiers) return E_POINTER;
+  bool z = m_zOffset != -1, m = m_mOffset != -1;
+  if (m_idOffset == -1) {
+    *modifiers = 0;
+    *type = z && m ? kovaShapeMultipointZM : z ? kovaShapeMultipointZ : m ? kovaShapeMultipointM : kovaShapeMultipoint;
+  } else {
+    *type = kovaShapeGeneralMultipoint;
+    *modifiers = static_cast<LONG>(kovaShapeHasIDs | (z ? kovaShapeHasZs : 0u) | (m ? kovaShapeHasMs : 0u));
+  }
+  return S_OK;
+}
+
+HRESULT Multipoint::GetModifierOffset(LONG modifier, LONG* offset) {
+  if (!offset) return E_POINTER;
+  if (modifier & 0x00FFFFFF) return Error(E_INVALIDARG, c_msgModifier, 0, IID_IKOVAShape);
+  uint32_t mod = static_cast<uint32_t>(modifier);
+  if (!(mod & Shape::c_SupportedPointModifiers))
+    *offset = -1;
+  else if (mod == kovaShapeHasMs)
+    *offset = m_mOffset;
+  else if (mod == kovaShapeHasIDs)
+    *offset = m_idOffset;
+  else
+    *offset = m_zOffset;
+  return S_OK;
+}
+
+// Reads the whole form into a staged collection; the multipoint takes it only when every
+// count, length and type has been checked.
+HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead) {
+  Shape::Reader r(buffer, size);
+  uint32_t word = 0;
+  if (!r.ReadUInt32(word)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  const uint32_t basic = Shape::BasicType(word);
+  ISpatialReference2* sr = m_points.SpatialReference();
+  PointCollectionImpl staged;
+  staged.SetSpatialReferenceOnly(sr);
+  if (word == kovaShapeNull) {
+    // A null shape: an empty multipoint without awareness.
+    m_points.Swap(staged);
+    *bytesRead = 4;
+    return S_OK;
+  }
+  const bool multipointForm = basic == kovaShapeMultipoint || basic == kovaShapeMultipointZM ||
+                              basic == kovaShapeMultipointZ || basic == kovaShapeMultipointM ||
+                              basic == kovaShapeGeneralMultipoint;
+  const bool pointForm = basic == kovaShapePoint || basic == kovaShapePointZ || basic == kovaShapePointZM ||
+                         basic == kovaShapePointM || basic == kovaShapeGeneralPoint;
+  // Modifier bits a multipoint cannot hold (curves, textures, ...) are a type it cannot read.
+  if ((!multipointForm && !pointForm) || (Shape::Modifiers(word) & ~Shape::c_SupportedPointModifiers))
+    return Error(Shape::c_ShapeTypeError, c_msgShapeType, 0, IID_IKOVAShape);
+
+  if (pointForm) {
+    Shape::PointRecord rec;
+    LONG read = 0;
+    HRESULT hr = Shape::ReadPoint(buffer, size, &rec, &read);
+    if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape);
+    if (FAILED(hr)) return Error(hr, c_msgShapeType, 0, IID_IKOVAShape);
+    staged.put_AttributeAwareness(rec.written);
+    Point* p = new (std::nothrow) Point(rec.x, rec.y, sr);
+    if (!p) return E_OUTOFMEMORY;
+    p->put_AttributeAwareness(rec.written);
+    if (rec.written & kovaAttrZ) p->put_Z(rec.z);
+    if (rec.written & kovaAttrM) p->put_M(rec.m);
+    if (rec.written & kovaAttrPointID) p->put_ID(rec.id);
+    IPoint* raw = static_cast<IPoint*>(p);
+    try {
+      staged.AppendOwned(&raw, 1);
+    } catch (const char*) {
+      return E_OUTOFMEMORY;
+    }
+    m_points.Swap(staged);
+    *bytesRead = read;
+    return S_OK;
+  }
+
+  LONG aware = 0;
+  if (basic == kovaShapeMultipointZM || basic == kovaShapeMultipointZ || (word & kovaShapeHasZs)) aware |= kovaAttrZ;
+  if (basic == kovaShapeMultipointZM || basic == kovaShapeMultipointM || (word & kovaShapeHasMs)) aware |= kovaAttrM;
+  if (word & kovaShapeHasIDs) aware |= kovaAttrPointID;
+  int32_t n = 0;
+  if (!r.Skip(32) || !r.ReadInt32(n)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  // The count must fit the buffer before anything is allocated.
+  if (n < 0 || s_ShapeSize(n, aware) > static_cast<LONGLONG>(size))
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  staged.put_AttributeAwareness(aware);
+  std::vector<IPoint*> made;
+  try {
+    made.reserve(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  auto drop = [&made] {
+    for (IPoint* p : made) p->Release();
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    double x = c_NaN, y = c_NaN;
+    r.ReadDouble(x);
+    r.ReadDouble(y);
+    Point* p = new (std::nothrow) Point(WKSPoint{x, y}, sr);
+    if (!p) {
+      drop();
+      return E_OUTOFMEMORY;
+    }
+    if (aware) p->put_AttributeAwareness(aware);
+    made.push_back(static_cast<IPoint*>(p));
+  }
+  auto readBlock = [&](LONG attribute) {
+    if (!(aware & attribute)) return;
+    r.Skip(16);  // the stored extremes: recomputed from the points instead
+    for (int32_t i = 0; i < n; ++i) {
+      double v = c_NaN;
+      r.ReadCoordinate(v);
+      made[static_cast<size_t>(i)]->put_VertexAttribute(static_cast<kovaGeometryAttributes>(attribute), v);
+    }
+  };
+  readBlock(kovaAttrZ);
+  readBlock(kovaAttrM);
+  if (aware & kovaAttrPointID) {
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t id = 0;
+      r.ReadInt32(id);
+      made[static_cast<size_t>(i)]->put_ID(id);
+    }
+  }
+  try {
+    staged.AppendOwned(made.data(), n);
+  } catch (const char*) {
+    return E_OUTOFMEMORY;
+  }
+  m_points.Swap(staged);
+  *bytesRead = static_cast<LONG>(r.Position());
+  return S_OK;
+}
+
+HRESULT Multipoint::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+  LONG read = 0;
+  HRESULT hr = ImportShape(buffer, available, &read);
+  if (FAILED(hr)) return hr;
+  Edited(true);
+  *size = read;
+  return S_OK;
+}
+HRESULT Multipoint::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
+HRESULT Multipoint::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
+  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
+}
+HRESULT Multipoint::AttachToKOVAShape(LONG* size, BYTE* buffer) {
+  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
+}
+
+// ---- Drawing record ----------------------------------------------------------------------
+
+HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*, LONG* size, BYTE** buffer,
+                                       VARIANT_BOOL, LONG*) {
+  if (!size || !buffer) return E_POINTER;
+  const LONG n = m_points.Count();
+  if (n == 0) return *size = 0, S_OK;
+  if (transformation) return Later(IID_IWin32Shape);
+  if (!*buffer) return E_POINTER;
+  // Written straight as integers: the record needs no more room than it reports.
+  const LONGLONG need = 12 + 8 * static_cast<LONGLONG>(n);
+  if (need > 0x7FFFFFFF || *size < need) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWin32Shape);
+  auto device = [](double c) {
+    double r = c > 0 ? c + 0.5 : c - 0.5;
+    return WKS::SaturatingInt32(r);
+  };
+  Shape::Writer w(*buffer, static_cast<size_t>(need));
+  w.WriteInt32(12);
+  w.WriteInt32(n);
+  for (LONG i = 0; i < n; ++i) {
+    double x = c_NaN, y = c_NaN;
+    m_points.PointAt(i)->QueryCoords(&x, &y);
+    w.WriteInt32(device(x));
+    w.WriteInt32(device(y));
+  }
+  w.WriteInt32(13);
+  *size = static_cast<LONG>(need);
+  return S_OK;
+}
+
+// ---- WKB ---------------------------------------------------------------------------------
+
+HRESULT Multipoint::get_WkbSize(LONG* size) {
+  if (!size) return E_POINTER;
+  LONGLONG n = 9 + 21 * static_cast<LONGLONG>(m_points.Count());
+  if (n > 0x7FFFFFFF) return Error(E_OUTOFMEMORY, c_msgShortBuffer, 0, IID_IWkb);
+  *size = static_cast<LONG>(n);
+  return S_OK;
+}
+
+HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  const LONG n = m_points.Count();
+  const LONGLONG need = 9 + 21 * static_cast<LONGLONG>(n);
+  if (need > 0x7FFFFFFF || *size < need) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  BYTE* p = buffer;
+  auto u32 = [&p](uint32_t v) {
+    std::memcpy(p, &v, 4);
+    p += 4;
+  };
+  auto f64 = [&p](double v) {
+    std::memcpy(p, &v, 8);
+    p += 8;
+  };
+  *p++ = 1;
+  u32(4);
+  u32(static_cast<uint32_t>(n));
+  for (LONG i = 0; i < n; ++i) {
+    double x = c_NaN, y = c_NaN;
+    IPoint* pt = m_points.PointAt(i);
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    pt->get_IsEmpty(&empty);
+    if (!empty) pt->QueryCoords(&x, &y);
+    *p++ = 1;
+    u32(1);
+    f64(x);
+    f64(y);
+  }
+  *size = static_cast<LONG>(need);
+  return S_OK;
+}
+
+HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  const size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+  if (available < 5) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  // Every number goes through locals in its own byte order: the caller's bytes stay as they are.
+  const BYTE order = buffer[0];
+  if (order > 1) return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
+  const bool swap = order == 0;
+  const uint32_t type = ReadU32(buffer + 1, swap);
+  if (type != 1 && type != 4) return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
+  std::vector<WKSPoint> xy;
+  LONG read = 0;
+  if (type == 1) {
+    if (available < 21) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    xy.push_back({ReadF64(buffer + 5, swap), ReadF64(buffer + 13, swap)});
+    read = 21;
+  } else {
+    if (available < 9) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    const uint32_t n = ReadU32(buffer + 5, swap);
+    const LONGLONG need = 9 + 21 * static_cast<LONGLONG>(n);
+    if (need > 0x7FFFFFFF || static_cast<size_t>(need) > available)
+      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    try {
+      xy.resize(n);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      const BYTE* part = buffer + 9 + 21 * static_cast<size_t>(i);
+      if (part[0] > 1) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
+      const bool partSwap = part[0] == 0;
+      if (ReadU32(part + 1, partSwap) != 1) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
+      xy[i] = {ReadF64(part + 5, partSwap), ReadF64(part + 13, partSwap)};
+    }
+    read = static_cast<LONG>(need);
+  }
+  PointCollectionImpl staged;
+  staged.SetSpatialReferenceOnly(m_points.SpatialReference());
+  staged.put_AttributeAwareness(m_points.Awareness());
+  HRESULT hr = staged.InsertWKSPoints(-1, static_cast<LONG>(xy.size()), xy.data());
+  if (FAILED(hr)) return Fail(hr, IID_IWkb);
+  m_points.Swap(staged);
+  Edited(true);
+  *size = read;
+  return S_OK;
+}
+
+// ---- IPersistStream ----------------------------------------------------------------------
+
+HRESULT Multipoint::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_Multipoint;
+  return S_OK;
+}
+HRESULT Multipoint::IsDirty() { return S_OK; }
+
+HRESULT Multipoint::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  LONG n = 0;
+  HRESULT hr = get_KOVAShapeSize(&n);
+  if (FAILED(hr)) return hr;
+  std::vector<BYTE> shape;
+  try {
+    shape.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  hr = ExportToKOVAShape(&n, shape.data());
+  if (FAILED(hr)) return hr;
+  hr = StreamFrame::WriteHeader(stream, cCurVers, shape.data(), static_cast<ULONG>(n));
+  if (FAILED(hr)) return hr;
+  return StreamFrame::WriteSpatialReference(stream, m_points.SpatialReference(), clearDirty);
+}
+
+HRESULT Multipoint::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  Invalidate();
+  short version = 0;
+  HRESULT hr = StreamFrame::ReadVersion(stream, &version);
+  if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) {
+    SetEmpty();
+    return S_FALSE;
+  }
+  if (version >= 3) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
+  int length = 0;
+  hr = ObStreamReadValue(stream, length);
+  if (FAILED(hr)) return hr;
+  if (length < 4) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
+  std::vector<BYTE> shape;
+  try {
+    for (ULONG done = 0; done < static_cast<ULONG>(length);) {
+      ULONG piece = std::min<ULONG>(c_StreamChunk, static_cast<ULONG>(length) - done);
+      shape.resize(done + piece);
+      hr = ObStreamRead(stream, reinterpret_cast<unsigned char*>(shape.data() + done), piece, nullptr);
+      if (FAILED(hr)) return hr;
+      done += piece;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  ComPtr<ISpatialReference> sr;
+  if (version >= 2) {
+    hr = StreamFrame::ReadSpatialReference(stream, sr.Address());
+    if (FAILED(hr)) return hr;
+  } else {
+    sr = m_points.SpatialReference();
+  }
+  // Everything is read: only now does the multipoint take it, its points in the stored system.
+  Multipoint staged(static_cast<IUnknown*>(nullptr));
+  staged.m_points.SetSpatialReferenceOnly(sr.Get());
+  LONG n = length;
+  hr = staged.ImportShape(shape.data(), shape.size(), &n);
+  if (FAILED(hr)) return hr;
+  if (n != length) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
+  m_points.Swap(staged.m_points);
+  m_state &= static_cast<uint8_t>(~c_KnownSimple);
+  return S_OK;
+}
+
+HRESULT Multipoint::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  LONG n = 0;
+  HRESULT hr = get_KOVAShapeSize(&n);
+  if (FAILED(hr)) return hr;
+  size->QuadPart = static_cast<ULONGLONG>(n) + 6;
+  return S_OK;
+}
+
+// ---- XML ---------------------------------------------------------------------------------
+
+namespace {
+// Sets a writer flag for the length of one serialization and puts the earlier value back.
+class FlagScope {
+ public:
+  FlagScope(IXMLSerializeData* data, BSTR flag) : m_data(data), m_flag(flag) {
+    data->GetSerializeFlag(flag, &m_old);
+    if (!m_old) data->SetSerializeFlag(flag, VARIANT_TRUE);
+  }
+  ~FlagScope() {
+    if (!m_old) m_data->SetSerializeFlag(m_flag, VARIANT_FALSE);
+  }
+  bool WasSet() const { return m_old != VARIANT_FALSE; }
+
+ private:
+  IXMLSerializeData* m_data;
+  BSTR m_flag;
+  VARIANT_BOOL m_old = VARIANT_FALSE;
+};
+
+HRESULT ReadSpatialReferenceElement(IXMLSerializeData* data, ComPtr<ISpatialReference>& sr, bool* present) {
+  *present = false;
+  LONG index = -1;
+  if (data->FindElement(c_bstr_xml_element_SpatialReference, &index) != S_OK) return S_OK;
+  *present = true;
+  ComPtr<IUnknown> object;
+  HRESULT hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_SpatialReference, object.Address());
+  if (FAILED(hr) || !object) return hr;
+  return sr.QueryFrom(object.Get());
+}
+}  // namespace
+
+HRESULT Multipoint::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  HRESULT hr = data->SetTypeNamespace(c_bstr_xml_ns_kova);
+  if (FAILED(hr)) return hr;
+  VARIANT_BOOL binary = VARIANT_FALSE;
+  data->GetSerializeFlag(c_bstr_xml_serialize_XMLBinary, &binary);
+  ISpatialReference2* sr = m_points.SpatialReference();
+  if (binary) {
+    LONG n = 0;
+    if (FAILED(hr = get_KOVAShapeSize(&n))) return hr;
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(n));
+    if (!bytes) return E_OUTOFMEMORY;
+    void* p = nullptr;
+    hr = SafeArrayAccessData(bytes, &p);
+    if (SUCCEEDED(hr)) {
+      hr = ExportToKOVAShape(&n, static_cast<BYTE*>(p));
+      SafeArrayUnaccessData(bytes);
+    }
+    if (SUCCEEDED(hr)) hr = data->SetTypeName(c_bstr_xml_type_MultipointB);
+    if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
+    SafeArrayDestroy(bytes);
+    if (FAILED(hr)) return hr;
+    // The byte form has no room for the spatial reference: it follows as an element.
+    VARIANT_BOOL noSR = VARIANT_FALSE;
+    data->GetSerializeFlag(c_bstr_xml_serialize_NoSpatialReference, &noSR);
+    if (!noSR && sr) return data->WriteObjectElement(c_bstr_xml_element_SpatialReference, sr);
+    return S_OK;
+  }
+  hr = data->SetTypeName(c_bstr_xml_type_MultipointN);
+  if (FAILED(hr)) return hr;
+  LONG aware = m_points.Awareness();
+  if (FAILED(hr = data->WriteBooleanElement(c_bstr_xml_element_HasID, Bool(aware & kovaAttrPointID)))) return hr;
+  if (FAILED(hr = data->WriteBooleanElement(c_bstr_xml_element_HasZ, Bool(aware & kovaAttrZ)))) return hr;
+  if (FAILED(hr = data->WriteBooleanElement(c_bstr_xml_element_HasM, Bool(aware & kovaAttrM)))) return hr;
+  // The points are written without their spatial references, which this element carries;
+  // the flag is put back so that later geometries of the document keep theirs.
+  FlagScope noSR(data, c_bstr_xml_serialize_NoSpatialReference);
+  ComPtr<IEnvelope> extent;
+  if (FAILED(hr = get_Envelope(extent.Address()))) return hr;
+  if (FAILED(hr = data->WriteObjectElement(c_bstr_xml_element_Extent, extent.Get()))) return hr;
+  ComPtr<IPointArray> array;
+  hr = ObCreateInstance(CLSID_PointArray, nullptr, CLSCTX_INPROC_SERVER, IID_IPointArray, array.VoidAddress());
+  if (FAILED(hr) || !array) return Error(FAILED(hr) ? hr : E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
+  for (LONG i = 0; i < m_points.Count(); ++i)
+    if (FAILED(hr = array->Add(m_points.PointAt(i)))) return hr;
+  if (FAILED(hr = data->WriteObjectElement(c_bstr_xml_element_PointArray, array.Get()))) return hr;
+  if (sr && !noSR.WasSet()) {
+    if (FAILED(hr = data->WriteObjectElement(c_bstr_xml_element_SpatialReference, sr))) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT Multipoint::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  LONG index = -1;
+  HRESULT hr;
+  ComPtr<ISpatialReference> sr;
+  bool hasSR = false;
+  // Read everything into a stage; the multipoint takes it only when all of it was read.
+  Multipoint staged(static_cast<IUnknown*>(nullptr));
+  if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
+    SAFEARRAY* bytes = nullptr;
+    if (FAILED(hr = data->ReadBinaryElement(index, &bytes))) return hr;
+    LONG lo = 0, hi = -1;
+    void* p = nullptr;
+    if (!bytes || SafeArrayGetDim(bytes) != 1 || SafeArrayGetElemsize(bytes) != 1 ||
+        FAILED(SafeArrayGetLBound(bytes, 1, &lo)) || FAILED(SafeArrayGetUBound(bytes, 1, &hi))) {
+      if (bytes) SafeArrayDestroy(bytes);
+      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
+    }
+    LONG n = hi >= lo ? hi - lo + 1 : 0;
+    hr = SafeArrayAccessData(bytes, &p);
+    if (SUCCEEDED(hr)) {
+      LONG read = 0;
+      hr = staged.ImportShape(static_cast<BYTE*>(p), static_cast<size_t>(n), &read);
+      SafeArrayUnaccessData(bytes);
+    }
+    SafeArrayDestroy(bytes);
+    if (FAILED(hr)) return hr;
+    if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
+  } else {
+    LONG aware = 0;
+    struct Flag {
+      BSTR name;
+      LONG bit;
+    } flags[] = {{c_bstr_xml_element_HasID, kovaAttrPointID}, {c_bstr_xml_element_HasZ, kovaAttrZ},
+                 {c_bstr_xml_element_HasM, kovaAttrM}};
+    for (const Flag& f : flags) {
+      if (data->FindElement(f.name, &index) != S_OK) continue;
+      VARIANT_BOOL v = VARIANT_FALSE;
+      if (FAILED(hr = data->ReadBooleanElement(index, &v))) return hr;
+      if (v) aware |= f.bit;
+    }
+    staged.m_points.put_AttributeAwareness(aware);
+    if (data->FindElement(c_bstr_xml_element_Extent, &index) == S_OK) {
+      // Read to check it, but the extent is recomputed from the points.
+      ComPtr<IUnknown> extent;
+      if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_Envelope, extent.Address())))
+        return hr;
+    }
+    if (data->FindElement(c_bstr_xml_element_PointArray, &index) == S_OK) {
+      ComPtr<IUnknown> object;
+      if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_ArrayOfPoint,
+                                              object.Address())))
+        return hr;
+      ComPtr<IPointArray> array;
+      if (!object || FAILED(array.QueryFrom(object.Get())))
+        return Error(E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
+      LONG n = 0;
+      array->get_Count(&n);
+      for (LONG i = 0; i < n; ++i) {
+        ComPtr<IPoint> p;
+        if (FAILED(hr = array->get_Element(i, p.Address())) || !p)
+          return Error(FAILED(hr) ? hr : E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
+        IUnknown* item = p.Get();
+        if (FAILED(hr = staged.m_points.BasicReplacePoints(IID_IPoint, -1, 1, 0, &item))) return Fail(hr, IID_IXMLSerialize);
+      }
+    }
+    if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
+  }
+  m_points.Swap(staged.m_points);
+  // Points read get the multipoint's spatial reference: the one read, else the one it had.
+  m_points.putref_SpatialReference(hasSR ? sr.Get() : staged.m_points.SpatialReference());
+  m_points.GeometriesChanged();
+  Edited(true);
+  return S_OK;
+}
+
+HRESULT Multipoint::get_MinNamespaceSupported(BSTR* ns) {
+  if (!ns) return E_POINTER;
+  *ns = SysAllocString(c_xml_ns_kova_90);
+  return *ns ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace KOVA

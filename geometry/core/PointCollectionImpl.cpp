@@ -1,0 +1,1088 @@
+#include "geometry/core/PointCollectionImpl.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "framework/NumericConstants.h"
+#include "framework/Unknown.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+
+namespace KOVA {
+
+namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
+constexpr unsigned char c_EnvelopeValid = 1;
+constexpr unsigned char c_AttributesValid = 2;
+constexpr unsigned short c_msgAwarenessBits = 343;
+constexpr unsigned short c_msgDropMask = 344;
+constexpr HRESULT c_BothPositions = VX_HR(0x8002000E);  // DISP_E_BADPARAMCOUNT
+
+using Growth = BaseArray<IPoint*>;
+
+HRESULT AwarenessError(unsigned short message) {
+  return s_Error(L"kovaGeometry.GeometryEnvironment", L"vexa.hlp", E_INVALIDARG, message, 0, IID_IAttributeAwareness);
+}
+
+void SetAwareness(IPoint* p, LONG mask) {
+  ComPtr<IAttributeAwareness> aa;
+  if (SUCCEEDED(aa.QueryFrom(p))) aa->put_AttributeAwareness(mask);
+}
+
+// A new point at the coordinates, with the collection's awareness; null when out of memory.
+IPoint* NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness) {
+  Point* p = new (std::nothrow) Point(xy, sr);
+  if (!p) return nullptr;
+  if (awareness) p->put_AttributeAwareness(awareness);
+  return static_cast<IPoint*>(p);
+}
+
+// Reads index..index+count from a collection whose count is n; -1 means to the end.
+bool ResolveRange(LONG index, LONG& count, LONG n) {
+  if (count == -1) count = n - index;
+  return index >= 0 && count >= 0 && static_cast<LONGLONG>(index) + count <= n;
+}
+
+// The low-level pointer list of a replacement: on the stack for a few, on the heap beyond.
+class PointList {
+ public:
+  explicit PointList(LONG n) {
+    if (n > 20) m_heap.resize(static_cast<size_t>(n));
+    m_data = n > 20 ? m_heap.data() : m_stack;
+  }
+  IPoint*& operator[](LONG i) { return m_data[i]; }
+  IPoint** Data() { return m_data; }
+
+ private:
+  IPoint* m_stack[20] = {};
+  std::vector<IPoint*> m_heap;
+  IPoint** m_data;
+};
+
+void ReleaseList(IPoint** list, LONG n) {
+  for (LONG i = 0; i < n; ++i)
+    if (list[i]) list[i]->Release();
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------
+
+PointCollectionImpl::PointCollectionImpl()
+    : m_points(0), m_envelope(WKS::EmptyEnvelope()), m_minZ(c_NaN), m_minM(c_NaN), m_maxZ(c_NaN), m_maxM(c_NaN) {}
+
+PointCollectionImpl::PointCollectionImpl(LONG n, const WKSPoint* points, double* zs, double* ms, LONG* ids,
+                                         LONG awareness, ISpatialReference* sr)
+    : PointCollectionImpl() {
+  SetSpatialReferenceOnly(sr);
+  m_awareness = awareness;
+  if (n <= 0 || !points) return;
+  m_points.data = static_cast<IPoint**>(HeapAlloc(m_points.heap, 0, sizeof(IPoint*) * Growth::GrowthCapacity(n)));
+  if (!m_points.data) throw Growth::kOutOfMemory;
+  m_points.capacity = Growth::GrowthCapacity(n);
+  for (LONG i = 0; i < n; ++i) {
+    IPoint* p = NewPoint(points[i], m_spatialReference, awareness);
+    if (!p) throw Growth::kOutOfMemory;
+    if (zs) p->put_Z(zs[i]);
+    if (ms) p->put_M(ms[i] < -1e38 ? c_NaN : ms[i]);
+    if (ids) p->put_ID(ids[i]);
+    m_points.data[m_points.count++] = p;
+  }
+}
+
+PointCollectionImpl::PointCollectionImpl(const PointCollectionImpl& other) : PointCollectionImpl() { *this = other; }
+
+PointCollectionImpl& PointCollectionImpl::operator=(const PointCollectionImpl& other) {
+  if (this == &other) return *this;
+  SetEmpty();
+  m_flags = other.m_flags;
+  m_awareness = other.m_awareness;
+  m_definedOrUnaware = other.m_definedOrUnaware;
+  m_simple = other.m_simple;
+  m_envelope = other.m_envelope;
+  m_minZ = other.m_minZ;
+  m_minM = other.m_minM;
+  m_maxZ = other.m_maxZ;
+  m_maxM = other.m_maxM;
+  SetSpatialReferenceOnly(other.m_spatialReference);
+  for (LONG i = 0; i < other.Count(); ++i) {
+    ComPtr<IClone> source, copy;
+    if (FAILED(source.QueryFrom(other.PointAt(i))) || FAILED(source->Clone(copy.Address()))) continue;
+    ComPtr<IPoint> p;
+    if (SUCCEEDED(p.QueryFrom(copy.Get()))) {
+      IPoint* raw = p.Detach();
+      AppendOwned(&raw, 1);
+    }
+  }
+  return *this;
+}
+
+PointCollectionImpl::~PointCollectionImpl() {
+  ReleaseAll();
+  if (m_spatialReference) m_spatialReference->Release();
+}
+
+void PointCollectionImpl::ReleaseAll() {
+  for (LONG i = 0; i < m_points.count; ++i) m_points.data[i]->Release();
+  m_points.RemoveAll();
+}
+
+void PointCollectionImpl::SetSpatialReferenceOnly(ISpatialReference* sr) {
+  ISpatialReference2* held = nullptr;
+  if (sr && FAILED(sr->QueryInterface(IID_ISpatialReference2, reinterpret_cast<void**>(&held)))) held = nullptr;
+  if (m_spatialReference) m_spatialReference->Release();
+  m_spatialReference = held;
+}
+
+void PointCollectionImpl::Swap(PointCollectionImpl& o) {
+  std::swap(m_spatialReference, o.m_spatialReference);
+  std::swap(m_points, o.m_points);
+  std::swap(m_envelope, o.m_envelope);
+  std::swap(m_minZ, o.m_minZ);
+  std::swap(m_minM, o.m_minM);
+  std::swap(m_maxZ, o.m_maxZ);
+  std::swap(m_maxM, o.m_maxM);
+  std::swap(m_flags, o.m_flags);
+  std::swap(m_awareness, o.m_awareness);
+  std::swap(m_definedOrUnaware, o.m_definedOrUnaware);
+  std::swap(m_simple, o.m_simple);
+}
+
+void PointCollectionImpl::AppendOwned(IPoint* const* points, LONG n) {
+  try {
+    m_points.Insert(points, n, -1);
+  } catch (const char*) {
+    ReleaseList(const_cast<IPoint**>(points), n);
+    throw;
+  }
+  m_flags = 0;
+}
+
+HRESULT PointCollectionImpl::AssignFrom(IPointCollection* other) {
+  if (!other) return E_POINTER;
+  SetEmpty();
+  ComPtr<IAttributeAwareness> aa;
+  if (SUCCEEDED(aa.QueryFrom(other))) {
+    LONG mask = 0;
+    aa->get_AttributeAwareness(&mask);
+    m_awareness = mask;
+  }
+  ComPtr<IGeometry> g;
+  ComPtr<ISpatialReference> sr;
+  if (SUCCEEDED(g.QueryFrom(other))) g->get_SpatialReference(sr.Address());
+  SetSpatialReferenceOnly(sr.Get());
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (g) g->get_IsEmpty(&empty);
+  LONG n = 0;
+  other->get_PointCount(&n);
+  if ((g && empty) || n <= 0) return S_OK;
+  std::vector<IPoint*> copies;
+  copies.reserve(static_cast<size_t>(n));
+  for (LONG i = 0; i < n; ++i) {
+    Point* p = new (std::nothrow) Point(static_cast<IUnknown*>(nullptr));
+    if (!p) {
+      ReleaseList(copies.data(), static_cast<LONG>(copies.size()));
+      return E_OUTOFMEMORY;
+    }
+    copies.push_back(static_cast<IPoint*>(p));
+  }
+  HRESULT hr = other->QueryPoints(0, n, copies.data());
+  if (FAILED(hr)) {
+    ReleaseList(copies.data(), n);
+    return hr;
+  }
+  try {
+    AppendOwned(copies.data(), n);
+  } catch (const char*) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+// ---- Reading -----------------------------------------------------------------------------
+
+HRESULT PointCollectionImpl::get_SpatialReference(ISpatialReference** sr) const {
+  if (!sr) return E_POINTER;
+  *sr = m_spatialReference;
+  if (*sr) (*sr)->AddRef();
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::get_IsEmpty(VARIANT_BOOL* empty) const {
+  if (!empty) return E_POINTER;
+  *empty = Count() == 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  return Count() == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT PointCollectionImpl::get_GeometryCount(LONG* count) const {
+  if (!count) return E_POINTER;
+  *count = Count();
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::get_Point(LONG index, IPoint** point) const {
+  if (!point) return E_POINTER;
+  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  *point = PointAt(index);
+  (*point)->AddRef();
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::get_Geometry(LONG index, IGeometry** geometry) const {
+  if (!geometry) return E_POINTER;
+  *geometry = nullptr;
+  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  return PointAt(index)->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(geometry));
+}
+
+HRESULT PointCollectionImpl::QueryPoint(LONG index, IPoint* point) const {
+  if (!point) return E_POINTER;
+  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  ComPtr<IClone> target, source;
+  if (FAILED(target.QueryFrom(point)) || FAILED(source.QueryFrom(PointAt(index)))) return E_NOINTERFACE;
+  return target->Assign(source.Get());
+}
+
+HRESULT PointCollectionImpl::QueryPoints(LONG index, LONG count, IPoint** points) const {
+  if (!points) return E_POINTER;
+  if (!ResolveRange(index, count, Count())) return c_IndexOutOfRange;
+  for (LONG i = 0; i < count; ++i) {
+    if (!points[i]) return E_POINTER;
+    HRESULT hr = QueryPoint(index + i, points[i]);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::GetPoints(LONG index, LONG count, IPoint** points) const {
+  if (!points) return E_POINTER;
+  if (!ResolveRange(index, count, Count())) return c_IndexOutOfRange;
+  for (LONG i = 0; i < count; ++i) {
+    points[i] = PointAt(index + i);
+    points[i]->AddRef();
+  }
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::QueryGeometries(LONG index, LONG count, IGeometry** geometries) const {
+  if (!geometries) return E_POINTER;
+  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  if (count == -1) count = Count() - index;
+  if (count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_BadCount;
+  for (LONG i = 0; i < count; ++i)
+    PointAt(index + i)->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&geometries[i]));
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) const {
+  if (!points) return E_POINTER;
+  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_IndexOutOfRange;
+  for (LONG i = 0; i < count; ++i) PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) const {
+  if (!points) return E_POINTER;
+  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_IndexOutOfRange;
+  for (LONG i = 0; i < count; ++i) {
+    PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
+    PointAt(index + i)->get_Z(&points[i].Z);
+  }
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::QueryWKSPointVA(LONG index, LONG count, _WKSPointVA* points) const {
+  if (!points) return E_POINTER;
+  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_IndexOutOfRange;
+  for (LONG i = 0; i < count; ++i) {
+    IPoint* p = PointAt(index + i);
+    // Through locals: the record is packed, its doubles need not be aligned.
+    double x = points[i].m_x, y = points[i].m_y, z = points[i].m_z, m = points[i].m_m;
+    LONG id = points[i].m_id;
+    p->QueryCoords(&x, &y);
+    p->get_Z(&z);
+    p->get_M(&m);
+    p->get_ID(&id);
+    points[i].m_x = x;
+    points[i].m_y = y;
+    points[i].m_z = z;
+    points[i].m_m = m;
+    points[i].m_id = id;
+  }
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::get_Centroid(IPoint** centroid) const {
+  if (!centroid) return E_POINTER;
+  *centroid = nullptr;
+  WKSPoint c{c_NaN, c_NaN};
+  if (Count() > 0) {
+    double sx = 0, sy = 0;
+    for (LONG i = 0; i < Count(); ++i) {
+      double x = c_NaN, y = c_NaN;
+      PointAt(i)->QueryCoords(&x, &y);
+      sx += x;
+      sy += y;
+    }
+    c = {sx / Count(), sy / Count()};
+  }
+  Point* p = new (std::nothrow) Point(c, m_spatialReference);
+  if (!p) return E_OUTOFMEMORY;
+  *centroid = static_cast<IPoint*>(p);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::QueryEnvelope(IEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  envelope->putref_SpatialReference(m_spatialReference);
+  ComPtr<IAttributeAwareness> aa;
+  if (SUCCEEDED(aa.QueryFrom(envelope))) {
+    aa->ClearAttributesAndAwareness();
+    if (m_awareness) aa->put_AttributeAwareness(m_awareness);
+  }
+  if (Count() == 0) {
+    envelope->SetEmpty();
+    return S_OK;
+  }
+  UpdateEnvelope();
+  UpdateAttributes();
+  envelope->PutWKSCoords(&m_envelope);
+  if (m_awareness & kovaAttrZ) {
+    envelope->put_ZMin(m_minZ);
+    envelope->put_ZMax(m_maxZ);
+  }
+  if (m_awareness & kovaAttrM) {
+    envelope->put_MMin(m_minM);
+    envelope->put_MMax(m_maxM);
+  }
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::CleanGeometry(IGeometry* geometry) const {
+  if (!geometry) return E_POINTER;
+  ComPtr<IAttributeAwareness> aa;
+  if (SUCCEEDED(aa.QueryFrom(geometry))) {
+    aa->ClearAttributesAndAwareness();
+    aa->put_AttributeAwareness(m_awareness);
+  }
+  geometry->SetEmpty();
+  return geometry->putref_SpatialReference(m_spatialReference);
+}
+
+HRESULT PointCollectionImpl::IsEqual(IClone* other, VARIANT_BOOL* equal) const {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  ComPtr<IGeometry> g;
+  ComPtr<ISpatialReference> sr;
+  if (SUCCEEDED(g.QueryFrom(other))) g->get_SpatialReference(sr.Address());
+  if (!g_SpatialReferencesAreEqual(m_spatialReference, sr.Get(), false, false)) return S_FALSE;
+  ComPtr<IPointCollection> pc;
+  LONG n = -1;
+  if (FAILED(pc.QueryFrom(other)) || FAILED(pc->get_PointCount(&n)) || n != Count()) return S_FALSE;
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IPoint> theirs;
+    ComPtr<IClone> mine, theirsClone;
+    if (FAILED(pc->get_Point(i, theirs.Address())) || FAILED(mine.QueryFrom(PointAt(i))) ||
+        FAILED(theirsClone.QueryFrom(theirs.Get())))
+      return S_FALSE;
+    VARIANT_BOOL same = VARIANT_FALSE;
+    mine->IsEqual(theirsClone.Get(), &same);
+    if (!same) return S_FALSE;
+  }
+  *equal = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::get_VertexAttributeAware(LONG attribute, VARIANT_BOOL* aware) const {
+  if (!aware) return E_POINTER;
+  bool has = (m_awareness & attribute) != 0;
+  *aware = has ? VARIANT_TRUE : VARIANT_FALSE;
+  return has ? S_OK : S_FALSE;
+}
+
+HRESULT PointCollectionImpl::get_AttributeAwareness(LONG* mask) const {
+  if (!mask) return E_POINTER;
+  *mask = m_awareness;
+  return m_awareness ? S_OK : S_FALSE;
+}
+
+HRESULT PointCollectionImpl::get_AttributeDefined(LONG* mask) const {
+  if (!mask) return E_POINTER;
+  LONG defined = 0;
+  for (LONG i = 0; i < Count(); ++i) {
+    ComPtr<IAttributeAwareness> aa;
+    LONG d = 0;
+    if (SUCCEEDED(aa.QueryFrom(PointAt(i))) && SUCCEEDED(aa->get_AttributeDefined(&d))) defined |= d;
+  }
+  *mask = defined;
+  return defined ? S_OK : S_FALSE;
+}
+
+HRESULT PointCollectionImpl::get_AttributeSimple(LONG* mask) {
+  if (!mask) return E_POINTER;
+  UpdateAttributes();
+  *mask = m_awareness & m_simple;
+  return *mask ? S_OK : S_FALSE;
+}
+
+HRESULT PointCollectionImpl::get_VertexAttributeSimple(LONG attribute, VARIANT_BOOL* simple) {
+  if (!simple) return E_POINTER;
+  UpdateAttributes();
+  bool has = (m_simple & attribute) != 0;
+  *simple = has ? VARIANT_TRUE : VARIANT_FALSE;
+  return has ? S_OK : S_FALSE;
+}
+
+HRESULT PointCollectionImpl::get_VertexAttributeMin(LONG attribute, double* value) {
+  if (!value) return E_POINTER;
+  UpdateAttributes();
+  if (attribute == kovaAttrZ || attribute == static_cast<LONG>(kovaShapeHasZs))
+    *value = m_minZ;
+  else if (attribute == kovaAttrM || attribute == kovaShapeHasMs)
+    *value = m_minM;
+  else
+    *value = c_NaN;  // the cache keeps Z and M only
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::get_VertexAttributeMax(LONG attribute, double* value) {
+  if (!value) return E_POINTER;
+  UpdateAttributes();
+  if (attribute == kovaAttrZ || attribute == static_cast<LONG>(kovaShapeHasZs))
+    *value = m_maxZ;
+  else if (attribute == kovaAttrM || attribute == kovaShapeHasMs)
+    *value = m_maxM;
+  else
+    *value = c_NaN;
+  return S_OK;
+}
+
+// ---- Caches ------------------------------------------------------------------------------
+
+void PointCollectionImpl::InvalThis(geometryInvalWhatEnum what) {
+  if (what == geometryInvalEnvelope)
+    m_flags &= static_cast<uint8_t>(~c_EnvelopeValid);
+  else
+    m_flags &= static_cast<uint8_t>(~(c_EnvelopeValid | c_AttributesValid));
+}
+
+HRESULT PointCollectionImpl::GeometriesChanged() {
+  m_flags = 0;
+  return S_OK;
+}
+
+void PointCollectionImpl::UpdateEnvelope() {
+  if (m_flags & c_EnvelopeValid) return;
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  for (LONG i = 0; i < Count(); ++i) {
+    double x = c_NaN, y = c_NaN;
+    PointAt(i)->QueryCoords(&x, &y);
+    if (std::isnan(x) || std::isnan(y)) continue;
+    if (WKS::IsEmpty(e)) {
+      e = {x, y, x, y};
+      continue;
+    }
+    e.XMin = std::fmin(e.XMin, x);
+    e.YMin = std::fmin(e.YMin, y);
+    e.XMax = std::fmax(e.XMax, x);
+    e.YMax = std::fmax(e.YMax, y);
+  }
+  m_envelope = e;
+  m_flags |= c_EnvelopeValid;
+}
+
+void PointCollectionImpl::UpdateAttributes() {
+  if (m_flags & c_AttributesValid) return;
+  LONG simple = m_awareness;
+  LONG defined = c_SupportedPointPolyAttributes & ~m_awareness;
+  PointAttributes lo = PointAttributes::Empty(), hi = PointAttributes::Empty();
+  for (LONG i = 0; i < Count(); ++i) {
+    PointAttributes rec = PointAttributes::Empty();
+    ComPtr<IPointAttributes> pa;
+    if (SUCCEEDED(pa.QueryFrom(PointAt(i)))) {
+      _kovaPointAttributes r{c_NaN, c_NaN, 0, 0};
+      pa->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &r);
+      rec.z = r.z;
+      rec.m = r.m;
+      rec.id = r.id;
+      rec.awareness = r.awareness;
+    }
+    rec.SetMinMax(lo, hi);
+    LONG d = rec.DefinedMask();
+    simple &= d;
+    defined |= d;
+  }
+  m_simple = simple;
+  m_definedOrUnaware = defined;
+  m_minZ = lo.z;
+  m_maxZ = hi.z;
+  if (m_awareness & kovaAttrM) {
+    m_minM = lo.m;
+    m_maxM = hi.m;
+  } else {
+    m_minM = m_maxM = c_NaN;
+  }
+  m_flags |= c_AttributesValid;
+}
+
+// ---- Editing -----------------------------------------------------------------------------
+
+HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, LONG r, IUnknown** items) {
+  if (k > 0 && !items) return E_POINTER;
+  const LONG c = Count();
+  if (index == -1) index = c;
+  if (r == -1) r = index >= 0 && index <= c ? c - index : -1;
+  if (k == 0 && r == 0) return S_OK;
+  if (index < 0 || k < 0 || r < 0 || static_cast<LONGLONG>(index) + r > c) return c_IndexOutOfRange;
+  const LONGLONG newCount = static_cast<LONGLONG>(c) - r + k;
+  if (newCount > 0x1FFFFFFF) return E_OUTOFMEMORY;
+
+  std::vector<IPoint*> fresh;
+  try {
+    fresh.resize(static_cast<size_t>(k));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  const bool asPoints = IsEqualGUID(iid, IID_IPoint);
+  for (LONG i = 0; i < k; ++i) {
+    IPoint* p = nullptr;
+    // A null entry is refused like an object that is not a point: nothing changes.
+    if (!items[i] || (asPoints ? (p = static_cast<IPoint*>(items[i]), p->AddRef(), false)
+                               : FAILED(items[i]->QueryInterface(IID_IPoint, reinterpret_cast<void**>(&p))))) {
+      ReleaseList(fresh.data(), i);
+      return items[i] ? c_NotAPoint : E_POINTER;
+    }
+    fresh[static_cast<size_t>(i)] = p;
+  }
+
+  // Allocate before anything changes, so that a failure leaves the collection as it was.
+  const LONG oldCapacity = m_points.capacity;
+  IPoint** buffer = m_points.data;
+  LONG capacity = oldCapacity;
+  bool inPlace = false;
+  try {
+    if (c == 0) {
+      if (capacity < k) capacity = Growth::GrowthCapacity(k);
+      inPlace = capacity == oldCapacity;
+    } else {
+      inPlace = capacity == Growth::GrowthCapacity(newCount);
+      if (!inPlace) capacity = Growth::GrowthCapacity(static_cast<LONGLONG>(oldCapacity) - r + k);
+      if (capacity < newCount) capacity = Growth::GrowthCapacity(newCount);
+    }
+  } catch (const char*) {
+    ReleaseList(fresh.data(), k);
+    return E_OUTOFMEMORY;
+  }
+  if (!inPlace) {
+    buffer = capacity > 0 ? static_cast<IPoint**>(HeapAlloc(m_points.heap, 0, sizeof(IPoint*) * capacity)) : nullptr;
+    if (capacity > 0 && !buffer) {
+      ReleaseList(fresh.data(), k);
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  for (LONG i = index; i < index + r; ++i) m_points.data[i]->Release();
+  for (IPoint* p : fresh) {
+    SetAwareness(p, m_awareness);
+    p->putref_SpatialReference(m_spatialReference);
+  }
+  const LONG tail = c - index - r;
+  if (inPlace) {
+    if (tail > 0) std::memmove(buffer + index + k, m_points.data + index + r, sizeof(IPoint*) * tail);
+  } else {
+    if (index > 0) std::memcpy(buffer, m_points.data, sizeof(IPoint*) * index);
+    if (tail > 0) std::memcpy(buffer + index + k, m_points.data + index + r, sizeof(IPoint*) * tail);
+    if (m_points.data) HeapFree(m_points.heap, 0, m_points.data);
+  }
+  if (k > 0) std::memcpy(buffer + index, fresh.data(), sizeof(IPoint*) * k);
+  m_points.data = buffer;
+  m_points.capacity = capacity;
+  m_points.count = static_cast<LONG>(newCount);
+  return GeometriesChanged();
+}
+
+HRESULT PointCollectionImpl::SetEmpty() {
+  ReleaseAll();
+  InvalThis(geometryInvalAll);
+  return S_OK;
+}
+
+// kind: 0 WKSPoint, 1 WKSPointZ, 2 _WKSPointVA.
+HRESULT PointCollectionImpl::CoordinateInsert(LONG index, LONG count, const void* records, int kind) {
+  if (!records) return E_POINTER;
+  if (count < 0) return c_IndexOutOfRange;
+  // Refuse a bad position before making any point.
+  LONG at = index == -1 ? Count() : index;
+  if (at < 0 || at > Count()) return c_IndexOutOfRange;
+  std::vector<IUnknown*> made;
+  try {
+    made.reserve(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = S_OK;
+  for (LONG i = 0; i < count && SUCCEEDED(hr); ++i) {
+    IPoint* p = nullptr;
+    if (kind == 0) {
+      p = NewPoint(static_cast<const WKSPoint*>(records)[i], m_spatialReference, m_awareness);
+    } else if (kind == 1) {
+      const WKSPointZ& z = static_cast<const WKSPointZ*>(records)[i];
+      p = NewPoint(WKSPoint{z.X, z.Y}, m_spatialReference, m_awareness);
+      if (p) p->put_Z(z.Z);
+    } else {
+      _WKSPointVA va;
+      std::memcpy(&va, static_cast<const unsigned char*>(records) + sizeof(_WKSPointVA) * i, sizeof va);
+      p = NewPoint(WKSPoint{va.m_x, va.m_y}, m_spatialReference, m_awareness);
+      if (p) {
+        p->put_Z(va.m_z);
+        p->put_M(va.m_m);
+        p->put_ID(va.m_id);
+      }
+    }
+    if (!p)
+      hr = E_OUTOFMEMORY;
+    else
+      made.push_back(p);
+  }
+  if (SUCCEEDED(hr)) hr = BasicReplacePoints(IID_IPoint, index, count, 0, made.data());
+  for (IUnknown* p : made) p->Release();
+  return hr;
+}
+
+HRESULT PointCollectionImpl::InsertWKSPoints(LONG index, LONG count, const WKSPoint* points) {
+  return CoordinateInsert(index, count, points, 0);
+}
+HRESULT PointCollectionImpl::InsertWKSPointZs(LONG index, LONG count, const WKSPointZ* points) {
+  return CoordinateInsert(index, count, points, 1);
+}
+HRESULT PointCollectionImpl::InsertWKSPointVA(LONG index, LONG count, const _WKSPointVA* points) {
+  return CoordinateInsert(index, count, points, 2);
+}
+
+HRESULT PointCollectionImpl::SetWKSPoints(LONG count, const WKSPoint* points) {
+  if (!points) return E_POINTER;
+  SetEmpty();
+  return InsertWKSPoints(-1, count, points);
+}
+HRESULT PointCollectionImpl::SetWKSPointZs(LONG count, const WKSPointZ* points) {
+  if (!points) return E_POINTER;
+  SetEmpty();
+  return InsertWKSPointZs(-1, count, points);
+}
+HRESULT PointCollectionImpl::SetWKSPointVA(LONG count, const _WKSPointVA* points) {
+  if (!points) return E_POINTER;
+  SetEmpty();
+  return InsertWKSPointVA(-1, count, points);
+}
+
+HRESULT PointCollectionImpl::ReplacePointCollection(LONG index, LONG removeCount, IPointCollection* points) {
+  if (!points) return E_POINTER;
+  LONG n = 0;
+  points->get_PointCount(&n);
+  if (n < 0) n = 0;
+  std::vector<IUnknown*> list(static_cast<size_t>(n), nullptr);
+  for (LONG i = 0; i < n; ++i) {
+    IPoint* p = nullptr;
+    if (FAILED(points->get_Point(i, &p))) {
+      for (IUnknown* q : list)
+        if (q) q->Release();
+      return c_NotAPoint;
+    }
+    list[static_cast<size_t>(i)] = p;
+  }
+  HRESULT hr = BasicReplacePoints(IID_IPoint, index, n, removeCount, list.data());
+  for (IUnknown* q : list) q->Release();
+  return hr;
+}
+
+HRESULT PointCollectionImpl::InsertPointCollection(LONG index, IPointCollection* points) {
+  if (!points) return E_POINTER;
+  LONG n = 0;
+  points->get_PointCount(&n);
+  if (n <= 0) return S_OK;
+  return ReplacePointCollection(index, 0, points);
+}
+
+HRESULT PointCollectionImpl::SetPointCollection(IPointCollection* points) {
+  if (!points) return E_POINTER;
+  // Hold the other's points first: it may share them with this collection.
+  PointCollectionImpl staged;
+  staged.m_awareness = m_awareness;
+  staged.SetSpatialReferenceOnly(m_spatialReference);
+  HRESULT hr = staged.InsertPointCollection(-1, points);
+  if (FAILED(hr)) return hr;
+  SetEmpty();
+  return BasicReplacePoints(IID_IPoint, -1, staged.Count(), 0, reinterpret_cast<IUnknown**>(staged.m_points.data));
+}
+
+HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryCollection* geometries) {
+  if (!geometries) return E_POINTER;
+  LONG n = 0;
+  geometries->get_GeometryCount(&n);
+  if (n <= 0) return BasicReplacePoints(IID_IGeometry, index, 0, 0, nullptr);
+  std::vector<IGeometry*> list(static_cast<size_t>(n), nullptr);
+  HRESULT hr = geometries->QueryGeometries(0, n, list.data());
+  if (SUCCEEDED(hr)) hr = BasicReplacePoints(IID_IGeometry, index, n, 0, reinterpret_cast<IUnknown**>(list.data()));
+  for (IGeometry* g : list)
+    if (g) g->Release();
+  return hr;
+}
+
+HRESULT PointCollectionImpl::SetGeometryCollection(IGeometryCollection* geometries) {
+  if (!geometries) return E_POINTER;
+  PointCollectionImpl staged;
+  HRESULT hr = staged.InsertGeometryCollection(0, geometries);
+  if (FAILED(hr)) return hr;
+  SetEmpty();
+  return BasicReplacePoints(IID_IPoint, 0, staged.Count(), 0, reinterpret_cast<IUnknown**>(staged.m_points.data));
+}
+
+HRESULT PointCollectionImpl::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) {
+  if (!geometry) return E_POINTER;
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  if (geometry->get_IsEmpty(&empty) == S_OK) return S_OK;
+  bool hasBefore = before && V_VT(before) != VT_ERROR;
+  bool hasAfter = after && V_VT(after) != VT_ERROR;
+  if (hasBefore && hasAfter) return c_BothPositions;
+  LONG index = Count();
+  if (hasBefore || hasAfter) {
+    VARIANT* given = hasBefore ? before : after;
+    LONG value = 0;
+    if (V_VT(given) == VT_I4) {
+      value = V_I4(given);
+    } else {
+      VARIANT converted;
+      VariantInit(&converted);
+      HRESULT hr = VariantChangeType(&converted, given, 0, VT_I4);
+      if (FAILED(hr)) return hr;
+      value = V_I4(&converted);
+    }
+    if (hasAfter) {
+      if (value == 0x7FFFFFFF) return c_IndexOutOfRange;
+      value += 1;
+    }
+    index = value;
+  }
+  IUnknown* item = geometry;
+  return BasicReplacePoints(IID_IGeometry, index, 1, 0, &item);
+}
+
+HRESULT PointCollectionImpl::UpdatePoint(LONG index, IPoint* point) {
+  if (!point) return E_POINTER;
+  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  IPoint* stored = PointAt(index);
+  ComPtr<IUnknown> a, b;
+  a.QueryFrom(stored);
+  b.QueryFrom(point);
+  if (a.Get() == b.Get()) return S_OK;
+  ComPtr<IClone> target, source;
+  if (FAILED(target.QueryFrom(stored)) || FAILED(source.QueryFrom(point))) return E_NOINTERFACE;
+  HRESULT hr = target->Assign(source.Get());
+  if (FAILED(hr)) return hr;
+  ComPtr<IAttributeAwareness> aa;
+  if (FAILED(aa.QueryFrom(stored))) return E_NOINTERFACE;
+  aa->put_AttributeAwareness(m_awareness);
+  stored->putref_SpatialReference(m_spatialReference);
+  InvalThis(geometryInvalAll);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::Assign(IClone* other) {
+  if (!other) return E_POINTER;
+  ComPtr<IPointCollection> pc;
+  HRESULT hr = pc.QueryFrom(other);
+  if (FAILED(hr)) return hr;
+  // Copy into a stage first: the other may be this collection's own owner.
+  PointCollectionImpl staged;
+  hr = staged.AssignFrom(pc.Get());
+  if (FAILED(hr)) return hr;
+  Swap(staged);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::put_AttributeAwareness(LONG mask) {
+  if (mask & ~0xFF) return AwarenessError(c_msgAwarenessBits);
+  LONG m = mask & c_SupportedPointPolyAttributes;
+  if (m == m_awareness) return S_OK;
+  m_awareness = m;
+  for (LONG i = 0; i < Count(); ++i) SetAwareness(PointAt(i), m);
+  m_flags &= static_cast<uint8_t>(~c_AttributesValid);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::put_VertexAttributeAware(LONG attribute, VARIANT_BOOL aware) {
+  return put_AttributeAwareness(aware ? (m_awareness | attribute) : (m_awareness & ~attribute));
+}
+
+HRESULT PointCollectionImpl::DropAttribute(LONG mask) {
+  if (mask & 0x2F) return AwarenessError(c_msgDropMask);
+  for (LONG i = 0; i < Count(); ++i) {
+    ComPtr<IAttributeAwareness> aa;
+    if (SUCCEEDED(aa.QueryFrom(PointAt(i)))) aa->DropAttribute(mask);
+  }
+  if (mask & kovaAttrZ) m_minZ = m_maxZ = c_NaN;
+  if (mask & kovaAttrM) m_minM = m_maxM = c_NaN;
+  m_simple &= ~mask;
+  m_definedOrUnaware &= ~mask;
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::ClearAttributesAndAwareness() {
+  m_awareness = m_simple = m_definedOrUnaware = 0;
+  for (LONG i = 0; i < Count(); ++i) {
+    ComPtr<IAttributeAwareness> aa;
+    if (SUCCEEDED(aa.QueryFrom(PointAt(i)))) {
+      aa->DropAttribute(c_SupportedPointPolyAttributes);
+      aa->put_AttributeAwareness(0);
+    }
+  }
+  // The cached extremes described attributes that are gone.
+  m_flags &= static_cast<uint8_t>(~c_AttributesValid);
+  return S_OK;
+}
+
+namespace {
+template <class Op>
+void ChangeAttribute(PointCollectionImpl& pc, LONG attribute, Op op) {
+  for (LONG i = 0; i < pc.Count(); ++i) {
+    double v = c_NaN;
+    IPoint* p = pc.PointAt(i);
+    if (FAILED(p->get_VertexAttribute(static_cast<kovaGeometryAttributes>(attribute), &v)) || std::isnan(v)) continue;
+    p->put_VertexAttribute(static_cast<kovaGeometryAttributes>(attribute), op(v));
+  }
+}
+}  // namespace
+
+HRESULT PointCollectionImpl::OffsetVertexAttributes(LONG attribute, double offset) {
+  UpdateAttributes();
+  if (Count() == 0) return c_EmptyGeometryError;
+  if ((m_awareness & attribute) && !(m_definedOrUnaware & attribute)) return S_OK;
+  ChangeAttribute(*this, attribute, [offset](double v) { return v + offset; });
+  if (attribute == kovaAttrZ) {
+    m_minZ += offset;
+    m_maxZ += offset;
+  } else if (attribute == kovaAttrM) {
+    m_minM += offset;
+    m_maxM += offset;
+  }
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::MultiplyVertexAttributes(LONG attribute, double factor) {
+  UpdateAttributes();
+  if (Count() == 0) return c_EmptyGeometryError;
+  if ((m_awareness & attribute) && !(m_definedOrUnaware & attribute)) return S_OK;
+  ChangeAttribute(*this, attribute, [factor](double v) { return v * factor; });
+  auto scale = [factor](double& lo, double& hi) {
+    double a = lo * factor, b = hi * factor;
+    lo = factor < 0 ? b : a;
+    hi = factor < 0 ? a : b;
+  };
+  if (attribute == kovaAttrZ) scale(m_minZ, m_maxZ);
+  if (attribute == kovaAttrM) scale(m_minM, m_maxM);
+  return S_OK;
+}
+
+// ---- Moving and projecting ---------------------------------------------------------------
+
+HRESULT PointCollectionImpl::ApplyToPoints(bool (*op)(IPoint*, void*), void* context) {
+  for (LONG i = 0; i < Count(); ++i) op(PointAt(i), context);
+  return S_OK;
+}
+
+namespace {
+struct Affine {
+  // x' = a x + b y + c, y' = d x + e y + f
+  double a, b, c, d, e, f;
+};
+bool ApplyAffine(IPoint* p, void* context) {
+  const Affine& t = *static_cast<const Affine*>(context);
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  p->get_IsEmpty(&empty);
+  if (empty) return false;
+  double x = 0, y = 0;
+  if (FAILED(p->QueryCoords(&x, &y))) return false;
+  return SUCCEEDED(p->PutCoords(t.a * x + t.b * y + t.c, t.d * x + t.e * y + t.f));
+}
+struct Shift3D {
+  double dx, dy, dz;
+};
+bool ApplyShift3D(IPoint* p, void* context) {
+  const Shift3D& s = *static_cast<const Shift3D*>(context);
+  double x = 0, y = 0, z = c_NaN;
+  if (FAILED(p->QueryCoords(&x, &y)) || FAILED(p->get_Z(&z))) return false;
+  p->PutCoords(x + s.dx, y + s.dy);
+  return SUCCEEDED(p->put_Z(z + s.dz));
+}
+struct Scale3DParams {
+  WKSPointZ o;
+  double sx, sy, sz;
+};
+bool ApplyScale3D(IPoint* p, void* context) {
+  const Scale3DParams& s = *static_cast<const Scale3DParams*>(context);
+  double x = 0, y = 0, z = c_NaN;
+  if (FAILED(p->QueryCoords(&x, &y)) || FAILED(p->get_Z(&z))) return false;
+  p->PutCoords(s.o.X + s.sx * (x - s.o.X), s.o.Y + s.sy * (y - s.o.Y));
+  return SUCCEEDED(p->put_Z(s.o.Z + s.sz * (z - s.o.Z)));
+}
+}  // namespace
+
+// The points' own moves come with the transformation classes; a move is plain arithmetic on
+// coordinates, so the collection does it itself.
+HRESULT PointCollectionImpl::Move(double dx, double dy) {
+  Affine t{1, 0, dx, 0, 1, dy};
+  ApplyToPoints(&ApplyAffine, &t);
+  InvalThis(geometryInvalEnvelope);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::MoveVector(ILine* line) { return line ? E_NOTIMPL : E_POINTER; }
+
+HRESULT PointCollectionImpl::Transform(kovaTransformDirection, ITransformation* transformation) {
+  return transformation ? E_NOTIMPL : E_POINTER;
+}
+
+HRESULT PointCollectionImpl::Rotate(IPoint* origin, double angle) {
+  if (!origin) return E_POINTER;
+  WKSPointZ o;
+  HRESULT hr = GetLocalPoint(origin, o);
+  if (FAILED(hr)) return hr;
+  const double c = std::cos(angle), s = std::sin(angle);
+  Affine t{c, -s, o.X - c * o.X + s * o.Y, s, c, o.Y - s * o.X - c * o.Y};
+  ApplyToPoints(&ApplyAffine, &t);
+  InvalThis(geometryInvalAll);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::Scale(IPoint* origin, double sx, double sy) {
+  if (!origin) return E_POINTER;
+  WKSPointZ o;
+  HRESULT hr = GetLocalPoint(origin, o);
+  if (FAILED(hr)) return hr;
+  Affine t{sx, 0, o.X - sx * o.X, 0, sy, o.Y - sy * o.Y};
+  ApplyToPoints(&ApplyAffine, &t);
+  InvalThis(geometryInvalAll);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::CheckZ3D() {
+  if (!(m_awareness & kovaAttrZ)) return c_NotZAwareError;
+  UpdateAttributes();
+  if (!(m_simple & kovaAttrZ)) return c_NoZValueError;
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::Move3D(double dx, double dy, double dz) {
+  HRESULT hr = CheckZ3D();
+  if (FAILED(hr)) return hr;
+  Shift3D s{dx, dy, dz};
+  ApplyToPoints(&ApplyShift3D, &s);
+  InvalThis(geometryInvalAll);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::MoveVector3D(IVector3D* vector) { return vector ? E_NOTIMPL : E_POINTER; }
+
+HRESULT PointCollectionImpl::Scale3D(IPoint* origin, double sx, double sy, double sz) {
+  if (!origin) return E_POINTER;
+  HRESULT hr = CheckZ3D();
+  if (FAILED(hr)) return hr;
+  Scale3DParams s{{0, 0, 0}, sx, sy, sz};
+  hr = GetLocalPoint(origin, s.o);
+  if (FAILED(hr)) return hr;
+  ApplyToPoints(&ApplyScale3D, &s);
+  InvalThis(geometryInvalAll);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::RotateVector3D(IVector3D* axis, double) { return axis ? E_NOTIMPL : E_POINTER; }
+
+HRESULT PointCollectionImpl::Transform3D(kovaTransformDirection, IUnknown* transformation) {
+  if (!transformation) return E_POINTER;
+  HRESULT hr = CheckZ3D();
+  return FAILED(hr) ? hr : E_NOTIMPL;
+}
+
+HRESULT PointCollectionImpl::GetLocalPoint(IPoint* point, WKSPointZ& local) const {
+  if (!point) return E_POINTER;
+  ComPtr<ISpatialReference> theirs;
+  point->get_SpatialReference(theirs.Address());
+  IPoint* source = point;
+  ComPtr<IPoint> projected;
+  if (!g_SpatialReferencesAreEqual(m_spatialReference, theirs.Get(), false, false)) {
+    ComPtr<IClone> c, copy;
+    HRESULT hr = c.QueryFrom(point);
+    if (SUCCEEDED(hr)) hr = c->Clone(copy.Address());
+    if (SUCCEEDED(hr)) hr = projected.QueryFrom(copy.Get());
+    if (SUCCEEDED(hr)) hr = projected->Project(m_spatialReference);
+    if (FAILED(hr)) return hr;
+    source = projected.Get();
+  }
+  local = {c_NaN, c_NaN, c_NaN};
+  source->QueryCoords(&local.X, &local.Y);
+  source->get_Z(&local.Z);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::putref_SpatialReference(ISpatialReference* sr) {
+  for (LONG i = 0; i < Count(); ++i) PointAt(i)->putref_SpatialReference(sr);
+  SetSpatialReferenceOnly(sr);
+  return S_OK;
+}
+
+HRESULT PointCollectionImpl::ProjectEx(ISpatialReference* sr, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double,
+                                       double, LONG) {
+  ComPtr<IUnknown> a, b;
+  if (m_spatialReference) a.QueryFrom(m_spatialReference);
+  if (sr) b.QueryFrom(sr);
+  if (a.Get() == b.Get()) return S_OK;
+  if (!m_spatialReference || !sr) return putref_SpatialReference(sr);
+  if (g_SpatialReferencesAreEqual(m_spatialReference, sr, true, false)) return putref_SpatialReference(sr);
+  // Moving coordinates between systems needs the coordinate systems' projection, which the
+  // points do not offer yet; changing only the reference would mislabel every coordinate.
+  return E_NOTIMPL;
+}
+
+namespace {
+bool UsesPrecision(ISpatialReference2* sr, bool m) {
+  if (!sr) return false;
+  VARIANT_BOOL has = VARIANT_FALSE;
+  if (m)
+    sr->HasMPrecision(&has);
+  else
+    sr->HasXYPrecision(&has);
+  if (!has) return false;
+  ComPtr<IControlPrecision> cp;
+  if (SUCCEEDED(cp.QueryFrom(sr))) {
+    VARIANT_BOOL use = VARIANT_TRUE;
+    cp->get_UsePrecision(&use);
+    if (!use) return false;
+  }
+  return true;
+}
+}  // namespace
+
+HRESULT PointCollectionImpl::SnapToSpatialReference() {
+  if (!UsesPrecision(m_spatialReference, false)) return S_OK;
+  for (LONG i = 0; i < Count(); ++i) {
+    HRESULT hr = PointAt(i)->SnapToSpatialReference();
+    if (FAILED(hr)) return hr;
+  }
+  return GeometriesChanged();
+}
+
+HRESULT PointCollectionImpl::Snap() {
+  if (!UsesPrecision(m_spatialReference, true)) return S_OK;
+  for (LONG i = 0; i < Count(); ++i) {
+    ComPtr<IMSnap> s;
+    if (FAILED(s.QueryFrom(PointAt(i)))) continue;
+    HRESULT hr = s->Snap();
+    if (FAILED(hr)) return hr;
+  }
+  return GeometriesChanged();
+}
+
+}  // namespace KOVA

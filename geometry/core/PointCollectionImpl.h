@@ -1,0 +1,150 @@
+// The shared storage of an ordered set of point objects with one spatial reference and one
+// attribute awareness, and two lazily filled caches (the XY extent, the Z and M extremes).
+// Not a COM object: the multipoint and the surface patches embed it and turn its result
+// codes into error records.
+//
+// Points are held by reference: a point handed in as an object is stored itself (one added
+// reference) and takes the collection's awareness and spatial reference; only operations
+// that take coordinates make new points.
+#pragma once
+
+#include "framework/BaseArray.h"
+#include "geometry/core/PointAttributes.h"
+#include "obcore/wks.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/spatialref.h"
+
+namespace KOVA {
+
+enum geometryInvalWhatEnum { geometryInvalEnvelope = 0, geometryInvalEnvelopeAndLength = 1, geometryInvalAttributes = 2,
+                             geometryInvalAll = 3 };
+
+inline constexpr HRESULT c_IndexOutOfRange = VX_HR(0x80040585);
+inline constexpr HRESULT c_BadCount = VX_HR(0x80040203);
+inline constexpr HRESULT c_NotAPoint = VX_HR(0x80040210);
+inline constexpr HRESULT c_EmptyGeometryError = VX_HR(0x80040202);
+inline constexpr HRESULT c_NotZAwareError = VX_HR(0x80040234);
+inline constexpr HRESULT c_NoZValueError = VX_HR(0x80040244);
+
+class PointCollectionImpl {
+ public:
+  PointCollectionImpl();
+  PointCollectionImpl(LONG count, const WKSPoint* points, double* zs, double* ms, LONG* ids, LONG awareness,
+                      ISpatialReference* sr);
+  PointCollectionImpl(const PointCollectionImpl& other);
+  PointCollectionImpl& operator=(const PointCollectionImpl& other);
+  // The collection becomes a copy (new point objects) of another point collection.
+  HRESULT AssignFrom(IPointCollection* other);
+  ~PointCollectionImpl();
+
+  // ---- Reading ---------------------------------------------------------------------------
+  HRESULT get_SpatialReference(ISpatialReference** sr) const;
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) const;
+  HRESULT get_GeometryCount(LONG* count) const;
+  HRESULT get_Point(LONG index, IPoint** point) const;
+  HRESULT get_Geometry(LONG index, IGeometry** geometry) const;
+  HRESULT QueryPoint(LONG index, IPoint* point) const;
+  HRESULT QueryPoints(LONG index, LONG count, IPoint** points) const;
+  HRESULT GetPoints(LONG index, LONG count, IPoint** points) const;
+  HRESULT QueryGeometries(LONG index, LONG count, IGeometry** geometries) const;
+  HRESULT QueryWKSPoints(LONG index, LONG count, WKSPoint* points) const;
+  HRESULT QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) const;
+  HRESULT QueryWKSPointVA(LONG index, LONG count, _WKSPointVA* points) const;
+  HRESULT get_Centroid(IPoint** centroid) const;
+  HRESULT QueryEnvelope(IEnvelope* envelope);
+  HRESULT CleanGeometry(IGeometry* geometry) const;
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) const;
+  HRESULT get_VertexAttributeAware(LONG attribute, VARIANT_BOOL* aware) const;
+  HRESULT get_AttributeAwareness(LONG* mask) const;
+  HRESULT get_AttributeDefined(LONG* mask) const;
+  HRESULT get_AttributeSimple(LONG* mask);
+  HRESULT get_VertexAttributeSimple(LONG attribute, VARIANT_BOOL* simple);
+  HRESULT get_VertexAttributeMin(LONG attribute, double* value);
+  HRESULT get_VertexAttributeMax(LONG attribute, double* value);
+
+  // ---- Caches ----------------------------------------------------------------------------
+  void InvalThis(geometryInvalWhatEnum what);
+  HRESULT GeometriesChanged();
+  void UpdateEnvelope();
+  void UpdateAttributes();
+  // Imports set the extent they were given; 0 flags leave both caches to the next reader.
+  const WKSEnvelope& CachedEnvelope() const { return m_envelope; }
+
+  // ---- Editing ---------------------------------------------------------------------------
+  HRESULT BasicReplacePoints(REFIID iid, LONG index, LONG insertCount, LONG removeCount, IUnknown** items);
+  HRESULT SetEmpty();
+  HRESULT InsertWKSPoints(LONG index, LONG count, const WKSPoint* points);
+  HRESULT InsertWKSPointZs(LONG index, LONG count, const WKSPointZ* points);
+  HRESULT InsertWKSPointVA(LONG index, LONG count, const _WKSPointVA* points);
+  HRESULT SetWKSPoints(LONG count, const WKSPoint* points);
+  HRESULT SetWKSPointZs(LONG count, const WKSPointZ* points);
+  HRESULT SetWKSPointVA(LONG count, const _WKSPointVA* points);
+  HRESULT InsertPointCollection(LONG index, IPointCollection* points);
+  HRESULT ReplacePointCollection(LONG index, LONG removeCount, IPointCollection* points);
+  HRESULT SetPointCollection(IPointCollection* points);
+  HRESULT InsertGeometryCollection(LONG index, IGeometryCollection* geometries);
+  HRESULT SetGeometryCollection(IGeometryCollection* geometries);
+  HRESULT AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after);
+  HRESULT UpdatePoint(LONG index, IPoint* point);
+  HRESULT Assign(IClone* other);
+
+  HRESULT put_AttributeAwareness(LONG mask);
+  HRESULT put_VertexAttributeAware(LONG attribute, VARIANT_BOOL aware);
+  HRESULT DropAttribute(LONG mask);
+  HRESULT ClearAttributesAndAwareness();
+  HRESULT OffsetVertexAttributes(LONG attribute, double offset);
+  HRESULT MultiplyVertexAttributes(LONG attribute, double factor);
+
+  // ---- Moving and projecting -------------------------------------------------------------
+  HRESULT Move(double dx, double dy);
+  HRESULT MoveVector(ILine* line);
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation);
+  HRESULT Rotate(IPoint* origin, double angle);
+  HRESULT Scale(IPoint* origin, double sx, double sy);
+  virtual HRESULT Move3D(double dx, double dy, double dz);
+  virtual HRESULT MoveVector3D(IVector3D* vector);
+  virtual HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz);
+  virtual HRESULT RotateVector3D(IVector3D* axis, double angle);
+  virtual HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation);
+  HRESULT GetLocalPoint(IPoint* point, WKSPointZ& local) const;
+  HRESULT putref_SpatialReference(ISpatialReference* sr);
+  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                    VARIANT_BOOL densify, double maxSegmentLength, double maxDeviation, LONG hint);
+  HRESULT SnapToSpatialReference();
+  HRESULT Snap();
+
+  // ---- For the owners --------------------------------------------------------------------
+  LONG Count() const { return m_points.count; }
+  LONG Capacity() const { return m_points.capacity; }
+  IPoint* PointAt(LONG index) const { return m_points.data[index]; }
+  LONG Awareness() const { return m_awareness; }
+  ISpatialReference2* SpatialReference() const { return m_spatialReference; }
+  // Keeps the reference as ISpatialReference2 without touching the points.
+  void SetSpatialReferenceOnly(ISpatialReference* sr);
+  // Takes over another collection's points and state; the other is left empty.
+  void Swap(PointCollectionImpl& other);
+  // Appends points the caller has made, taking over their single reference each; they
+  // already carry the collection's awareness and spatial reference. Throws on no memory.
+  void AppendOwned(IPoint* const* points, LONG n);
+
+ private:
+  HRESULT CheckZ3D();
+  HRESULT ApplyToPoints(bool (*op)(IPoint*, void*), void* context);
+  HRESULT CoordinateInsert(LONG index, LONG count, const void* records, int kind);
+  void ReleaseAll();
+
+  ISpatialReference2* m_spatialReference = nullptr;
+  BaseArray<IPoint*> m_points;
+  WKSEnvelope m_envelope;
+  double m_minZ;
+  double m_minM;
+  double m_maxZ;
+  double m_maxM;
+  uint8_t m_flags = 0;  // 1: envelope valid; 2: attributes valid
+  LONG m_awareness = 0;
+  LONG m_definedOrUnaware = 0;
+  LONG m_simple = 0;
+};
+
+}  // namespace KOVA

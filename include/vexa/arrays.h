@@ -1,0 +1,82 @@
+// The typed COM arrays: ordered lists of one element type, persistable to streams and XML.
+// Indexes run from 0; Insert takes -1 or the count to append. Object arrays hold one
+// reference per stored element (the same object may be stored more than once) and hand out
+// a new reference from get_Element. The arrays record no error information.
+//
+// Every interface is a pure abstract class in slot order (QueryInterface, AddRef, Release
+// are slots 0 to 2); LONG is 32-bit, VARIANT_BOOL is -1/0.
+#pragma once
+
+#include "vexa/geometry.h"
+#include "vexa/iids.h"
+#include "vexa/xml.h"
+
+struct IPath;
+struct IRing;
+struct IPolyline;
+struct IPolygon;
+
+// Element interfaces the arrays ask of the objects they read back; the polyline and polygon
+// headers take these identifiers over when they land.
+// {437984BD-4324-4139-8BEC-8AC3D6DAACD4}
+VX_DEFINE_GUID(IID_IPath, 0x437984BD, 0x4324, 0x4139, 0x8B, 0xEC, 0x8A, 0xC3, 0xD6, 0xDA, 0xAC, 0xD4);
+// {04EC655A-F750-4447-AFA7-7907209AEBAE}
+VX_DEFINE_GUID(IID_IRing, 0x04EC655A, 0xF750, 0x4447, 0xAF, 0xA7, 0x79, 0x07, 0x20, 0x9A, 0xEB, 0xAE);
+// {8754F2FE-A5DF-44BA-B557-650EE9FF82C3}
+VX_DEFINE_GUID(IID_IPolyline, 0x8754F2FE, 0xA5DF, 0x44BA, 0xB5, 0x57, 0x65, 0x0E, 0xE9, 0xFF, 0x82, 0xC3);
+// {F9FC1102-3CF2-4197-9D78-6F0049F31084}
+VX_DEFINE_GUID(IID_IPolygon, 0xF9FC1102, 0x3CF2, 0x4197, 0x9D, 0x78, 0x6F, 0x00, 0x49, 0xF3, 0x10, 0x84);
+
+// A pair of indices (left geometry, right geometry) of a relation result.
+struct kovaRelationPair {
+  LONG leftIndex;
+  LONG rightIndex;
+};
+static_assert(sizeof(kovaRelationPair) == 8, "two 32-bit indices");
+
+// Document versions are the values of the core framework's version enumeration (1, 2, 3).
+struct IDocumentVersionSupport : public IUnknown {
+  virtual HRESULT IsSupportedAtVersion(LONG documentVersion, VARIANT_BOOL* supported) = 0;       // 3
+  virtual HRESULT ConvertToSupportedObject(LONG documentVersion, IUnknown** convertedObject) = 0;  // 4
+};
+
+#define VX_DECLARE_OBJECT_ARRAY(Name, Element)                        \
+  struct Name : public IUnknown {                                     \
+    virtual HRESULT get_Count(LONG* count) = 0;                       \
+    virtual HRESULT get_Element(LONG index, Element** element) = 0;   \
+    virtual HRESULT Remove(LONG index) = 0;                           \
+    virtual HRESULT RemoveAll() = 0;                                  \
+    virtual HRESULT Add(Element* element) = 0;                        \
+    virtual HRESULT Insert(LONG index, Element* element) = 0;         \
+  }
+
+VX_DECLARE_OBJECT_ARRAY(IGeometryArray, IGeometry);
+VX_DECLARE_OBJECT_ARRAY(IPointArray, IPoint);
+VX_DECLARE_OBJECT_ARRAY(IPathArray, IPath);
+VX_DECLARE_OBJECT_ARRAY(IRingArray, IRing);
+VX_DECLARE_OBJECT_ARRAY(ISegmentArray, IXMLSerialize);
+VX_DECLARE_OBJECT_ARRAY(ISurfacePatchArray, IXMLSerialize);
+VX_DECLARE_OBJECT_ARRAY(IPolylineArray, IPolyline);
+VX_DECLARE_OBJECT_ARRAY(IPolygonArray, IPolygon);
+#undef VX_DECLARE_OBJECT_ARRAY
+
+// Pairs are copied in and out.
+struct IRelationResultArray : public IUnknown {
+  virtual HRESULT get_Count(LONG* count) = 0;                          // 3
+  virtual HRESULT get_Element(LONG index, kovaRelationPair* pair) = 0;  // 4
+  virtual HRESULT Remove(LONG index) = 0;                              // 5
+  virtual HRESULT RemoveAll() = 0;                                     // 6
+  virtual HRESULT Add(kovaRelationPair* pair) = 0;                     // 7
+  virtual HRESULT Insert(LONG index, kovaRelationPair* pair) = 0;      // 8
+};
+
+VX_INTERFACE_IID(IDocumentVersionSupport, IID_IDocumentVersionSupport);
+VX_INTERFACE_IID(IGeometryArray, IID_IGeometryArray);
+VX_INTERFACE_IID(IPointArray, IID_IPointArray);
+VX_INTERFACE_IID(IPathArray, IID_IPathArray);
+VX_INTERFACE_IID(IRingArray, IID_IRingArray);
+VX_INTERFACE_IID(ISegmentArray, IID_ISegmentArray);
+VX_INTERFACE_IID(ISurfacePatchArray, IID_ISurfacePatchArray);
+VX_INTERFACE_IID(IPolylineArray, IID_IPolylineArray);
+VX_INTERFACE_IID(IPolygonArray, IID_IPolygonArray);
+VX_INTERFACE_IID(IRelationResultArray, IID_IRelationResultArray);
