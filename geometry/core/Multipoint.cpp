@@ -27,7 +27,6 @@ const double c_NaN = NumericConstants::TheNaN;
 
 constexpr HRESULT c_NotMAwareError = VX_HR(0x80040235);
 constexpr HRESULT c_NotIDAwareError = VX_HR(0x80040240);
-constexpr HRESULT c_BothPositions = VX_HR(0x8002000E);
 
 enum : unsigned short {
   c_msgEmptyGeometry = 219,
