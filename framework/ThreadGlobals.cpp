@@ -1,5 +1,6 @@
 #include "framework/ThreadGlobals.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -13,16 +14,18 @@ void (*g_destroyScratchPoint)(KOVA::Point*) = nullptr;
 namespace {
 // The slot index lives in KOVA::s_tlsGlobals; TlsAlloc may answer 0, so whether it is
 // allocated is kept apart.
+// Allocation takes the lock once; afterwards every kernel's read is one atomic load.
 std::mutex s_slotLock;
-bool s_slotAllocated = false;
+std::atomic<bool> s_slotAllocated{false};
 
 DWORD Slot() {
+  if (s_slotAllocated.load(std::memory_order_acquire)) return KOVA::s_tlsGlobals;
   std::lock_guard<std::mutex> guard(s_slotLock);
-  if (!s_slotAllocated) {
+  if (!s_slotAllocated.load(std::memory_order_relaxed)) {
     DWORD index = TlsAlloc();
     if (index == TLS_OUT_OF_INDEXES) throw "No thread-local storage slot is available";
     KOVA::s_tlsGlobals = index;
-    s_slotAllocated = true;
+    s_slotAllocated.store(true, std::memory_order_release);
   }
   return KOVA::s_tlsGlobals;
 }
@@ -40,22 +43,13 @@ ThreadGlobals* GetGlobals() {
 }
 
 ThreadGlobals* PeekGlobals() {
-  DWORD slot;
-  {
-    std::lock_guard<std::mutex> guard(s_slotLock);
-    if (!s_slotAllocated) return nullptr;
-    slot = KOVA::s_tlsGlobals;
-  }
-  return static_cast<ThreadGlobals*>(TlsGetValue(slot));
+  if (!s_slotAllocated.load(std::memory_order_acquire)) return nullptr;
+  return static_cast<ThreadGlobals*>(TlsGetValue(KOVA::s_tlsGlobals));
 }
 
 void DeleteGlobals() {
-  DWORD slot;
-  {
-    std::lock_guard<std::mutex> guard(s_slotLock);
-    if (!s_slotAllocated) return;
-    slot = KOVA::s_tlsGlobals;
-  }
+  if (!s_slotAllocated.load(std::memory_order_acquire)) return;
+  DWORD slot = KOVA::s_tlsGlobals;
   auto* record = static_cast<ThreadGlobals*>(TlsGetValue(slot));
   if (!record) return;
   for (int i = 3; i >= 0; --i)
@@ -66,9 +60,9 @@ void DeleteGlobals() {
 
 void FreeGlobalsSlot() {
   std::lock_guard<std::mutex> guard(s_slotLock);
-  if (!s_slotAllocated) return;
+  if (!s_slotAllocated.load(std::memory_order_relaxed)) return;
+  s_slotAllocated.store(false, std::memory_order_release);
   TlsFree(KOVA::s_tlsGlobals);
-  s_slotAllocated = false;
   KOVA::s_tlsGlobals = 0;
 }
 

@@ -125,10 +125,28 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
   IntersectResult result = 0;
   const WKSPoint u = Sub(b, a);
   const WKSPoint w = Sub(d, c);
-  const double lenAB = Norm(u, 2);
-  const double lenCD = Norm(w, 2);
-  const double tol = ToleranceInForce(0.5 * (lenAB + lenCD) * 1e-10);
+  // Lengths only scale the tolerances: a plain root is enough where it stays finite.
+  double lenAB = std::sqrt(Dot(u, u));
+  double lenCD = std::sqrt(Dot(w, w));
+  if (!std::isfinite(lenAB)) lenAB = Norm(u, 2);
+  if (!std::isfinite(lenCD)) lenCD = Norm(w, 2);
+  const Tolerance thread = ReadTolerance();
+  const double tol = thread.InForce(0.5 * (lenAB + lenCD) * 1e-10);
   const double crossTol = 0.5 * (lenAB + lenCD) * tol;
+
+  const double crossC = Cross(Sub(c, a), u);
+  const double crossD = Cross(u, Sub(d, a));
+  const bool collinear = std::fabs(crossC) <= crossTol && std::fabs(crossD) <= crossTol;
+
+  // Two segments whose extents lie more than the tolerance apart can neither hit each other's
+  // ends nor cross; all that is left to report is whether they lie on one line.
+  if (extensionAB == 0 && extensionCD == 0) {
+    const bool apart = std::fmin(c.X, d.X) - std::fmax(a.X, b.X) > tol ||
+                       std::fmin(a.X, b.X) - std::fmax(c.X, d.X) > tol ||
+                       std::fmin(c.Y, d.Y) - std::fmax(a.Y, b.Y) > tol ||
+                       std::fmin(a.Y, b.Y) - std::fmax(c.Y, d.Y) > tol;
+    if (apart) return collinear ? c_IntersectCollinear : 0;
+  }
 
   WKSPoint localPoint;
   double localAB = 0, localCD = 0;
@@ -141,7 +159,7 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
   int hits = 0;
   bool aMatched = false, bMatched = false;
   LONG location = 0;
-  if (Distance(c, a, b, extensionAB, 0, &location) < tol) {
+  if (Distance(thread, c, a, b, extensionAB, 0, &location) < tol) {
     ++hits;
     sCD = 0;
     if (location & RelationAtStart) {
@@ -151,10 +169,10 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
       sAB = 1;
       bMatched = true;
     } else {
-      sAB = ReturnT(c, a, b, 10);
+      sAB = ReturnT(thread, c, a, b, 10);
     }
   }
-  if (Distance(d, a, b, extensionAB, 0, &location) < tol) {
+  if (Distance(thread, d, a, b, extensionAB, 0, &location) < tol) {
     ++hits;
     sCD = 1;
     if (location & RelationAtStart) {
@@ -164,23 +182,19 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
       sAB = 1;
       bMatched = true;
     } else {
-      sAB = ReturnT(d, a, b, 10);
+      sAB = ReturnT(thread, d, a, b, 10);
     }
   }
-  if (!aMatched && Distance(a, c, d, extensionCD, 0, &location) < tol) {
+  if (!aMatched && Distance(thread, a, c, d, extensionCD, 0, &location) < tol) {
     ++hits;
     sAB = 0;
-    sCD = (location & RelationAtStart) ? 0 : (location & RelationAtEnd) ? 1 : ReturnT(a, c, d, 10);
+    sCD = (location & RelationAtStart) ? 0 : (location & RelationAtEnd) ? 1 : ReturnT(thread, a, c, d, 10);
   }
-  if (!bMatched && Distance(b, c, d, extensionCD, 0, &location) < tol) {
+  if (!bMatched && Distance(thread, b, c, d, extensionCD, 0, &location) < tol) {
     ++hits;
     sAB = 1;
-    sCD = (location & RelationAtStart) ? 0 : (location & RelationAtEnd) ? 1 : ReturnT(b, c, d, 10);
+    sCD = (location & RelationAtStart) ? 0 : (location & RelationAtEnd) ? 1 : ReturnT(thread, b, c, d, 10);
   }
-
-  const double crossC = Cross(Sub(c, a), u);
-  const double crossD = Cross(u, Sub(d, a));
-  const bool collinear = std::fabs(crossC) <= crossTol && std::fabs(crossD) <= crossTol;
 
   if (hits >= 2 && collinear) return result | c_IntersectOverlap | c_IntersectCollinear;
 
@@ -190,9 +204,9 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
       const WKSPoint& endCD = sCD == 0 ? c : d;
       pt = Mul(0.5, Add(endAB, endCD));
     } else if (IsEnd(sAB)) {
-      QueryPointAndDistance(extensionCD, sAB == 0 ? a : b, c, d, false, &pt, nullptr, nullptr, nullptr);
+      QueryPointAndDistance(thread, extensionCD, sAB == 0 ? a : b, c, d, false, &pt, nullptr, nullptr, nullptr);
     } else {
-      QueryPointAndDistance(extensionAB, sCD == 0 ? c : d, a, b, false, &pt, nullptr, nullptr, nullptr);
+      QueryPointAndDistance(thread, extensionAB, sCD == 0 ? c : d, a, b, false, &pt, nullptr, nullptr, nullptr);
     }
     result = IntersectWithCount(result, 1);
   }

@@ -30,6 +30,8 @@ int RootFinders::MonicRealRoots(double a, double b, double tol, double* root) {
 }
 
 int RootFinders::QuadraticRealRoots(double a, double b, double c, double tol, double* roots) {
+  double local[2];
+  if (!roots) roots = local;  // a caller that wants only the count
   const double s = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
   if (s == 0 || std::isnan(s)) return 0;
   // The tolerance is relative to the largest coefficient; the linear solves and the
@@ -48,20 +50,18 @@ int RootFinders::QuadraticRealRoots(double a, double b, double c, double tol, do
   const double D = bs * bs - 4 * as * cs;
   if (D > tol) {
     const double q = -0.5 * (bs + std::copysign(std::sqrt(D), bs));
-    if (roots) {
-      roots[0] = q / as;
-      roots[1] = cs / q;
-    }
+    roots[0] = q / as;
+    roots[1] = cs / q;
     return 2;
   }
-  if (roots) {
-    roots[0] = -0.5 * b / a;
-    roots[1] = b * b - 4 * a * c;
-  }
+  roots[0] = -0.5 * b / a;
+  roots[1] = b * b - 4 * a * c;
   return D < -tol ? 0 : 1;
 }
 
 int RootFinders::CubicRealRoots(double a, double b, double c, double d, double tol, double* roots) {
+  double local[3];
+  if (!roots) roots = local;  // a caller that wants only the count
   const double s = std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)});
   if (s == 0 || std::isnan(s)) return 0;
   if (std::fabs(a / s) <= tol) return QuadraticRealRoots(b, c, d, tol, roots);

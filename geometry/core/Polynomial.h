@@ -21,8 +21,8 @@ class RootFinders {
 
   // a x + b = 0: 1 with the root, 0 without one, -1 when every x solves it (root NaN).
   static int MonicRealRoots(double a, double b, double tol, double* root);
-  // a x^2 + b x + c = 0; room for two roots. Count 0 to 2; with count 0 or 1 from the
-  // discriminant test, roots[1] holds the discriminant.
+  // a x^2 + b x + c = 0; room for two roots (null: the count only). Count 0 to 2; with count
+  // 0 or 1 from the discriminant test, roots[1] holds the discriminant.
   static int QuadraticRealRoots(double a, double b, double c, double tol, double* roots);
   // a x^3 + b x^2 + c x + d = 0; room for three roots, ascending when there are three.
   static int CubicRealRoots(double a, double b, double c, double d, double tol, double* roots);

@@ -19,8 +19,8 @@ using WKS::Sub;
 namespace {
 
 // L1 distance of a point to a segment (no extension).
-inline double SegDistance(const WKSPoint& p, const WKSPoint& a, const WKSPoint& b) {
-  return Vector2D::Distance(p, a, b, 0, 0, nullptr);
+inline double SegDistance(const Vector2D::Tolerance& tol, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b) {
+  return Vector2D::Distance(tol, p, a, b, 0, 0, nullptr);
 }
 
 // A segment whose ends share an X within tolerance; an exactly vertical one is vertical even
@@ -39,34 +39,35 @@ struct AnglePoint {
 
 SegmentOrderEnum Vector2D::CompareYMonotonicSegments(WKSPoint P, WKSPoint Q, WKSPoint R, WKSPoint S, bool* flag) {
   if (flag) *flag = false;
-  const double tol = RawTolerance();
+  const Tolerance thread = ReadTolerance();
+  const double tol = thread.value;
   const bool pAtS = Norm(Sub(P, S), 0) <= tol;
   const bool firstVertical = IsVertical(P, Q, tol);
   const bool secondVertical = IsVertical(R, S, tol);
 
   if (!firstVertical && !secondVertical) {
     if (pAtS) return SegmentStartsAtEnd;
-    if (SegDistance(P, R, S) > tol && SegDistance(R, P, Q) > tol)
-      return P.Y <= get_YAtX(R, S, P) ? SegmentBelow : SegmentAbove;
-    if (SegDistance(Q, R, S) > tol && SegDistance(S, P, Q) > tol) {
-      const double y = get_YAtX(R, S, Q);
+    if (SegDistance(thread, P, R, S) > tol && SegDistance(thread, R, P, Q) > tol)
+      return P.Y <= get_YAtX(thread, R, S, P) ? SegmentBelow : SegmentAbove;
+    if (SegDistance(thread, Q, R, S) > tol && SegDistance(thread, S, P, Q) > tol) {
+      const double y = get_YAtX(thread, R, S, Q);
       if (Q.Y > y) return SegmentAbove;
       if (Q.Y < y) return SegmentBelow;
     }
     return SegmentUndecided;
   }
   if (!firstVertical) {
-    const double dP = SegDistance(P, R, S);
-    const double dQ = SegDistance(Q, R, S);
+    const double dP = SegDistance(thread, P, R, S);
+    const double dQ = SegDistance(thread, Q, R, S);
     if (dP <= tol && dQ > tol && pAtS) return SegmentStartsAtEnd;
     if (dP > tol || dQ > tol) return SegmentBelow;
     return SegmentUndecided;
   }
   if (!secondVertical) {
-    const double y = get_YAtX(R, S, P);
-    if (SegDistance(P, R, S) > tol) return P.Y >= y ? SegmentAbove : SegmentBelow;
-    const double dQ = SegDistance(Q, R, S);
-    const double dS = SegDistance(S, P, Q);
+    const double y = get_YAtX(thread, R, S, P);
+    if (SegDistance(thread, P, R, S) > tol) return P.Y >= y ? SegmentAbove : SegmentBelow;
+    const double dQ = SegDistance(thread, Q, R, S);
+    const double dS = SegDistance(thread, S, P, Q);
     if (dS <= tol && dQ > tol && pAtS) return SegmentStartsAtEnd;
     if (dQ <= tol || dS <= tol) return SegmentUndecided;
     return Q.Y > y ? SegmentAbove : SegmentBelow;
@@ -77,7 +78,11 @@ SegmentOrderEnum Vector2D::CompareYMonotonicSegments(WKSPoint P, WKSPoint Q, WKS
 }
 
 double Vector2D::get_YAtX(const WKSPoint& a, const WKSPoint& b, const WKSPoint& p) {
-  const double tol = RawTolerance();
+  return get_YAtX(ReadTolerance(), a, b, p);
+}
+
+double Vector2D::get_YAtX(const Tolerance& tolerance, const WKSPoint& a, const WKSPoint& b, const WKSPoint& p) {
+  const double tol = tolerance.value;
   const double dx = b.X - a.X;
   const double dy = b.Y - a.Y;
   // A vertical line has no single Y; exactly vertical counts even without a tolerance.
@@ -104,9 +109,10 @@ LONG Vector2D::ReturnTurnDirection(const WKSPoint& a, const WKSPoint& b, const W
 
 bool Vector2D::PointsOnBothSides(const WKSPoint& a, const WKSPoint& b, LONG n, const WKSPoint* points) {
   if (n <= 0 || !points) return false;
+  const Tolerance tol = ReadTolerance();
   bool left = false, right = false;
   for (LONG i = 0; i < n; ++i) {
-    const ULONG r = FindRelation(points[i], a, b, RelationSideOnly, false);
+    const ULONG r = FindRelation(tol, points[i], a, b, RelationSideOnly, false);
     if (r & RelationOnLine) return true;
     if (r & RelationLeft) left = true;
     if (r & RelationRight) right = true;
@@ -123,11 +129,12 @@ bool Vector2D::PointsOnBothSides(const WKSPoint& a, const WKSPoint& b, const WKS
 void Vector2D::FindPointLineDeviation(const WKSPoint& a, const WKSPoint& b, LONG n, const WKSPoint* points,
                                       double* maxLeft, double* maxRight, double* minLeft, double* minRight) {
   const double inf = NumericConstants::TheInfinity;
+  const Tolerance tol = ReadTolerance();
   double maxL = 0, maxR = 0, minL = inf, minR = inf;
   for (LONG i = 0; points && i < n; ++i) {
     double dSq = 0;
-    QueryPointAndDistance(10, points[i], a, b, true, nullptr, &dSq, nullptr, nullptr);
-    const ULONG side = FindRelation(points[i], a, b, RelationSideOnly, false);
+    QueryPointAndDistance(tol, 10, points[i], a, b, true, nullptr, &dSq, nullptr, nullptr);
+    const ULONG side = FindRelation(tol, points[i], a, b, RelationSideOnly, false);
     if (side & RelationLeft) {
       if (dSq > maxL) maxL = dSq;
       if (dSq < minL) minL = dSq;

@@ -29,6 +29,11 @@ double Vector2D::ToleranceInForce(double fallback) {
 
 double Vector2D::RawTolerance() { return GetGlobals()->xyTolerance; }
 
+Vector2D::Tolerance Vector2D::ReadTolerance() {
+  const ThreadGlobals* g = GetGlobals();
+  return {g->xyTolerance, g->xyToleranceSet};
+}
+
 void WKSTriangleZ::QueryWKSEnvelopeZ(WKSEnvelopeZ* e) const {
   if (!e) return;
   const WKSPointZ& a = corners[0];
@@ -45,6 +50,12 @@ void WKSTriangleZ::QueryWKSEnvelopeZ(WKSEnvelopeZ* e) const {
 void Vector2D::QueryPointAndDistance(ULONG extension, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
                                      bool asRatio, WKSPoint* nearest, double* distanceSquared, double* along,
                                      bool* rightSide) {
+  QueryPointAndDistance(ReadTolerance(), extension, p, a, b, asRatio, nearest, distanceSquared, along, rightSide);
+}
+
+void Vector2D::QueryPointAndDistance(const Tolerance& tolerance, ULONG extension, const WKSPoint& p,
+                                     const WKSPoint& a, const WKSPoint& b, bool asRatio, WKSPoint* nearest,
+                                     double* distanceSquared, double* along, bool* rightSide) {
   const WKSPoint ab = Sub(b, a);
   const double dot = Dot(Sub(p, a), ab);
   const double lenSq = Dot(ab, ab);
@@ -61,7 +72,7 @@ void Vector2D::QueryPointAndDistance(ULONG extension, const WKSPoint& p, const W
     t = 1;
     n = b;
   } else {
-    const double tol = ToleranceInForce(std::sqrt(lenSq) / c_SULimit64);
+    const double tol = tolerance.inForce ? tolerance.value : std::sqrt(lenSq) / c_SULimit64;
     t = dot / lenSq;
     n = Add(Mul(1 - t, a), Mul(t, b));
     // Snap to an end within tolerance so callers can compare ends exactly.
@@ -100,7 +111,12 @@ WKSPoint Vector2D::QueryPoint(const WKSPoint& a, const WKSPoint& b, ULONG extens
 }
 
 double Vector2D::ReturnT(const WKSPoint& p, const WKSPoint& a, const WKSPoint& b, ULONG extension) {
-  const double tol = RawTolerance();
+  return ReturnT(ReadTolerance(), p, a, b, extension);
+}
+
+double Vector2D::ReturnT(const Tolerance& tolerance, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
+                         ULONG extension) {
+  const double tol = tolerance.value;
   const double len = Norm(Sub(b, a), 0);
   // A degenerate line has no direction: without this guard a line of length 0 with no
   // tolerance in force would divide 0 by 0.
@@ -145,12 +161,17 @@ void Vector2D::QueryNormal(const WKSPoint& a, const WKSPoint& b, ULONG extension
 
 double Vector2D::Distance(const WKSPoint& p, const WKSPoint& a, const WKSPoint& b, ULONG extension, LONG metric,
                           LONG* location) {
-  const double tol = ToleranceInForce(0);
+  return Distance(ReadTolerance(), p, a, b, extension, metric, location);
+}
+
+double Vector2D::Distance(const Tolerance& tolerance, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
+                          ULONG extension, LONG metric, LONG* location) {
+  const double tol = tolerance.InForce(0);
   WKSPoint n;
   double dSq = 0, t = 0;
   bool right = false;
   if (location) {
-    QueryPointAndDistance(extension, p, a, b, true, &n, &dSq, &t, &right);
+    QueryPointAndDistance(tolerance, extension, p, a, b, true, &n, &dSq, &t, &right);
     const double len = Norm(Sub(a, b), metric);
     if (len > tol || std::isnan(len)) {
       LONG code = tol * tol >= dSq ? RelationOnLine : (right ? RelationRight : RelationLeft);
@@ -169,13 +190,18 @@ double Vector2D::Distance(const WKSPoint& p, const WKSPoint& a, const WKSPoint& 
       *location = tol * tol >= dSq ? RelationDegenerate + RelationOnLine : RelationDegenerate;
     }
   } else {
-    QueryPointAndDistance(extension, p, a, b, true, &n, nullptr, nullptr, nullptr);
+    QueryPointAndDistance(tolerance, extension, p, a, b, true, &n, nullptr, nullptr, nullptr);
   }
   return Norm(Sub(n, p), metric);
 }
 
 ULONG Vector2D::FindRelation(const WKSPoint& p, const WKSPoint& a, const WKSPoint& b, RelationQueryEnum query,
                              bool onLine) {
+  return FindRelation(ReadTolerance(), p, a, b, query, onLine);
+}
+
+ULONG Vector2D::FindRelation(const Tolerance& tolerance, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
+                             RelationQueryEnum query, bool onLine) {
   ULONG r = onLine ? RelationOnLine : 0;
   const bool wantSide = !onLine && (query == RelationSideAndPosition || query == RelationSideOnly);
   const bool wantPosition = query == RelationSideAndPosition || query == RelationPositionOnly;
@@ -187,7 +213,7 @@ ULONG Vector2D::FindRelation(const WKSPoint& p, const WKSPoint& a, const WKSPoin
   double t = 0, dist = 0;
   bool side = false;
   const WKSPoint q = WKS::ProjectedPoint(p, a, b, 3, &t, &side, &dist);
-  const double tol = RawTolerance();
+  const double tol = tolerance.value;
   if (wantSide) r |= dist <= tol ? RelationOnLine : (side ? RelationRight : RelationLeft);
   if (wantPosition) {
     const double dA = Norm(Sub(q, a), 0);

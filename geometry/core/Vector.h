@@ -1,6 +1,6 @@
 // The planar kernel for straight segments given by two WKSPoint end points. Every operation
-// is a static function of its arguments and of the calling thread's XY tolerance; nothing
-// allocates except the two sorts that outgrow their stack buffers.
+// is a static function of its arguments and of the calling thread's XY tolerance; only
+// ProperlyConvex allocates, and only beyond five points.
 //
 // Conventions shared by every operation:
 // - A line is the directed segment a -> b, parameter t 0 at a and 1 at b.
@@ -210,6 +210,27 @@ class Vector2D {
   // The thread's XY tolerance read the two ways the kernel uses.
   static double ToleranceInForce(double fallback);
   static double RawTolerance();
+
+  // The thread's XY tolerance read once. Kernels that make many inner calls (intersection,
+  // sweep order) pass it down to the overloads below instead of reading the thread's record
+  // in every one of them; the overloads answer exactly as the plain forms do.
+  struct Tolerance {
+    double value;  // the raw tolerance
+    bool inForce;
+    double InForce(double fallback) const { return inForce ? value : fallback; }
+  };
+  static Tolerance ReadTolerance();
+
+  static void QueryPointAndDistance(const Tolerance& tol, ULONG extension, const WKSPoint& p, const WKSPoint& a,
+                                    const WKSPoint& b, bool asRatio, WKSPoint* nearest, double* distanceSquared,
+                                    double* along, bool* rightSide);
+  static double ReturnT(const Tolerance& tol, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
+                        ULONG extension);
+  static double Distance(const Tolerance& tol, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
+                         ULONG extension, LONG metric, LONG* location);
+  static ULONG FindRelation(const Tolerance& tol, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
+                            RelationQueryEnum query, bool onLine);
+  static double get_YAtX(const Tolerance& tol, const WKSPoint& a, const WKSPoint& b, const WKSPoint& p);
 };
 
 }  // namespace KOVA

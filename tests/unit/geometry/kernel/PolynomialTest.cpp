@@ -88,7 +88,12 @@ TEST(RootFindersTest, CubicRoots) {
     ASSERT_EQ(RootFinders::CubicRealRoots(c.a, c.b, c.c, c.d, c.tol, roots), c.count);
     for (int i = 0; i < c.count; ++i) EXPECT_NEAR(roots[i], c.roots[i], 1e-7 * std::max(1.0, std::fabs(c.roots[i])));
   }
+  // Without room for roots only the count comes back, in every branch.
   EXPECT_EQ(RootFinders::CubicRealRoots(0, 0, 0, 0, 1e-9, nullptr), 0);
+  EXPECT_EQ(RootFinders::CubicRealRoots(1, -6, 11, -6, 1e-9, nullptr), 3);
+  EXPECT_EQ(RootFinders::CubicRealRoots(1, -3, 2, 0, 1e-9, nullptr), 3);
+  EXPECT_EQ(RootFinders::QuadraticRealRoots(0, 2, -4, 1e-12, nullptr), 1);
+  EXPECT_EQ(RootFinders::QuadraticRealRoots(1, 2, 1, 1e-12, nullptr), 1);
 }
 
 // Double roots put the arccosine argument at +-1; whatever rounding does there, the roots

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kPi = NumericConstants::Pi;
 
-class VectorTest : public kernel_test::KernelTest {};
+class Vector2DTest : public kernel_test::KernelTest {};
 
 struct NearestCase {
   const char* name;
@@ -26,7 +26,7 @@ struct NearestCase {
   bool right;
 };
 
-TEST_F(VectorTest, QueryPointAndDistanceChoosesAndSnapsTheNearestPoint) {
+TEST_F(Vector2DTest, QueryPointAndDistanceChoosesAndSnapsTheNearestPoint) {
   const double big = 1e15;
   const NearestCase cases[] = {
       {"degenerate line", kNone, 0, {4, 5}, {1, 1}, {1, 1}, {1, 1}, 0, 25, false},
@@ -53,7 +53,7 @@ TEST_F(VectorTest, QueryPointAndDistanceChoosesAndSnapsTheNearestPoint) {
   }
 }
 
-TEST_F(VectorTest, QueryPointAndDistanceWithoutToleranceKeepsAPointJustBeyondTheEnd) {
+TEST_F(Vector2DTest, QueryPointAndDistanceWithoutToleranceKeepsAPointJustBeyondTheEnd) {
   double t = 0, along = 0;
   Vector2D::QueryPointAndDistance(12, {1 + 1e-12, 0}, {0, 0}, {1, 0}, true, nullptr, nullptr, &t, nullptr);
   EXPECT_GT(t, 1);
@@ -71,7 +71,7 @@ struct AtCase {
   WKSPoint expected;  // NaN: empty
 };
 
-TEST_F(VectorTest, QueryPointClampsSnapsAndRefusesDegenerateDistances) {
+TEST_F(Vector2DTest, QueryPointClampsSnapsAndRefusesDegenerateDistances) {
   const AtCase cases[] = {
       {"ratio just short of 1 gives b exactly", {0, 0}, {3, 7}, 0, 1 - 5e-11, true, {3, 7}},
       {"ratio", {0, 0}, {2, 0}, 0, 0.25, true, {0.5, 0}},
@@ -104,7 +104,7 @@ struct TCase {
   double t;
 };
 
-TEST_F(VectorTest, ReturnTSnapsToTheEndsAndUsesTheDominantCoordinate) {
+TEST_F(Vector2DTest, ReturnTSnapsToTheEndsAndUsesTheDominantCoordinate) {
   const TCase cases[] = {
       {"beyond b, no extension", 1e-6, {3, 0}, {0, 0}, {2, 0}, 0, 1},
       {"beyond b, extended", 1e-6, {3, 0}, {0, 0}, {2, 0}, 4, 1.5},
@@ -123,7 +123,7 @@ TEST_F(VectorTest, ReturnTSnapsToTheEndsAndUsesTheDominantCoordinate) {
   }
 }
 
-TEST_F(VectorTest, TangentAndNormalStartOnTheLineWithAnAbsoluteLength) {
+TEST_F(Vector2DTest, TangentAndNormalStartOnTheLineWithAnAbsoluteLength) {
   const WKSPoint a{0, 0}, b{4, 0};
   WKSPoint from{}, to{};
   Vector2D::QueryTangent(a, b, 0, 0.5, true, 2, &from, &to);
@@ -162,7 +162,7 @@ struct LocationCase {
   double distance;
 };
 
-TEST_F(VectorTest, DistanceReportsSideAndPositionCodes) {
+TEST_F(Vector2DTest, DistanceReportsSideAndPositionCodes) {
   const LocationCase cases[] = {
       {"on the line, within", 1e-6, {1, 0}, {0, 0}, {2, 0}, 0, 2, 1 + 8, 0},
       {"left, within", 1e-6, {1, 1}, {0, 0}, {2, 0}, 0, 2, 2 + 8, 1},
@@ -195,7 +195,7 @@ struct RelationCase {
   ULONG relation;
 };
 
-TEST_F(VectorTest, FindRelationReportsSidePositionAndDegenerateLines) {
+TEST_F(Vector2DTest, FindRelationReportsSidePositionAndDegenerateLines) {
   const WKSPoint o{0, 0}, e{2, 0};
   const RelationCase cases[] = {
       {"degenerate line, p on it", 1e-6, {1, 1}, {1, 1}, {1, 1}, KOVA::RelationSideAndPosition, false, 265},
@@ -218,7 +218,7 @@ TEST_F(VectorTest, FindRelationReportsSidePositionAndDegenerateLines) {
   }
 }
 
-TEST_F(VectorTest, OffsetNormalFromPointMovesTowardTheLineUnlessTheSignIsKept) {
+TEST_F(Vector2DTest, OffsetNormalFromPointMovesTowardTheLineUnlessTheSignIsKept) {
   SetTolerance(1e-6);
   const WKSPoint a{0, 0}, b{2, 0};
   EXPECT_POINT_EQ(Vector2D::OffsetNormalFromPoint(a, b, {1, 1}, 0.5, false), 1, 0.5);
@@ -237,7 +237,7 @@ struct BisectorCase {
   double angleDegrees;  // direction of the result from the vertex at the origin
 };
 
-TEST_F(VectorTest, AngleBisectorLiesInTheChosenAngle) {
+TEST_F(Vector2DTest, AngleBisectorLiesInTheChosenAngle) {
   const BisectorCase cases[] = {
       {"b 90 clockwise of a, swept angle", {1, 0}, {0, -1}, false, 135},
       {"b 90 clockwise of a, smaller angle", {1, 0}, {0, -1}, true, -45},
@@ -257,7 +257,7 @@ TEST_F(VectorTest, AngleBisectorLiesInTheChosenAngle) {
   EXPECT_TRUE(IsEmptyPoint(Vector2D::ConstructAngleBisector({0.4, 0}, {0, 0}, {0, 3}, 1, true)));
 }
 
-TEST_F(VectorTest, PerpendicularBisector) {
+TEST_F(Vector2DTest, PerpendicularBisector) {
   WKSPoint from{}, to{};
   Vector2D::ConstructPerpBisector({0, 0}, {2, 0}, 2, false, &from, &to);
   EXPECT_POINT_EQ(from, 1, 0);
@@ -290,7 +290,7 @@ TEST_F(VectorTest, PerpendicularBisector) {
   }
 }
 
-TEST_F(VectorTest, ReflectionDeflectionAndLineEquations) {
+TEST_F(Vector2DTest, ReflectionDeflectionAndLineEquations) {
   SetTolerance(1e-9);
   struct {
     WKSPoint a, b, p, expected;
@@ -320,7 +320,7 @@ TEST_F(VectorTest, ReflectionDeflectionAndLineEquations) {
   EXPECT_POINT_EQ(x, 7, 7);
 }
 
-TEST_F(VectorTest, AnglesAreSignedOrWrapped) {
+TEST_F(Vector2DTest, AnglesAreSignedOrWrapped) {
   const WKSPoint v{0, 0}, a{1, 0};
   EXPECT_DOUBLE_EQ(Vector2D::Angle(a, v, {0, 1}), kPi / 2);
   EXPECT_DOUBLE_EQ(Vector2D::Angle(a, v, {0, -1}), -kPi / 2);
@@ -331,7 +331,7 @@ TEST_F(VectorTest, AnglesAreSignedOrWrapped) {
   EXPECT_EQ(Vector2D::Angle(a, v, a, true), 0);
 }
 
-TEST_F(VectorTest, TriangleZEnvelope) {
+TEST_F(Vector2DTest, TriangleZEnvelope) {
   const WKSPointZ pts[4] = {{9, 9, 9}, {1, 5, -2}, {4, -1, 3}, {2, 2, 8}};
   KOVA::WKSTriangleZ t(pts, 1);
   WKSEnvelopeZ e{};
@@ -347,7 +347,7 @@ TEST_F(VectorTest, TriangleZEnvelope) {
 
 // The kernel reads the calling thread's tolerance: two threads with different tolerances get
 // their own answers from the same call at the same time.
-TEST_F(VectorTest, EachThreadReadsItsOwnTolerance) {
+TEST_F(Vector2DTest, EachThreadReadsItsOwnTolerance) {
   auto run = [](double tolerance, ULONG* out) {
     ThreadGlobals* g = GetGlobals();
     g->xyTolerance = tolerance;
