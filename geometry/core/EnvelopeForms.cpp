@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ShapeBuffer.h"
+#include "geometry/core/Vector.h"
 #include "geometry/core/WKSOps.h"
 #include "obcore/obcore.h"
 #include "vexa/clsid.h"
@@ -81,6 +83,29 @@ LONG ShapeSizeFor(LONG awareness, bool empty) {
 void WriteBlock(Shape::Writer& w, double lo, double hi, LONG flags) {
   const double v[7] = {lo, hi, lo, hi, lo, hi, lo};
   for (double d : v) w.WriteCoordinate(d, flags);
+}
+
+// The hit part types the envelope reads.
+constexpr LONG kovaPartVertex = 1, kovaPartBoundary = 4, kovaPartMidpoint = 8, kovaPartCentroid = 32;
+
+// The side of the ring (0 left, 1 top, 2 right, 3 bottom, the order of the ring's segments
+// from the lower-left corner) at a distance along the boundary; a corner belongs to the side
+// that starts there, as a segment owns its from-point.
+LONG SideAt(const WKSEnvelope& box, double along) {
+  const double w = box.XMax - box.XMin, h = box.YMax - box.YMin;
+  if (!(along >= 0)) return -1;
+  if (along < h) return 0;
+  if (along < h + w) return 1;
+  if (along < 2 * h + w) return 2;
+  if (along <= 2 * (h + w)) return w == 0 && h == 0 ? 0 : 3;
+  return -1;
+}
+
+// v clamped into [lo, hi]; NaN when any of them is NaN, so an undefined range gives an
+// undefined coordinate instead of the query's own.
+double ClampToRange(double v, double lo, double hi) {
+  if (std::isnan(v) || std::isnan(lo) || std::isnan(hi)) return NumericConstants::TheNaN;
+  return v < lo ? lo : (v > hi ? hi : v);
 }
 
 }  // namespace
@@ -283,12 +308,20 @@ HRESULT Envelope::ImportFromWkb(LONG* size, BYTE* buffer) {
   }
   if (header[0] != 3 || header[1] != 1 || header[2] != 5)
     return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
+  // The extent of the defined points; NaN points are skipped, so the comparisons see none.
   WKSEnvelope box = WKS::EmptyEnvelope();
+  bool any = false;
   for (const WKSPoint& p : ring) {
     if (std::isnan(p.X) || std::isnan(p.Y)) continue;
-    box = WKS::IsEmpty(box) ? WKSEnvelope{p.X, p.Y, p.X, p.Y}
-                            : WKSEnvelope{std::fmin(box.XMin, p.X), std::fmin(box.YMin, p.Y),
-                                          std::fmax(box.XMax, p.X), std::fmax(box.YMax, p.Y)};
+    if (!any) {
+      box = {p.X, p.Y, p.X, p.Y};
+      any = true;
+      continue;
+    }
+    if (p.X < box.XMin) box.XMin = p.X;
+    if (p.Y < box.YMin) box.YMin = p.Y;
+    if (p.X > box.XMax) box.XMax = p.X;
+    if (p.Y > box.YMax) box.YMax = p.Y;
   }
   m_box = box;
   *size = c_WkbSize;
@@ -629,10 +662,15 @@ HRESULT Envelope::QueryNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoin
   double x = c_NaN, y = c_NaN, z = c_NaN;
   query->QueryCoords(&x, &y);
   query->get_Z(&z);
-  // Each coordinate clamped into the box's range on its axis.
-  auto clamp = [](double v, double lo, double hi) { return std::fmin(std::fmax(v, lo), hi); };
-  nearest->PutCoords(clamp(x, m_box.XMin, m_box.XMax), clamp(y, m_box.YMin, m_box.YMax));
-  nearest->put_Z(clamp(z, m_minMax[0].z, m_minMax[1].z));
+  // An empty box or query has no nearest point: the result stays empty rather than taking
+  // the query's or a corner's coordinates.
+  WKSEnvelope box = m_box;
+  WKS::Normalize(box);
+  if (WKS::IsEmpty(box) || std::isnan(x) || std::isnan(y)) return S_OK;
+  double zmin = m_minMax[0].z, zmax = m_minMax[1].z;
+  if (zmin > zmax) std::swap(zmin, zmax);
+  nearest->PutCoords(ClampToRange(x, box.XMin, box.XMax), ClampToRange(y, box.YMin, box.YMax));
+  nearest->put_Z(ClampToRange(z, zmin, zmax));
   return S_OK;
 }
 
@@ -670,47 +708,31 @@ HRESULT Envelope::HitTest(IPoint* query, double searchRadius, LONG partType, IPo
   WKSPoint best{c_NaN, c_NaN};
   double bestD2 = c_NaN;
 
-  if (partType & 4) {
-    WKSPoint q{qx, qy};
-    WKSPoint p = WKS::IsEmpty(q) ? q : WKSPoint{};
-    if (!WKS::IsEmpty(q)) {
-      bool inside = qx > m_box.XMin && qx < m_box.XMax && qy > m_box.YMin && qy < m_box.YMax;
-      if (!inside) {
-        p = {std::fmin(std::fmax(qx, m_box.XMin), m_box.XMax), std::fmin(std::fmax(qy, m_box.YMin), m_box.YMax)};
-      } else {
-        double d[4] = {qx - m_box.XMin, m_box.YMax - qy, m_box.XMax - qx, qy - m_box.YMin};
-        int side = 0;
-        for (int i = 1; i < 4; ++i)
-          if (d[i] < d[side]) side = i;
-        p = side == 0 ? WKSPoint{m_box.XMin, qy}
-                      : side == 1 ? WKSPoint{qx, m_box.YMax} : side == 2 ? WKSPoint{m_box.XMax, qy} : WKSPoint{qx, m_box.YMin};
-      }
-      if (d2(p) < limit) {
-        found = true;
-        best = p;
-        bestD2 = d2(p);
-        // The side of the ring the point lies on: 0 left, 1 top, 2 right, 3 bottom.
-        LONG side = -1;
-        if (p.X == m_box.XMin) side = 0;
-        else if (p.Y == m_box.YMax) side = 1;
-        else if (p.X == m_box.XMax) side = 2;
-        else if (p.Y == m_box.YMin) side = 3;
-        if (hitSegmentIndex && side >= 0) *hitSegmentIndex = side;
-      }
+  if (partType & kovaPartBoundary) {
+    // The boundary helpers want XMin <= XMax; a box left inverted by the coordinate setters
+    // has the same boundary.
+    WKSEnvelope box = m_box;
+    WKS::Normalize(box);
+    WKSPoint p{qx, qy};
+    Envelope2D::ProjectToBoundary(box, p);
+    double d = d2(p);
+    if (d < limit) {
+      found = true;
+      best = p;
+      bestD2 = d;
+      LONG side = SideAt(box, Envelope2D::BoundaryDistance(box, p));
+      if (hitSegmentIndex && side >= 0) *hitSegmentIndex = side;
     }
-  } else if (partType & (1 | 8)) {
+  } else if (partType & (kovaPartVertex | kovaPartMidpoint)) {
     WKSPoint c = WKS::Center(m_box);
     WKSPoint candidates[4];
-    if (partType & 8) {
+    if (partType & kovaPartMidpoint) {
       candidates[0] = {c.X, m_box.YMin};
       candidates[1] = {m_box.XMin, c.Y};
       candidates[2] = {c.X, m_box.YMax};
       candidates[3] = {m_box.XMax, c.Y};
     } else {
-      candidates[0] = {m_box.XMin, m_box.YMin};
-      candidates[1] = {m_box.XMin, m_box.YMax};
-      candidates[2] = {m_box.XMax, m_box.YMax};
-      candidates[3] = {m_box.XMax, m_box.YMin};
+      for (int i = 0; i < 4; ++i) candidates[i] = Envelope2D::Corner(m_box, i);
     }
     for (LONG i = 0; i < 4; ++i) {
       double d = d2(candidates[i]);
@@ -720,7 +742,7 @@ HRESULT Envelope::HitTest(IPoint* query, double searchRadius, LONG partType, IPo
       best = candidates[i];
       if (hitSegmentIndex) *hitSegmentIndex = i;
     }
-  } else if (partType & 32) {
+  } else if (partType & kovaPartCentroid) {
     WKSPoint c = WKS::Center(m_box);
     if (d2(c) < limit) {
       found = true;

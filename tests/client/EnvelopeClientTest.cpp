@@ -1,6 +1,8 @@
 // The envelope as a client sees it: created by class identifier, used through its
 // interfaces' slots, its errors, shape buffer and stream form.
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,6 +164,262 @@ TEST_F(EnvelopeClient, ShapeBufferAndStreamRoundTrip) {
   c->Release();
   a->Release();
   b->Release();
+}
+
+
+// The error record of the last failure: its interface and whether it has a text.
+struct Record {
+  GUID iid = GUID_NULL;
+  std::wstring source, description;
+};
+Record LastRecord() {
+  Record r;
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return r;
+  BSTR source = nullptr, description = nullptr;
+  info->GetGUID(&r.iid);
+  info->GetSource(&source);
+  info->GetDescription(&description);
+  if (source) r.source = source;
+  if (description) r.description = description;
+  SysFreeString(source);
+  SysFreeString(description);
+  info->Release();
+  return r;
+}
+
+template <class I>
+I* As(IUnknown* o, REFIID iid) {
+  I* p = nullptr;
+  EXPECT_EQ(o->QueryInterface(iid, reinterpret_cast<void**>(&p)), S_OK);
+  return p;
+}
+
+// Calls f on the envelope's interface I.
+template <class I>
+HRESULT Through(IEnvelope* e, REFIID iid, HRESULT (*f)(I*)) {
+  I* p = As<I>(e, iid);
+  HRESULT hr = f(p);
+  p->Release();
+  return hr;
+}
+
+TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
+  VX_NEW_ENVELOPE(e);
+  IArea* area = As<IArea>(e, IID_IArea);
+  ITransform2D* t2 = As<ITransform2D>(e, IID_ITransform2D);
+  IZAware* za = As<IZAware>(e, IID_IZAware);
+  IMAware* ma = As<IMAware>(e, IID_IMAware);
+  IAttributeAwareness* aa = As<IAttributeAwareness>(e, IID_IAttributeAwareness);
+  IEnvelope3D* e3 = As<IEnvelope3D>(e, IID_IEnvelope3D);
+  IProximityOperator3D* p3 = As<IProximityOperator3D>(e, IID_IProximityOperator3D);
+  VX_NEW_ENVELOPE(other);
+  other->PutCoords(0, 0, 1, 1);
+  double v = 0;
+  IPoint* point = nullptr;
+  struct Case {
+    const char* what;
+    HRESULT hr;
+    const IID* iid;
+  };
+  // A new envelope: empty, aware of nothing.
+  const Case cases[] = {
+      {"get_Width", e->get_Width(&v), &IID_IEnvelope},
+      {"put_Height", e->put_Height(2), &IID_IEnvelope},
+      {"Offset", e->Offset(1, 1), &IID_IEnvelope},
+      {"Expand", e->Expand(1, 1, VARIANT_FALSE), &IID_IEnvelope},
+      {"get_Area", area->get_Area(&v), &IID_IArea},
+      {"get_Centroid", area->get_Centroid(&point), &IID_IArea},
+      {"Move", t2->Move(1, 1), &IID_ITransform2D},
+      {"get_Depth", e->get_Depth(&v), &IID_IEnvelope},
+      {"OffsetM", e->OffsetM(1), &IID_IEnvelope},
+      {"DropZs", za->DropZs(), &IID_IZAware},
+      {"DropMs", ma->DropMs(), &IID_IMAware},
+      {"put_AttributeAwareness", aa->put_AttributeAwareness(0x100), &IID_IAttributeAwareness},
+      {"Union3D", e3->Union3D(other), &IID_IEnvelope3D},
+      {"ReturnDistance3D", p3->ReturnDistance3D(nullptr, &v), &IID_IProximityOperator3D},
+  };
+  const HRESULT expected[] = {VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202),
+                              VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040234),
+                              VX_HR(0x80040235), VX_HR(0x80040234), VX_HR(0x80040235), E_INVALIDARG,
+                              VX_HR(0x80040234), VX_HR(0x80040234)};
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].hr, expected[i]) << cases[i].what;
+  // Each failure again, one at a time, to read its record.
+  struct Again {
+    const char* what;
+    HRESULT (*call)(IEnvelope*);
+    const IID* iid;
+  };
+  const Again again[] = {
+      {"get_Width", [](IEnvelope* x) { double d; return x->get_Width(&d); }, &IID_IEnvelope},
+      {"get_Area", [](IEnvelope* x) { return Through<IArea>(x, IID_IArea, [](IArea* a) { double d; return a->get_Area(&d); }); },
+       &IID_IArea},
+      {"Move", [](IEnvelope* x) { return Through<ITransform2D>(x, IID_ITransform2D, [](ITransform2D* t) { return t->Move(1, 1); }); },
+       &IID_ITransform2D},
+      {"Rotate",
+       [](IEnvelope* x) { return Through<ITransform2D>(x, IID_ITransform2D, [](ITransform2D* t) { return t->Rotate(nullptr, 1); }); },
+       &IID_IGeometry},
+      {"get_Depth", [](IEnvelope* x) { double d; return x->get_Depth(&d); }, &IID_IEnvelope},
+      {"DropMs", [](IEnvelope* x) { return Through<IMAware>(x, IID_IMAware, [](IMAware* m) { return m->DropMs(); }); },
+       &IID_IMAware},
+  };
+  for (const Again& a : again) {
+    SetErrorInfo(0, nullptr);
+    EXPECT_TRUE(FAILED(a.call(e))) << a.what;
+    Record r = LastRecord();
+    EXPECT_TRUE(IsEqualGUID(r.iid, *a.iid)) << a.what;
+    EXPECT_EQ(r.source, L"\"kova.Envelope\"") << a.what;
+    EXPECT_FALSE(r.description.empty()) << a.what;
+  }
+
+  // Awareness rules: value setters do not make the envelope aware; awareness makes the range
+  // usable, an undefined range still fails with its own code and text.
+  e->put_ZMin(5);
+  VARIANT_BOOL aware = VARIANT_TRUE;
+  EXPECT_EQ(za->get_ZAware(&aware), S_FALSE);
+  EXPECT_EQ(aware, VARIANT_FALSE);
+  za->put_ZAware(VARIANT_TRUE);
+  e->PutCoords(0, 0, 1, 1);
+  ASSERT_EQ(e->get_Depth(&v), S_OK);
+  EXPECT_EQ(v, 0);
+  ma->put_MAware(VARIANT_TRUE);
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(e->OffsetM(1), VX_HR(0x80040245));
+  Record r = LastRecord();
+  EXPECT_TRUE(IsEqualGUID(r.iid, IID_IEnvelope));
+  EXPECT_FALSE(r.description.empty());
+  ASSERT_EQ(za->DropZs(), S_OK);
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(e->ExpandZ(1, VARIANT_FALSE), VX_HR(0x80040244));
+  r = LastRecord();
+  EXPECT_FALSE(r.description.empty());
+  e->SetEmpty();
+  EXPECT_EQ(za->get_ZAware(&aware), S_OK);  // emptying keeps awareness
+  LONG simple = 0;
+  EXPECT_EQ(aa->get_AttributeSimple(&simple), S_OK);
+  EXPECT_EQ(simple, 0xD0);
+
+  for (IUnknown* u : std::initializer_list<IUnknown*>{area, t2, za, ma, aa, e3, p3}) u->Release();
+}
+
+// A kind of envelope for the document round trips.
+struct Kind {
+  LONG aware;
+  bool empty;
+  bool defined;
+};
+
+void MakeKind(IEnvelope* e, const Kind& k) {
+  if (!k.empty) e->PutCoords(-1.25, 2.5, 3.75, 1e6);
+  IAttributeAwareness* aa = nullptr;
+  e->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aa));
+  aa->put_AttributeAwareness(k.aware);
+  aa->Release();
+  IEnvelope2* e2 = nullptr;
+  e->QueryInterface(IID_IEnvelope2, reinterpret_cast<void**>(&e2));
+  if (k.defined && (k.aware & kovaAttrZ)) e2->PutZCoords(-7.5, 0.125);
+  if (k.defined && (k.aware & kovaAttrM)) e2->PutMCoords(3, 9);
+  e2->Release();
+}
+
+bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+// Written through the real XML writer into document text, read back through the reader:
+// both forms, every kind, with and without the spatial reference element.
+TEST_F(EnvelopeClient, XmlDocumentsRoundTripThroughTheSerializer) {
+  IXMLSerializer* serializer = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_XMLSerializer, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerializer,
+                             reinterpret_cast<void**>(&serializer)),
+            S_OK);
+  ISpatialReference* sr = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_UnknownCoordinateSystem, nullptr, CLSCTX_INPROC_SERVER, IID_ISpatialReference,
+                             reinterpret_cast<void**>(&sr)),
+            S_OK);
+  BSTR rootName = SysAllocString(L"Envelope");
+  // The serialization flags of the XML framework, preset through a property set.
+  BSTR binaryFlag = SysAllocString(L"XMLBinary");
+  BSTR noReferenceFlag = SysAllocString(L"NoSpatialReference");
+
+  std::vector<Kind> kinds;
+  for (LONG aware : {0, 0x80, 0x40, 0xC0})
+    for (bool empty : {false, true})
+      for (bool defined : {true, false})
+        if (defined || aware) kinds.push_back({aware, empty, defined});
+
+  for (const Kind& k : kinds) {
+    for (bool binary : {false, true}) {
+      for (bool noReference : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "aware " << k.aware << (k.empty ? " empty" : "")
+                                          << (k.defined ? " defined" : "") << (binary ? " binary" : " plain")
+                                          << (noReference ? " no reference" : ""));
+        VX_NEW_ENVELOPE(e);
+        MakeKind(e, k);
+        e->putref_SpatialReference(sr);
+        IPropertySet* properties = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                                   reinterpret_cast<void**>(&properties)),
+                  S_OK);
+        VARIANT on;
+        VariantInit(&on);
+        V_VT(&on) = VT_BOOL;
+        V_BOOL(&on) = VARIANT_TRUE;
+        if (binary) properties->SetProperty(binaryFlag, &on);
+        if (noReference) properties->SetProperty(noReferenceFlag, &on);
+
+        BSTR document = nullptr;
+        ASSERT_EQ(serializer->WriteDocument(properties, rootName, nullptr, e, &document), S_OK);
+        std::wstring text = document;
+        EXPECT_NE(text.find(binary ? L":EnvelopeB\"" : L":EnvelopeN\""), std::wstring::npos) << text;
+        EXPECT_EQ(text.find(L"<SpatialReference") != std::wstring::npos, !noReference) << text;
+
+        IUnknown* object = nullptr;
+        ASSERT_EQ(serializer->ReadDocument(document, nullptr, &object), S_OK) << text;
+        SysFreeString(document);
+        properties->Release();
+        IEnvelope2* back = As<IEnvelope2>(object, IID_IEnvelope2);
+        object->Release();
+        ASSERT_NE(back, nullptr);
+
+        double a[4], b[4];
+        e->QueryCoords(&a[0], &a[1], &a[2], &a[3]);
+        back->QueryCoords(&b[0], &b[1], &b[2], &b[3]);
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+        // The binary form keeps awareness as it is; the plain form is aware of a range only
+        // when its lower value is defined.
+        LONG expectedAware = binary || k.defined ? k.aware : 0;
+        IAttributeAwareness* aa = As<IAttributeAwareness>(back, IID_IAttributeAwareness);
+        LONG got = -1;
+        aa->get_AttributeAwareness(&got);
+        aa->Release();
+        EXPECT_EQ(got, expectedAware);
+        double lo0, hi0, lo1, hi1;
+        if (expectedAware & kovaAttrZ) {
+          IEnvelope2* e2 = As<IEnvelope2>(e, IID_IEnvelope2);
+          e2->QueryZCoords(&lo0, &hi0);
+          back->QueryZCoords(&lo1, &hi1);
+          EXPECT_TRUE(Same(lo0, lo1) && Same(hi0, hi1));
+          e2->Release();
+        }
+        if (expectedAware & kovaAttrM) {
+          IEnvelope2* e2 = As<IEnvelope2>(e, IID_IEnvelope2);
+          e2->QueryMCoords(&lo0, &hi0);
+          back->QueryMCoords(&lo1, &hi1);
+          EXPECT_TRUE(Same(lo0, lo1) && Same(hi0, hi1));
+          e2->Release();
+        }
+        ISpatialReference* backSR = nullptr;
+        back->get_SpatialReference(&backSR);
+        EXPECT_EQ(backSR != nullptr, !noReference);
+        if (backSR) backSR->Release();
+        back->Release();
+      }
+    }
+  }
+  SysFreeString(noReferenceFlag);
+  SysFreeString(binaryFlag);
+  SysFreeString(rootName);
+  sr->Release();
+  serializer->Release();
 }
 
 }  // namespace

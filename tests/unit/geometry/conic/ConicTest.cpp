@@ -222,4 +222,123 @@ TEST(ConicEqualDistance, RefusesWithoutAToleranceOrWhenBIsWithinIt) {
   EXPECT_FALSE(Conic2D::EqualDistance({0, 0}, {1, 0}, true, {-500, 0}, 1, true, x));
 }
 
+TEST(ConicTangent, ZeroRadiusTouchesAtTheCentre) {
+  WKSPoint t1{}, t2{};
+  ASSERT_EQ(Conic2D::ConstructTangent({1, 2}, 0, {4, 6}, &t1, &t2), 1);
+  ExpectNear(t1, 1, 2);
+  ExpectNear(t2, 1, 2);
+}
+
+TEST(ConicCircles, NearTangentWithoutAThreadTolerance) {
+  XYTolerance none(NAN);
+  WKSPoint pts[2];
+  // The fallback tolerance (r1 + r2) x 1e-10 = 2e-10.
+  IntersectResult r = Conic2D::Intersection({0, 0}, 1, {2 + 1e-11, 0}, 1, pts);
+  ASSERT_EQ(KOVA::IntersectCount(r), 1u);
+  EXPECT_TRUE(KOVA::IntersectPointFlag(r, 0));
+  ExpectNear(pts[0], 1, 0, 1e-10);
+  EXPECT_EQ(KOVA::IntersectCount(Conic2D::Intersection({0, 0}, 1, {2 + 1e-9, 0}, 1, pts)), 0u);
+  // Just inside external contact by more than the tolerance: two crossings.
+  r = Conic2D::Intersection({0, 0}, 1, {2 - 1e-8, 0}, 1, pts);
+  ASSERT_EQ(KOVA::IntersectCount(r), 2u);
+  EXPECT_NEAR(std::fabs(pts[0].Y), std::sqrt(1 - (2 - 1e-8) * (2 - 1e-8) / 4), 1e-12);
+}
+
+TEST(ConicCircles, NearInternalContactIsOnePointBetweenTheCircles) {
+  XYTolerance tol(1e-3);
+  WKSPoint pts[2];
+  // Radius 3 inside radius 5, its far side 5e-4 past the larger circle: one point midway,
+  // at (5 + 5.0005) / 2.
+  IntersectResult r = Conic2D::Intersection({0, 0}, 5, {2.0005, 0}, 3, pts);
+  ASSERT_EQ(KOVA::IntersectCount(r), 1u);
+  EXPECT_TRUE(KOVA::IntersectPointFlag(r, 0));
+  ExpectNear(pts[0], 5.00025, 0, 1e-12);
+  // The same with the circles swapped lands on the same point.
+  r = Conic2D::Intersection({2.0005, 0}, 3, {0, 0}, 5, pts);
+  ASSERT_EQ(KOVA::IntersectCount(r), 1u);
+  ExpectNear(pts[0], 5.00025, 0, 1e-12);
+  // Nested by more than the tolerance: nothing.
+  EXPECT_EQ(KOVA::IntersectCount(Conic2D::Intersection({0, 0}, 5, {1.9, 0}, 3, pts)), 0u);
+}
+
+TEST(ConicCircleLine, DegenerateNearTangentAndExtendedBeforeTheStart) {
+  WKSPoint pts[2];
+  double t[2] = {-9, -9};
+  // A line of no length: its point when it lies on the circle, else nothing.
+  IntersectResult r = Conic2D::Intersection({0, 0}, 5, {3, 4}, {3, 4}, 0, pts, t);
+  ASSERT_EQ(KOVA::IntersectCount(r), 1u);
+  ExpectNear(pts[0], 3, 4, 0);
+  EXPECT_EQ(t[0], 0);
+  EXPECT_EQ(KOVA::IntersectCount(Conic2D::Intersection({0, 0}, 5, {1, 1}, {1, 1}, 15, pts, t)), 0u);
+
+  // Extension bits 1-2 let the line go on before a: both crossings; without, only t >= 0.
+  r = Conic2D::Intersection({0, 0}, 2, {1, 0}, {3, 0}, 0, pts, t);
+  ASSERT_EQ(KOVA::IntersectCount(r), 1u);
+  ExpectNear(pts[0], 2, 0);
+  EXPECT_NEAR(t[0], 0.5, 1e-12);
+  for (unsigned long before : {1ul, 2ul, 3ul}) {
+    r = Conic2D::Intersection({0, 0}, 2, {1, 0}, {3, 0}, before, pts, t);
+    ASSERT_EQ(KOVA::IntersectCount(r), 2u) << before;
+    EXPECT_NEAR(std::fmin(t[0], t[1]), -1.5, 1e-12);
+    EXPECT_NEAR(std::fmax(t[0], t[1]), 0.5, 1e-12);
+  }
+
+  XYTolerance tol(1e-6);
+  // A line passing just outside the circle within the tolerance touches it at the foot.
+  r = Conic2D::Intersection({0, 0}, 1, {-3, 1 + 1e-7}, {3, 1 + 1e-7}, 0, pts, t);
+  ASSERT_EQ(KOVA::IntersectCount(r), 1u);
+  EXPECT_TRUE(KOVA::IntersectPointFlag(r, 0));
+  ExpectNear(pts[0], 0, 1 + 1e-7, 1e-15);
+  EXPECT_NEAR(t[0], 0.5, 1e-15);
+  // A chord shorter than the tolerance is one point of contact too.
+  r = Conic2D::Intersection({0, 0}, 1, {-3, 1 - 1e-13}, {3, 1 - 1e-13}, 0, pts, t);
+  ASSERT_EQ(KOVA::IntersectCount(r), 1u);
+  EXPECT_TRUE(KOVA::IntersectPointFlag(r, 0));
+  // Just far enough outside: nothing.
+  EXPECT_EQ(KOVA::IntersectCount(Conic2D::Intersection({0, 0}, 1, {-3, 1 + 1e-5}, {3, 1 + 1e-5}, 15, pts, t)), 0u);
+}
+
+TEST(ConicRadius, GeneralArcsAgainstClosedForms) {
+  // A circle of radius r and half-angle x: arc 2rx, chord 2r sin x, tangent r tan x,
+  // chord height r (1 - cos x).
+  struct Arc {
+    double r, x;
+  } arcs[] = {{1, kPi / 3}, {2, kPi / 3}, {0.5, 0.1}, {1000, 1.2}, {3, 2.5}};
+  for (const Arc& a : arcs) {
+    double arc = 2 * a.r * a.x, chord = 2 * a.r * std::sin(a.x), tangent = a.r * std::tan(a.x);
+    double height = a.r * (1 - std::cos(a.x));
+    SCOPED_TRACE(::testing::Message() << "r " << a.r << " x " << a.x);
+    double tol = 1e-7 * a.r / a.x;
+    EXPECT_NEAR(Conic2D::RadiusFromArcAndChord(arc, chord), a.r, tol);
+    EXPECT_NEAR(Conic2D::RadiusFromArcAndChord(arc, -chord), -a.r, tol);
+    EXPECT_NEAR(Conic2D::RadiusFromArcAndChord(-arc, -chord), a.r, tol);
+    if (a.x < kPi / 2) {
+      EXPECT_NEAR(Conic2D::RadiusFromArcAndTangent(arc, tangent), a.r, tol);
+      EXPECT_NEAR(Conic2D::RadiusFromArcAndTangent(-arc, tangent), -a.r, tol);
+      EXPECT_NEAR(Conic2D::RadiusFromChordAndTangent(chord, tangent), a.r, 1e-9 * a.r);
+      EXPECT_NEAR(Conic2D::RadiusFromChordAndTangent(chord, -tangent), -a.r, 1e-9 * a.r);
+    }
+    EXPECT_NEAR(Conic2D::ArcFromRadiusAndChordheight(a.r, height), arc, 1e-9 * arc);
+    // From the chord alone the height is that of the smaller of the two arcs.
+    EXPECT_NEAR(Conic2D::ChordheightFromRadiusAndChordSquared(a.r, chord * chord),
+                a.r * (1 - std::fabs(std::cos(a.x))), 1e-9 * a.r);
+  }
+  // A chord too long for the tangent has no circle.
+  EXPECT_TRUE(std::isnan(Conic2D::RadiusFromChordAndTangent(3, 1)));
+}
+
+TEST(ConicEqualDistance, LineFormsBeyondAndBetween) {
+  XYTolerance tol(1e-9);
+  WKSPoint x{};
+  // A line at 45 degrees crossing the ray at 4: s - 1 = (4 - s) / sqrt 2.
+  ASSERT_TRUE(Conic2D::EqualDistance({0, 0}, {1, 0}, true, {3, -1}, {5, 1}, true, x));
+  const double s = (1 + 4 / std::sqrt(2.0)) / (1 + 1 / std::sqrt(2.0));
+  ExpectNear(x, s, 0, 1e-6);
+  // Between a and b: the line x = -0.5 behind a, 1 - s = s + 0.5.
+  ASSERT_TRUE(Conic2D::EqualDistance({0, 0}, {1, 0}, false, {-0.5, -1}, {-0.5, 1}, false, x));
+  ExpectNear(x, 0.25, 0, 1e-6);
+  // A line parallel to the ray and far off is never reached within the doublings.
+  EXPECT_FALSE(Conic2D::EqualDistance({0, 0}, {1, 0}, true, {0, 500}, {1, 500}, false, x));
+}
+
 }  // namespace

@@ -282,6 +282,56 @@ TEST(EnvelopeEquality, TolerancesAndNestedScopes) {
   sr->Release();
 }
 
+TEST(EnvelopeEquality, NestedScopesNeitherDecideNorStayChanged) {
+  FakeSpatialReference* sr = new FakeSpatialReference;
+  sr->xyTolerance = 0.5;
+  sr->zTolerance = 0.1;
+  FakeSpatialReference* wide = new FakeSpatialReference;
+  wide->xyTolerance = 2;
+  wide->zTolerance = 1;
+  FakeSpatialReference* narrow = new FakeSpatialReference;
+  narrow->xyTolerance = 1e-6;
+  narrow->zTolerance = 1e-6;
+  Envelope a(0, 0, 10, 10, sr), b(0, 0.5, 10, 10, sr), c(0, 0, 10, 11, sr);
+  ThreadGlobals* g = GetGlobals();
+  const double xyBefore = g->xyTolerance;
+  auto equal = [](Envelope& x, Envelope& y) {
+    VARIANT_BOOL eq = VARIANT_FALSE;
+    HRESULT hr = x.IsEqual(static_cast<IClone*>(&y), &eq);
+    EXPECT_EQ(hr == S_OK, eq == VARIANT_TRUE);
+    return eq == VARIANT_TRUE;
+  };
+  {
+    KOVA::ToleranceScope outer(static_cast<ISpatialReference*>(wide), true, kovaAttrZ);
+    EXPECT_TRUE(equal(a, b));
+    EXPECT_FALSE(equal(a, c));  // 1 apart: within the outer scope's 2, not the envelope's 0.5
+    {
+      KOVA::ToleranceScope inner(static_cast<ISpatialReference*>(narrow), true, kovaAttrZ);
+      EXPECT_TRUE(equal(a, b));  // 0.5 apart: not within the inner 1e-6, within the envelope's own
+      EXPECT_FALSE(equal(a, c));
+      EXPECT_EQ(g->xyTolerance, 1e-6);
+    }
+    EXPECT_EQ(g->xyTolerance, 2);
+    EXPECT_EQ(g->zTolerance, 1);
+
+    // Z ranges compare under the Z tolerance in force: the scopes decide that, not the box.
+    a.put_ZAware(VARIANT_TRUE);
+    b.put_ZAware(VARIANT_TRUE);
+    a.PutZCoords(0, 5);
+    b.PutZCoords(0.5, 5);
+    EXPECT_TRUE(equal(a, b));
+    {
+      KOVA::ToleranceScope inner(static_cast<ISpatialReference*>(narrow), true, kovaAttrZ);
+      EXPECT_FALSE(equal(a, b));
+    }
+    EXPECT_TRUE(equal(a, b));
+  }
+  EXPECT_TRUE(g->xyTolerance == xyBefore || (std::isnan(g->xyTolerance) && std::isnan(xyBefore)));
+  narrow->Release();
+  wide->Release();
+  sr->Release();
+}
+
 TEST(EnvelopeShape, SizesTypesAndOffsets) {
   Local e(0, 0, 10, 5);
   e.put_ZAware(VARIANT_TRUE);
