@@ -176,7 +176,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(GeometryArray, ClassFactory, KOVA::GeometryArray, FALSE),
     VX_ENTRY(GeoTransformation, ClassFactory, PendingClass<c_name_GeoTransformation>, FALSE),
     VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
-    VX_ENTRY(XMLRelationResult, ClassFactory, PendingClass<c_name_XMLRelationResult>, FALSE),
+    VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
     {},
 };
@@ -201,6 +201,7 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_ArrayOfRing, &CLSID_RingArray},
     {&c_xml_type_ArrayOfGeometry, &CLSID_GeometryArray},
     {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
+    {&c_xml_type_RelationResult, &CLSID_XMLRelationResult},
     {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},
     {&c_xml_type_LinearUnit, &CLSID_LinearUnit},
     {&c_xml_type_AngularUnit, &CLSID_AngularUnit},

@@ -1,5 +1,6 @@
 #include "xml/xmldoc.h"
 
+#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
@@ -93,10 +94,22 @@ bool XmlNode::TypeAttribute(std::wstring& typeName, std::wstring& typeNs) const 
   return true;
 }
 
+void EnsureXmlLibrary() {
+  static std::once_flag s_init;
+  std::call_once(s_init, [] {
+    // libxml2 keeps process-wide state once initialised. Pin it so that unloading this
+    // library does not unload libxml2 with that state unreachable; a host that uses libxml2
+    // itself is unaffected, where freeing the state at unload would break it.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&xmlInitParser), &info) && info.dli_fname)
+      dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    xmlInitParser();
+  });
+}
+
 HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>& root, unsigned short& message,
                       std::wstring& detail) {
-  static std::once_flag s_init;
-  std::call_once(s_init, [] { xmlInitParser(); });
+  EnsureXmlLibrary();
   message = c_msgMalformed;
   detail.clear();
   if (length > c_maxDocumentBytes) {

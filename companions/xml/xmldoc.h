@@ -47,6 +47,9 @@ struct XmlNode {
 
 // Parses a UTF-8 document under the framework's limits. On failure: the HRESULT, the message
 // number and a detail text (root untouched).
+// Initialises libxml2 once per process; every user of it calls this first.
+void EnsureXmlLibrary();
+
 HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>& root, unsigned short& message,
                       std::wstring& detail);
 

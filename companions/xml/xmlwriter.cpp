@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "xml/xmldoc.h"
 #include "xml/xml.h"
 #include "xml/xmlobjects.h"
 #include "xml/xmltext.h"
@@ -26,6 +27,7 @@ struct WriterState {
   std::string output;
 
   bool Open() {
+    EnsureXmlLibrary();
     buffer = xmlBufferCreate();
     if (!buffer) return false;
     writer = xmlNewTextWriterMemory(buffer, 0);

@@ -48,6 +48,7 @@ enum : unsigned short {
   c_msgBothPositions = 60323,
   c_msgWkbPart = 60324,
   c_msgMissingInterface = 60325,
+  c_msgBadPosition = 60326,
 };
 
 // Stream shape buffers are read in pieces, so that a length the data does not back costs no
@@ -134,6 +135,8 @@ HRESULT Multipoint::Fail(HRESULT hr, REFIID iid) {
     case 0x80040234u: message = c_msgNotZAware; break;
     case 0x80040244u: message = c_msgNoZValue; break;
     case 0x8002000Eu: message = c_msgBothPositions; break;
+    case 0x80020005u:  // a position VARIANT that is no number
+    case 0x8002000Au: message = c_msgBadPosition; break;
     case 0x80004002u: message = c_msgMissingInterface; break;
     case 0x80004001u: message = VX_MSG_NOT_IMPLEMENTED; break;
     case 0x80004003u:  // null arguments: no record

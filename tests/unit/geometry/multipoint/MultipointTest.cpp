@@ -286,6 +286,9 @@ TEST(Multipoint, ShapeReaderRefusesDamagedBuffers) {
       {"low byte 3", [](std::vector<BYTE>& b) { b[0] = 3; }, kShapeType},
       {"curve modifier", [](std::vector<BYTE>& b) { b[3] = 0x20; }, kShapeType},
       {"count beyond length", [](std::vector<BYTE>& b) { int32_t n = 0x7FFFFFF0; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
+      // 16 x 2^28 wraps to 0 in 32 bits: the count would seem to fit the 40-byte header.
+      {"count that wraps in 32 bits", [](std::vector<BYTE>& b) { b.resize(40); int32_t n = 0x10000000; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
+      {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, kShapeType},
       {"negative count", [](std::vector<BYTE>& b) { int32_t n = -1; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
       {"cut short", [](std::vector<BYTE>& b) { b.pop_back(); }, E_INVALIDARG},
       {"ID bit, no ID block", [](std::vector<BYTE>& b) { b[3] = 0x10; }, E_INVALIDARG},

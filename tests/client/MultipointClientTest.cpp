@@ -1,0 +1,933 @@
+// The multipoint and the typed arrays through COM only: created by class identifier, edited
+// through their interfaces, and carried through every exchange form and back unchanged.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "vexa/arrays.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/xml.h"
+
+namespace {
+
+constexpr HRESULT kBadIndex = static_cast<HRESULT>(0x80040585);
+constexpr HRESULT kBadCount = static_cast<HRESULT>(0x80040203);
+constexpr HRESULT kNotAPoint = static_cast<HRESULT>(0x80040210);
+constexpr HRESULT kBothPositions = static_cast<HRESULT>(0x8002000E);
+constexpr HRESULT kShapeType = static_cast<HRESULT>(0x8004020A);
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// One counted reference, released at the end of the scope.
+template <class I>
+class Ref {
+ public:
+  Ref() = default;
+  explicit Ref(I* p) : m_p(p) {}
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref() {
+    if (m_p) m_p->Release();
+  }
+  I* operator->() const { return m_p; }
+  I* get() const { return m_p; }
+  I** out() { return &m_p; }
+  void** vout() { return reinterpret_cast<void**>(&m_p); }
+  explicit operator bool() const { return m_p != nullptr; }
+
+ private:
+  I* m_p = nullptr;
+};
+
+template <class I>
+I* Create(REFCLSID clsid, REFIID iid) {
+  I* p = nullptr;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&p)), S_OK)
+      << GuidText(clsid).c_str();
+  return p;
+}
+
+template <class I>
+I* As(IUnknown* o, REFIID iid) {
+  I* i = nullptr;
+  EXPECT_EQ(o->QueryInterface(iid, reinterpret_cast<void**>(&i)), S_OK) << GuidText(iid).c_str();
+  return i;
+}
+
+bool SameObject(IUnknown* a, IUnknown* b) {
+  if (!a || !b) return a == b;
+  Ref<IUnknown> ua(As<IUnknown>(a, IID_IUnknown)), ub(As<IUnknown>(b, IID_IUnknown));
+  return ua.get() == ub.get();
+}
+
+class MultipointClient : public VexaClient {
+ protected:
+  IPointCollection5* NewMultipoint() { return Create<IPointCollection5>(CLSID_Multipoint, IID_IPointCollection5); }
+  IPoint* NewPoint(double x, double y) {
+    IPoint* p = Create<IPoint>(CLSID_Point, IID_IPoint);
+    if (p) p->PutCoords(x, y);
+    return p;
+  }
+  ISpatialReference* NewSpatialReference() {
+    return Create<ISpatialReference>(CLSID_UnknownCoordinateSystem, IID_ISpatialReference);
+  }
+
+  static std::vector<WKSPoint> Coords(IPointCollection* pc) {
+    LONG n = 0;
+    pc->get_PointCount(&n);
+    std::vector<WKSPoint> out(static_cast<size_t>(n));
+    if (n) {
+      EXPECT_EQ(pc->QueryWKSPoints(0, n, out.data()), S_OK);
+    }
+    return out;
+  }
+  static std::vector<BYTE> Shape(IUnknown* o, LONG flags = 0) {
+    Ref<IKOVAShape2> s(As<IKOVAShape2>(o, IID_IKOVAShape2));
+    LONG n = 0;
+    EXPECT_EQ(s->get_KOVAShapeSizeEx2(flags, &n), S_OK);
+    std::vector<BYTE> b(static_cast<size_t>(n));
+    EXPECT_EQ(s->ExportToKOVAShapeEx2(flags, &n, b.data()), S_OK);
+    EXPECT_EQ(static_cast<size_t>(n), b.size());
+    return b;
+  }
+  static std::vector<BYTE> Wkb(IUnknown* o) {
+    Ref<IWkb> w(As<IWkb>(o, IID_IWkb));
+    LONG n = 0;
+    EXPECT_EQ(w->get_WkbSize(&n), S_OK);
+    std::vector<BYTE> b(static_cast<size_t>(n));
+    EXPECT_EQ(w->ExportToWkb(&n, b.data()), S_OK);
+    return b;
+  }
+  static std::vector<BYTE> StreamBytes(IStream* s) {
+    STATSTG st{};
+    s->Stat(&st, 1);
+    std::vector<BYTE> b(static_cast<size_t>(st.cbSize.QuadPart));
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    if (!b.empty()) s->Read(b.data(), static_cast<ULONG>(b.size()), &read);
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    return b;
+  }
+  static IStream* StreamOf(const std::vector<BYTE>& b) {
+    IStream* s = nullptr;
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
+    ULONG w = 0;
+    if (!b.empty()) s->Write(b.data(), static_cast<ULONG>(b.size()), &w);
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    return s;
+  }
+  static std::vector<BYTE> Saved(IUnknown* o, HRESULT expected = S_OK) {
+    Ref<IPersistStream> ps(As<IPersistStream>(o, IID_IPersistStream));
+    Ref<IStream> s(StreamOf({}));
+    EXPECT_EQ(ps->Save(s.get(), TRUE), expected);
+    return StreamBytes(s.get());
+  }
+
+  // The whole document through the library's serializer, with the binary form when asked.
+  std::wstring WriteXml(IUnknown* object, bool binary = false) {
+    Ref<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer));
+    Ref<IPropertySet> props(Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet));
+    BSTR flag = SysAllocString(L"XMLBinary");
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = binary ? VARIANT_TRUE : VARIANT_FALSE;
+    props->SetProperty(flag, &v);
+    BSTR name = SysAllocString(L"Geometry"), ns = SysAllocString(L""), doc = nullptr;
+    EXPECT_EQ(serializer->WriteDocument(props.get(), name, ns, object, &doc), S_OK);
+    std::wstring text = doc ? doc : L"";
+    SysFreeString(doc);
+    SysFreeString(ns);
+    SysFreeString(name);
+    SysFreeString(flag);
+    return text;
+  }
+  HRESULT ReadXml(const std::wstring& text, IUnknown** object) {
+    Ref<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer));
+    BSTR doc = SysAllocString(text.c_str());
+    HRESULT hr = serializer->ReadDocument(doc, nullptr, object);
+    SysFreeString(doc);
+    return hr;
+  }
+
+  // A multipoint of (0,0) and (1,1).
+  IPointCollection5* TwoPoints() {
+    IPointCollection5* mp = NewMultipoint();
+    WKSPoint two[2] = {{0, 0}, {1, 1}};
+    EXPECT_EQ(mp->AddWKSPoints(2, two), S_OK);
+    return mp;
+  }
+};
+
+size_t Count(const std::wstring& text, const std::wstring& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+bool HasErrorRecord() {
+  IErrorInfo* info = nullptr;
+  HRESULT hr = GetErrorInfo(0, &info);
+  if (info) info->Release();
+  return hr == S_OK && info;
+}
+
+TEST_F(MultipointClient, CreatedByClassIdentifier) {
+  Ref<IPointCollection5> mp(NewMultipoint());
+  ASSERT_TRUE(mp);
+  for (const IID* iid : {&IID_IGeometry, &IID_IGeometry5, &IID_IMultipoint, &IID_IMAware, &IID_IMCollection,
+                         &IID_IZAware, &IID_IZCollection, &IID_IPointIDAware, &IID_IVertexAttribute,
+                         &IID_IPointCollection, &IID_IPointCollection4, &IID_IGeometryCollection, &IID_IWkb,
+                         &IID_IKOVAShape, &IID_IKOVAShape2, &IID_IWin32Shape, &IID_ITopologicalOperator,
+                         &IID_ITopologicalOperator2, &IID_IPersistStream, &IID_IPersist, &IID_IClone,
+                         &IID_ITransform2D, &IID_IAttributeAwareness, &IID_ISpatialIndex, &IID_IXMLSerialize,
+                         &IID_IXMLVersionSupport}) {
+    IUnknown* i = nullptr;
+    EXPECT_EQ(mp->QueryInterface(*iid, reinterpret_cast<void**>(&i)), S_OK) << GuidText(*iid).c_str();
+    if (i) i->Release();
+  }
+  Ref<IGeometry5> g(As<IGeometry5>(mp.get(), IID_IGeometry5));
+  kovaGeometryType type = kovaGeometryNull;
+  VARIANT_BOOL empty = VARIANT_FALSE, changed = VARIANT_TRUE, simple = VARIANT_FALSE;
+  EXPECT_EQ(g->get_GeometryType(&type), S_OK);
+  EXPECT_EQ(type, kovaGeometryMultipoint);
+  EXPECT_EQ(g->get_IsEmpty(&empty), S_OK);
+  EXPECT_EQ(empty, VARIANT_TRUE);
+  g->get_Changed(&changed);
+  EXPECT_EQ(changed, VARIANT_FALSE);
+  Ref<ITopologicalOperator2> topo(As<ITopologicalOperator2>(mp.get(), IID_ITopologicalOperator2));
+  topo->get_IsKnownSimple(&simple);
+  EXPECT_EQ(simple, VARIANT_TRUE);
+  Ref<IPersistStream> ps(As<IPersistStream>(mp.get(), IID_IPersistStream));
+  CLSID id{};
+  EXPECT_EQ(ps->GetClassID(&id), S_OK);
+  EXPECT_TRUE(IsEqualGUID(id, CLSID_Multipoint));
+}
+
+// AddPoint and AddGeometry take the same positions; (9,9) goes into (0,0), (1,1).
+TEST_F(MultipointClient, PositionsOfAddPointAndAddGeometry) {
+  enum Kind { None, Omitted, I4, I2, Text };
+  struct Position {
+    Kind kind;
+    LONG value;
+    const wchar_t* text;
+  };
+  struct Case {
+    const char* name;
+    Position before, after;
+    HRESULT hr;
+    LONG at;  // where (9,9) lands, -1 when nothing is added
+  } cases[] = {
+      {"append", {None, 0, nullptr}, {None, 0, nullptr}, S_OK, 2},
+      {"both omitted", {Omitted, 0, nullptr}, {Omitted, 0, nullptr}, S_OK, 2},
+      {"before 0", {I4, 0, nullptr}, {Omitted, 0, nullptr}, S_OK, 0},
+      {"after 0", {Omitted, 0, nullptr}, {I4, 0, nullptr}, S_OK, 1},
+      {"before -1 appends", {I4, -1, nullptr}, {None, 0, nullptr}, S_OK, 2},
+      {"after -1 goes first", {None, 0, nullptr}, {I4, -1, nullptr}, S_OK, 0},
+      {"after the last", {None, 0, nullptr}, {I4, 1, nullptr}, S_OK, 2},
+      {"before as text", {Text, 0, L"1"}, {None, 0, nullptr}, S_OK, 1},
+      {"after as a short", {None, 0, nullptr}, {I2, 0, nullptr}, S_OK, 1},
+      {"before past the end", {I4, 3, nullptr}, {None, 0, nullptr}, kBadIndex, -1},
+      {"after past the end", {None, 0, nullptr}, {I4, 2, nullptr}, kBadIndex, -1},
+      {"after the largest index", {None, 0, nullptr}, {I4, 0x7FFFFFFF, nullptr}, kBadIndex, -1},
+      {"both given", {I4, 0, nullptr}, {I4, 0, nullptr}, kBothPositions, -1},
+      {"text that is no number", {Text, 0, L"one"}, {None, 0, nullptr}, DISP_E_TYPEMISMATCH, -1},
+  };
+  auto make = [](const Position& p, VARIANT* v) -> VARIANT* {
+    VariantInit(v);
+    switch (p.kind) {
+      case None: return nullptr;
+      case Omitted: V_VT(v) = VT_ERROR; V_ERROR(v) = static_cast<SCODE>(0x80020004);  // the parameter was omitted
+ break;
+      case I4: V_VT(v) = VT_I4; V_I4(v) = p.value; break;
+      case I2: V_VT(v) = VT_I2; V_I2(v) = static_cast<SHORT>(p.value); break;
+      case Text: V_VT(v) = VT_BSTR; V_BSTR(v) = SysAllocString(p.text); break;
+    }
+    return v;
+  };
+  for (bool throughGeometryCollection : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (throughGeometryCollection ? " (AddGeometry)" : " (AddPoint)"));
+      Ref<IPointCollection5> mp(TwoPoints());
+      Ref<IPoint> p(NewPoint(9, 9));
+      VARIANT b, a;
+      VARIANT* before = make(c.before, &b);
+      VARIANT* after = make(c.after, &a);
+      SetErrorInfo(0, nullptr);
+      HRESULT hr;
+      if (throughGeometryCollection) {
+        Ref<IGeometryCollection> gc(As<IGeometryCollection>(mp.get(), IID_IGeometryCollection));
+        hr = gc->AddGeometry(p.get(), before, after);
+      } else {
+        hr = mp->AddPoint(p.get(), before, after);
+      }
+      VariantClear(&b);
+      VariantClear(&a);
+      EXPECT_EQ(hr, c.hr);
+      if (FAILED(c.hr)) {
+        EXPECT_TRUE(HasErrorRecord());
+      }
+      std::vector<WKSPoint> got = Coords(mp.get());
+      if (c.at < 0) {
+        EXPECT_EQ(got.size(), 2u);
+      } else {
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[static_cast<size_t>(c.at)].X, 9);
+        // The stored point is the caller's object itself.
+        Ref<IPoint> stored;
+        ASSERT_EQ(mp->get_Point(c.at, stored.out()), S_OK);
+        EXPECT_TRUE(SameObject(stored.get(), p.get()));
+      }
+    }
+  }
+}
+
+TEST_F(MultipointClient, GeometryCollectionRefusesWhatIsNoPoint) {
+  Ref<IPointCollection5> mp(TwoPoints());
+  Ref<IGeometryCollection> gc(As<IGeometryCollection>(mp.get(), IID_IGeometryCollection));
+  Ref<IEnvelope> envelope(Create<IEnvelope>(CLSID_Envelope, IID_IEnvelope));
+  envelope->PutCoords(0, 0, 2, 2);
+  Ref<IPoint> p(NewPoint(5, 5)), empty(Create<IPoint>(CLSID_Point, IID_IPoint));
+  // An empty point is no position: nothing is added.
+  EXPECT_EQ(gc->AddGeometry(empty.get(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(gc->AddGeometry(envelope.get(), nullptr, nullptr), kNotAPoint);
+  IGeometry* items[2] = {p.get(), envelope.get()};
+  EXPECT_EQ(gc->AddGeometries(2, items), kNotAPoint);
+  EXPECT_EQ(gc->InsertGeometries(0, 2, items), kNotAPoint);
+  EXPECT_EQ(Coords(mp.get()).size(), 2u);
+  EXPECT_EQ(gc->InsertGeometries(3, 1, items), kBadIndex);
+  EXPECT_EQ(gc->RemoveGeometries(1, 2), kBadIndex);
+  EXPECT_EQ(gc->RemoveGeometries(0, 1), S_OK);
+  ASSERT_EQ(Coords(mp.get()).size(), 1u);
+  EXPECT_EQ(Coords(mp.get())[0].X, 1);
+
+  IGeometry* out[2] = {nullptr, nullptr};
+  EXPECT_EQ(gc->QueryGeometries(0, -2, out), kBadCount);
+  EXPECT_EQ(gc->QueryGeometries(1, -1, out), kBadIndex);
+  ASSERT_EQ(gc->QueryGeometries(0, -1, out), S_OK);
+  ASSERT_NE(out[0], nullptr);
+  out[0]->Release();
+  IGeometry* g = reinterpret_cast<IGeometry*>(&out);
+  EXPECT_EQ(gc->get_Geometry(1, &g), kBadIndex);
+  EXPECT_EQ(g, nullptr);
+
+  // SetGeometryCollection from another multipoint shares its point objects.
+  Ref<IPointCollection5> other(TwoPoints());
+  Ref<IGeometryCollection> ogc(As<IGeometryCollection>(other.get(), IID_IGeometryCollection));
+  ASSERT_EQ(gc->SetGeometryCollection(ogc.get()), S_OK);
+  Ref<IPoint> mine, theirs;
+  mp->get_Point(1, mine.out());
+  other->get_Point(1, theirs.out());
+  EXPECT_TRUE(SameObject(mine.get(), theirs.get()));
+  LONG n = 0;
+  gc->get_GeometryCount(&n);
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(MultipointClient, PointCollectionEdits) {
+  Ref<IPointCollection5> mp(TwoPoints());
+  Ref<IPoint> a(NewPoint(5, 5)), b(NewPoint(6, 6));
+  IPoint* items[2] = {a.get(), b.get()};
+  ASSERT_EQ(mp->InsertPoints(1, 2, items), S_OK);
+  ASSERT_EQ(mp->ReplacePoints(0, 1, 2, items + 1), S_OK);  // (6,6) for (0,0),(5,5)
+  std::vector<WKSPoint> got = Coords(mp.get());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].X, 6);
+  EXPECT_EQ(got[1].X, 6);
+  EXPECT_EQ(got[2].X, 1);
+  EXPECT_EQ(mp->RemovePoints(2, 2), kBadIndex);
+  EXPECT_EQ(mp->InsertPoints(-2, 1, items), kBadIndex);
+  WKSPoint w[3];
+  EXPECT_EQ(mp->QueryWKSPoints(0, -1, w), kBadIndex);  // no "to the end" here
+  EXPECT_EQ(mp->RemovePoints(1, -1), S_OK);
+  EXPECT_EQ(Coords(mp.get()).size(), 1u);
+
+  // get_Point hands out the stored object, QueryPoint copies into the caller's.
+  Ref<IPoint> stored, copy(Create<IPoint>(CLSID_Point, IID_IPoint));
+  ASSERT_EQ(mp->get_Point(0, stored.out()), S_OK);
+  ASSERT_EQ(mp->QueryPoint(0, copy.get()), S_OK);
+  stored->PutCoords(8, 8);
+  double x = 0, y = 0;
+  copy->QueryCoords(&x, &y);
+  EXPECT_EQ(x, 6);
+  EXPECT_EQ(Coords(mp.get())[0].X, 8);
+
+  // Records with every attribute go in and out with the awareness the multipoint has.
+  Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+  ASSERT_EQ(aa->put_AttributeAwareness(kovaAttrZ | kovaAttrM | kovaAttrPointID), S_OK);
+  _WKSPointVA va[2] = {{1, 2, 3, 4, 5}, {6, 7, kNaN, 9, 10}};
+  ASSERT_EQ(mp->SetWKSPointVA(2, va), S_OK);
+  _WKSPointVA back[2];
+  ASSERT_EQ(mp->QueryWKSPointVA(0, 2, back), S_OK);
+  // The records are packed: their doubles are read into locals, not bound in place.
+  const double z0 = back[0].m_z, z1 = back[1].m_z, m1 = back[1].m_m;
+  const LONG id1 = back[1].m_id;
+  EXPECT_EQ(z0, 3);
+  EXPECT_TRUE(std::isnan(z1));
+  EXPECT_EQ(m1, 9);
+  EXPECT_EQ(id1, 10);
+  Ref<IZCollection> zc(As<IZCollection>(mp.get(), IID_IZCollection));
+  double zmax = 0;
+  EXPECT_EQ(zc->get_ZMax(&zmax), S_OK);
+  EXPECT_EQ(zmax, 3);
+  EXPECT_EQ(mp->SetWKSPoints(0, nullptr), E_POINTER);
+}
+
+// Every edit leaves nothing derived from the old points: extent, ranges, and the flags.
+TEST_F(MultipointClient, EditsInvalidateCachesAndFlags) {
+  struct Case {
+    const char* name;
+    HRESULT (*edit)(IPointCollection5*, IPoint*);
+    bool staysKnownSimple;
+    double zmax;  // after the edit; the new point has Z 90
+  } cases[] = {
+      {"AddPoint", [](IPointCollection5* m, IPoint* p) { return m->AddPoint(p, nullptr, nullptr); }, false, 90},
+      {"InsertPoints", [](IPointCollection5* m, IPoint* p) { return m->InsertPoints(0, 1, &p); }, false, 90},
+      {"SetPoints", [](IPointCollection5* m, IPoint* p) { return m->SetPoints(1, &p); }, false, 90},
+      {"UpdatePoint", [](IPointCollection5* m, IPoint* p) { return m->UpdatePoint(0, p); }, true, 90},
+      {"AddWKSPoints", [](IPointCollection5* m, IPoint*) { WKSPoint w{50, 50}; return m->AddWKSPoints(1, &w); }, false, 2},
+      {"SetWKSPointZs", [](IPointCollection5* m, IPoint*) { WKSPointZ w{50, 50, 90}; return m->SetWKSPointZs(1, &w); }, false, 90},
+      {"InsertWKSPointVA",
+       [](IPointCollection5* m, IPoint*) { _WKSPointVA w{50, 50, 90, 0, 0}; return m->InsertWKSPointVA(0, 1, &w); }, false, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<IPointCollection5> mp(TwoPoints());
+    Ref<IGeometry5> g(As<IGeometry5>(mp.get(), IID_IGeometry5));
+    Ref<IZAware> za(As<IZAware>(mp.get(), IID_IZAware));
+    Ref<IZCollection> zc(As<IZCollection>(mp.get(), IID_IZCollection));
+    Ref<ITopologicalOperator2> topo(As<ITopologicalOperator2>(mp.get(), IID_ITopologicalOperator2));
+    za->put_ZAware(VARIANT_TRUE);
+    WKSPointZ zs[2] = {{0, 0, 1}, {1, 1, 2}};
+    mp->SetWKSPointZs(2, zs);
+    WKSEnvelope before{};
+    double zmax = 0;
+    g->QueryWKSEnvelope(&before);  // fills the caches
+    zc->get_ZMax(&zmax);
+    EXPECT_EQ(zmax, 2);
+    topo->put_IsKnownSimple(VARIANT_TRUE);
+    g->put_Changed(VARIANT_FALSE);
+
+    Ref<IPoint> p(NewPoint(50, 50));
+    Ref<IZAware> pz(As<IZAware>(p.get(), IID_IZAware));
+    pz->put_ZAware(VARIANT_TRUE);
+    p->put_Z(90);
+    ASSERT_EQ(c.edit(mp.get(), p.get()), S_OK);
+
+    WKSEnvelope after{};
+    g->QueryWKSEnvelope(&after);
+    EXPECT_EQ(after.XMax, 50);
+    EXPECT_EQ(zc->get_ZMax(&zmax), S_OK);
+    EXPECT_EQ(zmax, c.zmax);
+    VARIANT_BOOL changed = VARIANT_FALSE, simple = VARIANT_FALSE;
+    g->get_Changed(&changed);
+    topo->get_IsKnownSimple(&simple);
+    EXPECT_EQ(changed, VARIANT_TRUE);
+    EXPECT_EQ(simple != VARIANT_FALSE, c.staysKnownSimple);
+  }
+}
+
+// Each awareness gives its type word, and the form reads back to the same bytes.
+TEST_F(MultipointClient, ShapeBufferRoundTripsByteForByte) {
+  struct Case {
+    LONG awareness;
+    uint32_t type;
+  } cases[] = {
+      {0, 8},
+      {kovaAttrZ, 20},
+      {kovaAttrM, 28},
+      {kovaAttrZ | kovaAttrM, 18},
+      {kovaAttrPointID, 53u | 0x10000000u},
+      {kovaAttrZ | kovaAttrPointID, 53u | 0x90000000u},
+      {kovaAttrM | kovaAttrPointID, 53u | 0x50000000u},
+      {kovaAttrZ | kovaAttrM | kovaAttrPointID, 53u | 0xD0000000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.awareness);
+    Ref<IPointCollection5> mp(NewMultipoint());
+    Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+    aa->put_AttributeAwareness(c.awareness);
+    _WKSPointVA va[3] = {{1, 2, 3, 4, 5}, {-6, 7, kNaN, kNaN, -1}, {0.1, 1e300, -0.0, 9, 0}};
+    ASSERT_EQ(mp->SetWKSPointVA(3, va), S_OK);
+    std::vector<BYTE> b = Shape(mp.get());
+    size_t size = 40 + 16 * 3;
+    if (c.awareness & kovaAttrZ) size += 16 + 8 * 3;
+    if (c.awareness & kovaAttrM) size += 16 + 8 * 3;
+    if (c.awareness & kovaAttrPointID) size += 4 * 3;
+    ASSERT_EQ(b.size(), size);
+    uint32_t word = 0;
+    std::memcpy(&word, b.data(), 4);
+    EXPECT_EQ(word, c.type);
+
+    Ref<IPointCollection5> back(NewMultipoint());
+    Ref<IKOVAShape2> s(As<IKOVAShape2>(back.get(), IID_IKOVAShape2));
+    LONG n = static_cast<LONG>(b.size());
+    ASSERT_EQ(s->ImportFromKOVAShape(&n, b.data()), S_OK);
+    EXPECT_EQ(static_cast<size_t>(n), b.size());
+    EXPECT_EQ(Shape(back.get()), b);
+    Ref<IAttributeAwareness> ba(As<IAttributeAwareness>(back.get(), IID_IAttributeAwareness));
+    LONG mask = -1;
+    ba->get_AttributeAwareness(&mask);
+    EXPECT_EQ(mask, c.awareness);
+  }
+}
+
+// A damaged or foreign buffer is refused with an error record and the multipoint keeps its points.
+TEST_F(MultipointClient, ShapeReaderRefusesWhatItCannotRead) {
+  Ref<IPointCollection5> src(TwoPoints());
+  std::vector<BYTE> good = Shape(src.get());
+  struct Case {
+    const char* name;
+    void (*damage)(std::vector<BYTE>&);
+    HRESULT hr;
+  } cases[] = {
+      {"polyline type", [](std::vector<BYTE>& b) { b[0] = 3; }, kShapeType},
+      {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, kShapeType},
+      // 16 x 2^28 wraps to 0 in 32 bits, so the count would seem to fit 40 bytes.
+      {"count that wraps in 32 bits", [](std::vector<BYTE>& b) { b.resize(40); uint32_t n = 0x10000000; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
+      {"one point short", [](std::vector<BYTE>& b) { b.resize(b.size() - 16); }, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> b = good;
+    c.damage(b);
+    Ref<IPointCollection5> mp(NewMultipoint());
+    WKSPoint keep{7, 7};
+    mp->AddWKSPoints(1, &keep);
+    Ref<IKOVAShape2> s(As<IKOVAShape2>(mp.get(), IID_IKOVAShape2));
+    SetErrorInfo(0, nullptr);
+    LONG n = static_cast<LONG>(b.size());
+    EXPECT_EQ(s->ImportFromKOVAShape(&n, b.data()), c.hr);
+    EXPECT_TRUE(HasErrorRecord());
+    ASSERT_EQ(Coords(mp.get()).size(), 1u);
+    EXPECT_EQ(Coords(mp.get())[0].X, 7);
+  }
+}
+
+TEST_F(MultipointClient, ImportsGiveThePointsTheMultipointsSpatialReference) {
+  Ref<IPointCollection5> src(TwoPoints());
+  std::vector<BYTE> shape = Shape(src.get()), wkb = Wkb(src.get());
+  Ref<ISpatialReference> sr(NewSpatialReference());
+  for (bool fromWkb : {false, true}) {
+    SCOPED_TRACE(fromWkb ? "WKB" : "shape buffer");
+    Ref<IPointCollection5> mp(NewMultipoint());
+    Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
+    ASSERT_EQ(g->putref_SpatialReference(sr.get()), S_OK);
+    std::vector<BYTE> b = fromWkb ? wkb : shape;
+    LONG n = static_cast<LONG>(b.size());
+    if (fromWkb) {
+      Ref<IWkb> w(As<IWkb>(mp.get(), IID_IWkb));
+      ASSERT_EQ(w->ImportFromWkb(&n, b.data()), S_OK);
+    } else {
+      Ref<IKOVAShape2> s(As<IKOVAShape2>(mp.get(), IID_IKOVAShape2));
+      ASSERT_EQ(s->ImportFromKOVAShape(&n, b.data()), S_OK);
+    }
+    for (LONG i = 0; i < 2; ++i) {
+      Ref<IPoint> p;
+      ASSERT_EQ(mp->get_Point(i, p.out()), S_OK);
+      Ref<ISpatialReference> psr;
+      p->get_SpatialReference(psr.out());
+      EXPECT_TRUE(SameObject(psr.get(), sr.get()));
+    }
+  }
+}
+
+TEST_F(MultipointClient, WkbRoundTripsAndLeavesTheCallersBytes) {
+  Ref<IPointCollection5> src(TwoPoints());
+  std::vector<BYTE> b = Wkb(src.get());
+  ASSERT_EQ(b.size(), 51u);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(b[1], 4);
+  EXPECT_EQ(b[5], 2);
+  EXPECT_EQ(b[9], 1);
+  EXPECT_EQ(b[10], 1);
+
+  // The same multipoint with every number big-endian, and with only its second part so.
+  auto swapped = [](std::vector<BYTE> w, bool all) {
+    auto flip = [&w](size_t at, size_t width) {
+      for (size_t i = 0; i < width / 2; ++i) std::swap(w[at + i], w[at + width - 1 - i]);
+    };
+    if (all) {
+      w[0] = 0;
+      flip(1, 4);
+      flip(5, 4);
+    }
+    for (size_t part = all ? 0 : 1; part < 2; ++part) {
+      size_t at = 9 + 21 * part;
+      w[at] = 0;
+      flip(at + 1, 4);
+      flip(at + 5, 8);
+      flip(at + 13, 8);
+    }
+    return w;
+  };
+  for (const std::vector<BYTE>& in : {b, swapped(b, true), swapped(b, false)}) {
+    std::vector<BYTE> copy = in;
+    Ref<IPointCollection5> mp(NewMultipoint());
+    Ref<IWkb> w(As<IWkb>(mp.get(), IID_IWkb));
+    LONG n = static_cast<LONG>(copy.size());
+    ASSERT_EQ(w->ImportFromWkb(&n, copy.data()), S_OK);
+    EXPECT_EQ(n, 51);
+    EXPECT_EQ(copy, in);
+    EXPECT_EQ(Wkb(mp.get()), b);
+  }
+
+  std::vector<BYTE> line = b;
+  line[31] = 2;  // the second part is a line string
+  Ref<IPointCollection5> mp(TwoPoints());
+  Ref<IWkb> w(As<IWkb>(mp.get(), IID_IWkb));
+  WKSPoint keep{7, 7};
+  mp->SetWKSPoints(1, &keep);
+  LONG n = static_cast<LONG>(line.size());
+  EXPECT_EQ(w->ImportFromWkb(&n, line.data()), E_INVALIDARG);
+  EXPECT_EQ(Coords(mp.get()).size(), 1u);
+}
+
+TEST_F(MultipointClient, StreamRoundTripsByteForByte) {
+  Ref<IPointCollection5> mp(NewMultipoint());
+  Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+  aa->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
+  _WKSPointVA va[2] = {{1, 2, 3, 4, 0}, {6, 7, kNaN, 9, 0}};
+  mp->SetWKSPointVA(2, va);
+  Ref<ISpatialReference> sr(NewSpatialReference());
+  Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
+  g->putref_SpatialReference(sr.get());
+  std::vector<BYTE> saved = Saved(mp.get());
+  ASSERT_GT(saved.size(), 6u + 136);
+  EXPECT_EQ(saved[0], 2);
+  int32_t length = 0;
+  std::memcpy(&length, &saved[2], 4);
+  EXPECT_EQ(length, 40 + 32 + 2 * (16 + 16));
+
+  Ref<IPointCollection5> back(NewMultipoint());
+  Ref<IPersistStream> ps(As<IPersistStream>(back.get(), IID_IPersistStream));
+  Ref<IStream> s(StreamOf(saved));
+  ASSERT_EQ(ps->Load(s.get()), S_OK);
+  EXPECT_EQ(Saved(back.get()), saved);
+  // The points read carry the spatial reference read with them.
+  Ref<IGeometry> bg(As<IGeometry>(back.get(), IID_IGeometry));
+  Ref<ISpatialReference> bsr, psr;
+  bg->get_SpatialReference(bsr.out());
+  ASSERT_TRUE(bsr);
+  Ref<IPoint> p;
+  back->get_Point(1, p.out());
+  p->get_SpatialReference(psr.out());
+  EXPECT_TRUE(SameObject(psr.get(), bsr.get()));
+
+  Ref<IStream> newer(StreamOf({3, 0, 40, 0, 0, 0}));
+  EXPECT_EQ(ps->Load(newer.get()), E_FAIL);
+  EXPECT_TRUE(HasErrorRecord());
+  EXPECT_EQ(Coords(back.get()).size(), 2u);
+}
+
+TEST_F(MultipointClient, BothXmlFormsRoundTripExactly) {
+  Ref<IPointCollection5> mp(NewMultipoint());
+  Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+  aa->put_AttributeAwareness(kovaAttrM | kovaAttrPointID);
+  _WKSPointVA va[2] = {{0.1, -2.5, kNaN, 4, 7}, {1e-300, 3, kNaN, kNaN, -8}};
+  mp->SetWKSPointVA(2, va);
+  Ref<ISpatialReference> sr(NewSpatialReference());
+  Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
+  g->putref_SpatialReference(sr.get());
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "normal");
+    std::wstring text = WriteXml(mp.get(), binary);
+    EXPECT_NE(text.find(binary ? L"MultipointB" : L"MultipointN"), std::wstring::npos);
+    if (!binary) {
+      EXPECT_NE(text.find(L"<HasID>true</HasID>"), std::wstring::npos);
+      EXPECT_NE(text.find(L"<HasZ>false</HasZ>"), std::wstring::npos);
+      EXPECT_NE(text.find(L"<HasM>true</HasM>"), std::wstring::npos);
+      EXPECT_NE(text.find(L"ArrayOfPoint"), std::wstring::npos);
+      // The points go without spatial references: the multipoint's element carries it once.
+      EXPECT_EQ(Count(text, L"<SpatialReference"), 1u);
+    }
+    Ref<IUnknown> object;
+    ASSERT_EQ(ReadXml(text, object.out()), S_OK);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(WriteXml(object.get(), binary), text);
+    EXPECT_EQ(Shape(object.get()), Shape(mp.get()));
+    Ref<IPointCollection> pc(As<IPointCollection>(object.get(), IID_IPointCollection));
+    Ref<IGeometry> og(As<IGeometry>(object.get(), IID_IGeometry));
+    Ref<ISpatialReference> osr, psr;
+    og->get_SpatialReference(osr.out());
+    ASSERT_TRUE(osr);
+    Ref<IPoint> p;
+    pc->get_Point(0, p.out());
+    p->get_SpatialReference(psr.out());
+    EXPECT_TRUE(SameObject(psr.get(), osr.get()));
+  }
+}
+
+// The multipoint switches the points' spatial references off only for itself: a point
+// written after it in the same document keeps its own.
+TEST_F(MultipointClient, LaterGeometriesOfTheDocumentKeepTheirSpatialReference) {
+  Ref<ISpatialReference> sr(NewSpatialReference());
+  Ref<IPointCollection5> mp(TwoPoints());
+  Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
+  g->putref_SpatialReference(sr.get());
+  Ref<IPoint> p(NewPoint(3, 4));
+  p->putref_SpatialReference(sr.get());
+  Ref<IGeometryArray> array(Create<IGeometryArray>(CLSID_GeometryArray, IID_IGeometryArray));
+  ASSERT_EQ(array->Add(g.get()), S_OK);
+  ASSERT_EQ(array->Add(p.get()), S_OK);
+  std::wstring text = WriteXml(array.get());
+  EXPECT_EQ(Count(text, L"<SpatialReference"), 2u);
+  Ref<IUnknown> object;
+  ASSERT_EQ(ReadXml(text, object.out()), S_OK);
+  Ref<IGeometryArray> back(As<IGeometryArray>(object.get(), IID_IGeometryArray));
+  Ref<IGeometry> second;
+  ASSERT_EQ(back->get_Element(1, second.out()), S_OK);
+  Ref<ISpatialReference> psr;
+  second->get_SpatialReference(psr.out());
+  EXPECT_TRUE(psr);
+  EXPECT_EQ(WriteXml(object.get()), text);
+}
+
+// The record is written as integers straight away: it needs no more room than it reports.
+TEST_F(MultipointClient, DrawingRecordFitsItsReportedSize) {
+  Ref<IPointCollection5> mp(NewMultipoint());
+  WKSPoint w[3] = {{2.5, -2.5}, {0.4, -0.4}, {1e12, -1e12}};
+  mp->AddWKSPoints(3, w);
+  Ref<IWin32Shape> shape(As<IWin32Shape>(mp.get(), IID_IWin32Shape));
+  std::vector<BYTE> record(12 + 8 * 3);
+  BYTE* buffer = record.data();
+  LONG n = static_cast<LONG>(record.size());
+  ASSERT_EQ(shape->ExportToWin32Shape(nullptr, nullptr, &n, &buffer, VARIANT_FALSE, nullptr), S_OK);
+  EXPECT_EQ(n, 36);
+  int32_t v[9];
+  std::memcpy(v, record.data(), sizeof v);
+  const int32_t expected[9] = {12, 3, 3, -3, 0, 0, 0x7FFFFFFF, static_cast<int32_t>(0x80000000u), 13};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], expected[i]) << i;
+  n = 35;
+  EXPECT_EQ(shape->ExportToWin32Shape(nullptr, nullptr, &n, &buffer, VARIANT_FALSE, nullptr), E_INVALIDARG);
+}
+
+// ---- The typed arrays --------------------------------------------------------------------
+
+struct ArrayClass {
+  const char* name;
+  const CLSID* clsid;
+  const IID* iid;
+  LONG minimumVersion;
+  const wchar_t* xmlType;
+};
+const ArrayClass c_arrays[] = {
+    {"GeometryArray", &CLSID_GeometryArray, &IID_IGeometryArray, 3, L"ArrayOfGeometry"},
+    {"PointArray", &CLSID_PointArray, &IID_IPointArray, 1, L"ArrayOfPoint"},
+    {"PathArray", &CLSID_PathArray, &IID_IPathArray, 1, L"ArrayOfPath"},
+    {"RingArray", &CLSID_RingArray, &IID_IRingArray, 1, L"ArrayOfRing"},
+    {"SegmentArray", &CLSID_SegmentArray, &IID_ISegmentArray, 1, L"ArrayOfSegment"},
+    {"SurfacePatchArray", &CLSID_SurfacePatchArray, &IID_ISurfacePatchArray, 1, L"ArrayOfSurfacePatch"},
+    {"PolylineArray", &CLSID_PolylineArray, &IID_IPolylineArray, 2, L"ArrayOfPolyline"},
+    {"PolygonArray", &CLSID_PolygonArray, &IID_IPolygonArray, 2, L"ArrayOfPolygon"},
+    {"RelationResultArray", &CLSID_RelationResultArray, &IID_IRelationResultArray, 3, L"ArrayOfRelationResult"},
+};
+
+const wchar_t* NamespaceOfVersion(LONG version) {
+  switch (version) {
+    case 1: return L"http://www.vexa-geometry.org/schemas/vexa/9.0";
+    case 2: return L"http://www.vexa-geometry.org/schemas/vexa/9.2";
+    default: return L"http://www.vexa-geometry.org/schemas/vexa/9.3";
+  }
+}
+
+using ArrayClient = MultipointClient;
+
+TEST_F(ArrayClient, EveryArrayIsCreatedByClassIdentifier) {
+  for (const ArrayClass& c : c_arrays) {
+    SCOPED_TRACE(c.name);
+    Ref<IUnknown> array(Create<IUnknown>(*c.clsid, *c.iid));
+    ASSERT_TRUE(array);
+    for (const IID* iid : {&IID_IPersistStream, &IID_IPersist, &IID_IXMLSerialize, &IID_IDocumentVersionSupport,
+                           &IID_IXMLVersionSupport}) {
+      Ref<IUnknown> i(As<IUnknown>(array.get(), *iid));
+    }
+    Ref<IPersistStream> ps(As<IPersistStream>(array.get(), IID_IPersistStream));
+    CLSID id{};
+    EXPECT_EQ(ps->GetClassID(&id), S_OK);
+    EXPECT_TRUE(IsEqualGUID(id, *c.clsid));
+    EXPECT_EQ(ps->GetClassID(nullptr), E_POINTER);
+    EXPECT_EQ(ps->GetSizeMax(nullptr), E_NOTIMPL);
+
+    Ref<IDocumentVersionSupport> dv(As<IDocumentVersionSupport>(array.get(), IID_IDocumentVersionSupport));
+    VARIANT_BOOL supported = 7;
+    EXPECT_EQ(dv->IsSupportedAtVersion(c.minimumVersion - 1, &supported), S_OK);
+    EXPECT_EQ(supported, VARIANT_FALSE);
+    EXPECT_EQ(dv->IsSupportedAtVersion(c.minimumVersion, &supported), S_OK);
+    EXPECT_EQ(supported, VARIANT_TRUE);
+    IUnknown* converted = array.get();
+    EXPECT_EQ(dv->ConvertToSupportedObject(1, &converted), S_OK);
+    EXPECT_EQ(converted, nullptr);
+    Ref<IXMLVersionSupport> xv(As<IXMLVersionSupport>(array.get(), IID_IXMLVersionSupport));
+    BSTR ns = nullptr;
+    ASSERT_EQ(xv->get_MinNamespaceSupported(&ns), S_OK);
+    EXPECT_STREQ(ns, NamespaceOfVersion(c.minimumVersion));
+    SysFreeString(ns);
+
+    // An empty array declares its type and holds no child.
+    std::wstring text = WriteXml(array.get());
+    EXPECT_NE(text.find(std::wstring(L":") + c.xmlType + L"\""), std::wstring::npos);
+    EXPECT_EQ(text.find(L"<Geometry>", 10), std::wstring::npos);
+    EXPECT_EQ(Saved(array.get()), (std::vector<BYTE>{1, 0, 0, 0, 0, 0}));
+  }
+}
+
+TEST_F(ArrayClient, ObjectArrayPositionsAndReferences) {
+  Ref<IPointArray> a(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
+  Ref<IPoint> p(NewPoint(1, 2)), q(NewPoint(3, 4));
+  auto refs = [](IPoint* o) {
+    o->AddRef();
+    return static_cast<LONG>(o->Release());
+  };
+  IPoint* out = p.get();
+  EXPECT_EQ(a->get_Element(-1, nullptr), E_POINTER);
+  EXPECT_EQ(a->get_Element(0, &out), E_INVALIDARG);
+  EXPECT_EQ(a->Insert(1, p.get()), E_INVALIDARG);
+  EXPECT_EQ(a->Insert(-2, p.get()), E_INVALIDARG);
+  EXPECT_EQ(refs(p.get()), 1);
+  EXPECT_EQ(a->Insert(-1, p.get()), S_OK);  // appends
+  EXPECT_EQ(a->Insert(1, p.get()), S_OK);   // at the count: appends
+  EXPECT_EQ(a->Insert(0, q.get()), S_OK);
+  EXPECT_EQ(refs(p.get()), 3);
+  LONG n = 0;
+  a->get_Count(&n);
+  EXPECT_EQ(n, 3);
+  ASSERT_EQ(a->get_Element(0, &out), S_OK);
+  EXPECT_EQ(out, q.get());
+  out->Release();
+  EXPECT_EQ(a->Remove(-1), E_INVALIDARG);
+  EXPECT_EQ(a->Remove(3), E_INVALIDARG);
+  EXPECT_EQ(a->Remove(1), S_OK);
+  EXPECT_EQ(refs(p.get()), 2);
+  EXPECT_EQ(a->RemoveAll(), S_OK);
+  EXPECT_EQ(a->RemoveAll(), S_OK);
+  EXPECT_EQ(refs(p.get()), 1);
+  EXPECT_EQ(refs(q.get()), 1);
+  Ref<IPersistStream> ps(As<IPersistStream>(a.get(), IID_IPersistStream));
+  EXPECT_EQ(ps->IsDirty(), S_OK);
+}
+
+TEST_F(ArrayClient, ObjectArrayStreamForm) {
+  Ref<IPointArray> a(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
+  Ref<IPoint> p(NewPoint(1, 2)), q(NewPoint(3, 4));
+  a->Add(p.get());
+  a->Add(q.get());
+  std::vector<BYTE> saved = Saved(a.get());
+  ASSERT_GT(saved.size(), 6u);
+  EXPECT_EQ(saved[0], 1);
+  EXPECT_EQ(saved[2], 2);
+
+  Ref<IPointArray> back(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
+  Ref<IPersistStream> ps(As<IPersistStream>(back.get(), IID_IPersistStream));
+  Ref<IStream> s(StreamOf(saved));
+  ASSERT_EQ(ps->Load(s.get()), S_OK);
+  EXPECT_EQ(ps->IsDirty(), S_FALSE);
+  EXPECT_EQ(Saved(back.get()), saved);
+  Ref<IPoint> second;
+  ASSERT_EQ(back->get_Element(1, second.out()), S_OK);
+  double x = 0, y = 0;
+  second->QueryCoords(&x, &y);
+  EXPECT_EQ(x, 3);
+  EXPECT_FALSE(SameObject(second.get(), q.get()));
+
+  // A newer version is refused and the elements stay; version 0 reads like 1.
+  struct Case {
+    std::vector<BYTE> bytes;
+    HRESULT hr;
+    LONG count;
+  } cases[] = {{{2, 0, 0, 0, 0, 0}, E_FAIL, 2}, {{1, 0, 1, 0}, STG_E_READFAULT, 2}, {{0, 0, 0, 0, 0, 0}, S_OK, 0}};
+  for (const Case& c : cases) {
+    Ref<IStream> in(StreamOf(c.bytes));
+    EXPECT_EQ(ps->Load(in.get()), c.hr);
+    LONG n = -1;
+    back->get_Count(&n);
+    EXPECT_EQ(n, c.count);
+  }
+}
+
+TEST_F(ArrayClient, ObjectArrayXmlForm) {
+  Ref<IPointArray> a(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
+  Ref<IPoint> p(NewPoint(1, 2)), q(NewPoint(0.1, -3));
+  a->Add(p.get());
+  a->Add(q.get());
+  a->Add(p.get());
+  std::wstring text = WriteXml(a.get());
+  EXPECT_EQ(Count(text, L"<Point "), 3u);
+  Ref<IUnknown> object;
+  ASSERT_EQ(ReadXml(text, object.out()), S_OK);
+  Ref<IPointArray> back(As<IPointArray>(object.get(), IID_IPointArray));
+  LONG n = 0;
+  back->get_Count(&n);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(WriteXml(object.get()), text);
+
+  // Any object with an XML form is a segment array's element, and comes back as one.
+  Ref<ISegmentArray> segments(Create<ISegmentArray>(CLSID_SegmentArray, IID_ISegmentArray));
+  Ref<IXMLSerialize> xp(As<IXMLSerialize>(p.get(), IID_IXMLSerialize));
+  ASSERT_EQ(segments->Add(xp.get()), S_OK);
+  text = WriteXml(segments.get());
+  Ref<IUnknown> read;
+  ASSERT_EQ(ReadXml(text, read.out()), S_OK);
+  EXPECT_EQ(WriteXml(read.get()), text);
+
+  // A child that is not the array's element kind ends the read.
+  Ref<IGeometryArray> mixed(Create<IGeometryArray>(CLSID_GeometryArray, IID_IGeometryArray));
+  Ref<IPointCollection5> mp(TwoPoints());
+  Ref<IGeometry> mg(As<IGeometry>(mp.get(), IID_IGeometry));
+  mixed->Add(p.get());
+  mixed->Add(mg.get());
+  text = WriteXml(mixed.get());
+  size_t at = text.find(L"ArrayOfGeometry");
+  ASSERT_NE(at, std::wstring::npos);
+  text.replace(at, 15, L"ArrayOfPoint");
+  Ref<IUnknown> refused;
+  EXPECT_EQ(ReadXml(text, refused.out()), E_NOINTERFACE);
+  EXPECT_FALSE(refused);
+}
+
+TEST_F(ArrayClient, RelationResultArrayCopiesPairs) {
+  Ref<IRelationResultArray> r(Create<IRelationResultArray>(CLSID_RelationResultArray, IID_IRelationResultArray));
+  kovaRelationPair pairs[2] = {{0, 1}, {2, 3}};
+  ASSERT_EQ(r->Add(&pairs[1]), S_OK);
+  ASSERT_EQ(r->Insert(0, &pairs[0]), S_OK);
+  EXPECT_EQ(r->Insert(3, &pairs[0]), E_INVALIDARG);
+  pairs[0].leftIndex = 9;  // the array holds its own copy
+  kovaRelationPair got{-1, -1};
+  ASSERT_EQ(r->get_Element(0, &got), S_OK);
+  EXPECT_EQ(got.leftIndex, 0);
+  got.rightIndex = 7;
+  r->get_Element(0, &got);
+  EXPECT_EQ(got.rightIndex, 1);
+  EXPECT_EQ(r->get_Element(2, &got), E_INVALIDARG);
+  // Pairs have no stream form: the version and count are written, then the refusal.
+  EXPECT_EQ(Saved(r.get(), E_NOTIMPL), (std::vector<BYTE>{1, 0, 2, 0, 0, 0}));
+}
+
+// Reading the pairs back needs the pair serializer's class and its XML type in the library's
+// tables.
+TEST_F(ArrayClient, RelationResultArrayXmlRoundTrip) {
+  Ref<IRelationResultArray> r(Create<IRelationResultArray>(CLSID_RelationResultArray, IID_IRelationResultArray));
+  kovaRelationPair pairs[2] = {{0, 1}, {2, 3}};
+  r->Add(&pairs[0]);
+  r->Add(&pairs[1]);
+  kovaRelationPair got{-1, -1};
+  std::wstring text = WriteXml(r.get());
+  EXPECT_EQ(Count(text, L"<RelationResult"), 2u);
+  EXPECT_NE(text.find(L"<leftIndex>2</leftIndex>"), std::wstring::npos);
+  Ref<IUnknown> object;
+  ASSERT_EQ(ReadXml(text, object.out()), S_OK);
+  Ref<IRelationResultArray> back(As<IRelationResultArray>(object.get(), IID_IRelationResultArray));
+  LONG n = 0;
+  back->get_Count(&n);
+  ASSERT_EQ(n, 2);
+  back->get_Element(1, &got);
+  EXPECT_EQ(got.leftIndex, 2);
+  EXPECT_EQ(got.rightIndex, 3);
+}
+
+}  // namespace
