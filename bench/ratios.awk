@@ -17,8 +17,13 @@ function flush() {
       impl = parts[n]
       kase = substr(base, 1, length(base) - length(impl) - 1) args
       t = ns(cpu, unit)
+      # One row per (case, reference): a case may be measured against several references.
       if (impl == "Vexa") vexa[kase] = t
-      else { ref[kase] = t; refname[kase] = impl; order[++count] = kase }
+      else {
+        key = kase SUBSEP impl
+        if (!(key in ref)) { order[++count] = key; refcase[key] = kase; refname[key] = impl }
+        ref[key] = t
+      }
     }
   }
   name = ""; run_type = ""; cpu = ""; unit = "ns"
@@ -31,12 +36,13 @@ END {
   flush()
   shown = 0
   for (i = 1; i <= count; i++) {
-    k = order[i]
-    if (!(k in vexa) || ref[k] <= 0) continue
+    key = order[i]
+    k = refcase[key]
+    if (!(k in vexa) || ref[key] <= 0) continue
     if (!shown) {
       printf "\n%-40s %14s %14s %10s\n", "Vexa vs reference (CPU time)", "Vexa ns", "reference ns", "ratio"
       shown = 1
     }
-    printf "%-40s %14.1f %14.1f %9.2fx  (vs %s)\n", k, vexa[k], ref[k], vexa[k] / ref[k], refname[k]
+    printf "%-40s %14.1f %14.1f %9.2fx  (vs %s)\n", k, vexa[k], ref[key], vexa[k] / ref[key], refname[key]
   }
 }
