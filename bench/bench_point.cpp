@@ -31,7 +31,7 @@ void BM_PointShapeExport_Vexa(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < c_Points; ++i) {
       p.PutCoords(Coords().x[i], Coords().y[i]);
-      LONG n = 0;
+      LONG n = KOVA::Point::c_MaxShapeSize;
       p.ExportToKOVAShape(&n, buffer);
       benchmark::DoNotOptimize(buffer);
     }
@@ -46,7 +46,7 @@ void BM_PointShapeImport_Vexa(benchmark::State& state) {
   for (int i = 0; i < c_Points; ++i) {
     p.PutCoords(Coords().x[i], Coords().y[i]);
     std::vector<BYTE> b(20);
-    LONG n = 0;
+    LONG n = 20;
     p.ExportToKOVAShape(&n, b.data());
     shapes.push_back(b);
   }
@@ -67,7 +67,7 @@ void BM_PointWkbExport_Vexa(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < c_Points; ++i) {
       p.PutCoords(Coords().x[i], Coords().y[i]);
-      LONG n = 0;
+      LONG n = KOVA::Point::c_WkbSize;
       p.ExportToWkb(&n, buffer);
       benchmark::DoNotOptimize(buffer);
     }
@@ -103,7 +103,7 @@ std::vector<std::vector<BYTE>> WkbPoints() {
   for (int i = 0; i < c_Points; ++i) {
     p.PutCoords(Coords().x[i], Coords().y[i]);
     std::vector<BYTE> b(KOVA::Point::c_WkbSize);
-    LONG n = 0;
+    LONG n = KOVA::Point::c_WkbSize;
     p.ExportToWkb(&n, b.data());
     out.push_back(b);
   }

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LONG n = static_cast<LONG>(size);
   if (SUCCEEDED(p.NonTrustedImportFromKOVAShape(&n, bytes.data()))) {
     if (n < 4 || static_cast<size_t>(n) > size) __builtin_trap();
-    LONG out = 0;
     BYTE again[KOVA::Point::c_MaxShapeSize];
+    LONG out = sizeof again;
     if (FAILED(p.ExportToKOVAShape(&out, again))) __builtin_trap();
   } else {
     double x = 0;

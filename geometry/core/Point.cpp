@@ -7,11 +7,13 @@
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "geometry/core/Envelope.h"
 #include "geometry/core/ShapeBuffer.h"
 #include "geometry/core/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/core/WKSOps.h"
 #include "obcore/obcore.h"
+#include "serialization/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 #include "xml/xml.h"
 
@@ -45,32 +47,30 @@ enum : unsigned short {
   c_msgWkbType = 481,
   c_msgShortBuffer = 60301,
   c_msgFrameLength = 60302,
+  c_msgOutOfMemory = 60303,
 };
 
-// A BSTR in static data: the byte count, then the characters and the terminator.
-template <size_t N>
-struct StaticBstr {
-  ULONG bytes;
-  wchar_t text[N];
+// The point's own element names, made from the shared texts when the library loads and
+// freed when it unloads; the type and spatial-reference names are the shared copies.
+struct PointElementNames {
+  BSTR x = SysAllocString(c_xml_element_X);
+  BSTR y = SysAllocString(c_xml_element_Y);
+  BSTR z = SysAllocString(c_xml_element_Z);
+  BSTR m = SysAllocString(c_xml_element_M);
+  BSTR id = SysAllocString(c_xml_element_ID);
+  PointElementNames() = default;
+  PointElementNames(const PointElementNames&) = delete;
+  PointElementNames& operator=(const PointElementNames&) = delete;
+  ~PointElementNames() {
+    for (BSTR b : {id, m, z, y, x}) SysFreeString(b);
+  }
 };
-template <size_t N>
-constexpr StaticBstr<N> MakeStaticBstr(const wchar_t (&text)[N]) {
-  StaticBstr<N> b{static_cast<ULONG>((N - 1) * sizeof(wchar_t)), {}};
-  for (size_t i = 0; i < N; ++i) b.text[i] = text[i];
-  return b;
-}
-constinit StaticBstr s_elementX = MakeStaticBstr(L"X");
-constinit StaticBstr s_elementY = MakeStaticBstr(L"Y");
-constinit StaticBstr s_elementZ = MakeStaticBstr(L"Z");
-constinit StaticBstr s_elementM = MakeStaticBstr(L"M");
-constinit StaticBstr s_elementID = MakeStaticBstr(L"ID");
-constinit StaticBstr s_typePointN = MakeStaticBstr(L"PointN");
-constinit StaticBstr s_typePointB = MakeStaticBstr(L"PointB");
-constinit StaticBstr s_spatialReference = MakeStaticBstr(L"SpatialReference");
-template <size_t N>
-BSTR B(StaticBstr<N>& s) {
-  return s.text;
-}
+const PointElementNames s_names;
+const BSTR& c_bstr_xml_element_X = s_names.x;
+const BSTR& c_bstr_xml_element_Y = s_names.y;
+const BSTR& c_bstr_xml_element_Z = s_names.z;
+const BSTR& c_bstr_xml_element_M = s_names.m;
+const BSTR& c_bstr_xml_element_ID = s_names.id;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -322,12 +322,15 @@ HRESULT Point::QueryEnvelope(IEnvelope* envelope) {
 HRESULT Point::get_Envelope(IEnvelope** envelope) {
   if (!envelope) return E_POINTER;
   *envelope = nullptr;
-  ComPtr<IEnvelope> e;
-  HRESULT hr = e.CreateInstance(CLSID_Envelope);
-  if (FAILED(hr)) return Error(hr == E_NOTIMPL ? E_NOTIMPL : E_OUTOFMEMORY, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeometry);
-  hr = QueryEnvelope(e.Get());
-  if (FAILED(hr)) return hr;
-  *envelope = e.Detach();
+  Envelope* e = new (std::nothrow) Envelope(static_cast<IUnknown*>(nullptr));
+  if (!e) return Error(E_OUTOFMEMORY, c_msgOutOfMemory, 0, IID_IGeometry);
+  IEnvelope* out = static_cast<IEnvelope3*>(e);
+  HRESULT hr = QueryEnvelope(out);
+  if (FAILED(hr)) {
+    out->Release();
+    return hr;
+  }
+  *envelope = out;
   return S_OK;
 }
 
@@ -845,24 +848,22 @@ HRESULT Point::get_TopologyCache(LONG_PTR* cache) {
 }
 
 namespace {
-// Whether the envelope contains the point, through the envelope's own relational operator.
-HRESULT EnvelopeContains(IEnvelope* clipper, IGeometry* point, bool* contains) {
+// Whether the box holds the point, boundary included. The box is read as coordinates: the
+// answer needs no relational operator, and an empty box holds nothing.
+HRESULT EnvelopeContains(IEnvelope* clipper, const WKSPoint& point, bool* contains) {
   *contains = false;
   if (!clipper) return E_POINTER;
-  ComPtr<IRelationalOperator> rel;
-  HRESULT hr = rel.QueryFrom(clipper);
+  WKSEnvelope box = WKS::EmptyEnvelope();
+  HRESULT hr = clipper->QueryWKSCoords(&box);
   if (FAILED(hr)) return hr;
-  VARIANT_BOOL c = VARIANT_FALSE;
-  hr = rel->Contains(point, &c);
-  if (FAILED(hr)) return hr;
-  *contains = c != 0;
+  *contains = WKS::ContainsPoint(box, point);
   return S_OK;
 }
 }  // namespace
 
 HRESULT Point::Clip(IEnvelope* clipper) {
   bool contains = false;
-  HRESULT hr = EnvelopeContains(clipper, static_cast<IGeometry5*>(this), &contains);
+  HRESULT hr = EnvelopeContains(clipper, static_cast<WKSPoint>(*this), &contains);
   if (FAILED(hr)) return hr;
   if (!contains) SetEmpty();
   return S_OK;
@@ -873,7 +874,7 @@ HRESULT Point::ClipDense(IEnvelope* clipper, double) { return Clip(clipper); }
 HRESULT Point::QueryClipped(IEnvelope* clipper, IGeometry* result) {
   if (!result) return E_POINTER;
   bool contains = false;
-  HRESULT hr = EnvelopeContains(clipper, static_cast<IGeometry5*>(this), &contains);
+  HRESULT hr = EnvelopeContains(clipper, static_cast<WKSPoint>(*this), &contains);
   if (FAILED(hr)) return hr;
   if (!contains) return result->SetEmpty();
   ComPtr<IClone> target;
@@ -934,6 +935,13 @@ HRESULT Point::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape2);
   LONG written = WrittenAttributes(flags);
+  // The caller's size is the buffer's capacity: a smaller buffer is refused before anything
+  // is written or forgotten.
+  LONG capacity = *size;
+  if (capacity < Shape::PointFormSize(written)) {
+    *size = 0;
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape2);
+  }
   if (m_empty) {
     // Writing an empty point also forgets what it remembered.
     m_x = m_y = c_NaN;
@@ -1078,6 +1086,10 @@ HRESULT Point::get_WkbSize(LONG* size) {
 
 HRESULT Point::ExportToWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
+  if (*size < c_WkbSize) {
+    *size = 0;
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  }
   double xy[2] = {m_empty ? c_NaN : m_x, m_empty ? c_NaN : m_y};
   buffer[0] = 1;
   uint32_t type = 1;
@@ -1126,7 +1138,7 @@ HRESULT Point::IsDirty() { return S_OK; }
 HRESULT Point::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   BYTE shape[c_MaxShapeSize];
-  LONG n = 0;
+  LONG n = c_MaxShapeSize;
   HRESULT hr = ExportToKOVAShape(&n, shape);
   if (FAILED(hr)) return hr;
   hr = StreamFrame::WriteHeader(stream, cCurVers, shape, static_cast<ULONG>(n));
@@ -1194,32 +1206,32 @@ HRESULT Point::Serialize(IXMLSerializeData* data) {
       hr = ExportToKOVAShape(&n, static_cast<BYTE*>(p));
       SafeArrayUnaccessData(bytes);
     }
-    if (SUCCEEDED(hr)) hr = data->SetTypeName(B(s_typePointB));
+    if (SUCCEEDED(hr)) hr = data->SetTypeName(c_bstr_xml_type_PointB);
     if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
     SafeArrayDestroy(bytes);
     if (FAILED(hr)) return hr;
   } else {
-    hr = data->SetTypeName(B(s_typePointN));
+    hr = data->SetTypeName(c_bstr_xml_type_PointN);
     if (FAILED(hr)) return hr;
     double x = c_NaN, y = c_NaN;
     get_X(&x);
     get_Y(&y);
-    if (FAILED(hr = data->WriteDoubleElement(B(s_elementX), x))) return hr;
-    if (FAILED(hr = data->WriteDoubleElement(B(s_elementY), y))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_X, x))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_Y, y))) return hr;
     if (HasAware(kovaAttrM)) {
       double m = m_attributes->attributes.m;
       if (m == Shape::c_NoDataValue) m = c_NaN;
-      if (FAILED(hr = data->WriteDoubleElement(B(s_elementM), m))) return hr;
+      if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_M, m))) return hr;
     }
-    if (HasAware(kovaAttrZ) && FAILED(hr = data->WriteDoubleElement(B(s_elementZ), m_attributes->attributes.z)))
+    if (HasAware(kovaAttrZ) && FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_Z, m_attributes->attributes.z)))
       return hr;
-    if (HasAware(kovaAttrPointID) && FAILED(hr = data->WriteIntegerElement(B(s_elementID), m_attributes->attributes.id)))
+    if (HasAware(kovaAttrPointID) && FAILED(hr = data->WriteIntegerElement(c_bstr_xml_element_ID, m_attributes->attributes.id)))
       return hr;
   }
   VARIANT_BOOL noSR = VARIANT_FALSE;
   data->GetSerializeFlag(c_bstr_xml_serialize_NoSpatialReference, &noSR);
   if (!noSR && m_spatialReference) {
-    hr = data->WriteObjectElement(B(s_spatialReference), m_spatialReference);
+    hr = data->WriteObjectElement(c_bstr_xml_element_SpatialReference, m_spatialReference);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -1229,10 +1241,11 @@ namespace {
 HRESULT ReadSpatialReferenceElement(IXMLSerializeData* data, ComPtr<ISpatialReference>& sr, bool* present) {
   *present = false;
   LONG index = -1;
-  if (data->FindElement(B(s_spatialReference), &index) != S_OK) return S_OK;
+  if (data->FindElement(c_bstr_xml_element_SpatialReference, &index) != S_OK) return S_OK;
   *present = true;
   ComPtr<IUnknown> object;
-  HRESULT hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, B(s_spatialReference), object.Address());
+  HRESULT hr =
+      data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_SpatialReference, object.Address());
   if (FAILED(hr)) return hr;
   if (!object) return S_OK;
   return sr.QueryFrom(object.Get());
@@ -1282,23 +1295,23 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
   LONG id = 0;
   bool hasX = false, hasY = false, hasM = false, hasZ = false, hasID = false;
   HRESULT hr;
-  if (data->FindElement(B(s_elementX), &index) == S_OK) {
+  if (data->FindElement(c_bstr_xml_element_X, &index) == S_OK) {
     if (FAILED(hr = data->ReadDoubleElement(index, &x))) return hr;
     hasX = true;
   }
-  if (data->FindElement(B(s_elementY), &index) == S_OK) {
+  if (data->FindElement(c_bstr_xml_element_Y, &index) == S_OK) {
     if (FAILED(hr = data->ReadDoubleElement(index, &y))) return hr;
     hasY = true;
   }
-  if (data->FindElement(B(s_elementM), &index) == S_OK) {
+  if (data->FindElement(c_bstr_xml_element_M, &index) == S_OK) {
     if (FAILED(hr = data->ReadDoubleElement(index, &m))) return hr;
     hasM = true;
   }
-  if (data->FindElement(B(s_elementZ), &index) == S_OK) {
+  if (data->FindElement(c_bstr_xml_element_Z, &index) == S_OK) {
     if (FAILED(hr = data->ReadDoubleElement(index, &z))) return hr;
     hasZ = true;
   }
-  if (data->FindElement(B(s_elementID), &index) == S_OK) {
+  if (data->FindElement(c_bstr_xml_element_ID, &index) == S_OK) {
     if (FAILED(hr = data->ReadIntegerElement(index, &id))) return hr;
     hasID = true;
   }
@@ -1314,19 +1327,25 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
       if (!hasX) nx = y;
       if (!hasY) ny = x;
     }
-    PutCoords(nx, ny);
+    // A NaN in either coordinate is an empty point, never the other coordinate twice.
+    if (std::isnan(nx) || std::isnan(ny))
+      SetEmpty();
+    else
+      PutCoords(nx, ny);
   }
+  // An empty point takes the awareness only: storing a value would make it a point without
+  // coordinates.
   if (hasM && !std::isnan(m)) {
     put_MAware(VARIANT_TRUE);
-    put_M(m);
+    if (!m_empty) put_M(m);
   }
   if (hasZ && !std::isnan(z)) {
     put_ZAware(VARIANT_TRUE);
-    put_Z(z);
+    if (!m_empty) put_Z(z);
   }
   if (hasID) {
     put_PointIDAware(VARIANT_TRUE);
-    put_ID(id);
+    if (!m_empty) put_ID(id);
   }
   if (hasSR) SetSpatialReference(sr.Get());
   return S_OK;

@@ -2,14 +2,15 @@
 
 #include <cmath>
 
+#include <new>
+
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
+#include "geometry/core/Envelope.h"
 #include "obcore/obcore.h"
-#include "vexa/clsid.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 
 namespace KOVA {
-
-DefaultGridSelector g_defaultGridSelector = nullptr;
 
 namespace {
 
@@ -40,7 +41,7 @@ void SetXYFromTolerance(ISpatialReferenceTolerance* tolerance) {
 // Block "XY from an extent": the default grid's tolerance.
 void SetXYFromExtent(WKSEnvelope& extent) {
   ComPtr<ISpatialReference> grid;
-  if (g_defaultGridSelector) g_defaultGridSelector(extent, grid.Address());
+  g_SelectDefaultGrid(extent, grid.Address());
   SetXYFromTolerance(ToleranceOf(grid.Get()).Get());
 }
 
@@ -51,13 +52,20 @@ WKSEnvelope ExtentOf(IGeometry* g) {
   return e;
 }
 
-// A new envelope object holding the geometry's extent and attribute ranges, or null while
-// no envelope class is available.
-ComPtr<IEnvelope> EnvelopeOf(IGeometry* g) {
-  ComPtr<IEnvelope> envelope;
-  if (!g || FAILED(envelope.CreateInstance(CLSID_Envelope))) return {};
-  if (FAILED(g->QueryEnvelope(envelope.Get()))) return {};
-  return envelope;
+// A new envelope holding the geometry's extent and attribute ranges; null when the geometry
+// cannot give one.
+struct EnvelopeHolder {
+  Envelope* e = nullptr;
+  ~EnvelopeHolder() {
+    if (e) static_cast<IEnvelope3*>(e)->Release();
+  }
+  IEnvelope* get() const { return static_cast<IEnvelope3*>(e); }
+};
+
+bool EnvelopeOf(IGeometry* g, EnvelopeHolder& holder) {
+  if (!g) return false;
+  holder.e = new (std::nothrow) Envelope(static_cast<IUnknown*>(nullptr));
+  return holder.e && SUCCEEDED(g->QueryEnvelope(holder.get()));
 }
 
 }  // namespace
@@ -136,14 +144,14 @@ void AttributeToleranceScope::SetByGeometries(LONG bits, IGeometry* a, IGeometry
     bits &= ~static_cast<LONG>(g->attributeToleranceMask);
     if (!bits) return;
   }
-  ComPtr<IEnvelope> envelope = EnvelopeOf(a);
-  if (!envelope) return;
+  EnvelopeHolder envelope;
+  if (!EnvelopeOf(a, envelope)) return;
   if (b) {
-    // Widen by the second geometry's Z and M ranges through the envelope's own union.
-    ComPtr<IEnvelope> other = EnvelopeOf(b);
-    if (other) envelope->Union(other.Get());
+    // Only the Z and M ranges widen, and an attribute either one is aware of counts.
+    EnvelopeHolder other;
+    if (EnvelopeOf(b, other)) envelope.e->UnionAttributes(other.get(), true);
   }
-  SetByEnvelope(bits, envelope.Get(), false);
+  SetByEnvelope(bits, envelope.get(), false);
 }
 
 LONG AttributeToleranceScope::s_GetAware(IGeometry* a, IGeometry* b) {

@@ -12,12 +12,6 @@ namespace KOVA {
 inline constexpr double c_SULimit = 2147483645.0;
 inline constexpr double c_SULimit64 = 9007199254740990.0;
 
-// Chooses the default grid for an extent (a spatial reference with one reference added);
-// installed by the module that owns the default grids. While none is installed, an extent
-// gives no XY tolerance.
-using DefaultGridSelector = HRESULT (*)(WKSEnvelope& extent, ISpatialReference** grid);
-extern DefaultGridSelector g_defaultGridSelector;
-
 class AttributeToleranceScope {
  public:
   // Takes the bits of attributeMask (all of its low byte with force, else those without a

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "obcore/wks.h"
+#include "vexa/platform/windows.h"
 
 namespace WKS {
 
@@ -36,6 +37,21 @@ inline WKSPoint Unit(const WKSPoint& p, long metric) {
   return n == 0 ? p : Mul(1.0 / n, p);
 }
 inline bool LexicographicLess(const WKSPoint& a, const WKSPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); }
+// -1, 0 or 1: by X, then by Y.
+inline int LexicographicCompare(const WKSPoint& a, const WKSPoint& b) {
+  return LexicographicLess(a, b) ? -1 : (LexicographicLess(b, a) ? 1 : 0);
+}
+
+// Convex hull of the non-empty points, exactly (no tolerance). The h hull vertices come
+// first, clockwise from the lowest of the leftmost points, without repeated or collinear
+// vertices; the other points follow in their earlier order. `indices` (may be null, else
+// room for n) receives the earlier position of each point in its new order. Returns h: 0
+// with no non-empty point, 1 when they are all one point, 2 when they lie on one line;
+// -1 when no working memory could be had (the points are then unchanged).
+LONG ConstructHullGraham(LONG n, WKSPoint* points, LONG* indices);
+// The smallest distance between two parallel lines that hold the points between them; 0
+// when the hull has no area.
+double HullWidth(LONG n, const WKSPoint* points);
 
 // Foot of p on the line a-b: t is 0 at a and 1 at b; with extension 3 t may leave [0, 1].
 // side is true right of a to b.
@@ -59,6 +75,31 @@ inline void QueryCorners(const WKSEnvelope& e, int count, WKSPoint* corners) {
 }
 
 inline bool Disjoint(const WKSEnvelope& a, const WKSEnvelope& b) { return !Intersects(a, b); }
+// The segment a-b misses the envelope (its boundary included); an empty record misses.
+bool Disjoint(const WKSEnvelope& e, const WKSPoint& a, const WKSPoint& b);
+
+// Corner k: 0 lower left, 1 upper left, 2 upper right, 3 lower right, 4 the first again;
+// corners k and k + 1 end side k (left, top, right, bottom).
+inline WKSPoint Corner(const WKSEnvelope& e, int k) {
+  switch (k & 3) {
+    case 0: return {e.XMin, e.YMin};
+    case 1: return {e.XMin, e.YMax};
+    case 2: return {e.XMax, e.YMax};
+    default: return {e.XMax, e.YMin};
+  }
+}
+
+// Position along the boundary from the lower-left corner: up the left side, along the top,
+// down the right, back along the bottom. A point off the boundary is measured at the nearest
+// boundary point. NaN for an empty record.
+double BoundaryDistance(const WKSEnvelope& e, const WKSPoint& p);
+// Puts a point lying next to the boundary onto it (the nearest side; left, top, right,
+// bottom on ties). An empty record leaves it alone.
+void ProjectToBoundary(const WKSEnvelope& e, WKSPoint& p);
+// Relation bits of `self` to `other`: 1 they meet, 2 they cannot meet (disjoint, or either
+// empty), 4 self contains other, 8 other contains self. Returns the bits and writes them
+// when `relation` is given.
+ULONG FindRelation(const WKSEnvelope& self, const WKSEnvelope& other, LONG* relation);
 
 // 0 inside or on the boundary, else the Euclidean distance.
 inline double Distance(const WKSEnvelope& e, const WKSPoint& p) {

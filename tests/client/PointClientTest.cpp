@@ -2,8 +2,12 @@
 #include <cstring>
 #include <vector>
 
+#include <string>
+
 #include "ClientFixture.h"
+#include "vexa/envelope.h"
 #include "vexa/geometry.h"
+#include "vexa/xml.h"
 
 namespace {
 
@@ -106,6 +110,107 @@ TEST_F(PointClient, StreamRoundTripAndUnload) {
   qs->Release();
   q->Release();
   ps->Release();
+  p->Release();
+  EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+// Both XML forms: the library's serializer writes the document and makes a new point of its
+// recorded type when it reads it back.
+TEST_F(PointClient, BothXmlFormsRoundTripThroughTheFramework) {
+  IXMLSerializer* serializer = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_XMLSerializer, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerializer,
+                             reinterpret_cast<void**>(&serializer)),
+            S_OK);
+  IPoint* p = NewPoint();
+  ASSERT_NE(p, nullptr);
+  IAttributeAwareness* aa = As<IAttributeAwareness>(p, IID_IAttributeAwareness);
+  aa->put_AttributeAwareness(128 | 64 | 16);
+  p->PutCoords(0.1, -2.5);
+  p->put_Z(3);
+  p->put_M(1e-300);
+  p->put_ID(-7);
+  IKOVAShape2* shape = As<IKOVAShape2>(p, IID_IKOVAShape2);
+  BYTE expected[40];
+  LONG size = 40;
+  ASSERT_EQ(shape->ExportToKOVAShape(&size, expected), S_OK);
+  BSTR name = SysAllocString(L"Point"), ns = SysAllocString(L""), binaryFlag = SysAllocString(L"XMLBinary");
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "elements");
+    IPropertySet* props = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                               reinterpret_cast<void**>(&props)),
+              S_OK);
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = binary ? VARIANT_TRUE : VARIANT_FALSE;
+    ASSERT_EQ(props->SetProperty(binaryFlag, &v), S_OK);
+    BSTR document = nullptr;
+    ASSERT_EQ(serializer->WriteDocument(props, name, ns, p, &document), S_OK);
+    std::wstring text(document);
+    EXPECT_NE(text.find(binary ? L"PointB" : L"PointN"), std::wstring::npos);
+    IUnknown* back = nullptr;
+    ASSERT_EQ(serializer->ReadDocument(document, nullptr, &back), S_OK);
+    ASSERT_NE(back, nullptr);
+    IKOVAShape2* backShape = As<IKOVAShape2>(back, IID_IKOVAShape2);
+    BYTE got[40] = {};
+    size = 40;
+    ASSERT_EQ(backShape->ExportToKOVAShape(&size, got), S_OK);
+    EXPECT_EQ(size, 40);
+    EXPECT_EQ(std::memcmp(got, expected, 40), 0);
+    backShape->Release();
+    back->Release();
+
+    if (!binary) {
+      // X NaN with Y 5 reads as an empty point, not as (5, 5).
+      size_t at = text.find(L"<X>0.1</X>");
+      ASSERT_NE(at, std::wstring::npos);
+      text.replace(at, 10, L"<X>NaN</X>");
+      BSTR damaged = SysAllocString(text.c_str());
+      ASSERT_EQ(serializer->ReadDocument(damaged, nullptr, &back), S_OK);
+      IGeometry* g = As<IGeometry>(back, IID_IGeometry);
+      VARIANT_BOOL empty = VARIANT_FALSE;
+      EXPECT_EQ(g->get_IsEmpty(&empty), S_OK);
+      EXPECT_EQ(empty, VARIANT_TRUE);
+      g->Release();
+      back->Release();
+      SysFreeString(damaged);
+    }
+    SysFreeString(document);
+    props->Release();
+  }
+  SysFreeString(binaryFlag);
+  SysFreeString(ns);
+  SysFreeString(name);
+  shape->Release();
+  aa->Release();
+  p->Release();
+  serializer->Release();
+  EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+TEST_F(PointClient, EnvelopeAndClip) {
+  IPoint* p = NewPoint();
+  ASSERT_NE(p, nullptr);
+  p->PutCoords(2, 3);
+  IEnvelope* e = nullptr;
+  ASSERT_EQ(p->get_Envelope(&e), S_OK);
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+  EXPECT_EQ(xmin, 2);
+  EXPECT_EQ(ymax, 3);
+  ITopologicalOperator* topo = As<ITopologicalOperator>(p, IID_ITopologicalOperator);
+  e->PutCoords(0, 0, 2, 3);  // the point sits on the upper-right corner
+  ASSERT_EQ(topo->Clip(e), S_OK);
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  p->get_IsEmpty(&empty);
+  EXPECT_EQ(empty, VARIANT_FALSE);
+  e->PutCoords(0, 0, 1, 1);
+  ASSERT_EQ(topo->Clip(e), S_OK);
+  p->get_IsEmpty(&empty);
+  EXPECT_EQ(empty, VARIANT_TRUE);
+  topo->Release();
+  e->Release();
   p->Release();
   EXPECT_EQ(canUnloadNow(), S_OK);
 }

@@ -8,6 +8,7 @@
 #include "framework/InProcServer.h"
 #include "framework/ThreadGlobals.h"
 #include "qv/qv.h"
+#include "serialization/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 
 namespace {
@@ -104,4 +105,5 @@ TEST(ClassTable, LookupAndTeardown) {
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(ObGetClassObject(CLSID_Point, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(out, reinterpret_cast<void*>(1));
+  GeometryXmlTypesInit();  // the destruction freed the shared XML names later tests use
 }

@@ -2,6 +2,7 @@
 // of damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -29,7 +30,7 @@ std::vector<BYTE> Export(Point* p, LONG flags) {
   LONG size = 0;
   EXPECT_EQ(p->get_KOVAShapeSizeEx2(flags, &size), S_OK);
   std::vector<BYTE> bytes(static_cast<size_t>(size));
-  LONG written = 0;
+  LONG written = size;
   EXPECT_EQ(p->ExportToKOVAShapeEx2(flags, &written, bytes.data()), S_OK);
   EXPECT_EQ(written, size);
   return bytes;
@@ -238,7 +239,7 @@ TEST(PointWkb, LittleAndBigEndianAndEmpty) {
   PointHolder p;
   p->PutCoords(1, 2);
   BYTE b[21];
-  LONG size = 0;
+  LONG size = 21;
   ASSERT_EQ(p->ExportToWkb(&size, b), S_OK);
   EXPECT_EQ(size, 21);
   EXPECT_EQ(b[0], 1);
@@ -284,6 +285,40 @@ TEST(PointWkb, WrongTypeAndShortBufferLeaveThePoint) {
   double x = 0;
   p->get_X(&x);
   EXPECT_EQ(x, 4);
+}
+
+// The size an export is given is the buffer's capacity: one byte short is refused before
+// anything is written.
+TEST(PointExports, RefuseABufferShorterThanTheForm) {
+  PointHolder p;
+  p->PutCoords(1, 2);
+  p->put_AttributeAwareness(128 | 64 | 16);
+  p->put_Z(3);
+  struct Case {
+    const char* form;
+    LONG need;
+    HRESULT (*run)(Point*, LONG*, BYTE*);
+  } cases[] = {
+      {"shape", 40, [](Point* q, LONG* n, BYTE* b) { return q->ExportToKOVAShape(n, b); }},
+      {"shape without attributes", 20,
+       [](Point* q, LONG* n, BYTE* b) {
+         return q->ExportToKOVAShapeEx2(kovaShapeExportStripZs | kovaShapeExportStripMs | kovaShapeExportStripIDs, n,
+                                        b);
+       }},
+      {"wkb", 21, [](Point* q, LONG* n, BYTE* b) { return q->ExportToWkb(n, b); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    std::vector<BYTE> buffer(64, 0xAB);
+    LONG size = c.need - 1;
+    EXPECT_EQ(c.run(p.p, &size, buffer.data()), E_INVALIDARG);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xAB), 64);
+    size = c.need;
+    EXPECT_EQ(c.run(p.p, &size, buffer.data()), S_OK);
+    EXPECT_EQ(size, c.need);
+    EXPECT_EQ(std::count(buffer.begin() + c.need, buffer.end(), 0xAB), 64 - c.need);
+  }
 }
 
 // ---- Stream ----------------------------------------------------------------------------------

@@ -6,8 +6,10 @@
 
 #include "framework/ThreadGlobals.h"
 #include "unit/geometry/FakeSpatialReference.h"
+#include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 
+using KOVA::Envelope;
 using KOVA::Point;
 
 namespace {
@@ -216,6 +218,113 @@ TEST(Point, HitTestAndClipsAndCopies) {
   EXPECT_EQ(type, kovaGeometryPoint);
   copy->Release();
   EXPECT_EQ(p->ConstructUnion(nullptr), VX_HR(0x80040242));
+}
+
+struct E {
+  Envelope* e = new Envelope(static_cast<IUnknown*>(nullptr));
+  ~E() { static_cast<IEnvelope3*>(e)->Release(); }
+  IEnvelope* get() { return static_cast<IEnvelope3*>(e); }
+  Envelope* operator->() { return e; }
+};
+
+TEST(Point, EnvelopeCarriesCoordinatesAttributesAndReference) {
+  SR sr;
+  P p;
+  p->put_AttributeAwareness(128 | 64);
+  p->PutCoords(3, 4);
+  p->put_Z(5);
+  p->put_M(6);
+  p->putref_SpatialReference(sr.get());
+  IEnvelope* made = nullptr;
+  ASSERT_EQ(p->get_Envelope(&made), S_OK);
+  E reused;
+  reused->put_ZAware(VARIANT_TRUE);
+  reused->PutCoords(-10, -10, 10, 10);
+  ASSERT_EQ(p->QueryEnvelope(reused.get()), S_OK);
+  for (IEnvelope* e : {made, reused.get()}) {
+    double xmin, ymin, xmax, ymax, z0, z1, m0, m1;
+    ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+    EXPECT_EQ(xmin, 3);
+    EXPECT_EQ(xmax, 3);
+    EXPECT_EQ(ymin, 4);
+    EXPECT_EQ(ymax, 4);
+    e->get_ZMin(&z0);
+    e->get_ZMax(&z1);
+    e->get_MMin(&m0);
+    e->get_MMax(&m1);
+    EXPECT_EQ(z0, 5);
+    EXPECT_EQ(z1, 5);
+    EXPECT_EQ(m0, 6);
+    EXPECT_EQ(m1, 6);
+    ISpatialReference* got = nullptr;
+    e->get_SpatialReference(&got);
+    EXPECT_EQ(got, sr.get());
+    if (got) got->Release();
+  }
+  made->Release();
+
+  // An empty point empties the envelope and hands on its awareness only.
+  P empty;
+  empty->put_MAware(VARIANT_TRUE);
+  ASSERT_EQ(empty->QueryEnvelope(reused.get()), S_OK);
+  VARIANT_BOOL isEmpty = VARIANT_FALSE, aware = VARIANT_TRUE;
+  reused->get_IsEmpty(&isEmpty);
+  EXPECT_EQ(isEmpty, VARIANT_TRUE);
+  reused->get_ZAware(&aware);
+  EXPECT_EQ(aware, VARIANT_FALSE);
+  reused->get_MAware(&aware);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  EXPECT_EQ(p->get_Envelope(nullptr), E_POINTER);
+  EXPECT_EQ(p->QueryEnvelope(nullptr), E_POINTER);
+}
+
+// Clipping keeps the point on or inside the box, boundary included, and empties it otherwise.
+TEST(Point, ClipAndQueryClippedReadTheBox) {
+  struct Case {
+    double x, y;
+    WKSEnvelope box;
+    bool kept;
+  } cases[] = {
+      {1, 1, {0, 0, 2, 2}, true},
+      {2, 0, {0, 0, 2, 2}, true},  // a corner
+      {2.000001, 1, {0, 0, 2, 2}, false},
+      {1, -1e-300, {0, 0, 2, 2}, false},
+      {1, 1, {NAN, NAN, NAN, NAN}, false},  // an empty box holds nothing
+      {5, 5, {5, 5, 5, 5}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    E box;
+    WKSEnvelope b = c.box;
+    if (std::isnan(b.XMin))
+      box->SetEmpty();
+    else
+      box->PutWKSCoords(&b);
+    P clipped, source, result;
+    source->put_ZAware(VARIANT_TRUE);
+    source->PutCoords(c.x, c.y);
+    source->put_Z(7);
+    result->PutCoords(-1, -1);
+    ASSERT_EQ(source->QueryClipped(box.get(), result.g()), S_OK);
+    clipped->PutCoords(c.x, c.y);
+    ASSERT_EQ(clipped->Clip(box.get()), S_OK);
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    clipped->get_IsEmpty(&empty);
+    EXPECT_EQ(empty == VARIANT_FALSE, c.kept);
+    result->get_IsEmpty(&empty);
+    EXPECT_EQ(empty == VARIANT_FALSE, c.kept);
+    if (c.kept) {
+      double x = 0, z = 0;
+      result->get_X(&x);
+      result->get_Z(&z);
+      EXPECT_EQ(x, c.x);
+      EXPECT_EQ(z, 7);
+    }
+  }
+  P p;
+  p->PutCoords(1, 1);
+  EXPECT_EQ(p->Clip(nullptr), E_POINTER);
+  EXPECT_EQ(p->QueryClipped(nullptr, p.g()), E_POINTER);
 }
 
 TEST(Point, ConstructionsAndConstraints) {
