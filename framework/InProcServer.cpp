@@ -9,7 +9,6 @@
 #include "framework/ThreadGlobals.h"
 #include "qn/qn.h"
 #include "qv/qv.h"
-#include "serialization/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 
@@ -175,7 +174,6 @@ HRESULT ObCanUnloadNowNoUnload() {
 
 void vxStaticInitialize() {
   InitLanguageSwitches();
-  GeometryXmlTypesInit();
   ObInitializeClassTable();
   ObRegisterXmlTypes();
   if (!s_QNSection) s_QNSection = new ObCriticalSection();
@@ -188,7 +186,6 @@ void vxStaticDestroy() {
   s_QNSection = nullptr;
   ObUnregisterXmlTypes();
   ObTeardownClassTable();
-  GeometryXmlTypesTerm();
 }
 
 // ---- Entry points ---------------------------------------------------------------------------

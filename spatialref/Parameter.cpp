@@ -1,5 +1,7 @@
 #include "spatialref/Parameter.h"
 
+#include <new>
+
 #include "vexa/clsid.h"
 
 namespace {
@@ -55,3 +57,24 @@ HRESULT Parameter::put_Name(BSTR name) {
 }
 
 HRESULT Parameter::put_Index(LONG index) { return index == -1 ? S_OK : E_FAIL; }
+
+HRESULT Parameter::s_CopyOut(qv_struct_t* const* slots, IParameter** parameters) {
+  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) parameters[i] = nullptr;
+  int next = 0;
+  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) {
+    if (!slots[i]) continue;
+    qv_struct_t* copy = qv_parameter_clone(slots[i]);
+    Parameter* object = copy ? new (std::nothrow) Parameter(nullptr, -1, copy, true) : nullptr;
+    if (!object) {
+      qv_parameter_del(copy);
+      for (int j = 0; j < next; ++j) {
+        parameters[j]->Release();
+        parameters[j] = nullptr;
+      }
+      return E_OUTOFMEMORY;
+    }
+    // The reference of construction passes to the caller's array.
+    parameters[next++] = static_cast<IParameter*>(static_cast<IParameterEdit*>(object));
+  }
+  return S_OK;
+}

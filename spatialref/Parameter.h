@@ -23,6 +23,11 @@ class Parameter final : public SpatialReferenceComponent, public IParameterEdit 
 
   bool OwnsDefinition() const { return m_ownsDefinition; }
 
+  // Fills all QV_PARAMETER_SLOTS of parameters: a new object over a copy of each non-null
+  // entry of slots, packed in order, then nulls; each passes one reference to the caller.
+  // When one cannot be made, those made are released and every slot is left null.
+  static HRESULT s_CopyOut(qv_struct_t* const* slots, IParameter** parameters);
+
  protected:
   SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
   // A definition that belongs to someone else changes in place only.

@@ -51,25 +51,8 @@ HRESULT Projection::GetDefaultParameters(IParameter** parameters) {
   if (!parameters) return E_POINTER;
   if (!m_definition) return E_FAIL;
   qv_struct_t* defaults[QV_PARAMETER_SLOTS] = {};
-  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) parameters[i] = nullptr;
   qv_parameter_projection_defaults(m_definition, defaults);
-  int next = 0;
-  for (qv_struct_t* entry : defaults) {
-    if (!entry) continue;
-    qv_struct_t* copy = qv_parameter_clone(entry);
-    Parameter* object = copy ? new (std::nothrow) Parameter(nullptr, -1, copy, true) : nullptr;
-    if (!object) {
-      qv_parameter_del(copy);
-      for (int i = 0; i < next; ++i) {
-        parameters[i]->Release();
-        parameters[i] = nullptr;
-      }
-      return E_OUTOFMEMORY;
-    }
-    // The reference of construction passes to the caller's array.
-    parameters[next++] = static_cast<IParameter*>(static_cast<IParameterEdit*>(object));
-  }
-  return S_OK;
+  return Parameter::s_CopyOut(defaults, parameters);
 }
 
 HRESULT Projection::GetDefaultParameters(SAFEARRAY** parameters) {

@@ -211,25 +211,9 @@ HRESULT VerticalCoordinateSystem::put_PositiveDirection(int direction) {
 
 HRESULT VerticalCoordinateSystem::GetParameters(IParameter** parameters) {
   if (!parameters) return E_POINTER;
-  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) parameters[i] = nullptr;
   qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
   qv_vertcs_parameters(m_definition, slots);
-  int next = 0;
-  for (qv_struct_t* entry : slots) {
-    if (!entry) continue;
-    qv_struct_t* copy = qv_parameter_clone(entry);
-    Parameter* object = copy ? new (std::nothrow) Parameter(nullptr, -1, copy, true) : nullptr;
-    if (!object) {
-      qv_parameter_del(copy);
-      for (int i = 0; i < next; ++i) {
-        parameters[i]->Release();
-        parameters[i] = nullptr;
-      }
-      return E_OUTOFMEMORY;
-    }
-    parameters[next++] = static_cast<IParameter*>(static_cast<IParameterEdit*>(object));
-  }
-  return S_OK;
+  return Parameter::s_CopyOut(slots, parameters);
 }
 
 HRESULT VerticalCoordinateSystem::GetParameters(SAFEARRAY** parameters) {

@@ -5,6 +5,7 @@
 #include "obcore/oblock.h"
 #include "obcore/obheap.h"
 #include "obcore/obpersist.h"
+#include "obcore/obstaticbstr.h"
 #include "obcore/obstream.h"
 #include "obcore/obstring.h"
 #include "obcore/obxml.h"

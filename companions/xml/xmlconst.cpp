@@ -17,20 +17,6 @@ const wchar_t* const c_xml_type_xsd_base64Binary = L"xs:base64Binary";
 
 namespace {
 
-// A BSTR laid out in static data: the byte count, then the characters and the terminator.
-template <size_t N>
-struct StaticBstr {
-  ULONG bytes;
-  wchar_t text[N];
-};
-
-template <size_t N>
-constexpr StaticBstr<N> MakeStaticBstr(const wchar_t (&text)[N]) {
-  StaticBstr<N> b{static_cast<ULONG>((N - 1) * sizeof(wchar_t)), {}};
-  for (size_t i = 0; i < N; ++i) b.text[i] = text[i];
-  return b;
-}
-
 constinit StaticBstr s_nsKova = MakeStaticBstr(L"http://www.vexa-geometry.org/schemas/vexa/9.3");
 constinit StaticBstr s_bytes = MakeStaticBstr(L"Bytes");
 constinit StaticBstr s_xmlBinary = MakeStaticBstr(L"XMLBinary");

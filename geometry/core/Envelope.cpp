@@ -7,6 +7,7 @@
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ShapeBuffer.h"
 #include "geometry/core/ToleranceScope.h"
@@ -21,41 +22,13 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
-constexpr HRESULT c_EmptyGeometry = VX_HR(0x80040202);
-constexpr HRESULT c_RotateUnsupported = VX_HR(0x80040208);
-constexpr HRESULT c_TransformUnsupported = VX_HR(0x80040209);
-constexpr HRESULT c_WrongType = VX_HR(0x8004020A);
-constexpr HRESULT c_SpatialReferencesDiffer = VX_HR(0x80040215);
-constexpr HRESULT c_NoGeographicSystem = VX_HR(0x80040227);
-constexpr HRESULT c_NotZAware = VX_HR(0x80040234);
-constexpr HRESULT c_NotMAware = VX_HR(0x80040235);
-constexpr HRESULT c_SnapFailed = VX_HR(0x80040238);
-constexpr HRESULT c_ZRangeEmpty = VX_HR(0x80040244);
-constexpr HRESULT c_MRangeEmpty = VX_HR(0x80040245);
-
 enum : unsigned short {
-  c_msgEmptyGeometry = 219,
   c_msgSpatialReferencesDiffer = 231,
-  c_msgNotMAware = 265,
   c_msgMRangeEmpty = 266,
-  c_msgNotZAware = 267,
-  c_msgZRangeEmpty = 268,
-  c_msgSnapFailed = 270,
   c_msgRotateUnsupported = 275,
   c_msgTransformUnsupported = 279,
   c_msgNoGeographicSystem = 280,
-  c_msgWrongType = 285,
-  c_msgModifier = 336,
-  c_msgExportFlags = 337,
-  c_msgAwarenessBits = 343,
-  c_msgImportFlags = 352,
   c_msgArrayDimensions = 353,
-  c_msgStreamVersion = 452,
-  c_msgShortBuffer = 60301,
-  c_msgBufferTooSmall = 60401,
-  c_msgWkbNotRectangle = 60402,
-  c_msgShapeCounts = 60403,
-  c_msgDamagedStream = 60404,
 };
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -404,16 +377,7 @@ HRESULT Envelope::GetProjectedEnvelopes(double, LONG, ISpatialReference*, kovaTr
 }
 
 HRESULT Envelope::SnapToSpatialReference() {
-  if (!m_spatialReference) return S_OK;
-  VARIANT_BOOL has = VARIANT_FALSE;
-  m_spatialReference->HasXYPrecision(&has);
-  if (!has) return S_OK;
-  ComPtr<IControlPrecision3> control;
-  if (SUCCEEDED(control.QueryFrom(m_spatialReference))) {
-    VARIANT_BOOL use = VARIANT_TRUE;
-    control->get_UsePrecision(&use);
-    if (!use) return S_OK;
-  }
+  if (!UsesPrecision(m_spatialReference, false, IID_IControlPrecision3)) return S_OK;
   WKSPoint corners[2] = {{m_box.XMin, m_box.YMin}, {m_box.XMax, m_box.YMax}};
   HRESULT hr = m_spatialReference->ApplyXYPrecision(2, corners);
   PointAttributes snapped[2];
@@ -423,7 +387,7 @@ HRESULT Envelope::SnapToSpatialReference() {
     hr = snapped[0].SnapToGrid(m_spatialReference);
     if (SUCCEEDED(hr)) hr = snapped[1].SnapToGrid(m_spatialReference);
   }
-  if (FAILED(hr)) return Error(c_SnapFailed, c_msgSnapFailed, 0, IID_IGeometry);
+  if (FAILED(hr)) return Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry);
   m_box = {corners[0].X, corners[0].Y, corners[1].X, corners[1].Y};
   if (m_minMax) {
     m_minMax[0] = snapped[0];

@@ -8,11 +8,14 @@
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/GeometryXml.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ShapeBuffer.h"
 #include "geometry/core/Vector.h"
 #include "geometry/core/WKSOps.h"
 #include "obcore/obcore.h"
+#include "serialization/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 #include "xml/xml.h"
 
@@ -22,49 +25,6 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 constexpr double c_MaxDouble = 1.7976931348623157e308;
-
-constexpr HRESULT c_NotZAware = VX_HR(0x80040234);
-
-enum : unsigned short {
-  c_msgNotZAware = 267,
-  c_msgWrongType = 285,
-  c_msgModifier = 336,
-  c_msgExportFlags = 337,
-  c_msgImportFlags = 352,
-  c_msgStreamVersion = 452,
-  c_msgShortBuffer = 60301,
-  c_msgBufferTooSmall = 60401,
-  c_msgWkbNotRectangle = 60402,
-  c_msgShapeCounts = 60403,
-  c_msgDamagedStream = 60404,
-};
-
-template <size_t N>
-struct StaticBstr {
-  ULONG bytes;
-  wchar_t text[N];
-};
-template <size_t N>
-constexpr StaticBstr<N> MakeStaticBstr(const wchar_t (&text)[N]) {
-  StaticBstr<N> b{static_cast<ULONG>((N - 1) * sizeof(wchar_t)), {}};
-  for (size_t i = 0; i < N; ++i) b.text[i] = text[i];
-  return b;
-}
-constinit StaticBstr s_elementXMin = MakeStaticBstr(L"XMin");
-constinit StaticBstr s_elementYMin = MakeStaticBstr(L"YMin");
-constinit StaticBstr s_elementXMax = MakeStaticBstr(L"XMax");
-constinit StaticBstr s_elementYMax = MakeStaticBstr(L"YMax");
-constinit StaticBstr s_elementZMin = MakeStaticBstr(L"ZMin");
-constinit StaticBstr s_elementZMax = MakeStaticBstr(L"ZMax");
-constinit StaticBstr s_elementMMin = MakeStaticBstr(L"MMin");
-constinit StaticBstr s_elementMMax = MakeStaticBstr(L"MMax");
-constinit StaticBstr s_typeEnvelopeN = MakeStaticBstr(L"EnvelopeN");
-constinit StaticBstr s_typeEnvelopeB = MakeStaticBstr(L"EnvelopeB");
-constinit StaticBstr s_spatialReference = MakeStaticBstr(L"SpatialReference");
-template <size_t N>
-BSTR B(StaticBstr<N>& s) {
-  return s.text;
-}
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -480,47 +440,34 @@ HRESULT Envelope::Serialize(IXMLSerializeData* data) {
   VARIANT_BOOL binary = VARIANT_FALSE;
   data->GetSerializeFlag(c_bstr_xml_serialize_XMLBinary, &binary);
   if (binary) {
-    if (FAILED(hr = data->SetTypeName(B(s_typeEnvelopeB)))) return hr;
+    if (FAILED(hr = data->SetTypeName(c_bstr_xml_type_EnvelopeB))) return hr;
     LONG n = 0;
     get_KOVAShapeSize(&n);
-    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(n));
-    if (!bytes) return E_OUTOFMEMORY;
-    void* p = nullptr;
-    hr = SafeArrayAccessData(bytes, &p);
-    if (SUCCEEDED(hr)) {
-      hr = ExportToKOVAShape(&n, static_cast<BYTE*>(p));
-      SafeArrayUnaccessData(bytes);
-    }
+    SAFEARRAY* bytes = nullptr;
+    if (FAILED(hr = NewShapeBytes(this, &n, &bytes))) return hr;
     // The array holds the bound; the element carries what was written.
-    if (SUCCEEDED(hr)) {
-      SAFEARRAYBOUND bound{static_cast<ULONG>(n), 0};
-      hr = SafeArrayRedim(bytes, &bound);
-    }
+    SAFEARRAYBOUND bound{static_cast<ULONG>(n), 0};
+    hr = SafeArrayRedim(bytes, &bound);
     if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
     SafeArrayDestroy(bytes);
     if (FAILED(hr)) return hr;
   } else {
-    if (FAILED(hr = data->SetTypeName(B(s_typeEnvelopeN)))) return hr;
-    if (FAILED(hr = data->WriteDoubleElement(B(s_elementXMin), m_box.XMin))) return hr;
-    if (FAILED(hr = data->WriteDoubleElement(B(s_elementYMin), m_box.YMin))) return hr;
-    if (FAILED(hr = data->WriteDoubleElement(B(s_elementXMax), m_box.XMax))) return hr;
-    if (FAILED(hr = data->WriteDoubleElement(B(s_elementYMax), m_box.YMax))) return hr;
+    if (FAILED(hr = data->SetTypeName(c_bstr_xml_type_EnvelopeN))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_XMin, m_box.XMin))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_YMin, m_box.YMin))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_XMax, m_box.XMax))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_YMax, m_box.YMax))) return hr;
     if (HasAware(kovaAttrZ)) {
-      if (FAILED(hr = data->WriteDoubleElement(B(s_elementZMin), m_minMax[0].z))) return hr;
-      if (FAILED(hr = data->WriteDoubleElement(B(s_elementZMax), m_minMax[1].z))) return hr;
+      if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_ZMin, m_minMax[0].z))) return hr;
+      if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_ZMax, m_minMax[1].z))) return hr;
     }
     if (HasAware(kovaAttrM)) {
-      if (FAILED(hr = data->WriteDoubleElement(B(s_elementMMin), m_minMax[0].m))) return hr;
-      if (FAILED(hr = data->WriteDoubleElement(B(s_elementMMax), m_minMax[1].m))) return hr;
+      if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_MMin, m_minMax[0].m))) return hr;
+      if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_MMax, m_minMax[1].m))) return hr;
     }
   }
-  VARIANT_BOOL noSR = VARIANT_FALSE;
-  data->GetSerializeFlag(c_bstr_xml_serialize_NoSpatialReference, &noSR);
-  if (!noSR && m_spatialReference) {
-    hr = data->WriteObjectElement(B(s_spatialReference), m_spatialReference);
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+  hr = WriteSpatialReferenceElement(data, m_spatialReference);
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT Envelope::Deserialize(IXMLSerializeData* data) {
@@ -553,10 +500,10 @@ HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
       BSTR name;
       HRESULT (Envelope::*put)(double);
     };
-    const Corner corners[4] = {{B(s_elementXMin), &Envelope::put_XMin},
-                               {B(s_elementYMin), &Envelope::put_YMin},
-                               {B(s_elementXMax), &Envelope::put_XMax},
-                               {B(s_elementYMax), &Envelope::put_YMax}};
+    const Corner corners[4] = {{c_bstr_xml_element_XMin, &Envelope::put_XMin},
+                               {c_bstr_xml_element_YMin, &Envelope::put_YMin},
+                               {c_bstr_xml_element_XMax, &Envelope::put_XMax},
+                               {c_bstr_xml_element_YMax, &Envelope::put_YMax}};
     for (const Corner& c : corners) {
       if (data->FindElement(c.name, &index) != S_OK) continue;
       double v = c_NaN;
@@ -573,8 +520,8 @@ HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
       HRESULT (Envelope::*putMax)(double);
     };
     const Range ranges[2] = {
-        {B(s_elementMMin), B(s_elementMMax), &Envelope::put_MAware, &Envelope::put_MMin, &Envelope::put_MMax},
-        {B(s_elementZMin), B(s_elementZMax), &Envelope::put_ZAware, &Envelope::put_ZMin, &Envelope::put_ZMax}};
+        {c_bstr_xml_element_MMin, c_bstr_xml_element_MMax, &Envelope::put_MAware, &Envelope::put_MMin, &Envelope::put_MMax},
+        {c_bstr_xml_element_ZMin, c_bstr_xml_element_ZMax, &Envelope::put_ZAware, &Envelope::put_ZMin, &Envelope::put_ZMax}};
     for (const Range& r : ranges) {
       if (data->FindElement(r.minName, &index) != S_OK) continue;
       double lo = c_NaN;
@@ -591,9 +538,9 @@ HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
         (this->*r.putMax)(hi);
     }
   }
-  if (data->FindElement(B(s_spatialReference), &index) == S_OK) {
+  if (data->FindElement(c_bstr_xml_element_SpatialReference, &index) == S_OK) {
     ComPtr<IUnknown> object;
-    hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, B(s_spatialReference), object.Address());
+    hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_SpatialReference, object.Address());
     if (FAILED(hr)) return hr;
     ComPtr<ISpatialReference> sr;
     if (object) sr.QueryFrom(object.Get());

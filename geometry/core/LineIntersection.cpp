@@ -159,9 +159,11 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
   int hits = 0;
   bool aMatched = false, bMatched = false;
   LONG location = 0;
-  if (Distance(thread, c, a, b, extensionAB, 0, &location) < tol) {
+  // An end of CD (at parameter atCD) near AB; meeting an end of AB spares that end's own test.
+  auto testEndOfCD = [&](const WKSPoint& end, double atCD) {
+    if (!(Distance(thread, end, a, b, extensionAB, 0, &location) < tol)) return;
     ++hits;
-    sCD = 0;
+    sCD = atCD;
     if (location & RelationAtStart) {
       sAB = 0;
       aMatched = true;
@@ -169,22 +171,11 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
       sAB = 1;
       bMatched = true;
     } else {
-      sAB = ReturnT(thread, c, a, b, 10);
+      sAB = ReturnT(thread, end, a, b, 10);
     }
-  }
-  if (Distance(thread, d, a, b, extensionAB, 0, &location) < tol) {
-    ++hits;
-    sCD = 1;
-    if (location & RelationAtStart) {
-      sAB = 0;
-      aMatched = true;
-    } else if (location & RelationAtEnd) {
-      sAB = 1;
-      bMatched = true;
-    } else {
-      sAB = ReturnT(thread, d, a, b, 10);
-    }
-  }
+  };
+  testEndOfCD(c, 0);
+  testEndOfCD(d, 1);
   if (!aMatched && Distance(thread, a, c, d, extensionCD, 0, &location) < tol) {
     ++hits;
     sAB = 0;

@@ -8,6 +8,8 @@
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/GeometryXml.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ShapeBuffer.h"
 #include "geometry/core/StreamFrame.h"
@@ -25,23 +27,9 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
-constexpr HRESULT c_NotMAwareError = VX_HR(0x80040235);
-constexpr HRESULT c_NotIDAwareError = VX_HR(0x80040240);
-
 enum : unsigned short {
-  c_msgEmptyGeometry = 219,
-  c_msgNotIDAware = 264,
-  c_msgNotMAware = 265,
-  c_msgNotZAware = 267,
-  c_msgNoZValue = 268,
-  c_msgShapeType = 285,
-  c_msgModifier = 336,
-  c_msgExportFlags = 337,
   c_msgWkbType = 378,
-  c_msgStreamVersion = 452,
   c_msgXmlPointArray = 479,
-  c_msgShortBuffer = 60301,
-  c_msgFrameLength = 60302,
   c_msgIndexRange = 60320,
   c_msgBadCount = 60321,
   c_msgNotAPoint = 60322,
@@ -131,9 +119,9 @@ HRESULT Multipoint::Fail(HRESULT hr, REFIID iid) {
     case 0x80040203u: message = c_msgBadCount; break;
     case 0x80040210u: message = c_msgNotAPoint; break;
     case 0x80040202u: message = c_msgEmptyGeometry; break;
-    case 0x8004020Au: message = c_msgShapeType; break;
+    case 0x8004020Au: message = c_msgWrongType; break;
     case 0x80040234u: message = c_msgNotZAware; break;
-    case 0x80040244u: message = c_msgNoZValue; break;
+    case 0x80040244u: message = c_msgZRangeEmpty; break;
     case 0x8002000Eu: message = c_msgBothPositions; break;
     case 0x80020005u:  // a position VARIANT that is no number
     case 0x8002000Au: message = c_msgBadPosition; break;
@@ -243,9 +231,9 @@ HRESULT Multipoint::get_CentroidEx(IPoint** centroid) { return Done(m_points.get
 // ---- Awareness and attribute ranges ------------------------------------------------------
 
 HRESULT Multipoint::NotAware(LONG attribute, REFIID iid) {
-  if (attribute == kovaAttrM) return Error(c_NotMAwareError, c_msgNotMAware, 0, iid);
-  if (attribute == kovaAttrZ) return Error(c_NotZAwareError, c_msgNotZAware, 0, iid);
-  return Error(c_NotIDAwareError, c_msgNotIDAware, 0, iid);
+  if (attribute == kovaAttrM) return Error(c_NotMAware, c_msgNotMAware, 0, iid);
+  if (attribute == kovaAttrZ) return Error(c_NotZAware, c_msgNotZAware, 0, iid);
+  return Error(c_NotIDAware, c_msgNotIDAware, 0, iid);
 }
 
 #define VX_AWARE_OPS(Name, attr, Iface)                                                              \
@@ -506,7 +494,7 @@ HRESULT Multipoint::Assign(IClone* source) {
   ComPtr<IGeometry> g;
   kovaGeometryType type = kovaGeometryNull;
   if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryMultipoint)
-    return Error(Shape::c_ShapeTypeError, c_msgShapeType, 0, IID_IGeometry);
+    return Error(Shape::c_ShapeTypeError, c_msgWrongType, 0, IID_IGeometry);
   Invalidate();
   return Done(m_points.Assign(source), IID_IClone);
 }
@@ -782,14 +770,14 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
                          basic == kovaShapePointM || basic == kovaShapeGeneralPoint;
   // Modifier bits a multipoint cannot hold (curves, textures, ...) are a type it cannot read.
   if ((!multipointForm && !pointForm) || (Shape::Modifiers(word) & ~Shape::c_SupportedPointModifiers))
-    return Error(Shape::c_ShapeTypeError, c_msgShapeType, 0, IID_IKOVAShape);
+    return Error(Shape::c_ShapeTypeError, c_msgWrongType, 0, IID_IKOVAShape);
 
   if (pointForm) {
     Shape::PointRecord rec;
     LONG read = 0;
     HRESULT hr = Shape::ReadPoint(buffer, size, &rec, &read);
     if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape);
-    if (FAILED(hr)) return Error(hr, c_msgShapeType, 0, IID_IKOVAShape);
+    if (FAILED(hr)) return Error(hr, c_msgWrongType, 0, IID_IKOVAShape);
     staged.put_AttributeAwareness(rec.written);
     Point* p = new (std::nothrow) Point(rec.x, rec.y, sr);
     if (!p) return E_OUTOFMEMORY;
@@ -1106,17 +1094,6 @@ class FlagScope {
   BSTR m_flag;
   VARIANT_BOOL m_old = VARIANT_FALSE;
 };
-
-HRESULT ReadSpatialReferenceElement(IXMLSerializeData* data, ComPtr<ISpatialReference>& sr, bool* present) {
-  *present = false;
-  LONG index = -1;
-  if (data->FindElement(c_bstr_xml_element_SpatialReference, &index) != S_OK) return S_OK;
-  *present = true;
-  ComPtr<IUnknown> object;
-  HRESULT hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_SpatialReference, object.Address());
-  if (FAILED(hr) || !object) return hr;
-  return sr.QueryFrom(object.Get());
-}
 }  // namespace
 
 HRESULT Multipoint::Serialize(IXMLSerializeData* data) {
@@ -1129,23 +1106,14 @@ HRESULT Multipoint::Serialize(IXMLSerializeData* data) {
   if (binary) {
     LONG n = 0;
     if (FAILED(hr = get_KOVAShapeSize(&n))) return hr;
-    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(n));
-    if (!bytes) return E_OUTOFMEMORY;
-    void* p = nullptr;
-    hr = SafeArrayAccessData(bytes, &p);
-    if (SUCCEEDED(hr)) {
-      hr = ExportToKOVAShape(&n, static_cast<BYTE*>(p));
-      SafeArrayUnaccessData(bytes);
-    }
+    SAFEARRAY* bytes = nullptr;
+    if (FAILED(hr = NewShapeBytes(this, &n, &bytes))) return hr;
     if (SUCCEEDED(hr)) hr = data->SetTypeName(c_bstr_xml_type_MultipointB);
     if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
     SafeArrayDestroy(bytes);
     if (FAILED(hr)) return hr;
     // The byte form has no room for the spatial reference: it follows as an element.
-    VARIANT_BOOL noSR = VARIANT_FALSE;
-    data->GetSerializeFlag(c_bstr_xml_serialize_NoSpatialReference, &noSR);
-    if (!noSR && sr) return data->WriteObjectElement(c_bstr_xml_element_SpatialReference, sr);
-    return S_OK;
+    return WriteSpatialReferenceElement(data, sr);
   }
   hr = data->SetTypeName(c_bstr_xml_type_MultipointN);
   if (FAILED(hr)) return hr;

@@ -8,6 +8,8 @@
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/GeometryXml.h"
 #include "geometry/core/ShapeBuffer.h"
 #include "geometry/core/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
@@ -23,54 +25,12 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
-constexpr HRESULT c_EmptyGeometry = VX_HR(0x80040202);
-constexpr HRESULT c_NotZAware = VX_HR(0x80040234);
-constexpr HRESULT c_NotMAware = VX_HR(0x80040235);
-constexpr HRESULT c_NotIDAware = VX_HR(0x80040240);
-constexpr HRESULT c_SnapRefused = VX_HR(0x80040238);
-constexpr HRESULT c_NoConstructUnion = VX_HR(0x80040242);
-constexpr HRESULT c_DegenerateConstruction = VX_HR(0x8004020D);
-
 enum : unsigned short {
   c_msgConstructUnion = 212,
-  c_msgEmptyGeometry = 219,
-  c_msgNotIDAware = 264,
-  c_msgNotMAware = 265,
-  c_msgNotZAware = 267,
-  c_msgSnapRefused = 270,
-  c_msgShapeType = 285,
-  c_msgModifier = 336,
-  c_msgExportFlags = 337,
-  c_msgAwarenessBits = 343,
   c_msgDeflectionAngles = 235,
-  c_msgStreamVersion = 452,
   c_msgWkbType = 481,
-  c_msgShortBuffer = 60301,
-  c_msgFrameLength = 60302,
   c_msgOutOfMemory = 60303,
 };
-
-// The point's own element names, made from the shared texts when the library loads and
-// freed when it unloads; the type and spatial-reference names are the shared copies.
-struct PointElementNames {
-  BSTR x = SysAllocString(c_xml_element_X);
-  BSTR y = SysAllocString(c_xml_element_Y);
-  BSTR z = SysAllocString(c_xml_element_Z);
-  BSTR m = SysAllocString(c_xml_element_M);
-  BSTR id = SysAllocString(c_xml_element_ID);
-  PointElementNames() = default;
-  PointElementNames(const PointElementNames&) = delete;
-  PointElementNames& operator=(const PointElementNames&) = delete;
-  ~PointElementNames() {
-    for (BSTR b : {id, m, z, y, x}) SysFreeString(b);
-  }
-};
-const PointElementNames s_names;
-const BSTR& c_bstr_xml_element_X = s_names.x;
-const BSTR& c_bstr_xml_element_Y = s_names.y;
-const BSTR& c_bstr_xml_element_Z = s_names.z;
-const BSTR& c_bstr_xml_element_M = s_names.m;
-const BSTR& c_bstr_xml_element_ID = s_names.id;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -344,16 +304,7 @@ HRESULT Point::ProjectEx5(ISpatialReference*, kovaTransformDirection, IUnknown*,
 }
 
 HRESULT Point::SnapToSpatialReference() {
-  if (!m_spatialReference || m_empty) return S_OK;
-  VARIANT_BOOL has = VARIANT_FALSE;
-  m_spatialReference->HasXYPrecision(&has);
-  if (!has) return S_OK;
-  ComPtr<IControlPrecision> control;
-  if (SUCCEEDED(control.QueryFrom(m_spatialReference))) {
-    VARIANT_BOOL use = VARIANT_TRUE;
-    control->get_UsePrecision(&use);
-    if (!use) return S_OK;
-  }
+  if (m_empty || !UsesPrecision(m_spatialReference, false)) return S_OK;
   m_changed = true;
   WKSPoint p{m_x, m_y};
   HRESULT hr = m_spatialReference->ApplyXYPrecision(1, &p);
@@ -372,16 +323,7 @@ HRESULT Point::SnapToSpatialReference() {
 }
 
 HRESULT Point::Snap() {
-  if (!m_spatialReference || m_empty) return S_OK;
-  VARIANT_BOOL has = VARIANT_FALSE;
-  m_spatialReference->HasMPrecision(&has);
-  if (!has) return S_OK;
-  ComPtr<IControlPrecision> control;
-  if (SUCCEEDED(control.QueryFrom(m_spatialReference))) {
-    VARIANT_BOOL use = VARIANT_TRUE;
-    control->get_UsePrecision(&use);
-    if (!use) return S_OK;
-  }
+  if (m_empty || !UsesPrecision(m_spatialReference, true)) return S_OK;
   m_changed = true;
   if (!m_attributes) return S_OK;
   ThreadGlobals* g = GetGlobals();
@@ -692,7 +634,7 @@ HRESULT Point::Assign(IClone* source) {
   ComPtr<IGeometry> g;
   kovaGeometryType type = kovaGeometryNull;
   if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryPoint)
-    return Error(Shape::c_ShapeTypeError, c_msgShapeType, 0, IID_IGeometry);
+    return Error(Shape::c_ShapeTypeError, c_msgWrongType, 0, IID_IGeometry);
   *this = source;
   return S_OK;
 }
@@ -987,7 +929,7 @@ HRESULT Point::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
   LONG read = 0;
   HRESULT hr = Shape::ReadPoint(buffer, available, &rec, &read);
   if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape);
-  if (FAILED(hr)) return Error(hr, c_msgShapeType, 0, IID_IKOVAShape);
+  if (FAILED(hr)) return Error(hr, c_msgWrongType, 0, IID_IKOVAShape);
   m_changed = true;
   *size = read;
   if (rec.nullShape) {
@@ -1198,14 +1140,8 @@ HRESULT Point::Serialize(IXMLSerializeData* data) {
   if (binary) {
     LONG n = 0;
     get_KOVAShapeSize(&n);
-    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(n));
-    if (!bytes) return E_OUTOFMEMORY;
-    void* p = nullptr;
-    hr = SafeArrayAccessData(bytes, &p);
-    if (SUCCEEDED(hr)) {
-      hr = ExportToKOVAShape(&n, static_cast<BYTE*>(p));
-      SafeArrayUnaccessData(bytes);
-    }
+    SAFEARRAY* bytes = nullptr;
+    if (FAILED(hr = NewShapeBytes(this, &n, &bytes))) return hr;
     if (SUCCEEDED(hr)) hr = data->SetTypeName(c_bstr_xml_type_PointB);
     if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
     SafeArrayDestroy(bytes);
@@ -1228,29 +1164,9 @@ HRESULT Point::Serialize(IXMLSerializeData* data) {
     if (HasAware(kovaAttrPointID) && FAILED(hr = data->WriteIntegerElement(c_bstr_xml_element_ID, m_attributes->attributes.id)))
       return hr;
   }
-  VARIANT_BOOL noSR = VARIANT_FALSE;
-  data->GetSerializeFlag(c_bstr_xml_serialize_NoSpatialReference, &noSR);
-  if (!noSR && m_spatialReference) {
-    hr = data->WriteObjectElement(c_bstr_xml_element_SpatialReference, m_spatialReference);
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+  hr = WriteSpatialReferenceElement(data, m_spatialReference);
+  return FAILED(hr) ? hr : S_OK;
 }
-
-namespace {
-HRESULT ReadSpatialReferenceElement(IXMLSerializeData* data, ComPtr<ISpatialReference>& sr, bool* present) {
-  *present = false;
-  LONG index = -1;
-  if (data->FindElement(c_bstr_xml_element_SpatialReference, &index) != S_OK) return S_OK;
-  *present = true;
-  ComPtr<IUnknown> object;
-  HRESULT hr =
-      data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_SpatialReference, object.Address());
-  if (FAILED(hr)) return hr;
-  if (!object) return S_OK;
-  return sr.QueryFrom(object.Get());
-}
-}  // namespace
 
 HRESULT Point::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;

@@ -4,6 +4,7 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "framework/Unknown.h"
 #include "geometry/core/WKSOps.h"
 
 namespace KOVA {
@@ -444,6 +445,28 @@ HRESULT SegmentAttributes::SnapToGrid(ISpatialReference2* sr) {
     if (snapM) from.m = ms[0], to.m = ms[1];
   }
   return hr;
+}
+
+bool UsesPrecision(ISpatialReference* sr, bool m, REFIID control) {
+  if (!sr) return false;
+  VARIANT_BOOL has = VARIANT_FALSE;
+  if (m)
+    sr->HasMPrecision(&has);
+  else
+    sr->HasXYPrecision(&has);
+  if (!has) return false;
+  // Every control interface derives from IControlPrecision, whose first slot is asked here.
+  IControlPrecision* cp = nullptr;
+  HRESULT hr = sr->QueryInterface(control, reinterpret_cast<void**>(&cp));
+  if (FAILED(hr)) {
+    if (hr != E_NOINTERFACE) vxDebugQueryFailedImpl(control, hr);
+    return true;
+  }
+  if (!cp) return true;
+  VARIANT_BOOL use = VARIANT_TRUE;
+  cp->get_UsePrecision(&use);
+  cp->Release();
+  return use != VARIANT_FALSE;
 }
 
 }  // namespace KOVA

@@ -54,6 +54,10 @@ struct PointAttributes {
 
 PointAttributes operator*(double factor, const PointAttributes& record);
 
+// Whether sr's XY grid (with m, its M grid) is to be applied: sr has one and its control,
+// asked for as the interface control names, does not turn precision off. Null sr: false.
+bool UsesPrecision(ISpatialReference* sr, bool m, REFIID control = IID_IControlPrecision);
+
 // A point's optional attribute block: its record and where the last shape buffer it wrote
 // held each block (0xFFFF: not written).
 struct PointAttributeStorage {

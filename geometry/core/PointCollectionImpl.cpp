@@ -7,6 +7,7 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 
@@ -17,7 +18,6 @@ namespace {
 const double c_NaN = NumericConstants::TheNaN;
 constexpr unsigned char c_EnvelopeValid = 1;
 constexpr unsigned char c_AttributesValid = 2;
-constexpr unsigned short c_msgAwarenessBits = 343;
 constexpr unsigned short c_msgDropMask = 344;
 constexpr HRESULT c_BothPositions = VX_HR(0x8002000E);  // DISP_E_BADPARAMCOUNT
 
@@ -436,27 +436,26 @@ HRESULT PointCollectionImpl::get_VertexAttributeSimple(LONG attribute, VARIANT_B
   return has ? S_OK : S_FALSE;
 }
 
+namespace {
+// The cached Z or M extreme that attribute names; NaN for the others, which are not cached.
+double ZOrM(LONG attribute, double z, double m) {
+  if (attribute == kovaAttrZ || attribute == static_cast<LONG>(kovaShapeHasZs)) return z;
+  if (attribute == kovaAttrM || attribute == kovaShapeHasMs) return m;
+  return c_NaN;
+}
+}  // namespace
+
 HRESULT PointCollectionImpl::get_VertexAttributeMin(LONG attribute, double* value) {
   if (!value) return E_POINTER;
   UpdateAttributes();
-  if (attribute == kovaAttrZ || attribute == static_cast<LONG>(kovaShapeHasZs))
-    *value = m_minZ;
-  else if (attribute == kovaAttrM || attribute == kovaShapeHasMs)
-    *value = m_minM;
-  else
-    *value = c_NaN;  // the cache keeps Z and M only
+  *value = ZOrM(attribute, m_minZ, m_minM);
   return S_OK;
 }
 
 HRESULT PointCollectionImpl::get_VertexAttributeMax(LONG attribute, double* value) {
   if (!value) return E_POINTER;
   UpdateAttributes();
-  if (attribute == kovaAttrZ || attribute == static_cast<LONG>(kovaShapeHasZs))
-    *value = m_maxZ;
-  else if (attribute == kovaAttrM || attribute == kovaShapeHasMs)
-    *value = m_maxM;
-  else
-    *value = c_NaN;
+  *value = ZOrM(attribute, m_maxZ, m_maxM);
   return S_OK;
 }
 
@@ -858,7 +857,7 @@ void ChangeAttribute(PointCollectionImpl& pc, LONG attribute, Op op) {
 
 HRESULT PointCollectionImpl::OffsetVertexAttributes(LONG attribute, double offset) {
   UpdateAttributes();
-  if (Count() == 0) return c_EmptyGeometryError;
+  if (Count() == 0) return c_EmptyGeometry;
   if ((m_awareness & attribute) && !(m_definedOrUnaware & attribute)) return S_OK;
   ChangeAttribute(*this, attribute, [offset](double v) { return v + offset; });
   if (attribute == kovaAttrZ) {
@@ -873,7 +872,7 @@ HRESULT PointCollectionImpl::OffsetVertexAttributes(LONG attribute, double offse
 
 HRESULT PointCollectionImpl::MultiplyVertexAttributes(LONG attribute, double factor) {
   UpdateAttributes();
-  if (Count() == 0) return c_EmptyGeometryError;
+  if (Count() == 0) return c_EmptyGeometry;
   if ((m_awareness & attribute) && !(m_definedOrUnaware & attribute)) return S_OK;
   ChangeAttribute(*this, attribute, [factor](double v) { return v * factor; });
   auto scale = [factor](double& lo, double& hi) {
@@ -969,9 +968,9 @@ HRESULT PointCollectionImpl::Scale(IPoint* origin, double sx, double sy) {
 }
 
 HRESULT PointCollectionImpl::CheckZ3D() {
-  if (!(m_awareness & kovaAttrZ)) return c_NotZAwareError;
+  if (!(m_awareness & kovaAttrZ)) return c_NotZAware;
   UpdateAttributes();
-  if (!(m_simple & kovaAttrZ)) return c_NoZValueError;
+  if (!(m_simple & kovaAttrZ)) return c_ZRangeEmpty;
   return S_OK;
 }
 
@@ -1045,25 +1044,6 @@ HRESULT PointCollectionImpl::ProjectEx(ISpatialReference* sr, kovaTransformDirec
   // points do not offer yet; changing only the reference would mislabel every coordinate.
   return E_NOTIMPL;
 }
-
-namespace {
-bool UsesPrecision(ISpatialReference2* sr, bool m) {
-  if (!sr) return false;
-  VARIANT_BOOL has = VARIANT_FALSE;
-  if (m)
-    sr->HasMPrecision(&has);
-  else
-    sr->HasXYPrecision(&has);
-  if (!has) return false;
-  ComPtr<IControlPrecision> cp;
-  if (SUCCEEDED(cp.QueryFrom(sr))) {
-    VARIANT_BOOL use = VARIANT_TRUE;
-    cp->get_UsePrecision(&use);
-    if (!use) return false;
-  }
-  return true;
-}
-}  // namespace
 
 HRESULT PointCollectionImpl::SnapToSpatialReference() {
   if (!UsesPrecision(m_spatialReference, false)) return S_OK;

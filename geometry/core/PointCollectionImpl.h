@@ -9,6 +9,7 @@
 #pragma once
 
 #include "framework/BaseArray.h"
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
@@ -19,13 +20,6 @@ namespace KOVA {
 
 enum geometryInvalWhatEnum { geometryInvalEnvelope = 0, geometryInvalEnvelopeAndLength = 1, geometryInvalAttributes = 2,
                              geometryInvalAll = 3 };
-
-inline constexpr HRESULT c_IndexOutOfRange = VX_HR(0x80040585);
-inline constexpr HRESULT c_BadCount = VX_HR(0x80040203);
-inline constexpr HRESULT c_NotAPoint = VX_HR(0x80040210);
-inline constexpr HRESULT c_EmptyGeometryError = VX_HR(0x80040202);
-inline constexpr HRESULT c_NotZAwareError = VX_HR(0x80040234);
-inline constexpr HRESULT c_NoZValueError = VX_HR(0x80040244);
 
 class PointCollectionImpl {
  public:

@@ -105,5 +105,4 @@ TEST(ClassTable, LookupAndTeardown) {
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(ObGetClassObject(CLSID_Point, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(out, reinterpret_cast<void*>(1));
-  GeometryXmlTypesInit();  // the destruction freed the shared XML names later tests use
 }

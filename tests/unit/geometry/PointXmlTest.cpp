@@ -42,8 +42,6 @@ int s_module;
 class PointXml : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Another suite may have run the library's unload, which frees the shared names.
-    ASSERT_TRUE(GeometryXmlTypesInit());
     VxRegisterClassProvider(reinterpret_cast<HMODULE>(&s_module), Provider);
     ASSERT_EQ(VxXmlRegisterType(c_xml_ns_kova, c_xml_type_PointN, CLSID_Point), S_OK);
     ASSERT_EQ(VxXmlRegisterType(c_xml_ns_kova, c_xml_type_PointB, CLSID_Point), S_OK);

@@ -183,22 +183,26 @@ TEST(GeometryXmlTypes, NamesKeepTheirTexts) {
   EXPECT_STREQ(c_xml_type_Point, c_xml_element_Point);
 }
 
-TEST(GeometryXmlTypes, CopiesExistBetweenInitAndTerm) {
-  GeometryXmlTypesTerm();
-  EXPECT_EQ(c_bstr_xml_type_PointN, nullptr);
-  ASSERT_TRUE(GeometryXmlTypesInit());
-  BSTR first = c_bstr_xml_element_LeftIndex;
-  ASSERT_TRUE(GeometryXmlTypesInit());  // idempotent
-  EXPECT_EQ(c_bstr_xml_element_LeftIndex, first);
-  EXPECT_STREQ(c_bstr_xml_element_LeftIndex, L"leftIndex");
-  EXPECT_EQ(SysStringLen(c_bstr_xml_element_LeftIndex), 9u);
-  EXPECT_STREQ(c_bstr_xml_type_UnknownCoordinateSystem, L"UnknownCoordinateSystem");
-  EXPECT_STREQ(c_bstr_xml_type_xsd_base64Binary, c_xml_type_xsd_base64Binary);
-  EXPECT_STREQ(c_bstr_xml_element_StandardUnitsPerUnit, L"StandardUnitsPerUnit");
-  GeometryXmlTypesTerm();
-  GeometryXmlTypesTerm();
-  EXPECT_EQ(c_bstr_xml_element_LeftIndex, nullptr);
-  ASSERT_TRUE(GeometryXmlTypesInit());
+TEST(GeometryXmlTypes, BstrFormsAreStaticBstrsOfTheSameText) {
+  // Constant-initialised: valid without any load step, and the same characters as the text.
+  const struct {
+    BSTR bstr;
+    const wchar_t* text;
+    UINT length;
+  } cases[] = {
+      {c_bstr_xml_element_LeftIndex, c_xml_element_LeftIndex, 9},
+      {c_bstr_xml_element_X, c_xml_element_X, 1},
+      {c_bstr_xml_element_MMax, c_xml_element_MMax, 4},
+      {c_bstr_xml_element_StandardUnitsPerUnit, c_xml_element_StandardUnitsPerUnit, 20},
+      {c_bstr_xml_type_UnknownCoordinateSystem, c_xml_type_UnknownCoordinateSystem, 23},
+      {c_bstr_xml_type_ArrayOfRelationResult, c_xml_type_ArrayOfRelationResult, 21},
+      {c_bstr_xml_type_xsd_base64Binary, c_xml_type_xsd_base64Binary, 15},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.bstr, c.text);
+    EXPECT_EQ(SysStringLen(c.bstr), c.length) << c.text;
+  }
+  EXPECT_EQ(c_bstr_xml_element_X, c_xml_element_X);  // one copy of the characters
 }
 
 TEST(XmlConstants, FrameworkBstrsAreRealBstrs) {
