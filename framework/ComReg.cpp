@@ -89,9 +89,9 @@ HRESULT WithCategoryManager(F&& use) {
 }  // namespace
 
 int StringFromGuidA(REFGUID g, wchar_t* buffer) {
-  int n = swprintf(buffer, 39, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
-                   g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-  return n > 0 ? n : 0;
+  // The platform writes the same registry form; this answers characters without the terminator.
+  int n = StringFromGUID2(g, buffer, 39);
+  return n > 0 ? n - 1 : 0;
 }
 
 HRESULT CreateComponentCategory(CATID catid, const wchar_t* description) {
