@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
-#include "geometry/core/LineIntersection.h"
+#include "kernel/LineIntersection.h"
 
 namespace {
 

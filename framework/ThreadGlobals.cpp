@@ -8,9 +8,6 @@ namespace KOVA {
 DWORD s_tlsGlobals = 0;
 }
 
-KOVA::Point* (*g_createScratchPoint)() = nullptr;
-void (*g_destroyScratchPoint)(KOVA::Point*) = nullptr;
-
 namespace {
 // The slot index lives in KOVA::s_tlsGlobals; TlsAlloc may answer 0, so whether it is
 // allocated is kept apart.
@@ -53,7 +50,7 @@ void DeleteGlobals() {
   auto* record = static_cast<ThreadGlobals*>(TlsGetValue(slot));
   if (!record) return;
   for (int i = 3; i >= 0; --i)
-    if (record->scratchPoints[i] && g_destroyScratchPoint) g_destroyScratchPoint(record->scratchPoints[i]);
+    if (record->scratchPoints[i]) record->scratchPoints[i]->Release();
   delete record;
   TlsSetValue(slot, nullptr);
 }
@@ -64,11 +61,4 @@ void FreeGlobalsSlot() {
   s_slotAllocated.store(false, std::memory_order_release);
   TlsFree(KOVA::s_tlsGlobals);
   KOVA::s_tlsGlobals = 0;
-}
-
-KOVA::Point* GetScratchPoint(int i) {
-  ThreadGlobals* g = GetGlobals();
-  if (i < 0 || i > 3) return nullptr;
-  if (!g->scratchPoints[i] && g_createScratchPoint) g->scratchPoints[i] = g_createScratchPoint();
-  return g->scratchPoints[i];
 }

@@ -11,7 +11,6 @@ class FixedBlockHeap;
 struct ISpatialReferenceFactory2;
 struct ISpatialReferenceSingletonManager;
 namespace KOVA {
-class Point;
 class ComplexIntersectionEvent;
 }  // namespace KOVA
 
@@ -50,10 +49,10 @@ struct ThreadGlobals {
   BaseArray<KOVA::ComplexIntersectionEvent*> complexIntersectionEvents;
   ISpatialReferenceFactory2* spatialReferenceFactory = nullptr;
   ISpatialReferenceSingletonManager* spatialReferenceSingletonManager = nullptr;
-  // Temporaries of polyline part splitting, at (0, 0) without spatial reference. Built on first
-  // use by the point module and not counted as live objects, so a thread's record never keeps
-  // the library from unloading.
-  KOVA::Point* scratchPoints[4] = {};
+  // Temporaries of polyline part splitting, at (0, 0) without spatial reference. The point
+  // class builds them on first use (GetScratchPoint) and does not count them as live objects,
+  // so a thread's record never keeps the library from unloading; the record only releases them.
+  IUnknown* scratchPoints[4] = {};
   void* topologyEngineContext = nullptr;
   bool generateNoBottoms = false;
 };
@@ -68,12 +67,6 @@ void DeleteGlobals();
 // Frees the record slot (process detach); a later GetGlobals allocates a new one.
 void FreeGlobalsSlot();
 
-// Set by the point module: builds and destroys the scratch points of a record.
-extern KOVA::Point* (*g_createScratchPoint)();
-extern void (*g_destroyScratchPoint)(KOVA::Point*);
-// The scratch point i (0..3) of the calling thread, built on first use; null while no point
-// class is linked in.
-KOVA::Point* GetScratchPoint(int i);
 
 namespace KOVA {
 extern DWORD s_tlsGlobals;

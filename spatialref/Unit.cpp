@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "obcore/obxml.h"
-#include "serialization/GeometryXmlTypes.h"
+#include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <new>
 #include <vector>
 
-#include "framework/InProcServer.h"
+#include "framework/ProcessLocks.h"
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "obcore/obstream.h"
 #include "obcore/obxml.h"
 #include "obcore/wks.h"
-#include "serialization/GeometryXmlTypes.h"
+#include "xml/GeometryXmlTypes.h"
 #include "spatialref/ComponentImpl.h"
 #include "vexa/clsid.h"
 #include "vexa/geometry.h"

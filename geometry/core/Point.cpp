@@ -9,13 +9,13 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
-#include "geometry/core/GeometryXml.h"
-#include "geometry/core/ShapeBuffer.h"
-#include "geometry/core/StreamFrame.h"
+#include "geometry/formats/GeometryXml.h"
+#include "geometry/formats/ShapeBuffer.h"
+#include "geometry/formats/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/core/WKSOps.h"
+#include "kernel/WKSOps.h"
 #include "obcore/obcore.h"
-#include "serialization/GeometryXmlTypes.h"
+#include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 #include "xml/xml.h"
 
@@ -152,17 +152,21 @@ Point& Point::operator=(IClone* source) {
 
 Point::operator WKSPoint() const { return m_empty ? WKSPoint{c_NaN, c_NaN} : WKSPoint{m_x, m_y}; }
 
-namespace {
-Point* NewScratchPoint() { return new (std::nothrow) Point(0.0, 0.0, nullptr, Point::Uncounted{}); }
-void DestroyScratchPoint(Point* p) { p->Release(); }
-// Installed when the point module is linked in, before any thread asks for a scratch point.
-const bool s_scratchHooksInstalled = (Point::s_InstallScratchPointHooks(), true);
-}  // namespace
+}  // namespace KOVA
 
-void Point::s_InstallScratchPointHooks() {
-  g_createScratchPoint = &NewScratchPoint;
-  g_destroyScratchPoint = &DestroyScratchPoint;
+// The record holds the points as plain COM objects; only this class knows what they are.
+KOVA::Point* GetScratchPoint(int i) {
+  if (i < 0 || i > 3) return nullptr;
+  ThreadGlobals* g = GetGlobals();
+  if (!g->scratchPoints[i]) {
+    auto* p = new (std::nothrow) KOVA::Point(0.0, 0.0, nullptr, KOVA::Point::Uncounted{});
+    if (!p) return nullptr;
+    g->scratchPoints[i] = static_cast<IPoint*>(p);
+  }
+  return static_cast<KOVA::Point*>(static_cast<IPoint*>(g->scratchPoints[i]));
 }
+
+namespace KOVA {
 
 HRESULT Point::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;

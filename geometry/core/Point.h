@@ -58,9 +58,6 @@ class Point : public Unknown,
   Point& operator=(IClone* other);
   operator WKSPoint() const;
 
-  // Lets the thread record build its scratch points lazily.
-  static void s_InstallScratchPointHooks();
-
   VX_DELEGATE_IUNKNOWN
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;
   const wchar_t* GetClassNameW() override { return L"Point"; }
@@ -289,5 +286,9 @@ class Point : public Unknown,
 };
 
 }  // namespace KOVA
+
+// The scratch point i (0..3) of the calling thread, built on first use and kept in its record;
+// null for another index or when no memory is left.
+KOVA::Point* GetScratchPoint(int i);
 
 // The class factory hands out new points through the outer-unknown constructor.

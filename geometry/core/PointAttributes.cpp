@@ -5,7 +5,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
-#include "geometry/core/WKSOps.h"
+#include "kernel/WKSOps.h"
 
 namespace KOVA {
 

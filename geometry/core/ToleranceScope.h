@@ -3,14 +3,11 @@
 // ends. Kernels read the record, never arguments.
 #pragma once
 
+#include "kernel/Vector.h"
 #include "vexa/geometry.h"
 #include "vexa/spatialref.h"
 
 namespace KOVA {
-
-// The integer grid limits of the precision model: the derived tolerances divide by them.
-inline constexpr double c_SULimit = 2147483645.0;
-inline constexpr double c_SULimit64 = 9007199254740990.0;
 
 class AttributeToleranceScope {
  public:

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "serialization/GeometryXmlTypes.h"
+#include "xml/GeometryXmlTypes.h"
 #include "XmlTestObjects.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "spatialref/Unit.h"
 #include "spatialref/VerticalCoordinateSystem.h"
 #include "spatialref/VerticalDatum.h"
+#include "support/TestStreams.h"
 #include "vexa/clsid.h"
 
 namespace comptest {
@@ -92,23 +93,8 @@ inline ComPtr<IStream> MemoryStream(const std::vector<uint8_t>& bytes = {}, int 
   return out;
 }
 
-inline void Rewind(IStream* s) {
-  LARGE_INTEGER zero{};
-  ASSERT_EQ(s->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
-}
-
-inline std::vector<uint8_t> Contents(IStream* s) {
-  Rewind(s);
-  std::vector<uint8_t> all;
-  uint8_t chunk[256];
-  for (;;) {
-    ULONG got = 0;
-    if (FAILED(s->Read(chunk, sizeof chunk, &got)) || got == 0) break;
-    all.insert(all.end(), chunk, chunk + got);
-  }
-  Rewind(s);
-  return all;
-}
+using obtest::Contents;
+using obtest::Rewind;
 
 // A component stream: version word, length word, text bytes.
 inline std::vector<uint8_t> StreamBytes(short version, const std::string& text, int64_t length = -1) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "FakeSpatialReference.h"
+#include "support/FakeSpatialReference.h"
 #include "UcsTestUtil.h"
 #include "vexa/clsid.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "UcsTestUtil.h"
-#include "unit/obcore/test_streams.h"
+#include "support/TestStreams.h"
 
 using namespace ucstest;
 

@@ -13,6 +13,7 @@
 #include "hx/hx.h"
 #include "obcore/obstream.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "support/TestStreams.h"
 
 namespace ucstest {
 
@@ -45,23 +46,8 @@ inline IStream* NewStream(const std::vector<uint8_t>& bytes = {}) {
   return s;
 }
 
-inline void Rewind(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-}
-
-inline std::vector<uint8_t> Contents(IStream* s) {
-  Rewind(s);
-  std::vector<uint8_t> all;
-  uint8_t chunk[256];
-  for (;;) {
-    ULONG got = 0;
-    if (FAILED(s->Read(chunk, sizeof chunk, &got)) || got == 0) break;
-    all.insert(all.end(), chunk, chunk + got);
-  }
-  Rewind(s);
-  return all;
-}
+using obtest::Contents;
+using obtest::Rewind;
 
 // The stream form of an object for a document version (-1: a stream that carries none).
 inline std::vector<uint8_t> SavedBytes(UnknownCoordinateSystem* o, int documentVersion = -1) {

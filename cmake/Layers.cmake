@@ -1,0 +1,78 @@
+# The library's layers, each a static archive that declares what it may use.
+#
+# A layer's headers are reached as "<layer>/...". Each layer publishes an include folder of
+# its own that holds only a link to its source folder, so a target sees the headers of the
+# layers it links and no others: an include of a higher layer fails to compile. Within
+# companions/ the subfolders are reached as "obcore/...", "qv/...", and so on.
+#
+#   vexa_layer(<name> [DEPENDS <layer>...] [PRIVATE_LIBS <target>...])
+#
+# A layer whose folder has no sources yet is an interface target, so the chain stays whole.
+
+set(VEXA_LAYER_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/layers)
+
+function(vexa_layer_include_dir name out)
+  set(dir ${VEXA_LAYER_INCLUDE_ROOT}/${name})
+  if(NOT EXISTS ${dir}/${name})
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${name} ${dir}/${name} SYMBOLIC)
+  endif()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+function(vexa_layer name)
+  cmake_parse_arguments(L "" "" "DEPENDS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
+  set(target vexa_${name})
+  set(sources "")
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${name})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  endif()
+  foreach(pattern IN LISTS L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(name STREQUAL "companions")
+    set(include_dir ${CMAKE_SOURCE_DIR}/companions)
+  else()
+    vexa_layer_include_dir(${name} include_dir)
+  endif()
+  set(deps "")
+  foreach(dep IN LISTS L_DEPENDS)
+    list(APPEND deps vexa_${dep})
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${include_dir})
+    target_link_libraries(${target} PUBLIC vexa_headers VexaPlatform Threads::Threads ${deps}
+      PRIVATE vexa_warnings ${L_PRIVATE_LIBS})
+    set_property(GLOBAL APPEND PROPERTY VEXA_LAYER_ARCHIVES ${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${include_dir})
+    target_link_libraries(${target} INTERFACE vexa_headers VexaPlatform ${deps})
+  endif()
+endfunction()
+
+# The message table is data that the framework compiles in; it includes nothing.
+vexa_layer_include_dir(resources VEXA_RESOURCES_INCLUDE_DIR)
+add_library(vexa_resource_table INTERFACE)
+target_include_directories(vexa_resource_table INTERFACE ${VEXA_RESOURCES_INCLUDE_DIR})
+
+# Lowest first. kernel and xml stand side by side on the framework.
+vexa_layer(companions PRIVATE_LIBS PkgConfig::GEOS PkgConfig::PROJ PkgConfig::LIBXML2)
+vexa_layer(framework DEPENDS companions PRIVATE_LIBS vexa_resource_table)
+vexa_layer(kernel DEPENDS framework)
+vexa_layer(xml DEPENDS framework)
+vexa_layer(spatialref DEPENDS kernel xml)
+vexa_layer(geometry DEPENDS spatialref)
+vexa_layer(geometry3d DEPENDS geometry)
+vexa_layer(gml DEPENDS geometry3d)
+vexa_layer(environment DEPENDS gml)
+vexa_layer(server DEPENDS environment)
+# The composition root: everything but the loader's entry, which only libVexa.so holds.
+vexa_layer(module DEPENDS server EXCLUDE ".*/module/DllEntry\\.cpp$")
+
+# The packages stay private to the companions: a static archive passes them on for linking
+# only, so no other layer sees their headers.
+# The whole library as archives, for the unit tests, fuzzers and benchmarks.
+add_library(vexa_core INTERFACE)
+target_link_libraries(vexa_core INTERFACE vexa_module)

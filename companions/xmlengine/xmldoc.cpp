@@ -1,0 +1,258 @@
+#include "xmlengine/xmldoc.h"
+
+#include <dlfcn.h>
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "xmlengine/xmlsyntax.h"
+
+namespace vxxml {
+
+namespace {
+
+const wchar_t c_xmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
+
+struct ParseState {
+  std::wstring firstError;
+};
+
+void CaptureError(void* user, xmlErrorPtr error) {
+  auto* state = static_cast<ParseState*>(user);
+  if (!state->firstError.empty() || !error) return;
+  std::string text = "line " + std::to_string(error->line) + ": ";
+  if (error->message) text += error->message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!WideFromUtf8(text.data(), text.size(), state->firstError)) state->firstError = L"parser error";
+}
+
+bool Wide(const xmlChar* utf8, std::wstring& out) {
+  if (!utf8) {
+    out.clear();
+    return true;
+  }
+  return WideFromUtf8(reinterpret_cast<const char*>(utf8), std::strlen(reinterpret_cast<const char*>(utf8)), out);
+}
+
+bool NameFits(const xmlChar* name) {
+  return !name || std::strlen(reinterpret_cast<const char*>(name)) <= c_maxNameChars * 4;
+}
+
+struct ReaderHolder {
+  xmlTextReaderPtr reader;
+  ~ReaderHolder() {
+    if (reader) xmlFreeTextReader(reader);
+  }
+};
+
+}  // namespace
+
+bool XmlNode::LookupNamespace(const std::wstring& prefix, std::wstring& ns) const {
+  if (prefix == L"xml") {
+    ns = c_xmlNamespace;
+    return true;
+  }
+  for (const XmlNode* node = this; node; node = node->parent)
+    for (const auto& d : node->declarations)
+      if (d.first == prefix) {
+        ns = d.second;
+        return true;
+      }
+  if (prefix.empty()) {
+    ns.clear();
+    return true;
+  }
+  return false;
+}
+
+const XmlAttribute* XmlNode::FindAttribute(const std::wstring& name, const std::wstring& attributeNs) const {
+  for (const auto& a : attributes)
+    if (a.localName == name && a.ns == attributeNs) return &a;
+  return nullptr;
+}
+
+bool XmlNode::TypeAttribute(std::wstring& typeName, std::wstring& typeNs) const {
+  const XmlAttribute* type = FindAttribute(L"type", c_nsXmlSchemaInstance);
+  if (!type) return false;
+  // A QName; XML white space around it is allowed.
+  std::wstring value = type->value;
+  size_t b = value.find_first_not_of(L" \t\r\n");
+  size_t e = value.find_last_not_of(L" \t\r\n");
+  if (b == std::wstring::npos) return false;
+  value = value.substr(b, e - b + 1);
+  size_t colon = value.find(L':');
+  std::wstring prefix = colon == std::wstring::npos ? std::wstring() : value.substr(0, colon);
+  std::wstring local = colon == std::wstring::npos ? value : value.substr(colon + 1);
+  if ((colon != std::wstring::npos && !IsNCName(prefix)) || !IsNCName(local)) return false;
+  std::wstring ns;
+  if (!LookupNamespace(prefix, ns)) return false;
+  typeName = local;
+  typeNs = ns;
+  return true;
+}
+
+void EnsureXmlLibrary() {
+  static std::once_flag s_init;
+  std::call_once(s_init, [] {
+    // libxml2 keeps process-wide state once initialised. Pin it so that unloading this
+    // library does not unload libxml2 with that state unreachable; a host that uses libxml2
+    // itself is unaffected, where freeing the state at unload would break it.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&xmlInitParser), &info) && info.dli_fname)
+      dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    xmlInitParser();
+  });
+}
+
+HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>& root, unsigned short& message,
+                      std::wstring& detail) {
+  EnsureXmlLibrary();
+  message = c_msgMalformed;
+  detail.clear();
+  if (length > c_maxDocumentBytes) {
+    message = c_msgLimit;
+    detail = L"document larger than 64 MiB";
+    return E_INVALIDARG;
+  }
+  if (length == 0 || !bytes) {
+    detail = L"empty document";
+    return E_INVALIDARG;
+  }
+  // Declarations of a document type are refused before the parser sees them, so that no
+  // entity they declare is ever expanded (also not inside attribute values).
+  static const char c_doctype[] = "<!DOCTYPE";
+  static const char c_entity[] = "<!ENTITY";
+  if (memmem(bytes, length, c_doctype, sizeof(c_doctype) - 1) || memmem(bytes, length, c_entity, sizeof(c_entity) - 1)) {
+    message = c_msgDoctype;
+    detail = L"document type declaration";
+    return E_INVALIDARG;
+  }
+
+  ParseState state;
+  ReaderHolder holder{xmlReaderForMemory(bytes, static_cast<int>(length), nullptr, "UTF-8",
+                                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)};
+  if (!holder.reader) return E_OUTOFMEMORY;
+  xmlTextReaderPtr reader = holder.reader;
+  xmlTextReaderSetStructuredErrorHandler(reader, CaptureError, &state);
+
+  std::unique_ptr<XmlNode> document;
+  std::vector<XmlNode*> open;  // open[d]: the element at depth d
+  size_t elements = 0;
+  auto limit = [&](const wchar_t* what) {
+    message = c_msgLimit;
+    detail = what;
+    return E_INVALIDARG;
+  };
+
+  int ret;
+  while ((ret = xmlTextReaderRead(reader)) == 1) {
+    int type = xmlTextReaderNodeType(reader);
+    int depth = xmlTextReaderDepth(reader);
+    if (depth < 0) break;
+    switch (type) {
+      case XML_READER_TYPE_ELEMENT: {
+        if (depth >= c_maxDepth) return limit(L"elements nested deeper than 256");
+        if (++elements > c_maxElements) return limit(L"more than 1048576 elements");
+        if (static_cast<size_t>(depth) > open.size() || (depth == 0 && document)) {
+          detail = L"element outside the document element";
+          return E_INVALIDARG;
+        }
+        auto node = std::make_unique<XmlNode>();
+        const xmlChar* localName = xmlTextReaderConstLocalName(reader);
+        const xmlChar* prefix = xmlTextReaderConstPrefix(reader);
+        const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader);
+        if (!NameFits(localName) || !NameFits(prefix)) return limit(L"name longer than 4096 characters");
+        if (!Wide(localName, node->localName) || !Wide(prefix, node->prefix) || !Wide(uri, node->ns)) {
+          detail = L"text that is not UTF-8";
+          return E_INVALIDARG;
+        }
+        if (node->localName.size() > c_maxNameChars || node->prefix.size() > c_maxNameChars)
+          return limit(L"name longer than 4096 characters");
+        bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
+        if (xmlTextReaderHasAttributes(reader) == 1) {
+          size_t count = 0;
+          while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+            if (++count > c_maxAttributes) return limit(L"more than 1024 attributes");
+            const xmlChar* aLocal = xmlTextReaderConstLocalName(reader);
+            const xmlChar* aPrefix = xmlTextReaderConstPrefix(reader);
+            if (!NameFits(aLocal) || !NameFits(aPrefix)) return limit(L"name longer than 4096 characters");
+            const xmlChar* aValue = xmlTextReaderConstValue(reader);
+            if (aValue && std::strlen(reinterpret_cast<const char*>(aValue)) > c_maxTextBytes)
+              return limit(L"attribute value longer than 16 MiB");
+            XmlAttribute a;
+            if (!Wide(aLocal, a.localName) || !Wide(aPrefix, a.prefix) ||
+                !Wide(xmlTextReaderConstNamespaceUri(reader), a.ns) || !Wide(aValue, a.value)) {
+              detail = L"text that is not UTF-8";
+              return E_INVALIDARG;
+            }
+            if (xmlTextReaderIsNamespaceDecl(reader) == 1) {
+              // xmlns="..." has the local name "xmlns" and no prefix; xmlns:p has "p".
+              node->declarations.emplace_back(a.prefix.empty() ? std::wstring() : a.localName, a.value);
+            } else {
+              node->attributes.push_back(std::move(a));
+            }
+          }
+          xmlTextReaderMoveToElement(reader);
+        }
+        XmlNode* raw = node.get();
+        if (depth == 0) {
+          document = std::move(node);
+        } else {
+          XmlNode* parent = open[static_cast<size_t>(depth) - 1];
+          raw->parent = parent;
+          raw->indexInParent = parent->children.size();
+          parent->children.push_back(std::move(node));
+        }
+        open.resize(static_cast<size_t>(depth));
+        if (!empty) open.push_back(raw);
+        break;
+      }
+      case XML_READER_TYPE_TEXT:
+      case XML_READER_TYPE_CDATA:
+      case XML_READER_TYPE_WHITESPACE:
+      case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
+        if (depth == 0) break;  // white space beside the document element
+        if (static_cast<size_t>(depth) > open.size()) {
+          detail = L"text outside an element";
+          return E_INVALIDARG;
+        }
+        XmlNode* owner = open[static_cast<size_t>(depth) - 1];
+        const xmlChar* value = xmlTextReaderConstValue(reader);
+        if (!value) break;
+        size_t bytesLength = std::strlen(reinterpret_cast<const char*>(value));
+        if (bytesLength > c_maxTextBytes || owner->text.size() + bytesLength > c_maxTextBytes)
+          return limit(L"text longer than 16 MiB");
+        std::wstring piece;
+        if (!WideFromUtf8(reinterpret_cast<const char*>(value), bytesLength, piece)) {
+          detail = L"text that is not UTF-8";
+          return E_INVALIDARG;
+        }
+        owner->text += piece;
+        break;
+      }
+      case XML_READER_TYPE_DOCUMENT_TYPE:
+      case XML_READER_TYPE_ENTITY_REFERENCE:
+      case XML_READER_TYPE_ENTITY:
+        message = c_msgDoctype;
+        detail = L"document type declaration or entity reference";
+        return E_INVALIDARG;
+      default:
+        break;  // comments, processing instructions, end tags
+    }
+  }
+  if (ret != 0 || !state.firstError.empty()) {
+    message = c_msgMalformed;
+    detail = state.firstError.empty() ? std::wstring(L"malformed document") : state.firstError;
+    return E_INVALIDARG;
+  }
+  if (!document) {
+    detail = L"no document element";
+    return E_INVALIDARG;
+  }
+  root = std::move(document);
+  return S_OK;
+}
+
+}  // namespace vxxml

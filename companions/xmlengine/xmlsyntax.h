@@ -1,0 +1,36 @@
+// What XML itself allows: limits of the reader, characters, names, and UTF-8 text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vxxml {
+
+// The namespace of xsi:type and xsi:nil.
+inline constexpr wchar_t c_nsXmlSchemaInstance[] = L"http://www.w3.org/2001/XMLSchema-instance";
+
+// Longest name (element, attribute, prefix) in characters, and longest text in bytes of UTF-8.
+inline constexpr size_t c_maxNameChars = 4096;
+inline constexpr size_t c_maxTextBytes = size_t{16} << 20;
+inline constexpr size_t c_maxDocumentBytes = size_t{64} << 20;
+inline constexpr int c_maxDepth = 256;
+inline constexpr size_t c_maxElements = size_t{1} << 20;
+inline constexpr size_t c_maxAttributes = 1024;
+
+// Characters XML 1.0 can carry.
+inline bool IsXmlChar(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+// False when the text holds a character XML cannot carry.
+bool IsXmlText(const wchar_t* text, size_t length);
+// A name without a colon that XML accepts (ASCII rules, and any non-ASCII letter).
+bool IsNCName(const std::wstring& name);
+
+// False for a unit that is no Unicode scalar (nothing appended then).
+bool AppendUtf8(const wchar_t* text, size_t length, std::string& out);
+// False for bytes that are not UTF-8 (out is then unspecified).
+bool WideFromUtf8(const char* bytes, size_t length, std::wstring& out);
+
+}  // namespace vxxml

@@ -1,0 +1,3 @@
+#include "framework/ProcessLocks.h"
+
+ObCriticalSection* s_QNSection = nullptr;

@@ -1,0 +1,217 @@
+// The class table: every class a client can create, in lookup, registration and load order.
+// A class that this build does not offer yet is a PendingClass entry until its issue lands.
+#include "module/ClassTable.h"
+
+#include "framework/ClassFactory.h"
+#include "geometry/collections/GeometryArrays.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Multipoint.h"
+#include "geometry/core/Point.h"
+#include "xml/GeometryXmlTypes.h"
+#include "spatialref/Datum.h"
+#include "spatialref/Parameter.h"
+#include "spatialref/PrimeMeridian.h"
+#include "spatialref/Projection.h"
+#include "spatialref/Spheroid.h"
+#include "spatialref/Unit.h"
+#include "spatialref/VerticalCoordinateSystem.h"
+#include "spatialref/VerticalDatum.h"
+#include "spatialref/UnknownCoordinateSystem.h"
+#include "xml/xml.h"
+#include "vexa/clsid.h"
+
+namespace {
+constexpr wchar_t c_name_CircularArc[] = L"CircularArc";
+constexpr wchar_t c_name_EllipticArc[] = L"EllipticArc";
+constexpr wchar_t c_name_BezierCurve[] = L"BezierCurve";
+constexpr wchar_t c_name_Line[] = L"Line";
+constexpr wchar_t c_name_Polyline[] = L"Polyline";
+constexpr wchar_t c_name_Polygon[] = L"Polygon";
+constexpr wchar_t c_name_MultiPatch[] = L"MultiPatch";
+constexpr wchar_t c_name_TriangleStrip[] = L"TriangleStrip";
+constexpr wchar_t c_name_TriangleFan[] = L"TriangleFan";
+constexpr wchar_t c_name_Triangles[] = L"Triangles";
+constexpr wchar_t c_name_Vector3D[] = L"Vector3D";
+constexpr wchar_t c_name_Ray[] = L"Ray";
+constexpr wchar_t c_name_Sphere[] = L"Sphere";
+constexpr wchar_t c_name_Path[] = L"Path";
+constexpr wchar_t c_name_Ring[] = L"Ring";
+constexpr wchar_t c_name_Point[] = L"Point";
+constexpr wchar_t c_name_Multipoint[] = L"Multipoint";
+constexpr wchar_t c_name_Envelope[] = L"Envelope";
+constexpr wchar_t c_name_AffineTransformation2D[] = L"AffineTransformation2D";
+constexpr wchar_t c_name_AffineTransformation3D[] = L"AffineTransformation3D";
+constexpr wchar_t c_name_ProjectiveTransformation2D[] = L"ProjectiveTransformation2D";
+constexpr wchar_t c_name_GeometryBag[] = L"GeometryBag";
+constexpr wchar_t c_name_LinePolygonHelper[] = L"LinePolygonHelper";
+constexpr wchar_t c_name_SegmentGraph[] = L"SegmentGraph";
+constexpr wchar_t c_name_GeometryEnvironment[] = L"GeometryEnvironment";
+constexpr wchar_t c_name_AngularUnit[] = L"AngularUnit";
+constexpr wchar_t c_name_LinearUnit[] = L"LinearUnit";
+constexpr wchar_t c_name_Spheroid[] = L"Spheroid";
+constexpr wchar_t c_name_Datum[] = L"Datum";
+constexpr wchar_t c_name_PrimeMeridian[] = L"PrimeMeridian";
+constexpr wchar_t c_name_GeographicCoordinateSystem[] = L"GeographicCoordinateSystem";
+constexpr wchar_t c_name_Parameter[] = L"Parameter";
+constexpr wchar_t c_name_ProjectedCoordinateSystem[] = L"ProjectedCoordinateSystem";
+constexpr wchar_t c_name_Projection[] = L"Projection";
+constexpr wchar_t c_name_UnknownCoordinateSystem[] = L"UnknownCoordinateSystem";
+constexpr wchar_t c_name_GeocentricTranslation[] = L"GeocentricTranslation";
+constexpr wchar_t c_name_CoordinateFrameTransformation[] = L"CoordinateFrameTransformation";
+constexpr wchar_t c_name_PositionVectorTransformation[] = L"PositionVectorTransformation";
+constexpr wchar_t c_name_MolodenskyTransformation[] = L"MolodenskyTransformation";
+constexpr wchar_t c_name_AbridgedMolodenskyTransformation[] = L"AbridgedMolodenskyTransformation";
+constexpr wchar_t c_name_LongitudeRotationTransformation[] = L"LongitudeRotationTransformation";
+constexpr wchar_t c_name_NADCONTransformation[] = L"NADCONTransformation";
+constexpr wchar_t c_name_HARNTransformation[] = L"HARNTransformation";
+constexpr wchar_t c_name_CompositeGeoTransformation[] = L"CompositeGeoTransformation";
+constexpr wchar_t c_name_GeoTransformationOperationSet[] = L"GeoTransformationOperationSet";
+constexpr wchar_t c_name_NTv2Transformation[] = L"NTv2Transformation";
+constexpr wchar_t c_name_XMLCircularArc[] = L"XMLCircularArc";
+constexpr wchar_t c_name_XMLEllipticArc[] = L"XMLEllipticArc";
+constexpr wchar_t c_name_XMLBezierCurve[] = L"XMLBezierCurve";
+constexpr wchar_t c_name_XMLLine[] = L"XMLLine";
+constexpr wchar_t c_name_SpatialReferenceEnvironment[] = L"SpatialReferenceEnvironment";
+constexpr wchar_t c_name_SegmentArray[] = L"SegmentArray";
+constexpr wchar_t c_name_PointArray[] = L"PointArray";
+constexpr wchar_t c_name_PathArray[] = L"PathArray";
+constexpr wchar_t c_name_RingArray[] = L"RingArray";
+constexpr wchar_t c_name_SurfacePatchArray[] = L"SurfacePatchArray";
+constexpr wchar_t c_name_PolylineArray[] = L"PolylineArray";
+constexpr wchar_t c_name_PolygonArray[] = L"PolygonArray";
+constexpr wchar_t c_name_MolodenskyBadekasTransformation[] = L"MolodenskyBadekasTransformation";
+constexpr wchar_t c_name_VerticalDatum[] = L"VerticalDatum";
+constexpr wchar_t c_name_VerticalCoordinateSystem[] = L"VerticalCoordinateSystem";
+constexpr wchar_t c_name_TexturePersistenceProperties[] = L"TexturePersistenceProperties";
+constexpr wchar_t c_name_GMLPoint[] = L"GMLPoint";
+constexpr wchar_t c_name_GMLMultiPoint[] = L"GMLMultiPoint";
+constexpr wchar_t c_name_GMLEnvelope[] = L"GMLEnvelope";
+constexpr wchar_t c_name_GMLPolygon[] = L"GMLPolygon";
+constexpr wchar_t c_name_GMLPolyline[] = L"GMLPolyline";
+constexpr wchar_t c_name_GeometryServerImpl[] = L"GeometryServerImpl";
+constexpr wchar_t c_name_GeometryArray[] = L"GeometryArray";
+constexpr wchar_t c_name_GeoTransformation[] = L"GeoTransformation";
+constexpr wchar_t c_name_RelationResultArray[] = L"RelationResultArray";
+constexpr wchar_t c_name_XMLRelationResult[] = L"XMLRelationResult";
+constexpr wchar_t c_name_BufferConstruction[] = L"BufferConstruction";
+
+template <template <class> class Factory, class T>
+IClassFactory* MakeFactory() {
+  return new Factory<T>();
+}
+}  // namespace
+
+#define VX_ENTRY(name, factory, cls, singleton) \
+  {&CLSID_##name, c_name_##name, nullptr, {}, singleton, nullptr, ThreadingModel::Apartment, FALSE, &MakeFactory<factory, cls>}
+
+ClassTableEntry g_components[c_classCount + 1] = {
+    VX_ENTRY(CircularArc, ClassFactory, PendingClass<c_name_CircularArc>, FALSE),
+    VX_ENTRY(EllipticArc, ClassFactory, PendingClass<c_name_EllipticArc>, FALSE),
+    VX_ENTRY(BezierCurve, ClassFactory, PendingClass<c_name_BezierCurve>, FALSE),
+    VX_ENTRY(Line, ClassFactory, PendingClass<c_name_Line>, FALSE),
+    VX_ENTRY(Polyline, ClassFactory, PendingClass<c_name_Polyline>, FALSE),
+    VX_ENTRY(Polygon, ClassFactory, PendingClass<c_name_Polygon>, FALSE),
+    VX_ENTRY(MultiPatch, ClassFactory, PendingClass<c_name_MultiPatch>, FALSE),
+    VX_ENTRY(TriangleStrip, ClassFactory, PendingClass<c_name_TriangleStrip>, FALSE),
+    VX_ENTRY(TriangleFan, ClassFactory, PendingClass<c_name_TriangleFan>, FALSE),
+    VX_ENTRY(Triangles, ClassFactory, PendingClass<c_name_Triangles>, FALSE),
+    VX_ENTRY(Vector3D, ClassFactory, PendingClass<c_name_Vector3D>, FALSE),
+    VX_ENTRY(Ray, ClassFactory, PendingClass<c_name_Ray>, FALSE),
+    VX_ENTRY(Sphere, ClassFactory, PendingClass<c_name_Sphere>, FALSE),
+    VX_ENTRY(Path, ClassFactory, PendingClass<c_name_Path>, FALSE),
+    VX_ENTRY(Ring, ClassFactory, PendingClass<c_name_Ring>, FALSE),
+    VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
+    VX_ENTRY(Multipoint, ClassFactory, KOVA::Multipoint, FALSE),
+    VX_ENTRY(Envelope, ClassFactory, KOVA::Envelope, FALSE),
+    VX_ENTRY(AffineTransformation2D, ClassFactory, PendingClass<c_name_AffineTransformation2D>, FALSE),
+    VX_ENTRY(AffineTransformation3D, ClassFactory, PendingClass<c_name_AffineTransformation3D>, FALSE),
+    VX_ENTRY(ProjectiveTransformation2D, ClassFactory, PendingClass<c_name_ProjectiveTransformation2D>, FALSE),
+    VX_ENTRY(GeometryBag, ClassFactory, PendingClass<c_name_GeometryBag>, FALSE),
+    VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),
+    VX_ENTRY(SegmentGraph, ClassFactory, PendingClass<c_name_SegmentGraph>, FALSE),
+    VX_ENTRY(GeometryEnvironment, SingletonClassFactory, PendingClass<c_name_GeometryEnvironment>, TRUE),
+    VX_ENTRY(AngularUnit, ClassFactory, AngularUnit, FALSE),
+    VX_ENTRY(LinearUnit, ClassFactory, LinearUnit, FALSE),
+    VX_ENTRY(Spheroid, ClassFactory, Spheroid, FALSE),
+    VX_ENTRY(Datum, ClassFactory, Datum, FALSE),
+    VX_ENTRY(PrimeMeridian, ClassFactory, PrimeMeridian, FALSE),
+    VX_ENTRY(GeographicCoordinateSystem, ClassFactory, PendingClass<c_name_GeographicCoordinateSystem>, FALSE),
+    VX_ENTRY(Parameter, ClassFactory, Parameter, FALSE),
+    VX_ENTRY(ProjectedCoordinateSystem, ClassFactory, PendingClass<c_name_ProjectedCoordinateSystem>, FALSE),
+    VX_ENTRY(Projection, ClassFactory, Projection, FALSE),
+    VX_ENTRY(UnknownCoordinateSystem, ClassFactory, UnknownCoordinateSystem, FALSE),
+    VX_ENTRY(GeocentricTranslation, ClassFactory, PendingClass<c_name_GeocentricTranslation>, FALSE),
+    VX_ENTRY(CoordinateFrameTransformation, ClassFactory, PendingClass<c_name_CoordinateFrameTransformation>, FALSE),
+    VX_ENTRY(PositionVectorTransformation, ClassFactory, PendingClass<c_name_PositionVectorTransformation>, FALSE),
+    VX_ENTRY(MolodenskyTransformation, ClassFactory, PendingClass<c_name_MolodenskyTransformation>, FALSE),
+    VX_ENTRY(AbridgedMolodenskyTransformation, ClassFactory, PendingClass<c_name_AbridgedMolodenskyTransformation>, FALSE),
+    VX_ENTRY(LongitudeRotationTransformation, ClassFactory, PendingClass<c_name_LongitudeRotationTransformation>, FALSE),
+    VX_ENTRY(NADCONTransformation, ClassFactory, PendingClass<c_name_NADCONTransformation>, FALSE),
+    VX_ENTRY(HARNTransformation, ClassFactory, PendingClass<c_name_HARNTransformation>, FALSE),
+    VX_ENTRY(CompositeGeoTransformation, ClassFactory, PendingClass<c_name_CompositeGeoTransformation>, FALSE),
+    VX_ENTRY(GeoTransformationOperationSet, ClassFactory, PendingClass<c_name_GeoTransformationOperationSet>, FALSE),
+    VX_ENTRY(NTv2Transformation, ClassFactory, PendingClass<c_name_NTv2Transformation>, FALSE),
+    VX_ENTRY(XMLCircularArc, ClassFactory, PendingClass<c_name_XMLCircularArc>, FALSE),
+    VX_ENTRY(XMLEllipticArc, ClassFactory, PendingClass<c_name_XMLEllipticArc>, FALSE),
+    VX_ENTRY(XMLBezierCurve, ClassFactory, PendingClass<c_name_XMLBezierCurve>, FALSE),
+    VX_ENTRY(XMLLine, ClassFactory, PendingClass<c_name_XMLLine>, FALSE),
+    VX_ENTRY(SpatialReferenceEnvironment, SingletonClassFactoryAuto, PendingClass<c_name_SpatialReferenceEnvironment>, TRUE),
+    VX_ENTRY(SegmentArray, ClassFactory, KOVA::SegmentArray, FALSE),
+    VX_ENTRY(PointArray, ClassFactory, KOVA::PointArray, FALSE),
+    VX_ENTRY(PathArray, ClassFactory, KOVA::PathArray, FALSE),
+    VX_ENTRY(RingArray, ClassFactory, KOVA::RingArray, FALSE),
+    VX_ENTRY(SurfacePatchArray, ClassFactory, KOVA::SurfacePatchArray, FALSE),
+    VX_ENTRY(PolylineArray, ClassFactory, KOVA::PolylineArray, FALSE),
+    VX_ENTRY(PolygonArray, ClassFactory, KOVA::PolygonArray, FALSE),
+    VX_ENTRY(MolodenskyBadekasTransformation, ClassFactory, PendingClass<c_name_MolodenskyBadekasTransformation>, FALSE),
+    VX_ENTRY(VerticalDatum, ClassFactory, VerticalDatum, FALSE),
+    VX_ENTRY(VerticalCoordinateSystem, ClassFactory, VerticalCoordinateSystem, FALSE),
+    VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, PendingClass<c_name_TexturePersistenceProperties>, TRUE),
+    VX_ENTRY(GMLPoint, ClassFactory, PendingClass<c_name_GMLPoint>, FALSE),
+    VX_ENTRY(GMLMultiPoint, ClassFactory, PendingClass<c_name_GMLMultiPoint>, FALSE),
+    VX_ENTRY(GMLEnvelope, ClassFactory, PendingClass<c_name_GMLEnvelope>, FALSE),
+    VX_ENTRY(GMLPolygon, ClassFactory, PendingClass<c_name_GMLPolygon>, FALSE),
+    VX_ENTRY(GMLPolyline, ClassFactory, PendingClass<c_name_GMLPolyline>, FALSE),
+    VX_ENTRY(GeometryServerImpl, ClassFactory, PendingClass<c_name_GeometryServerImpl>, FALSE),
+    VX_ENTRY(GeometryArray, ClassFactory, KOVA::GeometryArray, FALSE),
+    VX_ENTRY(GeoTransformation, ClassFactory, PendingClass<c_name_GeoTransformation>, FALSE),
+    VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
+    VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
+    VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
+    {},
+};
+
+// The XML types that name a class of the table, so that reading a document creates it.
+namespace {
+struct XmlTypeEntry {
+  const wchar_t* const* type;
+  const CLSID* clsid;
+};
+const XmlTypeEntry c_xmlTypes[] = {
+    {&c_xml_type_PointN, &CLSID_Point},
+    {&c_xml_type_PointB, &CLSID_Point},
+    {&c_xml_type_EnvelopeN, &CLSID_Envelope},
+    {&c_xml_type_EnvelopeB, &CLSID_Envelope},
+    {&c_xml_type_Envelope, &CLSID_Envelope},
+    {&c_xml_type_MultipointN, &CLSID_Multipoint},
+    {&c_xml_type_MultipointB, &CLSID_Multipoint},
+    {&c_xml_type_ArrayOfPoint, &CLSID_PointArray},
+    {&c_xml_type_ArrayOfSegment, &CLSID_SegmentArray},
+    {&c_xml_type_ArrayOfPath, &CLSID_PathArray},
+    {&c_xml_type_ArrayOfRing, &CLSID_RingArray},
+    {&c_xml_type_ArrayOfGeometry, &CLSID_GeometryArray},
+    {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
+    {&c_xml_type_RelationResult, &CLSID_XMLRelationResult},
+    {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},
+    {&c_xml_type_LinearUnit, &CLSID_LinearUnit},
+    {&c_xml_type_AngularUnit, &CLSID_AngularUnit},
+};
+}  // namespace
+
+void ObRegisterXmlTypes() {
+  for (const XmlTypeEntry& e : c_xmlTypes) VxXmlRegisterType(c_xml_ns_kova, *e.type, *e.clsid);
+}
+
+void ObUnregisterXmlTypes() {
+  for (const XmlTypeEntry& e : c_xmlTypes) VxXmlUnregisterType(c_xml_ns_kova, *e.type);
+}

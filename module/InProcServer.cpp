@@ -1,0 +1,237 @@
+#include "module/InProcServer.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "framework/ProcessLocks.h"
+#include "module/ClassTable.h"
+#include "module/ComReg.h"
+#include "framework/Messages.h"
+#include "framework/ThreadGlobals.h"
+#include "qn/qn.h"
+#include "qv/qv.h"
+#include "vexa/clsid.h"
+#include "vexa/iids.h"
+
+HMODULE g_hInstance = nullptr;
+char s_QVDataHomeA[4097] = {};
+
+// Not yet built: the environment classes answer IUnknown only here; their own headers give
+// the full interfaces.
+struct ISpatialReferenceFactory2 : IUnknown {};
+struct ISpatialReferenceSingletonManager : IUnknown {};
+
+namespace {
+
+constexpr DWORD c_dataHomeLimitBytes = 4096;
+
+// The data folder from the registry: only a string value, cut at its terminator.
+bool ReadDataHomeFromRegistry(wchar_t* out, size_t outChars) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SoftWare\\KOVA\\CoreRuntime", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  wchar_t buffer[c_dataHomeLimitBytes / sizeof(wchar_t) + 1] = {};
+  DWORD type = 0;
+  DWORD size = c_dataHomeLimitBytes;
+  LONG rc = RegQueryValueExW(key, L"qvdata", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+  buffer[std::min<size_t>(size / sizeof(wchar_t), c_dataHomeLimitBytes / sizeof(wchar_t))] = 0;
+  if (buffer[0] == 0) return false;
+  wcsncpy(out, buffer, outChars - 1);
+  out[outChars - 1] = 0;
+  return true;
+}
+
+void FindDataHome() {
+  wchar_t directory[4097] = {};
+  if (!ReadDataHomeFromRegistry(directory, 4097)) {
+    wchar_t modulePath[4097] = {};
+    DWORD n = GetModuleFileNameW(g_hInstance, modulePath, 4096);
+    modulePath[std::min<DWORD>(n, 4096)] = 0;
+    static wchar_t drive[_MAX_DRIVE], folder[_MAX_DIR];
+    _wsplitpath(modulePath, drive, folder, nullptr, nullptr);
+    _wmakepath(directory, drive, folder, L"qvdatahome", nullptr);
+  }
+  std::memset(s_QVDataHomeA, 0, sizeof s_QVDataHomeA);
+  if (Mwwcstombs(s_QVDataHomeA, directory, 4096) == static_cast<size_t>(-1)) s_QVDataHomeA[0] = 0;
+  s_QVDataHomeA[4096] = 0;
+}
+
+void ChooseResourceLibrary() {
+  g_hResInstance = nullptr;
+  bool load = false;
+  if (g_kovaLangID != 9) load = g_rightToLeftUI || (g_kovaLangID != 1 && g_kovaLangID != 13);
+  if (load) {
+    // The resource library lies beside this one.
+    wchar_t path[4097] = {};
+    DWORD n = GetModuleFileNameW(g_hInstance, path, 4096);
+    path[std::min<DWORD>(n, 4096)] = 0;
+    static wchar_t drive[_MAX_DRIVE], folder[_MAX_DIR], resourcePath[4097 + 16];
+    _wsplitpath(path, drive, folder, nullptr, nullptr);
+    _wmakepath(resourcePath, drive, folder, L"ResVexa", L".dll");
+    g_hResInstance = LoadLibraryW(resourcePath);
+  }
+  if (!g_hResInstance) g_hResInstance = g_hInstance;
+}
+
+void ReleaseThreadState(ThreadGlobals* g) {
+  if (g->topologyEngineContext) {
+    QN_Context_Close(g->topologyEngineContext);
+    g->topologyEngineContext = nullptr;
+  }
+}
+
+void ReleaseEnvironmentPointers(ThreadGlobals* g) {
+  if (g->spatialReferenceFactory) {
+    auto* p = g->spatialReferenceFactory;
+    g->spatialReferenceFactory = nullptr;
+    p->Release();
+  }
+  if (g->spatialReferenceSingletonManager) {
+    auto* p = g->spatialReferenceSingletonManager;
+    g->spatialReferenceSingletonManager = nullptr;
+    p->Release();
+  }
+}
+
+}  // namespace
+
+const char* s_GetQVDataHome() { return s_QVDataHomeA; }
+
+void SetupSpatialReferenceEnvironment() {
+  ThreadGlobals* g = GetGlobals();
+  if (!g->spatialReferenceFactory && !g->shuttingDown) {
+    void* p = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_SpatialReferenceEnvironment, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_ISpatialReferenceFactory2, &p)))
+      g->spatialReferenceFactory = static_cast<ISpatialReferenceFactory2*>(p);
+  }
+  if (!g->spatialReferenceSingletonManager && g->spatialReferenceFactory) {
+    void* p = nullptr;
+    if (SUCCEEDED(g->spatialReferenceFactory->QueryInterface(IID_ISpatialReferenceSingletonManager, &p)))
+      g->spatialReferenceSingletonManager = static_cast<ISpatialReferenceSingletonManager*>(p);
+  }
+}
+
+// ---- Class table ------------------------------------------------------------------------
+
+void ObInitializeClassTable() {
+  for (int i = 0; i < c_classCount; ++i)
+    if (g_components[i].clsid && !g_components[i].factory) g_components[i].factory = g_components[i].makeFactory();
+}
+
+void ObTeardownClassTable() {
+  for (int i = c_classCount; i >= 0; --i) {
+    ClassTableEntry& e = g_components[i];
+    if (e.factory) e.factory->Release();
+    e.factory = nullptr;
+    e.clsid = nullptr;
+    e.name = nullptr;
+    for (auto& c : e.categories) c = nullptr;
+    e.errorLookupClsid = nullptr;
+  }
+}
+
+HRESULT ObGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  for (const ClassTableEntry* e = g_components; e->clsid; ++e) {
+    if (IsEqualGUID(clsid, *e->clsid) && !e->isCategory) {
+      if (!e->factory) return CLASS_E_CLASSNOTAVAILABLE;
+      return e->factory->QueryInterface(iid, out);
+    }
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+static void DropUnusedSingletons() {
+  for (const ClassTableEntry* e = g_components; e->clsid; ++e) {
+    if (!e->isSingleton || !e->factory) continue;
+    ISingleton* singleton = nullptr;
+    if (SUCCEEDED(e->factory->QueryInterface(IID_ISingleton, reinterpret_cast<void**>(&singleton))) && singleton) {
+      singleton->ReleaseInstanceIfUnused();
+      singleton->Release();
+    }
+  }
+}
+
+HRESULT ObCanUnloadNow() {
+  DropUnusedSingletons();
+  return __atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST) == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT ObCanUnloadNowNoUnload() {
+  DropUnusedSingletons();
+  return S_FALSE;
+}
+
+// ---- Static initialisation ------------------------------------------------------------------
+
+void vxStaticInitialize() {
+  InitLanguageSwitches();
+  ObInitializeClassTable();
+  ObRegisterXmlTypes();
+  if (!s_QNSection) s_QNSection = new ObCriticalSection();
+  ObSetLocalClassSource(&ObGetClassObject);
+}
+
+void vxStaticDestroy() {
+  ObSetLocalClassSource(nullptr);
+  delete s_QNSection;
+  s_QNSection = nullptr;
+  ObUnregisterXmlTypes();
+  ObTeardownClassTable();
+}
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+extern "C" {
+
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) { return ObGetClassObject(clsid, iid, out); }
+
+HRESULT DllCanUnloadNow(void) { return ObCanUnloadNow(); }
+
+HRESULT DllRegisterServer(void) { return ObRegisterServer(LIBID_kovaGeometry, L"kovaGeometry"); }
+
+HRESULT DllUnregisterServer(void) { return ObUnregisterServer(); }
+
+BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      g_hInstance = module;
+      ChooseResourceLibrary();
+      OutputDebugStringW(L"Vexa.DLL Initializing!\n");
+      FindDataHome();
+      qv_datahome_setfunc(&s_GetQVDataHome);
+      break;
+    case DLL_PROCESS_DETACH: {
+      if (g_hResInstance && g_hResInstance != g_hInstance) FreeLibrary(g_hResInstance);
+      g_hResInstance = g_hInstance;
+      OutputDebugStringW(L"Vexa.DLL Terminating!\n");
+      ThreadGlobals* g = PeekGlobals();
+      if (g) ReleaseThreadState(g);
+      QN_Engine_Stop();
+      if (g) {
+        g->shuttingDown = true;
+        // The environment's cached sets are released by its Cleanup once that class exists.
+        ReleaseEnvironmentPointers(g);
+      }
+      DeleteGlobals();
+      FreeGlobalsSlot();
+      break;
+    }
+    case DLL_THREAD_DETACH:
+      // A thread that never used the library has no record and nothing to release.
+      if (ThreadGlobals* g = PeekGlobals()) {
+        ReleaseThreadState(g);
+        g->shuttingDown = true;
+        ReleaseEnvironmentPointers(g);
+        DeleteGlobals();
+      }
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+}  // extern "C"

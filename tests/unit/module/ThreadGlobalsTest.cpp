@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "module/InProcServer.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/Point.h"
+
+namespace {
+
+void ExpectDefaults(const ThreadGlobals& g) {
+  EXPECT_FALSE(g.shuttingDown);
+  EXPECT_TRUE(std::isnan(g.xyTolerance));
+  EXPECT_FALSE(g.xyToleranceSet);
+  EXPECT_EQ(g.attributeToleranceMask, 0u);
+  EXPECT_EQ(g.zTolerance, 0);
+  EXPECT_EQ(g.angularAutoDensifyTolerance, NumericConstants::Pi / 18);
+  EXPECT_EQ(g.noDiceLimit, 20000);
+  EXPECT_TRUE(g.dicingEnabled);
+  EXPECT_TRUE(g.diceWithTrapezoids);
+  EXPECT_FALSE(g.expandSubPixelParts);
+  EXPECT_EQ(g.pre81Compatibility, VARIANT_TRUE);
+  EXPECT_EQ(g.useAlternativeTopoOps, VARIANT_TRUE);
+  EXPECT_TRUE(std::isnan(g.projectionLongitudeShift));
+  EXPECT_EQ(g.complexIntersectionEvents.count, 0);
+  EXPECT_EQ(g.complexIntersectionEvents.capacity, 16);
+  EXPECT_TRUE(g.complexIntersectionEvents.owned);
+  EXPECT_EQ(g.topologyEngineContext, nullptr);
+  EXPECT_EQ(g.spatialReferenceFactory, nullptr);
+}
+
+}  // namespace
+
+TEST(ThreadGlobals, NewRecordHasTheDefaults) {
+  std::thread([] {
+    ThreadGlobals* g = GetGlobals();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(GetGlobals(), g);
+    ExpectDefaults(*g);
+    DeleteGlobals();
+  }).join();
+}
+
+TEST(ThreadGlobals, RecordsArePerThread) {
+  GetGlobals()->noDiceLimit = 5;
+  std::thread([] {
+    EXPECT_EQ(GetGlobals()->noDiceLimit, 20000);
+    DeleteGlobals();
+  }).join();
+  EXPECT_EQ(GetGlobals()->noDiceLimit, 5);
+  DeleteGlobals();
+}
+
+TEST(ThreadGlobals, DeleteThenGetStartsAgainFromTheDefaults) {
+  std::thread([] {
+    DeleteGlobals();  // never had one: nothing happens
+    EXPECT_EQ(PeekGlobals(), nullptr);
+    ThreadGlobals* g = GetGlobals();
+    g->xyTolerance = 0.5;
+    g->xyToleranceSet = true;
+    g->dicingEnabled = false;
+    DeleteGlobals();
+    EXPECT_EQ(PeekGlobals(), nullptr);
+    ExpectDefaults(*GetGlobals());
+    DeleteGlobals();
+  }).join();
+}
+
+TEST(ThreadGlobals, ThreadDetachFreesTheRecord) {
+  // The library's entry receives thread detach from the platform; leak checking verifies
+  // that the records of these threads are freed.
+  HMODULE self = VxModuleFromAddress(reinterpret_cast<const void*>(&GetGlobals));
+  VxRegisterDllMain(self, &DllMain);
+  for (int i = 0; i < 4; ++i)
+    std::thread([] {
+      ThreadGlobals* g = GetGlobals();
+      g->noDiceLimit = 1;
+      g->complexIntersectionEvents.Insert(nullptr, -1);
+    }).join();
+  VxUnregisterDllMain(self);
+}
+
+TEST(ThreadGlobals, RecordsDoNotKeepTheLibraryLoaded) {
+  LONG before = __atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST);
+  std::thread([] {
+    GetGlobals();
+    GetScratchPoint(0);
+    DeleteGlobals();
+  }).join();
+  GetGlobals();
+  EXPECT_EQ(__atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST), before);
+  DeleteGlobals();
+}

@@ -1,0 +1,99 @@
+// Constants of the XML framework and the process-wide map from XML types to classes.
+#include <map>
+#include <string>
+#include <utility>
+
+#include "obcore/obcore.h"
+#include "xml/xml.h"
+#include "xml/xmltext.h"
+
+const wchar_t* const c_xml_ns_kova_93 = L"http://www.vexa-geometry.org/schemas/vexa/9.3";
+const wchar_t* const c_xml_ns_kova = L"http://www.vexa-geometry.org/schemas/vexa/9.3";
+const wchar_t* const c_xml_ns_gml = L"http://www.opengis.net/gml";
+const wchar_t* const c_xml_nsprefix_gml = L"gml";
+const wchar_t* const c_xml_ns_xsi = vxxml::c_nsXmlSchemaInstance;
+const wchar_t* const c_xml_ns_xsd = L"http://www.w3.org/2001/XMLSchema";
+const wchar_t* const c_xml_type_xsd_base64Binary = L"xs:base64Binary";
+
+namespace {
+
+constinit StaticBstr s_nsKova = MakeStaticBstr(L"http://www.vexa-geometry.org/schemas/vexa/9.3");
+constinit StaticBstr s_bytes = MakeStaticBstr(L"Bytes");
+constinit StaticBstr s_xmlBinary = MakeStaticBstr(L"XMLBinary");
+constinit StaticBstr s_noSpatialReference = MakeStaticBstr(L"NoSpatialReference");
+constinit StaticBstr s_documentNamespace = MakeStaticBstr(L"DocumentNamespace");
+
+bool EqualNoCase(const wchar_t* a, const wchar_t* b) {
+  for (;; ++a, ++b) {
+    wchar_t x = *a, y = *b;
+    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
+    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+struct TypeMap {
+  ObCriticalSection lock;
+  std::map<std::pair<std::wstring, std::wstring>, CLSID> types;
+};
+
+TypeMap& Types() {
+  // Destroyed with the library's other statics, after its unload step has dropped the
+  // registrations; a pointer that is never freed would leak each time the library unloads.
+  static TypeMap map;
+  return map;
+}
+
+std::pair<std::wstring, std::wstring> Key(const wchar_t* ns, const wchar_t* name) {
+  return {VxXmlIsLibraryNamespace(ns) ? std::wstring(c_xml_ns_kova) : std::wstring(ns), std::wstring(name)};
+}
+
+}  // namespace
+
+const BSTR c_bstr_xml_ns_kova = s_nsKova.text;
+const BSTR c_bstr_xml_element_Bytes = s_bytes.text;
+const BSTR c_bstr_xml_serialize_XMLBinary = s_xmlBinary.text;
+const BSTR c_bstr_xml_serialize_NoSpatialReference = s_noSpatialReference.text;
+const BSTR c_bstr_xml_property_DocumentNamespace = s_documentNamespace.text;
+
+bool VxXmlIsLibraryNamespace(const wchar_t* ns) {
+  if (!ns) return false;
+  return EqualNoCase(ns, c_xml_ns_kova_90) || EqualNoCase(ns, c_xml_ns_kova_92) || EqualNoCase(ns, c_xml_ns_kova_93);
+}
+
+HRESULT VxXmlRegisterType(const wchar_t* typeNamespace, const wchar_t* typeName, REFCLSID clsid) {
+  if (!typeNamespace || !typeName) return E_POINTER;
+  if (!*typeNamespace || !*typeName) return E_INVALIDARG;
+  TypeMap& map = Types();
+  ObAutoLock lock(map.lock);
+  try {
+    map.types[Key(typeNamespace, typeName)] = clsid;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT VxXmlLookupType(const wchar_t* typeNamespace, const wchar_t* typeName, CLSID* clsid) {
+  if (!typeNamespace || !typeName || !clsid) return E_POINTER;
+  TypeMap& map = Types();
+  ObAutoLock lock(map.lock);
+  auto it = map.types.find(Key(typeNamespace, typeName));
+  if (it == map.types.end()) return REGDB_E_CLASSNOTREG;
+  *clsid = it->second;
+  return S_OK;
+}
+
+HRESULT VxXmlUnregisterType(const wchar_t* typeNamespace, const wchar_t* typeName) {
+  if (!typeNamespace || !typeName) return E_POINTER;
+  TypeMap& map = Types();
+  ObAutoLock lock(map.lock);
+  return map.types.erase(Key(typeNamespace, typeName)) ? S_OK : S_FALSE;
+}
+
+void VxXmlClearTypes() {
+  TypeMap& map = Types();
+  ObAutoLock lock(map.lock);
+  map.types.clear();
+}

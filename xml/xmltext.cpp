@@ -1,0 +1,314 @@
+#include "xml/xmltext.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "framework/NumericConstants.h"
+
+namespace vxxml {
+
+namespace {
+
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+// The text without surrounding white space, as ASCII; false for any other character.
+bool TrimmedAscii(const std::wstring& text, std::string& out) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsSpace(text[begin])) ++begin;
+  while (end > begin && IsSpace(text[end - 1])) --end;
+  if (end - begin > 400) return false;  // no number needs more
+  out.clear();
+  for (size_t i = begin; i < end; ++i) {
+    if (text[i] <= 0 || text[i] >= 0x80) return false;
+    out += static_cast<char>(text[i]);
+  }
+  return !out.empty();
+}
+
+template <class F>
+bool ParseFloating(const std::wstring& text, F* value) {
+  std::string s;
+  if (!TrimmedAscii(text, s)) return false;
+  if (s == "NaN") {
+    *value = static_cast<F>(NumericConstants::TheNaN);
+    return true;
+  }
+  if (s == "INF" || s == "+INF" || s == "Infinity" || s == "+Infinity") {
+    *value = std::numeric_limits<F>::infinity();
+    return true;
+  }
+  if (s == "-INF" || s == "-Infinity") {
+    *value = -std::numeric_limits<F>::infinity();
+    return true;
+  }
+  const char* first = s.data();
+  const char* last = s.data() + s.size();
+  if (*first == '+') ++first;
+  // from_chars reads "inf" and "nan" spellings of its own; only digits may follow here.
+  if (first == last || !((*first >= '0' && *first <= '9') || *first == '.' || *first == '-')) return false;
+  if (*first == '-' && (first + 1 == last || !((first[1] >= '0' && first[1] <= '9') || first[1] == '.')))
+    return false;
+  F parsed{};
+  auto result = std::from_chars(first, last, parsed, std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != last) return false;
+  *value = parsed;
+  return true;
+}
+
+template <class F>
+std::wstring FormatFloating(F value) {
+  if (std::isnan(value)) return L"NaN";
+  if (std::isinf(value)) return value > 0 ? L"INF" : L"-INF";
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::wstring(buffer, result.ptr);
+}
+
+const char c_base64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(wchar_t c) {
+  if (c >= L'A' && c <= L'Z') return c - L'A';
+  if (c >= L'a' && c <= L'z') return c - L'a' + 26;
+  if (c >= L'0' && c <= L'9') return c - L'0' + 52;
+  if (c == L'+') return 62;
+  if (c == L'/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+
+std::wstring BstrText(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+HRESULT MakeBstr(const std::wstring& text, BSTR* out) {
+  if (text.size() > 0x3FFFFFFF) return E_OUTOFMEMORY;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::wstring FormatDouble(double value) { return FormatFloating(value); }
+std::wstring FormatFloat(float value) { return FormatFloating(value); }
+std::wstring FormatInteger(int64_t value) { return std::to_wstring(value); }
+
+bool ParseDouble(const std::wstring& text, double* value) { return ParseFloating(text, value); }
+bool ParseFloat(const std::wstring& text, float* value) { return ParseFloating(text, value); }
+
+bool ParseInteger(const std::wstring& text, int64_t minimum, int64_t maximum, int64_t* value) {
+  std::string s;
+  if (!TrimmedAscii(text, s)) return false;
+  const char* first = s.data();
+  const char* last = s.data() + s.size();
+  if (*first == '+') ++first;
+  if (first == last || (*first == '-' && first + 1 == last)) return false;
+  int64_t parsed = 0;
+  auto result = std::from_chars(first, last, parsed, 10);
+  if (result.ec != std::errc() || result.ptr != last || parsed < minimum || parsed > maximum) return false;
+  *value = parsed;
+  return true;
+}
+
+bool ParseBoolean(const std::wstring& text, VARIANT_BOOL* value) {
+  std::string s;
+  if (!TrimmedAscii(text, s)) return false;
+  if (s == "true" || s == "1") {
+    *value = VARIANT_TRUE;
+  } else if (s == "false" || s == "0") {
+    *value = VARIANT_FALSE;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::wstring Base64Encode(const BYTE* bytes, size_t count) {
+  std::wstring out;
+  out.reserve((count + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= count; i += 3) {
+    uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    for (int shift = 18; shift >= 0; shift -= 6) out += static_cast<wchar_t>(c_base64[(v >> shift) & 0x3F]);
+  }
+  if (count - i == 1) {
+    uint32_t v = uint32_t{bytes[i]} << 16;
+    out += static_cast<wchar_t>(c_base64[(v >> 18) & 0x3F]);
+    out += static_cast<wchar_t>(c_base64[(v >> 12) & 0x3F]);
+    out += L"==";
+  } else if (count - i == 2) {
+    uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8);
+    out += static_cast<wchar_t>(c_base64[(v >> 18) & 0x3F]);
+    out += static_cast<wchar_t>(c_base64[(v >> 12) & 0x3F]);
+    out += static_cast<wchar_t>(c_base64[(v >> 6) & 0x3F]);
+    out += L'=';
+  }
+  return out;
+}
+
+bool Base64Decode(const std::wstring& text, std::vector<BYTE>& out) {
+  std::vector<BYTE> bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  int group[4];
+  int filled = 0;
+  int padding = 0;
+  for (wchar_t c : text) {
+    if (IsSpace(c)) continue;
+    if (c == L'=') {
+      if (filled < 2) return false;
+      group[filled++] = 0;
+      ++padding;
+    } else {
+      int v = Base64Value(c);
+      if (v < 0 || padding) return false;  // nothing may follow padding
+      group[filled++] = v;
+    }
+    if (filled == 4) {
+      uint32_t v = (uint32_t(group[0]) << 18) | (uint32_t(group[1]) << 12) | (uint32_t(group[2]) << 6) |
+                   uint32_t(group[3]);
+      bytes.push_back(static_cast<BYTE>(v >> 16));
+      if (padding < 2) bytes.push_back(static_cast<BYTE>(v >> 8));
+      if (padding < 1) bytes.push_back(static_cast<BYTE>(v));
+      // Padding ends the data; bits that padding drops must be zero.
+      if (padding == 1 && (v & 0xFF)) return false;
+      if (padding == 2 && (v & 0xFFFF)) return false;
+      filled = 0;
+      if (padding) padding = 3;  // marks the end: any later character fails
+    }
+  }
+  if (filled != 0) return false;
+  out.swap(bytes);
+  return true;
+}
+
+HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out) {
+  if (!array) return E_POINTER;
+  if (SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != 1) return E_INVALIDARG;
+  LONG lower = 0, upper = -1;
+  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
+    return E_INVALIDARG;
+  int64_t count = int64_t{upper} - int64_t{lower} + 1;
+  if (count < 0 || static_cast<uint64_t>(count) > c_maxDocumentBytes) return E_INVALIDARG;
+  void* data = nullptr;
+  HRESULT hr = SafeArrayAccessData(array, &data);
+  if (FAILED(hr)) return hr;
+  try {
+    out.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + count);
+  } catch (...) {
+    SafeArrayUnaccessData(array);
+    return E_OUTOFMEMORY;
+  }
+  SafeArrayUnaccessData(array);
+  return S_OK;
+}
+
+HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
+  *out = nullptr;
+  if (bytes.size() > 0xFFFFFFFFu) return E_OUTOFMEMORY;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (!array) return E_OUTOFMEMORY;
+  if (!bytes.empty()) {
+    void* data = nullptr;
+    HRESULT hr = SafeArrayAccessData(array, &data);
+    if (FAILED(hr)) {
+      SafeArrayDestroy(array);
+      return hr;
+    }
+    std::memcpy(data, bytes.data(), bytes.size());
+    SafeArrayUnaccessData(array);
+  }
+  *out = array;
+  return S_OK;
+}
+
+HRESULT VariantToText(const VARIANT& value, std::wstring& text, std::wstring& xsdType) {
+  const VARIANT* v = &value;
+  switch (V_VT(v)) {
+    case VT_EMPTY:
+      text.clear();
+      xsdType.clear();
+      return S_OK;
+    case VT_BSTR:
+      text = BstrText(V_BSTR(v));
+      xsdType = L"string";
+      return S_OK;
+    case VT_BOOL:
+      text = FormatBoolean(V_BOOL(v));
+      xsdType = L"boolean";
+      return S_OK;
+    case VT_UI1:
+      text = FormatInteger(V_UI1(v));
+      xsdType = L"unsignedByte";
+      return S_OK;
+    case VT_I2:
+      text = FormatInteger(V_I2(v));
+      xsdType = L"short";
+      return S_OK;
+    case VT_I4:
+      text = FormatInteger(V_I4(v));
+      xsdType = L"int";
+      return S_OK;
+    case VT_R4:
+      text = FormatFloat(V_R4(v));
+      xsdType = L"float";
+      return S_OK;
+    case VT_R8:
+      text = FormatDouble(V_R8(v));
+      xsdType = L"double";
+      return S_OK;
+    case VT_DATE:  // a day number: written as a double, read back as one
+      text = FormatDouble(V_DATE(v));
+      xsdType = L"double";
+      return S_OK;
+    default:
+      return E_INVALIDARG;
+  }
+}
+
+HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, VARIANT* value) {
+  VARIANT result;
+  VariantInit(&result);
+  VARIANT* v = &result;
+  if (xsdType == L"boolean") {
+    VARIANT_BOOL b;
+    if (!ParseBoolean(text, &b)) return E_INVALIDARG;
+    V_VT(v) = VT_BOOL;
+    V_BOOL(v) = b;
+  } else if (xsdType == L"unsignedByte" || xsdType == L"short" || xsdType == L"int") {
+    int64_t n;
+    bool isByte = xsdType == L"unsignedByte", isShort = xsdType == L"short";
+    int64_t lo = isByte ? 0 : isShort ? INT16_MIN : INT32_MIN;
+    int64_t hi = isByte ? 255 : isShort ? INT16_MAX : INT32_MAX;
+    if (!ParseInteger(text, lo, hi, &n)) return E_INVALIDARG;
+    if (isByte) {
+      V_VT(v) = VT_UI1;
+      V_UI1(v) = static_cast<BYTE>(n);
+    } else if (isShort) {
+      V_VT(v) = VT_I2;
+      V_I2(v) = static_cast<SHORT>(n);
+    } else {
+      V_VT(v) = VT_I4;
+      V_I4(v) = static_cast<LONG>(n);
+    }
+  } else if (xsdType == L"float") {
+    float f;
+    if (!ParseFloat(text, &f)) return E_INVALIDARG;
+    V_VT(v) = VT_R4;
+    V_R4(v) = f;
+  } else if (xsdType == L"double") {
+    double d;
+    if (!ParseDouble(text, &d)) return E_INVALIDARG;
+    V_VT(v) = VT_R8;
+    V_R8(v) = d;
+  } else {
+    BSTR b = nullptr;
+    HRESULT hr = MakeBstr(text, &b);
+    if (FAILED(hr)) return hr;
+    V_VT(v) = VT_BSTR;
+    V_BSTR(v) = b;
+  }
+  VariantClear(value);
+  *value = result;
+  return S_OK;
+}
+
+}  // namespace vxxml

@@ -1,0 +1,47 @@
+// Value texts of the XML framework (locale-independent; doubles in their shortest round-trip
+// form), base64, and the conversions of BSTR, VARIANT and SAFEARRAY values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vexa/platform/windows.h"
+#include "xmlengine/xmlsyntax.h"
+
+namespace vxxml {
+
+std::wstring BstrText(BSTR text);  // null is empty
+// A new BSTR; E_OUTOFMEMORY (and null) when allocation fails.
+HRESULT MakeBstr(const std::wstring& text, BSTR* out);
+
+// Value texts. Parsers ignore leading and trailing XML white space and accept nothing else.
+std::wstring FormatDouble(double value);  // "NaN", "INF", "-INF", or shortest round-trip text
+std::wstring FormatFloat(float value);
+std::wstring FormatInteger(int64_t value);
+inline std::wstring FormatBoolean(VARIANT_BOOL value) { return value ? L"true" : L"false"; }
+// NaN reads as the library's NaN; out-of-range texts fail.
+bool ParseDouble(const std::wstring& text, double* value);
+bool ParseFloat(const std::wstring& text, float* value);
+bool ParseInteger(const std::wstring& text, int64_t minimum, int64_t maximum, int64_t* value);
+bool ParseBoolean(const std::wstring& text, VARIANT_BOOL* value);
+
+std::wstring Base64Encode(const BYTE* bytes, size_t count);
+// Strict: white space between groups is allowed, padding must be right.
+bool Base64Decode(const std::wstring& text, std::vector<BYTE>& out);
+
+// A one-dimensional array of 1-byte elements into bytes: E_POINTER for null, E_INVALIDARG for
+// any other shape.
+HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out);
+// A new VT_UI1 vector with lower bound 0.
+HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out);
+
+// VARIANT values and their xsd type names ("string", "boolean", "unsignedByte", "short",
+// "int", "float", "double", "dateTime" for VT_DATE as a day number, "" for VT_EMPTY).
+// E_INVALIDARG for a type without a text form.
+HRESULT VariantToText(const VARIANT& value, std::wstring& text, std::wstring& xsdType);
+// E_INVALIDARG for a text that is not of the type; an unknown xsd type reads as a string.
+HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, VARIANT* value);
+
+}  // namespace vxxml

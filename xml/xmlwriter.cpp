@@ -1,0 +1,369 @@
+// The document writer, into memory over the engine's text writer. Namespace scopes are kept
+// here so that prefixes are chosen and declared once, where they are first needed.
+#include <cstring>
+
+#include "xmlengine/xmldoc.h"
+#include "xmlengine/xmlwrite.h"
+#include "xml/xml.h"
+#include "xml/xmlobjects.h"
+#include "xml/xmltext.h"
+
+namespace vxxml {
+
+struct WriterState {
+  struct Frame {
+    std::wstring localName;
+    std::vector<std::pair<std::wstring, std::wstring>> declarations;
+  };
+
+  TextWriter text;
+  std::vector<Frame> frames;
+  bool anything = false;  // something written: the declaration may no longer come
+  bool declaration = false;
+  bool rootClosed = false;
+  bool finished = false;
+  std::string output;
+
+  bool Open() { return text.Open(); }
+
+  // The URI a prefix has in scope, the pending declarations first; false when unbound.
+  bool Resolve(const std::vector<std::pair<std::wstring, std::wstring>>& pending, const std::wstring& prefix,
+               std::wstring& uri) const {
+    for (const auto& d : pending)
+      if (d.first == prefix) {
+        uri = d.second;
+        return true;
+      }
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+      for (const auto& d : f->declarations)
+        if (d.first == prefix) {
+          uri = d.second;
+          return true;
+        }
+    if (prefix.empty()) {
+      uri.clear();
+      return true;
+    }
+    return false;
+  }
+
+  // A prefix bound to the URI in scope (not shadowed); the default one only when allowed.
+  bool PrefixFor(const std::vector<std::pair<std::wstring, std::wstring>>& pending, const std::wstring& uri,
+                 bool allowDefault, std::wstring& prefix) const {
+    auto check = [&](const std::pair<std::wstring, std::wstring>& d) {
+      if (d.second != uri || (d.first.empty() && !allowDefault)) return false;
+      std::wstring bound;
+      return Resolve(pending, d.first, bound) && bound == uri;
+    };
+    for (const auto& d : pending)
+      if (check(d)) {
+        prefix = d.first;
+        return true;
+      }
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+      for (const auto& d : f->declarations)
+        if (check(d)) {
+          prefix = d.first;
+          return true;
+        }
+    return false;
+  }
+
+  std::wstring NewPrefix(const std::vector<std::pair<std::wstring, std::wstring>>& pending) const {
+    for (unsigned n = 1;; ++n) {
+      std::wstring candidate = L"ns" + std::to_wstring(n);
+      std::wstring bound;
+      if (!Resolve(pending, candidate, bound)) return candidate;
+    }
+  }
+};
+
+namespace {
+
+bool Utf8(const std::wstring& text, std::string& out) {
+  out.clear();
+  return AppendUtf8(text.data(), text.size(), out);
+}
+
+}  // namespace
+
+XMLWriter::XMLWriter(IUnknown* outer) : Unknown(outer) {}
+XMLWriter::~XMLWriter() = default;
+
+HRESULT XMLWriter::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IXMLWriter, IXMLStream>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT XMLWriter::Reset() {
+  m_state.reset();
+  return S_OK;
+}
+
+// The state is made on first use, so a writer that is never used costs no libxml2 objects.
+#define VX_WRITER_STATE                                                   \
+  if (!m_state) {                                                         \
+    auto state = std::make_unique<WriterState>();                         \
+    if (!state->Open()) return E_OUTOFMEMORY;                             \
+    m_state = std::move(state);                                           \
+  }                                                                       \
+  WriterState& s = *m_state;
+
+HRESULT XMLWriter::WriteXMLDeclaration() {
+  VX_WRITER_STATE
+  if (s.anything || s.finished) return Fail(E_FAIL, c_msgWriterState);
+  if (!s.text.StartDocument()) return E_FAIL;
+  s.anything = s.declaration = true;
+  return S_OK;
+}
+
+HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, IXMLNamespaces* namespaces,
+                                LONG flags) {
+  VX_WRITER_STATE
+  if (flags != 0) return E_INVALIDARG;
+  if (s.rootClosed || s.finished) return Fail(E_FAIL, c_msgWriterState);
+  if (s.frames.size() >= static_cast<size_t>(c_maxDepth)) return Fail(E_FAIL, c_msgLimit);
+  std::wstring local = BstrText(name), uri = BstrText(ns);
+  if (!IsNCName(local)) return Fail(E_INVALIDARG, c_msgBadName);
+  if (!IsXmlText(uri.data(), uri.size())) return Fail(E_INVALIDARG, c_msgBadText);
+
+  // Everything is checked before the first byte goes out, so a refused element leaves the
+  // document as it was.
+  std::vector<std::pair<std::wstring, std::wstring>> pending;
+  std::vector<std::pair<std::string, std::string>> attributeOut;  // qualified name, value
+  std::string qname;
+  try {
+    if (namespaces) {
+      LONG count = 0;
+      HRESULT hr = namespaces->GetCount(&count);
+      if (FAILED(hr)) return hr;
+      for (LONG i = 0; i < count; ++i) {
+        BSTR p = nullptr, u = nullptr;
+        hr = namespaces->GetNamespace(i, &p, &u);
+        std::wstring prefix = BstrText(p), value = BstrText(u);
+        SysFreeString(p);
+        SysFreeString(u);
+        if (FAILED(hr)) return hr;
+        if ((!prefix.empty() && !IsNCName(prefix)) || prefix == L"xml" || prefix == L"xmlns" ||
+            (!prefix.empty() && value.empty()))
+          return Fail(E_INVALIDARG, c_msgBadName);
+        if (!IsXmlText(value.data(), value.size())) return Fail(E_INVALIDARG, c_msgBadText);
+        bool replaced = false;
+        for (auto& d : pending)
+          if (d.first == prefix) {
+            d.second = value;
+            replaced = true;
+          }
+        if (!replaced) pending.emplace_back(prefix, value);
+      }
+    }
+
+    std::wstring prefix;
+    if (uri.empty()) {
+      std::wstring defaultNs;
+      s.Resolve(pending, L"", defaultNs);
+      if (!defaultNs.empty()) pending.emplace_back(L"", L"");
+    } else if (!s.PrefixFor(pending, uri, true, prefix)) {
+      prefix = s.NewPrefix(pending);
+      pending.emplace_back(prefix, uri);
+    }
+    std::wstring qualified = prefix.empty() ? local : prefix + L":" + local;
+    if (!Utf8(qualified, qname)) return Fail(E_INVALIDARG, c_msgBadText);
+
+    std::vector<std::pair<std::wstring, std::wstring>> seen;  // (URI, local name)
+    if (attributes) {
+      LONG count = 0;
+      HRESULT hr = attributes->GetCount(&count);
+      if (FAILED(hr)) return hr;
+      if (count > static_cast<LONG>(c_maxAttributes)) return Fail(E_INVALIDARG, c_msgLimit);
+      for (LONG i = 0; i < count; ++i) {
+        BSTR n = nullptr, u = nullptr, v = nullptr;
+        hr = attributes->GetAttribute(i, &n, &u, &v);
+        std::wstring aName = BstrText(n), aNs = BstrText(u), aValue = BstrText(v);
+        SysFreeString(n);
+        SysFreeString(u);
+        SysFreeString(v);
+        if (FAILED(hr)) return hr;
+        if (!IsNCName(aName) || (aNs.empty() && aName == L"xmlns") || aNs == L"http://www.w3.org/2000/xmlns/")
+          return Fail(E_INVALIDARG, c_msgBadName);
+        if (!IsXmlText(aValue.data(), aValue.size()) || !IsXmlText(aNs.data(), aNs.size()))
+          return Fail(E_INVALIDARG, c_msgBadText);
+        for (const auto& p : seen)
+          if (p.first == aNs && p.second == aName) return Fail(E_INVALIDARG, c_msgBadName);
+        seen.emplace_back(aNs, aName);
+        std::wstring aPrefix;
+        if (!aNs.empty() && !s.PrefixFor(pending, aNs, false, aPrefix)) {
+          aPrefix = s.NewPrefix(pending);
+          pending.emplace_back(aPrefix, aNs);
+        }
+        std::string q, value;
+        if (!Utf8(aPrefix.empty() ? aName : aPrefix + L":" + aName, q) || !Utf8(aValue, value))
+          return Fail(E_INVALIDARG, c_msgBadText);
+        attributeOut.emplace_back(std::move(q), std::move(value));
+      }
+    }
+
+    std::vector<std::pair<std::string, std::string>> declarationOut;
+    for (const auto& d : pending) {
+      std::string q, value;
+      if (!Utf8(d.first.empty() ? std::wstring(L"xmlns") : L"xmlns:" + d.first, q) || !Utf8(d.second, value))
+        return Fail(E_INVALIDARG, c_msgBadText);
+      declarationOut.emplace_back(std::move(q), std::move(value));
+    }
+
+    if (!s.text.StartElement(qname)) return E_FAIL;
+    for (const auto& a : declarationOut)
+      if (!s.text.WriteAttribute(a.first, a.second)) return E_FAIL;
+    for (const auto& a : attributeOut)
+      if (!s.text.WriteAttribute(a.first, a.second)) return E_FAIL;
+    s.frames.push_back({local, std::move(pending)});
+    s.anything = true;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT XMLWriter::WriteValueText(const std::wstring& text) {
+  VX_WRITER_STATE
+  if (s.frames.empty() || s.finished) return Fail(E_FAIL, c_msgWriterState);
+  if (!IsXmlText(text.data(), text.size())) return Fail(E_INVALIDARG, c_msgBadText);
+  std::string utf8;
+  if (!Utf8(text, utf8)) return Fail(E_INVALIDARG, c_msgBadText);
+  if (utf8.empty()) return S_OK;
+  return s.text.WriteString(utf8) ? S_OK : E_FAIL;
+}
+
+HRESULT XMLWriter::WriteText(BSTR text) { return WriteValueText(BstrText(text)); }
+
+HRESULT XMLWriter::WriteComment(BSTR text) {
+  VX_WRITER_STATE
+  if (s.finished) return Fail(E_FAIL, c_msgWriterState);
+  std::wstring t = BstrText(text);
+  if (t.find(L"--") != std::wstring::npos || (!t.empty() && t.back() == L'-') || !IsXmlText(t.data(), t.size()))
+    return Fail(E_INVALIDARG, c_msgBadText);
+  std::string utf8;
+  if (!Utf8(t, utf8)) return Fail(E_INVALIDARG, c_msgBadText);
+  if (!s.text.WriteComment(utf8)) return E_FAIL;
+  s.anything = true;
+  return S_OK;
+}
+
+HRESULT XMLWriter::EndElement() {
+  VX_WRITER_STATE
+  if (s.frames.empty() || s.finished) return Fail(E_FAIL, c_msgWriterState);
+  if (!s.text.EndElement()) return E_FAIL;
+  s.frames.pop_back();
+  if (s.frames.empty()) s.rootClosed = true;
+  return S_OK;
+}
+
+HRESULT XMLWriter::WriteBoolean(VARIANT_BOOL value) { return WriteValueText(FormatBoolean(value)); }
+HRESULT XMLWriter::WriteByte(BYTE value) { return WriteValueText(FormatInteger(value)); }
+HRESULT XMLWriter::WriteShort(SHORT value) { return WriteValueText(FormatInteger(value)); }
+HRESULT XMLWriter::WriteInteger(LONG value) { return WriteValueText(FormatInteger(value)); }
+HRESULT XMLWriter::WriteFloat(FLOAT value) { return WriteValueText(FormatFloat(value)); }
+HRESULT XMLWriter::WriteDouble(double value) { return WriteValueText(FormatDouble(value)); }
+HRESULT XMLWriter::WriteDate(DATE value) { return WriteValueText(FormatDouble(value)); }
+
+HRESULT XMLWriter::WriteBinary(SAFEARRAY* value) {
+  std::vector<BYTE> bytes;
+  HRESULT hr = BytesFromSafeArray(value, bytes);
+  if (FAILED(hr)) return hr == E_POINTER ? hr : Fail(hr, c_msgBadValue);
+  return WriteValueText(Base64Encode(bytes.data(), bytes.size()));
+}
+
+HRESULT XMLWriter::WriteVariant(VARIANT* value) {
+  if (!value) return E_POINTER;
+  std::wstring text, type;
+  if (FAILED(VariantToText(*value, text, type))) return Fail(E_INVALIDARG, c_msgBadValue);
+  return WriteValueText(text);
+}
+
+HRESULT XMLWriter::GetDepth(LONG* depth) {
+  if (!depth) return E_POINTER;
+  *depth = m_state ? static_cast<LONG>(m_state->frames.size()) : 0;
+  return S_OK;
+}
+
+HRESULT XMLWriter::GetLocalName(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (!m_state || m_state->frames.empty()) return Fail(E_FAIL, c_msgWriterState);
+  return MakeBstr(m_state->frames.back().localName, name);
+}
+
+HRESULT XMLWriter::SetIndent(VARIANT_BOOL indent) {
+  VX_WRITER_STATE
+  if (s.anything) return Fail(E_FAIL, c_msgWriterState);
+  if (!s.text.SetIndent(indent != VARIANT_FALSE)) return E_FAIL;
+  return S_OK;
+}
+
+HRESULT XMLWriter::EndDocument() {
+  std::string ignored;
+  return Finish(ignored);
+}
+
+HRESULT XMLWriter::Finish(std::string& utf8) {
+  VX_WRITER_STATE
+  if (!s.finished) {
+    if (s.frames.empty() && !s.rootClosed) return Fail(E_FAIL, c_msgWriterState);  // no element yet
+    while (!s.frames.empty()) {
+      if (!s.text.EndElement()) return E_FAIL;
+      s.frames.pop_back();
+    }
+    s.rootClosed = true;
+    if (s.declaration && !s.text.EndDocument()) return E_FAIL;
+    if (!s.text.Flush()) return E_FAIL;
+    try {
+      s.output = s.text.Content();
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    s.finished = true;
+  }
+  utf8 = s.output;
+  return S_OK;
+}
+
+HRESULT XMLWriter::GetNamespacePrefix(BSTR ns, BSTR* prefix) {
+  if (!prefix) return E_POINTER;
+  *prefix = nullptr;
+  std::wstring uri = BstrText(ns), p;
+  if (uri.empty() || !m_state || !m_state->PrefixFor({}, uri, true, p)) return E_FAIL;
+  return MakeBstr(p, prefix);
+}
+
+HRESULT XMLWriter::GetNamespaceURI(BSTR prefix, BSTR* ns) {
+  if (!ns) return E_POINTER;
+  *ns = nullptr;
+  std::wstring uri;
+  if (!m_state || !m_state->Resolve({}, BstrText(prefix), uri) || uri.empty()) return E_FAIL;
+  return MakeBstr(uri, ns);
+}
+
+HRESULT XMLWriter::LoadFromString(BSTR) { return E_NOTIMPL; }
+HRESULT XMLWriter::LoadFromBytes(SAFEARRAY*) { return E_NOTIMPL; }
+
+HRESULT XMLWriter::SaveToString(BSTR* document) {
+  if (!document) return E_POINTER;
+  *document = nullptr;
+  std::string utf8;
+  HRESULT hr = Finish(utf8);
+  if (FAILED(hr)) return hr;
+  std::wstring text;
+  if (!WideFromUtf8(utf8.data(), utf8.size(), text)) return E_FAIL;
+  return MakeBstr(text, document);
+}
+
+HRESULT XMLWriter::SaveToBytes(SAFEARRAY** utf8) {
+  if (!utf8) return E_POINTER;
+  *utf8 = nullptr;
+  std::string bytes;
+  HRESULT hr = Finish(bytes);
+  if (FAILED(hr)) return hr;
+  return SafeArrayFromBytes(std::vector<BYTE>(bytes.begin(), bytes.end()), utf8);
+}
+
+}  // namespace vxxml
