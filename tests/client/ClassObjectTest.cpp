@@ -9,28 +9,26 @@ using ClassObjects = VexaClient;
 TEST_F(ClassObjects, EveryClassHasAFactoryAndOnlySingletonsAnswerISingleton) {
   for (const ClientClass& c : c_clientClasses) {
     SCOPED_TRACE(c.name);
-    IClassFactory* factory = nullptr;
-    ASSERT_EQ(getClassObject(*c.clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
-    ASSERT_NE(factory, nullptr);
-    ISingleton* singleton = reinterpret_cast<ISingleton*>(0x1);
-    HRESULT hr = getClassObject(*c.clsid, IID_ISingleton, reinterpret_cast<void**>(&singleton));
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(getClassObject(*c.clsid, IID_IClassFactory, factory.VoidAddress()), S_OK);
+    ASSERT_NE(factory.Get(), nullptr);
+    // Preset, not null: a refusal must clear it.
+    ISingleton* answer = reinterpret_cast<ISingleton*>(0x1);
+    HRESULT hr = getClassObject(*c.clsid, IID_ISingleton, reinterpret_cast<void**>(&answer));
+    ComPtr<ISingleton> singleton;
+    if (SUCCEEDED(hr)) singleton.Attach(answer);
     if (c.singleton) {
       ASSERT_EQ(hr, S_OK);
       EXPECT_EQ(singleton->ReleaseInstanceIfUnused(), S_OK);  // nothing held on this thread yet
       // The ISingleton part and the factory are one object.
-      IUnknown* a = nullptr;
-      IUnknown* b = nullptr;
-      singleton->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
-      factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
-      EXPECT_EQ(a, b);
-      a->Release();
-      b->Release();
-      singleton->Release();
+      ComPtr<IUnknown> a, b;
+      singleton->QueryInterface(IID_IUnknown, a.VoidAddress());
+      factory->QueryInterface(IID_IUnknown, b.VoidAddress());
+      EXPECT_EQ(a.Get(), b.Get());
     } else {
       EXPECT_EQ(hr, E_NOINTERFACE);
-      EXPECT_EQ(singleton, nullptr);
+      EXPECT_EQ(answer, nullptr);
     }
-    factory->Release();
   }
 }
 
@@ -52,33 +50,32 @@ TEST_F(ClassObjects, FactoryRefusesUnknownInterfaceWithNullOut) {
 
 TEST_F(ClassObjects, AggregationRefusals) {
   DummyOuter outer;
-  IClassFactory* plain = Factory(CLSID_Point);
+  ComPtr<IClassFactory> plain = Factory(CLSID_Point);
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(plain->CreateInstance(&outer, IID_IClassFactory, &out), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(out, reinterpret_cast<void*>(0x1));  // a plain factory writes nothing
-  plain->Release();
+  plain.Reset();
 
   for (const ClientClass& c : c_clientClasses) {
     if (!c.singleton) continue;
     SCOPED_TRACE(c.name);
-    IClassFactory* singleton = Factory(*c.clsid);
+    ComPtr<IClassFactory> singleton = Factory(*c.clsid);
     out = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(singleton->CreateInstance(&outer, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(out, nullptr);
-    singleton->Release();
   }
 }
 
 TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
-  IClassFactory* factory = Factory(CLSID_GeometryServerImpl);  // a class not offered yet
+  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryServerImpl);  // a class not offered yet
   SetErrorInfo(0, nullptr);
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
   EXPECT_EQ(out, nullptr);
-  factory->Release();
+  factory.Reset();
 
-  IErrorInfo* info = nullptr;
-  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  ComPtr<IErrorInfo> info;
+  ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
   BSTR source = nullptr, description = nullptr, help = nullptr;
   GUID iid{};
   info->GetSource(&source);
@@ -92,11 +89,11 @@ TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
   SysFreeString(source);
   SysFreeString(description);
   SysFreeString(help);
-  info->Release();
+  info.Reset();
 
   // Error records are per thread.
   std::thread([] {
-    IErrorInfo* other = reinterpret_cast<IErrorInfo*>(0x1);
+    IErrorInfo* other = reinterpret_cast<IErrorInfo*>(0x1);  // preset: must come back cleared
     EXPECT_EQ(GetErrorInfo(0, &other), S_FALSE);
     EXPECT_EQ(other, nullptr);
   }).join();
@@ -104,29 +101,25 @@ TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
 
 TEST_F(ClassObjects, CanUnloadFollowsServerLocks) {
   EXPECT_EQ(canUnloadNow(), S_OK);
-  IClassFactory* factory = Factory(CLSID_GeometryEnvironment);
+  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryEnvironment);
   EXPECT_EQ(canUnloadNow(), S_OK);  // a factory reference is not a server lock
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
   EXPECT_EQ(canUnloadNow(), S_FALSE);
   std::thread([this] { EXPECT_EQ(canUnloadNow(), S_FALSE); }).join();
   EXPECT_EQ(factory->LockServer(FALSE), S_OK);
   EXPECT_EQ(canUnloadNow(), S_OK);
-  factory->Release();
 }
 
 TEST_F(ClassObjects, CoCreateInstanceReachesTheLoadedLibrary) {
-  IClassFactory* factory = nullptr;
-  EXPECT_EQ(CoGetClassObject(CLSID_Polygon, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                             reinterpret_cast<void**>(&factory)),
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(CoGetClassObject(CLSID_Polygon, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.VoidAddress()),
             S_OK);
-  ASSERT_NE(factory, nullptr);
-  factory->Release();
-  IUnknown* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_Point, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                             reinterpret_cast<void**>(&object)),
-            S_OK);
-  ASSERT_NE(object, nullptr);
+  ASSERT_NE(factory.Get(), nullptr);
+  factory.Reset();
+  ComPtr<IUnknown> object;
+  EXPECT_EQ(CoCreateInstance(CLSID_Point, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.VoidAddress()), S_OK);
+  ASSERT_NE(object.Get(), nullptr);
   EXPECT_EQ(canUnloadNow(), S_FALSE);  // a live object keeps the library loaded
-  object->Release();
+  object.Reset();
   EXPECT_EQ(canUnloadNow(), S_OK);
 }

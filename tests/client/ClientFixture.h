@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ComPtr.h"
 #include "vexa/vexa.h"
 
 class VexaClient : public ::testing::Test {
@@ -48,10 +49,10 @@ class VexaClient : public ::testing::Test {
     m_library = nullptr;
   }
 
-  // A factory through the exported entry.
-  IClassFactory* Factory(REFCLSID clsid) {
-    IClassFactory* factory = nullptr;
-    EXPECT_EQ(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  // A factory through the exported entry. Release it before the test ends: TearDown unloads.
+  ComPtr<IClassFactory> Factory(REFCLSID clsid) {
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(getClassObject(clsid, IID_IClassFactory, factory.VoidAddress()), S_OK);
     return factory;
   }
 
@@ -106,6 +107,21 @@ inline std::wstring GuidText(REFGUID g) {
   wchar_t text[40];
   StringFromGUID2(g, text, 40);
   return text;
+}
+
+// The object's interface I, expected to be there; null (and the test failed) when it is not.
+// The identifier is the one I declares unless given, as for an interface held as IUnknown.
+template <class I>
+ComPtr<I> As(IUnknown* object, REFIID iid = VX_IID_OF(I)) {
+  ComPtr<I> out;
+  EXPECT_EQ(object ? object->QueryInterface(iid, out.VoidAddress()) : E_POINTER, S_OK) << GuidText(iid).c_str();
+  return out;
+}
+template <class I, class T>
+ComPtr<I> As(const ComPtr<T>& object, REFIID iid = VX_IID_OF(I)) {
+  ComPtr<I> out;
+  EXPECT_EQ(object.As(iid, &out), S_OK) << GuidText(iid).c_str();
+  return out;
 }
 
 // Stand-in for an aggregating object: only its identity matters to the factories.

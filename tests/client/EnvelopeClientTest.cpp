@@ -18,29 +18,20 @@ namespace {
 class EnvelopeClient : public VexaClient {
  protected:
   // The new envelope, or null (and the test skipped) while this build offers no envelopes.
-  IEnvelope* Create() {
-    IClassFactory* factory = Factory(CLSID_Envelope);
+  ComPtr<IEnvelope> Create() {
+    ComPtr<IClassFactory> factory = Factory(CLSID_Envelope);
     if (!factory) return nullptr;
-    IEnvelope* e = nullptr;
-    HRESULT hr = factory->CreateInstance(nullptr, IID_IEnvelope, reinterpret_cast<void**>(&e));
-    factory->Release();
+    ComPtr<IEnvelope> e;
+    HRESULT hr = factory->CreateInstance(nullptr, IID_IEnvelope, e.VoidAddress());
     if (hr == E_NOTIMPL) return nullptr;
     EXPECT_EQ(hr, S_OK);
     return e;
   }
 };
 
-struct EnvelopeRef {
-  IEnvelope* p;
-  ~EnvelopeRef() {
-    if (p) p->Release();
-  }
-};
-
-#define VX_NEW_ENVELOPE(var)                                          \
-  IEnvelope* var = Create();                                          \
-  if (!var) GTEST_SKIP() << "the envelope class is not offered yet"; \
-  EnvelopeRef var##_guard{var}
+#define VX_NEW_ENVELOPE(var)         \
+  ComPtr<IEnvelope> var = Create(); \
+  if (!var) GTEST_SKIP() << "the envelope class is not offered yet"
 
 TEST_F(EnvelopeClient, AnswersItsInterfacesOnOneIdentity) {
   VX_NEW_ENVELOPE(e);
@@ -51,18 +42,16 @@ TEST_F(EnvelopeClient, AnswersItsInterfacesOnOneIdentity) {
                        &IID_IRelationalOperator3D, &IID_IProximityOperator, &IID_IProximityOperator3D,
                        &IID_ITransform2D, &IID_IPersistStream, &IID_IPersist, &IID_IHitTest, &IID_IMAware,
                        &IID_IZAware, &IID_IXMLSerialize, &IID_IXMLVersionSupport, &IID_IEnvelopeGEN};
-  IUnknown* identity = nullptr;
-  ASSERT_EQ(e->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  ComPtr<IUnknown> identity;
+  ASSERT_EQ(e->QueryInterface(IID_IUnknown, identity.VoidAddress()), S_OK);
   for (const IID* iid : iids) {
-    IUnknown* part = nullptr;
-    ASSERT_EQ(e->QueryInterface(*iid, reinterpret_cast<void**>(&part)), S_OK) << GuidText(*iid).c_str();
-    IUnknown* back = nullptr;
-    part->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back));
-    EXPECT_EQ(back, identity);
-    back->Release();
-    part->Release();
+    ComPtr<IUnknown> part;
+    ASSERT_EQ(e->QueryInterface(*iid, part.VoidAddress()), S_OK) << GuidText(*iid).c_str();
+    ComPtr<IUnknown> back;
+    part->QueryInterface(IID_IUnknown, back.VoidAddress());
+    EXPECT_EQ(back.Get(), identity.Get());
   }
-  identity->Release();
+  identity.Reset();
   kovaGeometryType type = kovaGeometryNull;
   e->get_GeometryType(&type);
   EXPECT_EQ(type, kovaGeometryEnvelope);
@@ -77,10 +66,10 @@ TEST_F(EnvelopeClient, SlotsOfDepthAndHeightAndTheZMRules) {
   EXPECT_EQ(h, 6);
   // put_Depth (slot 18) on an envelope that is not Z aware: 0x80040234.
   EXPECT_EQ(e->put_Depth(3), VX_HR(0x80040234));
-  IZAware* z = nullptr;
-  ASSERT_EQ(e->QueryInterface(IID_IZAware, reinterpret_cast<void**>(&z)), S_OK);
+  ComPtr<IZAware> z;
+  ASSERT_EQ(e.As(&z), S_OK);
   z->put_ZAware(VARIANT_TRUE);
-  z->Release();
+  z.Reset();
   EXPECT_EQ(e->put_Depth(3), VX_HR(0x80040244));  // aware, range empty
   e->put_ZMin(1);
   ASSERT_EQ(e->put_Depth(4), S_OK);
@@ -96,8 +85,8 @@ TEST_F(EnvelopeClient, EmptyEnvelopeErrorsCarryTheirRecord) {
   double x = 0;
   EXPECT_EQ(e->get_XMin(&x), VX_HR(0x80040202));
   EXPECT_TRUE(std::isnan(x));
-  IErrorInfo* info = nullptr;
-  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  ComPtr<IErrorInfo> info;
+  ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
   BSTR source = nullptr, description = nullptr;
   info->GetSource(&source);
   info->GetDescription(&description);
@@ -105,65 +94,53 @@ TEST_F(EnvelopeClient, EmptyEnvelopeErrorsCarryTheirRecord) {
   EXPECT_FALSE(std::wstring(description).empty());
   SysFreeString(source);
   SysFreeString(description);
-  info->Release();
 }
 
 TEST_F(EnvelopeClient, ShapeBufferAndStreamRoundTrip) {
   VX_NEW_ENVELOPE(e);
   e->PutCoords(-1, -2, 3, 4);
-  IEnvelope2* e2 = nullptr;
-  ASSERT_EQ(e->QueryInterface(IID_IEnvelope2, reinterpret_cast<void**>(&e2)), S_OK);
-  IAttributeAwareness* aa = nullptr;
-  e->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aa));
+  ComPtr<IEnvelope2> e2;
+  ASSERT_EQ(e.As(&e2), S_OK);
+  ComPtr<IAttributeAwareness> aa;
+  e.As(&aa);
   aa->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
-  aa->Release();
   e2->PutZCoords(1, 2);
   e2->PutMCoords(3, 4);
-  e2->Release();
 
-  IKOVAShape2* shape = nullptr;
-  ASSERT_EQ(e->QueryInterface(IID_IKOVAShape2, reinterpret_cast<void**>(&shape)), S_OK);
+  ComPtr<IKOVAShape2> shape;
+  ASSERT_EQ(e.As(&shape), S_OK);
   LONG size = 0;
   shape->get_KOVAShapeSize(&size);
   EXPECT_EQ(size, 240);
   std::vector<BYTE> buffer(static_cast<size_t>(size));
   ASSERT_EQ(shape->ExportToKOVAShape(&size, buffer.data()), S_OK);
-  shape->Release();
 
   VX_NEW_ENVELOPE(back);
-  IKOVAShape* in = nullptr;
-  back->QueryInterface(IID_IKOVAShape, reinterpret_cast<void**>(&in));
+  ComPtr<IKOVAShape> in;
+  back.As(&in);
   LONG n = size;
   ASSERT_EQ(in->ImportFromKOVAShape(&n, buffer.data()), S_OK);
-  in->Release();
-  IClone* a = nullptr;
-  IClone* b = nullptr;
-  e->QueryInterface(IID_IClone, reinterpret_cast<void**>(&a));
-  back->QueryInterface(IID_IClone, reinterpret_cast<void**>(&b));
+  ComPtr<IClone> a, b;
+  e.As(&a);
+  back.As(&b);
   VARIANT_BOOL equal = VARIANT_FALSE;
-  EXPECT_EQ(a->IsEqual(b, &equal), S_OK);
+  EXPECT_EQ(a->IsEqual(b.Get(), &equal), S_OK);
 
   // Through a stream into a third envelope.
-  IStream* stream = nullptr;
-  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-  IPersistStream* ps = nullptr;
-  e->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&ps));
-  ASSERT_EQ(ps->Save(stream, TRUE), S_OK);
-  ps->Release();
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Address()), S_OK);
+  ComPtr<IPersistStream> ps;
+  e.As(&ps);
+  ASSERT_EQ(ps->Save(stream.Get(), TRUE), S_OK);
   LARGE_INTEGER zero{};
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
   VX_NEW_ENVELOPE(third);
-  IPersistStream* ps3 = nullptr;
-  third->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&ps3));
-  ASSERT_EQ(ps3->Load(stream), S_OK);
-  ps3->Release();
-  stream->Release();
-  IClone* c = nullptr;
-  third->QueryInterface(IID_IClone, reinterpret_cast<void**>(&c));
-  EXPECT_EQ(a->IsEqual(c, &equal), S_OK);
-  c->Release();
-  a->Release();
-  b->Release();
+  ComPtr<IPersistStream> ps3;
+  third.As(&ps3);
+  ASSERT_EQ(ps3->Load(stream.Get()), S_OK);
+  ComPtr<IClone> c;
+  third.As(&c);
+  EXPECT_EQ(a->IsEqual(c.Get(), &equal), S_OK);
 }
 
 
@@ -174,8 +151,8 @@ struct Record {
 };
 Record LastRecord() {
   Record r;
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return r;
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Address()) != S_OK || !info) return r;
   BSTR source = nullptr, description = nullptr;
   info->GetGUID(&r.iid);
   info->GetSource(&source);
@@ -184,39 +161,28 @@ Record LastRecord() {
   if (description) r.description = description;
   SysFreeString(source);
   SysFreeString(description);
-  info->Release();
   return r;
-}
-
-template <class I>
-I* As(IUnknown* o, REFIID iid) {
-  I* p = nullptr;
-  EXPECT_EQ(o->QueryInterface(iid, reinterpret_cast<void**>(&p)), S_OK);
-  return p;
 }
 
 // Calls f on the envelope's interface I.
 template <class I>
-HRESULT Through(IEnvelope* e, REFIID iid, HRESULT (*f)(I*)) {
-  I* p = As<I>(e, iid);
-  HRESULT hr = f(p);
-  p->Release();
-  return hr;
+HRESULT Through(IEnvelope* e, HRESULT (*f)(I*)) {
+  return f(As<I>(e).Get());
 }
 
 TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
   VX_NEW_ENVELOPE(e);
-  IArea* area = As<IArea>(e, IID_IArea);
-  ITransform2D* t2 = As<ITransform2D>(e, IID_ITransform2D);
-  IZAware* za = As<IZAware>(e, IID_IZAware);
-  IMAware* ma = As<IMAware>(e, IID_IMAware);
-  IAttributeAwareness* aa = As<IAttributeAwareness>(e, IID_IAttributeAwareness);
-  IEnvelope3D* e3 = As<IEnvelope3D>(e, IID_IEnvelope3D);
-  IProximityOperator3D* p3 = As<IProximityOperator3D>(e, IID_IProximityOperator3D);
+  ComPtr<IArea> area = As<IArea>(e);
+  ComPtr<ITransform2D> t2 = As<ITransform2D>(e);
+  ComPtr<IZAware> za = As<IZAware>(e);
+  ComPtr<IMAware> ma = As<IMAware>(e);
+  ComPtr<IAttributeAwareness> aa = As<IAttributeAwareness>(e);
+  ComPtr<IEnvelope3D> e3 = As<IEnvelope3D>(e);
+  ComPtr<IProximityOperator3D> p3 = As<IProximityOperator3D>(e);
   VX_NEW_ENVELOPE(other);
   other->PutCoords(0, 0, 1, 1);
   double v = 0;
-  IPoint* point = nullptr;
+  ComPtr<IPoint> point;
   struct Case {
     const char* what;
     HRESULT hr;
@@ -229,14 +195,14 @@ TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
       {"Offset", e->Offset(1, 1), &IID_IEnvelope},
       {"Expand", e->Expand(1, 1, VARIANT_FALSE), &IID_IEnvelope},
       {"get_Area", area->get_Area(&v), &IID_IArea},
-      {"get_Centroid", area->get_Centroid(&point), &IID_IArea},
+      {"get_Centroid", area->get_Centroid(point.Address()), &IID_IArea},
       {"Move", t2->Move(1, 1), &IID_ITransform2D},
       {"get_Depth", e->get_Depth(&v), &IID_IEnvelope},
       {"OffsetM", e->OffsetM(1), &IID_IEnvelope},
       {"DropZs", za->DropZs(), &IID_IZAware},
       {"DropMs", ma->DropMs(), &IID_IMAware},
       {"put_AttributeAwareness", aa->put_AttributeAwareness(0x100), &IID_IAttributeAwareness},
-      {"Union3D", e3->Union3D(other), &IID_IEnvelope3D},
+      {"Union3D", e3->Union3D(other.Get()), &IID_IEnvelope3D},
       {"ReturnDistance3D", p3->ReturnDistance3D(nullptr, &v), &IID_IProximityOperator3D},
   };
   const HRESULT expected[] = {VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202),
@@ -252,20 +218,20 @@ TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
   };
   const Again again[] = {
       {"get_Width", [](IEnvelope* x) { double d; return x->get_Width(&d); }, &IID_IEnvelope},
-      {"get_Area", [](IEnvelope* x) { return Through<IArea>(x, IID_IArea, [](IArea* a) { double d; return a->get_Area(&d); }); },
+      {"get_Area", [](IEnvelope* x) { return Through<IArea>(x, [](IArea* a) { double d; return a->get_Area(&d); }); },
        &IID_IArea},
-      {"Move", [](IEnvelope* x) { return Through<ITransform2D>(x, IID_ITransform2D, [](ITransform2D* t) { return t->Move(1, 1); }); },
+      {"Move", [](IEnvelope* x) { return Through<ITransform2D>(x, [](ITransform2D* t) { return t->Move(1, 1); }); },
        &IID_ITransform2D},
       {"Rotate",
-       [](IEnvelope* x) { return Through<ITransform2D>(x, IID_ITransform2D, [](ITransform2D* t) { return t->Rotate(nullptr, 1); }); },
+       [](IEnvelope* x) { return Through<ITransform2D>(x, [](ITransform2D* t) { return t->Rotate(nullptr, 1); }); },
        &IID_IGeometry},
       {"get_Depth", [](IEnvelope* x) { double d; return x->get_Depth(&d); }, &IID_IEnvelope},
-      {"DropMs", [](IEnvelope* x) { return Through<IMAware>(x, IID_IMAware, [](IMAware* m) { return m->DropMs(); }); },
+      {"DropMs", [](IEnvelope* x) { return Through<IMAware>(x, [](IMAware* m) { return m->DropMs(); }); },
        &IID_IMAware},
   };
   for (const Again& a : again) {
     SetErrorInfo(0, nullptr);
-    EXPECT_TRUE(FAILED(a.call(e))) << a.what;
+    EXPECT_TRUE(FAILED(a.call(e.Get()))) << a.what;
     Record r = LastRecord();
     EXPECT_TRUE(IsEqualGUID(r.iid, *a.iid)) << a.what;
     EXPECT_EQ(r.source, L"\"kova.Envelope\"") << a.what;
@@ -298,8 +264,6 @@ TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
   LONG simple = 0;
   EXPECT_EQ(aa->get_AttributeSimple(&simple), S_OK);
   EXPECT_EQ(simple, 0xD0);
-
-  for (IUnknown* u : std::initializer_list<IUnknown*>{area, t2, za, ma, aa, e3, p3}) u->Release();
 }
 
 // A kind of envelope for the document round trips.
@@ -309,17 +273,15 @@ struct Kind {
   bool defined;
 };
 
-void MakeKind(IEnvelope* e, const Kind& k) {
+void MakeKind(const ComPtr<IEnvelope>& e, const Kind& k) {
   if (!k.empty) e->PutCoords(-1.25, 2.5, 3.75, 1e6);
-  IAttributeAwareness* aa = nullptr;
-  e->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aa));
+  ComPtr<IAttributeAwareness> aa;
+  e.As(&aa);
   aa->put_AttributeAwareness(k.aware);
-  aa->Release();
-  IEnvelope2* e2 = nullptr;
-  e->QueryInterface(IID_IEnvelope2, reinterpret_cast<void**>(&e2));
+  ComPtr<IEnvelope2> e2;
+  e.As(&e2);
   if (k.defined && (k.aware & kovaAttrZ)) e2->PutZCoords(-7.5, 0.125);
   if (k.defined && (k.aware & kovaAttrM)) e2->PutMCoords(3, 9);
-  e2->Release();
 }
 
 bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
@@ -327,13 +289,13 @@ bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == 
 // Written through the real XML writer into document text, read back through the reader:
 // both forms, every kind, with and without the spatial reference element.
 TEST_F(EnvelopeClient, XmlDocumentsRoundTripThroughTheSerializer) {
-  IXMLSerializer* serializer = nullptr;
+  ComPtr<IXMLSerializer> serializer;
   ASSERT_EQ(CoCreateInstance(CLSID_XMLSerializer, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerializer,
-                             reinterpret_cast<void**>(&serializer)),
+                             serializer.VoidAddress()),
             S_OK);
-  ISpatialReference* sr = nullptr;
+  ComPtr<ISpatialReference> sr;
   ASSERT_EQ(CoCreateInstance(CLSID_UnknownCoordinateSystem, nullptr, CLSCTX_INPROC_SERVER, IID_ISpatialReference,
-                             reinterpret_cast<void**>(&sr)),
+                             sr.VoidAddress()),
             S_OK);
   BSTR rootName = SysAllocString(L"Envelope");
   // The serialization flags of the XML framework, preset through a property set.
@@ -354,10 +316,10 @@ TEST_F(EnvelopeClient, XmlDocumentsRoundTripThroughTheSerializer) {
                                           << (noReference ? " no reference" : ""));
         VX_NEW_ENVELOPE(e);
         MakeKind(e, k);
-        e->putref_SpatialReference(sr);
-        IPropertySet* properties = nullptr;
+        e->putref_SpatialReference(sr.Get());
+        ComPtr<IPropertySet> properties;
         ASSERT_EQ(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
-                                   reinterpret_cast<void**>(&properties)),
+                                   properties.VoidAddress()),
                   S_OK);
         VARIANT on;
         VariantInit(&on);
@@ -367,18 +329,18 @@ TEST_F(EnvelopeClient, XmlDocumentsRoundTripThroughTheSerializer) {
         if (noReference) properties->SetProperty(noReferenceFlag, &on);
 
         BSTR document = nullptr;
-        ASSERT_EQ(serializer->WriteDocument(properties, rootName, nullptr, e, &document), S_OK);
+        ASSERT_EQ(serializer->WriteDocument(properties.Get(), rootName, nullptr, e.Get(), &document), S_OK);
         std::wstring text = document;
         EXPECT_NE(text.find(binary ? L":EnvelopeB\"" : L":EnvelopeN\""), std::wstring::npos) << text;
         EXPECT_EQ(text.find(L"<SpatialReference") != std::wstring::npos, !noReference) << text;
 
-        IUnknown* object = nullptr;
-        ASSERT_EQ(serializer->ReadDocument(document, nullptr, &object), S_OK) << text;
+        ComPtr<IUnknown> object;
+        ASSERT_EQ(serializer->ReadDocument(document, nullptr, object.Address()), S_OK) << text;
         SysFreeString(document);
-        properties->Release();
-        IEnvelope2* back = As<IEnvelope2>(object, IID_IEnvelope2);
-        object->Release();
-        ASSERT_NE(back, nullptr);
+        properties.Reset();
+        ComPtr<IEnvelope2> back = As<IEnvelope2>(object);
+        object.Reset();
+        ASSERT_NE(back.Get(), nullptr);
 
         double a[4], b[4];
         e->QueryCoords(&a[0], &a[1], &a[2], &a[3]);
@@ -387,39 +349,29 @@ TEST_F(EnvelopeClient, XmlDocumentsRoundTripThroughTheSerializer) {
         // The binary form keeps awareness as it is; the plain form is aware of a range only
         // when its lower value is defined.
         LONG expectedAware = binary || k.defined ? k.aware : 0;
-        IAttributeAwareness* aa = As<IAttributeAwareness>(back, IID_IAttributeAwareness);
         LONG got = -1;
-        aa->get_AttributeAwareness(&got);
-        aa->Release();
+        As<IAttributeAwareness>(back)->get_AttributeAwareness(&got);
         EXPECT_EQ(got, expectedAware);
         double lo0, hi0, lo1, hi1;
         if (expectedAware & kovaAttrZ) {
-          IEnvelope2* e2 = As<IEnvelope2>(e, IID_IEnvelope2);
-          e2->QueryZCoords(&lo0, &hi0);
+          As<IEnvelope2>(e)->QueryZCoords(&lo0, &hi0);
           back->QueryZCoords(&lo1, &hi1);
           EXPECT_TRUE(Same(lo0, lo1) && Same(hi0, hi1));
-          e2->Release();
         }
         if (expectedAware & kovaAttrM) {
-          IEnvelope2* e2 = As<IEnvelope2>(e, IID_IEnvelope2);
-          e2->QueryMCoords(&lo0, &hi0);
+          As<IEnvelope2>(e)->QueryMCoords(&lo0, &hi0);
           back->QueryMCoords(&lo1, &hi1);
           EXPECT_TRUE(Same(lo0, lo1) && Same(hi0, hi1));
-          e2->Release();
         }
-        ISpatialReference* backSR = nullptr;
-        back->get_SpatialReference(&backSR);
-        EXPECT_EQ(backSR != nullptr, !noReference);
-        if (backSR) backSR->Release();
-        back->Release();
+        ComPtr<ISpatialReference> backSR;
+        back->get_SpatialReference(backSR.Address());
+        EXPECT_EQ(backSR.Get() != nullptr, !noReference);
       }
     }
   }
   SysFreeString(noReferenceFlag);
   SysFreeString(binaryFlag);
   SysFreeString(rootName);
-  sr->Release();
-  serializer->Release();
 }
 
 }  // namespace

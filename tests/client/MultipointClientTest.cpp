@@ -21,59 +21,29 @@ constexpr HRESULT kBothPositions = static_cast<HRESULT>(0x8002000E);
 constexpr HRESULT kShapeType = static_cast<HRESULT>(0x8004020A);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// One counted reference, released at the end of the scope.
+// The identifier is the one I declares unless given, as for an object held as IUnknown.
 template <class I>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(I* p) : m_p(p) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() {
-    if (m_p) m_p->Release();
-  }
-  I* operator->() const { return m_p; }
-  I* get() const { return m_p; }
-  I** out() { return &m_p; }
-  void** vout() { return reinterpret_cast<void**>(&m_p); }
-  explicit operator bool() const { return m_p != nullptr; }
-
- private:
-  I* m_p = nullptr;
-};
-
-template <class I>
-I* Create(REFCLSID clsid, REFIID iid) {
-  I* p = nullptr;
-  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&p)), S_OK)
+ComPtr<I> Create(REFCLSID clsid, REFIID iid = VX_IID_OF(I)) {
+  ComPtr<I> p;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, p.VoidAddress()), S_OK)
       << GuidText(clsid).c_str();
   return p;
 }
 
-template <class I>
-I* As(IUnknown* o, REFIID iid) {
-  I* i = nullptr;
-  EXPECT_EQ(o->QueryInterface(iid, reinterpret_cast<void**>(&i)), S_OK) << GuidText(iid).c_str();
-  return i;
-}
-
 bool SameObject(IUnknown* a, IUnknown* b) {
   if (!a || !b) return a == b;
-  Ref<IUnknown> ua(As<IUnknown>(a, IID_IUnknown)), ub(As<IUnknown>(b, IID_IUnknown));
-  return ua.get() == ub.get();
+  return As<IUnknown>(a).Get() == As<IUnknown>(b).Get();
 }
 
 class MultipointClient : public VexaClient {
  protected:
-  IPointCollection5* NewMultipoint() { return Create<IPointCollection5>(CLSID_Multipoint, IID_IPointCollection5); }
-  IPoint* NewPoint(double x, double y) {
-    IPoint* p = Create<IPoint>(CLSID_Point, IID_IPoint);
+  ComPtr<IPointCollection5> NewMultipoint() { return Create<IPointCollection5>(CLSID_Multipoint); }
+  ComPtr<IPoint> NewPoint(double x, double y) {
+    ComPtr<IPoint> p = Create<IPoint>(CLSID_Point);
     if (p) p->PutCoords(x, y);
     return p;
   }
-  ISpatialReference* NewSpatialReference() {
-    return Create<ISpatialReference>(CLSID_UnknownCoordinateSystem, IID_ISpatialReference);
-  }
+  ComPtr<ISpatialReference> NewSpatialReference() { return Create<ISpatialReference>(CLSID_UnknownCoordinateSystem); }
 
   static std::vector<WKSPoint> Coords(IPointCollection* pc) {
     LONG n = 0;
@@ -85,7 +55,7 @@ class MultipointClient : public VexaClient {
     return out;
   }
   static std::vector<BYTE> Shape(IUnknown* o, LONG flags = 0) {
-    Ref<IKOVAShape2> s(As<IKOVAShape2>(o, IID_IKOVAShape2));
+    ComPtr<IKOVAShape2> s(As<IKOVAShape2>(o));
     LONG n = 0;
     EXPECT_EQ(s->get_KOVAShapeSizeEx2(flags, &n), S_OK);
     std::vector<BYTE> b(static_cast<size_t>(n));
@@ -94,7 +64,7 @@ class MultipointClient : public VexaClient {
     return b;
   }
   static std::vector<BYTE> Wkb(IUnknown* o) {
-    Ref<IWkb> w(As<IWkb>(o, IID_IWkb));
+    ComPtr<IWkb> w(As<IWkb>(o));
     LONG n = 0;
     EXPECT_EQ(w->get_WkbSize(&n), S_OK);
     std::vector<BYTE> b(static_cast<size_t>(n));
@@ -112,9 +82,9 @@ class MultipointClient : public VexaClient {
     s->Seek(zero, STREAM_SEEK_SET, nullptr);
     return b;
   }
-  static IStream* StreamOf(const std::vector<BYTE>& b) {
-    IStream* s = nullptr;
-    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
+  static ComPtr<IStream> StreamOf(const std::vector<BYTE>& b) {
+    ComPtr<IStream> s;
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, s.Address()), S_OK);
     ULONG w = 0;
     if (!b.empty()) s->Write(b.data(), static_cast<ULONG>(b.size()), &w);
     LARGE_INTEGER zero{};
@@ -122,16 +92,16 @@ class MultipointClient : public VexaClient {
     return s;
   }
   static std::vector<BYTE> Saved(IUnknown* o, HRESULT expected = S_OK) {
-    Ref<IPersistStream> ps(As<IPersistStream>(o, IID_IPersistStream));
-    Ref<IStream> s(StreamOf({}));
-    EXPECT_EQ(ps->Save(s.get(), TRUE), expected);
-    return StreamBytes(s.get());
+    ComPtr<IPersistStream> ps(As<IPersistStream>(o));
+    ComPtr<IStream> s(StreamOf({}));
+    EXPECT_EQ(ps->Save(s.Get(), TRUE), expected);
+    return StreamBytes(s.Get());
   }
 
   // The whole document through the library's serializer, with the binary form when asked.
   std::wstring WriteXml(IUnknown* object, bool binary = false) {
-    Ref<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer));
-    Ref<IPropertySet> props(Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet));
+    ComPtr<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer));
+    ComPtr<IPropertySet> props(Create<IPropertySet>(CLSID_PropertySet));
     BSTR flag = SysAllocString(L"XMLBinary");
     VARIANT v;
     VariantInit(&v);
@@ -139,7 +109,7 @@ class MultipointClient : public VexaClient {
     V_BOOL(&v) = binary ? VARIANT_TRUE : VARIANT_FALSE;
     props->SetProperty(flag, &v);
     BSTR name = SysAllocString(L"Geometry"), ns = SysAllocString(L""), doc = nullptr;
-    EXPECT_EQ(serializer->WriteDocument(props.get(), name, ns, object, &doc), S_OK);
+    EXPECT_EQ(serializer->WriteDocument(props.Get(), name, ns, object, &doc), S_OK);
     std::wstring text = doc ? doc : L"";
     SysFreeString(doc);
     SysFreeString(ns);
@@ -148,7 +118,7 @@ class MultipointClient : public VexaClient {
     return text;
   }
   HRESULT ReadXml(const std::wstring& text, IUnknown** object) {
-    Ref<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer));
+    ComPtr<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer));
     BSTR doc = SysAllocString(text.c_str());
     HRESULT hr = serializer->ReadDocument(doc, nullptr, object);
     SysFreeString(doc);
@@ -156,8 +126,8 @@ class MultipointClient : public VexaClient {
   }
 
   // A multipoint of (0,0) and (1,1).
-  IPointCollection5* TwoPoints() {
-    IPointCollection5* mp = NewMultipoint();
+  ComPtr<IPointCollection5> TwoPoints() {
+    ComPtr<IPointCollection5> mp = NewMultipoint();
     WKSPoint two[2] = {{0, 0}, {1, 1}};
     EXPECT_EQ(mp->AddWKSPoints(2, two), S_OK);
     return mp;
@@ -171,14 +141,13 @@ size_t Count(const std::wstring& text, const std::wstring& what) {
 }
 
 bool HasErrorRecord() {
-  IErrorInfo* info = nullptr;
-  HRESULT hr = GetErrorInfo(0, &info);
-  if (info) info->Release();
+  ComPtr<IErrorInfo> info;
+  HRESULT hr = GetErrorInfo(0, info.Address());
   return hr == S_OK && info;
 }
 
 TEST_F(MultipointClient, CreatedByClassIdentifier) {
-  Ref<IPointCollection5> mp(NewMultipoint());
+  ComPtr<IPointCollection5> mp(NewMultipoint());
   ASSERT_TRUE(mp);
   for (const IID* iid : {&IID_IGeometry, &IID_IGeometry5, &IID_IMultipoint, &IID_IMAware, &IID_IMCollection,
                          &IID_IZAware, &IID_IZCollection, &IID_IPointIDAware, &IID_IVertexAttribute,
@@ -187,11 +156,10 @@ TEST_F(MultipointClient, CreatedByClassIdentifier) {
                          &IID_ITopologicalOperator2, &IID_IPersistStream, &IID_IPersist, &IID_IClone,
                          &IID_ITransform2D, &IID_IAttributeAwareness, &IID_ISpatialIndex, &IID_IXMLSerialize,
                          &IID_IXMLVersionSupport}) {
-    IUnknown* i = nullptr;
-    EXPECT_EQ(mp->QueryInterface(*iid, reinterpret_cast<void**>(&i)), S_OK) << GuidText(*iid).c_str();
-    if (i) i->Release();
+    ComPtr<IUnknown> i;
+    EXPECT_EQ(mp->QueryInterface(*iid, i.VoidAddress()), S_OK) << GuidText(*iid).c_str();
   }
-  Ref<IGeometry5> g(As<IGeometry5>(mp.get(), IID_IGeometry5));
+  ComPtr<IGeometry5> g(As<IGeometry5>(mp));
   kovaGeometryType type = kovaGeometryNull;
   VARIANT_BOOL empty = VARIANT_FALSE, changed = VARIANT_TRUE, simple = VARIANT_FALSE;
   EXPECT_EQ(g->get_GeometryType(&type), S_OK);
@@ -200,10 +168,10 @@ TEST_F(MultipointClient, CreatedByClassIdentifier) {
   EXPECT_EQ(empty, VARIANT_TRUE);
   g->get_Changed(&changed);
   EXPECT_EQ(changed, VARIANT_FALSE);
-  Ref<ITopologicalOperator2> topo(As<ITopologicalOperator2>(mp.get(), IID_ITopologicalOperator2));
+  ComPtr<ITopologicalOperator2> topo(As<ITopologicalOperator2>(mp));
   topo->get_IsKnownSimple(&simple);
   EXPECT_EQ(simple, VARIANT_TRUE);
-  Ref<IPersistStream> ps(As<IPersistStream>(mp.get(), IID_IPersistStream));
+  ComPtr<IPersistStream> ps(As<IPersistStream>(mp));
   CLSID id{};
   EXPECT_EQ(ps->GetClassID(&id), S_OK);
   EXPECT_TRUE(IsEqualGUID(id, CLSID_Multipoint));
@@ -253,18 +221,18 @@ TEST_F(MultipointClient, PositionsOfAddPointAndAddGeometry) {
   for (bool throughGeometryCollection : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (throughGeometryCollection ? " (AddGeometry)" : " (AddPoint)"));
-      Ref<IPointCollection5> mp(TwoPoints());
-      Ref<IPoint> p(NewPoint(9, 9));
+      ComPtr<IPointCollection5> mp(TwoPoints());
+      ComPtr<IPoint> p(NewPoint(9, 9));
       VARIANT b, a;
       VARIANT* before = make(c.before, &b);
       VARIANT* after = make(c.after, &a);
       SetErrorInfo(0, nullptr);
       HRESULT hr;
       if (throughGeometryCollection) {
-        Ref<IGeometryCollection> gc(As<IGeometryCollection>(mp.get(), IID_IGeometryCollection));
-        hr = gc->AddGeometry(p.get(), before, after);
+        ComPtr<IGeometryCollection> gc(As<IGeometryCollection>(mp));
+        hr = gc->AddGeometry(p.Get(), before, after);
       } else {
-        hr = mp->AddPoint(p.get(), before, after);
+        hr = mp->AddPoint(p.Get(), before, after);
       }
       VariantClear(&b);
       VariantClear(&a);
@@ -272,70 +240,71 @@ TEST_F(MultipointClient, PositionsOfAddPointAndAddGeometry) {
       if (FAILED(c.hr)) {
         EXPECT_TRUE(HasErrorRecord());
       }
-      std::vector<WKSPoint> got = Coords(mp.get());
+      std::vector<WKSPoint> got = Coords(mp.Get());
       if (c.at < 0) {
         EXPECT_EQ(got.size(), 2u);
       } else {
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[static_cast<size_t>(c.at)].X, 9);
         // The stored point is the caller's object itself.
-        Ref<IPoint> stored;
-        ASSERT_EQ(mp->get_Point(c.at, stored.out()), S_OK);
-        EXPECT_TRUE(SameObject(stored.get(), p.get()));
+        ComPtr<IPoint> stored;
+        ASSERT_EQ(mp->get_Point(c.at, stored.Address()), S_OK);
+        EXPECT_TRUE(SameObject(stored.Get(), p.Get()));
       }
     }
   }
 }
 
 TEST_F(MultipointClient, GeometryCollectionRefusesWhatIsNoPoint) {
-  Ref<IPointCollection5> mp(TwoPoints());
-  Ref<IGeometryCollection> gc(As<IGeometryCollection>(mp.get(), IID_IGeometryCollection));
-  Ref<IEnvelope> envelope(Create<IEnvelope>(CLSID_Envelope, IID_IEnvelope));
+  ComPtr<IPointCollection5> mp(TwoPoints());
+  ComPtr<IGeometryCollection> gc(As<IGeometryCollection>(mp));
+  ComPtr<IEnvelope> envelope(Create<IEnvelope>(CLSID_Envelope));
   envelope->PutCoords(0, 0, 2, 2);
-  Ref<IPoint> p(NewPoint(5, 5)), empty(Create<IPoint>(CLSID_Point, IID_IPoint));
+  ComPtr<IPoint> p(NewPoint(5, 5)), empty(Create<IPoint>(CLSID_Point));
   // An empty point is no position: nothing is added.
-  EXPECT_EQ(gc->AddGeometry(empty.get(), nullptr, nullptr), S_OK);
-  EXPECT_EQ(gc->AddGeometry(envelope.get(), nullptr, nullptr), kNotAPoint);
-  IGeometry* items[2] = {p.get(), envelope.get()};
+  EXPECT_EQ(gc->AddGeometry(empty.Get(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(gc->AddGeometry(envelope.Get(), nullptr, nullptr), kNotAPoint);
+  IGeometry* items[2] = {p.Get(), envelope.Get()};
   EXPECT_EQ(gc->AddGeometries(2, items), kNotAPoint);
   EXPECT_EQ(gc->InsertGeometries(0, 2, items), kNotAPoint);
-  EXPECT_EQ(Coords(mp.get()).size(), 2u);
+  EXPECT_EQ(Coords(mp.Get()).size(), 2u);
   EXPECT_EQ(gc->InsertGeometries(3, 1, items), kBadIndex);
   EXPECT_EQ(gc->RemoveGeometries(1, 2), kBadIndex);
   EXPECT_EQ(gc->RemoveGeometries(0, 1), S_OK);
-  ASSERT_EQ(Coords(mp.get()).size(), 1u);
-  EXPECT_EQ(Coords(mp.get())[0].X, 1);
+  ASSERT_EQ(Coords(mp.Get()).size(), 1u);
+  EXPECT_EQ(Coords(mp.Get())[0].X, 1);
 
   IGeometry* out[2] = {nullptr, nullptr};
   EXPECT_EQ(gc->QueryGeometries(0, -2, out), kBadCount);
   EXPECT_EQ(gc->QueryGeometries(1, -1, out), kBadIndex);
   ASSERT_EQ(gc->QueryGeometries(0, -1, out), S_OK);
+  ComPtr<IGeometry> first;
+  first.Attach(out[0]);
   ASSERT_NE(out[0], nullptr);
-  out[0]->Release();
   IGeometry* g = reinterpret_cast<IGeometry*>(&out);
   EXPECT_EQ(gc->get_Geometry(1, &g), kBadIndex);
   EXPECT_EQ(g, nullptr);
 
   // SetGeometryCollection from another multipoint shares its point objects.
-  Ref<IPointCollection5> other(TwoPoints());
-  Ref<IGeometryCollection> ogc(As<IGeometryCollection>(other.get(), IID_IGeometryCollection));
-  ASSERT_EQ(gc->SetGeometryCollection(ogc.get()), S_OK);
-  Ref<IPoint> mine, theirs;
-  mp->get_Point(1, mine.out());
-  other->get_Point(1, theirs.out());
-  EXPECT_TRUE(SameObject(mine.get(), theirs.get()));
+  ComPtr<IPointCollection5> other(TwoPoints());
+  ComPtr<IGeometryCollection> ogc(As<IGeometryCollection>(other));
+  ASSERT_EQ(gc->SetGeometryCollection(ogc.Get()), S_OK);
+  ComPtr<IPoint> mine, theirs;
+  mp->get_Point(1, mine.Address());
+  other->get_Point(1, theirs.Address());
+  EXPECT_TRUE(SameObject(mine.Get(), theirs.Get()));
   LONG n = 0;
   gc->get_GeometryCount(&n);
   EXPECT_EQ(n, 2);
 }
 
 TEST_F(MultipointClient, PointCollectionEdits) {
-  Ref<IPointCollection5> mp(TwoPoints());
-  Ref<IPoint> a(NewPoint(5, 5)), b(NewPoint(6, 6));
-  IPoint* items[2] = {a.get(), b.get()};
+  ComPtr<IPointCollection5> mp(TwoPoints());
+  ComPtr<IPoint> a(NewPoint(5, 5)), b(NewPoint(6, 6));
+  IPoint* items[2] = {a.Get(), b.Get()};
   ASSERT_EQ(mp->InsertPoints(1, 2, items), S_OK);
   ASSERT_EQ(mp->ReplacePoints(0, 1, 2, items + 1), S_OK);  // (6,6) for (0,0),(5,5)
-  std::vector<WKSPoint> got = Coords(mp.get());
+  std::vector<WKSPoint> got = Coords(mp.Get());
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].X, 6);
   EXPECT_EQ(got[1].X, 6);
@@ -345,20 +314,20 @@ TEST_F(MultipointClient, PointCollectionEdits) {
   WKSPoint w[3];
   EXPECT_EQ(mp->QueryWKSPoints(0, -1, w), kBadIndex);  // no "to the end" here
   EXPECT_EQ(mp->RemovePoints(1, -1), S_OK);
-  EXPECT_EQ(Coords(mp.get()).size(), 1u);
+  EXPECT_EQ(Coords(mp.Get()).size(), 1u);
 
   // get_Point hands out the stored object, QueryPoint copies into the caller's.
-  Ref<IPoint> stored, copy(Create<IPoint>(CLSID_Point, IID_IPoint));
-  ASSERT_EQ(mp->get_Point(0, stored.out()), S_OK);
-  ASSERT_EQ(mp->QueryPoint(0, copy.get()), S_OK);
+  ComPtr<IPoint> stored, copy(Create<IPoint>(CLSID_Point));
+  ASSERT_EQ(mp->get_Point(0, stored.Address()), S_OK);
+  ASSERT_EQ(mp->QueryPoint(0, copy.Get()), S_OK);
   stored->PutCoords(8, 8);
   double x = 0, y = 0;
   copy->QueryCoords(&x, &y);
   EXPECT_EQ(x, 6);
-  EXPECT_EQ(Coords(mp.get())[0].X, 8);
+  EXPECT_EQ(Coords(mp.Get())[0].X, 8);
 
   // Records with every attribute go in and out with the awareness the multipoint has.
-  Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+  ComPtr<IAttributeAwareness> aa(As<IAttributeAwareness>(mp));
   ASSERT_EQ(aa->put_AttributeAwareness(kovaAttrZ | kovaAttrM | kovaAttrPointID), S_OK);
   _WKSPointVA va[2] = {{1, 2, 3, 4, 5}, {6, 7, kNaN, 9, 10}};
   ASSERT_EQ(mp->SetWKSPointVA(2, va), S_OK);
@@ -371,7 +340,7 @@ TEST_F(MultipointClient, PointCollectionEdits) {
   EXPECT_TRUE(std::isnan(z1));
   EXPECT_EQ(m1, 9);
   EXPECT_EQ(id1, 10);
-  Ref<IZCollection> zc(As<IZCollection>(mp.get(), IID_IZCollection));
+  ComPtr<IZCollection> zc(As<IZCollection>(mp));
   double zmax = 0;
   EXPECT_EQ(zc->get_ZMax(&zmax), S_OK);
   EXPECT_EQ(zmax, 3);
@@ -397,11 +366,11 @@ TEST_F(MultipointClient, EditsInvalidateCachesAndFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ref<IPointCollection5> mp(TwoPoints());
-    Ref<IGeometry5> g(As<IGeometry5>(mp.get(), IID_IGeometry5));
-    Ref<IZAware> za(As<IZAware>(mp.get(), IID_IZAware));
-    Ref<IZCollection> zc(As<IZCollection>(mp.get(), IID_IZCollection));
-    Ref<ITopologicalOperator2> topo(As<ITopologicalOperator2>(mp.get(), IID_ITopologicalOperator2));
+    ComPtr<IPointCollection5> mp(TwoPoints());
+    ComPtr<IGeometry5> g(As<IGeometry5>(mp));
+    ComPtr<IZAware> za(As<IZAware>(mp));
+    ComPtr<IZCollection> zc(As<IZCollection>(mp));
+    ComPtr<ITopologicalOperator2> topo(As<ITopologicalOperator2>(mp));
     za->put_ZAware(VARIANT_TRUE);
     WKSPointZ zs[2] = {{0, 0, 1}, {1, 1, 2}};
     mp->SetWKSPointZs(2, zs);
@@ -413,11 +382,11 @@ TEST_F(MultipointClient, EditsInvalidateCachesAndFlags) {
     topo->put_IsKnownSimple(VARIANT_TRUE);
     g->put_Changed(VARIANT_FALSE);
 
-    Ref<IPoint> p(NewPoint(50, 50));
-    Ref<IZAware> pz(As<IZAware>(p.get(), IID_IZAware));
+    ComPtr<IPoint> p(NewPoint(50, 50));
+    ComPtr<IZAware> pz(As<IZAware>(p));
     pz->put_ZAware(VARIANT_TRUE);
     p->put_Z(90);
-    ASSERT_EQ(c.edit(mp.get(), p.get()), S_OK);
+    ASSERT_EQ(c.edit(mp.Get(), p.Get()), S_OK);
 
     WKSEnvelope after{};
     g->QueryWKSEnvelope(&after);
@@ -449,12 +418,12 @@ TEST_F(MultipointClient, ShapeBufferRoundTripsByteForByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.awareness);
-    Ref<IPointCollection5> mp(NewMultipoint());
-    Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+    ComPtr<IPointCollection5> mp(NewMultipoint());
+    ComPtr<IAttributeAwareness> aa(As<IAttributeAwareness>(mp));
     aa->put_AttributeAwareness(c.awareness);
     _WKSPointVA va[3] = {{1, 2, 3, 4, 5}, {-6, 7, kNaN, kNaN, -1}, {0.1, 1e300, -0.0, 9, 0}};
     ASSERT_EQ(mp->SetWKSPointVA(3, va), S_OK);
-    std::vector<BYTE> b = Shape(mp.get());
+    std::vector<BYTE> b = Shape(mp.Get());
     size_t size = 40 + 16 * 3;
     if (c.awareness & kovaAttrZ) size += 16 + 8 * 3;
     if (c.awareness & kovaAttrM) size += 16 + 8 * 3;
@@ -464,13 +433,13 @@ TEST_F(MultipointClient, ShapeBufferRoundTripsByteForByte) {
     std::memcpy(&word, b.data(), 4);
     EXPECT_EQ(word, c.type);
 
-    Ref<IPointCollection5> back(NewMultipoint());
-    Ref<IKOVAShape2> s(As<IKOVAShape2>(back.get(), IID_IKOVAShape2));
+    ComPtr<IPointCollection5> back(NewMultipoint());
+    ComPtr<IKOVAShape2> s(As<IKOVAShape2>(back));
     LONG n = static_cast<LONG>(b.size());
     ASSERT_EQ(s->ImportFromKOVAShape(&n, b.data()), S_OK);
     EXPECT_EQ(static_cast<size_t>(n), b.size());
-    EXPECT_EQ(Shape(back.get()), b);
-    Ref<IAttributeAwareness> ba(As<IAttributeAwareness>(back.get(), IID_IAttributeAwareness));
+    EXPECT_EQ(Shape(back.Get()), b);
+    ComPtr<IAttributeAwareness> ba(As<IAttributeAwareness>(back));
     LONG mask = -1;
     ba->get_AttributeAwareness(&mask);
     EXPECT_EQ(mask, c.awareness);
@@ -479,8 +448,8 @@ TEST_F(MultipointClient, ShapeBufferRoundTripsByteForByte) {
 
 // A damaged or foreign buffer is refused with an error record and the multipoint keeps its points.
 TEST_F(MultipointClient, ShapeReaderRefusesWhatItCannotRead) {
-  Ref<IPointCollection5> src(TwoPoints());
-  std::vector<BYTE> good = Shape(src.get());
+  ComPtr<IPointCollection5> src(TwoPoints());
+  std::vector<BYTE> good = Shape(src.Get());
   struct Case {
     const char* name;
     void (*damage)(std::vector<BYTE>&);
@@ -496,50 +465,50 @@ TEST_F(MultipointClient, ShapeReaderRefusesWhatItCannotRead) {
     SCOPED_TRACE(c.name);
     std::vector<BYTE> b = good;
     c.damage(b);
-    Ref<IPointCollection5> mp(NewMultipoint());
+    ComPtr<IPointCollection5> mp(NewMultipoint());
     WKSPoint keep{7, 7};
     mp->AddWKSPoints(1, &keep);
-    Ref<IKOVAShape2> s(As<IKOVAShape2>(mp.get(), IID_IKOVAShape2));
+    ComPtr<IKOVAShape2> s(As<IKOVAShape2>(mp));
     SetErrorInfo(0, nullptr);
     LONG n = static_cast<LONG>(b.size());
     EXPECT_EQ(s->ImportFromKOVAShape(&n, b.data()), c.hr);
     EXPECT_TRUE(HasErrorRecord());
-    ASSERT_EQ(Coords(mp.get()).size(), 1u);
-    EXPECT_EQ(Coords(mp.get())[0].X, 7);
+    ASSERT_EQ(Coords(mp.Get()).size(), 1u);
+    EXPECT_EQ(Coords(mp.Get())[0].X, 7);
   }
 }
 
 TEST_F(MultipointClient, ImportsGiveThePointsTheMultipointsSpatialReference) {
-  Ref<IPointCollection5> src(TwoPoints());
-  std::vector<BYTE> shape = Shape(src.get()), wkb = Wkb(src.get());
-  Ref<ISpatialReference> sr(NewSpatialReference());
+  ComPtr<IPointCollection5> src(TwoPoints());
+  std::vector<BYTE> shape = Shape(src.Get()), wkb = Wkb(src.Get());
+  ComPtr<ISpatialReference> sr(NewSpatialReference());
   for (bool fromWkb : {false, true}) {
     SCOPED_TRACE(fromWkb ? "WKB" : "shape buffer");
-    Ref<IPointCollection5> mp(NewMultipoint());
-    Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
-    ASSERT_EQ(g->putref_SpatialReference(sr.get()), S_OK);
+    ComPtr<IPointCollection5> mp(NewMultipoint());
+    ComPtr<IGeometry> g(As<IGeometry>(mp));
+    ASSERT_EQ(g->putref_SpatialReference(sr.Get()), S_OK);
     std::vector<BYTE> b = fromWkb ? wkb : shape;
     LONG n = static_cast<LONG>(b.size());
     if (fromWkb) {
-      Ref<IWkb> w(As<IWkb>(mp.get(), IID_IWkb));
+      ComPtr<IWkb> w(As<IWkb>(mp));
       ASSERT_EQ(w->ImportFromWkb(&n, b.data()), S_OK);
     } else {
-      Ref<IKOVAShape2> s(As<IKOVAShape2>(mp.get(), IID_IKOVAShape2));
+      ComPtr<IKOVAShape2> s(As<IKOVAShape2>(mp));
       ASSERT_EQ(s->ImportFromKOVAShape(&n, b.data()), S_OK);
     }
     for (LONG i = 0; i < 2; ++i) {
-      Ref<IPoint> p;
-      ASSERT_EQ(mp->get_Point(i, p.out()), S_OK);
-      Ref<ISpatialReference> psr;
-      p->get_SpatialReference(psr.out());
-      EXPECT_TRUE(SameObject(psr.get(), sr.get()));
+      ComPtr<IPoint> p;
+      ASSERT_EQ(mp->get_Point(i, p.Address()), S_OK);
+      ComPtr<ISpatialReference> psr;
+      p->get_SpatialReference(psr.Address());
+      EXPECT_TRUE(SameObject(psr.Get(), sr.Get()));
     }
   }
 }
 
 TEST_F(MultipointClient, WkbRoundTripsAndLeavesTheCallersBytes) {
-  Ref<IPointCollection5> src(TwoPoints());
-  std::vector<BYTE> b = Wkb(src.get());
+  ComPtr<IPointCollection5> src(TwoPoints());
+  std::vector<BYTE> b = Wkb(src.Get());
   ASSERT_EQ(b.size(), 51u);
   EXPECT_EQ(b[0], 1);
   EXPECT_EQ(b[1], 4);
@@ -568,75 +537,75 @@ TEST_F(MultipointClient, WkbRoundTripsAndLeavesTheCallersBytes) {
   };
   for (const std::vector<BYTE>& in : {b, swapped(b, true), swapped(b, false)}) {
     std::vector<BYTE> copy = in;
-    Ref<IPointCollection5> mp(NewMultipoint());
-    Ref<IWkb> w(As<IWkb>(mp.get(), IID_IWkb));
+    ComPtr<IPointCollection5> mp(NewMultipoint());
+    ComPtr<IWkb> w(As<IWkb>(mp));
     LONG n = static_cast<LONG>(copy.size());
     ASSERT_EQ(w->ImportFromWkb(&n, copy.data()), S_OK);
     EXPECT_EQ(n, 51);
     EXPECT_EQ(copy, in);
-    EXPECT_EQ(Wkb(mp.get()), b);
+    EXPECT_EQ(Wkb(mp.Get()), b);
   }
 
   std::vector<BYTE> line = b;
   line[31] = 2;  // the second part is a line string
-  Ref<IPointCollection5> mp(TwoPoints());
-  Ref<IWkb> w(As<IWkb>(mp.get(), IID_IWkb));
+  ComPtr<IPointCollection5> mp(TwoPoints());
+  ComPtr<IWkb> w(As<IWkb>(mp));
   WKSPoint keep{7, 7};
   mp->SetWKSPoints(1, &keep);
   LONG n = static_cast<LONG>(line.size());
   EXPECT_EQ(w->ImportFromWkb(&n, line.data()), E_INVALIDARG);
-  EXPECT_EQ(Coords(mp.get()).size(), 1u);
+  EXPECT_EQ(Coords(mp.Get()).size(), 1u);
 }
 
 TEST_F(MultipointClient, StreamRoundTripsByteForByte) {
-  Ref<IPointCollection5> mp(NewMultipoint());
-  Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+  ComPtr<IPointCollection5> mp(NewMultipoint());
+  ComPtr<IAttributeAwareness> aa(As<IAttributeAwareness>(mp));
   aa->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
   _WKSPointVA va[2] = {{1, 2, 3, 4, 0}, {6, 7, kNaN, 9, 0}};
   mp->SetWKSPointVA(2, va);
-  Ref<ISpatialReference> sr(NewSpatialReference());
-  Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
-  g->putref_SpatialReference(sr.get());
-  std::vector<BYTE> saved = Saved(mp.get());
+  ComPtr<ISpatialReference> sr(NewSpatialReference());
+  ComPtr<IGeometry> g(As<IGeometry>(mp));
+  g->putref_SpatialReference(sr.Get());
+  std::vector<BYTE> saved = Saved(mp.Get());
   ASSERT_GT(saved.size(), 6u + 136);
   EXPECT_EQ(saved[0], 2);
   int32_t length = 0;
   std::memcpy(&length, &saved[2], 4);
   EXPECT_EQ(length, 40 + 32 + 2 * (16 + 16));
 
-  Ref<IPointCollection5> back(NewMultipoint());
-  Ref<IPersistStream> ps(As<IPersistStream>(back.get(), IID_IPersistStream));
-  Ref<IStream> s(StreamOf(saved));
-  ASSERT_EQ(ps->Load(s.get()), S_OK);
-  EXPECT_EQ(Saved(back.get()), saved);
+  ComPtr<IPointCollection5> back(NewMultipoint());
+  ComPtr<IPersistStream> ps(As<IPersistStream>(back));
+  ComPtr<IStream> s(StreamOf(saved));
+  ASSERT_EQ(ps->Load(s.Get()), S_OK);
+  EXPECT_EQ(Saved(back.Get()), saved);
   // The points read carry the spatial reference read with them.
-  Ref<IGeometry> bg(As<IGeometry>(back.get(), IID_IGeometry));
-  Ref<ISpatialReference> bsr, psr;
-  bg->get_SpatialReference(bsr.out());
+  ComPtr<IGeometry> bg(As<IGeometry>(back));
+  ComPtr<ISpatialReference> bsr, psr;
+  bg->get_SpatialReference(bsr.Address());
   ASSERT_TRUE(bsr);
-  Ref<IPoint> p;
-  back->get_Point(1, p.out());
-  p->get_SpatialReference(psr.out());
-  EXPECT_TRUE(SameObject(psr.get(), bsr.get()));
+  ComPtr<IPoint> p;
+  back->get_Point(1, p.Address());
+  p->get_SpatialReference(psr.Address());
+  EXPECT_TRUE(SameObject(psr.Get(), bsr.Get()));
 
-  Ref<IStream> newer(StreamOf({3, 0, 40, 0, 0, 0}));
-  EXPECT_EQ(ps->Load(newer.get()), E_FAIL);
+  ComPtr<IStream> newer(StreamOf({3, 0, 40, 0, 0, 0}));
+  EXPECT_EQ(ps->Load(newer.Get()), E_FAIL);
   EXPECT_TRUE(HasErrorRecord());
-  EXPECT_EQ(Coords(back.get()).size(), 2u);
+  EXPECT_EQ(Coords(back.Get()).size(), 2u);
 }
 
 TEST_F(MultipointClient, BothXmlFormsRoundTripExactly) {
-  Ref<IPointCollection5> mp(NewMultipoint());
-  Ref<IAttributeAwareness> aa(As<IAttributeAwareness>(mp.get(), IID_IAttributeAwareness));
+  ComPtr<IPointCollection5> mp(NewMultipoint());
+  ComPtr<IAttributeAwareness> aa(As<IAttributeAwareness>(mp));
   aa->put_AttributeAwareness(kovaAttrM | kovaAttrPointID);
   _WKSPointVA va[2] = {{0.1, -2.5, kNaN, 4, 7}, {1e-300, 3, kNaN, kNaN, -8}};
   mp->SetWKSPointVA(2, va);
-  Ref<ISpatialReference> sr(NewSpatialReference());
-  Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
-  g->putref_SpatialReference(sr.get());
+  ComPtr<ISpatialReference> sr(NewSpatialReference());
+  ComPtr<IGeometry> g(As<IGeometry>(mp));
+  g->putref_SpatialReference(sr.Get());
   for (bool binary : {false, true}) {
     SCOPED_TRACE(binary ? "binary" : "normal");
-    std::wstring text = WriteXml(mp.get(), binary);
+    std::wstring text = WriteXml(mp.Get(), binary);
     EXPECT_NE(text.find(binary ? L"MultipointB" : L"MultipointN"), std::wstring::npos);
     if (!binary) {
       EXPECT_NE(text.find(L"<HasID>true</HasID>"), std::wstring::npos);
@@ -646,54 +615,54 @@ TEST_F(MultipointClient, BothXmlFormsRoundTripExactly) {
       // The points go without spatial references: the multipoint's element carries it once.
       EXPECT_EQ(Count(text, L"<SpatialReference"), 1u);
     }
-    Ref<IUnknown> object;
-    ASSERT_EQ(ReadXml(text, object.out()), S_OK);
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(ReadXml(text, object.Address()), S_OK);
     ASSERT_TRUE(object);
-    EXPECT_EQ(WriteXml(object.get(), binary), text);
-    EXPECT_EQ(Shape(object.get()), Shape(mp.get()));
-    Ref<IPointCollection> pc(As<IPointCollection>(object.get(), IID_IPointCollection));
-    Ref<IGeometry> og(As<IGeometry>(object.get(), IID_IGeometry));
-    Ref<ISpatialReference> osr, psr;
-    og->get_SpatialReference(osr.out());
+    EXPECT_EQ(WriteXml(object.Get(), binary), text);
+    EXPECT_EQ(Shape(object.Get()), Shape(mp.Get()));
+    ComPtr<IPointCollection> pc(As<IPointCollection>(object));
+    ComPtr<IGeometry> og(As<IGeometry>(object));
+    ComPtr<ISpatialReference> osr, psr;
+    og->get_SpatialReference(osr.Address());
     ASSERT_TRUE(osr);
-    Ref<IPoint> p;
-    pc->get_Point(0, p.out());
-    p->get_SpatialReference(psr.out());
-    EXPECT_TRUE(SameObject(psr.get(), osr.get()));
+    ComPtr<IPoint> p;
+    pc->get_Point(0, p.Address());
+    p->get_SpatialReference(psr.Address());
+    EXPECT_TRUE(SameObject(psr.Get(), osr.Get()));
   }
 }
 
 // The multipoint switches the points' spatial references off only for itself: a point
 // written after it in the same document keeps its own.
 TEST_F(MultipointClient, LaterGeometriesOfTheDocumentKeepTheirSpatialReference) {
-  Ref<ISpatialReference> sr(NewSpatialReference());
-  Ref<IPointCollection5> mp(TwoPoints());
-  Ref<IGeometry> g(As<IGeometry>(mp.get(), IID_IGeometry));
-  g->putref_SpatialReference(sr.get());
-  Ref<IPoint> p(NewPoint(3, 4));
-  p->putref_SpatialReference(sr.get());
-  Ref<IGeometryArray> array(Create<IGeometryArray>(CLSID_GeometryArray, IID_IGeometryArray));
-  ASSERT_EQ(array->Add(g.get()), S_OK);
-  ASSERT_EQ(array->Add(p.get()), S_OK);
-  std::wstring text = WriteXml(array.get());
+  ComPtr<ISpatialReference> sr(NewSpatialReference());
+  ComPtr<IPointCollection5> mp(TwoPoints());
+  ComPtr<IGeometry> g(As<IGeometry>(mp));
+  g->putref_SpatialReference(sr.Get());
+  ComPtr<IPoint> p(NewPoint(3, 4));
+  p->putref_SpatialReference(sr.Get());
+  ComPtr<IGeometryArray> array(Create<IGeometryArray>(CLSID_GeometryArray));
+  ASSERT_EQ(array->Add(g.Get()), S_OK);
+  ASSERT_EQ(array->Add(p.Get()), S_OK);
+  std::wstring text = WriteXml(array.Get());
   EXPECT_EQ(Count(text, L"<SpatialReference"), 2u);
-  Ref<IUnknown> object;
-  ASSERT_EQ(ReadXml(text, object.out()), S_OK);
-  Ref<IGeometryArray> back(As<IGeometryArray>(object.get(), IID_IGeometryArray));
-  Ref<IGeometry> second;
-  ASSERT_EQ(back->get_Element(1, second.out()), S_OK);
-  Ref<ISpatialReference> psr;
-  second->get_SpatialReference(psr.out());
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(ReadXml(text, object.Address()), S_OK);
+  ComPtr<IGeometryArray> back(As<IGeometryArray>(object));
+  ComPtr<IGeometry> second;
+  ASSERT_EQ(back->get_Element(1, second.Address()), S_OK);
+  ComPtr<ISpatialReference> psr;
+  second->get_SpatialReference(psr.Address());
   EXPECT_TRUE(psr);
-  EXPECT_EQ(WriteXml(object.get()), text);
+  EXPECT_EQ(WriteXml(object.Get()), text);
 }
 
 // The record is written as integers straight away: it needs no more room than it reports.
 TEST_F(MultipointClient, DrawingRecordFitsItsReportedSize) {
-  Ref<IPointCollection5> mp(NewMultipoint());
+  ComPtr<IPointCollection5> mp(NewMultipoint());
   WKSPoint w[3] = {{2.5, -2.5}, {0.4, -0.4}, {1e12, -1e12}};
   mp->AddWKSPoints(3, w);
-  Ref<IWin32Shape> shape(As<IWin32Shape>(mp.get(), IID_IWin32Shape));
+  ComPtr<IWin32Shape> shape(As<IWin32Shape>(mp));
   std::vector<BYTE> record(12 + 8 * 3);
   BYTE* buffer = record.data();
   LONG n = static_cast<LONG>(record.size());
@@ -741,99 +710,101 @@ using ArrayClient = MultipointClient;
 TEST_F(ArrayClient, EveryArrayIsCreatedByClassIdentifier) {
   for (const ArrayClass& c : c_arrays) {
     SCOPED_TRACE(c.name);
-    Ref<IUnknown> array(Create<IUnknown>(*c.clsid, *c.iid));
+    ComPtr<IUnknown> array(Create<IUnknown>(*c.clsid, *c.iid));
     ASSERT_TRUE(array);
     for (const IID* iid : {&IID_IPersistStream, &IID_IPersist, &IID_IXMLSerialize, &IID_IDocumentVersionSupport,
                            &IID_IXMLVersionSupport}) {
-      Ref<IUnknown> i(As<IUnknown>(array.get(), *iid));
+      ComPtr<IUnknown> i(As<IUnknown>(array, *iid));
     }
-    Ref<IPersistStream> ps(As<IPersistStream>(array.get(), IID_IPersistStream));
+    ComPtr<IPersistStream> ps(As<IPersistStream>(array));
     CLSID id{};
     EXPECT_EQ(ps->GetClassID(&id), S_OK);
     EXPECT_TRUE(IsEqualGUID(id, *c.clsid));
     EXPECT_EQ(ps->GetClassID(nullptr), E_POINTER);
     EXPECT_EQ(ps->GetSizeMax(nullptr), E_NOTIMPL);
 
-    Ref<IDocumentVersionSupport> dv(As<IDocumentVersionSupport>(array.get(), IID_IDocumentVersionSupport));
+    ComPtr<IDocumentVersionSupport> dv(As<IDocumentVersionSupport>(array));
     VARIANT_BOOL supported = 7;
     EXPECT_EQ(dv->IsSupportedAtVersion(c.minimumVersion - 1, &supported), S_OK);
     EXPECT_EQ(supported, VARIANT_FALSE);
     EXPECT_EQ(dv->IsSupportedAtVersion(c.minimumVersion, &supported), S_OK);
     EXPECT_EQ(supported, VARIANT_TRUE);
-    IUnknown* converted = array.get();
+    IUnknown* converted = array.Get();
     EXPECT_EQ(dv->ConvertToSupportedObject(1, &converted), S_OK);
     EXPECT_EQ(converted, nullptr);
-    Ref<IXMLVersionSupport> xv(As<IXMLVersionSupport>(array.get(), IID_IXMLVersionSupport));
+    ComPtr<IXMLVersionSupport> xv(As<IXMLVersionSupport>(array));
     BSTR ns = nullptr;
     ASSERT_EQ(xv->get_MinNamespaceSupported(&ns), S_OK);
     EXPECT_STREQ(ns, NamespaceOfVersion(c.minimumVersion));
     SysFreeString(ns);
 
     // An empty array declares its type and holds no child.
-    std::wstring text = WriteXml(array.get());
+    std::wstring text = WriteXml(array.Get());
     EXPECT_NE(text.find(std::wstring(L":") + c.xmlType + L"\""), std::wstring::npos);
     EXPECT_EQ(text.find(L"<Geometry>", 10), std::wstring::npos);
-    EXPECT_EQ(Saved(array.get()), (std::vector<BYTE>{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Saved(array.Get()), (std::vector<BYTE>{1, 0, 0, 0, 0, 0}));
   }
 }
 
 TEST_F(ArrayClient, ObjectArrayPositionsAndReferences) {
-  Ref<IPointArray> a(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
-  Ref<IPoint> p(NewPoint(1, 2)), q(NewPoint(3, 4));
+  ComPtr<IPointArray> a(Create<IPointArray>(CLSID_PointArray));
+  ComPtr<IPoint> p(NewPoint(1, 2)), q(NewPoint(3, 4));
   auto refs = [](IPoint* o) {
     o->AddRef();
     return static_cast<LONG>(o->Release());
   };
-  IPoint* out = p.get();
+  IPoint* out = p.Get();
   EXPECT_EQ(a->get_Element(-1, nullptr), E_POINTER);
   EXPECT_EQ(a->get_Element(0, &out), E_INVALIDARG);
-  EXPECT_EQ(a->Insert(1, p.get()), E_INVALIDARG);
-  EXPECT_EQ(a->Insert(-2, p.get()), E_INVALIDARG);
-  EXPECT_EQ(refs(p.get()), 1);
-  EXPECT_EQ(a->Insert(-1, p.get()), S_OK);  // appends
-  EXPECT_EQ(a->Insert(1, p.get()), S_OK);   // at the count: appends
-  EXPECT_EQ(a->Insert(0, q.get()), S_OK);
-  EXPECT_EQ(refs(p.get()), 3);
+  EXPECT_EQ(a->Insert(1, p.Get()), E_INVALIDARG);
+  EXPECT_EQ(a->Insert(-2, p.Get()), E_INVALIDARG);
+  EXPECT_EQ(refs(p.Get()), 1);
+  EXPECT_EQ(a->Insert(-1, p.Get()), S_OK);  // appends
+  EXPECT_EQ(a->Insert(1, p.Get()), S_OK);   // at the count: appends
+  EXPECT_EQ(a->Insert(0, q.Get()), S_OK);
+  EXPECT_EQ(refs(p.Get()), 3);
   LONG n = 0;
   a->get_Count(&n);
   EXPECT_EQ(n, 3);
-  ASSERT_EQ(a->get_Element(0, &out), S_OK);
-  EXPECT_EQ(out, q.get());
-  out->Release();
+  {  // released again before the counts below
+    ComPtr<IPoint> element;
+    ASSERT_EQ(a->get_Element(0, element.Address()), S_OK);
+    EXPECT_EQ(element.Get(), q.Get());
+  }
   EXPECT_EQ(a->Remove(-1), E_INVALIDARG);
   EXPECT_EQ(a->Remove(3), E_INVALIDARG);
   EXPECT_EQ(a->Remove(1), S_OK);
-  EXPECT_EQ(refs(p.get()), 2);
+  EXPECT_EQ(refs(p.Get()), 2);
   EXPECT_EQ(a->RemoveAll(), S_OK);
   EXPECT_EQ(a->RemoveAll(), S_OK);
-  EXPECT_EQ(refs(p.get()), 1);
-  EXPECT_EQ(refs(q.get()), 1);
-  Ref<IPersistStream> ps(As<IPersistStream>(a.get(), IID_IPersistStream));
+  EXPECT_EQ(refs(p.Get()), 1);
+  EXPECT_EQ(refs(q.Get()), 1);
+  ComPtr<IPersistStream> ps(As<IPersistStream>(a));
   EXPECT_EQ(ps->IsDirty(), S_OK);
 }
 
 TEST_F(ArrayClient, ObjectArrayStreamForm) {
-  Ref<IPointArray> a(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
-  Ref<IPoint> p(NewPoint(1, 2)), q(NewPoint(3, 4));
-  a->Add(p.get());
-  a->Add(q.get());
-  std::vector<BYTE> saved = Saved(a.get());
+  ComPtr<IPointArray> a(Create<IPointArray>(CLSID_PointArray));
+  ComPtr<IPoint> p(NewPoint(1, 2)), q(NewPoint(3, 4));
+  a->Add(p.Get());
+  a->Add(q.Get());
+  std::vector<BYTE> saved = Saved(a.Get());
   ASSERT_GT(saved.size(), 6u);
   EXPECT_EQ(saved[0], 1);
   EXPECT_EQ(saved[2], 2);
 
-  Ref<IPointArray> back(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
-  Ref<IPersistStream> ps(As<IPersistStream>(back.get(), IID_IPersistStream));
-  Ref<IStream> s(StreamOf(saved));
-  ASSERT_EQ(ps->Load(s.get()), S_OK);
+  ComPtr<IPointArray> back(Create<IPointArray>(CLSID_PointArray));
+  ComPtr<IPersistStream> ps(As<IPersistStream>(back));
+  ComPtr<IStream> s(StreamOf(saved));
+  ASSERT_EQ(ps->Load(s.Get()), S_OK);
   EXPECT_EQ(ps->IsDirty(), S_FALSE);
-  EXPECT_EQ(Saved(back.get()), saved);
-  Ref<IPoint> second;
-  ASSERT_EQ(back->get_Element(1, second.out()), S_OK);
+  EXPECT_EQ(Saved(back.Get()), saved);
+  ComPtr<IPoint> second;
+  ASSERT_EQ(back->get_Element(1, second.Address()), S_OK);
   double x = 0, y = 0;
   second->QueryCoords(&x, &y);
   EXPECT_EQ(x, 3);
-  EXPECT_FALSE(SameObject(second.get(), q.get()));
+  EXPECT_FALSE(SameObject(second.Get(), q.Get()));
 
   // A newer version is refused and the elements stay; version 0 reads like 1.
   struct Case {
@@ -842,8 +813,8 @@ TEST_F(ArrayClient, ObjectArrayStreamForm) {
     LONG count;
   } cases[] = {{{2, 0, 0, 0, 0, 0}, E_FAIL, 2}, {{1, 0, 1, 0}, STG_E_READFAULT, 2}, {{0, 0, 0, 0, 0, 0}, S_OK, 0}};
   for (const Case& c : cases) {
-    Ref<IStream> in(StreamOf(c.bytes));
-    EXPECT_EQ(ps->Load(in.get()), c.hr);
+    ComPtr<IStream> in(StreamOf(c.bytes));
+    EXPECT_EQ(ps->Load(in.Get()), c.hr);
     LONG n = -1;
     back->get_Count(&n);
     EXPECT_EQ(n, c.count);
@@ -851,47 +822,47 @@ TEST_F(ArrayClient, ObjectArrayStreamForm) {
 }
 
 TEST_F(ArrayClient, ObjectArrayXmlForm) {
-  Ref<IPointArray> a(Create<IPointArray>(CLSID_PointArray, IID_IPointArray));
-  Ref<IPoint> p(NewPoint(1, 2)), q(NewPoint(0.1, -3));
-  a->Add(p.get());
-  a->Add(q.get());
-  a->Add(p.get());
-  std::wstring text = WriteXml(a.get());
+  ComPtr<IPointArray> a(Create<IPointArray>(CLSID_PointArray));
+  ComPtr<IPoint> p(NewPoint(1, 2)), q(NewPoint(0.1, -3));
+  a->Add(p.Get());
+  a->Add(q.Get());
+  a->Add(p.Get());
+  std::wstring text = WriteXml(a.Get());
   EXPECT_EQ(Count(text, L"<Point "), 3u);
-  Ref<IUnknown> object;
-  ASSERT_EQ(ReadXml(text, object.out()), S_OK);
-  Ref<IPointArray> back(As<IPointArray>(object.get(), IID_IPointArray));
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(ReadXml(text, object.Address()), S_OK);
+  ComPtr<IPointArray> back(As<IPointArray>(object));
   LONG n = 0;
   back->get_Count(&n);
   EXPECT_EQ(n, 3);
-  EXPECT_EQ(WriteXml(object.get()), text);
+  EXPECT_EQ(WriteXml(object.Get()), text);
 
   // Any object with an XML form is a segment array's element, and comes back as one.
-  Ref<ISegmentArray> segments(Create<ISegmentArray>(CLSID_SegmentArray, IID_ISegmentArray));
-  Ref<IXMLSerialize> xp(As<IXMLSerialize>(p.get(), IID_IXMLSerialize));
-  ASSERT_EQ(segments->Add(xp.get()), S_OK);
-  text = WriteXml(segments.get());
-  Ref<IUnknown> read;
-  ASSERT_EQ(ReadXml(text, read.out()), S_OK);
-  EXPECT_EQ(WriteXml(read.get()), text);
+  ComPtr<ISegmentArray> segments(Create<ISegmentArray>(CLSID_SegmentArray));
+  ComPtr<IXMLSerialize> xp(As<IXMLSerialize>(p));
+  ASSERT_EQ(segments->Add(xp.Get()), S_OK);
+  text = WriteXml(segments.Get());
+  ComPtr<IUnknown> read;
+  ASSERT_EQ(ReadXml(text, read.Address()), S_OK);
+  EXPECT_EQ(WriteXml(read.Get()), text);
 
   // A child that is not the array's element kind ends the read.
-  Ref<IGeometryArray> mixed(Create<IGeometryArray>(CLSID_GeometryArray, IID_IGeometryArray));
-  Ref<IPointCollection5> mp(TwoPoints());
-  Ref<IGeometry> mg(As<IGeometry>(mp.get(), IID_IGeometry));
-  mixed->Add(p.get());
-  mixed->Add(mg.get());
-  text = WriteXml(mixed.get());
+  ComPtr<IGeometryArray> mixed(Create<IGeometryArray>(CLSID_GeometryArray));
+  ComPtr<IPointCollection5> mp(TwoPoints());
+  ComPtr<IGeometry> mg(As<IGeometry>(mp));
+  mixed->Add(p.Get());
+  mixed->Add(mg.Get());
+  text = WriteXml(mixed.Get());
   size_t at = text.find(L"ArrayOfGeometry");
   ASSERT_NE(at, std::wstring::npos);
   text.replace(at, 15, L"ArrayOfPoint");
-  Ref<IUnknown> refused;
-  EXPECT_EQ(ReadXml(text, refused.out()), E_NOINTERFACE);
+  ComPtr<IUnknown> refused;
+  EXPECT_EQ(ReadXml(text, refused.Address()), E_NOINTERFACE);
   EXPECT_FALSE(refused);
 }
 
 TEST_F(ArrayClient, RelationResultArrayCopiesPairs) {
-  Ref<IRelationResultArray> r(Create<IRelationResultArray>(CLSID_RelationResultArray, IID_IRelationResultArray));
+  ComPtr<IRelationResultArray> r(Create<IRelationResultArray>(CLSID_RelationResultArray));
   kovaRelationPair pairs[2] = {{0, 1}, {2, 3}};
   ASSERT_EQ(r->Add(&pairs[1]), S_OK);
   ASSERT_EQ(r->Insert(0, &pairs[0]), S_OK);
@@ -905,23 +876,23 @@ TEST_F(ArrayClient, RelationResultArrayCopiesPairs) {
   EXPECT_EQ(got.rightIndex, 1);
   EXPECT_EQ(r->get_Element(2, &got), E_INVALIDARG);
   // Pairs have no stream form: the version and count are written, then the refusal.
-  EXPECT_EQ(Saved(r.get(), E_NOTIMPL), (std::vector<BYTE>{1, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(Saved(r.Get(), E_NOTIMPL), (std::vector<BYTE>{1, 0, 2, 0, 0, 0}));
 }
 
 // Reading the pairs back needs the pair serializer's class and its XML type in the library's
 // tables.
 TEST_F(ArrayClient, RelationResultArrayXmlRoundTrip) {
-  Ref<IRelationResultArray> r(Create<IRelationResultArray>(CLSID_RelationResultArray, IID_IRelationResultArray));
+  ComPtr<IRelationResultArray> r(Create<IRelationResultArray>(CLSID_RelationResultArray));
   kovaRelationPair pairs[2] = {{0, 1}, {2, 3}};
   r->Add(&pairs[0]);
   r->Add(&pairs[1]);
   kovaRelationPair got{-1, -1};
-  std::wstring text = WriteXml(r.get());
+  std::wstring text = WriteXml(r.Get());
   EXPECT_EQ(Count(text, L"<RelationResult"), 2u);
   EXPECT_NE(text.find(L"<leftIndex>2</leftIndex>"), std::wstring::npos);
-  Ref<IUnknown> object;
-  ASSERT_EQ(ReadXml(text, object.out()), S_OK);
-  Ref<IRelationResultArray> back(As<IRelationResultArray>(object.get(), IID_IRelationResultArray));
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(ReadXml(text, object.Address()), S_OK);
+  ComPtr<IRelationResultArray> back(As<IRelationResultArray>(object));
   LONG n = 0;
   back->get_Count(&n);
   ASSERT_EQ(n, 2);

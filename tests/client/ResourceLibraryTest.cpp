@@ -41,17 +41,16 @@ class ResourceLibrary : public VexaClient, public ::testing::WithParamInterface<
 TEST_P(ResourceLibrary, ChosenByLanguageAndRightToLeftSwitches) {
   EXPECT_EQ(ResourceLibraryLoaded(), GetParam().loaded);
   // Either way the message texts are there.
-  IClassFactory* factory = Factory(CLSID_GeometryServerImpl);  // not offered yet
-  void* out = nullptr;
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
-  factory->Release();
-  IErrorInfo* info = nullptr;
-  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryServerImpl);  // not offered yet
+  ComPtr<IUnknown> out;
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, out.VoidAddress()), E_NOTIMPL);
+  factory.Reset();
+  ComPtr<IErrorInfo> info;
+  ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
   BSTR description = nullptr;
   info->GetDescription(&description);
   EXPECT_GT(SysStringLen(description), 0u);
   SysFreeString(description);
-  info->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ResourceLibrary,
