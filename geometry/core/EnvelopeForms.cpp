@@ -94,10 +94,6 @@ HRESULT Envelope::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
   return S_OK;
 }
 
-HRESULT Envelope::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
-HRESULT Envelope::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
-  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
-}
 
 HRESULT Envelope::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
@@ -142,7 +138,6 @@ HRESULT Envelope::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
-HRESULT Envelope::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
 HRESULT Envelope::ExportToKOVAShapeEx(LONG, VARIANT_BOOL translateNaN, LONG* size, BYTE* buffer) {
   return ExportToKOVAShapeEx2(translateNaN ? 0 : kovaShapeExportNoNaNReplace, size, buffer);
 }
@@ -218,13 +213,6 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
-HRESULT Envelope::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
-HRESULT Envelope::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
-}
-HRESULT Envelope::AttachToKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
-}
 
 // ---- WKB ---------------------------------------------------------------------------------
 
@@ -305,7 +293,7 @@ HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, WKSEnvelop
     return S_OK;
   }
   // The integer transformation comes with the transformations.
-  if (transformation) return Later(IID_IWin32Shape);
+  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   // Saturates: coordinates beyond the 32-bit range clamp instead of wrapping.
   const int32_t words[6] = {9, WKS::SaturatingInt32(m_box.XMin), WKS::SaturatingInt32(m_box.YMin),
                             WKS::SaturatingInt32(m_box.XMax), WKS::SaturatingInt32(m_box.YMax), 13};
@@ -314,29 +302,11 @@ HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, WKSEnvelop
   return S_OK;
 }
 
-HRESULT Envelope::ExportToVRXShape(IUnknown*, WKSEnvelope* clip, LONG, LONG_PTR, IUnknown** geometry) {
-  if (!geometry) return E_POINTER;
-  *geometry = nullptr;
-  if (WKS::IsEmpty(m_box)) return S_OK;
-  if (clip && (std::isnan(clip->XMin) || !WKS::Intersects(m_box, *clip))) return S_OK;
-  // The 3D library comes later.
-  return Later(IID_IVRXShape);
-}
-
-HRESULT Envelope::DbgIsSlowMode(VARIANT_BOOL* slow) {
-  if (slow) *slow = VARIANT_FALSE;
-  return S_FALSE;
+bool Envelope::DrawsNothingIn(const WKSEnvelope* clip) const {
+  return WKS::IsEmpty(m_box) || (clip && (std::isnan(clip->XMin) || !WKS::Intersects(m_box, *clip)));
 }
 
 // ---- Stream --------------------------------------------------------------------------------
-
-HRESULT Envelope::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_Envelope;
-  return S_OK;
-}
-
-HRESULT Envelope::IsDirty() { return S_OK; }
 
 HRESULT Envelope::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
@@ -426,12 +396,6 @@ HRESULT Envelope::LoadStaged(IStream* stream) {
 }
 
 // ---- XML -----------------------------------------------------------------------------------
-
-HRESULT Envelope::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_90);
-  return *ns ? S_OK : E_OUTOFMEMORY;
-}
 
 HRESULT Envelope::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
@@ -559,23 +523,6 @@ HRESULT Envelope::Equals(IGeometry* other, VARIANT_BOOL* equal) {
     return S_FALSE;
   }
   return IsEqual(clone.Get(), equal);
-}
-
-// The pairwise relations and distances belong to the geometry environment's dispatchers,
-// which come later.
-HRESULT Envelope::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
-HRESULT Envelope::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
-
-HRESULT Envelope::ReturnDistance3D(IGeometry*, double*) {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
-  return Later(IID_IProximityOperator3D);
 }
 
 HRESULT Envelope::QueryNearestPoint(IPoint* query, kovaSegmentExtension, IPoint* nearest) {

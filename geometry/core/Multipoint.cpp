@@ -82,12 +82,7 @@ HRESULT Multipoint::AssignFrom(IPointCollection* source) {
 
 HRESULT Multipoint::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_IGeometry2) || IsEqualGUID(iid, IID_IGeometry3) ||
-      IsEqualGUID(iid, IID_IGeometry4) || IsEqualGUID(iid, IID_IGeometry5)) {
-    *out = static_cast<IGeometry5*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (AnswerGeometryFamily(this, iid, out) == S_OK) return S_OK;
   if (IsEqualGUID(iid, IID_IPointCollection) || IsEqualGUID(iid, IID_IPointCollection2) ||
       IsEqualGUID(iid, IID_IPointCollection3) || IsEqualGUID(iid, IID_IPointCollection4) ||
       IsEqualGUID(iid, IID_IPointCollection5)) {
@@ -134,8 +129,6 @@ HRESULT Multipoint::Fail(HRESULT hr, REFIID iid) {
   }
   return Error(hr, message, 0, iid);
 }
-
-HRESULT Multipoint::Later(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }
 
 // Every edit drops what was derived from the old points; some also end known simplicity.
 void Multipoint::Edited(bool notSimple) {
@@ -406,12 +399,12 @@ HRESULT Multipoint::SetWKSPointVA(LONG n, _WKSPointVA* p) {
 HRESULT Multipoint::get_EnumVertices(IEnumVertex** vertices) {
   if (!vertices) return E_POINTER;
   *vertices = nullptr;
-  return Later(IID_IPointCollection);
+  return PendingAnswer(this, IID_IPointCollection);
 }
 HRESULT Multipoint::get_IndexedEnumVertices(IGeometry*, IEnumVertex** vertices) {
   if (!vertices) return E_POINTER;
   *vertices = nullptr;
-  return Later(IID_IPointCollection3);
+  return PendingAnswer(this, IID_IPointCollection3);
 }
 
 // ---- IGeometryCollection -----------------------------------------------------------------
@@ -462,7 +455,7 @@ HRESULT Multipoint::Move(double dx, double dy) {
 }
 HRESULT Multipoint::MoveVector(ILine* v) {
   if (!v) return E_POINTER;
-  return Later(IID_ITransform2D);  // needs the line and polyline classes
+  return PendingAnswer(this, IID_ITransform2D);  // needs the line and polyline classes
 }
 HRESULT Multipoint::Scale(IPoint* origin, double sx, double sy) {
   Edited(false);
@@ -475,7 +468,7 @@ HRESULT Multipoint::Rotate(IPoint* origin, double angle) {
 HRESULT Multipoint::Transform(kovaTransformDirection direction, ITransformation* t) {
   if (!t) return E_POINTER;
   (void)direction;
-  return Later(IID_ITransform2D);  // needs the transformation classes
+  return PendingAnswer(this, IID_ITransform2D);  // needs the transformation classes
 }
 
 // ---- IClone ------------------------------------------------------------------------------
@@ -517,7 +510,7 @@ HRESULT Multipoint::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   return Done(m_points.IsEqual(other, equal), IID_IClone);
 }
 
-// ---- ITopologicalOperator2 and the operations of the relational kernels ------------------
+// ---- ITopologicalOperator2: known simplicity ---------------------------------------------
 
 HRESULT Multipoint::get_IsKnownSimple(VARIANT_BOOL* knownSimple) {
   if (!knownSimple) return E_POINTER;
@@ -531,58 +524,6 @@ HRESULT Multipoint::put_IsKnownSimple(VARIANT_BOOL knownSimple) {
   else
     m_state &= static_cast<uint8_t>(~c_KnownSimple);
   return S_OK;
-}
-
-// The simplification, relational, proximity, topological, hit-test and construction
-// operations come with the segment, polygon and geometry-environment classes.
-HRESULT Multipoint::get_IsSimple(VARIANT_BOOL*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Simplify() { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Buffer(double, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ConvexHull(IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Intersect(IGeometry*, kovaGeometryDimension, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Union(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ConstructUnion(IEnumGeometry*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Difference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::SymmetricDifference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Clip(IEnvelope*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::QueryClipped(IEnvelope*, IGeometry*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::QueryClippedDense(IEnvelope*, double, IGeometry*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Cut(IPolycurve*, IGeometry**, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::get_Boundary(IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ClipDense(IEnvelope*, double) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::get_TopologyCache(LONG_PTR*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ConstructBuffers(IEnumGeometry*, double, IGeometryCollection*) { return Later(IID_ITopologicalOperator2); }
-HRESULT Multipoint::ClipToDomain() { return Later(IID_ITopologicalOperator2); }
-HRESULT Multipoint::IntersectMultidimension(IGeometry*, IGeometryBag**) { return Later(IID_ITopologicalOperator2); }
-HRESULT Multipoint::Equals(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
-HRESULT Multipoint::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return Later(IID_IProximityOperator); }
-HRESULT Multipoint::ReturnNearestPoint(IPoint*, kovaSegmentExtension, IPoint**) { return Later(IID_IProximityOperator); }
-HRESULT Multipoint::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
-HRESULT Multipoint::QueryNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint*) { return Later(IID_IProximityOperator3D); }
-HRESULT Multipoint::ReturnNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint**) { return Later(IID_IProximityOperator3D); }
-HRESULT Multipoint::ReturnDistance3D(IGeometry*, double*) { return Later(IID_IProximityOperator3D); }
-HRESULT Multipoint::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*) {
-  return Later(IID_IHitTest);
-}
-HRESULT Multipoint::ConstructTangent(ICurve*, IPoint*) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructDivideEqual(ICurve*, LONG) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructDivideLength(ICurve*, double) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructArcPoints(ICircularArc*) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructIntersectionEx(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension,
-                                            IMultipoint**, IMultipoint**) {
-  return Later(IID_IConstructMultipoint);
-}
-HRESULT Multipoint::ConstructIntersection(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension,
-                                          IMultipoint**, IMultipoint**, IMultipoint**) {
-  return Later(IID_IConstructMultipoint);
 }
 
 // ---- ISpatialIndex, IMSnap ---------------------------------------------------------------
@@ -631,10 +572,6 @@ HRESULT Multipoint::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
   if (n > 0x7FFFFFFF) return Error(E_OUTOFMEMORY, c_msgShortBuffer, 0, IID_IKOVAShape2);
   *size = static_cast<LONG>(n);
   return S_OK;
-}
-HRESULT Multipoint::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
-HRESULT Multipoint::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
-  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
 }
 
 HRESULT Multipoint::WriteShape(LONG flags, BYTE* buffer, size_t capacity, LONG* written) {
@@ -712,11 +649,6 @@ HRESULT Multipoint::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   HRESULT hr = WriteShape(flags, buffer, capacity, &written);
   if (SUCCEEDED(hr)) *size = written;
   return hr;
-}
-HRESULT Multipoint::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
-HRESULT Multipoint::ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) {
-  LONG flags = Shape::FlagsFromModifiers(modifiers) | (replaceNaNs ? 0 : kovaShapeExportNoNaNReplace);
-  return ExportToKOVAShapeEx2(flags, size, buffer);
 }
 
 HRESULT Multipoint::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
@@ -865,13 +797,6 @@ HRESULT Multipoint::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
   *size = read;
   return S_OK;
 }
-HRESULT Multipoint::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
-HRESULT Multipoint::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
-}
-HRESULT Multipoint::AttachToKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
-}
 
 // ---- Drawing record ----------------------------------------------------------------------
 
@@ -880,7 +805,7 @@ HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, WKSEnvel
   if (!size || !buffer) return E_POINTER;
   const LONG n = m_points.Count();
   if (n == 0) return *size = 0, S_OK;
-  if (transformation) return Later(IID_IWin32Shape);
+  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
   // Written straight as integers: the record needs no more room than it reports.
   const LONGLONG need = 12 + 8 * static_cast<LONGLONG>(n);
@@ -993,13 +918,6 @@ HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
 }
 
 // ---- IPersistStream ----------------------------------------------------------------------
-
-HRESULT Multipoint::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_Multipoint;
-  return S_OK;
-}
-HRESULT Multipoint::IsDirty() { return S_OK; }
 
 HRESULT Multipoint::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
@@ -1213,12 +1131,6 @@ HRESULT Multipoint::Deserialize(IXMLSerializeData* data) {
   m_points.GeometriesChanged();
   Edited(true);
   return S_OK;
-}
-
-HRESULT Multipoint::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_90);
-  return *ns ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace KOVA
