@@ -14,6 +14,7 @@
 #include "geometry/core/ShapeBuffer.h"
 #include "geometry/core/Vector.h"
 #include "geometry/core/WKSOps.h"
+#include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "serialization/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
@@ -227,14 +228,17 @@ HRESULT Envelope::ExportToWkb(LONG* size, BYTE* buffer) {
   LONG capacity = *size;
   *size = 0;
   if (capacity < c_WkbSize) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWkb);
-  BYTE* p = buffer;
-  *p++ = 1;
-  const uint32_t header[3] = {3, 1, 5};
-  std::memcpy(p, header, sizeof header);
-  p += sizeof header;
+  // A polygon of one closed ring through the corners.
+  Wkb::Writer w(buffer, c_WkbSize);
+  w.WriteHeader(Wkb::c_Polygon);
+  w.WriteUInt32(1);
+  w.WriteUInt32(5);
   WKSPoint ring[5];
   WKS::QueryCorners(m_box, 5, ring);
-  std::memcpy(p, ring, sizeof ring);
+  for (const WKSPoint& p : ring) {
+    w.WriteDouble(p.X);
+    w.WriteDouble(p.Y);
+  }
   *size = c_WkbSize;
   return S_OK;
 }
@@ -243,19 +247,17 @@ HRESULT Envelope::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   LONG available = *size;
   *size = 0;
-  if (available < c_WkbSize) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  BYTE order = buffer[0];
-  if (order > 1) return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
-  int32_t header[3];
-  std::memcpy(header, buffer + 1, sizeof header);
-  WKSPoint ring[5];
-  std::memcpy(ring, buffer + 13, sizeof ring);
-  if (order == 0) {
-    WKS::SwapInt(header, 3);
-    WKS::SwapDouble(&ring[0].X, 10);
-  }
-  if (header[0] != 3 || header[1] != 1 || header[2] != 5)
+  Wkb::Reader r(buffer, available > 0 ? static_cast<size_t>(available) : 0);
+  if (!r.Has(c_WkbSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  uint32_t rings = 0, points = 0;
+  if (r.ReadHeader({Wkb::c_Polygon}) != Wkb::Fault::None || !r.ReadUInt32(rings) || !r.ReadUInt32(points) ||
+      rings != 1 || points != 5)
     return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
+  WKSPoint ring[5];
+  for (WKSPoint& p : ring) {
+    r.ReadDouble(p.X);
+    r.ReadDouble(p.Y);
+  }
   // The extent of the defined points; NaN points are skipped, so the comparisons see none.
   WKSEnvelope box = WKS::EmptyEnvelope();
   bool any = false;

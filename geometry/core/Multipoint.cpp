@@ -15,6 +15,7 @@
 #include "geometry/core/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/core/WKSOps.h"
+#include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "serialization/GeometryXmlTypes.h"
 #include "vexa/arrays.h"
@@ -44,20 +45,6 @@ enum : unsigned short {
 constexpr ULONG c_StreamChunk = 1u << 16;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
-
-uint32_t ReadU32(const BYTE* p, bool swap) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return swap ? __builtin_bswap32(v) : v;
-}
-double ReadF64(const BYTE* p, bool swap) {
-  uint64_t bits;
-  std::memcpy(&bits, p, 8);
-  if (swap) bits = __builtin_bswap64(bits);
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
 
 }  // namespace
 
@@ -832,7 +819,7 @@ HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, WKSEnvel
 
 HRESULT Multipoint::get_WkbSize(LONG* size) {
   if (!size) return E_POINTER;
-  LONGLONG n = 9 + 21 * static_cast<LONGLONG>(m_points.Count());
+  uint64_t n = Wkb::MultiPointSize(static_cast<uint64_t>(m_points.Count()));
   if (n > 0x7FFFFFFF) return Error(E_OUTOFMEMORY, c_msgShortBuffer, 0, IID_IWkb);
   *size = static_cast<LONG>(n);
   return S_OK;
@@ -841,30 +828,18 @@ HRESULT Multipoint::get_WkbSize(LONG* size) {
 HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   const LONG n = m_points.Count();
-  const LONGLONG need = 9 + 21 * static_cast<LONGLONG>(n);
-  if (need > 0x7FFFFFFF || *size < need) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  BYTE* p = buffer;
-  auto u32 = [&p](uint32_t v) {
-    std::memcpy(p, &v, 4);
-    p += 4;
-  };
-  auto f64 = [&p](double v) {
-    std::memcpy(p, &v, 8);
-    p += 8;
-  };
-  *p++ = 1;
-  u32(4);
-  u32(static_cast<uint32_t>(n));
+  const uint64_t need = Wkb::MultiPointSize(static_cast<uint64_t>(n));
+  if (need > 0x7FFFFFFF || *size < static_cast<LONGLONG>(need)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  Wkb::Writer w(buffer, static_cast<size_t>(need));
+  w.WriteHeader(Wkb::c_MultiPoint);
+  w.WriteUInt32(static_cast<uint32_t>(n));
   for (LONG i = 0; i < n; ++i) {
     double x = c_NaN, y = c_NaN;
     IPoint* pt = m_points.PointAt(i);
     VARIANT_BOOL empty = VARIANT_TRUE;
     pt->get_IsEmpty(&empty);
     if (!empty) pt->QueryCoords(&x, &y);
-    *p++ = 1;
-    u32(1);
-    f64(x);
-    f64(y);
+    w.WritePoint(x, y);
   }
   *size = static_cast<LONG>(need);
   return S_OK;
@@ -872,39 +847,30 @@ HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
 
 HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
-  const size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
-  if (available < 5) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  // Every number goes through locals in its own byte order: the caller's bytes stay as they are.
-  const BYTE order = buffer[0];
-  if (order > 1) return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
-  const bool swap = order == 0;
-  const uint32_t type = ReadU32(buffer + 1, swap);
-  if (type != 1 && type != 4) return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
+  Wkb::Reader r(buffer, *size > 0 ? static_cast<size_t>(*size) : 0);
+  if (!r.Has(Wkb::c_HeaderSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  uint32_t type = 0;
+  if (r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &type) != Wkb::Fault::None)
+    return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
   std::vector<WKSPoint> xy;
-  LONG read = 0;
-  if (type == 1) {
-    if (available < 21) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-    xy.push_back({ReadF64(buffer + 5, swap), ReadF64(buffer + 13, swap)});
-    read = 21;
+  if (type == Wkb::c_Point) {
+    WKSPoint p;
+    if (!r.ReadDouble(p.X) || !r.ReadDouble(p.Y)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    xy.push_back(p);
   } else {
-    if (available < 9) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-    const uint32_t n = ReadU32(buffer + 5, swap);
-    const LONGLONG need = 9 + 21 * static_cast<LONGLONG>(n);
-    if (need > 0x7FFFFFFF || static_cast<size_t>(need) > available)
-      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    uint32_t n = 0;
+    if (r.ReadCount(Wkb::c_PointSize, &n) != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
     try {
       xy.resize(n);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-      const BYTE* part = buffer + 9 + 21 * static_cast<size_t>(i);
-      if (part[0] > 1) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
-      const bool partSwap = part[0] == 0;
-      if (ReadU32(part + 1, partSwap) != 1) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
-      xy[i] = {ReadF64(part + 5, partSwap), ReadF64(part + 13, partSwap)};
+    // The count was checked against the length: every part is there to be read.
+    for (WKSPoint& p : xy) {
+      if (r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
+      r.ReadDouble(p.X);
+      r.ReadDouble(p.Y);
     }
-    read = static_cast<LONG>(need);
   }
   PointCollectionImpl staged;
   staged.SetSpatialReferenceOnly(m_points.SpatialReference());
@@ -913,7 +879,7 @@ HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (FAILED(hr)) return Fail(hr, IID_IWkb);
   m_points.Swap(staged);
   Edited(true);
-  *size = read;
+  *size = static_cast<LONG>(r.Position());
   return S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/core/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/core/WKSOps.h"
+#include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "serialization/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
@@ -955,35 +956,30 @@ HRESULT Point::ExportToWkb(LONG* size, BYTE* buffer) {
     *size = 0;
     return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
   }
-  double xy[2] = {m_empty ? c_NaN : m_x, m_empty ? c_NaN : m_y};
-  buffer[0] = 1;
-  uint32_t type = 1;
-  std::memcpy(buffer + 1, &type, 4);
-  std::memcpy(buffer + 5, xy, 16);
+  Wkb::Writer w(buffer, c_WkbSize);
+  w.WritePoint(m_empty ? c_NaN : m_x, m_empty ? c_NaN : m_y);
   *size = c_WkbSize;
   return S_OK;
 }
 
 HRESULT Point::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
-  if (*size < c_WkbSize) {
+  Wkb::Reader r(buffer, *size > 0 ? static_cast<size_t>(*size) : 0);
+  if (!r.Has(Wkb::c_PointSize)) {
     *size = 0;
     return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
   }
-  bool swap = buffer[0] == 0;
-  uint32_t type;
-  std::memcpy(&type, buffer + 1, 4);
-  if (swap) type = __builtin_bswap32(type);
-  if (type != 1) {
+  // A bad order byte is no point form either.
+  if (r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None) {
     *size = 0;
     return Error(E_FAIL, c_msgWkbType, 0, IID_IWkb);
   }
-  double xy[2];
-  std::memcpy(xy, buffer + 5, 16);
-  if (swap) WKS::SwapDouble(xy, 2);
+  double x, y;
+  r.ReadDouble(x);
+  r.ReadDouble(y);
   m_changed = true;
-  m_x = xy[0];
-  m_y = xy[1];
+  m_x = x;
+  m_y = y;
   DeleteStorage();
   m_empty = std::isnan(m_x);
   *size = c_WkbSize;
