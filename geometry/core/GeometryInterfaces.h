@@ -289,7 +289,7 @@ class ConstructPointPending : public IConstructPoint2 {
     return PendingAnswer(static_cast<T*>(this), IID_IConstructPoint2);
   }
 
- protected:
+ private:
   HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IConstructPoint); }
 };
 
@@ -323,7 +323,7 @@ class Transform2DPending : public ITransform2D {
   HRESULT Rotate(IPoint*, double) override { return Pending(); }
   HRESULT Transform(kovaTransformDirection, ITransformation*) override { return Pending(); }
 
- protected:
+ private:
   HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ITransform2D); }
 };
 
