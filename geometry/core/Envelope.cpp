@@ -292,8 +292,6 @@ HRESULT Envelope::GetCLSID(CLSID* out) {
   return S_OK;
 }
 
-HRESULT Envelope::Later(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }
-
 HRESULT Envelope::NewPoint(const WKSPoint& at, IPoint** p) {
   return HandOutPoint(new (std::nothrow) Point(at, m_spatialReference), p);
 }
@@ -360,20 +358,10 @@ HRESULT Envelope::get_Envelope(IEnvelope** envelope) {
   return hr;
 }
 
-// Projection comes with the coordinate systems.
-HRESULT Envelope::Project(ISpatialReference*) { return Later(IID_IGeometry); }
-HRESULT Envelope::ProjectEx(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double) {
-  return Later(IID_IGeometry2);
-}
-HRESULT Envelope::Project5(ISpatialReference*, LONG) { return Later(IID_IGeometry5); }
-HRESULT Envelope::ProjectEx5(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double,
-                             LONG) {
-  return Later(IID_IGeometry5);
-}
 HRESULT Envelope::GetProjectedEnvelopes(double, LONG, ISpatialReference*, kovaTransformDirection, IGeoTransformation*,
                                         IGeometryBag** envelopes) {
   if (envelopes) *envelopes = nullptr;
-  return Later(IID_IEnvelope3);
+  return PendingAnswer(this, IID_IEnvelope3);
 }
 
 HRESULT Envelope::SnapToSpatialReference() {
@@ -677,7 +665,7 @@ HRESULT Envelope::Transform(kovaTransformDirection, ITransformation*) {
 // Needs the segments' end points; segments come later.
 HRESULT Envelope::MoveVector(ILine* line) {
   if (!line) return E_POINTER;
-  return Later(IID_ITransform2D);
+  return PendingAnswer(this, IID_ITransform2D);
 }
 
 // ---- IArea -------------------------------------------------------------------------------
@@ -729,13 +717,6 @@ HRESULT Envelope::Assign(IClone* source) {
   if (source == static_cast<IClone*>(this)) return S_OK;
   HRESULT hr = AssignFrom(source);
   return FAILED(hr) ? Error(c_WrongType, c_msgWrongType, 0, IID_IGeometry) : S_OK;
-}
-
-HRESULT Envelope::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
-  if (!other || !identical) return E_POINTER;
-  bool same = other == static_cast<IClone*>(this);
-  *identical = Bool(same);
-  return same ? S_OK : S_FALSE;
 }
 
 HRESULT Envelope::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -845,18 +826,6 @@ HRESULT Envelope::DropAttribute(LONG mask) {
 HRESULT Envelope::ClearAttributesAndAwareness() {
   ReleaseMinMax();
   return S_OK;
-}
-
-HRESULT Envelope::get_ZAware(VARIANT_BOOL* aware) {
-  if (!aware) return E_POINTER;
-  *aware = Bool(HasAware(kovaAttrZ));
-  return *aware ? S_OK : S_FALSE;
-}
-
-HRESULT Envelope::get_MAware(VARIANT_BOOL* aware) {
-  if (!aware) return E_POINTER;
-  *aware = Bool(HasAware(kovaAttrM));
-  return *aware ? S_OK : S_FALSE;
 }
 
 HRESULT Envelope::put_ZAware(VARIANT_BOOL aware) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/Unknown.h"
+#include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointAttributes.h"
 #include "obcore/wks.h"
 #include "vexa/envelope.h"
@@ -21,23 +22,23 @@ class Envelope : public Unknown,
                  public IEnvelopeGEN,
                  public IArea,
                  public IWin32Shape,
-                 public IKOVAShape2,
+                 public ShapeForms<Envelope>,
                  public IWkb,
-                 public IRelationalOperator,
-                 public IProximityOperator,
+                 public RelationalOperatorPending<Envelope>,
+                 public ProximityOperatorPending<Envelope>,
                  public IHitTest,
-                 public IPersistStream,
-                 public IClone,
+                 public PersistStreamBase<Envelope>,
+                 public CloneBase<Envelope>,
                  public ITransform2D,
                  public IAttributeAwareness,
-                 public IMAware,
-                 public IZAware,
+                 public MAwareMask<Envelope>,
+                 public ZAwareMask<Envelope>,
                  public IXMLSerialize,
-                 public IRelationalOperator3D,
-                 public IProximityOperator3D,
+                 public RelationalOperator3DPending<Envelope>,
+                 public ProximityOperator3DPending<Envelope, Pending3D::ZChecked>,
                  public IEnvelope3D,
-                 public IXMLVersionSupport,
-                 public IVRXShape {
+                 public XMLVersionSupport90,
+                 public VRXShapePending<Envelope> {
  public:
   static constexpr short c_StreamVersion = 3;
   static constexpr LONG c_WkbSize = 93;
@@ -83,35 +84,10 @@ class Envelope : public Unknown,
   // way round; a box wholly past the cut moves back by whole turns; anything else stays.
   static void NormalizeLongitudes(WKSEnvelope& box, double longitude, double halfTurn, double tolerance);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"Envelope"; }
-  HRESULT GetCLSID(CLSID* out) override;
-  const wchar_t* GetProgID() override { return L"\"kova.Envelope\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_GEOMETRY_OBJECT(Envelope)
 
-  // IGeometry5
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
-  HRESULT get_SpatialReference(ISpatialReference** sr) override;
-  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
-  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
-  HRESULT SetEmpty() override;
-  HRESULT QueryEnvelope(IEnvelope* envelope) override;
-  HRESULT get_Envelope(IEnvelope** envelope) override;
-  HRESULT Project(ISpatialReference* sr) override;
-  HRESULT SnapToSpatialReference() override;
-  HRESULT GeoNormalize() override;
-  HRESULT GeoNormalizeFromLongitude(double longitude) override;
-  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
-                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
-  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
-  HRESULT get_Changed(VARIANT_BOOL* changed) override;
-  HRESULT put_Changed(VARIANT_BOOL changed) override;
-  HRESULT Project5(ISpatialReference* sr, LONG hint) override;
-  HRESULT ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
-                     VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation, LONG hint) override;
-  HRESULT get_CentroidEx(IPoint** centroid) override;
+  VX_DECLARE_IGEOMETRY5
+  VX_PENDING_PROJECTION
 
   // IEnvelope3 (and the box operations of IEnvelopeGEN)
   HRESULT get_Width(double* width) override;
@@ -186,97 +162,33 @@ class Envelope : public Unknown,
   HRESULT QueryCentroid(IPoint* p) override;
   HRESULT QueryLabelPoint(IPoint* p) override;
 
-  // IWin32Shape
-  HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer,
-                             VARIANT_BOOL flag, LONG* flags) override;
-
-  // IKOVAShape2
-  HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
-  HRESULT get_KOVAShapeSize(LONG* size) override;
-  HRESULT get_KOVAShapeSizeEx(LONG modifiers, LONG* size) override;
-  HRESULT ImportFromKOVAShape(LONG* size, BYTE* buffer) override;
-  HRESULT NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) override;
-  HRESULT AttachToKOVAShape(LONG* size, BYTE* buffer) override;
-  HRESULT ExportToKOVAShape(LONG* size, BYTE* buffer) override;
+  VX_DECLARE_IWIN32SHAPE
+  VX_DECLARE_IKOVASHAPE2
+  // The modifiers are the envelope's own: only the NaN switch is read.
   HRESULT ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) override;
-  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
-  HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
-  HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
-  HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) override;
+  VX_DECLARE_IWKB
 
-  // IWkb
-  HRESULT get_WkbSize(LONG* size) override;
-  HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
-  HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
-
-  // IRelationalOperator, IRelationalOperator3D
+  // IRelationalOperator, IProximityOperator, IProximityOperator3D
   HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;
-  HRESULT Touches(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Contains(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Within(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Disjoint(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Crosses(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Overlaps(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Relation(IGeometry* other, BSTR description, VARIANT_BOOL* result) override;
-  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* result) override;
-
-  // IProximityOperator, IProximityOperator3D
   HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  HRESULT ReturnDistance(IGeometry* other, double* distance) override;
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
 
-  // IHitTest
-  HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
-                  LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
-
-  // IPersistStream
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-
-  // IClone
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
-
-  // ITransform2D
-  HRESULT Move(double dx, double dy) override;
-  HRESULT MoveVector(ILine* v) override;
-  HRESULT Scale(IPoint* origin, double sx, double sy) override;
-  HRESULT Rotate(IPoint* origin, double angle) override;
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+  VX_DECLARE_IHITTEST
+  VX_DECLARE_IPERSISTSTREAM
+  VX_DECLARE_ICLONE
+  VX_DECLARE_ITRANSFORM2D
 
   // IAttributeAwareness, IMAware, IZAware
-  HRESULT get_AttributeAwareness(LONG* mask) override;
-  HRESULT put_AttributeAwareness(LONG mask) override;
-  HRESULT get_AttributeDefined(LONG* mask) override;
-  HRESULT get_AttributeSimple(LONG* mask) override;
-  HRESULT DropAttribute(LONG mask) override;
-  HRESULT ClearAttributesAndAwareness() override;
-  HRESULT get_MAware(VARIANT_BOOL* aware) override;
-  HRESULT put_MAware(VARIANT_BOOL aware) override;
-  HRESULT get_MSimple(VARIANT_BOOL* simple) override;
-  HRESULT DropMs() override;
-  HRESULT get_ZAware(VARIANT_BOOL* aware) override;
-  HRESULT put_ZAware(VARIANT_BOOL aware) override;
-  HRESULT get_ZSimple(VARIANT_BOOL* simple) override;
-  HRESULT DropZs() override;
+  VX_DECLARE_IATTRIBUTEAWARENESS
+  VX_DECLARE_IMAWARE_REST
+  VX_DECLARE_IZAWARE_REST
 
-  // IXMLSerialize, IXMLVersionSupport
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  VX_DECLARE_IXMLSERIALIZE
 
-  // IVRXShape
-  HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data,
-                           IUnknown** geometry) override;
-  HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) override;
+  // Empty, or apart from the clip box: nothing for the 3D library to draw.
+  bool DrawsNothingIn(const WKSEnvelope* clip) const;
 
   // Does nothing; an envelope is always closed.
   virtual HRESULT Close() { return S_OK; }
@@ -286,7 +198,6 @@ class Envelope : public Unknown,
   void ReleaseMinMax();
   void SetSpatialReference(ISpatialReference* sr);
   bool HasAware(LONG bit) const { return (Awareness() & bit) != 0; }
-  HRESULT Later(REFIID iid);
   HRESULT CheckRange(LONG bit, REFIID iid) const;
   HRESULT RangeError(LONG bit, REFIID iid);
   HRESULT PutRangeMin(LONG bit, double v);

@@ -14,6 +14,7 @@
 #include "geometry/formats/ShapeBuffer.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
+#include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
@@ -94,10 +95,6 @@ HRESULT Envelope::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
   return S_OK;
 }
 
-HRESULT Envelope::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
-HRESULT Envelope::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
-  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
-}
 
 HRESULT Envelope::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
@@ -142,7 +139,6 @@ HRESULT Envelope::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
-HRESULT Envelope::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
 HRESULT Envelope::ExportToKOVAShapeEx(LONG, VARIANT_BOOL translateNaN, LONG* size, BYTE* buffer) {
   return ExportToKOVAShapeEx2(translateNaN ? 0 : kovaShapeExportNoNaNReplace, size, buffer);
 }
@@ -218,13 +214,6 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
-HRESULT Envelope::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
-HRESULT Envelope::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
-}
-HRESULT Envelope::AttachToKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
-}
 
 // ---- WKB ---------------------------------------------------------------------------------
 
@@ -239,14 +228,17 @@ HRESULT Envelope::ExportToWkb(LONG* size, BYTE* buffer) {
   LONG capacity = *size;
   *size = 0;
   if (capacity < c_WkbSize) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWkb);
-  BYTE* p = buffer;
-  *p++ = 1;
-  const uint32_t header[3] = {3, 1, 5};
-  std::memcpy(p, header, sizeof header);
-  p += sizeof header;
+  // A polygon of one closed ring through the corners.
+  Wkb::Writer w(buffer, c_WkbSize);
+  w.WriteHeader(Wkb::c_Polygon);
+  w.WriteUInt32(1);
+  w.WriteUInt32(5);
   WKSPoint ring[5];
   WKS::QueryCorners(m_box, 5, ring);
-  std::memcpy(p, ring, sizeof ring);
+  for (const WKSPoint& p : ring) {
+    w.WriteDouble(p.X);
+    w.WriteDouble(p.Y);
+  }
   *size = c_WkbSize;
   return S_OK;
 }
@@ -255,19 +247,17 @@ HRESULT Envelope::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   LONG available = *size;
   *size = 0;
-  if (available < c_WkbSize) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  BYTE order = buffer[0];
-  if (order > 1) return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
-  int32_t header[3];
-  std::memcpy(header, buffer + 1, sizeof header);
-  WKSPoint ring[5];
-  std::memcpy(ring, buffer + 13, sizeof ring);
-  if (order == 0) {
-    WKS::SwapInt(header, 3);
-    WKS::SwapDouble(&ring[0].X, 10);
-  }
-  if (header[0] != 3 || header[1] != 1 || header[2] != 5)
+  Wkb::Reader r(buffer, available > 0 ? static_cast<size_t>(available) : 0);
+  if (!r.Has(c_WkbSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  uint32_t rings = 0, points = 0;
+  if (r.ReadHeader({Wkb::c_Polygon}) != Wkb::Fault::None || !r.ReadUInt32(rings) || !r.ReadUInt32(points) ||
+      rings != 1 || points != 5)
     return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
+  WKSPoint ring[5];
+  for (WKSPoint& p : ring) {
+    r.ReadDouble(p.X);
+    r.ReadDouble(p.Y);
+  }
   // The extent of the defined points; NaN points are skipped, so the comparisons see none.
   WKSEnvelope box = WKS::EmptyEnvelope();
   bool any = false;
@@ -305,7 +295,7 @@ HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, WKSEnvelop
     return S_OK;
   }
   // The integer transformation comes with the transformations.
-  if (transformation) return Later(IID_IWin32Shape);
+  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   // Saturates: coordinates beyond the 32-bit range clamp instead of wrapping.
   const int32_t words[6] = {9, WKS::SaturatingInt32(m_box.XMin), WKS::SaturatingInt32(m_box.YMin),
                             WKS::SaturatingInt32(m_box.XMax), WKS::SaturatingInt32(m_box.YMax), 13};
@@ -314,29 +304,11 @@ HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, WKSEnvelop
   return S_OK;
 }
 
-HRESULT Envelope::ExportToVRXShape(IUnknown*, WKSEnvelope* clip, LONG, LONG_PTR, IUnknown** geometry) {
-  if (!geometry) return E_POINTER;
-  *geometry = nullptr;
-  if (WKS::IsEmpty(m_box)) return S_OK;
-  if (clip && (std::isnan(clip->XMin) || !WKS::Intersects(m_box, *clip))) return S_OK;
-  // The 3D library comes later.
-  return Later(IID_IVRXShape);
-}
-
-HRESULT Envelope::DbgIsSlowMode(VARIANT_BOOL* slow) {
-  if (slow) *slow = VARIANT_FALSE;
-  return S_FALSE;
+bool Envelope::DrawsNothingIn(const WKSEnvelope* clip) const {
+  return WKS::IsEmpty(m_box) || (clip && (std::isnan(clip->XMin) || !WKS::Intersects(m_box, *clip)));
 }
 
 // ---- Stream --------------------------------------------------------------------------------
-
-HRESULT Envelope::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_Envelope;
-  return S_OK;
-}
-
-HRESULT Envelope::IsDirty() { return S_OK; }
 
 HRESULT Envelope::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
@@ -426,12 +398,6 @@ HRESULT Envelope::LoadStaged(IStream* stream) {
 }
 
 // ---- XML -----------------------------------------------------------------------------------
-
-HRESULT Envelope::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_90);
-  return *ns ? S_OK : E_OUTOFMEMORY;
-}
 
 HRESULT Envelope::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
@@ -559,23 +525,6 @@ HRESULT Envelope::Equals(IGeometry* other, VARIANT_BOOL* equal) {
     return S_FALSE;
   }
   return IsEqual(clone.Get(), equal);
-}
-
-// The pairwise relations and distances belong to the geometry environment's dispatchers,
-// which come later.
-HRESULT Envelope::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Envelope::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
-HRESULT Envelope::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
-
-HRESULT Envelope::ReturnDistance3D(IGeometry*, double*) {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
-  return Later(IID_IProximityOperator3D);
 }
 
 HRESULT Envelope::QueryNearestPoint(IPoint* query, kovaSegmentExtension, IPoint* nearest) {

@@ -15,6 +15,7 @@
 #include "geometry/formats/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
 #include "kernel/WKSOps.h"
+#include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/arrays.h"
@@ -45,20 +46,6 @@ constexpr ULONG c_StreamChunk = 1u << 16;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
-uint32_t ReadU32(const BYTE* p, bool swap) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return swap ? __builtin_bswap32(v) : v;
-}
-double ReadF64(const BYTE* p, bool swap) {
-  uint64_t bits;
-  std::memcpy(&bits, p, 8);
-  if (swap) bits = __builtin_bswap64(bits);
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
-
 }  // namespace
 
 // ---- Construction ------------------------------------------------------------------------
@@ -82,12 +69,7 @@ HRESULT Multipoint::AssignFrom(IPointCollection* source) {
 
 HRESULT Multipoint::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_IGeometry2) || IsEqualGUID(iid, IID_IGeometry3) ||
-      IsEqualGUID(iid, IID_IGeometry4) || IsEqualGUID(iid, IID_IGeometry5)) {
-    *out = static_cast<IGeometry5*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (AnswerGeometryFamily(this, iid, out) == S_OK) return S_OK;
   if (IsEqualGUID(iid, IID_IPointCollection) || IsEqualGUID(iid, IID_IPointCollection2) ||
       IsEqualGUID(iid, IID_IPointCollection3) || IsEqualGUID(iid, IID_IPointCollection4) ||
       IsEqualGUID(iid, IID_IPointCollection5)) {
@@ -134,8 +116,6 @@ HRESULT Multipoint::Fail(HRESULT hr, REFIID iid) {
   }
   return Error(hr, message, 0, iid);
 }
-
-HRESULT Multipoint::Later(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }
 
 // Every edit drops what was derived from the old points; some also end known simplicity.
 void Multipoint::Edited(bool notSimple) {
@@ -406,12 +386,12 @@ HRESULT Multipoint::SetWKSPointVA(LONG n, _WKSPointVA* p) {
 HRESULT Multipoint::get_EnumVertices(IEnumVertex** vertices) {
   if (!vertices) return E_POINTER;
   *vertices = nullptr;
-  return Later(IID_IPointCollection);
+  return PendingAnswer(this, IID_IPointCollection);
 }
 HRESULT Multipoint::get_IndexedEnumVertices(IGeometry*, IEnumVertex** vertices) {
   if (!vertices) return E_POINTER;
   *vertices = nullptr;
-  return Later(IID_IPointCollection3);
+  return PendingAnswer(this, IID_IPointCollection3);
 }
 
 // ---- IGeometryCollection -----------------------------------------------------------------
@@ -462,7 +442,7 @@ HRESULT Multipoint::Move(double dx, double dy) {
 }
 HRESULT Multipoint::MoveVector(ILine* v) {
   if (!v) return E_POINTER;
-  return Later(IID_ITransform2D);  // needs the line and polyline classes
+  return PendingAnswer(this, IID_ITransform2D);  // needs the line and polyline classes
 }
 HRESULT Multipoint::Scale(IPoint* origin, double sx, double sy) {
   Edited(false);
@@ -475,7 +455,7 @@ HRESULT Multipoint::Rotate(IPoint* origin, double angle) {
 HRESULT Multipoint::Transform(kovaTransformDirection direction, ITransformation* t) {
   if (!t) return E_POINTER;
   (void)direction;
-  return Later(IID_ITransform2D);  // needs the transformation classes
+  return PendingAnswer(this, IID_ITransform2D);  // needs the transformation classes
 }
 
 // ---- IClone ------------------------------------------------------------------------------
@@ -517,7 +497,7 @@ HRESULT Multipoint::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   return Done(m_points.IsEqual(other, equal), IID_IClone);
 }
 
-// ---- ITopologicalOperator2 and the operations of the relational kernels ------------------
+// ---- ITopologicalOperator2: known simplicity ---------------------------------------------
 
 HRESULT Multipoint::get_IsKnownSimple(VARIANT_BOOL* knownSimple) {
   if (!knownSimple) return E_POINTER;
@@ -531,58 +511,6 @@ HRESULT Multipoint::put_IsKnownSimple(VARIANT_BOOL knownSimple) {
   else
     m_state &= static_cast<uint8_t>(~c_KnownSimple);
   return S_OK;
-}
-
-// The simplification, relational, proximity, topological, hit-test and construction
-// operations come with the segment, polygon and geometry-environment classes.
-HRESULT Multipoint::get_IsSimple(VARIANT_BOOL*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Simplify() { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Buffer(double, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ConvexHull(IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Intersect(IGeometry*, kovaGeometryDimension, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Union(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ConstructUnion(IEnumGeometry*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Difference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::SymmetricDifference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Clip(IEnvelope*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::QueryClipped(IEnvelope*, IGeometry*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::QueryClippedDense(IEnvelope*, double, IGeometry*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::Cut(IPolycurve*, IGeometry**, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::get_Boundary(IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ClipDense(IEnvelope*, double) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::get_TopologyCache(LONG_PTR*) { return Later(IID_ITopologicalOperator); }
-HRESULT Multipoint::ConstructBuffers(IEnumGeometry*, double, IGeometryCollection*) { return Later(IID_ITopologicalOperator2); }
-HRESULT Multipoint::ClipToDomain() { return Later(IID_ITopologicalOperator2); }
-HRESULT Multipoint::IntersectMultidimension(IGeometry*, IGeometryBag**) { return Later(IID_ITopologicalOperator2); }
-HRESULT Multipoint::Equals(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Multipoint::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
-HRESULT Multipoint::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return Later(IID_IProximityOperator); }
-HRESULT Multipoint::ReturnNearestPoint(IPoint*, kovaSegmentExtension, IPoint**) { return Later(IID_IProximityOperator); }
-HRESULT Multipoint::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
-HRESULT Multipoint::QueryNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint*) { return Later(IID_IProximityOperator3D); }
-HRESULT Multipoint::ReturnNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint**) { return Later(IID_IProximityOperator3D); }
-HRESULT Multipoint::ReturnDistance3D(IGeometry*, double*) { return Later(IID_IProximityOperator3D); }
-HRESULT Multipoint::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*) {
-  return Later(IID_IHitTest);
-}
-HRESULT Multipoint::ConstructTangent(ICurve*, IPoint*) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructDivideEqual(ICurve*, LONG) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructDivideLength(ICurve*, double) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructArcPoints(ICircularArc*) { return Later(IID_IConstructMultipoint); }
-HRESULT Multipoint::ConstructIntersectionEx(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension,
-                                            IMultipoint**, IMultipoint**) {
-  return Later(IID_IConstructMultipoint);
-}
-HRESULT Multipoint::ConstructIntersection(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension,
-                                          IMultipoint**, IMultipoint**, IMultipoint**) {
-  return Later(IID_IConstructMultipoint);
 }
 
 // ---- ISpatialIndex, IMSnap ---------------------------------------------------------------
@@ -631,10 +559,6 @@ HRESULT Multipoint::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
   if (n > 0x7FFFFFFF) return Error(E_OUTOFMEMORY, c_msgShortBuffer, 0, IID_IKOVAShape2);
   *size = static_cast<LONG>(n);
   return S_OK;
-}
-HRESULT Multipoint::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
-HRESULT Multipoint::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
-  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
 }
 
 HRESULT Multipoint::WriteShape(LONG flags, BYTE* buffer, size_t capacity, LONG* written) {
@@ -712,11 +636,6 @@ HRESULT Multipoint::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   HRESULT hr = WriteShape(flags, buffer, capacity, &written);
   if (SUCCEEDED(hr)) *size = written;
   return hr;
-}
-HRESULT Multipoint::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
-HRESULT Multipoint::ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) {
-  LONG flags = Shape::FlagsFromModifiers(modifiers) | (replaceNaNs ? 0 : kovaShapeExportNoNaNReplace);
-  return ExportToKOVAShapeEx2(flags, size, buffer);
 }
 
 HRESULT Multipoint::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
@@ -865,13 +784,6 @@ HRESULT Multipoint::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
   *size = read;
   return S_OK;
 }
-HRESULT Multipoint::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
-HRESULT Multipoint::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
-}
-HRESULT Multipoint::AttachToKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
-}
 
 // ---- Drawing record ----------------------------------------------------------------------
 
@@ -880,7 +792,7 @@ HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, WKSEnvel
   if (!size || !buffer) return E_POINTER;
   const LONG n = m_points.Count();
   if (n == 0) return *size = 0, S_OK;
-  if (transformation) return Later(IID_IWin32Shape);
+  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
   // Written straight as integers: the record needs no more room than it reports.
   const LONGLONG need = 12 + 8 * static_cast<LONGLONG>(n);
@@ -907,7 +819,7 @@ HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, WKSEnvel
 
 HRESULT Multipoint::get_WkbSize(LONG* size) {
   if (!size) return E_POINTER;
-  LONGLONG n = 9 + 21 * static_cast<LONGLONG>(m_points.Count());
+  uint64_t n = Wkb::MultiPointSize(static_cast<uint64_t>(m_points.Count()));
   if (n > 0x7FFFFFFF) return Error(E_OUTOFMEMORY, c_msgShortBuffer, 0, IID_IWkb);
   *size = static_cast<LONG>(n);
   return S_OK;
@@ -916,30 +828,18 @@ HRESULT Multipoint::get_WkbSize(LONG* size) {
 HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   const LONG n = m_points.Count();
-  const LONGLONG need = 9 + 21 * static_cast<LONGLONG>(n);
-  if (need > 0x7FFFFFFF || *size < need) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  BYTE* p = buffer;
-  auto u32 = [&p](uint32_t v) {
-    std::memcpy(p, &v, 4);
-    p += 4;
-  };
-  auto f64 = [&p](double v) {
-    std::memcpy(p, &v, 8);
-    p += 8;
-  };
-  *p++ = 1;
-  u32(4);
-  u32(static_cast<uint32_t>(n));
+  const uint64_t need = Wkb::MultiPointSize(static_cast<uint64_t>(n));
+  if (need > 0x7FFFFFFF || *size < static_cast<LONGLONG>(need)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  Wkb::Writer w(buffer, static_cast<size_t>(need));
+  w.WriteHeader(Wkb::c_MultiPoint);
+  w.WriteUInt32(static_cast<uint32_t>(n));
   for (LONG i = 0; i < n; ++i) {
     double x = c_NaN, y = c_NaN;
     IPoint* pt = m_points.PointAt(i);
     VARIANT_BOOL empty = VARIANT_TRUE;
     pt->get_IsEmpty(&empty);
     if (!empty) pt->QueryCoords(&x, &y);
-    *p++ = 1;
-    u32(1);
-    f64(x);
-    f64(y);
+    w.WritePoint(x, y);
   }
   *size = static_cast<LONG>(need);
   return S_OK;
@@ -947,39 +847,30 @@ HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
 
 HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
-  const size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
-  if (available < 5) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  // Every number goes through locals in its own byte order: the caller's bytes stay as they are.
-  const BYTE order = buffer[0];
-  if (order > 1) return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
-  const bool swap = order == 0;
-  const uint32_t type = ReadU32(buffer + 1, swap);
-  if (type != 1 && type != 4) return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
+  Wkb::Reader r(buffer, *size > 0 ? static_cast<size_t>(*size) : 0);
+  if (!r.Has(Wkb::c_HeaderSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  uint32_t type = 0;
+  if (r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &type) != Wkb::Fault::None)
+    return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
   std::vector<WKSPoint> xy;
-  LONG read = 0;
-  if (type == 1) {
-    if (available < 21) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-    xy.push_back({ReadF64(buffer + 5, swap), ReadF64(buffer + 13, swap)});
-    read = 21;
+  if (type == Wkb::c_Point) {
+    WKSPoint p;
+    if (!r.ReadDouble(p.X) || !r.ReadDouble(p.Y)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    xy.push_back(p);
   } else {
-    if (available < 9) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-    const uint32_t n = ReadU32(buffer + 5, swap);
-    const LONGLONG need = 9 + 21 * static_cast<LONGLONG>(n);
-    if (need > 0x7FFFFFFF || static_cast<size_t>(need) > available)
-      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    uint32_t n = 0;
+    if (r.ReadCount(Wkb::c_PointSize, &n) != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
     try {
       xy.resize(n);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-      const BYTE* part = buffer + 9 + 21 * static_cast<size_t>(i);
-      if (part[0] > 1) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
-      const bool partSwap = part[0] == 0;
-      if (ReadU32(part + 1, partSwap) != 1) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
-      xy[i] = {ReadF64(part + 5, partSwap), ReadF64(part + 13, partSwap)};
+    // The count was checked against the length: every part is there to be read.
+    for (WKSPoint& p : xy) {
+      if (r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
+      r.ReadDouble(p.X);
+      r.ReadDouble(p.Y);
     }
-    read = static_cast<LONG>(need);
   }
   PointCollectionImpl staged;
   staged.SetSpatialReferenceOnly(m_points.SpatialReference());
@@ -988,18 +879,11 @@ HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (FAILED(hr)) return Fail(hr, IID_IWkb);
   m_points.Swap(staged);
   Edited(true);
-  *size = read;
+  *size = static_cast<LONG>(r.Position());
   return S_OK;
 }
 
 // ---- IPersistStream ----------------------------------------------------------------------
-
-HRESULT Multipoint::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_Multipoint;
-  return S_OK;
-}
-HRESULT Multipoint::IsDirty() { return S_OK; }
 
 HRESULT Multipoint::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
@@ -1213,12 +1097,6 @@ HRESULT Multipoint::Deserialize(IXMLSerializeData* data) {
   m_points.GeometriesChanged();
   Edited(true);
   return S_OK;
-}
-
-HRESULT Multipoint::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_90);
-  return *ns ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace KOVA

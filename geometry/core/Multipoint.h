@@ -4,6 +4,7 @@
 
 #include "framework/ClassFactory.h"
 #include "framework/Unknown.h"
+#include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -24,23 +25,23 @@ class Multipoint : public Unknown,
                    public IPointCollection5,
                    public IGeometryCollection,
                    public IWkb,
-                   public IKOVAShape2,
+                   public ShapeForms<Multipoint>,
                    public IWin32Shape,
-                   public IRelationalOperator,
-                   public IProximityOperator,
-                   public ITopologicalOperator2,
-                   public IConstructMultipoint,
-                   public IHitTest,
-                   public IPersistStream,
+                   public RelationalOperatorPending<Multipoint>,
+                   public ProximityOperatorPending<Multipoint>,
+                   public TopologicalOperator2Pending<Multipoint>,
+                   public ConstructMultipointPending<Multipoint>,
+                   public HitTestPending<Multipoint>,
+                   public PersistStreamBase<Multipoint>,
                    public IClone,
                    public ITransform2D,
                    public IAttributeAwareness,
                    public ISpatialIndex,
                    public IMSnap,
                    public IXMLSerialize,
-                   public IProximityOperator3D,
-                   public IRelationalOperator3D,
-                   public IXMLVersionSupport {
+                   public ProximityOperator3DPending<Multipoint>,
+                   public RelationalOperator3DPending<Multipoint>,
+                   public XMLVersionSupport90 {
  public:
   static constexpr short cCurVers = 2;
   // The shape-buffer form of n points, 64-bit: header, coordinates and the written blocks.
@@ -52,37 +53,12 @@ class Multipoint : public Unknown,
   ~Multipoint() override;
   HRESULT AssignFrom(IPointCollection* source);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"Multipoint"; }
-  HRESULT GetCLSID(CLSID* out) override;
-  const wchar_t* GetProgID() override { return L"\"kova.Multipoint\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_GEOMETRY_OBJECT(Multipoint)
 
   PointCollectionImpl& Points() { return m_points; }
 
-  // IGeometry5
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
-  HRESULT get_SpatialReference(ISpatialReference** sr) override;
-  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
-  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
-  HRESULT SetEmpty() override;
-  HRESULT QueryEnvelope(IEnvelope* envelope) override;
-  HRESULT get_Envelope(IEnvelope** envelope) override;
-  HRESULT Project(ISpatialReference* sr) override;
-  HRESULT SnapToSpatialReference() override;
-  HRESULT GeoNormalize() override;
-  HRESULT GeoNormalizeFromLongitude(double longitude) override;
-  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
-                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
-  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
-  HRESULT get_Changed(VARIANT_BOOL* changed) override;
-  HRESULT put_Changed(VARIANT_BOOL changed) override;
-  HRESULT Project5(ISpatialReference* sr, LONG hint) override;
-  HRESULT ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
-                     VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation, LONG hint) override;
-  HRESULT get_CentroidEx(IPoint** centroid) override;
+  VX_DECLARE_IGEOMETRY5
+  VX_DECLARE_PROJECTION
 
   // IMAware, IMCollection, IZAware, IZCollection, IPointIDAware
   HRESULT get_MAware(VARIANT_BOOL* aware) override;
@@ -165,114 +141,22 @@ class Multipoint : public Unknown,
   HRESULT RemoveGeometries(LONG index, LONG count) override;
   HRESULT GeometriesChanged() override;
 
-  // IWkb
-  HRESULT get_WkbSize(LONG* size) override;
-  HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
-  HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
+  VX_DECLARE_IWKB
+  VX_DECLARE_IKOVASHAPE2
+  VX_DECLARE_IWIN32SHAPE
 
-  // IKOVAShape2
-  HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
-  HRESULT get_KOVAShapeSize(LONG* size) override;
-  HRESULT get_KOVAShapeSizeEx(LONG modifiers, LONG* size) override;
-  HRESULT ImportFromKOVAShape(LONG* size, BYTE* buffer) override;
-  HRESULT NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) override;
-  HRESULT AttachToKOVAShape(LONG* size, BYTE* buffer) override;
-  HRESULT ExportToKOVAShape(LONG* size, BYTE* buffer) override;
-  HRESULT ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) override;
-  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
-  HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
-  HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
-  HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) override;
-
-  // IWin32Shape
-  HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer,
-                             VARIANT_BOOL flag, LONG* flags) override;
-
-  // IRelationalOperator, IRelationalOperator3D
-  HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;
-  HRESULT Touches(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Contains(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Within(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Disjoint(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Crosses(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Overlaps(IGeometry* other, VARIANT_BOOL* result) override;
-  HRESULT Relation(IGeometry* other, BSTR description, VARIANT_BOOL* result) override;
-  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* result) override;
-
-  // IProximityOperator, IProximityOperator3D
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  HRESULT ReturnDistance(IGeometry* other, double* distance) override;
-  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
-
-  // ITopologicalOperator2
-  HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
+  // ITopologicalOperator2: known simplicity; the operations come with the segment, polygon
+  // and geometry-environment classes.
   HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
-  HRESULT Simplify() override;
-  HRESULT Buffer(double distance, IGeometry** result) override;
-  HRESULT ConvexHull(IGeometry** hull) override;
-  HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) override;
-  HRESULT Union(IGeometry* other, IGeometry** result) override;
-  HRESULT ConstructUnion(IEnumGeometry* geometries) override;
-  HRESULT Difference(IGeometry* other, IGeometry** result) override;
-  HRESULT SymmetricDifference(IGeometry* other, IGeometry** result) override;
-  HRESULT Clip(IEnvelope* clipper) override;
-  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
-  HRESULT QueryClippedDense(IEnvelope* clipper, double denseDistance, IGeometry* result) override;
-  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
-  HRESULT get_Boundary(IGeometry** boundary) override;
-  HRESULT ClipDense(IEnvelope* clipper, double denseDistance) override;
-  HRESULT get_TopologyCache(LONG_PTR* cache) override;
-  HRESULT ConstructBuffers(IEnumGeometry* sources, double distance, IGeometryCollection* buffers) override;
-  HRESULT ClipToDomain() override;
   HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
-  HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) override;
 
-  // IConstructMultipoint
-  HRESULT ConstructTangent(ICurve* curve, IPoint* point) override;
-  HRESULT ConstructDivideEqual(ICurve* curve, LONG count) override;
-  HRESULT ConstructDivideLength(ICurve* curve, double length) override;
-  HRESULT ConstructArcPoints(ICircularArc* arc) override;
-  HRESULT ConstructIntersectionEx(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
-                                  kovaSegmentExtension extensionB, IMultipoint** paramsA,
-                                  IMultipoint** paramsB) override;
-  HRESULT ConstructIntersection(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
-                                kovaSegmentExtension extensionB, IMultipoint** paramsA, IMultipoint** paramsB,
-                                IMultipoint** flags) override;
-
-  // IHitTest
-  HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
-                  LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
-
-  // IPersistStream
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-
-  // IClone
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  VX_DECLARE_IPERSISTSTREAM
+  VX_DECLARE_ICLONE
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
 
-  // ITransform2D
-  HRESULT Move(double dx, double dy) override;
-  HRESULT MoveVector(ILine* v) override;
-  HRESULT Scale(IPoint* origin, double sx, double sy) override;
-  HRESULT Rotate(IPoint* origin, double angle) override;
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+  VX_DECLARE_ITRANSFORM2D
 
-  // IAttributeAwareness
-  HRESULT get_AttributeAwareness(LONG* mask) override;
-  HRESULT put_AttributeAwareness(LONG mask) override;
-  HRESULT get_AttributeDefined(LONG* mask) override;
-  HRESULT get_AttributeSimple(LONG* mask) override;
-  HRESULT DropAttribute(LONG mask) override;
-  HRESULT ClearAttributesAndAwareness() override;
+  VX_DECLARE_IATTRIBUTEAWARENESS
 
   // ISpatialIndex, IMSnap
   HRESULT put_AllowIndexing(VARIANT_BOOL allow) override;
@@ -280,15 +164,11 @@ class Multipoint : public Unknown,
   HRESULT Invalidate() override;
   HRESULT Snap() override;
 
-  // IXMLSerialize, IXMLVersionSupport
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  VX_DECLARE_IXMLSERIALIZE
 
  private:
   HRESULT Fail(HRESULT hr, REFIID iid);
   HRESULT Done(HRESULT hr, REFIID iid) { return FAILED(hr) ? Fail(hr, iid) : hr; }
-  HRESULT Later(REFIID iid);
   void Edited(bool notSimple);
   LONG WrittenAttributes(LONG exportFlags) const;
   HRESULT NotAware(LONG attribute, REFIID iid);

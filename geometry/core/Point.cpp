@@ -14,6 +14,7 @@
 #include "geometry/formats/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
 #include "kernel/WKSOps.h"
+#include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
@@ -170,12 +171,7 @@ namespace KOVA {
 
 HRESULT Point::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_IGeometry2) || IsEqualGUID(iid, IID_IGeometry3) ||
-      IsEqualGUID(iid, IID_IGeometry4) || IsEqualGUID(iid, IID_IGeometry5)) {
-    *out = static_cast<IGeometry5*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (AnswerGeometryFamily(this, iid, out) == S_OK) return S_OK;
   HRESULT hr = vxQueryInterfaces<IPoint, IMAware, IZAware, IPointIDAware, IConstructPoint2, IConstructPoint,
                                  IRelationalOperator, IProximityOperator, ITopologicalOperator, IHitTest, IWkb,
                                  IKOVAShape2, IKOVAShape, IWin32Shape, IPersistStream, IPersist, IClone,
@@ -207,8 +203,6 @@ void Point::Cleanup() {
   if (m_attributes && m_attributes->attributes.awareness == 0 && m_attributes->attributes.DefinedMask() == 0)
     DeleteStorage();
 }
-
-HRESULT Point::Later(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }
 
 HRESULT Point::NewCopy(REFIID iid, void** out) {
   if (!out) return E_POINTER;
@@ -296,15 +290,6 @@ HRESULT Point::get_Envelope(IEnvelope** envelope) {
   }
   *envelope = out;
   return S_OK;
-}
-
-HRESULT Point::Project(ISpatialReference*) { return Later(IID_IGeometry); }
-HRESULT Point::ProjectEx(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double) {
-  return Later(IID_IGeometry2);
-}
-HRESULT Point::Project5(ISpatialReference*, LONG) { return Later(IID_IGeometry5); }
-HRESULT Point::ProjectEx5(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double, LONG) {
-  return Later(IID_IGeometry5);
 }
 
 HRESULT Point::SnapToSpatialReference() {
@@ -479,12 +464,6 @@ HRESULT Point::Compare(IPoint* other, LONG* result) {
 
 // ---- Awareness ---------------------------------------------------------------------------
 
-HRESULT Point::GetAware(LONG bit, VARIANT_BOOL* aware) {
-  if (!aware) return E_POINTER;
-  *aware = Bool(HasAware(bit));
-  return HasAware(bit) ? S_OK : S_FALSE;
-}
-
 HRESULT Point::PutAware(LONG bit, VARIANT_BOOL aware) {
   if (aware) {
     EnsureStorage()->attributes.SetAware(bit, true);
@@ -503,13 +482,10 @@ HRESULT Point::GetSimple(LONG bit, VARIANT_BOOL* simple) {
   return ok ? S_OK : S_FALSE;
 }
 
-HRESULT Point::get_MAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrM, aware); }
 HRESULT Point::put_MAware(VARIANT_BOOL aware) { return PutAware(kovaAttrM, aware); }
 HRESULT Point::get_MSimple(VARIANT_BOOL* simple) { return GetSimple(kovaAttrM, simple); }
-HRESULT Point::get_ZAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrZ, aware); }
 HRESULT Point::put_ZAware(VARIANT_BOOL aware) { return PutAware(kovaAttrZ, aware); }
 HRESULT Point::get_ZSimple(VARIANT_BOOL* simple) { return GetSimple(kovaAttrZ, simple); }
-HRESULT Point::get_PointIDAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrPointID, aware); }
 HRESULT Point::put_PointIDAware(VARIANT_BOOL aware) { return PutAware(kovaAttrPointID, aware); }
 HRESULT Point::get_PointIDSimple(VARIANT_BOOL* simple) { return GetSimple(kovaAttrPointID, simple); }
 
@@ -663,13 +639,6 @@ HRESULT Point::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   return S_OK;
 }
 
-HRESULT Point::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
-  if (!other || !identical) return E_POINTER;
-  bool same = other == static_cast<IClone*>(this);
-  *identical = Bool(same);
-  return same ? S_OK : S_FALSE;
-}
-
 // ---- IRelationalOperator -----------------------------------------------------------------
 
 HRESULT Point::Equals(IGeometry* other, VARIANT_BOOL* equals) {
@@ -698,22 +667,6 @@ HRESULT Point::Equals(IGeometry* other, VARIANT_BOOL* equals) {
   if (d > GetGlobals()->xyTolerance) return S_FALSE;  // NaN on either side compares false: equal
   *equals = VARIANT_TRUE;
   return S_OK;
-}
-
-// The pairwise operations go to the geometry environment's dispatchers.
-HRESULT Point::Touches(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Point::Contains(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Point::Within(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Point::Disjoint(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Point::Crosses(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Point::Overlaps(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Point::Relation(IGeometry*, BSTR, VARIANT_BOOL*) { return Later(IID_IRelationalOperator); }
-HRESULT Point::Disjoint3D(IGeometry*, VARIANT_BOOL*) { return Later(IID_IRelationalOperator3D); }
-HRESULT Point::ReturnDistance(IGeometry*, double*) { return Later(IID_IProximityOperator); }
-
-HRESULT Point::ReturnDistance3D(IGeometry*, double*) {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
-  return Later(IID_IProximityOperator3D);
 }
 
 // ---- IProximityOperator ------------------------------------------------------------------
@@ -773,20 +726,15 @@ HRESULT Point::Buffer(double distance, IGeometry** result) {
   }
   if (std::isnan(tol)) tol = 0;
   // A circle needs the polygon class; a distance within the tolerance is the point itself.
-  if (tol < distance) return Later(IID_ITopologicalOperator);
+  if (tol < distance) return PendingAnswer(this, IID_ITopologicalOperator);
   return NewCopy(IID_IGeometry, reinterpret_cast<void**>(result));
 }
 
 HRESULT Point::ConvexHull(IGeometry** hull) { return NewCopy(IID_IGeometry, reinterpret_cast<void**>(hull)); }
-HRESULT Point::Intersect(IGeometry*, kovaGeometryDimension, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Point::Union(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Point::Difference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
-HRESULT Point::SymmetricDifference(IGeometry*, IGeometry**) { return Later(IID_ITopologicalOperator); }
 HRESULT Point::ConstructUnion(IEnumGeometry*) {
   return Error(c_NoConstructUnion, c_msgConstructUnion, 0, IID_ITopologicalOperator);
 }
 HRESULT Point::Cut(IPolycurve*, IGeometry**, IGeometry**) { return E_NOTIMPL; }
-HRESULT Point::get_Boundary(IGeometry**) { return Later(IID_ITopologicalOperator); }
 HRESULT Point::get_TopologyCache(LONG_PTR* cache) {
   if (!cache) return E_POINTER;
   *cache = 0;
@@ -872,10 +820,6 @@ HRESULT Point::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
   return S_OK;
 }
 
-HRESULT Point::get_KOVAShapeSize(LONG* size) { return get_KOVAShapeSizeEx2(0, size); }
-HRESULT Point::get_KOVAShapeSizeEx(LONG modifiers, LONG* size) {
-  return get_KOVAShapeSizeEx2(Shape::FlagsFromModifiers(modifiers), size);
-}
 
 HRESULT Point::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
@@ -918,11 +862,6 @@ HRESULT Point::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
-HRESULT Point::ExportToKOVAShape(LONG* size, BYTE* buffer) { return ExportToKOVAShapeEx2(0, size, buffer); }
-HRESULT Point::ExportToKOVAShapeEx(LONG modifiers, VARIANT_BOOL replaceNaNs, LONG* size, BYTE* buffer) {
-  LONG flags = Shape::FlagsFromModifiers(modifiers) | (replaceNaNs ? 0 : kovaShapeExportNoNaNReplace);
-  return ExportToKOVAShapeEx2(flags, size, buffer);
-}
 
 HRESULT Point::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
@@ -954,13 +893,6 @@ HRESULT Point::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
-HRESULT Point::ImportFromKOVAShape(LONG* size, BYTE* buffer) { return ImportFromKOVAShapeEx(0, size, buffer); }
-HRESULT Point::NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportNonTrusted, size, buffer);
-}
-HRESULT Point::AttachToKOVAShape(LONG* size, BYTE* buffer) {
-  return ImportFromKOVAShapeEx(kovaShapeImportAttach, size, buffer);
-}
 
 HRESULT Point::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
   if (!type || !modifiers) return E_POINTER;
@@ -1002,7 +934,7 @@ HRESULT Point::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*,
                                   VARIANT_BOOL, LONG*) {
   if (!size || !buffer) return E_POINTER;
   if (m_empty) return *size = 0, S_OK;
-  if (transformation) return Later(IID_IWin32Shape);
+  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
   int32_t xy[2] = {WKS::SaturatingInt32(m_x), WKS::SaturatingInt32(m_y)};
   std::memcpy(*buffer, xy, sizeof xy);
@@ -1010,16 +942,8 @@ HRESULT Point::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*,
   return S_OK;
 }
 
-HRESULT Point::ExportToVRXShape(IUnknown*, WKSEnvelope* clip, LONG, LONG_PTR, IUnknown** geometry) {
-  if (!geometry) return E_POINTER;
-  *geometry = nullptr;
-  if (m_empty || (clip && !WKS::ContainsPoint(*clip, WKSPoint{m_x, m_y}))) return S_OK;
-  return Later(IID_IVRXShape);
-}
-
-HRESULT Point::DbgIsSlowMode(VARIANT_BOOL* slow) {
-  if (slow) *slow = VARIANT_FALSE;
-  return S_FALSE;
+bool Point::DrawsNothingIn(const WKSEnvelope* clip) const {
+  return m_empty || (clip && !WKS::ContainsPoint(*clip, WKSPoint{m_x, m_y}));
 }
 
 // ---- IWkb --------------------------------------------------------------------------------
@@ -1036,35 +960,30 @@ HRESULT Point::ExportToWkb(LONG* size, BYTE* buffer) {
     *size = 0;
     return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
   }
-  double xy[2] = {m_empty ? c_NaN : m_x, m_empty ? c_NaN : m_y};
-  buffer[0] = 1;
-  uint32_t type = 1;
-  std::memcpy(buffer + 1, &type, 4);
-  std::memcpy(buffer + 5, xy, 16);
+  Wkb::Writer w(buffer, c_WkbSize);
+  w.WritePoint(m_empty ? c_NaN : m_x, m_empty ? c_NaN : m_y);
   *size = c_WkbSize;
   return S_OK;
 }
 
 HRESULT Point::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
-  if (*size < c_WkbSize) {
+  Wkb::Reader r(buffer, *size > 0 ? static_cast<size_t>(*size) : 0);
+  if (!r.Has(Wkb::c_PointSize)) {
     *size = 0;
     return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
   }
-  bool swap = buffer[0] == 0;
-  uint32_t type;
-  std::memcpy(&type, buffer + 1, 4);
-  if (swap) type = __builtin_bswap32(type);
-  if (type != 1) {
+  // A bad order byte is no point form either.
+  if (r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None) {
     *size = 0;
     return Error(E_FAIL, c_msgWkbType, 0, IID_IWkb);
   }
-  double xy[2];
-  std::memcpy(xy, buffer + 5, 16);
-  if (swap) WKS::SwapDouble(xy, 2);
+  double x, y;
+  r.ReadDouble(x);
+  r.ReadDouble(y);
   m_changed = true;
-  m_x = xy[0];
-  m_y = xy[1];
+  m_x = x;
+  m_y = y;
   DeleteStorage();
   m_empty = std::isnan(m_x);
   *size = c_WkbSize;
@@ -1072,14 +991,6 @@ HRESULT Point::ImportFromWkb(LONG* size, BYTE* buffer) {
 }
 
 // ---- IPersistStream ----------------------------------------------------------------------
-
-HRESULT Point::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_Point;
-  return S_OK;
-}
-
-HRESULT Point::IsDirty() { return S_OK; }
 
 HRESULT Point::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
@@ -1271,12 +1182,6 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
   return S_OK;
 }
 
-HRESULT Point::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_90);
-  return *ns ? S_OK : E_OUTOFMEMORY;
-}
-
 // ---- Constructions -----------------------------------------------------------------------
 
 HRESULT Point::ConstructAngleDistance(IPoint* from, double angle, double distance) {
@@ -1347,41 +1252,7 @@ HRESULT Point::ConstructDeflectionIntersection(ILine*, double startAngle, double
     SetEmpty();
     return Error(c_DegenerateConstruction, c_msgDeflectionAngles, 0, IID_IConstructPoint);
   }
-  return Later(IID_IConstructPoint);
+  return PendingAnswer(this, IID_IConstructPoint);
 }
-
-// These need the segment, curve and circular-arc classes of later issues.
-HRESULT Point::ConstructAlong(ICurve*, kovaSegmentExtension, double, VARIANT_BOOL) { return Later(IID_IConstructPoint); }
-HRESULT Point::ConstructDeflection(ILine*, double, double) { return Later(IID_IConstructPoint); }
-HRESULT Point::ConstructThreePointResection(IPoint*, double, IPoint*, double, IPoint*, double*) {
-  return Later(IID_IConstructPoint);
-}
-HRESULT Point::ConstructOffset(ICurve*, kovaSegmentExtension, double, VARIANT_BOOL, double) {
-  return Later(IID_IConstructPoint);
-}
-HRESULT Point::ConstructParallel(ISegment*, kovaSegmentExtension, IPoint*, double) { return Later(IID_IConstructPoint); }
-HRESULT Point::ConstructAngleBisector(IPoint*, IPoint*, IPoint*, double, VARIANT_BOOL) {
-  return Later(IID_IConstructPoint);
-}
-HRESULT Point::ConstructPerpendicular(ISegment*, kovaSegmentExtension, IPoint*, double, VARIANT_BOOL) {
-  return Later(IID_IConstructPoint);
-}
-HRESULT Point::ConstructAverage(IPointCollection*, kovaGeometryAttributes) { return Later(IID_IConstructPoint2); }
-
-// ---- Transformations, projection and MGRS come with the transformation classes -----------
-
-HRESULT Point::Move(double, double) { return Later(IID_ITransform2D); }
-HRESULT Point::MoveVector(ILine*) { return Later(IID_ITransform2D); }
-HRESULT Point::Scale(IPoint*, double, double) { return Later(IID_ITransform2D); }
-HRESULT Point::Rotate(IPoint*, double) { return Later(IID_ITransform2D); }
-HRESULT Point::Transform(kovaTransformDirection, ITransformation*) { return Later(IID_ITransform2D); }
-HRESULT Point::Move3D(double, double, double) { return Later(IID_ITransform3D); }
-HRESULT Point::MoveVector3D(IVector3D*) { return Later(IID_ITransform3D); }
-HRESULT Point::Scale3D(IPoint*, double, double, double) { return Later(IID_ITransform3D); }
-HRESULT Point::RotateVector3D(IVector3D*, double) { return Later(IID_ITransform3D); }
-HRESULT Point::Transform3D(kovaTransformDirection, IUnknown*) { return Later(IID_ITransform3D); }
-HRESULT Point::ProjectToPlane(IPoint*, IVector3D*, IGeometry**) { return Later(IID_ITransform3D); }
-HRESULT Point::PutCoordsFromMGRS(BSTR, kovaMGRSModeEnum) { return Later(IID_IConversionMGRS); }
-HRESULT Point::CreateMGRS(LONG, VARIANT_BOOL, kovaMGRSModeEnum, BSTR*) { return Later(IID_IConversionMGRS); }
 
 }  // namespace KOVA

@@ -1,0 +1,126 @@
+// The pending answers the geometries take from their interface families: E_NOTIMPL with an
+// error record that names the interface the method belongs to and the geometry's own source,
+// through every interface pointer a client can hold.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "framework/Unknown.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Multipoint.h"
+#include "geometry/core/Point.h"
+
+namespace KOVA {
+namespace {
+
+struct Pending {
+  const char* name;
+  std::function<HRESULT()> call;
+  const IID* iid;
+};
+
+// Each call's answer and record; a stale record from an earlier call must not pass.
+void ExpectPending(const std::vector<Pending>& cases, const wchar_t* source) {
+  for (const Pending& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(c.call(), E_NOTIMPL);
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    ASSERT_NE(info, nullptr);
+    GUID iid{};
+    info->GetGUID(&iid);
+    EXPECT_TRUE(IsEqualGUID(iid, *c.iid));
+    BSTR text = nullptr;
+    info->GetSource(&text);
+    EXPECT_NE(std::wstring(text ? text : L"").find(source), std::wstring::npos);
+    SysFreeString(text);
+    info->Release();
+  }
+}
+
+TEST(PendingInterfaces, PointAnswersForEachInterface) {
+  Point* p = new Point(1, 2, nullptr);
+  IGeometry* viaPoint = static_cast<IPoint*>(p);
+  IGeometry* viaGeometry = static_cast<IGeometry5*>(p);
+  IGeometry* other = viaGeometry;
+  VARIANT_BOOL b;
+  double d;
+  IGeometry* g = nullptr;
+  std::vector<Pending> cases = {
+      {"Project through IPoint", [&] { return viaPoint->Project(nullptr); }, &IID_IGeometry},
+      {"Project through IGeometry5", [&] { return viaGeometry->Project(nullptr); }, &IID_IGeometry},
+      {"ProjectEx", [&] { return p->ProjectEx(nullptr, kovaTransformForward, nullptr, 0, 0, 0); }, &IID_IGeometry2},
+      {"Project5", [&] { return p->Project5(nullptr, 0); }, &IID_IGeometry5},
+      {"Touches", [&] { return p->Touches(other, &b); }, &IID_IRelationalOperator},
+      {"Relation", [&] { return p->Relation(other, nullptr, &b); }, &IID_IRelationalOperator},
+      {"Disjoint3D", [&] { return p->Disjoint3D(other, &b); }, &IID_IRelationalOperator3D},
+      {"ReturnDistance", [&] { return p->ReturnDistance(other, &d); }, &IID_IProximityOperator},
+      {"Union", [&] { return p->Union(other, &g); }, &IID_ITopologicalOperator},
+      {"get_Boundary", [&] { return p->get_Boundary(&g); }, &IID_ITopologicalOperator},
+      {"ConstructAlong", [&] { return p->ConstructAlong(nullptr, kovaNoExtension, 0, 0); }, &IID_IConstructPoint},
+      {"ConstructAverage", [&] { return p->ConstructAverage(nullptr, kovaAttrZ); }, &IID_IConstructPoint2},
+      {"Move", [&] { return p->Move(1, 1); }, &IID_ITransform2D},
+      {"Move3D", [&] { return p->Move3D(1, 1, 1); }, &IID_ITransform3D},
+      {"CreateMGRS", [&] { return p->CreateMGRS(5, 0, kovaMGRSMode_Automatic, nullptr); }, &IID_IConversionMGRS},
+      {"ExportToVRXShape", [&] {
+         IUnknown* out = nullptr;
+         return p->ExportToVRXShape(nullptr, nullptr, 0, 0, &out);
+       }, &IID_IVRXShape},
+  };
+  ExpectPending(cases, L"kova.Point");
+  // The 3D distance refuses a point without Z as such; with Z it is pending.
+  EXPECT_EQ(p->ReturnDistance3D(other, &d), c_NotZAware);
+  p->put_ZAware(VARIANT_TRUE);
+  ExpectPending({{"ReturnDistance3D", [&] { return p->ReturnDistance3D(other, &d); }, &IID_IProximityOperator3D}},
+                L"kova.Point");
+  p->Release();
+}
+
+TEST(PendingInterfaces, MultipointAnswersForEachInterface) {
+  Multipoint* mp = new Multipoint(static_cast<IUnknown*>(nullptr));
+  IGeometry* other = static_cast<IGeometry5*>(mp);
+  VARIANT_BOOL b;
+  double d;
+  IGeometry* g = nullptr;
+  std::vector<Pending> cases = {
+      {"Equals", [&] { return mp->Equals(other, &b); }, &IID_IRelationalOperator},
+      {"Disjoint3D", [&] { return mp->Disjoint3D(other, &b); }, &IID_IRelationalOperator3D},
+      {"QueryNearestPoint", [&] { return mp->QueryNearestPoint(nullptr, kovaNoExtension, nullptr); },
+       &IID_IProximityOperator},
+      {"ReturnDistance3D without Z", [&] { return mp->ReturnDistance3D(other, &d); }, &IID_IProximityOperator3D},
+      {"Buffer", [&] { return mp->Buffer(1, &g); }, &IID_ITopologicalOperator},
+      {"ClipToDomain", [&] { return mp->ClipToDomain(); }, &IID_ITopologicalOperator2},
+      {"HitTest", [&] { return mp->HitTest(nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+       &IID_IHitTest},
+      {"ConstructArcPoints", [&] { return mp->ConstructArcPoints(nullptr); }, &IID_IConstructMultipoint},
+  };
+  ExpectPending(cases, L"kova.Multipoint");
+  mp->Release();
+}
+
+TEST(PendingInterfaces, EnvelopeAnswersForEachInterface) {
+  Envelope* e = new Envelope(0, 0, 1, 1, nullptr);
+  IGeometry* viaEnvelope = static_cast<IEnvelope3*>(e);
+  IGeometry* other = static_cast<IGeometry5*>(e);
+  VARIANT_BOOL b;
+  double d;
+  std::vector<Pending> cases = {
+      {"Project through IEnvelope", [&] { return viaEnvelope->Project(nullptr); }, &IID_IGeometry},
+      {"ProjectEx5", [&] { return e->ProjectEx5(nullptr, kovaTransformForward, nullptr, 0, 0, 0, 0); },
+       &IID_IGeometry5},
+      {"Crosses", [&] { return e->Crosses(other, &b); }, &IID_IRelationalOperator},
+      {"ReturnDistance", [&] { return e->ReturnDistance(other, &d); }, &IID_IProximityOperator},
+      {"ExportToVRXShape", [&] {
+         IUnknown* out = nullptr;
+         return e->ExportToVRXShape(nullptr, nullptr, 0, 0, &out);
+       }, &IID_IVRXShape},
+  };
+  ExpectPending(cases, L"kova.Envelope");
+  EXPECT_EQ(e->ReturnDistance3D(other, &d), c_NotZAware);
+  e->Release();
+}
+
+}  // namespace
+}  // namespace KOVA

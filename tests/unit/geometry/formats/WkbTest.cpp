@@ -1,0 +1,321 @@
+// The shared WKB reader and writer: every fault it reports on damaged input, both byte
+// orders, the writer's capacity, and the point, multipoint and envelope forms byte for byte
+// beside GEOS's writer (and read back from GEOS's big-endian form).
+#include <gtest/gtest.h>
+
+#include <geos_c.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Multipoint.h"
+#include "geometry/core/Point.h"
+#include "geometry/formats/Wkb.h"
+
+namespace KOVA {
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using Wkb::Fault;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes U32(uint32_t v, bool bigEndian = false) {
+  Bytes b(4);
+  for (int i = 0; i < 4; ++i) b[bigEndian ? 3 - i : i] = static_cast<BYTE>(v >> (8 * i));
+  return b;
+}
+
+Bytes F64(double d, bool bigEndian = false) {
+  uint64_t v;
+  std::memcpy(&v, &d, 8);
+  Bytes b(8);
+  for (int i = 0; i < 8; ++i) b[bigEndian ? 7 - i : i] = static_cast<BYTE>(v >> (8 * i));
+  return b;
+}
+
+TEST(WkbReader, HeaderFaults) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    Fault fault;
+  } cases[] = {
+      {"little-endian point", Bytes{1} + U32(1), Fault::None},
+      {"big-endian point", Bytes{0} + U32(1, true), Fault::None},
+      {"big-endian multipoint", Bytes{0} + U32(4, true), Fault::None},
+      {"nothing", {}, Fault::Truncated},
+      {"order byte only", {1}, Fault::Truncated},
+      {"type word cut short", {1, 1, 0, 0}, Fault::Truncated},
+      {"order byte 2", Bytes{2} + U32(1), Fault::ByteOrder},
+      {"order byte 0xFF", Bytes{0xFF} + U32(1), Fault::ByteOrder},
+      {"line string", Bytes{1} + U32(2), Fault::Type},
+      {"little-endian word read big-endian", Bytes{0} + U32(1), Fault::Type},
+      {"Z point", Bytes{1} + U32(1001), Fault::Type},
+      {"flagged M point", Bytes{1} + U32(0x40000001), Fault::Type},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wkb::Reader r(c.bytes.data(), c.bytes.size());
+    uint32_t type = 77;
+    EXPECT_EQ(r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &type), c.fault);
+    if (c.fault == Fault::None) {
+      EXPECT_EQ(r.Position(), 5u);
+      EXPECT_NE(type, 77u);
+    } else {
+      // A refused header leaves the reader where it was and the answer untouched.
+      EXPECT_EQ(r.Position(), 0u);
+      EXPECT_EQ(type, 77u);
+    }
+  }
+}
+
+TEST(WkbReader, CountsAreBoundedByWhatFollows) {
+  const Bytes head = Bytes{1} + U32(4);
+  struct Case {
+    const char* name;
+    Bytes rest;
+    Fault fault;
+  } cases[] = {
+      {"two points present", U32(2) + Bytes(42), Fault::None},
+      {"none", U32(0), Fault::None},
+      {"one byte short of two points", U32(2) + Bytes(41), Fault::Count},
+      {"largest count", U32(0xFFFFFFFF) + Bytes(21), Fault::Count},
+      {"count that wraps 32-bit sizes", U32(0x0C30C30D) + Bytes(21), Fault::Count},
+      {"count cut short", {2, 0, 0}, Fault::Truncated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = head + c.rest;
+    Wkb::Reader r(b.data(), b.size());
+    ASSERT_EQ(r.ReadHeader({Wkb::c_MultiPoint}), Fault::None);
+    uint32_t n = 99;
+    EXPECT_EQ(r.ReadCount(Wkb::c_PointSize, &n), c.fault);
+    EXPECT_EQ(r.Position(), c.fault == Fault::None ? 9u : 5u);
+    if (c.fault != Fault::None) {
+      EXPECT_EQ(n, 99u);
+    }
+  }
+}
+
+TEST(WkbReader, NumbersInEitherOrderAndNeverPastTheEnd) {
+  for (bool be : {false, true}) {
+    SCOPED_TRACE(be ? "big-endian" : "little-endian");
+    Bytes b = Bytes{static_cast<BYTE>(be ? 0 : 1)} + U32(0x01020304, be) + F64(-2.5, be) + Bytes{0, 0, 0};
+    Wkb::Reader r(b.data(), b.size());
+    ASSERT_EQ(r.ReadByteOrder(), Fault::None);
+    uint32_t u = 0;
+    double d = 0;
+    ASSERT_TRUE(r.ReadUInt32(u));
+    EXPECT_EQ(u, 0x01020304u);
+    ASSERT_TRUE(r.ReadDouble(d));
+    EXPECT_EQ(d, -2.5);
+    EXPECT_FALSE(r.ReadUInt32(u));
+    EXPECT_FALSE(r.ReadDouble(d));
+    EXPECT_EQ(r.Remaining(), 3u);
+    EXPECT_EQ(u, 0x01020304u);
+  }
+  Wkb::Reader none(nullptr, 100);
+  EXPECT_EQ(none.ReadByteOrder(), Fault::Truncated);
+}
+
+TEST(WkbWriter, WritesLittleEndianAndNothingPastItsCapacity) {
+  Bytes b(30, 0xAB);
+  Wkb::Writer w(b.data(), 25);
+  ASSERT_TRUE(w.WritePoint(1.0, -2.0));
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 21), Bytes{1} + U32(1) + F64(1.0) + F64(-2.0));
+  EXPECT_TRUE(w.WriteUInt32(7));
+  // The capacity is full: a refused write changes nothing.
+  EXPECT_FALSE(w.WriteUInt32(8));
+  EXPECT_FALSE(w.WriteDouble(3.0));
+  EXPECT_FALSE(w.WritePoint(3.0, 4.0));
+  EXPECT_EQ(w.Position(), 25u);
+  EXPECT_EQ(Bytes(b.begin() + 21, b.end()), U32(7) + Bytes(5, 0xAB));
+}
+
+// ---- The geometries' forms beside GEOS ------------------------------------------------------
+
+class GeosWkb : public ::testing::Test {
+ protected:
+  void SetUp() override { m_h = GEOS_init_r(); }
+  void TearDown() override { GEOS_finish_r(m_h); }
+
+  GEOSGeometry* Point(double x, double y) { return GEOSGeom_createPointFromXY_r(m_h, x, y); }
+  GEOSGeometry* MultiPoint(const std::vector<WKSPoint>& points) {
+    std::vector<GEOSGeometry*> parts;
+    for (const WKSPoint& p : points) parts.push_back(Point(p.X, p.Y));
+    return GEOSGeom_createCollection_r(m_h, GEOS_MULTIPOINT, parts.data(), static_cast<unsigned>(parts.size()));
+  }
+  // The envelope's ring: from the lower left corner up the left side, clockwise.
+  GEOSGeometry* Box(const WKSEnvelope& b) {
+    GEOSCoordSequence* ring = GEOSCoordSeq_create_r(m_h, 5, 2);
+    const double xy[5][2] = {{b.XMin, b.YMin}, {b.XMin, b.YMax}, {b.XMax, b.YMax}, {b.XMax, b.YMin}, {b.XMin, b.YMin}};
+    for (unsigned i = 0; i < 5; ++i) GEOSCoordSeq_setXY_r(m_h, ring, i, xy[i][0], xy[i][1]);
+    return GEOSGeom_createPolygon_r(m_h, GEOSGeom_createLinearRing_r(m_h, ring), nullptr, 0);
+  }
+  // GEOS's WKB of g in the byte order asked (GEOS_WKB_NDR little, GEOS_WKB_XDR big); takes g.
+  Bytes Write(GEOSGeometry* g, int order) {
+    GEOSWKBWriter* writer = GEOSWKBWriter_create_r(m_h);
+    GEOSWKBWriter_setByteOrder_r(m_h, writer, order);
+    GEOSWKBWriter_setOutputDimension_r(m_h, writer, 2);
+    size_t n = 0;
+    unsigned char* wkb = GEOSWKBWriter_write_r(m_h, writer, g, &n);
+    Bytes out(wkb, wkb + n);
+    GEOSFree_r(m_h, wkb);
+    GEOSWKBWriter_destroy_r(m_h, writer);
+    GEOSGeom_destroy_r(m_h, g);
+    return out;
+  }
+
+  GEOSContextHandle_t m_h = nullptr;
+};
+
+template <class T>
+struct Held {
+  T* p = new T(static_cast<IUnknown*>(nullptr));
+  ~Held() { p->Release(); }
+  T* operator->() const { return p; }
+};
+
+Bytes ExportWkb(IWkb* w) {
+  LONG n = 0;
+  EXPECT_EQ(w->get_WkbSize(&n), S_OK);
+  Bytes b(static_cast<size_t>(n));
+  EXPECT_EQ(w->ExportToWkb(&n, b.data()), S_OK);
+  EXPECT_EQ(static_cast<size_t>(n), b.size());
+  return b;
+}
+
+TEST_F(GeosWkb, PointBytesAreGeosBytes) {
+  Held<KOVA::Point> p;
+  p->PutCoords(1.5, -2.25);
+  EXPECT_EQ(ExportWkb(p.p), Write(Point(1.5, -2.25), GEOS_WKB_NDR));
+
+  Bytes be = Write(Point(-7, 1e300), GEOS_WKB_XDR);
+  Held<KOVA::Point> q;
+  LONG n = static_cast<LONG>(be.size());
+  ASSERT_EQ(q->ImportFromWkb(&n, be.data()), S_OK);
+  EXPECT_EQ(n, 21);
+  double x = 0, y = 0;
+  q->QueryCoords(&x, &y);
+  EXPECT_EQ(x, -7);
+  EXPECT_EQ(y, 1e300);
+}
+
+TEST_F(GeosWkb, MultipointBytesAreGeosBytes) {
+  const std::vector<WKSPoint> points = {{1, 2}, {-3.5, 4}, {1e-300, -0.0}};
+  Held<Multipoint> mp;
+  mp->AddWKSPoints(3, const_cast<WKSPoint*>(points.data()));
+  EXPECT_EQ(ExportWkb(mp.p), Write(MultiPoint(points), GEOS_WKB_NDR));
+
+  Bytes be = Write(MultiPoint(points), GEOS_WKB_XDR);
+  Held<Multipoint> back;
+  LONG n = static_cast<LONG>(be.size());
+  ASSERT_EQ(back->ImportFromWkb(&n, be.data()), S_OK);
+  EXPECT_EQ(n, 9 + 3 * 21);
+  std::vector<WKSPoint> read(3);
+  ASSERT_EQ(back->QueryWKSPoints(0, 3, read.data()), S_OK);
+  EXPECT_EQ(std::memcmp(read.data(), points.data(), sizeof(WKSPoint) * 3), 0);
+}
+
+TEST_F(GeosWkb, EnvelopeBytesAreGeosPolygonBytes) {
+  const WKSEnvelope box{-1.5, 2, 3, 4.25};
+  Held<Envelope> e;
+  e->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax);
+  EXPECT_EQ(ExportWkb(e.p), Write(Box(box), GEOS_WKB_NDR));
+
+  Bytes be = Write(Box(box), GEOS_WKB_XDR);
+  Held<Envelope> back;
+  LONG n = static_cast<LONG>(be.size());
+  ASSERT_EQ(back->ImportFromWkb(&n, be.data()), S_OK);
+  EXPECT_EQ(n, 93);
+  WKSEnvelope read{};
+  back->QueryWKSCoords(&read);
+  EXPECT_EQ(std::memcmp(&read, &box, sizeof box), 0);
+}
+
+// Every geometry's reader goes through the same checks: a bad order byte, a wrong type, a
+// cut form, a part of a multipoint, each refused with the geometry's own result and the
+// geometry left as it was.
+TEST(WkbImports, RefuseDamagedFormsAndKeepTheGeometry) {
+  const Bytes point = Bytes{1} + U32(1) + F64(1) + F64(2);
+  const Bytes multipoint = Bytes{1} + U32(4) + U32(1) + point;
+  Bytes envelope(93);
+  {
+    Held<Envelope> e;
+    e->PutCoords(0, 0, 1, 1);
+    LONG n = 93;
+    e->ExportToWkb(&n, envelope.data());
+  }
+  auto with = [](Bytes b, size_t at, BYTE v) {
+    b[at] = v;
+    return b;
+  };
+  auto cut = [](Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+  };
+  enum Kind { kPoint, kMultipoint, kEnvelope };
+  struct Case {
+    const char* name;
+    Kind kind;
+    Bytes bytes;
+    HRESULT hr;
+  } cases[] = {
+      {"point: order byte 2", kPoint, with(point, 0, 2), E_FAIL},
+      {"point: line string", kPoint, with(point, 1, 2), E_FAIL},
+      {"point: cut short", kPoint, cut(point, 20), E_INVALIDARG},
+      {"multipoint: order byte 2", kMultipoint, with(multipoint, 0, 2), E_INVALIDARG},
+      {"multipoint: part order byte 2", kMultipoint, with(multipoint, 9, 2), E_INVALIDARG},
+      {"multipoint: part not a point", kMultipoint, with(multipoint, 10, 4), E_INVALIDARG},
+      {"multipoint: count beyond the length", kMultipoint, with(multipoint, 5, 2), E_INVALIDARG},
+      {"multipoint: header cut short", kMultipoint, cut(multipoint, 4), E_INVALIDARG},
+      {"envelope: order byte 2", kEnvelope, with(envelope, 0, 2), E_INVALIDARG},
+      {"envelope: two rings", kEnvelope, with(envelope, 5, 2), E_INVALIDARG},
+      {"envelope: four points", kEnvelope, with(envelope, 9, 4), E_INVALIDARG},
+      {"envelope: cut short", kEnvelope, cut(envelope, 92), E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = c.bytes;
+    LONG n = static_cast<LONG>(b.size());
+    WKSEnvelope before{7, 7, 8, 8}, after{};
+    switch (c.kind) {
+      case kPoint: {
+        Held<KOVA::Point> p;
+        p->PutCoords(7, 7);
+        EXPECT_EQ(p->ImportFromWkb(&n, b.data()), c.hr);
+        EXPECT_EQ(n, 0);
+        p->QueryWKSEnvelope(&after);
+        before = {7, 7, 7, 7};
+        break;
+      }
+      case kMultipoint: {
+        Held<Multipoint> mp;
+        WKSPoint keep[2] = {{7, 7}, {8, 8}};
+        mp->AddWKSPoints(2, keep);
+        EXPECT_EQ(mp->ImportFromWkb(&n, b.data()), c.hr);
+        mp->QueryWKSEnvelope(&after);
+        break;
+      }
+      case kEnvelope: {
+        Held<Envelope> e;
+        e->PutCoords(7, 7, 8, 8);
+        EXPECT_EQ(e->ImportFromWkb(&n, b.data()), c.hr);
+        EXPECT_EQ(n, 0);
+        e->QueryWKSCoords(&after);
+        break;
+      }
+    }
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(b, c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace KOVA
