@@ -45,7 +45,6 @@ class Envelope : public Unknown,
   static constexpr LONG c_ShapeSize = 128;
   static constexpr LONG c_EmptyShapeSize = 44;
   static constexpr LONG c_AttributeBlockSize = 56;
-  static constexpr LONG c_DrawingRecordSize = 24;
 
   explicit Envelope(IUnknown* outer);
   Envelope(double xmin, double ymin, double xmax, double ymax, ISpatialReference* sr);

@@ -11,6 +11,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/core/Point.h"
+#include "geometry/formats/DrawingRecord.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
@@ -286,21 +287,17 @@ HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, WKSEnvelop
   LONG capacity = *size;
   *size = 0;
   bool empty = WKS::IsEmpty(m_box);
-  LONG needed = empty ? 4 : c_DrawingRecordSize;
+  LONG needed = empty ? Drawing::c_endSize : Drawing::c_rectangleSize;
   if (capacity < needed) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
   if (empty) {
-    const int32_t end = 13;
-    std::memcpy(*buffer, &end, 4);
-    *size = 4;
+    Drawing::WriteEnd(*buffer);
+    *size = needed;
     return S_OK;
   }
   // The integer transformation comes with the transformations.
   if (transformation) return PendingAnswer(this, IID_IWin32Shape);
-  // Saturates: coordinates beyond the 32-bit range clamp instead of wrapping.
-  const int32_t words[6] = {9, WKS::SaturatingInt32(m_box.XMin), WKS::SaturatingInt32(m_box.YMin),
-                            WKS::SaturatingInt32(m_box.XMax), WKS::SaturatingInt32(m_box.YMax), 13};
-  std::memcpy(*buffer, words, sizeof words);
-  *size = c_DrawingRecordSize;
+  Drawing::WriteRectangle(*buffer, m_box);
+  *size = needed;
   return S_OK;
 }
 

@@ -15,6 +15,7 @@
 #include "geometry/formats/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
 #include "kernel/WKSOps.h"
+#include "geometry/formats/DrawingRecord.h"
 #include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
@@ -795,22 +796,13 @@ HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, WKSEnvel
   if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
   // Written straight as integers: the record needs no more room than it reports.
-  const LONGLONG need = 12 + 8 * static_cast<LONGLONG>(n);
+  const LONGLONG need = Drawing::PolyPointsSize(n);
   if (need > 0x7FFFFFFF || *size < need) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWin32Shape);
-  auto device = [](double c) {
-    double r = c > 0 ? c + 0.5 : c - 0.5;
-    return WKS::SaturatingInt32(r);
-  };
-  Shape::Writer w(*buffer, static_cast<size_t>(need));
-  w.WriteInt32(12);
-  w.WriteInt32(n);
-  for (LONG i = 0; i < n; ++i) {
-    double x = c_NaN, y = c_NaN;
-    m_points.PointAt(i)->QueryCoords(&x, &y);
-    w.WriteInt32(device(x));
-    w.WriteInt32(device(y));
-  }
-  w.WriteInt32(13);
+  Drawing::WritePolyPoints(*buffer, n, [this](LONG i) {
+    WKSPoint p{c_NaN, c_NaN};
+    m_points.PointAt(i)->QueryCoords(&p.X, &p.Y);
+    return p;
+  });
   *size = static_cast<LONG>(need);
   return S_OK;
 }

@@ -14,6 +14,7 @@
 #include "geometry/formats/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
 #include "kernel/WKSOps.h"
+#include "geometry/formats/DrawingRecord.h"
 #include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
@@ -936,9 +937,8 @@ HRESULT Point::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*,
   if (m_empty) return *size = 0, S_OK;
   if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
-  int32_t xy[2] = {WKS::SaturatingInt32(m_x), WKS::SaturatingInt32(m_y)};
-  std::memcpy(*buffer, xy, sizeof xy);
-  *size = 8;
+  Drawing::WritePoint(*buffer, m_x, m_y);
+  *size = Drawing::c_pointSize;
   return S_OK;
 }
 

@@ -1,0 +1,54 @@
+// Drawing records: the integer device form a geometry hands to a drawing surface. A record is
+// a sequence of little-endian 32-bit words; coordinates saturate at the 32-bit range instead
+// of wrapping. Writers write exactly the size they name into a buffer the caller has checked.
+#pragma once
+
+#include <cstdint>
+
+#include "obcore/wks.h"
+#include "vexa/platform/windows.h"
+
+namespace KOVA::Drawing {
+
+// Record words.
+inline constexpr int32_t c_opRectangle = 9;
+inline constexpr int32_t c_opPolyPoints = 12;
+inline constexpr int32_t c_opEnd = 13;
+
+// Sizes in bytes: a bare coordinate pair, the end word alone, a rectangle with its end word,
+// and a point list of n pairs with its count and end word.
+inline constexpr LONG c_pointSize = 8;
+inline constexpr LONG c_endSize = 4;
+inline constexpr LONG c_rectangleSize = 24;
+inline constexpr LONGLONG PolyPointsSize(LONG n) { return 12 + 8 * static_cast<LONGLONG>(n); }
+
+// A coordinate truncated toward zero, or rounded half away from zero; both saturate.
+int32_t Truncated(double c);
+int32_t Rounded(double c);
+
+// The pair (x, y) truncated.
+void WritePoint(BYTE* out, double x, double y);
+void WriteEnd(BYTE* out);
+// The rectangle word, the truncated corners (min x, min y, max x, max y) and the end word.
+void WriteRectangle(BYTE* out, const WKSEnvelope& box);
+// The point-list word, the count, n rounded pairs and the end word; pointAt(i) gives pair i.
+template <class PointAt>
+void WritePolyPoints(BYTE* out, LONG n, PointAt pointAt);
+
+// ---- inline --------------------------------------------------------------------------------
+
+void WriteWord(BYTE*& out, int32_t word);
+
+template <class PointAt>
+void WritePolyPoints(BYTE* out, LONG n, PointAt pointAt) {
+  WriteWord(out, c_opPolyPoints);
+  WriteWord(out, n);
+  for (LONG i = 0; i < n; ++i) {
+    WKSPoint p = pointAt(i);
+    WriteWord(out, Rounded(p.X));
+    WriteWord(out, Rounded(p.Y));
+  }
+  WriteWord(out, c_opEnd);
+}
+
+}  // namespace KOVA::Drawing
