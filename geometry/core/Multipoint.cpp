@@ -43,7 +43,6 @@ enum : unsigned short {
 
 // Stream shape buffers are read in pieces, so that a length the data does not back costs no
 // more memory than the data that really follows.
-constexpr ULONG c_StreamChunk = 1u << 16;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -906,22 +905,11 @@ HRESULT Multipoint::Load(IStream* stream) {
     return S_FALSE;
   }
   if (version >= 3) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
-  int length = 0;
-  hr = ObStreamReadValue(stream, length);
-  if (FAILED(hr)) return hr;
-  if (length < 4) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
   std::vector<BYTE> shape;
-  try {
-    for (ULONG done = 0; done < static_cast<ULONG>(length);) {
-      ULONG piece = std::min<ULONG>(c_StreamChunk, static_cast<ULONG>(length) - done);
-      shape.resize(done + piece);
-      hr = ObStreamRead(stream, reinterpret_cast<unsigned char*>(shape.data() + done), piece, nullptr);
-      if (FAILED(hr)) return hr;
-      done += piece;
-    }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  hr = StreamFrame::ReadShape(stream, 4, 0x7FFFFFFF, shape);
+  if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
+  if (FAILED(hr)) return hr;
+  const LONG length = static_cast<LONG>(shape.size());
   ComPtr<ISpatialReference> sr;
   if (version >= 2) {
     hr = StreamFrame::ReadSpatialReference(stream, sr.Address());

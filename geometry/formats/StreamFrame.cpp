@@ -1,5 +1,8 @@
 #include "geometry/formats/StreamFrame.h"
 
+#include <algorithm>
+#include <new>
+
 #include "obcore/obcore.h"
 
 namespace KOVA::StreamFrame {
@@ -32,10 +35,20 @@ HRESULT ReadShape(IStream* stream, ULONG minLength, ULONG maxLength, std::vector
   HRESULT hr = ObStreamReadValue(stream, n);
   if (FAILED(hr)) return hr;
   if (n < 0 || static_cast<ULONG>(n) < minLength || static_cast<ULONG>(n) > maxLength) return STG_E_INVALIDHEADER;
-  std::vector<BYTE> bytes(static_cast<size_t>(n));
-  if (n) {
-    hr = ObStreamRead(stream, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<ULONG>(n), nullptr);
-    if (FAILED(hr)) return hr;
+  // Read in bounded pieces: a length the stream does not hold fails at its end instead of
+  // allocating all it claims first.
+  constexpr ULONG c_piece = 1u << 16;
+  std::vector<BYTE> bytes;
+  try {
+    for (ULONG done = 0; done < static_cast<ULONG>(n);) {
+      ULONG piece = std::min<ULONG>(c_piece, static_cast<ULONG>(n) - done);
+      bytes.resize(done + piece);
+      hr = ObStreamRead(stream, reinterpret_cast<unsigned char*>(bytes.data() + done), piece, nullptr);
+      if (FAILED(hr)) return hr;
+      done += piece;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   shape.swap(bytes);
   return S_OK;
