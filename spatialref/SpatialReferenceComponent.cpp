@@ -497,7 +497,7 @@ HRESULT SpatialReferenceComponent::get_Code(LONG* code) {
 }
 
 HRESULT SpatialReferenceComponent::Define(BSTR name, LONG code, BSTR version) {
-  if (!m_definition) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_ISpatialReferenceAuthority);
+  if (!m_definition) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_ISpatialReferenceAuthority);
   char authorityName[QV_NAME_SIZE] = {};
   char authorityVersion[QV_NAME_SIZE] = {};
   int authorityCode = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ClientFixture.h"
+#include "vexa/results.h"
 #include "vexa/srcomponents.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST_F(Components, EveryClassIsCreatedByItsIdentifier) {
     auto* authority = As<ISpatialReferenceAuthority>(object, IID_ISpatialReferenceAuthority);
     if (!IsEqualGUID(*c.clsid, CLSID_Parameter)) {
       Bstr name(L"EPSG");
-      EXPECT_EQ(authority->Define(name, 1, nullptr), static_cast<HRESULT>(0x8004020C));
+      EXPECT_EQ(authority->Define(name, 1, nullptr), VX_E_UNDEFINED);
       IErrorInfo* error = nullptr;
       ASSERT_EQ(GetErrorInfo(0, &error), S_OK);
       BSTR source = nullptr;
