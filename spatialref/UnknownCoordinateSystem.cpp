@@ -18,6 +18,7 @@
 #include "spatialref/ComponentImpl.h"
 #include "vexa/clsid.h"
 #include "vexa/geometry.h"
+#include "vexa/platform/utf8.h"
 #include "vexa/srcomponents.h"
 
 namespace {
@@ -1043,10 +1044,8 @@ HRESULT ReadText(IStream* stream, ULONG limit, BString& out) {
     hr = ObStreamRead(stream, chars.data(), count * 4, nullptr);
     if (FAILED(hr)) return hr;
   }
-  for (unsigned int i = 0; i < count; ++i) {
-    auto c = static_cast<uint32_t>(chars[i]);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return STG_E_INVALIDHEADER;
-  }
+  for (unsigned int i = 0; i < count; ++i)
+    if (!vx::IsUnicodeScalar(static_cast<uint32_t>(chars[i]))) return STG_E_INVALIDHEADER;
   BSTR text = SysAllocStringLen(chars.data(), count);
   if (!text) return E_OUTOFMEMORY;
   out.Attach(text);
