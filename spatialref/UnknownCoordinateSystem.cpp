@@ -1306,7 +1306,7 @@ struct DefaultGrids {
   ~DefaultGrids() {
     for (UnknownCoordinateSystem*& g : grids) {
       if (!g) continue;
-      InterlockedIncrement(&g_lockCount);
+      ++g_lockCount;
       static_cast<ISpatialReference2*>(g)->Release();
       g = nullptr;
     }
@@ -1319,7 +1319,7 @@ ObCriticalSection s_defaultGridFallbackLock;
 UnknownCoordinateSystem* MakeDefaultGrid(int k) {
   auto* grid = new (std::nothrow) UnknownCoordinateSystem(nullptr);
   if (!grid) return nullptr;
-  InterlockedDecrement(&g_lockCount);
+  --g_lockCount;
   double half = std::ldexp(1.0, k);
   grid->SetDomain(-half, half, -half, half);
   grid->SetZDomain(-half, half);

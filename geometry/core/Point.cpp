@@ -62,7 +62,7 @@ Point::Point(double x, double y, ISpatialReference* sr, Uncounted) : Point(x, y,
   // The base counted this object; a point kept for the library itself must not hold the
   // library loaded.
   m_uncounted = true;
-  InterlockedDecrement(&g_lockCount);
+  --g_lockCount;
 }
 
 Point::Point(const Point& other) : Unknown(nullptr), m_x(c_NaN), m_y(c_NaN) {
@@ -73,7 +73,7 @@ Point::Point(const Point& other) : Unknown(nullptr), m_x(c_NaN), m_y(c_NaN) {
 Point::~Point() {
   DeleteStorage();
   if (m_spatialReference) m_spatialReference->Release();
-  if (m_uncounted) InterlockedIncrement(&g_lockCount);  // the base takes one off
+  if (m_uncounted) ++g_lockCount;  // the base takes one off
 }
 
 void Point::SetSpatialReference(ISpatialReference* sr) {

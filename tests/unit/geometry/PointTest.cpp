@@ -364,10 +364,10 @@ TEST(Point, ConstructionsAndConstraints) {
 }
 
 TEST(Point, ScratchPointsDoNotCountAsLiveObjects) {
-  LONG before = __atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST);
+  LONG before = g_lockCount.load();
   KOVA::Point* scratch = GetScratchPoint(2);
   ASSERT_NE(scratch, nullptr);
-  EXPECT_EQ(__atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST), before);
+  EXPECT_EQ(g_lockCount.load(), before);
   EXPECT_EQ(GetScratchPoint(2), scratch);
   double x = 1;
   EXPECT_EQ(scratch->get_X(&x), S_OK);
