@@ -1,6 +1,8 @@
 // Class factories: a new object per request, or one instance per calling thread.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <new>
 
 #include "framework/Messages.h"
@@ -57,9 +59,9 @@ class ClassFactory : public IClassFactory {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
+  ULONG AddRef() override { return static_cast<ULONG>(++m_refCount); }
   ULONG Release() override {
-    LONG n = InterlockedDecrement(&m_refCount);
+    LONG n = --m_refCount;
     if (n == 0) delete this;
     return static_cast<ULONG>(n);
   }
@@ -90,16 +92,16 @@ class ClassFactory : public IClassFactory {
 
   HRESULT LockServer(BOOL lock) override {
     if (lock)
-      InterlockedIncrement(&g_lockCount);
+      ++g_lockCount;
     else
-      InterlockedDecrement(&g_lockCount);
+      --g_lockCount;
     return S_OK;
   }
 
   virtual ~ClassFactory() = default;
 
  protected:
-  LONG m_refCount = 1;
+  std::atomic<LONG> m_refCount{1};
 };
 
 // Keeps one instance of T per calling thread.
@@ -108,11 +110,11 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
   using Base = ClassFactory<T>;
 
  public:
-  SingletonClassFactoryBase() { InitializeCriticalSection(&m_lock); }
+  SingletonClassFactoryBase() = default;
   ~SingletonClassFactoryBase() override {
     // Every thread's instance is released here: the map holds the one reference the factory
     // has on each, and nobody else can reach them once the factory is gone.
-    EnterCriticalSection(&m_lock);
+    std::scoped_lock lock(m_lock);
     ReleaseInstanceIfUnusedLocked();
     for (Node*& head : m_buckets) {
       while (head) {
@@ -123,8 +125,6 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
       }
     }
     m_count = 0;
-    LeaveCriticalSection(&m_lock);
-    DeleteCriticalSection(&m_lock);
   }
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -145,7 +145,7 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
 
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return outer ? CLASS_E_NOAGGREGATION : E_POINTER;
-    Lock lock(m_lock);
+    std::scoped_lock lock(m_lock);
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     DWORD thread = GetCurrentThreadId();
@@ -171,14 +171,14 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
   }
 
   HRESULT ReleaseInstanceIfUnused() override {
-    Lock lock(m_lock);
+    std::scoped_lock lock(m_lock);
     ReleaseInstanceIfUnusedLocked();
     return S_OK;
   }
 
   // Instances currently held for all threads (for tests and diagnostics).
   LONG InstanceCount() {
-    Lock lock(m_lock);
+    std::scoped_lock lock(m_lock);
     return m_count;
   }
 
@@ -193,11 +193,6 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
     Record record;
     Node* next;
     uint32_t hash;
-  };
-  struct Lock {
-    explicit Lock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
-    ~Lock() { LeaveCriticalSection(&m_cs); }
-    CRITICAL_SECTION& m_cs;
   };
 
   static void ReleaseRecord(Record& record) {
@@ -239,7 +234,8 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
 
   Node* m_buckets[c_bucketCount] = {};
   LONG m_count = 0;
-  CRITICAL_SECTION m_lock;
+  // Recursive: releasing an instance may reach this factory again.
+  std::recursive_mutex m_lock;
 };
 
 template <class T>

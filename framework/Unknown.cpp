@@ -6,7 +6,7 @@
 #include "framework/Messages.h"
 #include "obcore/obcore.h"
 
-LONG g_lockCount = 0;
+std::atomic<LONG> g_lockCount{0};
 uint16_t g_kovaLangID = 9;
 bool g_rightToLeftUI = false;
 HMODULE g_hResInstance = nullptr;
@@ -18,14 +18,14 @@ class TearOffBase {
  protected:
   explicit TearOffBase(Unknown* owner) : m_owner(owner) { m_owner->InternalAddRef(); }
   virtual ~TearOffBase() { m_owner->InternalRelease(); }
-  ULONG AddRefImpl() { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
+  ULONG AddRefImpl() { return static_cast<ULONG>(++m_refCount); }
   ULONG ReleaseImpl() {
-    LONG n = InterlockedDecrement(&m_refCount);
+    LONG n = --m_refCount;
     if (n == 0) delete this;
     return static_cast<ULONG>(n);
   }
   Unknown* m_owner;
-  LONG m_refCount = 1;
+  std::atomic<LONG> m_refCount{1};
 };
 
 class ErrorInfoImpl final : public ISupportErrorInfo, TearOffBase {
@@ -136,19 +136,19 @@ void InitLanguageSwitches() {
 
 Unknown::Unknown(IUnknown* outer) : m_outer(outer ? outer : &m_inner), m_refCount(1) {
   m_inner.owner = this;
-  InterlockedIncrement(&g_lockCount);
+  ++g_lockCount;
 }
 
-Unknown::~Unknown() { InterlockedDecrement(&g_lockCount); }
+Unknown::~Unknown() { --g_lockCount; }
 
 HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return owner->InternalQueryInterface(iid, out); }
 ULONG Unknown::Inner::AddRef() { return owner->InternalAddRef(); }
 ULONG Unknown::Inner::Release() { return owner->InternalRelease(); }
 
-ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
+ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
 
 ULONG Unknown::InternalRelease() {
-  LONG n = InterlockedDecrement(&m_refCount);
+  LONG n = --m_refCount;
   if (n == 0) {
     FinalRelease();
     delete this;

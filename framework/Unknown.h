@@ -11,8 +11,9 @@
 
 #define VX_EXPORT __attribute__((visibility("default")))
 
-// Live objects plus outstanding LockServer(TRUE) calls; 0 lets the library unload.
-extern LONG g_lockCount;
+// Live objects plus outstanding LockServer(TRUE) calls; 0 lets the library unload. Changed
+// with ++/--, read with load().
+extern std::atomic<LONG> g_lockCount;
 // The user's primary language and the right-to-left UI switch, fixed at load.
 extern uint16_t g_kovaLangID;
 extern bool g_rightToLeftUI;
@@ -73,7 +74,7 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   // unaggregated object's interfaces forward to.
   IUnknown* NonDelegatingUnknown() { return &m_inner; }
   IUnknown* Outer() const { return m_outer; }
-  LONG RefCount() const { return __atomic_load_n(&m_refCount, __ATOMIC_SEQ_CST); }
+  LONG RefCount() const { return m_refCount.load(); }
 
  private:
   struct Inner final : IUnknown {
@@ -85,7 +86,7 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
 
   Inner m_inner;
   IUnknown* m_outer;
-  LONG m_refCount;
+  std::atomic<LONG> m_refCount;
 };
 
 // An interface's IUnknown methods of a class on the object base: forward to the controlling

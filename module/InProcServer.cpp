@@ -156,7 +156,7 @@ static void DropUnusedSingletons() {
 
 HRESULT ObCanUnloadNow() {
   DropUnusedSingletons();
-  return __atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST) == 0 ? S_OK : S_FALSE;
+  return g_lockCount.load() == 0 ? S_OK : S_FALSE;
 }
 
 HRESULT ObCanUnloadNowNoUnload() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexa/platform/utf8.h"
 #include "vexa/platform/windows.h"
 
 namespace vxp {
@@ -21,9 +22,13 @@ struct ThreadRecord {
 // The calling thread's record; created on first use when `create`, else may be null.
 ThreadRecord* CurrentThread(bool create);
 
-// UTF-8 <-> UTF-32. Strict forms fail on invalid input; the lenient form maps bad bytes to U+FFFD.
-bool WideToUtf8(const wchar_t* text, size_t length, std::string& out);
-bool Utf8ToWide(std::string_view text, std::wstring& out);
+// UTF-8 <-> UTF-32 over the one codec. Strict forms fail on invalid input; the lenient form
+// maps bad bytes to U+FFFD.
+inline bool WideToUtf8(const wchar_t* text, size_t length, std::string& out) {
+  out.clear();
+  return vx::AppendUtf8(text, length, out);
+}
+using vx::Utf8ToWide;
 std::wstring Utf8ToWideLenient(std::string_view text);
 inline bool WideToUtf8(const wchar_t* text, std::string& out) {
   return WideToUtf8(text, text ? std::char_traits<wchar_t>::length(text) : 0, out);

@@ -76,82 +76,11 @@ VXAPI UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(OLEC
 
 namespace vxp {
 
-namespace {
-bool ValidScalar(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
-void AppendUtf8(uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Decodes one sequence at text[i]; answers its length, 0 when invalid.
-size_t DecodeUtf8(std::string_view text, size_t i, uint32_t& c) {
-  auto b0 = static_cast<unsigned char>(text[i]);
-  size_t n;
-  uint32_t min;
-  if (b0 < 0x80) {
-    c = b0;
-    return 1;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    n = 2, c = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    n = 3, c = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    n = 4, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < n) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || !ValidScalar(c)) return 0;
-  return n;
-}
-}  // namespace
-
-bool WideToUtf8(const wchar_t* text, size_t length, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < length; ++i) {
-    auto c = static_cast<uint32_t>(text[i]);
-    if (!ValidScalar(c)) return false;
-    AppendUtf8(c, out);
-  }
-  return true;
-}
-
-bool Utf8ToWide(std::string_view text, std::wstring& out) {
-  out.clear();
-  for (size_t i = 0; i < text.size();) {
-    uint32_t c;
-    size_t n = DecodeUtf8(text, i, c);
-    if (!n) return false;
-    out += static_cast<wchar_t>(c);
-    i += n;
-  }
-  return true;
-}
-
 std::wstring Utf8ToWideLenient(std::string_view text) {
   std::wstring out;
   for (size_t i = 0; i < text.size();) {
     uint32_t c;
-    size_t n = DecodeUtf8(text, i, c);
+    size_t n = vx::DecodeUtf8(text.substr(i), c);
     if (!n) {
       out += L'\xFFFD';
       ++i;
@@ -168,17 +97,16 @@ std::wstring Utf8ToWideLenient(std::string_view text) {
 VXAPI size_t Mwwcstombs(char* dest, const wchar_t* source, size_t size) {
   if (!source) return static_cast<size_t>(-1);
   size_t written = 0;
-  std::string unit;
   for (const wchar_t* p = source; *p; ++p) {
     auto c = static_cast<uint32_t>(*p);
-    if (!vxp::ValidScalar(c)) return static_cast<size_t>(-1);
-    unit.clear();
-    vxp::AppendUtf8(c, unit);
+    if (!vx::IsUnicodeScalar(c)) return static_cast<size_t>(-1);
+    char unit[4];
+    size_t n = vx::EncodeUtf8(c, unit);
     if (dest) {
-      if (written + unit.size() > size) break;  // never split a sequence
-      std::memcpy(dest + written, unit.data(), unit.size());
+      if (written + n > size) break;  // never split a sequence
+      std::memcpy(dest + written, unit, n);
     }
-    written += unit.size();
+    written += n;
   }
   if (dest && written < size) dest[written] = '\0';
   return written;
@@ -191,7 +119,7 @@ VXAPI size_t Mwmbstowcs(wchar_t* dest, const char* source, size_t size) {
   for (size_t i = 0; i < text.size();) {
     if (dest && written >= size) break;
     uint32_t c;
-    size_t n = vxp::DecodeUtf8(text, i, c);
+    size_t n = vx::DecodeUtf8(text.substr(i), c);
     if (!n) return static_cast<size_t>(-1);
     if (dest) dest[written] = static_cast<wchar_t>(c);
     ++written;

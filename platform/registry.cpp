@@ -167,7 +167,7 @@ class FileLock {
 
 bool LiteralChar(uint32_t c) {
   if (c >= 0x20 && c <= 0x7E) return c != '%' && c != '"' && c != '\\' && c != '[' && c != ']';
-  return c >= 0xA0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  return c >= 0xA0 && vx::IsUnicodeScalar(c);
 }
 
 void Escape(const std::wstring& name, std::string& out) {

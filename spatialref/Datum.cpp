@@ -54,11 +54,11 @@ HRESULT Datum::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, 
   } else {
     source = qv_datum_spheroid(m_definition);
   }
-  if (!source) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IDatumEdit);
+  if (!source) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IDatumEdit);
   qv_struct_t* copy = qv_spheroid_clone(source);
   if (!copy) return E_OUTOFMEMORY;
   qv_struct_t* definition = qv_datum_new(text, copy);  // takes over the copy, also when it refuses
-  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IDatumEdit);
+  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IDatumEdit);
   ReplaceDefinition(definition);
   SetStrings(alias, abbreviation, remarks);
   return S_OK;

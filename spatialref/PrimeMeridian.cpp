@@ -37,7 +37,7 @@ HRESULT PrimeMeridian::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR r
   double value = longitude ? *longitude : qv_primem_longitude(m_definition);
   // A longitude the engine refuses (not finite) leaves the prime meridian as it was.
   qv_struct_t* definition = qv_primem_new(text, value);
-  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IPrimeMeridianEdit);
+  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IPrimeMeridianEdit);
   ReplaceDefinition(definition);
   SetStrings(alias, abbreviation, remarks);
   return S_OK;

@@ -7,35 +7,11 @@
 
 #include "obcore/obstream.h"
 #include "spatialref/SpatRefEquality.h"
+#include "vexa/platform/utf8.h"
 
 // ---- text helpers ----------------------------------------------------------------------
 
 namespace {
-
-bool IsScalar(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
-size_t EncodeUtf8(uint32_t c, char out[4]) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
 
 // Keeps an engine text buffer on the stack, zero-filled so an engine failure reads as "".
 struct TextBuffer {
@@ -49,12 +25,12 @@ bool vxWideToUtf8(const wchar_t* text, size_t maxBytes, bool cut, std::string& o
   if (!text) return true;
   for (const wchar_t* p = text; *p; ++p) {
     uint32_t c = static_cast<uint32_t>(*p);
-    if (!IsScalar(c)) {
+    if (!vx::IsUnicodeScalar(c)) {
       if (!cut) return false;
       c = 0xFFFD;  // a name is cut, not refused: its bad unit is replaced
     }
     char bytes[4];
-    size_t n = EncodeUtf8(c, bytes);
+    size_t n = vx::EncodeUtf8(c, bytes);
     if (out.size() + n > maxBytes) return cut;
     out.append(bytes, n);
   }
@@ -62,33 +38,11 @@ bool vxWideToUtf8(const wchar_t* text, size_t maxBytes, bool cut, std::string& o
 }
 
 bool vxUtf8ToWide(const char* text, std::wstring& out) {
-  out.clear();
-  if (!text) return true;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    uint32_t c = *p;
-    size_t extra = 0;
-    uint32_t minimum = 0;
-    if (c < 0x80) {
-      extra = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, c &= 0x1F, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, c &= 0x0F, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, c &= 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    ++p;
-    for (size_t i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) return false;  // also stops at the terminator
-      c = (c << 6) | (*p & 0x3F);
-    }
-    if (c < minimum || !IsScalar(c)) return false;
-    out.push_back(static_cast<wchar_t>(c));
+  if (!text) {
+    out.clear();
+    return true;
   }
-  return true;
+  return vx::Utf8ToWide(text, out);
 }
 
 bool vxUtf8ToBSTR(const char* text, BSTR* out) {
@@ -497,7 +451,7 @@ HRESULT SpatialReferenceComponent::get_Code(LONG* code) {
 }
 
 HRESULT SpatialReferenceComponent::Define(BSTR name, LONG code, BSTR version) {
-  if (!m_definition) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_ISpatialReferenceAuthority);
+  if (!m_definition) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_ISpatialReferenceAuthority);
   char authorityName[QV_NAME_SIZE] = {};
   char authorityVersion[QV_NAME_SIZE] = {};
   int authorityCode = 0;

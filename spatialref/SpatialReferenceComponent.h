@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "obcore/obstring.h"
 #include "qv/qv.h"
@@ -59,13 +60,6 @@ enum ComponentMessage : unsigned short {
   VX_MSG_STORED_COMPONENT_DAMAGED = 60200,
   VX_MSG_FOREIGN_COMPONENT = 60201,
 };
-
-// HRESULTs of the components.
-inline constexpr HRESULT VX_E_SR_PARAMETER_MISSING = static_cast<HRESULT>(0x80040203);
-inline constexpr HRESULT VX_E_SR_DEFINE_REFUSED = static_cast<HRESULT>(0x80040204);
-inline constexpr HRESULT VX_E_SR_XML_UNKNOWN = static_cast<HRESULT>(0x8004020A);
-inline constexpr HRESULT VX_E_SR_XML_EMPTY = static_cast<HRESULT>(0x8004020B);
-inline constexpr HRESULT VX_E_SR_UNDEFINED = static_cast<HRESULT>(0x8004020C);
 
 // The engine functions of one kind of definition.
 struct QvKindFunctions {

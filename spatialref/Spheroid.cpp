@@ -52,10 +52,10 @@ HRESULT Spheroid::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remark
   vxComponentName(name, DefinitionName().c_str(), "Spheroid", text);
   double a = semiMajorAxis ? *semiMajorAxis : qv_spheroid_axis(m_definition);
   double f = flattening ? *flattening : qv_spheroid_flattening(m_definition);
-  if (std::isnan(a) || std::isnan(f)) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_ISpheroidEdit);
+  if (std::isnan(a) || std::isnan(f)) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_ISpheroidEdit);
   // Values the engine refuses leave the spheroid as it was.
   qv_struct_t* definition = qv_spheroid_new(text, a, f);
-  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_ISpheroidEdit);
+  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_ISpheroidEdit);
   ReplaceDefinition(definition);
   SetStrings(alias, abbreviation, remarks);
   return S_OK;

@@ -40,7 +40,7 @@ HRESULT Unit::UnitDefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remark
   double value = factor ? *factor : qv_unit_factor(m_definition);
   // A factor the engine refuses (not finite, not positive) leaves the unit as it was.
   qv_struct_t* definition = qv_unit_new(text, value);
-  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, editIID);
+  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, editIID);
   ReplaceDefinition(definition);
   SetStrings(alias, abbreviation, remarks);
   return S_OK;
@@ -102,7 +102,7 @@ HRESULT Unit::Deserialize(IXMLSerializeData* data) {
     HRESULT hr = data->ReadIntegerElement(index, &code);
     if (FAILED(hr)) return hr;
   }
-  if (!hasWkt && !hasWkid) return Error(VX_E_SR_XML_EMPTY, VX_MSG_XML_NO_DEFINITION, 0, IID_IXMLSerialize);
+  if (!hasWkt && !hasWkid) return Error(VX_E_NO_DEFINITION, VX_MSG_XML_NO_DEFINITION, 0, IID_IXMLSerialize);
   // The new definition is built first: an unknown code or text leaves the unit as it was.
   qv_struct_t* definition = nullptr;
   if (hasWkid) {
@@ -115,7 +115,7 @@ HRESULT Unit::Deserialize(IXMLSerializeData* data) {
     qv_unit_del(definition);
     definition = nullptr;
   }
-  if (!definition) return Error(VX_E_SR_XML_UNKNOWN, VX_MSG_XML_DEFINITION_UNKNOWN, 0, IID_IXMLSerialize);
+  if (!definition) return Error(VX_E_WRONG_TYPE, VX_MSG_XML_DEFINITION_UNKNOWN, 0, IID_IXMLSerialize);
   ReplaceDefinition(definition);
   m_factoryCode = hasWkid ? code : -1;
   return S_OK;

@@ -10,6 +10,7 @@
 #include "framework/ProcessLocks.h"
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
+#include "framework/ResultCodes.h"
 #include "obcore/obstream.h"
 #include "obcore/obxml.h"
 #include "obcore/wks.h"
@@ -17,6 +18,7 @@
 #include "spatialref/ComponentImpl.h"
 #include "vexa/clsid.h"
 #include "vexa/geometry.h"
+#include "vexa/platform/utf8.h"
 #include "vexa/srcomponents.h"
 
 namespace {
@@ -34,9 +36,6 @@ constexpr LONG c_textFormBytes = (cCLSIDChars + 1) * 4;
 // Bounded search for units whose top grid coordinate stays within N: a domain far from the
 // origin of the number line may need many steps of one ulp, or never settle.
 constexpr int c_maxUnitSteps = 4096;
-
-constexpr HRESULT c_hrNoPrecision = VX_HR(0x80040202);
-constexpr HRESULT c_hrPrecisionRefused = VX_HR(0x80040203);
 
 constexpr unsigned short c_msgInvalidArg = 87;
 constexpr unsigned short c_msgNoDimensionPrecision = 262;
@@ -349,7 +348,7 @@ HRESULT UnknownCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* impl) {
 HRESULT UnknownCoordinateSystem::get_PrecisionImpl(LONG_PTR* impl) {
   if (!impl) return E_POINTER;
   *impl = reinterpret_cast<LONG_PTR>(m_pair.reference);
-  if (!m_pair.reference) return Error(c_hrNoPrecision, c_msgNoPrecision, 0, IID_ISpatialReference);
+  if (!m_pair.reference) return Error(VX_E_EMPTY, c_msgNoPrecision, 0, IID_ISpatialReference);
   return S_OK;
 }
 
@@ -403,7 +402,7 @@ HRESULT UnknownCoordinateSystem::SetFalseOriginAndUnits(double falseX, double fa
   e = (falseY + n / u) - falseY;
   if (ProductAbove(u, e, n)) u = n / e;
   if (HxCoordRefSetXY(m_pair.reference, falseX, falseY, u) != 0)
-    return Error(c_hrPrecisionRefused, c_msgPrecisionRefused, 0, IID_ISpatialReference);
+    return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
   guard.Commit();
   if (std::isnan(m_xyTolerance)) SetMinimumXYTolerance();
   return S_OK;
@@ -442,7 +441,7 @@ HRESULT UnknownCoordinateSystem::SetDomain(double xMin, double xMax, double yMin
 HRESULT UnknownCoordinateSystem::GetFalseOriginAndUnits(double* falseX, double* falseY, double* xyUnits) {
   if (!falseX || !falseY || !xyUnits) return E_POINTER;
   *falseX = *falseY = *xyUnits = c_nan;
-  if (!Has(XY)) return Error(c_hrNoPrecision, c_msgNoPrecision, 0, IID_ISpatialReference);
+  if (!Has(XY)) return Error(VX_E_EMPTY, c_msgNoPrecision, 0, IID_ISpatialReference);
   HxCoordRefGetXY(m_pair.reference, falseX, falseY, xyUnits);
   return S_OK;
 }
@@ -450,7 +449,7 @@ HRESULT UnknownCoordinateSystem::GetFalseOriginAndUnits(double* falseX, double* 
 HRESULT UnknownCoordinateSystem::GetDomain(double* xMin, double* xMax, double* yMin, double* yMax) {
   if (!xMin || !xMax || !yMin || !yMax) return E_POINTER;
   *xMin = *xMax = *yMin = *yMax = c_nan;
-  if (!Has(XY)) return Error(c_hrNoPrecision, c_msgNoPrecision, 0, IID_ISpatialReference);
+  if (!Has(XY)) return Error(VX_E_EMPTY, c_msgNoPrecision, 0, IID_ISpatialReference);
   double u = c_nan;
   HxCoordRefGetXY(m_pair.reference, xMin, yMin, &u);
   double n = HxCoordRefGridLimit(m_pair.reference);
@@ -472,7 +471,7 @@ HRESULT UnknownCoordinateSystem::SetZMOriginAndUnits(Dimension d, double origin,
     m_pair.flags |= FlagOf(d);
     // Infinite values or units that are not positive would claim a grid that does not exist.
     if (SetAxis(m_pair.reference, d, origin, units) != 0)
-      return Error(c_hrPrecisionRefused, c_msgPrecisionRefused, 0, IID_ISpatialReference);
+      return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
     guard.Commit();
   }
   if (!std::isnan(origin) && std::isnan(Tolerance(d))) SetMinimumTolerance(d);
@@ -509,7 +508,7 @@ HRESULT UnknownCoordinateSystem::SetZMDomain(Dimension d, double low, double hig
 HRESULT UnknownCoordinateSystem::GetZMOriginAndUnits(Dimension d, double* origin, double* units) {
   if (!origin || !units) return E_POINTER;
   *origin = *units = c_nan;
-  if (!Has(d)) return Error(c_hrNoPrecision, c_msgNoPrecision, 0, IID_ISpatialReference);
+  if (!Has(d)) return Error(VX_E_EMPTY, c_msgNoPrecision, 0, IID_ISpatialReference);
   GetAxis(m_pair.reference, d, origin, units);
   return S_OK;
 }
@@ -517,7 +516,7 @@ HRESULT UnknownCoordinateSystem::GetZMOriginAndUnits(Dimension d, double* origin
 HRESULT UnknownCoordinateSystem::GetZMDomain(Dimension d, double* low, double* high) {
   if (!low || !high) return E_POINTER;
   *low = *high = c_nan;
-  if (!Has(d)) return Error(c_hrNoPrecision, c_msgNoPrecision, 0, IID_ISpatialReference);
+  if (!Has(d)) return Error(VX_E_EMPTY, c_msgNoPrecision, 0, IID_ISpatialReference);
   double u = c_nan;
   GetAxis(m_pair.reference, d, low, &u);
   *high = *low + HxCoordRefGridLimit(m_pair.reference) / u;
@@ -699,7 +698,7 @@ double UnknownCoordinateSystem::DefaultTolerance(const HxCoordRefEx& pair, Dimen
 }
 
 HRESULT UnknownCoordinateSystem::SetMinimumTolerance(Dimension d) {
-  if (!Has(d)) return Error(c_hrNoPrecision, c_msgNoDimensionPrecision, 0, IID_ISpatialReferenceFactory3);
+  if (!Has(d)) return Error(VX_E_EMPTY, c_msgNoDimensionPrecision, 0, IID_ISpatialReferenceFactory3);
   Tolerance(d) = 2.0 / Units(m_pair, d);
   return S_OK;
 }
@@ -794,7 +793,7 @@ HRESULT UnknownCoordinateSystem::IsZToleranceEqual(ISpatialReference* other, VAR
 HRESULT UnknownCoordinateSystem::ApplyXYPrecision(LONG count, WKSPoint* points) {
   if (!Has(XY)) return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
   if (HxCoordRefSnapPointArray(m_pair.reference, points, nullptr, nullptr, count) != 0)
-    return Error(c_hrPrecisionRefused, c_msgPrecisionRefused, 0, IID_ISpatialReference);
+    return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
   return S_OK;
 }
 
@@ -917,7 +916,7 @@ HRESULT UnknownCoordinateSystem::IsPrecisionEqual(ISpatialReference* other, VARI
   if ((m_pair.flags & c_grids) != (theirs->flags & c_grids)) return S_FALSE;
   if (!m_pair.reference || !theirs->reference) {
     if (equal) *equal = Bool(!m_pair.reference && !theirs->reference);
-    return c_hrNoPrecision;
+    return VX_E_EMPTY;
   }
   bool same = HxCoordRefIsEqual(m_pair.reference, theirs->reference) != 0;
   if (equal) *equal = Bool(same);
@@ -1045,10 +1044,8 @@ HRESULT ReadText(IStream* stream, ULONG limit, BString& out) {
     hr = ObStreamRead(stream, chars.data(), count * 4, nullptr);
     if (FAILED(hr)) return hr;
   }
-  for (unsigned int i = 0; i < count; ++i) {
-    auto c = static_cast<uint32_t>(chars[i]);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return STG_E_INVALIDHEADER;
-  }
+  for (unsigned int i = 0; i < count; ++i)
+    if (!vx::IsUnicodeScalar(static_cast<uint32_t>(chars[i]))) return STG_E_INVALIDHEADER;
   BSTR text = SysAllocStringLen(chars.data(), count);
   if (!text) return E_OUTOFMEMORY;
   out.Attach(text);
@@ -1309,7 +1306,7 @@ struct DefaultGrids {
   ~DefaultGrids() {
     for (UnknownCoordinateSystem*& g : grids) {
       if (!g) continue;
-      InterlockedIncrement(&g_lockCount);
+      ++g_lockCount;
       static_cast<ISpatialReference2*>(g)->Release();
       g = nullptr;
     }
@@ -1322,7 +1319,7 @@ ObCriticalSection s_defaultGridFallbackLock;
 UnknownCoordinateSystem* MakeDefaultGrid(int k) {
   auto* grid = new (std::nothrow) UnknownCoordinateSystem(nullptr);
   if (!grid) return nullptr;
-  InterlockedDecrement(&g_lockCount);
+  --g_lockCount;
   double half = std::ldexp(1.0, k);
   grid->SetDomain(-half, half, -half, half);
   grid->SetZDomain(-half, half);

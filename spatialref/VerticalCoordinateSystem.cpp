@@ -109,7 +109,7 @@ HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
   if (!datum) return E_POINTER;
   *datum = nullptr;
   qv_struct_t* own = qv_vertcs_hvdatum(m_definition);
-  if (!own) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+  if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
   qv_struct_t* copy = qv_hvdatum_clone(own);
   if (!copy) return E_OUTOFMEMORY;
   SpatialReferenceComponent* object = nullptr;
@@ -130,7 +130,7 @@ HRESULT VerticalCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
   if (!unit) return E_POINTER;
   *unit = nullptr;
   qv_struct_t* own = qv_vertcs_unit(m_definition);
-  if (!own) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+  if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
   qv_struct_t* copy = qv_unit_clone(own);
   if (!copy) return E_OUTOFMEMORY;
   LinearUnit* object = new (std::nothrow) LinearUnit(nullptr, -1, copy);
@@ -149,9 +149,9 @@ HRESULT VerticalCoordinateSystem::put_CoordinateUnit(ILinearUnit* unit) {
   qv_struct_t* source = vxComponentDefinition(unit, QV_KIND_UNIT, &isComponent);
   if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystem);
   if (!source) return Error(E_INVALIDARG, VX_MSG_VCS_UNIT, 0, IID_IVerticalCoordinateSystem);
-  if (!m_definition) return Error(VX_E_SR_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+  if (!m_definition) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
   qv_struct_t* converted = qv_vertcs_clone_alterunits(m_definition, source);
-  if (!converted) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystem);
+  if (!converted) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystem);
   ReplaceDefinition(converted);
   return S_OK;
 }
@@ -170,7 +170,7 @@ HRESULT VerticalCoordinateSystem::GetParameter(int slot, const char* name, doubl
   if (!value) return E_POINTER;
   qv_struct_t* parameter = FindParameter(slot, name);
   if (!parameter)
-    return Error(VX_E_SR_PARAMETER_MISSING, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IVerticalCoordinateSystem);
+    return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IVerticalCoordinateSystem);
   *value = qv_parameter_value(parameter);
   return S_OK;
 }
@@ -178,7 +178,7 @@ HRESULT VerticalCoordinateSystem::GetParameter(int slot, const char* name, doubl
 HRESULT VerticalCoordinateSystem::SetParameter(int slot, const char* name, double value) {
   qv_struct_t* parameter = FindParameter(slot, name);
   if (!parameter)
-    return Error(VX_E_SR_PARAMETER_MISSING, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IVerticalCoordinateSystem);
+    return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IVerticalCoordinateSystem);
   // The engine keeps finite values only; a refused value is reported.
   if (qv_parameter_value_set(parameter, value) != 0)
     return Error(E_INVALIDARG, slot == c_shiftSlot ? VX_MSG_VCS_SHIFT : VX_MSG_VCS_DIRECTION, 0,
@@ -282,11 +282,11 @@ HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviat
     qv_struct_del(unitCopy);
     qv_struct_del(parameters[c_shiftSlot]);
     qv_struct_del(parameters[c_directionSlot]);
-    return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
+    return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
   }
   // The engine takes over every part, also when it refuses; a refusal leaves the object as it was.
   qv_struct_t* definition = qv_vertcs_new(text, datumCopy, parameters, unitCopy);
-  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
+  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
   ReplaceDefinition(definition);
   m_factoryCode = 0;
   SetStrings(alias, abbreviation, remarks);

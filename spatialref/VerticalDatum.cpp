@@ -42,7 +42,7 @@ HRESULT VerticalDatum::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR r
   char text[QV_NAME_SIZE];
   vxComponentName(name, DefinitionName().c_str(), "VerticalDatum", text);
   qv_struct_t* definition = qv_vdatum_new(text);
-  if (!definition) return Error(VX_E_SR_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalDatumEdit);
+  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalDatumEdit);
   ReplaceDefinition(definition);
   SetStrings(alias, abbreviation, remarks);
   return S_OK;

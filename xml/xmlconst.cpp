@@ -1,5 +1,6 @@
 // Constants of the XML framework and the process-wide map from XML types to classes.
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -34,7 +35,7 @@ bool EqualNoCase(const wchar_t* a, const wchar_t* b) {
 }
 
 struct TypeMap {
-  ObCriticalSection lock;
+  std::mutex lock;
   std::map<std::pair<std::wstring, std::wstring>, CLSID> types;
 };
 
@@ -66,7 +67,7 @@ HRESULT VxXmlRegisterType(const wchar_t* typeNamespace, const wchar_t* typeName,
   if (!typeNamespace || !typeName) return E_POINTER;
   if (!*typeNamespace || !*typeName) return E_INVALIDARG;
   TypeMap& map = Types();
-  ObAutoLock lock(map.lock);
+  std::scoped_lock lock(map.lock);
   try {
     map.types[Key(typeNamespace, typeName)] = clsid;
   } catch (...) {
@@ -78,7 +79,7 @@ HRESULT VxXmlRegisterType(const wchar_t* typeNamespace, const wchar_t* typeName,
 HRESULT VxXmlLookupType(const wchar_t* typeNamespace, const wchar_t* typeName, CLSID* clsid) {
   if (!typeNamespace || !typeName || !clsid) return E_POINTER;
   TypeMap& map = Types();
-  ObAutoLock lock(map.lock);
+  std::scoped_lock lock(map.lock);
   auto it = map.types.find(Key(typeNamespace, typeName));
   if (it == map.types.end()) return REGDB_E_CLASSNOTREG;
   *clsid = it->second;
@@ -88,12 +89,12 @@ HRESULT VxXmlLookupType(const wchar_t* typeNamespace, const wchar_t* typeName, C
 HRESULT VxXmlUnregisterType(const wchar_t* typeNamespace, const wchar_t* typeName) {
   if (!typeNamespace || !typeName) return E_POINTER;
   TypeMap& map = Types();
-  ObAutoLock lock(map.lock);
+  std::scoped_lock lock(map.lock);
   return map.types.erase(Key(typeNamespace, typeName)) ? S_OK : S_FALSE;
 }
 
 void VxXmlClearTypes() {
   TypeMap& map = Types();
-  ObAutoLock lock(map.lock);
+  std::scoped_lock lock(map.lock);
   map.types.clear();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vexa/platform/utf8.h"
 #include "vexa/platform/windows.h"
 #include "xmlengine/xmlsyntax.h"
 

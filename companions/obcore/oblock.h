@@ -1,31 +1,31 @@
-// Critical section (recursive, as the platform's) and a scope lock over it.
+// Critical section (recursive, as the platform's) and a scope lock over it: the names the
+// library's callers use, over std::recursive_mutex. The platform's CRITICAL_SECTION is client
+// API only.
 #pragma once
 
-#include "vexa/platform/windows.h"
+#include <mutex>
 
 class ObCriticalSection {
  public:
-  ObCriticalSection() { InitializeCriticalSection(&m_cs); }
-  ~ObCriticalSection() { DeleteCriticalSection(&m_cs); }
+  ObCriticalSection() = default;
   ObCriticalSection(const ObCriticalSection&) = delete;
   ObCriticalSection& operator=(const ObCriticalSection&) = delete;
 
-  void Enter() { EnterCriticalSection(&m_cs); }
-  void Leave() { LeaveCriticalSection(&m_cs); }
-  bool TryEnter() { return TryEnterCriticalSection(&m_cs) != FALSE; }
-  CRITICAL_SECTION* Get() { return &m_cs; }
+  void Enter() { m_mutex.lock(); }
+  void Leave() { m_mutex.unlock(); }
+  bool TryEnter() { return m_mutex.try_lock(); }
 
  private:
-  CRITICAL_SECTION m_cs;
+  friend class ObAutoLock;
+  std::recursive_mutex m_mutex;
 };
 
 class ObAutoLock {
  public:
-  explicit ObAutoLock(ObCriticalSection& cs) : m_cs(cs) { m_cs.Enter(); }
-  ~ObAutoLock() { m_cs.Leave(); }
+  explicit ObAutoLock(ObCriticalSection& cs) : m_lock(cs.m_mutex) {}
   ObAutoLock(const ObAutoLock&) = delete;
   ObAutoLock& operator=(const ObAutoLock&) = delete;
 
  private:
-  ObCriticalSection& m_cs;
+  std::scoped_lock<std::recursive_mutex> m_lock;
 };

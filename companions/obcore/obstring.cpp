@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "obcore/obstream.h"
+#include "vexa/platform/utf8.h"
 
 struct String::Rep {
   std::atomic<uint32_t> refs;
@@ -35,8 +36,6 @@ struct String::Rep {
 };
 
 namespace {
-
-bool IsScalar(uint32_t unit) { return unit <= 0x10FFFF && (unit < 0xD800 || unit > 0xDFFF); }
 
 // Units read per step of String::Read: a huge claimed count over a short stream allocates
 // only what actually arrived.
@@ -171,7 +170,7 @@ HRESULT String::Read(IStream* stream) {
     hr = ObStreamRead(stream, chunk, n * static_cast<ULONG>(sizeof(wchar_t)), nullptr);
     if (FAILED(hr)) return hr;
     for (ULONG i = 0; i < n; ++i)
-      if (!IsScalar(static_cast<uint32_t>(chunk[i]))) return STG_E_INVALIDHEADER;
+      if (!vx::IsUnicodeScalar(static_cast<uint32_t>(chunk[i]))) return STG_E_INVALIDHEADER;
     text.insert(text.end(), chunk, chunk + n);
     got += n;
   }

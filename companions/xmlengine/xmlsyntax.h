@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "vexa/platform/utf8.h"
 
 namespace vxxml {
 
@@ -29,8 +32,10 @@ bool IsXmlText(const wchar_t* text, size_t length);
 bool IsNCName(const std::wstring& name);
 
 // False for a unit that is no Unicode scalar (nothing appended then).
-bool AppendUtf8(const wchar_t* text, size_t length, std::string& out);
+using vx::AppendUtf8;
 // False for bytes that are not UTF-8 (out is then unspecified).
-bool WideFromUtf8(const char* bytes, size_t length, std::wstring& out);
+inline bool WideFromUtf8(const char* bytes, size_t length, std::wstring& out) {
+  return vx::Utf8ToWide(std::string_view(bytes, length), out);
+}
 
 }  // namespace vxxml

@@ -375,7 +375,7 @@ HRESULT Envelope::SnapToSpatialReference() {
     hr = snapped[0].SnapToGrid(m_spatialReference);
     if (SUCCEEDED(hr)) hr = snapped[1].SnapToGrid(m_spatialReference);
   }
-  if (FAILED(hr)) return Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry);
+  if (FAILED(hr)) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
   m_box = {corners[0].X, corners[0].Y, corners[1].X, corners[1].Y};
   if (m_minMax) {
     m_minMax[0] = snapped[0];
@@ -409,7 +409,7 @@ void Envelope::NormalizeLongitudes(WKSEnvelope& box, double longitude, double ha
 // Longitudes normalize only in a geographic system; none is built yet, so no spatial
 // reference can answer one.
 HRESULT Envelope::GeoNormalizeFromLongitude(double) {
-  return Error(c_NoGeographicSystem, c_msgNoGeographicSystem, 0, IID_IGeometry);
+  return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
 }
 
 HRESULT Envelope::QueryWKSEnvelope(WKSEnvelope* envelope) { return QueryWKSCoords(envelope); }
@@ -423,7 +423,7 @@ HRESULT Envelope::get_CentroidEx(IPoint** centroid) { return get_Centroid(centro
   HRESULT Envelope::Name(double* v) {                                                 \
     if (!v) return E_POINTER;                                                         \
     *v = (expr);                                                                      \
-    if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IEnvelope); \
+    if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEnvelope); \
     return S_OK;                                                                      \
   }
 VX_BOX_GETTER(get_XMin, m_box.XMin)
@@ -441,7 +441,7 @@ HRESULT Envelope::put_YMax(double v) { return m_box.YMax = v, S_OK; }
 
 // Width and height change about the centre.
 HRESULT Envelope::put_Width(double width) {
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IEnvelope);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEnvelope);
   double c = (m_box.XMin + m_box.XMax) * 0.5;
   m_box.XMin = c - width * 0.5;
   m_box.XMax = c + width * 0.5;
@@ -449,7 +449,7 @@ HRESULT Envelope::put_Width(double width) {
 }
 
 HRESULT Envelope::put_Height(double height) {
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IEnvelope);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEnvelope);
   double c = (m_box.YMin + m_box.YMax) * 0.5;
   m_box.YMin = c - height * 0.5;
   m_box.YMax = c + height * 0.5;
@@ -504,13 +504,13 @@ HRESULT Envelope::get_Vertex(LONG corner, IPoint** p) {
 HRESULT Envelope::put_Vertex(LONG corner, IPoint* p) {
   if (!p) return E_POINTER;
   VARIANT_BOOL empty = VARIANT_FALSE;
-  if (p->get_IsEmpty(&empty) == S_OK) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IEnvelope);
+  if (p->get_IsEmpty(&empty) == S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEnvelope);
   ComPtr<ISpatialReference> sr;
   p->get_SpatialReference(sr.Address());
   if (WKS::IsEmpty(m_box)) {
     SetSpatialReference(sr.Get());
   } else if (!g_SpatialReferencesAreEqual(m_spatialReference, sr.Get(), false, false)) {
-    return Error(c_SpatialReferencesDiffer, c_msgSpatialReferencesDiffer, 0, IID_IEnvelope);
+    return Error(VX_E_SPATIAL_REFERENCES_DIFFER, c_msgSpatialReferencesDiffer, 0, IID_IEnvelope);
   }
   if (corner < 0 || corner > 3) return S_OK;
   double x = c_NaN, y = c_NaN;
@@ -520,19 +520,19 @@ HRESULT Envelope::put_Vertex(LONG corner, IPoint* p) {
 }
 
 HRESULT Envelope::Offset(double dx, double dy) {
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IEnvelope);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEnvelope);
   m_box = {m_box.XMin + dx, m_box.YMin + dy, m_box.XMax + dx, m_box.YMax + dy};
   return S_OK;
 }
 
 HRESULT Envelope::Move(double dx, double dy) {
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_ITransform2D);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
   m_box = {m_box.XMin + dx, m_box.YMin + dy, m_box.XMax + dx, m_box.YMax + dy};
   return S_OK;
 }
 
 HRESULT Envelope::Expand(double dx, double dy, VARIANT_BOOL asRatio) {
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IEnvelope);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEnvelope);
   ExpandRange(m_box.XMin, m_box.XMax, dx, asRatio != 0);
   ExpandRange(m_box.YMin, m_box.YMax, dy, asRatio != 0);
   return S_OK;
@@ -542,7 +542,7 @@ HRESULT Envelope::CenterAt(IPoint* p) {
   if (!p) return E_POINTER;
   VARIANT_BOOL empty = VARIANT_FALSE;
   if (p->get_IsEmpty(&empty) == S_OK || WKS::IsEmpty(m_box))
-    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IEnvelope);
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEnvelope);
   double x = c_NaN, y = c_NaN;
   p->QueryCoords(&x, &y);
   double hw = (m_box.XMax - m_box.XMin) * 0.5, hh = (m_box.YMax - m_box.YMin) * 0.5;
@@ -616,7 +616,7 @@ HRESULT Envelope::DefineFromPoints(SAFEARRAY** points) {
 HRESULT Envelope::SpatialReferencesAgree(IGeometry* other, REFIID iid) {
   ComPtr<ISpatialReference> common;
   if (!g_SpatialReferencesAreEqual(static_cast<IGeometry5*>(this), other, common.Address(), false, false))
-    return Error(c_SpatialReferencesDiffer, c_msgSpatialReferencesDiffer, 0, iid);
+    return Error(VX_E_SPATIAL_REFERENCES_DIFFER, c_msgSpatialReferencesDiffer, 0, iid);
   if (common) SetSpatialReference(common.Get());
   return S_OK;
 }
@@ -648,7 +648,7 @@ HRESULT Envelope::Intersect(IEnvelope* other) {
 
 HRESULT Envelope::Scale(IPoint* origin, double sx, double sy) {
   if (!origin) return E_POINTER;
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_ITransform2D);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
   double x0 = c_NaN, y0 = c_NaN;
   origin->QueryCoords(&x0, &y0);
   // Move to the origin, scale, move back: the composition the affine transformation applies.
@@ -658,9 +658,11 @@ HRESULT Envelope::Scale(IPoint* origin, double sx, double sy) {
   return S_OK;
 }
 
-HRESULT Envelope::Rotate(IPoint*, double) { return Error(c_RotateUnsupported, c_msgRotateUnsupported, 0, IID_IGeometry); }
+HRESULT Envelope::Rotate(IPoint*, double) {
+  return Error(VX_E_ROTATE_UNSUPPORTED, c_msgRotateUnsupported, 0, IID_IGeometry);
+}
 HRESULT Envelope::Transform(kovaTransformDirection, ITransformation*) {
-  return Error(c_TransformUnsupported, c_msgTransformUnsupported, 0, IID_IGeometry);
+  return Error(VX_E_TRANSFORM_UNSUPPORTED, c_msgTransformUnsupported, 0, IID_IGeometry);
 }
 // Needs the segments' end points; segments come later.
 HRESULT Envelope::MoveVector(ILine* line) {
@@ -673,14 +675,14 @@ HRESULT Envelope::MoveVector(ILine* line) {
 HRESULT Envelope::get_Area(double* area) {
   if (!area) return E_POINTER;
   *area = WKS::Width(m_box) * WKS::Height(m_box);
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IArea);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
   return S_OK;
 }
 
 HRESULT Envelope::get_Centroid(IPoint** p) {
   if (!p) return E_POINTER;
   *p = nullptr;
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IArea);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
   return NewPoint(WKS::Center(m_box), p);
 }
 
@@ -688,7 +690,7 @@ HRESULT Envelope::QueryCentroid(IPoint* p) {
   if (!p) return E_POINTER;
   p->SetEmpty();
   p->putref_SpatialReference(m_spatialReference);
-  if (WKS::IsEmpty(m_box)) return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IArea);
+  if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
   WKSPoint c = WKS::Center(m_box);
   return p->PutCoords(c.X, c.Y);
 }
@@ -713,10 +715,10 @@ HRESULT Envelope::Assign(IClone* source) {
   ComPtr<IGeometry> g;
   kovaGeometryType type = kovaGeometryNull;
   if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryEnvelope)
-    return Error(c_WrongType, c_msgWrongType, 0, IID_IGeometry);
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
   if (source == static_cast<IClone*>(this)) return S_OK;
   HRESULT hr = AssignFrom(source);
-  return FAILED(hr) ? Error(c_WrongType, c_msgWrongType, 0, IID_IGeometry) : S_OK;
+  return FAILED(hr) ? Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry) : S_OK;
 }
 
 HRESULT Envelope::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -853,13 +855,13 @@ HRESULT Envelope::get_MSimple(VARIANT_BOOL* simple) {
 }
 
 HRESULT Envelope::DropZs() {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IZAware);
+  if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IZAware);
   m_minMax[0].z = m_minMax[1].z = c_NaN;
   return S_OK;
 }
 
 HRESULT Envelope::DropMs() {
-  if (!HasAware(kovaAttrM)) return Error(c_NotMAware, c_msgNotMAware, 0, IID_IMAware);
+  if (!HasAware(kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMAware);
   m_minMax[0].m = m_minMax[1].m = c_NaN;
   return S_OK;
 }
@@ -940,11 +942,11 @@ HRESULT Envelope::put_MinMaxAttributes(_kovaPointAttributes* records) {
 
 HRESULT Envelope::RangeError(LONG bit, REFIID iid) {
   if (bit == kovaAttrZ) {
-    if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, iid);
-    return Error(c_ZRangeEmpty, c_msgZRangeEmpty, 0, iid);
+    if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
+    return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, iid);
   }
-  if (!HasAware(kovaAttrM)) return Error(c_NotMAware, c_msgNotMAware, 0, iid);
-  return Error(c_MRangeEmpty, c_msgMRangeEmpty, 0, iid);
+  if (!HasAware(kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, iid);
+  return Error(VX_E_M_RANGE_EMPTY, c_msgMRangeEmpty, 0, iid);
 }
 
 // S_OK when aware of the attribute with both ends defined, else S_FALSE.
@@ -1044,13 +1046,13 @@ HRESULT Envelope::Union3D(IEnvelope* other) {
   ComPtr<IZAware> za;
   VARIANT_BOOL otherZ = VARIANT_FALSE;
   if (SUCCEEDED(za.QueryFrom(other))) za->get_ZAware(&otherZ);
-  if (!HasAware(kovaAttrZ) || !otherZ) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IEnvelope3D);
+  if (!HasAware(kovaAttrZ) || !otherZ) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
   ComPtr<IEnvelope2> e2;
-  if (FAILED(e2.QueryFrom(other))) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IEnvelope3D);
+  if (FAILED(e2.QueryFrom(other))) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
   // Checked before the spatial reference is adopted, so a failure changes nothing.
   ComPtr<ISpatialReference> common;
   if (!g_SpatialReferencesAreEqual(static_cast<IGeometry5*>(this), other, common.Address(), false, false))
-    return Error(c_SpatialReferencesDiffer, c_msgSpatialReferencesDiffer, 0, IID_IEnvelope3D);
+    return Error(VX_E_SPATIAL_REFERENCES_DIFFER, c_msgSpatialReferencesDiffer, 0, IID_IEnvelope3D);
   WKSEnvelopeZ theirs = WKS::EmptyEnvelopeZ();
   WKSEnvelope box = WKS::EmptyEnvelope();
   other->QueryWKSCoords(&box);
@@ -1058,7 +1060,7 @@ HRESULT Envelope::Union3D(IEnvelope* other) {
   e2->QueryZCoords(&theirs.ZMin, &theirs.ZMax);
   if (!otherEmpty && (std::isnan(m_minMax[0].z) || std::isnan(m_minMax[1].z) || std::isnan(theirs.ZMin) ||
                       std::isnan(theirs.ZMax)))
-    return Error(c_NotZAware, c_msgNotZAware, 0, IID_IEnvelope3D);
+    return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
   if (common) SetSpatialReference(common.Get());
   if (otherEmpty) return S_OK;
   theirs.XMin = box.XMin;
@@ -1078,9 +1080,9 @@ HRESULT Envelope::Intersect3D(IEnvelope* other) {
   ComPtr<IZAware> za;
   VARIANT_BOOL otherZ = VARIANT_FALSE;
   if (SUCCEEDED(za.QueryFrom(other))) za->get_ZAware(&otherZ);
-  if (!HasAware(kovaAttrZ) || !otherZ) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IEnvelope3D);
+  if (!HasAware(kovaAttrZ) || !otherZ) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
   ComPtr<IEnvelope2> e2;
-  if (FAILED(e2.QueryFrom(other))) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IEnvelope3D);
+  if (FAILED(e2.QueryFrom(other))) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
   HRESULT hr = SpatialReferencesAgree(other, IID_IEnvelope3D);
   if (FAILED(hr)) return hr;
   if (WKS::IsEmpty(m_box)) return S_OK;
@@ -1091,7 +1093,7 @@ HRESULT Envelope::Intersect3D(IEnvelope* other) {
   e2->QueryZCoords(&theirs.ZMin, &theirs.ZMax);
   WKSEnvelopeZ mine = *this;
   if (std::isnan(mine.ZMin) || std::isnan(mine.ZMax) || std::isnan(theirs.ZMin) || std::isnan(theirs.ZMax))
-    return Error(c_NotZAware, c_msgZRangeEmpty, 0, IID_IEnvelope3D);
+    return Error(VX_E_NOT_Z_AWARE, c_msgZRangeEmpty, 0, IID_IEnvelope3D);
   WKSEnvelopeZ r = WKS::Intersect(mine, theirs);
   m_box = {r.XMin, r.YMin, r.XMax, r.YMax};
   PutZCoords(r.ZMin, r.ZMax);

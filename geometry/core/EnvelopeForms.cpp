@@ -170,7 +170,7 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
     case kovaShapePolygonZM: aware = kovaAttrZ | kovaAttrM; break;
     case kovaShapePolygonZ: aware = kovaAttrZ; break;
     case kovaShapePolygonM: aware = kovaAttrM; break;
-    default: return Error(VX_HR(0x8004020A), c_msgWrongType, 0, IID_IKOVAShape);
+    default: return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape);
   }
   WKSEnvelope box;
   int32_t parts = 0, points = 0, start = 0;
@@ -548,7 +548,7 @@ HRESULT Envelope::ReturnNearestPoint(IPoint* query, kovaSegmentExtension, IPoint
 }
 
 HRESULT Envelope::QueryNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoint* nearest) {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IProximityOperator3D);
   if (!query || !nearest) return E_POINTER;
   nearest->putref_SpatialReference(m_spatialReference);
   nearest->SetEmpty();
@@ -568,7 +568,7 @@ HRESULT Envelope::QueryNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoin
 }
 
 HRESULT Envelope::ReturnNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoint** nearest) {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IProximityOperator3D);
   if (!nearest) return E_POINTER;
   *nearest = nullptr;
   Point* p = new (std::nothrow) Point(static_cast<IUnknown*>(nullptr));

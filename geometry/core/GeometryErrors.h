@@ -1,28 +1,11 @@
-// Result codes and message numbers that the point, envelope and multipoint share, so that
-// each failure is reported alike whichever geometry meets it.
+// Message numbers that the point, envelope and multipoint share, so that each failure is
+// reported alike whichever geometry meets it; the result codes are the library's one table.
 #pragma once
 
+#include "framework/ResultCodes.h"
 #include "vexa/platform/windows.h"
 
 namespace KOVA {
-
-inline constexpr HRESULT c_EmptyGeometry = VX_HR(0x80040202);
-inline constexpr HRESULT c_BadCount = VX_HR(0x80040203);
-inline constexpr HRESULT c_RotateUnsupported = VX_HR(0x80040208);
-inline constexpr HRESULT c_TransformUnsupported = VX_HR(0x80040209);
-inline constexpr HRESULT c_WrongType = VX_HR(0x8004020A);
-inline constexpr HRESULT c_DegenerateConstruction = VX_HR(0x8004020D);
-inline constexpr HRESULT c_NotAPoint = VX_HR(0x80040210);
-inline constexpr HRESULT c_SpatialReferencesDiffer = VX_HR(0x80040215);
-inline constexpr HRESULT c_NoGeographicSystem = VX_HR(0x80040227);
-inline constexpr HRESULT c_NotZAware = VX_HR(0x80040234);
-inline constexpr HRESULT c_NotMAware = VX_HR(0x80040235);
-inline constexpr HRESULT c_SnapRefused = VX_HR(0x80040238);
-inline constexpr HRESULT c_NotIDAware = VX_HR(0x80040240);
-inline constexpr HRESULT c_NoConstructUnion = VX_HR(0x80040242);
-inline constexpr HRESULT c_ZRangeEmpty = VX_HR(0x80040244);
-inline constexpr HRESULT c_MRangeEmpty = VX_HR(0x80040245);
-inline constexpr HRESULT c_IndexOutOfRange = VX_HR(0x80040585);
 
 // Message numbers (resources/Messages.inc) used by more than one geometry.
 enum : unsigned short {

@@ -211,7 +211,7 @@ class ProximityOperator3DPending : public IProximityOperator3D {
     if constexpr (kind == Pending3D::ZChecked) {
       T* self = static_cast<T*>(this);
       if (!(self->Awareness() & kovaAttrZ))
-        return self->Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+        return self->Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IProximityOperator3D);
     }
     return Pending();
   }

@@ -96,21 +96,21 @@ HRESULT Multipoint::GetCLSID(CLSID* out) {
 // collection's codes get texts of their own; awareness masks were recorded where refused.
 HRESULT Multipoint::Fail(HRESULT hr, REFIID iid) {
   unsigned short message = 0;
-  switch (static_cast<uint32_t>(hr)) {
-    case 0x80040585u: message = c_msgIndexRange; break;
-    case 0x80040203u: message = c_msgBadCount; break;
-    case 0x80040210u: message = c_msgNotAPoint; break;
-    case 0x80040202u: message = c_msgEmptyGeometry; break;
-    case 0x8004020Au: message = c_msgWrongType; break;
-    case 0x80040234u: message = c_msgNotZAware; break;
-    case 0x80040244u: message = c_msgZRangeEmpty; break;
-    case 0x8002000Eu: message = c_msgBothPositions; break;
-    case 0x80020005u:  // a position VARIANT that is no number
-    case 0x8002000Au: message = c_msgBadPosition; break;
-    case 0x80004002u: message = c_msgMissingInterface; break;
-    case 0x80004001u: message = VX_MSG_NOT_IMPLEMENTED; break;
-    case 0x80004003u:  // null arguments: no record
-    case 0x80070057u:  // recorded by the collection
+  switch (hr) {
+    case VX_E_INDEX_OUT_OF_RANGE: message = c_msgIndexRange; break;
+    case VX_E_BAD_VALUE: message = c_msgBadCount; break;
+    case VX_E_NOT_A_POINT: message = c_msgNotAPoint; break;
+    case VX_E_EMPTY: message = c_msgEmptyGeometry; break;
+    case VX_E_WRONG_TYPE: message = c_msgWrongType; break;
+    case VX_E_NOT_Z_AWARE: message = c_msgNotZAware; break;
+    case VX_E_Z_RANGE_EMPTY: message = c_msgZRangeEmpty; break;
+    case DISP_E_BADPARAMCOUNT: message = c_msgBothPositions; break;
+    case DISP_E_TYPEMISMATCH:  // a position VARIANT that is no number
+    case DISP_E_OVERFLOW: message = c_msgBadPosition; break;
+    case E_NOINTERFACE: message = c_msgMissingInterface; break;
+    case E_NOTIMPL: message = VX_MSG_NOT_IMPLEMENTED; break;
+    case E_POINTER:  // null arguments: no record
+    case E_INVALIDARG:  // recorded by the collection
       return hr;
     default: message = static_cast<unsigned short>(hr & 0xFFFF); break;
   }
@@ -211,9 +211,9 @@ HRESULT Multipoint::get_CentroidEx(IPoint** centroid) { return Done(m_points.get
 // ---- Awareness and attribute ranges ------------------------------------------------------
 
 HRESULT Multipoint::NotAware(LONG attribute, REFIID iid) {
-  if (attribute == kovaAttrM) return Error(c_NotMAware, c_msgNotMAware, 0, iid);
-  if (attribute == kovaAttrZ) return Error(c_NotZAware, c_msgNotZAware, 0, iid);
-  return Error(c_NotIDAware, c_msgNotIDAware, 0, iid);
+  if (attribute == kovaAttrM) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, iid);
+  if (attribute == kovaAttrZ) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
+  return Error(VX_E_NOT_ID_AWARE, c_msgNotIDAware, 0, iid);
 }
 
 #define VX_AWARE_OPS(Name, attr, Iface)                                                              \
@@ -474,7 +474,7 @@ HRESULT Multipoint::Assign(IClone* source) {
   ComPtr<IGeometry> g;
   kovaGeometryType type = kovaGeometryNull;
   if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryMultipoint)
-    return Error(Shape::c_ShapeTypeError, c_msgWrongType, 0, IID_IGeometry);
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
   Invalidate();
   return Done(m_points.Assign(source), IID_IClone);
 }
@@ -689,7 +689,7 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
                          basic == kovaShapePointM || basic == kovaShapeGeneralPoint;
   // Modifier bits a multipoint cannot hold (curves, textures, ...) are a type it cannot read.
   if ((!multipointForm && !pointForm) || (Shape::Modifiers(word) & ~Shape::c_SupportedPointModifiers))
-    return Error(Shape::c_ShapeTypeError, c_msgWrongType, 0, IID_IKOVAShape);
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape);
 
   if (pointForm) {
     Shape::PointRecord rec;

@@ -64,7 +64,7 @@ Point::Point(double x, double y, ISpatialReference* sr, Uncounted) : Point(x, y,
   // The base counted this object; a point kept for the library itself must not hold the
   // library loaded.
   m_uncounted = true;
-  InterlockedDecrement(&g_lockCount);
+  --g_lockCount;
 }
 
 Point::Point(const Point& other) : Unknown(nullptr), m_x(c_NaN), m_y(c_NaN) {
@@ -75,7 +75,7 @@ Point::Point(const Point& other) : Unknown(nullptr), m_x(c_NaN), m_y(c_NaN) {
 Point::~Point() {
   DeleteStorage();
   if (m_spatialReference) m_spatialReference->Release();
-  if (m_uncounted) InterlockedIncrement(&g_lockCount);  // the base takes one off
+  if (m_uncounted) ++g_lockCount;  // the base takes one off
 }
 
 void Point::SetSpatialReference(ISpatialReference* sr) {
@@ -298,7 +298,7 @@ HRESULT Point::SnapToSpatialReference() {
   m_changed = true;
   WKSPoint p{m_x, m_y};
   HRESULT hr = m_spatialReference->ApplyXYPrecision(1, &p);
-  if (FAILED(hr)) return Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry);
+  if (FAILED(hr)) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
   m_x = p.X;
   m_y = p.Y;
   if (m_attributes) {
@@ -307,7 +307,7 @@ HRESULT Point::SnapToSpatialReference() {
     g->explicitSnap = false;
     hr = m_attributes->attributes.SnapToGrid(m_spatialReference);
     g->explicitSnap = saved;
-    if (FAILED(hr)) return Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry);
+    if (FAILED(hr)) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
   }
   return S_OK;
 }
@@ -321,7 +321,7 @@ HRESULT Point::Snap() {
   g->explicitSnap = true;
   HRESULT hr = m_attributes->attributes.SnapToGrid(m_spatialReference);
   g->explicitSnap = saved;
-  return FAILED(hr) ? Error(c_SnapRefused, c_msgSnapRefused, 0, IID_IGeometry) : S_OK;
+  return FAILED(hr) ? Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry) : S_OK;
 }
 
 HRESULT Point::GeoNormalize() { return S_OK; }
@@ -352,7 +352,7 @@ HRESULT Point::QueryCoords(double* x, double* y) {
   if (!x || !y) return E_POINTER;
   if (m_empty) {
     *x = *y = c_NaN;
-    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint);
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPoint);
   }
   *x = m_x;
   *y = m_y;
@@ -370,13 +370,13 @@ HRESULT Point::PutCoords(double x, double y) {
 HRESULT Point::get_X(double* x) {
   if (!x) return E_POINTER;
   *x = m_empty ? c_NaN : m_x;
-  return m_empty ? Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint) : S_OK;
+  return m_empty ? Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPoint) : S_OK;
 }
 
 HRESULT Point::get_Y(double* y) {
   if (!y) return E_POINTER;
   *y = m_empty ? c_NaN : m_y;
-  return m_empty ? Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint) : S_OK;
+  return m_empty ? Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPoint) : S_OK;
 }
 
 HRESULT Point::put_X(double x) {
@@ -404,7 +404,7 @@ HRESULT Point::get_ID(LONG* id) {
   if (!id) return E_POINTER;
   if (m_empty) {
     *id = 0;
-    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint);
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPoint);
   }
   *id = m_attributes ? m_attributes->attributes.id : 0;
   return S_OK;
@@ -416,7 +416,7 @@ HRESULT Point::get_VertexAttribute(kovaGeometryAttributes attribute, double* val
   if (!value) return E_POINTER;
   if (m_empty) {
     *value = c_NaN;
-    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IPoint);
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPoint);
   }
   *value = m_attributes ? m_attributes->attributes.GetAttribute(attribute) : PointAttributes::s_GetEmptyAttribute(attribute);
   return S_OK;
@@ -491,7 +491,7 @@ HRESULT Point::put_PointIDAware(VARIANT_BOOL aware) { return PutAware(kovaAttrPo
 HRESULT Point::get_PointIDSimple(VARIANT_BOOL* simple) { return GetSimple(kovaAttrPointID, simple); }
 
 HRESULT Point::DropZs() {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IZAware);
+  if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IZAware);
   m_changed = true;
   m_attributes->attributes.SetAttributeEmpty(kovaAttrZ);
   Cleanup();
@@ -499,7 +499,7 @@ HRESULT Point::DropZs() {
 }
 
 HRESULT Point::DropMs() {
-  if (!HasAware(kovaAttrM)) return Error(c_NotMAware, c_msgNotMAware, 0, IID_IMAware);
+  if (!HasAware(kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMAware);
   m_changed = true;
   m_attributes->attributes.SetAttributeEmpty(kovaAttrM);
   Cleanup();
@@ -507,7 +507,7 @@ HRESULT Point::DropMs() {
 }
 
 HRESULT Point::DropPointIDs() {
-  if (!HasAware(kovaAttrPointID)) return Error(c_NotIDAware, c_msgNotIDAware, 0, IID_IPointIDAware);
+  if (!HasAware(kovaAttrPointID)) return Error(VX_E_NOT_ID_AWARE, c_msgNotIDAware, 0, IID_IPointIDAware);
   m_changed = true;
   m_attributes->attributes.id = 0;
   return S_OK;
@@ -615,7 +615,7 @@ HRESULT Point::Assign(IClone* source) {
   ComPtr<IGeometry> g;
   kovaGeometryType type = kovaGeometryNull;
   if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryPoint)
-    return Error(Shape::c_ShapeTypeError, c_msgWrongType, 0, IID_IGeometry);
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
   *this = source;
   return S_OK;
 }
@@ -695,13 +695,13 @@ HRESULT Point::ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPo
 }
 
 HRESULT Point::QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) {
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IProximityOperator3D);
   return QueryNearestPoint(p, extension, nearest);
 }
 
 HRESULT Point::ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) {
   if (!nearest) return E_POINTER;
-  if (!HasAware(kovaAttrZ)) return Error(c_NotZAware, c_msgNotZAware, 0, IID_IProximityOperator3D);
+  if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IProximityOperator3D);
   return ReturnNearestPoint(p, extension, nearest);
 }
 
@@ -733,7 +733,7 @@ HRESULT Point::Buffer(double distance, IGeometry** result) {
 
 HRESULT Point::ConvexHull(IGeometry** hull) { return NewCopy(IID_IGeometry, reinterpret_cast<void**>(hull)); }
 HRESULT Point::ConstructUnion(IEnumGeometry*) {
-  return Error(c_NoConstructUnion, c_msgConstructUnion, 0, IID_ITopologicalOperator);
+  return Error(VX_E_UNION_UNSUPPORTED, c_msgConstructUnion, 0, IID_ITopologicalOperator);
 }
 HRESULT Point::Cut(IPolycurve*, IGeometry**, IGeometry**) { return E_NOTIMPL; }
 HRESULT Point::get_TopologyCache(LONG_PTR* cache) {
@@ -1192,7 +1192,7 @@ HRESULT Point::ConstructAngleDistance(IPoint* from, double angle, double distanc
   from->get_IsEmpty(&empty);
   if (empty || FAILED(from->QueryCoords(&fx, &fy))) {
     m_empty = true;
-    return Error(c_EmptyGeometry, c_msgEmptyGeometry, 0, IID_IConstructPoint);
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructPoint);
   }
   m_x = fx + distance * std::cos(angle);
   m_y = fy + distance * std::sin(angle);
@@ -1250,7 +1250,7 @@ HRESULT Point::ConstrainDistance(double distance, IPoint* anchor) {
 HRESULT Point::ConstructDeflectionIntersection(ILine*, double startAngle, double endAngle, VARIANT_BOOL) {
   if (!(startAngle > 0 && endAngle > 0 && startAngle + endAngle < NumericConstants::Pi)) {
     SetEmpty();
-    return Error(c_DegenerateConstruction, c_msgDeflectionAngles, 0, IID_IConstructPoint);
+    return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgDeflectionAngles, 0, IID_IConstructPoint);
   }
   return PendingAnswer(this, IID_IConstructPoint);
 }

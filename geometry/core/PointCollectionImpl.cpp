@@ -19,7 +19,6 @@ const double c_NaN = NumericConstants::TheNaN;
 constexpr unsigned char c_EnvelopeValid = 1;
 constexpr unsigned char c_AttributesValid = 2;
 constexpr unsigned short c_msgDropMask = 344;
-constexpr HRESULT c_BothPositions = VX_HR(0x8002000E);  // DISP_E_BADPARAMCOUNT
 
 using Growth = BaseArray<IPoint*>;
 
@@ -225,7 +224,7 @@ HRESULT PointCollectionImpl::get_GeometryCount(LONG* count) const {
 
 HRESULT PointCollectionImpl::get_Point(LONG index, IPoint** point) const {
   if (!point) return E_POINTER;
-  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  if (index < 0 || index >= Count()) return VX_E_INDEX_OUT_OF_RANGE;
   *point = PointAt(index);
   (*point)->AddRef();
   return S_OK;
@@ -234,13 +233,13 @@ HRESULT PointCollectionImpl::get_Point(LONG index, IPoint** point) const {
 HRESULT PointCollectionImpl::get_Geometry(LONG index, IGeometry** geometry) const {
   if (!geometry) return E_POINTER;
   *geometry = nullptr;
-  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  if (index < 0 || index >= Count()) return VX_E_INDEX_OUT_OF_RANGE;
   return PointAt(index)->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(geometry));
 }
 
 HRESULT PointCollectionImpl::QueryPoint(LONG index, IPoint* point) const {
   if (!point) return E_POINTER;
-  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  if (index < 0 || index >= Count()) return VX_E_INDEX_OUT_OF_RANGE;
   ComPtr<IClone> target, source;
   if (FAILED(target.QueryFrom(point)) || FAILED(source.QueryFrom(PointAt(index)))) return E_NOINTERFACE;
   return target->Assign(source.Get());
@@ -248,7 +247,7 @@ HRESULT PointCollectionImpl::QueryPoint(LONG index, IPoint* point) const {
 
 HRESULT PointCollectionImpl::QueryPoints(LONG index, LONG count, IPoint** points) const {
   if (!points) return E_POINTER;
-  if (!ResolveRange(index, count, Count())) return c_IndexOutOfRange;
+  if (!ResolveRange(index, count, Count())) return VX_E_INDEX_OUT_OF_RANGE;
   for (LONG i = 0; i < count; ++i) {
     if (!points[i]) return E_POINTER;
     HRESULT hr = QueryPoint(index + i, points[i]);
@@ -259,7 +258,7 @@ HRESULT PointCollectionImpl::QueryPoints(LONG index, LONG count, IPoint** points
 
 HRESULT PointCollectionImpl::GetPoints(LONG index, LONG count, IPoint** points) const {
   if (!points) return E_POINTER;
-  if (!ResolveRange(index, count, Count())) return c_IndexOutOfRange;
+  if (!ResolveRange(index, count, Count())) return VX_E_INDEX_OUT_OF_RANGE;
   for (LONG i = 0; i < count; ++i) {
     points[i] = PointAt(index + i);
     points[i]->AddRef();
@@ -269,9 +268,9 @@ HRESULT PointCollectionImpl::GetPoints(LONG index, LONG count, IPoint** points) 
 
 HRESULT PointCollectionImpl::QueryGeometries(LONG index, LONG count, IGeometry** geometries) const {
   if (!geometries) return E_POINTER;
-  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  if (index < 0 || index >= Count()) return VX_E_INDEX_OUT_OF_RANGE;
   if (count == -1) count = Count() - index;
-  if (count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_BadCount;
+  if (count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_BAD_VALUE;
   for (LONG i = 0; i < count; ++i)
     PointAt(index + i)->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&geometries[i]));
   return S_OK;
@@ -279,14 +278,14 @@ HRESULT PointCollectionImpl::QueryGeometries(LONG index, LONG count, IGeometry**
 
 HRESULT PointCollectionImpl::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) const {
   if (!points) return E_POINTER;
-  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_IndexOutOfRange;
+  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_INDEX_OUT_OF_RANGE;
   for (LONG i = 0; i < count; ++i) PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
   return S_OK;
 }
 
 HRESULT PointCollectionImpl::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) const {
   if (!points) return E_POINTER;
-  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_IndexOutOfRange;
+  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_INDEX_OUT_OF_RANGE;
   for (LONG i = 0; i < count; ++i) {
     PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
     PointAt(index + i)->get_Z(&points[i].Z);
@@ -296,7 +295,7 @@ HRESULT PointCollectionImpl::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* 
 
 HRESULT PointCollectionImpl::QueryWKSPointVA(LONG index, LONG count, _WKSPointVA* points) const {
   if (!points) return E_POINTER;
-  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return c_IndexOutOfRange;
+  if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_INDEX_OUT_OF_RANGE;
   for (LONG i = 0; i < count; ++i) {
     IPoint* p = PointAt(index + i);
     // Through locals: the record is packed, its doubles need not be aligned.
@@ -535,7 +534,7 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
   if (index == -1) index = c;
   if (r == -1) r = index >= 0 && index <= c ? c - index : -1;
   if (k == 0 && r == 0) return S_OK;
-  if (index < 0 || k < 0 || r < 0 || static_cast<LONGLONG>(index) + r > c) return c_IndexOutOfRange;
+  if (index < 0 || k < 0 || r < 0 || static_cast<LONGLONG>(index) + r > c) return VX_E_INDEX_OUT_OF_RANGE;
   const LONGLONG newCount = static_cast<LONGLONG>(c) - r + k;
   if (newCount > 0x1FFFFFFF) return E_OUTOFMEMORY;
 
@@ -552,7 +551,7 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
     if (!items[i] || (asPoints ? (p = static_cast<IPoint*>(items[i]), p->AddRef(), false)
                                : FAILED(items[i]->QueryInterface(IID_IPoint, reinterpret_cast<void**>(&p))))) {
       ReleaseList(fresh.data(), i);
-      return items[i] ? c_NotAPoint : E_POINTER;
+      return items[i] ? VX_E_NOT_A_POINT : E_POINTER;
     }
     fresh[static_cast<size_t>(i)] = p;
   }
@@ -612,10 +611,10 @@ HRESULT PointCollectionImpl::SetEmpty() {
 // kind: 0 WKSPoint, 1 WKSPointZ, 2 _WKSPointVA.
 HRESULT PointCollectionImpl::CoordinateInsert(LONG index, LONG count, const void* records, int kind) {
   if (!records) return E_POINTER;
-  if (count < 0) return c_IndexOutOfRange;
+  if (count < 0) return VX_E_INDEX_OUT_OF_RANGE;
   // Refuse a bad position before making any point.
   LONG at = index == -1 ? Count() : index;
-  if (at < 0 || at > Count()) return c_IndexOutOfRange;
+  if (at < 0 || at > Count()) return VX_E_INDEX_OUT_OF_RANGE;
   std::vector<IUnknown*> made;
   try {
     made.reserve(static_cast<size_t>(count));
@@ -688,7 +687,7 @@ HRESULT PointCollectionImpl::ReplacePointCollection(LONG index, LONG removeCount
     if (FAILED(points->get_Point(i, &p))) {
       for (IUnknown* q : list)
         if (q) q->Release();
-      return c_NotAPoint;
+      return VX_E_NOT_A_POINT;
     }
     list[static_cast<size_t>(i)] = p;
   }
@@ -745,7 +744,7 @@ HRESULT PointCollectionImpl::AddGeometry(IGeometry* geometry, VARIANT* before, V
   if (geometry->get_IsEmpty(&empty) == S_OK) return S_OK;
   bool hasBefore = before && V_VT(before) != VT_ERROR;
   bool hasAfter = after && V_VT(after) != VT_ERROR;
-  if (hasBefore && hasAfter) return c_BothPositions;
+  if (hasBefore && hasAfter) return DISP_E_BADPARAMCOUNT;
   LONG index = Count();
   if (hasBefore || hasAfter) {
     VARIANT* given = hasBefore ? before : after;
@@ -760,7 +759,7 @@ HRESULT PointCollectionImpl::AddGeometry(IGeometry* geometry, VARIANT* before, V
       value = V_I4(&converted);
     }
     if (hasAfter) {
-      if (value == 0x7FFFFFFF) return c_IndexOutOfRange;
+      if (value == 0x7FFFFFFF) return VX_E_INDEX_OUT_OF_RANGE;
       value += 1;
     }
     index = value;
@@ -771,7 +770,7 @@ HRESULT PointCollectionImpl::AddGeometry(IGeometry* geometry, VARIANT* before, V
 
 HRESULT PointCollectionImpl::UpdatePoint(LONG index, IPoint* point) {
   if (!point) return E_POINTER;
-  if (index < 0 || index >= Count()) return c_IndexOutOfRange;
+  if (index < 0 || index >= Count()) return VX_E_INDEX_OUT_OF_RANGE;
   IPoint* stored = PointAt(index);
   ComPtr<IUnknown> a, b;
   a.QueryFrom(stored);
@@ -857,7 +856,7 @@ void ChangeAttribute(PointCollectionImpl& pc, LONG attribute, Op op) {
 
 HRESULT PointCollectionImpl::OffsetVertexAttributes(LONG attribute, double offset) {
   UpdateAttributes();
-  if (Count() == 0) return c_EmptyGeometry;
+  if (Count() == 0) return VX_E_EMPTY;
   if ((m_awareness & attribute) && !(m_definedOrUnaware & attribute)) return S_OK;
   ChangeAttribute(*this, attribute, [offset](double v) { return v + offset; });
   if (attribute == kovaAttrZ) {
@@ -872,7 +871,7 @@ HRESULT PointCollectionImpl::OffsetVertexAttributes(LONG attribute, double offse
 
 HRESULT PointCollectionImpl::MultiplyVertexAttributes(LONG attribute, double factor) {
   UpdateAttributes();
-  if (Count() == 0) return c_EmptyGeometry;
+  if (Count() == 0) return VX_E_EMPTY;
   if ((m_awareness & attribute) && !(m_definedOrUnaware & attribute)) return S_OK;
   ChangeAttribute(*this, attribute, [factor](double v) { return v * factor; });
   auto scale = [factor](double& lo, double& hi) {
@@ -968,9 +967,9 @@ HRESULT PointCollectionImpl::Scale(IPoint* origin, double sx, double sy) {
 }
 
 HRESULT PointCollectionImpl::CheckZ3D() {
-  if (!(m_awareness & kovaAttrZ)) return c_NotZAware;
+  if (!(m_awareness & kovaAttrZ)) return VX_E_NOT_Z_AWARE;
   UpdateAttributes();
-  if (!(m_simple & kovaAttrZ)) return c_ZRangeEmpty;
+  if (!(m_simple & kovaAttrZ)) return VX_E_Z_RANGE_EMPTY;
   return S_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "geometry/formats/ShapeBuffer.h"
 
+#include "framework/ResultCodes.h"
+
 namespace KOVA::Shape {
 
 uint32_t AllowedModifiers(LONG f) {
@@ -98,7 +100,7 @@ HRESULT ReadPoint(const BYTE* buffer, size_t size, PointRecord* out, LONG* bytes
       break;
     default:
       if (BasicType(word) != kovaShapeGeneralPoint || (Modifiers(word) & ~c_SupportedPointModifiers))
-        return c_ShapeTypeError;
+        return VX_E_WRONG_TYPE;
       attrs = AwarenessFromModifiers(Modifiers(word));
       break;
   }

@@ -139,9 +139,7 @@ LONG PointFormSize(LONG written);
 HRESULT WritePoint(const PointRecord& record, LONG exportFlags, BYTE* buffer, size_t capacity, LONG* written,
                    PointBlockOffsets* offsets);
 // Reads a point form from `size` bytes: E_INVALIDARG for a buffer shorter than its form,
-// 0x8004020A for a type word that is no point form; the record is only written on success.
+// VX_E_WRONG_TYPE for a type word that is no point form; the record is only written on success.
 HRESULT ReadPoint(const BYTE* buffer, size_t size, PointRecord* record, LONG* bytesRead);
-
-inline constexpr HRESULT c_ShapeTypeError = VX_HR(0x8004020A);
 
 }  // namespace KOVA::Shape

@@ -5,6 +5,7 @@
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 #include "vexa/framework.h"
+#include "vexa/results.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 

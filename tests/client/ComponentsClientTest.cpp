@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ClientFixture.h"
+#include "vexa/results.h"
 #include "vexa/srcomponents.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(Components, EveryClassIsCreatedByItsIdentifier) {
     ComPtr<ISpatialReferenceAuthority> authority = As<ISpatialReferenceAuthority>(object);
     if (!IsEqualGUID(*c.clsid, CLSID_Parameter)) {
       Bstr name(L"EPSG");
-      EXPECT_EQ(authority->Define(name, 1, nullptr), static_cast<HRESULT>(0x8004020C));
+      EXPECT_EQ(authority->Define(name, 1, nullptr), VX_E_UNDEFINED);
       ComPtr<IErrorInfo> error;
       ASSERT_EQ(GetErrorInfo(0, error.Address()), S_OK);
       BSTR source = nullptr;

@@ -10,6 +10,7 @@
 #include "ClientFixture.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
+#include "vexa/results.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
@@ -64,13 +65,13 @@ TEST_F(EnvelopeClient, SlotsOfDepthAndHeightAndTheZMRules) {
   double h = 0;
   e->get_Height(&h);
   EXPECT_EQ(h, 6);
-  // put_Depth (slot 18) on an envelope that is not Z aware: 0x80040234.
-  EXPECT_EQ(e->put_Depth(3), VX_HR(0x80040234));
+  // put_Depth (slot 18) on an envelope that is not Z aware.
+  EXPECT_EQ(e->put_Depth(3), VX_E_NOT_Z_AWARE);
   ComPtr<IZAware> z;
   ASSERT_EQ(e.As(&z), S_OK);
   z->put_ZAware(VARIANT_TRUE);
   z.Reset();
-  EXPECT_EQ(e->put_Depth(3), VX_HR(0x80040244));  // aware, range empty
+  EXPECT_EQ(e->put_Depth(3), VX_E_Z_RANGE_EMPTY);  // aware, range empty
   e->put_ZMin(1);
   ASSERT_EQ(e->put_Depth(4), S_OK);
   double zmin = 0, zmax = 0;
@@ -83,7 +84,7 @@ TEST_F(EnvelopeClient, SlotsOfDepthAndHeightAndTheZMRules) {
 TEST_F(EnvelopeClient, EmptyEnvelopeErrorsCarryTheirRecord) {
   VX_NEW_ENVELOPE(e);
   double x = 0;
-  EXPECT_EQ(e->get_XMin(&x), VX_HR(0x80040202));
+  EXPECT_EQ(e->get_XMin(&x), VX_E_EMPTY);
   EXPECT_TRUE(std::isnan(x));
   ComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
@@ -205,10 +206,10 @@ TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
       {"Union3D", e3->Union3D(other.Get()), &IID_IEnvelope3D},
       {"ReturnDistance3D", p3->ReturnDistance3D(nullptr, &v), &IID_IProximityOperator3D},
   };
-  const HRESULT expected[] = {VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202),
-                              VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040202), VX_HR(0x80040234),
-                              VX_HR(0x80040235), VX_HR(0x80040234), VX_HR(0x80040235), E_INVALIDARG,
-                              VX_HR(0x80040234), VX_HR(0x80040234)};
+  const HRESULT expected[] = {VX_E_EMPTY, VX_E_EMPTY, VX_E_EMPTY, VX_E_EMPTY,
+                              VX_E_EMPTY, VX_E_EMPTY, VX_E_EMPTY, VX_E_NOT_Z_AWARE,
+                              VX_E_NOT_M_AWARE, VX_E_NOT_Z_AWARE, VX_E_NOT_M_AWARE, E_INVALIDARG,
+                              VX_E_NOT_Z_AWARE, VX_E_NOT_Z_AWARE};
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].hr, expected[i]) << cases[i].what;
   // Each failure again, one at a time, to read its record.
   struct Again {
@@ -250,13 +251,13 @@ TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
   EXPECT_EQ(v, 0);
   ma->put_MAware(VARIANT_TRUE);
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(e->OffsetM(1), VX_HR(0x80040245));
+  EXPECT_EQ(e->OffsetM(1), VX_E_M_RANGE_EMPTY);
   Record r = LastRecord();
   EXPECT_TRUE(IsEqualGUID(r.iid, IID_IEnvelope));
   EXPECT_FALSE(r.description.empty());
   ASSERT_EQ(za->DropZs(), S_OK);
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(e->ExpandZ(1, VARIANT_FALSE), VX_HR(0x80040244));
+  EXPECT_EQ(e->ExpandZ(1, VARIANT_FALSE), VX_E_Z_RANGE_EMPTY);
   r = LastRecord();
   EXPECT_FALSE(r.description.empty());
   e->SetEmpty();

@@ -10,15 +10,11 @@
 #include "vexa/arrays.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
+#include "vexa/results.h"
 #include "vexa/xml.h"
 
 namespace {
 
-constexpr HRESULT kBadIndex = static_cast<HRESULT>(0x80040585);
-constexpr HRESULT kBadCount = static_cast<HRESULT>(0x80040203);
-constexpr HRESULT kNotAPoint = static_cast<HRESULT>(0x80040210);
-constexpr HRESULT kBothPositions = static_cast<HRESULT>(0x8002000E);
-constexpr HRESULT kShapeType = static_cast<HRESULT>(0x8004020A);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The identifier is the one I declares unless given, as for an object held as IUnknown.
@@ -200,17 +196,17 @@ TEST_F(MultipointClient, PositionsOfAddPointAndAddGeometry) {
       {"after the last", {None, 0, nullptr}, {I4, 1, nullptr}, S_OK, 2},
       {"before as text", {Text, 0, L"1"}, {None, 0, nullptr}, S_OK, 1},
       {"after as a short", {None, 0, nullptr}, {I2, 0, nullptr}, S_OK, 1},
-      {"before past the end", {I4, 3, nullptr}, {None, 0, nullptr}, kBadIndex, -1},
-      {"after past the end", {None, 0, nullptr}, {I4, 2, nullptr}, kBadIndex, -1},
-      {"after the largest index", {None, 0, nullptr}, {I4, 0x7FFFFFFF, nullptr}, kBadIndex, -1},
-      {"both given", {I4, 0, nullptr}, {I4, 0, nullptr}, kBothPositions, -1},
+      {"before past the end", {I4, 3, nullptr}, {None, 0, nullptr}, VX_E_INDEX_OUT_OF_RANGE, -1},
+      {"after past the end", {None, 0, nullptr}, {I4, 2, nullptr}, VX_E_INDEX_OUT_OF_RANGE, -1},
+      {"after the largest index", {None, 0, nullptr}, {I4, 0x7FFFFFFF, nullptr}, VX_E_INDEX_OUT_OF_RANGE, -1},
+      {"both given", {I4, 0, nullptr}, {I4, 0, nullptr}, DISP_E_BADPARAMCOUNT, -1},
       {"text that is no number", {Text, 0, L"one"}, {None, 0, nullptr}, DISP_E_TYPEMISMATCH, -1},
   };
   auto make = [](const Position& p, VARIANT* v) -> VARIANT* {
     VariantInit(v);
     switch (p.kind) {
       case None: return nullptr;
-      case Omitted: V_VT(v) = VT_ERROR; V_ERROR(v) = static_cast<SCODE>(0x80020004);  // the parameter was omitted
+      case Omitted: V_VT(v) = VT_ERROR; V_ERROR(v) = DISP_E_PARAMNOTFOUND;  // the parameter was omitted
  break;
       case I4: V_VT(v) = VT_I4; V_I4(v) = p.value; break;
       case I2: V_VT(v) = VT_I2; V_I2(v) = static_cast<SHORT>(p.value); break;
@@ -263,26 +259,26 @@ TEST_F(MultipointClient, GeometryCollectionRefusesWhatIsNoPoint) {
   ComPtr<IPoint> p(NewPoint(5, 5)), empty(Create<IPoint>(CLSID_Point));
   // An empty point is no position: nothing is added.
   EXPECT_EQ(gc->AddGeometry(empty.Get(), nullptr, nullptr), S_OK);
-  EXPECT_EQ(gc->AddGeometry(envelope.Get(), nullptr, nullptr), kNotAPoint);
+  EXPECT_EQ(gc->AddGeometry(envelope.Get(), nullptr, nullptr), VX_E_NOT_A_POINT);
   IGeometry* items[2] = {p.Get(), envelope.Get()};
-  EXPECT_EQ(gc->AddGeometries(2, items), kNotAPoint);
-  EXPECT_EQ(gc->InsertGeometries(0, 2, items), kNotAPoint);
+  EXPECT_EQ(gc->AddGeometries(2, items), VX_E_NOT_A_POINT);
+  EXPECT_EQ(gc->InsertGeometries(0, 2, items), VX_E_NOT_A_POINT);
   EXPECT_EQ(Coords(mp.Get()).size(), 2u);
-  EXPECT_EQ(gc->InsertGeometries(3, 1, items), kBadIndex);
-  EXPECT_EQ(gc->RemoveGeometries(1, 2), kBadIndex);
+  EXPECT_EQ(gc->InsertGeometries(3, 1, items), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(gc->RemoveGeometries(1, 2), VX_E_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(gc->RemoveGeometries(0, 1), S_OK);
   ASSERT_EQ(Coords(mp.Get()).size(), 1u);
   EXPECT_EQ(Coords(mp.Get())[0].X, 1);
 
   IGeometry* out[2] = {nullptr, nullptr};
-  EXPECT_EQ(gc->QueryGeometries(0, -2, out), kBadCount);
-  EXPECT_EQ(gc->QueryGeometries(1, -1, out), kBadIndex);
+  EXPECT_EQ(gc->QueryGeometries(0, -2, out), VX_E_BAD_VALUE);
+  EXPECT_EQ(gc->QueryGeometries(1, -1, out), VX_E_INDEX_OUT_OF_RANGE);
   ASSERT_EQ(gc->QueryGeometries(0, -1, out), S_OK);
   ComPtr<IGeometry> first;
   first.Attach(out[0]);
   ASSERT_NE(out[0], nullptr);
   IGeometry* g = reinterpret_cast<IGeometry*>(&out);
-  EXPECT_EQ(gc->get_Geometry(1, &g), kBadIndex);
+  EXPECT_EQ(gc->get_Geometry(1, &g), VX_E_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(g, nullptr);
 
   // SetGeometryCollection from another multipoint shares its point objects.
@@ -309,10 +305,10 @@ TEST_F(MultipointClient, PointCollectionEdits) {
   EXPECT_EQ(got[0].X, 6);
   EXPECT_EQ(got[1].X, 6);
   EXPECT_EQ(got[2].X, 1);
-  EXPECT_EQ(mp->RemovePoints(2, 2), kBadIndex);
-  EXPECT_EQ(mp->InsertPoints(-2, 1, items), kBadIndex);
+  EXPECT_EQ(mp->RemovePoints(2, 2), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(mp->InsertPoints(-2, 1, items), VX_E_INDEX_OUT_OF_RANGE);
   WKSPoint w[3];
-  EXPECT_EQ(mp->QueryWKSPoints(0, -1, w), kBadIndex);  // no "to the end" here
+  EXPECT_EQ(mp->QueryWKSPoints(0, -1, w), VX_E_INDEX_OUT_OF_RANGE);  // no "to the end" here
   EXPECT_EQ(mp->RemovePoints(1, -1), S_OK);
   EXPECT_EQ(Coords(mp.Get()).size(), 1u);
 
@@ -455,8 +451,8 @@ TEST_F(MultipointClient, ShapeReaderRefusesWhatItCannotRead) {
     void (*damage)(std::vector<BYTE>&);
     HRESULT hr;
   } cases[] = {
-      {"polyline type", [](std::vector<BYTE>& b) { b[0] = 3; }, kShapeType},
-      {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, kShapeType},
+      {"polyline type", [](std::vector<BYTE>& b) { b[0] = 3; }, VX_E_WRONG_TYPE},
+      {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, VX_E_WRONG_TYPE},
       // 16 x 2^28 wraps to 0 in 32 bits, so the count would seem to fit 40 bytes.
       {"count that wraps in 32 bits", [](std::vector<BYTE>& b) { b.resize(40); uint32_t n = 0x10000000; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
       {"one point short", [](std::vector<BYTE>& b) { b.resize(b.size() - 16); }, E_INVALIDARG},

@@ -70,4 +70,4 @@ class Aggregator : public IUnknown {
   LONG refs = 1;
 };
 
-inline LONG LockCount() { return __atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST); }
+inline LONG LockCount() { return g_lockCount.load(); }

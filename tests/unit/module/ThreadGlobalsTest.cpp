@@ -82,13 +82,13 @@ TEST(ThreadGlobals, ThreadDetachFreesTheRecord) {
 }
 
 TEST(ThreadGlobals, RecordsDoNotKeepTheLibraryLoaded) {
-  LONG before = __atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST);
+  LONG before = g_lockCount.load();
   std::thread([] {
     GetGlobals();
     GetScratchPoint(0);
     DeleteGlobals();
   }).join();
   GetGlobals();
-  EXPECT_EQ(__atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST), before);
+  EXPECT_EQ(g_lockCount.load(), before);
   DeleteGlobals();
 }

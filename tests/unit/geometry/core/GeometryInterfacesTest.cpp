@@ -71,7 +71,7 @@ TEST(PendingInterfaces, PointAnswersForEachInterface) {
   };
   ExpectPending(cases, L"kova.Point");
   // The 3D distance refuses a point without Z as such; with Z it is pending.
-  EXPECT_EQ(p->ReturnDistance3D(other, &d), c_NotZAware);
+  EXPECT_EQ(p->ReturnDistance3D(other, &d), VX_E_NOT_Z_AWARE);
   p->put_ZAware(VARIANT_TRUE);
   ExpectPending({{"ReturnDistance3D", [&] { return p->ReturnDistance3D(other, &d); }, &IID_IProximityOperator3D}},
                 L"kova.Point");
@@ -118,7 +118,7 @@ TEST(PendingInterfaces, EnvelopeAnswersForEachInterface) {
        }, &IID_IVRXShape},
   };
   ExpectPending(cases, L"kova.Envelope");
-  EXPECT_EQ(e->ReturnDistance3D(other, &d), c_NotZAware);
+  EXPECT_EQ(e->ReturnDistance3D(other, &d), VX_E_NOT_Z_AWARE);
   e->Release();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Point.h"
 #include "obcore/obcore.h"
@@ -164,9 +165,9 @@ TEST(PointShape, DamagedBuffersAreRefusedAndLeaveThePointUnchanged) {
       {"ID point cut short", Word(0x10000000u | 52, 24), 23, E_INVALIDARG},
       {"size larger than type word allows is fine but smaller is not", Word(0xD0000000u | 52, 40), 39, E_INVALIDARG},
       {"negative size", Word(1, 20), -5, E_INVALIDARG},
-      {"curve modifier", Word(0x20000000u | 52, 40), 40, VX_HR(0x8004020A)},
-      {"polyline", Word(3, 40), 40, VX_HR(0x8004020A)},
-      {"type 1 with high bits", Word(0x00010001u, 40), 40, VX_HR(0x8004020A)},
+      {"curve modifier", Word(0x20000000u | 52, 40), 40, VX_E_WRONG_TYPE},
+      {"polyline", Word(3, 40), 40, VX_E_WRONG_TYPE},
+      {"type 1 with high bits", Word(0x00010001u, 40), 40, VX_E_WRONG_TYPE},
   };
   for (const BadShape& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,7 +410,7 @@ TEST(PointStream, DamagedFramesAreRefusedAndLeaveThePoint) {
       {"length longer than the form", Frame(2, 24, Word(1, 24), true), STG_E_INVALIDHEADER},
       {"buffer cut off", Frame(2, 20, std::vector<BYTE>(plain.begin(), plain.begin() + 10), false), STG_E_READFAULT},
       {"spatial reference missing", Frame(2, 20, plain, false), STG_E_READFAULT},
-      {"unknown type", Frame(2, 20, Word(3, 20), true), VX_HR(0x8004020A)},
+      {"unknown type", Frame(2, 20, Word(3, 20), true), VX_E_WRONG_TYPE},
       {"half a version", std::vector<BYTE>{2}, STG_E_READFAULT},
   };
   for (const auto& c : cases) {

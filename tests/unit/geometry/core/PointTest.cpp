@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "support/FakeSpatialReference.h"
 #include "geometry/core/Envelope.h"
@@ -34,7 +35,7 @@ TEST(Point, NewPointIsEmptyAndReadsFailWithNaN) {
   EXPECT_EQ(p->get_IsEmpty(&b), S_OK);
   EXPECT_EQ(b, VARIANT_TRUE);
   double x = 0;
-  EXPECT_EQ(p->get_X(&x), VX_HR(0x80040202));
+  EXPECT_EQ(p->get_X(&x), VX_E_EMPTY);
   EXPECT_TRUE(std::isnan(x));
   EXPECT_EQ(p->get_ZAware(&b), S_FALSE);
   LONG mask = 0;
@@ -85,8 +86,8 @@ TEST(Point, AttributeStorageComesAndGoes) {
   r->put_ID(4);
   EXPECT_EQ(r->DropPointIDs(), S_OK);
   EXPECT_NE(r->Attributes(), nullptr);
-  EXPECT_EQ(r->DropZs(), VX_HR(0x80040234));
-  EXPECT_EQ(r->DropMs(), VX_HR(0x80040235));
+  EXPECT_EQ(r->DropZs(), VX_E_NOT_Z_AWARE);
+  EXPECT_EQ(r->DropMs(), VX_E_NOT_M_AWARE);
   EXPECT_EQ(r->put_AttributeAwareness(0x100), E_INVALIDARG);
 }
 
@@ -190,7 +191,7 @@ TEST(Point, SnapRoundsXYAndZButNotM) {
   EXPECT_EQ(m, 3.5);
   EXPECT_FALSE(GetGlobals()->explicitSnap);
   sr->grid = 0;
-  EXPECT_EQ(p->SnapToSpatialReference(), VX_HR(0x80040238));
+  EXPECT_EQ(p->SnapToSpatialReference(), VX_E_SNAP_REFUSED);
 }
 
 TEST(Point, HitTestAndClipsAndCopies) {
@@ -217,7 +218,7 @@ TEST(Point, HitTestAndClipsAndCopies) {
   copy->get_GeometryType(&type);
   EXPECT_EQ(type, kovaGeometryPoint);
   copy->Release();
-  EXPECT_EQ(p->ConstructUnion(nullptr), VX_HR(0x80040242));
+  EXPECT_EQ(p->ConstructUnion(nullptr), VX_E_UNION_UNSUPPORTED);
 }
 
 struct E {
@@ -359,14 +360,14 @@ TEST(Point, ConstructionsAndConstraints) {
   p->QueryCoords(&x, &y);
   EXPECT_NEAR(x, 3, 1e-12);
   EXPECT_NEAR(y, 4, 1e-12);
-  EXPECT_EQ(p->ConstructDeflectionIntersection(nullptr, M_PI / 2, M_PI / 2, VARIANT_FALSE), VX_HR(0x8004020D));
+  EXPECT_EQ(p->ConstructDeflectionIntersection(nullptr, M_PI / 2, M_PI / 2, VARIANT_FALSE), VX_E_DEGENERATE_CONSTRUCTION);
 }
 
 TEST(Point, ScratchPointsDoNotCountAsLiveObjects) {
-  LONG before = __atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST);
+  LONG before = g_lockCount.load();
   KOVA::Point* scratch = GetScratchPoint(2);
   ASSERT_NE(scratch, nullptr);
-  EXPECT_EQ(__atomic_load_n(&g_lockCount, __ATOMIC_SEQ_CST), before);
+  EXPECT_EQ(g_lockCount.load(), before);
   EXPECT_EQ(GetScratchPoint(2), scratch);
   double x = 1;
   EXPECT_EQ(scratch->get_X(&x), S_OK);

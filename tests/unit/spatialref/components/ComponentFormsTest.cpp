@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ComponentTestUtil.h"
+#include "framework/ResultCodes.h"
 #include "vexa/clsid.h"
 
 using namespace comptest;
@@ -304,7 +305,7 @@ TEST_P(ComponentForms, AuthorityRecord) {
   ASSERT_EQ(empty.QueryFrom(c.undefined().Get()), S_OK);
   if (std::string(c.name) != "Parameter") {
     ClearErrorRecord();
-    EXPECT_EQ(empty->Define(BString(L"EPSG").Get(), 1, nullptr), static_cast<HRESULT>(0x8004020C));
+    EXPECT_EQ(empty->Define(BString(L"EPSG").Get(), 1, nullptr), VX_E_UNDEFINED);
     ExpectErrorRecord(IID_ISpatialReferenceAuthority, c.progID);
   }
 }

@@ -140,7 +140,7 @@ inline VARIANT Omitted() {
   VARIANT v;
   VariantInit(&v);
   V_VT(&v) = VT_ERROR;
-  V_ERROR(&v) = static_cast<SCODE>(0x80020004);  // DISP_E_PARAMNOTFOUND
+  V_ERROR(&v) = DISP_E_PARAMNOTFOUND;
   return v;
 }
 // An object that converts to no string and no number.

@@ -5,19 +5,18 @@
 #include <cmath>
 
 #include "ComponentTestUtil.h"
+#include "framework/ResultCodes.h"
 
 using namespace comptest;
 
 namespace {
-
-constexpr HRESULT c_refused = static_cast<HRESULT>(0x80040204);
 
 TEST(Spheroid, ValuesAndDerivedAxis) {
   ComPtr<ISpheroidEdit> edit = Own<ISpheroidEdit>(new Spheroid(nullptr, 0, nullptr));
   double a = 8, f = 0.125;
   // A new spheroid needs both numbers.
   ClearErrorRecord();
-  EXPECT_EQ(edit->DefineEx(BString(L"Toy").Get(), nullptr, nullptr, nullptr, &a, nullptr), c_refused);
+  EXPECT_EQ(edit->DefineEx(BString(L"Toy").Get(), nullptr, nullptr, nullptr, &a, nullptr), VX_E_DEFINE_REFUSED);
   ExpectErrorRecord(IID_ISpheroidEdit, L"\"kova.Spheroid\"");
   EXPECT_EQ(Plain(edit.Get()), L"");
   ASSERT_EQ(edit->DefineEx(BString(L"Toy").Get(), nullptr, nullptr, nullptr, &a, &f), S_OK);
@@ -36,10 +35,10 @@ TEST(Spheroid, ValuesAndDerivedAxis) {
   EXPECT_EQ(value, 8.75);
   std::wstring before = Plain(edit.Get());
   double nan = NAN, negative = -5, one = 1.0;
-  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, &nan, nullptr), c_refused);
+  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, &nan, nullptr), VX_E_DEFINE_REFUSED);
   // Values the engine refuses are a failure too, and the spheroid keeps its definition.
-  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, &negative, nullptr), c_refused);
-  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, nullptr, &one), c_refused);
+  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, &negative, nullptr), VX_E_DEFINE_REFUSED);
+  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, nullptr, &one), VX_E_DEFINE_REFUSED);
   EXPECT_EQ(Plain(edit.Get()), before);
 
   double sphere = 0;
@@ -75,10 +74,10 @@ TEST(Datum, DefinedFromASpheroidOrItsOwn) {
   ComPtr<IDatumEdit> edit = Own<IDatumEdit>(new Datum(nullptr, 0, nullptr));
   // No spheroid to use.
   ClearErrorRecord();
-  EXPECT_EQ(edit->DefineEx(BString(L"D").Get(), nullptr, nullptr, nullptr, nullptr), c_refused);
+  EXPECT_EQ(edit->DefineEx(BString(L"D").Get(), nullptr, nullptr, nullptr, nullptr), VX_E_DEFINE_REFUSED);
   ExpectErrorRecord(IID_IDatumEdit, L"\"kova.Datum\"");
   ComPtr<ISpheroid> empty = Own<ISpheroid>(new Spheroid(nullptr, 0, nullptr));
-  EXPECT_EQ(edit->DefineEx(BString(L"D").Get(), nullptr, nullptr, nullptr, empty.Get()), c_refused);
+  EXPECT_EQ(edit->DefineEx(BString(L"D").Get(), nullptr, nullptr, nullptr, empty.Get()), VX_E_DEFINE_REFUSED);
   EXPECT_EQ(Plain(edit.Get()), L"");
 
   ComPtr<ISpheroid> wgs = Own<ISpheroid>(new Spheroid(nullptr, 7030, qv_factory_spheroid(7030)));
@@ -201,7 +200,7 @@ TEST(PrimeMeridian, DefinitionAndVariants) {
   primem->get_Longitude(&value);
   EXPECT_EQ(value, 12.5);
   double infinite = INFINITY;
-  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, &infinite), c_refused);
+  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, &infinite), VX_E_DEFINE_REFUSED);
   primem->get_Longitude(&value);
   EXPECT_EQ(value, 12.5);
 }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "ComponentTestUtil.h"
+#include "framework/ResultCodes.h"
 #include "obcore/obxml.h"
 #include "vexa/xml.h"
 #include "xml/xml.h"
@@ -81,7 +82,7 @@ TEST(Unit, DefineExRules) {
   for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)}) {
     ClearErrorRecord();
     EXPECT_EQ(edit->DefineEx(BString(L"Bad").Get(), BString(L"b").Get(), nullptr, nullptr, &bad),
-              static_cast<HRESULT>(0x80040204));
+              VX_E_DEFINE_REFUSED);
     ExpectErrorRecord(IID_ILinearUnitEdit, L"\"kova.LinearUnit\"");
     EXPECT_EQ(Plain(edit.Get()), before);
   }
@@ -268,11 +269,11 @@ TEST(UnitXml, CodeWinsAndBadFormsLeaveTheUnitUnchanged) {
     std::vector<FakeXmlData::Element> elements;
     HRESULT expected;
   } cases[] = {
-      {"neither element", {{L"StandardUnitsPerUnit", L"", 0, 1.0, 'd'}}, static_cast<HRESULT>(0x8004020B)},
-      {"unknown code", {{L"WKID", L"", 123456789, 0, 'i'}}, static_cast<HRESULT>(0x8004020A)},
-      {"text that is no unit", {{L"WKT", L"SPHEROID[\"x\",1.0,0.0]", 0, 0, 's'}}, static_cast<HRESULT>(0x8004020A)},
+      {"neither element", {{L"StandardUnitsPerUnit", L"", 0, 1.0, 'd'}}, VX_E_NO_DEFINITION},
+      {"unknown code", {{L"WKID", L"", 123456789, 0, 'i'}}, VX_E_WRONG_TYPE},
+      {"text that is no unit", {{L"WKT", L"SPHEROID[\"x\",1.0,0.0]", 0, 0, 's'}}, VX_E_WRONG_TYPE},
       {"over-long text", {{L"WKT", L"UNIT[\"" + std::wstring(1100, L'x') + L"\",1.0]", 0, 0, 's'}},
-       static_cast<HRESULT>(0x8004020A)},
+       VX_E_WRONG_TYPE},
       {"code that is no integer", {{L"WKID", L"abc", 0, 0, 's'}}, E_INVALIDARG},
   };
   for (const auto& c : cases) {

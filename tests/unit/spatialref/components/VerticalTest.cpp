@@ -5,13 +5,11 @@
 #include <cmath>
 
 #include "ComponentTestUtil.h"
+#include "framework/ResultCodes.h"
 
 using namespace comptest;
 
 namespace {
-
-constexpr HRESULT c_refused = static_cast<HRESULT>(0x80040204);
-constexpr HRESULT c_noParameter = static_cast<HRESULT>(0x80040203);
 
 TEST(VerticalDatum, DefinitionEqualityAndVersions) {
   ComPtr<IVerticalDatumEdit> edit = Own<IVerticalDatumEdit>(ClassCreator<VerticalDatum>::New(nullptr));
@@ -95,7 +93,7 @@ TEST(VerticalCoordinateSystem, DefineExNeedsEveryPart) {
   ClearErrorRecord();
   EXPECT_EQ(edit->DefineEx(BString(L"H").Get(), nullptr, nullptr, nullptr, nullptr, vdatum.Get(), meter.Get(),
                            nullptr, nullptr),
-            c_refused);
+            VX_E_DEFINE_REFUSED);
   ExpectErrorRecord(IID_IVerticalCoordinateSystemEdit, L"\"kova.VerticalCoordinateSystem\"");
   EXPECT_EQ(Plain(edit.Get()), L"");
   double shift = 2.5;
@@ -178,10 +176,10 @@ TEST(VerticalCoordinateSystem, ShiftAndDirectionParameters) {
   double shift = 42;
   int d = 42;
   ClearErrorRecord();
-  EXPECT_EQ(odd->get_VerticalShift(&shift), c_noParameter);
+  EXPECT_EQ(odd->get_VerticalShift(&shift), VX_E_BAD_VALUE);
   ExpectErrorRecord(IID_IVerticalCoordinateSystem, L"\"kova.VerticalCoordinateSystem\"");
-  EXPECT_EQ(odd->get_PositiveDirection(&d), c_noParameter);
-  EXPECT_EQ(odd->put_VerticalShift(1.0), c_noParameter);
+  EXPECT_EQ(odd->get_PositiveDirection(&d), VX_E_BAD_VALUE);
+  EXPECT_EQ(odd->put_VerticalShift(1.0), VX_E_BAD_VALUE);
   EXPECT_EQ(shift, 42.0);
   EXPECT_EQ(d, 42);
 }
@@ -308,11 +306,11 @@ TEST(VerticalCoordinateSystem, ForeignObjectsAreRefused) {
 TEST(VerticalCoordinateSystem, UndefinedObjectAnswersWithoutCrashing) {
   ComPtr<IVerticalCoordinateSystem> vcs = Own<IVerticalCoordinateSystem>(ClassCreator<VerticalCoordinateSystem>::New(nullptr));
   ComPtr<IHVDatum> datum;
-  EXPECT_EQ(vcs->get_Datum(datum.Address()), static_cast<HRESULT>(0x8004020C));
+  EXPECT_EQ(vcs->get_Datum(datum.Address()), VX_E_UNDEFINED);
   ComPtr<ILinearUnit> unit;
-  EXPECT_EQ(vcs->get_CoordinateUnit(unit.Address()), static_cast<HRESULT>(0x8004020C));
+  EXPECT_EQ(vcs->get_CoordinateUnit(unit.Address()), VX_E_UNDEFINED);
   double shift = 0;
-  EXPECT_EQ(vcs->get_VerticalShift(&shift), c_noParameter);
+  EXPECT_EQ(vcs->get_VerticalShift(&shift), VX_E_BAD_VALUE);
   IParameter* parameters[16];
   EXPECT_EQ(vcs->GetParameters(parameters), S_OK);
   EXPECT_EQ(parameters[0], nullptr);

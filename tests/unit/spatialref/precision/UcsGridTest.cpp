@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "UcsTestUtil.h"
+#include "framework/ResultCodes.h"
 
 using namespace ucstest;
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr HRESULT kNoPrecision = VX_HR(0x80040202);
-constexpr HRESULT kRefused = VX_HR(0x80040203);
 
 double XYUnits(const Ucs& o) {
   double x, y, u;
@@ -33,7 +32,7 @@ TEST(UnknownCoordinateSystemGrid, NewObject) {
   EXPECT_EQ(o->get_XYResolution(VARIANT_TRUE, &r), S_OK);
   EXPECT_TRUE(std::isnan(r));
   LONG_PTR impl = 1;
-  EXPECT_EQ(o->get_PrecisionImpl(&impl), kNoPrecision);
+  EXPECT_EQ(o->get_PrecisionImpl(&impl), VX_E_EMPTY);
   EXPECT_EQ(impl, 0);
   ErrorRecord e = TakeError();
   EXPECT_TRUE(e.present);
@@ -207,7 +206,7 @@ TEST(UnknownCoordinateSystemGrid, ZAndMResolutionsAndOrigins) {
   // NaN clears the dimension without an error.
   EXPECT_EQ(o->SetZFalseOriginAndUnits(kNaN, 1000), S_OK);
   EXPECT_EQ(o->HasZPrecision(nullptr), S_FALSE);
-  EXPECT_EQ(o->GetZDomain(&z, &u), kNoPrecision);
+  EXPECT_EQ(o->GetZDomain(&z, &u), VX_E_EMPTY);
   EXPECT_TRUE(std::isnan(z) && std::isnan(u));
 
   ASSERT_EQ(o->SetZDomain(0, 1000), S_OK);
@@ -231,10 +230,10 @@ TEST(UnknownCoordinateSystemGrid, RefusedSettersChangeNothing) {
   } cases[] = {
       {"empty domain", [](auto* o) { return o->SetDomain(5, 5, 5, 5); }, E_FAIL},
       {"infinite domain", [](auto* o) { return o->SetDomain(-kInf, kInf, 0, 1); }, E_FAIL},
-      {"infinite units", [](auto* o) { return o->SetFalseOriginAndUnits(0, 0, kInf); }, kRefused},
-      {"negative units", [](auto* o) { return o->SetFalseOriginAndUnits(0, 0, -1); }, kRefused},
-      {"infinite origin", [](auto* o) { return o->SetFalseOriginAndUnits(kInf, 0, 1); }, kRefused},
-      {"negative Z units", [](auto* o) { return o->SetZFalseOriginAndUnits(0, -1); }, kRefused},
+      {"infinite units", [](auto* o) { return o->SetFalseOriginAndUnits(0, 0, kInf); }, VX_E_BAD_VALUE},
+      {"negative units", [](auto* o) { return o->SetFalseOriginAndUnits(0, 0, -1); }, VX_E_BAD_VALUE},
+      {"infinite origin", [](auto* o) { return o->SetFalseOriginAndUnits(kInf, 0, 1); }, VX_E_BAD_VALUE},
+      {"negative Z units", [](auto* o) { return o->SetZFalseOriginAndUnits(0, -1); }, VX_E_BAD_VALUE},
       {"empty Z domain", [](auto* o) { return o->SetZDomain(5, 5); }, E_FAIL},
       {"inverted M domain", [](auto* o) { return o->SetMDomain(5, 0); }, E_FAIL},
       {"NaN resolution", [](auto* o) { return o->put_XYResolution(VARIANT_TRUE, kNaN); }, E_INVALIDARG},
@@ -262,7 +261,7 @@ TEST(UnknownCoordinateSystemGrid, RefusedSettersChangeNothing) {
   Ucs fresh;
   EXPECT_EQ(fresh->SetDomain(1, 1, 1, 1), E_FAIL);
   LONG_PTR impl = 0;
-  EXPECT_EQ(fresh->get_PrecisionImpl(&impl), kNoPrecision);
+  EXPECT_EQ(fresh->get_PrecisionImpl(&impl), VX_E_EMPTY);
 }
 
 TEST(UnknownCoordinateSystemTolerance, DefaultsMinimumsAndValidity) {
@@ -303,7 +302,7 @@ TEST(UnknownCoordinateSystemTolerance, DefaultsMinimumsAndValidity) {
   EXPECT_EQ(t, 0.001);
   z->put_ZTolerance(0.7);
   ClearError();
-  EXPECT_EQ(z->SetMinimumZTolerance(), kNoPrecision);
+  EXPECT_EQ(z->SetMinimumZTolerance(), VX_E_EMPTY);
   EXPECT_EQ(TakeError().iid, IID_ISpatialReferenceFactory3);
   z->get_ZTolerance(&t);
   EXPECT_EQ(t, 0.7);

@@ -6,13 +6,12 @@
 
 #include "support/FakeSpatialReference.h"
 #include "UcsTestUtil.h"
+#include "framework/ResultCodes.h"
 #include "vexa/clsid.h"
 
 using namespace ucstest;
 
 namespace {
-
-constexpr HRESULT kNoPrecision = VX_HR(0x80040202);
 
 // An object with XY units 4 (resolution 0.25) from (0, 0) and the M and Z grids asked for.
 void Grid(const Ucs& o, bool withM, bool withZ) {
@@ -42,7 +41,7 @@ TEST(UnknownCoordinateSystemSnap, PointArrays) {
   EXPECT_EQ(p[1].X, 2.5);
   EXPECT_EQ(p[1].Y, 3.25);
   WKSPoint off[1] = {{-7, 0}};  // below the grid's origin
-  EXPECT_EQ(o->ApplyXYPrecision(1, off), VX_HR(0x80040203));
+  EXPECT_EQ(o->ApplyXYPrecision(1, off), VX_E_BAD_VALUE);
   EXPECT_EQ(off[0].X, -7);
 
   double ms[2] = {0.3, 0.8}, zs[2] = {-50.4, 7.6};
@@ -126,7 +125,7 @@ TEST(UnknownCoordinateSystemSnap, SafeArrayArguments) {
 TEST(UnknownCoordinateSystemCompare, WholePrecision) {
   Ucs a, b;
   VARIANT_BOOL eq = VARIANT_FALSE;
-  EXPECT_EQ(a->IsPrecisionEqual(b.sr(), &eq), kNoPrecision);  // neither has a reference
+  EXPECT_EQ(a->IsPrecisionEqual(b.sr(), &eq), VX_E_EMPTY);  // neither has a reference
   EXPECT_EQ(eq, VARIANT_TRUE);
   a->SetDomain(0, 10, 0, 10);
   EXPECT_EQ(a->IsPrecisionEqual(b.sr(), &eq), S_FALSE);  // the XY flags differ
@@ -235,7 +234,7 @@ TEST(UnknownCoordinateSystemCopy, Assign) {
   Ucs bare;
   ASSERT_EQ(dst->Assign(bare.clone()), S_OK);
   LONG_PTR impl = 0;
-  EXPECT_EQ(dst->get_PrecisionImpl(&impl), kNoPrecision);
+  EXPECT_EQ(dst->get_PrecisionImpl(&impl), VX_E_EMPTY);
   EXPECT_EQ(dst->HasXYPrecision(nullptr), S_FALSE);
   EXPECT_EQ(dst->Assign(dst.clone()), S_OK);  // from itself
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "UcsTestUtil.h"
+#include "framework/ResultCodes.h"
 #include "support/TestStreams.h"
 
 using namespace ucstest;
@@ -135,7 +136,7 @@ TEST(UnknownCoordinateSystemStream, SixtyFourBitGridInTheOldLayout) {
   ASSERT_EQ(LoadBytes(back.get(), SavedBytes(o.get(), 1)), S_OK);
   EXPECT_EQ(back->HasXYPrecision(nullptr), S_FALSE);
   LONG_PTR impl = 0;
-  EXPECT_EQ(back->get_PrecisionImpl(&impl), VX_HR(0x80040202));
+  EXPECT_EQ(back->get_PrecisionImpl(&impl), VX_E_EMPTY);
   EXPECT_TRUE(std::isnan(Tol(back, &UnknownCoordinateSystem::get_XYTolerance)));
 
   // The current layout keeps the kind, also into an object whose reference had the other one.

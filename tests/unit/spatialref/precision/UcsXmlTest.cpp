@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UcsTestUtil.h"
+#include "framework/ResultCodes.h"
 #include "obcore/obxml.h"
 #include "xml/xmlobjects.h"
 
@@ -92,7 +93,7 @@ TEST(UnknownCoordinateSystemXml, OldestNamespace) {
   ASSERT_EQ(e3.Write(fresh.get()), S_OK);
   EXPECT_EQ(e3.Names(), (std::vector<std::wstring>{L"HighPrecision"}));
   LONG_PTR impl = 0;
-  EXPECT_EQ(fresh->get_PrecisionImpl(&impl), VX_HR(0x80040202));
+  EXPECT_EQ(fresh->get_PrecisionImpl(&impl), VX_E_EMPTY);
   BSTR ns = nullptr;
   ASSERT_EQ(fresh->get_MinNamespaceSupported(&ns), S_OK);
   EXPECT_STREQ(ns, c_xml_ns_kova_90);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
@@ -14,7 +15,6 @@ using KOVA::Point;
 
 namespace {
 
-constexpr HRESULT kNotZAware = VX_HR(0x80040234);
 const double kNaN = std::nan("");
 
 struct Local : Envelope {
@@ -247,9 +247,9 @@ TEST(EnvelopeNearest, ThreeDimensionsClampIntoTheBox) {
   // Not Z aware: refused before the pointers are looked at.
   Local plain(0, 0, 1, 1);
   IPoint* out = nullptr;
-  EXPECT_EQ(plain.QueryNearestPoint3D(nullptr, kovaNoExtension, nullptr), kNotZAware);
-  EXPECT_EQ(plain.ReturnNearestPoint3D(&q, kovaNoExtension, &out), kNotZAware);
-  EXPECT_EQ(plain.ReturnDistance3D(nullptr, &z), kNotZAware);
+  EXPECT_EQ(plain.QueryNearestPoint3D(nullptr, kovaNoExtension, nullptr), VX_E_NOT_Z_AWARE);
+  EXPECT_EQ(plain.ReturnNearestPoint3D(&q, kovaNoExtension, &out), VX_E_NOT_Z_AWARE);
+  EXPECT_EQ(plain.ReturnDistance3D(nullptr, &z), VX_E_NOT_Z_AWARE);
   EXPECT_EQ(e.QueryNearestPoint3D(nullptr, kovaNoExtension, &result), E_POINTER);
 }
 

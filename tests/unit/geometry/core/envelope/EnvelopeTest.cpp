@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "support/FakeSpatialReference.h"
@@ -16,11 +17,6 @@
 using KOVA::Envelope;
 
 namespace {
-
-constexpr HRESULT kEmpty = VX_HR(0x80040202);
-constexpr HRESULT kNotZAware = VX_HR(0x80040234);
-constexpr HRESULT kZRangeEmpty = VX_HR(0x80040244);
-constexpr HRESULT kWrongType = VX_HR(0x8004020A);
 
 // An envelope as a local object.
 struct Local : Envelope {
@@ -62,7 +58,7 @@ TEST(EnvelopeData, EmptinessAwarenessAndCopies) {
   e.get_ZMin(&lo);
   EXPECT_TRUE(std::isnan(lo));
   double x = 0;
-  EXPECT_EQ(e.get_XMin(&x), kEmpty);
+  EXPECT_EQ(e.get_XMin(&x), VX_E_EMPTY);
   EXPECT_TRUE(std::isnan(x));
 
   // Assign from an aware envelope copies the range; from an unaware one drops it; from an
@@ -84,7 +80,7 @@ TEST(EnvelopeData, EmptinessAwarenessAndCopies) {
 
   // Assign refuses a point.
   KOVA::Point p(WKSPoint{1, 2}, nullptr);
-  EXPECT_EQ(dst.Assign(static_cast<IClone*>(&p)), kWrongType);
+  EXPECT_EQ(dst.Assign(static_cast<IClone*>(&p)), VX_E_WRONG_TYPE);
 }
 
 TEST(EnvelopeData, MinMaxAttributesIsACopyThatOutlivesTheRecords) {
@@ -134,9 +130,9 @@ TEST(EnvelopeAttributes, SettersAwarenessAndRanges) {
 
   // Depth, offsets and expansion need awareness and a defined range.
   double depth;
-  EXPECT_EQ(fresh.get_Depth(&depth), kNotZAware);
+  EXPECT_EQ(fresh.get_Depth(&depth), VX_E_NOT_Z_AWARE);
   fresh.put_ZAware(VARIANT_TRUE);
-  EXPECT_EQ(fresh.OffsetZ(1), kZRangeEmpty);
+  EXPECT_EQ(fresh.OffsetZ(1), VX_E_Z_RANGE_EMPTY);
   struct Case {
     double d;
     bool ratio;
@@ -186,7 +182,7 @@ TEST(EnvelopeAttributes, UnionAndIntersectOfRanges) {
 
   // 3D union needs both Z aware and changes nothing when refused.
   WKSEnvelope before = a.Box();
-  EXPECT_EQ(a.Union3D(&plain), kNotZAware);
+  EXPECT_EQ(a.Union3D(&plain), VX_E_NOT_Z_AWARE);
   EXPECT_EQ(std::memcmp(&before, &a.Box(), sizeof before), 0);
   Local c(5, 5, 6, 6);
   c.put_ZAware(VARIANT_TRUE);
@@ -211,7 +207,7 @@ TEST(EnvelopeBox, CoordinatesScaleUnionAndIntersect) {
   ASSERT_EQ(s.Scale(static_cast<IPoint*>(&origin), -1, 1), S_OK);
   EXPECT_EQ(s.Box().XMin, -2);
   EXPECT_EQ(s.Box().XMax, -1);
-  EXPECT_EQ(s.Rotate(static_cast<IPoint*>(&origin), 1), VX_HR(0x80040208));
+  EXPECT_EQ(s.Rotate(static_cast<IPoint*>(&origin), 1), VX_E_ROTATE_UNSUPPORTED);
 
   // Union with an empty envelope that carries a spatial reference adopts it.
   FakeSpatialReference* sr = new FakeSpatialReference;
@@ -632,7 +628,7 @@ TEST(EnvelopeHitTest, PartTypesRadiiAndSides) {
   ComPtr<ISpatialReference> got;
   nearest.get_SpatialReference(got.Address());
   EXPECT_NE(got.Get(), nullptr);
-  EXPECT_EQ(e.ReturnDistance3D(nullptr, &d), kNotZAware);
+  EXPECT_EQ(e.ReturnDistance3D(nullptr, &d), VX_E_NOT_Z_AWARE);
   sr->Release();
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "framework/ResultCodes.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "vexa/platform/windows.h"
@@ -16,10 +17,6 @@ namespace {
 
 using KOVA::Multipoint;
 
-constexpr HRESULT kBadIndex = static_cast<HRESULT>(0x80040585);
-constexpr HRESULT kNotAPoint = static_cast<HRESULT>(0x80040210);
-constexpr HRESULT kBothPositions = static_cast<HRESULT>(0x8002000E);
-constexpr HRESULT kShapeType = static_cast<HRESULT>(0x8004020A);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Mp {
@@ -95,7 +92,7 @@ TEST(Multipoint, AddPointPositions) {
   } cases[] = {
       {"append", -100, -100, S_OK, 2},   {"before 0", 0, -100, S_OK, 0},     {"after 0", -100, 0, S_OK, 1},
       {"before -1", -1, -100, S_OK, 2},  {"after -1", -100, -1, S_OK, 0},    {"after last", -100, 1, S_OK, 2},
-      {"before 3", 3, -100, kBadIndex, -1}, {"both", 0, 0, kBothPositions, -1},
+      {"before 3", 3, -100, VX_E_INDEX_OUT_OF_RANGE, -1}, {"both", 0, 0, DISP_E_BADPARAMCOUNT, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +138,7 @@ TEST(Multipoint, NonPointMemberLeavesCollectionUnchanged) {
   IGeometry* items[2] = {nullptr, static_cast<IGeometry5*>(other.p)};
   IPoint* p = NewPoint(1, 1);
   p->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&items[0]));
-  EXPECT_EQ(mp->AddGeometries(2, items), kNotAPoint);
+  EXPECT_EQ(mp->AddGeometries(2, items), VX_E_NOT_A_POINT);
   EXPECT_EQ(Coords(mp.p).size(), 1u);
   items[0]->Release();
   p->Release();
@@ -211,7 +208,7 @@ TEST(Multipoint, AttributeAwarenessAndMultiply) {
   EXPECT_EQ(lo, -6);
   EXPECT_EQ(hi, -2);
   Mp plain;
-  EXPECT_EQ(plain->get_ZMin(&lo), static_cast<HRESULT>(0x80040234));
+  EXPECT_EQ(plain->get_ZMin(&lo), VX_E_NOT_Z_AWARE);
 }
 
 TEST(Multipoint, EmptyShapeIsFortyBytes) {
@@ -283,12 +280,12 @@ TEST(Multipoint, ShapeReaderRefusesDamagedBuffers) {
     void (*damage)(std::vector<BYTE>&);
     HRESULT hr;
   } cases[] = {
-      {"low byte 3", [](std::vector<BYTE>& b) { b[0] = 3; }, kShapeType},
-      {"curve modifier", [](std::vector<BYTE>& b) { b[3] = 0x20; }, kShapeType},
+      {"low byte 3", [](std::vector<BYTE>& b) { b[0] = 3; }, VX_E_WRONG_TYPE},
+      {"curve modifier", [](std::vector<BYTE>& b) { b[3] = 0x20; }, VX_E_WRONG_TYPE},
       {"count beyond length", [](std::vector<BYTE>& b) { int32_t n = 0x7FFFFFF0; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
       // 16 x 2^28 wraps to 0 in 32 bits: the count would seem to fit the 40-byte header.
       {"count that wraps in 32 bits", [](std::vector<BYTE>& b) { b.resize(40); int32_t n = 0x10000000; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
-      {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, kShapeType},
+      {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, VX_E_WRONG_TYPE},
       {"negative count", [](std::vector<BYTE>& b) { int32_t n = -1; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
       {"cut short", [](std::vector<BYTE>& b) { b.pop_back(); }, E_INVALIDARG},
       {"ID bit, no ID block", [](std::vector<BYTE>& b) { b[3] = 0x10; }, E_INVALIDARG},
@@ -514,7 +511,7 @@ TEST(Multipoint, CloneCopiesPointsAndClearsFlags) {
   a->Release();
   b->Release();
   IClone* point = static_cast<IClone*>(new KOVA::Point(1, 2, nullptr));
-  EXPECT_EQ(mp->Assign(point), kShapeType);
+  EXPECT_EQ(mp->Assign(point), VX_E_WRONG_TYPE);
   EXPECT_EQ(mp->IsEqual(point, &equal), S_FALSE);
   point->Release();
   copy->Release();
