@@ -1041,14 +1041,20 @@ void Envelope::IntersectAttributes(IEnvelope* other) {
   }
 }
 
-HRESULT Envelope::Union3D(IEnvelope* other) {
-  if (!other) return E_POINTER;
+HRESULT Envelope::ZAwarePartner(IEnvelope* other, ComPtr<IEnvelope2>& e2) {
   ComPtr<IZAware> za;
   VARIANT_BOOL otherZ = VARIANT_FALSE;
   if (SUCCEEDED(za.QueryFrom(other))) za->get_ZAware(&otherZ);
-  if (!HasAware(kovaAttrZ) || !otherZ) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
+  if (!HasAware(kovaAttrZ) || !otherZ || FAILED(e2.QueryFrom(other)))
+    return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
+  return S_OK;
+}
+
+HRESULT Envelope::Union3D(IEnvelope* other) {
+  if (!other) return E_POINTER;
   ComPtr<IEnvelope2> e2;
-  if (FAILED(e2.QueryFrom(other))) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
+  HRESULT zHr = ZAwarePartner(other, e2);
+  if (FAILED(zHr)) return zHr;
   // Checked before the spatial reference is adopted, so a failure changes nothing.
   ComPtr<ISpatialReference> common;
   if (!g_SpatialReferencesAreEqual(static_cast<IGeometry5*>(this), other, common.Address(), false, false))
@@ -1077,12 +1083,9 @@ HRESULT Envelope::Union3D(IEnvelope* other) {
 
 HRESULT Envelope::Intersect3D(IEnvelope* other) {
   if (!other) return E_POINTER;
-  ComPtr<IZAware> za;
-  VARIANT_BOOL otherZ = VARIANT_FALSE;
-  if (SUCCEEDED(za.QueryFrom(other))) za->get_ZAware(&otherZ);
-  if (!HasAware(kovaAttrZ) || !otherZ) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
   ComPtr<IEnvelope2> e2;
-  if (FAILED(e2.QueryFrom(other))) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnvelope3D);
+  HRESULT zHr = ZAwarePartner(other, e2);
+  if (FAILED(zHr)) return zHr;
   HRESULT hr = SpatialReferencesAgree(other, IID_IEnvelope3D);
   if (FAILED(hr)) return hr;
   if (WKS::IsEmpty(m_box)) return S_OK;

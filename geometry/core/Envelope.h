@@ -203,6 +203,9 @@ class Envelope : public Unknown,
   HRESULT PutRangeMax(LONG bit, double v);
   HRESULT AssignFrom(IClone* source);
   HRESULT NewPoint(const WKSPoint& at, IPoint** p);
+  // Both this envelope and other are Z aware and other answers IEnvelope2 (in e2); else the
+  // not-Z-aware failure of the 3D box operations.
+  HRESULT ZAwarePartner(IEnvelope* other, ComPtr<IEnvelope2>& e2);
   HRESULT SpatialReferencesAgree(IGeometry* other, REFIID iid);
   LONG WrittenAwareness(LONG exportFlags) const;
   HRESULT LoadStaged(IStream* stream);

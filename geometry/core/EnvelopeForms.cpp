@@ -398,22 +398,11 @@ HRESULT Envelope::LoadStaged(IStream* stream) {
 
 HRESULT Envelope::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  HRESULT hr = data->SetTypeNamespace(c_bstr_xml_ns_kova);
+  bool binary = false;
+  HRESULT hr = OpenGeometryElement(data, &binary);
   if (FAILED(hr)) return hr;
-  VARIANT_BOOL binary = VARIANT_FALSE;
-  data->GetSerializeFlag(c_bstr_xml_serialize_XMLBinary, &binary);
   if (binary) {
-    if (FAILED(hr = data->SetTypeName(c_bstr_xml_type_EnvelopeB))) return hr;
-    LONG n = 0;
-    get_KOVAShapeSize(&n);
-    SAFEARRAY* bytes = nullptr;
-    if (FAILED(hr = NewShapeBytes(this, &n, &bytes))) return hr;
-    // The array holds the bound; the element carries what was written.
-    SAFEARRAYBOUND bound{static_cast<ULONG>(n), 0};
-    hr = SafeArrayRedim(bytes, &bound);
-    if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
-    SafeArrayDestroy(bytes);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr = WriteShapeBytesElement(data, c_bstr_xml_type_EnvelopeB, this))) return hr;
   } else {
     if (FAILED(hr = data->SetTypeName(c_bstr_xml_type_EnvelopeN))) return hr;
     if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_XMin, m_box.XMin))) return hr;
@@ -446,18 +435,11 @@ HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
   LONG index = -1;
   HRESULT hr;
   if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
-    SAFEARRAY* bytes = nullptr;
-    if (FAILED(hr = data->ReadBinaryElement(index, &bytes))) return hr;
-    void* p = nullptr;
-    hr = bytes ? SafeArrayAccessData(bytes, &p) : E_POINTER;
-    if (SUCCEEDED(hr)) {
-      ULONG n = SafeArrayGetDim(bytes) == 1 ? bytes->rgsabound[0].cElements : 0;
-      LONG size = n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(n);
-      hr = ImportFromKOVAShape(&size, static_cast<BYTE*>(p));
-      SafeArrayUnaccessData(bytes);
-    }
-    SafeArrayDestroy(bytes);
-    if (FAILED(hr)) return hr;
+    std::vector<BYTE> bytes;
+    if (FAILED(hr = ReadShapeBytesElement(data, index, bytes))) return hr;
+    // No byte array (S_FALSE) reads as an empty buffer, which the import refuses.
+    LONG size = static_cast<LONG>(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
+    if (FAILED(hr = ImportFromKOVAShape(&size, bytes.data()))) return hr;
   } else {
     struct Corner {
       BSTR name;

@@ -962,20 +962,12 @@ class FlagScope {
 
 HRESULT Multipoint::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  HRESULT hr = data->SetTypeNamespace(c_bstr_xml_ns_kova);
+  bool binary = false;
+  HRESULT hr = OpenGeometryElement(data, &binary);
   if (FAILED(hr)) return hr;
-  VARIANT_BOOL binary = VARIANT_FALSE;
-  data->GetSerializeFlag(c_bstr_xml_serialize_XMLBinary, &binary);
   ISpatialReference2* sr = m_points.SpatialReference();
   if (binary) {
-    LONG n = 0;
-    if (FAILED(hr = get_KOVAShapeSize(&n))) return hr;
-    SAFEARRAY* bytes = nullptr;
-    if (FAILED(hr = NewShapeBytes(this, &n, &bytes))) return hr;
-    if (SUCCEEDED(hr)) hr = data->SetTypeName(c_bstr_xml_type_MultipointB);
-    if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
-    SafeArrayDestroy(bytes);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr = WriteShapeBytesElement(data, c_bstr_xml_type_MultipointB, this))) return hr;
     // The byte form has no room for the spatial reference: it follows as an element.
     return WriteSpatialReferenceElement(data, sr);
   }
@@ -1012,24 +1004,11 @@ HRESULT Multipoint::Deserialize(IXMLSerializeData* data) {
   // Read everything into a stage; the multipoint takes it only when all of it was read.
   Multipoint staged(static_cast<IUnknown*>(nullptr));
   if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
-    SAFEARRAY* bytes = nullptr;
-    if (FAILED(hr = data->ReadBinaryElement(index, &bytes))) return hr;
-    LONG lo = 0, hi = -1;
-    void* p = nullptr;
-    if (!bytes || SafeArrayGetDim(bytes) != 1 || SafeArrayGetElemsize(bytes) != 1 ||
-        FAILED(SafeArrayGetLBound(bytes, 1, &lo)) || FAILED(SafeArrayGetUBound(bytes, 1, &hi))) {
-      if (bytes) SafeArrayDestroy(bytes);
-      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
-    }
-    LONG n = hi >= lo ? hi - lo + 1 : 0;
-    hr = SafeArrayAccessData(bytes, &p);
-    if (SUCCEEDED(hr)) {
-      LONG read = 0;
-      hr = staged.ImportShape(static_cast<BYTE*>(p), static_cast<size_t>(n), &read);
-      SafeArrayUnaccessData(bytes);
-    }
-    SafeArrayDestroy(bytes);
-    if (FAILED(hr)) return hr;
+    std::vector<BYTE> bytes;
+    if (FAILED(hr = ReadShapeBytesElement(data, index, bytes))) return hr;
+    if (hr == S_FALSE) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
+    LONG read = 0;
+    if (FAILED(hr = staged.ImportShape(bytes.data(), bytes.size(), &read))) return hr;
     if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
   } else {
     LONG aware = 0;

@@ -1048,19 +1048,11 @@ HRESULT Point::GetSizeMax(ULARGE_INTEGER* size) {
 
 HRESULT Point::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  HRESULT hr = data->SetTypeNamespace(c_bstr_xml_ns_kova);
+  bool binary = false;
+  HRESULT hr = OpenGeometryElement(data, &binary);
   if (FAILED(hr)) return hr;
-  VARIANT_BOOL binary = VARIANT_FALSE;
-  data->GetSerializeFlag(c_bstr_xml_serialize_XMLBinary, &binary);
   if (binary) {
-    LONG n = 0;
-    get_KOVAShapeSize(&n);
-    SAFEARRAY* bytes = nullptr;
-    if (FAILED(hr = NewShapeBytes(this, &n, &bytes))) return hr;
-    if (SUCCEEDED(hr)) hr = data->SetTypeName(c_bstr_xml_type_PointB);
-    if (SUCCEEDED(hr)) hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &bytes);
-    SafeArrayDestroy(bytes);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr = WriteShapeBytesElement(data, c_bstr_xml_type_PointB, this))) return hr;
   } else {
     hr = data->SetTypeName(c_bstr_xml_type_PointN);
     if (FAILED(hr)) return hr;
@@ -1087,27 +1079,14 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   LONG index = -1;
   if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
-    SAFEARRAY* bytes = nullptr;
-    HRESULT hr = data->ReadBinaryElement(index, &bytes);
+    std::vector<BYTE> bytes;
+    HRESULT hr = ReadShapeBytesElement(data, index, bytes);
     if (FAILED(hr)) return hr;
-    LONG lo = 0, hi = -1;
-    void* p = nullptr;
-    if (!bytes || SafeArrayGetDim(bytes) != 1 || SafeArrayGetElemsize(bytes) != 1 ||
-        FAILED(SafeArrayGetLBound(bytes, 1, &lo)) || FAILED(SafeArrayGetUBound(bytes, 1, &hi))) {
-      if (bytes) SafeArrayDestroy(bytes);
-      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
-    }
+    if (hr == S_FALSE || bytes.empty()) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
     // Read everything first, then apply it together.
     Point staged(static_cast<IUnknown*>(nullptr));
-    LONG n = hi >= lo ? hi - lo + 1 : 0;
-    hr = SafeArrayAccessData(bytes, &p);
-    if (SUCCEEDED(hr)) {
-      hr = n > 0 ? staged.ImportFromKOVAShape(&n, static_cast<BYTE*>(p))
-                 : Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
-      SafeArrayUnaccessData(bytes);
-    }
-    SafeArrayDestroy(bytes);
-    if (FAILED(hr)) return hr;
+    LONG n = static_cast<LONG>(bytes.size());
+    if (FAILED(hr = staged.ImportFromKOVAShape(&n, bytes.data()))) return hr;
     ComPtr<ISpatialReference> sr;
     bool present = false;
     hr = ReadSpatialReferenceElement(data, sr, &present);

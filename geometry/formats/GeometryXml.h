@@ -1,5 +1,8 @@
-// The XML glue the geometries share: their spatial reference as an element.
+// The XML glue the geometries share: the opening of their element, the binary form (the shape
+// buffer as the Bytes element), and their spatial reference as an element.
 #pragma once
+
+#include <vector>
 
 #include "framework/Unknown.h"
 #include "vexa/geometry.h"
@@ -16,8 +19,14 @@ HRESULT WriteSpatialReferenceElement(IXMLSerializeData* data, ISpatialReference*
 // the element holds no object. A failed read or conversion is returned.
 HRESULT ReadSpatialReferenceElement(IXMLSerializeData* data, ComPtr<ISpatialReference>& sr, bool* present);
 
-// A new byte array of *size bytes (size in: its length; out: what was written) holding
-// shape's shape buffer. Null after a failure, with nothing left to free.
-HRESULT NewShapeBytes(IKOVAShape* shape, LONG* size, SAFEARRAY** bytes);
+// Sets the library's type namespace and tells whether the caller asked for the binary form.
+HRESULT OpenGeometryElement(IXMLSerializeData* data, bool* binary);
+
+// The binary form: the type name, then shape's shape buffer as the Bytes element.
+HRESULT WriteShapeBytesElement(IXMLSerializeData* data, BSTR typeName, IKOVAShape* shape);
+
+// Reads the Bytes element at index. S_FALSE, with nothing read, when the element is no
+// one-dimensional array of bytes; the read's own failure is passed on.
+HRESULT ReadShapeBytesElement(IXMLSerializeData* data, LONG index, std::vector<BYTE>& bytes);
 
 }  // namespace KOVA

@@ -9,6 +9,7 @@
 
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/core/Point.h"
+#include "support/TestStreams.h"
 
 namespace {
 
@@ -19,18 +20,9 @@ LONG Refs(IPoint* p) {
 }
 
 std::vector<BYTE> Saved(IPersistStream* ps, HRESULT expected) {
-  IStream* s = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &s);
-  EXPECT_EQ(ps->Save(s, TRUE), expected);
-  STATSTG st{};
-  s->Stat(&st, 1);
-  std::vector<BYTE> b(static_cast<size_t>(st.cbSize.QuadPart));
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG read = 0;
-  if (!b.empty()) s->Read(b.data(), static_cast<ULONG>(b.size()), &read);
-  s->Release();
-  return b;
+  obtest::ComPtr<IStream> s = obtest::MemoryStream();
+  EXPECT_EQ(ps->Save(s.get(), TRUE), expected);
+  return obtest::Contents(s.get());
 }
 
 TEST(GeometryArrays, PositionsAndReferences) {

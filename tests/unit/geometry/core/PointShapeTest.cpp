@@ -12,6 +12,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/Point.h"
 #include "obcore/obcore.h"
+#include "support/TestStreams.h"
 
 using KOVA::Point;
 
@@ -330,23 +331,12 @@ IStream* StreamOf(const std::vector<BYTE>& bytes) {
   return s;
 }
 
-std::vector<BYTE> Contents(IStream* s) {
-  STATSTG st{};
-  s->Stat(&st, 1);
-  std::vector<BYTE> out(static_cast<size_t>(st.cbSize.QuadPart));
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG done = 0;
-  if (!out.empty()) s->Read(out.data(), static_cast<ULONG>(out.size()), &done);
-  return out;
-}
-
 TEST(PointStream, EmptyPointFrameAndRoundTrip) {
   PointHolder p;
   IStream* s = nullptr;
   ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, &s), S_OK);
   ASSERT_EQ(p->Save(s, TRUE), S_OK);
-  std::vector<BYTE> bytes = Contents(s);
+  std::vector<BYTE> bytes = obtest::Contents(s);
   s->Release();
   ASSERT_EQ(bytes.size(), 2u + 4 + 20 + 16);
   EXPECT_EQ(At<int16_t>(bytes, 0), 2);

@@ -12,6 +12,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "vexa/platform/windows.h"
+#include "support/TestStreams.h"
 
 namespace {
 
@@ -413,18 +414,6 @@ TEST(Multipoint, DrawingRecordFitsItsReportedSize) {
   EXPECT_EQ(mp->ExportToWin32Shape(nullptr, nullptr, &n, &buffer, 0, nullptr), E_INVALIDARG);
 }
 
-std::vector<BYTE> StreamBytes(IStream* s) {
-  STATSTG st{};
-  s->Stat(&st, 1);
-  std::vector<BYTE> b(static_cast<size_t>(st.cbSize.QuadPart));
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG read = 0;
-  if (!b.empty()) s->Read(b.data(), static_cast<ULONG>(b.size()), &read);
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  return b;
-}
-
 IStream* StreamOf(const std::vector<BYTE>& b) {
   IStream* s = nullptr;
   CreateStreamOnHGlobal(nullptr, TRUE, &s);
@@ -439,7 +428,7 @@ TEST(Multipoint, StreamFormRoundTrips) {
   Mp mp;
   IStream* s = StreamOf({});
   ASSERT_EQ(mp->Save(s, TRUE), S_OK);
-  std::vector<BYTE> empty = StreamBytes(s);
+  std::vector<BYTE> empty = obtest::Contents(s);
   ASSERT_EQ(empty.size(), 2u + 4 + 40 + 16);
   EXPECT_EQ(empty[0], 2);
   EXPECT_EQ(empty[2], 40);
@@ -453,12 +442,12 @@ TEST(Multipoint, StreamFormRoundTrips) {
   mp->AddWKSPointVA(2, va);
   s = StreamOf({});
   ASSERT_EQ(mp->Save(s, TRUE), S_OK);
-  std::vector<BYTE> saved = StreamBytes(s);
+  std::vector<BYTE> saved = obtest::Contents(s);
   Mp back;
   ASSERT_EQ(back->Load(s), S_OK);
   IStream* again = StreamOf({});
   back->Save(again, TRUE);
-  EXPECT_EQ(StreamBytes(again), saved);
+  EXPECT_EQ(obtest::Contents(again), saved);
   again->Release();
   s->Release();
 }
