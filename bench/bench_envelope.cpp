@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "GeosWkb.h"
 #include "geometry/core/Envelope.h"
 
 namespace {
@@ -98,23 +99,7 @@ GEOSGeometry* GeosBox(GEOSContextHandle_t h, const WKSEnvelope& b) {
 }
 
 void BM_EnvelopeWkbExport_Geos(benchmark::State& state) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  std::vector<GEOSGeometry*> boxes;
-  for (int i = 0; i < c_Boxes; ++i) boxes.push_back(GeosBox(h, BoxAt(i)));
-  GEOSWKBWriter* writer = GEOSWKBWriter_create_r(h);
-  GEOSWKBWriter_setByteOrder_r(h, writer, GEOS_WKB_NDR);
-  for (auto _ : state) {
-    for (GEOSGeometry* g : boxes) {
-      size_t n = 0;
-      unsigned char* wkb = GEOSWKBWriter_write_r(h, writer, g, &n);
-      benchmark::DoNotOptimize(wkb);
-      GEOSFree_r(h, wkb);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * c_Boxes);
-  GEOSWKBWriter_destroy_r(h, writer);
-  for (GEOSGeometry* g : boxes) GEOSGeom_destroy_r(h, g);
-  GEOS_finish_r(h);
+  geosbench::WriteLoop(state, c_Boxes, [](GEOSContextHandle_t h, int i) { return GeosBox(h, BoxAt(i)); });
 }
 BENCHMARK(BM_EnvelopeWkbExport_Geos);
 
@@ -149,21 +134,11 @@ BENCHMARK(BM_EnvelopeWkbImport_Vexa);
 // GEOS reads the same 93 bytes into a polygon, which is then dropped, and takes its extent
 // as the envelope would.
 void BM_EnvelopeWkbImport_Geos(benchmark::State& state) {
-  auto wkbs = WkbBoxes();
-  GEOSContextHandle_t h = GEOS_init_r();
-  GEOSWKBReader* reader = GEOSWKBReader_create_r(h);
-  for (auto _ : state) {
-    for (auto& b : wkbs) {
-      GEOSGeometry* g = GEOSWKBReader_read_r(h, reader, b.data(), b.size());
-      double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-      GEOSGeom_getExtent_r(h, g, &xmin, &ymin, &xmax, &ymax);
-      benchmark::DoNotOptimize(xmax);
-      GEOSGeom_destroy_r(h, g);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * c_Boxes);
-  GEOSWKBReader_destroy_r(h, reader);
-  GEOS_finish_r(h);
+  geosbench::ReadLoop(state, WkbBoxes(), [](GEOSContextHandle_t h, GEOSGeometry* g) {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    GEOSGeom_getExtent_r(h, g, &xmin, &ymin, &xmax, &ymax);
+    benchmark::DoNotOptimize(xmax);
+  });
 }
 BENCHMARK(BM_EnvelopeWkbImport_Geos);
 

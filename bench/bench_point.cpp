@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "GeosWkb.h"
 #include "geometry/core/Point.h"
 
 namespace {
@@ -77,23 +78,9 @@ void BM_PointWkbExport_Vexa(benchmark::State& state) {
 BENCHMARK(BM_PointWkbExport_Vexa);
 
 void BM_PointWkbExport_Geos(benchmark::State& state) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  std::vector<GEOSGeometry*> points;
-  for (int i = 0; i < c_Points; ++i) points.push_back(GEOSGeom_createPointFromXY_r(h, Coords().x[i], Coords().y[i]));
-  GEOSWKBWriter* writer = GEOSWKBWriter_create_r(h);
-  GEOSWKBWriter_setByteOrder_r(h, writer, GEOS_WKB_NDR);
-  for (auto _ : state) {
-    for (GEOSGeometry* g : points) {
-      size_t n = 0;
-      unsigned char* wkb = GEOSWKBWriter_write_r(h, writer, g, &n);
-      benchmark::DoNotOptimize(wkb);
-      GEOSFree_r(h, wkb);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * c_Points);
-  GEOSWKBWriter_destroy_r(h, writer);
-  for (GEOSGeometry* g : points) GEOSGeom_destroy_r(h, g);
-  GEOS_finish_r(h);
+  geosbench::WriteLoop(state, c_Points, [](GEOSContextHandle_t h, int i) {
+    return GEOSGeom_createPointFromXY_r(h, Coords().x[i], Coords().y[i]);
+  });
 }
 BENCHMARK(BM_PointWkbExport_Geos);
 
@@ -125,19 +112,7 @@ void BM_PointWkbImport_Vexa(benchmark::State& state) {
 BENCHMARK(BM_PointWkbImport_Vexa);
 
 void BM_PointWkbImport_Geos(benchmark::State& state) {
-  auto wkbs = WkbPoints();
-  GEOSContextHandle_t h = GEOS_init_r();
-  GEOSWKBReader* reader = GEOSWKBReader_create_r(h);
-  for (auto _ : state) {
-    for (auto& b : wkbs) {
-      GEOSGeometry* g = GEOSWKBReader_read_r(h, reader, b.data(), b.size());
-      benchmark::DoNotOptimize(g);
-      GEOSGeom_destroy_r(h, g);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * c_Points);
-  GEOSWKBReader_destroy_r(h, reader);
-  GEOS_finish_r(h);
+  geosbench::ReadLoop(state, WkbPoints(), [](GEOSContextHandle_t, GEOSGeometry* g) { benchmark::DoNotOptimize(g); });
 }
 BENCHMARK(BM_PointWkbImport_Geos);
 
