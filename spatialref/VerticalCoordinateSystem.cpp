@@ -99,11 +99,7 @@ HRESULT VerticalCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
 
 // ---- parts -----------------------------------------------------------------------------
 
-HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) {
-  if (!usage) return E_POINTER;
-  *usage = m_usage.Get() ? SysAllocStringLen(m_usage.Get(), SysStringLen(m_usage.Get())) : nullptr;
-  return S_OK;
-}
+HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) { return vxCopyString(m_usage, usage); }
 
 HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
   if (!datum) return E_POINTER;
@@ -117,13 +113,7 @@ HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
     object = new (std::nothrow) VerticalDatum(nullptr, -1, copy);
   else
     object = new (std::nothrow) Datum(nullptr, -1, copy);
-  if (!object) {
-    qv_struct_del(copy);
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = object->QueryInterface(IID_IHVDatum, reinterpret_cast<void**>(datum));
-  object->Release();
-  return hr;
+  return vxHandOut(object, copy, IID_IHVDatum, reinterpret_cast<void**>(datum));
 }
 
 HRESULT VerticalCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
@@ -133,14 +123,8 @@ HRESULT VerticalCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
   if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
   qv_struct_t* copy = qv_unit_clone(own);
   if (!copy) return E_OUTOFMEMORY;
-  LinearUnit* object = new (std::nothrow) LinearUnit(nullptr, -1, copy);
-  if (!object) {
-    qv_unit_del(copy);
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = object->QueryInterface(IID_ILinearUnit, reinterpret_cast<void**>(unit));
-  object->Release();
-  return hr;
+  return vxHandOut(new (std::nothrow) LinearUnit(nullptr, -1, copy), copy, IID_ILinearUnit,
+                   reinterpret_cast<void**>(unit));
 }
 
 HRESULT VerticalCoordinateSystem::put_CoordinateUnit(ILinearUnit* unit) {
@@ -248,7 +232,7 @@ HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviat
                                            IHVDatum* datum, ILinearUnit* unit, double* verticalShift,
                                            int* positiveDirection) {
   char text[QV_NAME_SIZE];
-  vxComponentName(name, DefinitionName().c_str(), "VCS", text);
+  DefineName(name, "VCS", text);
   const qv_struct_t* datumSource = nullptr;
   if (datum) {
     bool isComponent = false;
@@ -285,11 +269,10 @@ HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviat
     return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
   }
   // The engine takes over every part, also when it refuses; a refusal leaves the object as it was.
-  qv_struct_t* definition = qv_vertcs_new(text, datumCopy, parameters, unitCopy);
-  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
-  ReplaceDefinition(definition);
+  HRESULT hr = TakeDefinition(qv_vertcs_new(text, datumCopy, parameters, unitCopy), alias, abbreviation, remarks,
+                              IID_IVerticalCoordinateSystemEdit);
+  if (FAILED(hr)) return hr;
   m_factoryCode = 0;
-  SetStrings(alias, abbreviation, remarks);
   if (usage) m_usage = BString(usage[0] ? usage : L"");
   return S_OK;
 }
@@ -298,10 +281,11 @@ HRESULT VerticalCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT*
                                          VARIANT* usage, VARIANT* datum, VARIANT* unit, VARIANT* verticalShift,
                                          VARIANT* positiveDirection) {
   DefineStrings<5> strings;
-  const unsigned short messages[5] = {VX_MSG_VCS_NAME, VX_MSG_VCS_ALIAS, VX_MSG_VCS_ABBREVIATION, VX_MSG_VCS_REMARKS,
-                                      VX_MSG_VCS_USAGE};
-  int failed = strings.Convert({name, alias, abbreviation, remarks, usage});
-  if (failed >= 0) return Error(E_INVALIDARG, messages[failed], 0, IID_IVerticalCoordinateSystemEdit);
+  HRESULT hr = ConvertStrings(strings, {name, alias, abbreviation, remarks, usage},
+                              {VX_MSG_VCS_NAME, VX_MSG_VCS_ALIAS, VX_MSG_VCS_ABBREVIATION, VX_MSG_VCS_REMARKS,
+                               VX_MSG_VCS_USAGE},
+                              IID_IVerticalCoordinateSystemEdit);
+  if (FAILED(hr)) return hr;
   ComPtr<IHVDatum> datumObject;
   ComPtr<ILinearUnit> unitObject;
   bool present = false;
@@ -321,8 +305,3 @@ HRESULT VerticalCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT*
                   unitObject.Get(), hasShift ? &shift : nullptr, hasDirection ? &direction : nullptr);
 }
 
-HRESULT VerticalCoordinateSystem::IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) {
-  if (!supported) return E_POINTER;
-  *supported = version >= 2 ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
-}
