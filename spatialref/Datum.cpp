@@ -27,22 +27,14 @@ HRESULT Datum::get_Spheroid(ISpheroid** spheroid) {
 }
 
 HRESULT Datum::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, ISpheroid* spheroid) {
-  char text[QV_NAME_SIZE];
-  DefineName(name, "Datum", text);
-  qv_struct_t* source = nullptr;
-  if (spheroid) {
-    // Only a spheroid of this library is read through its definition.
-    bool isComponent = false;
-    source = vxComponentDefinition(spheroid, QV_KIND_SPHEROID, &isComponent);
-    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IDatumEdit);
-  } else {
-    source = qv_datum_spheroid(m_definition);
-  }
+  const qv_struct_t* source = nullptr;
+  HRESULT hr = PartDefinition(spheroid, QV_KIND_SPHEROID, qv_datum_spheroid(m_definition), IID_IDatumEdit, source);
+  if (FAILED(hr)) return hr;
   if (!source) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IDatumEdit);
   qv_struct_t* copy = qv_spheroid_clone(source);
   if (!copy) return E_OUTOFMEMORY;
   // The engine takes over the copy, also when it refuses.
-  return TakeDefinition(qv_datum_new(text, copy), alias, abbreviation, remarks, IID_IDatumEdit);
+  return TakeDefinition(qv_datum_new(NewName(name, "Datum").text, copy), alias, abbreviation, remarks, IID_IDatumEdit);
 }
 
 HRESULT Datum::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* spheroid) {

@@ -229,8 +229,20 @@ std::string SpatialReferenceComponent::DefinitionName() {
   return std::string(name, strnlen(name, QV_NAME_SIZE - 1));
 }
 
-void SpatialReferenceComponent::DefineName(BSTR name, const char* kindWord, char out[QV_NAME_SIZE]) {
-  vxComponentName(name, DefinitionName().c_str(), kindWord, out);
+SpatialReferenceComponent::NameBuffer SpatialReferenceComponent::NewName(BSTR name, const char* kindWord) {
+  NameBuffer buffer;
+  vxComponentName(name, DefinitionName().c_str(), kindWord, buffer.text);
+  return buffer;
+}
+
+HRESULT SpatialReferenceComponent::PartDefinition(IUnknown* part, int kind, const qv_struct_t* current,
+                                                  REFIID editIID, const qv_struct_t*& out) {
+  out = current;
+  if (!part) return S_OK;
+  bool isComponent = false;
+  out = vxComponentDefinition(part, kind, &isComponent);
+  if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, editIID);
+  return S_OK;
 }
 
 HRESULT SpatialReferenceComponent::TakeDefinition(qv_struct_t* definition, BSTR alias, BSTR abbreviation,

@@ -237,8 +237,16 @@ class SpatialReferenceComponent : public Unknown,
   // information interface; only another component of this library is read.
   HRESULT DefinitionIsEqual(IClone* other, VARIANT_BOOL* equal, int (*same)(const qv_struct_t*, const qv_struct_t*));
 
-  // What DefineEx and Define share. The name of the new definition (see vxComponentName).
-  void DefineName(BSTR name, const char* kindWord, char out[QV_NAME_SIZE]);
+  // What DefineEx and Define share. The name of the new definition (see vxComponentName),
+  // held for the expression that builds it.
+  struct NameBuffer {
+    char text[QV_NAME_SIZE];
+  };
+  NameBuffer NewName(BSTR name, const char* kindWord);
+  // The definition of a part handed to DefineEx: that of `part` when given (read only from
+  // this library's components; `kind` as for vxComponentDefinition), else `current`.
+  HRESULT PartDefinition(IUnknown* part, int kind, const qv_struct_t* current, REFIID editIID,
+                         const qv_struct_t*& out);
   // Takes the definition DefineEx built, with the strings given; null is the engine's refusal,
   // which leaves the object as it was.
   HRESULT TakeDefinition(qv_struct_t* definition, BSTR alias, BSTR abbreviation, BSTR remarks, REFIID editIID);

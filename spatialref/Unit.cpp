@@ -31,11 +31,9 @@ HRESULT Unit::InternalQueryInterface(REFIID iid, void** out) {
 HRESULT Unit::UnitFactor(double* factor) { return vxAnswer(factor, qv_unit_factor(m_definition)); }
 
 HRESULT Unit::UnitDefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* factor, REFIID editIID) {
-  char text[QV_NAME_SIZE];
-  DefineName(name, "Unit", text);
   double value = factor ? *factor : qv_unit_factor(m_definition);
   // A factor the engine refuses (not finite, not positive) leaves the unit as it was.
-  return TakeDefinition(qv_unit_new(text, value), alias, abbreviation, remarks, editIID);
+  return TakeDefinition(qv_unit_new(NewName(name, "Unit").text, value), alias, abbreviation, remarks, editIID);
 }
 
 HRESULT Unit::UnitDefine(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* factor,

@@ -101,30 +101,32 @@ HRESULT VerticalCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
 
 HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) { return vxCopyString(m_usage, usage); }
 
-HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
-  if (!datum) return E_POINTER;
-  *datum = nullptr;
-  qv_struct_t* own = qv_vertcs_hvdatum(m_definition);
+HRESULT VerticalCoordinateSystem::HandOutPart(const qv_struct_t* own, qv_struct_t* (*clone)(const qv_struct_t*),
+                                              SpatialReferenceComponent* (*make)(qv_struct_t*), REFIID iid,
+                                              void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
   if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
-  qv_struct_t* copy = qv_hvdatum_clone(own);
+  qv_struct_t* copy = clone(own);
   if (!copy) return E_OUTOFMEMORY;
-  SpatialReferenceComponent* object = nullptr;
-  if (qv_vdatum_p(copy))
-    object = new (std::nothrow) VerticalDatum(nullptr, -1, copy);
-  else
-    object = new (std::nothrow) Datum(nullptr, -1, copy);
-  return vxHandOut(object, copy, IID_IHVDatum, reinterpret_cast<void**>(datum));
+  return vxHandOut(make(copy), copy, iid, out);
+}
+
+HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
+  auto make = [](qv_struct_t* copy) -> SpatialReferenceComponent* {
+    if (qv_vdatum_p(copy)) return new (std::nothrow) VerticalDatum(nullptr, -1, copy);
+    return new (std::nothrow) Datum(nullptr, -1, copy);
+  };
+  return HandOutPart(qv_vertcs_hvdatum(m_definition), qv_hvdatum_clone, make, IID_IHVDatum,
+                     reinterpret_cast<void**>(datum));
 }
 
 HRESULT VerticalCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
-  if (!unit) return E_POINTER;
-  *unit = nullptr;
-  qv_struct_t* own = qv_vertcs_unit(m_definition);
-  if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
-  qv_struct_t* copy = qv_unit_clone(own);
-  if (!copy) return E_OUTOFMEMORY;
-  return vxHandOut(new (std::nothrow) LinearUnit(nullptr, -1, copy), copy, IID_ILinearUnit,
-                   reinterpret_cast<void**>(unit));
+  auto make = [](qv_struct_t* copy) -> SpatialReferenceComponent* {
+    return new (std::nothrow) LinearUnit(nullptr, -1, copy);
+  };
+  return HandOutPart(qv_vertcs_unit(m_definition), qv_unit_clone, make, IID_ILinearUnit,
+                     reinterpret_cast<void**>(unit));
 }
 
 HRESULT VerticalCoordinateSystem::put_CoordinateUnit(ILinearUnit* unit) {
@@ -231,26 +233,17 @@ HRESULT VerticalCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
 HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, BSTR usage,
                                            IHVDatum* datum, ILinearUnit* unit, double* verticalShift,
                                            int* positiveDirection) {
-  char text[QV_NAME_SIZE];
-  DefineName(name, "VCS", text);
   const qv_struct_t* datumSource = nullptr;
+  HRESULT hr = PartDefinition(datum, 0, qv_vertcs_hvdatum(m_definition), IID_IVerticalCoordinateSystemEdit,
+                              datumSource);
+  if (FAILED(hr)) return hr;
   if (datum) {
-    bool isComponent = false;
-    datumSource = vxComponentDefinition(datum, 0, &isComponent);
-    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystemEdit);
     int kind = qv_kind(datumSource);
     if (kind != QV_KIND_DATUM && kind != QV_KIND_VDATUM) datumSource = nullptr;
-  } else {
-    datumSource = qv_vertcs_hvdatum(m_definition);
   }
   const qv_struct_t* unitSource = nullptr;
-  if (unit) {
-    bool isComponent = false;
-    unitSource = vxComponentDefinition(unit, QV_KIND_UNIT, &isComponent);
-    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystemEdit);
-  } else {
-    unitSource = qv_vertcs_unit(m_definition);
-  }
+  hr = PartDefinition(unit, QV_KIND_UNIT, qv_vertcs_unit(m_definition), IID_IVerticalCoordinateSystemEdit, unitSource);
+  if (FAILED(hr)) return hr;
   qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
   qv_vertcs_parameters(m_definition, slots);
   qv_struct_t* parameters[QV_PARAMETER_SLOTS] = {};
@@ -269,8 +262,8 @@ HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviat
     return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
   }
   // The engine takes over every part, also when it refuses; a refusal leaves the object as it was.
-  HRESULT hr = TakeDefinition(qv_vertcs_new(text, datumCopy, parameters, unitCopy), alias, abbreviation, remarks,
-                              IID_IVerticalCoordinateSystemEdit);
+  hr = TakeDefinition(qv_vertcs_new(NewName(name, "VCS").text, datumCopy, parameters, unitCopy), alias,
+                      abbreviation, remarks, IID_IVerticalCoordinateSystemEdit);
   if (FAILED(hr)) return hr;
   m_factoryCode = 0;
   if (usage) m_usage = BString(usage[0] ? usage : L"");

@@ -50,6 +50,10 @@ class VerticalCoordinateSystem final : public SpatialReferenceComponent,
   SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 
  private:
+  // Hands out a new object (made by `make`) over a copy of the part `own` as iid; a part the
+  // definition lacks is an error.
+  HRESULT HandOutPart(const qv_struct_t* own, qv_struct_t* (*clone)(const qv_struct_t*),
+                      SpatialReferenceComponent* (*make)(qv_struct_t*), REFIID iid, void** out);
   HRESULT GetParameter(int slot, const char* name, double* value);
   HRESULT SetParameter(int slot, const char* name, double value);
   qv_struct_t* FindParameter(int slot, const char* name);

@@ -15,9 +15,7 @@ VerticalDatum::VerticalDatum(IUnknown* outer, LONG factoryCode, qv_struct_t* vda
     : ComponentClass(outer, factoryCode, vdatum, c_vdatumTraits) {}
 
 HRESULT VerticalDatum::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks) {
-  char text[QV_NAME_SIZE];
-  DefineName(name, "VerticalDatum", text);
-  return TakeDefinition(qv_vdatum_new(text), alias, abbreviation, remarks, IID_IVerticalDatumEdit);
+  return TakeDefinition(qv_vdatum_new(NewName(name, "VerticalDatum").text), alias, abbreviation, remarks, IID_IVerticalDatumEdit);
 }
 
 HRESULT VerticalDatum::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks) {
