@@ -3,10 +3,18 @@
 #pragma once
 
 #include "vexa/platform/com.h"
+#include "vexa/platform/oleauto.h"
 
 template <class T, class V>
 HRESULT vxAnswer(T* out, V value) {
   if (!out) return E_POINTER;
   *out = value;
   return S_OK;
+}
+
+// A new BSTR of a fixed text; E_OUTOFMEMORY when it cannot be made.
+inline HRESULT vxAnswerText(BSTR* out, const wchar_t* text) {
+  if (!out) return E_POINTER;
+  *out = SysAllocString(text);
+  return *out ? S_OK : E_OUTOFMEMORY;
 }

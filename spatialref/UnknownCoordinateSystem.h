@@ -176,6 +176,9 @@ class UnknownCoordinateSystem : public Unknown,
   bool Has(const HxCoordRefEx& pair, Dimension d) const;
   bool Has(Dimension d) const { return Has(m_pair, d); }
   HRESULT EnsureReference();
+  // The opening of a grid setter: the reference exists and the dimension's grid is marked set,
+  // under a guard that restores the state unless the setter commits.
+  HRESULT OpenGrid(const StateGuard& guard, Dimension d);
   double Units(const HxCoordRefEx& pair, Dimension d) const;
   double& Tolerance(Dimension d);
   HRESULT CopyStateTo(PrecisionState& state) const;
@@ -188,9 +191,12 @@ class UnknownCoordinateSystem : public Unknown,
   HRESULT GetZMOriginAndUnits(Dimension d, double* origin, double* units);
   HRESULT SetZMDomain(Dimension d, double low, double high);
   HRESULT GetZMDomain(Dimension d, double* low, double* high);
-  HRESULT PutZMResolution(Dimension d, double resolution);
-  HRESULT ZMResolution(Dimension d, double* resolution);
-  HRESULT ZMPrecisionEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
+  HRESULT PutResolution(Dimension d, double resolution);
+  HRESULT XYGridOfResolution(double resolution);
+  HRESULT ZMGridOfResolution(Dimension d, double resolution);
+  HRESULT Resolution(Dimension d, double* resolution);
+  HRESULT PutTolerance(Dimension d, double tolerance);
+  HRESULT GridPrecisionEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
   HRESULT HasPrecision(Dimension d, VARIANT_BOOL* has);
   HRESULT ReadStream(IStream* stream, StreamContent& content);
   HRESULT SaveChecked(IStream* stream);
