@@ -85,6 +85,18 @@ bool ProductAbove(double u, double e, double limit) {
   return static_cast<double>(static_cast<int64_t>(product)) > limit;
 }
 
+// Raises the units u one ulp at a time until the top grid coordinate of the axes with origins
+// a and b stays within n; false when that takes more than c_maxUnitSteps.
+bool SettleUnits(double n, double a, double b, double& u) {
+  auto above = [&](double origin) { return ((origin + n / u) - origin) * u > n; };
+  int steps = 0;
+  while (above(a) || above(b)) {
+    if (++steps > c_maxUnitSteps) return false;
+    u = std::nextafter(u, HUGE_VAL);
+  }
+  return true;
+}
+
 // A BSTR copy of a stored string; E_OUTOFMEMORY when the copy fails.
 HRESULT CopyOut(const BString& from, BSTR* out) {
   if (!out) return E_POINTER;
@@ -179,11 +191,17 @@ bool UnknownCoordinateSystem::Has(const HxCoordRefEx& pair, Dimension d) const {
   return pair.reference && (pair.flags & FlagOf(d));
 }
 
-HRESULT UnknownCoordinateSystem::OpenGrid(const StateGuard& guard, Dimension d) {
+template <class Set>
+HRESULT UnknownCoordinateSystem::SetGrid(Dimension d, Set set) {
+  StateGuard guard(*this);
   if (FAILED(guard.Status())) return guard.Status();
   HRESULT hr = EnsureReference();
   if (FAILED(hr)) return hr;
   m_pair.flags |= FlagOf(d);
+  hr = set(HxCoordRefGridLimit(m_pair.reference));
+  if (FAILED(hr)) return hr;
+  guard.Commit();
+  if (std::isnan(Tolerance(d))) SetMinimumTolerance(d);
   return S_OK;
 }
 
@@ -382,49 +400,36 @@ HRESULT UnknownCoordinateSystem::Changed() { return S_OK; }
 HRESULT UnknownCoordinateSystem::SetFalseOriginAndUnits(double falseX, double falseY, double xyUnits) {
   if (std::isnan(falseX) || std::isnan(falseY) || std::isnan(xyUnits))
     return Error(E_INVALIDARG, c_msgInvalidArg, 0, IID_ISpatialReference);
-  StateGuard guard(*this);
-  HRESULT hr = OpenGrid(guard, XY);
-  if (FAILED(hr)) return hr;
-  double n = HxCoordRefGridLimit(m_pair.reference);
-  double u = xyUnits;
-  // The top grid coordinate of each axis, computed back from the units, must not pass N.
-  double e = (falseX + n / u) - falseX;
-  if (ProductAbove(u, e, n)) u = n / e;
-  e = (falseY + n / u) - falseY;
-  if (ProductAbove(u, e, n)) u = n / e;
-  if (HxCoordRefSetXY(m_pair.reference, falseX, falseY, u) != 0)
-    return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
-  guard.Commit();
-  if (std::isnan(m_xyTolerance)) SetMinimumXYTolerance();
-  return S_OK;
+  return SetGrid(XY, [&](double n) -> HRESULT {
+    double u = xyUnits;
+    // The top grid coordinate of each axis, computed back from the units, must not pass N.
+    double e = (falseX + n / u) - falseX;
+    if (ProductAbove(u, e, n)) u = n / e;
+    e = (falseY + n / u) - falseY;
+    if (ProductAbove(u, e, n)) u = n / e;
+    if (HxCoordRefSetXY(m_pair.reference, falseX, falseY, u) != 0)
+      return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::SetDomain(double xMin, double xMax, double yMin, double yMax) {
   if (std::isnan(xMin) || std::isnan(xMax) || std::isnan(yMin) || std::isnan(yMax))
     return Error(E_INVALIDARG, c_msgInvalidArg, 0, IID_ISpatialReference);
-  StateGuard guard(*this);
-  HRESULT hr = OpenGrid(guard, XY);
-  if (FAILED(hr)) return hr;
-  double n = HxCoordRefGridLimit(m_pair.reference);
-  double dx = xMax - xMin, dy = yMax - yMin;
-  double u = dx > dy ? n / dx : n / dy;
-  if (Is64(m_pair.reference)) {
-    int steps = 0;
-    while (((xMin + n / u) - xMin) * u > n || ((yMin + n / u) - yMin) * u > n) {
-      if (++steps > c_maxUnitSteps) return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-      u = std::nextafter(u, HUGE_VAL);
-    }
-  }
-  if (u < 1.0) u = 1.0;
-  double fx = c_nan, fy = c_nan, fu = c_nan;
-  // A refused grid (units or domain not finite) leaves the object as it was.
-  if (HxCoordRefSetXY(m_pair.reference, xMin, yMin, u) != 0 ||
-      HxCoordRefGetXY(m_pair.reference, &fx, &fy, &fu) != 0 || !std::isfinite(fx) || !std::isfinite(fy) ||
-      !std::isfinite(fu))
-    return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-  guard.Commit();
-  if (std::isnan(m_xyTolerance)) SetMinimumXYTolerance();
-  return S_OK;
+  return SetGrid(XY, [&](double n) -> HRESULT {
+    double dx = xMax - xMin, dy = yMax - yMin;
+    double u = dx > dy ? n / dx : n / dy;
+    if (Is64(m_pair.reference) && !SettleUnits(n, xMin, yMin, u))
+      return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
+    if (u < 1.0) u = 1.0;
+    double fx = c_nan, fy = c_nan, fu = c_nan;
+    // A refused grid (units or domain not finite) leaves the object as it was.
+    if (HxCoordRefSetXY(m_pair.reference, xMin, yMin, u) != 0 ||
+        HxCoordRefGetXY(m_pair.reference, &fx, &fy, &fu) != 0 || !std::isfinite(fx) || !std::isfinite(fy) ||
+        !std::isfinite(fu))
+      return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::GetFalseOriginAndUnits(double* falseX, double* falseY, double* xyUnits) {
@@ -449,45 +454,34 @@ HRESULT UnknownCoordinateSystem::GetDomain(double* xMin, double* xMax, double* y
 
 // ---- Z and M grids -------------------------------------------------------------------------
 
-HRESULT UnknownCoordinateSystem::SetZMOriginAndUnits(Dimension d, double origin, double units) {
-  if (std::isnan(origin) || std::isnan(units)) {
-    m_pair.flags &= static_cast<uint8_t>(~FlagOf(d));
-  } else {
-    StateGuard guard(*this);
-    HRESULT hr = OpenGrid(guard, d);
-    if (FAILED(hr)) return hr;
-    // Infinite values or units that are not positive would claim a grid that does not exist.
-    if (SetAxis(m_pair.reference, d, origin, units) != 0)
-      return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
-    guard.Commit();
-  }
+// A Z or M grid given without an origin or without its second value is cleared.
+HRESULT UnknownCoordinateSystem::ClearZMGrid(Dimension d, double origin) {
+  m_pair.flags &= static_cast<uint8_t>(~FlagOf(d));
   if (!std::isnan(origin) && std::isnan(Tolerance(d))) SetMinimumTolerance(d);
   return S_OK;
 }
 
+HRESULT UnknownCoordinateSystem::SetZMOriginAndUnits(Dimension d, double origin, double units) {
+  if (std::isnan(origin) || std::isnan(units)) return ClearZMGrid(d, origin);
+  return SetGrid(d, [&](double) -> HRESULT {
+    // Infinite values or units that are not positive would claim a grid that does not exist.
+    if (SetAxis(m_pair.reference, d, origin, units) != 0)
+      return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
+    return S_OK;
+  });
+}
+
 HRESULT UnknownCoordinateSystem::SetZMDomain(Dimension d, double low, double high) {
-  if (std::isnan(low) || std::isnan(high)) {
-    m_pair.flags &= static_cast<uint8_t>(~FlagOf(d));
-  } else {
-    StateGuard guard(*this);
-    HRESULT hr = OpenGrid(guard, d);
-    if (FAILED(hr)) return hr;
-    double n = HxCoordRefGridLimit(m_pair.reference);
+  if (std::isnan(low) || std::isnan(high)) return ClearZMGrid(d, low);
+  return SetGrid(d, [&](double n) -> HRESULT {
     double u = n / (high - low);
-    if (Is64(m_pair.reference) && ((low + (high - low)) - low) * u > n) {
-      int steps = 0;
-      while (((low + n / u) - low) * u > n) {
-        if (++steps > c_maxUnitSteps) return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-        u = std::nextafter(u, HUGE_VAL);
-      }
-    }
+    if (Is64(m_pair.reference) && ((low + (high - low)) - low) * u > n && !SettleUnits(n, low, low, u))
+      return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
     // An empty or inverted range gives infinite or negative units: refused, nothing changes.
     if (SetAxis(m_pair.reference, d, low, u) != 0)
       return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-    guard.Commit();
-  }
-  if (!std::isnan(low) && std::isnan(Tolerance(d))) SetMinimumTolerance(d);
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::GetZMOriginAndUnits(Dimension d, double* origin, double* units) {

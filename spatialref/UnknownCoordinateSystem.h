@@ -176,9 +176,12 @@ class UnknownCoordinateSystem : public Unknown,
   bool Has(const HxCoordRefEx& pair, Dimension d) const;
   bool Has(Dimension d) const { return Has(m_pair, d); }
   HRESULT EnsureReference();
-  // The opening of a grid setter: the reference exists and the dimension's grid is marked set,
-  // under a guard that restores the state unless the setter commits.
-  HRESULT OpenGrid(const StateGuard& guard, Dimension d);
+  // Sets the grid of a dimension through set(grid limit) on the reference, marked set; the
+  // state changes only when set succeeds, and a dimension without a tolerance then gets the
+  // minimum of its new grid.
+  template <class Set>
+  HRESULT SetGrid(Dimension d, Set set);
+  HRESULT ClearZMGrid(Dimension d, double origin);
   double Units(const HxCoordRefEx& pair, Dimension d) const;
   double& Tolerance(Dimension d);
   HRESULT CopyStateTo(PrecisionState& state) const;
