@@ -1,11 +1,13 @@
 // What every spatial-reference component shares: one engine definition, its factory code,
 // alias, abbreviation and remarks, and the information, authority, text, stream and copy
-// operations that work on them alike.
+// operations that work on them alike; and what the component classes declare alike
+// (VX_DECLARE_COMPONENT, ComponentClass<T, ...>, ComponentCreator<T>), so that a class states
+// only its interfaces and what it builds itself.
 #pragma once
 
+#include <new>
 #include <string>
 
-#include "framework/ClassFactory.h"
 #include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "obcore/obstring.h"
@@ -284,9 +286,9 @@ class SpatialReferenceComponent : public Unknown,
 
 // What every component class declares alike: the IUnknown of its own interfaces, the
 // authority's Define beside the class's own Define, and the information getters.
-#define VX_DECLARE_COMPONENT                 \
-  VX_DELEGATE_IUNKNOWN                       \
-  using SpatialReferenceComponent::Define;   \
+#define VX_DECLARE_COMPONENT               \
+  VX_DELEGATE_IUNKNOWN                     \
+  using SpatialReferenceComponent::Define; \
   VX_COMPONENT_INFO
 
 // The part of a component class that its type alone decides (CRTP: T is the class, Base what
