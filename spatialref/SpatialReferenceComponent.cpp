@@ -183,11 +183,7 @@ HRESULT SpatialReferenceComponent::InternalQueryInterface(REFIID iid, void** out
   return Unknown::InternalQueryInterface(iid, out);
 }
 
-HRESULT SpatialReferenceComponent::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = *m_traits.clsid;
-  return S_OK;
-}
+HRESULT SpatialReferenceComponent::GetCLSID(CLSID* out) { return vxAnswer(out, *m_traits.clsid); }
 
 void SpatialReferenceComponent::ReplaceDefinition(qv_struct_t* definition) {
   if (definition == m_definition) return;
@@ -408,9 +404,7 @@ HRESULT SpatialReferenceComponent::Load(IStream* stream) {
 // ---- text form -------------------------------------------------------------------------
 
 HRESULT SpatialReferenceComponent::get_KOVASpatialReferenceSize(LONG* bytes) {
-  if (!bytes) return E_POINTER;
-  *bytes = m_traits.textSize;
-  return S_OK;
+  return vxAnswer(bytes, m_traits.textSize);
 }
 
 HRESULT SpatialReferenceComponent::ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) {
@@ -488,9 +482,7 @@ HRESULT SpatialReferenceComponent::get_Version(BSTR* version) {
 }
 
 HRESULT SpatialReferenceComponent::get_Code(LONG* code) {
-  if (!code) return E_POINTER;
-  *code = qv_authority_authcode(m_definition ? m_traits.kind->authority(m_definition) : nullptr);
-  return S_OK;
+  return vxAnswer(code, qv_authority_authcode(m_definition ? m_traits.kind->authority(m_definition) : nullptr));
 }
 
 HRESULT SpatialReferenceComponent::Define(BSTR name, LONG code, BSTR version) {

@@ -111,11 +111,7 @@ HRESULT Unit::Deserialize(IXMLSerializeData* data) {
   return S_OK;
 }
 
-HRESULT Unit::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_92);
-  return *ns ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT Unit::get_MinNamespaceSupported(BSTR* ns) { return vxAnswerText(ns, c_xml_ns_kova_92); }
 
 // ---- AngularUnit, LinearUnit -----------------------------------------------------------
 
