@@ -13,20 +13,9 @@ constexpr unsigned short c_msgParameterIncorrect = 87;
 }  // namespace
 
 Parameter::Parameter(IUnknown* outer, LONG factoryCode, qv_struct_t* parameter, bool owns)
-    : SpatialReferenceComponent(outer, parameter ? factoryCode : 0,
-                                parameter ? parameter : qv_parameter_new("new parameter", 0.0), c_parameterTraits) {
+    : ComponentClass(outer, parameter ? factoryCode : 0, parameter ? parameter : qv_parameter_new("new parameter", 0.0),
+                     c_parameterTraits) {
   m_ownsDefinition = parameter ? owns : true;
-}
-
-HRESULT Parameter::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<IParameter, IParameterEdit, ISpatialReferenceInfo>(this, iid, out);
-  if (hr != S_FALSE) return hr;
-  return SpatialReferenceComponent::InternalQueryInterface(iid, out);
-}
-
-SpatialReferenceComponent* Parameter::NewCopy(qv_struct_t* definition, LONG factoryCode) {
-  // A copy owns its definition, also when this parameter does not own its own.
-  return new (std::nothrow) Parameter(nullptr, factoryCode, definition, true);
 }
 
 HRESULT Parameter::put_Value(double value) {
@@ -36,17 +25,9 @@ HRESULT Parameter::put_Value(double value) {
   return S_OK;
 }
 
-HRESULT Parameter::get_Value(double* value) {
-  if (!value) return E_POINTER;
-  *value = qv_parameter_value(m_definition);
-  return S_OK;
-}
+HRESULT Parameter::get_Value(double* value) { return vxAnswer(value, qv_parameter_value(m_definition)); }
 
-HRESULT Parameter::get_Index(LONG* index) {
-  if (!index) return E_POINTER;
-  *index = qv_parameter_index(m_definition);
-  return S_OK;
-}
+HRESULT Parameter::get_Index(LONG* index) { return vxAnswer(index, qv_parameter_index(m_definition)); }
 
 HRESULT Parameter::put_Name(BSTR name) {
   std::string text;

@@ -5,16 +5,16 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
-class Parameter final : public SpatialReferenceComponent, public IParameterEdit {
+class Parameter final : public ComponentClass<Parameter, SpatialReferenceComponent, IParameter, IParameterEdit,
+                                              ISpatialReferenceInfo>,
+                        public IParameterEdit {
  public:
   // Over `parameter` (owned when `owns`); a null parameter gives the empty one ("new
-  // parameter", 0.0, owned, factory code 0).
-  Parameter(IUnknown* outer, LONG factoryCode, qv_struct_t* parameter, bool owns);
+  // parameter", 0.0, owned, factory code 0). A copy owns its definition, also when the
+  // parameter it copies does not own its own.
+  Parameter(IUnknown* outer, LONG factoryCode, qv_struct_t* parameter, bool owns = true);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-
-  VX_COMPONENT_INFO
+  VX_DECLARE_COMPONENT
   HRESULT put_Value(double value) override;
   HRESULT get_Value(double* value) override;
   HRESULT get_Index(LONG* index) override;
@@ -29,12 +29,9 @@ class Parameter final : public SpatialReferenceComponent, public IParameterEdit 
   static HRESULT s_CopyOut(qv_struct_t* const* slots, IParameter** parameters);
 
  protected:
-  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
   // A definition that belongs to someone else changes in place only.
   bool MayReplaceDefinition() override { return m_ownsDefinition; }
 };
 
 template <>
-struct ClassCreator<Parameter> {
-  static Parameter* New(IUnknown* outer) { return new (std::nothrow) Parameter(outer, 0, nullptr, true); }
-};
+struct ClassCreator<Parameter> : ComponentCreator<Parameter> {};

@@ -11,45 +11,29 @@ const SpatialReferenceComponent::Traits c_primemTraits = {&c_primemKind,       L
 }  // namespace
 
 PrimeMeridian::PrimeMeridian(IUnknown* outer, LONG factoryCode, qv_struct_t* primem)
-    : SpatialReferenceComponent(outer, factoryCode, primem, c_primemTraits) {
+    : ComponentClass(outer, factoryCode, primem, c_primemTraits) {
   m_ownsDefinition = outer == nullptr;
 }
 
-HRESULT PrimeMeridian::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<IPrimeMeridian, ISpatialReferenceInfo, IPrimeMeridianEdit>(this, iid, out);
-  if (hr != S_FALSE) return hr;
-  return SpatialReferenceComponent::InternalQueryInterface(iid, out);
-}
-
-SpatialReferenceComponent* PrimeMeridian::NewCopy(qv_struct_t* definition, LONG factoryCode) {
-  return new (std::nothrow) PrimeMeridian(nullptr, factoryCode, definition);
-}
-
 HRESULT PrimeMeridian::get_Longitude(double* longitude) {
-  if (!longitude) return E_POINTER;
-  *longitude = qv_primem_longitude(m_definition);
-  return S_OK;
+  return vxAnswer(longitude, qv_primem_longitude(m_definition));
 }
 
 HRESULT PrimeMeridian::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* longitude) {
-  char text[QV_NAME_SIZE];
-  vxComponentName(name, DefinitionName().c_str(), "PrimeM", text);
   double value = longitude ? *longitude : qv_primem_longitude(m_definition);
   // A longitude the engine refuses (not finite) leaves the prime meridian as it was.
-  qv_struct_t* definition = qv_primem_new(text, value);
-  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IPrimeMeridianEdit);
-  ReplaceDefinition(definition);
-  SetStrings(alias, abbreviation, remarks);
-  return S_OK;
+  return TakeDefinition(qv_primem_new(NewName(name, "PrimeM").text, value), alias, abbreviation, remarks,
+                        IID_IPrimeMeridianEdit);
 }
 
 HRESULT PrimeMeridian::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
                               VARIANT* longitude) {
   DefineStrings<4> strings;
-  const unsigned short messages[4] = {VX_MSG_PRIMEM_NAME, VX_MSG_PRIMEM_ALIAS, VX_MSG_PRIMEM_ABBREVIATION,
-                                      VX_MSG_PRIMEM_REMARKS};
-  int failed = strings.Convert({name, alias, abbreviation, remarks});
-  if (failed >= 0) return Error(E_INVALIDARG, messages[failed], 0, IID_IPrimeMeridianEdit);
+  HRESULT hr = ConvertStrings(strings, {name, alias, abbreviation, remarks},
+                              {VX_MSG_PRIMEM_NAME, VX_MSG_PRIMEM_ALIAS, VX_MSG_PRIMEM_ABBREVIATION,
+                               VX_MSG_PRIMEM_REMARKS},
+                              IID_IPrimeMeridianEdit);
+  if (FAILED(hr)) return hr;
   double value = 0;
   bool hasValue = false;
   if (FAILED(vxVariantToDouble(longitude, value, hasValue)))

@@ -4,15 +4,14 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
-class PrimeMeridian final : public SpatialReferenceComponent, public IPrimeMeridian, public IPrimeMeridianEdit {
+class PrimeMeridian final : public ComponentClass<PrimeMeridian, SpatialReferenceComponent, IPrimeMeridian,
+                                                  ISpatialReferenceInfo, IPrimeMeridianEdit>,
+                            public IPrimeMeridian,
+                            public IPrimeMeridianEdit {
  public:
   PrimeMeridian(IUnknown* outer, LONG factoryCode, qv_struct_t* primem);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  using SpatialReferenceComponent::Define;
-
-  VX_COMPONENT_INFO
+  VX_DECLARE_COMPONENT
   HRESULT get_Longitude(double* longitude) override;
 
   HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* longitude) override;
@@ -22,12 +21,7 @@ class PrimeMeridian final : public SpatialReferenceComponent, public IPrimeMerid
   // Sets the definition without freeing the previous one; while aggregated it stays the
   // aggregating object's.
   void Attach(qv_struct_t* primem) { AttachDefinition(primem, Outer() == NonDelegatingUnknown()); }
-
- protected:
-  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 };
 
 template <>
-struct ClassCreator<PrimeMeridian> {
-  static PrimeMeridian* New(IUnknown* outer) { return new (std::nothrow) PrimeMeridian(outer, 0, nullptr); }
-};
+struct ClassCreator<PrimeMeridian> : ComponentCreator<PrimeMeridian> {};

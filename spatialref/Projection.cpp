@@ -11,7 +11,7 @@ const SpatialReferenceComponent::Traits c_projectionTraits = {
 }  // namespace
 
 Projection::Projection(IUnknown* outer, LONG factoryCode, qv_struct_t* projection)
-    : SpatialReferenceComponent(outer, factoryCode, projection, c_projectionTraits) {}
+    : ComponentClass(outer, factoryCode, projection, c_projectionTraits) {}
 
 HRESULT Projection::InternalQueryInterface(REFIID iid, void** out) {
   if (out && IsEqualGUID(iid, IID_ISpatialReferenceInfo)) {
@@ -20,31 +20,17 @@ HRESULT Projection::InternalQueryInterface(REFIID iid, void** out) {
     AddRef();
     return S_OK;
   }
-  HRESULT hr = vxQueryInterfaces<IProjection, IProjectionGEN>(this, iid, out);
-  if (hr != S_FALSE) return hr;
-  return SpatialReferenceComponent::InternalQueryInterface(iid, out);
+  return ComponentClass::InternalQueryInterface(iid, out);
 }
 
-SpatialReferenceComponent* Projection::NewCopy(qv_struct_t* definition, LONG factoryCode) {
-  return new (std::nothrow) Projection(nullptr, factoryCode, definition);
-}
-
-HRESULT Projection::get_Usage(BSTR* usage) {
-  if (!usage) return E_POINTER;
-  *usage = m_usage.Get() ? SysAllocString(m_usage.Get()) : nullptr;
-  return S_OK;
-}
+HRESULT Projection::get_Usage(BSTR* usage) { return vxCopyString(m_usage, usage); }
 
 HRESULT Projection::get_Classification(BSTR* classification) {
-  if (!classification) return E_POINTER;
-  *classification = m_classification.Get() ? SysAllocString(m_classification.Get()) : nullptr;
-  return S_OK;
+  return vxCopyString(m_classification, classification);
 }
 
 HRESULT Projection::get_ProjectionImpl(LONG_PTR* projection) {
-  if (!projection) return E_POINTER;
-  *projection = reinterpret_cast<LONG_PTR>(m_definition);
-  return S_OK;
+  return vxAnswer(projection, reinterpret_cast<LONG_PTR>(m_definition));
 }
 
 HRESULT Projection::GetDefaultParameters(IParameter** parameters) {

@@ -4,22 +4,21 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
-class Projection final : public SpatialReferenceComponent, public IProjection, public IProjectionGEN {
+class Projection final : public ComponentClass<Projection, SpatialReferenceComponent, IProjection, IProjectionGEN>,
+                         public IProjection,
+                         public IProjectionGEN {
  public:
   Projection(IUnknown* outer, LONG factoryCode, qv_struct_t* projection);
 
-  VX_DELEGATE_IUNKNOWN
+  // ISpatialReferenceInfo first, which both information interfaces derive from.
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;
 
-  VX_COMPONENT_INFO
+  VX_DECLARE_COMPONENT
   HRESULT get_Usage(BSTR* usage) override;
   HRESULT get_Classification(BSTR* classification) override;
   HRESULT GetDefaultParameters(IParameter** parameters) override;
   HRESULT get_ProjectionImpl(LONG_PTR* projection) override;
   HRESULT GetDefaultParameters(SAFEARRAY** parameters) override;
-
- protected:
-  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 
  private:
   BString m_usage;           // never set
@@ -27,6 +26,4 @@ class Projection final : public SpatialReferenceComponent, public IProjection, p
 };
 
 template <>
-struct ClassCreator<Projection> {
-  static Projection* New(IUnknown* outer) { return new (std::nothrow) Projection(outer, 0, nullptr); }
-};
+struct ClassCreator<Projection> : ComponentCreator<Projection> {};

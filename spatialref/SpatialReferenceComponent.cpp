@@ -149,6 +149,22 @@ qv_struct_t* vxComponentDefinition(IUnknown* object, int kind, bool* isComponent
   return definition;
 }
 
+HRESULT vxCopyString(const BString& stored, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = stored.Get() ? SysAllocStringLen(stored.Get(), SysStringLen(stored.Get())) : nullptr;
+  return S_OK;
+}
+
+HRESULT vxHandOut(SpatialReferenceComponent* object, qv_struct_t* definition, REFIID iid, void** out) {
+  if (!object) {
+    qv_struct_del(definition);
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = object->QueryInterface(iid, out);
+  object->Release();
+  return hr;
+}
+
 // ---- the component ---------------------------------------------------------------------
 
 SpatialReferenceComponent::SpatialReferenceComponent(IUnknown* outer, LONG factoryCode, qv_struct_t* definition,
@@ -167,11 +183,7 @@ HRESULT SpatialReferenceComponent::InternalQueryInterface(REFIID iid, void** out
   return Unknown::InternalQueryInterface(iid, out);
 }
 
-HRESULT SpatialReferenceComponent::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = *m_traits.clsid;
-  return S_OK;
-}
+HRESULT SpatialReferenceComponent::GetCLSID(CLSID* out) { return vxAnswer(out, *m_traits.clsid); }
 
 void SpatialReferenceComponent::ReplaceDefinition(qv_struct_t* definition) {
   if (definition == m_definition) return;
@@ -213,6 +225,30 @@ std::string SpatialReferenceComponent::DefinitionName() {
   return std::string(name, strnlen(name, QV_NAME_SIZE - 1));
 }
 
+SpatialReferenceComponent::NameBuffer SpatialReferenceComponent::NewName(BSTR name, const char* kindWord) {
+  NameBuffer buffer;
+  vxComponentName(name, DefinitionName().c_str(), kindWord, buffer.text);
+  return buffer;
+}
+
+HRESULT SpatialReferenceComponent::PartDefinition(IUnknown* part, int kind, const qv_struct_t* current,
+                                                  REFIID editIID, const qv_struct_t*& out) {
+  out = current;
+  if (!part) return S_OK;
+  bool isComponent = false;
+  out = vxComponentDefinition(part, kind, &isComponent);
+  if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, editIID);
+  return S_OK;
+}
+
+HRESULT SpatialReferenceComponent::TakeDefinition(qv_struct_t* definition, BSTR alias, BSTR abbreviation,
+                                                  BSTR remarks, REFIID editIID) {
+  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, editIID);
+  ReplaceDefinition(definition);
+  SetStrings(alias, abbreviation, remarks);
+  return S_OK;
+}
+
 bool SpatialReferenceComponent::IsKnownStreamVersion(short version) const {
   for (short known : m_traits.versions)
     if (known == version) return true;
@@ -229,19 +265,11 @@ HRESULT SpatialReferenceComponent::InfoName(BSTR* name) {
   return S_OK;
 }
 
-namespace {
-HRESULT CopyString(const BString& stored, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = stored.Get() ? SysAllocStringLen(stored.Get(), SysStringLen(stored.Get())) : nullptr;
-  return S_OK;
-}
-}  // namespace
-
-HRESULT SpatialReferenceComponent::InfoAlias(BSTR* alias) { return CopyString(m_alias, alias); }
+HRESULT SpatialReferenceComponent::InfoAlias(BSTR* alias) { return vxCopyString(m_alias, alias); }
 HRESULT SpatialReferenceComponent::InfoAbbreviation(BSTR* abbreviation) {
-  return CopyString(m_abbreviation, abbreviation);
+  return vxCopyString(m_abbreviation, abbreviation);
 }
-HRESULT SpatialReferenceComponent::InfoRemarks(BSTR* remarks) { return CopyString(m_remarks, remarks); }
+HRESULT SpatialReferenceComponent::InfoRemarks(BSTR* remarks) { return vxCopyString(m_remarks, remarks); }
 
 HRESULT SpatialReferenceComponent::InfoFactoryCode(LONG* code) {
   if (!code) return E_POINTER;
@@ -257,14 +285,7 @@ HRESULT SpatialReferenceComponent::Clone(IClone** copy) {
   *copy = nullptr;
   qv_struct_t* definition = m_definition ? m_traits.kind->clone(m_definition) : nullptr;
   if (m_definition && !definition) return E_OUTOFMEMORY;
-  SpatialReferenceComponent* object = NewCopy(definition, m_factoryCode);
-  if (!object) {
-    m_traits.kind->del(definition);
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = object->QueryInterface(IID_IClone, reinterpret_cast<void**>(copy));
-  object->Release();
-  return hr;
+  return vxHandOut(NewCopy(definition, m_factoryCode), definition, IID_IClone, reinterpret_cast<void**>(copy));
 }
 
 HRESULT SpatialReferenceComponent::Assign(IClone* source) {
@@ -277,15 +298,33 @@ HRESULT SpatialReferenceComponent::Assign(IClone* source) {
   return hr;
 }
 
-HRESULT SpatialReferenceComponent::TextIsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!other || !equal) return E_POINTER;
+bool SpatialReferenceComponent::IsComparable(IClone* other, VARIANT_BOOL* equal, HRESULT& answer) {
+  answer = E_POINTER;
+  if (!other || !equal) return false;
   *equal = VARIANT_FALSE;
+  answer = S_FALSE;
   ComPtr<IUnknown> info;
-  if (FAILED(other->QueryInterface(*m_traits.infoIID, info.VoidAddress())) || !info) return S_FALSE;
+  return SUCCEEDED(other->QueryInterface(*m_traits.infoIID, info.VoidAddress())) && info;
+}
+
+HRESULT SpatialReferenceComponent::TextIsEqual(IClone* other, VARIANT_BOOL* equal) {
+  HRESULT answer = S_OK;
+  if (!IsComparable(other, equal, answer)) return answer;
   // A foreign object or a failing export is unequal.
   HRESULT hr = g_BasicIsEqual(static_cast<IClone*>(this), other, equal);
   if (FAILED(hr)) *equal = VARIANT_FALSE;
   return *equal ? S_OK : S_FALSE;
+}
+
+HRESULT SpatialReferenceComponent::DefinitionIsEqual(IClone* other, VARIANT_BOOL* equal,
+                                                     int (*same)(const qv_struct_t*, const qv_struct_t*)) {
+  HRESULT answer = S_OK;
+  if (!IsComparable(other, equal, answer)) return answer;
+  bool isComponent = false;
+  qv_struct_t* definition = vxComponentDefinition(other, m_traits.kind->kind, &isComponent);
+  if (!isComponent) return S_FALSE;
+  if (same(m_definition, definition)) *equal = VARIANT_TRUE;
+  return S_OK;
 }
 
 HRESULT SpatialReferenceComponent::IsEqual(IClone* other, VARIANT_BOOL* equal) { return TextIsEqual(other, equal); }
@@ -365,9 +404,7 @@ HRESULT SpatialReferenceComponent::Load(IStream* stream) {
 // ---- text form -------------------------------------------------------------------------
 
 HRESULT SpatialReferenceComponent::get_KOVASpatialReferenceSize(LONG* bytes) {
-  if (!bytes) return E_POINTER;
-  *bytes = m_traits.textSize;
-  return S_OK;
+  return vxAnswer(bytes, m_traits.textSize);
 }
 
 HRESULT SpatialReferenceComponent::ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) {
@@ -445,9 +482,7 @@ HRESULT SpatialReferenceComponent::get_Version(BSTR* version) {
 }
 
 HRESULT SpatialReferenceComponent::get_Code(LONG* code) {
-  if (!code) return E_POINTER;
-  *code = qv_authority_authcode(m_definition ? m_traits.kind->authority(m_definition) : nullptr);
-  return S_OK;
+  return vxAnswer(code, qv_authority_authcode(m_definition ? m_traits.kind->authority(m_definition) : nullptr));
 }
 
 HRESULT SpatialReferenceComponent::Define(BSTR name, LONG code, BSTR version) {

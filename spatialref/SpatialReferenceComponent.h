@@ -1,14 +1,18 @@
 // What every spatial-reference component shares: one engine definition, its factory code,
 // alias, abbreviation and remarks, and the information, authority, text, stream and copy
-// operations that work on them alike.
+// operations that work on them alike; and what the component classes declare alike
+// (VX_DECLARE_COMPONENT, ComponentClass<T, ...>, ComponentCreator<T>), so that a class states
+// only its interfaces and what it builds itself.
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "obcore/obstring.h"
 #include "qv/qv.h"
+#include "spatialref/Answers.h"
 #include "spatialref/ComponentImpl.h"
 #include "vexa/srcomponents.h"
 
@@ -123,6 +127,14 @@ struct DefineStrings {
 // null answers apart.
 qv_struct_t* vxComponentDefinition(IUnknown* object, int kind, bool* isComponent = nullptr);
 
+// A copy of a stored text (null stays null).
+HRESULT vxCopyString(const BString& stored, BSTR* out);
+
+class SpatialReferenceComponent;
+// Hands out `object`, a new component over `definition`, as iid and drops the reference of
+// construction; when the object could not be made (null) the definition is freed.
+HRESULT vxHandOut(SpatialReferenceComponent* object, qv_struct_t* definition, REFIID iid, void** out);
+
 class SpatialReferenceComponent : public Unknown,
                                   public IClone,
                                   public IPersistStream,
@@ -223,6 +235,31 @@ class SpatialReferenceComponent : public Unknown,
   HRESULT TextIsEqual(IClone* other, VARIANT_BOOL* equal);
   // Whether a stream version word is one this class writes.
   bool IsKnownStreamVersion(short version) const;
+  // IsEqual by the engine's comparison `same`, after the type test with the class's
+  // information interface; only another component of this library is read.
+  HRESULT DefinitionIsEqual(IClone* other, VARIANT_BOOL* equal, int (*same)(const qv_struct_t*, const qv_struct_t*));
+
+  // What DefineEx and Define share. The name of the new definition (see vxComponentName),
+  // held for the expression that builds it.
+  struct NameBuffer {
+    char text[QV_NAME_SIZE];
+  };
+  NameBuffer NewName(BSTR name, const char* kindWord);
+  // The definition of a part handed to DefineEx: that of `part` when given (read only from
+  // this library's components; `kind` as for vxComponentDefinition), else `current`.
+  HRESULT PartDefinition(IUnknown* part, int kind, const qv_struct_t* current, REFIID editIID,
+                         const qv_struct_t*& out);
+  // Takes the definition DefineEx built, with the strings given; null is the engine's refusal,
+  // which leaves the object as it was.
+  HRESULT TakeDefinition(qv_struct_t* definition, BSTR alias, BSTR abbreviation, BSTR remarks, REFIID editIID);
+  // Converts the string arguments of Define; the first that does not convert is reported with
+  // its message.
+  template <int N>
+  HRESULT ConvertStrings(DefineStrings<N>& strings, VARIANT* const (&arguments)[N],
+                         const unsigned short (&messages)[N], REFIID editIID) {
+    int failed = strings.Convert(arguments);
+    return failed < 0 ? S_OK : Error(E_INVALIDARG, messages[failed], 0, editIID);
+  }
 
   qv_struct_t* m_definition;
   LONG m_factoryCode;
@@ -234,6 +271,9 @@ class SpatialReferenceComponent : public Unknown,
 
  private:
   HRESULT ExtendedText(int flag, BSTR* text, LONG* bytes);
+  // The opening of both comparisons: false with the answer when `other` does not answer the
+  // class's information interface.
+  bool IsComparable(IClone* other, VARIANT_BOOL* equal, HRESULT& answer);
 };
 
 // The ISpatialReferenceInfo getters of a class's information interface.
@@ -243,3 +283,48 @@ class SpatialReferenceComponent : public Unknown,
   HRESULT get_Abbreviation(BSTR* abbreviation) override { return InfoAbbreviation(abbreviation); } \
   HRESULT get_Remarks(BSTR* remarks) override { return InfoRemarks(remarks); }         \
   HRESULT get_FactoryCode(LONG* code) override { return InfoFactoryCode(code); }
+
+// What every component class declares alike: the IUnknown of its own interfaces, the
+// authority's Define beside the class's own Define, and the information getters.
+#define VX_DECLARE_COMPONENT               \
+  VX_DELEGATE_IUNKNOWN                     \
+  using SpatialReferenceComponent::Define; \
+  VX_COMPONENT_INFO
+
+// The part of a component class that its type alone decides (CRTP: T is the class, Base what
+// it stands on): InternalQueryInterface answers Answers... in order, then Base's interfaces;
+// a copy is a new T over the copied definition, made as T(nullptr, factoryCode, definition).
+template <class T, class Base, class... Answers>
+class ComponentClass : public Base {
+ public:
+  using Base::Base;
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    HRESULT hr = vxQueryInterfaces<Answers...>(static_cast<T*>(this), iid, out);
+    if (hr != S_FALSE) return hr;
+    return Base::InternalQueryInterface(iid, out);
+  }
+
+ protected:
+  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override {
+    return new (std::nothrow) T(nullptr, factoryCode, definition);
+  }
+};
+
+// What the class factory of a component builds: an undefined one with factory code 0.
+template <class T>
+struct ComponentCreator {
+  static T* New(IUnknown* outer) { return new (std::nothrow) T(outer, 0, nullptr); }
+};
+
+// IDocumentVersionSupportGEN of the classes that documents hold from version 2 on; there is
+// nothing older to convert to.
+class SupportedFromVersion2 : public IDocumentVersionSupportGEN {
+ public:
+  HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override {
+    if (!supported) return E_POINTER;
+    *supported = version >= 2 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT ConvertToSupportedObject(LONG, VARIANT*) override { return E_NOTIMPL; }
+};

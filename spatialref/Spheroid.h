@@ -4,15 +4,14 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
-class Spheroid final : public SpatialReferenceComponent, public ISpheroid, public ISpheroidEdit {
+class Spheroid final : public ComponentClass<Spheroid, SpatialReferenceComponent, ISpheroid, ISpatialReferenceInfo,
+                                             ISpheroidEdit>,
+                       public ISpheroid,
+                       public ISpheroidEdit {
  public:
   Spheroid(IUnknown* outer, LONG factoryCode, qv_struct_t* spheroid);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  using SpatialReferenceComponent::Define;
-
-  VX_COMPONENT_INFO
+  VX_DECLARE_COMPONENT
   HRESULT get_SemiMajorAxis(double* axis) override;
   HRESULT get_SemiMinorAxis(double* axis) override;
   HRESULT get_Flattening(double* flattening) override;
@@ -25,12 +24,7 @@ class Spheroid final : public SpatialReferenceComponent, public ISpheroid, publi
   // Sets the definition without freeing the previous one; while aggregated it stays the
   // aggregating object's.
   void Attach(qv_struct_t* spheroid) { AttachDefinition(spheroid, Outer() == NonDelegatingUnknown()); }
-
- protected:
-  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 };
 
 template <>
-struct ClassCreator<Spheroid> {
-  static Spheroid* New(IUnknown* outer) { return new (std::nothrow) Spheroid(outer, 0, nullptr); }
-};
+struct ClassCreator<Spheroid> : ComponentCreator<Spheroid> {};

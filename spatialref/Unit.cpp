@@ -28,31 +28,21 @@ HRESULT Unit::InternalQueryInterface(REFIID iid, void** out) {
   return SpatialReferenceComponent::InternalQueryInterface(iid, out);
 }
 
-HRESULT Unit::UnitFactor(double* factor) {
-  if (!factor) return E_POINTER;
-  *factor = qv_unit_factor(m_definition);
-  return S_OK;
-}
+HRESULT Unit::UnitFactor(double* factor) { return vxAnswer(factor, qv_unit_factor(m_definition)); }
 
 HRESULT Unit::UnitDefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* factor, REFIID editIID) {
-  char text[QV_NAME_SIZE];
-  vxComponentName(name, DefinitionName().c_str(), "Unit", text);
   double value = factor ? *factor : qv_unit_factor(m_definition);
   // A factor the engine refuses (not finite, not positive) leaves the unit as it was.
-  qv_struct_t* definition = qv_unit_new(text, value);
-  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, editIID);
-  ReplaceDefinition(definition);
-  SetStrings(alias, abbreviation, remarks);
-  return S_OK;
+  return TakeDefinition(qv_unit_new(NewName(name, "Unit").text, value), alias, abbreviation, remarks, editIID);
 }
 
 HRESULT Unit::UnitDefine(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* factor,
                          REFIID editIID) {
   DefineStrings<4> strings;
-  const unsigned short messages[4] = {VX_MSG_UNIT_NAME, VX_MSG_UNIT_ALIAS, VX_MSG_UNIT_ABBREVIATION,
-                                      VX_MSG_UNIT_REMARKS};
-  int failed = strings.Convert({name, alias, abbreviation, remarks});
-  if (failed >= 0) return Error(E_INVALIDARG, messages[failed], 0, editIID);
+  HRESULT hr = ConvertStrings(strings, {name, alias, abbreviation, remarks},
+                              {VX_MSG_UNIT_NAME, VX_MSG_UNIT_ALIAS, VX_MSG_UNIT_ABBREVIATION, VX_MSG_UNIT_REMARKS},
+                              editIID);
+  if (FAILED(hr)) return hr;
   double value = 0;
   bool hasFactor = false;
   if (FAILED(vxVariantToDouble(factor, value, hasFactor))) return Error(E_INVALIDARG, VX_MSG_UNIT_FACTOR, 0, editIID);
@@ -121,36 +111,12 @@ HRESULT Unit::Deserialize(IXMLSerializeData* data) {
   return S_OK;
 }
 
-HRESULT Unit::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_92);
-  return *ns ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT Unit::get_MinNamespaceSupported(BSTR* ns) { return vxAnswerText(ns, c_xml_ns_kova_92); }
 
 // ---- AngularUnit, LinearUnit -----------------------------------------------------------
 
 AngularUnit::AngularUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit)
-    : Unit(outer, factoryCode, unit, c_angularTraits) {}
-
-HRESULT AngularUnit::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<IAngularUnit, IUnit, ISpatialReferenceInfo, IAngularUnitEdit>(this, iid, out);
-  if (hr != S_FALSE) return hr;
-  return Unit::InternalQueryInterface(iid, out);
-}
-
-SpatialReferenceComponent* AngularUnit::NewCopy(qv_struct_t* definition, LONG factoryCode) {
-  return new (std::nothrow) AngularUnit(nullptr, factoryCode, definition);
-}
+    : ComponentClass(outer, factoryCode, unit, c_angularTraits) {}
 
 LinearUnit::LinearUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit)
-    : Unit(outer, factoryCode, unit, c_linearTraits) {}
-
-HRESULT LinearUnit::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<ILinearUnit, IUnit, ISpatialReferenceInfo, ILinearUnitEdit>(this, iid, out);
-  if (hr != S_FALSE) return hr;
-  return Unit::InternalQueryInterface(iid, out);
-}
-
-SpatialReferenceComponent* LinearUnit::NewCopy(qv_struct_t* definition, LONG factoryCode) {
-  return new (std::nothrow) LinearUnit(nullptr, factoryCode, definition);
-}
+    : ComponentClass(outer, factoryCode, unit, c_linearTraits) {}

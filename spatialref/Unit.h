@@ -27,59 +27,42 @@ class Unit : public SpatialReferenceComponent, public IXMLSerialize, public IXML
                      REFIID editIID);
 };
 
-class AngularUnit final : public Unit, public IAngularUnit, public IAngularUnitEdit {
+// What the angular and the linear unit declare alike: the component's members, the factor
+// getter of IUnit and the edit interface (identifier EditIID) over the unit's own operations.
+#define VX_DECLARE_UNIT(EditIID)                                                                       \
+  VX_DECLARE_COMPONENT                                                                                 \
+  HRESULT get_ConversionFactor(double* factor) override { return UnitFactor(factor); }                 \
+  HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* factor) override {   \
+    return UnitDefineEx(name, alias, abbreviation, remarks, factor, EditIID);                          \
+  }                                                                                                    \
+  HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* factor) \
+      override {                                                                                       \
+    return UnitDefine(name, alias, abbreviation, remarks, factor, EditIID);                            \
+  }
+
+class AngularUnit final
+    : public ComponentClass<AngularUnit, Unit, IAngularUnit, IUnit, ISpatialReferenceInfo, IAngularUnitEdit>,
+      public IAngularUnit,
+      public IAngularUnitEdit {
  public:
   AngularUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  using SpatialReferenceComponent::Define;
-
-  VX_COMPONENT_INFO
-  HRESULT get_ConversionFactor(double* factor) override { return UnitFactor(factor); }
+  VX_DECLARE_UNIT(IID_IAngularUnitEdit)
   HRESULT get_RadiansPerUnit(double* factor) override { return UnitFactor(factor); }
-
-  HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* radiansPerUnit) override {
-    return UnitDefineEx(name, alias, abbreviation, remarks, radiansPerUnit, IID_IAngularUnitEdit);
-  }
-  HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
-                 VARIANT* radiansPerUnit) override {
-    return UnitDefine(name, alias, abbreviation, remarks, radiansPerUnit, IID_IAngularUnitEdit);
-  }
-
- protected:
-  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 };
 
-class LinearUnit final : public Unit, public ILinearUnit, public ILinearUnitEdit {
+class LinearUnit final
+    : public ComponentClass<LinearUnit, Unit, ILinearUnit, IUnit, ISpatialReferenceInfo, ILinearUnitEdit>,
+      public ILinearUnit,
+      public ILinearUnitEdit {
  public:
   LinearUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  using SpatialReferenceComponent::Define;
-
-  VX_COMPONENT_INFO
-  HRESULT get_ConversionFactor(double* factor) override { return UnitFactor(factor); }
+  VX_DECLARE_UNIT(IID_ILinearUnitEdit)
   HRESULT get_MetersPerUnit(double* factor) override { return UnitFactor(factor); }
-
-  HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* metersPerUnit) override {
-    return UnitDefineEx(name, alias, abbreviation, remarks, metersPerUnit, IID_ILinearUnitEdit);
-  }
-  HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
-                 VARIANT* metersPerUnit) override {
-    return UnitDefine(name, alias, abbreviation, remarks, metersPerUnit, IID_ILinearUnitEdit);
-  }
-
- protected:
-  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 };
 
 template <>
-struct ClassCreator<AngularUnit> {
-  static AngularUnit* New(IUnknown* outer) { return new (std::nothrow) AngularUnit(outer, 0, nullptr); }
-};
+struct ClassCreator<AngularUnit> : ComponentCreator<AngularUnit> {};
 template <>
-struct ClassCreator<LinearUnit> {
-  static LinearUnit* New(IUnknown* outer) { return new (std::nothrow) LinearUnit(outer, 0, nullptr); }
-};
+struct ClassCreator<LinearUnit> : ComponentCreator<LinearUnit> {};

@@ -15,6 +15,7 @@
 #include "obcore/obxml.h"
 #include "obcore/wks.h"
 #include "xml/GeometryXmlTypes.h"
+#include "spatialref/Answers.h"
 #include "spatialref/ComponentImpl.h"
 #include "vexa/clsid.h"
 #include "vexa/geometry.h"
@@ -56,6 +57,12 @@ constexpr uint8_t FlagOf(UnknownCoordinateSystem::Dimension d) {
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
+// The answer of a yes-or-no question: S_OK for yes, S_FALSE for no.
+HRESULT AnswerYes(bool yes, VARIANT_BOOL* out) {
+  if (out) *out = Bool(yes);
+  return yes ? S_OK : S_FALSE;
+}
+
 bool Is64(const _HxCoordRefRecord* reference) {
   int word = 0;
   return reference && HxCoordRefGetPrecision(reference, &word) == 0 && (word & c_hxPrecision64Bit);
@@ -76,6 +83,18 @@ bool ProductAbove(double u, double e, double limit) {
   double product = u * e;
   if (!(std::fabs(product) < 9.2e18)) return false;
   return static_cast<double>(static_cast<int64_t>(product)) > limit;
+}
+
+// Raises the units u one ulp at a time until the top grid coordinate of the axes with origins
+// a and b stays within n; false when that takes more than c_maxUnitSteps.
+bool SettleUnits(double n, double a, double b, double& u) {
+  auto above = [&](double origin) { return ((origin + n / u) - origin) * u > n; };
+  int steps = 0;
+  while (above(a) || above(b)) {
+    if (++steps > c_maxUnitSteps) return false;
+    u = std::nextafter(u, HUGE_VAL);
+  }
+  return true;
 }
 
 // A BSTR copy of a stored string; E_OUTOFMEMORY when the copy fails.
@@ -164,16 +183,26 @@ HRESULT UnknownCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) 
   return S_OK;
 }
 
-HRESULT UnknownCoordinateSystem::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = CLSID_UnknownCoordinateSystem;
-  return S_OK;
-}
+HRESULT UnknownCoordinateSystem::GetCLSID(CLSID* out) { return vxAnswer(out, CLSID_UnknownCoordinateSystem); }
 
 // ---- State helpers ------------------------------------------------------------------------
 
 bool UnknownCoordinateSystem::Has(const HxCoordRefEx& pair, Dimension d) const {
   return pair.reference && (pair.flags & FlagOf(d));
+}
+
+template <class Set>
+HRESULT UnknownCoordinateSystem::SetGrid(Dimension d, Set set) {
+  StateGuard guard(*this);
+  if (FAILED(guard.Status())) return guard.Status();
+  HRESULT hr = EnsureReference();
+  if (FAILED(hr)) return hr;
+  m_pair.flags |= FlagOf(d);
+  hr = set(HxCoordRefGridLimit(m_pair.reference));
+  if (FAILED(hr)) return hr;
+  guard.Commit();
+  if (std::isnan(Tolerance(d))) SetMinimumTolerance(d);
+  return S_OK;
 }
 
 HRESULT UnknownCoordinateSystem::EnsureReference() {
@@ -333,17 +362,9 @@ HRESULT UnknownCoordinateSystem::get_Alias(BSTR* alias) { return CopyOut(m_alias
 HRESULT UnknownCoordinateSystem::get_Abbreviation(BSTR* abbreviation) { return CopyOut(m_abbreviation, abbreviation); }
 HRESULT UnknownCoordinateSystem::get_Remarks(BSTR* remarks) { return CopyOut(m_remarks, remarks); }
 
-HRESULT UnknownCoordinateSystem::get_FactoryCode(LONG* code) {
-  if (!code) return E_POINTER;
-  *code = 0;
-  return S_OK;
-}
+HRESULT UnknownCoordinateSystem::get_FactoryCode(LONG* code) { return vxAnswer(code, 0); }
 
-HRESULT UnknownCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* impl) {
-  if (!impl) return E_POINTER;
-  *impl = 0;
-  return S_OK;
-}
+HRESULT UnknownCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* impl) { return vxAnswer(impl, 0); }
 
 HRESULT UnknownCoordinateSystem::get_PrecisionImpl(LONG_PTR* impl) {
   if (!impl) return E_POINTER;
@@ -353,25 +374,15 @@ HRESULT UnknownCoordinateSystem::get_PrecisionImpl(LONG_PTR* impl) {
 }
 
 HRESULT UnknownCoordinateSystem::get_PrecisionExImpl(LONG_PTR* impl) {
-  if (!impl) return E_POINTER;
-  *impl = reinterpret_cast<LONG_PTR>(&m_pair);
-  return S_OK;
+  return vxAnswer(impl, reinterpret_cast<LONG_PTR>(&m_pair));
 }
 
-HRESULT UnknownCoordinateSystem::HasPrecision(Dimension d, VARIANT_BOOL* has) {
-  bool set = Has(d);
-  if (has) *has = Bool(set);
-  return set ? S_OK : S_FALSE;
-}
+HRESULT UnknownCoordinateSystem::HasPrecision(Dimension d, VARIANT_BOOL* has) { return AnswerYes(Has(d), has); }
 HRESULT UnknownCoordinateSystem::HasXYPrecision(VARIANT_BOOL* has) { return HasPrecision(XY, has); }
 HRESULT UnknownCoordinateSystem::HasZPrecision(VARIANT_BOOL* has) { return HasPrecision(Z, has); }
 HRESULT UnknownCoordinateSystem::HasMPrecision(VARIANT_BOOL* has) { return HasPrecision(M, has); }
 
-HRESULT UnknownCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** unit) {
-  if (!unit) return E_POINTER;
-  *unit = nullptr;
-  return S_OK;
-}
+HRESULT UnknownCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** unit) { return vxAnswer(unit, nullptr); }
 
 HRESULT UnknownCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* unit) {
   if (!unit) return E_POINTER;
@@ -389,53 +400,36 @@ HRESULT UnknownCoordinateSystem::Changed() { return S_OK; }
 HRESULT UnknownCoordinateSystem::SetFalseOriginAndUnits(double falseX, double falseY, double xyUnits) {
   if (std::isnan(falseX) || std::isnan(falseY) || std::isnan(xyUnits))
     return Error(E_INVALIDARG, c_msgInvalidArg, 0, IID_ISpatialReference);
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  HRESULT hr = EnsureReference();
-  if (FAILED(hr)) return hr;
-  m_pair.flags |= HX_PRECISION_XY;
-  double n = HxCoordRefGridLimit(m_pair.reference);
-  double u = xyUnits;
-  // The top grid coordinate of each axis, computed back from the units, must not pass N.
-  double e = (falseX + n / u) - falseX;
-  if (ProductAbove(u, e, n)) u = n / e;
-  e = (falseY + n / u) - falseY;
-  if (ProductAbove(u, e, n)) u = n / e;
-  if (HxCoordRefSetXY(m_pair.reference, falseX, falseY, u) != 0)
-    return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
-  guard.Commit();
-  if (std::isnan(m_xyTolerance)) SetMinimumXYTolerance();
-  return S_OK;
+  return SetGrid(XY, [&](double n) -> HRESULT {
+    double u = xyUnits;
+    // The top grid coordinate of each axis, computed back from the units, must not pass N.
+    double e = (falseX + n / u) - falseX;
+    if (ProductAbove(u, e, n)) u = n / e;
+    e = (falseY + n / u) - falseY;
+    if (ProductAbove(u, e, n)) u = n / e;
+    if (HxCoordRefSetXY(m_pair.reference, falseX, falseY, u) != 0)
+      return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::SetDomain(double xMin, double xMax, double yMin, double yMax) {
   if (std::isnan(xMin) || std::isnan(xMax) || std::isnan(yMin) || std::isnan(yMax))
     return Error(E_INVALIDARG, c_msgInvalidArg, 0, IID_ISpatialReference);
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  HRESULT hr = EnsureReference();
-  if (FAILED(hr)) return hr;
-  m_pair.flags |= HX_PRECISION_XY;
-  double n = HxCoordRefGridLimit(m_pair.reference);
-  double dx = xMax - xMin, dy = yMax - yMin;
-  double u = dx > dy ? n / dx : n / dy;
-  if (Is64(m_pair.reference)) {
-    int steps = 0;
-    while (((xMin + n / u) - xMin) * u > n || ((yMin + n / u) - yMin) * u > n) {
-      if (++steps > c_maxUnitSteps) return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-      u = std::nextafter(u, HUGE_VAL);
-    }
-  }
-  if (u < 1.0) u = 1.0;
-  double fx = c_nan, fy = c_nan, fu = c_nan;
-  // A refused grid (units or domain not finite) leaves the object as it was.
-  if (HxCoordRefSetXY(m_pair.reference, xMin, yMin, u) != 0 ||
-      HxCoordRefGetXY(m_pair.reference, &fx, &fy, &fu) != 0 || !std::isfinite(fx) || !std::isfinite(fy) ||
-      !std::isfinite(fu))
-    return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-  guard.Commit();
-  if (std::isnan(m_xyTolerance)) SetMinimumXYTolerance();
-  return S_OK;
+  return SetGrid(XY, [&](double n) -> HRESULT {
+    double dx = xMax - xMin, dy = yMax - yMin;
+    double u = dx > dy ? n / dx : n / dy;
+    if (Is64(m_pair.reference) && !SettleUnits(n, xMin, yMin, u))
+      return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
+    if (u < 1.0) u = 1.0;
+    double fx = c_nan, fy = c_nan, fu = c_nan;
+    // A refused grid (units or domain not finite) leaves the object as it was.
+    if (HxCoordRefSetXY(m_pair.reference, xMin, yMin, u) != 0 ||
+        HxCoordRefGetXY(m_pair.reference, &fx, &fy, &fu) != 0 || !std::isfinite(fx) || !std::isfinite(fy) ||
+        !std::isfinite(fu))
+      return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::GetFalseOriginAndUnits(double* falseX, double* falseY, double* xyUnits) {
@@ -460,49 +454,34 @@ HRESULT UnknownCoordinateSystem::GetDomain(double* xMin, double* xMax, double* y
 
 // ---- Z and M grids -------------------------------------------------------------------------
 
-HRESULT UnknownCoordinateSystem::SetZMOriginAndUnits(Dimension d, double origin, double units) {
-  if (std::isnan(origin) || std::isnan(units)) {
-    m_pair.flags &= static_cast<uint8_t>(~FlagOf(d));
-  } else {
-    StateGuard guard(*this);
-    if (FAILED(guard.Status())) return guard.Status();
-    HRESULT hr = EnsureReference();
-    if (FAILED(hr)) return hr;
-    m_pair.flags |= FlagOf(d);
-    // Infinite values or units that are not positive would claim a grid that does not exist.
-    if (SetAxis(m_pair.reference, d, origin, units) != 0)
-      return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
-    guard.Commit();
-  }
+// A Z or M grid given without an origin or without its second value is cleared.
+HRESULT UnknownCoordinateSystem::ClearZMGrid(Dimension d, double origin) {
+  m_pair.flags &= static_cast<uint8_t>(~FlagOf(d));
   if (!std::isnan(origin) && std::isnan(Tolerance(d))) SetMinimumTolerance(d);
   return S_OK;
 }
 
+HRESULT UnknownCoordinateSystem::SetZMOriginAndUnits(Dimension d, double origin, double units) {
+  if (std::isnan(origin) || std::isnan(units)) return ClearZMGrid(d, origin);
+  return SetGrid(d, [&](double) -> HRESULT {
+    // Infinite values or units that are not positive would claim a grid that does not exist.
+    if (SetAxis(m_pair.reference, d, origin, units) != 0)
+      return Error(VX_E_BAD_VALUE, c_msgPrecisionRefused, 0, IID_ISpatialReference);
+    return S_OK;
+  });
+}
+
 HRESULT UnknownCoordinateSystem::SetZMDomain(Dimension d, double low, double high) {
-  if (std::isnan(low) || std::isnan(high)) {
-    m_pair.flags &= static_cast<uint8_t>(~FlagOf(d));
-  } else {
-    StateGuard guard(*this);
-    if (FAILED(guard.Status())) return guard.Status();
-    HRESULT hr = EnsureReference();
-    if (FAILED(hr)) return hr;
-    double n = HxCoordRefGridLimit(m_pair.reference);
-    m_pair.flags |= FlagOf(d);
+  if (std::isnan(low) || std::isnan(high)) return ClearZMGrid(d, low);
+  return SetGrid(d, [&](double n) -> HRESULT {
     double u = n / (high - low);
-    if (Is64(m_pair.reference) && ((low + (high - low)) - low) * u > n) {
-      int steps = 0;
-      while (((low + n / u) - low) * u > n) {
-        if (++steps > c_maxUnitSteps) return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-        u = std::nextafter(u, HUGE_VAL);
-      }
-    }
+    if (Is64(m_pair.reference) && ((low + (high - low)) - low) * u > n && !SettleUnits(n, low, low, u))
+      return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
     // An empty or inverted range gives infinite or negative units: refused, nothing changes.
     if (SetAxis(m_pair.reference, d, low, u) != 0)
       return Error(E_FAIL, c_msgInvalidPrecision, 0, IID_ISpatialReference);
-    guard.Commit();
-  }
-  if (!std::isnan(low) && std::isnan(Tolerance(d))) SetMinimumTolerance(d);
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::GetZMOriginAndUnits(Dimension d, double* origin, double* units) {
@@ -543,9 +522,7 @@ HRESULT UnknownCoordinateSystem::SetMDomain(double mMin, double mMax) { return S
 // ---- Precision kind and switches ----------------------------------------------------------
 
 HRESULT UnknownCoordinateSystem::get_UsePrecision(VARIANT_BOOL* use) {
-  bool set = (m_pair.flags & HX_USE_PRECISION) != 0;
-  if (use) *use = Bool(set);
-  return set ? S_OK : S_FALSE;
+  return AnswerYes((m_pair.flags & HX_USE_PRECISION) != 0, use);
 }
 
 HRESULT UnknownCoordinateSystem::put_UsePrecision(VARIANT_BOOL use) {
@@ -579,9 +556,7 @@ HRESULT UnknownCoordinateSystem::put_IsHighPrecision(VARIANT_BOOL high) {
 }
 
 HRESULT UnknownCoordinateSystem::get_PrecisionLocked(VARIANT_BOOL* locked) {
-  if (!locked) return E_POINTER;
-  *locked = Bool(m_precisionLocked);
-  return S_OK;
+  return vxAnswer(locked, Bool(m_precisionLocked));
 }
 
 HRESULT UnknownCoordinateSystem::put_PrecisionLocked(VARIANT_BOOL locked) {
@@ -599,7 +574,9 @@ HRESULT UnknownCoordinateSystem::ConstructFromHorizon() {
   return SetDomain(-half, half, -half, half);
 }
 
-HRESULT UnknownCoordinateSystem::put_XYResolution(VARIANT_BOOL /*standardUnits*/, double resolution) {
+// A resolution of 0 is the default of the grid's kind; the new grid replaces the old one only
+// when every step succeeded.
+HRESULT UnknownCoordinateSystem::PutResolution(Dimension d, double resolution) {
   if (!(resolution >= 0) || !std::isfinite(resolution))
     return Error(E_INVALIDARG, c_msgNegativeResolution, 0, IID_ISpatialReferenceResolution);
   StateGuard guard(*this);
@@ -608,62 +585,54 @@ HRESULT UnknownCoordinateSystem::put_XYResolution(VARIANT_BOOL /*standardUnits*/
   HRESULT hr = get_IsHighPrecision(&high);
   if (FAILED(hr)) return hr;
   if (resolution == 0) resolution = high ? cOneTenthMM : cOneMM;
-  double extent = resolution * HxCoordRefGridLimit(m_pair.reference);
-  double xMin = c_nan, xMax, yMin = c_nan, yMax;
-  if (!Has(XY)) {
-    hr = ConstructFromHorizon();
-    if (FAILED(hr)) return hr;
-  }
-  GetDomain(&xMin, &xMax, &yMin, &yMax);
-  hr = SetDomain(xMin, xMin + extent, yMin, yMin + extent);
+  hr = d == XY ? XYGridOfResolution(resolution) : ZMGridOfResolution(d, resolution);
   if (FAILED(hr)) return hr;
   guard.Commit();
   return S_OK;
 }
 
-HRESULT UnknownCoordinateSystem::get_XYResolution(VARIANT_BOOL /*standardUnits*/, double* resolution) {
-  if (!resolution) return E_POINTER;
-  *resolution = Has(XY) ? 1.0 / Units(m_pair, XY) : c_nan;
-  return S_OK;
+// The XY grid keeps its false origin (that of the horizon when there is none) and spans the
+// grid limit in steps of the resolution.
+HRESULT UnknownCoordinateSystem::XYGridOfResolution(double resolution) {
+  double extent = resolution * HxCoordRefGridLimit(m_pair.reference);
+  double xMin = c_nan, xMax, yMin = c_nan, yMax;
+  if (!Has(XY)) {
+    HRESULT hr = ConstructFromHorizon();
+    if (FAILED(hr)) return hr;
+  }
+  GetDomain(&xMin, &xMax, &yMin, &yMax);
+  return SetDomain(xMin, xMin + extent, yMin, yMin + extent);
 }
 
-HRESULT UnknownCoordinateSystem::SetDefaultXYResolution() { return put_XYResolution(VARIANT_TRUE, 0.0); }
-
-HRESULT UnknownCoordinateSystem::PutZMResolution(Dimension d, double resolution) {
-  if (!(resolution >= 0) || !std::isfinite(resolution))
-    return Error(E_INVALIDARG, c_msgNegativeResolution, 0, IID_ISpatialReferenceResolution);
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  VARIANT_BOOL high = VARIANT_FALSE;
-  HRESULT hr = get_IsHighPrecision(&high);
-  if (FAILED(hr)) return hr;
-  if (resolution == 0) resolution = high ? cOneTenthMM : cOneMM;
+HRESULT UnknownCoordinateSystem::ZMGridOfResolution(Dimension d, double resolution) {
   double origin = c_nan, units = c_nan;
   if (Has(d)) GetAxis(m_pair.reference, d, &origin, &units);
   if (std::isnan(origin)) origin = cMZOrigin;
   units = 1.0 / resolution;
   if (units < 1.0) units = 1.0;
-  hr = SetZMOriginAndUnits(d, origin, units);
-  if (FAILED(hr)) return hr;
-  guard.Commit();
-  return S_OK;
+  return SetZMOriginAndUnits(d, origin, units);
 }
 
-HRESULT UnknownCoordinateSystem::ZMResolution(Dimension d, double* resolution) {
-  if (!resolution) return E_POINTER;
-  *resolution = Has(d) ? 1.0 / Units(m_pair, d) : c_nan;
-  return S_OK;
+HRESULT UnknownCoordinateSystem::Resolution(Dimension d, double* resolution) {
+  return vxAnswer(resolution, Has(d) ? 1.0 / Units(m_pair, d) : c_nan);
 }
 
+HRESULT UnknownCoordinateSystem::put_XYResolution(VARIANT_BOOL /*standardUnits*/, double resolution) {
+  return PutResolution(XY, resolution);
+}
+HRESULT UnknownCoordinateSystem::get_XYResolution(VARIANT_BOOL /*standardUnits*/, double* resolution) {
+  return Resolution(XY, resolution);
+}
+HRESULT UnknownCoordinateSystem::SetDefaultXYResolution() { return put_XYResolution(VARIANT_TRUE, 0.0); }
 HRESULT UnknownCoordinateSystem::put_ZResolution(VARIANT_BOOL /*standardUnits*/, double resolution) {
-  return PutZMResolution(Z, resolution);
+  return PutResolution(Z, resolution);
 }
 HRESULT UnknownCoordinateSystem::get_ZResolution(VARIANT_BOOL /*standardUnits*/, double* resolution) {
-  return ZMResolution(Z, resolution);
+  return Resolution(Z, resolution);
 }
 HRESULT UnknownCoordinateSystem::SetDefaultZResolution() { return put_ZResolution(VARIANT_TRUE, 0.0); }
-HRESULT UnknownCoordinateSystem::put_MResolution(double resolution) { return PutZMResolution(M, resolution); }
-HRESULT UnknownCoordinateSystem::get_MResolution(double* resolution) { return ZMResolution(M, resolution); }
+HRESULT UnknownCoordinateSystem::put_MResolution(double resolution) { return PutResolution(M, resolution); }
+HRESULT UnknownCoordinateSystem::get_MResolution(double* resolution) { return Resolution(M, resolution); }
 HRESULT UnknownCoordinateSystem::SetDefaultMResolution() { return put_MResolution(0.0); }
 
 HRESULT UnknownCoordinateSystem::ConstructFromEnvelope(IEnvelope* envelope) {
@@ -727,54 +696,26 @@ HRESULT UnknownCoordinateSystem::ToleranceEqual(Dimension d, ISpatialReference* 
                         : tolerance->get_MTolerance(&theirs);
   if (FAILED(hr)) return S_FALSE;
   double mine = Tolerance(d);
-  bool same = (std::isnan(mine) && std::isnan(theirs)) || mine == theirs;
-  *equal = Bool(same);
-  return same ? S_OK : S_FALSE;
+  return AnswerYes((std::isnan(mine) && std::isnan(theirs)) || mine == theirs, equal);
 }
 
-HRESULT UnknownCoordinateSystem::SetDefaultXYTolerance() {
-  m_xyTolerance = DefaultTolerance(m_pair, XY);
+HRESULT UnknownCoordinateSystem::PutTolerance(Dimension d, double tolerance) {
+  Tolerance(d) = tolerance;
   return S_OK;
 }
-HRESULT UnknownCoordinateSystem::SetDefaultZTolerance() {
-  m_zTolerance = DefaultTolerance(m_pair, Z);
-  return S_OK;
-}
-HRESULT UnknownCoordinateSystem::SetDefaultMTolerance() {
-  m_mTolerance = DefaultTolerance(m_pair, M);
-  return S_OK;
-}
+
+HRESULT UnknownCoordinateSystem::SetDefaultXYTolerance() { return PutTolerance(XY, DefaultTolerance(m_pair, XY)); }
+HRESULT UnknownCoordinateSystem::SetDefaultZTolerance() { return PutTolerance(Z, DefaultTolerance(m_pair, Z)); }
+HRESULT UnknownCoordinateSystem::SetDefaultMTolerance() { return PutTolerance(M, DefaultTolerance(m_pair, M)); }
 HRESULT UnknownCoordinateSystem::SetMinimumXYTolerance() { return SetMinimumTolerance(XY); }
 HRESULT UnknownCoordinateSystem::SetMinimumZTolerance() { return SetMinimumTolerance(Z); }
 HRESULT UnknownCoordinateSystem::SetMinimumMTolerance() { return SetMinimumTolerance(M); }
-
-HRESULT UnknownCoordinateSystem::get_XYTolerance(double* tolerance) {
-  if (!tolerance) return E_POINTER;
-  *tolerance = m_xyTolerance;
-  return S_OK;
-}
-HRESULT UnknownCoordinateSystem::get_ZTolerance(double* tolerance) {
-  if (!tolerance) return E_POINTER;
-  *tolerance = m_zTolerance;
-  return S_OK;
-}
-HRESULT UnknownCoordinateSystem::get_MTolerance(double* tolerance) {
-  if (!tolerance) return E_POINTER;
-  *tolerance = m_mTolerance;
-  return S_OK;
-}
-HRESULT UnknownCoordinateSystem::put_XYTolerance(double tolerance) {
-  m_xyTolerance = tolerance;
-  return S_OK;
-}
-HRESULT UnknownCoordinateSystem::put_ZTolerance(double tolerance) {
-  m_zTolerance = tolerance;
-  return S_OK;
-}
-HRESULT UnknownCoordinateSystem::put_MTolerance(double tolerance) {
-  m_mTolerance = tolerance;
-  return S_OK;
-}
+HRESULT UnknownCoordinateSystem::get_XYTolerance(double* tolerance) { return vxAnswer(tolerance, m_xyTolerance); }
+HRESULT UnknownCoordinateSystem::get_ZTolerance(double* tolerance) { return vxAnswer(tolerance, m_zTolerance); }
+HRESULT UnknownCoordinateSystem::get_MTolerance(double* tolerance) { return vxAnswer(tolerance, m_mTolerance); }
+HRESULT UnknownCoordinateSystem::put_XYTolerance(double tolerance) { return PutTolerance(XY, tolerance); }
+HRESULT UnknownCoordinateSystem::put_ZTolerance(double tolerance) { return PutTolerance(Z, tolerance); }
+HRESULT UnknownCoordinateSystem::put_MTolerance(double tolerance) { return PutTolerance(M, tolerance); }
 HRESULT UnknownCoordinateSystem::get_XYToleranceValid(kovaSRToleranceEnum* valid) { return ToleranceValid(XY, valid); }
 HRESULT UnknownCoordinateSystem::get_ZToleranceValid(kovaSRToleranceEnum* valid) { return ToleranceValid(Z, valid); }
 HRESULT UnknownCoordinateSystem::get_MToleranceValid(kovaSRToleranceEnum* valid) { return ToleranceValid(M, valid); }
@@ -905,6 +846,26 @@ HxCoordRefEx* PairOf(ISpatialReference* other) {
   return impl->GetPrecisionPair();
 }
 
+// Whether two XY grids differ by more than twice the sum of their resolutions.
+bool XYGridsDiffer(const _HxCoordRefRecord* a, const _HxCoordRefRecord* b) {
+  double x1, y1, u1, x2, y2, u2;
+  HxCoordRefGetXY(a, &x1, &y1, &u1);
+  HxCoordRefGetXY(b, &x2, &y2, &u2);
+  double n1 = HxCoordRefGridLimit(a), n2 = HxCoordRefGridLimit(b);
+  double t = 2 * (1 / u1 + 1 / u2);
+  return std::fabs(x1 - x2) > t || std::fabs(y1 - y2) > t || std::fabs(n1 / u1 - n2 / u2) > t;
+}
+
+bool ZMGridsDiffer(const _HxCoordRefRecord* a, const _HxCoordRefRecord* b, UnknownCoordinateSystem::Dimension d) {
+  double z1, u1, z2, u2;
+  GetAxis(a, d, &z1, &u1);
+  GetAxis(b, d, &z2, &u2);
+  // Always on the 32-bit scale, whatever the kinds.
+  constexpr double s = SULIMIT;
+  double t = 2 / (u1 + u2);
+  return std::fabs(z1 - z2) > t || std::fabs(s / u1 - s / u2) > t;
+}
+
 }  // namespace
 
 HRESULT UnknownCoordinateSystem::IsPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) {
@@ -918,70 +879,34 @@ HRESULT UnknownCoordinateSystem::IsPrecisionEqual(ISpatialReference* other, VARI
     if (equal) *equal = Bool(!m_pair.reference && !theirs->reference);
     return VX_E_EMPTY;
   }
-  bool same = HxCoordRefIsEqual(m_pair.reference, theirs->reference) != 0;
-  if (equal) *equal = Bool(same);
-  return same ? S_OK : S_FALSE;
+  return AnswerYes(HxCoordRefIsEqual(m_pair.reference, theirs->reference) != 0, equal);
+}
+
+// Two missing references are equal, one missing is not.
+HRESULT UnknownCoordinateSystem::GridPrecisionEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal) {
+  if (equal) *equal = VARIANT_FALSE;
+  if (!other) return E_POINTER;
+  const HxCoordRefEx* theirs = PairOf(other);
+  if (!theirs) return Error(E_INVALIDARG, c_msgInvalidArg, 0, IID_ISpatialReference);
+  const _HxCoordRefRecord* a = m_pair.reference;
+  const _HxCoordRefRecord* b = theirs->reference;
+  if (!a || !b) return AnswerYes(!a && !b, equal);
+  return AnswerYes(!(d == XY ? XYGridsDiffer(a, b) : ZMGridsDiffer(a, b, d)), equal);
 }
 
 HRESULT UnknownCoordinateSystem::IsXYPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) {
-  if (equal) *equal = VARIANT_FALSE;
-  if (!other) return E_POINTER;
-  const HxCoordRefEx* theirs = PairOf(other);
-  if (!theirs) return Error(E_INVALIDARG, c_msgInvalidArg, 0, IID_ISpatialReference);
-  const _HxCoordRefRecord* a = m_pair.reference;
-  const _HxCoordRefRecord* b = theirs->reference;
-  if (!a || !b) {
-    bool both = !a && !b;
-    if (equal) *equal = Bool(both);
-    return both ? S_OK : S_FALSE;
-  }
-  double x1, y1, u1, x2, y2, u2;
-  HxCoordRefGetXY(a, &x1, &y1, &u1);
-  HxCoordRefGetXY(b, &x2, &y2, &u2);
-  double n1 = HxCoordRefGridLimit(a), n2 = HxCoordRefGridLimit(b);
-  double t = 2 * (1 / u1 + 1 / u2);
-  bool differ = std::fabs(x1 - x2) > t || std::fabs(y1 - y2) > t || std::fabs(n1 / u1 - n2 / u2) > t;
-  if (equal) *equal = Bool(!differ);
-  return differ ? S_FALSE : S_OK;
+  return GridPrecisionEqual(XY, other, equal);
 }
-
-HRESULT UnknownCoordinateSystem::ZMPrecisionEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal) {
-  if (equal) *equal = VARIANT_FALSE;
-  if (!other) return E_POINTER;
-  const HxCoordRefEx* theirs = PairOf(other);
-  if (!theirs) return Error(E_INVALIDARG, c_msgInvalidArg, 0, IID_ISpatialReference);
-  const _HxCoordRefRecord* a = m_pair.reference;
-  const _HxCoordRefRecord* b = theirs->reference;
-  if (!a || !b) {
-    bool both = !a && !b;
-    if (equal) *equal = Bool(both);
-    return both ? S_OK : S_FALSE;
-  }
-  double z1, u1, z2, u2;
-  GetAxis(a, d, &z1, &u1);
-  GetAxis(b, d, &z2, &u2);
-  // Always on the 32-bit scale, whatever the kinds.
-  constexpr double s = SULIMIT;
-  double t = 2 / (u1 + u2);
-  bool differ = std::fabs(z1 - z2) > t || std::fabs(s / u1 - s / u2) > t;
-  if (equal) *equal = Bool(!differ);
-  return differ ? S_FALSE : S_OK;
-}
-
 HRESULT UnknownCoordinateSystem::IsMPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) {
-  return ZMPrecisionEqual(M, other, equal);
+  return GridPrecisionEqual(M, other, equal);
 }
 HRESULT UnknownCoordinateSystem::IsZPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) {
-  return ZMPrecisionEqual(Z, other, equal);
+  return GridPrecisionEqual(Z, other, equal);
 }
 
 // ---- Text form -----------------------------------------------------------------------------
 
-HRESULT UnknownCoordinateSystem::get_KOVASpatialReferenceSize(LONG* bytes) {
-  if (!bytes) return E_POINTER;
-  *bytes = c_textFormBytes;
-  return S_OK;
-}
+HRESULT UnknownCoordinateSystem::get_KOVASpatialReferenceSize(LONG* bytes) { return vxAnswer(bytes, c_textFormBytes); }
 
 HRESULT UnknownCoordinateSystem::ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) {
   CLSID clsid = GUID_NULL;
@@ -1287,11 +1212,7 @@ HRESULT UnknownCoordinateSystem::Deserialize(IXMLSerializeData* data) {
   return S_OK;
 }
 
-HRESULT UnknownCoordinateSystem::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_90);
-  return *ns ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT UnknownCoordinateSystem::get_MinNamespaceSupported(BSTR* ns) { return vxAnswerText(ns, c_xml_ns_kova_90); }
 
 // ---- Default grids -------------------------------------------------------------------------
 

@@ -176,6 +176,12 @@ class UnknownCoordinateSystem : public Unknown,
   bool Has(const HxCoordRefEx& pair, Dimension d) const;
   bool Has(Dimension d) const { return Has(m_pair, d); }
   HRESULT EnsureReference();
+  // Sets the grid of a dimension through set(grid limit) on the reference, marked set; the
+  // state changes only when set succeeds, and a dimension without a tolerance then gets the
+  // minimum of its new grid.
+  template <class Set>
+  HRESULT SetGrid(Dimension d, Set set);
+  HRESULT ClearZMGrid(Dimension d, double origin);
   double Units(const HxCoordRefEx& pair, Dimension d) const;
   double& Tolerance(Dimension d);
   HRESULT CopyStateTo(PrecisionState& state) const;
@@ -188,9 +194,12 @@ class UnknownCoordinateSystem : public Unknown,
   HRESULT GetZMOriginAndUnits(Dimension d, double* origin, double* units);
   HRESULT SetZMDomain(Dimension d, double low, double high);
   HRESULT GetZMDomain(Dimension d, double* low, double* high);
-  HRESULT PutZMResolution(Dimension d, double resolution);
-  HRESULT ZMResolution(Dimension d, double* resolution);
-  HRESULT ZMPrecisionEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
+  HRESULT PutResolution(Dimension d, double resolution);
+  HRESULT XYGridOfResolution(double resolution);
+  HRESULT ZMGridOfResolution(Dimension d, double resolution);
+  HRESULT Resolution(Dimension d, double* resolution);
+  HRESULT PutTolerance(Dimension d, double tolerance);
+  HRESULT GridPrecisionEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
   HRESULT HasPrecision(Dimension d, VARIANT_BOOL* has);
   HRESULT ReadStream(IStream* stream, StreamContent& content);
   HRESULT SaveChecked(IStream* stream);

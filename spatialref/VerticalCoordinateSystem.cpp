@@ -99,48 +99,34 @@ HRESULT VerticalCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
 
 // ---- parts -----------------------------------------------------------------------------
 
-HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) {
-  if (!usage) return E_POINTER;
-  *usage = m_usage.Get() ? SysAllocStringLen(m_usage.Get(), SysStringLen(m_usage.Get())) : nullptr;
-  return S_OK;
+HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) { return vxCopyString(m_usage, usage); }
+
+HRESULT VerticalCoordinateSystem::HandOutPart(const qv_struct_t* own, qv_struct_t* (*clone)(const qv_struct_t*),
+                                              SpatialReferenceComponent* (*make)(qv_struct_t*), REFIID iid,
+                                              void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+  qv_struct_t* copy = clone(own);
+  if (!copy) return E_OUTOFMEMORY;
+  return vxHandOut(make(copy), copy, iid, out);
 }
 
 HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
-  if (!datum) return E_POINTER;
-  *datum = nullptr;
-  qv_struct_t* own = qv_vertcs_hvdatum(m_definition);
-  if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
-  qv_struct_t* copy = qv_hvdatum_clone(own);
-  if (!copy) return E_OUTOFMEMORY;
-  SpatialReferenceComponent* object = nullptr;
-  if (qv_vdatum_p(copy))
-    object = new (std::nothrow) VerticalDatum(nullptr, -1, copy);
-  else
-    object = new (std::nothrow) Datum(nullptr, -1, copy);
-  if (!object) {
-    qv_struct_del(copy);
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = object->QueryInterface(IID_IHVDatum, reinterpret_cast<void**>(datum));
-  object->Release();
-  return hr;
+  auto make = [](qv_struct_t* copy) -> SpatialReferenceComponent* {
+    if (qv_vdatum_p(copy)) return new (std::nothrow) VerticalDatum(nullptr, -1, copy);
+    return new (std::nothrow) Datum(nullptr, -1, copy);
+  };
+  return HandOutPart(qv_vertcs_hvdatum(m_definition), qv_hvdatum_clone, make, IID_IHVDatum,
+                     reinterpret_cast<void**>(datum));
 }
 
 HRESULT VerticalCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
-  if (!unit) return E_POINTER;
-  *unit = nullptr;
-  qv_struct_t* own = qv_vertcs_unit(m_definition);
-  if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
-  qv_struct_t* copy = qv_unit_clone(own);
-  if (!copy) return E_OUTOFMEMORY;
-  LinearUnit* object = new (std::nothrow) LinearUnit(nullptr, -1, copy);
-  if (!object) {
-    qv_unit_del(copy);
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = object->QueryInterface(IID_ILinearUnit, reinterpret_cast<void**>(unit));
-  object->Release();
-  return hr;
+  auto make = [](qv_struct_t* copy) -> SpatialReferenceComponent* {
+    return new (std::nothrow) LinearUnit(nullptr, -1, copy);
+  };
+  return HandOutPart(qv_vertcs_unit(m_definition), qv_unit_clone, make, IID_ILinearUnit,
+                     reinterpret_cast<void**>(unit));
 }
 
 HRESULT VerticalCoordinateSystem::put_CoordinateUnit(ILinearUnit* unit) {
@@ -247,26 +233,17 @@ HRESULT VerticalCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
 HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, BSTR usage,
                                            IHVDatum* datum, ILinearUnit* unit, double* verticalShift,
                                            int* positiveDirection) {
-  char text[QV_NAME_SIZE];
-  vxComponentName(name, DefinitionName().c_str(), "VCS", text);
   const qv_struct_t* datumSource = nullptr;
+  HRESULT hr = PartDefinition(datum, 0, qv_vertcs_hvdatum(m_definition), IID_IVerticalCoordinateSystemEdit,
+                              datumSource);
+  if (FAILED(hr)) return hr;
   if (datum) {
-    bool isComponent = false;
-    datumSource = vxComponentDefinition(datum, 0, &isComponent);
-    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystemEdit);
     int kind = qv_kind(datumSource);
     if (kind != QV_KIND_DATUM && kind != QV_KIND_VDATUM) datumSource = nullptr;
-  } else {
-    datumSource = qv_vertcs_hvdatum(m_definition);
   }
   const qv_struct_t* unitSource = nullptr;
-  if (unit) {
-    bool isComponent = false;
-    unitSource = vxComponentDefinition(unit, QV_KIND_UNIT, &isComponent);
-    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystemEdit);
-  } else {
-    unitSource = qv_vertcs_unit(m_definition);
-  }
+  hr = PartDefinition(unit, QV_KIND_UNIT, qv_vertcs_unit(m_definition), IID_IVerticalCoordinateSystemEdit, unitSource);
+  if (FAILED(hr)) return hr;
   qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
   qv_vertcs_parameters(m_definition, slots);
   qv_struct_t* parameters[QV_PARAMETER_SLOTS] = {};
@@ -285,11 +262,10 @@ HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviat
     return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
   }
   // The engine takes over every part, also when it refuses; a refusal leaves the object as it was.
-  qv_struct_t* definition = qv_vertcs_new(text, datumCopy, parameters, unitCopy);
-  if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
-  ReplaceDefinition(definition);
+  hr = TakeDefinition(qv_vertcs_new(NewName(name, "VCS").text, datumCopy, parameters, unitCopy), alias,
+                      abbreviation, remarks, IID_IVerticalCoordinateSystemEdit);
+  if (FAILED(hr)) return hr;
   m_factoryCode = 0;
-  SetStrings(alias, abbreviation, remarks);
   if (usage) m_usage = BString(usage[0] ? usage : L"");
   return S_OK;
 }
@@ -298,10 +274,11 @@ HRESULT VerticalCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT*
                                          VARIANT* usage, VARIANT* datum, VARIANT* unit, VARIANT* verticalShift,
                                          VARIANT* positiveDirection) {
   DefineStrings<5> strings;
-  const unsigned short messages[5] = {VX_MSG_VCS_NAME, VX_MSG_VCS_ALIAS, VX_MSG_VCS_ABBREVIATION, VX_MSG_VCS_REMARKS,
-                                      VX_MSG_VCS_USAGE};
-  int failed = strings.Convert({name, alias, abbreviation, remarks, usage});
-  if (failed >= 0) return Error(E_INVALIDARG, messages[failed], 0, IID_IVerticalCoordinateSystemEdit);
+  HRESULT hr = ConvertStrings(strings, {name, alias, abbreviation, remarks, usage},
+                              {VX_MSG_VCS_NAME, VX_MSG_VCS_ALIAS, VX_MSG_VCS_ABBREVIATION, VX_MSG_VCS_REMARKS,
+                               VX_MSG_VCS_USAGE},
+                              IID_IVerticalCoordinateSystemEdit);
+  if (FAILED(hr)) return hr;
   ComPtr<IHVDatum> datumObject;
   ComPtr<ILinearUnit> unitObject;
   bool present = false;
@@ -321,8 +298,3 @@ HRESULT VerticalCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT*
                   unitObject.Get(), hasShift ? &shift : nullptr, hasDirection ? &direction : nullptr);
 }
 
-HRESULT VerticalCoordinateSystem::IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) {
-  if (!supported) return E_POINTER;
-  *supported = version >= 2 ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
-}

@@ -9,7 +9,7 @@ class VerticalCoordinateSystem final : public SpatialReferenceComponent,
                                        public IVerticalCoordinateSystem,
                                        public IVerticalCoordinateSystemGEN,
                                        public IVerticalCoordinateSystemEdit,
-                                       public IDocumentVersionSupportGEN {
+                                       public SupportedFromVersion2 {
  public:
   // Undefined, factory code -1 (the class factory's form; the only one that aggregates).
   explicit VerticalCoordinateSystem(IUnknown* outer);
@@ -18,9 +18,9 @@ class VerticalCoordinateSystem final : public SpatialReferenceComponent,
   // The built-in default in the given linear unit (read, not taken over).
   explicit VerticalCoordinateSystem(qv_struct_t* unit);
 
-  VX_DELEGATE_IUNKNOWN
+  // Its own: the constructors differ from those of the other components.
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  using SpatialReferenceComponent::Define;
+  VX_DECLARE_COMPONENT
 
   // The definition behind a vertical coordinate system of this library (not handed over),
   // null for a foreign object.
@@ -30,7 +30,6 @@ class VerticalCoordinateSystem final : public SpatialReferenceComponent,
   HRESULT Assign(IClone* source) override;
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
 
-  VX_COMPONENT_INFO
   HRESULT get_Usage(BSTR* usage) override;
   HRESULT get_Datum(IHVDatum** datum) override;
   HRESULT get_CoordinateUnit(ILinearUnit** unit) override;
@@ -47,13 +46,14 @@ class VerticalCoordinateSystem final : public SpatialReferenceComponent,
   HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* usage,
                  VARIANT* datum, VARIANT* unit, VARIANT* verticalShift, VARIANT* positiveDirection) override;
 
-  HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override;
-  HRESULT ConvertToSupportedObject(LONG, VARIANT*) override { return E_NOTIMPL; }
-
  protected:
   SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 
  private:
+  // Hands out a new object (made by `make`) over a copy of the part `own` as iid; a part the
+  // definition lacks is an error.
+  HRESULT HandOutPart(const qv_struct_t* own, qv_struct_t* (*clone)(const qv_struct_t*),
+                      SpatialReferenceComponent* (*make)(qv_struct_t*), REFIID iid, void** out);
   HRESULT GetParameter(int slot, const char* name, double* value);
   HRESULT SetParameter(int slot, const char* name, double value);
   qv_struct_t* FindParameter(int slot, const char* name);

@@ -15,35 +15,26 @@ class HVDatum : public IHVDatum {
   ~HVDatum() = default;
 };
 
-class VerticalDatum final : public SpatialReferenceComponent,
+class VerticalDatum final : public ComponentClass<VerticalDatum, SpatialReferenceComponent, IVerticalDatum,
+                                                  ISpatialReferenceInfo, IHVDatum, IVerticalDatumEdit,
+                                                  IDocumentVersionSupportGEN>,
                             public HVDatum,
                             public IVerticalDatum,
                             public IVerticalDatumEdit,
-                            public IDocumentVersionSupportGEN {
+                            public SupportedFromVersion2 {
  public:
   VerticalDatum(IUnknown* outer, LONG factoryCode, qv_struct_t* vdatum);
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  using SpatialReferenceComponent::Define;
-
+  VX_DECLARE_COMPONENT
   operator qv_struct_t*() override { return m_definition; }  // NOLINT
 
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-
-  VX_COMPONENT_INFO
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override {
+    return DefinitionIsEqual(other, equal, qv_vdatum_eq);
+  }
 
   HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks) override;
   HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks) override;
-
-  HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override;
-  HRESULT ConvertToSupportedObject(LONG, VARIANT*) override { return E_NOTIMPL; }
-
- protected:
-  SpatialReferenceComponent* NewCopy(qv_struct_t* definition, LONG factoryCode) override;
 };
 
 template <>
-struct ClassCreator<VerticalDatum> {
-  static VerticalDatum* New(IUnknown* outer) { return new (std::nothrow) VerticalDatum(outer, 0, nullptr); }
-};
+struct ClassCreator<VerticalDatum> : ComponentCreator<VerticalDatum> {};
