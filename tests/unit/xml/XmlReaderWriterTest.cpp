@@ -193,6 +193,96 @@ TEST_F(XmlDocument, PropertySetAndFlags) {
   EXPECT_EQ(b, VARIANT_TRUE);
 }
 
+// A key set again keeps its one entry and its place; the value is the last one set.
+TEST_F(XmlDocument, KeyedListsKeepOneEntryPerKeyInFirstOrder) {
+  auto text = [](BSTR b) { return vxxml::BstrText(b); };
+  ComPtr<IXMLNamespaces> namespaces = Make<IXMLNamespaces>(CLSID_XMLNamespaces);
+  ASSERT_EQ(namespaces->AddNamespace(BString(L"a").Get(), BString(L"urn:1").Get()), S_OK);
+  ASSERT_EQ(namespaces->AddNamespace(BString(L"b").Get(), BString(L"urn:2").Get()), S_OK);
+  ASSERT_EQ(namespaces->AddNamespace(BString(L"a").Get(), BString(L"urn:3").Get()), S_OK);
+  LONG count = 0;
+  EXPECT_EQ(namespaces->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  BString prefix, uri;
+  ASSERT_EQ(namespaces->GetNamespace(0, prefix.Address(), uri.Address()), S_OK);
+  EXPECT_EQ(text(prefix.Get()), L"a");
+  EXPECT_EQ(text(uri.Get()), L"urn:3");
+  EXPECT_EQ(namespaces->LookupNamespace(BString(L"b").Get(), uri.Address()), S_OK);
+  EXPECT_EQ(text(uri.Get()), L"urn:2");
+  EXPECT_EQ(namespaces->LookupNamespace(BString(L"c").Get(), uri.Address()), E_FAIL);
+
+  ComPtr<IPropertySet> properties = Make<IPropertySet>(CLSID_PropertySet);
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I4;
+  for (LONG value : {1, 2}) {
+    V_I4(&v) = value;
+    ASSERT_EQ(properties->SetProperty(BString(L"p").Get(), &v), S_OK);
+    ASSERT_EQ(properties->SetProperty(BString(L"q").Get(), &v), S_OK);
+  }
+  EXPECT_EQ(properties->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  BString name;
+  ASSERT_EQ(properties->GetPropertyName(0, name.Address()), S_OK);
+  EXPECT_EQ(text(name.Get()), L"p");
+  VARIANT out;
+  VariantInit(&out);
+  ASSERT_EQ(properties->GetProperty(BString(L"p").Get(), &out), S_OK);
+  EXPECT_EQ(V_VT(&out), VT_I4);
+  EXPECT_EQ(V_I4(&out), 2);
+  EXPECT_EQ(properties->RemoveProperty(BString(L"p").Get()), S_OK);
+  EXPECT_EQ(properties->RemoveProperty(BString(L"p").Get()), S_FALSE);
+  ASSERT_EQ(properties->GetPropertyName(0, name.Address()), S_OK);
+  EXPECT_EQ(text(name.Get()), L"q");
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(properties->GetPropertyName(1, name.Address()), E_INVALIDARG);
+  EXPECT_EQ(name.Get(), nullptr);
+  EXPECT_NE(ErrorText(), L"");
+
+  ComPtr<IXMLFlags> flags = Make<IXMLFlags>(CLSID_XMLFlags);
+  ASSERT_EQ(flags->SetFlag(BString(L"f").Get(), VARIANT_TRUE), S_OK);
+  ASSERT_EQ(flags->SetFlag(BString(L"g").Get(), VARIANT_TRUE), S_OK);
+  ASSERT_EQ(flags->SetFlag(BString(L"f").Get(), VARIANT_FALSE), S_OK);
+  EXPECT_EQ(flags->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  VARIANT_BOOL b = VARIANT_TRUE;
+  EXPECT_EQ(flags->GetFlag(BString(L"f").Get(), &b), S_OK);
+  EXPECT_EQ(b, VARIANT_FALSE);
+  EXPECT_EQ(flags->RemoveFlag(BString(L"f").Get()), S_OK);
+  ASSERT_EQ(flags->GetFlagName(0, name.Address()), S_OK);
+  EXPECT_EQ(text(name.Get()), L"g");
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(flags->GetFlagName(-1, name.Address()), E_INVALIDARG);
+  EXPECT_NE(ErrorText(), L"");
+}
+
+// Prefixes XML binds itself, names that are no prefix and undeclaring a prefix are refused.
+TEST_F(XmlDocument, NamespaceListTakesOnlyDeclarableNamespaces) {
+  struct Case {
+    const wchar_t* prefix;
+    const wchar_t* uri;
+    HRESULT expected;
+  } cases[] = {
+      {L"", L"", S_OK},                     // the default namespace may be undeclared
+      {L"", L"urn:a", S_OK},
+      {L"p", L"urn:a", S_OK},
+      {L"p", L"", E_INVALIDARG},            // a prefix may not
+      {L"xml", L"urn:a", E_INVALIDARG},
+      {L"xmlns", L"urn:a", E_INVALIDARG},
+      {L"1p", L"urn:a", E_INVALIDARG},
+      {L"a:b", L"urn:a", E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IXMLNamespaces> namespaces = Make<IXMLNamespaces>(CLSID_XMLNamespaces);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(namespaces->AddNamespace(BString(c.prefix).Get(), BString(c.uri).Get()), c.expected) << c.prefix;
+    LONG count = -1;
+    EXPECT_EQ(namespaces->GetCount(&count), S_OK);
+    EXPECT_EQ(count, c.expected == S_OK ? 1 : 0) << c.prefix;
+    EXPECT_EQ(ErrorText().empty(), c.expected == S_OK) << c.prefix;
+  }
+}
+
 TEST(XmlText, Base64IsStrict) {
   std::vector<BYTE> out;
   EXPECT_TRUE(vxxml::Base64Decode(L"AAEC/w==", out));
