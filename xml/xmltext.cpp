@@ -222,45 +222,22 @@ HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
 
 HRESULT VariantToText(const VARIANT& value, std::wstring& text, std::wstring& xsdType) {
   const VARIANT* v = &value;
+  auto answer = [&](std::wstring t, const wchar_t* type) {
+    text = std::move(t);
+    xsdType = type;
+    return S_OK;
+  };
   switch (V_VT(v)) {
-    case VT_EMPTY:
-      text.clear();
-      xsdType.clear();
-      return S_OK;
-    case VT_BSTR:
-      text = BstrText(V_BSTR(v));
-      xsdType = L"string";
-      return S_OK;
-    case VT_BOOL:
-      text = FormatBoolean(V_BOOL(v));
-      xsdType = L"boolean";
-      return S_OK;
-    case VT_UI1:
-      text = FormatInteger(V_UI1(v));
-      xsdType = L"unsignedByte";
-      return S_OK;
-    case VT_I2:
-      text = FormatInteger(V_I2(v));
-      xsdType = L"short";
-      return S_OK;
-    case VT_I4:
-      text = FormatInteger(V_I4(v));
-      xsdType = L"int";
-      return S_OK;
-    case VT_R4:
-      text = FormatFloat(V_R4(v));
-      xsdType = L"float";
-      return S_OK;
-    case VT_R8:
-      text = FormatDouble(V_R8(v));
-      xsdType = L"double";
-      return S_OK;
-    case VT_DATE:  // a day number: written as a double, read back as one
-      text = FormatDouble(V_DATE(v));
-      xsdType = L"double";
-      return S_OK;
-    default:
-      return E_INVALIDARG;
+    case VT_EMPTY: return answer(std::wstring(), L"");
+    case VT_BSTR: return answer(BstrText(V_BSTR(v)), L"string");
+    case VT_BOOL: return answer(FormatBoolean(V_BOOL(v)), L"boolean");
+    case VT_UI1: return answer(FormatInteger(V_UI1(v)), L"unsignedByte");
+    case VT_I2: return answer(FormatInteger(V_I2(v)), L"short");
+    case VT_I4: return answer(FormatInteger(V_I4(v)), L"int");
+    case VT_R4: return answer(FormatFloat(V_R4(v)), L"float");
+    case VT_R8: return answer(FormatDouble(V_R8(v)), L"double");
+    case VT_DATE: return answer(FormatDouble(V_DATE(v)), L"double");  // a day number: read back as a double
+    default: return E_INVALIDARG;
   }
 }
 
@@ -269,36 +246,23 @@ HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, V
   VariantInit(&result);
   VARIANT* v = &result;
   if (xsdType == L"boolean") {
-    VARIANT_BOOL b;
-    if (!ParseBoolean(text, &b)) return E_INVALIDARG;
+    if (!ParseBoolean(text, &V_BOOL(v))) return E_INVALIDARG;
     V_VT(v) = VT_BOOL;
-    V_BOOL(v) = b;
-  } else if (xsdType == L"unsignedByte" || xsdType == L"short" || xsdType == L"int") {
-    int64_t n;
-    bool isByte = xsdType == L"unsignedByte", isShort = xsdType == L"short";
-    int64_t lo = isByte ? 0 : isShort ? INT16_MIN : INT32_MIN;
-    int64_t hi = isByte ? 255 : isShort ? INT16_MAX : INT32_MAX;
-    if (!ParseInteger(text, lo, hi, &n)) return E_INVALIDARG;
-    if (isByte) {
-      V_VT(v) = VT_UI1;
-      V_UI1(v) = static_cast<BYTE>(n);
-    } else if (isShort) {
-      V_VT(v) = VT_I2;
-      V_I2(v) = static_cast<SHORT>(n);
-    } else {
-      V_VT(v) = VT_I4;
-      V_I4(v) = static_cast<LONG>(n);
-    }
+  } else if (xsdType == L"unsignedByte") {
+    if (!ParseWhole(text, &V_UI1(v))) return E_INVALIDARG;
+    V_VT(v) = VT_UI1;
+  } else if (xsdType == L"short") {
+    if (!ParseWhole(text, &V_I2(v))) return E_INVALIDARG;
+    V_VT(v) = VT_I2;
+  } else if (xsdType == L"int") {
+    if (!ParseWhole(text, &V_I4(v))) return E_INVALIDARG;
+    V_VT(v) = VT_I4;
   } else if (xsdType == L"float") {
-    float f;
-    if (!ParseFloat(text, &f)) return E_INVALIDARG;
+    if (!ParseFloat(text, &V_R4(v))) return E_INVALIDARG;
     V_VT(v) = VT_R4;
-    V_R4(v) = f;
   } else if (xsdType == L"double") {
-    double d;
-    if (!ParseDouble(text, &d)) return E_INVALIDARG;
+    if (!ParseDouble(text, &V_R8(v))) return E_INVALIDARG;
     V_VT(v) = VT_R8;
-    V_R8(v) = d;
   } else {
     BSTR b = nullptr;
     HRESULT hr = MakeBstr(text, &b);

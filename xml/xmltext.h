@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ bool ParseDouble(const std::wstring& text, double* value);
 bool ParseFloat(const std::wstring& text, float* value);
 bool ParseInteger(const std::wstring& text, int64_t minimum, int64_t maximum, int64_t* value);
 bool ParseBoolean(const std::wstring& text, VARIANT_BOOL* value);
+// An integer text within the range of T.
+template <class T>
+bool ParseWhole(const std::wstring& text, T* value) {
+  int64_t n;
+  if (!ParseInteger(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), &n)) return false;
+  *value = static_cast<T>(n);
+  return true;
+}
 
 std::wstring Base64Encode(const BYTE* bytes, size_t count);
 // Strict: white space between groups is allowed, padding must be right.
