@@ -219,17 +219,8 @@ HRESULT XMLTypeMapper::FromVariant(VARIANT* value, BSTR* text) {
 
 HRESULT XMLTypeMapper::ToVariant(BSTR text, VARTYPE type, VARIANT* value) {
   if (!value) return E_POINTER;
-  const wchar_t* xsd;
-  switch (type) {
-    case VT_BSTR: xsd = L"string"; break;
-    case VT_BOOL: xsd = L"boolean"; break;
-    case VT_UI1: xsd = L"unsignedByte"; break;
-    case VT_I2: xsd = L"short"; break;
-    case VT_I4: xsd = L"int"; break;
-    case VT_R4: xsd = L"float"; break;
-    case VT_R8: xsd = L"double"; break;
-    default: return BadValue();
-  }
+  const wchar_t* xsd = XsdTypeReadAs(type);
+  if (!xsd) return BadValue();
   HRESULT hr = VariantFromText(BstrText(text), xsd, value);
   return hr == E_INVALIDARG ? BadValue() : hr;
 }

@@ -220,59 +220,83 @@ HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
   return S_OK;
 }
 
+namespace {
+
+// The VARIANT types that have a text form, with their xsd type names. A string is made from
+// its text as it is, so it has no parser.
+struct ValueType {
+  VARTYPE vt;
+  const wchar_t* xsdType;
+  std::wstring (*format)(const VARIANT& v);
+  bool (*parse)(const std::wstring& text, VARIANT& v);
+};
+
+const ValueType c_valueTypes[] = {
+    {VT_BSTR, L"string", [](const VARIANT& v) { return BstrText(V_BSTR(&v)); }, nullptr},
+    {VT_BOOL, L"boolean", [](const VARIANT& v) { return FormatBoolean(V_BOOL(&v)); },
+     [](const std::wstring& t, VARIANT& v) { return ParseBoolean(t, &V_BOOL(&v)); }},
+    {VT_UI1, L"unsignedByte", [](const VARIANT& v) { return FormatInteger(V_UI1(&v)); },
+     [](const std::wstring& t, VARIANT& v) { return ParseWhole(t, &V_UI1(&v)); }},
+    {VT_I2, L"short", [](const VARIANT& v) { return FormatInteger(V_I2(&v)); },
+     [](const std::wstring& t, VARIANT& v) { return ParseWhole(t, &V_I2(&v)); }},
+    {VT_I4, L"int", [](const VARIANT& v) { return FormatInteger(V_I4(&v)); },
+     [](const std::wstring& t, VARIANT& v) { return ParseWhole(t, &V_I4(&v)); }},
+    {VT_R4, L"float", [](const VARIANT& v) { return FormatFloat(V_R4(&v)); },
+     [](const std::wstring& t, VARIANT& v) { return ParseFloat(t, &V_R4(&v)); }},
+    {VT_R8, L"double", [](const VARIANT& v) { return FormatDouble(V_R8(&v)); },
+     [](const std::wstring& t, VARIANT& v) { return ParseDouble(t, &V_R8(&v)); }},
+};
+
+const ValueType* ValueTypeOf(VARTYPE vt) {
+  for (const ValueType& t : c_valueTypes)
+    if (t.vt == vt) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
 HRESULT VariantToText(const VARIANT& value, std::wstring& text, std::wstring& xsdType) {
-  const VARIANT* v = &value;
-  auto answer = [&](std::wstring t, const wchar_t* type) {
-    text = std::move(t);
-    xsdType = type;
+  if (V_VT(&value) == VT_EMPTY) {
+    text.clear();
+    xsdType.clear();
     return S_OK;
-  };
-  switch (V_VT(v)) {
-    case VT_EMPTY: return answer(std::wstring(), L"");
-    case VT_BSTR: return answer(BstrText(V_BSTR(v)), L"string");
-    case VT_BOOL: return answer(FormatBoolean(V_BOOL(v)), L"boolean");
-    case VT_UI1: return answer(FormatInteger(V_UI1(v)), L"unsignedByte");
-    case VT_I2: return answer(FormatInteger(V_I2(v)), L"short");
-    case VT_I4: return answer(FormatInteger(V_I4(v)), L"int");
-    case VT_R4: return answer(FormatFloat(V_R4(v)), L"float");
-    case VT_R8: return answer(FormatDouble(V_R8(v)), L"double");
-    case VT_DATE: return answer(FormatDouble(V_DATE(v)), L"double");  // a day number: read back as a double
-    default: return E_INVALIDARG;
   }
+  if (V_VT(&value) == VT_DATE) {  // a day number: written as a double, read back as one
+    text = FormatDouble(V_DATE(&value));
+    xsdType = L"double";
+    return S_OK;
+  }
+  const ValueType* type = ValueTypeOf(V_VT(&value));
+  if (!type) return E_INVALIDARG;
+  text = type->format(value);
+  xsdType = type->xsdType;
+  return S_OK;
 }
 
 HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, VARIANT* value) {
   VARIANT result;
   VariantInit(&result);
-  VARIANT* v = &result;
-  if (xsdType == L"boolean") {
-    if (!ParseBoolean(text, &V_BOOL(v))) return E_INVALIDARG;
-    V_VT(v) = VT_BOOL;
-  } else if (xsdType == L"unsignedByte") {
-    if (!ParseWhole(text, &V_UI1(v))) return E_INVALIDARG;
-    V_VT(v) = VT_UI1;
-  } else if (xsdType == L"short") {
-    if (!ParseWhole(text, &V_I2(v))) return E_INVALIDARG;
-    V_VT(v) = VT_I2;
-  } else if (xsdType == L"int") {
-    if (!ParseWhole(text, &V_I4(v))) return E_INVALIDARG;
-    V_VT(v) = VT_I4;
-  } else if (xsdType == L"float") {
-    if (!ParseFloat(text, &V_R4(v))) return E_INVALIDARG;
-    V_VT(v) = VT_R4;
-  } else if (xsdType == L"double") {
-    if (!ParseDouble(text, &V_R8(v))) return E_INVALIDARG;
-    V_VT(v) = VT_R8;
+  const ValueType* type = nullptr;
+  for (const ValueType& t : c_valueTypes)
+    if (t.parse && xsdType == t.xsdType) type = &t;
+  if (type) {
+    if (!type->parse(text, result)) return E_INVALIDARG;
+    V_VT(&result) = type->vt;
   } else {
     BSTR b = nullptr;
     HRESULT hr = MakeBstr(text, &b);
     if (FAILED(hr)) return hr;
-    V_VT(v) = VT_BSTR;
-    V_BSTR(v) = b;
+    V_VT(&result) = VT_BSTR;
+    V_BSTR(&result) = b;
   }
   VariantClear(value);
   *value = result;
   return S_OK;
+}
+
+const wchar_t* XsdTypeReadAs(VARTYPE vt) {
+  const ValueType* type = ValueTypeOf(vt);
+  return type ? type->xsdType : nullptr;
 }
 
 }  // namespace vxxml

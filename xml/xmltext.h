@@ -48,10 +48,12 @@ HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out);
 HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out);
 
 // VARIANT values and their xsd type names ("string", "boolean", "unsignedByte", "short",
-// "int", "float", "double", "dateTime" for VT_DATE as a day number, "" for VT_EMPTY).
+// "int", "float", "double"; VT_DATE as its day number, typed "double"; "" for VT_EMPTY).
 // E_INVALIDARG for a type without a text form.
 HRESULT VariantToText(const VARIANT& value, std::wstring& text, std::wstring& xsdType);
 // E_INVALIDARG for a text that is not of the type; an unknown xsd type reads as a string.
 HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, VARIANT* value);
+// The xsd type whose texts VariantFromText reads as `type`; null for a type no text reads as.
+const wchar_t* XsdTypeReadAs(VARTYPE type);
 
 }  // namespace vxxml
