@@ -498,16 +498,19 @@ Node* Find(Store& s, int root, const std::vector<std::wstring>& path, size_t cou
 }
 Node* Find(Store& s, int root, const std::vector<std::wstring>& path) { return Find(s, root, path, path.size()); }
 
-// The key a read operation works on, from a fresh view of the file; the caller holds the lock.
-LONG ReadNode(Store& s, HKEY key, Node*& node) {
+// Runs `read(node)` under the lock on the key a handle names, from a fresh view of the file.
+template <class F>
+LONG ReadKey(HKEY key, F&& read) {
+  Store& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
   LONG rc = PrepareRead(s);
   if (rc != ERROR_SUCCESS) return rc;
   int root;
   std::vector<std::wstring> path;
   rc = HandlePath(s, key, root, path);
   if (rc != ERROR_SUCCESS) return rc;
-  node = Find(s, root, path);
-  return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  const Node* node = Find(s, root, path);
+  return node ? read(*node) : ERROR_KEY_DELETED;
 }
 
 LONG SplitSubKey(LPCWSTR subKey, std::vector<std::wstring>& parts) {
@@ -724,50 +727,37 @@ VXAPI LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const 
 
 VXAPI LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  Node* node = nullptr;
-  LONG rc = ReadNode(s, key, node);
-  if (rc != ERROR_SUCCESS) return rc;
-  auto it = node->values.find(ValueKey(valueName));
-  if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
-  return CopyValue(it->second, type, data, size);
+  return ReadKey(key, [&](const Node& node) -> LONG {
+    auto it = node.values.find(ValueKey(valueName));
+    if (it == node.values.end()) return ERROR_FILE_NOT_FOUND;
+    return CopyValue(it->second, type, data, size);
+  });
 }
 
 VXAPI LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, LPWSTR keyClass,
                          DWORD* classLength, FILETIME* lastWrite) {
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  Node* node = nullptr;
-  LONG rc = ReadNode(s, key, node);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = node->children.begin();
-  std::advance(it, index);
-  rc = CopyName(it->second->name, name, nameLength);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (keyClass && classLength && *classLength) keyClass[0] = L'\0';
-  if (classLength) *classLength = 0;
-  if (lastWrite) *lastWrite = FILETIME{0, 0};
-  return ERROR_SUCCESS;
+  return ReadKey(key, [&](const Node& node) -> LONG {
+    if (index >= node.children.size()) return ERROR_NO_MORE_ITEMS;
+    LONG rc = CopyName(std::next(node.children.begin(), index)->second->name, name, nameLength);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (keyClass && classLength && *classLength) keyClass[0] = L'\0';
+    if (classLength) *classLength = 0;
+    if (lastWrite) *lastWrite = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  });
 }
 
 VXAPI LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
                          DWORD* dataSize) {
   if (!name || !nameLength || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  Node* node = nullptr;
-  LONG rc = ReadNode(s, key, node);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = node->values.begin();
-  std::advance(it, index);
-  const Value& v = it->second;
-  rc = CopyName(v.name, name, nameLength);
-  if (rc != ERROR_SUCCESS) return rc;
-  return CopyValue(v, type, data, dataSize);
+  return ReadKey(key, [&](const Node& node) -> LONG {
+    if (index >= node.values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = std::next(node.values.begin(), index)->second;
+    LONG rc = CopyName(v.name, name, nameLength);
+    if (rc != ERROR_SUCCESS) return rc;
+    return CopyValue(v, type, data, dataSize);
+  });
 }
 
 VXAPI LONG VxRegistryReload(void) {
