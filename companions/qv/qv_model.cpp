@@ -203,6 +203,13 @@ bool SameValue(double a, double b) {
   return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
 }
 
+// Both definitions are of `kind` and their names are equal but for case.
+bool SameNamed(const qv_struct_t* a, const qv_struct_t* b, int kind) {
+  a = OfKind(a, kind);
+  b = OfKind(b, kind);
+  return a && b && qv::EqualNoCase(a->name, b->name);
+}
+
 bool ParametersEqual(const qv_struct_t& a, const qv_struct_t& b) {
   for (size_t i = 0; i < a.params.size(); ++i) {
     const qv_struct_t* x = a.params[i].get();
@@ -462,9 +469,7 @@ int qv_vdatum_p(const qv_struct_t* def) { return def && def->kind == QV_KIND_VDA
 // ---- equality ----
 
 int qv_datum_eq(const qv_struct_t* a, const qv_struct_t* b) {
-  a = OfKind(a, QV_KIND_DATUM);
-  b = OfKind(b, QV_KIND_DATUM);
-  if (!a || !b || !qv::EqualNoCase(a->name, b->name)) return 0;
+  if (!SameNamed(a, b, QV_KIND_DATUM)) return 0;
   const qv_struct_t* sa = a->parts[qv::kDatumSpheroid].get();
   const qv_struct_t* sb = b->parts[qv::kDatumSpheroid].get();
   if (!sa || !sb) return !sa && !sb;
@@ -472,15 +477,11 @@ int qv_datum_eq(const qv_struct_t* a, const qv_struct_t* b) {
 }
 
 int qv_vdatum_eq(const qv_struct_t* a, const qv_struct_t* b) {
-  a = OfKind(a, QV_KIND_VDATUM);
-  b = OfKind(b, QV_KIND_VDATUM);
-  return a && b && qv::EqualNoCase(a->name, b->name);
+  return SameNamed(a, b, QV_KIND_VDATUM);
 }
 
 int qv_vertcs_eq(const qv_struct_t* a, const qv_struct_t* b) {
-  a = OfKind(a, QV_KIND_VERTCS);
-  b = OfKind(b, QV_KIND_VERTCS);
-  if (!a || !b || !qv::EqualNoCase(a->name, b->name)) return 0;
+  if (!SameNamed(a, b, QV_KIND_VERTCS)) return 0;
   const qv_struct_t* da = a->parts[qv::kVertcsDatum].get();
   const qv_struct_t* db = b->parts[qv::kVertcsDatum].get();
   if (!da || !db || da->kind != db->kind) return 0;
