@@ -231,21 +231,21 @@ struct ValueType {
   bool (*parse)(const std::wstring& text, VARIANT& v);
 };
 
+#define VX_VALUE_TYPE(vt, name, field, format, parse)                      \
+  {vt, name, [](const VARIANT& v) { return format(field(&v)); },           \
+   [](const std::wstring& t, VARIANT& v) { return parse(t, &field(&v)); }}
+
 const ValueType c_valueTypes[] = {
     {VT_BSTR, L"string", [](const VARIANT& v) { return BstrText(V_BSTR(&v)); }, nullptr},
-    {VT_BOOL, L"boolean", [](const VARIANT& v) { return FormatBoolean(V_BOOL(&v)); },
-     [](const std::wstring& t, VARIANT& v) { return ParseBoolean(t, &V_BOOL(&v)); }},
-    {VT_UI1, L"unsignedByte", [](const VARIANT& v) { return FormatInteger(V_UI1(&v)); },
-     [](const std::wstring& t, VARIANT& v) { return ParseWhole(t, &V_UI1(&v)); }},
-    {VT_I2, L"short", [](const VARIANT& v) { return FormatInteger(V_I2(&v)); },
-     [](const std::wstring& t, VARIANT& v) { return ParseWhole(t, &V_I2(&v)); }},
-    {VT_I4, L"int", [](const VARIANT& v) { return FormatInteger(V_I4(&v)); },
-     [](const std::wstring& t, VARIANT& v) { return ParseWhole(t, &V_I4(&v)); }},
-    {VT_R4, L"float", [](const VARIANT& v) { return FormatFloat(V_R4(&v)); },
-     [](const std::wstring& t, VARIANT& v) { return ParseFloat(t, &V_R4(&v)); }},
-    {VT_R8, L"double", [](const VARIANT& v) { return FormatDouble(V_R8(&v)); },
-     [](const std::wstring& t, VARIANT& v) { return ParseDouble(t, &V_R8(&v)); }},
+    VX_VALUE_TYPE(VT_BOOL, L"boolean", V_BOOL, FormatBoolean, ParseBoolean),
+    VX_VALUE_TYPE(VT_UI1, L"unsignedByte", V_UI1, FormatInteger, ParseWhole),
+    VX_VALUE_TYPE(VT_I2, L"short", V_I2, FormatInteger, ParseWhole),
+    VX_VALUE_TYPE(VT_I4, L"int", V_I4, FormatInteger, ParseWhole),
+    VX_VALUE_TYPE(VT_R4, L"float", V_R4, FormatFloat, ParseFloat),
+    VX_VALUE_TYPE(VT_R8, L"double", V_R8, FormatDouble, ParseDouble),
 };
+
+#undef VX_VALUE_TYPE
 
 const ValueType* ValueTypeOf(VARTYPE vt) {
   for (const ValueType& t : c_valueTypes)

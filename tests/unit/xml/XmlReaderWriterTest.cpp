@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "XmlTestObjects.h"
 
@@ -258,29 +259,23 @@ TEST_F(XmlDocument, KeyedListsKeepOneEntryPerKeyInFirstOrder) {
 
 // Prefixes XML binds itself, names that are no prefix and undeclaring a prefix are refused.
 TEST_F(XmlDocument, NamespaceListTakesOnlyDeclarableNamespaces) {
-  struct Case {
-    const wchar_t* prefix;
-    const wchar_t* uri;
-    HRESULT expected;
-  } cases[] = {
-      {L"", L"", S_OK},                     // the default namespace may be undeclared
-      {L"", L"urn:a", S_OK},
-      {L"p", L"urn:a", S_OK},
-      {L"p", L"", E_INVALIDARG},            // a prefix may not
-      {L"xml", L"urn:a", E_INVALIDARG},
-      {L"xmlns", L"urn:a", E_INVALIDARG},
-      {L"1p", L"urn:a", E_INVALIDARG},
-      {L"a:b", L"urn:a", E_INVALIDARG},
-  };
-  for (const Case& c : cases) {
+  using Declaration = std::pair<const wchar_t*, const wchar_t*>;  // prefix, URI
+  // Only the default namespace may be undeclared.
+  const Declaration accepted[] = {{L"", L""}, {L"", L"urn:a"}, {L"p", L"urn:a"}};
+  const Declaration refused[] = {
+      {L"p", L""}, {L"xml", L"urn:a"}, {L"xmlns", L"urn:a"}, {L"1p", L"urn:a"}, {L"a:b", L"urn:a"}};
+  auto add = [&](const Declaration& d, bool takes) {
     ComPtr<IXMLNamespaces> namespaces = Make<IXMLNamespaces>(CLSID_XMLNamespaces);
     SetErrorInfo(0, nullptr);
-    EXPECT_EQ(namespaces->AddNamespace(BString(c.prefix).Get(), BString(c.uri).Get()), c.expected) << c.prefix;
+    EXPECT_EQ(namespaces->AddNamespace(BString(d.first).Get(), BString(d.second).Get()), takes ? S_OK : E_INVALIDARG)
+        << d.first;
     LONG count = -1;
     EXPECT_EQ(namespaces->GetCount(&count), S_OK);
-    EXPECT_EQ(count, c.expected == S_OK ? 1 : 0) << c.prefix;
-    EXPECT_EQ(ErrorText().empty(), c.expected == S_OK) << c.prefix;
-  }
+    EXPECT_EQ(count, takes ? 1 : 0) << d.first;
+    EXPECT_EQ(ErrorText().empty(), takes) << d.first;
+  };
+  for (const Declaration& d : accepted) add(d, true);
+  for (const Declaration& d : refused) add(d, false);
 }
 
 TEST(XmlText, Base64IsStrict) {
