@@ -178,42 +178,50 @@ IntersectResult Conic2D::Intersection(const WKSPoint& c, double r, const WKSPoin
 
 // ---- Arc measures ----------------------------------------------------------------------------
 
+namespace {
+
+// Bisects (0, pi) down to c_Bisection for the half angle of an arc; `above(mid)` says the
+// angle lies above mid. Answers the last midpoint.
+template <class Above>
+double BisectHalfAngle(Above above) {
+  double lo = 0, hi = c_Pi, mid = (lo + hi) * 0.5;
+  while (hi - lo > c_Bisection) {
+    mid = (lo + hi) * 0.5;
+    if (above(mid))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return mid;
+}
+
+// A radius is negative when the two measures it comes from differ in sign.
+double SignedRadius(double radius, double a, double b) { return ((a > 0) != (b > 0)) ? -radius : radius; }
+
+}  // namespace
+
 double Conic2D::RadiusFromArcAndChord(double arc, double chord) {
   double A = std::fabs(arc), C = std::fabs(chord);
   if (A == 0 && C == 0) return 0;
   if (A == C) return std::numeric_limits<double>::infinity();
   if (C > A) return std::numeric_limits<double>::quiet_NaN();
   if (C == 0) return A / (2 * c_Pi);
-  double k = C / A, lo = 0, hi = c_Pi, mid = (lo + hi) * 0.5;
-  while (hi - lo > c_Bisection) {
-    mid = (lo + hi) * 0.5;
-    if (std::sin(mid) <= k * mid)
-      hi = mid;
-    else
-      lo = mid;
-  }
-  double radius = (A * 0.5) / mid;
-  return ((arc > 0) != (chord > 0)) ? -radius : radius;
+  double k = C / A;
+  double mid = BisectHalfAngle([k](double m) { return !(std::sin(m) <= k * m); });
+  return SignedRadius((A * 0.5) / mid, arc, chord);
 }
 
 double Conic2D::RadiusFromArcAndTangent(double arc, double tangent) {
   double A = std::fabs(arc), T = std::fabs(tangent);
   if (A <= 0 || 2 * T <= A) return 0;
-  double k = 2 * T / A, lo = 0, hi = c_Pi, mid = (lo + hi) * 0.5;
-  while (hi - lo > c_Bisection) {
-    mid = (lo + hi) * 0.5;
-    if (std::tan(mid) <= k * mid)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  double radius = (A * 0.5) / mid;
-  return ((arc > 0) != (tangent > 0)) ? -radius : radius;
+  double k = 2 * T / A;
+  double mid = BisectHalfAngle([k](double m) { return std::tan(m) <= k * m; });
+  return SignedRadius((A * 0.5) / mid, arc, tangent);
 }
 
 double Conic2D::RadiusFromChordAndTangent(double chord, double tangent) {
   double radius = std::fabs(chord) * std::fabs(tangent) / std::sqrt(4 * tangent * tangent - chord * chord);
-  return ((chord > 0) != (tangent > 0)) ? -radius : radius;
+  return SignedRadius(radius, chord, tangent);
 }
 
 double Conic2D::ArcFromRadiusAndChordheight(double r, double h) { return 2 * r * std::acos(1 - h / r); }
@@ -224,28 +232,60 @@ double Conic2D::ChordheightFromRadiusAndChordSquared(double r, double chordSquar
 
 // ---- Equal distance ----------------------------------------------------------------------------
 
-bool Conic2D::EqualDistance(const WKSPoint& a, const WKSPoint& b, bool beyond, const WKSPoint& c, double r,
-                            bool outside, WKSPoint& x) {
-  // Without a tolerance the search has no step at which to stop: refuse rather than answer a
-  // point never computed.
+namespace {
+
+// The search step along a->b: the thread's tolerance over the line's length L. False when
+// there is no tolerance (x is then empty: the search would have no step at which to stop) or
+// the line is no longer than it.
+bool SearchStep(const WKSPoint& a, const WKSPoint& b, WKSPoint& x, double& L, double& step) {
   double e = 0;
   if (!ThreadTolerance(&e)) {
     WKS::SetEmpty(x);
     return false;
   }
-  double L = WKS::Distance(a, b);
+  L = WKS::Distance(a, b);
   if (!(e < L)) return false;
+  step = e / L;
+  return true;
+}
+
+// Doubles u from 1 until `closer(x, u)` holds at x = Along(a, b, u); false once u reaches 100.
+template <class Closer>
+bool SearchOutward(const WKSPoint& a, const WKSPoint& b, WKSPoint& x, double& u, Closer closer) {
+  u = 1;
+  for (;;) {
+    u *= 2;
+    if (u >= 100) return false;
+    x = Along(a, b, u);
+    if (closer(x, u)) return true;
+  }
+}
+
+// Narrows [u0, u1] to `step`, keeping u1 on the side where `closer(x, u)` holds.
+template <class Closer>
+void Bisect(const WKSPoint& a, const WKSPoint& b, double u0, double u1, double step, WKSPoint& x, Closer closer) {
+  while (std::fabs(u1 - u0) > step) {
+    double mid = (u0 + u1) * 0.5;
+    x = Along(a, b, mid);
+    if (closer(x, mid))
+      u1 = mid;
+    else
+      u0 = mid;
+  }
+}
+
+}  // namespace
+
+bool Conic2D::EqualDistance(const WKSPoint& a, const WKSPoint& b, bool beyond, const WKSPoint& c, double r,
+                            bool outside, WKSPoint& x) {
+  double L = 0, step = 0;
+  if (!SearchStep(a, b, x, L, step)) return false;
   auto toCircle = [&](const WKSPoint& p) { return WKS::Distance(p, c) - r; };
 
-  double u0 = 1, u1 = 0;
+  double u1 = 0;
   if (beyond && outside) {
-    u1 = 1;
-    for (;;) {
-      u1 *= 2;
-      if (u1 >= 100) return false;
-      x = Along(a, b, u1);
-      if (toCircle(x) < (u1 - 1) * L) break;
-    }
+    if (!SearchOutward(a, b, x, u1, [&](const WKSPoint& p, double u) { return toCircle(p) < (u - 1) * L; }))
+      return false;
   } else if (beyond) {
     WKSPoint pts[2];
     double ratios[2];
@@ -256,57 +296,32 @@ bool Conic2D::EqualDistance(const WKSPoint& a, const WKSPoint& b, bool beyond, c
     u1 = ratios[i];
   }
 
-  double step = e / L;
-  while (std::fabs(u1 - u0) > step) {
-    double mid = (u0 + u1) * 0.5;
-    x = Along(a, b, mid);
-    if (std::fabs(toCircle(x)) <= std::fabs(mid - 1) * L)
-      u1 = mid;
-    else
-      u0 = mid;
-  }
+  Bisect(a, b, 1, u1, step, x,
+         [&](const WKSPoint& p, double u) { return std::fabs(toCircle(p)) <= std::fabs(u - 1) * L; });
   return true;
 }
 
 bool Conic2D::EqualDistance(const WKSPoint& a, const WKSPoint& b, bool beyond, const WKSPoint& c,
                             const WKSPoint& d, bool, WKSPoint& x) {
-  double e = 0;
-  if (!ThreadTolerance(&e)) {
-    WKS::SetEmpty(x);
-    return false;
-  }
-  double L = WKS::Distance(a, b);
-  if (!(e < L)) return false;
+  double L = 0, step = 0;
+  if (!SearchStep(a, b, x, L, step)) return false;
   auto toLine2 = [&](const WKSPoint& p) {
     double d2 = 0;
     Vector2D::QueryPointAndDistance(10, p, c, d, true, nullptr, &d2, nullptr, nullptr);
     return d2;
   };
   auto toB2 = [&](double s) { return ((s - 1) * L) * ((s - 1) * L); };
+  auto closer = [&](const WKSPoint& p, double u) { return toLine2(p) <= toB2(u); };
 
-  double u0 = 1, u1 = 0;
+  double u1 = 0;
   if (beyond) {
-    u1 = 1;
-    for (;;) {
-      u1 *= 2;
-      if (u1 >= 100) return false;
-      x = Along(a, b, u1);
-      if (toLine2(x) <= toB2(u1)) break;
-    }
+    if (!SearchOutward(a, b, x, u1, closer)) return false;
     double p = 0;
     WKSPoint crossing;
     if (IntersectCount(Vector2D::Intersection(a, b, 8, c, d, 10, &crossing, &p, nullptr)) >= 1 && p > 1 && p < u1) u1 = p;
   }
 
-  double step = e / L;
-  while (std::fabs(u1 - u0) > step) {
-    double mid = (u0 + u1) * 0.5;
-    x = Along(a, b, mid);
-    if (toLine2(x) <= toB2(mid))
-      u1 = mid;
-    else
-      u0 = mid;
-  }
+  Bisect(a, b, 1, u1, step, x, closer);
   return true;
 }
 

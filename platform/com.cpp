@@ -93,23 +93,10 @@ bool KeyIsEmpty(const std::wstring& path) {
 
 HRESULT ResultOf(LONG rc) { return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc); }
 
-class CategoryManager final : public ICatRegister {
+class CategoryManager final : public vxp::HeapObject<CategoryManager, ICatRegister> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ICatRegister) {
-      *ppv = static_cast<ICatRegister*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return __atomic_add_fetch(&refs_, 1, __ATOMIC_SEQ_CST); }
-  ULONG Release() override {
-    ULONG left = __atomic_sub_fetch(&refs_, 1, __ATOMIC_SEQ_CST);
-    if (left == 0) delete this;
-    return left;
+  void* Lookup(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_ICatRegister ? static_cast<ICatRegister*>(this) : nullptr;
   }
 
   HRESULT RegisterCategories(ULONG count, CATEGORYINFO* info) override {
@@ -172,8 +159,6 @@ class CategoryManager final : public ICatRegister {
     if (KeyIsEmpty(base)) RegDeleteKeyW(HKEY_CLASSES_ROOT, base.c_str());
     return S_OK;
   }
-
-  ULONG refs_ = 1;
 };
 
 // The class object of the category manager: static, never freed.

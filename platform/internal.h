@@ -1,7 +1,8 @@
-// Shared internals of the platform layer: the per-thread record, text conversion and the
-// registry helpers other parts of the layer call.
+// Shared internals of the platform layer: the per-thread record, text conversion, the
+// registry helpers other parts of the layer call and the IUnknown of the layer's own objects.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,4 +37,33 @@ inline bool WideToUtf8(const wchar_t* text, std::string& out) {
 
 // Reads a REG_SZ value (the default value when name is null) under root\path.
 bool RegReadString(HKEY root, const std::wstring& path, const wchar_t* name, std::wstring& out);
+
+// IUnknown for an object of the layer that lives on the heap: one count, 1 at creation, and
+// the object deletes itself at 0. `Derived::Lookup(riid)` answers the interface pointer for an
+// identifier, or null. Deletion goes through `Derived`, whose destructor must be the most
+// derived one (final or virtual).
+template <class Derived, class... Interfaces>
+class HeapObject : public Interfaces... {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = static_cast<Derived*>(this)->Lookup(riid);
+    if (!*ppv) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+
+ protected:
+  HeapObject() = default;
+  ~HeapObject() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
 }  // namespace vxp

@@ -498,16 +498,19 @@ Node* Find(Store& s, int root, const std::vector<std::wstring>& path, size_t cou
 }
 Node* Find(Store& s, int root, const std::vector<std::wstring>& path) { return Find(s, root, path, path.size()); }
 
-// The key a read operation works on, from a fresh view of the file; the caller holds the lock.
-LONG ReadNode(Store& s, HKEY key, Node*& node) {
+// Runs `read(node)` under the lock on the key a handle names, from a fresh view of the file.
+template <class F>
+LONG ReadKey(HKEY key, F&& read) {
+  Store& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
   LONG rc = PrepareRead(s);
   if (rc != ERROR_SUCCESS) return rc;
   int root;
   std::vector<std::wstring> path;
   rc = HandlePath(s, key, root, path);
   if (rc != ERROR_SUCCESS) return rc;
-  node = Find(s, root, path);
-  return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  const Node* node = Find(s, root, path);
+  return node ? read(*node) : ERROR_KEY_DELETED;
 }
 
 LONG SplitSubKey(LPCWSTR subKey, std::vector<std::wstring>& parts) {
@@ -527,12 +530,18 @@ LONG SplitSubKey(LPCWSTR subKey, std::vector<std::wstring>& parts) {
   }
 }
 
+// The handle's own key and the parts of a subkey below it a call names.
+LONG KeyAndParts(Store& s, HKEY key, LPCWSTR subKey, int& root, std::vector<std::wstring>& path,
+                 std::vector<std::wstring>& parts) {
+  LONG rc = HandlePath(s, key, root, path);
+  if (rc == ERROR_SUCCESS) rc = SplitSubKey(subKey, parts);
+  return rc;
+}
+
 // The key a handle names: resolves base + subKey; ERROR_KEY_DELETED when the handle's own key is gone.
 LONG Locate(Store& s, HKEY key, LPCWSTR subKey, int& root, std::vector<std::wstring>& path, Node*& node) {
-  LONG rc = HandlePath(s, key, root, path);
-  if (rc != ERROR_SUCCESS) return rc;
   std::vector<std::wstring> parts;
-  rc = SplitSubKey(subKey, parts);
+  LONG rc = KeyAndParts(s, key, subKey, root, path, parts);
   if (rc != ERROR_SUCCESS) return rc;
   node = Find(s, root, path);
   if (!node) return ERROR_KEY_DELETED;
@@ -565,6 +574,37 @@ LONG CopyName(const std::wstring& name, LPWSTR buffer, DWORD* length) {
   return ERROR_SUCCESS;
 }
 
+// Hands out a value's type and bytes; a buffer too small gets nothing and learns the size.
+LONG CopyValue(const Value& v, DWORD* type, BYTE* data, DWORD* size) {
+  if (type) *type = v.type;
+  auto length = static_cast<DWORD>(v.data.size());
+  if (data) {
+    if (*size < length) {
+      *size = length;
+      return ERROR_MORE_DATA;
+    }
+    if (length) std::memcpy(data, v.data.data(), length);
+  }
+  if (size) *size = length;
+  return ERROR_SUCCESS;
+}
+
+// Runs `change(node, changed)` on the key a handle names, under the write protocol of WriteOp.
+template <class F>
+LONG ChangeKey(HKEY key, F&& change) {
+  Store& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int root;
+  std::vector<std::wstring> path;
+  LONG rc = HandlePath(s, key, root, path);
+  if (rc != ERROR_SUCCESS) return rc;
+  return WriteOp(s, [&](bool& changed) -> LONG {
+    Node* node = Find(s, root, path);
+    if (!node) return ERROR_KEY_DELETED;
+    return change(*node, changed);
+  });
+}
+
 }  // namespace
 
 VXAPI LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
@@ -590,8 +630,7 @@ VXAPI LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSA
   std::lock_guard<std::mutex> lock(s.mutex);
   int root;
   std::vector<std::wstring> path, parts;
-  LONG rc = HandlePath(s, key, root, path);
-  if (rc == ERROR_SUCCESS) rc = SplitSubKey(subKey, parts);
+  LONG rc = KeyAndParts(s, key, subKey, root, path, parts);
   if (rc != ERROR_SUCCESS) return rc;
   bool created = false;
   rc = WriteOp(s, [&](bool& changed) -> LONG {
@@ -635,8 +674,7 @@ LONG DeleteKey(HKEY key, LPCWSTR subKey, bool tree) {
   std::lock_guard<std::mutex> lock(s.mutex);
   int root;
   std::vector<std::wstring> path, parts;
-  LONG rc = HandlePath(s, key, root, path);
-  if (rc == ERROR_SUCCESS) rc = SplitSubKey(subKey, parts);
+  LONG rc = KeyAndParts(s, key, subKey, root, path, parts);
   if (rc != ERROR_SUCCESS) return rc;
   return WriteOp(s, [&](bool& changed) -> LONG {
     Node* base = Find(s, root, path);
@@ -666,16 +704,8 @@ VXAPI LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) { return DeleteKey(key, subKe
 VXAPI LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey) { return DeleteKey(key, subKey, true); }
 
 VXAPI LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  int root;
-  std::vector<std::wstring> path;
-  LONG rc = HandlePath(s, key, root, path);
-  if (rc != ERROR_SUCCESS) return rc;
-  return WriteOp(s, [&](bool& changed) -> LONG {
-    Node* node = Find(s, root, path);
-    if (!node) return ERROR_KEY_DELETED;
-    if (!node->values.erase(ValueKey(valueName))) return ERROR_FILE_NOT_FOUND;
+  return ChangeKey(key, [&](Node& node, bool& changed) -> LONG {
+    if (!node.values.erase(ValueKey(valueName))) return ERROR_FILE_NOT_FOUND;
     changed = true;
     return ERROR_SUCCESS;
   });
@@ -685,16 +715,8 @@ VXAPI LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const 
   if ((!data && size) || size > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
   std::wstring name = valueName ? valueName : L"";
   if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  int root;
-  std::vector<std::wstring> path;
-  LONG rc = HandlePath(s, key, root, path);
-  if (rc != ERROR_SUCCESS) return rc;
-  return WriteOp(s, [&](bool& changed) -> LONG {
-    Node* node = Find(s, root, path);
-    if (!node) return ERROR_KEY_DELETED;
-    Value& v = node->values[Fold(name)];
+  return ChangeKey(key, [&](Node& node, bool& changed) -> LONG {
+    Value& v = node.values[Fold(name)];
     if (v.name.empty()) v.name = name;  // the first spelling stays
     v.type = type;
     v.data.assign(data, data + size);
@@ -705,71 +727,37 @@ VXAPI LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const 
 
 VXAPI LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  Node* node = nullptr;
-  LONG rc = ReadNode(s, key, node);
-  if (rc != ERROR_SUCCESS) return rc;
-  auto it = node->values.find(ValueKey(valueName));
-  if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
-  const Value& v = it->second;
-  if (type) *type = v.type;
-  auto length = static_cast<DWORD>(v.data.size());
-  if (data) {
-    if (*size < length) {
-      *size = length;
-      return ERROR_MORE_DATA;
-    }
-    if (length) std::memcpy(data, v.data.data(), length);
-  }
-  if (size) *size = length;
-  return ERROR_SUCCESS;
+  return ReadKey(key, [&](const Node& node) -> LONG {
+    auto it = node.values.find(ValueKey(valueName));
+    if (it == node.values.end()) return ERROR_FILE_NOT_FOUND;
+    return CopyValue(it->second, type, data, size);
+  });
 }
 
 VXAPI LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, LPWSTR keyClass,
                          DWORD* classLength, FILETIME* lastWrite) {
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  Node* node = nullptr;
-  LONG rc = ReadNode(s, key, node);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = node->children.begin();
-  std::advance(it, index);
-  rc = CopyName(it->second->name, name, nameLength);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (keyClass && classLength && *classLength) keyClass[0] = L'\0';
-  if (classLength) *classLength = 0;
-  if (lastWrite) *lastWrite = FILETIME{0, 0};
-  return ERROR_SUCCESS;
+  return ReadKey(key, [&](const Node& node) -> LONG {
+    if (index >= node.children.size()) return ERROR_NO_MORE_ITEMS;
+    LONG rc = CopyName(std::next(node.children.begin(), index)->second->name, name, nameLength);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (keyClass && classLength && *classLength) keyClass[0] = L'\0';
+    if (classLength) *classLength = 0;
+    if (lastWrite) *lastWrite = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  });
 }
 
 VXAPI LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
                          DWORD* dataSize) {
   if (!name || !nameLength || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-  Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  Node* node = nullptr;
-  LONG rc = ReadNode(s, key, node);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = node->values.begin();
-  std::advance(it, index);
-  const Value& v = it->second;
-  rc = CopyName(v.name, name, nameLength);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (type) *type = v.type;
-  auto length = static_cast<DWORD>(v.data.size());
-  if (data) {
-    if (*dataSize < length) {
-      *dataSize = length;
-      return ERROR_MORE_DATA;
-    }
-    if (length) std::memcpy(data, v.data.data(), length);
-  }
-  if (dataSize) *dataSize = length;
-  return ERROR_SUCCESS;
+  return ReadKey(key, [&](const Node& node) -> LONG {
+    if (index >= node.values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = std::next(node.values.begin(), index)->second;
+    LONG rc = CopyName(v.name, name, nameLength);
+    if (rc != ERROR_SUCCESS) return rc;
+    return CopyValue(v, type, data, dataSize);
+  });
 }
 
 VXAPI LONG VxRegistryReload(void) {

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -17,26 +16,12 @@ namespace {
 constexpr uint64_t kMaxStreamSize = uint64_t(1) << 31;
 
 // IUnknown, ISequentialStream, IStream and IVxDocumentVersion for both kinds of stream.
-class StreamBase : public IStream, public IVxDocumentVersion {
+class StreamBase : public vxp::HeapObject<StreamBase, IStream, IVxDocumentVersion> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream) {
-      *ppv = static_cast<IStream*>(this);
-    } else if (riid == IID_IVxDocumentVersion) {
-      *ppv = static_cast<IVxDocumentVersion*>(this);
-    } else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+  void* Lookup(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream) return static_cast<IStream*>(this);
+    if (riid == IID_IVxDocumentVersion) return static_cast<IVxDocumentVersion*>(this);
+    return nullptr;
   }
   HRESULT GetDocumentVersion(LONG* version) override {
     if (!version) return E_POINTER;
@@ -100,10 +85,10 @@ class StreamBase : public IStream, public IVxDocumentVersion {
   HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
 
  protected:
+  friend HeapObject;  // deletes through this destructor
   virtual ~StreamBase() = default;
   virtual HRESULT Size(uint64_t& size) = 0;
 
-  std::atomic<ULONG> refs_{1};
   LONG version_ = VX_DEFAULT_DOCUMENT_VERSION;
   uint64_t position_ = 0;
 };

@@ -5,52 +5,38 @@
 
 namespace {
 
+// Hands out a new object (null when allocation failed) as `iid`; the construction's
+// reference goes.
 template <class T>
-HRESULT FactoryFor(REFIID iid, void** out) {
-  auto* factory = new (std::nothrow) ClassFactory<T>();
-  if (!factory) return E_OUTOFMEMORY;
-  HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
-}
-
-template <class T>
-HRESULT Create(REFIID iid, void** out) {
-  T* object = new (std::nothrow) T(nullptr);
+HRESULT HandOut(T* object, REFIID iid, void** out) {
   if (!object) return E_OUTOFMEMORY;
   HRESULT hr = object->QueryInterface(iid, out);
   object->Release();
   return hr;
 }
 
+// The class object, or a new unaggregated instance, of the class `clsid` names.
+HRESULT ForClass(REFCLSID clsid, bool factory, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+#define VX_XML_ENTRY(name)                                                             \
+  if (IsEqualCLSID(clsid, CLSID_##name))                                               \
+    return factory ? HandOut(new (std::nothrow) ClassFactory<vxxml::name>(), iid, out) \
+                   : HandOut(new (std::nothrow) vxxml::name(nullptr), iid, out);
+  VX_XML_ENTRY(XMLWriter)
+  VX_XML_ENTRY(XMLReader)
+  VX_XML_ENTRY(XMLSerializer)
+  VX_XML_ENTRY(XMLAttributes)
+  VX_XML_ENTRY(XMLNamespaces)
+  VX_XML_ENTRY(XMLTypeMapper)
+  VX_XML_ENTRY(PropertySet)
+  VX_XML_ENTRY(XMLFlags)
+#undef VX_XML_ENTRY
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
 }  // namespace
 
-#define VX_XML_CLASSES(X) \
-  X(XMLWriter)            \
-  X(XMLReader)            \
-  X(XMLSerializer)        \
-  X(XMLAttributes)        \
-  X(XMLNamespaces)        \
-  X(XMLTypeMapper)        \
-  X(PropertySet)          \
-  X(XMLFlags)
+HRESULT VxXmlGetClassObject(REFCLSID clsid, REFIID iid, void** out) { return ForClass(clsid, true, iid, out); }
 
-HRESULT VxXmlGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-#define VX_XML_FACTORY(name) \
-  if (IsEqualCLSID(clsid, CLSID_##name)) return FactoryFor<vxxml::name>(iid, out);
-  VX_XML_CLASSES(VX_XML_FACTORY)
-#undef VX_XML_FACTORY
-  return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-HRESULT VxXmlCreateObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-#define VX_XML_CREATE(name) \
-  if (IsEqualCLSID(clsid, CLSID_##name)) return Create<vxxml::name>(iid, out);
-  VX_XML_CLASSES(VX_XML_CREATE)
-#undef VX_XML_CREATE
-  return CLASS_E_CLASSNOTAVAILABLE;
-}
+HRESULT VxXmlCreateObject(REFCLSID clsid, REFIID iid, void** out) { return ForClass(clsid, false, iid, out); }

@@ -2,6 +2,7 @@
 #include "xml/xmlobjects.h"
 
 #include "xml/xml.h"
+#include "xml/xmlkeyed.h"
 #include "xml/xmltext.h"
 
 namespace vxxml {
@@ -15,6 +16,21 @@ bool InRange(const V& entries, LONG index) {
 }
 
 LONG CountOf(size_t n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(n); }
+
+HRESULT CountTo(LONG* count, size_t n) {
+  if (!count) return E_POINTER;
+  *count = CountOf(n);
+  return S_OK;
+}
+
+// The key at `index` as a new BSTR; an index outside the list is recorded for `iid`.
+template <class Pairs>
+HRESULT KeyAt(UnknownErrorBase& object, REFIID iid, const Pairs& entries, LONG index, BSTR* key) {
+  if (!key) return E_POINTER;
+  *key = nullptr;
+  if (!InRange(entries, index)) return object.Error(E_INVALIDARG, c_msgBadIndex, 0, iid);
+  return MakeBstr(entries[static_cast<size_t>(index)].first, key);
+}
 
 }  // namespace
 
@@ -43,11 +59,7 @@ HRESULT XMLAttributes::AddAttribute(BSTR name, BSTR ns, BSTR value) {
   return S_OK;
 }
 
-HRESULT XMLAttributes::GetCount(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = CountOf(entries.size());
-  return S_OK;
-}
+HRESULT XMLAttributes::GetCount(LONG* count) { return CountTo(count, entries.size()); }
 
 HRESULT XMLAttributes::GetAttribute(LONG index, BSTR* name, BSTR* ns, BSTR* value) {
   if (!name || !ns || !value) return E_POINTER;
@@ -90,28 +102,17 @@ HRESULT XMLNamespaces::InternalQueryInterface(REFIID iid, void** out) {
 
 HRESULT XMLNamespaces::AddNamespace(BSTR prefix, BSTR ns) {
   std::wstring p = BstrText(prefix), u = BstrText(ns);
-  // "xml" and "xmlns" are bound by XML itself; only the default namespace may be undeclared.
-  if ((!p.empty() && !IsNCName(p)) || p == L"xml" || p == L"xmlns" || (!p.empty() && u.empty()))
-    return Error(E_INVALIDARG, c_msgBadName, 0, IID_IXMLNamespaces);
+  if (!IsDeclarable(p, u)) return Error(E_INVALIDARG, c_msgBadName, 0, IID_IXMLNamespaces);
   if (!IsXmlText(u.data(), u.size())) return Error(E_INVALIDARG, c_msgBadText, 0, IID_IXMLNamespaces);
   try {
-    for (auto& e : entries)
-      if (e.first == p) {
-        e.second = std::move(u);
-        return S_OK;
-      }
-    entries.emplace_back(std::move(p), std::move(u));
+    SlotFor(entries, std::move(p)) = std::move(u);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
 }
 
-HRESULT XMLNamespaces::GetCount(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = CountOf(entries.size());
-  return S_OK;
-}
+HRESULT XMLNamespaces::GetCount(LONG* count) { return CountTo(count, entries.size()); }
 
 HRESULT XMLNamespaces::GetNamespace(LONG index, BSTR* prefix, BSTR* ns) {
   if (!prefix || !ns) return E_POINTER;
@@ -138,10 +139,8 @@ HRESULT XMLNamespaces::LookupPrefix(BSTR ns, BSTR* prefix) {
 HRESULT XMLNamespaces::LookupNamespace(BSTR prefix, BSTR* ns) {
   if (!ns) return E_POINTER;
   *ns = nullptr;
-  std::wstring p = BstrText(prefix);
-  for (const auto& e : entries)
-    if (e.first == p) return MakeBstr(e.second, ns);
-  return E_FAIL;
+  auto it = FindKey(entries, BstrText(prefix));
+  return it != entries.end() ? MakeBstr(it->second, ns) : E_FAIL;
 }
 
 HRESULT XMLNamespaces::Clear() {
@@ -220,17 +219,8 @@ HRESULT XMLTypeMapper::FromVariant(VARIANT* value, BSTR* text) {
 
 HRESULT XMLTypeMapper::ToVariant(BSTR text, VARTYPE type, VARIANT* value) {
   if (!value) return E_POINTER;
-  const wchar_t* xsd;
-  switch (type) {
-    case VT_BSTR: xsd = L"string"; break;
-    case VT_BOOL: xsd = L"boolean"; break;
-    case VT_UI1: xsd = L"unsignedByte"; break;
-    case VT_I2: xsd = L"short"; break;
-    case VT_I4: xsd = L"int"; break;
-    case VT_R4: xsd = L"float"; break;
-    case VT_R8: xsd = L"double"; break;
-    default: return BadValue();
-  }
+  const wchar_t* xsd = XsdTypeReadAs(type);
+  if (!xsd) return BadValue();
   HRESULT hr = VariantFromText(BstrText(text), xsd, value);
   return hr == E_INVALIDARG ? BadValue() : hr;
 }
@@ -250,15 +240,10 @@ HRESULT PropertySet::SetProperty(BSTR name, VARIANT* value) {
   VariantInit(&copy);
   HRESULT hr = VariantCopy(&copy, value);
   if (FAILED(hr)) return hr;
-  std::wstring n = BstrText(name);
   try {
-    for (auto& e : m_entries)
-      if (e.first == n) {
-        VariantClear(&e.second);
-        e.second = copy;
-        return S_OK;
-      }
-    m_entries.emplace_back(std::move(n), copy);
+    VARIANT& slot = SlotFor(m_entries, BstrText(name));
+    VariantClear(&slot);
+    slot = copy;
   } catch (...) {
     VariantClear(&copy);
     return E_OUTOFMEMORY;
@@ -268,43 +253,32 @@ HRESULT PropertySet::SetProperty(BSTR name, VARIANT* value) {
 
 HRESULT PropertySet::GetProperty(BSTR name, VARIANT* value) {
   if (!value) return E_POINTER;
-  std::wstring n = BstrText(name);
-  for (auto& e : m_entries)
-    if (e.first == n) {
-      VARIANT copy;
-      VariantInit(&copy);
-      HRESULT hr = VariantCopy(&copy, &e.second);
-      if (FAILED(hr)) return hr;
-      VariantClear(value);
-      *value = copy;
-      return S_OK;
-    }
+  auto it = FindKey(m_entries, BstrText(name));
+  if (it == m_entries.end()) {
+    VariantClear(value);
+    return S_FALSE;
+  }
+  VARIANT copy;
+  VariantInit(&copy);
+  HRESULT hr = VariantCopy(&copy, &it->second);
+  if (FAILED(hr)) return hr;
   VariantClear(value);
-  return S_FALSE;
-}
-
-HRESULT PropertySet::GetCount(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = CountOf(m_entries.size());
+  *value = copy;
   return S_OK;
 }
 
+HRESULT PropertySet::GetCount(LONG* count) { return CountTo(count, m_entries.size()); }
+
 HRESULT PropertySet::GetPropertyName(LONG index, BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  if (!InRange(m_entries, index)) return Error(E_INVALIDARG, c_msgBadIndex, 0, IID_IPropertySet);
-  return MakeBstr(m_entries[static_cast<size_t>(index)].first, name);
+  return KeyAt(*this, IID_IPropertySet, m_entries, index, name);
 }
 
 HRESULT PropertySet::RemoveProperty(BSTR name) {
-  std::wstring n = BstrText(name);
-  for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-    if (it->first == n) {
-      VariantClear(&it->second);
-      m_entries.erase(it);
-      return S_OK;
-    }
-  return S_FALSE;
+  auto it = FindKey(m_entries, BstrText(name));
+  if (it == m_entries.end()) return S_FALSE;
+  VariantClear(&it->second);
+  m_entries.erase(it);
+  return S_OK;
 }
 
 HRESULT PropertySet::Clear() {
@@ -321,15 +295,8 @@ HRESULT XMLFlags::InternalQueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT XMLFlags::SetFlag(BSTR name, VARIANT_BOOL value) {
-  std::wstring n = BstrText(name);
-  VARIANT_BOOL v = value ? VARIANT_TRUE : VARIANT_FALSE;
   try {
-    for (auto& e : m_entries)
-      if (e.first == n) {
-        e.second = v;
-        return S_OK;
-      }
-    m_entries.emplace_back(std::move(n), v);
+    SlotFor(m_entries, BstrText(name)) = value ? VARIANT_TRUE : VARIANT_FALSE;
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -338,37 +305,24 @@ HRESULT XMLFlags::SetFlag(BSTR name, VARIANT_BOOL value) {
 
 HRESULT XMLFlags::GetFlag(BSTR name, VARIANT_BOOL* value) {
   if (!value) return E_POINTER;
-  std::wstring n = BstrText(name);
-  for (auto& e : m_entries)
-    if (e.first == n) {
-      *value = e.second;
-      return S_OK;
-    }
-  *value = VARIANT_FALSE;
-  return S_FALSE;
-}
-
-HRESULT XMLFlags::GetCount(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = CountOf(m_entries.size());
+  auto it = FindKey(m_entries, BstrText(name));
+  if (it == m_entries.end()) {
+    *value = VARIANT_FALSE;
+    return S_FALSE;
+  }
+  *value = it->second;
   return S_OK;
 }
 
-HRESULT XMLFlags::GetFlagName(LONG index, BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  if (!InRange(m_entries, index)) return Error(E_INVALIDARG, c_msgBadIndex, 0, IID_IXMLFlags);
-  return MakeBstr(m_entries[static_cast<size_t>(index)].first, name);
-}
+HRESULT XMLFlags::GetCount(LONG* count) { return CountTo(count, m_entries.size()); }
+
+HRESULT XMLFlags::GetFlagName(LONG index, BSTR* name) { return KeyAt(*this, IID_IXMLFlags, m_entries, index, name); }
 
 HRESULT XMLFlags::RemoveFlag(BSTR name) {
-  std::wstring n = BstrText(name);
-  for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-    if (it->first == n) {
-      m_entries.erase(it);
-      return S_OK;
-    }
-  return S_FALSE;
+  auto it = FindKey(m_entries, BstrText(name));
+  if (it == m_entries.end()) return S_FALSE;
+  m_entries.erase(it);
+  return S_OK;
 }
 
 HRESULT XMLFlags::Clear() {

@@ -210,6 +210,9 @@ class XMLReader : public Unknown, public IXMLReader, public IXMLStream {
 
  private:
   HRESULT Current(XmlNode** node);
+  // The current element's text read by `parse`; a text it refuses is a bad value.
+  template <class T, class Parse>
+  HRESULT ParseCurrent(T* value, Parse parse);
   HRESULT Fail(HRESULT hr, unsigned short message, REFIID iid = IID_IXMLReader) {
     return Error(hr, message, 0, iid);
   }
@@ -289,6 +292,9 @@ class XMLSerializeData : public Unknown, public IXMLSerializeData {
 
  private:
   HRESULT Child(LONG index, DataElement** child);
+  // The text of the element at `index` read by `parse`; a text it refuses is a bad value.
+  template <class T, class Parse>
+  HRESULT ParseChild(LONG index, T* value, Parse parse);
   HRESULT AddChild(BSTR name, std::wstring text, const wchar_t* xsdType = nullptr);
   HRESULT Fail(HRESULT hr, unsigned short message) { return Error(hr, message, 0, IID_IXMLSerializeData); }
 

@@ -157,45 +157,19 @@ HRESULT XMLReader::CloseElement() {
   return S_OK;
 }
 
-HRESULT XMLReader::ReadBoolean(VARIANT_BOOL* value) {
+template <class T, class Parse>
+HRESULT XMLReader::ParseCurrent(T* value, Parse parse) {
   VX_READER_CURRENT(value)
-  return ParseBoolean(node->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  return parse(node->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
 }
 
-namespace {
-template <class T>
-bool ReadWhole(const std::wstring& text, int64_t lo, int64_t hi, T* value) {
-  int64_t n;
-  if (!ParseInteger(text, lo, hi, &n)) return false;
-  *value = static_cast<T>(n);
-  return true;
-}
-}  // namespace
-
-HRESULT XMLReader::ReadByte(BYTE* value) {
-  VX_READER_CURRENT(value)
-  return ReadWhole(node->text, 0, 255, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-HRESULT XMLReader::ReadShort(SHORT* value) {
-  VX_READER_CURRENT(value)
-  return ReadWhole(node->text, INT16_MIN, INT16_MAX, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-HRESULT XMLReader::ReadInteger(LONG* value) {
-  VX_READER_CURRENT(value)
-  return ReadWhole(node->text, INT32_MIN, INT32_MAX, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-HRESULT XMLReader::ReadFloat(FLOAT* value) {
-  VX_READER_CURRENT(value)
-  return ParseFloat(node->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-HRESULT XMLReader::ReadDate(DATE* value) {
-  VX_READER_CURRENT(value)
-  return ParseDouble(node->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-HRESULT XMLReader::ReadDouble(double* value) {
-  VX_READER_CURRENT(value)
-  return ParseDouble(node->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
+HRESULT XMLReader::ReadBoolean(VARIANT_BOOL* value) { return ParseCurrent(value, ParseBoolean); }
+HRESULT XMLReader::ReadByte(BYTE* value) { return ParseCurrent(value, ParseWhole<BYTE>); }
+HRESULT XMLReader::ReadShort(SHORT* value) { return ParseCurrent(value, ParseWhole<SHORT>); }
+HRESULT XMLReader::ReadInteger(LONG* value) { return ParseCurrent(value, ParseWhole<LONG>); }
+HRESULT XMLReader::ReadFloat(FLOAT* value) { return ParseCurrent(value, ParseFloat); }
+HRESULT XMLReader::ReadDate(DATE* value) { return ParseCurrent(value, ParseDouble); }
+HRESULT XMLReader::ReadDouble(double* value) { return ParseCurrent(value, ParseDouble); }
 
 HRESULT XMLReader::ReadBinary(SAFEARRAY** value) {
   VX_READER_CURRENT(value)

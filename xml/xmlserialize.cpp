@@ -98,58 +98,26 @@ HRESULT XMLSerializeData::ReadStringElement(LONG index, BSTR* value) {
   return S_OK;
 }
 
+template <class T, class Parse>
+HRESULT XMLSerializeData::ParseChild(LONG index, T* value, Parse parse) {
+  if (!value) return E_POINTER;
+  DataElement* child = nullptr;
+  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+  return parse(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+}
+
 HRESULT XMLSerializeData::ReadBooleanElement(LONG index, VARIANT_BOOL* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return ParseBoolean(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  return ParseChild(index, value, ParseBoolean);
 }
-
-namespace {
-template <class T>
-bool WholeNumber(const std::wstring& text, int64_t lo, int64_t hi, T* value) {
-  int64_t n;
-  if (!ParseInteger(text, lo, hi, &n)) return false;
-  *value = static_cast<T>(n);
-  return true;
-}
-}  // namespace
-
-HRESULT XMLSerializeData::ReadByteElement(LONG index, BYTE* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return WholeNumber(child->text, 0, 255, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-
+HRESULT XMLSerializeData::ReadByteElement(LONG index, BYTE* value) { return ParseChild(index, value, ParseWhole<BYTE>); }
 HRESULT XMLSerializeData::ReadShortElement(LONG index, SHORT* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return WholeNumber(child->text, INT16_MIN, INT16_MAX, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  return ParseChild(index, value, ParseWhole<SHORT>);
 }
-
 HRESULT XMLSerializeData::ReadIntegerElement(LONG index, LONG* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return WholeNumber(child->text, INT32_MIN, INT32_MAX, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  return ParseChild(index, value, ParseWhole<LONG>);
 }
-
-HRESULT XMLSerializeData::ReadFloatElement(LONG index, FLOAT* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return ParseFloat(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-
-HRESULT XMLSerializeData::ReadDoubleElement(LONG index, double* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return ParseDouble(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
-}
-
+HRESULT XMLSerializeData::ReadFloatElement(LONG index, FLOAT* value) { return ParseChild(index, value, ParseFloat); }
+HRESULT XMLSerializeData::ReadDoubleElement(LONG index, double* value) { return ParseChild(index, value, ParseDouble); }
 HRESULT XMLSerializeData::ReadDateElement(LONG index, DATE* value) { return ReadDoubleElement(index, value); }
 
 HRESULT XMLSerializeData::ReadObjectElement(LONG index, BSTR ns, BSTR typeName, IUnknown** object) {

@@ -220,95 +220,83 @@ HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
   return S_OK;
 }
 
+namespace {
+
+// The VARIANT types that have a text form, with their xsd type names. A string is made from
+// its text as it is, so it has no parser.
+struct ValueType {
+  VARTYPE vt;
+  const wchar_t* xsdType;
+  std::wstring (*format)(const VARIANT& v);
+  bool (*parse)(const std::wstring& text, VARIANT& v);
+};
+
+#define VX_VALUE_TYPE(vt, name, field, format, parse)                      \
+  {vt, name, [](const VARIANT& v) { return format(field(&v)); },           \
+   [](const std::wstring& t, VARIANT& v) { return parse(t, &field(&v)); }}
+
+const ValueType c_valueTypes[] = {
+    {VT_BSTR, L"string", [](const VARIANT& v) { return BstrText(V_BSTR(&v)); }, nullptr},
+    VX_VALUE_TYPE(VT_BOOL, L"boolean", V_BOOL, FormatBoolean, ParseBoolean),
+    VX_VALUE_TYPE(VT_UI1, L"unsignedByte", V_UI1, FormatInteger, ParseWhole),
+    VX_VALUE_TYPE(VT_I2, L"short", V_I2, FormatInteger, ParseWhole),
+    VX_VALUE_TYPE(VT_I4, L"int", V_I4, FormatInteger, ParseWhole),
+    VX_VALUE_TYPE(VT_R4, L"float", V_R4, FormatFloat, ParseFloat),
+    VX_VALUE_TYPE(VT_R8, L"double", V_R8, FormatDouble, ParseDouble),
+};
+
+#undef VX_VALUE_TYPE
+
+const ValueType* ValueTypeOf(VARTYPE vt) {
+  for (const ValueType& t : c_valueTypes)
+    if (t.vt == vt) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
 HRESULT VariantToText(const VARIANT& value, std::wstring& text, std::wstring& xsdType) {
-  const VARIANT* v = &value;
-  switch (V_VT(v)) {
-    case VT_EMPTY:
-      text.clear();
-      xsdType.clear();
-      return S_OK;
-    case VT_BSTR:
-      text = BstrText(V_BSTR(v));
-      xsdType = L"string";
-      return S_OK;
-    case VT_BOOL:
-      text = FormatBoolean(V_BOOL(v));
-      xsdType = L"boolean";
-      return S_OK;
-    case VT_UI1:
-      text = FormatInteger(V_UI1(v));
-      xsdType = L"unsignedByte";
-      return S_OK;
-    case VT_I2:
-      text = FormatInteger(V_I2(v));
-      xsdType = L"short";
-      return S_OK;
-    case VT_I4:
-      text = FormatInteger(V_I4(v));
-      xsdType = L"int";
-      return S_OK;
-    case VT_R4:
-      text = FormatFloat(V_R4(v));
-      xsdType = L"float";
-      return S_OK;
-    case VT_R8:
-      text = FormatDouble(V_R8(v));
-      xsdType = L"double";
-      return S_OK;
-    case VT_DATE:  // a day number: written as a double, read back as one
-      text = FormatDouble(V_DATE(v));
-      xsdType = L"double";
-      return S_OK;
-    default:
-      return E_INVALIDARG;
+  if (V_VT(&value) == VT_EMPTY) {
+    text.clear();
+    xsdType.clear();
+    return S_OK;
   }
+  if (V_VT(&value) == VT_DATE) {  // a day number: written as a double, read back as one
+    text = FormatDouble(V_DATE(&value));
+    xsdType = L"double";
+    return S_OK;
+  }
+  const ValueType* type = ValueTypeOf(V_VT(&value));
+  if (!type) return E_INVALIDARG;
+  text = type->format(value);
+  xsdType = type->xsdType;
+  return S_OK;
 }
 
 HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, VARIANT* value) {
   VARIANT result;
   VariantInit(&result);
-  VARIANT* v = &result;
-  if (xsdType == L"boolean") {
-    VARIANT_BOOL b;
-    if (!ParseBoolean(text, &b)) return E_INVALIDARG;
-    V_VT(v) = VT_BOOL;
-    V_BOOL(v) = b;
-  } else if (xsdType == L"unsignedByte" || xsdType == L"short" || xsdType == L"int") {
-    int64_t n;
-    bool isByte = xsdType == L"unsignedByte", isShort = xsdType == L"short";
-    int64_t lo = isByte ? 0 : isShort ? INT16_MIN : INT32_MIN;
-    int64_t hi = isByte ? 255 : isShort ? INT16_MAX : INT32_MAX;
-    if (!ParseInteger(text, lo, hi, &n)) return E_INVALIDARG;
-    if (isByte) {
-      V_VT(v) = VT_UI1;
-      V_UI1(v) = static_cast<BYTE>(n);
-    } else if (isShort) {
-      V_VT(v) = VT_I2;
-      V_I2(v) = static_cast<SHORT>(n);
-    } else {
-      V_VT(v) = VT_I4;
-      V_I4(v) = static_cast<LONG>(n);
-    }
-  } else if (xsdType == L"float") {
-    float f;
-    if (!ParseFloat(text, &f)) return E_INVALIDARG;
-    V_VT(v) = VT_R4;
-    V_R4(v) = f;
-  } else if (xsdType == L"double") {
-    double d;
-    if (!ParseDouble(text, &d)) return E_INVALIDARG;
-    V_VT(v) = VT_R8;
-    V_R8(v) = d;
+  const ValueType* type = nullptr;
+  for (const ValueType& t : c_valueTypes)
+    if (t.parse && xsdType == t.xsdType) type = &t;
+  if (type) {
+    if (!type->parse(text, result)) return E_INVALIDARG;
+    V_VT(&result) = type->vt;
   } else {
     BSTR b = nullptr;
     HRESULT hr = MakeBstr(text, &b);
     if (FAILED(hr)) return hr;
-    V_VT(v) = VT_BSTR;
-    V_BSTR(v) = b;
+    V_VT(&result) = VT_BSTR;
+    V_BSTR(&result) = b;
   }
   VariantClear(value);
   *value = result;
   return S_OK;
+}
+
+const wchar_t* XsdTypeReadAs(VARTYPE vt) {
+  const ValueType* type = ValueTypeOf(vt);
+  return type ? type->xsdType : nullptr;
 }
 
 }  // namespace vxxml

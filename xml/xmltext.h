@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ bool ParseDouble(const std::wstring& text, double* value);
 bool ParseFloat(const std::wstring& text, float* value);
 bool ParseInteger(const std::wstring& text, int64_t minimum, int64_t maximum, int64_t* value);
 bool ParseBoolean(const std::wstring& text, VARIANT_BOOL* value);
+// An integer text within the range of T.
+template <class T>
+bool ParseWhole(const std::wstring& text, T* value) {
+  int64_t n;
+  if (!ParseInteger(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), &n)) return false;
+  *value = static_cast<T>(n);
+  return true;
+}
 
 std::wstring Base64Encode(const BYTE* bytes, size_t count);
 // Strict: white space between groups is allowed, padding must be right.
@@ -39,10 +48,12 @@ HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out);
 HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out);
 
 // VARIANT values and their xsd type names ("string", "boolean", "unsignedByte", "short",
-// "int", "float", "double", "dateTime" for VT_DATE as a day number, "" for VT_EMPTY).
+// "int", "float", "double"; VT_DATE as its day number, typed "double"; "" for VT_EMPTY).
 // E_INVALIDARG for a type without a text form.
 HRESULT VariantToText(const VARIANT& value, std::wstring& text, std::wstring& xsdType);
 // E_INVALIDARG for a text that is not of the type; an unknown xsd type reads as a string.
 HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, VARIANT* value);
+// The xsd type whose texts VariantFromText reads as `type`; null for a type no text reads as.
+const wchar_t* XsdTypeReadAs(VARTYPE type);
 
 }  // namespace vxxml

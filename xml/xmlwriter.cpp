@@ -5,6 +5,7 @@
 #include "xmlengine/xmldoc.h"
 #include "xmlengine/xmlwrite.h"
 #include "xml/xml.h"
+#include "xml/xmlkeyed.h"
 #include "xml/xmlobjects.h"
 #include "xml/xmltext.h"
 
@@ -13,7 +14,7 @@ namespace vxxml {
 struct WriterState {
   struct Frame {
     std::wstring localName;
-    std::vector<std::pair<std::wstring, std::wstring>> declarations;
+    NamespaceDeclarations declarations;
   };
 
   TextWriter text;
@@ -27,29 +28,18 @@ struct WriterState {
   bool Open() { return text.Open(); }
 
   // The URI a prefix has in scope, the pending declarations first; false when unbound.
-  bool Resolve(const std::vector<std::pair<std::wstring, std::wstring>>& pending, const std::wstring& prefix,
-               std::wstring& uri) const {
-    for (const auto& d : pending)
-      if (d.first == prefix) {
-        uri = d.second;
-        return true;
-      }
-    for (auto f = frames.rbegin(); f != frames.rend(); ++f)
-      for (const auto& d : f->declarations)
-        if (d.first == prefix) {
-          uri = d.second;
-          return true;
-        }
-    if (prefix.empty()) {
-      uri.clear();
-      return true;
-    }
-    return false;
+  bool Resolve(const NamespaceDeclarations& pending, const std::wstring& prefix, std::wstring& uri) const {
+    const std::wstring* found = DeclaredNamespace(pending, prefix);
+    for (auto f = frames.rbegin(); !found && f != frames.rend(); ++f)
+      found = DeclaredNamespace(f->declarations, prefix);
+    if (!found) return ResolveUndeclared(prefix, uri);
+    uri = *found;
+    return true;
   }
 
   // A prefix bound to the URI in scope (not shadowed); the default one only when allowed.
-  bool PrefixFor(const std::vector<std::pair<std::wstring, std::wstring>>& pending, const std::wstring& uri,
-                 bool allowDefault, std::wstring& prefix) const {
+  bool PrefixFor(const NamespaceDeclarations& pending, const std::wstring& uri, bool allowDefault,
+                 std::wstring& prefix) const {
     auto check = [&](const std::pair<std::wstring, std::wstring>& d) {
       if (d.second != uri || (d.first.empty() && !allowDefault)) return false;
       std::wstring bound;
@@ -69,7 +59,7 @@ struct WriterState {
     return false;
   }
 
-  std::wstring NewPrefix(const std::vector<std::pair<std::wstring, std::wstring>>& pending) const {
+  std::wstring NewPrefix(const NamespaceDeclarations& pending) const {
     for (unsigned n = 1;; ++n) {
       std::wstring candidate = L"ns" + std::to_wstring(n);
       std::wstring bound;
@@ -129,7 +119,7 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
 
   // Everything is checked before the first byte goes out, so a refused element leaves the
   // document as it was.
-  std::vector<std::pair<std::wstring, std::wstring>> pending;
+  NamespaceDeclarations pending;
   std::vector<std::pair<std::string, std::string>> attributeOut;  // qualified name, value
   std::string qname;
   try {
@@ -144,17 +134,9 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
         SysFreeString(p);
         SysFreeString(u);
         if (FAILED(hr)) return hr;
-        if ((!prefix.empty() && !IsNCName(prefix)) || prefix == L"xml" || prefix == L"xmlns" ||
-            (!prefix.empty() && value.empty()))
-          return Fail(E_INVALIDARG, c_msgBadName);
+        if (!IsDeclarable(prefix, value)) return Fail(E_INVALIDARG, c_msgBadName);
         if (!IsXmlText(value.data(), value.size())) return Fail(E_INVALIDARG, c_msgBadText);
-        bool replaced = false;
-        for (auto& d : pending)
-          if (d.first == prefix) {
-            d.second = value;
-            replaced = true;
-          }
-        if (!replaced) pending.emplace_back(prefix, value);
+        SlotFor(pending, std::move(prefix)) = std::move(value);
       }
     }
 

@@ -36,6 +36,13 @@ int SetAxis(const _HxCoordRefRecord* r, double origin, double units, double& o, 
   return HX_OK;
 }
 
+int GetAxis(double origin, double units, double* o, double* u) {
+  if (!o || !u) return HX_E_NULL;
+  *o = origin;
+  *u = units;
+  return HX_OK;
+}
+
 // Checks one value against an axis grid; NaN passes (it stays empty).
 bool Snappable(double v, double origin, double units, double limit) {
   if (std::isnan(v)) return true;
@@ -99,10 +106,8 @@ int HxCoordRefSetZ(_HxCoordRefRecord* reference, double falseZ, double zUnits) {
 }
 
 int HxCoordRefGetZ(const _HxCoordRefRecord* reference, double* falseZ, double* zUnits) {
-  if (!reference || !falseZ || !zUnits) return HX_E_NULL;
-  *falseZ = reference->falseZ;
-  *zUnits = reference->zUnits;
-  return HX_OK;
+  if (!reference) return HX_E_NULL;
+  return GetAxis(reference->falseZ, reference->zUnits, falseZ, zUnits);
 }
 
 int HxCoordRefSetM(_HxCoordRefRecord* reference, double falseM, double mUnits) {
@@ -111,10 +116,8 @@ int HxCoordRefSetM(_HxCoordRefRecord* reference, double falseM, double mUnits) {
 }
 
 int HxCoordRefGetM(const _HxCoordRefRecord* reference, double* falseM, double* mUnits) {
-  if (!reference || !falseM || !mUnits) return HX_E_NULL;
-  *falseM = reference->falseM;
-  *mUnits = reference->mUnits;
-  return HX_OK;
+  if (!reference) return HX_E_NULL;
+  return GetAxis(reference->falseM, reference->mUnits, falseM, mUnits);
 }
 
 int HxCoordRefDuplicate(const _HxCoordRefRecord* from, _HxCoordRefRecord* to) {

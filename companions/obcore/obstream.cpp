@@ -91,17 +91,24 @@ struct Wire<GUID> {
 
 static_assert(sizeof(wchar_t) == 4 && sizeof(double) == 8 && sizeof(short) == 2 && sizeof(int) == 4);
 
-template <class T>
-HRESULT WriteTyped(IStream* stream, const T* values, ULONG byteCount, ULONG* bytesDone) {
+// Moves byteCount bytes of T values between memory and the stream's little-endian wire form:
+// a write when `Values` is const T, else a read. Without a direct move, values pass through a
+// bounded buffer in chunks.
+template <class T, class Values>
+HRESULT TransferTyped(IStream* stream, Values* values, ULONG byteCount, ULONG* bytesDone) {
   using W = Wire<T>;
+  constexpr bool writing = std::is_const_v<Values>;
   if (bytesDone) *bytesDone = 0;
   if (!stream) return E_POINTER;
   if (byteCount % W::size != 0) return E_INVALIDARG;
   if (byteCount == 0) return S_OK;
   if (!values) return E_POINTER;
-  if constexpr (W::direct || std::is_same_v<T, bool>) {
-    // bool objects already hold 0 or 1.
-    return WriteAll(stream, values, byteCount, bytesDone);
+  // bool objects already hold 0 or 1, so writing them needs no conversion.
+  if constexpr (W::direct || (writing && std::is_same_v<T, bool>)) {
+    if constexpr (writing)
+      return WriteAll(stream, values, byteCount, bytesDone);
+    else
+      return ReadAll(stream, values, byteCount, bytesDone);
   } else {
     unsigned char buffer[kChunkBytes];
     constexpr ULONG perChunk = kChunkBytes / W::size;
@@ -109,41 +116,16 @@ HRESULT WriteTyped(IStream* stream, const T* values, ULONG byteCount, ULONG* byt
     ULONG total = 0;
     for (ULONG first = 0; first < count; first += perChunk) {
       ULONG n = count - first < perChunk ? count - first : perChunk;
-      for (ULONG i = 0; i < n; ++i) W::Encode(values[first + i], buffer + i * W::size);
       ULONG done = 0;
-      HRESULT hr = WriteAll(stream, buffer, n * W::size, &done);
-      total += done;
-      if (FAILED(hr)) {
-        if (bytesDone) *bytesDone = total;
-        return hr;
+      HRESULT hr;
+      if constexpr (writing) {
+        for (ULONG i = 0; i < n; ++i) W::Encode(values[first + i], buffer + i * W::size);
+        hr = WriteAll(stream, buffer, n * W::size, &done);
+      } else {
+        hr = ReadAll(stream, buffer, n * W::size, &done);
+        // Only whole elements that arrived are stored.
+        for (ULONG i = 0; i < done / W::size; ++i) W::Decode(buffer + i * W::size, values[first + i]);
       }
-    }
-    if (bytesDone) *bytesDone = total;
-    return S_OK;
-  }
-}
-
-template <class T>
-HRESULT ReadTyped(IStream* stream, T* values, ULONG byteCount, ULONG* bytesDone) {
-  using W = Wire<T>;
-  if (bytesDone) *bytesDone = 0;
-  if (!stream) return E_POINTER;
-  if (byteCount % W::size != 0) return E_INVALIDARG;
-  if (byteCount == 0) return S_OK;
-  if (!values) return E_POINTER;
-  if constexpr (W::direct) {
-    return ReadAll(stream, values, byteCount, bytesDone);
-  } else {
-    unsigned char buffer[kChunkBytes];
-    constexpr ULONG perChunk = kChunkBytes / W::size;
-    ULONG count = byteCount / W::size;
-    ULONG total = 0;
-    for (ULONG first = 0; first < count; first += perChunk) {
-      ULONG n = count - first < perChunk ? count - first : perChunk;
-      ULONG done = 0;
-      HRESULT hr = ReadAll(stream, buffer, n * W::size, &done);
-      // Only whole elements that arrived are stored.
-      for (ULONG i = 0; i < done / W::size; ++i) W::Decode(buffer + i * W::size, values[first + i]);
       total += done;
       if (FAILED(hr)) {
         if (bytesDone) *bytesDone = total;
@@ -157,12 +139,12 @@ HRESULT ReadTyped(IStream* stream, T* values, ULONG byteCount, ULONG* bytesDone)
 
 }  // namespace
 
-#define OB_STREAM_TYPE(T)                                                              \
+#define OB_STREAM_TYPE(T)                                                                      \
   HRESULT ObStreamWrite(IStream* stream, const T* values, ULONG byteCount, ULONG* bytesDone) { \
-    return WriteTyped<T>(stream, values, byteCount, bytesDone);                          \
-  }                                                                                      \
-  HRESULT ObStreamRead(IStream* stream, T* values, ULONG byteCount, ULONG* bytesDone) {  \
-    return ReadTyped<T>(stream, values, byteCount, bytesDone);                           \
+    return TransferTyped<T>(stream, values, byteCount, bytesDone);                             \
+  }                                                                                            \
+  HRESULT ObStreamRead(IStream* stream, T* values, ULONG byteCount, ULONG* bytesDone) {        \
+    return TransferTyped<T>(stream, values, byteCount, bytesDone);                             \
   }
 
 OB_STREAM_TYPE(short)

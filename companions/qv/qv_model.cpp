@@ -10,6 +10,13 @@ namespace qv {
 
 bool NameFits(std::string_view name) { return name.size() <= kMaxName; }
 
+namespace {
+// A caller's name as far as a name buffer reaches (a null name is empty).
+std::string_view NameView(const char* name) {
+  return name ? std::string_view(name, strnlen(name, QV_NAME_SIZE)) : "";
+}
+}  // namespace
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -22,7 +29,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 Ptr Make(int kind, const char* name) {
-  std::string_view n = name ? std::string_view(name, strnlen(name, QV_NAME_SIZE)) : "";
+  std::string_view n = NameView(name);
   if (!NameFits(n)) return nullptr;
   Ptr p(new qv_struct_t);
   p->kind = kind;
@@ -171,9 +178,36 @@ int SetAuthority(qv_struct_t* def, qv_authority_t* record) {
   return 0;
 }
 
+// A value or part of a definition of the given kind; NaN or null for any other.
+double ValueOf(const qv_struct_t* def, int kind, size_t index) {
+  const qv_struct_t* d = OfKind(def, kind);
+  return d ? d->value[index] : NAN;
+}
+qv_struct_t* PartOf(const qv_struct_t* def, int kind, size_t slot) {
+  const qv_struct_t* d = OfKind(def, kind);
+  return d ? d->parts[slot].get() : nullptr;
+}
+
+// A new definition that holds one value; values are checked by the caller.
+qv_struct_t* NewWithValue(int kind, const char* name, double value) {
+  return qv::NoThrow<qv_struct_t*>(nullptr, [&]() -> qv_struct_t* {
+    Ptr p = qv::Make(kind, name);
+    if (!p) return nullptr;
+    p->value[0] = value;
+    return p.release();
+  });
+}
+
 bool SameValue(double a, double b) {
   if (a == b) return true;
   return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+// Both definitions are of `kind` and their names are equal but for case.
+bool SameNamed(const qv_struct_t* a, const qv_struct_t* b, int kind) {
+  a = OfKind(a, kind);
+  b = OfKind(b, kind);
+  return a && b && qv::EqualNoCase(a->name, b->name);
 }
 
 bool ParametersEqual(const qv_struct_t& a, const qv_struct_t& b) {
@@ -199,8 +233,7 @@ qv_struct_t* qv_struct_clone(const qv_struct_t* def) { return CloneOf(def); }
 // ---- authority records ----
 
 qv_authority_t* qv_authority_new(const char* name, int code, const char* version) {
-  std::string_view n = name ? std::string_view(name, strnlen(name, QV_NAME_SIZE)) : "";
-  std::string_view v = version ? std::string_view(version, strnlen(version, QV_NAME_SIZE)) : "";
+  std::string_view n = qv::NameView(name), v = qv::NameView(version);
   if (!qv::NameFits(n) || !qv::NameFits(v)) return nullptr;
   return qv::NoThrow<qv_authority_t*>(nullptr, [&] {
     return new qv_authority_t{std::string(n), code, std::string(v)};
@@ -265,12 +298,7 @@ QV_DEFINE_KIND(vertcs, QV_KIND_VERTCS)
 
 qv_struct_t* qv_unit_new(const char* name, double factor) {
   if (!qv::UnitFactorOk(factor)) return nullptr;
-  return qv::NoThrow<qv_struct_t*>(nullptr, [&]() -> qv_struct_t* {
-    Ptr p = qv::Make(QV_KIND_UNIT, name);
-    if (!p) return nullptr;
-    p->value[0] = factor;
-    return p.release();
-  });
+  return NewWithValue(QV_KIND_UNIT, name, factor);
 }
 
 qv_struct_t* qv_spheroid_new(const char* name, double axis, double flattening) {
@@ -296,22 +324,12 @@ qv_struct_t* qv_datum_new(const char* name, qv_struct_t* spheroid) {
 
 qv_struct_t* qv_primem_new(const char* name, double longitude) {
   if (!std::isfinite(longitude)) return nullptr;
-  return qv::NoThrow<qv_struct_t*>(nullptr, [&]() -> qv_struct_t* {
-    Ptr p = qv::Make(QV_KIND_PRIMEM, name);
-    if (!p) return nullptr;
-    p->value[0] = longitude;
-    return p.release();
-  });
+  return NewWithValue(QV_KIND_PRIMEM, name, longitude);
 }
 
 qv_struct_t* qv_parameter_new(const char* name, double value) {
   if (!std::isfinite(value)) return nullptr;
-  return qv::NoThrow<qv_struct_t*>(nullptr, [&]() -> qv_struct_t* {
-    Ptr p = qv::Make(QV_KIND_PARAMETER, name);
-    if (!p) return nullptr;
-    p->value[0] = value;
-    return p.release();
-  });
+  return NewWithValue(QV_KIND_PARAMETER, name, value);
 }
 
 qv_struct_t* qv_projection_new(const char* name) {
@@ -359,30 +377,11 @@ int qv_unit_type(const qv_struct_t* unit) {
   return u ? u->unitType : QV_UNIT_UNKNOWN;
 }
 
-double qv_unit_factor(const qv_struct_t* unit) {
-  const qv_struct_t* u = OfKind(unit, QV_KIND_UNIT);
-  return u ? u->value[0] : NAN;
-}
-
-double qv_spheroid_axis(const qv_struct_t* spheroid) {
-  const qv_struct_t* s = OfKind(spheroid, QV_KIND_SPHEROID);
-  return s ? s->value[0] : NAN;
-}
-
-double qv_spheroid_flattening(const qv_struct_t* spheroid) {
-  const qv_struct_t* s = OfKind(spheroid, QV_KIND_SPHEROID);
-  return s ? s->value[1] : NAN;
-}
-
-double qv_primem_longitude(const qv_struct_t* primem) {
-  const qv_struct_t* p = OfKind(primem, QV_KIND_PRIMEM);
-  return p ? p->value[0] : NAN;
-}
-
-double qv_parameter_value(const qv_struct_t* parameter) {
-  const qv_struct_t* p = OfKind(parameter, QV_KIND_PARAMETER);
-  return p ? p->value[0] : NAN;
-}
+double qv_unit_factor(const qv_struct_t* unit) { return ValueOf(unit, QV_KIND_UNIT, 0); }
+double qv_spheroid_axis(const qv_struct_t* spheroid) { return ValueOf(spheroid, QV_KIND_SPHEROID, 0); }
+double qv_spheroid_flattening(const qv_struct_t* spheroid) { return ValueOf(spheroid, QV_KIND_SPHEROID, 1); }
+double qv_primem_longitude(const qv_struct_t* primem) { return ValueOf(primem, QV_KIND_PRIMEM, 0); }
+double qv_parameter_value(const qv_struct_t* parameter) { return ValueOf(parameter, QV_KIND_PARAMETER, 0); }
 
 int qv_parameter_value_set(qv_struct_t* parameter, double value) {
   qv_struct_t* p = OfKind(parameter, QV_KIND_PARAMETER);
@@ -395,7 +394,7 @@ int qv_parameter_value_set(qv_struct_t* parameter, double value) {
 int qv_parameter_name_set(qv_struct_t* parameter, const char* name) {
   qv_struct_t* p = OfKind(parameter, QV_KIND_PARAMETER);
   if (!p) return -1;
-  std::string_view n = name ? std::string_view(name, strnlen(name, QV_NAME_SIZE)) : "";
+  std::string_view n = qv::NameView(name);
   if (!qv::NameFits(n)) return -1;
   return qv::NoThrow(-1, [&] {
     p->name = n;
@@ -429,20 +428,11 @@ int qv_parameter_projection_defaults(const qv_struct_t* projection,
   return LendParameters(OfKind(projection, QV_KIND_PROJECTION), array);
 }
 
-qv_struct_t* qv_datum_spheroid(const qv_struct_t* datum) {
-  const qv_struct_t* d = OfKind(datum, QV_KIND_DATUM);
-  return d ? d->parts[qv::kDatumSpheroid].get() : nullptr;
-}
+qv_struct_t* qv_datum_spheroid(const qv_struct_t* datum) { return PartOf(datum, QV_KIND_DATUM, qv::kDatumSpheroid); }
 
-qv_struct_t* qv_vertcs_hvdatum(const qv_struct_t* vertcs) {
-  const qv_struct_t* v = OfKind(vertcs, QV_KIND_VERTCS);
-  return v ? v->parts[qv::kVertcsDatum].get() : nullptr;
-}
+qv_struct_t* qv_vertcs_hvdatum(const qv_struct_t* vertcs) { return PartOf(vertcs, QV_KIND_VERTCS, qv::kVertcsDatum); }
 
-qv_struct_t* qv_vertcs_unit(const qv_struct_t* vertcs) {
-  const qv_struct_t* v = OfKind(vertcs, QV_KIND_VERTCS);
-  return v ? v->parts[qv::kVertcsUnit].get() : nullptr;
-}
+qv_struct_t* qv_vertcs_unit(const qv_struct_t* vertcs) { return PartOf(vertcs, QV_KIND_VERTCS, qv::kVertcsUnit); }
 
 int qv_vertcs_parameters(const qv_struct_t* vertcs, qv_struct_t* array[QV_PARAMETER_SLOTS]) {
   return LendParameters(OfKind(vertcs, QV_KIND_VERTCS), array);
@@ -479,9 +469,7 @@ int qv_vdatum_p(const qv_struct_t* def) { return def && def->kind == QV_KIND_VDA
 // ---- equality ----
 
 int qv_datum_eq(const qv_struct_t* a, const qv_struct_t* b) {
-  a = OfKind(a, QV_KIND_DATUM);
-  b = OfKind(b, QV_KIND_DATUM);
-  if (!a || !b || !qv::EqualNoCase(a->name, b->name)) return 0;
+  if (!SameNamed(a, b, QV_KIND_DATUM)) return 0;
   const qv_struct_t* sa = a->parts[qv::kDatumSpheroid].get();
   const qv_struct_t* sb = b->parts[qv::kDatumSpheroid].get();
   if (!sa || !sb) return !sa && !sb;
@@ -489,15 +477,11 @@ int qv_datum_eq(const qv_struct_t* a, const qv_struct_t* b) {
 }
 
 int qv_vdatum_eq(const qv_struct_t* a, const qv_struct_t* b) {
-  a = OfKind(a, QV_KIND_VDATUM);
-  b = OfKind(b, QV_KIND_VDATUM);
-  return a && b && qv::EqualNoCase(a->name, b->name);
+  return SameNamed(a, b, QV_KIND_VDATUM);
 }
 
 int qv_vertcs_eq(const qv_struct_t* a, const qv_struct_t* b) {
-  a = OfKind(a, QV_KIND_VERTCS);
-  b = OfKind(b, QV_KIND_VERTCS);
-  if (!a || !b || !qv::EqualNoCase(a->name, b->name)) return 0;
+  if (!SameNamed(a, b, QV_KIND_VERTCS)) return 0;
   const qv_struct_t* da = a->parts[qv::kVertcsDatum].get();
   const qv_struct_t* db = b->parts[qv::kVertcsDatum].get();
   if (!da || !db || da->kind != db->kind) return 0;

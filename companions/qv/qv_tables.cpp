@@ -125,37 +125,27 @@ constexpr Override kOverrides[] = {
     {QV_KIND_DATUM, 6326, "D_WGS_1984"},
 };
 
+template <class Entry, size_t N>
+const Entry* ByCode(const Entry (&table)[N], int code) {
+  for (const auto& e : table)
+    if (e.code == code) return &e;
+  return nullptr;
+}
+
+template <class Entry, size_t N>
+const Entry* ByName(const Entry (&table)[N], std::string_view name) {
+  for (const auto& e : table)
+    if (EqualNoCase(e.name, name)) return &e;
+  return nullptr;
+}
+
 }  // namespace
 
-const ParameterInfo* FindParameter(int code) {
-  for (const auto& p : kParameters)
-    if (p.code == code) return &p;
-  return nullptr;
-}
-
-const ParameterInfo* FindParameter(std::string_view name) {
-  for (const auto& p : kParameters)
-    if (EqualNoCase(p.name, name)) return &p;
-  return nullptr;
-}
-
-const MethodInfo* FindMethod(int code) {
-  for (const auto& m : kMethods)
-    if (m.code == code) return &m;
-  return nullptr;
-}
-
-const MethodInfo* FindMethod(std::string_view name) {
-  for (const auto& m : kMethods)
-    if (EqualNoCase(m.name, name)) return &m;
-  return nullptr;
-}
-
-const OwnUnit* FindOwnUnit(int code) {
-  for (const auto& u : kOwnUnits)
-    if (u.code == code) return &u;
-  return nullptr;
-}
+const ParameterInfo* FindParameter(int code) { return ByCode(kParameters, code); }
+const ParameterInfo* FindParameter(std::string_view name) { return ByName(kParameters, name); }
+const MethodInfo* FindMethod(int code) { return ByCode(kMethods, code); }
+const MethodInfo* FindMethod(std::string_view name) { return ByName(kMethods, name); }
+const OwnUnit* FindOwnUnit(int code) { return ByCode(kOwnUnits, code); }
 
 const char* OverrideName(int kind, int code) {
   for (const auto& o : kOverrides)

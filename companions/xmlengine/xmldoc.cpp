@@ -49,22 +49,29 @@ struct ReaderHolder {
 
 }  // namespace
 
+const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations, const std::wstring& prefix) {
+  for (const auto& d : declarations)
+    if (d.first == prefix) return &d.second;
+  return nullptr;
+}
+
+bool ResolveUndeclared(const std::wstring& prefix, std::wstring& ns) {
+  if (!prefix.empty()) return false;
+  ns.clear();
+  return true;
+}
+
 bool XmlNode::LookupNamespace(const std::wstring& prefix, std::wstring& ns) const {
   if (prefix == L"xml") {
     ns = c_xmlNamespace;
     return true;
   }
   for (const XmlNode* node = this; node; node = node->parent)
-    for (const auto& d : node->declarations)
-      if (d.first == prefix) {
-        ns = d.second;
-        return true;
-      }
-  if (prefix.empty()) {
-    ns.clear();
-    return true;
-  }
-  return false;
+    if (const std::wstring* uri = DeclaredNamespace(node->declarations, prefix)) {
+      ns = *uri;
+      return true;
+    }
+  return ResolveUndeclared(prefix, ns);
 }
 
 const XmlAttribute* XmlNode::FindAttribute(const std::wstring& name, const std::wstring& attributeNs) const {

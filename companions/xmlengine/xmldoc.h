@@ -29,10 +29,18 @@ struct XmlAttribute {
   std::wstring localName, ns, prefix, value;
 };
 
+// The namespace declarations of one scope: (prefix, "" for the default; URI).
+using NamespaceDeclarations = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// The URI one scope's declarations bind to a prefix; null when they do not declare it.
+const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations, const std::wstring& prefix);
+// A prefix no scope declares: only the empty one resolves, to no namespace.
+bool ResolveUndeclared(const std::wstring& prefix, std::wstring& ns);
+
 struct XmlNode {
   std::wstring localName, ns, prefix;
   std::vector<XmlAttribute> attributes;               // namespace declarations excluded
-  std::vector<std::pair<std::wstring, std::wstring>> declarations;  // prefix ("" default), URI
+  NamespaceDeclarations declarations;
   std::wstring text;                                  // own character data
   XmlNode* parent = nullptr;
   size_t indexInParent = 0;

@@ -29,4 +29,9 @@ bool IsNCName(const std::wstring& name) {
   return true;
 }
 
+bool IsDeclarable(const std::wstring& prefix, const std::wstring& uri) {
+  if (prefix.empty()) return true;
+  return IsNCName(prefix) && prefix != L"xml" && prefix != L"xmlns" && !uri.empty();
+}
+
 }  // namespace vxxml

@@ -30,6 +30,9 @@ inline bool IsXmlChar(uint32_t c) {
 bool IsXmlText(const wchar_t* text, size_t length);
 // A name without a colon that XML accepts (ASCII rules, and any non-ASCII letter).
 bool IsNCName(const std::wstring& name);
+// A namespace declaration a document may make: "xml" and "xmlns" are bound by XML itself, and
+// only the default namespace (empty prefix) may be undeclared (empty URI).
+bool IsDeclarable(const std::wstring& prefix, const std::wstring& uri);
 
 // False for a unit that is no Unicode scalar (nothing appended then).
 using vx::AppendUtf8;

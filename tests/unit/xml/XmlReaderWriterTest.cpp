@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "XmlTestObjects.h"
 
@@ -191,6 +192,90 @@ TEST_F(XmlDocument, PropertySetAndFlags) {
   flags->SetFlag(c_bstr_xml_serialize_XMLBinary, 1);
   EXPECT_EQ(flags->GetFlag(c_bstr_xml_serialize_XMLBinary, &b), S_OK);
   EXPECT_EQ(b, VARIANT_TRUE);
+}
+
+// A key set again keeps its one entry and its place; the value is the last one set.
+TEST_F(XmlDocument, KeyedListsKeepOneEntryPerKeyInFirstOrder) {
+  auto text = [](BSTR b) { return vxxml::BstrText(b); };
+  ComPtr<IXMLNamespaces> namespaces = Make<IXMLNamespaces>(CLSID_XMLNamespaces);
+  ASSERT_EQ(namespaces->AddNamespace(BString(L"a").Get(), BString(L"urn:1").Get()), S_OK);
+  ASSERT_EQ(namespaces->AddNamespace(BString(L"b").Get(), BString(L"urn:2").Get()), S_OK);
+  ASSERT_EQ(namespaces->AddNamespace(BString(L"a").Get(), BString(L"urn:3").Get()), S_OK);
+  LONG count = 0;
+  EXPECT_EQ(namespaces->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  BString prefix, uri;
+  ASSERT_EQ(namespaces->GetNamespace(0, prefix.Address(), uri.Address()), S_OK);
+  EXPECT_EQ(text(prefix.Get()), L"a");
+  EXPECT_EQ(text(uri.Get()), L"urn:3");
+  EXPECT_EQ(namespaces->LookupNamespace(BString(L"b").Get(), uri.Address()), S_OK);
+  EXPECT_EQ(text(uri.Get()), L"urn:2");
+  EXPECT_EQ(namespaces->LookupNamespace(BString(L"c").Get(), uri.Address()), E_FAIL);
+
+  ComPtr<IPropertySet> properties = Make<IPropertySet>(CLSID_PropertySet);
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I4;
+  for (LONG value : {1, 2}) {
+    V_I4(&v) = value;
+    ASSERT_EQ(properties->SetProperty(BString(L"p").Get(), &v), S_OK);
+    ASSERT_EQ(properties->SetProperty(BString(L"q").Get(), &v), S_OK);
+  }
+  EXPECT_EQ(properties->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  BString name;
+  ASSERT_EQ(properties->GetPropertyName(0, name.Address()), S_OK);
+  EXPECT_EQ(text(name.Get()), L"p");
+  VARIANT out;
+  VariantInit(&out);
+  ASSERT_EQ(properties->GetProperty(BString(L"p").Get(), &out), S_OK);
+  EXPECT_EQ(V_VT(&out), VT_I4);
+  EXPECT_EQ(V_I4(&out), 2);
+  EXPECT_EQ(properties->RemoveProperty(BString(L"p").Get()), S_OK);
+  EXPECT_EQ(properties->RemoveProperty(BString(L"p").Get()), S_FALSE);
+  ASSERT_EQ(properties->GetPropertyName(0, name.Address()), S_OK);
+  EXPECT_EQ(text(name.Get()), L"q");
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(properties->GetPropertyName(1, name.Address()), E_INVALIDARG);
+  EXPECT_EQ(name.Get(), nullptr);
+  EXPECT_NE(ErrorText(), L"");
+
+  ComPtr<IXMLFlags> flags = Make<IXMLFlags>(CLSID_XMLFlags);
+  ASSERT_EQ(flags->SetFlag(BString(L"f").Get(), VARIANT_TRUE), S_OK);
+  ASSERT_EQ(flags->SetFlag(BString(L"g").Get(), VARIANT_TRUE), S_OK);
+  ASSERT_EQ(flags->SetFlag(BString(L"f").Get(), VARIANT_FALSE), S_OK);
+  EXPECT_EQ(flags->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  VARIANT_BOOL b = VARIANT_TRUE;
+  EXPECT_EQ(flags->GetFlag(BString(L"f").Get(), &b), S_OK);
+  EXPECT_EQ(b, VARIANT_FALSE);
+  EXPECT_EQ(flags->RemoveFlag(BString(L"f").Get()), S_OK);
+  ASSERT_EQ(flags->GetFlagName(0, name.Address()), S_OK);
+  EXPECT_EQ(text(name.Get()), L"g");
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(flags->GetFlagName(-1, name.Address()), E_INVALIDARG);
+  EXPECT_NE(ErrorText(), L"");
+}
+
+// Prefixes XML binds itself, names that are no prefix and undeclaring a prefix are refused.
+TEST_F(XmlDocument, NamespaceListTakesOnlyDeclarableNamespaces) {
+  using Declaration = std::pair<const wchar_t*, const wchar_t*>;  // prefix, URI
+  // Only the default namespace may be undeclared.
+  const Declaration accepted[] = {{L"", L""}, {L"", L"urn:a"}, {L"p", L"urn:a"}};
+  const Declaration refused[] = {
+      {L"p", L""}, {L"xml", L"urn:a"}, {L"xmlns", L"urn:a"}, {L"1p", L"urn:a"}, {L"a:b", L"urn:a"}};
+  auto add = [&](const Declaration& d, bool takes) {
+    ComPtr<IXMLNamespaces> namespaces = Make<IXMLNamespaces>(CLSID_XMLNamespaces);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(namespaces->AddNamespace(BString(d.first).Get(), BString(d.second).Get()), takes ? S_OK : E_INVALIDARG)
+        << d.first;
+    LONG count = -1;
+    EXPECT_EQ(namespaces->GetCount(&count), S_OK);
+    EXPECT_EQ(count, takes ? 1 : 0) << d.first;
+    EXPECT_EQ(ErrorText().empty(), takes) << d.first;
+  };
+  for (const Declaration& d : accepted) add(d, true);
+  for (const Declaration& d : refused) add(d, false);
 }
 
 TEST(XmlText, Base64IsStrict) {

@@ -159,6 +159,60 @@ TEST_F(XmlSerialize, ValueTextsOfTheWrongTypeFail) {
   }
 }
 
+// Byte, short and integer texts are read within the range of their width, as elements and as
+// typed variants alike.
+TEST_F(XmlSerialize, WholeNumbersKeepToTheirWidth) {
+  struct Case {
+    const wchar_t* text;
+    bool isByte, isShort, isInteger;
+  } cases[] = {
+      {L"0", true, true, true},
+      {L"255", true, true, true},
+      {L"256", false, true, true},
+      {L"-1", false, true, true},
+      {L"32767", false, true, true},
+      {L"32768", false, false, true},
+      {L"-32768", false, true, true},
+      {L"-32769", false, false, true},
+      {L"2147483647", false, false, true},
+      {L"-2147483648", false, false, true},
+      {L"-2147483649", false, false, false},
+  };
+  auto context = std::make_shared<vxxml::DataContext>();
+  vxxml::DataElement element;
+  ComPtr<IXMLSerializeData> writing;
+  writing.Attach(new vxxml::XMLSerializeData(context, &element, true, 0));
+  for (const Case& c : cases) ASSERT_EQ(writing->WriteStringElement(BString(L"n").Get(), BString(c.text).Get()), S_OK);
+  ComPtr<IXMLSerializeData> reading;
+  reading.Attach(new vxxml::XMLSerializeData(context, &element, false, 0));
+  ComPtr<IXMLTypeMapper> mapper = Make<IXMLTypeMapper>(CLSID_XMLTypeMapper);
+  LONG index = 0;
+  for (const Case& c : cases) {
+    BYTE b = 0;
+    SHORT s = 0;
+    LONG n = 0;
+    EXPECT_EQ(reading->ReadByteElement(index, &b) == S_OK, c.isByte) << c.text;
+    EXPECT_EQ(reading->ReadShortElement(index, &s) == S_OK, c.isShort) << c.text;
+    EXPECT_EQ(reading->ReadIntegerElement(index, &n) == S_OK, c.isInteger) << c.text;
+    if (c.isInteger) {
+      EXPECT_EQ(std::to_wstring(n), c.text);
+    }
+    ++index;
+    struct Typed {
+      VARTYPE type;
+      bool expected;
+    } typed[] = {{VT_UI1, c.isByte}, {VT_I2, c.isShort}, {VT_I4, c.isInteger}};
+    for (const Typed& t : typed) {
+      VARIANT v;
+      VariantInit(&v);
+      HRESULT hr = mapper->ToVariant(BString(c.text).Get(), t.type, &v);
+      EXPECT_EQ(hr == S_OK, t.expected) << c.text << " as " << t.type;
+      EXPECT_EQ(V_VT(&v), t.expected ? t.type : VARTYPE{VT_EMPTY}) << c.text;
+      VariantClear(&v);
+    }
+  }
+}
+
 TEST_F(XmlSerialize, UnknownTypeIsRefusedNeverGuessed) {
   const wchar_t* unknown =
       L"<Root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:v='urn:other' xsi:type='v:Sample'/>";
