@@ -47,6 +47,13 @@ inline std::vector<uint8_t> Contents(IStream* s) {
   return all;
 }
 
+// What ps saves into a new memory stream, after checking the save's result.
+inline std::vector<uint8_t> Saved(IPersistStream* ps, HRESULT expected = S_OK) {
+  ComPtr<IStream> s = MemoryStream();
+  EXPECT_EQ(ps->Save(s.get(), TRUE), expected);
+  return Contents(s.get());
+}
+
 // A stream of our own: no document version, a write capacity, and an optional failure code
 // answered by every Read/Write.
 class FakeStream : public IStream {

@@ -19,12 +19,6 @@ LONG Refs(IPoint* p) {
   return static_cast<LONG>(p->Release());
 }
 
-std::vector<BYTE> Saved(IPersistStream* ps, HRESULT expected) {
-  obtest::ComPtr<IStream> s = obtest::MemoryStream();
-  EXPECT_EQ(ps->Save(s.get(), TRUE), expected);
-  return obtest::Contents(s.get());
-}
-
 TEST(GeometryArrays, PositionsAndReferences) {
   auto* a = new KOVA::PointArray(nullptr);
   IPoint* p = NewPoint();
@@ -53,7 +47,7 @@ TEST(GeometryArrays, StreamForm) {
   auto* a = new KOVA::PointArray(nullptr);
   EXPECT_EQ(a->RemoveAll(), S_OK);
   EXPECT_EQ(a->IsDirty(), S_OK);
-  EXPECT_EQ(Saved(a, S_OK), (std::vector<BYTE>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(obtest::Saved(a, S_OK), (std::vector<BYTE>{1, 0, 0, 0, 0, 0}));
   // Version 2 is refused and the elements stay; 0 reads like 1.
   IPoint* p = NewPoint();
   a->Add(p);
@@ -77,9 +71,9 @@ TEST(GeometryArrays, StreamForm) {
 
   auto* r = new KOVA::RelationResultArray(nullptr);
   kovaRelationPair pair{0, 1}, got{9, 9};
-  EXPECT_EQ(Saved(r, S_OK).size(), 6u);
+  EXPECT_EQ(obtest::Saved(r, S_OK).size(), 6u);
   r->Add(&pair);
-  EXPECT_EQ(Saved(r, E_NOTIMPL).size(), 6u);
+  EXPECT_EQ(obtest::Saved(r, E_NOTIMPL).size(), 6u);
   r->get_Element(0, &got);
   got.leftIndex = 5;
   r->get_Element(0, &got);

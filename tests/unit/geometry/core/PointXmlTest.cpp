@@ -13,6 +13,7 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/clsid.h"
 #include "xml/xml.h"
+#include "support/GeometryForms.h"
 
 using namespace KOVA;
 
@@ -78,15 +79,7 @@ class PointXml : public ::testing::Test {
     return p;
   }
   static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-  static std::vector<BYTE> Shape(IUnknown* o) {
-    ComPtr<IKOVAShape2> s;
-    s.QueryFrom(o);
-    LONG n = 0;
-    s->get_KOVAShapeSize(&n);
-    std::vector<BYTE> b(static_cast<size_t>(n));
-    EXPECT_EQ(s->ExportToKOVAShape(&n, b.data()), S_OK);
-    return b;
-  }
+  static std::vector<BYTE> Shape(IUnknown* o) { return vxtest::ShapeBytes(o); }
 
   ComPtr<IXMLSerializer> m_serializer;
 };

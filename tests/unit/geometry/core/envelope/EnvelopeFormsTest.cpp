@@ -13,6 +13,7 @@
 #include "geometry/core/Envelope.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/clsid.h"
+#include "support/TestStreams.h"
 
 using KOVA::Envelope;
 
@@ -210,18 +211,7 @@ class EnvelopeStreamVersions : public ::testing::Test {
     EXPECT_EQ(VxCreateMemoryStream(bytes.data(), static_cast<ULONG>(bytes.size()), s.Address()), S_OK);
     return s;
   }
-  static std::vector<BYTE> Saved(Envelope& e) {
-    ComPtr<IStream> s = NewStream({});
-    EXPECT_EQ(e.Save(s.Get(), TRUE), S_OK);
-    LARGE_INTEGER zero{};
-    ULARGE_INTEGER end{};
-    s->Seek(zero, STREAM_SEEK_CUR, &end);
-    std::vector<BYTE> bytes(end.QuadPart);
-    s->Seek(zero, STREAM_SEEK_SET, nullptr);
-    ULONG got = 0;
-    s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-    return bytes;
-  }
+  static std::vector<BYTE> Saved(Envelope& e) { return obtest::Saved(static_cast<IPersistStream*>(&e)); }
   static ISpatialReference* NewReference() {
     UnknownCoordinateSystem* ucs = new UnknownCoordinateSystem(nullptr);
     ISpatialReference* sr = nullptr;

@@ -13,6 +13,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "support/TestStreams.h"
 
 using KOVA::Envelope;
 
@@ -490,18 +491,7 @@ class EnvelopeStream : public ::testing::Test {
     EXPECT_EQ(VxCreateMemoryStream(bytes.data(), static_cast<ULONG>(bytes.size()), s.Address()), S_OK);
     return s;
   }
-  std::vector<BYTE> Saved(Envelope& e) {
-    ComPtr<IStream> s = NewStream({});
-    EXPECT_EQ(e.Save(s.Get(), TRUE), S_OK);
-    LARGE_INTEGER zero{};
-    ULARGE_INTEGER end{};
-    s->Seek(zero, STREAM_SEEK_CUR, &end);
-    std::vector<BYTE> bytes(end.QuadPart);
-    s->Seek(zero, STREAM_SEEK_SET, nullptr);
-    ULONG got = 0;
-    s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-    return bytes;
-  }
+  std::vector<BYTE> Saved(Envelope& e) { return obtest::Saved(static_cast<IPersistStream*>(&e)); }
 };
 
 TEST_F(EnvelopeStream, SaveLoadAndTheSizeBound) {

@@ -15,6 +15,7 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/clsid.h"
 #include "xml/xml.h"
+#include "support/GeometryForms.h"
 
 namespace {
 
@@ -109,15 +110,7 @@ class XmlForms : public ::testing::Test {
     sr.Attach(static_cast<ISpatialReference2*>(new UnknownCoordinateSystem(nullptr)));
     return sr;
   }
-  static std::vector<BYTE> Shape(IUnknown* o) {
-    ComPtr<IKOVAShape2> s;
-    s.QueryFrom(o);
-    LONG n = 0;
-    s->get_KOVAShapeSize(&n);
-    std::vector<BYTE> b(static_cast<size_t>(n));
-    EXPECT_EQ(s->ExportToKOVAShape(&n, b.data()), S_OK);
-    return b;
-  }
+  static std::vector<BYTE> Shape(IUnknown* o) { return vxtest::ShapeBytes(o); }
 
   ComPtr<IXMLSerializer> m_serializer;
 };
