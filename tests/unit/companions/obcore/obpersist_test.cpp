@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "obcore/obcore.h"
 #include "support/TestStreams.h"
 
@@ -12,10 +15,12 @@ namespace {
 
 VX_DEFINE_GUID(CLSID_FakePersist, 0x11223344, 0x5566, 0x7788, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01);
 VX_DEFINE_GUID(CLSID_Foreign, 0xA1A2A3A4, 0xB1B2, 0xC1C2, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8);
+VX_DEFINE_GUID(CLSID_FakeNest, 0x11223344, 0x5566, 0x7788, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x02);
 VX_DEFINE_GUID(IID_Unsupported, 0x0BADF00D, 0x0000, 0x0000, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
 
 int g_live = 0;
 int g_created = 0;
+int g_loads = 0;
 bool g_failLoad = false;
 
 // Persists one LONG payload.
@@ -51,6 +56,7 @@ class FakePersist final : public IPersistStream {
   }
   HRESULT IsDirty() override { return S_OK; }
   HRESULT Load(IStream* stream) override {
+    ++g_loads;
     if (g_failLoad) return STG_E_INVALIDHEADER;
     return ObStreamReadValue(stream, m_payload);
   }
@@ -64,6 +70,48 @@ class FakePersist final : public IPersistStream {
   ULONG m_refs = 1;
 };
 
+// Holds one nested object, persisted as a whole object: streams of any depth.
+class FakeNest final : public IPersistStream {
+ public:
+  FakeNest() { ++g_live; }
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IPersistStream) {
+      *ppv = static_cast<IPersistStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    ULONG n = --m_refs;
+    if (n == 0) {
+      --g_live;
+      delete this;
+    }
+    return n;
+  }
+  HRESULT GetClassID(CLSID* clsid) override {
+    *clsid = CLSID_FakeNest;
+    return S_OK;
+  }
+  HRESULT IsDirty() override { return S_OK; }
+  HRESULT Load(IStream* stream) override {
+    ++g_loads;
+    IPersistStream* child = nullptr;
+    HRESULT hr = LoadObject(reinterpret_cast<void**>(&child), IID_IPersistStream, stream, nullptr);
+    if (child) child->Release();
+    return hr;
+  }
+  HRESULT Save(IStream*, BOOL) override { return E_NOTIMPL; }
+  HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+
+ private:
+  ULONG m_refs = 1;
+};
+
+template <class T>
 class FakeFactory : public IClassFactory {
  public:
   HRESULT QueryInterface(REFIID iid, void** ppv) override {
@@ -79,19 +127,40 @@ class FakeFactory : public IClassFactory {
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** ppv) override {
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    FakePersist* object = new FakePersist;
+    T* object = new T;
     HRESULT hr = object->QueryInterface(iid, ppv);
     object->Release();
     return hr;
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 };
-FakeFactory g_factory;
+FakeFactory<FakePersist> g_factory;
+FakeFactory<FakeNest> g_nestFactory;
 
 HRESULT FakeClassSource(REFCLSID clsid, REFIID iid, void** ppv) {
   *ppv = nullptr;
+  if (clsid == CLSID_FakeNest) return g_nestFactory.QueryInterface(iid, ppv);
   if (clsid != CLSID_FakePersist) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(iid, ppv);
+}
+
+// The description of the thread's error record, which is taken.
+std::wstring TakeErrorText() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
+  BSTR text = nullptr;
+  info->GetDescription(&text);
+  std::wstring result = text ? text : L"";
+  SysFreeString(text);
+  info->Release();
+  return result;
+}
+
+ULONGLONG Position(IStream* s) {
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER at{};
+  s->Seek(zero, STREAM_SEEK_CUR, &at);
+  return at.QuadPart;
 }
 
 class ObPersist : public ::testing::Test {
@@ -99,7 +168,7 @@ class ObPersist : public ::testing::Test {
   void SetUp() override {
     m_saved = ObGetLocalClassSource();
     ObSetLocalClassSource(&FakeClassSource);
-    g_live = g_created = 0;
+    g_live = g_created = g_loads = 0;
     g_failLoad = false;
   }
   void TearDown() override {
@@ -253,4 +322,55 @@ TEST_F(ObPersist, CreateInstanceFallsBackToPlatformActivation) {
   EXPECT_GT(g_providerCalls, 0);
   ASSERT_NE(object, nullptr);
   object->Release();
+}
+
+TEST_F(ObPersist, ClassOfAnotherKindIsRefusedBeforeItReads) {
+  // The payload is missing: a Load would answer a read fault, the refusal comes first.
+  auto stream = MemoryStream();
+  ObStreamWriteValue(stream.get(), CLSID_FakePersist);
+  Rewind(stream.get());
+  TakeErrorText();
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(LoadObject(&out, IID_Unsupported, stream.get(), nullptr), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(g_loads, 0);
+  EXPECT_EQ(Position(stream.get()), 16u);
+  EXPECT_FALSE(TakeErrorText().empty());
+
+  // An aggregated object answers only its inner unknown: nothing is read for another request.
+  IUnknown* outer = reinterpret_cast<IUnknown*>(stream.get());
+  Rewind(stream.get());
+  EXPECT_EQ(LoadObject(&out, IID_IPersistStream, stream.get(), outer), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(Position(stream.get()), 0u);
+  EXPECT_EQ(g_created, 1);
+}
+
+TEST_F(ObPersist, NestingIsBoundedPerThread) {
+  struct Case {
+    int levels;
+    HRESULT expected;
+  };
+  // After a refusal the depth has unwound: the limit itself loads again.
+  const Case cases[] = {{1, S_OK}, {63, S_OK}, {c_obMaxLoadDepth, S_OK}, {c_obMaxLoadDepth + 1, OB_E_LOADTOODEEP},
+                        {100000, OB_E_LOADTOODEEP}, {c_obMaxLoadDepth, S_OK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    g_loads = 0;
+    auto stream = MemoryStream();
+    for (int i = 0; i < c.levels; ++i) ObStreamWriteValue(stream.get(), CLSID_FakeNest);
+    ObStreamWriteValue(stream.get(), GUID_NULL);
+    Rewind(stream.get());
+    TakeErrorText();
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(LoadObject(&out, IID_IPersistStream, stream.get(), nullptr), c.expected);
+    EXPECT_EQ(g_loads, std::min(c.levels, c_obMaxLoadDepth));
+    if (SUCCEEDED(c.expected)) {
+      ASSERT_NE(out, nullptr);
+      static_cast<IPersistStream*>(out)->Release();
+    } else {
+      EXPECT_EQ(out, nullptr);
+      EXPECT_NE(TakeErrorText().find(L"64 levels"), std::wstring::npos);
+    }
+    EXPECT_EQ(g_live, 0);
+  }
 }
