@@ -1,8 +1,10 @@
 #include "geometry/collections/GeometryArrays.h"
 
 #include <cwctype>
+#include <new>
 #include <string>
 
+#include "geometry/core/GeometryErrors.h"
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
@@ -56,23 +58,38 @@ HRESULT XMLArray<I, T, C, A>::InternalQueryInterface(REFIID iid, void** out) {
 }
 
 template <class I, class T, class C, class A>
-void XMLArray<I, T, C, A>::Reserve(LONG n) {
+template <class ReadOne>
+HRESULT XMLArray<I, T, C, A>::ReadElements(LONG count, HRESULT badCount, REFIID iid, ReadOne readOne) {
+  if (count < 0) return Error(badCount, L"The array holds a negative number of elements.", 0, iid);
+  // A stored count is only a claim: reserve no more than a modest first block for it, and
+  // let the elements that really follow grow the buffer.
+  BaseArray<T> staged(0);
+  auto releaseStaged = [&] {
+    for (LONG i = 0; i < staged.count; ++i) ReleaseElement(staged.data[i]);
+  };
+  HRESULT hr = S_OK;
+  for (LONG i = 0; i < count; ++i) {
+    T element{};
+    if (FAILED(hr = readOne(i, &element))) break;
+    try {
+      if (i == 0) staged = BaseArray<T>(BaseArray<T>::GrowthCapacity(count < 1024 ? count : 1024));
+      staged.Insert(element, -1);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    } catch (const char*) {
+      hr = E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) {
+      ReleaseElement(element);
+      break;
+    }
+  }
+  if (FAILED(hr)) {
+    releaseStaged();
+    return hr;
+  }
   for (LONG i = 0; i < m_elements.count; ++i) ReleaseElement(m_elements.data[i]);
-  m_elements.RemoveAll();
-  if (n > 0) {
-    // Sized once; the count is checked against the data by the caller's reads.
-    BaseArray<T> sized(BaseArray<T>::GrowthCapacity(n));
-    m_elements = std::move(sized);
-  }
-}
-
-template <class I, class T, class C, class A>
-HRESULT XMLArray<I, T, C, A>::Append(const T& element) {
-  try {
-    m_elements.Insert(element, -1);
-  } catch (const char*) {
-    return E_OUTOFMEMORY;
-  }
+  m_elements = std::move(staged);
   return S_OK;
 }
 
@@ -193,20 +210,12 @@ HRESULT XMLArray<I, T, C, A>::Load(IStream* stream) {
   short version = 0;
   HRESULT hr = ObStreamReadValue(stream, version);
   if (FAILED(hr)) return hr;
-  if (version > 1) return E_FAIL;
+  if (version > 1) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
   int count = 0;
   if (FAILED(hr = ObStreamReadValue(stream, count))) return hr;
-  // A stored count is only a claim: reserve no more than a modest first block for it, and
-  // let the elements that really follow grow the buffer.
-  Reserve(count < 1024 ? count : 1024);
-  for (int i = 0; i < count; ++i) {
-    T element{};
-    if (FAILED(hr = LoadElement(stream, &element))) return hr;
-    if (FAILED(hr = Append(element))) {
-      ReleaseElement(element);
-      return hr;
-    }
-  }
+  hr = ReadElements(count, STG_E_INVALIDHEADER, IID_IPersistStream,
+                    [&](LONG, T* element) { return LoadElement(stream, element); });
+  if (FAILED(hr)) return hr;
   m_dirty = false;
   return S_OK;
 }
@@ -226,19 +235,12 @@ HRESULT XMLArray<I, T, C, A>::Serialize(IXMLSerializeData* data) {
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  RemoveAll();
   LONG count = 0;
   data->GetElementCount(&count);
-  Reserve(count);
-  for (LONG i = 0; i < count; ++i) {
-    T element{};
-    HRESULT hr = DeserializeElement(data, i, &element);
-    if (FAILED(hr)) return hr;
-    if (FAILED(hr = Append(element))) {
-      ReleaseElement(element);
-      return hr;
-    }
-  }
+  HRESULT hr = ReadElements(count, E_UNEXPECTED, IID_IXMLSerialize,
+                            [&](LONG index, T* element) { return DeserializeElement(data, index, element); });
+  if (FAILED(hr)) return hr;
+  m_dirty = true;
   return S_OK;
 }
 
@@ -293,11 +295,12 @@ HRESULT XMLObjectArray<I, T, C, E>::SaveElement(IStream* stream, BOOL clearDirty
 template <class I, class T, class C, const GUID* E>
 HRESULT XMLObjectArray<I, T, C, E>::LoadElement(IStream* stream, T** element) {
   if (!stream) return E_POINTER;
-  ComPtr<IUnknown> object;
-  HRESULT hr = LoadObject(object.VoidAddress(), IID_IUnknown, stream, nullptr);
+  // Asked for the element interface, so that an object of another kind is refused before it
+  // reads anything.
+  HRESULT hr = LoadObject(reinterpret_cast<void**>(element), *E, stream, nullptr);
   if (FAILED(hr)) return hr;
-  if (!object) return E_NOINTERFACE;
-  return object->QueryInterface(*E, reinterpret_cast<void**>(element));
+  // A null object is stored as such but is no element.
+  return *element ? S_OK : E_NOINTERFACE;
 }
 
 // ---- The classes -------------------------------------------------------------------------

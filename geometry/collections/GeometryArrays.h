@@ -102,8 +102,11 @@ class XMLArray : public Unknown,
   LONG m_minimumVersion;
 
  private:
-  HRESULT Append(const T& element);
-  void Reserve(LONG n);
+  // Reads count elements with readOne(index, element) into a staged buffer and takes them
+  // only when all were read: a failed read leaves the array as it was. A negative count
+  // answers badCount with an error record for the interface iid.
+  template <class ReadOne>
+  HRESULT ReadElements(LONG count, HRESULT badCount, REFIID iid, ReadOne readOne);
 };
 
 // Arrays of interface pointers: one reference per stored element; each element persists as
@@ -142,6 +145,7 @@ class XMLObjectArray : public XMLArray<I, T*, C, T*> {
    public:                                                                              \
     explicit Name(IUnknown* outer);                                                     \
     HRESULT GetCLSID(CLSID* out) override;                                              \
+    const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; }             \
   };
 
 VX_OBJECT_ARRAY_CLASS(GeometryArray, IGeometryArray, IGeometry, IID_IGeometry)
@@ -162,6 +166,7 @@ class RelationResultArray
  public:
   explicit RelationResultArray(IUnknown* outer);
   HRESULT GetCLSID(CLSID* out) override;
+  const wchar_t* GetProgID() override { return L"\"kova.RelationResultArray\""; }
 
  protected:
   HRESULT SerializeElement(IXMLSerializeData* data, const kovaRelationPair& pair) override;
