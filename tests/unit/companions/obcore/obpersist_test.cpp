@@ -23,14 +23,14 @@ int g_created = 0;
 int g_loads = 0;
 bool g_failLoad = false;
 
-// Persists one LONG payload.
-class FakePersist final : public IPersistStream {
+// What the fake persistent classes share: counted instances and their class identifier.
+class CountedPersist : public IPersistStream {
  public:
-  FakePersist() {
+  explicit CountedPersist(REFCLSID clsid) : m_clsid(clsid) {
     ++g_live;
     ++g_created;
   }
-  LONG m_payload = 0;
+  virtual ~CountedPersist() { --g_live; }
 
   HRESULT QueryInterface(REFIID iid, void** ppv) override {
     if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IPersistStream) {
@@ -44,17 +44,26 @@ class FakePersist final : public IPersistStream {
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override {
     ULONG n = --m_refs;
-    if (n == 0) {
-      --g_live;
-      delete this;
-    }
+    if (n == 0) delete this;
     return n;
   }
   HRESULT GetClassID(CLSID* clsid) override {
-    *clsid = CLSID_FakePersist;
+    *clsid = m_clsid;
     return S_OK;
   }
   HRESULT IsDirty() override { return S_OK; }
+
+ private:
+  CLSID m_clsid;
+  ULONG m_refs = 1;
+};
+
+// Persists one LONG payload.
+class FakePersist final : public CountedPersist {
+ public:
+  FakePersist() : CountedPersist(CLSID_FakePersist) {}
+  LONG m_payload = 0;
+
   HRESULT Load(IStream* stream) override {
     ++g_loads;
     if (g_failLoad) return STG_E_INVALIDHEADER;
@@ -65,38 +74,12 @@ class FakePersist final : public IPersistStream {
     size->QuadPart = 4;
     return S_OK;
   }
-
- private:
-  ULONG m_refs = 1;
 };
 
 // Holds one nested object, persisted as a whole object: streams of any depth.
-class FakeNest final : public IPersistStream {
+class FakeNest final : public CountedPersist {
  public:
-  FakeNest() { ++g_live; }
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IPersistStream) {
-      *ppv = static_cast<IPersistStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG n = --m_refs;
-    if (n == 0) {
-      --g_live;
-      delete this;
-    }
-    return n;
-  }
-  HRESULT GetClassID(CLSID* clsid) override {
-    *clsid = CLSID_FakeNest;
-    return S_OK;
-  }
-  HRESULT IsDirty() override { return S_OK; }
+  FakeNest() : CountedPersist(CLSID_FakeNest) {}
   HRESULT Load(IStream* stream) override {
     ++g_loads;
     IPersistStream* child = nullptr;
@@ -106,9 +89,6 @@ class FakeNest final : public IPersistStream {
   }
   HRESULT Save(IStream*, BOOL) override { return E_NOTIMPL; }
   HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
-
- private:
-  ULONG m_refs = 1;
 };
 
 template <class T>
