@@ -1198,15 +1198,14 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
 HRESULT Point::ConstructAngleDistance(IPoint* from, double angle, double distance) {
   if (!from) return E_POINTER;
   m_changed = true;
-  double fx = c_NaN, fy = c_NaN;
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  from->get_IsEmpty(&empty);
-  if (empty || FAILED(from->QueryCoords(&fx, &fy))) {
+  WKSPoint f;
+  HRESULT hr = OtherCoords(from, &f);
+  if (hr != S_OK) {
     m_empty = true;
-    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructPoint);
+    return FAILED(hr) ? hr : Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructPoint);
   }
-  m_x = fx + distance * std::cos(angle);
-  m_y = fy + distance * std::sin(angle);
+  m_x = f.X + distance * std::cos(angle);
+  m_y = f.Y + distance * std::sin(angle);
   m_empty = false;
   return S_OK;
 }
