@@ -70,6 +70,17 @@ LONG ShapeSizeFor(LONG awareness, bool empty) {
   return n;
 }
 
+// The closed ring of the box's five corners, as both the shape buffer and WKB hold it.
+template <class Writer>
+void WriteCornerRing(Writer& w, const WKSEnvelope& box) {
+  WKSPoint ring[5];
+  WKS::QueryCorners(box, 5, ring);
+  for (const WKSPoint& p : ring) {
+    w.WriteDouble(p.X);
+    w.WriteDouble(p.Y);
+  }
+}
+
 void WriteBlock(Shape::Writer& w, double lo, double hi, LONG flags) {
   const double v[7] = {lo, hi, lo, hi, lo, hi, lo};
   for (double d : v) w.WriteCoordinate(d, flags);
@@ -145,12 +156,7 @@ HRESULT Envelope::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   w.WriteInt32(empty ? 0 : 5);
   if (!empty) {
     w.WriteInt32(0);
-    WKSPoint ring[5];
-    WKS::QueryCorners(m_box, 5, ring);
-    for (const WKSPoint& p : ring) {
-      w.WriteDouble(p.X);
-      w.WriteDouble(p.Y);
-    }
+    WriteCornerRing(w, m_box);
   }
   LONG zAt = -1, mAt = -1;
   if (aware & kovaAttrZ) {
@@ -274,12 +280,7 @@ HRESULT Envelope::ExportToWkb(LONG* size, BYTE* buffer) {
     // A polygon of one closed ring through the corners.
     w.WriteUInt32(1);
     w.WriteUInt32(5);
-    WKSPoint ring[5];
-    WKS::QueryCorners(m_box, 5, ring);
-    for (const WKSPoint& p : ring) {
-      w.WriteDouble(p.X);
-      w.WriteDouble(p.Y);
-    }
+    WriteCornerRing(w, m_box);
   }
   *size = needed;
   return S_OK;

@@ -14,6 +14,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "geometry/formats/Wkb.h"
+#include "support/ErrorRecord.h"
 
 namespace KOVA {
 namespace {
@@ -412,13 +413,7 @@ TEST(EnvelopeWkbRings, BoxesFromAnyCornerAndNoOtherRing) {
     EXPECT_EQ(hr, E_INVALIDARG);
     EXPECT_EQ(read.XMin, 7);
     EXPECT_EQ(read.YMax, 8);
-    IErrorInfo* info = nullptr;
-    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    EXPECT_NE(std::wstring(text ? text : L"").find(L"box"), std::wstring::npos);
-    SysFreeString(text);
-    info->Release();
+    EXPECT_NE(vxtest::ErrorDescription().find(L"box"), std::wstring::npos);
   }
 }
 

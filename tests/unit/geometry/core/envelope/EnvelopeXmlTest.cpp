@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/core/Envelope.h"
+#include "support/ErrorRecord.h"
 #include "xml/xml.h"
 
 using KOVA::Envelope;
@@ -183,13 +184,7 @@ TEST(EnvelopeXml, CornersComeTogether) {
     Local e(1, 2, 3, 4);
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(e.Deserialize(&data), E_INVALIDARG);
-    IErrorInfo* info = nullptr;
-    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    EXPECT_NE(std::wstring(text ? text : L"").find(L"corner"), std::wstring::npos);
-    SysFreeString(text);
-    info->Release();
+    EXPECT_NE(vxtest::ErrorDescription().find(L"corner"), std::wstring::npos);
     EXPECT_EQ(e.Box().XMin, 1);
     EXPECT_EQ(e.Box().YMax, 4);
   }
