@@ -41,7 +41,8 @@ class Envelope : public Unknown,
                  public VRXShapePending<Envelope> {
  public:
   static constexpr short c_StreamVersion = 3;
-  static constexpr LONG c_WkbSize = 93;
+  static constexpr LONG c_WkbSize = 93;       // a box: one ring of five points
+  static constexpr LONG c_EmptyWkbSize = 9;   // the empty polygon: no ring
   static constexpr LONG c_ShapeSize = 128;
   static constexpr LONG c_EmptyShapeSize = 44;
   static constexpr LONG c_AttributeBlockSize = 56;

@@ -30,6 +30,34 @@ constexpr double c_MaxDouble = 1.7976931348623157e308;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
+enum : unsigned short { c_msgXmlCorners = 60405 };
+
+// The box whose corners a ring of four points (the closing point dropped) runs through, in
+// either direction from any corner; false when the ring is no box. A box of zero width or
+// height passes, its corners pairwise the same.
+bool BoxOfRing(const WKSPoint (&p)[4], WKSEnvelope* box) {
+  for (const WKSPoint& q : p)
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return false;
+  WKSEnvelope b{p[0].X, p[0].Y, p[0].X, p[0].Y};
+  for (const WKSPoint& q : p) {
+    b.XMin = std::fmin(b.XMin, q.X);
+    b.YMin = std::fmin(b.YMin, q.Y);
+    b.XMax = std::fmax(b.XMax, q.X);
+    b.YMax = std::fmax(b.YMax, q.Y);
+  }
+  auto corner = [&](const WKSPoint& q) { return (q.X == b.XMin || q.X == b.XMax) && (q.Y == b.YMin || q.Y == b.YMax); };
+  auto opposite = [&](const WKSPoint& q, const WKSPoint& r) {
+    return r.X == (q.X == b.XMin ? b.XMax : b.XMin) && r.Y == (q.Y == b.YMin ? b.YMax : b.YMin);
+  };
+  for (int i = 0; i < 4; ++i) {
+    const WKSPoint &q = p[i], &r = p[(i + 1) % 4];
+    if (!corner(q) || (q.X != r.X && q.Y != r.Y)) return false;  // every edge runs along an axis
+  }
+  if (!opposite(p[0], p[2]) || !opposite(p[1], p[3])) return false;
+  *box = b;
+  return true;
+}
+
 uint32_t TypeWordFor(LONG awareness) {
   bool z = awareness & kovaAttrZ, m = awareness & kovaAttrM;
   return z ? (m ? kovaShapePolygonZM : kovaShapePolygonZ) : (m ? kovaShapePolygonM : kovaShapePolygon);
@@ -40,6 +68,17 @@ LONG ShapeSizeFor(LONG awareness, bool empty) {
   if (awareness & kovaAttrZ) n += Envelope::c_AttributeBlockSize;
   if (awareness & kovaAttrM) n += Envelope::c_AttributeBlockSize;
   return n;
+}
+
+// The closed ring of the box's five corners, as both the shape buffer and WKB hold it.
+template <class Writer>
+void WriteCornerRing(Writer& w, const WKSEnvelope& box) {
+  WKSPoint ring[5];
+  WKS::QueryCorners(box, 5, ring);
+  for (const WKSPoint& p : ring) {
+    w.WriteDouble(p.X);
+    w.WriteDouble(p.Y);
+  }
 }
 
 void WriteBlock(Shape::Writer& w, double lo, double hi, LONG flags) {
@@ -117,12 +156,7 @@ HRESULT Envelope::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   w.WriteInt32(empty ? 0 : 5);
   if (!empty) {
     w.WriteInt32(0);
-    WKSPoint ring[5];
-    WKS::QueryCorners(m_box, 5, ring);
-    for (const WKSPoint& p : ring) {
-      w.WriteDouble(p.X);
-      w.WriteDouble(p.Y);
-    }
+    WriteCornerRing(w, m_box);
   }
   LONG zAt = -1, mAt = -1;
   if (aware & kovaAttrZ) {
@@ -164,6 +198,12 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
   Shape::Reader r(buffer, available);
   uint32_t type = 0;
   if (!r.ReadUInt32(type)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  if (type == kovaShapeNull) {
+    // The null shape, as the point and multipoint readers take it: nothing but the word.
+    SetEmpty();
+    *size = 4;
+    return S_OK;
+  }
   LONG aware;
   switch (type) {
     case kovaShapePolygon: aware = 0; break;
@@ -220,7 +260,7 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
 
 HRESULT Envelope::get_WkbSize(LONG* size) {
   if (!size) return E_POINTER;
-  *size = c_WkbSize;
+  *size = WKS::IsEmpty(m_box) ? c_EmptyWkbSize : c_WkbSize;
   return S_OK;
 }
 
@@ -228,19 +268,21 @@ HRESULT Envelope::ExportToWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   LONG capacity = *size;
   *size = 0;
-  if (capacity < c_WkbSize) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWkb);
-  // A polygon of one closed ring through the corners.
-  Wkb::Writer w(buffer, c_WkbSize);
+  // An empty envelope is the empty polygon, no ring: NaN points are no form a peer reads.
+  const bool empty = WKS::IsEmpty(m_box);
+  const LONG needed = empty ? c_EmptyWkbSize : c_WkbSize;
+  if (capacity < needed) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWkb);
+  Wkb::Writer w(buffer, static_cast<size_t>(needed));
   w.WriteHeader(Wkb::c_Polygon);
-  w.WriteUInt32(1);
-  w.WriteUInt32(5);
-  WKSPoint ring[5];
-  WKS::QueryCorners(m_box, 5, ring);
-  for (const WKSPoint& p : ring) {
-    w.WriteDouble(p.X);
-    w.WriteDouble(p.Y);
+  if (empty) {
+    w.WriteUInt32(0);
+  } else {
+    // A polygon of one closed ring through the corners.
+    w.WriteUInt32(1);
+    w.WriteUInt32(5);
+    WriteCornerRing(w, m_box);
   }
-  *size = c_WkbSize;
+  *size = needed;
   return S_OK;
 }
 
@@ -249,33 +291,38 @@ HRESULT Envelope::ImportFromWkb(LONG* size, BYTE* buffer) {
   LONG available = *size;
   *size = 0;
   Wkb::Reader r(buffer, available > 0 ? static_cast<size_t>(available) : 0);
-  if (!r.Has(c_WkbSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  if (!r.Has(c_EmptyWkbSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
   uint32_t rings = 0, points = 0;
-  if (r.ReadHeader({Wkb::c_Polygon}) != Wkb::Fault::None || !r.ReadUInt32(rings) || !r.ReadUInt32(points) ||
-      rings != 1 || points != 5)
+  if (r.ReadHeader({Wkb::c_Polygon}) != Wkb::Fault::None || !r.ReadUInt32(rings) || rings > 1)
     return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
-  WKSPoint ring[5];
-  for (WKSPoint& p : ring) {
-    r.ReadDouble(p.X);
-    r.ReadDouble(p.Y);
+  // Z, M and the spatial reference stay whatever the box becomes.
+  if (rings == 0) {
+    m_box = WKS::EmptyEnvelope();
+    *size = static_cast<LONG>(r.Position());
+    return S_OK;
   }
-  // The extent of the defined points; NaN points are skipped, so the comparisons see none.
+  if (!r.Has(Wkb::c_CountSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  r.ReadUInt32(points);
+  // Peers close the ring or leave the closing point out.
+  if (points != 4 && points != 5) return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
+  if (!r.Has(16 * uint64_t{points})) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  WKSPoint ring[5];
+  for (uint32_t i = 0; i < points; ++i) {
+    r.ReadDouble(ring[i].X);
+    r.ReadDouble(ring[i].Y);
+  }
+  bool allNaN = true;
+  for (uint32_t i = 0; i < points; ++i) allNaN = allNaN && WKS::IsEmpty(ring[i]);
   WKSEnvelope box = WKS::EmptyEnvelope();
-  bool any = false;
-  for (const WKSPoint& p : ring) {
-    if (std::isnan(p.X) || std::isnan(p.Y)) continue;
-    if (!any) {
-      box = {p.X, p.Y, p.X, p.Y};
-      any = true;
-      continue;
-    }
-    if (p.X < box.XMin) box.XMin = p.X;
-    if (p.Y < box.YMin) box.YMin = p.Y;
-    if (p.X > box.XMax) box.XMax = p.X;
-    if (p.Y > box.YMax) box.YMax = p.Y;
+  if (allNaN && points == 5) {
+    // The form older versions wrote for an empty envelope.
+  } else {
+    const WKSPoint corners[4] = {ring[0], ring[1], ring[2], ring[3]};
+    const bool closed = points == 4 || (ring[4].X == ring[0].X && ring[4].Y == ring[0].Y);
+    if (!closed || !BoxOfRing(corners, &box)) return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
   }
   m_box = box;
-  *size = c_WkbSize;
+  *size = static_cast<LONG>(r.Position());
   return S_OK;
 }
 
@@ -441,22 +488,23 @@ HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
     LONG size = static_cast<LONG>(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
     if (FAILED(hr = ImportFromKOVAShape(&size, bytes.data()))) return hr;
   } else {
-    struct Corner {
-      BSTR name;
-      HRESULT (Envelope::*put)(double);
-    };
-    const Corner corners[4] = {{c_bstr_xml_element_XMin, &Envelope::put_XMin},
-                               {c_bstr_xml_element_YMin, &Envelope::put_YMin},
-                               {c_bstr_xml_element_XMax, &Envelope::put_XMax},
-                               {c_bstr_xml_element_YMax, &Envelope::put_YMax}};
-    for (const Corner& c : corners) {
-      if (data->FindElement(c.name, &index) != S_OK) continue;
-      double v = c_NaN;
-      if (FAILED(hr = data->ReadDoubleElement(index, &v))) return hr;
-      if (std::isnan(v))
+    const BSTR corners[4] = {c_bstr_xml_element_XMin, c_bstr_xml_element_YMin, c_bstr_xml_element_XMax,
+                             c_bstr_xml_element_YMax};
+    // The corners come together or not at all: a box with one corner missing would be half
+    // defined, and one NaN corner empties the whole box, never part of it.
+    double v[4] = {c_NaN, c_NaN, c_NaN, c_NaN};
+    int present = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (data->FindElement(corners[i], &index) != S_OK) continue;
+      if (FAILED(hr = data->ReadDoubleElement(index, &v[i]))) return hr;
+      ++present;
+    }
+    if (present != 0 && present != 4) return Error(E_INVALIDARG, c_msgXmlCorners, 0, IID_IXMLSerialize);
+    if (present == 4) {
+      if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2]) || std::isnan(v[3]))
         SetEmpty();
       else
-        (this->*c.put)(v);
+        m_box = WKSEnvelope{v[0], v[1], v[2], v[3]};  // as the corner setters, without Normalize
     }
     struct Range {
       BSTR minName, maxName;

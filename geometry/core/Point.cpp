@@ -44,6 +44,31 @@ HRESULT HandOut(Point* p, REFIID iid, void** out) {
   return hr;
 }
 
+// The coordinates of another point. S_FALSE (coordinates NaN) when it is empty: asked first,
+// so that an empty point leaves no error record behind; a failure of the other is passed on.
+HRESULT OtherCoords(IPoint* p, WKSPoint* out) {
+  *out = WKSPoint{c_NaN, c_NaN};
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  HRESULT hr = p->get_IsEmpty(&empty);
+  if (FAILED(hr)) return hr;
+  if (empty) return S_FALSE;
+  WKSPoint c{c_NaN, c_NaN};
+  if (FAILED(hr = p->QueryCoords(&c.X, &c.Y))) return hr;
+  *out = c;
+  return S_OK;
+}
+
+// Orders two coordinates with slack r; NaN (nothing there) comes before every number.
+LONG OrderCoordinate(double a, double b, double r) {
+  bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+  double d = a - b;
+  return d < -r ? -1 : (d > r ? 1 : 0);
+}
+
+// NaN in one coordinate and not the other: no tolerance makes the two the same.
+bool NaNOnOneSide(double a, double b) { return std::isnan(a) != std::isnan(b); }
+
 }  // namespace
 
 // ---- Construction ------------------------------------------------------------------------
@@ -130,11 +155,10 @@ Point& Point::operator=(IClone* source) {
   VARIANT_BOOL empty = VARIANT_TRUE;
   if (g) g->get_IsEmpty(&empty);
   ComPtr<IPoint> p;
-  if (!empty && SUCCEEDED(p.QueryFrom(source))) {
-    double x = c_NaN, y = c_NaN;
-    p->QueryCoords(&x, &y);
-    m_x = x;
-    m_y = y;
+  WKSPoint c{c_NaN, c_NaN};
+  if (!empty && SUCCEEDED(p.QueryFrom(source)) && OtherCoords(p.Get(), &c) == S_OK) {
+    m_x = c.X;
+    m_y = c.Y;
     LONG aware = 0, defined = 0;
     ComPtr<IAttributeAwareness> aa;
     if (SUCCEEDED(aa.QueryFrom(source))) {
@@ -445,14 +469,15 @@ HRESULT Point::Compare(IPoint* other, LONG* result) {
     double v = 0;
     if (SUCCEEDED(resolution->get_XYResolution(VARIANT_FALSE, &v)) && !std::isnan(v)) r = v;
   }
-  double ox = c_NaN, oy = c_NaN;
-  other->QueryCoords(&ox, &oy);
-  double dx = m_x - ox, dy = m_y - oy;
-  if (dx < -r) return *result = -1, S_OK;
-  if (dx > r) return *result = 1, S_OK;
-  if (dy < -r) return *result = -1, S_OK;
-  if (dy > r) return *result = 1, S_OK;
+  // An empty point orders before every other one, whatever coordinates it remembers.
+  WKSPoint o;
+  HRESULT hr = OtherCoords(other, &o);
+  if (FAILED(hr)) return hr;
+  const double x = m_empty ? c_NaN : m_x, y = m_empty ? c_NaN : m_y;
+  if (LONG c = OrderCoordinate(x, o.X, r)) return *result = c, S_OK;
+  if (LONG c = OrderCoordinate(y, o.Y, r)) return *result = c, S_OK;
   *result = 0;
+  if (m_empty || hr == S_FALSE) return S_OK;
   if (m_attributes && m_attributes->attributes.awareness) {
     _kovaPointAttributes rec{c_NaN, c_NaN, 0, 0};
     ComPtr<IPointAttributes> pa;
@@ -661,11 +686,16 @@ HRESULT Point::Equals(IGeometry* other, VARIANT_BOOL* equals) {
   if (m_empty) return *equals = VARIANT_TRUE, S_OK;
   ComPtr<IPoint> p;
   if (FAILED(p.QueryFrom(other))) return S_FALSE;
-  double ox = c_NaN, oy = c_NaN;
-  p->QueryCoords(&ox, &oy);
+  WKSPoint o;
+  HRESULT hr = OtherCoords(p.Get(), &o);
+  if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) return S_FALSE;
   ToleranceScope scope(m_spatialReference, 0.0, false, 0);
-  double d = WKS::Norm(WKSPoint{m_x - ox, m_y - oy}, 0);
-  if (d > GetGlobals()->xyTolerance) return S_FALSE;  // NaN on either side compares false: equal
+  // A coordinate NaN on one side only is never within tolerance (a point holding only Z is
+  // no match for every point); NaN on both sides is the same.
+  if (NaNOnOneSide(m_x, o.X) || NaNOnOneSide(m_y, o.Y)) return S_FALSE;
+  double d = (std::isnan(m_x) ? 0.0 : std::fabs(m_x - o.X)) + (std::isnan(m_y) ? 0.0 : std::fabs(m_y - o.Y));
+  if (d > GetGlobals()->xyTolerance) return S_FALSE;
   *equals = VARIANT_TRUE;
   return S_OK;
 }
@@ -786,8 +816,10 @@ HRESULT Point::HitTest(IPoint* query, double radius, LONG partTypes, IPoint* hit
   if (!query) return E_POINTER;
   bool isHit = false;
   if (!m_empty && (partTypes & 45)) {
-    double qx = c_NaN, qy = c_NaN;
-    query->QueryCoords(&qx, &qy);
+    WKSPoint q;
+    HRESULT hr = OtherCoords(query, &q);
+    if (FAILED(hr)) return hr;
+    const double qx = q.X, qy = q.Y;  // an empty query is NaN away: no hit
     if (radius == -1.0) radius = 1.7976931348623157e308;
     double d = std::hypot(qx - m_x, qy - m_y);
     if (radius >= d) {
@@ -882,7 +914,7 @@ HRESULT Point::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
   }
   m_x = rec.x;
   m_y = rec.y;
-  m_empty = std::isnan(m_x);
+  m_empty = rec.Empty();
   DeleteStorage();
   if (rec.written) {
     PointAttributeStorage* s = EnsureStorage();
@@ -985,7 +1017,7 @@ HRESULT Point::ImportFromWkb(LONG* size, BYTE* buffer) {
   m_x = x;
   m_y = y;
   DeleteStorage();
-  m_empty = std::isnan(m_x);
+  m_empty = Shape::IsEmptyPoint(m_x, m_y);
   *size = c_WkbSize;
   return S_OK;
 }
@@ -1166,15 +1198,14 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
 HRESULT Point::ConstructAngleDistance(IPoint* from, double angle, double distance) {
   if (!from) return E_POINTER;
   m_changed = true;
-  double fx = c_NaN, fy = c_NaN;
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  from->get_IsEmpty(&empty);
-  if (empty || FAILED(from->QueryCoords(&fx, &fy))) {
+  WKSPoint f;
+  HRESULT hr = OtherCoords(from, &f);
+  if (hr != S_OK) {
     m_empty = true;
-    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructPoint);
+    return FAILED(hr) ? hr : Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructPoint);
   }
-  m_x = fx + distance * std::cos(angle);
-  m_y = fy + distance * std::sin(angle);
+  m_x = f.X + distance * std::cos(angle);
+  m_y = f.Y + distance * std::sin(angle);
   m_empty = false;
   return S_OK;
 }
@@ -1182,9 +1213,11 @@ HRESULT Point::ConstructAngleDistance(IPoint* from, double angle, double distanc
 HRESULT Point::ConstructAngleIntersection(IPoint* p1, double angle1, IPoint* p2, double angle2) {
   if (!p1 || !p2) return E_POINTER;
   SetEmpty();
-  WKSPoint a{c_NaN, c_NaN}, b{c_NaN, c_NaN};
-  p1->QueryCoords(&a.X, &a.Y);
-  p2->QueryCoords(&b.X, &b.Y);
+  WKSPoint a, b;
+  HRESULT hr = OtherCoords(p1, &a);
+  if (hr == S_OK) hr = OtherCoords(p2, &b);
+  if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructPoint);
   WKSPoint da{std::cos(angle1), std::sin(angle1)}, db{std::cos(angle2), std::sin(angle2)};
   ToleranceScope scope(m_spatialReference, WKS::Norm(WKS::Sub(a, b), 1), false, Awareness());
   // The crossing of two unbounded lines; parallel or coincident lines have none.
@@ -1197,10 +1230,19 @@ HRESULT Point::ConstructAngleIntersection(IPoint* p1, double angle1, IPoint* p2,
   return S_OK;
 }
 
+// The anchor of a constraint: an empty one gives no line or circle to move onto.
+HRESULT Point::AnchorCoords(IPoint* anchor, WKSPoint* a) {
+  HRESULT hr = OtherCoords(anchor, a);
+  if (hr == S_FALSE) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPoint);
+  return hr;
+}
+
 HRESULT Point::ConstrainAngle(double angle, IPoint* anchor, VARIANT_BOOL bothSides) {
   if (!anchor) return E_POINTER;
-  WKSPoint a{c_NaN, c_NaN};
-  anchor->QueryCoords(&a.X, &a.Y);
+  WKSPoint a;
+  HRESULT hr = AnchorCoords(anchor, &a);
+  if (hr != S_OK) return hr;
+  if (m_empty) return S_OK;  // nothing to move
   WKSPoint dir{std::cos(angle), std::sin(angle)};
   double t = WKS::Dot(WKSPoint{m_x - a.X, m_y - a.Y}, dir);
   if (!bothSides && t < 0) t = 0;
@@ -1212,8 +1254,10 @@ HRESULT Point::ConstrainAngle(double angle, IPoint* anchor, VARIANT_BOOL bothSid
 
 HRESULT Point::ConstrainDistance(double distance, IPoint* anchor) {
   if (!anchor) return E_POINTER;
-  WKSPoint a{c_NaN, c_NaN};
-  anchor->QueryCoords(&a.X, &a.Y);
+  WKSPoint a;
+  HRESULT hr = AnchorCoords(anchor, &a);
+  if (hr != S_OK) return hr;
+  if (m_empty) return S_OK;  // nothing to move
   double d = std::hypot(m_x - a.X, m_y - a.Y);
   ToleranceScope scope(m_spatialReference, distance, false, Awareness());
   double tol = GetGlobals()->xyTolerance;

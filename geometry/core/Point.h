@@ -149,6 +149,7 @@ class Point : public Unknown,
   LONG WrittenAttributes(LONG exportFlags) const;
   void SetSpatialReference(ISpatialReference* sr);
   HRESULT NewCopy(REFIID iid, void** out);
+  HRESULT AnchorCoords(IPoint* anchor, WKSPoint* a);
 
   ISpatialReference2* m_spatialReference = nullptr;
   double m_x;

@@ -104,6 +104,11 @@ HRESULT ReadPoint(const BYTE* buffer, size_t size, PointRecord* out, LONG* bytes
       attrs = AwarenessFromModifiers(Modifiers(word));
       break;
   }
+  if (word == kovaShapePointZM && r.Has(static_cast<size_t>(PointFormSize(kovaAttrZ)) - 4)) {
+    Reader afterZ = r;
+    afterZ.Skip(static_cast<size_t>(PointFormSize(kovaAttrZ)) - 4);
+    if (!HasOptionalMeasures(afterZ, 1, false)) attrs = kovaAttrZ;
+  }
   if (!r.Has(static_cast<size_t>(PointFormSize(attrs)) - 4)) return E_INVALIDARG;
   r.ReadCoordinate(rec.x);
   r.ReadCoordinate(rec.y);

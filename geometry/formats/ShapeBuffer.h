@@ -110,6 +110,19 @@ class Writer {
   bool m_failed = false;
 };
 
+// Z records of peers (types 11, 13, 15, 18, 31) may end before their optional M block, and
+// the record's length is what tells: the block is there when the rest of the buffer holds
+// all of it, for `count` values, led by the M range (two doubles) where the form has one.
+// A shorter rest is no M block; the geometry read then has no M.
+inline bool HasOptionalMeasures(const Reader& r, uint64_t count, bool withRange) {
+  const uint64_t limit = (UINT64_MAX - 16) / 8;
+  if (count > limit) return false;
+  return r.Has(static_cast<size_t>((withRange ? 16 : 0) + 8 * count));
+}
+
+// One rule for every reader of a point: X or Y NaN is an empty point.
+inline bool IsEmptyPoint(double x, double y) { return std::isnan(x) || std::isnan(y); }
+
 static_assert(std::endian::native == std::endian::little, "shape buffers are read in host order");
 
 // ---- The point form ------------------------------------------------------------------------
@@ -123,6 +136,7 @@ struct PointRecord {
   int32_t id;
   LONG written;  // Z 128, M 64, ID 16
   bool nullShape;  // type word 0: nothing but the word
+  bool Empty() const { return nullShape || IsEmptyPoint(x, y); }
 };
 
 // Offsets of the blocks a point form holds; -1 when absent.
@@ -140,6 +154,7 @@ HRESULT WritePoint(const PointRecord& record, LONG exportFlags, BYTE* buffer, si
                    PointBlockOffsets* offsets);
 // Reads a point form from `size` bytes: E_INVALIDARG for a buffer shorter than its form,
 // VX_E_WRONG_TYPE for a type word that is no point form; the record is only written on success.
+// A type 11 record of 28 to 35 bytes is a peer's point Z without its M.
 HRESULT ReadPoint(const BYTE* buffer, size_t size, PointRecord* record, LONG* bytesRead);
 
 }  // namespace KOVA::Shape

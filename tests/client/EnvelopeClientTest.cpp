@@ -375,4 +375,60 @@ TEST_F(EnvelopeClient, XmlDocumentsRoundTripThroughTheSerializer) {
   SysFreeString(rootName);
 }
 
+// A document whose envelope lacks a corner is refused; one with a NaN corner reads as the
+// empty envelope, whole; the empty envelope's WKB is the empty polygon.
+TEST_F(EnvelopeClient, XmlCornersComeTogetherAndEmptyWkbHasNoRing) {
+  VX_NEW_ENVELOPE(e);
+  ComPtr<IXMLSerializer> serializer;
+  ASSERT_EQ(CoCreateInstance(CLSID_XMLSerializer, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerializer,
+                             serializer.VoidAddress()),
+            S_OK);
+  e->PutCoords(1, 2, 3, 4);
+  BSTR rootName = SysAllocString(L"Envelope");
+  BSTR document = nullptr;
+  ASSERT_EQ(serializer->WriteDocument(nullptr, rootName, nullptr, e.Get(), &document), S_OK);
+  const std::wstring text = document;
+  SysFreeString(document);
+  SysFreeString(rootName);
+  const size_t open = text.find(L"<YMax>"), close = text.find(L"</YMax>");
+  ASSERT_NE(open, std::wstring::npos);
+  ASSERT_NE(close, std::wstring::npos);
+  const struct {
+    const char* name;
+    std::wstring replacement;
+    bool accepted;
+  } cases[] = {{"missing corner", L"", false}, {"NaN corner", L"<YMax>NaN</YMax>", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring changed = text;
+    changed.replace(open, close + 7 - open, c.replacement);
+    BSTR damaged = SysAllocString(changed.c_str());
+    ComPtr<IUnknown> object;
+    HRESULT hr = serializer->ReadDocument(damaged, nullptr, object.Address());
+    SysFreeString(damaged);
+    if (!c.accepted) {
+      EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK);
+    ComPtr<IEnvelope> back = As<IEnvelope>(object);
+    ASSERT_NE(back.Get(), nullptr);
+    double b[4] = {0, 0, 0, 0};
+    back->QueryCoords(&b[0], &b[1], &b[2], &b[3]);
+    for (double v : b) EXPECT_TRUE(std::isnan(v));
+  }
+
+  e->SetEmpty();
+  ComPtr<IWkb> wkb = As<IWkb>(e);
+  LONG size = 0;
+  ASSERT_EQ(wkb->get_WkbSize(&size), S_OK);
+  EXPECT_EQ(size, 9);
+  BYTE bytes[93];
+  size = 93;
+  ASSERT_EQ(wkb->ExportToWkb(&size, bytes), S_OK);
+  const BYTE emptyPolygon[9] = {1, 3, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(size, 9);
+  EXPECT_EQ(std::memcmp(bytes, emptyPolygon, 9), 0);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // The point through COM only: creation by class identifier, its forms, and unloading.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "ClientFixture.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
+#include "vexa/results.h"
 #include "vexa/xml.h"
 
 namespace {
@@ -159,6 +161,46 @@ TEST_F(PointClient, BothXmlFormsRoundTripThroughTheFramework) {
     SysFreeString(binaryFlag);
     SysFreeString(ns);
     SysFreeString(name);
+  }
+  EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+// A point Z record without its M reads as a Z point; Y NaN is empty whatever X holds; an empty
+// anchor is refused by a constraint.
+TEST_F(PointClient, PeerRecordsEmptinessAndEmptyAnchors) {
+  {
+    ComPtr<IPoint> p = NewPoint();
+    ASSERT_NE(p.Get(), nullptr);
+    ComPtr<IKOVAShape2> shape = As<IKOVAShape2>(p);
+    BYTE record[28] = {};
+    const uint32_t word = 11;
+    const double xyz[3] = {1, 2, 3};
+    std::memcpy(record, &word, 4);
+    std::memcpy(record + 4, xyz, sizeof xyz);
+    LONG size = 28;
+    ASSERT_EQ(shape->ImportFromKOVAShape(&size, record), S_OK);
+    EXPECT_EQ(size, 28);
+    LONG aware = 0;
+    As<IAttributeAwareness>(p)->get_AttributeAwareness(&aware);
+    EXPECT_EQ(aware, 128);
+    double z = 0;
+    EXPECT_EQ(p->get_Z(&z), S_OK);
+    EXPECT_EQ(z, 3);
+
+    const double noY = std::nan("");
+    std::memcpy(record + 12, &noY, 8);
+    size = 28;
+    ASSERT_EQ(shape->ImportFromKOVAShape(&size, record), S_OK);
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    EXPECT_EQ(p->get_IsEmpty(&empty), S_OK);
+
+    ComPtr<IPoint> anchor = NewPoint();
+    p->PutCoords(6, 8);
+    EXPECT_EQ(p->ConstrainDistance(5, anchor.Get()), VX_E_EMPTY);
+    double x = 0, y = 0;
+    p->QueryCoords(&x, &y);
+    EXPECT_EQ(x, 6);
+    EXPECT_EQ(y, 8);
   }
   EXPECT_EQ(canUnloadNow(), S_OK);
 }

@@ -204,6 +204,96 @@ TEST(PointShape, GeneralTypeIgnoresMiddleBitsAndNullShapeEmpties) {
   EXPECT_EQ(p->get_IsEmpty(&empty), S_OK);
 }
 
+// One rule for every reader: X or Y NaN (or no-data) is an empty point.
+std::vector<BYTE> PlainShape(double x, double y) {
+  std::vector<BYTE> b = Word(1, 20);
+  std::memcpy(b.data() + 4, &x, 8);
+  std::memcpy(b.data() + 12, &y, 8);
+  return b;
+}
+
+std::vector<BYTE> PlainWkb(double x, double y) {
+  std::vector<BYTE> b{1, 1, 0, 0, 0};
+  b.resize(21);
+  std::memcpy(b.data() + 5, &x, 8);
+  std::memcpy(b.data() + 13, &y, 8);
+  return b;
+}
+
+TEST(PointReaders, EmptyWhenXOrYIsNaN) {
+  const double nan = std::nan("");
+  const struct {
+    double x, y;
+    bool empty;
+    bool wkbEmpty;  // WKB has no no-data value
+  } cases[] = {{3, nan, true, true}, {nan, 3, true, true}, {3, c_NoData, true, false}, {nan, nan, true, true},
+               {3, 4, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+    PointHolder shape, wkb;
+    std::vector<BYTE> b = PlainShape(c.x, c.y);
+    LONG size = static_cast<LONG>(b.size());
+    ASSERT_EQ(shape->ImportFromKOVAShape(&size, b.data()), S_OK);
+    EXPECT_EQ(shape->IsEmptyPoint(), c.empty);
+    std::vector<BYTE> w = PlainWkb(c.x, c.y);
+    size = static_cast<LONG>(w.size());
+    ASSERT_EQ(wkb->ImportFromWkb(&size, w.data()), S_OK);
+    EXPECT_EQ(wkb->IsEmptyPoint(), c.wkbEmpty);
+    // The stream carries the shape form: its reader judges alike.
+    std::vector<BYTE> frame(6);
+    int16_t version = 1;
+    int32_t length = 20;
+    std::memcpy(frame.data(), &version, 2);
+    std::memcpy(frame.data() + 2, &length, 4);
+    frame.insert(frame.end(), b.begin(), b.end());
+    IStream* in = nullptr;
+    ASSERT_EQ(VxCreateMemoryStream(frame.data(), static_cast<ULONG>(frame.size()), &in), S_OK);
+    PointHolder stream;
+    stream->PutCoords(1, 1);
+    EXPECT_EQ(stream->Load(in), S_OK);
+    in->Release();
+    EXPECT_EQ(stream->IsEmptyPoint(), c.empty);
+  }
+}
+
+// Peers write a point Z record (type 11) without its optional M: the length tells.
+TEST(PointShape, PointZRecordWithoutMeasure) {
+  std::vector<BYTE> b = Word(11, 28);
+  const double x = 1, y = 2, z = 3, m = 4;
+  std::memcpy(b.data() + 4, &x, 8);
+  std::memcpy(b.data() + 12, &y, 8);
+  std::memcpy(b.data() + 20, &z, 8);
+  const struct {
+    const char* name;
+    size_t length;
+    LONG awareness;
+    LONG read;
+  } cases[] = {{"without M", 28, 128, 28}, {"M cut by the length", 35, 128, 28}, {"with M", 36, 128 | 64, 36}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = b;
+    bytes.resize(c.length);
+    if (c.length >= 36) std::memcpy(bytes.data() + 28, &m, 8);
+    PointHolder p;
+    p->put_MAware(VARIANT_TRUE);
+    LONG size = static_cast<LONG>(bytes.size());
+    ASSERT_EQ(p->ImportFromKOVAShape(&size, bytes.data()), S_OK);
+    EXPECT_EQ(size, c.read);
+    EXPECT_EQ(p->Awareness(), c.awareness);
+    double v = 0;
+    EXPECT_EQ(p->get_Z(&v), S_OK);
+    EXPECT_EQ(v, 3);
+    if (c.awareness & 64) {
+      p->get_M(&v);
+      EXPECT_EQ(v, 4);
+    }
+  }
+  // Shorter than the Z form is still refused.
+  PointHolder p;
+  LONG size = 27;
+  EXPECT_EQ(p->ImportFromKOVAShape(&size, b.data()), E_INVALIDARG);
+}
+
 TEST(PointShape, FlagAndModifierChecks) {
   PointHolder p;
   LONG size = 0, offset = 0;

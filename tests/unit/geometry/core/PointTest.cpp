@@ -167,6 +167,77 @@ TEST(Point, CompareUsesTheResolutionAsSlack) {
   EXPECT_EQ(r, 0);
 }
 
+// Empty points order before every other one, whatever coordinates they remember, and
+// comparing with one leaves no error record.
+TEST(Point, CompareOrdersEmptyPointsFirstWithoutRecord) {
+  P a, b;
+  a->PutCoords(5, 5);
+  b->PutCoords(5, 5);
+  b->SetEmpty();  // remembers (5, 5)
+  const struct {
+    bool aEmpty, bEmpty;
+    LONG expected;
+  } cases[] = {{false, true, 1}, {true, false, -1}, {true, true, 0}};
+  for (const auto& c : cases) {
+    a->PutCoords(5, 5);
+    b->PutCoords(5, 5);
+    if (c.aEmpty) a->SetEmpty();
+    if (c.bEmpty) b->SetEmpty();
+    SetErrorInfo(0, nullptr);
+    LONG r = 7;
+    EXPECT_EQ(a->Compare(static_cast<IPoint*>(b.p), &r), S_OK);
+    EXPECT_EQ(r, c.expected) << c.aEmpty << c.bEmpty;
+    IErrorInfo* info = nullptr;
+    EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE);
+    if (info) info->Release();
+  }
+}
+
+// A point holding only Z has no coordinates: it equals no point that has them, and one like it.
+TEST(Point, EqualsRefusesCoordinatesNaNOnOneSide) {
+  P zOnly, other, zOnly2;
+  zOnly->put_Z(5);
+  zOnly2->put_Z(6);
+  other->PutCoords(1, 2);
+  ASSERT_FALSE(zOnly->IsEmptyPoint());
+  VARIANT_BOOL eq = VARIANT_TRUE;
+  EXPECT_EQ(zOnly->Equals(other.g(), &eq), S_FALSE);
+  EXPECT_EQ(eq, VARIANT_FALSE);
+  EXPECT_EQ(other->Equals(zOnly.g(), &eq), S_FALSE);
+  EXPECT_EQ(zOnly->Equals(zOnly2.g(), &eq), S_OK);
+  EXPECT_EQ(eq, VARIANT_TRUE);
+}
+
+// An empty anchor gives nothing to move onto: the constraint fails and the point stays.
+TEST(Point, ConstraintsRefuseAnEmptyAnchor) {
+  P anchor, p;
+  for (int which = 0; which < 2; ++which) {
+    p->PutCoords(6, 8);
+    p->put_Changed(VARIANT_FALSE);
+    HRESULT hr = which == 0 ? p->ConstrainAngle(0, static_cast<IPoint*>(anchor.p), VARIANT_TRUE)
+                            : p->ConstrainDistance(5, static_cast<IPoint*>(anchor.p));
+    EXPECT_EQ(hr, VX_E_EMPTY) << which;
+    double x = 0, y = 0;
+    EXPECT_EQ(p->QueryCoords(&x, &y), S_OK);
+    EXPECT_EQ(x, 6);
+    EXPECT_EQ(y, 8);
+    VARIANT_BOOL changed = VARIANT_TRUE;
+    p->get_Changed(&changed);
+    EXPECT_EQ(changed, VARIANT_FALSE);
+  }
+  // An empty point with a real anchor stays empty.
+  P e;
+  anchor->PutCoords(0, 0);
+  EXPECT_EQ(e->ConstrainDistance(5, static_cast<IPoint*>(anchor.p)), S_OK);
+  EXPECT_TRUE(e->IsEmptyPoint());
+  EXPECT_EQ(e->ConstrainAngle(0, static_cast<IPoint*>(anchor.p), VARIANT_TRUE), S_OK);
+  EXPECT_TRUE(e->IsEmptyPoint());
+  // Crossing lines through an empty point: refused, the result empty.
+  P q;
+  EXPECT_EQ(p->ConstructAngleIntersection(static_cast<IPoint*>(q.p), 0, static_cast<IPoint*>(anchor.p), 1), VX_E_EMPTY);
+  EXPECT_TRUE(p->IsEmptyPoint());
+}
+
 TEST(Point, SnapRoundsXYAndZButNotM) {
   SR sr;
   sr->grid = 0.5;

@@ -14,6 +14,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "geometry/formats/Wkb.h"
+#include "support/ErrorRecord.h"
 
 namespace KOVA {
 namespace {
@@ -277,7 +278,8 @@ TEST(WkbImports, RefuseDamagedFormsAndKeepTheGeometry) {
       {"multipoint: header cut short", kMultipoint, cut(multipoint, 4), E_INVALIDARG},
       {"envelope: order byte 2", kEnvelope, with(envelope, 0, 2), E_INVALIDARG},
       {"envelope: two rings", kEnvelope, with(envelope, 5, 2), E_INVALIDARG},
-      {"envelope: four points", kEnvelope, with(envelope, 9, 4), E_INVALIDARG},
+      {"envelope: three points", kEnvelope, with(envelope, 9, 3), E_INVALIDARG},
+      {"envelope: ring not closed", kEnvelope, with(envelope, 85, 9), E_INVALIDARG},
       {"envelope: cut short", kEnvelope, cut(envelope, 92), E_INVALIDARG},
   };
   for (const Case& c : cases) {
@@ -314,6 +316,104 @@ TEST(WkbImports, RefuseDamagedFormsAndKeepTheGeometry) {
     }
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(b, c.bytes);
+  }
+}
+
+// The empty envelope is GEOS's empty polygon (no ring, 9 bytes) both ways; the writer's
+// boxes are valid polygons to GEOS.
+TEST_F(GeosWkb, EmptyEnvelopeIsGeosEmptyPolygon) {
+  Held<Envelope> e;
+  Bytes ours = ExportWkb(e.p);
+  Bytes geos = Write(GEOSGeom_createEmptyPolygon_r(m_h), GEOS_WKB_NDR);
+  EXPECT_EQ(ours, geos);
+  ASSERT_EQ(ours.size(), 9u);
+
+  GEOSWKBReader* reader = GEOSWKBReader_create_r(m_h);
+  GEOSGeometry* g = GEOSWKBReader_read_r(m_h, reader, ours.data(), ours.size());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(GEOSisEmpty_r(m_h, g), 1);
+  GEOSGeom_destroy_r(m_h, g);
+  e->PutCoords(-1, 2, 3, 5);
+  Bytes box = ExportWkb(e.p);
+  g = GEOSWKBReader_read_r(m_h, reader, box.data(), box.size());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(GEOSisValid_r(m_h, g), 1);
+  EXPECT_EQ(GEOSGetNumCoordinates_r(m_h, g), 5);
+  double area = 0;
+  GEOSArea_r(m_h, g, &area);
+  EXPECT_EQ(area, 12);
+  GEOSGeom_destroy_r(m_h, g);
+  GEOSWKBReader_destroy_r(m_h, reader);
+
+  // GEOS's empty polygon, in either byte order, empties a box and keeps its Z.
+  for (int order : {GEOS_WKB_NDR, GEOS_WKB_XDR}) {
+    Bytes b = Write(GEOSGeom_createEmptyPolygon_r(m_h), order);
+    Held<Envelope> back;
+    back->PutCoords(1, 1, 2, 2);
+    back->put_ZAware(VARIANT_TRUE);
+    back->put_ZMin(4);
+    LONG n = 93;  // the caller's buffer may be longer than the form
+    b.resize(93);
+    ASSERT_EQ(back->ImportFromWkb(&n, b.data()), S_OK);
+    EXPECT_EQ(n, 9);
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    back->get_IsEmpty(&empty);
+    EXPECT_EQ(empty, VARIANT_TRUE);
+    double z = 0;
+    back->get_ZMin(&z);
+    EXPECT_EQ(z, 4);
+  }
+}
+
+// Peers write a box as a closed ring from any corner in either direction, or as four points
+// without the closing one; any other ring is no box, and its error record says so.
+TEST(EnvelopeWkbRings, BoxesFromAnyCornerAndNoOtherRing) {
+  auto polygon = [](std::vector<WKSPoint> ring) {
+    Bytes b = Bytes{1} + U32(3) + U32(1) + U32(static_cast<uint32_t>(ring.size()));
+    for (const WKSPoint& p : ring) b = b + F64(p.X) + F64(p.Y);
+    return b;
+  };
+  const WKSPoint ll{0, 0}, ul{0, 2}, ur{3, 2}, lr{3, 0};
+  const struct {
+    const char* name;
+    std::vector<WKSPoint> ring;
+    bool box;
+  } cases[] = {
+      {"clockwise from lower left", {ll, ul, ur, lr, ll}, true},
+      {"counter-clockwise from upper right", {ur, ul, ll, lr, ur}, true},
+      {"four points, not closed", {ll, lr, ur, ul}, true},
+      {"four points from another corner", {lr, ur, ul, ll}, true},
+      {"degenerate: a line of zero height", {{0, 1}, {0, 1}, {3, 1}, {3, 1}, {0, 1}}, true},
+      {"diagonal edge", {ll, ur, ul, lr, ll}, false},
+      {"open five points", {ll, ul, ur, lr, ul}, false},
+      {"rotated square", {{1, 0}, {2, 1}, {1, 2}, {0, 1}, {1, 0}}, false},
+      {"a point off the box", {ll, ul, {3, 3}, lr, ll}, false},
+      {"triangle", {ll, ul, ur, ll}, false},
+      {"NaN corner", {ll, {0, NAN}, ur, lr, ll}, false},
+      {"six points", {ll, ul, ur, lr, ll, ll}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = polygon(c.ring);
+    Held<Envelope> e;
+    e->PutCoords(7, 7, 8, 8);
+    LONG n = static_cast<LONG>(b.size());
+    SetErrorInfo(0, nullptr);
+    HRESULT hr = e->ImportFromWkb(&n, b.data());
+    WKSEnvelope read{};
+    e->QueryWKSCoords(&read);
+    if (c.box) {
+      ASSERT_EQ(hr, S_OK);
+      EXPECT_EQ(n, static_cast<LONG>(b.size()));
+      EXPECT_EQ(read.XMin, 0);
+      EXPECT_EQ(read.XMax, 3);
+      EXPECT_EQ(read.YMax, c.ring[0].Y == 1 ? 1 : 2);
+      continue;
+    }
+    EXPECT_EQ(hr, E_INVALIDARG);
+    EXPECT_EQ(read.XMin, 7);
+    EXPECT_EQ(read.YMax, 8);
+    EXPECT_NE(vxtest::ErrorDescription().find(L"box"), std::wstring::npos);
   }
 }
 

@@ -159,22 +159,43 @@ TEST(EnvelopeShapeRoundTrip, SizeFormsAndNaNSwitch) {
   EXPECT_EQ(n, 0);
 }
 
+// The null shape (type 0, four bytes) empties the envelope, as the point and multipoint
+// readers take it; its awareness stays.
+TEST(EnvelopeShapeRoundTrip, NullShapeEmpties) {
+  Local e;
+  e.PutCoords(1, 2, 3, 4);
+  e.put_AttributeAwareness(kovaAttrZ);
+  BYTE null[8] = {0, 0, 0, 0, 0xAB, 0xAB, 0xAB, 0xAB};
+  LONG n = 8;
+  ASSERT_EQ(e.ImportFromKOVAShape(&n, null), S_OK);
+  EXPECT_EQ(n, 4);
+  EXPECT_TRUE(WKS::IsEmpty(e.Box()));
+  EXPECT_EQ(e.Awareness(), kovaAttrZ);
+  n = 3;
+  e.PutCoords(1, 2, 3, 4);
+  EXPECT_EQ(e.ImportFromKOVAShape(&n, null), E_INVALIDARG);
+  EXPECT_EQ(e.Box().XMax, 3);
+}
+
 TEST(EnvelopeWkbRoundTrip, EveryKindKeepsItsAttributesAndReference) {
   for (const Kind& k : AllKinds()) {
     SCOPED_TRACE(Name(k));
     Local e;
     Make(e, k);
+    // An empty envelope is the empty polygon, no ring.
+    const LONG size = k.empty ? 9 : 93;
     std::vector<BYTE> w(93);
     LONG n = 93;
     ASSERT_EQ(e.ExportToWkb(&n, w.data()), S_OK);
-    ASSERT_EQ(n, 93);
+    ASSERT_EQ(n, size);
+    w.resize(static_cast<size_t>(size));
     // Into an envelope with other attributes: only the box changes.
     Local back;
     Make(back, {kovaAttrZ, false, true});
     back.PutCoords(100, 100, 200, 200);
-    n = 93;
+    n = size;
     ASSERT_EQ(back.ImportFromWkb(&n, w.data()), S_OK);
-    EXPECT_EQ(n, 93);
+    EXPECT_EQ(n, size);
     ExpectSame(e, back, 0);
     EXPECT_EQ(back.Awareness(), kovaAttrZ);
     double lo = 0;
@@ -183,6 +204,7 @@ TEST(EnvelopeWkbRoundTrip, EveryKindKeepsItsAttributesAndReference) {
     std::vector<BYTE> again(93);
     n = 93;
     back.ExportToWkb(&n, again.data());
+    again.resize(static_cast<size_t>(n));
     EXPECT_EQ(again, w);
   }
 }

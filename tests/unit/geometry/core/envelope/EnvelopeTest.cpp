@@ -441,7 +441,7 @@ TEST(EnvelopeWkb, RoundTripAndChecks) {
   struct Damage {
     size_t offset;
     BYTE value;
-  } damages[] = {{0, 2}, {1, 1}, {5, 2}, {9, 4}};
+  } damages[] = {{0, 2}, {1, 1}, {5, 2}, {9, 3}, {9, 6}, {13, 9}, {85, 9}};
   for (const Damage& d : damages) {
     std::vector<BYTE> bad = w;
     bad[d.offset] = d.value;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/core/Envelope.h"
+#include "support/ErrorRecord.h"
 #include "xml/xml.h"
 
 using KOVA::Envelope;
@@ -135,7 +136,7 @@ TEST(EnvelopeXml, BothFormsRoundTrip) {
 TEST(EnvelopeXml, RangeElementsDecideAwareness) {
   {
     RecordingData data;
-    data.Put(L"XMin", 0);
+    for (const wchar_t* corner : {L"XMin", L"YMin", L"XMax", L"YMax"}) data.Put(corner, 0);
     data.Put(L"ZMin", NAN);
     data.Put(L"ZMax", 7);
     Local e;
@@ -162,10 +163,45 @@ TEST(EnvelopeXml, RangeElementsDecideAwareness) {
   {
     // A damaged binary element fails and leaves the envelope as it was.
     RecordingData data;
-    data.elements.push_back({L"Bytes", 0, std::vector<BYTE>(20, 0), true});
+    std::vector<BYTE> cut(20, 0);
+    cut[0] = 5;  // a polygon cut short
+    data.elements.push_back({L"Bytes", 0, cut, true});
     Local e(1, 1, 2, 2);
     EXPECT_TRUE(FAILED(e.Deserialize(&data)));
     EXPECT_EQ(e.Box().XMax, 2);
+  }
+}
+
+// The corners come together: a missing one is refused and the envelope stays; a NaN one
+// empties the whole box, so what is written reads back as the same envelope.
+TEST(EnvelopeXml, CornersComeTogether) {
+  const wchar_t* names[4] = {L"XMin", L"YMin", L"XMax", L"YMax"};
+  for (int missing = 0; missing < 4; ++missing) {
+    SCOPED_TRACE(missing);
+    RecordingData data;
+    for (int i = 0; i < 4; ++i)
+      if (i != missing) data.Put(names[i], 10 + i);
+    Local e(1, 2, 3, 4);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(e.Deserialize(&data), E_INVALIDARG);
+    EXPECT_NE(vxtest::ErrorDescription().find(L"corner"), std::wstring::npos);
+    EXPECT_EQ(e.Box().XMin, 1);
+    EXPECT_EQ(e.Box().YMax, 4);
+  }
+  for (int nan = 0; nan < 4; ++nan) {
+    SCOPED_TRACE(nan);
+    RecordingData data;
+    for (int i = 0; i < 4; ++i) data.Put(names[i], i == nan ? NAN : 10 + i);
+    Local e(1, 2, 3, 4);
+    ASSERT_EQ(e.Deserialize(&data), S_OK);
+    const WKSEnvelope& b = e.Box();
+    EXPECT_TRUE(std::isnan(b.XMin) && std::isnan(b.YMin) && std::isnan(b.XMax) && std::isnan(b.YMax));
+    // Written back and read again: still the same empty envelope.
+    RecordingData again;
+    ASSERT_EQ(e.Serialize(&again), S_OK);
+    Local back(5, 6, 7, 8);
+    ASSERT_EQ(back.Deserialize(&again), S_OK);
+    EXPECT_TRUE(std::isnan(back.Box().XMin) && std::isnan(back.Box().YMax));
   }
 }
 
