@@ -109,8 +109,8 @@ inline HRESULT AnswerGeometryFamily(IGeometry5* geometry, REFIID iid, void** out
   HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) override;
 
 #define VX_DECLARE_IWIN32SHAPE                                                                          \
-  HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer, \
-                             VARIANT_BOOL flag, LONG* flags) override;
+  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer, \
+                             short flag, short* allocated) override;
 
 #define VX_DECLARE_IHITTEST                                                                             \
   HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance, \

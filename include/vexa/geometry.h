@@ -381,10 +381,13 @@ struct IKOVAShape2 : public IKOVAShape {
   virtual HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) = 0;        // 14
 };
 
-// Integer drawing records; buffer points at the caller's pointer to the record memory.
+// Integer drawing records; buffer points at the caller's pointer to the record memory. *size is
+// the capacity of that memory on entry and the bytes written on return; a geometry whose record
+// does not fit writes nothing and fails with E_INVALIDARG. clip, flag and *allocated belong to
+// the polycurve and multipatch forms (allocated is a short: those write it).
 struct IWin32Shape : public IUnknown {
-  virtual HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer,
-                                     VARIANT_BOOL flag, LONG* flags) = 0;  // 3
+  virtual HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
+                                     short flag, short* allocated) = 0;  // 3
 };
 
 struct ITransform2D : public IUnknown {
