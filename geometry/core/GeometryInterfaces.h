@@ -250,7 +250,7 @@ class TopologicalOperatorPending : public I {
 template <class T>
 class TopologicalOperator2Pending : public TopologicalOperatorPending<T, ITopologicalOperator2> {
  public:
-  HRESULT ConstructBuffers(IEnumGeometry*, double, IGeometryCollection*) override { return Pending(); }
+  HRESULT ConstructBuffers(LONG, double*, IEnumGeometry**) override { return Pending(); }
   HRESULT ClipToDomain() override { return Pending(); }
   HRESULT put_IsKnownSimple(VARIANT_BOOL) override { return Pending(); }
   HRESULT IntersectMultidimension(IGeometry*, IGeometryBag**) override { return Pending(); }
@@ -300,12 +300,12 @@ class ConstructMultipointPending : public IConstructMultipoint {
   HRESULT ConstructDivideEqual(ICurve*, LONG) override { return Pending(); }
   HRESULT ConstructDivideLength(ICurve*, double) override { return Pending(); }
   HRESULT ConstructArcPoints(ICircularArc*) override { return Pending(); }
-  HRESULT ConstructIntersectionEx(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, IMultipoint**,
-                                  IMultipoint**) override {
+  HRESULT ConstructIntersectionEx(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, double*, double*,
+                                  LONG*) override {
     return Pending();
   }
-  HRESULT ConstructIntersection(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, IMultipoint**,
-                                IMultipoint**, IMultipoint**) override {
+  HRESULT ConstructIntersection(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, VARIANT*, VARIANT*,
+                                VARIANT*) override {
     return Pending();
   }
 
