@@ -335,7 +335,7 @@ class Transform3DPending : public ITransform3D {
   HRESULT Scale3D(IPoint*, double, double, double) override { return Pending(); }
   HRESULT RotateVector3D(IVector3D*, double) override { return Pending(); }
   HRESULT Transform3D(kovaTransformDirection, IUnknown*) override { return Pending(); }
-  HRESULT ProjectToPlane(IPoint*, IVector3D*, IGeometry**) override { return Pending(); }
+  HRESULT ProjectToPlane(IPoint*, IVector3D*, IVector3D*, IGeometry**) override { return Pending(); }
 
  private:
   HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ITransform3D); }

@@ -404,7 +404,7 @@ struct ITransform3D : public IUnknown {
   virtual HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) = 0;       // 5
   virtual HRESULT RotateVector3D(IVector3D* axis, double angle) = 0;                  // 6
   virtual HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) = 0;  // 7
-  virtual HRESULT ProjectToPlane(IPoint* origin, IVector3D* normal, IGeometry** result) = 0;    // 8
+  virtual HRESULT ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** result) = 0;  // 8
 };
 
 // One vertex's attribute record as it crosses the interfaces.
