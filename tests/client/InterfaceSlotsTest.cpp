@@ -3,7 +3,7 @@
 // every such client while both sides still compile.
 //
 // The table below names, per interface, its base, the slot of its first own method and its
-// methods in slot order; the test reads the slot each method really has from its pointer to
+// methods in slot order, as the interfaces are documented (the `// N` notes of the headers); the test reads the slot each method really has from its pointer to
 // member. On this platform's C++ ABI (the Itanium ABI that g++ and clang follow on x86-64) a
 // pointer to a virtual member function is {1 + byte offset of its vtable entry, this
 // adjustment}; a non-virtual one holds an (even) function address instead. Reading it needs no
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vexa/arrays.h"
@@ -296,6 +297,22 @@ const std::vector<Interface>& Interfaces() {
     // vexa/arrays.h
     VX_INTERFACE(IDocumentVersionSupport, IUnknown, 3,
         S(IsSupportedAtVersion), S(ConvertToSupportedObject)),
+    VX_INTERFACE(IGeometryArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    VX_INTERFACE(IPointArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    VX_INTERFACE(IPathArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    VX_INTERFACE(IRingArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    VX_INTERFACE(ISegmentArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    VX_INTERFACE(ISurfacePatchArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    VX_INTERFACE(IPolylineArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    VX_INTERFACE(IPolygonArray, IUnknown, 3,
+        S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
     VX_INTERFACE(IRelationResultArray, IUnknown, 3,
         S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
     // vexa/xml.h
@@ -344,6 +361,22 @@ const std::vector<Interface>& Interfaces() {
 
 #undef S
 #undef VX_INTERFACE
+
+// Arguments, where a slot once took other ones: a client compiled apart passes exactly these.
+template <class F, class G>
+constexpr bool c_same = std::is_same_v<F, G>;
+static_assert(c_same<decltype(&IWin32Shape::ExportToWin32Shape),
+                     HRESULT (IWin32Shape::*)(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*)>);
+static_assert(c_same<decltype(&ITopologicalOperator2::ConstructBuffers),
+                     HRESULT (ITopologicalOperator2::*)(LONG, double*, IEnumGeometry**)>);
+static_assert(c_same<decltype(&IConstructMultipoint::ConstructIntersectionEx),
+                     HRESULT (IConstructMultipoint::*)(ISegment*, kovaSegmentExtension, ISegment*,
+                                                       kovaSegmentExtension, double*, double*, LONG*)>);
+static_assert(c_same<decltype(&IConstructMultipoint::ConstructIntersection),
+                     HRESULT (IConstructMultipoint::*)(ISegment*, kovaSegmentExtension, ISegment*,
+                                                       kovaSegmentExtension, VARIANT*, VARIANT*, VARIANT*)>);
+static_assert(c_same<decltype(&ITransform3D::ProjectToPlane),
+                     HRESULT (ITransform3D::*)(IPoint*, IVector3D*, IVector3D*, IGeometry**)>);
 
 // Each method sits at its slot: consecutive from the interface's first, which follows the
 // last slot of its base.
