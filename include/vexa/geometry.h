@@ -383,8 +383,8 @@ struct IKOVAShape2 : public IKOVAShape {
 
 // Integer drawing records; buffer points at the caller's pointer to the record memory. *size is
 // the capacity of that memory on entry and the bytes written on return; a geometry whose record
-// does not fit writes nothing and fails with E_INVALIDARG. clip, flag and *allocated belong to
-// the polycurve and multipatch forms (allocated is a short: those write it).
+// does not fit writes nothing and fails with E_INVALIDARG. clip, flag and allocated serve the
+// polycurve forms, which write *allocated: it is a short, and so is the caller's variable.
 struct IWin32Shape : public IUnknown {
   virtual HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
                                      short flag, short* allocated) = 0;  // 3
