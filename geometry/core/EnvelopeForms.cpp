@@ -328,14 +328,14 @@ HRESULT Envelope::ImportFromWkb(LONG* size, BYTE* buffer) {
 
 // ---- Drawing and 3D exports ----------------------------------------------------------------
 
-HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*, LONG* size, BYTE** buffer,
-                                     VARIANT_BOOL, LONG*) {
+HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, IEnvelope*, LONG* size, BYTE** buffer, short,
+                                     short*) {
   if (!size || !buffer || !*buffer) return E_POINTER;
-  LONG capacity = *size;
+  const LONG capacity = *size;
   *size = 0;
   bool empty = WKS::IsEmpty(m_box);
   LONG needed = empty ? Drawing::c_endSize : Drawing::c_rectangleSize;
-  if (capacity < needed) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
+  if (!Drawing::Fits(capacity, needed)) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
   if (empty) {
     Drawing::WriteEnd(*buffer);
     *size = needed;

@@ -109,8 +109,8 @@ inline HRESULT AnswerGeometryFamily(IGeometry5* geometry, REFIID iid, void** out
   HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) override;
 
 #define VX_DECLARE_IWIN32SHAPE                                                                          \
-  HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer, \
-                             VARIANT_BOOL flag, LONG* flags) override;
+  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer, \
+                             short flag, short* allocated) override;
 
 #define VX_DECLARE_IHITTEST                                                                             \
   HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance, \
@@ -250,7 +250,7 @@ class TopologicalOperatorPending : public I {
 template <class T>
 class TopologicalOperator2Pending : public TopologicalOperatorPending<T, ITopologicalOperator2> {
  public:
-  HRESULT ConstructBuffers(IEnumGeometry*, double, IGeometryCollection*) override { return Pending(); }
+  HRESULT ConstructBuffers(LONG, double*, IEnumGeometry**) override { return Pending(); }
   HRESULT ClipToDomain() override { return Pending(); }
   HRESULT put_IsKnownSimple(VARIANT_BOOL) override { return Pending(); }
   HRESULT IntersectMultidimension(IGeometry*, IGeometryBag**) override { return Pending(); }
@@ -300,12 +300,12 @@ class ConstructMultipointPending : public IConstructMultipoint {
   HRESULT ConstructDivideEqual(ICurve*, LONG) override { return Pending(); }
   HRESULT ConstructDivideLength(ICurve*, double) override { return Pending(); }
   HRESULT ConstructArcPoints(ICircularArc*) override { return Pending(); }
-  HRESULT ConstructIntersectionEx(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, IMultipoint**,
-                                  IMultipoint**) override {
+  HRESULT ConstructIntersectionEx(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, double*, double*,
+                                  LONG*) override {
     return Pending();
   }
-  HRESULT ConstructIntersection(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, IMultipoint**,
-                                IMultipoint**, IMultipoint**) override {
+  HRESULT ConstructIntersection(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, VARIANT*, VARIANT*,
+                                VARIANT*) override {
     return Pending();
   }
 
@@ -335,7 +335,7 @@ class Transform3DPending : public ITransform3D {
   HRESULT Scale3D(IPoint*, double, double, double) override { return Pending(); }
   HRESULT RotateVector3D(IVector3D*, double) override { return Pending(); }
   HRESULT Transform3D(kovaTransformDirection, IUnknown*) override { return Pending(); }
-  HRESULT ProjectToPlane(IPoint*, IVector3D*, IGeometry**) override { return Pending(); }
+  HRESULT ProjectToPlane(IPoint*, IVector3D*, IVector3D*, IGeometry**) override { return Pending(); }
 
  private:
   HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ITransform3D); }

@@ -787,16 +787,18 @@ HRESULT Multipoint::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
 
 // ---- Drawing record ----------------------------------------------------------------------
 
-HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*, LONG* size, BYTE** buffer,
-                                       VARIANT_BOOL, LONG*) {
+HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, IEnvelope*, LONG* size, BYTE** buffer,
+                                       short, short*) {
   if (!size || !buffer) return E_POINTER;
+  const LONG capacity = *size;
+  *size = 0;
   const LONG n = m_points.Count();
-  if (n == 0) return *size = 0, S_OK;
+  if (n == 0) return S_OK;
   if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
   // Written straight as integers: the record needs no more room than it reports.
   const LONGLONG need = Drawing::PolyPointsSize(n);
-  if (need > 0x7FFFFFFF || *size < need) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWin32Shape);
+  if (!Drawing::Fits(capacity, need)) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
   Drawing::WritePolyPoints(*buffer, n, [this](LONG i) {
     WKSPoint p{c_NaN, c_NaN};
     m_points.PointAt(i)->QueryCoords(&p.X, &p.Y);

@@ -963,12 +963,16 @@ HRESULT Point::GetModifierOffset(LONG modifier, LONG* offset) {
 
 // ---- Drawing exports ---------------------------------------------------------------------
 
-HRESULT Point::ExportToWin32Shape(ITransformation* transformation, WKSEnvelope*, LONG* size, BYTE** buffer,
-                                  VARIANT_BOOL, LONG*) {
+HRESULT Point::ExportToWin32Shape(ITransformation* transformation, IEnvelope*, LONG* size, BYTE** buffer, short,
+                                  short*) {
   if (!size || !buffer) return E_POINTER;
-  if (m_empty) return *size = 0, S_OK;
+  const LONG capacity = *size;
+  *size = 0;
+  if (m_empty) return S_OK;
   if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
+  if (!Drawing::Fits(capacity, Drawing::c_pointSize))
+    return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
   Drawing::WritePoint(*buffer, m_x, m_y);
   *size = Drawing::c_pointSize;
   return S_OK;

@@ -22,6 +22,11 @@ inline constexpr LONG c_endSize = 4;
 inline constexpr LONG c_rectangleSize = 24;
 inline constexpr LONGLONG PolyPointsSize(LONG n) { return 12 + 8 * static_cast<LONGLONG>(n); }
 
+// Every export reads the caller's capacity from *size and answers the bytes written there; a
+// record of need bytes is written only when it fits, so a short buffer is never overrun. A
+// capacity is a LONG, so a record that fits also has a LONG size.
+inline constexpr bool Fits(LONG capacity, LONGLONG need) { return need >= 0 && need <= capacity; }
+
 // A coordinate truncated toward zero, or rounded half away from zero; both saturate.
 int32_t Truncated(double c);
 int32_t Rounded(double c);

@@ -381,10 +381,13 @@ struct IKOVAShape2 : public IKOVAShape {
   virtual HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) = 0;        // 14
 };
 
-// Integer drawing records; buffer points at the caller's pointer to the record memory.
+// Integer drawing records; buffer points at the caller's pointer to the record memory. *size is
+// the capacity of that memory on entry and the bytes written on return; a geometry whose record
+// does not fit writes nothing and fails with E_INVALIDARG. clip, flag and allocated serve the
+// polycurve forms, which write *allocated: it is a short, and so is the caller's variable.
 struct IWin32Shape : public IUnknown {
-  virtual HRESULT ExportToWin32Shape(ITransformation* transformation, WKSEnvelope* clip, LONG* size, BYTE** buffer,
-                                     VARIANT_BOOL flag, LONG* flags) = 0;  // 3
+  virtual HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
+                                     short flag, short* allocated) = 0;  // 3
 };
 
 struct ITransform2D : public IUnknown {
@@ -401,7 +404,7 @@ struct ITransform3D : public IUnknown {
   virtual HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) = 0;       // 5
   virtual HRESULT RotateVector3D(IVector3D* axis, double angle) = 0;                  // 6
   virtual HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) = 0;  // 7
-  virtual HRESULT ProjectToPlane(IPoint* origin, IVector3D* normal, IGeometry** result) = 0;    // 8
+  virtual HRESULT ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** result) = 0;  // 8
 };
 
 // One vertex's attribute record as it crosses the interfaces.

@@ -150,7 +150,8 @@ struct IVertexAttribute : public IUnknown {
 };
 
 struct ITopologicalOperator2 : public ITopologicalOperator {
-  virtual HRESULT ConstructBuffers(IEnumGeometry* sources, double distance, IGeometryCollection* buffers) = 0;  // 20
+  // One buffer per distance, handed out as an enumeration of count polygons.
+  virtual HRESULT ConstructBuffers(LONG count, double* distances, IEnumGeometry** buffers) = 0;                 // 20
   virtual HRESULT ClipToDomain() = 0;                                                                           // 21
   virtual HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) = 0;                                              // 22
   virtual HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) = 0;                         // 23
@@ -161,12 +162,15 @@ struct IConstructMultipoint : public IUnknown {
   virtual HRESULT ConstructDivideEqual(ICurve* curve, LONG count) = 0;                      // 4
   virtual HRESULT ConstructDivideLength(ICurve* curve, double length) = 0;                  // 5
   virtual HRESULT ConstructArcPoints(ICircularArc* arc) = 0;                                // 6
+  // The segments' parameters at each intersection point and a flag word per point, into the
+  // caller's arrays (each may be null) ...
   virtual HRESULT ConstructIntersectionEx(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
-                                          kovaSegmentExtension extensionB, IMultipoint** paramsA,
-                                          IMultipoint** paramsB) = 0;                        // 7
+                                          kovaSegmentExtension extensionB, double* paramsA, double* paramsB,
+                                          LONG* flags) = 0;                                  // 7
+  // ... or as automation arrays.
   virtual HRESULT ConstructIntersection(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
-                                        kovaSegmentExtension extensionB, IMultipoint** paramsA,
-                                        IMultipoint** paramsB, IMultipoint** flags) = 0;    // 8
+                                        kovaSegmentExtension extensionB, VARIANT* paramsA, VARIANT* paramsB,
+                                        VARIANT* flags) = 0;                                 // 8
 };
 
 struct ISpatialIndex : public IUnknown {

@@ -313,13 +313,14 @@ TEST(PointWin32Shape, TruncatesAndSaturates) {
   PointHolder p;
   int32_t out[2] = {};
   BYTE* buffer = reinterpret_cast<BYTE*>(out);
-  LONG size = 0;
+  LONG size = sizeof out;
   p->PutCoords(2.9, -2.9);
   ASSERT_EQ(p->ExportToWin32Shape(nullptr, nullptr, &size, &buffer, VARIANT_FALSE, nullptr), S_OK);
   EXPECT_EQ(size, 8);
   EXPECT_EQ(out[0], 2);
   EXPECT_EQ(out[1], -2);
   p->PutCoords(1e300, -1e300);
+  size = sizeof out;
   ASSERT_EQ(p->ExportToWin32Shape(nullptr, nullptr, &size, &buffer, VARIANT_FALSE, nullptr), S_OK);
   EXPECT_EQ(out[0], INT32_MAX);
   EXPECT_EQ(out[1], INT32_MIN);
