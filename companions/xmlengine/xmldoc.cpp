@@ -16,6 +16,11 @@ namespace {
 
 const wchar_t c_xmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
 
+// Details of the limits that both the markup count and the reader check.
+const wchar_t c_tooManyElements[] = L"more than 1048576 elements";
+const wchar_t c_tooManyAttributes[] = L"more than 1024 attributes";
+const wchar_t c_tooManyDocumentAttributes[] = L"more than 1048576 attributes in the document";
+
 struct ParseState {
   std::wstring firstError;
 };
@@ -163,7 +168,7 @@ HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail) {
       i = Past(text, i, ">");
     } else {
       if (++elements > c_maxElements) {
-        detail = L"more than 1048576 elements";
+        detail = c_tooManyElements;
         return E_INVALIDARG;
       }
       // Every attribute has one '=' outside quotes; nothing else in a start tag does.
@@ -182,11 +187,11 @@ HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail) {
         }
       }
       if (count > c_maxAttributes) {
-        detail = L"more than 1024 attributes";
+        detail = c_tooManyAttributes;
         return E_INVALIDARG;
       }
       if ((attributes += count) > c_maxDocumentAttributes) {
-        detail = L"more than 1048576 attributes in the document";
+        detail = c_tooManyDocumentAttributes;
         return E_INVALIDARG;
       }
     }
@@ -262,7 +267,7 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
     switch (type) {
       case XML_READER_TYPE_ELEMENT: {
         if (depth >= c_maxDepth) return limit(L"elements nested deeper than 256");
-        if (++elements > c_maxElements) return limit(L"more than 1048576 elements");
+        if (++elements > c_maxElements) return limit(c_tooManyElements);
         if (static_cast<size_t>(depth) > open.size() || (depth == 0 && document)) {
           detail = L"element outside the document element";
           return E_INVALIDARG;
@@ -286,8 +291,8 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
           if (declared > 0 && static_cast<size_t>(declared) <= c_maxAttributes)
             node->attributes.reserve(static_cast<size_t>(declared));
           while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
-            if (++count > c_maxAttributes) return limit(L"more than 1024 attributes");
-            if (++attributes > c_maxDocumentAttributes) return limit(L"more than 1048576 attributes in the document");
+            if (++count > c_maxAttributes) return limit(c_tooManyAttributes);
+            if (++attributes > c_maxDocumentAttributes) return limit(c_tooManyDocumentAttributes);
             const xmlChar* aLocal = xmlTextReaderConstLocalName(reader);
             const xmlChar* aPrefix = xmlTextReaderConstPrefix(reader);
             if (!NameFits(aLocal) || !NameFits(aPrefix)) return limit(L"name longer than 4096 characters");
