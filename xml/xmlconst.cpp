@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "obcore/obcore.h"
@@ -34,16 +35,23 @@ bool EqualNoCase(const wchar_t* a, const wchar_t* b) {
   }
 }
 
-struct TypeMap {
-  std::mutex lock;
-  std::map<std::pair<std::wstring, std::wstring>, CLSID> types;
-};
+using TypeMap = std::map<std::pair<std::wstring, std::wstring>, CLSID>;
 
-TypeMap& Types() {
-  // Destroyed with the library's other statics, after its unload step has dropped the
-  // registrations; a pointer that is never freed would leak each time the library unloads.
-  static TypeMap map;
-  return map;
+// The map lives on the heap from the first registration until the last one goes (the
+// library's unload step drops its own), never as a static with a destructor: a host that
+// exits without unloading the library has its statics destroyed before the loader runs the
+// library's fini, which still unregisters. The lock is constant-initialised and trivially
+// destroyed, so it is usable at every point of load and exit.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+constinit std::mutex s_typesLock;
+constinit TypeMap* s_types = nullptr;
+
+// Frees the map once nothing is registered (lock held).
+void DropIfEmpty() {
+  if (s_types && s_types->empty()) {
+    delete s_types;
+    s_types = nullptr;
+  }
 }
 
 std::pair<std::wstring, std::wstring> Key(const wchar_t* ns, const wchar_t* name) {
@@ -66,11 +74,12 @@ bool VxXmlIsLibraryNamespace(const wchar_t* ns) {
 HRESULT VxXmlRegisterType(const wchar_t* typeNamespace, const wchar_t* typeName, REFCLSID clsid) {
   if (!typeNamespace || !typeName) return E_POINTER;
   if (!*typeNamespace || !*typeName) return E_INVALIDARG;
-  TypeMap& map = Types();
-  std::scoped_lock lock(map.lock);
+  std::scoped_lock lock(s_typesLock);
   try {
-    map.types[Key(typeNamespace, typeName)] = clsid;
+    if (!s_types) s_types = new TypeMap();
+    (*s_types)[Key(typeNamespace, typeName)] = clsid;
   } catch (...) {
+    DropIfEmpty();
     return E_OUTOFMEMORY;
   }
   return S_OK;
@@ -78,23 +87,25 @@ HRESULT VxXmlRegisterType(const wchar_t* typeNamespace, const wchar_t* typeName,
 
 HRESULT VxXmlLookupType(const wchar_t* typeNamespace, const wchar_t* typeName, CLSID* clsid) {
   if (!typeNamespace || !typeName || !clsid) return E_POINTER;
-  TypeMap& map = Types();
-  std::scoped_lock lock(map.lock);
-  auto it = map.types.find(Key(typeNamespace, typeName));
-  if (it == map.types.end()) return REGDB_E_CLASSNOTREG;
+  std::scoped_lock lock(s_typesLock);
+  if (!s_types) return REGDB_E_CLASSNOTREG;
+  auto it = s_types->find(Key(typeNamespace, typeName));
+  if (it == s_types->end()) return REGDB_E_CLASSNOTREG;
   *clsid = it->second;
   return S_OK;
 }
 
 HRESULT VxXmlUnregisterType(const wchar_t* typeNamespace, const wchar_t* typeName) {
   if (!typeNamespace || !typeName) return E_POINTER;
-  TypeMap& map = Types();
-  std::scoped_lock lock(map.lock);
-  return map.types.erase(Key(typeNamespace, typeName)) ? S_OK : S_FALSE;
+  std::scoped_lock lock(s_typesLock);
+  if (!s_types) return S_FALSE;
+  bool erased = s_types->erase(Key(typeNamespace, typeName)) != 0;
+  DropIfEmpty();
+  return erased ? S_OK : S_FALSE;
 }
 
 void VxXmlClearTypes() {
-  TypeMap& map = Types();
-  std::scoped_lock lock(map.lock);
-  map.types.clear();
+  std::scoped_lock lock(s_typesLock);
+  delete s_types;
+  s_types = nullptr;
 }

@@ -85,7 +85,7 @@ HRESULT XMLReader::GetLocalName(BSTR* name) {
 
 HRESULT XMLReader::GetQualifiedName(BSTR* name) {
   VX_READER_CURRENT(name)
-  return MakeBstr(node->prefix.empty() ? node->localName : node->prefix + L":" + node->localName, name);
+  return MakeBstr(node->prefix.empty() ? node->localName.str() : node->prefix.str() + L":" + node->localName.str(), name);
 }
 
 HRESULT XMLReader::GetPrefix(BSTR* prefix) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "xmlengine/xmlsyntax.h"
 
@@ -14,6 +15,11 @@ namespace vxxml {
 namespace {
 
 const wchar_t c_xmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
+
+// Details of the limits that both the markup count and the reader check.
+const wchar_t c_tooManyElements[] = L"more than 1048576 elements";
+const wchar_t c_tooManyAttributes[] = L"more than 1024 attributes";
+const wchar_t c_tooManyDocumentAttributes[] = L"more than 1048576 attributes in the document";
 
 struct ParseState {
   std::wstring firstError;
@@ -38,6 +44,39 @@ bool Wide(const xmlChar* utf8, std::wstring& out) {
 
 bool NameFits(const xmlChar* name) {
   return !name || std::strlen(reinterpret_cast<const char*>(name)) <= c_maxNameChars * 4;
+}
+
+// Heap bytes a wide string holds beyond its own object (none while it fits in place).
+size_t HeapBytes(const std::wstring& text) {
+  return text.capacity() > std::wstring().capacity() ? (text.capacity() + 1) * sizeof(wchar_t) : 0;
+}
+
+// Interns UTF-8 names into the document's pool, counting what each new entry costs.
+class NameInterner {
+ public:
+  NameInterner(XmlNamePool& pool, size_t& used) : m_pool(pool), m_used(used) {}
+  bool Intern(const xmlChar* utf8, XmlName& out) {
+    if (!Wide(utf8, m_scratch)) return false;
+    if (m_scratch.empty()) {
+      out = XmlName();
+      return true;
+    }
+    auto [it, added] = m_pool.insert(m_scratch);
+    if (added) m_used += sizeof(std::wstring) + 2 * sizeof(void*) + HeapBytes(*it);
+    out = XmlName(&*it);
+    return true;
+  }
+
+ private:
+  XmlNamePool& m_pool;
+  size_t& m_used;
+  std::wstring m_scratch;
+};
+
+// Position just past `token` at or after `from`; `length` when the text has none.
+size_t Past(std::string_view text, size_t from, std::string_view token) {
+  size_t at = text.find(token, from);
+  return at == std::string_view::npos ? text.size() : at + token.size();
 }
 
 struct ReaderHolder {
@@ -113,9 +152,58 @@ void EnsureXmlLibrary() {
   });
 }
 
+HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail) {
+  std::string_view text(bytes, length);
+  size_t elements = 0, attributes = 0;
+  for (size_t i = 0; (i = text.find('<', i)) != std::string_view::npos;) {
+    ++i;
+    std::string_view rest = text.substr(i);
+    if (rest.starts_with("!--")) {
+      i = Past(text, i + 3, "-->");
+    } else if (rest.starts_with("![CDATA[")) {
+      i = Past(text, i + 8, "]]>");
+    } else if (rest.starts_with("?")) {
+      i = Past(text, i + 1, "?>");
+    } else if (rest.starts_with("!") || rest.starts_with("/")) {
+      i = Past(text, i, ">");
+    } else {
+      if (++elements > c_maxElements) {
+        detail = c_tooManyElements;
+        return E_INVALIDARG;
+      }
+      // Every attribute has one '=' outside quotes; nothing else in a start tag does.
+      size_t count = 0;
+      char quote = 0;
+      for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '=') {
+          ++count;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (count > c_maxAttributes) {
+        detail = c_tooManyAttributes;
+        return E_INVALIDARG;
+      }
+      if ((attributes += count) > c_maxDocumentAttributes) {
+        detail = c_tooManyDocumentAttributes;
+        return E_INVALIDARG;
+      }
+    }
+  }
+  return S_OK;
+}
+
 HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>& root, unsigned short& message,
-                      std::wstring& detail) {
+                      std::wstring& detail, size_t* bytesUsed) {
   EnsureXmlLibrary();
+  size_t used = 0;
+  if (bytesUsed) *bytesUsed = 0;
   message = c_msgMalformed;
   detail.clear();
   if (length > c_maxDocumentBytes) {
@@ -136,6 +224,11 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
     detail = L"document type declaration";
     return E_INVALIDARG;
   }
+  if (FAILED(CountMarkup(bytes, length, detail))) {
+    message = c_msgLimit;
+    return E_INVALIDARG;
+  }
+  const size_t budget = length * c_memoryPerByte + c_memorySlack;
 
   ParseState state;
   ReaderHolder holder{xmlReaderForMemory(bytes, static_cast<int>(length), nullptr, "UTF-8",
@@ -144,14 +237,27 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
   xmlTextReaderPtr reader = holder.reader;
   xmlTextReaderSetStructuredErrorHandler(reader, CaptureError, &state);
 
+  auto names = std::make_unique<XmlNamePool>();
+  NameInterner intern(*names, used);
   std::unique_ptr<XmlNode> document;
   std::vector<XmlNode*> open;  // open[d]: the element at depth d
-  size_t elements = 0;
+  size_t elements = 0, attributes = 0;
   auto limit = [&](const wchar_t* what) {
     message = c_msgLimit;
     detail = what;
     return E_INVALIDARG;
   };
+  // What the tree holds, counted as it grows; checked against the budget after each element
+  // and text.
+  struct Report {
+    size_t& used;
+    size_t* out;
+    ~Report() {
+      if (out) *out = used;
+    }
+  } report{used, bytesUsed};
+  auto overBudget = [&] { return used > budget; };
+  const wchar_t* const c_overBudget = L"document needs more memory than 64 bytes per byte of its text";
 
   int ret;
   while ((ret = xmlTextReaderRead(reader)) == 1) {
@@ -161,7 +267,7 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
     switch (type) {
       case XML_READER_TYPE_ELEMENT: {
         if (depth >= c_maxDepth) return limit(L"elements nested deeper than 256");
-        if (++elements > c_maxElements) return limit(L"more than 1048576 elements");
+        if (++elements > c_maxElements) return limit(c_tooManyElements);
         if (static_cast<size_t>(depth) > open.size() || (depth == 0 && document)) {
           detail = L"element outside the document element";
           return E_INVALIDARG;
@@ -171,7 +277,8 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
         const xmlChar* prefix = xmlTextReaderConstPrefix(reader);
         const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader);
         if (!NameFits(localName) || !NameFits(prefix)) return limit(L"name longer than 4096 characters");
-        if (!Wide(localName, node->localName) || !Wide(prefix, node->prefix) || !Wide(uri, node->ns)) {
+        if (!intern.Intern(localName, node->localName) || !intern.Intern(prefix, node->prefix) ||
+            !intern.Intern(uri, node->ns)) {
           detail = L"text that is not UTF-8";
           return E_INVALIDARG;
         }
@@ -180,8 +287,12 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
         bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
         if (xmlTextReaderHasAttributes(reader) == 1) {
           size_t count = 0;
+          int declared = xmlTextReaderAttributeCount(reader);
+          if (declared > 0 && static_cast<size_t>(declared) <= c_maxAttributes)
+            node->attributes.reserve(static_cast<size_t>(declared));
           while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
-            if (++count > c_maxAttributes) return limit(L"more than 1024 attributes");
+            if (++count > c_maxAttributes) return limit(c_tooManyAttributes);
+            if (++attributes > c_maxDocumentAttributes) return limit(c_tooManyDocumentAttributes);
             const xmlChar* aLocal = xmlTextReaderConstLocalName(reader);
             const xmlChar* aPrefix = xmlTextReaderConstPrefix(reader);
             if (!NameFits(aLocal) || !NameFits(aPrefix)) return limit(L"name longer than 4096 characters");
@@ -189,20 +300,26 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
             if (aValue && std::strlen(reinterpret_cast<const char*>(aValue)) > c_maxTextBytes)
               return limit(L"attribute value longer than 16 MiB");
             XmlAttribute a;
-            if (!Wide(aLocal, a.localName) || !Wide(aPrefix, a.prefix) ||
-                !Wide(xmlTextReaderConstNamespaceUri(reader), a.ns) || !Wide(aValue, a.value)) {
+            if (!intern.Intern(aLocal, a.localName) || !intern.Intern(aPrefix, a.prefix) ||
+                !intern.Intern(xmlTextReaderConstNamespaceUri(reader), a.ns) || !Wide(aValue, a.value)) {
               detail = L"text that is not UTF-8";
               return E_INVALIDARG;
             }
             if (xmlTextReaderIsNamespaceDecl(reader) == 1) {
               // xmlns="..." has the local name "xmlns" and no prefix; xmlns:p has "p".
-              node->declarations.emplace_back(a.prefix.empty() ? std::wstring() : a.localName, a.value);
+              size_t before = node->declarations.capacity();
+              node->declarations.emplace_back(a.prefix.empty() ? std::wstring() : a.localName.str(), a.value);
+              used += (node->declarations.capacity() - before) * sizeof(NamespaceDeclarations::value_type) +
+                      HeapBytes(node->declarations.back().first) + HeapBytes(node->declarations.back().second);
             } else {
+              used += HeapBytes(a.value);
               node->attributes.push_back(std::move(a));
             }
           }
           xmlTextReaderMoveToElement(reader);
+          used += node->attributes.capacity() * sizeof(XmlAttribute);
         }
+        used += sizeof(XmlNode);
         XmlNode* raw = node.get();
         if (depth == 0) {
           document = std::move(node);
@@ -210,8 +327,11 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
           XmlNode* parent = open[static_cast<size_t>(depth) - 1];
           raw->parent = parent;
           raw->indexInParent = parent->children.size();
+          size_t before = parent->children.capacity();
           parent->children.push_back(std::move(node));
+          used += (parent->children.capacity() - before) * sizeof(parent->children[0]);
         }
+        if (overBudget()) return limit(c_overBudget);
         open.resize(static_cast<size_t>(depth));
         if (!empty) open.push_back(raw);
         break;
@@ -236,7 +356,10 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
           detail = L"text that is not UTF-8";
           return E_INVALIDARG;
         }
+        size_t before = HeapBytes(owner->text);
         owner->text += piece;
+        used += HeapBytes(owner->text) - before;
+        if (overBudget()) return limit(c_overBudget);
         break;
       }
       case XML_READER_TYPE_DOCUMENT_TYPE:
@@ -258,6 +381,7 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
     detail = L"no document element";
     return E_INVALIDARG;
   }
+  document->names = std::move(names);
   root = std::move(document);
   return S_OK;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "vexa/platform/windows.h"
@@ -25,8 +26,32 @@ enum XmlMessage : unsigned short {
   c_msgNoDocument = 60712,
 };
 
+// A name, prefix or URI of a document read, held once in the document's pool however often it
+// occurs (a namespace URI on every element would otherwise be copied into each).
+class XmlName {
+ public:
+  XmlName() = default;
+  explicit XmlName(const std::wstring* text) : m_text(text) {}
+  const std::wstring& str() const { return m_text ? *m_text : Empty(); }
+  operator const std::wstring&() const { return str(); }  // NOLINT: reads as the text it names
+  bool empty() const { return str().empty(); }
+  size_t size() const { return str().size(); }
+  friend bool operator==(const XmlName& a, const std::wstring& b) { return a.str() == b; }
+  friend bool operator==(const XmlName& a, const wchar_t* b) { return a.str() == b; }
+
+ private:
+  static const std::wstring& Empty() {
+    static const std::wstring s_empty;
+    return s_empty;
+  }
+  const std::wstring* m_text = nullptr;
+};
+
+using XmlNamePool = std::unordered_set<std::wstring>;
+
 struct XmlAttribute {
-  std::wstring localName, ns, prefix, value;
+  XmlName localName, ns, prefix;
+  std::wstring value;
 };
 
 // The namespace declarations of one scope: (prefix, "" for the default; URI).
@@ -38,7 +63,8 @@ const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations,
 bool ResolveUndeclared(const std::wstring& prefix, std::wstring& ns);
 
 struct XmlNode {
-  std::wstring localName, ns, prefix;
+  std::unique_ptr<XmlNamePool> names;                 // the document element's: every name below
+  XmlName localName, ns, prefix;
   std::vector<XmlAttribute> attributes;               // namespace declarations excluded
   NamespaceDeclarations declarations;
   std::wstring text;                                  // own character data
@@ -58,7 +84,15 @@ struct XmlNode {
 // Initialises libxml2 once per process; every user of it calls this first.
 void EnsureXmlLibrary();
 
+// `bytesUsed`, when given, answers what the tree holds in memory (also after a refusal: what it
+// held when the reader stopped).
 HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>& root, unsigned short& message,
-                      std::wstring& detail);
+                      std::wstring& detail, size_t* bytesUsed = nullptr);
+
+// Counts start tags and their attributes in the raw text, before the parser sees it: the parser
+// compares every attribute of a start tag with the others before the reader can count them, so
+// one tag of a million attributes would cost minutes. Exact for a well-formed document, an upper
+// bound otherwise. Answers S_OK, or E_INVALIDARG with the limit's detail.
+HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail);
 
 }  // namespace vxxml

@@ -19,7 +19,12 @@ inline constexpr size_t c_maxTextBytes = size_t{16} << 20;
 inline constexpr size_t c_maxDocumentBytes = size_t{64} << 20;
 inline constexpr int c_maxDepth = 256;
 inline constexpr size_t c_maxElements = size_t{1} << 20;
-inline constexpr size_t c_maxAttributes = 1024;
+inline constexpr size_t c_maxAttributes = 1024;  // on one element, namespace declarations included
+inline constexpr size_t c_maxDocumentAttributes = size_t{1} << 20;
+// The tree of a document read may hold at most this many bytes per byte of its text, plus the
+// slack: a bound that every document within the counts above meets with room to spare.
+inline constexpr size_t c_memoryPerByte = 64;
+inline constexpr size_t c_memorySlack = size_t{1} << 20;
 
 // Characters XML 1.0 can carry.
 inline bool IsXmlChar(uint32_t c) {

@@ -47,6 +47,12 @@ TEST_F(XmlDocument, HostileDocumentsAreRefused) {
       {"too deep", Nested(257), E_INVALIDARG},
       {"huge text", L"<r>" + std::wstring((size_t{16} << 20) + 1, L'x') + L"</r>", E_INVALIDARG},
       {"bad character reference", L"<r>&#1;</r>", E_INVALIDARG},
+      // Refused before the parser compares the tag's attributes with each other.
+      {"one start tag of 100000 attributes", L"<r" + [] {
+         std::wstring a;
+         for (int i = 0; i < 100000; ++i) a += L" a" + std::to_wstring(i) + L"=''";
+         return a;
+       }() + L"/>", E_INVALIDARG},
   };
   ASSERT_EQ(Load(L"<Kept/>"), S_OK);
   for (const Case& c : cases) {
