@@ -6,22 +6,17 @@
 #include <exception>
 #include <new>
 
+template <class Base>
+class VxFixedTextError : public Base {
+ public:
+  explicit VxFixedTextError(const char* text) noexcept : m_text(text) {}
+  const char* what() const noexcept override { return m_text; }
+
+ private:
+  const char* m_text;
+};
+
 // Memory or another per-process resource (a thread-local slot) is exhausted.
-class VxOutOfMemory : public std::bad_alloc {
- public:
-  explicit VxOutOfMemory(const char* text) noexcept : m_text(text) {}
-  const char* what() const noexcept override { return m_text; }
-
- private:
-  const char* m_text;
-};
-
+using VxOutOfMemory = VxFixedTextError<std::bad_alloc>;
 // An operation that the object's state does not allow (growing a buffer it does not own).
-class VxUsageError : public std::exception {
- public:
-  explicit VxUsageError(const char* text) noexcept : m_text(text) {}
-  const char* what() const noexcept override { return m_text; }
-
- private:
-  const char* m_text;
-};
+using VxUsageError = VxFixedTextError<std::exception>;
