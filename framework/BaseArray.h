@@ -10,6 +10,8 @@
 
 #include <vexa/platform/winapi.h>
 
+#include "framework/Exceptions.h"
+
 // The element size the growth rule computes with: the size the element had on a 32-bit build,
 // so that capacities come out as they did there. A pointer counts 4 bytes; a record whose
 // 32-bit size differs (one holding a pointer, say) specialises this with its 32-bit size.
@@ -23,7 +25,9 @@ template <class T>
 struct BaseArrayRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>> {};
 
 // The array never runs element destructors: it holds bytes and frees only its buffer.
-// Failures are thrown as const char* and leave the array as it was.
+// Failures leave the array as it was and are thrown as VxOutOfMemory (a std::bad_alloc) when
+// memory or the size limit runs out, as VxUsageError for a foreign buffer that cannot take the
+// request; what() is one of the k... texts.
 template <class T>
 class BaseArray {
   static_assert(BaseArrayRelocatable<T>::value, "BaseArray moves its elements by bytes");
@@ -53,7 +57,7 @@ class BaseArray {
   }
 
   // Room for exactly initialCapacity elements; 0 or less gives an array without a buffer.
-  // Throws "Out of memory" when the heap cannot supply it.
+  // Throws VxOutOfMemory when the heap cannot supply it.
   explicit BaseArray(LONG initialCapacity)
       : heap(GetProcessHeap()), data(nullptr), count(0), capacity(0), owned(true) {
     if (initialCapacity > 0) {
@@ -93,12 +97,12 @@ class BaseArray {
   // up to 64 bytes while n elements take at most 1 KB, to 1 KB beyond, in 32-bit element sizes.
   static LONG GrowthCapacity(LONGLONG n) {
     if (n <= 0) return 0;
-    if (n > kMaxBytes) throw kOutOfMemory;  // no element is smaller than a byte
+    if (n > kMaxBytes) throw VxOutOfMemory(kOutOfMemory);  // no element is smaller than a byte
     const LONGLONG unit = static_cast<LONGLONG>(kUnit);
     const LONGLONG step = n * unit <= 1024 ? 64 : 1024;
     const LONGLONG bytes = ((n + 1) * unit + step - 1) / step * step;
     const LONGLONG room = bytes / unit;
-    if (room * static_cast<LONGLONG>(sizeof(T)) > kMaxBytes) throw kOutOfMemory;
+    if (room * static_cast<LONGLONG>(sizeof(T)) > kMaxBytes) throw VxOutOfMemory(kOutOfMemory);
     return static_cast<LONG>(room);
   }
 
@@ -107,7 +111,7 @@ class BaseArray {
     if (index < 0 || index > count) index = count;
     if (count == 0) {
       if (capacity < 1) {
-        if (!owned) throw kReservedTooSmall;
+        if (!owned) throw VxUsageError(kReservedTooSmall);
         Replace(GrowthCapacity(1));
       }
       // The first element of an empty array goes in by bytes.
@@ -115,7 +119,7 @@ class BaseArray {
       count = 1;
       return;
     }
-    if (capacity <= count && !owned) throw kNotOwned;
+    if (capacity <= count && !owned) throw VxUsageError(kNotOwned);
 
     // Copy first: the element may live in this array, and a throwing copy must find it intact.
     alignas(T) unsigned char slot[sizeof(T)];
@@ -129,7 +133,7 @@ class BaseArray {
       T* fresh = AllocateOrNull(room);
       if (fresh == nullptr) {
         std::launder(reinterpret_cast<T*>(slot))->~T();
-        throw kOutOfMemory;
+        throw VxOutOfMemory(kOutOfMemory);
       }
       CopyBytes(fresh, data, index);
       CopyBytes(fresh + index, slot, 1);
@@ -146,11 +150,11 @@ class BaseArray {
   void Insert(const T* elements, LONG n, LONG index) {
     static_assert(std::is_trivially_copyable_v<T>, "runs are copied by bytes");
     if (n == 0) return;
-    if (n < 0) throw kOutOfMemory;
+    if (n < 0) throw VxOutOfMemory(kOutOfMemory);
     if (index < 0 || index > count) index = count;
     if (count == 0) {
       if (capacity < n) {
-        if (!owned) throw kReservedTooSmall;
+        if (!owned) throw VxUsageError(kReservedTooSmall);
         Replace(GrowthCapacity(n));
       }
       CopyBytes(data, elements, n);
@@ -171,7 +175,7 @@ class BaseArray {
       CopyBytes(data + index, elements, before);
       if (before < n) CopyBytes(data + index + before, elements + before + n, n - before);
     } else {
-      if (!owned) throw kNotOwned;
+      if (!owned) throw VxUsageError(kNotOwned);
       const LONG room = GrowthCapacity(static_cast<LONGLONG>(capacity) + n);
       T* fresh = Allocate(room);
       CopyBytes(fresh, data, index);
@@ -188,10 +192,10 @@ class BaseArray {
   // it an owned buffer is always replaced (none for n = 0) and a foreign one refused.
   void Set(const T* elements, LONG n, bool reuse) {
     static_assert(std::is_trivially_copyable_v<T>, "Set copies by bytes");
-    if (n < 0) throw kOutOfMemory;
+    if (n < 0) throw VxOutOfMemory(kOutOfMemory);
     if (!owned) {
-      if (!reuse) throw kForeignBuffer;
-      if (capacity < n) throw kReservedTooSmall;
+      if (!reuse) throw VxUsageError(kForeignBuffer);
+      if (capacity < n) throw VxUsageError(kReservedTooSmall);
       CopyBytes(data, elements, n);
     } else if (reuse && capacity >= n) {
       CopyBytes(data, elements, n);
@@ -246,7 +250,7 @@ class BaseArray {
 
   T* Allocate(LONG room) {
     T* buffer = AllocateOrNull(room);
-    if (buffer == nullptr) throw kOutOfMemory;
+    if (buffer == nullptr) throw VxOutOfMemory(kOutOfMemory);
     return buffer;
   }
 

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "framework/Messages.h"
+#include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 
 // How a factory builds an object of class T: most classes take the outer unknown alone; a
@@ -104,27 +106,50 @@ class ClassFactory : public IClassFactory {
   std::atomic<LONG> m_refCount{1};
 };
 
+// A singleton factory as the framework's list of them sees it.
+class SingletonThreadEntries {
+ public:
+  // Forgets the calling thread's instance and releases the factory's reference on it.
+  virtual void DropThreadInstance() = 0;
+
+ protected:
+  ~SingletonThreadEntries() = default;
+
+ private:
+  friend void vxRegisterSingletonFactory(SingletonThreadEntries* factory) noexcept;
+  friend void vxUnregisterSingletonFactory(SingletonThreadEntries* factory) noexcept;
+  friend void vxDropThreadSingletons();
+  // The list is linked through the factories: entering it allocates nothing and cannot fail.
+  SingletonThreadEntries* m_nextSingletonFactory = nullptr;
+};
+
+// Singleton factories enter themselves here for their lifetime.
+void vxRegisterSingletonFactory(SingletonThreadEntries* factory) noexcept;
+void vxUnregisterSingletonFactory(SingletonThreadEntries* factory) noexcept;
+
+// Drops the calling thread's instance from every singleton factory. The module's thread detach
+// calls it: the system hands an ended thread's identifier out again, and the new thread must get
+// an instance of its own, not the ended thread's.
+void vxDropThreadSingletons();
+
 // Keeps one instance of T per calling thread.
 template <class T, bool Auto = false>
-class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
+class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton, private SingletonThreadEntries {
   using Base = ClassFactory<T>;
 
  public:
-  SingletonClassFactoryBase() = default;
+  SingletonClassFactoryBase() { vxRegisterSingletonFactory(this); }
   ~SingletonClassFactoryBase() override {
+    vxUnregisterSingletonFactory(this);
     // Every thread's instance is released here: the map holds the one reference the factory
     // has on each, and nobody else can reach them once the factory is gone.
-    std::scoped_lock lock(m_lock);
-    ReleaseInstanceIfUnusedLocked();
-    for (Node*& head : m_buckets) {
-      while (head) {
-        Node* node = head;
-        head = node->next;
-        ReleaseRecord(node->record);
-        delete node;
-      }
+    Map instances;
+    {
+      std::scoped_lock lock(m_lock);
+      ReleaseInstanceIfUnusedLocked();
+      instances.swap(m_instances);
     }
-    m_count = 0;
+    for (auto& entry : instances) ReleaseRecord(entry.second);
   }
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -150,22 +175,27 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
     if (outer) return CLASS_E_NOAGGREGATION;
     DWORD thread = GetCurrentThreadId();
     if constexpr (!IsPendingClass<T>::value) {
-      if (Node* node = Find(thread)) return node->record.instance->QueryInterface(iid, out);
+      auto found = m_instances.find(thread);
+      if (found != m_instances.end()) return found->second.instance->QueryInterface(iid, out);
     }
 
     T* object = nullptr;
     HRESULT hr = vxCreateObject<T>(nullptr, &object);
     if (FAILED(hr)) return hr;
     if constexpr (!IsPendingClass<T>::value) {
-      Record record{object, object->RefCount()};
+      // The entry and the thread's exit step first: past the QueryInterface nothing may fail.
+      if (!WatchThreadExit() || !Enter(thread, Record{object, object->RefCount()})) {
+        object->Release();
+        return E_OUTOFMEMORY;
+      }
       if constexpr (Auto) object->SetClassFactory(static_cast<ISingleton*>(this));
       hr = object->QueryInterface(iid, out);
       if (FAILED(hr)) {
         *out = nullptr;
+        m_instances.erase(thread);
         object->Release();
         return hr;
       }
-      Insert(thread, record);
     }
     return hr;
   }
@@ -179,61 +209,62 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton {
   // Instances currently held for all threads (for tests and diagnostics).
   LONG InstanceCount() {
     std::scoped_lock lock(m_lock);
-    return m_count;
+    return static_cast<LONG>(m_instances.size());
   }
 
  private:
-  static constexpr uint32_t c_bucketCount = 17;
   struct Record {
     T* instance;
     LONG countAtCreation;
   };
-  struct Node {
-    DWORD thread;
-    Record record;
-    Node* next;
-    uint32_t hash;
-  };
+  using Map = std::unordered_map<DWORD, Record>;
 
   static void ReleaseRecord(Record& record) {
     if constexpr (!IsPendingClass<T>::value) record.instance->Release();
   }
 
-  Node* Find(DWORD thread) {
-    uint32_t hash = thread >> 4;
-    for (Node* node = m_buckets[hash % c_bucketCount]; node && node->hash <= hash; node = node->next)
-      if (node->hash == hash && node->thread == thread) return node;
-    return nullptr;
+  bool Enter(DWORD thread, const Record& record) noexcept {
+    try {
+      m_instances.emplace(thread, record);
+      return true;
+    } catch (...) {
+      return false;
+    }
   }
 
-  void Insert(DWORD thread, const Record& record) {
-    uint32_t hash = thread >> 4;
-    Node** link = &m_buckets[hash % c_bucketCount];
-    while (*link && (*link)->hash < hash) link = &(*link)->next;
-    *link = new Node{thread, record, *link, hash};
-    ++m_count;
+  // Unlinks the calling thread's entry; true with its record when there was one.
+  bool TakeLocked(Record* record) {
+    auto found = m_instances.find(GetCurrentThreadId());
+    if (found == m_instances.end()) return false;
+    *record = found->second;
+    m_instances.erase(found);
+    return true;
   }
 
   void ReleaseInstanceIfUnusedLocked() {
-    DWORD thread = GetCurrentThreadId();
-    Node* node = Find(thread);
-    if (!node) return;
+    auto found = m_instances.find(GetCurrentThreadId());
+    if (found == m_instances.end()) return;
     if constexpr (!IsPendingClass<T>::value) {
-      if (node->record.instance->RefCount() != node->record.countAtCreation) return;
+      if (found->second.instance->RefCount() != found->second.countAtCreation) return;
     }
     // Unlink first: releasing may reach this factory again (an instance that drops itself).
-    uint32_t hash = thread >> 4;
-    Node** link = &m_buckets[hash % c_bucketCount];
-    while (*link != node) link = &(*link)->next;
-    *link = node->next;
-    --m_count;
-    Record record = node->record;
-    delete node;
+    Record record{};
+    TakeLocked(&record);
     ReleaseRecord(record);
   }
 
-  Node* m_buckets[c_bucketCount] = {};
-  LONG m_count = 0;
+  void DropThreadInstance() override {
+    Record record{};
+    bool taken;
+    {
+      std::scoped_lock lock(m_lock);
+      taken = TakeLocked(&record);
+    }
+    // The ended thread's clients are gone; whoever still holds the instance keeps it alive.
+    if (taken) ReleaseRecord(record);
+  }
+
+  Map m_instances;
   // Recursive: releasing an instance may reach this factory again.
   std::recursive_mutex m_lock;
 };

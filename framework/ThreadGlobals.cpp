@@ -4,6 +4,8 @@
 #include <mutex>
 #include <new>
 
+#include "framework/Exceptions.h"
+
 namespace KOVA {
 DWORD s_tlsGlobals = 0;
 }
@@ -20,7 +22,7 @@ DWORD Slot() {
   std::lock_guard<std::mutex> guard(s_slotLock);
   if (!s_slotAllocated.load(std::memory_order_relaxed)) {
     DWORD index = TlsAlloc();
-    if (index == TLS_OUT_OF_INDEXES) throw "No thread-local storage slot is available";
+    if (index == TLS_OUT_OF_INDEXES) throw VxOutOfMemory("No thread-local storage slot is available");
     KOVA::s_tlsGlobals = index;
     s_slotAllocated.store(true, std::memory_order_release);
   }
@@ -34,7 +36,7 @@ ThreadGlobals* GetGlobals() {
   auto* record = new ThreadGlobals();  // throws std::bad_alloc: nothing stored
   if (!TlsSetValue(slot, record)) {
     delete record;
-    throw "The thread's record cannot be stored";
+    throw VxOutOfMemory("The thread's record cannot be stored");
   }
   return record;
 }
@@ -42,6 +44,15 @@ ThreadGlobals* GetGlobals() {
 ThreadGlobals* PeekGlobals() {
   if (!s_slotAllocated.load(std::memory_order_acquire)) return nullptr;
   return static_cast<ThreadGlobals*>(TlsGetValue(KOVA::s_tlsGlobals));
+}
+
+bool WatchThreadExit() noexcept {
+  try {
+    TlsGetValue(Slot());  // gives the thread its platform record, which ends with a detach
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 void DeleteGlobals() {

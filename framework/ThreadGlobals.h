@@ -58,12 +58,16 @@ struct ThreadGlobals {
 };
 
 // The calling thread's record, created with the defaults on first use. Never null: a failure
-// to create it throws.
+// to create it throws std::bad_alloc (VxOutOfMemory when no thread-local slot can hold it).
 ThreadGlobals* GetGlobals();
 // The calling thread's record, or null when it has none (never creates one).
 ThreadGlobals* PeekGlobals();
 // Destroys the calling thread's record, if any; the next GetGlobals starts from the defaults.
 void DeleteGlobals();
+// Makes sure the library's thread-detach step runs when the calling thread ends, without making
+// its record: the platform runs it for every thread that has used thread-local storage. False
+// when no slot can be had.
+bool WatchThreadExit() noexcept;
 // Frees the record slot (process detach); a later GetGlobals allocates a new one.
 void FreeGlobalsSlot();
 

@@ -13,16 +13,25 @@ HMODULE g_hResInstance = nullptr;
 
 namespace {
 
-// Tear-offs hold one reference on their owner for as long as they live.
+// A tear-off is one more interface of its owner: its QueryInterface, AddRef and Release go to
+// the controlling unknown (the outer object when aggregated), so it answers the owner's identity
+// and keeps the whole object alive. Its own count only says when to free the tear-off itself;
+// each of its references is also one on the controlling unknown, which holds the owner.
 class TearOffBase {
  protected:
-  explicit TearOffBase(Unknown* owner) : m_owner(owner) { m_owner->InternalAddRef(); }
-  virtual ~TearOffBase() { m_owner->InternalRelease(); }
-  ULONG AddRefImpl() { return static_cast<ULONG>(++m_refCount); }
+  // Made on behalf of a QueryInterface: the reference handed out is taken like any other.
+  explicit TearOffBase(Unknown* owner) : m_owner(owner) { m_owner->Outer()->AddRef(); }
+  virtual ~TearOffBase() = default;
+  HRESULT QueryImpl(REFIID iid, void** out) { return m_owner->Outer()->QueryInterface(iid, out); }
+  ULONG AddRefImpl() {
+    ++m_refCount;
+    return m_owner->Outer()->AddRef();
+  }
   ULONG ReleaseImpl() {
-    LONG n = --m_refCount;
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
+    // Read before this may go; the controlling unknown's reference outlives the tear-off.
+    IUnknown* controlling = m_owner->Outer();
+    if (--m_refCount == 0) delete this;
+    return controlling->Release();
   }
   Unknown* m_owner;
   std::atomic<LONG> m_refCount{1};
@@ -31,7 +40,7 @@ class TearOffBase {
 class ErrorInfoImpl final : public ISupportErrorInfo, TearOffBase {
  public:
   explicit ErrorInfoImpl(Unknown* owner) : TearOffBase(owner) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override { return m_owner->InternalQueryInterface(iid, out); }
+  HRESULT QueryInterface(REFIID iid, void** out) override { return QueryImpl(iid, out); }
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
@@ -40,7 +49,7 @@ class ErrorInfoImpl final : public ISupportErrorInfo, TearOffBase {
 class ClassIDImpl final : public IClassID, TearOffBase {
  public:
   explicit ClassIDImpl(Unknown* owner) : TearOffBase(owner) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override { return m_owner->InternalQueryInterface(iid, out); }
+  HRESULT QueryInterface(REFIID iid, void** out) override { return QueryImpl(iid, out); }
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   HRESULT GetCLSID(CLSID* out) override { return m_owner->GetCLSID(out); }
@@ -59,30 +68,41 @@ class ClassIDImpl final : public IClassID, TearOffBase {
   }
 };
 
+// A record for a number that has no text: says at least what failed and with what result.
+std::wstring GenericText(HRESULT hr, unsigned short messageNumber) {
+  wchar_t text[128];
+  swprintf(text, 128, L"The operation failed (result 0x%08X, message %u).", static_cast<unsigned>(hr),
+           static_cast<unsigned>(messageNumber));
+  return text;
+}
+
 HRESULT RecordError(const wchar_t* source, const wchar_t* helpFile, HRESULT hr, unsigned short messageNumber,
-                    const wchar_t* text, ULONG helpContext, REFIID iid) {
+                    const wchar_t* text, ULONG helpContext, REFIID iid) noexcept {
   ICreateErrorInfo* builder = nullptr;
-  if (FAILED(CreateErrorInfo(&builder)) || !builder) return hr;
-  builder->SetGUID(iid);
-  builder->SetHelpFile(const_cast<LPOLESTR>(helpFile));
-  builder->SetHelpContext(helpContext);
-  std::wstring loaded;
-  if (!text) {
-    loaded = vxMessageText(messageNumber);
-    if (loaded.empty()) {  // no text for the number: keep the thread's current record
-      builder->Release();
-      return hr;
-    }
-    text = loaded.c_str();
-  }
-  builder->SetDescription(const_cast<LPOLESTR>(text));
-  builder->SetSource(const_cast<LPOLESTR>(source));
   IErrorInfo* record = nullptr;
-  if (SUCCEEDED(builder->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&record))) && record) {
-    SetErrorInfo(0, record);
-    record->Release();
+  try {
+    if (SUCCEEDED(CreateErrorInfo(&builder)) && builder) {
+      builder->SetGUID(iid);
+      builder->SetHelpFile(const_cast<LPOLESTR>(helpFile));
+      builder->SetHelpContext(helpContext);
+      std::wstring loaded;
+      if (!text) {
+        loaded = vxMessageText(messageNumber);
+        if (loaded.empty()) loaded = GenericText(hr, messageNumber);
+        text = loaded.c_str();
+      }
+      builder->SetDescription(const_cast<LPOLESTR>(text));
+      builder->SetSource(const_cast<LPOLESTR>(source));
+      if (FAILED(builder->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&record)))) record = nullptr;
+    }
+  } catch (...) {  // no memory for the text: fall through to clearing
+    if (record) record->Release();
+    record = nullptr;
   }
-  builder->Release();
+  // Without a record of its own the failure leaves none: an older one would describe another.
+  SetErrorInfo(0, record);
+  if (record) record->Release();
+  if (builder) builder->Release();
   return hr;
 }
 
@@ -100,23 +120,32 @@ std::wstring vxMessageText(unsigned short messageNumber) {
   return text;
 }
 
-HRESULT UnknownErrorBase::Error(HRESULT hr, unsigned short messageNumber, ULONG helpContext, REFIID iid) {
+HRESULT UnknownErrorBase::Error(HRESULT hr, unsigned short messageNumber, ULONG helpContext, REFIID iid) noexcept {
   return ErrorInternal(hr, messageNumber, nullptr, helpContext, iid);
 }
 
-HRESULT UnknownErrorBase::Error(HRESULT hr, const wchar_t* text, ULONG helpContext, REFIID iid) {
+HRESULT UnknownErrorBase::Error(HRESULT hr, const wchar_t* text, ULONG helpContext, REFIID iid) noexcept {
   // A given text is used even when empty; only a null text means "by number".
   return ErrorInternal(hr, 0, text ? text : L"", helpContext, iid);
 }
 
 HRESULT UnknownErrorBase::ErrorInternal(HRESULT hr, unsigned short messageNumber, const wchar_t* text,
-                                        ULONG helpContext, REFIID iid) {
+                                        ULONG helpContext, REFIID iid) noexcept {
   return RecordError(GetProgID(), GetHelpFile(), hr, messageNumber, text, helpContext, iid);
 }
 
 HRESULT s_Error(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, unsigned short messageNumber,
-                ULONG helpContext, REFIID iid) {
+                ULONG helpContext, REFIID iid) noexcept {
   return RecordError(progID, helpFile, hr, messageNumber, nullptr, helpContext, iid);
+}
+
+ErrorRecordScope::ErrorRecordScope() noexcept {
+  if (GetErrorInfo(0, &m_saved) != S_OK) m_saved = nullptr;
+}
+
+ErrorRecordScope::~ErrorRecordScope() {
+  if (m_restore) SetErrorInfo(0, m_saved);
+  if (m_saved) m_saved->Release();
 }
 
 bool GetRTLEnvVarBool(const wchar_t* name, bool defaultValue) {
@@ -150,6 +179,7 @@ ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
 ULONG Unknown::InternalRelease() {
   LONG n = --m_refCount;
   if (n == 0) {
+    m_refCount.store(c_destructionRefCount);
     FinalRelease();
     delete this;
   }
@@ -170,12 +200,14 @@ HRESULT Unknown::InternalQueryInterface(REFIID iid, void** out) {
       *out = nullptr;
       return E_NOINTERFACE;
     }
-    *out = static_cast<ISupportErrorInfo*>(new ErrorInfoImpl(this));
-    return S_OK;
+    auto* tearOff = new (std::nothrow) ErrorInfoImpl(this);
+    *out = static_cast<ISupportErrorInfo*>(tearOff);
+    return tearOff ? S_OK : E_OUTOFMEMORY;
   }
   if (IsEqualGUID(iid, IID_IClassID)) {
-    *out = static_cast<IClassID*>(new ClassIDImpl(this));
-    return S_OK;
+    auto* tearOff = new (std::nothrow) ClassIDImpl(this);
+    *out = static_cast<IClassID*>(tearOff);
+    return tearOff ? S_OK : E_OUTOFMEMORY;
   }
   *out = nullptr;
   return E_NOINTERFACE;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include "vexa/framework.h"
 #include "vexa/platform/windows.h"
@@ -37,10 +39,13 @@ class UnknownErrorBase {
   virtual const wchar_t* GetHelpFile() = 0;
 
   // Record an error for the interface the operation was called on; returns hr unchanged.
-  HRESULT Error(HRESULT hr, unsigned short messageNumber, ULONG helpContext, REFIID iid);
-  HRESULT Error(HRESULT hr, const wchar_t* text, ULONG helpContext, REFIID iid);
+  // Every call replaces the thread's record: a number without text gets a generic text
+  // naming the result, and when no record can be built (no memory) the thread is left with
+  // none rather than an older one that would describe another failure. Never throws.
+  HRESULT Error(HRESULT hr, unsigned short messageNumber, ULONG helpContext, REFIID iid) noexcept;
+  HRESULT Error(HRESULT hr, const wchar_t* text, ULONG helpContext, REFIID iid) noexcept;
   HRESULT ErrorInternal(HRESULT hr, unsigned short messageNumber, const wchar_t* text, ULONG helpContext,
-                        REFIID iid);
+                        REFIID iid) noexcept;
 
  protected:
   ~UnknownErrorBase() = default;
@@ -48,7 +53,51 @@ class UnknownErrorBase {
 
 // The same record for code without an object: source and help file come unquoted.
 HRESULT s_Error(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, unsigned short messageNumber,
-                ULONG helpContext, REFIID iid);
+                ULONG helpContext, REFIID iid) noexcept;
+
+// Keeps the thread's error record across the internal calls of a method that succeeds even
+// when some of them fail (reading an attribute of an empty geometry on the way, say): a success
+// must not leave their records behind. Construction takes the present record aside, destruction
+// puts it back and drops whatever was recorded meanwhile. A method that fails after all calls
+// Keep (or Finish with its result), so that the failure's own record stays.
+class ErrorRecordScope {
+ public:
+  ErrorRecordScope() noexcept;
+  ~ErrorRecordScope();
+  ErrorRecordScope(const ErrorRecordScope&) = delete;
+  ErrorRecordScope& operator=(const ErrorRecordScope&) = delete;
+
+  // Leaves the record made since construction in place.
+  void Keep() noexcept { m_restore = false; }
+  // Keeps the new record for a failure, restores the old one for a success; returns hr.
+  HRESULT Finish(HRESULT hr) noexcept {
+    if (FAILED(hr)) Keep();
+    return hr;
+  }
+
+ private:
+  IErrorInfo* m_saved = nullptr;
+  bool m_restore = true;
+};
+
+// Texts of the records the exception guard makes.
+inline constexpr const wchar_t* c_outOfMemoryText = L"Not enough memory to complete the operation.";
+inline constexpr const wchar_t* c_internalFailureText = L"The operation failed on an unexpected internal error.";
+
+// Runs the body of an interface method so that no C++ exception leaves it: std::bad_alloc
+// becomes E_OUTOFMEMORY, anything else E_FAIL, each with an error record for iid. The body
+// returns the method's HRESULT and must leave the object as it was when it throws (stage,
+// then swap), since the guard cannot undo anything.
+template <class F>
+HRESULT vxGuard(UnknownErrorBase* self, REFIID iid, F&& body) noexcept {
+  try {
+    return std::forward<F>(body)();
+  } catch (const std::bad_alloc&) {
+    return self->Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, iid);
+  } catch (...) {
+    return self->Error(E_FAIL, c_internalFailureText, 0, iid);
+  }
+}
 
 bool GetRTLEnvVarBool(const wchar_t* name, bool defaultValue);
 // Reads the language switches; run once at load before any object exists.
@@ -88,6 +137,10 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   IUnknown* m_outer;
   std::atomic<LONG> m_refCount;
 };
+
+// The count an object holds while it is destroyed: far from zero, so that an AddRef/Release
+// pair in FinalRelease or a destructor (handing itself to a helper, say) never deletes it again.
+inline constexpr LONG c_destructionRefCount = 0x3FFFFFFF;
 
 // An interface's IUnknown methods of a class on the object base: forward to the controlling
 // unknown.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "framework/ClassFactory.h"
 #include "framework/ProcessLocks.h"
 #include "module/ClassTable.h"
 #include "module/ComReg.h"
@@ -219,15 +220,19 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
       FreeGlobalsSlot();
       break;
     }
-    case DLL_THREAD_DETACH:
+    case DLL_THREAD_DETACH: {
       // A thread that never used the library has no record and nothing to release.
-      if (ThreadGlobals* g = PeekGlobals()) {
+      ThreadGlobals* g = PeekGlobals();
+      if (g) {
         ReleaseThreadState(g);
         g->shuttingDown = true;
         ReleaseEnvironmentPointers(g);
-        DeleteGlobals();
       }
+      // The thread's identifier may come back for a new thread, which must not find these.
+      vxDropThreadSingletons();
+      if (g) DeleteGlobals();
       break;
+    }
     default:
       break;
   }

@@ -34,8 +34,8 @@ template <class F>
 std::string ThrownText(F&& action) {
   try {
     action();
-  } catch (const char* text) {
-    return text;
+  } catch (const std::exception& e) {
+    return e.what();
   }
   return "<nothing thrown>";
 }
@@ -359,6 +359,25 @@ TEST(BaseArrayTest, OversizedRequestsThrowOutOfMemoryAndChangeNothing) {
   EXPECT_EQ(ThrownText([&] { empty.Insert(nullptr, 0x7FFFFFFF, -1); }), "Out of memory");
   EXPECT_EQ(empty.data, nullptr);
   EXPECT_EQ(empty.count, 0);
+}
+
+// Callers and the exception guard tell a lack of memory from a misuse by type alone.
+TEST(BaseArrayTest, LackOfMemoryIsBadAllocAndMisuseIsALibraryError) {
+  PtrArray oversized;
+  EXPECT_THROW(oversized.Insert(nullptr, 0x7FFFFFFF, 0), std::bad_alloc);
+  EXPECT_THROW(PtrArray huge(0x7FFFFFFF), std::bad_alloc);
+
+  int* buffer[1] = {P(1)};
+  PtrArray attached;
+  attached.Attach(buffer, 1);
+  try {
+    attached.Insert(P(2), -1);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const std::bad_alloc&) {
+    ADD_FAILURE() << "a full foreign buffer is no lack of memory";
+  } catch (const VxUsageError& e) {
+    EXPECT_STREQ(e.what(), PtrArray::kNotOwned);
+  }
 }
 
 TEST(BaseArrayTest, FirstElementGoesInByBytesLaterOnesByCopyAndMovesAreByBytes) {

@@ -177,3 +177,37 @@ TEST(PendingFactory, AnswersNotImplemented) {
   EXPECT_EQ(factory->InstanceCount(), 0);
   factory->Release();
 }
+
+// A thread that ends leaves nothing behind for a later thread that the system gives the same
+// identifier: the drop step of thread detach is run here on the same thread, which is exactly
+// what such a later thread looks like to the factory.
+TEST(SingletonFactory, DroppedThreadEntryGivesTheNextThreadWithThatIdentifierANewInstance) {
+  LONG before = LockCount();
+  auto* factory = new SingletonClassFactory<Widget>();
+  auto* unrelated = new SingletonClassFactory<Plain>();
+  ITestWidget* kept = Create<ITestWidget>(unrelated);
+  ITestWidget* first = nullptr;
+  ITestWidget* second = nullptr;
+  LONG otherThreads = 0;
+  std::thread([&] {
+    first = Create<ITestWidget>(factory);  // the ended thread's client still holds it
+    ITestWidget* own = Create<ITestWidget>(unrelated);
+    vxDropThreadSingletons();
+    own->Release();
+    otherThreads = factory->InstanceCount();
+    second = Create<ITestWidget>(factory);
+  }).join();
+  EXPECT_EQ(otherThreads, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(factory->InstanceCount(), 1);
+  EXPECT_EQ(unrelated->InstanceCount(), 1);  // another thread's entry stays
+  EXPECT_EQ(Create<ITestWidget>(unrelated), kept);
+  kept->Release();
+  kept->Release();
+  first->Release();  // the dropped instance lives as long as its holder
+  second->Release();
+  factory->Release();
+  unrelated->Release();
+  EXPECT_EQ(LockCount(), before);
+}

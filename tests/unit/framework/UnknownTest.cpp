@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestObjects.h"
+#include "framework/Exceptions.h"
 #include "framework/Messages.h"
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -105,6 +109,74 @@ TEST(ObjectBase, TearOffs) {
   w->Release();
 }
 
+// Tear-offs are interfaces of the aggregate like any other: identity and count are the outer
+// object's, and a QueryInterface through them reaches the outer's other interfaces.
+TEST(ObjectBase, TearOffsOfAnAggregatedObjectAnswerForTheOuter) {
+  for (const GUID* tearOff : {&IID_ISupportErrorInfo, &IID_IClassID}) {
+    Aggregator outer;
+    auto* inner = new Widget(&outer);
+    outer.inner = inner->NonDelegatingUnknown();
+    IUnknown* part = nullptr;
+    ASSERT_EQ(outer.QueryInterface(*tearOff, reinterpret_cast<void**>(&part)), S_OK);
+    EXPECT_EQ(outer.refs, 2);
+    EXPECT_EQ(inner->RefCount(), 1);
+
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(part->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+    EXPECT_EQ(outer.refs, 3);
+    identity->Release();
+
+    ITestWidget* widget = nullptr;
+    ASSERT_EQ(part->QueryInterface(IID_ITestWidget, reinterpret_cast<void**>(&widget)), S_OK);
+    EXPECT_EQ(widget->Value(), 42);
+    widget->Release();
+
+    EXPECT_EQ(part->AddRef(), 3u);
+    EXPECT_EQ(outer.refs, 3);
+    part->Release();
+    part->Release();  // frees the tear-off: leak checking sees it go
+    EXPECT_EQ(outer.refs, 1);
+    EXPECT_EQ(inner->RefCount(), 1);
+    inner->NonDelegatingUnknown()->Release();
+  }
+}
+
+namespace {
+// Hands itself out during its own destruction, as a final-release step that notifies an
+// observer does: the count must not reach zero a second time.
+class SelfHolder : public Widget {
+ public:
+  explicit SelfHolder(int* destroyed) : Widget(nullptr), m_destroyed(destroyed) {}
+  ~SelfHolder() override {
+    Touch();
+    ++*m_destroyed;
+  }
+  void FinalRelease() override { Touch(); }
+
+ private:
+  void Touch() {
+    ITestWidget* self = nullptr;
+    NonDelegatingUnknown()->QueryInterface(IID_ITestWidget, reinterpret_cast<void**>(&self));
+    self->AddRef();
+    self->Release();
+    self->Release();
+  }
+  int* m_destroyed;
+};
+}  // namespace
+
+TEST(ObjectBase, ReleaseIsSafeAgainstReferencesTakenDuringDestruction) {
+  int destroyed = 0;
+  auto* object = new SelfHolder(&destroyed);
+  LONG live = LockCount();
+  object->AddRef();
+  object->Release();
+  EXPECT_EQ(object->Release(), 0u);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(LockCount(), live - 1);
+}
+
 TEST(ObjectBase, ClassWithoutIdentifiers) {
   auto* p = new Plain(nullptr);
   void* out = reinterpret_cast<void*>(1);
@@ -138,13 +210,106 @@ TEST(ErrorRecords, CarryQuotedSourceHelpFileAndText) {
   w->Release();
 }
 
-TEST(ErrorRecords, NumberWithoutTextKeepsThePreviousRecord) {
+// A failure leaves a record of its own even when its number has no text: the thread's older
+// record describes another failure.
+TEST(ErrorRecords, NumberWithoutTextGetsAGenericRecordNotThePreviousOne) {
   auto* w = new Widget(nullptr);
-  w->Error(E_FAIL, L"first", 0, IID_ITestWidget);
-  EXPECT_EQ(w->Error(E_POINTER, static_cast<unsigned short>(59999), 0, IID_ITestWidget), E_POINTER);
+  for (bool objectBound : {true, false}) {
+    SCOPED_TRACE(objectBound ? "Error" : "s_Error");
+    w->Error(E_FAIL, L"first", 0, IID_ITestWidget);
+    const unsigned short noText = 59999;
+    HRESULT hr = objectBound ? w->Error(E_POINTER, noText, 0, IID_ITestWidget)
+                             : s_Error(L"kovaGeometry.Test", L"vexa.hlp", E_POINTER, noText, 0, IID_ITestWidget);
+    EXPECT_EQ(hr, E_POINTER);
+    Record r;
+    ASSERT_TRUE(TakeRecord(r));
+    EXPECT_NE(r.description, L"first");
+    EXPECT_NE(r.description.find(L"0x80004003"), std::wstring::npos) << r.description;
+    EXPECT_NE(r.description.find(L"59999"), std::wstring::npos) << r.description;
+    EXPECT_TRUE(IsEqualGUID(r.iid, IID_ITestWidget));
+  }
+  w->Release();
+}
+
+std::wstring SetRecord(const wchar_t* text) {
+  auto* w = new Widget(nullptr);
+  w->Error(E_FAIL, text, 0, IID_ITestWidget);
+  w->Release();
+  return text;
+}
+
+// A method that succeeds after an internal call failed leaves the thread's record as it found
+// it; one that fails keeps the record of its failure.
+TEST(ErrorRecords, ScopeRestoresThePreviousRecordOnSuccessAndKeepsAFailuresRecord) {
+  auto* w = new Widget(nullptr);
+  struct Case {
+    const char* name;
+    const wchar_t* previous;  // null: the thread has no record before the method
+    HRESULT result;
+    const wchar_t* expected;  // null: no record after
+  } cases[] = {
+      {"success restores the previous record", L"before", S_OK, L"before"},
+      {"success with no previous record leaves none", nullptr, S_FALSE, nullptr},
+      {"failure keeps its own record", L"before", E_INVALIDARG, L"inner"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetErrorInfo(0, nullptr);
+    if (c.previous) SetRecord(c.previous);
+    {
+      ErrorRecordScope scope;
+      w->Error(E_FAIL, L"inner", 0, IID_ITestWidget);  // the internal call that failed
+      EXPECT_EQ(scope.Finish(c.result), c.result);
+    }
+    Record r;
+    if (c.expected) {
+      ASSERT_TRUE(TakeRecord(r));
+      EXPECT_EQ(r.description, c.expected);
+    } else {
+      EXPECT_FALSE(TakeRecord(r)) << "left: " << std::string(r.description.begin(), r.description.end());
+    }
+  }
+  SetErrorInfo(0, nullptr);
+  {
+    ErrorRecordScope scope;
+    w->Error(E_FAIL, L"reported", 0, IID_ITestWidget);
+    scope.Keep();
+  }
   Record r;
   ASSERT_TRUE(TakeRecord(r));
-  EXPECT_EQ(r.description, L"first");
+  EXPECT_EQ(r.description, L"reported");
+  w->Release();
+}
+
+// No exception leaves a guarded method: each becomes a result with a record of its own.
+TEST(ExceptionGuard, TurnsEveryExceptionIntoAResultWithARecord) {
+  auto* w = new Widget(nullptr);
+  struct Case {
+    const char* name;
+    std::function<HRESULT()> body;
+    HRESULT expected;
+    const wchar_t* text;  // null: the body's own record (or none) stands
+  } cases[] = {
+      {"bad_alloc", []() -> HRESULT { throw std::bad_alloc(); }, E_OUTOFMEMORY, c_outOfMemoryText},
+      {"library out of memory", []() -> HRESULT { throw VxOutOfMemory("no slot"); }, E_OUTOFMEMORY,
+       c_outOfMemoryText},
+      {"library usage error", []() -> HRESULT { throw VxUsageError("not owned"); }, E_FAIL, c_internalFailureText},
+      {"standard exception", []() -> HRESULT { throw std::runtime_error("x"); }, E_FAIL, c_internalFailureText},
+      {"not an exception class", []() -> HRESULT { throw 7; }, E_FAIL, c_internalFailureText},
+      {"result passes through", []() -> HRESULT { return S_FALSE; }, S_FALSE, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRecord(L"older");
+    EXPECT_EQ(vxGuard(w, IID_ITestWidget, c.body), c.expected);
+    Record r;
+    ASSERT_TRUE(TakeRecord(r));
+    EXPECT_EQ(r.description, c.text ? c.text : L"older");
+    if (c.text) {
+      EXPECT_EQ(r.source, L"\"kova.Envelope\"");
+      EXPECT_TRUE(IsEqualGUID(r.iid, IID_ITestWidget));
+    }
+  }
   w->Release();
 }
 

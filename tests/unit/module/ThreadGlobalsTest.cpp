@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "module/InProcServer.h"
+#include "framework/ClassFactory.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Point.h"
 
@@ -91,4 +92,19 @@ TEST(ThreadGlobals, RecordsDoNotKeepTheLibraryLoaded) {
   GetGlobals();
   EXPECT_EQ(g_lockCount.load(), before);
   DeleteGlobals();
+}
+
+TEST(ThreadGlobals, ThreadDetachDropsTheThreadsSingletons) {
+  HMODULE self = VxModuleFromAddress(reinterpret_cast<const void*>(&GetGlobals));
+  VxRegisterDllMain(self, &DllMain);
+  auto* factory = new SingletonClassFactory<KOVA::Point>();
+  for (int i = 0; i < 3; ++i)
+    std::thread([&] {
+      IPoint* point = nullptr;
+      ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPoint, reinterpret_cast<void**>(&point)), S_OK);
+      point->Release();
+    }).join();
+  VxUnregisterDllMain(self);
+  EXPECT_EQ(factory->InstanceCount(), 0);
+  factory->Release();
 }
