@@ -24,7 +24,6 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -34,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -102,6 +102,36 @@ FileId IdOf(const struct stat& st) {
   return id;
 }
 
+// ---- file path and locking ----
+
+bool RegistryPath(std::string& path) {
+  const char* env = std::getenv("VEXA_REGISTRY");
+  if (env && *env) {
+    path = env;
+    return true;
+  }
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) {
+    path = std::string(xdg) + "/vexa/registry";
+    return true;
+  }
+  const char* home = std::getenv("HOME");
+  if (home && *home) {
+    path = std::string(home) + "/.config/vexa/registry";
+    return true;
+  }
+  return false;
+}
+
+bool MakeParents(const std::string& path) {
+  for (size_t i = 1; i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    std::string dir = path.substr(0, i);
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
 class FileLock {
  public:
   FileLock(const std::string& path, int operation) {
@@ -153,36 +183,6 @@ std::unique_lock<std::mutex> Enter(Store& s) {
   std::unique_lock<std::mutex> lock(s.mutex);
   s.batchEnded.wait(lock, [&] { return s.batchDepth == 0 || s.batchOwner == std::this_thread::get_id(); });
   return lock;
-}
-
-// ---- file path and locking ----
-
-bool RegistryPath(std::string& path) {
-  const char* env = std::getenv("VEXA_REGISTRY");
-  if (env && *env) {
-    path = env;
-    return true;
-  }
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) {
-    path = std::string(xdg) + "/vexa/registry";
-    return true;
-  }
-  const char* home = std::getenv("HOME");
-  if (home && *home) {
-    path = std::string(home) + "/.config/vexa/registry";
-    return true;
-  }
-  return false;
-}
-
-bool MakeParents(const std::string& path) {
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] != '/') continue;
-    std::string dir = path.substr(0, i);
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return true;
 }
 
 // ---- names ----
@@ -461,7 +461,7 @@ void Load(Store& s, const std::string& path) {
   if (fd < 0) {
     int e = errno;
     if (e != ENOENT && e != ENOTDIR) {
-      Report(path, std::string("cannot be opened: ") + std::strerror(e));
+      Report(path, "cannot be opened: " + std::generic_category().message(e));
       s.status = ERROR_CANTREAD;
       s.loaded = false;  // try again next time
     }
@@ -485,7 +485,7 @@ void Load(Store& s, const std::string& path) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         status = ERROR_CANTREAD;
-        why = std::string("cannot be read: ") + std::strerror(errno);
+        why = "cannot be read: " + std::generic_category().message(errno);
       } else if (n == 0) {
         status = ERROR_CANTREAD;
         why = "became shorter while it was read";
