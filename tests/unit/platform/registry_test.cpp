@@ -211,13 +211,20 @@ TEST_F(Registry, MalformedFilesAreRefusedAndKept) {
 
 TEST_F(Registry, ConcurrentWritersKeepEveryKey) {
   constexpr int kPerWriter = 40;
-  auto writer = [this](const wchar_t* prefix) {
+  // A batched writer groups its keys by `batch`, holding the file lock across each group.
+  auto writer = [this](const wchar_t* prefix, int batch = 0) {
     for (int i = 0; i < kPerWriter; ++i) {
+      if (batch && i % batch == 0) {
+        EXPECT_EQ(VxRegistryBeginBatch(), ERROR_SUCCESS);
+      }
       HKEY key = nullptr;
       std::wstring path = L"Software\\Shared\\" + std::wstring(prefix) + std::to_wstring(i);
       if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
           ERROR_SUCCESS)
         RegCloseKey(key);
+      if (batch && (i % batch == batch - 1 || i == kPerWriter - 1)) {
+        EXPECT_EQ(VxRegistryEndBatch(TRUE), ERROR_SUCCESS);
+      }
     }
   };
   // Another process writes through its own cache; the file lock and re-read keep both sides' keys.
@@ -225,17 +232,19 @@ TEST_F(Registry, ConcurrentWritersKeepEveryKey) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     writer(L"p");
+    writer(L"q", 7);
     _exit(0);
   }
-  std::thread t1(writer, L"a"), t2(writer, L"b");
+  std::thread t1(writer, L"a", 0), t2(writer, L"b", 0), t3(writer, L"c", 6);
   t1.join();
   t2.join();
+  t3.join();
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   HKEY shared;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Software\\Shared", &shared), ERROR_SUCCESS);
-  EXPECT_EQ(SubKeys(shared).size(), 3u * kPerWriter);
+  EXPECT_EQ(SubKeys(shared).size(), 5u * kPerWriter);
   RegCloseKey(shared);
 }
 
