@@ -236,7 +236,13 @@ template <class F>
 HRESULT InOneBatch(bool keepOnFailure, F&& apply) {
   LONG rc = VxRegistryBeginBatch();
   if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
-  HRESULT hr = apply();
+  HRESULT hr;
+  try {
+    hr = apply();
+  } catch (...) {
+    VxRegistryEndBatch(FALSE);  // an open batch would stall every other thread's registry calls
+    throw;
+  }
   rc = VxRegistryEndBatch(SUCCEEDED(hr) || keepOnFailure);
   return SUCCEEDED(hr) && rc != ERROR_SUCCESS ? HRESULT_FROM_WIN32(rc) : hr;
 }
