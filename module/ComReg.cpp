@@ -229,7 +229,25 @@ BOOL UnregisterUnknown(const wchar_t* name, REFCLSID clsid) {
   return result;
 }
 
-HRESULT ObRegisterServer(REFGUID libid, const wchar_t* typeLibraryName) {
+namespace {
+// Runs `apply()` inside one registry batch, so the whole table is one read and one write of
+// the registry file. A failure drops the batch unless `keepOnFailure`.
+template <class F>
+HRESULT InOneBatch(bool keepOnFailure, F&& apply) {
+  LONG rc = VxRegistryBeginBatch();
+  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  HRESULT hr;
+  try {
+    hr = apply();
+  } catch (...) {
+    VxRegistryEndBatch(FALSE);  // an open batch would stall every other thread's registry calls
+    throw;
+  }
+  rc = VxRegistryEndBatch(SUCCEEDED(hr) || keepOnFailure);
+  return SUCCEEDED(hr) && rc != ERROR_SUCCESS ? HRESULT_FROM_WIN32(rc) : hr;
+}
+
+HRESULT RegisterTable(REFGUID libid, const wchar_t* typeLibraryName) {
   HRESULT hr = S_OK;
   for (const ClassTableEntry* e = g_components; SUCCEEDED(hr) && e->name; ++e) {
     if (e->isCategory) {
@@ -252,7 +270,7 @@ HRESULT ObRegisterServer(REFGUID libid, const wchar_t* typeLibraryName) {
   return hr;
 }
 
-HRESULT ObUnregisterServer() {
+HRESULT UnregisterTable() {
   // Goes on past a class whose keys cannot be removed, so one damaged registration does not
   // leave every later class registered; the first failure is reported at the end.
   HRESULT result = S_OK;
@@ -272,6 +290,16 @@ HRESULT ObUnregisterServer() {
     if (FAILED(hr) && SUCCEEDED(result)) result = hr;
   }
   return result;
+}
+}  // namespace
+
+// A failed registration leaves the registry as it was; unregistration keeps what it removed.
+HRESULT ObRegisterServer(REFGUID libid, const wchar_t* typeLibraryName) {
+  return InOneBatch(false, [&] { return RegisterTable(libid, typeLibraryName); });
+}
+
+HRESULT ObUnregisterServer() {
+  return InOneBatch(true, [] { return UnregisterTable(); });
 }
 
 BOOL RegisterELSWithCLSID(REFCLSID clsid, REFCLSID errorLookupClsid, const wchar_t* name) {

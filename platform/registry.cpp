@@ -1,24 +1,29 @@
 // The registry: a hierarchical, case-insensitive tree kept in one text file and cached in
 // memory. Reads take a shared lock on "<file>.lock" and re-read the file when its identity
 // (device, inode, size, times) changed; writes take the exclusive lock, re-read, apply, write a
-// temporary file beside it and rename it over the original.
+// temporary file beside it, sync it, rename it over the original and sync the folder, so a
+// crash leaves either the old file or the new one, never a short one. A batch holds the
+// exclusive lock across many changes and writes them once at its end.
 //
 // File format (UTF-8 text, '\n' line ends; a lone '\r' before '\n' is ignored):
-//   VEXA-REGISTRY 1                   first line; a file of zero bytes is an empty registry
+//   VEXA-REGISTRY 1                   first line, always present (a missing file is empty)
 //   # comment                         ignored, as are empty lines
 //   [HKCR\Name\Name]                  a key (root HKCR, HKCU, HKLM or HKU, then its path)
 //   "Name"=1:48006900                 a value of the key above: "name"=type:hex bytes
 // Names keep their case. In names, printable ASCII other than % " \ [ ] and valid characters
 // from U+00A0 up are written as themselves; every other character is %XXXXXXXX (its 32-bit
 // value in hex), so any name and any bytes round-trip. Every key is listed, also empty ones.
-// A file that breaks any rule (or exceeds the size and count limits) is malformed: every
-// call then fails with ERROR_CANTREAD and the file is never overwritten.
+// A file that breaks any rule (or exceeds the size and count limits), a file of zero bytes
+// included, is damaged: every call then fails with ERROR_REGISTRY_CORRUPT, the debug output
+// names the file and the first bad line, and the file is never overwritten. A file that cannot
+// be read at all answers ERROR_CANTREAD.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -28,6 +33,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -95,21 +102,6 @@ FileId IdOf(const struct stat& st) {
   return id;
 }
 
-struct Store {
-  std::mutex mutex;
-  bool loaded = false;
-  std::string path;
-  FileId id;
-  LONG status = ERROR_SUCCESS;  // ERROR_CANTREAD while the file is malformed
-  Node roots[4];
-  std::unordered_set<VxKeyRecord*> handles;
-};
-
-Store& S() {
-  static auto* store = new Store();  // handles may be closed during exit
-  return *store;
-}
-
 // ---- file path and locking ----
 
 bool RegistryPath(std::string& path) {
@@ -162,6 +154,36 @@ class FileLock {
  private:
   int fd_ = -1;
 };
+
+struct Store {
+  std::mutex mutex;
+  bool loaded = false;
+  std::string path;
+  FileId id;
+  LONG status = ERROR_SUCCESS;  // ERROR_REGISTRY_CORRUPT or ERROR_CANTREAD while unusable
+  Node roots[4];
+  std::unordered_set<VxKeyRecord*> handles;
+  // The open batch: its thread, nesting, file and lock; changes wait in `roots` until its end.
+  std::condition_variable batchEnded;
+  std::thread::id batchOwner;
+  unsigned batchDepth = 0;
+  bool batchDirty = false;
+  bool batchDropped = false;  // a nested end without commit
+  std::string batchPath;
+  std::unique_ptr<FileLock> batchLock;
+};
+
+Store& S() {
+  static auto* store = new Store();  // handles may be closed during exit
+  return *store;
+}
+
+// Takes the store's mutex, first waiting out a batch that another thread holds open.
+std::unique_lock<std::mutex> Enter(Store& s) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.batchEnded.wait(lock, [&] { return s.batchDepth == 0 || s.batchOwner == std::this_thread::get_id(); });
+  return lock;
+}
 
 // ---- names ----
 
@@ -295,10 +317,13 @@ bool ParseValueLine(std::string_view line, Node* current) {
   return current->values.emplace(Fold(name), std::move(v)).second;  // a repeated name is malformed
 }
 
-bool Parse(std::string_view text, Node (&roots)[4]) {
-  if (text.empty()) return true;
-  size_t pos = 0;
-  bool first = true;
+// Reads the file's text into `roots`; on failure `why` says what is wrong and where.
+bool Parse(std::string_view text, Node (&roots)[4], std::string& why) {
+  if (text.empty()) {
+    why = "the file is empty (zero bytes, not even the header line)";
+    return false;
+  }
+  size_t pos = 0, number = 0;
   Node* current = nullptr;
   size_t keys = 0;
   while (pos < text.size()) {
@@ -306,18 +331,22 @@ bool Parse(std::string_view text, Node (&roots)[4]) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
+    ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      if (line != kHeader) return false;
-      first = false;
+    const char* bad = nullptr;
+    if (number == 1) {
+      if (line != kHeader) bad = "is not the header line \"VEXA-REGISTRY 1\"";
+    } else if (line.empty() || line[0] == '#') {
       continue;
-    }
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      if (!ParseKeyLine(line, roots, current, keys)) return false;
+    } else if (line[0] == '[') {
+      if (!ParseKeyLine(line, roots, current, keys)) bad = "is not a valid key line";
     } else if (line[0] == '"') {
-      if (!ParseValueLine(line, current)) return false;
+      if (!ParseValueLine(line, current)) bad = "is not a valid value line";
     } else {
+      bad = "is neither a key, a value nor a comment";
+    }
+    if (bad) {
+      why = "line " + std::to_string(number) + " " + bad;
       return false;
     }
   }
@@ -374,6 +403,38 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+bool SyncFd(int fd) {
+  while (fsync(fd) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// Syncs the folder that holds `path`, so that a rename in it survives a crash.
+bool SyncFolder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = SyncFd(fd);
+  return close(fd) == 0 && ok;
+}
+
+// Replaces the file with `text` durably: temporary file, its data synced, renamed over the
+// file, the folder synced. Before the rename any failure leaves the old file untouched.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  std::string temp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(GetCurrentThreadId());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text) && SyncFd(fd);
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return SyncFolder(path);
+}
+
 // ---- cache ----
 
 void ClearRoots(Node (&roots)[4]) {
@@ -381,6 +442,12 @@ void ClearRoots(Node (&roots)[4]) {
     r.children.clear();
     r.values.clear();
   }
+}
+
+// Loads the file into the cache (the caller holds the mutex and a file lock when it can).
+void Report(const std::string& path, const std::string& what) {
+  std::string line = "Vexa registry: " + path + ": " + what + "\n";
+  OutputDebugStringA(line.c_str());
 }
 
 // Loads the file into the cache (the caller holds the mutex and a file lock when it can).
@@ -394,32 +461,50 @@ void Load(Store& s, const std::string& path) {
   if (fd < 0) {
     int e = errno;
     if (e != ENOENT && e != ENOTDIR) {
+      Report(path, "cannot be opened: " + std::generic_category().message(e));
       s.status = ERROR_CANTREAD;
       s.loaded = false;  // try again next time
     }
     return;
   }
   struct stat st;
-  std::string text;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxFileBytes;
-  if (ok) {
+  std::string text, why;
+  LONG status = ERROR_SUCCESS;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    status = ERROR_CANTREAD;
+    why = "is not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+    status = ERROR_REGISTRY_CORRUPT;
+    why = "is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+  } else {
     s.id = IdOf(st);
     text.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
-    while (ok && done < text.size()) {
+    while (status == ERROR_SUCCESS && done < text.size()) {
       ssize_t n = read(fd, text.data() + done, text.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<size_t>(n);
+      if (n < 0) {
+        status = ERROR_CANTREAD;
+        why = "cannot be read: " + std::generic_category().message(errno);
+      } else if (n == 0) {
+        status = ERROR_CANTREAD;
+        why = "became shorter while it was read";
+      } else {
+        done += static_cast<size_t>(n);
+      }
     }
   }
   close(fd);
   Node fresh[4];
-  if (ok && Parse(text, fresh)) {
+  if (status == ERROR_SUCCESS && !Parse(text, fresh, why)) status = ERROR_REGISTRY_CORRUPT;
+  if (status == ERROR_SUCCESS) {
     for (int r = 0; r < 4; ++r) std::swap(s.roots[r], fresh[r]);
-  } else {
-    s.status = ERROR_CANTREAD;
+    return;
   }
+  s.status = status;
+  Report(path, why + (status == ERROR_REGISTRY_CORRUPT
+                          ? "; the registry is damaged: every call fails and the file is kept as it is"
+                          : ""));
 }
 
 FileId StatPath(const std::string& path) {
@@ -430,8 +515,16 @@ FileId StatPath(const std::string& path) {
 
 bool Fresh(const Store& s, const std::string& path) { return s.loaded && s.path == path && SameId(s.id, StatPath(path)); }
 
+// Within a batch the cache is the truth: the batch holds the exclusive lock, so the file
+// cannot change under it, and the cache holds the batch's changes.
+LONG PrepareBatch(Store& s) {
+  if (!s.loaded) Load(s, s.batchPath);
+  return s.status;
+}
+
 // Brings the cache up to date for reading.
 LONG PrepareRead(Store& s) {
+  if (s.batchDepth) return PrepareBatch(s);
   std::string path;
   if (!RegistryPath(path)) return ERROR_CANTREAD;
   if (!Fresh(s, path)) {
@@ -441,37 +534,46 @@ LONG PrepareRead(Store& s) {
   return s.status;
 }
 
-// Runs `mutate(changed)` on an up-to-date tree under the exclusive file lock and writes the
-// file when it reports a change.
-template <class F>
-LONG WriteOp(Store& s, F&& mutate) {
-  std::string path;
-  if (!RegistryPath(path) || !MakeParents(path)) return ERROR_CANTWRITE;
-  FileLock lock(path, LOCK_EX);
-  if (!lock.held()) return ERROR_CANTWRITE;
-  if (!Fresh(s, path)) Load(s, path);
-  if (s.status != ERROR_SUCCESS) return s.status;
-  bool changed = false;
-  LONG rc = mutate(changed);
-  if (!changed) return rc;
+// Writes the cache to the file (the caller holds the exclusive lock). On failure the cache
+// is dropped, so the next call reads the file, which still holds what it held.
+LONG Commit(Store& s, const std::string& path) {
   size_t keys;
   std::string text = Serialize(s.roots, keys);
-  if (text.size() > kMaxFileBytes || keys > kMaxKeys) {
-    s.loaded = false;  // drop the change: the next call reads the file again
-    return ERROR_CANTWRITE;
-  }
-  std::string temp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(GetCurrentThreadId());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  bool ok = fd >= 0 && WriteAll(fd, text);
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  bool ok = text.size() <= kMaxFileBytes && keys <= kMaxKeys && ReplaceFile(path, text);
   if (!ok) {
-    unlink(temp.c_str());
     s.loaded = false;
     return ERROR_CANTWRITE;
   }
   s.id = StatPath(path);
-  return rc;
+  return ERROR_SUCCESS;
+}
+
+// The exclusive lock on the registry file, with the cache brought up to date under it.
+LONG LockForWrite(Store& s, std::string& path, std::unique_ptr<FileLock>& lock) {
+  if (!RegistryPath(path) || !MakeParents(path)) return ERROR_CANTWRITE;
+  lock = std::make_unique<FileLock>(path, LOCK_EX);
+  if (!lock->held()) return ERROR_CANTWRITE;
+  if (!Fresh(s, path)) Load(s, path);
+  return s.status;
+}
+
+// Runs `mutate(changed)` on an up-to-date tree under the exclusive file lock and writes the
+// file when it reports a change; inside a batch the change waits for the batch's end.
+template <class F>
+LONG WriteOp(Store& s, F&& mutate) {
+  std::string path;
+  std::unique_ptr<FileLock> lock;
+  LONG rc = s.batchDepth ? PrepareBatch(s) : LockForWrite(s, path, lock);
+  if (rc != ERROR_SUCCESS) return rc;
+  bool changed = false;
+  rc = mutate(changed);
+  if (!changed) return rc;
+  if (s.batchDepth) {
+    s.batchDirty = true;
+    return rc;
+  }
+  LONG written = Commit(s, path);
+  return written == ERROR_SUCCESS ? rc : written;
 }
 
 // ---- handles ----
@@ -502,7 +604,7 @@ Node* Find(Store& s, int root, const std::vector<std::wstring>& path) { return F
 template <class F>
 LONG ReadKey(HKEY key, F&& read) {
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  auto lock = Enter(s);
   LONG rc = PrepareRead(s);
   if (rc != ERROR_SUCCESS) return rc;
   int root;
@@ -593,7 +695,7 @@ LONG CopyValue(const Value& v, DWORD* type, BYTE* data, DWORD* size) {
 template <class F>
 LONG ChangeKey(HKEY key, F&& change) {
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  auto lock = Enter(s);
   int root;
   std::vector<std::wstring> path;
   LONG rc = HandlePath(s, key, root, path);
@@ -611,7 +713,7 @@ VXAPI LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) 
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  auto lock = Enter(s);
   LONG rc = PrepareRead(s);
   if (rc != ERROR_SUCCESS) return rc;
   int root;
@@ -627,7 +729,7 @@ VXAPI LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSA
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  auto lock = Enter(s);
   int root;
   std::vector<std::wstring> path, parts;
   LONG rc = KeyAndParts(s, key, subKey, root, path, parts);
@@ -671,7 +773,7 @@ VXAPI LONG RegFlushKey(HKEY key) {
 namespace {
 LONG DeleteKey(HKEY key, LPCWSTR subKey, bool tree) {
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  auto lock = Enter(s);
   int root;
   std::vector<std::wstring> path, parts;
   LONG rc = KeyAndParts(s, key, subKey, root, path, parts);
@@ -762,10 +864,50 @@ VXAPI LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, 
 
 VXAPI LONG VxRegistryReload(void) {
   Store& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.loaded = false;
+  auto lock = Enter(s);
+  s.loaded = false;  // inside a batch this drops its changes so far
   ClearRoots(s.roots);
   return ERROR_SUCCESS;
+}
+
+VXAPI LONG VxRegistryBeginBatch(void) {
+  Store& s = S();
+  auto lock = Enter(s);
+  if (s.batchDepth) {
+    ++s.batchDepth;
+    return ERROR_SUCCESS;
+  }
+  std::string path;
+  std::unique_ptr<FileLock> fileLock;
+  LONG rc = LockForWrite(s, path, fileLock);
+  if (rc != ERROR_SUCCESS) return rc;
+  s.batchOwner = std::this_thread::get_id();
+  s.batchDepth = 1;
+  s.batchDirty = s.batchDropped = false;
+  s.batchPath = std::move(path);
+  s.batchLock = std::move(fileLock);
+  return ERROR_SUCCESS;
+}
+
+VXAPI LONG VxRegistryEndBatch(BOOL commit) {
+  Store& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);  // no waiting: only the batch's own thread may end it
+  if (!s.batchDepth || s.batchOwner != std::this_thread::get_id()) return ERROR_INVALID_FUNCTION;
+  if (!commit) s.batchDropped = true;
+  if (--s.batchDepth) return ERROR_SUCCESS;
+  LONG rc = ERROR_SUCCESS;
+  if (s.batchDropped) {
+    s.loaded = false;  // the next call reads the file, which the batch never touched
+    if (commit) rc = ERROR_CANTWRITE;
+  } else if (s.batchDirty) {
+    rc = PrepareBatch(s) == ERROR_SUCCESS ? Commit(s, s.batchPath) : ERROR_CANTWRITE;
+  }
+  s.batchLock.reset();
+  s.batchOwner = std::thread::id();
+  s.batchDirty = s.batchDropped = false;
+  s.batchPath.clear();
+  s.batchEnded.notify_all();
+  return rc;
 }
 
 namespace vxp {

@@ -1,6 +1,10 @@
 // Registration as a client sees it in the registry.
+#include <sys/inotify.h>
+
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "ClientFixture.h"
 
@@ -44,9 +48,60 @@ std::wstring Value(const Dump& dump, const std::wstring& key, const std::wstring
   return v == k->second.end() ? L"<no value>" : v->second;
 }
 
+// How many times the registry file in `dir` is replaced (renamed into place) while `run`
+// runs, as the kernel reports it; -1 when the count is lost.
+template <class F>
+int Replacements(const std::filesystem::path& dir, F&& run) {
+  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  // Moves out of the temporary names are watched too: the kernel merges an event into an
+  // identical one still unread, so renames in a row would otherwise count as one.
+  if (fd < 0 || inotify_add_watch(fd, dir.c_str(), IN_MOVED_FROM | IN_MOVED_TO) < 0) return -1;
+  run();
+  int count = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_Q_OVERFLOW) count = -1;
+      if (count >= 0 && (event->mask & IN_MOVED_TO) && event->len && std::string(event->name) == "registry") ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(fd);
+  return count;
+}
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 }  // namespace
 
 using Registration = VexaClient;
+
+TEST_F(Registration, RegisterAndUnregisterEachReplaceTheFileOnce) {
+  EXPECT_EQ(Replacements(m_dir, [&] { ASSERT_EQ(registerServer(), S_OK); }), 1);
+  EXPECT_EQ(Replacements(m_dir, [&] { ASSERT_EQ(registerServer(), S_OK); }), 1);
+  EXPECT_EQ(Replacements(m_dir, [&] { ASSERT_EQ(unregisterServer(), S_OK); }), 1);
+  std::set<std::string> files;  // no temporary file is left behind
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir)) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"registry", "registry.lock"}));
+}
+
+TEST_F(Registration, ADamagedRegistryFailsBothWaysAndIsKept) {
+  for (const std::string& text : {std::string(), std::string("VEXA-REGISTRY 1\n[HKCR\\CLSID\\{6A3")}) {
+    SCOPED_TRACE(text);
+    std::ofstream(m_dir / "registry", std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(registerServer(), HRESULT_FROM_WIN32(ERROR_REGISTRY_CORRUPT));
+    EXPECT_EQ(unregisterServer(), HRESULT_FROM_WIN32(ERROR_REGISTRY_CORRUPT));
+    EXPECT_EQ(FileText(m_dir / "registry"), text);
+  }
+}
 
 TEST_F(Registration, WritesTheKeysOfEveryClass) {
   ASSERT_EQ(registerServer(), S_OK);

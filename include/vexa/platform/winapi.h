@@ -153,6 +153,15 @@ VXAPI LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, 
                          DWORD* type, BYTE* data, DWORD* dataSize);
 // For tests and tools: forget the cached registry so the next call reads the file again.
 VXAPI LONG VxRegistryReload(void);
+// Groups the calling thread's registry changes into one write of the file. Begin takes the
+// file's exclusive lock and holds it to the end; meanwhile the thread's changes stay in memory
+// (its reads see them), and other threads' registry calls wait for the batch to end. End with
+// commit writes them all at once; without commit it drops them. Batches nest: only the
+// outermost End writes, and a nested End without commit makes the outer commit fail
+// (ERROR_CANTWRITE, nothing written). End on a thread with no open batch is
+// ERROR_INVALID_FUNCTION. A damaged registry file fails Begin as it fails every call.
+VXAPI LONG VxRegistryBeginBatch(void);
+VXAPI LONG VxRegistryEndBatch(BOOL commit);
 
 // ---- COM -------------------------------------------------------------------------------
 #define CLSCTX_INPROC_SERVER 0x1

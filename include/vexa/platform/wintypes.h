@@ -164,6 +164,7 @@ typedef struct _FILETIME {
 
 // Win32 error codes (registry and kernel functions answer these).
 #define ERROR_SUCCESS 0L
+#define ERROR_INVALID_FUNCTION 1L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_PATH_NOT_FOUND 3L
 #define ERROR_ACCESS_DENIED 5L
@@ -181,6 +182,7 @@ typedef struct _FILETIME {
 #define ERROR_BADKEY 1010L
 #define ERROR_CANTWRITE 1013L
 #define ERROR_CANTREAD 1012L
+#define ERROR_REGISTRY_CORRUPT 1015L
 
 template <class T>
 constexpr bool vx_always_false = false;

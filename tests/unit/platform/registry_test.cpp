@@ -2,8 +2,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,12 +12,6 @@ namespace {
 
 class Registry : public PrivateRegistry {
  protected:
-  HKEY Create(HKEY base, const wchar_t* path, DWORD* disposition = nullptr) {
-    HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(base, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, disposition), ERROR_SUCCESS);
-    return key;
-  }
-  LONG Open(HKEY base, const wchar_t* path, HKEY* key) { return RegOpenKeyExW(base, path, 0, KEY_READ, key); }
   static LONG SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -36,17 +28,6 @@ class Registry : public PrivateRegistry {
       names.emplace_back(name, length);
     }
     return names;
-  }
-  std::string FileText() {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void WriteFile(const std::string& text) {
-    std::string dir = path_.substr(0, path_.rfind('/'));
-    ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
   }
 };
 
@@ -164,33 +145,59 @@ TEST_F(Registry, ArbitraryNamesAndBytesSurviveTheFile) {
 }
 
 TEST_F(Registry, MalformedFilesAreRefusedAndKept) {
-  const char* files[] = {
-      "garbage\n",
-      "VEXA-REGISTRY 2\n",
-      "VEXA-REGISTRY 1\n\"v\"=1:00\n",                  // value before any key
-      "VEXA-REGISTRY 1\n[HKXX\\a]\n",                    // unknown root
-      "VEXA-REGISTRY 1\n[HKCU\\a\\\\b]\n",               // empty key name
-      "VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=1:0\n",         // odd hex
-      "VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=1:zz\n",        // not hex
-      "VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=99999999999:\n",  // type beyond 32 bits
-      "VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=:00\n",
-      "VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=1:00\n\"V\"=1:00\n",  // the same value twice
-      "VEXA-REGISTRY 1\n[HKCU\\%0000005C]\n",            // a backslash inside a key name
-      "VEXA-REGISTRY 1\n[HKCU\\%00000]\n",               // short escape
-      "VEXA-REGISTRY 1\n[HKCU\\a\"b]\n",                 // a character that must be escaped
-      "VEXA-REGISTRY 1\n[HKCU\\\xC3\x28]\n",             // invalid UTF-8
-      "VEXA-REGISTRY 1\n[HKCU\\a\n",
+  // Each file, the place the debug message must name.
+  struct Case {
+    std::string text;
+    const char* where;
+  } files[] = {
+      {"", "empty (zero bytes"},                                 // never an empty registry
+      {"VEXA-REGIS", "line 1 "},                                 // truncated in the header
+      {"VEXA-REGISTRY 1\n[HKCU\\Software\\Ve", "line 2 "},      // truncated mid-key
+      {"VEXA-REGISTRY 1\n[HKCU\\a]\n\"Na", "line 3 "},           // truncated mid-value
+      {"VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=1:4", "line 3 "},     // truncated mid-bytes
+      {"garbage\n", "line 1 "},
+      {std::string(4, '\0'), "line 1 "},
+      {"VEXA-REGISTRY 2\n", "line 1 "},
+      {"VEXA-REGISTRY 1\n\"v\"=1:00\n", "line 2 "},                  // value before any key
+      {"VEXA-REGISTRY 1\n[HKXX\\a]\n", "line 2 "},                    // unknown root
+      {"VEXA-REGISTRY 1\n[HKCU\\a\\\\b]\n", "line 2 "},               // empty key name
+      {"VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=1:0\n", "line 3 "},         // odd hex
+      {"VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=1:zz\n", "line 3 "},        // not hex
+      {"VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=99999999999:\n", "line 3 "},  // type beyond 32 bits
+      {"VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=:00\n", "line 3 "},
+      {"VEXA-REGISTRY 1\n[HKCU\\a]\n\"v\"=1:00\n\"V\"=1:00\n", "line 4 "},  // the same value twice
+      {"VEXA-REGISTRY 1\n[HKCU\\%0000005C]\n", "line 2 "},            // a backslash inside a key name
+      {"VEXA-REGISTRY 1\n[HKCU\\%00000]\n", "line 2 "},               // short escape
+      {"VEXA-REGISTRY 1\n[HKCU\\a\"b]\n", "line 2 "},                 // a character that must be escaped
+      {"VEXA-REGISTRY 1\n[HKCU\\\xC3\x28]\n", "line 2 "},             // invalid UTF-8
+      {"VEXA-REGISTRY 1\n[HKCU\\a\n", "line 2 "},
   };
-  for (const char* text : files) {
+  const char* debug = getenv("VEXA_DEBUG");
+  std::string oldDebug = debug ? debug : "";
+  setenv("VEXA_DEBUG", "1", 1);
+  for (const Case& c : files) {
+    const std::string& text = c.text;
+    SCOPED_TRACE(text);
     WriteFile(text);
     VxRegistryReload();
     HKEY key;
-    EXPECT_EQ(Open(HKEY_CURRENT_USER, L"a", &key), ERROR_CANTREAD) << text;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, L"a", &key), ERROR_REGISTRY_CORRUPT);
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(path_ + ": "), std::string::npos) << message;
+    EXPECT_NE(message.find(c.where), std::string::npos) << message;
+    EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+    // Writes of every kind, batches too, refuse it rather than start from an empty registry.
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"b", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_CANTREAD)
-        << text;
+              ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, L"v", 0, REG_NONE, nullptr, 0), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, nullptr), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(VxRegistryBeginBatch(), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(VxRegistryEndBatch(TRUE), ERROR_INVALID_FUNCTION);  // no batch was opened
     EXPECT_EQ(FileText(), text);
   }
+  if (debug) setenv("VEXA_DEBUG", oldDebug.c_str(), 1);
+  else unsetenv("VEXA_DEBUG");
   // Once the file is repaired it is read again without a reload.
   WriteFile("VEXA-REGISTRY 1\n# note\n\n[HKCU\\a]\r\n\"\"=1:4100000000000000\n");
   HKEY key;
@@ -204,13 +211,20 @@ TEST_F(Registry, MalformedFilesAreRefusedAndKept) {
 
 TEST_F(Registry, ConcurrentWritersKeepEveryKey) {
   constexpr int kPerWriter = 40;
-  auto writer = [this](const wchar_t* prefix) {
+  // A batched writer groups its keys by `batch`, holding the file lock across each group.
+  auto writer = [this](const wchar_t* prefix, int batch = 0) {
     for (int i = 0; i < kPerWriter; ++i) {
+      if (batch && i % batch == 0) {
+        EXPECT_EQ(VxRegistryBeginBatch(), ERROR_SUCCESS);
+      }
       HKEY key = nullptr;
       std::wstring path = L"Software\\Shared\\" + std::wstring(prefix) + std::to_wstring(i);
       if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
           ERROR_SUCCESS)
         RegCloseKey(key);
+      if (batch && (i % batch == batch - 1 || i == kPerWriter - 1)) {
+        EXPECT_EQ(VxRegistryEndBatch(TRUE), ERROR_SUCCESS);
+      }
     }
   };
   // Another process writes through its own cache; the file lock and re-read keep both sides' keys.
@@ -218,17 +232,19 @@ TEST_F(Registry, ConcurrentWritersKeepEveryKey) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     writer(L"p");
+    writer(L"q", 7);
     _exit(0);
   }
-  std::thread t1(writer, L"a"), t2(writer, L"b");
+  std::thread t1(writer, L"a", 0), t2(writer, L"b", 0), t3(writer, L"c", 6);
   t1.join();
   t2.join();
+  t3.join();
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   HKEY shared;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Software\\Shared", &shared), ERROR_SUCCESS);
-  EXPECT_EQ(SubKeys(shared).size(), 3u * kPerWriter);
+  EXPECT_EQ(SubKeys(shared).size(), 5u * kPerWriter);
   RegCloseKey(shared);
 }
 
