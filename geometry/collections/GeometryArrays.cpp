@@ -76,8 +76,6 @@ HRESULT XMLArray<I, T, C, A>::ReadElements(LONG count, HRESULT badCount, REFIID 
       staged.Insert(element, -1);
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
-    } catch (const char*) {
-      hr = E_OUTOFMEMORY;
     }
     if (FAILED(hr)) {
       ReleaseElement(element);
@@ -128,7 +126,7 @@ HRESULT XMLArray<I, T, C, A>::Remove(LONG index) {
       BaseArray<T> smaller(BaseArray<T>::GrowthCapacity(n));
       smaller.Insert(rest, n, 0);
       m_elements = std::move(smaller);
-    } catch (const char*) {
+    } catch (const std::bad_alloc&) {
       // Keeping the larger buffer is just as valid.
     }
   }
@@ -156,7 +154,7 @@ HRESULT XMLArray<I, T, C, A>::Insert(LONG index, A element) {
   AddElement(element, &slot);
   try {
     m_elements.Insert(slot, index);
-  } catch (const char*) {
+  } catch (const std::bad_alloc&) {
     ReleaseElement(slot);
     return E_OUTOFMEMORY;
   }
