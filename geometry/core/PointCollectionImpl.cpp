@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -31,42 +32,53 @@ void SetAwareness(IPoint* p, LONG mask) {
   if (SUCCEEDED(aa.QueryFrom(p))) aa->put_AttributeAwareness(mask);
 }
 
-// A new point at the coordinates, with the collection's awareness; null when out of memory.
-IPoint* NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness) {
-  Point* p = new (std::nothrow) Point(xy, sr);
-  if (!p) return nullptr;
-  if (awareness) p->put_AttributeAwareness(awareness);
-  return static_cast<IPoint*>(p);
-}
-
 // Reads index..index+count from a collection whose count is n; -1 means to the end.
 bool ResolveRange(LONG index, LONG& count, LONG n) {
   if (count == -1) count = n - index;
   return index >= 0 && count >= 0 && static_cast<LONGLONG>(index) + count <= n;
 }
 
-// The low-level pointer list of a replacement: on the stack for a few, on the heap beyond.
-class PointList {
- public:
-  explicit PointList(LONG n) {
-    if (n > 20) m_heap.resize(static_cast<size_t>(n));
-    m_data = n > 20 ? m_heap.data() : m_stack;
-  }
-  IPoint*& operator[](LONG i) { return m_data[i]; }
-  IPoint** Data() { return m_data; }
-
- private:
-  IPoint* m_stack[20] = {};
-  std::vector<IPoint*> m_heap;
-  IPoint** m_data;
-};
-
-void ReleaseList(IPoint** list, LONG n) {
-  for (LONG i = 0; i < n; ++i)
-    if (list[i]) list[i]->Release();
+// Copy construction and assignment cannot answer a result: they throw it.
+void ThrowIfFailed(HRESULT hr) {
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  if (FAILED(hr)) throw std::runtime_error("a point of the collection could not be copied");
 }
 
 }  // namespace
+
+// ---- Point batches -----------------------------------------------------------------------
+
+HRESULT PointBatch::Reserve(LONG n) {
+  try {
+    m_points.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  } catch (const std::exception&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT PointBatch::Add(IPoint* point) {
+  if (!point) return E_OUTOFMEMORY;
+  try {
+    m_points.push_back(point);
+  } catch (const std::exception&) {
+    point->Release();
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+void PointBatch::Clear() {
+  for (IPoint* p : m_points) p->Release();
+  m_points.clear();
+}
+
+IPoint* PointCollectionImpl::NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness) {
+  Point* p = new (std::nothrow) Point(xy, sr);
+  if (!p) return nullptr;
+  if (awareness) p->put_AttributeAwareness(awareness);
+  return static_cast<IPoint*>(p);
+}
 
 // ---- Construction ------------------------------------------------------------------------
 
@@ -79,44 +91,56 @@ PointCollectionImpl::PointCollectionImpl(LONG n, const WKSPoint* points, double*
   SetSpatialReferenceOnly(sr);
   m_awareness = awareness;
   if (n <= 0 || !points) return;
-  m_points.data = static_cast<IPoint**>(HeapAlloc(m_points.heap, 0, sizeof(IPoint*) * Growth::GrowthCapacity(n)));
-  if (!m_points.data) throw Growth::kOutOfMemory;
-  m_points.capacity = Growth::GrowthCapacity(n);
+  // The batch owns the points until the collection takes them all.
+  PointBatch made;
+  if (FAILED(made.Reserve(n))) throw std::bad_alloc();
   for (LONG i = 0; i < n; ++i) {
-    IPoint* p = NewPoint(points[i], m_spatialReference, awareness);
-    if (!p) throw Growth::kOutOfMemory;
+    if (FAILED(made.Add(NewPoint(points[i], m_spatialReference, awareness)))) throw std::bad_alloc();
+    IPoint* p = made[i];
     if (zs) p->put_Z(zs[i]);
     if (ms) p->put_M(ms[i] < -1e38 ? c_NaN : ms[i]);
     if (ids) p->put_ID(ids[i]);
-    m_points.data[m_points.count++] = p;
   }
+  if (FAILED(Adopt(made))) throw std::bad_alloc();
 }
 
-PointCollectionImpl::PointCollectionImpl(const PointCollectionImpl& other) : PointCollectionImpl() { *this = other; }
+PointCollectionImpl::PointCollectionImpl(const PointCollectionImpl& other) : PointCollectionImpl() {
+  ThrowIfFailed(CopyFrom(other));
+}
 
 PointCollectionImpl& PointCollectionImpl::operator=(const PointCollectionImpl& other) {
-  if (this == &other) return *this;
-  SetEmpty();
-  m_flags = other.m_flags;
-  m_awareness = other.m_awareness;
-  m_definedOrUnaware = other.m_definedOrUnaware;
-  m_simple = other.m_simple;
-  m_envelope = other.m_envelope;
-  m_minZ = other.m_minZ;
-  m_minM = other.m_minM;
-  m_maxZ = other.m_maxZ;
-  m_maxM = other.m_maxM;
-  SetSpatialReferenceOnly(other.m_spatialReference);
-  for (LONG i = 0; i < other.Count(); ++i) {
-    ComPtr<IClone> source, copy;
-    if (FAILED(source.QueryFrom(other.PointAt(i))) || FAILED(source->Clone(copy.Address()))) continue;
-    ComPtr<IPoint> p;
-    if (SUCCEEDED(p.QueryFrom(copy.Get()))) {
-      IPoint* raw = p.Detach();
-      AppendOwned(&raw, 1);
-    }
-  }
+  ThrowIfFailed(CopyFrom(other));
   return *this;
+}
+
+HRESULT PointCollectionImpl::CopyFrom(const PointCollectionImpl& other) {
+  if (this == &other) return S_OK;
+  PointBatch copies;
+  HRESULT hr = copies.Reserve(other.Count());
+  for (LONG i = 0; i < other.Count() && SUCCEEDED(hr); ++i) {
+    ComPtr<IClone> source, copy;
+    ComPtr<IPoint> p;
+    hr = source.QueryFrom(other.PointAt(i));
+    if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+    if (SUCCEEDED(hr)) hr = copy ? p.QueryFrom(copy.Get()) : E_POINTER;
+    if (SUCCEEDED(hr)) hr = copies.Add(p.Detach());
+  }
+  if (FAILED(hr)) return hr;
+  PointCollectionImpl staged;
+  staged.SetSpatialReferenceOnly(other.m_spatialReference);
+  staged.m_awareness = other.m_awareness;
+  if (FAILED(hr = staged.Adopt(copies))) return hr;
+  // The copies describe the same points: the other's caches hold for them.
+  staged.m_flags = other.m_flags;
+  staged.m_definedOrUnaware = other.m_definedOrUnaware;
+  staged.m_simple = other.m_simple;
+  staged.m_envelope = other.m_envelope;
+  staged.m_minZ = other.m_minZ;
+  staged.m_minM = other.m_minM;
+  staged.m_maxZ = other.m_maxZ;
+  staged.m_maxM = other.m_maxM;
+  Swap(staged);
+  return S_OK;
 }
 
 PointCollectionImpl::~PointCollectionImpl() {
@@ -150,19 +174,19 @@ void PointCollectionImpl::Swap(PointCollectionImpl& o) {
   std::swap(m_simple, o.m_simple);
 }
 
-void PointCollectionImpl::AppendOwned(IPoint* const* points, LONG n) {
-  try {
-    m_points.Insert(points, n, -1);
-  } catch (const char*) {
-    ReleaseList(const_cast<IPoint**>(points), n);
-    throw;
-  }
-  m_flags = 0;
+void PointCollectionImpl::TakePoints(PointCollectionImpl& staged) {
+  std::swap(m_points, staged.m_points);
+  GeometriesChanged();
 }
 
-HRESULT PointCollectionImpl::AssignFrom(IPointCollection* other) {
-  if (!other) return E_POINTER;
-  SetEmpty();
+HRESULT PointCollectionImpl::Adopt(PointBatch& batch) {
+  HRESULT hr = Place(Count(), 0, batch.Data(), batch.Count(), false);
+  if (SUCCEEDED(hr)) batch.Forget();
+  return hr;
+}
+
+// Fills an empty collection with copies of the other's points.
+HRESULT PointCollectionImpl::FillFrom(IPointCollection* other) {
   ComPtr<IAttributeAwareness> aa;
   if (SUCCEEDED(aa.QueryFrom(other))) {
     LONG mask = 0;
@@ -178,26 +202,22 @@ HRESULT PointCollectionImpl::AssignFrom(IPointCollection* other) {
   LONG n = 0;
   other->get_PointCount(&n);
   if ((g && empty) || n <= 0) return S_OK;
-  std::vector<IPoint*> copies;
-  copies.reserve(static_cast<size_t>(n));
-  for (LONG i = 0; i < n; ++i) {
-    Point* p = new (std::nothrow) Point(static_cast<IUnknown*>(nullptr));
-    if (!p) {
-      ReleaseList(copies.data(), static_cast<LONG>(copies.size()));
-      return E_OUTOFMEMORY;
-    }
-    copies.push_back(static_cast<IPoint*>(p));
-  }
-  HRESULT hr = other->QueryPoints(0, n, copies.data());
-  if (FAILED(hr)) {
-    ReleaseList(copies.data(), n);
-    return hr;
-  }
-  try {
-    AppendOwned(copies.data(), n);
-  } catch (const char*) {
-    return E_OUTOFMEMORY;
-  }
+  PointBatch copies;
+  HRESULT hr = copies.Reserve(n);
+  for (LONG i = 0; i < n && SUCCEEDED(hr); ++i)
+    hr = copies.Add(static_cast<IPoint*>(new (std::nothrow) Point(static_cast<IUnknown*>(nullptr))));
+  if (SUCCEEDED(hr)) hr = other->QueryPoints(0, n, const_cast<IPoint**>(copies.Data()));
+  if (SUCCEEDED(hr)) hr = Adopt(copies);
+  return hr;
+}
+
+HRESULT PointCollectionImpl::CopyFrom(IPointCollection* other) {
+  if (!other) return E_POINTER;
+  // Copy into a stage first: the other may be this collection's own owner.
+  PointCollectionImpl staged;
+  HRESULT hr = staged.FillFrom(other);
+  if (FAILED(hr)) return hr;
+  Swap(staged);
   return S_OK;
 }
 
@@ -535,26 +555,32 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
   if (r == -1) r = index >= 0 && index <= c ? c - index : -1;
   if (k == 0 && r == 0) return S_OK;
   if (index < 0 || k < 0 || r < 0 || static_cast<LONGLONG>(index) + r > c) return VX_E_INDEX_OUT_OF_RANGE;
-  const LONGLONG newCount = static_cast<LONGLONG>(c) - r + k;
-  if (newCount > 0x1FFFFFFF) return E_OUTOFMEMORY;
 
-  std::vector<IPoint*> fresh;
-  try {
-    fresh.resize(static_cast<size_t>(k));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  PointBatch fresh;
+  if (FAILED(fresh.Reserve(k))) return E_OUTOFMEMORY;
   const bool asPoints = IsEqualGUID(iid, IID_IPoint);
   for (LONG i = 0; i < k; ++i) {
-    IPoint* p = nullptr;
     // A null entry is refused like an object that is not a point: nothing changes.
-    if (!items[i] || (asPoints ? (p = static_cast<IPoint*>(items[i]), p->AddRef(), false)
-                               : FAILED(items[i]->QueryInterface(IID_IPoint, reinterpret_cast<void**>(&p))))) {
-      ReleaseList(fresh.data(), i);
-      return items[i] ? VX_E_NOT_A_POINT : E_POINTER;
+    if (!items[i]) return E_POINTER;
+    IPoint* p = nullptr;
+    if (asPoints) {
+      p = static_cast<IPoint*>(items[i]);
+      p->AddRef();
+    } else if (FAILED(items[i]->QueryInterface(IID_IPoint, reinterpret_cast<void**>(&p)))) {
+      return VX_E_NOT_A_POINT;
     }
-    fresh[static_cast<size_t>(i)] = p;
+    if (FAILED(fresh.Add(p))) return E_OUTOFMEMORY;
   }
+  HRESULT hr = Place(index, r, fresh.Data(), k, true);
+  if (SUCCEEDED(hr)) fresh.Forget();
+  return hr;
+}
+
+HRESULT PointCollectionImpl::Place(LONG index, LONG r, IPoint* const* fresh, LONG k, bool giveState) {
+  const LONG c = Count();
+  if (k == 0 && r == 0) return S_OK;
+  const LONGLONG newCount = static_cast<LONGLONG>(c) - r + k;
+  if (newCount > 0x1FFFFFFF) return E_OUTOFMEMORY;
 
   // Allocate before anything changes, so that a failure leaves the collection as it was.
   const LONG oldCapacity = m_points.capacity;
@@ -570,22 +596,20 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
       if (!inPlace) capacity = Growth::GrowthCapacity(static_cast<LONGLONG>(oldCapacity) - r + k);
       if (capacity < newCount) capacity = Growth::GrowthCapacity(newCount);
     }
-  } catch (const char*) {
-    ReleaseList(fresh.data(), k);
+  } catch (...) {
     return E_OUTOFMEMORY;
   }
   if (!inPlace) {
     buffer = capacity > 0 ? static_cast<IPoint**>(HeapAlloc(m_points.heap, 0, sizeof(IPoint*) * capacity)) : nullptr;
-    if (capacity > 0 && !buffer) {
-      ReleaseList(fresh.data(), k);
-      return E_OUTOFMEMORY;
-    }
+    if (capacity > 0 && !buffer) return E_OUTOFMEMORY;
   }
 
   for (LONG i = index; i < index + r; ++i) m_points.data[i]->Release();
-  for (IPoint* p : fresh) {
-    SetAwareness(p, m_awareness);
-    p->putref_SpatialReference(m_spatialReference);
+  if (giveState) {
+    for (LONG i = 0; i < k; ++i) {
+      SetAwareness(fresh[i], m_awareness);
+      fresh[i]->putref_SpatialReference(m_spatialReference);
+    }
   }
   const LONG tail = c - index - r;
   if (inPlace) {
@@ -595,7 +619,7 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
     if (tail > 0) std::memcpy(buffer + index + k, m_points.data + index + r, sizeof(IPoint*) * tail);
     if (m_points.data) HeapFree(m_points.heap, 0, m_points.data);
   }
-  if (k > 0) std::memcpy(buffer + index, fresh.data(), sizeof(IPoint*) * k);
+  if (k > 0) std::memcpy(buffer + index, fresh, sizeof(IPoint*) * k);
   m_points.data = buffer;
   m_points.capacity = capacity;
   m_points.count = static_cast<LONG>(newCount);
@@ -615,39 +639,42 @@ HRESULT PointCollectionImpl::CoordinateInsert(LONG index, LONG count, const void
   // Refuse a bad position before making any point.
   LONG at = index == -1 ? Count() : index;
   if (at < 0 || at > Count()) return VX_E_INDEX_OUT_OF_RANGE;
-  std::vector<IUnknown*> made;
-  try {
-    made.reserve(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = S_OK;
+  PointBatch made;
+  HRESULT hr = made.Reserve(count);
   for (LONG i = 0; i < count && SUCCEEDED(hr); ++i) {
-    IPoint* p = nullptr;
     if (kind == 0) {
-      p = NewPoint(static_cast<const WKSPoint*>(records)[i], m_spatialReference, m_awareness);
+      hr = made.Add(NewPoint(static_cast<const WKSPoint*>(records)[i], m_spatialReference, m_awareness));
     } else if (kind == 1) {
       const WKSPointZ& z = static_cast<const WKSPointZ*>(records)[i];
-      p = NewPoint(WKSPoint{z.X, z.Y}, m_spatialReference, m_awareness);
-      if (p) p->put_Z(z.Z);
+      if (SUCCEEDED(hr = made.Add(NewPoint(WKSPoint{z.X, z.Y}, m_spatialReference, m_awareness))))
+        made[i]->put_Z(z.Z);
     } else {
       _WKSPointVA va;
       std::memcpy(&va, static_cast<const unsigned char*>(records) + sizeof(_WKSPointVA) * i, sizeof va);
-      p = NewPoint(WKSPoint{va.m_x, va.m_y}, m_spatialReference, m_awareness);
-      if (p) {
-        p->put_Z(va.m_z);
-        p->put_M(va.m_m);
-        p->put_ID(va.m_id);
+      if (SUCCEEDED(hr = made.Add(NewPoint(WKSPoint{va.m_x, va.m_y}, m_spatialReference, m_awareness)))) {
+        made[i]->put_Z(va.m_z);
+        made[i]->put_M(va.m_m);
+        made[i]->put_ID(va.m_id);
       }
     }
-    if (!p)
-      hr = E_OUTOFMEMORY;
-    else
-      made.push_back(p);
   }
-  if (SUCCEEDED(hr)) hr = BasicReplacePoints(IID_IPoint, index, count, 0, made.data());
-  for (IUnknown* p : made) p->Release();
+  if (FAILED(hr)) return hr;
+  // The new points already carry the collection's awareness and spatial reference.
+  hr = Place(at, 0, made.Data(), count, false);
+  if (SUCCEEDED(hr)) made.Forget();
   return hr;
+}
+
+// Builds the new points beside the old ones: a failure keeps the old ones.
+HRESULT PointCollectionImpl::CoordinateSet(LONG count, const void* records, int kind) {
+  if (!records) return E_POINTER;
+  PointCollectionImpl staged;
+  staged.m_awareness = m_awareness;
+  staged.SetSpatialReferenceOnly(m_spatialReference);
+  HRESULT hr = staged.CoordinateInsert(-1, count, records, kind);
+  if (FAILED(hr)) return hr;
+  TakePoints(staged);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::InsertWKSPoints(LONG index, LONG count, const WKSPoint* points) {
@@ -661,19 +688,13 @@ HRESULT PointCollectionImpl::InsertWKSPointVA(LONG index, LONG count, const _WKS
 }
 
 HRESULT PointCollectionImpl::SetWKSPoints(LONG count, const WKSPoint* points) {
-  if (!points) return E_POINTER;
-  SetEmpty();
-  return InsertWKSPoints(-1, count, points);
+  return CoordinateSet(count, points, 0);
 }
 HRESULT PointCollectionImpl::SetWKSPointZs(LONG count, const WKSPointZ* points) {
-  if (!points) return E_POINTER;
-  SetEmpty();
-  return InsertWKSPointZs(-1, count, points);
+  return CoordinateSet(count, points, 1);
 }
 HRESULT PointCollectionImpl::SetWKSPointVA(LONG count, const _WKSPointVA* points) {
-  if (!points) return E_POINTER;
-  SetEmpty();
-  return InsertWKSPointVA(-1, count, points);
+  return CoordinateSet(count, points, 2);
 }
 
 HRESULT PointCollectionImpl::ReplacePointCollection(LONG index, LONG removeCount, IPointCollection* points) {
@@ -681,19 +702,15 @@ HRESULT PointCollectionImpl::ReplacePointCollection(LONG index, LONG removeCount
   LONG n = 0;
   points->get_PointCount(&n);
   if (n < 0) n = 0;
-  std::vector<IUnknown*> list(static_cast<size_t>(n), nullptr);
-  for (LONG i = 0; i < n; ++i) {
+  PointBatch list;
+  HRESULT hr = list.Reserve(n);
+  for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) {
     IPoint* p = nullptr;
-    if (FAILED(points->get_Point(i, &p))) {
-      for (IUnknown* q : list)
-        if (q) q->Release();
-      return VX_E_NOT_A_POINT;
-    }
-    list[static_cast<size_t>(i)] = p;
+    hr = FAILED(points->get_Point(i, &p)) ? VX_E_NOT_A_POINT : list.Add(p);
   }
-  HRESULT hr = BasicReplacePoints(IID_IPoint, index, n, removeCount, list.data());
-  for (IUnknown* q : list) q->Release();
-  return hr;
+  if (FAILED(hr)) return hr;
+  return BasicReplacePoints(IID_IPoint, index, n, removeCount,
+                            reinterpret_cast<IUnknown**>(const_cast<IPoint**>(list.Data())));
 }
 
 HRESULT PointCollectionImpl::InsertPointCollection(LONG index, IPointCollection* points) {
@@ -712,8 +729,8 @@ HRESULT PointCollectionImpl::SetPointCollection(IPointCollection* points) {
   staged.SetSpatialReferenceOnly(m_spatialReference);
   HRESULT hr = staged.InsertPointCollection(-1, points);
   if (FAILED(hr)) return hr;
-  SetEmpty();
-  return BasicReplacePoints(IID_IPoint, -1, staged.Count(), 0, reinterpret_cast<IUnknown**>(staged.m_points.data));
+  TakePoints(staged);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryCollection* geometries) {
@@ -721,7 +738,12 @@ HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryColle
   LONG n = 0;
   geometries->get_GeometryCount(&n);
   if (n <= 0) return BasicReplacePoints(IID_IGeometry, index, 0, 0, nullptr);
-  std::vector<IGeometry*> list(static_cast<size_t>(n), nullptr);
+  std::vector<IGeometry*> list;
+  try {
+    list.resize(static_cast<size_t>(n), nullptr);
+  } catch (const std::exception&) {
+    return E_OUTOFMEMORY;
+  }
   HRESULT hr = geometries->QueryGeometries(0, n, list.data());
   if (SUCCEEDED(hr)) hr = BasicReplacePoints(IID_IGeometry, index, n, 0, reinterpret_cast<IUnknown**>(list.data()));
   for (IGeometry* g : list)
@@ -732,10 +754,12 @@ HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryColle
 HRESULT PointCollectionImpl::SetGeometryCollection(IGeometryCollection* geometries) {
   if (!geometries) return E_POINTER;
   PointCollectionImpl staged;
+  staged.m_awareness = m_awareness;
+  staged.SetSpatialReferenceOnly(m_spatialReference);
   HRESULT hr = staged.InsertGeometryCollection(0, geometries);
   if (FAILED(hr)) return hr;
-  SetEmpty();
-  return BasicReplacePoints(IID_IPoint, 0, staged.Count(), 0, reinterpret_cast<IUnknown**>(staged.m_points.data));
+  TakePoints(staged);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) {
@@ -776,12 +800,13 @@ HRESULT PointCollectionImpl::UpdatePoint(LONG index, IPoint* point) {
   a.QueryFrom(stored);
   b.QueryFrom(point);
   if (a.Get() == b.Get()) return S_OK;
+  // Every interface is asked for first: a refused update leaves the stored point as it was.
   ComPtr<IClone> target, source;
-  if (FAILED(target.QueryFrom(stored)) || FAILED(source.QueryFrom(point))) return E_NOINTERFACE;
+  ComPtr<IAttributeAwareness> aa;
+  if (FAILED(target.QueryFrom(stored)) || FAILED(source.QueryFrom(point)) || FAILED(aa.QueryFrom(stored)))
+    return E_NOINTERFACE;
   HRESULT hr = target->Assign(source.Get());
   if (FAILED(hr)) return hr;
-  ComPtr<IAttributeAwareness> aa;
-  if (FAILED(aa.QueryFrom(stored))) return E_NOINTERFACE;
   aa->put_AttributeAwareness(m_awareness);
   stored->putref_SpatialReference(m_spatialReference);
   InvalThis(geometryInvalAll);
@@ -793,12 +818,7 @@ HRESULT PointCollectionImpl::Assign(IClone* other) {
   ComPtr<IPointCollection> pc;
   HRESULT hr = pc.QueryFrom(other);
   if (FAILED(hr)) return hr;
-  // Copy into a stage first: the other may be this collection's own owner.
-  PointCollectionImpl staged;
-  hr = staged.AssignFrom(pc.Get());
-  if (FAILED(hr)) return hr;
-  Swap(staged);
-  return S_OK;
+  return CopyFrom(pc.Get());
 }
 
 HRESULT PointCollectionImpl::put_AttributeAwareness(LONG mask) {
