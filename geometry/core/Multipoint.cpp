@@ -577,10 +577,9 @@ HRESULT Multipoint::WriteShape(LONG flags, BYTE* buffer, size_t capacity, LONG* 
   w.WriteDouble(e.YMax);
   w.WriteInt32(n);
   for (LONG i = 0; i < n; ++i) {
-    double x = c_NaN, y = c_NaN;
-    m_points.PointAt(i)->QueryCoords(&x, &y);
-    w.WriteDouble(x);
-    w.WriteDouble(y);
+    const WKSPoint xy = PointCollectionImpl::CoordsOf(m_points.PointAt(i));
+    w.WriteDouble(xy.X);
+    w.WriteDouble(xy.Y);
   }
   auto block = [&](LONG attribute, LONG& offset) {
     if (!(attrs & attribute)) {
@@ -798,12 +797,8 @@ HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
   w.WriteHeader(Wkb::c_MultiPoint);
   w.WriteUInt32(static_cast<uint32_t>(n));
   for (LONG i = 0; i < n; ++i) {
-    double x = c_NaN, y = c_NaN;
-    IPoint* pt = m_points.PointAt(i);
-    VARIANT_BOOL empty = VARIANT_TRUE;
-    pt->get_IsEmpty(&empty);
-    if (!empty) pt->QueryCoords(&x, &y);
-    w.WritePoint(x, y);
+    const WKSPoint xy = PointCollectionImpl::CoordsOf(m_points.PointAt(i));
+    w.WritePoint(xy.X, xy.Y);
   }
   *size = static_cast<LONG>(need);
   return S_OK;

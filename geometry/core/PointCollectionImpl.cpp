@@ -80,6 +80,13 @@ IPoint* PointCollectionImpl::NewPoint(const WKSPoint& xy, ISpatialReference* sr,
   return static_cast<IPoint*>(p);
 }
 
+WKSPoint PointCollectionImpl::CoordsOf(IPoint* point) {
+  WKSPoint xy{c_NaN, c_NaN};
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (SUCCEEDED(point->get_IsEmpty(&empty)) && !empty) point->QueryCoords(&xy.X, &xy.Y);
+  return xy;
+}
+
 // ---- Construction ------------------------------------------------------------------------
 
 PointCollectionImpl::PointCollectionImpl()
@@ -299,7 +306,7 @@ HRESULT PointCollectionImpl::QueryGeometries(LONG index, LONG count, IGeometry**
 HRESULT PointCollectionImpl::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) const {
   if (!points) return E_POINTER;
   if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_INDEX_OUT_OF_RANGE;
-  for (LONG i = 0; i < count; ++i) PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
+  for (LONG i = 0; i < count; ++i) points[i] = CoordsOf(PointAt(index + i));
   return S_OK;
 }
 
@@ -307,7 +314,9 @@ HRESULT PointCollectionImpl::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* 
   if (!points) return E_POINTER;
   if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_INDEX_OUT_OF_RANGE;
   for (LONG i = 0; i < count; ++i) {
-    PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
+    const WKSPoint xy = CoordsOf(PointAt(index + i));
+    points[i].X = xy.X;
+    points[i].Y = xy.Y;
     PointAt(index + i)->get_Z(&points[i].Z);
   }
   return S_OK;
@@ -319,9 +328,9 @@ HRESULT PointCollectionImpl::QueryWKSPointVA(LONG index, LONG count, _WKSPointVA
   for (LONG i = 0; i < count; ++i) {
     IPoint* p = PointAt(index + i);
     // Through locals: the record is packed, its doubles need not be aligned.
-    double x = points[i].m_x, y = points[i].m_y, z = points[i].m_z, m = points[i].m_m;
+    const WKSPoint xy = CoordsOf(p);
+    double x = xy.X, y = xy.Y, z = points[i].m_z, m = points[i].m_m;
     LONG id = points[i].m_id;
-    p->QueryCoords(&x, &y);
     p->get_Z(&z);
     p->get_M(&m);
     p->get_ID(&id);
@@ -341,10 +350,9 @@ HRESULT PointCollectionImpl::get_Centroid(IPoint** centroid) const {
   if (Count() > 0) {
     double sx = 0, sy = 0;
     for (LONG i = 0; i < Count(); ++i) {
-      double x = c_NaN, y = c_NaN;
-      PointAt(i)->QueryCoords(&x, &y);
-      sx += x;
-      sy += y;
+      const WKSPoint xy = CoordsOf(PointAt(i));
+      sx += xy.X;
+      sy += xy.Y;
     }
     c = {sx / Count(), sy / Count()};
   }
@@ -496,8 +504,7 @@ void PointCollectionImpl::UpdateEnvelope() {
   if (m_flags & c_EnvelopeValid) return;
   WKSEnvelope e = WKS::EmptyEnvelope();
   for (LONG i = 0; i < Count(); ++i) {
-    double x = c_NaN, y = c_NaN;
-    PointAt(i)->QueryCoords(&x, &y);
+    const auto [x, y] = CoordsOf(PointAt(i));
     if (std::isnan(x) || std::isnan(y)) continue;
     if (WKS::IsEmpty(e)) {
       e = {x, y, x, y};
