@@ -689,9 +689,10 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
     PointBatch made;
     if (FAILED(made.Add(PointCollectionImpl::NewPoint(WKSPoint{rec.x, rec.y}, sr, rec.written))))
       return Fail(E_OUTOFMEMORY, IID_IKOVAShape);
-    if (rec.written & kovaAttrZ) made[0]->put_Z(rec.z);
-    if (rec.written & kovaAttrM) made[0]->put_M(rec.m);
-    if (rec.written & kovaAttrPointID) made[0]->put_ID(rec.id);
+    const LONG id = rec.id;
+    PointCollectionImpl::PutAttributes(made[0], rec.written & kovaAttrZ ? &rec.z : nullptr,
+                                       rec.written & kovaAttrM ? &rec.m : nullptr,
+                                       rec.written & kovaAttrPointID ? &id : nullptr);
     if (FAILED(staged.Adopt(made))) return Fail(E_OUTOFMEMORY, IID_IKOVAShape);
     m_points.Swap(staged);
     *bytesRead = read;
@@ -728,7 +729,8 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
     for (int32_t i = 0; i < n; ++i) {
       double v = c_NaN;
       r.ReadCoordinate(v);
-      made[i]->put_VertexAttribute(static_cast<kovaGeometryAttributes>(attribute), v);
+      PointCollectionImpl::PutAttributes(made[i], attribute == kovaAttrZ ? &v : nullptr,
+                                         attribute == kovaAttrM ? &v : nullptr, nullptr);
     }
   };
   readBlock(kovaAttrZ);
@@ -737,7 +739,8 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
     for (int32_t i = 0; i < n; ++i) {
       int32_t id = 0;
       r.ReadInt32(id);
-      made[i]->put_ID(id);
+      const LONG value = id;
+      PointCollectionImpl::PutAttributes(made[i], nullptr, nullptr, &value);
     }
   }
   if (FAILED(hr = staged.Adopt(made))) return Fail(hr, IID_IKOVAShape);

@@ -80,6 +80,14 @@ IPoint* PointCollectionImpl::NewPoint(const WKSPoint& xy, ISpatialReference* sr,
   return static_cast<IPoint*>(p);
 }
 
+void PointCollectionImpl::PutAttributes(IPoint* point, const double* z, const double* m, const LONG* id) {
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (FAILED(point->get_IsEmpty(&empty)) || empty) return;
+  if (z) point->put_Z(*z);
+  if (m) point->put_M(*m);
+  if (id) point->put_ID(*id);
+}
+
 WKSPoint PointCollectionImpl::CoordsOf(IPoint* point) {
   WKSPoint xy{c_NaN, c_NaN};
   VARIANT_BOOL empty = VARIANT_TRUE;
@@ -103,10 +111,8 @@ PointCollectionImpl::PointCollectionImpl(LONG n, const WKSPoint* points, double*
   if (FAILED(made.Reserve(n))) throw std::bad_alloc();
   for (LONG i = 0; i < n; ++i) {
     if (FAILED(made.Add(NewPoint(points[i], m_spatialReference, awareness)))) throw std::bad_alloc();
-    IPoint* p = made[i];
-    if (zs) p->put_Z(zs[i]);
-    if (ms) p->put_M(ms[i] < -1e38 ? c_NaN : ms[i]);
-    if (ids) p->put_ID(ids[i]);
+    const double m = ms && ms[i] < -1e38 ? c_NaN : ms ? ms[i] : c_NaN;
+    PutAttributes(made[i], zs ? &zs[i] : nullptr, ms ? &m : nullptr, ids ? &ids[i] : nullptr);
   }
   if (FAILED(Adopt(made))) throw std::bad_alloc();
 }
@@ -654,15 +660,12 @@ HRESULT PointCollectionImpl::CoordinateInsert(LONG index, LONG count, const void
     } else if (kind == 1) {
       const WKSPointZ& z = static_cast<const WKSPointZ*>(records)[i];
       if (SUCCEEDED(hr = made.Add(NewPoint(WKSPoint{z.X, z.Y}, m_spatialReference, m_awareness))))
-        made[i]->put_Z(z.Z);
+        PutAttributes(made[i], &z.Z, nullptr, nullptr);
     } else {
       _WKSPointVA va;
       std::memcpy(&va, static_cast<const unsigned char*>(records) + sizeof(_WKSPointVA) * i, sizeof va);
-      if (SUCCEEDED(hr = made.Add(NewPoint(WKSPoint{va.m_x, va.m_y}, m_spatialReference, m_awareness)))) {
-        made[i]->put_Z(va.m_z);
-        made[i]->put_M(va.m_m);
-        made[i]->put_ID(va.m_id);
-      }
+      if (SUCCEEDED(hr = made.Add(NewPoint(WKSPoint{va.m_x, va.m_y}, m_spatialReference, m_awareness))))
+        PutAttributes(made[i], &va.m_z, &va.m_m, &va.m_id);
     }
   }
   if (FAILED(hr)) return hr;

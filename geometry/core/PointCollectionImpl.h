@@ -67,6 +67,9 @@ class PointCollectionImpl {
   // A new point at the coordinates with the spatial reference and awareness; empty when X or
   // Y is NaN, the rule of every reader. Null when out of memory.
   static IPoint* NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness);
+  // Gives a point made by NewPoint the attribute values read with it (null: not read). An
+  // empty point takes none: it stays empty, whatever its record holds.
+  static void PutAttributes(IPoint* point, const double* z, const double* m, const LONG* id);
   // A point's X and Y, NaN for an empty point: judged by its empty flag, and never asking an
   // empty point for coordinates, which it refuses.
   static WKSPoint CoordsOf(IPoint* point);
