@@ -73,7 +73,14 @@ void PointBatch::Clear() {
   m_points.clear();
 }
 
+namespace {
+thread_local LONG t_failNewPointAt = -1;
+}
+
+void PointCollectionImpl::FailNewPointAt(LONG n) { t_failNewPointAt = n; }
+
 IPoint* PointCollectionImpl::NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness) {
+  if (t_failNewPointAt >= 0 && t_failNewPointAt-- == 0) return nullptr;
   Point* p = new (std::nothrow) Point(xy, sr);
   if (!p) return nullptr;
   if (awareness) p->put_AttributeAwareness(awareness);
@@ -218,7 +225,7 @@ HRESULT PointCollectionImpl::FillFrom(IPointCollection* other) {
   PointBatch copies;
   HRESULT hr = copies.Reserve(n);
   for (LONG i = 0; i < n && SUCCEEDED(hr); ++i)
-    hr = copies.Add(static_cast<IPoint*>(new (std::nothrow) Point(static_cast<IUnknown*>(nullptr))));
+    hr = copies.Add(NewPoint(WKSPoint{c_NaN, c_NaN}, nullptr, 0));
   if (SUCCEEDED(hr)) hr = other->QueryPoints(0, n, const_cast<IPoint**>(copies.Data()));
   if (SUCCEEDED(hr)) hr = Adopt(copies);
   return hr;

@@ -67,6 +67,9 @@ class PointCollectionImpl {
   // A new point at the coordinates with the spatial reference and awareness; empty when X or
   // Y is NaN, the rule of every reader. Null when out of memory.
   static IPoint* NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness);
+  // Test hook: the n-th point NewPoint makes on this thread from now on (0: the next) fails as
+  // out of memory would; -1, the default, ends it.
+  static void FailNewPointAt(LONG n);
   // Gives a point made by NewPoint the attribute values read with it (null: not read). An
   // empty point takes none: it stays empty, whatever its record holds.
   static void PutAttributes(IPoint* point, const double* z, const double* m, const LONG* id);

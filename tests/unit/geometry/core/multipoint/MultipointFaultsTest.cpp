@@ -406,6 +406,83 @@ TEST(MultipointCopies, PointThatCannotBeClonedFailsTheCopy) {
   EXPECT_NE(whole.PointAt(0), mp->Points().PointAt(0));
 }
 
+// ---- Points that cannot be made --------------------------------------------------------------
+
+// Fails the k-th point made for every k along each path that makes three points: the path
+// answers E_OUTOFMEMORY and leaves the multipoint as it was (and, under LSan, leaks nothing).
+TEST(MultipointMemory, FailingPointLeavesTheMultipointAsItWas) {
+  Mp source;
+  source->put_ZAware(VARIANT_TRUE);
+  WKSPointZ three[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  source->AddWKSPointZs(3, three);
+  const Bytes wkb = ExportWkb(source.p);
+  LONG size = 0;
+  source->get_KOVAShapeSize(&size);
+  Bytes shape(static_cast<size_t>(size));
+  source->ExportToKOVAShape(&size, shape.data());
+
+  struct Path {
+    const char* name;
+    HRESULT (*run)(Multipoint*, Multipoint* source, const Bytes& wkb, const Bytes& shape);
+  } paths[] = {
+      {"AddWKSPointZs",
+       [](Multipoint* m, Multipoint*, const Bytes&, const Bytes&) {
+         WKSPointZ p[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+         return m->AddWKSPointZs(3, p);
+       }},
+      {"SetWKSPoints",
+       [](Multipoint* m, Multipoint*, const Bytes&, const Bytes&) {
+         WKSPoint p[3] = {{1, 2}, {4, 5}, {7, 8}};
+         return m->SetWKSPoints(3, p);
+       }},
+      {"ImportFromWkb",
+       [](Multipoint* m, Multipoint*, const Bytes& wkb, const Bytes&) {
+         Bytes in = wkb;
+         LONG n = static_cast<LONG>(in.size());
+         return m->ImportFromWkb(&n, in.data());
+       }},
+      {"ImportFromKOVAShape",
+       [](Multipoint* m, Multipoint*, const Bytes&, const Bytes& shape) {
+         Bytes in = shape;
+         LONG n = static_cast<LONG>(in.size());
+         return m->ImportFromKOVAShape(&n, in.data());
+       }},
+      {"Assign", [](Multipoint* m, Multipoint* src, const Bytes&, const Bytes&) { return m->Assign(src); }},
+  };
+  for (const Path& path : paths) {
+    for (LONG k = 0; k <= 3; ++k) {
+      SCOPED_TRACE(testing::Message() << path.name << ", point " << k);
+      Mp mp;
+      WKSPoint keep{-1, -1};
+      mp->AddWKSPoints(1, &keep);
+      mp->put_Changed(VARIANT_FALSE);
+      KOVA::PointCollectionImpl::FailNewPointAt(k);
+      HRESULT hr = path.run(mp.p, source.p, wkb, shape);
+      KOVA::PointCollectionImpl::FailNewPointAt(-1);
+      VARIANT_BOOL changed = VARIANT_TRUE;
+      mp->get_Changed(&changed);
+      if (k == 3) {  // only three points are made: all of them were
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(changed, VARIANT_TRUE);
+        continue;
+      }
+      EXPECT_EQ(hr, E_OUTOFMEMORY);
+      EXPECT_EQ(changed, VARIANT_FALSE);
+      std::vector<WKSPoint> got = Coords(mp.p);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].X, -1);
+    }
+  }
+
+  // The constructor from coordinates throws, and releases the points it had made.
+  WKSPoint xy[3] = {{1, 2}, {4, 5}, {7, 8}};
+  for (LONG k = 0; k < 3; ++k) {
+    KOVA::PointCollectionImpl::FailNewPointAt(k);
+    EXPECT_THROW(KOVA::PointCollectionImpl(3, xy, nullptr, nullptr, nullptr, 0, nullptr), std::bad_alloc);
+    KOVA::PointCollectionImpl::FailNewPointAt(-1);
+  }
+}
+
 // Assigning from a collection that is not a multipoint goes through its interfaces, never a
 // cast between them: any IPointCollection serves.
 TEST(MultipointCopies, AssignFromAnyPointCollection) {
