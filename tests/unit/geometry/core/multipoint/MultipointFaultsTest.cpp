@@ -15,6 +15,7 @@
 #include "framework/ResultCodes.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
+#include "unit/geometry/core/multipoint/MultipointTesting.h"
 #include "support/TestStreams.h"
 #include "vexa/platform/windows.h"
 
@@ -25,27 +26,14 @@ using Bytes = std::vector<BYTE>;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Mp {
-  Multipoint* p = new Multipoint(static_cast<IUnknown*>(nullptr));
-  ~Mp() { p->Release(); }
-  Multipoint* operator->() const { return p; }
-};
+using multipoint_testing::Coords;
+using multipoint_testing::Mp;
 
 template <class T>
 void Put(Bytes& b, T v) {
   BYTE t[sizeof(T)];
   std::memcpy(t, &v, sizeof(T));
   b.insert(b.end(), t, t + sizeof(T));
-}
-
-std::vector<WKSPoint> Coords(Multipoint* mp) {
-  LONG n = 0;
-  mp->get_PointCount(&n);
-  std::vector<WKSPoint> out(static_cast<size_t>(n));
-  if (n) {
-    EXPECT_EQ(mp->QueryWKSPoints(0, n, out.data()), S_OK);
-  }
-  return out;
 }
 
 bool PointEmpty(Multipoint* mp, LONG i) {
