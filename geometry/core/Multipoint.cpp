@@ -183,7 +183,8 @@ HRESULT Multipoint::ProjectEx5(ISpatialReference* sr, kovaTransformDirection dir
     m_points.SetSpatialReferenceOnly(sr);
     return S_OK;
   }
-  return Edit(m_points.ProjectEx(sr, direction, transformation, densify, maxSegmentLength, maxDeviation, hint), true, IID_IGeometry);
+  return Edit(m_points.ProjectEx(sr, direction, transformation, densify, maxSegmentLength, maxDeviation, hint), true,
+              IID_IGeometry);
 }
 
 HRESULT Multipoint::SnapToSpatialReference() {
@@ -327,17 +328,20 @@ HRESULT Multipoint::UpdatePoint(LONG i, IPoint* p) {
   return Edit(m_points.UpdatePoint(i, p), false, IID_IPointCollection);
 }
 HRESULT Multipoint::InsertPoints(LONG i, LONG n, IPoint** p) {
-  return Edit(m_points.BasicReplacePoints(IID_IPoint, i, n, 0, reinterpret_cast<IUnknown**>(p)), true, IID_IPointCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IPoint, i, n, 0, reinterpret_cast<IUnknown**>(p)), true,
+              IID_IPointCollection);
 }
 HRESULT Multipoint::AddPoints(LONG n, IPoint** p) { return InsertPoints(-1, n, p); }
 HRESULT Multipoint::SetPoints(LONG n, IPoint** p) {
-  return Edit(m_points.BasicReplacePoints(IID_IPoint, 0, n, -1, reinterpret_cast<IUnknown**>(p)), true, IID_IPointCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IPoint, 0, n, -1, reinterpret_cast<IUnknown**>(p)), true,
+              IID_IPointCollection);
 }
 HRESULT Multipoint::RemovePoints(LONG i, LONG n) {
   return Edit(m_points.BasicReplacePoints(IID_IPoint, i, 0, n, nullptr), true, IID_IPointCollection);
 }
 HRESULT Multipoint::ReplacePoints(LONG i, LONG in, LONG away, IPoint** p) {
-  return Edit(m_points.BasicReplacePoints(IID_IPoint, i, in, away, reinterpret_cast<IUnknown**>(p)), true, IID_IPointCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IPoint, i, in, away, reinterpret_cast<IUnknown**>(p)), true,
+              IID_IPointCollection);
 }
 HRESULT Multipoint::InsertPointCollection(LONG i, IPointCollection* pc) {
   return Edit(m_points.InsertPointCollection(i, pc), true, IID_IPointCollection);
@@ -396,10 +400,12 @@ HRESULT Multipoint::AddGeometry(IGeometry* g, VARIANT* before, VARIANT* after) {
 }
 HRESULT Multipoint::AddGeometries(LONG n, IGeometry** g) { return InsertGeometries(-1, n, g); }
 HRESULT Multipoint::InsertGeometries(LONG i, LONG n, IGeometry** g) {
-  return Edit(m_points.BasicReplacePoints(IID_IGeometry, i, n, 0, reinterpret_cast<IUnknown**>(g)), true, IID_IGeometryCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IGeometry, i, n, 0, reinterpret_cast<IUnknown**>(g)), true,
+              IID_IGeometryCollection);
 }
 HRESULT Multipoint::SetGeometries(LONG n, IGeometry** g) {
-  return Edit(m_points.BasicReplacePoints(IID_IGeometry, 0, n, -1, reinterpret_cast<IUnknown**>(g)), true, IID_IGeometryCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IGeometry, 0, n, -1, reinterpret_cast<IUnknown**>(g)), true,
+              IID_IGeometryCollection);
 }
 HRESULT Multipoint::RemoveGeometries(LONG i, LONG n) {
   return Edit(m_points.BasicReplacePoints(GUID_NULL, i, 0, n, nullptr), true, IID_IGeometryCollection);
@@ -418,9 +424,7 @@ HRESULT Multipoint::GeometriesChanged() {
 
 // ---- ITransform2D ------------------------------------------------------------------------
 
-HRESULT Multipoint::Move(double dx, double dy) {
-  return Edit(m_points.Move(dx, dy), false, IID_ITransform2D);
-}
+HRESULT Multipoint::Move(double dx, double dy) { return Edit(m_points.Move(dx, dy), false, IID_ITransform2D); }
 HRESULT Multipoint::MoveVector(ILine* v) {
   if (!v) return E_POINTER;
   return PendingAnswer(this, IID_ITransform2D);  // needs the line and polyline classes

@@ -224,8 +224,7 @@ HRESULT PointCollectionImpl::FillFrom(IPointCollection* other) {
   if ((g && empty) || n <= 0) return S_OK;
   PointBatch copies;
   HRESULT hr = copies.Reserve(n);
-  for (LONG i = 0; i < n && SUCCEEDED(hr); ++i)
-    hr = copies.Add(NewPoint(WKSPoint{c_NaN, c_NaN}, nullptr, 0));
+  for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) hr = copies.Add(NewPoint(WKSPoint{c_NaN, c_NaN}, nullptr, 0));
   if (SUCCEEDED(hr)) hr = other->QueryPoints(0, n, const_cast<IPoint**>(copies.Data()));
   if (SUCCEEDED(hr)) hr = Adopt(copies);
   return hr;

@@ -156,7 +156,8 @@ TEST(MultipointShape, ZRecordWithOptionalMPart) {
        E_INVALIDARG, 0, 0},
       // Only the plain Z-with-M type has an optional part; the general form names its blocks.
       {"general form naming M, no M part",
-       ZRecord(static_cast<uint32_t>(kovaShapeGeneralMultipoint) | kovaShapeHasZs | kovaShapeHasMs, false), E_INVALIDARG, 0, 0},
+       ZRecord(static_cast<uint32_t>(kovaShapeGeneralMultipoint) | kovaShapeHasZs | kovaShapeHasMs, false),
+       E_INVALIDARG, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
