@@ -455,7 +455,7 @@ TEST_F(MultipointClient, ShapeReaderRefusesWhatItCannotRead) {
       {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, VX_E_WRONG_TYPE},
       // 16 x 2^28 wraps to 0 in 32 bits, so the count would seem to fit 40 bytes.
       {"count that wraps in 32 bits", [](std::vector<BYTE>& b) { b.resize(40); uint32_t n = 0x10000000; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
-      {"one point short", [](std::vector<BYTE>& b) { b.resize(b.size() - 16); }, E_INVALIDARG},
+      {"one point short", [](std::vector<BYTE>& b) { b.erase(b.end() - 16, b.end()); }, E_INVALIDARG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
