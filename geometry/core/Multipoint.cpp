@@ -55,16 +55,15 @@ Multipoint::Multipoint(IUnknown* outer) : Unknown(outer) {}
 Multipoint::Multipoint(LONG count, const WKSPoint* points)
     : Unknown(nullptr), m_points(count, points, nullptr, nullptr, nullptr, 0, nullptr) {}
 
-Multipoint::Multipoint(const Multipoint& other) : Unknown(nullptr) {
-  m_points.AssignFrom(static_cast<IPointCollection*>(const_cast<Multipoint*>(&other)));
-  m_state = 0;
-}
+// Throws, as the collection's copy does, when a point cannot be copied.
+Multipoint::Multipoint(const Multipoint& other) : Unknown(nullptr), m_points(other.m_points) {}
 
 Multipoint::~Multipoint() { m_points.SetEmpty(); }
 
 HRESULT Multipoint::AssignFrom(IPointCollection* source) {
-  Invalidate();
-  return m_points.Assign(reinterpret_cast<IClone*>(source));
+  HRESULT hr = m_points.CopyFrom(source);
+  if (SUCCEEDED(hr)) Invalidate();
+  return hr;
 }
 
 HRESULT Multipoint::InternalQueryInterface(REFIID iid, void** out) {
@@ -123,6 +122,14 @@ void Multipoint::Edited(bool notSimple) {
   if (notSimple) m_state &= static_cast<uint8_t>(~c_KnownSimple);
 }
 
+// The result of an edit made: only one that succeeded marks the geometry changed, so a
+// refused edit leaves the multipoint as it was, flags included.
+HRESULT Multipoint::Edit(HRESULT hr, bool notSimple, REFIID iid) {
+  if (FAILED(hr)) return Fail(hr, iid);
+  Edited(notSimple);
+  return hr;
+}
+
 // ---- IGeometry5 --------------------------------------------------------------------------
 
 HRESULT Multipoint::get_GeometryType(kovaGeometryType* type) {
@@ -176,14 +183,14 @@ HRESULT Multipoint::ProjectEx5(ISpatialReference* sr, kovaTransformDirection dir
     m_points.SetSpatialReferenceOnly(sr);
     return S_OK;
   }
-  Edited(true);
-  return Done(m_points.ProjectEx(sr, direction, transformation, densify, maxSegmentLength, maxDeviation, hint),
+  return Edit(m_points.ProjectEx(sr, direction, transformation, densify, maxSegmentLength, maxDeviation, hint), true,
               IID_IGeometry);
 }
 
 HRESULT Multipoint::SnapToSpatialReference() {
-  Edited(true);
-  return m_points.SnapToSpatialReference();
+  HRESULT hr = m_points.SnapToSpatialReference();
+  if (SUCCEEDED(hr)) Edited(true);
+  return hr;
 }
 HRESULT Multipoint::GeoNormalize() { return S_OK; }
 HRESULT Multipoint::GeoNormalizeFromLongitude(double) { return S_OK; }
@@ -315,72 +322,59 @@ HRESULT Multipoint::QueryWKSPointVA(LONG i, LONG n, _WKSPointVA* p) {
 }
 
 HRESULT Multipoint::AddPoint(IPoint* p, VARIANT* before, VARIANT* after) {
-  Edited(true);
-  return Done(m_points.AddGeometry(p, before, after), IID_IPointCollection);
+  return Edit(m_points.AddGeometry(p, before, after), true, IID_IPointCollection);
 }
 HRESULT Multipoint::UpdatePoint(LONG i, IPoint* p) {
-  Edited(false);
-  return Done(m_points.UpdatePoint(i, p), IID_IPointCollection);
+  return Edit(m_points.UpdatePoint(i, p), false, IID_IPointCollection);
 }
 HRESULT Multipoint::InsertPoints(LONG i, LONG n, IPoint** p) {
-  Edited(true);
-  return Done(m_points.BasicReplacePoints(IID_IPoint, i, n, 0, reinterpret_cast<IUnknown**>(p)), IID_IPointCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IPoint, i, n, 0, reinterpret_cast<IUnknown**>(p)), true,
+              IID_IPointCollection);
 }
 HRESULT Multipoint::AddPoints(LONG n, IPoint** p) { return InsertPoints(-1, n, p); }
 HRESULT Multipoint::SetPoints(LONG n, IPoint** p) {
-  Edited(true);
-  return Done(m_points.BasicReplacePoints(IID_IPoint, 0, n, -1, reinterpret_cast<IUnknown**>(p)), IID_IPointCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IPoint, 0, n, -1, reinterpret_cast<IUnknown**>(p)), true,
+              IID_IPointCollection);
 }
 HRESULT Multipoint::RemovePoints(LONG i, LONG n) {
-  Edited(true);
-  return Done(m_points.BasicReplacePoints(IID_IPoint, i, 0, n, nullptr), IID_IPointCollection);
+  return Edit(m_points.BasicReplacePoints(IID_IPoint, i, 0, n, nullptr), true, IID_IPointCollection);
 }
 HRESULT Multipoint::ReplacePoints(LONG i, LONG in, LONG away, IPoint** p) {
-  Edited(true);
-  return Done(m_points.BasicReplacePoints(IID_IPoint, i, in, away, reinterpret_cast<IUnknown**>(p)),
+  return Edit(m_points.BasicReplacePoints(IID_IPoint, i, in, away, reinterpret_cast<IUnknown**>(p)), true,
               IID_IPointCollection);
 }
 HRESULT Multipoint::InsertPointCollection(LONG i, IPointCollection* pc) {
-  Edited(true);
-  return Done(m_points.InsertPointCollection(i, pc), IID_IPointCollection);
+  return Edit(m_points.InsertPointCollection(i, pc), true, IID_IPointCollection);
 }
 HRESULT Multipoint::AddPointCollection(IPointCollection* pc) { return InsertPointCollection(-1, pc); }
 HRESULT Multipoint::SetPointCollection(IPointCollection* pc) {
-  Edited(true);
-  return Done(m_points.SetPointCollection(pc), IID_IPointCollection);
+  return Edit(m_points.SetPointCollection(pc), true, IID_IPointCollection);
 }
 HRESULT Multipoint::ReplacePointCollection(LONG i, LONG away, IPointCollection* pc) {
-  Edited(true);
-  return Done(m_points.ReplacePointCollection(i, away, pc), IID_IPointCollection);
+  return Edit(m_points.ReplacePointCollection(i, away, pc), true, IID_IPointCollection);
 }
 HRESULT Multipoint::AddWKSPoints(LONG n, WKSPoint* p) { return InsertWKSPoints(-1, n, p); }
 HRESULT Multipoint::InsertWKSPoints(LONG i, LONG n, WKSPoint* p) {
-  Edited(true);
-  return Done(m_points.InsertWKSPoints(i, n, p), IID_IPointCollection);
+  return Edit(m_points.InsertWKSPoints(i, n, p), true, IID_IPointCollection);
 }
 HRESULT Multipoint::SetWKSPoints(LONG n, WKSPoint* p) {
-  Edited(true);
-  return Done(m_points.SetWKSPoints(n, p), IID_IPointCollection);
+  return Edit(m_points.SetWKSPoints(n, p), true, IID_IPointCollection);
 }
 // The Z and attribute-record forms are edits like any other: they drop the derived state and
 // known simplicity too, so nothing derived from the old points survives them.
 HRESULT Multipoint::AddWKSPointZs(LONG n, WKSPointZ* p) { return InsertWKSPointZs(-1, n, p); }
 HRESULT Multipoint::InsertWKSPointZs(LONG i, LONG n, WKSPointZ* p) {
-  Edited(true);
-  return Done(m_points.InsertWKSPointZs(i, n, p), IID_IPointCollection);
+  return Edit(m_points.InsertWKSPointZs(i, n, p), true, IID_IPointCollection);
 }
 HRESULT Multipoint::SetWKSPointZs(LONG n, WKSPointZ* p) {
-  Edited(true);
-  return Done(m_points.SetWKSPointZs(n, p), IID_IPointCollection);
+  return Edit(m_points.SetWKSPointZs(n, p), true, IID_IPointCollection);
 }
 HRESULT Multipoint::AddWKSPointVA(LONG n, _WKSPointVA* p) { return InsertWKSPointVA(-1, n, p); }
 HRESULT Multipoint::InsertWKSPointVA(LONG i, LONG n, _WKSPointVA* p) {
-  Edited(true);
-  return Done(m_points.InsertWKSPointVA(i, n, p), IID_IPointCollection);
+  return Edit(m_points.InsertWKSPointVA(i, n, p), true, IID_IPointCollection);
 }
 HRESULT Multipoint::SetWKSPointVA(LONG n, _WKSPointVA* p) {
-  Edited(true);
-  return Done(m_points.SetWKSPointVA(n, p), IID_IPointCollection);
+  return Edit(m_points.SetWKSPointVA(n, p), true, IID_IPointCollection);
 }
 // Vertex enumerators come with the geometry environment's enumerators.
 HRESULT Multipoint::get_EnumVertices(IEnumVertex** vertices) {
@@ -402,32 +396,26 @@ HRESULT Multipoint::QueryGeometries(LONG i, LONG n, IGeometry** g) {
   return Done(m_points.QueryGeometries(i, n, g), IID_IGeometryCollection);
 }
 HRESULT Multipoint::AddGeometry(IGeometry* g, VARIANT* before, VARIANT* after) {
-  Edited(true);
-  return Done(m_points.AddGeometry(g, before, after), IID_IGeometryCollection);
+  return Edit(m_points.AddGeometry(g, before, after), true, IID_IGeometryCollection);
 }
 HRESULT Multipoint::AddGeometries(LONG n, IGeometry** g) { return InsertGeometries(-1, n, g); }
 HRESULT Multipoint::InsertGeometries(LONG i, LONG n, IGeometry** g) {
-  Edited(true);
-  return Done(m_points.BasicReplacePoints(IID_IGeometry, i, n, 0, reinterpret_cast<IUnknown**>(g)),
+  return Edit(m_points.BasicReplacePoints(IID_IGeometry, i, n, 0, reinterpret_cast<IUnknown**>(g)), true,
               IID_IGeometryCollection);
 }
 HRESULT Multipoint::SetGeometries(LONG n, IGeometry** g) {
-  Edited(true);
-  return Done(m_points.BasicReplacePoints(IID_IGeometry, 0, n, -1, reinterpret_cast<IUnknown**>(g)),
+  return Edit(m_points.BasicReplacePoints(IID_IGeometry, 0, n, -1, reinterpret_cast<IUnknown**>(g)), true,
               IID_IGeometryCollection);
 }
 HRESULT Multipoint::RemoveGeometries(LONG i, LONG n) {
-  Edited(true);
-  return Done(m_points.BasicReplacePoints(GUID_NULL, i, 0, n, nullptr), IID_IGeometryCollection);
+  return Edit(m_points.BasicReplacePoints(GUID_NULL, i, 0, n, nullptr), true, IID_IGeometryCollection);
 }
 HRESULT Multipoint::AddGeometryCollection(IGeometryCollection* gc) { return InsertGeometryCollection(-1, gc); }
 HRESULT Multipoint::InsertGeometryCollection(LONG i, IGeometryCollection* gc) {
-  Edited(true);
-  return Done(m_points.InsertGeometryCollection(i, gc), IID_IGeometryCollection);
+  return Edit(m_points.InsertGeometryCollection(i, gc), true, IID_IGeometryCollection);
 }
 HRESULT Multipoint::SetGeometryCollection(IGeometryCollection* gc) {
-  Edited(true);
-  return Done(m_points.SetGeometryCollection(gc), IID_IGeometryCollection);
+  return Edit(m_points.SetGeometryCollection(gc), true, IID_IGeometryCollection);
 }
 HRESULT Multipoint::GeometriesChanged() {
   Edited(true);
@@ -436,21 +424,16 @@ HRESULT Multipoint::GeometriesChanged() {
 
 // ---- ITransform2D ------------------------------------------------------------------------
 
-HRESULT Multipoint::Move(double dx, double dy) {
-  Edited(false);
-  return Done(m_points.Move(dx, dy), IID_ITransform2D);
-}
+HRESULT Multipoint::Move(double dx, double dy) { return Edit(m_points.Move(dx, dy), false, IID_ITransform2D); }
 HRESULT Multipoint::MoveVector(ILine* v) {
   if (!v) return E_POINTER;
   return PendingAnswer(this, IID_ITransform2D);  // needs the line and polyline classes
 }
 HRESULT Multipoint::Scale(IPoint* origin, double sx, double sy) {
-  Edited(false);
-  return Done(m_points.Scale(origin, sx, sy), IID_ITransform2D);
+  return Edit(m_points.Scale(origin, sx, sy), false, IID_ITransform2D);
 }
 HRESULT Multipoint::Rotate(IPoint* origin, double angle) {
-  Edited(false);
-  return Done(m_points.Rotate(origin, angle), IID_ITransform2D);
+  return Edit(m_points.Rotate(origin, angle), false, IID_ITransform2D);
 }
 HRESULT Multipoint::Transform(kovaTransformDirection direction, ITransformation* t) {
   if (!t) return E_POINTER;
@@ -463,8 +446,14 @@ HRESULT Multipoint::Transform(kovaTransformDirection direction, ITransformation*
 HRESULT Multipoint::Clone(IClone** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
-  Multipoint* m = new (std::nothrow) Multipoint(*this);
-  if (!m) return E_OUTOFMEMORY;
+  Multipoint* m = new (std::nothrow) Multipoint(static_cast<IUnknown*>(nullptr));
+  if (!m) return Fail(E_OUTOFMEMORY, IID_IClone);
+  // A point that cannot be copied fails the clone rather than going missing from it.
+  HRESULT hr = m->m_points.CopyFrom(m_points);
+  if (FAILED(hr)) {
+    static_cast<IClone*>(m)->Release();
+    return Fail(hr, IID_IClone);
+  }
   *copy = static_cast<IClone*>(m);
   return S_OK;
 }
@@ -475,8 +464,10 @@ HRESULT Multipoint::Assign(IClone* source) {
   kovaGeometryType type = kovaGeometryNull;
   if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryMultipoint)
     return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+  HRESULT hr = m_points.Assign(source);
+  if (FAILED(hr)) return Fail(hr, IID_IClone);
   Invalidate();
-  return Done(m_points.Assign(source), IID_IClone);
+  return hr;
 }
 
 HRESULT Multipoint::IsIdentical(IClone* other, VARIANT_BOOL* same) {
@@ -533,8 +524,9 @@ HRESULT Multipoint::Invalidate() {
   return S_OK;
 }
 HRESULT Multipoint::Snap() {
-  Edited(true);
-  return m_points.Snap();
+  HRESULT hr = m_points.Snap();
+  if (SUCCEEDED(hr)) Edited(true);
+  return hr;
 }
 
 // ---- Shape buffer ------------------------------------------------------------------------
@@ -589,10 +581,9 @@ HRESULT Multipoint::WriteShape(LONG flags, BYTE* buffer, size_t capacity, LONG* 
   w.WriteDouble(e.YMax);
   w.WriteInt32(n);
   for (LONG i = 0; i < n; ++i) {
-    double x = c_NaN, y = c_NaN;
-    m_points.PointAt(i)->QueryCoords(&x, &y);
-    w.WriteDouble(x);
-    w.WriteDouble(y);
+    const WKSPoint xy = PointCollectionImpl::CoordsOf(m_points.PointAt(i));
+    w.WriteDouble(xy.X);
+    w.WriteDouble(xy.Y);
   }
   auto block = [&](LONG attribute, LONG& offset) {
     if (!(attrs & attribute)) {
@@ -698,18 +689,15 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
     if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape);
     if (FAILED(hr)) return Error(hr, c_msgWrongType, 0, IID_IKOVAShape);
     staged.put_AttributeAwareness(rec.written);
-    Point* p = new (std::nothrow) Point(rec.x, rec.y, sr);
-    if (!p) return E_OUTOFMEMORY;
-    p->put_AttributeAwareness(rec.written);
-    if (rec.written & kovaAttrZ) p->put_Z(rec.z);
-    if (rec.written & kovaAttrM) p->put_M(rec.m);
-    if (rec.written & kovaAttrPointID) p->put_ID(rec.id);
-    IPoint* raw = static_cast<IPoint*>(p);
-    try {
-      staged.AppendOwned(&raw, 1);
-    } catch (const char*) {
-      return E_OUTOFMEMORY;
-    }
+    // The point of a point form is empty by the rule of every reader, as in the multipoint form.
+    PointBatch made;
+    if (FAILED(made.Add(PointCollectionImpl::NewPoint(WKSPoint{rec.x, rec.y}, sr, rec.written))))
+      return Fail(E_OUTOFMEMORY, IID_IKOVAShape);
+    const LONG id = rec.id;
+    PointCollectionImpl::PutAttributes(made[0], rec.written & kovaAttrZ ? &rec.z : nullptr,
+                                       rec.written & kovaAttrM ? &rec.m : nullptr,
+                                       rec.written & kovaAttrPointID ? &id : nullptr);
+    if (FAILED(staged.Adopt(made))) return Fail(E_OUTOFMEMORY, IID_IKOVAShape);
     m_points.Swap(staged);
     *bytesRead = read;
     return S_OK;
@@ -721,38 +709,32 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
   if (word & kovaShapeHasIDs) aware |= kovaAttrPointID;
   int32_t n = 0;
   if (!r.Skip(32) || !r.ReadInt32(n)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  if (n < 0) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+  // The M part of a Z record with M is optional: a record that ends before it has no M.
+  if (word == kovaShapeMultipointZM && s_ShapeSize(n, aware) > static_cast<LONGLONG>(size) &&
+      s_ShapeSize(n, kovaAttrZ) <= static_cast<LONGLONG>(size))
+    aware = kovaAttrZ;
   // The count must fit the buffer before anything is allocated.
-  if (n < 0 || s_ShapeSize(n, aware) > static_cast<LONGLONG>(size))
+  if (s_ShapeSize(n, aware) > static_cast<LONGLONG>(size))
     return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
   staged.put_AttributeAwareness(aware);
-  std::vector<IPoint*> made;
-  try {
-    made.reserve(static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  auto drop = [&made] {
-    for (IPoint* p : made) p->Release();
-  };
-  for (int32_t i = 0; i < n; ++i) {
+  PointBatch made;
+  HRESULT hr = made.Reserve(n);
+  for (int32_t i = 0; i < n && SUCCEEDED(hr); ++i) {
     double x = c_NaN, y = c_NaN;
     r.ReadDouble(x);
     r.ReadDouble(y);
-    Point* p = new (std::nothrow) Point(WKSPoint{x, y}, sr);
-    if (!p) {
-      drop();
-      return E_OUTOFMEMORY;
-    }
-    if (aware) p->put_AttributeAwareness(aware);
-    made.push_back(static_cast<IPoint*>(p));
+    hr = made.Add(PointCollectionImpl::NewPoint(WKSPoint{x, y}, sr, aware));
   }
+  if (FAILED(hr)) return Fail(hr, IID_IKOVAShape);
   auto readBlock = [&](LONG attribute) {
     if (!(aware & attribute)) return;
     r.Skip(16);  // the stored extremes: recomputed from the points instead
     for (int32_t i = 0; i < n; ++i) {
       double v = c_NaN;
       r.ReadCoordinate(v);
-      made[static_cast<size_t>(i)]->put_VertexAttribute(static_cast<kovaGeometryAttributes>(attribute), v);
+      PointCollectionImpl::PutAttributes(made[i], attribute == kovaAttrZ ? &v : nullptr,
+                                         attribute == kovaAttrM ? &v : nullptr, nullptr);
     }
   };
   readBlock(kovaAttrZ);
@@ -761,14 +743,11 @@ HRESULT Multipoint::ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead
     for (int32_t i = 0; i < n; ++i) {
       int32_t id = 0;
       r.ReadInt32(id);
-      made[static_cast<size_t>(i)]->put_ID(id);
+      const LONG value = id;
+      PointCollectionImpl::PutAttributes(made[i], nullptr, nullptr, &value);
     }
   }
-  try {
-    staged.AppendOwned(made.data(), n);
-  } catch (const char*) {
-    return E_OUTOFMEMORY;
-  }
+  if (FAILED(hr = staged.Adopt(made))) return Fail(hr, IID_IKOVAShape);
   m_points.Swap(staged);
   *bytesRead = static_cast<LONG>(r.Position());
   return S_OK;
@@ -827,12 +806,8 @@ HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
   w.WriteHeader(Wkb::c_MultiPoint);
   w.WriteUInt32(static_cast<uint32_t>(n));
   for (LONG i = 0; i < n; ++i) {
-    double x = c_NaN, y = c_NaN;
-    IPoint* pt = m_points.PointAt(i);
-    VARIANT_BOOL empty = VARIANT_TRUE;
-    pt->get_IsEmpty(&empty);
-    if (!empty) pt->QueryCoords(&x, &y);
-    w.WritePoint(x, y);
+    const WKSPoint xy = PointCollectionImpl::CoordsOf(m_points.PointAt(i));
+    w.WritePoint(xy.X, xy.Y);
   }
   *size = static_cast<LONG>(need);
   return S_OK;
@@ -845,30 +820,26 @@ HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
   uint32_t type = 0;
   if (r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &type) != Wkb::Fault::None)
     return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
-  std::vector<WKSPoint> xy;
-  if (type == Wkb::c_Point) {
-    WKSPoint p;
-    if (!r.ReadDouble(p.X) || !r.ReadDouble(p.Y)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-    xy.push_back(p);
-  } else {
-    uint32_t n = 0;
-    if (r.ReadCount(Wkb::c_PointSize, &n) != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-    try {
-      xy.resize(n);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+  uint32_t n = 1;
+  if (type == Wkb::c_MultiPoint && r.ReadCount(Wkb::c_PointSize, &n) != Wkb::Fault::None)
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  // The points are made straight from the bytes; an empty multipoint has none to make.
+  ISpatialReference2* sr = m_points.SpatialReference();
+  const LONG aware = m_points.Awareness();
+  PointBatch made;
+  HRESULT hr = made.Reserve(static_cast<LONG>(n));
+  for (uint32_t i = 0; i < n && SUCCEEDED(hr); ++i) {
     // The count was checked against the length: every part is there to be read.
-    for (WKSPoint& p : xy) {
-      if (r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
-      r.ReadDouble(p.X);
-      r.ReadDouble(p.Y);
-    }
+    if (type == Wkb::c_MultiPoint && r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None)
+      return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
+    WKSPoint p{c_NaN, c_NaN};
+    if (!r.ReadDouble(p.X) || !r.ReadDouble(p.Y)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    hr = made.Add(PointCollectionImpl::NewPoint(p, sr, aware));
   }
   PointCollectionImpl staged;
-  staged.SetSpatialReferenceOnly(m_points.SpatialReference());
-  staged.put_AttributeAwareness(m_points.Awareness());
-  HRESULT hr = staged.InsertWKSPoints(-1, static_cast<LONG>(xy.size()), xy.data());
+  staged.SetSpatialReferenceOnly(sr);
+  staged.put_AttributeAwareness(aware);
+  if (SUCCEEDED(hr)) hr = staged.Adopt(made);
   if (FAILED(hr)) return Fail(hr, IID_IWkb);
   m_points.Swap(staged);
   Edited(true);
@@ -898,7 +869,6 @@ HRESULT Multipoint::Save(IStream* stream, BOOL clearDirty) {
 
 HRESULT Multipoint::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  Invalidate();
   short version = 0;
   HRESULT hr = StreamFrame::ReadVersion(stream, &version);
   if (FAILED(hr)) return hr;
@@ -927,7 +897,7 @@ HRESULT Multipoint::Load(IStream* stream) {
   if (FAILED(hr)) return hr;
   if (n != length) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
   m_points.Swap(staged.m_points);
-  m_state &= static_cast<uint8_t>(~c_KnownSimple);
+  Edited(true);
   return S_OK;
 }
 

@@ -170,6 +170,7 @@ class Multipoint : public Unknown,
   HRESULT Fail(HRESULT hr, REFIID iid);
   HRESULT Done(HRESULT hr, REFIID iid) { return FAILED(hr) ? Fail(hr, iid) : hr; }
   void Edited(bool notSimple);
+  HRESULT Edit(HRESULT hr, bool notSimple, REFIID iid);
   LONG WrittenAttributes(LONG exportFlags) const;
   HRESULT NotAware(LONG attribute, REFIID iid);
   HRESULT ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -31,42 +32,75 @@ void SetAwareness(IPoint* p, LONG mask) {
   if (SUCCEEDED(aa.QueryFrom(p))) aa->put_AttributeAwareness(mask);
 }
 
-// A new point at the coordinates, with the collection's awareness; null when out of memory.
-IPoint* NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness) {
-  Point* p = new (std::nothrow) Point(xy, sr);
-  if (!p) return nullptr;
-  if (awareness) p->put_AttributeAwareness(awareness);
-  return static_cast<IPoint*>(p);
-}
-
 // Reads index..index+count from a collection whose count is n; -1 means to the end.
 bool ResolveRange(LONG index, LONG& count, LONG n) {
   if (count == -1) count = n - index;
   return index >= 0 && count >= 0 && static_cast<LONGLONG>(index) + count <= n;
 }
 
-// The low-level pointer list of a replacement: on the stack for a few, on the heap beyond.
-class PointList {
- public:
-  explicit PointList(LONG n) {
-    if (n > 20) m_heap.resize(static_cast<size_t>(n));
-    m_data = n > 20 ? m_heap.data() : m_stack;
-  }
-  IPoint*& operator[](LONG i) { return m_data[i]; }
-  IPoint** Data() { return m_data; }
-
- private:
-  IPoint* m_stack[20] = {};
-  std::vector<IPoint*> m_heap;
-  IPoint** m_data;
-};
-
-void ReleaseList(IPoint** list, LONG n) {
-  for (LONG i = 0; i < n; ++i)
-    if (list[i]) list[i]->Release();
+// Copy construction and assignment cannot answer a result: they throw it.
+void ThrowIfFailed(HRESULT hr) {
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  if (FAILED(hr)) throw std::runtime_error("a point of the collection could not be copied");
 }
 
 }  // namespace
+
+// ---- Point batches -----------------------------------------------------------------------
+
+HRESULT PointBatch::Reserve(LONG n) {
+  try {
+    m_points.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  } catch (const std::exception&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT PointBatch::Add(IPoint* point) {
+  if (!point) return E_OUTOFMEMORY;
+  try {
+    m_points.push_back(point);
+  } catch (const std::exception&) {
+    point->Release();
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+void PointBatch::Clear() {
+  for (IPoint* p : m_points) p->Release();
+  m_points.clear();
+}
+
+namespace {
+thread_local LONG t_failNewPointAt = -1;
+}
+
+void PointCollectionImpl::FailNewPointAt(LONG n) { t_failNewPointAt = n; }
+
+IPoint* PointCollectionImpl::NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness) {
+  if (t_failNewPointAt >= 0 && t_failNewPointAt-- == 0) return nullptr;
+  Point* p = new (std::nothrow) Point(xy, sr);
+  if (!p) return nullptr;
+  if (awareness) p->put_AttributeAwareness(awareness);
+  return static_cast<IPoint*>(p);
+}
+
+void PointCollectionImpl::PutAttributes(IPoint* point, const double* z, const double* m, const LONG* id) {
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (FAILED(point->get_IsEmpty(&empty)) || empty) return;
+  if (z) point->put_Z(*z);
+  if (m) point->put_M(*m);
+  if (id) point->put_ID(*id);
+}
+
+WKSPoint PointCollectionImpl::CoordsOf(IPoint* point) {
+  WKSPoint xy{c_NaN, c_NaN};
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (SUCCEEDED(point->get_IsEmpty(&empty)) && !empty) point->QueryCoords(&xy.X, &xy.Y);
+  return xy;
+}
 
 // ---- Construction ------------------------------------------------------------------------
 
@@ -79,44 +113,54 @@ PointCollectionImpl::PointCollectionImpl(LONG n, const WKSPoint* points, double*
   SetSpatialReferenceOnly(sr);
   m_awareness = awareness;
   if (n <= 0 || !points) return;
-  m_points.data = static_cast<IPoint**>(HeapAlloc(m_points.heap, 0, sizeof(IPoint*) * Growth::GrowthCapacity(n)));
-  if (!m_points.data) throw Growth::kOutOfMemory;
-  m_points.capacity = Growth::GrowthCapacity(n);
+  // The batch owns the points until the collection takes them all.
+  PointBatch made;
+  if (FAILED(made.Reserve(n))) throw std::bad_alloc();
   for (LONG i = 0; i < n; ++i) {
-    IPoint* p = NewPoint(points[i], m_spatialReference, awareness);
-    if (!p) throw Growth::kOutOfMemory;
-    if (zs) p->put_Z(zs[i]);
-    if (ms) p->put_M(ms[i] < -1e38 ? c_NaN : ms[i]);
-    if (ids) p->put_ID(ids[i]);
-    m_points.data[m_points.count++] = p;
+    if (FAILED(made.Add(NewPoint(points[i], m_spatialReference, awareness)))) throw std::bad_alloc();
+    const double m = ms && ms[i] < -1e38 ? c_NaN : ms ? ms[i] : c_NaN;
+    PutAttributes(made[i], zs ? &zs[i] : nullptr, ms ? &m : nullptr, ids ? &ids[i] : nullptr);
   }
+  if (FAILED(Adopt(made))) throw std::bad_alloc();
 }
 
-PointCollectionImpl::PointCollectionImpl(const PointCollectionImpl& other) : PointCollectionImpl() { *this = other; }
+PointCollectionImpl::PointCollectionImpl(const PointCollectionImpl& other) : PointCollectionImpl() {
+  ThrowIfFailed(CopyFrom(other));
+}
 
 PointCollectionImpl& PointCollectionImpl::operator=(const PointCollectionImpl& other) {
-  if (this == &other) return *this;
-  SetEmpty();
-  m_flags = other.m_flags;
-  m_awareness = other.m_awareness;
-  m_definedOrUnaware = other.m_definedOrUnaware;
-  m_simple = other.m_simple;
-  m_envelope = other.m_envelope;
-  m_minZ = other.m_minZ;
-  m_minM = other.m_minM;
-  m_maxZ = other.m_maxZ;
-  m_maxM = other.m_maxM;
-  SetSpatialReferenceOnly(other.m_spatialReference);
-  for (LONG i = 0; i < other.Count(); ++i) {
-    ComPtr<IClone> source, copy;
-    if (FAILED(source.QueryFrom(other.PointAt(i))) || FAILED(source->Clone(copy.Address()))) continue;
-    ComPtr<IPoint> p;
-    if (SUCCEEDED(p.QueryFrom(copy.Get()))) {
-      IPoint* raw = p.Detach();
-      AppendOwned(&raw, 1);
-    }
-  }
+  ThrowIfFailed(CopyFrom(other));
   return *this;
+}
+
+HRESULT PointCollectionImpl::CopyFrom(const PointCollectionImpl& other) {
+  if (this == &other) return S_OK;
+  PointBatch copies;
+  HRESULT hr = copies.Reserve(other.Count());
+  for (LONG i = 0; i < other.Count() && SUCCEEDED(hr); ++i) {
+    ComPtr<IClone> source, copy;
+    ComPtr<IPoint> p;
+    hr = source.QueryFrom(other.PointAt(i));
+    if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+    if (SUCCEEDED(hr)) hr = copy ? p.QueryFrom(copy.Get()) : E_POINTER;
+    if (SUCCEEDED(hr)) hr = copies.Add(p.Detach());
+  }
+  if (FAILED(hr)) return hr;
+  PointCollectionImpl staged;
+  staged.SetSpatialReferenceOnly(other.m_spatialReference);
+  staged.m_awareness = other.m_awareness;
+  if (FAILED(hr = staged.Adopt(copies))) return hr;
+  // The copies describe the same points: the other's caches hold for them.
+  staged.m_flags = other.m_flags;
+  staged.m_definedOrUnaware = other.m_definedOrUnaware;
+  staged.m_simple = other.m_simple;
+  staged.m_envelope = other.m_envelope;
+  staged.m_minZ = other.m_minZ;
+  staged.m_minM = other.m_minM;
+  staged.m_maxZ = other.m_maxZ;
+  staged.m_maxM = other.m_maxM;
+  Swap(staged);
+  return S_OK;
 }
 
 PointCollectionImpl::~PointCollectionImpl() {
@@ -150,19 +194,19 @@ void PointCollectionImpl::Swap(PointCollectionImpl& o) {
   std::swap(m_simple, o.m_simple);
 }
 
-void PointCollectionImpl::AppendOwned(IPoint* const* points, LONG n) {
-  try {
-    m_points.Insert(points, n, -1);
-  } catch (const char*) {
-    ReleaseList(const_cast<IPoint**>(points), n);
-    throw;
-  }
-  m_flags = 0;
+void PointCollectionImpl::TakePoints(PointCollectionImpl& staged) {
+  std::swap(m_points, staged.m_points);
+  GeometriesChanged();
 }
 
-HRESULT PointCollectionImpl::AssignFrom(IPointCollection* other) {
-  if (!other) return E_POINTER;
-  SetEmpty();
+HRESULT PointCollectionImpl::Adopt(PointBatch& batch) {
+  HRESULT hr = Place(Count(), 0, batch.Data(), batch.Count(), false);
+  if (SUCCEEDED(hr)) batch.Forget();
+  return hr;
+}
+
+// Fills an empty collection with copies of the other's points.
+HRESULT PointCollectionImpl::FillFrom(IPointCollection* other) {
   ComPtr<IAttributeAwareness> aa;
   if (SUCCEEDED(aa.QueryFrom(other))) {
     LONG mask = 0;
@@ -178,26 +222,21 @@ HRESULT PointCollectionImpl::AssignFrom(IPointCollection* other) {
   LONG n = 0;
   other->get_PointCount(&n);
   if ((g && empty) || n <= 0) return S_OK;
-  std::vector<IPoint*> copies;
-  copies.reserve(static_cast<size_t>(n));
-  for (LONG i = 0; i < n; ++i) {
-    Point* p = new (std::nothrow) Point(static_cast<IUnknown*>(nullptr));
-    if (!p) {
-      ReleaseList(copies.data(), static_cast<LONG>(copies.size()));
-      return E_OUTOFMEMORY;
-    }
-    copies.push_back(static_cast<IPoint*>(p));
-  }
-  HRESULT hr = other->QueryPoints(0, n, copies.data());
-  if (FAILED(hr)) {
-    ReleaseList(copies.data(), n);
-    return hr;
-  }
-  try {
-    AppendOwned(copies.data(), n);
-  } catch (const char*) {
-    return E_OUTOFMEMORY;
-  }
+  PointBatch copies;
+  HRESULT hr = copies.Reserve(n);
+  for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) hr = copies.Add(NewPoint(WKSPoint{c_NaN, c_NaN}, nullptr, 0));
+  if (SUCCEEDED(hr)) hr = other->QueryPoints(0, n, const_cast<IPoint**>(copies.Data()));
+  if (SUCCEEDED(hr)) hr = Adopt(copies);
+  return hr;
+}
+
+HRESULT PointCollectionImpl::CopyFrom(IPointCollection* other) {
+  if (!other) return E_POINTER;
+  // Copy into a stage first: the other may be this collection's own owner.
+  PointCollectionImpl staged;
+  HRESULT hr = staged.FillFrom(other);
+  if (FAILED(hr)) return hr;
+  Swap(staged);
   return S_OK;
 }
 
@@ -279,7 +318,7 @@ HRESULT PointCollectionImpl::QueryGeometries(LONG index, LONG count, IGeometry**
 HRESULT PointCollectionImpl::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) const {
   if (!points) return E_POINTER;
   if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_INDEX_OUT_OF_RANGE;
-  for (LONG i = 0; i < count; ++i) PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
+  for (LONG i = 0; i < count; ++i) points[i] = CoordsOf(PointAt(index + i));
   return S_OK;
 }
 
@@ -287,7 +326,9 @@ HRESULT PointCollectionImpl::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* 
   if (!points) return E_POINTER;
   if (index < 0 || count < 0 || static_cast<LONGLONG>(index) + count > Count()) return VX_E_INDEX_OUT_OF_RANGE;
   for (LONG i = 0; i < count; ++i) {
-    PointAt(index + i)->QueryCoords(&points[i].X, &points[i].Y);
+    const WKSPoint xy = CoordsOf(PointAt(index + i));
+    points[i].X = xy.X;
+    points[i].Y = xy.Y;
     PointAt(index + i)->get_Z(&points[i].Z);
   }
   return S_OK;
@@ -299,9 +340,9 @@ HRESULT PointCollectionImpl::QueryWKSPointVA(LONG index, LONG count, _WKSPointVA
   for (LONG i = 0; i < count; ++i) {
     IPoint* p = PointAt(index + i);
     // Through locals: the record is packed, its doubles need not be aligned.
-    double x = points[i].m_x, y = points[i].m_y, z = points[i].m_z, m = points[i].m_m;
+    const WKSPoint xy = CoordsOf(p);
+    double x = xy.X, y = xy.Y, z = points[i].m_z, m = points[i].m_m;
     LONG id = points[i].m_id;
-    p->QueryCoords(&x, &y);
     p->get_Z(&z);
     p->get_M(&m);
     p->get_ID(&id);
@@ -321,10 +362,9 @@ HRESULT PointCollectionImpl::get_Centroid(IPoint** centroid) const {
   if (Count() > 0) {
     double sx = 0, sy = 0;
     for (LONG i = 0; i < Count(); ++i) {
-      double x = c_NaN, y = c_NaN;
-      PointAt(i)->QueryCoords(&x, &y);
-      sx += x;
-      sy += y;
+      const WKSPoint xy = CoordsOf(PointAt(i));
+      sx += xy.X;
+      sy += xy.Y;
     }
     c = {sx / Count(), sy / Count()};
   }
@@ -476,8 +516,7 @@ void PointCollectionImpl::UpdateEnvelope() {
   if (m_flags & c_EnvelopeValid) return;
   WKSEnvelope e = WKS::EmptyEnvelope();
   for (LONG i = 0; i < Count(); ++i) {
-    double x = c_NaN, y = c_NaN;
-    PointAt(i)->QueryCoords(&x, &y);
+    const auto [x, y] = CoordsOf(PointAt(i));
     if (std::isnan(x) || std::isnan(y)) continue;
     if (WKS::IsEmpty(e)) {
       e = {x, y, x, y};
@@ -535,26 +574,32 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
   if (r == -1) r = index >= 0 && index <= c ? c - index : -1;
   if (k == 0 && r == 0) return S_OK;
   if (index < 0 || k < 0 || r < 0 || static_cast<LONGLONG>(index) + r > c) return VX_E_INDEX_OUT_OF_RANGE;
-  const LONGLONG newCount = static_cast<LONGLONG>(c) - r + k;
-  if (newCount > 0x1FFFFFFF) return E_OUTOFMEMORY;
 
-  std::vector<IPoint*> fresh;
-  try {
-    fresh.resize(static_cast<size_t>(k));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  PointBatch fresh;
+  if (FAILED(fresh.Reserve(k))) return E_OUTOFMEMORY;
   const bool asPoints = IsEqualGUID(iid, IID_IPoint);
   for (LONG i = 0; i < k; ++i) {
-    IPoint* p = nullptr;
     // A null entry is refused like an object that is not a point: nothing changes.
-    if (!items[i] || (asPoints ? (p = static_cast<IPoint*>(items[i]), p->AddRef(), false)
-                               : FAILED(items[i]->QueryInterface(IID_IPoint, reinterpret_cast<void**>(&p))))) {
-      ReleaseList(fresh.data(), i);
-      return items[i] ? VX_E_NOT_A_POINT : E_POINTER;
+    if (!items[i]) return E_POINTER;
+    IPoint* p = nullptr;
+    if (asPoints) {
+      p = static_cast<IPoint*>(items[i]);
+      p->AddRef();
+    } else if (FAILED(items[i]->QueryInterface(IID_IPoint, reinterpret_cast<void**>(&p)))) {
+      return VX_E_NOT_A_POINT;
     }
-    fresh[static_cast<size_t>(i)] = p;
+    if (FAILED(fresh.Add(p))) return E_OUTOFMEMORY;
   }
+  HRESULT hr = Place(index, r, fresh.Data(), k, true);
+  if (SUCCEEDED(hr)) fresh.Forget();
+  return hr;
+}
+
+HRESULT PointCollectionImpl::Place(LONG index, LONG r, IPoint* const* fresh, LONG k, bool giveState) {
+  const LONG c = Count();
+  if (k == 0 && r == 0) return S_OK;
+  const LONGLONG newCount = static_cast<LONGLONG>(c) - r + k;
+  if (newCount > 0x1FFFFFFF) return E_OUTOFMEMORY;
 
   // Allocate before anything changes, so that a failure leaves the collection as it was.
   const LONG oldCapacity = m_points.capacity;
@@ -570,22 +615,20 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
       if (!inPlace) capacity = Growth::GrowthCapacity(static_cast<LONGLONG>(oldCapacity) - r + k);
       if (capacity < newCount) capacity = Growth::GrowthCapacity(newCount);
     }
-  } catch (const char*) {
-    ReleaseList(fresh.data(), k);
+  } catch (...) {
     return E_OUTOFMEMORY;
   }
   if (!inPlace) {
     buffer = capacity > 0 ? static_cast<IPoint**>(HeapAlloc(m_points.heap, 0, sizeof(IPoint*) * capacity)) : nullptr;
-    if (capacity > 0 && !buffer) {
-      ReleaseList(fresh.data(), k);
-      return E_OUTOFMEMORY;
-    }
+    if (capacity > 0 && !buffer) return E_OUTOFMEMORY;
   }
 
   for (LONG i = index; i < index + r; ++i) m_points.data[i]->Release();
-  for (IPoint* p : fresh) {
-    SetAwareness(p, m_awareness);
-    p->putref_SpatialReference(m_spatialReference);
+  if (giveState) {
+    for (LONG i = 0; i < k; ++i) {
+      SetAwareness(fresh[i], m_awareness);
+      fresh[i]->putref_SpatialReference(m_spatialReference);
+    }
   }
   const LONG tail = c - index - r;
   if (inPlace) {
@@ -595,7 +638,7 @@ HRESULT PointCollectionImpl::BasicReplacePoints(REFIID iid, LONG index, LONG k, 
     if (tail > 0) std::memcpy(buffer + index + k, m_points.data + index + r, sizeof(IPoint*) * tail);
     if (m_points.data) HeapFree(m_points.heap, 0, m_points.data);
   }
-  if (k > 0) std::memcpy(buffer + index, fresh.data(), sizeof(IPoint*) * k);
+  if (k > 0) std::memcpy(buffer + index, fresh, sizeof(IPoint*) * k);
   m_points.data = buffer;
   m_points.capacity = capacity;
   m_points.count = static_cast<LONG>(newCount);
@@ -615,39 +658,39 @@ HRESULT PointCollectionImpl::CoordinateInsert(LONG index, LONG count, const void
   // Refuse a bad position before making any point.
   LONG at = index == -1 ? Count() : index;
   if (at < 0 || at > Count()) return VX_E_INDEX_OUT_OF_RANGE;
-  std::vector<IUnknown*> made;
-  try {
-    made.reserve(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = S_OK;
+  PointBatch made;
+  HRESULT hr = made.Reserve(count);
   for (LONG i = 0; i < count && SUCCEEDED(hr); ++i) {
-    IPoint* p = nullptr;
     if (kind == 0) {
-      p = NewPoint(static_cast<const WKSPoint*>(records)[i], m_spatialReference, m_awareness);
+      hr = made.Add(NewPoint(static_cast<const WKSPoint*>(records)[i], m_spatialReference, m_awareness));
     } else if (kind == 1) {
       const WKSPointZ& z = static_cast<const WKSPointZ*>(records)[i];
-      p = NewPoint(WKSPoint{z.X, z.Y}, m_spatialReference, m_awareness);
-      if (p) p->put_Z(z.Z);
+      if (SUCCEEDED(hr = made.Add(NewPoint(WKSPoint{z.X, z.Y}, m_spatialReference, m_awareness))))
+        PutAttributes(made[i], &z.Z, nullptr, nullptr);
     } else {
       _WKSPointVA va;
       std::memcpy(&va, static_cast<const unsigned char*>(records) + sizeof(_WKSPointVA) * i, sizeof va);
-      p = NewPoint(WKSPoint{va.m_x, va.m_y}, m_spatialReference, m_awareness);
-      if (p) {
-        p->put_Z(va.m_z);
-        p->put_M(va.m_m);
-        p->put_ID(va.m_id);
-      }
+      if (SUCCEEDED(hr = made.Add(NewPoint(WKSPoint{va.m_x, va.m_y}, m_spatialReference, m_awareness))))
+        PutAttributes(made[i], &va.m_z, &va.m_m, &va.m_id);
     }
-    if (!p)
-      hr = E_OUTOFMEMORY;
-    else
-      made.push_back(p);
   }
-  if (SUCCEEDED(hr)) hr = BasicReplacePoints(IID_IPoint, index, count, 0, made.data());
-  for (IUnknown* p : made) p->Release();
+  if (FAILED(hr)) return hr;
+  // The new points already carry the collection's awareness and spatial reference.
+  hr = Place(at, 0, made.Data(), count, false);
+  if (SUCCEEDED(hr)) made.Forget();
   return hr;
+}
+
+// Builds the new points beside the old ones: a failure keeps the old ones.
+HRESULT PointCollectionImpl::CoordinateSet(LONG count, const void* records, int kind) {
+  if (!records) return E_POINTER;
+  PointCollectionImpl staged;
+  staged.m_awareness = m_awareness;
+  staged.SetSpatialReferenceOnly(m_spatialReference);
+  HRESULT hr = staged.CoordinateInsert(-1, count, records, kind);
+  if (FAILED(hr)) return hr;
+  TakePoints(staged);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::InsertWKSPoints(LONG index, LONG count, const WKSPoint* points) {
@@ -661,19 +704,13 @@ HRESULT PointCollectionImpl::InsertWKSPointVA(LONG index, LONG count, const _WKS
 }
 
 HRESULT PointCollectionImpl::SetWKSPoints(LONG count, const WKSPoint* points) {
-  if (!points) return E_POINTER;
-  SetEmpty();
-  return InsertWKSPoints(-1, count, points);
+  return CoordinateSet(count, points, 0);
 }
 HRESULT PointCollectionImpl::SetWKSPointZs(LONG count, const WKSPointZ* points) {
-  if (!points) return E_POINTER;
-  SetEmpty();
-  return InsertWKSPointZs(-1, count, points);
+  return CoordinateSet(count, points, 1);
 }
 HRESULT PointCollectionImpl::SetWKSPointVA(LONG count, const _WKSPointVA* points) {
-  if (!points) return E_POINTER;
-  SetEmpty();
-  return InsertWKSPointVA(-1, count, points);
+  return CoordinateSet(count, points, 2);
 }
 
 HRESULT PointCollectionImpl::ReplacePointCollection(LONG index, LONG removeCount, IPointCollection* points) {
@@ -681,19 +718,15 @@ HRESULT PointCollectionImpl::ReplacePointCollection(LONG index, LONG removeCount
   LONG n = 0;
   points->get_PointCount(&n);
   if (n < 0) n = 0;
-  std::vector<IUnknown*> list(static_cast<size_t>(n), nullptr);
-  for (LONG i = 0; i < n; ++i) {
+  PointBatch list;
+  HRESULT hr = list.Reserve(n);
+  for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) {
     IPoint* p = nullptr;
-    if (FAILED(points->get_Point(i, &p))) {
-      for (IUnknown* q : list)
-        if (q) q->Release();
-      return VX_E_NOT_A_POINT;
-    }
-    list[static_cast<size_t>(i)] = p;
+    hr = FAILED(points->get_Point(i, &p)) ? VX_E_NOT_A_POINT : list.Add(p);
   }
-  HRESULT hr = BasicReplacePoints(IID_IPoint, index, n, removeCount, list.data());
-  for (IUnknown* q : list) q->Release();
-  return hr;
+  if (FAILED(hr)) return hr;
+  return BasicReplacePoints(IID_IPoint, index, n, removeCount,
+                            reinterpret_cast<IUnknown**>(const_cast<IPoint**>(list.Data())));
 }
 
 HRESULT PointCollectionImpl::InsertPointCollection(LONG index, IPointCollection* points) {
@@ -712,8 +745,8 @@ HRESULT PointCollectionImpl::SetPointCollection(IPointCollection* points) {
   staged.SetSpatialReferenceOnly(m_spatialReference);
   HRESULT hr = staged.InsertPointCollection(-1, points);
   if (FAILED(hr)) return hr;
-  SetEmpty();
-  return BasicReplacePoints(IID_IPoint, -1, staged.Count(), 0, reinterpret_cast<IUnknown**>(staged.m_points.data));
+  TakePoints(staged);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryCollection* geometries) {
@@ -721,7 +754,12 @@ HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryColle
   LONG n = 0;
   geometries->get_GeometryCount(&n);
   if (n <= 0) return BasicReplacePoints(IID_IGeometry, index, 0, 0, nullptr);
-  std::vector<IGeometry*> list(static_cast<size_t>(n), nullptr);
+  std::vector<IGeometry*> list;
+  try {
+    list.resize(static_cast<size_t>(n), nullptr);
+  } catch (const std::exception&) {
+    return E_OUTOFMEMORY;
+  }
   HRESULT hr = geometries->QueryGeometries(0, n, list.data());
   if (SUCCEEDED(hr)) hr = BasicReplacePoints(IID_IGeometry, index, n, 0, reinterpret_cast<IUnknown**>(list.data()));
   for (IGeometry* g : list)
@@ -732,10 +770,12 @@ HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryColle
 HRESULT PointCollectionImpl::SetGeometryCollection(IGeometryCollection* geometries) {
   if (!geometries) return E_POINTER;
   PointCollectionImpl staged;
+  staged.m_awareness = m_awareness;
+  staged.SetSpatialReferenceOnly(m_spatialReference);
   HRESULT hr = staged.InsertGeometryCollection(0, geometries);
   if (FAILED(hr)) return hr;
-  SetEmpty();
-  return BasicReplacePoints(IID_IPoint, 0, staged.Count(), 0, reinterpret_cast<IUnknown**>(staged.m_points.data));
+  TakePoints(staged);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) {
@@ -776,12 +816,13 @@ HRESULT PointCollectionImpl::UpdatePoint(LONG index, IPoint* point) {
   a.QueryFrom(stored);
   b.QueryFrom(point);
   if (a.Get() == b.Get()) return S_OK;
+  // Every interface is asked for first: a refused update leaves the stored point as it was.
   ComPtr<IClone> target, source;
-  if (FAILED(target.QueryFrom(stored)) || FAILED(source.QueryFrom(point))) return E_NOINTERFACE;
+  ComPtr<IAttributeAwareness> aa;
+  if (FAILED(target.QueryFrom(stored)) || FAILED(source.QueryFrom(point)) || FAILED(aa.QueryFrom(stored)))
+    return E_NOINTERFACE;
   HRESULT hr = target->Assign(source.Get());
   if (FAILED(hr)) return hr;
-  ComPtr<IAttributeAwareness> aa;
-  if (FAILED(aa.QueryFrom(stored))) return E_NOINTERFACE;
   aa->put_AttributeAwareness(m_awareness);
   stored->putref_SpatialReference(m_spatialReference);
   InvalThis(geometryInvalAll);
@@ -793,12 +834,7 @@ HRESULT PointCollectionImpl::Assign(IClone* other) {
   ComPtr<IPointCollection> pc;
   HRESULT hr = pc.QueryFrom(other);
   if (FAILED(hr)) return hr;
-  // Copy into a stage first: the other may be this collection's own owner.
-  PointCollectionImpl staged;
-  hr = staged.AssignFrom(pc.Get());
-  if (FAILED(hr)) return hr;
-  Swap(staged);
-  return S_OK;
+  return CopyFrom(pc.Get());
 }
 
 HRESULT PointCollectionImpl::put_AttributeAwareness(LONG mask) {

@@ -8,6 +8,8 @@
 // that take coordinates make new points.
 #pragma once
 
+#include <vector>
+
 #include "framework/BaseArray.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
@@ -21,16 +23,59 @@ namespace KOVA {
 enum geometryInvalWhatEnum { geometryInvalEnvelope = 0, geometryInvalEnvelopeAndLength = 1, geometryInvalAttributes = 2,
                              geometryInvalAll = 3 };
 
+// Points made for a collection before it takes them. Whatever the batch still holds when it
+// goes is released, so a failure part-way through making points leaks none.
+class PointBatch {
+ public:
+  PointBatch() = default;
+  PointBatch(const PointBatch&) = delete;
+  PointBatch& operator=(const PointBatch&) = delete;
+  ~PointBatch() { Clear(); }
+
+  HRESULT Reserve(LONG n);
+  // Takes the point's one reference; null (a point that could not be made) is E_OUTOFMEMORY.
+  HRESULT Add(IPoint* point);
+  LONG Count() const { return static_cast<LONG>(m_points.size()); }
+  IPoint* operator[](LONG i) const { return m_points[static_cast<size_t>(i)]; }
+  IPoint* const* Data() const { return m_points.data(); }
+  // The references went to a collection: the batch no longer holds them.
+  void Forget() { m_points.clear(); }
+  void Clear();
+
+ private:
+  std::vector<IPoint*> m_points;
+};
+
 class PointCollectionImpl {
  public:
   PointCollectionImpl();
+  // Throws std::bad_alloc when the points cannot be made; none of them is left behind.
   PointCollectionImpl(LONG count, const WKSPoint* points, double* zs, double* ms, LONG* ids, LONG awareness,
                       ISpatialReference* sr);
+  // Copies throw when a point cannot be cloned (std::bad_alloc for memory) and then leave
+  // the target as it was.
   PointCollectionImpl(const PointCollectionImpl& other);
   PointCollectionImpl& operator=(const PointCollectionImpl& other);
-  // The collection becomes a copy (new point objects) of another point collection.
-  HRESULT AssignFrom(IPointCollection* other);
   ~PointCollectionImpl();
+  // The collection becomes a copy with clones of the other's points; a point that cannot be
+  // cloned fails the copy, which then changes nothing.
+  HRESULT CopyFrom(const PointCollectionImpl& other);
+  // The collection becomes a copy (new point objects) of another point collection, or stays
+  // as it was when that fails.
+  HRESULT CopyFrom(IPointCollection* other);
+
+  // A new point at the coordinates with the spatial reference and awareness; empty when X or
+  // Y is NaN, the rule of every reader. Null when out of memory.
+  static IPoint* NewPoint(const WKSPoint& xy, ISpatialReference* sr, LONG awareness);
+  // Test hook: the n-th point NewPoint makes on this thread from now on (0: the next) fails as
+  // out of memory would; -1, the default, ends it.
+  static void FailNewPointAt(LONG n);
+  // Gives a point made by NewPoint the attribute values read with it (null: not read). An
+  // empty point takes none: it stays empty, whatever its record holds.
+  static void PutAttributes(IPoint* point, const double* z, const double* m, const LONG* id);
+  // A point's X and Y, NaN for an empty point: judged by its empty flag, and never asking an
+  // empty point for coordinates, which it refuses.
+  static WKSPoint CoordsOf(IPoint* point);
 
   // ---- Reading ---------------------------------------------------------------------------
   HRESULT get_SpatialReference(ISpatialReference** sr) const;
@@ -118,14 +163,22 @@ class PointCollectionImpl {
   void SetSpatialReferenceOnly(ISpatialReference* sr);
   // Takes over another collection's points and state; the other is left empty.
   void Swap(PointCollectionImpl& other);
-  // Appends points the caller has made, taking over their single reference each; they
-  // already carry the collection's awareness and spatial reference. Throws on no memory.
-  void AppendOwned(IPoint* const* points, LONG n);
+  // Appends the batch's points, which already carry the collection's awareness and spatial
+  // reference, taking over their references; on failure the batch keeps them and nothing changes.
+  HRESULT Adopt(PointBatch& batch);
 
  private:
+  HRESULT FillFrom(IPointCollection* other);
+  // Puts k new points in place of [index, index + r) (both checked by the caller), taking over
+  // their references; when giveState they first get the collection's awareness and spatial
+  // reference. Allocates before anything changes: on failure the caller keeps the points.
+  HRESULT Place(LONG index, LONG r, IPoint* const* fresh, LONG k, bool giveState);
   HRESULT CheckZ3D();
   HRESULT ApplyToPoints(bool (*op)(IPoint*, void*), void* context);
   HRESULT CoordinateInsert(LONG index, LONG count, const void* records, int kind);
+  HRESULT CoordinateSet(LONG count, const void* records, int kind);
+  // Takes a staged collection's points in place of its own, which the stage then releases.
+  void TakePoints(PointCollectionImpl& staged);
   void ReleaseAll();
 
   ISpatialReference2* m_spatialReference = nullptr;

@@ -455,7 +455,7 @@ TEST_F(MultipointClient, ShapeReaderRefusesWhatItCannotRead) {
       {"type above the last", [](std::vector<BYTE>& b) { b[0] = 54; }, VX_E_WRONG_TYPE},
       // 16 x 2^28 wraps to 0 in 32 bits, so the count would seem to fit 40 bytes.
       {"count that wraps in 32 bits", [](std::vector<BYTE>& b) { b.resize(40); uint32_t n = 0x10000000; std::memcpy(&b[36], &n, 4); }, E_INVALIDARG},
-      {"one point short", [](std::vector<BYTE>& b) { b.resize(b.size() - 16); }, E_INVALIDARG},
+      {"one point short", [](std::vector<BYTE>& b) { b.erase(b.end() - 16, b.end()); }, E_INVALIDARG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,6 +551,80 @@ TEST_F(MultipointClient, WkbRoundTripsAndLeavesTheCallersBytes) {
   LONG n = static_cast<LONG>(line.size());
   EXPECT_EQ(w->ImportFromWkb(&n, line.data()), E_INVALIDARG);
   EXPECT_EQ(Coords(mp.Get()).size(), 1u);
+}
+
+// The empty multipoint writes 01 04000000 00000000, as GEOS does for MULTIPOINT EMPTY, and
+// reads that back as the empty multipoint.
+TEST_F(MultipointClient, EmptyMultipointWkbRoundTrips) {
+  const std::vector<BYTE> empty = {1, 4, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Wkb(NewMultipoint().Get()), empty);
+  ComPtr<IPointCollection5> mp(TwoPoints());
+  std::vector<BYTE> in = empty;
+  LONG n = static_cast<LONG>(in.size());
+  SetErrorInfo(0, nullptr);
+  ASSERT_EQ(As<IWkb>(mp)->ImportFromWkb(&n, in.data()), S_OK);
+  EXPECT_FALSE(HasErrorRecord());
+  EXPECT_EQ(n, 9);
+  EXPECT_TRUE(Coords(mp.Get()).empty());
+  EXPECT_EQ(Wkb(mp.Get()), empty);
+}
+
+// A Z record with M (type 18) whose length ends after the Z part, as shapefile writers write
+// it, reads as Z without M; its point with Y NaN is empty, as the same point in a point form.
+TEST_F(MultipointClient, ReadersTakePeersZRecordsAndOneEmptinessRule) {
+  std::vector<BYTE> record;
+  auto put = [&record](auto v) {
+    BYTE t[sizeof v];
+    std::memcpy(t, &v, sizeof v);
+    record.insert(record.end(), t, t + sizeof v);
+  };
+  put(uint32_t{18});
+  for (double v : {1.0, 2.0, 1.0, 2.0}) put(v);
+  put(int32_t{2});
+  for (double v : {1.0, 2.0, 1.0, kNaN}) put(v);
+  for (double v : {5.0, 6.0, 5.0, 6.0}) put(v);
+  ComPtr<IPointCollection5> mp(NewMultipoint());
+  LONG n = static_cast<LONG>(record.size());
+  ASSERT_EQ(As<IKOVAShape2>(mp)->ImportFromKOVAShape(&n, record.data()), S_OK);
+  EXPECT_EQ(n, 40 + 32 + 16 + 16);
+  VARIANT_BOOL z = VARIANT_FALSE, m = VARIANT_TRUE;
+  As<IZAware>(mp)->get_ZAware(&z);
+  As<IMAware>(mp)->get_MAware(&m);
+  EXPECT_EQ(z, VARIANT_TRUE);
+  EXPECT_EQ(m, VARIANT_FALSE);
+  ComPtr<IPoint> second;
+  ASSERT_EQ(mp->get_Point(1, second.Address()), S_OK);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  second->get_IsEmpty(&empty);
+  EXPECT_EQ(empty, VARIANT_TRUE);
+
+  std::vector<BYTE> pointForm;
+  record.swap(pointForm);
+  put(uint32_t{1});
+  put(1.0);
+  put(kNaN);
+  n = static_cast<LONG>(record.size());
+  ASSERT_EQ(As<IKOVAShape2>(mp)->ImportFromKOVAShape(&n, record.data()), S_OK);
+  ComPtr<IPoint> only;
+  ASSERT_EQ(mp->get_Point(0, only.Address()), S_OK);
+  empty = VARIANT_FALSE;
+  only->get_IsEmpty(&empty);
+  EXPECT_EQ(empty, VARIANT_TRUE);
+}
+
+// A refused edit leaves the points and the changed flag as they were.
+TEST_F(MultipointClient, RefusedEditLeavesPointsAndChangedFlag) {
+  ComPtr<IPointCollection5> mp(TwoPoints());
+  ComPtr<IGeometry5> g(As<IGeometry5>(mp));
+  g->put_Changed(VARIANT_FALSE);
+  WKSPoint p{9, 9};
+  EXPECT_EQ(mp->SetWKSPoints(-1, &p), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(mp->InsertWKSPoints(5, 1, &p), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(mp->RemovePoints(1, 2), VX_E_INDEX_OUT_OF_RANGE);
+  VARIANT_BOOL changed = VARIANT_TRUE;
+  g->get_Changed(&changed);
+  EXPECT_EQ(changed, VARIANT_FALSE);
+  EXPECT_EQ(Coords(mp.Get()).size(), 2u);
 }
 
 TEST_F(MultipointClient, StreamRoundTripsByteForByte) {

@@ -12,6 +12,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "vexa/platform/windows.h"
+#include "unit/geometry/core/multipoint/MultipointTesting.h"
 #include "support/TestStreams.h"
 
 namespace {
@@ -20,21 +21,8 @@ using KOVA::Multipoint;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Mp {
-  Multipoint* p = new Multipoint(static_cast<IUnknown*>(nullptr));
-  ~Mp() { p->Release(); }
-  Multipoint* operator->() const { return p; }
-};
-
-std::vector<WKSPoint> Coords(Multipoint* mp) {
-  LONG n = 0;
-  mp->get_PointCount(&n);
-  std::vector<WKSPoint> out(static_cast<size_t>(n));
-  if (n) {
-    EXPECT_EQ(mp->QueryWKSPoints(0, n, out.data()), S_OK);
-  }
-  return out;
-}
+using multipoint_testing::Coords;
+using multipoint_testing::Mp;
 
 std::vector<BYTE> Shape(Multipoint* mp, LONG flags = 0) {
   LONG n = 0;
