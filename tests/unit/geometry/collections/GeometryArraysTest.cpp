@@ -14,6 +14,7 @@
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/core/Point.h"
 #include "support/TestStreams.h"
+#include "support/ServeClass.h"
 
 namespace {
 
@@ -167,19 +168,11 @@ class ArrayChildren : public IXMLSerializeData {
   HRESULT GetDocumentNamespace(BSTR*) override { return E_NOTIMPL; }
 };
 
-template <class T>
-HRESULT Serve(REFIID iid, void** out) {
-  auto* factory = new ClassFactory<T>();
-  HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
-}
-
 // This binary has no class table: loading an array creates points and arrays.
 HRESULT ArrayElementSource(REFCLSID clsid, REFIID iid, void** out) {
   *out = nullptr;
-  if (IsEqualGUID(clsid, CLSID_Point)) return Serve<KOVA::Point>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_SegmentArray)) return Serve<KOVA::SegmentArray>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_Point)) return vxtest::ServeClass<KOVA::Point>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_SegmentArray)) return vxtest::ServeClass<KOVA::SegmentArray>(iid, out);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 

@@ -14,24 +14,17 @@
 #include "vexa/clsid.h"
 #include "xml/xml.h"
 #include "support/GeometryForms.h"
+#include "support/ServeClass.h"
 
 using namespace KOVA;
 
 namespace {
 
-template <class T>
-HRESULT Serve(REFIID iid, void** out) {
-  auto* factory = new ClassFactory<T>();
-  HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
-}
-
 // This binary has no class table: it offers the classes that reading a point creates.
 HRESULT Provider(REFCLSID clsid, REFIID iid, void** out) {
   *out = nullptr;
-  if (IsEqualGUID(clsid, CLSID_Point)) return Serve<Point>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_UnknownCoordinateSystem)) return Serve<UnknownCoordinateSystem>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_Point)) return vxtest::ServeClass<Point>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_UnknownCoordinateSystem)) return vxtest::ServeClass<UnknownCoordinateSystem>(iid, out);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 

@@ -16,30 +16,23 @@
 #include "vexa/clsid.h"
 #include "xml/xml.h"
 #include "support/GeometryForms.h"
+#include "support/ServeClass.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-template <class T>
-HRESULT Serve(REFIID iid, void** out) {
-  auto* factory = new ClassFactory<T>();
-  HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
-}
-
 // This binary has no class table: it offers the classes that reading these documents creates.
 HRESULT Provider(REFCLSID clsid, REFIID iid, void** out) {
   *out = nullptr;
-  if (IsEqualGUID(clsid, CLSID_Multipoint)) return Serve<KOVA::Multipoint>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_Point)) return Serve<KOVA::Point>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_Envelope)) return Serve<KOVA::Envelope>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_PointArray)) return Serve<KOVA::PointArray>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_GeometryArray)) return Serve<KOVA::GeometryArray>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_RelationResultArray)) return Serve<KOVA::RelationResultArray>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_XMLRelationResult)) return Serve<KOVA::XMLRelationResult>(iid, out);
-  if (IsEqualGUID(clsid, CLSID_UnknownCoordinateSystem)) return Serve<UnknownCoordinateSystem>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_Multipoint)) return vxtest::ServeClass<KOVA::Multipoint>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_Point)) return vxtest::ServeClass<KOVA::Point>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_Envelope)) return vxtest::ServeClass<KOVA::Envelope>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_PointArray)) return vxtest::ServeClass<KOVA::PointArray>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_GeometryArray)) return vxtest::ServeClass<KOVA::GeometryArray>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_RelationResultArray)) return vxtest::ServeClass<KOVA::RelationResultArray>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_XMLRelationResult)) return vxtest::ServeClass<KOVA::XMLRelationResult>(iid, out);
+  if (IsEqualGUID(clsid, CLSID_UnknownCoordinateSystem)) return vxtest::ServeClass<UnknownCoordinateSystem>(iid, out);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 

@@ -1,0 +1,18 @@
+// Class objects for unit-test binaries, which have no class table: a test's class source
+// answers a class identifier with ServeClass<T>.
+#pragma once
+
+#include "framework/ClassFactory.h"
+
+namespace vxtest {
+
+// A new factory of T asked for iid.
+template <class T>
+HRESULT ServeClass(REFIID iid, void** out) {
+  auto* factory = new ClassFactory<T>();
+  HRESULT hr = factory->QueryInterface(iid, out);
+  factory->Release();
+  return hr;
+}
+
+}  // namespace vxtest
