@@ -11,6 +11,32 @@
 
 namespace geosbench {
 
+// GEOS's little-endian WKB of g, the bytes ours must equal.
+inline std::vector<BYTE> Wkb(GEOSContextHandle_t h, const GEOSGeometry* g) {
+  GEOSWKBWriter* writer = GEOSWKBWriter_create_r(h);
+  GEOSWKBWriter_setByteOrder_r(h, writer, GEOS_WKB_NDR);
+  size_t n = 0;
+  unsigned char* wkb = GEOSWKBWriter_write_r(h, writer, g, &n);
+  std::vector<BYTE> out(wkb, wkb + n);
+  GEOSFree_r(h, wkb);
+  GEOSWKBWriter_destroy_r(h, writer);
+  return out;
+}
+
+// GEOS's WKB of every geometry make(h, i) builds (i < count).
+template <class Make>
+std::vector<std::vector<BYTE>> Wkbs(int count, Make make) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<std::vector<BYTE>> out;
+  for (int i = 0; i < count; ++i) {
+    GEOSGeometry* g = make(h, i);
+    out.push_back(Wkb(h, g));
+    GEOSGeom_destroy_r(h, g);
+  }
+  GEOS_finish_r(h);
+  return out;
+}
+
 // Writes every geometry make(h, i) builds (i < count) as little-endian WKB once per iteration.
 template <class Make>
 void WriteLoop(benchmark::State& state, int count, Make make) {

@@ -1,7 +1,6 @@
 // Costs every interface call pays in the platform layer: BSTR traffic and GUID text.
 #include <benchmark/benchmark.h>
 
-#include <cwchar>
 #include <string>
 
 #include "vexa/platform/windows.h"
@@ -41,19 +40,5 @@ void BM_GuidToText_Vexa(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GuidToText_Vexa);
-
-// The same text through swprintf, the obvious way to write it without the platform layer.
-void BM_GuidToText_Std(benchmark::State& state) {
-  wchar_t buffer[39];
-  for (auto _ : state) {
-    int written = std::swprintf(buffer, 39, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                                unsigned(kGuid.Data1), unsigned(kGuid.Data2), unsigned(kGuid.Data3),
-                                kGuid.Data4[0], kGuid.Data4[1], kGuid.Data4[2], kGuid.Data4[3],
-                                kGuid.Data4[4], kGuid.Data4[5], kGuid.Data4[6], kGuid.Data4[7]);
-    benchmark::DoNotOptimize(written);
-    benchmark::DoNotOptimize(buffer);
-  }
-}
-BENCHMARK(BM_GuidToText_Std);
 
 }  // namespace

@@ -1,16 +1,20 @@
-// Point shape-buffer and WKB export and import, beside GEOS's WKB writer and reader on the
-// same points.
+// Point shape-buffer and WKB export and import through IPoint, IKOVAShape and IWkb, beside
+// GEOS's WKB writer and reader on the same points and a plain copy of the same bytes.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <vector>
 
+#include "BenchLibrary.h"
 #include "GeosWkb.h"
-#include "geometry/core/Point.h"
 
 namespace {
 
+using bench::Bytes;
+
 constexpr int c_Points = 1024;
+constexpr LONG c_ShapeSize = 20;  // type, x, y
+constexpr LONG c_WkbSize = 21;    // byte order, type, x, y
 
 struct Coordinates {
   std::vector<double> x, y;
@@ -26,14 +30,68 @@ const Coordinates& Coords() {
   return c;
 }
 
+ComPtr<IPoint> NewPoint() { return bench::New<IPoint>(CLSID_Point); }
+
+// Every point's buffer in one form, exported through the library.
+template <class Export>
+std::vector<Bytes> Buffers(Export form) {
+  std::vector<Bytes> out;
+  ComPtr<IPoint> p = NewPoint();
+  if (!p) return out;
+  for (int i = 0; i < c_Points; ++i) {
+    p->PutCoords(Coords().x[i], Coords().y[i]);
+    out.push_back(form(p));
+  }
+  return out;
+}
+const std::vector<Bytes>& Shapes() {
+  static const std::vector<Bytes> shapes =
+      Buffers([](const ComPtr<IPoint>& p) { return bench::ShapeOf(bench::As<IKOVAShape>(p).Get()); });
+  return shapes;
+}
+const std::vector<Bytes>& Wkbs() {
+  static const std::vector<Bytes> wkbs =
+      Buffers([](const ComPtr<IPoint>& p) { return bench::WkbOf(bench::As<IWkb>(p).Get()); });
+  return wkbs;
+}
+
+GEOSGeometry* GeosPoint(GEOSContextHandle_t h, int i) { return GEOSGeom_createPointFromXY_r(h, Coords().x[i], Coords().y[i]); }
+
+// Every buffer read back through import gives point i's coordinates.
+template <class Import>
+bool ReadsBack(const std::vector<Bytes>& buffers, Import import) {
+  ComPtr<IPoint> p = NewPoint();
+  if (!p || buffers.size() != static_cast<size_t>(c_Points)) return false;
+  for (int i = 0; i < c_Points; ++i) {
+    Bytes b = buffers[static_cast<size_t>(i)];
+    double x = 0, y = 0;
+    if (FAILED(import(p, b)) || FAILED(p->QueryCoords(&x, &y)) || x != Coords().x[i] || y != Coords().y[i]) return false;
+  }
+  return true;
+}
+bool ShapesReadBack() {
+  return ReadsBack(Shapes(), [](const ComPtr<IPoint>& p, Bytes& b) {
+    LONG n = static_cast<LONG>(b.size());
+    return bench::As<IKOVAShape>(p)->ImportFromKOVAShape(&n, b.data());
+  });
+}
+bool WkbsReadBack(const std::vector<Bytes>& wkbs) {
+  return ReadsBack(wkbs, [](const ComPtr<IPoint>& p, Bytes& b) {
+    LONG n = static_cast<LONG>(b.size());
+    return bench::As<IWkb>(p)->ImportFromWkb(&n, b.data());
+  });
+}
+
 void BM_PointShapeExport_Vexa(benchmark::State& state) {
-  KOVA::Point p(0, 0, nullptr);
-  BYTE buffer[KOVA::Point::c_MaxShapeSize];
+  if (!bench::Check(state, ShapesReadBack(), "shape buffers do not read back")) return;
+  ComPtr<IPoint> p = NewPoint();
+  ComPtr<IKOVAShape> shape = bench::As<IKOVAShape>(p);
+  BYTE buffer[c_ShapeSize];
   for (auto _ : state) {
     for (int i = 0; i < c_Points; ++i) {
-      p.PutCoords(Coords().x[i], Coords().y[i]);
-      LONG n = KOVA::Point::c_MaxShapeSize;
-      p.ExportToKOVAShape(&n, buffer);
+      p->PutCoords(Coords().x[i], Coords().y[i]);
+      LONG n = c_ShapeSize;
+      shape->ExportToKOVAShape(&n, buffer);
       benchmark::DoNotOptimize(buffer);
     }
   }
@@ -41,35 +99,37 @@ void BM_PointShapeExport_Vexa(benchmark::State& state) {
 }
 BENCHMARK(BM_PointShapeExport_Vexa);
 
+void BM_PointShapeExport_Std(benchmark::State& state) { bench::CopyLoop(state, Shapes()); }
+BENCHMARK(BM_PointShapeExport_Std);
+
 void BM_PointShapeImport_Vexa(benchmark::State& state) {
-  std::vector<std::vector<BYTE>> shapes;
-  KOVA::Point p(0, 0, nullptr);
-  for (int i = 0; i < c_Points; ++i) {
-    p.PutCoords(Coords().x[i], Coords().y[i]);
-    std::vector<BYTE> b(20);
-    LONG n = 20;
-    p.ExportToKOVAShape(&n, b.data());
-    shapes.push_back(b);
-  }
+  if (!bench::Check(state, ShapesReadBack(), "shape buffers do not read back")) return;
+  std::vector<Bytes> shapes = Shapes();
+  ComPtr<IKOVAShape> shape = bench::As<IKOVAShape>(NewPoint());
   for (auto _ : state) {
-    for (auto& b : shapes) {
-      LONG n = 20;
-      p.ImportFromKOVAShape(&n, b.data());
+    for (Bytes& b : shapes) {
+      LONG n = c_ShapeSize;
+      shape->ImportFromKOVAShape(&n, b.data());
     }
-    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * c_Points);
 }
 BENCHMARK(BM_PointShapeImport_Vexa);
 
+void BM_PointShapeImport_Std(benchmark::State& state) { bench::CopyLoop(state, Shapes()); }
+BENCHMARK(BM_PointShapeImport_Std);
+
 void BM_PointWkbExport_Vexa(benchmark::State& state) {
-  KOVA::Point p(0, 0, nullptr);
-  BYTE buffer[KOVA::Point::c_WkbSize];
+  if (!bench::Check(state, Wkbs() == geosbench::Wkbs(c_Points, GeosPoint), "WKB differs from GEOS's")) return;
+  ComPtr<IPoint> p = NewPoint();
+  ComPtr<IWkb> wkb = bench::As<IWkb>(p);
+  BYTE buffer[c_WkbSize];
   for (auto _ : state) {
     for (int i = 0; i < c_Points; ++i) {
-      p.PutCoords(Coords().x[i], Coords().y[i]);
-      LONG n = KOVA::Point::c_WkbSize;
-      p.ExportToWkb(&n, buffer);
+      p->PutCoords(Coords().x[i], Coords().y[i]);
+      LONG n = c_WkbSize;
+      wkb->ExportToWkb(&n, buffer);
       benchmark::DoNotOptimize(buffer);
     }
   }
@@ -77,43 +137,35 @@ void BM_PointWkbExport_Vexa(benchmark::State& state) {
 }
 BENCHMARK(BM_PointWkbExport_Vexa);
 
-void BM_PointWkbExport_Geos(benchmark::State& state) {
-  geosbench::WriteLoop(state, c_Points, [](GEOSContextHandle_t h, int i) {
-    return GEOSGeom_createPointFromXY_r(h, Coords().x[i], Coords().y[i]);
-  });
-}
+void BM_PointWkbExport_Geos(benchmark::State& state) { geosbench::WriteLoop(state, c_Points, GeosPoint); }
 BENCHMARK(BM_PointWkbExport_Geos);
 
-std::vector<std::vector<BYTE>> WkbPoints() {
-  std::vector<std::vector<BYTE>> out;
-  KOVA::Point p(0, 0, nullptr);
-  for (int i = 0; i < c_Points; ++i) {
-    p.PutCoords(Coords().x[i], Coords().y[i]);
-    std::vector<BYTE> b(KOVA::Point::c_WkbSize);
-    LONG n = KOVA::Point::c_WkbSize;
-    p.ExportToWkb(&n, b.data());
-    out.push_back(b);
-  }
-  return out;
-}
+void BM_PointWkbExport_Std(benchmark::State& state) { bench::CopyLoop(state, Wkbs()); }
+BENCHMARK(BM_PointWkbExport_Std);
 
+// GEOS's bytes, read back through the library.
 void BM_PointWkbImport_Vexa(benchmark::State& state) {
-  auto wkbs = WkbPoints();
-  KOVA::Point p(0, 0, nullptr);
+  std::vector<Bytes> wkbs = geosbench::Wkbs(c_Points, GeosPoint);
+  if (!bench::Check(state, WkbsReadBack(wkbs), "GEOS's WKB does not read back")) return;
+  ComPtr<IWkb> wkb = bench::As<IWkb>(NewPoint());
   for (auto _ : state) {
-    for (auto& b : wkbs) {
-      LONG n = KOVA::Point::c_WkbSize;
-      p.ImportFromWkb(&n, b.data());
+    for (Bytes& b : wkbs) {
+      LONG n = c_WkbSize;
+      wkb->ImportFromWkb(&n, b.data());
     }
-    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * c_Points);
 }
 BENCHMARK(BM_PointWkbImport_Vexa);
 
 void BM_PointWkbImport_Geos(benchmark::State& state) {
-  geosbench::ReadLoop(state, WkbPoints(), [](GEOSContextHandle_t, GEOSGeometry* g) { benchmark::DoNotOptimize(g); });
+  geosbench::ReadLoop(state, geosbench::Wkbs(c_Points, GeosPoint),
+                      [](GEOSContextHandle_t, GEOSGeometry* g) { benchmark::DoNotOptimize(g); });
 }
 BENCHMARK(BM_PointWkbImport_Geos);
+
+void BM_PointWkbImport_Std(benchmark::State& state) { bench::CopyLoop(state, Wkbs()); }
+BENCHMARK(BM_PointWkbImport_Std);
 
 }  // namespace

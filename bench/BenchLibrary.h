@@ -1,0 +1,109 @@
+// The library as a client reaches it: libVexa.so loaded once with dlopen, objects made by the
+// class factory behind DllGetClassObject, used only through their COM interfaces. Every case
+// checks its result once outside the timed loop and fails through SkipWithError otherwise.
+//
+// The library stays loaded until the process exits: objects held in function statics would
+// otherwise be released into unmapped code.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ComPtr.h"
+#include "vexa/multipoint.h"
+#include "vexa/vexa.h"
+
+namespace bench {
+
+using Bytes = std::vector<BYTE>;
+
+// DllGetClassObject of the loaded library; the process stops when it cannot be loaded, since no
+// case can run without it. A registry of its own keeps the run off the user's.
+inline VxDllGetClassObjectProc GetClassObject() {
+  static const VxDllGetClassObjectProc entry = [] {
+    if (!std::getenv("VEXA_REGISTRY")) setenv("VEXA_REGISTRY", "/tmp/vexa-bench-registry", 1);
+    void* library = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      std::fprintf(stderr, "cannot load %s: %s\n", VEXA_LIBRARY_PATH, dlerror());
+      std::exit(1);
+    }
+    auto proc = reinterpret_cast<VxDllGetClassObjectProc>(dlsym(library, "DllGetClassObject"));
+    if (!proc) {
+      std::fprintf(stderr, "%s has no DllGetClassObject\n", VEXA_LIBRARY_PATH);
+      std::exit(1);
+    }
+    return proc;
+  }();
+  return entry;
+}
+
+// A new object of the class through its factory, as interface I; null when either step fails.
+template <class I>
+ComPtr<I> New(REFCLSID clsid) {
+  ComPtr<IClassFactory> factory;
+  ComPtr<I> out;
+  if (FAILED(GetClassObject()(clsid, IID_IClassFactory, factory.VoidAddress()))) return out;
+  if (FAILED(factory->CreateInstance(nullptr, VX_IID_OF(I), out.VoidAddress()))) (void)out.Detach();
+  return out;
+}
+
+// Another interface of the same object; null when it has none.
+template <class I, class T>
+ComPtr<I> As(const ComPtr<T>& object) {
+  ComPtr<I> out;
+  if (!object || FAILED(object.As(&out))) (void)out.Detach();
+  return out;
+}
+
+// Marks the case failed (its time is then not reported) unless ok; answers ok.
+inline bool Check(benchmark::State& state, bool ok, const char* what) {
+  if (!ok) state.SkipWithError(what);
+  return ok;
+}
+
+// The plain-copy baseline of a buffer form: every buffer copied once per iteration, the least
+// any export or import of the same bytes has to do.
+inline void CopyLoop(benchmark::State& state, const std::vector<Bytes>& buffers) {
+  size_t largest = 0, total = 0;
+  for (const Bytes& b : buffers) {
+    largest = std::max(largest, b.size());
+    total += b.size();
+  }
+  Bytes target(largest);
+  for (auto _ : state) {
+    for (const Bytes& b : buffers) {
+      std::memcpy(target.data(), b.data(), b.size());
+      benchmark::DoNotOptimize(target.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(buffers.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total));
+}
+
+// The shape-buffer or WKB form of an object through IKOVAShape or IWkb; empty on failure.
+inline Bytes ShapeOf(IKOVAShape* shape) {
+  LONG n = 0;
+  if (FAILED(shape->get_KOVAShapeSize(&n)) || n <= 0) return {};
+  Bytes out(static_cast<size_t>(n));
+  if (FAILED(shape->ExportToKOVAShape(&n, out.data()))) return {};
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+inline Bytes WkbOf(IWkb* wkb) {
+  LONG n = 0;
+  if (FAILED(wkb->get_WkbSize(&n)) || n <= 0) return {};
+  Bytes out(static_cast<size_t>(n));
+  if (FAILED(wkb->ExportToWkb(&n, out.data()))) return {};
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace bench
