@@ -88,22 +88,20 @@ inline void CopyLoop(benchmark::State& state, const std::vector<Bytes>& buffers)
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total));
 }
 
-// The shape-buffer or WKB form of an object through IKOVAShape or IWkb; empty on failure.
+// The shape-buffer or WKB form of an object: the size it asks for, then the export; empty on
+// failure.
+template <class I>
+Bytes Exported(I* object, HRESULT (I::*size)(LONG*), HRESULT (I::*write)(LONG*, BYTE*)) {
+  LONG n = 0;
+  if (!object || FAILED((object->*size)(&n)) || n <= 0) return {};
+  Bytes out(static_cast<size_t>(n));
+  if (FAILED((object->*write)(&n, out.data()))) return {};
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
 inline Bytes ShapeOf(IKOVAShape* shape) {
-  LONG n = 0;
-  if (FAILED(shape->get_KOVAShapeSize(&n)) || n <= 0) return {};
-  Bytes out(static_cast<size_t>(n));
-  if (FAILED(shape->ExportToKOVAShape(&n, out.data()))) return {};
-  out.resize(static_cast<size_t>(n));
-  return out;
+  return Exported(shape, &IKOVAShape::get_KOVAShapeSize, &IKOVAShape::ExportToKOVAShape);
 }
-inline Bytes WkbOf(IWkb* wkb) {
-  LONG n = 0;
-  if (FAILED(wkb->get_WkbSize(&n)) || n <= 0) return {};
-  Bytes out(static_cast<size_t>(n));
-  if (FAILED(wkb->ExportToWkb(&n, out.data()))) return {};
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
+inline Bytes WkbOf(IWkb* wkb) { return Exported(wkb, &IWkb::get_WkbSize, &IWkb::ExportToWkb); }
 
 }  // namespace bench

@@ -56,7 +56,7 @@ bool ReadsBack(Bytes buffer, size_t n, bool wkb) {
 void BM_MultipointShapeExport_Vexa(benchmark::State& state) {
   ComPtr<IPointCollection> mp = MakeMultipoint(Count(state));
   ComPtr<IKOVAShape> shape = bench::As<IKOVAShape>(mp);
-  Bytes buffer = shape ? bench::ShapeOf(shape.Get()) : Bytes();
+  Bytes buffer = bench::ShapeOf(shape.Get());
   if (!bench::Check(state, ReadsBack(buffer, Count(state), false), "shape buffer does not read back")) return;
   for (auto _ : state) {
     LONG n = static_cast<LONG>(buffer.size());
@@ -69,13 +69,13 @@ void BM_MultipointShapeExport_Vexa(benchmark::State& state) {
 // The copy of the same bytes: what no export or import can beat.
 void ShapeCopy(benchmark::State& state) {
   ComPtr<IKOVAShape> shape = bench::As<IKOVAShape>(MakeMultipoint(Count(state)));
-  bench::CopyLoop(state, {shape ? bench::ShapeOf(shape.Get()) : Bytes()});
+  bench::CopyLoop(state, {bench::ShapeOf(shape.Get())});
 }
 void BM_MultipointShapeExport_Std(benchmark::State& state) { ShapeCopy(state); }
 
 void BM_MultipointShapeImport_Vexa(benchmark::State& state) {
   ComPtr<IKOVAShape> shape = bench::As<IKOVAShape>(MakeMultipoint(Count(state)));
-  Bytes buffer = shape ? bench::ShapeOf(shape.Get()) : Bytes();
+  Bytes buffer = bench::ShapeOf(shape.Get());
   if (!bench::Check(state, ReadsBack(buffer, Count(state), false), "shape buffer does not read back")) return;
   for (auto _ : state) {
     LONG n = static_cast<LONG>(buffer.size());
@@ -88,7 +88,7 @@ void BM_MultipointShapeImport_Std(benchmark::State& state) { ShapeCopy(state); }
 
 void BM_MultipointWkbExport_Vexa(benchmark::State& state) {
   ComPtr<IWkb> wkb = bench::As<IWkb>(MakeMultipoint(Count(state)));
-  Bytes buffer = wkb ? bench::WkbOf(wkb.Get()) : Bytes();
+  Bytes buffer = bench::WkbOf(wkb.Get());
   if (!bench::Check(state, buffer == GeosWkb(Count(state)), "WKB differs from GEOS's")) return;
   for (auto _ : state) {
     LONG n = static_cast<LONG>(buffer.size());
