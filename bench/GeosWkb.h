@@ -49,7 +49,9 @@ void WriteLoop(benchmark::State& state, int count, Make make) {
     for (GEOSGeometry* g : geometries) {
       size_t n = 0;
       unsigned char* wkb = GEOSWKBWriter_write_r(h, writer, g, &n);
-      benchmark::DoNotOptimize(wkb);
+      // Not the pointer itself: the sanitizer build then frees a stack address. The calls are
+      // opaque, so the length keeps the work.
+      benchmark::DoNotOptimize(n);
       GEOSFree_r(h, wkb);
     }
   }
