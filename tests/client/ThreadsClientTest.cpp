@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int c_threads = 8;
-constexpr int c_rounds = 8;
+constexpr int c_rounds = 16;
 
 class ClientThreads : public VexaClient {
  protected:
