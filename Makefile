@@ -3,7 +3,8 @@
 #   make deps      install (as root) or name the missing Debian packages
 #   make build     configure and build build/ (RelWithDebInfo, warnings are errors)
 #   make example   build, then run the example client against a registry inside build/
-#   make test      unit and client tests, again under ASan+UBSan, then a short fuzz run
+#   make test      unit and client tests, again under ASan+UBSan, the threaded ones under TSan,
+#                  then a short fuzz run
 #   make fuzz      every libFuzzer target for FUZZ_SECONDS (default 60) seconds
 #   make bench     Release benchmarks; table on the console, JSON in build-release/bench.json
 #   make install   cmake --install build --prefix $(PREFIX)
@@ -25,6 +26,7 @@ TEST_FUZZ_SECONDS ?= 10
 
 BUILD_DIR := build
 ASAN_DIR := build-asan
+TSAN_DIR := build-tsan
 FUZZ_DIR := build-fuzz
 BENCH_DIR := build-release
 
@@ -35,11 +37,14 @@ DEPS := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev lib
 # ctest fails when a configuration finds no tests at all, so an emptied test list cannot pass.
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# The tests that run threads: whole suites named for it and single cases that start threads.
+TSAN_TESTS := Threads|PerThread|EachThread|Concurrent|ThreadGlobals|SingletonFactory|CriticalSection|ClassObjects\.CanUnload
 
-.PHONY: deps build example test test-default test-asan fuzz bench install clean help
+.PHONY: deps build example test test-default test-asan test-tsan fuzz bench install clean help
 
 help:
-	@sed -n '3,10p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
+	@sed -n '3,11p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
 
 deps:
 	@if ! command -v dpkg-query >/dev/null 2>&1; then \
@@ -73,7 +78,8 @@ example: build
 # ends with ctest's own summary lines (a failed run's last) and the exit status is non-zero
 # when any stage failed.
 test: deps
-	@rm -f $(BUILD_DIR)/ctest.log $(BUILD_DIR)/ctest.ok $(ASAN_DIR)/ctest.log $(ASAN_DIR)/ctest.ok
+	@rm -f $(BUILD_DIR)/ctest.log $(BUILD_DIR)/ctest.ok $(ASAN_DIR)/ctest.log $(ASAN_DIR)/ctest.ok \
+	  $(TSAN_DIR)/ctest.log $(TSAN_DIR)/ctest.ok
 	@status=0; sum="$$(mktemp)"; trap 'rm -f "$$sum"' EXIT; \
 	stage() { \
 	  local name="$$1"; shift; \
@@ -83,12 +89,13 @@ test: deps
 	}; \
 	stage "tests ($(BUILD_DIR))" $(MAKE) --no-print-directory test-default; \
 	stage "tests under ASan+UBSan ($(ASAN_DIR))" $(MAKE) --no-print-directory test-asan; \
+	stage "threaded tests under TSan ($(TSAN_DIR))" $(MAKE) --no-print-directory test-tsan; \
 	stage "fuzzers, $(TEST_FUZZ_SECONDS) s each ($(FUZZ_DIR))" \
 	  $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS); \
 	echo; echo "==================== summary ===================="; \
 	cat "$$sum"; \
 	passed=""; failed=""; \
-	for d in $(BUILD_DIR) $(ASAN_DIR); do \
+	for d in $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR); do \
 	  log="$$d/ctest.log"; [ -f "$$log" ] || continue; \
 	  if [ -f "$$d/ctest.ok" ]; then passed="$$passed $$d"; else failed="$$failed $$d"; fi; \
 	done; \
@@ -112,6 +119,15 @@ test-asan: deps
 	cd $(ASAN_DIR) && $(SAN_ENV) $(CTEST) $(CTEST_FLAGS) 2>&1 | tee ctest.log
 	@touch $(ASAN_DIR)/ctest.ok
 
+# Only what the threaded tests need is built, and only they run.
+test-tsan: deps
+	@rm -f $(TSAN_DIR)/ctest.log $(TSAN_DIR)/ctest.ok
+	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVEXA_TSAN=ON -DVEXA_WERROR=ON
+	$(CMAKE) --build $(TSAN_DIR) --target vexa_unit_tests vexa_client_tests -j $(JOBS)
+	cd $(TSAN_DIR) && $(TSAN_ENV) $(CTEST) $(CTEST_FLAGS) -R '$(TSAN_TESTS)' 2>&1 | tee ctest.log
+	@touch $(TSAN_DIR)/ctest.ok
+
 fuzz: deps
 	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_DIR) -DVEXA_FUZZ=ON -DVEXA_TESTS=OFF \
 	  -DVEXA_EXAMPLES=OFF -DVEXA_WERROR=ON
@@ -133,4 +149,4 @@ install:
 	$(CMAKE) --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
