@@ -133,3 +133,15 @@ struct DummyOuter : IUnknown {
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
 };
+
+// The description of the calling thread's error record, which it takes (clears); `none` when
+// the thread has no record.
+inline std::wstring TakeErrorText(const std::wstring& none = L"") {
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Address()) != S_OK || !info) return none;
+  BSTR text = nullptr;
+  info->GetDescription(&text);
+  std::wstring result = text ? text : L"";
+  SysFreeString(text);
+  return result;
+}

@@ -58,16 +58,6 @@ class PersistenceClient : public VexaClient {
     if (consumed) *consumed = at.QuadPart;
     return hr;
   }
-
-  static std::wstring TakeErrorText() {
-    ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.Address()) != S_OK || !info) return L"";
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::wstring result = text ? text : L"";
-    SysFreeString(text);
-    return result;
-  }
 };
 
 TEST_F(PersistenceClient, PointInTheSpatialReferenceSlotIsRefusedWithoutLoading) {

@@ -124,16 +124,6 @@ class ClientThreads : public VexaClient {
     SysFreeString(hostile);
     return hr;
   }
-
-  static std::wstring TakeErrorText() {
-    ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.Address()) != S_OK || !info) return L"(no record)";
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::wstring result = text ? text : L"";
-    SysFreeString(text);
-    return result;
-  }
 };
 
 TEST_F(ClientThreads, CreatePersistXmlErrorsAndUnloadOnEightThreadsAtOnce) {
@@ -141,7 +131,7 @@ TEST_F(ClientThreads, CreatePersistXmlErrorsAndUnloadOnEightThreadsAtOnce) {
   std::wstring texts[2];
   for (int kind = 0; kind < 2; ++kind) {
     ASSERT_TRUE(FAILED(Fail(kind)));
-    texts[kind] = TakeErrorText();
+    texts[kind] = TakeErrorText(L"(no record)");
     ASSERT_NE(texts[kind], L"(no record)");
   }
   ASSERT_NE(texts[0], texts[1]);
@@ -166,7 +156,7 @@ TEST_F(ClientThreads, CreatePersistXmlErrorsAndUnloadOnEightThreadsAtOnce) {
         const int kind = (t + round) % 2;
         EXPECT_TRUE(FAILED(Fail(kind)));
         failed.arrive_and_wait();
-        EXPECT_EQ(TakeErrorText(), texts[kind]) << "thread " << t;
+        EXPECT_EQ(TakeErrorText(L"(no record)"), texts[kind]) << "thread " << t;
         failed.arrive_and_wait();  // nobody fails again before all have read
       }
     });
