@@ -391,16 +391,18 @@ HRESULT Envelope::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT Envelope::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  // Read into a copy: a stream that fails half-way leaves this envelope as it was.
-  Envelope staged(*this);
-  HRESULT hr = staged.LoadStaged(stream);
-  if (FAILED(hr)) {
-    if (hr == E_FAIL) return Error(hr, c_msgStreamVersion, 0, IID_IPersistStream);
-    return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
-  }
-  *this = staged;
-  return S_OK;
+  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    // Read into a copy: a stream that fails half-way leaves this envelope as it was.
+    Envelope staged(*this);
+    HRESULT hr = staged.LoadStaged(stream);
+    if (FAILED(hr)) {
+      if (hr == E_FAIL) return Error(hr, c_msgStreamVersion, 0, IID_IPersistStream);
+      return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
+    }
+    *this = staged;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::LoadStaged(IStream* stream) {
@@ -470,12 +472,14 @@ HRESULT Envelope::Serialize(IXMLSerializeData* data) {
 }
 
 HRESULT Envelope::Deserialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  Envelope staged(*this);
-  HRESULT hr = staged.DeserializeStaged(data);
-  if (FAILED(hr)) return hr;
-  *this = staged;
-  return S_OK;
+  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    Envelope staged(*this);
+    HRESULT hr = staged.DeserializeStaged(data);
+    if (FAILED(hr)) return hr;
+    *this = staged;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
@@ -583,8 +587,11 @@ HRESULT Envelope::QueryNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoin
   nearest->putref_SpatialReference(m_spatialReference);
   nearest->SetEmpty();
   double x = c_NaN, y = c_NaN, z = c_NaN;
-  query->QueryCoords(&x, &y);
-  query->get_Z(&z);
+  {
+    ErrorRecordScope keep;  // an empty query answers an empty point, not a failure
+    query->QueryCoords(&x, &y);
+    query->get_Z(&z);
+  }
   // An empty box or query has no nearest point: the result stays empty rather than taking
   // the query's or a corner's coordinates.
   WKSEnvelope box = m_box;
@@ -624,7 +631,10 @@ HRESULT Envelope::HitTest(IPoint* query, double searchRadius, LONG partType, IPo
   }
   double limit = searchRadius == -1.0 ? c_MaxDouble : searchRadius * searchRadius;
   double qx = c_NaN, qy = c_NaN;
-  query->QueryCoords(&qx, &qy);
+  {
+    ErrorRecordScope keep;
+    query->QueryCoords(&qx, &qy);
+  }
   if (hitPartIndex) *hitPartIndex = 0;
   auto d2 = [&](const WKSPoint& p) { return (p.X - qx) * (p.X - qx) + (p.Y - qy) * (p.Y - qy); };
   bool found = false;
