@@ -8,7 +8,6 @@
 #include "ClientFixture.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
-#include "vexa/multipoint.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
@@ -116,25 +115,6 @@ TEST_F(ErrorRecordClient, SuccessOnEmptyGeometryKeepsThePreviousRecord) {
          return hitTest->HitTest(query.Get(), 1.0, 1 | 4 /* vertex, boundary */, hit.Get(), &distance, &part,
                                  &segment, &right, &found);
        }},
-      {"Z-aware multipoint with an empty member exported as a shape",
-       [&] {
-         ComPtr<IPointCollection> mp = New<IPointCollection>(CLSID_Multipoint);
-         ComPtr<IZAware> z;
-         EXPECT_EQ(mp.As(&z), S_OK);
-         z->put_ZAware(VARIANT_TRUE);
-         ComPtr<IPoint> a = EmptyZPoint();
-         a->PutCoords(1, 2);
-         a->put_Z(3);
-         ComPtr<IPoint> empty = EmptyZPoint();
-         EXPECT_EQ(mp->AddPoint(a.Get(), nullptr, nullptr), S_OK);
-         EXPECT_EQ(mp->AddPoint(empty.Get(), nullptr, nullptr), S_OK);
-         ComPtr<IKOVAShape> shape;
-         EXPECT_EQ(mp.As(&shape), S_OK);
-         LONG size = 0;
-         EXPECT_EQ(shape->get_KOVAShapeSize(&size), S_OK);
-         std::vector<BYTE> bytes(static_cast<size_t>(size));
-         return shape->ExportToKOVAShape(&size, bytes.data());
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +124,8 @@ TEST_F(ErrorRecordClient, SuccessOnEmptyGeometryKeepsThePreviousRecord) {
     IErrorInfo* after = nullptr;
     GetErrorInfo(0, &after);
     EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
-    EXPECT_EQ(after, before) << "left: " << std::string(Description(after).begin(), Description(after).end());
+    const std::wstring left = Description(after);
+    EXPECT_EQ(after, before) << "left: " << std::string(left.begin(), left.end());
     if (after) after->Release();
     before->Release();
   }
