@@ -886,6 +886,7 @@ HRESULT Multipoint::Load(IStream* stream) {
     std::vector<BYTE> shape;
     hr = StreamFrame::ReadShape(stream, 4, 0x7FFFFFFF, shape);
     if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
+    if (hr == E_OUTOFMEMORY) return Error(hr, c_outOfMemoryText, 0, IID_IPersistStream);
     if (FAILED(hr)) return hr;
     const LONG length = static_cast<LONG>(shape.size());
     ComPtr<ISpatialReference> sr;

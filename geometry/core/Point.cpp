@@ -291,19 +291,20 @@ HRESULT Point::QueryEnvelope(IEnvelope* envelope) {
   ComPtr<IAttributeAwareness> aa;
   if (SUCCEEDED(aa.QueryFrom(envelope))) {
     aa->ClearAttributesAndAwareness();
-    if (m_attributes) aa->put_AttributeAwareness(m_attributes->attributes.awareness);
+    if (m_attributes) {
+      HRESULT hr = aa->put_AttributeAwareness(m_attributes->attributes.awareness);
+      if (FAILED(hr)) return hr;  // no memory for the envelope's ranges
+    }
   }
   if (m_empty) return envelope->SetEmpty();
   HRESULT hr = envelope->PutCoords(m_x, m_y, m_x, m_y);
   if (FAILED(hr)) return hr;
-  if (HasAware(kovaAttrZ)) {
-    envelope->put_ZMin(m_attributes->attributes.z);
-    envelope->put_ZMax(m_attributes->attributes.z);
-  }
-  if (HasAware(kovaAttrM)) {
-    envelope->put_MMin(m_attributes->attributes.m);
-    envelope->put_MMax(m_attributes->attributes.m);
-  }
+  if (HasAware(kovaAttrZ) && (FAILED(hr = envelope->put_ZMin(m_attributes->attributes.z)) ||
+                              FAILED(hr = envelope->put_ZMax(m_attributes->attributes.z))))
+    return hr;
+  if (HasAware(kovaAttrM) && (FAILED(hr = envelope->put_MMin(m_attributes->attributes.m)) ||
+                              FAILED(hr = envelope->put_MMax(m_attributes->attributes.m))))
+    return hr;
   return S_OK;
 }
 
@@ -1075,6 +1076,7 @@ HRESULT Point::Load(IStream* stream) {
     std::vector<BYTE> shape;
     hr = StreamFrame::ReadShape(stream, 4, c_MaxShapeSize, shape);
     if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
+    if (hr == E_OUTOFMEMORY) return Error(hr, c_outOfMemoryText, 0, IID_IPersistStream);
     if (FAILED(hr)) return hr;
     ComPtr<ISpatialReference> sr;
     if (version >= 2) {
@@ -1195,6 +1197,8 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
     hr = ReadSpatialReferenceElement(data, sr, &hasSR);
     if (FAILED(hr)) return hr;
 
+    // Applied to a copy: a value that cannot be stored (no memory) leaves this point as it was.
+    Point staged(*this);
     if (hasX || hasY) {
       double nx = hasX ? x : m_x, ny = hasY ? y : m_y;
       if (m_empty) {
@@ -1204,25 +1208,26 @@ HRESULT Point::Deserialize(IXMLSerializeData* data) {
       }
       // A NaN in either coordinate is an empty point, never the other coordinate twice.
       if (std::isnan(nx) || std::isnan(ny))
-        SetEmpty();
+        staged.SetEmpty();
       else
-        PutCoords(nx, ny);
+        staged.PutCoords(nx, ny);
     }
     // An empty point takes the awareness only: storing a value would make it a point without
     // coordinates.
     if (hasM && !std::isnan(m)) {
-      put_MAware(VARIANT_TRUE);
-      if (!m_empty) put_M(m);
+      if (FAILED(hr = staged.put_MAware(VARIANT_TRUE))) return hr;
+      if (!staged.m_empty && FAILED(hr = staged.put_M(m))) return hr;
     }
     if (hasZ && !std::isnan(z)) {
-      put_ZAware(VARIANT_TRUE);
-      if (!m_empty) put_Z(z);
+      if (FAILED(hr = staged.put_ZAware(VARIANT_TRUE))) return hr;
+      if (!staged.m_empty && FAILED(hr = staged.put_Z(z))) return hr;
     }
     if (hasID) {
-      put_PointIDAware(VARIANT_TRUE);
-      if (!m_empty) put_ID(id);
+      if (FAILED(hr = staged.put_PointIDAware(VARIANT_TRUE))) return hr;
+      if (!staged.m_empty && FAILED(hr = staged.put_ID(id))) return hr;
     }
-    if (hasSR) SetSpatialReference(sr.Get());
+    if (hasSR) staged.SetSpatialReference(sr.Get());
+    *this = staged;
     return S_OK;
   });
 }

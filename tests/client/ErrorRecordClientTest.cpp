@@ -51,15 +51,6 @@ IErrorInfo* MakeRecord(const wchar_t* text) {
   return info;
 }
 
-std::wstring Description(IErrorInfo* info) {
-  if (!info) return L"(none)";
-  BSTR d = nullptr;
-  info->GetDescription(&d);
-  std::wstring text = d ? d : L"";
-  SysFreeString(d);
-  return text;
-}
-
 TEST_F(ErrorRecordClient, SuccessOnEmptyGeometryKeepsThePreviousRecord) {
   struct Case {
     const char* name;
@@ -124,8 +115,7 @@ TEST_F(ErrorRecordClient, SuccessOnEmptyGeometryKeepsThePreviousRecord) {
     IErrorInfo* after = nullptr;
     GetErrorInfo(0, &after);
     EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
-    const std::wstring left = Description(after);
-    EXPECT_EQ(after, before) << "left: " << std::string(left.begin(), left.end());
+    EXPECT_EQ(after, before) << "the success left a record of its own, or none";
     if (after) after->Release();
     before->Release();
   }

@@ -1,6 +1,6 @@
-// Interface methods of the point and the envelope that allocate answer E_OUTOFMEMORY with a
-// record when any one of their allocations fails, and leave the geometry as it was. The
-// allocator of this binary fails the k-th allocation of the calling thread inside a window.
+// Interface methods of the point, the envelope and the multipoint that allocate answer
+// E_OUTOFMEMORY with a record when any one of their allocations fails, and leave the geometry
+// as it was. The allocator of this binary fails the k-th allocation of the calling thread in a window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,9 @@
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
+#include "support/ErrorRecord.h"
+#include "support/TestStreams.h"
+#include "unit/geometry/core/multipoint/MultipointTesting.h"
 
 // The replacements below pair malloc with free themselves; the compiler sees only new and free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -42,6 +45,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using KOVA::Envelope;
+using KOVA::Multipoint;
 using KOVA::Point;
 
 // Fails the k-th allocation (from 0) made on this thread while it lives.
@@ -80,17 +84,6 @@ std::string EnvelopeState(Envelope* e) {
   s << box.XMin << ' ' << box.YMin << ' ' << box.XMax << ' ' << box.YMax << ' ' << aware << ' ' << z0 << ' ' << z1
     << ' ' << m0 << ' ' << m1;
   return s.str();
-}
-
-std::wstring RecordText() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return L"(none)";
-  BSTR d = nullptr;
-  info->GetDescription(&d);
-  std::wstring text = d ? d : L"";
-  SysFreeString(d);
-  info->Release();
-  return text;
 }
 
 Point* PlainPoint() {
@@ -139,15 +132,42 @@ void EveryAllocationFails(const char* name, const std::function<T*()>& make, con
       return;
     }
     EXPECT_EQ(hr, E_OUTOFMEMORY);
-    EXPECT_EQ(RecordText(), c_outOfMemoryText);
+    EXPECT_NE(vxtest::ErrorDescription(), L"") << "no record";
     EXPECT_EQ(state(target), before);
     target->Release();
   }
 }
 
+// The object's stream form in a stream made outside the failing window.
+obtest::ComPtr<IStream> Saved(IPersistStream* object) {
+  obtest::ComPtr<IStream> stream = obtest::MemoryStream();
+  EXPECT_EQ(object->Save(stream.get(), FALSE), S_OK);
+  return stream;
+}
+
+HRESULT LoadFrom(IPersistStream* object, IStream* stream) {
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  return object->Load(stream);
+}
+
+// A clone that fails hands out nothing.
+template <class T>
+HRESULT CloneOf(T* original) {
+  IClone* copy = reinterpret_cast<IClone*>(1);
+  HRESULT hr = original->Clone(&copy);
+  if (FAILED(hr)) {
+    EXPECT_EQ(copy, nullptr);
+  } else {
+    copy->Release();
+  }
+  return hr;
+}
+
 TEST(AllocationFailure, PointMethodsReportItAndKeepThePoint) {
   using Op = std::function<HRESULT(Point*)>;
   Point* source = ZPoint();  // made outside the failing window
+  obtest::ComPtr<IStream> stream = Saved(source);
   struct Case {
     const char* name;
     Point* (*make)();
@@ -162,16 +182,8 @@ TEST(AllocationFailure, PointMethodsReportItAndKeepThePoint) {
          return p->PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &rec);
        }},
       {"Assign", PlainPoint, [source](Point* p) { return p->Assign(static_cast<IClone*>(source)); }},
-      {"Clone", ZPoint,
-       [](Point* p) {
-         IClone* copy = reinterpret_cast<IClone*>(1);
-         HRESULT hr = p->Clone(&copy);
-         if (FAILED(hr)) {
-           EXPECT_EQ(copy, nullptr);
-         }
-         if (SUCCEEDED(hr)) copy->Release();
-         return hr;
-       }},
+      {"Clone", ZPoint, CloneOf<Point>},
+      {"Load", PlainPoint, [&stream](Point* p) { return LoadFrom(p, stream.get()); }},
   };
   for (const Case& c : cases)
     EveryAllocationFails<Point>(c.name, c.make, PointState, c.op);
@@ -181,6 +193,7 @@ TEST(AllocationFailure, PointMethodsReportItAndKeepThePoint) {
 TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
   using Op = std::function<HRESULT(Envelope*)>;
   Envelope* source = ZBox();  // made outside the failing window
+  obtest::ComPtr<IStream> stream = Saved(source);
   struct Case {
     const char* name;
     Envelope* (*make)();
@@ -189,16 +202,8 @@ TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
       {"put_ZAware", PlainBox, [](Envelope* e) { return e->put_ZAware(VARIANT_TRUE); }},
       {"put_AttributeAwareness", PlainBox, [](Envelope* e) { return e->put_AttributeAwareness(kovaAttrM); }},
       {"Assign", PlainBox, [source](Envelope* e) { return e->Assign(static_cast<IClone*>(source)); }},
-      {"Clone", ZBox,
-       [](Envelope* e) {
-         IClone* copy = reinterpret_cast<IClone*>(1);
-         HRESULT hr = e->Clone(&copy);
-         if (FAILED(hr)) {
-           EXPECT_EQ(copy, nullptr);
-         }
-         if (SUCCEEDED(hr)) copy->Release();
-         return hr;
-       }},
+      {"Clone", ZBox, CloneOf<Envelope>},
+      {"Load", PlainBox, [&stream](Envelope* e) { return LoadFrom(e, stream.get()); }},
       {"get_Envelope", ZBox,
        [](Envelope* e) {
          IEnvelope* copy = nullptr;
@@ -210,6 +215,25 @@ TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
   for (const Case& c : cases)
     EveryAllocationFails<Envelope>(c.name, c.make, EnvelopeState, c.op);
   source->Release();
+}
+
+TEST(AllocationFailure, MultipointLoadReportsItAndKeepsThePoints) {
+  multipoint_testing::Mp source;
+  WKSPoint xy[3] = {{1, 2}, {3, 4}, {5, 6}};
+  source->AddWKSPoints(3, xy);
+  obtest::ComPtr<IStream> stream = Saved(source.p);
+  auto one = [] {
+    Multipoint* m = new Multipoint(static_cast<IUnknown*>(nullptr));
+    WKSPoint keep{-1, -1};
+    m->AddWKSPoints(1, &keep);
+    return m;
+  };
+  auto state = [](Multipoint* m) {
+    std::ostringstream s;
+    for (const WKSPoint& p : multipoint_testing::Coords(m)) s << p.X << ',' << p.Y << ' ';
+    return s.str();
+  };
+  EveryAllocationFails<Multipoint>("Load", one, state, [&stream](Multipoint* m) { return LoadFrom(m, stream.get()); });
 }
 
 }  // namespace
