@@ -194,6 +194,10 @@ TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
   using Op = std::function<HRESULT(Envelope*)>;
   Envelope* source = ZBox();  // made outside the failing window
   obtest::ComPtr<IStream> stream = Saved(source);
+  LONG size = 0;
+  source->get_KOVAShapeSize(&size);
+  std::vector<BYTE> shape(static_cast<size_t>(size));
+  ASSERT_EQ(source->ExportToKOVAShape(&size, shape.data()), S_OK);
   struct Case {
     const char* name;
     Envelope* (*make)();
@@ -204,6 +208,11 @@ TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
       {"Assign", PlainBox, [source](Envelope* e) { return e->Assign(static_cast<IClone*>(source)); }},
       {"Clone", ZBox, CloneOf<Envelope>},
       {"Load", PlainBox, [&stream](Envelope* e) { return LoadFrom(e, stream.get()); }},
+      {"ImportFromKOVAShape", PlainBox,
+       [&shape](Envelope* e) {
+         LONG n = static_cast<LONG>(shape.size());
+         return e->ImportFromKOVAShape(&n, shape.data());
+       }},
       {"get_Envelope", ZBox,
        [](Envelope* e) {
          IEnvelope* copy = nullptr;
