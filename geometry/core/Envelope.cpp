@@ -214,17 +214,20 @@ Envelope& Envelope::operator=(const WKSEnvelope& box) {
 
 Envelope& Envelope::operator=(const Envelope& other) {
   if (this == &other) return *this;
+  // Allocated before anything changes, so that a failure leaves this envelope as it was.
+  PointAttributes* fresh = other.m_minMax && !m_minMax ? new PointAttributes[2] : nullptr;
   if (m_spatialReference != other.m_spatialReference) {
     if (other.m_spatialReference) other.m_spatialReference->AddRef();
     if (m_spatialReference) m_spatialReference->Release();
     m_spatialReference = other.m_spatialReference;
   }
   m_box = other.m_box;
-  ReleaseMinMax();
   if (other.m_minMax) {
-    PointAttributes* mm = EnsureMinMax();
-    mm[0] = other.m_minMax[0];
-    mm[1] = other.m_minMax[1];
+    if (fresh) m_minMax = fresh;
+    m_minMax[0] = other.m_minMax[0];
+    m_minMax[1] = other.m_minMax[1];
+  } else {
+    ReleaseMinMax();
   }
   return *this;
 }
@@ -349,13 +352,14 @@ HRESULT Envelope::QueryEnvelope(IEnvelope* envelope) {
 }
 
 HRESULT Envelope::get_Envelope(IEnvelope** envelope) {
-  if (!envelope) return E_POINTER;
-  *envelope = nullptr;
-  Envelope* copy = new (std::nothrow) Envelope(*this);
-  if (!copy) return E_OUTOFMEMORY;
-  HRESULT hr = copy->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
-  copy->Release();
-  return hr;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    if (!envelope) return E_POINTER;
+    *envelope = nullptr;
+    Envelope* copy = new Envelope(*this);  // the copy allocates too: the guard reports either
+    HRESULT hr = copy->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
+    copy->Release();
+    return hr;
+  });
 }
 
 HRESULT Envelope::GetProjectedEnvelopes(double, LONG, ISpatialReference*, kovaTransformDirection, IGeoTransformation*,
@@ -567,6 +571,7 @@ HRESULT Envelope::DefineFromPoints(LONG count, IPoint** points) {
   ComPtr<ISpatialReference> sr;
   points[0]->get_SpatialReference(sr.Address());
   SetSpatialReference(sr.Get());
+  ErrorRecordScope keep;  // empty points add nothing and leave no record
   for (LONG i = 0; i < count; ++i) {
     double x = c_NaN, y = c_NaN;
     points[i]->QueryCoords(&x, &y);
@@ -650,7 +655,10 @@ HRESULT Envelope::Scale(IPoint* origin, double sx, double sy) {
   if (!origin) return E_POINTER;
   if (WKS::IsEmpty(m_box)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
   double x0 = c_NaN, y0 = c_NaN;
-  origin->QueryCoords(&x0, &y0);
+  {
+    ErrorRecordScope keep;
+    origin->QueryCoords(&x0, &y0);
+  }
   // Move to the origin, scale, move back: the composition the affine transformation applies.
   m_box = {(m_box.XMin - x0) * sx + x0, (m_box.YMin - y0) * sy + y0, (m_box.XMax - x0) * sx + x0,
            (m_box.YMax - y0) * sy + y0};
@@ -701,24 +709,31 @@ HRESULT Envelope::QueryLabelPoint(IPoint* p) { return QueryCentroid(p); }
 // ---- IClone ------------------------------------------------------------------------------
 
 HRESULT Envelope::Clone(IClone** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  Envelope* e = new (std::nothrow) Envelope(m_box, m_minMax, m_spatialReference);
-  if (!e) return E_OUTOFMEMORY;
-  HRESULT hr = e->QueryInterface(IID_IClone, reinterpret_cast<void**>(copy));
-  e->Release();
-  return hr;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    Envelope* e = new Envelope(m_box, m_minMax, m_spatialReference);
+    HRESULT hr = e->QueryInterface(IID_IClone, reinterpret_cast<void**>(copy));
+    e->Release();
+    return hr;
+  });
 }
 
 HRESULT Envelope::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  ComPtr<IGeometry> g;
-  kovaGeometryType type = kovaGeometryNull;
-  if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryEnvelope)
-    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
-  if (source == static_cast<IClone*>(this)) return S_OK;
-  HRESULT hr = AssignFrom(source);
-  return FAILED(hr) ? Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry) : S_OK;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!source) return E_POINTER;
+    ComPtr<IGeometry> g;
+    kovaGeometryType type = kovaGeometryNull;
+    if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryEnvelope)
+      return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+    if (source == static_cast<IClone*>(this)) return S_OK;
+    // Staged: the assignment from an interface allocates after it has begun to change.
+    Envelope staged(*this);  // an empty source keeps this envelope's awareness
+    HRESULT hr = staged.AssignFrom(source);
+    if (FAILED(hr)) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+    *this = staged;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -786,19 +801,21 @@ HRESULT Envelope::get_AttributeAwareness(LONG* mask) {
 }
 
 HRESULT Envelope::put_AttributeAwareness(LONG mask) {
-  if (mask & ~0xFF) return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
-  LONG m = mask & c_SupportedEnvelopeAttributes;
-  if (m) {
-    PointAttributes* mm = EnsureMinMax();
-    mm[0].awareness = mm[1].awareness = static_cast<uint8_t>(m);
-  } else if (m_minMax) {
-    const PointAttributes& lo = m_minMax[0];
-    if (std::isnan(lo.z) && std::isnan(lo.m) && lo.id == 0)
-      ReleaseMinMax();
-    else
-      m_minMax[0].awareness = m_minMax[1].awareness = 0;
-  }
-  return S_OK;
+  return vxGuard(this, IID_IAttributeAwareness, [&]() -> HRESULT {
+    if (mask & ~0xFF) return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
+    LONG m = mask & c_SupportedEnvelopeAttributes;
+    if (m) {
+      PointAttributes* mm = EnsureMinMax();
+      mm[0].awareness = mm[1].awareness = static_cast<uint8_t>(m);
+    } else if (m_minMax) {
+      const PointAttributes& lo = m_minMax[0];
+      if (std::isnan(lo.z) && std::isnan(lo.m) && lo.id == 0)
+        ReleaseMinMax();
+      else
+        m_minMax[0].awareness = m_minMax[1].awareness = 0;
+    }
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::get_AttributeDefined(LONG* mask) {
@@ -873,19 +890,23 @@ HRESULT Envelope::get_MMax(double* v) { return v ? (*v = ValueOf(m_minMax, 1, ko
 
 // A setter never leaves the minimum above the maximum: past the other end it moves both.
 HRESULT Envelope::PutRangeMin(LONG bit, double v) {
-  PointAttributes* mm = EnsureMinMax();
-  double& lo = RangeValue(mm, 0, bit);
-  double& hi = RangeValue(mm, 1, bit);
-  if (std::isnan(hi) || v > hi) lo = hi = v; else lo = v;
-  return S_OK;
+  return vxGuard(this, IID_IEnvelope, [&]() -> HRESULT {
+    PointAttributes* mm = EnsureMinMax();
+    double& lo = RangeValue(mm, 0, bit);
+    double& hi = RangeValue(mm, 1, bit);
+    if (std::isnan(hi) || v > hi) lo = hi = v; else lo = v;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::PutRangeMax(LONG bit, double v) {
-  PointAttributes* mm = EnsureMinMax();
-  double& lo = RangeValue(mm, 0, bit);
-  double& hi = RangeValue(mm, 1, bit);
-  if (std::isnan(lo) || lo > v) lo = hi = v; else hi = v;
-  return S_OK;
+  return vxGuard(this, IID_IEnvelope, [&]() -> HRESULT {
+    PointAttributes* mm = EnsureMinMax();
+    double& lo = RangeValue(mm, 0, bit);
+    double& hi = RangeValue(mm, 1, bit);
+    if (std::isnan(lo) || lo > v) lo = hi = v; else hi = v;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::put_ZMin(double v) { return PutRangeMin(kovaAttrZ, v); }
@@ -894,19 +915,23 @@ HRESULT Envelope::put_MMin(double v) { return PutRangeMin(kovaAttrM, v); }
 HRESULT Envelope::put_MMax(double v) { return PutRangeMax(kovaAttrM, v); }
 
 HRESULT Envelope::PutZCoords(double zmin, double zmax) {
-  if (zmin > zmax) std::swap(zmin, zmax);
-  PointAttributes* mm = EnsureMinMax();
-  mm[0].z = zmin;
-  mm[1].z = zmax;
-  return S_OK;
+  return vxGuard(this, IID_IZAware, [&]() -> HRESULT {
+    if (zmin > zmax) std::swap(zmin, zmax);
+    PointAttributes* mm = EnsureMinMax();
+    mm[0].z = zmin;
+    mm[1].z = zmax;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::PutMCoords(double mmin, double mmax) {
-  if (mmin > mmax) std::swap(mmin, mmax);
-  PointAttributes* mm = EnsureMinMax();
-  mm[0].m = mmin;
-  mm[1].m = mmax;
-  return S_OK;
+  return vxGuard(this, IID_IMAware, [&]() -> HRESULT {
+    if (mmin > mmax) std::swap(mmin, mmax);
+    PointAttributes* mm = EnsureMinMax();
+    mm[0].m = mmin;
+    mm[1].m = mmax;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::QueryZCoords(double* zmin, double* zmax) {
@@ -934,10 +959,12 @@ HRESULT Envelope::get_MinMaxAttributes(_kovaPointAttributes** records) {
 }
 
 HRESULT Envelope::put_MinMaxAttributes(_kovaPointAttributes* records) {
-  if (!records) return E_POINTER;
-  PointAttributes* mm = EnsureMinMax();
-  std::memcpy(static_cast<void*>(mm), records, 2 * sizeof(_kovaPointAttributes));
-  return S_OK;
+  return vxGuard(this, IID_IEnvelope, [&]() -> HRESULT {
+    if (!records) return E_POINTER;
+    PointAttributes* mm = EnsureMinMax();
+    std::memcpy(static_cast<void*>(mm), records, 2 * sizeof(_kovaPointAttributes));
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::RangeError(LONG bit, REFIID iid) {

@@ -189,70 +189,76 @@ HRESULT Envelope::GetModifierOffset(LONG modifier, LONG* offset) {
 }
 
 HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
-  if (!size || !buffer) return E_POINTER;
-  size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
-  *size = 0;
-  if (flags & ~Shape::c_ShapeImportMask) return Error(E_INVALIDARG, c_msgImportFlags, 0, IID_IKOVAShape2);
+  return vxGuard(this, IID_IKOVAShape, [&]() -> HRESULT {
+    if (!size || !buffer) return E_POINTER;
+    size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+    *size = 0;
+    if (flags & ~Shape::c_ShapeImportMask) return Error(E_INVALIDARG, c_msgImportFlags, 0, IID_IKOVAShape2);
 
-  // Everything is read and checked before the envelope changes.
-  Shape::Reader r(buffer, available);
-  uint32_t type = 0;
-  if (!r.ReadUInt32(type)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-  if (type == kovaShapeNull) {
-    // The null shape, as the point and multipoint readers take it: nothing but the word.
-    SetEmpty();
-    *size = 4;
-    return S_OK;
-  }
-  LONG aware;
-  switch (type) {
-    case kovaShapePolygon: aware = 0; break;
-    case kovaShapePolygonZM: aware = kovaAttrZ | kovaAttrM; break;
-    case kovaShapePolygonZ: aware = kovaAttrZ; break;
-    case kovaShapePolygonM: aware = kovaAttrM; break;
-    default: return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape);
-  }
-  WKSEnvelope box;
-  int32_t parts = 0, points = 0, start = 0;
-  if (!r.ReadDouble(box.XMin) || !r.ReadDouble(box.YMin) || !r.ReadDouble(box.XMax) || !r.ReadDouble(box.YMax) ||
-      !r.ReadInt32(parts) || !r.ReadInt32(points))
-    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-  bool empty = points == 0;
-  if (!((parts == 0 && points == 0) || (parts == 1 && points == 5)))
-    return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
-  if (!empty) {
-    if (!r.ReadInt32(start)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-    if (start != 0) return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
-    if (!r.Skip(80)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-  }
-  double z[2] = {c_NaN, c_NaN}, m[2] = {c_NaN, c_NaN};
-  if (aware & kovaAttrZ) {
-    if (!r.ReadCoordinate(z[0]) || !r.ReadCoordinate(z[1]) || !r.Skip(40))
+    // Everything is read and checked before the envelope changes.
+    Shape::Reader r(buffer, available);
+    uint32_t type = 0;
+    if (!r.ReadUInt32(type)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+    if (type == kovaShapeNull) {
+      // The null shape, as the point and multipoint readers take it: nothing but the word.
+      SetEmpty();
+      *size = 4;
+      return S_OK;
+    }
+    LONG aware;
+    switch (type) {
+      case kovaShapePolygon: aware = 0; break;
+      case kovaShapePolygonZM: aware = kovaAttrZ | kovaAttrM; break;
+      case kovaShapePolygonZ: aware = kovaAttrZ; break;
+      case kovaShapePolygonM: aware = kovaAttrM; break;
+      default: return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape);
+    }
+    WKSEnvelope box;
+    int32_t parts = 0, points = 0, start = 0;
+    if (!r.ReadDouble(box.XMin) || !r.ReadDouble(box.YMin) || !r.ReadDouble(box.XMax) || !r.ReadDouble(box.YMax) ||
+        !r.ReadInt32(parts) || !r.ReadInt32(points))
       return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-  }
-  if (aware & kovaAttrM) {
-    if (!r.ReadCoordinate(m[0]) || !r.ReadCoordinate(m[1]) || !r.Skip(40))
-      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-  }
-
-  m_box = box;
-  if (empty) {
-    SetEmpty();
-    ReleaseMinMax();
-  }
-  if (aware) {
-    put_AttributeAwareness(aware);
+    bool empty = points == 0;
+    if (!((parts == 0 && points == 0) || (parts == 1 && points == 5)))
+      return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
+    if (!empty) {
+      if (!r.ReadInt32(start)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+      if (start != 0) return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
+      if (!r.Skip(80)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
+    }
+    double z[2] = {c_NaN, c_NaN}, m[2] = {c_NaN, c_NaN};
     if (aware & kovaAttrZ) {
-      m_minMax[0].z = z[0];
-      m_minMax[1].z = z[1];
+      if (!r.ReadCoordinate(z[0]) || !r.ReadCoordinate(z[1]) || !r.Skip(40))
+        return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
     }
     if (aware & kovaAttrM) {
-      m_minMax[0].m = m[0];
-      m_minMax[1].m = m[1];
+      if (!r.ReadCoordinate(m[0]) || !r.ReadCoordinate(m[1]) || !r.Skip(40))
+        return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
     }
-  }
-  *size = static_cast<LONG>(r.Position());
-  return S_OK;
+
+    if (aware) EnsureMinMax();  // allocated before anything changes
+    m_box = box;
+    if (empty) {
+      SetEmpty();
+      if (aware)
+        m_minMax[0] = m_minMax[1] = PointAttributes{c_NaN, c_NaN, 0, 0};  // as a fresh record
+      else
+        ReleaseMinMax();
+    }
+    if (aware) {
+      put_AttributeAwareness(aware);
+      if (aware & kovaAttrZ) {
+        m_minMax[0].z = z[0];
+        m_minMax[1].z = z[1];
+      }
+      if (aware & kovaAttrM) {
+        m_minMax[0].m = m[0];
+        m_minMax[1].m = m[1];
+      }
+    }
+    *size = static_cast<LONG>(r.Position());
+    return S_OK;
+  });
 }
 
 
@@ -391,16 +397,19 @@ HRESULT Envelope::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT Envelope::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  // Read into a copy: a stream that fails half-way leaves this envelope as it was.
-  Envelope staged(*this);
-  HRESULT hr = staged.LoadStaged(stream);
-  if (FAILED(hr)) {
-    if (hr == E_FAIL) return Error(hr, c_msgStreamVersion, 0, IID_IPersistStream);
-    return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
-  }
-  *this = staged;
-  return S_OK;
+  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    // Read into a copy: a stream that fails half-way leaves this envelope as it was.
+    Envelope staged(*this);
+    HRESULT hr = staged.LoadStaged(stream);
+    if (FAILED(hr)) {
+      if (hr == E_FAIL) return Error(hr, c_msgStreamVersion, 0, IID_IPersistStream);
+      if (hr == E_OUTOFMEMORY) return Error(hr, c_outOfMemoryText, 0, IID_IPersistStream);
+      return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
+    }
+    *this = staged;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::LoadStaged(IStream* stream) {
@@ -419,18 +428,17 @@ HRESULT Envelope::LoadStaged(IStream* stream) {
   int mask = 0;
   if (FAILED(hr = ObStreamReadValue(stream, mask))) return hr;
   if (mask & ~0xFF) return STG_E_INVALIDHEADER;
-  if (mask) put_AttributeAwareness(mask);
+  // The setters allocate the range record: a failure ends the load.
+  if (mask && FAILED(hr = put_AttributeAwareness(mask))) return hr;
   if (mask & kovaAttrM) {
     double pair[2];
     if (FAILED(hr = ObStreamRead(stream, pair, sizeof pair, nullptr))) return hr;
-    put_MMin(pair[0]);
-    put_MMax(pair[1]);
+    if (FAILED(hr = put_MMin(pair[0])) || FAILED(hr = put_MMax(pair[1]))) return hr;
   }
   if (mask & kovaAttrZ) {
     double pair[2];
     if (FAILED(hr = ObStreamRead(stream, pair, sizeof pair, nullptr))) return hr;
-    put_ZMin(pair[0]);
-    put_ZMax(pair[1]);
+    if (FAILED(hr = put_ZMin(pair[0])) || FAILED(hr = put_ZMax(pair[1]))) return hr;
   }
   if (version == 3) {
     ComPtr<ISpatialReference> sr;
@@ -470,12 +478,14 @@ HRESULT Envelope::Serialize(IXMLSerializeData* data) {
 }
 
 HRESULT Envelope::Deserialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  Envelope staged(*this);
-  HRESULT hr = staged.DeserializeStaged(data);
-  if (FAILED(hr)) return hr;
-  *this = staged;
-  return S_OK;
+  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    Envelope staged(*this);
+    HRESULT hr = staged.DeserializeStaged(data);
+    if (FAILED(hr)) return hr;
+    *this = staged;
+    return S_OK;
+  });
 }
 
 HRESULT Envelope::DeserializeStaged(IXMLSerializeData* data) {
@@ -583,8 +593,11 @@ HRESULT Envelope::QueryNearestPoint3D(IPoint* query, kovaSegmentExtension, IPoin
   nearest->putref_SpatialReference(m_spatialReference);
   nearest->SetEmpty();
   double x = c_NaN, y = c_NaN, z = c_NaN;
-  query->QueryCoords(&x, &y);
-  query->get_Z(&z);
+  {
+    ErrorRecordScope keep;  // an empty query answers an empty point, not a failure
+    query->QueryCoords(&x, &y);
+    query->get_Z(&z);
+  }
   // An empty box or query has no nearest point: the result stays empty rather than taking
   // the query's or a corner's coordinates.
   WKSEnvelope box = m_box;
@@ -624,7 +637,10 @@ HRESULT Envelope::HitTest(IPoint* query, double searchRadius, LONG partType, IPo
   }
   double limit = searchRadius == -1.0 ? c_MaxDouble : searchRadius * searchRadius;
   double qx = c_NaN, qy = c_NaN;
-  query->QueryCoords(&qx, &qy);
+  {
+    ErrorRecordScope keep;
+    query->QueryCoords(&qx, &qy);
+  }
   if (hitPartIndex) *hitPartIndex = 0;
   auto d2 = [&](const WKSPoint& p) { return (p.X - qx) * (p.X - qx) + (p.Y - qy) * (p.Y - qy); };
   bool found = false;

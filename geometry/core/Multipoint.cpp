@@ -596,6 +596,7 @@ HRESULT Multipoint::WriteShape(LONG flags, BYTE* buffer, size_t capacity, LONG* 
     m_points.get_VertexAttributeMax(attribute, &hi);
     w.WriteCoordinate(lo, flags);
     w.WriteCoordinate(hi, flags);
+    ErrorRecordScope keep;  // empty members read as NaN without a record
     for (LONG i = 0; i < n; ++i) {
       double v = c_NaN;
       m_points.PointAt(i)->get_VertexAttribute(static_cast<kovaGeometryAttributes>(attribute), &v);
@@ -606,6 +607,7 @@ HRESULT Multipoint::WriteShape(LONG flags, BYTE* buffer, size_t capacity, LONG* 
   block(kovaAttrM, m_mOffset);
   if (attrs & kovaAttrPointID) {
     m_idOffset = static_cast<LONG>(w.Position());
+    ErrorRecordScope keep;
     for (LONG i = 0; i < n; ++i) {
       LONG id = 0;
       m_points.PointAt(i)->get_ID(&id);
@@ -778,6 +780,7 @@ HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, IEnvelop
   // Written straight as integers: the record needs no more room than it reports.
   const LONGLONG need = Drawing::PolyPointsSize(n);
   if (!Drawing::Fits(capacity, need)) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
+  ErrorRecordScope keep;  // empty members are written as NaN, not failed
   Drawing::WritePolyPoints(*buffer, n, [this](LONG i) {
     WKSPoint p{c_NaN, c_NaN};
     m_points.PointAt(i)->QueryCoords(&p.X, &p.Y);
@@ -850,55 +853,60 @@ HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
 // ---- IPersistStream ----------------------------------------------------------------------
 
 HRESULT Multipoint::Save(IStream* stream, BOOL clearDirty) {
-  if (!stream) return E_POINTER;
-  LONG n = 0;
-  HRESULT hr = get_KOVAShapeSize(&n);
-  if (FAILED(hr)) return hr;
-  std::vector<BYTE> shape;
-  try {
-    shape.resize(static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  hr = ExportToKOVAShape(&n, shape.data());
-  if (FAILED(hr)) return hr;
-  hr = StreamFrame::WriteHeader(stream, cCurVers, shape.data(), static_cast<ULONG>(n));
-  if (FAILED(hr)) return hr;
-  return StreamFrame::WriteSpatialReference(stream, m_points.SpatialReference(), clearDirty);
+  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    LONG n = 0;
+    HRESULT hr = get_KOVAShapeSize(&n);
+    if (FAILED(hr)) return hr;
+    std::vector<BYTE> shape;
+    try {
+      shape.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    hr = ExportToKOVAShape(&n, shape.data());
+    if (FAILED(hr)) return hr;
+    hr = StreamFrame::WriteHeader(stream, cCurVers, shape.data(), static_cast<ULONG>(n));
+    if (FAILED(hr)) return hr;
+    return StreamFrame::WriteSpatialReference(stream, m_points.SpatialReference(), clearDirty);
+  });
 }
 
 HRESULT Multipoint::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  short version = 0;
-  HRESULT hr = StreamFrame::ReadVersion(stream, &version);
-  if (FAILED(hr)) return hr;
-  if (hr == S_FALSE) {
-    SetEmpty();
-    return S_FALSE;
-  }
-  if (version >= 3) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
-  std::vector<BYTE> shape;
-  hr = StreamFrame::ReadShape(stream, 4, 0x7FFFFFFF, shape);
-  if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
-  if (FAILED(hr)) return hr;
-  const LONG length = static_cast<LONG>(shape.size());
-  ComPtr<ISpatialReference> sr;
-  if (version >= 2) {
-    hr = StreamFrame::ReadSpatialReference(stream, sr.Address());
+  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    short version = 0;
+    HRESULT hr = StreamFrame::ReadVersion(stream, &version);
     if (FAILED(hr)) return hr;
-  } else {
-    sr = m_points.SpatialReference();
-  }
-  // Everything is read: only now does the multipoint take it, its points in the stored system.
-  Multipoint staged(static_cast<IUnknown*>(nullptr));
-  staged.m_points.SetSpatialReferenceOnly(sr.Get());
-  LONG n = length;
-  hr = staged.ImportShape(shape.data(), shape.size(), &n);
-  if (FAILED(hr)) return hr;
-  if (n != length) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
-  m_points.Swap(staged.m_points);
-  Edited(true);
-  return S_OK;
+    if (hr == S_FALSE) {
+      SetEmpty();
+      return S_FALSE;
+    }
+    if (version >= 3) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
+    std::vector<BYTE> shape;
+    hr = StreamFrame::ReadShape(stream, 4, 0x7FFFFFFF, shape);
+    if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
+    if (hr == E_OUTOFMEMORY) return Error(hr, c_outOfMemoryText, 0, IID_IPersistStream);
+    if (FAILED(hr)) return hr;
+    const LONG length = static_cast<LONG>(shape.size());
+    ComPtr<ISpatialReference> sr;
+    if (version >= 2) {
+      hr = StreamFrame::ReadSpatialReference(stream, sr.Address());
+      if (FAILED(hr)) return hr;
+    } else {
+      sr = m_points.SpatialReference();
+    }
+    // Everything is read: only now does the multipoint take it, its points in the stored system.
+    Multipoint staged(static_cast<IUnknown*>(nullptr));
+    staged.m_points.SetSpatialReferenceOnly(sr.Get());
+    LONG n = length;
+    hr = staged.ImportShape(shape.data(), shape.size(), &n);
+    if (FAILED(hr)) return hr;
+    if (n != length) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
+    m_points.Swap(staged.m_points);
+    Edited(true);
+    return S_OK;
+  });
 }
 
 HRESULT Multipoint::GetSizeMax(ULARGE_INTEGER* size) {
@@ -968,66 +976,68 @@ HRESULT Multipoint::Serialize(IXMLSerializeData* data) {
 }
 
 HRESULT Multipoint::Deserialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  LONG index = -1;
-  HRESULT hr;
-  ComPtr<ISpatialReference> sr;
-  bool hasSR = false;
-  // Read everything into a stage; the multipoint takes it only when all of it was read.
-  Multipoint staged(static_cast<IUnknown*>(nullptr));
-  if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
-    std::vector<BYTE> bytes;
-    if (FAILED(hr = ReadShapeBytesElement(data, index, bytes))) return hr;
-    if (hr == S_FALSE) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
-    LONG read = 0;
-    if (FAILED(hr = staged.ImportShape(bytes.data(), bytes.size(), &read))) return hr;
-    if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
-  } else {
-    LONG aware = 0;
-    struct Flag {
-      BSTR name;
-      LONG bit;
-    } flags[] = {{c_bstr_xml_element_HasID, kovaAttrPointID}, {c_bstr_xml_element_HasZ, kovaAttrZ},
-                 {c_bstr_xml_element_HasM, kovaAttrM}};
-    for (const Flag& f : flags) {
-      if (data->FindElement(f.name, &index) != S_OK) continue;
-      VARIANT_BOOL v = VARIANT_FALSE;
-      if (FAILED(hr = data->ReadBooleanElement(index, &v))) return hr;
-      if (v) aware |= f.bit;
-    }
-    staged.m_points.put_AttributeAwareness(aware);
-    if (data->FindElement(c_bstr_xml_element_Extent, &index) == S_OK) {
-      // Read to check it, but the extent is recomputed from the points.
-      ComPtr<IUnknown> extent;
-      if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_Envelope, extent.Address())))
-        return hr;
-    }
-    if (data->FindElement(c_bstr_xml_element_PointArray, &index) == S_OK) {
-      ComPtr<IUnknown> object;
-      if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_ArrayOfPoint,
-                                              object.Address())))
-        return hr;
-      ComPtr<IPointArray> array;
-      if (!object || FAILED(array.QueryFrom(object.Get())))
-        return Error(E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
-      LONG n = 0;
-      array->get_Count(&n);
-      for (LONG i = 0; i < n; ++i) {
-        ComPtr<IPoint> p;
-        if (FAILED(hr = array->get_Element(i, p.Address())) || !p)
-          return Error(FAILED(hr) ? hr : E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
-        IUnknown* item = p.Get();
-        if (FAILED(hr = staged.m_points.BasicReplacePoints(IID_IPoint, -1, 1, 0, &item))) return Fail(hr, IID_IXMLSerialize);
+  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    LONG index = -1;
+    HRESULT hr;
+    ComPtr<ISpatialReference> sr;
+    bool hasSR = false;
+    // Read everything into a stage; the multipoint takes it only when all of it was read.
+    Multipoint staged(static_cast<IUnknown*>(nullptr));
+    if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
+      std::vector<BYTE> bytes;
+      if (FAILED(hr = ReadShapeBytesElement(data, index, bytes))) return hr;
+      if (hr == S_FALSE) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
+      LONG read = 0;
+      if (FAILED(hr = staged.ImportShape(bytes.data(), bytes.size(), &read))) return hr;
+      if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
+    } else {
+      LONG aware = 0;
+      struct Flag {
+        BSTR name;
+        LONG bit;
+      } flags[] = {{c_bstr_xml_element_HasID, kovaAttrPointID}, {c_bstr_xml_element_HasZ, kovaAttrZ},
+                   {c_bstr_xml_element_HasM, kovaAttrM}};
+      for (const Flag& f : flags) {
+        if (data->FindElement(f.name, &index) != S_OK) continue;
+        VARIANT_BOOL v = VARIANT_FALSE;
+        if (FAILED(hr = data->ReadBooleanElement(index, &v))) return hr;
+        if (v) aware |= f.bit;
       }
+      staged.m_points.put_AttributeAwareness(aware);
+      if (data->FindElement(c_bstr_xml_element_Extent, &index) == S_OK) {
+        // Read to check it, but the extent is recomputed from the points.
+        ComPtr<IUnknown> extent;
+        if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_Envelope, extent.Address())))
+          return hr;
+      }
+      if (data->FindElement(c_bstr_xml_element_PointArray, &index) == S_OK) {
+        ComPtr<IUnknown> object;
+        if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_ArrayOfPoint,
+                                                object.Address())))
+          return hr;
+        ComPtr<IPointArray> array;
+        if (!object || FAILED(array.QueryFrom(object.Get())))
+          return Error(E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
+        LONG n = 0;
+        array->get_Count(&n);
+        for (LONG i = 0; i < n; ++i) {
+          ComPtr<IPoint> p;
+          if (FAILED(hr = array->get_Element(i, p.Address())) || !p)
+            return Error(FAILED(hr) ? hr : E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
+          IUnknown* item = p.Get();
+          if (FAILED(hr = staged.m_points.BasicReplacePoints(IID_IPoint, -1, 1, 0, &item))) return Fail(hr, IID_IXMLSerialize);
+        }
+      }
+      if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
     }
-    if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
-  }
-  m_points.Swap(staged.m_points);
-  // Points read get the multipoint's spatial reference: the one read, else the one it had.
-  m_points.putref_SpatialReference(hasSR ? sr.Get() : staged.m_points.SpatialReference());
-  m_points.GeometriesChanged();
-  Edited(true);
-  return S_OK;
+    m_points.Swap(staged.m_points);
+    // Points read get the multipoint's spatial reference: the one read, else the one it had.
+    m_points.putref_SpatialReference(hasSR ? sr.Get() : staged.m_points.SpatialReference());
+    m_points.GeometriesChanged();
+    Edited(true);
+    return S_OK;
+  });
 }
 
 }  // namespace KOVA

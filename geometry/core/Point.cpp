@@ -118,14 +118,17 @@ void Point::SetSpatialReference(ISpatialReference* sr) {
 
 Point& Point::operator=(const Point& other) {
   if (this == &other) return *this;
+  // Allocated before anything changes, so that a failure leaves this point as it was.
+  PointAttributeStorage* fresh =
+      other.m_attributes && !m_attributes ? new PointAttributeStorage(*other.m_attributes) : nullptr;
   m_x = other.m_x;
   m_y = other.m_y;
   m_empty = other.m_empty;
   if (other.m_attributes) {
-    if (m_attributes)
-      *m_attributes = *other.m_attributes;
+    if (fresh)
+      m_attributes = fresh;
     else
-      m_attributes = new PointAttributeStorage(*other.m_attributes);
+      *m_attributes = *other.m_attributes;
   } else {
     DeleteStorage();
   }
@@ -230,10 +233,12 @@ void Point::Cleanup() {
 }
 
 HRESULT Point::NewCopy(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  Point* copy = new (std::nothrow) Point(*this);
-  return HandOut(copy, iid, out);
+  return vxGuard(this, iid, [&]() -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    Point* copy = new Point(*this);  // the copy allocates too: the guard reports either
+    return HandOut(copy, iid, out);
+  });
 }
 
 // ---- IGeometry5 --------------------------------------------------------------------------
@@ -286,19 +291,20 @@ HRESULT Point::QueryEnvelope(IEnvelope* envelope) {
   ComPtr<IAttributeAwareness> aa;
   if (SUCCEEDED(aa.QueryFrom(envelope))) {
     aa->ClearAttributesAndAwareness();
-    if (m_attributes) aa->put_AttributeAwareness(m_attributes->attributes.awareness);
+    if (m_attributes) {
+      HRESULT hr = aa->put_AttributeAwareness(m_attributes->attributes.awareness);
+      if (FAILED(hr)) return hr;  // no memory for the envelope's ranges
+    }
   }
   if (m_empty) return envelope->SetEmpty();
   HRESULT hr = envelope->PutCoords(m_x, m_y, m_x, m_y);
   if (FAILED(hr)) return hr;
-  if (HasAware(kovaAttrZ)) {
-    envelope->put_ZMin(m_attributes->attributes.z);
-    envelope->put_ZMax(m_attributes->attributes.z);
-  }
-  if (HasAware(kovaAttrM)) {
-    envelope->put_MMin(m_attributes->attributes.m);
-    envelope->put_MMax(m_attributes->attributes.m);
-  }
+  if (HasAware(kovaAttrZ) && (FAILED(hr = envelope->put_ZMin(m_attributes->attributes.z)) ||
+                              FAILED(hr = envelope->put_ZMax(m_attributes->attributes.z))))
+    return hr;
+  if (HasAware(kovaAttrM) && (FAILED(hr = envelope->put_MMin(m_attributes->attributes.m)) ||
+                              FAILED(hr = envelope->put_MMax(m_attributes->attributes.m))))
+    return hr;
   return S_OK;
 }
 
@@ -447,18 +453,20 @@ HRESULT Point::get_VertexAttribute(kovaGeometryAttributes attribute, double* val
 }
 
 HRESULT Point::put_VertexAttribute(kovaGeometryAttributes attribute, double value) {
-  bool emptyValue = PointAttributes::s_IsAttributeEmpty(attribute, value);
-  if (emptyValue && !m_attributes) return S_OK;
-  PointAttributeStorage* s = EnsureStorage();
-  m_changed = true;
-  if (m_empty && !emptyValue) {
-    s->attributes.SetAttributesEmpty(0xD0);
-    m_empty = false;
-    m_x = m_y = c_NaN;
-  }
-  s->attributes.SetAttribute(attribute, value);
-  Cleanup();
-  return S_OK;
+  return vxGuard(this, IID_IVertexAttribute, [&]() -> HRESULT {
+    bool emptyValue = PointAttributes::s_IsAttributeEmpty(attribute, value);
+    if (emptyValue && !m_attributes) return S_OK;
+    PointAttributeStorage* s = EnsureStorage();
+    m_changed = true;
+    if (m_empty && !emptyValue) {
+      s->attributes.SetAttributesEmpty(0xD0);
+      m_empty = false;
+      m_x = m_y = c_NaN;
+    }
+    s->attributes.SetAttribute(attribute, value);
+    Cleanup();
+    return S_OK;
+  });
 }
 
 HRESULT Point::Compare(IPoint* other, LONG* result) {
@@ -491,13 +499,15 @@ HRESULT Point::Compare(IPoint* other, LONG* result) {
 // ---- Awareness ---------------------------------------------------------------------------
 
 HRESULT Point::PutAware(LONG bit, VARIANT_BOOL aware) {
-  if (aware) {
-    EnsureStorage()->attributes.SetAware(bit, true);
-  } else if (m_attributes) {
-    m_attributes->attributes.SetAware(bit, false);
-  }
-  Cleanup();
-  return S_OK;
+  return vxGuard(this, IID_IPoint, [&]() -> HRESULT {
+    if (aware) {
+      EnsureStorage()->attributes.SetAware(bit, true);
+    } else if (m_attributes) {
+      m_attributes->attributes.SetAware(bit, false);
+    }
+    Cleanup();
+    return S_OK;
+  });
 }
 
 HRESULT Point::GetSimple(LONG bit, VARIANT_BOOL* simple) {
@@ -547,14 +557,16 @@ HRESULT Point::get_AttributeAwareness(LONG* mask) {
 }
 
 HRESULT Point::put_AttributeAwareness(LONG mask) {
-  if (mask & ~0xFF) return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
-  if (mask & c_SupportedPointPolyAttributes) {
-    EnsureStorage()->attributes.awareness = static_cast<uint8_t>(mask & c_SupportedPointPolyAttributes);
-  } else if (m_attributes) {
-    m_attributes->attributes.awareness = 0;
-    Cleanup();
-  }
-  return S_OK;
+  return vxGuard(this, IID_IAttributeAwareness, [&]() -> HRESULT {
+    if (mask & ~0xFF) return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
+    if (mask & c_SupportedPointPolyAttributes) {
+      EnsureStorage()->attributes.awareness = static_cast<uint8_t>(mask & c_SupportedPointPolyAttributes);
+    } else if (m_attributes) {
+      m_attributes->attributes.awareness = 0;
+      Cleanup();
+    }
+    return S_OK;
+  });
 }
 
 HRESULT Point::get_AttributeDefined(LONG* mask) {
@@ -597,24 +609,26 @@ HRESULT Point::QueryAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kov
 }
 
 HRESULT Point::PutAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* rec) {
-  if (!rec) return E_POINTER;
-  if (!values && !awareness) return S_OK;
-  if (!m_attributes) {
-    PointAttributes incoming{rec->z, rec->m, rec->id, 0};
-    bool noValues = !values || incoming.DefinedMask() == 0;
-    bool noAwareness = !awareness || rec->awareness == 0;
-    if (noValues && noAwareness) return S_OK;
-  }
-  m_changed = true;
-  PointAttributeStorage* s = EnsureStorage();
-  if (values) {
-    s->attributes.z = rec->z;
-    s->attributes.m = rec->m;
-    s->attributes.id = rec->id;
-  }
-  if (awareness) s->attributes.awareness = rec->awareness;
-  Cleanup();
-  return S_OK;
+  return vxGuard(this, IID_IPoint, [&]() -> HRESULT {
+    if (!rec) return E_POINTER;
+    if (!values && !awareness) return S_OK;
+    if (!m_attributes) {
+      PointAttributes incoming{rec->z, rec->m, rec->id, 0};
+      bool noValues = !values || incoming.DefinedMask() == 0;
+      bool noAwareness = !awareness || rec->awareness == 0;
+      if (noValues && noAwareness) return S_OK;
+    }
+    PointAttributeStorage* s = EnsureStorage();
+    m_changed = true;
+    if (values) {
+      s->attributes.z = rec->z;
+      s->attributes.m = rec->m;
+      s->attributes.id = rec->id;
+    }
+    if (awareness) s->attributes.awareness = rec->awareness;
+    Cleanup();
+    return S_OK;
+  });
 }
 
 HRESULT Point::PutCommonAttributes(IPoint* other) {
@@ -623,6 +637,8 @@ HRESULT Point::PutCommonAttributes(IPoint* other) {
   ComPtr<IAttributeAwareness> aa;
   if (SUCCEEDED(aa.QueryFrom(other))) aa->get_AttributeAwareness(&theirs);
   LONG common = Awareness() & theirs;
+  // An empty other has no attributes to give; its getters' records are not ours.
+  ErrorRecordScope keep;
   double v = c_NaN;
   if (common & kovaAttrZ && SUCCEEDED(other->get_Z(&v))) put_Z(v);
   if (common & kovaAttrM && SUCCEEDED(other->get_M(&v))) put_M(v);
@@ -636,13 +652,18 @@ HRESULT Point::PutCommonAttributes(IPoint* other) {
 HRESULT Point::Clone(IClone** copy) { return NewCopy(IID_IClone, reinterpret_cast<void**>(copy)); }
 
 HRESULT Point::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  ComPtr<IGeometry> g;
-  kovaGeometryType type = kovaGeometryNull;
-  if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryPoint)
-    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
-  *this = source;
-  return S_OK;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!source) return E_POINTER;
+    ComPtr<IGeometry> g;
+    kovaGeometryType type = kovaGeometryNull;
+    if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryPoint)
+      return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+    // Staged: the assignment from an interface allocates after it has begun to change.
+    Point staged(*this);
+    staged = source;
+    *this = staged;
+    return S_OK;
+  });
 }
 
 HRESULT Point::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -897,33 +918,35 @@ HRESULT Point::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
 
 
 HRESULT Point::ImportFromKOVAShapeEx(LONG, LONG* size, BYTE* buffer) {
-  if (!size || !buffer) return E_POINTER;
-  // The caller's size bounds what may be read; the point changes only after a whole form
-  // has been read.
-  size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
-  Shape::PointRecord rec;
-  LONG read = 0;
-  HRESULT hr = Shape::ReadPoint(buffer, available, &rec, &read);
-  if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape);
-  if (FAILED(hr)) return Error(hr, c_msgWrongType, 0, IID_IKOVAShape);
-  m_changed = true;
-  *size = read;
-  if (rec.nullShape) {
-    m_empty = true;
+  return vxGuard(this, IID_IKOVAShape, [&]() -> HRESULT {
+    if (!size || !buffer) return E_POINTER;
+    // The caller's size bounds what may be read; the point changes only after a whole form
+    // has been read.
+    size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+    Shape::PointRecord rec;
+    LONG read = 0;
+    HRESULT hr = Shape::ReadPoint(buffer, available, &rec, &read);
+    if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape);
+    if (FAILED(hr)) return Error(hr, c_msgWrongType, 0, IID_IKOVAShape);
+    m_changed = true;
+    *size = read;
+    if (rec.nullShape) {
+      m_empty = true;
+      return S_OK;
+    }
+    m_x = rec.x;
+    m_y = rec.y;
+    m_empty = rec.Empty();
+    DeleteStorage();
+    if (rec.written) {
+      PointAttributeStorage* s = EnsureStorage();
+      s->attributes.z = rec.z;
+      s->attributes.m = rec.m;
+      s->attributes.id = rec.id;
+      s->attributes.awareness = static_cast<uint8_t>(rec.written);
+    }
     return S_OK;
-  }
-  m_x = rec.x;
-  m_y = rec.y;
-  m_empty = rec.Empty();
-  DeleteStorage();
-  if (rec.written) {
-    PointAttributeStorage* s = EnsureStorage();
-    s->attributes.z = rec.z;
-    s->attributes.m = rec.m;
-    s->attributes.id = rec.id;
-    s->attributes.awareness = static_cast<uint8_t>(rec.written);
-  }
-  return S_OK;
+  });
 }
 
 
@@ -1040,36 +1063,39 @@ HRESULT Point::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT Point::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  short version = 0;
-  HRESULT hr = StreamFrame::ReadVersion(stream, &version);
-  if (FAILED(hr)) return hr;
-  if (hr == S_FALSE) {
-    SetEmpty();
-    return S_FALSE;
-  }
-  if (version > cCurVers) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
-  std::vector<BYTE> shape;
-  hr = StreamFrame::ReadShape(stream, 4, c_MaxShapeSize, shape);
-  if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
-  if (FAILED(hr)) return hr;
-  ComPtr<ISpatialReference> sr;
-  if (version >= 2) {
-    hr = StreamFrame::ReadSpatialReference(stream, sr.Address());
+  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    short version = 0;
+    HRESULT hr = StreamFrame::ReadVersion(stream, &version);
     if (FAILED(hr)) return hr;
-  }
-  // Everything has been read: only now does the point take it.
-  Point staged(static_cast<IUnknown*>(nullptr));
-  LONG n = static_cast<LONG>(shape.size());
-  hr = staged.ImportFromKOVAShape(&n, shape.data());
-  if (FAILED(hr)) return hr;
-  if (n != static_cast<LONG>(shape.size())) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
-  ISpatialReference2* keep = m_spatialReference;
-  if (keep) keep->AddRef();
-  *this = staged;
-  SetSpatialReference(version >= 2 ? sr.Get() : keep);
-  if (keep) keep->Release();
-  return S_OK;
+    if (hr == S_FALSE) {
+      SetEmpty();
+      return S_FALSE;
+    }
+    if (version > cCurVers) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
+    std::vector<BYTE> shape;
+    hr = StreamFrame::ReadShape(stream, 4, c_MaxShapeSize, shape);
+    if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
+    if (hr == E_OUTOFMEMORY) return Error(hr, c_outOfMemoryText, 0, IID_IPersistStream);
+    if (FAILED(hr)) return hr;
+    ComPtr<ISpatialReference> sr;
+    if (version >= 2) {
+      hr = StreamFrame::ReadSpatialReference(stream, sr.Address());
+      if (FAILED(hr)) return hr;
+    }
+    // Everything has been read: only now does the point take it.
+    Point staged(static_cast<IUnknown*>(nullptr));
+    LONG n = static_cast<LONG>(shape.size());
+    hr = staged.ImportFromKOVAShape(&n, shape.data());
+    if (FAILED(hr)) return hr;
+    if (n != static_cast<LONG>(shape.size())) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, IID_IPersistStream);
+    ISpatialReference2* keep = m_spatialReference;
+    if (keep) keep->AddRef();
+    *this = staged;
+    SetSpatialReference(version >= 2 ? sr.Get() : keep);
+    if (keep) keep->Release();
+    return S_OK;
+  });
 }
 
 HRESULT Point::GetSizeMax(ULARGE_INTEGER* size) {
@@ -1093,8 +1119,12 @@ HRESULT Point::Serialize(IXMLSerializeData* data) {
     hr = data->SetTypeName(c_bstr_xml_type_PointN);
     if (FAILED(hr)) return hr;
     double x = c_NaN, y = c_NaN;
-    get_X(&x);
-    get_Y(&y);
+    {
+      // An empty point writes NaN; its getters' records must not outlive the success.
+      ErrorRecordScope keep;
+      get_X(&x);
+      get_Y(&y);
+    }
     if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_X, x))) return hr;
     if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_Y, y))) return hr;
     if (HasAware(kovaAttrM)) {
@@ -1112,89 +1142,94 @@ HRESULT Point::Serialize(IXMLSerializeData* data) {
 }
 
 HRESULT Point::Deserialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  LONG index = -1;
-  if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
-    std::vector<BYTE> bytes;
-    HRESULT hr = ReadShapeBytesElement(data, index, bytes);
-    if (FAILED(hr)) return hr;
-    if (hr == S_FALSE || bytes.empty()) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
-    // Read everything first, then apply it together.
-    Point staged(static_cast<IUnknown*>(nullptr));
-    LONG n = static_cast<LONG>(bytes.size());
-    if (FAILED(hr = staged.ImportFromKOVAShape(&n, bytes.data()))) return hr;
-    ComPtr<ISpatialReference> sr;
-    bool present = false;
-    hr = ReadSpatialReferenceElement(data, sr, &present);
-    if (FAILED(hr)) return hr;
-    ISpatialReference2* keep = m_spatialReference;
-    if (keep) keep->AddRef();
-    *this = staged;
-    SetSpatialReference(present ? sr.Get() : keep);
-    if (keep) keep->Release();
-    return S_OK;
-  }
-
-  // Element form: read every element before changing anything, so that a failure leaves the
-  // point as it was and X and Y are set together.
-  double x = c_NaN, y = c_NaN, m = c_NaN, z = c_NaN;
-  LONG id = 0;
-  bool hasX = false, hasY = false, hasM = false, hasZ = false, hasID = false;
-  HRESULT hr;
-  if (data->FindElement(c_bstr_xml_element_X, &index) == S_OK) {
-    if (FAILED(hr = data->ReadDoubleElement(index, &x))) return hr;
-    hasX = true;
-  }
-  if (data->FindElement(c_bstr_xml_element_Y, &index) == S_OK) {
-    if (FAILED(hr = data->ReadDoubleElement(index, &y))) return hr;
-    hasY = true;
-  }
-  if (data->FindElement(c_bstr_xml_element_M, &index) == S_OK) {
-    if (FAILED(hr = data->ReadDoubleElement(index, &m))) return hr;
-    hasM = true;
-  }
-  if (data->FindElement(c_bstr_xml_element_Z, &index) == S_OK) {
-    if (FAILED(hr = data->ReadDoubleElement(index, &z))) return hr;
-    hasZ = true;
-  }
-  if (data->FindElement(c_bstr_xml_element_ID, &index) == S_OK) {
-    if (FAILED(hr = data->ReadIntegerElement(index, &id))) return hr;
-    hasID = true;
-  }
-  ComPtr<ISpatialReference> sr;
-  bool hasSR = false;
-  hr = ReadSpatialReferenceElement(data, sr, &hasSR);
-  if (FAILED(hr)) return hr;
-
-  if (hasX || hasY) {
-    double nx = hasX ? x : m_x, ny = hasY ? y : m_y;
-    if (m_empty) {
-      // An element that is missing takes the other's value, as put_X / put_Y do.
-      if (!hasX) nx = y;
-      if (!hasY) ny = x;
+  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    LONG index = -1;
+    if (data->FindElement(c_bstr_xml_element_Bytes, &index) == S_OK) {
+      std::vector<BYTE> bytes;
+      HRESULT hr = ReadShapeBytesElement(data, index, bytes);
+      if (FAILED(hr)) return hr;
+      if (hr == S_FALSE || bytes.empty()) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IXMLSerialize);
+      // Read everything first, then apply it together.
+      Point staged(static_cast<IUnknown*>(nullptr));
+      LONG n = static_cast<LONG>(bytes.size());
+      if (FAILED(hr = staged.ImportFromKOVAShape(&n, bytes.data()))) return hr;
+      ComPtr<ISpatialReference> sr;
+      bool present = false;
+      hr = ReadSpatialReferenceElement(data, sr, &present);
+      if (FAILED(hr)) return hr;
+      ISpatialReference2* keep = m_spatialReference;
+      if (keep) keep->AddRef();
+      *this = staged;
+      SetSpatialReference(present ? sr.Get() : keep);
+      if (keep) keep->Release();
+      return S_OK;
     }
-    // A NaN in either coordinate is an empty point, never the other coordinate twice.
-    if (std::isnan(nx) || std::isnan(ny))
-      SetEmpty();
-    else
-      PutCoords(nx, ny);
-  }
-  // An empty point takes the awareness only: storing a value would make it a point without
-  // coordinates.
-  if (hasM && !std::isnan(m)) {
-    put_MAware(VARIANT_TRUE);
-    if (!m_empty) put_M(m);
-  }
-  if (hasZ && !std::isnan(z)) {
-    put_ZAware(VARIANT_TRUE);
-    if (!m_empty) put_Z(z);
-  }
-  if (hasID) {
-    put_PointIDAware(VARIANT_TRUE);
-    if (!m_empty) put_ID(id);
-  }
-  if (hasSR) SetSpatialReference(sr.Get());
-  return S_OK;
+
+    // Element form: read every element before changing anything, so that a failure leaves the
+    // point as it was and X and Y are set together.
+    double x = c_NaN, y = c_NaN, m = c_NaN, z = c_NaN;
+    LONG id = 0;
+    bool hasX = false, hasY = false, hasM = false, hasZ = false, hasID = false;
+    HRESULT hr;
+    if (data->FindElement(c_bstr_xml_element_X, &index) == S_OK) {
+      if (FAILED(hr = data->ReadDoubleElement(index, &x))) return hr;
+      hasX = true;
+    }
+    if (data->FindElement(c_bstr_xml_element_Y, &index) == S_OK) {
+      if (FAILED(hr = data->ReadDoubleElement(index, &y))) return hr;
+      hasY = true;
+    }
+    if (data->FindElement(c_bstr_xml_element_M, &index) == S_OK) {
+      if (FAILED(hr = data->ReadDoubleElement(index, &m))) return hr;
+      hasM = true;
+    }
+    if (data->FindElement(c_bstr_xml_element_Z, &index) == S_OK) {
+      if (FAILED(hr = data->ReadDoubleElement(index, &z))) return hr;
+      hasZ = true;
+    }
+    if (data->FindElement(c_bstr_xml_element_ID, &index) == S_OK) {
+      if (FAILED(hr = data->ReadIntegerElement(index, &id))) return hr;
+      hasID = true;
+    }
+    ComPtr<ISpatialReference> sr;
+    bool hasSR = false;
+    hr = ReadSpatialReferenceElement(data, sr, &hasSR);
+    if (FAILED(hr)) return hr;
+
+    // Applied to a copy: a value that cannot be stored (no memory) leaves this point as it was.
+    Point staged(*this);
+    if (hasX || hasY) {
+      double nx = hasX ? x : m_x, ny = hasY ? y : m_y;
+      if (m_empty) {
+        // An element that is missing takes the other's value, as put_X / put_Y do.
+        if (!hasX) nx = y;
+        if (!hasY) ny = x;
+      }
+      // A NaN in either coordinate is an empty point, never the other coordinate twice.
+      if (std::isnan(nx) || std::isnan(ny))
+        staged.SetEmpty();
+      else
+        staged.PutCoords(nx, ny);
+    }
+    // An empty point takes the awareness only: storing a value would make it a point without
+    // coordinates.
+    if (hasM && !std::isnan(m)) {
+      if (FAILED(hr = staged.put_MAware(VARIANT_TRUE))) return hr;
+      if (!staged.m_empty && FAILED(hr = staged.put_M(m))) return hr;
+    }
+    if (hasZ && !std::isnan(z)) {
+      if (FAILED(hr = staged.put_ZAware(VARIANT_TRUE))) return hr;
+      if (!staged.m_empty && FAILED(hr = staged.put_Z(z))) return hr;
+    }
+    if (hasID) {
+      if (FAILED(hr = staged.put_PointIDAware(VARIANT_TRUE))) return hr;
+      if (!staged.m_empty && FAILED(hr = staged.put_ID(id))) return hr;
+    }
+    if (hasSR) staged.SetSpatialReference(sr.Get());
+    *this = staged;
+    return S_OK;
+  });
 }
 
 // ---- Constructions -----------------------------------------------------------------------

@@ -1,0 +1,258 @@
+// Interface methods of the point, the envelope and the multipoint that allocate answer
+// E_OUTOFMEMORY with a record when any one of their allocations fails, and leave the geometry
+// as it was. The allocator of this binary fails the k-th allocation of the calling thread in a window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/Unknown.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Point.h"
+#include "support/ErrorRecord.h"
+#include "support/TestStreams.h"
+#include "unit/geometry/core/multipoint/MultipointTesting.h"
+
+// The replacements below pair malloc with free themselves; the compiler sees only new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+thread_local long t_allocationsLeft = -1;  // negative: no failure planned
+thread_local bool t_failed = false;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (t_allocationsLeft == 0) {
+    t_allocationsLeft = -1;
+    t_failed = true;
+    throw std::bad_alloc();
+  }
+  if (t_allocationsLeft > 0) --t_allocationsLeft;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using KOVA::Envelope;
+using KOVA::Multipoint;
+using KOVA::Point;
+
+// Fails the k-th allocation (from 0) made on this thread while it lives.
+struct FailAllocation {
+  explicit FailAllocation(long k) {
+    t_failed = false;
+    t_allocationsLeft = k;
+  }
+  ~FailAllocation() { t_allocationsLeft = -1; }
+  static bool Happened() { return t_failed; }
+};
+
+std::string PointState(Point* p) {
+  std::ostringstream s;
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  p->get_IsEmpty(&empty);
+  LONG aware = 0;
+  p->get_AttributeAwareness(&aware);
+  _kovaPointAttributes rec{};
+  p->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &rec);
+  double x = NAN, y = NAN;
+  p->QueryCoords(&x, &y);
+  s << int(empty) << ' ' << x << ' ' << y << ' ' << aware << ' ' << rec.z << ' ' << rec.m << ' ' << rec.id;
+  return s.str();
+}
+
+std::string EnvelopeState(Envelope* e) {
+  std::ostringstream s;
+  WKSEnvelope box{};
+  e->QueryWKSCoords(&box);
+  LONG aware = 0;
+  e->get_AttributeAwareness(&aware);
+  double z0 = NAN, z1 = NAN, m0 = NAN, m1 = NAN;
+  e->QueryZCoords(&z0, &z1);
+  e->QueryMCoords(&m0, &m1);
+  s << box.XMin << ' ' << box.YMin << ' ' << box.XMax << ' ' << box.YMax << ' ' << aware << ' ' << z0 << ' ' << z1
+    << ' ' << m0 << ' ' << m1;
+  return s.str();
+}
+
+Point* PlainPoint() {
+  Point* p = new Point(static_cast<IUnknown*>(nullptr));
+  p->PutCoords(1, 2);
+  return p;
+}
+
+Point* ZPoint() {
+  Point* p = PlainPoint();
+  p->put_ZAware(VARIANT_TRUE);
+  p->put_Z(7);
+  return p;
+}
+
+Envelope* PlainBox() { return new Envelope(0, 0, 4, 3, nullptr); }
+
+Envelope* ZBox() {
+  Envelope* e = PlainBox();
+  e->put_ZAware(VARIANT_TRUE);
+  e->PutZCoords(-1, 5);
+  return e;
+}
+
+// Runs op on a fresh target for every k until it no longer meets a failing allocation.
+template <class T>
+void EveryAllocationFails(const char* name, const std::function<T*()>& make, const std::function<std::string(T*)>& state,
+                          const std::function<HRESULT(T*)>& op) {
+  for (long k = 0;; ++k) {
+    SCOPED_TRACE(testing::Message() << name << ", allocation " << k);
+    ASSERT_LT(k, 100) << "no end to the allocations";
+    T* target = make();
+    const std::string before = state(target);
+    SetErrorInfo(0, nullptr);
+    HRESULT hr;
+    bool failed;
+    {
+      FailAllocation fail(k);
+      hr = op(target);
+      failed = FailAllocation::Happened();
+    }
+    if (!failed) {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_GT(k, 0) << "the operation allocates nothing: the case tests nothing";
+      target->Release();
+      return;
+    }
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_NE(vxtest::ErrorDescription(), L"") << "no record";
+    EXPECT_EQ(state(target), before);
+    target->Release();
+  }
+}
+
+// The object's stream form in a stream made outside the failing window.
+obtest::ComPtr<IStream> Saved(IPersistStream* object) {
+  obtest::ComPtr<IStream> stream = obtest::MemoryStream();
+  EXPECT_EQ(object->Save(stream.get(), FALSE), S_OK);
+  return stream;
+}
+
+HRESULT LoadFrom(IPersistStream* object, IStream* stream) {
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  return object->Load(stream);
+}
+
+// A clone that fails hands out nothing.
+template <class T>
+HRESULT CloneOf(T* original) {
+  IClone* copy = reinterpret_cast<IClone*>(1);
+  HRESULT hr = original->Clone(&copy);
+  if (FAILED(hr)) {
+    EXPECT_EQ(copy, nullptr);
+  } else {
+    copy->Release();
+  }
+  return hr;
+}
+
+TEST(AllocationFailure, PointMethodsReportItAndKeepThePoint) {
+  using Op = std::function<HRESULT(Point*)>;
+  Point* source = ZPoint();  // made outside the failing window
+  obtest::ComPtr<IStream> stream = Saved(source);
+  struct Case {
+    const char* name;
+    Point* (*make)();
+    Op op;
+  } cases[] = {
+      {"put_Z", PlainPoint, [](Point* p) { return p->put_Z(3); }},
+      {"put_ZAware", PlainPoint, [](Point* p) { return p->put_ZAware(VARIANT_TRUE); }},
+      {"put_AttributeAwareness", PlainPoint, [](Point* p) { return p->put_AttributeAwareness(kovaAttrZ | kovaAttrM); }},
+      {"PutAttributes", PlainPoint,
+       [](Point* p) {
+         _kovaPointAttributes rec{4, 5, 6, static_cast<BYTE>(kovaAttrZ | kovaAttrM)};
+         return p->PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &rec);
+       }},
+      {"Assign", PlainPoint, [source](Point* p) { return p->Assign(static_cast<IClone*>(source)); }},
+      {"Clone", ZPoint, CloneOf<Point>},
+      {"Load", PlainPoint, [&stream](Point* p) { return LoadFrom(p, stream.get()); }},
+  };
+  for (const Case& c : cases)
+    EveryAllocationFails<Point>(c.name, c.make, PointState, c.op);
+  source->Release();
+}
+
+TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
+  using Op = std::function<HRESULT(Envelope*)>;
+  Envelope* source = ZBox();  // made outside the failing window
+  obtest::ComPtr<IStream> stream = Saved(source);
+  LONG size = 0;
+  source->get_KOVAShapeSize(&size);
+  std::vector<BYTE> shape(static_cast<size_t>(size));
+  ASSERT_EQ(source->ExportToKOVAShape(&size, shape.data()), S_OK);
+  struct Case {
+    const char* name;
+    Envelope* (*make)();
+    Op op;
+  } cases[] = {
+      {"put_ZAware", PlainBox, [](Envelope* e) { return e->put_ZAware(VARIANT_TRUE); }},
+      {"put_AttributeAwareness", PlainBox, [](Envelope* e) { return e->put_AttributeAwareness(kovaAttrM); }},
+      {"Assign", PlainBox, [source](Envelope* e) { return e->Assign(static_cast<IClone*>(source)); }},
+      {"Clone", ZBox, CloneOf<Envelope>},
+      {"Load", PlainBox, [&stream](Envelope* e) { return LoadFrom(e, stream.get()); }},
+      {"ImportFromKOVAShape", PlainBox,
+       [&shape](Envelope* e) {
+         LONG n = static_cast<LONG>(shape.size());
+         return e->ImportFromKOVAShape(&n, shape.data());
+       }},
+      {"get_Envelope", ZBox,
+       [](Envelope* e) {
+         IEnvelope* copy = nullptr;
+         HRESULT hr = e->get_Envelope(&copy);
+         if (copy) copy->Release();
+         return hr;
+       }},
+  };
+  for (const Case& c : cases)
+    EveryAllocationFails<Envelope>(c.name, c.make, EnvelopeState, c.op);
+  source->Release();
+}
+
+TEST(AllocationFailure, MultipointLoadReportsItAndKeepsThePoints) {
+  multipoint_testing::Mp source;
+  WKSPoint xy[3] = {{1, 2}, {3, 4}, {5, 6}};
+  source->AddWKSPoints(3, xy);
+  obtest::ComPtr<IStream> stream = Saved(source.p);
+  auto one = [] {
+    Multipoint* m = new Multipoint(static_cast<IUnknown*>(nullptr));
+    WKSPoint keep{-1, -1};
+    m->AddWKSPoints(1, &keep);
+    return m;
+  };
+  auto state = [](Multipoint* m) {
+    std::ostringstream s;
+    for (const WKSPoint& p : multipoint_testing::Coords(m)) s << p.X << ',' << p.Y << ' ';
+    return s.str();
+  };
+  EveryAllocationFails<Multipoint>("Load", one, state, [&stream](Multipoint* m) { return LoadFrom(m, stream.get()); });
+}
+
+}  // namespace
