@@ -52,7 +52,14 @@ class Ref {
   Ref(const Ref&) = delete;
   Ref& operator=(const Ref&) = delete;
   Ref(Ref&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-  Ref& operator=(Ref&&) = delete;
+  Ref& operator=(Ref&& other) noexcept {
+    if (this != &other) {
+      if (p_) p_->Release();
+      p_ = other.p_;
+      other.p_ = nullptr;
+    }
+    return *this;
+  }
   ~Ref() {
     if (p_) p_->Release();
   }
