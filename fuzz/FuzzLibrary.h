@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/Messages.h"
@@ -238,6 +240,103 @@ inline LONG FuzzBufferForm(REFCLSID clsid, const BufferForm& form, const uint8_t
     Check(WrittenBack(clsid, form, again) == again);
   }
   return n;
+}
+
+}  // namespace vxfuzz
+
+namespace vxfuzz {
+
+// The creatable spatial-reference components, which read engine text and streams.
+inline const CLSID* const c_components[] = {
+    &CLSID_LinearUnit,    &CLSID_AngularUnit, &CLSID_Spheroid,      &CLSID_Datum,
+    &CLSID_PrimeMeridian, &CLSID_Parameter,   &CLSID_Projection,    &CLSID_VerticalDatum,
+    &CLSID_VerticalCoordinateSystem,
+};
+constexpr int c_componentCount = sizeof c_components / sizeof c_components[0];
+
+// A component's engine text through the fixed-buffer export, whose byte count must match.
+inline std::wstring EngineText(IUnknown* component) {
+  Ref<IKOVASpatialReference> sr = Query<IKOVASpatialReference>(component, IID_IKOVASpatialReference);
+  std::vector<wchar_t> text(1025, 0);
+  LONG bytes = 0;
+  Check(sr->ExportToKOVASpatialReference(text.data(), &bytes) == S_OK);
+  std::wstring plain(text.data());
+  Check(bytes >= 4 && static_cast<size_t>(bytes) / 4 == plain.size() + 1);
+  return plain;
+}
+
+}  // namespace vxfuzz
+
+namespace vxfuzz {
+
+// Byte to character, so that every byte stays a character the parser must judge.
+inline BSTR Latin1(const std::string& bytes) {
+  std::wstring wide;
+  for (char c : bytes) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  Check(text != nullptr);
+  return text;
+}
+
+// A reader loaded with the document by LoadFromBytes (UTF-8) or LoadFromString (each byte a
+// character); null when the document is refused.
+inline Ref<IXMLReader> LoadReader(const std::string& document, bool bytes) {
+  Ref<IXMLStream> stream = Create<IXMLStream>(CLSID_XMLReader, IID_IXMLStream);
+  HRESULT hr;
+  if (bytes) {
+    SAFEARRAY* utf8 = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(document.size()));
+    Check(utf8 != nullptr);
+    void* at = nullptr;
+    Check(SafeArrayAccessData(utf8, &at) == S_OK);
+    if (!document.empty()) std::memcpy(at, document.data(), document.size());
+    SafeArrayUnaccessData(utf8);
+    hr = stream->LoadFromBytes(utf8);
+    SafeArrayDestroy(utf8);
+  } else {
+    BSTR text = Latin1(document);
+    hr = stream->LoadFromString(text);
+    SysFreeString(text);
+  }
+  if (FAILED(hr)) return Ref<IXMLReader>();
+  return Query<IXMLReader>(stream.get(), IID_IXMLReader);
+}
+
+// The reader's current element as an object of its recorded type; null when refused.
+inline Ref<IUnknown> ReadObject(IXMLReader* reader) {
+  Ref<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer);
+  Ref<IUnknown> object;
+  serializer->ReadObject(reader, nullptr, nullptr, nullptr, object.out());
+  return object;
+}
+
+inline Ref<IUnknown> ReadDocument(BSTR document) {
+  Ref<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer);
+  Ref<IUnknown> object;
+  serializer->ReadDocument(document, nullptr, object.out());
+  return object;
+}
+
+// The document an object writes, read back and written again.
+inline std::wstring WrittenBack(const std::wstring& document) {
+  BSTR text = SysAllocStringLen(document.data(), static_cast<UINT>(document.size()));
+  Ref<IUnknown> back = ReadDocument(text);
+  SysFreeString(text);
+  Check(bool(back));
+  BSTR again = WriteDocument(back.get());
+  std::wstring out(again);
+  SysFreeString(again);
+  return out;
+}
+
+// A document written from an object reads back to an object that writes the same text, or,
+// where the object was read from a text that its written form states differently (a unit's
+// factor beside its code: the code wins), a text that is a fixed point from then on.
+inline void CheckXmlRoundTrip(IUnknown* object) {
+  BSTR text = WriteDocument(object);
+  std::wstring first(text);
+  SysFreeString(text);
+  std::wstring second = WrittenBack(first);
+  if (second != first) Check(WrittenBack(second) == second);
 }
 
 }  // namespace vxfuzz

@@ -3,7 +3,6 @@
 // LoadFromBytes, then ReadObject); the rest is the inside of the document element, so that
 // each class's Deserialize gets the bytes. What is read writes a document that reads back and
 // writes the same text again.
-#include <cstring>
 #include <string>
 
 #include "FuzzLibrary.h"
@@ -29,47 +28,6 @@ std::string Utf8(const wchar_t* text) {
   return out;
 }
 
-// Byte to character, so that every byte stays a character the parser must judge.
-BSTR Latin1(const std::string& bytes) {
-  std::wstring wide;
-  for (char c : bytes) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-  BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-  Check(text != nullptr);
-  return text;
-}
-
-Ref<IUnknown> ReadThroughReader(const std::string& document, bool bytes) {
-  Ref<IXMLStream> stream = Create<IXMLStream>(CLSID_XMLReader, IID_IXMLStream);
-  HRESULT hr;
-  if (bytes) {
-    SAFEARRAY* utf8 = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(document.size()));
-    Check(utf8 != nullptr);
-    void* at = nullptr;
-    Check(SafeArrayAccessData(utf8, &at) == S_OK);
-    if (!document.empty()) std::memcpy(at, document.data(), document.size());
-    SafeArrayUnaccessData(utf8);
-    hr = stream->LoadFromBytes(utf8);
-    SafeArrayDestroy(utf8);
-  } else {
-    BSTR text = Latin1(document);
-    hr = stream->LoadFromString(text);
-    SysFreeString(text);
-  }
-  Ref<IUnknown> object;
-  if (FAILED(hr)) return object;
-  Ref<IXMLReader> reader = Query<IXMLReader>(stream.get(), IID_IXMLReader);
-  Ref<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer);
-  serializer->ReadObject(reader.get(), nullptr, nullptr, nullptr, object.out());
-  return object;
-}
-
-Ref<IUnknown> ReadDocument(BSTR document) {
-  Ref<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer);
-  Ref<IUnknown> object;
-  serializer->ReadDocument(document, nullptr, object.out());
-  return object;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,17 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object = ReadDocument(text);
     SysFreeString(text);
   } else {
-    object = ReadThroughReader(document, way == 2);
+    Ref<IXMLReader> reader = LoadReader(document, way == 2);
+    if (reader) object = ReadObject(reader.get());
   }
-  if (object) {
-    BSTR first = WriteDocument(object.get());
-    Ref<IUnknown> back = ReadDocument(first);
-    Check(bool(back));
-    BSTR second = WriteDocument(back.get());
-    Check(std::wstring(first) == std::wstring(second));
-    SysFreeString(first);
-    SysFreeString(second);
-  }
+  if (object) CheckXmlRoundTrip(object.get());
   SetErrorInfo(0, nullptr);
   return 0;
 }
