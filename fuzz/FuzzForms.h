@@ -48,18 +48,12 @@ inline void FuzzShapeReaders(REFCLSID clsid, const uint8_t* data, size_t size) {
   for (int which = 0; which < 6; ++which) FuzzBufferForm(clsid, ShapeForm(which), data, size);
 }
 
-// A stream load into a seeded object: a refusal leaves it as it was, an acceptance
-// round-trips to the same bytes (and saves within its size bound when `bounded`).
+// A stream load into a seeded object (see FuzzLoad), within its size bound when `bounded`.
 inline void FuzzStreamLoad(REFCLSID clsid, const uint8_t* data, size_t size, bool bounded) {
   Ref<IUnknown> object = SeededGeometry(clsid);
   Ref<IPersistStream> persist = Query<IPersistStream>(object.get(), IID_IPersistStream);
-  std::vector<uint8_t> before = Saved(persist.get());
-  if (FAILED(LoadBytes(persist.get(), data, size))) {
-    Check(Saved(persist.get()) == before);
-    return;
-  }
-  std::vector<uint8_t> saved = CheckStreamRoundTrip(clsid, persist.get());
-  if (bounded) CheckSizeBound(persist.get(), saved.size());
+  std::optional<std::vector<uint8_t>> saved = FuzzLoad(clsid, persist.get(), data, size);
+  if (saved && bounded) CheckSizeBound(persist.get(), saved->size());
 }
 
 }  // namespace vxfuzz

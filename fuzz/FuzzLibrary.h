@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,17 @@ inline std::vector<uint8_t> CheckStreamRoundTrip(REFCLSID clsid, IPersistStream*
   return first;
 }
 
-inline BSTR NewBstr(const wchar_t* text) { return SysAllocString(text); }
+// A stream load into `object`, of class `clsid`: a refusal leaves it as it was, an acceptance
+// saves and loads back to the same bytes. Answers the saved form, or nothing when refused.
+inline std::optional<std::vector<uint8_t>> FuzzLoad(REFCLSID clsid, IPersistStream* object, const uint8_t* data,
+                                                    size_t size, int version = -1) {
+  std::vector<uint8_t> before = Saved(object, version);
+  if (FAILED(LoadBytes(object, data, size, version))) {
+    Check(Saved(object, version) == before);
+    return std::nullopt;
+  }
+  return CheckStreamRoundTrip(clsid, object, version);
+}
 
 // The document an object writes as element `name`, through the serializer class.
 inline BSTR WriteDocument(IUnknown* object) {

@@ -23,12 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Ref<IPersistStream> array;
   // A class still pending in the table has nothing to read.
   if (CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream, array.outVoid()) != S_OK) return 0;
-  std::vector<uint8_t> before = Saved(array.get(), version);
-  if (FAILED(LoadBytes(array.get(), data + 1, size - 1, version))) {
-    Check(Saved(array.get(), version) == before);
-  } else {
-    CheckStreamRoundTrip(clsid, array.get(), version);
-  }
+  FuzzLoad(clsid, array.get(), data + 1, size - 1, version);
   SetErrorInfo(0, nullptr);
   return 0;
 }

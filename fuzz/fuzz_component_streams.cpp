@@ -9,10 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CLSID& clsid = *c_components[data[0] % c_componentCount];
   int version = (data[0] / c_componentCount) % 4;
   Ref<IPersistStream> component = Create<IPersistStream>(clsid, IID_IPersistStream);
-  std::vector<uint8_t> before = Saved(component.get(), version);
-  if (FAILED(LoadBytes(component.get(), data + 1, size - 1, version))) {
-    Check(Saved(component.get(), version) == before);
-  } else {
+  std::optional<std::vector<uint8_t>> saved = FuzzLoad(clsid, component.get(), data + 1, size - 1, version);
+  if (saved) {
     std::wstring plain = EngineText(component.get());
     Ref<IKOVASpatialReferenceGEN2> gen2 =
         Query<IKOVASpatialReferenceGEN2>(component.get(), IID_IKOVASpatialReferenceGEN2);
@@ -20,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LONG bytes = 0;
     Check(gen2->ExportToKOVASpatialReference2(&text, &bytes) == S_OK);
     SysFreeString(text);
-    std::vector<uint8_t> saved = CheckStreamRoundTrip(clsid, component.get(), version);
     Ref<IPersistStream> back = Create<IPersistStream>(clsid, IID_IPersistStream);
-    Check(LoadBytes(back.get(), saved.data(), saved.size(), version) == S_OK);
+    Check(LoadBytes(back.get(), saved->data(), saved->size(), version) == S_OK);
     Check(EngineText(back.get()) == plain);
   }
   SetErrorInfo(0, nullptr);
