@@ -1,35 +1,10 @@
-// Envelope stream load over arbitrary bytes (no classes available to persisted objects); an
-// accepted envelope must save again within its size bound.
-#include <cstddef>
-#include <cstdint>
-
-#include "geometry/core/Envelope.h"
-#include "obcore/obcore.h"
-
-namespace {
-HRESULT NoClasses(REFCLSID, REFIID, void** ppv) {
-  *ppv = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
-}
-}  // namespace
+// The envelope's stream load over arbitrary bytes, with the library's classes available to the
+// persisted objects it holds: a refusal leaves the envelope as it was, an acceptance saves within
+// its size bound and loads back to the same bytes.
+#include "FuzzForms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
-  ObSetLocalClassSource(&NoClasses);
-  IStream* in = nullptr;
-  if (FAILED(VxCreateMemoryStream(data, static_cast<ULONG>(size), &in)) || !in) return 0;
-  KOVA::Envelope e(static_cast<IUnknown*>(nullptr));
-  if (SUCCEEDED(e.Load(in))) {
-    ULARGE_INTEGER bound{};
-    IStream* out = nullptr;
-    if (FAILED(e.GetSizeMax(&bound)) || FAILED(VxCreateMemoryStream(nullptr, 0, &out)) || !out) __builtin_trap();
-    if (FAILED(e.Save(out, TRUE))) __builtin_trap();
-    LARGE_INTEGER zero{};
-    ULARGE_INTEGER end{};
-    out->Seek(zero, STREAM_SEEK_CUR, &end);
-    if (end.QuadPart > bound.QuadPart) __builtin_trap();
-    out->Release();
-  }
-  in->Release();
+  if (size > (1u << 20)) return 0;
+  vxfuzz::FuzzStreamLoad(CLSID_Envelope, data, size, true);
   return 0;
 }

@@ -1,25 +1,10 @@
-// The multipoint's stream reader on arbitrary bytes.
-#include <cstdint>
-#include <vector>
-
-#include "geometry/core/Multipoint.h"
-#include "vexa/platform/windows.h"
+// The multipoint's stream load over arbitrary bytes, with the library's classes available to the
+// persisted objects it holds: a refusal leaves the multipoint as it was, an acceptance loads back
+// to the same bytes.
+#include "FuzzForms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 1 << 16) return 0;
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return 0;
-  ULONG written = 0;
-  if (size) stream->Write(data, static_cast<ULONG>(size), &written);
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  KOVA::Multipoint mp(static_cast<IUnknown*>(nullptr));
-  WKSPoint seed{1.0, 2.0};
-  mp.AddWKSPoints(1, &seed);
-  HRESULT hr = mp.Load(stream);
-  LONG count = -1;
-  mp.get_PointCount(&count);
-  if (FAILED(hr) && count != 1) __builtin_trap();
-  stream->Release();
+  if (size > (1u << 20)) return 0;
+  vxfuzz::FuzzStreamLoad(CLSID_Multipoint, data, size, false);
   return 0;
 }

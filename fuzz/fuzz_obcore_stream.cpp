@@ -1,16 +1,11 @@
 // Stream readers of the core framework over arbitrary bytes: string records, typed
-// elements and persisted objects.
-#include <cstddef>
-#include <cstdint>
-
+// elements and persisted objects of any class of the library's table, which the arrays and
+// geometries read nested in their own forms. An object that loads saves and loads back to
+// the same bytes.
+#include "FuzzLibrary.h"
 #include "obcore/obcore.h"
 
 namespace {
-
-HRESULT NoClasses(REFCLSID, REFIID, void** ppv) {
-  *ppv = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
-}
 
 void Rewind(IStream* stream) {
   LARGE_INTEGER zero{};
@@ -28,10 +23,10 @@ void ReadSome(IStream* stream) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vxfuzz;
   if (size > (1u << 20)) return 0;
-  ObSetLocalClassSource(&NoClasses);
-  IStream* stream = nullptr;
-  if (FAILED(VxCreateMemoryStream(data, static_cast<ULONG>(size), &stream)) || !stream) return 0;
+  Ref<IStream> owner = StreamOf(data, size);
+  IStream* stream = owner.get();
 
   // Consecutive string records until one is refused; each success consumes at least 4 bytes.
   String text(L"before");
@@ -51,11 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadSome<GUID>(stream);
 
   Rewind(stream);
-  void* object = nullptr;
-  HRESULT hr = LoadObject(&object, IID_IUnknown, stream, nullptr);
-  // Nothing can be created from these bytes: only the null marker succeeds.
-  if (object || (SUCCEEDED(hr) && size < 16)) __builtin_trap();
-
-  stream->Release();
+  Ref<IUnknown> object;
+  if (SUCCEEDED(LoadObject(object.outVoid(), IID_IUnknown, stream, nullptr))) {
+    // The null marker is a class identifier's worth of bytes.
+    Check(size >= 16);
+    Ref<IStream> saved = StreamOf(nullptr, 0);
+    Check(SaveObject(object.get(), saved.get(), TRUE) == S_OK);
+    std::vector<uint8_t> first = Contents(saved.get());
+    Ref<IStream> again = StreamOf(first.data(), first.size());
+    Ref<IUnknown> back;
+    Check(LoadObject(back.outVoid(), IID_IUnknown, again.get(), nullptr) == S_OK && bool(back) == bool(object));
+    Ref<IStream> resaved = StreamOf(nullptr, 0);
+    Check(SaveObject(back.get(), resaved.get(), TRUE) == S_OK && Contents(resaved.get()) == first);
+  }
+  SetErrorInfo(0, nullptr);
   return 0;
 }

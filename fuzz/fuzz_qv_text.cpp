@@ -1,11 +1,9 @@
 // Engine text readers over arbitrary bytes: every kind's reader gets the bytes, and whatever
-// parses must write a text that parses again to the same text, plain and extended.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
+// parses must write a text that parses again to the same text, plain and extended. The same
+// text then goes to every component class through ImportFromKOVASpatialReference, the way a
+// client's text reaches the engine; what a component takes exports a text that another
+// component takes and exports alike.
+#include "FuzzLibrary.h"
 #include "qv/qv.h"
 
 namespace {
@@ -27,8 +25,33 @@ const Kind kKinds[] = {
     {qv_vertcs_from_string, qv_vertcs_to_string_ext, qv_vertcs_clone},
 };
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+using vxfuzz::Check;
+
+// Imports the text into a new component of the class; null when it refuses.
+vxfuzz::Ref<IUnknown> Imported(REFCLSID clsid, const std::wstring& text) {
+  using namespace vxfuzz;
+  Ref<IUnknown> component = Create<IUnknown>(clsid, IID_IUnknown);
+  Ref<IKOVASpatialReference> sr = Query<IKOVASpatialReference>(component.get(), IID_IKOVASpatialReference);
+  BSTR in = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  LONG read = 0;
+  HRESULT hr = sr->ImportFromKOVASpatialReference(in, &read);
+  SysFreeString(in);
+  if (FAILED(hr)) return Ref<IUnknown>();
+  return component;
+}
+
+void ComponentRoundTrips(const std::string& text) {
+  using namespace vxfuzz;
+  std::wstring wide;
+  for (char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  for (const CLSID* clsid : c_components) {
+    Ref<IUnknown> component = Imported(*clsid, wide);
+    if (!component) continue;
+    std::wstring first = EngineText(component.get());
+    Ref<IUnknown> back = Imported(*clsid, first);
+    Check(bool(back));
+    Check(EngineText(back.get()) == first);
+  }
 }
 
 bool SelfEqual(const qv_struct_t* a, const qv_struct_t* b) {
@@ -75,5 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv_struct_del(copy);
     qv_struct_del(def);
   }
+  ComponentRoundTrips(text);
+  SetErrorInfo(0, nullptr);
   return 0;
 }

@@ -1,11 +1,7 @@
-// Feeds bytes to the XML reader, walks the whole tree through IXMLReader, then hands the
-// document to the serializer with an empty type map (which must refuse every type).
-#include <cstddef>
-#include <cstdint>
-
-#include "obcore/obcore.h"
-#include "xml/xml.h"
-#include "xml/xmlobjects.h"
+// Feeds bytes to the XML reader through LoadFromBytes, walks the whole tree through
+// IXMLReader, then hands the document to the serializer with the library's type map: an
+// object it reads writes a document that reads back to the same text.
+#include "FuzzLibrary.h"
 
 namespace {
 
@@ -50,17 +46,15 @@ void Walk(IXMLReader* reader, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  VxXmlClearTypes();
-  auto* reader = new vxxml::XMLReader(nullptr);
-  if (SUCCEEDED(reader->Load(reinterpret_cast<const char*>(data), size))) {
-    Walk(reader, 0);
-    reader->Reset();
-    auto* serializer = new vxxml::XMLSerializer(nullptr);
-    IUnknown* object = nullptr;
-    if (SUCCEEDED(serializer->ReadObject(reader, nullptr, nullptr, nullptr, &object))) __builtin_trap();
-    serializer->Release();
+  using namespace vxfuzz;
+  if (size > (1u << 20)) return 0;
+  Ref<IXMLReader> reader = LoadReader(std::string(reinterpret_cast<const char*>(data), size), true);
+  if (reader) {
+    Walk(reader.get(), 0);
+    Check(reader->Reset() == S_OK);
+    Ref<IUnknown> object = ReadObject(reader.get());
+    if (object) CheckXmlRoundTrip(object.get());
   }
-  reader->Release();
   SetErrorInfo(0, nullptr);
   return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz_<name> built in BUILD_DIR for SECONDS seconds, starting from a scratch copy of
-# fuzz/corpus/<name>/ so the checked-in seeds stay as they are. FUZZ_JOBS fuzzers run at a time.
-# Fails when any fuzzer fails (crash, leak, timeout, out of memory) or was not built.
+# Runs every fuzz_<name> built in BUILD_DIR, starting from a scratch copy of fuzz/corpus/<name>/
+# so the checked-in seeds stay as they are. FUZZ_JOBS fuzzers run at a time. SECONDS is the time
+# of one target in a set of 15: with more targets each gets its share of that, so a new target
+# does not lengthen the run. Fails when any fuzzer fails (crash, leak, timeout, out of memory)
+# or was not built.
 #
 #   fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -euo pipefail
@@ -24,6 +26,21 @@ for s in "${sources[@]}"; do
   names+=("${n#fuzz_}")
 done
 
+# Each target's share of the run, never under a second.
+share=$(( seconds * 15 / ${#names[@]} ))
+(( share >= 1 )) || share=1
+
+# The longest input a target is given: streams and documents may be large, the fixed forms not.
+max_len() {
+  case $1 in
+    point_wkb) echo 256 ;;
+    point_shape) echo 1024 ;;
+    qv_text) echo 4096 ;;
+    envelope_shape | envelope_wkb | registry_file) echo 65536 ;;
+    *) echo 1048576 ;;
+  esac
+}
+
 runs=$build/fuzz-runs
 rm -rf "$runs"
 mkdir -p "$runs"
@@ -41,11 +58,11 @@ run_one() {
   fi
   # Runs inside its scratch folder with a registry of its own, so nothing escapes it.
   (cd "$dir" && VEXA_REGISTRY=$dir/registry UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    "$exe" -max_total_time="$share" -max_len="$(max_len "$name")" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$dir/artifacts/" "$dir/corpus" > "$dir/log" 2>&1)
 }
 
-echo "fuzz: ${#names[@]} target(s), ${seconds} s each, ${jobs} at a time; logs in $runs/<name>/log"
+echo "fuzz: ${#names[@]} target(s), ${share} s each, ${jobs} at a time; logs in $runs/<name>/log"
 for name in "${names[@]}"; do
   while (( $(jobs -rp | wc -l) >= jobs )); do
     wait -n || true
