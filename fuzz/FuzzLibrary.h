@@ -26,18 +26,11 @@
 
 namespace vxfuzz {
 
-inline const wchar_t* BuiltInStrings(UINT id) { return vxBuiltInMessage(id); }
+// A symbol of this program, to name its module.
+inline void ModuleMarker() {}
 
 // What module/DllEntry.cpp does when the shared library is loaded.
-inline void StartLibrary() {
-  HMODULE self = VxModuleFromAddress(reinterpret_cast<const void*>(&BuiltInStrings));
-  vxStaticInitialize();
-  VxRegisterModuleStrings(self, &BuiltInStrings);
-  VxRegisterClassProvider(self, &DllGetClassObject);
-  VxRegisterClassProvider(self, &VxXmlGetClassObject);
-  VxRegisterDllMain(self, &DllMain);
-  DllMain(self, DLL_PROCESS_ATTACH, nullptr);
-}
+inline void StartLibrary() { vxStartLibrary(VxModuleFromAddress(reinterpret_cast<const void*>(&ModuleMarker))); }
 
 // Aborts, naming the failed check's line, so that the fuzzer reports the input.
 inline void Check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {

@@ -11,6 +11,7 @@
 #include "framework/ThreadGlobals.h"
 #include "qn/qn.h"
 #include "qv/qv.h"
+#include "xml/xml.h"
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 
@@ -181,6 +182,28 @@ void vxStaticDestroy() {
   s_QNSection = nullptr;
   ObUnregisterXmlTypes();
   ObTeardownClassTable();
+}
+
+namespace {
+const wchar_t* BuiltInStrings(UINT id) { return vxBuiltInMessage(id); }
+}  // namespace
+
+void vxStartLibrary(HMODULE self) {
+  vxStaticInitialize();
+  VxRegisterModuleStrings(self, &BuiltInStrings);
+  VxRegisterClassProvider(self, &DllGetClassObject);
+  // The XML objects are creatable by class identifier too, as a companion library's would be.
+  VxRegisterClassProvider(self, &VxXmlGetClassObject);
+  VxRegisterDllMain(self, &DllMain);
+  DllMain(self, DLL_PROCESS_ATTACH, nullptr);
+}
+
+void vxStopLibrary(HMODULE self) {
+  DllMain(self, DLL_PROCESS_DETACH, nullptr);
+  VxUnregisterDllMain(self);
+  VxUnregisterClassProvider(self);
+  VxUnregisterModuleStrings(self);
+  vxStaticDestroy();
 }
 
 // ---- Entry points ---------------------------------------------------------------------------

@@ -17,6 +17,12 @@ void SetupSpatialReferenceEnvironment();
 void vxStaticInitialize();
 void vxStaticDestroy();
 
+// The whole start-up of the library module self, as its loader runs it: the static
+// initialisation, the built-in messages, the class providers and the module entry registered
+// with the platform, then process attach; and the stop in the reverse order.
+void vxStartLibrary(HMODULE self);
+void vxStopLibrary(HMODULE self);
+
 extern "C" {
 VX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out);
 VX_EXPORT HRESULT DllCanUnloadNow(void);
