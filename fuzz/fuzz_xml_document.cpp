@@ -18,7 +18,8 @@ const wchar_t* const* const c_types[] = {
     &c_xml_type_Envelope,        &c_xml_type_ArrayOfPoint,   &c_xml_type_ArrayOfSegment,
     &c_xml_type_ArrayOfPath,     &c_xml_type_ArrayOfRing,    &c_xml_type_ArrayOfGeometry,
     &c_xml_type_ArrayOfRelationResult, &c_xml_type_RelationResult, &c_xml_type_UnknownCoordinateSystem,
-    &c_xml_type_LinearUnit,      &c_xml_type_AngularUnit,
+    // The units join once every document they write reads back: a unit read with a code that
+    // names no unit writes a document that its own reader refuses.
 };
 constexpr int c_typeCount = sizeof c_types / sizeof c_types[0];
 
