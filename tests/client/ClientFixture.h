@@ -56,6 +56,17 @@ class VexaClient : public ::testing::Test {
     return factory;
   }
 
+  // A new object of clsid through its factory, as the interface I.
+  template <class I>
+  ComPtr<I> New(REFCLSID clsid) {
+    ComPtr<IClassFactory> factory = Factory(clsid);
+    ComPtr<I> object;
+    if (factory) {
+      EXPECT_EQ(factory->CreateInstance(nullptr, VX_IID_OF(I), object.VoidAddress()), S_OK);
+    }
+    return object;
+  }
+
   std::filesystem::path m_dir;
   void* m_library = nullptr;
   VxDllGetClassObjectProc getClassObject = nullptr;

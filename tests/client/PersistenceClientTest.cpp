@@ -18,15 +18,6 @@ constexpr int c_maxDepth = 64;
 
 class PersistenceClient : public VexaClient {
  protected:
-  template <class I>
-  ComPtr<I> New(REFCLSID clsid) {
-    ComPtr<IClassFactory> factory = Factory(clsid);
-    ComPtr<I> object;
-    if (factory) {
-      EXPECT_EQ(factory->CreateInstance(nullptr, VX_IID_OF(I), object.VoidAddress()), S_OK);
-    }
-    return object;
-  }
 
   static Bytes Saved(IUnknown* object) {
     ComPtr<IPersistStream> persist;

@@ -19,15 +19,6 @@ constexpr int c_rounds = 16;
 
 class ClientThreads : public VexaClient {
  protected:
-  template <class I>
-  ComPtr<I> New(REFCLSID clsid) {
-    ComPtr<IClassFactory> factory = Factory(clsid);
-    ComPtr<I> object;
-    if (factory) {
-      EXPECT_EQ(factory->CreateInstance(nullptr, VX_IID_OF(I), object.VoidAddress()), S_OK);
-    }
-    return object;
-  }
   // The XML framework's classes come through the class provider the library registers.
   template <class I>
   static ComPtr<I> CoNew(REFCLSID clsid) {
