@@ -231,6 +231,8 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
       if (!r.ReadCoordinate(z[0]) || !r.ReadCoordinate(z[1]) || !r.Skip(40))
         return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
     }
+    // A peer's Z record may end before its optional M part: the envelope then has no M.
+    if (type == kovaShapePolygonZM && !Shape::HasOptionalMeasures(r, 5, true)) aware = kovaAttrZ;
     if (aware & kovaAttrM) {
       if (!r.ReadCoordinate(m[0]) || !r.ReadCoordinate(m[1]) || !r.Skip(40))
         return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
