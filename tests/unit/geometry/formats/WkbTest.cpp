@@ -1,6 +1,6 @@
 // The shared WKB reader and writer: every fault it reports on damaged input, both byte
 // orders, the writer's capacity, and the point, multipoint and envelope forms byte for byte
-// beside GEOS's writer (and read back from GEOS's big-endian form).
+// beside GEOS's writer, read by GEOS's reader, and read back from GEOS's forms of them.
 #include <gtest/gtest.h>
 
 #include <geos_c.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "geometry/core/Envelope.h"
@@ -160,10 +161,10 @@ class GeosWkb : public ::testing::Test {
     return GEOSGeom_createPolygon_r(m_h, GEOSGeom_createLinearRing_r(m_h, ring), nullptr, 0);
   }
   // GEOS's WKB of g in the byte order asked (GEOS_WKB_NDR little, GEOS_WKB_XDR big); takes g.
-  Bytes Write(GEOSGeometry* g, int order) {
+  Bytes Write(GEOSGeometry* g, int order, int dimension = 2) {
     GEOSWKBWriter* writer = GEOSWKBWriter_create_r(m_h);
     GEOSWKBWriter_setByteOrder_r(m_h, writer, order);
-    GEOSWKBWriter_setOutputDimension_r(m_h, writer, 2);
+    GEOSWKBWriter_setOutputDimension_r(m_h, writer, dimension);
     size_t n = 0;
     unsigned char* wkb = GEOSWKBWriter_write_r(m_h, writer, g, &n);
     Bytes out(wkb, wkb + n);
@@ -415,6 +416,136 @@ TEST(EnvelopeWkbRings, BoxesFromAnyCornerAndNoOtherRing) {
     EXPECT_EQ(read.YMax, 8);
     EXPECT_NE(vxtest::ErrorDescription().find(L"box"), std::wstring::npos);
   }
+}
+
+// ---- GEOS reads our forms, and we read GEOS's forms of what it read ---------------------------
+
+enum class WkbKind { Point, Multipoint, Envelope };
+
+IWkb* NewWkbOf(WkbKind kind) {
+  switch (kind) {
+    case WkbKind::Point: return new KOVA::Point(static_cast<IUnknown*>(nullptr));
+    case WkbKind::Multipoint: return new Multipoint(static_cast<IUnknown*>(nullptr));
+    case WkbKind::Envelope: return new Envelope(static_cast<IUnknown*>(nullptr));
+  }
+  return nullptr;
+}
+
+// Our WKB of each geometry, empty and attribute-aware ones included, is what GEOS reads as the
+// WKT given; GEOS's WKB of what it read, in either byte order, reads back to our bytes.
+TEST_F(GeosWkb, GeosReadsOurFormsAndWeReadItsFormsOfThem) {
+  const struct {
+    const char* name;
+    WkbKind kind;
+    std::function<void(IWkb*)> make;
+    const char* wkt;
+  } cases[] = {
+      {"point", WkbKind::Point, [](IWkb* g) { static_cast<KOVA::Point*>(g)->PutCoords(1.5, -2.25); },
+       "POINT (1.5 -2.25)"},
+      {"point aware of Z and M: its WKB is two-dimensional", WkbKind::Point,
+       [](IWkb* g) {
+         auto* p = static_cast<KOVA::Point*>(g);
+         p->PutCoords(-7, 123456.75);
+         p->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
+         p->put_Z(3);
+         p->put_M(4);
+       },
+       "POINT (-7 123456.75)"},
+      {"empty point", WkbKind::Point, [](IWkb*) {}, "POINT EMPTY"},
+      {"multipoint", WkbKind::Multipoint,
+       [](IWkb* g) {
+         WKSPoint p[3] = {{1, 2}, {-3.5, 4}, {0.25, -8}};
+         static_cast<Multipoint*>(g)->AddWKSPoints(3, p);
+       },
+       "MULTIPOINT (1 2, -3.5 4, 0.25 -8)"},
+      {"multipoint aware of Z", WkbKind::Multipoint,
+       [](IWkb* g) {
+         auto* mp = static_cast<Multipoint*>(g);
+         mp->put_AttributeAwareness(kovaAttrZ);
+         WKSPoint p[2] = {{1, 2}, {3, 4}};
+         mp->AddWKSPoints(2, p);
+       },
+       "MULTIPOINT (1 2, 3 4)"},
+      {"multipoint with an empty member", WkbKind::Multipoint,
+       [](IWkb* g) {
+         WKSPoint p[2] = {{1, 2}, {c_WKSNaN, c_WKSNaN}};
+         static_cast<Multipoint*>(g)->AddWKSPoints(2, p);
+       },
+       "MULTIPOINT (1 2, EMPTY)"},
+      {"empty multipoint", WkbKind::Multipoint, [](IWkb*) {}, "MULTIPOINT EMPTY"},
+      {"envelope", WkbKind::Envelope, [](IWkb* g) { static_cast<Envelope*>(g)->PutCoords(-1.5, 2, 3, 4.25); },
+       "POLYGON ((-1.5 2, -1.5 4.25, 3 4.25, 3 2, -1.5 2))"},
+      {"envelope aware of Z and M", WkbKind::Envelope,
+       [](IWkb* g) {
+         auto* e = static_cast<Envelope*>(g);
+         e->PutCoords(0, 0, 1, 1);
+         e->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
+         e->PutZCoords(5, 6);
+         e->PutMCoords(7, 8);
+       },
+       "POLYGON ((0 0, 0 1, 1 1, 1 0, 0 0))"},
+      {"empty envelope", WkbKind::Envelope, [](IWkb*) {}, "POLYGON EMPTY"},
+  };
+  GEOSWKBReader* reader = GEOSWKBReader_create_r(m_h);
+  GEOSWKTWriter* wkt = GEOSWKTWriter_create_r(m_h);
+  GEOSWKTWriter_setTrim_r(m_h, wkt, 1);
+  GEOSWKTWriter_setOutputDimension_r(m_h, wkt, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IWkb* ours = NewWkbOf(c.kind);
+    c.make(ours);
+    const Bytes wkb = ExportWkb(ours);
+    ours->Release();
+
+    GEOSGeometry* g = GEOSWKBReader_read_r(m_h, reader, wkb.data(), wkb.size());
+    ASSERT_NE(g, nullptr);
+    char* text = GEOSWKTWriter_write_r(m_h, wkt, g);
+    EXPECT_EQ(std::string(text ? text : ""), c.wkt);
+    GEOSFree_r(m_h, text);
+    for (int order : {GEOS_WKB_NDR, GEOS_WKB_XDR}) {
+      SCOPED_TRACE(order == GEOS_WKB_NDR ? "little-endian" : "big-endian");
+      Bytes theirs = Write(GEOSGeom_clone_r(m_h, g), order);
+      IWkb* back = NewWkbOf(c.kind);
+      LONG n = static_cast<LONG>(theirs.size());
+      EXPECT_EQ(back->ImportFromWkb(&n, theirs.data()), S_OK);
+      EXPECT_EQ(n, static_cast<LONG>(theirs.size()));
+      EXPECT_EQ(ExportWkb(back), wkb);
+      back->Release();
+    }
+    GEOSGeom_destroy_r(m_h, g);
+  }
+  GEOSWKTWriter_destroy_r(m_h, wkt);
+  GEOSWKBReader_destroy_r(m_h, reader);
+}
+
+// Our WKB is two-dimensional: GEOS's Z forms (the type word with its Z flag) are refused, and
+// the geometry keeps what it held.
+TEST_F(GeosWkb, GeosZFormsAreRefusedAndChangeNothing) {
+  const struct {
+    WkbKind kind;
+    const char* wkt;
+  } cases[] = {
+      {WkbKind::Point, "POINT Z (1 2 3)"},
+      {WkbKind::Multipoint, "MULTIPOINT Z ((1 2 3), (4 5 6))"},
+      {WkbKind::Envelope, "POLYGON Z ((0 0 1, 0 1 1, 1 1 1, 1 0 1, 0 0 1))"},
+  };
+  GEOSWKTReader* reader = GEOSWKTReader_create_r(m_h);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wkt);
+    Bytes theirs = Write(GEOSWKTReader_read_r(m_h, reader, c.wkt), GEOS_WKB_NDR, 3);
+    ASSERT_FALSE(theirs.empty());
+    IWkb* ours = NewWkbOf(c.kind);
+    WKSPoint keep{7, 7};
+    if (c.kind == WkbKind::Envelope) static_cast<Envelope*>(ours)->PutCoords(7, 7, 8, 8);
+    if (c.kind == WkbKind::Point) static_cast<KOVA::Point*>(ours)->PutCoords(7, 7);
+    if (c.kind == WkbKind::Multipoint) static_cast<Multipoint*>(ours)->AddWKSPoints(1, &keep);
+    const Bytes before = ExportWkb(ours);
+    LONG n = static_cast<LONG>(theirs.size());
+    EXPECT_TRUE(FAILED(ours->ImportFromWkb(&n, theirs.data())));
+    EXPECT_EQ(ExportWkb(ours), before);
+    ours->Release();
+  }
+  GEOSWKTReader_destroy_r(m_h, reader);
 }
 
 }  // namespace
