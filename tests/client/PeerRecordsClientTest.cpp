@@ -1,9 +1,11 @@
 // Shapefile records that GDAL and shapelib wrote (tests/support/PeerShapeRecords.h) read by the
 // point, multipoint and envelope through COM: the coordinates, awareness and emptiness the peer
 // was given, and our own form of what was read beside the peer's bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -213,8 +215,8 @@ TEST_F(PeerRecordsClient, PeersRecordsReadAsGivenAndWriteBackAsTheTableSays) {
   }
 }
 
-// The records are the caller's whole buffer: one byte less is refused and leaves the geometry
-// as it was, whatever the optional M part lets a reader take for a shorter record.
+// A record cut inside its points is refused with an error record and leaves the geometry as
+// it was.
 TEST_F(PeerRecordsClient, PeersRecordsCutShortAreRefusedAndChangeNothing) {
   for (const Case& c : kCases) {
     if (c.values.empty()) continue;
@@ -232,6 +234,32 @@ TEST_F(PeerRecordsClient, PeersRecordsCutShortAreRefusedAndChangeNothing) {
     EXPECT_EQ(As<IKOVAShape2>(g)->ImportFromKOVAShape(&n, shortRecord.data()), E_INVALIDARG);
     EXPECT_NE(TakeErrorText(), L"");
     EXPECT_EQ(Export(g.Get()), before);
+  }
+}
+
+// A Z record with M that ends inside its M part is the peer's Z record without M: the length
+// tells, and the geometry read has Z and no M.
+TEST_F(PeerRecordsClient, ZRecordsCutInTheirMPartReadAsZOnly) {
+  const struct {
+    const char* name;
+    Kind kind;
+    Bytes record;
+    LONG zOnlySize;
+  } cases[] = {
+      {"point", Kind::Point, R(kGdalPointZM), 28},
+      {"multipoint", Kind::Multipoint, R(kGdalMultipointZM), 128},
+      {"box", Kind::Envelope, R(kGdalBoxZM), 184},
+  };
+  for (const auto& c : cases) {
+    const LONG whole = static_cast<LONG>(c.record.size());
+    for (LONG cut : {c.zOnlySize, (c.zOnlySize + whole) / 2, whole - 1}) {
+      SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(cut) + " bytes");
+      ComPtr<IUnknown> g = NewOf(c.kind);
+      ASSERT_TRUE(g);
+      Bytes record(c.record.begin(), c.record.begin() + cut);
+      EXPECT_EQ(Import(g.Get(), record), c.zOnlySize);
+      EXPECT_EQ(Awareness(g.Get()), Z);
+    }
   }
 }
 
