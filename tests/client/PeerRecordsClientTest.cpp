@@ -32,6 +32,11 @@ enum class Ours {
               // multipoint): ours is the class's full form, empty or not
 };
 
+// A point's values (aligned, unlike the packed _WKSPointVA).
+struct XYZM {
+  double x, y, z, m;
+};
+
 // What the peer was given: the points (x, y, z, m) of a point or multipoint, or the lower and
 // upper corners (x, y, z, m) of a box, with the awareness the record carries.
 struct Case {
@@ -39,7 +44,7 @@ struct Case {
   Kind kind;
   Bytes record;
   LONG aware;  // Z 128, M 64
-  std::vector<_WKSPointVA> values;
+  std::vector<XYZM> values;
   Ours ours;
   uint32_t ourType;  // the type word of our export
 };
@@ -49,15 +54,15 @@ Bytes R(const unsigned char (&b)[N]) {
   return Bytes(b, b + N);
 }
 
-_WKSPointVA P(double x, double y, double z = kNaN, double m = kNaN) { return {x, y, z, m, 0}; }
+XYZM P(double x, double y, double z = kNaN, double m = kNaN) { return {x, y, z, m}; }
 
 const LONG Z = kovaAttrZ, M = kovaAttrM;
 
-const std::vector<_WKSPointVA> kThree = {P(1, 2), P(-3.5, 4), P(0.25, -8)};
-const std::vector<_WKSPointVA> kThreeZ = {P(1, 2, 5), P(-3.5, 4, 6), P(0.25, -8, -1)};
-const std::vector<_WKSPointVA> kThreeM = {P(1, 2, kNaN, 7), P(-3.5, 4, kNaN, 8), P(0.25, -8, kNaN, 9)};
-const std::vector<_WKSPointVA> kThreeZM = {P(1, 2, 5, 7), P(-3.5, 4, 6, 8), P(0.25, -8, -1, 9)};
-const std::vector<_WKSPointVA> kBox = {P(-1.5, 2, 5, 7), P(3, 4.25, 6, 8)};
+const std::vector<XYZM> kThree = {P(1, 2), P(-3.5, 4), P(0.25, -8)};
+const std::vector<XYZM> kThreeZ = {P(1, 2, 5), P(-3.5, 4, 6), P(0.25, -8, -1)};
+const std::vector<XYZM> kThreeM = {P(1, 2, kNaN, 7), P(-3.5, 4, kNaN, 8), P(0.25, -8, kNaN, 9)};
+const std::vector<XYZM> kThreeZM = {P(1, 2, 5, 7), P(-3.5, 4, 6, 8), P(0.25, -8, -1, 9)};
+const std::vector<XYZM> kBox = {P(-1.5, 2, 5, 7), P(3, 4.25, 6, 8)};
 
 const Case kCases[] = {
     {"GDAL point", Kind::Point, R(kGdalPoint), 0, {P(1.5, -2.25)}, Ours::Same, 1},
@@ -120,34 +125,35 @@ class PeerRecordsClient : public VexaClient {
   }
 
   // The geometry's values in the table's terms; none for an empty geometry.
-  static std::vector<_WKSPointVA> Values(Kind kind, IUnknown* g) {
-    std::vector<_WKSPointVA> out;
+  static std::vector<XYZM> Values(Kind kind, IUnknown* g) {
+    std::vector<XYZM> out;
     VARIANT_BOOL empty = VARIANT_FALSE;
     EXPECT_TRUE(SUCCEEDED(As<IGeometry>(g)->get_IsEmpty(&empty)));
     if (empty) return out;
     if (kind == Kind::Point) {
       ComPtr<IPoint> p = As<IPoint>(g);
-      _WKSPointVA v = P(0, 0);
-      p->QueryCoords(&v.m_x, &v.m_y);
-      p->get_Z(&v.m_z);
-      p->get_M(&v.m_m);
+      XYZM v = P(0, 0);
+      p->QueryCoords(&v.x, &v.y);
+      p->get_Z(&v.z);
+      p->get_M(&v.m);
       out.push_back(v);
     } else if (kind == Kind::Multipoint) {
       ComPtr<IPointCollection5> mp = As<IPointCollection5>(g);
       LONG n = 0;
       mp->get_PointCount(&n);
-      out.resize(static_cast<size_t>(n));
+      std::vector<_WKSPointVA> va(static_cast<size_t>(n));
       if (n) {
-        EXPECT_EQ(mp->QueryWKSPointVA(0, n, out.data()), S_OK);
+        EXPECT_EQ(mp->QueryWKSPointVA(0, n, va.data()), S_OK);
       }
+      for (const _WKSPointVA& v : va) out.push_back(P(v.m_x, v.m_y, v.m_z, v.m_m));
     } else {
       ComPtr<IEnvelope> e = As<IEnvelope>(g);
-      _WKSPointVA lo = P(0, 0), hi = P(0, 0);
-      e->QueryCoords(&lo.m_x, &lo.m_y, &hi.m_x, &hi.m_y);
-      e->get_ZMin(&lo.m_z);
-      e->get_ZMax(&hi.m_z);
-      e->get_MMin(&lo.m_m);
-      e->get_MMax(&hi.m_m);
+      XYZM lo = P(0, 0), hi = P(0, 0);
+      e->QueryCoords(&lo.x, &lo.y, &hi.x, &hi.y);
+      e->get_ZMin(&lo.z);
+      e->get_ZMax(&hi.z);
+      e->get_MMin(&lo.m);
+      e->get_MMax(&hi.m);
       out = {lo, hi};
     }
     return out;
@@ -156,17 +162,17 @@ class PeerRecordsClient : public VexaClient {
   // The values and awareness are what the peer was given; Z and M count only where aware.
   static void ExpectAsGiven(const Case& c, IUnknown* g) {
     EXPECT_EQ(Awareness(g), c.aware);
-    const std::vector<_WKSPointVA> got = Values(c.kind, g);
+    const std::vector<XYZM> got = Values(c.kind, g);
     ASSERT_EQ(got.size(), c.values.size());
     for (size_t i = 0; i < got.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(got[i].m_x, c.values[i].m_x);
-      EXPECT_EQ(got[i].m_y, c.values[i].m_y);
+      EXPECT_EQ(got[i].x, c.values[i].x);
+      EXPECT_EQ(got[i].y, c.values[i].y);
       if (c.aware & Z) {
-        EXPECT_EQ(got[i].m_z, c.values[i].m_z);
+        EXPECT_EQ(got[i].z, c.values[i].z);
       }
       if (c.aware & M) {
-        EXPECT_EQ(got[i].m_m, c.values[i].m_m);
+        EXPECT_EQ(got[i].m, c.values[i].m);
       }
     }
   }
