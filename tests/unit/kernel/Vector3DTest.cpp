@@ -10,7 +10,6 @@
 #include <random>
 
 #include "KernelFixture.h"
-#include "vexa/geometry.h"
 
 namespace {
 
@@ -19,31 +18,7 @@ using namespace KOVA;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class Vector3DTest : public kernel_test::KernelTest {
- protected:
-  void SetUp() override {
-    KernelTest::SetUp();
-    m_savedZ = m_globals->zTolerance;
-    m_savedMask = m_globals->attributeToleranceMask;
-    SetZTolerance(kNaN);
-  }
-  void TearDown() override {
-    m_globals->zTolerance = m_savedZ;
-    m_globals->attributeToleranceMask = m_savedMask;
-    KernelTest::TearDown();
-  }
-  void SetZTolerance(double t) {
-    m_globals->zTolerance = std::isnan(t) ? 0 : t;
-    if (std::isnan(t))
-      m_globals->attributeToleranceMask &= ~static_cast<ULONG>(kovaAttrZ);
-    else
-      m_globals->attributeToleranceMask |= kovaAttrZ;
-  }
-
- private:
-  double m_savedZ = 0;
-  ULONG m_savedMask = 0;
-};
+using Vector3DTest = kernel_test::KernelTest;
 
 #define EXPECT_POINTZ_NEAR(actual, ex, ey, ez, tol) \
   do {                                              \
