@@ -55,13 +55,14 @@ WKSPointZ Vector3DKernel::QueryPoint(const WKSPointZ& a, const WKSPointZ& b, ULO
   return Add(a, Mul(t, v));
 }
 
-void Vector3DKernel::QueryPointAndDistance(ULONG extension, const WKSPointZ& p, const WKSPointZ& a,
-                                           const WKSPointZ& b, bool asRatio, WKSPointZ* nearest,
-                                           double* squaredDistance, double* along) {
+namespace {
+
+// The nearest point with the working tolerance already read, so that Distance reads the
+// thread's record once. length is |b - a|.
+void Nearest(ULONG extension, const WKSPointZ& p, const WKSPointZ& a, const WKSPointZ& b, double lenSq,
+             double length, double tol, bool asRatio, WKSPointZ* nearest, double* squaredDistance, double* along) {
   const WKSPointZ v = Sub(b, a);
-  const double dot = DotProduct(Sub(p, a), v, nullptr);
-  const double lenSq = DotProduct(v, v, nullptr);
-  const double length = std::sqrt(lenSq);
+  const double dot = Vector3DKernel::DotProduct(Sub(p, a), v, nullptr);
   WKSPointZ local;
   WKSPointZ& n = nearest ? *nearest : local;
   double t;
@@ -75,7 +76,6 @@ void Vector3DKernel::QueryPointAndDistance(ULONG extension, const WKSPointZ& p, 
     t = 1;
     n = b;
   } else {
-    const double tol = WorkingTolerance(length);
     t = dot / lenSq;
     n = Add(Mul(1 - t, a), Mul(t, b));
     // Ends within tolerance are the ends exactly, so callers can compare them.
@@ -89,18 +89,32 @@ void Vector3DKernel::QueryPointAndDistance(ULONG extension, const WKSPointZ& p, 
   }
   if (squaredDistance) {
     const WKSPointZ d = Sub(p, n);
-    *squaredDistance = DotProduct(d, d, nullptr);
+    *squaredDistance = Vector3DKernel::DotProduct(d, d, nullptr);
   }
   if (along) *along = asRatio ? t : t * length;
 }
 
+}  // namespace
+
+void Vector3DKernel::QueryPointAndDistance(ULONG extension, const WKSPointZ& p, const WKSPointZ& a,
+                                           const WKSPointZ& b, bool asRatio, WKSPointZ* nearest,
+                                           double* squaredDistance, double* along) {
+  const WKSPointZ v = Sub(b, a);
+  const double lenSq = DotProduct(v, v, nullptr);
+  const double length = std::sqrt(lenSq);
+  Nearest(extension, p, a, b, lenSq, length, WorkingTolerance(length), asRatio, nearest, squaredDistance, along);
+}
+
 double Vector3DKernel::Distance(const WKSPointZ& p, const WKSPointZ& a, const WKSPointZ& b, ULONG extension,
                                 LONG metric, LONG* location) {
-  const double tol = WorkingTolerance(Norm(Sub(b, a), 2));
+  const WKSPointZ v = Sub(b, a);
+  const double lenSq = DotProduct(v, v, nullptr);
+  const double length = std::sqrt(lenSq);
+  const double tol = WorkingTolerance(length);
   WKSPointZ n;
   if (location) {
     double q = 0, t = 0;
-    QueryPointAndDistance(extension, p, a, b, true, &n, &q, &t);
+    Nearest(extension, p, a, b, lenSq, length, tol, true, &n, &q, &t);
     const bool within = q <= tol * tol;
     if (Norm(Sub(a, b), metric) <= tol) {
       *location = within ? RelationDegenerate + RelationOnLine : RelationDegenerate;
@@ -119,7 +133,7 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSPointZ& a, const WK
       *location = code;
     }
   } else {
-    QueryPointAndDistance(extension, p, a, b, true, &n, nullptr, nullptr);
+    Nearest(extension, p, a, b, lenSq, length, tol, true, &n, nullptr, nullptr);
   }
   const double d = Norm(Sub(n, p), metric);
   return d <= tol ? 0 : d;
