@@ -164,6 +164,7 @@ class Segment : public Unknown,
  protected:
   // The record, created when there is none.
   SegmentAttributes& EnsureAttributes();
+  SegmentAttributes* EditAttributes() { return m_attributes; }
   // Frees a record left bare (no awareness, no values).
   void FreeIfBare();
   void SetSpatialReference(ISpatialReference* sr);
