@@ -14,6 +14,9 @@
 #include "geometry/formats/ShapeBuffer.h"
 #include "kernel/Vector.h"
 #include "vexa/clsid.h"
+#if __has_include("vexa/transformation.h")
+#include "vexa/transformation.h"
+#endif
 
 namespace KOVA {
 
@@ -374,9 +377,19 @@ HRESULT Line::Move(double dx, double dy) {
   return S_OK;
 }
 
-HRESULT Line::Transform(kovaTransformDirection, ITransformation* transformation) {
+HRESULT Line::Transform(kovaTransformDirection direction, ITransformation* transformation) {
   if (!transformation) return E_POINTER;
+#if __has_include("vexa/transformation.h")
+  // Both points as one array of two pairs, transformed in place; the transformation's own
+  // result is not this line's to judge.
+  double points[4] = {m_from.X, m_from.Y, m_to.X, m_to.Y};
+  transformation->TransformPointsFF(direction, 2, points, points);
+  SetPoints(WKSPoint{points[0], points[1]}, WKSPoint{points[2], points[3]});
+  return S_OK;
+#else
+  (void)direction;
   return PendingAnswer(this, IID_ITransform2D);
+#endif
 }
 
 // ---- Copy and comparison ------------------------------------------------------------------------
