@@ -174,40 +174,37 @@ HRESULT Segment::putref_SpatialReference(ISpatialReference* sr) {
   return S_OK;
 }
 
+namespace {
+// A new result object, filled by the class's query and handed out only when that succeeds.
+template <class I, class Fill>
+HRESULT HandOutFilled(I** out, ComPtr<I> object, Fill fill) {
+  HRESULT hr = fill(object.Get());
+  if (FAILED(hr)) return hr;
+  *out = object.Detach();
+  return hr;
+}
+}  // namespace
+
 HRESULT Segment::get_Envelope(IEnvelope** envelope) {
   if (!envelope) return E_POINTER;
   *envelope = nullptr;
   return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     ComPtr<IEnvelope> e;
     e.Attach(static_cast<IEnvelope3*>(new Envelope(static_cast<IUnknown*>(nullptr))));
-    HRESULT hr = Self()->QueryEnvelope(e.Get());
-    if (FAILED(hr)) return hr;
-    *envelope = e.Detach();
-    return hr;
+    return HandOutFilled(envelope, e, [&](IEnvelope* x) { return Self()->QueryEnvelope(x); });
   });
 }
 
-HRESULT Segment::get_FromPoint(IPoint** from) {
-  if (!from) return E_POINTER;
-  *from = nullptr;
-  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    ComPtr<IPoint> p = NewPoint();
-    HRESULT hr = Self()->QueryFromPoint(p.Get());
-    if (FAILED(hr)) return hr;
-    *from = p.Detach();
-    return hr;
-  });
-}
+HRESULT Segment::get_FromPoint(IPoint** from) { return HandOutEndPoint(from, true); }
+HRESULT Segment::get_ToPoint(IPoint** to) { return HandOutEndPoint(to, false); }
 
-HRESULT Segment::get_ToPoint(IPoint** to) {
-  if (!to) return E_POINTER;
-  *to = nullptr;
+HRESULT Segment::HandOutEndPoint(IPoint** point, bool from) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    ComPtr<IPoint> p = NewPoint();
-    HRESULT hr = Self()->QueryToPoint(p.Get());
-    if (FAILED(hr)) return hr;
-    *to = p.Detach();
-    return hr;
+    return HandOutFilled(point, NewPoint(), [&](IPoint* p) {
+      return from ? Self()->QueryFromPoint(p) : Self()->QueryToPoint(p);
+    });
   });
 }
 
@@ -221,11 +218,9 @@ HRESULT Segment::ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, I
   if (!p || !nearest) return E_POINTER;
   *nearest = nullptr;
   return vxGuard(this, IID_IProximityOperator, [&]() -> HRESULT {
-    ComPtr<IPoint> out = NewPoint();
-    HRESULT hr = static_cast<IProximityOperator*>(this)->QueryNearestPoint(p, extension, out.Get());
-    if (FAILED(hr)) return hr;
-    *nearest = out.Detach();
-    return hr;
+    return HandOutFilled(nearest, NewPoint(), [&](IPoint* out) {
+      return static_cast<IProximityOperator*>(this)->QueryNearestPoint(p, extension, out);
+    });
   });
 }
 

@@ -173,6 +173,7 @@ class Segment : public Unknown,
   ISegment* Self() { return static_cast<ITopologicalSegment2*>(this); }
 
  private:
+  HRESULT HandOutEndPoint(IPoint** point, bool from);
   void GetEndPointAttributes(IPoint* point, bool from) const;
   void PutEndAttributes(IPoint* point, bool from);
   HRESULT PendingGeneric(REFIID iid);
