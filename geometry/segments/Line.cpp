@@ -491,28 +491,7 @@ HRESULT Line::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritten) {
   return S_OK;
 }
 
-// ---- Pending: editing, 3D, projection --------------------------------------------------------------
-
-HRESULT Line::GetSubcurve(double, double, VARIANT_BOOL, ICurve** subcurve) {
-  if (subcurve) *subcurve = nullptr;
-  return PendingAnswer(this, IID_ICurve);
-}
-
-HRESULT Line::SplitAtDistance(double, VARIANT_BOOL, ISegment** fromPart, ISegment** toPart) {
-  if (fromPart) *fromPart = nullptr;
-  if (toPart) *toPart = nullptr;
-  return PendingAnswer(this, IID_ISegment);
-}
-
-HRESULT Line::SplitDivideLength(double, double, VARIANT_BOOL, LONG* count, ISegment**) {
-  if (count) *count = 0;
-  return PendingAnswer(this, IID_ISegment);
-}
-
-HRESULT Line::Densify(LONG, double, LONG* count, ILine**) {
-  if (count) *count = 0;
-  return PendingAnswer(this, IID_ISegment);
-}
+// ---- Pending: 3D and the geographic shift -------------------------------------------------------
 
 HRESULT Line::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
 

@@ -14,17 +14,7 @@
 
 namespace KOVA {
 
-// Interfaces of the line whose operations come with the line's editing and its 3D forms.
-template <class T>
-class ConstructLinePending : public IConstructLine {
- public:
-  HRESULT ConstructAngleBisector(IPoint*, IPoint*, IPoint*, double, VARIANT_BOOL) override { return Pending(); }
-  HRESULT ConstructExtended(ILine*, kovaSegmentExtension) override { return Pending(); }
-
- private:
-  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IConstructLine); }
-};
-
+// The line's 3D forms come later.
 template <class T>
 class Curve3DPending : public ICurve3D {
  public:
@@ -45,7 +35,7 @@ class Curve3DPending : public ICurve3D {
 
 class Line : public Segment,
              public ILine2,
-             public ConstructLinePending<Line>,
+             public IConstructLine,
              public ICurve3,
              public Curve3DPending<Line>,
              public ISegmentZ2,
@@ -56,6 +46,9 @@ class Line : public Segment,
   static constexpr LONG s_cFixedBlockAllocIncrement = 2048;
   // The bytes a curve record of a line takes from its type word: the type word alone.
   static constexpr LONG c_RecordBytes = 4;
+  // The most pieces Densify and SplitDivideLength make of one line; more are refused with
+  // 0x80040203 before anything is made.
+  static constexpr LONG c_MaxPieces = 1 << 20;
 
   explicit Line(IUnknown* outer);
   explicit Line(ISpatialReference* sr);
@@ -156,6 +149,11 @@ class Line : public Segment,
   HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override;
   HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override;
 
+  // IConstructLine
+  HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double length,
+                                 VARIANT_BOOL useAcuteAngle) override;
+  HRESULT ConstructExtended(ILine* source, kovaSegmentExtension extension) override;
+
   // IProximityOperator, IClone, ITransform2D
   HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT Clone(IClone** copy) override;
@@ -178,6 +176,8 @@ class Line : public Segment,
 
   // For the library's own code.
   bool IsEmptyLine() const;
+  ILine* AsLine() { return static_cast<ILine2*>(this); }
+  ILine2* AsLine2() { return static_cast<ILine2*>(this); }
   const WKSPoint& From() const { return m_from; }
   const WKSPoint& To() const { return m_to; }
   // |dx| + |dy|; NaN for an empty line.

@@ -477,12 +477,17 @@ TEST_F(LineClient, ErrorRecordsNameTheSourceHelpFileInterfaceAndMessage) {
       {"awareness bits above the byte",
        [&] { return As<IAttributeAwareness>(empty)->put_AttributeAwareness(256); }, E_INVALIDARG,
        &IID_IAttributeAwareness, L"The attribute awareness mask is not valid."},
-      {"an operation still to come",
+      {"subcurve of an empty line",
        [&] {
          ComPtr<ICurve> part;
-         return empty->GetSubcurve(0, 1, VARIANT_TRUE, part.Address());
+         HRESULT hr = empty->GetSubcurve(0, 1, VARIANT_TRUE, part.Address());
+         EXPECT_FALSE(part);
+         return hr;
        },
-       E_NOTIMPL, &IID_ICurve, L"This operation is not available in this version of the library."},
+       VX_E_EMPTY, &IID_ICurve, emptyText},
+      {"an operation still to come",
+       [&] { return As<ISegment>(empty)->GeographicShift(0); }, E_NOTIMPL, &IID_ISegment,
+       L"This operation is not available in this version of the library."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -278,10 +278,25 @@ TEST(SegmentAttributes, ValuesToPositions) {
   ISegment* part = reinterpret_cast<ISegment*>(1);
   EXPECT_EQ(ramp->GetSubSegmentBetweenVertexAttributes(kovaAttrM, 12, 15, &part), S_OK);
   EXPECT_EQ(part, nullptr);
-  // The class's own split is not built yet: its failure goes back, with nothing handed out.
-  EXPECT_EQ(ramp->SplitAtVertexAttribute(kovaAttrM, 5, &from, &to), E_NOTIMPL);
-  EXPECT_EQ(from, nullptr);
-  EXPECT_EQ(to, nullptr);
+  ramp->put_AttributeAwareness(kovaAttrM);
+  EXPECT_EQ(ramp->GetSubSegmentBetweenVertexAttributes(kovaAttrM, -5, 4, &part), S_OK);
+  ASSERT_NE(part, nullptr);
+  WKSPoint a{}, b{};
+  part->QueryWKSFromPoint(&a);
+  part->QueryWKSToPoint(&b);
+  EXPECT_EQ(a.X, 0);
+  EXPECT_DOUBLE_EQ(b.X, 4);
+  part->Release();
+  EXPECT_EQ(ramp->SplitAtVertexAttribute(kovaAttrM, 2.5, &from, &to), S_OK);
+  ASSERT_TRUE(from && to);
+  from->QueryWKSToPoint(&b);
+  EXPECT_DOUBLE_EQ(b.X, 2.5);
+  double m0 = 0, m1 = 0;
+  to->QueryVertexAttributes(kovaAttrM, &m0, &m1);
+  EXPECT_DOUBLE_EQ(m0, 2.5);
+  EXPECT_EQ(m1, 10);
+  from->Release();
+  to->Release();
   // With a lateral offset the points need the generic normal, which is still to come: the
   // caller gets the failure and no collection.
   points = reinterpret_cast<IPointCollection*>(1);

@@ -1,0 +1,206 @@
+// The pieces a line makes of itself and the constructions that set it: where the pieces lie,
+// which values they carry, and the counts that are refused before anything is made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "framework/ResultCodes.h"
+#include "geometry/core/Point.h"
+#include "geometry/segments/Line.h"
+#include "support/FakeSpatialReference.h"
+
+using KOVA::Line;
+using KOVA::Point;
+
+namespace {
+
+const double c_NaN = std::nan("");
+
+struct L {
+  Line* line;
+  L() : line(new Line(static_cast<IUnknown*>(nullptr))) {}
+  L(double fx, double fy, double tx, double ty) : line(new Line(WKSPoint{fx, fy}, WKSPoint{tx, ty}, nullptr)) {}
+  ~L() { line->Release(); }
+  Line* operator->() { return line; }
+};
+
+WKSPoint FromOf(ISegment* s) {
+  WKSPoint p{};
+  s->QueryWKSFromPoint(&p);
+  return p;
+}
+WKSPoint ToOf(ISegment* s) {
+  WKSPoint p{};
+  s->QueryWKSToPoint(&p);
+  return p;
+}
+_kovaPointAttributes End(ISegment* s, bool from) {
+  _kovaPointAttributes f{}, t{};
+  s->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
+  return from ? f : t;
+}
+
+// A reference whose XY domain a test gives.
+class DomainReference : public FakeSpatialReference {
+ public:
+  WKSEnvelope domain{0, 0, 10, 10};
+  HRESULT GetDomain(double* xmin, double* xmax, double* ymin, double* ymax) override {
+    *xmin = domain.XMin;
+    *xmax = domain.XMax;
+    *ymin = domain.YMin;
+    *ymax = domain.YMax;
+    return S_OK;
+  }
+};
+
+TEST(LineEditing, DensifyMakesEqualPiecesWithInteriorIDsZero) {
+  L l(0, 0, 10, 0);
+  l->put_AttributeAwareness(kovaAttrZ | kovaAttrPointID);
+  l->SetZs(0, 40);
+  l->SetIDs(1, 1);
+  std::vector<ILine*> lines(4, nullptr);
+  LONG count = 0;
+  ASSERT_EQ(l->Densify(4, 0, &count, lines.data()), S_OK);
+  ASSERT_EQ(count, 4);
+  for (LONG i = 0; i < count; ++i) {
+    ISegment* s = nullptr;
+    ASSERT_EQ(lines[i]->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&s)), S_OK);
+    EXPECT_DOUBLE_EQ(FromOf(s).X, 2.5 * i);
+    EXPECT_DOUBLE_EQ(ToOf(s).X, 2.5 * (i + 1));
+    EXPECT_DOUBLE_EQ(End(s, true).z, 10.0 * i);
+    EXPECT_EQ(End(s, true).id, i == 0 ? 1 : 0);
+    EXPECT_EQ(End(s, false).id, i == 3 ? 1 : 0);
+    EXPECT_EQ(End(s, true).awareness, kovaAttrZ | kovaAttrPointID);
+    s->Release();
+    lines[i]->Release();
+  }
+  // Counts beyond the limit are refused before anything is made.
+  ILine* none = nullptr;
+  count = -1;
+  EXPECT_EQ(l->Densify(Line::c_MaxPieces + 1, 0, &count, &none), VX_E_BAD_VALUE);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(l->Densify(4, 0, nullptr, &none), E_POINTER);
+}
+
+TEST(LineEditing, SplitKeepsTheCommonIDAtTheSplitPoint) {
+  L l(0, 0, 10, 0);
+  l->put_AttributeAwareness(kovaAttrZ | kovaAttrPointID);
+  l->SetZs(0, 10);
+  l->SetIDs(1, 1);
+  ISegment *a = nullptr, *b = nullptr;
+  ASSERT_EQ(l->SplitAtDistance(4, VARIANT_FALSE, &a, &b), S_OK);
+  EXPECT_EQ(ToOf(a).X, 4);
+  EXPECT_EQ(FromOf(b).X, 4);
+  EXPECT_EQ(End(a, false).z, 4);
+  EXPECT_EQ(End(a, false).id, 1);
+  EXPECT_EQ(End(b, false).z, 10);
+  a->Release();
+  b->Release();
+  // Beyond the end: held at it, a piece of no length there.
+  ASSERT_EQ(l->SplitAtDistance(2, VARIANT_TRUE, &a, &b), S_OK);
+  EXPECT_EQ(ToOf(a).X, 10);
+  EXPECT_EQ(FromOf(b).X, ToOf(b).X);
+  a->Release();
+  b->Release();
+}
+
+TEST(LineEditing, DivideLengthCountsAndRefusals) {
+  struct Case {
+    double offset, length;
+    bool asRatio;
+    HRESULT hr;
+    std::vector<double> ends;  // to X of every piece
+  };
+  const Case cases[] = {
+      {0, 3, false, S_OK, {3, 6, 9, 10}},
+      {1, 3, false, S_OK, {1, 4, 7, 10}},
+      {0, 0.5, true, S_OK, {5, 10}},
+      {0, 20, false, S_OK, {10}},
+      {0, 0, false, VX_E_BAD_VALUE, {}},
+      {0, 5e-7, false, VX_E_BAD_VALUE, {}},  // twenty million pieces
+      {0, c_NaN, false, VX_E_BAD_VALUE, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " " << c.length);
+    L l(0, 0, 10, 0);
+    std::vector<ISegment*> pieces(8, nullptr);
+    LONG count = -1;
+    EXPECT_EQ(l->SplitDivideLength(c.offset, c.length, c.asRatio ? VARIANT_TRUE : VARIANT_FALSE, &count,
+                                   pieces.data()),
+              c.hr);
+    ASSERT_EQ(count, static_cast<LONG>(c.ends.size()));
+    for (LONG i = 0; i < count; ++i) {
+      EXPECT_NEAR(ToOf(pieces[i]).X, c.ends[i], 1e-12);
+      EXPECT_NEAR(FromOf(pieces[i]).X, i == 0 ? 0 : c.ends[i - 1], 1e-12);
+      pieces[i]->Release();
+    }
+  }
+}
+
+TEST(LineEditing, SubcurvesBetweenPositions) {
+  L l(0, 0, 10, 0);
+  l->put_AttributeAwareness(kovaAttrM);
+  l->SetMs(0, 100);
+  ICurve* c = nullptr;
+  ASSERT_EQ(l->GetSubcurve(2, 6, VARIANT_FALSE, &c), S_OK);
+  ISegment* s = nullptr;
+  ASSERT_EQ(c->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&s)), S_OK);
+  EXPECT_DOUBLE_EQ(FromOf(s).X, 2);
+  EXPECT_DOUBLE_EQ(ToOf(s).X, 6);
+  EXPECT_DOUBLE_EQ(End(s, true).m, 20);
+  EXPECT_DOUBLE_EQ(End(s, false).m, 60);
+  EXPECT_EQ(End(s, true).awareness, kovaAttrM);
+  s->Release();
+  c->Release();
+  // Backward, and held within the line.
+  ASSERT_EQ(l->GetSubcurve(0.9, -1, VARIANT_TRUE, &c), S_OK);
+  ASSERT_EQ(c->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&s)), S_OK);
+  EXPECT_DOUBLE_EQ(FromOf(s).X, 9);
+  EXPECT_EQ(ToOf(s).X, 0);
+  s->Release();
+  c->Release();
+
+  L empty;
+  c = reinterpret_cast<ICurve*>(1);
+  EXPECT_EQ(empty->GetSubcurve(0, 1, VARIANT_TRUE, &c), VX_E_EMPTY);
+  EXPECT_EQ(c, nullptr) << "nothing handed out on failure";
+}
+
+TEST(LineEditing, Constructions) {
+  Point from(1.0, 0.0, nullptr), through(0.0, 0.0, nullptr), to(0.0, 1.0, nullptr);
+  L l;
+  ASSERT_EQ(l->ConstructAngleBisector(static_cast<IPoint*>(&from), static_cast<IPoint*>(&through),
+                                      static_cast<IPoint*>(&to), std::sqrt(2.0), VARIANT_TRUE),
+            S_OK);
+  EXPECT_EQ(l->From().X, 0);
+  EXPECT_NEAR(l->To().X, 1, 1e-12);
+  EXPECT_NEAR(l->To().Y, 1, 1e-12);
+  Point empty(static_cast<IUnknown*>(nullptr));
+  EXPECT_EQ(l->ConstructAngleBisector(static_cast<IPoint*>(&from), static_cast<IPoint*>(&empty),
+                                      static_cast<IPoint*>(&to), 1, VARIANT_TRUE),
+            S_FALSE);
+  VARIANT_BOOL isEmpty = VARIANT_FALSE;
+  EXPECT_EQ(l->get_IsEmpty(&isEmpty), S_OK);
+  EXPECT_EQ(l->ConstructAngleBisector(nullptr, static_cast<IPoint*>(&through), static_cast<IPoint*>(&to), 1,
+                                      VARIANT_TRUE),
+            E_POINTER);
+
+  DomainReference* sr = new DomainReference();
+  L source(2, 3, 4, 5), target;
+  source->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
+  ASSERT_EQ(target->ConstructExtended(source->AsLine(), kovaExtendEmbedded), S_OK);
+  EXPECT_NEAR(target->From().X, 0, 1e-12);
+  EXPECT_NEAR(target->From().Y, 1, 1e-12);
+  EXPECT_NEAR(target->To().X, 9, 1e-12);
+  EXPECT_NEAR(target->To().Y, 10, 1e-12);
+  L alone(2, 3, 4, 5), point(1, 1, 1, 1);
+  EXPECT_EQ(target->ConstructExtended(alone->AsLine(), kovaExtendEmbedded), VX_E_NO_GEOGRAPHIC_SYSTEM);
+  point->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
+  EXPECT_EQ(target->ConstructExtended(point->AsLine(), kovaExtendEmbedded), VX_E_ZERO_LENGTH);
+  EXPECT_EQ(target->get_IsEmpty(&isEmpty), S_OK);
+  sr->Release();
+}
+
+}  // namespace
