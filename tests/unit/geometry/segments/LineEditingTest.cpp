@@ -204,3 +204,30 @@ TEST(LineEditing, Constructions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines built on a parent segment take the parent's awareness and its values at their ends.
+TEST(LineEditing, PiecesTakeTheirValuesFromTheParentSegment) {
+  L parent(0, 0, 10, 0);
+  parent->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
+  parent->SetZs(0, 10);
+  parent->SetMs(100, 200);
+  ISegment* source = static_cast<ITopologicalSegment2*>(parent.line);
+  Line* piece = new Line(WKSPoint{2, 1}, WKSPoint{6, -1}, source, nullptr);
+  ASSERT_NE(piece->Attributes(), nullptr);
+  EXPECT_EQ(piece->Awareness(), kovaAttrZ | kovaAttrM);
+  EXPECT_DOUBLE_EQ(piece->Attributes()->from.z, 2);
+  EXPECT_DOUBLE_EQ(piece->Attributes()->to.z, 6);
+  EXPECT_DOUBLE_EQ(piece->Attributes()->to.m, 160);
+
+  // The transfer of overlap breaking: the target's ends projected onto the source.
+  L target(12, 0, 5, 0);
+  Line::SetAttributes(static_cast<ITopologicalSegment2*>(parent.line), static_cast<ITopologicalSegment2*>(target.line));
+  EXPECT_EQ(target->Awareness(), kovaAttrZ | kovaAttrM);
+  EXPECT_DOUBLE_EQ(target->Attributes()->from.z, 12) << "projected onto the source extended";
+  EXPECT_DOUBLE_EQ(target->Attributes()->to.m, 150);
+  piece->Release();
+}
+
+}  // namespace
