@@ -128,6 +128,8 @@ class Line : public Segment,
 
   // ITopologicalSegment, ITopologicalSegment2
   HRESULT get_YAtX(WKSPoint* point, double* y) override;
+  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
+                       LONG* configuration) override;
   HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) override;
   HRESULT get_IsShort(VARIANT_BOOL* isShort) override;
   HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) override;
@@ -191,6 +193,10 @@ class Line : public Segment,
   void SetPoints(const WKSPoint& from, const WKSPoint& to);
   void MakeEmpty();
   HRESULT PutEnd(IPoint* point, bool from);
+  // Two overlapping lines cut into their shared stretch and remainders; a pair that would
+  // repeat the cut on a piece does so once, not again.
+  void BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopologicalSegment* source,
+                     ITopologicalSegment** pieces, LONG* configuration, bool repeated);
   HRESULT QueryEnd(IPoint* point, bool from);
 
   WKSPoint m_from;

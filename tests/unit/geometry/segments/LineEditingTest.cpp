@@ -231,3 +231,70 @@ TEST(LineEditing, PiecesTakeTheirValuesFromTheParentSegment) {
 }
 
 }  // namespace
+
+#include "geometry/core/ToleranceScope.h"
+
+namespace {
+
+struct Expected {
+  double fx, fy, tx, ty;
+};
+
+TEST(LineEditing, BreakingTheOverlapOfTwoLines) {
+  struct Case {
+    const char* name;
+    WKSPoint of, ot, tf, tt;
+    bool tolerance;
+    LONG code;
+    std::vector<Expected> pieces;
+  };
+  const Case cases[] = {
+      {"inside", {0, 0}, {10, 0}, {2, 0}, {5, 0}, true, 4, {{0, 0, 2, 0}, {2, 0, 5, 0}, {5, 0, 10, 0}}},
+      {"common start, O longer", {0, 0}, {10, 0}, {0, 0}, {4, 0}, true, 2, {{0, 0, 4, 0}, {4, 0, 10, 0}}},
+      {"common end", {0, 0}, {10, 0}, {4, 0}, {10, 0}, true, 5, {{0, 0, 4, 0}, {4, 0, 10, 0}}},
+      {"beyond the end", {0, 0}, {10, 0}, {6, 0}, {12, 0}, true, 6,
+       {{0, 0, 6, 0}, {6, 0, 10, 0}, {10, 0, 12, 0}}},
+      {"vertical, opposite", {0, 0}, {0, 10}, {0, 5}, {0, 2}, true, 4,
+       {{0, 10, 0, 5}, {0, 5, 0, 2}, {0, 2, 0, 0}}},
+      {"the same within the tolerance", {0, 0}, {10, 0}, {1e-7, 0}, {10, 1e-7}, true, 1, {}},
+      {"no tolerance in force: exact ties only", {0, 0}, {10, 0}, {2, 0}, {5, 0}, false, 4,
+       {{0, 0, 2, 0}, {2, 0, 5, 0}, {5, 0, 10, 0}}},
+      // O's head vanishes: the shared stretch is cut once more, and only once.
+      {"head within the tolerance", {0, 0}, {10, 0}, {1e-7, 2e-6}, {4, 0}, true, 2,
+       {{0, 0, 4, 0}, {4, 0, 10, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSpatialReference* sr = new FakeSpatialReference();
+    sr->xyTolerance = 1e-6;
+    KOVA::ToleranceScope* scope =
+        c.tolerance ? new KOVA::ToleranceScope(static_cast<ISpatialReference2*>(sr), true, 0) : nullptr;
+    L o(c.of.X, c.of.Y, c.ot.X, c.ot.Y), t(c.tf.X, c.tf.Y, c.tt.X, c.tt.Y);
+    ITopologicalSegment* pieces[3] = {nullptr, nullptr, nullptr};
+    LONG code = 0;
+    EXPECT_EQ(t->BreakOverlap(static_cast<ITopologicalSegment2*>(o.line), nullptr, pieces, &code), S_OK);
+    EXPECT_EQ(code, c.code);
+    for (size_t i = 0; i < 3; ++i) {
+      if (i >= c.pieces.size()) {
+        EXPECT_EQ(pieces[i], nullptr);
+        continue;
+      }
+      ASSERT_NE(pieces[i], nullptr);
+      WKSPoint a = FromOf(pieces[i]), b = ToOf(pieces[i]);
+      EXPECT_NEAR(a.X, c.pieces[i].fx, 1e-6);
+      EXPECT_NEAR(a.Y, c.pieces[i].fy, 1e-6);
+      EXPECT_NEAR(b.X, c.pieces[i].tx, 1e-6);
+      EXPECT_NEAR(b.Y, c.pieces[i].ty, 1e-6);
+      pieces[i]->Release();
+    }
+    // Both lines run as they did before.
+    EXPECT_EQ(o->From().X, c.of.X);
+    EXPECT_EQ(o->From().Y, c.of.Y);
+    EXPECT_EQ(t->From().X, c.tf.X);
+    EXPECT_EQ(t->From().Y, c.tf.Y);
+    delete scope;
+    sr->Release();
+  }
+}
+
+}  // namespace
