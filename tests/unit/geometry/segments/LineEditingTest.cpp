@@ -8,6 +8,7 @@
 #include "framework/ResultCodes.h"
 #include "geometry/core/Point.h"
 #include "geometry/segments/Line.h"
+#include "unit/geometry/segments/Held.h"
 #include "support/FakeSpatialReference.h"
 
 using KOVA::Line;
@@ -17,13 +18,7 @@ namespace {
 
 const double c_NaN = std::nan("");
 
-struct L {
-  Line* line;
-  L() : line(new Line(static_cast<IUnknown*>(nullptr))) {}
-  L(double fx, double fy, double tx, double ty) : line(new Line(WKSPoint{fx, fy}, WKSPoint{tx, ty}, nullptr)) {}
-  ~L() { line->Release(); }
-  Line* operator->() { return line; }
-};
+using L = vxtest::HeldLine;
 
 WKSPoint FromOf(ISegment* s) {
   WKSPoint p{};

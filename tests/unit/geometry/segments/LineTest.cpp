@@ -14,6 +14,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
+#include "unit/geometry/segments/Held.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 
@@ -25,22 +26,8 @@ namespace {
 const double c_NaN = std::nan("");
 const double c_Pi = std::acos(-1.0);
 
-struct L {
-  Line* line;
-  L() : line(new Line(static_cast<IUnknown*>(nullptr))) {}
-  L(double fx, double fy, double tx, double ty) : line(new Line(WKSPoint{fx, fy}, WKSPoint{tx, ty}, nullptr)) {}
-  ~L() { line->Release(); }
-  Line* operator->() { return line; }
-  IClone* c() { return static_cast<IClone*>(line); }
-};
-
-struct P {
-  Point* p;
-  P() : p(new Point(static_cast<IUnknown*>(nullptr))) {}
-  P(double x, double y) : p(new Point(x, y, nullptr)) {}
-  ~P() { p->Release(); }
-  IPoint* i() { return static_cast<IPoint*>(p); }
-};
+using L = vxtest::HeldLine;
+using P = vxtest::HeldPoint;
 
 struct SR {
   FakeSpatialReference* sr = new FakeSpatialReference();

@@ -12,6 +12,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
+#include "unit/geometry/segments/Held.h"
 #include "support/FakeSpatialReference.h"
 #include "vexa/multipoint.h"
 
@@ -22,22 +23,11 @@ namespace {
 
 const double c_NaN = std::nan("");
 
-// A line held with its one reference.
-struct L {
-  Line* line;
-  explicit L(double fx = 0, double fy = 0, double tx = 10, double ty = 0)
-      : line(new Line(WKSPoint{fx, fy}, WKSPoint{tx, ty}, nullptr)) {}
-  ~L() { line->Release(); }
-  Line* operator->() { return line; }
-  ISegment* s() { return static_cast<ITopologicalSegment2*>(line); }
-  IAttributeAwareness* a() { return static_cast<IAttributeAwareness*>(line); }
+// A line from (0, 0) to (10, 0) unless given.
+struct L : vxtest::HeldLine {
+  explicit L(double fx = 0, double fy = 0, double tx = 10, double ty = 0) : HeldLine(fx, fy, tx, ty) {}
 };
-
-struct P {
-  Point* p = new Point(static_cast<IUnknown*>(nullptr));
-  ~P() { p->Release(); }
-  IPoint* i() { return static_cast<IPoint*>(p); }
-};
+using P = vxtest::HeldPoint;
 
 // The Z tolerance of a reference in force for the scope's life.
 struct ZTolerance {
