@@ -6,6 +6,7 @@
 #include "vexa/iids.h"
 #include "vexa/framework.h"
 #include "vexa/results.h"
+#include "vexa/segments.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"

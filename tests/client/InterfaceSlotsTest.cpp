@@ -24,6 +24,7 @@
 #include "vexa/framework.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
+#include "vexa/segments.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"
@@ -155,6 +156,50 @@ const std::vector<Interface>& Interfaces() {
         S(Expand), S(ExpandZ), S(ExpandM), S(DefineFromWKSPoints), S(DefineFromPoints), S(QueryWKSCoords),
         S(PutWKSCoords), S(PutCoords), S(QueryCoords), S(CenterAt), S(get_MinMaxAttributes),
         S(put_MinMaxAttributes)),
+    // vexa/segments.h
+    VX_INTERFACE(ICurve, IGeometry, 15,
+        S(get_Length), S(get_FromPoint), S(put_FromPoint), S(QueryFromPoint), S(get_ToPoint), S(put_ToPoint),
+        S(QueryToPoint), S(QueryPoint), S(QueryPointAndDistance), S(QueryTangent), S(QueryNormal),
+        S(GetSubcurve), S(ReverseOrientation), S(get_IsClosed)),
+    VX_INTERFACE(ICurve2, ICurve, 29,
+        S(PutCoordsEx)),
+    VX_INTERFACE(ICurve3, ICurve2, 30,
+        S(QueryPointsAndDistances)),
+    VX_INTERFACE(ISegment, ICurve, 29,
+        S(QueryAttributes), S(PutAttributes), S(get_VertexAttributeAware), S(put_VertexAttributeAware),
+        S(HasVertexAttributes), S(VertexAttributeOn), S(QueryVertexAttributes), S(PutVertexAttributes),
+        S(GetVertexAttributeAtDistance), S(GetDistanceAtVertexAttribute), S(SplitAtVertexAttribute),
+        S(GetPointsAtVertexAttribute), S(GetSubSegmentBetweenVertexAttributes), S(InterpolateVertexAttributes),
+        S(SynchronizeEmptyAttributes), S(QueryCurvature), S(ReturnTurnDirection), S(EnvelopeIntersection),
+        S(QueryAreaCorrection), S(QueryCentroidCorrection), S(QueryWKSEnvelope), S(HorizontalIntersectionCount),
+        S(SplitAtDistance), S(SplitDivideLength), S(Densify), S(MaxDistanceFromLine),
+        S(ConvertDistanceMeasureToRatio), S(QueryWKSFromPoint), S(QueryWKSToPoint), S(GeographicShift)),
+    VX_INTERFACE(ITopologicalSegment, ISegment, 59,
+        S(get_YAtX), S(BreakOverlap), S(SplitYMonotonic), S(get_IsShort)),
+    VX_INTERFACE(ITopologicalSegment2, ITopologicalSegment, 63,
+        S(get_IsCounterClockwise2), S(SplitYMonotonicEx)),
+    VX_INTERFACE(IKOVASegment, IUnknown, 3,
+        S(get_KOVASegmentSize), S(get_MaxDenseSegments), S(ImportFromKOVASegment), S(ExportToKOVASegment)),
+    VX_INTERFACE(IKOVASegment2, IKOVASegment, 7,
+        S(ExportToKOVASegment2)),
+    VX_INTERFACE(IWkbSegment, IUnknown, 3,
+        S(get_WkbSegmentSize), S(ImportFromWkbSegment), S(ExportToWkbSegment)),
+    VX_INTERFACE(ISegmentZ, IUnknown, 3,
+        S(GetZs), S(SetZs)),
+    VX_INTERFACE(ISegmentZ2, ISegmentZ, 5,
+        S(Densify3D), S(MaxDistanceFromLine3D)),
+    VX_INTERFACE(ISegmentM, IUnknown, 3,
+        S(GetMs), S(SetMs)),
+    VX_INTERFACE(ISegmentID, IUnknown, 3,
+        S(GetIDs), S(SetIDs)),
+    VX_INTERFACE(ILine, ICurve, 29,
+        S(PutCoords), S(QueryCoords), S(get_Angle)),
+    VX_INTERFACE(ILine2, ILine, 32,
+        S(PutWKSCoords), S(QueryWKSCoords)),
+    VX_INTERFACE(IConstructLine, IUnknown, 3,
+        S(ConstructAngleBisector), S(ConstructExtended)),
+    VX_INTERFACE(ICurve3D, IUnknown, 3,
+        S(get_Length3D), S(QueryPoint3D), S(GetSubcurve3D), S(QueryPointAndDistance3D), S(get_IsClosed3D)),
     // vexa/envelope.h
     VX_INTERFACE(IEnvelope2, IEnvelope, 62,
         S(PutZCoords), S(QueryZCoords), S(PutMCoords), S(QueryMCoords)),
@@ -380,6 +425,11 @@ static_assert(c_same<decltype(&IConstructMultipoint::ConstructIntersectionEx),
 static_assert(c_same<decltype(&IConstructMultipoint::ConstructIntersection),
                      HRESULT (IConstructMultipoint::*)(ISegment*, kovaSegmentExtension, ISegment*,
                                                        kovaSegmentExtension, VARIANT*, VARIANT*, VARIANT*)>);
+static_assert(c_same<decltype(&IKOVASegment::ImportFromKOVASegment),
+                     HRESULT (IKOVASegment::*)(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*)>);
+static_assert(c_same<decltype(&ITopologicalSegment::BreakOverlap),
+                     HRESULT (ITopologicalSegment::*)(ITopologicalSegment*, ITopologicalSegment*,
+                                                      ITopologicalSegment**, LONG*)>);
 static_assert(c_same<decltype(&ITransform3D::ProjectToPlane),
                      HRESULT (ITransform3D::*)(IPoint*, IVector3D*, IVector3D*, IGeometry**)>);
 
