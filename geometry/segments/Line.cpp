@@ -14,9 +14,7 @@
 #include "geometry/formats/ShapeBuffer.h"
 #include "kernel/Vector.h"
 #include "vexa/clsid.h"
-#if __has_include("vexa/transformation.h")
 #include "vexa/transformation.h"
-#endif
 
 namespace KOVA {
 
@@ -379,17 +377,13 @@ HRESULT Line::Move(double dx, double dy) {
 
 HRESULT Line::Transform(kovaTransformDirection direction, ITransformation* transformation) {
   if (!transformation) return E_POINTER;
-#if __has_include("vexa/transformation.h")
-  // Both points as one array of two pairs, transformed in place; the transformation's own
-  // result is not this line's to judge.
+  // Both points as one array of two pairs, transformed in place. A failing transformation
+  // is passed on and leaves the line as it was.
   double points[4] = {m_from.X, m_from.Y, m_to.X, m_to.Y};
-  transformation->TransformPointsFF(direction, 2, points, points);
+  const HRESULT hr = transformation->TransformPointsFF(direction, 2, points, points);
+  if (FAILED(hr)) return hr;
   SetPoints(WKSPoint{points[0], points[1]}, WKSPoint{points[2], points[3]});
   return S_OK;
-#else
-  (void)direction;
-  return PendingAnswer(this, IID_ITransform2D);
-#endif
 }
 
 // ---- Copy and comparison ------------------------------------------------------------------------
