@@ -36,6 +36,25 @@ inline WKSPoint Unit(const WKSPoint& p, long metric) {
   double n = Norm(p, metric);
   return n == 0 ? p : Mul(1.0 / n, p);
 }
+// Rotated counter-clockwise about the origin by the angle (radians).
+inline WKSPoint Rotate(const WKSPoint& p, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {c * p.X - s * p.Y, s * p.X + c * p.Y};
+}
+inline void QueryCoords(const WKSPoint& p, double* x, double* y) {
+  if (x) *x = p.X;
+  if (y) *y = p.Y;
+}
+
+// The same for points in space: metric 0 is |x| + |y| + |z| (compared with tolerances), any
+// other the Euclidean length.
+inline WKSPointZ Sub(const WKSPointZ& a, const WKSPointZ& b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
+inline WKSPointZ Add(const WKSPointZ& a, const WKSPointZ& b) { return {a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
+inline WKSPointZ Mul(double f, const WKSPointZ& p) { return {f * p.X, f * p.Y, f * p.Z}; }
+inline double Norm(const WKSPointZ& p, long metric) {
+  return metric == 0 ? std::fabs(p.X) + std::fabs(p.Y) + std::fabs(p.Z) : std::hypot(p.X, p.Y, p.Z);
+}
+
 inline bool LexicographicLess(const WKSPoint& a, const WKSPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); }
 // -1, 0 or 1: by X, then by Y.
 inline int LexicographicCompare(const WKSPoint& a, const WKSPoint& b) {
@@ -108,6 +127,22 @@ inline double Distance(const WKSEnvelope& e, const WKSPoint& p) {
   double dy = p.Y < e.YMin ? e.YMin - p.Y : (p.Y > e.YMax ? p.Y - e.YMax : 0);
   return std::hypot(dx, dy);
 }
+
+// The gap between two boxes: 0 when they touch or overlap, NaN when either is empty.
+inline double Distance(const WKSEnvelope& a, const WKSEnvelope& b) {
+  if (IsEmpty(a) || IsEmpty(b)) return std::numeric_limits<double>::quiet_NaN();
+  const double dx = std::fmax(0.0, std::fmax(b.XMin - a.XMax, a.XMin - b.XMax));
+  const double dy = std::fmax(0.0, std::fmax(b.YMin - a.YMax, a.YMin - b.YMax));
+  return std::hypot(dx, dy);
+}
+
+// The side of c seen from a toward b, decided exactly: 1 left (counter-clockwise), -1 right,
+// 0 on the line through a and b (or a equal to b). 0 when a coordinate is NaN.
+int Orientation(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c);
+// True when the closed segments a-b and c-d share a point, decided exactly (no tolerance):
+// crossing, touching at an end, or overlapping on one line. A segment of no length is its
+// point. Nothing meets a segment with a NaN coordinate.
+bool Intersect(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c, const WKSPoint& d);
 
 // Truncation toward zero into 32 bits that saturates at the ends of the range; NaN gives 0.
 inline int32_t SaturatingInt32(double v) {

@@ -42,9 +42,51 @@ inline WKSPoint Center(const WKSEnvelope& e) {
   if (IsEmpty(e)) return {c_WKSNaN, c_WKSNaN};
   return {e.XMin + (e.XMax - e.XMin) / 2, e.YMin + (e.YMax - e.YMin) / 2};
 }
+// The larger of width and height.
+inline double MaxDimension(const WKSEnvelope& e) {
+  if (IsEmpty(e)) return c_WKSNaN;
+  const double w = e.XMax - e.XMin, h = e.YMax - e.YMin;
+  return w < h ? h : w;
+}
 inline WKSPointZ Center(const WKSEnvelopeZ& e) {
   if (IsEmpty(e)) return {c_WKSNaN, c_WKSNaN, c_WKSNaN};
   return {e.XMin + (e.XMax - e.XMin) / 2, e.YMin + (e.YMax - e.YMin) / 2, e.ZMin + (e.ZMax - e.ZMin) / 2};
+}
+
+// The box of two corners given in either order; empty when any coordinate is NaN (min and
+// max would silently drop a NaN).
+inline WKSEnvelope EnvelopeOf(double x1, double y1, double x2, double y2) {
+  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return EmptyEnvelope();
+  return {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
+}
+inline WKSEnvelope EnvelopeOf(const WKSPoint& a, const WKSPoint& b) { return EnvelopeOf(a.X, a.Y, b.X, b.Y); }
+inline void PutCoords(WKSEnvelope& e, double x1, double y1, double x2, double y2) { e = EnvelopeOf(x1, y1, x2, y2); }
+
+// Grows the box to hold the point; an empty point adds nothing, and an empty box becomes the
+// point's.
+inline void AddPoint(WKSEnvelope& e, const WKSPoint& p) {
+  if (IsEmpty(p)) return;
+  if (IsEmpty(e)) {
+    e = {p.X, p.Y, p.X, p.Y};
+    return;
+  }
+  if (p.X < e.XMin) e.XMin = p.X;
+  if (p.X > e.XMax) e.XMax = p.X;
+  if (p.Y < e.YMin) e.YMin = p.Y;
+  if (p.Y > e.YMax) e.YMax = p.Y;
+}
+// The box of the non-empty points among n; empty when there is none.
+inline WKSEnvelope EnvelopeOf(long n, const WKSPoint* points) {
+  WKSEnvelope e = EmptyEnvelope();
+  for (long i = 0; points && i < n; ++i) AddPoint(e, points[i]);
+  return e;
+}
+
+inline void Move(WKSEnvelope& e, double dx, double dy) {
+  e.XMin += dx;
+  e.XMax += dx;
+  e.YMin += dy;
+  e.YMax += dy;
 }
 
 // Min and max of each axis in order.

@@ -27,6 +27,7 @@
 #include "vexa/segments.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
+#include "vexa/transformation.h"
 #include "vexa/xml.h"
 
 namespace {
@@ -360,6 +361,10 @@ const std::vector<Interface>& Interfaces() {
         S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
     VX_INTERFACE(IRelationResultArray, IUnknown, 3,
         S(get_Count), S(get_Element), S(Remove), S(RemoveAll), S(Add), S(Insert)),
+    // vexa/transformation.h
+    VX_INTERFACE(ITransformation, IUnknown, 3,
+        S(TransformMeasuresFF), S(TransformMeasuresFI), S(TransformMeasuresIF), S(TransformMeasuresII),
+        S(TransformPointsFF), S(TransformPointsFI), S(TransformPointsIF), S(TransformPointsII)),
     // vexa/xml.h
     VX_INTERFACE(IXMLSerialize, IUnknown, 3,
         S(Serialize), S(Deserialize)),
@@ -427,6 +432,12 @@ static_assert(c_same<decltype(&ITopologicalSegment::BreakOverlap),
                                                       ITopologicalSegment**, LONG*)>);
 static_assert(c_same<decltype(&ITransform3D::ProjectToPlane),
                      HRESULT (ITransform3D::*)(IPoint*, IVector3D*, IVector3D*, IGeometry**)>);
+
+// The point forms' element types: device coordinates are 32-bit whatever `long` is here.
+static_assert(c_same<decltype(&ITransformation::TransformPointsFI),
+                     HRESULT (ITransformation::*)(kovaTransformDirection, LONG, double*, LONG*)>);
+static_assert(c_same<decltype(&ITransformation::TransformPointsIF),
+                     HRESULT (ITransformation::*)(kovaTransformDirection, LONG, LONG*, double*)>);
 
 // Each method sits at its slot: consecutive from the interface's first, which follows the
 // last slot of its base.

@@ -1,0 +1,24 @@
+// The transformation interface that geometries are transformed and drawn through.
+//
+// Points travel as x, y pairs (count pairs), measures as single values (count values). In each
+// name the first letter is the input's type and the second the output's: F a double, I a
+// 32-bit integer (device coordinates). Direction kovaTransformForward applies the
+// transformation; any other value applies its reverse. Input and output may be the same array.
+#pragma once
+
+#include "vexa/geometry.h"
+#include "vexa/iids.h"
+#include "vexa/platform/windows.h"
+
+struct ITransformation : public IUnknown {
+  virtual HRESULT TransformMeasuresFF(kovaTransformDirection direction, LONG count, double* in, double* out) = 0;  // 3
+  virtual HRESULT TransformMeasuresFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) = 0;    // 4
+  virtual HRESULT TransformMeasuresIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) = 0;    // 5
+  virtual HRESULT TransformMeasuresII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) = 0;      // 6
+  virtual HRESULT TransformPointsFF(kovaTransformDirection direction, LONG count, double* in, double* out) = 0;    // 7
+  virtual HRESULT TransformPointsFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) = 0;      // 8
+  virtual HRESULT TransformPointsIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) = 0;      // 9
+  virtual HRESULT TransformPointsII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) = 0;        // 10
+};
+
+VX_INTERFACE_IID(ITransformation, IID_ITransformation);
