@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "framework/Messages.h"
-#include "geometry/core/GeometryInterfaces.h"
 #include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
 #include "geometry/core/GeometryErrors.h"
@@ -18,19 +17,21 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotASegment = 60325 };
-
 // The coordinates of an origin or vector end. VX_E_EMPTY for an empty point, so that nothing is
 // moved to NaN; a failure of the point is passed on.
 HRESULT OriginCoords(UnknownErrorBase* reporter, IPoint* origin, WKSPoint& at) {
   VARIANT_BOOL empty = VARIANT_TRUE;
   HRESULT hr = origin->get_IsEmpty(&empty);
   if (FAILED(hr)) return hr;
-  if (hr == S_OK) return reporter->Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
+  if (hr == S_OK) return g_SegmentError(reporter, VX_E_EMPTY, c_msgEmptyGeometry, IID_ITransform2D);
   return origin->QueryCoords(&at.X, &at.Y);
 }
 
 }  // namespace
+
+HRESULT g_SegmentError(UnknownErrorBase* reporter, HRESULT hr, unsigned short message, REFIID iid) {
+  return reporter ? reporter->Error(hr, message, 0, iid) : hr;
+}
 
 // ---- ITransform2D ---------------------------------------------------------------------------
 
@@ -67,18 +68,19 @@ HRESULT g_SegmentScale(UnknownErrorBase* reporter, ITransform2D* segment, IPoint
 HRESULT g_SegmentMoveVector(UnknownErrorBase* reporter, IGeometry* segment, ITransform2D* transform, ILine* vector) {
   if (!segment || !transform || !vector) return E_POINTER;
   ComPtr<ISegment> v;
-  if (FAILED(v.QueryFrom(vector))) return reporter->Error(E_INVALIDARG, c_msgNotASegment, 0, IID_ITransform2D);
+  if (FAILED(v.QueryFrom(vector)))
+    return g_SegmentError(reporter, E_INVALIDARG, c_msgNoSegmentInterface, IID_ITransform2D);
   VARIANT_BOOL empty = VARIANT_TRUE;
   HRESULT hr = v->get_IsEmpty(&empty);
   if (FAILED(hr)) return hr;
-  if (hr == S_OK) return reporter->Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
+  if (hr == S_OK) return g_SegmentError(reporter, VX_E_EMPTY, c_msgEmptyGeometry, IID_ITransform2D);
 
   ComPtr<ISpatialReference> own, theirs;
   if (FAILED(hr = segment->get_SpatialReference(own.Address()))) return hr;
   if (FAILED(hr = v->get_SpatialReference(theirs.Address()))) return hr;
   // Across references the vector must first be projected as a polyline, which comes later.
   if (!g_SpatialReferencesAreEqual(own.Get(), theirs.Get(), false, false))
-    return PendingAnswer(reporter, IID_ITransform2D);
+    return g_SegmentError(reporter, E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, IID_ITransform2D);
 
   WKSPoint from, to;
   if (FAILED(hr = v->QueryWKSFromPoint(&from)) || FAILED(hr = v->QueryWKSToPoint(&to))) return hr;
@@ -112,7 +114,7 @@ HRESULT g_SegmentReturnDistance(UnknownErrorBase* reporter, IGeometry* other, do
   if (!distance) return E_POINTER;
   *distance = NumericConstants::TheNaN;
   if (!other) return E_POINTER;
-  return PendingAnswer(reporter, IID_IProximityOperator);
+  return g_SegmentError(reporter, E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, IID_IProximityOperator);
 }
 
 // ---- ISegment -------------------------------------------------------------------------------

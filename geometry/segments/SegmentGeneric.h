@@ -27,6 +27,14 @@ struct IKOVASegmentImpl : public IUnknown {
                                             VARIANT_BOOL flag) = 0;  // 4
 };
 
+// The message of a refused object that lacks an interface the operation needs: a vector that
+// is no segment, a circular arc that is not one of ours.
+inline constexpr unsigned short c_msgNoSegmentInterface = 60325;
+
+// The error record of a generic operation, made for the segment whose method was called (its
+// source and help file); none with a null reporter. Returns hr.
+HRESULT g_SegmentError(UnknownErrorBase* reporter, HRESULT hr, unsigned short message, REFIID iid);
+
 // ---- ITransform2D ---------------------------------------------------------------------------
 
 // Rotate about the origin by angle (radians, counter-clockwise) through the segment's own

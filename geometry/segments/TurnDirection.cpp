@@ -9,13 +9,11 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotOurSegment = 60325 };
-
 // Both extensions of both lines: the corner may lie beyond either end.
 constexpr ULONG c_InfiniteLine = kovaExtendTangents;
 
 HRESULT Fail(UnknownErrorBase* reporter, HRESULT hr, unsigned short message) {
-  return reporter ? reporter->Error(hr, message, 0, IID_ISegment) : hr;
+  return g_SegmentError(reporter, hr, message, IID_ISegment);
 }
 
 // A line's end points: its stored points when it is one of ours, else what its ISegment says.
@@ -76,7 +74,7 @@ HRESULT g_ReturnTurnDirection(ISegment* first, ISegment* next, LONG* direction, 
   for (int i = 0; i < 2; ++i) {
     if (types[i] != kovaGeometryCircularArc) continue;
     ComPtr<IKOVASegmentImpl> own;
-    if (FAILED(own.QueryFrom(pair[i]))) return Fail(reporter, E_INVALIDARG, c_msgNotOurSegment);
+    if (FAILED(own.QueryFrom(pair[i]))) return Fail(reporter, E_INVALIDARG, c_msgNoSegmentInterface);
   }
   return Fail(reporter, E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED);
 }

@@ -46,6 +46,7 @@ class FakeSegment : public Unknown,
         ours(o.ours),
         ignoresNewFrom(o.ignoresNewFrom),
         failsSplit(o.failsSplit),
+        lineOnly(o.lineOnly),
         m_from(o.m_from),
         m_to(o.m_to),
         m_ends{o.m_ends[0], o.m_ends[1]},
@@ -61,6 +62,7 @@ class FakeSegment : public Unknown,
   bool ours = true;             // answers IKOVASegmentImpl
   bool ignoresNewFrom = false;  // put_FromPoint keeps the old point, as a bad class might
   bool failsSplit = false;
+  bool lineOnly = false;        // answers ILine but not the segment chain, as a line of no segment kind
   int transformCalls = 0;
   int moveCalls = 0;
   VARIANT_BOOL lastEnvelopeFlag = 7;
@@ -87,8 +89,10 @@ class FakeSegment : public Unknown,
   const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_ICurve) || IsEqualGUID(iid, IID_ISegment) ||
-        IsEqualGUID(iid, IID_ITopologicalSegment) || IsEqualGUID(iid, IID_ITopologicalSegment2))
+    if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_ICurve))
+      return Hand(static_cast<ITopologicalSegment2*>(this), out);
+    if (!lineOnly && (IsEqualGUID(iid, IID_ISegment) || IsEqualGUID(iid, IID_ITopologicalSegment) ||
+                      IsEqualGUID(iid, IID_ITopologicalSegment2)))
       return Hand(static_cast<ITopologicalSegment2*>(this), out);
     if (IsEqualGUID(iid, IID_ILine) || IsEqualGUID(iid, IID_ILine2)) return Hand(static_cast<ILine2*>(this), out);
     if (IsEqualGUID(iid, IID_ITransform2D)) return Hand(static_cast<ITransform2D*>(this), out);
@@ -408,6 +412,8 @@ inline ComPtr<FakeSegment> MakeSegment(WKSPoint from, WKSPoint to) {
 }
 
 // The fake behind a segment pointer a generic function handed out.
-inline FakeSegment* AsFake(ITopologicalSegment* s) { return static_cast<FakeSegment*>(static_cast<ITopologicalSegment2*>(s)); }
+inline FakeSegment* AsFake(ITopologicalSegment* s) {
+  return static_cast<FakeSegment*>(static_cast<ITopologicalSegment2*>(s));
+}
 
 }  // namespace segtest

@@ -62,7 +62,8 @@ struct Case {
 TEST_F(BreakOverlap, ConfigurationsAlongOneLine) {
   const Case cases[] = {
       {"coincide", {{0, 0}, {10, 0}}, {{0, 0}, {10, 0}}, kNone, 1, {}},
-      {"common start, other longer", {{0, 0}, {4, 0}}, {{0, 0}, {10, 0}}, kNone, 2, {{{0, 0}, {4, 0}}, {{4, 0}, {10, 0}}}},
+      {"common start, other longer", {{0, 0}, {4, 0}}, {{0, 0}, {10, 0}}, kNone, 2,
+       {{{0, 0}, {4, 0}}, {{4, 0}, {10, 0}}}},
       {"common start, this longer", {{0, 0}, {12, 0}}, {{0, 0}, {10, 0}}, kNone, 3,
        {{{0, 0}, {10, 0}}, {{10, 0}, {12, 0}}}},
       {"inside", {{2, 0}, {4, 0}}, {{0, 0}, {10, 0}}, kNone, 4,

@@ -119,6 +119,7 @@ TEST_F(SegmentGeneric, MoveVectorRefusalsChangeNothing) {
   const Case cases[] = {
       {"null vector", [](FakeSegment&) {}, true, E_POINTER},
       {"empty vector", [](FakeSegment& v) { v.SetEmpty(); }, false, VX_E_EMPTY},
+      {"vector that is no segment", [](FakeSegment& v) { v.lineOnly = true; }, false, E_INVALIDARG},
       {"vector in another spatial reference",
        [&](FakeSegment& v) { v.putref_SpatialReference(static_cast<ISpatialReference2*>(theirs)); }, false,
        E_NOTIMPL},
