@@ -7,6 +7,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
+#include "geometry/segments/Line.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/Datum.h"
 #include "spatialref/Parameter.h"
@@ -108,7 +109,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(CircularArc, ClassFactory, PendingClass<c_name_CircularArc>, FALSE),
     VX_ENTRY(EllipticArc, ClassFactory, PendingClass<c_name_EllipticArc>, FALSE),
     VX_ENTRY(BezierCurve, ClassFactory, PendingClass<c_name_BezierCurve>, FALSE),
-    VX_ENTRY(Line, ClassFactory, PendingClass<c_name_Line>, FALSE),
+    VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),
     VX_ENTRY(Polyline, ClassFactory, PendingClass<c_name_Polyline>, FALSE),
     VX_ENTRY(Polygon, ClassFactory, PendingClass<c_name_Polygon>, FALSE),
     VX_ENTRY(MultiPatch, ClassFactory, PendingClass<c_name_MultiPatch>, FALSE),

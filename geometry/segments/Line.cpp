@@ -1,0 +1,514 @@
+#include "geometry/segments/Line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "framework/NumericConstants.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/ShapeBuffer.h"
+#include "kernel/Vector.h"
+#include "vexa/clsid.h"
+#if __has_include("vexa/transformation.h")
+#include "vexa/transformation.h"
+#endif
+
+namespace KOVA {
+
+namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
+
+enum : unsigned short {
+  c_msgNoDirection = 214,
+  c_msgBadRecord = 230,
+};
+const WKSPoint c_EmptyPoint{c_NaN, c_NaN};
+
+VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+bool HasNaN(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
+
+// The thread's XY tolerance, 0 when none is in force: no tolerance means exact comparison.
+double ToleranceOrZero() {
+  double t = Vector2D::RawTolerance();
+  return std::isnan(t) ? 0.0 : t;
+}
+
+// The coordinates of a point that is not empty; false (and nothing read) for an empty one.
+bool CoordsOf(IPoint* p, WKSPoint* out) {
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (p->get_IsEmpty(&empty) == S_OK) return false;
+  WKSPoint c = c_EmptyPoint;
+  if (FAILED(p->QueryCoords(&c.X, &c.Y))) return false;
+  *out = c;
+  return true;
+}
+
+}  // namespace
+
+// ---- Construction and allocation -----------------------------------------------------------
+
+Line::Line(IUnknown* outer) : Segment(outer), m_from(c_EmptyPoint), m_to(c_EmptyPoint) {}
+
+Line::Line(ISpatialReference* sr) : Segment(sr), m_from(c_EmptyPoint), m_to(c_EmptyPoint) {}
+
+Line::Line(const Line& other) : Segment(other), m_from(other.m_from), m_to(other.m_to) {}
+
+Line::Line(const WKSPoint& from, const WKSPoint& to, ISpatialReference* sr) : Segment(sr) { SetPoints(from, to); }
+
+Line::Line(const WKSPoint& from, const WKSPoint& to, ISegment* source, ISpatialReference* sr) : Line(from, to, sr) {
+  if (source) InterpolateAttributesBetweenSegments(source, source);
+}
+
+Line::Line(double fromX, double fromY, double toX, double toY, ISpatialReference* sr)
+    : Line(WKSPoint{fromX, fromY}, WKSPoint{toX, toY}, sr) {}
+
+Line::Line(IPoint* from, IPoint* to, ISpatialReference* sr) : Line(sr) { PutCoords(from, to); }
+
+Line::~Line() = default;
+
+// Lines take their memory from the general allocator for now; the process-wide line heap
+// replaces these four bodies and nothing else.
+void* Line::operator new(std::size_t size) { return ::operator new(size); }
+void* Line::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
+void Line::operator delete(void* p) noexcept { ::operator delete(p); }
+void Line::operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+
+Line& Line::operator=(const Line& other) {
+  if (this == &other) return *this;
+  AssignSegment(other);  // may allocate: before the points change
+  m_from = other.m_from;
+  m_to = other.m_to;
+  return *this;
+}
+
+Line& Line::operator=(IClone* source) {
+  ErrorRecordScope keep;
+  ComPtr<IGeometry> g;
+  ComPtr<ISpatialReference> sr;
+  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (g) g->get_IsEmpty(&empty);
+  ComPtr<ILine> other;
+  ComPtr<IPoint> from, to;
+  if (!empty && SUCCEEDED(other.QueryFrom(source))) {
+    from.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    to.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    other->QueryCoords(from.Get(), to.Get());
+  }
+  // Everything that can fail has been asked: now the line changes.
+  MakeEmpty();
+  SetSpatialReference(sr.Get());
+  WKSPoint f = c_EmptyPoint, t = c_EmptyPoint;
+  if (from && CoordsOf(from.Get(), &f) && CoordsOf(to.Get(), &t)) {
+    SetPoints(f, t);
+    PutEndPointAttributes(from.Get(), to.Get());
+  }
+  return *this;
+}
+
+bool Line::IsEmptyLine() const { return std::isnan(m_from.X); }
+
+void Line::SetPoints(const WKSPoint& from, const WKSPoint& to) {
+  if (HasNaN(from) || HasNaN(to)) {
+    m_from = m_to = c_EmptyPoint;
+    return;
+  }
+  m_from = from;
+  m_to = to;
+}
+
+void Line::MakeEmpty() {
+  m_from = m_to = c_EmptyPoint;
+  SetAttributesEmpty();
+}
+
+double Line::L1Length() const { return std::fabs(m_from.X - m_to.X) + std::fabs(m_from.Y - m_to.Y); }
+
+// ---- COM identity ---------------------------------------------------------------------------
+
+HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  IUnknown* segment = static_cast<ITopologicalSegment2*>(this);
+  IUnknown* line = static_cast<ILine2*>(this);
+  IUnknown* curve3 = static_cast<ICurve3*>(this);
+  IUnknown* z2 = static_cast<ISegmentZ2*>(this);
+  IUnknown* record = static_cast<IKOVASegment2*>(this);
+  const struct {
+    const IID* iid;
+    IUnknown* part;
+  } table[] = {
+      {&IID_IAttributeAwareness, static_cast<IAttributeAwareness*>(this)},
+      {&IID_ITopologicalSegment2, segment},
+      {&IID_ITopologicalSegment, segment},
+      {&IID_ISegment, segment},
+      {&IID_IGeometry, segment},
+      {&IID_ICurve, line},
+      {&IID_ICurve2, curve3},
+      {&IID_ICurve3, curve3},
+      {&IID_ILine, line},
+      {&IID_ILine2, line},
+      {&IID_IConstructLine, static_cast<IConstructLine*>(this)},
+      {&IID_ITransform2D, static_cast<ITransform2D*>(this)},
+      {&IID_IProximityOperator, static_cast<IProximityOperator*>(this)},
+      {&IID_IProximityOperator3D, static_cast<IProximityOperator3D*>(this)},
+      {&IID_IClone, static_cast<IClone*>(this)},
+      {&IID_ISegmentM, static_cast<ISegmentM*>(this)},
+      {&IID_ISegmentZ, z2},
+      {&IID_ISegmentZ2, z2},
+      {&IID_ISegmentID, static_cast<ISegmentID*>(this)},
+      {&IID_IKOVASegment, record},
+      {&IID_IKOVASegment2, record},
+      {&IID_ICurve3D, static_cast<ICurve3D*>(this)},
+  };
+  for (const auto& e : table) {
+    if (IsEqualGUID(iid, *e.iid)) {
+      e.part->AddRef();
+      *out = e.part;
+      return S_OK;
+    }
+  }
+  return Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT Line::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_Line;
+  return S_OK;
+}
+
+// ---- IGeometry ----------------------------------------------------------------------------------
+
+HRESULT Line::get_GeometryType(kovaGeometryType* type) {
+  if (!type) return E_POINTER;
+  *type = kovaGeometryLine;
+  return S_OK;
+}
+
+HRESULT Line::get_IsEmpty(VARIANT_BOOL* empty) {
+  if (!empty) return E_POINTER;
+  *empty = Bool(IsEmptyLine());
+  return IsEmptyLine() ? S_OK : S_FALSE;
+}
+
+HRESULT Line::SetEmpty() {
+  MakeEmpty();
+  return S_OK;
+}
+
+HRESULT Line::QueryEnvelope(IEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  CleanGeometry(envelope);
+  if (IsEmptyLine()) return S_OK;
+  HRESULT hr = envelope->PutCoords(m_from.X, m_from.Y, m_to.X, m_to.Y);
+  if (FAILED(hr)) return hr;
+  ApplyAttributeBounds(envelope);
+  return S_OK;
+}
+
+HRESULT Line::QueryWKSEnvelope(WKSEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  *envelope = WKSEnvelope{std::fmin(m_from.X, m_to.X), std::fmin(m_from.Y, m_to.Y), std::fmax(m_from.X, m_to.X),
+                          std::fmax(m_from.Y, m_to.Y)};
+  return S_OK;
+}
+
+HRESULT Line::Project(ISpatialReference* sr) {
+  ComPtr<IUnknown> mine, theirs;
+  if (SpatialReference()) mine.QueryFrom(SpatialReference());
+  if (sr) theirs.QueryFrom(sr);
+  if (mine.Get() == theirs.Get()) return S_OK;
+  // Without a reference on either side, or between equal ones, only the label changes.
+  if (!SpatialReference() || !sr || g_SpatialReferencesAreEqual(SpatialReference(), sr, true, false)) {
+    SetSpatialReference(sr);
+    return S_OK;
+  }
+  return PendingAnswer(this, IID_IGeometry);
+}
+
+HRESULT Line::SnapToSpatialReference() {
+  ISpatialReference2* sr = SpatialReference();
+  if (IsEmptyLine() || !UsesPrecision(sr, false)) return S_OK;
+  WKSPoint points[2] = {m_from, m_to};
+  if (FAILED(sr->ApplyXYPrecision(2, points))) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
+  m_from = points[0];
+  m_to = points[1];
+  if (Attributes()) {
+    // The Z grid: the M grid is snapped only on request (IMSnap).
+    ThreadGlobals* g = GetGlobals();
+    bool saved = g->explicitSnap;
+    g->explicitSnap = false;
+    HRESULT hr = EditAttributes()->SnapToGrid(sr);
+    g->explicitSnap = saved;
+    if (FAILED(hr)) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
+  }
+  return S_OK;
+}
+
+HRESULT Line::GeoNormalize() { return E_NOTIMPL; }
+HRESULT Line::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
+
+// ---- End points -----------------------------------------------------------------------------
+
+HRESULT Line::PutCoords(IPoint* from, IPoint* to) {
+  if (!from || !to) return E_POINTER;
+  return vxGuard(this, IID_ILine, [&]() -> HRESULT {
+    ErrorRecordScope keep;
+    WKSPoint f = c_EmptyPoint, t = c_EmptyPoint;
+    if (!CoordsOf(from, &f) || !CoordsOf(to, &t)) {
+      MakeEmpty();
+      return S_OK;
+    }
+    PutEndPointAttributes(from, to);  // may allocate: before the points change
+    SetPoints(f, t);
+    return S_OK;
+  });
+}
+
+HRESULT Line::PutEnd(IPoint* point, bool from) {
+  if (!point) return E_POINTER;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    ErrorRecordScope keep;
+    WKSPoint p = c_EmptyPoint;
+    if (!CoordsOf(point, &p)) {
+      MakeEmpty();
+      return S_OK;
+    }
+    bool wasEmpty = IsEmptyLine();
+    // An empty line becomes a line of no length at the point.
+    if (from || wasEmpty) PutFromPointAttributes(point);
+    if (!from || wasEmpty) PutToPointAttributes(point);
+    SetPoints(from || wasEmpty ? p : m_from, !from || wasEmpty ? p : m_to);
+    return S_OK;
+  });
+}
+
+HRESULT Line::put_FromPoint(IPoint* from) { return PutEnd(from, true); }
+HRESULT Line::put_ToPoint(IPoint* to) { return PutEnd(to, false); }
+
+HRESULT Line::QueryEnd(IPoint* point, bool from) {
+  if (!point) return E_POINTER;
+  ErrorRecordScope keep;
+  CleanGeometry(point);
+  if (IsEmptyLine()) return S_OK;
+  const WKSPoint& p = from ? m_from : m_to;
+  HRESULT hr = point->PutCoords(p.X, p.Y);
+  if (FAILED(hr)) return keep.Finish(hr);
+  if (from)
+    GetFromPointAttributes(point);
+  else
+    GetToPointAttributes(point);
+  return S_OK;
+}
+
+HRESULT Line::QueryFromPoint(IPoint* from) { return QueryEnd(from, true); }
+HRESULT Line::QueryToPoint(IPoint* to) { return QueryEnd(to, false); }
+
+HRESULT Line::QueryCoords(IPoint* from, IPoint* to) {
+  if (!from || !to) return E_POINTER;
+  QueryFromPoint(from);
+  QueryToPoint(to);
+  return S_OK;
+}
+
+HRESULT Line::QueryWKSFromPoint(WKSPoint* from) {
+  if (!from) return E_POINTER;
+  *from = m_from;
+  return S_OK;
+}
+
+HRESULT Line::QueryWKSToPoint(WKSPoint* to) {
+  if (!to) return E_POINTER;
+  *to = m_to;
+  return S_OK;
+}
+
+HRESULT Line::PutWKSCoords(WKSPoint* from, WKSPoint* to) {
+  if (!from || !to) return E_POINTER;
+  static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+  SetPoints(*from, *to);
+  return S_OK;
+}
+
+HRESULT Line::QueryWKSCoords(WKSPoint* from, WKSPoint* to) {
+  if (!from || !to) return E_POINTER;
+  *from = m_from;
+  *to = m_to;
+  return S_OK;
+}
+
+HRESULT Line::get_Angle(double* angle) {
+  if (!angle) return E_POINTER;
+  if (IsEmptyLine()) {
+    *angle = c_NaN;
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ILine);
+  }
+  *angle = std::atan2(m_to.Y - m_from.Y, m_to.X - m_from.X);
+  return S_OK;
+}
+
+HRESULT Line::get_IsClosed(VARIANT_BOOL* closed) {
+  if (!closed) return E_POINTER;
+  *closed = VARIANT_FALSE;
+  return S_FALSE;
+}
+
+HRESULT Line::ReverseOrientation() {
+  std::swap(m_from, m_to);
+  ReverseAttributes();
+  return S_OK;
+}
+
+// ---- Transformation -----------------------------------------------------------------------------
+
+HRESULT Line::Move(double dx, double dy) {
+  m_from.X += dx;
+  m_from.Y += dy;
+  m_to.X += dx;
+  m_to.Y += dy;
+  return S_OK;
+}
+
+HRESULT Line::Transform(kovaTransformDirection direction, ITransformation* transformation) {
+  if (!transformation) return E_POINTER;
+#if __has_include("vexa/transformation.h")
+  // Both points as one array of two pairs, transformed in place; the transformation's own
+  // result is not this line's to judge.
+  double points[4] = {m_from.X, m_from.Y, m_to.X, m_to.Y};
+  transformation->TransformPointsFF(direction, 2, points, points);
+  SetPoints(WKSPoint{points[0], points[1]}, WKSPoint{points[2], points[3]});
+  return S_OK;
+#else
+  (void)direction;
+  return PendingAnswer(this, IID_ITransform2D);
+#endif
+}
+
+// ---- Copy and comparison ------------------------------------------------------------------------
+
+HRESULT Line::Clone(IClone** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    *copy = static_cast<IClone*>(new Line(*this));
+    return S_OK;
+  });
+}
+
+HRESULT Line::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  ComPtr<IGeometry> g;
+  kovaGeometryType type = kovaGeometryNull;
+  if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryLine)
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    *this = source;
+    return S_OK;
+  });
+}
+
+HRESULT Line::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    ErrorRecordScope keep;
+    ComPtr<ILine2> line;
+    if (FAILED(line.QueryFrom(other))) return S_FALSE;
+    VARIANT_BOOL otherEmpty = VARIANT_FALSE;
+    line->get_IsEmpty(&otherEmpty);
+    if ((otherEmpty != 0) != IsEmptyLine()) return S_FALSE;
+    ToleranceScope scope(static_cast<IGeometry*>(Self()), false, 0, true);
+    if (!IsSegmentEqualTol(other)) return S_FALSE;
+    if (!IsEmptyLine()) {
+      WKSPoint f = c_EmptyPoint, t = c_EmptyPoint;
+      line->QueryWKSCoords(&f, &t);
+      double tolerance = ToleranceOrZero();
+      // Written so that a NaN on either side is never within the tolerance.
+      auto within = [&](const WKSPoint& a, const WKSPoint& b) {
+        return std::fabs(a.X - b.X) + std::fabs(a.Y - b.Y) <= tolerance;
+      };
+      if (!within(f, m_from) || !within(t, m_to)) return S_FALSE;
+    }
+    *equal = VARIANT_TRUE;
+    return S_OK;
+  });
+}
+
+// ---- Curve record -------------------------------------------------------------------------------
+
+HRESULT Line::get_KOVASegmentSize(LONG* bytes) {
+  if (!bytes) return E_POINTER;
+  *bytes = 0;  // a shape buffer never stores a line's record
+  return S_OK;
+}
+
+HRESULT Line::get_MaxDenseSegments(double, LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT Line::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids,
+                                    LONG maxBodyBytes, BYTE* record, LONG* bytesRead) {
+  if (!from || !to || !record) return E_POINTER;
+  if (bytesRead) *bytesRead = 0;
+  // The room is given from the type word: a record shorter than the type word is refused
+  // before anything is read or changed.
+  Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
+  int32_t type = 0;
+  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+  if (type != kovaSegmentLine) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
+  return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
+    SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
+    ReplaceAttributes(attributes);
+    SetPoints(*from, *to);
+    if (bytesRead) *bytesRead = c_RecordBytes;
+    return S_OK;
+  });
+}
+
+HRESULT Line::ExportToKOVASegment(BYTE* record, LONG* bytesWritten) {
+  return ExportToKOVASegment2(0, record, bytesWritten);
+}
+
+HRESULT Line::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritten) {
+  if (!record || !bytesWritten) return E_POINTER;
+  Shape::Writer writer(record, *bytesWritten > 0 ? static_cast<size_t>(*bytesWritten) : 0);
+  writer.WriteInt32(kovaSegmentLine);
+  if (writer.Failed()) {
+    *bytesWritten = 0;
+    return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+  }
+  *bytesWritten = c_RecordBytes;
+  return S_OK;
+}
+
+// ---- Pending: 3D and the geographic shift -------------------------------------------------------
+
+HRESULT Line::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
+
+HRESULT Line::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double* distanceFrom,
+                                      IEnumPointAndDistance** points) {
+  if (distanceFrom) *distanceFrom = c_NaN;
+  if (points) *points = nullptr;
+  return PendingAnswer(this, IID_ICurve3);
+}
+
+HRESULT Line::Densify3D(LONG, double, LONG* count, ILine**) {
+  if (count) *count = 0;
+  return PendingAnswer(this, IID_ISegmentZ2);
+}
+
+HRESULT Line::MaxDistanceFromLine3D(WKSPointZ*, WKSPointZ*, double, double, double, double*, double*, WKSPointZ*) {
+  return PendingAnswer(this, IID_ISegmentZ2);
+}
+
+}  // namespace KOVA

@@ -1,0 +1,206 @@
+// The straight segment between two points: the segment base's state and the two end points,
+// nothing else. Every derived quantity is computed from the points when asked.
+//
+// An empty line has all four coordinates NaN, so that every operation that moves or hands
+// out the points (reversing, moving, copying) keeps it empty.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#include "geometry/core/GeometryInterfaces.h"
+#include "geometry/segments/Segment.h"
+#include "vexa/segments.h"
+
+namespace KOVA {
+
+// The line's 3D forms come later.
+template <class T>
+class Curve3DPending : public ICurve3D {
+ public:
+  HRESULT get_Length3D(double*) override { return Pending(); }
+  HRESULT QueryPoint3D(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) override { return Pending(); }
+  HRESULT GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D** subcurve) override {
+    if (subcurve) *subcurve = nullptr;
+    return Pending();
+  }
+  HRESULT QueryPointAndDistance3D(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*) override {
+    return Pending();
+  }
+  HRESULT get_IsClosed3D(VARIANT_BOOL*) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ICurve3D); }
+};
+
+class Line : public Segment,
+             public ILine2,
+             public IConstructLine,
+             public ICurve3,
+             public Curve3DPending<Line>,
+             public ISegmentZ2,
+             public ProximityOperator3DPending<Line> {
+ public:
+  // The process-wide line heap: blocks of one line each, in one address range.
+  static constexpr LONG s_cFixedBlockLines = 65536;
+  static constexpr LONG s_cFixedBlockAllocIncrement = 2048;
+  // The bytes a curve record of a line takes from its type word: the type word alone.
+  static constexpr LONG c_RecordBytes = 4;
+  // The most pieces Densify and SplitDivideLength make of one line; more are refused with
+  // 0x80040203 before anything is made.
+  static constexpr LONG c_MaxPieces = 1 << 20;
+
+  explicit Line(IUnknown* outer);
+  explicit Line(ISpatialReference* sr);
+  Line(const Line& other);
+  Line(const WKSPoint& from, const WKSPoint& to, ISpatialReference* sr);
+  // Takes the source's awareness and the values the source has at the line's two ends.
+  Line(const WKSPoint& from, const WKSPoint& to, ISegment* source, ISpatialReference* sr);
+  Line(double fromX, double fromY, double toX, double toY, ISpatialReference* sr);
+  Line(IPoint* from, IPoint* to, ISpatialReference* sr);
+  ~Line() override;
+
+  Line& operator=(const Line& other);
+  Line& operator=(IClone* source);
+
+  // Every line's memory comes from here: the one place where the line heap goes in.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
+
+  VX_DECLARE_GEOMETRY_OBJECT(Line)
+
+  // IGeometry
+  HRESULT get_GeometryType(kovaGeometryType* type) override;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Segment::get_Dimension(dimension); }
+  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Segment::get_SpatialReference(sr); }
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Segment::putref_SpatialReference(sr); }
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
+  HRESULT SetEmpty() override;
+  HRESULT QueryEnvelope(IEnvelope* envelope) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override { return Segment::get_Envelope(envelope); }
+  HRESULT Project(ISpatialReference* sr) override;
+  HRESULT SnapToSpatialReference() override;
+  HRESULT GeoNormalize() override;
+  HRESULT GeoNormalizeFromLongitude(double longitude) override;
+
+  // ICurve, ICurve2, ICurve3
+  HRESULT get_Length(double* length) override;
+  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
+  HRESULT put_FromPoint(IPoint* from) override;
+  HRESULT QueryFromPoint(IPoint* from) override;
+  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }
+  HRESULT put_ToPoint(IPoint* to) override;
+  HRESULT QueryToPoint(IPoint* to) override;
+  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
+  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                       ILine* tangent) override;
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                      ILine* normal) override {
+    return Segment::QueryNormal(extension, distance, asRatio, length, normal);
+  }
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  HRESULT ReverseOrientation() override;
+  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
+  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override { return PutCoords(from, to); }
+  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
+
+  // ISegment: the class's part.
+  HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
+  HRESULT QueryAreaCorrection(double* area) override;
+  HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
+  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
+  HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
+  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
+  HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
+                            ISegment** pieces) override;
+  HRESULT Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
+  HRESULT MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double from, double to, double tolerance,
+                              double* maxDistance, double* ratio, WKSPoint* farthest) override;
+  HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) override;
+  HRESULT QueryWKSFromPoint(WKSPoint* from) override;
+  HRESULT QueryWKSToPoint(WKSPoint* to) override;
+  HRESULT GeographicShift(double splitLongitude) override;
+
+  // ITopologicalSegment, ITopologicalSegment2
+  HRESULT get_YAtX(WKSPoint* point, double* y) override;
+  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
+                       LONG* configuration) override;
+  HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) override;
+  HRESULT get_IsShort(VARIANT_BOOL* isShort) override;
+  HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) override;
+  HRESULT SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
+                            ITopologicalSegment2** parents) override;
+
+  // ILine, ILine2
+  HRESULT PutCoords(IPoint* from, IPoint* to) override;
+  HRESULT QueryCoords(IPoint* from, IPoint* to) override;
+  HRESULT get_Angle(double* angle) override;
+  HRESULT PutWKSCoords(WKSPoint* from, WKSPoint* to) override;
+  HRESULT QueryWKSCoords(WKSPoint* from, WKSPoint* to) override;
+
+  // IKOVASegment2
+  HRESULT get_KOVASegmentSize(LONG* bytes) override;
+  HRESULT get_MaxDenseSegments(double tolerance, LONG* count) override;
+  HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
+                                BYTE* record, LONG* bytesRead) override;
+  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override;
+  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override;
+
+  // IConstructLine
+  HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double length,
+                                 VARIANT_BOOL useAcuteAngle) override;
+  HRESULT ConstructExtended(ILine* source, kovaSegmentExtension extension) override;
+
+  // IProximityOperator, IClone, ITransform2D
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT Clone(IClone** copy) override;
+  HRESULT Assign(IClone* source) override;
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  HRESULT Move(double dx, double dy) override;
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+
+  // ISegmentZ2
+  HRESULT GetZs(double* from, double* to) override { return Segment::GetZs(from, to); }
+  HRESULT SetZs(double from, double to) override { return Segment::SetZs(from, to); }
+  HRESULT Densify3D(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
+  HRESULT MaxDistanceFromLine3D(WKSPointZ* a, WKSPointZ* b, double from, double to, double tolerance,
+                                double* maxDistance, double* ratio, WKSPointZ* farthest) override;
+
+  // The segment base's primary operations.
+  HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
+                                    double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
+  LONG GetWin32ShapeSize() override { return 0; }
+
+  // For the library's own code.
+  bool IsEmptyLine() const;
+  ILine* AsLine() { return static_cast<ILine2*>(this); }
+  ILine2* AsLine2() { return static_cast<ILine2*>(this); }
+  const WKSPoint& From() const { return m_from; }
+  const WKSPoint& To() const { return m_to; }
+  // |dx| + |dy|; NaN for an empty line.
+  double L1Length() const;
+  HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);
+  HRESULT BasicQueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                     double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide);
+
+ private:
+  // Stores the two points; a NaN coordinate anywhere makes the line empty.
+  void SetPoints(const WKSPoint& from, const WKSPoint& to);
+  void MakeEmpty();
+  HRESULT PutEnd(IPoint* point, bool from);
+  // Two overlapping lines cut into their shared stretch and remainders; a pair that would
+  // repeat the cut on a piece does so once, not again.
+  void BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopologicalSegment* source,
+                     ITopologicalSegment** pieces, LONG* configuration, bool repeated);
+  HRESULT QueryEnd(IPoint* point, bool from);
+
+  WKSPoint m_from;
+  WKSPoint m_to;
+};
+
+}  // namespace KOVA

@@ -1,0 +1,239 @@
+// The line's measurement and point queries: the frame around the planar kernel (argument
+// checks, emptiness, the tolerance used, attributes onto the outputs).
+#include <cmath>
+
+#include "framework/NumericConstants.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/segments/Line.h"
+#include "kernel/Vector.h"
+
+namespace KOVA {
+
+namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
+
+enum : unsigned short { c_msgNoDirection = 214 };
+
+// The relation code of the envelope-intersection kernel for a line with no points.
+constexpr LONG c_RelationOfEmpty = 15;
+
+ULONG Extension(kovaSegmentExtension e) { return static_cast<ULONG>(e); }
+
+}  // namespace
+
+HRESULT Line::get_Length(double* length) {
+  if (!length) return E_POINTER;
+  if (IsEmptyLine()) {
+    *length = c_NaN;
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ILine);
+  }
+  double dx = m_to.X - m_from.X, dy = m_to.Y - m_from.Y;
+  *length = std::sqrt(dx * dx + dy * dy);
+  return S_OK;
+}
+
+HRESULT Line::get_IsShort(VARIANT_BOOL* isShort) {
+  if (!isShort) return E_POINTER;
+  // NaN on either side is not short: the comparison is written to fail for it.
+  bool is = L1Length() <= GetGlobals()->shortSegmentLength;
+  *isShort = is ? VARIANT_TRUE : VARIANT_FALSE;
+  return is ? S_OK : S_FALSE;
+}
+
+HRESULT Line::QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) {
+  if (!point) return E_POINTER;
+  ErrorRecordScope keep;
+  WKSPoint p = Vector2D::QueryPoint(m_from, m_to, Extension(extension), distance, asRatio != 0);
+  CleanGeometry(point);
+  HRESULT hr = point->PutCoords(p.X, p.Y);
+  if (FAILED(hr)) return keep.Finish(hr);
+  return keep.Finish(Self()->InterpolateVertexAttributes(distance, asRatio, point));
+}
+
+HRESULT Line::QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                           ILine* tangent) {
+  if (!tangent) return E_POINTER;
+  ComPtr<ILine2> out;
+  if (FAILED(out.QueryFrom(tangent))) return E_INVALIDARG;
+  CleanGeometry(tangent);
+  if (IsEmptyLine()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  if (m_from.X == m_to.X && m_from.Y == m_to.Y) return Error(VX_E_ZERO_LENGTH, c_msgNoDirection, 0, IID_ICurve);
+  WKSPoint a{c_NaN, c_NaN}, b{c_NaN, c_NaN};
+  Vector2D::QueryTangent(m_from, m_to, Extension(extension), distance, asRatio != 0, length, &a, &b);
+  if (std::isnan(a.X)) return Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ICurve);
+  ErrorRecordScope keep;
+  out->PutWKSCoords(&a, &b);
+  ComPtr<ISegment> part;
+  if (SUCCEEDED(part.QueryFrom(tangent)))
+    InterpolateAttributesForSubsegment(distance, asRatio != 0, length, false, false, part.Get(), false);
+  return S_OK;
+}
+
+HRESULT Line::QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) {
+  if (!curvature) return E_POINTER;
+  *curvature = 0;
+  if (!unitNormal) return S_OK;
+  return Self()->QueryNormal(kovaExtendEmbedded, distance, asRatio, 1.0, unitNormal);
+}
+
+HRESULT Line::QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) {
+  return BasicQueryNearestPoint(p, extension, nearest);
+}
+
+HRESULT Line::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) {
+  if (!p || !nearest) return E_POINTER;
+  CleanGeometry(nearest);
+  if (IsEmptyLine()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IProximityOperator);
+  WKSPoint q{c_NaN, c_NaN};
+  HRESULT hr = p->QueryCoords(&q.X, &q.Y);
+  if (FAILED(hr)) return hr;  // an empty point: its own record stands
+  ErrorRecordScope keep;
+  WKSPoint n{c_NaN, c_NaN};
+  double ratio = 0;
+  Vector2D::QueryPointAndDistance(Extension(extension), q, m_from, m_to, true, &n, nullptr, &ratio, nullptr);
+  if (FAILED(hr = nearest->PutCoords(n.X, n.Y))) return keep.Finish(hr);
+  return keep.Finish(BasicInterpolateVertexAttributes(ratio, VARIANT_TRUE, nearest, false));
+}
+
+HRESULT Line::QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                    double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) {
+  return BasicQueryPointAndDistance(extension, in, asRatio, out, distanceAlong, distanceFrom, rightSide);
+}
+
+HRESULT Line::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio,
+                                         IPoint* out, double* distanceAlong, double* distanceFrom,
+                                         VARIANT_BOOL* rightSide) {
+  if (!in) return E_POINTER;
+  if (out) CleanGeometry(out);
+  if (distanceAlong) *distanceAlong = c_NaN;
+  if (distanceFrom) *distanceFrom = c_NaN;
+  if (rightSide) *rightSide = VARIANT_FALSE;
+  if (IsEmptyLine()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ILine);
+  ErrorRecordScope keep;
+  WKSPoint q{c_NaN, c_NaN};
+  in->QueryCoords(&q.X, &q.Y);
+  WKSPoint n{c_NaN, c_NaN};
+  double squared = c_NaN, along = c_NaN;
+  bool right = false;
+  bool wantAlong = distanceAlong || out;
+  Vector2D::QueryPointAndDistance(Extension(extension), q, m_from, m_to, asRatio != 0, out ? &n : nullptr,
+                                  distanceFrom ? &squared : nullptr, wantAlong ? &along : nullptr,
+                                  rightSide ? &right : nullptr);
+  if (distanceAlong) *distanceAlong = along;
+  if (distanceFrom) *distanceFrom = std::sqrt(squared);
+  if (rightSide) *rightSide = right ? VARIANT_TRUE : VARIANT_FALSE;
+  if (!out) return S_OK;
+  HRESULT hr = out->PutCoords(n.X, n.Y);
+  if (FAILED(hr)) return keep.Finish(hr);
+  return keep.Finish(BasicInterpolateVertexAttributes(along, asRatio, out, false));
+}
+
+HRESULT Line::ConvertDistanceMeasureToRatio(double measure, double* ratio) {
+  if (!ratio) return E_POINTER;
+  *ratio = measure;
+  return S_OK;
+}
+
+HRESULT Line::get_YAtX(WKSPoint* point, double* y) {
+  if (!point || !y) return E_POINTER;
+  *y = Vector2D::get_YAtX(m_from, m_to, *point);
+  return S_OK;
+}
+
+HRESULT Line::HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) {
+  if (!point || !count) return E_POINTER;
+  *count = 0;
+  bool boundary = false;
+  double t = Vector2D::RawTolerance();  // NaN when none is in force: then nothing is within it
+  WKSPoint a{m_from.X - point->X, m_from.Y - point->Y}, b{m_to.X - point->X, m_to.Y - point->Y};
+  if (std::fabs(b.X) + std::fabs(b.Y) <= t || std::fabs(a.X) + std::fabs(a.Y) <= t) {
+    *count = 1;
+    boundary = true;
+  } else {
+    double e = !std::isnan(t) ? t * std::hypot(b.X - a.X, b.Y - a.Y)
+                              : Vector2D::c_Fudge * (std::fabs(a.X * b.Y) + std::fabs(a.Y * b.X));
+    auto crossing = [&](double c) {
+      if (std::fabs(c) <= e) boundary = true;
+      if (c <= 0) *count = 1;
+    };
+    if (a.Y > 0 && b.Y <= 0)
+      crossing(a.X * b.Y - a.Y * b.X);
+    else if (a.Y <= 0 && b.Y > 0)
+      crossing(a.Y * b.X - a.X * b.Y);
+    else if (a.Y == 0 && b.Y == 0 && std::fmin(a.X, b.X) <= 0 && std::fmax(a.X, b.X) >= 0)
+      boundary = true;
+  }
+  if (onBoundary) *onBoundary = boundary ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT Line::MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double, double, double, double* maxDistance,
+                                  double* ratio, WKSPoint* farthest) {
+  if (!a || !b || !maxDistance) return E_POINTER;
+  if (IsEmptyLine()) {
+    *maxDistance = 0;
+    return S_OK;
+  }
+  // A straight line deviates most from a chord through its ends at one of them: the from end.
+  *maxDistance = Vector2D::Distance(m_from, *a, *b, 0, MetricEuclidean, nullptr);
+  if (ratio) *ratio = 0;
+  if (farthest) *farthest = m_from;
+  return S_OK;
+}
+
+HRESULT Line::BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
+                                        double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) {
+  if (!envelope || !count) return E_POINTER;
+  if (IsEmptyLine()) {
+    *count = 0;
+    if (relation) *relation = c_RelationOfEmpty;
+    return S_OK;
+  }
+  WKSEnvelope box{c_NaN, c_NaN, c_NaN, c_NaN};
+  HRESULT hr = envelope->QueryWKSCoords(&box);
+  if (FAILED(hr)) return hr;
+  *count = Vector2D::EnvelopeIntersection(m_from, m_to, box, option, alongSegment, alongBoundary, relation, flag != 0);
+  return S_OK;
+}
+
+HRESULT Line::SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) {
+  return SplitYMonotonicEx(count, pieces, reversed, nullptr);
+}
+
+HRESULT Line::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
+                                ITopologicalSegment2** parents) {
+  if (!count || !pieces || !reversed) return E_POINTER;
+  *count = 1;
+  reversed[0] = VARIANT_FALSE;
+  // Without a tolerance in force only an exact tie counts as vertical.
+  double t = Vector2D::RawTolerance();
+  if (std::isnan(t)) t = 0;
+  double d = m_from.X - m_to.X;
+  if (d > t || (std::fabs(d) <= t && m_from.Y > m_to.Y)) {
+    ReverseOrientation();
+    reversed[0] = VARIANT_TRUE;
+  }
+  ITopologicalSegment2* self = static_cast<ITopologicalSegment2*>(this);
+  self->AddRef();
+  pieces[0] = self;
+  if (parents) parents[0] = nullptr;
+  return S_OK;
+}
+
+HRESULT Line::get_IsCounterClockwise2(VARIANT_BOOL*) { return S_FALSE; }
+
+HRESULT Line::QueryAreaCorrection(double* area) {
+  if (!area) return E_POINTER;
+  *area = 0;
+  return S_OK;
+}
+
+HRESULT Line::QueryCentroidCorrection(double* x, double* y, double* area) {
+  if (!x || !y || !area) return E_POINTER;
+  *x = *y = *area = 0;
+  return S_OK;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,185 @@
+// The base of every segment class: the spatial reference and the Z, M and ID values of the
+// two ends, the generic wrappers that build a result object and fill it through the class's
+// own query, and the attribute interpolation that gives pieces and points their values.
+//
+// The base reaches the class only through the class's interfaces (its own virtual order is
+// internal); the class implements every geometric operation. A class whose additional
+// interface also declares a base operation (ICurve3, ILine2, ISegmentZ2) overrides it with a
+// call of the base operation.
+#pragma once
+
+#include "framework/Unknown.h"
+#include "geometry/core/PointAttributes.h"
+#include "vexa/geometry.h"
+#include "vexa/segments.h"
+#include "vexa/spatialref.h"
+
+namespace KOVA {
+
+// The generic geometry operations below answer E_NOTIMPL with an error record until the
+// free functions of the generic segment operations are wired in:
+//   ITransform2D::MoveVector, ITransform2D::Rotate, ITransform2D::Scale,
+//   ICurve::QueryNormal, IProximityOperator::ReturnDistance, ISegment::EnvelopeIntersection,
+//   ISegment::ReturnTurnDirection, ITopologicalSegment::BreakOverlap (the generic pairs).
+class Segment : public Unknown,
+                public ITopologicalSegment2,
+                public IKOVASegment2,
+                public IProximityOperator,
+                public IClone,
+                public ITransform2D,
+                public ISegmentZ,
+                public ISegmentM,
+                public ISegmentID,
+                public IAttributeAwareness {
+ public:
+  explicit Segment(IUnknown* outer);
+  explicit Segment(ISpatialReference* sr);
+  // Never aggregated: a copy of the attribute record, the same spatial reference.
+  Segment(const Segment& other);
+  ~Segment() override;
+  // The base state is copied by AssignSegment, never by assignment.
+  Segment& operator=(const Segment&) { return *this; }
+  Segment& AssignSegment(const Segment& other);
+
+  VX_DELEGATE_IUNKNOWN
+  const wchar_t* GetClassNameW() override { return L"Segment"; }
+
+  // IGeometry and ICurve: what the base answers.
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
+  HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override;
+  HRESULT get_FromPoint(IPoint** from) override;
+  HRESULT get_ToPoint(IPoint** to) override;
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                      ILine* normal) override;
+
+  // ISegment: the end attributes and the vertex-attribute queries.
+  HRESULT QueryAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* from,
+                          _kovaPointAttributes* to) override;
+  HRESULT PutAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* from,
+                        _kovaPointAttributes* to) override;
+  HRESULT get_VertexAttributeAware(kovaGeometryAttributes attribute, VARIANT_BOOL* aware) override;
+  HRESULT put_VertexAttributeAware(kovaGeometryAttributes attribute, VARIANT_BOOL aware) override;
+  HRESULT HasVertexAttributes(kovaGeometryAttributes attribute, VARIANT_BOOL* atFrom, VARIANT_BOOL* atTo) override;
+  HRESULT VertexAttributeOn(kovaGeometryAttributes attribute, double value, LONG* where) override;
+  HRESULT QueryVertexAttributes(kovaGeometryAttributes attribute, double* from, double* to) override;
+  HRESULT PutVertexAttributes(kovaGeometryAttributes attribute, double from, double to) override;
+  HRESULT GetVertexAttributeAtDistance(kovaGeometryAttributes attribute, double distance, VARIANT_BOOL asRatio,
+                                       double* value) override;
+  HRESULT GetDistanceAtVertexAttribute(kovaGeometryAttributes attribute, double value, VARIANT_BOOL asRatio,
+                                       double* distance) override;
+  HRESULT SplitAtVertexAttribute(kovaGeometryAttributes attribute, double value, ISegment** fromPart,
+                                 ISegment** toPart) override;
+  HRESULT GetPointsAtVertexAttribute(kovaGeometryAttributes attribute, double value, double lateralOffset,
+                                     IPointCollection** points) override;
+  HRESULT GetSubSegmentBetweenVertexAttributes(kovaGeometryAttributes attribute, double from, double to,
+                                               ISegment** part) override;
+  HRESULT InterpolateVertexAttributes(double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT SynchronizeEmptyAttributes(ISegment* next) override;
+  HRESULT ReturnTurnDirection(ISegment* next, LONG* direction) override;
+  HRESULT EnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment, double* alongBoundary,
+                               LONG* count, LONG* relation) override;
+
+  // ITopologicalSegment: the pairs the class does not know itself.
+  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
+                       LONG* configuration) override;
+
+  // IProximityOperator
+  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance(IGeometry* other, double* distance) override;
+
+  // IClone
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+
+  // ITransform2D: the moves built from the class's Move and Transform.
+  HRESULT MoveVector(ILine* v) override;
+  HRESULT Scale(IPoint* origin, double sx, double sy) override;
+  HRESULT Rotate(IPoint* origin, double angle) override;
+
+  // ISegmentZ, ISegmentM, ISegmentID
+  HRESULT GetZs(double* from, double* to) override;
+  HRESULT SetZs(double from, double to) override;
+  HRESULT GetMs(double* from, double* to) override;
+  HRESULT SetMs(double from, double to) override;
+  HRESULT GetIDs(LONG* from, LONG* to) override;
+  HRESULT SetIDs(LONG from, LONG to) override;
+
+  // IAttributeAwareness
+  HRESULT get_AttributeAwareness(LONG* mask) override;
+  HRESULT put_AttributeAwareness(LONG mask) override;
+  HRESULT get_AttributeDefined(LONG* mask) override;
+  HRESULT get_AttributeSimple(LONG* mask) override;
+  HRESULT DropAttribute(LONG mask) override;
+  HRESULT ClearAttributesAndAwareness() override;
+
+  // What only the classes implement: the envelope crossings with the kernel's extra flag,
+  // and the size of the GDI record (0 for a class without one).
+  virtual HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
+                                            double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) = 0;
+  virtual LONG GetWin32ShapeSize() = 0;
+
+  // ---- For the classes and the library's own code ----------------------------------------
+
+  const SegmentAttributes* Attributes() const { return m_attributes; }
+  ISpatialReference2* SpatialReference() const { return m_spatialReference; }
+  LONG Awareness() const { return m_attributes ? m_attributes->from.awareness : 0; }
+
+  // Empties an output geometry and gives it this segment's awareness and spatial reference.
+  void CleanGeometry(IGeometry* output) const;
+  // Gives the output this segment's awareness; false without a record or IAttributeAwareness.
+  bool AssimilateGeometry(IGeometry* output) const;
+
+  // The segment-level state compared: bit for bit; within the thread's tolerances without
+  // the spatial references; within them with the spatial references.
+  bool IsSegmentEqual(const Segment& other) const;
+  bool IsSegmentEqualTol(IClone* other) const;
+  bool IsSegmentEqual(IClone* other) const;
+
+  // End attributes as the classes set, read, reverse and empty their end points.
+  void SetAttributesEmpty();
+  void ReverseAttributes();
+  void GetFromPointAttributes(IPoint* point) const { GetEndPointAttributes(point, true); }
+  void GetToPointAttributes(IPoint* point) const { GetEndPointAttributes(point, false); }
+  void PutFromPointAttributes(IPoint* point) { PutEndAttributes(point, true); }
+  void PutToPointAttributes(IPoint* point) { PutEndAttributes(point, false); }
+  void PutEndPointAttributes(IPoint* from, IPoint* to);
+  void ApplyAttributeBounds(IEnvelope* envelope) const;
+  // Replaces the record (null drops it); takes ownership.
+  void ReplaceAttributes(SegmentAttributes* record);
+
+  // Interpolation onto points and pieces.
+  HRESULT BasicInterpolateVertexAttributes(double distance, VARIANT_BOOL asRatio, IPoint* point, bool use3D);
+  void InterpolateAttributesForSplit(double distance, bool asRatio, Segment& fromPart, Segment& toPart);
+  void InterpolateAttributesForSubsegment(double fromDistance, bool fromAsRatio, double length, bool lengthAsRatio,
+                                          bool assimilate, ISegment* part, bool use3D);
+  void InterpolateAttributesForSplitDivide(double first, double step, bool asRatio, ISegment** pieces, LONG count,
+                                           bool use3D);
+  void InterpolateAttributesAtDistances(ULONG count, double* distances, bool asRatio, ISegment** pieces);
+  void InterpolateAttributesBetweenSegments(ISegment* before, ISegment* after);
+  // The target takes the source's awareness and, where the source has Z or M, the values of
+  // its two ends projected onto the source.
+  static void SetAttributes(ITopologicalSegment* source, ITopologicalSegment* target);
+
+ protected:
+  // The record, created when there is none.
+  SegmentAttributes& EnsureAttributes();
+  SegmentAttributes* EditAttributes() { return m_attributes; }
+  // Frees a record left bare (no awareness, no values).
+  void FreeIfBare();
+  void SetSpatialReference(ISpatialReference* sr);
+  // The segment's length in the plane or in space; false when it cannot be measured.
+  bool SegmentLength(bool use3D, double* length);
+  ISegment* Self() { return static_cast<ITopologicalSegment2*>(this); }
+
+ private:
+  HRESULT HandOutEndPoint(IPoint** point, bool from);
+  void GetEndPointAttributes(IPoint* point, bool from) const;
+  void PutEndAttributes(IPoint* point, bool from);
+  HRESULT PendingGeneric(REFIID iid);
+
+  SegmentAttributes* m_attributes = nullptr;
+  ISpatialReference2* m_spatialReference = nullptr;
+};
+
+}  // namespace KOVA
