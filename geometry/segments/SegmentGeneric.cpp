@@ -9,6 +9,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/MatrixTransformation.h"
+#include "geometry/segments/Segment.h"
 #include "geometry/segments/TurnDirection.h"
 #include "kernel/AffineMatrix.h"
 #include "kernel/Vector.h"
@@ -247,7 +248,7 @@ HRESULT OverlapBreaker::CopyBetween(ITopologicalSegment* s, const WKSPoint& p, c
 
 HRESULT OverlapBreaker::HandOut(LONG code, Piece* made, ITopologicalSegment* const* origins, int n,
                                 ITopologicalSegment** pieces, LONG* configuration) const {
-  for (int i = 0; i < n && m_source; ++i) g_SegmentSetAttributes(origins[i], made[i].Get());
+  for (int i = 0; i < n && m_source; ++i) Segment::SetAttributes(origins[i], made[i].Get());
   for (int i = 0; i < n; ++i) pieces[i] = made[i].Detach();
   *configuration = code;
   return S_OK;
@@ -355,34 +356,6 @@ HRESULT g_SegmentBreakOverlap(ITopologicalSegment* segment, ITopologicalSegment*
   double tolerance = Vector2D::RawTolerance();
   if (!(tolerance >= 0)) tolerance = 0;
   return OverlapBreaker(source, tolerance).Break(segment, other, pieces, configuration, true);
-}
-
-HRESULT g_SegmentSetAttributes(ITopologicalSegment* source, ITopologicalSegment* target) {
-  if (!source || !target) return E_POINTER;
-  ComPtr<IAttributeAwareness> from, to;
-  HRESULT hr = from.QueryFrom(source);
-  if (SUCCEEDED(hr)) hr = to.QueryFrom(target);
-  if (FAILED(hr)) return S_OK;
-  LONG aware = 0, defined = 0;
-  from->get_AttributeAwareness(&aware);
-  to->put_AttributeAwareness(aware);
-  from->get_AttributeDefined(&defined);
-  if (!(aware & defined & (kovaAttrZ | kovaAttrM))) return S_OK;
-
-  Ends ends;
-  if (FAILED(ReadEnds(target, ends))) return S_OK;
-  _kovaPointAttributes values[2];
-  const WKSPoint at[2] = {ends.from, ends.to};
-  for (int i = 0; i < 2; ++i) {
-    Point in(at[i], nullptr), onto(nullptr);
-    double along = 0, off = 0;
-    VARIANT_BOOL right = VARIANT_FALSE;
-    values[i] = {NumericConstants::TheNaN, NumericConstants::TheNaN, 0, 0};
-    source->QueryPointAndDistance(kovaExtendEmbedded, &in, VARIANT_FALSE, &onto, &along, &off, &right);
-    onto.QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &values[i]);
-  }
-  target->PutAttributes(VARIANT_TRUE, VARIANT_FALSE, &values[0], &values[1]);
-  return S_OK;
 }
 
 }  // namespace KOVA

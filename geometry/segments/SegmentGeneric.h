@@ -102,8 +102,8 @@ enum OverlapConfiguration : LONG {
 // already in the sweep. Works only through the interfaces of the two (end points, lengths,
 // projections, splits, clones, reversal). `pieces` is the caller's array of at least three
 // pointers; they are set to null first, and each piece written holds one reference for the
-// caller. With a source, the common part takes the source's attributes (g_SegmentSetAttributes)
-// and the other pieces those of the segment they were cut from; with none, no piece's
+// caller. With a source, the common part takes the source's attributes and the other pieces those
+// of the segment they were cut from (Segment::SetAttributes); with none, no piece's
 // attributes are touched: moving a piece's end keeps that end's values.
 //
 // Tolerance: the thread's XY tolerance in force; none (or NaN) counts as 0, so only exact
@@ -118,12 +118,6 @@ enum OverlapConfiguration : LONG {
 // returned with every piece made so far released and the array null. S_OK otherwise.
 HRESULT g_SegmentBreakOverlap(ITopologicalSegment* segment, ITopologicalSegment* other, ITopologicalSegment* source,
                               ITopologicalSegment** pieces, LONG* configuration);
-
-// A piece built from a source segment takes its awareness and, where the source has Z or M
-// values it is aware of, the values at the piece's two end points projected onto the source
-// (extended along its own geometry). Results of the calls are not examined; E_POINTER for a null
-// argument, else S_OK.
-HRESULT g_SegmentSetAttributes(ITopologicalSegment* source, ITopologicalSegment* target);
 
 }  // namespace KOVA
 

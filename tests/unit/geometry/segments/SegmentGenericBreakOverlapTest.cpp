@@ -34,7 +34,7 @@ struct Pieces {
   int Count() const { return (p[0] != nullptr) + (p[1] != nullptr) + (p[2] != nullptr); }
 };
 
-class BreakOverlap : public kernel_test::KernelTest {
+class GenericBreakOverlap : public kernel_test::KernelTest {
  protected:
   HRESULT Break(FakeSegment& a, FakeSegment& b, FakeSegment* source, Pieces& pieces, LONG& code) {
     code = kUnset;
@@ -59,7 +59,7 @@ struct Case {
   std::vector<Span> pieces;
 };
 
-TEST_F(BreakOverlap, ConfigurationsAlongOneLine) {
+TEST_F(GenericBreakOverlap, ConfigurationsAlongOneLine) {
   const Case cases[] = {
       {"coincide", {{0, 0}, {10, 0}}, {{0, 0}, {10, 0}}, kNone, 1, {}},
       {"common start, other longer", {{0, 0}, {4, 0}}, {{0, 0}, {10, 0}}, kNone, 2,
@@ -105,7 +105,7 @@ TEST_F(BreakOverlap, ConfigurationsAlongOneLine) {
 
 // A common end met exactly: without a tolerance the difference of the lengths is exactly 0,
 // which a NaN tolerance would have sent to no configuration at all.
-TEST_F(BreakOverlap, NoToleranceCountsAsZero) {
+TEST_F(GenericBreakOverlap, NoToleranceCountsAsZero) {
   auto a = MakeSegment({2, 0}, {10, 0});
   auto b = MakeSegment({0, 0}, {10, 0});
   Pieces pieces;
@@ -115,7 +115,7 @@ TEST_F(BreakOverlap, NoToleranceCountsAsZero) {
   ExpectSpans(pieces, {{{0, 0}, {2, 0}}, {{2, 0}, {10, 0}}});
 }
 
-TEST_F(BreakOverlap, AgainstEachOtherIsDecidedOnTheGeometryAsReversed) {
+TEST_F(GenericBreakOverlap, AgainstEachOtherIsDecidedOnTheGeometryAsReversed) {
   struct Reversed {
     const char* name;
     Span a, b;
@@ -149,7 +149,7 @@ TEST_F(BreakOverlap, AgainstEachOtherIsDecidedOnTheGeometryAsReversed) {
 
 // A class that ignores a new from point would make the start be decided again and again: the
 // repeat runs once, and the call ends with the configuration the geometry then shows.
-TEST_F(BreakOverlap, TheRepeatRunsAtMostOnce) {
+TEST_F(GenericBreakOverlap, TheRepeatRunsAtMostOnce) {
   SetTolerance(0.1);
   const Case cases[] = {
       {"other longer", {{-0.3, 0}, {4, 0}}, {{0, 0}, {10, 0}}, 0.1, 4,
@@ -170,7 +170,7 @@ TEST_F(BreakOverlap, TheRepeatRunsAtMostOnce) {
   }
 }
 
-TEST_F(BreakOverlap, FailuresLeaveNoPiecesAndTheConfigurationUnset) {
+TEST_F(GenericBreakOverlap, FailuresLeaveNoPiecesAndTheConfigurationUnset) {
   struct Failure {
     const char* name;
     Span a, b;
@@ -206,7 +206,7 @@ TEST_F(BreakOverlap, FailuresLeaveNoPiecesAndTheConfigurationUnset) {
 
 // With a source the common part takes its values at the part's ends and the other pieces those
 // of the segment they were cut from; without one nothing is handed over.
-TEST_F(BreakOverlap, PiecesTakeTheirAttributes) {
+TEST_F(GenericBreakOverlap, PiecesTakeTheirAttributes) {
   const LONG zm = kovaAttrZ | kovaAttrM;
   auto source = MakeSegment({0, 0}, {10, 0});
   source->SetEnds({0, 50, 0}, {10, 60, 0}, zm);

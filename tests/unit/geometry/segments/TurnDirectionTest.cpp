@@ -18,7 +18,7 @@ using segtest::MakeSegment;
 constexpr LONG kUntouched = -99;
 constexpr double kNone = kernel_test::kNone;
 
-class TurnDirection : public kernel_test::KernelTest {
+class SegmentTurnDirection : public kernel_test::KernelTest {
  protected:
   // The turn through the first segment's own ReturnTurnDirection, as a client asks it.
   HRESULT Turn(FakeSegment& first, FakeSegment& next, LONG& direction) {
@@ -35,7 +35,7 @@ struct LinePair {
   LONG direction;  // kUntouched when none is written
 };
 
-TEST_F(TurnDirection, LinePairsFollowTheCornerRule) {
+TEST_F(SegmentTurnDirection, LinePairsFollowTheCornerRule) {
   const LinePair cases[] = {
       {"left", {0, 0}, {1, 0}, {1, 0}, {1, 1}, kNone, S_OK, kovaTurnLeft},
       {"right", {0, 0}, {1, 0}, {1, 0}, {1, -1}, kNone, S_OK, kovaTurnRight},
@@ -77,7 +77,7 @@ struct Refusal {
   HRESULT result;
 };
 
-TEST_F(TurnDirection, RefusalsLeaveTheDirectionAndARecord) {
+TEST_F(SegmentTurnDirection, RefusalsLeaveTheDirectionAndARecord) {
   const Refusal cases[] = {
       {"first empty", kovaGeometryLine, kovaGeometryLine, true, false, true, true, VX_E_EMPTY},
       {"next empty", kovaGeometryLine, kovaGeometryLine, false, true, true, true, VX_E_EMPTY},
@@ -111,7 +111,7 @@ TEST_F(TurnDirection, RefusalsLeaveTheDirectionAndARecord) {
   }
 }
 
-TEST_F(TurnDirection, NullPointersAndTheStaticDispatch) {
+TEST_F(SegmentTurnDirection, NullPointersAndTheStaticDispatch) {
   auto first = MakeSegment({0, 0}, {1, 0});
   auto next = MakeSegment({1, 0}, {1, 1});
   LONG direction = kUntouched;
