@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "unit/geometry/segments/FakeSegment.h"
 #include "unit/kernel/KernelFixture.h"
@@ -235,6 +237,59 @@ TEST_F(GenericBreakOverlap, PiecesTakeTheirAttributes) {
     if (withSource) {
       EXPECT_DOUBLE_EQ(common->End(0).m, 52);
       EXPECT_DOUBLE_EQ(common->End(1).m, 54);
+    }
+  }
+}
+
+// On real lines the generic breaking must agree with the line class's own breaking of line
+// pairs, written apart from it: random collinear pairs in every direction, the other running
+// either way, ends apart or within the tolerance of each other.
+TEST_F(GenericBreakOverlap, OnLinesItAgreesWithTheLinePairsOwnBreaking) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 1);
+  SetTolerance(1e-6);
+  const auto line = [](const WKSPoint& a, const WKSPoint& b) {
+    ComPtr<ITopologicalSegment2> l;
+    l.Attach(new KOVA::Line(a, b, nullptr));
+    return l;
+  };
+  const auto ends = [](ITopologicalSegment* s) {
+    Span e{};
+    s->QueryWKSFromPoint(&e.from);
+    s->QueryWKSToPoint(&e.to);
+    return e;
+  };
+  int disagreements = 0;
+  for (int k = 0; k < 3000 && disagreements < 5; ++k) {
+    const double angle = u(rng) * 2 * 3.14159265358979;
+    const WKSPoint o{u(rng) * 100 - 50, u(rng) * 100 - 50}, dir{std::cos(angle), std::sin(angle)};
+    const auto at = [&](double t) { return WKSPoint{o.X + t * dir.X, o.Y + t * dir.Y}; };
+    // Configurations by kind: common start shorter, common start longer, common end, and any.
+    const int kind = k % 6;
+    const double lb = 1 + u(rng) * 10;
+    double s = kind <= 1 ? 0 : u(rng) * lb;
+    double e = kind == 0 ? u(rng) * lb : kind == 1 ? lb + u(rng) * 5 : kind == 2 ? lb : s + u(rng) * 12;
+    if ((k / 12) % 3 == 0 && kind >= 2) s = 3e-7;  // starts within the tolerance
+    if ((k / 12) % 3 == 0 && kind == 2) e = lb - 4e-7;
+    const bool reversed = (k / 6) % 2;
+    const WKSPoint b0 = at(reversed ? lb : 0), b1 = at(reversed ? 0 : lb);
+
+    auto a = line(at(s), at(e)), b = line(b0, b1);
+    auto a2 = line(at(s), at(e)), b2 = line(b0, b1);
+    Pieces generic, own;
+    LONG genericCode = kUnset, ownCode = kUnset;
+    const HRESULT hGeneric = KOVA::g_SegmentBreakOverlap(a.Get(), b.Get(), nullptr, generic.p, &genericCode);
+    const HRESULT hOwn = a2->BreakOverlap(b2.Get(), nullptr, own.p, &ownCode);
+    bool same = hGeneric == hOwn && genericCode == ownCode && generic.Count() == own.Count();
+    for (int i = 0; same && i < 3; ++i) {
+      if (!generic.p[i] || !own.p[i]) continue;
+      const Span g = ends(generic.p[i]), w = ends(own.p[i]);
+      same = WKS::Distance(g.from, w.from) <= 1e-6 && WKS::Distance(g.to, w.to) <= 1e-6;
+    }
+    if (!same) {
+      ++disagreements;
+      ADD_FAILURE() << "case " << k << ": start " << s << ", end " << e << ", other " << lb
+                    << (reversed ? " reversed" : "") << ": generic " << genericCode << ", line pair " << ownCode;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "framework/ResultCodes.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
+#include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
@@ -223,6 +224,34 @@ TEST_F(SegmentGeneric, EnvelopeIntersectionHandsTheClassItsKernelFlagOff) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(s->Seg()->EnvelopeIntersection(nullptr, VARIANT_TRUE, nullptr, nullptr, &count, nullptr), E_POINTER);
   box->Release();
+}
+
+// The same operations on the library's line, through its own interfaces only.
+TEST_F(SegmentGeneric, OnARealLine) {
+  const auto line = [](WKSPoint from, WKSPoint to) {
+    ComPtr<ILine2> l;
+    l.Attach(static_cast<ILine2*>(new KOVA::Line(from, to, nullptr)));
+    return l;
+  };
+  ComPtr<ILine2> segment = line({0, 0}, {10, 0}), normal = line({7, 7}, {8, 8});
+  ComPtr<ITransform2D> transform;
+  ASSERT_EQ(transform.QueryFrom(segment.Get()), S_OK);
+
+  WKSPoint from, to;
+  ASSERT_EQ(KOVA::g_SegmentQueryNormal(segment.Get(), kovaNoExtension, 0.5, VARIANT_TRUE, -2, normal.Get()), S_OK);
+  normal->QueryWKSCoords(&from, &to);
+  EXPECT_POINT_NEAR(from, 5, 0, 1e-12);
+  EXPECT_POINT_NEAR(to, 5, 2, 1e-12);
+
+  Point origin(WKSPoint{1, 1}, nullptr);
+  ASSERT_EQ(KOVA::g_SegmentRotate(nullptr, transform.Get(), &origin, kPi / 2), S_OK);
+  ASSERT_EQ(KOVA::g_SegmentScale(nullptr, transform.Get(), &origin, 2, 3), S_OK);
+  ASSERT_EQ(KOVA::g_SegmentMoveVector(nullptr, segment.Get(), transform.Get(), normal.Get()), S_OK);
+  // (0, 0) and (10, 0) turn about (1, 1) to (2, 0) and (2, 10), scale to (3, -2) and (3, 28),
+  // and move by the normal's (0, 2).
+  segment->QueryWKSCoords(&from, &to);
+  EXPECT_POINT_NEAR(from, 3, 0, 1e-12);
+  EXPECT_POINT_NEAR(to, 3, 30, 1e-12);
 }
 
 }  // namespace

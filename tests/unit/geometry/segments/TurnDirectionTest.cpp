@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/ResultCodes.h"
+#include "geometry/segments/Line.h"
 #include "geometry/segments/TurnDirection.h"
 #include "support/ErrorRecord.h"
 #include "unit/geometry/segments/FakeSegment.h"
@@ -65,6 +66,13 @@ TEST_F(SegmentTurnDirection, LinePairsFollowTheCornerRule) {
     first->ours = false;
     next->ours = false;
     EXPECT_EQ(Turn(*first.Get(), *next.Get(), direction), c.result);
+    EXPECT_EQ(direction, c.direction);
+    // And the library's own lines.
+    ComPtr<ITopologicalSegment2> a, b;
+    a.Attach(new KOVA::Line(c.a0, c.a1, nullptr));
+    b.Attach(new KOVA::Line(c.b0, c.b1, nullptr));
+    direction = kUntouched;
+    EXPECT_EQ(KOVA::g_ReturnTurnDirection(a.Get(), b.Get(), &direction, nullptr), c.result);
     EXPECT_EQ(direction, c.direction);
   }
 }
