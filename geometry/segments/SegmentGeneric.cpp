@@ -191,6 +191,12 @@ class OverlapBreaker {
   // A copy of s running from p to q.
   static HRESULT CopyBetween(ITopologicalSegment* s, const WKSPoint& p, const WKSPoint& q, Piece& copy);
 
+  // Both start at `start`, `shorter` ending on `longer`: the common part is a copy of the shorter
+  // up to its end projected onto the longer, then the longer runs on beyond it.
+  HRESULT CommonStart(ITopologicalSegment* shorter, const WKSPoint& shorterEnd, ITopologicalSegment* longer,
+                      const WKSPoint& longerEnd, const WKSPoint& start, LONG code, ITopologicalSegment** pieces,
+                      LONG* configuration) const;
+
   // Hands the pieces out, each with the attributes of the segment it came from.
   HRESULT HandOut(LONG code, Piece* made, ITopologicalSegment* const* origins, int n, ITopologicalSegment** pieces,
                   LONG* configuration) const;
@@ -254,6 +260,21 @@ HRESULT OverlapBreaker::HandOut(LONG code, Piece* made, ITopologicalSegment* con
   return S_OK;
 }
 
+HRESULT OverlapBreaker::CommonStart(ITopologicalSegment* shorter, const WKSPoint& shorterEnd,
+                                    ITopologicalSegment* longer, const WKSPoint& longerEnd, const WKSPoint& start,
+                                    LONG code, ITopologicalSegment** pieces, LONG* configuration) const {
+  Piece made[2];
+  WKSPoint end;
+  double ratio = 0;
+  HRESULT hr = Project(longer, shorterEnd, end, ratio);
+  if (FAILED(hr)) return hr;
+  if (Near(end, longerEnd)) return HandOut(OverlapCoincide, made, nullptr, 0, pieces, configuration);
+  if (FAILED(hr = Part(longer, ratio, false, made[1])) || FAILED(hr = CopyBetween(shorter, start, end, made[0])))
+    return hr;
+  ITopologicalSegment* const origins[] = {m_source, longer};
+  return HandOut(code, made, origins, 2, pieces, configuration);
+}
+
 HRESULT OverlapBreaker::Break(ITopologicalSegment* a, ITopologicalSegment* b, ITopologicalSegment** pieces,
                               LONG* configuration, bool mayRepeat) {
   Ends ea, eb;
@@ -291,20 +312,8 @@ HRESULT OverlapBreaker::Break(ITopologicalSegment* a, ITopologicalSegment* b, IT
   if (d == 0) {
     const WKSPoint start = Midpoint(ea.from, eb.from);
     if (la == lb) return HandOut(OverlapCoincide, made, nullptr, 0, pieces, configuration);
-    if (lb > la) {
-      if (FAILED(hr = Project(b, ea.to, p5, r5))) return hr;
-      if (Near(p5, eb.to)) return HandOut(OverlapCoincide, made, nullptr, 0, pieces, configuration);
-      if (FAILED(hr = Part(b, r5, false, made[1])) || FAILED(hr = CopyBetween(a, start, p5, made[0]))) return hr;
-      ITopologicalSegment* const origins[] = {m_source, b};
-      return HandOut(OverlapStartOtherLonger, made, origins, 2, pieces, configuration);
-    }
-    if (la > lb) {
-      if (FAILED(hr = Project(a, eb.to, p5, r5))) return hr;
-      if (Near(p5, ea.to)) return HandOut(OverlapCoincide, made, nullptr, 0, pieces, configuration);
-      if (FAILED(hr = Part(a, r5, false, made[1])) || FAILED(hr = CopyBetween(b, start, p5, made[0]))) return hr;
-      ITopologicalSegment* const origins[] = {m_source, a};
-      return HandOut(OverlapStartSelfLonger, made, origins, 2, pieces, configuration);
-    }
+    if (lb > la) return CommonStart(a, ea.to, b, eb.to, start, OverlapStartOtherLonger, pieces, configuration);
+    if (la > lb) return CommonStart(b, eb.to, a, ea.to, start, OverlapStartSelfLonger, pieces, configuration);
     return E_FAIL;  // a length that is not a number
   }
 

@@ -61,7 +61,7 @@ struct Case {
   std::vector<Span> pieces;
 };
 
-TEST_F(GenericBreakOverlap, ConfigurationsAlongOneLine) {
+TEST_F(GenericBreakOverlap, ConfigurationsAlongOneLineEitherWay) {
   const Case cases[] = {
       {"coincide", {{0, 0}, {10, 0}}, {{0, 0}, {10, 0}}, kNone, 1, {}},
       {"common start, other longer", {{0, 0}, {4, 0}}, {{0, 0}, {10, 0}}, kNone, 2,
@@ -89,51 +89,18 @@ TEST_F(GenericBreakOverlap, ConfigurationsAlongOneLine) {
        {{{0, 0}, {4, 0}}, {{4, 0}, {10, 0}}}},
       {"start off the other's, this longer", {{-0.3, 0}, {12, 0}}, {{0, 0}, {10, 0}}, 0.1, 3,
        {{{0, 0}, {10, 0}}, {{10, 0}, {12, 0}}}},
+      // Against each other: the other is reversed for the operation, so its pieces run forward,
+      // and the decision is taken on the geometry as reversed.
+      {"other reversed", {{0, 0}, {4, 0}}, {{10, 0}, {0, 0}}, kNone, 2, {{{0, 0}, {4, 0}}, {{4, 0}, {10, 0}}}},
+      {"other reversed, inside", {{2, 0}, {4, 0}}, {{10, 0}, {0, 0}}, kNone, 4,
+       {{{0, 0}, {2, 0}}, {{2, 0}, {4, 0}}, {{4, 0}, {10, 0}}}},
+      // Only this one vertical: this one is reversed instead.
+      {"this one vertical", {{0, 4}, {0, 0}}, {{0, 0}, {1e-300, 10}}, kNone, 2,
+       {{{0, 0}, {0, 4}}, {{0, 4}, {1e-300, 10}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetTolerance(c.tolerance);
-    auto a = MakeSegment(c.a.from, c.a.to);
-    auto b = MakeSegment(c.b.from, c.b.to);
-    Pieces pieces;
-    LONG code = 0;
-    EXPECT_EQ(Break(*a.Get(), *b.Get(), nullptr, pieces, code), S_OK);
-    EXPECT_EQ(code, c.code);
-    ExpectSpans(pieces, c.pieces);
-    EXPECT_POINT_EQ(a->From(), c.a.from.X, c.a.from.Y);
-    EXPECT_POINT_EQ(b->From(), c.b.from.X, c.b.from.Y);
-  }
-}
-
-// A common end met exactly: without a tolerance the difference of the lengths is exactly 0,
-// which a NaN tolerance would have sent to no configuration at all.
-TEST_F(GenericBreakOverlap, NoToleranceCountsAsZero) {
-  auto a = MakeSegment({2, 0}, {10, 0});
-  auto b = MakeSegment({0, 0}, {10, 0});
-  Pieces pieces;
-  LONG code = 0;
-  EXPECT_EQ(Break(*a.Get(), *b.Get(), nullptr, pieces, code), S_OK);
-  EXPECT_EQ(code, 5);
-  ExpectSpans(pieces, {{{0, 0}, {2, 0}}, {{2, 0}, {10, 0}}});
-}
-
-TEST_F(GenericBreakOverlap, AgainstEachOtherIsDecidedOnTheGeometryAsReversed) {
-  struct Reversed {
-    const char* name;
-    Span a, b;
-    LONG code;
-    std::vector<Span> pieces;
-  };
-  const Reversed cases[] = {
-      // The other runs backwards: it is reversed for the operation, so its pieces run forward.
-      {"other reversed", {{0, 0}, {4, 0}}, {{10, 0}, {0, 0}}, 2, {{{0, 0}, {4, 0}}, {{4, 0}, {10, 0}}}},
-      {"other reversed, inside", {{2, 0}, {4, 0}}, {{10, 0}, {0, 0}}, 4,
-       {{{0, 0}, {2, 0}}, {{2, 0}, {4, 0}}, {{4, 0}, {10, 0}}}},
-      // Only this one vertical: this one is reversed instead.
-      {"this one vertical", {{0, 4}, {0, 0}}, {{0, 0}, {1e-300, 10}}, 2, {{{0, 0}, {0, 4}}, {{0, 4}, {1e-300, 10}}}},
-  };
-  for (const Reversed& c : cases) {
-    SCOPED_TRACE(c.name);
     auto a = MakeSegment(c.a.from, c.a.to);
     auto b = MakeSegment(c.b.from, c.b.to);
     Pieces pieces;
@@ -147,6 +114,18 @@ TEST_F(GenericBreakOverlap, AgainstEachOtherIsDecidedOnTheGeometryAsReversed) {
     EXPECT_POINT_EQ(b->From(), c.b.from.X, c.b.from.Y);
     EXPECT_POINT_EQ(b->To(), c.b.to.X, c.b.to.Y);
   }
+}
+
+// A common end met exactly: without a tolerance the difference of the lengths is exactly 0,
+// which a NaN tolerance would have sent to no configuration at all.
+TEST_F(GenericBreakOverlap, NoToleranceCountsAsZero) {
+  auto a = MakeSegment({2, 0}, {10, 0});
+  auto b = MakeSegment({0, 0}, {10, 0});
+  Pieces pieces;
+  LONG code = 0;
+  EXPECT_EQ(Break(*a.Get(), *b.Get(), nullptr, pieces, code), S_OK);
+  EXPECT_EQ(code, 5);
+  ExpectSpans(pieces, {{{0, 0}, {2, 0}}, {{2, 0}, {10, 0}}});
 }
 
 // A class that ignores a new from point would make the start be decided again and again: the
