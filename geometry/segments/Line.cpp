@@ -166,6 +166,7 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IKOVASegment, record},
       {&IID_IKOVASegment2, record},
       {&IID_ICurve3D, static_cast<ICurve3D*>(this)},
+      {&IID_IKOVASegmentImpl, static_cast<IKOVASegmentImpl*>(this)},
   };
   for (const auto& e : table) {
     if (IsEqualGUID(iid, *e.iid)) {
@@ -175,6 +176,13 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
     }
   }
   return Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT Line::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
+  if (!from || !to) return E_POINTER;
+  *from = m_from;
+  *to = m_to;
+  return S_OK;
 }
 
 HRESULT Line::GetCLSID(CLSID* out) {

@@ -142,6 +142,7 @@ class Line : public Segment,
   HRESULT get_Angle(double* angle) override;
   HRESULT PutWKSCoords(WKSPoint* from, WKSPoint* to) override;
   HRESULT QueryWKSCoords(WKSPoint* from, WKSPoint* to) override;
+  HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
 
   // IKOVASegment2
   HRESULT get_KOVASegmentSize(LONG* bytes) override;

@@ -152,7 +152,6 @@ bool Segment::SegmentLength(bool use3D, double* length) {
   return SUCCEEDED(hr) && !std::isnan(l);
 }
 
-HRESULT Segment::PendingGeneric(REFIID iid) { return PendingAnswer(this, iid); }
 
 // ---- IGeometry and ICurve ----------------------------------------------------------------
 
@@ -208,8 +207,9 @@ HRESULT Segment::HandOutEndPoint(IPoint** point, bool from) {
   });
 }
 
-HRESULT Segment::QueryNormal(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) {
-  return PendingGeneric(IID_ICurve);
+HRESULT Segment::QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                             ILine* normal) {
+  return g_SegmentQueryNormal(Self(), extension, distance, asRatio, length, normal);
 }
 
 // ---- IProximityOperator, IClone, ITransform2D ---------------------------------------------
@@ -224,7 +224,9 @@ HRESULT Segment::ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, I
   });
 }
 
-HRESULT Segment::ReturnDistance(IGeometry*, double*) { return PendingGeneric(IID_IProximityOperator); }
+HRESULT Segment::ReturnDistance(IGeometry* other, double* distance) {
+  return g_SegmentReturnDistance(this, other, distance);
+}
 
 HRESULT Segment::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   if (!other || !identical) return E_POINTER;
@@ -233,18 +235,22 @@ HRESULT Segment::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   return same ? S_OK : S_FALSE;
 }
 
-HRESULT Segment::MoveVector(ILine*) { return PendingGeneric(IID_ITransform2D); }
-HRESULT Segment::Scale(IPoint*, double, double) { return PendingGeneric(IID_ITransform2D); }
-HRESULT Segment::Rotate(IPoint*, double) { return PendingGeneric(IID_ITransform2D); }
+HRESULT Segment::MoveVector(ILine* vector) { return g_SegmentMoveVector(this, Self(), this, vector); }
+HRESULT Segment::Scale(IPoint* origin, double sx, double sy) { return g_SegmentScale(this, this, origin, sx, sy); }
+HRESULT Segment::Rotate(IPoint* origin, double angle) { return g_SegmentRotate(this, this, origin, angle); }
 
-HRESULT Segment::ReturnTurnDirection(ISegment*, LONG*) { return PendingGeneric(IID_ISegment); }
-
-HRESULT Segment::EnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*, double*, LONG*, LONG*) {
-  return PendingGeneric(IID_ISegment);
+HRESULT Segment::ReturnTurnDirection(ISegment* next, LONG* direction) {
+  return g_SegmentReturnTurnDirection(this, Self(), next, direction);
 }
 
-HRESULT Segment::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) {
-  return PendingGeneric(IID_ITopologicalSegment);
+HRESULT Segment::EnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
+                                      double* alongBoundary, LONG* count, LONG* relation) {
+  return g_SegmentEnvelopeIntersection(this, envelope, option, alongSegment, alongBoundary, count, relation);
+}
+
+HRESULT Segment::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
+                              LONG* configuration) {
+  return g_SegmentBreakOverlap(static_cast<ITopologicalSegment2*>(this), other, source, pieces, configuration);
 }
 
 // ---- Output geometries -------------------------------------------------------------------

@@ -10,17 +10,16 @@
 
 #include "framework/Unknown.h"
 #include "geometry/core/PointAttributes.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "vexa/geometry.h"
 #include "vexa/segments.h"
 #include "vexa/spatialref.h"
 
 namespace KOVA {
 
-// The generic geometry operations below answer E_NOTIMPL with an error record until the
-// free functions of the generic segment operations are wired in:
-//   ITransform2D::MoveVector, ITransform2D::Rotate, ITransform2D::Scale,
-//   ICurve::QueryNormal, IProximityOperator::ReturnDistance, ISegment::EnvelopeIntersection,
-//   ISegment::ReturnTurnDirection, ITopologicalSegment::BreakOverlap (the generic pairs).
+// The generic geometry operations (MoveVector, Rotate, Scale, QueryNormal, ReturnDistance,
+// EnvelopeIntersection, ReturnTurnDirection, the generic BreakOverlap) are written once over
+// the segment's interfaces in SegmentGeneric.h; the base's methods only call them.
 class Segment : public Unknown,
                 public ITopologicalSegment2,
                 public IKOVASegment2,
@@ -30,7 +29,8 @@ class Segment : public Unknown,
                 public ISegmentZ,
                 public ISegmentM,
                 public ISegmentID,
-                public IAttributeAwareness {
+                public IAttributeAwareness,
+                public IKOVASegmentImpl {
  public:
   explicit Segment(IUnknown* outer);
   explicit Segment(ISpatialReference* sr);
@@ -115,8 +115,9 @@ class Segment : public Unknown,
 
   // What only the classes implement: the envelope crossings with the kernel's extra flag,
   // and the size of the GDI record (0 for a class without one).
-  virtual HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
-                                            double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) = 0;
+  HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
+                                    double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override = 0;
+  HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override = 0;
   virtual LONG GetWin32ShapeSize() = 0;
 
   // ---- For the classes and the library's own code ----------------------------------------
@@ -176,7 +177,6 @@ class Segment : public Unknown,
   HRESULT HandOutEndPoint(IPoint** point, bool from);
   void GetEndPointAttributes(IPoint* point, bool from) const;
   void PutEndAttributes(IPoint* point, bool from);
-  HRESULT PendingGeneric(REFIID iid);
 
   SegmentAttributes* m_attributes = nullptr;
   ISpatialReference2* m_spatialReference = nullptr;

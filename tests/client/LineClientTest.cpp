@@ -544,3 +544,50 @@ TEST_F(LineClient, SegmentAttributeOperations) {
 }
 
 }  // namespace
+
+// The operations every segment inherits from the base: rotation and scaling about a point,
+// moving by a vector, the normal and the turn into the next line.
+TEST_F(LineClient, InheritedMovesNormalAndTurn) {
+  const double c_eps = 1e-12;
+  struct Case {
+    const char* name;
+    std::function<HRESULT(ITransform2D*)> apply;
+    WKSPoint from, to;
+  } cases[] = {
+      {"rotate a quarter turn about (1,0)",
+       [&](ITransform2D* t) { return t->Rotate(NewPoint(1, 0).Get(), std::acos(-1.0) / 2); }, {1, 0}, {1, 2}},
+      {"scale by (2,-1) about (1,0)", [&](ITransform2D* t) { return t->Scale(NewPoint(1, 0).Get(), 2, -1); },
+       {1, 0}, {5, 0}},
+      {"move by the vector (0,0)-(3,4)",
+       [&](ITransform2D* t) { return t->MoveVector(As<ILine>(LineFrom(0, 0, 3, 4)).Get()); }, {4, 4}, {6, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ILine2> line = LineFrom(1, 0, 3, 0);
+    ASSERT_EQ(c.apply(As<ITransform2D>(line).Get()), S_OK);
+    WKSPoint f{}, t{};
+    ASSERT_EQ(line->QueryWKSCoords(&f, &t), S_OK);
+    EXPECT_NEAR(f.X, c.from.X, c_eps);
+    EXPECT_NEAR(f.Y, c.from.Y, c_eps);
+    EXPECT_NEAR(t.X, c.to.X, c_eps);
+    EXPECT_NEAR(t.Y, c.to.Y, c_eps);
+  }
+  // A null origin changes nothing.
+  ComPtr<ILine2> line = LineFrom(1, 0, 3, 0);
+  EXPECT_EQ(As<ITransform2D>(line)->Rotate(nullptr, 1.0), E_POINTER);
+
+  // The normal at the middle points right of travel.
+  ComPtr<ILine2> normal = NewLine();
+  ASSERT_EQ(line->QueryNormal(kovaNoExtension, 0.5, VARIANT_TRUE, 1.0, As<ILine>(normal).Get()), S_OK);
+  WKSPoint a{}, b{};
+  ASSERT_EQ(normal->QueryWKSCoords(&a, &b), S_OK);
+  EXPECT_NEAR(a.X, 2, c_eps);
+  EXPECT_NEAR(b.Y, -1, c_eps);
+
+  // Turning from (1,0)-(3,0) into a line that goes up is a left turn, down a right turn.
+  LONG left = 0, right = 0;
+  EXPECT_EQ(As<ISegment>(line)->ReturnTurnDirection(As<ISegment>(LineFrom(3, 0, 4, 1)).Get(), &left), S_OK);
+  EXPECT_EQ(As<ISegment>(line)->ReturnTurnDirection(As<ISegment>(LineFrom(3, 0, 4, -1)).Get(), &right), S_OK);
+  EXPECT_EQ(left, kovaTurnLeft);
+  EXPECT_EQ(right, kovaTurnRight);
+}
