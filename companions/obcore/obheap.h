@@ -14,6 +14,15 @@
 #include <cstdint>
 #include <mutex>
 
+// Set when AddressSanitizer instruments the build: free blocks are poisoned then.
+#if defined(__SANITIZE_ADDRESS__)
+#define OB_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OB_HEAP_ASAN 1
+#endif
+#endif
+
 // The reservation and block arithmetic the two heaps share. Each block ends in a link word of
 // its own past the caller's bytes (the free lists and the handed-out mark): a free block can be
 // poisoned whole but for it, and threads that use neighbouring blocks never write one line of

@@ -15,14 +15,6 @@
 #include "obcore/obheap.h"
 #include "obcore/obheapalloc.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OB_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OB_TEST_ASAN 1
-#endif
-#endif
-
 namespace {
 
 uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
@@ -117,17 +109,18 @@ TYPED_TEST(BlockHeapTest, UnusableSizesGiveAHeapWithoutBlocks) {
   zero.Free(b);
 }
 
-#ifdef OB_TEST_ASAN
+#ifdef OB_HEAP_ASAN
 TYPED_TEST(BlockHeapTest, FreeBlocksAndPaddingArePoisoned) {
-  TypeParam heap(24, 4, 2);
+  TypeParam heap(20, 4, 2);
   auto* block = static_cast<volatile char*>(heap.Alloc());
-  block[23] = 1;
-  EXPECT_DEATH(block[24] = 1, "use-after-poison");  // the padding up to the next block
+  block[19] = 1;
+  EXPECT_DEATH(block[20] = 1, "AddressSanitizer");  // the padding past the caller's bytes
   heap.Free(const_cast<char*>(block));
   EXPECT_DEATH(block[0] = 1, "use-after-poison");
-  auto* fresh = static_cast<volatile char*>(heap.Alloc());
-  fresh[0] = 1;  // handed out again, usable again
-  heap.Free(const_cast<char*>(fresh));
+  auto* again = static_cast<volatile char*>(heap.Alloc());
+  ASSERT_EQ(again, block);
+  again[0] = 1;  // handed out again, usable again
+  heap.Free(const_cast<char*>(again));
 }
 #endif
 
