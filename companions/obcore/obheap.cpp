@@ -211,8 +211,7 @@ uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow) {
     end = std::min(fresh + kRun, committed);
     if (m_fresh.compare_exchange_weak(fresh, end, std::memory_order_relaxed)) break;
   }
-  // The rest of the run goes onto the thread's own list, so that neighbouring blocks, and
-  // their link words, are one thread's rather than shared between threads' caches.
+  // The rest of the run goes onto the thread's own list.
   for (uint32_t i = end - 1; i > fresh; --i) {
     m_range.Poison(i);
     Push(own, i);

@@ -115,16 +115,20 @@ class FixedBlockHeap {
 };
 
 // Alloc and Free are safe for concurrent callers and take no lock: freed blocks go onto one of
-// a few lock-free lists, the one of the freeing thread, so threads rarely meet on one list; a
-// thread whose list is empty takes from the others before it hands out new blocks. Any thread
-// may free a block another allocated. Only committing the next step takes a lock.
+// a few lock-free lists, the one of the freeing thread, so threads rarely meet on one list. A
+// thread whose list is empty takes a run of committed blocks never handed out, then blocks from
+// the other lists, and only then commits the next step, the one thing that takes a lock. Any
+// thread may free a block another allocated. Destroying the heap unmaps its range; the
+// process-wide heaps are closed instead (obheapalloc.h).
 class ConcurrentFixedBlockHeap {
  public:
   ConcurrentFixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks);
   ConcurrentFixedBlockHeap(const ConcurrentFixedBlockHeap&) = delete;
   ConcurrentFixedBlockHeap& operator=(const ConcurrentFixedBlockHeap&) = delete;
 
-  // A free block aligned for any scalar, or null when the range is full (or closed).
+  // A free block aligned for any scalar, or null when the range is full (or closed). Near the
+  // end of the range it may also answer null while another thread is placing the rest of a run
+  // on its list: callers fall back to malloc either way.
   void* Alloc();
   // Pointers that are no block of this heap and blocks already free are ignored (two frees of
   // one block racing each other are the callers' fault).
@@ -144,7 +148,9 @@ class ConcurrentFixedBlockHeap {
 
  private:
   static constexpr unsigned kLists = 16;
-  static constexpr uint32_t kRun = 16;  // fresh blocks a thread takes at once: one line of link words
+  // Fresh blocks a thread takes at once, so that neighbouring blocks, and the link words in
+  // them, are mostly one thread's.
+  static constexpr uint32_t kRun = 16;
   // A list head: the first block's index in the low half and a count of changes in the high
   // half, so a head that was popped and pushed back between a reader's load and its
   // compare-exchange does not look unchanged.
