@@ -60,6 +60,7 @@ ObBlockRange::ObBlockRange(size_t blockSize, size_t maxBlocks, size_t growBlocks
   __lsan_register_root_region(base, extent);
 #endif
   m_stride = stride;
+  if (extent <= (size_t{1} << 32)) m_reciprocal = UINT64_MAX / stride + 1;
   m_capacity = static_cast<uint32_t>(maxBlocks);
   m_growBlocks = growBlocks == 0 || growBlocks > maxBlocks ? m_capacity : static_cast<uint32_t>(growBlocks);
   m_base.store(reinterpret_cast<uintptr_t>(base), std::memory_order_relaxed);
@@ -105,8 +106,19 @@ bool ObBlockRange::IndexOf(const void* p, uint32_t* index) const {
   if (!Contains(p)) return false;
   // Integer addresses: comparing pointers into different objects is not defined.
   uintptr_t offset = reinterpret_cast<uintptr_t>(p) - m_base.load(std::memory_order_relaxed);
-  if (offset % m_stride != 0 || offset / m_stride >= m_capacity) return false;
-  *index = static_cast<uint32_t>(offset / m_stride);
+  size_t quotient = 0;
+  if (m_reciprocal) {
+    // Division by multiplication (Lemire, Kaser and Kurz) for 32-bit offsets: exact, and a
+    // fraction of a divide's latency on every Free.
+    uint32_t n = static_cast<uint32_t>(offset);
+    if (n * m_reciprocal > m_reciprocal - 1) return false;  // not a multiple of the stride
+    quotient = static_cast<size_t>((static_cast<unsigned __int128>(m_reciprocal) * n) >> 64);
+  } else {
+    if (offset % m_stride != 0) return false;
+    quotient = offset / m_stride;
+  }
+  if (quotient >= m_capacity) return false;
+  *index = static_cast<uint32_t>(quotient);
   return true;
 }
 

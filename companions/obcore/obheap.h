@@ -73,6 +73,7 @@ class ObBlockRange {
  private:
   size_t m_blockSize = 0;
   size_t m_stride = 0;
+  uint64_t m_reciprocal = 0;  // of the stride, when every offset in the range fits 32 bits
   uint32_t m_capacity = 0;
   uint32_t m_growBlocks = 0;
   // Atomic so a test of a pointer on one thread never races the release at unload on another.
