@@ -181,14 +181,23 @@ bool FixedBlockHeap::Owns(const void* block) const {
 ConcurrentFixedBlockHeap::ConcurrentFixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks)
     : m_range(blockSize, maxBlocks, growBlocks) {}
 
+namespace {
+// The list of the calling thread: numbered in the order threads first come, and moved on to the
+// next list when the thread meets another on its own (threads come and go, so numbers mod the
+// list count can meet).
+constexpr unsigned kUnnumbered = ~0u;
+thread_local unsigned t_list = kUnnumbered;
+}  // namespace
+
 unsigned ConcurrentFixedBlockHeap::ThreadList() {
   static std::atomic<unsigned> s_threads{0};
-  static thread_local unsigned t_list = kLists;
-  if (t_list == kLists) t_list = s_threads.fetch_add(1, std::memory_order_relaxed) % kLists;
+  if (t_list == kUnnumbered) t_list = s_threads.fetch_add(1, std::memory_order_relaxed) % kLists;
   return t_list;
 }
 
-uint32_t ConcurrentFixedBlockHeap::Pop(List& list) {
+void ConcurrentFixedBlockHeap::MoveOn(unsigned own) { t_list = (own + 1) % kLists; }
+
+uint32_t ConcurrentFixedBlockHeap::Pop(List& list, bool* contended) {
   uint64_t head = list.head.load(std::memory_order_acquire);
   for (;;) {
     uint32_t index = IndexOfHead(head);
@@ -197,16 +206,21 @@ uint32_t ConcurrentFixedBlockHeap::Pop(List& list) {
     if (list.head.compare_exchange_weak(head, NextHead(head, next), std::memory_order_acquire,
                                         std::memory_order_acquire))
       return index;
+    *contended = true;
   }
 }
 
-void ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) {
+bool ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) {
   std::atomic_ref<uint32_t> link(m_range.Link(index));
   uint64_t head = list.head.load(std::memory_order_relaxed);
-  do {
+  bool contended = false;
+  for (;;) {
     link.store(IndexOfHead(head), std::memory_order_relaxed);
-  } while (!list.head.compare_exchange_weak(head, NextHead(head, index), std::memory_order_release,
-                                            std::memory_order_relaxed));
+    if (list.head.compare_exchange_weak(head, NextHead(head, index), std::memory_order_release,
+                                        std::memory_order_relaxed))
+      return contended;
+    contended = true;
+  }
 }
 
 uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow) {
@@ -235,11 +249,14 @@ void* ConcurrentFixedBlockHeap::Alloc() {
   // Committed blocks never handed out come before other threads' lists, so threads start on
   // runs of their own; the others' lists come before committing more memory.
   unsigned own = ThreadList();
-  uint32_t index = Pop(m_lists[own]);
+  bool contended = false;
+  uint32_t index = Pop(m_lists[own], &contended);
+  if (contended) MoveOn(own);
   if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], false);
   for (unsigned i = 1; index == ObBlockRange::kNoBlock && i < kLists; ++i) {
     List& other = m_lists[(own + i) % kLists];
-    if (IndexOfHead(other.head.load(std::memory_order_relaxed)) != ObBlockRange::kNoBlock) index = Pop(other);
+    if (IndexOfHead(other.head.load(std::memory_order_relaxed)) != ObBlockRange::kNoBlock)
+      index = Pop(other, &contended);
   }
   if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], true);
   if (index == ObBlockRange::kNoBlock) return nullptr;
@@ -254,7 +271,8 @@ void ConcurrentFixedBlockHeap::Free(void* block) {
       std::atomic_ref<uint32_t>(m_range.Link(index)).load(std::memory_order_relaxed) != ObBlockRange::kHandedOut)
     return;
   m_range.Poison(index);
-  Push(m_lists[ThreadList()], index);
+  unsigned own = ThreadList();
+  if (Push(m_lists[own], index)) MoveOn(own);
 }
 
 size_t ConcurrentFixedBlockHeap::CountInUse() const {

@@ -161,8 +161,11 @@ class ConcurrentFixedBlockHeap {
   };
 
   static unsigned ThreadList();
-  uint32_t Pop(List& list);
-  void Push(List& list, uint32_t index);
+  // After a thread met another on its own list: it takes the next list from now on.
+  static void MoveOn(unsigned own);
+  // Pop sets *contended and Push answers true when a compare-exchange lost to another thread.
+  uint32_t Pop(List& list, bool* contended);
+  bool Push(List& list, uint32_t index);
   // Claims a run of blocks never handed out, committing the next step only when grow is set.
   uint32_t TakeFresh(List& own, bool grow);
 
