@@ -266,8 +266,9 @@ void* ConcurrentFixedBlockHeap::Alloc() {
 
 void ConcurrentFixedBlockHeap::Free(void* block) {
   uint32_t index = 0;
-  // Link words of blocks never handed out are 0, never the handed-out mark.
-  if (!m_range.IndexOf(block, &index) ||
+  // Link words of blocks never handed out are 0, never the handed-out mark; blocks not yet
+  // committed have none that could be read.
+  if (!m_range.IndexOf(block, &index) || index >= m_range.Committed() ||
       std::atomic_ref<uint32_t>(m_range.Link(index)).load(std::memory_order_relaxed) != ObBlockRange::kHandedOut)
     return;
   m_range.Poison(index);

@@ -81,6 +81,21 @@ TYPED_TEST(BlockHeapTest, RepeatedAndForeignFreesAreIgnored) {
   EXPECT_EQ(heap.Alloc(), nullptr);
   for (void* c : handed) heap.Free(c);
   other.Free(foreign);
+
+  // A block of the range far past what is committed: nothing there may be read.
+  TypeParam large(16, 100000, 1);
+  auto* first = static_cast<char*>(large.Alloc());
+  auto* second = static_cast<char*>(large.Alloc());
+  ptrdiff_t stride = second - first;  // fresh blocks come in address order
+  ASSERT_GT(stride, 0);
+  large.Free(first + stride * 50000);
+  void* third = large.Alloc();
+  EXPECT_NE(third, nullptr);
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
+  large.Free(first);
+  large.Free(third);
+  large.Free(second);
 }
 
 TYPED_TEST(BlockHeapTest, UnusableSizesGiveAHeapWithoutBlocks) {
