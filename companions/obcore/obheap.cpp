@@ -1,74 +1,294 @@
 #include "obcore/obheap.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
-#include <new>
+
+#ifdef OB_HEAP_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
+
 constexpr size_t kAlign = alignof(std::max_align_t);
+
+size_t PageSize() {
+  static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return size;
 }
 
-FixedBlockHeap::FixedBlockHeap(size_t blockSize, size_t blockCount) : m_blockSize(blockSize) {
+// Rounds up to whole pages; false when that overflows.
+bool RoundToPages(size_t bytes, size_t* rounded) {
+  size_t page = PageSize();
+  if (bytes > SIZE_MAX - (page - 1)) return false;
+  *rounded = (bytes + page - 1) / page * page;
+  return true;
+}
+
+void PoisonBytes([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
+#ifdef OB_HEAP_ASAN
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+}
+
+void UnpoisonBytes([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
+#ifdef OB_HEAP_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#endif
+}
+
+uint32_t IndexOfHead(uint64_t head) { return static_cast<uint32_t>(head); }
+uint64_t NextHead(uint64_t head, uint32_t index) { return ((head >> 32) + 1) << 32 | index; }
+
+}  // namespace
+
+ObBlockRange::ObBlockRange(size_t blockSize, size_t maxBlocks, size_t growBlocks) : m_blockSize(blockSize) {
   size_t size = blockSize ? blockSize : 1;
-  if (size > SIZE_MAX - (kAlign - 1) || blockCount == 0) return;
-  size_t stride = (size + kAlign - 1) / kAlign * kAlign;
-  if (blockCount > SIZE_MAX / stride) return;
-  try {
-    m_free.reserve(blockCount);
-    m_used.assign(blockCount, 0);
-    m_slab = static_cast<unsigned char*>(::operator new(stride * blockCount, std::align_val_t(kAlign)));
-  } catch (const std::bad_alloc&) {
-    m_free = {};
-    m_used = {};
-    return;
-  }
+  if (size > SIZE_MAX - kLinkBytes - (kAlign - 1) || maxBlocks == 0 || maxBlocks > kMaxBlocks) return;
+  size_t stride = (size + kLinkBytes + kAlign - 1) / kAlign * kAlign;
+  if (maxBlocks > SIZE_MAX / stride) return;
+  size_t extent = 0;
+  if (!RoundToPages(stride * maxBlocks, &extent)) return;
+  // Address space only: Grow commits it.
+  void* base = mmap(nullptr, extent, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (base == MAP_FAILED) return;
+#ifdef OB_HEAP_ASAN
+  // Blocks hold the only pointers to what they own: the leak checker must look inside them.
+  __lsan_register_root_region(base, extent);
+#endif
   m_stride = stride;
-  m_capacity = blockCount;
-  Reset();
+  if (extent <= (size_t{1} << 32)) m_reciprocal = UINT64_MAX / stride + 1;
+  m_capacity = static_cast<uint32_t>(maxBlocks);
+  m_growBlocks = growBlocks == 0 || growBlocks > maxBlocks ? m_capacity : static_cast<uint32_t>(growBlocks);
+  m_base.store(reinterpret_cast<uintptr_t>(base), std::memory_order_relaxed);
+  m_extent.store(extent, std::memory_order_relaxed);
 }
 
-FixedBlockHeap::~FixedBlockHeap() {
-  if (m_slab) ::operator delete(m_slab, std::align_val_t(kAlign));
+ObBlockRange::~ObBlockRange() { Release(); }
+
+bool ObBlockRange::Grow() {
+  uint32_t committed = m_committed.load(std::memory_order_relaxed);
+  if (committed >= m_capacity) return false;
+  uint32_t target = committed + std::min(m_growBlocks, m_capacity - committed);
+  size_t bytes = 0;
+  RoundToPages(target * m_stride, &bytes);  // cannot overflow: below the extent
+  unsigned char* base = reinterpret_cast<unsigned char*>(m_base.load(std::memory_order_relaxed));
+  if (bytes > m_committedBytes &&
+      mprotect(base + m_committedBytes, bytes - m_committedBytes, PROT_READ | PROT_WRITE) != 0)
+    return false;
+  m_committedBytes = std::max(bytes, m_committedBytes);
+  for (uint32_t i = committed; i < target; ++i) Poison(i);
+  m_committed.store(target, std::memory_order_release);
+  return true;
 }
+
+void ObBlockRange::Release() {
+  uintptr_t base = m_base.load(std::memory_order_relaxed);
+  if (!base) return;
+  size_t extent = m_extent.load(std::memory_order_relaxed);
+  m_extent.store(0, std::memory_order_relaxed);
+  m_base.store(0, std::memory_order_relaxed);
+  m_committed.store(0, std::memory_order_relaxed);
+  m_capacity = 0;
+  // The shadow of an unmapped range would otherwise still be poisoned for the next mapping there.
+  UnpoisonBytes(reinterpret_cast<void*>(base), m_committedBytes);
+#ifdef OB_HEAP_ASAN
+  __lsan_unregister_root_region(reinterpret_cast<void*>(base), extent);
+#endif
+  munmap(reinterpret_cast<void*>(base), extent);
+  m_committedBytes = 0;
+}
+
+bool ObBlockRange::IndexOf(const void* p, uint32_t* index) const {
+  if (!Contains(p)) return false;
+  // Integer addresses: comparing pointers into different objects is not defined.
+  uintptr_t offset = reinterpret_cast<uintptr_t>(p) - m_base.load(std::memory_order_relaxed);
+  size_t quotient = 0;
+  if (m_reciprocal) {
+    // Division by multiplication (Lemire, Kaser and Kurz) for 32-bit offsets: exact, and a
+    // fraction of a divide's latency on every Free.
+    uint32_t n = static_cast<uint32_t>(offset);
+    if (n * m_reciprocal > m_reciprocal - 1) return false;  // not a multiple of the stride
+    quotient = static_cast<size_t>((static_cast<unsigned __int128>(m_reciprocal) * n) >> 64);
+  } else {
+    if (offset % m_stride != 0) return false;
+    quotient = offset / m_stride;
+  }
+  if (quotient >= m_capacity) return false;
+  *index = static_cast<uint32_t>(quotient);
+  return true;
+}
+
+void* ObBlockRange::Hand(uint32_t index) const {
+  void* block = BlockAt(index);
+  UnpoisonBytes(block, m_blockSize ? m_blockSize : 1);
+  return block;
+}
+
+void ObBlockRange::Poison(uint32_t index) const { PoisonBytes(BlockAt(index), m_stride - kLinkBytes); }
+
+// ---- FixedBlockHeap ----
+
+FixedBlockHeap::FixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks)
+    : m_range(blockSize, maxBlocks, growBlocks) {}
 
 void* FixedBlockHeap::Alloc() {
-  if (m_free.empty()) return nullptr;
-  size_t index = m_free.back();
-  m_free.pop_back();
-  m_used[index] = 1;
+  uint32_t index = m_free;
+  if (index != ObBlockRange::kNoBlock) {
+    m_free = m_range.Link(index);
+  } else {
+    if (m_fresh >= m_range.Committed() && !m_range.Grow()) return nullptr;
+    index = m_fresh++;
+  }
+  m_range.Link(index) = ObBlockRange::kHandedOut;
   ++m_inUse;
-  return m_slab + index * m_stride;
+  return m_range.Hand(index);
 }
 
 void FixedBlockHeap::Free(void* block) {
-  size_t index = 0;
-  if (!IndexOf(block, &index) || !m_used[index]) return;
-  m_used[index] = 0;
+  uint32_t index = 0;
+  // Link words at and above m_fresh are stale from before a Reset.
+  if (!m_range.IndexOf(block, &index) || index >= m_fresh || m_range.Link(index) != ObBlockRange::kHandedOut)
+    return;
+  m_range.Poison(index);
+  m_range.Link(index) = m_free;
+  m_free = index;
   --m_inUse;
-  m_free.push_back(index);  // capacity reserved for every block: cannot throw
 }
 
 void FixedBlockHeap::Reset() {
-  m_free.clear();
-  // Lowest addresses are handed out first.
-  for (size_t i = m_capacity; i > 0; --i) m_free.push_back(i - 1);
-  std::fill(m_used.begin(), m_used.end(), 0);
+  for (uint32_t i = 0; i < m_fresh; ++i) m_range.Poison(i);
+  m_free = ObBlockRange::kNoBlock;
+  m_fresh = 0;
   m_inUse = 0;
 }
 
 bool FixedBlockHeap::Owns(const void* block) const {
-  size_t index = 0;
-  return IndexOf(block, &index);
+  uint32_t index = 0;
+  return m_range.IndexOf(block, &index);
 }
 
-bool FixedBlockHeap::IndexOf(const void* block, size_t* index) const {
-  if (!m_slab || !block) return false;
-  // Integer addresses: comparing pointers into different objects is not defined.
-  uintptr_t p = reinterpret_cast<uintptr_t>(block);
-  uintptr_t base = reinterpret_cast<uintptr_t>(m_slab);
-  if (p < base) return false;
-  uintptr_t offset = p - base;
-  if (offset % m_stride != 0 || offset / m_stride >= m_capacity) return false;
-  *index = offset / m_stride;
+// ---- ConcurrentFixedBlockHeap ----
+//
+// Orders: a push publishes the block (its contents and its poisoning) with a release on the
+// list head, and a pop acquires it there, so a block freed on one thread is whole when another
+// takes it. Link words are read by pops that may lose their race, hence atomic; their own
+// order comes from the head.
+
+ConcurrentFixedBlockHeap::ConcurrentFixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks)
+    : m_range(blockSize, maxBlocks, growBlocks) {}
+
+namespace {
+// The list of the calling thread: numbered in the order threads first come, and moved on to the
+// next list when the thread meets another on its own (threads come and go, so numbers mod the
+// list count can meet).
+constexpr unsigned kUnnumbered = ~0u;
+thread_local unsigned t_list = kUnnumbered;
+}  // namespace
+
+unsigned ConcurrentFixedBlockHeap::ThreadList() {
+  static std::atomic<unsigned> s_threads{0};
+  if (t_list == kUnnumbered) t_list = s_threads.fetch_add(1, std::memory_order_relaxed) % kLists;
+  return t_list;
+}
+
+void ConcurrentFixedBlockHeap::MoveOn(unsigned own) { t_list = (own + 1) % kLists; }
+
+uint32_t ConcurrentFixedBlockHeap::Pop(List& list, bool* contended) {
+  uint64_t head = list.head.load(std::memory_order_acquire);
+  for (;;) {
+    uint32_t index = IndexOfHead(head);
+    if (index == ObBlockRange::kNoBlock) return index;
+    uint32_t next = std::atomic_ref<uint32_t>(m_range.Link(index)).load(std::memory_order_relaxed);
+    if (list.head.compare_exchange_weak(head, NextHead(head, next), std::memory_order_acquire,
+                                        std::memory_order_acquire))
+      return index;
+    *contended = true;
+  }
+}
+
+bool ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) {
+  std::atomic_ref<uint32_t> link(m_range.Link(index));
+  uint64_t head = list.head.load(std::memory_order_relaxed);
+  bool contended = false;
+  for (;;) {
+    link.store(IndexOfHead(head), std::memory_order_relaxed);
+    if (list.head.compare_exchange_weak(head, NextHead(head, index), std::memory_order_release,
+                                        std::memory_order_relaxed))
+      return contended;
+    contended = true;
+  }
+}
+
+uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow) {
+  uint32_t fresh = m_fresh.load(std::memory_order_relaxed);
+  uint32_t end = 0;
+  for (;;) {
+    uint32_t committed = m_range.Committed();
+    if (fresh >= committed) {
+      if (!grow) return ObBlockRange::kNoBlock;
+      std::scoped_lock lock(m_growLock);
+      if (fresh >= m_range.Committed() && !m_range.Grow()) return ObBlockRange::kNoBlock;
+      continue;
+    }
+    end = std::min(fresh + kRun, committed);
+    if (m_fresh.compare_exchange_weak(fresh, end, std::memory_order_relaxed)) break;
+  }
+  // The rest of the run goes onto the thread's own list.
+  for (uint32_t i = end - 1; i > fresh; --i) {
+    m_range.Poison(i);
+    Push(own, i);
+  }
+  return fresh;
+}
+
+void* ConcurrentFixedBlockHeap::Alloc() {
+  // Committed blocks never handed out come before other threads' lists, so threads start on
+  // runs of their own; the others' lists come before committing more memory.
+  unsigned own = ThreadList();
+  bool contended = false;
+  uint32_t index = Pop(m_lists[own], &contended);
+  if (contended) MoveOn(own);
+  if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], false);
+  for (unsigned i = 1; index == ObBlockRange::kNoBlock && i < kLists; ++i) {
+    List& other = m_lists[(own + i) % kLists];
+    if (IndexOfHead(other.head.load(std::memory_order_relaxed)) != ObBlockRange::kNoBlock)
+      index = Pop(other, &contended);
+  }
+  if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], true);
+  if (index == ObBlockRange::kNoBlock) return nullptr;
+  std::atomic_ref<uint32_t>(m_range.Link(index)).store(ObBlockRange::kHandedOut, std::memory_order_relaxed);
+  return m_range.Hand(index);
+}
+
+void ConcurrentFixedBlockHeap::Free(void* block) {
+  uint32_t index = 0;
+  // Link words of blocks never handed out are 0, never the handed-out mark; blocks not yet
+  // committed have none that could be read.
+  if (!m_range.IndexOf(block, &index) || index >= m_range.Committed() ||
+      std::atomic_ref<uint32_t>(m_range.Link(index)).load(std::memory_order_relaxed) != ObBlockRange::kHandedOut)
+    return;
+  m_range.Poison(index);
+  unsigned own = ThreadList();
+  if (Push(m_lists[own], index)) MoveOn(own);
+}
+
+size_t ConcurrentFixedBlockHeap::CountInUse() const {
+  size_t count = 0;
+  uint32_t fresh = std::min(m_fresh.load(std::memory_order_acquire), m_range.Capacity());
+  for (uint32_t i = 0; i < fresh; ++i)
+    if (std::atomic_ref<uint32_t>(m_range.Link(i)).load(std::memory_order_relaxed) == ObBlockRange::kHandedOut)
+      ++count;
+  return count;
+}
+
+bool ConcurrentFixedBlockHeap::Close() {
+  if (CountInUse() != 0) return false;
+  std::scoped_lock lock(m_growLock);
+  for (List& list : m_lists) list.head.store(ObBlockRange::kNoBlock, std::memory_order_relaxed);
+  m_range.Release();
   return true;
 }

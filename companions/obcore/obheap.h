@@ -1,41 +1,176 @@
-// Pool of equal-size blocks carved from one slab. Not thread-safe: one owner at a time.
+// Pools of equal-size blocks in one reserved address range that never moves: the range is
+// reserved whole when the heap is made and committed a step of blocks at a time as the blocks
+// are first needed, so a heap may be sized for its worst case at no cost. A pointer is a block
+// of the heap exactly when it lies in the range, which is how callers that fall back to malloc
+// tell the two apart on release.
+//
+// FixedBlockHeap has one owner at a time (the graph pools); ConcurrentFixedBlockHeap serves
+// every thread at once (the process-wide segment heaps). Built with AddressSanitizer, a block
+// is poisoned while it is free, so a use after Free is reported as on malloc's blocks.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <mutex>
 
+// Set when AddressSanitizer instruments the build: free blocks are poisoned then.
+#if defined(__SANITIZE_ADDRESS__)
+#define OB_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OB_HEAP_ASAN 1
+#endif
+#endif
+
+// The reservation and block arithmetic the two heaps share. Each block ends in a link word of
+// its own past the caller's bytes (the free lists and the handed-out mark): a free block can be
+// poisoned whole but for it, and threads that use neighbouring blocks never write one line of
+// shared bookkeeping.
+class ObBlockRange {
+ public:
+  static constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
+  static constexpr uint32_t kHandedOut = 0xFFFFFFFEu;  // link word of a block in use
+  static constexpr size_t kMaxBlocks = kHandedOut - 1;
+  static constexpr size_t kLinkBytes = 8;  // one sanitizer granule, never poisoned
+
+  // A size or count whose range would overflow, a count above kMaxBlocks, or a reservation the
+  // kernel refuses give a range without blocks (Capacity() 0). A block size of 0 is served as
+  // 1 byte. A step of 0 or above the count commits every block at the first growth.
+  ObBlockRange(size_t blockSize, size_t maxBlocks, size_t growBlocks);
+  ~ObBlockRange();
+  ObBlockRange(const ObBlockRange&) = delete;
+  ObBlockRange& operator=(const ObBlockRange&) = delete;
+
+  size_t BlockSize() const { return m_blockSize; }
+  uint32_t Capacity() const { return m_capacity; }
+  // Blocks below this index are committed; it only grows until Release.
+  uint32_t Committed() const { return m_committed.load(std::memory_order_acquire); }
+  // Commits the next step. False when every block is committed or the kernel refuses.
+  // Callers serialize it.
+  bool Grow();
+  // Unmaps the range: afterwards nothing is contained and nothing can be committed.
+  void Release();
+
+  // From the base address up to, not including, base plus the extent of the blocks.
+  bool Contains(const void* p) const {
+    uintptr_t offset = reinterpret_cast<uintptr_t>(p) - m_base.load(std::memory_order_relaxed);
+    return offset < m_extent.load(std::memory_order_relaxed);
+  }
+  // The index of the block that starts at p.
+  bool IndexOf(const void* p, uint32_t* index) const;
+  void* BlockAt(uint32_t index) const {
+    return reinterpret_cast<void*>(m_base.load(std::memory_order_relaxed) + index * m_stride);
+  }
+  uint32_t& Link(uint32_t index) const {
+    return *reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(BlockAt(index)) + m_stride - kLinkBytes);
+  }
+
+  // The block's bytes become usable (Hand) or, under AddressSanitizer, unusable (Poison).
+  void* Hand(uint32_t index) const;
+  void Poison(uint32_t index) const;
+
+ private:
+  size_t m_blockSize = 0;
+  size_t m_stride = 0;
+  uint64_t m_reciprocal = 0;  // of the stride, when every offset in the range fits 32 bits
+  uint32_t m_capacity = 0;
+  uint32_t m_growBlocks = 0;
+  // Atomic so a test of a pointer on one thread never races the release at unload on another.
+  std::atomic<uintptr_t> m_base{0};
+  std::atomic<size_t> m_extent{0};  // bytes of blocks, rounded up to pages
+  std::atomic<uint32_t> m_committed{0};
+  size_t m_committedBytes = 0;
+};
+
+// Not thread-safe: one owner at a time.
 class FixedBlockHeap {
  public:
-  // A size or count whose slab would overflow, or a slab that cannot be allocated, gives a
-  // heap without blocks (Capacity() 0). A block size of 0 is served as 1 byte.
-  FixedBlockHeap(size_t blockSize, size_t blockCount);
-  ~FixedBlockHeap();
+  // Room for maxBlocks blocks, committed growBlocks at a time.
+  FixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks);
+  // blockCount blocks committed at once.
+  FixedBlockHeap(size_t blockSize, size_t blockCount) : FixedBlockHeap(blockSize, blockCount, blockCount) {}
   FixedBlockHeap(const FixedBlockHeap&) = delete;
   FixedBlockHeap& operator=(const FixedBlockHeap&) = delete;
 
-  // A free block aligned for any scalar, or null when none is free.
+  // A free block aligned for any scalar, or null when none is free and the range is full.
   void* Alloc();
   // Returns a block; pointers that are no block of this heap, or blocks already free, are
   // ignored.
   void Free(void* block);
-  // Every block free again.
+  // Every block free again; the lowest addresses are handed out first. Committed memory stays.
   void Reset();
 
-  size_t BlockSize() const { return m_blockSize; }
-  size_t Capacity() const { return m_capacity; }
+  size_t BlockSize() const { return m_range.BlockSize(); }
+  size_t Capacity() const { return m_range.Capacity(); }
   size_t InUse() const { return m_inUse; }
   // True for the start address of any block of this heap, free or not.
   bool Owns(const void* block) const;
+  bool Contains(const void* p) const { return m_range.Contains(p); }
 
  private:
-  bool IndexOf(const void* block, size_t* index) const;
-
-  size_t m_blockSize = 0;
-  size_t m_stride = 0;
-  size_t m_capacity = 0;
+  ObBlockRange m_range;
+  uint32_t m_free = ObBlockRange::kNoBlock;  // head of the freed blocks, newest first
+  uint32_t m_fresh = 0;                      // blocks from here on were never handed out
   size_t m_inUse = 0;
-  unsigned char* m_slab = nullptr;
-  std::vector<size_t> m_free;        // stack of free block indices
-  std::vector<unsigned char> m_used;  // per block: handed out
+};
+
+// Alloc and Free are safe for concurrent callers and take no lock: freed blocks go onto one of
+// a few lock-free lists, the one of the freeing thread, so threads rarely meet on one list. A
+// thread whose list is empty takes a run of committed blocks never handed out, then blocks from
+// the other lists, and only then commits the next step, the one thing that takes a lock. Any
+// thread may free a block another allocated. Destroying the heap unmaps its range; the
+// process-wide heaps are closed instead (obheapalloc.h).
+class ConcurrentFixedBlockHeap {
+ public:
+  ConcurrentFixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks);
+  ConcurrentFixedBlockHeap(const ConcurrentFixedBlockHeap&) = delete;
+  ConcurrentFixedBlockHeap& operator=(const ConcurrentFixedBlockHeap&) = delete;
+
+  // A free block aligned for any scalar, or null when the range is full (or closed). Near the
+  // end of the range it may also answer null while another thread is placing the rest of a run
+  // on its list: callers fall back to malloc either way.
+  void* Alloc();
+  // Pointers that are no block of this heap and blocks already free are ignored (two frees of
+  // one block racing each other are the callers' fault).
+  void Free(void* block);
+
+  size_t BlockSize() const { return m_range.BlockSize(); }
+  size_t Capacity() const { return m_range.Capacity(); }
+  bool Contains(const void* p) const { return m_range.Contains(p); }
+  // Counts the blocks handed out by walking every block: for tests and for Close.
+  size_t CountInUse() const;
+
+  // For the end of the heap's life while blocks may still be out: when none is handed out the
+  // range is unmapped and Alloc answers null from then on; otherwise the range stays mapped
+  // (and the heap working) so the blocks still out stay valid and can still be freed.
+  // Answers whether the range was unmapped. Callers must not race it with Alloc or Free.
+  bool Close();
+
+ private:
+  static constexpr unsigned kLists = 16;
+  // Fresh blocks a thread takes at once, so that neighbouring blocks, and the link words in
+  // them, are mostly one thread's.
+  static constexpr uint32_t kRun = 16;
+  // A list head: the first block's index in the low half and a count of changes in the high
+  // half, so a head that was popped and pushed back between a reader's load and its
+  // compare-exchange does not look unchanged.
+  // 128 bytes apart: the processor fetches cache lines in pairs.
+  struct alignas(128) List {
+    std::atomic<uint64_t> head{ObBlockRange::kNoBlock};
+  };
+
+  static unsigned ThreadList();
+  // After a thread met another on its own list: it takes the next list from now on.
+  static void MoveOn(unsigned own);
+  // Pop sets *contended and Push answers true when a compare-exchange lost to another thread.
+  uint32_t Pop(List& list, bool* contended);
+  bool Push(List& list, uint32_t index);
+  // Claims a run of blocks never handed out, committing the next step only when grow is set.
+  uint32_t TakeFresh(List& own, bool grow);
+
+  List m_lists[kLists];
+  alignas(128) std::atomic<uint32_t> m_fresh{0};  // blocks from here on were never handed out
+  std::mutex m_growLock;
+  ObBlockRange m_range;
 };

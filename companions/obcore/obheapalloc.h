@@ -1,0 +1,61 @@
+// Class-specific allocation from a process-wide ConcurrentFixedBlockHeap: a block of the heap
+// while it has one, malloc beyond; on release, a pointer in the heap's range goes back to the
+// heap and any other to free.
+//
+//   class Line : public ..., public ObHeapAllocated<Line, 65536, 2048> { ... };
+//
+// gives Line its operator new and delete (plain, nothrow and placement forms) over a heap of
+// 65536 blocks of sizeof(Line), committed 2048 at a time. A class derived from Line that is
+// larger than the block gets malloc.
+//
+// Lifetime: the heap is built on first use and closed when the library unloads (or the
+// program exits), in reverse order of construction with the other statics. It is never
+// destroyed: objects that outlive the close (held by a static destroyed later, or leaked by a
+// client) are still freed correctly, because the close unmaps the range only when no block is
+// handed out; otherwise the range stays mapped for good. Releasing an object after its code
+// was unloaded is impossible anyway (its Release lives in the library).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "obcore/obheap.h"
+
+// A block of the heap when size fits it and it has one, else malloc; null only when malloc
+// fails.
+void* ObHeapAlloc(ConcurrentFixedBlockHeap& heap, size_t size) noexcept;
+// Frees p as ObHeapAlloc got it: Free when p lies in the heap's range, else free.
+void ObHeapFree(ConcurrentFixedBlockHeap& heap, void* p) noexcept;
+
+// Builds a process-wide heap in storage that is never destroyed and has close() run when the
+// calling library unloads.
+ConcurrentFixedBlockHeap* ObOpenProcessHeap(void* storage, size_t blockSize, size_t maxBlocks, size_t growBlocks,
+                                            void (*close)());
+
+template <class T, size_t MaxBlocks, size_t GrowBlocks>
+class ObHeapAllocated {
+ public:
+  static void* operator new(size_t size) {
+    if (void* p = ObHeapAlloc(Heap(), size)) return p;
+    throw std::bad_alloc();
+  }
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept { return ObHeapAlloc(Heap(), size); }
+  static void* operator new(size_t, void* where) noexcept { return where; }
+  static void operator delete(void* p) noexcept { ObHeapFree(Heap(), p); }
+  static void operator delete(void* p, const std::nothrow_t&) noexcept { ObHeapFree(Heap(), p); }
+  static void operator delete(void*, void*) noexcept {}
+
+  static ConcurrentFixedBlockHeap& Heap() {
+    alignas(ConcurrentFixedBlockHeap) static unsigned char storage[sizeof(ConcurrentFixedBlockHeap)];
+    static ConcurrentFixedBlockHeap* const heap = ObOpenProcessHeap(storage, sizeof(T), MaxBlocks, GrowBlocks, &Close);
+    return *heap;
+  }
+
+ protected:
+  ObHeapAllocated() = default;
+  ~ObHeapAllocated() = default;
+
+ private:
+  static void Close() { Heap().Close(); }
+};
