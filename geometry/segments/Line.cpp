@@ -13,6 +13,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "kernel/Vector.h"
+#include "obcore/obheapalloc.h"
 #include "vexa/clsid.h"
 #include "vexa/transformation.h"
 
@@ -71,14 +72,21 @@ Line::Line(IPoint* from, IPoint* to, ISpatialReference* sr) : Line(sr) { PutCoor
 
 Line::~Line() = default;
 
-// Lines take their memory from the general allocator for now; the process-wide line heap
-// replaces these four bodies and nothing else.
-void* Line::operator new(std::size_t size) { return ::operator new(size); }
-void* Line::operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return ::operator new(size, std::nothrow);
+// Every line comes from one process-wide fixed-block heap while it has a block, from malloc
+// beyond; a pointer outside the heap's range goes back to free.
+namespace {
+ConcurrentFixedBlockHeap& LineHeap() {
+  return ObHeapAllocated<Line, Line::s_cFixedBlockLines, Line::s_cFixedBlockAllocIncrement>::Heap();
 }
-void Line::operator delete(void* p) noexcept { ::operator delete(p); }
-void Line::operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+}  // namespace
+
+void* Line::operator new(std::size_t size) {
+  if (void* p = ObHeapAlloc(LineHeap(), size)) return p;
+  throw std::bad_alloc();
+}
+void* Line::operator new(std::size_t size, const std::nothrow_t&) noexcept { return ObHeapAlloc(LineHeap(), size); }
+void Line::operator delete(void* p) noexcept { ObHeapFree(LineHeap(), p); }
+void Line::operator delete(void* p, const std::nothrow_t&) noexcept { ObHeapFree(LineHeap(), p); }
 
 Line& Line::operator=(const Line& other) {
   if (this == &other) return *this;

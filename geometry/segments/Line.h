@@ -63,7 +63,7 @@ class Line : public Segment,
   Line& operator=(const Line& other);
   Line& operator=(IClone* source);
 
-  // Every line's memory comes from here: the one place where the line heap goes in.
+  // Every line's memory comes from the line heap (Line.cpp).
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* p) noexcept;
