@@ -139,6 +139,11 @@ HRESULT s_Error(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, unsi
   return RecordError(progID, helpFile, hr, messageNumber, nullptr, helpContext, iid);
 }
 
+HRESULT s_ErrorText(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, const wchar_t* text,
+                    ULONG helpContext, REFIID iid) noexcept {
+  return RecordError(progID, helpFile, hr, 0, text ? text : L"", helpContext, iid);
+}
+
 ErrorRecordScope::ErrorRecordScope() noexcept {
   if (GetErrorInfo(0, &m_saved) != S_OK) m_saved = nullptr;
 }

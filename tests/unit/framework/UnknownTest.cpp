@@ -297,6 +297,7 @@ TEST(ExceptionGuard, TurnsEveryExceptionIntoAResultWithARecord) {
       {"standard exception", []() -> HRESULT { throw std::runtime_error("x"); }, E_FAIL, c_internalFailureText},
       {"not an exception class", []() -> HRESULT { throw 7; }, E_FAIL, c_internalFailureText},
       {"result passes through", []() -> HRESULT { return S_FALSE; }, S_FALSE, nullptr},
+      {"out-of-memory answer", []() -> HRESULT { return E_OUTOFMEMORY; }, E_OUTOFMEMORY, c_outOfMemoryText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
