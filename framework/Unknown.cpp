@@ -148,6 +148,18 @@ ErrorRecordScope::ErrorRecordScope() noexcept {
   if (GetErrorInfo(0, &m_saved) != S_OK) m_saved = nullptr;
 }
 
+HRESULT ErrorRecordScope::Finish(HRESULT hr, UnknownErrorBase* self, REFIID iid) noexcept {
+  if (SUCCEEDED(hr)) return hr;
+  Keep();
+  IErrorInfo* made = nullptr;
+  if (GetErrorInfo(0, &made) == S_OK && made) {
+    SetErrorInfo(0, made);  // taking it cleared it: put it back
+    made->Release();
+    return hr;
+  }
+  return self->Error(hr, static_cast<unsigned short>(0), 0, iid);
+}
+
 ErrorRecordScope::~ErrorRecordScope() {
   if (m_restore) SetErrorInfo(0, m_saved);
   if (m_saved) m_saved->Release();

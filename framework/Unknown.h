@@ -74,6 +74,9 @@ class ErrorRecordScope {
     if (FAILED(hr)) Keep();
     return hr;
   }
+  // The same, and a failure that recorded nothing since construction (a stream's or the
+  // engine's answer passed on) gets a record with a generic text for iid.
+  HRESULT Finish(HRESULT hr, UnknownErrorBase* self, REFIID iid) noexcept;
 
  private:
   IErrorInfo* m_saved = nullptr;
@@ -120,6 +123,16 @@ HRESULT vxGuardStatic(const wchar_t* progID, REFIID iid, F&& body) noexcept {
   return vxGuardWith(
       [&](HRESULT hr, const wchar_t* text) noexcept { return s_ErrorText(progID, L"vexa.hlp", hr, text, 0, iid); },
       std::forward<F>(body));
+}
+
+// The guard of an entry that runs internal calls which may fail along a path that still
+// succeeds, or fail without a record of their own (streams, the projection engine): persistence,
+// XML and whole documents. The thread's record is taken aside for the call (ErrorRecordScope);
+// a success puts it back, a failure keeps its own record or gets a generic one.
+template <class F>
+HRESULT vxGuardRecord(UnknownErrorBase* self, REFIID iid, F&& body) noexcept {
+  ErrorRecordScope scope;
+  return scope.Finish(vxGuard(self, iid, std::forward<F>(body)), self, iid);
 }
 
 bool GetRTLEnvVarBool(const wchar_t* name, bool defaultValue);

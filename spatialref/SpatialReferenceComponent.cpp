@@ -369,7 +369,7 @@ HRESULT SpatialReferenceComponent::GetSizeMax(ULARGE_INTEGER* size) {
 }
 
 HRESULT SpatialReferenceComponent::Save(IStream* stream, BOOL) {
-  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
     if (!stream) return E_POINTER;
     kovaVemoraVersion document = ObStreamGetDocumentVersion(stream);
     short version = ObStreamGetSaveVersion(document, 4, m_traits.versions);
@@ -394,7 +394,7 @@ HRESULT SpatialReferenceComponent::Save(IStream* stream, BOOL) {
 }
 
 HRESULT SpatialReferenceComponent::Load(IStream* stream) {
-  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
     if (!stream) return E_POINTER;
     if (!MayReplaceDefinition()) return E_FAIL;
     short version = 0;

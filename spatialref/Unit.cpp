@@ -67,7 +67,7 @@ HRESULT Unit::UnitDefine(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, V
 }
 
 HRESULT Unit::Serialize(IXMLSerializeData* data) {
-  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     if (!data) return E_POINTER;
     BString ns;
     {
@@ -98,7 +98,7 @@ HRESULT Unit::Serialize(IXMLSerializeData* data) {
 }
 
 HRESULT Unit::Deserialize(IXMLSerializeData* data) {
-  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     if (!data) return E_POINTER;
     BString wktName(c_xml_element_WKT), wkidName(c_xml_element_WKID);
     LONG index = -1;

@@ -996,7 +996,7 @@ HRESULT ReadText(IStream* stream, ULONG limit, BString& out) {
 }  // namespace
 
 HRESULT UnknownCoordinateSystem::Save(IStream* stream, BOOL /*clearDirty*/) {
-  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
     if (!stream) return E_POINTER;
     return SaveChecked(stream);
   });
@@ -1054,7 +1054,7 @@ HRESULT UnknownCoordinateSystem::ReadStream(IStream* stream, StreamContent& c) {
 }
 
 HRESULT UnknownCoordinateSystem::Load(IStream* stream) {
-  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
     if (!stream) return E_POINTER;
     StreamContent c;
     HRESULT hr = ObStreamReadValue(stream, c.version);
@@ -1139,7 +1139,7 @@ bool SameTextNoCase(const wchar_t* a, const wchar_t* b) {
 }  // namespace
 
 HRESULT UnknownCoordinateSystem::Serialize(IXMLSerializeData* data) {
-  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     if (!data) return E_POINTER;
     BString ns;
     if (FAILED(data->GetDocumentNamespace(ns.Address())) || !ns.Get()) ns = L"";
@@ -1184,7 +1184,7 @@ HRESULT UnknownCoordinateSystem::Serialize(IXMLSerializeData* data) {
 }
 
 HRESULT UnknownCoordinateSystem::Deserialize(IXMLSerializeData* data) {
-  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     if (!data) return E_POINTER;
     double xy[3] = {c_nan, c_nan, c_nan}, z[2] = {c_nan, c_nan}, m[2] = {c_nan, c_nan};
     double tolerance[3] = {c_nan, c_nan, c_nan};

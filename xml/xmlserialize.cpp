@@ -476,7 +476,7 @@ HRESULT XMLSerializer::InternalQueryInterface(REFIID iid, void** out) {
 
 HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties, BSTR name, BSTR ns,
                                    IUnknown* object) {
-  return vxGuard(this, IID_IXMLSerializer, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
     if (!writer || !object) return E_POINTER;
     std::wstring elementName = BstrText(name), elementNs = BstrText(ns);
     if (!IsNCName(elementName)) return Fail(E_INVALIDARG, c_msgBadName);
@@ -495,7 +495,7 @@ HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties,
 
 HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, BSTR name, BSTR ns,
                                   IUnknown** object) {
-  return vxGuard(this, IID_IXMLSerializer, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (!reader) return E_POINTER;
@@ -514,7 +514,7 @@ HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, 
 }
 
 HRESULT XMLSerializer::WriteDocument(IPropertySet* properties, BSTR name, BSTR ns, IUnknown* object, BSTR* document) {
-  return vxGuard(this, IID_IXMLSerializer, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
     if (!document) return E_POINTER;
     *document = nullptr;
     ComPtr<XMLWriter> writer;
@@ -528,7 +528,7 @@ HRESULT XMLSerializer::WriteDocument(IPropertySet* properties, BSTR name, BSTR n
 }
 
 HRESULT XMLSerializer::ReadDocument(BSTR document, IPropertySet* properties, IUnknown** object) {
-  return vxGuard(this, IID_IXMLSerializer, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
     if (!object) return E_POINTER;
     *object = nullptr;
     ComPtr<XMLReader> reader;

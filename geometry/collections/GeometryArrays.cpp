@@ -199,7 +199,7 @@ HRESULT XMLArray<I, T, C, A>::GetSizeMax(ULARGE_INTEGER*) {
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Save(IStream* stream, BOOL clearDirty) {
-  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
     if (!stream) return E_POINTER;
     short version = 1;
     HRESULT hr = ObStreamWriteValue(stream, version);
@@ -214,7 +214,7 @@ HRESULT XMLArray<I, T, C, A>::Save(IStream* stream, BOOL clearDirty) {
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Load(IStream* stream) {
-  return vxGuard(this, IID_IPersistStream, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
     if (!stream) return E_POINTER;
     short version = 0;
     HRESULT hr = ObStreamReadValue(stream, version);
@@ -232,7 +232,7 @@ HRESULT XMLArray<I, T, C, A>::Load(IStream* stream) {
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Serialize(IXMLSerializeData* data) {
-  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     if (!data) return E_POINTER;
     HRESULT typed = data->SetTypeName(m_typeName);
     if (SUCCEEDED(typed) && !Empty(m_arrayNamespace)) typed = data->SetTypeNamespace(m_arrayNamespace);
@@ -247,7 +247,7 @@ HRESULT XMLArray<I, T, C, A>::Serialize(IXMLSerializeData* data) {
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Deserialize(IXMLSerializeData* data) {
-  return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     if (!data) return E_POINTER;
     LONG count = 0;
     data->GetElementCount(&count);
