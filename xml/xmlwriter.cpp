@@ -2,6 +2,7 @@
 // here so that prefixes are chosen and declared once, where they are first needed.
 #include <cstring>
 
+#include "obcore/obstring.h"
 #include "xmlengine/xmldoc.h"
 #include "xmlengine/xmlwrite.h"
 #include "xml/xml.h"
@@ -130,12 +131,10 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
       HRESULT hr = namespaces->GetCount(&count);
       if (FAILED(hr)) return hr;
       for (LONG i = 0; i < count; ++i) {
-        BSTR p = nullptr, u = nullptr;
-        hr = namespaces->GetNamespace(i, &p, &u);
-        std::wstring prefix = BstrText(p), value = BstrText(u);
-        SysFreeString(p);
-        SysFreeString(u);
+        BString p, u;  // freed also when a copy below throws
+        hr = namespaces->GetNamespace(i, p.Address(), u.Address());
         if (FAILED(hr)) return hr;
+        std::wstring prefix = BstrText(p.Get()), value = BstrText(u.Get());
         if (!IsDeclarable(prefix, value)) return Fail(E_INVALIDARG, c_msgBadName);
         if (!IsXmlText(value.data(), value.size())) return Fail(E_INVALIDARG, c_msgBadText);
         SlotFor(pending, std::move(prefix)) = std::move(value);
@@ -161,13 +160,10 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
       if (FAILED(hr)) return hr;
       if (count > static_cast<LONG>(c_maxAttributes)) return Fail(E_INVALIDARG, c_msgLimit);
       for (LONG i = 0; i < count; ++i) {
-        BSTR n = nullptr, u = nullptr, v = nullptr;
-        hr = attributes->GetAttribute(i, &n, &u, &v);
-        std::wstring aName = BstrText(n), aNs = BstrText(u), aValue = BstrText(v);
-        SysFreeString(n);
-        SysFreeString(u);
-        SysFreeString(v);
+        BString n, u, v;
+        hr = attributes->GetAttribute(i, n.Address(), u.Address(), v.Address());
         if (FAILED(hr)) return hr;
+        std::wstring aName = BstrText(n.Get()), aNs = BstrText(u.Get()), aValue = BstrText(v.Get());
         if (!IsNCName(aName) || (aNs.empty() && aName == L"xmlns") || aNs == L"http://www.w3.org/2000/xmlns/")
           return Fail(E_INVALIDARG, c_msgBadName);
         if (!IsXmlText(aValue.data(), aValue.size()) || !IsXmlText(aNs.data(), aNs.size()))
