@@ -193,16 +193,18 @@ bool UnknownCoordinateSystem::Has(const HxCoordRefEx& pair, Dimension d) const {
 
 template <class Set>
 HRESULT UnknownCoordinateSystem::SetGrid(Dimension d, Set set) {
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  HRESULT hr = EnsureReference();
-  if (FAILED(hr)) return hr;
-  m_pair.flags |= FlagOf(d);
-  hr = set(HxCoordRefGridLimit(m_pair.reference));
-  if (FAILED(hr)) return hr;
-  guard.Commit();
-  if (std::isnan(Tolerance(d))) SetMinimumTolerance(d);
-  return S_OK;
+  return vxGuard(this, IID_ISpatialReference, [&]() -> HRESULT {
+    StateGuard guard(*this);
+    if (FAILED(guard.Status())) return guard.Status();
+    HRESULT hr = EnsureReference();
+    if (FAILED(hr)) return hr;
+    m_pair.flags |= FlagOf(d);
+    hr = set(HxCoordRefGridLimit(m_pair.reference));
+    if (FAILED(hr)) return hr;
+    guard.Commit();
+    if (std::isnan(Tolerance(d))) SetMinimumTolerance(d);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::EnsureReference() {
@@ -546,25 +548,29 @@ HRESULT UnknownCoordinateSystem::put_UsePrecision(VARIANT_BOOL use) {
 }
 
 HRESULT UnknownCoordinateSystem::get_IsHighPrecision(VARIANT_BOOL* high) {
-  if (!high) return E_POINTER;
-  HRESULT hr = EnsureReference();
-  if (FAILED(hr)) return hr;
-  *high = Bool(Is64(m_pair.reference));
-  return S_OK;
+  return vxGuard(this, IID_IControlPrecision2, [&]() -> HRESULT {
+    if (!high) return E_POINTER;
+    HRESULT hr = EnsureReference();
+    if (FAILED(hr)) return hr;
+    *high = Bool(Is64(m_pair.reference));
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::put_IsHighPrecision(VARIANT_BOOL high) {
-  if (!m_pair.reference && HxCoordRefCreate(&m_pair.reference) != 0) return E_OUTOFMEMORY;
-  _HxCoordRefRecord* r = m_pair.reference;
-  HxCoordRefSetPrecision(r, high != 0 ? 64 : 32);
-  double x = c_nan, y = c_nan, u = c_nan;
-  HxCoordRefGetXY(r, &x, &y, &u);
-  if (u < 1.0) HxCoordRefSetXY(r, x, y, 1.0);
-  HxCoordRefGetM(r, &x, &u);
-  if (u < 1.0) HxCoordRefSetM(r, x, 1.0);
-  HxCoordRefGetZ(r, &x, &u);
-  if (u < 1.0) HxCoordRefSetZ(r, x, 1.0);
-  return S_OK;
+  return vxGuard(this, IID_IControlPrecision2, [&]() -> HRESULT {
+    if (!m_pair.reference && HxCoordRefCreate(&m_pair.reference) != 0) return E_OUTOFMEMORY;
+    _HxCoordRefRecord* r = m_pair.reference;
+    HxCoordRefSetPrecision(r, high != 0 ? 64 : 32);
+    double x = c_nan, y = c_nan, u = c_nan;
+    HxCoordRefGetXY(r, &x, &y, &u);
+    if (u < 1.0) HxCoordRefSetXY(r, x, y, 1.0);
+    HxCoordRefGetM(r, &x, &u);
+    if (u < 1.0) HxCoordRefSetM(r, x, 1.0);
+    HxCoordRefGetZ(r, &x, &u);
+    if (u < 1.0) HxCoordRefSetZ(r, x, 1.0);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::get_PrecisionLocked(VARIANT_BOOL* locked) {
@@ -589,18 +595,20 @@ HRESULT UnknownCoordinateSystem::ConstructFromHorizon() {
 // A resolution of 0 is the default of the grid's kind; the new grid replaces the old one only
 // when every step succeeded.
 HRESULT UnknownCoordinateSystem::PutResolution(Dimension d, double resolution) {
-  if (!(resolution >= 0) || !std::isfinite(resolution))
-    return Error(E_INVALIDARG, c_msgNegativeResolution, 0, IID_ISpatialReferenceResolution);
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  VARIANT_BOOL high = VARIANT_FALSE;
-  HRESULT hr = get_IsHighPrecision(&high);
-  if (FAILED(hr)) return hr;
-  if (resolution == 0) resolution = high ? cOneTenthMM : cOneMM;
-  hr = d == XY ? XYGridOfResolution(resolution) : ZMGridOfResolution(d, resolution);
-  if (FAILED(hr)) return hr;
-  guard.Commit();
-  return S_OK;
+  return vxGuard(this, IID_ISpatialReferenceResolution, [&]() -> HRESULT {
+    if (!(resolution >= 0) || !std::isfinite(resolution))
+      return Error(E_INVALIDARG, c_msgNegativeResolution, 0, IID_ISpatialReferenceResolution);
+    StateGuard guard(*this);
+    if (FAILED(guard.Status())) return guard.Status();
+    VARIANT_BOOL high = VARIANT_FALSE;
+    HRESULT hr = get_IsHighPrecision(&high);
+    if (FAILED(hr)) return hr;
+    if (resolution == 0) resolution = high ? cOneTenthMM : cOneMM;
+    hr = d == XY ? XYGridOfResolution(resolution) : ZMGridOfResolution(d, resolution);
+    if (FAILED(hr)) return hr;
+    guard.Commit();
+    return S_OK;
+  });
 }
 
 // The XY grid keeps its false origin (that of the horizon when there is none) and spans the
@@ -648,23 +656,25 @@ HRESULT UnknownCoordinateSystem::get_MResolution(double* resolution) { return Re
 HRESULT UnknownCoordinateSystem::SetDefaultMResolution() { return put_MResolution(0.0); }
 
 HRESULT UnknownCoordinateSystem::ConstructFromEnvelope(IEnvelope* envelope) {
-  if (!envelope) return E_POINTER;
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  HRESULT hr = envelope->get_IsEmpty(&empty);
-  if (FAILED(hr)) return hr;
-  WKSEnvelope box{-100000, -100000, 100000, 100000};
-  if (!empty) {
-    hr = envelope->QueryWKSCoords(&box);
+  return vxGuard(this, IID_IConstructUnknownCoordinateSystem, [&]() -> HRESULT {
+    if (!envelope) return E_POINTER;
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    HRESULT hr = envelope->get_IsEmpty(&empty);
     if (FAILED(hr)) return hr;
-  }
-  ISpatialReference* grid = nullptr;
-  g_SelectDefaultGrid(box, &grid);
-  if (!grid) return E_OUTOFMEMORY;
-  ComPtr<IClone> source;
-  hr = source.QueryFrom(grid);
-  grid->Release();
-  if (FAILED(hr)) return hr;
-  return Assign(source.Get());
+    WKSEnvelope box{-100000, -100000, 100000, 100000};
+    if (!empty) {
+      hr = envelope->QueryWKSCoords(&box);
+      if (FAILED(hr)) return hr;
+    }
+    ISpatialReference* grid = nullptr;
+    g_SelectDefaultGrid(box, &grid);
+    if (!grid) return E_OUTOFMEMORY;
+    ComPtr<IClone> source;
+    hr = source.QueryFrom(grid);
+    grid->Release();
+    if (FAILED(hr)) return hr;
+    return Assign(source.Get());
+  });
 }
 
 // ---- Tolerances ----------------------------------------------------------------------------
