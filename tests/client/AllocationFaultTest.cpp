@@ -38,7 +38,7 @@ class AllocationFault : public VexaClient {
   static void EveryAllocationFails(const Case& c) {
     vxfault::EveryAllocationFails(
         c.name, c.make, [&c](const ComPtr<IUnknown>& t) { return c.state(t.Get()); },
-        [&c](const ComPtr<IUnknown>& t) { return c.op(t.Get()); });
+        [&c](const ComPtr<IUnknown>& t) { return c.op(t.Get()); }, [] { return TakeErrorText(); });
   }
 
   static std::wstring Bstr(BSTR text) {

@@ -48,24 +48,13 @@ struct FailAllocation {
   static bool Happened() { return t_failed; }
 };
 
-// The description of the thread's error record, which it takes; `none` when there is none.
-inline std::wstring TakeRecordText(const wchar_t* none) {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return none;
-  BSTR text = nullptr;
-  info->GetDescription(&text);
-  std::wstring description = text ? text : L"";
-  SysFreeString(text);
-  info->Release();
-  return description;
-}
-
 // Runs the call op on a fresh target for every k until it meets no failing allocation. A call
 // that meets one either fails, with an error record, and leaves the target as state() saw it
 // before, or succeeds anyway (it had a way around) and leaves no record behind. make() gives
-// an owner of the target, gone before the next k; state and op take the owner.
-template <class Make, class State, class Op>
-void EveryAllocationFails(const char* name, Make make, State state, Op op) {
+// an owner of the target, gone before the next k; state and op take the owner; takeRecord()
+// takes the description of the thread's error record ("" for none).
+template <class Make, class State, class Op, class TakeRecord>
+void EveryAllocationFails(const char* name, Make make, State state, Op op, TakeRecord takeRecord) {
   for (long k = 0;; ++k) {
     SCOPED_TRACE(testing::Message() << name << ", allocation " << k);
     ASSERT_LT(k, 5000) << "no end to the allocations";
@@ -79,18 +68,18 @@ void EveryAllocationFails(const char* name, Make make, State state, Op op) {
       hr = op(target);
       failed = FailAllocation::Happened();
     }
-    const std::wstring record = TakeRecordText(L"<none>");
+    const std::wstring record = takeRecord();
     if (!failed) {
       EXPECT_EQ(hr, S_OK);
-      EXPECT_EQ(record, L"<none>");
+      EXPECT_EQ(record, L"");
       EXPECT_GT(k, 0) << "the call allocates nothing: the case tests nothing";
       return;
     }
     if (SUCCEEDED(hr)) {
-      EXPECT_EQ(record, L"<none>") << "a success left a record";
+      EXPECT_EQ(record, L"") << "a success left a record";
       continue;
     }
-    EXPECT_NE(record, L"<none>") << "failure 0x" << std::hex << hr << " without a record";
+    EXPECT_NE(record, L"") << "failure 0x" << std::hex << hr << " without a record";
     EXPECT_EQ(state(target), before);
   }
 }

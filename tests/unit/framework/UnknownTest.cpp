@@ -314,6 +314,40 @@ TEST(ExceptionGuard, TurnsEveryExceptionIntoAResultWithARecord) {
   w->Release();
 }
 
+// The record-keeping guard: a success leaves the record it found whatever the body recorded on
+// the way; a failure leaves its own record, a generic one when the body (a stream's answer
+// passed on) recorded none, never the older record.
+TEST(ExceptionGuard, RecordKeepingFormLeavesEachFailureItsOwnRecord) {
+  auto* w = new Widget(nullptr);
+  struct Case {
+    const char* name;
+    std::function<HRESULT()> body;
+    HRESULT expected;
+    const wchar_t* text;  // null: a generic text naming the result
+  } cases[] = {
+      {"success after an internal failure", [w]() -> HRESULT { return w->Error(E_FAIL, L"inner", 0, IID_ITestWidget), S_OK; },
+       S_OK, L"older"},
+      {"failure with its own record", [w]() -> HRESULT { return w->Error(E_INVALIDARG, L"own", 0, IID_ITestWidget); },
+       E_INVALIDARG, L"own"},
+      {"failure without a record", []() -> HRESULT { return STG_E_MEDIUMFULL; }, STG_E_MEDIUMFULL, nullptr},
+      {"exception", []() -> HRESULT { throw std::bad_alloc(); }, E_OUTOFMEMORY, c_outOfMemoryText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRecord(L"older");
+    EXPECT_EQ(vxGuardRecord(w, IID_ITestWidget, c.body), c.expected);
+    Record r;
+    ASSERT_TRUE(TakeRecord(r));
+    if (c.text) {
+      EXPECT_EQ(r.description, c.text);
+    } else {
+      EXPECT_NE(r.description.find(L"0x80030070"), std::wstring::npos) << std::string(r.description.begin(), r.description.end());
+      EXPECT_TRUE(IsEqualGUID(r.iid, IID_ITestWidget));
+    }
+  }
+  w->Release();
+}
+
 TEST(ErrorRecords, StaticErrorTakesSourceAndHelpFileAsGiven) {
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(s_Error(L"kovaGeometry.GeometryEnvironment", L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0,

@@ -17,6 +17,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
+#include "support/ErrorRecord.h"
 #include "support/TestStreams.h"
 #include "unit/geometry/core/multipoint/MultipointTesting.h"
 
@@ -90,7 +91,7 @@ void EveryAllocationFails(const char* name, const std::function<T*()>& make, con
   };
   vxfault::EveryAllocationFails(
       name, [&] { return Owner(make()); }, [&](const Owner& o) { return state(o.p); },
-      [&](const Owner& o) { return op(o.p); });
+      [&](const Owner& o) { return op(o.p); }, vxtest::ErrorDescription);
 }
 
 // The object's stream form in a stream made outside the failing window.
