@@ -205,14 +205,18 @@ TEST_F(AllocationFault, ComponentsCreatedDefinedPersistedAndLoaded) {
   for (BSTR b : {name, alias, remarks, datumText}) SysFreeString(b);
 }
 
-TEST_F(AllocationFault, PointAndTypedArrayThroughTheXmlClasses) {
+TEST_F(AllocationFault, PointTypedArrayAndUnitThroughTheXmlClasses) {
   ComPtr<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer);
   ComPtr<IUnknown> point = NewPoint(1.5, -2.25);
   ComPtr<IUnknown> array = NewPointArray(3);
+  auto foot = [this] { return NewComponent(CLSID_LinearUnit, L"UNIT[\"Foot\",0.3048,AUTHORITY[\"EPSG\",9002]]"); };
+  ComPtr<IUnknown> unit = foot();
   const std::wstring pointDocument = Document(point.Get());
   const std::wstring arrayDocument = Document(array.Get());
+  const std::wstring unitDocument = Document(unit.Get());
   BSTR name = SysAllocString(L"Object");
   BSTR pointText = SysAllocString(pointDocument.c_str()), arrayText = SysAllocString(arrayDocument.c_str());
+  BSTR unitText = SysAllocString(unitDocument.c_str());
   auto write = [&](IUnknown* object) {
     BSTR document = nullptr;
     HRESULT hr = serializer->WriteDocument(nullptr, name, nullptr, object, &document);
@@ -235,9 +239,12 @@ TEST_F(AllocationFault, PointAndTypedArrayThroughTheXmlClasses) {
       {"serialize a point array", [&] { return NewPointArray(3); }, ArrayState, write},
       {"deserialize a point array", [] { return ComPtr<IUnknown>(); }, NoState,
        [&](IUnknown*) { return read(arrayText); }},
+      {"serialize a unit", foot, ComponentState, write},
+      {"deserialize a unit", [] { return ComPtr<IUnknown>(); }, NoState,
+       [&](IUnknown*) { return read(unitText); }},
   };
   for (const Case& c : cases) EveryAllocationFails(c);
-  for (BSTR b : {name, pointText, arrayText}) SysFreeString(b);
+  for (BSTR b : {name, pointText, arrayText, unitText}) SysFreeString(b);
 }
 
 TEST_F(AllocationFault, TypedArrayAddedPersistedAndLoaded) {
