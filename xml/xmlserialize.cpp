@@ -190,30 +190,28 @@ HRESULT XMLSerializeData::AddChild(BSTR name, std::wstring text, const wchar_t* 
 }
 
 HRESULT XMLSerializeData::WriteStringElement(BSTR name, BSTR value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, BstrText(value)); });
+  return AddValue(name, [&] { return BstrText(value); });
 }
 HRESULT XMLSerializeData::WriteBooleanElement(BSTR name, VARIANT_BOOL value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
-    return AddChild(name, FormatBoolean(value));
-  });
+  return AddValue(name, [&] { return FormatBoolean(value); });
 }
 HRESULT XMLSerializeData::WriteByteElement(BSTR name, BYTE value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, FormatInteger(value)); });
+  return AddValue(name, [&] { return FormatInteger(value); });
 }
 HRESULT XMLSerializeData::WriteShortElement(BSTR name, SHORT value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, FormatInteger(value)); });
+  return AddValue(name, [&] { return FormatInteger(value); });
 }
 HRESULT XMLSerializeData::WriteIntegerElement(BSTR name, LONG value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, FormatInteger(value)); });
+  return AddValue(name, [&] { return FormatInteger(value); });
 }
 HRESULT XMLSerializeData::WriteFloatElement(BSTR name, FLOAT value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, FormatFloat(value)); });
+  return AddValue(name, [&] { return FormatFloat(value); });
 }
 HRESULT XMLSerializeData::WriteDoubleElement(BSTR name, double value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, FormatDouble(value)); });
+  return AddValue(name, [&] { return FormatDouble(value); });
 }
 HRESULT XMLSerializeData::WriteDateElement(BSTR name, DATE value) {
-  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, FormatDouble(value)); });
+  return AddValue(name, [&] { return FormatDouble(value); });
 }
 
 HRESULT XMLSerializeData::WriteObjectElement(BSTR name, IUnknown* object) {

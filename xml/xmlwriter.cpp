@@ -214,7 +214,7 @@ HRESULT XMLWriter::WriteValueText(const std::wstring& text) {
 }
 
 HRESULT XMLWriter::WriteText(BSTR text) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(BstrText(text)); });
+  return WriteValue([&] { return BstrText(text); });
 }
 
 HRESULT XMLWriter::WriteComment(BSTR text) {
@@ -244,25 +244,25 @@ HRESULT XMLWriter::EndElement() {
 }
 
 HRESULT XMLWriter::WriteBoolean(VARIANT_BOOL value) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(FormatBoolean(value)); });
+  return WriteValue([&] { return FormatBoolean(value); });
 }
 HRESULT XMLWriter::WriteByte(BYTE value) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(FormatInteger(value)); });
+  return WriteValue([&] { return FormatInteger(value); });
 }
 HRESULT XMLWriter::WriteShort(SHORT value) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(FormatInteger(value)); });
+  return WriteValue([&] { return FormatInteger(value); });
 }
 HRESULT XMLWriter::WriteInteger(LONG value) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(FormatInteger(value)); });
+  return WriteValue([&] { return FormatInteger(value); });
 }
 HRESULT XMLWriter::WriteFloat(FLOAT value) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(FormatFloat(value)); });
+  return WriteValue([&] { return FormatFloat(value); });
 }
 HRESULT XMLWriter::WriteDouble(double value) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(FormatDouble(value)); });
+  return WriteValue([&] { return FormatDouble(value); });
 }
 HRESULT XMLWriter::WriteDate(DATE value) {
-  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(FormatDouble(value)); });
+  return WriteValue([&] { return FormatDouble(value); });
 }
 
 HRESULT XMLWriter::WriteBinary(SAFEARRAY* value) {
