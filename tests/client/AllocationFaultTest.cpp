@@ -63,6 +63,22 @@ class AllocationFault : public VexaClient {
     return Bstr(extended) + L"|" + Bstr(alias) + L"|" + Bstr(abbreviation) + L"|" + Bstr(remarks);
   }
 
+  // An unknown coordinate system's grid and tolerance.
+  static std::wstring GridState(IUnknown* object) {
+    ComPtr<ISpatialReference> sr;
+    ComPtr<ISpatialReferenceTolerance> tolerance;
+    if (FAILED(object->QueryInterface(IID_ISpatialReference, sr.VoidAddress())) ||
+        FAILED(object->QueryInterface(IID_ISpatialReferenceTolerance, tolerance.VoidAddress())))
+      return L"<no grid>";
+    double x = 0, y = 0, units = 0, xy = 0, zOrigin = 0, zUnits = 0;
+    sr->GetFalseOriginAndUnits(&x, &y, &units);
+    sr->GetZFalseOriginAndUnits(&zOrigin, &zUnits);
+    tolerance->get_XYTolerance(&xy);
+    std::wostringstream s;
+    s << x << L' ' << y << L' ' << units << L' ' << zOrigin << L' ' << zUnits << L' ' << xy;
+    return s.str();
+  }
+
   static std::wstring PointState(IPoint* p) {
     std::wostringstream s;
     VARIANT_BOOL empty = VARIANT_FALSE;
@@ -166,6 +182,20 @@ TEST_F(AllocationFault, ComponentsCreatedDefinedPersistedAndLoaded) {
   ComPtr<IUnknown> savedDatum = NewComponent(CLSID_Datum, c_datum);
   ComPtr<IStream> datumStream = Saved(savedDatum.Get());
   auto foot = [this] { return NewComponent(CLSID_LinearUnit, L"UNIT[\"Foot\",0.3048]"); };
+  auto grid = [this] {
+    ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+    EXPECT_EQ(sr->SetFalseOriginAndUnits(-1000, -2000, 100), S_OK);
+    EXPECT_EQ(sr->SetZFalseOriginAndUnits(-50, 1000), S_OK);
+    return AsUnknown(sr);
+  };
+  ComPtr<IStream> gridStream;
+  {
+    ComPtr<IUnknown> saved = grid();
+    ComPtr<ISpatialReference> sr;
+    saved->QueryInterface(IID_ISpatialReference, sr.VoidAddress());
+    sr->SetFalseOriginAndUnits(0, 0, 10000);
+    gridStream = Saved(saved.Get());
+  }
   auto meterDatum = [this] {
     return NewComponent(CLSID_Datum, L"DATUM[\"D_Sphere\",SPHEROID[\"Sphere\",6371000.0,0.0]]");
   };
@@ -200,6 +230,14 @@ TEST_F(AllocationFault, ComponentsCreatedDefinedPersistedAndLoaded) {
       {"save a datum", sphereWithStream, ComponentState, [&](IUnknown* d) { return SaveTo(out.Get(), d); }},
       {"load a datum", meterDatum, ComponentState,
        [&datumStream](IUnknown* d) { return LoadFrom(datumStream.Get(), d); }},
+      {"set the grid of an unknown coordinate system", grid, GridState,
+       [](IUnknown* g) {
+         ComPtr<ISpatialReference> sr;
+         g->QueryInterface(IID_ISpatialReference, sr.VoidAddress());
+         return sr->SetFalseOriginAndUnits(5, 6, 1000);
+       }},
+      {"load an unknown coordinate system", grid, GridState,
+       [&gridStream](IUnknown* g) { return LoadFrom(gridStream.Get(), g); }},
   };
   for (const Case& c : cases) EveryAllocationFails(c);
   for (BSTR b : {name, alias, remarks, datumText}) SysFreeString(b);
