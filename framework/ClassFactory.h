@@ -176,7 +176,8 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton, pri
 
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return outer ? CLASS_E_NOAGGREGATION : E_POINTER;
-    return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [&]() -> HRESULT { return CreateLocked(outer, iid, out); });
+    return vxGuardStatic(c_classFactorySource, IID_IClassFactory,
+                         [&]() -> HRESULT { return CreateLocked(outer, iid, out); });
   }
 
  private:

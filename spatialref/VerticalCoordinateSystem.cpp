@@ -255,7 +255,8 @@ HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviat
       if (kind != QV_KIND_DATUM && kind != QV_KIND_VDATUM) datumSource = nullptr;
     }
     const qv_struct_t* unitSource = nullptr;
-    hr = PartDefinition(unit, QV_KIND_UNIT, qv_vertcs_unit(m_definition), IID_IVerticalCoordinateSystemEdit, unitSource);
+    hr = PartDefinition(unit, QV_KIND_UNIT, qv_vertcs_unit(m_definition), IID_IVerticalCoordinateSystemEdit,
+                        unitSource);
     if (FAILED(hr)) return hr;
     // What may throw or fail comes before the parts are copied, so that nothing leaks.
     NameBuffer newName = NewName(name, "VCS");

@@ -66,7 +66,8 @@ HRESULT XMLAttributes::GetAttribute(LONG index, BSTR* name, BSTR* ns, BSTR* valu
     if (!InRange(entries, index)) return Error(E_INVALIDARG, c_msgBadIndex, 0, IID_IXMLAttributes);
     const Entry& e = entries[static_cast<size_t>(index)];
     HRESULT hr;
-    if (FAILED(hr = MakeBstr(e.name, name)) || FAILED(hr = MakeBstr(e.ns, ns)) || FAILED(hr = MakeBstr(e.value, value))) {
+    if (FAILED(hr = MakeBstr(e.name, name)) || FAILED(hr = MakeBstr(e.ns, ns)) ||
+        FAILED(hr = MakeBstr(e.value, value))) {
       SysFreeString(*name);
       SysFreeString(*ns);
       *name = *ns = nullptr;

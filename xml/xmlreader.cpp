@@ -87,7 +87,8 @@ HRESULT XMLReader::GetLocalName(BSTR* name) {
 HRESULT XMLReader::GetQualifiedName(BSTR* name) {
   return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
     VX_READER_CURRENT(name)
-    return MakeBstr(node->prefix.empty() ? node->localName.str() : node->prefix.str() + L":" + node->localName.str(), name);
+    return MakeBstr(node->prefix.empty() ? node->localName.str() : node->prefix.str() + L":" + node->localName.str(),
+                    name);
   });
 }
 
