@@ -74,6 +74,7 @@ HRESULT Unit::Serialize(IXMLSerializeData* data) {
       ErrorRecordScope keep;  // a data object without a document namespace writes 9.2
       if (FAILED(XmlNamespaceUtil::GetDocumentNamespace(data, ns.Address())) || !ns.Get()) ns = c_xml_ns_kova_92;
     }
+    if (!ns.Get()) return E_OUTOFMEMORY;
     CLSID clsid = CLSID_NULL;
     GetClassID(&clsid);
     BString typeName(IsEqualGUID(clsid, CLSID_LinearUnit) ? c_xml_type_LinearUnit : c_xml_type_AngularUnit);
