@@ -31,6 +31,9 @@ struct IsPendingClass<PendingClass<Name>> : std::true_type {
 
 HRESULT vxPendingClassError(const wchar_t* name);
 
+// The source of the records the factories make.
+inline constexpr const wchar_t* c_classFactorySource = L"kovaGeometry.ClassFactory";
+
 // Builds T for a factory: S_OK with the object, or the failure to return.
 template <class T>
 HRESULT vxCreateObject(IUnknown* outer, T** object) {
@@ -39,8 +42,11 @@ HRESULT vxCreateObject(IUnknown* outer, T** object) {
     (void)outer;
     return vxPendingClassError(IsPendingClass<T>::name);
   } else {
-    *object = ClassCreator<T>::New(outer);
-    return *object ? S_OK : E_OUTOFMEMORY;
+    // A constructor that allocates may throw even through new (std::nothrow).
+    return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [&]() -> HRESULT {
+      *object = ClassCreator<T>::New(outer);
+      return *object ? S_OK : E_OUTOFMEMORY;
+    });
   }
 }
 
@@ -170,6 +176,12 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton, pri
 
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return outer ? CLASS_E_NOAGGREGATION : E_POINTER;
+    return vxGuardStatic(c_classFactorySource, IID_IClassFactory,
+                         [&]() -> HRESULT { return CreateLocked(outer, iid, out); });
+  }
+
+ private:
+  HRESULT CreateLocked(IUnknown* outer, REFIID iid, void** out) {
     std::scoped_lock lock(m_lock);
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
@@ -200,6 +212,7 @@ class SingletonClassFactoryBase : public ClassFactory<T>, public ISingleton, pri
     return hr;
   }
 
+ public:
   HRESULT ReleaseInstanceIfUnused() override {
     std::scoped_lock lock(m_lock);
     ReleaseInstanceIfUnusedLocked();

@@ -139,8 +139,25 @@ HRESULT s_Error(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, unsi
   return RecordError(progID, helpFile, hr, messageNumber, nullptr, helpContext, iid);
 }
 
+HRESULT s_ErrorText(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, const wchar_t* text,
+                    ULONG helpContext, REFIID iid) noexcept {
+  return RecordError(progID, helpFile, hr, 0, text ? text : L"", helpContext, iid);
+}
+
 ErrorRecordScope::ErrorRecordScope() noexcept {
   if (GetErrorInfo(0, &m_saved) != S_OK) m_saved = nullptr;
+}
+
+HRESULT ErrorRecordScope::Finish(HRESULT hr, UnknownErrorBase* self, REFIID iid) noexcept {
+  if (SUCCEEDED(hr)) return hr;
+  Keep();
+  IErrorInfo* made = nullptr;
+  if (GetErrorInfo(0, &made) == S_OK && made) {
+    SetErrorInfo(0, made);  // taking it cleared it: put it back
+    made->Release();
+    return hr;
+  }
+  return self->Error(hr, static_cast<unsigned short>(0), 0, iid);
 }
 
 ErrorRecordScope::~ErrorRecordScope() {

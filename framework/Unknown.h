@@ -74,6 +74,9 @@ class ErrorRecordScope {
     if (FAILED(hr)) Keep();
     return hr;
   }
+  // The same, and a failure that recorded nothing since construction (a stream's or the
+  // engine's answer passed on) gets a record with a generic text for iid.
+  HRESULT Finish(HRESULT hr, UnknownErrorBase* self, REFIID iid) noexcept;
 
  private:
   IErrorInfo* m_saved = nullptr;
@@ -84,19 +87,52 @@ class ErrorRecordScope {
 inline constexpr const wchar_t* c_outOfMemoryText = L"Not enough memory to complete the operation.";
 inline constexpr const wchar_t* c_internalFailureText = L"The operation failed on an unexpected internal error.";
 
+// The same record with a given text.
+HRESULT s_ErrorText(const wchar_t* progID, const wchar_t* helpFile, HRESULT hr, const wchar_t* text,
+                    ULONG helpContext, REFIID iid) noexcept;
+
 // Runs the body of an interface method so that no C++ exception leaves it: std::bad_alloc
-// becomes E_OUTOFMEMORY, anything else E_FAIL, each with an error record for iid. The body
-// returns the method's HRESULT and must leave the object as it was when it throws (stage,
-// then swap), since the guard cannot undo anything.
+// becomes E_OUTOFMEMORY, anything else E_FAIL, each with an error record made by
+// report(hr, text). An allocation that fails without throwing (a BSTR, a SAFEARRAY, a block of
+// the platform's heaps) makes the body answer E_OUTOFMEMORY, often with no record of its own:
+// that answer gets its record here too, so every out-of-memory answer of a guarded method has
+// one. The body returns the method's HRESULT and must leave the object as it was when it
+// throws (stage, then swap), since the guard cannot undo anything.
+template <class Report, class F>
+HRESULT vxGuardWith(Report&& report, F&& body) noexcept {
+  try {
+    HRESULT hr = std::forward<F>(body)();
+    return hr == E_OUTOFMEMORY ? report(hr, c_outOfMemoryText) : hr;
+  } catch (const std::bad_alloc&) {
+    return report(E_OUTOFMEMORY, c_outOfMemoryText);
+  } catch (...) {
+    return report(E_FAIL, c_internalFailureText);
+  }
+}
+
+// The guard of a method of an object: the record names the object's class and iid.
 template <class F>
 HRESULT vxGuard(UnknownErrorBase* self, REFIID iid, F&& body) noexcept {
-  try {
-    return std::forward<F>(body)();
-  } catch (const std::bad_alloc&) {
-    return self->Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, iid);
-  } catch (...) {
-    return self->Error(E_FAIL, c_internalFailureText, 0, iid);
-  }
+  return vxGuardWith([&](HRESULT hr, const wchar_t* text) noexcept { return self->Error(hr, text, 0, iid); },
+                     std::forward<F>(body));
+}
+
+// The guard of code without an object (class factories, the library's entry points).
+template <class F>
+HRESULT vxGuardStatic(const wchar_t* progID, REFIID iid, F&& body) noexcept {
+  return vxGuardWith(
+      [&](HRESULT hr, const wchar_t* text) noexcept { return s_ErrorText(progID, L"vexa.hlp", hr, text, 0, iid); },
+      std::forward<F>(body));
+}
+
+// The guard of an entry that runs internal calls which may fail along a path that still
+// succeeds, or fail without a record of their own (streams, the projection engine): persistence,
+// XML and whole documents. The thread's record is taken aside for the call (ErrorRecordScope);
+// a success puts it back, a failure keeps its own record or gets a generic one.
+template <class F>
+HRESULT vxGuardRecord(UnknownErrorBase* self, REFIID iid, F&& body) noexcept {
+  ErrorRecordScope scope;
+  return scope.Finish(vxGuard(self, iid, std::forward<F>(body)), self, iid);
 }
 
 bool GetRTLEnvVarBool(const wchar_t* name, bool defaultValue);

@@ -2,7 +2,7 @@
 // the recorded type and the way in (ReadDocument, or a reader loaded by LoadFromString or
 // LoadFromBytes, then ReadObject); the rest is the inside of the document element, so that
 // each class's Deserialize gets the bytes. What is read writes a document that reads back and
-// writes the same text again.
+// writes the same text again (a unit at once).
 #include <string>
 
 #include "FuzzLibrary.h"
@@ -18,8 +18,7 @@ const wchar_t* const* const c_types[] = {
     &c_xml_type_Envelope,        &c_xml_type_ArrayOfPoint,   &c_xml_type_ArrayOfSegment,
     &c_xml_type_ArrayOfPath,     &c_xml_type_ArrayOfRing,    &c_xml_type_ArrayOfGeometry,
     &c_xml_type_ArrayOfRelationResult, &c_xml_type_RelationResult, &c_xml_type_UnknownCoordinateSystem,
-    // The units join once every document they write reads back: a unit read with a code that
-    // names no unit writes a document that its own reader refuses.
+    &c_xml_type_LinearUnit,      &c_xml_type_AngularUnit,
 };
 constexpr int c_typeCount = sizeof c_types / sizeof c_types[0];
 
@@ -47,7 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ref<IXMLReader> reader = LoadReader(document, way == 2);
     if (reader) object = ReadObject(reader.get());
   }
-  if (object) CheckXmlRoundTrip(object.get());
+  if (object) {
+    CheckXmlRoundTrip(object.get());
+    // A unit writes what reads back to itself at once, not only after one more trip.
+    if (type == c_xml_type_LinearUnit || type == c_xml_type_AngularUnit) {
+      BSTR text = WriteDocument(object.get());
+      std::wstring first(text);
+      SysFreeString(text);
+      Check(WrittenBack(first) == first);
+    }
+  }
   SetErrorInfo(0, nullptr);
   return 0;
 }

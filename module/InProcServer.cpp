@@ -214,9 +214,15 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) { return ObGe
 
 HRESULT DllCanUnloadNow(void) { return ObCanUnloadNow(); }
 
-HRESULT DllRegisterServer(void) { return ObRegisterServer(LIBID_kovaGeometry, L"kovaGeometry"); }
+// Registration builds key paths and texts: no exception may reach the caller.
+HRESULT DllRegisterServer(void) {
+  return vxGuardStatic(c_classFactorySource, IID_IClassFactory,
+                       [] { return ObRegisterServer(LIBID_kovaGeometry, L"kovaGeometry"); });
+}
 
-HRESULT DllUnregisterServer(void) { return ObUnregisterServer(); }
+HRESULT DllUnregisterServer(void) {
+  return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [] { return ObUnregisterServer(); });
+}
 
 BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   switch (reason) {

@@ -35,6 +35,16 @@ inline bool WideToUtf8(const wchar_t* text, std::string& out) {
   return WideToUtf8(text, text ? std::char_traits<wchar_t>::length(text) : 0, out);
 }
 
+// Every block the layer hands out (BSTRs, task memory, SAFEARRAYs, heap blocks) comes from
+// these, so that one test hook can fail any of them: a program that defines
+// `extern "C" bool VxPlatformAllocationFails(size_t bytes)` is asked before each allocation and
+// makes it fail by answering true. The hook is a weak reference, declared in no public header:
+// the layer exports nothing for it, and in a program without it these are malloc, calloc and
+// realloc.
+void* Allocate(size_t bytes);
+void* AllocateZeroed(size_t count, size_t size);
+void* Reallocate(void* block, size_t bytes);
+
 // Reads a REG_SZ value (the default value when name is null) under root\path.
 bool RegReadString(HKEY root, const std::wstring& path, const wchar_t* name, std::wstring& out);
 

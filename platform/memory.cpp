@@ -5,6 +5,20 @@
 
 #include "internal.h"
 
+extern "C" __attribute__((weak)) bool VxPlatformAllocationFails(size_t bytes);
+
+namespace vxp {
+
+namespace {
+bool HookFails(size_t bytes) { return VxPlatformAllocationFails && VxPlatformAllocationFails(bytes); }
+}  // namespace
+
+void* Allocate(size_t bytes) { return HookFails(bytes) ? nullptr : std::malloc(bytes); }
+void* AllocateZeroed(size_t count, size_t size) { return HookFails(count * size) ? nullptr : std::calloc(count, size); }
+void* Reallocate(void* block, size_t bytes) { return HookFails(bytes) ? nullptr : std::realloc(block, bytes); }
+
+}  // namespace vxp
+
 namespace {
 
 // Largest BSTR payload: the 32-bit prefix holds the byte count; keep well inside 2 GiB.
@@ -13,7 +27,7 @@ constexpr uint64_t kMaxBstrBytes = 0x7FFFFF00u;
 BSTR AllocBytes(const void* bytes, uint64_t byteCount) {
   if (byteCount > kMaxBstrBytes) return nullptr;
   // prefix + payload + a full wide terminator (also closes an odd byte count)
-  auto* block = static_cast<unsigned char*>(std::malloc(4 + byteCount + sizeof(wchar_t)));
+  auto* block = static_cast<unsigned char*>(vxp::Allocate(4 + byteCount + sizeof(wchar_t)));
   if (!block) return nullptr;
   uint32_t prefix = static_cast<uint32_t>(byteCount);
   std::memcpy(block, &prefix, 4);
@@ -27,8 +41,8 @@ unsigned char* BlockOf(BSTR text) { return reinterpret_cast<unsigned char*>(text
 
 }  // namespace
 
-VXAPI LPVOID CoTaskMemAlloc(SIZE_T bytes) { return std::malloc(bytes ? bytes : 1); }
-VXAPI LPVOID CoTaskMemRealloc(LPVOID memory, SIZE_T bytes) { return std::realloc(memory, bytes ? bytes : 1); }
+VXAPI LPVOID CoTaskMemAlloc(SIZE_T bytes) { return vxp::Allocate(bytes ? bytes : 1); }
+VXAPI LPVOID CoTaskMemRealloc(LPVOID memory, SIZE_T bytes) { return vxp::Reallocate(memory, bytes ? bytes : 1); }
 VXAPI void CoTaskMemFree(LPVOID memory) { std::free(memory); }
 
 VXAPI BSTR SysAllocString(const OLECHAR* text) {

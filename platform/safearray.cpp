@@ -83,9 +83,9 @@ SAFEARRAY* Create(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* given) {
   uint64_t cells;
   if (!CountCells(dims, given, size, cells)) return nullptr;
   size_t descriptor = sizeof(Hidden) + sizeof(SAFEARRAY) + (dims - 1) * sizeof(SAFEARRAYBOUND);
-  auto* block = static_cast<Hidden*>(std::calloc(1, descriptor));
+  auto* block = static_cast<Hidden*>(vxp::AllocateZeroed(1, descriptor));
   if (!block) return nullptr;
-  void* data = std::calloc(cells ? cells : 1, size);
+  void* data = vxp::AllocateZeroed(cells ? cells : 1, size);
   if (!data) {
     std::free(block);
     return nullptr;
@@ -287,7 +287,7 @@ VXAPI HRESULT SafeArrayRedim(SAFEARRAY* a, SAFEARRAYBOUND* lastBound) {
   if (!CountCells(a->cDims, bounds, a->cbElements, cells)) return E_OUTOFMEMORY;
   uint64_t old = CellCount(a);
   if (cells < old) ReleaseCells(a, cells, old);
-  void* data = std::realloc(a->pvData, (cells ? cells : 1) * a->cbElements);
+  void* data = vxp::Reallocate(a->pvData, (cells ? cells : 1) * a->cbElements);
   if (!data) return E_OUTOFMEMORY;  // shrinking cannot fail here; growing leaves the array as it was
   if (cells > old) std::memset(static_cast<unsigned char*>(data) + old * a->cbElements, 0, (cells - old) * a->cbElements);
   a->pvData = data;

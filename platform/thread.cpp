@@ -286,8 +286,8 @@ VXAPI BOOL HeapDestroy(HHEAP heap) {
 
 VXAPI LPVOID HeapAlloc(HHEAP heap, DWORD flags, SIZE_T bytes) {
   if (!ValidHeap(heap) || bytes > kMaxHeapBlock) return nullptr;
-  void* block = (flags & HEAP_ZERO_MEMORY) ? std::calloc(1, sizeof(BlockHeader) + bytes)
-                                           : std::malloc(sizeof(BlockHeader) + bytes);
+  void* block = (flags & HEAP_ZERO_MEMORY) ? vxp::AllocateZeroed(1, sizeof(BlockHeader) + bytes)
+                                           : vxp::Allocate(sizeof(BlockHeader) + bytes);
   if (!block) return nullptr;
   auto* header = static_cast<BlockHeader*>(block);
   header->size = bytes;
@@ -308,7 +308,7 @@ VXAPI LPVOID HeapReAlloc(HHEAP heap, DWORD flags, LPVOID memory, SIZE_T bytes) {
   std::unique_lock<std::mutex> lock(heap->mutex, std::defer_lock);
   if (!heap->process) lock.lock();
   if (!heap->process) heap->blocks.erase(header);
-  void* block = std::realloc(header, sizeof(BlockHeader) + bytes);
+  void* block = vxp::Reallocate(header, sizeof(BlockHeader) + bytes);
   if (!heap->process) heap->blocks.insert(block ? block : header);  // a failed realloc keeps the old block
   if (!block) return nullptr;
   header = static_cast<BlockHeader*>(block);

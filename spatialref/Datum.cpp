@@ -17,24 +17,29 @@ HRESULT Datum::ImportParseFailure() {
 }
 
 HRESULT Datum::get_Spheroid(ISpheroid** spheroid) {
-  if (!spheroid) return E_POINTER;
-  *spheroid = nullptr;
-  qv_struct_t* own = qv_datum_spheroid(m_definition);
-  qv_struct_t* copy = own ? qv_spheroid_clone(own) : nullptr;
-  if (own && !copy) return E_OUTOFMEMORY;
-  return vxHandOut(new (std::nothrow) Spheroid(nullptr, -1, copy), copy, IID_ISpheroid,
-                   reinterpret_cast<void**>(spheroid));
+  return vxGuard(this, IID_IDatum, [&]() -> HRESULT {
+    if (!spheroid) return E_POINTER;
+    *spheroid = nullptr;
+    qv_struct_t* own = qv_datum_spheroid(m_definition);
+    qv_struct_t* copy = own ? qv_spheroid_clone(own) : nullptr;
+    if (own && !copy) return E_OUTOFMEMORY;
+    return vxHandOut(new (std::nothrow) Spheroid(nullptr, -1, copy), copy, IID_ISpheroid,
+                     reinterpret_cast<void**>(spheroid));
+  });
 }
 
 HRESULT Datum::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, ISpheroid* spheroid) {
-  const qv_struct_t* source = nullptr;
-  HRESULT hr = PartDefinition(spheroid, QV_KIND_SPHEROID, qv_datum_spheroid(m_definition), IID_IDatumEdit, source);
-  if (FAILED(hr)) return hr;
-  if (!source) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IDatumEdit);
-  qv_struct_t* copy = qv_spheroid_clone(source);
-  if (!copy) return E_OUTOFMEMORY;
-  // The engine takes over the copy, also when it refuses.
-  return TakeDefinition(qv_datum_new(NewName(name, "Datum").text, copy), alias, abbreviation, remarks, IID_IDatumEdit);
+  return vxGuard(this, IID_IDatumEdit, [&]() -> HRESULT {
+    const qv_struct_t* source = nullptr;
+    HRESULT hr = PartDefinition(spheroid, QV_KIND_SPHEROID, qv_datum_spheroid(m_definition), IID_IDatumEdit, source);
+    if (FAILED(hr)) return hr;
+    if (!source) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IDatumEdit);
+    NameBuffer newName = NewName(name, "Datum");  // before the copy: nothing throws past it
+    qv_struct_t* copy = qv_spheroid_clone(source);
+    if (!copy) return E_OUTOFMEMORY;
+    // The engine takes over the copy, also when it refuses.
+    return TakeDefinition(qv_datum_new(newName.text, copy), alias, abbreviation, remarks, IID_IDatumEdit);
+  });
 }
 
 HRESULT Datum::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* spheroid) {

@@ -30,11 +30,13 @@ HRESULT Parameter::get_Value(double* value) { return vxAnswer(value, qv_paramete
 HRESULT Parameter::get_Index(LONG* index) { return vxAnswer(index, qv_parameter_index(m_definition)); }
 
 HRESULT Parameter::put_Name(BSTR name) {
-  std::string text;
-  vxWideToUtf8(name, QV_NAME_SIZE - 1, true, text);
-  if (qv_parameter_name_set(m_definition, text.c_str()) != 0)
-    return Error(E_INVALIDARG, c_msgParameterIncorrect, 0, IID_IParameterEdit);
-  return S_OK;
+  return vxGuard(this, IID_IParameterEdit, [&]() -> HRESULT {
+    std::string text;
+    vxWideToUtf8(name, QV_NAME_SIZE - 1, true, text);
+    if (qv_parameter_name_set(m_definition, text.c_str()) != 0)
+      return Error(E_INVALIDARG, c_msgParameterIncorrect, 0, IID_IParameterEdit);
+    return S_OK;
+  });
 }
 
 HRESULT Parameter::put_Index(LONG index) { return index == -1 ? S_OK : E_FAIL; }

@@ -20,10 +20,12 @@ HRESULT PrimeMeridian::get_Longitude(double* longitude) {
 }
 
 HRESULT PrimeMeridian::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* longitude) {
-  double value = longitude ? *longitude : qv_primem_longitude(m_definition);
-  // A longitude the engine refuses (not finite) leaves the prime meridian as it was.
-  return TakeDefinition(qv_primem_new(NewName(name, "PrimeM").text, value), alias, abbreviation, remarks,
-                        IID_IPrimeMeridianEdit);
+  return vxGuard(this, IID_IPrimeMeridianEdit, [&]() -> HRESULT {
+    double value = longitude ? *longitude : qv_primem_longitude(m_definition);
+    // A longitude the engine refuses (not finite) leaves the prime meridian as it was.
+    return TakeDefinition(qv_primem_new(NewName(name, "PrimeM").text, value), alias, abbreviation, remarks,
+                          IID_IPrimeMeridianEdit);
+  });
 }
 
 HRESULT PrimeMeridian::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,

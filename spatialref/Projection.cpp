@@ -23,10 +23,14 @@ HRESULT Projection::InternalQueryInterface(REFIID iid, void** out) {
   return ComponentClass::InternalQueryInterface(iid, out);
 }
 
-HRESULT Projection::get_Usage(BSTR* usage) { return vxCopyString(m_usage, usage); }
+HRESULT Projection::get_Usage(BSTR* usage) {
+  return vxGuard(this, IID_IProjection, [&]() -> HRESULT { return vxCopyString(m_usage, usage); });
+}
 
 HRESULT Projection::get_Classification(BSTR* classification) {
-  return vxCopyString(m_classification, classification);
+  return vxGuard(this, IID_IProjection, [&]() -> HRESULT {
+    return vxCopyString(m_classification, classification);
+  });
 }
 
 HRESULT Projection::get_ProjectionImpl(LONG_PTR* projection) {
@@ -34,32 +38,36 @@ HRESULT Projection::get_ProjectionImpl(LONG_PTR* projection) {
 }
 
 HRESULT Projection::GetDefaultParameters(IParameter** parameters) {
-  if (!parameters) return E_POINTER;
-  if (!m_definition) return E_FAIL;
-  qv_struct_t* defaults[QV_PARAMETER_SLOTS] = {};
-  qv_parameter_projection_defaults(m_definition, defaults);
-  return Parameter::s_CopyOut(defaults, parameters);
+  return vxGuard(this, IID_IProjection, [&]() -> HRESULT {
+    if (!parameters) return E_POINTER;
+    if (!m_definition) return E_FAIL;
+    qv_struct_t* defaults[QV_PARAMETER_SLOTS] = {};
+    qv_parameter_projection_defaults(m_definition, defaults);
+    return Parameter::s_CopyOut(defaults, parameters);
+  });
 }
 
 HRESULT Projection::GetDefaultParameters(SAFEARRAY** parameters) {
-  if (!parameters) return E_POINTER;
-  *parameters = nullptr;
-  IParameter* local[QV_PARAMETER_SLOTS] = {};
-  HRESULT hr = GetDefaultParameters(local);
-  if (FAILED(hr)) return hr;
-  ULONG count = 0;
-  while (count < QV_PARAMETER_SLOTS && local[count]) ++count;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, count);
-  void* data = nullptr;
-  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
-    if (array) SafeArrayDestroy(array);
-    for (IParameter* p : local)
-      if (p) p->Release();
-    return E_OUTOFMEMORY;
-  }
-  auto* elements = static_cast<IUnknown**>(data);
-  for (ULONG i = 0; i < count; ++i) elements[i] = local[i];  // the references pass to the array
-  SafeArrayUnaccessData(array);
-  *parameters = array;
-  return S_OK;
+  return vxGuard(this, IID_IProjection, [&]() -> HRESULT {
+    if (!parameters) return E_POINTER;
+    *parameters = nullptr;
+    IParameter* local[QV_PARAMETER_SLOTS] = {};
+    HRESULT hr = GetDefaultParameters(local);
+    if (FAILED(hr)) return hr;
+    ULONG count = 0;
+    while (count < QV_PARAMETER_SLOTS && local[count]) ++count;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, count);
+    void* data = nullptr;
+    if (!array || FAILED(SafeArrayAccessData(array, &data))) {
+      if (array) SafeArrayDestroy(array);
+      for (IParameter* p : local)
+        if (p) p->Release();
+      return E_OUTOFMEMORY;
+    }
+    auto* elements = static_cast<IUnknown**>(data);
+    for (ULONG i = 0; i < count; ++i) elements[i] = local[i];  // the references pass to the array
+    SafeArrayUnaccessData(array);
+    *parameters = array;
+    return S_OK;
+  });
 }

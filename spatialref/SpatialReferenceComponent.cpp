@@ -152,7 +152,7 @@ qv_struct_t* vxComponentDefinition(IUnknown* object, int kind, bool* isComponent
 HRESULT vxCopyString(const BString& stored, BSTR* out) {
   if (!out) return E_POINTER;
   *out = stored.Get() ? SysAllocStringLen(stored.Get(), SysStringLen(stored.Get())) : nullptr;
-  return S_OK;
+  return *out || !stored.Get() ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT vxHandOut(SpatialReferenceComponent* object, qv_struct_t* definition, REFIID iid, void** out) {
@@ -197,11 +197,20 @@ void SpatialReferenceComponent::AttachDefinition(qv_struct_t* definition, bool o
   m_ownsDefinition = owns;
 }
 
-void SpatialReferenceComponent::SetStrings(BSTR alias, BSTR abbreviation, BSTR remarks) {
-  // An empty string is stored as empty, not as none.
-  if (alias) m_alias = BString(alias[0] ? alias : L"");
-  if (abbreviation) m_abbreviation = BString(abbreviation[0] ? abbreviation : L"");
-  if (remarks) m_remarks = BString(remarks[0] ? remarks : L"");
+bool SpatialReferenceComponent::SetStrings(BSTR alias, BSTR abbreviation, BSTR remarks) {
+  // Copies first, so that a copy that cannot be made changes nothing. An empty string is
+  // stored as empty, not as none.
+  BString copies[3];
+  BSTR given[3] = {alias, abbreviation, remarks};
+  for (int i = 0; i < 3; ++i) {
+    if (!given[i]) continue;
+    copies[i] = given[i][0] ? given[i] : L"";
+    if (!copies[i].Get()) return false;
+  }
+  BString* stored[3] = {&m_alias, &m_abbreviation, &m_remarks};
+  for (int i = 0; i < 3; ++i)
+    if (given[i]) *stored[i] = std::move(copies[i]);
+  return true;
 }
 
 bool SpatialReferenceComponent::IsWritable(const qv_struct_t* definition) const {
@@ -244,8 +253,11 @@ HRESULT SpatialReferenceComponent::PartDefinition(IUnknown* part, int kind, cons
 HRESULT SpatialReferenceComponent::TakeDefinition(qv_struct_t* definition, BSTR alias, BSTR abbreviation,
                                                   BSTR remarks, REFIID editIID) {
   if (!definition) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, editIID);
+  if (!SetStrings(alias, abbreviation, remarks)) {
+    m_traits.kind->del(definition);
+    return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, editIID);
+  }
   ReplaceDefinition(definition);
-  SetStrings(alias, abbreviation, remarks);
   return S_OK;
 }
 
@@ -258,18 +270,25 @@ bool SpatialReferenceComponent::IsKnownStreamVersion(short version) const {
 // ---- ISpatialReferenceInfo -------------------------------------------------------------
 
 HRESULT SpatialReferenceComponent::InfoName(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  std::string text = DefinitionName();
-  if (!vxUtf8ToBSTR(text.c_str(), name)) *name = SysAllocString(L"");
-  return S_OK;
+  return vxGuard(this, *m_traits.infoIID, [&]() -> HRESULT {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    std::string text = DefinitionName();
+    if (!vxUtf8ToBSTR(text.c_str(), name)) *name = SysAllocString(L"");
+    return *name ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
-HRESULT SpatialReferenceComponent::InfoAlias(BSTR* alias) { return vxCopyString(m_alias, alias); }
-HRESULT SpatialReferenceComponent::InfoAbbreviation(BSTR* abbreviation) {
-  return vxCopyString(m_abbreviation, abbreviation);
+// A copy that cannot be made answers E_OUTOFMEMORY, which the guard records.
+HRESULT SpatialReferenceComponent::InfoAlias(BSTR* alias) {
+  return vxGuard(this, *m_traits.infoIID, [&] { return vxCopyString(m_alias, alias); });
 }
-HRESULT SpatialReferenceComponent::InfoRemarks(BSTR* remarks) { return vxCopyString(m_remarks, remarks); }
+HRESULT SpatialReferenceComponent::InfoAbbreviation(BSTR* abbreviation) {
+  return vxGuard(this, *m_traits.infoIID, [&] { return vxCopyString(m_abbreviation, abbreviation); });
+}
+HRESULT SpatialReferenceComponent::InfoRemarks(BSTR* remarks) {
+  return vxGuard(this, *m_traits.infoIID, [&] { return vxCopyString(m_remarks, remarks); });
+}
 
 HRESULT SpatialReferenceComponent::InfoFactoryCode(LONG* code) {
   if (!code) return E_POINTER;
@@ -281,21 +300,25 @@ HRESULT SpatialReferenceComponent::InfoFactoryCode(LONG* code) {
 // ---- IClone ----------------------------------------------------------------------------
 
 HRESULT SpatialReferenceComponent::Clone(IClone** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  qv_struct_t* definition = m_definition ? m_traits.kind->clone(m_definition) : nullptr;
-  if (m_definition && !definition) return E_OUTOFMEMORY;
-  return vxHandOut(NewCopy(definition, m_factoryCode), definition, IID_IClone, reinterpret_cast<void**>(copy));
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    qv_struct_t* definition = m_definition ? m_traits.kind->clone(m_definition) : nullptr;
+    if (m_definition && !definition) return E_OUTOFMEMORY;
+    return vxHandOut(NewCopy(definition, m_factoryCode), definition, IID_IClone, reinterpret_cast<void**>(copy));
+  });
 }
 
 HRESULT SpatialReferenceComponent::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  if (!MayReplaceDefinition()) return E_FAIL;
-  // Only this library's components are read: their export stays within the buffer. The
-  // import's own answer is passed on, so a text this class cannot take is a failure.
-  HRESULT hr = g_BasicAssign(static_cast<IClone*>(this), source);
-  if (hr == E_INVALIDARG || hr == E_NOINTERFACE) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IClone);
-  return hr;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!source) return E_POINTER;
+    if (!MayReplaceDefinition()) return E_FAIL;
+    // Only this library's components are read: their export stays within the buffer. The
+    // import's own answer is passed on, so a text this class cannot take is a failure.
+    HRESULT hr = g_BasicAssign(static_cast<IClone*>(this), source);
+    if (hr == E_INVALIDARG || hr == E_NOINTERFACE) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IClone);
+    return hr;
+  });
 }
 
 bool SpatialReferenceComponent::IsComparable(IClone* other, VARIANT_BOOL* equal, HRESULT& answer) {
@@ -327,7 +350,9 @@ HRESULT SpatialReferenceComponent::DefinitionIsEqual(IClone* other, VARIANT_BOOL
   return S_OK;
 }
 
-HRESULT SpatialReferenceComponent::IsEqual(IClone* other, VARIANT_BOOL* equal) { return TextIsEqual(other, equal); }
+HRESULT SpatialReferenceComponent::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT { return TextIsEqual(other, equal); });
+}
 
 HRESULT SpatialReferenceComponent::IsIdentical(IClone*, VARIANT_BOOL*) { return E_NOTIMPL; }
 
@@ -344,61 +369,65 @@ HRESULT SpatialReferenceComponent::GetSizeMax(ULARGE_INTEGER* size) {
 }
 
 HRESULT SpatialReferenceComponent::Save(IStream* stream, BOOL) {
-  if (!stream) return E_POINTER;
-  kovaVemoraVersion document = ObStreamGetDocumentVersion(stream);
-  short version = ObStreamGetSaveVersion(document, 4, m_traits.versions);
-  TextBuffer buffer;
-  if (m_definition) {
-    int rc;
-    if (document >= 3) {
-      LONG code = 0;
-      InfoFactoryCode(&code);
-      rc = m_traits.kind->toStringExt(m_definition, 1, buffer.text);
-    } else {
-      rc = m_traits.kind->toString(m_definition, buffer.text);
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    kovaVemoraVersion document = ObStreamGetDocumentVersion(stream);
+    short version = ObStreamGetSaveVersion(document, 4, m_traits.versions);
+    TextBuffer buffer;
+    if (m_definition) {
+      int rc;
+      if (document >= 3) {
+        LONG code = 0;
+        InfoFactoryCode(&code);
+        rc = m_traits.kind->toStringExt(m_definition, 1, buffer.text);
+      } else {
+        rc = m_traits.kind->toString(m_definition, buffer.text);
+      }
+      if (rc != 0) return E_FAIL;
     }
-    if (rc != 0) return E_FAIL;
-  }
-  unsigned int length = static_cast<unsigned int>(strnlen(buffer.text, c_maxTextBytes));
-  HRESULT hr = ObStreamWriteValue(stream, version);
-  if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, length);
-  if (SUCCEEDED(hr) && length) hr = ObStreamWrite(stream, buffer.text, length, nullptr);
-  return hr;
+    unsigned int length = static_cast<unsigned int>(strnlen(buffer.text, c_maxTextBytes));
+    HRESULT hr = ObStreamWriteValue(stream, version);
+    if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, length);
+    if (SUCCEEDED(hr) && length) hr = ObStreamWrite(stream, buffer.text, length, nullptr);
+    return hr;
+  });
 }
 
 HRESULT SpatialReferenceComponent::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  if (!MayReplaceDefinition()) return E_FAIL;
-  short version = 0;
-  HRESULT hr = ObStreamReadValue(stream, version);
-  if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
-  if (!IsKnownStreamVersion(version)) return Error(E_FAIL, VX_MSG_STREAM_VERSION, 0, IID_IPersistStream);
-  unsigned int length = 0;
-  hr = ObStreamReadValue(stream, length);
-  if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
-  if (length > c_maxTextBytes) return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
-  TextBuffer buffer;
-  if (length) {
-    hr = ObStreamRead(stream, buffer.text, length, nullptr);
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    if (!MayReplaceDefinition()) return E_FAIL;
+    short version = 0;
+    HRESULT hr = ObStreamReadValue(stream, version);
     if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
-  }
-  buffer.text[length] = 0;
-  std::wstring check;
-  if (strnlen(buffer.text, length) != length || !vxUtf8ToWide(buffer.text, check))
-    return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
-  // An empty text is what an undefined component saves.
-  qv_struct_t* definition = nullptr;
-  if (length) {
-    definition = m_traits.kind->fromString(buffer.text);
-    // A definition is taken only when it can be written back.
-    if (definition && !IsWritable(definition)) {
-      m_traits.kind->del(definition);
-      definition = nullptr;
+    if (!IsKnownStreamVersion(version)) return Error(E_FAIL, VX_MSG_STREAM_VERSION, 0, IID_IPersistStream);
+    unsigned int length = 0;
+    hr = ObStreamReadValue(stream, length);
+    if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+    if (length > c_maxTextBytes) return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+    TextBuffer buffer;
+    if (length) {
+      hr = ObStreamRead(stream, buffer.text, length, nullptr);
+      if (FAILED(hr)) return Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
     }
-    if (!definition) return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
-  }
-  ReplaceDefinition(definition);
-  return S_OK;
+    buffer.text[length] = 0;
+    std::wstring check;
+    if (strnlen(buffer.text, length) != length || !vxUtf8ToWide(buffer.text, check))
+      return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+    // An empty text is what an undefined component saves.
+    qv_struct_t* definition = nullptr;
+    if (length) {
+      definition = m_traits.kind->fromString(buffer.text);
+      // A definition is taken only when it can be written back.
+      if (definition && !IsWritable(definition)) {
+        m_traits.kind->del(definition);
+        definition = nullptr;
+      }
+      if (!definition) return Error(E_FAIL, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);
+    }
+    ReplaceDefinition(definition);
+    return S_OK;
+  });
 }
 
 // ---- text form -------------------------------------------------------------------------
@@ -408,44 +437,50 @@ HRESULT SpatialReferenceComponent::get_KOVASpatialReferenceSize(LONG* bytes) {
 }
 
 HRESULT SpatialReferenceComponent::ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) {
-  if (!bytesRead) return E_POINTER;
-  if (!MayReplaceDefinition()) return E_FAIL;
-  size_t characters = text ? wcslen(text) : 0;
-  uint64_t bytes = (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t);
-  *bytesRead = bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(bytes);
-  // A text is taken whole or not at all: an over-long one is refused, not cut.
-  std::string utf8;
-  if (!vxWideToUtf8(text, c_maxTextBytes, false, utf8)) return ImportParseFailure();
-  qv_struct_t* definition = m_traits.kind->fromString(utf8.c_str());
-  if (definition && !IsWritable(definition)) {
-    m_traits.kind->del(definition);
-    definition = nullptr;
-  }
-  if (!definition) return ImportParseFailure();
-  ReplaceDefinition(definition);
-  if (m_traits.importResetsCode) m_factoryCode = -1;
-  return S_OK;
+  return vxGuard(this, IID_IKOVASpatialReference, [&]() -> HRESULT {
+    if (!bytesRead) return E_POINTER;
+    if (!MayReplaceDefinition()) return E_FAIL;
+    size_t characters = text ? wcslen(text) : 0;
+    uint64_t bytes = (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t);
+    *bytesRead = bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(bytes);
+    // A text is taken whole or not at all: an over-long one is refused, not cut.
+    std::string utf8;
+    if (!vxWideToUtf8(text, c_maxTextBytes, false, utf8)) return ImportParseFailure();
+    qv_struct_t* definition = m_traits.kind->fromString(utf8.c_str());
+    if (definition && !IsWritable(definition)) {
+      m_traits.kind->del(definition);
+      definition = nullptr;
+    }
+    if (!definition) return ImportParseFailure();
+    ReplaceDefinition(definition);
+    if (m_traits.importResetsCode) m_factoryCode = -1;
+    return S_OK;
+  });
 }
 
 HRESULT SpatialReferenceComponent::ExportToKOVASpatialReference(wchar_t* buffer, LONG* bytes) {
-  if (!buffer || !bytes) return E_POINTER;
-  std::string text;
-  std::wstring wide;
-  if (!PlainText(text) || !vxUtf8ToWide(text.c_str(), wide)) return E_FAIL;
-  // At most 1023 bytes of UTF-8 give at most 1023 characters: within the caller's 4096 bytes.
-  std::wmemcpy(buffer, wide.c_str(), wide.size() + 1);
-  *bytes = static_cast<LONG>((wide.size() + 1) * sizeof(wchar_t));
-  return S_OK;
+  return vxGuard(this, IID_IKOVASpatialReference, [&]() -> HRESULT {
+    if (!buffer || !bytes) return E_POINTER;
+    std::string text;
+    std::wstring wide;
+    if (!PlainText(text) || !vxUtf8ToWide(text.c_str(), wide)) return E_FAIL;
+    // At most 1023 bytes of UTF-8 give at most 1023 characters: within the caller's 4096 bytes.
+    std::wmemcpy(buffer, wide.c_str(), wide.size() + 1);
+    *bytes = static_cast<LONG>((wide.size() + 1) * sizeof(wchar_t));
+    return S_OK;
+  });
 }
 
 HRESULT SpatialReferenceComponent::ExtendedText(int flag, BSTR* text, LONG* bytes) {
-  if (!text || !bytes) return E_POINTER;
-  *text = nullptr;
-  TextBuffer buffer;
-  if (m_definition && m_traits.kind->toStringExt(m_definition, flag, buffer.text) != 0) return E_FAIL;
-  if (!vxUtf8ToBSTR(buffer.text, text)) return E_FAIL;
-  *bytes = static_cast<LONG>((SysStringLen(*text) + 1) * sizeof(wchar_t));
-  return S_OK;
+  return vxGuard(this, flag ? IID_IKOVASpatialReferenceGEN2 : IID_IKOVASpatialReferenceGEN, [&]() -> HRESULT {
+    if (!text || !bytes) return E_POINTER;
+    *text = nullptr;
+    TextBuffer buffer;
+    if (m_definition && m_traits.kind->toStringExt(m_definition, flag, buffer.text) != 0) return E_FAIL;
+    if (!vxUtf8ToBSTR(buffer.text, text)) return E_FAIL;
+    *bytes = static_cast<LONG>((SysStringLen(*text) + 1) * sizeof(wchar_t));
+    return S_OK;
+  });
 }
 
 HRESULT SpatialReferenceComponent::ExportToKOVASpatialReference(BSTR* text, LONG* bytes) {
@@ -468,17 +503,21 @@ HRESULT AuthorityText(int (*field)(const qv_authority_t*, char*), const qv_autho
   if (field(record, text) != 0) text[0] = 0;
   text[QV_NAME_SIZE - 1] = 0;
   if (!vxUtf8ToBSTR(text, out)) *out = SysAllocString(L"");
-  return S_OK;
+  return *out ? S_OK : E_OUTOFMEMORY;
 }
 }  // namespace
 
 HRESULT SpatialReferenceComponent::get_AuthorityName(BSTR* name) {
-  return AuthorityText(qv_authority_name, m_definition ? m_traits.kind->authority(m_definition) : nullptr, name);
+  return vxGuard(this, IID_ISpatialReferenceAuthority, [&]() -> HRESULT {
+    return AuthorityText(qv_authority_name, m_definition ? m_traits.kind->authority(m_definition) : nullptr, name);
+  });
 }
 
 HRESULT SpatialReferenceComponent::get_Version(BSTR* version) {
-  return AuthorityText(qv_authority_version, m_definition ? m_traits.kind->authority(m_definition) : nullptr,
-                       version);
+  return vxGuard(this, IID_ISpatialReferenceAuthority, [&]() -> HRESULT {
+    return AuthorityText(qv_authority_version, m_definition ? m_traits.kind->authority(m_definition) : nullptr,
+                         version);
+  });
 }
 
 HRESULT SpatialReferenceComponent::get_Code(LONG* code) {
@@ -486,29 +525,31 @@ HRESULT SpatialReferenceComponent::get_Code(LONG* code) {
 }
 
 HRESULT SpatialReferenceComponent::Define(BSTR name, LONG code, BSTR version) {
-  if (!m_definition) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_ISpatialReferenceAuthority);
-  char authorityName[QV_NAME_SIZE] = {};
-  char authorityVersion[QV_NAME_SIZE] = {};
-  int authorityCode = 0;
-  if (const qv_authority_t* record = m_traits.kind->authority(m_definition)) {
-    if (qv_authority_name(record, authorityName) != 0) authorityName[0] = 0;
-    if (qv_authority_version(record, authorityVersion) != 0) authorityVersion[0] = 0;
-    authorityName[QV_NAME_SIZE - 1] = authorityVersion[QV_NAME_SIZE - 1] = 0;
-    authorityCode = qv_authority_authcode(record);
-  }
-  auto take = [](BSTR text, char out[QV_NAME_SIZE]) {
-    if (!text) return;
-    std::string utf8;
-    vxWideToUtf8(text, QV_NAME_SIZE - 1, true, utf8);
-    std::memset(out, 0, QV_NAME_SIZE);
-    std::memcpy(out, utf8.data(), utf8.size());
-  };
-  take(name, authorityName);
-  take(version, authorityVersion);
-  if (code != 0) authorityCode = code;
-  qv_authority_t* record = qv_authority_new(authorityName, authorityCode, authorityVersion);
-  if (!record) return E_OUTOFMEMORY;
-  // The engine frees a record it refuses.
-  if (m_traits.kind->authoritySet(m_definition, record) != 0) return E_FAIL;
-  return S_OK;
+  return vxGuard(this, IID_ISpatialReferenceAuthority, [&]() -> HRESULT {
+    if (!m_definition) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_ISpatialReferenceAuthority);
+    char authorityName[QV_NAME_SIZE] = {};
+    char authorityVersion[QV_NAME_SIZE] = {};
+    int authorityCode = 0;
+    if (const qv_authority_t* record = m_traits.kind->authority(m_definition)) {
+      if (qv_authority_name(record, authorityName) != 0) authorityName[0] = 0;
+      if (qv_authority_version(record, authorityVersion) != 0) authorityVersion[0] = 0;
+      authorityName[QV_NAME_SIZE - 1] = authorityVersion[QV_NAME_SIZE - 1] = 0;
+      authorityCode = qv_authority_authcode(record);
+    }
+    auto take = [](BSTR text, char out[QV_NAME_SIZE]) {
+      if (!text) return;
+      std::string utf8;
+      vxWideToUtf8(text, QV_NAME_SIZE - 1, true, utf8);
+      std::memset(out, 0, QV_NAME_SIZE);
+      std::memcpy(out, utf8.data(), utf8.size());
+    };
+    take(name, authorityName);
+    take(version, authorityVersion);
+    if (code != 0) authorityCode = code;
+    qv_authority_t* record = qv_authority_new(authorityName, authorityCode, authorityVersion);
+    if (!record) return E_OUTOFMEMORY;
+    // The engine frees a record it refuses.
+    if (m_traits.kind->authoritySet(m_definition, record) != 0) return E_FAIL;
+    return S_OK;
+  });
 }

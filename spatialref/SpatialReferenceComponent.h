@@ -223,8 +223,9 @@ class SpatialReferenceComponent : public Unknown,
   void ReplaceDefinition(qv_struct_t* definition);
   // Sets the definition without freeing the previous one (Attach).
   void AttachDefinition(qv_struct_t* definition, bool owns);
-  // Stores alias, abbreviation and remarks where given.
-  void SetStrings(BSTR alias, BSTR abbreviation, BSTR remarks);
+  // Stores alias, abbreviation and remarks where given; false (and nothing changed) when a
+  // copy cannot be made.
+  bool SetStrings(BSTR alias, BSTR abbreviation, BSTR remarks);
   // Whether the engine can write both texts of a definition (what Save and the exports need).
   bool IsWritable(const qv_struct_t* definition) const;
   // Plain text of this object (false when the engine cannot write it; empty when undefined).

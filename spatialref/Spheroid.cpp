@@ -28,12 +28,14 @@ HRESULT Spheroid::get_SemiMinorAxis(double* axis) {
 
 HRESULT Spheroid::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* semiMajorAxis,
                            double* flattening) {
-  double a = semiMajorAxis ? *semiMajorAxis : qv_spheroid_axis(m_definition);
-  double f = flattening ? *flattening : qv_spheroid_flattening(m_definition);
-  if (std::isnan(a) || std::isnan(f)) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_ISpheroidEdit);
-  // Values the engine refuses leave the spheroid as it was.
-  return TakeDefinition(qv_spheroid_new(NewName(name, "Spheroid").text, a, f), alias, abbreviation, remarks,
-                        IID_ISpheroidEdit);
+  return vxGuard(this, IID_ISpheroidEdit, [&]() -> HRESULT {
+    double a = semiMajorAxis ? *semiMajorAxis : qv_spheroid_axis(m_definition);
+    double f = flattening ? *flattening : qv_spheroid_flattening(m_definition);
+    if (std::isnan(a) || std::isnan(f)) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_ISpheroidEdit);
+    // Values the engine refuses leave the spheroid as it was.
+    return TakeDefinition(qv_spheroid_new(NewName(name, "Spheroid").text, a, f), alias, abbreviation, remarks,
+                          IID_ISpheroidEdit);
+  });
 }
 
 HRESULT Spheroid::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,

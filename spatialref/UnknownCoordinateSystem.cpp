@@ -193,16 +193,18 @@ bool UnknownCoordinateSystem::Has(const HxCoordRefEx& pair, Dimension d) const {
 
 template <class Set>
 HRESULT UnknownCoordinateSystem::SetGrid(Dimension d, Set set) {
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  HRESULT hr = EnsureReference();
-  if (FAILED(hr)) return hr;
-  m_pair.flags |= FlagOf(d);
-  hr = set(HxCoordRefGridLimit(m_pair.reference));
-  if (FAILED(hr)) return hr;
-  guard.Commit();
-  if (std::isnan(Tolerance(d))) SetMinimumTolerance(d);
-  return S_OK;
+  return vxGuard(this, IID_ISpatialReference, [&]() -> HRESULT {
+    StateGuard guard(*this);
+    if (FAILED(guard.Status())) return guard.Status();
+    HRESULT hr = EnsureReference();
+    if (FAILED(hr)) return hr;
+    m_pair.flags |= FlagOf(d);
+    hr = set(HxCoordRefGridLimit(m_pair.reference));
+    if (FAILED(hr)) return hr;
+    guard.Commit();
+    if (std::isnan(Tolerance(d))) SetMinimumTolerance(d);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::EnsureReference() {
@@ -255,66 +257,70 @@ void UnknownCoordinateSystem::SwapState(PrecisionState& state) {
 // ---- IClone --------------------------------------------------------------------------------
 
 HRESULT UnknownCoordinateSystem::Clone(IClone** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  std::unique_ptr<UnknownCoordinateSystem> clone(new (std::nothrow) UnknownCoordinateSystem(nullptr));
-  if (!clone) return E_OUTOFMEMORY;
-  clone->m_xyTolerance = m_xyTolerance;
-  clone->m_zTolerance = m_zTolerance;
-  clone->m_mTolerance = m_mTolerance;
-  clone->m_pair.flags = static_cast<uint8_t>(m_pair.flags & 0x0F);
-  clone->m_alias = m_alias;
-  clone->m_abbreviation = m_abbreviation;
-  clone->m_remarks = m_remarks;
-  clone->m_name = m_name;
-  if (m_pair.reference) {
-    if (FAILED(clone->EnsureReference())) return E_OUTOFMEMORY;
-    HxCoordRefDuplicate(m_pair.reference, clone->m_pair.reference);
-  }
-  // The reference count of 1 from construction becomes the caller's.
-  *copy = static_cast<IClone*>(clone.release());
-  return S_OK;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    std::unique_ptr<UnknownCoordinateSystem> clone(new (std::nothrow) UnknownCoordinateSystem(nullptr));
+    if (!clone) return E_OUTOFMEMORY;
+    clone->m_xyTolerance = m_xyTolerance;
+    clone->m_zTolerance = m_zTolerance;
+    clone->m_mTolerance = m_mTolerance;
+    clone->m_pair.flags = static_cast<uint8_t>(m_pair.flags & 0x0F);
+    clone->m_alias = m_alias;
+    clone->m_abbreviation = m_abbreviation;
+    clone->m_remarks = m_remarks;
+    clone->m_name = m_name;
+    if (m_pair.reference) {
+      if (FAILED(clone->EnsureReference())) return E_OUTOFMEMORY;
+      HxCoordRefDuplicate(m_pair.reference, clone->m_pair.reference);
+    }
+    // The reference count of 1 from construction becomes the caller's.
+    *copy = static_cast<IClone*>(clone.release());
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  ComPtr<IPersistStream> persist;
-  if (FAILED(persist.QueryFrom(source))) return Error(E_INVALIDARG, c_msgNotPersistable, 0, IID_IClone);
-  CLSID clsid = GUID_NULL;
-  if (FAILED(persist->GetClassID(&clsid)) || clsid != CLSID_UnknownCoordinateSystem)
-    return Error(E_INVALIDARG, c_msgOtherClass, 0, IID_IClone);
-  // The pair is read from inside the source: only this library's own objects are trusted.
-  ComPtr<IKOVAPrecisionImpl> impl;
-  ComPtr<ISpatialReferenceTolerance> tolerance;
-  ComPtr<ISpatialReference> info;
-  if (FAILED(impl.QueryFrom(source)) || FAILED(tolerance.QueryFrom(source)) || FAILED(info.QueryFrom(source)))
-    return Error(E_INVALIDARG, c_msgOtherClass, 0, IID_IClone);
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!source) return E_POINTER;
+    ComPtr<IPersistStream> persist;
+    if (FAILED(persist.QueryFrom(source))) return Error(E_INVALIDARG, c_msgNotPersistable, 0, IID_IClone);
+    CLSID clsid = GUID_NULL;
+    if (FAILED(persist->GetClassID(&clsid)) || clsid != CLSID_UnknownCoordinateSystem)
+      return Error(E_INVALIDARG, c_msgOtherClass, 0, IID_IClone);
+    // The pair is read from inside the source: only this library's own objects are trusted.
+    ComPtr<IKOVAPrecisionImpl> impl;
+    ComPtr<ISpatialReferenceTolerance> tolerance;
+    ComPtr<ISpatialReference> info;
+    if (FAILED(impl.QueryFrom(source)) || FAILED(tolerance.QueryFrom(source)) || FAILED(info.QueryFrom(source)))
+      return Error(E_INVALIDARG, c_msgOtherClass, 0, IID_IClone);
 
-  // The whole new state first; it replaces this object's only when every read succeeded.
-  PrecisionState state;
-  const HxCoordRefEx* pair = impl->GetPrecisionPair();
-  state.pair.flags = static_cast<uint8_t>((m_pair.flags & 0xF0) | (pair->flags & 0x0F));
-  if (pair->reference) {
-    if (HxCoordRefCreate(&state.pair.reference) != 0) return E_OUTOFMEMORY;
-    HxCoordRefDuplicate(pair->reference, state.pair.reference);
-  }
-  HRESULT hr = tolerance->get_XYTolerance(&state.tolerance[XY]);
-  if (SUCCEEDED(hr)) hr = tolerance->get_ZTolerance(&state.tolerance[Z]);
-  if (SUCCEEDED(hr)) hr = tolerance->get_MTolerance(&state.tolerance[M]);
-  if (FAILED(hr)) return hr;
-  BString alias, abbreviation, remarks, name;
-  hr = info->get_Alias(alias.Address());
-  if (SUCCEEDED(hr)) hr = info->get_Abbreviation(abbreviation.Address());
-  if (SUCCEEDED(hr)) hr = info->get_Remarks(remarks.Address());
-  if (SUCCEEDED(hr)) hr = info->get_Name(name.Address());
-  if (FAILED(hr)) return hr;
+    // The whole new state first; it replaces this object's only when every read succeeded.
+    PrecisionState state;
+    const HxCoordRefEx* pair = impl->GetPrecisionPair();
+    state.pair.flags = static_cast<uint8_t>((m_pair.flags & 0xF0) | (pair->flags & 0x0F));
+    if (pair->reference) {
+      if (HxCoordRefCreate(&state.pair.reference) != 0) return E_OUTOFMEMORY;
+      HxCoordRefDuplicate(pair->reference, state.pair.reference);
+    }
+    HRESULT hr = tolerance->get_XYTolerance(&state.tolerance[XY]);
+    if (SUCCEEDED(hr)) hr = tolerance->get_ZTolerance(&state.tolerance[Z]);
+    if (SUCCEEDED(hr)) hr = tolerance->get_MTolerance(&state.tolerance[M]);
+    if (FAILED(hr)) return hr;
+    BString alias, abbreviation, remarks, name;
+    hr = info->get_Alias(alias.Address());
+    if (SUCCEEDED(hr)) hr = info->get_Abbreviation(abbreviation.Address());
+    if (SUCCEEDED(hr)) hr = info->get_Remarks(remarks.Address());
+    if (SUCCEEDED(hr)) hr = info->get_Name(name.Address());
+    if (FAILED(hr)) return hr;
 
-  SwapState(state);
-  m_alias = std::move(alias);
-  m_abbreviation = std::move(abbreviation);
-  m_remarks = std::move(remarks);
-  m_name = std::move(name);
-  return S_OK;
+    SwapState(state);
+    m_alias = std::move(alias);
+    m_abbreviation = std::move(abbreviation);
+    m_remarks = std::move(remarks);
+    m_name = std::move(name);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -357,10 +363,18 @@ HRESULT UnknownCoordinateSystem::IsEqualLeftLongitude(ISpatialReference* other, 
 
 // ---- Information ---------------------------------------------------------------------------
 
-HRESULT UnknownCoordinateSystem::get_Name(BSTR* name) { return CopyOut(m_name, name); }
-HRESULT UnknownCoordinateSystem::get_Alias(BSTR* alias) { return CopyOut(m_alias, alias); }
-HRESULT UnknownCoordinateSystem::get_Abbreviation(BSTR* abbreviation) { return CopyOut(m_abbreviation, abbreviation); }
-HRESULT UnknownCoordinateSystem::get_Remarks(BSTR* remarks) { return CopyOut(m_remarks, remarks); }
+HRESULT UnknownCoordinateSystem::get_Name(BSTR* name) {
+  return vxGuard(this, IID_ISpatialReferenceInfo, [&]() -> HRESULT { return CopyOut(m_name, name); });
+}
+HRESULT UnknownCoordinateSystem::get_Alias(BSTR* alias) {
+  return vxGuard(this, IID_ISpatialReferenceInfo, [&]() -> HRESULT { return CopyOut(m_alias, alias); });
+}
+HRESULT UnknownCoordinateSystem::get_Abbreviation(BSTR* abbreviation) {
+  return vxGuard(this, IID_ISpatialReferenceInfo, [&]() -> HRESULT { return CopyOut(m_abbreviation, abbreviation); });
+}
+HRESULT UnknownCoordinateSystem::get_Remarks(BSTR* remarks) {
+  return vxGuard(this, IID_ISpatialReferenceInfo, [&]() -> HRESULT { return CopyOut(m_remarks, remarks); });
+}
 
 HRESULT UnknownCoordinateSystem::get_FactoryCode(LONG* code) { return vxAnswer(code, 0); }
 
@@ -534,25 +548,29 @@ HRESULT UnknownCoordinateSystem::put_UsePrecision(VARIANT_BOOL use) {
 }
 
 HRESULT UnknownCoordinateSystem::get_IsHighPrecision(VARIANT_BOOL* high) {
-  if (!high) return E_POINTER;
-  HRESULT hr = EnsureReference();
-  if (FAILED(hr)) return hr;
-  *high = Bool(Is64(m_pair.reference));
-  return S_OK;
+  return vxGuard(this, IID_IControlPrecision2, [&]() -> HRESULT {
+    if (!high) return E_POINTER;
+    HRESULT hr = EnsureReference();
+    if (FAILED(hr)) return hr;
+    *high = Bool(Is64(m_pair.reference));
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::put_IsHighPrecision(VARIANT_BOOL high) {
-  if (!m_pair.reference && HxCoordRefCreate(&m_pair.reference) != 0) return E_OUTOFMEMORY;
-  _HxCoordRefRecord* r = m_pair.reference;
-  HxCoordRefSetPrecision(r, high != 0 ? 64 : 32);
-  double x = c_nan, y = c_nan, u = c_nan;
-  HxCoordRefGetXY(r, &x, &y, &u);
-  if (u < 1.0) HxCoordRefSetXY(r, x, y, 1.0);
-  HxCoordRefGetM(r, &x, &u);
-  if (u < 1.0) HxCoordRefSetM(r, x, 1.0);
-  HxCoordRefGetZ(r, &x, &u);
-  if (u < 1.0) HxCoordRefSetZ(r, x, 1.0);
-  return S_OK;
+  return vxGuard(this, IID_IControlPrecision2, [&]() -> HRESULT {
+    if (!m_pair.reference && HxCoordRefCreate(&m_pair.reference) != 0) return E_OUTOFMEMORY;
+    _HxCoordRefRecord* r = m_pair.reference;
+    HxCoordRefSetPrecision(r, high != 0 ? 64 : 32);
+    double x = c_nan, y = c_nan, u = c_nan;
+    HxCoordRefGetXY(r, &x, &y, &u);
+    if (u < 1.0) HxCoordRefSetXY(r, x, y, 1.0);
+    HxCoordRefGetM(r, &x, &u);
+    if (u < 1.0) HxCoordRefSetM(r, x, 1.0);
+    HxCoordRefGetZ(r, &x, &u);
+    if (u < 1.0) HxCoordRefSetZ(r, x, 1.0);
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::get_PrecisionLocked(VARIANT_BOOL* locked) {
@@ -577,18 +595,20 @@ HRESULT UnknownCoordinateSystem::ConstructFromHorizon() {
 // A resolution of 0 is the default of the grid's kind; the new grid replaces the old one only
 // when every step succeeded.
 HRESULT UnknownCoordinateSystem::PutResolution(Dimension d, double resolution) {
-  if (!(resolution >= 0) || !std::isfinite(resolution))
-    return Error(E_INVALIDARG, c_msgNegativeResolution, 0, IID_ISpatialReferenceResolution);
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  VARIANT_BOOL high = VARIANT_FALSE;
-  HRESULT hr = get_IsHighPrecision(&high);
-  if (FAILED(hr)) return hr;
-  if (resolution == 0) resolution = high ? cOneTenthMM : cOneMM;
-  hr = d == XY ? XYGridOfResolution(resolution) : ZMGridOfResolution(d, resolution);
-  if (FAILED(hr)) return hr;
-  guard.Commit();
-  return S_OK;
+  return vxGuard(this, IID_ISpatialReferenceResolution, [&]() -> HRESULT {
+    if (!(resolution >= 0) || !std::isfinite(resolution))
+      return Error(E_INVALIDARG, c_msgNegativeResolution, 0, IID_ISpatialReferenceResolution);
+    StateGuard guard(*this);
+    if (FAILED(guard.Status())) return guard.Status();
+    VARIANT_BOOL high = VARIANT_FALSE;
+    HRESULT hr = get_IsHighPrecision(&high);
+    if (FAILED(hr)) return hr;
+    if (resolution == 0) resolution = high ? cOneTenthMM : cOneMM;
+    hr = d == XY ? XYGridOfResolution(resolution) : ZMGridOfResolution(d, resolution);
+    if (FAILED(hr)) return hr;
+    guard.Commit();
+    return S_OK;
+  });
 }
 
 // The XY grid keeps its false origin (that of the horizon when there is none) and spans the
@@ -636,23 +656,25 @@ HRESULT UnknownCoordinateSystem::get_MResolution(double* resolution) { return Re
 HRESULT UnknownCoordinateSystem::SetDefaultMResolution() { return put_MResolution(0.0); }
 
 HRESULT UnknownCoordinateSystem::ConstructFromEnvelope(IEnvelope* envelope) {
-  if (!envelope) return E_POINTER;
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  HRESULT hr = envelope->get_IsEmpty(&empty);
-  if (FAILED(hr)) return hr;
-  WKSEnvelope box{-100000, -100000, 100000, 100000};
-  if (!empty) {
-    hr = envelope->QueryWKSCoords(&box);
+  return vxGuard(this, IID_IConstructUnknownCoordinateSystem, [&]() -> HRESULT {
+    if (!envelope) return E_POINTER;
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    HRESULT hr = envelope->get_IsEmpty(&empty);
     if (FAILED(hr)) return hr;
-  }
-  ISpatialReference* grid = nullptr;
-  g_SelectDefaultGrid(box, &grid);
-  if (!grid) return E_OUTOFMEMORY;
-  ComPtr<IClone> source;
-  hr = source.QueryFrom(grid);
-  grid->Release();
-  if (FAILED(hr)) return hr;
-  return Assign(source.Get());
+    WKSEnvelope box{-100000, -100000, 100000, 100000};
+    if (!empty) {
+      hr = envelope->QueryWKSCoords(&box);
+      if (FAILED(hr)) return hr;
+    }
+    ISpatialReference* grid = nullptr;
+    g_SelectDefaultGrid(box, &grid);
+    if (!grid) return E_OUTOFMEMORY;
+    ComPtr<IClone> source;
+    hr = source.QueryFrom(grid);
+    grid->Release();
+    if (FAILED(hr)) return hr;
+    return Assign(source.Get());
+  });
 }
 
 // ---- Tolerances ----------------------------------------------------------------------------
@@ -739,27 +761,29 @@ HRESULT UnknownCoordinateSystem::ApplyXYPrecision(LONG count, WKSPoint* points) 
 }
 
 HRESULT UnknownCoordinateSystem::ApplyPrecision(LONG count, WKSPoint* points, double* ms, double* zs) {
-  if (!Has(XY)) return E_FAIL;
-  if (count < 0) return E_INVALIDARG;
-  if (!Has(M)) ms = nullptr;
-  if (!Has(Z)) zs = nullptr;
-  constexpr LONG c_fixedPoints = 100;
-  WKSPoint fixed[c_fixedPoints];
-  std::unique_ptr<WKSPoint[]> heap;
-  if (!points && count > 0) {
-    // Only the Z and M values are asked for: the points sit on the false origin.
-    if (count <= c_fixedPoints) {
-      points = fixed;
-    } else {
-      heap.reset(new (std::nothrow) WKSPoint[static_cast<size_t>(count)]);
-      if (!heap) return E_OUTOFMEMORY;
-      points = heap.get();
+  return vxGuard(this, IID_ISpatialReference2, [&]() -> HRESULT {
+    if (!Has(XY)) return E_FAIL;
+    if (count < 0) return E_INVALIDARG;
+    if (!Has(M)) ms = nullptr;
+    if (!Has(Z)) zs = nullptr;
+    constexpr LONG c_fixedPoints = 100;
+    WKSPoint fixed[c_fixedPoints];
+    std::unique_ptr<WKSPoint[]> heap;
+    if (!points && count > 0) {
+      // Only the Z and M values are asked for: the points sit on the false origin.
+      if (count <= c_fixedPoints) {
+        points = fixed;
+      } else {
+        heap.reset(new (std::nothrow) WKSPoint[static_cast<size_t>(count)]);
+        if (!heap) return E_OUTOFMEMORY;
+        points = heap.get();
+      }
+      double x = c_nan, y = c_nan, u = c_nan;
+      HxCoordRefGetXY(m_pair.reference, &x, &y, &u);
+      for (LONG i = 0; i < count; ++i) points[i] = {x, y};
     }
-    double x = c_nan, y = c_nan, u = c_nan;
-    HxCoordRefGetXY(m_pair.reference, &x, &y, &u);
-    for (LONG i = 0; i < count; ++i) points[i] = {x, y};
-  }
-  return HxCoordRefSnapPointArray(m_pair.reference, points, ms, zs, count) == 0 ? S_OK : E_FAIL;
+    return HxCoordRefSnapPointArray(m_pair.reference, points, ms, zs, count) == 0 ? S_OK : E_FAIL;
+  });
 }
 
 namespace {
@@ -924,13 +948,15 @@ HRESULT UnknownCoordinateSystem::ExportToKOVASpatialReference(wchar_t* buffer, L
 }
 
 HRESULT UnknownCoordinateSystem::ExportToKOVASpatialReference(BSTR* text, LONG* bytes) {
-  if (!text || !bytes) return E_POINTER;
-  wchar_t buffer[cCLSIDChars + 1];
-  StringFromGUID2(CLSID_UnknownCoordinateSystem, buffer, cCLSIDChars + 1);
-  *text = SysAllocString(buffer);
-  if (!*text) return E_OUTOFMEMORY;
-  *bytes = c_textFormBytes;
-  return S_OK;
+  return vxGuard(this, IID_IKOVASpatialReferenceGEN, [&]() -> HRESULT {
+    if (!text || !bytes) return E_POINTER;
+    wchar_t buffer[cCLSIDChars + 1];
+    StringFromGUID2(CLSID_UnknownCoordinateSystem, buffer, cCLSIDChars + 1);
+    *text = SysAllocString(buffer);
+    if (!*text) return E_OUTOFMEMORY;
+    *bytes = c_textFormBytes;
+    return S_OK;
+  });
 }
 
 // ---- Stream form ---------------------------------------------------------------------------
@@ -980,8 +1006,10 @@ HRESULT ReadText(IStream* stream, ULONG limit, BString& out) {
 }  // namespace
 
 HRESULT UnknownCoordinateSystem::Save(IStream* stream, BOOL /*clearDirty*/) {
-  if (!stream) return E_POINTER;
-  return SaveChecked(stream);
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    return SaveChecked(stream);
+  });
 }
 
 HRESULT UnknownCoordinateSystem::SaveChecked(IStream* stream) {
@@ -1036,56 +1064,58 @@ HRESULT UnknownCoordinateSystem::ReadStream(IStream* stream, StreamContent& c) {
 }
 
 HRESULT UnknownCoordinateSystem::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  StreamContent c;
-  HRESULT hr = ObStreamReadValue(stream, c.version);
-  if (FAILED(hr)) return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
-  if (c.version < 0 || c.version > 3) return Error(E_FAIL, c_msgBadVersion, 0, IID_IPersistStream);
-  hr = ReadStream(stream, c);
-  if (FAILED(hr)) return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    StreamContent c;
+    HRESULT hr = ObStreamReadValue(stream, c.version);
+    if (FAILED(hr)) return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
+    if (c.version < 0 || c.version > 3) return Error(E_FAIL, c_msgBadVersion, 0, IID_IPersistStream);
+    hr = ReadStream(stream, c);
+    if (FAILED(hr)) return Error(hr, c_msgDamagedStream, 0, IID_IPersistStream);
 
-  // The new state is built on a copy and replaces the object's only when it is sound.
-  PrecisionState state;
-  hr = CopyStateTo(state);
-  if (FAILED(hr)) return hr;
-  HxCoordRefEx& pair = state.pair;
-  const double* v = c.values;
-  if (c.version >= 1) {
-    if (!std::isnan(v[0])) {
-      if (!pair.reference && HxCoordRefCreate(&pair.reference) != 0) return E_OUTOFMEMORY;
-      // The stored kind applies: the grid's values mean nothing on the other range.
-      HxCoordRefSetPrecision(pair.reference, c.kind64 ? 64 : 32);
-      bool hasZ = !std::isnan(v[3]) && !std::isnan(v[4]);
-      bool hasM = !std::isnan(v[5]) && !std::isnan(v[6]);
-      pair.flags = static_cast<uint8_t>((pair.flags & ~0x07) | HX_PRECISION_XY | (hasZ ? HX_PRECISION_Z : 0) |
-                                        (hasM ? HX_PRECISION_M : 0));
-      if (HxCoordRefSetM(pair.reference, hasM ? v[5] : c_nan, hasM ? v[6] : c_nan) != 0 ||
-          HxCoordRefSetZ(pair.reference, hasZ ? v[3] : c_nan, hasZ ? v[4] : c_nan) != 0 ||
-          HxCoordRefSetXY(pair.reference, v[0], v[1], v[2]) != 0)
-        return Error(STG_E_INVALIDHEADER, c_msgDamagedStream, 0, IID_IPersistStream);
+    // The new state is built on a copy and replaces the object's only when it is sound.
+    PrecisionState state;
+    hr = CopyStateTo(state);
+    if (FAILED(hr)) return hr;
+    HxCoordRefEx& pair = state.pair;
+    const double* v = c.values;
+    if (c.version >= 1) {
+      if (!std::isnan(v[0])) {
+        if (!pair.reference && HxCoordRefCreate(&pair.reference) != 0) return E_OUTOFMEMORY;
+        // The stored kind applies: the grid's values mean nothing on the other range.
+        HxCoordRefSetPrecision(pair.reference, c.kind64 ? 64 : 32);
+        bool hasZ = !std::isnan(v[3]) && !std::isnan(v[4]);
+        bool hasM = !std::isnan(v[5]) && !std::isnan(v[6]);
+        pair.flags = static_cast<uint8_t>((pair.flags & ~0x07) | HX_PRECISION_XY | (hasZ ? HX_PRECISION_Z : 0) |
+                                          (hasM ? HX_PRECISION_M : 0));
+        if (HxCoordRefSetM(pair.reference, hasM ? v[5] : c_nan, hasM ? v[6] : c_nan) != 0 ||
+            HxCoordRefSetZ(pair.reference, hasZ ? v[3] : c_nan, hasZ ? v[4] : c_nan) != 0 ||
+            HxCoordRefSetXY(pair.reference, v[0], v[1], v[2]) != 0)
+          return Error(STG_E_INVALIDHEADER, c_msgDamagedStream, 0, IID_IPersistStream);
+      } else {
+        HxCoordRefFree(pair.reference);
+        pair.reference = nullptr;
+        pair.flags &= static_cast<uint8_t>(~0x07);
+      }
+    }
+    if (c.version <= 2) {
+      // Old layouts carry no tolerances: each becomes twice its grid's resolution (NaN where
+      // there is no grid).
+      for (Dimension d : {XY, Z, M}) state.tolerance[d] = 2.0 / Units(pair, d);
     } else {
-      HxCoordRefFree(pair.reference);
-      pair.reference = nullptr;
-      pair.flags &= static_cast<uint8_t>(~0x07);
+      for (Dimension d : {XY, Z, M}) {
+        state.tolerance[d] = c.tolerance[d];
+        if (state.tolerance[d] <= 0) state.tolerance[d] = DefaultTolerance(pair, d);
+      }
     }
-  }
-  if (c.version <= 2) {
-    // Old layouts carry no tolerances: each becomes twice its grid's resolution (NaN where
-    // there is no grid).
-    for (Dimension d : {XY, Z, M}) state.tolerance[d] = 2.0 / Units(pair, d);
-  } else {
-    for (Dimension d : {XY, Z, M}) {
-      state.tolerance[d] = c.tolerance[d];
-      if (state.tolerance[d] <= 0) state.tolerance[d] = DefaultTolerance(pair, d);
-    }
-  }
 
-  SwapState(state);
-  m_name = std::move(c.name);
-  m_abbreviation = std::move(c.abbreviation);
-  m_alias = std::move(c.alias);
-  m_remarks = std::move(c.remarks);
-  return S_OK;
+    SwapState(state);
+    m_name = std::move(c.name);
+    m_abbreviation = std::move(c.abbreviation);
+    m_alias = std::move(c.alias);
+    m_remarks = std::move(c.remarks);
+    return S_OK;
+  });
 }
 
 // ---- XML form ------------------------------------------------------------------------------
@@ -1119,97 +1149,101 @@ bool SameTextNoCase(const wchar_t* a, const wchar_t* b) {
 }  // namespace
 
 HRESULT UnknownCoordinateSystem::Serialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  BString ns;
-  if (FAILED(data->GetDocumentNamespace(ns.Address())) || !ns.Get()) ns = L"";
-  // A new object reports a 64-bit grid; asking does not create its reference here.
-  bool high = !m_pair.reference || Is64(m_pair.reference);
-  bool ns90 = SameTextNoCase(ns.Get(), c_xml_ns_kova_90);
-  bool case90 = ns90 && high;
-  BString typeName(c_xml_type_UnknownCoordinateSystem);
-  HRESULT hr = data->SetTypeName(typeName.Get());
-  if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(ns.Get());
-  if (FAILED(hr)) return hr;
-  if (!case90) {
-    double a, b, c;
-    if (SUCCEEDED(hr) && Has(XY)) {
-      HxCoordRefGetXY(m_pair.reference, &a, &b, &c);
-      hr = WriteDouble(data, c_xml_element_XOrigin, a);
-      if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_YOrigin, b);
-      if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_XYScale, c);
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    BString ns;
+    if (FAILED(data->GetDocumentNamespace(ns.Address())) || !ns.Get()) ns = L"";
+    // A new object reports a 64-bit grid; asking does not create its reference here.
+    bool high = !m_pair.reference || Is64(m_pair.reference);
+    bool ns90 = SameTextNoCase(ns.Get(), c_xml_ns_kova_90);
+    bool case90 = ns90 && high;
+    BString typeName(c_xml_type_UnknownCoordinateSystem);
+    HRESULT hr = data->SetTypeName(typeName.Get());
+    if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(ns.Get());
+    if (FAILED(hr)) return hr;
+    if (!case90) {
+      double a, b, c;
+      if (SUCCEEDED(hr) && Has(XY)) {
+        HxCoordRefGetXY(m_pair.reference, &a, &b, &c);
+        hr = WriteDouble(data, c_xml_element_XOrigin, a);
+        if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_YOrigin, b);
+        if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_XYScale, c);
+      }
+      if (SUCCEEDED(hr) && Has(Z)) {
+        HxCoordRefGetZ(m_pair.reference, &a, &c);
+        hr = WriteDouble(data, c_xml_element_ZOrigin, a);
+        if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_ZScale, c);
+      }
+      if (SUCCEEDED(hr) && Has(M)) {
+        HxCoordRefGetM(m_pair.reference, &a, &c);
+        hr = WriteDouble(data, c_xml_element_MOrigin, a);
+        if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_MScale, c);
+      }
     }
-    if (SUCCEEDED(hr) && Has(Z)) {
-      HxCoordRefGetZ(m_pair.reference, &a, &c);
-      hr = WriteDouble(data, c_xml_element_ZOrigin, a);
-      if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_ZScale, c);
+    if (!ns90) {
+      if (SUCCEEDED(hr) && !std::isnan(m_xyTolerance)) hr = WriteDouble(data, c_xml_element_XYTolerance, m_xyTolerance);
+      if (SUCCEEDED(hr) && !std::isnan(m_zTolerance)) hr = WriteDouble(data, c_xml_element_ZTolerance, m_zTolerance);
+      if (SUCCEEDED(hr) && !std::isnan(m_mTolerance)) hr = WriteDouble(data, c_xml_element_MTolerance, m_mTolerance);
+      if (SUCCEEDED(hr)) {
+        BString name(c_xml_element_HighPrecision);
+        hr = data->WriteBooleanElement(name.Get(), Bool(high));
+      }
     }
-    if (SUCCEEDED(hr) && Has(M)) {
-      HxCoordRefGetM(m_pair.reference, &a, &c);
-      hr = WriteDouble(data, c_xml_element_MOrigin, a);
-      if (SUCCEEDED(hr)) hr = WriteDouble(data, c_xml_element_MScale, c);
-    }
-  }
-  if (!ns90) {
-    if (SUCCEEDED(hr) && !std::isnan(m_xyTolerance)) hr = WriteDouble(data, c_xml_element_XYTolerance, m_xyTolerance);
-    if (SUCCEEDED(hr) && !std::isnan(m_zTolerance)) hr = WriteDouble(data, c_xml_element_ZTolerance, m_zTolerance);
-    if (SUCCEEDED(hr) && !std::isnan(m_mTolerance)) hr = WriteDouble(data, c_xml_element_MTolerance, m_mTolerance);
-    if (SUCCEEDED(hr)) {
-      BString name(c_xml_element_HighPrecision);
-      hr = data->WriteBooleanElement(name.Get(), Bool(high));
-    }
-  }
-  return FAILED(hr) ? hr : S_OK;
+    return FAILED(hr) ? hr : S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::Deserialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  double xy[3] = {c_nan, c_nan, c_nan}, z[2] = {c_nan, c_nan}, m[2] = {c_nan, c_nan};
-  double tolerance[3] = {c_nan, c_nan, c_nan};
-  bool found[3] = {false, false, false};
-  bool takeXY = false, takeZ = false, takeM = false, tolFound[3] = {false, false, false};
-  HRESULT hr = ReadDouble(data, c_xml_element_XOrigin, xy[0], found[0]);
-  if (SUCCEEDED(hr) && found[0]) hr = ReadDouble(data, c_xml_element_YOrigin, xy[1], found[1]);
-  if (SUCCEEDED(hr) && found[1]) hr = ReadDouble(data, c_xml_element_XYScale, xy[2], found[2]);
-  takeXY = found[2];
-  if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_ZOrigin, z[0], found[0]);
-  if (SUCCEEDED(hr) && found[0]) {
-    hr = ReadDouble(data, c_xml_element_ZScale, z[1], found[1]);
-    takeZ = found[1];
-  }
-  if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_MOrigin, m[0], found[0]);
-  if (SUCCEEDED(hr) && found[0]) {
-    hr = ReadDouble(data, c_xml_element_MScale, m[1], found[1]);
-    takeM = found[1];
-  }
-  if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_XYTolerance, tolerance[XY], tolFound[XY]);
-  if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_ZTolerance, tolerance[Z], tolFound[Z]);
-  if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_MTolerance, tolerance[M], tolFound[M]);
-  if (FAILED(hr)) return hr;
-  VARIANT_BOOL high = VARIANT_FALSE;
-  {
-    BString name(c_xml_element_HighPrecision);
-    LONG index = -1;
-    if (data->FindElement(name.Get(), &index) == S_OK) {
-      hr = data->ReadBooleanElement(index, &high);
-      if (FAILED(hr)) return hr;
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    double xy[3] = {c_nan, c_nan, c_nan}, z[2] = {c_nan, c_nan}, m[2] = {c_nan, c_nan};
+    double tolerance[3] = {c_nan, c_nan, c_nan};
+    bool found[3] = {false, false, false};
+    bool takeXY = false, takeZ = false, takeM = false, tolFound[3] = {false, false, false};
+    HRESULT hr = ReadDouble(data, c_xml_element_XOrigin, xy[0], found[0]);
+    if (SUCCEEDED(hr) && found[0]) hr = ReadDouble(data, c_xml_element_YOrigin, xy[1], found[1]);
+    if (SUCCEEDED(hr) && found[1]) hr = ReadDouble(data, c_xml_element_XYScale, xy[2], found[2]);
+    takeXY = found[2];
+    if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_ZOrigin, z[0], found[0]);
+    if (SUCCEEDED(hr) && found[0]) {
+      hr = ReadDouble(data, c_xml_element_ZScale, z[1], found[1]);
+      takeZ = found[1];
     }
-  }
+    if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_MOrigin, m[0], found[0]);
+    if (SUCCEEDED(hr) && found[0]) {
+      hr = ReadDouble(data, c_xml_element_MScale, m[1], found[1]);
+      takeM = found[1];
+    }
+    if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_XYTolerance, tolerance[XY], tolFound[XY]);
+    if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_ZTolerance, tolerance[Z], tolFound[Z]);
+    if (SUCCEEDED(hr)) hr = ReadDouble(data, c_xml_element_MTolerance, tolerance[M], tolFound[M]);
+    if (FAILED(hr)) return hr;
+    VARIANT_BOOL high = VARIANT_FALSE;
+    {
+      BString name(c_xml_element_HighPrecision);
+      LONG index = -1;
+      if (data->FindElement(name.Get(), &index) == S_OK) {
+        hr = data->ReadBooleanElement(index, &high);
+        if (FAILED(hr)) return hr;
+      }
+    }
 
-  // Applied as a whole: a grid the setters refuse leaves the object as it was.
-  StateGuard guard(*this);
-  if (FAILED(guard.Status())) return guard.Status();
-  put_IsHighPrecision(VARIANT_FALSE);
-  if (high == VARIANT_TRUE) put_IsHighPrecision(VARIANT_TRUE);
-  if (takeXY) hr = SetFalseOriginAndUnits(xy[0], xy[1], xy[2]);
-  if (SUCCEEDED(hr) && takeZ) hr = SetZFalseOriginAndUnits(z[0], z[1]);
-  if (SUCCEEDED(hr) && takeM) hr = SetMFalseOriginAndUnits(m[0], m[1]);
-  if (FAILED(hr)) return hr;
-  for (Dimension d : {XY, Z, M})
-    if (tolFound[d]) Tolerance(d) = tolerance[d];
-  hr = Changed();
-  if (FAILED(hr)) return hr;
-  guard.Commit();
-  return S_OK;
+    // Applied as a whole: a grid the setters refuse leaves the object as it was.
+    StateGuard guard(*this);
+    if (FAILED(guard.Status())) return guard.Status();
+    put_IsHighPrecision(VARIANT_FALSE);
+    if (high == VARIANT_TRUE) put_IsHighPrecision(VARIANT_TRUE);
+    if (takeXY) hr = SetFalseOriginAndUnits(xy[0], xy[1], xy[2]);
+    if (SUCCEEDED(hr) && takeZ) hr = SetZFalseOriginAndUnits(z[0], z[1]);
+    if (SUCCEEDED(hr) && takeM) hr = SetMFalseOriginAndUnits(m[0], m[1]);
+    if (FAILED(hr)) return hr;
+    for (Dimension d : {XY, Z, M})
+      if (tolFound[d]) Tolerance(d) = tolerance[d];
+    hr = Changed();
+    if (FAILED(hr)) return hr;
+    guard.Commit();
+    return S_OK;
+  });
 }
 
 HRESULT UnknownCoordinateSystem::get_MinNamespaceSupported(BSTR* ns) { return vxAnswerText(ns, c_xml_ns_kova_90); }

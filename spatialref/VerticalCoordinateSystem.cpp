@@ -66,23 +66,25 @@ qv_struct_t* VerticalCoordinateSystem::DefinitionOf(IVerticalCoordinateSystem* v
 // ---- IClone ----------------------------------------------------------------------------
 
 HRESULT VerticalCoordinateSystem::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  ComPtr<IPersistStream> persist;
-  if (FAILED(persist.QueryFrom(source)) || !persist)
-    return Error(E_INVALIDARG, VX_MSG_SOURCE_NOT_PERSISTABLE, 0, IID_IClone);
-  CLSID clsid = CLSID_NULL;
-  if (FAILED(persist->GetClassID(&clsid)) || !IsEqualGUID(clsid, CLSID_VerticalCoordinateSystem))
-    return Error(E_INVALIDARG, VX_MSG_SOURCE_OTHER_CLASS, 0, IID_IClone);
-  // The class identifier alone proves nothing: the definition is read from this library's
-  // objects only.
-  bool isComponent = false;
-  qv_struct_t* definition = vxComponentDefinition(source, QV_KIND_VERTCS, &isComponent);
-  if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IClone);
-  if (definition == m_definition) return S_OK;
-  qv_struct_t* copy = definition ? qv_vertcs_clone(definition) : nullptr;
-  if (definition && !copy) return E_OUTOFMEMORY;
-  ReplaceDefinition(copy);
-  return S_OK;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (!source) return E_POINTER;
+    ComPtr<IPersistStream> persist;
+    if (FAILED(persist.QueryFrom(source)) || !persist)
+      return Error(E_INVALIDARG, VX_MSG_SOURCE_NOT_PERSISTABLE, 0, IID_IClone);
+    CLSID clsid = CLSID_NULL;
+    if (FAILED(persist->GetClassID(&clsid)) || !IsEqualGUID(clsid, CLSID_VerticalCoordinateSystem))
+      return Error(E_INVALIDARG, VX_MSG_SOURCE_OTHER_CLASS, 0, IID_IClone);
+    // The class identifier alone proves nothing: the definition is read from this library's
+    // objects only.
+    bool isComponent = false;
+    qv_struct_t* definition = vxComponentDefinition(source, QV_KIND_VERTCS, &isComponent);
+    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IClone);
+    if (definition == m_definition) return S_OK;
+    qv_struct_t* copy = definition ? qv_vertcs_clone(definition) : nullptr;
+    if (definition && !copy) return E_OUTOFMEMORY;
+    ReplaceDefinition(copy);
+    return S_OK;
+  });
 }
 
 HRESULT VerticalCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -99,17 +101,21 @@ HRESULT VerticalCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
 
 // ---- parts -----------------------------------------------------------------------------
 
-HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) { return vxCopyString(m_usage, usage); }
+HRESULT VerticalCoordinateSystem::get_Usage(BSTR* usage) {
+  return vxGuard(this, IID_IVerticalCoordinateSystem, [&]() -> HRESULT { return vxCopyString(m_usage, usage); });
+}
 
 HRESULT VerticalCoordinateSystem::HandOutPart(const qv_struct_t* own, qv_struct_t* (*clone)(const qv_struct_t*),
                                               SpatialReferenceComponent* (*make)(qv_struct_t*), REFIID iid,
                                               void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
-  qv_struct_t* copy = clone(own);
-  if (!copy) return E_OUTOFMEMORY;
-  return vxHandOut(make(copy), copy, iid, out);
+  return vxGuard(this, IID_IVerticalCoordinateSystem, [&]() -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!own) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+    qv_struct_t* copy = clone(own);
+    if (!copy) return E_OUTOFMEMORY;
+    return vxHandOut(make(copy), copy, iid, out);
+  });
 }
 
 HRESULT VerticalCoordinateSystem::get_Datum(IHVDatum** datum) {
@@ -130,16 +136,18 @@ HRESULT VerticalCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
 }
 
 HRESULT VerticalCoordinateSystem::put_CoordinateUnit(ILinearUnit* unit) {
-  if (!unit) return E_POINTER;
-  bool isComponent = false;
-  qv_struct_t* source = vxComponentDefinition(unit, QV_KIND_UNIT, &isComponent);
-  if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystem);
-  if (!source) return Error(E_INVALIDARG, VX_MSG_VCS_UNIT, 0, IID_IVerticalCoordinateSystem);
-  if (!m_definition) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
-  qv_struct_t* converted = qv_vertcs_clone_alterunits(m_definition, source);
-  if (!converted) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystem);
-  ReplaceDefinition(converted);
-  return S_OK;
+  return vxGuard(this, IID_IVerticalCoordinateSystem, [&]() -> HRESULT {
+    if (!unit) return E_POINTER;
+    bool isComponent = false;
+    qv_struct_t* source = vxComponentDefinition(unit, QV_KIND_UNIT, &isComponent);
+    if (!isComponent) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IVerticalCoordinateSystem);
+    if (!source) return Error(E_INVALIDARG, VX_MSG_VCS_UNIT, 0, IID_IVerticalCoordinateSystem);
+    if (!m_definition) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IVerticalCoordinateSystem);
+    qv_struct_t* converted = qv_vertcs_clone_alterunits(m_definition, source);
+    if (!converted) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystem);
+    ReplaceDefinition(converted);
+    return S_OK;
+  });
 }
 
 qv_struct_t* VerticalCoordinateSystem::FindParameter(int slot, const char* name) {
@@ -196,36 +204,40 @@ HRESULT VerticalCoordinateSystem::put_PositiveDirection(int direction) {
 }
 
 HRESULT VerticalCoordinateSystem::GetParameters(IParameter** parameters) {
-  if (!parameters) return E_POINTER;
-  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
-  qv_vertcs_parameters(m_definition, slots);
-  return Parameter::s_CopyOut(slots, parameters);
+  return vxGuard(this, IID_IVerticalCoordinateSystem, [&]() -> HRESULT {
+    if (!parameters) return E_POINTER;
+    qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+    qv_vertcs_parameters(m_definition, slots);
+    return Parameter::s_CopyOut(slots, parameters);
+  });
 }
 
 HRESULT VerticalCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
-  if (!parameters || !*parameters) return E_POINTER;
-  SAFEARRAY* array = *parameters;
-  // The array must hold at least 16 interface pointers before anything is written into it.
-  VARTYPE type = VT_EMPTY;
-  LONG lower = 0, upper = -1;
-  if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &type)) || type != VT_UNKNOWN ||
-      SafeArrayGetElemsize(array) != sizeof(IUnknown*) || FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-      FAILED(SafeArrayGetUBound(array, 1, &upper)) ||
-      static_cast<int64_t>(upper) - static_cast<int64_t>(lower) + 1 < QV_PARAMETER_SLOTS)
-    return E_INVALIDARG;
-  void* data = nullptr;
-  if (FAILED(SafeArrayAccessData(array, &data)) || !data) return E_INVALIDARG;
-  IParameter* local[QV_PARAMETER_SLOTS] = {};
-  HRESULT hr = GetParameters(local);
-  if (SUCCEEDED(hr)) {
-    auto* elements = static_cast<IUnknown**>(data);
-    for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) {
-      if (elements[i]) elements[i]->Release();  // what the caller's array held is replaced
-      elements[i] = local[i];
+  return vxGuard(this, IID_IVerticalCoordinateSystem, [&]() -> HRESULT {
+    if (!parameters || !*parameters) return E_POINTER;
+    SAFEARRAY* array = *parameters;
+    // The array must hold at least 16 interface pointers before anything is written into it.
+    VARTYPE type = VT_EMPTY;
+    LONG lower = 0, upper = -1;
+    if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &type)) || type != VT_UNKNOWN ||
+        SafeArrayGetElemsize(array) != sizeof(IUnknown*) || FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+        FAILED(SafeArrayGetUBound(array, 1, &upper)) ||
+        static_cast<int64_t>(upper) - static_cast<int64_t>(lower) + 1 < QV_PARAMETER_SLOTS)
+      return E_INVALIDARG;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data)) || !data) return E_INVALIDARG;
+    IParameter* local[QV_PARAMETER_SLOTS] = {};
+    HRESULT hr = GetParameters(local);
+    if (SUCCEEDED(hr)) {
+      auto* elements = static_cast<IUnknown**>(data);
+      for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) {
+        if (elements[i]) elements[i]->Release();  // what the caller's array held is replaced
+        elements[i] = local[i];
+      }
     }
-  }
-  SafeArrayUnaccessData(array);
-  return hr;
+    SafeArrayUnaccessData(array);
+    return hr;
+  });
 }
 
 // ---- definition ------------------------------------------------------------------------
@@ -233,41 +245,48 @@ HRESULT VerticalCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
 HRESULT VerticalCoordinateSystem::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, BSTR usage,
                                            IHVDatum* datum, ILinearUnit* unit, double* verticalShift,
                                            int* positiveDirection) {
-  const qv_struct_t* datumSource = nullptr;
-  HRESULT hr = PartDefinition(datum, 0, qv_vertcs_hvdatum(m_definition), IID_IVerticalCoordinateSystemEdit,
-                              datumSource);
-  if (FAILED(hr)) return hr;
-  if (datum) {
-    int kind = qv_kind(datumSource);
-    if (kind != QV_KIND_DATUM && kind != QV_KIND_VDATUM) datumSource = nullptr;
-  }
-  const qv_struct_t* unitSource = nullptr;
-  hr = PartDefinition(unit, QV_KIND_UNIT, qv_vertcs_unit(m_definition), IID_IVerticalCoordinateSystemEdit, unitSource);
-  if (FAILED(hr)) return hr;
-  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
-  qv_vertcs_parameters(m_definition, slots);
-  qv_struct_t* parameters[QV_PARAMETER_SLOTS] = {};
-  parameters[c_shiftSlot] = verticalShift ? qv_parameter_new(c_shiftName, *verticalShift)
-                                          : qv_parameter_clone(slots[c_shiftSlot]);
-  parameters[c_directionSlot] = positiveDirection
-                                    ? qv_parameter_new(c_directionName, static_cast<double>(*positiveDirection))
-                                    : qv_parameter_clone(slots[c_directionSlot]);
-  qv_struct_t* datumCopy = datumSource ? qv_hvdatum_clone(datumSource) : nullptr;
-  qv_struct_t* unitCopy = unitSource ? qv_unit_clone(unitSource) : nullptr;
-  if (!datumCopy || !unitCopy || !parameters[c_shiftSlot] || !parameters[c_directionSlot]) {
-    qv_struct_del(datumCopy);
-    qv_struct_del(unitCopy);
-    qv_struct_del(parameters[c_shiftSlot]);
-    qv_struct_del(parameters[c_directionSlot]);
-    return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
-  }
-  // The engine takes over every part, also when it refuses; a refusal leaves the object as it was.
-  hr = TakeDefinition(qv_vertcs_new(NewName(name, "VCS").text, datumCopy, parameters, unitCopy), alias,
-                      abbreviation, remarks, IID_IVerticalCoordinateSystemEdit);
-  if (FAILED(hr)) return hr;
-  m_factoryCode = 0;
-  if (usage) m_usage = BString(usage[0] ? usage : L"");
-  return S_OK;
+  return vxGuard(this, IID_IVerticalCoordinateSystemEdit, [&]() -> HRESULT {
+    const qv_struct_t* datumSource = nullptr;
+    HRESULT hr = PartDefinition(datum, 0, qv_vertcs_hvdatum(m_definition), IID_IVerticalCoordinateSystemEdit,
+                                datumSource);
+    if (FAILED(hr)) return hr;
+    if (datum) {
+      int kind = qv_kind(datumSource);
+      if (kind != QV_KIND_DATUM && kind != QV_KIND_VDATUM) datumSource = nullptr;
+    }
+    const qv_struct_t* unitSource = nullptr;
+    hr = PartDefinition(unit, QV_KIND_UNIT, qv_vertcs_unit(m_definition), IID_IVerticalCoordinateSystemEdit,
+                        unitSource);
+    if (FAILED(hr)) return hr;
+    // What may throw or fail comes before the parts are copied, so that nothing leaks.
+    NameBuffer newName = NewName(name, "VCS");
+    BString usageCopy;
+    if (usage && !(usageCopy = usage[0] ? usage : L"").Get()) return E_OUTOFMEMORY;
+    qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+    qv_vertcs_parameters(m_definition, slots);
+    qv_struct_t* parameters[QV_PARAMETER_SLOTS] = {};
+    parameters[c_shiftSlot] = verticalShift ? qv_parameter_new(c_shiftName, *verticalShift)
+                                            : qv_parameter_clone(slots[c_shiftSlot]);
+    parameters[c_directionSlot] = positiveDirection
+                                      ? qv_parameter_new(c_directionName, static_cast<double>(*positiveDirection))
+                                      : qv_parameter_clone(slots[c_directionSlot]);
+    qv_struct_t* datumCopy = datumSource ? qv_hvdatum_clone(datumSource) : nullptr;
+    qv_struct_t* unitCopy = unitSource ? qv_unit_clone(unitSource) : nullptr;
+    if (!datumCopy || !unitCopy || !parameters[c_shiftSlot] || !parameters[c_directionSlot]) {
+      qv_struct_del(datumCopy);
+      qv_struct_del(unitCopy);
+      qv_struct_del(parameters[c_shiftSlot]);
+      qv_struct_del(parameters[c_directionSlot]);
+      return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IVerticalCoordinateSystemEdit);
+    }
+    // The engine takes over every part, also when it refuses; a refusal leaves the object as it was.
+    hr = TakeDefinition(qv_vertcs_new(newName.text, datumCopy, parameters, unitCopy), alias, abbreviation, remarks,
+                        IID_IVerticalCoordinateSystemEdit);
+    if (FAILED(hr)) return hr;
+    m_factoryCode = 0;
+    if (usage) m_usage = std::move(usageCopy);
+    return S_OK;
+  });
 }
 
 HRESULT VerticalCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,

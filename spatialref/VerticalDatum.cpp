@@ -15,8 +15,10 @@ VerticalDatum::VerticalDatum(IUnknown* outer, LONG factoryCode, qv_struct_t* vda
     : ComponentClass(outer, factoryCode, vdatum, c_vdatumTraits) {}
 
 HRESULT VerticalDatum::DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks) {
-  return TakeDefinition(qv_vdatum_new(NewName(name, "VerticalDatum").text), alias, abbreviation, remarks,
-                        IID_IVerticalDatumEdit);
+  return vxGuard(this, IID_IVerticalDatumEdit, [&]() -> HRESULT {
+    return TakeDefinition(qv_vdatum_new(NewName(name, "VerticalDatum").text), alias, abbreviation, remarks,
+                          IID_IVerticalDatumEdit);
+  });
 }
 
 HRESULT VerticalDatum::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks) {

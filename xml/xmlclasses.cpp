@@ -37,6 +37,11 @@ HRESULT ForClass(REFCLSID clsid, bool factory, REFIID iid, void** out) {
 
 }  // namespace
 
-HRESULT VxXmlGetClassObject(REFCLSID clsid, REFIID iid, void** out) { return ForClass(clsid, true, iid, out); }
+// The constructors allocate (the writer's state), and may throw even through new (std::nothrow).
+HRESULT VxXmlGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [&] { return ForClass(clsid, true, iid, out); });
+}
 
-HRESULT VxXmlCreateObject(REFCLSID clsid, REFIID iid, void** out) { return ForClass(clsid, false, iid, out); }
+HRESULT VxXmlCreateObject(REFCLSID clsid, REFIID iid, void** out) {
+  return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [&] { return ForClass(clsid, false, iid, out); });
+}

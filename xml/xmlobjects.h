@@ -162,6 +162,11 @@ class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
 
  private:
   HRESULT WriteValueText(const std::wstring& text);
+  // Writes the text makeText() gives, under the method's guard: formatting a value allocates.
+  template <class MakeText>
+  HRESULT WriteValue(MakeText&& makeText) {
+    return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT { return WriteValueText(makeText()); });
+  }
   HRESULT Finish(std::string& utf8);
   HRESULT Fail(HRESULT hr, unsigned short message) { return Error(hr, message, 0, IID_IXMLWriter); }
   std::unique_ptr<WriterState> m_state;
@@ -296,6 +301,11 @@ class XMLSerializeData : public Unknown, public IXMLSerializeData {
   template <class T, class Parse>
   HRESULT ParseChild(LONG index, T* value, Parse parse);
   HRESULT AddChild(BSTR name, std::wstring text, const wchar_t* xsdType = nullptr);
+  // Adds the element `name` with the text makeText() gives, under the method's guard.
+  template <class MakeText>
+  HRESULT AddValue(BSTR name, MakeText&& makeText) {
+    return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT { return AddChild(name, makeText()); });
+  }
   HRESULT Fail(HRESULT hr, unsigned short message) { return Error(hr, message, 0, IID_IXMLSerializeData); }
 
   std::shared_ptr<DataContext> m_context;

@@ -12,45 +12,42 @@ HRESULT XMLReader::InternalQueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT XMLReader::Load(const char* bytes, size_t length) {
-  std::unique_ptr<XmlNode> root;
-  unsigned short message = c_msgMalformed;
-  std::wstring detail;
-  HRESULT hr;
-  try {
-    hr = ParseDocument(bytes, length, root, message, detail);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  if (FAILED(hr)) {
-    if (hr == E_OUTOFMEMORY) return hr;
-    // The message's text with the parser's detail (line and cause).
-    std::wstring text = vxMessageText(message);
-    if (!detail.empty()) text += L" (" + detail + L")";
-    return ErrorInternal(hr, message, text.c_str(), 0, IID_IXMLStream);
-  }
-  m_root = std::move(root);
-  m_current = m_root.get();
-  return S_OK;
+  return vxGuard(this, IID_IXMLStream, [&]() -> HRESULT {
+    std::unique_ptr<XmlNode> root;
+    unsigned short message = c_msgMalformed;
+    std::wstring detail;
+    HRESULT hr = ParseDocument(bytes, length, root, message, detail);
+    if (FAILED(hr)) {
+      if (hr == E_OUTOFMEMORY) return hr;
+      // The message's text with the parser's detail (line and cause).
+      std::wstring text = vxMessageText(message);
+      if (!detail.empty()) text += L" (" + detail + L")";
+      return ErrorInternal(hr, message, text.c_str(), 0, IID_IXMLStream);
+    }
+    m_root = std::move(root);
+    m_current = m_root.get();
+    return S_OK;
+  });
 }
 
 HRESULT XMLReader::LoadFromString(BSTR document) {
-  std::wstring text = BstrText(document);
-  if (text.size() > c_maxDocumentBytes) return Fail(E_INVALIDARG, c_msgLimit, IID_IXMLStream);
-  std::string utf8;
-  try {
+  return vxGuard(this, IID_IXMLStream, [&]() -> HRESULT {
+    std::wstring text = BstrText(document);
+    if (text.size() > c_maxDocumentBytes) return Fail(E_INVALIDARG, c_msgLimit, IID_IXMLStream);
+    std::string utf8;
     if (!AppendUtf8(text.data(), text.size(), utf8)) return Fail(E_INVALIDARG, c_msgBadText, IID_IXMLStream);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return Load(utf8.data(), utf8.size());
+    return Load(utf8.data(), utf8.size());
+  });
 }
 
 HRESULT XMLReader::LoadFromBytes(SAFEARRAY* utf8) {
-  std::vector<BYTE> bytes;
-  HRESULT hr = BytesFromSafeArray(utf8, bytes);
-  if (hr == E_POINTER) return hr;
-  if (FAILED(hr)) return Fail(hr, c_msgLimit, IID_IXMLStream);
-  return Load(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return vxGuard(this, IID_IXMLStream, [&]() -> HRESULT {
+    std::vector<BYTE> bytes;
+    HRESULT hr = BytesFromSafeArray(utf8, bytes);
+    if (hr == E_POINTER) return hr;
+    if (FAILED(hr)) return Fail(hr, c_msgLimit, IID_IXMLStream);
+    return Load(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  });
 }
 
 HRESULT XMLReader::SaveToString(BSTR*) { return E_NOTIMPL; }
@@ -74,23 +71,32 @@ HRESULT XMLReader::Current(XmlNode** node) {
   if (HRESULT hr_ = Current(&node); FAILED(hr_)) return hr_;
 
 HRESULT XMLReader::GetNamespaceURI(BSTR* ns) {
-  VX_READER_CURRENT(ns)
-  return MakeBstr(node->ns, ns);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(ns)
+    return MakeBstr(node->ns, ns);
+  });
 }
 
 HRESULT XMLReader::GetLocalName(BSTR* name) {
-  VX_READER_CURRENT(name)
-  return MakeBstr(node->localName, name);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(name)
+    return MakeBstr(node->localName, name);
+  });
 }
 
 HRESULT XMLReader::GetQualifiedName(BSTR* name) {
-  VX_READER_CURRENT(name)
-  return MakeBstr(node->prefix.empty() ? node->localName.str() : node->prefix.str() + L":" + node->localName.str(), name);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(name)
+    return MakeBstr(node->prefix.empty() ? node->localName.str() : node->prefix.str() + L":" + node->localName.str(),
+                    name);
+  });
 }
 
 HRESULT XMLReader::GetPrefix(BSTR* prefix) {
-  VX_READER_CURRENT(prefix)
-  return MakeBstr(node->prefix, prefix);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(prefix)
+    return MakeBstr(node->prefix, prefix);
+  });
 }
 
 HRESULT XMLReader::HasChildren(VARIANT_BOOL* value) {
@@ -100,23 +106,23 @@ HRESULT XMLReader::HasChildren(VARIANT_BOOL* value) {
 }
 
 HRESULT XMLReader::GetAttributes(IXMLAttributes** attributes) {
-  VX_READER_CURRENT(attributes)
-  *attributes = nullptr;
-  auto* list = new (std::nothrow) XMLAttributes(nullptr);
-  if (!list) return E_OUTOFMEMORY;
-  try {
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(attributes)
+    *attributes = nullptr;
+    ComPtr<XMLAttributes> list;
+    list.Attach(new (std::nothrow) XMLAttributes(nullptr));
+    if (!list) return E_OUTOFMEMORY;
     for (const auto& a : node->attributes) list->entries.push_back({a.localName, a.ns, a.value});
-  } catch (const std::bad_alloc&) {
-    list->Release();
-    return E_OUTOFMEMORY;
-  }
-  *attributes = list;  // the construction's reference
-  return S_OK;
+    *attributes = list.Detach();  // the construction's reference
+    return S_OK;
+  });
 }
 
 HRESULT XMLReader::ReadText(BSTR* text) {
-  VX_READER_CURRENT(text)
-  return MakeBstr(node->text, text);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(text)
+    return MakeBstr(node->text, text);
+  });
 }
 
 HRESULT XMLReader::GetDepth(LONG* depth) {
@@ -159,8 +165,10 @@ HRESULT XMLReader::CloseElement() {
 
 template <class T, class Parse>
 HRESULT XMLReader::ParseCurrent(T* value, Parse parse) {
-  VX_READER_CURRENT(value)
-  return parse(node->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(value)
+    return parse(node->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  });
 }
 
 HRESULT XMLReader::ReadBoolean(VARIANT_BOOL* value) { return ParseCurrent(value, ParseBoolean); }
@@ -172,50 +180,60 @@ HRESULT XMLReader::ReadDate(DATE* value) { return ParseCurrent(value, ParseDoubl
 HRESULT XMLReader::ReadDouble(double* value) { return ParseCurrent(value, ParseDouble); }
 
 HRESULT XMLReader::ReadBinary(SAFEARRAY** value) {
-  VX_READER_CURRENT(value)
-  *value = nullptr;
-  std::vector<BYTE> bytes;
-  if (!Base64Decode(node->text, bytes)) return Fail(E_INVALIDARG, c_msgBadValue);
-  return SafeArrayFromBytes(bytes, value);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(value)
+    *value = nullptr;
+    std::vector<BYTE> bytes;
+    if (!Base64Decode(node->text, bytes)) return Fail(E_INVALIDARG, c_msgBadValue);
+    return SafeArrayFromBytes(bytes, value);
+  });
 }
 
 HRESULT XMLReader::ReadVariant(VARIANT* value) {
-  VX_READER_CURRENT(value)
-  std::wstring typeName, typeNs;
-  if (!node->TypeAttribute(typeName, typeNs) || typeNs != c_xml_ns_xsd) typeName = L"string";
-  HRESULT hr = VariantFromText(node->text, typeName, value);
-  return hr == E_INVALIDARG ? Fail(hr, c_msgBadValue) : hr;
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(value)
+    std::wstring typeName, typeNs;
+    if (!node->TypeAttribute(typeName, typeNs) || typeNs != c_xml_ns_xsd) typeName = L"string";
+    HRESULT hr = VariantFromText(node->text, typeName, value);
+    return hr == E_INVALIDARG ? Fail(hr, c_msgBadValue) : hr;
+  });
 }
 
 HRESULT XMLReader::LookupNamespace(BSTR prefix, BSTR* ns) {
-  VX_READER_CURRENT(ns)
-  *ns = nullptr;
-  std::wstring uri;
-  if (!node->LookupNamespace(BstrText(prefix), uri) || uri.empty()) return E_FAIL;
-  return MakeBstr(uri, ns);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(ns)
+    *ns = nullptr;
+    std::wstring uri;
+    if (!node->LookupNamespace(BstrText(prefix), uri) || uri.empty()) return E_FAIL;
+    return MakeBstr(uri, ns);
+  });
 }
 
 HRESULT XMLReader::GetAttribute(BSTR name, BSTR ns, BSTR* value) {
-  VX_READER_CURRENT(value)
-  *value = nullptr;
-  const XmlAttribute* a = node->FindAttribute(BstrText(name), BstrText(ns));
-  if (!a) return S_FALSE;
-  return MakeBstr(a->value, value);
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    VX_READER_CURRENT(value)
+    *value = nullptr;
+    const XmlAttribute* a = node->FindAttribute(BstrText(name), BstrText(ns));
+    if (!a) return S_FALSE;
+    return MakeBstr(a->value, value);
+  });
 }
 
 HRESULT XMLReader::GetTypeAttribute(BSTR* typeName, BSTR* typeNamespace) {
-  if (!typeName || !typeNamespace) return E_POINTER;
-  *typeName = *typeNamespace = nullptr;
-  XmlNode* node = nullptr;
-  if (HRESULT hr = Current(&node); FAILED(hr)) return hr;
-  std::wstring name, ns;
-  node->TypeAttribute(name, ns);
-  HRESULT hr = MakeBstr(name, typeName);
-  if (SUCCEEDED(hr) && FAILED(hr = MakeBstr(ns, typeNamespace))) {
-    SysFreeString(*typeName);
-    *typeName = nullptr;
-  }
-  return hr;
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    if (!typeName || !typeNamespace) return E_POINTER;
+    *typeName = *typeNamespace = nullptr;
+    XmlNode* node = nullptr;
+    if (HRESULT hr = Current(&node); FAILED(hr)) return hr;
+    std::wstring name, ns;
+    node->TypeAttribute(name, ns);
+    HRESULT hr = MakeBstr(name, typeName);
+    if (SUCCEEDED(hr) && FAILED(hr = MakeBstr(ns, typeNamespace))) {
+      SysFreeString(*typeName);
+      *typeName = nullptr;
+    }
+    return hr;
+  });
 }
 
 }  // namespace vxxml

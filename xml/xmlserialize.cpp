@@ -18,29 +18,37 @@ HRESULT XMLSerializeData::InternalQueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT XMLSerializeData::GetTypeName(BSTR* name) {
-  if (!name) return E_POINTER;
-  return MakeBstr(m_element->typeName, name);
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!name) return E_POINTER;
+    return MakeBstr(m_element->typeName, name);
+  });
 }
 
 HRESULT XMLSerializeData::GetTypeNamespace(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  return MakeBstr(m_element->typeNs, ns);
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!ns) return E_POINTER;
+    return MakeBstr(m_element->typeNs, ns);
+  });
 }
 
 HRESULT XMLSerializeData::SetTypeName(BSTR name) {
-  if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
-  std::wstring n = BstrText(name);
-  if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
-  m_element->typeName = std::move(n);
-  return S_OK;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+    std::wstring n = BstrText(name);
+    if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
+    m_element->typeName = std::move(n);
+    return S_OK;
+  });
 }
 
 HRESULT XMLSerializeData::SetTypeNamespace(BSTR ns) {
-  if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
-  std::wstring u = BstrText(ns);
-  if (!IsXmlText(u.data(), u.size()) || u.size() > c_maxNameChars) return Fail(E_INVALIDARG, c_msgBadText);
-  m_element->typeNs = std::move(u);
-  return S_OK;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+    std::wstring u = BstrText(ns);
+    if (!IsXmlText(u.data(), u.size()) || u.size() > c_maxNameChars) return Fail(E_INVALIDARG, c_msgBadText);
+    m_element->typeNs = std::move(u);
+    return S_OK;
+  });
 }
 
 HRESULT XMLSerializeData::GetElementCount(LONG* count) {
@@ -56,54 +64,64 @@ HRESULT XMLSerializeData::Child(LONG index, DataElement** child) {
 }
 
 HRESULT XMLSerializeData::GetElementName(LONG index, BSTR* name) {
-  if (!name) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return MakeBstr(child->name, name);
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!name) return E_POINTER;
+    DataElement* child = nullptr;
+    if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+    return MakeBstr(child->name, name);
+  });
 }
 
 HRESULT XMLSerializeData::FindElement(BSTR name, LONG* index) {
-  if (!index) return E_POINTER;
-  *index = -1;
-  std::wstring n = BstrText(name);
-  for (size_t i = 0; i < m_element->children.size(); ++i)
-    if (m_element->children[i]->name == n) {
-      *index = static_cast<LONG>(i);
-      return S_OK;
-    }
-  return S_FALSE;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!index) return E_POINTER;
+    *index = -1;
+    std::wstring n = BstrText(name);
+    for (size_t i = 0; i < m_element->children.size(); ++i)
+      if (m_element->children[i]->name == n) {
+        *index = static_cast<LONG>(i);
+        return S_OK;
+      }
+    return S_FALSE;
+  });
 }
 
 HRESULT XMLSerializeData::GetElementType(LONG index, BSTR* typeName, BSTR* typeNamespace) {
-  if (!typeName || !typeNamespace) return E_POINTER;
-  *typeName = *typeNamespace = nullptr;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  bool xsd = !child->xsdType.empty();
-  HRESULT hr = MakeBstr(xsd ? child->xsdType : child->typeName, typeName);
-  if (SUCCEEDED(hr) && FAILED(hr = MakeBstr(xsd ? std::wstring(c_xml_ns_xsd) : child->typeNs, typeNamespace))) {
-    SysFreeString(*typeName);
-    *typeName = nullptr;
-  }
-  return hr;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!typeName || !typeNamespace) return E_POINTER;
+    *typeName = *typeNamespace = nullptr;
+    DataElement* child = nullptr;
+    if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+    bool xsd = !child->xsdType.empty();
+    HRESULT hr = MakeBstr(xsd ? child->xsdType : child->typeName, typeName);
+    if (SUCCEEDED(hr) && FAILED(hr = MakeBstr(xsd ? std::wstring(c_xml_ns_xsd) : child->typeNs, typeNamespace))) {
+      SysFreeString(*typeName);
+      *typeName = nullptr;
+    }
+    return hr;
+  });
 }
 
 HRESULT XMLSerializeData::ReadStringElement(LONG index, BSTR* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  BSTR text = nullptr;
-  if (HRESULT hr = MakeBstr(child->text, &text); FAILED(hr)) return hr;
-  *value = text;
-  return S_OK;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    DataElement* child = nullptr;
+    if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+    BSTR text = nullptr;
+    if (HRESULT hr = MakeBstr(child->text, &text); FAILED(hr)) return hr;
+    *value = text;
+    return S_OK;
+  });
 }
 
 template <class T, class Parse>
 HRESULT XMLSerializeData::ParseChild(LONG index, T* value, Parse parse) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return parse(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    DataElement* child = nullptr;
+    if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+    return parse(child->text, value) ? S_OK : Fail(E_INVALIDARG, c_msgBadValue);
+  });
 }
 
 HRESULT XMLSerializeData::ReadBooleanElement(LONG index, VARIANT_BOOL* value) {
@@ -121,32 +139,38 @@ HRESULT XMLSerializeData::ReadDoubleElement(LONG index, double* value) { return 
 HRESULT XMLSerializeData::ReadDateElement(LONG index, DATE* value) { return ReadDoubleElement(index, value); }
 
 HRESULT XMLSerializeData::ReadObjectElement(LONG index, BSTR ns, BSTR typeName, IUnknown** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  return CreateFrom(m_context, child, m_depth + 1, BstrText(ns), BstrText(typeName), object, this,
-                    IID_IXMLSerializeData);
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    DataElement* child = nullptr;
+    if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+    return CreateFrom(m_context, child, m_depth + 1, BstrText(ns), BstrText(typeName), object, this,
+                      IID_IXMLSerializeData);
+  });
 }
 
 HRESULT XMLSerializeData::ReadBinaryElement(LONG index, SAFEARRAY** value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  std::vector<BYTE> bytes;
-  if (!Base64Decode(child->text, bytes)) return Fail(E_INVALIDARG, c_msgBadValue);
-  SAFEARRAY* array = nullptr;
-  if (HRESULT hr = SafeArrayFromBytes(bytes, &array); FAILED(hr)) return hr;
-  *value = array;
-  return S_OK;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    DataElement* child = nullptr;
+    if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+    std::vector<BYTE> bytes;
+    if (!Base64Decode(child->text, bytes)) return Fail(E_INVALIDARG, c_msgBadValue);
+    SAFEARRAY* array = nullptr;
+    if (HRESULT hr = SafeArrayFromBytes(bytes, &array); FAILED(hr)) return hr;
+    *value = array;
+    return S_OK;
+  });
 }
 
 HRESULT XMLSerializeData::ReadVariantElement(LONG index, VARIANT* value) {
-  if (!value) return E_POINTER;
-  DataElement* child = nullptr;
-  if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
-  HRESULT hr = VariantFromText(child->text, child->xsdType.empty() ? L"string" : child->xsdType, value);
-  return hr == E_INVALIDARG ? Fail(hr, c_msgBadValue) : hr;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    DataElement* child = nullptr;
+    if (HRESULT hr = Child(index, &child); FAILED(hr)) return hr;
+    HRESULT hr = VariantFromText(child->text, child->xsdType.empty() ? L"string" : child->xsdType, value);
+    return hr == E_INVALIDARG ? Fail(hr, c_msgBadValue) : hr;
+  });
 }
 
 HRESULT XMLSerializeData::AddChild(BSTR name, std::wstring text, const wchar_t* xsdType) {
@@ -155,94 +179,104 @@ HRESULT XMLSerializeData::AddChild(BSTR name, std::wstring text, const wchar_t* 
   if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
   if (!IsXmlText(text.data(), text.size())) return Fail(E_INVALIDARG, c_msgBadText);
   if (m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
-  try {
-    auto child = std::make_unique<DataElement>();
-    child->name = std::move(n);
-    child->text = std::move(text);
-    if (xsdType) child->xsdType = xsdType;
-    m_element->children.push_back(std::move(child));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  // Made whole before it is linked in: what throws (under the callers' guard) changes nothing.
+  auto child = std::make_unique<DataElement>();
+  child->name = std::move(n);
+  child->text = std::move(text);
+  if (xsdType) child->xsdType = xsdType;
+  m_element->children.push_back(std::move(child));
   ++m_context->elements;
   return S_OK;
 }
 
-HRESULT XMLSerializeData::WriteStringElement(BSTR name, BSTR value) { return AddChild(name, BstrText(value)); }
-HRESULT XMLSerializeData::WriteBooleanElement(BSTR name, VARIANT_BOOL value) {
-  return AddChild(name, FormatBoolean(value));
+HRESULT XMLSerializeData::WriteStringElement(BSTR name, BSTR value) {
+  return AddValue(name, [&] { return BstrText(value); });
 }
-HRESULT XMLSerializeData::WriteByteElement(BSTR name, BYTE value) { return AddChild(name, FormatInteger(value)); }
-HRESULT XMLSerializeData::WriteShortElement(BSTR name, SHORT value) { return AddChild(name, FormatInteger(value)); }
-HRESULT XMLSerializeData::WriteIntegerElement(BSTR name, LONG value) { return AddChild(name, FormatInteger(value)); }
-HRESULT XMLSerializeData::WriteFloatElement(BSTR name, FLOAT value) { return AddChild(name, FormatFloat(value)); }
-HRESULT XMLSerializeData::WriteDoubleElement(BSTR name, double value) { return AddChild(name, FormatDouble(value)); }
-HRESULT XMLSerializeData::WriteDateElement(BSTR name, DATE value) { return AddChild(name, FormatDouble(value)); }
+HRESULT XMLSerializeData::WriteBooleanElement(BSTR name, VARIANT_BOOL value) {
+  return AddValue(name, [&] { return FormatBoolean(value); });
+}
+HRESULT XMLSerializeData::WriteByteElement(BSTR name, BYTE value) {
+  return AddValue(name, [&] { return FormatInteger(value); });
+}
+HRESULT XMLSerializeData::WriteShortElement(BSTR name, SHORT value) {
+  return AddValue(name, [&] { return FormatInteger(value); });
+}
+HRESULT XMLSerializeData::WriteIntegerElement(BSTR name, LONG value) {
+  return AddValue(name, [&] { return FormatInteger(value); });
+}
+HRESULT XMLSerializeData::WriteFloatElement(BSTR name, FLOAT value) {
+  return AddValue(name, [&] { return FormatFloat(value); });
+}
+HRESULT XMLSerializeData::WriteDoubleElement(BSTR name, double value) {
+  return AddValue(name, [&] { return FormatDouble(value); });
+}
+HRESULT XMLSerializeData::WriteDateElement(BSTR name, DATE value) {
+  return AddValue(name, [&] { return FormatDouble(value); });
+}
 
 HRESULT XMLSerializeData::WriteObjectElement(BSTR name, IUnknown* object) {
-  if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
-  std::wstring n = BstrText(name);
-  if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
-  if (m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
-  // A graph that contains itself would recurse without end: depth is bounded as in reading.
-  if (m_depth + 1 >= c_maxDepth) return Fail(E_INVALIDARG, c_msgTooDeep);
-  std::unique_ptr<DataElement> child;
-  try {
-    child = std::make_unique<DataElement>();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  child->name = std::move(n);
-  child->object = true;
-  if (!object) {
-    child->nil = true;
-  } else {
-    HRESULT hr = SerializeInto(m_context, child.get(), m_depth + 1, object, this, IID_IXMLSerializeData);
-    if (FAILED(hr)) return hr;
-  }
-  try {
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+    std::wstring n = BstrText(name);
+    if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
+    if (m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
+    // A graph that contains itself would recurse without end: depth is bounded as in reading.
+    if (m_depth + 1 >= c_maxDepth) return Fail(E_INVALIDARG, c_msgTooDeep);
+    auto child = std::make_unique<DataElement>();
+    child->name = std::move(n);
+    child->object = true;
+    if (!object) {
+      child->nil = true;
+    } else {
+      HRESULT hr = SerializeInto(m_context, child.get(), m_depth + 1, object, this, IID_IXMLSerializeData);
+      if (FAILED(hr)) return hr;
+    }
     m_element->children.push_back(std::move(child));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  ++m_context->elements;
-  return S_OK;
+    ++m_context->elements;
+    return S_OK;
+  });
 }
 
 HRESULT XMLSerializeData::WriteBinaryElement(BSTR name, SAFEARRAY** value) {
-  if (!value || !*value) return E_POINTER;
-  std::vector<BYTE> bytes;
-  HRESULT hr = BytesFromSafeArray(*value, bytes);
-  if (FAILED(hr)) return Fail(hr, c_msgBadValue);
-  return AddChild(name, Base64Encode(bytes.data(), bytes.size()));
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!value || !*value) return E_POINTER;
+    std::vector<BYTE> bytes;
+    HRESULT hr = BytesFromSafeArray(*value, bytes);
+    if (FAILED(hr)) return Fail(hr, c_msgBadValue);
+    return AddChild(name, Base64Encode(bytes.data(), bytes.size()));
+  });
 }
 
 HRESULT XMLSerializeData::WriteVariantElement(BSTR name, VARIANT* value) {
-  if (!value) return E_POINTER;
-  std::wstring text, type;
-  if (FAILED(VariantToText(*value, text, type))) return Fail(E_INVALIDARG, c_msgBadValue);
-  return AddChild(name, std::move(text), type.empty() ? nullptr : type.c_str());
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    std::wstring text, type;
+    if (FAILED(VariantToText(*value, text, type))) return Fail(E_INVALIDARG, c_msgBadValue);
+    return AddChild(name, std::move(text), type.empty() ? nullptr : type.c_str());
+  });
 }
 
 HRESULT XMLSerializeData::SetSerializeFlag(BSTR flag, VARIANT_BOOL value) {
-  try {
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
     m_context->flags[BstrText(flag)] = value ? VARIANT_TRUE : VARIANT_FALSE;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT XMLSerializeData::GetSerializeFlag(BSTR flag, VARIANT_BOOL* value) {
-  if (!value) return E_POINTER;
-  auto it = m_context->flags.find(BstrText(flag));
-  *value = it == m_context->flags.end() ? VARIANT_FALSE : it->second;
-  return S_OK;
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    auto it = m_context->flags.find(BstrText(flag));
+    *value = it == m_context->flags.end() ? VARIANT_FALSE : it->second;
+    return S_OK;
+  });
 }
 
 HRESULT XMLSerializeData::GetDocumentNamespace(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  return MakeBstr(m_context->documentNamespace, ns);
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!ns) return E_POINTER;
+    return MakeBstr(m_context->documentNamespace, ns);
+  });
 }
 
 HRESULT XMLSerializeData::SerializeInto(const std::shared_ptr<DataContext>& context, DataElement* element, int depth,
@@ -289,33 +323,33 @@ HRESULT XMLSerializeData::CreateFrom(const std::shared_ptr<DataContext>& context
 
 namespace {
 
+// Called by guarded methods only: what throws there is reported by their guard.
 HRESULT MakeContext(IPropertySet* properties, const std::wstring& elementNs, std::shared_ptr<DataContext>& out) {
-  try {
-    auto context = std::make_shared<DataContext>();
-    context->documentNamespace = VxXmlIsLibraryNamespace(elementNs.c_str()) ? elementNs : std::wstring(c_xml_ns_kova);
-    if (properties) {
-      LONG count = 0;
-      HRESULT hr = properties->GetCount(&count);
-      if (FAILED(hr)) return hr;
-      for (LONG i = 0; i < count; ++i) {
-        BString name;
-        if (FAILED(hr = properties->GetPropertyName(i, name.Address()))) return hr;
-        VARIANT value;
-        VariantInit(&value);
-        if (FAILED(hr = properties->GetProperty(name.Get(), &value))) return hr;
-        if (V_VT(&value) == VT_BOOL) {
-          context->flags[BstrText(name.Get())] = V_BOOL(&value) ? VARIANT_TRUE : VARIANT_FALSE;
-        } else if (V_VT(&value) == VT_BSTR && BstrText(name.Get()) == BstrText(c_bstr_xml_property_DocumentNamespace) &&
-                   SysStringLen(V_BSTR(&value)) > 0) {
-          context->documentNamespace = BstrText(V_BSTR(&value));
-        }
-        VariantClear(&value);
+  auto context = std::make_shared<DataContext>();
+  context->documentNamespace = VxXmlIsLibraryNamespace(elementNs.c_str()) ? elementNs : std::wstring(c_xml_ns_kova);
+  if (properties) {
+    LONG count = 0;
+    HRESULT hr = properties->GetCount(&count);
+    if (FAILED(hr)) return hr;
+    for (LONG i = 0; i < count; ++i) {
+      BString name;
+      if (FAILED(hr = properties->GetPropertyName(i, name.Address()))) return hr;
+      VARIANT value;
+      VariantInit(&value);
+      struct Clear {
+        VARIANT& v;
+        ~Clear() { VariantClear(&v); }
+      } clear{value};
+      if (FAILED(hr = properties->GetProperty(name.Get(), &value))) return hr;
+      if (V_VT(&value) == VT_BOOL) {
+        context->flags[BstrText(name.Get())] = V_BOOL(&value) ? VARIANT_TRUE : VARIANT_FALSE;
+      } else if (V_VT(&value) == VT_BSTR && BstrText(name.Get()) == BstrText(c_bstr_xml_property_DocumentNamespace) &&
+                 SysStringLen(V_BSTR(&value)) > 0) {
+        context->documentNamespace = BstrText(V_BSTR(&value));
       }
     }
-    out = std::move(context);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
   }
+  out = std::move(context);
   return S_OK;
 }
 
@@ -440,13 +474,13 @@ HRESULT XMLSerializer::InternalQueryInterface(REFIID iid, void** out) {
 
 HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties, BSTR name, BSTR ns,
                                    IUnknown* object) {
-  if (!writer || !object) return E_POINTER;
-  std::wstring elementName = BstrText(name), elementNs = BstrText(ns);
-  if (!IsNCName(elementName)) return Fail(E_INVALIDARG, c_msgBadName);
-  std::shared_ptr<DataContext> context;
-  HRESULT hr = MakeContext(properties, elementNs, context);
-  if (FAILED(hr)) return hr;
-  try {
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
+    if (!writer || !object) return E_POINTER;
+    std::wstring elementName = BstrText(name), elementNs = BstrText(ns);
+    if (!IsNCName(elementName)) return Fail(E_INVALIDARG, c_msgBadName);
+    std::shared_ptr<DataContext> context;
+    HRESULT hr = MakeContext(properties, elementNs, context);
+    if (FAILED(hr)) return hr;
     DataElement root;
     root.name = std::move(elementName);
     root.ns = std::move(elementNs);
@@ -454,17 +488,15 @@ HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties,
     // The whole object is collected first: a failing Serialize leaves the writer untouched.
     if (FAILED(hr = XMLSerializeData::SerializeInto(context, &root, 0, object, this, IID_IXMLSerializer))) return hr;
     return Emit(writer, root);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, BSTR name, BSTR ns,
                                   IUnknown** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!reader) return E_POINTER;
-  try {
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!reader) return E_POINTER;
     DataElement root;
     size_t count = 0;
     HRESULT hr = CopyFrom(reader, root, 0, count);
@@ -476,32 +508,34 @@ HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, 
     std::shared_ptr<DataContext> context;
     if (FAILED(hr = MakeContext(properties, root.typeNs, context))) return hr;
     return XMLSerializeData::CreateFrom(context, &root, 0, L"", L"", object, this, IID_IXMLSerializer);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT XMLSerializer::WriteDocument(IPropertySet* properties, BSTR name, BSTR ns, IUnknown* object, BSTR* document) {
-  if (!document) return E_POINTER;
-  *document = nullptr;
-  ComPtr<XMLWriter> writer;
-  writer.Attach(new (std::nothrow) XMLWriter(nullptr));
-  if (!writer) return E_OUTOFMEMORY;
-  HRESULT hr = writer->WriteXMLDeclaration();
-  if (SUCCEEDED(hr)) hr = WriteObject(writer.Get(), properties, name, ns, object);
-  if (SUCCEEDED(hr)) hr = writer->SaveToString(document);
-  return hr;
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    ComPtr<XMLWriter> writer;
+    writer.Attach(new (std::nothrow) XMLWriter(nullptr));
+    if (!writer) return E_OUTOFMEMORY;
+    HRESULT hr = writer->WriteXMLDeclaration();
+    if (SUCCEEDED(hr)) hr = WriteObject(writer.Get(), properties, name, ns, object);
+    if (SUCCEEDED(hr)) hr = writer->SaveToString(document);
+    return hr;
+  });
 }
 
 HRESULT XMLSerializer::ReadDocument(BSTR document, IPropertySet* properties, IUnknown** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  ComPtr<XMLReader> reader;
-  reader.Attach(new (std::nothrow) XMLReader(nullptr));
-  if (!reader) return E_OUTOFMEMORY;
-  HRESULT hr = reader->LoadFromString(document);
-  if (FAILED(hr)) return hr;
-  return ReadObject(reader.Get(), properties, nullptr, nullptr, object);
+  return vxGuardRecord(this, IID_IXMLSerializer, [&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    ComPtr<XMLReader> reader;
+    reader.Attach(new (std::nothrow) XMLReader(nullptr));
+    if (!reader) return E_OUTOFMEMORY;
+    HRESULT hr = reader->LoadFromString(document);
+    if (FAILED(hr)) return hr;
+    return ReadObject(reader.Get(), properties, nullptr, nullptr, object);
+  });
 }
 
 }  // namespace vxxml

@@ -2,6 +2,7 @@
 // here so that prefixes are chosen and declared once, where they are first needed.
 #include <cstring>
 
+#include "obcore/obstring.h"
 #include "xmlengine/xmldoc.h"
 #include "xmlengine/xmlwrite.h"
 #include "xml/xml.h"
@@ -100,40 +101,40 @@ HRESULT XMLWriter::Reset() {
   WriterState& s = *m_state;
 
 HRESULT XMLWriter::WriteXMLDeclaration() {
-  VX_WRITER_STATE
-  if (s.anything || s.finished) return Fail(E_FAIL, c_msgWriterState);
-  if (!s.text.StartDocument()) return E_FAIL;
-  s.anything = s.declaration = true;
-  return S_OK;
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    VX_WRITER_STATE
+    if (s.anything || s.finished) return Fail(E_FAIL, c_msgWriterState);
+    if (!s.text.StartDocument()) return E_FAIL;
+    s.anything = s.declaration = true;
+    return S_OK;
+  });
 }
 
 HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, IXMLNamespaces* namespaces,
                                 LONG flags) {
-  VX_WRITER_STATE
-  if (flags != 0) return E_INVALIDARG;
-  if (s.rootClosed || s.finished) return Fail(E_FAIL, c_msgWriterState);
-  if (s.frames.size() >= static_cast<size_t>(c_maxDepth)) return Fail(E_FAIL, c_msgLimit);
-  std::wstring local = BstrText(name), uri = BstrText(ns);
-  if (!IsNCName(local)) return Fail(E_INVALIDARG, c_msgBadName);
-  if (!IsXmlText(uri.data(), uri.size())) return Fail(E_INVALIDARG, c_msgBadText);
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    VX_WRITER_STATE
+    if (flags != 0) return E_INVALIDARG;
+    if (s.rootClosed || s.finished) return Fail(E_FAIL, c_msgWriterState);
+    if (s.frames.size() >= static_cast<size_t>(c_maxDepth)) return Fail(E_FAIL, c_msgLimit);
+    std::wstring local = BstrText(name), uri = BstrText(ns);
+    if (!IsNCName(local)) return Fail(E_INVALIDARG, c_msgBadName);
+    if (!IsXmlText(uri.data(), uri.size())) return Fail(E_INVALIDARG, c_msgBadText);
 
-  // Everything is checked before the first byte goes out, so a refused element leaves the
-  // document as it was.
-  NamespaceDeclarations pending;
-  std::vector<std::pair<std::string, std::string>> attributeOut;  // qualified name, value
-  std::string qname;
-  try {
+    // Everything is checked before the first byte goes out, so a refused element leaves the
+    // document as it was.
+    NamespaceDeclarations pending;
+    std::vector<std::pair<std::string, std::string>> attributeOut;  // qualified name, value
+    std::string qname;
     if (namespaces) {
       LONG count = 0;
       HRESULT hr = namespaces->GetCount(&count);
       if (FAILED(hr)) return hr;
       for (LONG i = 0; i < count; ++i) {
-        BSTR p = nullptr, u = nullptr;
-        hr = namespaces->GetNamespace(i, &p, &u);
-        std::wstring prefix = BstrText(p), value = BstrText(u);
-        SysFreeString(p);
-        SysFreeString(u);
+        BString p, u;  // freed also when a copy below throws
+        hr = namespaces->GetNamespace(i, p.Address(), u.Address());
         if (FAILED(hr)) return hr;
+        std::wstring prefix = BstrText(p.Get()), value = BstrText(u.Get());
         if (!IsDeclarable(prefix, value)) return Fail(E_INVALIDARG, c_msgBadName);
         if (!IsXmlText(value.data(), value.size())) return Fail(E_INVALIDARG, c_msgBadText);
         SlotFor(pending, std::move(prefix)) = std::move(value);
@@ -159,13 +160,10 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
       if (FAILED(hr)) return hr;
       if (count > static_cast<LONG>(c_maxAttributes)) return Fail(E_INVALIDARG, c_msgLimit);
       for (LONG i = 0; i < count; ++i) {
-        BSTR n = nullptr, u = nullptr, v = nullptr;
-        hr = attributes->GetAttribute(i, &n, &u, &v);
-        std::wstring aName = BstrText(n), aNs = BstrText(u), aValue = BstrText(v);
-        SysFreeString(n);
-        SysFreeString(u);
-        SysFreeString(v);
+        BString n, u, v;
+        hr = attributes->GetAttribute(i, n.Address(), u.Address(), v.Address());
         if (FAILED(hr)) return hr;
+        std::wstring aName = BstrText(n.Get()), aNs = BstrText(u.Get()), aValue = BstrText(v.Get());
         if (!IsNCName(aName) || (aNs.empty() && aName == L"xmlns") || aNs == L"http://www.w3.org/2000/xmlns/")
           return Fail(E_INVALIDARG, c_msgBadName);
         if (!IsXmlText(aValue.data(), aValue.size()) || !IsXmlText(aNs.data(), aNs.size()))
@@ -193,6 +191,7 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
       declarationOut.emplace_back(std::move(q), std::move(value));
     }
 
+    s.frames.reserve(s.frames.size() + 1);  // nothing may fail once the element is out
     if (!s.text.StartElement(qname)) return E_FAIL;
     for (const auto& a : declarationOut)
       if (!s.text.WriteAttribute(a.first, a.second)) return E_FAIL;
@@ -200,10 +199,8 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
       if (!s.text.WriteAttribute(a.first, a.second)) return E_FAIL;
     s.frames.push_back({local, std::move(pending)});
     s.anything = true;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT XMLWriter::WriteValueText(const std::wstring& text) {
@@ -216,50 +213,74 @@ HRESULT XMLWriter::WriteValueText(const std::wstring& text) {
   return s.text.WriteString(utf8) ? S_OK : E_FAIL;
 }
 
-HRESULT XMLWriter::WriteText(BSTR text) { return WriteValueText(BstrText(text)); }
+HRESULT XMLWriter::WriteText(BSTR text) {
+  return WriteValue([&] { return BstrText(text); });
+}
 
 HRESULT XMLWriter::WriteComment(BSTR text) {
-  VX_WRITER_STATE
-  if (s.finished) return Fail(E_FAIL, c_msgWriterState);
-  std::wstring t = BstrText(text);
-  if (t.find(L"--") != std::wstring::npos || (!t.empty() && t.back() == L'-') || !IsXmlText(t.data(), t.size()))
-    return Fail(E_INVALIDARG, c_msgBadText);
-  std::string utf8;
-  if (!Utf8(t, utf8)) return Fail(E_INVALIDARG, c_msgBadText);
-  if (!s.text.WriteComment(utf8)) return E_FAIL;
-  s.anything = true;
-  return S_OK;
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    VX_WRITER_STATE
+    if (s.finished) return Fail(E_FAIL, c_msgWriterState);
+    std::wstring t = BstrText(text);
+    if (t.find(L"--") != std::wstring::npos || (!t.empty() && t.back() == L'-') || !IsXmlText(t.data(), t.size()))
+      return Fail(E_INVALIDARG, c_msgBadText);
+    std::string utf8;
+    if (!Utf8(t, utf8)) return Fail(E_INVALIDARG, c_msgBadText);
+    if (!s.text.WriteComment(utf8)) return E_FAIL;
+    s.anything = true;
+    return S_OK;
+  });
 }
 
 HRESULT XMLWriter::EndElement() {
-  VX_WRITER_STATE
-  if (s.frames.empty() || s.finished) return Fail(E_FAIL, c_msgWriterState);
-  if (!s.text.EndElement()) return E_FAIL;
-  s.frames.pop_back();
-  if (s.frames.empty()) s.rootClosed = true;
-  return S_OK;
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    VX_WRITER_STATE
+    if (s.frames.empty() || s.finished) return Fail(E_FAIL, c_msgWriterState);
+    if (!s.text.EndElement()) return E_FAIL;
+    s.frames.pop_back();
+    if (s.frames.empty()) s.rootClosed = true;
+    return S_OK;
+  });
 }
 
-HRESULT XMLWriter::WriteBoolean(VARIANT_BOOL value) { return WriteValueText(FormatBoolean(value)); }
-HRESULT XMLWriter::WriteByte(BYTE value) { return WriteValueText(FormatInteger(value)); }
-HRESULT XMLWriter::WriteShort(SHORT value) { return WriteValueText(FormatInteger(value)); }
-HRESULT XMLWriter::WriteInteger(LONG value) { return WriteValueText(FormatInteger(value)); }
-HRESULT XMLWriter::WriteFloat(FLOAT value) { return WriteValueText(FormatFloat(value)); }
-HRESULT XMLWriter::WriteDouble(double value) { return WriteValueText(FormatDouble(value)); }
-HRESULT XMLWriter::WriteDate(DATE value) { return WriteValueText(FormatDouble(value)); }
+HRESULT XMLWriter::WriteBoolean(VARIANT_BOOL value) {
+  return WriteValue([&] { return FormatBoolean(value); });
+}
+HRESULT XMLWriter::WriteByte(BYTE value) {
+  return WriteValue([&] { return FormatInteger(value); });
+}
+HRESULT XMLWriter::WriteShort(SHORT value) {
+  return WriteValue([&] { return FormatInteger(value); });
+}
+HRESULT XMLWriter::WriteInteger(LONG value) {
+  return WriteValue([&] { return FormatInteger(value); });
+}
+HRESULT XMLWriter::WriteFloat(FLOAT value) {
+  return WriteValue([&] { return FormatFloat(value); });
+}
+HRESULT XMLWriter::WriteDouble(double value) {
+  return WriteValue([&] { return FormatDouble(value); });
+}
+HRESULT XMLWriter::WriteDate(DATE value) {
+  return WriteValue([&] { return FormatDouble(value); });
+}
 
 HRESULT XMLWriter::WriteBinary(SAFEARRAY* value) {
-  std::vector<BYTE> bytes;
-  HRESULT hr = BytesFromSafeArray(value, bytes);
-  if (FAILED(hr)) return hr == E_POINTER ? hr : Fail(hr, c_msgBadValue);
-  return WriteValueText(Base64Encode(bytes.data(), bytes.size()));
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    std::vector<BYTE> bytes;
+    HRESULT hr = BytesFromSafeArray(value, bytes);
+    if (FAILED(hr)) return hr == E_POINTER ? hr : Fail(hr, c_msgBadValue);
+    return WriteValueText(Base64Encode(bytes.data(), bytes.size()));
+  });
 }
 
 HRESULT XMLWriter::WriteVariant(VARIANT* value) {
-  if (!value) return E_POINTER;
-  std::wstring text, type;
-  if (FAILED(VariantToText(*value, text, type))) return Fail(E_INVALIDARG, c_msgBadValue);
-  return WriteValueText(text);
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    std::wstring text, type;
+    if (FAILED(VariantToText(*value, text, type))) return Fail(E_INVALIDARG, c_msgBadValue);
+    return WriteValueText(text);
+  });
 }
 
 HRESULT XMLWriter::GetDepth(LONG* depth) {
@@ -269,22 +290,28 @@ HRESULT XMLWriter::GetDepth(LONG* depth) {
 }
 
 HRESULT XMLWriter::GetLocalName(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  if (!m_state || m_state->frames.empty()) return Fail(E_FAIL, c_msgWriterState);
-  return MakeBstr(m_state->frames.back().localName, name);
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    if (!m_state || m_state->frames.empty()) return Fail(E_FAIL, c_msgWriterState);
+    return MakeBstr(m_state->frames.back().localName, name);
+  });
 }
 
 HRESULT XMLWriter::SetIndent(VARIANT_BOOL indent) {
-  VX_WRITER_STATE
-  if (s.anything) return Fail(E_FAIL, c_msgWriterState);
-  if (!s.text.SetIndent(indent != VARIANT_FALSE)) return E_FAIL;
-  return S_OK;
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    VX_WRITER_STATE
+    if (s.anything) return Fail(E_FAIL, c_msgWriterState);
+    if (!s.text.SetIndent(indent != VARIANT_FALSE)) return E_FAIL;
+    return S_OK;
+  });
 }
 
 HRESULT XMLWriter::EndDocument() {
-  std::string ignored;
-  return Finish(ignored);
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    std::string ignored;
+    return Finish(ignored);
+  });
 }
 
 HRESULT XMLWriter::Finish(std::string& utf8) {
@@ -298,11 +325,7 @@ HRESULT XMLWriter::Finish(std::string& utf8) {
     s.rootClosed = true;
     if (s.declaration && !s.text.EndDocument()) return E_FAIL;
     if (!s.text.Flush()) return E_FAIL;
-    try {
-      s.output = s.text.Content();
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    s.output = s.text.Content();  // the callers' guard reports a failure
     s.finished = true;
   }
   utf8 = s.output;
@@ -310,42 +333,50 @@ HRESULT XMLWriter::Finish(std::string& utf8) {
 }
 
 HRESULT XMLWriter::GetNamespacePrefix(BSTR ns, BSTR* prefix) {
-  if (!prefix) return E_POINTER;
-  *prefix = nullptr;
-  std::wstring uri = BstrText(ns), p;
-  if (uri.empty() || !m_state || !m_state->PrefixFor({}, uri, true, p)) return E_FAIL;
-  return MakeBstr(p, prefix);
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    if (!prefix) return E_POINTER;
+    *prefix = nullptr;
+    std::wstring uri = BstrText(ns), p;
+    if (uri.empty() || !m_state || !m_state->PrefixFor({}, uri, true, p)) return E_FAIL;
+    return MakeBstr(p, prefix);
+  });
 }
 
 HRESULT XMLWriter::GetNamespaceURI(BSTR prefix, BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = nullptr;
-  std::wstring uri;
-  if (!m_state || !m_state->Resolve({}, BstrText(prefix), uri) || uri.empty()) return E_FAIL;
-  return MakeBstr(uri, ns);
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    if (!ns) return E_POINTER;
+    *ns = nullptr;
+    std::wstring uri;
+    if (!m_state || !m_state->Resolve({}, BstrText(prefix), uri) || uri.empty()) return E_FAIL;
+    return MakeBstr(uri, ns);
+  });
 }
 
 HRESULT XMLWriter::LoadFromString(BSTR) { return E_NOTIMPL; }
 HRESULT XMLWriter::LoadFromBytes(SAFEARRAY*) { return E_NOTIMPL; }
 
 HRESULT XMLWriter::SaveToString(BSTR* document) {
-  if (!document) return E_POINTER;
-  *document = nullptr;
-  std::string utf8;
-  HRESULT hr = Finish(utf8);
-  if (FAILED(hr)) return hr;
-  std::wstring text;
-  if (!WideFromUtf8(utf8.data(), utf8.size(), text)) return E_FAIL;
-  return MakeBstr(text, document);
+  return vxGuard(this, IID_IXMLStream, [&]() -> HRESULT {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    std::string utf8;
+    HRESULT hr = Finish(utf8);
+    if (FAILED(hr)) return hr;
+    std::wstring text;
+    if (!WideFromUtf8(utf8.data(), utf8.size(), text)) return E_FAIL;
+    return MakeBstr(text, document);
+  });
 }
 
 HRESULT XMLWriter::SaveToBytes(SAFEARRAY** utf8) {
-  if (!utf8) return E_POINTER;
-  *utf8 = nullptr;
-  std::string bytes;
-  HRESULT hr = Finish(bytes);
-  if (FAILED(hr)) return hr;
-  return SafeArrayFromBytes(std::vector<BYTE>(bytes.begin(), bytes.end()), utf8);
+  return vxGuard(this, IID_IXMLStream, [&]() -> HRESULT {
+    if (!utf8) return E_POINTER;
+    *utf8 = nullptr;
+    std::string bytes;
+    HRESULT hr = Finish(bytes);
+    if (FAILED(hr)) return hr;
+    return SafeArrayFromBytes(std::vector<BYTE>(bytes.begin(), bytes.end()), utf8);
+  });
 }
 
 }  // namespace vxxml

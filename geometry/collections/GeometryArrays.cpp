@@ -33,20 +33,32 @@ XMLArray<I, T, C, A>::XMLArray(IUnknown* outer, const wchar_t* elementType, cons
   m_elementNamespace = Copy(elementNamespace);
   m_arrayNamespace = Copy(arrayNamespace ? arrayNamespace : elementNamespace);
   m_elementName = Copy(elementName ? elementName : elementType);
-  std::wstring type = L"ArrayOf";
-  std::wstring element = elementType ? elementType : L"";
-  if (!element.empty()) element[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(element[0])));
-  m_typeName = SysAllocString((type + element).c_str());
+  try {
+    std::wstring type = L"ArrayOf";
+    std::wstring element = elementType ? elementType : L"";
+    if (!element.empty()) element[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(element[0])));
+    m_typeName = SysAllocString((type + element).c_str());
+    // An array without its names would write documents nobody reads: no names, no array.
+    if (!m_typeName || !m_elementType || !m_elementNamespace || !m_arrayNamespace || !m_elementName)
+      throw std::bad_alloc();
+  } catch (...) {
+    FreeNames();  // a constructor that throws runs no destructor
+    throw;
+  }
 }
 
 template <class I, class T, class C, class A>
 XMLArray<I, T, C, A>::~XMLArray() {
   // Object elements were released by the derived part; value elements need nothing.
-  SysFreeString(m_typeName);
-  SysFreeString(m_arrayNamespace);
-  SysFreeString(m_elementType);
-  SysFreeString(m_elementNamespace);
-  SysFreeString(m_elementName);
+  FreeNames();
+}
+
+template <class I, class T, class C, class A>
+void XMLArray<I, T, C, A>::FreeNames() {
+  for (BSTR* name : {&m_typeName, &m_arrayNamespace, &m_elementType, &m_elementNamespace, &m_elementName}) {
+    SysFreeString(*name);
+    *name = nullptr;
+  }
 }
 
 template <class I, class T, class C, class A>
@@ -74,12 +86,11 @@ HRESULT XMLArray<I, T, C, A>::ReadElements(LONG count, HRESULT badCount, REFIID 
     try {
       if (i == 0) staged = BaseArray<T>(BaseArray<T>::GrowthCapacity(count < 1024 ? count : 1024));
       staged.Insert(element, -1);
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    }
-    if (FAILED(hr)) {
+    } catch (...) {
+      // What was read goes before the method's guard reports the failure.
       ReleaseElement(element);
-      break;
+      releaseStaged();
+      throw;
     }
   }
   if (FAILED(hr)) {
@@ -149,17 +160,14 @@ HRESULT XMLArray<I, T, C, A>::Add(A element) {
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Insert(LONG index, A element) {
-  if (index < -1 || index > m_elements.count) return E_INVALIDARG;
-  T slot{};
-  AddElement(element, &slot);
-  try {
-    m_elements.Insert(slot, index);
-  } catch (const std::bad_alloc&) {
-    ReleaseElement(slot);
-    return E_OUTOFMEMORY;
-  }
-  m_dirty = true;
-  return S_OK;
+  return vxGuard(this, VX_IID_OF(I), [&]() -> HRESULT {
+    if (index < -1 || index > m_elements.count) return E_INVALIDARG;
+    // Room first, then the element's reference: a failure to grow takes none.
+    m_elements.Insert(T{}, index);
+    AddElement(element, &m_elements.data[index < 0 ? m_elements.count - 1 : index]);
+    m_dirty = true;
+    return S_OK;
+  });
 }
 
 template <class I, class T, class C, class A>
@@ -191,55 +199,64 @@ HRESULT XMLArray<I, T, C, A>::GetSizeMax(ULARGE_INTEGER*) {
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Save(IStream* stream, BOOL clearDirty) {
-  if (!stream) return E_POINTER;
-  short version = 1;
-  HRESULT hr = ObStreamWriteValue(stream, version);
-  if (FAILED(hr)) return hr;
-  int count = m_elements.count;
-  if (FAILED(hr = ObStreamWriteValue(stream, count))) return hr;
-  for (LONG i = 0; i < m_elements.count; ++i)
-    if (FAILED(hr = SaveElement(stream, clearDirty, m_elements.data[i]))) return hr;
-  return S_OK;
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    short version = 1;
+    HRESULT hr = ObStreamWriteValue(stream, version);
+    if (FAILED(hr)) return hr;
+    int count = m_elements.count;
+    if (FAILED(hr = ObStreamWriteValue(stream, count))) return hr;
+    for (LONG i = 0; i < m_elements.count; ++i)
+      if (FAILED(hr = SaveElement(stream, clearDirty, m_elements.data[i]))) return hr;
+    return S_OK;
+  });
 }
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  short version = 0;
-  HRESULT hr = ObStreamReadValue(stream, version);
-  if (FAILED(hr)) return hr;
-  if (version > 1) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
-  int count = 0;
-  if (FAILED(hr = ObStreamReadValue(stream, count))) return hr;
-  hr = ReadElements(count, STG_E_INVALIDHEADER, IID_IPersistStream,
-                    [&](LONG, T* element) { return LoadElement(stream, element); });
-  if (FAILED(hr)) return hr;
-  m_dirty = false;
-  return S_OK;
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    short version = 0;
+    HRESULT hr = ObStreamReadValue(stream, version);
+    if (FAILED(hr)) return hr;
+    if (version > 1) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
+    int count = 0;
+    if (FAILED(hr = ObStreamReadValue(stream, count))) return hr;
+    hr = ReadElements(count, STG_E_INVALIDHEADER, IID_IPersistStream,
+                      [&](LONG, T* element) { return LoadElement(stream, element); });
+    if (FAILED(hr)) return hr;
+    m_dirty = false;
+    return S_OK;
+  });
 }
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Serialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  data->SetTypeName(m_typeName);
-  if (!Empty(m_arrayNamespace)) data->SetTypeNamespace(m_arrayNamespace);
-  for (LONG i = 0; i < m_elements.count; ++i) {
-    HRESULT hr = SerializeElement(data, m_elements.data[i]);
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    HRESULT typed = data->SetTypeName(m_typeName);
+    if (SUCCEEDED(typed) && !Empty(m_arrayNamespace)) typed = data->SetTypeNamespace(m_arrayNamespace);
+    if (FAILED(typed)) return typed;
+    for (LONG i = 0; i < m_elements.count; ++i) {
+      HRESULT hr = SerializeElement(data, m_elements.data[i]);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
 }
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Deserialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  LONG count = 0;
-  data->GetElementCount(&count);
-  HRESULT hr = ReadElements(count, E_UNEXPECTED, IID_IXMLSerialize,
-                            [&](LONG index, T* element) { return DeserializeElement(data, index, element); });
-  if (FAILED(hr)) return hr;
-  m_dirty = true;
-  return S_OK;
+  return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
+    if (!data) return E_POINTER;
+    LONG count = 0;
+    data->GetElementCount(&count);
+    HRESULT hr = ReadElements(count, E_UNEXPECTED, IID_IXMLSerialize,
+                              [&](LONG index, T* element) { return DeserializeElement(data, index, element); });
+    if (FAILED(hr)) return hr;
+    m_dirty = true;
+    return S_OK;
+  });
 }
 
 template <class I, class T, class C, class A>
@@ -258,9 +275,11 @@ HRESULT XMLArray<I, T, C, A>::ConvertToSupportedObject(LONG, IUnknown** converte
 
 template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(VxNamespaceOfVersion(m_minimumVersion));
-  return *ns ? S_OK : E_OUTOFMEMORY;
+  return vxGuard(this, IID_IXMLVersionSupport, [&]() -> HRESULT {
+    if (!ns) return E_POINTER;
+    *ns = SysAllocString(VxNamespaceOfVersion(m_minimumVersion));
+    return *ns ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 // ---- Object elements ---------------------------------------------------------------------
@@ -381,9 +400,11 @@ HRESULT XMLRelationResult::Deserialize(IXMLSerializeData* data) {
 }
 
 HRESULT XMLRelationResult::get_MinNamespaceSupported(BSTR* ns) {
-  if (!ns) return E_POINTER;
-  *ns = SysAllocString(c_xml_ns_kova_93);
-  return *ns ? S_OK : E_OUTOFMEMORY;
+  return vxGuard(this, IID_IXMLVersionSupport, [&]() -> HRESULT {
+    if (!ns) return E_POINTER;
+    *ns = SysAllocString(c_xml_ns_kova_93);
+    return *ns ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 HRESULT XMLRelationResult::GetPair(kovaRelationPair* pair) {

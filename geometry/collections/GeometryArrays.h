@@ -107,6 +107,7 @@ class XMLArray : public Unknown,
   // answers badCount with an error record for the interface iid.
   template <class ReadOne>
   HRESULT ReadElements(LONG count, HRESULT badCount, REFIID iid, ReadOne readOne);
+  void FreeNames();
 };
 
 // Arrays of interface pointers: one reference per stored element; each element persists as

@@ -23,6 +23,17 @@ constexpr unsigned short c_msgDropMask = 344;
 
 using Growth = BaseArray<IPoint*>;
 
+// The collection is no COM object: what its own allocations throw becomes a result (through the
+// library's one guard), which the owning geometry records under its own interface.
+template <class F>
+HRESULT Allocating(F&& allocate) noexcept {
+  return vxGuardWith([](HRESULT, const wchar_t*) noexcept { return E_OUTOFMEMORY; },
+                     [&]() -> HRESULT {
+                       allocate();
+                       return S_OK;
+                     });
+}
+
 HRESULT AwarenessError(unsigned short message) {
   return s_Error(L"kovaGeometry.GeometryEnvironment", L"vexa.hlp", E_INVALIDARG, message, 0, IID_IAttributeAwareness);
 }
@@ -49,23 +60,14 @@ void ThrowIfFailed(HRESULT hr) {
 // ---- Point batches -----------------------------------------------------------------------
 
 HRESULT PointBatch::Reserve(LONG n) {
-  try {
-    m_points.reserve(static_cast<size_t>(n > 0 ? n : 0));
-  } catch (const std::exception&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+  return Allocating([&] { m_points.reserve(static_cast<size_t>(n > 0 ? n : 0)); });
 }
 
 HRESULT PointBatch::Add(IPoint* point) {
   if (!point) return E_OUTOFMEMORY;
-  try {
-    m_points.push_back(point);
-  } catch (const std::exception&) {
-    point->Release();
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+  HRESULT hr = Allocating([&] { m_points.push_back(point); });
+  if (FAILED(hr)) point->Release();
+  return hr;
 }
 
 void PointBatch::Clear() {
@@ -606,7 +608,7 @@ HRESULT PointCollectionImpl::Place(LONG index, LONG r, IPoint* const* fresh, LON
   IPoint** buffer = m_points.data;
   LONG capacity = oldCapacity;
   bool inPlace = false;
-  try {
+  HRESULT sized = Allocating([&] {
     if (c == 0) {
       if (capacity < k) capacity = Growth::GrowthCapacity(k);
       inPlace = capacity == oldCapacity;
@@ -615,9 +617,8 @@ HRESULT PointCollectionImpl::Place(LONG index, LONG r, IPoint* const* fresh, LON
       if (!inPlace) capacity = Growth::GrowthCapacity(static_cast<LONGLONG>(oldCapacity) - r + k);
       if (capacity < newCount) capacity = Growth::GrowthCapacity(newCount);
     }
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  });
+  if (FAILED(sized)) return sized;
   if (!inPlace) {
     buffer = capacity > 0 ? static_cast<IPoint**>(HeapAlloc(m_points.heap, 0, sizeof(IPoint*) * capacity)) : nullptr;
     if (capacity > 0 && !buffer) return E_OUTOFMEMORY;
@@ -755,11 +756,7 @@ HRESULT PointCollectionImpl::InsertGeometryCollection(LONG index, IGeometryColle
   geometries->get_GeometryCount(&n);
   if (n <= 0) return BasicReplacePoints(IID_IGeometry, index, 0, 0, nullptr);
   std::vector<IGeometry*> list;
-  try {
-    list.resize(static_cast<size_t>(n), nullptr);
-  } catch (const std::exception&) {
-    return E_OUTOFMEMORY;
-  }
+  if (HRESULT hr = Allocating([&] { list.resize(static_cast<size_t>(n), nullptr); }); FAILED(hr)) return hr;
   HRESULT hr = geometries->QueryGeometries(0, n, list.data());
   if (SUCCEEDED(hr)) hr = BasicReplacePoints(IID_IGeometry, index, n, 0, reinterpret_cast<IUnknown**>(list.data()));
   for (IGeometry* g : list)

@@ -281,31 +281,47 @@ TEST(ErrorRecords, ScopeRestoresThePreviousRecordOnSuccessAndKeepsAFailuresRecor
   w->Release();
 }
 
-// No exception leaves a guarded method: each becomes a result with a record of its own.
+// No exception leaves a guarded method: each becomes a result with a record of its own. The
+// record-keeping form also leaves a success the record it found, whatever the body recorded on
+// the way, and gives a failure that recorded nothing (a stream's answer passed on) a generic
+// record, never the older one.
 TEST(ExceptionGuard, TurnsEveryExceptionIntoAResultWithARecord) {
   auto* w = new Widget(nullptr);
+  auto inner = [w]() -> HRESULT { return w->Error(E_FAIL, L"inner", 0, IID_ITestWidget), S_OK; };
   struct Case {
     const char* name;
+    bool keepsRecord;  // vxGuardRecord, else vxGuard
     std::function<HRESULT()> body;
     HRESULT expected;
-    const wchar_t* text;  // null: the body's own record (or none) stands
+    const wchar_t* text;  // null: a generic text naming the result
   } cases[] = {
-      {"bad_alloc", []() -> HRESULT { throw std::bad_alloc(); }, E_OUTOFMEMORY, c_outOfMemoryText},
-      {"library out of memory", []() -> HRESULT { throw VxOutOfMemory("no slot"); }, E_OUTOFMEMORY,
+      {"bad_alloc", false, []() -> HRESULT { throw std::bad_alloc(); }, E_OUTOFMEMORY, c_outOfMemoryText},
+      {"library out of memory", false, []() -> HRESULT { throw VxOutOfMemory("no slot"); }, E_OUTOFMEMORY,
        c_outOfMemoryText},
-      {"library usage error", []() -> HRESULT { throw VxUsageError("not owned"); }, E_FAIL, c_internalFailureText},
-      {"standard exception", []() -> HRESULT { throw std::runtime_error("x"); }, E_FAIL, c_internalFailureText},
-      {"not an exception class", []() -> HRESULT { throw 7; }, E_FAIL, c_internalFailureText},
-      {"result passes through", []() -> HRESULT { return S_FALSE; }, S_FALSE, nullptr},
+      {"library usage error", false, []() -> HRESULT { throw VxUsageError("not owned"); }, E_FAIL,
+       c_internalFailureText},
+      {"standard exception", false, []() -> HRESULT { throw std::runtime_error("x"); }, E_FAIL, c_internalFailureText},
+      {"not an exception class", false, []() -> HRESULT { throw 7; }, E_FAIL, c_internalFailureText},
+      {"result passes through", false, []() -> HRESULT { return S_FALSE; }, S_FALSE, L"older"},
+      {"out-of-memory answer", false, []() -> HRESULT { return E_OUTOFMEMORY; }, E_OUTOFMEMORY, c_outOfMemoryText},
+      {"kept: success after an internal failure", true, inner, S_OK, L"older"},
+      {"kept: failure with its own record", true,
+       [w]() -> HRESULT { return w->Error(E_INVALIDARG, L"own", 0, IID_ITestWidget); }, E_INVALIDARG, L"own"},
+      {"kept: failure without a record", true, []() -> HRESULT { return STG_E_MEDIUMFULL; }, STG_E_MEDIUMFULL, nullptr},
+      {"kept: exception", true, []() -> HRESULT { throw std::bad_alloc(); }, E_OUTOFMEMORY, c_outOfMemoryText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetRecord(L"older");
-    EXPECT_EQ(vxGuard(w, IID_ITestWidget, c.body), c.expected);
+    HRESULT hr = c.keepsRecord ? vxGuardRecord(w, IID_ITestWidget, c.body) : vxGuard(w, IID_ITestWidget, c.body);
+    EXPECT_EQ(hr, c.expected);
     Record r;
     ASSERT_TRUE(TakeRecord(r));
-    EXPECT_EQ(r.description, c.text ? c.text : L"older");
-    if (c.text) {
+    if (c.text)
+      EXPECT_EQ(r.description, c.text);
+    else
+      EXPECT_NE(r.description.find(L"0x80030070"), std::wstring::npos);
+    if (r.description != L"older") {
       EXPECT_EQ(r.source, L"\"kova.Envelope\"");
       EXPECT_TRUE(IsEqualGUID(r.iid, IID_ITestWidget));
     }

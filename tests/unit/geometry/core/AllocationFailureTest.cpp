@@ -1,6 +1,7 @@
 // Interface methods of the point, the envelope and the multipoint that allocate answer
 // E_OUTOFMEMORY with a record when any one of their allocations fails, and leave the geometry
-// as it was. The allocator of this binary fails the k-th allocation of the calling thread in a window.
+// as it was. The allocator of this binary fails the k-th allocation of the calling thread in a
+// window, from the C++ heap or the platform's heaps alike.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +10,10 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "client/FailingAllocator.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
@@ -18,55 +21,11 @@
 #include "support/TestStreams.h"
 #include "unit/geometry/core/multipoint/MultipointTesting.h"
 
-// The replacements below pair malloc with free themselves; the compiler sees only new and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-thread_local long t_allocationsLeft = -1;  // negative: no failure planned
-thread_local bool t_failed = false;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (t_allocationsLeft == 0) {
-    t_allocationsLeft = -1;
-    t_failed = true;
-    throw std::bad_alloc();
-  }
-  if (t_allocationsLeft > 0) --t_allocationsLeft;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
 namespace {
 
 using KOVA::Envelope;
 using KOVA::Multipoint;
 using KOVA::Point;
-
-// Fails the k-th allocation (from 0) made on this thread while it lives.
-struct FailAllocation {
-  explicit FailAllocation(long k) {
-    t_failed = false;
-    t_allocationsLeft = k;
-  }
-  ~FailAllocation() { t_allocationsLeft = -1; }
-  static bool Happened() { return t_failed; }
-};
 
 std::string PointState(Point* p) {
   std::ostringstream s;
@@ -122,30 +81,17 @@ Envelope* ZBox() {
 template <class T>
 void EveryAllocationFails(const char* name, const std::function<T*()>& make, const std::function<std::string(T*)>& state,
                           const std::function<HRESULT(T*)>& op) {
-  for (long k = 0;; ++k) {
-    SCOPED_TRACE(testing::Message() << name << ", allocation " << k);
-    ASSERT_LT(k, 100) << "no end to the allocations";
-    T* target = make();
-    const std::string before = state(target);
-    SetErrorInfo(0, nullptr);
-    HRESULT hr;
-    bool failed;
-    {
-      FailAllocation fail(k);
-      hr = op(target);
-      failed = FailAllocation::Happened();
+  struct Owner {
+    T* p;
+    explicit Owner(T* target) : p(target) {}
+    Owner(Owner&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
+    ~Owner() {
+      if (p) p->Release();
     }
-    if (!failed) {
-      EXPECT_EQ(hr, S_OK);
-      EXPECT_GT(k, 0) << "the operation allocates nothing: the case tests nothing";
-      target->Release();
-      return;
-    }
-    EXPECT_EQ(hr, E_OUTOFMEMORY);
-    EXPECT_NE(vxtest::ErrorDescription(), L"") << "no record";
-    EXPECT_EQ(state(target), before);
-    target->Release();
-  }
+  };
+  vxfault::EveryAllocationFails(
+      name, [&] { return Owner(make()); }, [&](const Owner& o) { return state(o.p); },
+      [&](const Owner& o) { return op(o.p); }, vxtest::ErrorDescription);
 }
 
 // The object's stream form in a stream made outside the failing window.

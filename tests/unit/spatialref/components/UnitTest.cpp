@@ -289,6 +289,65 @@ TEST(UnitXml, CodeWinsAndBadFormsLeaveTheUnitUnchanged) {
   EXPECT_EQ(unit->Serialize(nullptr), E_POINTER);
 }
 
+// What a unit writes reads back at once to the same unit, which writes the same elements again:
+// the code goes out only where reading it gives this very unit, else the text alone decides.
+TEST(UnitXml, WhatIsWrittenReadsBackAtOnce) {
+  auto fromText = [](const wchar_t* text) {
+    ComPtr<IUnknown> unit = Own<IUnknown>(new LinearUnit(nullptr, 0, nullptr));
+    EXPECT_EQ(Import(unit.Get(), text), S_OK);
+    return unit;
+  };
+  const struct {
+    const char* what;
+    ComPtr<IUnknown> unit;
+    bool writesCode;
+  } cases[] = {
+      {"made from its code", Own<IUnknown>(new LinearUnit(nullptr, -1, qv_factory_unit(9003))), true},
+      {"text matching its code", fromText(L"UNIT[\"Foot\",0.3048,AUTHORITY[\"EPSG\",9002]]"), true},
+      {"factor rounded from its code's", fromText(L"UNIT[\"Foot_US\",0.3048006096,AUTHORITY[\"EPSG\",9003]]"), false},
+      {"code that names no unit", fromText(L"UNIT[\"Span\",0.2286,AUTHORITY[\"EPSG\",123456]]"), false},
+      {"redefined after its code", Own<IUnknown>(new LinearUnit(nullptr, 9002, qv_factory_unit(9002))), false},
+      {"undefined", Own<IUnknown>(new LinearUnit(nullptr, 0, nullptr)), false},
+  };
+  {
+    ComPtr<ILinearUnitEdit> edit;
+    ASSERT_EQ(edit.QueryFrom(cases[4].unit.Get()), S_OK);
+    double factor = 0.3;
+    ASSERT_EQ(edit->DefineEx(BString(L"Pace").Get(), nullptr, nullptr, nullptr, &factor), S_OK);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IXMLSerialize> xml;
+    ASSERT_EQ(xml.QueryFrom(c.unit.Get()), S_OK);
+    FakeXmlData first;
+    ASSERT_EQ(xml->Serialize(&first), S_OK);
+    LONG index = -1;
+    EXPECT_EQ(first.FindElement(BString(L"WKID").Get(), &index) == S_OK, c.writesCode);
+    ComPtr<IXMLSerialize> back = Own<IXMLSerialize>(new LinearUnit(nullptr, 0, nullptr));
+    ASSERT_EQ(back->Deserialize(&first), S_OK);
+    EXPECT_EQ(Extended(back.Get()), Extended(c.unit.Get()));
+    FakeXmlData second;
+    ASSERT_EQ(back->Serialize(&second), S_OK);
+    ASSERT_EQ(second.elements.size(), first.elements.size());
+    for (size_t i = 0; i < first.elements.size(); ++i) {
+      EXPECT_EQ(second.elements[i].name, first.elements[i].name);
+      EXPECT_EQ(second.elements[i].text, first.elements[i].text);
+      EXPECT_EQ(second.elements[i].integer, first.elements[i].integer);
+      EXPECT_TRUE(second.elements[i].real == first.elements[i].real ||
+                  (std::isnan(second.elements[i].real) && std::isnan(first.elements[i].real)));
+    }
+  }
+
+  // A document of the earlier writer: a code that names no unit beside the text; the text is read.
+  FakeXmlData earlier;
+  earlier.elements = {{L"WKT", L"UNIT[\"Span\",0.2286,AUTHORITY[\"EPSG\",123456]]", 0, 0, 's'},
+                      {L"WKID", L"", 123456, 0, 'i'}};
+  ComPtr<IXMLSerialize> read = Own<IXMLSerialize>(new LinearUnit(nullptr, 0, nullptr));
+  ASSERT_EQ(read->Deserialize(&earlier), S_OK);
+  EXPECT_EQ(Name(read.Get()), L"Span");
+  EXPECT_EQ(Code(read.Get()), 123456);
+}
+
 }  // namespace
 
 namespace {

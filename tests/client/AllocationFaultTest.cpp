@@ -1,0 +1,320 @@
+// Fault injection along the main paths a client takes through the spatial-reference components,
+// the XML classes and the typed arrays: the k-th allocation fails, for every k until the path no
+// longer meets one, from the C++ heap or the platform's heaps. Each call then fails with an error
+// record, or succeeds without leaving one, and a failed call leaves its object as it was. No
+// object outlives the test (the library can unload); under LSan nothing leaks.
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "ClientFixture.h"
+#include "FailingAllocator.h"
+#include "vexa/arrays.h"
+#include "vexa/xml.h"
+
+namespace {
+
+class AllocationFault : public VexaClient {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(canUnloadNow(), S_OK) << "an object outlived the test";
+    VexaClient::TearDown();
+  }
+
+  template <class I>
+  ComPtr<I> Create(REFCLSID clsid) {
+    ComPtr<I> p;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, VX_IID_OF(I), p.VoidAddress()), S_OK);
+    return p;
+  }
+
+  struct Case {
+    const char* name;
+    std::function<ComPtr<IUnknown>()> make;           // the target, made outside the window
+    std::function<std::wstring(IUnknown*)> state;     // what a failed call must leave alone
+    std::function<HRESULT(IUnknown*)> op;             // the call under test
+  };
+
+  static void EveryAllocationFails(const Case& c) {
+    vxfault::EveryAllocationFails(
+        c.name, c.make, [&c](const ComPtr<IUnknown>& t) { return c.state(t.Get()); },
+        [&c](const ComPtr<IUnknown>& t) { return c.op(t.Get()); }, [] { return TakeErrorText(); });
+  }
+
+  static std::wstring Bstr(BSTR text) {
+    std::wstring out = text ? std::wstring(text, SysStringLen(text)) : L"<null>";
+    SysFreeString(text);
+    return out;
+  }
+
+  // A component's extended text and strings.
+  static std::wstring ComponentState(IUnknown* object) {
+    ComPtr<IKOVASpatialReferenceGEN2> text;
+    ComPtr<ISpatialReferenceInfo> info;
+    if (FAILED(object->QueryInterface(IID_IKOVASpatialReferenceGEN2, text.VoidAddress())) ||
+        FAILED(object->QueryInterface(IID_ISpatialReferenceInfo, info.VoidAddress())))
+      return L"<no component>";
+    BSTR extended = nullptr, alias = nullptr, abbreviation = nullptr, remarks = nullptr;
+    LONG bytes = 0;
+    text->ExportToKOVASpatialReference2(&extended, &bytes);
+    info->get_Alias(&alias);
+    info->get_Abbreviation(&abbreviation);
+    info->get_Remarks(&remarks);
+    return Bstr(extended) + L"|" + Bstr(alias) + L"|" + Bstr(abbreviation) + L"|" + Bstr(remarks);
+  }
+
+  // An unknown coordinate system's grid and tolerance.
+  static std::wstring GridState(IUnknown* object) {
+    ComPtr<ISpatialReference> sr;
+    ComPtr<ISpatialReferenceTolerance> tolerance;
+    if (FAILED(object->QueryInterface(IID_ISpatialReference, sr.VoidAddress())) ||
+        FAILED(object->QueryInterface(IID_ISpatialReferenceTolerance, tolerance.VoidAddress())))
+      return L"<no grid>";
+    double x = 0, y = 0, units = 0, xy = 0, zOrigin = 0, zUnits = 0;
+    sr->GetFalseOriginAndUnits(&x, &y, &units);
+    sr->GetZFalseOriginAndUnits(&zOrigin, &zUnits);
+    tolerance->get_XYTolerance(&xy);
+    std::wostringstream s;
+    s << x << L' ' << y << L' ' << units << L' ' << zOrigin << L' ' << zUnits << L' ' << xy;
+    return s.str();
+  }
+
+  static std::wstring PointState(IPoint* p) {
+    std::wostringstream s;
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    p->get_IsEmpty(&empty);
+    double x = 0, y = 0;
+    if (!empty) p->QueryCoords(&x, &y);
+    s << int(empty) << L' ' << x << L' ' << y;
+    return s.str();
+  }
+
+  static std::wstring ArrayState(IUnknown* object) {
+    ComPtr<IPointArray> array;
+    if (FAILED(object->QueryInterface(IID_IPointArray, array.VoidAddress()))) return L"<no array>";
+    LONG n = 0;
+    array->get_Count(&n);
+    std::wstring s = std::to_wstring(n) + L":";
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IPoint> p;
+      array->get_Element(i, p.Address());
+      s += L" " + (p ? PointState(p.Get()) : L"<null>");
+    }
+    return s;
+  }
+
+  static std::wstring NoState(IUnknown*) { return L""; }
+
+  template <class I>
+  static ComPtr<IUnknown> AsUnknown(const ComPtr<I>& object) {
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(object.As(IID_IUnknown, &unknown), S_OK);
+    return unknown;
+  }
+
+  ComPtr<IUnknown> NewPoint(double x, double y) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    EXPECT_EQ(p->PutCoords(x, y), S_OK);
+    return AsUnknown(p);
+  }
+
+  ComPtr<IUnknown> NewPointArray(int n) {
+    ComPtr<IPointArray> array = New<IPointArray>(CLSID_PointArray);
+    for (int i = 0; i < n; ++i) {
+      ComPtr<IUnknown> p = NewPoint(i, -i);
+      ComPtr<IPoint> point;
+      p->QueryInterface(IID_IPoint, point.VoidAddress());
+      EXPECT_EQ(array->Add(point.Get()), S_OK);
+    }
+    return AsUnknown(array);
+  }
+
+  ComPtr<IUnknown> NewComponent(REFCLSID clsid, const wchar_t* text) {
+    ComPtr<IKOVASpatialReference> component = New<IKOVASpatialReference>(clsid);
+    BSTR b = SysAllocString(text);
+    LONG read = 0;
+    EXPECT_EQ(component->ImportFromKOVASpatialReference(b, &read), S_OK);
+    SysFreeString(b);
+    return AsUnknown(component);
+  }
+
+  // The object's stream form in a stream made outside the window.
+  static ComPtr<IStream> Saved(IUnknown* object) {
+    ComPtr<IStream> stream = EmptyStream();
+    EXPECT_EQ(SaveTo(stream.Get(), object), S_OK);
+    return stream;
+  }
+
+  static ComPtr<IStream> EmptyStream() {
+    ComPtr<IStream> stream;
+    EXPECT_EQ(VxCreateMemoryStream(nullptr, 0, stream.Address()), S_OK);
+    return stream;
+  }
+
+  static HRESULT SaveTo(IStream* stream, IUnknown* object) {
+    ComPtr<IPersistStream> persist;
+    object->QueryInterface(IID_IPersistStream, persist.VoidAddress());
+    return persist->Save(stream, FALSE);
+  }
+
+  static HRESULT LoadFrom(IStream* stream, IUnknown* object) {
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ComPtr<IPersistStream> persist;
+    object->QueryInterface(IID_IPersistStream, persist.VoidAddress());
+    return persist->Load(stream);
+  }
+
+  // The document the serializer writes for an object, made outside the window.
+  std::wstring Document(IUnknown* object) {
+    ComPtr<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer);
+    BSTR name = SysAllocString(L"Object"), document = nullptr;
+    EXPECT_EQ(serializer->WriteDocument(nullptr, name, nullptr, object, &document), S_OK);
+    SysFreeString(name);
+    return Bstr(document);
+  }
+};
+
+TEST_F(AllocationFault, ComponentsCreatedDefinedPersistedAndLoaded) {
+  const wchar_t* c_datum =
+      L"DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563],AUTHORITY[\"EPSG\",6326]]";
+  ComPtr<IClassFactory> unitFactory = Factory(CLSID_LinearUnit);
+  ComPtr<IUnknown> savedDatum = NewComponent(CLSID_Datum, c_datum);
+  ComPtr<IStream> datumStream = Saved(savedDatum.Get());
+  auto foot = [this] { return NewComponent(CLSID_LinearUnit, L"UNIT[\"Foot\",0.3048]"); };
+  auto grid = [this] {
+    ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+    EXPECT_EQ(sr->SetFalseOriginAndUnits(-1000, -2000, 100), S_OK);
+    EXPECT_EQ(sr->SetZFalseOriginAndUnits(-50, 1000), S_OK);
+    return AsUnknown(sr);
+  };
+  ComPtr<IStream> gridStream;
+  {
+    ComPtr<IUnknown> saved = grid();
+    ComPtr<ISpatialReference> sr;
+    saved->QueryInterface(IID_ISpatialReference, sr.VoidAddress());
+    sr->SetFalseOriginAndUnits(0, 0, 10000);
+    gridStream = Saved(saved.Get());
+  }
+  auto meterDatum = [this] {
+    return NewComponent(CLSID_Datum, L"DATUM[\"D_Sphere\",SPHEROID[\"Sphere\",6371000.0,0.0]]");
+  };
+  // Inputs and output streams are made outside the window: only the call under test allocates.
+  BSTR name = SysAllocString(L"Pace"), alias = SysAllocString(L"step"), remarks = SysAllocString(L"two feet");
+  BSTR datumText = SysAllocString(c_datum);
+  ComPtr<IStream> out;
+  auto sphereWithStream = [&] {
+    out = EmptyStream();
+    return meterDatum();
+  };
+  const Case cases[] = {
+      {"create a unit", [] { return ComPtr<IUnknown>(); }, NoState,
+       [&](IUnknown*) {
+         ComPtr<ILinearUnit> unit;
+         return unitFactory->CreateInstance(nullptr, IID_ILinearUnit, unit.VoidAddress());
+       }},
+      {"define a unit", foot, ComponentState,
+       [&](IUnknown* u) {
+         ComPtr<ILinearUnitEdit> edit;
+         u->QueryInterface(IID_ILinearUnitEdit, edit.VoidAddress());
+         double factor = 0.75;
+         return edit->DefineEx(name, alias, nullptr, remarks, &factor);
+       }},
+      {"define a datum by text", meterDatum, ComponentState,
+       [&](IUnknown* d) {
+         ComPtr<IKOVASpatialReference> text;
+         d->QueryInterface(IID_IKOVASpatialReference, text.VoidAddress());
+         LONG read = 0;
+         return text->ImportFromKOVASpatialReference(datumText, &read);
+       }},
+      {"save a datum", sphereWithStream, ComponentState, [&](IUnknown* d) { return SaveTo(out.Get(), d); }},
+      {"load a datum", meterDatum, ComponentState,
+       [&datumStream](IUnknown* d) { return LoadFrom(datumStream.Get(), d); }},
+      {"set the grid of an unknown coordinate system", grid, GridState,
+       [](IUnknown* g) {
+         ComPtr<ISpatialReference> sr;
+         g->QueryInterface(IID_ISpatialReference, sr.VoidAddress());
+         return sr->SetFalseOriginAndUnits(5, 6, 1000);
+       }},
+      {"load an unknown coordinate system", grid, GridState,
+       [&gridStream](IUnknown* g) { return LoadFrom(gridStream.Get(), g); }},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+  for (BSTR b : {name, alias, remarks, datumText}) SysFreeString(b);
+}
+
+TEST_F(AllocationFault, PointTypedArrayAndUnitThroughTheXmlClasses) {
+  ComPtr<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer);
+  ComPtr<IUnknown> point = NewPoint(1.5, -2.25);
+  ComPtr<IUnknown> array = NewPointArray(3);
+  auto foot = [this] { return NewComponent(CLSID_LinearUnit, L"UNIT[\"Foot\",0.3048,AUTHORITY[\"EPSG\",9002]]"); };
+  ComPtr<IUnknown> unit = foot();
+  const std::wstring pointDocument = Document(point.Get());
+  const std::wstring arrayDocument = Document(array.Get());
+  const std::wstring unitDocument = Document(unit.Get());
+  BSTR name = SysAllocString(L"Object");
+  BSTR pointText = SysAllocString(pointDocument.c_str()), arrayText = SysAllocString(arrayDocument.c_str());
+  BSTR unitText = SysAllocString(unitDocument.c_str());
+  auto write = [&](IUnknown* object) {
+    BSTR document = nullptr;
+    HRESULT hr = serializer->WriteDocument(nullptr, name, nullptr, object, &document);
+    SysFreeString(document);
+    return hr;
+  };
+  auto read = [&](BSTR document) {
+    ComPtr<IUnknown> object;
+    return serializer->ReadDocument(document, nullptr, object.Address());
+  };
+  auto pointState = [](IUnknown* p) {
+    ComPtr<IPoint> point;
+    p->QueryInterface(IID_IPoint, point.VoidAddress());
+    return PointState(point.Get());
+  };
+  const Case cases[] = {
+      {"serialize a point", [&] { return NewPoint(1.5, -2.25); }, pointState, write},
+      {"deserialize a point", [] { return ComPtr<IUnknown>(); }, NoState,
+       [&](IUnknown*) { return read(pointText); }},
+      {"serialize a point array", [&] { return NewPointArray(3); }, ArrayState, write},
+      {"deserialize a point array", [] { return ComPtr<IUnknown>(); }, NoState,
+       [&](IUnknown*) { return read(arrayText); }},
+      {"serialize a unit", foot, ComponentState, write},
+      {"deserialize a unit", [] { return ComPtr<IUnknown>(); }, NoState,
+       [&](IUnknown*) { return read(unitText); }},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+  for (BSTR b : {name, pointText, arrayText, unitText}) SysFreeString(b);
+}
+
+TEST_F(AllocationFault, TypedArrayAddedPersistedAndLoaded) {
+  ComPtr<IUnknown> extra = NewPoint(7, 8);
+  ComPtr<IPoint> extraPoint;
+  extra->QueryInterface(IID_IPoint, extraPoint.VoidAddress());
+  ComPtr<IUnknown> source = NewPointArray(3);
+  ComPtr<IStream> stream = Saved(source.Get());
+  // 16 points fill the first block of the array: one more makes it grow.
+  auto full = [this] { return NewPointArray(16); };
+  ComPtr<IStream> out;
+  auto fullWithStream = [&] {
+    out = EmptyStream();
+    return full();
+  };
+  const Case cases[] = {
+      {"add", full, ArrayState,
+       [&extraPoint](IUnknown* a) {
+         ComPtr<IPointArray> array;
+         a->QueryInterface(IID_IPointArray, array.VoidAddress());
+         return array->Add(extraPoint.Get());
+       }},
+      {"insert", full, ArrayState,
+       [&extraPoint](IUnknown* a) {
+         ComPtr<IPointArray> array;
+         a->QueryInterface(IID_IPointArray, array.VoidAddress());
+         return array->Insert(0, extraPoint.Get());
+       }},
+      {"save", fullWithStream, ArrayState, [&](IUnknown* a) { return SaveTo(out.Get(), a); }},
+      {"load", full, ArrayState, [&stream](IUnknown* a) { return LoadFrom(stream.Get(), a); }},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+}
+
+}  // namespace
