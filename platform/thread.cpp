@@ -266,7 +266,12 @@ VXAPI HHEAP HeapCreate(DWORD, SIZE_T, SIZE_T) {
   auto* heap = new (std::nothrow) VxHeapRecord{false, {}, {}};
   if (!heap) return nullptr;
   std::lock_guard<std::mutex> lock(HeapListMutex());
-  LiveHeaps().insert(heap);
+  try {
+    LiveHeaps().insert(heap);
+  } catch (const std::bad_alloc&) {  // nothing throws across the C API
+    delete heap;
+    return nullptr;
+  }
   return heap;
 }
 
@@ -294,7 +299,12 @@ VXAPI LPVOID HeapAlloc(HHEAP heap, DWORD flags, SIZE_T bytes) {
   header->heap = heap;
   if (!heap->process) {
     std::lock_guard<std::mutex> lock(heap->mutex);
-    heap->blocks.insert(block);
+    try {
+      heap->blocks.insert(block);
+    } catch (const std::bad_alloc&) {  // nothing throws across the C API
+      std::free(block);
+      return nullptr;
+    }
   }
   return header + 1;
 }
@@ -307,9 +317,15 @@ VXAPI LPVOID HeapReAlloc(HHEAP heap, DWORD flags, LPVOID memory, SIZE_T bytes) {
   SIZE_T old = header->size;
   std::unique_lock<std::mutex> lock(heap->mutex, std::defer_lock);
   if (!heap->process) lock.lock();
-  if (!heap->process) heap->blocks.erase(header);
+  // The block's node is taken out and put back with its new address: reinserting a node
+  // allocates nothing, so the set cannot fail between the two.
+  decltype(heap->blocks)::node_type node;
+  if (!heap->process) node = heap->blocks.extract(header);
   void* block = vxp::Reallocate(header, sizeof(BlockHeader) + bytes);
-  if (!heap->process) heap->blocks.insert(block ? block : header);  // a failed realloc keeps the old block
+  if (!node.empty()) {
+    node.value() = block ? block : header;  // a failed realloc keeps the old block
+    heap->blocks.insert(std::move(node));
+  }
   if (!block) return nullptr;
   header = static_cast<BlockHeader*>(block);
   header->size = bytes;
