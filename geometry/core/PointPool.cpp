@@ -1,0 +1,125 @@
+#include "geometry/core/PointPool.h"
+
+#include <atomic>
+#include <mutex>
+#include <new>
+
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/Point.h"
+
+// Under AddressSanitizer a block in a list stays poisoned, so a point used after its release is
+// still caught although its memory is not freed.
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
+namespace KOVA::PointPool {
+
+namespace {
+
+constexpr std::size_t c_BlockSize = sizeof(Point);
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+enum : unsigned char {
+  c_Unwatched,  // the thread has not kept a block yet
+  c_Watched,    // its end runs the detach step below, which frees the list
+  c_Ended,      // it is ending (or cannot be watched): blocks go straight back to the system
+};
+
+// Constant-initialised and trivially destroyed: valid on every thread at any time, also while
+// the library's statics are destroyed at process exit.
+struct Cache {
+  FreeBlock* head;
+  unsigned count;
+  unsigned char state;
+};
+constinit thread_local Cache t_cache{nullptr, 0, c_Unwatched};
+
+std::atomic<bool> s_unloading{false};
+std::once_flag s_registerOnce;
+std::atomic<bool> s_registered{false};
+
+FreeBlock* Pop(Cache& c) {
+  FreeBlock* b = c.head;
+  ASAN_UNPOISON_MEMORY_REGION(b, c_BlockSize);
+  c.head = b->next;
+  --c.count;
+  return b;
+}
+
+void Drain(Cache& c) {
+  while (c.head) ::operator delete(Pop(c));
+}
+
+BOOL ThreadEnd(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_THREAD_DETACH) {
+    Drain(t_cache);
+    t_cache.state = c_Ended;
+  }
+  return TRUE;
+}
+
+// The pool's own entry in the platform's thread-detach list, keyed by an address of its own.
+struct Lifetime {
+  ~Lifetime();
+} s_lifetime;
+
+HMODULE Key() { return reinterpret_cast<HMODULE>(&s_lifetime); }
+
+// Unload (or process exit, which may come before the library's detach step): the lists stop
+// taking blocks, so points released afterwards (the thread records' scratch points) go straight
+// back to the system.
+Lifetime::~Lifetime() {
+  s_unloading.store(true);
+  if (s_registered.load()) VxUnregisterDllMain(Key());
+  Drain(t_cache);
+}
+
+// A thread keeps blocks only once its end is sure to free them.
+void Watch(Cache& c) {
+  std::call_once(s_registerOnce, [] {
+    VxRegisterDllMain(Key(), &ThreadEnd);
+    s_registered.store(true);
+  });
+  c.state = WatchThreadExit() ? c_Watched : c_Ended;
+}
+
+}  // namespace
+
+void* Allocate(std::size_t size) noexcept {
+  Cache& c = t_cache;
+  if (size == c_BlockSize && c.head) return Pop(c);
+  return ::operator new(size, std::nothrow);
+}
+
+void Free(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  Cache& c = t_cache;
+  if (size == c_BlockSize && c.count < c_MaxCachedBlocks && !s_unloading.load(std::memory_order_relaxed)) {
+    if (c.state == c_Unwatched) Watch(c);
+    if (c.state == c_Watched) {
+      auto* b = static_cast<FreeBlock*>(block);
+      b->next = c.head;
+      ASAN_POISON_MEMORY_REGION(b, c_BlockSize);
+      c.head = b;
+      ++c.count;
+      return;
+    }
+  }
+  ::operator delete(block);
+}
+
+unsigned CachedBlocks() noexcept { return t_cache.count; }
+
+void Trim() noexcept { Drain(t_cache); }
+
+}  // namespace KOVA::PointPool
