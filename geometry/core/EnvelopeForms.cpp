@@ -360,20 +360,27 @@ bool Envelope::DrawsNothingIn(const WKSEnvelope* clip) const {
 
 // ---- Stream --------------------------------------------------------------------------------
 
-HRESULT Envelope::GetSizeMax(ULARGE_INTEGER* size) {
-  if (!size) return E_POINTER;
-  // Version, box, mask, both pairs, then the persisted spatial reference: its class
-  // identifier (or the null marker) and what it writes itself.
-  uint64_t bound = 2 + 32 + 4 + 16 + 16 + 16;
-  if (m_spatialReference) {
+HRESULT SpatialReferenceSizeMax(ISpatialReference* sr, ULONGLONG* bytes) {
+  ULONGLONG bound = sizeof(GUID);
+  if (sr) {
     ComPtr<IPersistStream> ps;
     ULARGE_INTEGER inner{};
-    if (FAILED(ps.QueryFrom(m_spatialReference))) return E_FAIL;
+    if (FAILED(ps.QueryFrom(sr))) return E_FAIL;
     HRESULT hr = ps->GetSizeMax(&inner);
     if (FAILED(hr)) return hr;
     bound += inner.QuadPart;
   }
-  size->QuadPart = bound;
+  *bytes = bound;
+  return S_OK;
+}
+
+HRESULT Envelope::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  // Version, box, mask, both pairs, then the persisted spatial reference.
+  ULONGLONG sr = 0;
+  HRESULT hr = SpatialReferenceSizeMax(m_spatialReference, &sr);
+  if (FAILED(hr)) return hr;
+  size->QuadPart = 2 + 32 + 4 + 16 + 16 + sr;
   return S_OK;
 }
 

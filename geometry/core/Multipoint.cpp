@@ -918,7 +918,10 @@ HRESULT Multipoint::GetSizeMax(ULARGE_INTEGER* size) {
   LONG n = 0;
   HRESULT hr = get_KOVAShapeSize(&n);
   if (FAILED(hr)) return hr;
-  size->QuadPart = static_cast<ULONGLONG>(n) + 6;
+  // Version, length, shape buffer, then the spatial reference (its marker when there is none).
+  ULONGLONG sr = 0;
+  if (FAILED(hr = SpatialReferenceSizeMax(m_points.SpatialReference(), &sr))) return hr;
+  size->QuadPart = 2 + 4 + static_cast<ULONGLONG>(n) + sr;
   return S_OK;
 }
 

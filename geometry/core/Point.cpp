@@ -1107,8 +1107,12 @@ HRESULT Point::Load(IStream* stream) {
 HRESULT Point::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
   LONG n = 0;
-  get_KOVAShapeSize(&n);
-  size->QuadPart = static_cast<ULONGLONG>(n) + 6;
+  HRESULT hr = get_KOVAShapeSize(&n);
+  if (FAILED(hr)) return hr;
+  // Version, length, shape buffer, then the spatial reference (its marker when there is none).
+  ULONGLONG sr = 0;
+  if (FAILED(hr = SpatialReferenceSizeMax(m_spatialReference, &sr))) return hr;
+  size->QuadPart = 2 + 4 + static_cast<ULONGLONG>(n) + sr;
   return S_OK;
 }
 
