@@ -218,10 +218,12 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
     if (!r.ReadDouble(box.XMin) || !r.ReadDouble(box.YMin) || !r.ReadDouble(box.XMax) || !r.ReadDouble(box.YMax) ||
         !r.ReadInt32(parts) || !r.ReadInt32(points))
       return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-    bool empty = points == 0;
     if (!((parts == 0 && points == 0) || (parts == 1 && points == 5)))
       return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
-    if (!empty) {
+    // One rule with the other readers: a box with a NaN corner coordinate is empty as a whole,
+    // written back as the empty form, so that what it writes reads back to the same bytes.
+    const bool empty = points == 0 || WKS::IsEmpty(box);
+    if (points != 0) {
       if (!r.ReadInt32(start)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
       if (start != 0) return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
       if (!r.Skip(80)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
