@@ -56,6 +56,18 @@ FreeBlock* Pop(Cache& c) {
   return b;
 }
 
+void Push(Cache& c, void* block) {
+  auto* b = static_cast<FreeBlock*>(block);
+  b->next = c.head;
+  ASAN_POISON_MEMORY_REGION(b, c_BlockSize);
+  c.head = b;
+  ++c.count;
+}
+
+bool Takes(const Cache& c) {
+  return c.state == c_Watched && c.count < c_MaxCachedBlocks && !s_unloading.load(std::memory_order_relaxed);
+}
+
 void Drain(Cache& c) {
   while (c.head) ::operator delete(Pop(c));
 }
@@ -84,36 +96,39 @@ Lifetime::~Lifetime() {
   Drain(t_cache);
 }
 
-// A thread keeps blocks only once its end is sure to free them.
-void Watch(Cache& c) {
+// A thread keeps blocks only once its end is sure to free them: the first block it gives
+// back registers the pool's detach step (once) and watches the thread's end.
+__attribute__((noinline)) bool FreeFirst(Cache& c, void* block) {
   std::call_once(s_registerOnce, [] {
     VxRegisterDllMain(Key(), &ThreadEnd);
     s_registered.store(true);
   });
   c.state = WatchThreadExit() ? c_Watched : c_Ended;
+  if (!Takes(c)) return false;
+  Push(c, block);
+  return true;
 }
 
 }  // namespace
 
+// The common paths find the thread's list once and do no more than a pop or a push.
 void* Allocate(std::size_t size) noexcept {
-  Cache& c = t_cache;
-  if (size == c_BlockSize && c.head) return Pop(c);
+  if (size == c_BlockSize) {
+    Cache& c = t_cache;
+    if (c.head) return Pop(c);
+  }
   return ::operator new(size, std::nothrow);
 }
 
 void Free(void* block, std::size_t size) noexcept {
   if (!block) return;
-  Cache& c = t_cache;
-  if (size == c_BlockSize && c.count < c_MaxCachedBlocks && !s_unloading.load(std::memory_order_relaxed)) {
-    if (c.state == c_Unwatched) Watch(c);
-    if (c.state == c_Watched) {
-      auto* b = static_cast<FreeBlock*>(block);
-      b->next = c.head;
-      ASAN_POISON_MEMORY_REGION(b, c_BlockSize);
-      c.head = b;
-      ++c.count;
+  if (size == c_BlockSize) {
+    Cache& c = t_cache;
+    if (Takes(c)) {
+      Push(c, block);
       return;
     }
+    if (c.state == c_Unwatched && !s_unloading.load(std::memory_order_relaxed) && FreeFirst(c, block)) return;
   }
   ::operator delete(block);
 }
