@@ -1,7 +1,6 @@
 #include "geometry/core/PointPool.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
 
 #include "framework/ThreadGlobals.h"
@@ -45,8 +44,6 @@ struct Cache {
 constinit thread_local Cache t_cache{nullptr, 0, c_Unwatched};
 
 std::atomic<bool> s_unloading{false};
-std::once_flag s_registerOnce;
-std::atomic<bool> s_registered{false};
 
 FreeBlock* Pop(Cache& c) {
   FreeBlock* b = c.head;
@@ -81,28 +78,31 @@ BOOL ThreadEnd(HINSTANCE, DWORD reason, LPVOID) {
 }
 
 // The pool's own entry in the platform's thread-detach list, keyed by an address of its own.
+// It is there from load on, before any thread can end holding blocks: an entry added while a
+// thread ends (by the library's own detach step releasing points) would miss that thread.
+// Whichever of the two runs first, a thread's list is freed: released before the pool's step,
+// the blocks are in the list it frees; after it, they go straight back to the system.
 struct Lifetime {
+  Lifetime();
   ~Lifetime();
 } s_lifetime;
 
 HMODULE Key() { return reinterpret_cast<HMODULE>(&s_lifetime); }
+
+Lifetime::Lifetime() { VxRegisterDllMain(Key(), &ThreadEnd); }
 
 // Unload (or process exit, which may come before the library's detach step): the lists stop
 // taking blocks, so points released afterwards (the thread records' scratch points) go straight
 // back to the system.
 Lifetime::~Lifetime() {
   s_unloading.store(true);
-  if (s_registered.load()) VxUnregisterDllMain(Key());
+  VxUnregisterDllMain(Key());
   Drain(t_cache);
 }
 
 // A thread keeps blocks only once its end is sure to free them: the first block it gives
-// back registers the pool's detach step (once) and watches the thread's end.
+// back has the platform watch the thread's end.
 __attribute__((noinline)) bool FreeFirst(Cache& c, void* block) {
-  std::call_once(s_registerOnce, [] {
-    VxRegisterDllMain(Key(), &ThreadEnd);
-    s_registered.store(true);
-  });
   c.state = WatchThreadExit() ? c_Watched : c_Ended;
   if (!Takes(c)) return false;
   Push(c, block);

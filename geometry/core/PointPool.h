@@ -7,7 +7,7 @@
 // million points read again and again costs no page faults) and gives the rest back to the
 // system; Trim empties it. Blocks are plain heap memory, so a point made on one thread may be
 // released on another: its block joins the releasing thread's list. A list is freed when its
-// thread ends (the library's thread-detach step), and the lists stop taking blocks when the
+// thread ends (a thread-detach step of its own), and the lists stop taking blocks when the
 // library unloads, so no block outlives it.
 #pragma once
 
