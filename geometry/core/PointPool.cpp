@@ -1,6 +1,7 @@
 #include "geometry/core/PointPool.h"
 
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "framework/ThreadGlobals.h"
@@ -40,10 +41,18 @@ struct Cache {
   FreeBlock* head;
   unsigned count;
   unsigned char state;
+  Cache* previous;  // the list of watched threads' caches
+  Cache* next;
 };
-constinit thread_local Cache t_cache{nullptr, 0, c_Unwatched};
+constinit thread_local Cache t_cache{nullptr, 0, c_Unwatched, nullptr, nullptr};
 
 std::atomic<bool> s_unloading{false};
+
+// The watched threads' caches, so that unloading frees them without touching thread-local
+// storage: a thread's first look at the library's TLS block while the library is being
+// unloaded leaves the sanitizers' records of it stale.
+std::mutex s_watchedLock;
+Cache* s_watched = nullptr;
 
 FreeBlock* Pop(Cache& c) {
   FreeBlock* b = c.head;
@@ -69,10 +78,33 @@ void Drain(Cache& c) {
   while (c.head) ::operator delete(Pop(c));
 }
 
+void Enlist(Cache& c) {
+  std::scoped_lock lock(s_watchedLock);
+  c.previous = nullptr;
+  c.next = s_watched;
+  if (s_watched) s_watched->previous = &c;
+  s_watched = &c;
+}
+
+// Frees the cache's blocks and takes it off the list; it takes no blocks from then on. The
+// caller holds s_watchedLock.
+void EndLocked(Cache& c) {
+  Drain(c);
+  if (c.state == c_Watched) {
+    if (c.previous)
+      c.previous->next = c.next;
+    else
+      s_watched = c.next;
+    if (c.next) c.next->previous = c.previous;
+    c.previous = c.next = nullptr;
+  }
+  c.state = c_Ended;
+}
+
 BOOL ThreadEnd(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_THREAD_DETACH) {
-    Drain(t_cache);
-    t_cache.state = c_Ended;
+    std::scoped_lock lock(s_watchedLock);
+    EndLocked(t_cache);
   }
   return TRUE;
 }
@@ -91,19 +123,25 @@ HMODULE Key() { return reinterpret_cast<HMODULE>(&s_lifetime); }
 
 Lifetime::Lifetime() { VxRegisterDllMain(Key(), &ThreadEnd); }
 
-// Unload (or process exit, which may come before the library's detach step): the lists stop
-// taking blocks, so points released afterwards (the thread records' scratch points) go straight
-// back to the system.
+// Unload (or process exit, which may come before the library's detach step): every watched
+// list is freed and the lists stop taking blocks, so points released afterwards (the thread
+// records' scratch points) go straight back to the system.
 Lifetime::~Lifetime() {
   s_unloading.store(true);
   VxUnregisterDllMain(Key());
-  Drain(t_cache);
+  std::scoped_lock lock(s_watchedLock);
+  while (s_watched) EndLocked(*s_watched);
 }
 
 // A thread keeps blocks only once its end is sure to free them: the first block it gives
 // back has the platform watch the thread's end.
 __attribute__((noinline)) bool FreeFirst(Cache& c, void* block) {
-  c.state = WatchThreadExit() ? c_Watched : c_Ended;
+  if (!WatchThreadExit()) {
+    c.state = c_Ended;
+    return false;
+  }
+  c.state = c_Watched;
+  Enlist(c);
   if (!Takes(c)) return false;
   Push(c, block);
   return true;
@@ -135,6 +173,9 @@ void Free(void* block, std::size_t size) noexcept {
 
 unsigned CachedBlocks() noexcept { return t_cache.count; }
 
-void Trim() noexcept { Drain(t_cache); }
+void Trim() noexcept {
+  std::scoped_lock lock(s_watchedLock);
+  Drain(t_cache);
+}
 
 }  // namespace KOVA::PointPool
