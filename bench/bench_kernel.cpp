@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <cmath>
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
@@ -35,12 +36,51 @@ const std::vector<Pair>& Pairs() {
   return pairs;
 }
 
+// The thread's XY tolerance at 1e-9 while it lives, as a geometry with a spatial reference
+// would set it.
+class ToleranceInForce {
+ public:
+  ToleranceInForce() : m_g(GetGlobals()), m_saved(m_g->xyTolerance), m_savedSet(m_g->xyToleranceSet) {
+    m_g->xyTolerance = 1e-9;
+    m_g->xyToleranceSet = true;
+  }
+  ~ToleranceInForce() {
+    m_g->xyTolerance = m_saved;
+    m_g->xyToleranceSet = m_savedSet;
+  }
+  ToleranceInForce(const ToleranceInForce&) = delete;
+  ToleranceInForce& operator=(const ToleranceInForce&) = delete;
+
+ private:
+  ThreadGlobals* m_g;
+  double m_saved;
+  bool m_savedSet;
+};
+
+// Both kernels find a single point for the same pairs, at the same place.
+bool SameAsGeos() {
+  ToleranceInForce tolerance;
+  GEOSContextHandle_t h = GEOS_init_r();
+  bool same = true;
+  for (const Pair& p : Pairs()) {
+    double gx = 0, gy = 0;
+    const int geos = GEOSSegmentIntersection_r(h, p.a.X, p.a.Y, p.b.X, p.b.Y, p.c.X, p.c.Y, p.d.X, p.d.Y, &gx, &gy);
+    WKSPoint x{};
+    double s = 0, t = 0;
+    const KOVA::IntersectResult r = KOVA::Vector2D::Intersection(p.a, p.b, 0, p.c, p.d, 0, &x, &s, &t);
+    const bool ours = KOVA::IntersectCount(r) == 1 && (r & KOVA::c_IntersectOverlap) == 0;
+    if (ours != (geos == 1) || (ours && (std::fabs(x.X - gx) > 1e-9 || std::fabs(x.Y - gy) > 1e-9))) same = false;
+  }
+  GEOS_finish_r(h);
+  return same;
+}
+
 void BM_SegmentIntersection_Vexa(benchmark::State& state) {
-  ThreadGlobals* g = GetGlobals();
-  const double savedTolerance = g->xyTolerance;
-  const bool savedSet = g->xyToleranceSet;
-  g->xyTolerance = 1e-9;
-  g->xyToleranceSet = true;
+  if (!SameAsGeos()) {
+    state.SkipWithError("the intersections differ from GEOS's");
+    return;
+  }
+  ToleranceInForce tolerance;
   WKSPoint x{};
   double s = 0, t = 0;
   for (auto _ : state) {
@@ -49,8 +89,6 @@ void BM_SegmentIntersection_Vexa(benchmark::State& state) {
       benchmark::DoNotOptimize(x);
     }
   }
-  g->xyTolerance = savedTolerance;
-  g->xyToleranceSet = savedSet;
   state.SetItemsProcessed(state.iterations() * c_Pairs);
 }
 BENCHMARK(BM_SegmentIntersection_Vexa);

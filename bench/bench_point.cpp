@@ -159,13 +159,53 @@ void BM_PointWkbImport_Vexa(benchmark::State& state) {
 }
 BENCHMARK(BM_PointWkbImport_Vexa);
 
-void BM_PointWkbImport_Geos(benchmark::State& state) {
+// GEOS makes a new geometry for every read and destroys it.
+void GeosReadEach(benchmark::State& state) {
   geosbench::ReadLoop(state, geosbench::Wkbs(c_Points, GeosPoint),
                       [](GEOSContextHandle_t, GEOSGeometry* g) { benchmark::DoNotOptimize(g); });
 }
+void BM_PointWkbImport_Geos(benchmark::State& state) { GeosReadEach(state); }
 BENCHMARK(BM_PointWkbImport_Geos);
 
 void BM_PointWkbImport_Std(benchmark::State& state) { bench::CopyLoop(state, Wkbs()); }
 BENCHMARK(BM_PointWkbImport_Std);
+
+// A new point per read, as a client that keeps what it reads makes one: the class factory
+// (asked for once, as a client caches it) creates the point, the point reads GEOS's bytes and
+// is released. GEOS's side creates and destroys one geometry per read.
+void BM_PointWkbImportNew_Vexa(benchmark::State& state) {
+  std::vector<Bytes> wkbs = geosbench::Wkbs(c_Points, GeosPoint);
+  ComPtr<IClassFactory> factory;
+  if (!bench::Check(state, SUCCEEDED(bench::GetClassObject()(CLSID_Point, IID_IClassFactory, factory.VoidAddress())),
+                    "no class factory"))
+    return;
+  // What the loop does, checked once: each read gives a new point at GEOS's coordinates.
+  bool same = wkbs.size() == static_cast<size_t>(c_Points);
+  for (int i = 0; same && i < c_Points; ++i) {
+    ComPtr<IWkb> wkb;
+    Bytes& b = wkbs[static_cast<size_t>(i)];
+    LONG n = c_WkbSize;
+    double x = 0, y = 0;
+    same = SUCCEEDED(factory->CreateInstance(nullptr, IID_IWkb, wkb.VoidAddress())) &&
+           SUCCEEDED(wkb->ImportFromWkb(&n, b.data())) && n == c_WkbSize &&
+           SUCCEEDED(bench::As<IPoint>(wkb)->QueryCoords(&x, &y)) && x == Coords().x[i] && y == Coords().y[i];
+  }
+  if (!bench::Check(state, same, "a new point does not read GEOS's WKB")) return;
+  for (auto _ : state) {
+    for (Bytes& b : wkbs) {
+      IWkb* wkb = nullptr;
+      factory->CreateInstance(nullptr, IID_IWkb, reinterpret_cast<void**>(&wkb));
+      LONG n = c_WkbSize;
+      wkb->ImportFromWkb(&n, b.data());
+      benchmark::DoNotOptimize(n);
+      wkb->Release();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * c_Points);
+}
+BENCHMARK(BM_PointWkbImportNew_Vexa);
+
+void BM_PointWkbImportNew_Geos(benchmark::State& state) { GeosReadEach(state); }
+BENCHMARK(BM_PointWkbImportNew_Geos);
 
 }  // namespace

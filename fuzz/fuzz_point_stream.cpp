@@ -1,10 +1,10 @@
 // The point's stream load over arbitrary bytes, with the library's classes available to the
-// persisted objects it holds: a refusal leaves the point as it was, an acceptance loads back
-// to the same bytes.
+// persisted objects it holds: a refusal leaves the point as it was, an acceptance saves within
+// its size bound and loads back to the same bytes.
 #include "FuzzForms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  vxfuzz::FuzzStreamLoad(CLSID_Point, data, size, false);
+  vxfuzz::FuzzStreamLoad(CLSID_Point, data, size, true);
   return 0;
 }

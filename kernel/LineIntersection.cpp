@@ -23,6 +23,21 @@ namespace {
 
 inline bool IsEnd(double t) { return t == 0 || t == 1; }
 
+// std::fmin and std::fmax (NaN gives way to the other operand) as a compare and a select; the
+// library calls cost more than the whole extent test they serve.
+inline double Min(double a, double b) { return (b < a || std::isnan(a)) ? b : a; }
+inline double Max(double a, double b) { return (b > a || std::isnan(a)) ? b : a; }
+
+// Whether a point whose cross product with a line's direction is `cross` certainly lies
+// farther than tol from that line, and so from every part of it: its distance to the line is
+// |cross| / |direction|. The bound doubles the tolerance and adds the rounding that cancellation
+// can leave in the cross product, so that it never refuses what the exact end test would find.
+inline bool FarFromLine(double cross, double tol, double length, const WKSPoint& offset, const WKSPoint& direction) {
+  const double rounding = 1e-14 * (std::fabs(offset.X) + std::fabs(offset.Y)) *
+                          (std::fabs(direction.X) + std::fabs(direction.Y));
+  return std::fabs(cross) > 2 * tol * length + rounding;
+}
+
 WKSEnvelope EnvelopeOf(const WKSPoint& a, const WKSPoint& b) {
   return {std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
 }
@@ -141,10 +156,8 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
   // Two segments whose extents lie more than the tolerance apart can neither hit each other's
   // ends nor cross; all that is left to report is whether they lie on one line.
   if (extensionAB == 0 && extensionCD == 0) {
-    const bool apart = std::fmin(c.X, d.X) - std::fmax(a.X, b.X) > tol ||
-                       std::fmin(a.X, b.X) - std::fmax(c.X, d.X) > tol ||
-                       std::fmin(c.Y, d.Y) - std::fmax(a.Y, b.Y) > tol ||
-                       std::fmin(a.Y, b.Y) - std::fmax(c.Y, d.Y) > tol;
+    const bool apart = Min(c.X, d.X) - Max(a.X, b.X) > tol || Min(a.X, b.X) - Max(c.X, d.X) > tol ||
+                       Min(c.Y, d.Y) - Max(a.Y, b.Y) > tol || Min(a.Y, b.Y) - Max(c.Y, d.Y) > tol;
     if (apart) return collinear ? c_IntersectCollinear : 0;
   }
 
@@ -160,8 +173,17 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
   bool aMatched = false, bMatched = false;
   LONG location = 0;
   // An end of CD (at parameter atCD) near AB; meeting an end of AB spares that end's own test.
-  auto testEndOfCD = [&](const WKSPoint& end, double atCD) {
-    if (!(Distance(thread, end, a, b, extensionAB, 0, &location) < tol)) return;
+  // Ends far from the other line skip the exact test: most pairs that pass the extent test
+  // cross or miss in the middle.
+  const WKSPoint ca = Sub(c, a), da = Sub(d, a), ac = Sub(a, c), bc = Sub(b, c);
+  const double crossAonCD = Cross(ac, w);
+  const double crossBonCD = Cross(bc, w);
+  const bool cFar = FarFromLine(crossC, tol, lenAB, ca, u);
+  const bool dFar = FarFromLine(crossD, tol, lenAB, da, u);
+  const bool aFar = FarFromLine(crossAonCD, tol, lenCD, ac, w);
+  const bool bFar = FarFromLine(crossBonCD, tol, lenCD, bc, w);
+  auto testEndOfCD = [&](const WKSPoint& end, double atCD, bool far) {
+    if (far || !(Distance(thread, end, a, b, extensionAB, 0, &location) < tol)) return;
     ++hits;
     sCD = atCD;
     if (location & RelationAtStart) {
@@ -174,14 +196,14 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
       sAB = ReturnT(thread, end, a, b, 10);
     }
   };
-  testEndOfCD(c, 0);
-  testEndOfCD(d, 1);
-  if (!aMatched && Distance(thread, a, c, d, extensionCD, 0, &location) < tol) {
+  testEndOfCD(c, 0, cFar);
+  testEndOfCD(d, 1, dFar);
+  if (!aMatched && !aFar && Distance(thread, a, c, d, extensionCD, 0, &location) < tol) {
     ++hits;
     sAB = 0;
     sCD = (location & RelationAtStart) ? 0 : (location & RelationAtEnd) ? 1 : ReturnT(thread, a, c, d, 10);
   }
-  if (!bMatched && Distance(thread, b, c, d, extensionCD, 0, &location) < tol) {
+  if (!bMatched && !bFar && Distance(thread, b, c, d, extensionCD, 0, &location) < tol) {
     ++hits;
     sAB = 1;
     sCD = (location & RelationAtStart) ? 0 : (location & RelationAtEnd) ? 1 : ReturnT(thread, b, c, d, 10);
@@ -211,7 +233,7 @@ IntersectResult Vector2D::Intersection(const WKSPoint& a, const WKSPoint& b, ULO
 
   const double denom = Cross(u, w);
   if (std::fabs(denom) <= crossTol) return result;
-  const double s = Cross(Sub(c, a), w) / denom;
+  const double s = Cross(ca, w) / denom;
   const double r = crossC / denom;
   if ((s < 0 && (extensionAB & 3) == 0) || (s > 1 && (extensionAB & 12) == 0)) return result;
   if ((r < 0 && (extensionCD & 3) == 0) || (r > 1 && (extensionCD & 12) == 0)) return result;

@@ -16,6 +16,11 @@ namespace KOVA {
 // The attributes an envelope can be aware of: Z and M.
 inline constexpr LONG c_SupportedEnvelopeAttributes = 0xC0;
 
+// The most bytes a geometry's stream form takes for its spatial reference, as SaveObject
+// writes it: the class identifier (or the null marker) and what the reference writes itself.
+// Every geometry's GetSizeMax adds this to its own part.
+HRESULT SpatialReferenceSizeMax(ISpatialReference* sr, ULONGLONG* bytes);
+
 class Envelope : public Unknown,
                  public IGeometry5,
                  public IEnvelope3,

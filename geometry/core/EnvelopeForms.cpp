@@ -218,10 +218,12 @@ HRESULT Envelope::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
     if (!r.ReadDouble(box.XMin) || !r.ReadDouble(box.YMin) || !r.ReadDouble(box.XMax) || !r.ReadDouble(box.YMax) ||
         !r.ReadInt32(parts) || !r.ReadInt32(points))
       return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
-    bool empty = points == 0;
     if (!((parts == 0 && points == 0) || (parts == 1 && points == 5)))
       return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
-    if (!empty) {
+    // One rule with the other readers: a box with a NaN corner coordinate is empty as a whole,
+    // written back as the empty form, so that what it writes reads back to the same bytes.
+    const bool empty = points == 0 || WKS::IsEmpty(box);
+    if (points != 0) {
       if (!r.ReadInt32(start)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
       if (start != 0) return Error(E_INVALIDARG, c_msgShapeCounts, 0, IID_IKOVAShape);
       if (!r.Skip(80)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IKOVAShape);
@@ -362,20 +364,27 @@ bool Envelope::DrawsNothingIn(const WKSEnvelope* clip) const {
 
 // ---- Stream --------------------------------------------------------------------------------
 
-HRESULT Envelope::GetSizeMax(ULARGE_INTEGER* size) {
-  if (!size) return E_POINTER;
-  // Version, box, mask, both pairs, then the persisted spatial reference: its class
-  // identifier (or the null marker) and what it writes itself.
-  uint64_t bound = 2 + 32 + 4 + 16 + 16 + 16;
-  if (m_spatialReference) {
+HRESULT SpatialReferenceSizeMax(ISpatialReference* sr, ULONGLONG* bytes) {
+  ULONGLONG bound = sizeof(GUID);
+  if (sr) {
     ComPtr<IPersistStream> ps;
     ULARGE_INTEGER inner{};
-    if (FAILED(ps.QueryFrom(m_spatialReference))) return E_FAIL;
+    if (FAILED(ps.QueryFrom(sr))) return E_FAIL;
     HRESULT hr = ps->GetSizeMax(&inner);
     if (FAILED(hr)) return hr;
     bound += inner.QuadPart;
   }
-  size->QuadPart = bound;
+  *bytes = bound;
+  return S_OK;
+}
+
+HRESULT Envelope::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  // Version, box, mask, both pairs, then the persisted spatial reference.
+  ULONGLONG sr = 0;
+  HRESULT hr = SpatialReferenceSizeMax(m_spatialReference, &sr);
+  if (FAILED(hr)) return hr;
+  size->QuadPart = 2 + 32 + 4 + 16 + 16 + sr;
   return S_OK;
 }
 

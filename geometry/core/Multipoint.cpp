@@ -832,11 +832,15 @@ HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
   PointBatch made;
   HRESULT hr = made.Reserve(static_cast<LONG>(n));
   for (uint32_t i = 0; i < n && SUCCEEDED(hr); ++i) {
-    // The count was checked against the length: every part is there to be read.
-    if (type == Wkb::c_MultiPoint && r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None)
-      return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
     WKSPoint p{c_NaN, c_NaN};
-    if (!r.ReadDouble(p.X) || !r.ReadDouble(p.Y)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    if (type == Wkb::c_MultiPoint) {
+      // The count was checked against the length, so only a part's header can be wrong.
+      const Wkb::Fault f = r.ReadPoint(p.X, p.Y);
+      if (f == Wkb::Fault::Truncated) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+      if (f != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
+    } else if (!r.ReadDouble(p.X) || !r.ReadDouble(p.Y)) {
+      return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+    }
     hr = made.Add(PointCollectionImpl::NewPoint(p, sr, aware));
   }
   PointCollectionImpl staged;
@@ -914,7 +918,10 @@ HRESULT Multipoint::GetSizeMax(ULARGE_INTEGER* size) {
   LONG n = 0;
   HRESULT hr = get_KOVAShapeSize(&n);
   if (FAILED(hr)) return hr;
-  size->QuadPart = static_cast<ULONGLONG>(n) + 6;
+  // Version, length, shape buffer, then the spatial reference (its marker when there is none).
+  ULONGLONG sr = 0;
+  if (FAILED(hr = SpatialReferenceSizeMax(m_points.SpatialReference(), &sr))) return hr;
+  size->QuadPart = 2 + 4 + static_cast<ULONGLONG>(n) + sr;
   return S_OK;
 }
 

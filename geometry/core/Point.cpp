@@ -9,6 +9,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/PointPool.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/StreamFrame.h"
@@ -96,6 +97,15 @@ Point::Point(const Point& other) : Unknown(nullptr), m_x(c_NaN), m_y(c_NaN) {
   *this = other;
   m_changed = false;
 }
+
+void* Point::operator new(std::size_t size) {
+  if (void* block = PointPool::Allocate(size)) return block;
+  throw std::bad_alloc();
+}
+void* Point::operator new(std::size_t size, const std::nothrow_t&) noexcept { return PointPool::Allocate(size); }
+void Point::operator delete(void* block, std::size_t size) noexcept { PointPool::Free(block, size); }
+// Only a constructor that throws after a nothrow new comes here, and only a point's block does.
+void Point::operator delete(void* block, const std::nothrow_t&) noexcept { PointPool::Free(block, sizeof(Point)); }
 
 Point::~Point() {
   DeleteStorage();
@@ -1028,18 +1038,14 @@ HRESULT Point::ExportToWkb(LONG* size, BYTE* buffer) {
 HRESULT Point::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   Wkb::Reader r(buffer, *size > 0 ? static_cast<size_t>(*size) : 0);
-  if (!r.Has(Wkb::c_PointSize)) {
+  double x, y;
+  const Wkb::Fault f = r.ReadPoint(x, y);
+  if (f != Wkb::Fault::None) {
     *size = 0;
-    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  }
-  // A bad order byte is no point form either.
-  if (r.ReadHeader({Wkb::c_Point}) != Wkb::Fault::None) {
-    *size = 0;
+    // A bad order byte is no point form either.
+    if (f == Wkb::Fault::Truncated) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
     return Error(E_FAIL, c_msgWkbType, 0, IID_IWkb);
   }
-  double x, y;
-  r.ReadDouble(x);
-  r.ReadDouble(y);
   m_changed = true;
   m_x = x;
   m_y = y;
@@ -1101,8 +1107,12 @@ HRESULT Point::Load(IStream* stream) {
 HRESULT Point::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
   LONG n = 0;
-  get_KOVAShapeSize(&n);
-  size->QuadPart = static_cast<ULONGLONG>(n) + 6;
+  HRESULT hr = get_KOVAShapeSize(&n);
+  if (FAILED(hr)) return hr;
+  // Version, length, shape buffer, then the spatial reference (its marker when there is none).
+  ULONGLONG sr = 0;
+  if (FAILED(hr = SpatialReferenceSizeMax(m_spatialReference, &sr))) return hr;
+  size->QuadPart = 2 + 4 + static_cast<ULONGLONG>(n) + sr;
   return S_OK;
 }
 

@@ -1,6 +1,9 @@
 // The point geometry: one coordinate pair with optional Z, M and ID and a spatial reference.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointAttributes.h"
@@ -53,6 +56,12 @@ class Point : public Unknown,
   // A point the library keeps for itself: not counted among the live objects.
   struct Uncounted {};
   Point(double x, double y, ISpatialReference* sr, Uncounted);
+
+  // Point objects live in the per-thread pool (geometry/core/PointPool.h).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
   Point& operator=(const Point& other);
   Point& operator=(const WKSPoint& point);

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "vexa/platform/windows.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the point reader loads little-endian words as they lie");
 
 namespace KOVA::Wkb {
 
@@ -50,6 +53,9 @@ class Reader {
   bool ReadDouble(double& v);
   // A count of elements of elementSize bytes each: refused unless all of them can follow.
   Fault ReadCount(uint64_t elementSize, uint32_t* count);
+  // A whole point form (order byte, type word 1, X, Y) in one step, as the vertex loops of
+  // multipart forms need it; a fault moves nothing and leaves x and y as they were.
+  inline Fault ReadPoint(double& x, double& y);
 
  private:
   const BYTE* m_data;
@@ -57,6 +63,29 @@ class Reader {
   size_t m_position = 0;
   bool m_bigEndian = false;
 };
+
+Fault Reader::ReadPoint(double& x, double& y) {
+  if (!Has(c_PointSize)) return Fault::Truncated;
+  const BYTE* p = m_data + m_position;
+  if (p[0] > 1) return Fault::ByteOrder;
+  const bool big = p[0] == 0;
+  uint32_t word;
+  uint64_t bx, by;
+  std::memcpy(&word, p + 1, 4);
+  std::memcpy(&bx, p + 5, 8);
+  std::memcpy(&by, p + 13, 8);
+  if (big) {
+    word = __builtin_bswap32(word);
+    bx = __builtin_bswap64(bx);
+    by = __builtin_bswap64(by);
+  }
+  if (word != c_Point) return Fault::Type;
+  std::memcpy(&x, &bx, 8);
+  std::memcpy(&y, &by, 8);
+  m_bigEndian = big;
+  m_position += c_PointSize;
+  return Fault::None;
+}
 
 // Writes little-endian forms into the caller's buffer; nothing goes past its capacity (a
 // write that would is refused whole). Callers check the capacity against the form's size

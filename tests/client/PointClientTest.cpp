@@ -4,8 +4,10 @@
 #include <vector>
 
 #include <string>
+#include <thread>
 
 #include "ClientFixture.h"
+#include "vexa/multipoint.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
 #include "vexa/results.h"
@@ -93,6 +95,56 @@ TEST_F(PointClient, StreamRoundTripAndUnload) {
     q->QueryCoords(&x, &y);
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 6);
+  }
+  EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+// Points made on one thread (one by one and by a multipoint's WKB read) are released on
+// another; the threads end and the library unloads. Nothing may leak (the sanitizer build) or
+// race (the ThreadSanitizer stage runs this case: its name holds "Threads").
+TEST_F(PointClient, PointsReleasedOnOtherThreadsThenUnload) {
+  constexpr int c_threads = 4, c_points = 300;
+  std::vector<BYTE> wkb(9 + 21 * c_points, 0);
+  wkb[0] = 1;
+  wkb[1] = 4;
+  std::memcpy(&wkb[5], &c_points, 4);
+  for (int i = 0; i < c_points; ++i) {
+    BYTE* part = &wkb[9 + 21 * static_cast<size_t>(i)];
+    part[0] = 1;
+    part[1] = 1;
+    const double xy[2] = {static_cast<double>(i), -1.0 * i};
+    std::memcpy(part + 5, xy, 16);
+  }
+  {
+    ComPtr<IClassFactory> points = Factory(CLSID_Point), multipoints = Factory(CLSID_Multipoint);
+    ASSERT_TRUE(points && multipoints);
+    std::vector<std::vector<IUnknown*>> made(c_threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < c_threads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < c_points; ++i) {
+          IUnknown* p = nullptr;
+          ASSERT_EQ(points->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&p)), S_OK);
+          made[static_cast<size_t>(t)].push_back(p);
+        }
+        IWkb* mp = nullptr;
+        ASSERT_EQ(multipoints->CreateInstance(nullptr, IID_IWkb, reinterpret_cast<void**>(&mp)), S_OK);
+        LONG n = static_cast<LONG>(wkb.size());
+        std::vector<BYTE> bytes = wkb;
+        ASSERT_EQ(mp->ImportFromWkb(&n, bytes.data()), S_OK);
+        made[static_cast<size_t>(t)].push_back(mp);
+      });
+    for (std::thread& th : threads) th.join();
+    threads.clear();
+    for (int t = 0; t < c_threads; ++t)
+      threads.emplace_back([&, t] {
+        for (IUnknown* p : made[static_cast<size_t>((t + 1) % c_threads)]) p->Release();
+        // New points here take the blocks of the other thread's points.
+        ComPtr<IPoint> p;
+        ASSERT_EQ(points->CreateInstance(nullptr, IID_IPoint, p.VoidAddress()), S_OK);
+        ASSERT_EQ(p->PutCoords(1, 2), S_OK);
+      });
+    for (std::thread& th : threads) th.join();
   }
   EXPECT_EQ(canUnloadNow(), S_OK);
 }

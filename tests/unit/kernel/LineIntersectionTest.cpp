@@ -57,6 +57,12 @@ TEST_F(LineIntersectionTest, IntersectionOfTwoLines) {
       {"corner: ends coincide", kNone, {0, 0}, {1, 0}, 0, {1, 0}, {1, 1}, 0, 1, {1, 0}, 1, 0},
       {"huge coordinates", kNone, {big, big}, {big + 2, big + 2}, 0, {big, big + 2}, {big + 2, big}, 0, 1,
        {big + 1, big + 1}, 0.5, 0.5},
+      // Ends near the other line where cancellation or distance along it is large.
+      {"a within tolerance of the interior", 1e-6, {1, 5e-7}, {1, 1}, 0, {0, 0}, {2, 0}, 0, 1, {1, 0}, 0, 0.5},
+      {"c within tolerance, far out on the extension", 1e-6, {0, 0}, {1, 0}, 8, {1000, 5e-7}, {1000, 1}, 0, 1,
+       {1000, 0}, 1000, 0},
+      {"c within tolerance at large coordinates", 1e-3, {1e9, 1e9}, {1e9 + 4, 1e9}, 0, {1e9 + 2, 1e9 + 5e-4},
+       {1e9 + 2, 1e9 + 1}, 0, 1, {1e9 + 2, 1e9}, 0.5, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -449,7 +449,7 @@ TEST(PointStream, ZPointRoundTripsAndSizeMax) {
   Make(p.p, 128 | 64 | 16);
   ULARGE_INTEGER max{};
   ASSERT_EQ(p->GetSizeMax(&max), S_OK);
-  EXPECT_EQ(max.QuadPart, 46u);
+  EXPECT_EQ(max.QuadPart, 62u);  // version, length, 40 bytes of shape and the null reference marker
   IStream* s = nullptr;
   ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, &s), S_OK);
   ASSERT_EQ(p->Save(s, TRUE), S_OK);

@@ -177,6 +177,54 @@ TEST(EnvelopeShapeRoundTrip, NullShapeEmpties) {
   EXPECT_EQ(e.Box().XMax, 3);
 }
 
+// A box with a NaN corner coordinate (any payload) empties the envelope whole, ring or no ring:
+// its first export is the empty form with the library's NaN, which reads back to itself.
+TEST(EnvelopeShapeRoundTrip, NaNCornerEmptiesWholeAndSettlesAtOnce) {
+  const double payload = [] {
+    const uint64_t bits = 0xFFF4000000000ABCull;  // a negative NaN with a payload of its own
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+  }();
+  struct Case {
+    const char* name;
+    double box[4];
+    bool ring;
+    uint32_t type;
+  } cases[] = {
+      {"payload XMin with a ring", {payload, 2, 3, 4}, true, 5},
+      {"payload YMax with a ring, Z and M", {1, 2, 3, payload}, true, 15},
+      {"payload box without a ring", {payload, payload, payload, payload}, false, 5},
+      {"one payload without a ring, M", {1, payload, 3, 4}, false, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> b(4 + 32 + 8);
+    std::memcpy(b.data(), &c.type, 4);
+    std::memcpy(b.data() + 4, c.box, 32);
+    const int32_t counts[2] = {c.ring ? 1 : 0, c.ring ? 5 : 0};
+    std::memcpy(b.data() + 36, counts, 8);
+    if (c.ring) b.resize(b.size() + 4 + 80, 0);  // part start 0; the ring is not read
+    const size_t blocks = c.type == 15 ? 2 : c.type == 25 ? 1 : 0;
+    b.resize(b.size() + 56 * blocks, 0);
+    Local e;
+    e.PutCoords(10, 20, 30, 40);
+    LONG n = static_cast<LONG>(b.size());
+    ASSERT_EQ(e.ImportFromKOVAShape(&n, b.data()), S_OK);
+    EXPECT_EQ(n, static_cast<LONG>(b.size()));
+    const WKSEnvelope& box = e.Box();
+    const WKSEnvelope canonical = WKS::EmptyEnvelope();
+    EXPECT_EQ(std::memcmp(&box, &canonical, sizeof box), 0);
+    const std::vector<BYTE> first = Shape(e, 0);
+    ASSERT_EQ(first.size(), 44u + 56 * blocks);
+    Local back;
+    n = static_cast<LONG>(first.size());
+    std::vector<BYTE> copy = first;
+    ASSERT_EQ(back.ImportFromKOVAShape(&n, copy.data()), S_OK);
+    EXPECT_EQ(Shape(back, 0), first);
+  }
+}
+
 TEST(EnvelopeWkbRoundTrip, EveryKindKeepsItsAttributesAndReference) {
   for (const Kind& k : AllKinds()) {
     SCOPED_TRACE(Name(k));

@@ -422,7 +422,7 @@ TEST(Multipoint, StreamFormRoundTrips) {
   EXPECT_EQ(empty[2], 40);
   ULARGE_INTEGER max{};
   mp->GetSizeMax(&max);
-  EXPECT_EQ(max.QuadPart, 46u);
+  EXPECT_EQ(max.QuadPart, empty.size());  // the null marker of the spatial reference counts
   s->Release();
 
   mp->put_AttributeAwareness(0xD0);
