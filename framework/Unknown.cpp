@@ -196,7 +196,7 @@ ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
 ULONG Unknown::InternalRelease() {
   LONG n = --m_refCount;
   if (n == 0) {
-    m_refCount.store(c_destructionRefCount);
+    m_refCount.store(c_destructionRefCount, std::memory_order_relaxed);  // the last reference: no one else sees it
     FinalRelease();
     delete this;
   }
