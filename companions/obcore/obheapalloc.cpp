@@ -15,11 +15,6 @@ void ObHeapFree(ConcurrentFixedBlockHeap& heap, void* p) noexcept {
     std::free(p);
 }
 
-ConcurrentFixedBlockHeap* ObOpenProcessHeap(void* storage, size_t blockSize, size_t maxBlocks, size_t growBlocks,
-                                            void (*close)()) {
-  auto* heap = new (storage) ConcurrentFixedBlockHeap(blockSize, maxBlocks, growBlocks);
-  // Linked into the library, atexit runs close at its unload (the program's exit when linked
-  // into the program). A failed registration only leaves the range mapped to the end.
-  std::atexit(close);
-  return heap;
+ConcurrentFixedBlockHeap* ObOpenProcessHeap(void* storage, size_t blockSize, size_t maxBlocks, size_t growBlocks) {
+  return new (storage) ConcurrentFixedBlockHeap(blockSize, maxBlocks, growBlocks);
 }

@@ -28,10 +28,16 @@ void* ObHeapAlloc(ConcurrentFixedBlockHeap& heap, size_t size) noexcept;
 // Frees p as ObHeapAlloc got it: Free when p lies in the heap's range, else free.
 void ObHeapFree(ConcurrentFixedBlockHeap& heap, void* p) noexcept;
 
-// Builds a process-wide heap in storage that is never destroyed and has close() run when the
-// calling library unloads.
-ConcurrentFixedBlockHeap* ObOpenProcessHeap(void* storage, size_t blockSize, size_t maxBlocks, size_t growBlocks,
-                                            void (*close)());
+// Builds a process-wide heap in storage that is never destroyed.
+ConcurrentFixedBlockHeap* ObOpenProcessHeap(void* storage, size_t blockSize, size_t maxBlocks, size_t growBlocks);
+
+// Closes a process-wide heap when the statics of the library that made it are destroyed: a
+// static object's destructor runs at that library's unload (or the program's exit), whereas
+// a function given to atexit may outlive the unloaded library under some runtimes.
+struct ObHeapCloser {
+  ConcurrentFixedBlockHeap* heap;
+  ~ObHeapCloser() { heap->Close(); }
+};
 
 template <class T, size_t MaxBlocks, size_t GrowBlocks>
 class ObHeapAllocated {
@@ -48,14 +54,12 @@ class ObHeapAllocated {
 
   static ConcurrentFixedBlockHeap& Heap() {
     alignas(ConcurrentFixedBlockHeap) static unsigned char storage[sizeof(ConcurrentFixedBlockHeap)];
-    static ConcurrentFixedBlockHeap* const heap = ObOpenProcessHeap(storage, sizeof(T), MaxBlocks, GrowBlocks, &Close);
+    static ConcurrentFixedBlockHeap* const heap = ObOpenProcessHeap(storage, sizeof(T), MaxBlocks, GrowBlocks);
+    static const ObHeapCloser closer{heap};
     return *heap;
   }
 
  protected:
   ObHeapAllocated() = default;
   ~ObHeapAllocated() = default;
-
- private:
-  static void Close() { Heap().Close(); }
 };
