@@ -194,8 +194,8 @@ class Line : public Segment,
   HRESULT QueryEnd(IPoint* point, bool from);
   // The ends in space: both must carry a Z value, else 0x80040234 on iid.
   HRESULT RequireZs(REFIID iid, WKSPointZ* a, WKSPointZ* b);
-  // The ends with the Z values the line reports, NaN where it has none.
-  void EndsInSpace(WKSPointZ* a, WKSPointZ* b);
+  // The ends with the Z values the line reports, NaN where it has none; GetZs's answer.
+  HRESULT EndsInSpace(WKSPointZ* a, WKSPointZ* b);
   // A piece or subcurve this line made in the plane, put into space between a and b.
   HRESULT PutInSpace(Line& piece, const WKSPointZ& a, const WKSPointZ& b) const;
 

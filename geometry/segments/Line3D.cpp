@@ -32,19 +32,15 @@ HRESULT Line::RequireZs(REFIID iid, WKSPointZ* a, WKSPointZ* b) {
   VARIANT_BOOL atFrom = VARIANT_FALSE, atTo = VARIANT_FALSE;
   Self()->HasVertexAttributes(kovaAttrZ, &atFrom, &atTo);
   if (!atFrom || !atTo) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
-  double zf = c_NaN, zt = c_NaN;
-  HRESULT hr = static_cast<ISegmentZ2*>(this)->GetZs(&zf, &zt);
-  if (FAILED(hr)) return hr;
-  *a = WKSPointZ{m_from.X, m_from.Y, zf};
-  *b = WKSPointZ{m_to.X, m_to.Y, zt};
-  return S_OK;
+  return EndsInSpace(a, b);
 }
 
-void Line::EndsInSpace(WKSPointZ* a, WKSPointZ* b) {
+HRESULT Line::EndsInSpace(WKSPointZ* a, WKSPointZ* b) {
   double zf = c_NaN, zt = c_NaN;
-  static_cast<ISegmentZ2*>(this)->GetZs(&zf, &zt);
+  HRESULT hr = static_cast<ISegmentZ2*>(this)->GetZs(&zf, &zt);
   *a = WKSPointZ{m_from.X, m_from.Y, zf};
   *b = WKSPointZ{m_to.X, m_to.Y, zt};
+  return hr;
 }
 
 HRESULT Line::PutInSpace(Line& piece, const WKSPointZ& a, const WKSPointZ& b) const {

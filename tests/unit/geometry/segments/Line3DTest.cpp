@@ -13,8 +13,10 @@
 
 #include "framework/ResultCodes.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
 #include "unit/geometry/segments/Held.h"
+#include "support/FakeSpatialReference.h"
 #include "vexa/platform/oleauto.h"
 
 using KOVA::Line;
@@ -197,6 +199,26 @@ TEST(Line3D, SubcurvesInSpace) {
   EXPECT_EQ(e.awareness, kovaAttrZ);
   EXPECT_DOUBLE_EQ(e.from.Z, 6);
   part->Release();
+
+  // The 3D length, not the planar one, is what must exceed the XY tolerance in force.
+  struct ToleranceCase {
+    double tolerance;
+    WKSPointZ to;
+  } const tolerances[] = {{6, {1.5, 2, 6}}, {20, {0, 0, 0}}};
+  for (const ToleranceCase& c : tolerances) {
+    SCOPED_TRACE(c.tolerance);
+    FakeSpatialReference* sr = new FakeSpatialReference();
+    sr->xyTolerance = c.tolerance;
+    {
+      KOVA::ToleranceScope scope(static_cast<ISpatialReference2*>(sr), true, 0);
+      ASSERT_EQ(l->GetSubcurve3D(0, 6.5, VARIANT_FALSE, &part), S_OK);
+    }
+    sr->Release();
+    e = EndsOf(part);
+    ExpectPointZ(e.from, {0, 0, 0});
+    ExpectPointZ(e.to, c.to);
+    part->Release();
+  }
 
   // A point in space measures 0: every distance is its from point, without a division by 0.
   L point(1, 1, 1, 1);
