@@ -526,19 +526,20 @@ TEST(Line3D, DistanceToAnotherGeometryWaitsForTheEnvironment) {
   EXPECT_EQ(l->ReturnDistance3D(static_cast<IGeometry*>(other.s()), nullptr), E_POINTER);
 }
 
-// A line and a point at one height are the planar problem: GEOS answers it too.
-TEST(Line3D, LevelLinesAgreeWithGEOS) {
+// A level line is the planar problem lifted: GEOS answers the plane, and a point h above or
+// below the line's height is hypot(planar distance, h) from it, at the same position along.
+TEST(Line3D, LevelLinesAgreeWithGEOSInThePlane) {
   GEOSContextHandle_t h = GEOS_init_r();
   std::mt19937 random(13);
   std::uniform_real_distribution<double> coordinate(-1000, 1000);
   for (int i = 0; i < 2000; ++i) {
     WKSPoint a{coordinate(random), coordinate(random)}, b{coordinate(random), coordinate(random)};
     WKSPoint q{coordinate(random), coordinate(random)};
-    double z = coordinate(random);
+    double z = coordinate(random), rise = i % 2 ? coordinate(random) : 0;
     L l(a.X, a.Y, b.X, b.Y);
     GiveZs(l, z, z);
     P in(q.X, q.Y);
-    GiveZ(in, z);
+    GiveZ(in, z + rise);
     double along = 0, from = 0;
     ASSERT_EQ(l->QueryPointAndDistance3D(kovaNoExtension, in.i(), VARIANT_FALSE, nullptr, &along, &from), S_OK);
 
@@ -555,7 +556,7 @@ TEST(Line3D, LevelLinesAgreeWithGEOS) {
     GEOSGeom_destroy_r(h, point);
 
     double scale = 1e-9 * (1 + length);
-    EXPECT_NEAR(from, distance, scale) << i;
+    EXPECT_NEAR(from, std::hypot(distance, rise), scale) << i;
     EXPECT_NEAR(along, projected, scale) << i;
     double l3 = 0;
     l->get_Length3D(&l3);
