@@ -501,7 +501,7 @@ HRESULT Line::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritten) {
   return S_OK;
 }
 
-// ---- Pending: 3D and the geographic shift -------------------------------------------------------
+// ---- Pending: the geographic shift and the point-and-distance enumerator ---------------------
 
 HRESULT Line::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
 
@@ -510,15 +510,6 @@ HRESULT Line::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VAR
   if (distanceFrom) *distanceFrom = c_NaN;
   if (points) *points = nullptr;
   return PendingAnswer(this, IID_ICurve3);
-}
-
-HRESULT Line::Densify3D(LONG, double, LONG* count, ILine**) {
-  if (count) *count = 0;
-  return PendingAnswer(this, IID_ISegmentZ2);
-}
-
-HRESULT Line::MaxDistanceFromLine3D(WKSPointZ*, WKSPointZ*, double, double, double, double*, double*, WKSPointZ*) {
-  return PendingAnswer(this, IID_ISegmentZ2);
 }
 
 }  // namespace KOVA

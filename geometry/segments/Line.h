@@ -14,32 +14,13 @@
 
 namespace KOVA {
 
-// The line's 3D forms come later.
-template <class T>
-class Curve3DPending : public ICurve3D {
- public:
-  HRESULT get_Length3D(double*) override { return Pending(); }
-  HRESULT QueryPoint3D(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) override { return Pending(); }
-  HRESULT GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D** subcurve) override {
-    if (subcurve) *subcurve = nullptr;
-    return Pending();
-  }
-  HRESULT QueryPointAndDistance3D(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*) override {
-    return Pending();
-  }
-  HRESULT get_IsClosed3D(VARIANT_BOOL*) override { return Pending(); }
-
- private:
-  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ICurve3D); }
-};
-
 class Line : public Segment,
              public ILine2,
              public IConstructLine,
              public ICurve3,
-             public Curve3DPending<Line>,
+             public ICurve3D,
              public ISegmentZ2,
-             public ProximityOperator3DPending<Line> {
+             public IProximityOperator3D {
  public:
   // The process-wide line heap: blocks of one line each, in one address range.
   static constexpr LONG s_cFixedBlockLines = 65536;
@@ -165,12 +146,25 @@ class Line : public Segment,
   HRESULT Move(double dx, double dy) override;
   HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
 
+  // ICurve3D: the line in space, between its end points with their Z values.
+  HRESULT get_Length3D(double* length) override;
+  HRESULT QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve) override;
+  HRESULT QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                  double* distanceAlong, double* distanceFrom) override;
+  HRESULT get_IsClosed3D(VARIANT_BOOL* closed) override;
+
   // ISegmentZ2
   HRESULT GetZs(double* from, double* to) override { return Segment::GetZs(from, to); }
   HRESULT SetZs(double from, double to) override { return Segment::SetZs(from, to); }
   HRESULT Densify3D(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
   HRESULT MaxDistanceFromLine3D(WKSPointZ* a, WKSPointZ* b, double from, double to, double tolerance,
                                 double* maxDistance, double* ratio, WKSPointZ* farthest) override;
+
+  // IProximityOperator3D
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
 
   // The segment base's primary operations.
   HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
@@ -199,6 +193,12 @@ class Line : public Segment,
   void BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopologicalSegment* source,
                      ITopologicalSegment** pieces, LONG* configuration, bool repeated);
   HRESULT QueryEnd(IPoint* point, bool from);
+  // The ends in space: both must carry a Z value, else 0x80040234 on iid.
+  HRESULT RequireZs(REFIID iid, WKSPointZ* a, WKSPointZ* b);
+  // The ends with the Z values the line reports, NaN where it has none; GetZs's answer.
+  HRESULT EndsInSpace(WKSPointZ* a, WKSPointZ* b);
+  // A piece or subcurve this line made in the plane, put into space between a and b.
+  HRESULT PutInSpace(Line& piece, const WKSPointZ& a, const WKSPointZ& b) const;
 
   WKSPoint m_from;
   WKSPoint m_to;
