@@ -145,6 +145,32 @@ struct DummyOuter : IUnknown {
   ULONG Release() override { return 1; }
 };
 
+// The thread's error record, taken: its interface, source, help file and text, all empty when
+// there is none; `hr` is the result the caller met, kept beside them for its messages.
+struct ErrorRecordTaken {
+  HRESULT hr = S_OK;
+  GUID iid = GUID_NULL;
+  std::wstring source, help, description;
+};
+inline ErrorRecordTaken TakeErrorRecord(HRESULT hr = S_OK) {
+  ErrorRecordTaken r;
+  r.hr = hr;
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Address()) != S_OK || !info) return r;
+  BSTR source = nullptr, help = nullptr, description = nullptr;
+  info->GetGUID(&r.iid);
+  info->GetSource(&source);
+  info->GetHelpFile(&help);
+  info->GetDescription(&description);
+  if (source) r.source = source;
+  if (help) r.help = help;
+  if (description) r.description = description;
+  SysFreeString(source);
+  SysFreeString(help);
+  SysFreeString(description);
+  return r;
+}
+
 // The description of the calling thread's error record, which it takes (clears); `none` when
 // the thread has no record.
 inline std::wstring TakeErrorText(const std::wstring& none = L"") {

@@ -144,27 +144,6 @@ TEST_F(EnvelopeClient, ShapeBufferAndStreamRoundTrip) {
   EXPECT_EQ(a->IsEqual(c.Get(), &equal), S_OK);
 }
 
-
-// The error record of the last failure: its interface and whether it has a text.
-struct Record {
-  GUID iid = GUID_NULL;
-  std::wstring source, description;
-};
-Record LastRecord() {
-  Record r;
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.Address()) != S_OK || !info) return r;
-  BSTR source = nullptr, description = nullptr;
-  info->GetGUID(&r.iid);
-  info->GetSource(&source);
-  info->GetDescription(&description);
-  if (source) r.source = source;
-  if (description) r.description = description;
-  SysFreeString(source);
-  SysFreeString(description);
-  return r;
-}
-
 // Calls f on the envelope's interface I.
 template <class I>
 HRESULT Through(IEnvelope* e, HRESULT (*f)(I*)) {
@@ -233,7 +212,7 @@ TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
   for (const Again& a : again) {
     SetErrorInfo(0, nullptr);
     EXPECT_TRUE(FAILED(a.call(e.Get()))) << a.what;
-    Record r = LastRecord();
+    ErrorRecordTaken r = TakeErrorRecord();
     EXPECT_TRUE(IsEqualGUID(r.iid, *a.iid)) << a.what;
     EXPECT_EQ(r.source, L"\"kova.Envelope\"") << a.what;
     EXPECT_FALSE(r.description.empty()) << a.what;
@@ -252,13 +231,13 @@ TEST_F(EnvelopeClient, EmptyAndUnawareFailuresNameTheirInterface) {
   ma->put_MAware(VARIANT_TRUE);
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(e->OffsetM(1), VX_E_M_RANGE_EMPTY);
-  Record r = LastRecord();
+  ErrorRecordTaken r = TakeErrorRecord();
   EXPECT_TRUE(IsEqualGUID(r.iid, IID_IEnvelope));
   EXPECT_FALSE(r.description.empty());
   ASSERT_EQ(za->DropZs(), S_OK);
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(e->ExpandZ(1, VARIANT_FALSE), VX_E_Z_RANGE_EMPTY);
-  r = LastRecord();
+  r = TakeErrorRecord();
   EXPECT_FALSE(r.description.empty());
   e->SetEmpty();
   EXPECT_EQ(za->get_ZAware(&aware), S_OK);  // emptying keeps awareness

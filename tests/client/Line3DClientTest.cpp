@@ -14,27 +14,6 @@ namespace {
 
 const double c_NaN = std::nan("");
 
-struct Record {
-  GUID iid = GUID_NULL;
-  std::wstring source, description;
-};
-
-// The thread's error record, taken.
-Record TakeRecord() {
-  Record r;
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.Address()) != S_OK || !info) return r;
-  BSTR source = nullptr, description = nullptr;
-  info->GetGUID(&r.iid);
-  info->GetSource(&source);
-  info->GetDescription(&description);
-  if (source) r.source = source;
-  if (description) r.description = description;
-  SysFreeString(source);
-  SysFreeString(description);
-  return r;
-}
-
 class Line3DClient : public VexaClient {
  protected:
   ComPtr<ILine2> Line13() {
@@ -149,7 +128,7 @@ TEST_F(Line3DClient, ProximityInSpace) {
   ComPtr<IGeometry> other = As<IGeometry>(Line13());
   double distance = 0;
   EXPECT_EQ(proximity->ReturnDistance3D(other.Get(), &distance), E_NOTIMPL);
-  Record r = TakeRecord();
+  ErrorRecordTaken r = TakeErrorRecord();
   EXPECT_TRUE(IsEqualGUID(r.iid, IID_IProximityOperator3D));
   EXPECT_EQ(r.source, L"\"kova.Line\"");
   EXPECT_EQ(r.description, L"This operation is not available in this version of the library.");
@@ -161,7 +140,7 @@ TEST_F(Line3DClient, ALineWithoutZIsRefusedWithARecord) {
   line->PutWKSCoords(&f, &t);
   double length = 0;
   EXPECT_EQ(As<ICurve3D>(line)->get_Length3D(&length), VX_E_NOT_Z_AWARE);
-  Record r = TakeRecord();
+  ErrorRecordTaken r = TakeErrorRecord();
   EXPECT_TRUE(IsEqualGUID(r.iid, IID_ICurve3D));
   EXPECT_EQ(r.source, L"\"kova.Line\"");
   EXPECT_EQ(r.description, L"The geometry is not aware of Z values.");
@@ -171,7 +150,7 @@ TEST_F(Line3DClient, ALineWithoutZIsRefusedWithARecord) {
                                                                   made.Address()),
             VX_E_NOT_Z_AWARE);
   EXPECT_FALSE(made);
-  EXPECT_TRUE(IsEqualGUID(TakeRecord().iid, IID_IProximityOperator3D));
+  EXPECT_TRUE(IsEqualGUID(TakeErrorRecord().iid, IID_IProximityOperator3D));
 }
 
 }  // namespace

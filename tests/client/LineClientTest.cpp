@@ -18,32 +18,6 @@ namespace {
 
 const double c_NaN = std::nan("");
 
-struct Record {
-  HRESULT hr = S_OK;
-  GUID iid = GUID_NULL;
-  std::wstring source, help, description;
-};
-
-// The thread's error record, taken.
-Record TakeRecord(HRESULT hr) {
-  Record r;
-  r.hr = hr;
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.Address()) != S_OK || !info) return r;
-  BSTR source = nullptr, help = nullptr, description = nullptr;
-  info->GetGUID(&r.iid);
-  info->GetSource(&source);
-  info->GetHelpFile(&help);
-  info->GetDescription(&description);
-  if (source) r.source = source;
-  if (help) r.help = help;
-  if (description) r.description = description;
-  SysFreeString(source);
-  SysFreeString(help);
-  SysFreeString(description);
-  return r;
-}
-
 class LineClient : public VexaClient {
  protected:
   ComPtr<ILine2> NewLine() { return New<ILine2>(CLSID_Line); }
@@ -325,7 +299,7 @@ TEST_F(LineClient, TangentsAndTheirRefusals) {
   VARIANT_BOOL empty = VARIANT_FALSE;
   tangent->get_IsEmpty(&empty);
   EXPECT_TRUE(empty);
-  Record r = TakeRecord(VX_E_ZERO_LENGTH);
+  ErrorRecordTaken r = TakeErrorRecord(VX_E_ZERO_LENGTH);
   EXPECT_TRUE(IsEqualGUID(r.iid, IID_ICurve));
   EXPECT_EQ(r.source, L"\"kova.Line\"");
 }
@@ -389,7 +363,7 @@ TEST_F(LineClient, CloneAssignAndEquality) {
 
   ComPtr<IClone> target = As<IClone>(NewLine());
   EXPECT_EQ(target->Assign(As<IClone>(point).Get()), VX_E_WRONG_TYPE);
-  Record r = TakeRecord(VX_E_WRONG_TYPE);
+  ErrorRecordTaken r = TakeErrorRecord(VX_E_WRONG_TYPE);
   EXPECT_EQ(r.description, L"The geometry type or shape type is wrong for this operation.");
   EXPECT_EQ(target->Assign(source.Get()), S_OK);
   EXPECT_EQ(target->IsEqual(source.Get(), &is), S_OK);
@@ -422,7 +396,7 @@ TEST_F(LineClient, CurveRecordRoundTripsAndRefusesShortRoom) {
   double ms[2] = {10, 20};
   LONG read = -1;
   EXPECT_EQ(otherRecord->ImportFromKOVASegment(&f, &t, nullptr, ms, nullptr, 3, bytes, &read), VX_E_BAD_VALUE);
-  Record r = TakeRecord(VX_E_BAD_VALUE);
+  ErrorRecordTaken r = TakeErrorRecord(VX_E_BAD_VALUE);
   EXPECT_TRUE(IsEqualGUID(r.iid, IID_IKOVASegment));
   EXPECT_EQ(r.description, L"The value is out of range, or the record does not describe a valid segment.");
   WKSPoint a{}, b{};
@@ -491,7 +465,7 @@ TEST_F(LineClient, ErrorRecordsNameTheSourceHelpFileInterfaceAndMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Record r = TakeRecord(c.call());
+    ErrorRecordTaken r = TakeErrorRecord(c.call());
     EXPECT_EQ(r.hr, c.hr);
     EXPECT_TRUE(IsEqualGUID(r.iid, *c.iid));
     EXPECT_EQ(r.source, L"\"kova.Line\"");
