@@ -7,6 +7,8 @@
 enum VexaMessage : unsigned short {
   VX_MSG_CLASS_NOT_AVAILABLE = 60001,
   VX_MSG_NOT_IMPLEMENTED = 60002,
+  // An object lacks an interface the operation needs (not one of the library's own).
+  VX_MSG_MISSING_INTERFACE = 60325,
 };
 
 // The built-in table: null for a number without text.

@@ -37,7 +37,7 @@ enum : unsigned short {
   c_msgNotAPoint = 60322,
   c_msgBothPositions = 60323,
   c_msgWkbPart = 60324,
-  c_msgMissingInterface = 60325,
+  c_msgMissingInterface = VX_MSG_MISSING_INTERFACE,
   c_msgBadPosition = 60326,
 };
 

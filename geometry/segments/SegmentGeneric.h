@@ -5,6 +5,7 @@
 // segment of another class, or of another library, where one is handed in.
 #pragma once
 
+#include "framework/Messages.h"
 #include "framework/Unknown.h"
 #include "vexa/geometry.h"
 #include "vexa/segments.h"
@@ -29,7 +30,7 @@ struct IKOVASegmentImpl : public IUnknown {
 
 // The message of a refused object that lacks an interface the operation needs: a vector that
 // is no segment, a circular arc that is not one of ours.
-inline constexpr unsigned short c_msgNoSegmentInterface = 60325;
+inline constexpr unsigned short c_msgNoSegmentInterface = VX_MSG_MISSING_INTERFACE;
 
 // The error record of a generic operation, made for the segment whose method was called (its
 // source and help file); none with a null reporter. Returns hr.

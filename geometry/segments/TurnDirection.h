@@ -2,6 +2,7 @@
 // for the segments' ReturnTurnDirection and for the geometry environment's dispatcher.
 #pragma once
 
+#include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "kernel/Vector.h"
 #include "vexa/segments.h"
@@ -11,7 +12,7 @@ namespace KOVA {
 // The success code of a pair that has no corner (two lines that neither meet end to start nor
 // cross, as parallel lines): the direction is left as it was, so a caller tests for this code,
 // not only for failure.
-inline constexpr HRESULT c_TurnNoCorner = static_cast<HRESULT>(0x00000203);
+inline constexpr HRESULT c_TurnNoCorner = VX_S_NO_CORNER;
 
 // The turn from `first` into `next` as a TurnDirectionEnum bit set (kernel/Vector.h): 1
 // straight on, 2 back, 4 left, 8 right; a pair with a circular arc may add 4 or 8 to 1 or 2.

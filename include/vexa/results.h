@@ -51,6 +51,8 @@ inline constexpr HRESULT VX_E_Z_RANGE_EMPTY = VX_HR(0x80040244);
 inline constexpr HRESULT VX_E_M_RANGE_EMPTY = VX_HR(0x80040245);
 // A segment without length has no direction: its tangent, or the extension of a line.
 inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
+// A success: two segments meet in no corner (parallel), so there is no turn to tell.
+inline constexpr HRESULT VX_S_NO_CORNER = VX_HR(0x00000203);
 // A success: the query has no point to give (it lies at infinity or nowhere).
 inline constexpr HRESULT VX_S_NO_POINT = VX_HR(0x00040201);
 // An index outside the collection.
