@@ -54,7 +54,9 @@ const std::vector<Input>& Inputs() {
 }
 
 // Equal within 1e-9 relative to the larger magnitude (absolute below 1).
-bool Near(double x, double y) { return std::fabs(x - y) <= 1e-9 * std::fmax(1.0, std::fmax(std::fabs(x), std::fabs(y))); }
+bool Near(double x, double y) {
+  return std::fabs(x - y) <= 1e-9 * std::fmax(1.0, std::fmax(std::fabs(x), std::fabs(y)));
+}
 bool Near(const WKSPoint& u, double x, double y) { return Near(u.X, x) && Near(u.Y, y); }
 
 // ---- The library's side -------------------------------------------------------------------
@@ -249,18 +251,25 @@ BENCHMARK(BM_LineIntersection_GeosLineString);
 
 // ---- Nearest point and distance -------------------------------------------------------------
 
-void BM_LineNearestPoint_Vexa(benchmark::State& state) {
-  if (!bench::Check(state, ProximityAgrees(), "nearest points differ from GEOS's")) return;
+// QueryPointAndDistance on every input: with the nearest point, the distance along and the
+// side, or asked for the distance alone.
+void QueryProximity(benchmark::State& state, bool nearestPoint) {
+  if (!bench::Check(state, ProximityAgrees(), "nearest points or distances differ from GEOS's")) return;
   const Objects& objects = TheObjects();
   ComPtr<IPoint> out = bench::New<IPoint>(CLSID_Point);
+  IPoint* target = nearestPoint ? out.Get() : nullptr;
   double along = 0, from = 0;
   VARIANT_BOOL right = VARIANT_FALSE;
+  double* alongOut = nearestPoint ? &along : nullptr;
+  VARIANT_BOOL* rightOut = nearestPoint ? &right : nullptr;
   ForEachInput(state, [&](size_t i) {
     benchmark::DoNotOptimize(objects.first[i]->QueryPointAndDistance(kovaNoExtension, objects.points[i].Get(),
-                                                                     VARIANT_FALSE, out.Get(), &along, &from, &right));
+                                                                     VARIANT_FALSE, target, alongOut, &from, rightOut));
     benchmark::DoNotOptimize(from);
   });
 }
+
+void BM_LineNearestPoint_Vexa(benchmark::State& state) { QueryProximity(state, true); }
 BENCHMARK(BM_LineNearestPoint_Vexa);
 
 void BM_LineNearestPoint_Geos(benchmark::State& state) {
@@ -273,16 +282,7 @@ void BM_LineNearestPoint_Geos(benchmark::State& state) {
 }
 BENCHMARK(BM_LineNearestPoint_Geos);
 
-void BM_LineDistance_Vexa(benchmark::State& state) {
-  if (!bench::Check(state, ProximityAgrees(), "distances differ from GEOS's")) return;
-  const Objects& objects = TheObjects();
-  double from = 0;
-  ForEachInput(state, [&](size_t i) {
-    benchmark::DoNotOptimize(objects.first[i]->QueryPointAndDistance(kovaNoExtension, objects.points[i].Get(),
-                                                                     VARIANT_FALSE, nullptr, nullptr, &from, nullptr));
-    benchmark::DoNotOptimize(from);
-  });
-}
+void BM_LineDistance_Vexa(benchmark::State& state) { QueryProximity(state, false); }
 BENCHMARK(BM_LineDistance_Vexa);
 
 void BM_LineDistance_Geos(benchmark::State& state) {
