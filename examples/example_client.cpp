@@ -1,5 +1,6 @@
 // A small client of the library: registers it, gets a class factory by class identifier,
-// shows when the library may be unloaded, and unregisters it again. It sees only the public
+// shows when the library may be unloaded, makes a few geometries and spatial-reference
+// components and shows their forms, and unregisters it again. It sees only the public
 // headers and the platform library; libVexa.so is reached through dlopen and COM.
 #include <dlfcn.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "vexa/geometry.h"
+#include "vexa/segments.h"
 #include "vexa/vexa.h"
 
 #include <string>
@@ -119,6 +121,33 @@ void ShowSpatialReferenceComponents() {
   foot->Release();
 }
 
+// A line from (0, 0) to (3, 4) through COM: its length, the point halfway along it, and its
+// curve record, exported into a buffer whose room the export is told.
+void ShowLine() {
+  ILine2* line = Create<ILine2>(CLSID_Line, IID_ILine2);
+  IPoint* point = Create<IPoint>(CLSID_Point, IID_IPoint);
+  if (line && point) {
+    WKSPoint from{0, 0}, to{3, 4};
+    line->PutWKSCoords(&from, &to);
+    double length = 0;
+    HRESULT hr = line->get_Length(&length);
+    std::printf("line from (0, 0) to (3, 4): length %g (%s)\n", length, Describe(hr));
+    double x = 0, y = 0;
+    hr = line->QueryPoint(kovaNoExtension, 0.5, VARIANT_TRUE, point);
+    if (SUCCEEDED(hr)) point->QueryCoords(&x, &y);
+    std::printf("  halfway along it: (%g, %g) (%s)\n", x, y, Describe(hr));
+    IKOVASegment* record = nullptr;
+    if (SUCCEEDED(line->QueryInterface(IID_IKOVASegment, reinterpret_cast<void**>(&record)))) {
+      BYTE buffer[64] = {};
+      LONG size = sizeof buffer;
+      if (SUCCEEDED(record->ExportToKOVASegment(buffer, &size))) PrintHex("  curve record", buffer, size);
+      record->Release();
+    }
+  }
+  if (point) point->Release();
+  if (line) line->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -187,6 +216,7 @@ int main(int argc, char** argv) {
 
   ShowSpatialReferenceComponents();
   ShowPoint();
+  ShowLine();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -34,6 +34,7 @@ share=$(( seconds * 15 / ${#names[@]} ))
 max_len() {
   case $1 in
     point_wkb) echo 256 ;;
+    line_record) echo 512 ;;
     point_shape) echo 1024 ;;
     qv_text) echo 4096 ;;
     envelope_shape | envelope_wkb | registry_file) echo 65536 ;;

@@ -94,6 +94,7 @@ HRESULT Line::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, 
   double ratio = 0;
   Vector2D::QueryPointAndDistance(Extension(extension), q, m_from, m_to, true, &n, nullptr, &ratio, nullptr);
   if (FAILED(hr = nearest->PutCoords(n.X, n.Y))) return keep.Finish(hr);
+  if (!Attributes()) return S_OK;  // CleanGeometry has cleared the output's already
   return keep.Finish(BasicInterpolateVertexAttributes(ratio, VARIANT_TRUE, nearest, false));
 }
 
@@ -127,6 +128,9 @@ HRESULT Line::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPoint*
   if (!out) return S_OK;
   HRESULT hr = out->PutCoords(n.X, n.Y);
   if (FAILED(hr)) return keep.Finish(hr);
+  // A line without attributes has none to give: CleanGeometry has cleared the output's, and
+  // asking the point for its attribute interface again costs as much as the query itself.
+  if (!Attributes()) return S_OK;
   return keep.Finish(BasicInterpolateVertexAttributes(along, asRatio, out, false));
 }
 

@@ -1,0 +1,208 @@
+// The curve-record import of the segment classes on arbitrary records, end points, attribute
+// values and rooms. A refused record leaves the segment as it was; an accepted one reads no
+// more than its room, exports within the room it asks for, and the export re-imports to the
+// same bytes and the same segment.
+//
+// Input: byte 0 picks the class (a row of c_classes), bytes 1-2 are the room (signed 16-bit,
+// little-endian, held to the record's length so that the caller never overstates its buffer),
+// byte 3 says which of Z, M and ID values are passed, then come the end points, Z, M and ID
+// pairs (missing bytes read as 0) and, after that fixed header, the record itself.
+#include <array>
+#include <bit>
+#include <cmath>
+#include <initializer_list>
+
+#include "FuzzLibrary.h"
+#include "vexa/segments.h"
+
+namespace {
+
+using vxfuzz::Check;
+using vxfuzz::Ref;
+
+// One row per segment class that reads curve records.
+struct CurveClass {
+  const CLSID* clsid;
+};
+const CurveClass c_classes[] = {
+    {&CLSID_Line},
+};
+constexpr size_t c_classCount = sizeof c_classes / sizeof c_classes[0];
+
+// The input's fixed header: selector, room, flags, two points, Z, M and ID pairs.
+constexpr size_t c_headerBytes = 4 + 4 * 8 + 2 * 8 + 2 * 8 + 2 * 4;
+
+// What a caller hands ImportFromKOVASegment beside the record.
+struct Ends {
+  WKSPoint from{}, to{};
+  double zs[2]{}, ms[2]{};
+  LONG ids[2]{};
+  bool hasZ = false, hasM = false, hasIDs = false;
+
+  bool Finite() const {
+    auto finite = [](std::initializer_list<double> ds) {
+      return std::all_of(ds.begin(), ds.end(), [](double d) { return std::isfinite(d); });
+    };
+    return finite({from.X, from.Y, to.X, to.Y}) && (!hasZ || finite({zs[0], zs[1]})) &&
+           (!hasM || finite({ms[0], ms[1]}));
+  }
+
+  HRESULT ImportInto(IKOVASegment* segment, LONG room, BYTE* record, LONG* bytesRead) const {
+    WKSPoint f = from, t = to;
+    double z[2] = {zs[0], zs[1]}, m[2] = {ms[0], ms[1]};
+    LONG id[2] = {ids[0], ids[1]};
+    return segment->ImportFromKOVASegment(&f, &t, hasZ ? z : nullptr, hasM ? m : nullptr, hasIDs ? id : nullptr, room,
+                                          record, bytesRead);
+  }
+};
+
+// Reads the header fields in order; bytes past the input read as 0.
+class HeaderReader {
+ public:
+  HeaderReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  template <class T>
+  T Next() {
+    std::array<uint8_t, sizeof(T)> bytes{};
+    for (size_t i = 0; i < sizeof(T); ++i, ++at_)
+      if (at_ < size_) bytes[i] = data_[at_];
+    return std::bit_cast<T>(bytes);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// A double by its bits, so that NaNs compare too.
+uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+
+// Everything a client can ask the segment about itself: points, lengths, attributes with their
+// answers, awareness, emptiness and the record it exports. Equal snapshots are the same segment.
+struct Snapshot {
+  std::vector<uint64_t> values;
+  std::vector<BYTE> record;
+  bool operator==(const Snapshot&) const = default;
+};
+
+std::vector<BYTE> Exported(IUnknown* object) {
+  Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(object, IID_IKOVASegment);
+  std::vector<BYTE> out(256);
+  LONG written = static_cast<LONG>(out.size());
+  HRESULT hr = segment->ExportToKOVASegment(out.data(), &written);
+  Check(hr == S_OK && written >= 4 && written <= static_cast<LONG>(out.size()));
+  out.resize(static_cast<size_t>(written));
+  return out;
+}
+
+Snapshot Take(IUnknown* object) {
+  Snapshot s;
+  auto add = [&](HRESULT hr, std::initializer_list<double> ds) {
+    s.values.push_back(static_cast<uint32_t>(hr));
+    for (double d : ds) s.values.push_back(Bits(d));
+  };
+  Ref<ISegment> segment = vxfuzz::Query<ISegment>(object, IID_ISegment);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  add(segment->get_IsEmpty(&empty), {static_cast<double>(empty)});
+  WKSPoint from{}, to{};
+  add(segment->QueryWKSFromPoint(&from), {from.X, from.Y});
+  add(segment->QueryWKSToPoint(&to), {to.X, to.Y});
+  double length = 0;
+  add(segment->get_Length(&length), {length});
+  Ref<ICurve3D> curve3D = vxfuzz::Query<ICurve3D>(object, IID_ICurve3D);
+  double length3D = 0;
+  add(curve3D->get_Length3D(&length3D), {length3D});
+  for (kovaGeometryAttributes a : {kovaAttrZ, kovaAttrM, kovaAttrPointID}) {
+    VARIANT_BOOL aware = VARIANT_FALSE;
+    add(segment->get_VertexAttributeAware(a, &aware), {static_cast<double>(aware)});
+    double f = 0, t = 0;
+    add(segment->QueryVertexAttributes(a, &f, &t), {f, t});
+  }
+  Ref<ISegmentID> ids = vxfuzz::Query<ISegmentID>(object, IID_ISegmentID);
+  LONG fromID = 0, toID = 0;
+  add(ids->GetIDs(&fromID, &toID), {static_cast<double>(fromID), static_cast<double>(toID)});
+  s.record = Exported(object);
+  return s;
+}
+
+// A segment of the class with points and attribute values of its own, so that a refused
+// import can be seen to leave it as it was.
+Ref<IUnknown> Seeded(REFCLSID clsid) {
+  Ref<IUnknown> object = vxfuzz::Create<IUnknown>(clsid, IID_IUnknown);
+  Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(object.get(), IID_IKOVASegment);
+  std::vector<BYTE> record = Exported(object.get());
+  Ends seed;
+  seed.from = {1, 2};
+  seed.to = {3, 5};
+  seed.zs[0] = 7, seed.zs[1] = 8, seed.ms[0] = 9, seed.ms[1] = 10, seed.ids[0] = 11, seed.ids[1] = 12;
+  seed.hasZ = seed.hasM = seed.hasIDs = true;
+  LONG read = 0;
+  Check(seed.ImportInto(segment.get(), static_cast<LONG>(record.size()), record.data(), &read) == S_OK);
+  return object;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 512) return 0;
+  HeaderReader header(data, size);
+  const CurveClass& kind = c_classes[header.Next<uint8_t>() % c_classCount];
+  const int16_t rawRoom = header.Next<int16_t>();
+  const uint8_t flags = header.Next<uint8_t>();
+  Ends ends;
+  ends.from = {header.Next<double>(), header.Next<double>()};
+  ends.to = {header.Next<double>(), header.Next<double>()};
+  ends.zs[0] = header.Next<double>(), ends.zs[1] = header.Next<double>();
+  ends.ms[0] = header.Next<double>(), ends.ms[1] = header.Next<double>();
+  ends.ids[0] = header.Next<LONG>(), ends.ids[1] = header.Next<LONG>();
+  ends.hasZ = flags & 1;
+  ends.hasM = flags & 2;
+  ends.hasIDs = flags & 4;
+
+  // Exactly the record's bytes on the heap: ASan sees any read past them.
+  const size_t recordSize = size > c_headerBytes ? size - c_headerBytes : 0;
+  std::vector<BYTE> record(data + size - recordSize, data + size);
+  const LONG room = std::min<LONG>(rawRoom, static_cast<LONG>(recordSize));
+
+  Ref<IUnknown> object = Seeded(*kind.clsid);
+  Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(object.get(), IID_IKOVASegment);
+  const Snapshot before = Take(object.get());
+  LONG read = -1;
+  HRESULT hr = ends.ImportInto(segment.get(), room, record.empty() ? nullptr : record.data(), &read);
+  Check(std::equal(record.begin(), record.end(), data + size - recordSize));  // the caller's bytes stay
+  if (FAILED(hr)) {
+    Check(read == 0 || read == -1);
+    Check(Take(object.get()) == before);
+    return 0;
+  }
+  Check(read >= 4 && read <= room);
+
+  // The export needs as much room as it writes: one byte less is refused and writes nothing.
+  const Snapshot after = Take(object.get());
+  std::vector<BYTE> exported = after.record;
+  if (!exported.empty()) {
+    std::vector<BYTE> small(exported.size() - 1, 0xA5);
+    LONG written = static_cast<LONG>(small.size());
+    Check(FAILED(segment->ExportToKOVASegment(small.empty() ? nullptr : small.data(), &written)) || small.empty());
+    if (!small.empty()) {
+      Check(written == 0);
+      Check(std::all_of(small.begin(), small.end(), [](BYTE b) { return b == 0xA5; }));
+    }
+  }
+
+  // The export re-imports, within exactly its own length, to the same bytes and segment.
+  Ref<IUnknown> back = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
+  Ref<IKOVASegment> backSegment = vxfuzz::Query<IKOVASegment>(back.get(), IID_IKOVASegment);
+  LONG backRead = 0;
+  Check(ends.ImportInto(backSegment.get(), static_cast<LONG>(exported.size()), exported.data(), &backRead) == S_OK);
+  Check(backRead == static_cast<LONG>(exported.size()));
+  Check(Take(back.get()) == after);
+  Ref<IClone> a = vxfuzz::Query<IClone>(object.get(), IID_IClone);
+  Ref<IClone> b = vxfuzz::Query<IClone>(back.get(), IID_IClone);
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  a->IsEqual(b.get(), &equal);
+  // NaN and infinities are never within a tolerance of themselves: only a segment of finite
+  // numbers must compare equal to its copy.
+  if (ends.Finite()) Check(equal == VARIANT_TRUE);
+  return 0;
+}
