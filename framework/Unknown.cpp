@@ -7,6 +7,29 @@
 #include "obcore/obcore.h"
 
 std::atomic<LONG> g_lockCount{0};
+
+namespace {
+constexpr unsigned c_objectShardBits = 6;
+struct alignas(64) ObjectShard {
+  std::atomic<LONG> count{0};
+};
+ObjectShard g_objectShards[1u << c_objectShardBits];
+
+ObjectShard& ShardOf(const void* object) noexcept {
+  // A multiplicative hash of the address: neighbouring objects of one thread spread over the
+  // shards, and an object always finds its own.
+  const uint64_t a = reinterpret_cast<uintptr_t>(object) >> 4;
+  return g_objectShards[(a * 0x9E3779B97F4A7C15ull) >> (64 - c_objectShardBits)];
+}
+}  // namespace
+
+void vxCountObject(const void* object, LONG delta) noexcept { ShardOf(object).count.fetch_add(delta); }
+
+LONG vxLiveObjects() noexcept {
+  LONG sum = 0;
+  for (const ObjectShard& shard : g_objectShards) sum += shard.count.load();
+  return sum;
+}
 uint16_t g_kovaLangID = 9;
 bool g_rightToLeftUI = false;
 HMODULE g_hResInstance = nullptr;
@@ -182,10 +205,10 @@ void InitLanguageSwitches() {
 
 Unknown::Unknown(IUnknown* outer) : m_outer(outer ? outer : &m_inner), m_refCount(1) {
   m_inner.owner = this;
-  ++g_lockCount;
+  vxCountObject(this, 1);
 }
 
-Unknown::~Unknown() { --g_lockCount; }
+Unknown::~Unknown() { vxCountObject(this, -1); }
 
 HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return owner->InternalQueryInterface(iid, out); }
 ULONG Unknown::Inner::AddRef() { return owner->InternalAddRef(); }

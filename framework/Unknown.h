@@ -13,9 +13,18 @@
 
 #define VX_EXPORT __attribute__((visibility("default")))
 
-// Live objects plus outstanding LockServer(TRUE) calls; 0 lets the library unload. Changed
-// with ++/--, read with load().
+// Outstanding LockServer(TRUE) calls and other holds on the library that are not objects.
+// Changed with ++/--, read with load().
 extern std::atomic<LONG> g_lockCount;
+// Live objects, counted in shards chosen by the object's address, so that threads making and
+// releasing objects at once do not contend for one counter. An object is counted and
+// uncounted on its own shard, so no shard ever drops below the objects it holds and a sum
+// never misses an object that lives through the whole sum.
+void vxCountObject(const void* object, LONG delta) noexcept;
+// The live objects (a sum of the shards; exact when no object is made or released meanwhile).
+LONG vxLiveObjects() noexcept;
+// What keeps the library loaded: live objects and locks; 0 lets it unload.
+inline LONG vxLockCount() noexcept { return g_lockCount.load() + vxLiveObjects(); }
 // The user's primary language and the right-to-left UI switch, fixed at load.
 extern uint16_t g_kovaLangID;
 extern bool g_rightToLeftUI;

@@ -158,7 +158,7 @@ static void DropUnusedSingletons() {
 
 HRESULT ObCanUnloadNow() {
   DropUnusedSingletons();
-  return g_lockCount.load() == 0 ? S_OK : S_FALSE;
+  return vxLockCount() == 0 ? S_OK : S_FALSE;
 }
 
 HRESULT ObCanUnloadNowNoUnload() {

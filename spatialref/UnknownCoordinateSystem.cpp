@@ -1261,7 +1261,7 @@ struct DefaultGrids {
   ~DefaultGrids() {
     for (UnknownCoordinateSystem*& g : grids) {
       if (!g) continue;
-      ++g_lockCount;
+      vxCountObject(static_cast<Unknown*>(g), 1);  // the destructor takes it off again
       static_cast<ISpatialReference2*>(g)->Release();
       g = nullptr;
     }
@@ -1274,7 +1274,7 @@ ObCriticalSection s_defaultGridFallbackLock;
 UnknownCoordinateSystem* MakeDefaultGrid(int k) {
   auto* grid = new (std::nothrow) UnknownCoordinateSystem(nullptr);
   if (!grid) return nullptr;
-  --g_lockCount;
+  vxCountObject(static_cast<Unknown*>(grid), -1);
   double half = std::ldexp(1.0, k);
   grid->SetDomain(-half, half, -half, half);
   grid->SetZDomain(-half, half);

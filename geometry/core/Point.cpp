@@ -90,7 +90,7 @@ Point::Point(double x, double y, ISpatialReference* sr, Uncounted) : Point(x, y,
   // The base counted this object; a point kept for the library itself must not hold the
   // library loaded.
   m_uncounted = true;
-  --g_lockCount;
+  vxCountObject(static_cast<Unknown*>(this), -1);
 }
 
 Point::Point(const Point& other) : Unknown(nullptr), m_x(c_NaN), m_y(c_NaN) {
@@ -110,7 +110,7 @@ void Point::operator delete(void* block, const std::nothrow_t&) noexcept { Point
 Point::~Point() {
   DeleteStorage();
   if (m_spatialReference) m_spatialReference->Release();
-  if (m_uncounted) ++g_lockCount;  // the base takes one off
+  if (m_uncounted) vxCountObject(static_cast<Unknown*>(this), 1);  // the base takes one off
 }
 
 void Point::SetSpatialReference(ISpatialReference* sr) {

@@ -86,6 +86,7 @@ struct SegmentAttributes {
 
   explicit SegmentAttributes(const SegmentAttributes* source);
   SegmentAttributes(const SegmentAttributes& other) = default;
+  SegmentAttributes& operator=(const SegmentAttributes& other) = default;
   SegmentAttributes(const PointAttributes* from, const PointAttributes* to);
   SegmentAttributes(const PointAttributes& from, const PointAttributes& to);
   SegmentAttributes(LONG attribute, double fromValue, double toValue);

@@ -70,4 +70,4 @@ class Aggregator : public IUnknown {
   LONG refs = 1;
 };
 
-inline LONG LockCount() { return g_lockCount.load(); }
+inline LONG LockCount() { return vxLockCount(); }

@@ -83,14 +83,14 @@ TEST(ThreadGlobals, ThreadDetachFreesTheRecord) {
 }
 
 TEST(ThreadGlobals, RecordsDoNotKeepTheLibraryLoaded) {
-  LONG before = g_lockCount.load();
+  LONG before = vxLockCount();
   std::thread([] {
     GetGlobals();
     GetScratchPoint(0);
     DeleteGlobals();
   }).join();
   GetGlobals();
-  EXPECT_EQ(g_lockCount.load(), before);
+  EXPECT_EQ(vxLockCount(), before);
   DeleteGlobals();
 }
 

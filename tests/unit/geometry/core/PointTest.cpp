@@ -435,10 +435,10 @@ TEST(Point, ConstructionsAndConstraints) {
 }
 
 TEST(Point, ScratchPointsDoNotCountAsLiveObjects) {
-  LONG before = g_lockCount.load();
+  LONG before = vxLockCount();
   KOVA::Point* scratch = GetScratchPoint(2);
   ASSERT_NE(scratch, nullptr);
-  EXPECT_EQ(g_lockCount.load(), before);
+  EXPECT_EQ(vxLockCount(), before);
   EXPECT_EQ(GetScratchPoint(2), scratch);
   double x = 1;
   EXPECT_EQ(scratch->get_X(&x), S_OK);
