@@ -1,6 +1,7 @@
 #include "geometry/segments/Line.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -143,43 +144,51 @@ double Line::L1Length() const { return std::fabs(m_from.X - m_to.X) + std::fabs(
 
 HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  IUnknown* segment = static_cast<ITopologicalSegment2*>(this);
-  IUnknown* line = static_cast<ILine2*>(this);
-  IUnknown* curve3 = static_cast<ICurve3*>(this);
-  IUnknown* z2 = static_cast<ISegmentZ2*>(this);
-  IUnknown* record = static_cast<IKOVASegment2*>(this);
-  const struct {
+  struct Entry {
     const IID* iid;
-    IUnknown* part;
-  } table[] = {
-      {&IID_IAttributeAwareness, static_cast<IAttributeAwareness*>(this)},
-      {&IID_ITopologicalSegment2, segment},
-      {&IID_ITopologicalSegment, segment},
-      {&IID_ISegment, segment},
-      {&IID_IGeometry, segment},
-      {&IID_ICurve, line},
-      {&IID_ICurve2, curve3},
-      {&IID_ICurve3, curve3},
-      {&IID_ILine, line},
-      {&IID_ILine2, line},
-      {&IID_IConstructLine, static_cast<IConstructLine*>(this)},
-      {&IID_ITransform2D, static_cast<ITransform2D*>(this)},
-      {&IID_IProximityOperator, static_cast<IProximityOperator*>(this)},
-      {&IID_IProximityOperator3D, static_cast<IProximityOperator3D*>(this)},
-      {&IID_IClone, static_cast<IClone*>(this)},
-      {&IID_ISegmentM, static_cast<ISegmentM*>(this)},
-      {&IID_ISegmentZ, z2},
-      {&IID_ISegmentZ2, z2},
-      {&IID_ISegmentID, static_cast<ISegmentID*>(this)},
-      {&IID_IKOVASegment, record},
-      {&IID_IKOVASegment2, record},
-      {&IID_ICurve3D, static_cast<ICurve3D*>(this)},
-      {&IID_IKOVASegmentImpl, static_cast<IKOVASegmentImpl*>(this)},
+    std::ptrdiff_t offset;  // of the sub-object handed out, from the line
   };
-  for (const auto& e : table) {
+  // Every line has its sub-objects at the same offsets: the table is made once, from the
+  // first line asked, so a query is a scan of identifiers and no pointer arithmetic per entry.
+  static const std::array<Entry, 23> table = [this] {
+    const char* base = reinterpret_cast<const char*>(this);
+    auto at = [base](IUnknown* part) { return reinterpret_cast<const char*>(part) - base; };
+    const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
+    const std::ptrdiff_t line = at(static_cast<ILine2*>(this));
+    const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
+    const std::ptrdiff_t z2 = at(static_cast<ISegmentZ2*>(this));
+    const std::ptrdiff_t record = at(static_cast<IKOVASegment2*>(this));
+    return std::array<Entry, 23>{{
+        {&IID_ILine2, line},
+        {&IID_ILine, line},
+        {&IID_ICurve, line},
+        {&IID_ISegment, segment},
+        {&IID_IGeometry, segment},
+        {&IID_ITopologicalSegment2, segment},
+        {&IID_ITopologicalSegment, segment},
+        {&IID_IAttributeAwareness, at(static_cast<IAttributeAwareness*>(this))},
+        {&IID_ICurve2, curve3},
+        {&IID_ICurve3, curve3},
+        {&IID_IConstructLine, at(static_cast<IConstructLine*>(this))},
+        {&IID_ITransform2D, at(static_cast<ITransform2D*>(this))},
+        {&IID_IProximityOperator, at(static_cast<IProximityOperator*>(this))},
+        {&IID_IProximityOperator3D, at(static_cast<IProximityOperator3D*>(this))},
+        {&IID_IClone, at(static_cast<IClone*>(this))},
+        {&IID_ISegmentM, at(static_cast<ISegmentM*>(this))},
+        {&IID_ISegmentZ, z2},
+        {&IID_ISegmentZ2, z2},
+        {&IID_ISegmentID, at(static_cast<ISegmentID*>(this))},
+        {&IID_IKOVASegment, record},
+        {&IID_IKOVASegment2, record},
+        {&IID_ICurve3D, at(static_cast<ICurve3D*>(this))},
+        {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
+    }};
+  }();
+  for (const Entry& e : table) {
     if (IsEqualGUID(iid, *e.iid)) {
-      e.part->AddRef();
-      *out = e.part;
+      auto* part = reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(this) + e.offset);
+      part->AddRef();
+      *out = part;
       return S_OK;
     }
   }
