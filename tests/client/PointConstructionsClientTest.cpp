@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/ScaleTransformation.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -15,30 +16,6 @@
 namespace {
 
 const double c_Pi = std::acos(-1.0);
-
-// A client's display transformation: a scale by 2 into rounded integers.
-class ScaleByTwo : public ITransformation {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_ITransformation) ? this : nullptr;
-    return *out ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsFI(kovaTransformDirection direction, LONG n, double* in, LONG* out) override {
-    if (direction != kovaTransformForward) return E_INVALIDARG;
-    for (LONG i = 0; i < 2 * n; ++i) out[i] = static_cast<LONG>(std::lround(2 * in[i]));
-    return S_OK;
-  }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
-};
 
 class PointConstructionsClient : public VexaClient {
  protected:
@@ -136,7 +113,7 @@ TEST_F(PointConstructionsClient, EnvelopeAndMultipointMoveByALine) {
 }
 
 TEST_F(PointConstructionsClient, DrawingRecordsThroughAClientTransformation) {
-  ScaleByTwo t;
+  vxtest::ScaleTransformation t(2, 2);
   ComPtr<IPoint> p = PointAt(1.25, -3.5);
   EXPECT_EQ(Record(p.Get(), &t), (std::vector<LONG>{3, -7}));
 

@@ -18,6 +18,7 @@
 #include "vexa/transformation.h"
 #include "unit/geometry/segments/Held.h"
 #include "support/FakeSpatialReference.h"
+#include "support/ScaleTransformation.h"
 #include "support/ServeClass.h"
 #include "vexa/clsid.h"
 
@@ -515,39 +516,9 @@ std::vector<LONG> Words(const BYTE* bytes, LONG size) {
   return words;
 }
 
-// A scale about the origin into rounded device integers; or, refusing, a failure as a foreign
-// transformation may answer.
-class ScaleTransformation : public ITransformation {
- public:
-  ScaleTransformation(double sx, double sy, bool refuse) : m_sx(sx), m_sy(sy), m_refuse(refuse) {}
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsFI(kovaTransformDirection direction, LONG n, double* in, LONG* out) override {
-    if (m_refuse) return E_UNEXPECTED;
-    EXPECT_EQ(direction, kovaTransformForward);
-    for (LONG i = 0; i < n; ++i) {
-      out[2 * i] = static_cast<LONG>(std::lround(in[2 * i] * m_sx));
-      out[2 * i + 1] = static_cast<LONG>(std::lround(in[2 * i + 1] * m_sy));
-    }
-    return S_OK;
-  }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
-
- private:
-  double m_sx, m_sy;
-  bool m_refuse;
-};
-
 TEST(DrawingThroughATransformation, RecordsHoldTheTransformationsIntegers) {
   // A mirror in Y too: the rectangle's corners swap.
-  ScaleTransformation t(2, -2, false), refusing(2, -2, true);
+  vxtest::ScaleTransformation t(2, -2), refusing(2, -2, true);
   P point(1.25, 3.5);
   auto* e = new KOVA::Envelope(0, 1, 2.5, 3, nullptr);
   const WKSPoint points[] = {{1, 2}, {-1.5, 0.25}};
