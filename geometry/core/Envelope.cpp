@@ -672,10 +672,10 @@ HRESULT Envelope::Rotate(IPoint*, double) {
 HRESULT Envelope::Transform(kovaTransformDirection, ITransformation*) {
   return Error(VX_E_TRANSFORM_UNSUPPORTED, c_msgTransformUnsupported, 0, IID_IGeometry);
 }
-// Needs the segments' end points; segments come later.
 HRESULT Envelope::MoveVector(ILine* line) {
-  if (!line) return E_POINTER;
-  return PendingAnswer(this, IID_ITransform2D);
+  WKSPoint d;
+  HRESULT hr = g_LineMoveVector(this, m_spatialReference, line, &d);
+  return hr == S_OK ? Move(d.X, d.Y) : hr;
 }
 
 // ---- IArea -------------------------------------------------------------------------------

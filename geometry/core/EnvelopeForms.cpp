@@ -351,9 +351,15 @@ HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, IEnvelope*
     *size = needed;
     return S_OK;
   }
-  // The integer transformation comes with the transformations.
-  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
-  Drawing::WriteRectangle(*buffer, m_box);
+  if (transformation) {
+    double corners[4] = {m_box.XMin, m_box.YMin, m_box.XMax, m_box.YMax};
+    LONG device[4];
+    HRESULT hr = Drawing::TransformToDevice(transformation, 2, corners, device);
+    if (FAILED(hr)) return hr;
+    Drawing::WriteDeviceRectangle(*buffer, device);
+  } else {
+    Drawing::WriteRectangle(*buffer, m_box);
+  }
   *size = needed;
   return S_OK;
 }

@@ -267,30 +267,13 @@ class HitTestPending : public IHitTest {
   }
 };
 
-// The constructions need the segment, curve and circular-arc classes.
+// The resection needs the circular-arc class; the point builds the other constructions.
 template <class T>
 class ConstructPointPending : public IConstructPoint2 {
  public:
-  HRESULT ConstructAlong(ICurve*, kovaSegmentExtension, double, VARIANT_BOOL) override { return Pending(); }
-  HRESULT ConstructAngleDistance(IPoint*, double, double) override { return Pending(); }
-  HRESULT ConstructDeflection(ILine*, double, double) override { return Pending(); }
-  HRESULT ConstructDeflectionIntersection(ILine*, double, double, VARIANT_BOOL) override { return Pending(); }
   HRESULT ConstructThreePointResection(IPoint*, double, IPoint*, double, IPoint*, double*) override {
-    return Pending();
+    return PendingAnswer(static_cast<T*>(this), IID_IConstructPoint);
   }
-  HRESULT ConstructOffset(ICurve*, kovaSegmentExtension, double, VARIANT_BOOL, double) override { return Pending(); }
-  HRESULT ConstructParallel(ISegment*, kovaSegmentExtension, IPoint*, double) override { return Pending(); }
-  HRESULT ConstructAngleBisector(IPoint*, IPoint*, IPoint*, double, VARIANT_BOOL) override { return Pending(); }
-  HRESULT ConstructPerpendicular(ISegment*, kovaSegmentExtension, IPoint*, double, VARIANT_BOOL) override {
-    return Pending();
-  }
-  HRESULT ConstructAngleIntersection(IPoint*, double, IPoint*, double) override { return Pending(); }
-  HRESULT ConstructAverage(IPointCollection*, kovaGeometryAttributes) override {
-    return PendingAnswer(static_cast<T*>(this), IID_IConstructPoint2);
-  }
-
- private:
-  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IConstructPoint); }
 };
 
 template <class T>

@@ -426,8 +426,9 @@ HRESULT Multipoint::GeometriesChanged() {
 
 HRESULT Multipoint::Move(double dx, double dy) { return Edit(m_points.Move(dx, dy), false, IID_ITransform2D); }
 HRESULT Multipoint::MoveVector(ILine* v) {
-  if (!v) return E_POINTER;
-  return PendingAnswer(this, IID_ITransform2D);  // needs the line and polyline classes
+  WKSPoint d;
+  HRESULT hr = g_LineMoveVector(this, m_points.SpatialReference(), v, &d);
+  return hr == S_OK ? Move(d.X, d.Y) : hr;
 }
 HRESULT Multipoint::Scale(IPoint* origin, double sx, double sy) {
   return Edit(m_points.Scale(origin, sx, sy), false, IID_ITransform2D);
@@ -775,19 +776,37 @@ HRESULT Multipoint::ExportToWin32Shape(ITransformation* transformation, IEnvelop
   *size = 0;
   const LONG n = m_points.Count();
   if (n == 0) return S_OK;
-  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
   // Written straight as integers: the record needs no more room than it reports.
   const LONGLONG need = Drawing::PolyPointsSize(n);
   if (!Drawing::Fits(capacity, need)) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
   ErrorRecordScope keep;  // empty members are written as NaN, not failed
-  Drawing::WritePolyPoints(*buffer, n, [this](LONG i) {
+  auto pointAt = [this](LONG i) {
     WKSPoint p{c_NaN, c_NaN};
     m_points.PointAt(i)->QueryCoords(&p.X, &p.Y);
     return p;
-  });
-  *size = static_cast<LONG>(need);
-  return S_OK;
+  };
+  if (!transformation) {
+    Drawing::WritePolyPoints(*buffer, n, pointAt);
+    *size = static_cast<LONG>(need);
+    return S_OK;
+  }
+  // The transformation's integers go into a staging array: the record has no room for the
+  // doubles it is given.
+  return keep.Finish(vxGuard(this, IID_IWin32Shape, [&]() -> HRESULT {
+    std::vector<double> xy(2 * static_cast<size_t>(n));
+    std::vector<LONG> device(2 * static_cast<size_t>(n));
+    for (LONG i = 0; i < n; ++i) {
+      const WKSPoint p = pointAt(i);
+      xy[2 * i] = p.X;
+      xy[2 * i + 1] = p.Y;
+    }
+    HRESULT hr = Drawing::TransformToDevice(transformation, n, xy.data(), device.data());
+    if (FAILED(hr)) return hr;
+    Drawing::WriteDevicePolyPoints(*buffer, n, device.data());
+    *size = static_cast<LONG>(need);
+    return S_OK;
+  }));
 }
 
 // ---- WKB ---------------------------------------------------------------------------------

@@ -30,7 +30,6 @@ const double c_NaN = NumericConstants::TheNaN;
 
 enum : unsigned short {
   c_msgConstructUnion = 212,
-  c_msgDeflectionAngles = 235,
   c_msgWkbType = 481,
   c_msgOutOfMemory = 60303,
 };
@@ -1002,11 +1001,18 @@ HRESULT Point::ExportToWin32Shape(ITransformation* transformation, IEnvelope*, L
   const LONG capacity = *size;
   *size = 0;
   if (m_empty) return S_OK;
-  if (transformation) return PendingAnswer(this, IID_IWin32Shape);
   if (!*buffer) return E_POINTER;
   if (!Drawing::Fits(capacity, Drawing::c_pointSize))
     return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWin32Shape);
-  Drawing::WritePoint(*buffer, m_x, m_y);
+  if (transformation) {
+    double xy[2] = {m_x, m_y};
+    LONG device[2];
+    HRESULT hr = Drawing::TransformToDevice(transformation, 1, xy, device);
+    if (FAILED(hr)) return hr;
+    Drawing::WriteDevicePoint(*buffer, device);
+  } else {
+    Drawing::WritePoint(*buffer, m_x, m_y);
+  }
   *size = Drawing::c_pointSize;
   return S_OK;
 }
@@ -1317,14 +1323,6 @@ HRESULT Point::ConstrainDistance(double distance, IPoint* anchor) {
     m_changed = true;
   }
   return S_OK;
-}
-
-HRESULT Point::ConstructDeflectionIntersection(ILine*, double startAngle, double endAngle, VARIANT_BOOL) {
-  if (!(startAngle > 0 && endAngle > 0 && startAngle + endAngle < NumericConstants::Pi)) {
-    SetEmpty();
-    return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgDeflectionAngles, 0, IID_IConstructPoint);
-  }
-  return PendingAnswer(this, IID_IConstructPoint);
 }
 
 }  // namespace KOVA

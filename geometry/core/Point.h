@@ -96,11 +96,24 @@ class Point : public Unknown,
   VX_DECLARE_IZAWARE_REST
   VX_DECLARE_IPOINTIDAWARE_REST
 
-  // IConstructPoint2: what needs no segment or curve class.
+  // IConstructPoint2. The constructions on curves, segments, lines and collections
+  // (PointConstructions.cpp) reach their arguments only through interfaces; a failure of a
+  // query they call is passed on and leaves the point empty.
+  HRESULT ConstructAlong(ICurve* curve, kovaSegmentExtension extension, double distance,
+                         VARIANT_BOOL asRatio) override;
   HRESULT ConstructAngleDistance(IPoint* from, double angle, double distance) override;
+  HRESULT ConstructDeflection(ILine* line, double distance, double angle) override;
   HRESULT ConstructDeflectionIntersection(ILine* baseLine, double startAngle, double endAngle,
                                           VARIANT_BOOL onRightSide) override;
+  HRESULT ConstructOffset(ICurve* curve, kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
+                          double offset) override;
+  HRESULT ConstructParallel(ISegment* segment, kovaSegmentExtension extension, IPoint* p, double distance) override;
+  HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double distance,
+                                 VARIANT_BOOL useAcuteAngle) override;
+  HRESULT ConstructPerpendicular(ISegment* segment, kovaSegmentExtension extension, IPoint* p, double distance,
+                                 VARIANT_BOOL flip) override;
   HRESULT ConstructAngleIntersection(IPoint* p1, double angle1, IPoint* p2, double angle2) override;
+  HRESULT ConstructAverage(IPointCollection* points, kovaGeometryAttributes weightAttribute) override;
 
   // IRelationalOperator, IProximityOperator, IProximityOperator3D
   HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;
@@ -159,6 +172,9 @@ class Point : public Unknown,
   void SetSpatialReference(ISpatialReference* sr);
   HRESULT NewCopy(REFIID iid, void** out);
   HRESULT AnchorCoords(IPoint* anchor, WKSPoint* a);
+  // The constructions' shared steps (PointConstructions.cpp).
+  HRESULT Failed(HRESULT hr);
+  void InheritAttributes(IUnknown* reference, kovaSegmentExtension extension);
 
   ISpatialReference2* m_spatialReference = nullptr;
   double m_x;
@@ -169,6 +185,15 @@ class Point : public Unknown,
   bool m_uncounted = false;
 };
 
+}  // namespace KOVA
+
+namespace KOVA {
+// The move by a line vector that the envelope and the multipoint share: the line's to point
+// minus its from point, read through its ISegment. A null line is E_POINTER, a line without
+// ISegment E_INVALIDARG, an empty one VX_E_EMPTY; a line in another spatial reference than own
+// would first be projected as a polyline, which is not built yet: E_NOTIMPL. Failures carry an
+// error record for ITransform2D from reporter.
+HRESULT g_LineMoveVector(UnknownErrorBase* reporter, ISpatialReference* own, ILine* line, WKSPoint* vector);
 }  // namespace KOVA
 
 // The scratch point i (0..3) of the calling thread, built on first use and kept in its record;

@@ -1,5 +1,6 @@
 #include "geometry/formats/DrawingRecord.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernel/WKSOps.h"
@@ -24,11 +25,35 @@ void WritePoint(BYTE* out, double x, double y) {
 void WriteEnd(BYTE* out) { WriteWord(out, c_opEnd); }
 
 void WriteRectangle(BYTE* out, const WKSEnvelope& box) {
+  const LONG corners[4] = {Truncated(box.XMin), Truncated(box.YMin), Truncated(box.XMax), Truncated(box.YMax)};
+  WriteDeviceRectangle(out, corners);
+}
+
+HRESULT TransformToDevice(ITransformation* transformation, LONG n, double* xy, LONG* device) {
+  if (!transformation || !xy || !device) return E_POINTER;
+  std::fill(device, device + 2 * static_cast<size_t>(n > 0 ? n : 0), 0);
+  HRESULT hr = transformation->TransformPointsFI(kovaTransformForward, n, xy, device);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+void WriteDevicePoint(BYTE* out, const LONG* xy) {
+  WriteWord(out, xy[0]);
+  WriteWord(out, xy[1]);
+}
+
+void WriteDeviceRectangle(BYTE* out, const LONG* corners) {
   WriteWord(out, c_opRectangle);
-  WriteWord(out, Truncated(box.XMin));
-  WriteWord(out, Truncated(box.YMin));
-  WriteWord(out, Truncated(box.XMax));
-  WriteWord(out, Truncated(box.YMax));
+  WriteWord(out, std::min(corners[0], corners[2]));
+  WriteWord(out, std::min(corners[1], corners[3]));
+  WriteWord(out, std::max(corners[0], corners[2]));
+  WriteWord(out, std::max(corners[1], corners[3]));
+  WriteWord(out, c_opEnd);
+}
+
+void WriteDevicePolyPoints(BYTE* out, LONG n, const LONG* xy) {
+  WriteWord(out, c_opPolyPoints);
+  WriteWord(out, n);
+  for (LONG i = 0; i < 2 * n; ++i) WriteWord(out, xy[i]);
   WriteWord(out, c_opEnd);
 }
 

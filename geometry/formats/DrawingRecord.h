@@ -7,6 +7,7 @@
 
 #include "obcore/wks.h"
 #include "vexa/platform/windows.h"
+#include "vexa/transformation.h"
 
 namespace KOVA::Drawing {
 
@@ -39,6 +40,17 @@ void WriteRectangle(BYTE* out, const WKSEnvelope& box);
 // The point-list word, the count, n rounded pairs and the end word; pointAt(i) gives pair i.
 template <class PointAt>
 void WritePolyPoints(BYTE* out, LONG n, PointAt pointAt);
+
+// With the caller's transformation the device coordinates are its own: n points (x, y pairs
+// of xy) go through its TransformPointsFI (forward) into device (2n words), which starts
+// zeroed. Its failure is passed on; the caller then writes nothing.
+HRESULT TransformToDevice(ITransformation* transformation, LONG n, double* xy, LONG* device);
+// Writers of device coordinates as they are: the pair xy[0], xy[1]; the rectangle over two
+// corners given in any order (the smaller and larger X and Y are written); the point list of n
+// pairs.
+void WriteDevicePoint(BYTE* out, const LONG* xy);
+void WriteDeviceRectangle(BYTE* out, const LONG* corners);
+void WriteDevicePolyPoints(BYTE* out, LONG n, const LONG* xy);
 
 // ---- inline --------------------------------------------------------------------------------
 
