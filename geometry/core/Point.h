@@ -192,7 +192,7 @@ namespace KOVA {
 // minus its from point, read through its ISegment. A null line is E_POINTER, a line without
 // ISegment E_INVALIDARG, an empty one VX_E_EMPTY; a line in another spatial reference than own
 // would first be projected as a polyline, which is not built yet: E_NOTIMPL. Failures carry an
-// error record for ITransform2D from reporter.
+// error record for ITransform2D from reporter (none with a null reporter).
 HRESULT g_LineMoveVector(UnknownErrorBase* reporter, ISpatialReference* own, ILine* line, WKSPoint* vector);
 }  // namespace KOVA
 

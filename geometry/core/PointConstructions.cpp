@@ -299,16 +299,18 @@ HRESULT Point::ConstructAverage(IPointCollection* points, kovaGeometryAttributes
 
 HRESULT g_LineMoveVector(UnknownErrorBase* reporter, ISpatialReference* own, ILine* line, WKSPoint* vector) {
   if (!line || !vector) return E_POINTER;
+  auto fail = [reporter](HRESULT hr, unsigned short message) {
+    return reporter ? reporter->Error(hr, message, 0, IID_ITransform2D) : hr;
+  };
   ComPtr<ISegment> segment;
-  if (FAILED(segment.QueryFrom(line))) return reporter->Error(E_INVALIDARG, c_msgNoSegmentInterface, 0, IID_ITransform2D);
+  if (FAILED(segment.QueryFrom(line))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
   VARIANT_BOOL empty = VARIANT_TRUE;
   HRESULT hr = segment->get_IsEmpty(&empty);
   if (FAILED(hr)) return hr;
-  if (empty) return reporter->Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
+  if (empty) return fail(VX_E_EMPTY, c_msgEmptyGeometry);
   ComPtr<ISpatialReference> theirs;
   if (FAILED(hr = segment->get_SpatialReference(theirs.Address()))) return hr;
-  if (!g_SpatialReferencesAreEqual(own, theirs.Get(), false, false))
-    return reporter->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransform2D);
+  if (!g_SpatialReferencesAreEqual(own, theirs.Get(), false, false)) return fail(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED);
   WKSPoint from, to;
   if (FAILED(hr = segment->QueryWKSFromPoint(&from)) || FAILED(hr = segment->QueryWKSToPoint(&to))) return hr;
   *vector = WKS::Sub(to, from);

@@ -68,24 +68,11 @@ HRESULT g_SegmentScale(UnknownErrorBase* reporter, ITransform2D* segment, IPoint
 
 HRESULT g_SegmentMoveVector(UnknownErrorBase* reporter, IGeometry* segment, ITransform2D* transform, ILine* vector) {
   if (!segment || !transform || !vector) return E_POINTER;
-  ComPtr<ISegment> v;
-  if (FAILED(v.QueryFrom(vector)))
-    return g_SegmentError(reporter, E_INVALIDARG, c_msgNoSegmentInterface, IID_ITransform2D);
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  HRESULT hr = v->get_IsEmpty(&empty);
+  ComPtr<ISpatialReference> own;
+  HRESULT hr = segment->get_SpatialReference(own.Address());
   if (FAILED(hr)) return hr;
-  if (hr == S_OK) return g_SegmentError(reporter, VX_E_EMPTY, c_msgEmptyGeometry, IID_ITransform2D);
-
-  ComPtr<ISpatialReference> own, theirs;
-  if (FAILED(hr = segment->get_SpatialReference(own.Address()))) return hr;
-  if (FAILED(hr = v->get_SpatialReference(theirs.Address()))) return hr;
-  // Across references the vector must first be projected as a polyline, which comes later.
-  if (!g_SpatialReferencesAreEqual(own.Get(), theirs.Get(), false, false))
-    return g_SegmentError(reporter, E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, IID_ITransform2D);
-
-  WKSPoint from, to;
-  if (FAILED(hr = v->QueryWKSFromPoint(&from)) || FAILED(hr = v->QueryWKSToPoint(&to))) return hr;
-  const WKSPoint d = WKS::Sub(to, from);
+  WKSPoint d;
+  if (FAILED(hr = g_LineMoveVector(reporter, own.Get(), vector, &d))) return hr;
   return transform->Move(d.X, d.Y);
 }
 
