@@ -186,7 +186,9 @@ namespace {
 // next list when the thread meets another on its own (threads come and go, so numbers mod the
 // list count can meet).
 constexpr unsigned kUnnumbered = ~0u;
-thread_local unsigned t_list = kUnnumbered;
+// Initial-exec: a fixed offset from the thread pointer, with no lookup per block (a few bytes
+// of the static TLS reserve that dynamically loaded libraries may use).
+__attribute__((tls_model("initial-exec"))) thread_local unsigned t_list = kUnnumbered;
 }  // namespace
 
 unsigned ConcurrentFixedBlockHeap::ThreadList() {

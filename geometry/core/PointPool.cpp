@@ -44,7 +44,9 @@ struct Cache {
   Cache* previous;  // the list of watched threads' caches
   Cache* next;
 };
-constinit thread_local Cache t_cache{nullptr, 0, c_Unwatched, nullptr, nullptr};
+// Initial-exec, as the block heap's list number: no lookup per point made or released.
+__attribute__((tls_model("initial-exec"))) constinit thread_local Cache t_cache{nullptr, 0, c_Unwatched,
+                                                                           nullptr, nullptr};
 
 std::atomic<bool> s_unloading{false};
 
