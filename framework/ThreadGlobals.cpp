@@ -28,17 +28,23 @@ DWORD Slot() {
   }
   return KOVA::s_tlsGlobals;
 }
+
+// The calling thread's record, cached beside its platform slot: kernels read it on every
+// operation, and the slot is a call into the platform each time. Only the thread itself sets
+// or clears it (GetGlobals, DeleteGlobals); initial-exec, so reading it is one load.
+__attribute__((tls_model("initial-exec"))) constinit thread_local ThreadGlobals* t_globals = nullptr;
 }  // namespace
 
 ThreadGlobals* GetGlobals() {
+  if (ThreadGlobals* cached = t_globals) return cached;
   DWORD slot = Slot();
-  if (auto* record = static_cast<ThreadGlobals*>(TlsGetValue(slot))) return record;
+  if (auto* record = static_cast<ThreadGlobals*>(TlsGetValue(slot))) return t_globals = record;
   auto* record = new ThreadGlobals();  // throws std::bad_alloc: nothing stored
   if (!TlsSetValue(slot, record)) {
     delete record;
     throw VxOutOfMemory("The thread's record cannot be stored");
   }
-  return record;
+  return t_globals = record;
 }
 
 ThreadGlobals* PeekGlobals() {
@@ -59,11 +65,13 @@ void DeleteGlobals() {
   if (!s_slotAllocated.load(std::memory_order_acquire)) return;
   DWORD slot = KOVA::s_tlsGlobals;
   auto* record = static_cast<ThreadGlobals*>(TlsGetValue(slot));
+  t_globals = nullptr;
   if (!record) return;
   for (int i = 3; i >= 0; --i)
     if (record->scratchPoints[i]) record->scratchPoints[i]->Release();
   delete record;
   TlsSetValue(slot, nullptr);
+  t_globals = nullptr;  // again: releasing the scratch points may have looked the record up
 }
 
 void FreeGlobalsSlot() {
