@@ -87,13 +87,15 @@ class ClassFactory : public IClassFactory {
         *out = object->NonDelegatingUnknown();
         return S_OK;
       }
-      hr = object->QueryInterface(iid, out);
+      // Not aggregated: the object is its own controlling unknown, so its non-delegating
+      // operations are the ones a client's call would reach, minus the hops.
+      hr = object->InternalQueryInterface(iid, out);
       if (FAILED(hr)) {
         *out = nullptr;
         delete object;  // never handed out: no final-release step
         return hr;
       }
-      object->Release();
+      object->InternalRelease();
     }
     return hr;
   }
