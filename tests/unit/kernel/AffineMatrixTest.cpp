@@ -267,7 +267,8 @@ TEST(AffineMatrix, ConformalFitRecoversASimilarity) {
     const double linear = 10 * (c.noise + 1e-15 * size) / c.spread;
     const double shift = linear * (c.spread + std::fabs(c.centre.X) + std::fabs(c.centre.Y)) + 1e-14 * size;
     for (int r = 0; r < 3; ++r)
-      for (int col = 0; col < 2; ++col) EXPECT_NEAR(m.At(r, col), truth.At(r, col), r == 2 ? shift : linear) << r << col;
+      for (int col = 0; col < 2; ++col)
+        EXPECT_NEAR(m.At(r, col), truth.At(r, col), r == 2 ? shift : linear) << r << col;
     EXPECT_EQ(m.At(0, 0), m.At(1, 1));
     EXPECT_EQ(m.At(0, 1), -m.At(1, 0));
     const double rms = m.Residuals(false, c.n, from.data(), to.data(), nullptr);
