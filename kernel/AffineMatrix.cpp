@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <vector>
 
+#include "kernel/LeastSquares.h"
+#include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -112,6 +116,10 @@ const AffineMatrix::Rows* AffineMatrix::Select(bool reverse) const {
 
 namespace {
 
+WKSPoint Map(const AffineMatrix::Rows& r, const WKSPoint& p) {
+  return {p.X * r[0][0] + p.Y * r[1][0] + r[2][0], p.X * r[0][1] + p.Y * r[1][1] + r[2][1]};
+}
+
 // Each pair is read before its output pair is written, so in may be out.
 template <class Out, class Convert>
 bool Apply(const AffineMatrix::Rows* m, LONG n, const double* in, Out* out, Convert convert) {
@@ -119,11 +127,9 @@ bool Apply(const AffineMatrix::Rows* m, LONG n, const double* in, Out* out, Conv
   const AffineMatrix::Rows& r = *m;
   const size_t end = n > 0 ? 2 * static_cast<size_t>(n) : 0;
   for (size_t k = 0; k < end; k += 2) {
-    const double x = in[k], y = in[k + 1];
-    const double u = x * r[0][0] + y * r[1][0] + r[2][0];
-    const double v = x * r[0][1] + y * r[1][1] + r[2][1];
-    out[k] = convert(u);
-    out[k + 1] = convert(v);
+    const WKSPoint p = Map(r, {in[k], in[k + 1]});
+    out[k] = convert(p.X);
+    out[k + 1] = convert(p.Y);
   }
   return true;
 }
@@ -138,8 +144,113 @@ bool AffineMatrix::TransformPoints(bool reverse, LONG n, const double* in, LONG*
   return Apply(Select(reverse), n, in, out, RoundToDevice);
 }
 
-WKSPoint AffineMatrix::Transform(const WKSPoint& p) const {
-  return {p.X * m_m[0][0] + p.Y * m_m[1][0] + m_m[2][0], p.X * m_m[0][1] + p.Y * m_m[1][1] + m_m[2][1]};
+WKSPoint AffineMatrix::Transform(const WKSPoint& p) const { return Map(m_m, p); }
+
+double AffineMatrix::Residuals(bool reverse, LONG n, const WKSPoint* from, const WKSPoint* to,
+                               double* residuals) const {
+  const Rows* m = Select(reverse);
+  if (!m) return std::numeric_limits<double>::quiet_NaN();
+  if (n <= 0) return 0;
+  const WKSPoint* source = reverse ? to : from;
+  const WKSPoint* target = reverse ? from : to;
+  // Squares are summed in units of the largest distance, so that huge coordinates do not
+  // overflow them.
+  double largest = 0;
+  for (LONG i = 0; i < n; ++i) {
+    const double d = WKS::Distance(Map(*m, source[i]), target[i]);
+    if (residuals) residuals[i] = d;
+    largest = std::isnan(d) || std::isnan(largest) ? d + largest : std::fmax(largest, d);
+  }
+  if (!(largest > 0) || std::isinf(largest)) return largest;
+  double sum = 0;
+  for (LONG i = 0; i < n; ++i) {
+    const double d = WKS::Distance(Map(*m, source[i]), target[i]) / largest;
+    sum += d * d;
+  }
+  return largest * std::sqrt(sum / n);
+}
+
+AffineMatrix::FitStatus AffineMatrix::DefineConformalFromControlPointsEx(LONG n, const WKSPoint* from,
+                                                                         const WKSPoint* to) {
+  constexpr LONG c_parameters = 4;
+  if (!from || !to || n < c_parameters / 2) return FitStatus::TooFewPoints;
+  for (LONG i = 0; i < n; ++i)
+    if (!std::isfinite(from[i].X) || !std::isfinite(from[i].Y) || !std::isfinite(to[i].X) ||
+        !std::isfinite(to[i].Y))
+      return FitStatus::NotFinite;
+
+  // The sums are taken about the first pair, so that far-off coordinates keep their digits.
+  // The caller's arrays stay as they are: shifting them back would not restore every bit.
+  WKSPoint stack[2 * c_FitStackPairs];
+  std::vector<WKSPoint> heap;
+  WKSPoint* f = stack;
+  if (n > c_FitStackPairs) {
+    heap.resize(2 * static_cast<size_t>(n));
+    f = heap.data();
+  }
+  WKSPoint* t = f + n;
+  for (LONG i = 0; i < n; ++i) {
+    f[i] = from[i];
+    t[i] = to[i];
+  }
+  WKSPoint fromOrigin, toOrigin;
+  Vector2D::OriginShift(n, f, t, fromOrigin, toOrigin);
+  bool spread = false;
+  for (LONG i = 1; i < n && !spread; ++i) spread = f[i].X != 0 || f[i].Y != 0;
+  if (!spread) return FitStatus::Degenerate;
+
+  // The shift that belongs to a linear part found about the first pair.
+  auto similarity = [&](double a, double b, double c, double d) {
+    AffineMatrix m;
+    m.SetRow(0, a, b);
+    m.SetRow(1, -b, a);
+    m.SetRow(2, c - a * fromOrigin.X + b * fromOrigin.Y + toOrigin.X,
+             d - b * fromOrigin.X - a * fromOrigin.Y + toOrigin.Y);
+    return m;
+  };
+  WKSEnvelope extent = WKS::EmptyEnvelope();
+  for (LONG i = 0; i < n; ++i) extent = WKS::Union(extent, {to[i].X, to[i].Y, to[i].X, to[i].Y});
+  const double tolerance = (WKS::Width(extent) + WKS::Height(extent)) * 1e-10;
+  auto within = [&](const AffineMatrix& m) { return m.Residuals(false, n, from, to, nullptr) <= tolerance; };
+
+  // The scale test counts coordinates below 1e-13 as zero, so its scale must still carry the
+  // points before it stands for the fit.
+  const double s = Vector2D::OriginTest(n, f, t);
+  AffineMatrix fit = similarity(s, 0, 0, 0);
+  if (s == 0 || !std::isfinite(s) || !within(fit)) {
+    // The sources in units of their spread (a power of two, so no digit is lost): the normal
+    // equations then hold entries of one size, however large or small the coordinates.
+    double largest = 0;
+    for (LONG i = 1; i < n; ++i) largest = std::fmax(largest, std::fmax(std::fabs(f[i].X), std::fabs(f[i].Y)));
+    const double unit = std::ldexp(1.0, std::ilogb(largest));
+    for (LONG i = 1; i < n; ++i) f[i] = {f[i].X / unit, f[i].Y / unit};
+    double sx = 0, sy = 0, su = 0, sv = 0, sxx = 0, syy = 0, sux = 0, suy = 0, svx = 0, svy = 0;
+    for (LONG i = 0; i < n; ++i) {
+      const double x = f[i].X, y = f[i].Y, u = t[i].X, v = t[i].Y;
+      sx += x;
+      sy += y;
+      su += u;
+      sv += v;
+      sxx += x * x;
+      syy += y * y;
+      sux += u * x;
+      suy += u * y;
+      svx += v * x;
+      svy += v * y;
+    }
+    const double sq = sxx + syy, count = static_cast<double>(n);
+    const double normal[16] = {sq, 0, sx, sy, 0, sq, -sy, sx, sx, -sy, count, 0, sy, sx, 0, count};
+    double r[4] = {sux + svy, svx - suy, su, sv};
+    LinearSystem system;
+    if (!system.Decompose(4, normal)) return FitStatus::Degenerate;
+    system.Solve(r);
+    fit = similarity(r[0] / unit, r[1] / unit, r[2], r[3]);
+    for (int row = 0; row < 3; ++row)
+      if (!std::isfinite(fit.m_m[row][0]) || !std::isfinite(fit.m_m[row][1])) return FitStatus::NotFinite;
+    if (2 * n == c_parameters && !within(fit)) return FitStatus::NotExact;
+  }
+  *this = fit;
+  return FitStatus::Fitted;
 }
 
 // std::round is half away from zero without the error of adding 0.5 first, which turns

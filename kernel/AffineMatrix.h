@@ -12,8 +12,8 @@
 // use after a change and fails only for a determinant of exactly 0.
 //
 // The value is what the affine transformation object holds; that object adds the COM
-// interfaces, the spatial reference and the control-point fit around it. Like every object of
-// the library, one matrix is used by one thread at a time (the inverse cache is mutable).
+// interfaces, the spatial reference and the residuals it keeps around it. Like every object
+// of the library, one matrix is used by one thread at a time (the inverse cache is mutable).
 #pragma once
 
 #include "obcore/wks.h"
@@ -55,6 +55,31 @@ class AffineMatrix {
   void Move(double dx, double dy);
   void Scale(double sx, double sy);
   void Rotate(double angle);
+
+  // ---- fits to control points ----
+  // What a fit answers; the transformation object turns TooFewPoints into its "too few control
+  // points" result and the three refusals after it into "the points cannot be fitted".
+  enum class FitStatus {
+    Fitted,        // M holds the fit
+    TooFewPoints,  // fewer pairs than half the model's parameters, or a null array
+    NotFinite,     // a coordinate of the first n pairs is NaN or infinite, or the fit overflows
+    Degenerate,    // the sources cannot determine the fit: all of them coincide
+    NotExact,      // as many equations as parameters (two pairs), yet the fit misses a target
+                   // by more than 1e-10 of the targets' extent (width + height)
+  };
+  // The similarity u = a x - b y + c, v = b x + a y + d that carries from[i] to to[i] in the
+  // least-squares sense: a rotation, a uniform scale and a shift; at least two pairs. Targets
+  // that are one uniform scale of the sources about the first pair (the same points included)
+  // give that scale exactly; targets that all coincide give the map onto that point
+  // (determinant 0), which is the least-squares answer. Every answer but Fitted leaves the
+  // matrix as it was. The arrays are only read. Throws only std::bad_alloc, and only for more
+  // than c_FitStackPairs pairs; the matrix is unchanged then.
+  FitStatus DefineConformalFromControlPointsEx(LONG n, const WKSPoint* from, const WKSPoint* to);
+  static constexpr LONG c_FitStackPairs = 16;
+  // Per pair the distance from the image of from[i] to to[i] (reverse: from the reverse image
+  // of to[i] to from[i]) into residuals when it is not null; answers their root mean square,
+  // 0 for n <= 0, NaN for a reverse without inverse (nothing written then).
+  double Residuals(bool reverse, LONG n, const WKSPoint* from, const WKSPoint* to, double* residuals) const;
 
   // ---- the inverse ----
   // Brings the inverse up to date; false (and nothing changes) when the determinant is

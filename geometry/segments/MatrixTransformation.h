@@ -9,13 +9,29 @@
 
 namespace KOVA {
 
-class MatrixTransformation final : public ITransformation {
+// {3C1E5F0A-8B2D-4E67-A1C9-5D7F20B4E816}: what this library's own affine transformations
+// answer beside ITransformation, so that its code reads their matrix instead of sampling them.
+VX_DEFINE_GUID(IID_IKOVAAffineMatrixImpl, 0x3C1E5F0A, 0x8B2D, 0x4E67, 0xA1, 0xC9, 0x5D, 0x7F, 0x20, 0xB4, 0xE8, 0x16);
+struct IKOVAAffineMatrixImpl : public IUnknown {
+  // The matrix the transformation applies forward; never null, valid while the object lives.
+  virtual const AffineMatrix* QueryMatrix() = 0;  // 3
+};
+
+class MatrixTransformation final : public ITransformation, public IKOVAAffineMatrixImpl {
  public:
   explicit MatrixTransformation(const AffineMatrix& matrix) : m_matrix(matrix) {}
   MatrixTransformation(const MatrixTransformation&) = delete;
   MatrixTransformation& operator=(const MatrixTransformation&) = delete;
 
-  // Answers IUnknown and ITransformation.
+  // Whether t reverses orientation, as a curve's direction of turn must follow it. One of this
+  // library's affine transformations answers by the sign of its determinant (negative: true).
+  // Any other is sampled: three corners of the extent (lower left, lower right, upper left)
+  // when it is not empty and its area is positive, else (0, 0), (10000, 0) and (0, 10000),
+  // transformed forward; true when the images turn clockwise. Whatever the transformation
+  // answers is not examined: points it leaves alone keep their turn. A null t is false.
+  static bool IsReflective(ITransformation* t, const WKSEnvelope& extent);
+
+  // Answers IUnknown, ITransformation and IKOVAAffineMatrixImpl.
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }
@@ -32,6 +48,8 @@ class MatrixTransformation final : public ITransformation {
   // Integer input is not taken.
   HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
   HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
+
+  const AffineMatrix* QueryMatrix() override { return &m_matrix; }
 
  private:
   const AffineMatrix& m_matrix;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/LeastSquares.h"
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -219,6 +221,180 @@ TEST(AffineMatrix, DeviceRounding) {
   ASSERT_TRUE(half.TransformPoints(true, 2, in, out));
   EXPECT_EQ(out[0], 10);
   EXPECT_EQ(out[3], -2);
+}
+
+// A similarity of rotation, uniform scale and shift recovered from two exact pairs, from many
+// exact pairs (more than the stack holds) and from many noisy ones, far from the origin too.
+TEST(AffineMatrix, ConformalFitRecoversASimilarity) {
+  using Status = AffineMatrix::FitStatus;
+  struct Case {
+    const char* what;
+    double angle, scale, dx, dy;
+    WKSPoint centre;  // where the sources lie
+    double spread;
+    int n;
+    double noise;
+  } cases[] = {
+      {"two pairs", 0.7, 2.5, 10, -20, {0, 0}, 5, 2, 0},
+      {"two pairs far off", -2.1, 0.001, 3e6, 4e6, {5e6, -7e6}, 100, 2, 0},
+      {"many exact pairs", 1.2, 3, -5, 5, {1, 2}, 10, 40, 0},
+      {"many noisy pairs", -0.4, 1.5, 100, 200, {-50, 30}, 20, 200, 1e-3},
+      {"a tiny spread", 0.5, 1e3, 0, 0, {0, 0}, 1e-200, 5, 0},
+      {"a huge spread", 0.5, 1e-3, 1, 1, {0, 0}, 1e200, 5, 0},
+      {"a mirror-free half turn", kPi, 1, 0, 0, {0, 0}, 1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AffineMatrix truth;
+    truth.Rotate(c.angle);
+    truth.Scale(c.scale, c.scale);
+    truth.Move(c.dx, c.dy);
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<WKSPoint> from, to;
+    for (int i = 0; i < c.n; ++i) {
+      WKSPoint p{c.centre.X + c.spread * u(random), c.centre.Y + c.spread * u(random)};
+      WKSPoint q = truth.Transform(p);
+      from.push_back(p);
+      to.push_back({q.X + c.noise * u(random), q.Y + c.noise * u(random)});
+    }
+    AffineMatrix m;
+    ASSERT_EQ(m.DefineConformalFromControlPointsEx(c.n, from.data(), to.data()), Status::Fitted);
+    // The targets carry their noise and their own rounding; the linear part sees it over the
+    // spread of the sources, the shift that again over the sources' distance from the origin.
+    const double size = c.scale * (c.spread + std::fabs(c.centre.X) + std::fabs(c.centre.Y)) + std::fabs(c.dx) +
+                        std::fabs(c.dy);
+    const double linear = 10 * (c.noise + 1e-15 * size) / c.spread;
+    const double shift = linear * (c.spread + std::fabs(c.centre.X) + std::fabs(c.centre.Y)) + 1e-14 * size;
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 2; ++col)
+        EXPECT_NEAR(m.At(r, col), truth.At(r, col), r == 2 ? shift : linear) << r << col;
+    EXPECT_EQ(m.At(0, 0), m.At(1, 1));
+    EXPECT_EQ(m.At(0, 1), -m.At(1, 0));
+    const double rms = m.Residuals(false, c.n, from.data(), to.data(), nullptr);
+    EXPECT_LE(rms, c.noise + 1e-9 * size);
+    // The least-squares fit leaves no more residual than the map the targets came from.
+    if (c.noise > 0) {
+      EXPECT_LE(rms, truth.Residuals(false, c.n, from.data(), to.data(), nullptr));
+    }
+  }
+}
+
+// Two pairs (0, 0) -> (10, 10), (1, 0) -> (10, 12): a scale by 2, a quarter turn and a move by
+// (10, 10), both ways exact. Targets that are a uniform scale of the sources about the first
+// pair, or the sources themselves, give that scale exactly; the arrays are only read.
+TEST(AffineMatrix, ConformalFitExactCases) {
+  using Status = AffineMatrix::FitStatus;
+  AffineMatrix m;
+  const WKSPoint from[2] = {{0, 0}, {1, 0}}, to[2] = {{10, 10}, {10, 12}};
+  ASSERT_EQ(m.DefineConformalFromControlPointsEx(2, from, to), Status::Fitted);
+  EXPECT_NEAR(m.At(0, 0), 0, 1e-15);
+  EXPECT_NEAR(m.At(0, 1), 2, 1e-15);
+  EXPECT_NEAR(m.At(2, 0), 10, 1e-14);
+  EXPECT_NEAR(m.At(2, 1), 10, 1e-14);
+  double residuals[2] = {-1, -1};
+  EXPECT_NEAR(m.Residuals(false, 2, from, to, residuals), 0, 1e-14);
+  EXPECT_NEAR(residuals[1], 0, 1e-14);
+  EXPECT_NEAR(m.Residuals(true, 2, from, to, residuals), 0, 1e-14);
+  EXPECT_NEAR(residuals[0], 0, 1e-14);
+
+  WKSPoint same[3] = {{1e8 + 0.1, 3}, {-7, 1e-20}, {0.3, 0.7}};
+  const WKSPoint copy[3] = {same[0], same[1], same[2]};
+  m.Move(5, 5);
+  ASSERT_EQ(m.DefineConformalFromControlPointsEx(3, same, same), Status::Fitted);
+  const double identity[6] = {1, 0, 0, 0, 1, 0};
+  double c[6];
+  ASSERT_TRUE(m.QueryLinearCoefficients(false, c));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(c[i], identity[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(same[i].X == copy[i].X && same[i].Y == copy[i].Y) << i;
+
+  const WKSPoint src[3] = {{1, 1}, {2, 3}, {-1, 4}};
+  WKSPoint dst[3];
+  for (int i = 0; i < 3; ++i) dst[i] = {3 * src[i].X + 5, 3 * src[i].Y + 5};
+  ASSERT_EQ(m.DefineConformalFromControlPointsEx(3, src, dst), Status::Fitted);
+  ASSERT_TRUE(m.QueryLinearCoefficients(false, c));
+  const double scaled[6] = {3, 0, 5, 0, 3, 5};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(c[i], scaled[i]) << i;
+
+  // Targets all at one point: the map onto it, which has no inverse.
+  const WKSPoint point[2] = {{4, 4}, {4, 4}};
+  ASSERT_EQ(m.DefineConformalFromControlPointsEx(2, src, point), Status::Fitted);
+  EXPECT_EQ(m.Determinant(), 0);
+  WKSPoint image = m.Transform({100, -100});
+  EXPECT_NEAR(image.X, 4, 1e-12);
+  EXPECT_NEAR(image.Y, 4, 1e-12);
+  EXPECT_TRUE(std::isnan(m.Residuals(true, 2, src, point, nullptr)));
+}
+
+// Inputs that cannot determine a similarity are refused and leave the matrix as it was.
+TEST(AffineMatrix, ConformalFitRefusalsLeaveTheMatrix) {
+  using Status = AffineMatrix::FitStatus;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const WKSPoint good[3] = {{0, 0}, {1, 0}, {0, 1}};
+  struct Case {
+    const char* what;
+    LONG n;
+    std::vector<WKSPoint> from, to;
+    Status expected;
+  } cases[] = {
+      {"one pair", 1, {{0, 0}}, {{1, 1}}, Status::TooFewPoints},
+      {"no pairs", 0, {}, {}, Status::TooFewPoints},
+      {"a negative count", -2, {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}, Status::TooFewPoints},
+      {"coincident sources", 2, {{3, 3}, {3, 3}}, {{0, 0}, {1, 0}}, Status::Degenerate},
+      {"coincident sources and targets", 3, {{3, 3}, {3, 3}, {3, 3}}, {{1, 1}, {1, 1}, {1, 1}}, Status::Degenerate},
+      {"a NaN source", 3, {{0, 0}, {nan, 0}, {0, 1}}, {good[0], good[1], good[2]}, Status::NotFinite},
+      {"a NaN target past the first", 3, {good[0], good[1], good[2]}, {{0, 0}, {1, 0}, {0, nan}}, Status::NotFinite},
+      {"an infinite target", 2, {{0, 0}, {1, 0}}, {{inf, 0}, {1, 0}}, Status::NotFinite},
+      {"a fit that overflows", 2, {{0, 0}, {1e-150, 0}}, {{0, 0}, {0, 1e300}}, Status::NotFinite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AffineMatrix m;
+    m.Rotate(0.3);
+    m.Move(1, 2);
+    const AffineMatrix before = m;
+    EXPECT_EQ(m.DefineConformalFromControlPointsEx(c.n, c.from.data(), c.to.data()), c.expected);
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) EXPECT_EQ(m.At(r, col), before.At(r, col)) << r << col;
+  }
+  AffineMatrix m;
+  EXPECT_EQ(m.DefineConformalFromControlPointsEx(3, nullptr, good), Status::TooFewPoints);
+  EXPECT_EQ(m.DefineConformalFromControlPointsEx(3, good, nullptr), Status::TooFewPoints);
+}
+
+// The solver behind the fits: partial pivoting through a zero leading entry, several
+// right-hand sides on one decomposition, and singular or non-finite systems refused.
+TEST(AffineMatrix, LinearSystemSolves) {
+  KOVA::LinearSystem system;
+  const double a[9] = {0, 2, 1, 1, 1, 1, 2, 1, 0};  // x = (1, 2, 3): b = (7, 6, 4)
+  ASSERT_TRUE(system.Decompose(3, a));
+  double b[3] = {7, 6, 4};
+  system.Solve(b);
+  EXPECT_NEAR(b[0], 1, 1e-14);
+  EXPECT_NEAR(b[1], 2, 1e-14);
+  EXPECT_NEAR(b[2], 3, 1e-14);
+  double e[3] = {2, 1, 1};  // the first column: x = (0, 1, 0)
+  system.Solve(e);
+  EXPECT_NEAR(e[0], 0, 1e-15);
+  EXPECT_NEAR(e[1], 1, 1e-15);
+  EXPECT_NEAR(e[2], 0, 1e-15);
+  // Entries of very different sizes, as normal equations of far-off points have them.
+  const double wide[4] = {1e14, 1e7, 1e7, 2};
+  ASSERT_TRUE(system.Decompose(2, wide));
+  double w[2] = {1e14 + 1e7, 1e7 + 2};  // x = (1, 1)
+  system.Solve(w);
+  EXPECT_NEAR(w[0], 1, 1e-9);
+  EXPECT_NEAR(w[1], 1, 1e-9);
+
+  const double singular[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
+  const double nearly[4] = {1, 1, 1, 1 + 1e-16};
+  const double withNaN[4] = {1, 0, 0, std::numeric_limits<double>::quiet_NaN()};
+  EXPECT_FALSE(system.Decompose(3, singular));
+  EXPECT_FALSE(system.Decompose(2, nearly));
+  EXPECT_FALSE(system.Decompose(2, withNaN));
+  EXPECT_FALSE(system.Decompose(0, a));
+  EXPECT_FALSE(system.Decompose(KOVA::LinearSystem::c_MaxOrder + 1, a));
 }
 
 }  // namespace
