@@ -1,0 +1,111 @@
+// The value record of one circular arc and the home of the circular-arc mathematics. A plain
+// value: no virtual functions, no heap, no exceptions, no error codes; failure shows as the
+// empty or the line-arc flag. Reading queries refresh the cached angles and radius, so one
+// value must not be shared between threads without copying.
+//
+// Angles are radians counter-clockwise from +X; 2 pi is formed as pi + pi. The from angle lies
+// in (-pi, pi] once cached; the central angle is the signed sweep (positive counter-clockwise,
+// magnitude at most 2 pi). Every angle is wrapped by one remainder step, so an angle of 1e300
+// or inf costs no more than any other (a NaN stays NaN).
+//
+// Sources: ArcImpl.cpp (record, caches, constructions), ArcMeasures.cpp (extent, length, area,
+// angle tests and parameters), ArcQueries.cpp (points along the arc, nearest points, relation).
+#pragma once
+
+#include "kernel/Vector.h"
+
+namespace KOVA {
+
+class ArcImpl {
+ public:
+  // The arc kernel's angular epsilon; snaps use at most this and never more than the XY
+  // tolerance over the radius (see SnapAngle).
+  static constexpr double c_Fudge = 1e-12;
+
+  static constexpr ULONG FlagEmpty = 1;
+  static constexpr ULONG FlagAnglesCached = 2;
+  static constexpr ULONG FlagRadiusCached = 4;
+  static constexpr ULONG FlagCCW = 8;
+  static constexpr ULONG FlagMinor = 16;  // |central angle| <= pi
+  static constexpr ULONG FlagLine = 32;   // the straight segment between the ends
+  static constexpr ULONG FlagPoint = 64;  // radius 0; the angles are primary data
+  static constexpr ULONG FlagInterior = 128;
+
+  // The record, in this order. The angles and the radius are caches while their bits are set.
+  WKSPoint m_from;
+  WKSPoint m_to;
+  WKSPoint m_center;    // meaningless for a line arc
+  WKSPoint m_interior;  // meaningful only with FlagInterior
+  double m_fromAngle;
+  double m_centralAngle;
+  double m_radius;
+  ULONG m_flags;
+
+  // ---- record and constructions (ArcImpl.cpp) ----
+  ArcImpl();  // empty
+  ArcImpl(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool ccw, bool minor);
+  ArcImpl(const WKSPoint& center, double radius, double fromAngle, double centralAngle);
+  // A copy in local coordinates: the origin subtracted from the ends, the center and a stored
+  // interior point.
+  ArcImpl(const ArcImpl& other, const WKSPoint& origin);
+  ArcImpl(const ArcImpl&) = default;
+  ArcImpl& operator=(const ArcImpl&) = default;
+
+  bool IsEmpty() const { return (m_flags & FlagEmpty) != 0; }
+  bool IsLine() const { return (m_flags & FlagLine) != 0; }
+  bool IsPoint() const { return (m_flags & FlagPoint) != 0; }
+  bool IsCCW() const { return (m_flags & FlagCCW) != 0; }
+  bool IsMinor() const { return (m_flags & FlagMinor) != 0; }
+
+  void UpdateRadius();
+  void UpdateAngles();
+  // The from angle read from the record, toAngle the direction of the to point (NaN: keep the
+  // stored central angle).
+  void NormalizeAngles(double toAngle);
+  void UpdateCenterFromEndpoints(double chord);  // chord < 0: measured from the ends
+  void UpdateIsCCW(const WKSPoint* hint);
+  bool bIsCenterValid(double tolerance) const;
+  void Move(double dx, double dy);
+  void ReverseOrientation();
+
+  void ConstructPointCircle(WKSPoint point, bool ccw);
+  void ConstructCircle(WKSPoint center, WKSPoint from, bool ccw);
+  void PutCoordsByAngle(const WKSPoint& center, double fromAngle, double centralAngle, double radius);
+  void ConstructEndPointsCentralAngle(const WKSPoint& from, const WKSPoint& to, bool ccw, double centralAngle);
+  void ConstructEndPointsInscribedAngle(const WKSPoint& from, const WKSPoint& to, bool ccw, double inscribedAngle);
+  void ConstructEndPointsRadius(const WKSPoint& from, const WKSPoint& to, bool ccw, double radius, bool minor);
+  void ConstructThreePoints(const WKSPoint& from, const WKSPoint& middle, const WKSPoint& to, bool keepCenter);
+  void PutCoordsEx(const WKSPoint* from, const WKSPoint* to);
+  void put_Radius(double radius);
+
+  // The angular snap threshold at a radius: c_Fudge, lowered to the XY tolerance in force over
+  // the radius (no tolerance in force: the kernel's fallback radius / c_SULimit), so that no
+  // snap moves a point by more than the tolerance.
+  static double SnapAngle(double radius);
+  // Into (-pi, pi] by one remainder step; NaN and infinities give NaN.
+  static double WrapAngle(double angle);
+
+  // ---- measures and angle tests (ArcMeasures.cpp) ----
+  WKSEnvelope Envelope();
+  double Length();
+  // The signed area between chord and arc: positive for a clockwise arc.
+  double Area();
+  // Bit 1: the direction lies in the sweep; bit 2 (asked for): strictly nearer the from end.
+  ULONG IsInAngle(double angle, bool wantNearerEnd);
+  ULONG IsInAngle(const WKSPoint& point, bool wantNearerEnd);
+  double AngleFromFrom(double angle);
+  double AngleFromFrom(const WKSPoint& point);
+  // 0 at the from point, 1 at the to point; +-DBL_MAX and NaN as documented in ArcMeasures.cpp.
+  double ReturnT(double angle, ULONG extension);
+  double ReturnT(const WKSPoint& point, ULONG extension);
+  void FindArcLineDeviation(const WKSPoint& a, const WKSPoint& b, double* maxLeft, double* maxRight, double* minLeft,
+                            double* minRight);
+  ULONG ConstructTangent(const WKSPoint& point, WKSPoint* tangent1, WKSPoint* tangent2);
+  LONG AngleIntervals(ArcImpl& other, WKSPoint* points, double* overlaps);
+
+ private:
+  static constexpr double c_Pi = 3.14159265358979323846;
+  static constexpr double c_TwoPi = c_Pi + c_Pi;
+};
+
+}  // namespace KOVA
