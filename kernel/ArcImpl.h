@@ -9,7 +9,7 @@
 // or inf costs no more than any other (a NaN stays NaN).
 //
 // Sources: ArcImpl.cpp (record, caches, constructions), ArcMeasures.cpp (extent, length, area,
-// angle tests and parameters), ArcQueries.cpp (points along the arc, nearest points, relation).
+// angle tests and parameters).
 #pragma once
 
 #include "kernel/Vector.h"
@@ -90,6 +90,9 @@ class ArcImpl {
   double Length();
   // The signed area between chord and arc: positive for a clockwise arc.
   double Area();
+  // theta - sin(theta) for theta in [0, pi], by its series for small sweeps where the
+  // difference would cancel: the circular segment over a chord is r^2 / 2 times this.
+  static double SegmentAngleExcess(double theta);
   // Bit 1: the direction lies in the sweep; bit 2 (asked for): strictly nearer the from end.
   ULONG IsInAngle(double angle, bool wantNearerEnd);
   ULONG IsInAngle(const WKSPoint& point, bool wantNearerEnd);
