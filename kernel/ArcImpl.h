@@ -9,7 +9,7 @@
 // or inf costs no more than any other (a NaN stays NaN).
 //
 // Sources: ArcImpl.cpp (record, caches, constructions), ArcMeasures.cpp (extent, length, area,
-// angle tests and parameters).
+// angle tests and parameters), ArcQueries.cpp (points along the arc, nearest points, relation).
 #pragma once
 
 #include "kernel/Vector.h"
@@ -105,6 +105,23 @@ class ArcImpl {
                             double* minRight);
   ULONG ConstructTangent(const WKSPoint& point, WKSPoint* tangent1, WKSPoint* tangent2);
   LONG AngleIntervals(ArcImpl& other, WKSPoint* points, double* overlaps);
+
+  // ---- points along the arc, nearest points and relation (ArcQueries.cpp) ----
+  // Extension bits: 1 / 4 continue before the from / after the to end along the tangent, 2 / 8
+  // along the circle; the tangent wins when both bits of one end are set. Each query runs in a
+  // KernelToleranceScope of magnitude the radius (the chord for a line arc).
+  WKSPoint QueryPoint(ULONG extension, double distance, bool asRatio);
+  void QueryTangent(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from, WKSPoint* to);
+  // The normal points to the right of the direction of travel.
+  void QueryNormal(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from, WKSPoint* to);
+  // distanceSquared receives the squared distance, along the position from the from point;
+  // every output may be null.
+  void QueryPointAndDistance(ULONG extension, const WKSPoint& point, bool asRatio, WKSPoint* nearest,
+                             double* distanceSquared, double* along, bool* rightSide);
+  // The relation bits of the planar kernel (RelationOnLine ... RelationDegenerate), for the arc.
+  ULONG FindRelation(const WKSPoint& point, RelationQueryEnum query);
+  // The unit direction of travel at an angle of the circle.
+  WKSPoint TravelDirection(double angle) const;
 
  private:
   static constexpr double c_Pi = 3.14159265358979323846;
