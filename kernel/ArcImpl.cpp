@@ -13,7 +13,6 @@ namespace {
 
 bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
 WKSPoint Mid(const WKSPoint& a, const WKSPoint& b) { return {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)}; }
-bool EmptyPoint(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
 
 }  // namespace
 
@@ -48,7 +47,7 @@ ArcImpl::ArcImpl(const WKSPoint& center, const WKSPoint& from, const WKSPoint& t
   m_from = from;
   m_to = to;
   m_flags = 0;
-  if (EmptyPoint(center)) {
+  if (WKS::IsEmpty(center)) {
     m_flags = FlagLine;
     return;
   }

@@ -9,7 +9,8 @@
 // or inf costs no more than any other (a NaN stays NaN).
 //
 // Sources: ArcImpl.cpp (record, caches, constructions), ArcMeasures.cpp (extent, length, area,
-// angle tests and parameters), ArcQueries.cpp (points along the arc, nearest points, relation).
+// angle tests and parameters), ArcQueries.cpp (points along the arc, nearest points, relation),
+// ArcDistances.cpp (distances and the horizontal ray count).
 #pragma once
 
 #include "kernel/Vector.h"
@@ -122,6 +123,17 @@ class ArcImpl {
   ULONG FindRelation(const WKSPoint& point, RelationQueryEnum query);
   // The unit direction of travel at an angle of the circle.
   WKSPoint TravelDirection(double angle) const;
+
+  // ---- distances and the ray count (ArcDistances.cpp) ----
+  // Metric MetricL1 or MetricEuclidean; location (may be null) receives the relation bits.
+  double Distance(const WKSPoint& point, ULONG extension, LONG metric, LONG* location);
+  // Shortest distance to the segment a-b (0 when they meet).
+  double Distance(const WKSPoint& a, const WKSPoint& b);
+  // Shortest distance to the envelope's area (0 for an empty envelope).
+  double Distance(const WKSEnvelope& envelope);
+  // Crossings of the ray from the point towards +X with a proper arc, counted so that a ring's
+  // sum has the parity of containment; true when the point lies on the arc.
+  bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
 
  private:
   static constexpr double c_Pi = 3.14159265358979323846;
