@@ -24,8 +24,8 @@ double ArcImpl::Distance(const WKSPoint& point, ULONG extension, LONG metric, LO
       *location = RelationDegenerate | (on ? RelationOnLine : 0);
     } else {
       ULONG bits = on ? RelationOnLine : right ? RelationRight : RelationLeft;
-      if (nearest.X == m_from.X && nearest.Y == m_from.Y) bits |= RelationAtStart;
-      else if (nearest.X == m_to.X && nearest.Y == m_to.Y) bits |= RelationAtEnd;
+      if (SamePoint(nearest, m_from)) bits |= RelationAtStart;
+      else if (SamePoint(nearest, m_to)) bits |= RelationAtEnd;
       else if (along < 0) bits |= RelationBeforeStart;
       else if (along > 1) bits |= RelationBeyondEnd;
       else bits |= RelationWithin;
@@ -85,7 +85,7 @@ bool ArcImpl::HorizontalIntersectionCount(const WKSPoint& point, LONG* count) {
   // A touch at the top of the circle cuts it, one at the bottom does not: half-open in y.
   if (!(dy <= r) || dy <= -r) return false;
   if (point.X > m_center.X + r || (point.X > m_center.X && dist > r)) return false;
-  if (m_from.X == m_to.X && m_from.Y == m_to.Y) {
+  if (SamePoint(m_from, m_to)) {
     if (IsMinor()) return false;  // collapsed
     if (dist < r) *count = 1;
     else if (dist > r) *count = 2;

@@ -11,7 +11,6 @@ using namespace WKS;
 
 namespace {
 
-bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
 WKSPoint Mid(const WKSPoint& a, const WKSPoint& b) { return {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)}; }
 
 }  // namespace
@@ -53,7 +52,7 @@ ArcImpl::ArcImpl(const WKSPoint& center, const WKSPoint& from, const WKSPoint& t
   }
   if (ccw) m_flags |= FlagCCW;
   if (minor) m_flags |= FlagMinor;
-  if (!Same(from, to)) UpdateAngles();
+  if (!SamePoint(from, to)) UpdateAngles();
 }
 
 ArcImpl::ArcImpl(const WKSPoint& center, double radius, double fromAngle, double centralAngle) : ArcImpl() {
@@ -66,8 +65,8 @@ ArcImpl::ArcImpl(const WKSPoint& center, double radius, double fromAngle, double
   NormalizeAngles(fromAngle + centralAngle);
   const double a = m_fromAngle;
   const double c = m_centralAngle;
-  m_from = {center.X + radius * std::cos(a), center.Y + radius * std::sin(a)};
-  m_to = {center.X + radius * std::cos(a + c), center.Y + radius * std::sin(a + c)};
+  m_from = OnCircle(center, radius, a);
+  m_to = OnCircle(center, radius, a + c);
   if (std::fabs(c) == c_TwoPi || c == 0) m_to = m_from;
   m_flags &= ~(FlagAnglesCached | FlagRadiusCached);
 }
@@ -192,7 +191,7 @@ void ArcImpl::ConstructPointCircle(WKSPoint point, bool ccw) {
 }
 
 void ArcImpl::ConstructCircle(WKSPoint center, WKSPoint from, bool ccw) {
-  if (Same(center, from)) {
+  if (SamePoint(center, from)) {
     ConstructPointCircle(center, ccw);
     return;
   }
@@ -225,9 +224,9 @@ void ArcImpl::PutCoordsByAngle(const WKSPoint& center, double fromAngle, double 
     m_flags |= FlagAnglesCached;
     return;
   }
-  m_from = {center.X + radius * std::cos(fromAngle), center.Y + radius * std::sin(fromAngle)};
+  m_from = OnCircle(center, radius, fromAngle);
   if (std::fabs(std::fabs(centralAngle) - c_TwoPi) > SnapAngle(radius))
-    m_to = {center.X + radius * std::cos(fromAngle + centralAngle), center.Y + radius * std::sin(fromAngle + centralAngle)};
+    m_to = OnCircle(center, radius, fromAngle + centralAngle);
   else
     m_to = m_from;
 }
@@ -239,7 +238,7 @@ void ArcImpl::ConstructEndPointsCentralAngle(const WKSPoint& from, const WKSPoin
   m_to = to;
   if (std::isnan(a)) {
     m_flags = FlagEmpty;
-  } else if (Same(from, to)) {
+  } else if (SamePoint(from, to)) {
     m_fromAngle = 0;
     m_centralAngle = ccw ? a : -a;
     m_radius = 0;
@@ -351,7 +350,7 @@ void ArcImpl::ConstructThreePoints(const WKSPoint& from, const WKSPoint& middle,
 void ArcImpl::PutCoordsEx(const WKSPoint* newFrom, const WKSPoint* newTo) {
   const WKSPoint nf = *newFrom;
   const WKSPoint nt = *newTo;
-  if (!IsLine() && !IsEmpty() && !Same(m_from, m_to) && !Same(nf, nt)) {
+  if (!IsLine() && !IsEmpty() && !SamePoint(m_from, m_to) && !SamePoint(nf, nt)) {
     // The similarity taking the old ends onto the new ones, as complex numbers:
     // z -> nf + (z - from) * (nt - nf) / (to - from).
     const WKSPoint a = Sub(m_to, m_from);
@@ -367,7 +366,7 @@ void ArcImpl::PutCoordsEx(const WKSPoint* newFrom, const WKSPoint* newTo) {
   }
   UpdateRadius();
   const double r = m_radius;
-  const bool wasClosed = Same(m_from, m_to);
+  const bool wasClosed = SamePoint(m_from, m_to);
   m_from = nf;
   m_to = nt;
   m_flags &= ~FlagInterior;
@@ -376,7 +375,7 @@ void ArcImpl::PutCoordsEx(const WKSPoint* newFrom, const WKSPoint* newTo) {
     m_flags = (m_flags & ~FlagEmpty) | FlagLine;
     return;
   }
-  if (Same(nf, nt)) {
+  if (SamePoint(nf, nt)) {
     if (IsPoint()) {
       m_center = nf;
       return;

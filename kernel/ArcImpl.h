@@ -13,6 +13,8 @@
 // ArcDistances.cpp (distances and the horizontal ray count).
 #pragma once
 
+#include <cmath>
+
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -85,6 +87,12 @@ class ArcImpl {
   static double SnapAngle(double radius);
   // Into (-pi, pi] by one remainder step; NaN and infinities give NaN.
   static double WrapAngle(double angle);
+  // Points are equal when both coordinates compare equal: no tolerance, NaN equals nothing.
+  static bool SamePoint(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
+  // The point of the circle (center, radius) at an angle.
+  static WKSPoint OnCircle(const WKSPoint& center, double radius, double angle) {
+    return {center.X + radius * std::cos(angle), center.Y + radius * std::sin(angle)};
+  }
 
   // ---- measures and angle tests (ArcMeasures.cpp) ----
   WKSEnvelope Envelope();

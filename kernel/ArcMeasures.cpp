@@ -18,7 +18,6 @@ namespace {
 // keeps every digit.
 constexpr double c_SeriesAngle = 0.5;
 
-bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
 
 // A missing XY tolerance counts as 0: only exact equality is within it.
 double ToleranceOrZero() { return Vector2D::ToleranceInForce(0); }
@@ -96,7 +95,7 @@ ULONG ArcImpl::IsInAngle(double angle, bool wantNearerEnd) {
 }
 
 ULONG ArcImpl::IsInAngle(const WKSPoint& point, bool wantNearerEnd) {
-  if (Same(point, m_center)) return 1;
+  if (SamePoint(point, m_center)) return 1;
   return IsInAngle(Angle(Sub(point, m_center)), wantNearerEnd);
 }
 
@@ -117,7 +116,7 @@ double ArcImpl::AngleFromFrom(double angle) {
 }
 
 double ArcImpl::AngleFromFrom(const WKSPoint& point) {
-  if (Same(point, m_center)) return NumericConstants::TheNaN;
+  if (SamePoint(point, m_center)) return NumericConstants::TheNaN;
   return AngleFromFrom(Angle(Sub(point, m_center)));
 }
 

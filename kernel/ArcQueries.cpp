@@ -47,7 +47,7 @@ WKSPoint ArcImpl::QueryPoint(ULONG extension, double distance, bool asRatio) {
   if (d < 0 && (extension & 1)) return Add(m_from, Mul(d, TravelDirection(m_fromAngle)));
   if (d > L && (extension & 4)) return Add(m_to, Mul(d - L, TravelDirection(m_fromAngle + m_centralAngle)));
   const double a = IsCCW() ? m_fromAngle + d / m_radius : m_fromAngle - d / m_radius;
-  return {m_center.X + m_radius * std::cos(a), m_center.Y + m_radius * std::sin(a)};
+  return OnCircle(m_center, m_radius, a);
 }
 
 void ArcImpl::QueryTangent(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from,
@@ -99,7 +99,7 @@ void ArcImpl::QueryTangent(ULONG extension, double distance, bool asRatio, doubl
       if (t < 0 && !(extension & 3)) t = 0;
       if (t > 1 && !(extension & 12)) t = 1;
       const double a = f + t * c;
-      p = {m_center.X + m_radius * std::cos(a), m_center.Y + m_radius * std::sin(a)};
+      p = OnCircle(m_center, m_radius, a);
       if (Near(p, m_from, tol)) p = m_from;
       else if (Near(p, m_to, tol)) p = m_to;
       u = TravelDirection(a);
@@ -211,7 +211,7 @@ ULONG ArcImpl::FindRelation(const WKSPoint& point, RelationQueryEnum query) {
   KernelToleranceScope scope(m_radius);
   const double tol = ScopeTolerance();
   const double r = m_radius, f = m_fromAngle, c = m_centralAngle;
-  if (point.X == m_center.X && point.Y == m_center.Y) {
+  if (SamePoint(point, m_center)) {
     if (!side) return RelationWithin;
     if (r <= 0) return RelationWithin | RelationOnLine;
     return RelationWithin | (c <= 0 ? RelationRight : RelationLeft);
