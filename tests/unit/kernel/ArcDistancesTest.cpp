@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <geos_c.h>
+
 #include <cmath>
 
 #include "KernelFixture.h"
@@ -94,4 +96,51 @@ TEST_F(ArcDistancesTest, HorizontalRayCounts) {
   upper.HorizontalIntersectionCount({-3, 0}, &a);
   lower.HorizontalIntersectionCount({-3, 0}, &b);
   EXPECT_EQ(a + b, 1);
+}
+
+// GEOS as an oracle on the arc densified into chords: distances agree within the chords'
+// deviation from the arc, r (1 - cos(half chord angle)).
+TEST_F(ArcDistancesTest, DistancesAgreeWithGeosOnTheDensifiedArc) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  struct Arc {
+    WKSPoint center;
+    double r, from, sweep;
+  } arcs[] = {
+      {{0, 0}, 5, 0, 1.5},        {{10, -3}, 2, 2.5, -4.5},   {{1e6, 1e6}, 1e3, -1, 5.9},
+      {{0, 0}, 1e-6, 0.3, -2.0},  {{-4, 4}, 3, 3.0, 3.14159},
+  };
+  constexpr int n = 4000;
+  for (const Arc& k : arcs) {
+    ArcImpl arc;
+    arc.PutCoordsByAngle(k.center, k.from, k.sweep, k.r);
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n + 1, 2);
+    for (int i = 0; i <= n; ++i) {
+      const WKSPoint p = ArcImpl::OnCircle(k.center, k.r, k.from + k.sweep * i / n);
+      GEOSCoordSeq_setXY_r(h, seq, i, p.X, p.Y);
+    }
+    GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq);
+    const double deviation = k.r * (1 - std::cos(std::fabs(k.sweep) / n / 2)) + 1e-12 * (k.r + std::fabs(k.center.X));
+    for (double fx : {-2.0, -0.7, 0.0, 0.4, 1.3}) {
+      for (double fy : {-1.6, -0.2, 0.5, 2.2}) {
+        const WKSPoint p{k.center.X + fx * k.r, k.center.Y + fy * k.r};
+        GEOSGeometry* point = GEOSGeom_createPointFromXY_r(h, p.X, p.Y);
+        double want = 0;
+        ASSERT_EQ(GEOSDistance_r(h, line, point, &want), 1);
+        EXPECT_NEAR(arc.Distance(p, 0, MetricEuclidean, nullptr), want, deviation) << fx << "," << fy;
+        GEOSGeom_destroy_r(h, point);
+
+        // A segment from this point to another one across the circle.
+        const WKSPoint q{k.center.X - 0.3 * fx * k.r, k.center.Y + 1.1 * fy * k.r + 0.1 * k.r};
+        GEOSCoordSequence* s2 = GEOSCoordSeq_create_r(h, 2, 2);
+        GEOSCoordSeq_setXY_r(h, s2, 0, p.X, p.Y);
+        GEOSCoordSeq_setXY_r(h, s2, 1, q.X, q.Y);
+        GEOSGeometry* segment = GEOSGeom_createLineString_r(h, s2);
+        ASSERT_EQ(GEOSDistance_r(h, line, segment, &want), 1);
+        EXPECT_NEAR(arc.Distance(p, q), want, deviation) << "segment " << fx << "," << fy;
+        GEOSGeom_destroy_r(h, segment);
+      }
+    }
+    GEOSGeom_destroy_r(h, line);
+  }
+  GEOS_finish_r(h);
 }
