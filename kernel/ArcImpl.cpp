@@ -56,6 +56,7 @@ ArcImpl::ArcImpl(const WKSPoint& center, const WKSPoint& from, const WKSPoint& t
 }
 
 ArcImpl::ArcImpl(const WKSPoint& center, double radius, double fromAngle, double centralAngle) : ArcImpl() {
+  if (!std::isfinite(fromAngle) || !std::isfinite(centralAngle)) return;  // no direction: empty
   // The radius is cached while the angles normalize, so that their snaps see it.
   m_flags = (centralAngle > 0 ? FlagCCW : 0) | FlagRadiusCached;
   m_center = center;

@@ -104,7 +104,9 @@ TEST_F(ArcImplTest, HugeAndNonFiniteAnglesWrapInOneStep) {
   // Through the record: a point arc reversed, a polar arc built, with such angles.
   for (double a : {1e300, -1e300, kInf, NumericConstants::TheNaN}) {
     ArcImpl polar({0, 0}, 1, a, 1);
-    (void)SweptLength(polar);
+    EXPECT_EQ(polar.IsEmpty(), !std::isfinite(a)) << a;
+    ArcImpl sweep({0, 0}, 1, 0, a);
+    EXPECT_TRUE(sweep.IsEmpty() || std::fabs(sweep.m_centralAngle) <= kTwoPi) << a;
     ArcImpl point;
     point.PutCoordsByAngle({0, 0}, 0, 1, 0);
     point.m_fromAngle = a;
