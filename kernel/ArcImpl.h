@@ -102,6 +102,11 @@ class ArcImpl {
   // theta - sin(theta) for theta in [0, pi], by its series for small sweeps where the
   // difference would cancel: the circular segment over a chord is r^2 / 2 times this.
   static double SegmentAngleExcess(double theta);
+  // For the circular segment of sweep theta in [0, pi] on a unit circle: the distance from the
+  // chord's midpoint to the segment's centroid, c^3 / (12 A) - cos(theta / 2) with c the chord
+  // and A the segment's area. Both terms tend to 1 as theta shrinks, so small sweeps take the
+  // series (theta^2 / 20 - 13 theta^4 / 16800 + ...); scale by the radius.
+  static double SegmentCentroidHeight(double theta);
   // Bit 1: the direction lies in the sweep; bit 2 (asked for): strictly nearer the from end.
   ULONG IsInAngle(double angle, bool wantNearerEnd);
   ULONG IsInAngle(const WKSPoint& point, bool wantNearerEnd);

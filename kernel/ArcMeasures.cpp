@@ -37,6 +37,28 @@ double ArcImpl::SegmentAngleExcess(double theta) {
   return theta - std::sin(theta);
 }
 
+double ArcImpl::SegmentCentroidHeight(double theta) {
+  if (theta < c_SeriesAngle) {
+    // Through theta^20: the next term is below 1e-24 of the value here.
+    static constexpr double k[] = {1.0 / 20,
+                                   -13.0 / 16800,
+                                   29.0 / 4032000,
+                                   -719.0 / 12418560000.0,
+                                   -120019.0 / 232475443200000.0,
+                                   -1627693.0 / 195279372288000000.0,
+                                   -930943.0 / 20429226639360000000.0,
+                                   42489011893.0 / 46625215374478540800000000.0,
+                                   4420215962797.0 / 134280620278498197504000000000.0,
+                                   6294453727199447.0 / 11241973529715869095034880000000000.0};
+    const double t2 = theta * theta;
+    double sum = k[9];
+    for (int i = 8; i >= 0; --i) sum = sum * t2 + k[i];
+    return t2 * sum;
+  }
+  const double s = std::sin(theta / 2);
+  return 4.0 / 3 * s * s * s / SegmentAngleExcess(theta) - std::cos(theta / 2);
+}
+
 WKSEnvelope ArcImpl::Envelope() {
   if (IsEmpty()) {
     const double n = NumericConstants::TheNaN;

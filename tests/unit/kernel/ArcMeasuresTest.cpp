@@ -101,6 +101,20 @@ TEST_F(ArcMeasuresTest, AreaKeepsItsDigitsDownToTinySweeps) {
   }
 }
 
+// The centroid of a circular segment above its chord: the closed form c^3 / (12 A) - h in long
+// double where it holds, its leading terms for tiny sweeps; the half disc gives 4 / (3 pi).
+TEST_F(ArcMeasuresTest, SegmentCentroidHeightKeepsItsDigitsDownToTinySweeps) {
+  EXPECT_NEAR(ArcImpl::SegmentCentroidHeight(kPi), 4 / (3 * kPi), 1e-15);
+  for (double theta : {2.0, 0.5000001, 0.4999999, 0.1, 0.01, 1e-3, 1e-5, 1e-8}) {
+    const long double t = theta;
+    const long double s = sinl(t / 2);
+    const long double want = theta >= 0.1 ? 4.0L / 3 * s * s * s / (t - sinl(t)) - cosl(t / 2)
+                                          : t * t / 20 - 13 * t * t * t * t / 16800 + 29 * t * t * t * t * t * t / 4032000;
+    const double tol = (theta >= 0.1 ? 1e-13 : 1e-14) * static_cast<double>(want);
+    EXPECT_NEAR(ArcImpl::SegmentCentroidHeight(theta), static_cast<double>(want), tol) << theta;
+  }
+}
+
 TEST_F(ArcMeasuresTest, AngleTestsAdmitTheToEndAndTellTheNearerEnd) {
   ArcImpl quarter({0, 0}, {1, 0}, {0, 1}, true, true);
   EXPECT_EQ(quarter.IsInAngle(kPi / 2, false), 1u);
