@@ -1,6 +1,7 @@
 #include "kernel/ArcImpl.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "framework/NumericConstants.h"
 #include "kernel/KernelToleranceScope.h"
@@ -8,6 +9,9 @@
 namespace KOVA {
 
 using namespace WKS;
+
+// Kernels copy arcs freely in their loops and the segment class hands its arc out by reference.
+static_assert(std::is_trivially_copyable_v<ArcImpl>);
 
 namespace {
 
