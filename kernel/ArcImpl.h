@@ -112,7 +112,9 @@ class ArcImpl {
   ULONG IsInAngle(const WKSPoint& point, bool wantNearerEnd);
   double AngleFromFrom(double angle);
   double AngleFromFrom(const WKSPoint& point);
-  // 0 at the from point, 1 at the to point; +-DBL_MAX and NaN as documented in ArcMeasures.cpp.
+  // 0 at the from point, 1 at the to point. Off the sweep: NaN unless extension bit 2 (before
+  // the from end, negative) or 8 (beyond the to end, above 1) lets it continue along the circle;
+  // a collapsed sweep answers +-DBL_MAX for "infinitely far along".
   double ReturnT(double angle, ULONG extension);
   double ReturnT(const WKSPoint& point, ULONG extension);
   void FindArcLineDeviation(const WKSPoint& a, const WKSPoint& b, double* maxLeft, double* maxRight, double* minLeft,
