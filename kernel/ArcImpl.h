@@ -1,0 +1,158 @@
+// The value record of one circular arc and the home of the circular-arc mathematics. A plain
+// value: no virtual functions, no heap, no exceptions, no error codes; failure shows as the
+// empty or the line-arc flag. Reading queries refresh the cached angles and radius, so one
+// value must not be shared between threads without copying.
+//
+// Angles are radians counter-clockwise from +X; 2 pi is formed as pi + pi. The from angle lies
+// in (-pi, pi] once cached; the central angle is the signed sweep (positive counter-clockwise,
+// magnitude at most 2 pi). Every angle is wrapped by one remainder step, so an angle of 1e300
+// or inf costs no more than any other (a NaN stays NaN).
+//
+// Sources: ArcImpl.cpp (record, caches, constructions), ArcMeasures.cpp (extent, length, area,
+// angle tests and parameters), ArcQueries.cpp (points along the arc, nearest points, relation),
+// ArcDistances.cpp (distances and the horizontal ray count).
+#pragma once
+
+#include <cmath>
+
+#include "kernel/Vector.h"
+
+namespace KOVA {
+
+class ArcImpl {
+ public:
+  // The arc kernel's angular epsilon; snaps use at most this and never more than the XY
+  // tolerance over the radius (see SnapAngle).
+  static constexpr double c_Fudge = 1e-12;
+
+  static constexpr ULONG FlagEmpty = 1;
+  static constexpr ULONG FlagAnglesCached = 2;
+  static constexpr ULONG FlagRadiusCached = 4;
+  static constexpr ULONG FlagCCW = 8;
+  static constexpr ULONG FlagMinor = 16;  // |central angle| <= pi
+  static constexpr ULONG FlagLine = 32;   // the straight segment between the ends
+  static constexpr ULONG FlagPoint = 64;  // radius 0; the angles are primary data
+  static constexpr ULONG FlagInterior = 128;
+
+  // The record, in this order. The angles and the radius are caches while their bits are set.
+  WKSPoint m_from;
+  WKSPoint m_to;
+  WKSPoint m_center;    // meaningless for a line arc
+  WKSPoint m_interior;  // meaningful only with FlagInterior
+  double m_fromAngle;
+  double m_centralAngle;
+  double m_radius;
+  ULONG m_flags;
+
+  // ---- record and constructions (ArcImpl.cpp) ----
+  ArcImpl();  // empty
+  ArcImpl(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool ccw, bool minor);
+  ArcImpl(const WKSPoint& center, double radius, double fromAngle, double centralAngle);
+  // A copy in local coordinates: the origin subtracted from the ends, the center and a stored
+  // interior point.
+  ArcImpl(const ArcImpl& other, const WKSPoint& origin);
+  ArcImpl(const ArcImpl&) = default;
+  ArcImpl& operator=(const ArcImpl&) = default;
+
+  bool IsEmpty() const { return (m_flags & FlagEmpty) != 0; }
+  bool IsLine() const { return (m_flags & FlagLine) != 0; }
+  bool IsPoint() const { return (m_flags & FlagPoint) != 0; }
+  bool IsCCW() const { return (m_flags & FlagCCW) != 0; }
+  bool IsMinor() const { return (m_flags & FlagMinor) != 0; }
+
+  void UpdateRadius();
+  void UpdateAngles();
+  // The from angle read from the record, toAngle the direction of the to point (NaN: keep the
+  // stored central angle).
+  void NormalizeAngles(double toAngle);
+  void UpdateCenterFromEndpoints(double chord);  // chord < 0: measured from the ends
+  void UpdateIsCCW(const WKSPoint* hint);
+  bool bIsCenterValid(double tolerance) const;
+  void Move(double dx, double dy);
+  void ReverseOrientation();
+
+  void ConstructPointCircle(WKSPoint point, bool ccw);
+  void ConstructCircle(WKSPoint center, WKSPoint from, bool ccw);
+  void PutCoordsByAngle(const WKSPoint& center, double fromAngle, double centralAngle, double radius);
+  void ConstructEndPointsCentralAngle(const WKSPoint& from, const WKSPoint& to, bool ccw, double centralAngle);
+  void ConstructEndPointsInscribedAngle(const WKSPoint& from, const WKSPoint& to, bool ccw, double inscribedAngle);
+  void ConstructEndPointsRadius(const WKSPoint& from, const WKSPoint& to, bool ccw, double radius, bool minor);
+  void ConstructThreePoints(const WKSPoint& from, const WKSPoint& middle, const WKSPoint& to, bool keepCenter);
+  void PutCoordsEx(const WKSPoint* from, const WKSPoint* to);
+  void put_Radius(double radius);
+
+  // The angular snap threshold at a radius: c_Fudge, lowered to the XY tolerance in force over
+  // the radius (no tolerance in force: the kernel's fallback radius / c_SULimit), so that no
+  // snap moves a point by more than the tolerance.
+  static double SnapAngle(double radius);
+  // Into (-pi, pi] by one remainder step; NaN and infinities give NaN.
+  static double WrapAngle(double angle);
+  // Points are equal when both coordinates compare equal: no tolerance, NaN equals nothing.
+  static bool SamePoint(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
+  // The point of the circle (center, radius) at an angle.
+  static WKSPoint OnCircle(const WKSPoint& center, double radius, double angle) {
+    return {center.X + radius * std::cos(angle), center.Y + radius * std::sin(angle)};
+  }
+
+  // ---- measures and angle tests (ArcMeasures.cpp) ----
+  WKSEnvelope Envelope();
+  double Length();
+  // The signed area between chord and arc: positive for a clockwise arc.
+  double Area();
+  // theta - sin(theta) for theta in [0, pi], by its series for small sweeps where the
+  // difference would cancel: the circular segment over a chord is r^2 / 2 times this.
+  static double SegmentAngleExcess(double theta);
+  // For the circular segment of sweep theta in [0, pi] on a unit circle: the distance from the
+  // chord's midpoint to the segment's centroid, c^3 / (12 A) - cos(theta / 2) with c the chord
+  // and A the segment's area. Both terms tend to 1 as theta shrinks, so small sweeps take the
+  // series (theta^2 / 20 - 13 theta^4 / 16800 + ...); scale by the radius.
+  static double SegmentCentroidHeight(double theta);
+  // Bit 1: the direction lies in the sweep; bit 2 (asked for): strictly nearer the from end.
+  ULONG IsInAngle(double angle, bool wantNearerEnd);
+  ULONG IsInAngle(const WKSPoint& point, bool wantNearerEnd);
+  double AngleFromFrom(double angle);
+  double AngleFromFrom(const WKSPoint& point);
+  // 0 at the from point, 1 at the to point. Off the sweep: NaN unless extension bit 2 (before
+  // the from end, negative) or 8 (beyond the to end, above 1) lets it continue along the circle;
+  // a collapsed sweep answers +-DBL_MAX for "infinitely far along".
+  double ReturnT(double angle, ULONG extension);
+  double ReturnT(const WKSPoint& point, ULONG extension);
+  void FindArcLineDeviation(const WKSPoint& a, const WKSPoint& b, double* maxLeft, double* maxRight, double* minLeft,
+                            double* minRight);
+  ULONG ConstructTangent(const WKSPoint& point, WKSPoint* tangent1, WKSPoint* tangent2);
+  LONG AngleIntervals(ArcImpl& other, WKSPoint* points, double* overlaps);
+
+  // ---- points along the arc, nearest points and relation (ArcQueries.cpp) ----
+  // Extension bits: 1 / 4 continue before the from / after the to end along the tangent, 2 / 8
+  // along the circle; the tangent wins when both bits of one end are set. Each query runs in a
+  // KernelToleranceScope of magnitude the radius (the chord for a line arc).
+  WKSPoint QueryPoint(ULONG extension, double distance, bool asRatio);
+  void QueryTangent(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from, WKSPoint* to);
+  // The normal points to the right of the direction of travel.
+  void QueryNormal(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from, WKSPoint* to);
+  // distanceSquared receives the squared distance, along the position from the from point;
+  // every output may be null.
+  void QueryPointAndDistance(ULONG extension, const WKSPoint& point, bool asRatio, WKSPoint* nearest,
+                             double* distanceSquared, double* along, bool* rightSide);
+  // The relation bits of the planar kernel (RelationOnLine ... RelationDegenerate), for the arc.
+  ULONG FindRelation(const WKSPoint& point, RelationQueryEnum query);
+  // The unit direction of travel at an angle of the circle.
+  WKSPoint TravelDirection(double angle) const;
+
+  // ---- distances and the ray count (ArcDistances.cpp) ----
+  // Metric MetricL1 or MetricEuclidean; location (may be null) receives the relation bits.
+  double Distance(const WKSPoint& point, ULONG extension, LONG metric, LONG* location);
+  // Shortest distance to the segment a-b (0 when they meet).
+  double Distance(const WKSPoint& a, const WKSPoint& b);
+  // Shortest distance to the envelope's area (0 for an empty envelope).
+  double Distance(const WKSEnvelope& envelope);
+  // Crossings of the ray from the point towards +X with a proper arc, counted so that a ring's
+  // sum has the parity of containment; true when the point lies on the arc.
+  bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
+
+ private:
+  static constexpr double c_Pi = 3.14159265358979323846;
+  static constexpr double c_TwoPi = c_Pi + c_Pi;
+};
+
+}  // namespace KOVA
