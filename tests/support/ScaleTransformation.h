@@ -9,9 +9,10 @@
 
 namespace vxtest {
 
-class ScaleTransformation : public ITransformation {
+// A transformation a test keeps on its stack: AddRef and Release never free it, and every
+// operation the test does not override answers E_NOTIMPL.
+class StackTransformation : public ITransformation {
  public:
-  ScaleTransformation(double sx, double sy, bool refuse = false) : m_sx(sx), m_sy(sy), m_refuse(refuse) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_ITransformation) ? this : nullptr;
@@ -24,6 +25,14 @@ class ScaleTransformation : public ITransformation {
   HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
   HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
   HRESULT TransformPointsFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
+  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
+  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
+  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
+};
+
+class ScaleTransformation : public StackTransformation {
+ public:
+  ScaleTransformation(double sx, double sy, bool refuse = false) : m_sx(sx), m_sy(sy), m_refuse(refuse) {}
   HRESULT TransformPointsFI(kovaTransformDirection direction, LONG n, double* in, LONG* out) override {
     if (m_refuse) return E_UNEXPECTED;
     if (direction != kovaTransformForward) return E_INVALIDARG;
@@ -33,8 +42,6 @@ class ScaleTransformation : public ITransformation {
     }
     return S_OK;
   }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
 
  private:
   double m_sx, m_sy;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "support/ScaleTransformation.h"
+
 namespace {
 
 using KOVA::AffineMatrix;
@@ -98,24 +100,10 @@ TEST(MatrixTransformation, IdentityAndCounting) {
 
 // A transformation of another library: it maps points by a function of its own, answers no
 // interface but ITransformation and notes the points it was handed.
-class ForeignTransformation final : public ITransformation {
+class ForeignTransformation final : public vxtest::StackTransformation {
  public:
   using Map = WKSPoint (*)(const AffineMatrix&, WKSPoint);
   ForeignTransformation(const AffineMatrix& m, Map map) : m_matrix(m), m_map(map) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITransformation)) {
-      *object = static_cast<ITransformation*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
   HRESULT TransformPointsFF(kovaTransformDirection, LONG count, double* in, double* out) override {
     for (LONG i = 0; i < count; ++i) {
       seen.push_back({in[2 * i], in[2 * i + 1]});
@@ -125,9 +113,6 @@ class ForeignTransformation final : public ITransformation {
     }
     return S_OK;
   }
-  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
 
   std::vector<WKSPoint> seen;
 
