@@ -565,3 +565,34 @@ TEST_F(LineClient, InheritedMovesNormalAndTurn) {
   EXPECT_EQ(left, kovaTurnLeft);
   EXPECT_EQ(right, kovaTurnRight);
 }
+
+// A line without Z, M or ID hands out nearest points without them, whatever the caller's
+// point held before.
+TEST_F(LineClient, NearestPointOfABareLineCarriesNoAttributes) {
+  ComPtr<ILine2> line = LineFrom(0, 0, 4, 0);
+  ComPtr<IPoint> out = NewPoint(9, 9, 5, 6, 7);
+  ComPtr<IPoint> query = NewPoint(1, 2);
+  ASSERT_EQ(As<IProximityOperator>(line)->QueryNearestPoint(query.Get(), kovaNoExtension, out.Get()), S_OK);
+  WKSPoint c = Coords(out.Get());
+  EXPECT_EQ(c.X, 1);
+  EXPECT_EQ(c.Y, 0);
+  LONG aware = -1;
+  ASSERT_TRUE(SUCCEEDED(As<IAttributeAwareness>(out)->get_AttributeAwareness(&aware)));
+  EXPECT_EQ(aware, 0);
+  double z = 0, m = 0;
+  out->get_Z(&z);
+  out->get_M(&m);
+  EXPECT_TRUE(std::isnan(z));
+  EXPECT_TRUE(std::isnan(m));
+
+  // QueryPointAndDistance takes the same path.
+  ComPtr<IPoint> out2 = NewPoint(9, 9, 5, 6, 7);
+  double along = 0, from = 0;
+  VARIANT_BOOL right = VARIANT_FALSE;
+  ASSERT_EQ(line->QueryPointAndDistance(kovaNoExtension, query.Get(), VARIANT_FALSE, out2.Get(), &along, &from, &right),
+            S_OK);
+  ASSERT_TRUE(SUCCEEDED(As<IAttributeAwareness>(out2)->get_AttributeAwareness(&aware)));
+  EXPECT_EQ(aware, 0);
+  EXPECT_EQ(along, 1);
+  EXPECT_EQ(from, 2);
+}
