@@ -21,13 +21,6 @@ class AllocationFault : public VexaClient {
     VexaClient::TearDown();
   }
 
-  template <class I>
-  ComPtr<I> Create(REFCLSID clsid) {
-    ComPtr<I> p;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, VX_IID_OF(I), p.VoidAddress()), S_OK);
-    return p;
-  }
-
   struct Case {
     const char* name;
     std::function<ComPtr<IUnknown>()> make;           // the target, made outside the window
@@ -167,7 +160,7 @@ class AllocationFault : public VexaClient {
 
   // The document the serializer writes for an object, made outside the window.
   std::wstring Document(IUnknown* object) {
-    ComPtr<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer);
+    ComPtr<IXMLSerializer> serializer = CoNew<IXMLSerializer>(CLSID_XMLSerializer);
     BSTR name = SysAllocString(L"Object"), document = nullptr;
     EXPECT_EQ(serializer->WriteDocument(nullptr, name, nullptr, object, &document), S_OK);
     SysFreeString(name);
@@ -244,7 +237,7 @@ TEST_F(AllocationFault, ComponentsCreatedDefinedPersistedAndLoaded) {
 }
 
 TEST_F(AllocationFault, PointTypedArrayAndUnitThroughTheXmlClasses) {
-  ComPtr<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer);
+  ComPtr<IXMLSerializer> serializer = CoNew<IXMLSerializer>(CLSID_XMLSerializer);
   ComPtr<IUnknown> point = NewPoint(1.5, -2.25);
   ComPtr<IUnknown> array = NewPointArray(3);
   auto foot = [this] { return NewComponent(CLSID_LinearUnit, L"UNIT[\"Foot\",0.3048,AUTHORITY[\"EPSG\",9002]]"); };

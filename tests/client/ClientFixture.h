@@ -57,6 +57,15 @@ class VexaClient : public ::testing::Test {
   }
 
   // A new object of clsid through its factory, as the interface I.
+  // An object made the way a COM host makes it: by class identifier through the registry
+  // (the XML framework's classes come only this way, through the provider the library registers).
+  template <class I>
+  static ComPtr<I> CoNew(REFCLSID clsid) {
+    ComPtr<I> object;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, VX_IID_OF(I), object.VoidAddress()), S_OK);
+    return object;
+  }
+
   template <class I>
   ComPtr<I> New(REFCLSID clsid) {
     ComPtr<IClassFactory> factory = Factory(clsid);

@@ -15,21 +15,15 @@ namespace {
 
 class ErrorRecordClient : public VexaClient {
  protected:
-  template <class I>
-  ComPtr<I> New(REFCLSID clsid) {
-    ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, VX_IID_OF(I), object.VoidAddress()), S_OK);
-    return object;
-  }
   ComPtr<IPoint> EmptyZPoint() {
-    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    ComPtr<IPoint> p = CoNew<IPoint>(CLSID_Point);
     ComPtr<IZAware> z;
     EXPECT_EQ(p.As(&z), S_OK);
     z->put_ZAware(VARIANT_TRUE);
     return p;
   }
   ComPtr<IEnvelope> ZBox() {
-    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    ComPtr<IEnvelope> e = CoNew<IEnvelope>(CLSID_Envelope);
     e->PutCoords(0, 0, 10, 10);
     ComPtr<IZAware> z;
     EXPECT_EQ(e.As(&z), S_OK);
@@ -59,8 +53,8 @@ TEST_F(ErrorRecordClient, SuccessOnEmptyGeometryKeepsThePreviousRecord) {
   const std::vector<Case> cases = {
       {"empty point written as XML",
        [&] {
-         ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
-         ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+         ComPtr<IXMLSerializer> serializer = CoNew<IXMLSerializer>(CLSID_XMLSerializer);
+         ComPtr<IPoint> p = CoNew<IPoint>(CLSID_Point);
          BSTR root = SysAllocString(L"Point");
          BSTR document = nullptr;
          HRESULT hr = serializer->WriteDocument(nullptr, root, nullptr, p.Get(), &document);
@@ -79,10 +73,10 @@ TEST_F(ErrorRecordClient, SuccessOnEmptyGeometryKeepsThePreviousRecord) {
        }},
       {"envelope defined from points with an empty one",
        [&] {
-         ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
-         ComPtr<IPoint> a = New<IPoint>(CLSID_Point);
+         ComPtr<IEnvelope> e = CoNew<IEnvelope>(CLSID_Envelope);
+         ComPtr<IPoint> a = CoNew<IPoint>(CLSID_Point);
          a->PutCoords(1, 2);
-         ComPtr<IPoint> empty = New<IPoint>(CLSID_Point);
+         ComPtr<IPoint> empty = CoNew<IPoint>(CLSID_Point);
          IPoint* points[] = {a.Get(), empty.Get()};
          return e->DefineFromPoints(2, points);
        }},
@@ -99,7 +93,7 @@ TEST_F(ErrorRecordClient, SuccessOnEmptyGeometryKeepsThePreviousRecord) {
          ComPtr<IEnvelope> e = ZBox();
          ComPtr<IHitTest> hitTest;
          EXPECT_EQ(e.As(&hitTest), S_OK);
-         ComPtr<IPoint> query = New<IPoint>(CLSID_Point), hit = New<IPoint>(CLSID_Point);
+         ComPtr<IPoint> query = CoNew<IPoint>(CLSID_Point), hit = CoNew<IPoint>(CLSID_Point);
          double distance = 0;
          LONG part = 0, segment = 0;
          VARIANT_BOOL right = VARIANT_FALSE, found = VARIANT_FALSE;

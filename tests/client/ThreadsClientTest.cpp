@@ -19,14 +19,6 @@ constexpr int c_rounds = 16;
 
 class ClientThreads : public VexaClient {
  protected:
-  // The XML framework's classes come through the class provider the library registers.
-  template <class I>
-  static ComPtr<I> CoNew(REFCLSID clsid) {
-    ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, VX_IID_OF(I), object.VoidAddress()), S_OK);
-    return object;
-  }
-
   // The thread's own geometries and unit, each distinct by `seed`.
   std::vector<ComPtr<IUnknown>> MakeObjects(double seed) {
     std::vector<ComPtr<IUnknown>> objects;

@@ -6,18 +6,10 @@
 
 namespace {
 
-class XmlClient : public VexaClient {
- protected:
-  template <class I>
-  ComPtr<I> Create(REFCLSID clsid) {
-    ComPtr<I> p;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, VX_IID_OF(I), p.VoidAddress()), S_OK);
-    return p;
-  }
-};
+class XmlClient : public VexaClient {};
 
 TEST_F(XmlClient, WritesAndReadsADocument) {
-  ComPtr<IXMLWriter> writer = Create<IXMLWriter>(CLSID_XMLWriter);
+  ComPtr<IXMLWriter> writer = CoNew<IXMLWriter>(CLSID_XMLWriter);
   ASSERT_NE(writer.Get(), nullptr);
   BSTR name = SysAllocString(L"pos");
   ASSERT_EQ(writer->StartElement(name, nullptr, nullptr, nullptr, 0), S_OK);
@@ -29,7 +21,7 @@ TEST_F(XmlClient, WritesAndReadsADocument) {
   ASSERT_EQ(out->SaveToString(&text), S_OK);
   EXPECT_STREQ(text, L"<pos>0.1</pos>");
 
-  ComPtr<IXMLReader> reader = Create<IXMLReader>(CLSID_XMLReader);
+  ComPtr<IXMLReader> reader = CoNew<IXMLReader>(CLSID_XMLReader);
   ASSERT_NE(reader.Get(), nullptr);
   ComPtr<IXMLStream> in;
   ASSERT_EQ(reader.As(&in), S_OK);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "obcore/obcore.h"
+#include "support/ErrorRecord.h"
 #include "support/TestStreams.h"
 
 using obtest::Contents;
@@ -122,18 +123,6 @@ HRESULT FakeClassSource(REFCLSID clsid, REFIID iid, void** ppv) {
   if (clsid == CLSID_FakeNest) return g_nestFactory.QueryInterface(iid, ppv);
   if (clsid != CLSID_FakePersist) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(iid, ppv);
-}
-
-// The description of the thread's error record, which is taken.
-std::wstring TakeErrorText() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
-  BSTR text = nullptr;
-  info->GetDescription(&text);
-  std::wstring result = text ? text : L"";
-  SysFreeString(text);
-  info->Release();
-  return result;
 }
 
 ULONGLONG Position(IStream* s) {
@@ -309,13 +298,13 @@ TEST_F(ObPersist, ClassOfAnotherKindIsRefusedBeforeItReads) {
   auto stream = MemoryStream();
   ObStreamWriteValue(stream.get(), CLSID_FakePersist);
   Rewind(stream.get());
-  TakeErrorText();
+  vxtest::ErrorDescription();
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(LoadObject(&out, IID_Unsupported, stream.get(), nullptr), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(g_loads, 0);
   EXPECT_EQ(Position(stream.get()), 16u);
-  EXPECT_FALSE(TakeErrorText().empty());
+  EXPECT_FALSE(vxtest::ErrorDescription().empty());
 
   // An aggregated object answers only its inner unknown: nothing is read for another request.
   IUnknown* outer = reinterpret_cast<IUnknown*>(stream.get());
@@ -340,7 +329,7 @@ TEST_F(ObPersist, NestingIsBoundedPerThread) {
     for (int i = 0; i < c.levels; ++i) ObStreamWriteValue(stream.get(), CLSID_FakeNest);
     ObStreamWriteValue(stream.get(), GUID_NULL);
     Rewind(stream.get());
-    TakeErrorText();
+    vxtest::ErrorDescription();
     void* out = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(LoadObject(&out, IID_IPersistStream, stream.get(), nullptr), c.expected);
     EXPECT_EQ(g_loads, std::min(c.levels, c_obMaxLoadDepth));
@@ -349,7 +338,7 @@ TEST_F(ObPersist, NestingIsBoundedPerThread) {
       static_cast<IPersistStream*>(out)->Release();
     } else {
       EXPECT_EQ(out, nullptr);
-      EXPECT_NE(TakeErrorText().find(L"64 levels"), std::wstring::npos);
+      EXPECT_NE(vxtest::ErrorDescription().find(L"64 levels"), std::wstring::npos);
     }
     EXPECT_EQ(g_live, 0);
   }
