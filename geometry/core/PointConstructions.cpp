@@ -25,7 +25,7 @@ enum : unsigned short {
   c_msgNoDirection = 214,
   c_msgDeflectionAngles = 235,
   c_msgWeightAttribute = 379,
-  c_msgNoSegmentInterface = 60325,
+  c_msgNoSegmentInterface = VX_MSG_MISSING_INTERFACE,
 };
 
 bool IsNaNPoint(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
