@@ -10,7 +10,7 @@
 //
 // Sources: ArcImpl.cpp (record, caches, constructions), ArcMeasures.cpp (extent, length, area,
 // angle tests and parameters), ArcQueries.cpp (points along the arc, nearest points, relation),
-// ArcDistances.cpp (distances and the horizontal ray count).
+// ArcDistances.cpp (distances and the horizontal ray count); the sections below name the rest.
 #pragma once
 
 #include <cmath>
@@ -149,6 +149,14 @@ class ArcImpl {
   // Crossings of the ray from the point towards +X with a proper arc, counted so that a ring's
   // sum has the parity of containment; true when the point lies on the arc.
   bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
+
+  // ---- intersections with lines and arcs (ArcIntersections.cpp) ----
+
+  // ---- ordering and turn direction (ArcOrdering.cpp) ----
+
+  // ---- envelope crossings (ArcEnvelope.cpp) ----
+
+  // ---- end-point move keeping the tangent (ArcEndpointMove.cpp) ----
 
  private:
   static constexpr double c_Pi = 3.14159265358979323846;
