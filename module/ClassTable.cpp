@@ -7,6 +7,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
+#include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/Datum.h"
@@ -106,7 +107,7 @@ IClassFactory* MakeFactory() {
   {&CLSID_##name, c_name_##name, nullptr, {}, singleton, nullptr, ThreadingModel::Apartment, FALSE, &MakeFactory<factory, cls>}
 
 ClassTableEntry g_components[c_classCount + 1] = {
-    VX_ENTRY(CircularArc, ClassFactory, PendingClass<c_name_CircularArc>, FALSE),
+    VX_ENTRY(CircularArc, ClassFactory, KOVA::Arc, FALSE),
     VX_ENTRY(EllipticArc, ClassFactory, PendingClass<c_name_EllipticArc>, FALSE),
     VX_ENTRY(BezierCurve, ClassFactory, PendingClass<c_name_BezierCurve>, FALSE),
     VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),

@@ -7,6 +7,7 @@
 #include "vexa/framework.h"
 #include "vexa/results.h"
 #include "vexa/segments.h"
+#include "vexa/circulararc.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"
