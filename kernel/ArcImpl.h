@@ -159,13 +159,21 @@ class ArcImpl {
   // reported once, with exact parameters 0 or 1. Every output may be null; the caller reads
   // the first IntersectCount(result) entries.
   static constexpr int c_LineIntersectionRoom = 6;
-  static constexpr int c_ArcIntersectionRoom = 16;  // two arcs
+  static constexpr int c_ArcIntersectionRoom = 16;
   // Where the arc meets the segment a-b: each given array needs c_LineIntersectionRoom
   // entries. A line arc answers Vector2D::Intersection of its ends; a proper arc sets the
   // collinear and overlap bits only for a tangent ray on the segment's line. Runs in a
   // KernelToleranceScope of magnitude |a - b| + r.
   IntersectResult Intersection(ULONG arcExtension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
                                WKSPoint* points, double* arcParams, double* lineParams);
+  // Where two arcs meet: each given array needs c_ArcIntersectionRoom entries (with tangent
+  // rays on both arcs up to 14 points can be reported). Bit 27: one circle; bit 26: a shared
+  // stretch of it, or a tangent ray along the other arc. Every point on two coincident
+  // circles, and the single point of two circles, is a touching point. Both arcs' centers are
+  // first re-derived from their ends. Without a tolerance in force, (sum of the lengths) x
+  // 1e-10 is used.
+  IntersectResult Intersection(ULONG extension, ArcImpl& other, ULONG otherExtension, WKSPoint* points,
+                               double* params, double* otherParams);
 
   // ---- ordering and turn direction (ArcOrdering.cpp) ----
 
