@@ -146,6 +146,9 @@ class ArcImpl {
   double Distance(const WKSPoint& a, const WKSPoint& b);
   // Shortest distance to the envelope's area (0 for an empty envelope).
   double Distance(const WKSEnvelope& envelope);
+  // Shortest distance between two arcs (0 when they meet, NaN when either is empty). Re-derives
+  // both centers from their ends, as the arc-arc Intersection does.
+  double Distance(ArcImpl& other);
   // Crossings of the ray from the point towards +X with a proper arc, counted so that a ring's
   // sum has the parity of containment; true when the point lies on the arc.
   bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
