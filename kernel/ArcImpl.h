@@ -157,6 +157,12 @@ class ArcImpl {
   // ---- envelope crossings (ArcEnvelope.cpp) ----
 
   // ---- end-point move keeping the tangent (ArcEndpointMove.cpp) ----
+  // Moves one end to p (fromEnd: the from point, else the to point) and re-derives the circle
+  // so that the arc still leaves its fixed end in the same direction; radius and sweep follow.
+  // Runs in a KernelToleranceScope of magnitude the radius (the chord for a line arc). A move
+  // onto the tangent line at the fixed end gives a line arc, onto the fixed end (within the
+  // tolerance) a closed arc on the old circle; a point that is not a number empties the arc.
+  void UpdateCenterKeepTangent(const WKSPoint& p, bool fromEnd);
 
  private:
   static constexpr double c_Pi = 3.14159265358979323846;
