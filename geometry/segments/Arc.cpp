@@ -102,13 +102,16 @@ Arc& Arc::operator=(IClone* source) {
     to = ScratchPoint();
     VARIANT_BOOL ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
     if (SUCCEEDED(other->QueryCoords(center.Get(), from.Get(), to.Get(), &ccw, &minor)) &&
-        CoordsOf(center.Get(), &next.m_center) && CoordsOf(from.Get(), &next.m_from) &&
-        CoordsOf(to.Get(), &next.m_to)) {
+        CoordsOf(from.Get(), &next.m_from) && CoordsOf(to.Get(), &next.m_to)) {
+      // A line arc's center means nothing and may well be empty; any other arc needs one.
+      const bool hasCenter = CoordsOf(center.Get(), &next.m_center);
       next.m_flags = (ccw ? ArcImpl::FlagCCW : 0) | (minor ? ArcImpl::FlagMinor : 0);
       VARIANT_BOOL isLine = VARIANT_FALSE;
       double radius = 0;
       if (other->get_IsLine(&isLine) == S_OK) {
         next.m_flags |= ArcImpl::FlagLine;
+      } else if (!hasCenter) {
+        next.m_flags = ArcImpl::FlagEmpty;
       } else if (SUCCEEDED(other->get_Radius(&radius)) && radius >= 0 && std::isfinite(radius)) {
         // A radius it cannot tell is left to be measured from the points.
         next.m_radius = radius;
@@ -464,6 +467,7 @@ HRESULT Arc::Transform(kovaTransformDirection direction, ITransformation* transf
     next.UpdateAngles();
     WKSPoint center = next.m_center;
     next.put_Radius(1.0);
+    next.UpdateAngles();
     hr = TransformProperArc(next, direction, transformation, 1, &center);
     if (FAILED(hr)) return hr;
     if (!next.IsEmpty()) {
