@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "framework/NumericConstants.h"
+#include "kernel/AffineMatrix.h"
 #include "kernel/KernelToleranceScope.h"
 
 namespace KOVA {
@@ -356,14 +357,17 @@ void ArcImpl::PutCoordsEx(const WKSPoint* newFrom, const WKSPoint* newTo) {
   const WKSPoint nf = *newFrom;
   const WKSPoint nt = *newTo;
   if (!IsLine() && !IsEmpty() && !SamePoint(m_from, m_to) && !SamePoint(nf, nt)) {
-    // The similarity taking the old ends onto the new ones, as complex numbers:
-    // z -> nf + (z - from) * (nt - nf) / (to - from).
-    const WKSPoint a = Sub(m_to, m_from);
-    const WKSPoint b = Sub(nt, nf);
-    const double n = Dot(a, a);
-    const WKSPoint w{Dot(b, a) / n, Cross(a, b) / n};
-    const WKSPoint q = Sub(m_center, m_from);
-    m_center = Add(nf, {q.X * w.X - q.Y * w.Y, q.X * w.Y + q.Y * w.X});
+    // The similarity taking the old ends onto the new ones carries the center along; the
+    // orientation, the minor bit and the sweep stay. Ends that are not finite fit nothing:
+    // the arc is empty rather than centered on NaN.
+    const WKSPoint sources[2] = {m_from, m_to};
+    const WKSPoint targets[2] = {nf, nt};
+    AffineMatrix similarity;
+    if (similarity.DefineConformalFromControlPointsEx(2, sources, targets) != AffineMatrix::FitStatus::Fitted) {
+      m_flags = FlagEmpty;
+      return;
+    }
+    m_center = similarity.Transform(m_center);
     m_from = nf;
     m_to = nt;
     m_flags &= ~(FlagAnglesCached | FlagRadiusCached | FlagInterior);

@@ -6,17 +6,6 @@ namespace KOVA {
 
 // ==== Arc.cpp ====
 
-HRESULT Arc::QueryEnvelope(IEnvelope*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::SnapToSpatialReference() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::GeoNormalize() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::GeoNormalizeFromLongitude(double) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::Clone(IClone**) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::Assign(IClone*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::Move(double, double) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::Scale(IPoint*, double, double) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::Transform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_IGeometry); }
-
 // ==== end Arc.cpp ====
 
 // ==== ArcProperties.cpp ====

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "vexa/arrays.h"
+#include "vexa/circulararc.h"
 #include "vexa/envelope.h"
 #include "vexa/framework.h"
 #include "vexa/geometry.h"
@@ -198,6 +199,27 @@ const std::vector<Interface>& Interfaces() {
         S(PutWKSCoords), S(QueryWKSCoords)),
     VX_INTERFACE(IConstructLine, IUnknown, 3,
         S(ConstructAngleBisector), S(ConstructExtended)),
+    // vexa/circulararc.h
+    VX_INTERFACE(ICircularArc, ICurve, 29,
+        S(QueryCoords), S(PutCoords), S(QueryCoordsByAngle), S(PutCoordsByAngle), S(PutRadiusByPoint),
+        S(get_CenterPoint), S(QueryCenterPoint), S(get_Radius), S(put_Radius), S(get_FromAngle), S(put_FromAngle),
+        S(get_ToAngle), S(put_ToAngle), S(get_CentralAngle), S(put_CentralAngle), S(get_ChordHeight),
+        S(put_ChordHeight), S(get_IsLine), S(get_IsPoint), S(get_IsCounterClockwise), S(put_IsCounterClockwise),
+        S(get_IsMinor), S(put_IsMinor), S(Complement)),
+    VX_INTERFACE(IConstructCircularArc, IUnknown, 3,
+        S(ConstructEndPointsRadius), S(ConstructEndPointsAngle), S(ConstructEndPointsArc),
+        S(ConstructEndPointsTangent), S(ConstructArcDistance), S(ConstructChordDistance),
+        S(ConstructTangentDistance), S(ConstructTangentRadiusArc), S(ConstructTangentRadiusChord),
+        S(ConstructTangentRadiusTangent), S(ConstructTangentRadiusAngle), S(ConstructTangentAngleArc),
+        S(ConstructTangentAngleChord), S(ConstructTangentAngleTangent), S(ConstructTangentChordArc),
+        S(ConstructTangentChordTangent), S(ConstructTangentArcTangent), S(ConstructBearingRadiusAngle),
+        S(ConstructBearingRadiusArc), S(ConstructBearingRadiusChord), S(ConstructBearingRadiusTangent),
+        S(ConstructBearingAngleArc), S(ConstructBearingAngleChord), S(ConstructBearingAngleTangent),
+        S(ConstructBearingChordArc), S(ConstructBearingChordTangent), S(ConstructBearingArcTangent),
+        S(ConstructThreePoints), S(ConstructFilletPoint), S(ConstructFilletRadius), S(QueryFilletRadiusRange),
+        S(ConstructTangentAndPoint), S(ConstructEndPointsChordHeight), S(ConstructCircle)),
+    VX_INTERFACE(IConstructCircularArc2, IConstructCircularArc, 37,
+        S(ConstructChordDistanceEx), S(ConstructTangentRadiusChordEx)),
     VX_INTERFACE(ICurve3D, IUnknown, 3,
         S(get_Length3D), S(QueryPoint3D), S(GetSubcurve3D), S(QueryPointAndDistance3D), S(get_IsClosed3D)),
     // vexa/envelope.h
