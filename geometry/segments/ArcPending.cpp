@@ -62,17 +62,6 @@ HRESULT Arc::ConstructEndPointsChordHeight(IPoint*, IPoint*, VARIANT_BOOL, doubl
 
 // ==== ArcRecords.cpp ====
 
-HRESULT Arc::get_KOVASegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ImportFromKOVASegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToKOVASegment(BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToKOVASegment2(short, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::get_WkbSegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToWkbSegment(LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IKOVASegment); }
-LONG Arc::GetWin32ShapeSize() { return 0; }
-
 // ==== end ArcRecords.cpp ====
 
 // ==== ArcConstructions.cpp ====
