@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vexa/circulararc.h"
 #include "vexa/geometry.h"
 #include "vexa/segments.h"
 #include "vexa/vexa.h"
@@ -148,6 +149,47 @@ void ShowLine() {
   if (line) line->Release();
 }
 
+// A counter-clockwise half circle of radius 5 about (0, 0) from (5, 0) to (-5, 0): its center,
+// radius and length, its curve record, and how many chords Densify makes of it for a deviation
+// of radius / 1000.
+void ShowArc() {
+  ICircularArc* arc = Create<ICircularArc>(CLSID_CircularArc, IID_ICircularArc);
+  IPoint* center = Create<IPoint>(CLSID_Point, IID_IPoint);
+  if (arc && center) {
+    center->PutCoords(0, 0);
+    HRESULT hr = arc->PutCoordsByAngle(center, 0.0, 3.14159265358979323846, 5.0);
+    IPoint* found = nullptr;
+    double x = 0, y = 0, radius = 0, length = 0;
+    if (SUCCEEDED(hr)) hr = arc->get_CenterPoint(&found);
+    if (found) {
+      found->QueryCoords(&x, &y);
+      found->Release();
+    }
+    if (SUCCEEDED(hr)) hr = arc->get_Radius(&radius);
+    if (SUCCEEDED(hr)) hr = arc->get_Length(&length);
+    std::printf("arc about (%g, %g), radius %g: length %.6f (%s)\n", x, y, radius, length, Describe(hr));
+    IKOVASegment* record = nullptr;
+    if (SUCCEEDED(arc->QueryInterface(IID_IKOVASegment, reinterpret_cast<void**>(&record)))) {
+      BYTE buffer[64] = {};
+      LONG size = sizeof buffer;
+      if (SUCCEEDED(record->ExportToKOVASegment(buffer, &size))) PrintHex("  curve record", buffer, size);
+      record->Release();
+    }
+    ISegment* segment = nullptr;
+    if (SUCCEEDED(arc->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&segment)))) {
+      ILine* chords[256] = {};
+      LONG count = 0;
+      hr = segment->Densify(256, radius / 1000, &count, chords);
+      std::printf("  Densify for a deviation of %g: %d chords (%s)\n", radius / 1000, count, Describe(hr));
+      for (LONG i = 0; i < count && i < 256; ++i)
+        if (chords[i]) chords[i]->Release();
+      segment->Release();
+    }
+  }
+  if (center) center->Release();
+  if (arc) arc->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -217,6 +259,7 @@ int main(int argc, char** argv) {
   ShowSpatialReferenceComponents();
   ShowPoint();
   ShowLine();
+  ShowArc();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -19,7 +19,7 @@ const double c_Pi = std::acos(-1.0);
 constexpr HRESULT c_sNegativeRadius = VX_HR(0x00040204);
 constexpr HRESULT c_sSweepTooLarge = VX_HR(0x0004020D);
 
-class ArcClient : public VexaClient {
+class ArcPropertiesClient : public VexaClient {
  protected:
   ComPtr<ICircularArc> NewArc() { return New<ICircularArc>(CLSID_CircularArc); }
 
@@ -94,7 +94,7 @@ class ArcClient : public VexaClient {
   return ::testing::AssertionFailure() << actual << " is not " << expected;
 }
 
-TEST_F(ArcClient, PutCoordsMatchesTheClosedFormsOfItsOrientationRequests) {
+TEST_F(ArcPropertiesClient, PutCoordsMatchesTheClosedFormsOfItsOrientationRequests) {
   const double a34 = std::atan2(4.0, 3.0);
   struct Case {
     const char* name;
@@ -149,7 +149,7 @@ TEST_F(ArcClient, PutCoordsMatchesTheClosedFormsOfItsOrientationRequests) {
   }
 }
 
-TEST_F(ArcClient, HalfAndFullCirclesTakeTheirSideFromTheRequest) {
+TEST_F(ArcPropertiesClient, HalfAndFullCirclesTakeTheirSideFromTheRequest) {
   struct Case {
     WKSPoint to;
     kovaArcOrientation orientation;
@@ -179,7 +179,7 @@ TEST_F(ArcClient, HalfAndFullCirclesTakeTheirSideFromTheRequest) {
   }
 }
 
-TEST_F(ArcClient, APointRequestMakesAPointCircleThatKeepsTheRequestedOrientation) {
+TEST_F(ArcPropertiesClient, APointRequestMakesAPointCircleThatKeepsTheRequestedOrientation) {
   ComPtr<ICircularArc> arc = NewArc();
   ASSERT_EQ(arc->PutCoords(Pt(3, 4).Get(), Pt(3, 4).Get(), Pt(3, 4).Get(), kovaArcCounterClockwise), S_OK);
   double radius = c_NaN, from = c_NaN, central = c_NaN, to = c_NaN, height = c_NaN;
@@ -215,7 +215,7 @@ TEST_F(ArcClient, APointRequestMakesAPointCircleThatKeepsTheRequestedOrientation
   EXPECT_TRUE(Near(central, -1.5 * c_Pi, 10));
 }
 
-TEST_F(ArcClient, PutCoordsRefusesMissingAndEmptyPoints) {
+TEST_F(ArcPropertiesClient, PutCoordsRefusesMissingAndEmptyPoints) {
   ComPtr<ICircularArc> arc = Quarter();
   EXPECT_EQ(arc->PutCoords(nullptr, Pt(1, 0).Get(), Pt(0, 1).Get(), kovaArcMinor), E_POINTER);
   EXPECT_EQ(arc->PutCoords(Pt(0, 0).Get(), nullptr, Pt(0, 1).Get(), kovaArcMinor), E_POINTER);
@@ -226,7 +226,7 @@ TEST_F(ArcClient, PutCoordsRefusesMissingAndEmptyPoints) {
   ExpectEmpty(arc.Get());
 }
 
-TEST_F(ArcClient, PutCoordsByAngleBuildsTheArcOrRefusesItEmpty) {
+TEST_F(ArcPropertiesClient, PutCoordsByAngleBuildsTheArcOrRefusesItEmpty) {
   struct Case {
     double fromAngle, centralAngle, radius;
     HRESULT hr;
@@ -281,7 +281,7 @@ TEST_F(ArcClient, PutCoordsByAngleBuildsTheArcOrRefusesItEmpty) {
   ExpectEmpty(arc.Get());
 }
 
-TEST_F(ArcClient, GettersOfALineArcSayItAndWriteNoGarbage) {
+TEST_F(ArcPropertiesClient, GettersOfALineArcSayItAndWriteNoGarbage) {
   ComPtr<ICircularArc> arc = Quarter();
   ASSERT_EQ(arc->put_ChordHeight(0), S_OK);
   VARIANT_BOOL is = VARIANT_FALSE;
@@ -325,7 +325,7 @@ TEST_F(ArcClient, GettersOfALineArcSayItAndWriteNoGarbage) {
     EXPECT_EQ(hr, VX_S_NO_POINT);
 }
 
-TEST_F(ArcClient, AnEmptyArcFailsEveryGetterButIsClosed) {
+TEST_F(ArcPropertiesClient, AnEmptyArcFailsEveryGetterButIsClosed) {
   ComPtr<ICircularArc> arc = NewArc();
   double v = 0;
   VARIANT_BOOL is = VARIANT_TRUE;
@@ -352,7 +352,7 @@ TEST_F(ArcClient, AnEmptyArcFailsEveryGetterButIsClosed) {
   EXPECT_EQ(arc->QueryCenterPoint(nullptr), E_POINTER);
 }
 
-TEST_F(ArcClient, MeasureSettersMoveTheEndsAsTheirClosedFormsSay) {
+TEST_F(ArcPropertiesClient, MeasureSettersMoveTheEndsAsTheirClosedFormsSay) {
   ComPtr<ICircularArc> arc = Quarter();
   ASSERT_EQ(arc->put_CentralAngle(-c_Pi / 2 - c_Pi / 2), S_OK);  // the sign is dropped
   Read r = ReadAll(arc.Get());
@@ -404,7 +404,7 @@ TEST_F(ArcClient, MeasureSettersMoveTheEndsAsTheirClosedFormsSay) {
   EXPECT_EQ(r.minor, VARIANT_FALSE);
 }
 
-TEST_F(ArcClient, ALineArcTakesARadiusAsACounterClockwiseMinorArc) {
+TEST_F(ArcPropertiesClient, ALineArcTakesARadiusAsACounterClockwiseMinorArc) {
   ComPtr<ICircularArc> arc = ArcOf({1, 5}, {0, 0}, {2, 0}, kovaArcMinor);
   ASSERT_EQ(arc->put_ChordHeight(0), S_OK);
   ASSERT_EQ(arc->put_Radius(1), S_OK);
@@ -421,7 +421,7 @@ TEST_F(ArcClient, ALineArcTakesARadiusAsACounterClockwiseMinorArc) {
   ExpectEmpty(arc.Get());
 }
 
-TEST_F(ArcClient, ValuesThatDescribeNoArcEmptyIt) {
+TEST_F(ArcPropertiesClient, ValuesThatDescribeNoArcEmptyIt) {
   struct Case {
     const char* name;
     HRESULT (*set)(ICircularArc*);
@@ -460,7 +460,7 @@ TEST_F(ArcClient, ValuesThatDescribeNoArcEmptyIt) {
   EXPECT_EQ(construct->ConstructEndPointsRadius(nullptr, Pt(1, 0).Get(), VARIANT_TRUE, 1, VARIANT_TRUE), E_POINTER);
 }
 
-TEST_F(ArcClient, ComplementAndTheFlagSettersTakeTheOtherArcBetweenTheEnds) {
+TEST_F(ArcPropertiesClient, ComplementAndTheFlagSettersTakeTheOtherArcBetweenTheEnds) {
   ComPtr<ICircularArc> arc = Quarter();
   ASSERT_EQ(arc->Complement(), S_OK);
   Read r = ReadAll(arc.Get());
@@ -484,7 +484,7 @@ TEST_F(ArcClient, ComplementAndTheFlagSettersTakeTheOtherArcBetweenTheEnds) {
   EXPECT_TRUE(Near(r.centralAngle, c_Pi / 2, 10));
 }
 
-TEST_F(ArcClient, ClosednessNeedsMeetingEndsAndAFullSweep) {
+TEST_F(ArcPropertiesClient, ClosednessNeedsMeetingEndsAndAFullSweep) {
   ComPtr<ICircularArc> circle = NewArc();
   ASSERT_EQ(circle->PutCoordsByAngle(Pt(0, 0).Get(), 1, 2 * c_Pi, 3), S_OK);
   ComPtr<ICircularArc> tiny = NewArc();
@@ -500,7 +500,7 @@ TEST_F(ArcClient, ClosednessNeedsMeetingEndsAndAFullSweep) {
   EXPECT_EQ(As<ICurve>(line)->get_IsClosed(nullptr), E_POINTER);
 }
 
-TEST_F(ArcClient, ReversingAndMovingTheEndsKeepTheCircleAndTheAttributes) {
+TEST_F(ArcPropertiesClient, ReversingAndMovingTheEndsKeepTheCircleAndTheAttributes) {
   ComPtr<ICircularArc> arc = Quarter();
   ComPtr<ISegmentZ> z = As<ISegmentZ>(arc);
   As<IAttributeAwareness>(arc)->put_AttributeAwareness(kovaAttrZ);
