@@ -164,9 +164,9 @@ class ArcImpl {
   static constexpr int c_LineIntersectionRoom = 6;
   static constexpr int c_ArcIntersectionRoom = 16;
   // Where the arc meets the segment a-b: each given array needs c_LineIntersectionRoom
-  // entries. A line arc answers Vector2D::Intersection of its ends; a proper arc sets the
-  // collinear and overlap bits only for a tangent ray on the segment's line. Runs in a
-  // KernelToleranceScope of magnitude |a - b| + r.
+  // entries. An empty arc meets nothing; a line arc answers Vector2D::Intersection of its
+  // ends; a proper arc sets the collinear and overlap bits only for a tangent ray on the
+  // segment's line. Runs in a KernelToleranceScope of magnitude |a - b|_1 + r.
   IntersectResult Intersection(ULONG arcExtension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
                                WKSPoint* points, double* arcParams, double* lineParams);
   // Where two arcs meet: each given array needs c_ArcIntersectionRoom entries (with tangent

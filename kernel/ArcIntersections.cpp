@@ -241,6 +241,7 @@ void StageRays(ArcImpl& rayArc, ULONG rayExt, ArcImpl& hitArc, ULONG hitExt, dou
 
 IntersectResult ArcImpl::Intersection(ULONG arcExt, const WKSPoint& a, const WKSPoint& b, ULONG lineExt,
                                       WKSPoint* points, double* arcParams, double* lineParams) {
+  if (IsEmpty()) return 0;
   if (IsLine()) return Vector2D::Intersection(m_from, m_to, arcExt, a, b, lineExt, points, arcParams, lineParams);
   UpdateRadius();
   KernelToleranceScope scope(Norm(Sub(a, b), 0) + m_radius);

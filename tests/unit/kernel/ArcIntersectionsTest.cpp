@@ -568,6 +568,7 @@ TEST_F(ArcIntersectionsTest, LineAndEmptyArcsAgainstArcs) {
       EXPECT_EQ(lineFirst ? out.t1[i] : out.t2[i], direct.t2[i]);
     }
   }
+  EXPECT_EQ(LineIntersection(ArcImpl(), 5, {-10, 4}, {10, 4}, 0).result, 0u);
   EXPECT_EQ(ArcIntersection(ArcImpl(), 0, m_upper, 0).result, 0u);
   EXPECT_EQ(ArcIntersection(line, 0, ArcImpl(), 0).result, 0u);
 }
