@@ -67,6 +67,17 @@ LONG TurnArcThenArc(ArcImpl& first, ArcImpl& second, const WKSPoint& j, double l
   return c;
 }
 
+// Which of the n crossings found by continuing the first segment past its end is the
+// junction: the nearest at or beyond that end (parameter >= 1), else, as for crossings on
+// the first segment itself, the one of the smaller parameter of the two.
+int Junction(ULONG n, const double* t) {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(n); ++i)
+    if (t[i] >= 1 && (best < 0 || t[i] < t[best])) best = i;
+  if (best >= 0) return best;
+  return n == 2 && t[1] < t[0] ? 1 : 0;
+}
+
 // The size an arc lends the turn's tolerance scope: its chord for a line arc, else its radius.
 double Size(ArcImpl& arc) {
   if (arc.IsLine()) return Norm(Sub(arc.m_from, arc.m_to), 2);
@@ -185,12 +196,12 @@ LONG ArcImpl::ReturnTurnDirection(const WKSPoint& a, const WKSPoint& b, bool arc
     if (SamePoint(a, m_to)) return TurnArcThenLine(*this, a, b);
     const ULONG n = IntersectCount(Intersection(8, a, b, 2, points, t, nullptr));
     if (n == 0) return TurnArcThenLine(*this, m_to, Add(b, Sub(m_to, a)));
-    return TurnArcThenLine(*this, points[n == 2 && t[1] < t[0] ? 1 : 0], b);
+    return TurnArcThenLine(*this, points[Junction(n, t)], b);
   }
   if (SamePoint(b, m_from)) return TurnLineThenArc(*this, a, b);
   const ULONG n = IntersectCount(Intersection(2, a, b, 8, points, nullptr, t));
   if (n == 0) return TurnLineThenArc(*this, Add(a, Sub(m_from, b)), m_from);
-  return TurnLineThenArc(*this, a, points[n == 2 && t[1] < t[0] ? 1 : 0]);
+  return TurnLineThenArc(*this, a, points[Junction(n, t)]);
 }
 
 LONG ArcImpl::ReturnTurnDirection(ArcImpl& other) {
@@ -201,7 +212,14 @@ LONG ArcImpl::ReturnTurnDirection(ArcImpl& other) {
   if (other.IsLine()) return ReturnTurnDirection(other.m_from, other.m_to, true);
   const double tol = OrderTolerance();
   if (SamePoint(other.m_from, m_to)) return TurnArcThenArc(*this, other, m_to, m, tol);
-  // The other moved to start where this arc ends.
+  // This arc's circle continued after its end against the other's continued before its start.
+  WKSPoint points[c_ArcIntersectionRoom];
+  double t[c_ArcIntersectionRoom];
+  const IntersectResult r = Intersection(8, other, 2, points, t, nullptr);
+  if (r & c_IntersectCollinear) return IsCCW() == other.IsCCW() ? TurnStraight : TurnBack;  // one circle
+  const ULONG n = IntersectCount(r);
+  if (n != 0) return TurnArcThenArc(*this, other, points[Junction(n, t)], m, tol);
+  // No crossing: the other moved to start where this arc ends.
   ArcImpl moved(other);
   moved.Move(m_to.X - other.m_from.X, m_to.Y - other.m_from.Y);
   moved.m_from = m_to;

@@ -132,6 +132,9 @@ TEST_F(ArcOrderingTest, TurnsBetweenAnArcAndALine) {
       {"junction on the circle after the to end", true, true, {-1, 0}, {-1, -1}, kStraightRight},
       {"junction on the circle before the from end", true, false, {2, -1}, {1, -1}, kBackRight},
       {"no junction: moved", true, true, {5, 5}, {6, 5}, kBackRight},
+      // The line continued meets the circle at both ends of the arc: the junction is the to
+      // end, not the from end.
+      {"junction at the to end of two", true, true, {-1, 2}, {-2, 3}, TurnRight},
   };
   for (double s : {1.0, 1e9, 1e-9}) {
     for (const Case& k : cases) {
@@ -180,6 +183,15 @@ TEST_F(ArcOrderingTest, TurnsBetweenTwoArcs) {
       {"into a smaller circle", Arc({0, 0}, {1, 0}, {0, 1}, true, true),
        Arc({0, 0.5}, {0, 1}, {-0.5, 0.5}, true, true), kStraightLeft},
       {"a corner", Arc({0, 0}, {1, 0}, {0, 1}, true, true), Arc({1, 1}, {0, 1}, {1, 0}, true, true), TurnLeft},
+      // Ends apart: the junction where the circles continued meet, at or after the first's end.
+      {"junction on touching circles", Arc({0, 0}, {1, 0}, {0, 1}, true, true),
+       Arc({0, 2}, {-1, 2}, {0, 3}, false, true), kStraightRight},
+      {"junction of crossing circles", Arc({0, 0}, {1, 0}, {0, 1}, true, true),
+       Arc({1, 1}, {2, 1}, {1, 2}, true, true), TurnLeft},
+      {"apart on one circle", Arc({0, 0}, {1, 0}, {0, 1}, true, true), Arc({0, 0}, {-1, 0}, {0, -1}, true, true),
+       TurnStraight},
+      {"apart on one circle, back", Arc({0, 0}, {1, 0}, {0, 1}, true, true),
+       Arc({0, 0}, {0, -1}, {-1, 0}, false, true), TurnBack},
       // Apart, on circles that never meet: the second is moved to the junction.
       {"moved", Arc({0, 0}, {1, 0}, {0, 1}, true, true), Arc({5, 5}, {5, 6}, {4, 5}, true, true), TurnStraight},
       // A line arc on either side is the line's turn.
