@@ -21,9 +21,6 @@ HRESULT Arc::Transform(kovaTransformDirection, ITransformation*) { return Pendin
 
 // ==== ArcProperties.cpp ====
 
-HRESULT Arc::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-
 // ==== end ArcProperties.cpp ====
 
 // ==== ArcSegmentQueries.cpp ====

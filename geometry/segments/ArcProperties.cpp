@@ -522,6 +522,38 @@ HRESULT Arc::Complement() {
 
 // ---- ICurve, ICurve3, ITopologicalSegment2 ---------------------------------------------------
 
+namespace {
+
+// One end moves to the point; the circle follows so that the arc still leaves the other end
+// in the same direction. An empty point empties the arc, as it does a line.
+HRESULT MoveEnd(Arc& arc, IPoint* point, bool from) {
+  if (!point) return E_POINTER;
+  ArcImpl& a = arc.Value();
+  if (a.IsEmpty()) return arc.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  return vxGuard(&arc, IID_ICurve, [&]() -> HRESULT {
+    a.UpdateRadius();
+    const double size = a.IsLine() ? Norm(Sub(a.m_from, a.m_to), 2) : a.m_radius;
+    ToleranceScope scope(arc.SpatialReference(), size, false, arc.Awareness());
+    const WKSPoint p = CoordsOf(point);
+    if (!IsFinite(p)) {
+      arc.SetEmpty();
+      return S_OK;
+    }
+    if (from)
+      arc.PutFromPointAttributes(point);
+    else
+      arc.PutToPointAttributes(point);
+    a.UpdateCenterKeepTangent(p, from);
+    return S_OK;
+  });
+}
+
+}  // namespace
+
+HRESULT Arc::put_FromPoint(IPoint* from) { return MoveEnd(*this, from, true); }
+HRESULT Arc::put_ToPoint(IPoint* to) { return MoveEnd(*this, to, false); }
+
+
 HRESULT Arc::ReverseOrientation() {
   m_arc.ReverseOrientation();
   ReverseAttributes();

@@ -528,4 +528,42 @@ TEST_F(ArcClient, ReversingAndMovingTheEndsKeepTheCircleAndTheAttributes) {
   EXPECT_EQ(ccw, VARIANT_FALSE);
 }
 
+TEST_F(ArcClient, MovingOneEndKeepsTheTangentAtTheOther) {
+  // From the quarter (1, 0) -> (0, 1): the circle through the fixed end that keeps its
+  // direction there and passes through the moved end has radius 2.5 for both moves below.
+  struct Case {
+    bool from;
+    WKSPoint moved, center;
+  };
+  for (const Case& c : {Case{true, {2, 0}, {0, -1.5}}, Case{false, {0, 2}, {-1.5, 0}}}) {
+    SCOPED_TRACE(c.from);
+    ComPtr<ICircularArc> arc = Quarter();
+    ComPtr<IPoint> p = Pt(c.moved.X, c.moved.Y);
+    As<IAttributeAwareness>(p)->put_AttributeAwareness(kovaAttrZ);
+    p->put_Z(7);
+    ASSERT_EQ(c.from ? arc->put_FromPoint(p.Get()) : arc->put_ToPoint(p.Get()), S_OK);
+    Read r = ReadAll(arc.Get());
+    EXPECT_TRUE(Near(r.radius, 2.5, 10));
+    EXPECT_TRUE(Near(r.center.X, c.center.X, 10));
+    EXPECT_TRUE(Near(r.center.Y, c.center.Y, 10));
+    EXPECT_EQ(r.ccw, VARIANT_TRUE);
+    const WKSPoint moved = c.from ? r.from : r.to, fixed = c.from ? r.to : r.from;
+    EXPECT_TRUE(Near(moved.X, c.moved.X, 10));
+    EXPECT_TRUE(Near(moved.Y, c.moved.Y, 10));
+    EXPECT_EQ(fixed.X, c.from ? 0 : 1);
+    EXPECT_EQ(fixed.Y, c.from ? 1 : 0);
+    double zf = c_NaN, zt = c_NaN;
+    As<ISegmentZ>(arc)->GetZs(&zf, &zt);
+    EXPECT_EQ(c.from ? zf : zt, 7);
+  }
+  ComPtr<ICircularArc> arc = NewArc();
+  EXPECT_EQ(arc->put_FromPoint(Pt(1, 1).Get()), VX_E_EMPTY);
+  ExpectRecord(VX_E_EMPTY, IID_ICurve);
+  EXPECT_EQ(arc->put_ToPoint(nullptr), E_POINTER);
+  arc = Quarter();
+  ComPtr<IPoint> empty = New<IPoint>(CLSID_Point);
+  EXPECT_EQ(arc->put_ToPoint(empty.Get()), S_OK);
+  ExpectEmpty(arc.Get());
+}
+
 }  // namespace
