@@ -468,7 +468,8 @@ HRESULT Arc::put_CentralAngle(double angle) {
     a.m_to = ArcImpl::OnCircle(a.m_center, a.m_radius, a.m_fromAngle + a.m_centralAngle);
     a.m_flags &= ~ArcImpl::FlagRadiusCached;
   }
-  a.m_flags &= ~ArcImpl::FlagAnglesCached;
+  // A point arc's angles are its data: they stay cached.
+  if (!a.IsPoint()) a.m_flags &= ~ArcImpl::FlagAnglesCached;
   a.UpdateAngles();
   return S_OK;
 }
@@ -593,12 +594,14 @@ HRESULT Arc::ConstructEndPointsRadius(IPoint* from, IPoint* to, VARIANT_BOOL isC
   if (!from || !to) return E_POINTER;
   return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
     const WKSPoint f = CoordsOf(from), t = CoordsOf(to);
-    m_arc.ConstructEndPointsRadius(f, t, isCCW != 0, radius, isMinor != 0);
-    if (m_arc.IsEmpty() || !IsFinite(f) || !IsFinite(t)) {
+    ArcImpl next = m_arc;
+    next.ConstructEndPointsRadius(f, t, isCCW != 0, radius, isMinor != 0);
+    if (next.IsEmpty() || !IsFinite(f) || !IsFinite(t)) {
       SetEmpty();
       return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
     }
-    PutEndPointAttributes(from, to);
+    PutEndPointAttributes(from, to);  // may allocate: before the value changes
+    m_arc = next;
     return S_OK;
   });
 }
