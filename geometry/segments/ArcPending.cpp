@@ -10,9 +10,6 @@ namespace KOVA {
 
 // ==== ArcProperties.cpp ====
 
-HRESULT Arc::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-
 // ==== end ArcProperties.cpp ====
 
 // ==== ArcSegmentQueries.cpp ====

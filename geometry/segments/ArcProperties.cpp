@@ -468,7 +468,8 @@ HRESULT Arc::put_CentralAngle(double angle) {
     a.m_to = ArcImpl::OnCircle(a.m_center, a.m_radius, a.m_fromAngle + a.m_centralAngle);
     a.m_flags &= ~ArcImpl::FlagRadiusCached;
   }
-  a.m_flags &= ~ArcImpl::FlagAnglesCached;
+  // A point arc's angles are its data: they stay cached.
+  if (!a.IsPoint()) a.m_flags &= ~ArcImpl::FlagAnglesCached;
   a.UpdateAngles();
   return S_OK;
 }
@@ -522,6 +523,38 @@ HRESULT Arc::Complement() {
 
 // ---- ICurve, ICurve3, ITopologicalSegment2 ---------------------------------------------------
 
+namespace {
+
+// One end moves to the point; the circle follows so that the arc still leaves the other end
+// in the same direction. An empty point empties the arc, as it does a line.
+HRESULT MoveEnd(Arc& arc, IPoint* point, bool from) {
+  if (!point) return E_POINTER;
+  ArcImpl& a = arc.Value();
+  if (a.IsEmpty()) return arc.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  return vxGuard(&arc, IID_ICurve, [&]() -> HRESULT {
+    a.UpdateRadius();
+    const double size = a.IsLine() ? Norm(Sub(a.m_from, a.m_to), 2) : a.m_radius;
+    ToleranceScope scope(arc.SpatialReference(), size, false, arc.Awareness());
+    const WKSPoint p = CoordsOf(point);
+    if (!IsFinite(p)) {
+      arc.SetEmpty();
+      return S_OK;
+    }
+    if (from)
+      arc.PutFromPointAttributes(point);
+    else
+      arc.PutToPointAttributes(point);
+    a.UpdateCenterKeepTangent(p, from);
+    return S_OK;
+  });
+}
+
+}  // namespace
+
+HRESULT Arc::put_FromPoint(IPoint* from) { return MoveEnd(*this, from, true); }
+HRESULT Arc::put_ToPoint(IPoint* to) { return MoveEnd(*this, to, false); }
+
+
 HRESULT Arc::ReverseOrientation() {
   m_arc.ReverseOrientation();
   ReverseAttributes();
@@ -561,12 +594,14 @@ HRESULT Arc::ConstructEndPointsRadius(IPoint* from, IPoint* to, VARIANT_BOOL isC
   if (!from || !to) return E_POINTER;
   return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
     const WKSPoint f = CoordsOf(from), t = CoordsOf(to);
-    m_arc.ConstructEndPointsRadius(f, t, isCCW != 0, radius, isMinor != 0);
-    if (m_arc.IsEmpty() || !IsFinite(f) || !IsFinite(t)) {
+    ArcImpl next = m_arc;
+    next.ConstructEndPointsRadius(f, t, isCCW != 0, radius, isMinor != 0);
+    if (next.IsEmpty() || !IsFinite(f) || !IsFinite(t)) {
       SetEmpty();
       return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
     }
-    PutEndPointAttributes(from, to);
+    PutEndPointAttributes(from, to);  // may allocate: before the value changes
+    m_arc = next;
     return S_OK;
   });
 }

@@ -528,4 +528,100 @@ TEST_F(ArcPropertiesClient, ReversingAndMovingTheEndsKeepTheCircleAndTheAttribut
   EXPECT_EQ(ccw, VARIANT_FALSE);
 }
 
+TEST_F(ArcClient, MovingOneEndKeepsTheTangentAtTheOther) {
+  // From the quarter (1, 0) -> (0, 1): the circle through the fixed end that keeps its
+  // direction there and passes through the moved end has radius 2.5 for both moves below.
+  struct Case {
+    bool from;
+    WKSPoint moved, center;
+  };
+  for (const Case& c : {Case{true, {2, 0}, {0, -1.5}}, Case{false, {0, 2}, {-1.5, 0}}}) {
+    SCOPED_TRACE(c.from);
+    ComPtr<ICircularArc> arc = Quarter();
+    ComPtr<IPoint> p = Pt(c.moved.X, c.moved.Y);
+    As<IAttributeAwareness>(p)->put_AttributeAwareness(kovaAttrZ);
+    p->put_Z(7);
+    ASSERT_EQ(c.from ? arc->put_FromPoint(p.Get()) : arc->put_ToPoint(p.Get()), S_OK);
+    Read r = ReadAll(arc.Get());
+    EXPECT_TRUE(Near(r.radius, 2.5, 10));
+    EXPECT_TRUE(Near(r.center.X, c.center.X, 10));
+    EXPECT_TRUE(Near(r.center.Y, c.center.Y, 10));
+    EXPECT_EQ(r.ccw, VARIANT_TRUE);
+    const WKSPoint moved = c.from ? r.from : r.to, fixed = c.from ? r.to : r.from;
+    EXPECT_TRUE(Near(moved.X, c.moved.X, 10));
+    EXPECT_TRUE(Near(moved.Y, c.moved.Y, 10));
+    EXPECT_EQ(fixed.X, c.from ? 0 : 1);
+    EXPECT_EQ(fixed.Y, c.from ? 1 : 0);
+    double zf = c_NaN, zt = c_NaN;
+    As<ISegmentZ>(arc)->GetZs(&zf, &zt);
+    EXPECT_EQ(c.from ? zf : zt, 7);
+  }
+  ComPtr<ICircularArc> arc = NewArc();
+  EXPECT_EQ(arc->put_FromPoint(Pt(1, 1).Get()), VX_E_EMPTY);
+  ExpectRecord(VX_E_EMPTY, IID_ICurve);
+  EXPECT_EQ(arc->put_ToPoint(nullptr), E_POINTER);
+  arc = Quarter();
+  ComPtr<IPoint> empty = New<IPoint>(CLSID_Point);
+  EXPECT_EQ(arc->put_ToPoint(empty.Get()), S_OK);
+  ExpectEmpty(arc.Get());
+}
+
+TEST_F(ArcClient, EverySlotOfTheInterfaceInTurn) {
+  ComPtr<ICircularArc> arc = NewArc();
+  ComPtr<IPoint> c = New<IPoint>(CLSID_Point), f = New<IPoint>(CLSID_Point), t = New<IPoint>(CLSID_Point);
+  VARIANT_BOOL ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
+  double from = c_NaN, central = c_NaN, radius = c_NaN, v = c_NaN;
+  EXPECT_EQ(arc->QueryCoords(c.Get(), f.Get(), t.Get(), &ccw, &minor), VX_E_EMPTY);
+  // A 3-4-5 quarter: (3, 4) turned a quarter counter-clockwise is (-4, 3).
+  ASSERT_EQ(arc->PutCoords(Pt(0, 0).Get(), Pt(3, 4).Get(), Pt(-4, 3).Get(), kovaArcCounterClockwise), S_OK);
+  EXPECT_EQ(arc->QueryCoords(c.Get(), f.Get(), t.Get(), &ccw, &minor), S_OK);
+  EXPECT_EQ(Coords(t.Get()).X, -4);
+  EXPECT_EQ(ccw, VARIANT_TRUE);
+  EXPECT_EQ(minor, VARIANT_TRUE);
+  EXPECT_EQ(arc->QueryCoordsByAngle(c.Get(), &from, &central, &radius), S_OK);
+  EXPECT_TRUE(Near(from, std::atan2(4.0, 3.0), 10));
+  EXPECT_TRUE(Near(central, c_Pi / 2, 10));
+  EXPECT_EQ(radius, 5);
+  // A half circle about (1, 1), then radius 5 through a 3-4-5 point.
+  ASSERT_EQ(arc->PutCoordsByAngle(Pt(1, 1).Get(), 0, c_Pi, 2), S_OK);
+  ASSERT_EQ(arc->PutRadiusByPoint(Pt(4, 5).Get()), S_OK);
+  ComPtr<IPoint> center;
+  ASSERT_EQ(arc->get_CenterPoint(center.Address()), S_OK);
+  EXPECT_EQ(Coords(center.Get()).X, 1);
+  EXPECT_EQ(arc->QueryCenterPoint(c.Get()), S_OK);
+  EXPECT_EQ(Coords(c.Get()).Y, 1);
+  EXPECT_EQ(arc->get_Radius(&v), S_OK);
+  EXPECT_TRUE(Near(v, 5, 10));
+  ASSERT_EQ(arc->put_Radius(2), S_OK);
+  EXPECT_EQ(arc->get_FromAngle(&v), S_OK);
+  EXPECT_TRUE(Near(v, 0, 10));
+  ASSERT_EQ(arc->put_FromAngle(c_Pi / 2), S_OK);  // from (1, 3), a quarter left to pi
+  EXPECT_EQ(arc->get_ToAngle(&v), S_OK);
+  EXPECT_TRUE(Near(v, c_Pi, 10));
+  ASSERT_EQ(arc->put_ToAngle(-c_Pi / 2), S_OK);
+  EXPECT_EQ(arc->get_CentralAngle(&v), S_OK);
+  EXPECT_TRUE(Near(v, c_Pi, 10));
+  ASSERT_EQ(arc->put_CentralAngle(c_Pi / 2), S_OK);  // back to (-1, 1)
+  EXPECT_EQ(arc->get_ChordHeight(&v), S_OK);
+  EXPECT_TRUE(Near(v, 2 - std::sqrt(2.0), 10));
+  // Height 2 over the chord of 2 sqrt(2): the major arc of radius 1.5.
+  ASSERT_EQ(arc->put_ChordHeight(2), S_OK);
+  EXPECT_EQ(arc->get_Radius(&v), S_OK);
+  EXPECT_TRUE(Near(v, 1.5, 10));
+  EXPECT_EQ(arc->get_ChordHeight(&v), S_OK);
+  EXPECT_TRUE(Near(v, 2, 10));
+  VARIANT_BOOL is = VARIANT_TRUE;
+  EXPECT_EQ(arc->get_IsLine(&is), S_FALSE);
+  EXPECT_EQ(arc->get_IsPoint(&is), S_FALSE);
+  EXPECT_EQ(arc->get_IsCounterClockwise(&is), S_OK);
+  ASSERT_EQ(arc->put_IsCounterClockwise(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(arc->get_IsMinor(&is), S_OK);
+  ASSERT_EQ(arc->put_IsMinor(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(arc->get_IsCounterClockwise(&is), S_OK);
+  ASSERT_EQ(arc->Complement(), S_OK);
+  EXPECT_EQ(arc->get_ChordHeight(&v), S_OK);
+  EXPECT_TRUE(Near(v, 1, 10));
+  EXPECT_EQ(arc->get_IsCounterClockwise(&is), S_FALSE);
+}
+
 }  // namespace
