@@ -148,10 +148,6 @@ HRESULT Arc::ConstructBearingArcTangent(IPoint*, double, VARIANT_BOOL, double, d
 
 // ==== ArcOverlap.cpp ====
 
-HRESULT Arc::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::GeographicShift(double) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_IGeometry); }
-
 // ==== end ArcOverlap.cpp ====
 
 // ==== ArcFillets.cpp ====
