@@ -25,42 +25,9 @@ HRESULT Arc::Transform(kovaTransformDirection, ITransformation*) { return Pendin
 
 // ==== ArcSegmentQueries.cpp ====
 
-HRESULT Arc::get_Length(double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryFromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double*, IEnumPointAndDistance**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryCurvature(double, VARIANT_BOOL, double*, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryAreaCorrection(double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryCentroidCorrection(double*, double*, double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryWKSEnvelope(WKSEnvelope*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::HorizontalIntersectionCount(WKSPoint*, VARIANT_BOOL*, LONG*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::MaxDistanceFromLine(WKSPoint*, WKSPoint*, double, double, double, double*, double*, WKSPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::ConvertDistanceMeasureToRatio(double, double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryWKSFromPoint(WKSPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryWKSToPoint(WKSPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::get_YAtX(WKSPoint*, double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::SplitYMonotonic(LONG*, ITopologicalSegment**, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::get_IsShort(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::BasicEnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*, double*, LONG*, LONG*, VARIANT_BOOL) { return PendingAnswer(this, IID_ICurve); }
-
 // ==== end ArcSegmentQueries.cpp ====
 
 // ==== ArcRecords.cpp ====
-
-HRESULT Arc::get_KOVASegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ImportFromKOVASegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToKOVASegment(BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToKOVASegment2(short, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::get_WkbSegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToWkbSegment(LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IKOVASegment); }
-LONG Arc::GetWin32ShapeSize() { return 0; }
 
 // ==== end ArcRecords.cpp ====
 
