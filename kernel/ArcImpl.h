@@ -146,6 +146,9 @@ class ArcImpl {
   double Distance(const WKSPoint& a, const WKSPoint& b);
   // Shortest distance to the envelope's area (0 for an empty envelope).
   double Distance(const WKSEnvelope& envelope);
+  // Shortest distance between two arcs (0 when they meet, NaN when either is empty). Re-derives
+  // both centers from their ends, as the arc-arc Intersection does.
+  double Distance(ArcImpl& other);
   // Crossings of the ray from the point towards +X with a proper arc, counted so that a ring's
   // sum has the parity of containment; true when the point lies on the arc.
   bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
@@ -159,13 +162,21 @@ class ArcImpl {
   // reported once, with exact parameters 0 or 1. Every output may be null; the caller reads
   // the first IntersectCount(result) entries.
   static constexpr int c_LineIntersectionRoom = 6;
-  static constexpr int c_ArcIntersectionRoom = 16;  // two arcs
+  static constexpr int c_ArcIntersectionRoom = 16;
   // Where the arc meets the segment a-b: each given array needs c_LineIntersectionRoom
-  // entries. A line arc answers Vector2D::Intersection of its ends; a proper arc sets the
-  // collinear and overlap bits only for a tangent ray on the segment's line. Runs in a
-  // KernelToleranceScope of magnitude |a - b| + r.
+  // entries. An empty arc meets nothing; a line arc answers Vector2D::Intersection of its
+  // ends; a proper arc sets the collinear and overlap bits only for a tangent ray on the
+  // segment's line. Runs in a KernelToleranceScope of magnitude |a - b|_1 + r.
   IntersectResult Intersection(ULONG arcExtension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
                                WKSPoint* points, double* arcParams, double* lineParams);
+  // Where two arcs meet: each given array needs c_ArcIntersectionRoom entries (with tangent
+  // rays on both arcs up to 14 points can be reported). Bit 27: one circle; bit 26: a shared
+  // stretch of it, or a tangent ray along the other arc. Every point on two coincident
+  // circles, and the single point of two circles, is a touching point. Both arcs' centers are
+  // first re-derived from their ends. Without a tolerance in force, (sum of the lengths) x
+  // 1e-10 is used.
+  IntersectResult Intersection(ULONG extension, ArcImpl& other, ULONG otherExtension, WKSPoint* points,
+                               double* params, double* otherParams);
 
   // ---- ordering and turn direction (ArcOrdering.cpp) ----
 

@@ -2,8 +2,10 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "KernelFixture.h"
@@ -409,4 +411,285 @@ TEST_F(ArcIntersectionsTest, SegmentCrossingsAgreeWithGeosOnTheDensifiedArc) {
     geos.Destroy(dense);
   }
   EXPECT_GT(compared, 100);
+}
+
+namespace {
+
+Outputs ArcIntersection(ArcImpl first, ULONG ext, ArcImpl second, ULONG otherExt) {
+  Outputs out(ArcImpl::c_ArcIntersectionRoom);
+  out.result = first.Intersection(ext, second, otherExt, out.points, out.t1, out.t2);
+  return out;
+}
+
+// Halves of the circles of radius 5 about (0, 0) and (6, 0), which cross at (3, 4) and
+// (3, -4): the right half of the first, counter-clockwise from (0, -5), and the left half of
+// the second, counter-clockwise from (6, 5).
+const ArcImpl kRight({0, 0}, {0, -5}, {0, 5}, true, true);
+const ArcImpl kLeft({6, 0}, {6, 5}, {6, -5}, true, true);
+
+}  // namespace
+
+TEST_F(ArcIntersectionsTest, TwoArcsAtKnownPoints) {
+  SetTolerance(1e-9);
+  const double t34 = kAngle345 / kPi;
+  const ArcImpl farHalf({0, 0}, {0, 5}, {0, -5}, true, true);  // the first circle's left half
+  struct Case {
+    const char* name;
+    ArcImpl first;
+    ULONG ext;
+    ArcImpl second;
+    std::vector<Hit> hits;
+  } cases[] = {
+      {"crossing circles", kRight, 0, kLeft,
+       {{{3, 4}, 0.5 + t34, 0.5 - t34, false}, {{3, -4}, 0.5 - t34, 0.5 + t34, false}}},
+      {"swapped", kLeft, 0, kRight, {{{3, 4}, 0.5 - t34, 0.5 + t34, false}, {{3, -4}, 0.5 + t34, 0.5 - t34, false}}},
+      {"off this sweep", farHalf, 0, kLeft, {}},
+      {"continued past the to end", farHalf, 8, kLeft,
+       {{{3, 4}, 1.5 + t34, 0.5 - t34, false}, {{3, -4}, 1.5 - t34, 0.5 + t34, false}}},
+      {"continued before the from end", farHalf, 2, kLeft,
+       {{{3, 4}, t34 - 0.5, 0.5 - t34, false}, {{3, -4}, -0.5 - t34, 0.5 + t34, false}}},
+      {"tangent from outside", kRight, 0, ArcImpl({10, 0}, {10, 5}, {10, -5}, true, true), {{{5, 0}, 0.5, 0.5, true}}},
+      {"tangent from inside", kRight, 0, ArcImpl({3, 0}, {3, -2}, {3, 2}, true, true), {{{5, 0}, 0.5, 0.5, true}}},
+      {"concentric", kRight, 0, ArcImpl({0, 0}, {0, -3}, {0, 3}, true, true), {}},
+      {"apart", kRight, 0, ArcImpl({20, 0}, {20, 5}, {20, -5}, true, true), {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Outputs out = ArcIntersection(k.first, k.ext, k.second, 0);
+    out.Expect(k.hits, 1e-14);
+    EXPECT_EQ(out.result & c_IntersectHighBits, 0u);
+  }
+}
+
+// Circles that touch at the tolerance's edge: centers 10 + 0.9 tol apart touch, 10 + 1.1 tol
+// apart do not; a circle inside, 0.9 tol or 1.1 tol short of the contact, the same.
+TEST_F(ArcIntersectionsTest, TouchingCirclesAtTheToleranceEdge) {
+  for (double tol : {1e-9, 1e-4}) {
+    SetTolerance(tol);
+    SCOPED_TRACE(tol);
+    for (double k : {0.9, 1.1}) {
+      const double x = 10 + k * tol;
+      const Outputs outside = ArcIntersection(kRight, 0, ArcImpl({x, 0}, {x, 5}, {x, -5}, true, true), 0);
+      const double xi = 3 - k * tol;  // the inner circle drawn back from the contact
+      const Outputs inside = ArcIntersection(kRight, 0, ArcImpl({xi, 0}, {xi, -2}, {xi, 2}, true, true), 0);
+      if (k < 1) {
+        outside.Expect({{{5 + k * tol / 2, 0}, 0.5, 0.5, true}}, 1e-15);
+        inside.Expect({{{5 - k * tol / 2, 0}, 0.5, 0.5, true}}, 1e-15);
+      } else {
+        EXPECT_EQ(outside.Count(), 0);
+        EXPECT_EQ(inside.Count(), 0);
+      }
+    }
+  }
+}
+
+TEST_F(ArcIntersectionsTest, ArcsOfOneCircle) {
+  SetTolerance(1e-9);
+  const ArcImpl first({0, 0}, {5, 0}, {0, 5}, true, true);
+  // End to end: one joint, touching, exact parameters, no shared stretch.
+  const Outputs joint = ArcIntersection(first, 0, ArcImpl({0, 0}, {0, 5}, {-5, 0}, true, true), 0);
+  joint.Expect({{{0, 5}, 1, 0, true}}, 0);
+  EXPECT_EQ(joint.result & c_IntersectHighBits, c_IntersectCollinear);
+  // Overlapping along a stretch: both bits, even without a point.
+  const Outputs overlap = ArcIntersection(first, 0, ArcImpl({0, 0}, {3, 4}, {-5, 0}, true, true), 0);
+  EXPECT_EQ(overlap.result & c_IntersectHighBits, c_IntersectCollinear | c_IntersectOverlap);
+  // Apart on one circle: the circle bit only.
+  const Outputs apart = ArcIntersection(first, 0, ArcImpl({0, 0}, {-5, 0}, {0, -5}, true, true), 0);
+  EXPECT_EQ(apart.result, c_IntersectCollinear);
+  // Two halves that close the circle meet end to end at both joints, touching at each.
+  const Outputs closed = ArcIntersection(kRight, 0, ArcImpl({0, 0}, {0, 5}, {0, -5}, true, true), 0);
+  closed.Expect({{{0, 5}, 1, 0, true}, {{0, -5}, 0, 1, true}}, 0);
+}
+
+// Arcs that meet end to end where their circles cross: the place is reported once, as this
+// arc's to point, with parameters exactly 1 and 0, and no touching flag.
+TEST_F(ArcIntersectionsTest, ArcsMeetingEndToEndAtACrossing) {
+  SetTolerance(1e-9);
+  const ArcImpl first({0, 0}, {0, -5}, {3, 4}, true, false);
+  const double t = (kPi / 2 - kAngle345) / (kPi / 2 + kAngle345);  // (3, -4) on `first`
+  for (double dx : {0.0, 0.4e-9}) {
+    SCOPED_TRACE(dx);
+    const ArcImpl second({6, 0}, {3 + dx, 4}, {6, -5}, true, false);
+    const Outputs out = ArcIntersection(first, 0, second, 0);
+    ASSERT_EQ(out.Count(), 2);
+    const int i = out.Nearest({3, 4});
+    EXPECT_POINT_EQ(out.points[i], 3, 4);
+    EXPECT_EQ(out.t1[i], 1);
+    EXPECT_EQ(out.t2[i], 0);
+    EXPECT_FALSE(IntersectPointFlag(out.result, i));
+    out.Expect({{{3, 4}, 1, 0, false}, {{3, -4}, t, 1 - t, false}}, 1e-9);
+  }
+}
+
+TEST_F(ArcIntersectionsTest, TangentRaysAndPointArcsAgainstArcs) {
+  SetTolerance(1e-9);
+  const ArcImpl quarter({0, 0}, {5, 0}, {0, 5}, true, true);
+  const double L = 2.5 * kPi;
+  // An arc crossing the quarter's backward ray (x = 5 downwards) half a length from (5, 0).
+  const WKSPoint c{9, -L / 2 - 3};
+  const ArcImpl crossing = ByAngle(c, 5, 2 * kPi / 3, 2 * kPi / 9);
+  const double tb = (std::atan2(3.0, -4.0) - 2 * kPi / 3) / (2 * kPi / 9);
+  ArcIntersection(quarter, 1, crossing, 0).Expect({{{5, -L / 2}, -0.5, tb, false}}, 1e-13);
+  ArcIntersection(crossing, 0, quarter, 1).Expect({{{5, -L / 2}, tb, -0.5, false}}, 1e-13);
+  EXPECT_EQ(ArcIntersection(quarter, 0, crossing, 0).Count(), 0);
+
+  // A point arc 0.9 tol off the quarter's circle touches it at its nearest point, with
+  // parameter 0 on the point arc; 1.1 tol off it meets nothing.
+  const double t = kAngle345 / (kPi / 2);
+  for (double k : {0.9, 1.1}) {
+    ArcImpl point;
+    const double f = 1 + k * 1e-9 / 5;
+    point.ConstructPointCircle({3 * f, 4 * f}, true);
+    const Outputs a = ArcIntersection(point, 0, quarter, 0);
+    const Outputs b = ArcIntersection(quarter, 0, point, 0);
+    if (k < 1) {
+      a.Expect({{{3, 4}, 0, t, true}}, 1e-14);
+      b.Expect({{{3, 4}, t, 0, true}}, 1e-14);
+    } else {
+      EXPECT_EQ(a.Count(), 0);
+      EXPECT_EQ(b.Count(), 0);
+    }
+  }
+}
+
+TEST_F(ArcIntersectionsTest, LineAndEmptyArcsAgainstArcs) {
+  SetTolerance(1e-9);
+  const ArcImpl line({kNone, kNone}, {-10, 4}, {10, 4}, true, true);
+  ArcImpl upper = m_upper;
+  Outputs direct(ArcImpl::c_LineIntersectionRoom);
+  direct.result = upper.Intersection(8, {-10, 4}, {10, 4}, 0, direct.points, direct.t1, direct.t2);
+  ASSERT_EQ(direct.Count(), 2);
+  for (const bool lineFirst : {true, false}) {
+    const Outputs out = lineFirst ? ArcIntersection(line, 0, m_upper, 8) : ArcIntersection(m_upper, 8, line, 0);
+    ASSERT_EQ(out.result, direct.result);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_POINT_EQ(out.points[i], direct.points[i].X, direct.points[i].Y);
+      EXPECT_EQ(lineFirst ? out.t2[i] : out.t1[i], direct.t1[i]);
+      EXPECT_EQ(lineFirst ? out.t1[i] : out.t2[i], direct.t2[i]);
+    }
+  }
+  EXPECT_EQ(LineIntersection(ArcImpl(), 5, {-10, 4}, {10, 4}, 0).result, 0u);
+  EXPECT_EQ(ArcIntersection(ArcImpl(), 0, m_upper, 0).result, 0u);
+  EXPECT_EQ(ArcIntersection(line, 0, ArcImpl(), 0).result, 0u);
+}
+
+// Without a tolerance in force two arcs of lengths 3 and 7 run with 1e-9: on one circle they
+// meet end to end across a gap of 0.9e-9, not across one of 1.1e-9.
+TEST_F(ArcIntersectionsTest, ArcPairFallbackTolerance) {
+  const double top = kPi / 2;
+  const ArcImpl first = ByAngle({0, 0}, 5, top - 0.6, 0.6);
+  for (double gap : {0.9e-9, 1.1e-9}) {
+    SCOPED_TRACE(gap);
+    const Outputs out = ArcIntersection(first, 0, ByAngle({0, 0}, 5, top + gap / 5, 1.4), 0);
+    EXPECT_EQ(out.result & c_IntersectHighBits, c_IntersectCollinear);
+    EXPECT_EQ(out.Count(), gap < 1e-9 ? 1 : 0);
+    EXPECT_FALSE(m_globals->xyToleranceSet);
+  }
+}
+
+// The 3-4-5 crossings of two circles scaled to radii 1e9 and 1e-9.
+TEST_F(ArcIntersectionsTest, TwoArcsAtExtremeRadii) {
+  for (double r : {1e9, 1e-9}) {
+    const double s = r / 5;
+    const WKSPoint c{-3 * r, 7 * r};
+    const double t34 = kAngle345 / kPi;
+    for (double tol : {kNone, r * 1e-9}) {
+      SetTolerance(tol);
+      SCOPED_TRACE(testing::Message() << r << " " << tol);
+      const ArcImpl right = ByAngle(c, r, -kPi / 2, kPi);
+      const ArcImpl left = ByAngle({c.X + 6 * s, c.Y}, r, kPi / 2, kPi);
+      ArcIntersection(right, 0, left, 0)
+          .Expect({{{c.X + 3 * s, c.Y + 4 * s}, 0.5 + t34, 0.5 - t34, false},
+                   {{c.X + 3 * s, c.Y - 4 * s}, 0.5 - t34, 0.5 + t34, false}},
+                  1e-14 * r, 1e-13);
+    }
+  }
+}
+
+namespace {
+
+// An arc and the tangent rays its code asks for, as GEOS pieces: the densified arc and rays
+// cut at `rayLength`.
+GEOSGeometry* Pieces(Geos& geos, GEOSContextHandle_t h, const ArcSpec& k, ULONG ext, double rayLength, int n,
+                     double* deviation) {
+  GEOSGeometry* parts[3];
+  unsigned count = 0;
+  parts[count++] = geos.Densified(k.center, k.r, k.from, k.sweep, n, deviation);
+  const double sense = k.sweep > 0 ? 1 : -1;
+  auto travel = [&](double angle) { return WKSPoint{-sense * std::sin(angle), sense * std::cos(angle)}; };
+  if (ext & 1) {
+    const WKSPoint p = ArcImpl::OnCircle(k.center, k.r, k.from);
+    parts[count++] = geos.Segment(p, WKS::Sub(p, WKS::Mul(rayLength, travel(k.from))));
+  }
+  if (ext & 4) {
+    const WKSPoint p = ArcImpl::OnCircle(k.center, k.r, k.from + k.sweep);
+    parts[count++] = geos.Segment(p, WKS::Add(p, WKS::Mul(rayLength, travel(k.from + k.sweep))));
+  }
+  return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts, count);
+}
+
+// Two circles whose crossings GEOS can stand in for: clear of tangency, the ends of each arc
+// clear of the other circle.
+bool WellConditioned(const ArcSpec& a, const ArcSpec& b) {
+  const double margin = 0.05 * std::fmin(a.r, b.r);
+  const double d = WKS::Distance(a.center, b.center);
+  if (std::fabs(d - (a.r + b.r)) < margin || std::fabs(d - std::fabs(a.r - b.r)) < margin) return false;
+  for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}})
+    for (const double angle : {x->from, x->from + x->sweep})
+      if (std::fabs(WKS::Distance(ArcImpl::OnCircle(x->center, x->r, angle), y->center) - y->r) < margin) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(ArcIntersectionsTest, ArcCrossingsAgreeWithGeosOnTheDensifiedArcs) {
+  Geos geos;
+  GEOSContextHandle_t h = GEOS_init_r();
+  constexpr int n = 4000;
+  struct Pair {
+    ArcSpec a, b;
+    ULONG ext, otherExt;
+  };
+  std::vector<Pair> pairs;
+  // Each oracle arc against arcs of circles shifted across it, plain.
+  for (const ArcSpec& k : kOracleArcs)
+    for (int i = 0; i < 16; ++i) {
+      const double phi = 0.7 * i;
+      const WKSPoint c = WKS::Add(k.center, WKS::Mul((0.4 + 0.1 * i) * k.r, WKSPoint{std::cos(phi), std::sin(phi)}));
+      pairs.push_back({k, {c, (0.6 + 0.06 * i) * k.r, 2.1 * i, (i % 2 ? 1 : -1) * (1.5 + 0.3 * i)}, 0, 0});
+    }
+  // Tangent rays on both arcs: seven points, beyond what one arc and a segment can give.
+  pairs.push_back({{{0, 0}, 1, 2.8752926869852047, -5.4627916856657519},
+                   {{-1.1636124897103852, 0.79594402822386323}, 1.1269783527118737, 5.868685158849976,
+                    4.9077130982636294},
+                   5, 5});
+  int compared = 0, most = 0;
+  for (const Pair& p : pairs) {
+    if (!WellConditioned(p.a, p.b)) continue;
+    double da = 0, db = 0;
+    const double scale = p.a.r + p.b.r;
+    GEOSGeometry* ga = Pieces(geos, h, p.a, p.ext, 100 * scale, n, &da);
+    GEOSGeometry* gb = Pieces(geos, h, p.b, p.otherExt, 100 * scale, n, &db);
+    std::vector<WKSPoint> want;
+    ASSERT_TRUE(geos.Crossings(ga, gb, &want));
+    GEOSGeom_destroy_r(h, ga);
+    GEOSGeom_destroy_r(h, gb);
+    const double bound = 20 * (da + db) + 1e-12 * (scale + std::fabs(p.a.center.X));
+    const Outputs got = ArcIntersection(ByAngle(p.a.center, p.a.r, p.a.from, p.a.sweep), p.ext,
+                                        ByAngle(p.b.center, p.b.r, p.b.from, p.b.sweep), p.otherExt);
+    SCOPED_TRACE(testing::Message() << "r " << p.a.r << " and " << p.b.r << " at " << p.b.center.X << ","
+                                    << p.b.center.Y);
+    ASSERT_EQ(got.Count(), static_cast<int>(want.size()));
+    for (const WKSPoint& w : want) {
+      const WKSPoint& q = got.points[got.Nearest(w)];
+      EXPECT_NEAR(q.X, w.X, bound);
+      EXPECT_NEAR(q.Y, w.Y, bound);
+    }
+    EXPECT_TRUE(got.GuardIntact());
+    compared += got.Count();
+    most = std::max(most, got.Count());
+  }
+  GEOS_finish_r(h);
+  EXPECT_GT(compared, 40);
+  EXPECT_EQ(most, 7);
 }
