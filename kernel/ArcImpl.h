@@ -179,6 +179,25 @@ class ArcImpl {
                                double* params, double* otherParams);
 
   // ---- ordering and turn direction (ArcOrdering.cpp) ----
+  // For segments that do not cross. The order of this arc against the segment a-b or another
+  // arc across the sweep: SegmentBelow, SegmentAbove, or SegmentUndecided where they meet at
+  // an end. The extreme points of the circles decide first; where they do not, the ends do
+  // (below: right of the other's direction of travel). touch (may be null) is set when the
+  // two touch away from their ends while the ends still give the order returned. A line arc
+  // is compared as Vector2D::CompareYMonotonicSegments compares lines (which may also answer
+  // SegmentStartsAtEnd). Work is done in coordinates shifted to this arc's from point; a
+  // tolerance missing counts as 0.
+  SegmentOrderEnum CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* touch);
+  SegmentOrderEnum CompareYMonotonicSegments(ArcImpl& other, bool* touch);
+  // The turn where the path leaves one segment for the next, as TurnDirectionEnum bits: this
+  // arc then the segment a-b (arcFirst; the junction is the arc's to point and a) or the
+  // segment then this arc (the junction b and the from point); this arc then the other. Along
+  // a common tangent, 4 (left) or 8 (right) is added to 1 (straight) or 2 (back) for the way
+  // the second segment bends against the first. Ends that do not meet exactly meet where the
+  // arc's circle or the segment continued crosses the other; with no crossing the second is
+  // moved to start at the first's end. 0 for an empty arc: no corner.
+  LONG ReturnTurnDirection(const WKSPoint& a, const WKSPoint& b, bool arcFirst);
+  LONG ReturnTurnDirection(ArcImpl& other);
 
   // ---- envelope crossings (ArcEnvelope.cpp) ----
   // True when the arc and the envelope share no point; with boundaryOnly, when the arc neither
