@@ -237,7 +237,8 @@ HRESULT Arc::get_MaxDenseSegments(double deviation, LONG* count) {
     const double r = v.m_radius;
     if (deviation <= r) n = countFor(Conic2D::ArcFromRadiusAndChordheight(r, deviation) / r);
     const double angular = globals->angularAutoDensifyTolerance;
-    if (sweep / n > angular) n = countFor(angular);
+    // A tolerance that is no positive angle bounds nothing.
+    if (angular > 0 && sweep / n > angular) n = countFor(angular);
     n = std::fmax(n, v.IsMinor() ? 2 : 3);
   }
   if (!(n <= Line::c_MaxPieces)) {
@@ -294,6 +295,10 @@ HRESULT Arc::ExportToWin32Shape(ITransformation* transformation, IEnvelope*, LON
     HRESULT hr = device->Transform(kovaTransformForward, transformation);
     if (SUCCEEDED(hr)) {
       ArcImpl& d = device->Value();
+      if (d.IsEmpty() || d.IsPoint()) {  // no finite image, or one device point
+        device->Release();
+        return S_OK;
+      }
       d.m_flags &= ~(ArcImpl::FlagRadiusCached | ArcImpl::FlagAnglesCached);
       d.UpdateRadius();
       if (!(d.m_radius <= c_MaxDrawnRadius)) {
