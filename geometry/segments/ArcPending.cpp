@@ -67,19 +67,9 @@ HRESULT Arc::ConstructBearingArcTangent(IPoint*, double, VARIANT_BOOL, double, d
 
 // ==== ArcDensify.cpp ====
 
-HRESULT Arc::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::SplitAtDistance(double, VARIANT_BOOL, ISegment**, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::SplitDivideLength(double, double, VARIANT_BOOL, LONG*, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::Densify(LONG, double, LONG*, ILine**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOOL*, ITopologicalSegment2**) { return PendingAnswer(this, IID_ISegment); }
-
 // ==== end ArcDensify.cpp ====
 
 // ==== ArcOverlap.cpp ====
-
-HRESULT Arc::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::GeographicShift(double) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_IGeometry); }
 
 // ==== end ArcOverlap.cpp ====
 

@@ -50,31 +50,48 @@ bool ArcFromRecord(const WKSPoint& from, const WKSPoint& to, double a, double b,
   v.m_to = to;
   v.m_center = WKSPoint{a, b};
   v.m_flags = flags & c_FlagBits;
+  // Ends that are no points make an empty arc, as they make an empty line.
+  if (WKS::IsEmpty(from) || WKS::IsEmpty(to)) v.m_flags |= ArcImpl::FlagEmpty;
   if (v.IsEmpty() || v.IsLine()) {
     // A and B are not used: the arc is empty, or the line between the two given points.
     v.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached | ArcImpl::FlagInterior |
-                   (v.IsEmpty() ? 0 : ArcImpl::FlagPoint));
+                   ArcImpl::FlagPoint | (v.IsEmpty() ? ArcImpl::FlagLine : 0));
     *out = v;
     return true;
   }
   if (!std::isfinite(a) || !std::isfinite(b)) return false;
-  if (v.IsPoint()) {
-    v.m_flags &= ~ArcImpl::FlagInterior;
+  // A point arc's angles are its data: the center is the from point, the sweep is kept (with
+  // its snaps to 0 and a full turn) and sets the orientation.
+  auto pointArc = [&](double fromAngle, double centralAngle) {
+    v.m_flags = (v.m_flags & ~ArcImpl::FlagInterior) | ArcImpl::FlagPoint | ArcImpl::FlagRadiusCached;
     v.m_center = from;
-    v.m_fromAngle = a;
-    v.m_centralAngle = b;
+    v.m_from = from;
+    v.m_to = to;
+    v.m_fromAngle = fromAngle;
+    v.m_centralAngle = centralAngle;
     v.m_radius = 0;
-    v.m_flags |= ArcImpl::FlagRadiusCached;
     v.NormalizeAngles(NumericConstants::TheNaN);
-    *out = v;
-    return true;
-  }
-  v.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
-  if (v.m_flags & ArcImpl::FlagInterior) {
-    const WKSPoint interior{a, b};
-    v.ConstructThreePoints(from, interior, to, false);
-    v.m_interior = interior;
-    v.m_flags |= ArcImpl::FlagInterior;
+  };
+  if (v.IsPoint()) {
+    pointArc(a, b);
+  } else {
+    v.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
+    if (v.m_flags & ArcImpl::FlagInterior) {
+      const WKSPoint interior{a, b};
+      v.ConstructThreePoints(from, interior, to, false);
+      v.m_interior = interior;
+      v.m_flags |= ArcImpl::FlagInterior;
+      // No circle of finite center runs through the three points: the line between the ends.
+      if (!v.IsLine() && !v.IsPoint() && !(std::isfinite(v.m_center.X) && std::isfinite(v.m_center.Y))) {
+        v.m_center = interior;
+        v.m_flags = ArcImpl::FlagLine;
+      }
+      // Three coinciding points: the point arc its record will say, at the given from point.
+      if (v.IsPoint()) pointArc(v.m_fromAngle, v.m_centralAngle);
+    }
+    // The angles are taken now, so that the ends snap as they will when the arc is read back
+    // from the record it writes.
+    v.UpdateAngles();
   }
   *out = v;
   return true;
@@ -168,12 +185,20 @@ HRESULT Arc::ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten
     flags &= ~ArcImpl::FlagInterior;
   } else {
     if (!(v.m_flags & ArcImpl::FlagInterior)) {
-      v.m_interior = v.QueryPoint(0, 0.5, true);
-      v.m_flags |= ArcImpl::FlagInterior;
+      const WKSPoint mid = v.QueryPoint(0, 0.5, true);
+      // A mid point a reader would refuse (an arc of infinite reach) leaves the center form.
+      if (std::isfinite(mid.X) && std::isfinite(mid.Y)) {
+        v.m_interior = mid;
+        v.m_flags |= ArcImpl::FlagInterior;
+      }
     }
-    a = v.m_interior.X;
-    b = v.m_interior.Y;
-    flags |= ArcImpl::FlagInterior;
+    if (v.m_flags & ArcImpl::FlagInterior) {
+      a = v.m_interior.X;
+      b = v.m_interior.Y;
+      flags |= ArcImpl::FlagInterior;
+    } else {
+      flags &= ~ArcImpl::FlagInterior;
+    }
   }
   Shape::Writer writer(record, static_cast<size_t>(c_RecordBytes));
   writer.WriteInt32(c_TypeArc);
@@ -212,7 +237,8 @@ HRESULT Arc::get_MaxDenseSegments(double deviation, LONG* count) {
     const double r = v.m_radius;
     if (deviation <= r) n = countFor(Conic2D::ArcFromRadiusAndChordheight(r, deviation) / r);
     const double angular = globals->angularAutoDensifyTolerance;
-    if (sweep / n > angular) n = countFor(angular);
+    // A tolerance that is no positive angle bounds nothing.
+    if (angular > 0 && sweep / n > angular) n = countFor(angular);
     n = std::fmax(n, v.IsMinor() ? 2 : 3);
   }
   if (!(n <= Line::c_MaxPieces)) {
@@ -269,6 +295,10 @@ HRESULT Arc::ExportToWin32Shape(ITransformation* transformation, IEnvelope*, LON
     HRESULT hr = device->Transform(kovaTransformForward, transformation);
     if (SUCCEEDED(hr)) {
       ArcImpl& d = device->Value();
+      if (d.IsEmpty() || d.IsPoint()) {  // no finite image, or one device point
+        device->Release();
+        return S_OK;
+      }
       d.m_flags &= ~(ArcImpl::FlagRadiusCached | ArcImpl::FlagAnglesCached);
       d.UpdateRadius();
       if (!(d.m_radius <= c_MaxDrawnRadius)) {

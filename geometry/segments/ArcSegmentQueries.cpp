@@ -362,16 +362,24 @@ HRESULT Arc::get_IsShort(VARIANT_BOOL* isShort) {
   return is ? S_OK : S_FALSE;
 }
 
-HRESULT Arc::BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL, double*, double*, LONG* count,
-                                       LONG* relation, VARIANT_BOOL) {
+HRESULT Arc::BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
+                                       double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) {
   if (!envelope) return E_POINTER;
-  if (m_arc.IsEmpty()) {
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  Self()->get_IsEmpty(&empty);
+  if (empty) {
     if (count) *count = 0;
     if (relation) *relation = c_RelationOfEmpty;
     return S_OK;
   }
-  if (count) *count = 0;
-  return PendingAnswer(this, IID_ISegment);
+  WKSEnvelope box{c_NaN, c_NaN, c_NaN, c_NaN};
+  HRESULT hr = envelope->QueryWKSCoords(&box);
+  if (FAILED(hr)) return hr;
+  LONG bits = 0;
+  const LONG n = m_arc.EnvelopeIntersection(box, option, alongSegment, alongBoundary, relation ? relation : &bits,
+                                            flag != 0);
+  if (count) *count = n;
+  return S_OK;
 }
 
 }  // namespace KOVA

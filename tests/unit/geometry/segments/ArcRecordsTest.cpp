@@ -103,8 +103,17 @@ TEST(ArcRecords, CenterFormWritesTheCenterAndReadsBackTheSameArc) {
   LONG read = 0;
   ASSERT_EQ(Import(back.arc, {1, 0}, {0, 1}, bytes, &read), S_OK);
   EXPECT_EQ(read, 24);
-  EXPECT_EQ(back->Value().m_flags & c_Caches, 0u);  // the caches are rebuilt from the ends
   EXPECT_EQ(Export(back.arc), bytes);
+  EXPECT_EQ(r.flags & c_Caches, 0u);  // caches are no data of a proper arc's record
+
+  // Cache bits a record claims do not make stale fields count: the angles come from the ends.
+  Record claimed = r;
+  claimed.flags |= c_Caches;
+  HeldArc stale;
+  stale->Value().m_centralAngle = 3;
+  ASSERT_EQ(Import(stale.arc, {1, 0}, {0, 1}, claimed.Bytes()), S_OK);
+  EXPECT_NEAR(stale->Value().m_centralAngle, c_Pi / 2, 1e-15);
+  EXPECT_EQ(Export(stale.arc), bytes);
   double length = 0;
   back->get_Length(&length);
   EXPECT_NEAR(length, c_Pi / 2, 1e-15);
@@ -182,6 +191,26 @@ TEST(ArcRecords, FlagWordsOfEmptyAndLineArcsAndForeignBits) {
     ASSERT_EQ(Import(again.arc, {1, 0}, {0, 1}, Export(a.arc)), S_OK);
     EXPECT_EQ(Export(again.arc), Export(a.arc));
   }
+}
+
+TEST(ArcRecords, EndsAndCentersThatAreNoPointsGiveNoFalseCircle) {
+  // An end that is no point makes an empty arc, as it makes an empty line.
+  HeldArc a;
+  ASSERT_EQ(Import(a.arc, {c_NaN, 0}, {0, 1}, Record{1, 0, 0, 8}.Bytes()), S_OK);
+  EXPECT_TRUE(a->Value().IsEmpty());
+
+  // Three points on a line have no circle: the line arc between the ends.
+  HeldArc straight;
+  ASSERT_EQ(Import(straight.arc, {0, 0}, {2, 2}, Record{1, 1, 1, ArcImpl::FlagInterior}.Bytes()), S_OK);
+  EXPECT_TRUE(straight->Value().IsLine());
+
+  // An arc whose mid point is no finite point writes its center form, which it can read back.
+  HeldArc far;
+  ASSERT_EQ(Import(far.arc, {INFINITY, 0}, {0, 1}, Record{1, 0, 0, 8}.Bytes()), S_OK);
+  const std::vector<BYTE> written = Export(far.arc, 1);
+  EXPECT_FALSE(Record::Of(written).flags & ArcImpl::FlagInterior);
+  HeldArc back;
+  EXPECT_EQ(Import(back.arc, {INFINITY, 0}, {0, 1}, written), S_OK);
 }
 
 TEST(ArcRecords, GivenAttributePairsSetTheAwareness) {

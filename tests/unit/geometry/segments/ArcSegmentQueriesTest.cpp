@@ -405,6 +405,25 @@ TEST(ArcQueries, EnvelopesEndsAndMeasuresPassThrough) {
   EXPECT_EQ(ratio, 7.5);
 }
 
+TEST(ArcQueries, EnvelopeCrossingsComeFromTheArcKernel) {
+  HeldArc a(WKSPoint{0, 0}, WKSPoint{1, 0}, WKSPoint{0, 1}, true);
+  struct {
+    WKSEnvelope box;
+    LONG count;
+  } const cases[] = {{{0.5, -1, 2, 2}, 1}, {{-2, -2, 2, 2}, 0}, {{0.5, 0.5, 2, 2}, 2}};
+  for (const auto& c : cases) {
+    KOVA::Envelope* box = new KOVA::Envelope(c.box.XMin, c.box.YMin, c.box.XMax, c.box.YMax, nullptr);
+    double params[8] = {}, along[8] = {};
+    LONG count = -1, relation = -1;
+    EXPECT_EQ(a->BasicEnvelopeIntersection(static_cast<IEnvelope*>(box), VARIANT_TRUE, params, along, &count, &relation,
+                                           VARIANT_FALSE),
+              S_OK);
+    EXPECT_EQ(count, c.count) << c.box.XMin << " " << c.box.YMin;
+    EXPECT_NE(relation, -1);
+    box->Release();
+  }
+}
+
 // ---- Empty arcs and missing arguments -----------------------------------------------------------
 
 TEST(ArcQueries, EmptyArcsAnswerWithAnErrorAndEmptyOutputs) {
