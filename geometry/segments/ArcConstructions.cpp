@@ -1,0 +1,304 @@
+// The arc's constructions from points and one measure: a full circle, arcs through two end
+// points, arcs about a center from a start point, three points, and the line arcs the other
+// constructions fall back to. Each replaces the arc's geometry. A measure that is not a number
+// empties the arc and fails, and so does a measure no arc can have: neither may leave NaN
+// coordinates behind a success. Records name IConstructCircularArc.
+#include <cmath>
+
+#include "framework/NumericConstants.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/Arc.h"
+#include "kernel/Conic.h"
+#include "kernel/WKSOps.h"
+
+namespace KOVA {
+
+using namespace WKS;
+
+namespace {
+
+const double c_Pi = NumericConstants::Pi;
+const double c_TwoPi = c_Pi + c_Pi;
+// The slack by which an angle or a length may pass its full-turn limit.
+const double c_AngleSlack = 1e-9;
+
+enum : unsigned short {
+  c_msgBadValue = 230,
+  c_msgAngleLimit = 235,
+  c_msgChordRange = 237,
+};
+
+// The orientation argument of the constructions that write the counter-clockwise bit
+// themselves: bit 0, so that 1 and -1 both mean counter-clockwise.
+ULONG CCWBit(VARIANT_BOOL isCCW) { return (isCCW & 1) ? ArcImpl::FlagCCW : 0; }
+
+// The other arc of the same circle between the same ends, run the other way round.
+void ComplementValue(ArcImpl& arc) {
+  arc.m_flags ^= ArcImpl::FlagCCW | ArcImpl::FlagMinor;
+  arc.m_flags &= ~ArcImpl::FlagInterior;
+  if (arc.m_flags & ArcImpl::FlagAnglesCached)
+    arc.m_centralAngle += (arc.m_flags & ArcImpl::FlagCCW) ? c_TwoPi : -c_TwoPi;
+}
+
+}  // namespace
+
+// ---- Steps the constructions share ------------------------------------------------------------
+
+HRESULT Arc::ConstructionPoint(IPoint* point, WKSPoint* coords) {
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  HRESULT hr = point->get_IsEmpty(&empty);
+  if (FAILED(hr)) return hr;
+  if (empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructCircularArc);
+  hr = point->QueryCoords(&coords->X, &coords->Y);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT Arc::CheckMeasures(std::initializer_list<double> measures) {
+  for (double m : measures) {
+    if (std::isfinite(m)) continue;
+    SetEmpty();
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+  }
+  return S_OK;
+}
+
+HRESULT Arc::EndPointsRadius(IPoint* from, IPoint* to, const WKSPoint& f, const WKSPoint& t, bool ccw, double radius,
+                             bool minor) {
+  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
+    m_arc.ConstructEndPointsRadius(f, t, ccw, radius, minor);
+    if (m_arc.IsEmpty()) {
+      SetAttributesEmpty();
+      return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+    }
+    PutEndPointAttributes(from, to);
+    return S_OK;
+  });
+}
+
+HRESULT Arc::CircleByAngle(const WKSPoint& center, double fromAngle, double centralAngle, double radius) {
+  SetEmpty();
+  m_arc.PutCoordsByAngle(center, fromAngle, centralAngle, radius);
+  return S_OK;
+}
+
+// ---- Line arcs --------------------------------------------------------------------------------
+
+HRESULT Arc::ConstructLineArc(IPoint* from, IPoint* to) {
+  WKSPoint f, t;
+  HRESULT hr = ConstructionPoint(from, &f);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
+  if (FAILED(hr)) return hr;
+  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
+    PutEndPointAttributes(from, to);  // may allocate: before the value changes
+    m_arc.m_flags = ArcImpl::FlagLine;
+    m_arc.m_from = f;
+    m_arc.m_to = t;
+    return S_OK;
+  });
+}
+
+HRESULT Arc::ConstructLineArc(IPoint* from, double angle, double length) {
+  if (HRESULT hr = CheckMeasures({angle, length}); FAILED(hr)) return hr;
+  Point to(static_cast<IUnknown*>(nullptr));
+  HRESULT hr = to.ConstructAngleDistance(from, angle, length);
+  if (FAILED(hr)) return Error(hr, c_msgEmptyGeometry, 0, IID_IConstructCircularArc);
+  return ConstructLineArc(from, static_cast<IPoint*>(&to));
+}
+
+// ---- Full circle and end points with one measure -----------------------------------------------
+
+HRESULT Arc::ConstructCircle(IPoint* center, double radius, VARIANT_BOOL isCCW) {
+  if (!center) return E_POINTER;
+  WKSPoint c;
+  if (HRESULT hr = ConstructionPoint(center, &c); FAILED(hr)) return hr;
+  if (HRESULT hr = CheckMeasures({radius}); FAILED(hr)) return hr;
+  // Starts and ends at the top of the circle.
+  return CircleByAngle(c, c_Pi * 0.5, isCCW ? c_TwoPi : -c_TwoPi, std::fabs(radius));
+}
+
+HRESULT Arc::ConstructEndPointsAngle(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double centralAngle) {
+  if (!from || !to) return E_POINTER;
+  WKSPoint f, t;
+  HRESULT hr = ConstructionPoint(from, &f);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
+  if (FAILED(hr)) return hr;
+  if (HRESULT bad = CheckMeasures({centralAngle}); FAILED(bad)) return bad;
+  // No full circle passes through two distinct points.
+  if (!ArcImpl::SamePoint(f, t) && std::fabs(centralAngle) >= c_TwoPi - c_AngleSlack)
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
+    PutEndPointAttributes(from, to);
+    m_arc.ConstructEndPointsCentralAngle(f, t, isCCW != 0, centralAngle);
+    return S_OK;
+  });
+}
+
+HRESULT Arc::ConstructEndPointsArc(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double arcLength) {
+  if (!from || !to) return E_POINTER;
+  WKSPoint f, t;
+  HRESULT hr = ConstructionPoint(from, &f);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
+  if (FAILED(hr)) return hr;
+  if (HRESULT bad = CheckMeasures({arcLength}); FAILED(bad)) return bad;
+  const double chord = Norm(Sub(t, f), 2);
+  const double length = std::fabs(arcLength);
+  {
+    ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), length, false, 0);
+    if (std::fabs(chord - length) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(from, to);
+  }
+  // No arc is shorter than its chord.
+  if (length < chord) {
+    SetEmpty();
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+  }
+  const double r = Conic2D::RadiusFromArcAndChord(length, chord);
+  // Up to the half circle over the chord the arc is the minor one.
+  return EndPointsRadius(from, to, f, t, isCCW != 0, r, length <= chord * c_Pi * 0.5);
+}
+
+HRESULT Arc::ConstructEndPointsTangent(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double tangentLength) {
+  if (!from || !to) return E_POINTER;
+  WKSPoint f, t;
+  HRESULT hr = ConstructionPoint(from, &f);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
+  if (FAILED(hr)) return hr;
+  if (HRESULT bad = CheckMeasures({tangentLength}); FAILED(bad)) return bad;
+  const double chord = Norm(Sub(t, f), 2);
+  const double tangent = std::fabs(tangentLength);
+  {
+    ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), tangent, false, 0);
+    if (std::fabs(chord - 2 * tangent) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(from, to);
+  }
+  // The end tangents of an arc meet no nearer to its ends than half the chord.
+  if (chord > 2 * tangent) {
+    SetEmpty();
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+  }
+  const double r = Conic2D::RadiusFromChordAndTangent(chord, tangent);
+  return EndPointsRadius(from, to, f, t, isCCW != 0, r, true);
+}
+
+HRESULT Arc::ConstructThreePoints(IPoint* from, IPoint* middle, IPoint* to, VARIANT_BOOL keepCenter) {
+  if (!from || !middle || !to) return E_POINTER;
+  WKSPoint f, m, t;
+  HRESULT hr = ConstructionPoint(from, &f);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(middle, &m);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
+  if (FAILED(hr)) return hr;
+  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
+    ArcImpl staged = m_arc;
+    staged.ConstructThreePoints(f, m, t, keepCenter != 0);
+    if (staged.IsEmpty()) {
+      m_arc = staged;
+      SetAttributesEmpty();
+      // A success that tells the caller no arc was made.
+      return Error(VX_S_NO_ARC, c_msgBadValue, 0, IID_IConstructCircularArc);
+    }
+    PutEndPointAttributes(from, to);
+    m_arc = staged;
+    return S_OK;
+  });
+}
+
+// ---- About a center from a start point ---------------------------------------------------------
+
+HRESULT Arc::ConstructArcDistance(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double arcLength) {
+  if (!center || !from) return E_POINTER;
+  WKSPoint c, f;
+  HRESULT hr = ConstructionPoint(center, &c);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(from, &f);
+  if (FAILED(hr)) return hr;
+  if (HRESULT bad = CheckMeasures({arcLength}); FAILED(bad)) return bad;
+  double length = std::fabs(arcLength);
+  SetEmpty();
+  m_arc.m_center = c;
+  m_arc.m_from = f;
+  const double r = Norm(Sub(f, c), 2);
+  m_arc.m_radius = r;
+  if (r == 0 || length == 0 || length > (c_TwoPi + c_AngleSlack) * r)
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+  if (length > c_TwoPi * r) length = c_TwoPi * r;
+  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
+    PutFromPointAttributes(from);
+    const ULONG ccw = CCWBit(isCCW);
+    double sweep = ccw ? length / r : -length / r;
+    const double fromAngle = Angle(Sub(f, c));
+    m_arc.m_flags = ccw;
+    m_arc.m_fromAngle = fromAngle;
+    if (std::fabs(sweep) <= c_Pi) m_arc.m_flags |= ArcImpl::FlagMinor;
+    if (std::fabs(sweep) > c_TwoPi - c_AngleSlack) {
+      sweep = ccw ? c_TwoPi : -c_TwoPi;
+      m_arc.m_to = f;
+    } else {
+      m_arc.m_to = ArcImpl::OnCircle(c, r, fromAngle + sweep);
+    }
+    m_arc.m_centralAngle = sweep;
+    return S_OK;
+  });
+}
+
+HRESULT Arc::ConstructChordDistance(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double chordLength) {
+  if (!center || !from) return E_POINTER;
+  WKSPoint c, f;
+  HRESULT hr = ConstructionPoint(center, &c);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(from, &f);
+  if (FAILED(hr)) return hr;
+  if (HRESULT bad = CheckMeasures({chordLength}); FAILED(bad)) return bad;
+  const double chord = std::fabs(chordLength);
+  SetEmpty();
+  m_arc.m_center = c;
+  m_arc.m_from = f;
+  const double r = Norm(Sub(f, c), 2);
+  m_arc.m_radius = r;
+  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
+    ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), r, false, Awareness());
+    const double tol = Vector2D::ToleranceInForce(0);
+    if (!(chord > tol) || chord > 2 * r + tol)
+      return Error(VX_E_CHORD_OUT_OF_RANGE, c_msgChordRange, 0, IID_IConstructCircularArc);
+    PutFromPointAttributes(from);
+    const ULONG ccw = CCWBit(isCCW);
+    const double fromAngle = Angle(Sub(f, c));
+    double sweep;
+    if (chord <= 2 * r - tol) {
+      sweep = 2 * std::asin(chord * 0.5 / r);
+      if (!ccw) sweep = -sweep;
+      m_arc.m_to = ArcImpl::OnCircle(c, r, fromAngle + sweep);
+    } else {
+      // Within the tolerance of the diameter: the half circle.
+      sweep = ccw ? c_Pi : -c_Pi;
+      m_arc.m_to = Sub(Mul(2, c), f);
+    }
+    m_arc.m_flags = ccw | ArcImpl::FlagMinor;
+    m_arc.m_fromAngle = fromAngle;
+    m_arc.m_centralAngle = sweep;
+    return S_OK;
+  });
+}
+
+HRESULT Arc::ConstructChordDistanceEx(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double chordLength,
+                                      VARIANT_BOOL isMinor) {
+  if (isMinor) return ConstructChordDistance(center, from, isCCW, chordLength);
+  // The minor arc of the opposite sense ends where the major arc of the asked sense does.
+  HRESULT hr = ConstructChordDistance(center, from, isCCW == 0 ? VARIANT_TRUE : VARIANT_FALSE, chordLength);
+  if (FAILED(hr)) return hr;
+  ComplementValue(m_arc);
+  return S_OK;
+}
+
+HRESULT Arc::ConstructTangentDistance(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double tangentLength) {
+  if (!center || !from) return E_POINTER;
+  WKSPoint c, f;
+  HRESULT hr = ConstructionPoint(center, &c);
+  if (SUCCEEDED(hr)) hr = ConstructionPoint(from, &f);
+  if (FAILED(hr)) return hr;
+  if (HRESULT bad = CheckMeasures({tangentLength}); FAILED(bad)) return bad;
+  // The chord of the arc whose end tangents meet t from its ends: 2 r t / hypot(t, r).
+  const double t = std::fabs(tangentLength);
+  const double r = Norm(Sub(f, c), 2);
+  const double chord = t > 0 ? 2 * r * t / std::hypot(t, r) : 0;
+  return ConstructChordDistance(center, from, isCCW, chord);
+}
+
+}  // namespace KOVA
