@@ -151,12 +151,49 @@ class ArcImpl {
   bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
 
   // ---- intersections with lines and arcs (ArcIntersections.cpp) ----
+  // Extension codes as above, for the arc and for the line alike (a line continues before a
+  // with 1 or 2, beyond b with 4 or 8). A parameter on the arc's circle is ReturnT's; on a
+  // tangent ray it is the distance from the arc's end in arc lengths (-p before the from
+  // point, 1 + p beyond the to point), and -DBL_MAX / DBL_MAX for an arc no longer than the
+  // tolerance, whose rays are of unit length. Ends that meet within the tolerance are
+  // reported once, with exact parameters 0 or 1. Every output may be null; the caller reads
+  // the first IntersectCount(result) entries.
+  static constexpr int c_LineIntersectionRoom = 6;
+  static constexpr int c_ArcIntersectionRoom = 16;  // two arcs
+  // Where the arc meets the segment a-b: each given array needs c_LineIntersectionRoom
+  // entries. A line arc answers Vector2D::Intersection of its ends; a proper arc sets the
+  // collinear and overlap bits only for a tangent ray on the segment's line. Runs in a
+  // KernelToleranceScope of magnitude |a - b| + r.
+  IntersectResult Intersection(ULONG arcExtension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+                               WKSPoint* points, double* arcParams, double* lineParams);
 
   // ---- ordering and turn direction (ArcOrdering.cpp) ----
 
   // ---- envelope crossings (ArcEnvelope.cpp) ----
+  // True when the arc and the envelope share no point; with boundaryOnly, when the arc neither
+  // crosses nor touches the envelope's boundary.
+  bool Disjoint(const WKSEnvelope& envelope, bool boundaryOnly);
+  // Where the arc crosses the envelope's boundary, for clipping: the arc parameter and the
+  // position along the boundary (Envelope2D::BoundaryDistance) of each crossing, in the order
+  // of the edges from the lower-left corner clockwise. A touch from inside counts twice (the
+  // arc leaves and comes back), a touch from outside not at all, a corner once. relation
+  // receives the relation bits of the arc's extent to the envelope. A line arc answers
+  // Vector2D::EnvelopeIntersection, which alone reads wantParameters and fullRelation; a point
+  // or empty arc answers 0 and writes nothing. Crossings are taken within a band of half the
+  // tolerance about the boundary (at most a fifth of the envelope's smaller side), in a
+  // KernelToleranceScope of magnitude the radius. Each given array needs
+  // c_EnvelopeCrossingRoom entries.
+  static constexpr int c_EnvelopeCrossingRoom = 8;
+  LONG EnvelopeIntersection(const WKSEnvelope& envelope, short wantParameters, double* params,
+                            double* boundaryDistances, LONG* relation, bool fullRelation);
 
   // ---- end-point move keeping the tangent (ArcEndpointMove.cpp) ----
+  // Moves one end to p (fromEnd: the from point, else the to point) and re-derives the circle
+  // so that the arc still leaves its fixed end in the same direction; radius and sweep follow.
+  // Runs in a KernelToleranceScope of magnitude the radius (the chord for a line arc). A move
+  // onto the tangent line at the fixed end gives a line arc, onto the fixed end (within the
+  // tolerance) a closed arc on the old circle; a point that is not a number empties the arc.
+  void UpdateCenterKeepTangent(const WKSPoint& p, bool fromEnd);
 
  private:
   static constexpr double c_Pi = 3.14159265358979323846;
