@@ -271,12 +271,6 @@ class Arc : public Segment,
   HRESULT ConstructionPoint(IPoint* point, WKSPoint* coords);
   // Measures that are not finite numbers empty the arc and fail with 0x80040203.
   HRESULT CheckMeasures(std::initializer_list<double> measures);
-  // The arc of the radius through two points read already, with the points' values at its ends;
-  // 0x80040203 and an empty arc when no such arc exists.
-  HRESULT EndPointsRadius(IPoint* from, IPoint* to, const WKSPoint& f, const WKSPoint& t, bool ccw, double radius,
-                          bool minor);
-  // The arc given by center and angles, without values at its ends.
-  HRESULT CircleByAngle(const WKSPoint& center, double fromAngle, double centralAngle, double radius);
 
   ArcImpl m_arc;
 };

@@ -34,14 +34,6 @@ enum : unsigned short {
 // themselves: bit 0, so that 1 and -1 both mean counter-clockwise.
 ULONG CCWBit(VARIANT_BOOL isCCW) { return (isCCW & 1) ? ArcImpl::FlagCCW : 0; }
 
-// The other arc of the same circle between the same ends, run the other way round.
-void ComplementValue(ArcImpl& arc) {
-  arc.m_flags ^= ArcImpl::FlagCCW | ArcImpl::FlagMinor;
-  arc.m_flags &= ~ArcImpl::FlagInterior;
-  if (arc.m_flags & ArcImpl::FlagAnglesCached)
-    arc.m_centralAngle += (arc.m_flags & ArcImpl::FlagCCW) ? c_TwoPi : -c_TwoPi;
-}
-
 }  // namespace
 
 // ---- Steps the constructions share ------------------------------------------------------------
@@ -61,25 +53,6 @@ HRESULT Arc::CheckMeasures(std::initializer_list<double> measures) {
     SetEmpty();
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
   }
-  return S_OK;
-}
-
-HRESULT Arc::EndPointsRadius(IPoint* from, IPoint* to, const WKSPoint& f, const WKSPoint& t, bool ccw, double radius,
-                             bool minor) {
-  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
-    m_arc.ConstructEndPointsRadius(f, t, ccw, radius, minor);
-    if (m_arc.IsEmpty()) {
-      SetAttributesEmpty();
-      return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-    }
-    PutEndPointAttributes(from, to);
-    return S_OK;
-  });
-}
-
-HRESULT Arc::CircleByAngle(const WKSPoint& center, double fromAngle, double centralAngle, double radius) {
-  SetEmpty();
-  m_arc.PutCoordsByAngle(center, fromAngle, centralAngle, radius);
   return S_OK;
 }
 
@@ -115,7 +88,7 @@ HRESULT Arc::ConstructCircle(IPoint* center, double radius, VARIANT_BOOL isCCW) 
   if (HRESULT hr = ConstructionPoint(center, &c); FAILED(hr)) return hr;
   if (HRESULT hr = CheckMeasures({radius}); FAILED(hr)) return hr;
   // Starts and ends at the top of the circle.
-  return CircleByAngle(c, c_Pi * 0.5, isCCW ? c_TwoPi : -c_TwoPi, std::fabs(radius));
+  return PutCoordsByAngle(center, c_Pi * 0.5, isCCW ? c_TwoPi : -c_TwoPi, std::fabs(radius));
 }
 
 HRESULT Arc::ConstructEndPointsAngle(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double centralAngle) {
@@ -155,7 +128,7 @@ HRESULT Arc::ConstructEndPointsArc(IPoint* from, IPoint* to, VARIANT_BOOL isCCW,
   }
   const double r = Conic2D::RadiusFromArcAndChord(length, chord);
   // Up to the half circle over the chord the arc is the minor one.
-  return EndPointsRadius(from, to, f, t, isCCW != 0, r, length <= chord * c_Pi * 0.5);
+  return ConstructEndPointsRadius(from, to, isCCW, r, length <= chord * c_Pi * 0.5 ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT Arc::ConstructEndPointsTangent(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double tangentLength) {
@@ -177,7 +150,7 @@ HRESULT Arc::ConstructEndPointsTangent(IPoint* from, IPoint* to, VARIANT_BOOL is
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
   }
   const double r = Conic2D::RadiusFromChordAndTangent(chord, tangent);
-  return EndPointsRadius(from, to, f, t, isCCW != 0, r, true);
+  return ConstructEndPointsRadius(from, to, isCCW, r, VARIANT_TRUE);
 }
 
 HRESULT Arc::ConstructThreePoints(IPoint* from, IPoint* middle, IPoint* to, VARIANT_BOOL keepCenter) {
@@ -282,9 +255,7 @@ HRESULT Arc::ConstructChordDistanceEx(IPoint* center, IPoint* from, VARIANT_BOOL
   if (isMinor) return ConstructChordDistance(center, from, isCCW, chordLength);
   // The minor arc of the opposite sense ends where the major arc of the asked sense does.
   HRESULT hr = ConstructChordDistance(center, from, isCCW == 0 ? VARIANT_TRUE : VARIANT_FALSE, chordLength);
-  if (FAILED(hr)) return hr;
-  ComplementValue(m_arc);
-  return S_OK;
+  return FAILED(hr) ? hr : Complement();
 }
 
 HRESULT Arc::ConstructTangentDistance(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double tangentLength) {

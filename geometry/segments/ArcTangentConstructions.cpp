@@ -110,10 +110,7 @@ HRESULT Arc::ConstructTangentRadiusAndDistance(ISegment* tangent, short atStart,
       default:  // no interface operation passes another kind
         return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_IConstructCircularArc);
     }
-    if (SUCCEEDED(hr) && atStart) {
-      m_arc.ReverseOrientation();
-      ReverseAttributes();
-    }
+    if (SUCCEEDED(hr) && atStart) ReverseOrientation();
     return hr;
   });
 }
@@ -157,8 +154,7 @@ HRESULT Arc::ConstructTangentRadiusAngle(ISegment* tangent, VARIANT_BOOL atStart
     HRESULT hr = QueryEndLine(tangent, atStart != 0, false, 1.0, unit);
     if (FAILED(hr)) return hr;
     const double theta = Angle(Sub(unit.To(), unit.From()));
-    return CircleByAngle(unit.From(), atStart ? theta - sweep : theta, std::fmax(-c_TwoPi, std::fmin(sweep, c_TwoPi)),
-                         0);
+    return PutCoordsByAngle(static_cast<IPoint*>(&unit.from), atStart ? theta - sweep : theta, sweep, 0);
   });
 }
 
@@ -255,8 +251,8 @@ HRESULT Arc::ConstructTangentAndPoint(ISegment* tangent, VARIANT_BOOL atStart, I
       PutEndPointAttributes(point, static_cast<IPoint*>(&end));
     else
       PutEndPointAttributes(static_cast<IPoint*>(&end), point);
-    // The direction of travel away from the fixed end: the arc that is to arrive at the start
-    // is built from there backwards and then reversed.
+    // First the unit line arc along the tangent with the segment's end at its fixed end; then
+    // its free end moves to the point, keeping the tangent at the fixed one.
     EndLine unit;
     HRESULT hr;
     {
@@ -264,21 +260,14 @@ HRESULT Arc::ConstructTangentAndPoint(ISegment* tangent, VARIANT_BOOL atStart, I
       hr = QueryEndLine(tangent, atStart != 0, false, atStart ? -1.0 : 1.0, unit);
     }
     m_arc.m_flags = ArcImpl::FlagLine;
-    m_arc.m_from = atStart ? q : p;
-    m_arc.m_to = atStart ? p : q;
-    if (FAILED(hr)) return Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_IConstructCircularArc);
-    const WKSPoint dir = Unit(Sub(unit.To(), unit.From()), 2);
-    // The circle tangent to dir at p through q: its center lies on the normal at p, as far
-    // from p as from q.
-    const WKSPoint v = Sub(q, p);
-    const WKSPoint left = Perp(dir, false);
-    const double h = Dot(v, left);
-    ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), Norm(v, 2), false, 0);
-    if (!(std::fabs(h) > Vector2D::ToleranceInForce(0))) return S_OK;  // q on the tangent: straight
-    const WKSPoint center = Add(p, Mul(Dot(v, v) / (2 * h), left));
-    m_arc = ArcImpl(center, p, q, h > 0, Dot(v, dir) >= 0);
-    if (atStart) m_arc.ReverseOrientation();
-    return S_OK;
+    if (FAILED(hr)) {
+      m_arc.m_from = atStart ? q : p;
+      m_arc.m_to = atStart ? p : q;
+      return Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_IConstructCircularArc);
+    }
+    m_arc.m_from = atStart ? unit.To() : p;
+    m_arc.m_to = atStart ? p : unit.To();
+    return atStart ? put_FromPoint(point) : put_ToPoint(point);
   });
 }
 
@@ -297,13 +286,13 @@ HRESULT Arc::ConstructBearingRadiusAngle(IPoint* from, double bearing, VARIANT_B
   if (std::fabs(a - c_TwoPi) < c_AngleSlack) {
     // The full circle whose start tangent is the limit of the chord directions.
     const double b = isCCW ? bearing - c_Pi * 0.5 : bearing + c_Pi * 0.5;
-    const WKSPoint center = ArcImpl::OnCircle(f, r, b);
-    return CircleByAngle(center, b + c_Pi, isCCW ? c_TwoPi : -c_TwoPi, r);
+    Point center(ArcImpl::OnCircle(f, r, b), nullptr);
+    return PutCoordsByAngle(static_cast<IPoint*>(&center), b + c_Pi, isCCW ? c_TwoPi : -c_TwoPi, r);
   }
   Point to(static_cast<IUnknown*>(nullptr));
   HRESULT hr = to.ConstructAngleDistance(from, bearing, 2 * r * std::sin(0.5 * a));
   if (FAILED(hr)) return hr;
-  return EndPointsRadius(from, static_cast<IPoint*>(&to), f, static_cast<WKSPoint>(to), isCCW != 0, r, a <= c_Pi);
+  return ConstructEndPointsRadius(from, static_cast<IPoint*>(&to), isCCW, r, a <= c_Pi ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT Arc::ConstructBearingRadiusArc(IPoint* from, double bearing, VARIANT_BOOL isCCW, double radius,
@@ -322,8 +311,7 @@ HRESULT Arc::ConstructBearingRadiusChord(IPoint* from, double bearing, VARIANT_B
   Point to(static_cast<IUnknown*>(nullptr));
   HRESULT hr = to.ConstructAngleDistance(from, bearing, std::fabs(chordLength));
   if (FAILED(hr)) return hr;
-  return EndPointsRadius(from, static_cast<IPoint*>(&to), f, static_cast<WKSPoint>(to), isCCW != 0, radius,
-                         isMinor != 0);
+  return ConstructEndPointsRadius(from, static_cast<IPoint*>(&to), isCCW, radius, isMinor);
 }
 
 HRESULT Arc::ConstructBearingRadiusTangent(IPoint* from, double bearing, VARIANT_BOOL isCCW, double radius,
