@@ -38,13 +38,19 @@ ULONG CCWBit(VARIANT_BOOL isCCW) { return (isCCW & 1) ? ArcImpl::FlagCCW : 0; }
 
 // ---- Steps the constructions share ------------------------------------------------------------
 
-HRESULT Arc::ConstructionPoint(IPoint* point, WKSPoint* coords) {
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  HRESULT hr = point->get_IsEmpty(&empty);
-  if (FAILED(hr)) return hr;
-  if (empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructCircularArc);
-  hr = point->QueryCoords(&coords->X, &coords->Y);
-  return FAILED(hr) ? hr : S_OK;
+HRESULT Arc::ConstructionArguments(std::initializer_list<IPoint*> points, WKSPoint* coords,
+                                   std::initializer_list<double> measures) {
+  for (IPoint* p : points)
+    if (!p) return E_POINTER;
+  for (IPoint* p : points) {
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    HRESULT hr = p->get_IsEmpty(&empty);
+    if (FAILED(hr)) return hr;
+    if (empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructCircularArc);
+    if (FAILED(hr = p->QueryCoords(&coords->X, &coords->Y))) return hr;
+    ++coords;
+  }
+  return CheckMeasures(measures);
 }
 
 HRESULT Arc::CheckMeasures(std::initializer_list<double> measures) {
@@ -59,10 +65,9 @@ HRESULT Arc::CheckMeasures(std::initializer_list<double> measures) {
 // ---- Line arcs --------------------------------------------------------------------------------
 
 HRESULT Arc::ConstructLineArc(IPoint* from, IPoint* to) {
-  WKSPoint f, t;
-  HRESULT hr = ConstructionPoint(from, &f);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
-  if (FAILED(hr)) return hr;
+  WKSPoint given[2];
+  if (HRESULT hr = ConstructionArguments({from, to}, given, {}); FAILED(hr)) return hr;
+  const WKSPoint &f = given[0], &t = given[1];
   return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
     PutEndPointAttributes(from, to);  // may allocate: before the value changes
     m_arc.m_flags = ArcImpl::FlagLine;
@@ -73,31 +78,26 @@ HRESULT Arc::ConstructLineArc(IPoint* from, IPoint* to) {
 }
 
 HRESULT Arc::ConstructLineArc(IPoint* from, double angle, double length) {
-  if (HRESULT hr = CheckMeasures({angle, length}); FAILED(hr)) return hr;
+  WKSPoint f;
+  if (HRESULT hr = ConstructionArguments({from}, &f, {angle, length}); FAILED(hr)) return hr;
   Point to(static_cast<IUnknown*>(nullptr));
-  HRESULT hr = to.ConstructAngleDistance(from, angle, length);
-  if (FAILED(hr)) return Error(hr, c_msgEmptyGeometry, 0, IID_IConstructCircularArc);
+  if (HRESULT hr = to.ConstructAngleDistance(from, angle, length); FAILED(hr)) return hr;
   return ConstructLineArc(from, static_cast<IPoint*>(&to));
 }
 
 // ---- Full circle and end points with one measure -----------------------------------------------
 
 HRESULT Arc::ConstructCircle(IPoint* center, double radius, VARIANT_BOOL isCCW) {
-  if (!center) return E_POINTER;
   WKSPoint c;
-  if (HRESULT hr = ConstructionPoint(center, &c); FAILED(hr)) return hr;
-  if (HRESULT hr = CheckMeasures({radius}); FAILED(hr)) return hr;
+  if (HRESULT hr = ConstructionArguments({center}, &c, {radius}); FAILED(hr)) return hr;
   // Starts and ends at the top of the circle.
   return PutCoordsByAngle(center, c_Pi * 0.5, isCCW ? c_TwoPi : -c_TwoPi, std::fabs(radius));
 }
 
 HRESULT Arc::ConstructEndPointsAngle(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double centralAngle) {
-  if (!from || !to) return E_POINTER;
-  WKSPoint f, t;
-  HRESULT hr = ConstructionPoint(from, &f);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
-  if (FAILED(hr)) return hr;
-  if (HRESULT bad = CheckMeasures({centralAngle}); FAILED(bad)) return bad;
+  WKSPoint given[2];
+  if (HRESULT hr = ConstructionArguments({from, to}, given, {centralAngle}); FAILED(hr)) return hr;
+  const WKSPoint &f = given[0], &t = given[1];
   // No full circle passes through two distinct points.
   if (!ArcImpl::SamePoint(f, t) && std::fabs(centralAngle) >= c_TwoPi - c_AngleSlack)
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
@@ -109,12 +109,9 @@ HRESULT Arc::ConstructEndPointsAngle(IPoint* from, IPoint* to, VARIANT_BOOL isCC
 }
 
 HRESULT Arc::ConstructEndPointsArc(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double arcLength) {
-  if (!from || !to) return E_POINTER;
-  WKSPoint f, t;
-  HRESULT hr = ConstructionPoint(from, &f);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
-  if (FAILED(hr)) return hr;
-  if (HRESULT bad = CheckMeasures({arcLength}); FAILED(bad)) return bad;
+  WKSPoint given[2];
+  if (HRESULT hr = ConstructionArguments({from, to}, given, {arcLength}); FAILED(hr)) return hr;
+  const WKSPoint &f = given[0], &t = given[1];
   const double chord = Norm(Sub(t, f), 2);
   const double length = std::fabs(arcLength);
   {
@@ -132,12 +129,9 @@ HRESULT Arc::ConstructEndPointsArc(IPoint* from, IPoint* to, VARIANT_BOOL isCCW,
 }
 
 HRESULT Arc::ConstructEndPointsTangent(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double tangentLength) {
-  if (!from || !to) return E_POINTER;
-  WKSPoint f, t;
-  HRESULT hr = ConstructionPoint(from, &f);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
-  if (FAILED(hr)) return hr;
-  if (HRESULT bad = CheckMeasures({tangentLength}); FAILED(bad)) return bad;
+  WKSPoint given[2];
+  if (HRESULT hr = ConstructionArguments({from, to}, given, {tangentLength}); FAILED(hr)) return hr;
+  const WKSPoint &f = given[0], &t = given[1];
   const double chord = Norm(Sub(t, f), 2);
   const double tangent = std::fabs(tangentLength);
   {
@@ -154,12 +148,9 @@ HRESULT Arc::ConstructEndPointsTangent(IPoint* from, IPoint* to, VARIANT_BOOL is
 }
 
 HRESULT Arc::ConstructThreePoints(IPoint* from, IPoint* middle, IPoint* to, VARIANT_BOOL keepCenter) {
-  if (!from || !middle || !to) return E_POINTER;
-  WKSPoint f, m, t;
-  HRESULT hr = ConstructionPoint(from, &f);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(middle, &m);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(to, &t);
-  if (FAILED(hr)) return hr;
+  WKSPoint given[3];
+  if (HRESULT hr = ConstructionArguments({from, middle, to}, given, {}); FAILED(hr)) return hr;
+  const WKSPoint &f = given[0], &m = given[1], &t = given[2];
   return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
     ArcImpl staged = m_arc;
     staged.ConstructThreePoints(f, m, t, keepCenter != 0);
@@ -178,12 +169,9 @@ HRESULT Arc::ConstructThreePoints(IPoint* from, IPoint* middle, IPoint* to, VARI
 // ---- About a center from a start point ---------------------------------------------------------
 
 HRESULT Arc::ConstructArcDistance(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double arcLength) {
-  if (!center || !from) return E_POINTER;
-  WKSPoint c, f;
-  HRESULT hr = ConstructionPoint(center, &c);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(from, &f);
-  if (FAILED(hr)) return hr;
-  if (HRESULT bad = CheckMeasures({arcLength}); FAILED(bad)) return bad;
+  WKSPoint given[2];
+  if (HRESULT hr = ConstructionArguments({center, from}, given, {arcLength}); FAILED(hr)) return hr;
+  const WKSPoint &c = given[0], &f = given[1];
   double length = std::fabs(arcLength);
   SetEmpty();
   m_arc.m_center = c;
@@ -213,12 +201,9 @@ HRESULT Arc::ConstructArcDistance(IPoint* center, IPoint* from, VARIANT_BOOL isC
 }
 
 HRESULT Arc::ConstructChordDistance(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double chordLength) {
-  if (!center || !from) return E_POINTER;
-  WKSPoint c, f;
-  HRESULT hr = ConstructionPoint(center, &c);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(from, &f);
-  if (FAILED(hr)) return hr;
-  if (HRESULT bad = CheckMeasures({chordLength}); FAILED(bad)) return bad;
+  WKSPoint given[2];
+  if (HRESULT hr = ConstructionArguments({center, from}, given, {chordLength}); FAILED(hr)) return hr;
+  const WKSPoint &c = given[0], &f = given[1];
   const double chord = std::fabs(chordLength);
   SetEmpty();
   m_arc.m_center = c;
@@ -259,12 +244,9 @@ HRESULT Arc::ConstructChordDistanceEx(IPoint* center, IPoint* from, VARIANT_BOOL
 }
 
 HRESULT Arc::ConstructTangentDistance(IPoint* center, IPoint* from, VARIANT_BOOL isCCW, double tangentLength) {
-  if (!center || !from) return E_POINTER;
-  WKSPoint c, f;
-  HRESULT hr = ConstructionPoint(center, &c);
-  if (SUCCEEDED(hr)) hr = ConstructionPoint(from, &f);
-  if (FAILED(hr)) return hr;
-  if (HRESULT bad = CheckMeasures({tangentLength}); FAILED(bad)) return bad;
+  WKSPoint given[2];
+  if (HRESULT hr = ConstructionArguments({center, from}, given, {tangentLength}); FAILED(hr)) return hr;
+  const WKSPoint &c = given[0], &f = given[1];
   // The chord of the arc whose end tangents meet t from its ends: 2 r t / hypot(t, r).
   const double t = std::fabs(tangentLength);
   const double r = Norm(Sub(f, c), 2);

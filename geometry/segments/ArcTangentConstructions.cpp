@@ -52,11 +52,22 @@ HRESULT QueryEndLine(ISegment* segment, bool atStart, bool normal, double length
   return FAILED(hr) ? hr : S_OK;
 }
 
-// Outside the straight case, pairs that no circle has: a first length of 0, an arc or chord at
-// least twice the tangent, an arc not longer than its chord.
-bool NoCircle(double first, bool impossible) { return first == 0 || impossible; }
-
 }  // namespace
+
+// ---- Steps the two families share ----------------------------------------------------------------
+
+// The members given two lengths: the first and second as given, the excess of the pair over a
+// straight piece, and whether no circle has the pair (an arc or chord at least twice the
+// tangent, an arc not longer than its chord). Within the tolerance of the straight piece a line
+// arc; otherwise a first length of 0 or an impossible pair fails with the arc unchanged.
+template <class Straight, class Reduce>
+HRESULT Arc::TwoLengths(double first, double second, double excess, bool impossible, Straight straight, Reduce reduce) {
+  if (HRESULT hr = CheckMeasures({first, second}); FAILED(hr)) return hr;
+  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), std::fabs(first), false, 0);
+  if (std::fabs(excess) <= Vector2D::ToleranceInForce(0)) return straight();
+  if (first == 0 || impossible) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+  return reduce();
+}
 
 // ---- The tangent family -----------------------------------------------------------------------
 
@@ -125,13 +136,13 @@ HRESULT Arc::ConstructTangentRadiusChord(ISegment* tangent, VARIANT_BOOL atStart
   return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, radius, chordLength, DistanceChord, VARIANT_TRUE);
 }
 
-HRESULT Arc::ConstructTangentRadiusChordEx(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW,
-                                           double radius, double chordLength, VARIANT_BOOL isMinor) {
+HRESULT Arc::ConstructTangentRadiusChordEx(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW, double radius,
+                                           double chordLength, VARIANT_BOOL isMinor) {
   return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, radius, chordLength, DistanceChord, isMinor);
 }
 
-HRESULT Arc::ConstructTangentRadiusTangent(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW,
-                                           double radius, double tangentLength) {
+HRESULT Arc::ConstructTangentRadiusTangent(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW, double radius,
+                                           double tangentLength) {
   return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, radius, tangentLength, DistanceTangent,
                                            VARIANT_TRUE);
 }
@@ -158,8 +169,8 @@ HRESULT Arc::ConstructTangentRadiusAngle(ISegment* tangent, VARIANT_BOOL atStart
   });
 }
 
-HRESULT Arc::ConstructTangentAngleArc(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW,
-                                      double centralAngle, double arcLength) {
+HRESULT Arc::ConstructTangentAngleArc(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW, double centralAngle,
+                                      double arcLength) {
   if (!tangent) return E_POINTER;
   if (HRESULT hr = CheckMeasures({centralAngle, arcLength}); FAILED(hr)) return hr;
   const double a = std::fabs(centralAngle), d = std::fabs(arcLength);
@@ -191,46 +202,46 @@ HRESULT Arc::ConstructTangentAngleTangent(ISegment* tangent, VARIANT_BOOL atStar
 
 // The two-length members: a pair within the tolerance of a straight piece gives a line arc
 // of the first length (the chord where there is one); pairs no circle has fail unchanged.
-HRESULT Arc::ConstructTangentArcTangent(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW,
-                                        double arcLength, double tangentLength) {
+HRESULT Arc::ConstructTangentArcTangent(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW, double arcLength,
+                                        double tangentLength) {
   if (!tangent) return E_POINTER;
-  if (HRESULT hr = CheckMeasures({arcLength, tangentLength}); FAILED(hr)) return hr;
   const double d = std::fabs(arcLength), t = std::fabs(tangentLength);
-  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), d, false, 0);
-  if (std::fabs(d - 2 * t) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(tangent, atStart, d);
-  if (NoCircle(d, d >= 2 * t)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, Conic2D::RadiusFromArcAndTangent(d, t), d,
-                                           DistanceArc, VARIANT_TRUE);
+  return TwoLengths(
+      arcLength, tangentLength, d - 2 * t, d >= 2 * t, [&] { return ConstructLineArc(tangent, atStart, d); },
+      [&] {
+        return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, Conic2D::RadiusFromArcAndTangent(d, t), d,
+                                                 DistanceArc, VARIANT_TRUE);
+      });
 }
 
 HRESULT Arc::ConstructTangentChordTangent(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW,
                                           double chordLength, double tangentLength) {
   if (!tangent) return E_POINTER;
-  if (HRESULT hr = CheckMeasures({chordLength, tangentLength}); FAILED(hr)) return hr;
   const double c = std::fabs(chordLength), t = std::fabs(tangentLength);
-  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), c, false, 0);
-  if (std::fabs(c - 2 * t) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(tangent, atStart, c);
-  if (NoCircle(c, c >= 2 * t)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, Conic2D::RadiusFromChordAndTangent(c, t), c,
-                                           DistanceChord, VARIANT_TRUE);
+  return TwoLengths(
+      chordLength, tangentLength, c - 2 * t, c >= 2 * t, [&] { return ConstructLineArc(tangent, atStart, c); },
+      [&] {
+        return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, Conic2D::RadiusFromChordAndTangent(c, t), c,
+                                                 DistanceChord, VARIANT_TRUE);
+      });
 }
 
-HRESULT Arc::ConstructTangentChordArc(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW,
-                                      double chordLength, double arcLength) {
+HRESULT Arc::ConstructTangentChordArc(ISegment* tangent, VARIANT_BOOL atStart, VARIANT_BOOL isCCW, double chordLength,
+                                      double arcLength) {
   if (!tangent) return E_POINTER;
-  if (HRESULT hr = CheckMeasures({chordLength, arcLength}); FAILED(hr)) return hr;
   const double c = std::fabs(chordLength), d = std::fabs(arcLength);
-  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), c, false, 0);
-  if (std::fabs(d - c) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(tangent, atStart, c);
-  if (NoCircle(c, d <= c)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, Conic2D::RadiusFromArcAndChord(d, c), d,
-                                           DistanceArc, VARIANT_TRUE);
+  return TwoLengths(
+      chordLength, arcLength, d - c, d <= c, [&] { return ConstructLineArc(tangent, atStart, c); },
+      [&] {
+        return ConstructTangentRadiusAndDistance(tangent, atStart, isCCW, Conic2D::RadiusFromArcAndChord(d, c), d,
+                                                 DistanceArc, VARIANT_TRUE);
+      });
 }
 
 HRESULT Arc::ConstructTangentAndPoint(ISegment* tangent, VARIANT_BOOL atStart, IPoint* point) {
-  if (!tangent || !point) return E_POINTER;
+  if (!tangent) return E_POINTER;
   WKSPoint q;
-  if (HRESULT hr = ConstructionPoint(point, &q); FAILED(hr)) return hr;
+  if (HRESULT hr = ConstructionArguments({point}, &q, {}); FAILED(hr)) return hr;
   return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
     // The fixed end: the segment's end point (atStart zero) or start point, with its values.
     Point end(static_cast<IUnknown*>(nullptr));
@@ -275,10 +286,8 @@ HRESULT Arc::ConstructTangentAndPoint(ISegment* tangent, VARIANT_BOOL atStart, I
 
 HRESULT Arc::ConstructBearingRadiusAngle(IPoint* from, double bearing, VARIANT_BOOL isCCW, double radius,
                                          double centralAngle) {
-  if (!from) return E_POINTER;
   WKSPoint f;
-  if (HRESULT hr = ConstructionPoint(from, &f); FAILED(hr)) return hr;
-  if (HRESULT hr = CheckMeasures({bearing, radius, centralAngle}); FAILED(hr)) return hr;
+  if (HRESULT hr = ConstructionArguments({from}, &f, {bearing, radius, centralAngle}); FAILED(hr)) return hr;
   const double r = std::fabs(radius), a = std::fabs(centralAngle);
   // Beyond a full turn the chord would point backwards.
   if (a >= c_TwoPi + c_AngleSlack)
@@ -304,10 +313,8 @@ HRESULT Arc::ConstructBearingRadiusArc(IPoint* from, double bearing, VARIANT_BOO
 
 HRESULT Arc::ConstructBearingRadiusChord(IPoint* from, double bearing, VARIANT_BOOL isCCW, double radius,
                                          double chordLength, VARIANT_BOOL isMinor) {
-  if (!from) return E_POINTER;
   WKSPoint f;
-  if (HRESULT hr = ConstructionPoint(from, &f); FAILED(hr)) return hr;
-  if (HRESULT hr = CheckMeasures({bearing, radius, chordLength}); FAILED(hr)) return hr;
+  if (HRESULT hr = ConstructionArguments({from}, &f, {bearing, radius, chordLength}); FAILED(hr)) return hr;
   Point to(static_cast<IUnknown*>(nullptr));
   HRESULT hr = to.ConstructAngleDistance(from, bearing, std::fabs(chordLength));
   if (FAILED(hr)) return hr;
@@ -355,34 +362,28 @@ HRESULT Arc::ConstructBearingAngleTangent(IPoint* from, double bearing, VARIANT_
 HRESULT Arc::ConstructBearingArcTangent(IPoint* from, double bearing, VARIANT_BOOL isCCW, double arcLength,
                                         double tangentLength) {
   if (!from) return E_POINTER;
-  if (HRESULT hr = CheckMeasures({arcLength, tangentLength}); FAILED(hr)) return hr;
   const double d = std::fabs(arcLength), t = std::fabs(tangentLength);
-  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), d, false, 0);
-  if (std::fabs(d - 2 * t) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(from, bearing, d);
-  if (NoCircle(d, d >= 2 * t)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  return ConstructBearingRadiusArc(from, bearing, isCCW, Conic2D::RadiusFromArcAndTangent(d, t), d);
+  return TwoLengths(
+      arcLength, tangentLength, d - 2 * t, d >= 2 * t, [&] { return ConstructLineArc(from, bearing, d); },
+      [&] { return ConstructBearingRadiusArc(from, bearing, isCCW, Conic2D::RadiusFromArcAndTangent(d, t), d); });
 }
 
 HRESULT Arc::ConstructBearingChordTangent(IPoint* from, double bearing, VARIANT_BOOL isCCW, double chordLength,
                                           double tangentLength) {
   if (!from) return E_POINTER;
-  if (HRESULT hr = CheckMeasures({chordLength, tangentLength}); FAILED(hr)) return hr;
   const double c = std::fabs(chordLength), t = std::fabs(tangentLength);
-  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), c, false, 0);
-  if (std::fabs(c - 2 * t) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(from, bearing, c);
-  if (NoCircle(c, c >= 2 * t)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  return ConstructBearingRadiusTangent(from, bearing, isCCW, Conic2D::RadiusFromChordAndTangent(c, t), t);
+  return TwoLengths(
+      chordLength, tangentLength, c - 2 * t, c >= 2 * t, [&] { return ConstructLineArc(from, bearing, c); },
+      [&] { return ConstructBearingRadiusTangent(from, bearing, isCCW, Conic2D::RadiusFromChordAndTangent(c, t), t); });
 }
 
 HRESULT Arc::ConstructBearingChordArc(IPoint* from, double bearing, VARIANT_BOOL isCCW, double chordLength,
                                       double arcLength) {
   if (!from) return E_POINTER;
-  if (HRESULT hr = CheckMeasures({chordLength, arcLength}); FAILED(hr)) return hr;
   const double c = std::fabs(chordLength), d = std::fabs(arcLength);
-  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), c, false, 0);
-  if (std::fabs(d - c) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(from, bearing, c);
-  if (NoCircle(c, d <= c)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  return ConstructBearingRadiusArc(from, bearing, isCCW, Conic2D::RadiusFromArcAndChord(d, c), d);
+  return TwoLengths(
+      chordLength, arcLength, d - c, d <= c, [&] { return ConstructLineArc(from, bearing, c); },
+      [&] { return ConstructBearingRadiusArc(from, bearing, isCCW, Conic2D::RadiusFromArcAndChord(d, c), d); });
 }
 
 }  // namespace KOVA
