@@ -40,8 +40,9 @@ struct EndLine {
 };
 
 // The segment's tangent (or normal) of the given length at its start or end. A failed query
-// is passed on: a segment without direction there fixes no tangent arc.
-HRESULT QueryEndLine(ISegment* segment, bool atStart, bool normal, double length, EndLine& out) {
+// is passed on: a segment without direction there fixes no tangent arc. So is a query that
+// answers success with no direction, as a segment of another library might.
+HRESULT QueryEndLine(Arc& arc, ISegment* segment, bool atStart, bool normal, double length, EndLine& out) {
   ComPtr<ILine> line;
   line.Attach((new Line(static_cast<ISpatialReference*>(nullptr)))->AsLine());
   const double ratio = atStart ? 0.0 : 1.0;
@@ -49,7 +50,11 @@ HRESULT QueryEndLine(ISegment* segment, bool atStart, bool normal, double length
                       : segment->QueryTangent(kovaNoExtension, ratio, VARIANT_TRUE, length, line.Get());
   if (SUCCEEDED(hr)) hr = line->QueryFromPoint(static_cast<IPoint*>(&out.from));
   if (SUCCEEDED(hr)) hr = line->QueryToPoint(static_cast<IPoint*>(&out.to));
-  return FAILED(hr) ? hr : S_OK;
+  if (FAILED(hr)) return hr;
+  const WKSPoint step = Sub(out.To(), out.From());
+  if (!(std::isfinite(step.X) && std::isfinite(step.Y)) || (step.X == 0 && step.Y == 0))
+    return arc.Error(VX_E_ZERO_LENGTH, c_msgNoDirection, 0, IID_IConstructCircularArc);
+  return S_OK;
 }
 
 }  // namespace
@@ -72,10 +77,11 @@ HRESULT Arc::TwoLengths(double first, double second, double excess, bool impossi
 // ---- The tangent family -----------------------------------------------------------------------
 
 HRESULT Arc::ConstructLineArc(ISegment* tangent, short atStart, double length) {
+  if (!tangent) return E_POINTER;
   if (HRESULT hr = CheckMeasures({length}); FAILED(hr)) return hr;
   return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
     EndLine unit;
-    HRESULT hr = QueryEndLine(tangent, atStart != 0, false, 1.0, unit);
+    HRESULT hr = QueryEndLine(*this, tangent, atStart != 0, false, 1.0, unit);
     if (FAILED(hr)) return hr;
     const WKSPoint end = unit.From();
     const WKSPoint step = Mul(length, Sub(unit.To(), end));
@@ -102,7 +108,7 @@ HRESULT Arc::ConstructTangentRadiusAndDistance(ISegment* tangent, short atStart,
     // The normal points right of the segment for a positive length: a counter-clockwise arc
     // has its center on the left.
     EndLine normal;
-    HRESULT hr = QueryEndLine(tangent, atStart != 0, true, isCCW ? -r : r, normal);
+    HRESULT hr = QueryEndLine(*this, tangent, atStart != 0, true, isCCW ? -r : r, normal);
     if (FAILED(hr)) return hr;
     IPoint* center = static_cast<IPoint*>(&normal.to);
     IPoint* from = static_cast<IPoint*>(&normal.from);
@@ -162,7 +168,7 @@ HRESULT Arc::ConstructTangentRadiusAngle(ISegment* tangent, VARIANT_BOOL atStart
     return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgAngleLimit, 0, IID_IConstructCircularArc);
   return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
     EndLine unit;
-    HRESULT hr = QueryEndLine(tangent, atStart != 0, false, 1.0, unit);
+    HRESULT hr = QueryEndLine(*this, tangent, atStart != 0, false, 1.0, unit);
     if (FAILED(hr)) return hr;
     const double theta = Angle(Sub(unit.To(), unit.From()));
     return PutCoordsByAngle(static_cast<IPoint*>(&unit.from), atStart ? theta - sweep : theta, sweep, 0);
@@ -268,7 +274,7 @@ HRESULT Arc::ConstructTangentAndPoint(ISegment* tangent, VARIANT_BOOL atStart, I
     HRESULT hr;
     {
       ErrorRecordScope keep;  // a failed query is answered below
-      hr = QueryEndLine(tangent, atStart != 0, false, atStart ? -1.0 : 1.0, unit);
+      hr = QueryEndLine(*this, tangent, atStart != 0, false, atStart ? -1.0 : 1.0, unit);
     }
     m_arc.m_flags = ArcImpl::FlagLine;
     if (FAILED(hr)) {

@@ -117,6 +117,15 @@ void RunRefusals(const std::vector<Refusal>& cases) {
 
 const double r2 = std::sqrt(2.0);
 
+// A segment of another library that answers its tangent and normal queries with success but
+// writes no direction.
+class MuteLine : public KOVA::Line {
+ public:
+  MuteLine() : Line(WKSPoint{0, 0}, WKSPoint{10, 0}, nullptr) {}
+  HRESULT QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) override { return S_OK; }
+  HRESULT QueryNormal(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) override { return S_OK; }
+};
+
 // ---- From points --------------------------------------------------------------------------------
 
 TEST(ArcConstructions, FromPointsMatchClosedForms) {
@@ -360,6 +369,9 @@ TEST(ArcTangentConstructions, RefusalsAndSegmentsWithoutDirection) {
   EXPECT_TRUE(FAILED(a->ConstructTangentRadiusArc(point.s(), 0, 1, 5, 1)));
   EXPECT_TRUE(FAILED(a->ConstructLineArc(point.s(), 0, 5.0)));
   EXPECT_TRUE(FAILED(a->ConstructTangentRadiusAngle(point.s(), 0, 1, 0, 1)));
+  L mute(new MuteLine);
+  EXPECT_EQ(a->ConstructTangentRadiusArc(mute.s(), 0, 1, 5, 1), VX_E_ZERO_LENGTH);
+  EXPECT_EQ(a->ConstructLineArc(mute.s(), -1, 5.0), VX_E_ZERO_LENGTH);
   ExpectNear(a.v().m_to, {0, 1}, "unchanged");
 }
 
