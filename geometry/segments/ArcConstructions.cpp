@@ -34,6 +34,22 @@ enum : unsigned short {
 // themselves: bit 0, so that 1 and -1 both mean counter-clockwise.
 ULONG CCWBit(VARIANT_BOOL isCCW) { return (isCCW & 1) ? ArcImpl::FlagCCW : 0; }
 
+// The end-point constructions given one length: within the tolerance of a straight piece (the
+// excess over it 0) the line arc; a length no arc over the chord has empties the arc and fails;
+// otherwise the arc of the radius the length gives.
+HRESULT EndPointsAndLength(Arc& arc, IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double length, double excess,
+                           bool impossible, double radius, bool minor) {
+  {
+    ToleranceScope scope(static_cast<ISpatialReference*>(arc.SpatialReference()), length, false, 0);
+    if (std::fabs(excess) <= Vector2D::ToleranceInForce(0)) return arc.ConstructLineArc(from, to);
+  }
+  if (impossible) {
+    arc.SetEmpty();
+    return arc.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+  }
+  return arc.ConstructEndPointsRadius(from, to, isCCW, radius, minor ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
 }  // namespace
 
 // ---- Steps the constructions share ------------------------------------------------------------
@@ -111,40 +127,21 @@ HRESULT Arc::ConstructEndPointsAngle(IPoint* from, IPoint* to, VARIANT_BOOL isCC
 HRESULT Arc::ConstructEndPointsArc(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double arcLength) {
   WKSPoint given[2];
   if (HRESULT hr = ConstructionArguments({from, to}, given, {arcLength}); FAILED(hr)) return hr;
-  const WKSPoint &f = given[0], &t = given[1];
-  const double chord = Norm(Sub(t, f), 2);
+  const double chord = Norm(Sub(given[1], given[0]), 2);
   const double length = std::fabs(arcLength);
-  {
-    ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), length, false, 0);
-    if (std::fabs(chord - length) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(from, to);
-  }
-  // No arc is shorter than its chord.
-  if (length < chord) {
-    SetEmpty();
-    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  }
-  const double r = Conic2D::RadiusFromArcAndChord(length, chord);
-  // Up to the half circle over the chord the arc is the minor one.
-  return ConstructEndPointsRadius(from, to, isCCW, r, length <= chord * c_Pi * 0.5 ? VARIANT_TRUE : VARIANT_FALSE);
+  // No arc is shorter than its chord; up to the half circle over the chord it is the minor one.
+  return EndPointsAndLength(*this, from, to, isCCW, length, length - chord, length < chord,
+                            Conic2D::RadiusFromArcAndChord(length, chord), length <= chord * c_Pi * 0.5);
 }
 
 HRESULT Arc::ConstructEndPointsTangent(IPoint* from, IPoint* to, VARIANT_BOOL isCCW, double tangentLength) {
   WKSPoint given[2];
   if (HRESULT hr = ConstructionArguments({from, to}, given, {tangentLength}); FAILED(hr)) return hr;
-  const WKSPoint &f = given[0], &t = given[1];
-  const double chord = Norm(Sub(t, f), 2);
+  const double chord = Norm(Sub(given[1], given[0]), 2);
   const double tangent = std::fabs(tangentLength);
-  {
-    ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), tangent, false, 0);
-    if (std::fabs(chord - 2 * tangent) <= Vector2D::ToleranceInForce(0)) return ConstructLineArc(from, to);
-  }
   // The end tangents of an arc meet no nearer to its ends than half the chord.
-  if (chord > 2 * tangent) {
-    SetEmpty();
-    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  }
-  const double r = Conic2D::RadiusFromChordAndTangent(chord, tangent);
-  return ConstructEndPointsRadius(from, to, isCCW, r, VARIANT_TRUE);
+  return EndPointsAndLength(*this, from, to, isCCW, tangent, chord - 2 * tangent, chord > 2 * tangent,
+                            Conic2D::RadiusFromChordAndTangent(chord, tangent), true);
 }
 
 HRESULT Arc::ConstructThreePoints(IPoint* from, IPoint* middle, IPoint* to, VARIANT_BOOL keepCenter) {
