@@ -267,15 +267,6 @@ class HitTestPending : public IHitTest {
   }
 };
 
-// The resection needs the circular-arc class; the point builds the other constructions.
-template <class T>
-class ConstructPointPending : public IConstructPoint2 {
- public:
-  HRESULT ConstructThreePointResection(IPoint*, double, IPoint*, double, IPoint*, double*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_IConstructPoint);
-  }
-};
-
 template <class T>
 class ConstructMultipointPending : public IConstructMultipoint {
  public:

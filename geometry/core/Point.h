@@ -20,7 +20,7 @@ class Point : public Unknown,
               public MAwareMask<Point>,
               public ZAwareMask<Point>,
               public PointIDAwareMask<Point>,
-              public ConstructPointPending<Point>,
+              public IConstructPoint2,
               public RelationalOperatorPending<Point>,
               public ProximityOperatorPending<Point>,
               public TopologicalOperatorPending<Point>,
@@ -114,6 +114,8 @@ class Point : public Unknown,
                                  VARIANT_BOOL flip) override;
   HRESULT ConstructAngleIntersection(IPoint* p1, double angle1, IPoint* p2, double angle2) override;
   HRESULT ConstructAverage(IPointCollection* points, kovaGeometryAttributes weightAttribute) override;
+  HRESULT ConstructThreePointResection(IPoint* p1, double angle1, IPoint* p2, double angle2, IPoint* p3,
+                                       double* arcAngle) override;
 
   // IRelationalOperator, IProximityOperator, IProximityOperator3D
   HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;

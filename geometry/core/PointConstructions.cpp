@@ -9,6 +9,8 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "kernel/ArcImpl.h"
+#include "kernel/Conic.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 #include "vexa/clsid.h"
@@ -25,6 +27,7 @@ enum : unsigned short {
   c_msgNoDirection = 214,
   c_msgDeflectionAngles = 235,
   c_msgWeightAttribute = 379,
+  c_msgNoStation = 524,
   c_msgNoSegmentInterface = VX_MSG_MISSING_INTERFACE,
 };
 
@@ -292,6 +295,55 @@ HRESULT Point::ConstructAverage(IPointCollection* points, kovaGeometryAttributes
     if (wm != 0 && FAILED(hr = put_VertexAttribute(kovaAttrM, sumM / wm))) return Failed(hr);
     if (wz != 0 && FAILED(hr = put_VertexAttribute(kovaAttrZ, sumZ / wz))) return Failed(hr);
     return S_OK;
+  });
+}
+
+// The station from which the chord p1-p2 is seen under angle1 and p2-p3 under angle2: it lies
+// on the arc over each chord that sees it under its angle (the sign of an angle picks the side),
+// and both arcs end at p2, so the station is their other crossing. arcAngle receives the angle
+// at which the two circles cross there, folded to at most a right angle: near 0 the station is
+// ill-determined.
+HRESULT Point::ConstructThreePointResection(IPoint* p1, double angle1, IPoint* p2, double angle2, IPoint* p3,
+                                            double* arcAngle) {
+  if (!p1 || !p2 || !p3 || !arcAngle) return E_POINTER;
+  *arcAngle = 0;
+  ComPtr<IGeometry> first;
+  if (FAILED(first.QueryFrom(p1))) return E_INVALIDARG;
+  return vxGuard(this, IID_IConstructPoint, [&]() -> HRESULT {
+    ToleranceScope scope(first.Get(), true, 0, false);
+    WKSPoint a, b, c;
+    HRESULT hr = CoordsOf(p1, &a);
+    if (SUCCEEDED(hr)) hr = CoordsOf(p2, &b);
+    if (SUCCEEDED(hr)) hr = CoordsOf(p3, &c);
+    if (FAILED(hr)) return Failed(hr);
+    ArcImpl arc1, arc2;
+    const bool placed = !IsNaNPoint(a) && !IsNaNPoint(b) && !IsNaNPoint(c);
+    arc1.ConstructEndPointsInscribedAngle(a, b, angle1 > 0, std::fabs(angle1));
+    arc2.ConstructEndPointsInscribedAngle(b, c, angle2 > 0, std::fabs(angle2));
+    const double tol = Vector2D::ToleranceInForce(0);
+    WKSPoint crossings[2];
+    ULONG count = 0;
+    if (placed && !(arc1.m_flags & (ArcImpl::FlagEmpty | ArcImpl::FlagLine)) &&
+        !(arc2.m_flags & (ArcImpl::FlagEmpty | ArcImpl::FlagLine))) {
+      arc1.UpdateRadius();
+      arc2.UpdateRadius();
+      const IntersectResult r = Conic2D::Intersection(arc1.m_center, arc1.m_radius, arc2.m_center, arc2.m_radius,
+                                                      crossings);
+      if (!(r & (c_IntersectOverlap | c_IntersectCollinear))) count = IntersectCount(r);
+    }
+    if (count == 2) {
+      // p2 is one crossing; the station is the one farther from it, on both arcs.
+      const WKSPoint& s = WKS::Distance(crossings[1], b) > WKS::Distance(crossings[0], b) ? crossings[1] : crossings[0];
+      if (WKS::Distance(s, b) > tol && (arc1.IsInAngle(s, false) & 1) && (arc2.IsInAngle(s, false) & 1)) {
+        double angle = std::fabs(Vector2D::Angle(arc1.m_center, s, arc2.m_center));
+        if (angle > NumericConstants::Pi * 0.5) angle = NumericConstants::Pi - angle;
+        *this = s;
+        *arcAngle = angle;
+        return S_OK;
+      }
+    }
+    SetEmpty();
+    return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgNoStation, 0, IID_IConstructPoint);
   });
 }
 

@@ -11,6 +11,8 @@
 // operations), ArcPending.cpp (what is not built yet).
 #pragma once
 
+#include <initializer_list>
+
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/segments/Segment.h"
 #include "kernel/ArcImpl.h"
@@ -264,6 +266,17 @@ class Arc : public Segment,
   HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
 
  private:
+  // ArcConstructions.cpp private: steps both construction sources share.
+  // The points' coordinates into coords, in order, and the measures checked: a null point gives
+  // E_POINTER and an empty one 0x80040202, the arc unchanged.
+  HRESULT ConstructionArguments(std::initializer_list<IPoint*> points, WKSPoint* coords,
+                                std::initializer_list<double> measures);
+  // Measures that are not finite numbers empty the arc and fail with 0x80040203.
+  HRESULT CheckMeasures(std::initializer_list<double> measures);
+  // ArcTangentConstructions.cpp private: the members given two lengths.
+  template <class Straight, class Reduce>
+  HRESULT TwoLengths(double first, double second, double excess, bool impossible, Straight straight, Reduce reduce);
+
   ArcImpl m_arc;
 };
 

@@ -27,6 +27,9 @@ inline constexpr HRESULT VX_E_WRONG_TYPE = VX_HR(0x8004020A);
 inline constexpr HRESULT VX_E_NO_DEFINITION = VX_HR(0x8004020B);
 // The spatial-reference component is not defined yet.
 inline constexpr HRESULT VX_E_UNDEFINED = VX_HR(0x8004020C);
+// A construction's chord does not fit its circle: not above the tolerance, or above the
+// diameter.
+inline constexpr HRESULT VX_E_CHORD_OUT_OF_RANGE = VX_HR(0x80040205);
 // The construction's inputs give no result (deflection angles that do not meet).
 inline constexpr HRESULT VX_E_DEGENERATE_CONSTRUCTION = VX_HR(0x8004020D);
 // A geometry given as a point is no point.
@@ -55,5 +58,7 @@ inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
 inline constexpr HRESULT VX_S_NO_CORNER = VX_HR(0x00000203);
 // A success: the query has no point to give (it lies at infinity or nowhere).
 inline constexpr HRESULT VX_S_NO_POINT = VX_HR(0x00040201);
+// A success: the construction's points fix no arc; the arc is left empty.
+inline constexpr HRESULT VX_S_NO_ARC = VX_HR(0x00040203);
 // An index outside the collection.
 inline constexpr HRESULT VX_E_INDEX_OUT_OF_RANGE = VX_HR(0x80040585);

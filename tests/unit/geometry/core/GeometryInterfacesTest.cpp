@@ -59,8 +59,6 @@ TEST(PendingInterfaces, PointAnswersForEachInterface) {
       {"ReturnDistance", [&] { return p->ReturnDistance(other, &d); }, &IID_IProximityOperator},
       {"Union", [&] { return p->Union(other, &g); }, &IID_ITopologicalOperator},
       {"get_Boundary", [&] { return p->get_Boundary(&g); }, &IID_ITopologicalOperator},
-      {"ConstructThreePointResection",
-       [&] { return p->ConstructThreePointResection(nullptr, 0, nullptr, 0, nullptr, &d); }, &IID_IConstructPoint},
       {"Move", [&] { return p->Move(1, 1); }, &IID_ITransform2D},
       {"Move3D", [&] { return p->Move3D(1, 1, 1); }, &IID_ITransform3D},
       {"CreateMGRS", [&] { return p->CreateMGRS(5, 0, kovaMGRSMode_Automatic, nullptr); }, &IID_IConversionMGRS},

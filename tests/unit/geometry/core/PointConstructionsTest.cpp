@@ -457,6 +457,63 @@ TEST_F(PointConstructions, AverageRefusalsAndEmptyResults) {
 
 // ---- Moves by a line and drawing through a transformation ----------------------------------
 
+// The station sees the chords p1-p2 and p2-p3 under the two angles (negative: p1 to p2 turns
+// counter-clockwise as seen from it); arcAngle is the angle at which the two circles cross
+// there, folded to at most a right angle.
+TEST_F(PointConstructions, ThreePointResectionFindsTheStation) {
+  struct Case {
+    const char* name;
+    WKSPoint a, b, c;
+    double angle1, angle2;
+    double arcAngle;
+  };
+  const double beta = std::atan2(8.0, 6.0);  // the 3-4-5 direction of (6, 8)
+  const Case cases[] = {
+      {"3-4-5: circles about (5, 2.5) and (-5, 10)", {10, 0}, {6, 8}, {-10, 0}, -beta, -(c_Pi - beta), c_Pi / 2},
+      {"mirrored: clockwise, positive", {10, 0}, {6, -8}, {-10, 0}, beta, c_Pi - beta, c_Pi / 2},
+      {"obtuse crossing folds", {10, 0}, {0, 10}, {-5, -5}, -c_Pi / 2, -3 * c_Pi / 4, std::atan2(3.0, 1.0)},
+  };
+  for (const Case& c : cases) {
+    P p1(c.a.X, c.a.Y), p2(c.b.X, c.b.Y), p3(c.c.X, c.c.Y), station(7, 7);
+    double arcAngle = c_NaN;
+    ASSERT_EQ(station.p->ConstructThreePointResection(p1.i(), c.angle1, p2.i(), c.angle2, p3.i(), &arcAngle), S_OK)
+        << c.name;
+    ExpectAt(station, 0, 0);
+    EXPECT_NEAR(arcAngle, c.arcAngle, 1e-9) << c.name;
+  }
+}
+
+TEST_F(PointConstructions, ThreePointResectionRefusesStationsItCannotFix) {
+  P a(10, 0), b(0, 10), c(-10, 0), empty;
+  struct Case {
+    const char* name;
+    IPoint* p1;
+    double angle1, angle2;
+  };
+  const Case cases[] = {
+      // Seen from (0, -10) all three lie on one circle: both circles are that one.
+      {"station on the circle through the points", a.i(), -c_Pi / 4, -c_Pi / 4},
+      {"no angle: no circle", a.i(), 0, -c_Pi / 4},
+      {"a half turn: no circle", a.i(), c_Pi, -c_Pi / 4},
+      {"an angle that is no number", a.i(), c_NaN, -c_Pi / 4},
+      {"an empty point", empty.i(), -c_Pi / 2, -c_Pi / 2},
+  };
+  for (const Case& k : cases) {
+    P station(7, 7);
+    double arcAngle = c_NaN;
+    EXPECT_EQ(station.p->ConstructThreePointResection(k.p1, k.angle1, b.i(), k.angle2, c.i(), &arcAngle),
+              VX_E_DEGENERATE_CONSTRUCTION)
+        << k.name;
+    EXPECT_TRUE(station.p->IsEmptyPoint()) << k.name;
+    EXPECT_EQ(arcAngle, 0) << k.name;
+  }
+  P station(7, 7);
+  double arcAngle = 0;
+  EXPECT_EQ(station.p->ConstructThreePointResection(a.i(), 1, b.i(), 1, nullptr, &arcAngle), E_POINTER);
+  EXPECT_EQ(station.p->ConstructThreePointResection(a.i(), 1, b.i(), 1, c.i(), nullptr), E_POINTER);
+  ExpectAt(station, 7, 7);
+}
+
 TEST(LineVectorMoves, EnvelopeAndMultipointMoveByTheLine) {
   L vector(1, 1, 4, 5);
   auto* e = new KOVA::Envelope(0, 0, 2, 1, nullptr);
