@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
