@@ -219,77 +219,75 @@ bool Agree(GEOSContextHandle_t h, const GEOSGeometry* geos, const WKSPoint* poin
   return true;
 }
 
-void Report(benchmark::State& state, int agreeing) {
+// The partner of pair i as GEOS sees it: the line or the other arc's chords.
+using Partner = GEOSGeometry* const* (*)(const GeosInputs&);
+GEOSGeometry* const* Lines(const GeosInputs& g) { return g.lines.data(); }
+GEOSGeometry* const* Others(const GeosInputs& g) { return g.others.data(); }
+
+// Times meet(i, points, t, u) over every pair, then checks what it found against GEOS on the
+// chords (outside the timed loop): the share of pairs that agree is reported and must be high.
+template <class Meet>
+void KernelCase(benchmark::State& state, Meet meet, Partner partner) {
+  WKSPoint points[ArcImpl::c_ArcIntersectionRoom];
+  double t[ArcImpl::c_ArcIntersectionRoom], u[ArcImpl::c_ArcIntersectionRoom];
+  for (auto _ : state) {
+    for (int i = 0; i < c_Pairs; ++i) benchmark::DoNotOptimize(meet(i, points, t, u));
+  }
+  state.SetItemsProcessed(state.iterations() * c_Pairs);
+  GeosInputs geos;
+  if (!bench::Check(state, geos.ok, "no chords for GEOS")) return;
+  int agreeing = 0;
+  const std::vector<Pair>& pairs = Pairs();
+  for (int i = 0; i < c_Pairs; ++i) {
+    const ULONG n = IntersectCount(meet(i, points, t, u));
+    GEOSGeometry* g = GEOSIntersection_r(geos.h, geos.arcs[i], partner(geos)[i]);
+    const double r = partner == Lines ? pairs[i].arc.radius : std::fmax(pairs[i].arc.radius, pairs[i].other.radius);
+    agreeing += g && Agree(geos.h, g, points, n, r / 1000);
+    if (g) GEOSGeom_destroy_r(geos.h, g);
+  }
   state.counters["agreeing"] = double(agreeing) / c_Pairs;
   bench::Check(state, agreeing >= c_Pairs * 95 / 100, "the kernel and GEOS disagree on too many pairs");
 }
 
-void BM_ArcLineIntersection_Vexa(benchmark::State& state) {
-  std::vector<ArcImpl> arcs;
-  for (const Pair& p : Pairs()) arcs.push_back(Value(p.arc));
-  WKSPoint points[ArcImpl::c_LineIntersectionRoom];
-  double t[ArcImpl::c_LineIntersectionRoom], u[ArcImpl::c_LineIntersectionRoom];
-  const std::vector<Pair>& pairs = Pairs();
-  for (auto _ : state) {
-    for (int i = 0; i < c_Pairs; ++i)
-      benchmark::DoNotOptimize(arcs[i].Intersection(kovaNoExtension, pairs[i].a, pairs[i].b, kovaNoExtension, points, t, u));
-  }
-  state.SetItemsProcessed(state.iterations() * c_Pairs);
+void GeosCase(benchmark::State& state, Partner partner) {
   GeosInputs geos;
   if (!bench::Check(state, geos.ok, "no chords for GEOS")) return;
-  int agreeing = 0;
-  for (int i = 0; i < c_Pairs; ++i) {
-    const ULONG n = IntersectCount(arcs[i].Intersection(kovaNoExtension, pairs[i].a, pairs[i].b, kovaNoExtension, points, t, u));
-    GEOSGeometry* g = GEOSIntersection_r(geos.h, geos.arcs[i], geos.lines[i]);
-    agreeing += g && Agree(geos.h, g, points, n, pairs[i].arc.radius / 1000);
-    if (g) GEOSGeom_destroy_r(geos.h, g);
+  for (auto _ : state) {
+    for (int i = 0; i < c_Pairs; ++i) GEOSGeom_destroy_r(geos.h, GEOSIntersection_r(geos.h, geos.arcs[i], partner(geos)[i]));
   }
-  Report(state, agreeing);
+  state.SetItemsProcessed(state.iterations() * c_Pairs);
 }
 
-void BM_ArcLineIntersection_Geos(benchmark::State& state) {
-  GeosInputs geos;
-  if (!bench::Check(state, geos.ok, "no chords for GEOS")) return;
-  for (auto _ : state) {
-    for (int i = 0; i < c_Pairs; ++i) GEOSGeom_destroy_r(geos.h, GEOSIntersection_r(geos.h, geos.arcs[i], geos.lines[i]));
-  }
-  state.SetItemsProcessed(state.iterations() * c_Pairs);
+std::vector<ArcImpl> Values(ArcInput Pair::*which) {
+  std::vector<ArcImpl> out;
+  for (const Pair& p : Pairs()) out.push_back(Value(p.*which));
+  return out;
 }
+
+void BM_ArcLineIntersection_Vexa(benchmark::State& state) {
+  std::vector<ArcImpl> arcs = Values(&Pair::arc);
+  const std::vector<Pair>& pairs = Pairs();
+  KernelCase(
+      state,
+      [&](int i, WKSPoint* points, double* t, double* u) {
+        return arcs[i].Intersection(kovaNoExtension, pairs[i].a, pairs[i].b, kovaNoExtension, points, t, u);
+      },
+      Lines);
+}
+
+void BM_ArcLineIntersection_Geos(benchmark::State& state) { GeosCase(state, Lines); }
 
 void BM_ArcArcIntersection_Vexa(benchmark::State& state) {
-  std::vector<ArcImpl> arcs, others;
-  for (const Pair& p : Pairs()) {
-    arcs.push_back(Value(p.arc));
-    others.push_back(Value(p.other));
-  }
-  WKSPoint points[ArcImpl::c_ArcIntersectionRoom];
-  double t[ArcImpl::c_ArcIntersectionRoom], u[ArcImpl::c_ArcIntersectionRoom];
-  for (auto _ : state) {
-    for (int i = 0; i < c_Pairs; ++i)
-      benchmark::DoNotOptimize(arcs[i].Intersection(kovaNoExtension, others[i], kovaNoExtension, points, t, u));
-  }
-  state.SetItemsProcessed(state.iterations() * c_Pairs);
-  GeosInputs geos;
-  if (!bench::Check(state, geos.ok, "no chords for GEOS")) return;
-  int agreeing = 0;
-  const std::vector<Pair>& pairs = Pairs();
-  for (int i = 0; i < c_Pairs; ++i) {
-    const ULONG n = IntersectCount(arcs[i].Intersection(kovaNoExtension, others[i], kovaNoExtension, points, t, u));
-    GEOSGeometry* g = GEOSIntersection_r(geos.h, geos.arcs[i], geos.others[i]);
-    agreeing += g && Agree(geos.h, g, points, n, std::fmax(pairs[i].arc.radius, pairs[i].other.radius) / 1000);
-    if (g) GEOSGeom_destroy_r(geos.h, g);
-  }
-  Report(state, agreeing);
+  std::vector<ArcImpl> arcs = Values(&Pair::arc), others = Values(&Pair::other);
+  KernelCase(
+      state,
+      [&](int i, WKSPoint* points, double* t, double* u) {
+        return arcs[i].Intersection(kovaNoExtension, others[i], kovaNoExtension, points, t, u);
+      },
+      Others);
 }
 
-void BM_ArcArcIntersection_Geos(benchmark::State& state) {
-  GeosInputs geos;
-  if (!bench::Check(state, geos.ok, "no chords for GEOS")) return;
-  for (auto _ : state) {
-    for (int i = 0; i < c_Pairs; ++i) GEOSGeom_destroy_r(geos.h, GEOSIntersection_r(geos.h, geos.arcs[i], geos.others[i]));
-  }
-  state.SetItemsProcessed(state.iterations() * c_Pairs);
-}
+void BM_ArcArcIntersection_Geos(benchmark::State& state) { GeosCase(state, Others); }
 
 BENCHMARK(BM_ArcLineIntersection_Vexa);
 BENCHMARK(BM_ArcLineIntersection_Geos);
