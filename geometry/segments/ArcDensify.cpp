@@ -3,8 +3,10 @@
 // Every new segment carries one reference for the caller and the arc's spatial reference; the
 // ends' Z, M and ID values are interpolated along the arc by the segment base.
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
@@ -37,10 +39,9 @@ double ToleranceOrZero() {
 
 // The point of the arc's circle reached by turning its from point about the center: exact at
 // angle 0 and free of the averaged radius.
+WKSPoint Rotated(const WKSPoint& v, double c, double s) { return {v.X * c - v.Y * s, v.X * s + v.Y * c}; }
 WKSPoint Turned(const ArcImpl& a, double angle) {
-  const WKSPoint v = Sub(a.m_from, a.m_center);
-  const double c = std::cos(angle), s = std::sin(angle);
-  return Add(a.m_center, WKSPoint{v.X * c - v.Y * s, v.X * s + v.Y * c});
+  return Add(a.m_center, Rotated(Sub(a.m_from, a.m_center), std::cos(angle), std::sin(angle)));
 }
 
 // An arc of the host's circle and orientation between two of its points. The sweep it is meant
@@ -108,26 +109,45 @@ HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** li
   if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
   const LONG pieces = static_cast<LONG>(n);
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
-    Made<Line> made;
-    made.items.reserve(static_cast<size_t>(pieces));
+    // The lines go straight into the caller's array; a failure takes back the ones made.
+    struct Unwind {
+      ILine** lines;
+      LONG made = 0;
+      ~Unwind() {
+        for (LONG i = 0; i < made; ++i) std::exchange(lines[i], nullptr)->Release();
+      }
+    } unwind{lines};
     ISpatialReference* sr = SpatialReference();
     const double step = 1.0 / pieces;
+    // A proper arc's vertices turn the from vector by one rotation a step, and afresh from the
+    // angle every 16th step, so that rounding cannot build up while most vertices cost no sine.
+    const WKSPoint v0 = Sub(m_arc.m_from, m_arc.m_center);
+    const double turn = m_arc.m_centralAngle * step;
+    const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+    WKSPoint v = v0;
     WKSPoint previous = m_arc.m_from;
     for (LONG k = 1; k <= pieces; ++k) {
       WKSPoint next = m_arc.m_to;
-      if (k < pieces)
-        next = m_arc.IsLine() ? Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaNoExtension, k * step, true)
-               : m_arc.IsPoint() ? m_arc.m_from
-                                 : Turned(m_arc, m_arc.m_centralAngle * (k * step));
-      made.Add(new Line(previous, next, sr));
+      if (k == pieces) {
+        // the last line ends at the to point itself
+      } else if (m_arc.IsLine()) {
+        next = Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaNoExtension, k * step, true);
+      } else if (m_arc.IsPoint()) {
+        next = m_arc.m_from;
+      } else {
+        v = k % 16 == 0 ? Rotated(v0, std::cos(k * turn), std::sin(k * turn)) : Rotated(v, cosTurn, sinTurn);
+        next = Add(m_arc.m_center, v);
+      }
+      lines[k - 1] = (new Line(previous, next, sr))->AsLine();
+      unwind.made = k;
       previous = next;
     }
     if (Attributes()) {
-      std::vector<ISegment*> segments = made.Segments();
+      std::vector<ISegment*> segments(static_cast<size_t>(pieces));
+      for (LONG k = 0; k < pieces; ++k) segments[k] = static_cast<ITopologicalSegment2*>(static_cast<Line*>(static_cast<ILine2*>(lines[k])));
       InterpolateAttributesForSplitDivide(step, step, true, segments.data(), pieces, false);
     }
-    for (LONG k = 0; k < pieces; ++k) lines[k] = made.items[static_cast<size_t>(k)]->AsLine();
-    made.Release();
+    unwind.made = 0;
     *count = pieces;
     return S_OK;
   });

@@ -89,8 +89,11 @@ TEST(ArcOverlap, GeographicShiftWaitsWithARecord) {
 // Two arcs of the circle about (0, 0) with radius 10, counter-clockwise, given by angles: each
 // piece is checked by its end angles; the common part lies on both.
 TEST(ArcOverlap, BreakOverlapOfArcsOnOneCircle) {
+  // Which segment a piece takes its values from.
+  enum Source { Self, Other, Shared };
   struct Piece {
     double from, to;
+    Source source;
   };
   struct Case {
     const char* name;
@@ -99,21 +102,30 @@ TEST(ArcOverlap, BreakOverlapOfArcsOnOneCircle) {
     std::vector<Piece> pieces;
   } cases[] = {
       {"coincide", 1, 2, 1, 2, 1, {}},
-      {"same start, the other longer", 0, 1, 0, 3, 2, {{0, 1}, {1, 3}}},
-      {"same start, this longer", 0, 3, 0, 1, 3, {{0, 1}, {1, 3}}},
-      {"this inside the other", 1, 2, 0, 3, 4, {{0, 1}, {1, 2}, {2, 3}}},
-      {"same end", 1, 3, 0, 3, 5, {{0, 1}, {1, 3}}},
-      {"this runs on", 1, 3, 0, 2, 6, {{0, 1}, {1, 2}, {2, 3}}},
+      {"same start, the other longer", 0, 1, 0, 3, 2, {{0, 1, Shared}, {1, 3, Other}}},
+      {"same start, this longer", 0, 3, 0, 1, 3, {{0, 1, Shared}, {1, 3, Self}}},
+      {"this inside the other", 1, 2, 0, 3, 4, {{0, 1, Other}, {1, 2, Shared}, {2, 3, Other}}},
+      {"same end", 1, 3, 0, 3, 5, {{0, 1, Other}, {1, 3, Shared}}},
+      {"this runs on", 1, 3, 0, 2, 6, {{0, 1, Other}, {1, 2, Shared}, {2, 3, Self}}},
       // Pieces of more than a half turn must not collapse, nor short ones become circles.
-      {"inside a major arc", 0.2, 5.3, 0, 5.5, 4, {{0, 0.2}, {0.2, 5.3}, {5.3, 5.5}}},
+      {"inside a major arc", 0.2, 5.3, 0, 5.5, 4, {{0, 0.2, Other}, {0.2, 5.3, Shared}, {5.3, 5.5, Other}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each segment's Z is the angle along the circle plus its own offset.
+    const double offsets[] = {200, 300, 100};
     Arc* self = NewArc(c.thisFrom, c.thisTo - c.thisFrom);
     Arc* other = NewArc(c.otherFrom, c.otherTo - c.otherFrom);
+    Arc* shared = NewArc(0, 6);
+    const double spans[3][2] = {{c.thisFrom, c.thisTo}, {c.otherFrom, c.otherTo}, {0, 6}};
+    Arc* const all[] = {self, other, shared};
+    for (int k = 0; k < 3; ++k) {
+      all[k]->put_AttributeAwareness(kovaAttrZ);
+      all[k]->SetZs(offsets[k] + spans[k][0], offsets[k] + spans[k][1]);
+    }
     ITopologicalSegment* pieces[3] = {};
     LONG code = 0;
-    ASSERT_EQ(self->BreakOverlap(T(other), T(self), pieces, &code), S_OK);
+    ASSERT_EQ(self->BreakOverlap(T(other), T(shared), pieces, &code), S_OK);
     EXPECT_EQ(code, c.code);
     for (size_t i = 0; i < 3; ++i) {
       if (i >= c.pieces.size()) {
@@ -126,10 +138,13 @@ TEST(ArcOverlap, BreakOverlapOfArcsOnOneCircle) {
       EXPECT_NEAR(Distance(v.m_to, ArcImpl::OnCircle({0, 0}, 10, c.pieces[i].to)), 0, 1e-9) << i;
       EXPECT_NEAR(v.Length(), 10 * (c.pieces[i].to - c.pieces[i].from), 1e-9) << i;
       EXPECT_TRUE(v.IsCCW());
+      double z0 = 0, z1 = 0;
+      static_cast<Arc*>(static_cast<ITopologicalSegment2*>(pieces[i]))->GetZs(&z0, &z1);
+      EXPECT_NEAR(z0, offsets[c.pieces[i].source] + c.pieces[i].from, 1e-9) << i;
+      EXPECT_NEAR(z1, offsets[c.pieces[i].source] + c.pieces[i].to, 1e-9) << i;
       pieces[i]->Release();
     }
-    self->Release();
-    other->Release();
+    for (Arc* a : all) a->Release();
   }
 }
 
