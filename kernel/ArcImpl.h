@@ -151,6 +151,21 @@ class ArcImpl {
   bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
 
   // ---- intersections with lines and arcs (ArcIntersections.cpp) ----
+  // Extension codes as above, for the arc and for the line alike (a line continues before a
+  // with 1 or 2, beyond b with 4 or 8). A parameter on the arc's circle is ReturnT's; on a
+  // tangent ray it is the distance from the arc's end in arc lengths (-p before the from
+  // point, 1 + p beyond the to point), and -DBL_MAX / DBL_MAX for an arc no longer than the
+  // tolerance, whose rays are of unit length. Ends that meet within the tolerance are
+  // reported once, with exact parameters 0 or 1. Every output may be null; the caller reads
+  // the first IntersectCount(result) entries.
+  static constexpr int c_LineIntersectionRoom = 6;
+  static constexpr int c_ArcIntersectionRoom = 16;  // two arcs
+  // Where the arc meets the segment a-b: each given array needs c_LineIntersectionRoom
+  // entries. A line arc answers Vector2D::Intersection of its ends; a proper arc sets the
+  // collinear and overlap bits only for a tangent ray on the segment's line. Runs in a
+  // KernelToleranceScope of magnitude |a - b| + r.
+  IntersectResult Intersection(ULONG arcExtension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+                               WKSPoint* points, double* arcParams, double* lineParams);
 
   // ---- ordering and turn direction (ArcOrdering.cpp) ----
 
