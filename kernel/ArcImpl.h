@@ -170,8 +170,30 @@ class ArcImpl {
   // ---- ordering and turn direction (ArcOrdering.cpp) ----
 
   // ---- envelope crossings (ArcEnvelope.cpp) ----
+  // True when the arc and the envelope share no point; with boundaryOnly, when the arc neither
+  // crosses nor touches the envelope's boundary.
+  bool Disjoint(const WKSEnvelope& envelope, bool boundaryOnly);
+  // Where the arc crosses the envelope's boundary, for clipping: the arc parameter and the
+  // position along the boundary (Envelope2D::BoundaryDistance) of each crossing, in the order
+  // of the edges from the lower-left corner clockwise. A touch from inside counts twice (the
+  // arc leaves and comes back), a touch from outside not at all, a corner once. relation
+  // receives the relation bits of the arc's extent to the envelope. A line arc answers
+  // Vector2D::EnvelopeIntersection, which alone reads wantParameters and fullRelation; a point
+  // or empty arc answers 0 and writes nothing. Crossings are taken within a band of half the
+  // tolerance about the boundary (at most a fifth of the envelope's smaller side), in a
+  // KernelToleranceScope of magnitude the radius. Each given array needs
+  // c_EnvelopeCrossingRoom entries.
+  static constexpr int c_EnvelopeCrossingRoom = 8;
+  LONG EnvelopeIntersection(const WKSEnvelope& envelope, short wantParameters, double* params,
+                            double* boundaryDistances, LONG* relation, bool fullRelation);
 
   // ---- end-point move keeping the tangent (ArcEndpointMove.cpp) ----
+  // Moves one end to p (fromEnd: the from point, else the to point) and re-derives the circle
+  // so that the arc still leaves its fixed end in the same direction; radius and sweep follow.
+  // Runs in a KernelToleranceScope of magnitude the radius (the chord for a line arc). A move
+  // onto the tangent line at the fixed end gives a line arc, onto the fixed end (within the
+  // tolerance) a closed arc on the old circle; a point that is not a number empties the arc.
+  void UpdateCenterKeepTangent(const WKSPoint& p, bool fromEnd);
 
  private:
   static constexpr double c_Pi = 3.14159265358979323846;

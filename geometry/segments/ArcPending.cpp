@@ -21,39 +21,6 @@ HRESULT Arc::Transform(kovaTransformDirection, ITransformation*) { return Pendin
 
 // ==== ArcProperties.cpp ====
 
-HRESULT Arc::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::ReverseOrientation() { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsClosed(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutCoordsEx(IPoint*, IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsCounterClockwise2(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::QueryCoords(IPoint*, IPoint*, IPoint*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutCoords(IPoint*, IPoint*, IPoint*, kovaArcOrientation) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::QueryCoordsByAngle(IPoint*, double*, double*, double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutCoordsByAngle(IPoint*, double, double, double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutRadiusByPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_CenterPoint(IPoint**) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::QueryCenterPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_Radius(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_Radius(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_FromAngle(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_FromAngle(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_ToAngle(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ToAngle(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_CentralAngle(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_CentralAngle(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_ChordHeight(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ChordHeight(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsLine(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsPoint(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsCounterClockwise(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_IsCounterClockwise(VARIANT_BOOL) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsMinor(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_IsMinor(VARIANT_BOOL) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::Complement() { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::ConstructEndPointsRadius(IPoint*, IPoint*, VARIANT_BOOL, double, VARIANT_BOOL) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::ConstructEndPointsChordHeight(IPoint*, IPoint*, VARIANT_BOOL, double) { return PendingAnswer(this, IID_ICircularArc); }
-
 // ==== end ArcProperties.cpp ====
 
 // ==== ArcSegmentQueries.cpp ====
