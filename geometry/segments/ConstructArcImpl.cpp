@@ -557,13 +557,9 @@ WKSPoint HintOf(IPoint* hint) {
 // reference's (the fillet's), else the default grid's for the extent of the two segments.
 class FilletToleranceScope {
  public:
-  FilletToleranceScope(ISpatialReference* sr, const Pair& pair) : m_scope(sr, false, 0) {
+  FilletToleranceScope(ISpatialReference* sr, ISegment* first, ISegment* second) : m_scope(sr, false, 0) {
     if (GetGlobals()->xyToleranceSet) return;
-    WKSEnvelope extent = WKS::EmptyEnvelope();
-    for (Line* l : pair.line)
-      if (l) extent = WKS::Union(extent, WKS::EnvelopeOf(l->From(), l->To()));
-    for (Arc* a : pair.arc)
-      if (a) extent = WKS::Union(extent, ArcImpl(a->Value()).Envelope());
+    WKSEnvelope extent = g_FilletExtent(first, second);
     m_scope.SetByEnvelope(extent);
   }
 
@@ -583,13 +579,16 @@ HRESULT Guarded(F&& body) noexcept {
   }
 }
 
-// The fillet made ready for a construction: ours, and empty.
-HRESULT PrepareFillet(ICircularArc* fillet, ISegment* first, ISegment* second, Arc*& arc) {
+// The fillet and the pair made ready for a construction: the fillet ours, not one of the two
+// segments (it is emptied before they are read), and empty whatever the pair.
+HRESULT Prepare(ICircularArc* fillet, ISegment* first, ISegment* second, Arc*& arc, Pair& pair) {
   if (!fillet || !first || !second) return E_POINTER;
   arc = Own<Arc>(fillet);
   if (!arc) return E_INVALIDARG;
+  const HRESULT hr = Resolve(first, second, pair);
+  if (SUCCEEDED(hr) && (pair.arc[0] == arc || pair.arc[1] == arc)) return E_INVALIDARG;
   arc->SetEmpty();
-  return S_OK;
+  return hr;
 }
 
 HRESULT Finish(Arc& fillet, bool made) {
@@ -639,17 +638,31 @@ bool g_FilletRadiusRangeArcArc(Arc& a, Arc& b, WKSPoint& hint, double* minRadius
 
 // ---- the dispatchers ----
 
+WKSEnvelope g_FilletExtent(ISegment* first, ISegment* second) {
+  WKSEnvelope extent = WKS::EmptyEnvelope();
+  for (ISegment* s : {first, second}) {
+    WKSEnvelope e = WKS::EmptyEnvelope();
+    if (Line* l = Own<Line>(s))
+      e = WKS::EnvelopeOf(l->From(), l->To());
+    else if (Arc* a = Own<Arc>(s))
+      e = ArcImpl(a->Value()).Envelope();
+    else if (s)
+      s->QueryWKSEnvelope(&e);
+    extent = WKS::Union(extent, e);
+  }
+  return extent;
+}
+
 HRESULT g_FilletConstructPoint(ICircularArc* fillet, ISegment* first, ISegment* second, IPoint* from, IPoint* hint) {
   return Guarded([&]() -> HRESULT {
-    Arc* arc = nullptr;
-    HRESULT hr = PrepareFillet(fillet, first, second, arc);
-    if (FAILED(hr)) return hr;
     if (!from) return E_POINTER;
+    Arc* arc = nullptr;
+    Pair pair;
+    const HRESULT hr = Prepare(fillet, first, second, arc, pair);
+    if (FAILED(hr)) return hr;
     WKSPoint start = HintOf(from);
     if (WKS::IsEmpty(start)) return VX_E_EMPTY;
-    Pair pair;
-    if (FAILED(hr = Resolve(first, second, pair))) return hr;
-    FilletToleranceScope scope(arc->SpatialReference(), pair);
+    FilletToleranceScope scope(arc->SpatialReference(), first, second);
     WKSPoint h = HintOf(hint);
     bool made = false;
     switch (pair.kind) {
@@ -665,11 +678,10 @@ HRESULT g_FilletConstructRadius(ICircularArc* fillet, ISegment* first, ISegment*
                                 IPoint* hint) {
   return Guarded([&]() -> HRESULT {
     Arc* arc = nullptr;
-    HRESULT hr = PrepareFillet(fillet, first, second, arc);
-    if (FAILED(hr)) return hr;
     Pair pair;
-    if (FAILED(hr = Resolve(first, second, pair))) return hr;
-    FilletToleranceScope scope(arc->SpatialReference(), pair);
+    const HRESULT hr = Prepare(fillet, first, second, arc, pair);
+    if (FAILED(hr)) return hr;
+    FilletToleranceScope scope(arc->SpatialReference(), first, second);
     WKSPoint h = HintOf(hint);
     bool made = false;
     switch (pair.kind) {
@@ -696,7 +708,7 @@ HRESULT g_FilletQueryRadiusRange(ISegment* first, ISegment* second, IPoint* hint
     Pair pair;
     HRESULT hr = Resolve(first, second, pair);
     if (FAILED(hr)) return hr;
-    FilletToleranceScope scope(nullptr, pair);
+    FilletToleranceScope scope(nullptr, first, second);
     WKSPoint h = HintOf(hint);
     bool found = false;
     switch (pair.kind) {

@@ -65,18 +65,23 @@ bool g_FilletRadiusRangeArcArc(Arc& a, Arc& b, WKSPoint& hint, double* minRadius
 // read and write their values. Results, without error records (the callers make them):
 //   E_POINTER          a null fillet, segment, from point or output
 //   E_NOTIMPL          a pair other than line-line, line-arc, arc-line and arc-arc
-//   E_INVALIDARG       a fillet, line or arc of that pair that is not one of ours
+//   E_INVALIDARG       a fillet, line or arc of that pair that is not one of ours; a fillet
+//                      that is one of the two segments (left as it was)
 //   VX_E_EMPTY         an empty from point
 //   VX_E_NO_FILLET     no fillet in the region the hint selects; also for an empty segment
 //                      and for a circular arc that is a line or a point
 //   S_OK
-// The fillet is emptied first and is empty after every failure. A hint that is null or empty
+// Otherwise the fillet is emptied first and is empty after every failure. A hint that is null or empty
 // is the empty point. Where no XY tolerance is in force a scope supplies one: the fillet's
 // spatial reference's, else the default grid's for the two segments' extent.
 //
 // The point construction takes an arc-line pair as line-arc and keeps the orientation that
 // gives; the radius construction reverses it, so that the fillet runs from the first segment
 // to the second.
+// The extent of the two segments (either may be null): our own lines' and arcs' from their
+// values, another segment's as it reports it.
+WKSEnvelope g_FilletExtent(ISegment* first, ISegment* second);
+
 HRESULT g_FilletConstructPoint(ICircularArc* fillet, ISegment* first, ISegment* second, IPoint* from, IPoint* hint);
 HRESULT g_FilletConstructRadius(ICircularArc* fillet, ISegment* first, ISegment* second, double radius,
                                 IPoint* hint);
