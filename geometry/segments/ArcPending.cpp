@@ -38,10 +38,6 @@ namespace KOVA {
 
 // ==== ArcFillets.cpp ====
 
-HRESULT Arc::ConstructFilletPoint(ISegment*, ISegment*, IPoint*, IPoint*) { return PendingAnswer(this, IID_IConstructCircularArc); }
-HRESULT Arc::ConstructFilletRadius(ISegment*, ISegment*, double, IPoint*) { return PendingAnswer(this, IID_IConstructCircularArc); }
-HRESULT Arc::QueryFilletRadiusRange(ISegment*, ISegment*, IPoint*, double*, double*) { return PendingAnswer(this, IID_IConstructCircularArc); }
-
 // ==== end ArcFillets.cpp ====
 
 }  // namespace KOVA

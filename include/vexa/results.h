@@ -13,7 +13,8 @@ inline constexpr HRESULT VX_E_EMPTY = VX_HR(0x80040202);
 // parameter the vertical system's definition does not hold; precision values that make no
 // grid.
 inline constexpr HRESULT VX_E_BAD_VALUE = VX_HR(0x80040203);
-// A spatial-reference component cannot be defined from the values given.
+// A spatial-reference component cannot be defined from the values given; a fillet arc of
+// radius 0 is asked for.
 inline constexpr HRESULT VX_E_DEFINE_REFUSED = VX_HR(0x80040204);
 // The geometry cannot be rotated (an envelope stays parallel to the axes).
 inline constexpr HRESULT VX_E_ROTATE_UNSUPPORTED = VX_HR(0x80040208);
@@ -38,6 +39,8 @@ inline constexpr HRESULT VX_E_NOT_A_POINT = VX_HR(0x80040210);
 inline constexpr HRESULT VX_E_SPATIAL_REFERENCES_DIFFER = VX_HR(0x80040215);
 // The call needs a geographic coordinate system that the geometry does not have.
 inline constexpr HRESULT VX_E_NO_GEOGRAPHIC_SYSTEM = VX_HR(0x80040227);
+// No fillet arc between the two segments in the region the hint selects.
+inline constexpr HRESULT VX_E_NO_FILLET = VX_HR(0x8004022F);
 // The geometry is not Z aware.
 inline constexpr HRESULT VX_E_NOT_Z_AWARE = VX_HR(0x80040234);
 // The geometry is not M aware.
