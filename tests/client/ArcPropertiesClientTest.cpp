@@ -528,7 +528,7 @@ TEST_F(ArcPropertiesClient, ReversingAndMovingTheEndsKeepTheCircleAndTheAttribut
   EXPECT_EQ(ccw, VARIANT_FALSE);
 }
 
-TEST_F(ArcClient, MovingOneEndKeepsTheTangentAtTheOther) {
+TEST_F(ArcPropertiesClient, MovingOneEndKeepsTheTangentAtTheOther) {
   // From the quarter (1, 0) -> (0, 1): the circle through the fixed end that keeps its
   // direction there and passes through the moved end has radius 2.5 for both moves below.
   struct Case {
@@ -566,7 +566,7 @@ TEST_F(ArcClient, MovingOneEndKeepsTheTangentAtTheOther) {
   ExpectEmpty(arc.Get());
 }
 
-TEST_F(ArcClient, EverySlotOfTheInterfaceInTurn) {
+TEST_F(ArcPropertiesClient, EverySlotOfTheInterfaceInTurn) {
   ComPtr<ICircularArc> arc = NewArc();
   ComPtr<IPoint> c = New<IPoint>(CLSID_Point), f = New<IPoint>(CLSID_Point), t = New<IPoint>(CLSID_Point);
   VARIANT_BOOL ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
