@@ -28,6 +28,18 @@ struct IKOVASegmentImpl : public IUnknown {
                                             VARIANT_BOOL flag) = 0;  // 4
 };
 
+// The library's own segment of class T behind a COM pointer, or null for a foreign object or
+// one of another class. The caller's reference keeps the object alive.
+template <class T>
+T* g_OwnSegment(IUnknown* p) {
+  if (!p) return nullptr;
+  IKOVASegmentImpl* own = nullptr;
+  if (FAILED(p->QueryInterface(IID_IKOVASegmentImpl, reinterpret_cast<void**>(&own))) || !own) return nullptr;
+  T* object = dynamic_cast<T*>(own);
+  own->Release();
+  return object;
+}
+
 // The message of a refused object that lacks an interface the operation needs: a vector that
 // is no segment, a circular arc that is not one of ours.
 inline constexpr unsigned short c_msgNoSegmentInterface = VX_MSG_MISSING_INTERFACE;

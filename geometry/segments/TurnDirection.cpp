@@ -3,6 +3,7 @@
 #include "framework/Messages.h"
 #include "framework/ResultCodes.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/segments/Arc.h"
 #include "geometry/segments/SegmentGeneric.h"
 
 namespace KOVA {
@@ -70,13 +71,30 @@ HRESULT g_ReturnTurnDirection(ISegment* first, ISegment* next, LONG* direction, 
     if (FAILED(hr)) return hr;
     return g_QueryTurnLiLi(a0, a1, b0, b1, direction) ? S_OK : c_TurnNoCorner;
   }
-  // An arc's turn needs its value, which only our own arcs can hand over.
+  // An arc's turn needs its value, which only our own arcs can hand over; the kernel works on
+  // copies, so the callers' caches stay as they were.
+  ArcImpl arcs[2];
+  WKSPoint ends[2][2];
   for (int i = 0; i < 2; ++i) {
-    if (types[i] != kovaGeometryCircularArc) continue;
-    ComPtr<IKOVASegmentImpl> own;
-    if (FAILED(own.QueryFrom(pair[i]))) return Fail(reporter, E_INVALIDARG, c_msgNoSegmentInterface);
+    if (types[i] == kovaGeometryCircularArc) {
+      Arc* arc = g_OwnSegment<Arc>(pair[i]);
+      if (!arc) return Fail(reporter, E_INVALIDARG, c_msgNoSegmentInterface);
+      arcs[i] = arc->Value();
+    } else {
+      HRESULT hr = LineEnds(pair[i], ends[i][0], ends[i][1]);
+      if (FAILED(hr)) return hr;
+    }
   }
-  return Fail(reporter, E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED);
+  LONG turn = 0;
+  if (types[0] == kovaGeometryCircularArc && types[1] == kovaGeometryCircularArc)
+    turn = arcs[0].ReturnTurnDirection(arcs[1]);
+  else if (types[0] == kovaGeometryCircularArc)
+    turn = arcs[0].ReturnTurnDirection(ends[1][0], ends[1][1], true);
+  else
+    turn = arcs[1].ReturnTurnDirection(ends[0][0], ends[0][1], false);
+  if (turn == 0) return c_TurnNoCorner;
+  *direction = turn;
+  return S_OK;
 }
 
 }  // namespace KOVA

@@ -15,13 +15,14 @@ namespace KOVA {
 inline constexpr HRESULT c_TurnNoCorner = VX_S_NO_CORNER;
 
 // The turn from `first` into `next` as a TurnDirectionEnum bit set (kernel/Vector.h): 1
-// straight on, 2 back, 4 left, 8 right; a pair with a circular arc may add 4 or 8 to 1 or 2.
+// straight on, 2 back, 4 left, 8 right; a pair with a circular arc may add 4 or 8 to 1 or 2
+// (kernel/ArcImpl.h: ReturnTurnDirection).
 //   E_POINTER        any pointer null (no record)
 //   VX_E_EMPTY       a segment reports itself empty (the first is asked first; message 219)
 //   E_INVALIDARG     a circular arc that is not one of this library's segments: its value
 //                    cannot be reached through the interfaces (message 60325)
-//   E_NOTIMPL        a Bezier curve, an elliptic arc or another type in either position, and,
-//                    until the circular arc exists, the pairs with one (message 60002)
+//   E_NOTIMPL        a Bezier curve, an elliptic arc or another type in either position
+//                    (message 60002)
 //   c_TurnNoCorner   no corner; *direction unchanged
 //   S_OK             *direction written
 // A line's end points come from its stored points when it offers IKOVASegmentImpl, otherwise

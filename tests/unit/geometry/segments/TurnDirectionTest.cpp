@@ -98,8 +98,8 @@ TEST_F(SegmentTurnDirection, RefusalsLeaveTheDirectionAndARecord) {
        E_INVALIDARG},
       {"foreign circular arc first", kovaGeometryCircularArc, kovaGeometryCircularArc, false, false, false, true,
        E_INVALIDARG},
-      {"our own circular arc, not yet turned", kovaGeometryCircularArc, kovaGeometryLine, false, false, true, true,
-       E_NOTIMPL},
+      {"one of ours typed as an arc that is no arc", kovaGeometryCircularArc, kovaGeometryLine, false, false, true,
+       true, E_INVALIDARG},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
