@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/ScaleTransformation.h"
 #include "vexa/circulararc.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
@@ -22,27 +23,13 @@ class ArcClient : public VexaClient {
 };
 
 // A transformation that would move every point; an empty arc must not even ask it.
-struct CountingTransformation final : ITransformation {
+struct CountingTransformation final : vxtest::StackTransformation {
   int calls = 0;
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_ITransformation)) return *out = nullptr, E_NOINTERFACE;
-    *out = static_cast<ITransformation*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return ++calls, E_NOTIMPL; }
   HRESULT TransformPointsFF(kovaTransformDirection, LONG count, double* in, double* out) override {
     ++calls;
     for (LONG i = 0; i < 2 * count; ++i) out[i] = in[i] + 1;
     return S_OK;
   }
-  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return ++calls, E_NOTIMPL; }
 };
 
 TEST_F(ArcClient, AnswersItsInterfacesWithTheirSubObjects) {

@@ -14,6 +14,7 @@
 #include "kernel/AffineMatrix.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
+#include "support/ScaleTransformation.h"
 #include "unit/geometry/segments/Held.h"
 
 using KOVA::Arc;
@@ -115,23 +116,9 @@ VARIANT_BOOL Equal(const A& a, const A& b) {
   return equal;
 }
 
-// A transformation that refuses every call.
-struct RefusingTransformation final : ITransformation {
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_ITransformation)) return *out = nullptr, E_NOINTERFACE;
-    *out = static_cast<ITransformation*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return E_FAIL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_FAIL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_FAIL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_FAIL; }
+// A transformation that refuses to move points.
+struct RefusingTransformation final : vxtest::StackTransformation {
   HRESULT TransformPointsFF(kovaTransformDirection, LONG, double*, double*) override { return E_FAIL; }
-  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_FAIL; }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_FAIL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_FAIL; }
 };
 
 HRESULT TransformBy(const A& a, const KOVA::AffineMatrix& m) {
