@@ -6,8 +6,10 @@
 // Input: byte 0 picks the class (a row of c_classes), bytes 1-2 are the room (signed 16-bit,
 // little-endian, held to the record's length so that the caller never overstates its buffer),
 // byte 3 says which of Z, M and ID values are passed, then come the end points, Z, M and ID
-// pairs (missing bytes read as 0) and, after that fixed header, the record itself.
+// pairs (missing bytes read as 0) and, after that fixed header, the record itself. A class
+// with curve queries also measures, bounds, samples and densifies what it accepted.
 #include <array>
+#include <cstring>
 #include <bit>
 #include <cmath>
 #include <initializer_list>
@@ -23,9 +25,30 @@ using vxfuzz::Ref;
 // One row per segment class that reads curve records.
 struct CurveClass {
   const CLSID* clsid;
+  // The record a refused import must leave in place; none: the empty segment's own record.
+  std::vector<BYTE> seed;
+  // Whether a copy read back from the export must compare equal to the original.
+  bool comparesEqual;
+  // Whether what it accepts is run through its length, envelope, a point and Densify.
+  bool queries;
 };
+
+// The circular arc's center-form record of the quarter circle about (1, 4) from (1, 2) to (3, 4).
+std::vector<BYTE> QuarterArcRecord() {
+  std::vector<BYTE> r(24);
+  const int32_t type = 1;
+  const double center[2] = {1, 4};
+  const uint32_t flags = 8 | 16;
+  std::memcpy(r.data(), &type, 4);
+  std::memcpy(r.data() + 4, center, 16);
+  std::memcpy(r.data() + 20, &flags, 4);
+  return r;
+}
+
 const CurveClass c_classes[] = {
-    {&CLSID_Line},
+    {&CLSID_Line, {}, true, false},
+    // The arc's equality is built apart from its records.
+    {&CLSID_CircularArc, QuarterArcRecord(), false, true},
 };
 constexpr size_t c_classCount = sizeof c_classes / sizeof c_classes[0];
 
@@ -109,9 +132,11 @@ Snapshot Take(IUnknown* object) {
   add(segment->QueryWKSToPoint(&to), {to.X, to.Y});
   double length = 0;
   add(segment->get_Length(&length), {length});
-  Ref<ICurve3D> curve3D = vxfuzz::Query<ICurve3D>(object, IID_ICurve3D);
-  double length3D = 0;
-  add(curve3D->get_Length3D(&length3D), {length3D});
+  Ref<ICurve3D> curve3D;
+  if (object->QueryInterface(IID_ICurve3D, curve3D.outVoid()) == S_OK) {
+    double length3D = 0;
+    add(curve3D->get_Length3D(&length3D), {length3D});
+  }
   for (kovaGeometryAttributes a : {kovaAttrZ, kovaAttrM, kovaAttrPointID}) {
     VARIANT_BOOL aware = VARIANT_FALSE;
     add(segment->get_VertexAttributeAware(a, &aware), {static_cast<double>(aware)});
@@ -127,18 +152,66 @@ Snapshot Take(IUnknown* object) {
 
 // A segment of the class with points and attribute values of its own, so that a refused
 // import can be seen to leave it as it was.
-Ref<IUnknown> Seeded(REFCLSID clsid) {
-  Ref<IUnknown> object = vxfuzz::Create<IUnknown>(clsid, IID_IUnknown);
+Ref<IUnknown> Seeded(const CurveClass& kind) {
+  Ref<IUnknown> object = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
   Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(object.get(), IID_IKOVASegment);
-  std::vector<BYTE> record = Exported(object.get());
+  std::vector<BYTE> record = kind.seed.empty() ? Exported(object.get()) : kind.seed;
   Ends seed;
   seed.from = {1, 2};
-  seed.to = {3, 5};
+  seed.to = kind.seed.empty() ? WKSPoint{3, 5} : WKSPoint{3, 4};
   seed.zs[0] = 7, seed.zs[1] = 8, seed.ms[0] = 9, seed.ms[1] = 10, seed.ids[0] = 11, seed.ids[1] = 12;
   seed.hasZ = seed.hasM = seed.hasIDs = true;
   LONG read = 0;
   Check(seed.ImportInto(segment.get(), static_cast<LONG>(record.size()), record.data(), &read) == S_OK);
   return object;
+}
+
+// The queries a ring or a drawing asks of an accepted segment: none may hang, crash or hand
+// out more pieces than asked for.
+void RunQueries(IUnknown* object) {
+  Ref<ISegment> segment = vxfuzz::Query<ISegment>(object, IID_ISegment);
+  double length = 0;
+  segment->get_Length(&length);
+  WKSEnvelope box{};
+  Check(segment->QueryWKSEnvelope(&box) == S_OK);
+  Ref<IPoint> point = vxfuzz::Create<IPoint>(CLSID_Point, IID_IPoint);
+  segment->QueryPoint(kovaNoExtension, 0.5, VARIANT_TRUE, point.get());
+  Ref<IKOVASegment2> record = vxfuzz::Query<IKOVASegment2>(object, IID_IKOVASegment2);
+  LONG bound = 0;
+  record->get_MaxDenseSegments(1e-3 * (1 + std::fabs(length)), &bound);
+  constexpr LONG c_capacity = 8;
+  for (double deviation : {0.0, 1e-3 * (1 + std::fabs(length))}) {
+    ILine* lines[c_capacity] = {};
+    LONG count = -1;
+    if (SUCCEEDED(segment->Densify(c_capacity, deviation, &count, lines))) Check(count >= 1 && count <= c_capacity);
+    for (ILine* line : lines)
+      if (line) line->Release();
+  }
+}
+
+// The record in the form the option asks for (the interior-point form: 1), read back into a new
+// segment of the class and written again: once read, a record is written as it was read.
+void CheckFormIsStable(const CurveClass& kind, IUnknown* object, const Ends& ends, short option) {
+  auto written = [option](IUnknown* o) {
+    Ref<IKOVASegment2> segment = vxfuzz::Query<IKOVASegment2>(o, IID_IKOVASegment2);
+    std::vector<BYTE> out(256);
+    LONG size = static_cast<LONG>(out.size());
+    Check(segment->ExportToKOVASegment2(option, out.data(), &size) == S_OK && size <= static_cast<LONG>(out.size()));
+    out.resize(static_cast<size_t>(size));
+    return out;
+  };
+  auto readBack = [&](std::vector<BYTE> bytes) {
+    Ref<IUnknown> copy = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
+    Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(copy.get(), IID_IKOVASegment);
+    LONG read = 0;
+    Check(ends.ImportInto(segment.get(), static_cast<LONG>(bytes.size()), bytes.data(), &read) == S_OK);
+    Check(read == static_cast<LONG>(bytes.size()));
+    return copy;
+  };
+  Ref<IUnknown> once = readBack(written(object));
+  const std::vector<BYTE> first = written(once.get());
+  Ref<IUnknown> twice = readBack(first);
+  Check(written(twice.get()) == first);
 }
 
 }  // namespace
@@ -164,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<BYTE> record(data + size - recordSize, data + size);
   const LONG room = std::min<LONG>(rawRoom, static_cast<LONG>(recordSize));
 
-  Ref<IUnknown> object = Seeded(*kind.clsid);
+  Ref<IUnknown> object = Seeded(kind);
   Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(object.get(), IID_IKOVASegment);
   const Snapshot before = Take(object.get());
   LONG read = -1;
@@ -176,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Check(read >= 4 && read <= room);
+  if (kind.queries) RunQueries(object.get());
 
   // The export needs as much room as it writes: one byte less is refused and writes nothing.
   const Snapshot after = Take(object.get());
@@ -203,6 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   a->IsEqual(b.get(), &equal);
   // NaN and infinities are never within a tolerance of themselves: only a segment of finite
   // numbers must compare equal to its copy.
-  if (ends.Finite()) Check(equal == VARIANT_TRUE);
+  if (kind.comparesEqual && ends.Finite()) Check(equal == VARIANT_TRUE);
+  if (kind.queries) CheckFormIsStable(kind, object.get(), ends, 1);
   return 0;
 }

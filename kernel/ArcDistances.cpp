@@ -1,7 +1,8 @@
-// Distances from the arc to points, segments and envelopes, and the horizontal ray count of
+// Distances from the arc to points, segments, envelopes and other arcs, and the horizontal ray count of
 // point-in-ring tests.
 #include <cmath>
 
+#include "framework/NumericConstants.h"
 #include "kernel/ArcImpl.h"
 #include "kernel/Conic.h"
 #include "kernel/KernelToleranceScope.h"
@@ -71,6 +72,29 @@ double ArcImpl::Distance(const WKSEnvelope& envelope) {
     }
   }
   return d;
+}
+
+double ArcImpl::Distance(ArcImpl& other) {
+  if (IsEmpty() || other.IsEmpty()) return NumericConstants::TheNaN;
+  if (other.IsLine()) return Distance(other.m_from, other.m_to);
+  if (IsLine()) return other.Distance(m_from, m_to);
+  if (Intersection(0, other, 0, nullptr, nullptr, nullptr) & c_IntersectMeets) return 0;
+  // Two interior points nearest to each other lie on the line through both centers; any other
+  // nearest pair has an end point in it.
+  double best = NumericConstants::TheInfinity;
+  const WKSPoint c1 = m_center, c2 = other.m_center;
+  WKSPoint p[c_LineIntersectionRoom], q[c_LineIntersectionRoom];
+  const ULONG np = IntersectCount(Intersection(0, c1, c2, 5, p, nullptr, nullptr));
+  if (np) {
+    const ULONG nq = IntersectCount(other.Intersection(0, c1, c2, 5, q, nullptr, nullptr));
+    for (ULONG i = 0; i < np; ++i)
+      for (ULONG j = 0; j < nq; ++j) best = std::fmin(best, Norm(Sub(p[i], q[j]), MetricEuclidean));
+  }
+  for (const WKSPoint* end : {&other.m_from, &other.m_to})
+    best = std::fmin(best, Distance(*end, 0, MetricEuclidean, nullptr));
+  for (const WKSPoint* end : {&m_from, &m_to})
+    best = std::fmin(best, other.Distance(*end, 0, MetricEuclidean, nullptr));
+  return best;
 }
 
 bool ArcImpl::HorizontalIntersectionCount(const WKSPoint& point, LONG* count) {

@@ -146,17 +146,84 @@ class ArcImpl {
   double Distance(const WKSPoint& a, const WKSPoint& b);
   // Shortest distance to the envelope's area (0 for an empty envelope).
   double Distance(const WKSEnvelope& envelope);
+  // Shortest distance between two arcs (0 when they meet, NaN when either is empty). Re-derives
+  // both centers from their ends, as the arc-arc Intersection does.
+  double Distance(ArcImpl& other);
   // Crossings of the ray from the point towards +X with a proper arc, counted so that a ring's
   // sum has the parity of containment; true when the point lies on the arc.
   bool HorizontalIntersectionCount(const WKSPoint& point, LONG* count);
 
   // ---- intersections with lines and arcs (ArcIntersections.cpp) ----
+  // Extension codes as above, for the arc and for the line alike (a line continues before a
+  // with 1 or 2, beyond b with 4 or 8). A parameter on the arc's circle is ReturnT's; on a
+  // tangent ray it is the distance from the arc's end in arc lengths (-p before the from
+  // point, 1 + p beyond the to point), and -DBL_MAX / DBL_MAX for an arc no longer than the
+  // tolerance, whose rays are of unit length. Ends that meet within the tolerance are
+  // reported once, with exact parameters 0 or 1. Every output may be null; the caller reads
+  // the first IntersectCount(result) entries.
+  static constexpr int c_LineIntersectionRoom = 6;
+  static constexpr int c_ArcIntersectionRoom = 16;
+  // Where the arc meets the segment a-b: each given array needs c_LineIntersectionRoom
+  // entries. An empty arc meets nothing; a line arc answers Vector2D::Intersection of its
+  // ends; a proper arc sets the collinear and overlap bits only for a tangent ray on the
+  // segment's line. Runs in a KernelToleranceScope of magnitude |a - b|_1 + r.
+  IntersectResult Intersection(ULONG arcExtension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+                               WKSPoint* points, double* arcParams, double* lineParams);
+  // Where two arcs meet: each given array needs c_ArcIntersectionRoom entries (with tangent
+  // rays on both arcs up to 14 points can be reported). Bit 27: one circle; bit 26: a shared
+  // stretch of it, or a tangent ray along the other arc. Every point on two coincident
+  // circles, and the single point of two circles, is a touching point. Both arcs' centers are
+  // first re-derived from their ends. Without a tolerance in force, (sum of the lengths) x
+  // 1e-10 is used.
+  IntersectResult Intersection(ULONG extension, ArcImpl& other, ULONG otherExtension, WKSPoint* points,
+                               double* params, double* otherParams);
 
   // ---- ordering and turn direction (ArcOrdering.cpp) ----
+  // For segments that do not cross. The order of this arc against the segment a-b or another
+  // arc across the sweep: SegmentBelow, SegmentAbove, or SegmentUndecided where they meet at
+  // an end. The extreme points of the circles decide first; where they do not, the ends do
+  // (below: right of the other's direction of travel). touch (may be null) is set when the
+  // two touch away from their ends while the ends still give the order returned. A line arc
+  // is compared as Vector2D::CompareYMonotonicSegments compares lines (which may also answer
+  // SegmentStartsAtEnd). Work is done in coordinates shifted to this arc's from point; a
+  // tolerance missing counts as 0.
+  SegmentOrderEnum CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* touch);
+  SegmentOrderEnum CompareYMonotonicSegments(ArcImpl& other, bool* touch);
+  // The turn where the path leaves one segment for the next, as TurnDirectionEnum bits: this
+  // arc then the segment a-b (arcFirst; the junction is the arc's to point and a) or the
+  // segment then this arc (the junction b and the from point); this arc then the other. Along
+  // a common tangent, 4 (left) or 8 (right) is added to 1 (straight) or 2 (back) for the way
+  // the second segment bends against the first. Ends that do not meet exactly meet where the
+  // arc's circle or the segment continued crosses the other; with no crossing the second is
+  // moved to start at the first's end. 0 for an empty arc: no corner.
+  LONG ReturnTurnDirection(const WKSPoint& a, const WKSPoint& b, bool arcFirst);
+  LONG ReturnTurnDirection(ArcImpl& other);
 
   // ---- envelope crossings (ArcEnvelope.cpp) ----
+  // True when the arc and the envelope share no point; with boundaryOnly, when the arc neither
+  // crosses nor touches the envelope's boundary.
+  bool Disjoint(const WKSEnvelope& envelope, bool boundaryOnly);
+  // Where the arc crosses the envelope's boundary, for clipping: the arc parameter and the
+  // position along the boundary (Envelope2D::BoundaryDistance) of each crossing, in the order
+  // of the edges from the lower-left corner clockwise. A touch from inside counts twice (the
+  // arc leaves and comes back), a touch from outside not at all, a corner once. relation
+  // receives the relation bits of the arc's extent to the envelope. A line arc answers
+  // Vector2D::EnvelopeIntersection, which alone reads wantParameters and fullRelation; a point
+  // or empty arc answers 0 and writes nothing. Crossings are taken within a band of half the
+  // tolerance about the boundary (at most a fifth of the envelope's smaller side), in a
+  // KernelToleranceScope of magnitude the radius. Each given array needs
+  // c_EnvelopeCrossingRoom entries.
+  static constexpr int c_EnvelopeCrossingRoom = 8;
+  LONG EnvelopeIntersection(const WKSEnvelope& envelope, short wantParameters, double* params,
+                            double* boundaryDistances, LONG* relation, bool fullRelation);
 
   // ---- end-point move keeping the tangent (ArcEndpointMove.cpp) ----
+  // Moves one end to p (fromEnd: the from point, else the to point) and re-derives the circle
+  // so that the arc still leaves its fixed end in the same direction; radius and sweep follow.
+  // Runs in a KernelToleranceScope of magnitude the radius (the chord for a line arc). A move
+  // onto the tangent line at the fixed end gives a line arc, onto the fixed end (within the
+  // tolerance) a closed arc on the old circle; a point that is not a number empties the arc.
+  void UpdateCenterKeepTangent(const WKSPoint& p, bool fromEnd);
 
  private:
   static constexpr double c_Pi = 3.14159265358979323846;

@@ -10,79 +10,13 @@ namespace KOVA {
 
 // ==== ArcProperties.cpp ====
 
-HRESULT Arc::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::ReverseOrientation() { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsClosed(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutCoordsEx(IPoint*, IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsCounterClockwise2(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::QueryCoords(IPoint*, IPoint*, IPoint*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutCoords(IPoint*, IPoint*, IPoint*, kovaArcOrientation) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::QueryCoordsByAngle(IPoint*, double*, double*, double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutCoordsByAngle(IPoint*, double, double, double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::PutRadiusByPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_CenterPoint(IPoint**) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::QueryCenterPoint(IPoint*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_Radius(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_Radius(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_FromAngle(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_FromAngle(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_ToAngle(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ToAngle(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_CentralAngle(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_CentralAngle(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_ChordHeight(double*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_ChordHeight(double) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsLine(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsPoint(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsCounterClockwise(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_IsCounterClockwise(VARIANT_BOOL) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::get_IsMinor(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::put_IsMinor(VARIANT_BOOL) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::Complement() { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::ConstructEndPointsRadius(IPoint*, IPoint*, VARIANT_BOOL, double, VARIANT_BOOL) { return PendingAnswer(this, IID_ICircularArc); }
-HRESULT Arc::ConstructEndPointsChordHeight(IPoint*, IPoint*, VARIANT_BOOL, double) { return PendingAnswer(this, IID_ICircularArc); }
-
 // ==== end ArcProperties.cpp ====
 
 // ==== ArcSegmentQueries.cpp ====
 
-HRESULT Arc::get_Length(double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryFromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double*, IEnumPointAndDistance**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryCurvature(double, VARIANT_BOOL, double*, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryAreaCorrection(double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryCentroidCorrection(double*, double*, double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryWKSEnvelope(WKSEnvelope*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::HorizontalIntersectionCount(WKSPoint*, VARIANT_BOOL*, LONG*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::MaxDistanceFromLine(WKSPoint*, WKSPoint*, double, double, double, double*, double*, WKSPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::ConvertDistanceMeasureToRatio(double, double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryWKSFromPoint(WKSPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryWKSToPoint(WKSPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::get_YAtX(WKSPoint*, double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::SplitYMonotonic(LONG*, ITopologicalSegment**, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::get_IsShort(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Arc::BasicEnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*, double*, LONG*, LONG*, VARIANT_BOOL) { return PendingAnswer(this, IID_ICurve); }
-
 // ==== end ArcSegmentQueries.cpp ====
 
 // ==== ArcRecords.cpp ====
-
-HRESULT Arc::get_KOVASegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ImportFromKOVASegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToKOVASegment(BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToKOVASegment2(short, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::get_WkbSegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToWkbSegment(LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT Arc::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IKOVASegment); }
-LONG Arc::GetWin32ShapeSize() { return 0; }
 
 // ==== end ArcRecords.cpp ====
 
@@ -133,19 +67,9 @@ HRESULT Arc::ConstructBearingArcTangent(IPoint*, double, VARIANT_BOOL, double, d
 
 // ==== ArcDensify.cpp ====
 
-HRESULT Arc::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::SplitAtDistance(double, VARIANT_BOOL, ISegment**, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::SplitDivideLength(double, double, VARIANT_BOOL, LONG*, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::Densify(LONG, double, LONG*, ILine**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT Arc::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOOL*, ITopologicalSegment2**) { return PendingAnswer(this, IID_ISegment); }
-
 // ==== end ArcDensify.cpp ====
 
 // ==== ArcOverlap.cpp ====
-
-HRESULT Arc::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::GeographicShift(double) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Arc::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_IGeometry); }
 
 // ==== end ArcOverlap.cpp ====
 

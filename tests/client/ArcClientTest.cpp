@@ -17,7 +17,7 @@
 
 namespace {
 
-class ArcClient : public VexaClient {
+class ArcClassClient : public VexaClient {
  protected:
   ComPtr<ICircularArc> NewArc() { return New<ICircularArc>(CLSID_CircularArc); }
 };
@@ -32,7 +32,7 @@ struct CountingTransformation final : vxtest::StackTransformation {
   }
 };
 
-TEST_F(ArcClient, AnswersItsInterfacesWithTheirSubObjects) {
+TEST_F(ArcClassClient, AnswersItsInterfacesWithTheirSubObjects) {
   ComPtr<ICircularArc> arc = NewArc();
   ASSERT_TRUE(arc);
   ComPtr<IUnknown> identity = As<IUnknown>(arc);
@@ -82,7 +82,7 @@ TEST_F(ArcClient, AnswersItsInterfacesWithTheirSubObjects) {
   EXPECT_TRUE(IsEqualGUID(clsid, CLSID_CircularArc));
 }
 
-TEST_F(ArcClient, ANewArcIsAnEmptyCircularArcOnEveryTable) {
+TEST_F(ArcClassClient, ANewArcIsAnEmptyCircularArcOnEveryTable) {
   ComPtr<ICircularArc> arc = NewArc();
   // The IGeometry operations reach the arc through three tables; each answers alike.
   std::vector<IGeometry*> tables = {arc.Get(), As<ICurve3>(arc).Get(), As<IGeometry>(arc).Get(),
@@ -122,7 +122,7 @@ TEST_F(ArcClient, ANewArcIsAnEmptyCircularArcOnEveryTable) {
   EXPECT_EQ(empty, VARIANT_TRUE);
 }
 
-TEST_F(ArcClient, ErrorRecordsNameTheArcAsTheirSource) {
+TEST_F(ArcClassClient, ErrorRecordsNameTheArcAsTheirSource) {
   ComPtr<ICircularArc> empty = NewArc();
   ComPtr<IPoint> origin = New<IPoint>(CLSID_Point);
   origin->PutCoords(0, 0);
@@ -158,7 +158,7 @@ TEST_F(ArcClient, ErrorRecordsNameTheArcAsTheirSource) {
   EXPECT_EQ(TakeErrorText(L"none"), L"none");
 }
 
-TEST_F(ArcClient, CloneAssignAndEqualityOfEmptyArcs) {
+TEST_F(ArcClassClient, CloneAssignAndEqualityOfEmptyArcs) {
   ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   ComPtr<ICircularArc> source = NewArc();
   ASSERT_EQ(source->putref_SpatialReference(sr.Get()), S_OK);

@@ -144,3 +144,87 @@ TEST_F(ArcDistancesTest, DistancesAgreeWithGeosOnTheDensifiedArc) {
   }
   GEOS_finish_r(h);
 }
+
+namespace {
+
+ArcImpl ByAngle(const WKSPoint& center, double r, double from, double sweep) {
+  ArcImpl arc;
+  arc.PutCoordsByAngle(center, from, sweep, r);
+  return arc;
+}
+
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
+}  // namespace
+
+TEST_F(ArcDistancesTest, ArcToArcDistances) {
+  SetTolerance(1e-9);
+  const ArcImpl right({0, 0}, {0, -5}, {0, 5}, true, true);  // the x >= 0 half of radius 5
+  const WKSPoint nearEnd = ArcImpl::OnCircle({20, 0}, 5, 170 * kDegree);
+  struct Case {
+    const char* name;
+    ArcImpl other;
+    double want;
+  } cases[] = {
+      {"crossing at (3, 4) and (3, -4)", ArcImpl({6, 0}, {6, 5}, {6, -5}, true, true), 0},
+      {"facing on the centers' line", ArcImpl({12, 0}, {12, 5}, {12, -5}, true, true), 2},
+      {"facing across a 3-4-5 line: (3, 4) to (9, 12)", ByAngle({12, 16}, 5, -170 * kDegree, 80 * kDegree), 10},
+      {"an end nearest, off the centers' line", ByAngle({20, 0}, 5, 100 * kDegree, 70 * kDegree),
+       std::hypot(nearEnd.X, nearEnd.Y) - 5},
+      {"concentric, overlapping in angle", ArcImpl({0, 0}, {3, 0}, {0, 3}, true, true), 2},
+      {"concentric, apart in angle", ByAngle({0, 0}, 3, 100 * kDegree, 160 * kDegree),
+       WKS::Distance(WKSPoint{0, 5}, ArcImpl::OnCircle({0, 0}, 3, 100 * kDegree))},
+      {"one circle, end to end", ArcImpl({0, 0}, {0, 5}, {-5, 0}, true, true), 0},
+      {"one circle, a shared stretch", ArcImpl({0, 0}, {3, 4}, {-5, 0}, true, true), 0},
+      {"one circle, apart", ArcImpl({0, 0}, {-4, 3}, {-4, -3}, true, true), std::sqrt(20.0)},
+      {"a line arc", ArcImpl({kernel_test::kNone, kernel_test::kNone}, {8, -3}, {8, 3}, true, true), 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ArcImpl a = right, b = k.other;
+    EXPECT_NEAR(a.Distance(b), k.want, 1e-13);
+    EXPECT_NEAR(b.Distance(a), k.want, 1e-13);
+  }
+  ArcImpl a = right, empty;
+  EXPECT_TRUE(std::isnan(a.Distance(empty)));
+  EXPECT_TRUE(std::isnan(empty.Distance(a)));
+}
+
+// GEOS on both arcs densified: the distance agrees within the two chord deviations.
+TEST_F(ArcDistancesTest, ArcToArcDistancesAgreeWithGeos) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  constexpr int n = 500;  // GEOS compares every chord pair
+  auto densified = [&](const WKSPoint& c, double r, double from, double sweep, double* deviation) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n + 1, 2);
+    for (int i = 0; i <= n; ++i) {
+      const WKSPoint p = ArcImpl::OnCircle(c, r, from + sweep * i / n);
+      GEOSCoordSeq_setXY_r(h, seq, i, p.X, p.Y);
+    }
+    *deviation = r * (1 - std::cos(std::fabs(sweep) / n / 2));
+    return GEOSGeom_createLineString_r(h, seq);
+  };
+  struct Arc {
+    WKSPoint center;
+    double r, from, sweep;
+  } arcs[] = {
+      {{0, 0}, 5, 0, 1.5}, {{10, -3}, 2, 2.5, -4.5}, {{1e6, 1e6}, 1e3, -1, 5.9}, {{0, 0}, 1e-6, 0.3, -2.0},
+  };
+  for (const Arc& k : arcs) {
+    double da = 0;
+    GEOSGeometry* ga = densified(k.center, k.r, k.from, k.sweep, &da);
+    for (int i = 0; i < 12; ++i) {
+      const double phi = 0.9 * i, reach = (1.2 + 0.35 * i) * k.r;
+      const Arc o{{k.center.X + reach * std::cos(phi), k.center.Y + reach * std::sin(phi)}, (0.3 + 0.1 * i) * k.r,
+                  1.3 * i, (i % 2 ? 1 : -1) * (0.8 + 0.4 * i)};
+      double db = 0;
+      GEOSGeometry* gb = densified(o.center, o.r, o.from, o.sweep, &db);
+      double want = 0;
+      ASSERT_EQ(GEOSDistance_r(h, ga, gb, &want), 1);
+      GEOSGeom_destroy_r(h, gb);
+      ArcImpl a = ByAngle(k.center, k.r, k.from, k.sweep), b = ByAngle(o.center, o.r, o.from, o.sweep);
+      EXPECT_NEAR(a.Distance(b), want, da + db + 1e-12 * (k.r + std::fabs(k.center.X))) << i << " r " << k.r;
+    }
+    GEOSGeom_destroy_r(h, ga);
+  }
+  GEOS_finish_r(h);
+}

@@ -1,0 +1,414 @@
+// The segments an arc makes of itself: chords within a deviation, arcs cut at distances or
+// into equal lengths, the piece between two distances and the pieces that run left to right.
+// Every new segment carries one reference for the caller and the arc's spatial reference; the
+// ends' Z, M and ID values are interpolated along the arc by the segment base.
+#include <cmath>
+#include <vector>
+
+#include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/Line.h"
+#include "kernel/Conic.h"
+
+namespace KOVA {
+
+namespace {
+
+using namespace WKS;
+
+constexpr double c_Pi = 3.14159265358979323846;
+enum : unsigned short { c_msgBadValue = 230 };
+
+// The scale an arc's tolerance scope falls back on: the chord of a line arc, else the radius.
+double Magnitude(ArcImpl& a) {
+  if (a.IsLine()) return Norm(Sub(a.m_to, a.m_from), 2);
+  a.UpdateRadius();
+  return a.m_radius;
+}
+
+// The XY tolerance in force; none counts as 0, so that only exact coincidence is within it.
+double ToleranceOrZero() {
+  const double t = Vector2D::RawTolerance();
+  return t >= 0 ? t : 0;
+}
+
+// The point of the arc's circle reached by turning its from point about the center: exact at
+// angle 0 and free of the averaged radius.
+WKSPoint Turned(const ArcImpl& a, double angle) {
+  const WKSPoint v = Sub(a.m_from, a.m_center);
+  const double c = std::cos(angle), s = std::sin(angle);
+  return Add(a.m_center, WKSPoint{v.X * c - v.Y * s, v.X * s + v.Y * c});
+}
+
+// An arc of the host's circle and orientation between two of its points. The sweep it is meant
+// to have tells a full turn from none when the ends (nearly) meet; a line host gives line arcs.
+Arc* NewPiece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep, ISpatialReference* sr) {
+  const WKSPoint center = host.IsLine() ? WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN} : host.m_center;
+  return new Arc(ArcImpl(center, from, to, host.IsCCW(), !(std::fabs(sweep) > c_Pi)), sr);
+}
+
+// Pieces made so far, released together unless handed out.
+template <class T>
+struct Made {
+  std::vector<T*> items;
+  ~Made() {
+    for (T* p : items) static_cast<ITopologicalSegment2*>(p)->Release();
+  }
+  T* Add(T* p) {
+    items.reserve(items.size() + 1);  // before it is held: a failed growth must not leak it
+    items.push_back(p);
+    return p;
+  }
+  ISegment* At(size_t i) const { return static_cast<ITopologicalSegment2*>(items[i]); }
+  std::vector<ISegment*> Segments() const {
+    std::vector<ISegment*> s(items.size());
+    for (size_t i = 0; i < items.size(); ++i) s[i] = At(i);
+    return s;
+  }
+  // Gives up ownership of every piece.
+  void Release() { items.clear(); }
+};
+
+// The chords Densify needs for a positive deviation, in doubles (may be huge, never NaN).
+double ChordCount(ArcImpl& a, double deviation) {
+  const ThreadGlobals* g = GetGlobals();
+  const double sweep = std::fabs(a.m_centralAngle), r = a.m_radius;
+  if (g->densifyByAngle && sweep <= deviation) return 1;
+  double n = 2;
+  if (g->densifyByAngle) {
+    n = std::ceil(sweep / deviation);
+  } else {
+    if (deviation <= r) n = std::ceil(a.Length() / Conic2D::ArcFromRadiusAndChordheight(r, deviation));
+    // The angular tolerance bounds each chord's turn as well; a tolerance that is no positive
+    // angle bounds nothing.
+    const double angular = g->angularAutoDensifyTolerance;
+    if (angular > 0 && sweep / n > angular) n = std::ceil(sweep / angular);
+  }
+  // Chords no longer than 2 sqrt 2 tolerances would collapse on the grid: fewer, longer ones.
+  const double shortest = 2.8284271247461903 * ToleranceOrZero();
+  if (2 * r * std::sin(sweep / (2 * n)) <= shortest) n = std::floor(sweep / (2 * std::asin(0.5 * shortest / r)));
+  return n >= 1 ? n : 1;
+}
+
+}  // namespace
+
+HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) {
+  if (!count || !lines) return E_POINTER;
+  *count = 0;
+  if (capacity < 1 || !(maxDeviation >= 0)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, 0);
+  m_arc.UpdateAngles();
+  // Counted in doubles and bounded before anything is made.
+  double n = capacity;
+  if (maxDeviation > 0) n = m_arc.IsLine() ? 1 : std::fmin(ChordCount(m_arc, maxDeviation), capacity);
+  if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  const LONG pieces = static_cast<LONG>(n);
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    Made<Line> made;
+    made.items.reserve(static_cast<size_t>(pieces));
+    ISpatialReference* sr = SpatialReference();
+    const double step = 1.0 / pieces;
+    WKSPoint previous = m_arc.m_from;
+    for (LONG k = 1; k <= pieces; ++k) {
+      WKSPoint next = m_arc.m_to;
+      if (k < pieces)
+        next = m_arc.IsLine() ? Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaNoExtension, k * step, true)
+               : m_arc.IsPoint() ? m_arc.m_from
+                                 : Turned(m_arc, m_arc.m_centralAngle * (k * step));
+      made.Add(new Line(previous, next, sr));
+      previous = next;
+    }
+    if (Attributes()) {
+      std::vector<ISegment*> segments = made.Segments();
+      InterpolateAttributesForSplitDivide(step, step, true, segments.data(), pieces, false);
+    }
+    for (LONG k = 0; k < pieces; ++k) lines[k] = made.items[static_cast<size_t>(k)]->AsLine();
+    made.Release();
+    *count = pieces;
+    return S_OK;
+  });
+}
+
+HRESULT Arc::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) {
+  if (!fromPart || !toPart) return E_POINTER;
+  *fromPart = *toPart = nullptr;
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  m_arc.UpdateRadius();
+  m_arc.UpdateAngles();
+  ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, Awareness());
+  const double tol = ToleranceOrZero();
+  const double length = m_arc.Length();
+  const double snap = length > tol ? tol / length : 1e-8;
+  double t = distance;
+  if (!asRatio && distance > 0) {
+    if (!(length > tol)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+    t = distance / length;
+  }
+  if (std::isnan(t)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  if (t < snap) t = 0;
+  else if (t > 1 - snap) t = 1;
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    Made<Arc> made;
+    Arc& first = *made.Add(new Arc(*this));
+    Arc& second = *made.Add(new Arc(*this));
+    ArcImpl& a = first.m_arc;
+    ArcImpl& b = second.m_arc;
+    a.m_flags &= ~ArcImpl::FlagInterior;
+    b.m_flags &= ~ArcImpl::FlagInterior;
+    const double c = m_arc.m_centralAngle;
+    if (m_arc.IsPoint()) {
+      // The angles are the point arc's data: they are what is cut.
+      a.m_centralAngle = c * t;
+      b.m_fromAngle = ArcImpl::WrapAngle(b.m_fromAngle + a.m_centralAngle);
+      b.m_centralAngle = c * (1 - t);
+      for (ArcImpl* p : {&a, &b}) {
+        if (std::fabs(p->m_centralAngle) <= c_Pi) p->m_flags |= ArcImpl::FlagMinor;
+        else p->m_flags &= ~ArcImpl::FlagMinor;
+      }
+    } else {
+      WKSPoint at = t == 0 ? m_arc.m_from : t == 1 ? m_arc.m_to : WKSPoint{};
+      if (t != 0 && t != 1)
+        at = m_arc.IsLine() ? Add(m_arc.m_from, Mul(t, Sub(m_arc.m_to, m_arc.m_from))) : Turned(m_arc, t * c);
+      a.m_to = at;
+      b.m_from = at;
+      if (!m_arc.IsLine()) {
+        const double head = std::fabs(t * c);
+        a.m_flags = head < c_Pi ? (a.m_flags | ArcImpl::FlagMinor) : (a.m_flags & ~ArcImpl::FlagMinor);
+        b.m_flags = std::fabs(c) - head < c_Pi ? (b.m_flags | ArcImpl::FlagMinor) : (b.m_flags & ~ArcImpl::FlagMinor);
+        a.m_flags &= ~ArcImpl::FlagAnglesCached;
+        b.m_flags &= ~ArcImpl::FlagAnglesCached;
+      }
+    }
+    InterpolateAttributesForSplit(t, true, first, second);
+    *fromPart = first.AsSegment();
+    *toPart = second.AsSegment();
+    made.Release();
+    return S_OK;
+  });
+}
+
+HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count, ISegment** pieces) {
+  if (!count || !pieces) return E_POINTER;
+  *count = 0;
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  m_arc.UpdateRadius();
+  m_arc.UpdateAngles();
+  const double L = m_arc.Length();
+  ToleranceScope scope(SpatialReference(), m_arc.IsLine() ? L : m_arc.m_radius, false, Awareness());
+  const double tol = ToleranceOrZero();
+  if (!(L > tol)) {
+    // Too short to cut: the arc itself, once.
+    return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+      pieces[0] = (new Arc(*this))->AsSegment();
+      *count = 1;
+      return S_OK;
+    });
+  }
+  // Ratios from here on; ends within the tolerance of the arc's ends move onto them.
+  const double snap = tol / L;
+  double first = asRatio ? offset : offset / L;
+  double step = asRatio ? length : length / L;
+  if (step < snap) step = 0;
+  else if (step > 1 - snap) step = 1;
+  if (first > 1 - snap) first = 1;
+  else if (first <= snap) first = step;  // a cut at the very start moves one piece on
+  if (step > 1 - first) step = 1 - first;
+  double n = 1;
+  if (!(first >= 1 || step >= 1)) {
+    if (step <= 0) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+    // In doubles, before anything is made: NaN and counts beyond the limit are refused alike.
+    n = std::ceil((1 - snap - first) / step) + 1;
+    if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  }
+  const LONG k = static_cast<LONG>(n);
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    Made<Segment> made;
+    made.items.reserve(static_cast<size_t>(k));
+    ISpatialReference* sr = SpatialReference();
+    if (k == 1) {
+      made.Add(new Arc(*this));  // one piece is the arc itself, whatever its sweep
+    } else {
+      const double c = m_arc.m_centralAngle;
+      WKSPoint previous = m_arc.m_from;
+      double at = 0;
+      for (LONG i = 0; i < k; ++i) {
+        const double cut = i + 1 < k ? first + i * step : 1;
+        WKSPoint next = m_arc.m_to;
+        if (i + 1 < k)
+          next = m_arc.IsLine() ? Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaExtendEmbedded, cut, true)
+                                : m_arc.QueryPoint(kovaExtendEmbedded, cut, true);
+        if (m_arc.IsLine())
+          made.Add(new Line(previous, next, sr));
+        else
+          made.Add(NewPiece(m_arc, previous, next, (cut - at) * c, sr));
+        previous = next;
+        at = cut;
+      }
+    }
+    std::vector<ISegment*> segments = made.Segments();
+    InterpolateAttributesForSplitDivide(first, step, true, segments.data(), k, false);
+    for (LONG i = 0; i < k; ++i) pieces[i] = segments[static_cast<size_t>(i)];
+    made.Release();
+    *count = k;
+    return S_OK;
+  });
+}
+
+HRESULT Arc::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) {
+  if (!subcurve) return E_POINTER;
+  *subcurve = nullptr;
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  if (std::isnan(fromDistance) || std::isnan(toDistance)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICurve);
+  const bool swapped = toDistance < fromDistance;
+  double d1 = std::fmax(swapped ? toDistance : fromDistance, 0.0);
+  double d2 = std::fmax(swapped ? fromDistance : toDistance, 0.0);
+  m_arc.UpdateRadius();
+  m_arc.UpdateAngles();
+  bool ratio = asRatio != 0;
+  if (m_arc.IsPoint() && !ratio) {
+    // A point arc has no length: any distance past its start is its end.
+    d1 = d1 > 0 ? 1 : 0;
+    d2 = d2 > 0 ? 1 : 0;
+    ratio = true;
+  }
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    Made<Arc> made;
+    Arc& part = *made.Add(new Arc(static_cast<ISpatialReference*>(SpatialReference())));
+    ArcImpl& p = part.m_arc;
+    const double L = m_arc.Length();
+    double r1 = d1, r2 = d2;
+    {
+      ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, Awareness());
+      const double tol = ToleranceOrZero();
+      if (!ratio) {
+        const bool measurable = L > tol;
+        r1 = measurable ? d1 / L : 0;
+        r2 = measurable ? d2 / L : 0;
+      }
+      r1 = std::fmin(r1, 1.0);
+      r2 = std::fmin(r2, 1.0);
+      if (m_arc.IsLine()) {
+        p = m_arc;
+        p.m_from = Add(m_arc.m_from, Mul(r1, Sub(m_arc.m_to, m_arc.m_from)));
+        p.m_to = Add(m_arc.m_from, Mul(r2, Sub(m_arc.m_to, m_arc.m_from)));
+        p.m_flags = ArcImpl::FlagLine;
+      } else {
+        const double c = m_arc.m_centralAngle;
+        double o1 = 0, o2 = 0;
+        if (c != 0) {
+          o1 = ratio ? std::fmin(d1, 1.0) * c : std::fmin(d1, L) / std::copysign(m_arc.m_radius, c);
+          o2 = ratio ? std::fmin(d2, 1.0) * c : std::fmin(d2, L) / std::copysign(m_arc.m_radius, c);
+        }
+        p.PutCoordsByAngle(m_arc.m_center, m_arc.m_fromAngle + o1, o2 - o1, m_arc.m_radius);
+        // No sweep tells no direction: the piece keeps the arc's.
+        if (o2 == o1) p.m_flags = (p.m_flags & ~ArcImpl::FlagCCW) | (m_arc.m_flags & ArcImpl::FlagCCW);
+      }
+    }
+    if (m_arc.IsLine() || m_arc.m_radius > 0) {
+      // Ends within the tolerance of the arc's ends become those ends.
+      ToleranceScope scope(SpatialReference(), m_arc.IsLine() ? L : m_arc.m_radius, false, 0);
+      const double tol = ToleranceOrZero();
+      const bool isShort = Norm(Sub(p.m_to, p.m_from), 2) <= tol;
+      bool snapped = false;
+      for (const bool atFrom : {true, false}) {
+        const WKSPoint& end = atFrom ? m_arc.m_from : m_arc.m_to;
+        WKSPoint& near = atFrom ? p.m_from : p.m_to;
+        if (ArcImpl::SamePoint(near, end) || !(Norm(Sub(near, end), 0) <= tol)) continue;
+        near = end;
+        if (isShort) (atFrom ? p.m_to : p.m_from) = end;
+        (atFrom ? r1 : r2) = atFrom ? 0 : 1;
+        snapped = true;
+      }
+      if (snapped && !isShort) p.UpdateCenterFromEndpoints(-1.0);
+    }
+    InterpolateAttributesForSubsegment(r1, true, r2 - r1, true, true, part.AsSegment(), false);
+    if (swapped) {
+      p.ReverseOrientation();
+      part.ReverseAttributes();
+    }
+    if ((m_arc.m_flags & ArcImpl::FlagInterior) && !p.IsLine()) {
+      double along = NumericConstants::TheNaN;
+      p.QueryPointAndDistance(kovaNoExtension, m_arc.m_interior, true, nullptr, nullptr, &along, nullptr);
+      p.m_interior = along > 0 && along < 1 ? m_arc.m_interior : p.QueryPoint(kovaNoExtension, 0.5, true);
+      p.m_flags |= ArcImpl::FlagInterior;
+    }
+    *subcurve = static_cast<ICurve3*>(&part);
+    made.Release();
+    return S_OK;
+  });
+}
+
+HRESULT Arc::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
+                               ITopologicalSegment2** parents) {
+  if (!count || !pieces || !reversed) return E_POINTER;
+  *count = 0;
+  // The leftmost and rightmost points of the circle, where they lie strictly inside the arc.
+  WKSPoint splits[2];
+  double at[2];
+  int n = 0;
+  if (!m_arc.IsLine() && !m_arc.IsPoint() && !m_arc.IsEmpty()) {
+    m_arc.UpdateRadius();
+    m_arc.UpdateAngles();
+    ToleranceScope scope(SpatialReference(), m_arc.m_radius, false, 0);
+    for (const double direction : {c_Pi, 0.0}) {
+      const double t = m_arc.ReturnT(direction, kovaExtendEmbeddedAtTo);
+      if (!(t > 0 && t < 1)) continue;
+      splits[n] = Add(m_arc.m_center, WKSPoint{direction == 0 ? m_arc.m_radius : -m_arc.m_radius, 0});
+      at[n++] = t;
+    }
+    if (n == 2 && at[1] < at[0]) {
+      std::swap(splits[0], splits[1]);
+      std::swap(at[0], at[1]);
+    }
+  }
+  const auto turnLeftToRight = [](Arc& a, VARIANT_BOOL& flag) {
+    flag = VARIANT_FALSE;
+    if (a.m_arc.m_to.X < a.m_arc.m_from.X) {
+      a.m_arc.ReverseOrientation();
+      a.ReverseAttributes();
+      flag = VARIANT_TRUE;
+    }
+  };
+  if (n == 0) {
+    // Nothing to cut: the arc itself, turned in place when it runs right to left (callers
+    // expect the segment they passed, reoriented).
+    turnLeftToRight(*this, reversed[0]);
+    pieces[0] = static_cast<ITopologicalSegment2*>(this);
+    AddRef();
+    if (parents) parents[0] = nullptr;
+    *count = 1;
+    return S_OK;
+  }
+  return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
+    // In order along the arc; handed out as from -> S1, last split -> to, then S1 -> S2. Each
+    // lies within a half turn.
+    const WKSPoint ends[4] = {m_arc.m_from, splits[0], n == 2 ? splits[1] : m_arc.m_to, m_arc.m_to};
+    const double ratios[4] = {0, at[0], n == 2 ? at[1] : 1, 1};
+    Made<Arc> made;
+    made.items.reserve(static_cast<size_t>(n + 1));
+    for (int i = 0; i <= n; ++i) {
+      Arc& piece = *made.Add(NewPiece(m_arc, ends[i], ends[i + 1], 0, SpatialReference()));
+      InterpolateAttributesForSubsegment(ratios[i], true, ratios[i + 1] - ratios[i], true, true, piece.AsSegment(),
+                                         false);
+    }
+    const int order[3] = {0, n, 1};
+    for (int i = 0; i <= n; ++i) {
+      Arc& piece = *made.items[static_cast<size_t>(order[i])];
+      turnLeftToRight(piece, reversed[i]);
+      pieces[i] = static_cast<ITopologicalSegment2*>(&piece);
+      if (parents) {
+        parents[i] = static_cast<ITopologicalSegment2*>(this);
+        AddRef();
+      }
+    }
+    made.Release();
+    *count = n + 1;
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA
