@@ -124,7 +124,7 @@ Arc& Arc::operator=(IClone* source) {
             fromAngle = 0;
             centralAngle = ccw ? c_Pi + c_Pi : -(c_Pi + c_Pi);
           }
-          next.m_fromAngle = fromAngle;
+          next.m_fromAngle = ArcImpl::WrapAngle(fromAngle);
           next.m_centralAngle = centralAngle;
           next.m_flags |= ArcImpl::FlagAnglesCached | ArcImpl::FlagPoint;
         }
@@ -400,48 +400,49 @@ namespace {
 // t reflects; any other arc goes through the images of its ends and its interior point.
 HRESULT TransformProperArc(ArcImpl& arc, kovaTransformDirection direction, ITransformation* t, LONG extras,
                            WKSPoint* extra) {
-  WKSPoint points[4];
-  if (ArcImpl::SamePoint(arc.m_from, arc.m_to)) {
-    points[0] = arc.m_center;
-    points[1] = arc.m_from;
-    for (LONG i = 0; i < extras; ++i) points[2 + i] = extra[i];
-    const HRESULT hr = t->TransformPointsFF(direction, 2 + extras, &points[0].X, &points[0].X);
-    if (FAILED(hr)) return hr;
-    for (LONG i = 0; i < 2 + extras; ++i)
-      if (!Finite(points[i])) return arc.m_flags = ArcImpl::FlagEmpty, S_OK;
-    const bool collapsed = arc.m_centralAngle == 0;
-    arc.ConstructCircle(points[0], points[1], arc.IsCCW());
-    if (collapsed) {
-      arc.m_centralAngle = 0;
-      arc.m_flags |= ArcImpl::FlagMinor;
-    }
-    const double r = arc.m_radius;
-    const WKSEnvelope circle{points[0].X - r, points[0].Y - r, points[0].X + r, points[0].Y + r};
-    if (MatrixTransformation::IsReflective(t, circle)) {
-      arc.m_centralAngle = -arc.m_centralAngle;
-      arc.m_flags ^= ArcImpl::FlagCCW;
-    }
-    for (LONG i = 0; i < extras; ++i) extra[i] = points[2 + i];
-    return S_OK;
-  }
-  if (!(arc.m_flags & ArcImpl::FlagInterior)) {
+  const bool closed = ArcImpl::SamePoint(arc.m_from, arc.m_to);
+  if (!closed && !(arc.m_flags & ArcImpl::FlagInterior)) {
     arc.m_interior = arc.QueryPoint(0, 0.5, true);
     arc.m_flags |= ArcImpl::FlagInterior;
   }
-  points[0] = arc.m_from;
-  points[1] = arc.m_interior;
-  points[2] = arc.m_to;
-  for (LONG i = 0; i < extras; ++i) points[3 + i] = extra[i];
-  const HRESULT hr = t->TransformPointsFF(direction, 3 + extras, &points[0].X, &points[0].X);
-  if (FAILED(hr)) return hr;
-  for (LONG i = 0; i < 3 + extras; ++i)
-    if (!Finite(points[i])) return arc.m_flags = ArcImpl::FlagEmpty, S_OK;
-  arc.ConstructThreePoints(points[0], points[1], points[2], false);
-  if (!arc.IsEmpty()) {
-    arc.m_interior = points[1];
-    arc.m_flags |= ArcImpl::FlagInterior;
+  WKSPoint points[4];
+  LONG n = 0;
+  if (closed) {
+    points[n++] = arc.m_center;
+    points[n++] = arc.m_from;
+  } else {
+    points[n++] = arc.m_from;
+    points[n++] = arc.m_interior;
+    points[n++] = arc.m_to;
   }
-  for (LONG i = 0; i < extras; ++i) extra[i] = points[3 + i];
+  const LONG own = n;
+  for (LONG i = 0; i < extras && n < 4; ++i) points[n++] = extra[i];
+  const HRESULT hr = t->TransformPointsFF(direction, n, &points[0].X, &points[0].X);
+  if (FAILED(hr)) return hr;
+  for (LONG i = 0; i < n; ++i)
+    if (!Finite(points[i])) return arc.m_flags = ArcImpl::FlagEmpty, S_OK;
+  for (LONG i = own; i < n; ++i) extra[i - own] = points[i];
+
+  if (!closed) {
+    arc.ConstructThreePoints(points[0], points[1], points[2], false);
+    if (!arc.IsEmpty()) {
+      arc.m_interior = points[1];
+      arc.m_flags |= ArcImpl::FlagInterior;
+    }
+    return S_OK;
+  }
+  const bool collapsed = arc.m_centralAngle == 0;
+  arc.ConstructCircle(points[0], points[1], arc.IsCCW());
+  if (collapsed) {
+    arc.m_centralAngle = 0;
+    arc.m_flags |= ArcImpl::FlagMinor;
+  }
+  const double r = arc.m_radius;
+  const WKSEnvelope circle{points[0].X - r, points[0].Y - r, points[0].X + r, points[0].Y + r};
+  if (MatrixTransformation::IsReflective(t, circle)) {
+    arc.m_centralAngle = -arc.m_centralAngle;
+    arc.m_flags ^= ArcImpl::FlagCCW;
+  }
   return S_OK;
 }
 

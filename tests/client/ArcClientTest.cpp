@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/ScaleTransformation.h"
 #include "vexa/circulararc.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
@@ -16,36 +17,62 @@
 
 namespace {
 
-class ArcClient : public VexaClient {
+const double c_Pi = std::acos(-1.0);
+
+class ArcClassClient : public VexaClient {
  protected:
   ComPtr<ICircularArc> NewArc() { return New<ICircularArc>(CLSID_CircularArc); }
+
+  ComPtr<IPoint> Pt(double x, double y) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    p->PutCoords(x, y);
+    return p;
+  }
+
+  ComPtr<ICircularArc> ArcOf(WKSPoint c, WKSPoint f, WKSPoint t, kovaArcOrientation o) {
+    ComPtr<ICircularArc> arc = NewArc();
+    EXPECT_EQ(arc->PutCoords(Pt(c.X, c.Y).Get(), Pt(f.X, f.Y).Get(), Pt(t.X, t.Y).Get(), o), S_OK);
+    return arc;
+  }
+
+  ComPtr<ICircularArc> ArcByAngle(WKSPoint c, double fromAngle, double centralAngle, double radius) {
+    ComPtr<ICircularArc> arc = NewArc();
+    EXPECT_EQ(arc->PutCoordsByAngle(Pt(c.X, c.Y).Get(), fromAngle, centralAngle, radius), S_OK);
+    return arc;
+  }
+
+  // Center, from angle, central angle and radius, as the arc answers them.
+  struct Angles {
+    WKSPoint center;
+    double fromAngle, centralAngle, radius;
+  };
+  Angles AnglesOf(ICircularArc* arc) {
+    Angles a{{0, 0}, 0, 0, 0};
+    ComPtr<IPoint> center = New<IPoint>(CLSID_Point);
+    EXPECT_EQ(arc->QueryCoordsByAngle(center.Get(), &a.fromAngle, &a.centralAngle, &a.radius), S_OK);
+    center->QueryCoords(&a.center.X, &a.center.Y);
+    return a;
+  }
+
+  static bool Equal(ICircularArc* a, ICircularArc* b) {
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    const HRESULT hr = As<IClone>(a)->IsEqual(As<IClone>(b).Get(), &equal);
+    EXPECT_EQ(hr, equal ? S_OK : S_FALSE);
+    return equal != 0;
+  }
 };
 
 // A transformation that would move every point; an empty arc must not even ask it.
-struct CountingTransformation final : ITransformation {
+struct CountingTransformation final : vxtest::StackTransformation {
   int calls = 0;
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_ITransformation)) return *out = nullptr, E_NOINTERFACE;
-    *out = static_cast<ITransformation*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return ++calls, E_NOTIMPL; }
   HRESULT TransformPointsFF(kovaTransformDirection, LONG count, double* in, double* out) override {
     ++calls;
     for (LONG i = 0; i < 2 * count; ++i) out[i] = in[i] + 1;
     return S_OK;
   }
-  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return ++calls, E_NOTIMPL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return ++calls, E_NOTIMPL; }
 };
 
-TEST_F(ArcClient, AnswersItsInterfacesWithTheirSubObjects) {
+TEST_F(ArcClassClient, AnswersItsInterfacesWithTheirSubObjects) {
   ComPtr<ICircularArc> arc = NewArc();
   ASSERT_TRUE(arc);
   ComPtr<IUnknown> identity = As<IUnknown>(arc);
@@ -95,7 +122,7 @@ TEST_F(ArcClient, AnswersItsInterfacesWithTheirSubObjects) {
   EXPECT_TRUE(IsEqualGUID(clsid, CLSID_CircularArc));
 }
 
-TEST_F(ArcClient, ANewArcIsAnEmptyCircularArcOnEveryTable) {
+TEST_F(ArcClassClient, ANewArcIsAnEmptyCircularArcOnEveryTable) {
   ComPtr<ICircularArc> arc = NewArc();
   // The IGeometry operations reach the arc through three tables; each answers alike.
   std::vector<IGeometry*> tables = {arc.Get(), As<ICurve3>(arc).Get(), As<IGeometry>(arc).Get(),
@@ -135,7 +162,7 @@ TEST_F(ArcClient, ANewArcIsAnEmptyCircularArcOnEveryTable) {
   EXPECT_EQ(empty, VARIANT_TRUE);
 }
 
-TEST_F(ArcClient, ErrorRecordsNameTheArcAsTheirSource) {
+TEST_F(ArcClassClient, ErrorRecordsNameTheArcAsTheirSource) {
   ComPtr<ICircularArc> empty = NewArc();
   ComPtr<IPoint> origin = New<IPoint>(CLSID_Point);
   origin->PutCoords(0, 0);
@@ -171,7 +198,7 @@ TEST_F(ArcClient, ErrorRecordsNameTheArcAsTheirSource) {
   EXPECT_EQ(TakeErrorText(L"none"), L"none");
 }
 
-TEST_F(ArcClient, CloneAssignAndEqualityOfEmptyArcs) {
+TEST_F(ArcClassClient, CloneAssignAndEqualityOfEmptyArcs) {
   ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   ComPtr<ICircularArc> source = NewArc();
   ASSERT_EQ(source->putref_SpatialReference(sr.Get()), S_OK);
@@ -213,6 +240,150 @@ TEST_F(ArcClient, CloneAssignAndEqualityOfEmptyArcs) {
   As<IGeometry>(target)->get_IsEmpty(&empty);
   EXPECT_EQ(empty, VARIANT_TRUE);
   EXPECT_EQ(target->Assign(nullptr), E_POINTER);
+}
+
+TEST_F(ArcClassClient, CloneOfAnArcWithZsIsEqualAndOwnsItsValues) {
+  ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ComPtr<ICircularArc> arc = ArcOf({0, 0}, {1, 0}, {0, 1}, kovaArcCounterClockwise);
+  arc->putref_SpatialReference(sr.Get());
+  As<IAttributeAwareness>(arc)->put_AttributeAwareness(kovaAttrZ);
+  As<ISegmentZ>(arc)->SetZs(1, 2);
+  ComPtr<IClone> copy;
+  ASSERT_EQ(As<IClone>(arc)->Clone(copy.Address()), S_OK);
+  ComPtr<ICircularArc> twin = As<ICircularArc>(copy);
+  EXPECT_TRUE(Equal(arc.Get(), twin.Get()));
+  EXPECT_TRUE(Equal(twin.Get(), arc.Get()));
+  ComPtr<ISpatialReference> shared;
+  twin->get_SpatialReference(shared.Address());
+  EXPECT_EQ(shared.Get(), sr.Get());
+  As<ISegmentZ>(twin)->SetZs(5, 6);
+  double z0 = 0, z1 = 0;
+  As<ISegmentZ>(arc)->GetZs(&z0, &z1);
+  EXPECT_EQ(z0, 1);
+  EXPECT_FALSE(Equal(arc.Get(), twin.Get()));
+
+  // Assignment makes an equal arc of any other.
+  ComPtr<ICircularArc> target = ArcOf({5, 5}, {6, 5}, {5, 4}, kovaArcClockwise);
+  ASSERT_EQ(As<IClone>(target)->Assign(As<IClone>(arc).Get()), S_OK);
+  EXPECT_TRUE(Equal(target.Get(), arc.Get()));
+  const Angles a = AnglesOf(target.Get());
+  EXPECT_NEAR(a.centralAngle, c_Pi / 2, 1e-15);
+  EXPECT_NEAR(a.radius, 1, 1e-15);
+}
+
+TEST_F(ArcClassClient, EqualityTellsOrientationButNotTheTurnOfALineArc) {
+  struct Case {
+    const char* name;
+    std::function<ComPtr<ICircularArc>()> a, b;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"same circle and ends, other way round",
+       [&] { return ArcOf({0, 0}, {1, 0}, {0, 1}, kovaArcCounterClockwise); },
+       [&] { return ArcOf({0, 0}, {1, 0}, {0, 1}, kovaArcClockwise); }, false},
+      {"the same arc twice", [&] { return ArcOf({0, 0}, {1, 0}, {0, 1}, kovaArcMinor); },
+       [&] { return ArcOf({0, 0}, {1, 0}, {0, 1}, kovaArcCounterClockwise); }, true},
+      {"point arcs 1e-10 apart", [&] { return ArcByAngle({2, 3}, 0.5, 1, 0); },
+       [&] { return ArcByAngle({2, 3}, 0.5 + 1e-10, 1, 0); }, true},
+      {"point arcs 1e-8 apart", [&] { return ArcByAngle({2, 3}, 0.5, 1, 0); },
+       [&] { return ArcByAngle({2, 3}, 0.5 + 1e-8, 1, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ICircularArc> a = c.a(), b = c.b();
+    EXPECT_EQ(Equal(a.Get(), b.Get()), c.equal);
+    EXPECT_EQ(Equal(b.Get(), a.Get()), c.equal);
+  }
+
+  // Line arcs of either turn between the same ends (chord height 0) are one segment.
+  ComPtr<ICircularArc> cw = NewArc(), ccw = NewArc();
+  ASSERT_EQ(As<IConstructCircularArc>(cw)->ConstructEndPointsChordHeight(Pt(0, 0).Get(), Pt(3, 4).Get(),
+                                                                           VARIANT_FALSE, 0),
+            S_OK);
+  ASSERT_EQ(As<IConstructCircularArc>(ccw)->ConstructEndPointsChordHeight(Pt(0, 0).Get(), Pt(3, 4).Get(),
+                                                                            VARIANT_TRUE, 0),
+            S_OK);
+  VARIANT_BOOL isLine = VARIANT_FALSE;
+  ASSERT_EQ(cw->get_IsLine(&isLine), S_OK);
+  EXPECT_TRUE(Equal(cw.Get(), ccw.Get()));
+}
+
+TEST_F(ArcClassClient, ScalesCollapseMirrorAndGrowTheArc) {
+  ComPtr<IPoint> origin = Pt(0, 0);
+  // By zero: a point arc at the origin that keeps its angles.
+  ComPtr<ICircularArc> collapsed = ArcOf({1, 1}, {2, 1}, {1, 2}, kovaArcCounterClockwise);
+  ASSERT_EQ(As<ITransform2D>(collapsed)->Scale(Pt(3, 4).Get(), 0, 0), S_OK);
+  VARIANT_BOOL isPoint = VARIANT_FALSE;
+  EXPECT_EQ(collapsed->get_IsPoint(&isPoint), S_OK);
+  EXPECT_EQ(isPoint, VARIANT_TRUE);
+  Angles a = AnglesOf(collapsed.Get());
+  EXPECT_EQ(a.radius, 0);
+  EXPECT_EQ(a.center.X, 3);
+  EXPECT_EQ(a.center.Y, 4);
+  EXPECT_NEAR(a.fromAngle, 0, 1e-15);
+  EXPECT_NEAR(a.centralAngle, c_Pi / 2, 1e-15);
+
+  struct Case {
+    double sx, sy, radius, centralAngle;
+  };
+  for (const Case& c : {Case{2, 2, 2, c_Pi / 2}, Case{-1, 1, 1, -c_Pi / 2}, Case{0.5, -0.5, 0.5, -c_Pi / 2}}) {
+    SCOPED_TRACE(c.sx);
+    ComPtr<ICircularArc> quarter = ArcOf({0, 0}, {1, 0}, {0, 1}, kovaArcCounterClockwise);
+    ASSERT_EQ(As<ITransform2D>(quarter)->Scale(origin.Get(), c.sx, c.sy), S_OK);
+    a = AnglesOf(quarter.Get());
+    EXPECT_NEAR(a.radius, c.radius, 1e-15);
+    EXPECT_NEAR(a.centralAngle, c.centralAngle, 1e-14);
+    VARIANT_BOOL ccw = VARIANT_FALSE;
+    quarter->get_IsCounterClockwise(&ccw);
+    EXPECT_EQ(ccw != 0, c.centralAngle > 0);
+  }
+
+  // A full circle mirrored is the full circle turning the other way.
+  ComPtr<ICircularArc> circle = ArcByAngle({1, 0}, 0, 2 * c_Pi, 2);
+  ASSERT_EQ(As<ITransform2D>(circle)->Scale(origin.Get(), -1, 1), S_OK);
+  a = AnglesOf(circle.Get());
+  EXPECT_EQ(a.center.X, -1);
+  EXPECT_EQ(a.radius, 2);
+  EXPECT_EQ(a.centralAngle, -2 * c_Pi);
+  double length = 0;
+  circle->get_Length(&length);
+  EXPECT_NEAR(length, 4 * c_Pi, 1e-14);
+}
+
+TEST_F(ArcClassClient, MovesAndRotationsCarryTheWholeArc) {
+  ComPtr<ICircularArc> arc = ArcOf({0, 0}, {1, 0}, {-1, 0}, kovaArcCounterClockwise);
+  ASSERT_EQ(As<ITransform2D>(arc)->Move(10, 20), S_OK);
+  Angles a = AnglesOf(arc.Get());
+  EXPECT_EQ(a.center.X, 10);
+  EXPECT_EQ(a.center.Y, 20);
+  ComPtr<IEnvelope> box = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(arc->QueryEnvelope(box.Get()), S_OK);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  box->QueryCoords(&x0, &y0, &x1, &y1);
+  EXPECT_EQ(x0, 9);
+  EXPECT_EQ(y0, 20);
+  EXPECT_EQ(x1, 11);
+  EXPECT_EQ(y1, 21) << "the half circle over its chord reaches one radius up";
+
+  // A point arc turns its from angle with the rotation and keeps its sweep.
+  ComPtr<ICircularArc> point = ArcByAngle({2, 0}, 0.25, 1, 0);
+  ASSERT_EQ(As<ITransform2D>(point)->Rotate(Pt(0, 0).Get(), c_Pi / 2), S_OK);
+  VARIANT_BOOL isPoint = VARIANT_FALSE;
+  EXPECT_EQ(point->get_IsPoint(&isPoint), S_OK);
+  a = AnglesOf(point.Get());
+  EXPECT_NEAR(a.center.X, 0, 1e-15);
+  EXPECT_NEAR(a.center.Y, 2, 1e-15);
+  EXPECT_EQ(a.radius, 0);
+  EXPECT_NEAR(a.fromAngle, 0.25 + c_Pi / 2, 1e-14);
+  EXPECT_NEAR(a.centralAngle, 1, 1e-14);
+
+  // A transformation that is no similarity gives the circle through the images of the ends and
+  // the mid point: (2, 0), (0, 1), (-2, 0) lie on the circle of radius 2.5 about (0, -1.5).
+  ComPtr<ICircularArc> half = ArcOf({0, 0}, {1, 0}, {-1, 0}, kovaArcCounterClockwise);
+  ASSERT_EQ(As<ITransform2D>(half)->Scale(Pt(0, 0).Get(), 2, 1), S_OK);
+  a = AnglesOf(half.Get());
+  EXPECT_NEAR(a.center.Y, -1.5, 1e-14);
+  EXPECT_NEAR(a.radius, 2.5, 1e-14);
 }
 
 }  // namespace

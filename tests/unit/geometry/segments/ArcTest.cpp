@@ -14,6 +14,7 @@
 #include "kernel/AffineMatrix.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
+#include "support/ScaleTransformation.h"
 #include "unit/geometry/segments/Held.h"
 
 using KOVA::Arc;
@@ -24,67 +25,18 @@ namespace {
 const double c_Pi = std::acos(-1.0);
 const double c_NaN = std::nan("");
 
-// An arc whose circular-arc getters and stored ends answer straight from its value, so that
-// Assign and IsEqual, which read the other arc only through its interfaces, have something to
-// read whatever else the class builds.
-class PeerArc : public Arc {
- public:
-  using Arc::Arc;
-  HRESULT QueryCoords(IPoint* center, IPoint* from, IPoint* to, VARIANT_BOOL* ccw, VARIANT_BOOL* minor) override {
-    Value().UpdateAngles();
-    center->PutCoords(Value().m_center.X, Value().m_center.Y);
-    from->PutCoords(Value().m_from.X, Value().m_from.Y);
-    to->PutCoords(Value().m_to.X, Value().m_to.Y);
-    GetFromPointAttributes(from);
-    GetToPointAttributes(to);
-    *ccw = Value().IsCCW() ? VARIANT_TRUE : VARIANT_FALSE;
-    *minor = Value().IsMinor() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-  }
-  HRESULT QueryCenterPoint(IPoint* center) override {
-    return center->PutCoords(Value().m_center.X, Value().m_center.Y);
-  }
-  HRESULT get_Radius(double* r) override {
-    Value().UpdateRadius();
-    return *r = Value().m_radius, S_OK;
-  }
-  HRESULT get_FromAngle(double* a) override {
-    Value().UpdateAngles();
-    return *a = Value().m_fromAngle, S_OK;
-  }
-  HRESULT get_CentralAngle(double* a) override {
-    Value().UpdateAngles();
-    return *a = Value().m_centralAngle, S_OK;
-  }
-  HRESULT get_IsLine(VARIANT_BOOL* b) override { return Flag(Value().IsLine(), b); }
-  HRESULT get_IsPoint(VARIANT_BOOL* b) override { return Flag(Value().IsPoint(), b); }
-  HRESULT get_IsCounterClockwise(VARIANT_BOOL* b) override { return Flag(Value().IsCCW(), b); }
-  HRESULT get_IsMinor(VARIANT_BOOL* b) override {
-    Value().UpdateAngles();
-    return Flag(Value().IsMinor(), b);
-  }
-  HRESULT QueryWKSFromPoint(WKSPoint* p) override { return *p = Value().m_from, S_OK; }
-  HRESULT QueryWKSToPoint(WKSPoint* p) override { return *p = Value().m_to, S_OK; }
-
- private:
-  static HRESULT Flag(bool on, VARIANT_BOOL* b) {
-    *b = on ? VARIANT_TRUE : VARIANT_FALSE;
-    return on ? S_OK : S_FALSE;
-  }
-};
-
 // One arc held with its single reference.
 struct A {
-  PeerArc* arc;
-  explicit A(PeerArc* a) : arc(a) {}
-  A() : A(new PeerArc(static_cast<IUnknown*>(nullptr))) {}
+  Arc* arc;
+  explicit A(Arc* a) : arc(a) {}
+  A() : A(new Arc(static_cast<IUnknown*>(nullptr))) {}
   // Center, from, to, counter-clockwise.
-  A(WKSPoint c, WKSPoint f, WKSPoint t, bool ccw) : A(new PeerArc(c, f, t, ccw, nullptr)) {}
-  explicit A(const ArcImpl& value) : A(new PeerArc(value, nullptr)) {}
+  A(WKSPoint c, WKSPoint f, WKSPoint t, bool ccw) : A(new Arc(c, f, t, ccw, nullptr)) {}
+  explicit A(const ArcImpl& value) : A(new Arc(value, nullptr)) {}
   A(const A&) = delete;
   A& operator=(const A&) = delete;
   ~A() { arc->Release(); }
-  PeerArc* operator->() const { return arc; }
+  Arc* operator->() const { return arc; }
   IClone* c() const { return static_cast<IClone*>(arc); }
   ArcImpl& v() const { return arc->Value(); }
 };
@@ -115,23 +67,9 @@ VARIANT_BOOL Equal(const A& a, const A& b) {
   return equal;
 }
 
-// A transformation that refuses every call.
-struct RefusingTransformation final : ITransformation {
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_ITransformation)) return *out = nullptr, E_NOINTERFACE;
-    *out = static_cast<ITransformation*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return E_FAIL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_FAIL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_FAIL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_FAIL; }
+// A transformation that refuses to move points.
+struct RefusingTransformation final : vxtest::StackTransformation {
   HRESULT TransformPointsFF(kovaTransformDirection, LONG, double*, double*) override { return E_FAIL; }
-  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_FAIL; }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_FAIL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_FAIL; }
 };
 
 HRESULT TransformBy(const A& a, const KOVA::AffineMatrix& m) {
