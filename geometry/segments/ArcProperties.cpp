@@ -315,8 +315,8 @@ HRESULT Arc::PutCoords(IPoint* center, IPoint* from, IPoint* to, kovaArcOrientat
 
     a.m_flags &= ~(ArcImpl::FlagRadiusCached | ArcImpl::FlagLine | ArcImpl::FlagPoint);
     const double r = 0.5 * (Norm(Sub(f, c), 2) + Norm(Sub(t, c), 2));
-    WKSPoint crossings[2];
-    const IntersectResult meet = Conic2D::Intersection(f, r, t, r, crossings);
+    WKSPoint crossings[2] = {{c_NaN, c_NaN}, {c_NaN, c_NaN}};
+    const IntersectResult meet = std::isfinite(r) ? Conic2D::Intersection(f, r, t, r, crossings) : 0;
     const ULONG count = IntersectCount(meet);
     if (count == 2) {
       const WKSPoint d0 = Sub(crossings[0], c), d1 = Sub(crossings[1], c);
@@ -324,6 +324,10 @@ HRESULT Arc::PutCoords(IPoint* center, IPoint* from, IPoint* to, kovaArcOrientat
     } else if (count == 1) {
       a.m_center = crossings[0];
     } else if (!(meet & c_IntersectOverlap)) {
+      a.m_center = crossings[0];
+    }
+    // Ends so far apart that the circles' arithmetic overflows meet nowhere either.
+    if (!IsFinite(a.m_center)) {
       SetEmpty();
       return Error(c_sEndCirclesApart, c_msgBadValue, 0, IID_ICircularArc);
     }
