@@ -410,6 +410,21 @@ TEST_F(ArcClient, MeasureSettersMoveTheEndsAsTheirClosedFormsSay) {
   r = ReadAll(arc.Get());
   EXPECT_TRUE(Near(r.chordHeight, 1 + std::sqrt(0.5), 10));
   EXPECT_EQ(r.minor, VARIANT_FALSE);
+
+  // Ends that coincide fix no chord: a circle keeps its shape and says why; a point circle
+  // stays one even at height 0.
+  ComPtr<ICircularArc> circle = NewArc();
+  ASSERT_EQ(circle->PutCoordsByAngle(Pt(0, 0).Get(), 0, 2 * c_Pi, 1), S_OK);
+  EXPECT_EQ(circle->put_ChordHeight(0.5), VX_HR(0x00040205));
+  ExpectRecord(VX_HR(0x00040205), IID_ICircularArc);
+  r = ReadAll(circle.Get());
+  EXPECT_EQ(r.centralAngle, 2 * c_Pi);
+  EXPECT_EQ(r.radius, 1);
+  ASSERT_EQ(circle->PutCoords(Pt(2, 2).Get(), Pt(2, 2).Get(), Pt(2, 2).Get(), kovaArcCounterClockwise), S_OK);
+  ASSERT_EQ(circle->put_ChordHeight(0), S_OK);
+  VARIANT_BOOL is = VARIANT_FALSE;
+  EXPECT_EQ(circle->get_IsPoint(&is), S_OK);
+  EXPECT_EQ(circle->get_IsLine(&is), S_FALSE);
 }
 
 TEST_F(ArcClient, ALineArcTakesARadiusAsACounterClockwiseMinorArc) {
