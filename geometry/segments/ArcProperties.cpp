@@ -416,61 +416,61 @@ HRESULT Arc::put_Radius(double radius) {
   return S_OK;
 }
 
-// An angle setter's argument must name a direction: anything else empties the arc.
-#define VX_ARC_NEEDS_ANGLE(a)                                          \
-  do {                                                                 \
-    if (!std::isfinite(a)) {                                           \
-      SetEmpty();                                                      \
-      return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICircularArc); \
-    }                                                                  \
-  } while (0)
+namespace {
 
-HRESULT Arc::put_FromAngle(double angle) {
-  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
-  VX_ARC_NEEDS_ANGLE(angle);
-  ArcImpl& a = m_arc;
+// The start of every angle setter: the arc must have a circle, the argument must name a
+// direction (anything else empties the arc), and the setter works on fresh angles.
+HRESULT BeginAngleSetter(Arc& arc, double angle) {
+  if (HRESULT hr = NeedsCircle(arc); hr != S_OK) return hr;
+  if (!std::isfinite(angle)) {
+    arc.SetEmpty();
+    return arc.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICircularArc);
+  }
+  ArcImpl& a = arc.Value();
   a.m_flags &= ~ArcImpl::FlagInterior;
   a.UpdateAngles();
+  return S_OK;
+}
+
+// One end to the direction on the circle; the angles and the radius follow on demand with the
+// same orientation. A point arc's ends stay where they are.
+void MoveEndToAngle(ArcImpl& a, double angle, bool from) {
+  if (a.IsPoint()) return;
+  a.UpdateRadius();
+  (from ? a.m_from : a.m_to) = ArcImpl::OnCircle(a.m_center, a.m_radius, angle);
+  a.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
+}
+
+}  // namespace
+
+HRESULT Arc::put_FromAngle(double angle) {
+  if (HRESULT hr = BeginAngleSetter(*this, angle); hr != S_OK) return hr;
+  ArcImpl& a = m_arc;
   const double ratio = a.m_centralAngle == 0 ? 0.0 : (angle - a.m_fromAngle) / a.m_centralAngle;
   const double oldTo = a.m_fromAngle + a.m_centralAngle;
   a.m_fromAngle = angle;
-  if (!a.IsPoint()) {
-    a.UpdateRadius();
-    a.m_from = ArcImpl::OnCircle(a.m_center, a.m_radius, angle);
-    a.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
-  } else {
-    a.NormalizeAngles(oldTo);
-  }
+  if (a.IsPoint()) a.NormalizeAngles(oldTo);
+  MoveEndToAngle(a, angle, true);
   InterpolateEnd(EditAttributes(), ratio, true);
   return S_OK;
 }
 
 HRESULT Arc::put_ToAngle(double angle) {
-  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
-  VX_ARC_NEEDS_ANGLE(angle);
+  if (HRESULT hr = BeginAngleSetter(*this, angle); hr != S_OK) return hr;
   ArcImpl& a = m_arc;
-  a.m_flags &= ~ArcImpl::FlagInterior;
-  a.UpdateAngles();
-  if (!a.IsPoint()) {
-    a.UpdateRadius();
-    a.m_to = ArcImpl::OnCircle(a.m_center, a.m_radius, angle);
-    a.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
-  }
+  MoveEndToAngle(a, angle, false);
   if (a.m_centralAngle != 0) InterpolateEnd(EditAttributes(), (angle - a.m_fromAngle) / a.m_centralAngle, false);
   a.NormalizeAngles(angle);
   return S_OK;
 }
 
 HRESULT Arc::put_CentralAngle(double angle) {
-  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
-  VX_ARC_NEEDS_ANGLE(angle);
+  if (HRESULT hr = BeginAngleSetter(*this, angle); hr != S_OK) return hr;
   ArcImpl& a = m_arc;
   double sweep = std::fabs(angle);
-  a.m_flags &= ~ArcImpl::FlagInterior;
   if (sweep > c_TwoPi + c_SweepSlack) return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgBadAngle, 0, IID_ICircularArc);
   if (sweep > c_TwoPi) sweep = c_TwoPi;
   a.UpdateRadius();
-  a.UpdateAngles();
   if (a.m_centralAngle != 0) InterpolateEnd(EditAttributes(), sweep / std::fabs(a.m_centralAngle), false);
   a.m_centralAngle = a.IsCCW() ? sweep : -sweep;
   // The minor flag tells a full turn from none when the ends meet again.
@@ -652,6 +652,5 @@ HRESULT Arc::ConstructEndPointsChordHeight(IPoint* from, IPoint* to, VARIANT_BOO
   });
 }
 
-#undef VX_ARC_NEEDS_ANGLE
 
 }  // namespace KOVA
