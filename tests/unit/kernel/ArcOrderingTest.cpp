@@ -204,6 +204,17 @@ TEST_F(ArcOrderingTest, TurnsBetweenTwoArcs) {
     EXPECT_EQ(k.first.ReturnTurnDirection(k.second), k.turn);
     EXPECT_TRUE(std::isnan(m_globals->xyTolerance));
   }
+  // Two unit circles overlapping by d: the second, started at a crossing, runs nearly back
+  // along the first. Within 1e-5 of the distance of the centers that is a cusp, beyond it a
+  // sharp left turn.
+  for (double d : {1e-6, 1e-3}) {
+    const double y = 1 - d / 2;
+    const WKSPoint j{-std::sqrt(1 - y * y), y};
+    ArcImpl first({0, 0}, {1, 0}, j, true, true);
+    ArcImpl second({0, 2 - d}, j, {0, 2 - d - 1}, true, true);
+    ASSERT_TRUE(ArcImpl::SamePoint(first.m_to, second.m_from));
+    EXPECT_EQ(first.ReturnTurnDirection(second), d < 1e-5 ? TurnBack : TurnLeft) << d;
+  }
   // The same turns at radius 1e9 and 1e-9.
   for (double s : {1e9, 1e-9}) {
     SCOPED_TRACE(s);
