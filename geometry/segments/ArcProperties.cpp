@@ -82,13 +82,28 @@ double WrapToAngle(double t) {
 
 // ---- Emptiness and line arcs ---------------------------------------------------------------
 
-// The checks every circle getter makes: an empty arc fails, a line arc has no circle and says
-// so with a success code (callers that only test for failure go on).
-#define VX_ARC_NEEDS_CIRCLE()                                                         \
-  do {                                                                                \
-    if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICircularArc); \
-    if (m_arc.IsLine()) return Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ICircularArc); \
-  } while (0)
+namespace {
+
+// What every operation on the circle checks: an empty arc fails, a line arc has no circle and
+// says so with a success code (callers that only test for failure go on). S_OK otherwise.
+HRESULT NeedsCircle(Arc& arc) {
+  const ArcImpl& a = arc.Value();
+  if (a.IsEmpty()) return arc.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICircularArc);
+  if (a.IsLine()) return arc.Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ICircularArc);
+  return S_OK;
+}
+
+// A measure of the circle: NaN unless the arc has one.
+template <class Measure>
+HRESULT ReadMeasure(Arc& arc, double* out, Measure measure) {
+  if (!out) return E_POINTER;
+  *out = c_NaN;
+  if (HRESULT hr = NeedsCircle(arc); hr != S_OK) return hr;
+  *out = measure(arc.Value());
+  return S_OK;
+}
+
+}  // namespace
 
 // ---- ICircularArc: reading -----------------------------------------------------------------
 
@@ -120,7 +135,7 @@ HRESULT Arc::QueryCoordsByAngle(IPoint* center, double* fromAngle, double* centr
     HRESULT hr = QueryCenterPoint(center);
     if (hr != S_OK) return hr;
   } else {
-    VX_ARC_NEEDS_CIRCLE();
+    if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
   }
   m_arc.UpdateRadius();
   m_arc.UpdateAngles();
@@ -133,7 +148,7 @@ HRESULT Arc::QueryCoordsByAngle(IPoint* center, double* fromAngle, double* centr
 HRESULT Arc::get_CenterPoint(IPoint** center) {
   if (!center) return E_POINTER;
   *center = nullptr;
-  VX_ARC_NEEDS_CIRCLE();
+  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
   return vxGuard(this, IID_ICircularArc, [&]() -> HRESULT {
     *center = static_cast<IPoint*>(new Point(m_arc.m_center, SpatialReference()));
     return S_OK;
@@ -144,46 +159,38 @@ HRESULT Arc::QueryCenterPoint(IPoint* center) {
   if (!center) return E_POINTER;
   return vxGuard(this, IID_ICircularArc, [&]() -> HRESULT {
     CleanGeometry(center);
-    VX_ARC_NEEDS_CIRCLE();
+    if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
     ErrorRecordScope keep;
     return keep.Finish(center->PutCoords(m_arc.m_center.X, m_arc.m_center.Y));
   });
 }
 
 HRESULT Arc::get_Radius(double* radius) {
-  if (!radius) return E_POINTER;
-  *radius = c_NaN;
-  VX_ARC_NEEDS_CIRCLE();
-  m_arc.UpdateRadius();
-  *radius = m_arc.m_radius;
-  return S_OK;
+  return ReadMeasure(*this, radius, [](ArcImpl& a) {
+    a.UpdateRadius();
+    return a.m_radius;
+  });
 }
 
 HRESULT Arc::get_FromAngle(double* angle) {
-  if (!angle) return E_POINTER;
-  *angle = c_NaN;
-  VX_ARC_NEEDS_CIRCLE();
-  m_arc.UpdateAngles();
-  *angle = m_arc.m_fromAngle;
-  return S_OK;
+  return ReadMeasure(*this, angle, [](ArcImpl& a) {
+    a.UpdateAngles();
+    return a.m_fromAngle;
+  });
 }
 
 HRESULT Arc::get_ToAngle(double* angle) {
-  if (!angle) return E_POINTER;
-  *angle = c_NaN;
-  VX_ARC_NEEDS_CIRCLE();
-  m_arc.UpdateAngles();
-  *angle = WrapToAngle(m_arc.m_fromAngle + m_arc.m_centralAngle);
-  return S_OK;
+  return ReadMeasure(*this, angle, [](ArcImpl& a) {
+    a.UpdateAngles();
+    return WrapToAngle(a.m_fromAngle + a.m_centralAngle);
+  });
 }
 
 HRESULT Arc::get_CentralAngle(double* angle) {
-  if (!angle) return E_POINTER;
-  *angle = c_NaN;
-  VX_ARC_NEEDS_CIRCLE();
-  m_arc.UpdateAngles();
-  *angle = m_arc.m_centralAngle;
-  return S_OK;
+  return ReadMeasure(*this, angle, [](ArcImpl& a) {
+    a.UpdateAngles();
+    return a.m_centralAngle;
+  });
 }
 
 HRESULT Arc::get_ChordHeight(double* height) {
@@ -223,7 +230,7 @@ HRESULT Arc::get_IsPoint(VARIANT_BOOL* isPoint) {
 HRESULT Arc::get_IsCounterClockwise(VARIANT_BOOL* isCCW) {
   if (!isCCW) return E_POINTER;
   *isCCW = VARIANT_FALSE;
-  VX_ARC_NEEDS_CIRCLE();
+  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
   *isCCW = Bool(m_arc.IsCCW());
   return Answer(m_arc.IsCCW());
 }
@@ -233,7 +240,7 @@ HRESULT Arc::get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) { return ge
 HRESULT Arc::get_IsMinor(VARIANT_BOOL* isMinor) {
   if (!isMinor) return E_POINTER;
   *isMinor = VARIANT_FALSE;
-  VX_ARC_NEEDS_CIRCLE();
+  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
   m_arc.UpdateAngles();
   *isMinor = Bool(m_arc.IsMinor());
   return Answer(m_arc.IsMinor());
@@ -308,8 +315,8 @@ HRESULT Arc::PutCoords(IPoint* center, IPoint* from, IPoint* to, kovaArcOrientat
 
     a.m_flags &= ~(ArcImpl::FlagRadiusCached | ArcImpl::FlagLine | ArcImpl::FlagPoint);
     const double r = 0.5 * (Norm(Sub(f, c), 2) + Norm(Sub(t, c), 2));
-    WKSPoint crossings[2];
-    const IntersectResult meet = Conic2D::Intersection(f, r, t, r, crossings);
+    WKSPoint crossings[2] = {{c_NaN, c_NaN}, {c_NaN, c_NaN}};
+    const IntersectResult meet = std::isfinite(r) ? Conic2D::Intersection(f, r, t, r, crossings) : 0;
     const ULONG count = IntersectCount(meet);
     if (count == 2) {
       const WKSPoint d0 = Sub(crossings[0], c), d1 = Sub(crossings[1], c);
@@ -317,6 +324,10 @@ HRESULT Arc::PutCoords(IPoint* center, IPoint* from, IPoint* to, kovaArcOrientat
     } else if (count == 1) {
       a.m_center = crossings[0];
     } else if (!(meet & c_IntersectOverlap)) {
+      a.m_center = crossings[0];
+    }
+    // Ends so far apart that the circles' arithmetic overflows meet nowhere either.
+    if (!IsFinite(a.m_center)) {
       SetEmpty();
       return Error(c_sEndCirclesApart, c_msgBadValue, 0, IID_ICircularArc);
     }
@@ -405,61 +416,61 @@ HRESULT Arc::put_Radius(double radius) {
   return S_OK;
 }
 
-// An angle setter's argument must name a direction: anything else empties the arc.
-#define VX_ARC_NEEDS_ANGLE(a)                                          \
-  do {                                                                 \
-    if (!std::isfinite(a)) {                                           \
-      SetEmpty();                                                      \
-      return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICircularArc); \
-    }                                                                  \
-  } while (0)
+namespace {
 
-HRESULT Arc::put_FromAngle(double angle) {
-  VX_ARC_NEEDS_CIRCLE();
-  VX_ARC_NEEDS_ANGLE(angle);
-  ArcImpl& a = m_arc;
+// The start of every angle setter: the arc must have a circle, the argument must name a
+// direction (anything else empties the arc), and the setter works on fresh angles.
+HRESULT BeginAngleSetter(Arc& arc, double angle) {
+  if (HRESULT hr = NeedsCircle(arc); hr != S_OK) return hr;
+  if (!std::isfinite(angle)) {
+    arc.SetEmpty();
+    return arc.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICircularArc);
+  }
+  ArcImpl& a = arc.Value();
   a.m_flags &= ~ArcImpl::FlagInterior;
   a.UpdateAngles();
+  return S_OK;
+}
+
+// One end to the direction on the circle; the angles and the radius follow on demand with the
+// same orientation. A point arc's ends stay where they are.
+void MoveEndToAngle(ArcImpl& a, double angle, bool from) {
+  if (a.IsPoint()) return;
+  a.UpdateRadius();
+  (from ? a.m_from : a.m_to) = ArcImpl::OnCircle(a.m_center, a.m_radius, angle);
+  a.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
+}
+
+}  // namespace
+
+HRESULT Arc::put_FromAngle(double angle) {
+  if (HRESULT hr = BeginAngleSetter(*this, angle); hr != S_OK) return hr;
+  ArcImpl& a = m_arc;
   const double ratio = a.m_centralAngle == 0 ? 0.0 : (angle - a.m_fromAngle) / a.m_centralAngle;
   const double oldTo = a.m_fromAngle + a.m_centralAngle;
   a.m_fromAngle = angle;
-  if (!a.IsPoint()) {
-    a.UpdateRadius();
-    a.m_from = ArcImpl::OnCircle(a.m_center, a.m_radius, angle);
-    a.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
-  } else {
-    a.NormalizeAngles(oldTo);
-  }
+  if (a.IsPoint()) a.NormalizeAngles(oldTo);
+  MoveEndToAngle(a, angle, true);
   InterpolateEnd(EditAttributes(), ratio, true);
   return S_OK;
 }
 
 HRESULT Arc::put_ToAngle(double angle) {
-  VX_ARC_NEEDS_CIRCLE();
-  VX_ARC_NEEDS_ANGLE(angle);
+  if (HRESULT hr = BeginAngleSetter(*this, angle); hr != S_OK) return hr;
   ArcImpl& a = m_arc;
-  a.m_flags &= ~ArcImpl::FlagInterior;
-  a.UpdateAngles();
-  if (!a.IsPoint()) {
-    a.UpdateRadius();
-    a.m_to = ArcImpl::OnCircle(a.m_center, a.m_radius, angle);
-    a.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
-  }
+  MoveEndToAngle(a, angle, false);
   if (a.m_centralAngle != 0) InterpolateEnd(EditAttributes(), (angle - a.m_fromAngle) / a.m_centralAngle, false);
   a.NormalizeAngles(angle);
   return S_OK;
 }
 
 HRESULT Arc::put_CentralAngle(double angle) {
-  VX_ARC_NEEDS_CIRCLE();
-  VX_ARC_NEEDS_ANGLE(angle);
+  if (HRESULT hr = BeginAngleSetter(*this, angle); hr != S_OK) return hr;
   ArcImpl& a = m_arc;
   double sweep = std::fabs(angle);
-  a.m_flags &= ~ArcImpl::FlagInterior;
   if (sweep > c_TwoPi + c_SweepSlack) return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgBadAngle, 0, IID_ICircularArc);
   if (sweep > c_TwoPi) sweep = c_TwoPi;
   a.UpdateRadius();
-  a.UpdateAngles();
   if (a.m_centralAngle != 0) InterpolateEnd(EditAttributes(), sweep / std::fabs(a.m_centralAngle), false);
   a.m_centralAngle = a.IsCCW() ? sweep : -sweep;
   // The minor flag tells a full turn from none when the ends meet again.
@@ -501,19 +512,19 @@ HRESULT Arc::put_ChordHeight(double height) {
 }
 
 HRESULT Arc::put_IsCounterClockwise(VARIANT_BOOL isCCW) {
-  VX_ARC_NEEDS_CIRCLE();
+  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
   if ((isCCW != 0) == m_arc.IsCCW()) return S_OK;
   return AsCircularArc()->Complement();
 }
 
 HRESULT Arc::put_IsMinor(VARIANT_BOOL isMinor) {
-  VX_ARC_NEEDS_CIRCLE();
+  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
   if ((isMinor != 0) == m_arc.IsMinor()) return S_OK;
   return AsCircularArc()->Complement();
 }
 
 HRESULT Arc::Complement() {
-  VX_ARC_NEEDS_CIRCLE();
+  if (HRESULT hr = NeedsCircle(*this); hr != S_OK) return hr;
   ArcImpl& a = m_arc;
   if (a.m_flags & ArcImpl::FlagAnglesCached) a.m_centralAngle += a.IsCCW() ? -c_TwoPi : c_TwoPi;
   a.m_flags ^= ArcImpl::FlagCCW | ArcImpl::FlagMinor;
@@ -641,7 +652,5 @@ HRESULT Arc::ConstructEndPointsChordHeight(IPoint* from, IPoint* to, VARIANT_BOO
   });
 }
 
-#undef VX_ARC_NEEDS_ANGLE
-#undef VX_ARC_NEEDS_CIRCLE
 
 }  // namespace KOVA

@@ -16,6 +16,7 @@ namespace {
 const double c_NaN = std::nan("");
 const double c_Pi = std::acos(-1.0);
 
+constexpr HRESULT c_sEndCirclesApart = VX_HR(0x00040203);
 constexpr HRESULT c_sNegativeRadius = VX_HR(0x00040204);
 constexpr HRESULT c_sSweepTooLarge = VX_HR(0x0004020D);
 
@@ -224,6 +225,13 @@ TEST_F(ArcClient, PutCoordsRefusesMissingAndEmptyPoints) {
   EXPECT_EQ(arc->PutCoords(Pt(0, 0).Get(), empty.Get(), Pt(0, 1).Get(), kovaArcMinor), VX_E_EMPTY);
   ExpectRecord(VX_E_EMPTY, IID_ICircularArc);
   ExpectEmpty(arc.Get());
+  // Ends whose circles cannot be computed in doubles meet nowhere: an empty arc, said with a
+  // success code.
+  arc = Quarter();
+  EXPECT_EQ(arc->PutCoords(Pt(0, 0).Get(), Pt(1e308, 0).Get(), Pt(-1e308, 0).Get(), kovaArcMinor),
+            c_sEndCirclesApart);
+  ExpectRecord(c_sEndCirclesApart, IID_ICircularArc);
+  ExpectEmpty(arc.Get());
 }
 
 TEST_F(ArcClient, PutCoordsByAngleBuildsTheArcOrRefusesItEmpty) {
@@ -402,6 +410,21 @@ TEST_F(ArcClient, MeasureSettersMoveTheEndsAsTheirClosedFormsSay) {
   r = ReadAll(arc.Get());
   EXPECT_TRUE(Near(r.chordHeight, 1 + std::sqrt(0.5), 10));
   EXPECT_EQ(r.minor, VARIANT_FALSE);
+
+  // Ends that coincide fix no chord: a circle keeps its shape and says why; a point circle
+  // stays one even at height 0.
+  ComPtr<ICircularArc> circle = NewArc();
+  ASSERT_EQ(circle->PutCoordsByAngle(Pt(0, 0).Get(), 0, 2 * c_Pi, 1), S_OK);
+  EXPECT_EQ(circle->put_ChordHeight(0.5), VX_HR(0x00040205));
+  ExpectRecord(VX_HR(0x00040205), IID_ICircularArc);
+  r = ReadAll(circle.Get());
+  EXPECT_EQ(r.centralAngle, 2 * c_Pi);
+  EXPECT_EQ(r.radius, 1);
+  ASSERT_EQ(circle->PutCoords(Pt(2, 2).Get(), Pt(2, 2).Get(), Pt(2, 2).Get(), kovaArcCounterClockwise), S_OK);
+  ASSERT_EQ(circle->put_ChordHeight(0), S_OK);
+  VARIANT_BOOL is = VARIANT_FALSE;
+  EXPECT_EQ(circle->get_IsPoint(&is), S_OK);
+  EXPECT_EQ(circle->get_IsLine(&is), S_FALSE);
 }
 
 TEST_F(ArcClient, ALineArcTakesARadiusAsACounterClockwiseMinorArc) {
@@ -430,6 +453,8 @@ TEST_F(ArcClient, ValuesThatDescribeNoArcEmptyIt) {
   const Case cases[] = {
       {"negative radius", [](ICircularArc* a) { return a->put_Radius(-1); }, c_sNegativeRadius},
       {"NaN radius", [](ICircularArc* a) { return a->put_Radius(c_NaN); }, VX_E_BAD_VALUE},
+      {"infinite radius", [](ICircularArc* a) { return a->put_Radius(INFINITY); }, VX_E_BAD_VALUE},
+      {"infinite central angle", [](ICircularArc* a) { return a->put_CentralAngle(-INFINITY); }, VX_E_BAD_VALUE},
       {"NaN from angle", [](ICircularArc* a) { return a->put_FromAngle(c_NaN); }, VX_E_BAD_VALUE},
       {"NaN to angle", [](ICircularArc* a) { return a->put_ToAngle(c_NaN); }, VX_E_BAD_VALUE},
       {"NaN central angle", [](ICircularArc* a) { return a->put_CentralAngle(c_NaN); }, VX_E_BAD_VALUE},
@@ -513,6 +538,13 @@ TEST_F(ArcClient, ReversingAndMovingTheEndsKeepTheCircleAndTheAttributes) {
   EXPECT_TRUE(Near(r.centralAngle, -c_Pi / 2, 10));
   double zf = c_NaN, zt = c_NaN;
   z->GetZs(&zf, &zt);
+  EXPECT_EQ(zf, 2);
+  EXPECT_EQ(zt, 1);
+  // The ends come out with their values and the arc's awareness.
+  ComPtr<IPoint> f = New<IPoint>(CLSID_Point), t = New<IPoint>(CLSID_Point);
+  ASSERT_EQ(arc->QueryCoords(nullptr, f.Get(), t.Get(), nullptr, nullptr), S_OK);
+  f->get_Z(&zf);
+  t->get_Z(&zt);
   EXPECT_EQ(zf, 2);
   EXPECT_EQ(zt, 1);
 
