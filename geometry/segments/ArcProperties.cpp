@@ -35,6 +35,8 @@ enum : unsigned short {
   c_msgNoDirection = 214,
   c_msgBadValue = 230,
   c_msgBadAngle = 235,
+  c_msgChord = 237,
+  c_msgBadRadius = 241,
 };
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -375,7 +377,7 @@ HRESULT Arc::PutCoordsByAngle(IPoint* center, double fromAngle, double centralAn
     center->get_IsEmpty(&empty);
   }
   if (empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICircularArc);
-  if (radius < 0) return Error(c_sNegativeRadius, c_msgBadValue, 0, IID_ICircularArc);
+  if (radius < 0) return Error(c_sNegativeRadius, c_msgBadRadius, 0, IID_ICircularArc);
   if (std::fabs(centralAngle) > c_TwoPi + c_SweepSlack) return Error(c_sSweepTooLarge, c_msgBadAngle, 0, IID_ICircularArc);
   if (!std::isfinite(radius) || !std::isfinite(fromAngle) || std::isnan(centralAngle))
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICircularArc);
@@ -410,7 +412,7 @@ HRESULT Arc::put_Radius(double radius) {
   }
   if (radius < 0) {
     SetEmpty();
-    return Error(c_sNegativeRadius, c_msgBadValue, 0, IID_ICircularArc);
+    return Error(c_sNegativeRadius, c_msgBadRadius, 0, IID_ICircularArc);
   }
   m_arc.put_Radius(radius);
   return S_OK;
@@ -495,7 +497,7 @@ HRESULT Arc::put_ChordHeight(double height) {
     if (!m_arc.IsPoint()) m_arc.m_flags |= ArcImpl::FlagLine;
     return S_OK;
   }
-  if (ArcImpl::SamePoint(m_arc.m_from, m_arc.m_to)) return Error(c_sEndsCoincide, c_msgNoDirection, 0, IID_ICircularArc);
+  if (ArcImpl::SamePoint(m_arc.m_from, m_arc.m_to)) return Error(c_sEndsCoincide, c_msgChord, 0, IID_ICircularArc);
   m_arc.m_flags &= ~ArcImpl::FlagInterior;
   Point* from = GetScratchPoint(2);
   Point* to = GetScratchPoint(3);

@@ -21,7 +21,7 @@ constexpr double c_TwoPi = NumericConstants::Pi + NumericConstants::Pi;
 
 enum : unsigned short {
   c_msgBadRecord = 230,
-  c_msgBadParameter = 87,
+  c_msgBadDeviation = 328,
 };
 
 constexpr int32_t c_TypeArc = 1;
@@ -218,7 +218,7 @@ HRESULT Arc::get_MaxDenseSegments(double deviation, LONG* count) {
   if (v.IsLine() || v.IsPoint()) return S_OK;
   if (deviation <= 0) {
     *count = 0;
-    return Error(E_INVALIDARG, c_msgBadParameter, 0, IID_IKOVASegment);
+    return Error(E_INVALIDARG, c_msgBadDeviation, 0, IID_IKOVASegment);
   }
   v.UpdateRadius();
   v.UpdateAngles();
@@ -243,7 +243,7 @@ HRESULT Arc::get_MaxDenseSegments(double deviation, LONG* count) {
   }
   if (!(n <= Line::c_MaxPieces)) {
     *count = 0;
-    return Error(E_INVALIDARG, c_msgBadParameter, 0, IID_IKOVASegment);
+    return Error(E_INVALIDARG, c_msgBadDeviation, 0, IID_IKOVASegment);
   }
   *count = static_cast<LONG>(n);
   return S_OK;
