@@ -1,5 +1,5 @@
 // A client's display transformation for the drawing tests: a scale about the origin into
-// rounded device integers, forward only; or, refusing, a failure as a foreign transformation
+// rounded device integers (or doubles), forward only; or, refusing, a failure as a foreign transformation
 // may answer. It lives on the test's stack: AddRef and Release never free it.
 #pragma once
 
@@ -33,6 +33,16 @@ class StackTransformation : public ITransformation {
 class ScaleTransformation : public StackTransformation {
  public:
   ScaleTransformation(double sx, double sy, bool refuse = false) : m_sx(sx), m_sy(sy), m_refuse(refuse) {}
+  // In place allowed (in == out), as callers that transform their own points ask.
+  HRESULT TransformPointsFF(kovaTransformDirection direction, LONG n, double* in, double* out) override {
+    if (m_refuse) return E_UNEXPECTED;
+    if (direction != kovaTransformForward) return E_INVALIDARG;
+    for (LONG i = 0; i < n; ++i) {
+      out[2 * i] = in[2 * i] * m_sx;
+      out[2 * i + 1] = in[2 * i + 1] * m_sy;
+    }
+    return S_OK;
+  }
   HRESULT TransformPointsFI(kovaTransformDirection direction, LONG n, double* in, LONG* out) override {
     if (m_refuse) return E_UNEXPECTED;
     if (direction != kovaTransformForward) return E_INVALIDARG;

@@ -404,6 +404,37 @@ TEST(ArcRecords, DrawingRecordsRoundHalvesAwayAndSaturate) {
   EXPECT_EQ(bytes, 0);
 }
 
+// A proper arc drawn through a transformation is the arc the transformation makes of it, drawn
+// as it then is: a uniform scale gives the record of the scaled arc; a mirror keeps the
+// record's kind (the source's orientation) while the box and ends follow the image.
+TEST(ArcRecords, DrawingThroughATransformationDrawsTheImage) {
+  LONG bytes = 0;
+  HeldArc ccw(WKSPoint{10, 10}, WKSPoint{12.5, 10}, WKSPoint{10, 12.5}, true);
+  HeldArc scaled(WKSPoint{20, 20}, WKSPoint{25, 20}, WKSPoint{20, 25}, true);
+  vxtest::ScaleTransformation twice(2, 2);
+  EXPECT_EQ(Drawn(ccw.arc, &bytes, &twice), Drawn(scaled.arc, &bytes));
+  EXPECT_EQ(bytes, 36);
+
+  vxtest::ScaleTransformation mirror(1, -1);
+  const std::vector<int32_t> mirrored = Drawn(ccw.arc, &bytes, &mirror);
+  EXPECT_EQ(bytes, 36);
+  const std::vector<int32_t> plain = Drawn(ccw.arc, &bytes);
+  EXPECT_EQ(mirrored[0], plain[0]);
+  HeldArc image(WKSPoint{10, -10}, WKSPoint{12.5, -10}, WKSPoint{10, -12.5}, false);
+  const std::vector<int32_t> direct = Drawn(image.arc, &bytes);
+  EXPECT_EQ(std::vector<int32_t>(mirrored.begin() + 1, mirrored.end()),
+            std::vector<int32_t>(direct.begin() + 1, direct.end()));
+
+  // A transformation that refuses leaves nothing written.
+  vxtest::ScaleTransformation refusing(1, 1, true);
+  std::vector<int32_t> words(9, -77);
+  BYTE* cursor = reinterpret_cast<BYTE*>(words.data());
+  bytes = 36;
+  EXPECT_TRUE(FAILED(ccw->ExportToWin32Shape(&refusing, nullptr, &bytes, &cursor, 0, nullptr)));
+  EXPECT_EQ(bytes, 0);
+  EXPECT_EQ(words, std::vector<int32_t>(9, -77));
+}
+
 TEST(ArcRecords, DrawingRecordsOfNothingAndShortBuffers) {
   LONG bytes = 0;
   HeldArc empty;
