@@ -282,26 +282,9 @@ HRESULT Arc::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
 
 // ---- IClone ---------------------------------------------------------------------------------
 
-HRESULT Arc::Clone(IClone** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    *copy = static_cast<IClone*>(new Arc(*this));
-    return S_OK;
-  });
-}
+HRESULT Arc::Clone(IClone** copy) { return CloneSegment(*this, copy); }
 
-HRESULT Arc::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  ComPtr<IGeometry> g;
-  kovaGeometryType type = kovaGeometryNull;
-  if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryCircularArc)
-    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IClone);
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    *this = source;
-    return S_OK;
-  });
-}
+HRESULT Arc::Assign(IClone* source) { return AssignOfType(*this, source, kovaGeometryCircularArc, IID_IClone); }
 
 HRESULT Arc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   if (!other || !equal) return E_POINTER;

@@ -413,26 +413,9 @@ HRESULT Line::Transform(kovaTransformDirection direction, ITransformation* trans
 
 // ---- Copy and comparison ------------------------------------------------------------------------
 
-HRESULT Line::Clone(IClone** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    *copy = static_cast<IClone*>(new Line(*this));
-    return S_OK;
-  });
-}
+HRESULT Line::Clone(IClone** copy) { return CloneSegment(*this, copy); }
 
-HRESULT Line::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  ComPtr<IGeometry> g;
-  kovaGeometryType type = kovaGeometryNull;
-  if (FAILED(g.QueryFrom(source)) || FAILED(g->get_GeometryType(&type)) || type != kovaGeometryLine)
-    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    *this = source;
-    return S_OK;
-  });
-}
+HRESULT Line::Assign(IClone* source) { return AssignOfType(*this, source, kovaGeometryLine, IID_IGeometry); }
 
 HRESULT Line::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   if (!other || !equal) return E_POINTER;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "framework/Unknown.h"
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "vexa/geometry.h"
@@ -163,6 +164,21 @@ class Segment : public Unknown,
   static void SetAttributes(ITopologicalSegment* source, ITopologicalSegment* target);
 
  protected:
+  // Clone and Assign of a segment class T: a copy by T's copy constructor; the assignment of
+  // any geometry of T's type, read through its interfaces by T's operator=(IClone*). Anything
+  // else is refused with 0x8004020A (message 285) on wrongTypeIid.
+  template <class T>
+  static HRESULT CloneSegment(T& self, IClone** copy) {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    return vxGuard(&self, IID_IClone, [&]() -> HRESULT {
+      *copy = static_cast<IClone*>(new T(self));
+      return S_OK;
+    });
+  }
+  template <class T>
+  static HRESULT AssignOfType(T& self, IClone* source, kovaGeometryType type, REFIID wrongTypeIid);
+
   // The record, created when there is none.
   SegmentAttributes& EnsureAttributes();
   SegmentAttributes* EditAttributes() { return m_attributes; }
@@ -181,5 +197,20 @@ class Segment : public Unknown,
   SegmentAttributes* m_attributes = nullptr;
   ISpatialReference2* m_spatialReference = nullptr;
 };
+
+template <class T>
+HRESULT Segment::AssignOfType(T& self, IClone* source, kovaGeometryType type, REFIID wrongTypeIid) {
+  if (!source) return E_POINTER;
+  IGeometry* g = nullptr;
+  kovaGeometryType found = kovaGeometryNull;
+  const bool typed = SUCCEEDED(source->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&g))) && g &&
+                     SUCCEEDED(g->get_GeometryType(&found));
+  if (g) g->Release();
+  if (!typed || found != type) return self.Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, wrongTypeIid);
+  return vxGuard(&self, IID_IClone, [&]() -> HRESULT {
+    self = source;
+    return S_OK;
+  });
+}
 
 }  // namespace KOVA
