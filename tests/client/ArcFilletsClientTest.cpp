@@ -192,6 +192,7 @@ TEST_F(ArcFilletsClient, RefusalsEmptyTheArcAndRecordWhy) {
   auto expectRecord = [&](HRESULT hr, const wchar_t* words) {
     ErrorRecordTaken r = TakeErrorRecord(hr);
     EXPECT_TRUE(IsEqualGUID(r.iid, IID_IConstructCircularArc));
+    EXPECT_EQ(L"\"kova.Arc\"", r.source);
     EXPECT_NE(std::wstring::npos, r.description.find(words)) << std::string(r.description.begin(), r.description.end());
     EXPECT_TRUE(IsEmpty(fillet.Get()));
   };

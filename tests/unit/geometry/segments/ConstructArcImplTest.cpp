@@ -203,6 +203,28 @@ TEST_F(Fillets, LinesWithoutARegionHaveNoFillet) {
   }
 }
 
+TEST_F(Fillets, LinesAtAlmostNoAngleOrAlmostStraightHaveNoRange) {
+  SetTolerance(1e-15);
+  struct Case {
+    const char* name;
+    WKSPoint b1, hint;
+  };
+  const Case cases[] = {
+      {"5e-10 rad", {10, 5e-9}, {5, 1e-9}},
+      {"pi - 5e-10 rad", {-10, 5e-9}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldLine a(0, 0, 10, 0), b(0, 0, c.b1.X, c.b1.Y);
+    WKSPoint hint = c.hint, onA, corner, onB;
+    ASSERT_TRUE(KOVA::g_GetFilletHintPointLiLi(*a.line, *b.line, hint, onA, corner, onB));
+    double lo = 0, hi = 0;
+    EXPECT_FALSE(KOVA::g_FilletRadiusRangeLiLi(*a.line, *b.line, hint, &lo, &hi));
+    EXPECT_EQ(-1.0, lo);
+    EXPECT_EQ(-1.0, hi);
+  }
+}
+
 // ---- a line and an arc ------------------------------------------------------------------
 
 TEST_F(Fillets, LineAndArcSharingAnEndDeriveTheHintFromTheirTangents) {
