@@ -493,15 +493,6 @@ bool RangeArcArc(ArcImpl a, ArcImpl b, WKSPoint& hint, double* minRadius, double
 
 // ---- the dispatch ----
 
-// This library's own segment of class T behind a COM pointer: the private interface says the
-// object is one of ours, its class says which. Null for anything else.
-template <class T>
-T* Own(IUnknown* p) {
-  ComPtr<IKOVASegmentImpl> own;
-  if (!p || FAILED(own.QueryFrom(p))) return nullptr;
-  return dynamic_cast<T*>(own.Get());  // the caller's reference keeps the object
-}
-
 // Nothing to fillet: an empty segment, or an arc that has become a line or a point.
 bool Bare(Line& l) { return l.IsEmptyLine(); }
 bool Bare(Arc& a) {
@@ -528,12 +519,12 @@ HRESULT Resolve(ISegment* first, ISegment* second, Pair& pair) {
   int lines = 0, arcs = 0;
   for (int i = 0; i < 2; ++i) {
     if (types[i] == kovaGeometryLine) {
-      Line* l = Own<Line>(segments[i]);
+      Line* l = g_OwnSegment<Line>(segments[i]);
       if (!l) return E_INVALIDARG;
       if (Bare(*l)) return VX_E_NO_FILLET;
       pair.line[lines++] = l;
     } else {
-      Arc* a = Own<Arc>(segments[i]);
+      Arc* a = g_OwnSegment<Arc>(segments[i]);
       if (!a) return E_INVALIDARG;
       if (Bare(*a)) return VX_E_NO_FILLET;
       pair.arc[arcs++] = a;
@@ -583,7 +574,7 @@ HRESULT Guarded(F&& body) noexcept {
 // segments (it is emptied before they are read), and empty whatever the pair.
 HRESULT Prepare(ICircularArc* fillet, ISegment* first, ISegment* second, Arc*& arc, Pair& pair) {
   if (!fillet || !first || !second) return E_POINTER;
-  arc = Own<Arc>(fillet);
+  arc = g_OwnSegment<Arc>(fillet);
   if (!arc) return E_INVALIDARG;
   const HRESULT hr = Resolve(first, second, pair);
   if (SUCCEEDED(hr) && (pair.arc[0] == arc || pair.arc[1] == arc)) return E_INVALIDARG;
@@ -642,9 +633,9 @@ WKSEnvelope g_FilletExtent(ISegment* first, ISegment* second) {
   WKSEnvelope extent = WKS::EmptyEnvelope();
   for (ISegment* s : {first, second}) {
     WKSEnvelope e = WKS::EmptyEnvelope();
-    if (Line* l = Own<Line>(s))
+    if (Line* l = g_OwnSegment<Line>(s))
       e = WKS::EnvelopeOf(l->From(), l->To());
-    else if (Arc* a = Own<Arc>(s))
+    else if (Arc* a = g_OwnSegment<Arc>(s))
       e = ArcImpl(a->Value()).Envelope();
     else if (s)
       s->QueryWKSEnvelope(&e);
