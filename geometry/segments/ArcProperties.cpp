@@ -51,17 +51,14 @@ WKSPoint CoordsOf(IPoint* p) {
 
 bool IsFinite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
-// An end as QueryFromPoint and QueryToPoint give it: the point emptied and given the arc's
-// spatial reference and awareness, then the end's coordinates and attributes.
-void FillEnd(const Arc& arc, IPoint* point, bool from) {
+// An end as QueryFromPoint and QueryToPoint give it, for an arc that is not empty (their
+// answer is then S_OK or the point's own refusal, which leaves it emptied).
+void FillEnd(Arc& arc, IPoint* point, bool from) {
   ErrorRecordScope keep;
-  arc.CleanGeometry(point);
-  const WKSPoint& p = from ? arc.Value().m_from : arc.Value().m_to;
-  point->PutCoords(p.X, p.Y);
   if (from)
-    arc.GetFromPointAttributes(point);
+    arc.QueryFromPoint(point);
   else
-    arc.GetToPointAttributes(point);
+    arc.QueryToPoint(point);
 }
 
 // The end's Z, M and ID take the old segment's values at ratio t (every attribute, aware or
