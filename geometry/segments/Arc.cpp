@@ -144,19 +144,14 @@ Arc& Arc::operator=(IClone* source) {
 
 HRESULT Arc::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  struct Entry {
-    const IID* iid;
-    std::ptrdiff_t offset;  // of the sub-object handed out, from the arc
-  };
   // Every arc has its sub-objects at the same offsets: the table is made once.
-  static const std::array<Entry, 22> table = [this] {
-    const char* base = reinterpret_cast<const char*>(this);
-    auto at = [base](IUnknown* part) { return reinterpret_cast<const char*>(part) - base; };
+  static const std::array<InterfaceOffset, 22> table = [this] {
+    auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
     const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
     const std::ptrdiff_t record = at(static_cast<IKOVASegment2*>(this));
     const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
     const std::ptrdiff_t construct = at(static_cast<IConstructCircularArc2*>(this));
-    return std::array<Entry, 22>{{
+    return std::array<InterfaceOffset, 22>{{
         {&IID_IGeometry, segment},
         {&IID_IKOVASegment, record},
         {&IID_IKOVASegment2, record},
@@ -181,14 +176,7 @@ HRESULT Arc::InternalQueryInterface(REFIID iid, void** out) {
         {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
     }};
   }();
-  for (const Entry& e : table) {
-    if (IsEqualGUID(iid, *e.iid)) {
-      auto* part = reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(this) + e.offset);
-      part->AddRef();
-      *out = part;
-      return S_OK;
-    }
-  }
+  if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
   return Unknown::InternalQueryInterface(iid, out);
 }
 

@@ -144,21 +144,16 @@ double Line::L1Length() const { return std::fabs(m_from.X - m_to.X) + std::fabs(
 
 HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  struct Entry {
-    const IID* iid;
-    std::ptrdiff_t offset;  // of the sub-object handed out, from the line
-  };
   // Every line has its sub-objects at the same offsets: the table is made once, from the
   // first line asked, so a query is a scan of identifiers and no pointer arithmetic per entry.
-  static const std::array<Entry, 23> table = [this] {
-    const char* base = reinterpret_cast<const char*>(this);
-    auto at = [base](IUnknown* part) { return reinterpret_cast<const char*>(part) - base; };
+  static const std::array<InterfaceOffset, 23> table = [this] {
+    auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
     const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
     const std::ptrdiff_t line = at(static_cast<ILine2*>(this));
     const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
     const std::ptrdiff_t z2 = at(static_cast<ISegmentZ2*>(this));
     const std::ptrdiff_t record = at(static_cast<IKOVASegment2*>(this));
-    return std::array<Entry, 23>{{
+    return std::array<InterfaceOffset, 23>{{
         {&IID_ILine2, line},
         {&IID_ILine, line},
         {&IID_ICurve, line},
@@ -184,14 +179,7 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
         {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
     }};
   }();
-  for (const Entry& e : table) {
-    if (IsEqualGUID(iid, *e.iid)) {
-      auto* part = reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(this) + e.offset);
-      part->AddRef();
-      *out = part;
-      return S_OK;
-    }
-  }
+  if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
   return Unknown::InternalQueryInterface(iid, out);
 }
 
