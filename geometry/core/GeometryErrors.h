@@ -1,5 +1,5 @@
-// Message numbers that the point, envelope and multipoint share, so that each failure is
-// reported alike whichever geometry meets it; the result codes are the library's one table.
+// Message numbers that the geometries share, so that each failure is reported alike
+// whichever geometry meets it; the result codes are the library's one table.
 #pragma once
 
 #include "framework/ResultCodes.h"
@@ -9,13 +9,19 @@ namespace KOVA {
 
 // Message numbers (resources/Messages.inc) used by more than one geometry.
 enum : unsigned short {
+  c_msgNoDirection = 214,
   c_msgEmptyGeometry = 219,
+  c_msgBadValue = 230,
+  c_msgAngleLimit = 235,
+  c_msgChordRange = 237,
+  c_msgBadRadius = 241,
   c_msgNotIDAware = 264,
   c_msgNotMAware = 265,
   c_msgNotZAware = 267,
   c_msgZRangeEmpty = 268,
   c_msgSnapRefused = 270,
   c_msgWrongType = 285,
+  c_msgBadDeviation = 328,
   c_msgModifier = 336,
   c_msgExportFlags = 337,
   c_msgAwarenessBits = 343,

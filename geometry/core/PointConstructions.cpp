@@ -24,8 +24,6 @@ namespace {
 const double c_NaN = NumericConstants::TheNaN;
 
 enum : unsigned short {
-  c_msgNoDirection = 214,
-  c_msgDeflectionAngles = 235,
   c_msgWeightAttribute = 379,
   c_msgNoStation = 524,
   c_msgNoSegmentInterface = VX_MSG_MISSING_INTERFACE,
@@ -129,7 +127,7 @@ HRESULT Point::ConstructDeflectionIntersection(ILine* baseLine, double startAngl
   // Angles that are not positive, or meet beyond a half turn, see no point; NaN is neither.
   if (!(startAngle > 0 && endAngle > 0 && startAngle + endAngle < NumericConstants::Pi)) {
     SetEmpty();
-    return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgDeflectionAngles, 0, IID_IConstructPoint);
+    return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgAngleLimit, 0, IID_IConstructPoint);
   }
   return vxGuard(this, IID_IConstructPoint, [&]() -> HRESULT {
     if (!baseLine) return E_POINTER;

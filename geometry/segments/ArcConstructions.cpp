@@ -24,12 +24,6 @@ const double c_TwoPi = c_Pi + c_Pi;
 // The slack by which an angle or a length may pass its full-turn limit.
 const double c_AngleSlack = 1e-9;
 
-enum : unsigned short {
-  c_msgBadValue = 230,
-  c_msgAngleLimit = 235,
-  c_msgChordRange = 237,
-};
-
 // The orientation argument of the constructions that write the counter-clockwise bit
 // themselves: bit 0, so that 1 and -1 both mean counter-clockwise.
 ULONG CCWBit(VARIANT_BOOL isCCW) { return (isCCW & 1) ? ArcImpl::FlagCCW : 0; }

@@ -22,7 +22,6 @@ namespace {
 using namespace WKS;
 
 constexpr double c_Pi = 3.14159265358979323846;
-enum : unsigned short { c_msgBadValue = 230 };
 
 // The scale an arc's tolerance scope falls back on: the chord of a line arc, else the radius.
 double Magnitude(ArcImpl& a) {

@@ -14,8 +14,6 @@ namespace KOVA {
 namespace {
 
 constexpr unsigned short c_msgBadParameter = 87;
-constexpr unsigned short c_msgBadValue = 230;
-constexpr unsigned short c_msgZeroRadius = 241;
 constexpr unsigned short c_msgNoFillet = 559;
 
 // The message of a failure the dispatch answers; E_POINTER has none.
@@ -91,7 +89,7 @@ HRESULT Arc::ConstructFilletRadius(ISegment* first, ISegment* second, double rad
   if (!std::isfinite(radius) || radius == 0) {
     SetEmpty();
     return std::isnan(radius) || std::isinf(radius) ? Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc)
-                                                    : Error(VX_E_DEFINE_REFUSED, c_msgZeroRadius, 0,
+                                                    : Error(VX_E_DEFINE_REFUSED, c_msgBadRadius, 0,
                                                             IID_IConstructCircularArc);
   }
   return BuildFillet(*this, first, second, [&] {

@@ -31,14 +31,6 @@ constexpr HRESULT c_sNegativeRadius = VX_HR(0x00040204);
 constexpr HRESULT c_sEndsCoincide = VX_HR(0x00040205);
 constexpr HRESULT c_sSweepTooLarge = VX_HR(0x0004020D);
 
-enum : unsigned short {
-  c_msgNoDirection = 214,
-  c_msgBadValue = 230,
-  c_msgBadAngle = 235,
-  c_msgChord = 237,
-  c_msgBadRadius = 241,
-};
-
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 HRESULT Answer(bool b) { return b ? S_OK : S_FALSE; }
 
@@ -375,7 +367,7 @@ HRESULT Arc::PutCoordsByAngle(IPoint* center, double fromAngle, double centralAn
   }
   if (empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICircularArc);
   if (radius < 0) return Error(c_sNegativeRadius, c_msgBadRadius, 0, IID_ICircularArc);
-  if (std::fabs(centralAngle) > c_TwoPi + c_SweepSlack) return Error(c_sSweepTooLarge, c_msgBadAngle, 0, IID_ICircularArc);
+  if (std::fabs(centralAngle) > c_TwoPi + c_SweepSlack) return Error(c_sSweepTooLarge, c_msgAngleLimit, 0, IID_ICircularArc);
   if (!std::isfinite(radius) || !std::isfinite(fromAngle) || std::isnan(centralAngle))
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICircularArc);
   // A sweep the check above lets through is a full turn, whatever the value class's own
@@ -467,7 +459,7 @@ HRESULT Arc::put_CentralAngle(double angle) {
   if (HRESULT hr = BeginAngleSetter(*this, angle); hr != S_OK) return hr;
   ArcImpl& a = m_arc;
   double sweep = std::fabs(angle);
-  if (sweep > c_TwoPi + c_SweepSlack) return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgBadAngle, 0, IID_ICircularArc);
+  if (sweep > c_TwoPi + c_SweepSlack) return Error(VX_E_DEGENERATE_CONSTRUCTION, c_msgAngleLimit, 0, IID_ICircularArc);
   if (sweep > c_TwoPi) sweep = c_TwoPi;
   a.UpdateRadius();
   if (a.m_centralAngle != 0) InterpolateEnd(EditAttributes(), sweep / std::fabs(a.m_centralAngle), false);
@@ -494,7 +486,7 @@ HRESULT Arc::put_ChordHeight(double height) {
     if (!m_arc.IsPoint()) m_arc.m_flags |= ArcImpl::FlagLine;
     return S_OK;
   }
-  if (ArcImpl::SamePoint(m_arc.m_from, m_arc.m_to)) return Error(c_sEndsCoincide, c_msgChord, 0, IID_ICircularArc);
+  if (ArcImpl::SamePoint(m_arc.m_from, m_arc.m_to)) return Error(c_sEndsCoincide, c_msgChordRange, 0, IID_ICircularArc);
   m_arc.m_flags &= ~ArcImpl::FlagInterior;
   Point* from = GetScratchPoint(2);
   Point* to = GetScratchPoint(3);

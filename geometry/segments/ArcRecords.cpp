@@ -19,11 +19,6 @@ namespace {
 
 constexpr double c_TwoPi = NumericConstants::Pi + NumericConstants::Pi;
 
-enum : unsigned short {
-  c_msgBadRecord = 230,
-  c_msgBadDeviation = 328,
-};
-
 constexpr int32_t c_TypeArc = 1;
 // Type word and body: two doubles and the flag word. The size a buffer reserves adds the
 // start-vertex index the owning polycurve writes before the type word.
@@ -144,14 +139,14 @@ HRESULT Arc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, dou
   // The room, the type word and the doubles are checked before the arc or its attributes change.
   Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
   int32_t type = 0;
-  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   if (type != c_TypeArc) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
   double a = 0, b = 0;
   uint32_t flags = 0;
   if (!reader.ReadDouble(a) || !reader.ReadDouble(b) || !reader.ReadUInt32(flags))
-    return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   ArcImpl value;
-  if (!ArcFromRecord(*from, *to, a, b, flags, &value)) return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+  if (!ArcFromRecord(*from, *to, a, b, flags, &value)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
     ReplaceAttributes(attributes);
@@ -169,7 +164,7 @@ HRESULT Arc::ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten
   if (!record || !bytesWritten) return E_POINTER;
   if (*bytesWritten < c_RecordBytes) {
     *bytesWritten = 0;
-    return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   }
   ArcImpl& v = m_arc;
   double a = v.m_center.X, b = v.m_center.Y;

@@ -19,7 +19,6 @@ namespace {
 const double c_NaN = NumericConstants::TheNaN;
 constexpr double c_Pi = NumericConstants::Pi;
 
-enum : unsigned short { c_msgNoDirection = 214 };
 
 // The relation code of the envelope-intersection kernel for a segment with no points.
 constexpr LONG c_RelationOfEmpty = 15;

@@ -24,12 +24,6 @@ const double c_Pi = NumericConstants::Pi;
 const double c_TwoPi = c_Pi + c_Pi;
 const double c_AngleSlack = 1e-9;
 
-enum : unsigned short {
-  c_msgNoDirection = 214,
-  c_msgBadValue = 230,
-  c_msgAngleLimit = 235,
-};
-
 // What the segment's tangent or normal query wrote into a line of our own: its from point
 // with the segment's values there, and its to point.
 struct EndLine {

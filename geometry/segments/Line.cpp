@@ -24,10 +24,6 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
-enum : unsigned short {
-  c_msgNoDirection = 214,
-  c_msgBadRecord = 230,
-};
 const WKSPoint c_EmptyPoint{c_NaN, c_NaN};
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -454,7 +450,7 @@ HRESULT Line::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, do
   // before anything is read or changed.
   Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
   int32_t type = 0;
-  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   if (type != kovaSegmentLine) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
@@ -475,7 +471,7 @@ HRESULT Line::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritten) {
   writer.WriteInt32(kovaSegmentLine);
   if (writer.Failed()) {
     *bytesWritten = 0;
-    return Error(VX_E_BAD_VALUE, c_msgBadRecord, 0, IID_IKOVASegment);
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   }
   *bytesWritten = c_RecordBytes;
   return S_OK;

@@ -16,7 +16,6 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
-enum : unsigned short { c_msgBadValue = 230 };
 
 ULONG Extension(kovaSegmentExtension e) { return static_cast<ULONG>(e); }
 

@@ -17,7 +17,6 @@ const double c_NaN = NumericConstants::TheNaN;
 
 enum : unsigned short {
   c_msgNoExtension = 215,
-  c_msgBadValue = 230,
   c_msgNoReference = 280,
 };
 

@@ -14,7 +14,6 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
-enum : unsigned short { c_msgNoDirection = 214 };
 
 // The relation code of the envelope-intersection kernel for a line with no points.
 constexpr LONG c_RelationOfEmpty = 15;
