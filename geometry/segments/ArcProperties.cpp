@@ -25,12 +25,6 @@ constexpr double c_TwoPi = c_Pi + c_Pi;
 // How far past a full turn a caller's sweep may go and still mean a full turn.
 constexpr double c_SweepSlack = 1e-9;
 
-// Successes that still carry an error record, so a caller can tell what happened.
-constexpr HRESULT c_sEndCirclesApart = VX_HR(0x00040203);
-constexpr HRESULT c_sNegativeRadius = VX_HR(0x00040204);
-constexpr HRESULT c_sEndsCoincide = VX_HR(0x00040205);
-constexpr HRESULT c_sSweepTooLarge = VX_HR(0x0004020D);
-
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 HRESULT Answer(bool b) { return b ? S_OK : S_FALSE; }
 
@@ -320,7 +314,7 @@ HRESULT Arc::PutCoords(IPoint* center, IPoint* from, IPoint* to, kovaArcOrientat
     // Ends so far apart that the circles' arithmetic overflows meet nowhere either.
     if (!IsFinite(a.m_center)) {
       SetEmpty();
-      return Error(c_sEndCirclesApart, c_msgBadValue, 0, IID_ICircularArc);
+      return Error(VX_S_NO_ARC, c_msgBadValue, 0, IID_ICircularArc);
     }
 
     a.UpdateRadius();
@@ -366,8 +360,8 @@ HRESULT Arc::PutCoordsByAngle(IPoint* center, double fromAngle, double centralAn
     center->get_IsEmpty(&empty);
   }
   if (empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICircularArc);
-  if (radius < 0) return Error(c_sNegativeRadius, c_msgBadRadius, 0, IID_ICircularArc);
-  if (std::fabs(centralAngle) > c_TwoPi + c_SweepSlack) return Error(c_sSweepTooLarge, c_msgAngleLimit, 0, IID_ICircularArc);
+  if (radius < 0) return Error(VX_S_NEGATIVE_RADIUS, c_msgBadRadius, 0, IID_ICircularArc);
+  if (std::fabs(centralAngle) > c_TwoPi + c_SweepSlack) return Error(VX_S_SWEEP_TOO_LARGE, c_msgAngleLimit, 0, IID_ICircularArc);
   if (!std::isfinite(radius) || !std::isfinite(fromAngle) || std::isnan(centralAngle))
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICircularArc);
   // A sweep the check above lets through is a full turn, whatever the value class's own
@@ -401,7 +395,7 @@ HRESULT Arc::put_Radius(double radius) {
   }
   if (radius < 0) {
     SetEmpty();
-    return Error(c_sNegativeRadius, c_msgBadRadius, 0, IID_ICircularArc);
+    return Error(VX_S_NEGATIVE_RADIUS, c_msgBadRadius, 0, IID_ICircularArc);
   }
   m_arc.put_Radius(radius);
   return S_OK;
@@ -486,7 +480,7 @@ HRESULT Arc::put_ChordHeight(double height) {
     if (!m_arc.IsPoint()) m_arc.m_flags |= ArcImpl::FlagLine;
     return S_OK;
   }
-  if (ArcImpl::SamePoint(m_arc.m_from, m_arc.m_to)) return Error(c_sEndsCoincide, c_msgChordRange, 0, IID_ICircularArc);
+  if (ArcImpl::SamePoint(m_arc.m_from, m_arc.m_to)) return Error(VX_S_NO_CHORD, c_msgChordRange, 0, IID_ICircularArc);
   m_arc.m_flags &= ~ArcImpl::FlagInterior;
   Point* from = GetScratchPoint(2);
   Point* to = GetScratchPoint(3);

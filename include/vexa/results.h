@@ -63,5 +63,11 @@ inline constexpr HRESULT VX_S_NO_CORNER = VX_HR(0x00000203);
 inline constexpr HRESULT VX_S_NO_POINT = VX_HR(0x00040201);
 // A success: the construction's points fix no arc; the arc is left empty.
 inline constexpr HRESULT VX_S_NO_ARC = VX_HR(0x00040203);
+// A success: a negative radius left the arc empty.
+inline constexpr HRESULT VX_S_NEGATIVE_RADIUS = VX_HR(0x00040204);
+// A success: an arc whose ends coincide has no chord to measure; nothing changed.
+inline constexpr HRESULT VX_S_NO_CHORD = VX_HR(0x00040205);
+// A success: a central angle beyond a full turn left the arc empty.
+inline constexpr HRESULT VX_S_SWEEP_TOO_LARGE = VX_HR(0x0004020D);
 // An index outside the collection.
 inline constexpr HRESULT VX_E_INDEX_OUT_OF_RANGE = VX_HR(0x80040585);
