@@ -8,6 +8,7 @@
 #include "vexa/results.h"
 #include "vexa/segments.h"
 #include "vexa/circulararc.h"
+#include "vexa/bezier.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "vexa/arrays.h"
+#include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/envelope.h"
 #include "vexa/framework.h"
@@ -220,6 +221,19 @@ const std::vector<Interface>& Interfaces() {
         S(ConstructTangentAndPoint), S(ConstructEndPointsChordHeight), S(ConstructCircle)),
     VX_INTERFACE(IConstructCircularArc2, IConstructCircularArc, 37,
         S(ConstructChordDistanceEx), S(ConstructTangentRadiusChordEx)),
+    // vexa/bezier.h
+    VX_INTERFACE(IBezierCurve, ICurve, 29,
+        S(QueryCoords), S(PutCoords), S(QueryWKSCoords), S(PutWKSCoords), S(QueryCoord), S(PutCoord),
+        S(get_Degree), S(QueryChordLengthTangentAtFrom), S(QueryChordLengthTangentAtTo),
+        S(SetChordLengthTangentAtFrom), S(SetChordLengthTangentAtTo), S(QueryInflectionPoint)),
+    VX_INTERFACE(IBezierCurve2, IBezierCurve, 41,
+        S(get_IsLine)),
+    VX_INTERFACE(IBezierCurveGEN, IUnknown, 3,
+        S(QueryCoords), S(PutCoords), S(QueryCoord), S(PutCoord), S(get_Degree), S(QueryChordLengthTangentAtFrom),
+        S(QueryChordLengthTangentAtTo), S(SetChordLengthTangentAtFrom), S(SetChordLengthTangentAtTo),
+        S(QueryInflectionPoint)),
+    VX_INTERFACE(IConstructBezierCurve, IUnknown, 3,
+        S(ConstructTangentsAtEndpoints)),
     VX_INTERFACE(ICurve3D, IUnknown, 3,
         S(get_Length3D), S(QueryPoint3D), S(GetSubcurve3D), S(QueryPointAndDistance3D), S(get_IsClosed3D)),
     // vexa/envelope.h
