@@ -196,9 +196,13 @@ TEST_F(BezierQueriesTest, SeparationTests) {
 }
 
 TEST_F(BezierQueriesTest, DegenerateCurvesAnswerForEveryTolerance) {
-  for (double tolerance : {kNone, 0.0, 1e-3}) {
-    SetTolerance(tolerance);
-    SCOPED_TRACE(tolerance);
+  for (int mode = 0; mode < 4; ++mode) {
+    SetTolerance(mode == 0 ? kNone : mode == 1 ? 0.0 : 1e-3);
+    if (mode == 3) {  // marked in force, yet NaN
+      m_globals->xyTolerance = kNone;
+      m_globals->xyToleranceSet = true;
+    }
+    SCOPED_TRACE(mode);
     const BezierCurveImpl curves[] = {
         Make({1, 1}, {1, 1}, {1, 1}, {1, 1}),
         Make({1, 1}, {1, 1}, {1, 1}, {1 + 1e-12, 1}),
@@ -219,6 +223,13 @@ TEST_F(BezierQueriesTest, DegenerateCurvesAnswerForEveryTolerance) {
       double u[3];
       EXPECT_LE(curve.InflectionPoints(u), 2);
       EXPECT_GE(curve.Length(0, 1), 0);
+      EXPECT_FALSE(std::isnan(curve.Parameter(0.3, true)));
+      BezierCurveImpl pieces[3];
+      double params[4];
+      EXPECT_LE(curve.DivideAtMaxOffsets(pieces, params), 3);
+      curve.Tangent(0.5, 1);
+      curve.Envelope();
+      curve.DistanceIsGreater(CShape(), 1);
     }
   }
 }
