@@ -1,0 +1,190 @@
+// The value record of one cubic Bezier curve and the home of the Bezier mathematics. A plain
+// value: no virtual functions, no heap, no exceptions, no error codes. Four control points, a
+// flag word that classifies the curve and three caches (envelope, length, area with its first
+// moment). Const queries fill the caches, so one value must not be shared between threads
+// without copying.
+//
+// u is the curve parameter: 0 at the from point, 1 at the to point; the curve is
+// B(u) = (1-u)^3 P0 + 3u(1-u)^2 P1 + 3u^2(1-u) P2 + u^3 P3, or the chord run uniformly when the
+// curve is flagged FlagLine. Sizes and tolerance comparisons use the L1 norm (metric 0).
+//
+// Tolerance: the calling thread's XY tolerance, read, never set: callers open a tolerance scope
+// (KernelToleranceScope, sized by the control polygon) before they call. Where no tolerance is
+// in force, snaps by the tolerance do not happen and tolerance tests fail.
+//
+// Every operation but the constructors, PutCoords, PutCoordsEx, LengthControlPoints and
+// UpdateEnvelope expects a curve that is not empty; callers test IsEmpty first.
+//
+// Sources: BezierCurveImpl.cpp (record, classification, evaluation, derivatives, directions,
+// envelope), BezierSubdivision.cpp (cuts, halves, curvature at a distance, inflections),
+// BezierLength.cpp (length, parameter at a length, area), BezierQueries.cpp (points along the
+// curve, nearest points, relation, distance, separation tests); the sections below name the rest.
+#pragma once
+
+#include <cmath>
+
+#include "kernel/Vector.h"
+
+namespace KOVA {
+
+class BezierCurveImpl {
+ public:
+  static constexpr ULONG FlagEmpty = 1;
+  static constexpr ULONG FlagPoint = 2;  // all four control points are equal
+  // Both inner control points on the chord, in order; evaluation runs uniformly along the chord.
+  static constexpr ULONG FlagLine = 4;
+  static constexpr ULONG FlagClosed = 8;  // the ends coincided within tolerance; P3 == P0
+  static constexpr ULONG FlagSelfIntersecting = 16;
+  // Owned by the curve class: that end carries a chord-length tangent setting.
+  static constexpr ULONG FlagChordTangentFrom = 32;
+  static constexpr ULONG FlagChordTangentTo = 64;
+  static constexpr ULONG FlagLengthCached = 128;
+  static constexpr ULONG FlagEnvelopeCached = 256;
+  static constexpr ULONG FlagAreaCached = 512;
+
+  // The record, in this order. The caches are valid while their bits are set.
+  WKSPoint m_controlPoints[4];
+  mutable WKSPoint m_areaMoment;  // area times the centroid of the region between curve and chord
+  mutable WKSEnvelope m_envelope;
+  mutable double m_length;
+  mutable double m_area;  // signed: positive when curve and chord run clockwise
+  mutable ULONG m_flags;
+
+  // ---- record, classification, evaluation, directions (BezierCurveImpl.cpp) ----
+  BezierCurveImpl();  // empty
+  BezierCurveImpl(const BezierCurveImpl&) = default;
+  BezierCurveImpl& operator=(const BezierCurveImpl&) = default;
+  // A copy with every control point (and a cached envelope and area moment) moved by -offset,
+  // so that kernels can compute near the origin.
+  BezierCurveImpl(const BezierCurveImpl& other, const WKSPoint& offset);
+
+  bool IsEmpty() const { return (m_flags & FlagEmpty) != 0; }
+  bool IsPoint() const { return (m_flags & FlagPoint) != 0; }
+  bool IsLine() const { return (m_flags & FlagLine) != 0; }
+  bool IsClosed() const { return (m_flags & FlagClosed) != 0; }
+  bool IsSelfIntersectingFlag() const { return (m_flags & FlagSelfIntersecting) != 0; }
+
+  // One to four points (more: the first four); missing inner control points are spread evenly
+  // towards the to point. Clears FlagEmpty and classifies.
+  void PutCoords(LONG count, const WKSPoint* points);
+  // New ends; an open curve's inner control points follow them by the similarity that carries
+  // the old ends onto the new ones.
+  void PutCoordsEx(const WKSPoint* from, const WKSPoint* to);
+  // Clears the whole flag word (caches and chord-tangent marks too) and classifies the curve as
+  // point, line, closed or general; checkSelfIntersection sets FlagSelfIntersecting on a
+  // general curve that loops or has a cusp.
+  void UpdateIsPointClosedSimple(bool checkSelfIntersection);
+  void ReverseOrientation();
+  void ReverseOrientation(BezierCurveImpl& result) const;
+
+  // Not clamped to [0, 1]: the polynomial (a line curve's chord line) extends.
+  WKSPoint QueryPointAtU(double u) const;
+  // The first derivative that skips control points coinciding with an end (for directions).
+  WKSPoint Derivative(double u) const;
+  // The plain first derivative (integrated for lengths; 0 at an end whose next point coincides).
+  WKSPoint Deriv(double u) const;
+  WKSPoint SecondDerivative(double u) const;
+  // A tangent vector at u scaled to the length (NaN: unnormalized); empty for a point curve.
+  WKSPoint Tangent(double u, double length) const;
+  double LengthControlPoints(LONG metric) const;
+  // 1e-7 of the control polygon (of both polygons' geometric mean with another curve).
+  double LocalTolerance(const BezierCurveImpl* other) const;
+  // Parameters where the tangent is parallel to the direction, ascending, at most two; two
+  // within the snap width merge into their mean. Extension bits 2 and 8 let them leave [0, 1].
+  LONG UOfDirection(ULONG extension, const WKSPoint& direction, double* u, bool includeEnds) const;
+  LONG PointsOfDirection(ULONG extension, const WKSPoint& direction, WKSPoint* points, bool includeEnds) const;
+  // D1 x D2 at u; isZero (may be null) reports |cross| within the tolerance given (null: the
+  // kernel's relative fudge of the two products).
+  double Inflection(double u, bool* isZero, const double* tolerance) const;
+  // Signed curvature at u, positive turning left; 0 exactly for a zero cross product, NaN where
+  // the first derivative vanishes.
+  double Curvature(double u, bool* isZero, const double* tolerance) const;
+  // A loop (the tangent turns back against the chord) or a cusp. cusp and u may be null.
+  bool IsSelfIntersecting(bool exact, bool* cusp, double* u) const;
+  void UpdateEnvelope() const;
+  const WKSEnvelope& Envelope() const {
+    UpdateEnvelope();
+    return m_envelope;
+  }
+  bool bIsAlmostLine() const;
+  // Inner control points within the tolerance of the other's, in the same or reverse order.
+  bool EqualControlPoints(const BezierCurveImpl& other) const;
+
+  // ---- subdivision, curvature at a distance, inflections (BezierSubdivision.cpp) ----
+  // Pieces are classified before they are handed back. Arrays of parameters hold the piece
+  // boundaries: params[0] = 0 ... params[pieces] = 1; callers give room for three pieces and
+  // four parameters.
+  void SubDivide(double t, bool firstPart, BezierCurveImpl& result) const;
+  void SubDivide(double t, bool firstPart);
+  void SplitAtDistance(double distance, bool asRatio, BezierCurveImpl& first, BezierCurveImpl& second) const;
+  // Cuts at increasing parameters in (0, 1), skipping those within the snap width of the one
+  // before or of 1 (params is compacted in place); returns the cuts used, writes one piece more.
+  int SubDivide(int count, double* params, BezierCurveImpl* pieces) const;
+  void DivideHalves(BezierCurveImpl& first, BezierCurveImpl& second) const;
+  // Cuts where the curve is farthest from its chord; returns the pieces written.
+  int DivideAtMaxOffsets(BezierCurveImpl* pieces, double* params) const;
+  double Curvature(double distance, bool asRatio, bool* isZero, const double* tolerance) const;
+  // The one inflection of a piece with at most one, NaN when there is none inside.
+  double InflectionPointForSimpleCurve() const;
+  static double s_InflectionFun(double u, void* curve);
+  // All inflection parameters (at most two; room for three).
+  int InflectionPoints(double* u) const;
+
+  // ---- length, parameter at a length, area (BezierLength.cpp) ----
+  // Negative when u1 < u0; the whole length is cached.
+  double Length(double u0, double u1) const;
+  static double s_getRombergVals(double u, void* curve);
+  double GetLengthRatio(double u) const;
+  static double s_GetLengthRatioFun(double u, void* curve);
+  // The parameter at a distance (or fraction of the length) along the curve: 0 before the
+  // start, 1 beyond the end except on a line curve, whose parameter extends.
+  double Parameter(double distance, bool asRatio) const;
+  // Fills m_area and m_areaMoment from 200 chords of the curve closed by its chord.
+  void AreaAndCentroid() const;
+
+  // ---- points along the curve, nearest points, relation (BezierQueries.cpp) ----
+  // Extension bits: 1 / 4 continue before the from / after the to end along the tangent, 2 / 8
+  // by the curve itself (which stops at the ends: only a line curve extends).
+  WKSPoint QueryPoint(ULONG extension, double distance, bool asRatio) const;
+  void QueryTangent(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from,
+                    WKSPoint* to) const;
+  // The normal turns the tangent clockwise: it points to the right of the direction of travel.
+  void QueryNormal(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from,
+                   WKSPoint* to) const;
+  // The parameter of the point nearest to (farthest from) the point when its distance is below
+  // (above) the threshold, else -1. distance (may be null) receives the distance found.
+  double FindMinMaxDistanceU(const WKSPoint& point, bool nearest, double threshold, double* distance) const;
+  // The nearest point, with the tangent rays of extension bits 1 and 4. Returns the position:
+  // u on the curve (the length fraction on a line curve), -e / L before the start, 1 + e / L
+  // after the end. Every output may be null.
+  double QueryPointAndDistance(ULONG extension, const WKSPoint& point, bool asRatio, WKSPoint* nearest,
+                               double* squaredDistance, double* along, bool* rightSide) const;
+  // Relation bits of the planar kernel (RelationOnLine ... RelationDegenerate) for the curve.
+  ULONG FindRelation(const WKSPoint& point, RelationQueryEnum query) const;
+  // The distance with the metric given; where (may be null) receives the location code.
+  double Distance(const WKSPoint& point, ULONG extension, LONG metric, LONG* where) const;
+  // Conservative: true only when the two curves are at least the distance apart.
+  bool DistanceIsGreater(const BezierCurveImpl& other, double distance) const;
+  // True when the curve departs from the segment a-b by more than the distance somewhere.
+  bool FarApart(const WKSPoint& a, const WKSPoint& b, double distance) const;
+
+  // ---- intersections with lines, arcs and curves (BezierIntersections.cpp) ----
+
+  // ---- overlap of two curves (BezierOverlap.cpp) ----
+
+  // ---- disjointness, distances and envelope intersection (BezierDistances.cpp) ----
+
+  // ---- sub-curves without inflections or self-crossings, tangents through a point,
+  //      y-monotone splitting and ordering (BezierMonotone.cpp) ----
+
+  // ---- fitting runs of points (BezierFitting.cpp) ----
+
+ private:
+  // UOfDirection with the snap width given.
+  LONG UOfDirectionSnap(ULONG extension, const WKSPoint& direction, double* u, bool includeEnds, double snap) const;
+  // The tolerance over the control polygon: the parameter width that snaps; 0 without a
+  // tolerance in force or for a polygon of length 0.
+  double ParameterSnap() const;
+};
+
+}  // namespace KOVA

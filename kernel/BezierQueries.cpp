@@ -1,0 +1,364 @@
+// Points and tangent lines along a Bezier curve with the segment extensions, the nearest (or
+// farthest) curve point, the relation of a point, the distance with a location code, and two
+// quick separation tests.
+#include <cfloat>
+
+#include "framework/NumericConstants.h"
+#include "kernel/BezierCurveImpl.h"
+
+namespace KOVA {
+
+using namespace WKS;
+
+namespace {
+
+// The thread's XY tolerance, 0 when none is in force.
+double Tolerance() {
+  const double tol = Vector2D::ToleranceInForce(0);
+  return std::isnan(tol) ? 0 : tol;
+}
+
+// Sampling and Newton refinement of the nearest point.
+constexpr int c_NearestSamples = 32;
+constexpr int c_NearestNewtonSteps = 20;
+
+}  // namespace
+
+WKSPoint BezierCurveImpl::QueryPoint(ULONG extension, double distance, bool asRatio) const {
+  const WKSPoint* P = m_controlPoints;
+  if (IsPoint() || distance == 0 || (distance < 0 && !(extension & 3))) return P[0];
+  if (asRatio && (distance == 1 || (distance > 1 && !(extension & 12)))) return P[3];
+  const double L = Length(0, 1);
+  const double d = asRatio ? distance * L : distance;
+  if (d < 0 && (extension & 1)) return Vector2D::QueryPoint(P[0], Sub(P[0], Tangent(0, NumericConstants::TheNaN)), 8, -d, false);
+  if (d >= L && (extension & 4)) return Vector2D::QueryPoint(P[3], Add(P[3], Tangent(1, NumericConstants::TheNaN)), 8, d - L, false);
+  if (d >= L && !(extension & 8)) return P[3];
+  return QueryPointAtU(Parameter(d, false));
+}
+
+void BezierCurveImpl::QueryTangent(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from,
+                                   WKSPoint* to) const {
+  const WKSPoint* P = m_controlPoints;
+  WKSPoint f, t;
+  if (IsPoint()) {
+    SetEmpty(f);
+    SetEmpty(t);
+  } else if (IsLine()) {
+    double r = asRatio ? distance : distance / Length(0, 1);
+    if (!(extension & 1) && r < 0) r = 0;
+    if (!(extension & 4) && r > 1) r = 1;
+    f = Add(P[0], Mul(r, Sub(P[3], P[0])));
+    t = Add(f, Tangent(r, length));
+  } else {
+    const double tol = Tolerance();
+    enum { Start, End, Along } where = Along;
+    double s = 0;
+    const double L = Length(0, 1);
+    if ((!asRatio && std::fabs(distance) <= tol) || (distance <= 0 && !(extension & 1))) {
+      where = Start;
+    } else if (asRatio && !(extension & 4) && distance >= 1) {
+      where = End;
+    } else {
+      s = asRatio ? distance * L : distance;
+      if (std::fabs(s) <= tol)
+        where = Start;
+      else if (std::fabs(s - L) <= tol || (s >= L && !(extension & 4)))
+        where = End;
+    }
+    if (where == Start) {
+      f = P[0];
+      t = Add(P[0], Tangent(0, length));
+    } else if (where == End) {
+      f = P[3];
+      t = Add(P[3], Tangent(1, length));
+    } else if (s < 0) {
+      const WKSPoint T = Tangent(0, 1);
+      f = Add(P[0], Mul(s, T));
+      t = Add(P[0], Mul(s + length, T));
+    } else if (s < L) {
+      f = QueryPointAtU(Parameter(s, false));
+      t = Add(f, Tangent(Parameter(s, false), length));
+    } else {
+      const double e = s - L;
+      const WKSPoint T = Tangent(1, 1);
+      f = Add(P[3], Mul(e, T));
+      t = Add(P[3], Mul(e + length, T));
+    }
+  }
+  if (from) *from = f;
+  if (to) *to = t;
+}
+
+void BezierCurveImpl::QueryNormal(ULONG extension, double distance, bool asRatio, double length, WKSPoint* from,
+                                  WKSPoint* to) const {
+  WKSPoint f, t;
+  QueryTangent(extension, distance, asRatio, length, &f, &t);
+  if (!WKS::IsEmpty(f)) t = Add(f, Perp(Sub(t, f), true));
+  if (from) *from = f;
+  if (to) *to = t;
+}
+
+double BezierCurveImpl::FindMinMaxDistanceU(const WKSPoint& point, bool nearest, double threshold,
+                                            double* distance) const {
+  const WKSPoint* P = m_controlPoints;
+  const double thr2 = threshold * threshold;
+  const double tol = Tolerance();
+  const double tol2 = tol * tol;
+  auto accepted = [&](double d2) { return nearest ? d2 < thr2 : d2 > thr2; };
+  auto squared = [&](const WKSPoint& q) {
+    const WKSPoint d = Sub(q, point);
+    return Dot(d, d);
+  };
+
+  if (IsPoint()) {
+    const double d2 = squared(P[0]);
+    if (!accepted(d2)) return -1;
+    if (distance) *distance = std::sqrt(d2);
+    return 0;
+  }
+  if (IsLine()) {
+    if (nearest) {
+      double t = 0, dist = 0;
+      ProjectedPoint(point, P[0], P[3], 0, &t, nullptr, &dist);
+      if (!accepted(dist * dist)) return -1;
+      if (distance) *distance = dist;
+      return t;
+    }
+    const double d0 = squared(P[0]), d3 = squared(P[3]);
+    const double d2 = d3 > d0 ? d3 : d0;
+    if (!(d2 >= thr2)) return -1;
+    if (distance) *distance = std::sqrt(d2);
+    return d3 > d0 ? 1 : 0;
+  }
+
+  double bestU = 0, best = nearest ? DBL_MAX : -1;
+  for (int k = 0; k <= c_NearestSamples; ++k) {
+    const double u = static_cast<double>(k) / c_NearestSamples;
+    const double d2 = squared(QueryPointAtU(u));
+    if (nearest ? d2 < best : d2 > best) {
+      best = d2;
+      bestU = u;
+    }
+  }
+
+  const bool closed = P[0].X == P[3].X && P[0].Y == P[3].Y;
+  double u = bestU;
+  for (int i = 0; i < c_NearestNewtonSteps; ++i) {
+    const WKSPoint D = Sub(QueryPointAtU(u), point);
+    const double d2 = Dot(D, D);
+    if (nearest && d2 < tol2) {
+      best = d2;
+      bestU = u;
+      break;
+    }
+    if (nearest ? d2 > best + tol2 : d2 < best - tol2) break;
+    best = d2;
+    bestU = u;
+    const WKSPoint D1 = Derivative(u), D2 = SecondDerivative(u);
+    const double speed2 = Dot(D1, D1);
+    const double g = Dot(D, D1);
+    if (g * g < 1e-18 * speed2 * d2) break;
+    // The step is Newton's on the squared distance: its second derivative must have the sign
+    // of the extreme sought, else the step runs away from it (or divides by zero or NaN).
+    const double den = speed2 + Dot(D, D2);
+    if (nearest ? !(den > 0) : !(den < 0)) break;
+    double next = u - g / den;
+    if (next < 0) next = closed ? next + 1 : 0;
+    if (next > 1) next = closed ? next - 1 : 1;
+    if (speed2 * (next - u) * (next - u) < tol2) {
+      bestU = next;
+      break;
+    }
+    u = next;
+  }
+
+  if (!accepted(best)) {
+    if (distance) *distance = std::sqrt(best);
+    return -1;
+  }
+  if (bestU < 0) {
+    bestU = 0;
+    best = squared(P[0]);
+  } else if (bestU > 1) {
+    bestU = 1;
+    best = squared(P[3]);
+  }
+  if (distance) *distance = std::sqrt(best);
+  return bestU;
+}
+
+double BezierCurveImpl::QueryPointAndDistance(ULONG extension, const WKSPoint& point, bool asRatio,
+                                              WKSPoint* nearest, double* squaredDistance, double* along,
+                                              bool* rightSide) const {
+  const WKSPoint* P = m_controlPoints;
+  WKSPoint best = P[0];
+  double bestSquared = 0, bestAlong = 0;
+  bool right = true;
+  double fraction = 0;
+  auto hand = [&]() {
+    if (nearest) *nearest = best;
+    if (squaredDistance) *squaredDistance = bestSquared;
+    if (along) *along = bestAlong;
+    if (rightSide) *rightSide = right;
+  };
+
+  if (IsPoint()) {
+    const WKSPoint d = Sub(point, P[0]);
+    bestSquared = Dot(d, d);
+    hand();
+    return 0;
+  }
+  const double L = Length(0, 1);
+  if (IsLine()) {
+    Vector2D::QueryPointAndDistance(extension, point, P[0], P[3], asRatio, &best, &bestSquared, &bestAlong, &right);
+    hand();
+    return asRatio ? bestAlong : bestAlong / L;
+  }
+  const double tol = Tolerance();
+  if (Norm(Sub(point, P[0]), 0) < tol) {
+    hand();
+    return 0;
+  }
+  if (Norm(Sub(point, P[3]), 0) < tol) {
+    best = P[3];
+    bestAlong = asRatio ? 1 : L;
+    hand();
+    return 1;
+  }
+
+  bestSquared = DBL_MAX;
+  if (extension & 1) {
+    const WKSPoint T0 = Tangent(0, 1);
+    WKSPoint q;
+    double d2 = 0, ae = 0;
+    Vector2D::QueryPointAndDistance(8, point, P[0], Sub(P[0], T0), false, &q, &d2, &ae, nullptr);
+    if (d2 < bestSquared) {
+      bestSquared = d2;
+      best = q;
+      bestAlong = -ae;
+      right = Vector2D::FindRelation(point, P[0], Add(P[0], T0), RelationSideOnly, false) == RelationRight;
+      fraction = -ae / L;
+    }
+  }
+  if (extension & 4) {
+    const WKSPoint T1 = Tangent(1, 1);
+    WKSPoint q;
+    double d2 = 0, ae = 0;
+    Vector2D::QueryPointAndDistance(8, point, P[3], Add(P[3], T1), false, &q, &d2, &ae, nullptr);
+    if (d2 < bestSquared) {
+      bestSquared = d2;
+      best = q;
+      bestAlong = L + ae;
+      right = Vector2D::FindRelation(point, P[3], Add(P[3], T1), RelationSideOnly, false) == RelationRight;
+      fraction = 1 + ae / L;
+    }
+  }
+  double dist = 0;
+  double u = FindMinMaxDistanceU(point, true, std::sqrt(bestSquared), &dist);
+  if (u >= 0) {
+    const double h = tol / L;
+    if (u <= h)
+      u = 0;
+    else if (1 - u <= h)
+      u = 1;
+    best = QueryPointAtU(u);
+    bestSquared = dist * dist;
+    bestAlong = Length(0, u);
+    right = Vector2D::FindRelation(point, best, Add(best, Tangent(u, NumericConstants::TheNaN)), RelationSideOnly, false) ==
+            RelationRight;
+    fraction = u;
+  }
+  if (asRatio) bestAlong /= L;
+  hand();
+  return fraction;
+}
+
+ULONG BezierCurveImpl::FindRelation(const WKSPoint& point, RelationQueryEnum query) const {
+  const WKSPoint* P = m_controlPoints;
+  const double e = 1e-8 * LengthControlPoints(0);
+  if (e == 0) return RelationDegenerate | (point.X == P[0].X && point.Y == P[0].Y ? RelationOnLine : 0);
+  WKSPoint nearest;
+  double squared = 0;
+  const double r = QueryPointAndDistance(5, point, false, &nearest, &squared, nullptr, nullptr);
+  ULONG bits = r < 0 ? RelationBeforeStart : r > 1 ? RelationBeyondEnd : RelationWithin;
+  if (!(bits & (RelationBeforeStart | RelationBeyondEnd)) && squared < e * e) bits |= RelationOnLine;
+  if (query == RelationPositionOnly) return bits;
+  const double u = r < 0 ? 0 : r > 1 ? 1 : r;
+  const ULONG side = Vector2D::FindRelation(point, nearest, Add(nearest, Derivative(u)), RelationSideOnly, false);
+  if (side & RelationLeft)
+    bits |= RelationLeft;
+  else if (side & RelationRight)
+    bits |= RelationRight;
+  return bits;
+}
+
+double BezierCurveImpl::Distance(const WKSPoint& point, ULONG extension, LONG metric, LONG* where) const {
+  WKSPoint nearest;
+  double squared = 0, along = 0;
+  bool right = false;
+  QueryPointAndDistance(extension, point, true, &nearest, &squared, where ? &along : nullptr,
+                        where ? &right : nullptr);
+  if (where) {
+    const double tol = Tolerance();
+    const bool on = squared <= tol * tol;
+    const WKSPoint* P = m_controlPoints;
+    if (IsPoint()) {
+      *where = static_cast<LONG>(RelationDegenerate | (on ? RelationOnLine : 0));
+    } else {
+      ULONG code = on ? RelationOnLine : right ? RelationRight : RelationLeft;
+      if (Norm(Sub(nearest, P[0]), 0) <= tol)
+        code |= RelationAtStart;
+      else if (Norm(Sub(nearest, P[3]), 0) <= tol)
+        code |= RelationAtEnd;
+      else
+        code |= along < 0 ? RelationBeforeStart : along < 1 ? RelationWithin : RelationBeyondEnd;
+      *where = static_cast<LONG>(code);
+    }
+  }
+  return Norm(Sub(nearest, point), metric);
+}
+
+bool BezierCurveImpl::FarApart(const WKSPoint& a, const WKSPoint& b, double distance) const {
+  if (Distance(a, 0, MetricEuclidean, nullptr) > distance || Distance(b, 0, MetricEuclidean, nullptr) > distance)
+    return true;
+  if (Norm(Sub(b, a), 2) <= Tolerance()) return false;
+  WKSPoint points[2];
+  const LONG n = PointsOfDirection(0, Sub(b, a), points, false);
+  for (LONG i = 0; i < n; ++i) {
+    LONG where = 0;
+    const double d = Vector2D::Distance(points[i], a, b, 10, MetricEuclidean, &where);
+    if ((where & RelationWithin) && d > distance) return true;
+  }
+  return false;
+}
+
+bool BezierCurveImpl::DistanceIsGreater(const BezierCurveImpl& other, double distance) const {
+  if (IsPoint() || other.IsPoint()) {
+    const BezierCurveImpl& point = IsPoint() ? *this : other;
+    const BezierCurveImpl& curve = IsPoint() ? other : *this;
+    double squared = 0;
+    curve.QueryPointAndDistance(0, point.m_controlPoints[0], false, nullptr, &squared, nullptr, nullptr);
+    return squared >= distance * distance;
+  }
+  const BezierCurveImpl* pair[2][2] = {{this, &other}, {&other, this}};
+  for (const auto& [c, o] : pair) {
+    const WKSPoint& a = c->m_controlPoints[0];
+    const WKSPoint& b = c->m_controlPoints[3];
+    // A closed curve has no chord line to measure against.
+    if (a.X == b.X && a.Y == b.Y) continue;
+    const WKSPoint chord = Sub(b, a);
+    WKSPoint extremes[2];
+    const LONG n = c->PointsOfDirection(0, chord, extremes, false);
+    double left = 0, right = 0;
+    Vector2D::FindPointLineDeviation(a, b, n, extremes, &left, &right, nullptr, nullptr);
+    WKSPoint probes[4] = {o->m_controlPoints[0], o->m_controlPoints[3]};
+    const LONG m = 2 + o->PointsOfDirection(0, chord, probes + 2, false);
+    double minLeft = 0, minRight = 0;
+    Vector2D::FindPointLineDeviation(a, b, m, probes, nullptr, nullptr, &minLeft, &minRight);
+    if (minLeft < 0 && minRight - right >= distance) return true;
+    if (minLeft >= 0 && minRight < 0 && minLeft - left >= distance) return true;
+  }
+  return false;
+}
+
+}  // namespace KOVA
