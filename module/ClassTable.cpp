@@ -8,6 +8,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/Datum.h"
@@ -109,7 +110,7 @@ IClassFactory* MakeFactory() {
 ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(CircularArc, ClassFactory, KOVA::Arc, FALSE),
     VX_ENTRY(EllipticArc, ClassFactory, PendingClass<c_name_EllipticArc>, FALSE),
-    VX_ENTRY(BezierCurve, ClassFactory, PendingClass<c_name_BezierCurve>, FALSE),
+    VX_ENTRY(BezierCurve, ClassFactory, KOVA::BezierCurve, FALSE),
     VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),
     VX_ENTRY(Polyline, ClassFactory, PendingClass<c_name_Polyline>, FALSE),
     VX_ENTRY(Polygon, ClassFactory, PendingClass<c_name_Polygon>, FALSE),
