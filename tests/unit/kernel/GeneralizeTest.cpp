@@ -93,39 +93,42 @@ void ExpectVertices(const std::vector<DouglasRec>& places, const std::vector<P3>
   }
 }
 
+// A polyline run, what is asked of it and what comes out.
+struct RunCase {
+  const char* name;
+  std::vector<P3> vertices;
+  double tolerance;
+  LONG maxLines;
+  LONG lines;
+  std::vector<P3> kept;
+};
+
 }  // namespace
 
 TEST(Generalize, OpenRunsKeepTheFarthestVertices) {
-  struct Case {
-    const char* name;
-    std::vector<P3> vertices;
-    double tolerance;
-    LONG lines;
-    std::vector<P3> kept;
-  };
-  const Case cases[] = {
-      {"collinear run", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 0.1, 1, {{0, 0, 0}, {3, 0, 0}}},
-      {"collinear at tolerance 0", {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}}, 0, 1, {{0, 0, 0}, {2, 2, 0}}},
-      {"deviation kept", {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}, 0.1, 2, {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}},
+  const RunCase cases[] = {
+      {"collinear run", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 0.1, 100, 1, {{0, 0, 0}, {3, 0, 0}}},
+      {"collinear at tolerance 0", {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}}, 0, 100, 1, {{0, 0, 0}, {2, 2, 0}}},
+      {"deviation kept", {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}, 0.1, 100, 2, {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}},
       // Exactly at the tolerance is within it.
-      {"deviation at tolerance", {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}, 0.5, 1, {{0, 0, 0}, {2, 0, 0}}},
+      {"deviation at tolerance", {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}, 0.5, 100, 1, {{0, 0, 0}, {2, 0, 0}}},
       // The farthest vertex splits first; the nearer one then lies within the tolerance.
-      {"farthest first", {{0, 0, 0}, {1, 0.3, 0}, {2, 2, 0}, {4, 0, 0}}, 0.5, 2, {{0, 0, 0}, {2, 2, 0}, {4, 0, 0}}},
+      {"farthest first", {{0, 0, 0}, {1, 0.3, 0}, {2, 2, 0}, {4, 0, 0}}, 0.5, 100, 2, {{0, 0, 0}, {2, 2, 0}, {4, 0, 0}}},
       // Of two equally far vertices the earlier one splits (the later one would have kept
       // (3, 1) instead).
-      {"tie keeps the earlier", {{0, 0, 0}, {1, 1, 0}, {2, 0.9, 0}, {3, 1, 0}, {4, 0, 0}}, 0.95, 2,
+      {"tie keeps the earlier", {{0, 0, 0}, {1, 1, 0}, {2, 0.9, 0}, {3, 1, 0}, {4, 0, 0}}, 0.95, 100, 2,
        {{0, 0, 0}, {1, 1, 0}, {4, 0, 0}}},
-      {"tolerance 0 keeps every bend", {{0, 0, 0}, {1, 1e-12, 0}, {2, 0, 0}}, 0, 2,
+      {"tolerance 0 keeps every bend", {{0, 0, 0}, {1, 1e-12, 0}, {2, 0, 0}}, 0, 100, 2,
        {{0, 0, 0}, {1, 1e-12, 0}, {2, 0, 0}}},
-      {"NaN tolerance counts as 0", {{0, 0, 0}, {1, 1e-12, 0}, {2, 0, 0}}, kNaN, 2,
+      {"NaN tolerance counts as 0", {{0, 0, 0}, {1, 1e-12, 0}, {2, 0, 0}}, kNaN, 100, 2,
        {{0, 0, 0}, {1, 1e-12, 0}, {2, 0, 0}}},
-      {"two points", {{0, 0, 0}, {5, 1, 0}}, 1, 1, {{0, 0, 0}, {5, 1, 0}}},
+      {"two points", {{0, 0, 0}, {5, 1, 0}}, 1, 100, 1, {{0, 0, 0}, {5, 1, 0}}},
   };
-  for (const Case& c : cases) {
+  for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     const FakeRun run = FakeRun::Polyline(c.vertices);
     std::vector<DouglasRec> places{DouglasRec{}};  // emptied first
-    EXPECT_EQ(g_Generalize(run, LONG(run.pieces.size()), 100, c.tolerance, places, false), c.lines);
+    EXPECT_EQ(g_Generalize(run, LONG(run.pieces.size()), c.maxLines, c.tolerance, places, false), c.lines);
     ExpectVertices(places, c.kept);
   }
   const FakeRun none;
@@ -135,40 +138,28 @@ TEST(Generalize, OpenRunsKeepTheFarthestVertices) {
 }
 
 TEST(Generalize, ClosedRuns) {
-  struct Case {
-    const char* name;
-    std::vector<P3> ring;
-    double tolerance;
-    LONG maxLines;
-    LONG lines;
-  };
-  const Case cases[] = {
-      {"square", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}, 0.1, 100, 4},
-      // Flat within the tolerance: a triangle of the two farthest places and the larger spare.
-      {"flat ring", {{0, 0, 0}, {1, 0.01, 0}, {2, 0, 0}, {1, -0.02, 0}, {0, 0, 0}}, 0.1, 100, 3},
+  const RunCase cases[] = {
+      {"square", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}, 0.1, 100, 4,
+       {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}},
+      // Flat within the tolerance: a triangle of the start, the farthest place and the larger
+      // spare.
+      {"flat ring", {{0, 0, 0}, {1, 0.01, 0}, {2, 0, 0}, {1, -0.02, 0}, {0, 0, 0}}, 0.1, 100, 3,
+       {{0, 0, 0}, {2, 0, 0}, {1, -0.02, 0}, {0, 0, 0}}},
       // No place off the line through the two: two lines.
-      {"degenerate ring", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}}, 0.1, 100, 2},
-      {"one point", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, 0.1, 100, 0},
-      {"flat ring, two lines allowed", {{0, 0, 0}, {1, 0.01, 0}, {2, 0, 0}, {1, -0.02, 0}, {0, 0, 0}}, 0.1, 2, -1},
+      {"degenerate ring", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}}, 0.1, 100, 2,
+       {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}}},
+      {"one point", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, 0.1, 100, 0, {}},
+      // The triangle needs a third line: refused, the two made so far handed back.
+      {"flat ring, two lines allowed", {{0, 0, 0}, {1, 0.01, 0}, {2, 0, 0}, {1, -0.02, 0}, {0, 0, 0}}, 0.1, 2, -1,
+       {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}}},
   };
-  for (const Case& c : cases) {
+  for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const FakeRun run = FakeRun::Polyline(c.ring);
+    const FakeRun run = FakeRun::Polyline(c.vertices);
     std::vector<DouglasRec> places;
     EXPECT_EQ(g_Generalize(run, LONG(run.pieces.size()), c.maxLines, c.tolerance, places, false), c.lines);
-    if (c.lines > 0) {
-      ASSERT_EQ(places.size(), size_t(c.lines) + 1);
-      EXPECT_EQ(places.front().x, places.back().x);
-      EXPECT_EQ(places.front().y, places.back().y);
-    } else if (c.lines == 0) {
-      EXPECT_TRUE(places.empty());
-    }
+    ExpectVertices(places, c.kept);
   }
-  // The flat ring's triangle: its start, the farthest place (2, 0) and the larger spare (1, -0.02).
-  const FakeRun flat = FakeRun::Polyline(cases[1].ring);
-  std::vector<DouglasRec> places;
-  ASSERT_EQ(g_Generalize(flat, 4, 100, 0.1, places, false), 3);
-  ExpectVertices(places, {{0, 0, 0}, {2, 0, 0}, {1, -0.02, 0}, {0, 0, 0}});
 }
 
 TEST(Generalize, LineLimit) {
