@@ -17,12 +17,6 @@ using namespace WKS;
 
 namespace {
 
-// The thread's XY tolerance, 0 when none is in force (NaN counts as none).
-double Tolerance() {
-  const double tol = Vector2D::ToleranceInForce(0);
-  return std::isnan(tol) ? 0 : tol;
-}
-
 bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
 
 // The snap width of tangent directions where no tolerance is in force: 1e-8 of the curve's
@@ -53,7 +47,7 @@ BezierCurveImpl::BezierCurveImpl(const BezierCurveImpl& other, const WKSPoint& o
 }
 
 double BezierCurveImpl::ParameterSnap() const {
-  const double h = Tolerance() / LengthControlPoints(0);
+  const double h = XYTolerance() / LengthControlPoints(0);
   return std::isfinite(h) ? h : 0;
 }
 
@@ -97,7 +91,7 @@ void BezierCurveImpl::PutCoordsEx(const WKSPoint* from, const WKSPoint* to) {
 }
 
 void BezierCurveImpl::UpdateIsPointClosedSimple(bool checkSelfIntersection) {
-  const double tol = Tolerance();
+  const double tol = XYTolerance();
   WKSPoint* P = m_controlPoints;
   m_flags = 0;
 
@@ -250,7 +244,7 @@ WKSPoint BezierCurveImpl::Tangent(double u, double length) const {
   if (IsLine()) {
     T = Sub(P[3], P[0]);
   } else {
-    const double tol = Tolerance();
+    const double tol = XYTolerance();
     const double h = std::min(ParameterSnap(), 0.01);
     if (std::fabs(u) <= h) {
       int k = 1;
@@ -280,7 +274,7 @@ double BezierCurveImpl::LengthControlPoints(LONG metric) const {
 double BezierCurveImpl::LocalTolerance(const BezierCurveImpl* other) const {
   double x = LengthControlPoints(0);
   if (other) x = std::sqrt(x * other->LengthControlPoints(0));
-  return x != 0 ? 1e-7 * x : 0.001 * Tolerance();
+  return x != 0 ? 1e-7 * x : 0.001 * XYTolerance();
 }
 
 LONG BezierCurveImpl::UOfDirection(ULONG extension, const WKSPoint& direction, double* u, bool includeEnds) const {
@@ -358,7 +352,7 @@ bool BezierCurveImpl::IsSelfIntersecting(bool /*exact*/, bool* cusp, double* u) 
   if (cusp) *cusp = false;
   if (u) *u = -1;
   const WKSPoint* P = m_controlPoints;
-  const double tol = Tolerance();
+  const double tol = XYTolerance();
   const WKSPoint chord = Sub(P[3], P[0]);
   if (IsLine() || Norm(chord, 0) <= tol) return false;
   double params[2];
@@ -402,13 +396,13 @@ bool BezierCurveImpl::bIsAlmostLine() const {
   const LONG n = PointsOfDirection(0, Sub(P[3], P[0]), points, false);
   double maxLeft = 0, maxRight = 0;
   Vector2D::FindPointLineDeviation(P[0], P[3], n, points, &maxLeft, &maxRight, nullptr, nullptr);
-  return maxLeft + maxRight <= Tolerance();
+  return maxLeft + maxRight <= XYTolerance();
 }
 
 bool BezierCurveImpl::EqualControlPoints(const BezierCurveImpl& other) const {
   const WKSPoint* P = m_controlPoints;
   const WKSPoint* Q = other.m_controlPoints;
-  const double tol = Tolerance();
+  const double tol = XYTolerance();
   auto near = [tol](const WKSPoint& a, const WKSPoint& b) { return Norm(Sub(a, b), 0) <= tol; };
   // The inner points pair up in the order the ends do: crosswise only for a reversed curve,
   // so that two curves through the same ends with exchanged inner points stay different.

@@ -180,6 +180,11 @@ class BezierCurveImpl {
   // ---- fitting runs of points (BezierFitting.cpp) ----
 
  private:
+  // The thread's XY tolerance, 0 when none is in force (NaN counts as none).
+  static double XYTolerance() {
+    const double tol = Vector2D::ToleranceInForce(0);
+    return std::isnan(tol) ? 0 : tol;
+  }
   // UOfDirection with the snap width given.
   LONG UOfDirectionSnap(ULONG extension, const WKSPoint& direction, double* u, bool includeEnds, double snap) const;
   // The tolerance over the control polygon: the parameter width that snaps; 0 without a

@@ -12,12 +12,6 @@ using namespace WKS;
 
 namespace {
 
-// The thread's XY tolerance, 0 when none is in force.
-double Tolerance() {
-  const double tol = Vector2D::ToleranceInForce(0);
-  return std::isnan(tol) ? 0 : tol;
-}
-
 // Sampling and Newton refinement of the nearest point.
 constexpr int c_NearestSamples = 32;
 constexpr int c_NearestNewtonSteps = 20;
@@ -50,7 +44,7 @@ void BezierCurveImpl::QueryTangent(ULONG extension, double distance, bool asRati
     f = Add(P[0], Mul(r, Sub(P[3], P[0])));
     t = Add(f, Tangent(r, length));
   } else {
-    const double tol = Tolerance();
+    const double tol = XYTolerance();
     enum { Start, End, Along } where = Along;
     double s = 0;
     const double L = Length(0, 1);
@@ -102,7 +96,7 @@ double BezierCurveImpl::FindMinMaxDistanceU(const WKSPoint& point, bool nearest,
                                             double* distance) const {
   const WKSPoint* P = m_controlPoints;
   const double thr2 = threshold * threshold;
-  const double tol = Tolerance();
+  const double tol = XYTolerance();
   const double tol2 = tol * tol;
   auto accepted = [&](double d2) { return nearest ? d2 < thr2 : d2 > thr2; };
   auto squared = [&](const WKSPoint& q) {
@@ -214,7 +208,7 @@ double BezierCurveImpl::QueryPointAndDistance(ULONG extension, const WKSPoint& p
     hand();
     return asRatio ? bestAlong : bestAlong / L;
   }
-  const double tol = Tolerance();
+  const double tol = XYTolerance();
   if (Norm(Sub(point, P[0]), 0) < tol) {
     hand();
     return 0;
@@ -227,32 +221,22 @@ double BezierCurveImpl::QueryPointAndDistance(ULONG extension, const WKSPoint& p
   }
 
   bestSquared = DBL_MAX;
-  if (extension & 1) {
-    const WKSPoint T0 = Tangent(0, 1);
+  // The tangent ray at one end, pointing away from the curve (sign -1 at the start, +1 at the
+  // end); positions on it run from that end's position.
+  auto ray = [&](const WKSPoint& end, const WKSPoint& tangent, double sign, double base) {
     WKSPoint q;
     double d2 = 0, ae = 0;
-    Vector2D::QueryPointAndDistance(8, point, P[0], Sub(P[0], T0), false, &q, &d2, &ae, nullptr);
+    Vector2D::QueryPointAndDistance(8, point, end, Add(end, Mul(sign, tangent)), false, &q, &d2, &ae, nullptr);
     if (d2 < bestSquared) {
       bestSquared = d2;
       best = q;
-      bestAlong = -ae;
-      right = Vector2D::FindRelation(point, P[0], Add(P[0], T0), RelationSideOnly, false) == RelationRight;
-      fraction = -ae / L;
+      bestAlong = base + sign * ae;
+      right = Vector2D::FindRelation(point, end, Add(end, tangent), RelationSideOnly, false) == RelationRight;
+      fraction = bestAlong / L;
     }
-  }
-  if (extension & 4) {
-    const WKSPoint T1 = Tangent(1, 1);
-    WKSPoint q;
-    double d2 = 0, ae = 0;
-    Vector2D::QueryPointAndDistance(8, point, P[3], Add(P[3], T1), false, &q, &d2, &ae, nullptr);
-    if (d2 < bestSquared) {
-      bestSquared = d2;
-      best = q;
-      bestAlong = L + ae;
-      right = Vector2D::FindRelation(point, P[3], Add(P[3], T1), RelationSideOnly, false) == RelationRight;
-      fraction = 1 + ae / L;
-    }
-  }
+  };
+  if (extension & 1) ray(P[0], Tangent(0, 1), -1, 0);
+  if (extension & 4) ray(P[3], Tangent(1, 1), 1, L);
   double dist = 0;
   double u = FindMinMaxDistanceU(point, true, std::sqrt(bestSquared), &dist);
   if (u >= 0) {
@@ -299,7 +283,7 @@ double BezierCurveImpl::Distance(const WKSPoint& point, ULONG extension, LONG me
   QueryPointAndDistance(extension, point, true, &nearest, &squared, where ? &along : nullptr,
                         where ? &right : nullptr);
   if (where) {
-    const double tol = Tolerance();
+    const double tol = XYTolerance();
     const bool on = squared <= tol * tol;
     const WKSPoint* P = m_controlPoints;
     if (IsPoint()) {
@@ -321,7 +305,7 @@ double BezierCurveImpl::Distance(const WKSPoint& point, ULONG extension, LONG me
 bool BezierCurveImpl::FarApart(const WKSPoint& a, const WKSPoint& b, double distance) const {
   if (Distance(a, 0, MetricEuclidean, nullptr) > distance || Distance(b, 0, MetricEuclidean, nullptr) > distance)
     return true;
-  if (Norm(Sub(b, a), 2) <= Tolerance()) return false;
+  if (Norm(Sub(b, a), 2) <= XYTolerance()) return false;
   WKSPoint points[2];
   const LONG n = PointsOfDirection(0, Sub(b, a), points, false);
   for (LONG i = 0; i < n; ++i) {

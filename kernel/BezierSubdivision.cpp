@@ -150,8 +150,7 @@ double BezierCurveImpl::s_InflectionFun(double u, void* curve) {
 double BezierCurveImpl::InflectionPointForSimpleCurve() const {
   const double nan = NumericConstants::TheNaN;
   const double h = ParameterSnap();
-  const double tol = Vector2D::ToleranceInForce(0);
-  const double zero = 0.01 * (std::isnan(tol) ? 0 : tol) * LengthControlPoints(0);
+  const double zero = 0.01 * XYTolerance() * LengthControlPoints(0);
   const double step = std::max(h, c_MinWalkStep);
   double t0 = 0, t1 = 1;
   bool isZero = false;

@@ -139,10 +139,7 @@ TEST_F(BezierLengthTest, ParameterInvertsTheLength) {
 }
 
 TEST_F(BezierLengthTest, AreaAndMomentMatchTheExactIntegrals) {
-  struct Case {
-    const char* name;
-    BezierCurveImpl curve;
-  } cases[] = {
+  NamedCurve cases[] = {
       {"C", CShape()},
       {"S", SShape()},
       {"loop", Loop()},
@@ -151,7 +148,7 @@ TEST_F(BezierLengthTest, AreaAndMomentMatchTheExactIntegrals) {
       {"closed", Make({0, 0}, {0, 5}, {5, 5}, {0, 0})},
       {"far out", Make({1e3, 1e3}, {1e3 + 1, 1e3 + 2}, {1e3 + 3, 1e3 + 2}, {1e3 + 4, 1e3})},
   };
-  for (Case& k : cases) {
+  for (NamedCurve& k : cases) {
     SCOPED_TRACE(k.name);
     const ExactArea exact = ReferenceArea(k.curve.m_controlPoints);
     k.curve.AreaAndCentroid();

@@ -28,10 +28,7 @@ double SampledExtreme(const BezierCurveImpl& curve, const WKSPoint& p, bool near
 }  // namespace
 
 TEST_F(BezierQueriesTest, NearestAndFarthestPointsMatchDenseSampling) {
-  struct Case {
-    const char* name;
-    BezierCurveImpl curve;
-  } cases[] = {
+  NamedCurve cases[] = {
       {"C", CShape()},
       {"S", SShape()},
       {"loop", Loop()},
@@ -41,7 +38,7 @@ TEST_F(BezierQueriesTest, NearestAndFarthestPointsMatchDenseSampling) {
   const WKSPoint probes[] = {{2, 3}, {2, 0.5}, {-1, -1}, {5, 1}, {0.3, 0.2}, {1.5, 7}, {0.01, -0.02}};
   for (double tolerance : {kNone, 0.0, 1e-9}) {
     SetTolerance(tolerance);
-    for (Case& k : cases) {
+    for (NamedCurve& k : cases) {
       SCOPED_TRACE(k.name);
       for (const WKSPoint& p : probes) {
         double distance = -1;

@@ -40,6 +40,11 @@ inline bool SameBits(const BezierCurveImpl& a, const BezierCurveImpl& b) {
          a.m_flags == b.m_flags;
 }
 
+struct NamedCurve {
+  const char* name;
+  BezierCurveImpl curve;
+};
+
 // Named shapes.
 inline BezierCurveImpl CShape() { return Make({0, 0}, {1, 2}, {3, 2}, {4, 0}); }
 inline BezierCurveImpl SShape() { return Make({0, 0}, {1, 1}, {2, -2}, {3, 0}); }  // inflection at u = 4/9
