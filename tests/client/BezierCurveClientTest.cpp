@@ -341,4 +341,122 @@ TEST_F(BezierCurveClient, AutomationFormsTakeOnlyOneDimensionalArraysOfInterface
   for (SAFEARRAY* a : {doubles, twoDims, short3, notPoints}) SafeArrayDestroy(a);
 }
 
+// Moving an end carries its inner neighbour along; an empty curve becomes a one-point curve in
+// the point's spatial reference, a one-point curve the straight curve to its old position.
+TEST_F(BezierCurveClient, MovingAnEndKeepsTheTangentThere) {
+  const struct {
+    const char* what;
+    bool from;
+    std::vector<WKSPoint> expected;
+  } table[] = {
+      {"from", true, {{1, 1}, {2, 3}, {3, -1}, {4, 1}}},
+      {"to", false, {{0, 0}, {1, 2}, {4, 0}, {5, 2}}},
+  };
+  for (const auto& row : table) {
+    ComPtr<IBezierCurve2> curve = CurveOf(c_S);
+    ComPtr<ICurve> c = As<ICurve>(curve);
+    ASSERT_EQ(row.from ? c->put_FromPoint(Pt(1, 1).Get()) : c->put_ToPoint(Pt(5, 2).Get()), S_OK) << row.what;
+    ExpectPoints(ControlPoints(curve.Get()), row.expected, row.what);
+    EXPECT_EQ(row.from ? c->put_FromPoint(New<IPoint>(CLSID_Point).Get()) : c->put_ToPoint(New<IPoint>(CLSID_Point).Get()),
+              S_FALSE);
+    EXPECT_EQ(c->put_FromPoint(Pt(c_Inf, 0).Get()), E_INVALIDARG);
+    ExpectPoints(ControlPoints(curve.Get()), row.expected, row.what);
+  }
+
+  ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ComPtr<IBezierCurve2> curve = NewCurve();
+  ComPtr<IPoint> p = Pt(3, 3);
+  p->putref_SpatialReference(sr.Get());
+  ASSERT_EQ(As<ICurve>(curve)->put_FromPoint(p.Get()), S_OK);
+  ExpectPoints(ControlPoints(curve.Get()), {{3, 3}, {3, 3}, {3, 3}, {3, 3}}, "one point");
+  ComPtr<ISpatialReference> taken;
+  curve->get_SpatialReference(taken.Address());
+  EXPECT_EQ(taken.Get(), sr.Get());
+  ASSERT_EQ(As<ICurve>(curve)->put_FromPoint(Pt(0, 3).Get()), S_OK);
+  ExpectPoints(ControlPoints(curve.Get()), {{0, 3}, {1, 3}, {2, 3}, {3, 3}}, "straight");
+
+  // With one end empty only the other moves, as its own setter would.
+  ComPtr<IBezierCurve2> ex = CurveOf(c_S);
+  ASSERT_EQ(As<ICurve2>(ex)->PutCoordsEx(New<IPoint>(CLSID_Point).Get(), Pt(5, 2).Get()), S_OK);
+  ExpectPoints(ControlPoints(ex.Get()), {{0, 0}, {1, 2}, {4, 0}, {5, 2}}, "PutCoordsEx to only");
+  // Both ends: the shape follows by a similarity (here a doubling about the origin).
+  ASSERT_EQ(As<ICurve2>(ex)->PutCoordsEx(Pt(0, 0).Get(), Pt(10, 4).Get()), S_OK);
+  ExpectPoints(ControlPoints(ex.Get()), {{0, 0}, {2, 4}, {8, 0}, {10, 4}}, "PutCoordsEx both");
+
+  ComPtr<IPoint> q = Pt(9, 9);
+  ASSERT_EQ(As<ICurve>(ex)->QueryToPoint(q.Get()), S_OK);
+  double x = 0;
+  q->get_X(&x);
+  EXPECT_EQ(x, 10);
+  ASSERT_EQ(As<ICurve>(NewCurve())->QueryFromPoint(q.Get()), S_OK);
+  EXPECT_TRUE(IsEmpty(q.Get()));
+}
+
+TEST_F(BezierCurveClient, ReversalClosednessAndLinesOfEmptyAndFullCurves) {
+  ComPtr<IBezierCurve2> curve = CurveOf(c_S);
+  ASSERT_EQ(As<ICurve>(curve)->ReverseOrientation(), S_OK);
+  ExpectPoints(ControlPoints(curve.Get()), {{4, 1}, {3, -1}, {1, 2}, {0, 0}}, "reversed");
+  VARIANT_BOOL b = VARIANT_TRUE;
+  EXPECT_EQ(As<ICurve>(curve)->get_IsClosed(&b), S_FALSE);
+  EXPECT_EQ(curve->get_IsLine(&b), S_FALSE);
+  ComPtr<IBezierCurve2> loop = CurveOf({{0, 0}, {1, 2}, {-1, 2}, {0, 0}});
+  EXPECT_EQ(As<ICurve>(loop)->get_IsClosed(&b), S_OK);
+  EXPECT_EQ(b, VARIANT_TRUE);
+
+  ASSERT_EQ(loop->SetEmpty(), S_OK);
+  EXPECT_EQ(As<ICurve>(loop)->get_IsClosed(&b), S_FALSE);
+  SetErrorInfo(0, nullptr);
+  const HRESULT hr = loop->get_IsLine(&b);
+  EXPECT_EQ(hr, VX_E_EMPTY);
+  ExpectRecord(hr, IID_IBezierCurve2, "line of an empty curve");
+  EXPECT_EQ(As<ICurve>(loop)->ReverseOrientation(), S_OK);
+  EXPECT_EQ(As<ITransform2D>(loop)->Move(1, 1), S_OK);
+  EXPECT_EQ(As<ITransform2D>(loop)->Transform(kovaTransformForward, nullptr), E_POINTER);
+  EXPECT_EQ(loop->GeoNormalize(), E_NOTIMPL);
+}
+
+TEST_F(BezierCurveClient, CloneAssignAndEquality) {
+  ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ComPtr<IBezierCurve2> curve = CurveOf(c_S);
+  curve->putref_SpatialReference(sr.Get());
+  ComPtr<IClone> original = As<IClone>(curve);
+  ComPtr<IClone> copy;
+  ASSERT_EQ(original->Clone(copy.Address()), S_OK);
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  EXPECT_EQ(original->IsEqual(copy.Get(), &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+
+  ComPtr<IBezierCurve2> reversed = CurveOf(c_S);
+  reversed->putref_SpatialReference(sr.Get());
+  As<ICurve>(reversed)->ReverseOrientation();
+  EXPECT_EQ(original->IsEqual(As<IClone>(reversed).Get(), &equal), S_FALSE);
+  EXPECT_EQ(equal, VARIANT_FALSE);
+  ComPtr<IBezierCurve2> empty = NewCurve();
+  EXPECT_EQ(original->IsEqual(As<IClone>(empty).Get(), &equal), S_FALSE);
+  ComPtr<IBezierCurve2> otherEmpty = NewCurve();
+  EXPECT_EQ(As<IClone>(empty)->IsEqual(As<IClone>(otherEmpty).Get(), &equal), S_OK);
+
+  // Assignment copies points, spatial reference and end attributes.
+  ComPtr<IBezierCurve2> target = NewCurve();
+  ASSERT_EQ(As<IClone>(target)->Assign(original.Get()), S_OK);
+  ExpectPoints(ControlPoints(target.Get()), c_S, "assigned");
+  ComPtr<ISpatialReference> taken;
+  target->get_SpatialReference(taken.Address());
+  EXPECT_EQ(taken.Get(), sr.Get());
+  EXPECT_EQ(original->IsEqual(As<IClone>(target).Get(), &equal), S_OK);
+
+  // Another kind of segment is refused and changes nothing.
+  ComPtr<ICircularArc> arc = New<ICircularArc>(CLSID_CircularArc);
+  SetErrorInfo(0, nullptr);
+  const HRESULT hr = As<IClone>(target)->Assign(As<IClone>(arc).Get());
+  EXPECT_EQ(hr, VX_E_WRONG_TYPE);
+  ExpectRecord(hr, IID_IGeometry, "assign an arc");
+  ExpectPoints(ControlPoints(target.Get()), c_S, "kept");
+  EXPECT_EQ(As<IClone>(target)->Assign(nullptr), E_POINTER);
+
+  // An empty source empties the target.
+  ASSERT_EQ(As<IClone>(target)->Assign(As<IClone>(empty).Get()), S_OK);
+  EXPECT_TRUE(IsEmpty(target.Get()));
+}
+
 }  // namespace

@@ -77,3 +77,50 @@ TEST(BezierCurveTest, PutCoordsRefusesPointsOfAnotherSpatialReference) {
 }
 
 }  // namespace
+
+namespace {
+
+const WKSPoint c_S[4] = {{0, 0}, {1, 2}, {3, -1}, {4, 1}};
+
+// A move keeps the caches: the envelope moves along, the area stays and its moment grows by
+// area times the offset, exactly as recomputing them would give.
+TEST(BezierCurveTest, MoveKeepsTheCachesValid) {
+  B curve(c_S);
+  curve.v().UpdateEnvelope();
+  curve.v().AreaAndCentroid();
+  ASSERT_EQ(curve->Move(5, -3), S_OK);
+  const BezierCurveImpl& moved = curve.v();
+  ASSERT_TRUE(moved.m_flags & BezierCurveImpl::FlagEnvelopeCached);
+  ASSERT_TRUE(moved.m_flags & BezierCurveImpl::FlagAreaCached);
+  BezierCurveImpl fresh;
+  fresh.PutCoords(4, moved.m_controlPoints);
+  fresh.UpdateEnvelope();
+  fresh.AreaAndCentroid();
+  EXPECT_NEAR(moved.m_envelope.XMin, fresh.m_envelope.XMin, 1e-12);
+  EXPECT_NEAR(moved.m_envelope.YMax, fresh.m_envelope.YMax, 1e-12);
+  EXPECT_NEAR(moved.m_area, fresh.m_area, 1e-12);
+  EXPECT_NEAR(moved.m_areaMoment.X, fresh.m_areaMoment.X, 1e-9);
+  EXPECT_NEAR(moved.m_areaMoment.Y, fresh.m_areaMoment.Y, 1e-9);
+  EXPECT_EQ(curve->Move(std::nan(""), 0), E_INVALIDARG);
+  EXPECT_EQ(curve.v().m_controlPoints[0].X, 5);
+}
+
+// The envelope queries count the curve as a point by the tolerance in force when they run.
+TEST(BezierCurveTest, EnvelopeQueriesSetAndClearThePointFlagByTheTolerance) {
+  const WKSPoint tiny[4] = {{0, 0}, {1e-3, 1e-3}, {2e-3, -1e-3}, {3e-3, 0}};
+  B curve(tiny);
+  auto* sr = new FakeSpatialReference();
+  curve->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
+  WKSEnvelope box{};
+  sr->xyTolerance = 0.01;
+  ASSERT_EQ(curve->QueryWKSEnvelope(&box), S_OK);
+  EXPECT_TRUE(curve.v().IsPoint());
+  sr->xyTolerance = 1e-6;
+  ASSERT_EQ(curve->QueryWKSEnvelope(&box), S_OK);
+  EXPECT_FALSE(curve.v().IsPoint());
+  EXPECT_NEAR(box.XMax, 3e-3, 1e-15);
+  EXPECT_EQ(curve.v().m_controlPoints[1].X, 1e-3) << "the control points stay";
+  sr->Release();
+}
+
+}  // namespace
