@@ -47,16 +47,6 @@ HRESULT BezierCurve::ConstructTangentsAtEndpoints(ILine*, ILine*) { return Pendi
 
 // ==== BezierRecords.cpp ====
 
-HRESULT BezierCurve::get_KOVASegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ImportFromKOVASegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToKOVASegment(BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToKOVASegment2(short, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::get_WkbSegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToWkbSegment(LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IKOVASegment); }
-LONG BezierCurve::GetWin32ShapeSize() { return 0; }
-
 // ==== end BezierRecords.cpp ====
 
 // ==== BezierTopology.cpp ====
