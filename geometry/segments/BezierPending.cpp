@@ -37,12 +37,6 @@ HRESULT BezierCurve::Transform(kovaTransformDirection, ITransformation*) { retur
 
 // ==== BezierTangents.cpp ====
 
-HRESULT BezierCurve::QueryChordLengthTangentAtFrom(IPoint*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::QueryChordLengthTangentAtTo(IPoint*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::SetChordLengthTangentAtFrom(IPoint*, VARIANT_BOOL) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::SetChordLengthTangentAtTo(IPoint*, VARIANT_BOOL) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::ConstructTangentsAtEndpoints(ILine*, ILine*) { return PendingAnswer(this, IID_IBezierCurve); }
-
 // ==== end BezierTangents.cpp ====
 
 // ==== BezierRecords.cpp ====
