@@ -45,10 +45,22 @@ std::vector<BYTE> QuarterArcRecord() {
   return r;
 }
 
+// The Bezier curve's record of the inner control points (1, 6) and (3, 6).
+std::vector<BYTE> ArchBezierRecord() {
+  std::vector<BYTE> r(36);
+  const int32_t type = 4;
+  const double inner[4] = {1, 6, 3, 6};
+  std::memcpy(r.data(), &type, 4);
+  std::memcpy(r.data() + 4, inner, 32);
+  return r;
+}
+
 const CurveClass c_classes[] = {
     {&CLSID_Line, {}, true, false},
     // The arc's equality is built apart from its records.
     {&CLSID_CircularArc, QuarterArcRecord(), false, true},
+    // The Bezier curve's equality and measures are built apart from its records.
+    {&CLSID_BezierCurve, ArchBezierRecord(), false, false},
 };
 constexpr size_t c_classCount = sizeof c_classes / sizeof c_classes[0];
 

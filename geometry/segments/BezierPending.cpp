@@ -10,25 +10,9 @@ namespace KOVA {
 
 // ==== BezierTangents.cpp ====
 
-HRESULT BezierCurve::QueryChordLengthTangentAtFrom(IPoint*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::QueryChordLengthTangentAtTo(IPoint*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::SetChordLengthTangentAtFrom(IPoint*, VARIANT_BOOL) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::SetChordLengthTangentAtTo(IPoint*, VARIANT_BOOL) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::ConstructTangentsAtEndpoints(ILine*, ILine*) { return PendingAnswer(this, IID_IBezierCurve); }
-
 // ==== end BezierTangents.cpp ====
 
 // ==== BezierRecords.cpp ====
-
-HRESULT BezierCurve::get_KOVASegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ImportFromKOVASegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToKOVASegment(BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToKOVASegment2(short, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::get_WkbSegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToWkbSegment(LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT BezierCurve::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IKOVASegment); }
-LONG BezierCurve::GetWin32ShapeSize() { return 0; }
 
 // ==== end BezierRecords.cpp ====
 

@@ -1,0 +1,128 @@
+// Chord-length tangents: an inner control point read and set as a vector in units of a third
+// of the chord, so that it does not depend on the curve's size; and the curve from two tangent
+// lines.
+#include <cmath>
+
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/segments/BezierCurve.h"
+#include "kernel/WKSOps.h"
+
+namespace KOVA {
+
+using WKS::Add;
+using WKS::Mul;
+using WKS::Norm;
+using WKS::Sub;
+
+namespace {
+
+// A third of the chord; 0 for a closed curve.
+double ChordUnit(const BezierCurveImpl& v) {
+  return Norm(Sub(v.m_controlPoints[0], v.m_controlPoints[3]), 2) / 3;
+}
+
+bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+}  // namespace
+
+HRESULT BezierCurve::QueryChordLengthTangentAtFrom(IPoint* tangent, VARIANT_BOOL* isChordLength) {
+  if (m_curve.IsEmpty()) return S_OK;
+  if (tangent) {
+    tangent->SetEmpty();
+    const double c = ChordUnit(m_curve);
+    // A unit that is not a number counts as not 0: the point then carries NaN.
+    if (c != 0) {
+      const WKSPoint t = Mul(1 / c, Sub(m_curve.m_controlPoints[1], m_curve.m_controlPoints[0]));
+      HRESULT hr = tangent->PutCoords(t.X, t.Y);
+      if (FAILED(hr)) return hr;
+      hr = InterpolateVertexAttributes(Norm(t, 2), VARIANT_FALSE, tangent);
+      if (FAILED(hr)) return hr;
+    }
+  }
+  if (isChordLength)
+    *isChordLength = (m_curve.m_flags & BezierCurveImpl::FlagChordTangentFrom) ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT BezierCurve::QueryChordLengthTangentAtTo(IPoint* tangent, VARIANT_BOOL* isChordLength) {
+  if (m_curve.IsEmpty()) return S_OK;
+  if (tangent) {
+    tangent->SetEmpty();
+    const double c = ChordUnit(m_curve);
+    if (c != 0) {
+      const WKSPoint t = Mul(1 / c, Sub(m_curve.m_controlPoints[2], m_curve.m_controlPoints[3]));
+      HRESULT hr = tangent->PutCoords(t.X, t.Y);
+      if (FAILED(hr)) return hr;
+      // The length is wanted only where there are attributes to interpolate; without them the
+      // point's attributes and awareness are cleared at any distance.
+      const SegmentAttributes* a = Attributes();
+      const bool hasEnds = a && (a->from.awareness != 0 || a->to.awareness != 0);
+      const double along = hasEnds ? m_curve.Length(0, 1) - Norm(t, 2) : 0;
+      hr = InterpolateVertexAttributes(along, VARIANT_FALSE, tangent);
+      if (FAILED(hr)) return hr;
+    }
+  }
+  if (isChordLength)
+    *isChordLength = (m_curve.m_flags & BezierCurveImpl::FlagChordTangentTo) ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+// Both setters: the inner control point next to the end (1 at the from end, 2 at the to end)
+// moves to the end plus the tangent in chord units. An empty curve has no chord to measure by.
+static HRESULT SetChordTangent(BezierCurve& curve, IPoint* tangent, VARIANT_BOOL isChordLength, bool atFrom) {
+  BezierCurveImpl& v = curve.Value();
+  const ULONG mark = atFrom ? BezierCurveImpl::FlagChordTangentFrom : BezierCurveImpl::FlagChordTangentTo;
+  if (v.IsEmpty()) return curve.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IBezierCurve);
+  v.m_flags &= ~mark;
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (!tangent || tangent->get_IsEmpty(&empty) == S_OK) return S_FALSE;
+  WKSPoint t{};
+  HRESULT hr = tangent->QueryCoords(&t.X, &t.Y);
+  if (FAILED(hr)) return hr;
+  if (!Finite(t)) return curve.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IBezierCurve);
+  WKSPoint* P = v.m_controlPoints;
+  const WKSPoint& end = atFrom ? P[0] : P[3];
+  (atFrom ? P[1] : P[2]) = Add(end, Mul(ChordUnit(v), t));
+  // No tolerance scope: the classification uses the caller's. It clears both marks.
+  v.UpdateIsPointClosedSimple(true);
+  if (isChordLength) v.m_flags |= mark;
+  return S_OK;
+}
+
+HRESULT BezierCurve::SetChordLengthTangentAtFrom(IPoint* tangent, VARIANT_BOOL isChordLength) {
+  return SetChordTangent(*this, tangent, isChordLength, true);
+}
+
+HRESULT BezierCurve::SetChordLengthTangentAtTo(IPoint* tangent, VARIANT_BOOL isChordLength) {
+  return SetChordTangent(*this, tangent, isChordLength, false);
+}
+
+HRESULT BezierCurve::ConstructTangentsAtEndpoints(ILine* fromTangent, ILine* toTangent) {
+  if (!fromTangent || !toTangent) return E_POINTER;
+  ComPtr<ILine2> fromLine, toLine;
+  HRESULT hr = fromLine.QueryFrom(fromTangent);
+  if (SUCCEEDED(hr)) hr = toLine.QueryFrom(toTangent);
+  if (FAILED(hr)) return hr;
+  WKSPoint p0{}, a{}, b{}, p3{};
+  if (FAILED(hr = fromLine->QueryWKSCoords(&p0, &a))) return hr;
+  if (FAILED(hr = toLine->QueryWKSCoords(&b, &p3))) return hr;
+  // An empty line has no ends to build from.
+  if (!Finite(p0) || !Finite(a) || !Finite(b) || !Finite(p3))
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructBezierCurve);
+  return vxGuard(this, IID_IConstructBezierCurve, [&]() -> HRESULT {
+    ComPtr<IPoint> fromEnd, toEnd;
+    fromEnd.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    toEnd.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    HRESULT got = fromTangent->QueryFromPoint(fromEnd.Get());
+    if (SUCCEEDED(got)) got = toTangent->QueryToPoint(toEnd.Get());
+    if (FAILED(got)) return got;
+    PutEndPointAttributes(fromEnd.Get(), toEnd.Get());  // may allocate: before the value changes
+    // The derivative at each end is its line's vector.
+    const WKSPoint points[4] = {p0, Add(p0, Mul(1.0 / 3, Sub(a, p0))), Add(p3, Mul(1.0 / 3, Sub(b, p3))), p3};
+    m_curve.PutCoords(4, points);
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA
