@@ -18,15 +18,6 @@ HRESULT BezierCurve::ReverseOrientation() { return PendingAnswer(this, IID_IBezi
 HRESULT BezierCurve::get_IsClosed(VARIANT_BOOL*) { return PendingAnswer(this, IID_IBezierCurve); }
 HRESULT BezierCurve::PutCoordsEx(IPoint*, IPoint*) { return PendingAnswer(this, IID_IBezierCurve); }
 HRESULT BezierCurve::QueryWKSEnvelope(WKSEnvelope*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::QueryCoords(IPoint**) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::PutCoords(LONG, IPoint**) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::QueryWKSCoords(WKSPoint*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::PutWKSCoords(WKSPoint*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::QueryCoord(LONG, IPoint*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::PutCoord(LONG, IPoint*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::get_IsLine(VARIANT_BOOL*) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::QueryCoords(SAFEARRAY**) { return PendingAnswer(this, IID_IBezierCurve); }
-HRESULT BezierCurve::PutCoords(SAFEARRAY**) { return PendingAnswer(this, IID_IBezierCurve); }
 HRESULT BezierCurve::Clone(IClone**) { return PendingAnswer(this, IID_IBezierCurve); }
 HRESULT BezierCurve::Assign(IClone*) { return PendingAnswer(this, IID_IBezierCurve); }
 HRESULT BezierCurve::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IBezierCurve); }
