@@ -39,16 +39,6 @@ HRESULT BezierCurve::GeographicShift(double) { return PendingAnswer(this, IID_IG
 
 // ==== BezierCurveQueries.cpp ====
 
-HRESULT BezierCurve::get_Length(double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::QueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double*, IEnumPointAndDistance**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::QueryCurvature(double, VARIANT_BOOL, double*, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::ConvertDistanceMeasureToRatio(double, double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::QueryInflectionPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT BezierCurve::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-
 // ==== end BezierCurveQueries.cpp ====
 
 // ==== BezierDensify.cpp ====
