@@ -177,18 +177,21 @@ class Segment : public Unknown,
   static std::ptrdiff_t OffsetOf(const void* object, const IUnknown* part) {
     return reinterpret_cast<const char*>(part) - reinterpret_cast<const char*>(object);
   }
-  // The sub-object the table names for iid, with one reference added; S_FALSE when it names none.
+  // The sub-object the table names for iid, no reference taken; null when it names none.
+  template <std::size_t N>
+  static IUnknown* PartInTable(void* object, const std::array<InterfaceOffset, N>& table, REFIID iid) {
+    for (const InterfaceOffset& e : table)
+      if (IsEqualGUID(iid, *e.iid)) return reinterpret_cast<IUnknown*>(static_cast<char*>(object) + e.offset);
+    return nullptr;
+  }
+  // The same with one reference added: S_OK, or S_FALSE when the table names none.
   template <std::size_t N>
   static HRESULT FindInterface(void* object, const std::array<InterfaceOffset, N>& table, REFIID iid, void** out) {
-    for (const InterfaceOffset& e : table) {
-      if (IsEqualGUID(iid, *e.iid)) {
-        auto* part = reinterpret_cast<IUnknown*>(static_cast<char*>(object) + e.offset);
-        part->AddRef();
-        *out = part;
-        return S_OK;
-      }
-    }
-    return S_FALSE;
+    IUnknown* part = PartInTable(object, table, iid);
+    if (!part) return S_FALSE;
+    part->AddRef();
+    *out = part;
+    return S_OK;
   }
 
   // Clone and Assign of a segment class T: a copy by T's copy constructor; the assignment of
