@@ -144,6 +144,15 @@ double Line::L1Length() const { return std::fabs(m_from.X - m_to.X) + std::fabs(
 
 HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  if (IUnknown* part = FindInterface(iid)) {
+    part->AddRef();
+    *out = part;
+    return S_OK;
+  }
+  return Unknown::InternalQueryInterface(iid, out);
+}
+
+IUnknown* Line::FindInterface(REFIID iid) {
   struct Entry {
     const IID* iid;
     std::ptrdiff_t offset;  // of the sub-object handed out, from the line
@@ -184,15 +193,9 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
         {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
     }};
   }();
-  for (const Entry& e : table) {
-    if (IsEqualGUID(iid, *e.iid)) {
-      auto* part = reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(this) + e.offset);
-      part->AddRef();
-      *out = part;
-      return S_OK;
-    }
-  }
-  return Unknown::InternalQueryInterface(iid, out);
+  for (const Entry& e : table)
+    if (IsEqualGUID(iid, *e.iid)) return reinterpret_cast<IUnknown*>(reinterpret_cast<char*>(this) + e.offset);
+  return nullptr;
 }
 
 HRESULT Line::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
