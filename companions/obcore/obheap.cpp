@@ -340,19 +340,6 @@ uint32_t ConcurrentFixedBlockHeap::Pop(List& list, bool* contended) {
   }
 }
 
-bool ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) {
-  std::atomic_ref<uint32_t> link(m_range.Link(index));
-  uint64_t head = list.head.load(std::memory_order_relaxed);
-  bool contended = false;
-  for (;;) {
-    link.store(IndexOfHead(head), std::memory_order_relaxed);
-    if (list.head.compare_exchange_weak(head, NextHead(head, index), std::memory_order_release,
-                                        std::memory_order_relaxed))
-      return contended;
-    contended = true;
-  }
-}
-
 bool ConcurrentFixedBlockHeap::PushChain(List& list, uint32_t first, uint32_t last) {
   std::atomic_ref<uint32_t> link(m_range.Link(last));
   uint64_t head = list.head.load(std::memory_order_relaxed);
@@ -365,6 +352,8 @@ bool ConcurrentFixedBlockHeap::PushChain(List& list, uint32_t first, uint32_t la
     contended = true;
   }
 }
+
+bool ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) { return PushChain(list, index, index); }
 
 namespace {
 void CachePush(ObHeapThreadCache& c, std::atomic_ref<uint32_t> link, uint32_t index) {
