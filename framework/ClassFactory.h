@@ -88,7 +88,15 @@ class ClassFactory : public IClassFactory {
         return S_OK;
       }
       // Not aggregated: the object is its own controlling unknown, so its non-delegating
-      // operations are the ones a client's call would reach, minus the hops.
+      // operations are the ones a client's call would reach, minus the hops. A class that
+      // finds its interfaces without taking a reference gives the count of 1 from construction
+      // to the caller: no reference taken and dropped again.
+      if constexpr (requires { object->FindInterface(iid); }) {
+        if (IUnknown* part = object->FindInterface(iid)) {
+          *out = part;
+          return S_OK;
+        }
+      }
       hr = object->InternalQueryInterface(iid, out);
       if (FAILED(hr)) {
         *out = nullptr;

@@ -10,7 +10,9 @@ std::atomic<LONG> g_lockCount{0};
 
 namespace {
 constexpr unsigned c_objectShardBits = 6;
-struct alignas(64) ObjectShard {
+// 128 bytes apart, as the block heap's lists: the processor fetches cache lines in pairs, so
+// shards 64 bytes apart would still be shared by threads counting on neighbouring ones.
+struct alignas(128) ObjectShard {
   std::atomic<LONG> count{0};
 };
 ObjectShard g_objectShards[1u << c_objectShardBits];

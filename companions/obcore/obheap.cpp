@@ -1,5 +1,6 @@
 #include "obcore/obheap.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -178,8 +179,135 @@ bool FixedBlockHeap::Owns(const void* block) const {
 // takes it. Link words are read by pops that may lose their race, hence atomic; their own
 // order comes from the head.
 
+// ---- The threads' caches ----
+//
+// A thread's cache of one heap is a chain of free blocks linked through their link words, read
+// and written by that thread alone. Each of the first kCacheSlots heaps alive owns one slot of
+// every thread's caches; the slot's identity says whose blocks it holds.
+
+struct ObHeapThreadCache {
+  uint64_t id;     // of the heap whose blocks these are; 0 for none
+  uint32_t head;   // newest block
+  uint32_t tail;   // oldest: its link word takes the list's head when the chain goes there
+  uint32_t count;
+};
+
+namespace {
+
+constexpr unsigned kCacheSlots = 8;
+
+enum : unsigned char {
+  kUnwatched,  // the thread has not kept a block yet
+  kWatched,    // its end sends its caches back to the heaps
+  kEnded,      // it is ending, or its end cannot be watched: it keeps no blocks
+};
+
+// The heaps that own the slots, and the ending threads that hand their caches back to them,
+// meet under this lock: a heap is never destroyed or closed while a cache goes back to it.
+constinit std::mutex s_cacheLock;
+struct CacheOwner {
+  ConcurrentFixedBlockHeap* heap;
+  uint64_t id;
+};
+constinit CacheOwner s_owners[kCacheSlots] = {};
+constinit uint64_t s_lastId = 0;
+
+// The ending thread's step comes from a key of our own: its value is only a mark that the thread
+// keeps blocks. Deleted at unload, so no thread ends into code that is gone.
+enum : unsigned char { kKeyUnmade, kKeyMade, kKeyFailed, kKeyDeleted };
+constinit unsigned char s_keyState = kKeyUnmade;
+pthread_key_t s_key;
+
+}  // namespace
+
+struct ObHeapThreadCaches {
+  ObHeapThreadCache slots[kCacheSlots];
+  unsigned char state;
+  static void ThreadEnds(void*);
+};
+
+namespace {
+
+// Initial-exec, as the list number: a fixed offset from the thread pointer, no lookup per block.
+// Constant-initialised and trivially destroyed, so valid on every thread at any time.
+__attribute__((tls_model("initial-exec"))) constinit thread_local ObHeapThreadCaches t_caches{};
+
+struct KeyDeleter {
+  ~KeyDeleter() {
+    std::scoped_lock lock(s_cacheLock);
+    if (s_keyState == kKeyMade) pthread_key_delete(s_key);
+    s_keyState = kKeyDeleted;
+  }
+} s_keyDeleter;
+
+// Has the thread's end send its caches back; false when it cannot be watched.
+bool WatchThread(ObHeapThreadCaches& caches) {
+  std::scoped_lock lock(s_cacheLock);
+  if (s_keyState == kKeyUnmade)
+    s_keyState = pthread_key_create(&s_key, &ObHeapThreadCaches::ThreadEnds) == 0 ? kKeyMade : kKeyFailed;
+  return s_keyState == kKeyMade && pthread_setspecific(s_key, &caches) == 0;
+}
+
+}  // namespace
+
+void ObHeapThreadCaches::ThreadEnds(void*) {
+  ObHeapThreadCaches& caches = t_caches;
+  std::scoped_lock lock(s_cacheLock);
+  for (unsigned i = 0; i < kCacheSlots; ++i) {
+    ObHeapThreadCache& c = caches.slots[i];
+    // A heap closed or destroyed since, or another one in its slot: the blocks are forgotten.
+    ConcurrentFixedBlockHeap* heap = s_owners[i].heap;
+    if (c.count && heap && s_owners[i].id == c.id)
+      heap->PushChain(heap->m_lists[ConcurrentFixedBlockHeap::ThreadList()], c.head, c.tail);
+    c = ObHeapThreadCache{};
+  }
+  // Blocks the thread frees from now on (its later detach steps) go straight to the lists.
+  caches.state = kEnded;
+}
+
 ConcurrentFixedBlockHeap::ConcurrentFixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks)
-    : m_range(blockSize, maxBlocks, growBlocks) {}
+    : m_range(blockSize, maxBlocks, growBlocks) {
+  if (m_range.Capacity() == 0) return;
+  std::scoped_lock lock(s_cacheLock);
+  for (unsigned i = 0; i < kCacheSlots; ++i) {
+    if (s_owners[i].heap) continue;
+    s_owners[i] = CacheOwner{this, ++s_lastId};
+    m_cacheId.store(s_owners[i].id, std::memory_order_relaxed);
+    m_slot.store(i, std::memory_order_relaxed);
+    return;
+  }
+}
+
+ConcurrentFixedBlockHeap::~ConcurrentFixedBlockHeap() {
+  std::scoped_lock lock(s_cacheLock);
+  uint32_t slot = m_slot.load(std::memory_order_relaxed);
+  if (slot < kCacheSlots && s_owners[slot].heap == this) s_owners[slot] = CacheOwner{};
+}
+
+ObHeapThreadCache* ConcurrentFixedBlockHeap::OwnCache(bool watch) {
+  uint32_t slot = m_slot.load(std::memory_order_relaxed);
+  if (slot >= kCacheSlots) return nullptr;
+  ObHeapThreadCaches& caches = t_caches;
+  if (caches.state == kUnwatched) {
+    // A thread keeps blocks only once its end is sure to send them back.
+    if (!watch) return nullptr;
+    caches.state = WatchThread(caches) ? kWatched : kEnded;
+  }
+  if (caches.state != kWatched) return nullptr;
+  uint64_t id = m_cacheId.load(std::memory_order_relaxed);
+  if (id == kClosedId) return nullptr;
+  ObHeapThreadCache& c = caches.slots[slot];
+  // Blocks of a heap gone from this slot: never touched again.
+  if (c.id != id) c = ObHeapThreadCache{id, ObBlockRange::kNoBlock, ObBlockRange::kNoBlock, 0};
+  return &c;
+}
+
+uint32_t ConcurrentFixedBlockHeap::CachedByThisThread() const {
+  uint32_t slot = m_slot.load(std::memory_order_relaxed);
+  if (slot >= kCacheSlots) return 0;
+  const ObHeapThreadCache& c = t_caches.slots[slot];
+  return c.id == m_cacheId.load(std::memory_order_relaxed) ? c.count : 0;
+}
 
 namespace {
 // The list of the calling thread: numbered in the order threads first come, and moved on to the
@@ -212,20 +340,31 @@ uint32_t ConcurrentFixedBlockHeap::Pop(List& list, bool* contended) {
   }
 }
 
-bool ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) {
-  std::atomic_ref<uint32_t> link(m_range.Link(index));
+bool ConcurrentFixedBlockHeap::PushChain(List& list, uint32_t first, uint32_t last) {
+  std::atomic_ref<uint32_t> link(m_range.Link(last));
   uint64_t head = list.head.load(std::memory_order_relaxed);
   bool contended = false;
   for (;;) {
     link.store(IndexOfHead(head), std::memory_order_relaxed);
-    if (list.head.compare_exchange_weak(head, NextHead(head, index), std::memory_order_release,
+    if (list.head.compare_exchange_weak(head, NextHead(head, first), std::memory_order_release,
                                         std::memory_order_relaxed))
       return contended;
     contended = true;
   }
 }
 
-uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow) {
+bool ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) { return PushChain(list, index, index); }
+
+namespace {
+void CachePush(ObHeapThreadCache& c, std::atomic_ref<uint32_t> link, uint32_t index) {
+  link.store(c.head, std::memory_order_relaxed);
+  if (c.count == 0) c.tail = index;
+  c.head = index;
+  ++c.count;
+}
+}  // namespace
+
+uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow, ObHeapThreadCache* cache) {
   uint32_t fresh = m_fresh.load(std::memory_order_relaxed);
   uint32_t end = 0;
   for (;;) {
@@ -239,28 +378,49 @@ uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow) {
     end = std::min(fresh + kRun, committed);
     if (m_fresh.compare_exchange_weak(fresh, end, std::memory_order_relaxed)) break;
   }
-  // The rest of the run goes onto the thread's own list.
+  // The rest of the run goes into the thread's cache, or its own list.
   for (uint32_t i = end - 1; i > fresh; --i) {
     m_range.Poison(i);
-    Push(own, i);
+    if (cache && cache->count < kCachedBlocks)
+      CachePush(*cache, std::atomic_ref<uint32_t>(m_range.Link(i)), i);
+    else
+      Push(own, i);
   }
   return fresh;
 }
 
+// The common paths: a block from the thread's cache, a block into it, no shared word touched.
 void* ConcurrentFixedBlockHeap::Alloc() {
+  uint32_t slot = m_slot.load(std::memory_order_relaxed);
+  if (slot < kCacheSlots) {
+    ObHeapThreadCache& c = t_caches.slots[slot];
+    if (c.count && c.id == m_cacheId.load(std::memory_order_relaxed)) {
+      uint32_t index = c.head;
+      std::atomic_ref<uint32_t> link(m_range.Link(index));
+      c.head = link.load(std::memory_order_relaxed);
+      --c.count;
+      link.store(ObBlockRange::kHandedOut, std::memory_order_relaxed);
+      return m_range.Hand(index);
+    }
+  }
+  return AllocSlow();
+}
+
+void* ConcurrentFixedBlockHeap::AllocSlow() {
   // Committed blocks never handed out come before other threads' lists, so threads start on
   // runs of their own; the others' lists come before committing more memory.
+  ObHeapThreadCache* cache = OwnCache(false);
   unsigned own = ThreadList();
   bool contended = false;
   uint32_t index = Pop(m_lists[own], &contended);
   if (contended) MoveOn(own);
-  if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], false);
+  if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], false, cache);
   for (unsigned i = 1; index == ObBlockRange::kNoBlock && i < kLists; ++i) {
     List& other = m_lists[(own + i) % kLists];
     if (IndexOfHead(other.head.load(std::memory_order_relaxed)) != ObBlockRange::kNoBlock)
       index = Pop(other, &contended);
   }
-  if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], true);
+  if (index == ObBlockRange::kNoBlock) index = TakeFresh(m_lists[own], true, cache);
   if (index == ObBlockRange::kNoBlock) return nullptr;
   std::atomic_ref<uint32_t>(m_range.Link(index)).store(ObBlockRange::kHandedOut, std::memory_order_relaxed);
   return m_range.Hand(index);
@@ -274,8 +434,30 @@ void ConcurrentFixedBlockHeap::Free(void* block) {
       std::atomic_ref<uint32_t>(m_range.Link(index)).load(std::memory_order_relaxed) != ObBlockRange::kHandedOut)
     return;
   m_range.Poison(index);
+  uint32_t slot = m_slot.load(std::memory_order_relaxed);
+  if (slot < kCacheSlots) {
+    ObHeapThreadCache& c = t_caches.slots[slot];
+    if (c.count < kCachedBlocks && c.id == m_cacheId.load(std::memory_order_relaxed)) {
+      CachePush(c, std::atomic_ref<uint32_t>(m_range.Link(index)), index);
+      return;
+    }
+  }
+  FreeSlow(index);
+}
+
+void ConcurrentFixedBlockHeap::FreeSlow(uint32_t index) {
   unsigned own = ThreadList();
-  if (Push(m_lists[own], index)) MoveOn(own);
+  ObHeapThreadCache* cache = OwnCache(true);
+  if (!cache) {
+    if (Push(m_lists[own], index)) MoveOn(own);
+    return;
+  }
+  if (cache->count >= kCachedBlocks) {
+    // Full: the whole cache goes to the thread's list in one step.
+    if (PushChain(m_lists[own], cache->head, cache->tail)) MoveOn(own);
+    cache->count = 0;
+  }
+  CachePush(*cache, std::atomic_ref<uint32_t>(m_range.Link(index)), index);
 }
 
 size_t ConcurrentFixedBlockHeap::CountInUse() const {
@@ -289,7 +471,12 @@ size_t ConcurrentFixedBlockHeap::CountInUse() const {
 
 bool ConcurrentFixedBlockHeap::Close() {
   if (CountInUse() != 0) return false;
-  std::scoped_lock lock(m_growLock);
+  std::scoped_lock lock(m_growLock, s_cacheLock);
+  // Every cache of this heap is forgotten, also those of threads that end later.
+  uint32_t slot = m_slot.load(std::memory_order_relaxed);
+  if (slot < kCacheSlots && s_owners[slot].heap == this) s_owners[slot] = CacheOwner{};
+  m_slot.store(kNoSlot, std::memory_order_relaxed);
+  m_cacheId.store(kClosedId, std::memory_order_relaxed);
   for (List& list : m_lists) list.head.store(ObBlockRange::kNoBlock, std::memory_order_relaxed);
   m_range.Release();
   return true;

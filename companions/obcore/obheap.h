@@ -115,15 +115,29 @@ class FixedBlockHeap {
   size_t m_inUse = 0;
 };
 
-// Alloc and Free are safe for concurrent callers and take no lock: freed blocks go onto one of
-// a few lock-free lists, the one of the freeing thread, so threads rarely meet on one list. A
-// thread whose list is empty takes a run of committed blocks never handed out, then blocks from
-// the other lists, and only then commits the next step, the one thing that takes a lock. Any
-// thread may free a block another allocated. Destroying the heap unmaps its range; the
-// process-wide heaps are closed instead (obheapalloc.h).
+struct ObHeapThreadCache;
+
+// Alloc and Free are safe for concurrent callers and take no lock. In front of everything is a
+// cache of free blocks per thread (the first few heaps made get one): a thread that makes and
+// releases objects in turn touches no shared word at all. A block freed into a full cache sends
+// the whole cache, in one step, onto one of a few lock-free lists, the one of the freeing
+// thread, so threads rarely meet on one list. A thread whose cache is empty pops its list a
+// block at a time (blocks in a cache are that thread's alone, so it takes no more than it asks
+// for); when that is empty it takes a run of committed blocks never handed out (the rest of the
+// run goes into its cache), then blocks from the other lists, and only then commits the next
+// step, the one thing that takes a lock. Any thread may free a block another allocated: it goes
+// into the freeing thread's cache. A thread's cache goes back onto its list when the thread
+// ends; a cache whose heap was closed or destroyed meanwhile is forgotten, never touched.
+// Destroying the heap unmaps its range; the process-wide heaps are closed instead
+// (obheapalloc.h).
 class ConcurrentFixedBlockHeap {
  public:
+  // Free blocks one thread's cache keeps (a few hundred objects made and released together, as
+  // the pieces of a densified curve); one more sends them all to the thread's list.
+  static constexpr uint32_t kCachedBlocks = 512;
+
   ConcurrentFixedBlockHeap(size_t blockSize, size_t maxBlocks, size_t growBlocks);
+  ~ConcurrentFixedBlockHeap();
   ConcurrentFixedBlockHeap(const ConcurrentFixedBlockHeap&) = delete;
   ConcurrentFixedBlockHeap& operator=(const ConcurrentFixedBlockHeap&) = delete;
 
@@ -145,9 +159,14 @@ class ConcurrentFixedBlockHeap {
   // range is unmapped and Alloc answers null from then on; otherwise the range stays mapped
   // (and the heap working) so the blocks still out stay valid and can still be freed.
   // Answers whether the range was unmapped. Callers must not race it with Alloc or Free.
+  // Blocks in the threads' caches are free: they keep no range mapped.
   bool Close();
 
+  // Free blocks in the calling thread's cache of this heap (for tests).
+  uint32_t CachedByThisThread() const;
+
  private:
+  friend struct ObHeapThreadCaches;
   static constexpr unsigned kLists = 16;
   // Fresh blocks a thread takes at once, so that neighbouring blocks, and the link words in
   // them, are mostly one thread's.
@@ -166,9 +185,27 @@ class ConcurrentFixedBlockHeap {
   // Pop sets *contended and Push answers true when a compare-exchange lost to another thread.
   uint32_t Pop(List& list, bool* contended);
   bool Push(List& list, uint32_t index);
-  // Claims a run of blocks never handed out, committing the next step only when grow is set.
-  uint32_t TakeFresh(List& own, bool grow);
+  // Claims a run of blocks never handed out, committing the next step only when grow is set;
+  // the rest of the run goes into the cache when given one, else onto the list.
+  uint32_t TakeFresh(List& own, bool grow, ObHeapThreadCache* cache);
+  // Puts a chain of blocks linked head to tail onto the list in one step; true when it lost a
+  // compare-exchange to another thread.
+  bool PushChain(List& list, uint32_t head, uint32_t tail);
+  // The parts of Alloc and Free past the thread's cache.
+  void* AllocSlow();
+  void FreeSlow(uint32_t index);
+  // The calling thread's cache of this heap, emptied first when it holds another heap's blocks;
+  // null when it has none or cannot keep one.
+  ObHeapThreadCache* OwnCache(bool watch);
 
+  // Marks a heap that has no cache (made after the others took every slot, or closed).
+  static constexpr uint32_t kNoSlot = ~0u;
+  static constexpr uint64_t kClosedId = ~uint64_t{0};
+  // Which of the threads' cache slots is this heap's, and the identity a cache holding its
+  // blocks carries: unique to this heap, so a slot that another heap reuses later, or a heap
+  // closed meanwhile, never matches a stale cache.
+  std::atomic<uint32_t> m_slot{kNoSlot};
+  std::atomic<uint64_t> m_cacheId{kClosedId};
   List m_lists[kLists];
   alignas(128) std::atomic<uint32_t> m_fresh{0};  // blocks from here on were never handed out
   std::mutex m_growLock;

@@ -140,6 +140,15 @@ double Line::L1Length() const { return std::fabs(m_from.X - m_to.X) + std::fabs(
 
 HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  if (IUnknown* part = FindInterface(iid)) {
+    part->AddRef();
+    *out = part;
+    return S_OK;
+  }
+  return Unknown::InternalQueryInterface(iid, out);
+}
+
+IUnknown* Line::FindInterface(REFIID iid) {
   // Every line has its sub-objects at the same offsets: the table is made once, from the
   // first line asked, so a query is a scan of identifiers and no pointer arithmetic per entry.
   static const std::array<InterfaceOffset, 23> table = [this] {
@@ -175,8 +184,7 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
         {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
     }};
   }();
-  if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return Unknown::InternalQueryInterface(iid, out);
+  return PartInTable(this, table, iid);
 }
 
 HRESULT Line::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {

@@ -172,6 +172,9 @@ class Line : public Segment,
   LONG GetWin32ShapeSize() override { return 0; }
 
   // For the library's own code.
+  // The interface of the line's own table that iid names, without a reference taken; null for
+  // any other (the object base's). The class factory hands it out on the count of creation.
+  IUnknown* FindInterface(REFIID iid);
   bool IsEmptyLine() const;
   ILine* AsLine() { return static_cast<ILine2*>(this); }
   ILine2* AsLine2() { return static_cast<ILine2*>(this); }

@@ -78,6 +78,81 @@ TEST(PlainFactory, ObjectThatRefusesTheInterfaceIsDestroyed) {
   factory->Release();
 }
 
+namespace {
+// Finds its interface without a reference, as classes made by the hundred thousand do, so the
+// factory hands out the count of construction. Value() answers the count.
+class Finder : public Unknown, public ITestWidget {
+ public:
+  explicit Finder(IUnknown* outer) : Unknown(outer) {}
+  VX_DELEGATE_IUNKNOWN
+  IUnknown* FindInterface(REFIID iid) {
+    return IsEqualGUID(iid, IID_ITestWidget) ? static_cast<ITestWidget*>(this) : nullptr;
+  }
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IUnknown* part = FindInterface(iid)) {
+      part->AddRef();
+      *out = part;
+      return S_OK;
+    }
+    return Unknown::InternalQueryInterface(iid, out);
+  }
+  LONG Value() override { return RefCount(); }
+};
+}  // namespace
+
+// Whether the class's own table or the object base answers, the caller gets one reference, the
+// object goes with its release, and a refused interface destroys it.
+TEST(PlainFactory, AClassThatFindsItsInterfacesHandsOutTheCountOfConstruction) {
+  struct Case {
+    const char* name;
+    const IID* iid;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"the class's own", &IID_ITestWidget, S_OK},
+      {"the base's IUnknown", &IID_IUnknown, S_OK},
+      {"the base's tear-off", &IID_IClassID, S_OK},
+      {"none", &IID_IStream, E_NOINTERFACE},
+  };
+  auto* factory = new ClassFactory<Finder>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LONG before = LockCount();
+    IUnknown* out = reinterpret_cast<IUnknown*>(1);
+    ASSERT_EQ(factory->CreateInstance(nullptr, *c.iid, reinterpret_cast<void**>(&out)), c.expected);
+    if (FAILED(c.expected)) {
+      EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(LockCount(), before) << "the refused object is destroyed";
+      continue;
+    }
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(LockCount(), before + 1);
+    ITestWidget* w = nullptr;
+    ASSERT_EQ(out->QueryInterface(IID_ITestWidget, reinterpret_cast<void**>(&w)), S_OK);
+    // Two references now: the caller's (a tear-off's stands for it) and this query's.
+    EXPECT_EQ(w->Value(), 2);
+    w->Release();
+    out->Release();
+    EXPECT_EQ(LockCount(), before) << "the caller's release was the last";
+  }
+  // Aggregated, the inner object is handed out as its non-delegating unknown, never found.
+  Aggregator outer;
+  IUnknown* inner = nullptr;
+  ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
+  outer.inner = inner;
+  ITestWidget* w = nullptr;
+  ASSERT_EQ(outer.QueryInterface(IID_ITestWidget, reinterpret_cast<void**>(&w)), S_OK);
+  EXPECT_EQ(w->Value(), 1) << "the inner object keeps the count of construction, the outer's";
+  EXPECT_EQ(outer.refs, 2) << "the interface's reference is one on the outer object";
+  w->Release();
+  EXPECT_EQ(outer.refs, 1);
+  LONG before = LockCount();
+  EXPECT_EQ(inner->Release(), 0u);
+  EXPECT_EQ(LockCount(), before - 1);
+  factory->Release();
+}
+
 TEST(PlainFactory, LockServerCountsInTheLibraryLock) {
   auto* factory = new ClassFactory<Widget>();
   LONG before = LockCount();

@@ -7,6 +7,7 @@
 #include <barrier>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -291,6 +292,133 @@ TEST(ConcurrentFixedBlockHeapThreads, RacingGrowthHandsEveryBlockOnce) {
   for (unsigned t = 0; t < kThreads; ++t)
     for (void* b : got[t]) heap.Free(b);
   EXPECT_EQ(heap.CountInUse(), 0u);
+}
+
+// The threads' caches in front of the shared lists. Each case runs its thread's part on a thread
+// of its own, so that it starts with empty caches and its end is the end being tested.
+void OnThread(const std::function<void()>& body) { std::thread(body).join(); }
+
+TEST(ConcurrentFixedBlockHeapThreadCache, BlocksOfAnEndedThreadGoBackToTheLists) {
+  constexpr size_t kBlocks = 40;
+  ConcurrentFixedBlockHeap heap(32, kBlocks, kBlocks);
+  std::set<void*> first;
+  OnThread([&] {
+    while (void* b = heap.Alloc()) first.insert(b);
+    for (void* b : first) heap.Free(b);
+    EXPECT_EQ(heap.CachedByThisThread(), kBlocks);  // kept by the thread, on no list
+  });
+  ASSERT_EQ(first.size(), kBlocks);
+  EXPECT_EQ(heap.CountInUse(), 0u);
+  // Without the thread's end handing them back, none of them could be had again.
+  OnThread([&] {
+    std::set<void*> again;
+    while (void* b = heap.Alloc()) EXPECT_TRUE(again.insert(b).second);
+    EXPECT_EQ(again, first);
+    for (void* b : again) heap.Free(b);
+  });
+}
+
+TEST(ConcurrentFixedBlockHeapThreadCache, AFullCacheGoesToTheListWhole) {
+  constexpr uint32_t kCached = ConcurrentFixedBlockHeap::kCachedBlocks;
+  constexpr size_t kBlocks = kCached + 10;
+  ConcurrentFixedBlockHeap heap(32, kBlocks, kBlocks);
+  std::vector<void*> blocks;
+  std::barrier step(2);
+  std::set<void*> others;
+  std::thread keeper([&] {
+    while (void* b = heap.Alloc()) blocks.push_back(b);
+    for (void* b : blocks) heap.Free(b);
+    // The block past a full cache sent the cache to the list and started a new one.
+    EXPECT_EQ(heap.CachedByThisThread(), kBlocks - kCached);
+    step.arrive_and_wait();
+    step.arrive_and_wait();  // the other thread took what the list holds
+    std::set<void*> kept;
+    while (void* b = heap.Alloc()) EXPECT_TRUE(kept.insert(b).second);
+    EXPECT_EQ(kept.size(), kBlocks - kCached);
+    for (void* b : kept) EXPECT_EQ(others.count(b), 0u);
+    for (void* b : kept) heap.Free(b);
+  });
+  step.arrive_and_wait();
+  OnThread([&] {
+    while (void* b = heap.Alloc()) EXPECT_TRUE(others.insert(b).second);
+    EXPECT_EQ(others.size(), kCached) << "the thread's list holds the sent cache";
+  });
+  step.arrive_and_wait();
+  keeper.join();
+  for (void* b : others) heap.Free(b);
+  ASSERT_EQ(blocks.size(), kBlocks);
+  EXPECT_EQ(heap.CountInUse(), 0u);
+}
+
+TEST(ConcurrentFixedBlockHeapThreadCache, ABlockFreedOnAnotherThreadIsThatThreadsToHandOut) {
+  ConcurrentFixedBlockHeap heap(32, 100, 100);
+  std::vector<void*> made;
+  OnThread([&] {
+    for (int i = 0; i < 20; ++i) made.push_back(heap.Alloc());
+  });
+  EXPECT_EQ(heap.CountInUse(), 20u);
+  OnThread([&] {
+    for (void* b : made) {
+      std::memset(b, 1, 32);
+      heap.Free(b);
+      heap.Free(b);  // a second free of a cached block is still ignored
+    }
+    EXPECT_EQ(heap.CachedByThisThread(), 20u);
+    EXPECT_EQ(heap.CountInUse(), 0u);
+    std::set<void*> again;
+    for (int i = 0; i < 20; ++i) again.insert(heap.Alloc());
+    EXPECT_EQ(again, std::set<void*>(made.begin(), made.end()));
+    EXPECT_EQ(heap.CountInUse(), 20u);
+    for (void* b : again) heap.Free(b);
+  });
+  EXPECT_EQ(heap.CountInUse(), 0u);
+}
+
+// A cache of a heap closed, or destroyed and followed by another in its slot, while the thread
+// still holds blocks: the thread neither hands them out nor sends them anywhere at its end.
+TEST(ConcurrentFixedBlockHeapThreadCache, ACacheOutlivingItsHeapIsForgotten) {
+  struct Case {
+    const char* name;
+    bool destroy;  // else closed
+  };
+  for (const Case& c : {Case{"closed", false}, Case{"destroyed", true}}) {
+    SCOPED_TRACE(c.name);
+    auto heap = std::make_unique<ConcurrentFixedBlockHeap>(32, 16, 16);
+    std::unique_ptr<ConcurrentFixedBlockHeap> next;
+    std::barrier step(2);
+    std::thread holder([&] {
+      std::vector<void*> blocks;
+      while (void* b = heap->Alloc()) blocks.push_back(b);
+      for (void* b : blocks) heap->Free(b);
+      EXPECT_EQ(heap->CachedByThisThread(), 16u);
+      step.arrive_and_wait();
+      step.arrive_and_wait();  // the heap is closed, or gone and replaced
+      ConcurrentFixedBlockHeap& now = c.destroy ? *next : *heap;
+      EXPECT_EQ(now.CachedByThisThread(), 0u);
+      if (c.destroy) {
+        void* b = now.Alloc();
+        EXPECT_TRUE(now.Contains(b));
+        now.Free(b);
+      } else {
+        EXPECT_EQ(now.Alloc(), nullptr);
+      }
+    });  // ends with blocks of the old heap in its cache
+    step.arrive_and_wait();
+    if (c.destroy) {
+      heap.reset();
+      next = std::make_unique<ConcurrentFixedBlockHeap>(32, 4, 4);
+    } else {
+      EXPECT_TRUE(heap->Close());
+    }
+    step.arrive_and_wait();
+    holder.join();
+    if (c.destroy) {
+      std::set<void*> all;
+      while (void* b = next->Alloc()) EXPECT_TRUE(all.insert(b).second && next->Contains(b));
+      EXPECT_EQ(all.size(), 4u) << "no block of the old heap came into the new one's lists";
+      for (void* b : all) next->Free(b);
+    }
+  }
 }
 
 }  // namespace
