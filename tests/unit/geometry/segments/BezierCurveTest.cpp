@@ -1,13 +1,15 @@
-// The Bezier curve class over its value: control points put through points keep the value's
-// classification and caches in step, and refusals leave the value as it was.
+// The Bezier curve class over its value: points put, moved, snapped and transformed keep the
+// value's classification and caches in step, and refusals leave the value as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
 #include "geometry/segments/BezierCurve.h"
 #include "support/FakeSpatialReference.h"
+#include "support/ScaleTransformation.h"
 #include "unit/geometry/segments/Held.h"
 
 using KOVA::BezierCurve;
@@ -121,6 +123,61 @@ TEST(BezierCurveTest, EnvelopeQueriesSetAndClearThePointFlagByTheTolerance) {
   EXPECT_NEAR(box.XMax, 3e-3, 1e-15);
   EXPECT_EQ(curve.v().m_controlPoints[1].X, 1e-3) << "the control points stay";
   sr->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// Only the ends go to the grid; a one-point curve stays one point; a refusing grid or the
+// thread's skip-snap flag leaves the control points as they were.
+TEST(BezierCurveTest, SnappingMovesTheEndsOnly) {
+  auto* sr = new FakeSpatialReference();
+  const WKSPoint s[4] = {{0.2, 0.1}, {1.3, 2.2}, {3.4, -1.1}, {4.4, 0.9}};
+  const struct {
+    const char* what;
+    double grid;
+    bool skip;
+    HRESULT hr;
+    WKSPoint from, inner, to;
+  } table[] = {
+      {"snapped", 1.0, false, S_OK, {0, 0}, {1.3, 2.2}, {4, 1}},
+      {"refused", 0.0, false, VX_E_SNAP_REFUSED, s[0], s[1], s[3]},
+      {"skipped", 1.0, true, S_OK, s[0], s[1], s[3]},
+  };
+  for (const auto& row : table) {
+    B curve(s);
+    curve->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
+    sr->grid = row.grid;
+    GetGlobals()->explicitSnap = row.skip;
+    const HRESULT hr = curve->SnapToSpatialReference();
+    GetGlobals()->explicitSnap = false;
+    EXPECT_EQ(hr, row.hr) << row.what;
+    EXPECT_EQ(curve.v().m_controlPoints[0].X, row.from.X) << row.what;
+    EXPECT_EQ(curve.v().m_controlPoints[0].Y, row.from.Y) << row.what;
+    EXPECT_EQ(curve.v().m_controlPoints[1].X, row.inner.X) << row.what;
+    EXPECT_EQ(curve.v().m_controlPoints[3].Y, row.to.Y) << row.what;
+  }
+  sr->grid = 1.0;
+  const WKSPoint one[4] = {{0.2, 0.1}, {0.2, 0.1}, {0.2, 0.1}, {0.2, 0.1}};
+  B point(one);
+  point->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
+  ASSERT_EQ(point->SnapToSpatialReference(), S_OK);
+  for (const WKSPoint& c : point.v().m_controlPoints) EXPECT_EQ(c.X, 0);
+  sr->Release();
+}
+
+// A transformation's refusal changes nothing; its answer is classified anew.
+TEST(BezierCurveTest, TransformTakesTheImagesOfTheControlPoints) {
+  const WKSPoint s[4] = {{0, 0}, {1, 2}, {3, -1}, {4, 1}};
+  B curve(s);
+  vxtest::ScaleTransformation refusing(2, 3, true);
+  EXPECT_EQ(curve->Transform(kovaTransformForward, &refusing), E_UNEXPECTED);
+  EXPECT_EQ(curve.v().m_controlPoints[1].Y, 2);
+  vxtest::ScaleTransformation flatten(2, 0);
+  ASSERT_EQ(curve->Transform(kovaTransformForward, &flatten), S_OK);
+  EXPECT_EQ(curve.v().m_controlPoints[3].X, 8);
+  EXPECT_TRUE(curve.v().IsLine());
 }
 
 }  // namespace
