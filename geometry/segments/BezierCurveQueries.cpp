@@ -126,7 +126,11 @@ HRESULT BezierCurve::QueryPointAndDistance(kovaSegmentExtension extension, IPoin
     if (IsEmptyPoint(n)) return Kept(keep, Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ICurve));
     HRESULT hr = out->PutCoords(n.X, n.Y);
     if (FAILED(hr)) return keep.Finish(hr);
-    if (m_curve.IsPoint()) return S_OK;
+    // Nothing to interpolate along a point: it carries the start's values.
+    if (m_curve.IsPoint()) {
+      GetFromPointAttributes(out);
+      return S_OK;
+    }
     return keep.Finish(Self()->InterpolateVertexAttributes(along, asRatio, out));
   });
 }

@@ -607,6 +607,21 @@ TEST_F(BezierCurveQueriesTest, APointCurveAnswersAtItsPointOrRefuses) {
       });
 }
 
+// The nearest point of a point curve is its start, with the start's attributes.
+TEST_F(BezierCurveQueriesTest, ThePointOfAPointCurveCarriesTheStartsAttributes) {
+  const WKSPoint p{3, 4};
+  HeldCurve point(Curve4{{p, p, p, p}});
+  point.GiveZ(5, 9);
+  P in(0, 0), nearest;
+  double along = 1;
+  ASSERT_EQ(point->QueryPointAndDistance(kovaNoExtension, in.i(), VARIANT_FALSE, nearest.i(), &along, nullptr,
+                                         nullptr),
+            S_OK);
+  EXPECT_EQ(along, 0);
+  EXPECT_EQ(Dist(Coords(nearest.i()), p), 0);
+  EXPECT_EQ(Z(nearest.i()), 5);
+}
+
 TEST_F(BezierCurveQueriesTest, NullPointersAreRefusedWithoutARecord) {
   HeldCurve curve(c_SShape);
   using B = BezierCurve;
