@@ -138,9 +138,7 @@ HRESULT Arc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, dou
   if (bytesRead) *bytesRead = 0;
   // The room, the type word and the doubles are checked before the arc or its attributes change.
   Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
-  int32_t type = 0;
-  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
-  if (type != c_TypeArc) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
+  if (HRESULT hr = ReadCurveRecordType(reader, c_TypeArc); FAILED(hr)) return hr;
   double a = 0, b = 0;
   uint32_t flags = 0;
   if (!reader.ReadDouble(a) || !reader.ReadDouble(b) || !reader.ReadUInt32(flags))

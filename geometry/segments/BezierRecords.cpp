@@ -37,9 +37,7 @@ HRESULT BezierCurve::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double*
   if (bytesRead) *bytesRead = 0;
   // The room, the type word and the body are checked before the curve or its attributes change.
   Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
-  int32_t type = 0;
-  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
-  if (type != c_TypeBezier) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
+  if (HRESULT hr = ReadCurveRecordType(reader, c_TypeBezier); FAILED(hr)) return hr;
   double body[4] = {};
   for (double& d : body)
     if (!reader.ReadDouble(d) || !std::isfinite(d)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);

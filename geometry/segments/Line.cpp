@@ -457,9 +457,7 @@ HRESULT Line::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, do
   // The room is given from the type word: a record shorter than the type word is refused
   // before anything is read or changed.
   Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
-  int32_t type = 0;
-  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
-  if (type != kovaSegmentLine) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
+  if (HRESULT hr = ReadCurveRecordType(reader, kovaSegmentLine); FAILED(hr)) return hr;
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
     ReplaceAttributes(attributes);

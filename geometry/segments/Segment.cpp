@@ -12,6 +12,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/ShapeBuffer.h"
 #include "kernel/WKSOps.h"
 #include "vexa/clsid.h"
 #include "vexa/multipoint.h"
@@ -865,6 +866,13 @@ void Segment::SetAttributes(ITopologicalSegment* source, ITopologicalSegment* ta
   _kovaPointAttributes rf = ToRecord(AttributesOf(ProjectOnto(source, from.Get()).Get()));
   _kovaPointAttributes rt = ToRecord(AttributesOf(ProjectOnto(source, to.Get()).Get()));
   target->PutAttributes(VARIANT_TRUE, VARIANT_FALSE, &rf, &rt);
+}
+
+HRESULT Segment::ReadCurveRecordType(Shape::Reader& reader, int32_t expected) {
+  int32_t type = 0;
+  if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
+  if (type != expected) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
+  return S_OK;
 }
 
 }  // namespace KOVA

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
@@ -20,6 +21,10 @@
 #include "vexa/spatialref.h"
 
 namespace KOVA {
+
+namespace Shape {
+class Reader;
+}
 
 // The generic geometry operations (MoveVector, Rotate, Scale, QueryNormal, ReturnDistance,
 // EnvelopeIntersection, ReturnTurnDirection, the generic BreakOverlap) are written once over
@@ -208,6 +213,11 @@ class Segment : public Unknown,
   }
   template <class T>
   static HRESULT AssignOfType(T& self, IClone* source, kovaGeometryType type, REFIID wrongTypeIid);
+
+  // The curve record's type word, read from the start of the reader (whose room is given from
+  // that word): 0x80040203 when the room holds no type word, 0x8004020A when the word names
+  // another segment type; S_OK with the reader standing on the body.
+  HRESULT ReadCurveRecordType(Shape::Reader& reader, int32_t expected);
 
   // The record, created when there is none.
   SegmentAttributes& EnsureAttributes();
