@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/geometry.h"
 #include "vexa/segments.h"
@@ -190,6 +191,26 @@ void ShowArc() {
   if (arc) arc->Release();
 }
 
+// A cubic Bezier curve with control points (0, 0), (1, 2), (3, 2), (4, 0): its length and its
+// curve record.
+void ShowBezier() {
+  IBezierCurve2* curve = Create<IBezierCurve2>(CLSID_BezierCurve, IID_IBezierCurve2);
+  if (!curve) return;
+  WKSPoint points[4] = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  HRESULT hr = curve->PutWKSCoords(points);
+  double length = 0;
+  if (SUCCEEDED(hr)) hr = curve->get_Length(&length);
+  std::printf("Bezier curve from (0, 0) to (4, 0): length %.6f (%s)\n", length, Describe(hr));
+  IKOVASegment* record = nullptr;
+  if (SUCCEEDED(curve->QueryInterface(IID_IKOVASegment, reinterpret_cast<void**>(&record)))) {
+    BYTE buffer[64] = {};
+    LONG size = sizeof buffer;
+    if (SUCCEEDED(record->ExportToKOVASegment(buffer, &size))) PrintHex("  curve record", buffer, size);
+    record->Release();
+  }
+  curve->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -260,6 +281,7 @@ int main(int argc, char** argv) {
   ShowPoint();
   ShowLine();
   ShowArc();
+  ShowBezier();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));
