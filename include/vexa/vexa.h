@@ -9,6 +9,7 @@
 #include "vexa/segments.h"
 #include "vexa/circulararc.h"
 #include "vexa/bezier.h"
+#include "vexa/ellipticarc.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"

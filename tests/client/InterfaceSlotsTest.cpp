@@ -22,6 +22,7 @@
 #include "vexa/arrays.h"
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
+#include "vexa/ellipticarc.h"
 #include "vexa/envelope.h"
 #include "vexa/framework.h"
 #include "vexa/geometry.h"
@@ -234,6 +235,15 @@ const std::vector<Interface>& Interfaces() {
         S(QueryInflectionPoint)),
     VX_INTERFACE(IConstructBezierCurve, IUnknown, 3,
         S(ConstructTangentsAtEndpoints)),
+    // vexa/ellipticarc.h
+    VX_INTERFACE(IEllipticArc, ICurve, 29,
+        S(QueryCoords), S(PutCoords), S(QueryCoordsByAngle), S(PutCoordsByAngle), S(get_CenterPoint),
+        S(QueryCenterPoint), S(GetAxes), S(PutAxes), S(get_FromAngle), S(put_FromAngle), S(get_ToAngle),
+        S(put_ToAngle), S(get_CentralAngle), S(put_CentralAngle), S(get_IsPoint), S(get_IsLine),
+        S(get_IsCounterClockwise), S(put_IsCounterClockwise), S(get_IsMinor), S(put_IsMinor), S(Complement),
+        S(get_IsCircular)),
+    VX_INTERFACE(IConstructEllipticArc, IUnknown, 3,
+        S(ConstructEnvelope), S(ConstructUpToFivePoints), S(ConstructQuarterEllipse), S(ConstructTwoPointsEnvelope)),
     VX_INTERFACE(ICurve3D, IUnknown, 3,
         S(get_Length3D), S(QueryPoint3D), S(GetSubcurve3D), S(QueryPointAndDistance3D), S(get_IsClosed3D)),
     // vexa/envelope.h
