@@ -156,6 +156,57 @@ class EllipticArcImpl {
   bool PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle,
                         double rotation, double semiMajor, double axisRatio, bool isV);
 
+  // ---- length, points along the arc, curvature, area, radii, dense points
+  //      (EllipticArcMeasures.cpp) ----
+  // Extension bits (kovaSegmentExtension): 1 before the from point along its tangent, 2 before
+  // it along the ellipse, 4 beyond the to point along its tangent, 8 beyond it along the
+  // ellipse. Without a bit for the side a query falls off, it answers that end point.
+  //
+  // The polar direction's point on the ellipse.
+  void GetPointAtAngle(double angle, WKSPoint& p) const;
+  // The fraction of the arc's length from the from point to the point of parameter V, along the
+  // arc's direction; not clamped (0 at the from point, 1 at the to point).
+  double GetTAtV(double V) const;
+  // Length from startV to end (isSweep: over the sweep end); NaN stands for the arc's own.
+  double Length(double startV, double end, bool isSweep) const;
+  // The parameter reached after distance (a fraction of the length when asRatio) from startV in
+  // the arc's direction, backwards for a negative distance; in [0, 2 pi).
+  double GetVAtDistance(double startV, double distance, bool asRatio) const;
+  // Answers the point's V, or on a tangent extension the fraction distance / length.
+  double QueryPoint(bool inStandard, ULONG extension, double distance, bool asRatio, WKSPoint& point) const;
+  // The point as QueryPoint and the unit tangent in the arc's direction of travel.
+  double QueryTangent(bool inStandard, ULONG extension, double distance, bool asRatio, WKSPoint& point,
+                      WKSPoint& direction) const;
+  // Signed curvature (positive turning left), both ends continued along the ellipse; point and
+  // the unit normal (the tangent turned counter-clockwise) in map coordinates. DBL_MAX on a point
+  // arc and at the turning ends of a line arc, 0 elsewhere on a line arc.
+  double QueryCurvature(double distance, bool asRatio, WKSPoint& point, WKSPoint& normal) const;
+  // Area between the piece and its chord: negative for a counter-clockwise sweep, positive for a
+  // clockwise one, ab (|sweep| - sin |sweep|) / 2 in magnitude; null stands for the arc's own
+  // (then cached). 0 for a line or point arc.
+  double Area(const double* fromV, const double* centralV) const;
+  // Centroid and signed area of the region between the arc and its chord; the from point for a
+  // region of no area.
+  void QueryCentroid(bool inStandard, WKSPoint& centroid, double& area) const;
+  // Distance from the center to the point at V (point, when given, in standard position).
+  double Radius(double V, WKSPoint* point) const;
+  // Distance from the center to the ellipse in a polar direction (map angle unless inStandard).
+  double Radius(bool inStandard, double angle, WKSPoint* point) const;
+  // Distance from the center to the ellipse along the ray through the standard-position point;
+  // NaN (point empty) for a direction within the tolerance of zero, or exactly zero.
+  double Radius(const WKSPoint* direction, WKSPoint* point) const;
+  // Points at equal parametric steps from startV over sweepV (endsGiven: entries 0 and count - 1
+  // are the caller's), vs (may be null) their offsets from startV; weeded within weedTolerance
+  // unless it is 0. Answers the points left; dropped ones are set empty in place.
+  ULONG GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance,
+                                   bool endsGiven, ULONG count, WKSPoint* points, double* vs) const;
+  // Drops the inner points of every run whose middle lies within the tolerance of its chord,
+  // halving the others; remaining decreases by the points dropped.
+  static void WeedDenseApproximation(double tolerance, ULONG count, ULONG& remaining, WKSPoint* points);
+
+  static double s_LengthEvaluator(double V, void* k);
+  static double s_VAtDistanceEvaluator(double dV, void* context, double* slope);
+
   // ---- the ellipse and the arc against a line (EllipticArcLineIntersection.cpp) ----
 
   // ---- two elliptic arcs (EllipticArcIntersections.cpp) ----
@@ -187,6 +238,10 @@ class EllipticArcImpl {
   // The convergence bound of the numeric iterations, in parameter radians: the angular
   // tolerance when it is positive, else 2 / c_SULimit (the grid resolution of the ellipse).
   double IterationTolerance() const;
+  // The derivative of the point at V, (-a sin V, b cos V), in the arc's direction of travel.
+  WKSPoint TravelDerivative(double V) const;
+  // QueryPoint in standard position; onTangent reports a tangent extension and its end.
+  double QueryPointStd(ULONG extension, double distance, bool asRatio, WKSPoint& point, int* onTangent) const;
 };
 
 }  // namespace KOVA
