@@ -207,6 +207,39 @@ class EllipticArcImpl {
   static double s_LengthEvaluator(double V, void* k);
   static double s_VAtDistanceEvaluator(double dV, void* context, double* slope);
 
+  // ---- nearest points, distances, relation, span, envelope, tangents, ray count
+  //      (EllipticArcProximity.cpp) ----
+  // Relation bits as the planar kernel's: 1 on, 2 left, 4 right, 8 within the span, 16 at the
+  // from point, 32 at the to point, 128 outside the span nearer the from point (or as near), 64
+  // nearer the to point (as for lines and circular arcs). Left of a counter-clockwise arc is
+  // inside its ellipse; outside the span the tangent at the nearer end decides the side.
+  //
+  // The nearest point of the arc (tangent rays of extension bits 1 and 4 included) and, each
+  // optional, its squared distance, its distance along (a fraction with asRatio) and whether p
+  // lies right of the direction of travel.
+  void QueryPointAndDistance(bool inStandard, ULONG extension, const WKSPoint* p, bool asRatio, WKSPoint* nearest,
+                             double* distanceSquared, double* along, bool* rightSide) const;
+  // The same against the whole ellipse (along measured from V0 in the arc's direction).
+  void EmbeddedQueryPointAndDistance(bool inStandard, const WKSPoint* p, WKSPoint* nearest,
+                                     double* distanceSquared, double* along) const;
+  double Distance(bool inStandard, const WKSPoint& p) const;
+  ULONG FindRelation(bool inStandard, const WKSPoint* p, RelationQueryEnum query) const;
+  // 9 on the ellipse, else 10 or 12: left or right of the arc's whole ellipse.
+  ULONG EmbeddedFindRelation(bool inStandard, const WKSPoint* p) const;
+  // Bit 1: within the span; bit 2 (wantNearer): nearer the to end than the from end. Without a
+  // tolerance in force the span is tested exactly.
+  ULONG IsInAngle(double V, bool wantNearer) const;
+  ULONG IsInAngle(bool inStandard, double angle, bool wantNearer) const;  // polar angle
+  ULONG IsInAngle(bool inStandard, const WKSPoint* p, bool wantNearer) const;  // its direction
+  // The arc's extent; all NaN for an empty arc.
+  WKSEnvelope Envelope(bool inStandard) const;
+  // The contact points of the tangents from p: bit 1 when t1 lies on the arc, bit 2 for t2.
+  ULONG ConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
+  // The same on the whole ellipse (standard position out); answers their count, 0 to 2.
+  LONG EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
+  // The derivative of half the squared distance from p to the point at V, and its own.
+  static double s_DistanceToPointEvaluator(double V, void* context, double* derivative);
+
   // ---- the ellipse and the arc against a line (EllipticArcLineIntersection.cpp) ----
 
   // ---- two elliptic arcs (EllipticArcIntersections.cpp) ----
@@ -242,6 +275,11 @@ class EllipticArcImpl {
   WKSPoint TravelDerivative(double V) const;
   // QueryPoint in standard position; onTangent reports a tangent extension and its end.
   double QueryPointStd(ULONG extension, double distance, bool asRatio, WKSPoint& point, int* onTangent) const;
+  // The parameter in [lo, hi] of the point nearest to the standard point p: a range end or a
+  // foot of a perpendicular, every foot in the range examined.
+  double NearestFoot(const WKSPoint& p, double lo, double hi) const;
+  // The nearest foot on the whole ellipse, in p's quadrant.
+  double EmbeddedFoot(const WKSPoint& p) const;
 };
 
 }  // namespace KOVA
