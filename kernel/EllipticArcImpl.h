@@ -1,0 +1,285 @@
+// The value record of one elliptic arc and the home of the elliptic-arc mathematics. A plain
+// value: no virtual functions, no heap, no exceptions, no error codes; degenerate input shows in
+// the flags (point, line, circular, ends at the center) and a refused edit answers false and
+// leaves the value as it was. Const queries fill the caches under their flag bits, so one value
+// must not be shared between threads without copying.
+//
+// Three angles, all radians: the rotation of the major axis against +X; the polar angle of a
+// point seen from the center (standard: from the major axis; map: from +X); the parameter V, the
+// point (a cos V, b sin V) in standard position. Standard position is the ellipse's own frame:
+// origin at the center, +X along the major axis. The arc runs from V0 (m_fromV) over the signed
+// sweep m_centralV: positive counter-clockwise, magnitude at most 2 pi. Operations taking
+// inStandard read and answer points in standard position when it is set, in map coordinates
+// otherwise.
+//
+// The defining data are m_from, m_to, m_center, m_rotation, m_axisRatio and the IsCCW and IsMinor
+// flags (IsCCW and IsMinor choose which of the two arcs between the ends is meant; after the
+// parameters are normalized they describe the result). Everything else is a cache.
+//
+// Tolerance: the calling thread's XY tolerance, read, never set: callers open a tolerance scope
+// before they call. Coincidence is tested with the L1 norm, distances are Euclidean. With no
+// tolerance in force nothing is within it: no end lies at the center, no arc is circular, line
+// or point by a test, no snap happens. Iterations never rely on it to end: their convergence
+// bound falls back to the ellipse's size over c_SULimit when the tolerance is missing or zero,
+// and every loop has a step limit.
+//
+// Operations on an empty arc other than equality, the order, IsEqual and Envelope compute from
+// undefined fields; callers test IsEmpty first.
+//
+// Sources: EllipticArcImpl.cpp (record, caches, standard position, angle conversions, tests,
+// edits), EllipticArcMeasures.cpp (length, points along the arc, curvature, area, centroid,
+// radii, dense approximation), EllipticArcProximity.cpp (nearest points, distances, relation,
+// span tests, envelope, tangents through a point, ray count), EllipticArcLineIntersection.cpp
+// (the ellipse and the arc against a line); the sections below name the rest.
+#pragma once
+
+#include <cmath>
+
+#include "kernel/EllipticArcFlags.h"
+#include "kernel/Vector.h"
+
+namespace KOVA {
+
+class ArcImpl;
+
+class EllipticArcImpl {
+ public:
+  // The record, in this order. Only the defining data above are written by edits; the const
+  // cache updates fill the rest (and normalization may snap m_to onto m_from, which is why the
+  // to point and the sweep are mutable as well).
+  WKSPoint m_from;
+  mutable WKSPoint m_to;
+  WKSPoint m_center;
+  mutable double m_rotation;
+  double m_axisRatio;  // b / a in [0, 1]
+  mutable double m_fromV;
+  mutable double m_centralV;
+  mutable WKSPoint m_stdFrom;
+  mutable WKSPoint m_stdTo;
+  mutable double m_sinRotation;
+  mutable double m_cosRotation;
+  mutable double m_length;
+  mutable double m_area;
+  mutable double m_semiMinor;  // 0 on a line arc
+  mutable double m_semiMajor;
+  mutable double m_semiMinorSquared;
+  mutable double m_semiMajorSquared;
+  mutable ULONG m_flags;
+
+  // ---- record, caches, angles, tests and edits (EllipticArcImpl.cpp) ----
+  EllipticArcImpl();  // empty
+  EllipticArcImpl(const EllipticArcImpl&) = default;
+  EllipticArcImpl& operator=(const EllipticArcImpl&) = default;
+  // The arc of parameters fromV to fromV + centralV on the ellipse (center, a, ratio, rotation);
+  // empty when PutCoordsByAngle refuses the arguments.
+  EllipticArcImpl(const WKSPoint& center, double semiMajor, double axisRatio, double rotation, double fromV,
+                  double centralV);
+
+  bool Has(ULONG flag) const { return (m_flags & flag) != 0; }
+  bool IsEmpty() const { return Has(EllipticArcFlags::Empty); }
+  bool IsLine() const { return Has(EllipticArcFlags::IsLine); }
+  bool IsPoint() const { return Has(EllipticArcFlags::IsPoint); }
+  bool IsCircular() const { return Has(EllipticArcFlags::IsCircular); }
+  bool IsCCW() const { return Has(EllipticArcFlags::IsCCW); }
+  bool IsMinor() const { return Has(EllipticArcFlags::IsMinor); }
+  bool IsClosed() const { return Has(EllipticArcFlags::IsClosed); }
+  bool FromAtCenter() const { return Has(EllipticArcFlags::FromAtCenter); }
+  bool ToAtCenter() const { return Has(EllipticArcFlags::ToAtCenter); }
+
+  // Cache updates; each returns at once when its flag is set.
+  void NormalizeRotation() const;
+  void UpdateTrig() const;
+  // Without the center test the standard ends are filled but not marked valid.
+  void UpdateEllipseEnd(bool skipCenterTest) const;
+  // a and b from both ends (b the mean of their estimates); the circular and line states.
+  void UpdateAxesClassic() const;
+  // a and b from the from point alone, for the axis accessor; 0 and 0 for an empty arc.
+  void UpdateAxesLite() const;
+  void UpdateVs() const;
+  // Folds V0, sets the sweep to reach toV (NaN: keep the sweep) in the arc's orientation and
+  // derives IsCCW, IsMinor and IsClosed; coincident ends of a major arc make the whole ellipse.
+  void NormalizeVs(double toV) const;
+
+  // Standard position and back, in place. The stored ends map onto each other bit for bit.
+  void TransformToEllipseStd(WKSPoint& p) const;
+  void TransformFromEllipseStd(WKSPoint& p) const;
+  // Another arc into or out of this arc's frame (its own caches stay: they are frame-free).
+  void TransformToEllipseStd(EllipticArcImpl& arc) const;
+  void TransformFromEllipseStd(EllipticArcImpl& arc) const;
+
+  // Angle conversions, standard position, results in [0, 2 pi) unless said otherwise.
+  double GetVAtPoint(const WKSPoint& p) const;
+  void GetPointAtV(double V, WKSPoint& p) const;
+  double GetAngleAtV(double V) const;
+  // Angles within the tolerance of an axis snap onto it.
+  double GetVAtAngle(double angle) const;
+  // The sweep from V0 to V in the arc's direction (its sign is the sweep's).
+  double DeltaVFromStart(double V) const;
+  // The two parameters where the tangent is parallel to the standard-position direction d.
+  void GetVsAtDelta(const WKSPoint& d, double& V1, double& V2) const;
+  static double s_GetAngleAtPoint(const WKSPoint& p);
+  // Into [0, 2 pi) by one remainder step; NaN stays NaN.
+  static double s_FoldAngle(double angle);
+  static void s_RotateAboutOrigin(WKSPoint& p, double angle);
+
+  bool IsCenterValid() const;
+  // Whether the standard-position point satisfies the ellipse's equation within the tolerance
+  // (ten tolerances radially); residual (may be null) receives the radial excess.
+  bool StandardEllipseEquationHolds(const WKSPoint& p, double* residual) const;
+  // Exact equality of the defining data after both values brought their caches up to date.
+  bool operator==(const EllipticArcImpl& other) const;
+  // A circular value of rotation 0 equal to the circular arc exactly.
+  bool operator==(ArcImpl& arc) const;
+  // A strict order for putting pairs in a canonical order; false where a compared value is NaN.
+  bool operator>(const EllipticArcImpl& other) const;
+  // Equality of the defining data under the XY tolerance (0 when none is in force): ends,
+  // center, axes, orientation, minor and closed state, and the rotation modulo a half turn
+  // unless circular. Cache bits never count, so a copy equals its source whatever either was
+  // asked since.
+  bool IsEqual(const EllipticArcImpl& other) const;
+
+  // Edits. Each refuses arguments that are not numbers (or out of range) with false and leaves
+  // the value unchanged.
+  // New axes keeping the center, rotation and both parameters; the ends move onto the ellipse.
+  bool PutAxes(double semiMajor, double axisRatio);
+  // Whether the stored ratio fits both ends; on success the axes are cached.
+  bool TryAxisRatio();
+  void MakeComplete();
+  void ReverseOrientation();
+  // The to point moves to the polar angle (>= 0) from the from point in the arc's orientation.
+  bool PutCentralAngle(double angle);
+  // The from point moves along the ellipse to the parameter (isV) or polar angle (map angle
+  // unless inStandard); the to point stays.
+  bool PutFromAngle(bool inStandard, double angle, bool isV);
+  // Replaces the whole value from center, axes and angles: parameters (isV) or polar angles
+  // (map angles unless inStandard); counter-clockwise when the central angle is positive.
+  bool PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle,
+                        double rotation, double semiMajor, double axisRatio, bool isV);
+
+  // ---- length, points along the arc, curvature, area, radii, dense points
+  //      (EllipticArcMeasures.cpp) ----
+  // Extension bits (kovaSegmentExtension): 1 before the from point along its tangent, 2 before
+  // it along the ellipse, 4 beyond the to point along its tangent, 8 beyond it along the
+  // ellipse. Without a bit for the side a query falls off, it answers that end point.
+  //
+  // The polar direction's point on the ellipse.
+  void GetPointAtAngle(double angle, WKSPoint& p) const;
+  // The fraction of the arc's length from the from point to the point of parameter V, along the
+  // arc's direction; not clamped (0 at the from point, 1 at the to point).
+  double GetTAtV(double V) const;
+  // Length from startV to end (isSweep: over the sweep end); NaN stands for the arc's own.
+  double Length(double startV, double end, bool isSweep) const;
+  // The parameter reached after distance (a fraction of the length when asRatio) from startV in
+  // the arc's direction, backwards for a negative distance; in [0, 2 pi).
+  double GetVAtDistance(double startV, double distance, bool asRatio) const;
+  // Answers the point's V, or on a tangent extension the fraction distance / length.
+  double QueryPoint(bool inStandard, ULONG extension, double distance, bool asRatio, WKSPoint& point) const;
+  // The point as QueryPoint and the unit tangent in the arc's direction of travel.
+  double QueryTangent(bool inStandard, ULONG extension, double distance, bool asRatio, WKSPoint& point,
+                      WKSPoint& direction) const;
+  // Signed curvature (positive turning left), both ends continued along the ellipse; point and
+  // the unit normal (the tangent turned counter-clockwise) in map coordinates. DBL_MAX on a point
+  // arc and at the turning ends of a line arc, 0 elsewhere on a line arc.
+  double QueryCurvature(double distance, bool asRatio, WKSPoint& point, WKSPoint& normal) const;
+  // Area between the piece and its chord: negative for a counter-clockwise sweep, positive for a
+  // clockwise one, ab (|sweep| - sin |sweep|) / 2 in magnitude; null stands for the arc's own
+  // (then cached). 0 for a line or point arc.
+  double Area(const double* fromV, const double* centralV) const;
+  // Centroid and signed area of the region between the arc and its chord; the from point for a
+  // region of no area.
+  void QueryCentroid(bool inStandard, WKSPoint& centroid, double& area) const;
+  // Distance from the center to the point at V (point, when given, in standard position).
+  double Radius(double V, WKSPoint* point) const;
+  // Distance from the center to the ellipse in a polar direction (map angle unless inStandard).
+  double Radius(bool inStandard, double angle, WKSPoint* point) const;
+  // Distance from the center to the ellipse along the ray through the standard-position point;
+  // NaN (point empty) for a direction within the tolerance of zero, or exactly zero.
+  double Radius(const WKSPoint* direction, WKSPoint* point) const;
+  // Points at equal parametric steps from startV over sweepV (endsGiven: entries 0 and count - 1
+  // are the caller's), vs (may be null) their offsets from startV; weeded within weedTolerance
+  // unless it is 0. Answers the points left; dropped ones are set empty in place.
+  ULONG GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance,
+                                   bool endsGiven, ULONG count, WKSPoint* points, double* vs) const;
+  // Drops the inner points of every run whose middle lies within the tolerance of its chord,
+  // halving the others; remaining decreases by the points dropped.
+  static void WeedDenseApproximation(double tolerance, ULONG count, ULONG& remaining, WKSPoint* points);
+
+  static double s_LengthEvaluator(double V, void* k);
+  static double s_VAtDistanceEvaluator(double dV, void* context, double* slope);
+
+  // ---- nearest points, distances, relation, span, envelope, tangents, ray count
+  //      (EllipticArcProximity.cpp) ----
+  // Relation bits as the planar kernel's: 1 on, 2 left, 4 right, 8 within the span, 16 at the
+  // from point, 32 at the to point, 128 outside the span nearer the from point (or as near), 64
+  // nearer the to point (as for lines and circular arcs). Left of a counter-clockwise arc is
+  // inside its ellipse; outside the span the tangent at the nearer end decides the side.
+  //
+  // The nearest point of the arc (tangent rays of extension bits 1 and 4 included) and, each
+  // optional, its squared distance, its distance along (a fraction with asRatio) and whether p
+  // lies right of the direction of travel.
+  void QueryPointAndDistance(bool inStandard, ULONG extension, const WKSPoint* p, bool asRatio, WKSPoint* nearest,
+                             double* distanceSquared, double* along, bool* rightSide) const;
+  // The same against the whole ellipse (along measured from V0 in the arc's direction).
+  void EmbeddedQueryPointAndDistance(bool inStandard, const WKSPoint* p, WKSPoint* nearest,
+                                     double* distanceSquared, double* along) const;
+  double Distance(bool inStandard, const WKSPoint& p) const;
+  ULONG FindRelation(bool inStandard, const WKSPoint* p, RelationQueryEnum query) const;
+  // 9 on the ellipse, else 10 or 12: left or right of the arc's whole ellipse.
+  ULONG EmbeddedFindRelation(bool inStandard, const WKSPoint* p) const;
+  // Bit 1: within the span; bit 2 (wantNearer): nearer the to end than the from end. Without a
+  // tolerance in force the span is tested exactly.
+  ULONG IsInAngle(double V, bool wantNearer) const;
+  ULONG IsInAngle(bool inStandard, double angle, bool wantNearer) const;  // polar angle
+  ULONG IsInAngle(bool inStandard, const WKSPoint* p, bool wantNearer) const;  // its direction
+  // The arc's extent; all NaN for an empty arc.
+  WKSEnvelope Envelope(bool inStandard) const;
+  // The contact points of the tangents from p: bit 1 when t1 lies on the arc, bit 2 for t2.
+  ULONG ConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
+  // The same on the whole ellipse (standard position out); answers their count, 0 to 2.
+  LONG EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
+  // The derivative of half the squared distance from p to the point at V, and its own.
+  static double s_DistanceToPointEvaluator(double V, void* context, double* derivative);
+
+  // ---- the ellipse and the arc against a line (EllipticArcLineIntersection.cpp) ----
+
+  // ---- two elliptic arcs (EllipticArcIntersections.cpp) ----
+
+  // ---- envelope crossings and y-monotone splitting (EllipticArcEnvelope.cpp) ----
+
+  // ---- conic through five points (EllipticArcConic.cpp) ----
+
+  // ---- constructions (EllipticArcConstructions.cpp) ----
+
+  // ---- curve records and circular arcs (EllipticArcRecords.cpp) ----
+
+  // ---- envelope constructions and end-point edits (EllipticArcEdits.cpp) ----
+
+  // The raw XY tolerance: NaN when none is in force, so that nothing is within it.
+  static double Tolerance() {
+    const Vector2D::Tolerance t = Vector2D::ReadTolerance();
+    return t.inForce ? t.value : std::nan("");
+  }
+
+ private:
+  void Set(ULONG flag, bool on) const { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+  // The point, line and circular states of new axes; a point has a = 0, a line ratio 0 and a
+  // circle ratio 1.
+  void ClassifyAxes(double& semiMajor, double& axisRatio) const;
+  // The angular tolerance XY tolerance / a (the XY tolerance itself on a point arc); NaN when
+  // none is in force.
+  double AngularTolerance() const;
+  // The convergence bound of the numeric iterations, in parameter radians: the angular
+  // tolerance when it is positive, else 2 / c_SULimit (the grid resolution of the ellipse).
+  double IterationTolerance() const;
+  // The derivative of the point at V, (-a sin V, b cos V), in the arc's direction of travel.
+  WKSPoint TravelDerivative(double V) const;
+  // QueryPoint in standard position; onTangent reports a tangent extension and its end.
+  double QueryPointStd(ULONG extension, double distance, bool asRatio, WKSPoint& point, int* onTangent) const;
+  // The parameter in [lo, hi] of the point nearest to the standard point p: a range end or a
+  // foot of a perpendicular, every foot in the range examined.
+  double NearestFoot(const WKSPoint& p, double lo, double hi) const;
+  // The nearest foot on the whole ellipse, in p's quadrant.
+  double EmbeddedFoot(const WKSPoint& p) const;
+};
+
+}  // namespace KOVA

@@ -1,0 +1,41 @@
+// Elliptic arcs shared by the elliptic-arc kernel tests.
+#pragma once
+
+#include <cmath>
+
+#include "kernel/EllipticArcImpl.h"
+
+namespace kernel_test {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// The arc of parameters fromV to fromV + sweep on the ellipse (center, a, ratio, rotation).
+inline KOVA::EllipticArcImpl ArcByV(WKSPoint center, double a, double ratio, double rotation, double fromV,
+                                    double sweep) {
+  KOVA::EllipticArcImpl arc;
+  arc.PutCoordsByAngle(true, center, fromV, sweep, rotation, a, ratio, true);
+  return arc;
+}
+
+// An arc given as a curve record gives it: ends, center, rotation, ratio and orientation, with
+// every cache left to be derived.
+inline KOVA::EllipticArcImpl ArcByEnds(WKSPoint center, WKSPoint from, WKSPoint to, double rotation, double ratio,
+                                       bool ccw, bool minor) {
+  KOVA::EllipticArcImpl arc;
+  arc.m_center = center;
+  arc.m_from = from;
+  arc.m_to = to;
+  arc.m_rotation = rotation;
+  arc.m_axisRatio = ratio;
+  arc.m_flags = (ccw ? KOVA::EllipticArcFlags::IsCCW : 0) | (minor ? KOVA::EllipticArcFlags::IsMinor : 0);
+  return arc;
+}
+
+// The map point of parameter V on the ellipse.
+inline WKSPoint EllipsePoint(WKSPoint center, double a, double b, double rotation, double V) {
+  const double x = a * std::cos(V), y = b * std::sin(V);
+  const double c = std::cos(rotation), s = std::sin(rotation);
+  return {center.X + x * c - y * s, center.Y + x * s + y * c};
+}
+
+}  // namespace kernel_test
