@@ -9,6 +9,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/Datum.h"
@@ -109,7 +110,7 @@ IClassFactory* MakeFactory() {
 
 ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(CircularArc, ClassFactory, KOVA::Arc, FALSE),
-    VX_ENTRY(EllipticArc, ClassFactory, PendingClass<c_name_EllipticArc>, FALSE),
+    VX_ENTRY(EllipticArc, ClassFactory, KOVA::EllipticArc, FALSE),
     VX_ENTRY(BezierCurve, ClassFactory, KOVA::BezierCurve, FALSE),
     VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),
     VX_ENTRY(Polyline, ClassFactory, PendingClass<c_name_Polyline>, FALSE),

@@ -1,0 +1,216 @@
+// The elliptic-arc segment: the segment base's state and one embedded EllipticArcImpl value,
+// which holds the geometry and its caches and does the mathematics. The class checks
+// arguments, opens the tolerance scope the value reads (the arc's spatial reference, extent
+// twice the semi-major axis), moves coordinates between COM points and the value, keeps the
+// ends' Z, M and ID in step with the geometry and reports errors.
+//
+// Sources: EllipticArc.cpp (identity, emptiness, end points, moves, reversal, cloning and
+// equality), EllipticArcAccessors.cpp (coordinates, angles, axes, orientation, complement),
+// EllipticArcConstructionOps.cpp (envelope, five-point, quarter-ellipse and circular-arc
+// constructions), EllipticArcRecords.cpp (curve record, drawing record, dense-segment count),
+// EllipticArcQueries.cpp (length, points, tangents, curvature, nearest points, crossings,
+// envelopes, area corrections), EllipticArcSplit.cpp (densification, splits, subcurves,
+// y-monotone pieces, overlap), EllipticArcTransform.cpp (transformation, snapping, geographic
+// shift, projection), EllipticArcPending.cpp (what is not built yet).
+#pragma once
+
+#include "geometry/core/GeometryInterfaces.h"
+#include "geometry/segments/Segment.h"
+#include "kernel/EllipticArcImpl.h"
+#include "kernel/Vector.h"
+#include "vexa/circulararc.h"
+#include "vexa/ellipticarc.h"
+#include "vexa/segments.h"
+
+namespace KOVA {
+
+class EllipticArc : public Segment,
+                    public IWkbSegment,
+                    public IWin32Shape,
+                    public IEllipticArc,
+                    public IConstructEllipticArc,
+                    public ICurve3 {
+ public:
+  explicit EllipticArc(IUnknown* outer);
+  explicit EllipticArc(ISpatialReference* sr);
+  EllipticArc(const EllipticArc& other);
+  // Angles are parameters of the standard position.
+  EllipticArc(const WKSPoint& center, double semiMajor, double minorMajorRatio, double fromParameter,
+              double centralParameter, double rotation, ISpatialReference* sr);
+  ~EllipticArc() override;
+
+  EllipticArc& operator=(const EllipticArc& other);
+  // Any elliptic arc, read through its interfaces (Assign's work).
+  EllipticArc& operator=(IClone* source);
+
+  // The embedded value; a caller that changes it keeps its states current.
+  operator EllipticArcImpl&() { return m_arc; }
+  EllipticArcImpl& Value() { return m_arc; }
+  const EllipticArcImpl& Value() const { return m_arc; }
+  ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+
+  VX_DECLARE_GEOMETRY_OBJECT(EllipticArc)
+
+  // ---- IGeometry ----
+  // EllipticArc.cpp
+  HRESULT get_GeometryType(kovaGeometryType* type) override;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Segment::get_Dimension(dimension); }
+  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Segment::get_SpatialReference(sr); }
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Segment::putref_SpatialReference(sr); }
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
+  HRESULT SetEmpty() override;
+  // EllipticArcQueries.cpp
+  HRESULT QueryEnvelope(IEnvelope* envelope) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override { return Segment::get_Envelope(envelope); }
+  // EllipticArcTransform.cpp
+  HRESULT Project(ISpatialReference* sr) override;
+  HRESULT SnapToSpatialReference() override;
+  // EllipticArc.cpp
+  HRESULT GeoNormalize() override;
+  HRESULT GeoNormalizeFromLongitude(double longitude) override;
+
+  // ---- ICurve, ICurve2, ICurve3 ----
+  // EllipticArc.cpp
+  HRESULT put_FromPoint(IPoint* from) override;
+  HRESULT put_ToPoint(IPoint* to) override;
+  HRESULT QueryFromPoint(IPoint* from) override;
+  HRESULT QueryToPoint(IPoint* to) override;
+  HRESULT ReverseOrientation() override;
+  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override;
+  // EllipticArcQueries.cpp
+  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
+  HRESULT get_Length(double* length) override;
+  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
+  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                       ILine* tangent) override;
+  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
+  // EllipticArcSplit.cpp
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  // The segment base's
+  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
+  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                      ILine* normal) override {
+    return Segment::QueryNormal(extension, distance, asRatio, length, normal);
+  }
+
+  // ---- ISegment: the class's part ----
+  // EllipticArc.cpp
+  HRESULT QueryWKSFromPoint(WKSPoint* from) override;
+  HRESULT QueryWKSToPoint(WKSPoint* to) override;
+  // EllipticArcQueries.cpp
+  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
+  HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
+  HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) override;
+  HRESULT QueryAreaCorrection(double* area) override;
+  HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
+  HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
+  HRESULT MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double from, double to, double tolerance,
+                              double* maxDistance, double* ratio, WKSPoint* farthest) override;
+  // EllipticArcSplit.cpp
+  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
+  HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
+                            ISegment** pieces) override;
+  HRESULT Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
+  // EllipticArcTransform.cpp
+  HRESULT GeographicShift(double splitLongitude) override;
+
+  // ---- ITopologicalSegment, ITopologicalSegment2 ----
+  // EllipticArcQueries.cpp
+  HRESULT get_YAtX(WKSPoint* point, double* y) override;
+  HRESULT get_IsShort(VARIANT_BOOL* isShort) override;
+  HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) override;
+  // EllipticArcSplit.cpp
+  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
+                       LONG* configuration) override;
+  HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) override;
+  HRESULT SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
+                            ITopologicalSegment2** parents) override;
+
+  // ---- IKOVASegment2, IWkbSegment, IWin32Shape (EllipticArcRecords.cpp) ----
+  HRESULT get_KOVASegmentSize(LONG* bytes) override;
+  HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
+                                BYTE* record, LONG* bytesRead) override;
+  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override;
+  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override;
+  HRESULT get_WkbSegmentSize(LONG* bytes) override;
+  HRESULT ImportFromWkbSegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBytes,
+                               BYTE* record, LONG* bytesRead) override;
+  HRESULT ExportToWkbSegment(LONG* bytes, BYTE* record) override;
+  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
+                             short flag, short* allocated) override;
+  LONG GetWin32ShapeSize() override;
+  HRESULT get_MaxDenseSegments(double tolerance, LONG* count) override;
+
+  // ---- IEllipticArc (EllipticArcAccessors.cpp) ----
+  HRESULT QueryCoords(VARIANT_BOOL ellipseStd, IPoint* center, IPoint* from, IPoint* to, double* rotation,
+                      double* minorMajorRatio, VARIANT_BOOL* isCCW, VARIANT_BOOL* isMinor) override;
+  HRESULT PutCoords(VARIANT_BOOL ellipseStd, IPoint* center, IPoint* from, IPoint* to, double rotation,
+                    double minorMajorRatio, kovaArcOrientation orientation) override;
+  HRESULT QueryCoordsByAngle(VARIANT_BOOL ellipseStd, IPoint* center, double* fromAngle, double* centralAngle,
+                             double* rotation, double* semiMajor, double* minorMajorRatio) override;
+  HRESULT PutCoordsByAngle(VARIANT_BOOL ellipseStd, IPoint* center, double fromAngle, double centralAngle,
+                           double rotation, double semiMajor, double minorMajorRatio) override;
+  HRESULT get_CenterPoint(IPoint** center) override;
+  HRESULT QueryCenterPoint(IPoint* center) override;
+  HRESULT GetAxes(double* semiMajor, double* semiMinor, double* minorMajorRatio) override;
+  HRESULT PutAxes(double semiMajor, double minorMajorRatio) override;
+  HRESULT get_FromAngle(VARIANT_BOOL ellipseStd, double* angle) override;
+  HRESULT put_FromAngle(VARIANT_BOOL ellipseStd, double angle) override;
+  HRESULT get_ToAngle(VARIANT_BOOL ellipseStd, double* angle) override;
+  HRESULT put_ToAngle(VARIANT_BOOL ellipseStd, double angle) override;
+  HRESULT get_CentralAngle(double* angle) override;
+  HRESULT put_CentralAngle(double angle) override;
+  HRESULT get_IsPoint(VARIANT_BOOL* isPoint) override;
+  HRESULT get_IsLine(VARIANT_BOOL* isLine) override;
+  HRESULT get_IsCounterClockwise(VARIANT_BOOL* isCCW) override;
+  HRESULT put_IsCounterClockwise(VARIANT_BOOL isCCW) override;
+  HRESULT get_IsMinor(VARIANT_BOOL* isMinor) override;
+  HRESULT put_IsMinor(VARIANT_BOOL isMinor) override;
+  HRESULT Complement() override;
+  HRESULT get_IsCircular(VARIANT_BOOL* isCircular) override;
+
+  // ---- IConstructEllipticArc and the class's own constructions (EllipticArcConstructionOps.cpp) ----
+  HRESULT ConstructEnvelope(IEnvelope* envelope) override;
+  HRESULT ConstructUpToFivePoints(IPoint* p1, IPoint* p2, IPoint* p3, IPoint* p4, IPoint* p5) override;
+  HRESULT ConstructQuarterEllipse(IPoint* from, IPoint* to, VARIANT_BOOL isCCW) override;
+  HRESULT ConstructTwoPointsEnvelope(IPoint* from, IPoint* to, IEnvelope* envelope,
+                                     kovaArcOrientation orientation) override;
+  // No interface carries these: the library's editors and record readers call them.
+  virtual HRESULT ConstructCircularArc(ICircularArc* arc);
+  virtual HRESULT ConstructUpToFivePointsEx(IPoint* p1, IPoint* p2, IPoint* p3, IPoint* p4, IPoint* p5,
+                                            LONG* usedPoints);
+  virtual HRESULT ConstructClosedUpToFivePoints(VARIANT_BOOL isCCW, IPoint* p1, IPoint* p2, IPoint* p3, IPoint* p4,
+                                                IPoint* p5, LONG* usedPoints);
+  virtual HRESULT ConstructUpToFivePointsImpl(const VARIANT_BOOL* isCCW, IPoint* p1, IPoint* p2, IPoint* p3,
+                                              IPoint* p4, IPoint* p5, LONG* usedPoints);
+  // Fits the arc back through the 25 points (and closed flag) that a non-affine
+  // transformation carried.
+  HRESULT Reconstruct5Points(bool closed, WKSPoint* points);
+
+  // ---- IProximityOperator, IClone, ITransform2D ----
+  // EllipticArcQueries.cpp
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  // EllipticArc.cpp
+  HRESULT Clone(IClone** copy) override;
+  HRESULT Assign(IClone* source) override;
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  HRESULT Move(double dx, double dy) override;
+  // EllipticArcTransform.cpp
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+
+  // ---- The segment base's primary operations ----
+  // EllipticArcQueries.cpp
+  HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
+                                    double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
+  // EllipticArc.cpp
+  HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
+
+ private:
+  EllipticArcImpl m_arc;
+};
+
+}  // namespace KOVA
