@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,8 @@ double SegmentDistance(const WKSPoint& p, const WKSPoint& a, const WKSPoint& b) 
   return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
 }
 
-// The distance from p to a piece over a dense polyline of its Bernstein form: an upper bound of
-// the true distance that is off by at most the polyline's sagitta.
+// The distance from p to a piece over a dense polyline of its Bernstein form: within the
+// polyline's sagitta (far below every deviation tested) of the true distance.
 double SampledDistance(const BezierCurveImpl& curve, const WKSPoint& p) {
   constexpr int n = 4000;
   double best = INFINITY;
@@ -73,7 +75,7 @@ void ExpectChainFits(const std::vector<WKSPoint>& run, const BezierCurveImpl* cu
       EXPECT_TRUE(Same(curves[k - 1].m_controlPoints[3], c.m_controlPoints[0])) << "joint " << k;
     }
     ASSERT_TRUE(Same(run[i], c.m_controlPoints[0])) << "piece " << k << " starts off the run";
-    // The sampled distance overestimates by the polyline's sagitta; allow a hair for it.
+    // A hair for the polyline's sagitta and rounding.
     const double slack = 1e-9 * (1 + c.LengthControlPoints(2));
     const size_t from = i;
     for (;;) {
@@ -130,6 +132,24 @@ struct Noise {
   }
 };
 
+// Straight legs between the corners, ten even steps each.
+std::vector<WKSPoint> Legs(const std::vector<WKSPoint>& corners) {
+  std::vector<WKSPoint> run{corners[0]};
+  for (size_t k = 1; k < corners.size(); ++k) {
+    const WKSPoint& a = corners[k - 1];
+    const WKSPoint& b = corners[k];
+    for (int i = 1; i <= 10; ++i) run.push_back({a.X + (b.X - a.X) * i / 10, a.Y + (b.Y - a.Y) * i / 10});
+  }
+  return run;
+}
+
+// "name value", the value as %g prints it.
+std::string Named(const std::string& name, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, " %g", value);
+  return name + text;
+}
+
 LONG Fit(std::vector<WKSPoint>& run, double maxDeviation, bool closed, std::vector<BezierCurveImpl>& curves) {
   curves.assign(run.size(), BezierCurveImpl());
   return BezierCurveImpl::ConstructApproximation(static_cast<LONG>(run.size()), run.data(), maxDeviation, closed,
@@ -156,7 +176,8 @@ TEST_F(BezierFittingTest, PointsSampledFromCubicsAreFittedWithinTheDeviation) {
       {"C, 40 uneven points", CShape(), 40, 1.7, 1e-3, 4},
       {"S, 30 points", SShape(), 30, 1, 1e-2, 2},
       {"parabola, 25 points", Parabola(), 25, 1, 1e-6, 0},
-      {"parabola, 150 points (heap)", Parabola(), 150, 1, 1e-4, 3},
+      {"parabola, 100 points (all on the stack)", Parabola(), 100, 1, 1e-4, 3},
+      {"parabola, 101 points (heap)", Parabola(), 101, 1, 1e-4, 3},
       {"loop, 60 points", Loop(), 60, 1, 1e-3, 6},
       {"cusp, 60 points", Cusp(), 60, 1, 1e-3, 6},
       {"C far from the origin", Scaled(CShape(), 1, {4e6, -7e6}), 30, 1, 1e-2, 2},
@@ -168,14 +189,14 @@ TEST_F(BezierFittingTest, PointsSampledFromCubicsAreFittedWithinTheDeviation) {
   for (double tolerance : {kNone, 0.0, 1e-12}) {
     SetTolerance(tolerance);
     for (const Case& c : cases) {
-      const std::string name = std::string(c.name) + ", tolerance " + std::to_string(tolerance);
+      const std::string name = Named(std::string(c.name) + ", tolerance", tolerance);
       std::vector<WKSPoint> run = SampleCurve(c.curve, c.points, c.warp);
       const std::vector<WKSPoint> input = run;
       const double deviation = c.deviation * c.curve.LengthControlPoints(2);
       std::vector<BezierCurveImpl> curves;
       const LONG pieces = Fit(run, deviation, false, curves);
-      // Nothing to drop: the run keeps every point.
-      EXPECT_EQ(run.size(), input.size());
+      // Nothing to drop: the run keeps every point where it was.
+      EXPECT_EQ(std::memcmp(run.data(), input.data(), run.size() * sizeof(WKSPoint)), 0) << name;
       ExpectChainFits(input, curves.data(), pieces, deviation, name);
       ExpectCommonTangents(curves.data(), pieces, name);
       if (c.mostPieces > 0) {
@@ -208,7 +229,6 @@ TEST_F(BezierFittingTest, NoisyRunsStayWithinTheDeviation) {
     const std::vector<WKSPoint> input = run;
     std::vector<BezierCurveImpl> curves;
     const LONG pieces = Fit(run, c.deviation, false, curves);
-    ASSERT_EQ(run.size(), input.size()) << c.name;
     ExpectChainFits(input, curves.data(), pieces, c.deviation, c.name);
     ExpectCommonTangents(curves.data(), pieces, c.name);
   }
@@ -228,11 +248,7 @@ TEST_F(BezierFittingTest, CornersEndStraightPiecesExactlyAtTheCorner) {
       {"acute", {{0, 0}, {10, 0}, {0, 3}}, 2},
   };
   for (const Case& c : cases) {
-    std::vector<WKSPoint> run{c.corners[0]};
-    for (size_t k = 1; k < c.corners.size(); ++k)
-      for (int i = 1; i <= 10; ++i)
-        run.push_back({c.corners[k - 1].X + (c.corners[k].X - c.corners[k - 1].X) * i / 10,
-                       c.corners[k - 1].Y + (c.corners[k].Y - c.corners[k - 1].Y) * i / 10});
+    std::vector<WKSPoint> run = Legs(c.corners);
     const std::vector<WKSPoint> input = run;
     std::vector<BezierCurveImpl> curves;
     const LONG pieces = Fit(run, 0.01, false, curves);
@@ -380,12 +396,7 @@ TEST_F(BezierFittingTest, RepeatedPointsAreDroppedAndTheRunEndsAtItsLastPoint) {
 TEST_F(BezierFittingTest, TooFewPiecesAnswerZeroAndWriteOnlyTheirRoom) {
   SetTolerance(1e-9);
   // The corners force one piece per leg.
-  std::vector<WKSPoint> input{{0, 0}};
-  const WKSPoint corners[] = {{10, 0}, {10, 10}, {20, 10}, {20, 0}};
-  for (const WKSPoint& c : corners) {
-    const WKSPoint from = input.back();
-    for (int i = 1; i <= 10; ++i) input.push_back({from.X + (c.X - from.X) * i / 10, from.Y + (c.Y - from.Y) * i / 10});
-  }
+  const std::vector<WKSPoint> input = Legs({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}});
   std::vector<BezierCurveImpl> all;
   std::vector<WKSPoint> run = input;
   ASSERT_EQ(Fit(run, 0.01, false, all), 4);
@@ -453,10 +464,16 @@ TEST_F(BezierFittingTest, UnfittableRunsAnswerZero) {
 TEST_F(BezierFittingTest, DeviationsWithoutRoomAdmitOnlyTwoPointAndStraightPieces) {
   const double nan = __builtin_nan("");
   const std::vector<WKSPoint> input = SampleCurve(SShape(), 25, 1);
-  for (double tolerance : {kNone, 0.0, nan, 1e-9}) {
+  // None in force, zero, and a NaN marked as in force.
+  const struct {
+    double value;
+    bool inForce;
+  } tolerances[] = {{kNone, false}, {0.0, true}, {nan, true}, {1e-9, true}};
+  for (const auto [tolerance, inForce] : tolerances) {
     SetTolerance(tolerance);
+    m_globals->xyToleranceSet = inForce;
     for (double deviation : {nan, -1.0, 0.0}) {
-      const std::string name = "deviation " + std::to_string(deviation) + ", tolerance " + std::to_string(tolerance);
+      const std::string name = Named("deviation", deviation) + Named(", tolerance", tolerance);
       std::vector<WKSPoint> run = input;
       std::vector<BezierCurveImpl> curves;
       const LONG pieces = Fit(run, deviation, false, curves);
@@ -469,8 +486,7 @@ TEST_F(BezierFittingTest, DeviationsWithoutRoomAdmitOnlyTwoPointAndStraightPiece
     std::vector<WKSPoint> run = input;
     std::vector<BezierCurveImpl> curves;
     const LONG pieces = Fit(run, kInf, false, curves);
-    ASSERT_GT(pieces, 0);
-    ASSERT_TRUE(Same(curves[pieces - 1].m_controlPoints[3], input.back()));
+    ExpectChainFits(input, curves.data(), pieces, kInf, Named("infinite deviation, tolerance", tolerance));
   }
 }
 
