@@ -67,7 +67,8 @@ bool BezierCurveImpl::ConstructApproximationTangents(LONG count, const WKSPoint*
     previousSpan = span;
     previousVelocity = velocity;
   }
-  tangents[count - 1] = closed ? tangents[0] : Sub(Mul(2, ChordVelocity(points, params, count - 2)), tangents[count - 2]);
+  tangents[count - 1] =
+      closed ? tangents[0] : Sub(Mul(2, ChordVelocity(points, params, count - 2)), tangents[count - 2]);
   return std::all_of(tangents, tangents + count, IsFinite);
 }
 

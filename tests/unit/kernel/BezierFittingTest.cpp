@@ -568,7 +568,8 @@ TEST_F(BezierFittingTest, TwoPointPiecesScaleTheirVelocitiesBySpan) {
   EXPECT_FALSE(piece.IsSelfIntersectingFlag());
   // Per unit of the run's parameter the piece moves at the estimated velocities: B'(u) / span.
   const double span = params[2] - params[1];
-  const WKSPoint from = BernsteinDerivative(piece.m_controlPoints, 0), to = BernsteinDerivative(piece.m_controlPoints, 1);
+  const WKSPoint from = BernsteinDerivative(piece.m_controlPoints, 0);
+  const WKSPoint to = BernsteinDerivative(piece.m_controlPoints, 1);
   EXPECT_POINT_NEAR(WKS::Mul(1 / span, from), tangents[1].X, tangents[1].Y, 1e-9);
   EXPECT_POINT_NEAR(WKS::Mul(1 / span, to), tangents[2].X, tangents[2].Y, 1e-9);
   EXPECT_LT(WKS::Distance(piece.m_controlPoints[0], piece.m_controlPoints[1]), WKS::Distance(points[1], points[2]));
