@@ -59,8 +59,8 @@ WKSPoint EndDirection(const BezierCurveImpl& c, bool atFrom) {
 
 // Checks what every caller relies on: the chain starts at the first and ends at the last point
 // exactly, consecutive pieces share their joint, every joint is a point of the run (in order),
-// every point of the run lies within maxDeviation of the piece that covers it, and no piece is
-// degenerate.
+// every point of the run lies within maxDeviation of the piece that covers it, no piece covers
+// more than 200 spans, and every piece is classified and not degenerate.
 void ExpectChainFits(const std::vector<WKSPoint>& run, const BezierCurveImpl* curves, LONG pieces,
                      double maxDeviation, const std::string& name) {
   SCOPED_TRACE(name);
@@ -71,6 +71,12 @@ void ExpectChainFits(const std::vector<WKSPoint>& run, const BezierCurveImpl* cu
   for (LONG k = 0; k < pieces; ++k) {
     const BezierCurveImpl& c = curves[k];
     EXPECT_FALSE(c.IsEmpty() || c.IsPoint() || c.IsClosed()) << "piece " << k;
+    // Handed out classified as its control points are, with nothing left from a trial.
+    BezierCurveImpl fresh = c;
+    fresh.UpdateIsPointClosedSimple(true);
+    constexpr ULONG kinds = BezierCurveImpl::FlagLine | BezierCurveImpl::FlagSelfIntersecting;
+    EXPECT_EQ(c.m_flags & kinds, fresh.m_flags & kinds) << "piece " << k;
+    EXPECT_TRUE(std::memcmp(fresh.m_controlPoints, c.m_controlPoints, sizeof c.m_controlPoints) == 0) << "piece " << k;
     if (k > 0) {
       EXPECT_TRUE(Same(curves[k - 1].m_controlPoints[3], c.m_controlPoints[0])) << "joint " << k;
     }
