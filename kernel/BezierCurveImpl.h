@@ -178,6 +178,32 @@ class BezierCurveImpl {
   //      y-monotone splitting and ordering (BezierMonotone.cpp) ----
 
   // ---- fitting runs of points (BezierFitting.cpp) ----
+  // Fits a chain of pieces to points[0 .. count - 1], none farther than maxDeviation from the
+  // points it covers, into curves[0 ..] (room for maxCurves); consecutive pieces share their
+  // joint and its tangent direction. Points within the XY tolerance of the one kept before them
+  // are dropped and the array is compacted in place; the last point replaces its kept
+  // predecessors within the tolerance, so the chain ends exactly there. closed holds only when
+  // the first and last points are exactly equal: they then share one tangent. Returns the
+  // pieces; 0 when fewer than two points remain, a coordinate is not finite, a tangent
+  // degenerates, or maxCurves pieces do not reach the end (those pieces stay written). A NaN
+  // or negative maxDeviation admits only two-point and straight pieces. Parameters and tangents
+  // of up to c_FitLocalPoints points live on the stack; a longer run takes them from the heap
+  // for the call, and answers 0 with its points untouched when none can be had.
+  static constexpr LONG c_FitLocalPoints = 100;
+  static LONG ConstructApproximation(LONG count, WKSPoint* points, double maxDeviation, bool closed, LONG maxCurves,
+                                     BezierCurveImpl* curves);
+  // The velocity at every point with respect to params (a vector, not a unit vector): each
+  // point blends the velocities of its two chords, the shorter span weighing more; a closed
+  // run (params ending at count - 1) blends across its shared end point. False when a blended
+  // tangent is not longer than the tolerance or not finite.
+  static bool ConstructApproximationTangents(LONG count, const WKSPoint* points, const double* params, bool closed,
+                                             WKSPoint* tangents);
+  // Makes this value the fit of points[start .. end] that leaves and reaches its ends along
+  // their tangents (count: the arrays' length); true when the fit is acceptable. Two points
+  // and straight runs are acceptable unless their ends lie within the tolerance (the
+  // classification would join them); false without a change for indices out of order.
+  bool ConstructApproximationSegment(LONG start, LONG end, LONG count, const WKSPoint* points, const double* params,
+                                     const WKSPoint* tangents, double maxDeviation);
 
  private:
   // The thread's XY tolerance, 0 when none is in force (NaN counts as none).
