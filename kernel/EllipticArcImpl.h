@@ -223,6 +223,10 @@ class EllipticArcImpl {
   void EmbeddedQueryPointAndDistance(bool inStandard, const WKSPoint* p, WKSPoint* nearest,
                                      double* distanceSquared, double* along) const;
   double Distance(bool inStandard, const WKSPoint& p) const;
+  // To the segment p0-p1; 0 when they meet.
+  double Distance(bool inStandard, const WKSPoint* p0, const WKSPoint* p1) const;
+  // To the envelope's area (map coordinates); 0 when the arc touches it.
+  double Distance(bool inStandard, const WKSEnvelope& envelope) const;
   ULONG FindRelation(bool inStandard, const WKSPoint* p, RelationQueryEnum query) const;
   // 9 on the ellipse, else 10 or 12: left or right of the arc's whole ellipse.
   ULONG EmbeddedFindRelation(bool inStandard, const WKSPoint* p) const;
@@ -233,14 +237,32 @@ class EllipticArcImpl {
   ULONG IsInAngle(bool inStandard, const WKSPoint* p, bool wantNearer) const;  // its direction
   // The arc's extent; all NaN for an empty arc.
   WKSEnvelope Envelope(bool inStandard) const;
+  // True when the arc (extended by extension) and the map-coordinate envelope share no point.
+  bool Disjoint(const WKSEnvelope& envelope, bool inStandard, ULONG extension) const;
   // The contact points of the tangents from p: bit 1 when t1 lies on the arc, bit 2 for t2.
   ULONG ConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
   // The same on the whole ellipse (standard position out); answers their count, 0 to 2.
   LONG EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
+  // True when p lies on the arc (count 0); else false with count the parity of the arc's
+  // crossings with the ray from p towards +X.
+  bool HorizontalIntersectionCount(bool inStandard, const WKSPoint* p, LONG* count) const;
   // The derivative of half the squared distance from p to the point at V, and its own.
   static double s_DistanceToPointEvaluator(double V, void* context, double* derivative);
 
   // ---- the ellipse and the arc against a line (EllipticArcLineIntersection.cpp) ----
+  // Each given array needs c_LineIntersectionRoom entries: two crossings of the ellipse and one
+  // of each tangent ray; null arrays are replaced by own ones.
+  static constexpr int c_LineIntersectionRoom = 4;
+  // The whole ellipse against the infinite line through p0 and p1: vs their parameters V, ts the
+  // line parameters (0 at p0, 1 at p1). A touching point is reported once and flagged.
+  IntersectResult EmbeddedIntersection(bool inStandard, const WKSPoint* p0, const WKSPoint* p1, WKSPoint* points,
+                                       double* vs, double* ts) const;
+  // The arc (extended by extThis; bits 2 and 8 mean the whole ellipse) against the segment p0-p1
+  // (extended by extLine). vs receives V values with keepV, else fractions of the arc's length
+  // (0 at the from point, 1 at the to point; on a tangent ray -d / L before the from point and
+  // 1 + d / L beyond the to point). Points within the tolerance of an end are that end exactly.
+  IntersectResult Intersection(bool inStandard, bool keepV, ULONG extThis, const WKSPoint* p0, const WKSPoint* p1,
+                               ULONG extLine, WKSPoint* points, double* vs, double* ts) const;
 
   // ---- two elliptic arcs (EllipticArcIntersections.cpp) ----
 

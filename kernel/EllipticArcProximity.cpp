@@ -367,5 +367,91 @@ ULONG EllipticArcImpl::ConstructTangent(bool inStandard, const WKSPoint* p, WKSP
   return bits;
 }
 
+// ---- distances and tests that meet lines ----
+
+double EllipticArcImpl::Distance(bool inStandard, const WKSPoint* p0, const WKSPoint* p1) const {
+  WKSPoint q0 = *p0, q1 = *p1;
+  if (!inStandard) {
+    TransformToEllipseStd(q0);
+    TransformToEllipseStd(q1);
+  }
+  if (IntersectCount(Intersection(true, true, 0, &q0, &q1, 0, nullptr, nullptr, nullptr)) > 0) return 0;
+  UpdateVs();
+  UpdateEllipseEnd(false);
+  double best = std::fmin(Distance(true, q0), Distance(true, q1));
+  auto toSegment = [&](const WKSPoint& p) {
+    best = std::fmin(best, Vector2D::Distance(p, q0, q1, 0, MetricEuclidean, nullptr));
+  };
+  toSegment(m_stdFrom);
+  toSegment(m_stdTo);
+  // Where the ellipse runs parallel to the segment it may come nearest to its inside.
+  double V[2];
+  GetVsAtDelta(Sub(q1, q0), V[0], V[1]);
+  for (double v : V) {
+    if (!(IsInAngle(v, false) & 1)) continue;
+    WKSPoint p;
+    GetPointAtV(v, p);
+    toSegment(p);
+  }
+  return best;
+}
+
+double EllipticArcImpl::Distance(bool inStandard, const WKSEnvelope& envelope) const {
+  if (!Disjoint(envelope, false, 0)) return 0;
+  WKSPoint corners[5];
+  QueryCorners(envelope, 5, corners);
+  if (!inStandard)
+    for (WKSPoint& c : corners) TransformToEllipseStd(c);
+  double best = INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    const double d = Distance(true, &corners[i], &corners[i + 1]);
+    if (d < best) best = d;
+  }
+  return best;
+}
+
+bool EllipticArcImpl::Disjoint(const WKSEnvelope& envelope, bool inStandard, ULONG extension) const {
+  if (IsEmpty() || WKS::IsEmpty(envelope)) return true;
+  UpdateAxesClassic();
+  const double tol = SpanTolerance(Tolerance());
+  // The bounding circle and the extent bound the arc only where no tangent ray runs off.
+  if (!(extension & 5)) {
+    const WKSPoint mid = Center(envelope);
+    const double halfDiagonal = 0.5 * std::hypot(envelope.XMax - envelope.XMin, envelope.YMax - envelope.YMin);
+    if (WKS::Distance(mid, m_center) - (halfDiagonal + m_semiMajor) > tol) return true;
+  }
+  if (extension == 0 && WKS::Disjoint(envelope, Envelope(false))) return true;
+  if (!inStandard && (ContainsPoint(envelope, m_from) || ContainsPoint(envelope, m_to))) return false;
+  WKSPoint corners[5];
+  QueryCorners(envelope, 5, corners);
+  for (WKSPoint& c : corners) TransformToEllipseStd(c);
+  for (int i = 0; i < 4; ++i)
+    if (IntersectCount(Intersection(true, true, extension, &corners[i], &corners[i + 1], 0, nullptr, nullptr,
+                                    nullptr)) > 0)
+      return false;
+  return true;
+}
+
+bool EllipticArcImpl::HorizontalIntersectionCount(bool inStandard, const WKSPoint* p, LONG* count) const {
+  if (count) *count = 0;
+  WKSPoint q0 = *p, q1{p->X + 1, p->Y};
+  if (!inStandard) {
+    TransformToEllipseStd(q0);
+    TransformToEllipseStd(q1);
+  }
+  const double tol = Tolerance();
+  if (std::fabs(Norm(q0, 2) - Radius(&q0, nullptr)) <= tol && (IsInAngle(true, &q0, false) & 1)) return true;
+  WKSPoint points[c_LineIntersectionRoom];
+  double vs[c_LineIntersectionRoom], ts[c_LineIntersectionRoom];
+  const IntersectResult r = EmbeddedIntersection(true, &q0, &q1, points, vs, ts);
+  LONG crossings = 0;
+  for (ULONG i = 0; i < IntersectCount(r); ++i) {
+    // A touch leaves the ray on the side it came from.
+    if (IntersectPointFlag(r, static_cast<int>(i))) continue;
+    if (ts[i] >= 0 && (IsInAngle(true, &points[i], false) & 1)) ++crossings;
+  }
+  if (count) *count = crossings % 2;
+  return false;
+}
 
 }  // namespace KOVA
