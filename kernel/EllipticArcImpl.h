@@ -284,6 +284,11 @@ class EllipticArcImpl {
 
  private:
   void Set(ULONG flag, bool on) const { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+  // The rotation and shift between the map and standard position, without the ends' shortcut.
+  WKSPoint MoveFrame(const WKSPoint& p, bool toStandard) const;
+  // While the standard ends are valid, each stored end maps onto its image bit for bit.
+  bool EndShortcut(WKSPoint& p, bool toStandard) const;
+  void MoveArcFrame(EllipticArcImpl& arc, bool toStandard) const;
   // The point, line and circular states of new axes; a point has a = 0, a line ratio 0 and a
   // circle ratio 1.
   void ClassifyAxes(double& semiMajor, double& axisRatio) const;

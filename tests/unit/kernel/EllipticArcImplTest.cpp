@@ -110,6 +110,22 @@ TEST_F(EllipticArcImplTest, EndsRoundTripThroughStandardPositionBitForBit) {
   EXPECT_POINT_NEAR(q, 5, -3, 1e-14);
 }
 
+TEST_F(EllipticArcImplTest, AnArcMovesIntoAnotherArcsFrameAndBack) {
+  SetTolerance(1e-9);
+  const EllipticArcImpl frame = ArcByV({2, -1}, 3, 0.5, 0.8, 0, 1);
+  EllipticArcImpl own = frame;
+  frame.TransformToEllipseStd(own);
+  EXPECT_POINT_NEAR(own.m_center, 0, 0, 1e-15);
+  EXPECT_NEAR(own.m_rotation, 0, 1e-15);
+  EXPECT_POINT_NEAR(own.m_from, 3, 0, 1e-12);  // its own from point lies on the major axis
+  EllipticArcImpl other = ArcByV({5, 4}, 1, 0.3, 2.0, 0.5, -2);
+  const EllipticArcImpl before = other;
+  frame.TransformToEllipseStd(other);
+  frame.TransformFromEllipseStd(other);
+  EXPECT_TRUE(other.IsEqual(before));
+  EXPECT_POINT_NEAR(other.m_to, before.m_to.X, before.m_to.Y, 1e-14);
+}
+
 TEST_F(EllipticArcImplTest, AngleConversionsAgreeWithThePointsTheyName) {
   SetTolerance(1e-12);
   const EllipticArcImpl arc = ArcByV({0, 0}, 3, 0.4, 0, 0, 1);
