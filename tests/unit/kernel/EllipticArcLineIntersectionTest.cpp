@@ -215,6 +215,33 @@ TEST_F(EllipticArcLineIntersectionTest, DistancesDisjointnessAndTheRayCount) {
   EXPECT_EQ(count, 0);
 }
 
+TEST_F(EllipticArcLineIntersectionTest, RayCountsOfARingOfArcsGiveContainment) {
+  SetTolerance(1e-9);
+  // Rings of elliptic arcs: their crossing counts, summed, have the parity of containment, also
+  // for rays through the junctions and along the horizontal tangents.
+  for (double rotation : {0.0, 0.4, kPi / 2}) {
+    const WKSPoint center{1, -1};
+    const EllipticArcImpl ring[] = {ArcByV(center, 2, 0.5, rotation, 0, kPi), ArcByV(center, 2, 0.5, rotation, kPi, 0.5),
+                                    ArcByV(center, 2, 0.5, rotation, kPi + 0.5, kPi - 0.5)};
+    for (int i = -12; i <= 12; ++i)
+      for (int j = -12; j <= 12; ++j) {
+        const WKSPoint p{center.X + i * 0.25, center.Y + j * 0.125};
+        const double dx = p.X - center.X, dy = p.Y - center.Y;
+        const double x = dx * std::cos(rotation) + dy * std::sin(rotation);
+        const double y = dy * std::cos(rotation) - dx * std::sin(rotation);
+        const double level = x * x / 4 + y * y;
+        if (std::fabs(level - 1) < 1e-6) continue;  // on the ring
+        LONG sum = 0;
+        for (const EllipticArcImpl& arc : ring) {
+          LONG count = 0;
+          EXPECT_FALSE(arc.HorizontalIntersectionCount(false, &p, &count));
+          sum += count;
+        }
+        EXPECT_EQ(sum % 2, level < 1 ? 1 : 0) << rotation << " " << p.X << " " << p.Y;
+      }
+  }
+}
+
 TEST_F(EllipticArcLineIntersectionTest, DegenerateArcsWithoutAPositiveTolerance) {
   for (double tol : {kNone, 0.0}) {
     SetTolerance(tol);
