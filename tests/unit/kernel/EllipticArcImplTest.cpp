@@ -138,6 +138,25 @@ TEST_F(EllipticArcImplTest, AngleConversionsAgreeWithThePointsTheyName) {
   }
 }
 
+TEST_F(EllipticArcImplTest, SweepsFromTheStartAndParallelTangents) {
+  SetTolerance(1e-12);
+  const EllipticArcImpl ccw = ArcByV({0, 0}, 3, 0.4, 0, 5.0, 2.0);
+  const EllipticArcImpl cw = ArcByV({0, 0}, 3, 0.4, 0, 5.0, -2.0);
+  EXPECT_NEAR(ccw.DeltaVFromStart(0.5), 0.5 + 2 * kPi - 5.0, 1e-12);
+  EXPECT_NEAR(cw.DeltaVFromStart(0.5), 0.5 - 5.0, 1e-12);
+  EXPECT_NEAR(cw.DeltaVFromStart(5.5), 0.5 - 2 * kPi, 1e-12);
+  // Where the tangent (-a sin V, b cos V) is parallel to the direction.
+  for (const WKSPoint& d : {WKSPoint{1, 0}, WKSPoint{1, 1}, WKSPoint{-0.3, 2}}) {
+    double V1, V2;
+    ccw.GetVsAtDelta(d, V1, V2);
+    for (double V : {V1, V2}) EXPECT_NEAR(WKS::Cross({-3 * std::sin(V), 1.2 * std::cos(V)}, d), 0, 1e-12);
+    EXPECT_NEAR(std::fabs(V1 - V2), kPi, 1e-15);
+  }
+  WKSPoint p{3, 4};
+  EllipticArcImpl::s_RotateAboutOrigin(p, kPi / 2);
+  EXPECT_POINT_NEAR(p, -4, 3, 1e-14);
+}
+
 TEST_F(EllipticArcImplTest, AxesSnapWithinTheTolerance) {
   SetTolerance(1e-6);
   const EllipticArcImpl arc = ArcByV({0, 0}, 2, 0.5, 0, 0, 1);

@@ -57,6 +57,17 @@ TEST_F(EllipticArcMeasuresTest, LengthsAgreeWithTheEllipticIntegrals) {
   }
 }
 
+TEST_F(EllipticArcMeasuresTest, FractionsOfTheLength) {
+  SetTolerance(1e-12);
+  const EllipticArcImpl arc = ArcByV({0, 0}, 3, 0.4, 0.5, 5.5, 2.0);  // across V = 0
+  const double L = arc.Length(NAN, NAN, false);
+  EXPECT_EQ(arc.GetTAtV(5.5), 0);
+  EXPECT_NEAR(arc.GetTAtV(7.5 - 2 * kPi), 1, 1e-12);
+  EXPECT_NEAR(arc.GetTAtV(0.3), ArcLength(3, 1.2, 5.5, 0.3 + 2 * kPi) / L, 1e-9);
+  // Past the to point the fraction goes on above 1.
+  EXPECT_GT(arc.GetTAtV(2.0), 1);
+}
+
 TEST_F(EllipticArcMeasuresTest, EqualStartAndEndIsTheWholePerimeter) {
   SetTolerance(1e-12);
   const double perimeter = 4 * 2 * boost::math::ellint_2(std::sqrt(1 - 0.25));

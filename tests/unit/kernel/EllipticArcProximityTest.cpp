@@ -50,6 +50,17 @@ TEST_F(EllipticArcProximityTest, NearestPointsAgreeWithDenseSampling) {
       arc.TransformToEllipseStd(s);
       EXPECT_TRUE(arc.StandardEllipseEquationHolds(s, nullptr));
       EXPECT_TRUE(arc.IsInAngle(false, &nearest, false) & 1);
+      // Its distance along is the length from the from point to it; its side is the relation's.
+      double along = 0, fraction = 0;
+      bool right = false;
+      arc.QueryPointAndDistance(false, 0, &q, false, nullptr, nullptr, &along, &right);
+      arc.QueryPointAndDistance(false, 0, &q, true, nullptr, nullptr, &fraction, nullptr);
+      const double V = arc.GetVAtPoint(s);
+      const double L = arc.Length(NAN, NAN, false);
+      const double expected = std::fabs(V - arc.m_fromV) < 1e-12 ? 0 : arc.Length(arc.m_fromV, V, false);
+      EXPECT_NEAR(along, std::fmin(expected, L), 1e-7) << q.X << " " << q.Y;
+      EXPECT_NEAR(fraction * L, along, 1e-9);
+      EXPECT_EQ(right, (arc.FindRelation(false, &q, KOVA::RelationSideOnly) & KOVA::RelationRight) != 0);
     }
 }
 
