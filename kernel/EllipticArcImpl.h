@@ -153,8 +153,8 @@ class EllipticArcImpl {
   bool PutFromAngle(bool inStandard, double angle, bool isV);
   // Replaces the whole value from center, axes and angles: parameters (isV) or polar angles
   // (map angles unless inStandard); counter-clockwise when the central angle is positive.
-  bool PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle,
-                        double rotation, double semiMajor, double axisRatio, bool isV);
+  bool PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle, double rotation,
+                        double semiMajor, double axisRatio, bool isV);
 
   // ---- length, points along the arc, curvature, area, radii, dense points
   //      (EllipticArcMeasures.cpp) ----
@@ -198,8 +198,8 @@ class EllipticArcImpl {
   // Points at equal parametric steps from startV over sweepV (endsGiven: entries 0 and count - 1
   // are the caller's), vs (may be null) their offsets from startV; weeded within weedTolerance
   // unless it is 0. Answers the points left; dropped ones are set empty in place.
-  ULONG GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance,
-                                   bool endsGiven, ULONG count, WKSPoint* points, double* vs) const;
+  ULONG GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance, bool endsGiven,
+                                   ULONG count, WKSPoint* points, double* vs) const;
   // Drops the inner points of every run whose middle lies within the tolerance of its chord,
   // halving the others; remaining decreases by the points dropped.
   static void WeedDenseApproximation(double tolerance, ULONG count, ULONG& remaining, WKSPoint* points);
@@ -220,8 +220,8 @@ class EllipticArcImpl {
   void QueryPointAndDistance(bool inStandard, ULONG extension, const WKSPoint* p, bool asRatio, WKSPoint* nearest,
                              double* distanceSquared, double* along, bool* rightSide) const;
   // The same against the whole ellipse (along measured from V0 in the arc's direction).
-  void EmbeddedQueryPointAndDistance(bool inStandard, const WKSPoint* p, WKSPoint* nearest,
-                                     double* distanceSquared, double* along) const;
+  void EmbeddedQueryPointAndDistance(bool inStandard, const WKSPoint* p, WKSPoint* nearest, double* distanceSquared,
+                                     double* along) const;
   double Distance(bool inStandard, const WKSPoint& p) const;
   // To the segment p0-p1; 0 when they meet.
   double Distance(bool inStandard, const WKSPoint* p0, const WKSPoint* p1) const;
@@ -233,7 +233,7 @@ class EllipticArcImpl {
   // Bit 1: within the span; bit 2 (wantNearer): nearer the to end than the from end. Without a
   // tolerance in force the span is tested exactly.
   ULONG IsInAngle(double V, bool wantNearer) const;
-  ULONG IsInAngle(bool inStandard, double angle, bool wantNearer) const;  // polar angle
+  ULONG IsInAngle(bool inStandard, double angle, bool wantNearer) const;       // polar angle
   ULONG IsInAngle(bool inStandard, const WKSPoint* p, bool wantNearer) const;  // its direction
   // The arc's extent; all NaN for an empty arc.
   WKSEnvelope Envelope(bool inStandard) const;

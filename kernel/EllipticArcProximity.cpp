@@ -320,8 +320,7 @@ WKSEnvelope EllipticArcImpl::Envelope(bool inStandard) const {
 
 // ---- tangents through a point ----
 
-LONG EllipticArcImpl::EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1,
-                                               WKSPoint* t2) const {
+LONG EllipticArcImpl::EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const {
   UpdateAxesClassic();
   WKSPoint q = *p;
   if (!inStandard) TransformToEllipseStd(q);
@@ -427,8 +426,8 @@ bool EllipticArcImpl::Disjoint(const WKSEnvelope& envelope, bool inStandard, ULO
   QueryCorners(envelope, 5, corners);
   for (WKSPoint& c : corners) TransformToEllipseStd(c);
   for (int i = 0; i < 4; ++i)
-    if (IntersectCount(Intersection(true, true, extension, &corners[i], &corners[i + 1], 0, nullptr, nullptr,
-                                    nullptr)) > 0)
+    if (IntersectCount(
+            Intersection(true, true, extension, &corners[i], &corners[i + 1], 0, nullptr, nullptr, nullptr)) > 0)
       return false;
   return true;
 }
@@ -455,7 +454,8 @@ bool EllipticArcImpl::HorizontalIntersectionCount(bool inStandard, const WKSPoin
   }
   const double a = m_semiMajor, b = m_semiMinor, sr = std::sin(rho), cr = std::cos(rho);
   auto at = [&](double V) {
-    return WKSPoint{c.X + a * std::cos(V) * cr - b * std::sin(V) * sr, c.Y + a * std::cos(V) * sr + b * std::sin(V) * cr};
+    return WKSPoint{c.X + a * std::cos(V) * cr - b * std::sin(V) * sr,
+                    c.Y + a * std::cos(V) * sr + b * std::sin(V) * cr};
   };
   // y-monotone pieces, cut where the tangent runs along the ray; each piece counts as a
   // polygon edge does, half-open in y, so that pieces meeting at a point (of this arc or of the

@@ -1,11 +1,10 @@
-#include "kernel/EllipticArcImpl.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "kernel/ArcImpl.h"
+#include "kernel/EllipticArcImpl.h"
 #include "unit/kernel/EllipticArcTestForms.h"
 #include "unit/kernel/KernelFixture.h"
 
@@ -303,8 +302,7 @@ TEST_F(EllipticArcImplTest, EqualityUnderTheTolerance) {
 TEST_F(EllipticArcImplTest, TheOrderIsStrict) {
   SetTolerance(1e-9);
   const EllipticArcImpl arcs[] = {ArcByV({0, 0}, 2, 0.5, 0, 0, 1), ArcByV({0, 0}, 2, 0.5, 0, 0, -1),
-                                  ArcByV({0, 1}, 2, 0.5, 0, 0, 1), ArcByV({0, 0}, 3, 0.5, 0, 0, 1),
-                                  EllipticArcImpl()};
+                                  ArcByV({0, 1}, 2, 0.5, 0, 0, 1), ArcByV({0, 0}, 3, 0.5, 0, 0, 1), EllipticArcImpl()};
   for (const EllipticArcImpl& x : arcs) {
     EXPECT_FALSE(x > x);
     for (const EllipticArcImpl& y : arcs) EXPECT_FALSE(x > y && y > x);

@@ -77,8 +77,8 @@ TEST_F(EllipticArcLineIntersectionTest, CrossingsAgreeWithTheQuadratic) {
     double a, ratio, rotation;
     WKSPoint p0, p1;
   } cases[] = {
-      {{0, 0}, 2, 0.5, 0, {-3, -1}, {3, 1}},     {{1, 2}, 5, 0.2, 0.7, {0, 0}, {4, 5}},
-      {{1, 2}, 5, 0.2, 0.7, {-6, 2}, {8, 2.5}},  {{-3, 1}, 1, 1, 0, {-5, 0}, {-1, 2}},
+      {{0, 0}, 2, 0.5, 0, {-3, -1}, {3, 1}},          {{1, 2}, 5, 0.2, 0.7, {0, 0}, {4, 5}},
+      {{1, 2}, 5, 0.2, 0.7, {-6, 2}, {8, 2.5}},       {{-3, 1}, 1, 1, 0, {-5, 0}, {-1, 2}},
       {{0, 0}, 3, 0.9, 2.0, {0.5, 0.5}, {0.6, 0.4}},  // both inside: the line extends
       {{10, -4}, 100, 0.05, 1.2, {0, -50}, {20, 50}},
   };
@@ -133,7 +133,7 @@ TEST_F(EllipticArcLineIntersectionTest, EndsAnswerExactly) {
 TEST_F(EllipticArcLineIntersectionTest, OutsideTheSpanOnlyWithExtension) {
   SetTolerance(1e-9);
   const EllipticArcImpl upper = ArcByV({0, 0}, 2, 0.5, 0, 0.3, kPi - 0.6);  // the upper half, short of the axis
-  const WKSPoint p0{1, -1}, p1{1, 0};  // crosses the lower half at x = 1
+  const WKSPoint p0{1, -1}, p1{1, 0};                                       // crosses the lower half at x = 1
   WKSPoint points[kRoom];
   double vs[kRoom], ts[kRoom];
   EXPECT_EQ(IntersectCount(upper.Intersection(true, false, 0, &p0, &p1, 0, points, vs, ts)), 0u);
@@ -199,8 +199,8 @@ TEST_F(EllipticArcLineIntersectionTest, DistancesDisjointnessAndTheRayCount) {
   double sampled = INFINITY;
   for (int i = 0; i <= 400; ++i) {
     const double s = i / 400.0;
-    for (const WKSPoint& p : {WKSPoint{-0.5 + s, 0.2}, WKSPoint{-0.5 + s, 0}, WKSPoint{-0.5, 0.2 * s},
-                              WKSPoint{0.5, 0.2 * s}})
+    for (const WKSPoint& p :
+         {WKSPoint{-0.5 + s, 0.2}, WKSPoint{-0.5 + s, 0}, WKSPoint{-0.5, 0.2 * s}, WKSPoint{0.5, 0.2 * s}})
       sampled = std::fmin(sampled, upper.Distance(false, p));
   }
   EXPECT_NEAR(upper.Distance(false, inside), sampled, 1e-5);
@@ -221,7 +221,8 @@ TEST_F(EllipticArcLineIntersectionTest, RayCountsOfARingOfArcsGiveContainment) {
   // for rays through the junctions and along the horizontal tangents.
   for (double rotation : {0.0, 0.4, kPi / 2}) {
     const WKSPoint center{1, -1};
-    const EllipticArcImpl ring[] = {ArcByV(center, 2, 0.5, rotation, 0, kPi), ArcByV(center, 2, 0.5, rotation, kPi, 0.5),
+    const EllipticArcImpl ring[] = {ArcByV(center, 2, 0.5, rotation, 0, kPi),
+                                    ArcByV(center, 2, 0.5, rotation, kPi, 0.5),
                                     ArcByV(center, 2, 0.5, rotation, kPi + 0.5, kPi - 0.5)};
     for (int i = -12; i <= 12; ++i)
       for (int j = -12; j <= 12; ++j) {

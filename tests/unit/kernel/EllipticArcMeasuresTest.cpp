@@ -44,9 +44,9 @@ TEST_F(EllipticArcMeasuresTest, LengthsAgreeWithTheEllipticIntegrals) {
   struct Case {
     double a, ratio, fromV, sweep;
   } cases[] = {
-      {2, 0.5, 0, 2 * kPi},      {2, 0.5, 0, kPi / 2},     {2, 0.5, kPi / 2, kPi / 2},  // quadrants
-      {2, 0.5, 0, kPi},          {5, 0.1, 0.3, 1.7},       {5, 0.1, 6.0, 1.0},          // across V = 0
-      {3, 0.9, 2.5, -2.0},       {1, 0.01, 0.2, 2 * kPi},  {100, 0.3, 4.0, 3.0},
+      {2, 0.5, 0, 2 * kPi}, {2, 0.5, 0, kPi / 2},    {2, 0.5, kPi / 2, kPi / 2},  // quadrants
+      {2, 0.5, 0, kPi},     {5, 0.1, 0.3, 1.7},      {5, 0.1, 6.0, 1.0},          // across V = 0
+      {3, 0.9, 2.5, -2.0},  {1, 0.01, 0.2, 2 * kPi}, {100, 0.3, 4.0, 3.0},
   };
   for (const Case& c : cases) {
     const EllipticArcImpl arc = ArcByV({-3, 1}, c.a, c.ratio, 1.1, c.fromV, c.sweep);
@@ -91,8 +91,7 @@ TEST_F(EllipticArcMeasuresTest, ParametersAtADistanceInvertTheLength) {
     EXPECT_NEAR(ccw.GetVAtDistance(1.0, -d, false), W, 1e-9) << d;
   }
   // More than a turn comes round again.
-  EXPECT_NEAR(ccw.GetVAtDistance(1.0, 2.5 * perimeter, false), ccw.GetVAtDistance(1.0, 0.5 * perimeter, false),
-              1e-9);
+  EXPECT_NEAR(ccw.GetVAtDistance(1.0, 2.5 * perimeter, false), ccw.GetVAtDistance(1.0, 0.5 * perimeter, false), 1e-9);
 }
 
 TEST_F(EllipticArcMeasuresTest, PointsBeyondTheEnds) {

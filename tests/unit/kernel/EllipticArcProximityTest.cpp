@@ -28,14 +28,14 @@ double SampledDistance(const EllipticArcImpl& arc, const WKSPoint& p, int n) {
 TEST_F(EllipticArcProximityTest, NearestPointsAgreeWithDenseSampling) {
   SetTolerance(1e-10);
   const EllipticArcImpl arcs[] = {
-      ArcByV({0, 0}, 2, 0.5, 0, 0, 2 * kPi),         // whole ellipse
-      ArcByV({1, -2}, 5, 0.2, 0.7, 0.4, 2.5),        // flat, rotated
-      ArcByV({1, -2}, 5, 0.2, 0.7, 5.5, -4.0),       // clockwise across V = 0
-      ArcByV({0, 0}, 3, 0.95, 2.0, 1.0, 4.5),        // nearly round
-      ArcByV({0, 0}, 3, 1, 0, 1.0, 2.0),             // circular: the circle's closed form
+      ArcByV({0, 0}, 2, 0.5, 0, 0, 2 * kPi),    // whole ellipse
+      ArcByV({1, -2}, 5, 0.2, 0.7, 0.4, 2.5),   // flat, rotated
+      ArcByV({1, -2}, 5, 0.2, 0.7, 5.5, -4.0),  // clockwise across V = 0
+      ArcByV({0, 0}, 3, 0.95, 2.0, 1.0, 4.5),   // nearly round
+      ArcByV({0, 0}, 3, 1, 0, 1.0, 2.0),        // circular: the circle's closed form
   };
   const WKSPoint queries[] = {{0, 0},     {0.3, 0.1}, {1.5, 0.05}, {-4, 3}, {10, -7},
-                              {2.2, 0.3}, {0, 2},     {-1, -0.4},  {6, 1}, {1, -2.5}};
+                              {2.2, 0.3}, {0, 2},     {-1, -0.4},  {6, 1},  {1, -2.5}};
   for (const EllipticArcImpl& arc : arcs)
     for (const WKSPoint& q : queries) {
       WKSPoint nearest;
@@ -109,11 +109,11 @@ TEST_F(EllipticArcProximityTest, RelationOfPoints) {
     WKSPoint p;
     ULONG ccw, cw;
   } cases[] = {
-      {{0, 0}, 10, 12},            // the center: left of a counter-clockwise arc
-      {{0, 0.5}, 9, 9},            // on the arc
+      {{0, 0}, 10, 12},  // the center: left of a counter-clockwise arc
+      {{0, 0.5}, 9, 9},  // on the arc
       {{2, 0}, 8 + 1 + 16, 8 + 1 + 32},
-      {{0, 0.3}, 10, 12},          // inside, within the span
-      {{0, 2}, 12, 10},            // outside
+      {{0, 0.3}, 10, 12},  // inside, within the span
+      {{0, 2}, 12, 10},    // outside
       // Below the axis, outside the span: 128 nearer the from end, 64 nearer the to end, and
       // the side against the tangent there (inside the ellipse: left of counter-clockwise).
       {{1.5, -0.2}, 128 + 2, 64 + 4},
