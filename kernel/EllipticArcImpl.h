@@ -18,10 +18,11 @@
 //
 // Tolerance: the calling thread's XY tolerance, read, never set: callers open a tolerance scope
 // before they call. Coincidence is tested with the L1 norm, distances are Euclidean. With no
-// tolerance in force nothing is within it: no end lies at the center, no arc is circular, line
-// or point by a test, no snap happens. Iterations never rely on it to end: their convergence
-// bound falls back to the ellipse's size over c_SULimit when the tolerance is missing or zero,
-// and every loop has a step limit.
+// tolerance in force nothing is within it: no end lies at the center, no snap happens, and only
+// exactly degenerate axes (a = 0, b = 0, a = b) make a point, line or circular arc; spans and
+// sides are still decided, exactly. Iterations never rely on it to end: their convergence bound
+// falls back to the ellipse's size over c_SULimit when the tolerance is missing or zero, and
+// every loop has a step limit.
 //
 // Operations on an empty arc other than equality, the order, IsEqual and Envelope compute from
 // undefined fields; callers test IsEmpty first.
@@ -44,9 +45,9 @@ class ArcImpl;
 
 class EllipticArcImpl {
  public:
-  // The record, in this order. Only the defining data above are written by edits; the const
-  // cache updates fill the rest (and normalization may snap m_to onto m_from, which is why the
-  // to point and the sweep are mutable as well).
+  // The record, in this order. Edits write the defining data and the caches they recompute; the
+  // const cache updates fill the rest (normalization may snap m_to onto m_from, which is why the
+  // to point is mutable as well).
   WKSPoint m_from;
   mutable WKSPoint m_to;
   WKSPoint m_center;

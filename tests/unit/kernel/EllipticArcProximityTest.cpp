@@ -33,6 +33,7 @@ TEST_F(EllipticArcProximityTest, NearestPointsAgreeWithDenseSampling) {
       ArcByV({1, -2}, 5, 0.2, 0.7, 5.5, -4.0),  // clockwise across V = 0
       ArcByV({0, 0}, 3, 0.95, 2.0, 1.0, 4.5),   // nearly round
       ArcByV({0, 0}, 3, 1, 0, 1.0, 2.0),        // circular: the circle's closed form
+      ArcByV({0, 0}, 3, 1, 0, 1.0, -2 * kPi),   // a whole circle, clockwise
   };
   const WKSPoint queries[] = {{0, 0},     {0.3, 0.1}, {1.5, 0.05}, {-4, 3}, {10, -7},
                               {2.2, 0.3}, {0, 2},     {-1, -0.4},  {6, 1},  {1, -2.5}};
