@@ -246,9 +246,7 @@ TEST_F(EllipticArcLineIntersectionTest, RayCountsOfARingOfArcsGiveContainment) {
 TEST_F(EllipticArcLineIntersectionTest, DegenerateArcsWithoutAPositiveTolerance) {
   for (double tol : {kNone, 0.0}) {
     SetTolerance(tol);
-    const EllipticArcImpl point = ArcByV({0, 0}, 0, 0.5, 0, 0, 1);
-    const EllipticArcImpl line = ArcByV({0, 0}, 2, 0, 0, 0, kPi);
-    const EllipticArcImpl flat = ArcByV({0, 0}, 2, 1e-14, 0, 0, kPi);
+    const auto [point, line, flat] = MakeDegenerateArcs({0, 0});
     WKSPoint points[kRoom];
     double vs[kRoom], ts[kRoom];
     const WKSPoint p0{-1, -1}, p1{1, 1}, h0{-3, 0}, h1{3, 0};

@@ -248,9 +248,7 @@ TEST_F(EllipticArcMeasuresTest, DenseApproximation) {
 TEST_F(EllipticArcMeasuresTest, DegenerateArcsWithoutAPositiveTolerance) {
   for (double tol : {kNone, 0.0}) {
     SetTolerance(tol);
-    const EllipticArcImpl point = ArcByV({1, 1}, 0, 0.5, 0, 0, 1);
-    const EllipticArcImpl line = ArcByV({1, 1}, 2, 0, 0, 0, kPi);
-    const EllipticArcImpl flat = ArcByV({1, 1}, 2, 1e-14, 0, 0, kPi);
+    const auto [point, line, flat] = MakeDegenerateArcs({1, 1});
     EXPECT_EQ(point.Length(NAN, NAN, false), 0);
     EXPECT_NEAR(line.Length(NAN, NAN, false), 4, 1e-12);
     EXPECT_NEAR(flat.Length(NAN, NAN, false), 4, 1e-9);
