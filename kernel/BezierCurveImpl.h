@@ -176,6 +176,43 @@ class BezierCurveImpl {
 
   // ---- sub-curves without inflections or self-crossings, tangents through a point,
   //      y-monotone splitting and ordering (BezierMonotone.cpp) ----
+  // Piece arrays hold three pieces and four boundary parameters (params[0] = 0, params[n] = 1)
+  // unless said otherwise.
+  // Pieces free of inflections, at most three. A loop or cusp cuts where the curve is
+  // farthest from its chord.
+  int InflectionFreeSubCurves(BezierCurveImpl* pieces, double* params) const;
+  // The points of the curve whose tangent line passes through the point, with their
+  // parameters; duplicates within the tolerance removed. Room for six.
+  LONG ConstructTangent(const WKSPoint& point, WKSPoint* points, double* params) const;
+  // The same on a piece without inflections: 0 to 2 (1 for a point on the curve).
+  LONG ConstructTangentsForNiceCurve(const WKSPoint& point, WKSPoint* points, double* params) const;
+  // context: a TangentThroughPoint.
+  static double s_ConstructTangentFun(double u, void* context);
+  struct TangentThroughPoint {
+    const BezierCurveImpl* curve;
+    WKSPoint point;
+  };
+  // Pieces toward increasing x (reversed[i] when piece i was turned), at most three.
+  int SplitYMonotonicSimple(BezierCurveImpl* pieces, bool* reversed) const;
+  // The side of the point: 1 right, -1 left, 0 on the curve exactly. distance receives the
+  // distance to an interior nearest point, DBL_MAX when the nearest point is an end.
+  int ProjectToInnerYMonotonic(const WKSPoint& point, double* distance, double* u) const;
+  // The signed turn of the tangent from start to end; low and high (may be null) the range of
+  // tangent angles it sweeps.
+  double SimpleAngleRange(double* low, double* high) const;
+  // Two inflection-free y-monotone pieces from a common start: 1 when this one lies above
+  // (the other on its right) just after it, -1 below, 0 when no order can be told.
+  int CompareSimpleYMonotonicSegments(const BezierCurveImpl& other) const;
+  static int CompareSimpleYMonotonicSegments1(const BezierCurveImpl& a, const BezierCurveImpl& b,
+                                              const WKSPoint& pa, const WKSPoint& pb, double cosine);
+  // The cosine between pa - pb and the direction at the angle, pa and pb the points where a
+  // and b run in that direction; 2 when undefined.
+  static double InnerProductSimpleYMonotonic(const BezierCurveImpl& a, const BezierCurveImpl& b, double angle,
+                                             WKSPoint& pa, WKSPoint& pb);
+  // Cuts both to their common stretch; false when they have none.
+  static bool TrimSimpleYMonotonicSegments(BezierCurveImpl& a, BezierCurveImpl& b);
+  // The comparison recurses on shorter stretches; a stretch this deep is decided by its ends.
+  static constexpr int c_CompareDepthLimit = 60;
 
   // ---- fitting runs of points (BezierFitting.cpp) ----
 
