@@ -107,7 +107,8 @@ class BezierCurveImpl {
     return m_envelope;
   }
   bool bIsAlmostLine() const;
-  // Inner control points within the tolerance of the other's, in the same or reverse order.
+  // Inner control points within the tolerance of the other's, paired in the order the ends
+  // match (reverse order for a reversed curve; either where the ends match both ways).
   bool EqualControlPoints(const BezierCurveImpl& other) const;
 
   // ---- subdivision, curvature at a distance, inflections (BezierSubdivision.cpp) ----
@@ -171,6 +172,23 @@ class BezierCurveImpl {
   // ---- intersections with lines, arcs and curves (BezierIntersections.cpp) ----
 
   // ---- overlap of two curves (BezierOverlap.cpp) ----
+  // The cutting and halving recursions of the overlap and intersection kernels go at most this
+  // deep: a piece at the limit counts as straight (is compared as it stands), so that they end
+  // without a positive tolerance and on coordinates that are not numbers.
+  static constexpr int c_RecursionDepthLimit = 60;
+  // The depth limit in force: c_RecursionDepthLimit unless a test lowered it.
+  static int RecursionDepthLimit();
+  // Test hook, process-wide: puts a lower depth limit in force (a value outside 0 ... 60 puts
+  // the default back) and answers the one it replaces. Library code never calls it.
+  static int s_SetRecursionDepthLimitForTests(int depth);
+  // True when the two curves run along one stretch within the tolerance: the same curve, the
+  // same reversed, or a common piece. Decided on control points (EqualControlPoints) after
+  // cutting curves that close or loop into pieces that do not. A point curve shares no
+  // stretch. depth counts the cuts made so far: at c_RecursionDepthLimit the pieces are
+  // compared as they stand.
+  bool Overlap(const BezierCurveImpl& other, int depth = 0) const;
+  // The same for two curves of which neither is closed nor self-intersecting.
+  bool OverlapNotClosed(const BezierCurveImpl& other) const;
 
   // ---- disjointness, distances and envelope intersection (BezierDistances.cpp) ----
 
