@@ -170,6 +170,27 @@ class BezierCurveImpl {
   bool FarApart(const WKSPoint& a, const WKSPoint& b, double distance) const;
 
   // ---- intersections with lines, arcs and curves (BezierIntersections.cpp) ----
+  // Extension bits of the curve: 1 / 4 continue along its tangent before the from / after the
+  // to end (2 and 8 are ignored); of a line: 1 or 2 before a, 4 or 8 beyond b. This curve's
+  // parameters are length ratios, or curve parameters u with asCurveParameter; a point on a
+  // tangent ray is at -d / L before the from end and 1 + d / L beyond the to end (d the
+  // distance from that end, L the length). Every output array may be null; the caller reads
+  // the first IntersectCount(result) entries.
+  //
+  // Where the curve meets the segment a-b, by the real roots of one cubic: at most one touching
+  // point (flagged, first) and the crossings, snapped to the ends, repeats dropped. A line
+  // shorter than the tolerance counts as its midpoint (line parameter 0.5); a line curve
+  // answers as the line kernel does, overlap and collinear bits included. Each given array
+  // needs c_LineIntersectionRoom entries.
+  static constexpr int c_LineIntersectionRoom = 5;
+  IntersectResult Intersection(ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+                               WKSPoint* points, double* curveParams, double* lineParams,
+                               bool asCurveParameter) const;
+  // Moves each of the first IntersectCount(result) points that lies within the tolerance of an
+  // end of either geometry onto that end (onto the midpoint of two such ends) and sets that
+  // geometry's parameter (the array may be null) to exactly 0 or 1.
+  static void s_SnapToEndpoint(WKSPoint from1, WKSPoint to1, double* params1, WKSPoint from2, WKSPoint to2,
+                               double* params2, WKSPoint* points, IntersectResult result);
 
   // ---- overlap of two curves (BezierOverlap.cpp) ----
   // The cutting and halving recursions of the overlap and intersection kernels go at most this
