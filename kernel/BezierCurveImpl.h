@@ -107,7 +107,8 @@ class BezierCurveImpl {
     return m_envelope;
   }
   bool bIsAlmostLine() const;
-  // Inner control points within the tolerance of the other's, in the same or reverse order.
+  // Inner control points within the tolerance of the other's, paired in the order the ends
+  // match (reverse order for a reversed curve; either where the ends match both ways).
   bool EqualControlPoints(const BezierCurveImpl& other) const;
 
   // ---- subdivision, curvature at a distance, inflections (BezierSubdivision.cpp) ----
@@ -169,8 +170,46 @@ class BezierCurveImpl {
   bool FarApart(const WKSPoint& a, const WKSPoint& b, double distance) const;
 
   // ---- intersections with lines, arcs and curves (BezierIntersections.cpp) ----
+  // Extension bits of the curve: 1 / 4 continue along its tangent before the from / after the
+  // to end (2 and 8 are ignored); of a line: 1 or 2 before a, 4 or 8 beyond b. This curve's
+  // parameters are length ratios, or curve parameters u with asCurveParameter; a point on a
+  // tangent ray is at -d / L before the from end and 1 + d / L beyond the to end (d the
+  // distance from that end, L the length). Every output array may be null; the caller reads
+  // the first IntersectCount(result) entries.
+  //
+  // Where the curve meets the segment a-b, by the real roots of one cubic: at most one touching
+  // point (flagged, first) and the crossings, snapped to the ends, repeats dropped. A line
+  // shorter than the tolerance counts as its midpoint (line parameter 0.5); a line curve
+  // answers as the line kernel does, overlap and collinear bits included. Each given array
+  // needs c_LineIntersectionRoom entries.
+  static constexpr int c_LineIntersectionRoom = 5;
+  IntersectResult Intersection(ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+                               WKSPoint* points, double* curveParams, double* lineParams,
+                               bool asCurveParameter) const;
+  // Moves each of the first IntersectCount(result) points that lies within the tolerance of an
+  // end of either geometry onto that end (onto the midpoint of two such ends) and sets that
+  // geometry's parameter (the array may be null) to exactly 0 or 1.
+  static void s_SnapToEndpoint(WKSPoint from1, WKSPoint to1, double* params1, WKSPoint from2, WKSPoint to2,
+                               double* params2, WKSPoint* points, IntersectResult result);
 
   // ---- overlap of two curves (BezierOverlap.cpp) ----
+  // The cutting and halving recursions of the overlap and intersection kernels go at most this
+  // deep: a piece at the limit counts as straight (is compared as it stands), so that they end
+  // without a positive tolerance and on coordinates that are not numbers.
+  static constexpr int c_RecursionDepthLimit = 60;
+  // The depth limit in force: c_RecursionDepthLimit unless a test lowered it.
+  static int RecursionDepthLimit();
+  // Test hook, process-wide: puts a lower depth limit in force (a value outside 0 ... 60 puts
+  // the default back) and answers the one it replaces. Library code never calls it.
+  static int s_SetRecursionDepthLimitForTests(int depth);
+  // True when the two curves run along one stretch within the tolerance: the same curve, the
+  // same reversed, or a common piece. Decided on control points (EqualControlPoints) after
+  // cutting curves that close or loop into pieces that do not. A point curve shares no
+  // stretch. depth counts the cuts made so far: at c_RecursionDepthLimit the pieces are
+  // compared as they stand.
+  bool Overlap(const BezierCurveImpl& other, int depth = 0) const;
+  // The same for two curves of which neither is closed nor self-intersecting.
+  bool OverlapNotClosed(const BezierCurveImpl& other) const;
 
   // ---- disjointness, distances and envelope intersection (BezierDistances.cpp) ----
 
