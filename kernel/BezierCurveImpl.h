@@ -250,8 +250,9 @@ class BezierCurveImpl {
                                              WKSPoint& pa, WKSPoint& pb);
   // Cuts both to their common stretch; false when they have none.
   static bool TrimSimpleYMonotonicSegments(BezierCurveImpl& a, BezierCurveImpl& b);
-  // The comparison recurses on shorter stretches; a stretch this deep is decided by its ends.
-  static constexpr int c_CompareDepthLimit = 60;
+  // The order against the segment a-b from a common start, as the comparison of two pieces
+  // tells it; noOrder (may be null) is set where the curve runs on the segment for a stretch.
+  int CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* noOrder) const;
 
   // ---- fitting runs of points (BezierFitting.cpp) ----
 

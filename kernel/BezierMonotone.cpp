@@ -44,6 +44,13 @@ int CutAt(const BezierCurveImpl& curve, int count, double* params, BezierCurveIm
   return k + 1;
 }
 
+// The curve's start moved exactly onto p; the caches that depend on it are dropped.
+void PutStart(BezierCurveImpl& c, const WKSPoint& p) {
+  c.m_controlPoints[0] = p;
+  c.m_flags &= ~(BezierCurveImpl::FlagEnvelopeCached | BezierCurveImpl::FlagLengthCached |
+                 BezierCurveImpl::FlagAreaCached);
+}
+
 }  // namespace
 
 // ---- pieces without inflections, tangents through a point ----------------------------------
@@ -312,6 +319,56 @@ int BezierCurveImpl::CompareSimpleYMonotonicSegments(const BezierCurveImpl& othe
       lo = mid;
   }
   return CompareSimpleYMonotonicSegments1(A, B, pa, pb, ipMid);
+}
+
+int BezierCurveImpl::CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* noOrder) const {
+  bool local = false;
+  bool& flag = noOrder ? *noOrder : local;
+  flag = false;
+  const double tol = XYTolerance();
+  const WKSPoint dir = Sub(b, a);
+  const WKSPoint origin = m_controlPoints[0];
+  BezierCurveImpl C(*this, origin);
+  const WKSPoint* P = C.m_controlPoints;
+  a = Sub(a, origin);
+  b = Sub(b, origin);
+  if (!Same(a, P[0])) {
+    double d2 = 0;
+    Vector2D::QueryPointAndDistance(0, P[0], a, b, true, nullptr, &d2, nullptr, nullptr);
+    if (std::sqrt(d2) <= tol) {
+      a = P[0];
+    } else {
+      const double u = C.QueryPointAndDistance(0, a, true, nullptr, &d2, nullptr, nullptr);
+      if (u > 0) C.SubDivide(u, false);
+      PutStart(C, a);
+    }
+  }
+  double u[2];
+  const LONG n = C.UOfDirection(0, dir, u, false);
+  for (LONG i = 0; i < n; ++i) {
+    if (u[i] == 0) continue;
+    const WKSPoint q = C.QueryPointAtU(u[i]);
+    double d2 = 0, along = 0;
+    bool right = false;
+    Vector2D::QueryPointAndDistance(0, q, a, b, true, nullptr, &d2, &along, &right);
+    if (!(along > 0 && along < 1)) continue;
+    if (std::sqrt(d2) > tol) return right ? -1 : 1;
+    WKSPoint points[c_LineIntersectionRoom];
+    if (IntersectCount(C.Intersection(0, a, b, 0, points, nullptr, nullptr, false)) > 1) flag = true;
+  }
+  const double e = Norm(Sub(b, P[3]), 2);
+  if (e <= tol) return 0;
+  double d2 = 0, along = 0;
+  bool right = false;
+  Vector2D::QueryPointAndDistance(0, P[3], a, b, true, nullptr, &d2, &along, &right);
+  const bool beside = along > 0 && along < 1;
+  if (beside && std::sqrt(d2) <= tol) return 0;
+  const double v = beside ? std::sqrt(d2) : e;
+  const int s = right ? -1 : 1;
+  double dP = 0;
+  const int rP = C.ProjectToInnerYMonotonic(b, &dP, nullptr);
+  if (dP <= tol) return 0;
+  return dP < v ? rP : s;
 }
 
 }  // namespace KOVA

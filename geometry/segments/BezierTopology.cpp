@@ -1,7 +1,9 @@
 // What the planar segment graph and the area formulas ask of a Bezier curve: the area and
-// centroid corrections over its chord, the short and turn tests, and the pieces into which
-// two overlapping curves break.
+// centroid corrections over its chord, the short and turn tests, the y at an x, and the
+// pieces into which two overlapping curves break.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
@@ -72,6 +74,28 @@ HRESULT BezierCurve::get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) {
   const bool is = !m_curve.IsEmpty() && Cross(Sub(P[1], P[0]), Sub(P[2], P[1])) > 0;
   *counterClockwise = is ? VARIANT_TRUE : VARIANT_FALSE;
   return is ? S_OK : S_FALSE;
+}
+
+HRESULT BezierCurve::get_YAtX(WKSPoint* point, double* y) {
+  if (!point || !y) return E_POINTER;
+  if (m_curve.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITopologicalSegment);
+  const double tol = ToleranceOrZero();
+  const WKSPoint* P = m_curve.m_controlPoints;
+  if (std::fabs(point->X - P[0].X) <= tol) {
+    *y = P[0].Y;
+    return S_OK;
+  }
+  if (std::fabs(point->X - P[3].X) <= tol) {
+    *y = P[3].Y;
+    return S_OK;
+  }
+  // The vertical line through the x, unbounded both ways; its two points a control polygon's
+  // length apart, so that a point curve has a line of its size.
+  const WKSPoint a{point->X, P[0].Y}, b{point->X, P[0].Y + std::max(m_curve.LengthControlPoints(0), 1.0)};
+  WKSPoint points[BezierCurveImpl::c_LineIntersectionRoom];
+  const IntersectResult r = m_curve.Intersection(0, a, b, kovaExtendEmbedded, points, nullptr, nullptr, false);
+  *y = IntersectCount(r) > 0 ? points[0].Y : std::numeric_limits<double>::infinity();
+  return S_OK;
 }
 
 HRESULT BezierCurve::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,

@@ -248,3 +248,42 @@ TEST_F(BezierTopologyClient, OverlapWithALineGoesTheGenericWayAndEmptyCurvesAreR
   EXPECT_EQ(straight->BreakOverlap(nullptr, nullptr, pieces, &code), E_POINTER);
   EXPECT_EQ(straight->BreakOverlap(straight.Get(), nullptr, nullptr, &code), E_POINTER);
 }
+
+TEST_F(BezierTopologyClient, YAtXFollowsTheCurveAndIsInfiniteBesideIt) {
+  const WKSPoint P[4] = {{0, 0}, {1, 2}, {3, -1}, {4, 3}};
+  ComPtr<ITopologicalSegment2> curve = CurveOf(P);
+  // x(u) increases along this curve: the y at an x comes from bisecting x(u).
+  auto exactY = [&](double x) {
+    const auto at = [&](double u) { return Part(P, 0, u)[3]; };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 200; ++i) {
+      const double m = 0.5 * (lo + hi);
+      (at(m).X < x ? lo : hi) = m;
+    }
+    return at(0.5 * (lo + hi)).Y;
+  };
+  for (double x : {0.3, 1.0, 2.0, 2.9, 3.7}) {
+    WKSPoint p{x, 100};
+    double y = 0;
+    ASSERT_EQ(curve->get_YAtX(&p, &y), S_OK);
+    EXPECT_NEAR(y, exactY(x), 1e-9) << x;
+  }
+  // The ends answer their own y; beyond them the vertical line misses the curve.
+  WKSPoint at{0, 5};
+  double y = 7;
+  EXPECT_EQ(curve->get_YAtX(&at, &y), S_OK);
+  EXPECT_EQ(y, 0);
+  at = {4, -5};
+  EXPECT_EQ(curve->get_YAtX(&at, &y), S_OK);
+  EXPECT_EQ(y, 3);
+  at = {4.5, 0};
+  EXPECT_EQ(curve->get_YAtX(&at, &y), S_OK);
+  EXPECT_TRUE(std::isinf(y) && y > 0);
+  EXPECT_EQ(curve->get_YAtX(nullptr, &y), E_POINTER);
+  EXPECT_EQ(curve->get_YAtX(&at, nullptr), E_POINTER);
+
+  ComPtr<ITopologicalSegment2> empty = New<ITopologicalSegment2>(CLSID_BezierCurve);
+  EXPECT_EQ(empty->get_YAtX(&at, &y), VX_E_EMPTY);
+  const ErrorRecordTaken r = TakeErrorRecord();
+  EXPECT_EQ(r.source, L"\"kova.BezierCurve\"");
+}

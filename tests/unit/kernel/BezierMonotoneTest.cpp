@@ -274,6 +274,38 @@ TEST_F(BezierMonotoneTest, SimplePiecesFromACommonStartCompareBySide) {
   EXPECT_FALSE(BezierCurveImpl::TrimSimpleYMonotonicSegments(left, right));
 }
 
+TEST_F(BezierMonotoneTest, CurveAgainstASegmentFromACommonStart) {
+  for (double tolerance : {1e-9, 0.0, kNone}) {
+    SetTolerance(tolerance);
+    SCOPED_TRACE(tolerance);
+    struct Case {
+      const char* name;
+      BezierCurveImpl curve;
+      WKSPoint a, b;
+      int expected;
+    } cases[] = {
+        {"bulging above", Make({0, 0}, {1, 1}, {2, 1}, {3, 0}), {0, 0}, {3, 0}, 1},
+        {"bulging below", Make({0, 0}, {1, -1}, {2, -1}, {3, 0}), {0, 0}, {3, 0}, -1},
+        {"along the segment", Make({0, 0}, {1, 0}, {2, 0}, {3, 0}), {0, 0}, {3, 0}, 0},
+        // No tangent runs along the segment: the ends tell.
+        {"rising away above", Make({0, 0}, {1, 2}, {2, 3}, {3, 3.5}), {0, 0}, {3, 1}, 1},
+        {"falling away below", Make({0, 0}, {1, -2}, {2, -3}, {3, -3.5}), {0, 0}, {3, -1}, -1},
+        // The segment starts a little inside the curve's start: moved onto it.
+        {"shifted start", Make({0, 0}, {1, 1}, {2, 1}, {3, 0}), {1e-12, 0}, {3, 0}, 1},
+        // Far from the origin: the copies are moved to the curve's start first.
+        {"far away", Make({1e7, 1e7}, {1e7 + 1, 1e7 - 1}, {1e7 + 2, 1e7 - 1}, {1e7 + 3, 1e7}), {1e7, 1e7},
+         {1e7 + 3, 1e7}, -1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      bool noOrder = true;
+      EXPECT_EQ(c.curve.CompareYMonotonicSegments(c.a, c.b, &noOrder), c.expected);
+      EXPECT_FALSE(noOrder);
+      EXPECT_EQ(c.curve.CompareYMonotonicSegments(c.a, c.b, nullptr), c.expected);
+    }
+  }
+}
+
 TEST_F(BezierMonotoneTest, DegenerateCurvesEndForEveryTolerance) {
   const BezierCurveImpl shapes[] = {
       BezierCurveImpl(),
@@ -309,6 +341,8 @@ TEST_F(BezierMonotoneTest, DegenerateCurvesEndForEveryTolerance) {
         c.CompareSimpleYMonotonicSegments(CShape());
         CShape().CompareSimpleYMonotonicSegments(c);
         c.CompareSimpleYMonotonicSegments(c);
+        c.CompareYMonotonicSegments({0, 0}, {3, 0}, nullptr);
+        c.CompareYMonotonicSegments({0, 0}, {0, 0}, nullptr);
       }
     }
   }
