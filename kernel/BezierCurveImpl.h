@@ -191,6 +191,49 @@ class BezierCurveImpl {
   // geometry's parameter (the array may be null) to exactly 0 or 1.
   static void s_SnapToEndpoint(WKSPoint from1, WKSPoint to1, double* params1, WKSPoint from2, WKSPoint to2,
                                double* params2, WKSPoint* points, IntersectResult result);
+  //
+  // Thrown by a halving recursion that would record more points than its limit (curves that
+  // run within the tolerance of each other without overlapping); nothing is written past the
+  // limit. The one exception of the value class: the operations below that reach a recursion
+  // let it pass, and their callers catch it.
+  struct RecursiveIntersectionException {};
+  // The point limits of the recursions against another curve and against a circular arc.
+  static constexpr LONG c_CurveRecursionLimit = 15;
+  static constexpr LONG c_ArcRecursionLimit = 11;
+  // Test hook, process-wide: caps every recursion's point limit at this many (a negative value
+  // lifts the cap) and answers the cap it replaces. Library code never calls it.
+  static LONG s_SetRecursionPointLimitForTests(LONG limit);
+  // Room of each given output array of the curve and arc intersections: what the count field
+  // holds (without extensions the recursion limits bound the count).
+  static constexpr int c_CurveIntersectionRoom = 31;
+  // Two curves. The whole curves overlapping: bits 26 and 27, no points. Otherwise the
+  // crossings, found at this curve's from point under the curves' LocalTolerance (in force for
+  // the recursion only, restored on every exit), snapped to the ends, repeats dropped, flagged
+  // where the unit tangents agree; then the tangent rays. asCurveParameter governs both
+  // curves' parameters.
+  IntersectResult Intersection(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension,
+                               WKSPoint* points, double* params, double* otherParams,
+                               bool asCurveParameter) const;
+  // Curve and circular arc (kernel/ArcImpl.h). Arc parameters are length ratios along the arc;
+  // arc extension 2 or 8 runs the search along its whole circle, 1 and 4 add its tangent rays.
+  // An arc flagged as a line answers as the segment, one flagged as a point as that point.
+  IntersectResult Intersection(ULONG extension, const class ArcImpl& arc, ULONG arcExtension,
+                               WKSPoint* points, double* params, double* arcParams,
+                               bool asCurveParameter) const;
+  // The halving recursions: add the crossings of this piece (u0 ... u1 of its whole curve)
+  // with the other piece (w0 ... w1 of its own) or the arc to result, at the index of its count
+  // and counting it up; parameters are curve parameters and arc length ratios. Each array needs
+  // room for maximum entries: the point that would be one more throws
+  // RecursiveIntersectionException unwritten. A piece at RecursionDepthLimit() counts as
+  // straight. The arc form halves this value in place: callers pass a copy.
+  void RecursiveIntersection(double u0, double u1, const BezierCurveImpl& other, double w0, double w1,
+                             IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
+                             LONG maximum, int depth = 0) const;
+  void RecursiveIntersection(double u0, double u1, class ArcImpl& arc, IntersectResult& result, WKSPoint* points,
+                             double* params, double* arcParams, LONG maximum, int depth = 0);
+  // Appends one point found by a recursion, or throws at the limit.
+  static void Record(IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
+                     LONG maximum, const WKSPoint& p, double u, double w, bool touching);
 
   // ---- overlap of two curves (BezierOverlap.cpp) ----
   // The cutting and halving recursions of the overlap and intersection kernels go at most this

@@ -4,9 +4,12 @@
 // stages its points on the stack, checking each append against the room, and copies the
 // survivors out at the end.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 
 #include "framework/NumericConstants.h"
+#include "framework/ThreadGlobals.h"
+#include "kernel/ArcImpl.h"
 #include "kernel/BezierCurveImpl.h"
 #include "ladex/PolynomRootFinder.h"
 
@@ -22,8 +25,22 @@ constexpr double c_RootSnap = 1e-6;
 constexpr double c_LineParameterSnap = 1e-6;
 // A single root this close to the touching point's parameter repeats it.
 constexpr double c_SingleRootRepeat = 0.001;
+// Unit tangents closer than this (L1) run along each other: a touching point.
+constexpr double c_TangentialUnitDistance = 1e-8;
+constexpr double c_TwoPi = 2 * 3.14159265358979323846;
+
+// No cap on the recursions' point limits unless a test puts one.
+constexpr LONG c_NoPointCap = 0x7FFFFFFF;
+std::atomic<LONG> s_pointCap{c_NoPointCap};
 
 WKSPoint Mid(const WKSPoint& a, const WKSPoint& b) { return {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)}; }
+
+bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+// Coordinates that are not numbers meet nothing, whatever the kernels below would make of them.
+bool Finite(const BezierCurveImpl& c) {
+  const WKSPoint* P = c.m_controlPoints;
+  return Finite(P[0]) && Finite(P[1]) && Finite(P[2]) && Finite(P[3]);
+}
 
 // Points with their parameters on the two geometries and the result word, staged on the
 // stack. The room is what the count field holds: an append beyond it is refused, never
@@ -61,6 +78,70 @@ struct Staged {
   }
 };
 
+// The curve-line intersection into a staging of its own.
+void StageLine(const BezierCurveImpl& curve, ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+               bool asCurveParameter, Staged& s) {
+  WKSPoint points[BezierCurveImpl::c_LineIntersectionRoom];
+  double curveParams[BezierCurveImpl::c_LineIntersectionRoom], lineParams[BezierCurveImpl::c_LineIntersectionRoom];
+  const IntersectResult r =
+      curve.Intersection(extension, a, b, lineExtension, points, curveParams, lineParams, asCurveParameter);
+  for (int i = 0; i < static_cast<int>(IntersectCount(r)); ++i)
+    s.Append(points[i], curveParams[i], lineParams[i], IntersectPointFlag(r, i));
+}
+
+// A crossing found on a chord lies within the recursion's tolerance of both curves; Newton's
+// method on B1(u) - B2(w) = 0 brings it onto both. Taken only while the residual falls and the
+// parameters stay close: a touch (a singular system) keeps the chord's answer.
+constexpr int c_PolishSteps = 6;
+constexpr double c_PolishWindow = 1e-3;
+
+void Polish(const BezierCurveImpl& c1, const BezierCurveImpl& c2, WKSPoint& point, double& u, double& w) {
+  double bu = u, bw = w;
+  WKSPoint F = Sub(c1.QueryPointAtU(bu), c2.QueryPointAtU(bw));
+  double residual = Norm(F, 0);
+  for (int i = 0; i < c_PolishSteps && residual > 0; ++i) {
+    const WKSPoint d1 = c1.Deriv(bu), d2 = c2.Deriv(bw);
+    const double det = Cross(d2, d1);
+    if (!(std::fabs(det) > 1e-12 * Norm(d1, 0) * Norm(d2, 0))) break;
+    const double nu = bu + Cross(d2, F) / -det, nw = bw + Cross(d1, F) / -det;
+    if (!(std::fabs(nu - u) <= c_PolishWindow && std::fabs(nw - w) <= c_PolishWindow)) break;
+    if (!(nu >= 0 && nu <= 1 && nw >= 0 && nw <= 1)) break;
+    const WKSPoint G = Sub(c1.QueryPointAtU(nu), c2.QueryPointAtU(nw));
+    const double r = Norm(G, 0);
+    if (!(r < residual)) break;
+    bu = nu;
+    bw = nw;
+    F = G;
+    residual = r;
+  }
+  if (bu == u && bw == w) return;
+  u = bu;
+  w = bw;
+  point = Mid(c1.QueryPointAtU(u), c2.QueryPointAtU(w));
+}
+
+// Puts an XY tolerance in force for a scope and the thread's own back on every exit, the
+// recursion's exception included.
+class LocalToleranceScope {
+ public:
+  explicit LocalToleranceScope(double tol)
+      : m_globals(GetGlobals()), m_saved(m_globals->xyTolerance), m_savedSet(m_globals->xyToleranceSet) {
+    m_globals->xyTolerance = tol;
+    m_globals->xyToleranceSet = true;
+  }
+  ~LocalToleranceScope() {
+    m_globals->xyTolerance = m_saved;
+    m_globals->xyToleranceSet = m_savedSet;
+  }
+  LocalToleranceScope(const LocalToleranceScope&) = delete;
+  LocalToleranceScope& operator=(const LocalToleranceScope&) = delete;
+
+ private:
+  ThreadGlobals* m_globals;
+  double m_saved;
+  bool m_savedSet;
+};
+
 }  // namespace
 
 void BezierCurveImpl::s_SnapToEndpoint(WKSPoint from1, WKSPoint to1, double* params1, WKSPoint from2, WKSPoint to2,
@@ -94,8 +175,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const WKSPoint& a
   const WKSPoint* P = m_controlPoints;
   const double tol = XYTolerance();
   Staged s;
-  // A line without a place meets nothing (the line kernel would still answer rays).
-  if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y)) return 0;
+  if (!Finite(*this) || !Finite(a) || !Finite(b)) return 0;
 
   if (IsPoint()) {
     if (Vector2D::Distance(P[0], a, b, lineExtension, MetricEuclidean, nullptr) <= tol)
@@ -220,6 +300,270 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const WKSPoint& a
   s_SnapToEndpoint(P[0], P[3], s.first, a, b, s.second, s.points, s.result);
   s.SelectUnique();
   return s.Finish(points, curveParams, lineParams);
+}
+
+LONG BezierCurveImpl::s_SetRecursionPointLimitForTests(LONG limit) {
+  if (limit < 0) limit = c_NoPointCap;
+  return s_pointCap.exchange(limit, std::memory_order_relaxed);
+}
+
+IntersectResult BezierCurveImpl::Intersection(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension,
+                                              WKSPoint* points, double* params, double* otherParams,
+                                              bool asCurveParameter) const {
+  const WKSPoint* P = m_controlPoints;
+  const WKSPoint* Q = other.m_controlPoints;
+  const double tol = XYTolerance();
+  Staged s;
+  if (!Finite(*this) || !Finite(other)) return 0;
+
+  if (IsPoint() || other.IsPoint()) {
+    // The point meets the other curve (or its rays) where that curve passes within the tolerance.
+    const bool mine = IsPoint();
+    const BezierCurveImpl& curve = mine ? other : *this;
+    const WKSPoint& p = mine ? P[0] : Q[0];
+    WKSPoint q;
+    double along = 0;
+    const double w = curve.QueryPointAndDistance(mine ? otherExtension : extension, p, true, &q, nullptr, &along, nullptr);
+    if (Norm(Sub(p, q), 0) <= tol) {
+      const double t = asCurveParameter ? w : along;
+      if (mine)
+        s.Append(p, 0, t, false);
+      else
+        s.Append(p, t, 0, false);
+    }
+    return s.Finish(points, params, otherParams);
+  }
+
+  UpdateEnvelope();
+  other.UpdateEnvelope();
+  WKSEnvelope grown = m_envelope;
+  Expand(grown, tol, tol);
+  if (Intersects(grown, other.m_envelope)) {
+    // Near the origin, so that the local tolerance means the same wherever the curves lie.
+    const BezierCurveImpl c1(*this, P[0]), c2(other, P[0]);
+    if (c1.Overlap(c2)) return c_IntersectOverlap | c_IntersectCollinear;
+    {
+      const LocalToleranceScope scope(LocalTolerance(&other));
+      IntersectResult r = 0;
+      c1.RecursiveIntersection(0, 1, c2, 0, 1, r, s.points, s.first, s.second, c_CurveRecursionLimit);
+      s.result = r;
+    }
+    for (int i = 0; i < s.Count(); ++i) {
+      if (!IntersectPointFlag(s.result, i)) Polish(c1, c2, s.points[i], s.first[i], s.second[i]);
+      s.points[i] = Add(s.points[i], P[0]);
+    }
+    s_SnapToEndpoint(P[0], P[3], s.first, Q[0], Q[3], s.second, s.points, s.result);
+    s.SelectUnique();
+    for (int i = 0; i < s.Count(); ++i) {
+      const double u = s.first[i], w = s.second[i];
+      if (!((u > 0 && u < 1) || (w > 0 && w < 1))) {
+        // Where the ends of both meet the curves join: no touch, whatever the chords said.
+        s.result &= ~IntersectPointFlagBit(i);
+        continue;
+      }
+      const WKSPoint t1 = Scale(Tangent(u, NumericConstants::TheNaN), 1.0);
+      const WKSPoint t2 = Scale(other.Tangent(w, NumericConstants::TheNaN), 1.0);
+      if (Norm(Sub(t1, t2), 0) <= c_TangentialUnitDistance || Norm(Add(t1, t2), 0) <= c_TangentialUnitDistance)
+        s.result |= IntersectPointFlagBit(i);
+    }
+    if (!asCurveParameter) {
+      for (int i = 0; i < s.Count(); ++i) {
+        s.first[i] = GetLengthRatio(s.first[i]);
+        s.second[i] = other.GetLengthRatio(s.second[i]);
+      }
+    }
+  }
+
+  // The tangent rays; unit tangents, so that a ray parameter is the distance from its end.
+  // Ray against ray is found once, from this curve's rays.
+  if ((extension | otherExtension) & 5) {
+    const double L = Length(0, 1), Lo = other.Length(0, 1);
+    auto mine = [&](const WKSPoint& end, const WKSPoint& through, double base, double sign) {
+      Staged r;
+      StageLine(other, otherExtension, end, through, 4, asCurveParameter, r);
+      for (int i = 0; i < r.Count(); ++i)
+        s.Append(r.points[i], base + sign * r.second[i] / L, r.first[i], IntersectPointFlag(r.result, i));
+    };
+    auto theirs = [&](const WKSPoint& end, const WKSPoint& through, double base, double sign) {
+      Staged r;
+      StageLine(*this, 0, end, through, 4, asCurveParameter, r);
+      for (int i = 0; i < r.Count(); ++i)
+        s.Append(r.points[i], r.first[i], base + sign * r.second[i] / Lo, IntersectPointFlag(r.result, i));
+    };
+    if (extension & 1) mine(P[0], Sub(P[0], Tangent(0, 1.0)), 0, -1);
+    if (extension & 4) mine(P[3], Add(P[3], Tangent(1, 1.0)), 1, 1);
+    if (otherExtension & 1) theirs(Q[0], Sub(Q[0], other.Tangent(0, 1.0)), 0, -1);
+    if (otherExtension & 4) theirs(Q[3], Add(Q[3], other.Tangent(1, 1.0)), 1, 1);
+    s.SelectUnique();
+  }
+  return s.Finish(points, params, otherParams);
+}
+
+void BezierCurveImpl::RecursiveIntersection(double u0, double u1, const BezierCurveImpl& other, double w0, double w1,
+                                            IntersectResult& result, WKSPoint* points, double* params,
+                                            double* otherParams, LONG maximum, int depth) const {
+  if (IsPoint() || other.IsPoint() || (result & c_IntersectOverlap)) return;
+  const double tol = XYTolerance();
+  UpdateEnvelope();
+  other.UpdateEnvelope();
+  WKSEnvelope grown = m_envelope;
+  Expand(grown, tol, tol);
+  if (!Intersects(grown, other.m_envelope)) return;
+  if (DistanceIsGreater(other, 0.01 * tol)) return;
+  if (Overlap(other)) {
+    result = (result & c_IntersectHighBits) | c_IntersectOverlap;
+    return;
+  }
+  const WKSPoint* P = m_controlPoints;
+  const WKSPoint* Q = other.m_controlPoints;
+  WKSPoint p[c_LineIntersectionRoom];
+  double t[c_LineIntersectionRoom], s[c_LineIntersectionRoom];
+  // A piece at the depth limit counts as straight.
+  if (depth >= RecursionDepthLimit() || bIsAlmostLine()) {
+    const IntersectResult r = other.Intersection(0, P[0], P[3], 0, p, t, s, true);
+    if (IntersectCount(r) == 1)
+      Record(result, points, params, otherParams, maximum, p[0], u0 + (u1 - u0) * s[0], w0 + (w1 - w0) * t[0],
+             IntersectPointFlag(r, 0));
+    return;
+  }
+  if (other.bIsAlmostLine()) {
+    const IntersectResult r = Intersection(0, Q[0], Q[3], 0, p, t, s, true);
+    if (IntersectCount(r) == 1)
+      Record(result, points, params, otherParams, maximum, p[0], u0 + (u1 - u0) * t[0], w0 + (w1 - w0) * s[0],
+             IntersectPointFlag(r, 0));
+    return;
+  }
+  BezierCurveImpl a1, a2, b1, b2;
+  DivideHalves(a1, a2);
+  other.DivideHalves(b1, b2);
+  const double um = 0.5 * (u0 + u1), wm = 0.5 * (w0 + w1);
+  a1.RecursiveIntersection(u0, um, b1, w0, wm, result, points, params, otherParams, maximum, depth + 1);
+  a1.RecursiveIntersection(u0, um, b2, wm, w1, result, points, params, otherParams, maximum, depth + 1);
+  a2.RecursiveIntersection(um, u1, b1, w0, wm, result, points, params, otherParams, maximum, depth + 1);
+  a2.RecursiveIntersection(um, u1, b2, wm, w1, result, points, params, otherParams, maximum, depth + 1);
+}
+
+IntersectResult BezierCurveImpl::Intersection(ULONG extension, const ArcImpl& arcIn, ULONG arcExtension,
+                                              WKSPoint* points, double* params, double* arcParams,
+                                              bool asCurveParameter) const {
+  const WKSPoint* P = m_controlPoints;
+  const double tol = XYTolerance();
+  ArcImpl arc(arcIn);
+  Staged s;
+  if (arc.IsEmpty() || !Finite(*this)) return 0;
+  UpdateEnvelope();
+
+  if (IsPoint()) {
+    if (arc.Distance(P[0], arcExtension, MetricL1, nullptr) <= tol)
+      s.Append(P[0], 0, arc.ReturnT(P[0], arcExtension), false);
+    return s.Finish(points, params, arcParams);
+  }
+  if (arc.IsLine())
+    return Intersection(extension, arc.m_from, arc.m_to, arcExtension, points, params, arcParams, asCurveParameter);
+
+  if (arc.IsPoint()) {
+    WKSPoint q;
+    const double w = QueryPointAndDistance(0, arc.m_from, true, &q, nullptr, nullptr, nullptr);
+    if (Norm(Sub(q, arc.m_from), 0) <= tol) s.Append(q, w, 0, false);
+  } else {
+    // With an embedded extension the recursion runs on the whole circle, whose length ratios
+    // are scaled to the arc's.
+    const double Larc = arc.Length();
+    ArcImpl working(arc);
+    double scale = 1;
+    if (arcExtension & 10) {
+      arc.UpdateRadius();
+      working.ConstructCircle(arc.m_center, arc.m_from, arc.IsCCW());
+      scale = Larc <= tol ? DBL_MAX : c_TwoPi * arc.m_radius / Larc;
+    }
+    if (!working.Disjoint(m_envelope, false)) {
+      BezierCurveImpl copy(*this);
+      IntersectResult r = 0;
+      copy.RecursiveIntersection(0, 1, working, r, s.points, s.first, s.second, c_ArcRecursionLimit);
+      s.result = r;
+      arc.UpdateAngles();
+      // Past the to point along the circle is also back from the from point: the nearer way.
+      const double back = c_TwoPi / std::fabs(arc.m_centralAngle);
+      for (int i = 0; i < s.Count(); ++i) {
+        double v = scale * s.second[i];
+        if ((arcExtension & 2) && v > 1) {
+          const double before = v - back;
+          if (!(arcExtension & 8) || -before < v - 1) v = before;
+        }
+        s.second[i] = v;
+      }
+    }
+  }
+  if (!asCurveParameter)
+    for (int i = 0; i < s.Count(); ++i) s.first[i] = GetLengthRatio(s.first[i]);
+
+  if (extension & 5) {
+    const double L = Length(0, 1);
+    auto ray = [&](const WKSPoint& end, const WKSPoint& through, double base, double sign) {
+      WKSPoint p[ArcImpl::c_LineIntersectionRoom];
+      double ta[ArcImpl::c_LineIntersectionRoom], tl[ArcImpl::c_LineIntersectionRoom];
+      const IntersectResult r = arc.Intersection(arcExtension, end, through, 4, p, ta, tl);
+      for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < ArcImpl::c_LineIntersectionRoom; ++i)
+        s.Append(p[i], base + sign * tl[i] / L, ta[i], IntersectPointFlag(r, i));
+    };
+    if (extension & 1) ray(P[0], Sub(P[0], Tangent(0, 1.0)), 0, -1);
+    if (extension & 4) ray(P[3], Add(P[3], Tangent(1, 1.0)), 1, 1);
+  }
+  if ((arcExtension & 5) && !arc.IsPoint()) {
+    // The arc's tangent rays as segments as long as the arc: their parameters count arc lengths.
+    const double Larc = arc.Length();
+    auto ray = [&](double at, double base, double sign) {
+      WKSPoint from, to;
+      arc.QueryTangent(0, at, true, Larc, &from, &to);
+      if (sign < 0) to = Sub(from, Sub(to, from));
+      Staged r;
+      StageLine(*this, 0, from, to, 4, asCurveParameter, r);
+      for (int i = 0; i < r.Count(); ++i)
+        s.Append(r.points[i], r.first[i], base + sign * r.second[i], IntersectPointFlag(r.result, i));
+    };
+    if (arcExtension & 1) ray(0, 0, -1);
+    if (arcExtension & 4) ray(1, 1, 1);
+  }
+  s.SelectUnique();
+  return s.Finish(points, params, arcParams);
+}
+
+void BezierCurveImpl::RecursiveIntersection(double u0, double u1, ArcImpl& arc, IntersectResult& result,
+                                            WKSPoint* points, double* params, double* arcParams, LONG maximum,
+                                            int depth) {
+  const double tol = XYTolerance();
+  UpdateEnvelope();
+  WKSEnvelope grown = m_envelope;
+  Expand(grown, tol, tol);
+  if (!Intersects(grown, arc.Envelope()) || !(arc.Distance(grown) <= 0)) return;
+  const WKSPoint* P = m_controlPoints;
+  // A piece at the depth limit counts as straight.
+  if (depth >= RecursionDepthLimit() || bIsAlmostLine()) {
+    WKSPoint p[ArcImpl::c_LineIntersectionRoom];
+    double ta[ArcImpl::c_LineIntersectionRoom], tl[ArcImpl::c_LineIntersectionRoom];
+    const IntersectResult r = arc.Intersection(0, P[0], P[3], 0, p, ta, tl);
+    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < ArcImpl::c_LineIntersectionRoom; ++i)
+      Record(result, points, params, arcParams, maximum, p[i], u0 + (u1 - u0) * tl[i], ta[i], IntersectPointFlag(r, i));
+    return;
+  }
+  BezierCurveImpl second;
+  DivideHalves(*this, second);
+  const double um = 0.5 * (u0 + u1);
+  RecursiveIntersection(u0, um, arc, result, points, params, arcParams, maximum, depth + 1);
+  second.RecursiveIntersection(um, u1, arc, result, points, params, arcParams, maximum, depth + 1);
+}
+
+void BezierCurveImpl::Record(IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
+                             LONG maximum, const WKSPoint& p, double u, double w, bool touching) {
+  const LONG cap = s_pointCap.load(std::memory_order_relaxed);
+  const LONG limit = std::min(maximum, cap);
+  const LONG n = static_cast<LONG>(IntersectCount(result));
+  if (n >= limit) throw RecursiveIntersectionException();
+  points[n] = p;
+  params[n] = u;
+  otherParams[n] = w;
+  result = IntersectWithCount(result | (touching ? IntersectPointFlagBit(static_cast<int>(n)) : 0),
+                              static_cast<ULONG>(n + 1));
 }
 
 }  // namespace KOVA

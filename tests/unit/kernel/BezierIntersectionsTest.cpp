@@ -8,6 +8,7 @@
 
 #include "BezierTestForms.h"
 #include "KernelFixture.h"
+#include "kernel/ArcImpl.h"
 
 using namespace KOVA;
 using namespace bezier_test;
@@ -293,6 +294,308 @@ TEST_F(BezierIntersectionsTest, LineWithoutTolerance) {
   const BezierCurveImpl bad = Make({0, 0}, {nan, 1}, {2, 3}, {3, 0});
   EXPECT_EQ(IntersectCount(bad.Intersection(0, a, b, 0, nullptr, nullptr, nullptr, false)), 0u);
   EXPECT_EQ(IntersectCount(s.Intersection(5, WKSPoint{nan, 0}, b, 15, nullptr, nullptr, nullptr, false)), 0u);
+}
+
+// ---- arcs and curves against GEOS ----
+
+struct ArcSpec {
+  WKSPoint center;
+  double r, from, sweep;
+  ArcImpl Make() const { return ArcImpl(center, r, from, sweep); }
+  WKSPoint At(double t) const { return ArcImpl::OnCircle(center, r, from + t * sweep); }
+};
+
+// GEOS over curves and arcs densified to chords within 1e-9 of them.
+class Geos {
+ public:
+  Geos() : m_h(GEOS_init_r()) {}
+  ~Geos() { GEOS_finish_r(m_h); }
+  Geos(const Geos&) = delete;
+  Geos& operator=(const Geos&) = delete;
+
+  GEOSGeometry* Densified(const BezierCurveImpl& c) {
+    // The chords of n steps stay within |B''| / (8 n^2) of the curve.
+    const WKSPoint* P = c.m_controlPoints;
+    double bend = 0;
+    for (int i = 0; i < 2; ++i)
+      bend = std::max(bend, 6 * std::hypot(P[i].X - 2 * P[i + 1].X + P[i + 2].X, P[i].Y - 2 * P[i + 1].Y + P[i + 2].Y));
+    const int n = std::max(2, static_cast<int>(std::ceil(std::sqrt(bend / (8 * 1e-9)))));
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, n + 1, 2);
+    for (int i = 0; i <= n; ++i) {
+      const WKSPoint p = Bernstein(P, static_cast<double>(i) / n);
+      GEOSCoordSeq_setXY_r(m_h, seq, i, p.X, p.Y);
+    }
+    return GEOSGeom_createLineString_r(m_h, seq);
+  }
+  GEOSGeometry* Densified(const ArcSpec& k) {
+    const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(k.sweep) * std::sqrt(k.r / (8 * 1e-9)))));
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, n + 1, 2);
+    for (int i = 0; i <= n; ++i) {
+      const WKSPoint p = k.At(static_cast<double>(i) / n);
+      GEOSCoordSeq_setXY_r(m_h, seq, i, p.X, p.Y);
+    }
+    return GEOSGeom_createLineString_r(m_h, seq);
+  }
+  // The crossing points; false when GEOS answers anything but points.
+  bool Crossings(GEOSGeometry* x, GEOSGeometry* y, std::vector<WKSPoint>* points) {
+    points->clear();
+    GEOSGeometry* g = GEOSIntersection_r(m_h, x, y);
+    bool ok = g != nullptr;
+    const int parts = ok && !GEOSisEmpty_r(m_h, g) ? GEOSGetNumGeometries_r(m_h, g) : 0;
+    for (int i = 0; ok && i < parts; ++i) {
+      const GEOSGeometry* part = GEOSGetGeometryN_r(m_h, g, i);
+      ok = GEOSGeomTypeId_r(m_h, part) == GEOS_POINT;
+      WKSPoint p{};
+      if (ok) {
+        GEOSGeomGetX_r(m_h, part, &p.X);
+        GEOSGeomGetY_r(m_h, part, &p.Y);
+        points->push_back(p);
+      }
+    }
+    if (g) GEOSGeom_destroy_r(m_h, g);
+    GEOSGeom_destroy_r(m_h, x);
+    GEOSGeom_destroy_r(m_h, y);
+    return ok;
+  }
+
+ private:
+  GEOSContextHandle_t m_h;
+};
+
+// Each of GEOS's points is one reported point, within eps.
+void ExpectSamePoints(const Outputs& o, const std::vector<WKSPoint>& expected, double eps) {
+  ASSERT_EQ(o.Count(), static_cast<int>(expected.size()));
+  for (const WKSPoint& p : expected) {
+    const int i = o.Nearest(p);
+    EXPECT_NEAR(o.points[i].X, p.X, eps);
+    EXPECT_NEAR(o.points[i].Y, p.Y, eps);
+  }
+}
+
+struct ArcCase {
+  const char* name;
+  BezierCurveImpl curve;
+  ArcSpec arc;
+};
+
+// Every crossing where GEOS finds it, each parameter naming the point on both.
+TEST_F(BezierIntersectionsTest, ArcCrossingsAgreeWithGeos) {
+  const std::vector<ArcCase> cases = {
+      {"C across a circle", CShape(), {{2, 0.5}, 1.2, -3.0, 6.0}},
+      {"S across a wide arc", SShape(), {{1.5, -3}, 3, 0.4, 2.4}},
+      {"loop across a small circle at its top", Loop(), {{0.5, 7.5}, 1, 0, 6.2}},
+      {"cusp across an arc clockwise", Cusp(), {{0.3, 0.35}, 0.1, 3.0, -6.0}},
+      {"far from the origin", Make({1e5, 1e5}, {1e5 + 1, 1e5 + 2}, {1e5 + 3, 1e5 + 2}, {1e5 + 4, 1e5}),
+       {{1e5 + 2, 1e5 + 0.5}, 1.2, -3.0, 6.0}},
+  };
+  Geos geos;
+  for (const ArcCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<WKSPoint> expected;
+    ASSERT_TRUE(geos.Crossings(geos.Densified(k.curve), geos.Densified(k.arc), &expected));
+    ASSERT_FALSE(expected.empty());
+    Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+    o.result = k.curve.Intersection(0, k.arc.Make(), 0, o.points, o.t1, o.t2, true);
+    ExpectSamePoints(o, expected, 1e-7);
+    for (int i = 0; i < o.Count(); ++i) {
+      EXPECT_FALSE(o.Touching(i));
+      EXPECT_POINT_NEAR(At(k.curve, o.t1[i]), o.points[i].X, o.points[i].Y, 1e-7);
+      EXPECT_POINT_NEAR(k.arc.At(o.t2[i]), o.points[i].X, o.points[i].Y, 1e-7);
+    }
+    Outputs r(BezierCurveImpl::c_CurveIntersectionRoom);
+    r.result = k.curve.Intersection(0, k.arc.Make(), 0, r.points, r.t1, r.t2, false);
+    ASSERT_EQ(r.Count(), o.Count());
+    for (int i = 0; i < o.Count(); ++i) EXPECT_NEAR(r.t1[i], k.curve.GetLengthRatio(o.t1[i]), 1e-12);
+    EXPECT_TRUE(o.GuardIntact());
+  }
+}
+
+// The whole circle with extension 2: past the to point is back from the from point, unless
+// extension 8 makes the way on the shorter one.
+TEST_F(BezierIntersectionsTest, ArcAlongItsCircle) {
+  const ArcSpec quarter{{0, 0}, 1, 0, 1.5707963267948966};
+  const BezierCurveImpl across = Make({-1.5, -0.2}, {-1, -0.1}, {-0.5, 0.1}, {0, 0.2});  // meets the circle near pi
+  Outputs plain(BezierCurveImpl::c_CurveIntersectionRoom), back(BezierCurveImpl::c_CurveIntersectionRoom),
+      both(BezierCurveImpl::c_CurveIntersectionRoom);
+  plain.result = across.Intersection(0, quarter.Make(), 0, plain.points, plain.t1, plain.t2, true);
+  back.result = across.Intersection(0, quarter.Make(), 2, back.points, back.t1, back.t2, true);
+  both.result = across.Intersection(0, quarter.Make(), 10, both.points, both.t1, both.t2, true);
+  EXPECT_EQ(plain.Count(), 0);
+  ASSERT_EQ(back.Count(), 1);
+  ASSERT_EQ(both.Count(), 1);
+  // Counter-clockwise from the from point (angle 0): a little short of or past pi.
+  double angle = std::atan2(back.points[0].Y, back.points[0].X);
+  if (angle < 0) angle += 2 * 3.14159265358979323846;
+  EXPECT_NEAR(back.t2[0], (angle - 2 * 3.14159265358979323846) / quarter.sweep, 1e-9);
+  EXPECT_NEAR(both.t2[0], angle / quarter.sweep, 1e-9);
+  EXPECT_NEAR(std::hypot(back.points[0].X, back.points[0].Y), 1, 1e-9);
+}
+
+struct CurvePair {
+  const char* name;
+  BezierCurveImpl a, b;
+};
+
+TEST_F(BezierIntersectionsTest, CurveCrossingsAgreeWithGeos) {
+  const double o = 1e5;
+  const std::vector<CurvePair> cases = {
+      {"C across a flipped C", CShape(), Make({0, 1}, {1, -1}, {3, -1}, {4, 1})},
+      {"S across a steep S", SShape(), Make({0.5, -1}, {0, 2}, {3, -2}, {2.5, 1})},
+      {"loop across a C", Loop(), Make({-1, 4}, {1, 9}, {3, 9}, {5, 4})},
+      {"cusp across both branches", Cusp(), Make({-0.5, 0.4}, {0.2, 0.3}, {0.6, 0.5}, {1, 0.41})},
+      {"far from the origin", Make({o, o}, {o + 1, o + 2}, {o + 3, o + 2}, {o + 4, o}),
+       Make({o, o + 1}, {o + 1, o - 1}, {o + 3, o - 1}, {o + 4, o + 1})},
+  };
+  Geos geos;
+  for (const CurvePair& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<WKSPoint> expected;
+    ASSERT_TRUE(geos.Crossings(geos.Densified(k.a), geos.Densified(k.b), &expected));
+    ASSERT_FALSE(expected.empty());
+    Outputs u(BezierCurveImpl::c_CurveIntersectionRoom);
+    u.result = k.a.Intersection(0, k.b, 0, u.points, u.t1, u.t2, true);
+    ExpectSamePoints(u, expected, 1e-7);
+    for (int i = 0; i < u.Count(); ++i) {
+      EXPECT_FALSE(u.Touching(i));
+      EXPECT_POINT_NEAR(At(k.a, u.t1[i]), u.points[i].X, u.points[i].Y, 1e-7);
+      EXPECT_POINT_NEAR(At(k.b, u.t2[i]), u.points[i].X, u.points[i].Y, 1e-7);
+    }
+    Outputs r(BezierCurveImpl::c_CurveIntersectionRoom);
+    r.result = k.b.Intersection(0, k.a, 0, r.points, r.t1, r.t2, false);
+    ASSERT_EQ(r.Count(), u.Count());
+    for (int i = 0; i < u.Count(); ++i) {
+      const int j = r.Nearest(u.points[i]);
+      EXPECT_NEAR(r.t1[j], k.b.GetLengthRatio(u.t2[i]), 1e-9);
+      EXPECT_NEAR(r.t2[j], k.a.GetLengthRatio(u.t1[i]), 1e-9);
+    }
+    EXPECT_TRUE(u.GuardIntact());
+  }
+}
+
+// Common ends, coincident curves, a touch, a point curve and the tangent rays.
+TEST_F(BezierIntersectionsTest, CurveEndsOverlapsTouchesAndRays) {
+  SetTolerance(1e-6);
+  const BezierCurveImpl c = CShape();
+  {
+    Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+    o.result = c.Intersection(0, Make({4, 0}, {5, -2}, {6, 2}, {7, 0}), 0, o.points, o.t1, o.t2, true);
+    ASSERT_EQ(o.Count(), 1);
+    EXPECT_POINT_EQ(o.points[0], 4, 0);
+    EXPECT_EQ(o.t1[0], 1);
+    EXPECT_EQ(o.t2[0], 0);
+    EXPECT_FALSE(o.Touching(0));
+  }
+  BezierCurveImpl reversed;
+  c.ReverseOrientation(reversed);
+  for (const BezierCurveImpl& same : {c, reversed})
+    EXPECT_EQ(c.Intersection(0, same, 0, nullptr, nullptr, nullptr, false), c_IntersectOverlap | c_IntersectCollinear);
+  {
+    // A C upside down above the C touches its top at (2, 1.5).
+    Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+    o.result = c.Intersection(0, Make({0, 3}, {1, 1}, {3, 1}, {4, 3}), 0, o.points, o.t1, o.t2, true);
+    ASSERT_EQ(o.Count(), 1);
+    EXPECT_TRUE(o.Touching(0));
+    EXPECT_POINT_NEAR(o.points[0], 2, 1.5, 1e-6);
+    EXPECT_NEAR(o.t1[0], 0.5, 1e-3);
+  }
+  {
+    const BezierCurveImpl point = Make({2, 1.5}, {2, 1.5}, {2, 1.5}, {2, 1.5});
+    Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+    o.result = point.Intersection(0, c, 0, o.points, o.t1, o.t2, true);
+    ASSERT_EQ(o.Count(), 1);
+    EXPECT_EQ(o.t1[0], 0);
+    EXPECT_NEAR(o.t2[0], 0.5, 1e-6);
+    o.result = c.Intersection(0, point, 0, o.points, o.t1, o.t2, false);
+    ASSERT_EQ(o.Count(), 1);
+    EXPECT_NEAR(o.t1[0], 0.5, 1e-6);
+    EXPECT_EQ(o.t2[0], 0);
+  }
+  {
+    // The C's ray behind P0 runs towards (-1, -2): a curve across it 3 from P0.
+    const double L = c.Length(0, 1);
+    const WKSPoint q{-3 / std::sqrt(5.0), -6 / std::sqrt(5.0)};
+    const BezierCurveImpl across = Make({q.X - 2, q.Y + 1}, {q.X - 1, q.Y + 0.5}, {q.X + 1, q.Y - 0.5}, {q.X + 2, q.Y - 1});
+    Outputs without(BezierCurveImpl::c_CurveIntersectionRoom), with(BezierCurveImpl::c_CurveIntersectionRoom);
+    without.result = c.Intersection(0, across, 0, without.points, without.t1, without.t2, false);
+    with.result = c.Intersection(1, across, 0, with.points, with.t1, with.t2, false);
+    EXPECT_EQ(without.Count(), 0);
+    ASSERT_EQ(with.Count(), 1);
+    EXPECT_NEAR(with.t1[0], -3 / L, 1e-12);
+    EXPECT_NEAR(with.t2[0], 0.5, 1e-9);
+    Outputs theirs(BezierCurveImpl::c_CurveIntersectionRoom);
+    theirs.result = across.Intersection(0, c, 1, theirs.points, theirs.t1, theirs.t2, false);
+    ASSERT_EQ(theirs.Count(), 1);
+    EXPECT_NEAR(theirs.t2[0], -3 / L, 1e-12);
+  }
+}
+
+// The point limit throws before anything is written past it and the thread's tolerance is
+// back; a lowered depth limit still ends with the crossings of the chords.
+TEST_F(BezierIntersectionsTest, RecursionLimits) {
+  SetTolerance(1e-6);
+  const BezierCurveImpl c = CShape();
+  const BezierCurveImpl flipped = Make({0, 1}, {1, -1}, {3, -1}, {4, 1});
+  const ArcSpec circle{{2, 0.5}, 1.2, -3.0, 6.0};
+  BezierCurveImpl::s_SetRecursionPointLimitForTests(1);
+  Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+  EXPECT_THROW(c.Intersection(0, flipped, 0, o.points, o.t1, o.t2, true),
+               BezierCurveImpl::RecursiveIntersectionException);
+  EXPECT_THROW(c.Intersection(0, circle.Make(), 0, o.points, o.t1, o.t2, true),
+               BezierCurveImpl::RecursiveIntersectionException);
+  EXPECT_EQ(m_globals->xyTolerance, 1e-6);
+  EXPECT_TRUE(m_globals->xyToleranceSet);
+  {
+    IntersectResult r = 0;
+    WKSPoint points[1] = {{kGuard, kGuard}};
+    double u[1] = {kGuard}, w[1] = {kGuard};
+    BezierCurveImpl::s_SetRecursionPointLimitForTests(-1);
+    EXPECT_THROW(c.RecursiveIntersection(0, 1, flipped, 0, 1, r, points, u, w, 1),
+                 BezierCurveImpl::RecursiveIntersectionException);
+    EXPECT_EQ(IntersectCount(r), 1u);
+  }
+  EXPECT_EQ(BezierCurveImpl::s_SetRecursionPointLimitForTests(-1), 0x7FFFFFFF);
+  EXPECT_EQ(IntersectCount(c.Intersection(0, flipped, 0, nullptr, nullptr, nullptr, true)), 2u);
+
+  for (int depth : {0, 3}) {
+    SCOPED_TRACE(depth);
+    BezierCurveImpl::s_SetRecursionDepthLimitForTests(depth);
+    Outputs d(BezierCurveImpl::c_CurveIntersectionRoom);
+    d.result = c.Intersection(0, flipped, 0, d.points, d.t1, d.t2, true);
+    EXPECT_LE(d.Count(), 2);
+    for (int i = 0; i < d.Count(); ++i) EXPECT_NEAR(std::fabs(d.points[i].Y - 0.5), 0, 0.2);
+    Outputs a(BezierCurveImpl::c_CurveIntersectionRoom);
+    a.result = c.Intersection(0, circle.Make(), 0, a.points, a.t1, a.t2, true);
+    EXPECT_LE(a.Count(), 4);
+    EXPECT_TRUE(d.GuardIntact());
+  }
+}
+
+// No tolerance, a zero one, one that is not a number, curves that are not numbers and two
+// curves that run side by side: every search ends.
+TEST_F(BezierIntersectionsTest, CurvesWithoutToleranceAndDegenerateCurves) {
+  const BezierCurveImpl c = CShape();
+  const BezierCurveImpl flipped = Make({0, 1}, {1, -1}, {3, -1}, {4, 1});
+  const ArcImpl circle = ArcSpec{{2, 0.5}, 1.2, -3.0, 6.0}.Make();
+  for (double tol : {kNone, 0.0}) {
+    SetTolerance(tol);
+    SCOPED_TRACE(tol);
+    EXPECT_EQ(IntersectCount(c.Intersection(5, flipped, 5, nullptr, nullptr, nullptr, true)), 2u);
+    EXPECT_EQ(IntersectCount(c.Intersection(0, circle, 0, nullptr, nullptr, nullptr, true)), 2u);
+    EXPECT_EQ(IntersectCount(Cusp().Intersection(0, Loop(), 0, nullptr, nullptr, nullptr, true)),
+              IntersectCount(Cusp().Intersection(0, Loop(), 0, nullptr, nullptr, nullptr, true)));
+  }
+  m_globals->xyTolerance = NumericConstants::TheNaN;
+  m_globals->xyToleranceSet = true;
+  EXPECT_EQ(IntersectCount(c.Intersection(0, flipped, 0, nullptr, nullptr, nullptr, true)), 2u);
+  SetTolerance(1e-9);
+  const double nan = std::nan("");
+  const BezierCurveImpl bad = Make({0, 0}, {nan, 1}, {2, nan}, {3, 0});
+  EXPECT_EQ(IntersectCount(bad.Intersection(0, c, 0, nullptr, nullptr, nullptr, true)), 0u);
+  EXPECT_EQ(IntersectCount(c.Intersection(0, bad, 0, nullptr, nullptr, nullptr, true)), 0u);
+  EXPECT_EQ(IntersectCount(bad.Intersection(0, circle, 0, nullptr, nullptr, nullptr, true)), 0u);
+  // Side by side, 1e-7 apart, never crossing.
+  const BezierCurveImpl above = Make({0, 1e-7}, {1, 2 + 1e-7}, {3, 2 + 1e-7}, {4, 1e-7});
+  EXPECT_EQ(IntersectCount(c.Intersection(0, above, 0, nullptr, nullptr, nullptr, true)), 0u);
 }
 
 }  // namespace
