@@ -348,7 +348,7 @@ double BezierCurveImpl::Curvature(double u, bool* isZero, const double* toleranc
   return c / std::pow(speed2, 1.5);
 }
 
-bool BezierCurveImpl::IsSelfIntersecting(bool /*exact*/, bool* cusp, double* u) const {
+bool BezierCurveImpl::IsSelfIntersecting(bool exact, bool* cusp, double* u) const {
   if (cusp) *cusp = false;
   if (u) *u = -1;
   const WKSPoint* P = m_controlPoints;
@@ -361,6 +361,14 @@ bool BezierCurveImpl::IsSelfIntersecting(bool /*exact*/, bool* cusp, double* u) 
     const double k = Curvature(params[i], nullptr, nullptr);
     const bool isCusp = std::isnan(k) || std::fabs(1 / k) < tol;
     if (isCusp || Dot(chord, Derivative(params[i])) < 0) {
+      // A tangent turned back against the chord makes a hook or a loop: only a loop has the
+      // two parts on either side of it meet anywhere but at their joint.
+      if (exact && !isCusp) {
+        BezierCurveImpl first, second;
+        SubDivide(params[i], true, first);
+        SubDivide(params[i], false, second);
+        if (IntersectCount(first.Intersection(0, second, 0, nullptr, nullptr, nullptr, false)) <= 1) return false;
+      }
       if (u) *u = params[i];
       if (cusp) *cusp = isCusp;
       return true;

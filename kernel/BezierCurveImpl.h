@@ -293,6 +293,24 @@ class BezierCurveImpl {
                                              WKSPoint& pa, WKSPoint& pb);
   // Cuts both to their common stretch; false when they have none.
   static bool TrimSimpleYMonotonicSegments(BezierCurveImpl& a, BezierCurveImpl& b);
+  // A curve that crosses itself cut where it does into pieces that do not, at most three (the
+  // loop among them closed, its ends exactly at the crossing); 0 for a curve that does not
+  // cross itself. flag is neither read nor written; params may be null.
+  int SimpleSubCurves(BezierCurveImpl* pieces, bool* flag, double* params) const;
+  // y-monotone pieces of any curve (room for c_YMonotonicRoom), with the reversed flags and
+  // each piece's source (-1 the whole curve); simpleParts receives the simple sub-curves.
+  static constexpr int c_YMonotonicRoom = 5;
+  int SplitYMonotonic(BezierCurveImpl* pieces, bool* reversed, int* sourceIndex, BezierCurveImpl* simpleParts) const;
+  // Two y-monotone curves from a common start: 1 when this one lies above the other just after
+  // it, -1 below, 0 when they overlap or no order can be told. noOrder (may be null) is set when
+  // a stretch before a crossing could not be ordered. Crossings are searched by the halving
+  // intersection, whose RecursiveIntersectionException passes.
+  int CompareYMonotonicSegments(const BezierCurveImpl& other, bool* noOrder) const;
+  // The same at a depth of nested stretches: at RecursionDepthLimit() a stretch is ordered by
+  // its ends and its inflection-free pieces only.
+  int CompareYMonotonicSegments(const BezierCurveImpl& other, bool& noOrder, int depth) const;
+  // Steps 8-9 of the comparison: the ends, else the inflection-free pieces.
+  static int CompareByEnds(const BezierCurveImpl& a, const BezierCurveImpl& b);
   // The order against the segment a-b from a common start, as the comparison of two pieces
   // tells it; noOrder (may be null) is set where the curve runs on the segment for a stretch.
   int CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* noOrder) const;

@@ -44,11 +44,21 @@ int CutAt(const BezierCurveImpl& curve, int count, double* params, BezierCurveIm
   return k + 1;
 }
 
-// The curve's start moved exactly onto p; the caches that depend on it are dropped.
-void PutStart(BezierCurveImpl& c, const WKSPoint& p) {
-  c.m_controlPoints[0] = p;
+// One end of the curve (0 the start, 3 the end) moved exactly onto p; the caches that depend
+// on it are dropped.
+void PutEnd(BezierCurveImpl& c, int end, const WKSPoint& p) {
+  c.m_controlPoints[end] = p;
   c.m_flags &= ~(BezierCurveImpl::FlagEnvelopeCached | BezierCurveImpl::FlagLengthCached |
                  BezierCurveImpl::FlagAreaCached);
+}
+
+// Turns a piece to run toward increasing x (upwards when vertical), exactly; true when turned.
+bool TurnRightwards(BezierCurveImpl& c) {
+  const WKSPoint& a = c.m_controlPoints[0];
+  const WKSPoint& b = c.m_controlPoints[3];
+  const bool turn = a.X > b.X || (a.X == b.X && a.Y > b.Y);
+  if (turn) c.ReverseOrientation();
+  return turn;
 }
 
 }  // namespace
@@ -178,6 +188,69 @@ LONG BezierCurveImpl::ConstructTangent(const WKSPoint& point, WKSPoint* points, 
   return static_cast<LONG>(IntersectCount(result));
 }
 
+// ---- pieces that do not cross themselves ----------------------------------------------------
+
+int BezierCurveImpl::SimpleSubCurves(BezierCurveImpl* pieces, bool* /*flag*/, double* params) const {
+  if (params) {
+    params[0] = 0;
+    params[1] = 1;
+  }
+  if (IsEmpty() || IsPoint() || IsLine() || IsClosed()) return 0;
+  bool cusp = false;
+  if (!IsSelfIntersecting(false, &cusp, nullptr) && !cusp) return 0;
+  BezierCurveImpl halves[3];
+  double bounds[4];
+  if (DivideAtMaxOffsets(halves, bounds) != 2) return 0;
+  const double us = bounds[1];
+  if (cusp) {
+    for (int i = 0; i < 2; ++i) {
+      pieces[i] = halves[i];
+      pieces[i].UpdateIsPointClosedSimple(false);
+    }
+    if (params) {
+      params[1] = us;
+      params[2] = 1;
+    }
+    return 2;
+  }
+  WKSPoint points[c_CurveIntersectionRoom];
+  double t0[c_CurveIntersectionRoom], t1[c_CurveIntersectionRoom];
+  const IntersectResult r = halves[0].Intersection(0, halves[1], 0, points, t0, t1, true);
+  // The halves always meet at their joint; the loop closes at another of their common points.
+  const ULONG count = std::min<ULONG>(IntersectCount(r), c_CurveIntersectionRoom);
+  ULONG k = 0;
+  while (k < count && t0[k] == 1 && t1[k] == 0) ++k;
+  if (count < 2 || k == count) return 0;
+  const WKSPoint X = points[k];
+  const double a = t0[k] * us, b = us + t1[k] * (1 - us);
+  const double h = ParameterSnap();
+  const bool useA = a > h, useB = b < 1 - h;
+  double cuts[2];
+  int n = 0;
+  if (useA) cuts[n++] = a;
+  if (useB) cuts[n++] = b;
+  const int result = SubDivide(n, cuts, pieces) + 1;
+  if (params) {
+    for (int i = 0; i + 1 < result; ++i) params[i + 1] = cuts[i];
+    params[result] = 1;
+  }
+  // The joints meet exactly at the crossing; the loop piece is closed.
+  WKSPoint* first = pieces[0].m_controlPoints;
+  if (result == 3) {
+    first[3] = X;
+    pieces[1].m_controlPoints[0] = pieces[1].m_controlPoints[3] = X;
+    pieces[2].m_controlPoints[0] = X;
+  } else if (result == 2) {
+    WKSPoint* second = pieces[1].m_controlPoints;
+    if (!useA)
+      first[3] = second[0] = m_controlPoints[0];
+    else if (!useB)
+      first[3] = second[0] = second[3];
+  }
+  for (int i = 0; i < result; ++i) pieces[i].UpdateIsPointClosedSimple(false);
+  return result;
+}
+
 // ---- y-monotone pieces ---------------------------------------------------------------------
 
 int BezierCurveImpl::SplitYMonotonicSimple(BezierCurveImpl* pieces, bool* reversed) const {
@@ -201,13 +274,38 @@ int BezierCurveImpl::SplitYMonotonicSimple(BezierCurveImpl* pieces, bool* revers
   }
   // The several-cuts subdivision makes the joints bit-identical.
   const int count = n == 0 ? (pieces[0] = *this, 1) : SubDivide(n, u, pieces) + 1;
-  for (int i = 0; i < count; ++i) {
-    const WKSPoint& a = pieces[i].m_controlPoints[0];
-    const WKSPoint& b = pieces[i].m_controlPoints[3];
-    reversed[i] = a.X > b.X || (a.X == b.X && a.Y > b.Y);
-    if (reversed[i]) pieces[i].ReverseOrientation();
-  }
+  for (int i = 0; i < count; ++i) reversed[i] = TurnRightwards(pieces[i]);
   return count;
+}
+
+int BezierCurveImpl::SplitYMonotonic(BezierCurveImpl* pieces, bool* reversed, int* sourceIndex,
+                                     BezierCurveImpl* simpleParts) const {
+  bool traced = false;  // never set: every piece is traced to the whole curve
+  const int m = SimpleSubCurves(simpleParts, &traced, nullptr);
+  if (m == 0) {
+    const int n = SplitYMonotonicSimple(pieces, reversed);
+    std::fill(sourceIndex, sourceIndex + n, -1);
+    return n;
+  }
+  int total = 0;
+  for (int k = 0; k < m; ++k) {
+    BezierCurveImpl local[3];
+    bool flags[3];
+    int c = simpleParts[k].SplitYMonotonicSimple(local, flags);
+    // A cubic has two vertical tangents at most; rounding near a double root must not let the
+    // sub-curves find more than the caller's five places hold.
+    if (total + c > c_YMonotonicRoom - (m - 1 - k)) {
+      local[0] = simpleParts[k];
+      flags[0] = TurnRightwards(local[0]);
+      c = 1;
+    }
+    for (int j = 0; j < c; ++j, ++total) {
+      pieces[total] = local[j];
+      reversed[total] = flags[j];
+      sourceIndex[total] = traced ? (c == 1 ? -2 : k) : -1;
+    }
+  }
+  return total;
 }
 
 // ---- order of y-monotone pieces ------------------------------------------------------------
@@ -321,6 +419,97 @@ int BezierCurveImpl::CompareSimpleYMonotonicSegments(const BezierCurveImpl& othe
   return CompareSimpleYMonotonicSegments1(A, B, pa, pb, ipMid);
 }
 
+int BezierCurveImpl::CompareYMonotonicSegments(const BezierCurveImpl& other, bool* noOrder) const {
+  bool local = false;
+  bool& flag = noOrder ? *noOrder : local;
+  flag = false;
+  return CompareYMonotonicSegments(other, flag, 0);
+}
+
+int BezierCurveImpl::CompareYMonotonicSegments(const BezierCurveImpl& other, bool& noOrder, int depth) const {
+  const double tol = XYTolerance();
+  const WKSPoint origin = m_controlPoints[0];
+  BezierCurveImpl A(*this, origin), B(other, origin);
+  WKSPoint* a = A.m_controlPoints;
+  WKSPoint* b = B.m_controlPoints;
+  if (!Same(a[0], b[0])) {
+    double d2 = 0;
+    const double u = A.QueryPointAndDistance(0, b[0], true, nullptr, &d2, nullptr, nullptr);
+    if (std::sqrt(d2) <= tol) {
+      if (u > 0) A.SubDivide(u, false);
+      PutEnd(A, 0, b[0]);
+    } else {
+      const double v = B.QueryPointAndDistance(0, a[0], true, nullptr, &d2, nullptr, nullptr);
+      if (v > 0) B.SubDivide(v, false);
+      PutEnd(B, 0, a[0]);
+    }
+  }
+  double pA[c_CurveIntersectionRoom], pB[c_CurveIntersectionRoom];
+  const IntersectResult r = A.Intersection(0, B, 0, nullptr, pA, pB, true);
+  if (r & c_IntersectOverlap) return 0;
+  // Touching points leave the order as it was; crossings in their order along A.
+  int crossing[c_CurveIntersectionRoom];
+  int n = 0;
+  const int count = static_cast<int>(std::min<ULONG>(IntersectCount(r), c_CurveIntersectionRoom));
+  for (int i = 0; i < count; ++i)
+    if (!IntersectPointFlag(r, i)) crossing[n++] = i;
+  std::stable_sort(crossing, crossing + n, [&](int x, int y) { return pA[x] < pA[y]; });
+  if (!(n <= 2 && Norm(Sub(a[3], b[3]), 0) <= tol)) {
+    double doneA = 0, doneB = 0;
+    for (int i = 0; i < n; ++i) {
+      const double p0 = pA[crossing[i]], q0 = pB[crossing[i]];
+      const double p = (p0 - doneA) / (1 - doneA), q = (q0 - doneB) / (1 - doneB);
+      // The common start, and crossings behind the stretch already passed.
+      if (!(p > 0 && p < 1 && q > 0 && q < 1)) continue;
+      BezierCurveImpl A1, B1;
+      A.SubDivide(p, true, A1);
+      B.SubDivide(q, true, B1);
+      const WKSPoint m = Mul(0.5, Add(A1.m_controlPoints[3], B1.m_controlPoints[3]));
+      PutEnd(A1, 3, m);
+      PutEnd(B1, 3, m);
+      // Past the depth cap the stretch is ordered by its ends and its pieces, without
+      // looking for crossings once more.
+      bool inner = false;
+      const int order = depth < RecursionDepthLimit() ? A1.CompareYMonotonicSegments(B1, inner, depth + 1)
+                                                    : CompareByEnds(A1, B1);
+      if (order != 0) return order;
+      noOrder = true;
+      A.SubDivide(p, false);
+      B.SubDivide(q, false);
+      PutEnd(A, 0, m);
+      PutEnd(B, 0, m);
+      doneA = p0;
+      doneB = q0;
+    }
+  }
+  return CompareByEnds(A, B);
+}
+
+int BezierCurveImpl::CompareByEnds(const BezierCurveImpl& A, const BezierCurveImpl& B) {
+  const double tol = XYTolerance();
+  const WKSPoint& a3 = A.m_controlPoints[3];
+  const WKSPoint& b3 = B.m_controlPoints[3];
+  const double e = Norm(Sub(a3, b3), 2);
+  double dA = 0, dB = 0;
+  const int rA = A.ProjectToInnerYMonotonic(b3, &dA, nullptr);
+  const int rB = B.ProjectToInnerYMonotonic(a3, &dB, nullptr);
+  int r = rA;
+  double d = dA == DBL_MAX ? e : dA;
+  if (dA > dB) {
+    r = -rB;
+    d = dB;
+  }
+  if (d > tol) return r;
+  // An end lies on the other curve: the inflection-free pieces tell.
+  BezierCurveImpl piecesA[3], piecesB[3];
+  double boundsA[4], boundsB[4];
+  const int na = A.InflectionFreeSubCurves(piecesA, boundsA), nb = B.InflectionFreeSubCurves(piecesB, boundsB);
+  for (int i = 0; i < na; ++i)
+    for (int j = 0; j < nb; ++j)
+      if (const int order = piecesA[i].CompareSimpleYMonotonicSegments(piecesB[j])) return order;
+  return 0;
+}
+
 int BezierCurveImpl::CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* noOrder) const {
   bool local = false;
   bool& flag = noOrder ? *noOrder : local;
@@ -340,7 +529,7 @@ int BezierCurveImpl::CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* noO
     } else {
       const double u = C.QueryPointAndDistance(0, a, true, nullptr, &d2, nullptr, nullptr);
       if (u > 0) C.SubDivide(u, false);
-      PutStart(C, a);
+      PutEnd(C, 0, a);
     }
   }
   double u[2];

@@ -1,6 +1,8 @@
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -306,6 +308,178 @@ TEST_F(BezierMonotoneTest, CurveAgainstASegmentFromACommonStart) {
   }
 }
 
+// GEOS over the curve densified into chords: whether it crosses itself, and whether each piece
+// of a cut is free of crossings.
+class GeosOracle {
+ public:
+  GeosOracle() : m_h(GEOS_init_r()) {}
+  ~GeosOracle() { GEOS_finish_r(m_h); }
+  GeosOracle(const GeosOracle&) = delete;
+  GeosOracle& operator=(const GeosOracle&) = delete;
+  bool Simple(const BezierCurveImpl& c, int n = 20000) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(n + 1), 2);
+    for (int i = 0; i <= n; ++i) {
+      const WKSPoint p = Bernstein(c.m_controlPoints, static_cast<double>(i) / n);
+      GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(i), p.X, p.Y);
+    }
+    GEOSGeometry* g = GEOSGeom_createLineString_r(m_h, seq);
+    const bool simple = GEOSisSimple_r(m_h, g) == 1;
+    GEOSGeom_destroy_r(m_h, g);
+    return simple;
+  }
+
+ private:
+  GEOSContextHandle_t m_h;
+};
+
+TEST_F(BezierMonotoneTest, ExactSelfIntersectionAgreesWithGeos) {
+  SetTolerance(1e-9);
+  GeosOracle geos;
+  // And inner points pulled ever further across each other.
+  // Hooks turn back against their chord without crossing themselves.
+  std::vector<BezierCurveImpl> curves = {Loop(), CShape(), SShape(), Parabola(), Make({0, 0}, {3, 0}, {3, 3}, {1, 1}),
+                                         Make({0, 0}, {3, 0}, {3, 3}, {-2, -1}), Make({0, 0}, {2, 2}, {-2, -1}, {1, 0})};
+  for (double a : {0.8, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 6.0}) curves.push_back(Make({0, 0}, {a, 1}, {1 - a, 1}, {1, 0}));
+  int hooks = 0;
+  for (const BezierCurveImpl& c : curves) {
+    SCOPED_TRACE(testing::Message() << c.m_controlPoints[1].X << "," << c.m_controlPoints[1].Y);
+    const bool crosses = !geos.Simple(c);
+    bool cusp = true;
+    double u = 0;
+    EXPECT_EQ(c.IsSelfIntersecting(true, &cusp, &u), crosses);
+    EXPECT_FALSE(cusp);
+    if (crosses) {
+      EXPECT_GT(u, 0);
+    }
+    if (!crosses && c.IsSelfIntersecting(false, nullptr, nullptr)) ++hooks;
+  }
+  EXPECT_GE(hooks, 2);  // the quick test calls them loops
+  // A cusp stops the examination: the answer of the quick test.
+  bool cusp = false;
+  EXPECT_TRUE(Cusp().IsSelfIntersecting(true, &cusp, nullptr));
+  EXPECT_TRUE(cusp);
+}
+
+TEST_F(BezierMonotoneTest, LoopIsCutIntoPiecesThatDoNotCrossThemselves) {
+  SetTolerance(1e-9);
+  GeosOracle geos;
+  const BezierCurveImpl loop = Loop();
+  BezierCurveImpl pieces[3];
+  double params[4];
+  ASSERT_EQ(loop.SimpleSubCurves(pieces, nullptr, params), 3);
+  EXPECT_EQ(params[0], 0);
+  EXPECT_EQ(params[3], 1);
+  ExpectCover(loop, pieces, 3, params);
+  // The middle piece is the loop: closed, starting and ending exactly at the crossing.
+  const WKSPoint& x = pieces[1].m_controlPoints[0];
+  EXPECT_TRUE(pieces[1].IsClosed());
+  EXPECT_POINT_EQ(pieces[1].m_controlPoints[3], x.X, x.Y);
+  EXPECT_POINT_EQ(pieces[0].m_controlPoints[3], x.X, x.Y);
+  EXPECT_POINT_EQ(pieces[2].m_controlPoints[0], x.X, x.Y);
+  EXPECT_POINT_NEAR(loop.QueryPointAtU(params[1]), x.X, x.Y, 1e-9);
+  EXPECT_POINT_NEAR(loop.QueryPointAtU(params[2]), x.X, x.Y, 1e-9);
+  EXPECT_TRUE(geos.Simple(pieces[0]));
+  EXPECT_TRUE(geos.Simple(pieces[2]));
+  // Curves that do not cross themselves are not cut.
+  for (const BezierCurveImpl& c : {CShape(), SShape(), Make({0, 0}, {3, 0}, {3, 3}, {1, 1}), BezierCurveImpl()})
+    EXPECT_EQ(c.SimpleSubCurves(pieces, nullptr, params), 0);
+}
+
+TEST_F(BezierMonotoneTest, SplitOfALoopGivesAtMostFiveRightwardPiecesCoveringIt) {
+  SetTolerance(1e-9);
+  const BezierCurveImpl curves[] = {Loop(), Make({0, 0}, {6, 4}, {-5, 4}, {1, 0}), CShape(),
+                                    Make({0, 0}, {3, 1}, {-2, 2}, {1, 3})};
+  const int expected[] = {5, 5, 1, 3};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const BezierCurveImpl& c = curves[k];
+    BezierCurveImpl pieces[5], simple[3];
+    bool reversed[5];
+    int source[5];
+    const int n = c.SplitYMonotonic(pieces, reversed, source, simple);
+    EXPECT_EQ(n, expected[k]);
+    WKSPoint at = c.m_controlPoints[0];
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(source[i], -1);
+      EXPECT_TRUE(YMonotone(pieces[i])) << i;
+      BezierCurveImpl p = pieces[i];
+      if (reversed[i]) p.ReverseOrientation();
+      EXPECT_POINT_EQ(p.m_controlPoints[0], at.X, at.Y);
+      at = p.m_controlPoints[3];
+    }
+    EXPECT_POINT_EQ(at, c.m_controlPoints[3].X, c.m_controlPoints[3].Y);
+  }
+}
+
+// Which of two y-monotone curves from a common start lies above just after it, by sampling y
+// at a small step of x past the start: 1, -1, or 0 when they stay within the sampling noise.
+int SampledOrder(const BezierCurveImpl& a, const BezierCurveImpl& b) {
+  auto yAt = [](const BezierCurveImpl& c, double x) {
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 100; ++i) {
+      const double m = 0.5 * (lo + hi);
+      (Bernstein(c.m_controlPoints, m).X < x ? lo : hi) = m;
+    }
+    return Bernstein(c.m_controlPoints, 0.5 * (lo + hi)).Y;
+  };
+  const double x0 = a.m_controlPoints[0].X;
+  const double reach = std::min(a.m_controlPoints[3].X, b.m_controlPoints[3].X) - x0;
+  for (double f : {1e-3, 1e-2, 0.05}) {
+    const double d = yAt(a, x0 + f * reach) - yAt(b, x0 + f * reach);
+    if (std::fabs(d) > 1e-9) return d > 0 ? 1 : -1;
+  }
+  return 0;
+}
+
+TEST_F(BezierMonotoneTest, TwoCurvesFromACommonStartCompareAsTheirSamplesDo) {
+  const BezierCurveImpl up = Make({0, 0}, {1, 1}, {2, 1}, {3, 0});
+  const BezierCurveImpl down = Make({0, 0}, {1, -1}, {2, -1}, {3, 0});
+  struct Case {
+    const char* name;
+    BezierCurveImpl a, b;
+  } cases[] = {
+      {"up and down", up, down},
+      {"crossing once", Make({0, 0}, {1, 1}, {2, -1}, {3, 0}), Make({0, 0}, {1, -0.2}, {2, 0.2}, {3, 0.1})},
+      {"same tangent, different bend", Make({0, 0}, {1, 1}, {2, 2}, {3, 2.5}), Make({0, 0}, {1, 1}, {2, 1.5}, {3, 1})},
+      {"different lengths", Make({0, 0}, {1, 0.5}, {2, 0.5}, {3, 0}), Make({0, 0}, {2, 0.4}, {4, 0.8}, {6, 0.2})},
+      {"steep and flat", Make({0, 0}, {0.1, 2}, {1, 3}, {2, 3}), Make({0, 0}, {2, 0.1}, {3, 1}, {3.5, 2})},
+      {"far from the origin", Make({1e6, 1e6}, {1e6 + 1, 1e6 + 1}, {1e6 + 2, 1e6 + 1}, {1e6 + 3, 1e6}),
+       Make({1e6, 1e6}, {1e6 + 1, 1e6 + 0.5}, {1e6 + 2, 1e6 + 0.5}, {1e6 + 3, 1e6})},
+  };
+  for (double tolerance : {1e-9, 0.0}) {
+    SetTolerance(tolerance);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << tolerance);
+      const int expected = SampledOrder(c.a, c.b);
+      ASSERT_NE(expected, 0);
+      EXPECT_EQ(c.a.CompareYMonotonicSegments(c.b, nullptr), expected);
+      EXPECT_EQ(c.b.CompareYMonotonicSegments(c.a, nullptr), -expected);
+    }
+  }
+  // Overlapping curves have no order and no unordered stretch.
+  SetTolerance(1e-9);
+  BezierCurveImpl half;
+  up.SubDivide(0.5, true, half);
+  for (const BezierCurveImpl& other : {up, half}) {
+    bool noOrder = true;
+    EXPECT_EQ(up.CompareYMonotonicSegments(other, &noOrder), 0);
+    EXPECT_FALSE(noOrder);
+  }
+}
+
+TEST_F(BezierMonotoneTest, ComparisonEndsAtEveryDepthLimit) {
+  const BezierCurveImpl a = Make({0, 0}, {1, 1}, {2, -1}, {3, 0}), b = Make({0, 0}, {1, -0.2}, {2, 0.2}, {3, 0.1});
+  for (double tolerance : {1e-9, 0.0, kNone}) {
+    SetTolerance(tolerance);
+    for (int limit : {0, 1, 2}) {
+      const int saved = BezierCurveImpl::s_SetRecursionDepthLimitForTests(limit);
+      const int order = a.CompareYMonotonicSegments(b, nullptr);
+      BezierCurveImpl::s_SetRecursionDepthLimitForTests(saved);
+      EXPECT_TRUE(order >= -1 && order <= 1) << limit;
+    }
+  }
+}
+
 TEST_F(BezierMonotoneTest, DegenerateCurvesEndForEveryTolerance) {
   const BezierCurveImpl shapes[] = {
       BezierCurveImpl(),
@@ -334,6 +508,12 @@ TEST_F(BezierMonotoneTest, DegenerateCurvesEndForEveryTolerance) {
       const int m = c.SplitYMonotonicSimple(pieces, reversed);
       EXPECT_GE(m, 1);
       EXPECT_LE(m, 3);
+      BezierCurveImpl five[5], simple[3];
+      bool turned[5];
+      int source[5];
+      const int all = c.IsEmpty() ? 1 : c.SplitYMonotonic(five, turned, source, simple);
+      EXPECT_GE(all, 1);
+      EXPECT_LE(all, 5);
       const LONG t = c.ConstructTangent({0.5, 2}, points, params);
       EXPECT_LE(t, 6);
       if (!c.IsEmpty()) {
@@ -343,6 +523,10 @@ TEST_F(BezierMonotoneTest, DegenerateCurvesEndForEveryTolerance) {
         c.CompareSimpleYMonotonicSegments(c);
         c.CompareYMonotonicSegments({0, 0}, {3, 0}, nullptr);
         c.CompareYMonotonicSegments({0, 0}, {0, 0}, nullptr);
+        c.CompareYMonotonicSegments(CShape(), nullptr);
+        CShape().CompareYMonotonicSegments(c, nullptr);
+        c.CompareYMonotonicSegments(c, nullptr);
+        c.IsSelfIntersecting(true, nullptr, nullptr);
       }
     }
   }
