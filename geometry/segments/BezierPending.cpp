@@ -18,10 +18,6 @@ namespace KOVA {
 
 // ==== BezierTopology.cpp ====
 
-HRESULT BezierCurve::SplitYMonotonic(LONG*, ITopologicalSegment**, VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOOL*, ITopologicalSegment2**) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::CompareYMonotonicSegments(ISegment*, short*, SegmentOrderEnum*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-
 // ==== end BezierTopology.cpp ====
 
 // ==== BezierProjection.cpp ====

@@ -1,6 +1,8 @@
 // What the planar segment graph and the area formulas ask of a Bezier curve: the area and
-// centroid corrections over its chord, the short and turn tests, the y at an x, and the
-// pieces into which two overlapping curves break.
+// centroid corrections over its chord, the short and turn tests, the y at an x, y-monotone
+// pieces, the order of two y-monotone segments and the pieces into which two overlapping
+// curves break. The recursion limit of the curve intersection and allocation failures end in
+// E_FAIL and E_OUTOFMEMORY through the guard, with the curve as it was.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -96,6 +98,85 @@ HRESULT BezierCurve::get_YAtX(WKSPoint* point, double* y) {
   const IntersectResult r = m_curve.Intersection(0, a, b, kovaExtendEmbedded, points, nullptr, nullptr, false);
   *y = IntersectCount(r) > 0 ? points[0].Y : std::numeric_limits<double>::infinity();
   return S_OK;
+}
+
+HRESULT BezierCurve::SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) {
+  return SplitYMonotonicEx(count, pieces, reversed, nullptr);
+}
+
+HRESULT BezierCurve::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
+                                       ITopologicalSegment2** parents) {
+  if (!count || !pieces || !reversed) return E_POINTER;
+  *count = 0;
+  return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
+    constexpr int room = BezierCurveImpl::c_YMonotonicRoom;
+    BezierCurveImpl parts[room], simple[3];
+    bool turned[room] = {};
+    int source[room];
+    const int n = m_curve.IsEmpty() ? 1 : m_curve.SplitYMonotonic(parts, turned, source, simple);
+    if (n < 2) {
+      // Already y-monotone: the curve itself, turned in place when it runs leftwards.
+      if (turned[0]) ReverseOrientation();
+      reversed[0] = turned[0] ? VARIANT_TRUE : VARIANT_FALSE;
+      pieces[0] = static_cast<ITopologicalSegment2*>(this);
+      AddRef();
+      if (parents) parents[0] = nullptr;
+      *count = 1;
+      return S_OK;
+    }
+    // Everything is made before anything is handed out.
+    ISpatialReference* sr = SpatialReference();
+    ComPtr<ITopologicalSegment2> made[room], subCurves[3];
+    for (int i = 0; i < n; ++i) {
+      made[i].Attach(static_cast<ITopologicalSegment2*>(new BezierCurve(parts[i], sr)));
+      const int k = source[i];
+      if (parents && k >= 0 && !subCurves[k])
+        subCurves[k].Attach(static_cast<ITopologicalSegment2*>(new BezierCurve(simple[k], sr)));
+    }
+    for (int i = 0; i < n; ++i) {
+      reversed[i] = turned[i] ? VARIANT_TRUE : VARIANT_FALSE;
+      pieces[i] = made[i].Detach();
+      if (!parents) continue;
+      ITopologicalSegment2* parent = source[i] == -1 ? static_cast<ITopologicalSegment2*>(this)
+                                     : source[i] >= 0 ? subCurves[source[i]].Get()
+                                                      : nullptr;
+      if (parent) parent->AddRef();
+      parents[i] = parent;
+    }
+    *count = n;
+    return S_OK;
+  });
+}
+
+HRESULT BezierCurve::CompareYMonotonicSegments(ISegment* other, short* noOrder, SegmentOrderEnum* order) {
+  if (!other || !order) return E_POINTER;
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  if (m_curve.IsEmpty() || other->get_IsEmpty(&empty) == S_OK) return VX_E_EMPTY;
+  return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
+    ToleranceScope scope(static_cast<IGeometry*>(AsSegment()), static_cast<IGeometry*>(other), false, 0, true);
+    kovaGeometryType type = kovaGeometryNull;
+    HRESULT hr = other->get_GeometryType(&type);
+    if (FAILED(hr)) return hr;
+    bool flag = false;
+    int r = 0;
+    BezierCurve* that = nullptr;
+    if (type == kovaGeometryLine) {
+      WKSPoint from, to;
+      if (FAILED(hr = other->QueryWKSFromPoint(&from)) || FAILED(hr = other->QueryWKSToPoint(&to))) return hr;
+      r = m_curve.CompareYMonotonicSegments(from, to, &flag);
+    } else if (type == kovaGeometryBezier3Curve && (that = g_OwnSegment<BezierCurve>(other))) {
+      // Computed on the curve that reaches higher; the other way round the sign turns.
+      if (m_curve.Envelope().YMax > that->m_curve.Envelope().YMax)
+        r = m_curve.CompareYMonotonicSegments(that->m_curve, &flag);
+      else
+        r = -that->m_curve.CompareYMonotonicSegments(m_curve, &flag);
+    } else {
+      return PendingAnswer(this, IID_ITopologicalSegment);
+    }
+    if (noOrder) *noOrder = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    *order = static_cast<SegmentOrderEnum>(r);
+    return S_OK;
+  });
 }
 
 HRESULT BezierCurve::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,

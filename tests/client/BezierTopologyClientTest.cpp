@@ -287,3 +287,67 @@ TEST_F(BezierTopologyClient, YAtXFollowsTheCurveAndIsInfiniteBesideIt) {
   const ErrorRecordTaken r = TakeErrorRecord();
   EXPECT_EQ(r.source, L"\"kova.BezierCurve\"");
 }
+
+TEST_F(BezierTopologyClient, YMonotonePiecesRunRightwardsAndNameTheirParent) {
+  struct Case {
+    const char* name;
+    std::vector<WKSPoint> points;
+    LONG count;
+    std::vector<VARIANT_BOOL> reversed;
+  } const cases[] = {
+      {"rightwards", {{0, 0}, {1, 2}, {3, 2}, {4, 0}}, 1, {VARIANT_FALSE}},
+      {"leftwards", {{4, 0}, {3, 2}, {1, 2}, {0, 0}}, 1, {VARIANT_TRUE}},
+      {"right, back, right", {{0, 0}, {3, 1}, {-2, 2}, {1, 3}}, 3, {VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE}},
+      {"loop", {{0, 0}, {10, 10}, {-9, 10}, {1, 0}}, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ITopologicalSegment2> curve = CurveOf(c.points.data());
+    ITopologicalSegment* pieces[5] = {};
+    ITopologicalSegment2* parents[5] = {};
+    VARIANT_BOOL reversed[5] = {};
+    LONG count = 0;
+    ASSERT_EQ(curve->SplitYMonotonicEx(&count, pieces, reversed, parents), S_OK);
+    ASSERT_EQ(count, c.count);
+    WKSPoint at = c.points[0];
+    for (LONG i = 0; i < count; ++i) {
+      if (!c.reversed.empty()) {
+        EXPECT_EQ(reversed[i], c.reversed[static_cast<size_t>(i)]) << i;
+      }
+      std::vector<WKSPoint> p = Coords(pieces[i]);
+      EXPECT_TRUE(p[0].X <= p[3].X) << i;
+      if (reversed[i]) std::swap(p[0], p[3]);
+      EXPECT_EQ(p[0].X, at.X) << i;
+      EXPECT_EQ(p[0].Y, at.Y) << i;
+      at = p[3];
+    }
+    EXPECT_EQ(at.X, c.points[3].X);
+    EXPECT_EQ(at.Y, c.points[3].Y);
+    if (count == 1) {
+      // Already y-monotone: the curve itself, turned in place where it ran leftwards.
+      EXPECT_EQ(static_cast<IUnknown*>(pieces[0]), static_cast<IUnknown*>(As<ITopologicalSegment>(curve).Get()));
+      EXPECT_EQ(parents[0], nullptr);
+      const std::vector<WKSPoint> now = Coords(curve.Get());
+      EXPECT_EQ(now[0].X, reversed[0] ? c.points[3].X : c.points[0].X);
+    } else {
+      // Every piece comes from the whole curve.
+      for (LONG i = 0; i < count; ++i) EXPECT_EQ(parents[i], curve.Get()) << i;
+      EXPECT_EQ(Coords(curve.Get())[0].X, c.points[0].X);
+    }
+    for (LONG i = 0; i < count; ++i) {
+      pieces[i]->Release();
+      if (parents[i]) parents[i]->Release();
+    }
+  }
+  // The short form is the same without parents.
+  ComPtr<ITopologicalSegment2> curve = CurveOf({{0, 0}, {3, 1}, {-2, 2}, {1, 3}});
+  ITopologicalSegment* pieces[5] = {};
+  VARIANT_BOOL reversed[5] = {};
+  LONG count = 0;
+  ASSERT_EQ(curve->SplitYMonotonic(&count, pieces, reversed), S_OK);
+  EXPECT_EQ(count, 3);
+  for (LONG i = 0; i < count; ++i) pieces[i]->Release();
+  EXPECT_EQ(curve->SplitYMonotonicEx(nullptr, pieces, reversed, nullptr), E_POINTER);
+  EXPECT_EQ(curve->SplitYMonotonicEx(&count, nullptr, reversed, nullptr), E_POINTER);
+  EXPECT_EQ(curve->SplitYMonotonicEx(&count, pieces, nullptr, nullptr), E_POINTER);
+}

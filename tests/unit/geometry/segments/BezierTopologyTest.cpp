@@ -5,11 +5,15 @@
 #include <cmath>
 
 #include "framework/ThreadGlobals.h"
+#include "framework/ResultCodes.h"
+#include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/SegmentGeneric.h"
+#include "unit/geometry/segments/Held.h"
 
 using KOVA::BezierCurve;
 using KOVA::BezierCurveImpl;
+using KOVA::SegmentOrderEnum;
 
 namespace {
 
@@ -91,4 +95,65 @@ TEST_F(BezierTopologyTest, OverlapEndCaseIncludesItsBoundary) {
     for (ITopologicalSegment* piece : pieces)
       if (piece) piece->Release();
   }
+}
+
+// The order is this curve's whichever curve the comparison runs on: the one that reaches
+// higher is compared, and a result got on the other's value turns sign.
+TEST_F(BezierTopologyTest, OrderOfTwoCurvesIsThatOfThisCurve) {
+  const WKSPoint up[4] = {{0, 0}, {1, 1}, {2, 1}, {3, 0}};
+  const WKSPoint down[4] = {{0, 0}, {1, -1}, {2, -1}, {3, 0}};
+  B a(up), b(down);
+  struct {
+    BezierCurve* self;
+    BezierCurve* other;
+    SegmentOrderEnum expected;
+  } const cases[] = {{a.curve, b.curve, KOVA::SegmentAbove}, {b.curve, a.curve, KOVA::SegmentBelow}};
+  for (const auto& c : cases) {
+    SegmentOrderEnum order = KOVA::SegmentUndecided;
+    short noOrder = 5;
+    ASSERT_EQ(c.self->CompareYMonotonicSegments(c.other->AsSegment(), &noOrder, &order), S_OK);
+    EXPECT_EQ(order, c.expected);
+    EXPECT_EQ(noOrder, VARIANT_FALSE);
+  }
+  // Against a line from the same start; the tolerance in force comes back after.
+  SetTolerance(0.5);
+  vxtest::HeldLine line(0, 0, 3, 0);
+  SegmentOrderEnum order = KOVA::SegmentUndecided;
+  ASSERT_EQ(b->CompareYMonotonicSegments(line.s(), nullptr, &order), S_OK);
+  EXPECT_EQ(order, KOVA::SegmentBelow);
+  EXPECT_EQ(GetGlobals()->xyTolerance, 0.5);
+  // Refusals: null pointers, empty operands, a kind of segment it cannot order.
+  B empty(BezierCurveImpl{});
+  EXPECT_EQ(a->CompareYMonotonicSegments(nullptr, nullptr, &order), E_POINTER);
+  EXPECT_EQ(a->CompareYMonotonicSegments(b->AsSegment(), nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(a->CompareYMonotonicSegments(empty->AsSegment(), nullptr, &order), VX_E_EMPTY);
+  EXPECT_EQ(empty->CompareYMonotonicSegments(a->AsSegment(), nullptr, &order), VX_E_EMPTY);
+  KOVA::Arc* arc = new KOVA::Arc(KOVA::ArcImpl(WKSPoint{1.5, -1}, WKSPoint{0, 0}, WKSPoint{3, 0}, false, true), nullptr);
+  EXPECT_EQ(a->CompareYMonotonicSegments(arc->AsSegment(), nullptr, &order), E_NOTIMPL);
+  arc->Release();
+}
+
+// The recursion's exception never leaves the entry: E_FAIL with a record, tolerance restored.
+TEST_F(BezierTopologyTest, RecursionLimitEndsInAFailure) {
+  const WKSPoint loop[4] = {{0, 0}, {10, 10}, {-9, 10}, {1, 0}};
+  B curve(loop);
+  SetTolerance(std::nan(""));
+  const LONG saved = BezierCurveImpl::s_SetRecursionPointLimitForTests(0);
+  ITopologicalSegment* pieces[5] = {};
+  VARIANT_BOOL reversed[5] = {};
+  LONG count = 9;
+  EXPECT_EQ(curve->SplitYMonotonicEx(&count, pieces, reversed, nullptr), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(pieces[0], nullptr);
+  const WKSPoint up[4] = {{0, 0}, {1, 1}, {2, -1}, {3, 0}};
+  const WKSPoint other[4] = {{0, 0}, {1, -0.2}, {2, 0.2}, {3, 0.1}};
+  B a(up), b(other);
+  SegmentOrderEnum order = KOVA::SegmentAbove;
+  EXPECT_EQ(a->CompareYMonotonicSegments(b->AsSegment(), nullptr, &order), E_FAIL);
+  EXPECT_EQ(order, KOVA::SegmentAbove);
+  EXPECT_FALSE(GetGlobals()->xyToleranceSet);
+  BezierCurveImpl::s_SetRecursionPointLimitForTests(saved);
+  WKSPoint p[4];
+  curve->QueryWKSCoords(p);
+  EXPECT_EQ(p[1].X, 10);
 }
