@@ -224,30 +224,26 @@ HRESULT BezierCurve::BreakOverlap(ITopologicalSegment* other, ITopologicalSegmen
     ISegment* const fromA = Self();
     ISegment* const fromB = that->Self();
     ISegment* const shared = source;
-    WKSPoint n{};
     LONG code = 0;
     if (near(a0, b0) && near(a3, b3)) {
       code = OverlapCoincide;
     } else {
       if (near(a0, b0)) s = 0;
+      // Both start together and the shorter ends on the longer: a copy of the shorter, then
+      // the longer beyond the shorter's end (none when that end is the longer's too).
+      const auto commonStart = [&](BezierCurve& shorter, BezierCurve& longer, ISegment* longerSource, LONG common) -> LONG {
+        const WKSPoint& end = shorter.m_curve.m_controlPoints[3];
+        WKSPoint n{};
+        const double u = ParameterOf(longer.m_curve, end, &n);
+        if (near(n, longer.m_curve.m_controlPoints[3])) return OverlapCoincide;
+        piece(shorter, shorter.m_curve, whole, true, nullptr, shared);
+        piece(longer, longer.m_curve, u, false, &end, longerSource);
+        return common;
+      };
       if (s <= tol && lb > la) {
-        const double u = ParameterOf(B, a3, &n);
-        if (near(n, b3)) {
-          code = OverlapCoincide;
-        } else {
-          piece(*this, A, whole, true, nullptr, shared);
-          piece(*that, B, u, false, &a3, fromB);
-          code = OverlapStartOtherLonger;
-        }
+        code = commonStart(*this, *that, fromB, OverlapStartOtherLonger);
       } else if (s <= tol && la > lb) {
-        const double u = ParameterOf(A, b3, &n);
-        if (near(n, a3)) {
-          code = OverlapCoincide;
-        } else {
-          piece(*that, B, whole, true, nullptr, shared);
-          piece(*this, A, u, false, &b3, fromA);
-          code = OverlapStartSelfLonger;
-        }
+        code = commonStart(*that, *this, fromA, OverlapStartSelfLonger);
       } else {
         const double e = s + la;
         // Closed on both sides: A ending within the tolerance of B's end is the end case.
