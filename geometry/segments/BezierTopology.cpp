@@ -46,10 +46,13 @@ double ParameterOf(const BezierCurveImpl& curve, const WKSPoint& p, WKSPoint* ne
 
 HRESULT BezierCurve::QueryAreaCorrection(double* area) {
   if (!area) return E_POINTER;
-  ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
-  UpdateAreaAndCentroid(m_curve);
-  *area = m_curve.m_area;
-  return S_OK;
+  // The scope may allocate the attributes' part.
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
+    UpdateAreaAndCentroid(m_curve);
+    *area = m_curve.m_area;
+    return S_OK;
+  });
 }
 
 HRESULT BezierCurve::QueryCentroidCorrection(double* x, double* y, double* area) {
