@@ -480,6 +480,30 @@ TEST_F(BezierMonotoneTest, ComparisonEndsAtEveryDepthLimit) {
   }
 }
 
+// Where the halving intersection meets its point limit, its exception reaches the caller of
+// every operation built on it, and nothing is left half written in the curve.
+TEST_F(BezierMonotoneTest, RecursionLimitPassesThroughEveryEntry) {
+  SetTolerance(1e-9);
+  const BezierCurveImpl loop = Loop();
+  const BezierCurveImpl a = Make({0, 0}, {1, 1}, {2, -1}, {3, 0}), b = Make({0, 0}, {1, -0.2}, {2, 0.2}, {3, 0.1});
+  const LONG saved = BezierCurveImpl::s_SetRecursionPointLimitForTests(0);
+  BezierCurveImpl pieces[5], simple[3];
+  double params[4];
+  bool reversed[5];
+  int source[5];
+  WKSPoint points[6];
+  using Limit = BezierCurveImpl::RecursiveIntersectionException;
+  EXPECT_THROW(loop.IsSelfIntersecting(true, nullptr, nullptr), Limit);
+  EXPECT_THROW(loop.InflectionFreeSubCurves(pieces, params), Limit);
+  EXPECT_THROW(loop.ConstructTangent({0, 5}, points, params), Limit);
+  EXPECT_THROW(loop.SimpleSubCurves(pieces, nullptr, params), Limit);
+  EXPECT_THROW(loop.SplitYMonotonic(pieces, reversed, source, simple), Limit);
+  EXPECT_THROW(a.CompareYMonotonicSegments(b, nullptr), Limit);
+  BezierCurveImpl::s_SetRecursionPointLimitForTests(saved);
+  EXPECT_TRUE(SameBits(loop, Loop()));
+  EXPECT_EQ(m_globals->xyTolerance, 1e-9);
+}
+
 TEST_F(BezierMonotoneTest, DegenerateCurvesEndForEveryTolerance) {
   const BezierCurveImpl shapes[] = {
       BezierCurveImpl(),
