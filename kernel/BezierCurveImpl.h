@@ -309,7 +309,8 @@ class BezierCurveImpl {
   // The same at a depth of nested stretches: at RecursionDepthLimit() a stretch is ordered by
   // its ends and its inflection-free pieces only.
   int CompareYMonotonicSegments(const BezierCurveImpl& other, bool& noOrder, int depth) const;
-  // Steps 8-9 of the comparison: the ends, else the inflection-free pieces.
+  // The comparison of two stretches that share their start, by their ends or, where an end
+  // lies on the other curve, by their inflection-free pieces.
   static int CompareByEnds(const BezierCurveImpl& a, const BezierCurveImpl& b);
   // The order against the segment a-b from a common start, as the comparison of two pieces
   // tells it; noOrder (may be null) is set where the curve runs on the segment for a stretch.
