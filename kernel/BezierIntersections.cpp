@@ -343,7 +343,10 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const BezierCurve
     const BezierCurveImpl c1(*this, P[0]), c2(other, P[0]);
     if (c1.Overlap(c2)) return c_IntersectOverlap | c_IntersectCollinear;
     {
-      const LocalToleranceScope scope(LocalTolerance(&other));
+      // The curves' own tolerance keeps the search independent of where they lie; a finer
+      // one in force wins, so that pieces count as straight, apart or overlapping only within it.
+      const double local = LocalTolerance(&other);
+      const LocalToleranceScope scope(tol > 0 ? std::min(local, tol) : local);
       IntersectResult r = 0;
       c1.RecursiveIntersection(0, 1, c2, 0, 1, r, s.points, s.first, s.second, c_CurveRecursionLimit);
       s.result = r;

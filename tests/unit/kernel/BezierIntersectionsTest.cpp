@@ -362,14 +362,22 @@ class Geos {
   GEOSContextHandle_t m_h;
 };
 
-// Each of GEOS's points is one reported point, within eps.
-void ExpectSamePoints(const Outputs& o, const std::vector<WKSPoint>& expected, double eps) {
+// The crossings GEOS finds on the densified pair are the reported points, none touching, each
+// named by both its parameters: on the curve and, through onSecond, on the other geometry.
+template <class OnSecond>
+void ExpectGeosCrossings(Geos& geos, GEOSGeometry* first, GEOSGeometry* second, const Outputs& o,
+                         const BezierCurveImpl& curve, OnSecond onSecond) {
+  std::vector<WKSPoint> expected;
+  ASSERT_TRUE(geos.Crossings(first, second, &expected));
+  ASSERT_FALSE(expected.empty());
   ASSERT_EQ(o.Count(), static_cast<int>(expected.size()));
-  for (const WKSPoint& p : expected) {
-    const int i = o.Nearest(p);
-    EXPECT_NEAR(o.points[i].X, p.X, eps);
-    EXPECT_NEAR(o.points[i].Y, p.Y, eps);
+  for (const WKSPoint& p : expected) EXPECT_POINT_NEAR(o.points[o.Nearest(p)], p.X, p.Y, 1e-7);
+  for (int i = 0; i < o.Count(); ++i) {
+    EXPECT_FALSE(o.Touching(i));
+    EXPECT_POINT_NEAR(At(curve, o.t1[i]), o.points[i].X, o.points[i].Y, 1e-7);
+    EXPECT_POINT_NEAR(onSecond(o.t2[i]), o.points[i].X, o.points[i].Y, 1e-7);
   }
+  EXPECT_TRUE(o.GuardIntact());
 }
 
 struct ArcCase {
@@ -391,22 +399,14 @@ TEST_F(BezierIntersectionsTest, ArcCrossingsAgreeWithGeos) {
   Geos geos;
   for (const ArcCase& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<WKSPoint> expected;
-    ASSERT_TRUE(geos.Crossings(geos.Densified(k.curve), geos.Densified(k.arc), &expected));
-    ASSERT_FALSE(expected.empty());
     Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
     o.result = k.curve.Intersection(0, k.arc.Make(), 0, o.points, o.t1, o.t2, true);
-    ExpectSamePoints(o, expected, 1e-7);
-    for (int i = 0; i < o.Count(); ++i) {
-      EXPECT_FALSE(o.Touching(i));
-      EXPECT_POINT_NEAR(At(k.curve, o.t1[i]), o.points[i].X, o.points[i].Y, 1e-7);
-      EXPECT_POINT_NEAR(k.arc.At(o.t2[i]), o.points[i].X, o.points[i].Y, 1e-7);
-    }
+    ExpectGeosCrossings(geos, geos.Densified(k.curve), geos.Densified(k.arc), o, k.curve,
+                        [&](double t) { return k.arc.At(t); });
     Outputs r(BezierCurveImpl::c_CurveIntersectionRoom);
     r.result = k.curve.Intersection(0, k.arc.Make(), 0, r.points, r.t1, r.t2, false);
     ASSERT_EQ(r.Count(), o.Count());
     for (int i = 0; i < o.Count(); ++i) EXPECT_NEAR(r.t1[i], k.curve.GetLengthRatio(o.t1[i]), 1e-12);
-    EXPECT_TRUE(o.GuardIntact());
   }
 }
 
@@ -449,17 +449,9 @@ TEST_F(BezierIntersectionsTest, CurveCrossingsAgreeWithGeos) {
   Geos geos;
   for (const CurvePair& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<WKSPoint> expected;
-    ASSERT_TRUE(geos.Crossings(geos.Densified(k.a), geos.Densified(k.b), &expected));
-    ASSERT_FALSE(expected.empty());
     Outputs u(BezierCurveImpl::c_CurveIntersectionRoom);
     u.result = k.a.Intersection(0, k.b, 0, u.points, u.t1, u.t2, true);
-    ExpectSamePoints(u, expected, 1e-7);
-    for (int i = 0; i < u.Count(); ++i) {
-      EXPECT_FALSE(u.Touching(i));
-      EXPECT_POINT_NEAR(At(k.a, u.t1[i]), u.points[i].X, u.points[i].Y, 1e-7);
-      EXPECT_POINT_NEAR(At(k.b, u.t2[i]), u.points[i].X, u.points[i].Y, 1e-7);
-    }
+    ExpectGeosCrossings(geos, geos.Densified(k.a), geos.Densified(k.b), u, k.a, [&](double w) { return At(k.b, w); });
     Outputs r(BezierCurveImpl::c_CurveIntersectionRoom);
     r.result = k.b.Intersection(0, k.a, 0, r.points, r.t1, r.t2, false);
     ASSERT_EQ(r.Count(), u.Count());
@@ -468,7 +460,6 @@ TEST_F(BezierIntersectionsTest, CurveCrossingsAgreeWithGeos) {
       EXPECT_NEAR(r.t1[j], k.b.GetLengthRatio(u.t2[i]), 1e-9);
       EXPECT_NEAR(r.t2[j], k.a.GetLengthRatio(u.t1[i]), 1e-9);
     }
-    EXPECT_TRUE(u.GuardIntact());
   }
 }
 
@@ -527,6 +518,24 @@ TEST_F(BezierIntersectionsTest, CurveEndsOverlapsTouchesAndRays) {
     ASSERT_EQ(theirs.Count(), 1);
     EXPECT_NEAR(theirs.t2[0], -3 / L, 1e-12);
   }
+}
+
+// Two curves through the same ends that part at a ten-thousandth of a radian and cross at
+// u = 0.5: under a fine tolerance in force their pieces at the ends are straight long before
+// they would count as overlapping, so the answer is three points and no overlap.
+TEST_F(BezierIntersectionsTest, NearlyCoincidentCurvesCrossWithinTheToleranceInForce) {
+  const BezierCurveImpl c = CShape();
+  const BezierCurveImpl near = Make({0, 0}, {1, 2.0005}, {3, 1.9995}, {4, 0});
+  Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+  o.result = c.Intersection(0, near, 0, o.points, o.t1, o.t2, true);
+  EXPECT_FALSE(o.result & c_IntersectOverlap);
+  ASSERT_EQ(o.Count(), 3);
+  const int mid = o.Nearest(At(c, 0.5));
+  EXPECT_POINT_NEAR(o.points[mid], 2, 1.5, 1e-9);
+  EXPECT_NEAR(o.t1[mid], 0.5, 1e-6);
+  EXPECT_NEAR(o.t2[mid], 0.5, 1e-6);
+  EXPECT_POINT_EQ(o.points[o.Nearest({0, 0})], 0, 0);
+  EXPECT_POINT_EQ(o.points[o.Nearest({4, 0})], 4, 0);
 }
 
 // The point limit throws before anything is written past it and the thread's tolerance is
