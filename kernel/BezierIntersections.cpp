@@ -421,19 +421,20 @@ void BezierCurveImpl::RecursiveIntersection(double u0, double u1, const BezierCu
   const WKSPoint* Q = other.m_controlPoints;
   WKSPoint p[c_LineIntersectionRoom];
   double t[c_LineIntersectionRoom], s[c_LineIntersectionRoom];
-  // A piece at the depth limit counts as straight.
+  // A piece at the depth limit counts as straight. Every point its chord's exact intersection
+  // reports is a crossing: a straight piece may cross a curved one more than once.
   if (depth >= RecursionDepthLimit() || bIsAlmostLine()) {
     const IntersectResult r = other.Intersection(0, P[0], P[3], 0, p, t, s, true);
-    if (IntersectCount(r) == 1)
-      Record(result, points, params, otherParams, maximum, p[0], u0 + (u1 - u0) * s[0], w0 + (w1 - w0) * t[0],
-             IntersectPointFlag(r, 0));
+    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < c_LineIntersectionRoom; ++i)
+      Record(result, points, params, otherParams, maximum, p[i], u0 + (u1 - u0) * s[i], w0 + (w1 - w0) * t[i],
+             IntersectPointFlag(r, i));
     return;
   }
   if (other.bIsAlmostLine()) {
     const IntersectResult r = Intersection(0, Q[0], Q[3], 0, p, t, s, true);
-    if (IntersectCount(r) == 1)
-      Record(result, points, params, otherParams, maximum, p[0], u0 + (u1 - u0) * t[0], w0 + (w1 - w0) * s[0],
-             IntersectPointFlag(r, 0));
+    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < c_LineIntersectionRoom; ++i)
+      Record(result, points, params, otherParams, maximum, p[i], u0 + (u1 - u0) * t[i], w0 + (w1 - w0) * s[i],
+             IntersectPointFlag(r, i));
     return;
   }
   BezierCurveImpl a1, a2, b1, b2;

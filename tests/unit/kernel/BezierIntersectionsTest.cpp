@@ -68,7 +68,12 @@ class BezierIntersectionsTest : public KernelTest {
   }
 };
 
-WKSPoint At(const BezierCurveImpl& c, double u) { return Bernstein(c.m_controlPoints, u); }
+// The point at u: the Bernstein form, or the chord run uniformly for a line curve.
+WKSPoint At(const BezierCurveImpl& c, double u) {
+  const WKSPoint* P = c.m_controlPoints;
+  if (c.IsLine()) return {P[0].X + u * (P[3].X - P[0].X), P[0].Y + u * (P[3].Y - P[0].Y)};
+  return Bernstein(P, u);
+}
 
 // ---- the line ----
 
@@ -393,6 +398,7 @@ TEST_F(BezierIntersectionsTest, ArcCrossingsAgreeWithGeos) {
       {"S across a wide arc", SShape(), {{1.5, -3}, 3, 0.4, 2.4}},
       {"loop across a small circle at its top", Loop(), {{0.5, 7.5}, 1, 0, 6.2}},
       {"cusp across an arc clockwise", Cusp(), {{0.3, 0.35}, 0.1, 3.0, -6.0}},
+      {"a line curve across a circle", Make({-1, 0.5}, {0, 0.6}, {4, 1}, {5, 1.1}), {{2, 0.5}, 1.2, -3.0, 6.0}},
       {"far from the origin", Make({1e5, 1e5}, {1e5 + 1, 1e5 + 2}, {1e5 + 3, 1e5 + 2}, {1e5 + 4, 1e5}),
        {{1e5 + 2, 1e5 + 0.5}, 1.2, -3.0, 6.0}},
   };
@@ -431,6 +437,36 @@ TEST_F(BezierIntersectionsTest, ArcAlongItsCircle) {
   EXPECT_NEAR(std::hypot(back.points[0].X, back.points[0].Y), 1, 1e-9);
 }
 
+// An arc flagged as a line answers as its segment, one flagged as a point as that point.
+TEST_F(BezierIntersectionsTest, ArcsThatAreLinesOrPoints) {
+  SetTolerance(1e-6);
+  const BezierCurveImpl c = CShape();
+  WKSPoint none;
+  WKS::SetEmpty(none);
+  const ArcImpl line(none, WKSPoint{0, 1}, WKSPoint{4, 1}, true, true);
+  ASSERT_TRUE(line.IsLine());
+  Outputs asArc(BezierCurveImpl::c_CurveIntersectionRoom), asLine(BezierCurveImpl::c_LineIntersectionRoom);
+  asArc.result = c.Intersection(0, line, 0, asArc.points, asArc.t1, asArc.t2, false);
+  asLine.result = c.Intersection(0, WKSPoint{0, 1}, WKSPoint{4, 1}, 0, asLine.points, asLine.t1, asLine.t2, false);
+  ASSERT_EQ(asArc.Count(), 2);
+  ASSERT_EQ(asLine.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_POINT_EQ(asArc.points[i], asLine.points[i].X, asLine.points[i].Y);
+    EXPECT_EQ(asArc.t1[i], asLine.t1[i]);
+    EXPECT_EQ(asArc.t2[i], asLine.t2[i]);
+  }
+  ArcImpl point;
+  point.ConstructPointCircle(WKSPoint{2, 1.5}, true);
+  Outputs on(BezierCurveImpl::c_CurveIntersectionRoom);
+  on.result = c.Intersection(0, point, 0, on.points, on.t1, on.t2, true);
+  ASSERT_EQ(on.Count(), 1);
+  EXPECT_POINT_NEAR(on.points[0], 2, 1.5, 1e-9);
+  EXPECT_NEAR(on.t1[0], 0.5, 1e-6);
+  EXPECT_EQ(on.t2[0], 0);
+  point.ConstructPointCircle(WKSPoint{2, 1.6}, true);
+  EXPECT_EQ(IntersectCount(c.Intersection(0, point, 0, nullptr, nullptr, nullptr, true)), 0u);
+}
+
 struct CurvePair {
   const char* name;
   BezierCurveImpl a, b;
@@ -443,6 +479,7 @@ TEST_F(BezierIntersectionsTest, CurveCrossingsAgreeWithGeos) {
       {"S across a steep S", SShape(), Make({0.5, -1}, {0, 2}, {3, -2}, {2.5, 1})},
       {"loop across a C", Loop(), Make({-1, 4}, {1, 9}, {3, 9}, {5, 4})},
       {"cusp across both branches", Cusp(), Make({-0.5, 0.4}, {0.2, 0.3}, {0.6, 0.5}, {1, 0.41})},
+      {"a line curve across a C", Make({-1, 0.5}, {0, 0.6}, {4, 1}, {5, 1.1}), CShape()},
       {"far from the origin", Make({o, o}, {o + 1, o + 2}, {o + 3, o + 2}, {o + 4, o}),
        Make({o, o + 1}, {o + 1, o - 1}, {o + 3, o - 1}, {o + 4, o + 1})},
   };
@@ -565,17 +602,23 @@ TEST_F(BezierIntersectionsTest, RecursionLimits) {
   EXPECT_EQ(BezierCurveImpl::s_SetRecursionPointLimitForTests(-1), 0x7FFFFFFF);
   EXPECT_EQ(IntersectCount(c.Intersection(0, flipped, 0, nullptr, nullptr, nullptr, true)), 2u);
 
+  // At depth 0 the whole C counts as straight: its chord (y = 0) meets the other curve twice.
+  // Three halvings deep the chords lie near the true crossings (y = 0.5).
   for (int depth : {0, 3}) {
     SCOPED_TRACE(depth);
     BezierCurveImpl::s_SetRecursionDepthLimitForTests(depth);
     Outputs d(BezierCurveImpl::c_CurveIntersectionRoom);
     d.result = c.Intersection(0, flipped, 0, d.points, d.t1, d.t2, true);
-    EXPECT_LE(d.Count(), 2);
-    for (int i = 0; i < d.Count(); ++i) EXPECT_NEAR(std::fabs(d.points[i].Y - 0.5), 0, 0.2);
+    ASSERT_EQ(d.Count(), 2);
+    for (int i = 0; i < d.Count(); ++i) {
+      EXPECT_NEAR(d.points[i].Y, depth == 0 ? 0 : 0.5, depth == 0 ? 1e-9 : 0.2);
+      EXPECT_POINT_NEAR(At(flipped, d.t2[i]), d.points[i].X, d.points[i].Y, depth == 0 ? 1e-9 : 0.2);
+    }
+    EXPECT_TRUE(d.GuardIntact());
     Outputs a(BezierCurveImpl::c_CurveIntersectionRoom);
     a.result = c.Intersection(0, circle.Make(), 0, a.points, a.t1, a.t2, true);
     EXPECT_LE(a.Count(), 4);
-    EXPECT_TRUE(d.GuardIntact());
+    for (int i = 0; i < a.Count(); ++i) EXPECT_NEAR(std::hypot(a.points[i].X - 2, a.points[i].Y - 0.5), 1.2, 1e-9);
   }
 }
 
