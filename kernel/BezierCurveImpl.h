@@ -175,7 +175,7 @@ class BezierCurveImpl {
   // parameters are length ratios, or curve parameters u with asCurveParameter; a point on a
   // tangent ray is at -d / L before the from end and 1 + d / L beyond the to end (d the
   // distance from that end, L the length). Every output array may be null; the caller reads
-  // the first IntersectCount(result) entries.
+  // the first IntersectCount(result) entries. Coordinates that are not numbers meet nothing.
   //
   // Where the curve meets the segment a-b, by the real roots of one cubic: at most one touching
   // point (flagged, first) and the crossings, snapped to the ends, repeats dropped. A line
@@ -206,11 +206,12 @@ class BezierCurveImpl {
   // Room of each given output array of the curve and arc intersections: what the count field
   // holds (without extensions the recursion limits bound the count).
   static constexpr int c_CurveIntersectionRoom = 31;
-  // Two curves. The whole curves overlapping: bits 26 and 27, no points. Otherwise the
-  // crossings, found at this curve's from point under the curves' LocalTolerance (in force for
-  // the recursion only, restored on every exit), snapped to the ends, repeats dropped, flagged
-  // where the unit tangents agree; then the tangent rays. asCurveParameter governs both
-  // curves' parameters.
+  // Two curves. A point curve meets the other where it passes within the tolerance. The whole
+  // curves overlapping: bits 26 and 27, no points. Otherwise the crossings, found near this
+  // curve's from point under the finer of the curves' LocalTolerance and the tolerance in force
+  // (put in force for the recursion only, restored on every exit), brought onto both curves by
+  // Newton steps, snapped to the ends, repeats dropped, flagged where the unit tangents agree;
+  // then the tangent rays. asCurveParameter governs both curves' parameters.
   IntersectResult Intersection(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension,
                                WKSPoint* points, double* params, double* otherParams,
                                bool asCurveParameter) const;
@@ -248,7 +249,7 @@ class BezierCurveImpl {
   // True when the two curves run along one stretch within the tolerance: the same curve, the
   // same reversed, or a common piece. Decided on control points (EqualControlPoints) after
   // cutting curves that close or loop into pieces that do not. A point curve shares no
-  // stretch. depth counts the cuts made so far: at c_RecursionDepthLimit the pieces are
+  // stretch. depth counts the cuts made so far: at RecursionDepthLimit() the pieces are
   // compared as they stand.
   bool Overlap(const BezierCurveImpl& other, int depth = 0) const;
   // The same for two curves of which neither is closed nor self-intersecting.

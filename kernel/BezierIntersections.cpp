@@ -68,13 +68,21 @@ struct Staged {
       Append(other.points[i], other.first[i], other.second[i], IntersectPointFlag(other.result, i));
   }
   void SelectUnique() { Vector2D::SelectUniqueWKSPoints(result, points, first, second); }
-  IntersectResult Finish(WKSPoint* outPoints, double* outFirst, double* outSecond) const {
-    for (int i = 0; i < Count(); ++i) {
+  // Copies at most room entries out (the room the operation documents for the caller's
+  // arrays) and answers the result word for what was copied.
+  IntersectResult Finish(int room, WKSPoint* outPoints, double* outFirst, double* outSecond) const {
+    IntersectResult r = result;
+    const int n = std::min(Count(), room);
+    if (n < Count()) {
+      for (int i = n; i < Count(); ++i) r &= ~IntersectPointFlagBit(i);
+      r = IntersectWithCount(r, static_cast<ULONG>(n));
+    }
+    for (int i = 0; i < n; ++i) {
       if (outPoints) outPoints[i] = points[i];
       if (outFirst) outFirst[i] = first[i];
       if (outSecond) outSecond[i] = second[i];
     }
-    return result;
+    return r;
   }
 };
 
@@ -180,7 +188,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const WKSPoint& a
   if (IsPoint()) {
     if (Vector2D::Distance(P[0], a, b, lineExtension, MetricEuclidean, nullptr) <= tol)
       s.Append(P[0], 0, Vector2D::ReturnT(P[0], a, b, 10), false);
-    return s.Finish(points, curveParams, lineParams);
+    return s.Finish(c_LineIntersectionRoom, points, curveParams, lineParams);
   }
 
   // A line this short has no direction: it counts as its midpoint, which the caller reads
@@ -190,7 +198,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const WKSPoint& a
     double squared = 0;
     const double u = QueryPointAndDistance(0, m, false, nullptr, &squared, nullptr, nullptr);
     if (squared <= tol * tol) s.Append(m, asCurveParameter ? u : GetLengthRatio(u), 0.5, false);
-    return s.Finish(points, curveParams, lineParams);
+    return s.Finish(c_LineIntersectionRoom, points, curveParams, lineParams);
   }
 
   if (IsLine()) {
@@ -202,7 +210,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const WKSPoint& a
     s.result = r & c_IntersectHighBits;
     if (IntersectCount(r)) s.Append(p, tc, tl, IntersectPointFlag(r, 0));
     s_SnapToEndpoint(P[0], P[3], s.first, a, b, s.second, s.points, s.result);
-    return s.Finish(points, curveParams, lineParams);
+    return s.Finish(c_LineIntersectionRoom, points, curveParams, lineParams);
   }
 
   // The touching point: where the tangent runs parallel to the line and the line passes
@@ -299,7 +307,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const WKSPoint& a
 
   s_SnapToEndpoint(P[0], P[3], s.first, a, b, s.second, s.points, s.result);
   s.SelectUnique();
-  return s.Finish(points, curveParams, lineParams);
+  return s.Finish(c_LineIntersectionRoom, points, curveParams, lineParams);
 }
 
 LONG BezierCurveImpl::s_SetRecursionPointLimitForTests(LONG limit) {
@@ -331,7 +339,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const BezierCurve
       else
         s.Append(p, t, 0, false);
     }
-    return s.Finish(points, params, otherParams);
+    return s.Finish(c_CurveIntersectionRoom, points, params, otherParams);
   }
 
   UpdateEnvelope();
@@ -343,7 +351,10 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const BezierCurve
     const BezierCurveImpl c1(*this, P[0]), c2(other, P[0]);
     if (c1.Overlap(c2)) return c_IntersectOverlap | c_IntersectCollinear;
     {
-      const LocalToleranceScope scope(LocalTolerance(&other));
+      // The curves' own tolerance keeps the search independent of where they lie; a finer
+      // one in force wins, so that pieces count as straight, apart or overlapping only within it.
+      const double local = LocalTolerance(&other);
+      const LocalToleranceScope scope(tol > 0 ? std::min(local, tol) : local);
       IntersectResult r = 0;
       c1.RecursiveIntersection(0, 1, c2, 0, 1, r, s.points, s.first, s.second, c_CurveRecursionLimit);
       s.result = r;
@@ -396,7 +407,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const BezierCurve
     if (otherExtension & 4) theirs(Q[3], Add(Q[3], other.Tangent(1, 1.0)), 1, 1);
     s.SelectUnique();
   }
-  return s.Finish(points, params, otherParams);
+  return s.Finish(c_CurveIntersectionRoom, points, params, otherParams);
 }
 
 void BezierCurveImpl::RecursiveIntersection(double u0, double u1, const BezierCurveImpl& other, double w0, double w1,
@@ -418,19 +429,20 @@ void BezierCurveImpl::RecursiveIntersection(double u0, double u1, const BezierCu
   const WKSPoint* Q = other.m_controlPoints;
   WKSPoint p[c_LineIntersectionRoom];
   double t[c_LineIntersectionRoom], s[c_LineIntersectionRoom];
-  // A piece at the depth limit counts as straight.
+  // A piece at the depth limit counts as straight. Every point its chord's exact intersection
+  // reports is a crossing: a straight piece may cross a curved one more than once.
   if (depth >= RecursionDepthLimit() || bIsAlmostLine()) {
     const IntersectResult r = other.Intersection(0, P[0], P[3], 0, p, t, s, true);
-    if (IntersectCount(r) == 1)
-      Record(result, points, params, otherParams, maximum, p[0], u0 + (u1 - u0) * s[0], w0 + (w1 - w0) * t[0],
-             IntersectPointFlag(r, 0));
+    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < c_LineIntersectionRoom; ++i)
+      Record(result, points, params, otherParams, maximum, p[i], u0 + (u1 - u0) * s[i], w0 + (w1 - w0) * t[i],
+             IntersectPointFlag(r, i));
     return;
   }
   if (other.bIsAlmostLine()) {
     const IntersectResult r = Intersection(0, Q[0], Q[3], 0, p, t, s, true);
-    if (IntersectCount(r) == 1)
-      Record(result, points, params, otherParams, maximum, p[0], u0 + (u1 - u0) * t[0], w0 + (w1 - w0) * s[0],
-             IntersectPointFlag(r, 0));
+    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < c_LineIntersectionRoom; ++i)
+      Record(result, points, params, otherParams, maximum, p[i], u0 + (u1 - u0) * t[i], w0 + (w1 - w0) * s[i],
+             IntersectPointFlag(r, i));
     return;
   }
   BezierCurveImpl a1, a2, b1, b2;
@@ -456,7 +468,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const ArcImpl& ar
   if (IsPoint()) {
     if (arc.Distance(P[0], arcExtension, MetricL1, nullptr) <= tol)
       s.Append(P[0], 0, arc.ReturnT(P[0], arcExtension), false);
-    return s.Finish(points, params, arcParams);
+    return s.Finish(c_CurveIntersectionRoom, points, params, arcParams);
   }
   if (arc.IsLine())
     return Intersection(extension, arc.m_from, arc.m_to, arcExtension, points, params, arcParams, asCurveParameter);
@@ -525,7 +537,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const ArcImpl& ar
     if (arcExtension & 4) ray(1, 1, 1);
   }
   s.SelectUnique();
-  return s.Finish(points, params, arcParams);
+  return s.Finish(c_CurveIntersectionRoom, points, params, arcParams);
 }
 
 void BezierCurveImpl::RecursiveIntersection(double u0, double u1, ArcImpl& arc, IntersectResult& result,

@@ -112,18 +112,27 @@ bool BezierCurveImpl::OverlapNotClosed(const BezierCurveImpl& other) const {
   if (s33) pairs.Add(1, 1);
   if (pairs.count >= 2) return SameStretch(A, B);
 
+  // A projection finds only an end within the tolerance of the other curve, so within its
+  // envelope grown by the tolerance: pieces that merely cross have none.
+  WKSEnvelope nearA = A.Envelope(), nearB = B.Envelope();
+  Expand(nearA, tol, tol);
+  Expand(nearB, tol, tol);
+  const bool q0 = ContainsPoint(nearA, Q[0]), q3 = ContainsPoint(nearA, Q[3]);
+  const bool p0 = ContainsPoint(nearB, P[0]), p3 = ContainsPoint(nearB, P[3]);
+  if (pairs.count + q0 + q3 + p0 + p3 < 2) return false;
+
   // Parameter widths of ten tolerances: a projection that close to an end that already
   // matched gives that match again.
   const double hA = 10 * tol / A.LengthControlPoints(0);
   const double hB = 10 * tol / B.LengthControlPoints(0);
-  double u = A.FindMinMaxDistanceU(Q[0], true, tol, nullptr);
+  double u = q0 ? A.FindMinMaxDistanceU(Q[0], true, tol, nullptr) : -1;
   if (u >= 0 && (u > 10 * hA || !s00) && (1 - u > hA || !s30)) pairs.Add(u, 0);
-  u = B.FindMinMaxDistanceU(P[0], true, tol, nullptr);
+  u = p0 ? B.FindMinMaxDistanceU(P[0], true, tol, nullptr) : -1;
   if (u >= 0 && (u > 10 * hB || !s00) && (1 - u > hB || !s03)) pairs.Add(0, u);
-  u = A.FindMinMaxDistanceU(Q[3], true, tol, nullptr);
+  u = q3 ? A.FindMinMaxDistanceU(Q[3], true, tol, nullptr) : -1;
   if (u >= 0 && (u > hA || !s03) && (1 - u > hA || !s33)) pairs.Add(u, 1);
   if (pairs.count == 0) return false;
-  u = B.FindMinMaxDistanceU(P[3], true, tol, nullptr);
+  u = p3 ? B.FindMinMaxDistanceU(P[3], true, tol, nullptr) : -1;
   if (u >= 0 && (u > hB || !s30) && (1 - u > hB || !s33)) pairs.Add(1, u);
   if (pairs.count < 2) return false;
 

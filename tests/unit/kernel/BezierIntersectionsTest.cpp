@@ -68,7 +68,12 @@ class BezierIntersectionsTest : public KernelTest {
   }
 };
 
-WKSPoint At(const BezierCurveImpl& c, double u) { return Bernstein(c.m_controlPoints, u); }
+// The point at u: the Bernstein form, or the chord run uniformly for a line curve.
+WKSPoint At(const BezierCurveImpl& c, double u) {
+  const WKSPoint* P = c.m_controlPoints;
+  if (c.IsLine()) return {P[0].X + u * (P[3].X - P[0].X), P[0].Y + u * (P[3].Y - P[0].Y)};
+  return Bernstein(P, u);
+}
 
 // ---- the line ----
 
@@ -362,14 +367,22 @@ class Geos {
   GEOSContextHandle_t m_h;
 };
 
-// Each of GEOS's points is one reported point, within eps.
-void ExpectSamePoints(const Outputs& o, const std::vector<WKSPoint>& expected, double eps) {
+// The crossings GEOS finds on the densified pair are the reported points, none touching, each
+// named by both its parameters: on the curve and, through onSecond, on the other geometry.
+template <class OnSecond>
+void ExpectGeosCrossings(Geos& geos, GEOSGeometry* first, GEOSGeometry* second, const Outputs& o,
+                         const BezierCurveImpl& curve, OnSecond onSecond) {
+  std::vector<WKSPoint> expected;
+  ASSERT_TRUE(geos.Crossings(first, second, &expected));
+  ASSERT_FALSE(expected.empty());
   ASSERT_EQ(o.Count(), static_cast<int>(expected.size()));
-  for (const WKSPoint& p : expected) {
-    const int i = o.Nearest(p);
-    EXPECT_NEAR(o.points[i].X, p.X, eps);
-    EXPECT_NEAR(o.points[i].Y, p.Y, eps);
+  for (const WKSPoint& p : expected) EXPECT_POINT_NEAR(o.points[o.Nearest(p)], p.X, p.Y, 1e-7);
+  for (int i = 0; i < o.Count(); ++i) {
+    EXPECT_FALSE(o.Touching(i));
+    EXPECT_POINT_NEAR(At(curve, o.t1[i]), o.points[i].X, o.points[i].Y, 1e-7);
+    EXPECT_POINT_NEAR(onSecond(o.t2[i]), o.points[i].X, o.points[i].Y, 1e-7);
   }
+  EXPECT_TRUE(o.GuardIntact());
 }
 
 struct ArcCase {
@@ -385,28 +398,21 @@ TEST_F(BezierIntersectionsTest, ArcCrossingsAgreeWithGeos) {
       {"S across a wide arc", SShape(), {{1.5, -3}, 3, 0.4, 2.4}},
       {"loop across a small circle at its top", Loop(), {{0.5, 7.5}, 1, 0, 6.2}},
       {"cusp across an arc clockwise", Cusp(), {{0.3, 0.35}, 0.1, 3.0, -6.0}},
+      {"a line curve across a circle", Make({-1, 0.5}, {0, 0.6}, {4, 1}, {5, 1.1}), {{2, 0.5}, 1.2, -3.0, 6.0}},
       {"far from the origin", Make({1e5, 1e5}, {1e5 + 1, 1e5 + 2}, {1e5 + 3, 1e5 + 2}, {1e5 + 4, 1e5}),
        {{1e5 + 2, 1e5 + 0.5}, 1.2, -3.0, 6.0}},
   };
   Geos geos;
   for (const ArcCase& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<WKSPoint> expected;
-    ASSERT_TRUE(geos.Crossings(geos.Densified(k.curve), geos.Densified(k.arc), &expected));
-    ASSERT_FALSE(expected.empty());
     Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
     o.result = k.curve.Intersection(0, k.arc.Make(), 0, o.points, o.t1, o.t2, true);
-    ExpectSamePoints(o, expected, 1e-7);
-    for (int i = 0; i < o.Count(); ++i) {
-      EXPECT_FALSE(o.Touching(i));
-      EXPECT_POINT_NEAR(At(k.curve, o.t1[i]), o.points[i].X, o.points[i].Y, 1e-7);
-      EXPECT_POINT_NEAR(k.arc.At(o.t2[i]), o.points[i].X, o.points[i].Y, 1e-7);
-    }
+    ExpectGeosCrossings(geos, geos.Densified(k.curve), geos.Densified(k.arc), o, k.curve,
+                        [&](double t) { return k.arc.At(t); });
     Outputs r(BezierCurveImpl::c_CurveIntersectionRoom);
     r.result = k.curve.Intersection(0, k.arc.Make(), 0, r.points, r.t1, r.t2, false);
     ASSERT_EQ(r.Count(), o.Count());
     for (int i = 0; i < o.Count(); ++i) EXPECT_NEAR(r.t1[i], k.curve.GetLengthRatio(o.t1[i]), 1e-12);
-    EXPECT_TRUE(o.GuardIntact());
   }
 }
 
@@ -431,6 +437,36 @@ TEST_F(BezierIntersectionsTest, ArcAlongItsCircle) {
   EXPECT_NEAR(std::hypot(back.points[0].X, back.points[0].Y), 1, 1e-9);
 }
 
+// An arc flagged as a line answers as its segment, one flagged as a point as that point.
+TEST_F(BezierIntersectionsTest, ArcsThatAreLinesOrPoints) {
+  SetTolerance(1e-6);
+  const BezierCurveImpl c = CShape();
+  WKSPoint none;
+  WKS::SetEmpty(none);
+  const ArcImpl line(none, WKSPoint{0, 1}, WKSPoint{4, 1}, true, true);
+  ASSERT_TRUE(line.IsLine());
+  Outputs asArc(BezierCurveImpl::c_CurveIntersectionRoom), asLine(BezierCurveImpl::c_LineIntersectionRoom);
+  asArc.result = c.Intersection(0, line, 0, asArc.points, asArc.t1, asArc.t2, false);
+  asLine.result = c.Intersection(0, WKSPoint{0, 1}, WKSPoint{4, 1}, 0, asLine.points, asLine.t1, asLine.t2, false);
+  ASSERT_EQ(asArc.Count(), 2);
+  ASSERT_EQ(asLine.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_POINT_EQ(asArc.points[i], asLine.points[i].X, asLine.points[i].Y);
+    EXPECT_EQ(asArc.t1[i], asLine.t1[i]);
+    EXPECT_EQ(asArc.t2[i], asLine.t2[i]);
+  }
+  ArcImpl point;
+  point.ConstructPointCircle(WKSPoint{2, 1.5}, true);
+  Outputs on(BezierCurveImpl::c_CurveIntersectionRoom);
+  on.result = c.Intersection(0, point, 0, on.points, on.t1, on.t2, true);
+  ASSERT_EQ(on.Count(), 1);
+  EXPECT_POINT_NEAR(on.points[0], 2, 1.5, 1e-9);
+  EXPECT_NEAR(on.t1[0], 0.5, 1e-6);
+  EXPECT_EQ(on.t2[0], 0);
+  point.ConstructPointCircle(WKSPoint{2, 1.6}, true);
+  EXPECT_EQ(IntersectCount(c.Intersection(0, point, 0, nullptr, nullptr, nullptr, true)), 0u);
+}
+
 struct CurvePair {
   const char* name;
   BezierCurveImpl a, b;
@@ -443,23 +479,16 @@ TEST_F(BezierIntersectionsTest, CurveCrossingsAgreeWithGeos) {
       {"S across a steep S", SShape(), Make({0.5, -1}, {0, 2}, {3, -2}, {2.5, 1})},
       {"loop across a C", Loop(), Make({-1, 4}, {1, 9}, {3, 9}, {5, 4})},
       {"cusp across both branches", Cusp(), Make({-0.5, 0.4}, {0.2, 0.3}, {0.6, 0.5}, {1, 0.41})},
+      {"a line curve across a C", Make({-1, 0.5}, {0, 0.6}, {4, 1}, {5, 1.1}), CShape()},
       {"far from the origin", Make({o, o}, {o + 1, o + 2}, {o + 3, o + 2}, {o + 4, o}),
        Make({o, o + 1}, {o + 1, o - 1}, {o + 3, o - 1}, {o + 4, o + 1})},
   };
   Geos geos;
   for (const CurvePair& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<WKSPoint> expected;
-    ASSERT_TRUE(geos.Crossings(geos.Densified(k.a), geos.Densified(k.b), &expected));
-    ASSERT_FALSE(expected.empty());
     Outputs u(BezierCurveImpl::c_CurveIntersectionRoom);
     u.result = k.a.Intersection(0, k.b, 0, u.points, u.t1, u.t2, true);
-    ExpectSamePoints(u, expected, 1e-7);
-    for (int i = 0; i < u.Count(); ++i) {
-      EXPECT_FALSE(u.Touching(i));
-      EXPECT_POINT_NEAR(At(k.a, u.t1[i]), u.points[i].X, u.points[i].Y, 1e-7);
-      EXPECT_POINT_NEAR(At(k.b, u.t2[i]), u.points[i].X, u.points[i].Y, 1e-7);
-    }
+    ExpectGeosCrossings(geos, geos.Densified(k.a), geos.Densified(k.b), u, k.a, [&](double w) { return At(k.b, w); });
     Outputs r(BezierCurveImpl::c_CurveIntersectionRoom);
     r.result = k.b.Intersection(0, k.a, 0, r.points, r.t1, r.t2, false);
     ASSERT_EQ(r.Count(), u.Count());
@@ -468,7 +497,6 @@ TEST_F(BezierIntersectionsTest, CurveCrossingsAgreeWithGeos) {
       EXPECT_NEAR(r.t1[j], k.b.GetLengthRatio(u.t2[i]), 1e-9);
       EXPECT_NEAR(r.t2[j], k.a.GetLengthRatio(u.t1[i]), 1e-9);
     }
-    EXPECT_TRUE(u.GuardIntact());
   }
 }
 
@@ -529,6 +557,24 @@ TEST_F(BezierIntersectionsTest, CurveEndsOverlapsTouchesAndRays) {
   }
 }
 
+// Two curves through the same ends that part at a ten-thousandth of a radian and cross at
+// u = 0.5: under a fine tolerance in force their pieces at the ends are straight long before
+// they would count as overlapping, so the answer is three points and no overlap.
+TEST_F(BezierIntersectionsTest, NearlyCoincidentCurvesCrossWithinTheToleranceInForce) {
+  const BezierCurveImpl c = CShape();
+  const BezierCurveImpl near = Make({0, 0}, {1, 2.0005}, {3, 1.9995}, {4, 0});
+  Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+  o.result = c.Intersection(0, near, 0, o.points, o.t1, o.t2, true);
+  EXPECT_FALSE(o.result & c_IntersectOverlap);
+  ASSERT_EQ(o.Count(), 3);
+  const int mid = o.Nearest(At(c, 0.5));
+  EXPECT_POINT_NEAR(o.points[mid], 2, 1.5, 1e-9);
+  EXPECT_NEAR(o.t1[mid], 0.5, 1e-6);
+  EXPECT_NEAR(o.t2[mid], 0.5, 1e-6);
+  EXPECT_POINT_EQ(o.points[o.Nearest({0, 0})], 0, 0);
+  EXPECT_POINT_EQ(o.points[o.Nearest({4, 0})], 4, 0);
+}
+
 // The point limit throws before anything is written past it and the thread's tolerance is
 // back; a lowered depth limit still ends with the crossings of the chords.
 TEST_F(BezierIntersectionsTest, RecursionLimits) {
@@ -556,17 +602,23 @@ TEST_F(BezierIntersectionsTest, RecursionLimits) {
   EXPECT_EQ(BezierCurveImpl::s_SetRecursionPointLimitForTests(-1), 0x7FFFFFFF);
   EXPECT_EQ(IntersectCount(c.Intersection(0, flipped, 0, nullptr, nullptr, nullptr, true)), 2u);
 
+  // At depth 0 the whole C counts as straight: its chord (y = 0) meets the other curve twice.
+  // Three halvings deep the chords lie near the true crossings (y = 0.5).
   for (int depth : {0, 3}) {
     SCOPED_TRACE(depth);
     BezierCurveImpl::s_SetRecursionDepthLimitForTests(depth);
     Outputs d(BezierCurveImpl::c_CurveIntersectionRoom);
     d.result = c.Intersection(0, flipped, 0, d.points, d.t1, d.t2, true);
-    EXPECT_LE(d.Count(), 2);
-    for (int i = 0; i < d.Count(); ++i) EXPECT_NEAR(std::fabs(d.points[i].Y - 0.5), 0, 0.2);
+    ASSERT_EQ(d.Count(), 2);
+    for (int i = 0; i < d.Count(); ++i) {
+      EXPECT_NEAR(d.points[i].Y, depth == 0 ? 0 : 0.5, depth == 0 ? 1e-9 : 0.2);
+      EXPECT_POINT_NEAR(At(flipped, d.t2[i]), d.points[i].X, d.points[i].Y, depth == 0 ? 1e-9 : 0.2);
+    }
+    EXPECT_TRUE(d.GuardIntact());
     Outputs a(BezierCurveImpl::c_CurveIntersectionRoom);
     a.result = c.Intersection(0, circle.Make(), 0, a.points, a.t1, a.t2, true);
     EXPECT_LE(a.Count(), 4);
-    EXPECT_TRUE(d.GuardIntact());
+    for (int i = 0; i < a.Count(); ++i) EXPECT_NEAR(std::hypot(a.points[i].X - 2, a.points[i].Y - 0.5), 1.2, 1e-9);
   }
 }
 
