@@ -121,13 +121,13 @@ TEST_F(BezierTopologyClient, AreaAndCentroidCorrectionsMatchTheExactIntegrals) {
     const double scale = std::fabs(exact.area) + 1;
     double area = 0;
     ASSERT_EQ(curve->QueryAreaCorrection(&area), S_OK);
-    EXPECT_NEAR(area, exact.area, 1e-3 * scale);
+    EXPECT_NEAR(area, exact.area, 5e-4 * scale);
     double mx = 0, my = 0, a2 = 0;
     ASSERT_EQ(curve->QueryCentroidCorrection(&mx, &my, &a2), S_OK);
     EXPECT_EQ(a2, area);
     const double mscale = std::fabs(exact.moment.X) + std::fabs(exact.moment.Y) + 1;
-    EXPECT_NEAR(mx, exact.moment.X, 1e-3 * mscale);
-    EXPECT_NEAR(my, exact.moment.Y, 1e-3 * mscale);
+    EXPECT_NEAR(mx, exact.moment.X, 5e-4 * mscale);
+    EXPECT_NEAR(my, exact.moment.Y, 5e-4 * mscale);
   }
   // All three outputs may be left out; an empty curve has nothing to correct.
   ComPtr<ITopologicalSegment2> curve = CurveOf(kShapes[0]);
