@@ -348,7 +348,7 @@ double BezierCurveImpl::Curvature(double u, bool* isZero, const double* toleranc
   return c / std::pow(speed2, 1.5);
 }
 
-bool BezierCurveImpl::IsSelfIntersecting(bool /*exact*/, bool* cusp, double* u) const {
+bool BezierCurveImpl::IsSelfIntersecting(bool exact, bool* cusp, double* u) const {
   if (cusp) *cusp = false;
   if (u) *u = -1;
   const WKSPoint* P = m_controlPoints;
@@ -361,6 +361,14 @@ bool BezierCurveImpl::IsSelfIntersecting(bool /*exact*/, bool* cusp, double* u) 
     const double k = Curvature(params[i], nullptr, nullptr);
     const bool isCusp = std::isnan(k) || std::fabs(1 / k) < tol;
     if (isCusp || Dot(chord, Derivative(params[i])) < 0) {
+      // A tangent turned back against the chord makes a hook or a loop: only a loop has the
+      // two parts on either side of it meet anywhere but at their joint.
+      if (exact && !isCusp) {
+        BezierCurveImpl first, second;
+        SubDivide(params[i], true, first);
+        SubDivide(params[i], false, second);
+        if (IntersectCount(first.Intersection(0, second, 0, nullptr, nullptr, nullptr, false)) <= 1) return false;
+      }
       if (u) *u = params[i];
       if (cusp) *cusp = isCusp;
       return true;
@@ -405,10 +413,17 @@ bool BezierCurveImpl::EqualControlPoints(const BezierCurveImpl& other) const {
   const double tol = XYTolerance();
   auto near = [tol](const WKSPoint& a, const WKSPoint& b) { return Norm(Sub(a, b), 0) <= tol; };
   // The inner points pair up in the order the ends do: crosswise only for a reversed curve,
-  // so that two curves through the same ends with exchanged inner points stay different.
-  const bool reversed = Norm(Sub(P[0], Q[3]), 0) + Norm(Sub(P[3], Q[0]), 0) <
-                        Norm(Sub(P[0], Q[0]), 0) + Norm(Sub(P[3], Q[3]), 0);
-  return reversed ? near(P[1], Q[2]) && near(P[2], Q[1]) : near(P[1], Q[1]) && near(P[2], Q[2]);
+  // so that two curves through the same ends with exchanged inner points stay different. Ends
+  // that match both ways (closed curves, pieces within the tolerance) allow either order; ends
+  // that match neither way pair up as they lie nearer.
+  bool forward = near(P[0], Q[0]) && near(P[3], Q[3]);
+  bool reversed = near(P[0], Q[3]) && near(P[3], Q[0]);
+  if (!forward && !reversed) {
+    reversed = Norm(Sub(P[0], Q[3]), 0) + Norm(Sub(P[3], Q[0]), 0) <
+               Norm(Sub(P[0], Q[0]), 0) + Norm(Sub(P[3], Q[3]), 0);
+    forward = !reversed;
+  }
+  return (forward && near(P[1], Q[1]) && near(P[2], Q[2])) || (reversed && near(P[1], Q[2]) && near(P[2], Q[1]));
 }
 
 }  // namespace KOVA

@@ -107,7 +107,8 @@ class BezierCurveImpl {
     return m_envelope;
   }
   bool bIsAlmostLine() const;
-  // Inner control points within the tolerance of the other's, in the same or reverse order.
+  // Inner control points within the tolerance of the other's, paired in the order the ends
+  // match (reverse order for a reversed curve; either where the ends match both ways).
   bool EqualControlPoints(const BezierCurveImpl& other) const;
 
   // ---- subdivision, curvature at a distance, inflections (BezierSubdivision.cpp) ----
@@ -169,13 +170,152 @@ class BezierCurveImpl {
   bool FarApart(const WKSPoint& a, const WKSPoint& b, double distance) const;
 
   // ---- intersections with lines, arcs and curves (BezierIntersections.cpp) ----
+  // Extension bits of the curve: 1 / 4 continue along its tangent before the from / after the
+  // to end (2 and 8 are ignored); of a line: 1 or 2 before a, 4 or 8 beyond b. This curve's
+  // parameters are length ratios, or curve parameters u with asCurveParameter; a point on a
+  // tangent ray is at -d / L before the from end and 1 + d / L beyond the to end (d the
+  // distance from that end, L the length). Every output array may be null; the caller reads
+  // the first IntersectCount(result) entries. Coordinates that are not numbers meet nothing.
+  //
+  // Where the curve meets the segment a-b, by the real roots of one cubic: at most one touching
+  // point (flagged, first) and the crossings, snapped to the ends, repeats dropped. A line
+  // shorter than the tolerance counts as its midpoint (line parameter 0.5); a line curve
+  // answers as the line kernel does, overlap and collinear bits included. Each given array
+  // needs c_LineIntersectionRoom entries.
+  static constexpr int c_LineIntersectionRoom = 5;
+  IntersectResult Intersection(ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+                               WKSPoint* points, double* curveParams, double* lineParams,
+                               bool asCurveParameter) const;
+  // Moves each of the first IntersectCount(result) points that lies within the tolerance of an
+  // end of either geometry onto that end (onto the midpoint of two such ends) and sets that
+  // geometry's parameter (the array may be null) to exactly 0 or 1.
+  static void s_SnapToEndpoint(WKSPoint from1, WKSPoint to1, double* params1, WKSPoint from2, WKSPoint to2,
+                               double* params2, WKSPoint* points, IntersectResult result);
+  //
+  // Thrown by a halving recursion that would record more points than its limit (curves that
+  // run within the tolerance of each other without overlapping); nothing is written past the
+  // limit. The one exception of the value class: the operations below that reach a recursion
+  // let it pass, and their callers catch it.
+  struct RecursiveIntersectionException {};
+  // The point limits of the recursions against another curve and against a circular arc.
+  static constexpr LONG c_CurveRecursionLimit = 15;
+  static constexpr LONG c_ArcRecursionLimit = 11;
+  // Test hook, process-wide: caps every recursion's point limit at this many (a negative value
+  // lifts the cap) and answers the cap it replaces. Library code never calls it.
+  static LONG s_SetRecursionPointLimitForTests(LONG limit);
+  // Room of each given output array of the curve and arc intersections: what the count field
+  // holds (without extensions the recursion limits bound the count).
+  static constexpr int c_CurveIntersectionRoom = 31;
+  // Two curves. A point curve meets the other where it passes within the tolerance. The whole
+  // curves overlapping: bits 26 and 27, no points. Otherwise the crossings, found near this
+  // curve's from point under the finer of the curves' LocalTolerance and the tolerance in force
+  // (put in force for the recursion only, restored on every exit), brought onto both curves by
+  // Newton steps, snapped to the ends, repeats dropped, flagged where the unit tangents agree;
+  // then the tangent rays. asCurveParameter governs both curves' parameters.
+  IntersectResult Intersection(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension,
+                               WKSPoint* points, double* params, double* otherParams,
+                               bool asCurveParameter) const;
+  // Curve and circular arc (kernel/ArcImpl.h). Arc parameters are length ratios along the arc;
+  // arc extension 2 or 8 runs the search along its whole circle, 1 and 4 add its tangent rays.
+  // An arc flagged as a line answers as the segment, one flagged as a point as that point.
+  IntersectResult Intersection(ULONG extension, const class ArcImpl& arc, ULONG arcExtension,
+                               WKSPoint* points, double* params, double* arcParams,
+                               bool asCurveParameter) const;
+  // The halving recursions: add the crossings of this piece (u0 ... u1 of its whole curve)
+  // with the other piece (w0 ... w1 of its own) or the arc to result, at the index of its count
+  // and counting it up; parameters are curve parameters and arc length ratios. Each array needs
+  // room for maximum entries: the point that would be one more throws
+  // RecursiveIntersectionException unwritten. A piece at RecursionDepthLimit() counts as
+  // straight. The arc form halves this value in place: callers pass a copy.
+  void RecursiveIntersection(double u0, double u1, const BezierCurveImpl& other, double w0, double w1,
+                             IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
+                             LONG maximum, int depth = 0) const;
+  void RecursiveIntersection(double u0, double u1, class ArcImpl& arc, IntersectResult& result, WKSPoint* points,
+                             double* params, double* arcParams, LONG maximum, int depth = 0);
+  // Appends one point found by a recursion, or throws at the limit.
+  static void Record(IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
+                     LONG maximum, const WKSPoint& p, double u, double w, bool touching);
 
   // ---- overlap of two curves (BezierOverlap.cpp) ----
+  // The cutting and halving recursions of the overlap and intersection kernels go at most this
+  // deep: a piece at the limit counts as straight (is compared as it stands), so that they end
+  // without a positive tolerance and on coordinates that are not numbers.
+  static constexpr int c_RecursionDepthLimit = 60;
+  // The depth limit in force: c_RecursionDepthLimit unless a test lowered it.
+  static int RecursionDepthLimit();
+  // Test hook, process-wide: puts a lower depth limit in force (a value outside 0 ... 60 puts
+  // the default back) and answers the one it replaces. Library code never calls it.
+  static int s_SetRecursionDepthLimitForTests(int depth);
+  // True when the two curves run along one stretch within the tolerance: the same curve, the
+  // same reversed, or a common piece. Decided on control points (EqualControlPoints) after
+  // cutting curves that close or loop into pieces that do not. A point curve shares no
+  // stretch. depth counts the cuts made so far: at RecursionDepthLimit() the pieces are
+  // compared as they stand.
+  bool Overlap(const BezierCurveImpl& other, int depth = 0) const;
+  // The same for two curves of which neither is closed nor self-intersecting.
+  bool OverlapNotClosed(const BezierCurveImpl& other) const;
 
   // ---- disjointness, distances and envelope intersection (BezierDistances.cpp) ----
 
   // ---- sub-curves without inflections or self-crossings, tangents through a point,
   //      y-monotone splitting and ordering (BezierMonotone.cpp) ----
+  // Piece arrays hold three pieces and four boundary parameters (params[0] = 0, params[n] = 1)
+  // unless said otherwise.
+  // Pieces free of inflections, at most three. A loop or cusp cuts where the curve is
+  // farthest from its chord.
+  int InflectionFreeSubCurves(BezierCurveImpl* pieces, double* params) const;
+  // The points of the curve whose tangent line passes through the point, with their
+  // parameters; duplicates within the tolerance removed. Room for six.
+  LONG ConstructTangent(const WKSPoint& point, WKSPoint* points, double* params) const;
+  // The same on a piece without inflections: 0 to 2 (1 for a point on the curve).
+  LONG ConstructTangentsForNiceCurve(const WKSPoint& point, WKSPoint* points, double* params) const;
+  // context: a TangentThroughPoint.
+  static double s_ConstructTangentFun(double u, void* context);
+  struct TangentThroughPoint {
+    const BezierCurveImpl* curve;
+    WKSPoint point;
+  };
+  // Pieces toward increasing x (reversed[i] when piece i was turned), at most three.
+  int SplitYMonotonicSimple(BezierCurveImpl* pieces, bool* reversed) const;
+  // The side of the point: 1 right, -1 left, 0 on the curve exactly. distance receives the
+  // distance to an interior nearest point, DBL_MAX when the nearest point is an end.
+  int ProjectToInnerYMonotonic(const WKSPoint& point, double* distance, double* u) const;
+  // The signed turn of the tangent from start to end; low and high (may be null) the range of
+  // tangent angles it sweeps.
+  double SimpleAngleRange(double* low, double* high) const;
+  // Two inflection-free y-monotone pieces from a common start: 1 when this one lies above
+  // (the other on its right) just after it, -1 below, 0 when no order can be told.
+  int CompareSimpleYMonotonicSegments(const BezierCurveImpl& other) const;
+  static int CompareSimpleYMonotonicSegments1(const BezierCurveImpl& a, const BezierCurveImpl& b,
+                                              const WKSPoint& pa, const WKSPoint& pb, double cosine);
+  // The cosine between pa - pb and the direction at the angle, pa and pb the points where a
+  // and b run in that direction; 2 when undefined.
+  static double InnerProductSimpleYMonotonic(const BezierCurveImpl& a, const BezierCurveImpl& b, double angle,
+                                             WKSPoint& pa, WKSPoint& pb);
+  // Cuts both to their common stretch; false when they have none.
+  static bool TrimSimpleYMonotonicSegments(BezierCurveImpl& a, BezierCurveImpl& b);
+  // A curve that crosses itself cut where it does into pieces that do not, at most three (the
+  // loop among them closed, its ends exactly at the crossing); 0 for a curve that does not
+  // cross itself. flag is neither read nor written; params may be null.
+  int SimpleSubCurves(BezierCurveImpl* pieces, bool* flag, double* params) const;
+  // y-monotone pieces of any curve (room for c_YMonotonicRoom), with the reversed flags and
+  // each piece's source (-1 the whole curve); simpleParts receives the simple sub-curves.
+  static constexpr int c_YMonotonicRoom = 5;
+  int SplitYMonotonic(BezierCurveImpl* pieces, bool* reversed, int* sourceIndex, BezierCurveImpl* simpleParts) const;
+  // Two y-monotone curves from a common start: 1 when this one lies above the other just after
+  // it, -1 below, 0 when they overlap or no order can be told. noOrder (may be null) is set when
+  // a stretch before a crossing could not be ordered. Crossings are searched by the halving
+  // intersection, whose RecursiveIntersectionException passes.
+  int CompareYMonotonicSegments(const BezierCurveImpl& other, bool* noOrder) const;
+  // The same at a depth of nested stretches: at RecursionDepthLimit() a stretch is ordered by
+  // its ends and its inflection-free pieces only.
+  int CompareYMonotonicSegments(const BezierCurveImpl& other, bool& noOrder, int depth) const;
+  // The comparison of two stretches that share their start, by their ends or, where an end
+  // lies on the other curve, by their inflection-free pieces.
+  static int CompareByEnds(const BezierCurveImpl& a, const BezierCurveImpl& b);
+  // The order against the segment a-b from a common start, as the comparison of two pieces
+  // tells it; noOrder (may be null) is set where the curve runs on the segment for a stretch.
+  int CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* noOrder) const;
 
   // ---- fitting runs of points (BezierFitting.cpp) ----
   // Fits a chain of pieces to points[0 .. count - 1], none farther than maxDeviation from the

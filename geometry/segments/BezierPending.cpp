@@ -18,16 +18,6 @@ namespace KOVA {
 
 // ==== BezierTopology.cpp ====
 
-HRESULT BezierCurve::QueryAreaCorrection(double*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::QueryCentroidCorrection(double*, double*, double*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::get_YAtX(WKSPoint*, double*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::SplitYMonotonic(LONG*, ITopologicalSegment**, VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::get_IsShort(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::get_IsCounterClockwise2(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOOL*, ITopologicalSegment2**) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT BezierCurve::CompareYMonotonicSegments(ISegment*, short*, SegmentOrderEnum*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-
 // ==== end BezierTopology.cpp ====
 
 // ==== BezierProjection.cpp ====
