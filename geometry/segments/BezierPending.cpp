@@ -43,9 +43,6 @@ HRESULT BezierCurve::GeographicShift(double) { return PendingAnswer(this, IID_IG
 
 // ==== BezierDensify.cpp ====
 
-HRESULT BezierCurve::Densify(LONG, double, LONG*, ILine**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(this, IID_ISegment); }
-
 // ==== end BezierDensify.cpp ====
 
 // ==== BezierSplit.cpp ====

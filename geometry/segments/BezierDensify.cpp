@@ -1,0 +1,385 @@
+// The lines a Bezier curve makes of itself: how many a deviation asks for, and the lines
+// themselves, by equal division, within a deviation (generalization of the curve alone) or
+// within a turn of the tangent (the thread's densify-by-angle setting). Every mode first
+// chooses the places (points with their curve parameters), then one step makes the lines, so
+// that a failure hands out nothing and the caller's array never receives more than it holds.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "framework/NumericConstants.h"
+#include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/Line.h"
+#include "kernel/Generalize.h"
+#include "kernel/Vector.h"
+#include "kernel/WKSOps.h"
+
+namespace KOVA {
+
+namespace {
+
+using namespace WKS;
+
+const double c_NaN = NumericConstants::TheNaN;
+constexpr double c_Pi = 3.14159265358979323846;
+// A deviation that still asks for too many lines is doubled at most this often; beyond it (a
+// closed curve needs two or three lines whatever the deviation) the curve is divided equally.
+constexpr int c_MaxDoublings = 64;
+
+// One place of a densification: a point on the curve with its parameter and, where known, the
+// ratio of the length up to it (NaN: measured from the parameter when attributes need it).
+struct Place {
+  WKSPoint point;
+  double u;
+  double ratio;
+};
+
+// The farthest place of the curve between parameters u0 and u1 from the segment a-b, among the
+// candidates where the distance can peak: the ends of the stretch, where the tangent runs with
+// the chord, the points farthest from either chord end, and a few even samples as a safety net.
+// Answers the distance and fills u and point when it is greater than maximum.
+double FarthestFromChord(const BezierCurveImpl& curve, const WKSPoint& a, const WKSPoint& b, double u0, double u1,
+                         double maximum, double* u, WKSPoint* point) {
+  const auto distance = [&](const WKSPoint& p) { return Vector2D::Distance(p, a, b, 0, MetricEuclidean, nullptr); };
+  double best = maximum;
+  const auto take = [&](const BezierCurveImpl& piece, double w) {
+    if (!(w >= 0 && w <= 1)) return;
+    const WKSPoint p = piece.QueryPointAtU(w);
+    const double d = distance(p);
+    if (!(d > best)) return;
+    best = d;
+    *u = u0 + (u1 - u0) * w;
+    *point = p;
+  };
+  if (!(u1 > u0)) {
+    take(curve, u0);
+    return best;
+  }
+  BezierCurveImpl piece = curve;
+  if (u1 < 1) curve.SubDivide(u1, true, piece);
+  if (u0 > 0) piece.SubDivide(u0 / u1, false);
+  // The cut pieces keep their parameter exactly at the stretch's ends.
+  take(piece, 0);
+  take(piece, 1);
+  if (piece.IsPoint()) return best;
+  double w[2];
+  const LONG n = piece.UOfDirection(0, Sub(b, a), w, false);
+  for (LONG i = 0; i < n && i < 2; ++i) take(piece, w[i]);
+  for (const WKSPoint* end : {&a, &b}) {
+    double d = 0;
+    take(piece, piece.FindMinMaxDistanceU(*end, false, 0, &d));
+  }
+  constexpr int c_Samples = 16;
+  for (int k = 1; k < c_Samples; ++k) take(piece, static_cast<double>(k) / c_Samples);
+  return best;
+}
+
+// The curve as a run of one segment for the generalization; places carry curve parameters.
+class BezierRun final : public GeneralizeRun {
+ public:
+  explicit BezierRun(const BezierCurveImpl& curve) : m_curve(curve) {}
+
+  DouglasRec FromPlace(LONG) const override { return Rec(m_curve.m_controlPoints[0], 0); }
+  DouglasRec ToPlace(LONG) const override { return Rec(m_curve.m_controlPoints[3], 1); }
+  double MaxDistanceFromLine(LONG, const DouglasRec& a, const DouglasRec& b, double from, double to, double maximum,
+                             bool, DouglasRec* farthest) const override {
+    double u = c_NaN;
+    WKSPoint p{c_NaN, c_NaN};
+    const double d = FarthestFromChord(m_curve, {a.x, a.y}, {b.x, b.y}, from, to, maximum, &u, &p);
+    if (d > maximum && farthest) *farthest = Rec(p, u);
+    return d;
+  }
+
+ private:
+  static DouglasRec Rec(const WKSPoint& p, double u) {
+    DouglasRec r;
+    r.x = p.X;
+    r.y = p.Y;
+    r.parameter = u;
+    r.z = c_NaN;
+    return r;
+  }
+  const BezierCurveImpl& m_curve;
+};
+
+// ---- Equal division --------------------------------------------------------------------------
+
+double Speed(const BezierCurveImpl& c, double u) { return Norm(c.Deriv(u), 2); }
+
+// The length of [u0, u1] by three-point Gauss-Legendre: exact enough over the short spans of
+// the table below, whose total is checked against the curve's own length.
+double SpanLength(const BezierCurveImpl& c, double u0, double u1) {
+  const double m = 0.5 * (u0 + u1), r = 0.5 * (u1 - u0), x = 0.7745966692414834 * r;
+  return r * (0.5555555555555556 * (Speed(c, m - x) + Speed(c, m + x)) + 0.8888888888888888 * Speed(c, m));
+}
+
+// The parameters of the n + 1 places at equal lengths along a general curve, in one sweep over
+// a table of lengths at even parameter steps, each inverted on the cubic Hermite interpolant of
+// the length (values and speeds at the steps). False when the table's total strays from the
+// curve's own length, as across a cusp it cannot resolve: the caller then asks per place.
+bool EqualLengthParameters(const BezierCurveImpl& c, LONG n, std::vector<double>& u) {
+  const LONG m = std::max<LONG>(n, 256);
+  const double h = 1.0 / m;
+  std::vector<double> s(static_cast<size_t>(m) + 1), v(static_cast<size_t>(m) + 1);
+  s[0] = 0;
+  v[0] = Speed(c, 0);
+  for (LONG j = 1; j <= m; ++j) {
+    s[j] = s[j - 1] + SpanLength(c, (j - 1) * h, j * h);
+    v[j] = Speed(c, j * h);
+  }
+  const double L = c.Length(0, 1);
+  if (!(std::fabs(s[m] - L) <= 1e-10 * L)) return false;
+  u.assign(static_cast<size_t>(n) + 1, 0);
+  u[n] = 1;
+  LONG j = 0;
+  for (LONG i = 1; i < n; ++i) {
+    const double target = s[m] * i / n;
+    while (j + 1 < m && s[j + 1] <= target) ++j;
+    const double s0 = s[j], s1 = s[j + 1], d0 = v[j] * h, d1 = v[j + 1] * h;
+    // Newton on the interpolant, kept in its bracket by bisection.
+    double lo = 0, hi = 1, t = s1 > s0 ? (target - s0) / (s1 - s0) : 0;
+    for (int k = 0; k < 8; ++k) {
+      const double t2 = t * t, t3 = t2 * t;
+      const double f = (2 * t3 - 3 * t2 + 1) * s0 + (t3 - 2 * t2 + t) * d0 + (-2 * t3 + 3 * t2) * s1 +
+                       (t3 - t2) * d1 - target;
+      const double df = (6 * t2 - 6 * t) * s0 + (3 * t2 - 4 * t + 1) * d0 + (-6 * t2 + 6 * t) * s1 +
+                        (3 * t2 - 2 * t) * d1;
+      if (f == 0) break;
+      (f < 0 ? lo : hi) = t;
+      double next = df > 0 ? t - f / df : 0.5 * (lo + hi);
+      if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+      if (std::fabs(next - t) <= 1e-15) {
+        t = next;
+        break;
+      }
+      t = next;
+    }
+    u[i] = std::max(u[i - 1], (j + t) * h);
+  }
+  return true;
+}
+
+// n places at equal lengths: ratios i / n, the ends exactly the curve's.
+std::vector<Place> EqualDivision(const BezierCurveImpl& c, LONG n) {
+  std::vector<Place> places(static_cast<size_t>(n) + 1);
+  std::vector<double> u;
+  const bool swept = c.IsLine() || c.IsPoint() || EqualLengthParameters(c, n, u);
+  for (LONG i = 0; i <= n; ++i) {
+    const double ratio = static_cast<double>(i) / n;
+    double t = ratio;
+    if (i > 0 && i < n && !c.IsLine() && !c.IsPoint()) t = swept ? u[i] : c.Parameter(ratio, true);
+    places[i] = {i == 0 ? c.m_controlPoints[0] : i == n ? c.m_controlPoints[3] : c.QueryPointAtU(t), t, ratio};
+  }
+  return places;
+}
+
+// ---- Within a deviation ------------------------------------------------------------------------
+
+// The places the generalization keeps; empty when it needs more than maxLines lines.
+std::vector<Place> Generalized(const BezierCurveImpl& c, LONG maxLines, double deviation) {
+  std::vector<DouglasRec> kept;
+  std::vector<Place> places;
+  if (g_Generalize(BezierRun(c), 1, maxLines, deviation, kept, false) < 1) return places;
+  places.reserve(kept.size());
+  for (const DouglasRec& r : kept) places.push_back({{r.x, r.y}, r.parameter, c_NaN});
+  places.front().point = c.m_controlPoints[0];
+  places.back().point = c.m_controlPoints[3];
+  return places;
+}
+
+// ---- Within a turn of the tangent --------------------------------------------------------------
+
+// The signed turn of the tangent along a piece without inflection, positive counter-clockwise:
+// the end directions, with the turn's sense taken from the more curved end.
+double TurnOfPiece(const BezierCurveImpl& piece) {
+  const WKSPoint t0 = piece.Tangent(0, c_NaN), t1 = piece.Tangent(1, c_NaN);
+  double a0 = std::atan2(t0.Y, t0.X), a1 = std::atan2(t1.Y, t1.X);
+  const double k0 = piece.Curvature(0.0, nullptr, nullptr), k1 = piece.Curvature(1.0, nullptr, nullptr);
+  const double k = std::isnan(k0) || std::fabs(k1) > std::fabs(k0) ? k1 : k0;
+  if (k > 0 && a0 > a1) a1 += 2 * c_Pi;
+  if (k < 0 && a1 > a0) a0 += 2 * c_Pi;
+  return a1 - a0;
+}
+
+// Pieces of the curve whose tangents turn one way: cut at its inflections, or where it is
+// farthest from its chord when it is closed, loops or has a cusp. Answers the piece count;
+// params receives their bounds (count + 1 entries).
+int TurningPieces(const BezierCurveImpl& c, BezierCurveImpl* pieces, double* params) {
+  bool cusp = false;
+  if (c.IsClosed() || c.IsSelfIntersecting(false, &cusp, nullptr) || cusp) {
+    const int n = c.DivideAtMaxOffsets(pieces, params);
+    if (n > 0) return n;
+  }
+  double u[3];
+  const int found = c.InflectionPoints(u);
+  for (int i = 0; i < found; ++i) params[i + 1] = u[i];
+  const int cuts = c.SubDivide(found, params + 1, pieces);
+  params[0] = 0;
+  params[cuts + 1] = 1;
+  return cuts + 1;
+}
+
+// The places of lines along which the tangent turns by at most maxAngle, at most maxCount
+// lines: a wider angle when the turn asks for more. A piece that does not turn (or whose turn
+// is not a number) gives one line; fewer lines than pieces are asked for: equal division.
+std::vector<Place> ByAngle(const BezierCurveImpl& c, LONG maxCount, double maxAngle) {
+  BezierCurveImpl pieces[3];
+  double params[4];
+  const int n = TurningPieces(c, pieces, params);
+  if (maxCount < n) return EqualDivision(c, maxCount);
+  double turn[3], total = 0, needed = 0;
+  for (int i = 0; i < n; ++i) {
+    turn[i] = TurnOfPiece(pieces[i]);
+    if (!std::isfinite(turn[i])) turn[i] = 0;
+    total += std::fabs(turn[i]);
+    needed += std::max(1.0, std::ceil(std::fabs(turn[i]) / maxAngle));
+  }
+  // max(1, ceil(x)) <= x + 1, so the widened angle keeps the sum within maxCount.
+  if (!(needed <= maxCount)) maxAngle = total / std::max<LONG>(maxCount - n, 1);
+  std::vector<Place> places;
+  places.push_back({c.m_controlPoints[0], 0, 0});
+  for (int i = 0; i < n; ++i) {
+    const BezierCurveImpl& piece = pieces[i];
+    const double k = std::max(1.0, std::ceil(std::fabs(turn[i]) / maxAngle));
+    const double step = turn[i] / k;
+    const auto map = [&](double w) { return params[i] + (params[i + 1] - params[i]) * w; };
+    WKSPoint d = piece.Tangent(0, c_NaN);
+    const double cs = std::cos(step), sn = std::sin(step);
+    double last = 0;
+    for (double j = 1; j < k && last < 1 && !piece.IsPoint(); ++j) {
+      d = {d.X * cs - d.Y * sn, d.X * sn + d.Y * cs};
+      double w[2];
+      const LONG found = piece.UOfDirection(0, d, w, false);
+      if (found < 1) continue;
+      const double at = found > 1 && last > w[0] ? w[1] : w[0];
+      if (!(at > last && at < 1)) continue;
+      places.push_back({piece.QueryPointAtU(at), map(at), c_NaN});
+      last = at;
+    }
+    places.push_back({piece.m_controlPoints[3], params[i + 1], c_NaN});
+  }
+  places.back().point = c.m_controlPoints[3];
+  return places;
+}
+
+// ---- The equivalent circular arc ---------------------------------------------------------------
+
+// The arc of the curve's length through its ends, turning left; a full circle about the from
+// point when the ends coincide. A construction that fails leaves a line or an empty arc, whose
+// counts and heights are what they are: no record is left behind.
+void EquivalentArc(const BezierCurveImpl& c, Arc& arc) {
+  ErrorRecordScope keep;
+  const double L = c.Length(0, 1);
+  const WKSPoint& p0 = c.m_controlPoints[0];
+  const WKSPoint& p3 = c.m_controlPoints[3];
+  Point from(static_cast<IUnknown*>(nullptr)), to(static_cast<IUnknown*>(nullptr));
+  from.PutCoords(p0.X, p0.Y);
+  to.PutCoords(p3.X, p3.Y);
+  if (p0.X == p3.X && p0.Y == p3.Y)
+    arc.ConstructCircle(&from, L / (2 * c_Pi), VARIANT_FALSE);
+  else
+    arc.ConstructEndPointsArc(&from, &to, VARIANT_TRUE, L);
+}
+
+// The deviation that count lines of equal turn leave on the equivalent arc: the chord height of
+// 1/count of its sweep. 0 or NaN where the arc is a line or could not be made.
+double MinDeviation(const BezierCurveImpl& c, LONG count) {
+  Arc arc(static_cast<IUnknown*>(nullptr));
+  EquivalentArc(c, arc);
+  ErrorRecordScope keep;
+  double angle = c_NaN, height = c_NaN;
+  if (SUCCEEDED(arc.get_CentralAngle(&angle)) && SUCCEEDED(arc.put_CentralAngle(angle / count)))
+    arc.get_ChordHeight(&height);
+  return height;
+}
+
+}  // namespace
+
+// ---- The operations ------------------------------------------------------------------------------
+
+HRESULT BezierCurve::get_MaxDenseSegments(double maxDeviation, LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  if (m_curve.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IKOVASegment);
+  *count = 1;
+  if (m_curve.IsPoint()) return S_OK;
+  return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
+    Arc arc(static_cast<IUnknown*>(nullptr));
+    EquivalentArc(m_curve, arc);
+    HRESULT hr = arc.get_MaxDenseSegments(maxDeviation, count);
+    // The arc's count is doubled whatever it answered; its record names the interface.
+    *count = static_cast<LONG>(std::min<double>(2.0 * *count, Line::c_MaxPieces));
+    return FAILED(hr) ? Error(hr, c_msgBadDeviation, 0, IID_IKOVASegment) : hr;
+  });
+}
+
+HRESULT BezierCurve::Densify(LONG maxCount, double maxDeviation, LONG* count, ILine** lines) {
+  if (!count || !lines) return E_POINTER;
+  *count = 0;
+  if (maxCount < 1 || maxDeviation < 0) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  lines[0] = nullptr;
+  if (m_curve.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  // Equal division makes maxCount lines: bounded before anything is made.
+  if (!(maxDeviation > 0) && maxCount > Line::c_MaxPieces) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  const LONG most = std::min<LONG>(maxCount, Line::c_MaxPieces);
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
+    std::vector<Place> places;
+    if (m_curve.IsPoint()) {
+      // A point gives one line of no length: a query never empties the curve.
+      places = {{m_curve.m_controlPoints[0], 0, 0}, {m_curve.m_controlPoints[3], 1, 1}};
+    } else if (!(maxDeviation > 0)) {
+      places = EqualDivision(m_curve, most);
+    } else if (GetGlobals()->densifyByAngle) {
+      places = ByAngle(m_curve, most, maxDeviation);
+    } else {
+      places = Generalized(m_curve, most, maxDeviation);
+      if (places.empty()) {
+        // Too many lines: from the deviation that most lines of equal turn leave on the
+        // equivalent arc, doubled until the count fits; a deviation that is no positive number,
+        // or one doubled without end, gives equal division.
+        double d = MinDeviation(m_curve, most);
+        for (int k = 0; places.empty() && d > 0 && std::isfinite(d) && k < c_MaxDoublings; ++k, d *= 2)
+          places = Generalized(m_curve, most, d);
+        if (places.empty()) places = EqualDivision(m_curve, most);
+      }
+    }
+    if (places.size() < 2) places = EqualDivision(m_curve, most);
+    const LONG n = static_cast<LONG>(places.size() - 1);
+    // The lines go straight into the caller's array; a failure takes back the ones made.
+    struct Unwind {
+      ILine** lines;
+      LONG made = 0;
+      ~Unwind() {
+        for (LONG i = 0; i < made; ++i) std::exchange(lines[i], nullptr)->Release();
+      }
+    } unwind{lines};
+    ISpatialReference* sr = SpatialReference();
+    for (LONG i = 0; i < n; ++i) {
+      lines[i] = (new Line(places[i].point, places[i + 1].point, sr))->AsLine();
+      unwind.made = i + 1;
+    }
+    if (Attributes()) {
+      for (Place& p : places)
+        if (std::isnan(p.ratio)) p.ratio = p.u <= 0 ? 0 : p.u >= 1 ? 1 : m_curve.GetLengthRatio(p.u);
+      for (LONG i = 0; i < n; ++i) {
+        Line* line = static_cast<Line*>(static_cast<ILine2*>(lines[i]));
+        InterpolateAttributesForSubsegment(places[i].ratio, true, places[i + 1].ratio - places[i].ratio, true, true,
+                                           static_cast<ITopologicalSegment2*>(line), false);
+      }
+    }
+    unwind.made = 0;
+    *count = n;
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA
