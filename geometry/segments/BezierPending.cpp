@@ -47,10 +47,6 @@ HRESULT BezierCurve::GeographicShift(double) { return PendingAnswer(this, IID_IG
 
 // ==== BezierSplit.cpp ====
 
-HRESULT BezierCurve::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::SplitAtDistance(double, VARIANT_BOOL, ISegment**, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::SplitDivideLength(double, double, VARIANT_BOOL, LONG*, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-
 // ==== end BezierSplit.cpp ====
 
 // ==== BezierCrossings.cpp ====

@@ -348,8 +348,8 @@ inline thread_local long t_allocationsLeft = -1;
 inline thread_local bool t_failed = false;
 }  // namespace vxfault
 
-// Whichever allocation fails, Densify answers E_OUTOFMEMORY with a record and nothing in the
-// caller's array, or succeeds; the curve stays as it was.
+// Whichever allocation fails, the operations that hand out new segments answer E_OUTOFMEMORY
+// with a record and nothing in the caller's array, or succeed; the curve stays as it was.
 TEST(BezierDensify, AllocationFailuresHandOutNothing) {
   const BezierCurveImpl value = bezier_test::SShape();
   using Call = HRESULT (*)(BezierCurve*, LONG*, IUnknown**);
@@ -364,6 +364,19 @@ TEST(BezierDensify, AllocationFailuresHandOutNothing) {
        [](BezierCurve* c, LONG* n, IUnknown** out) { return c->Densify(16, 1e-9, n, reinterpret_cast<ILine**>(out)); }},
       {"Densify, angle", true,
        [](BezierCurve* c, LONG* n, IUnknown** out) { return c->Densify(16, 0.1, n, reinterpret_cast<ILine**>(out)); }},
+      {"SplitDivideLength", false,
+       [](BezierCurve* c, LONG* n, IUnknown** out) {
+         return c->SplitDivideLength(0, 0.2, VARIANT_TRUE, n, reinterpret_cast<ISegment**>(out));
+       }},
+      {"SplitAtDistance", false,
+       [](BezierCurve* c, LONG*, IUnknown** out) {
+         return c->SplitAtDistance(0.5, VARIANT_TRUE, reinterpret_cast<ISegment**>(out),
+                                   reinterpret_cast<ISegment**>(out + 1));
+       }},
+      {"GetSubcurve", false,
+       [](BezierCurve* c, LONG*, IUnknown** out) {
+         return c->GetSubcurve(0.2, 0.7, VARIANT_TRUE, reinterpret_cast<ICurve**>(out));
+       }},
   };
   for (const auto& call : calls) {
     ByAngle mode(call.angle);
