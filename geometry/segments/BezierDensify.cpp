@@ -5,7 +5,6 @@
 // that a failure hands out nothing and the caller's array never receives more than it holds.
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -17,6 +16,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/NewSegments.h"
 #include "kernel/Generalize.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
@@ -354,29 +354,18 @@ HRESULT BezierCurve::Densify(LONG maxCount, double maxDeviation, LONG* count, IL
     }
     if (places.size() < 2) places = EqualDivision(m_curve, most);
     const LONG n = static_cast<LONG>(places.size() - 1);
-    // The lines go straight into the caller's array; a failure takes back the ones made.
-    struct Unwind {
-      ILine** lines;
-      LONG made = 0;
-      ~Unwind() {
-        for (LONG i = 0; i < made; ++i) std::exchange(lines[i], nullptr)->Release();
-      }
-    } unwind{lines};
+    NewSegments<Line> made(static_cast<size_t>(n));
     ISpatialReference* sr = SpatialReference();
-    for (LONG i = 0; i < n; ++i) {
-      lines[i] = (new Line(places[i].point, places[i + 1].point, sr))->AsLine();
-      unwind.made = i + 1;
-    }
+    for (LONG i = 0; i < n; ++i) made.Make(places[i].point, places[i + 1].point, sr);
     if (Attributes()) {
       for (Place& p : places)
         if (std::isnan(p.ratio)) p.ratio = p.u <= 0 ? 0 : p.u >= 1 ? 1 : m_curve.GetLengthRatio(p.u);
-      for (LONG i = 0; i < n; ++i) {
-        Line* line = static_cast<Line*>(static_cast<ILine2*>(lines[i]));
+      for (LONG i = 0; i < n; ++i)
         InterpolateAttributesForSubsegment(places[i].ratio, true, places[i + 1].ratio - places[i].ratio, true, true,
-                                           static_cast<ITopologicalSegment2*>(line), false);
-      }
+                                           made.Segment(static_cast<size_t>(i)), false);
     }
-    unwind.made = 0;
+    for (LONG i = 0; i < n; ++i) lines[i] = made[static_cast<size_t>(i)].AsLine();
+    made.HandOut();
     *count = n;
     return S_OK;
   });

@@ -11,6 +11,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/NewSegments.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
@@ -25,20 +26,6 @@ double ToleranceOrZero() {
   const double t = Vector2D::RawTolerance();
   return t >= 0 ? t : 0;
 }
-
-// New curves, released together unless handed out.
-struct NewCurves {
-  std::vector<BezierCurve*> items;
-  ~NewCurves() {
-    for (BezierCurve* c : items) c->AsSegment()->Release();
-  }
-  BezierCurve& Add(BezierCurve* c) {
-    items.push_back(c);
-    return *c;
-  }
-  // Gives up every curve.
-  void HandOut() { items.clear(); }
-};
 
 // second starts exactly where first ends.
 void Join(BezierCurveImpl& first, BezierCurveImpl& second) { second.m_controlPoints[0] = first.m_controlPoints[3]; }
@@ -60,11 +47,10 @@ HRESULT BezierCurve::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISeg
       t = L > 0 ? distance / L : distance > 0 ? 1 : 0;
     }
     t = t < 0 ? 0 : t > 1 ? 1 : t;
-    NewCurves made;
-    made.items.reserve(2);
+    NewSegments<BezierCurve> made(2);
     ISpatialReference* sr = SpatialReference();
-    BezierCurve& first = made.Add(new BezierCurve(sr));
-    BezierCurve& second = made.Add(new BezierCurve(sr));
+    BezierCurve& first = made.Make(sr);
+    BezierCurve& second = made.Make(sr);
     m_curve.SplitAtDistance(t, true, first.m_curve, second.m_curve);
     Join(first.m_curve, second.m_curve);
     InterpolateAttributesForSplit(t, true, first, second);
@@ -100,23 +86,22 @@ HRESULT BezierCurve::SplitDivideLength(double offset, double length, VARIANT_BOO
       if (!(n + 1 <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
     }
     const LONG cuts = static_cast<LONG>(n);
-    NewCurves made;
-    made.items.reserve(static_cast<size_t>(cuts) + 1);
+    NewSegments<BezierCurve> made(static_cast<size_t>(cuts) + 1);
     ISpatialReference* sr = SpatialReference();
     if (whole) {
-      made.Add(new BezierCurve(*this));
+      made.Make(*this);
     } else {
       // Each piece is cut off the rest, whose own length is measured anew.
       BezierCurveImpl rest = m_curve;
       for (LONG i = 0; i < cuts; ++i) {
-        BezierCurve& piece = made.Add(new BezierCurve(sr));
+        BezierCurve& piece = made.Make(sr);
         rest.SplitAtDistance(i == 0 ? offset : length, false, piece.m_curve, rest);
         Join(piece.m_curve, rest);
       }
-      made.Add(new BezierCurve(rest, sr)).m_curve.UpdateIsPointClosedSimple(true);
+      made.Make(rest, sr).m_curve.UpdateIsPointClosedSimple(true);
     }
-    std::vector<ISegment*> segments(made.items.size());
-    for (size_t i = 0; i < segments.size(); ++i) segments[i] = made.items[i]->AsSegment();
+    std::vector<ISegment*> segments(made.size());
+    for (size_t i = 0; i < segments.size(); ++i) segments[i] = made.Segment(i);
     if (!whole) InterpolateAttributesForSplitDivide(offset, length, false, segments.data(), cuts + 1, false);
     for (size_t i = 0; i < segments.size(); ++i) pieces[i] = segments[i];
     *count = static_cast<LONG>(segments.size());
@@ -134,9 +119,9 @@ HRESULT BezierCurve::GetSubcurve(double fromDistance, double toDistance, VARIANT
     ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
     const double tol = ToleranceOrZero();
     const double L = m_curve.Length(0, 1);
-    NewCurves made;
-    made.items.reserve(1);
-    BezierCurve& part = made.Add(new BezierCurve(3, m_curve.m_controlPoints, SpatialReference()));
+    NewSegments<BezierCurve> made(1);
+    ISpatialReference* sr = SpatialReference();
+    BezierCurve& part = made.Make(3, m_curve.m_controlPoints, sr);
     BezierCurveImpl& c = part.m_curve;
     if (!(L > tol)) {
       // Too short to cut: the whole curve, with the values at the two distances.
