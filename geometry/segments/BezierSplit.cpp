@@ -27,8 +27,29 @@ double ToleranceOrZero() {
   return t >= 0 ? t : 0;
 }
 
+// The part of the curve between the parameters u0 <= u1, classified: de Casteljau's cuts; for a
+// line curve, which runs uniformly along its chord, that stretch of the chord with its inner
+// control points at its thirds, a line curve too. The whole range is the curve itself.
+BezierCurveImpl PartOf(const BezierCurveImpl& c, double u0, double u1) {
+  BezierCurveImpl part = c;
+  if (c.IsLine()) {
+    const WKSPoint& a = c.m_controlPoints[0];
+    const WKSPoint d = Sub(c.m_controlPoints[3], a);
+    const auto at = [&](double u) { return u <= 0 ? a : u >= 1 ? c.m_controlPoints[3] : Add(a, Mul(u, d)); };
+    const WKSPoint from = at(u0), to = at(u1), step = Mul(1.0 / 3, Sub(to, from));
+    const WKSPoint points[4] = {from, Add(from, step), Sub(to, step), to};
+    if (u0 > 0 || u1 < 1) part.PutCoords(4, points);
+    return part;
+  }
+  if (u1 < 1) c.SubDivide(u1, true, part);
+  if (u0 > 0) part.SubDivide(u0 >= u1 ? 1 : u0 / u1, false);
+  return part;
+}
+
 // second starts exactly where first ends.
-void Join(BezierCurveImpl& first, BezierCurveImpl& second) { second.m_controlPoints[0] = first.m_controlPoints[3]; }
+void Join(const BezierCurveImpl& first, BezierCurveImpl& second) {
+  second.m_controlPoints[0] = first.m_controlPoints[3];
+}
 
 }  // namespace
 
@@ -51,7 +72,9 @@ HRESULT BezierCurve::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISeg
     ISpatialReference* sr = SpatialReference();
     BezierCurve& first = made.Make(sr);
     BezierCurve& second = made.Make(sr);
-    m_curve.SplitAtDistance(t, true, first.m_curve, second.m_curve);
+    const double u = m_curve.Parameter(t, true);
+    first.m_curve = PartOf(m_curve, 0, u);
+    second.m_curve = PartOf(m_curve, u, 1);
     Join(first.m_curve, second.m_curve);
     InterpolateAttributesForSplit(t, true, first, second);
     *fromPart = first.AsSegment();
@@ -91,14 +114,14 @@ HRESULT BezierCurve::SplitDivideLength(double offset, double length, VARIANT_BOO
     if (whole) {
       made.Make(*this);
     } else {
-      // Each piece is cut off the rest, whose own length is measured anew.
-      BezierCurveImpl rest = m_curve;
-      for (LONG i = 0; i < cuts; ++i) {
-        BezierCurve& piece = made.Make(sr);
-        rest.SplitAtDistance(i == 0 ? offset : length, false, piece.m_curve, rest);
-        Join(piece.m_curve, rest);
+      // Every cut at its distance along the curve, so that no error builds up from piece to piece.
+      double from = 0;
+      for (LONG i = 0; i <= cuts; ++i) {
+        const double to = i < cuts ? m_curve.Parameter(offset + i * length, false) : 1;
+        BezierCurve& piece = made.Make(PartOf(m_curve, from, to), sr);
+        if (i > 0) Join(made[static_cast<size_t>(i - 1)].m_curve, piece.m_curve);
+        from = to;
       }
-      made.Make(rest, sr).m_curve.UpdateIsPointClosedSimple(true);
     }
     std::vector<ISegment*> segments(made.size());
     for (size_t i = 0; i < segments.size(); ++i) segments[i] = made.Segment(i);
@@ -134,8 +157,7 @@ HRESULT BezierCurve::GetSubcurve(double fromDistance, double toDistance, VARIANT
       g = g < 0 ? 0 : g > 1 ? 1 : g;
       const bool swapped = f > g;
       if (swapped) std::swap(f, g);
-      if (f > 0) c.SubDivide(m_curve.Parameter(f, true), false);
-      if (g < 1) c.SubDivide(c.Parameter((g - f) / (1 - f), true), true);
+      c = PartOf(m_curve, m_curve.Parameter(f, true), m_curve.Parameter(g, true));
       // Ends within the tolerance of the curve's ends become those ends.
       if (Norm(Sub(c.m_controlPoints[0], m_curve.m_controlPoints[0]), 0) < tol) {
         c.m_controlPoints[0] = m_curve.m_controlPoints[0];

@@ -197,6 +197,39 @@ TEST_F(BezierDensifySplitClient, SplitDivideLengthPiecesJoinAndSum) {
   }
 }
 
+// On straight curves of lengths 35, 30 and 8 the pieces have the lengths asked for, the last one
+// the rest; a rest shorter than the tolerance is never a piece of its own.
+TEST_F(BezierDensifySplitClient, SplitDivideLengthCutsAtTheLengthsAskedFor) {
+  struct Case {
+    double curve, offset, length;
+    bool asRatio;
+    std::vector<double> pieces;
+  } const cases[] = {
+      {35, 0, 10, false, {10, 10, 10, 5}},
+      {30, 0, 10, false, {10, 10, 10}},
+      {30, 3, 10, false, {3, 10, 10, 7}},
+      {8, 0.5, 0.25, true, {4, 2, 2}},
+      {30, 0, 10 - 1e-12, false, {10, 10, 10}},
+      {30, 29.5, 0, false, {29.5, 0.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "curve " << c.curve << " offset " << c.offset << " length " << c.length);
+    ComPtr<ISegment> straight = CurveOf({{0, 0}, {c.curve / 4, 0}, {c.curve / 2, 0}, {c.curve, 0}});
+    Handed<ISegment> pieces(c.pieces.size() + 1);
+    LONG count = -1;
+    const HRESULT hr = straight->SplitDivideLength(c.offset, c.length, c.asRatio ? VARIANT_TRUE : VARIANT_FALSE,
+                                                   &count, pieces.items.data());
+    if (c.length == 0) {
+      EXPECT_EQ(hr, VX_E_BAD_VALUE);
+      EXPECT_EQ(count, 0);
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(count, static_cast<LONG>(c.pieces.size()));
+    for (LONG i = 0; i < count; ++i) EXPECT_NEAR(Length(pieces.items[static_cast<size_t>(i)]), c.pieces[i], 1e-9) << i;
+  }
+}
+
 // SplitAtDistance: halves that meet exactly, whose lengths sum to the curve's, with the value at
 // the cut on both; before the start and beyond the end a point and the whole curve.
 TEST_F(BezierDensifySplitClient, SplitAtDistanceHalvesMeetAtTheCut) {
