@@ -315,9 +315,12 @@ HRESULT BezierCurve::get_MaxDenseSegments(double maxDeviation, LONG* count) {
     Arc arc(static_cast<IUnknown*>(nullptr));
     EquivalentArc(m_curve, arc);
     HRESULT hr = arc.get_MaxDenseSegments(maxDeviation, count);
-    // The arc's count is doubled whatever it answered; its record names the interface.
+    // The arc's count is doubled whatever it answered; the record is the curve's own: a
+    // deviation that is not positive, or an arc that could not be made of a curve whose length
+    // is no number.
     *count = static_cast<LONG>(std::min<double>(2.0 * *count, Line::c_MaxPieces));
-    return FAILED(hr) ? Error(hr, c_msgBadDeviation, 0, IID_IKOVASegment) : hr;
+    if (SUCCEEDED(hr)) return hr;
+    return Error(hr, hr == VX_E_EMPTY ? c_msgEmptyGeometry : c_msgBadDeviation, 0, IID_IKOVASegment);
   });
 }
 
