@@ -18,6 +18,7 @@
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
 #include "kernel/Generalize.h"
+#include "kernel/Polynomial.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
@@ -121,47 +122,72 @@ double SpanLength(const BezierCurveImpl& c, double u0, double u1) {
 }
 
 // The parameters of the n + 1 places at equal lengths along a general curve, in one sweep over
-// a table of lengths at even parameter steps, each inverted on the cubic Hermite interpolant of
-// the length (values and speeds at the steps). False when the table's total strays from the
-// curve's own length, as across a cusp it cannot resolve: the caller then asks per place.
-bool EqualLengthParameters(const BezierCurveImpl& c, LONG n, std::vector<double>& u) {
-  const LONG m = std::max<LONG>(n, 256);
-  const double h = 1.0 / m;
-  std::vector<double> s(static_cast<size_t>(m) + 1), v(static_cast<size_t>(m) + 1);
-  s[0] = 0;
-  v[0] = Speed(c, 0);
-  for (LONG j = 1; j <= m; ++j) {
-    s[j] = s[j - 1] + SpanLength(c, (j - 1) * h, j * h);
-    v[j] = Speed(c, j * h);
+// a table of lengths at parameter steps, each inverted on the cubic Hermite interpolant of the
+// length (values and speeds at the steps). The steps are even between the minima of the speed,
+// which are knots of their own, so that no step spans a cusp's kink. False when the table's
+// total strays from the curve's own length: the caller then asks per place. The parameters do
+// not depend on the curve's size or place, so the table is made for a copy of unit size at the
+// origin: no denormal or overflowing arithmetic whatever the coordinates.
+bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, std::vector<double>& u) {
+  const double size = curve.LengthControlPoints(0);
+  if (!(size > 0 && std::isfinite(size))) return false;
+  BezierCurveImpl c(curve, curve.m_controlPoints[0]);
+  for (WKSPoint& p : c.m_controlPoints) p = {p.X / size, p.Y / size};
+  c.m_flags &= ~(BezierCurveImpl::FlagLengthCached | BezierCurveImpl::FlagEnvelopeCached |
+                 BezierCurveImpl::FlagAreaCached);
+  // The minima of the speed: roots of B'.B'', a cubic (B'/3 = a u^2 + b u + d0).
+  const WKSPoint* P = c.m_controlPoints;
+  const WKSPoint d0 = Sub(P[1], P[0]), d1 = Sub(P[2], P[1]), d2 = Sub(P[3], P[2]);
+  const WKSPoint a = Add(Sub(d0, Mul(2, d1)), d2), b = Mul(2, Sub(d1, d0));
+  double roots[3];
+  const int found = RootFinders::CubicRealRoots(2 * Dot(a, a), 3 * Dot(a, b), Dot(b, b) + 2 * Dot(a, d0),
+                                                Dot(b, d0), 1e-12, roots);
+  std::vector<double> knots{0};
+  for (int i = 0; i < std::min(found, 3); ++i)
+    if (roots[i] > 0 && roots[i] < 1) knots.push_back(roots[i]);
+  knots.push_back(1);
+  std::sort(knots.begin(), knots.end());
+  // At least 256 steps in all and 16 in each span; more where more places are asked for.
+  const double m = std::max<double>(n, 256);
+  std::vector<double> t{0}, s{0}, v{Speed(c, 0)};
+  for (size_t k = 0; k + 1 < knots.size(); ++k) {
+    const double width = knots[k + 1] - knots[k];
+    if (!(width > 0)) continue;
+    const LONG steps = static_cast<LONG>(std::max(16.0, std::ceil(m * width)));
+    for (LONG j = 1; j <= steps; ++j) {
+      const double next = j == steps ? knots[k + 1] : knots[k] + width * j / steps;
+      s.push_back(s.back() + SpanLength(c, t.back(), next));
+      t.push_back(next);
+      v.push_back(Speed(c, next));
+    }
   }
+  const size_t last = t.size() - 1;
   const double L = c.Length(0, 1);
-  if (!(std::fabs(s[m] - L) <= 1e-10 * L)) return false;
+  if (!(std::fabs(s[last] - L) <= 1e-10 * L)) return false;
   u.assign(static_cast<size_t>(n) + 1, 0);
   u[n] = 1;
-  LONG j = 0;
+  size_t j = 0;
   for (LONG i = 1; i < n; ++i) {
-    const double target = s[m] * i / n;
-    while (j + 1 < m && s[j + 1] <= target) ++j;
-    const double s0 = s[j], s1 = s[j + 1], d0 = v[j] * h, d1 = v[j + 1] * h;
+    const double target = s[last] * i / n;
+    while (j + 1 < last && s[j + 1] <= target) ++j;
+    const double h = t[j + 1] - t[j], s0 = s[j], s1 = s[j + 1], e0 = v[j] * h, e1 = v[j + 1] * h;
     // Newton on the interpolant, kept in its bracket by bisection.
-    double lo = 0, hi = 1, t = s1 > s0 ? (target - s0) / (s1 - s0) : 0;
+    double lo = 0, hi = 1, x = s1 > s0 ? (target - s0) / (s1 - s0) : 0;
     for (int k = 0; k < 8; ++k) {
-      const double t2 = t * t, t3 = t2 * t;
-      const double f = (2 * t3 - 3 * t2 + 1) * s0 + (t3 - 2 * t2 + t) * d0 + (-2 * t3 + 3 * t2) * s1 +
-                       (t3 - t2) * d1 - target;
-      const double df = (6 * t2 - 6 * t) * s0 + (3 * t2 - 4 * t + 1) * d0 + (-6 * t2 + 6 * t) * s1 +
-                        (3 * t2 - 2 * t) * d1;
+      const double x2 = x * x, x3 = x2 * x;
+      const double f = (2 * x3 - 3 * x2 + 1) * s0 + (x3 - 2 * x2 + x) * e0 + (-2 * x3 + 3 * x2) * s1 +
+                       (x3 - x2) * e1 - target;
+      const double df = (6 * x2 - 6 * x) * s0 + (3 * x2 - 4 * x + 1) * e0 + (-6 * x2 + 6 * x) * s1 +
+                        (3 * x2 - 2 * x) * e1;
       if (f == 0) break;
-      (f < 0 ? lo : hi) = t;
-      double next = df > 0 ? t - f / df : 0.5 * (lo + hi);
+      (f < 0 ? lo : hi) = x;
+      double next = df > 0 ? x - f / df : 0.5 * (lo + hi);
       if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-      if (std::fabs(next - t) <= 1e-15) {
-        t = next;
-        break;
-      }
-      t = next;
+      const bool settled = std::fabs(next - x) <= 1e-15;
+      x = next;
+      if (settled) break;
     }
-    u[i] = std::max(u[i - 1], (j + t) * h);
+    u[i] = std::max(u[i - 1], t[j] + x * h);
   }
   return true;
 }
