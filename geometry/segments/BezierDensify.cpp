@@ -112,14 +112,39 @@ class BezierRun final : public GeneralizeRun {
 
 // ---- Equal division --------------------------------------------------------------------------
 
-double Speed(const BezierCurveImpl& c, double u) { return Norm(c.Deriv(u), 2); }
+// The speed |B'(u)| of a curve of unit size (no overflow in the squares), from the coefficients
+// of B'/3 = a u^2 + b u + d: the table below evaluates it some four times a place.
+class Speed {
+ public:
+  explicit Speed(const WKSPoint* P) {
+    const WKSPoint d0 = Sub(P[1], P[0]), d1 = Sub(P[2], P[1]), d2 = Sub(P[3], P[2]);
+    m_a = Add(Sub(d0, Mul(2, d1)), d2);
+    m_b = Mul(2, Sub(d1, d0));
+    m_d = d0;
+  }
+  double operator()(double u) const {
+    const double x = (m_a.X * u + m_b.X) * u + m_d.X, y = (m_a.Y * u + m_b.Y) * u + m_d.Y;
+    return 3 * std::sqrt(x * x + y * y);
+  }
+  // Where the speed has its minima inside (0, 1), ascending: roots of B'.B'', a cubic.
+  int Minima(double* u) const {
+    double roots[3];
+    const WKSPoint &a = m_a, &b = m_b, &d = m_d;
+    const int found =
+        RootFinders::CubicRealRoots(2 * Dot(a, a), 3 * Dot(a, b), Dot(b, b) + 2 * Dot(a, d), Dot(b, d), 1e-12, roots);
+    int n = 0;
+    for (int i = 0; i < std::min(found, 3); ++i) {
+      if (!(roots[i] > 0 && roots[i] < 1)) continue;
+      int k = n++;
+      for (; k > 0 && u[k - 1] > roots[i]; --k) u[k] = u[k - 1];
+      u[k] = roots[i];
+    }
+    return n;
+  }
 
-// The length of [u0, u1] by three-point Gauss-Legendre: exact enough over the short spans of
-// the table below, whose total is checked against the curve's own length.
-double SpanLength(const BezierCurveImpl& c, double u0, double u1) {
-  const double m = 0.5 * (u0 + u1), r = 0.5 * (u1 - u0), x = 0.7745966692414834 * r;
-  return r * (0.5555555555555556 * (Speed(c, m - x) + Speed(c, m + x)) + 0.8888888888888888 * Speed(c, m));
-}
+ private:
+  WKSPoint m_a, m_b, m_d;
+};
 
 // The parameters of the n + 1 places at equal lengths along a general curve, in one sweep over
 // a table of lengths at parameter steps, each inverted on the cubic Hermite interpolant of the
@@ -135,34 +160,35 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, std::vector<dou
   for (WKSPoint& p : c.m_controlPoints) p = {p.X / size, p.Y / size};
   c.m_flags &= ~(BezierCurveImpl::FlagLengthCached | BezierCurveImpl::FlagEnvelopeCached |
                  BezierCurveImpl::FlagAreaCached);
-  // The minima of the speed: roots of B'.B'', a cubic (B'/3 = a u^2 + b u + d0).
-  const WKSPoint* P = c.m_controlPoints;
-  const WKSPoint d0 = Sub(P[1], P[0]), d1 = Sub(P[2], P[1]), d2 = Sub(P[3], P[2]);
-  const WKSPoint a = Add(Sub(d0, Mul(2, d1)), d2), b = Mul(2, Sub(d1, d0));
-  double roots[3];
-  const int found = RootFinders::CubicRealRoots(2 * Dot(a, a), 3 * Dot(a, b), Dot(b, b) + 2 * Dot(a, d0),
-                                                Dot(b, d0), 1e-12, roots);
+  const Speed speed(c.m_controlPoints);
+  double minima[3];
+  const int found = speed.Minima(minima);
   std::vector<double> knots{0};
-  for (int i = 0; i < std::min(found, 3); ++i)
-    if (roots[i] > 0 && roots[i] < 1) knots.push_back(roots[i]);
+  knots.insert(knots.end(), minima, minima + found);
   knots.push_back(1);
-  std::sort(knots.begin(), knots.end());
-  // At least 256 steps in all and 16 in each span; more where more places are asked for.
-  const double m = std::max<double>(n, 256);
-  std::vector<double> t{0}, s{0}, v{Speed(c, 0)};
+  // At least 256 steps in all and 16 in each span; one for every four places asked for beyond
+  // that, which the interpolant's h^4 error allows.
+  const double m = std::max<double>(n / 4.0, 256);
+  // The step ends first, then every speed at the ends and the middles in one plain loop, then
+  // the lengths by Simpson's rule on each step.
+  std::vector<double> t{0};
+  t.reserve(static_cast<size_t>(m) + 16 * knots.size() + 1);
   for (size_t k = 0; k + 1 < knots.size(); ++k) {
     const double width = knots[k + 1] - knots[k];
     if (!(width > 0)) continue;
     const LONG steps = static_cast<LONG>(std::max(16.0, std::ceil(m * width)));
-    for (LONG j = 1; j <= steps; ++j) {
-      const double next = j == steps ? knots[k + 1] : knots[k] + width * j / steps;
-      s.push_back(s.back() + SpanLength(c, t.back(), next));
-      t.push_back(next);
-      v.push_back(Speed(c, next));
-    }
+    for (LONG j = 1; j < steps; ++j) t.push_back(knots[k] + width * j / steps);
+    t.push_back(knots[k + 1]);
   }
+  const size_t count = t.size();
+  std::vector<double> v(count), w(count), s(count);
+  for (size_t j = 0; j < count; ++j) v[j] = speed(t[j]);
+  for (size_t j = 1; j < count; ++j) w[j] = speed(0.5 * (t[j - 1] + t[j]));
+  s[0] = 0;
+  for (size_t j = 1; j < count; ++j) s[j] = s[j - 1] + (t[j] - t[j - 1]) / 6 * (v[j - 1] + 4 * w[j] + v[j]);
   const size_t last = t.size() - 1;
-  const double L = c.Length(0, 1);
+  // The curve's own length, cached; measured anew on the copy where the size is far from 1.
+  const double L = size > 1e-200 && size < 1e200 ? curve.Length(0, 1) / size : c.Length(0, 1);
   if (!(std::fabs(s[last] - L) <= 1e-10 * L)) return false;
   u.assign(static_cast<size_t>(n) + 1, 0);
   u[n] = 1;
@@ -171,21 +197,21 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, std::vector<dou
     const double target = s[last] * i / n;
     while (j + 1 < last && s[j + 1] <= target) ++j;
     const double h = t[j + 1] - t[j], s0 = s[j], s1 = s[j + 1], e0 = v[j] * h, e1 = v[j + 1] * h;
-    // Newton on the interpolant, kept in its bracket by bisection.
+    // Newton on the interpolant from the chord's guess, kept in its bracket by bisection; a
+    // length within 1e-13 of the curve's settles it (two steps, as a rule).
     double lo = 0, hi = 1, x = s1 > s0 ? (target - s0) / (s1 - s0) : 0;
+    const double settled = 1e-13 * s[last];
     for (int k = 0; k < 8; ++k) {
       const double x2 = x * x, x3 = x2 * x;
       const double f = (2 * x3 - 3 * x2 + 1) * s0 + (x3 - 2 * x2 + x) * e0 + (-2 * x3 + 3 * x2) * s1 +
                        (x3 - x2) * e1 - target;
+      if (std::fabs(f) <= settled) break;
       const double df = (6 * x2 - 6 * x) * s0 + (3 * x2 - 4 * x + 1) * e0 + (-6 * x2 + 6 * x) * s1 +
                         (3 * x2 - 2 * x) * e1;
-      if (f == 0) break;
       (f < 0 ? lo : hi) = x;
       double next = df > 0 ? x - f / df : 0.5 * (lo + hi);
       if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-      const bool settled = std::fabs(next - x) <= 1e-15;
       x = next;
-      if (settled) break;
     }
     u[i] = std::max(u[i - 1], t[j] + x * h);
   }
