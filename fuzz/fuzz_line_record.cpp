@@ -31,6 +31,8 @@ struct CurveClass {
   bool comparesEqual;
   // Whether what it accepts is run through its length, envelope, a point and Densify.
   bool queries;
+  // Whether what it accepts is densified and divided into pieces.
+  bool cuts;
 };
 
 // The circular arc's center-form record of the quarter circle about (1, 4) from (1, 2) to (3, 4).
@@ -56,11 +58,11 @@ std::vector<BYTE> ArchBezierRecord() {
 }
 
 const CurveClass c_classes[] = {
-    {&CLSID_Line, {}, true, false},
+    {&CLSID_Line, {}, true, false, false},
     // The arc's equality is built apart from its records.
-    {&CLSID_CircularArc, QuarterArcRecord(), false, true},
+    {&CLSID_CircularArc, QuarterArcRecord(), false, true, false},
     // The Bezier curve's equality and measures are built apart from its records.
-    {&CLSID_BezierCurve, ArchBezierRecord(), false, false},
+    {&CLSID_BezierCurve, ArchBezierRecord(), false, false, true},
 };
 constexpr size_t c_classCount = sizeof c_classes / sizeof c_classes[0];
 
@@ -201,6 +203,54 @@ void RunQueries(IUnknown* object) {
   }
 }
 
+// Lines and pieces of whatever curve was accepted, with deviations and lengths on the scale of
+// its own length (which may be huge, zero or not a number): each call ends, keeps within the
+// caller's array, hands out nothing when it fails and joins what it hands out end to end.
+void RunCuts(IUnknown* object) {
+  Ref<ISegment> segment = vxfuzz::Query<ISegment>(object, IID_ISegment);
+  double length = 0;
+  segment->get_Length(&length);
+  // A line with a coordinate that is not a number is empty: only finite joints can be compared.
+  const auto joined = [](ISegment* a, ISegment* b) {
+    WKSPoint p{}, q{};
+    a->QueryWKSToPoint(&p);
+    b->QueryWKSFromPoint(&q);
+    const bool finite = std::isfinite(p.X + p.Y + q.X + q.Y);
+    return !finite || (std::bit_cast<uint64_t>(p.X) == std::bit_cast<uint64_t>(q.X) &&
+                       std::bit_cast<uint64_t>(p.Y) == std::bit_cast<uint64_t>(q.Y));
+  };
+  constexpr LONG c_capacity = 8;
+  for (double deviation : {0.0, 1e-9 * length, 1e-2 * length, std::nan("")}) {
+    ILine* lines[c_capacity + 1] = {};
+    LONG count = -1;
+    const HRESULT hr = segment->Densify(c_capacity, deviation, &count, lines);
+    Check(SUCCEEDED(hr) ? count >= 1 && count <= c_capacity : count == 0);
+    Check(!lines[c_capacity] && (SUCCEEDED(hr) || !lines[0]));
+    for (LONG i = 1; i < count; ++i) {
+      Ref<ISegment> a = vxfuzz::Query<ISegment>(lines[i - 1], IID_ISegment);
+      Ref<ISegment> b = vxfuzz::Query<ISegment>(lines[i], IID_ISegment);
+      Check(joined(a.get(), b.get()));
+    }
+    for (ILine* line : lines)
+      if (line) line->Release();
+  }
+  // As ratios the pieces are bounded whatever the length: at most ceil(1 / 0.3) + 1 of them.
+  const struct {
+    double offset, length;
+    VARIANT_BOOL asRatio;
+  } divisions[] = {{0, 0.3, VARIANT_TRUE}, {0.5, 0.25, VARIANT_TRUE}, {0, length / 4, VARIANT_FALSE}};
+  for (const auto& d : divisions) {
+    ISegment* pieces[c_capacity + 1] = {};
+    LONG count = -1;
+    const HRESULT hr = segment->SplitDivideLength(d.offset, d.length, d.asRatio, &count, pieces);
+    Check(SUCCEEDED(hr) ? count >= 1 && count <= 5 : count == 0 && !pieces[0]);
+    Check(!pieces[c_capacity]);
+    for (LONG i = 1; i < count; ++i) Check(joined(pieces[i - 1], pieces[i]));
+    for (ISegment* piece : pieces)
+      if (piece) piece->Release();
+  }
+}
+
 // The record in the form the option asks for (the interior-point form: 1), read back into a new
 // segment of the class and written again: once read, a record is written as it was read.
 void CheckFormIsStable(const CurveClass& kind, IUnknown* object, const Ends& ends, short option) {
@@ -262,6 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(read >= 4 && read <= room);
   if (kind.queries) RunQueries(object.get());
+  if (kind.cuts) RunCuts(object.get());
 
   // The export needs as much room as it writes: one byte less is refused and writes nothing.
   const Snapshot after = Take(object.get());

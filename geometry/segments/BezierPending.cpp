@@ -33,16 +33,9 @@ HRESULT BezierCurve::GeographicShift(double) { return PendingAnswer(this, IID_IG
 
 // ==== BezierDensify.cpp ====
 
-HRESULT BezierCurve::Densify(LONG, double, LONG*, ILine**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(this, IID_ISegment); }
-
 // ==== end BezierDensify.cpp ====
 
 // ==== BezierSplit.cpp ====
-
-HRESULT BezierCurve::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::SplitAtDistance(double, VARIANT_BOOL, ISegment**, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::SplitDivideLength(double, double, VARIANT_BOOL, LONG*, ISegment**) { return PendingAnswer(this, IID_ISegment); }
 
 // ==== end BezierSplit.cpp ====
 

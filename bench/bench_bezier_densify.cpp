@@ -1,0 +1,144 @@
+// The Bezier curve's densification by count (deviation 0: equal lengths) through COM, beside
+// a plain Bernstein loop that evaluates as many points into an array and a plain copy of the
+// vertices the lines hold, and a line densified into as many lines. Densify makes one line
+// object per piece; the references show what the arithmetic, the bytes and the line objects
+// alone cost.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "BenchLibrary.h"
+#include "vexa/bezier.h"
+#include "vexa/segments.h"
+
+namespace {
+
+// An arch 40 wide and 22.5 high.
+const WKSPoint c_Arch[4] = {{0, 0}, {10, 30}, {30, 30}, {40, 0}};
+
+ComPtr<ISegment> NewArch() {
+  ComPtr<IBezierCurve2> curve = bench::New<IBezierCurve2>(CLSID_BezierCurve);
+  WKSPoint p[4] = {c_Arch[0], c_Arch[1], c_Arch[2], c_Arch[3]};
+  if (!curve || FAILED(curve->PutWKSCoords(p))) return ComPtr<ISegment>();
+  return bench::As<ISegment>(curve);
+}
+
+WKSPoint Bernstein(double u) {
+  const double s = 1 - u;
+  const double b0 = s * s * s, b1 = 3 * u * s * s, b2 = 3 * u * u * s, b3 = u * u * u;
+  return {b0 * c_Arch[0].X + b1 * c_Arch[1].X + b2 * c_Arch[2].X + b3 * c_Arch[3].X,
+          b0 * c_Arch[0].Y + b1 * c_Arch[1].Y + b2 * c_Arch[2].Y + b3 * c_Arch[3].Y};
+}
+
+// Densify's vertices; empty when it fails.
+std::vector<WKSPoint> Vertices(ISegment* curve, LONG n) {
+  std::vector<ILine*> lines(static_cast<size_t>(n), nullptr);
+  LONG count = 0;
+  std::vector<WKSPoint> points;
+  if (FAILED(curve->Densify(n, 0, &count, lines.data()))) return points;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<ILine2> line;
+    WKSPoint a{}, b{};
+    if (SUCCEEDED(lines[i]->QueryInterface(IID_ILine2, line.VoidAddress())) &&
+        SUCCEEDED(line->QueryWKSCoords(&a, &b))) {
+      if (i == 0) points.push_back(a);
+      points.push_back(b);
+    }
+    lines[i]->Release();
+  }
+  if (points.size() != static_cast<size_t>(count) + 1) points.clear();
+  return points;
+}
+
+void BM_BezierDensify_Vexa(benchmark::State& state) {
+  ComPtr<ISegment> curve = NewArch();
+  if (!bench::Check(state, bool(curve), "no curve")) return;
+  const LONG n = static_cast<LONG>(state.range(0));
+  std::vector<ILine*> lines(static_cast<size_t>(n), nullptr);
+  LONG count = 0;
+  for (auto _ : state) {
+    curve->Densify(n, 0, &count, lines.data());
+    for (LONG i = 0; i < count; ++i) lines[i]->Release();
+  }
+  // n lines at equal lengths, every vertex on the curve.
+  const std::vector<WKSPoint> points = Vertices(curve.Get(), n);
+  double length = 0;
+  ComPtr<ICurve> c = bench::As<ICurve>(curve);
+  c->get_Length(&length);
+  bool ok = points.size() == static_cast<size_t>(n) + 1;
+  ComPtr<IPoint> at = bench::New<IPoint>(CLSID_Point);
+  for (size_t i = 1; ok && i < points.size(); ++i) {
+    const double piece = std::hypot(points[i].X - points[i - 1].X, points[i].Y - points[i - 1].Y);
+    ok = piece <= length / n * (1 + 1e-9);
+    double away = 1;
+    at->PutCoords(points[i].X, points[i].Y);
+    c->QueryPointAndDistance(kovaNoExtension, at.Get(), VARIANT_FALSE, nullptr, nullptr, &away, nullptr);
+    ok = ok && away <= 1e-9 * length;
+  }
+  bench::Check(state, ok, "Densify's vertices are not at equal lengths on the curve");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same number of points from the Bernstein form into an array: the arithmetic of the curve
+// and nothing else.
+void BM_BezierDensify_Bernstein(benchmark::State& state) {
+  const LONG n = static_cast<LONG>(state.range(0));
+  std::vector<WKSPoint> points(static_cast<size_t>(n) + 1);
+  for (auto _ : state) {
+    const double step = 1.0 / n;
+    for (LONG i = 0; i <= n; ++i) points[i] = Bernstein(i * step);
+    benchmark::DoNotOptimize(points.data());
+    benchmark::ClobberMemory();
+  }
+  bool ok = points.front().X == c_Arch[0].X && points.back().X == c_Arch[3].X;
+  for (LONG i = 0; ok && i <= n; i += n / 8) {
+    const double u = static_cast<double>(i) / n, s = 1 - u;
+    ok = std::fabs(points[i].Y - (90 * u * s * s + 90 * u * u * s)) <= 1e-12 * 40;
+  }
+  bench::Check(state, ok, "the Bernstein loop is off the curve");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The vertices of the lines copied once: the bytes of the output and nothing else.
+void BM_BezierDensify_Copy(benchmark::State& state) {
+  const LONG n = static_cast<LONG>(state.range(0));
+  ComPtr<ISegment> curve = NewArch();
+  const std::vector<WKSPoint> source = curve ? Vertices(curve.Get(), n) : std::vector<WKSPoint>();
+  if (!bench::Check(state, source.size() == static_cast<size_t>(n) + 1, "no vertices")) return;
+  std::vector<WKSPoint> target(source.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size() * sizeof(WKSPoint));
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  bench::Check(state, std::memcmp(target.data(), source.data(), source.size() * sizeof(WKSPoint)) == 0, "copy");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// A line densified into as many lines: the cost of making and releasing the line objects, with
+// next to no arithmetic (the floor under any densification into lines).
+void BM_BezierDensify_Lines(benchmark::State& state) {
+  const LONG n = static_cast<LONG>(state.range(0));
+  ComPtr<ILine> line = bench::New<ILine>(CLSID_Line);
+  WKSPoint a = c_Arch[0], b = c_Arch[3];
+  ComPtr<ILine2> line2 = line ? bench::As<ILine2>(line) : ComPtr<ILine2>();
+  if (!bench::Check(state, line2 && SUCCEEDED(line2->PutWKSCoords(&a, &b)), "no line")) return;
+  ComPtr<ISegment> segment = bench::As<ISegment>(line);
+  std::vector<ILine*> lines(static_cast<size_t>(n), nullptr);
+  LONG count = 0;
+  for (auto _ : state) {
+    segment->Densify(n, 0, &count, lines.data());
+    for (LONG i = 0; i < count; ++i) lines[i]->Release();
+  }
+  bench::Check(state, count == n, "the line made another count");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+BENCHMARK(BM_BezierDensify_Vexa)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_BezierDensify_Bernstein)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_BezierDensify_Copy)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_BezierDensify_Lines)->Arg(64)->Arg(1024)->Arg(16384);
+
+}  // namespace
