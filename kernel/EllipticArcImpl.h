@@ -271,6 +271,40 @@ class EllipticArcImpl {
   // ---- conic through five points (EllipticArcConic.cpp) ----
 
   // ---- constructions (EllipticArcConstructions.cpp) ----
+  // Orientation requests (kovaArcOrientation): 0 clockwise, 1 counter-clockwise, 2 the minor
+  // and 3 the major arc between the ends; any other value forces neither direction nor size.
+  // Answers of PutCoords and the constructions that end in it; on a refusal nothing changes.
+  static constexpr LONG c_Built = 0;
+  static constexpr LONG c_CenterMisfit = 1;     // the ends lie on no ellipse of that center
+  static constexpr LONG c_InvalidArgument = 2;  // a coordinate, angle or ratio not a finite number
+  // The general setter: from and to in the standard position of the ellipse of center and
+  // rotation with inStandard, else in map coordinates (the center always in map coordinates).
+  // An orientation that leaves direction or size open keeps the previous arc's. With
+  // industrialStrength a ratio that does not fit the ends is repaired (another ratio, a
+  // quarter-turned frame, or the line arc between the ends).
+  LONG PutCoords(bool inStandard, const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+                 double axisRatio, LONG orientation, bool industrialStrength);
+  // Fits the semi-axes to the ends, changing the ratio, the rotation or the whole arc when the
+  // stored ratio does not fit; never fails. Callers pass depth 0.
+  bool UpdateAxesIndustrialStrength(LONG depth);
+  // The arc collapsed to one point; false (unchanged) for a point that is not a number.
+  bool ConstructPointEllipse(const WKSPoint& point, bool isCCW);
+  // The line arc from from to to on the collapsed ellipse centered at their midpoint (at to with
+  // toAtCenter): a sweep of pi, or pi / 2 from the vertex to the center, in the previous
+  // direction (clockwise after an empty arc).
+  bool Construct2Points(const WKSPoint& from, const WKSPoint& to, bool toAtCenter);
+  // The circular arc from from to to through the third point; the line arc that runs through
+  // it when the three are collinear; the whole circle of diameter from-through when the ends
+  // coincide.
+  bool Construct3Points(const WKSPoint& from, const WKSPoint& to, const WKSPoint& through);
+  // A quarter of the axis-parallel ellipse whose center is a corner of the points' box, turning
+  // the requested way; the line arc to the center when the box is flat.
+  LONG ConstructQuarterEllipse(const WKSPoint& from, const WKSPoint& to, bool isCCW);
+  // Whether the fields and flags agree; true for an empty arc or while suspended. A NaN field
+  // breaks no rule.
+  bool SafetyCheck() const;
+  // A positive XY tolerance is in force.
+  static bool s_ToleranceCheck();
 
   // ---- curve records and circular arcs (EllipticArcRecords.cpp) ----
 
