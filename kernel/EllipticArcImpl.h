@@ -269,6 +269,51 @@ class EllipticArcImpl {
   // ---- envelope crossings and y-monotone splitting (EllipticArcEnvelope.cpp) ----
 
   // ---- conic through five points (EllipticArcConic.cpp) ----
+  // Conic coefficients [A, B, C, D, E, F] of A x^2 + 2B xy + C y^2 + 2D x + 2E y + F = 0; the
+  // solver answers A = 1, or A = 0 for no conic.
+  struct IndexPoint {
+    const WKSPoint* point;
+    LONG index;
+  };
+  // Fit status: the kind in the low four bits, c_FitAux when the auxiliary point stood in for
+  // the fourth.
+  static constexpr LONG c_FitFivePoints = 1;
+  static constexpr LONG c_FitGeneratedFifth = 2;
+  static constexpr LONG c_FitAxisParallel = 3;
+  static constexpr LONG c_FitAux = 0x80;
+  // Result mask of Construct5Points: bit i the arc passes through input point i, bit 5 + i
+  // input point i coincides exactly with another, c_MaskAxisParallel the ellipse was fitted
+  // through four points with axes parallel to the turned frame. 0: no arc results (no points,
+  // a point not a number, or no ellipse) and this arc is unchanged.
+  static constexpr LONG c_MaskAxisParallel = 0x8000;
+  // The arc from points[0] to points[1] through points[2] on an ellipse through points[3] and
+  // points[4] where one exists; fewer usable points give the point, line and three-point
+  // constructions. closed (or coincident first two points) gives the whole ellipse.
+  LONG Construct5Points(bool closed, LONG count, const WKSPoint* points);
+  // Screens the points in place: exact duplicates dropped (used[dup] aliased to used[kept],
+  // both marked in mask), the rest closed up (order[] their input indices), then points that
+  // spoil convexity dropped or, with swapFourth, the fifth to stand in for the fourth. True
+  // when input points 0 and 1 coincide.
+  static bool s_HullTestPoints(LONG& count, WKSPoint* points, LONG* order, bool** used, bool& swapFourth,
+                               LONG& mask);
+  // qsort order of IndexPoint pointers: X, then Y ascending; equal points the larger index first.
+  static int s_CompareIndexPoints(const void* x, const void* y);
+  // Fits the conic through points[0..4] (four-point mode, B = 0, when points[4] is empty or
+  // *count is 4). count given: plain mode, one solve; null: search mode, trying an axis-parallel
+  // fit, the auxiliary point and a generated fifth point in turn. Answers the points used (5 or
+  // 4), 0 when no real ellipse results.
+  static LONG s_CalculateQuadCurveCoefficients(LONG* count, bool allowAux, WKSPoint* aux, WKSPoint* points,
+                                               double* coeffs, LONG& status);
+  // A fifth point on a plausible ellipse through the first four.
+  static void s_GenerateFifthPoint(const WKSPoint* points, WKSPoint& fifth);
+  // The angle by which the conic's axes are turned against the coordinate axes.
+  static double s_CalculateRotationFromQuadCurveCoefficients(const double* coeffs);
+  // Center, ratio, rotation (0 or pi / 2) and axes from coefficients whose cross term is taken
+  // as 0.
+  void GenerateNonRotatedEllipseFromCoeffs(const double* coeffs);
+  // The arc from points[0] to points[1] through points[2] on the ellipse of this arc's center
+  // and ratio; false (this arc empty) when the ends do not fit it.
+  bool GenerateArcOnEllipse(const WKSPoint* points, double rotation, bool closed);
 
   // ---- constructions (EllipticArcConstructions.cpp) ----
   // Orientation requests (kovaArcOrientation): 0 clockwise, 1 counter-clockwise, 2 the minor
