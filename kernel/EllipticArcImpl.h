@@ -354,6 +354,24 @@ class EllipticArcImpl {
   // ---- curve records and circular arcs (EllipticArcRecords.cpp) ----
 
   // ---- envelope constructions and end-point edits (EllipticArcEdits.cpp) ----
+  // Each refuses arguments that are not numbers (and an envelope with a negative side) and
+  // changes nothing when it cannot build the arc.
+  //
+  // The whole ellipse through the point with the rectangle's proportions, centered in it.
+  bool ConstructPointEnvelope(const WKSPoint& point, const WKSEnvelope& envelope, bool isCCW);
+  // An arc between the points on an axis-parallel ellipse found by correcting the ellipse
+  // inscribed in the rectangle (at most ten corrections); c_Built, c_CenterMisfit or
+  // c_InvalidArgument. Points with no spread along an axis give the line arc between them.
+  LONG Construct2PointsEnvelope(const WKSPoint& from, const WKSPoint& to, const WKSEnvelope& envelope,
+                                LONG orientation);
+  // New end points, the ellipse refitted in its own frame; with allowShift a closed, point or
+  // vanishing arc is only moved so that it starts at from (to is ignored then).
+  bool UpdateCenterFromEndpoints(const WKSPoint& from, const WKSPoint& to, bool allowShift);
+  // One new end point (the from point with isFrom); the ellipse is scaled about the other end
+  // so that its tangent there stays. A line arc bends into a quarter ellipse.
+  bool UpdateCenterKeepTangent(const WKSPoint& point, bool isFrom);
+  // An edit this value does not make: changes nothing and answers false.
+  bool UpdateCenterKeepAxes(const WKSPoint& point, bool isFrom) const;
 
   // The raw XY tolerance: NaN when none is in force, so that nothing is within it.
   static double Tolerance() {
