@@ -352,6 +352,36 @@ class EllipticArcImpl {
   static bool s_ToleranceCheck();
 
   // ---- curve records and circular arcs (EllipticArcRecords.cpp) ----
+  // The five doubles of the type-5 curve record, in three forms chosen by the flag word: an end
+  // at the center (V0, sweep, rotation, a, ratio), a line arc (center X and Y, V0, a, sweep) and
+  // the general form (center X and Y, rotation, a, ratio). The flag word is stored unchanged.
+  static constexpr int c_RecordDoubles = 5;
+  // Answers of PutRecord.
+  static constexpr LONG c_RecordRead = 0;
+  static constexpr LONG c_RecordInconsistent = 1;  // the values make no arc: this arc is empty
+  static constexpr LONG c_RecordRefused = 2;       // not numbers or undefined flag bits: unchanged
+  // The record's doubles and flag word, the parameters and orientation brought up to date first
+  // (so every form carries current values); an empty arc writes zeros and the empty flag.
+  // Bits of caches the record does not carry (length, area) are not written.
+  void QueryRecord(double* values, ULONG& flags) const;
+  // This arc from a record: its end points (from the vertex array), doubles and flag word.
+  // Refuses, before anything changes, a flag word with bits outside EllipticArcFlags::All and,
+  // on a non-empty record, values or ends that are not finite numbers.
+  LONG PutRecord(const WKSPoint& from, const WKSPoint& to, const double* values, ULONG flags);
+  // Completes an arc whose record values were placed in the fields (center X and Y, rotation,
+  // semi-major axis and ratio slots): interprets the form, repairs the axes and checks the
+  // result; false leaves the arc empty. Without an XY tolerance in force it reads under one of
+  // 2a / c_SULimit, put back when it ends.
+  bool ConstructFromKOVAImport();
+  // The circular arc as an elliptic one: ratio 1, rotation 0; a line arc becomes the half sweep
+  // of the collapsed ellipse from the from point (V = 0) to the to point.
+  EllipticArcImpl& operator=(const ArcImpl& arc);
+  explicit EllipticArcImpl(const ArcImpl* arc);  // empty for null
+  explicit EllipticArcImpl(const ArcImpl& arc);
+  explicit EllipticArcImpl(const EllipticArcImpl* arc);  // empty for null, else a copy
+  // PutCoords in map coordinates; empty when it refuses.
+  EllipticArcImpl(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+                  double axisRatio, LONG orientation, bool industrialStrength);
 
   // ---- envelope constructions and end-point edits (EllipticArcEdits.cpp) ----
   // Each refuses arguments that are not numbers (and an envelope with a negative side) and
