@@ -335,9 +335,9 @@ bool EllipticArcImpl::operator==(const EllipticArcImpl& o) const {
     arc->NormalizeRotation();
     arc->UpdateVs();
   }
-  return Same(m_from, o.m_from) && Same(m_to, o.m_to) && Same(m_center, o.m_center) &&
-         m_axisRatio == o.m_axisRatio && m_semiMajor == o.m_semiMajor && m_semiMinor == o.m_semiMinor &&
-         m_rotation == o.m_rotation && IsCCW() == o.IsCCW() && IsMinor() == o.IsMinor();
+  return Same(m_from, o.m_from) && Same(m_to, o.m_to) && Same(m_center, o.m_center) && m_axisRatio == o.m_axisRatio &&
+         m_semiMajor == o.m_semiMajor && m_semiMinor == o.m_semiMinor && m_rotation == o.m_rotation &&
+         IsCCW() == o.IsCCW() && IsMinor() == o.IsMinor();
 }
 
 bool EllipticArcImpl::operator==(ArcImpl& arc) const {
@@ -360,10 +360,10 @@ bool EllipticArcImpl::operator>(const EllipticArcImpl& o) const {
     arc->UpdateAxesClassic();
     arc->NormalizeRotation();
   }
-  const double mine[] = {m_center.X, m_center.Y, m_from.X, m_from.Y, m_to.X, m_to.Y,
-                         m_axisRatio, m_semiMajor, m_semiMinor, m_rotation};
-  const double theirs[] = {o.m_center.X, o.m_center.Y, o.m_from.X, o.m_from.Y, o.m_to.X, o.m_to.Y,
-                           o.m_axisRatio, o.m_semiMajor, o.m_semiMinor, o.m_rotation};
+  const double mine[] = {m_center.X, m_center.Y,  m_from.X,    m_from.Y,    m_to.X,
+                         m_to.Y,     m_axisRatio, m_semiMajor, m_semiMinor, m_rotation};
+  const double theirs[] = {o.m_center.X, o.m_center.Y,  o.m_from.X,    o.m_from.Y,    o.m_to.X,
+                           o.m_to.Y,     o.m_axisRatio, o.m_semiMajor, o.m_semiMinor, o.m_rotation};
   for (int i = 0; i < 10; ++i) {
     if (std::isnan(mine[i]) || std::isnan(theirs[i])) return false;
     if (mine[i] != theirs[i]) return mine[i] > theirs[i];
@@ -579,11 +579,10 @@ bool EllipticArcImpl::PutFromAngle(bool inStandard, double angle, bool isV) {
   return true;
 }
 
-bool EllipticArcImpl::PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle,
-                                       double centralAngle, double rotation, double semiMajor, double axisRatio,
-                                       bool isV) {
-  if (!Finite(center) || !Finite(fromAngle) || !Finite(centralAngle) || !Finite(rotation) ||
-      !Finite(semiMajor) || semiMajor < 0 || !(axisRatio >= 0 && axisRatio <= 1))
+bool EllipticArcImpl::PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle,
+                                       double rotation, double semiMajor, double axisRatio, bool isV) {
+  if (!Finite(center) || !Finite(fromAngle) || !Finite(centralAngle) || !Finite(rotation) || !Finite(semiMajor) ||
+      semiMajor < 0 || !(axisRatio >= 0 && axisRatio <= 1))
     return false;
   const double tol = Tolerance();
   m_flags = 0;

@@ -39,15 +39,36 @@ IntersectResult Compact(IntersectResult result, const bool* keep, WKSPoint* poin
   return IntersectWithCount(out, k);
 }
 
+// The caller's arrays, or room of our own for those not given.
+struct Outputs {
+  WKSPoint ownPoints[c_Room];
+  double ownVs[c_Room], ownTs[c_Room];
+  WKSPoint* points;
+  double* vs;
+  double* ts;
+  Outputs(WKSPoint* p, double* v, double* t) : points(p ? p : ownPoints), vs(v ? v : ownVs), ts(t ? t : ownTs) {}
+};
+
+// Points found in standard position back to the map (unless the caller works there too); the
+// line's own ends, q0 and q1 there, come back as the caller gave them, bit for bit.
+void ToCallersFrame(const EllipticArcImpl& arc, bool inStandard, ULONG n, WKSPoint* points, const WKSPoint& q0,
+                    const WKSPoint& q1, const WKSPoint& p0, const WKSPoint& p1) {
+  for (ULONG i = 0; i < n; ++i) {
+    const bool atP0 = Same(points[i], q0), atP1 = Same(points[i], q1);
+    if (!inStandard) arc.TransformFromEllipseStd(points[i]);
+    if (atP1) points[i] = p1;
+    if (atP0) points[i] = p0;
+  }
+}
+
 }  // namespace
 
 IntersectResult EllipticArcImpl::EmbeddedIntersection(bool inStandard, const WKSPoint* p0, const WKSPoint* p1,
                                                       WKSPoint* points, double* vs, double* ts) const {
-  WKSPoint ownPoints[c_Room];
-  double ownVs[c_Room], ownTs[c_Room];
-  if (!points) points = ownPoints;
-  if (!vs) vs = ownVs;
-  if (!ts) ts = ownTs;
+  Outputs out(points, vs, ts);
+  points = out.points;
+  vs = out.vs;
+  ts = out.ts;
   if (IsEmpty()) return 0;
   UpdateAxesClassic();
   WKSPoint q0 = *p0, q1 = *p1;
@@ -60,13 +81,7 @@ IntersectResult EllipticArcImpl::EmbeddedIntersection(bool inStandard, const WKS
   const WKSPoint d = Sub(q1, q0);
   auto parameterOf = [this](const WKSPoint& p) { return IsPoint() ? NumericConstants::TheNaN : GetVAtPoint(p); };
   auto finish = [&](int n) -> IntersectResult {
-    for (int i = 0; i < n; ++i) {
-      const bool atP0 = Same(points[i], q0), atP1 = Same(points[i], q1);
-      if (!inStandard) TransformFromEllipseStd(points[i]);
-      // The caller's own end points come back bit for bit.
-      if (atP1) points[i] = *p1;
-      if (atP0) points[i] = *p0;
-    }
+    ToCallersFrame(*this, inStandard, static_cast<ULONG>(n), points, q0, q1, *p0, *p1);
     IntersectResult result = static_cast<IntersectResult>(n);
     if (n == 1) result |= IntersectPointFlagBit(0);  // a single point is a touch
     Vector2D::SelectUniqueWKSPoints(result, points, ts, vs);
@@ -182,11 +197,10 @@ IntersectResult EllipticArcImpl::EmbeddedIntersection(bool inStandard, const WKS
 IntersectResult EllipticArcImpl::Intersection(bool inStandard, bool keepV, ULONG extThis, const WKSPoint* p0,
                                               const WKSPoint* p1, ULONG extLine, WKSPoint* points, double* vs,
                                               double* ts) const {
-  WKSPoint ownPoints[c_Room];
-  double ownVs[c_Room], ownTs[c_Room];
-  if (!points) points = ownPoints;
-  if (!vs) vs = ownVs;
-  if (!ts) ts = ownTs;
+  Outputs out(points, vs, ts);
+  points = out.points;
+  vs = out.vs;
+  ts = out.ts;
   if (IsEmpty()) return 0;
   WKSPoint q0 = *p0, q1 = *p1;
   if (!inStandard) {
@@ -258,14 +272,7 @@ IntersectResult EllipticArcImpl::Intersection(bool inStandard, bool keepV, ULONG
   };
   if (extThis & 1) ray(m_stdFrom, m_fromV, -1, 0);
   if (extThis & 4) ray(m_stdTo, toV, 1, 1);
-  if (!inStandard) {
-    for (ULONG i = 0; i < n; ++i) {
-      const bool atP0 = Same(points[i], q0), atP1 = Same(points[i], q1);
-      TransformFromEllipseStd(points[i]);
-      if (atP1) points[i] = *p1;
-      if (atP0) points[i] = *p0;
-    }
-  }
+  ToCallersFrame(*this, inStandard, n, points, q0, q1, *p0, *p1);
   Vector2D::SelectUniqueWKSPoints(result, points, ts, vs);
   return result;
 }

@@ -77,8 +77,8 @@ TEST_F(EllipticArcLineIntersectionTest, CrossingsAgreeWithTheQuadratic) {
     double a, ratio, rotation;
     WKSPoint p0, p1;
   } cases[] = {
-      {{0, 0}, 2, 0.5, 0, {-3, -1}, {3, 1}},     {{1, 2}, 5, 0.2, 0.7, {0, 0}, {4, 5}},
-      {{1, 2}, 5, 0.2, 0.7, {-6, 2}, {8, 2.5}},  {{-3, 1}, 1, 1, 0, {-5, 0}, {-1, 2}},
+      {{0, 0}, 2, 0.5, 0, {-3, -1}, {3, 1}},          {{1, 2}, 5, 0.2, 0.7, {0, 0}, {4, 5}},
+      {{1, 2}, 5, 0.2, 0.7, {-6, 2}, {8, 2.5}},       {{-3, 1}, 1, 1, 0, {-5, 0}, {-1, 2}},
       {{0, 0}, 3, 0.9, 2.0, {0.5, 0.5}, {0.6, 0.4}},  // both inside: the line extends
       {{10, -4}, 100, 0.05, 1.2, {0, -50}, {20, 50}},
   };
@@ -133,7 +133,7 @@ TEST_F(EllipticArcLineIntersectionTest, EndsAnswerExactly) {
 TEST_F(EllipticArcLineIntersectionTest, OutsideTheSpanOnlyWithExtension) {
   SetTolerance(1e-9);
   const EllipticArcImpl upper = ArcByV({0, 0}, 2, 0.5, 0, 0.3, kPi - 0.6);  // the upper half, short of the axis
-  const WKSPoint p0{1, -1}, p1{1, 0};  // crosses the lower half at x = 1
+  const WKSPoint p0{1, -1}, p1{1, 0};                                       // crosses the lower half at x = 1
   WKSPoint points[kRoom];
   double vs[kRoom], ts[kRoom];
   EXPECT_EQ(IntersectCount(upper.Intersection(true, false, 0, &p0, &p1, 0, points, vs, ts)), 0u);
@@ -199,8 +199,8 @@ TEST_F(EllipticArcLineIntersectionTest, DistancesDisjointnessAndTheRayCount) {
   double sampled = INFINITY;
   for (int i = 0; i <= 400; ++i) {
     const double s = i / 400.0;
-    for (const WKSPoint& p : {WKSPoint{-0.5 + s, 0.2}, WKSPoint{-0.5 + s, 0}, WKSPoint{-0.5, 0.2 * s},
-                              WKSPoint{0.5, 0.2 * s}})
+    for (const WKSPoint& p :
+         {WKSPoint{-0.5 + s, 0.2}, WKSPoint{-0.5 + s, 0}, WKSPoint{-0.5, 0.2 * s}, WKSPoint{0.5, 0.2 * s}})
       sampled = std::fmin(sampled, upper.Distance(false, p));
   }
   EXPECT_NEAR(upper.Distance(false, inside), sampled, 1e-5);
@@ -215,12 +215,38 @@ TEST_F(EllipticArcLineIntersectionTest, DistancesDisjointnessAndTheRayCount) {
   EXPECT_EQ(count, 0);
 }
 
+TEST_F(EllipticArcLineIntersectionTest, RayCountsOfARingOfArcsGiveContainment) {
+  SetTolerance(1e-9);
+  // Rings of elliptic arcs: their crossing counts, summed, have the parity of containment, also
+  // for rays through the junctions and along the horizontal tangents.
+  for (double rotation : {0.0, 0.4, kPi / 2}) {
+    const WKSPoint center{1, -1};
+    const EllipticArcImpl ring[] = {ArcByV(center, 2, 0.5, rotation, 0, kPi),
+                                    ArcByV(center, 2, 0.5, rotation, kPi, 0.5),
+                                    ArcByV(center, 2, 0.5, rotation, kPi + 0.5, kPi - 0.5)};
+    for (int i = -12; i <= 12; ++i)
+      for (int j = -12; j <= 12; ++j) {
+        const WKSPoint p{center.X + i * 0.25, center.Y + j * 0.125};
+        const double dx = p.X - center.X, dy = p.Y - center.Y;
+        const double x = dx * std::cos(rotation) + dy * std::sin(rotation);
+        const double y = dy * std::cos(rotation) - dx * std::sin(rotation);
+        const double level = x * x / 4 + y * y;
+        if (std::fabs(level - 1) < 1e-6) continue;  // on the ring
+        LONG sum = 0;
+        for (const EllipticArcImpl& arc : ring) {
+          LONG count = 0;
+          EXPECT_FALSE(arc.HorizontalIntersectionCount(false, &p, &count));
+          sum += count;
+        }
+        EXPECT_EQ(sum % 2, level < 1 ? 1 : 0) << rotation << " " << p.X << " " << p.Y;
+      }
+  }
+}
+
 TEST_F(EllipticArcLineIntersectionTest, DegenerateArcsWithoutAPositiveTolerance) {
   for (double tol : {kNone, 0.0}) {
     SetTolerance(tol);
-    const EllipticArcImpl point = ArcByV({0, 0}, 0, 0.5, 0, 0, 1);
-    const EllipticArcImpl line = ArcByV({0, 0}, 2, 0, 0, 0, kPi);
-    const EllipticArcImpl flat = ArcByV({0, 0}, 2, 1e-14, 0, 0, kPi);
+    const auto [point, line, flat] = MakeDegenerateArcs({0, 0});
     WKSPoint points[kRoom];
     double vs[kRoom], ts[kRoom];
     const WKSPoint p0{-1, -1}, p1{1, 1}, h0{-3, 0}, h1{3, 0};
