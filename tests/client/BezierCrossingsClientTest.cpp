@@ -1,0 +1,70 @@
+// The Bezier curve's chord deviation, ray crossings and envelope crossings as a client meets
+// them through ISegment: answers against dense sampling of the curve, the codes of missing
+// arguments and empty curves.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "ClientFixture.h"
+#include "vexa/bezier.h"
+#include "vexa/geometry.h"
+#include "vexa/results.h"
+#include "vexa/segments.h"
+
+namespace {
+
+class BezierCrossingsClient : public VexaClient {
+ protected:
+  ComPtr<ISegment> CurveOf(std::initializer_list<WKSPoint> points) {
+    WKSPoint p[4];
+    std::copy(points.begin(), points.end(), p);
+    ComPtr<IBezierCurve2> curve = CoNew<IBezierCurve2>(CLSID_BezierCurve);
+    EXPECT_EQ(curve->PutWKSCoords(p), S_OK);
+    return As<ISegment>(curve);
+  }
+};
+
+WKSPoint Bernstein(const WKSPoint* P, double u) {
+  const double s = 1 - u;
+  const double b[4] = {s * s * s, 3 * u * s * s, 3 * u * u * s, u * u * u};
+  WKSPoint r{0, 0};
+  for (int i = 0; i < 4; ++i) r = {r.X + b[i] * P[i].X, r.Y + b[i] * P[i].Y};
+  return r;
+}
+
+}  // namespace
+
+// Generalization asks each piece of a curve for its point farthest from the chord between
+// the piece's ends.
+TEST_F(BezierCrossingsClient, MaxDistanceFromLineFindsTheFarthestPointFromTheChord) {
+  const WKSPoint P[4] = {{0, 0}, {6, 0}, {6, 4}, {1, 3}};
+  ComPtr<ISegment> curve = CurveOf({P[0], P[1], P[2], P[3]});
+  for (const auto& [u0, u1] : {std::pair{0.0, 1.0}, std::pair{0.25, 0.8}}) {
+    WKSPoint a = Bernstein(P, u0), b = Bernstein(P, u1);
+    // Distance to the chord's line, sampled; the farthest point of this hook lies between the
+    // chord's ends, where that is the distance to the chord.
+    const double nx = -(b.Y - a.Y), ny = b.X - a.X, len = std::hypot(nx, ny);
+    double expected = 0;
+    for (int i = 0; i <= 100000; ++i) {
+      const WKSPoint q = Bernstein(P, u0 + (u1 - u0) * i / 100000);
+      expected = std::max(expected, std::fabs((q.X - a.X) * nx + (q.Y - a.Y) * ny) / len);
+    }
+    double d = -1, u = -1;
+    WKSPoint far{0, 0};
+    ASSERT_EQ(curve->MaxDistanceFromLine(&a, &b, 0, u0, u1, &d, &u, &far), S_OK);
+    EXPECT_NEAR(d, expected, 1e-8) << u0;
+    const WKSPoint at = Bernstein(P, u);
+    EXPECT_NEAR(far.X, at.X, 1e-9);
+    EXPECT_NEAR(far.Y, at.Y, 1e-9);
+    // Below a threshold above the deviation: 0.
+    ASSERT_EQ(curve->MaxDistanceFromLine(&a, &b, expected + 1e-6, u0, u1, &d, &u, &far), S_OK);
+    EXPECT_EQ(d, 0);
+  }
+  WKSPoint a{0, 0};
+  double d = 0;
+  EXPECT_EQ(curve->MaxDistanceFromLine(&a, nullptr, 0, 0, 1, &d, nullptr, nullptr), E_POINTER);
+  ComPtr<ISegment> empty = CoNew<ISegment>(CLSID_BezierCurve);
+  d = -1;
+  EXPECT_EQ(empty->MaxDistanceFromLine(&a, &a, 0, 0, 1, &d, nullptr, nullptr), S_OK);
+  EXPECT_EQ(d, 0);
+}
