@@ -27,6 +27,8 @@
 
 namespace KOVA {
 
+class ArcImpl;
+
 class BezierCurveImpl {
  public:
   static constexpr ULONG FlagEmpty = 1;
@@ -173,6 +175,29 @@ class BezierCurveImpl {
   // ---- overlap of two curves (BezierOverlap.cpp) ----
 
   // ---- disjointness, distances and envelope intersection (BezierDistances.cpp) ----
+  // One crossing of EnvelopeIntersection: the point, the unnormalized tangent there, its length
+  // ratio along the curve and position along the envelope's boundary, and the envelope corner
+  // it was found at (0 ... 3, still to be decided) or -1 (an event to report).
+  struct Intersect {
+    WKSPoint point;
+    WKSPoint tangent;
+    double alongCurve;
+    double alongBoundary;
+    LONG corner;
+    // qsort order by alongBoundary; a NaN position ties with everything.
+    static int CompIntersect(const void* a, const void* b);
+  };
+  // Halving recursions stop here: a piece this deep counts as straight (a cubic's deviation
+  // from its chord falls by about four per halving, so no decided case gets near it).
+  static constexpr int c_MaxHalvingDepth = 60;
+  // True when the curve and the envelope share no point.
+  bool Disjoint(const WKSEnvelope& envelope) const;
+  // Halves this value in place; corners are the envelope's four (QueryCorners).
+  bool RecursiveDisjoint(const WKSEnvelope& envelope, const WKSPoint* corners, int depth = 0);
+  // 0 the curve and the arc do not meet, 1 they meet, 2 undecided.
+  int ArcIntersectionTest(ArcImpl& arc) const;
+  // Halves this value in place until ArcIntersectionTest decides.
+  bool RecursiveIntersects(ArcImpl& arc, int depth = 0);
 
   // ---- sub-curves without inflections or self-crossings, tangents through a point,
   //      y-monotone splitting and ordering (BezierMonotone.cpp) ----

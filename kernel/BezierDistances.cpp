@@ -1,0 +1,95 @@
+// Whether a Bezier curve meets an envelope or a circular arc, and the order of envelope
+// crossings. Every test runs the cheap exclusions first (envelopes, the band the curve sweeps
+// about its chord), then halves the curve until a piece is decided or straight.
+#include <cmath>
+
+#include "kernel/ArcImpl.h"
+#include "kernel/BezierCurveImpl.h"
+
+namespace KOVA {
+
+using namespace WKS;
+
+namespace {
+
+// The band of a curve about its chord: its largest distances on the chord's left (h1) and
+// right (h2), found at the points where its tangent is parallel to the chord.
+void Band(const BezierCurveImpl& curve, double* h1, double* h2) {
+  const WKSPoint* P = curve.m_controlPoints;
+  WKSPoint points[2];
+  const LONG n = curve.PointsOfDirection(0, Sub(P[3], P[0]), points, false);
+  Vector2D::FindPointLineDeviation(P[0], P[3], n, points, h1, h2, nullptr, nullptr);
+}
+
+// Whether the arc meets the segment a-b: the exact test of a straight piece.
+bool MeetsChord(ArcImpl& arc, const WKSPoint& a, const WKSPoint& b) {
+  WKSPoint points[ArcImpl::c_LineIntersectionRoom];
+  return IntersectCount(arc.Intersection(0, a, b, 0, points, nullptr, nullptr)) > 0;
+}
+
+}  // namespace
+
+int BezierCurveImpl::Intersect::CompIntersect(const void* a, const void* b) {
+  const double x = static_cast<const Intersect*>(a)->alongBoundary;
+  const double y = static_cast<const Intersect*>(b)->alongBoundary;
+  if (x < y) return -1;
+  if (x > y) return 1;
+  return 0;
+}
+
+bool BezierCurveImpl::Disjoint(const WKSEnvelope& envelope) const {
+  WKSPoint corners[4];
+  QueryCorners(envelope, 4, corners);
+  BezierCurveImpl piece(*this);
+  return piece.RecursiveDisjoint(envelope, corners, 0);
+}
+
+bool BezierCurveImpl::RecursiveDisjoint(const WKSEnvelope& envelope, const WKSPoint* corners, int depth) {
+  const WKSPoint* P = m_controlPoints;
+  if (WKS::Disjoint(Envelope(), envelope)) return true;
+  if (ContainsPoint(envelope, P[0]) || ContainsPoint(envelope, P[3])) return false;
+  // A piece at the depth limit is its chord.
+  const bool straight = depth >= c_MaxHalvingDepth;
+  if (Vector2D::Disjoint(P[0], P[3], envelope)) {
+    if (straight) return true;
+  } else {
+    if (straight) return false;
+    double h1 = 0, h2 = 0, e1 = 0, e2 = 0, m1 = 0, m2 = 0;
+    Band(*this, &h1, &h2);
+    Vector2D::FindPointLineDeviation(P[0], P[3], 4, corners, &e1, &e2, &m1, &m2);
+    // The envelope reaches beyond the band on both sides while the chord crosses it: the
+    // piece cannot get round it.
+    if (e1 >= h1 && e2 >= h2) return false;
+    if (m2 == -1 && m1 > h1) return true;
+    if (m1 == -1 && m2 > h2) return true;
+    if (h1 + h2 < XYTolerance()) return false;
+  }
+  BezierCurveImpl second;
+  DivideHalves(*this, second);
+  return RecursiveDisjoint(envelope, corners, depth + 1) && second.RecursiveDisjoint(envelope, corners, depth + 1);
+}
+
+int BezierCurveImpl::ArcIntersectionTest(ArcImpl& arc) const {
+  const WKSPoint* P = m_controlPoints;
+  if (arc.Disjoint(Envelope(), false)) return 0;
+  double h1 = 0, h2 = 0;
+  Band(*this, &h1, &h2);
+  // Straight within the tolerance: the chord decides, for good (the caller halves no further).
+  if (h1 + h2 <= XYTolerance()) return MeetsChord(arc, P[0], P[3]) ? 1 : 0;
+  // An arc that crosses the chord and reaches beyond the band on both sides need not meet the
+  // piece, as a box would: it is no solid, and the piece may pass through its gap or round its
+  // end. Only halving decides.
+  return 2;
+}
+
+bool BezierCurveImpl::RecursiveIntersects(ArcImpl& arc, int depth) {
+  const int test = ArcIntersectionTest(arc);
+  if (test != 2) return test == 1;
+  // A piece at the depth limit is its chord.
+  if (depth >= c_MaxHalvingDepth) return MeetsChord(arc, m_controlPoints[0], m_controlPoints[3]);
+  BezierCurveImpl second;
+  DivideHalves(*this, second);
+  return RecursiveIntersects(arc, depth + 1) || second.RecursiveIntersects(arc, depth + 1);
+}
+
+}  // namespace KOVA

@@ -1,0 +1,191 @@
+// Whether a Bezier curve meets an envelope or a circular arc, against dense sampling of the
+// Bernstein form written out term by term; the halving ends on curves it cannot decide before
+// its depth limit, whatever the tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "BezierTestForms.h"
+#include "KernelFixture.h"
+#include "kernel/ArcImpl.h"
+
+using namespace KOVA;
+using namespace bezier_test;
+using kernel_test::KernelTest;
+using kernel_test::kNone;
+
+namespace {
+
+class BezierDistancesTest : public KernelTest {};
+
+constexpr int c_Samples = 10000;
+
+// The sampled curve's distance to the envelope's area (0 when a sample lies inside).
+double SampledDistance(const WKSPoint* P, const WKSEnvelope& e) {
+  double best = INFINITY;
+  for (int i = 0; i <= c_Samples; ++i) best = std::fmin(best, WKS::Distance(e, Bernstein(P, double(i) / c_Samples)));
+  return best;
+}
+
+// y = x^2 for x from -1 to 2: its vertex, at u = 1/3, is no end of any halving's piece.
+BezierCurveImpl OffCenterParabola() { return Make({-1, 1}, {0, -1}, {1, 0}, {2, 4}); }
+
+}  // namespace
+
+TEST_F(BezierDistancesTest, DisjointFromAnEnvelopeMatchesDenseSampling) {
+  NamedCurve curves[] = {
+      {"C", CShape()}, {"S", SShape()}, {"loop", Loop()}, {"cusp", Cusp()},
+      {"closed", Make({0, 0}, {0, 5}, {5, 5}, {0, 0})}, {"turns back", Make({0, 0}, {4, 0}, {-1, 0}, {2, 0})},
+  };
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (double tolerance : {kNone, 0.0, 1e-9}) {
+    SetTolerance(tolerance);
+    for (NamedCurve& k : curves) {
+      SCOPED_TRACE(k.name);
+      const WKSEnvelope box = k.curve.Envelope();
+      int decided[2] = {0, 0};
+      for (int i = 0; i < 200; ++i) {
+        const double x = box.XMin - 1 + (box.XMax - box.XMin + 2) * unit(random);
+        const double y = box.YMin - 1 + (box.YMax - box.YMin + 2) * unit(random);
+        const WKSEnvelope e{x, y, x + 0.05 + 2 * unit(random), y + 0.05 + 2 * unit(random)};
+        const double d = SampledDistance(k.curve.m_controlPoints, e);
+        // Samples lie a few thousandths apart along these curves: nearer is no answer.
+        if (d > 0 && d < 1e-2) continue;
+        EXPECT_EQ(k.curve.Disjoint(e), d > 0) << e.XMin << " " << e.YMin << " " << e.XMax << " " << e.YMax;
+        ++decided[d > 0];
+      }
+      EXPECT_GT(decided[0], 10);
+      EXPECT_GT(decided[1], 10);
+    }
+  }
+}
+
+TEST_F(BezierDistancesTest, DisjointCasesThatNeedTheHalving) {
+  SetTolerance(1e-9);
+  const BezierCurveImpl arch = Make({0, 0}, {1, 3}, {3, 3}, {4, 0});
+  // Through the envelope with both ends outside; wholly inside; round a corner it misses.
+  EXPECT_FALSE(arch.Disjoint({1.5, 1, 2.5, 3}));
+  EXPECT_FALSE(arch.Disjoint({-1, -1, 5, 5}));
+  EXPECT_TRUE(arch.Disjoint({1.5, 0.5, 2.5, 1.5}));
+  EXPECT_TRUE(arch.Disjoint({3.7, 1.2, 5, 3}));
+  const BezierCurveImpl point = Make({1, 1}, {1, 1}, {1, 1}, {1, 1});
+  EXPECT_FALSE(point.Disjoint({0, 0, 2, 2}));
+  EXPECT_TRUE(point.Disjoint({2, 2, 3, 3}));
+  // The caller's curve is not halved.
+  const BezierCurveImpl copy = arch;
+  arch.Disjoint({1.5, 1, 2.5, 3});
+  EXPECT_TRUE(SameBits(copy, arch));
+}
+
+// Without a tolerance no piece is ever straight: a curve that touches an envelope or a circle
+// at a point no halving makes an end of is halved until its depth limit, where a piece is its
+// chord. Every answer comes back, for no, zero and NaN tolerances.
+TEST_F(BezierDistancesTest, TheHalvingEndsAtItsDepthLimitWithoutATolerance) {
+  const BezierCurveImpl parabola = OffCenterParabola();
+  for (int mode = 0; mode < 4; ++mode) {
+    SetTolerance(mode == 0 ? kNone : mode == 1 ? 0.0 : 1e-12);
+    if (mode == 3) {  // in force, yet NaN
+      m_globals->xyTolerance = kNone;
+      m_globals->xyToleranceSet = true;
+    }
+    SCOPED_TRACE(mode);
+    // Touching at the vertex: either answer is right to the last bit; it must come back.
+    parabola.Disjoint({-3, -2, 3, 0});
+    EXPECT_FALSE(parabola.Disjoint({-3, -2, 3, 1e-9}));
+    EXPECT_TRUE(parabola.Disjoint({-3, -2, 3, -1e-9}));
+    BezierCurveImpl piece = parabola;
+    constexpr double pi = 3.14159265358979323846;
+    ArcImpl touching({0, -1}, 1, 0, pi);
+    piece.RecursiveIntersects(touching);
+    piece = parabola;
+    ArcImpl crossing({0, -1}, 1 + 1e-9, 0, pi);
+    EXPECT_TRUE(piece.RecursiveIntersects(crossing));
+  }
+  // At the limit a piece is its chord: the arch passes through the box above its chord, which
+  // misses it; the lower half of a circle about the arch's apex crosses it and misses the chord.
+  const BezierCurveImpl arch = Make({0, 0}, {1, 3}, {3, 3}, {4, 0});
+  const WKSEnvelope box{1.5, 1, 2.5, 3};
+  WKSPoint corners[4];
+  WKS::QueryCorners(box, 4, corners);
+  BezierCurveImpl piece = arch;
+  EXPECT_FALSE(piece.RecursiveDisjoint(box, corners, 0));
+  piece = arch;
+  EXPECT_TRUE(piece.RecursiveDisjoint(box, corners, BezierCurveImpl::c_MaxHalvingDepth));
+  ArcImpl apex({2, 2.25}, 0.5, 3.14159265358979323846, 3.14159265358979323846);
+  piece = arch;
+  EXPECT_TRUE(piece.RecursiveIntersects(apex, 0));
+  piece = arch;
+  EXPECT_FALSE(piece.RecursiveIntersects(apex, BezierCurveImpl::c_MaxHalvingDepth));
+}
+
+// Where a curve meets an arc: the sampled curve crossing the arc's circle inside its angle.
+TEST_F(BezierDistancesTest, RecursiveIntersectsAnArcMatchesDenseSampling) {
+  constexpr double pi = 3.14159265358979323846;
+  NamedCurve curves[] = {{"C", CShape()}, {"S", SShape()}, {"loop", Loop()}, {"cusp", Cusp()}};
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (double tolerance : {kNone, 0.0, 1e-9}) {
+    SetTolerance(tolerance);
+    for (NamedCurve& k : curves) {
+      SCOPED_TRACE(k.name);
+      const WKSEnvelope box = k.curve.Envelope();
+      int decided[2] = {0, 0};
+      for (int i = 0; i < 100; ++i) {
+        const WKSPoint c{box.XMin - 1 + (box.XMax - box.XMin + 2) * unit(random),
+                         box.YMin - 1 + (box.YMax - box.YMin + 2) * unit(random)};
+        const double r = 0.2 + 3 * unit(random), from = 2 * pi * unit(random), sweep = (2 * unit(random) - 1) * 1.8 * pi;
+        auto inAngle = [&](const WKSPoint& q) {
+          double a = std::atan2(q.Y - c.Y, q.X - c.X) - from;
+          a = sweep > 0 ? std::fmod(std::fmod(a, 2 * pi) + 2 * pi, 2 * pi) : -std::fmod(std::fmod(-a, 2 * pi) + 2 * pi, 2 * pi);
+          return std::fabs(a) <= std::fabs(sweep);
+        };
+        // Distances of the samples to the arc, and crossings of the circle within its angle.
+        bool crosses = false;
+        double nearest = INFINITY;
+        WKSPoint prev = Bernstein(k.curve.m_controlPoints, 0);
+        for (int s = 1; s <= c_Samples; ++s) {
+          const WKSPoint q = Bernstein(k.curve.m_controlPoints, double(s) / c_Samples);
+          const double f0 = WKS::Distance(prev, c) - r, f1 = WKS::Distance(q, c) - r;
+          if ((f0 < 0) != (f1 < 0) && inAngle(q)) crosses = true;
+          if (inAngle(q)) nearest = std::fmin(nearest, std::fabs(f1));
+          prev = q;
+        }
+        const WKSPoint ends[2] = {{c.X + r * std::cos(from), c.Y + r * std::sin(from)},
+                                  {c.X + r * std::cos(from + sweep), c.Y + r * std::sin(from + sweep)}};
+        double endDistance = INFINITY;
+        for (const WKSPoint& e : ends) {
+          double squared = 0;
+          k.curve.QueryPointAndDistance(0, e, false, nullptr, &squared, nullptr, nullptr);
+          endDistance = std::fmin(endDistance, std::sqrt(squared));
+        }
+        // Near misses and crossings next to the arc's ends are no answer of the sampling.
+        if (!crosses && (nearest < 1e-2 || endDistance < 1e-2)) continue;
+        if (crosses && endDistance < 1e-2) continue;
+        ArcImpl arc(c, r, from, sweep);
+        BezierCurveImpl piece = k.curve;
+        EXPECT_EQ(piece.RecursiveIntersects(arc), crosses || endDistance == 0)
+            << c.X << "," << c.Y << " r " << r << " from " << from << " sweep " << sweep;
+        ++decided[crosses];
+      }
+      EXPECT_GT(decided[0], 5);
+      EXPECT_GT(decided[1], 5);
+    }
+  }
+}
+
+TEST(BezierIntersectRecord, SortsByBoundaryPositionAndTiesNaN) {
+  using R = BezierCurveImpl::Intersect;
+  R records[4] = {};
+  const double at[4] = {3, 1, 2, 0.5};
+  for (int i = 0; i < 4; ++i) records[i].alongBoundary = at[i];
+  std::qsort(records, 4, sizeof(R), R::CompIntersect);
+  for (int i = 0; i < 3; ++i) EXPECT_LT(records[i].alongBoundary, records[i + 1].alongBoundary);
+  R nan{}, one{};
+  nan.alongBoundary = std::nan("");
+  one.alongBoundary = 1;
+  EXPECT_EQ(R::CompIntersect(&nan, &one), 0);
+  EXPECT_EQ(R::CompIntersect(&one, &nan), 0);
+}
