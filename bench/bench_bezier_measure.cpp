@@ -81,16 +81,19 @@ const Input& Inputs(int kind) {
 }
 
 // The curve densified so that every chord stays within the deviation of it: each parameter
-// interval is halved until the curve's points at its quarters lie that close to its chord.
+// interval is halved (at least six times) until the curve's points at its 32nds lie that close
+// to its chord.
 void Densify(const Curve4& c, double u0, double u1, double deviation, int depth, std::vector<WKSPoint>& out) {
   const WKSPoint a = At(c, u0), b = At(c, u1);
   const double dx = b.X - a.X, dy = b.Y - a.Y, l = std::hypot(dx, dy);
   bool straight = depth >= 40;
-  for (int k = 1; k <= 7 && !straight; ++k) {
-    const WKSPoint q = At(c, u0 + (u1 - u0) * k / 8);
-    const double d = l > 0 ? std::fabs((q.X - a.X) * dy - (q.Y - a.Y) * dx) / l : std::hypot(q.X - a.X, q.Y - a.Y);
+  for (int k = 1; k <= 31 && !straight && depth >= 6; ++k) {
+    const WKSPoint q = At(c, u0 + (u1 - u0) * k / 32);
+    // To the chord itself, not its line: about a cusp the curve runs on past the chord's end.
+    const double t = l > 0 ? std::fmin(1.0, std::fmax(0.0, ((q.X - a.X) * dx + (q.Y - a.Y) * dy) / (l * l))) : 0;
+    const double d = std::hypot(q.X - a.X - t * dx, q.Y - a.Y - t * dy);
     if (d > deviation) break;
-    straight = k == 7;
+    straight = k == 31;
   }
   if (!straight) {
     Densify(c, u0, 0.5 * (u0 + u1), deviation, depth + 1, out);
@@ -103,10 +106,10 @@ void Densify(const Curve4& c, double u0, double u1, double deviation, int depth,
 struct Geos {
   GEOSContextHandle_t h = GEOS_init_r();
   std::vector<GEOSGeometry*> lines, probes;
-  explicit Geos(const Input& in) {
+  explicit Geos(const Input& in, double deviation = c_Deviation) {
     for (size_t i = 0; i < in.curves.size(); ++i) {
       std::vector<WKSPoint> v{in.curves[i].p[0]};
-      Densify(in.curves[i], 0, 1, c_Deviation * Size(in.curves[i]), 0, v);
+      Densify(in.curves[i], 0, 1, deviation * Size(in.curves[i]), 0, v);
       GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size()), 2);
       for (size_t k = 0; k < v.size(); ++k) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), v[k].X, v[k].Y);
       lines.push_back(GEOSGeom_createLineString_r(h, s));
@@ -161,9 +164,14 @@ void BM_BezierLength_Vexa(benchmark::State& state) {
   for (auto _ : state)
     for (const Curve4& c : in.curves) benchmark::DoNotOptimize(v.Length(c));
   state.SetItemsProcessed(state.iterations() * c_Curves);
-  const Geos g(in);
+  // Chords within 1e-6 of the size fall short of the length by parts in 10^6; within 1e-9, by
+  // parts in 10^9.
+  const Geos g(in, 1e-9);
   bool ok = true;
-  for (size_t i = 0; i < in.curves.size(); ++i) ok = ok && std::fabs(v.Length(in.curves[i]) - g.Length(i)) <= 1e-9 * g.Length(i);
+  for (size_t i = 0; i < in.curves.size(); ++i) {
+    const double l = v.Length(in.curves[i]), r = g.Length(i);
+    ok = ok && l - r >= -1e-12 * r && l - r <= 1e-8 * r;
+  }
   bench::Check(state, ok, "a length differs from the densified curve's");
 }
 
