@@ -406,10 +406,17 @@ bool BezierCurveImpl::EqualControlPoints(const BezierCurveImpl& other) const {
   const double tol = XYTolerance();
   auto near = [tol](const WKSPoint& a, const WKSPoint& b) { return Norm(Sub(a, b), 0) <= tol; };
   // The inner points pair up in the order the ends do: crosswise only for a reversed curve,
-  // so that two curves through the same ends with exchanged inner points stay different.
-  const bool reversed = Norm(Sub(P[0], Q[3]), 0) + Norm(Sub(P[3], Q[0]), 0) <
-                        Norm(Sub(P[0], Q[0]), 0) + Norm(Sub(P[3], Q[3]), 0);
-  return reversed ? near(P[1], Q[2]) && near(P[2], Q[1]) : near(P[1], Q[1]) && near(P[2], Q[2]);
+  // so that two curves through the same ends with exchanged inner points stay different. Ends
+  // that match both ways (closed curves, pieces within the tolerance) allow either order; ends
+  // that match neither way pair up as they lie nearer.
+  bool forward = near(P[0], Q[0]) && near(P[3], Q[3]);
+  bool reversed = near(P[0], Q[3]) && near(P[3], Q[0]);
+  if (!forward && !reversed) {
+    reversed = Norm(Sub(P[0], Q[3]), 0) + Norm(Sub(P[3], Q[0]), 0) <
+               Norm(Sub(P[0], Q[0]), 0) + Norm(Sub(P[3], Q[3]), 0);
+    forward = !reversed;
+  }
+  return (forward && near(P[1], Q[1]) && near(P[2], Q[2])) || (reversed && near(P[1], Q[2]) && near(P[2], Q[1]));
 }
 
 }  // namespace KOVA

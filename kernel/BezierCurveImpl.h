@@ -109,7 +109,8 @@ class BezierCurveImpl {
     return m_envelope;
   }
   bool bIsAlmostLine() const;
-  // Inner control points within the tolerance of the other's, in the same or reverse order.
+  // Inner control points within the tolerance of the other's, paired in the order the ends
+  // match (reverse order for a reversed curve; either where the ends match both ways).
   bool EqualControlPoints(const BezierCurveImpl& other) const;
 
   // ---- subdivision, curvature at a distance, inflections (BezierSubdivision.cpp) ----
@@ -171,8 +172,89 @@ class BezierCurveImpl {
   bool FarApart(const WKSPoint& a, const WKSPoint& b, double distance) const;
 
   // ---- intersections with lines, arcs and curves (BezierIntersections.cpp) ----
+  // Extension bits of the curve: 1 / 4 continue along its tangent before the from / after the
+  // to end (2 and 8 are ignored); of a line: 1 or 2 before a, 4 or 8 beyond b. This curve's
+  // parameters are length ratios, or curve parameters u with asCurveParameter; a point on a
+  // tangent ray is at -d / L before the from end and 1 + d / L beyond the to end (d the
+  // distance from that end, L the length). Every output array may be null; the caller reads
+  // the first IntersectCount(result) entries.
+  //
+  // Where the curve meets the segment a-b, by the real roots of one cubic: at most one touching
+  // point (flagged, first) and the crossings, snapped to the ends, repeats dropped. A line
+  // shorter than the tolerance counts as its midpoint (line parameter 0.5); a line curve
+  // answers as the line kernel does, overlap and collinear bits included. Each given array
+  // needs c_LineIntersectionRoom entries.
+  static constexpr int c_LineIntersectionRoom = 5;
+  IntersectResult Intersection(ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension,
+                               WKSPoint* points, double* curveParams, double* lineParams,
+                               bool asCurveParameter) const;
+  // Moves each of the first IntersectCount(result) points that lies within the tolerance of an
+  // end of either geometry onto that end (onto the midpoint of two such ends) and sets that
+  // geometry's parameter (the array may be null) to exactly 0 or 1.
+  static void s_SnapToEndpoint(WKSPoint from1, WKSPoint to1, double* params1, WKSPoint from2, WKSPoint to2,
+                               double* params2, WKSPoint* points, IntersectResult result);
+  //
+  // Thrown by a halving recursion that would record more points than its limit (curves that
+  // run within the tolerance of each other without overlapping); nothing is written past the
+  // limit. The one exception of the value class: the operations below that reach a recursion
+  // let it pass, and their callers catch it.
+  struct RecursiveIntersectionException {};
+  // The point limits of the recursions against another curve and against a circular arc.
+  static constexpr LONG c_CurveRecursionLimit = 15;
+  static constexpr LONG c_ArcRecursionLimit = 11;
+  // Test hook, process-wide: caps every recursion's point limit at this many (a negative value
+  // lifts the cap) and answers the cap it replaces. Library code never calls it.
+  static LONG s_SetRecursionPointLimitForTests(LONG limit);
+  // Room of each given output array of the curve and arc intersections: what the count field
+  // holds (without extensions the recursion limits bound the count).
+  static constexpr int c_CurveIntersectionRoom = 31;
+  // Two curves. The whole curves overlapping: bits 26 and 27, no points. Otherwise the
+  // crossings, found at this curve's from point under the curves' LocalTolerance (in force for
+  // the recursion only, restored on every exit), snapped to the ends, repeats dropped, flagged
+  // where the unit tangents agree; then the tangent rays. asCurveParameter governs both
+  // curves' parameters.
+  IntersectResult Intersection(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension,
+                               WKSPoint* points, double* params, double* otherParams,
+                               bool asCurveParameter) const;
+  // Curve and circular arc (kernel/ArcImpl.h). Arc parameters are length ratios along the arc;
+  // arc extension 2 or 8 runs the search along its whole circle, 1 and 4 add its tangent rays.
+  // An arc flagged as a line answers as the segment, one flagged as a point as that point.
+  IntersectResult Intersection(ULONG extension, const class ArcImpl& arc, ULONG arcExtension,
+                               WKSPoint* points, double* params, double* arcParams,
+                               bool asCurveParameter) const;
+  // The halving recursions: add the crossings of this piece (u0 ... u1 of its whole curve)
+  // with the other piece (w0 ... w1 of its own) or the arc to result, at the index of its count
+  // and counting it up; parameters are curve parameters and arc length ratios. Each array needs
+  // room for maximum entries: the point that would be one more throws
+  // RecursiveIntersectionException unwritten. A piece at RecursionDepthLimit() counts as
+  // straight. The arc form halves this value in place: callers pass a copy.
+  void RecursiveIntersection(double u0, double u1, const BezierCurveImpl& other, double w0, double w1,
+                             IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
+                             LONG maximum, int depth = 0) const;
+  void RecursiveIntersection(double u0, double u1, class ArcImpl& arc, IntersectResult& result, WKSPoint* points,
+                             double* params, double* arcParams, LONG maximum, int depth = 0);
+  // Appends one point found by a recursion, or throws at the limit.
+  static void Record(IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
+                     LONG maximum, const WKSPoint& p, double u, double w, bool touching);
 
   // ---- overlap of two curves (BezierOverlap.cpp) ----
+  // The cutting and halving recursions of the overlap and intersection kernels go at most this
+  // deep: a piece at the limit counts as straight (is compared as it stands), so that they end
+  // without a positive tolerance and on coordinates that are not numbers.
+  static constexpr int c_RecursionDepthLimit = 60;
+  // The depth limit in force: c_RecursionDepthLimit unless a test lowered it.
+  static int RecursionDepthLimit();
+  // Test hook, process-wide: puts a lower depth limit in force (a value outside 0 ... 60 puts
+  // the default back) and answers the one it replaces. Library code never calls it.
+  static int s_SetRecursionDepthLimitForTests(int depth);
+  // True when the two curves run along one stretch within the tolerance: the same curve, the
+  // same reversed, or a common piece. Decided on control points (EqualControlPoints) after
+  // cutting curves that close or loop into pieces that do not. A point curve shares no
+  // stretch. depth counts the cuts made so far: at c_RecursionDepthLimit the pieces are
+  // compared as they stand.
+  bool Overlap(const BezierCurveImpl& other, int depth = 0) const;
+  // The same for two curves of which neither is closed nor self-intersecting.
+  bool OverlapNotClosed(const BezierCurveImpl& other) const;
 
   // ---- disjointness, distances and envelope intersection (BezierDistances.cpp) ----
   // One crossing of EnvelopeIntersection: the point, the unnormalized tangent there, its length
