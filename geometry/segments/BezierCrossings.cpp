@@ -1,7 +1,9 @@
 // The Bezier curve's crossing count, chord deviation and envelope crossings: argument checks,
 // empty and point curves and the curve's tolerance around the value class.
+#include <algorithm>
 #include <cmath>
 
+#include "framework/NumericConstants.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/BezierCurve.h"
 #include "kernel/Vector.h"
@@ -15,7 +17,61 @@ namespace {
 // Parameters this close to an end of the piece are that end.
 constexpr double c_EndSnap = 1e-9;
 
+// How far along the curve on either side of a touching point its side of the ray is read.
+constexpr double c_TouchProbe = 1e-3;
+
 }  // namespace
+
+HRESULT BezierCurve::HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onCurve, LONG* count) {
+  if (!point || !count) return E_POINTER;
+  *count = 0;
+  if (onCurve) *onCurve = VARIANT_FALSE;
+  if (m_curve.IsEmpty()) return S_OK;
+  const WKSPoint* P = m_curve.m_controlPoints;
+  if (m_curve.IsPoint()) {
+    if (onCurve && point->X == P[0].X && point->Y == P[0].Y) *onCurve = VARIANT_TRUE;
+    return S_OK;
+  }
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    const ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
+    const double inForce = Vector2D::ToleranceInForce(0);
+    const double t = std::isnan(inForce) ? 0 : inForce;
+    auto within = [t](const WKSPoint& p, const WKSPoint& q) { return Norm(Sub(p, q), MetricL1) <= t; };
+    const WKSPoint p = *point, end{p.X + m_curve.LengthControlPoints(MetricL1), p.Y};
+    WKSPoint points[BezierCurveImpl::c_LineIntersectionRoom];
+    double u[BezierCurveImpl::c_LineIntersectionRoom];
+    const IntersectResult r = m_curve.Intersection(0, p, end, 4, points, u, nullptr, true);
+    const LONG n = std::min<LONG>(static_cast<LONG>(IntersectCount(r)), BezierCurveImpl::c_LineIntersectionRoom);
+    LONG crossings = n;
+    bool on = false;
+    // The side of the ray's line the curve is on at parameter v: 1 above, -1 below, 0 on it.
+    auto side = [&](double v) {
+      const double y = m_curve.QueryPointAtU(std::clamp(v, 0.0, 1.0)).Y - p.Y;
+      return (y > 0) - (y < 0);
+    };
+    for (LONG i = 0; i < n; ++i) {
+      const WKSPoint& q = points[i];
+      if (within(q, p)) on = true;
+      if (within(q, P[0])) {
+        // A crossing at the start counts when the curve leaves upwards.
+        const WKSPoint T = m_curve.Tangent(0, NumericConstants::TheNaN);
+        if (T.Y < 0 || (T.Y == 0 && m_curve.SecondDerivative(0).Y < 0)) --crossings;
+      } else if (within(q, P[3])) {
+        // One at the end counts when the curve arrives from above.
+        const WKSPoint T = m_curve.Tangent(1, NumericConstants::TheNaN);
+        if (T.Y > 0 || (T.Y == 0 && m_curve.SecondDerivative(1).Y < 0)) --crossings;
+      } else if (IntersectPointFlag(r, static_cast<int>(i))) {
+        // A touch stays on one side and crosses nothing; a flagged point where the curve does
+        // change sides (a horizontal inflection) is a crossing.
+        const int before = side(u[i] - c_TouchProbe), after = side(u[i] + c_TouchProbe);
+        if (before == after) --crossings;
+      }
+    }
+    *count = crossings;
+    if (onCurve && on) *onCurve = VARIANT_TRUE;
+    return S_OK;
+  });
+}
 
 // The interface names the arguments from, to and tolerance; here they are the running
 // maximum (the threshold) and the range of curve parameters searched.

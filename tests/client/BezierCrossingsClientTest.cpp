@@ -68,3 +68,40 @@ TEST_F(BezierCrossingsClient, MaxDistanceFromLineFindsTheFarthestPointFromTheCho
   EXPECT_EQ(empty->MaxDistanceFromLine(&a, &a, 0, 0, 1, &d, nullptr, nullptr), S_OK);
   EXPECT_EQ(d, 0);
 }
+
+// Point in a ring of four curves by the parity of the crossings of the ray towards +x; the
+// top's apex is a horizontal tangent, which the ray from a point level with it only touches.
+TEST_F(BezierCrossingsClient, HorizontalCountsOfARingHaveTheParityOfContainment) {
+  ComPtr<ISegment> ring[4] = {CurveOf({{0, 0}, {-1, 1}, {-1, 3}, {0, 4}}), CurveOf({{0, 4}, {1, 5}, {3, 5}, {4, 4}}),
+                              CurveOf({{4, 4}, {5, 3}, {5, 1}, {4, 0}}), CurveOf({{4, 0}, {3, -1}, {1, -1}, {0, 0}})};
+  const struct {
+    WKSPoint p;
+    bool inside;
+  } probes[] = {{{2, 2}, true},   {{-0.5, 2}, true}, {{-0.9, 2}, false}, {{2, 4.5}, true}, {{-3, 4.75}, false},
+                {{1, 4.75}, false}, {{-1, 0}, false}, {{-1, 4}, false},  {{0.5, 0}, true},  {{6, 2}, false}};
+  for (const auto& k : probes) {
+    WKSPoint p = k.p;
+    LONG sum = 0;
+    for (const ComPtr<ISegment>& s : ring) {
+      LONG count = -1;
+      VARIANT_BOOL on = VARIANT_TRUE;
+      ASSERT_EQ(s->HorizontalIntersectionCount(&p, &on, &count), S_OK);
+      EXPECT_EQ(on, VARIANT_FALSE);
+      sum += count;
+    }
+    EXPECT_EQ(sum % 2 == 1, k.inside) << p.X << "," << p.Y << " sum " << sum;
+  }
+  WKSPoint apex{2, 4.75};
+  LONG count = -1;
+  VARIANT_BOOL on = VARIANT_FALSE;
+  ASSERT_EQ(ring[1]->HorizontalIntersectionCount(&apex, &on, &count), S_OK);
+  EXPECT_EQ(on, VARIANT_TRUE);
+  EXPECT_EQ(ring[1]->HorizontalIntersectionCount(nullptr, &on, &count), E_POINTER);
+  EXPECT_EQ(ring[1]->HorizontalIntersectionCount(&apex, &on, nullptr), E_POINTER);
+  ComPtr<ISegment> empty = CoNew<ISegment>(CLSID_BezierCurve);
+  count = -1;
+  on = VARIANT_TRUE;
+  ASSERT_EQ(empty->HorizontalIntersectionCount(&apex, &on, &count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(on, VARIANT_FALSE);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geometry/segments/BezierCurve.h"
 #include "kernel/Vector.h"
@@ -118,4 +119,98 @@ TEST(BezierCrossingsTest, MaxDistanceFromLineHonoursTheThresholdAndSinglePoints)
   d = -1;
   EXPECT_EQ(empty->MaxDistanceFromLine(&a, &b, 0, 0, 1, &d, &u, &far), S_OK);
   EXPECT_EQ(d, 0);
+}
+
+// A ring of four curves bulging outwards, with horizontal tangents at the top's apex and the
+// bottom's lowest point and the rays of some probes through the corners: the counts of its
+// curves sum to the parity of containment, which the half-open crossing rule gives on the
+// densely sampled ring.
+TEST(BezierCrossingsTest, HorizontalCountsOfARingHaveTheParityOfContainment) {
+  const Curve4 ring[4] = {{{{0, 0}, {-1, 1}, {-1, 3}, {0, 4}}},
+                          {{{0, 4}, {1, 5}, {3, 5}, {4, 4}}},
+                          {{{4, 4}, {5, 3}, {5, 1}, {4, 0}}},
+                          {{{4, 0}, {3, -1}, {1, -1}, {0, 0}}}};
+  std::vector<WKSPoint> dense;
+  for (const Curve4& c : ring)
+    for (int i = 0; i < 20000; ++i) dense.push_back(At(c, i / 20000.0));
+  auto inside = [&](const WKSPoint& p) {
+    bool in = false;
+    for (size_t i = 0, j = dense.size() - 1; i < dense.size(); j = i++) {
+      const WKSPoint& a = dense[i];
+      const WKSPoint& b = dense[j];
+      if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < a.X + (p.Y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) in = !in;
+    }
+    return in;
+  };
+  HeldCurve curves[4] = {HeldCurve(ring[0]), HeldCurve(ring[1]), HeldCurve(ring[2]), HeldCurve(ring[3])};
+  int tested = 0;
+  for (double x : {-2.0, -0.5, 0.5, 1.0, 2.5, 3.9, 4.5, 6.0})
+    for (double y : {-1.0, -0.75, -0.3, 0.0, 1.0, 2.0, 4.0, 4.2, 4.75, 5.0}) {
+      WKSPoint p{x, y};
+      LONG sum = 0;
+      bool on = false;
+      for (const HeldCurve& c : curves) {
+        LONG count = -1;
+        VARIANT_BOOL onCurve = VARIANT_TRUE;
+        ASSERT_EQ(c->HorizontalIntersectionCount(&p, &onCurve, &count), S_OK);
+        EXPECT_GE(count, 0);
+        sum += count;
+        on = on || onCurve;
+      }
+      EXPECT_FALSE(on) << x << "," << y;
+      EXPECT_EQ(sum % 2 == 1, inside(p)) << x << "," << y << " sum " << sum;
+      ++tested;
+    }
+  EXPECT_EQ(tested, 80);
+  // The ray from left of the apex only touches the top: no crossing there.
+  WKSPoint below{-3, 4.75};
+  LONG count = -1;
+  ASSERT_EQ(curves[1]->HorizontalIntersectionCount(&below, nullptr, &count), S_OK);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(BezierCrossingsTest, HorizontalCountAtEndsOnTheCurveAndOfPointCurves) {
+  // Leaving the ray's line upwards from the start counts; downwards it does not. Arriving at
+  // the end from above counts; from below it does not.
+  struct Case {
+    const char* name;
+    Curve4 curve;
+    LONG count;
+  } cases[] = {
+      {"leaves upwards", {{{1, 0}, {2, 1}, {3, 1}, {4, 2}}}, 1},
+      {"leaves downwards", {{{1, 0}, {2, -1}, {3, -1}, {4, -2}}}, 0},
+      {"arrives from above", {{{4, 2}, {3, 1}, {2, 1}, {1, 0}}}, 1},
+      {"arrives from below", {{{4, -2}, {3, -1}, {2, -1}, {1, 0}}}, 0},
+      {"crosses an inflection lying flat", {{{1, -1}, {2, 1}, {3, -1}, {4, 1}}}, 1},
+  };
+  for (const Case& k : cases) {
+    HeldCurve curve(k.curve);
+    WKSPoint p{0, 0};
+    LONG count = -1;
+    VARIANT_BOOL on = VARIANT_TRUE;
+    ASSERT_EQ(curve->HorizontalIntersectionCount(&p, &on, &count), S_OK);
+    EXPECT_EQ(count, k.count) << k.name;
+    EXPECT_EQ(on, VARIANT_FALSE) << k.name;
+  }
+  // A point on the curve.
+  HeldCurve arch(c_Arch);
+  WKSPoint apex{2, 2.25};
+  LONG count = -1;
+  VARIANT_BOOL on = VARIANT_FALSE;
+  ASSERT_EQ(arch->HorizontalIntersectionCount(&apex, &on, &count), S_OK);
+  EXPECT_EQ(on, VARIANT_TRUE);
+  // Point curves: on it only at its exact point, never a crossing.
+  HeldCurve point(Curve4{{{1, 1}, {1, 1}, {1, 1}, {1, 1}}});
+  WKSPoint at{1, 1}, next{1 + 1e-12, 1};
+  ASSERT_EQ(point->HorizontalIntersectionCount(&at, &on, &count), S_OK);
+  EXPECT_EQ(on, VARIANT_TRUE);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(point->HorizontalIntersectionCount(&next, &on, &count), S_OK);
+  EXPECT_EQ(on, VARIANT_FALSE);
+  EXPECT_EQ(point->HorizontalIntersectionCount(nullptr, &on, &count), E_POINTER);
+  EXPECT_EQ(point->HorizontalIntersectionCount(&at, &on, nullptr), E_POINTER);
+  HeldCurve empty;
+  count = -1;
+  EXPECT_EQ(empty->HorizontalIntersectionCount(&at, &on, &count), S_OK);
+  EXPECT_EQ(count, 0);
 }
