@@ -280,6 +280,14 @@ class BezierCurveImpl {
   int ArcIntersectionTest(ArcImpl& arc) const;
   // Halves this value in place until ArcIntersectionTest decides.
   bool RecursiveIntersects(ArcImpl& arc, int depth = 0);
+  // Extension bits as for Intersection. Whether the curve meets the segment a-b.
+  bool Intersects(ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension) const;
+  // Whether the curve lies in the envelope or meets one of its sides.
+  bool Intersects(ULONG extension, const WKSEnvelope& envelope) const;
+  // Shortest Euclidean distances to the segment a-b (to its midpoint when it is no longer than
+  // the tolerance) and to the envelope's area; 0 where they meet.
+  double Distance(const WKSPoint& a, const WKSPoint& b) const;
+  double Distance(const WKSEnvelope& envelope) const;
 
   // ---- sub-curves without inflections or self-crossings, tangents through a point,
   //      y-monotone splitting and ordering (BezierMonotone.cpp) ----

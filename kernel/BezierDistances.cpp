@@ -3,6 +3,7 @@
 // about its chord), then halves the curve until a piece is decided or straight.
 #include <cmath>
 
+#include "framework/NumericConstants.h"
 #include "kernel/ArcImpl.h"
 #include "kernel/BezierCurveImpl.h"
 
@@ -90,6 +91,42 @@ bool BezierCurveImpl::RecursiveIntersects(ArcImpl& arc, int depth) {
   BezierCurveImpl second;
   DivideHalves(*this, second);
   return RecursiveIntersects(arc, depth + 1) || second.RecursiveIntersects(arc, depth + 1);
+}
+
+bool BezierCurveImpl::Intersects(ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension) const {
+  if (extension == 0 && lineExtension == 0) {
+    const double tol = XYTolerance();
+    WKSEnvelope box = EnvelopeOf(a, b);
+    Expand(box, tol, tol);
+    if (WKS::Disjoint(box, Envelope())) return false;
+  }
+  return (Intersection(extension, a, b, lineExtension, nullptr, nullptr, nullptr, false) & c_IntersectMeets) != 0;
+}
+
+bool BezierCurveImpl::Intersects(ULONG extension, const WKSEnvelope& envelope) const {
+  if (Contains(envelope, Envelope())) return true;
+  for (int i = 0; i < 4; ++i)
+    if (Intersects(extension, Corner(envelope, i), Corner(envelope, i + 1), 0)) return true;
+  return false;
+}
+
+double BezierCurveImpl::Distance(const WKSPoint& a, const WKSPoint& b) const {
+  if (Norm(Sub(a, b), MetricL1) <= XYTolerance()) return Distance(Mul(0.5, Add(a, b)), 0, MetricEuclidean, nullptr);
+  if (Intersects(0, a, b, 0)) return 0;
+  // Apart, the nearest points are an end of one and a point of the other, or a point of the
+  // curve whose tangent is parallel to the segment and the segment's point across from it.
+  WKSPoint points[4] = {m_controlPoints[0], m_controlPoints[3]};
+  const LONG n = 2 + PointsOfDirection(0, Sub(b, a), points + 2, false);
+  double best = std::fmin(Distance(a, 0, MetricEuclidean, nullptr), Distance(b, 0, MetricEuclidean, nullptr));
+  for (LONG i = 0; i < n; ++i) best = std::fmin(best, Vector2D::Distance(points[i], a, b, 0, MetricEuclidean, nullptr));
+  return best;
+}
+
+double BezierCurveImpl::Distance(const WKSEnvelope& envelope) const {
+  if (Contains(envelope, Envelope())) return 0;
+  double best = NumericConstants::TheInfinity;
+  for (int i = 0; i < 4 && best > 0; ++i) best = std::fmin(best, Distance(Corner(envelope, i), Corner(envelope, i + 1)));
+  return best;
 }
 
 }  // namespace KOVA

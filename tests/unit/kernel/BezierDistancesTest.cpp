@@ -13,6 +13,7 @@
 
 using namespace KOVA;
 using namespace bezier_test;
+using WKS::EnvelopeOf;
 using kernel_test::KernelTest;
 using kernel_test::kNone;
 
@@ -188,4 +189,71 @@ TEST(BezierIntersectRecord, SortsByBoundaryPositionAndTiesNaN) {
   one.alongBoundary = 1;
   EXPECT_EQ(R::CompIntersect(&nan, &one), 0);
   EXPECT_EQ(R::CompIntersect(&one, &nan), 0);
+}
+
+// Distances to segments and envelopes, and whether the curve meets them: the exact value is
+// never above the sampled one (samples lie on the curve); apart, below it by the sampling's
+// second-order error at most; met, where the samples come within their spacing.
+TEST_F(BezierDistancesTest, DistancesToSegmentsAndEnvelopesMatchDenseSampling) {
+  NamedCurve curves[] = {
+      {"C", CShape()},   {"S", SShape()},  {"loop", Loop()},
+      {"cusp", Cusp()},  {"turns back", Make({0, 0}, {4, 0}, {-1, 0}, {2, 0})},
+  };
+  auto toSegment = [](const WKSPoint& p, const WKSPoint& a, const WKSPoint& b) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::fmin(1.0, std::fmax(0.0, ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / l2)) : 0;
+    return std::hypot(p.X - a.X - t * dx, p.Y - a.Y - t * dy);
+  };
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (double tolerance : {kNone, 0.0, 1e-9}) {
+    SetTolerance(tolerance);
+    for (NamedCurve& k : curves) {
+      SCOPED_TRACE(k.name);
+      const WKSPoint* P = k.curve.m_controlPoints;
+      const WKSEnvelope box = k.curve.Envelope();
+      auto somewhere = [&] {
+        return WKSPoint{box.XMin - 2 + (box.XMax - box.XMin + 4) * unit(random),
+                        box.YMin - 2 + (box.YMax - box.YMin + 4) * unit(random)};
+      };
+      int met = 0, apart = 0;
+      for (int i = 0; i < 60; ++i) {
+        const WKSPoint a = somewhere(), b = somewhere();
+        double sampled = INFINITY;
+        for (int s = 0; s <= c_Samples; ++s) sampled = std::fmin(sampled, toSegment(Bernstein(P, double(s) / c_Samples), a, b));
+        const double d = k.curve.Distance(a, b);
+        EXPECT_LE(d, sampled + 1e-12);
+        if (d > 0) {
+          EXPECT_GE(d, sampled - 1e-4) << a.X << "," << a.Y << " " << b.X << "," << b.Y;
+        } else {
+          EXPECT_LE(sampled, 5e-3);
+        }
+        EXPECT_EQ(k.curve.Intersects(0, a, b, 0), d == 0);
+        if (sampled > 1e-2) {
+          EXPECT_GT(d, 0);
+        }
+        ++(d == 0 ? met : apart);
+
+        const WKSEnvelope e = EnvelopeOf(a, b);
+        const double de = k.curve.Distance(e), se = SampledDistance(P, e);
+        EXPECT_LE(de, se + 1e-12);
+        if (de > 0) {
+          EXPECT_GE(de, se - 1e-4);
+        } else {
+          EXPECT_LE(se, 5e-3);
+        }
+        EXPECT_EQ(k.curve.Intersects(0, e), de == 0);
+      }
+      EXPECT_GT(met, 5);
+      EXPECT_GT(apart, 5);
+    }
+  }
+  // A segment no longer than the tolerance is its midpoint; an envelope holding the curve is
+  // at distance 0 though no side meets the curve.
+  SetTolerance(1e-3);
+  const BezierCurveImpl c = CShape();
+  const WKSPoint a{2, 3}, b{2.0004, 3.0004};
+  EXPECT_EQ(c.Distance(a, b), c.Distance(WKSPoint{2.0002, 3.0002}, 0, MetricEuclidean, nullptr));
+  EXPECT_EQ(c.Distance(WKSEnvelope{-1, -1, 5, 5}), 0);
+  EXPECT_TRUE(c.Intersects(0, WKSEnvelope{-1, -1, 5, 5}));
 }
