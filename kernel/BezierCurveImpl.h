@@ -288,6 +288,17 @@ class BezierCurveImpl {
   // the tolerance) and to the envelope's area; 0 where they meet.
   double Distance(const WKSPoint& a, const WKSPoint& b) const;
   double Distance(const WKSEnvelope& envelope) const;
+  // Where the curve crosses the envelope's boundary: the length ratios along the curve and the
+  // positions along the boundary (Envelope2D::BoundaryDistance) of the events, sorted by the
+  // latter. A curve entering and leaving gives two; a touch from inside two at one place, from
+  // outside none; an end on a side counts when the curve goes on inside from it; a corner counts
+  // once, when the curve passes through it diagonally. relation (may be null) receives the
+  // relation bits of the curve's extent to the envelope shrunk by half the tolerance. A line
+  // curve answers Vector2D::EnvelopeIntersection, which alone reads option and flag. Each given
+  // array needs c_EnvelopeCrossingRoom entries.
+  static constexpr int c_EnvelopeCrossingRoom = 12;
+  LONG EnvelopeIntersection(const WKSEnvelope& envelope, short option, double* alongCurve, double* alongBoundary,
+                            LONG* relation, bool flag) const;
 
   // ---- sub-curves without inflections or self-crossings, tangents through a point,
   //      y-monotone splitting and ordering (BezierMonotone.cpp) ----

@@ -1,7 +1,9 @@
 // Whether a Bezier curve meets an envelope or a circular arc, and the order of envelope
 // crossings. Every test runs the cheap exclusions first (envelopes, the band the curve sweeps
 // about its chord), then halves the curve until a piece is decided or straight.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "framework/NumericConstants.h"
 #include "kernel/ArcImpl.h"
@@ -127,6 +129,92 @@ double BezierCurveImpl::Distance(const WKSEnvelope& envelope) const {
   double best = NumericConstants::TheInfinity;
   for (int i = 0; i < 4 && best > 0; ++i) best = std::fmin(best, Distance(Corner(envelope, i), Corner(envelope, i + 1)));
   return best;
+}
+
+LONG BezierCurveImpl::EnvelopeIntersection(const WKSEnvelope& envelope, short option, double* alongCurve,
+                                           double* alongBoundary, LONG* relation, bool flag) const {
+  const WKSPoint* P = m_controlPoints;
+  if (IsPoint()) return 0;
+  if (IsLine())
+    return Vector2D::EnvelopeIntersection(P[0], P[3], envelope, option, alongCurve, alongBoundary, relation, flag);
+  const double tol = XYTolerance();
+  WKSEnvelope inner = envelope;
+  Expand(inner, -tol / 2, -tol / 2);
+  LONG bits = 0;
+  if (Envelope2D::FindRelation(Envelope(), inner, relation ? relation : &bits) & 2) return 0;
+  if (!Intersects(0, inner) || WKS::Disjoint(envelope, Envelope())) return 0;
+  WKSEnvelope grown = Envelope();
+  Expand(grown, tol, tol);
+  if (Contains(envelope, grown)) return 0;
+
+  const double uTol = tol / LengthControlPoints(0);
+  const double crossTol = 0.5 * (Width(Envelope()) + Height(Envelope())) * tol;
+  // A cubic meets a side's line at most three times, and a touch is recorded at most twice.
+  constexpr int room = 12;
+  static_assert(room <= c_EnvelopeCrossingRoom);
+  Intersect records[room];
+  int count = 0;
+  auto record = [&](const WKSPoint& point, const WKSPoint& tangent, double r, LONG corner) {
+    if (count >= room) return;
+    records[count++] = {point, tangent, r, Envelope2D::BoundaryDistance(envelope, point), corner};
+  };
+  for (int i = 0; i < 4; ++i) {
+    const WKSPoint from = Corner(envelope, i), to = Corner(envelope, i + 1), D = Sub(to, from);
+    // Side parameters within the tolerance of a corner are that corner.
+    const double sTol = tol / Norm(D, MetricEuclidean);
+    WKSPoint points[c_LineIntersectionRoom];
+    double u[c_LineIntersectionRoom], s[c_LineIntersectionRoom];
+    const IntersectResult result = Intersection(0, from, to, 0, points, u, s, true);
+    const int n = std::min(static_cast<int>(IntersectCount(result)), c_LineIntersectionRoom);
+    for (int k = 0; k < n; ++k) {
+      const double r = GetLengthRatio(u[k]);
+      const WKSPoint T = Tangent(u[k], NumericConstants::TheNaN);
+      if (std::fabs(s[k]) < sTol) {
+        record(points[k], T, r, i);
+      } else if (std::fabs(1 - s[k]) < sTol) {
+        record(points[k], T, r, (i + 1) & 3);
+      } else if (!IntersectPointFlag(result, k)) {
+        // Positive when the curve heads out: the inside lies right of every side.
+        const double c = Cross(D, T);
+        if ((r <= uTol && c > 0) || (r >= 1 - uTol && c < 0)) continue;
+        record(points[k], T, r, -1);
+      } else {
+        bool inflection = false;
+        const double v = Inflection(u[k], &inflection, &crossTol), g = Dot(T, D);
+        // Bending away to the outside: the curve only grazes the side.
+        if (!inflection && (v > 0) == (g > 0)) continue;
+        if (uTol < r && r < 1 - uTol) {
+          record(points[k], T, r, -1);
+          // From inside a touch leaves and re-enters at one point.
+          if (sTol < s[k] && s[k] < 1 - sTol && !inflection) record(points[k], T, r, -1);
+        } else if (!inflection || (Inflection(r <= uTol ? 0.1 : 0.9, nullptr, nullptr) > 0) != (g > 0)) {
+          record(points[k], T, r, -1);
+        }
+      }
+    }
+  }
+  // A corner ends two sides: its first record alone is weighed, and reported when the curve
+  // passes diagonally through it.
+  bool cornerSeen[4] = {false, false, false, false};
+  for (int k = 0; k < count; ++k) {
+    Intersect& x = records[k];
+    if (x.corner < 0) continue;
+    const bool first = !cornerSeen[x.corner];
+    cornerSeen[x.corner] = true;
+    const bool sameSigns = (x.tangent.X > 0) == (x.tangent.Y > 0);
+    const bool diagonal = std::fabs(x.tangent.X) >= tol && std::fabs(x.tangent.Y) >= tol &&
+                          sameSigns == (x.corner == 0 || x.corner == 2);
+    x.corner = first && diagonal ? -1 : 4;
+  }
+  std::qsort(records, static_cast<size_t>(count), sizeof(Intersect), Intersect::CompIntersect);
+  LONG events = 0;
+  for (int k = 0; k < count; ++k) {
+    if (records[k].corner != -1) continue;
+    if (alongCurve) alongCurve[events] = records[k].alongCurve;
+    if (alongBoundary) alongBoundary[events] = records[k].alongBoundary;
+    ++events;
+  }
+  return events;
 }
 
 }  // namespace KOVA

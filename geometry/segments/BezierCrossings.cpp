@@ -17,6 +17,9 @@ namespace {
 // Parameters this close to an end of the piece are that end.
 constexpr double c_EndSnap = 1e-9;
 
+// The relation code of the envelope crossings for a curve with no points.
+constexpr LONG c_RelationOfEmpty = 15;
+
 // How far along the curve on either side of a touching point its side of the ray is read.
 constexpr double c_TouchProbe = 1e-3;
 
@@ -141,6 +144,26 @@ HRESULT BezierCurve::MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double thresh
       if (atParameter) *atParameter = lo + (hi - lo) * bestW;
       *maxDistance = best;
     }
+    return S_OK;
+  });
+}
+
+HRESULT BezierCurve::BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongCurve,
+                                               double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) {
+  if (!envelope) return E_POINTER;
+  if (m_curve.IsEmpty()) {
+    if (count) *count = 0;
+    if (relation) *relation = c_RelationOfEmpty;
+    return S_OK;
+  }
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    const ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
+    WKSEnvelope box{NumericConstants::TheNaN, NumericConstants::TheNaN, NumericConstants::TheNaN,
+                    NumericConstants::TheNaN};
+    HRESULT hr = envelope->QueryWKSCoords(&box);
+    if (FAILED(hr)) return hr;
+    const LONG n = m_curve.EnvelopeIntersection(box, option, alongCurve, alongBoundary, relation, flag != 0);
+    if (count) *count = n;
     return S_OK;
   });
 }

@@ -58,8 +58,6 @@ HRESULT BezierCurve::SplitDivideLength(double, double, VARIANT_BOOL, LONG*, ISeg
 
 // ==== BezierCrossings.cpp ====
 
-HRESULT BezierCurve::BasicEnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*, double*, LONG*, LONG*, VARIANT_BOOL) { return PendingAnswer(this, IID_ISegment); }
-
 // ==== end BezierCrossings.cpp ====
 
 }  // namespace KOVA

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "BezierTestForms.h"
 #include "KernelFixture.h"
@@ -256,4 +257,59 @@ TEST_F(BezierDistancesTest, DistancesToSegmentsAndEnvelopesMatchDenseSampling) {
   EXPECT_EQ(c.Distance(a, b), c.Distance(WKSPoint{2.0002, 3.0002}, 0, MetricEuclidean, nullptr));
   EXPECT_EQ(c.Distance(WKSEnvelope{-1, -1, 5, 5}), 0);
   EXPECT_TRUE(c.Intersects(0, WKSEnvelope{-1, -1, 5, 5}));
+}
+
+// Crossings of an envelope's boundary: entry and exit sorted along the boundary (which runs
+// clockwise from the lower-left corner), ends on a side counted when the curve goes on inside,
+// touches from inside twice and from outside never, a corner once when passed diagonally.
+TEST_F(BezierDistancesTest, EnvelopeCrossingsAreTheEventsAlongTheBoundary) {
+  SetTolerance(1e-9);
+  struct Case {
+    const char* name;
+    BezierCurveImpl curve;
+    WKSEnvelope envelope;
+    std::vector<double> boundary;  // the positions of the events, in order
+  } cases[] = {
+      {"point", Make({1, 1}, {1, 1}, {1, 1}, {1, 1}), {0, 0, 2, 2}, {}},
+      {"inside", Make({0, 0}, {1, 3}, {3, 3}, {4, 0}), {-1, -1, 5, 5}, {}},
+      {"far away", Make({0, 0}, {1, 3}, {3, 3}, {4, 0}), {10, 10, 12, 12}, {}},
+      // y = 1 + 1.5 (1 - ((x - 3) / 2)^2): enters the left side x = 2, leaves the right side x = 4.
+      {"through", Make({1, 1}, {2, 3}, {4, 3}, {5, 1}), {2, 0, 4, 4}, {}},
+      {"starts on a side heading in", Make({1, 2}, {1.5, 2.2}, {1.8, 2.3}, {2, 2.5}), {1, 1, 3, 4}, {1}},
+      {"starts on a side heading away", Make({1, 2}, {0.5, 2.2}, {0.2, 2.3}, {0, 2.5}), {1, 1, 3, 4}, {}},
+      {"touches the top from inside", Make({1, 1}, {2, 3}, {4, 3}, {5, 1}), {0, 0, 6, 2.5}, {5.5, 5.5}},
+      {"touches the bottom from outside", Make({1, 1}, {2, 3}, {4, 3}, {5, 1}), {0, 2.5, 6, 4}, {}},
+      {"through a corner diagonally", Make({-1, -1}, {-0.2, 0.5}, {0.2, -0.5}, {1, 1}), {0, 0, 2, 2}, {0}},
+  };
+  // The through case's crossings: x = 2 and x = 4 on the parabola-like arch, found by bisection.
+  {
+    const WKSPoint* P = cases[3].curve.m_controlPoints;
+    auto at = [&](double x) {
+      double lo = 0, hi = 1;
+      for (int i = 0; i < 200; ++i) (Bernstein(P, 0.5 * (lo + hi)).X < x ? lo : hi) = 0.5 * (lo + hi);
+      return Bernstein(P, 0.5 * (lo + hi)).Y;
+    };
+    // Up the left side from (2, 0); the right side comes after the left (4) and the top (2).
+    cases[3].boundary = {at(2), 4 + 2 + (4 - at(4))};
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    double along[BezierCurveImpl::c_EnvelopeCrossingRoom], boundary[BezierCurveImpl::c_EnvelopeCrossingRoom];
+    LONG relation = -1;
+    const LONG n = k.curve.EnvelopeIntersection(k.envelope, 0, along, boundary, &relation, false);
+    ASSERT_EQ(n, static_cast<LONG>(k.boundary.size()));
+    for (LONG i = 0; i < n; ++i) {
+      EXPECT_NEAR(boundary[i], k.boundary[i], 1e-9) << i;
+      EXPECT_GE(along[i], 0);
+      EXPECT_LE(along[i], 1);
+    }
+    // Without arrays the count alone.
+    EXPECT_EQ(k.curve.EnvelopeIntersection(k.envelope, 0, nullptr, nullptr, nullptr, false), n);
+  }
+  // The through case runs from the left side to the right: its first event comes first along
+  // the curve too, each where the curve's length ratio says.
+  double along[BezierCurveImpl::c_EnvelopeCrossingRoom];
+  ASSERT_EQ(cases[3].curve.EnvelopeIntersection(cases[3].envelope, 0, along, nullptr, nullptr, false), 2);
+  EXPECT_LT(along[0], along[1]);
+  EXPECT_NEAR(along[0] + along[1], 1, 1e-9);  // the arch is symmetric about x = 3
 }
