@@ -105,3 +105,33 @@ TEST_F(BezierCrossingsClient, HorizontalCountsOfARingHaveTheParityOfContainment)
   EXPECT_EQ(count, 0);
   EXPECT_EQ(on, VARIANT_FALSE);
 }
+
+// The segment's envelope intersection runs the curve's: an arch through a box enters by its
+// left side and leaves by its right, sorted along the boundary; an empty curve has none.
+TEST_F(BezierCrossingsClient, EnvelopeIntersectionGivesTheCrossingsAlongTheBoundary) {
+  const WKSPoint P[4] = {{1, 1}, {2, 3}, {4, 3}, {5, 1}};
+  ComPtr<ISegment> curve = CurveOf({P[0], P[1], P[2], P[3]});
+  ComPtr<IEnvelope> box = CoNew<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(box->PutCoords(2, 0, 4, 4), S_OK);
+  double along[12] = {}, boundary[12] = {};
+  LONG count = -1, relation = -1;
+  ASSERT_EQ(curve->EnvelopeIntersection(box.Get(), VARIANT_FALSE, along, boundary, &count, &relation), S_OK);
+  ASSERT_EQ(count, 2);
+  // The arch's height at x = 2 and x = 4, by bisection on the Bernstein form.
+  auto height = [&](double x) {
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 200; ++i) (Bernstein(P, (lo + hi) / 2).X < x ? lo : hi) = (lo + hi) / 2;
+    return Bernstein(P, (lo + hi) / 2).Y;
+  };
+  EXPECT_NEAR(boundary[0], height(2), 1e-9);
+  EXPECT_NEAR(boundary[1], 4 + 2 + (4 - height(4)), 1e-9);
+  EXPECT_LT(along[0], along[1]);
+
+  ComPtr<ISegment> empty = CoNew<ISegment>(CLSID_BezierCurve);
+  count = -1;
+  relation = -1;
+  ASSERT_EQ(empty->EnvelopeIntersection(box.Get(), VARIANT_FALSE, along, boundary, &count, &relation), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(relation, 15);
+  EXPECT_EQ(curve->EnvelopeIntersection(nullptr, VARIANT_FALSE, along, boundary, &count, &relation), E_POINTER);
+}
