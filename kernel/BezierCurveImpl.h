@@ -296,6 +296,17 @@ class BezierCurveImpl {
   // relation bits of the curve's extent to the envelope shrunk by half the tolerance. A line
   // curve answers Vector2D::EnvelopeIntersection, which alone reads option and flag. Each given
   // array needs c_EnvelopeCrossingRoom entries.
+  // 0 the curves do not meet, 1 they meet, 2 undecided.
+  int BezierIntersectionTest(const BezierCurveImpl& other) const;
+  bool RecursiveIntersects(const BezierCurveImpl& other, int depth = 0) const;
+  // The curves meet, or a tangent ray of an extended end (bits 1 and 4) meets the other.
+  bool Intersects(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension) const;
+  // The shortest distance between the curves: 0 where they meet within the tolerance. Pairs of
+  // pieces are pruned, and pieces taken as straight, within a margin of 100 times the tolerance
+  // (a floor relative to the curves' size without one), so the answer is within that margin.
+  double Distance(const BezierCurveImpl& other) const;
+  // Lowers *best to the distances found between pieces of the two curves.
+  void RecursiveDistance(const BezierCurveImpl& other, double* best, double margin, int depth = 0) const;
   static constexpr int c_EnvelopeCrossingRoom = 12;
   LONG EnvelopeIntersection(const WKSEnvelope& envelope, short option, double* alongCurve, double* alongBoundary,
                             LONG* relation, bool flag) const;

@@ -16,9 +16,14 @@ using namespace WKS;
 namespace {
 
 // The band of a curve about its chord: its largest distances on the chord's left (h1) and
-// right (h2), found at the points where its tangent is parallel to the chord.
+// right (h2), found at the points where its tangent is parallel to the chord. A closed piece
+// has no chord to measure against: its band is unbounded, so that only halving decides it.
 void Band(const BezierCurveImpl& curve, double* h1, double* h2) {
   const WKSPoint* P = curve.m_controlPoints;
+  if (!curve.IsPoint() && P[0].X == P[3].X && P[0].Y == P[3].Y) {
+    *h1 = *h2 = NumericConstants::TheInfinity;
+    return;
+  }
   WKSPoint points[2];
   const LONG n = curve.PointsOfDirection(0, Sub(P[3], P[0]), points, false);
   Vector2D::FindPointLineDeviation(P[0], P[3], n, points, h1, h2, nullptr, nullptr);
@@ -215,6 +220,109 @@ LONG BezierCurveImpl::EnvelopeIntersection(const WKSEnvelope& envelope, short op
     ++events;
   }
   return events;
+}
+
+int BezierCurveImpl::BezierIntersectionTest(const BezierCurveImpl& other) const {
+  const double tol = XYTolerance();
+  WKSEnvelope grown = Envelope();
+  Expand(grown, tol, tol);
+  if (WKS::Disjoint(grown, other.Envelope())) return 0;
+  // Each curve's band about its chord, and the other's ends and chord-parallel points measured
+  // against that chord: largest (b) and smallest (c, -1 when none) distances on either side.
+  struct Measure {
+    double h1 = 0, h2 = 0, b1 = 0, b2 = 0, c1 = -1, c2 = -1;
+  };
+  auto measure = [](const BezierCurveImpl& A, const BezierCurveImpl& B) {
+    Measure m;
+    const WKSPoint* P = A.m_controlPoints;
+    Band(A, &m.h1, &m.h2);
+    WKSPoint probes[4] = {B.m_controlPoints[0], B.m_controlPoints[3]};
+    const LONG n = 2 + B.PointsOfDirection(0, Sub(P[3], P[0]), probes + 2, false);
+    Vector2D::FindPointLineDeviation(P[0], P[3], n, probes, &m.b1, &m.b2, &m.c1, &m.c2);
+    return m;
+  };
+  const Measure a = measure(*this, other), b = measure(other, *this);
+  if ((a.c2 == -1 && a.c1 > a.h1 + tol) || (a.c1 == -1 && a.c2 > a.h2 + tol)) return 0;
+  if ((b.c2 == -1 && b.c1 > b.h1 + tol) || (b.c1 == -1 && b.c2 > b.h2 + tol)) return 0;
+  if (a.c1 >= 0 && a.c2 >= 0 && a.b1 >= a.h1 && a.b2 >= a.h2 && b.c1 >= 0 && b.c2 >= 0 && b.b1 >= b.h1 &&
+      b.b2 >= b.h2)
+    return 1;
+  if (a.h1 + a.h2 <= tol) return other.Intersects(0, m_controlPoints[0], m_controlPoints[3], 0) ? 1 : 0;
+  if (b.h1 + b.h2 <= tol) return Intersects(0, other.m_controlPoints[0], other.m_controlPoints[3], 0) ? 1 : 0;
+  return 2;
+}
+
+bool BezierCurveImpl::RecursiveIntersects(const BezierCurveImpl& other, int depth) const {
+  const int test = BezierIntersectionTest(other);
+  if (test != 2) return test == 1;
+  // A piece at the depth limit is its chord.
+  if (depth >= c_MaxHalvingDepth) return other.Intersects(0, m_controlPoints[0], m_controlPoints[3], 0);
+  BezierCurveImpl a[2], b[2];
+  DivideHalves(a[0], a[1]);
+  other.DivideHalves(b[0], b[1]);
+  for (const BezierCurveImpl& x : a)
+    for (const BezierCurveImpl& y : b)
+      if (x.RecursiveIntersects(y, depth + 1)) return true;
+  return false;
+}
+
+bool BezierCurveImpl::Intersects(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension) const {
+  if (RecursiveIntersects(other)) return true;
+  // The tangent rays: from an end away from the curve, extended beyond their far end.
+  const WKSPoint* P = m_controlPoints;
+  const WKSPoint* Q = other.m_controlPoints;
+  const double nan = NumericConstants::TheNaN;
+  if ((extension & 1) && other.Intersects(otherExtension, P[0], Sub(P[0], Tangent(0, nan)), 4)) return true;
+  if ((extension & 4) && other.Intersects(otherExtension, P[3], Add(P[3], Tangent(1, nan)), 4)) return true;
+  if ((otherExtension & 1) && Intersects(extension, Q[0], Sub(Q[0], other.Tangent(0, nan)), 4)) return true;
+  if ((otherExtension & 4) && Intersects(extension, Q[3], Add(Q[3], other.Tangent(1, nan)), 4)) return true;
+  return false;
+}
+
+double BezierCurveImpl::Distance(const BezierCurveImpl& other) const {
+  if (Intersects(0, other, 0)) return 0;
+  double best = NumericConstants::TheInfinity;
+  const BezierCurveImpl* pair[2][2] = {{this, &other}, {&other, this}};
+  for (const auto& [c, o] : pair)
+    for (int k : {0, 3}) {
+      double squared = 0;
+      c->QueryPointAndDistance(0, o->m_controlPoints[k], false, nullptr, &squared, nullptr, nullptr);
+      best = std::fmin(best, std::sqrt(squared));
+    }
+  // The coarse tolerance prunes and stops the halving; the thread's stays as it is.
+  const double tol = XYTolerance();
+  const double margin = tol > 0 ? 100 * tol : 1e-9 * std::sqrt(LengthControlPoints(0) * other.LengthControlPoints(0));
+  RecursiveDistance(other, &best, margin, 0);
+  return best;
+}
+
+void BezierCurveImpl::RecursiveDistance(const BezierCurveImpl& other, double* best, double margin, int depth) const {
+  // Nothing here can improve the best by more than the margin.
+  const double bound = *best - margin;
+  if (!(WKS::Distance(Envelope(), other.Envelope()) < bound)) return;
+  if (DistanceIsGreater(other, bound)) return;
+  auto straight = [margin](const BezierCurveImpl& c) {
+    if (c.IsPoint() || c.IsLine()) return true;
+    double h1 = 0, h2 = 0;
+    Band(c, &h1, &h2);
+    return h1 + h2 <= margin;
+  };
+  const WKSPoint* P = m_controlPoints;
+  const WKSPoint* Q = other.m_controlPoints;
+  // A piece at the depth limit is its chord.
+  if (straight(*this) || depth >= c_MaxHalvingDepth) {
+    *best = std::fmin(*best, other.Distance(P[0], P[3]));
+    return;
+  }
+  if (straight(other)) {
+    *best = std::fmin(*best, Distance(Q[0], Q[3]));
+    return;
+  }
+  BezierCurveImpl a[2], b[2];
+  DivideHalves(a[0], a[1]);
+  other.DivideHalves(b[0], b[1]);
+  for (const BezierCurveImpl& x : a)
+    for (const BezierCurveImpl& y : b) x.RecursiveDistance(y, best, margin, depth + 1);
 }
 
 }  // namespace KOVA

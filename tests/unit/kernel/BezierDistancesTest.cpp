@@ -313,3 +313,63 @@ TEST_F(BezierDistancesTest, EnvelopeCrossingsAreTheEventsAlongTheBoundary) {
   EXPECT_LT(along[0], along[1]);
   EXPECT_NEAR(along[0] + along[1], 1, 1e-9);  // the arch is symmetric about x = 3
 }
+
+// Two curves: whether they meet against sampled sign changes, and their distance against the
+// closest pair of dense samples (within the margin the search prunes by, and the samples'
+// own error); the thread's tolerance is never changed, and curves closer than that margin but
+// apart are not at distance 0.
+TEST_F(BezierDistancesTest, TwoCurvesMeetAndMeasureAsDenseSamplingSays) {
+  const BezierCurveImpl curves[] = {CShape(), SShape(), Cusp(), Make({0, 0}, {0, 5}, {5, 5}, {0, 0})};
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  constexpr int n = 600;
+  for (double tolerance : {kNone, 0.0, 1e-9}) {
+    SetTolerance(tolerance);
+    int met = 0, apart = 0;
+    for (const BezierCurveImpl& c : curves) {
+      for (int i = 0; i < 12; ++i) {
+        const WKSPoint o{6 * unit(random) - 3, 6 * unit(random) - 3};
+        const double f = 0.3 + unit(random);
+        const WKSPoint* Q = curves[i % 4].m_controlPoints;
+        const BezierCurveImpl other = Make({o.X + f * Q[0].X, o.Y + f * Q[0].Y}, {o.X + f * Q[1].Y, o.Y + f * Q[1].X},
+                                           {o.X + f * Q[2].X, o.Y - f * Q[2].Y}, {o.X + f * Q[3].Y, o.Y + f * Q[3].X});
+        double sampled = INFINITY;
+        for (int s = 0; s <= n; ++s) {
+          const WKSPoint p = Bernstein(c.m_controlPoints, double(s) / n);
+          for (int t = 0; t <= n; ++t) sampled = std::fmin(sampled, WKS::Distance(p, Bernstein(other.m_controlPoints, double(t) / n)));
+        }
+        const double d = c.Distance(other);
+        EXPECT_EQ(m_globals->xyToleranceSet, !std::isnan(tolerance));
+        EXPECT_LE(d, sampled + 1e-5);
+        if (sampled > 0.05) {
+          EXPECT_GT(d, sampled - 1e-3);
+          EXPECT_FALSE(c.Intersects(0, other, 0));
+          ++apart;
+        } else if (d == 0) {
+          EXPECT_TRUE(c.Intersects(0, other, 0));
+          ++met;
+        }
+      }
+    }
+    EXPECT_GT(met, 3);
+    EXPECT_GT(apart, 3);
+  }
+  SetTolerance(1e-6);
+  const BezierCurveImpl c = CShape();
+  // Identical curves; curves sharing only an end point.
+  EXPECT_EQ(c.BezierIntersectionTest(c), 1);
+  EXPECT_TRUE(c.Intersects(0, Make({4, 0}, {5, -1}, {6, -1}, {7, 0}), 0));
+  // 50 times the tolerance apart: near, yet not met, and measured within the margin.
+  // The C's apex is (2, 1.5).
+  const BezierCurveImpl above = Make({0, 1.5 + 5e-5}, {1, 1.5 + 5e-5}, {3, 1.5 + 5e-5}, {4, 1.5 + 5e-5});
+  const double gap = c.Distance(above);
+  EXPECT_GT(gap, 0);
+  EXPECT_NEAR(gap, 5e-5, 1e-4);
+  EXPECT_FALSE(c.Intersects(0, above, 0));
+  EXPECT_EQ(m_globals->xyTolerance, 1e-6);
+  // A curve that reaches the other's tangent line ahead of its to point: met only with bit 4.
+  const BezierCurveImpl ahead = Make({6, -3}, {6.5, -1}, {5.5, 1}, {6, 3});
+  const BezierCurveImpl flat = Make({0, 0}, {1, 1}, {2, 0}, {3, 0});     // leaves (3, 0) along +x
+  EXPECT_FALSE(flat.Intersects(0, ahead, 0));
+  EXPECT_TRUE(flat.Intersects(4, ahead, 0));
+}
