@@ -307,6 +307,12 @@ class BezierCurveImpl {
   double Distance(const BezierCurveImpl& other) const;
   // Lowers *best to the distances found between pieces of the two curves.
   void RecursiveDistance(const BezierCurveImpl& other, double* best, double margin, int depth = 0) const;
+  // The curve meets the arc (its whole circle with arc extension 2 or 8), or a tangent ray of an
+  // extended end of either (bits 1 and 4) meets the other.
+  bool Intersects(ULONG extension, ArcImpl& arc, ULONG arcExtension) const;
+  // Shortest distance to the arc: 0 where they meet; an arc flagged as a point or a line is
+  // measured as its center or its chord.
+  double Distance(ArcImpl& arc) const;
   static constexpr int c_EnvelopeCrossingRoom = 12;
   LONG EnvelopeIntersection(const WKSEnvelope& envelope, short option, double* alongCurve, double* alongBoundary,
                             LONG* relation, bool flag) const;

@@ -325,4 +325,54 @@ void BezierCurveImpl::RecursiveDistance(const BezierCurveImpl& other, double* be
     for (const BezierCurveImpl& y : b) x.RecursiveDistance(y, best, margin, depth + 1);
 }
 
+bool BezierCurveImpl::Intersects(ULONG extension, ArcImpl& arc, ULONG arcExtension) const {
+  const WKSPoint* P = m_controlPoints;
+  ArcImpl working(arc);
+  if (arcExtension & 10) working.ConstructCircle(arc.m_center, arc.m_from, arc.IsCCW());
+  BezierCurveImpl piece(*this);
+  if (!working.Disjoint(Envelope(), false) && piece.RecursiveIntersects(working)) return true;
+  const double nan = NumericConstants::TheNaN;
+  WKSPoint points[ArcImpl::c_LineIntersectionRoom];
+  auto rayMeetsArc = [&](const WKSPoint& end, const WKSPoint& through) {
+    return IntersectCount(arc.Intersection(arcExtension, end, through, 4, points, nullptr, nullptr)) > 0;
+  };
+  if ((extension & 1) && rayMeetsArc(P[0], Sub(P[0], Tangent(0, nan)))) return true;
+  if ((extension & 4) && rayMeetsArc(P[3], Add(P[3], Tangent(1, nan)))) return true;
+  WKSPoint p, q;
+  if (arcExtension & 1) {
+    arc.QueryTangent(0, 0.0, true, -1.0, &p, &q);
+    if (Intersects(0, p, q, 4)) return true;
+  }
+  if (arcExtension & 4) {
+    arc.QueryTangent(0, 1.0, true, 1.0, &p, &q);
+    if (Intersects(0, p, q, 4)) return true;
+  }
+  return false;
+}
+
+double BezierCurveImpl::Distance(ArcImpl& arc) const {
+  const WKSPoint* P = m_controlPoints;
+  if (arc.IsPoint()) return Distance(arc.m_center, 0, MetricEuclidean, nullptr);
+  if (arc.IsLine()) return Distance(arc.m_from, arc.m_to);
+  if (Intersects(0, arc, 0)) return 0;
+  double d = std::fmin(arc.Distance(P[0], 0, MetricEuclidean, nullptr), arc.Distance(P[3], 0, MetricEuclidean, nullptr));
+  d = std::fmin(d, std::fmin(Distance(arc.m_from, 0, MetricEuclidean, nullptr), Distance(arc.m_to, 0, MetricEuclidean, nullptr)));
+  // Inside both, the nearest points lie on a line through the arc's center: the curve's point
+  // nearest the center, towards or away from it, and (for a curve inside the circle, which the
+  // nearest point does not measure) its point farthest from the center.
+  arc.UpdateRadius();
+  const double R = arc.m_radius;
+  for (bool nearest : {true, false}) {
+    double e = 0;
+    const double u = FindMinMaxDistanceU(arc.m_center, nearest, nearest ? NumericConstants::TheInfinity : 0, &e);
+    if (!(u > 0 && u < 1)) continue;
+    const WKSPoint q = QueryPointAtU(u);
+    if (arc.IsInAngle(q, false) & 1)
+      d = std::fmin(d, std::fabs(e - R));
+    else if (nearest && (arc.IsInAngle(Sub(Mul(2, arc.m_center), q), false) & 1))
+      d = std::fmin(d, e + R);
+  }
+  return d;
+}
+
 }  // namespace KOVA

@@ -373,3 +373,44 @@ TEST_F(BezierDistancesTest, TwoCurvesMeetAndMeasureAsDenseSamplingSays) {
   EXPECT_FALSE(flat.Intersects(0, ahead, 0));
   EXPECT_TRUE(flat.Intersects(4, ahead, 0));
 }
+
+// Distance to a circular arc against a dense sampling of the curve measured to the arc in
+// closed form; 0 exactly where they meet.
+TEST_F(BezierDistancesTest, DistanceToAnArcMatchesDenseSampling) {
+  constexpr double pi = 3.14159265358979323846;
+  const BezierCurveImpl curves[] = {CShape(), SShape(), Cusp()};
+  std::mt19937_64 random(13);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (double tolerance : {kNone, 1e-9}) {
+    SetTolerance(tolerance);
+    for (const BezierCurveImpl& c : curves) {
+      for (int i = 0; i < 30; ++i) {
+        const WKSPoint center{6 * unit(random) - 1, 6 * unit(random) - 2};
+        const double r = 0.2 + 4 * unit(random), from = 2 * pi * unit(random), sweep = (2 * unit(random) - 1) * 1.8 * pi;
+        ArcImpl arc(center, r, from, sweep);
+        // A point's distance to the arc: to the circle within the sweep, else to the nearer end.
+        const WKSPoint ends[2] = {{center.X + r * std::cos(from), center.Y + r * std::sin(from)},
+                                  {center.X + r * std::cos(from + sweep), center.Y + r * std::sin(from + sweep)}};
+        auto toArc = [&](const WKSPoint& p) {
+          double a = std::atan2(p.Y - center.Y, p.X - center.X) - from;
+          a = sweep > 0 ? std::fmod(std::fmod(a, 2 * pi) + 2 * pi, 2 * pi) : -std::fmod(std::fmod(-a, 2 * pi) + 2 * pi, 2 * pi);
+          const double ring = std::fabs(WKS::Distance(p, center) - r);
+          return std::fabs(a) <= std::fabs(sweep) ? ring : std::fmin(WKS::Distance(p, ends[0]), WKS::Distance(p, ends[1]));
+        };
+        double sampled = INFINITY;
+        for (int s = 0; s <= 20000; ++s) sampled = std::fmin(sampled, toArc(Bernstein(c.m_controlPoints, s / 20000.0)));
+        // The arc's ends to the curve, sampled the same way.
+        for (const WKSPoint& e : ends)
+          for (int s = 0; s <= 20000; ++s) sampled = std::fmin(sampled, WKS::Distance(e, Bernstein(c.m_controlPoints, s / 20000.0)));
+        const double d = c.Distance(arc);
+        EXPECT_LE(d, sampled + 1e-9) << center.X << "," << center.Y << " r " << r << " " << from << " " << sweep;
+        if (d > 0) {
+          EXPECT_GE(d, sampled - 1e-4) << center.X << "," << center.Y << " r " << r << " " << from << " " << sweep;
+        } else {
+          EXPECT_LE(sampled, 5e-3);
+        }
+        EXPECT_EQ(c.Intersects(0, arc, 0), d == 0);
+      }
+    }
+  }
+}
