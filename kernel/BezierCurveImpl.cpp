@@ -131,25 +131,26 @@ void BezierCurveImpl::UpdateIsPointClosedSimple(bool checkSelfIntersection) {
     return;
   }
 
-  bool inOrder = true;
-  double tPrev = 0;
+  // On the chord's line the curve is a line curve only when it runs monotonely from P0 to P3,
+  // which its inner points in order on the chord guarantee; otherwise it keeps its control
+  // points (its length and points are not the chord's) and is a general curve, flagged as
+  // self-intersecting where it turns back along the line (a cusp at each turn).
+  double t[2];
   for (int k = 1; k <= 2; ++k) {
     if (!(Vector2D::FindRelation(P[k], P[0], P[3], RelationSideOnly, false) & RelationOnLine)) {
       if (checkSelfIntersection && IsSelfIntersecting(false, nullptr, nullptr)) m_flags |= FlagSelfIntersecting;
       return;
     }
-    if (inOrder) {
-      const double t = Vector2D::ReturnT(P[k], P[0], P[3], 10);
-      inOrder = t >= tPrev && t <= 1;
-      tPrev = t;
-    }
+    t[k - 1] = Vector2D::ReturnT(P[k], P[0], P[3], 10);
   }
-  m_flags |= FlagLine;
-  if (!inOrder) {
-    P[1] = Add(Mul(2.0 / 3, P[0]), Mul(1.0 / 3, P[3]));
-    P[2] = Add(Mul(1.0 / 3, P[0]), Mul(2.0 / 3, P[3]));
-    m_flags &= ~FlagEnvelopeCached;
+  if (0 <= t[0] && t[0] <= t[1] && t[1] <= 1) {
+    m_flags |= FlagLine;
+    return;
   }
+  // The speed along the chord is the quadratic with Bernstein coefficients b0, b1, b2; it turns
+  // negative at an end or, with b1 < 0, where its discriminant is positive.
+  const double b0 = t[0], b1 = t[1] - t[0], b2 = 1 - t[1];
+  if (checkSelfIntersection && (b0 < 0 || b2 < 0 || (b1 < 0 && b1 * b1 > b0 * b2))) m_flags |= FlagSelfIntersecting;
 }
 
 void BezierCurveImpl::ReverseOrientation() {

@@ -27,6 +27,8 @@
 
 namespace KOVA {
 
+class ArcImpl;
+
 class BezierCurveImpl {
  public:
   static constexpr ULONG FlagEmpty = 1;
@@ -256,6 +258,65 @@ class BezierCurveImpl {
   bool OverlapNotClosed(const BezierCurveImpl& other) const;
 
   // ---- disjointness, distances and envelope intersection (BezierDistances.cpp) ----
+  // One crossing of EnvelopeIntersection: the point, the unnormalized tangent there, its length
+  // ratio along the curve and position along the envelope's boundary, and the envelope corner
+  // it was found at (0 ... 3, still to be decided) or -1 (an event to report).
+  struct Intersect {
+    WKSPoint point;
+    WKSPoint tangent;
+    double alongCurve;
+    double alongBoundary;
+    LONG corner;
+    // qsort order by alongBoundary; a NaN position ties with everything.
+    static int CompIntersect(const void* a, const void* b);
+  };
+  // Halving recursions stop here: a piece this deep counts as straight (a cubic's deviation
+  // from its chord falls by about four per halving, so no decided case gets near it).
+  static constexpr int c_MaxHalvingDepth = 60;
+  // True when the curve and the envelope share no point.
+  bool Disjoint(const WKSEnvelope& envelope) const;
+  // Halves this value in place; corners are the envelope's four (QueryCorners).
+  bool RecursiveDisjoint(const WKSEnvelope& envelope, const WKSPoint* corners, int depth = 0);
+  // 0 the curve and the arc do not meet, 1 they meet, 2 undecided.
+  int ArcIntersectionTest(ArcImpl& arc) const;
+  // Halves this value in place until ArcIntersectionTest decides.
+  bool RecursiveIntersects(ArcImpl& arc, int depth = 0);
+  // Extension bits as for Intersection. Whether the curve meets the segment a-b.
+  bool Intersects(ULONG extension, const WKSPoint& a, const WKSPoint& b, ULONG lineExtension) const;
+  // Whether the curve lies in the envelope or meets one of its sides.
+  bool Intersects(ULONG extension, const WKSEnvelope& envelope) const;
+  // Shortest Euclidean distances to the segment a-b (to its midpoint when it is no longer than
+  // the tolerance) and to the envelope's area; 0 where they meet.
+  double Distance(const WKSPoint& a, const WKSPoint& b) const;
+  double Distance(const WKSEnvelope& envelope) const;
+  // Where the curve crosses the envelope's boundary: the length ratios along the curve and the
+  // positions along the boundary (Envelope2D::BoundaryDistance) of the events, sorted by the
+  // latter. A curve entering and leaving gives two; a touch from inside two at one place, from
+  // outside none; an end on a side counts when the curve goes on inside from it; a corner counts
+  // once, when the curve passes through it diagonally. relation (may be null) receives the
+  // relation bits of the curve's extent to the envelope shrunk by half the tolerance. A line
+  // curve answers Vector2D::EnvelopeIntersection, which alone reads option and flag. Each given
+  // array needs c_EnvelopeCrossingRoom entries.
+  // 0 the curves do not meet, 1 they meet, 2 undecided.
+  int BezierIntersectionTest(const BezierCurveImpl& other) const;
+  bool RecursiveIntersects(const BezierCurveImpl& other, int depth = 0) const;
+  // The curves meet, or a tangent ray of an extended end (bits 1 and 4) meets the other.
+  bool Intersects(ULONG extension, const BezierCurveImpl& other, ULONG otherExtension) const;
+  // The shortest distance between the curves: 0 where they meet within the tolerance. Pairs of
+  // pieces are pruned, and pieces taken as straight, within a margin of 100 times the tolerance
+  // (a floor relative to the curves' size without one), so the answer is within that margin.
+  double Distance(const BezierCurveImpl& other) const;
+  // Lowers *best to the distances found between pieces of the two curves.
+  void RecursiveDistance(const BezierCurveImpl& other, double* best, double margin, int depth = 0) const;
+  // The curve meets the arc (its whole circle with arc extension 2 or 8), or a tangent ray of an
+  // extended end of either (bits 1 and 4) meets the other.
+  bool Intersects(ULONG extension, ArcImpl& arc, ULONG arcExtension) const;
+  // Shortest distance to the arc: 0 where they meet; an arc flagged as a point or a line is
+  // measured as its center or its chord.
+  double Distance(ArcImpl& arc) const;
+  static constexpr int c_EnvelopeCrossingRoom = 12;
+  LONG EnvelopeIntersection(const WKSEnvelope& envelope, short option, double* alongCurve, double* alongBoundary,
+                            LONG* relation, bool flag) const;
 
   // ---- sub-curves without inflections or self-crossings, tangents through a point,
   //      y-monotone splitting and ordering (BezierMonotone.cpp) ----

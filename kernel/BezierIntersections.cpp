@@ -346,7 +346,7 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const BezierCurve
   other.UpdateEnvelope();
   WKSEnvelope grown = m_envelope;
   Expand(grown, tol, tol);
-  if (Intersects(grown, other.m_envelope)) {
+  if (WKS::Intersects(grown, other.m_envelope)) {
     // Near the origin, so that the local tolerance means the same wherever the curves lie.
     const BezierCurveImpl c1(*this, P[0]), c2(other, P[0]);
     if (c1.Overlap(c2)) return c_IntersectOverlap | c_IntersectCollinear;
@@ -419,7 +419,7 @@ void BezierCurveImpl::RecursiveIntersection(double u0, double u1, const BezierCu
   other.UpdateEnvelope();
   WKSEnvelope grown = m_envelope;
   Expand(grown, tol, tol);
-  if (!Intersects(grown, other.m_envelope)) return;
+  if (!WKS::Intersects(grown, other.m_envelope)) return;
   if (DistanceIsGreater(other, 0.01 * tol)) return;
   if (Overlap(other)) {
     result = (result & c_IntersectHighBits) | c_IntersectOverlap;
@@ -547,7 +547,7 @@ void BezierCurveImpl::RecursiveIntersection(double u0, double u1, ArcImpl& arc, 
   UpdateEnvelope();
   WKSEnvelope grown = m_envelope;
   Expand(grown, tol, tol);
-  if (!Intersects(grown, arc.Envelope()) || !(arc.Distance(grown) <= 0)) return;
+  if (!WKS::Intersects(grown, arc.Envelope()) || !(arc.Distance(grown) <= 0)) return;
   const WKSPoint* P = m_controlPoints;
   // A piece at the depth limit counts as straight.
   if (depth >= RecursionDepthLimit() || bIsAlmostLine()) {

@@ -1,5 +1,6 @@
-// Length of a Bezier curve by Romberg integration of its speed, the parameter at a length by
-// Brent's method on the length ratio, and the area between curve and chord with its moment.
+// Length of a Bezier curve by adaptive Gauss-Legendre integration of its speed, the parameter
+// at a length by Brent's method on the length ratio, and the area between curve and chord with
+// its moment.
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +11,13 @@
 namespace KOVA {
 
 using namespace WKS;
+
+namespace {
+
+// Halvings of a length panel at most.
+constexpr int c_LengthPanelDepth = 30;
+
+}  // namespace
 
 double BezierCurveImpl::s_getRombergVals(double u, void* curve) {
   return Norm(static_cast<const BezierCurveImpl*>(curve)->Deriv(u), 2);
@@ -41,11 +49,35 @@ double BezierCurveImpl::Length(double u0, double u1) const {
   for (int i = 0; i < n && i < 3; ++i)
     if (roots[i] > knots[count - 1] && roots[i] < u1) knots[count++] = roots[i];
   knots[count++] = u1;
-  const double eps = 1e-11 / (u1 - u0);
+  // Adaptive 8-point Gauss-Legendre: a panel is taken when its two halves agree with it within
+  // a part in 10^13 of the control polygon (the halves then are far closer still), else each
+  // half is refined; a smooth piece takes one or two levels, Romberg's rule took hundreds of
+  // points. The depth bound ends a panel whose speed has a kink the root finder placed a
+  // rounding error off.
+  const WKSPoint A = Mul(3, a), B = Mul(3, b), C = Mul(3, c);
+  auto speed = [&](double u) {
+    const double x = (A.X * u + B.X) * u + C.X, y = (A.Y * u + B.Y) * u + C.Y;
+    return std::sqrt(x * x + y * y);
+  };
+  static constexpr double nodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+  static constexpr double weights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                        0.1012285362903763};
+  auto panel = [&](double lo, double hi) {
+    const double m = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
+    double sum = 0;
+    for (int k = 0; k < 4; ++k) sum += weights[k] * (speed(m - h * nodes[k]) + speed(m + h * nodes[k]));
+    return h * sum;
+  };
+  const double eps = 1e-13 * LengthControlPoints(0);
+  auto refine = [&](auto&& self, double lo, double hi, double estimate, int depth) -> double {
+    const double m = 0.5 * (lo + hi);
+    const double left = panel(lo, m), right = panel(m, hi);
+    // A NaN difference ends the refinement too: it would not settle deeper.
+    if (depth >= c_LengthPanelDepth || !(std::fabs(left + right - estimate) > eps)) return left + right;
+    return self(self, lo, m, left, depth + 1) + self(self, m, hi, right, depth + 1);
+  };
   double length = 0;
-  for (int i = 0; i + 1 < count; ++i)
-    length += Integrators::IntegrateByRomberg(knots[i], knots[i + 1], 3, 20, s_getRombergVals, eps,
-                                              const_cast<BezierCurveImpl*>(this), nullptr);
+  for (int i = 0; i + 1 < count; ++i) length += refine(refine, knots[i], knots[i + 1], panel(knots[i], knots[i + 1]), 0);
   if (whole) {
     m_length = length;
     m_flags |= FlagLengthCached;

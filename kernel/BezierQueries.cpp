@@ -14,7 +14,8 @@ namespace {
 
 // Sampling and Newton refinement of the nearest point.
 constexpr int c_NearestSamples = 32;
-constexpr int c_NearestNewtonSteps = 20;
+// Bisection alone narrows a bracket of 1/32 to the spacing of doubles in 48 steps.
+constexpr int c_NearestRefineSteps = 64;
 
 }  // namespace
 
@@ -96,8 +97,6 @@ double BezierCurveImpl::FindMinMaxDistanceU(const WKSPoint& point, bool nearest,
                                             double* distance) const {
   const WKSPoint* P = m_controlPoints;
   const double thr2 = threshold * threshold;
-  const double tol = XYTolerance();
-  const double tol2 = tol * tol;
   auto accepted = [&](double d2) { return nearest ? d2 < thr2 : d2 > thr2; };
   auto squared = [&](const WKSPoint& q) {
     const WKSPoint d = Sub(q, point);
@@ -125,45 +124,49 @@ double BezierCurveImpl::FindMinMaxDistanceU(const WKSPoint& point, bool nearest,
     return d3 > d0 ? 1 : 0;
   }
 
-  double bestU = 0, best = nearest ? DBL_MAX : -1;
-  for (int k = 0; k <= c_NearestSamples; ++k) {
-    const double u = static_cast<double>(k) / c_NearestSamples;
-    const double d2 = squared(QueryPointAtU(u));
+  // The extremes of the squared distance f are the ends and the roots of g = f'/2 = D.B'. The
+  // samples find the roots' brackets; each bracket is refined by Newton steps kept inside it,
+  // bisecting where a step leaves it or its denominator (g') is zero, NaN or of the wrong sign,
+  // so that every refinement converges to the parameter's precision, never stalls short of it.
+  // The sign of g turns from - to + at a minimum, from + to - at a maximum.
+  const double turn = nearest ? 1 : -1;
+  // The plain second derivative (SecondDerivative skips coincident control points, which suits
+  // directions, not Newton steps).
+  const WKSPoint A = Mul(6, Add(Sub(P[0], Mul(2, P[1])), P[2])), B = Mul(6, Add(Sub(P[1], Mul(2, P[2])), P[3]));
+  double bestU = 0, best = squared(P[0]);
+  auto offer = [&](double u, double d2) {
     if (nearest ? d2 < best : d2 > best) {
       best = d2;
       bestU = u;
     }
-  }
-
-  const bool closed = P[0].X == P[3].X && P[0].Y == P[3].Y;
-  double u = bestU;
-  for (int i = 0; i < c_NearestNewtonSteps; ++i) {
-    const WKSPoint D = Sub(QueryPointAtU(u), point);
-    const double d2 = Dot(D, D);
-    if (nearest && d2 < tol2) {
-      best = d2;
-      bestU = u;
-      break;
+  };
+  offer(1, squared(P[3]));
+  double a = 0, fa = best, ga = turn * Dot(Sub(P[0], point), Deriv(0));
+  for (int k = 1; k <= c_NearestSamples; ++k) {
+    const double b = static_cast<double>(k) / c_NearestSamples;
+    const WKSPoint Db = Sub(QueryPointAtU(b), point);
+    const double fb = Dot(Db, Db), gb = turn * Dot(Db, Deriv(b));
+    if (gb == 0 && k < c_NearestSamples) offer(b, fb);
+    if (ga < 0 && gb > 0) {
+      double lo = a, hi = b, u = (nearest ? fa < fb : fa > fb) ? a : b;
+      for (int i = 0; i < c_NearestRefineSteps; ++i) {
+        const WKSPoint D = Sub(QueryPointAtU(u), point), D1 = Deriv(u);
+        const double g = turn * Dot(D, D1);
+        if (g == 0 || std::isnan(g)) break;
+        (g < 0 ? lo : hi) = u;
+        const double den = turn * (Dot(D1, D1) + Dot(D, Add(Mul(1 - u, A), Mul(u, B))));
+        double next = den > 0 ? u - g / den : NumericConstants::TheNaN;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        const bool done = std::fabs(next - u) <= 2 * DBL_EPSILON || hi - lo <= 4 * DBL_EPSILON;
+        u = next;
+        if (done) break;
+      }
+      const WKSPoint D = Sub(QueryPointAtU(u), point);
+      offer(u, Dot(D, D));
     }
-    if (nearest ? d2 > best + tol2 : d2 < best - tol2) break;
-    best = d2;
-    bestU = u;
-    const WKSPoint D1 = Derivative(u), D2 = SecondDerivative(u);
-    const double speed2 = Dot(D1, D1);
-    const double g = Dot(D, D1);
-    if (g * g < 1e-18 * speed2 * d2) break;
-    // The step is Newton's on the squared distance: its second derivative must have the sign
-    // of the extreme sought, else the step runs away from it (or divides by zero or NaN).
-    const double den = speed2 + Dot(D, D2);
-    if (nearest ? !(den > 0) : !(den < 0)) break;
-    double next = u - g / den;
-    if (next < 0) next = closed ? next + 1 : 0;
-    if (next > 1) next = closed ? next - 1 : 1;
-    if (speed2 * (next - u) * (next - u) < tol2) {
-      bestU = next;
-      break;
-    }
-    u = next;
+    a = b;
+    fa = fb;
+    ga = gb;
   }
 
   if (!accepted(best)) {

@@ -41,10 +41,6 @@ HRESULT BezierCurve::GeographicShift(double) { return PendingAnswer(this, IID_IG
 
 // ==== BezierCrossings.cpp ====
 
-HRESULT BezierCurve::HorizontalIntersectionCount(WKSPoint*, VARIANT_BOOL*, LONG*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::MaxDistanceFromLine(WKSPoint*, WKSPoint*, double, double, double, double*, double*, WKSPoint*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT BezierCurve::BasicEnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*, double*, LONG*, LONG*, VARIANT_BOOL) { return PendingAnswer(this, IID_ISegment); }
-
 // ==== end BezierCrossings.cpp ====
 
 }  // namespace KOVA

@@ -34,10 +34,13 @@ TEST_F(BezierCurveImplTest, ClassificationSortsCurvesIntoTheirKinds) {
       {"three points", 3, {{0, 0}, {1, 1}, {3, 1}}, kNone, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 1}}},
       {"polygon within tolerance", 4, {{0, 0}, {1e-4, 0}, {2e-4, 1e-4}, {3e-4, 0}}, 1e-3, B::FlagPoint,
        {{1.5e-4, 0}, {1.5e-4, 0}, {1.5e-4, 0}, {1.5e-4, 0}}},
-      {"inner points swapped on the chord", 4, {{0, 0}, {4, 0}, {1, 0}, {6, 0}}, kNone, B::FlagLine,
-       {{0, 0}, {2, 0}, {4, 0}, {6, 0}}},
-      {"inner point beyond the end", 4, {{0, 0}, {1, 0}, {5, 0}, {3, 0}}, 0, B::FlagLine,
-       {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {"inner points in order on the chord", 4, {{0, 0}, {1, 0}, {4, 0}, {6, 0}}, kNone, B::FlagLine,
+       {{0, 0}, {1, 0}, {4, 0}, {6, 0}}},
+      // Out of order on the chord the curve keeps its points: monotone, or turning back.
+      {"inner points swapped on the chord", 4, {{0, 0}, {4, 0}, {1, 0}, {6, 0}}, kNone, 0,
+       {{0, 0}, {4, 0}, {1, 0}, {6, 0}}},
+      {"inner point beyond the end", 4, {{0, 0}, {1, 0}, {5, 0}, {3, 0}}, 0, B::FlagSelfIntersecting,
+       {{0, 0}, {1, 0}, {5, 0}, {3, 0}}},
       {"ends within tolerance", 4, {{0, 0}, {0, 5}, {5, 5}, {1e-4, 0}}, 1e-3, B::FlagClosed,
        {{0, 0}, {0, 5}, {5, 5}, {0, 0}}},
       {"closed on one line", 4, {{0, 0}, {1, 1}, {2, 2}, {0, 0}}, 0, B::FlagClosed | B::FlagPoint,
@@ -57,10 +60,8 @@ TEST_F(BezierCurveImplTest, ClassificationSortsCurvesIntoTheirKinds) {
   }
 }
 
-TEST_F(BezierCurveImplTest, MovedInnerPointsDropTheEnvelopeAndEveryChangeDropsTheCaches) {
+TEST_F(BezierCurveImplTest, EveryChangeDropsTheCaches) {
   SetTolerance(1e-6);
-  BezierCurveImpl curve = Make({0, 0}, {4, 0}, {1, 0}, {6, 0});
-  EXPECT_FALSE(curve.m_flags & BezierCurveImpl::FlagEnvelopeCached);
   BezierCurveImpl general = CShape();
   general.Length(0, 1);
   general.AreaAndCentroid();

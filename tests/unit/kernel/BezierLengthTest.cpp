@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <vector>
@@ -105,7 +106,7 @@ TEST_F(BezierLengthTest, LengthsMatchGaussKronrod) {
 }
 
 TEST_F(BezierLengthTest, StraightAndPointCurvesMeasureTheirChord) {
-  const BezierCurveImpl line = Make({0, 0}, {4, 3}, {1, 0.75}, {8, 6});
+  const BezierCurveImpl line = Make({0, 0}, {1, 0.75}, {4, 3}, {8, 6});
   ASSERT_TRUE(line.IsLine());
   EXPECT_EQ(line.Length(0, 1), 10);
   EXPECT_EQ(line.Length(0, 0.5), 5);
@@ -177,4 +178,66 @@ TEST_F(BezierLengthTest, AreaAndMomentMatchTheExactIntegrals) {
   EXPECT_EQ(point.m_area, 0);
   EXPECT_POINT_EQ(point.m_areaMoment, 0, 0);
   EXPECT_FALSE(point.m_flags & BezierCurveImpl::FlagAreaCached);
+}
+
+// A curve whose control points lie on one line but double back along it is no line curve: it
+// runs out and back, so its length is the whole travel, not the chord, and its points are the
+// polynomial's.
+TEST_F(BezierLengthTest, CurvesTurningBackAlongTheirLineMeasureTheWholeTravel) {
+  struct Case {
+    const char* name;
+    double x[4];  // positions along the line's direction
+    bool turnsBack;
+  } cases[] = {
+      {"inner points reversed", {0, 4, -1, 2}, true},
+      {"runs past the end", {0, 1, 5, 3}, true},
+      {"starts backwards", {0, -2, 3, 1}, true},
+      {"out of order, still monotone", {0, 4, 1, 6}, false},
+  };
+  // Integer directions keep the points exactly on one line, as a zero tolerance needs.
+  const WKSPoint directions[] = {{1, 0}, {-2, 1}};
+  for (double tolerance : {kNone, 0.0, 1e-9}) {
+    SetTolerance(tolerance);
+    for (const Case& k : cases) {
+      for (const WKSPoint& d : directions) {
+        SCOPED_TRACE(k.name);
+        const WKSPoint o{3, -7};
+        WKSPoint p[4];
+        for (int i = 0; i < 4; ++i) p[i] = {o.X + k.x[i] * d.X, o.Y + k.x[i] * d.Y};
+        const BezierCurveImpl curve = Make(p[0], p[1], p[2], p[3]);
+        EXPECT_FALSE(curve.IsLine());
+        EXPECT_EQ(curve.IsSelfIntersectingFlag(), k.turnsBack);
+        for (int i = 0; i < 4; ++i) EXPECT_POINT_EQ(curve.m_controlPoints[i], p[i].X, p[i].Y);
+        // x'(u)/3 = a u^2 + b u + c; its roots in (0, 1) are the turns.
+        const double d0 = k.x[1] - k.x[0], d1 = k.x[2] - k.x[1], d2 = k.x[3] - k.x[2];
+        const double a = d0 - 2 * d1 + d2, b = 2 * (d1 - d0), c = d0;
+        std::vector<double> turns;
+        const double disc = b * b - 4 * a * c;
+        if (disc > 0)
+          for (double s : {-1.0, 1.0}) {
+            const double r = (-b + s * std::sqrt(disc)) / (2 * a);
+            if (r > 0 && r < 1) turns.push_back(r);
+          }
+        std::sort(turns.begin(), turns.end());
+        auto x = [&](double u) {
+          const double s = 1 - u;
+          return s * s * s * k.x[0] + 3 * u * s * s * k.x[1] + 3 * u * u * s * k.x[2] + u * u * u * k.x[3];
+        };
+        double travel = 0, last = 0;
+        for (double u : turns) {
+          travel += std::fabs(x(u) - x(last));
+          last = u;
+        }
+        travel += std::fabs(x(1) - x(last));
+        travel *= std::hypot(d.X, d.Y);
+        EXPECT_NEAR(curve.Length(0, 1), travel, 1e-9 * travel);
+        EXPECT_NEAR(curve.Length(0, 1), ReferenceLength(curve.m_controlPoints, 0, 1, turns), 1e-9 * travel);
+        EXPECT_EQ(!turns.empty(), k.turnsBack);
+        for (double u : {0.1, 0.5, 0.77}) {
+          const WKSPoint expected = Bernstein(p, u);
+          EXPECT_POINT_NEAR(curve.QueryPointAtU(u), expected.X, expected.Y, 1e-12);
+        }
+      }
+    }
+  }
 }

@@ -25,7 +25,66 @@ double SampledExtreme(const BezierCurveImpl& curve, const WKSPoint& p, bool near
   return best;
 }
 
+// The parameter of the nearest (farthest) point to the last bit: every sign change of the
+// squared distance's derivative (term-by-term Bernstein forms) over a dense sampling, bisected,
+// and the ends; the best of them.
+double ReferenceParameter(const WKSPoint* P, const WKSPoint& p, bool nearest) {
+  auto f = [&](double u) { return WKS::Distance(Bernstein(P, u), p); };
+  auto g = [&](double u) {
+    const WKSPoint b = Bernstein(P, u), d = BernsteinDerivative(P, u);
+    return (nearest ? 1 : -1) * ((b.X - p.X) * d.X + (b.Y - p.Y) * d.Y);
+  };
+  auto better = [&](double u, double v) { return nearest ? f(u) < f(v) : f(u) > f(v); };
+  double best = better(1, 0) ? 1 : 0;
+  constexpr int n = 20000;
+  for (int i = 0; i < n; ++i) {
+    double lo = double(i) / n, hi = double(i + 1) / n;
+    if (!(g(lo) < 0 && g(hi) >= 0)) continue;
+    for (int k = 0; k < 200 && hi - lo > 1e-17; ++k) (g(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
+    if (better(0.5 * (lo + hi), best)) best = 0.5 * (lo + hi);
+  }
+  return best;
+}
+
 }  // namespace
+
+// Newton steps alone can stall short of the extreme (a doubled control point makes the second
+// derivative the steps need hard to get right); the bracketed search ends at it whatever the
+// tolerance.
+TEST_F(BezierQueriesTest, NearestAndFarthestParametersAreExact) {
+  NamedCurve cases[] = {
+      {"from point doubled", Make({0, 0}, {0, 0}, {3, 4}, {6, 0})},
+      {"to point doubled", Make({0, 0}, {2, 5}, {6, 1}, {6, 1})},
+      {"C", CShape()},
+      {"cusp", Cusp()},
+      {"thin loop", Make({0, 0}, {1000, 1e-3}, {-999, 2e-3}, {1, 0})},
+      {"turns back on a line", Make({0, 0}, {4, 0}, {-1, 0}, {2, 0})},
+  };
+  const WKSPoint probes[] = {{3, 0}, {2.5, 1}, {0.7, 0.2}, {4.2, -1.3}, {-0.3, 0.9}, {1.2, 3.1}};
+  for (double tolerance : {kNone, 0.0, 1e-3}) {
+    SetTolerance(tolerance);
+    for (NamedCurve& k : cases) {
+      SCOPED_TRACE(k.name);
+      const WKSPoint* P = k.curve.m_controlPoints;
+      for (const WKSPoint& p : probes) {
+        for (bool nearest : {true, false}) {
+          const double expected = ReferenceParameter(P, p, nearest);
+          double distance = -1;
+          const double u = k.curve.FindMinMaxDistanceU(p, nearest, nearest ? INFINITY : 0, &distance);
+          const double d = WKS::Distance(Bernstein(P, expected), p);
+          EXPECT_NEAR(distance, d, 1e-12 * (1 + d)) << p.X << "," << p.Y << (nearest ? " nearest" : " farthest");
+          // The parameter is exact where the extreme is sharp; at a flat one only the distance is.
+          if (WKS::Distance(Bernstein(P, u), Bernstein(P, expected)) > 1e-6)
+            ADD_FAILURE() << p.X << "," << p.Y << ": u " << u << " expected " << expected;
+        }
+      }
+    }
+  }
+  // The case that stopped short: the nearest point of (3, 0).
+  const BezierCurveImpl curve = Make({0, 0}, {0, 0}, {3, 4}, {6, 0});
+  const double expected = ReferenceParameter(curve.m_controlPoints, {3, 0}, true);
+  EXPECT_NEAR(curve.FindMinMaxDistanceU({3, 0}, true, INFINITY, nullptr), expected, 1e-12);
+}
 
 TEST_F(BezierQueriesTest, NearestAndFarthestPointsMatchDenseSampling) {
   NamedCurve cases[] = {
