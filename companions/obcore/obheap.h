@@ -192,8 +192,14 @@ class ConcurrentFixedBlockHeap {
   // A free block aligned for any scalar, or null when the range is full (or closed). Near the
   // end of the range it may also answer null while another thread is placing the rest of a run
   // on its list: callers fall back to malloc either way.
-  // Inline, the common path: a block from the thread's cache, no shared word touched.
   void* Alloc() {
+    if (void* block = TakeCached()) [[likely]]
+      return block;
+    return AllocSlow();
+  }
+  // The common path of Alloc, inline: a block from the thread's cache, no shared word touched;
+  // null when the cache has none.
+  void* TakeCached() {
     uint32_t slot = m_slot.load(std::memory_order_relaxed);
     if (slot < ObHeapThreadCaches::kSlots) {
       ObHeapThreadCache& c = t_obHeapCaches.slots[slot];
@@ -206,7 +212,7 @@ class ConcurrentFixedBlockHeap {
         return m_range.Hand(index);
       }
     }
-    return AllocSlow();
+    return nullptr;
   }
   // Pointers that are no block of this heap and blocks already free are ignored (two frees of
   // one block racing each other are the callers' fault). Inline, the common path: the block

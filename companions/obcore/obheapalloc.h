@@ -23,14 +23,15 @@
 
 #include "obcore/obheap.h"
 
-// Inline, so that a class's new and delete reach the thread's cache without a call.
 // A block of the heap when size fits it and it has one, else malloc; null only when malloc
-// fails.
+// fails. Inline, so that a class's new reaches the thread's cache without a call; everything
+// else is one call, so that the code around it keeps its values in registers.
+void* ObHeapAllocSlow(ConcurrentFixedBlockHeap& heap, size_t size) noexcept;
 inline void* ObHeapAlloc(ConcurrentFixedBlockHeap& heap, size_t size) noexcept {
   if (size <= heap.BlockSize())
-    if (void* block = heap.Alloc()) [[likely]]
+    if (void* block = heap.TakeCached()) [[likely]]
       return block;
-  return std::malloc(size ? size : 1);
+  return ObHeapAllocSlow(heap, size);
 }
 // Frees p as ObHeapAlloc got it: Free when p lies in the heap's range, else free.
 inline void ObHeapFree(ConcurrentFixedBlockHeap& heap, void* p) noexcept {
