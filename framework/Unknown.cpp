@@ -1,13 +1,12 @@
 #include "framework/Unknown.h"
 
-#include <pthread.h>
-
 #include <cwchar>
 #include <mutex>
 #include <string>
 
 #include "framework/Messages.h"
 #include "obcore/obcore.h"
+#include "obcore/obthreadend.h"
 
 std::atomic<LONG> g_lockCount{0};
 
@@ -32,12 +31,6 @@ constinit vxThreadObjectCounts* s_listedCounts = nullptr;
 constinit std::atomic<uint64_t> s_madeByEnded{0};
 constinit std::atomic<uint64_t> s_destroyedByEnded{0};
 
-// The thread's end comes from a key of our own; its value only marks the thread as listed.
-// Deleted at unload, so no thread ends into code that is gone.
-enum : unsigned char { c_keyUnmade, c_keyMade, c_keyFailed, c_keyDeleted };
-constinit unsigned char s_keyState = c_keyUnmade;
-pthread_key_t s_countsKey;
-
 void ThreadEnds(void*) {
   vxThreadObjectCounts& c = t_vxObjectCounts;
   std::scoped_lock lock(s_countsLock);
@@ -54,13 +47,8 @@ void ThreadEnds(void*) {
   c.state = c_countsEnded;
 }
 
-struct KeyDeleter {
-  ~KeyDeleter() {
-    std::scoped_lock lock(s_countsLock);
-    if (s_keyState == c_keyMade) pthread_key_delete(s_countsKey);
-    s_keyState = c_keyDeleted;
-  }
-} s_keyDeleter;
+// The value of the thread's key only marks the thread as listed.
+constinit ObThreadEndStep s_threadEnd(&ThreadEnds, s_countsLock);
 
 }  // namespace
 
@@ -68,9 +56,8 @@ void vxCountObjectSlow(LONG delta) noexcept {
   vxThreadObjectCounts& c = t_vxObjectCounts;
   if (c.state == c_countsUnlisted) {
     std::scoped_lock lock(s_countsLock);
-    if (s_keyState == c_keyUnmade) s_keyState = pthread_key_create(&s_countsKey, &ThreadEnds) == 0 ? c_keyMade : c_keyFailed;
     // Listed only once the thread's end is sure to fold the counts.
-    if (s_keyState == c_keyMade && pthread_setspecific(s_countsKey, &c) == 0) {
+    if (s_threadEnd.WatchLocked(&c)) {
       c.next = s_listedCounts;
       s_listedCounts = &c;
       c.state = vxThreadCountsListed;

@@ -1,6 +1,6 @@
 #include "obcore/obheap.h"
+#include "obcore/obthreadend.h"
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -183,30 +183,17 @@ struct CacheOwner {
 constinit CacheOwner s_owners[kCacheSlots] = {};
 constinit uint64_t s_lastId = 0;
 
-// The ending thread's step comes from a key of our own: its value is only a mark that the thread
-// keeps blocks. Deleted at unload, so no thread ends into code that is gone.
-enum : unsigned char { kKeyUnmade, kKeyMade, kKeyFailed, kKeyDeleted };
-constinit unsigned char s_keyState = kKeyUnmade;
-pthread_key_t s_key;
-
 }  // namespace
 
 namespace {
 
-struct KeyDeleter {
-  ~KeyDeleter() {
-    std::scoped_lock lock(s_cacheLock);
-    if (s_keyState == kKeyMade) pthread_key_delete(s_key);
-    s_keyState = kKeyDeleted;
-  }
-} s_keyDeleter;
+// The value of the thread's key is only a mark that the thread keeps blocks.
+constinit ObThreadEndStep s_threadEnd(&ObHeapThreadCaches::ThreadEnds, s_cacheLock);
 
 // Has the thread's end send its caches back; false when it cannot be watched.
 bool WatchThread(ObHeapThreadCaches& caches) {
   std::scoped_lock lock(s_cacheLock);
-  if (s_keyState == kKeyUnmade)
-    s_keyState = pthread_key_create(&s_key, &ObHeapThreadCaches::ThreadEnds) == 0 ? kKeyMade : kKeyFailed;
-  return s_keyState == kKeyMade && pthread_setspecific(s_key, &caches) == 0;
+  return s_threadEnd.WatchLocked(&caches);
 }
 
 }  // namespace
