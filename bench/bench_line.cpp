@@ -1,6 +1,7 @@
 // The line through COM beside GEOS on the same 4096 random lines and points (fixed seed):
 // line-line intersection, the nearest point and the distance of a point, and creation and
-// release through the class factory beside new/delete of an object of the line's size.
+// release through the class factory beside two references: the library's own new-expression of
+// a line (what the factory adds is the difference) and new/delete of an object of its size.
 //
 // Two segments are meant to be intersected through IConstructMultipoint's segment
 // intersection, which is not built yet; until it is, the intersection case reads both lines'
@@ -23,6 +24,7 @@
 
 namespace benchline {
 extern const std::size_t c_LineBytes;  // sizeof the library's line
+ILine* NewLine();                      // new KOVA::Line, from the static archives
 }  // namespace benchline
 
 namespace {
@@ -323,6 +325,23 @@ void BM_LineCreate_Vexa(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LineCreate_Vexa)->Threads(1)->Threads(8);
+
+// The line as the library's own code makes one (bench_line_size.cpp): the same object, heap
+// and counts without the factory's call, identity check and interface lookup.
+void BM_LineCreate_New(benchmark::State& state) {
+  ILine* probe = benchline::NewLine();
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  const bool ok = probe && probe->get_IsEmpty(&empty) == S_OK && empty;
+  if (probe) probe->Release();
+  if (!bench::Check(state, ok, "the new-expression makes no empty line")) return;
+  for (auto _ : state) {
+    ILine* line = benchline::NewLine();
+    benchmark::DoNotOptimize(line);
+    line->Release();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LineCreate_New)->Threads(1)->Threads(8);
 
 // The floor: new and delete of an object of the line's size (bench_line_size.cpp): the
 // allocation a new-expression of the line makes, without the library around it.

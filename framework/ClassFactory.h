@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 
 #include "framework/Messages.h"
@@ -14,7 +15,9 @@
 // class with a longer constructor specialises this.
 template <class T>
 struct ClassCreator {
-  static T* New(IUnknown* outer) { return new (std::nothrow) T(outer); }
+  static T* New(IUnknown* outer) noexcept(std::is_nothrow_constructible_v<T, IUnknown*>) {
+    return new (std::nothrow) T(outer);
+  }
 };
 
 // Entry of a class that this build does not offer yet: its factory answers E_NOTIMPL with an
@@ -42,11 +45,18 @@ HRESULT vxCreateObject(IUnknown* outer, T** object) {
     (void)outer;
     return vxPendingClassError(IsPendingClass<T>::name);
   } else {
-    // A constructor that allocates may throw even through new (std::nothrow).
-    return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [&]() -> HRESULT {
+    auto make = [&]() noexcept(noexcept(ClassCreator<T>::New(outer))) -> HRESULT {
       *object = ClassCreator<T>::New(outer);
       return *object ? S_OK : E_OUTOFMEMORY;
-    });
+    };
+    // A constructor that allocates may throw even through new (std::nothrow); one that cannot
+    // throw needs the guard only for the record of a failed allocation.
+    if constexpr (noexcept(make())) {
+      HRESULT hr = make();
+      return SUCCEEDED(hr) ? hr : vxGuardStatic(c_classFactorySource, IID_IClassFactory, [hr] { return hr; });
+    } else {
+      return vxGuardStatic(c_classFactorySource, IID_IClassFactory, make);
+    }
   }
 }
 

@@ -6,9 +6,10 @@
 
 struct NumericConstants {
   // "No value": a quiet NaN with a low mantissa bit of 1. Stored records copy this one, so they
-  // carry exactly its bits; tests for "no value" accept any NaN.
-  static const double TheNaN;
-  static const double TheInfinity;
+  // carry exactly its bits; tests for "no value" accept any NaN. Constant expressions, so that
+  // inline code (constructors that empty an object) stores them without a load.
+  static constexpr double TheNaN = std::bit_cast<double>(UINT64_C(0x7FF8000000000001));
+  static constexpr double TheInfinity = std::bit_cast<double>(UINT64_C(0x7FF0000000000000));
   static constexpr double Pi = 3.14159265358979323846;
 
   struct NaN {

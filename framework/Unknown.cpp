@@ -1,37 +1,97 @@
 #include "framework/Unknown.h"
 
 #include <cwchar>
+#include <mutex>
 #include <string>
 
 #include "framework/Messages.h"
 #include "obcore/obcore.h"
+#include "obcore/obthreadend.h"
 
 std::atomic<LONG> g_lockCount{0};
 
-namespace {
-constexpr unsigned c_objectShardBits = 6;
-// 128 bytes apart, as the block heap's lists: the processor fetches cache lines in pairs, so
-// shards 64 bytes apart would still be shared by threads counting on neighbouring ones.
-struct alignas(128) ObjectShard {
-  std::atomic<LONG> count{0};
-};
-ObjectShard g_objectShards[1u << c_objectShardBits];
+// ---- Live objects ----------------------------------------------------------------------------
 
-ObjectShard& ShardOf(const void* object) noexcept {
-  // A multiplicative hash of the address: neighbouring objects of one thread spread over the
-  // shards, and an object always finds its own.
-  const uint64_t a = reinterpret_cast<uintptr_t>(object) >> 4;
-  return g_objectShards[(a * 0x9E3779B97F4A7C15ull) >> (64 - c_objectShardBits)];
+constinit thread_local vxThreadObjectCounts t_vxObjectCounts __attribute__((tls_model("initial-exec")));
+
+namespace {
+
+enum : unsigned char {
+  c_countsUnlisted = 0,  // the thread has counted nothing yet
+  c_countsEnded = 2,     // it is ending, or its end cannot be watched: it counts on the process's
+};
+static_assert(vxThreadCountsListed != c_countsUnlisted && vxThreadCountsListed != c_countsEnded);
+
+// The listed threads' counts and the process's share of the ended ones'. A thread's end folds
+// its counts into the process's and unlinks them under the lock, and the reader sums under it,
+// so no count is read twice or missed. Constant-initialised and trivially destroyed: objects
+// destroyed by the statics of the unload still count.
+constinit std::mutex s_countsLock;
+constinit vxThreadObjectCounts* s_listedCounts = nullptr;
+constinit std::atomic<uint64_t> s_madeByEnded{0};
+constinit std::atomic<uint64_t> s_destroyedByEnded{0};
+
+void ThreadEnds(void*) {
+  vxThreadObjectCounts& c = t_vxObjectCounts;
+  std::scoped_lock lock(s_countsLock);
+  s_madeByEnded.fetch_add(c.made.load(std::memory_order_relaxed));
+  s_destroyedByEnded.fetch_add(c.destroyed.load(std::memory_order_relaxed));
+  for (vxThreadObjectCounts** link = &s_listedCounts; *link; link = &(*link)->next) {
+    if (*link == &c) {
+      *link = c.next;
+      break;
+    }
+  }
+  c.next = nullptr;
+  // Objects the thread destroys from now on (its later thread-end steps) count on the process's.
+  c.state = c_countsEnded;
 }
+
+// The value of the thread's key only marks the thread as listed.
+constinit ObThreadEndStep s_threadEnd(&ThreadEnds, s_countsLock);
+
 }  // namespace
 
-void vxCountObject(const void* object, LONG delta) noexcept { ShardOf(object).count.fetch_add(delta); }
+void vxCountObjectSlow(LONG delta) noexcept {
+  vxThreadObjectCounts& c = t_vxObjectCounts;
+  if (c.state == c_countsUnlisted) {
+    std::scoped_lock lock(s_countsLock);
+    // Listed only once the thread's end is sure to fold the counts.
+    if (s_threadEnd.WatchLocked(&c)) {
+      c.next = s_listedCounts;
+      s_listedCounts = &c;
+      c.state = vxThreadCountsListed;
+    } else {
+      c.state = c_countsEnded;
+    }
+  }
+  if (c.state == vxThreadCountsListed) {
+    delta > 0 ? vxObjectMade() : vxObjectDestroyed();
+    return;
+  }
+  if (delta > 0)
+    s_madeByEnded.fetch_add(1);
+  else
+    s_destroyedByEnded.fetch_add(1);
+}
+
+void vxCountObject(const void*, LONG delta) noexcept {
+  for (; delta > 0; --delta) vxObjectMade();
+  for (; delta < 0; ++delta) vxObjectDestroyed();
+}
 
 LONG vxLiveObjects() noexcept {
-  LONG sum = 0;
-  for (const ObjectShard& shard : g_objectShards) sum += shard.count.load();
-  return sum;
+  std::scoped_lock lock(s_countsLock);
+  // Destroyed first: every destruction seen here had its making before it (the acquire loads
+  // see the counts' release stores), so the made counts read afterwards include it.
+  uint64_t destroyed = s_destroyedByEnded.load(std::memory_order_acquire);
+  for (const vxThreadObjectCounts* c = s_listedCounts; c; c = c->next)
+    destroyed += c->destroyed.load(std::memory_order_acquire);
+  uint64_t made = s_madeByEnded.load(std::memory_order_acquire);
+  for (const vxThreadObjectCounts* c = s_listedCounts; c; c = c->next) made += c->made.load(std::memory_order_relaxed);
+  return static_cast<LONG>(static_cast<int64_t>(made - destroyed));
 }
+
 uint16_t g_kovaLangID = 9;
 bool g_rightToLeftUI = false;
 HMODULE g_hResInstance = nullptr;
@@ -204,13 +264,6 @@ void InitLanguageSwitches() {
 }
 
 // ---- Unknown --------------------------------------------------------------------------
-
-Unknown::Unknown(IUnknown* outer) : m_outer(outer ? outer : &m_inner), m_refCount(1) {
-  m_inner.owner = this;
-  vxCountObject(this, 1);
-}
-
-Unknown::~Unknown() { vxCountObject(this, -1); }
 
 HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return owner->InternalQueryInterface(iid, out); }
 ULONG Unknown::Inner::AddRef() { return owner->InternalAddRef(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -16,12 +17,46 @@
 // Outstanding LockServer(TRUE) calls and other holds on the library that are not objects.
 // Changed with ++/--, read with load().
 extern std::atomic<LONG> g_lockCount;
-// Live objects, counted in shards chosen by the object's address, so that threads making and
-// releasing objects at once do not contend for one counter. An object is counted and
-// uncounted on its own shard, so no shard ever drops below the objects it holds and a sum
-// never misses an object that lives through the whole sum.
+// Live objects. Each thread counts the objects it made and the objects it destroyed in two
+// counters that only it writes, so making and releasing an object takes no locked operation;
+// an object destroyed on another thread than its own counts there. Both counters only grow.
+// The live objects are every thread's made minus every thread's destroyed (exited threads'
+// counts folded into the process's at their end): vxLiveObjects reads all destroyed counts
+// first, then all made counts. Every destruction it saw came after its object's making, which
+// it therefore sees too, so the difference never drops below the objects that live through the
+// whole reading: a live object never reads as none.
+struct vxThreadObjectCounts {
+  std::atomic<uint64_t> made{0};
+  std::atomic<uint64_t> destroyed{0};  // stored with release: the object's making precedes it
+  vxThreadObjectCounts* next = nullptr;  // in the list of the threads' counts, under its lock
+  unsigned char state = 0;             // vxThreadCountsListed once the thread's end folds them
+};
+inline constexpr unsigned char vxThreadCountsListed = 1;
+// Initial-exec: a fixed offset from the thread pointer, no lookup per object.
+extern constinit thread_local vxThreadObjectCounts t_vxObjectCounts __attribute__((tls_model("initial-exec")));
+// The path of a thread whose counts are not listed yet, or no longer (it is ending).
+void vxCountObjectSlow(LONG delta) noexcept;
+
+inline void vxObjectMade() noexcept {
+  vxThreadObjectCounts& c = t_vxObjectCounts;
+  if (c.state == vxThreadCountsListed) [[likely]]
+    c.made.store(c.made.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  else
+    vxCountObjectSlow(1);
+}
+inline void vxObjectDestroyed() noexcept {
+  vxThreadObjectCounts& c = t_vxObjectCounts;
+  if (c.state == vxThreadCountsListed) [[likely]]
+    c.destroyed.store(c.destroyed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  else
+    vxCountObjectSlow(-1);
+}
+// Counts an object of the library's own out (-1, right after it was made) or in again (+1,
+// before it is destroyed), so that what the library keeps for itself does not hold it loaded.
+// The counts are the calling thread's; the object is named for the reader of the call.
 void vxCountObject(const void* object, LONG delta) noexcept;
-// The live objects (a sum of the shards; exact when no object is made or released meanwhile).
+// The live objects: exact when no object is made or destroyed meanwhile, and never below the
+// objects that live throughout the call.
 LONG vxLiveObjects() noexcept;
 // What keeps the library loaded: live objects and locks; 0 lets it unload.
 inline LONG vxLockCount() noexcept { return g_lockCount.load() + vxLiveObjects(); }
@@ -150,7 +185,12 @@ void InitLanguageSwitches();
 
 class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
  public:
-  explicit Unknown(IUnknown* outer);
+  // Inline, and calling nothing outside the object: a class's constructor then writes each of
+  // its vtable pointers once, not once per base.
+  explicit Unknown(IUnknown* outer) noexcept : m_outer(outer ? outer : &m_inner), m_refCount(1) {
+    m_inner.owner = this;
+    vxObjectMade();
+  }
   Unknown(const Unknown&) = delete;
   Unknown& operator=(const Unknown&) = delete;
 
@@ -158,7 +198,7 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   ULONG InternalAddRef() override;
   ULONG InternalRelease() override;
   virtual const wchar_t* GetClassNameW() { return L"Unknown"; }
-  virtual ~Unknown();
+  virtual ~Unknown() { vxObjectDestroyed(); }
   virtual HRESULT GetCLSID(CLSID* out);
   virtual void FinalRelease() {}
   const wchar_t* GetProgID() override { return nullptr; }
@@ -168,6 +208,10 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   // unaggregated object's interfaces forward to.
   IUnknown* NonDelegatingUnknown() { return &m_inner; }
   IUnknown* Outer() const { return m_outer; }
+  // The controlling unknown's AddRef and Release, straight to the object's own when it is not
+  // aggregated (one call less on every reference a client takes).
+  ULONG OuterAddRef() { return m_outer == &m_inner ? InternalAddRef() : m_outer->AddRef(); }
+  ULONG OuterRelease() { return m_outer == &m_inner ? InternalRelease() : m_outer->Release(); }
   LONG RefCount() const { return m_refCount.load(); }
 
  private:
@@ -191,8 +235,8 @@ inline constexpr LONG c_destructionRefCount = 0x3FFFFFFF;
 // unknown.
 #define VX_DELEGATE_IUNKNOWN                                                                   \
   HRESULT QueryInterface(REFIID iid, void** out) override { return Outer()->QueryInterface(iid, out); } \
-  ULONG AddRef() override { return Outer()->AddRef(); }                                        \
-  ULONG Release() override { return Outer()->Release(); }
+  ULONG AddRef() override { return OuterAddRef(); }                                            \
+  ULONG Release() override { return OuterRelease(); }
 
 // Answers the first of the interfaces I... (in order) that matches iid, after an AddRef through
 // that interface; S_FALSE when none does, so the caller goes on with its base class.

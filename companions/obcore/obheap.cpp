@@ -1,6 +1,6 @@
 #include "obcore/obheap.h"
+#include "obcore/obthreadend.h"
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,11 +29,9 @@ bool RoundToPages(size_t bytes, size_t* rounded) {
   return true;
 }
 
-void PoisonBytes([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
 #ifdef OB_HEAP_ASAN
-  ASAN_POISON_MEMORY_REGION(p, bytes);
+void PoisonBytes(void* p, size_t bytes) { ASAN_POISON_MEMORY_REGION(p, bytes); }
 #endif
-}
 
 void UnpoisonBytes([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
 #ifdef OB_HEAP_ASAN
@@ -103,33 +101,11 @@ void ObBlockRange::Release() {
   m_committedBytes = 0;
 }
 
-bool ObBlockRange::IndexOf(const void* p, uint32_t* index) const {
-  if (!Contains(p)) return false;
-  // Integer addresses: comparing pointers into different objects is not defined.
-  uintptr_t offset = reinterpret_cast<uintptr_t>(p) - m_base.load(std::memory_order_relaxed);
-  size_t quotient = 0;
-  if (m_reciprocal) {
-    // Division by multiplication (Lemire, Kaser and Kurz) for 32-bit offsets: exact, and a
-    // fraction of a divide's latency on every Free.
-    uint32_t n = static_cast<uint32_t>(offset);
-    if (n * m_reciprocal > m_reciprocal - 1) return false;  // not a multiple of the stride
-    quotient = static_cast<size_t>((static_cast<unsigned __int128>(m_reciprocal) * n) >> 64);
-  } else {
-    if (offset % m_stride != 0) return false;
-    quotient = offset / m_stride;
-  }
-  if (quotient >= m_capacity) return false;
-  *index = static_cast<uint32_t>(quotient);
-  return true;
-}
+#ifdef OB_HEAP_ASAN
+void ObBlockRange::Unpoison(uint32_t index) const { UnpoisonBytes(BlockAt(index), m_blockSize ? m_blockSize : 1); }
 
-void* ObBlockRange::Hand(uint32_t index) const {
-  void* block = BlockAt(index);
-  UnpoisonBytes(block, m_blockSize ? m_blockSize : 1);
-  return block;
-}
-
-void ObBlockRange::Poison(uint32_t index) const { PoisonBytes(BlockAt(index), m_stride - kLinkBytes); }
+void ObBlockRange::PoisonBlock(uint32_t index) const { PoisonBytes(BlockAt(index), m_stride - kLinkBytes); }
+#endif
 
 // ---- FixedBlockHeap ----
 
@@ -185,16 +161,11 @@ bool FixedBlockHeap::Owns(const void* block) const {
 // and written by that thread alone. Each of the first kCacheSlots heaps alive owns one slot of
 // every thread's caches; the slot's identity says whose blocks it holds.
 
-struct ObHeapThreadCache {
-  uint64_t id;     // of the heap whose blocks these are; 0 for none
-  uint32_t head;   // newest block
-  uint32_t tail;   // oldest: its link word takes the list's head when the chain goes there
-  uint32_t count;
-};
+constinit thread_local ObHeapThreadCaches t_obHeapCaches __attribute__((tls_model("initial-exec"))){};
 
 namespace {
 
-constexpr unsigned kCacheSlots = 8;
+constexpr unsigned kCacheSlots = ObHeapThreadCaches::kSlots;
 
 enum : unsigned char {
   kUnwatched,  // the thread has not kept a block yet
@@ -212,46 +183,23 @@ struct CacheOwner {
 constinit CacheOwner s_owners[kCacheSlots] = {};
 constinit uint64_t s_lastId = 0;
 
-// The ending thread's step comes from a key of our own: its value is only a mark that the thread
-// keeps blocks. Deleted at unload, so no thread ends into code that is gone.
-enum : unsigned char { kKeyUnmade, kKeyMade, kKeyFailed, kKeyDeleted };
-constinit unsigned char s_keyState = kKeyUnmade;
-pthread_key_t s_key;
-
 }  // namespace
-
-struct ObHeapThreadCaches {
-  ObHeapThreadCache slots[kCacheSlots];
-  unsigned char state;
-  static void ThreadEnds(void*);
-};
 
 namespace {
 
-// Initial-exec, as the list number: a fixed offset from the thread pointer, no lookup per block.
-// Constant-initialised and trivially destroyed, so valid on every thread at any time.
-__attribute__((tls_model("initial-exec"))) constinit thread_local ObHeapThreadCaches t_caches{};
-
-struct KeyDeleter {
-  ~KeyDeleter() {
-    std::scoped_lock lock(s_cacheLock);
-    if (s_keyState == kKeyMade) pthread_key_delete(s_key);
-    s_keyState = kKeyDeleted;
-  }
-} s_keyDeleter;
+// The value of the thread's key is only a mark that the thread keeps blocks.
+constinit ObThreadEndStep s_threadEnd(&ObHeapThreadCaches::ThreadEnds, s_cacheLock);
 
 // Has the thread's end send its caches back; false when it cannot be watched.
 bool WatchThread(ObHeapThreadCaches& caches) {
   std::scoped_lock lock(s_cacheLock);
-  if (s_keyState == kKeyUnmade)
-    s_keyState = pthread_key_create(&s_key, &ObHeapThreadCaches::ThreadEnds) == 0 ? kKeyMade : kKeyFailed;
-  return s_keyState == kKeyMade && pthread_setspecific(s_key, &caches) == 0;
+  return s_threadEnd.WatchLocked(&caches);
 }
 
 }  // namespace
 
 void ObHeapThreadCaches::ThreadEnds(void*) {
-  ObHeapThreadCaches& caches = t_caches;
+  ObHeapThreadCaches& caches = t_obHeapCaches;
   std::scoped_lock lock(s_cacheLock);
   for (unsigned i = 0; i < kCacheSlots; ++i) {
     ObHeapThreadCache& c = caches.slots[i];
@@ -287,7 +235,7 @@ ConcurrentFixedBlockHeap::~ConcurrentFixedBlockHeap() {
 ObHeapThreadCache* ConcurrentFixedBlockHeap::OwnCache(bool watch) {
   uint32_t slot = m_slot.load(std::memory_order_relaxed);
   if (slot >= kCacheSlots) return nullptr;
-  ObHeapThreadCaches& caches = t_caches;
+  ObHeapThreadCaches& caches = t_obHeapCaches;
   if (caches.state == kUnwatched) {
     // A thread keeps blocks only once its end is sure to send them back.
     if (!watch) return nullptr;
@@ -305,7 +253,7 @@ ObHeapThreadCache* ConcurrentFixedBlockHeap::OwnCache(bool watch) {
 uint32_t ConcurrentFixedBlockHeap::CachedByThisThread() const {
   uint32_t slot = m_slot.load(std::memory_order_relaxed);
   if (slot >= kCacheSlots) return 0;
-  const ObHeapThreadCache& c = t_caches.slots[slot];
+  const ObHeapThreadCache& c = t_obHeapCaches.slots[slot];
   return c.id == m_cacheId.load(std::memory_order_relaxed) ? c.count : 0;
 }
 
@@ -355,15 +303,6 @@ bool ConcurrentFixedBlockHeap::PushChain(List& list, uint32_t first, uint32_t la
 
 bool ConcurrentFixedBlockHeap::Push(List& list, uint32_t index) { return PushChain(list, index, index); }
 
-namespace {
-void CachePush(ObHeapThreadCache& c, std::atomic_ref<uint32_t> link, uint32_t index) {
-  link.store(c.head, std::memory_order_relaxed);
-  if (c.count == 0) c.tail = index;
-  c.head = index;
-  ++c.count;
-}
-}  // namespace
-
 uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow, ObHeapThreadCache* cache) {
   uint32_t fresh = m_fresh.load(std::memory_order_relaxed);
   uint32_t end = 0;
@@ -382,28 +321,11 @@ uint32_t ConcurrentFixedBlockHeap::TakeFresh(List& own, bool grow, ObHeapThreadC
   for (uint32_t i = end - 1; i > fresh; --i) {
     m_range.Poison(i);
     if (cache && cache->count < kCachedBlocks)
-      CachePush(*cache, std::atomic_ref<uint32_t>(m_range.Link(i)), i);
+      CachePush(*cache, i);
     else
       Push(own, i);
   }
   return fresh;
-}
-
-// The common paths: a block from the thread's cache, a block into it, no shared word touched.
-void* ConcurrentFixedBlockHeap::Alloc() {
-  uint32_t slot = m_slot.load(std::memory_order_relaxed);
-  if (slot < kCacheSlots) {
-    ObHeapThreadCache& c = t_caches.slots[slot];
-    if (c.count && c.id == m_cacheId.load(std::memory_order_relaxed)) {
-      uint32_t index = c.head;
-      std::atomic_ref<uint32_t> link(m_range.Link(index));
-      c.head = link.load(std::memory_order_relaxed);
-      --c.count;
-      link.store(ObBlockRange::kHandedOut, std::memory_order_relaxed);
-      return m_range.Hand(index);
-    }
-  }
-  return AllocSlow();
 }
 
 void* ConcurrentFixedBlockHeap::AllocSlow() {
@@ -426,25 +348,6 @@ void* ConcurrentFixedBlockHeap::AllocSlow() {
   return m_range.Hand(index);
 }
 
-void ConcurrentFixedBlockHeap::Free(void* block) {
-  uint32_t index = 0;
-  // Link words of blocks never handed out are 0, never the handed-out mark; blocks not yet
-  // committed have none that could be read.
-  if (!m_range.IndexOf(block, &index) || index >= m_range.Committed() ||
-      std::atomic_ref<uint32_t>(m_range.Link(index)).load(std::memory_order_relaxed) != ObBlockRange::kHandedOut)
-    return;
-  m_range.Poison(index);
-  uint32_t slot = m_slot.load(std::memory_order_relaxed);
-  if (slot < kCacheSlots) {
-    ObHeapThreadCache& c = t_caches.slots[slot];
-    if (c.count < kCachedBlocks && c.id == m_cacheId.load(std::memory_order_relaxed)) {
-      CachePush(c, std::atomic_ref<uint32_t>(m_range.Link(index)), index);
-      return;
-    }
-  }
-  FreeSlow(index);
-}
-
 void ConcurrentFixedBlockHeap::FreeSlow(uint32_t index) {
   unsigned own = ThreadList();
   ObHeapThreadCache* cache = OwnCache(true);
@@ -457,7 +360,7 @@ void ConcurrentFixedBlockHeap::FreeSlow(uint32_t index) {
     if (PushChain(m_lists[own], cache->head, cache->tail)) MoveOn(own);
     cache->count = 0;
   }
-  CachePush(*cache, std::atomic_ref<uint32_t>(m_range.Link(index)), index);
+  CachePush(*cache, index);
 }
 
 size_t ConcurrentFixedBlockHeap::CountInUse() const {

@@ -58,7 +58,25 @@ class ObBlockRange {
     return offset < m_extent.load(std::memory_order_relaxed);
   }
   // The index of the block that starts at p.
-  bool IndexOf(const void* p, uint32_t* index) const;
+  bool IndexOf(const void* p, uint32_t* index) const {
+    if (!Contains(p)) return false;
+    // Integer addresses: comparing pointers into different objects is not defined.
+    uintptr_t offset = reinterpret_cast<uintptr_t>(p) - m_base.load(std::memory_order_relaxed);
+    size_t quotient = 0;
+    if (m_reciprocal) {
+      // Division by multiplication (Lemire, Kaser and Kurz) for 32-bit offsets: exact, and a
+      // fraction of a divide's latency on every Free.
+      uint32_t n = static_cast<uint32_t>(offset);
+      if (n * m_reciprocal > m_reciprocal - 1) return false;  // not a multiple of the stride
+      quotient = static_cast<size_t>((static_cast<unsigned __int128>(m_reciprocal) * n) >> 64);
+    } else {
+      if (offset % m_stride != 0) return false;
+      quotient = offset / m_stride;
+    }
+    if (quotient >= m_capacity) return false;
+    *index = static_cast<uint32_t>(quotient);
+    return true;
+  }
   void* BlockAt(uint32_t index) const {
     return reinterpret_cast<void*>(m_base.load(std::memory_order_relaxed) + index * m_stride);
   }
@@ -67,10 +85,23 @@ class ObBlockRange {
   }
 
   // The block's bytes become usable (Hand) or, under AddressSanitizer, unusable (Poison).
-  void* Hand(uint32_t index) const;
-  void Poison(uint32_t index) const;
+  void* Hand(uint32_t index) const {
+#ifdef OB_HEAP_ASAN
+    Unpoison(index);
+#endif
+    return BlockAt(index);
+  }
+  void Poison([[maybe_unused]] uint32_t index) const {
+#ifdef OB_HEAP_ASAN
+    PoisonBlock(index);
+#endif
+  }
 
  private:
+#ifdef OB_HEAP_ASAN
+  void Unpoison(uint32_t index) const;
+  void PoisonBlock(uint32_t index) const;
+#endif
   size_t m_blockSize = 0;
   size_t m_stride = 0;
   uint64_t m_reciprocal = 0;  // of the stride, when every offset in the range fits 32 bits
@@ -115,7 +146,24 @@ class FixedBlockHeap {
   size_t m_inUse = 0;
 };
 
-struct ObHeapThreadCache;
+// A thread's cache of one heap: a chain of free blocks linked through their link words, read
+// and written by that thread alone (obheap.cpp).
+struct ObHeapThreadCache {
+  uint64_t id;     // of the heap whose blocks these are; 0 for none
+  uint32_t head;   // newest block
+  uint32_t tail;   // oldest: its link word takes the list's head when the chain goes there
+  uint32_t count;
+};
+// Each of the first kSlots heaps alive owns one slot of every thread's caches.
+struct ObHeapThreadCaches {
+  static constexpr unsigned kSlots = 8;
+  ObHeapThreadCache slots[kSlots];
+  unsigned char state;
+  static void ThreadEnds(void*);
+};
+// Initial-exec: a fixed offset from the thread pointer, no lookup per block. Constant-initialised
+// and trivially destroyed, so valid on every thread at any time.
+extern constinit thread_local ObHeapThreadCaches t_obHeapCaches __attribute__((tls_model("initial-exec")));
 
 // Alloc and Free are safe for concurrent callers and take no lock. In front of everything is a
 // cache of free blocks per thread (the first few heaps made get one): a thread that makes and
@@ -144,10 +192,49 @@ class ConcurrentFixedBlockHeap {
   // A free block aligned for any scalar, or null when the range is full (or closed). Near the
   // end of the range it may also answer null while another thread is placing the rest of a run
   // on its list: callers fall back to malloc either way.
-  void* Alloc();
+  void* Alloc() {
+    if (void* block = TakeCached()) [[likely]]
+      return block;
+    return AllocSlow();
+  }
+  // The common path of Alloc, inline: a block from the thread's cache, no shared word touched;
+  // null when the cache has none.
+  void* TakeCached() {
+    uint32_t slot = m_slot.load(std::memory_order_relaxed);
+    if (slot < ObHeapThreadCaches::kSlots) {
+      ObHeapThreadCache& c = t_obHeapCaches.slots[slot];
+      if (c.count && c.id == m_cacheId.load(std::memory_order_relaxed)) [[likely]] {
+        uint32_t index = c.head;
+        std::atomic_ref<uint32_t> link(m_range.Link(index));
+        c.head = link.load(std::memory_order_relaxed);
+        --c.count;
+        link.store(ObBlockRange::kHandedOut, std::memory_order_relaxed);
+        return m_range.Hand(index);
+      }
+    }
+    return nullptr;
+  }
   // Pointers that are no block of this heap and blocks already free are ignored (two frees of
-  // one block racing each other are the callers' fault).
-  void Free(void* block);
+  // one block racing each other are the callers' fault). Inline, the common path: the block
+  // into the thread's cache.
+  void Free(void* block) {
+    uint32_t index = 0;
+    // Link words of blocks never handed out are 0, never the handed-out mark; blocks not yet
+    // committed have none that could be read.
+    if (!m_range.IndexOf(block, &index) || index >= m_range.Committed() ||
+        std::atomic_ref<uint32_t>(m_range.Link(index)).load(std::memory_order_relaxed) != ObBlockRange::kHandedOut)
+      return;
+    m_range.Poison(index);
+    uint32_t slot = m_slot.load(std::memory_order_relaxed);
+    if (slot < ObHeapThreadCaches::kSlots) {
+      ObHeapThreadCache& c = t_obHeapCaches.slots[slot];
+      if (c.count < kCachedBlocks && c.id == m_cacheId.load(std::memory_order_relaxed)) [[likely]] {
+        CachePush(c, index);
+        return;
+      }
+    }
+    FreeSlow(index);
+  }
 
   size_t BlockSize() const { return m_range.BlockSize(); }
   size_t Capacity() const { return m_range.Capacity(); }
@@ -191,6 +278,12 @@ class ConcurrentFixedBlockHeap {
   // Puts a chain of blocks linked head to tail onto the list in one step; true when it lost a
   // compare-exchange to another thread.
   bool PushChain(List& list, uint32_t head, uint32_t tail);
+  void CachePush(ObHeapThreadCache& c, uint32_t index) {
+    std::atomic_ref<uint32_t>(m_range.Link(index)).store(c.head, std::memory_order_relaxed);
+    if (c.count == 0) c.tail = index;
+    c.head = index;
+    ++c.count;
+  }
   // The parts of Alloc and Free past the thread's cache.
   void* AllocSlow();
   void FreeSlow(uint32_t index);

@@ -1,18 +1,9 @@
 #include "obcore/obheapalloc.h"
 
-#include <cstdlib>
-
-void* ObHeapAlloc(ConcurrentFixedBlockHeap& heap, size_t size) noexcept {
+void* ObHeapAllocSlow(ConcurrentFixedBlockHeap& heap, size_t size) noexcept {
   if (size <= heap.BlockSize())
     if (void* block = heap.Alloc()) return block;
   return std::malloc(size ? size : 1);
-}
-
-void ObHeapFree(ConcurrentFixedBlockHeap& heap, void* p) noexcept {
-  if (heap.Contains(p))
-    heap.Free(p);
-  else
-    std::free(p);
 }
 
 ConcurrentFixedBlockHeap* ObOpenProcessHeap(void* storage, size_t blockSize, size_t maxBlocks, size_t growBlocks) {

@@ -18,15 +18,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "obcore/obheap.h"
 
 // A block of the heap when size fits it and it has one, else malloc; null only when malloc
-// fails.
-void* ObHeapAlloc(ConcurrentFixedBlockHeap& heap, size_t size) noexcept;
+// fails. Inline, so that a class's new reaches the thread's cache without a call; everything
+// else is one call, so that the code around it keeps its values in registers.
+void* ObHeapAllocSlow(ConcurrentFixedBlockHeap& heap, size_t size) noexcept;
+inline void* ObHeapAlloc(ConcurrentFixedBlockHeap& heap, size_t size) noexcept {
+  if (size <= heap.BlockSize())
+    if (void* block = heap.TakeCached()) [[likely]]
+      return block;
+  return ObHeapAllocSlow(heap, size);
+}
 // Frees p as ObHeapAlloc got it: Free when p lies in the heap's range, else free.
-void ObHeapFree(ConcurrentFixedBlockHeap& heap, void* p) noexcept;
+inline void ObHeapFree(ConcurrentFixedBlockHeap& heap, void* p) noexcept {
+  if (heap.Contains(p)) [[likely]]
+    heap.Free(p);
+  else
+    std::free(p);
+}
 
 // Builds a process-wide heap in storage that is never destroyed.
 ConcurrentFixedBlockHeap* ObOpenProcessHeap(void* storage, size_t blockSize, size_t maxBlocks, size_t growBlocks);
@@ -53,10 +66,12 @@ class ObHeapAllocated {
   static void operator delete(void*, void*) noexcept {}
 
   static ConcurrentFixedBlockHeap& Heap() {
+    // The heap lives in storage that no destructor ends; the closer opens it (one guard on
+    // every new and delete) and closes it at unload.
     alignas(ConcurrentFixedBlockHeap) static unsigned char storage[sizeof(ConcurrentFixedBlockHeap)];
-    static ConcurrentFixedBlockHeap* const heap = ObOpenProcessHeap(storage, sizeof(T), MaxBlocks, GrowBlocks);
-    static const ObHeapCloser closer{heap};
-    return *heap;
+    static const ObHeapCloser closer{ObOpenProcessHeap(storage, sizeof(T), MaxBlocks, GrowBlocks)};
+    (void)closer;
+    return *std::launder(reinterpret_cast<ConcurrentFixedBlockHeap*>(storage));
   }
 
  protected:

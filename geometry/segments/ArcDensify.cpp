@@ -116,7 +116,7 @@ HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** li
         for (LONG i = 0; i < made; ++i) std::exchange(lines[i], nullptr)->Release();
       }
     } unwind{lines};
-    ISpatialReference* sr = SpatialReference();
+    ISpatialReference2* sr = SpatialReference();
     const double step = 1.0 / pieces;
     // A proper arc's vertices turn the from vector by one rotation a step, and afresh from the
     // angle every 16th step, so that rounding cannot build up while most vertices cost no sine.
@@ -137,7 +137,7 @@ HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** li
         v = k % 16 == 0 ? Rotated(v0, std::cos(k * turn), std::sin(k * turn)) : Rotated(v, cosTurn, sinTurn);
         next = Add(m_arc.m_center, v);
       }
-      lines[k - 1] = (new Line(previous, next, sr))->AsLine();
+      lines[k - 1] = (new Line(previous, next, Share(sr)))->AsLine();  // no query per line
       unwind.made = k;
       previous = next;
     }
@@ -247,7 +247,7 @@ HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRati
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     Made<Segment> made;
     made.items.reserve(static_cast<size_t>(k));
-    ISpatialReference* sr = SpatialReference();
+    ISpatialReference2* sr = SpatialReference();
     if (k == 1) {
       made.Add(new Arc(*this));  // one piece is the arc itself, whatever its sweep
     } else {
@@ -261,7 +261,7 @@ HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRati
           next = m_arc.IsLine() ? Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaExtendEmbedded, cut, true)
                                 : m_arc.QueryPoint(kovaExtendEmbedded, cut, true);
         if (m_arc.IsLine())
-          made.Add(new Line(previous, next, sr));
+          made.Add(new Line(previous, next, Share(sr)));
         else
           made.Add(NewPiece(m_arc, previous, next, (cut - at) * c, sr));
         previous = next;

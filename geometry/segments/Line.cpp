@@ -14,7 +14,6 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "kernel/Vector.h"
-#include "obcore/obheapalloc.h"
 #include "vexa/clsid.h"
 #include "vexa/transformation.h"
 
@@ -50,13 +49,13 @@ bool CoordsOf(IPoint* p, WKSPoint* out) {
 
 // ---- Construction and allocation -----------------------------------------------------------
 
-Line::Line(IUnknown* outer) : Segment(outer), m_from(c_EmptyPoint), m_to(c_EmptyPoint) {}
-
-Line::Line(ISpatialReference* sr) : Segment(sr), m_from(c_EmptyPoint), m_to(c_EmptyPoint) {}
+Line::Line(ISpatialReference* sr) : Segment(Hold(sr)), m_from(c_EmptyPoint), m_to(c_EmptyPoint) {}
 
 Line::Line(const Line& other) : Segment(other), m_from(other.m_from), m_to(other.m_to) {}
 
-Line::Line(const WKSPoint& from, const WKSPoint& to, ISpatialReference* sr) : Segment(sr) { SetPoints(from, to); }
+Line::Line(const WKSPoint& from, const WKSPoint& to, ISpatialReference* sr) : Line(from, to, Hold(sr)) {}
+
+Line::Line(const WKSPoint& from, const WKSPoint& to, HeldReference sr) noexcept : Segment(sr) { SetPoints(from, to); }
 
 Line::Line(const WKSPoint& from, const WKSPoint& to, ISegment* source, ISpatialReference* sr) : Line(from, to, sr) {
   if (source) InterpolateAttributesBetweenSegments(source, source);
@@ -68,22 +67,6 @@ Line::Line(double fromX, double fromY, double toX, double toY, ISpatialReference
 Line::Line(IPoint* from, IPoint* to, ISpatialReference* sr) : Line(sr) { PutCoords(from, to); }
 
 Line::~Line() = default;
-
-// Every line comes from one process-wide fixed-block heap while it has a block, from malloc
-// beyond; a pointer outside the heap's range goes back to free.
-namespace {
-ConcurrentFixedBlockHeap& LineHeap() {
-  return ObHeapAllocated<Line, Line::s_cFixedBlockLines, Line::s_cFixedBlockAllocIncrement>::Heap();
-}
-}  // namespace
-
-void* Line::operator new(std::size_t size) {
-  if (void* p = ObHeapAlloc(LineHeap(), size)) return p;
-  throw std::bad_alloc();
-}
-void* Line::operator new(std::size_t size, const std::nothrow_t&) noexcept { return ObHeapAlloc(LineHeap(), size); }
-void Line::operator delete(void* p) noexcept { ObHeapFree(LineHeap(), p); }
-void Line::operator delete(void* p, const std::nothrow_t&) noexcept { ObHeapFree(LineHeap(), p); }
 
 Line& Line::operator=(const Line& other) {
   if (this == &other) return *this;

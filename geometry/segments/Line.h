@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <new>
 
+#include "framework/NumericConstants.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/segments/Segment.h"
+#include "obcore/obheapalloc.h"
 #include "vexa/segments.h"
 
 namespace KOVA {
@@ -31,10 +33,15 @@ class Line : public Segment,
   // 0x80040203 before anything is made.
   static constexpr LONG c_MaxPieces = 1 << 20;
 
-  explicit Line(IUnknown* outer);
+  // What the class factory makes: inline, so that the factory's creation is one stretch of
+  // code that writes each vtable pointer once.
+  explicit Line(IUnknown* outer) noexcept : Segment(outer), m_from(c_EmptyEnd), m_to(c_EmptyEnd) {}
   explicit Line(ISpatialReference* sr);
   Line(const Line& other);
   Line(const WKSPoint& from, const WKSPoint& to, ISpatialReference* sr);
+  // The cheapest line between two points: the spatial reference held already (Share it from
+  // the segment that makes many lines, so none is queried per line).
+  Line(const WKSPoint& from, const WKSPoint& to, HeldReference sr) noexcept;
   // Takes the source's awareness and the values the source has at the line's two ends.
   Line(const WKSPoint& from, const WKSPoint& to, ISegment* source, ISpatialReference* sr);
   Line(double fromX, double fromY, double toX, double toY, ISpatialReference* sr);
@@ -44,11 +51,15 @@ class Line : public Segment,
   Line& operator=(const Line& other);
   Line& operator=(IClone* source);
 
-  // Every line's memory comes from the line heap (Line.cpp).
-  static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* p) noexcept;
-  static void operator delete(void* p, const std::nothrow_t&) noexcept;
+  // Every line's memory comes from the process-wide line heap while it has a block, from
+  // malloc beyond; a pointer outside the heap's range goes back to free.
+  static void* operator new(std::size_t size) {
+    if (void* p = ObHeapAlloc(Heap(), size)) return p;
+    throw std::bad_alloc();
+  }
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return ObHeapAlloc(Heap(), size); }
+  static void operator delete(void* p) noexcept { ObHeapFree(Heap(), p); }
+  static void operator delete(void* p, const std::nothrow_t&) noexcept { ObHeapFree(Heap(), p); }
 
   VX_DECLARE_GEOMETRY_OBJECT(Line)
 
@@ -187,6 +198,10 @@ class Line : public Segment,
                                      double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide);
 
  private:
+  static constexpr WKSPoint c_EmptyEnd{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  static ConcurrentFixedBlockHeap& Heap() {
+    return ObHeapAllocated<Line, s_cFixedBlockLines, s_cFixedBlockAllocIncrement>::Heap();
+  }
   // Stores the two points; a NaN coordinate anywhere makes the line empty.
   void SetPoints(const WKSPoint& from, const WKSPoint& to);
   void MakeEmpty();

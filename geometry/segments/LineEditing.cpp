@@ -20,14 +20,14 @@ enum : unsigned short {
   c_msgNoReference = 280,
 };
 
-// New lines between consecutive points, with one reference each; if making any fails, the
-// ones made go with the holders.
-std::vector<ComPtr<ITopologicalSegment2>> MakeLines(const std::vector<WKSPoint>& points, ISpatialReference* sr) {
+// New lines between consecutive points, with one reference each, sharing the segment's own
+// spatial reference (no query per line); if making any fails, the ones made go with the holders.
+std::vector<ComPtr<ITopologicalSegment2>> MakeLines(const std::vector<WKSPoint>& points, ISpatialReference2* sr) {
   std::vector<ComPtr<ITopologicalSegment2>> lines;
   lines.reserve(points.size() - 1);
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     lines.emplace_back();
-    lines.back().Attach(static_cast<ITopologicalSegment2*>(new Line(points[i], points[i + 1], sr)));
+    lines.back().Attach(static_cast<ITopologicalSegment2*>(new Line(points[i], points[i + 1], Segment::Share(sr))));
   }
   return lines;
 }

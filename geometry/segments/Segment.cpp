@@ -79,9 +79,11 @@ ComPtr<IPoint> ProjectOnto(ICurve* onto, IPoint* p) {
 
 // ---- Construction ------------------------------------------------------------------------
 
-Segment::Segment(IUnknown* outer) : Unknown(outer) {}
-
-Segment::Segment(ISpatialReference* sr) : Unknown(nullptr) { SetSpatialReference(sr); }
+Segment::HeldReference Segment::Hold(ISpatialReference* sr) {
+  ComPtr<ISpatialReference2> held;
+  if (sr) held.QueryFrom(sr);
+  return HeldReference{held.Detach()};
+}
 
 Segment::Segment(const Segment& other)
     : Unknown(nullptr),
@@ -90,11 +92,9 @@ Segment::Segment(const Segment& other)
   if (m_spatialReference) m_spatialReference->AddRef();
 }
 
-Segment::~Segment() {
-  delete m_attributes;
-  m_attributes = nullptr;
-  if (m_spatialReference) m_spatialReference->Release();
-  m_spatialReference = nullptr;
+void Segment::ReleaseHeld(SegmentAttributes* attributes, ISpatialReference2* sr) noexcept {
+  delete attributes;
+  if (sr) sr->Release();
 }
 
 Segment& Segment::AssignSegment(const Segment& other) {
@@ -119,10 +119,9 @@ Segment& Segment::AssignSegment(const Segment& other) {
 }
 
 void Segment::SetSpatialReference(ISpatialReference* sr) {
-  ComPtr<ISpatialReference2> held;
-  if (sr) held.QueryFrom(sr);
+  ISpatialReference2* held = Hold(sr).sr;
   if (m_spatialReference) m_spatialReference->Release();
-  m_spatialReference = held.Detach();
+  m_spatialReference = held;
 }
 
 SegmentAttributes& Segment::EnsureAttributes() {

@@ -41,11 +41,31 @@ class Segment : public Unknown,
                 public IAttributeAwareness,
                 public IKOVASegmentImpl {
  public:
-  explicit Segment(IUnknown* outer);
-  explicit Segment(ISpatialReference* sr);
+  // A reference on a spatial reference that a new segment takes over. Queried or taken in the
+  // arguments of the constructor, before construction starts, so that no call leaves the
+  // object while its constructors run and the compiler writes each vtable pointer once.
+  struct HeldReference {
+    ISpatialReference2* sr;
+  };
+  // The segment's own interface of sr with a reference (null for null or a foreign object).
+  static HeldReference Hold(ISpatialReference* sr);
+  // Another reference on what a segment already holds: no query. Making many segments that
+  // share one spatial reference takes this.
+  static HeldReference Share(ISpatialReference2* sr) {
+    if (sr) sr->AddRef();
+    return HeldReference{sr};
+  }
+
+  explicit Segment(IUnknown* outer) noexcept : Unknown(outer) {}
+  explicit Segment(HeldReference sr) noexcept : Unknown(nullptr), m_spatialReference(sr.sr) {}
+  explicit Segment(ISpatialReference* sr) : Segment(Hold(sr)) {}
   // Never aggregated: a copy of the attribute record, the same spatial reference.
   Segment(const Segment& other);
-  ~Segment() override;
+  // Nothing leaves the object but for a segment that holds something.
+  ~Segment() override {
+    if (m_attributes || m_spatialReference) [[unlikely]]
+      ReleaseHeld(m_attributes, m_spatialReference);
+  }
   // The base state is copied by AssignSegment, never by assignment.
   Segment& operator=(const Segment&) { return *this; }
   Segment& AssignSegment(const Segment& other);
@@ -230,6 +250,7 @@ class Segment : public Unknown,
   ISegment* Self() { return static_cast<ITopologicalSegment2*>(this); }
 
  private:
+  static void ReleaseHeld(SegmentAttributes* attributes, ISpatialReference2* sr) noexcept;
   HRESULT HandOutEndPoint(IPoint** point, bool from);
   void GetEndPointAttributes(IPoint* point, bool from) const;
   void PutEndAttributes(IPoint* point, bool from);
