@@ -29,8 +29,8 @@ inline constexpr ULONG SafetyCheckSuspended = 0x20000;  // constructions evaluat
 // Every defined bit; a record word outside it is malformed.
 inline constexpr ULONG All = 0x3FFFF;
 // What a query may fill in and a copy must not be compared by.
-inline constexpr ULONG Caches = AxesCached | TrigCached | VsCached | StdEndsCached | VsNormalized |
-                                RotationNormalized | LengthCached | AreaCached;
+inline constexpr ULONG Caches =
+    AxesCached | TrigCached | VsCached | StdEndsCached | VsNormalized | RotationNormalized | LengthCached | AreaCached;
 
 // The persisted values, checked one by one so that an edit above cannot move a bit silently.
 static_assert(Empty == 0x1 && AxesCached == 0x2 && TrigCached == 0x4 && VsCached == 0x8);
@@ -39,8 +39,8 @@ static_assert(IsCircular == 0x100 && ToAtCenter == 0x200 && FromAtCenter == 0x40
 static_assert(IsMinor == 0x1000 && IsClosed == 0x2000 && RotationNormalized == 0x4000);
 static_assert(LengthCached == 0x8000 && AreaCached == 0x10000 && SafetyCheckSuspended == 0x20000);
 static_assert((Empty | AxesCached | TrigCached | VsCached | StdEndsCached | VsNormalized | IsLine | IsPoint |
-               IsCircular | ToAtCenter | FromAtCenter | IsCCW | IsMinor | IsClosed | RotationNormalized |
-               LengthCached | AreaCached | SafetyCheckSuspended) == All);
+               IsCircular | ToAtCenter | FromAtCenter | IsCCW | IsMinor | IsClosed | RotationNormalized | LengthCached |
+               AreaCached | SafetyCheckSuspended) == All);
 static_assert((All & 0xFFFC0000u) == 0, "bits 18 to 31 of the record word stay zero");
 
 }  // namespace KOVA::EllipticArcFlags

@@ -82,14 +82,8 @@ void EllipticArcImpl::UpdateTrig() const {
 
 void EllipticArcImpl::UpdateEllipseEnd(bool skipCenterTest) const {
   if (Has(F::StdEndsCached)) return;
-  // The transforms' shortcut must not answer from stale standard ends.
-  m_stdFrom = m_from;
-  m_stdTo = m_to;
-  UpdateTrig();
-  for (WKSPoint* p : {&m_stdFrom, &m_stdTo}) {
-    const double dx = p->X - m_center.X, dy = p->Y - m_center.Y;
-    *p = {dx * m_cosRotation + dy * m_sinRotation, dy * m_cosRotation - dx * m_sinRotation};
-  }
+  m_stdFrom = MoveFrame(m_from, true);
+  m_stdTo = MoveFrame(m_to, true);
   if (skipCenterTest) return;
   const double tol = Tolerance();
   Set(F::FromAtCenter, Norm(m_stdFrom, 0) <= tol);
@@ -187,51 +181,47 @@ void EllipticArcImpl::NormalizeVs(double toV) const {
 
 // ---- standard position ----
 
-void EllipticArcImpl::TransformToEllipseStd(WKSPoint& p) const {
-  if (Has(F::StdEndsCached)) {
-    if (Same(p, m_from)) {
-      p = m_stdFrom;
-      return;
-    }
-    if (Same(p, m_to)) {
-      p = m_stdTo;
-      return;
-    }
-  }
+WKSPoint EllipticArcImpl::MoveFrame(const WKSPoint& p, bool toStandard) const {
   UpdateTrig();
-  const double dx = p.X - m_center.X, dy = p.Y - m_center.Y;
-  p = {dx * m_cosRotation + dy * m_sinRotation, dy * m_cosRotation - dx * m_sinRotation};
+  const double c = m_cosRotation, s = m_sinRotation;
+  if (toStandard) {
+    const double dx = p.X - m_center.X, dy = p.Y - m_center.Y;
+    return {dx * c + dy * s, dy * c - dx * s};
+  }
+  return {p.X * c - p.Y * s + m_center.X, p.Y * c + p.X * s + m_center.Y};
+}
+
+void EllipticArcImpl::TransformToEllipseStd(WKSPoint& p) const {
+  if (!EndShortcut(p, true)) p = MoveFrame(p, true);
 }
 
 void EllipticArcImpl::TransformFromEllipseStd(WKSPoint& p) const {
-  if (Has(F::StdEndsCached)) {
-    if (Same(p, m_stdFrom)) {
-      p = m_from;
-      return;
-    }
-    if (Same(p, m_stdTo)) {
-      p = m_to;
-      return;
-    }
+  if (!EndShortcut(p, false)) p = MoveFrame(p, false);
+}
+
+bool EllipticArcImpl::EndShortcut(WKSPoint& p, bool toStandard) const {
+  if (!Has(F::StdEndsCached)) return false;
+  const WKSPoint& from = toStandard ? m_from : m_stdFrom;
+  const WKSPoint& to = toStandard ? m_to : m_stdTo;
+  if (Same(p, from)) {
+    p = toStandard ? m_stdFrom : m_from;
+    return true;
   }
-  UpdateTrig();
-  const double x = p.X, y = p.Y;
-  p = {x * m_cosRotation - y * m_sinRotation + m_center.X, y * m_cosRotation + x * m_sinRotation + m_center.Y};
+  if (Same(p, to)) {
+    p = toStandard ? m_stdTo : m_to;
+    return true;
+  }
+  return false;
 }
 
-void EllipticArcImpl::TransformToEllipseStd(EllipticArcImpl& arc) const {
-  TransformToEllipseStd(arc.m_center);
-  TransformToEllipseStd(arc.m_from);
-  TransformToEllipseStd(arc.m_to);
-  arc.m_rotation -= m_rotation;
-  arc.m_flags &= ~(F::TrigCached | F::RotationNormalized);
-}
+void EllipticArcImpl::TransformToEllipseStd(EllipticArcImpl& arc) const { MoveArcFrame(arc, true); }
 
-void EllipticArcImpl::TransformFromEllipseStd(EllipticArcImpl& arc) const {
-  TransformFromEllipseStd(arc.m_center);
-  TransformFromEllipseStd(arc.m_from);
-  TransformFromEllipseStd(arc.m_to);
-  arc.m_rotation += m_rotation;
+void EllipticArcImpl::TransformFromEllipseStd(EllipticArcImpl& arc) const { MoveArcFrame(arc, false); }
+
+void EllipticArcImpl::MoveArcFrame(EllipticArcImpl& arc, bool toStandard) const {
+  for (WKSPoint* p : {&arc.m_center, &arc.m_from, &arc.m_to})
+    if (!EndShortcut(*p, toStandard)) *p = MoveFrame(*p, toStandard);
+  arc.m_rotation += toStandard ? -m_rotation : m_rotation;
   arc.m_flags &= ~(F::TrigCached | F::RotationNormalized);
 }
 
@@ -345,9 +335,9 @@ bool EllipticArcImpl::operator==(const EllipticArcImpl& o) const {
     arc->NormalizeRotation();
     arc->UpdateVs();
   }
-  return Same(m_from, o.m_from) && Same(m_to, o.m_to) && Same(m_center, o.m_center) &&
-         m_axisRatio == o.m_axisRatio && m_semiMajor == o.m_semiMajor && m_semiMinor == o.m_semiMinor &&
-         m_rotation == o.m_rotation && IsCCW() == o.IsCCW() && IsMinor() == o.IsMinor();
+  return Same(m_from, o.m_from) && Same(m_to, o.m_to) && Same(m_center, o.m_center) && m_axisRatio == o.m_axisRatio &&
+         m_semiMajor == o.m_semiMajor && m_semiMinor == o.m_semiMinor && m_rotation == o.m_rotation &&
+         IsCCW() == o.IsCCW() && IsMinor() == o.IsMinor();
 }
 
 bool EllipticArcImpl::operator==(ArcImpl& arc) const {
@@ -370,10 +360,10 @@ bool EllipticArcImpl::operator>(const EllipticArcImpl& o) const {
     arc->UpdateAxesClassic();
     arc->NormalizeRotation();
   }
-  const double mine[] = {m_center.X, m_center.Y, m_from.X, m_from.Y, m_to.X, m_to.Y,
-                         m_axisRatio, m_semiMajor, m_semiMinor, m_rotation};
-  const double theirs[] = {o.m_center.X, o.m_center.Y, o.m_from.X, o.m_from.Y, o.m_to.X, o.m_to.Y,
-                           o.m_axisRatio, o.m_semiMajor, o.m_semiMinor, o.m_rotation};
+  const double mine[] = {m_center.X, m_center.Y,  m_from.X,    m_from.Y,    m_to.X,
+                         m_to.Y,     m_axisRatio, m_semiMajor, m_semiMinor, m_rotation};
+  const double theirs[] = {o.m_center.X, o.m_center.Y,  o.m_from.X,    o.m_from.Y,    o.m_to.X,
+                           o.m_to.Y,     o.m_axisRatio, o.m_semiMajor, o.m_semiMinor, o.m_rotation};
   for (int i = 0; i < 10; ++i) {
     if (std::isnan(mine[i]) || std::isnan(theirs[i])) return false;
     if (mine[i] != theirs[i]) return mine[i] > theirs[i];
@@ -589,11 +579,10 @@ bool EllipticArcImpl::PutFromAngle(bool inStandard, double angle, bool isV) {
   return true;
 }
 
-bool EllipticArcImpl::PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle,
-                                       double centralAngle, double rotation, double semiMajor, double axisRatio,
-                                       bool isV) {
-  if (!Finite(center) || !Finite(fromAngle) || !Finite(centralAngle) || !Finite(rotation) ||
-      !Finite(semiMajor) || semiMajor < 0 || !(axisRatio >= 0 && axisRatio <= 1))
+bool EllipticArcImpl::PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle,
+                                       double rotation, double semiMajor, double axisRatio, bool isV) {
+  if (!Finite(center) || !Finite(fromAngle) || !Finite(centralAngle) || !Finite(rotation) || !Finite(semiMajor) ||
+      semiMajor < 0 || !(axisRatio >= 0 && axisRatio <= 1))
     return false;
   const double tol = Tolerance();
   m_flags = 0;

@@ -18,10 +18,11 @@
 //
 // Tolerance: the calling thread's XY tolerance, read, never set: callers open a tolerance scope
 // before they call. Coincidence is tested with the L1 norm, distances are Euclidean. With no
-// tolerance in force nothing is within it: no end lies at the center, no arc is circular, line
-// or point by a test, no snap happens. Iterations never rely on it to end: their convergence
-// bound falls back to the ellipse's size over c_SULimit when the tolerance is missing or zero,
-// and every loop has a step limit.
+// tolerance in force nothing is within it: no end lies at the center, no snap happens, and only
+// exactly degenerate axes (a = 0, b = 0, a = b) make a point, line or circular arc; spans and
+// sides are still decided, exactly. Iterations never rely on it to end: their convergence bound
+// falls back to the ellipse's size over c_SULimit when the tolerance is missing or zero, and
+// every loop has a step limit.
 //
 // Operations on an empty arc other than equality, the order, IsEqual and Envelope compute from
 // undefined fields; callers test IsEmpty first.
@@ -44,9 +45,9 @@ class ArcImpl;
 
 class EllipticArcImpl {
  public:
-  // The record, in this order. Only the defining data above are written by edits; the const
-  // cache updates fill the rest (and normalization may snap m_to onto m_from, which is why the
-  // to point and the sweep are mutable as well).
+  // The record, in this order. Edits write the defining data and the caches they recompute; the
+  // const cache updates fill the rest (normalization may snap m_to onto m_from, which is why the
+  // to point is mutable as well).
   WKSPoint m_from;
   mutable WKSPoint m_to;
   WKSPoint m_center;
@@ -153,8 +154,8 @@ class EllipticArcImpl {
   bool PutFromAngle(bool inStandard, double angle, bool isV);
   // Replaces the whole value from center, axes and angles: parameters (isV) or polar angles
   // (map angles unless inStandard); counter-clockwise when the central angle is positive.
-  bool PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle,
-                        double rotation, double semiMajor, double axisRatio, bool isV);
+  bool PutCoordsByAngle(bool inStandard, const WKSPoint& center, double fromAngle, double centralAngle, double rotation,
+                        double semiMajor, double axisRatio, bool isV);
 
   // ---- length, points along the arc, curvature, area, radii, dense points
   //      (EllipticArcMeasures.cpp) ----
@@ -198,8 +199,8 @@ class EllipticArcImpl {
   // Points at equal parametric steps from startV over sweepV (endsGiven: entries 0 and count - 1
   // are the caller's), vs (may be null) their offsets from startV; weeded within weedTolerance
   // unless it is 0. Answers the points left; dropped ones are set empty in place.
-  ULONG GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance,
-                                   bool endsGiven, ULONG count, WKSPoint* points, double* vs) const;
+  ULONG GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance, bool endsGiven,
+                                   ULONG count, WKSPoint* points, double* vs) const;
   // Drops the inner points of every run whose middle lies within the tolerance of its chord,
   // halving the others; remaining decreases by the points dropped.
   static void WeedDenseApproximation(double tolerance, ULONG count, ULONG& remaining, WKSPoint* points);
@@ -220,27 +221,49 @@ class EllipticArcImpl {
   void QueryPointAndDistance(bool inStandard, ULONG extension, const WKSPoint* p, bool asRatio, WKSPoint* nearest,
                              double* distanceSquared, double* along, bool* rightSide) const;
   // The same against the whole ellipse (along measured from V0 in the arc's direction).
-  void EmbeddedQueryPointAndDistance(bool inStandard, const WKSPoint* p, WKSPoint* nearest,
-                                     double* distanceSquared, double* along) const;
+  void EmbeddedQueryPointAndDistance(bool inStandard, const WKSPoint* p, WKSPoint* nearest, double* distanceSquared,
+                                     double* along) const;
   double Distance(bool inStandard, const WKSPoint& p) const;
+  // To the segment p0-p1; 0 when they meet.
+  double Distance(bool inStandard, const WKSPoint* p0, const WKSPoint* p1) const;
+  // To the envelope's area (map coordinates); 0 when the arc touches it.
+  double Distance(bool inStandard, const WKSEnvelope& envelope) const;
   ULONG FindRelation(bool inStandard, const WKSPoint* p, RelationQueryEnum query) const;
   // 9 on the ellipse, else 10 or 12: left or right of the arc's whole ellipse.
   ULONG EmbeddedFindRelation(bool inStandard, const WKSPoint* p) const;
   // Bit 1: within the span; bit 2 (wantNearer): nearer the to end than the from end. Without a
   // tolerance in force the span is tested exactly.
   ULONG IsInAngle(double V, bool wantNearer) const;
-  ULONG IsInAngle(bool inStandard, double angle, bool wantNearer) const;  // polar angle
+  ULONG IsInAngle(bool inStandard, double angle, bool wantNearer) const;       // polar angle
   ULONG IsInAngle(bool inStandard, const WKSPoint* p, bool wantNearer) const;  // its direction
   // The arc's extent; all NaN for an empty arc.
   WKSEnvelope Envelope(bool inStandard) const;
+  // True when the arc (extended by extension) and the map-coordinate envelope share no point.
+  bool Disjoint(const WKSEnvelope& envelope, bool inStandard, ULONG extension) const;
   // The contact points of the tangents from p: bit 1 when t1 lies on the arc, bit 2 for t2.
   ULONG ConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
   // The same on the whole ellipse (standard position out); answers their count, 0 to 2.
   LONG EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const;
+  // True when p lies on the arc (count 0); else false with count the parity of the arc's
+  // crossings with the ray from p towards +X.
+  bool HorizontalIntersectionCount(bool inStandard, const WKSPoint* p, LONG* count) const;
   // The derivative of half the squared distance from p to the point at V, and its own.
   static double s_DistanceToPointEvaluator(double V, void* context, double* derivative);
 
   // ---- the ellipse and the arc against a line (EllipticArcLineIntersection.cpp) ----
+  // Each given array needs c_LineIntersectionRoom entries: two crossings of the ellipse and one
+  // of each tangent ray; null arrays are replaced by own ones.
+  static constexpr int c_LineIntersectionRoom = 4;
+  // The whole ellipse against the infinite line through p0 and p1: vs their parameters V, ts the
+  // line parameters (0 at p0, 1 at p1). A touching point is reported once and flagged.
+  IntersectResult EmbeddedIntersection(bool inStandard, const WKSPoint* p0, const WKSPoint* p1, WKSPoint* points,
+                                       double* vs, double* ts) const;
+  // The arc (extended by extThis; bits 2 and 8 mean the whole ellipse) against the segment p0-p1
+  // (extended by extLine). vs receives V values with keepV, else fractions of the arc's length
+  // (0 at the from point, 1 at the to point; on a tangent ray -d / L before the from point and
+  // 1 + d / L beyond the to point). Points within the tolerance of an end are that end exactly.
+  IntersectResult Intersection(bool inStandard, bool keepV, ULONG extThis, const WKSPoint* p0, const WKSPoint* p1,
+                               ULONG extLine, WKSPoint* points, double* vs, double* ts) const;
 
   // ---- two elliptic arcs (EllipticArcIntersections.cpp) ----
 
@@ -262,6 +285,11 @@ class EllipticArcImpl {
 
  private:
   void Set(ULONG flag, bool on) const { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+  // The rotation and shift between the map and standard position, without the ends' shortcut.
+  WKSPoint MoveFrame(const WKSPoint& p, bool toStandard) const;
+  // While the standard ends are valid, each stored end maps onto its image bit for bit.
+  bool EndShortcut(WKSPoint& p, bool toStandard) const;
+  void MoveArcFrame(EllipticArcImpl& arc, bool toStandard) const;
   // The point, line and circular states of new axes; a point has a = 0, a line ratio 0 and a
   // circle ratio 1.
   void ClassifyAxes(double& semiMajor, double& axisRatio) const;

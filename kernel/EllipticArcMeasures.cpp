@@ -35,8 +35,7 @@ double LengthIntegral(double k, double V0, double V1, ULONG order, ULONG steps, 
   if (V0 == V1) return 0;
   if (k == 1) return AbsSinePrimitive(V1) - AbsSinePrimitive(V0);
   if (k == 0) return V1 - V0;
-  return Integrators::IntegrateByRomberg(V0, V1, order, steps, &EllipticArcImpl::s_LengthEvaluator, eps, &k,
-                                         nullptr);
+  return Integrators::IntegrateByRomberg(V0, V1, order, steps, &EllipticArcImpl::s_LengthEvaluator, eps, &k, nullptr);
 }
 
 }  // namespace
@@ -170,7 +169,7 @@ double EllipticArcImpl::QueryPointStd(ULONG extension, double distance, bool asR
   const double L = Length(NumericConstants::TheNaN, NumericConstants::TheNaN, false);
   const double d = asRatio ? distance * L : distance;
   const double toV = m_fromV + m_centralV;
-  const bool before = d < 0, beyond = d > L;
+  const bool before = d<0, beyond = d> L;
   const ULONG bits = before ? (extension & 3) : (beyond ? (extension & 12) : 0);
   if (!before && !beyond) {
     // The ends answer bit for bit.
@@ -206,8 +205,8 @@ double EllipticArcImpl::QueryPoint(bool inStandard, ULONG extension, double dist
   return V;
 }
 
-double EllipticArcImpl::QueryTangent(bool inStandard, ULONG extension, double distance, bool asRatio,
-                                     WKSPoint& point, WKSPoint& direction) const {
+double EllipticArcImpl::QueryTangent(bool inStandard, ULONG extension, double distance, bool asRatio, WKSPoint& point,
+                                     WKSPoint& direction) const {
   int onTangent = 0;
   const double value = QueryPointStd(extension, distance, asRatio, point, &onTangent);
   // On a tangent ray the direction is the ray's, the one of its end.
@@ -363,9 +362,8 @@ double EllipticArcImpl::Radius(const WKSPoint* direction, WKSPoint* point) const
 
 // ---- dense approximation ----
 
-ULONG EllipticArcImpl::GenerateDenseApproximation(bool inStandard, double startV, double sweepV,
-                                                  double weedTolerance, bool endsGiven, ULONG count,
-                                                  WKSPoint* points, double* vs) const {
+ULONG EllipticArcImpl::GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance,
+                                                  bool endsGiven, ULONG count, WKSPoint* points, double* vs) const {
   if (count == 0 || !points) return 0;
   UpdateAxesClassic();
   UpdateVs();

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 
 #include "framework/NumericConstants.h"
 #include "kernel/ArcImpl.h"
@@ -319,8 +320,7 @@ WKSEnvelope EllipticArcImpl::Envelope(bool inStandard) const {
 
 // ---- tangents through a point ----
 
-LONG EllipticArcImpl::EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1,
-                                               WKSPoint* t2) const {
+LONG EllipticArcImpl::EmbeddedConstructTangent(bool inStandard, const WKSPoint* p, WKSPoint* t1, WKSPoint* t2) const {
   UpdateAxesClassic();
   WKSPoint q = *p;
   if (!inStandard) TransformToEllipseStd(q);
@@ -367,5 +367,138 @@ ULONG EllipticArcImpl::ConstructTangent(bool inStandard, const WKSPoint* p, WKSP
   return bits;
 }
 
+// ---- distances and tests that meet lines ----
+
+double EllipticArcImpl::Distance(bool inStandard, const WKSPoint* p0, const WKSPoint* p1) const {
+  WKSPoint q0 = *p0, q1 = *p1;
+  if (!inStandard) {
+    TransformToEllipseStd(q0);
+    TransformToEllipseStd(q1);
+  }
+  if (IntersectCount(Intersection(true, true, 0, &q0, &q1, 0, nullptr, nullptr, nullptr)) > 0) return 0;
+  UpdateVs();
+  UpdateEllipseEnd(false);
+  double best = std::fmin(Distance(true, q0), Distance(true, q1));
+  auto toSegment = [&](const WKSPoint& p) {
+    best = std::fmin(best, Vector2D::Distance(p, q0, q1, 0, MetricEuclidean, nullptr));
+  };
+  toSegment(m_stdFrom);
+  toSegment(m_stdTo);
+  // Where the ellipse runs parallel to the segment it may come nearest to its inside.
+  double V[2];
+  GetVsAtDelta(Sub(q1, q0), V[0], V[1]);
+  for (double v : V) {
+    if (!(IsInAngle(v, false) & 1)) continue;
+    WKSPoint p;
+    GetPointAtV(v, p);
+    toSegment(p);
+  }
+  return best;
+}
+
+double EllipticArcImpl::Distance(bool inStandard, const WKSEnvelope& envelope) const {
+  if (!Disjoint(envelope, false, 0)) return 0;
+  WKSPoint corners[5];
+  QueryCorners(envelope, 5, corners);
+  if (!inStandard)
+    for (WKSPoint& c : corners) TransformToEllipseStd(c);
+  double best = INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    const double d = Distance(true, &corners[i], &corners[i + 1]);
+    if (d < best) best = d;
+  }
+  return best;
+}
+
+bool EllipticArcImpl::Disjoint(const WKSEnvelope& envelope, bool inStandard, ULONG extension) const {
+  if (IsEmpty() || WKS::IsEmpty(envelope)) return true;
+  UpdateAxesClassic();
+  const double tol = SpanTolerance(Tolerance());
+  // The bounding circle and the extent bound the arc only where no tangent ray runs off.
+  if (!(extension & 5)) {
+    const WKSPoint mid = Center(envelope);
+    const double halfDiagonal = 0.5 * std::hypot(envelope.XMax - envelope.XMin, envelope.YMax - envelope.YMin);
+    if (WKS::Distance(mid, m_center) - (halfDiagonal + m_semiMajor) > tol) return true;
+  }
+  if (extension == 0 && WKS::Disjoint(envelope, Envelope(false))) return true;
+  if (!inStandard && (ContainsPoint(envelope, m_from) || ContainsPoint(envelope, m_to))) return false;
+  WKSPoint corners[5];
+  QueryCorners(envelope, 5, corners);
+  for (WKSPoint& c : corners) TransformToEllipseStd(c);
+  for (int i = 0; i < 4; ++i)
+    if (IntersectCount(
+            Intersection(true, true, extension, &corners[i], &corners[i + 1], 0, nullptr, nullptr, nullptr)) > 0)
+      return false;
+  return true;
+}
+
+bool EllipticArcImpl::HorizontalIntersectionCount(bool inStandard, const WKSPoint* p, LONG* count) const {
+  if (count) *count = 0;
+  if (IsEmpty()) return false;
+  UpdateAxesClassic();
+  UpdateVs();
+  UpdateEllipseEnd(false);
+  WKSPoint q = *p;
+  if (!inStandard) TransformToEllipseStd(q);
+  const double tol = Tolerance();
+  const double n = Norm(q, 2);
+  if ((std::fabs(n - Radius(&q, nullptr)) <= tol || (IsPoint() && n <= tol)) && (IsInAngle(true, &q, false) & 1))
+    return true;
+  // The ray's frame: the map, or standard position when the point is given there.
+  double rho = 0;
+  WKSPoint c{0, 0};
+  if (!inStandard) {
+    NormalizeRotation();
+    rho = m_rotation;
+    c = m_center;
+  }
+  const double a = m_semiMajor, b = m_semiMinor, sr = std::sin(rho), cr = std::cos(rho);
+  auto at = [&](double V) {
+    return WKSPoint{c.X + a * std::cos(V) * cr - b * std::sin(V) * sr,
+                    c.Y + a * std::cos(V) * sr + b * std::sin(V) * cr};
+  };
+  // y-monotone pieces, cut where the tangent runs along the ray; each piece counts as a
+  // polygon edge does, half-open in y, so that pieces meeting at a point (of this arc or of the
+  // next segment of a ring) count a crossing there once and a touch not at all.
+  const double v0 = m_fromV, v1 = m_fromV + m_centralV;
+  const double lo = std::fmin(v0, v1), hi = std::fmax(v0, v1);
+  double cuts[8];
+  int k = 0;
+  cuts[k++] = lo;
+  const double turn = std::atan2(b * cr, a * sr);
+  double inner[4];
+  int m = 0;
+  for (double base : {turn, turn + c_Pi}) {
+    for (double x = base + c_TwoPi * std::ceil((lo - base) / c_TwoPi); x < hi && m < 4; x += c_TwoPi)
+      if (x > lo) inner[m++] = x;
+  }
+  for (int i = 1; i < m; ++i)  // at most four: insertion
+    for (int j = i; j > 0 && inner[j] < inner[j - 1]; --j) std::swap(inner[j], inner[j - 1]);
+  for (int i = 0; i < m; ++i) cuts[k++] = inner[i];
+  cuts[k++] = hi;
+  const WKSPoint& first = inStandard ? m_stdFrom : m_from;
+  const WKSPoint& last = inStandard ? m_stdTo : m_to;
+  auto point = [&](int i) {
+    // The stored ends, exactly: a ring's next segment starts there.
+    if (i == 0) return v0 <= v1 ? first : last;
+    if (i == k - 1) return v0 <= v1 ? last : first;
+    return at(cuts[i]);
+  };
+  LONG crossings = 0;
+  for (int i = 0; i + 1 < k; ++i) {
+    const WKSPoint s = point(i), e = point(i + 1);
+    if (!(std::fmin(s.Y, e.Y) <= p->Y && p->Y < std::fmax(s.Y, e.Y))) continue;
+    // Bisection on the monotone piece: no tolerance needed, a fixed number of steps.
+    double u0 = cuts[i], u1 = cuts[i + 1];
+    const bool rising = s.Y < e.Y;
+    for (int step = 0; step < 60; ++step) {
+      const double mid = 0.5 * (u0 + u1);
+      ((at(mid).Y < p->Y) == rising ? u0 : u1) = mid;
+    }
+    if (at(0.5 * (u0 + u1)).X > p->X) ++crossings;
+  }
+  if (count) *count = crossings % 2;
+  return false;
+}
 
 }  // namespace KOVA

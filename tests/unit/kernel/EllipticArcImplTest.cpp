@@ -1,11 +1,10 @@
-#include "kernel/EllipticArcImpl.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "kernel/ArcImpl.h"
+#include "kernel/EllipticArcImpl.h"
 #include "unit/kernel/EllipticArcTestForms.h"
 #include "unit/kernel/KernelFixture.h"
 
@@ -110,6 +109,22 @@ TEST_F(EllipticArcImplTest, EndsRoundTripThroughStandardPositionBitForBit) {
   EXPECT_POINT_NEAR(q, 5, -3, 1e-14);
 }
 
+TEST_F(EllipticArcImplTest, AnArcMovesIntoAnotherArcsFrameAndBack) {
+  SetTolerance(1e-9);
+  const EllipticArcImpl frame = ArcByV({2, -1}, 3, 0.5, 0.8, 0, 1);
+  EllipticArcImpl own = frame;
+  frame.TransformToEllipseStd(own);
+  EXPECT_POINT_NEAR(own.m_center, 0, 0, 1e-15);
+  EXPECT_NEAR(own.m_rotation, 0, 1e-15);
+  EXPECT_POINT_NEAR(own.m_from, 3, 0, 1e-12);  // its own from point lies on the major axis
+  EllipticArcImpl other = ArcByV({5, 4}, 1, 0.3, 2.0, 0.5, -2);
+  const EllipticArcImpl before = other;
+  frame.TransformToEllipseStd(other);
+  frame.TransformFromEllipseStd(other);
+  EXPECT_TRUE(other.IsEqual(before));
+  EXPECT_POINT_NEAR(other.m_to, before.m_to.X, before.m_to.Y, 1e-14);
+}
+
 TEST_F(EllipticArcImplTest, AngleConversionsAgreeWithThePointsTheyName) {
   SetTolerance(1e-12);
   const EllipticArcImpl arc = ArcByV({0, 0}, 3, 0.4, 0, 0, 1);
@@ -120,6 +135,25 @@ TEST_F(EllipticArcImplTest, AngleConversionsAgreeWithThePointsTheyName) {
     EXPECT_NEAR(arc.GetVAtAngle(theta), V, 1e-12) << V;
     EXPECT_NEAR(arc.GetVAtPoint({3 * std::cos(V), b * std::sin(V)}), V, 1e-12) << V;
   }
+}
+
+TEST_F(EllipticArcImplTest, SweepsFromTheStartAndParallelTangents) {
+  SetTolerance(1e-12);
+  const EllipticArcImpl ccw = ArcByV({0, 0}, 3, 0.4, 0, 5.0, 2.0);
+  const EllipticArcImpl cw = ArcByV({0, 0}, 3, 0.4, 0, 5.0, -2.0);
+  EXPECT_NEAR(ccw.DeltaVFromStart(0.5), 0.5 + 2 * kPi - 5.0, 1e-12);
+  EXPECT_NEAR(cw.DeltaVFromStart(0.5), 0.5 - 5.0, 1e-12);
+  EXPECT_NEAR(cw.DeltaVFromStart(5.5), 0.5 - 2 * kPi, 1e-12);
+  // Where the tangent (-a sin V, b cos V) is parallel to the direction.
+  for (const WKSPoint& d : {WKSPoint{1, 0}, WKSPoint{1, 1}, WKSPoint{-0.3, 2}}) {
+    double V1, V2;
+    ccw.GetVsAtDelta(d, V1, V2);
+    for (double V : {V1, V2}) EXPECT_NEAR(WKS::Cross({-3 * std::sin(V), 1.2 * std::cos(V)}, d), 0, 1e-12);
+    EXPECT_NEAR(std::fabs(V1 - V2), kPi, 1e-15);
+  }
+  WKSPoint p{3, 4};
+  EllipticArcImpl::s_RotateAboutOrigin(p, kPi / 2);
+  EXPECT_POINT_NEAR(p, -4, 3, 1e-14);
 }
 
 TEST_F(EllipticArcImplTest, AxesSnapWithinTheTolerance) {
@@ -268,8 +302,7 @@ TEST_F(EllipticArcImplTest, EqualityUnderTheTolerance) {
 TEST_F(EllipticArcImplTest, TheOrderIsStrict) {
   SetTolerance(1e-9);
   const EllipticArcImpl arcs[] = {ArcByV({0, 0}, 2, 0.5, 0, 0, 1), ArcByV({0, 0}, 2, 0.5, 0, 0, -1),
-                                  ArcByV({0, 1}, 2, 0.5, 0, 0, 1), ArcByV({0, 0}, 3, 0.5, 0, 0, 1),
-                                  EllipticArcImpl()};
+                                  ArcByV({0, 1}, 2, 0.5, 0, 0, 1), ArcByV({0, 0}, 3, 0.5, 0, 0, 1), EllipticArcImpl()};
   for (const EllipticArcImpl& x : arcs) {
     EXPECT_FALSE(x > x);
     for (const EllipticArcImpl& y : arcs) EXPECT_FALSE(x > y && y > x);

@@ -44,9 +44,9 @@ TEST_F(EllipticArcMeasuresTest, LengthsAgreeWithTheEllipticIntegrals) {
   struct Case {
     double a, ratio, fromV, sweep;
   } cases[] = {
-      {2, 0.5, 0, 2 * kPi},      {2, 0.5, 0, kPi / 2},     {2, 0.5, kPi / 2, kPi / 2},  // quadrants
-      {2, 0.5, 0, kPi},          {5, 0.1, 0.3, 1.7},       {5, 0.1, 6.0, 1.0},          // across V = 0
-      {3, 0.9, 2.5, -2.0},       {1, 0.01, 0.2, 2 * kPi},  {100, 0.3, 4.0, 3.0},
+      {2, 0.5, 0, 2 * kPi}, {2, 0.5, 0, kPi / 2},    {2, 0.5, kPi / 2, kPi / 2},  // quadrants
+      {2, 0.5, 0, kPi},     {5, 0.1, 0.3, 1.7},      {5, 0.1, 6.0, 1.0},          // across V = 0
+      {3, 0.9, 2.5, -2.0},  {1, 0.01, 0.2, 2 * kPi}, {100, 0.3, 4.0, 3.0},
   };
   for (const Case& c : cases) {
     const EllipticArcImpl arc = ArcByV({-3, 1}, c.a, c.ratio, 1.1, c.fromV, c.sweep);
@@ -55,6 +55,17 @@ TEST_F(EllipticArcMeasuresTest, LengthsAgreeWithTheEllipticIntegrals) {
     EXPECT_NEAR(arc.Length(NAN, NAN, false), expected, 1e-9 * expected) << c.a << " " << c.ratio << " " << c.sweep;
     EXPECT_NEAR(arc.Length(c.fromV, c.sweep, true), expected, 1e-9 * expected);
   }
+}
+
+TEST_F(EllipticArcMeasuresTest, FractionsOfTheLength) {
+  SetTolerance(1e-12);
+  const EllipticArcImpl arc = ArcByV({0, 0}, 3, 0.4, 0.5, 5.5, 2.0);  // across V = 0
+  const double L = arc.Length(NAN, NAN, false);
+  EXPECT_EQ(arc.GetTAtV(5.5), 0);
+  EXPECT_NEAR(arc.GetTAtV(7.5 - 2 * kPi), 1, 1e-12);
+  EXPECT_NEAR(arc.GetTAtV(0.3), ArcLength(3, 1.2, 5.5, 0.3 + 2 * kPi) / L, 1e-9);
+  // Past the to point the fraction goes on above 1.
+  EXPECT_GT(arc.GetTAtV(2.0), 1);
 }
 
 TEST_F(EllipticArcMeasuresTest, EqualStartAndEndIsTheWholePerimeter) {
@@ -80,8 +91,7 @@ TEST_F(EllipticArcMeasuresTest, ParametersAtADistanceInvertTheLength) {
     EXPECT_NEAR(ccw.GetVAtDistance(1.0, -d, false), W, 1e-9) << d;
   }
   // More than a turn comes round again.
-  EXPECT_NEAR(ccw.GetVAtDistance(1.0, 2.5 * perimeter, false), ccw.GetVAtDistance(1.0, 0.5 * perimeter, false),
-              1e-9);
+  EXPECT_NEAR(ccw.GetVAtDistance(1.0, 2.5 * perimeter, false), ccw.GetVAtDistance(1.0, 0.5 * perimeter, false), 1e-9);
 }
 
 TEST_F(EllipticArcMeasuresTest, PointsBeyondTheEnds) {
@@ -238,9 +248,7 @@ TEST_F(EllipticArcMeasuresTest, DenseApproximation) {
 TEST_F(EllipticArcMeasuresTest, DegenerateArcsWithoutAPositiveTolerance) {
   for (double tol : {kNone, 0.0}) {
     SetTolerance(tol);
-    const EllipticArcImpl point = ArcByV({1, 1}, 0, 0.5, 0, 0, 1);
-    const EllipticArcImpl line = ArcByV({1, 1}, 2, 0, 0, 0, kPi);
-    const EllipticArcImpl flat = ArcByV({1, 1}, 2, 1e-14, 0, 0, kPi);
+    const auto [point, line, flat] = MakeDegenerateArcs({1, 1});
     EXPECT_EQ(point.Length(NAN, NAN, false), 0);
     EXPECT_NEAR(line.Length(NAN, NAN, false), 4, 1e-12);
     EXPECT_NEAR(flat.Length(NAN, NAN, false), 4, 1e-9);

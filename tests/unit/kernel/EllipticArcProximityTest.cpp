@@ -28,14 +28,15 @@ double SampledDistance(const EllipticArcImpl& arc, const WKSPoint& p, int n) {
 TEST_F(EllipticArcProximityTest, NearestPointsAgreeWithDenseSampling) {
   SetTolerance(1e-10);
   const EllipticArcImpl arcs[] = {
-      ArcByV({0, 0}, 2, 0.5, 0, 0, 2 * kPi),         // whole ellipse
-      ArcByV({1, -2}, 5, 0.2, 0.7, 0.4, 2.5),        // flat, rotated
-      ArcByV({1, -2}, 5, 0.2, 0.7, 5.5, -4.0),       // clockwise across V = 0
-      ArcByV({0, 0}, 3, 0.95, 2.0, 1.0, 4.5),        // nearly round
-      ArcByV({0, 0}, 3, 1, 0, 1.0, 2.0),             // circular: the circle's closed form
+      ArcByV({0, 0}, 2, 0.5, 0, 0, 2 * kPi),    // whole ellipse
+      ArcByV({1, -2}, 5, 0.2, 0.7, 0.4, 2.5),   // flat, rotated
+      ArcByV({1, -2}, 5, 0.2, 0.7, 5.5, -4.0),  // clockwise across V = 0
+      ArcByV({0, 0}, 3, 0.95, 2.0, 1.0, 4.5),   // nearly round
+      ArcByV({0, 0}, 3, 1, 0, 1.0, 2.0),        // circular: the circle's closed form
+      ArcByV({0, 0}, 3, 1, 0, 1.0, -2 * kPi),   // a whole circle, clockwise
   };
   const WKSPoint queries[] = {{0, 0},     {0.3, 0.1}, {1.5, 0.05}, {-4, 3}, {10, -7},
-                              {2.2, 0.3}, {0, 2},     {-1, -0.4},  {6, 1}, {1, -2.5}};
+                              {2.2, 0.3}, {0, 2},     {-1, -0.4},  {6, 1},  {1, -2.5}};
   for (const EllipticArcImpl& arc : arcs)
     for (const WKSPoint& q : queries) {
       WKSPoint nearest;
@@ -50,6 +51,17 @@ TEST_F(EllipticArcProximityTest, NearestPointsAgreeWithDenseSampling) {
       arc.TransformToEllipseStd(s);
       EXPECT_TRUE(arc.StandardEllipseEquationHolds(s, nullptr));
       EXPECT_TRUE(arc.IsInAngle(false, &nearest, false) & 1);
+      // Its distance along is the length from the from point to it; its side is the relation's.
+      double along = 0, fraction = 0;
+      bool right = false;
+      arc.QueryPointAndDistance(false, 0, &q, false, nullptr, nullptr, &along, &right);
+      arc.QueryPointAndDistance(false, 0, &q, true, nullptr, nullptr, &fraction, nullptr);
+      const double V = arc.GetVAtPoint(s);
+      const double L = arc.Length(NAN, NAN, false);
+      const double expected = std::fabs(V - arc.m_fromV) < 1e-12 ? 0 : arc.Length(arc.m_fromV, V, false);
+      EXPECT_NEAR(along, std::fmin(expected, L), 1e-7) << q.X << " " << q.Y;
+      EXPECT_NEAR(fraction * L, along, 1e-9);
+      EXPECT_EQ(right, (arc.FindRelation(false, &q, KOVA::RelationSideOnly) & KOVA::RelationRight) != 0);
     }
 }
 
@@ -98,11 +110,11 @@ TEST_F(EllipticArcProximityTest, RelationOfPoints) {
     WKSPoint p;
     ULONG ccw, cw;
   } cases[] = {
-      {{0, 0}, 10, 12},            // the center: left of a counter-clockwise arc
-      {{0, 0.5}, 9, 9},            // on the arc
+      {{0, 0}, 10, 12},  // the center: left of a counter-clockwise arc
+      {{0, 0.5}, 9, 9},  // on the arc
       {{2, 0}, 8 + 1 + 16, 8 + 1 + 32},
-      {{0, 0.3}, 10, 12},          // inside, within the span
-      {{0, 2}, 12, 10},            // outside
+      {{0, 0.3}, 10, 12},  // inside, within the span
+      {{0, 2}, 12, 10},    // outside
       // Below the axis, outside the span: 128 nearer the from end, 64 nearer the to end, and
       // the side against the tangent there (inside the ellipse: left of counter-clockwise).
       {{1.5, -0.2}, 128 + 2, 64 + 4},

@@ -31,6 +31,16 @@ inline KOVA::EllipticArcImpl ArcByEnds(WKSPoint center, WKSPoint from, WKSPoint 
   return arc;
 }
 
+// The degenerate shapes about a center, for the tests that loops end without a positive
+// tolerance: a point, the collapsed half turn (2, 0) to (-2, 0) and that half turn with
+// b = 2e-14, too flat to tell from a line but not exactly one.
+struct DegenerateArcs {
+  KOVA::EllipticArcImpl point, line, flat;
+};
+inline DegenerateArcs MakeDegenerateArcs(WKSPoint center) {
+  return {ArcByV(center, 0, 0.5, 0, 0, 1), ArcByV(center, 2, 0, 0, 0, kPi), ArcByV(center, 2, 1e-14, 0, 0, kPi)};
+}
+
 // The map point of parameter V on the ellipse.
 inline WKSPoint EllipsePoint(WKSPoint center, double a, double b, double rotation, double V) {
   const double x = a * std::cos(V), y = b * std::sin(V);
