@@ -4,21 +4,6 @@
 
 namespace KOVA {
 
-// ==== EllipticArc.cpp ====
-
-HRESULT EllipticArc::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryFromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::ReverseOrientation() { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::PutCoordsEx(IPoint*, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::Clone(IClone**) { return PendingAnswer(this, IID_IClone); }
-HRESULT EllipticArc::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
-HRESULT EllipticArc::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
-HRESULT EllipticArc::Move(double, double) { return PendingAnswer(this, IID_ITransform2D); }
-
-// ==== end EllipticArc.cpp ====
-
 // ==== EllipticArcAccessors.cpp ====
 
 HRESULT EllipticArc::QueryCoords(VARIANT_BOOL, IPoint*, IPoint*, IPoint*, double*, double*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }

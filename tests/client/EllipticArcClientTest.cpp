@@ -13,9 +13,42 @@
 
 namespace {
 
+const double c_NaN = std::nan("");
+
 class EllipticArcClient : public VexaClient {
  protected:
   ComPtr<IEllipticArc> NewArc() { return New<IEllipticArc>(CLSID_EllipticArc); }
+
+  ComPtr<IPoint> Pt(double x, double y, double z = c_NaN) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    p->PutCoords(x, y);
+    if (!std::isnan(z)) {
+      As<IZAware>(p)->put_ZAware(VARIANT_TRUE);
+      p->put_Z(z);
+    }
+    return p;
+  }
+
+  static WKSPoint Coords(IPoint* p) {
+    WKSPoint c{c_NaN, c_NaN};
+    p->QueryCoords(&c.X, &c.Y);
+    return c;
+  }
+
+  // The line arc from (0, 0) to (4, 0) that PutCoordsEx makes of an empty arc.
+  ComPtr<IEllipticArc> LineArc() {
+    ComPtr<IEllipticArc> arc = NewArc();
+    EXPECT_EQ(As<ICurve2>(arc)->PutCoordsEx(Pt(0, 0).Get(), Pt(4, 0).Get()), S_OK);
+    return arc;
+  }
+
+  void ExpectEmptyFailure(HRESULT hr, REFIID iid) {
+    EXPECT_EQ(hr, VX_E_EMPTY);
+    const ErrorRecordTaken record = TakeErrorRecord(hr);
+    EXPECT_TRUE(IsEqualGUID(record.iid, iid)) << GuidText(record.iid).c_str();
+    EXPECT_EQ(record.source, L"\"kova.EllipticArc\"");
+    EXPECT_FALSE(record.description.empty());
+  }
 };
 
 TEST_F(EllipticArcClient, ANewArcIsEmptyOfTypeSixteen) {
@@ -87,6 +120,107 @@ TEST_F(EllipticArcClient, WhatItDoesNotDoYetIsRefusedWithARecordNamingIt) {
   EXPECT_EQ(hr, E_NOTIMPL);
   const ErrorRecordTaken record = TakeErrorRecord(hr);
   EXPECT_EQ(record.source, L"\"kova.EllipticArc\"");
+}
+
+// An empty arc's end queries leave the caller's point empty; its edits fail with the record of
+// the interface they belong to.
+TEST_F(EllipticArcClient, AnEmptyArcRefusesItsEndsAndMoves) {
+  ComPtr<IEllipticArc> arc = NewArc();
+  ASSERT_TRUE(arc);
+  ComPtr<IPoint> p = Pt(1, 1);
+  ExpectEmptyFailure(arc->QueryFromPoint(p.Get()), IID_ICurve);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  p->get_IsEmpty(&empty);
+  EXPECT_EQ(empty, VARIANT_TRUE);
+  ExpectEmptyFailure(arc->QueryToPoint(p.Get()), IID_ICurve);
+  ExpectEmptyFailure(arc->put_FromPoint(Pt(1, 1).Get()), IID_ICurve);
+  ExpectEmptyFailure(arc->ReverseOrientation(), IID_ICurve);
+  ExpectEmptyFailure(As<ITransform2D>(arc)->Move(1, 1), IID_ITransform2D);
+  EXPECT_EQ(arc->QueryFromPoint(nullptr), E_POINTER);
+  EXPECT_EQ(As<ICurve2>(arc)->PutCoordsEx(Pt(0, 0).Get(), nullptr), E_POINTER);
+}
+
+TEST_F(EllipticArcClient, PutCoordsExOfAnEmptyArcMakesTheLineArc) {
+  ComPtr<IEllipticArc> arc = LineArc();
+  ASSERT_TRUE(arc);
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  EXPECT_EQ(arc->get_IsEmpty(&empty), S_FALSE);
+  EXPECT_EQ(empty, VARIANT_FALSE);
+  ComPtr<IPoint> from = Pt(9, 9), to = Pt(9, 9);
+  ASSERT_EQ(arc->QueryFromPoint(from.Get()), S_OK);
+  ASSERT_EQ(arc->QueryToPoint(to.Get()), S_OK);
+  EXPECT_EQ(Coords(from.Get()).X, 0);
+  EXPECT_EQ(Coords(to.Get()).X, 4);
+  // Points that are no points are refused and change nothing.
+  EXPECT_EQ(As<ICurve2>(arc)->PutCoordsEx(Pt(c_NaN, 0).Get(), Pt(1, 1).Get()), E_INVALIDARG);
+  EXPECT_EQ(arc->put_ToPoint(New<IPoint>(CLSID_Point).Get()), E_INVALIDARG);
+  ASSERT_EQ(arc->QueryToPoint(to.Get()), S_OK);
+  EXPECT_EQ(Coords(to.Get()).X, 4);
+}
+
+// Reversal exchanges the ends and their Z values; a second reversal restores both.
+TEST_F(EllipticArcClient, ReversalCarriesTheEndsAttributes) {
+  ComPtr<IEllipticArc> arc = NewArc();
+  ASSERT_TRUE(arc);
+  ASSERT_EQ(As<ISegment>(arc)->put_VertexAttributeAware(kovaAttrZ, VARIANT_TRUE), S_OK);
+  ASSERT_EQ(As<ICurve2>(arc)->PutCoordsEx(Pt(0, 0, 1).Get(), Pt(4, 0, 5).Get()), S_OK);
+  ASSERT_EQ(arc->ReverseOrientation(), S_OK);
+  ComPtr<IPoint> from = Pt(9, 9), to = Pt(9, 9);
+  ASSERT_EQ(arc->QueryFromPoint(from.Get()), S_OK);
+  ASSERT_EQ(arc->QueryToPoint(to.Get()), S_OK);
+  double zFrom = c_NaN, zTo = c_NaN;
+  from->get_Z(&zFrom);
+  to->get_Z(&zTo);
+  EXPECT_EQ(Coords(from.Get()).X, 4);
+  EXPECT_EQ(zFrom, 5);
+  EXPECT_EQ(Coords(to.Get()).X, 0);
+  EXPECT_EQ(zTo, 1);
+}
+
+TEST_F(EllipticArcClient, MoveShiftsTheEnds) {
+  ComPtr<IEllipticArc> arc = LineArc();
+  ASSERT_TRUE(arc);
+  ComPtr<ITransform2D> t = As<ITransform2D>(arc);
+  ASSERT_EQ(t->Move(10, -5), S_OK);
+  ComPtr<IPoint> to = Pt(0, 0);
+  ASSERT_EQ(arc->QueryToPoint(to.Get()), S_OK);
+  EXPECT_EQ(Coords(to.Get()).X, 14);
+  EXPECT_EQ(Coords(to.Get()).Y, -5);
+  EXPECT_EQ(t->Move(c_NaN, 0), E_INVALIDARG);
+}
+
+TEST_F(EllipticArcClient, CloneAssignAndEquality) {
+  ComPtr<IEllipticArc> arc = LineArc();
+  ASSERT_TRUE(arc);
+  ComPtr<IClone> source = As<IClone>(arc);
+  ComPtr<IClone> copy;
+  ASSERT_EQ(source->Clone(copy.Address()), S_OK);
+  // Queries fill caches on one side only: equality does not see them.
+  ComPtr<IPoint> p = Pt(0, 0);
+  arc->QueryFromPoint(p.Get());
+  arc->ReverseOrientation();
+  arc->ReverseOrientation();
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  EXPECT_EQ(copy->IsEqual(source.Get(), &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+  EXPECT_EQ(source->IsEqual(copy.Get(), &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+  ASSERT_EQ(As<ITransform2D>(copy)->Move(1, 0), S_OK);
+  EXPECT_EQ(source->IsEqual(copy.Get(), &equal), S_FALSE);
+  EXPECT_EQ(equal, VARIANT_FALSE);
+
+  // Assignment brings the copy back; the arc's own IClone changes nothing.
+  ComPtr<IClone> target = As<IClone>(NewArc());
+  ASSERT_EQ(target->Assign(source.Get()), S_OK);
+  EXPECT_EQ(target->IsEqual(source.Get(), &equal), S_OK);
+  EXPECT_EQ(source->Assign(source.Get()), S_OK);
+  ComPtr<IClone> bezier = As<IClone>(New<IUnknown>(CLSID_BezierCurve), IID_IClone);
+  const HRESULT hr = target->Assign(bezier.Get());
+  EXPECT_EQ(hr, VX_E_WRONG_TYPE);
+  const ErrorRecordTaken record = TakeErrorRecord(hr);
+  EXPECT_TRUE(IsEqualGUID(record.iid, IID_IClone));
+  EXPECT_EQ(target->IsEqual(source.Get(), &equal), S_OK);
+  EXPECT_EQ(target->IsEqual(bezier.Get(), &equal), S_FALSE);
 }
 
 }  // namespace
