@@ -4,33 +4,6 @@
 
 namespace KOVA {
 
-// ==== EllipticArcAccessors.cpp ====
-
-HRESULT EllipticArc::QueryCoords(VARIANT_BOOL, IPoint*, IPoint*, IPoint*, double*, double*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::PutCoords(VARIANT_BOOL, IPoint*, IPoint*, IPoint*, double, double, kovaArcOrientation) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::QueryCoordsByAngle(VARIANT_BOOL, IPoint*, double*, double*, double*, double*, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::PutCoordsByAngle(VARIANT_BOOL, IPoint*, double, double, double, double, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_CenterPoint(IPoint**) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::QueryCenterPoint(IPoint*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::GetAxes(double*, double*, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::PutAxes(double, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_FromAngle(VARIANT_BOOL, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_FromAngle(VARIANT_BOOL, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_ToAngle(VARIANT_BOOL, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_ToAngle(VARIANT_BOOL, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_CentralAngle(double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_CentralAngle(double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsPoint(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsLine(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsCounterClockwise(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_IsCounterClockwise(VARIANT_BOOL) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsMinor(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_IsMinor(VARIANT_BOOL) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::Complement() { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsCircular(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-
-// ==== end EllipticArcAccessors.cpp ====
-
 // ==== EllipticArcConstructionOps.cpp ====
 
 HRESULT EllipticArc::ConstructEnvelope(IEnvelope*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
