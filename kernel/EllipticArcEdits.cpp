@@ -34,11 +34,23 @@ double ToleranceOrZero() {
 
 LONG DirectionOf(const EllipticArcImpl& arc) { return arc.IsCCW() ? kovaArcCounterClockwise : kovaArcClockwise; }
 
-// The correction of one axis (X with the x coordinates, Y with the y ones): the share of the
-// axis that keeps both points, and the center offset moved along. False when the points have
-// no spread along the axis.
-bool AxisScale(double v1, double v2, double d1, double d2, double e1, double e2, double tol, double& scale,
-               double& offset) {
+// The correction along one axis, given the ends' coordinates v1, v2 and the moves d1, d2 onto
+// the ellipse that they ask for (divisor scales the change of the squared coordinate to the
+// major axis). The move both ends share becomes a shift of the center (offset); the rest a
+// scale of the axis that keeps both points. False when the points have no spread along it.
+bool AxisCorrection(double v1, double v2, double d1, double d2, double divisor, double tol, double& scale,
+                    double& offset) {
+  auto change = [divisor](double d, double v) { return std::fabs(d * d + 2 * v * d) / divisor; };
+  double e1 = change(d1, v1), e2 = change(d2, v2);
+  offset = 0;
+  if (std::min(e1, e2) > tol) {
+    const double s = e1 < e2 ? d1 : d2;
+    d1 -= s;
+    d2 -= s;
+    offset = -s;
+    e1 = change(d1, v1);
+    e2 = change(d2, v2);
+  }
   scale = 1;
   if (e1 > tol || e2 > tol) {
     const bool first = e1 > tol;
@@ -104,36 +116,11 @@ LONG FitInEnvelope(EllipticArcImpl& arc, const WKSPoint& from, const WKSPoint& t
       arc.EmbeddedQueryPointAndDistance(true, &p2, &n, nullptr, nullptr);
       d2 = Sub(n, p2);
     }
-    const double r2 = arc.m_axisRatio * arc.m_axisRatio;
-    // The change of the squared coordinate that each move asks for.
-    auto changeX = [&](const WKSPoint& d, const WKSPoint& p) { return std::fabs(d.X * d.X + 2 * p.X * d.X); };
-    auto changeY = [&](const WKSPoint& d, const WKSPoint& p) {
-      const double e = std::fabs(d.Y * d.Y + 2 * p.Y * d.Y);
-      return arc.m_axisRatio > 0 ? e / r2 : e;
-    };
-    WKSPoint c{0, 0};
-    double ex1 = changeX(d1, p1), ex2 = changeX(d2, p2);
-    if (std::min(ex1, ex2) > tol) {
-      // The move both ends share is a shift of the center.
-      const double s = ex1 < ex2 ? d1.X : d2.X;
-      d1.X -= s;
-      d2.X -= s;
-      c.X = -s;
-      ex1 = changeX(d1, p1);
-      ex2 = changeX(d2, p2);
-    }
-    double ey1 = changeY(d1, p1), ey2 = changeY(d2, p2);
-    if (std::min(ey1, ey2) > tol) {
-      const double s = ey1 < ey2 ? d1.Y : d2.Y;
-      d1.Y -= s;
-      d2.Y -= s;
-      c.Y = -s;
-      ey1 = changeY(d1, p1);
-      ey2 = changeY(d2, p2);
-    }
-    double sX = 1, sY = 1;
-    if (!AxisScale(p1.X, p2.X, d1.X, d2.X, ex1, ex2, tol, sX, c.X) ||
-        !AxisScale(p1.Y, p2.Y, d1.Y, d2.Y, ey1, ey2, tol, sY, c.Y)) {
+    const double r = arc.m_axisRatio;
+    WKSPoint c;
+    double sX, sY;
+    if (!AxisCorrection(p1.X, p2.X, d1.X, d2.X, 1, tol, sX, c.X) ||
+        !AxisCorrection(p1.Y, p2.Y, d1.Y, d2.Y, r > 0 ? r * r : 1, tol, sY, c.Y)) {
       arc.m_flags = F::Empty;
       arc.Construct2Points(from, to, false);
       return EllipticArcImpl::c_Built;

@@ -21,14 +21,16 @@ double Sweep(const EllipticArcImpl& arc) {
   return arc.m_centralV;
 }
 
+bool Same(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+
 // The defining data and the flag word are what a refused call must not touch.
 void ExpectUnchanged(const EllipticArcImpl& arc, const EllipticArcImpl& before) {
   EXPECT_EQ(arc.m_flags, before.m_flags);
-  for (auto [x, y] : {std::pair{arc.m_from, before.m_from}, {arc.m_to, before.m_to}, {arc.m_center, before.m_center}}) {
-    EXPECT_TRUE((x.X == y.X || (std::isnan(x.X) && std::isnan(y.X))) && (x.Y == y.Y || (std::isnan(x.Y) && std::isnan(y.Y))));
-  }
-  EXPECT_TRUE(arc.m_rotation == before.m_rotation || (std::isnan(arc.m_rotation) && std::isnan(before.m_rotation)));
-  EXPECT_TRUE(arc.m_axisRatio == before.m_axisRatio || (std::isnan(arc.m_axisRatio) && std::isnan(before.m_axisRatio)));
+  const double now[] = {arc.m_from.X, arc.m_from.Y, arc.m_to.X, arc.m_to.Y, arc.m_center.X, arc.m_center.Y,
+                        arc.m_rotation, arc.m_axisRatio};
+  const double was[] = {before.m_from.X, before.m_from.Y, before.m_to.X,   before.m_to.Y,
+                        before.m_center.X, before.m_center.Y, before.m_rotation, before.m_axisRatio};
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(Same(now[i], was[i])) << i;
 }
 
 TEST_F(EllipticArcConstructionsTest, PutCoordsFitsTheEllipseAndTakesTheRequestedArc) {
@@ -289,7 +291,8 @@ TEST_F(EllipticArcConstructionsTest, SafetyCheckFindsDisagreeingFields) {
       {"b above a", [](EllipticArcImpl& a) { a.m_semiMinor = 3; }},
       {"sweep against the direction", [](EllipticArcImpl& a) { a.m_flags ^= F::IsCCW; }},
       {"an end at the center of a proper ellipse", [](EllipticArcImpl& a) { a.m_flags |= F::ToAtCenter; }},
-      {"a whole turn not closed", [](EllipticArcImpl& a) { a.m_centralV = 2 * kPi, a.m_flags &= ~(F::IsMinor | F::IsClosed); }},
+      {"a whole turn not closed",
+       [](EllipticArcImpl& a) { a.m_centralV = 2 * kPi, a.m_flags &= ~(F::IsMinor | F::IsClosed); }},
       {"sine out of range", [](EllipticArcImpl& a) { a.m_sinRotation = 2, a.m_flags |= F::TrigCached; }},
       {"length beyond 4 (a + b)", [](EllipticArcImpl& a) { a.m_length = 13, a.m_flags |= F::LengthCached; }},
   };
