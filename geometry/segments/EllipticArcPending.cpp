@@ -6,14 +6,6 @@ namespace KOVA {
 
 // ==== EllipticArcConstructionOps.cpp ====
 
-HRESULT EllipticArc::ConstructEnvelope(IEnvelope*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructUpToFivePoints(IPoint*, IPoint*, IPoint*, IPoint*, IPoint*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructQuarterEllipse(IPoint*, IPoint*, VARIANT_BOOL) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructTwoPointsEnvelope(IPoint*, IPoint*, IEnvelope*, kovaArcOrientation) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructCircularArc(ICircularArc*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructUpToFivePointsEx(IPoint*, IPoint*, IPoint*, IPoint*, IPoint*, LONG*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructClosedUpToFivePoints(VARIANT_BOOL, IPoint*, IPoint*, IPoint*, IPoint*, IPoint*, LONG*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructUpToFivePointsImpl(const VARIANT_BOOL*, IPoint*, IPoint*, IPoint*, IPoint*, IPoint*, LONG*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
 HRESULT EllipticArc::Reconstruct5Points(bool, WKSPoint*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
 
 // ==== end EllipticArcConstructionOps.cpp ====

@@ -223,4 +223,133 @@ TEST_F(EllipticArcClient, CloneAssignAndEquality) {
   EXPECT_EQ(target->IsEqual(bezier.Get(), &equal), S_FALSE);
 }
 
+// ---- Constructions ----------------------------------------------------------------------------
+
+struct ReadArc {
+  WKSPoint center{}, from{}, to{};
+  double rotation = 0, semiMajor = 0, semiMinor = 0, central = 0;
+  VARIANT_BOOL ccw = 0;
+};
+
+class EllipticArcConstructionsClient : public EllipticArcClient {
+ protected:
+  ReadArc Read(IEllipticArc* arc) {
+    ReadArc r;
+    ComPtr<IPoint> c = Pt(0, 0), f = Pt(0, 0), t = Pt(0, 0);
+    EXPECT_EQ(arc->QueryCoords(VARIANT_FALSE, c.Get(), f.Get(), t.Get(), &r.rotation, nullptr, &r.ccw, nullptr), S_OK);
+    EXPECT_EQ(arc->GetAxes(&r.semiMajor, &r.semiMinor, nullptr), S_OK);
+    EXPECT_EQ(arc->get_CentralAngle(&r.central), S_OK);
+    r.center = Coords(c.Get());
+    r.from = Coords(f.Get());
+    r.to = Coords(t.Get());
+    return r;
+  }
+  ComPtr<IEnvelope> Box(double x0, double y0, double x1, double y1) {
+    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    e->PutCoords(x0, y0, x1, y1);
+    return e;
+  }
+};
+
+void ExpectAt(const WKSPoint& p, double x, double y) {
+  EXPECT_NEAR(p.X, x, 1e-9);
+  EXPECT_NEAR(p.Y, y, 1e-9);
+}
+
+TEST_F(EllipticArcConstructionsClient, AnEnvelopeGivesItsInscribedEllipseClockwiseFromTheTop) {
+  const double pi = std::acos(-1.0);
+  const struct {
+    WKSEnvelope box;
+    WKSPoint center, from;
+    double rotation, a, b;
+  } table[] = {
+      {{0, 0, 4, 2}, {2, 1}, {2, 2}, 0, 2, 1},
+      {{0, 0, 2, 4}, {1, 2}, {1, 4}, pi / 2, 2, 1},
+      {{0, 0, 2, 2}, {1, 1}, {1, 2}, 0, 1, 1},
+  };
+  for (const auto& row : table) {
+    ComPtr<IEllipticArc> arc = NewArc();
+    ComPtr<IConstructEllipticArc> construct = As<IConstructEllipticArc>(arc);
+    ASSERT_EQ(construct->ConstructEnvelope(Box(row.box.XMin, row.box.YMin, row.box.XMax, row.box.YMax).Get()), S_OK);
+    const ReadArc r = Read(arc.Get());
+    ExpectAt(r.center, row.center.X, row.center.Y);
+    ExpectAt(r.from, row.from.X, row.from.Y);
+    ExpectAt(r.to, row.from.X, row.from.Y);
+    EXPECT_NEAR(r.rotation, row.rotation, 1e-12);
+    EXPECT_NEAR(r.semiMajor, row.a, 1e-12);
+    EXPECT_NEAR(r.semiMinor, row.b, 1e-12);
+    EXPECT_NEAR(r.central, -2 * pi, 1e-12);
+  }
+  // An empty envelope is refused and the arc keeps its geometry.
+  ComPtr<IEllipticArc> arc = LineArc();
+  const HRESULT hr = As<IConstructEllipticArc>(arc)->ConstructEnvelope(New<IEnvelope>(CLSID_Envelope).Get());
+  EXPECT_EQ(hr, E_INVALIDARG);
+  const ErrorRecordTaken record = TakeErrorRecord(hr);
+  EXPECT_TRUE(IsEqualGUID(record.iid, IID_IConstructEllipticArc));
+  EXPECT_FALSE(record.description.empty());
+  VARIANT_BOOL line = VARIANT_FALSE;
+  EXPECT_EQ(arc->get_IsLine(&line), S_OK);
+}
+
+TEST_F(EllipticArcConstructionsClient, QuarterEllipsesTurnTheWayAsked) {
+  ComPtr<IEllipticArc> arc = NewArc();
+  ComPtr<IConstructEllipticArc> construct = As<IConstructEllipticArc>(arc);
+  ASSERT_EQ(construct->ConstructQuarterEllipse(Pt(0, 0).Get(), Pt(2, 1).Get(), VARIANT_TRUE), S_OK);
+  ReadArc r = Read(arc.Get());
+  ExpectAt(r.center, 0, 1);
+  EXPECT_EQ(r.ccw, VARIANT_TRUE);
+  EXPECT_NEAR(r.semiMajor, 2, 1e-12);
+  EXPECT_NEAR(r.semiMinor, 1, 1e-12);
+  ASSERT_EQ(construct->ConstructQuarterEllipse(Pt(0, 0).Get(), Pt(2, 1).Get(), VARIANT_FALSE), S_OK);
+  r = Read(arc.Get());
+  ExpectAt(r.center, 2, 0);
+  EXPECT_EQ(r.ccw, VARIANT_FALSE);
+  ASSERT_EQ(construct->ConstructQuarterEllipse(Pt(0, 0).Get(), Pt(3, 0).Get(), VARIANT_TRUE), S_OK);
+  VARIANT_BOOL line = VARIANT_FALSE;
+  EXPECT_EQ(arc->get_IsLine(&line), S_OK);
+
+  ASSERT_EQ(construct->ConstructTwoPointsEnvelope(Pt(4, 1).Get(), Pt(2, 2).Get(), Box(0, 0, 4, 2).Get(),
+                                                  kovaArcCounterClockwise),
+            S_OK);
+  r = Read(arc.Get());
+  ExpectAt(r.center, 2, 1);
+  EXPECT_EQ(r.ccw, VARIANT_TRUE);
+  EXPECT_NEAR(r.central, std::acos(-1.0) / 2, 1e-9);
+  EXPECT_EQ(construct->ConstructQuarterEllipse(Pt(0, 0).Get(), nullptr, VARIANT_TRUE), E_POINTER);
+  EXPECT_EQ(construct->ConstructQuarterEllipse(Pt(c_NaN, 0).Get(), Pt(1, 1).Get(), VARIANT_TRUE), E_INVALIDARG);
+}
+
+TEST_F(EllipticArcConstructionsClient, UpToFivePointsCountFromTheFirstAndReportTheirFit) {
+  ComPtr<IEllipticArc> arc = LineArc();
+  ComPtr<IConstructEllipticArc> construct = As<IConstructEllipticArc>(arc);
+  // Only p1 counts when p2 is missing: a point arc.
+  ASSERT_EQ(construct->ConstructUpToFivePoints(Pt(1, 1).Get(), nullptr, Pt(3, 3).Get(), nullptr, nullptr), S_OK);
+  VARIANT_BOOL is = VARIANT_FALSE;
+  EXPECT_EQ(arc->get_IsPoint(&is), S_OK);
+  ASSERT_EQ(construct->ConstructUpToFivePoints(nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(arc->get_IsEmpty(&is), S_OK);
+
+  // Five points of a known ellipse: center (1, 2), a = 3, b = 1.5, turned by 0.3.
+  auto on = [&](double v) {
+    const double x = 3 * std::cos(v), y = 1.5 * std::sin(v), c = std::cos(0.3), s = std::sin(0.3);
+    return Pt(1 + c * x - s * y, 2 + s * x + c * y);
+  };
+  ASSERT_EQ(construct->ConstructUpToFivePoints(on(0.2).Get(), on(2.9).Get(), on(1.1).Get(), on(4).Get(), on(5.5).Get()),
+            S_OK);
+  const ReadArc r = Read(arc.Get());
+  ExpectAt(r.center, 1, 2);
+  EXPECT_NEAR(r.semiMajor, 3, 1e-9);
+  EXPECT_NEAR(r.semiMinor, 1.5, 1e-9);
+}
+
+// A fit that cannot pass through every point says so.
+TEST_F(EllipticArcConstructionsClient, AFitMissingItsPointsIsNoPlainSuccess) {
+  ComPtr<IEllipticArc> arc = LineArc();
+  ComPtr<IConstructEllipticArc> construct = As<IConstructEllipticArc>(arc);
+  // Points of the hyperbola xy = 1: no ellipse runs through all five.
+  EXPECT_EQ(construct->ConstructUpToFivePoints(Pt(1, 1).Get(), Pt(2, 0.5).Get(), Pt(0.5, 2).Get(), Pt(4, 0.25).Get(),
+                                               Pt(0.25, 4).Get()),
+            S_FALSE);
+}
+
 }  // namespace

@@ -184,3 +184,38 @@ TEST(EllipticArcTest, AssignCopiesALineArcWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a circular arc converts: anything else is refused with the wrong-type code and changes
+// nothing.
+TEST(EllipticArcTest, ConstructCircularArcTakesOnlyCircularArcs) {
+  auto* circular = new KOVA::Arc(WKSPoint{0, 0}, WKSPoint{2, 0}, WKSPoint{0, 2}, true, nullptr);
+  E arc = Quarter();
+  ASSERT_EQ(arc->ConstructCircularArc(static_cast<ICircularArc*>(circular)), S_OK);
+  EXPECT_TRUE(arc.arc->operator==(*circular));
+  circular->Release();
+
+  E other = Quarter();
+  const EllipticArcImpl before = other.v();
+  HeldLine line(0, 0, 1, 1);
+  // A line handed in where a circular arc belongs.
+  EXPECT_EQ(other->ConstructCircularArc(reinterpret_cast<ICircularArc*>(line.c())), VX_E_WRONG_TYPE);
+  EXPECT_TRUE(other.v() == before);
+  EXPECT_EQ(other->ConstructCircularArc(nullptr), E_POINTER);
+}
+
+// Five points nearly on a line: the arc runs through the first three only, and says so.
+TEST(EllipticArcTest, UpToFivePointsReportAMissAsPartialSuccess) {
+  E arc = Quarter();
+  HeldPoint p1(0, 0), p2(1, 0), p3(2, 0), p4(3, 0.001), p5(4, 0);
+  LONG mask = -1;
+  EXPECT_EQ(arc->ConstructUpToFivePointsEx(p1.i(), p2.i(), p3.i(), p4.i(), p5.i(), &mask), S_FALSE);
+  EXPECT_EQ(mask & 31, 7);
+  // Two points make the line arc through both.
+  EXPECT_EQ(arc->ConstructUpToFivePointsEx(p1.i(), p3.i(), nullptr, nullptr, nullptr, &mask), S_OK);
+  EXPECT_EQ(mask & 31, 3);
+  EXPECT_TRUE(arc.v().IsLine());
+}
+
+}  // namespace
