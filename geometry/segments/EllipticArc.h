@@ -65,6 +65,12 @@ class EllipticArc : public Segment,
   EllipticArcImpl& Value() { return m_arc; }
   const EllipticArcImpl& Value() const { return m_arc; }
   ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+  // The extent of the arc's tolerance scope: twice the semi-major axis, the axes refreshed
+  // (0 for an empty arc).
+  double ScopeExtent() const {
+    m_arc.UpdateAxesLite();
+    return 2 * m_arc.m_semiMajor;
+  }
   // The point's coordinates; false (nothing read) for an empty point or one that is not finite.
   static bool ReadPoint(IPoint* point, WKSPoint& out);
 
@@ -229,12 +235,6 @@ class EllipticArc : public Segment,
   HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
 
  private:
-  // The extent of the arc's tolerance scope: twice the semi-major axis, the axes refreshed
-  // (0 for an empty arc).
-  double ScopeExtent() const {
-    m_arc.UpdateAxesLite();
-    return 2 * m_arc.m_semiMajor;
-  }
   HRESULT EmptyError(REFIID iid) { return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, iid); }
   HRESULT NotFiniteError(REFIID iid) { return Error(E_INVALIDARG, c_msgNotFinite, 0, iid); }
   // The larger side of the three points' box: the extent of a scope for them.

@@ -221,9 +221,12 @@ HRESULT EllipticArc::PutAxes(double semiMajor, double minorMajorRatio) {
 namespace {
 
 // The polar angle of an end in (-pi, pi], standard or map.
-HRESULT EndAngle(EllipticArc& arc, bool inStandard, bool atFrom, double* angle, double extent) {
+HRESULT EndAngle(EllipticArc& arc, bool inStandard, bool atFrom, double* angle) {
+  if (!angle) return E_POINTER;
+  *angle = c_NaN;
   const EllipticArcImpl& v = arc.Value();
-  ToleranceScope scope(arc.SpatialReference(), extent, false, 0);
+  if (v.IsEmpty()) return arc.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEllipticArc);
+  ToleranceScope scope(arc.SpatialReference(), arc.ScopeExtent(), false, 0);
   v.UpdateVs();
   v.NormalizeRotation();
   const double V = atFrom ? v.m_fromV : v.m_fromV + v.m_centralV;
@@ -234,19 +237,11 @@ HRESULT EndAngle(EllipticArc& arc, bool inStandard, bool atFrom, double* angle, 
 }  // namespace
 
 HRESULT EllipticArc::get_FromAngle(VARIANT_BOOL ellipseStd, double* angle) {
-  if (!angle) return E_POINTER;
-  *angle = c_NaN;
-  if (m_arc.IsEmpty()) return EmptyError(IID_IEllipticArc);
-  return vxGuard(this, IID_IEllipticArc,
-                 [&]() -> HRESULT { return EndAngle(*this, ellipseStd != 0, true, angle, ScopeExtent()); });
+  return EndAngle(*this, ellipseStd != 0, true, angle);
 }
 
 HRESULT EllipticArc::get_ToAngle(VARIANT_BOOL ellipseStd, double* angle) {
-  if (!angle) return E_POINTER;
-  *angle = c_NaN;
-  if (m_arc.IsEmpty()) return EmptyError(IID_IEllipticArc);
-  return vxGuard(this, IID_IEllipticArc,
-                 [&]() -> HRESULT { return EndAngle(*this, ellipseStd != 0, false, angle, ScopeExtent()); });
+  return EndAngle(*this, ellipseStd != 0, false, angle);
 }
 
 HRESULT EllipticArc::put_FromAngle(VARIANT_BOOL ellipseStd, double angle) {
@@ -320,35 +315,21 @@ HRESULT EllipticArc::put_CentralAngle(double angle) {
 namespace {
 
 // A state of the axes, brought up to date first: a new arc's may not be derived yet.
-HRESULT AxisState(EllipticArc& arc, VARIANT_BOOL* out, double extent, ULONG flag) {
+HRESULT AxisState(EllipticArc& arc, VARIANT_BOOL* out, ULONG flag) {
+  if (!out) return E_POINTER;
+  *out = VARIANT_FALSE;
   const EllipticArcImpl& v = arc.Value();
-  ToleranceScope scope(arc.SpatialReference(), extent, false, 0);
+  if (v.IsEmpty()) return arc.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IEllipticArc);
+  ToleranceScope scope(arc.SpatialReference(), arc.ScopeExtent(), false, 0);
   v.UpdateAxesClassic();
   return State(v.Has(flag), out);
 }
 
 }  // namespace
 
-HRESULT EllipticArc::get_IsPoint(VARIANT_BOOL* isPoint) {
-  if (!isPoint) return E_POINTER;
-  *isPoint = VARIANT_FALSE;
-  if (m_arc.IsEmpty()) return EmptyError(IID_IEllipticArc);
-  return AxisState(*this, isPoint, ScopeExtent(), F::IsPoint);
-}
-
-HRESULT EllipticArc::get_IsLine(VARIANT_BOOL* isLine) {
-  if (!isLine) return E_POINTER;
-  *isLine = VARIANT_FALSE;
-  if (m_arc.IsEmpty()) return EmptyError(IID_IEllipticArc);
-  return AxisState(*this, isLine, ScopeExtent(), F::IsLine);
-}
-
-HRESULT EllipticArc::get_IsCircular(VARIANT_BOOL* isCircular) {
-  if (!isCircular) return E_POINTER;
-  *isCircular = VARIANT_FALSE;
-  if (m_arc.IsEmpty()) return EmptyError(IID_IEllipticArc);
-  return AxisState(*this, isCircular, ScopeExtent(), F::IsCircular);
-}
+HRESULT EllipticArc::get_IsPoint(VARIANT_BOOL* isPoint) { return AxisState(*this, isPoint, F::IsPoint); }
+HRESULT EllipticArc::get_IsLine(VARIANT_BOOL* isLine) { return AxisState(*this, isLine, F::IsLine); }
+HRESULT EllipticArc::get_IsCircular(VARIANT_BOOL* isCircular) { return AxisState(*this, isCircular, F::IsCircular); }
 
 HRESULT EllipticArc::get_IsCounterClockwise(VARIANT_BOOL* isCCW) {
   if (!isCCW) return E_POINTER;

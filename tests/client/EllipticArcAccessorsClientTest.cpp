@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "ClientFixture.h"
+#include "EllipticArcClientFixture.h"
 #include "vexa/ellipticarc.h"
 #include "vexa/geometry.h"
 #include "vexa/results.h"
@@ -12,27 +12,13 @@
 
 namespace {
 
-const double c_NaN = std::nan("");
+using ellipticarc_client::c_NaN;
 const double c_Pi = std::acos(-1.0);
 constexpr HRESULT c_eBadAxes = VX_HR(0x80040230);
 constexpr HRESULT c_eAngleLimit = VX_HR(0x8004020D);
 
-class EllipticArcAccessorsClient : public VexaClient {
+class EllipticArcAccessorsClient : public ellipticarc_client::Fixture {
  public:
-  ComPtr<IEllipticArc> NewArc() { return New<IEllipticArc>(CLSID_EllipticArc); }
-
-  ComPtr<IPoint> Pt(double x, double y) {
-    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
-    p->PutCoords(x, y);
-    return p;
-  }
-
-  static WKSPoint Coords(IPoint* p) {
-    WKSPoint c{c_NaN, c_NaN};
-    p->QueryCoords(&c.X, &c.Y);
-    return c;
-  }
-
   ComPtr<IEllipticArc> ArcOf(WKSPoint c, WKSPoint f, WKSPoint t, double rotation, double ratio,
                              kovaArcOrientation o) {
     ComPtr<IEllipticArc> arc = NewArc();
@@ -71,13 +57,7 @@ class EllipticArcAccessorsClient : public VexaClient {
     EXPECT_EQ(a.minor, b.minor);
   }
 
-  void ExpectRecord(HRESULT hr, HRESULT expected) {
-    EXPECT_EQ(hr, expected);
-    const ErrorRecordTaken record = TakeErrorRecord(hr);
-    EXPECT_TRUE(IsEqualGUID(record.iid, IID_IEllipticArc)) << GuidText(record.iid).c_str();
-    EXPECT_EQ(record.source, L"\"kova.EllipticArc\"");
-    EXPECT_FALSE(record.description.empty());
-  }
+  static void ExpectRecord(HRESULT hr, HRESULT expected) { Fixture::ExpectRecord(hr, expected, IID_IEllipticArc); }
 };
 
 TEST_F(EllipticArcAccessorsClient, AQuarterCircleReportsItsAngles) {

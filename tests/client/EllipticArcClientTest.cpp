@@ -2,7 +2,7 @@
 // emptiness as a client sees them.
 #include <cmath>
 
-#include "ClientFixture.h"
+#include "EllipticArcClientFixture.h"
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/ellipticarc.h"
@@ -13,28 +13,10 @@
 
 namespace {
 
-const double c_NaN = std::nan("");
+using ellipticarc_client::c_NaN;
 
-class EllipticArcClient : public VexaClient {
+class EllipticArcClient : public ellipticarc_client::Fixture {
  protected:
-  ComPtr<IEllipticArc> NewArc() { return New<IEllipticArc>(CLSID_EllipticArc); }
-
-  ComPtr<IPoint> Pt(double x, double y, double z = c_NaN) {
-    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
-    p->PutCoords(x, y);
-    if (!std::isnan(z)) {
-      As<IZAware>(p)->put_ZAware(VARIANT_TRUE);
-      p->put_Z(z);
-    }
-    return p;
-  }
-
-  static WKSPoint Coords(IPoint* p) {
-    WKSPoint c{c_NaN, c_NaN};
-    p->QueryCoords(&c.X, &c.Y);
-    return c;
-  }
-
   // The line arc from (0, 0) to (4, 0) that PutCoordsEx makes of an empty arc.
   ComPtr<IEllipticArc> LineArc() {
     ComPtr<IEllipticArc> arc = NewArc();
@@ -42,13 +24,7 @@ class EllipticArcClient : public VexaClient {
     return arc;
   }
 
-  void ExpectEmptyFailure(HRESULT hr, REFIID iid) {
-    EXPECT_EQ(hr, VX_E_EMPTY);
-    const ErrorRecordTaken record = TakeErrorRecord(hr);
-    EXPECT_TRUE(IsEqualGUID(record.iid, iid)) << GuidText(record.iid).c_str();
-    EXPECT_EQ(record.source, L"\"kova.EllipticArc\"");
-    EXPECT_FALSE(record.description.empty());
-  }
+  static void ExpectEmptyFailure(HRESULT hr, REFIID iid) { ExpectRecord(hr, VX_E_EMPTY, iid); }
 };
 
 TEST_F(EllipticArcClient, ANewArcIsEmptyOfTypeSixteen) {
