@@ -36,7 +36,8 @@ EllipticArc::EllipticArc(const WKSPoint& center, const WKSPoint& from, const WKS
     : Segment(sr) {
   // The pieces of a split are built under their parent's scope, which stays; a caller without
   // one gets the tolerance of the points' spread. A refusal leaves the value empty.
-  ToleranceScope scope(sr, Spread(center, from, to), false, 0);
+  const WKSPoint points[3] = {center, from, to};
+  ToleranceScope scope(sr, Spread(3, points), false, 0);
   m_arc.PutCoords(false, center, from, to, rotation, minorMajorRatio, isCCW ? kovaArcCounterClockwise : kovaArcClockwise,
                   false);
 }
@@ -127,10 +128,16 @@ EllipticArc& EllipticArc::operator=(IClone* source) {
   return *this;
 }
 
-double EllipticArc::Spread(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c) {
-  const double width = std::max({a.X, b.X, c.X}) - std::min({a.X, b.X, c.X});
-  const double height = std::max({a.Y, b.Y, c.Y}) - std::min({a.Y, b.Y, c.Y});
-  return std::max(width, height);
+double EllipticArc::Spread(LONG count, const WKSPoint* points) {
+  if (count <= 0) return 0;
+  WKSEnvelope box{points[0].X, points[0].Y, points[0].X, points[0].Y};
+  for (LONG i = 1; i < count; ++i) {
+    box.XMin = std::min(box.XMin, points[i].X);
+    box.YMin = std::min(box.YMin, points[i].Y);
+    box.XMax = std::max(box.XMax, points[i].X);
+    box.YMax = std::max(box.YMax, points[i].Y);
+  }
+  return std::max(box.XMax - box.XMin, box.YMax - box.YMin);
 }
 
 bool EllipticArc::ReadPoint(IPoint* point, WKSPoint& out) {

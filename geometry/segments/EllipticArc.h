@@ -237,8 +237,8 @@ class EllipticArc : public Segment,
  private:
   HRESULT EmptyError(REFIID iid) { return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, iid); }
   HRESULT NotFiniteError(REFIID iid) { return Error(E_INVALIDARG, c_msgNotFinite, 0, iid); }
-  // The larger side of the three points' box: the extent of a scope for them.
-  static double Spread(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c);
+  // The larger side of the points' box: the extent of a scope for them (0 for none).
+  static double Spread(LONG count, const WKSPoint* points);
   HRESULT MoveEnd(IPoint* point, bool isFrom);
   HRESULT QueryEnd(IPoint* point, bool isFrom);
 

@@ -98,7 +98,8 @@ HRESULT EllipticArc::PutCoords(VARIANT_BOOL ellipseStd, IPoint* center, IPoint* 
         std::isnan(minorMajorRatio))
       return NotFiniteError(IID_IEllipticArc);
     if (!ValidAxes(0, minorMajorRatio)) return Error(VX_E_BAD_AXES, c_msgBadAxes, 0, IID_IEllipticArc);
-    ToleranceScope scope(SpatialReference(), Spread(c, f, t), false, 0);
+    const WKSPoint points[3] = {c, f, t};
+    ToleranceScope scope(SpatialReference(), Spread(3, points), false, 0);
     // The classic rule: ends that miss the given ellipse are refused, not refitted with
     // another ratio or frame.
     EllipticArcImpl next = m_arc;

@@ -127,14 +127,7 @@ HRESULT EllipticArc::ConstructUpToFivePointsImpl(const VARIANT_BOOL* isCCW, IPoi
       if (!ReadPoint(given[n], points[n])) return NotFiniteError(IID_IConstructEllipticArc);
     }
     if (n == 0) return SetEmpty();
-    WKSEnvelope box{points[0].X, points[0].Y, points[0].X, points[0].Y};
-    for (LONG i = 1; i < n; ++i) {
-      box.XMin = std::min(box.XMin, points[i].X);
-      box.YMin = std::min(box.YMin, points[i].Y);
-      box.XMax = std::max(box.XMax, points[i].X);
-      box.YMax = std::max(box.YMax, points[i].Y);
-    }
-    ToleranceScope scope(SpatialReference(), Extent(box), false, 0);
+    ToleranceScope scope(SpatialReference(), Spread(n, points), false, 0);
     bool closed = isCCW != nullptr;
     // A second point on the first closes the arc there: it passes through both.
     LONG required = (1L << n) - 1;
