@@ -219,3 +219,33 @@ TEST(EllipticArcTest, UpToFivePointsReportAMissAsPartialSuccess) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed construction is the whole ellipse in the direction asked; both ends carry the first
+// point's Z.
+TEST(EllipticArcTest, AClosedConstructionRunsTheWayAskedFromTheFirstPoint) {
+  const double a = 3, b = 1.5;
+  HeldPoint p1(a, 0), p2(0, b), p3(-a, 0), p4(0, -b), p5(a * std::cos(1.0), b * std::sin(1.0));
+  static_cast<IZAware*>(p1.p)->put_ZAware(VARIANT_TRUE);
+  p1.i()->put_Z(7);
+  for (const bool ccw : {true, false}) {
+    E arc;
+    ASSERT_EQ(arc->put_VertexAttributeAware(kovaAttrZ, VARIANT_TRUE), S_OK);
+    LONG mask = 0;
+    EXPECT_EQ(arc->ConstructClosedUpToFivePoints(ccw ? VARIANT_TRUE : VARIANT_FALSE, p1.i(), p2.i(), p3.i(), p4.i(),
+                                                 p5.i(), &mask),
+              S_OK);
+    EXPECT_EQ(mask & 31, 31);
+    arc.v().UpdateVs();
+    EXPECT_TRUE(arc.v().IsClosed());
+    EXPECT_EQ(arc.v().IsCCW(), ccw);
+    ExpectPoint(arc.v().m_from, a, 0);
+    double z0 = c_NaN, z1 = c_NaN;
+    ASSERT_EQ(arc->GetZs(&z0, &z1), S_OK);
+    EXPECT_EQ(z0, 7);
+    EXPECT_EQ(z1, 7);
+  }
+}
+
+}  // namespace
