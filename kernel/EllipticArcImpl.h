@@ -295,6 +295,31 @@ class EllipticArcImpl {
   static int s_CompareDoubles(const void* x, const void* y);
 
   // ---- envelope crossings and y-monotone splitting (EllipticArcEnvelope.cpp) ----
+  // One crossing of a rectangle's boundary: the fraction along the arc (clamped to [0, 1]), its
+  // V, its position along the boundary (map coordinates) and the point in standard position.
+  struct IntersectionPoint {
+    double t;
+    double V;
+    double boundary;
+    WKSPoint point;
+  };
+  // Two crossings per side at most.
+  static constexpr int c_EnvelopeIntersectionRoom = 8;
+  // The crossings of the rectangle's boundary in increasing t; each given array needs
+  // c_EnvelopeIntersectionRoom entries. relation receives the envelopes' relation bits
+  // (Envelope2D::FindRelation of the arc's envelope against the rectangle; not on a point arc).
+  // wantParameters and fullRelation are handed to the segment form for a line arc.
+  LONG EnvelopeIntersection(bool inStandard, const WKSEnvelope& envelope, bool wantParameters, double* t, double* v,
+                            double* boundary, LONG* relation, bool fullRelation) const;
+  // Orders two pointers to crossings by t; -1 where either is NaN.
+  static int s_CompareIntersectionPoints(const void* x, const void* y);
+  // The number of pieces (0 for an empty or point arc, else 1 to 3) on which x is monotone;
+  // points (4 entries) receive the from point, the cuts in order and the to point (map).
+  LONG SplitYMonotonic(WKSPoint* points) const;
+  // The Y where the vertical line through point meets the arc (map); NaN where it does not.
+  double GetYAtX(const WKSPoint& point) const;
+  // The turning vertices of a line arc as a polyline (4 entries): the number written, 1 to 4.
+  LONG QueryLinePoints(bool inStandard, WKSPoint* points) const;
 
   // ---- conic through five points (EllipticArcConic.cpp) ----
 
