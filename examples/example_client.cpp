@@ -211,6 +211,39 @@ void ShowBezier() {
   curve->Release();
 }
 
+// The ellipse inscribed in the envelope (0, 0)-(4, 2): a full clockwise ellipse with semi-axes
+// 2 and 1. Its length and its drawing record in device units (no display transformation).
+void ShowEllipticArc() {
+  IConstructEllipticArc* construct =
+      Create<IConstructEllipticArc>(CLSID_EllipticArc, IID_IConstructEllipticArc);
+  IEnvelope* box = Create<IEnvelope>(CLSID_Envelope, IID_IEnvelope);
+  if (construct && box) {
+    box->PutCoords(0, 0, 4, 2);
+    HRESULT hr = construct->ConstructEnvelope(box);
+    ICurve* curve = nullptr;
+    double length = 0;
+    if (SUCCEEDED(hr)) hr = construct->QueryInterface(IID_ICurve, reinterpret_cast<void**>(&curve));
+    if (SUCCEEDED(hr)) hr = curve->get_Length(&length);
+    std::printf("ellipse inscribed in (0, 0)-(4, 2): length %.6f (%s)\n", length, Describe(hr));
+    if (curve) curve->Release();
+    IWin32Shape* shape = nullptr;
+    if (SUCCEEDED(construct->QueryInterface(IID_IWin32Shape, reinterpret_cast<void**>(&shape)))) {
+      BYTE buffer[600] = {};
+      BYTE* at = buffer;
+      LONG size = sizeof buffer;
+      hr = shape->ExportToWin32Shape(nullptr, nullptr, &size, &at, 0, nullptr);
+      if (SUCCEEDED(hr) && at == buffer) {
+        PrintHex("  drawing record", buffer, size);
+      } else {
+        std::printf("  drawing record: %s\n", Describe(hr));
+      }
+      shape->Release();
+    }
+  }
+  if (box) box->Release();
+  if (construct) construct->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -282,6 +315,7 @@ int main(int argc, char** argv) {
   ShowLine();
   ShowArc();
   ShowBezier();
+  ShowEllipticArc();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));
