@@ -1,10 +1,16 @@
 #include "geometry/segments/EllipticArc.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/Arc.h"
+#include "kernel/ArcImpl.h"
 #include "vexa/clsid.h"
 
 namespace KOVA {
@@ -23,6 +29,24 @@ EllipticArc::EllipticArc(const WKSPoint& center, double semiMajor, double minorM
   m_arc.PutCoordsByAngle(true, center, fromParameter, centralParameter, rotation, semiMajor, minorMajorRatio, true);
 }
 
+EllipticArc::EllipticArc(const Arc& arc) : Segment(arc), m_arc(arc.Value()) {}
+
+EllipticArc::EllipticArc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+                         double minorMajorRatio, bool isCCW, ISpatialReference* sr)
+    : Segment(sr) {
+  // The pieces of a split are built under their parent's scope, which stays; a caller without
+  // one gets the tolerance of the points' spread. A refusal leaves the value empty.
+  ToleranceScope scope(sr, Spread(center, from, to), false, 0);
+  m_arc.PutCoords(false, center, from, to, rotation, minorMajorRatio, isCCW ? kovaArcCounterClockwise : kovaArcClockwise,
+                  false);
+}
+
+EllipticArc::EllipticArc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+                         double minorMajorRatio, bool isCCW, ISegment* parent, ISpatialReference* sr)
+    : EllipticArc(center, from, to, rotation, minorMajorRatio, isCCW, sr) {
+  if (parent) InterpolateAttributesBetweenSegments(parent, parent);
+}
+
 EllipticArc::~EllipticArc() = default;
 
 EllipticArc& EllipticArc::operator=(const EllipticArc& other) {
@@ -30,6 +54,93 @@ EllipticArc& EllipticArc::operator=(const EllipticArc& other) {
   AssignSegment(other);  // may allocate: before the value changes
   m_arc = other.m_arc;
   return *this;
+}
+
+EllipticArc& EllipticArc::operator=(Arc& arc) {
+  AssignSegment(arc);  // may allocate: before the value changes
+  m_arc = arc.Value();
+  return *this;
+}
+
+bool EllipticArc::operator==(Arc& arc) const { return IsSegmentEqual(arc) && m_arc == arc.Value(); }
+
+namespace {
+
+ComPtr<IPoint> ScratchPoint() {
+  ComPtr<IPoint> p;
+  p.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+  return p;
+}
+
+// An elliptic arc of another library, read through IEllipticArc into value: its ends into from
+// and to (which then carry their attributes), its ellipse and the direction and size of the
+// arc between them. False, value untouched, when the answers make no arc.
+bool ReadForeignArc(IEllipticArc* source, ISpatialReference* sr, IPoint* from, IPoint* to, EllipticArcImpl& value) {
+  ErrorRecordScope keep;
+  ComPtr<IPoint> center = ScratchPoint();
+  double rotation = NumericConstants::TheNaN, ratio = NumericConstants::TheNaN, semiMajor = NumericConstants::TheNaN;
+  VARIANT_BOOL ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
+  if (FAILED(source->QueryCoords(VARIANT_FALSE, center.Get(), from, to, &rotation, &ratio, &ccw, &minor)) ||
+      FAILED(source->GetAxes(&semiMajor, nullptr, nullptr)))
+    return false;
+  WKSPoint c{}, f{}, t{};
+  if (!EllipticArc::ReadPoint(center.Get(), c) || !EllipticArc::ReadPoint(from, f) ||
+      !EllipticArc::ReadPoint(to, t) || !std::isfinite(semiMajor))
+    return false;
+  // The direction and size the source reports are kept: the setter is asked for neither.
+  EllipticArcImpl next;
+  next.m_flags = (ccw ? EllipticArcFlags::IsCCW : 0) | (minor ? EllipticArcFlags::IsMinor : 0);
+  ToleranceScope scope(sr, 2 * std::fabs(semiMajor), false, 0);
+  constexpr LONG keepOrientation = -1;
+  if (next.PutCoords(false, c, f, t, rotation, ratio, keepOrientation, true) != EllipticArcImpl::c_Built) return false;
+  value = next;
+  return true;
+}
+
+}  // namespace
+
+EllipticArc& EllipticArc::operator=(IClone* source) {
+  if (!source || source == static_cast<IClone*>(this)) return *this;
+  if (EllipticArc* own = g_OwnSegment<EllipticArc>(source)) return *this = *own;
+  ErrorRecordScope keep;
+  ComPtr<IGeometry> g;
+  ComPtr<ISpatialReference> sr;
+  if (SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (g) g->get_IsEmpty(&empty);
+
+  // Everything is read from the source before anything changes here.
+  EllipticArcImpl next;
+  ComPtr<IEllipticArc> other;
+  ComPtr<IPoint> from, to;
+  if (!empty && SUCCEEDED(other.QueryFrom(source))) {
+    from = ScratchPoint();
+    to = ScratchPoint();
+    ReadForeignArc(other.Get(), sr.Get(), from.Get(), to.Get(), next);
+  }
+  if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
+  SetSpatialReference(sr.Get());
+  if (next.IsEmpty())
+    SetEmpty();
+  else
+    m_arc = next;
+  return *this;
+}
+
+double EllipticArc::Spread(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c) {
+  const double width = std::max({a.X, b.X, c.X}) - std::min({a.X, b.X, c.X});
+  const double height = std::max({a.Y, b.Y, c.Y}) - std::min({a.Y, b.Y, c.Y});
+  return std::max(width, height);
+}
+
+bool EllipticArc::ReadPoint(IPoint* point, WKSPoint& out) {
+  ErrorRecordScope keep;  // an empty point's refusal is no failure of the caller
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (point->get_IsEmpty(&empty) == S_OK && empty) return false;
+  WKSPoint p{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  if (FAILED(point->QueryCoords(&p.X, &p.Y)) || !std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+  out = p;
+  return true;
 }
 
 // ---- COM identity ---------------------------------------------------------------------------
@@ -114,6 +225,139 @@ HRESULT EllipticArc::QueryWKSToPoint(WKSPoint* to) {
   if (!to) return E_POINTER;
   *to = m_arc.IsEmpty() ? WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN} : m_arc.m_to;
   return S_OK;
+}
+
+// ---- End points ---------------------------------------------------------------------------
+
+// The point is emptied with this arc's awareness and spatial reference before anything else,
+// so a refusal still leaves it defined.
+HRESULT EllipticArc::QueryEnd(IPoint* point, bool isFrom) {
+  if (!point) return E_POINTER;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    CleanGeometry(point);
+    if (m_arc.IsEmpty()) return EmptyError(IID_ICurve);
+    const WKSPoint& p = isFrom ? m_arc.m_from : m_arc.m_to;
+    {
+      ErrorRecordScope keep;
+      point->PutCoords(p.X, p.Y);
+    }
+    if (isFrom)
+      GetFromPointAttributes(point);
+    else
+      GetToPointAttributes(point);
+    return S_OK;
+  });
+}
+
+HRESULT EllipticArc::QueryFromPoint(IPoint* from) { return QueryEnd(from, true); }
+HRESULT EllipticArc::QueryToPoint(IPoint* to) { return QueryEnd(to, false); }
+
+// One end moves to the point and the ellipse is refitted so that the arc still leaves the other
+// end in the same direction. A point that is not finite changes nothing.
+HRESULT EllipticArc::MoveEnd(IPoint* point, bool isFrom) {
+  if (!point) return E_POINTER;
+  if (m_arc.IsEmpty()) return EmptyError(IID_ICurve);
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), ScopeExtent(), false, Awareness());
+    WKSPoint p{};
+    if (!ReadPoint(point, p)) return NotFiniteError(IID_ICurve);
+    EllipticArcImpl next = m_arc;
+    if (!next.UpdateCenterKeepTangent(p, isFrom)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICurve);
+    // may allocate: before the value changes
+    if (isFrom)
+      PutFromPointAttributes(point);
+    else
+      PutToPointAttributes(point);
+    m_arc = next;
+    return S_OK;
+  });
+}
+
+HRESULT EllipticArc::put_FromPoint(IPoint* from) { return MoveEnd(from, true); }
+HRESULT EllipticArc::put_ToPoint(IPoint* to) { return MoveEnd(to, false); }
+
+// An empty arc becomes the line arc between the points; any other keeps its shape in its own
+// frame and is refitted to the new ends.
+HRESULT EllipticArc::PutCoordsEx(IPoint* from, IPoint* to) {
+  if (!from || !to) return E_POINTER;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), ScopeExtent(), false, 0);
+    WKSPoint f{}, t{};
+    if (!ReadPoint(from, f) || !ReadPoint(to, t)) return NotFiniteError(IID_ICurve);
+    EllipticArcImpl next = m_arc;
+    const bool built = m_arc.IsEmpty() ? next.Construct2Points(f, t, false) : next.UpdateCenterFromEndpoints(f, t, false);
+    if (!built) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICurve);
+    PutEndPointAttributes(from, to);  // may allocate: before the value changes
+    m_arc = next;
+    return S_OK;
+  });
+}
+
+// ---- Moving and reversing -------------------------------------------------------------------
+
+// Every cache is invariant under translation: the standard ends are relative to the center.
+HRESULT EllipticArc::Move(double dx, double dy) {
+  if (m_arc.IsEmpty()) return EmptyError(IID_ITransform2D);
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return NotFiniteError(IID_ITransform2D);
+  for (WKSPoint* p : {&m_arc.m_from, &m_arc.m_to, &m_arc.m_center}) {
+    p->X += dx;
+    p->Y += dy;
+  }
+  return S_OK;
+}
+
+HRESULT EllipticArc::ReverseOrientation() {
+  if (m_arc.IsEmpty()) return EmptyError(IID_ICurve);
+  m_arc.ReverseOrientation();
+  ReverseAttributes();
+  return S_OK;
+}
+
+// ---- Cloning, assignment and equality -------------------------------------------------------
+
+HRESULT EllipticArc::Clone(IClone** copy) { return CloneSegment(*this, copy); }
+
+HRESULT EllipticArc::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  if (source == static_cast<IClone*>(this)) return S_OK;
+  {
+    ComPtr<IGeometry> g;
+    if (FAILED(g.QueryFrom(source))) return E_NOINTERFACE;
+  }
+  return AssignOfType(*this, source, kovaGeometryEllipticArc, IID_IClone);
+}
+
+// The defining data compared under the XY tolerance, never the caches: what either arc was
+// asked since it was copied does not matter.
+HRESULT EllipticArc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  if (other == static_cast<IClone*>(this)) {
+    *equal = VARIANT_TRUE;
+    return S_OK;
+  }
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    ErrorRecordScope keep;
+    ComPtr<IEllipticArc> arc;
+    if (FAILED(arc.QueryFrom(other))) return S_FALSE;
+    ToleranceScope scope(SpatialReference(), ScopeExtent(), false, Awareness());
+    if (!IsSegmentEqualTol(other)) return S_FALSE;
+    EllipticArcImpl foreign;
+    const EllipticArcImpl* theirs = &foreign;
+    if (const EllipticArc* own = g_OwnSegment<EllipticArc>(other)) {
+      theirs = &own->m_arc;
+    } else {
+      VARIANT_BOOL empty = VARIANT_TRUE;
+      arc->get_IsEmpty(&empty);
+      if (!empty) {
+        ComPtr<IPoint> from = ScratchPoint(), to = ScratchPoint();
+        if (!ReadForeignArc(arc.Get(), SpatialReference(), from.Get(), to.Get(), foreign)) return S_FALSE;
+      }
+    }
+    if (!m_arc.IsEqual(*theirs)) return S_FALSE;
+    *equal = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 // Longitude normalization of a single curved segment is not offered: a polycurve normalizes

@@ -24,6 +24,8 @@
 
 namespace KOVA {
 
+class Arc;
+
 class EllipticArc : public Segment,
                     public IWkbSegment,
                     public IWin32Shape,
@@ -37,17 +39,40 @@ class EllipticArc : public Segment,
   // Angles are parameters of the standard position.
   EllipticArc(const WKSPoint& center, double semiMajor, double minorMajorRatio, double fromParameter,
               double centralParameter, double rotation, ISpatialReference* sr);
+  // The circular arc, its ends' attributes and spatial reference included.
+  explicit EllipticArc(const Arc& arc);
+  // The arc between the ends on the ellipse of center, rotation and ratio, in map coordinates;
+  // empty when they do not fit together.
+  EllipticArc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+              double minorMajorRatio, bool isCCW, ISpatialReference* sr);
+  // The same with the ends' Z, M and ID taken where the parent segment has them (a piece of
+  // the parent); no attributes for a null parent.
+  EllipticArc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+              double minorMajorRatio, bool isCCW, ISegment* parent, ISpatialReference* sr);
   ~EllipticArc() override;
 
   EllipticArc& operator=(const EllipticArc& other);
-  // Any elliptic arc, read through its interfaces (Assign's work).
+  // Any elliptic arc: one of this library's copied whole, another read through its interfaces
+  // (Assign's work).
   EllipticArc& operator=(IClone* source);
+  // The circular arc as an elliptic one, with its segment state.
+  EllipticArc& operator=(Arc& arc);
+  // Equal segment state bit for bit and the value equal to the circular arc's exactly.
+  bool operator==(Arc& arc) const;
 
   // The embedded value; a caller that changes it keeps its states current.
   operator EllipticArcImpl&() { return m_arc; }
   EllipticArcImpl& Value() { return m_arc; }
   const EllipticArcImpl& Value() const { return m_arc; }
   ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+  // The extent of the arc's tolerance scope: twice the semi-major axis, the axes refreshed
+  // (0 for an empty arc).
+  double ScopeExtent() const {
+    m_arc.UpdateAxesLite();
+    return 2 * m_arc.m_semiMajor;
+  }
+  // The point's coordinates; false (nothing read) for an empty point or one that is not finite.
+  static bool ReadPoint(IPoint* point, WKSPoint& out);
 
   VX_DECLARE_GEOMETRY_OBJECT(EllipticArc)
 
@@ -210,6 +235,15 @@ class EllipticArc : public Segment,
   HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
 
  private:
+  HRESULT EmptyError(REFIID iid) { return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, iid); }
+  HRESULT NotFiniteError(REFIID iid) { return Error(E_INVALIDARG, c_msgNotFinite, 0, iid); }
+  // The larger side of the three points' box: the extent of a scope for them.
+  static double Spread(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c);
+  HRESULT MoveEnd(IPoint* point, bool isFrom);
+  HRESULT QueryEnd(IPoint* point, bool isFrom);
+
+  static constexpr unsigned short c_msgNotFinite = 329;
+
   EllipticArcImpl m_arc;
 };
 

@@ -4,58 +4,8 @@
 
 namespace KOVA {
 
-// ==== EllipticArc.cpp ====
-
-HRESULT EllipticArc::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryFromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::ReverseOrientation() { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::PutCoordsEx(IPoint*, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::Clone(IClone**) { return PendingAnswer(this, IID_IClone); }
-HRESULT EllipticArc::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
-HRESULT EllipticArc::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
-HRESULT EllipticArc::Move(double, double) { return PendingAnswer(this, IID_ITransform2D); }
-
-// ==== end EllipticArc.cpp ====
-
-// ==== EllipticArcAccessors.cpp ====
-
-HRESULT EllipticArc::QueryCoords(VARIANT_BOOL, IPoint*, IPoint*, IPoint*, double*, double*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::PutCoords(VARIANT_BOOL, IPoint*, IPoint*, IPoint*, double, double, kovaArcOrientation) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::QueryCoordsByAngle(VARIANT_BOOL, IPoint*, double*, double*, double*, double*, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::PutCoordsByAngle(VARIANT_BOOL, IPoint*, double, double, double, double, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_CenterPoint(IPoint**) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::QueryCenterPoint(IPoint*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::GetAxes(double*, double*, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::PutAxes(double, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_FromAngle(VARIANT_BOOL, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_FromAngle(VARIANT_BOOL, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_ToAngle(VARIANT_BOOL, double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_ToAngle(VARIANT_BOOL, double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_CentralAngle(double*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_CentralAngle(double) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsPoint(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsLine(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsCounterClockwise(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_IsCounterClockwise(VARIANT_BOOL) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsMinor(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::put_IsMinor(VARIANT_BOOL) { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::Complement() { return PendingAnswer(this, IID_IEllipticArc); }
-HRESULT EllipticArc::get_IsCircular(VARIANT_BOOL*) { return PendingAnswer(this, IID_IEllipticArc); }
-
-// ==== end EllipticArcAccessors.cpp ====
-
 // ==== EllipticArcConstructionOps.cpp ====
 
-HRESULT EllipticArc::ConstructEnvelope(IEnvelope*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructUpToFivePoints(IPoint*, IPoint*, IPoint*, IPoint*, IPoint*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructQuarterEllipse(IPoint*, IPoint*, VARIANT_BOOL) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructTwoPointsEnvelope(IPoint*, IPoint*, IEnvelope*, kovaArcOrientation) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructCircularArc(ICircularArc*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructUpToFivePointsEx(IPoint*, IPoint*, IPoint*, IPoint*, IPoint*, LONG*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructClosedUpToFivePoints(VARIANT_BOOL, IPoint*, IPoint*, IPoint*, IPoint*, IPoint*, LONG*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-HRESULT EllipticArc::ConstructUpToFivePointsImpl(const VARIANT_BOOL*, IPoint*, IPoint*, IPoint*, IPoint*, IPoint*, LONG*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
 HRESULT EllipticArc::Reconstruct5Points(bool, WKSPoint*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
 
 // ==== end EllipticArcConstructionOps.cpp ====

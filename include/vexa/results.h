@@ -41,6 +41,9 @@ inline constexpr HRESULT VX_E_SPATIAL_REFERENCES_DIFFER = VX_HR(0x80040215);
 inline constexpr HRESULT VX_E_NO_GEOGRAPHIC_SYSTEM = VX_HR(0x80040227);
 // No fillet arc between the two segments in the region the hint selects.
 inline constexpr HRESULT VX_E_NO_FILLET = VX_HR(0x8004022F);
+// The axes of an ellipse are not valid: a negative semi-major axis or a minor/major ratio
+// outside [0, 1].
+inline constexpr HRESULT VX_E_BAD_AXES = VX_HR(0x80040230);
 // The geometry is not Z aware.
 inline constexpr HRESULT VX_E_NOT_Z_AWARE = VX_HR(0x80040234);
 // The geometry is not M aware.
