@@ -80,20 +80,24 @@ HRESULT EllipticArc::get_IsClosed(VARIANT_BOOL* closed) {
 // An empty arc keeps no axes to measure: it is not short.
 HRESULT EllipticArc::get_IsShort(VARIANT_BOOL* isShort) {
   if (!isShort) return E_POINTER;
-  if (m_arc.IsEmpty()) return State(false, isShort);
-  const double s = GetGlobals()->shortSegmentLength;
-  m_arc.UpdateVs();
-  m_arc.UpdateAxesClassic();
-  bool is;
-  if (m_arc.IsPoint())
-    is = true;
-  else if (m_arc.IsMinor() && WKS::Distance(m_arc.m_from, m_arc.m_to) <= s)
-    is = true;  // the distance is the same in standard position
-  else if (s < m_arc.m_semiMajor)
-    is = false;
-  else
-    is = !(s < m_arc.Length(c_NaN, c_NaN, false));
-  return State(is, isShort);
+  *isShort = VARIANT_FALSE;
+  if (m_arc.IsEmpty()) return S_FALSE;
+  // The thread's record may have to be made first.
+  return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
+    const double s = GetGlobals()->shortSegmentLength;
+    m_arc.UpdateVs();
+    m_arc.UpdateAxesClassic();
+    bool is;
+    if (m_arc.IsPoint())
+      is = true;
+    else if (m_arc.IsMinor() && WKS::Distance(m_arc.m_from, m_arc.m_to) <= s)
+      is = true;  // the distance is the same in standard position
+    else if (s < m_arc.m_semiMajor)
+      is = false;
+    else
+      is = !(s < m_arc.Length(c_NaN, c_NaN, false));
+    return State(is, isShort);
+  });
 }
 
 HRESULT EllipticArc::get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) {

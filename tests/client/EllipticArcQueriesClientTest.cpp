@@ -144,6 +144,30 @@ TEST_F(EllipticArcQueriesClient, TangentsRunAlongTheDerivative) {
 }
 
 // Nearest points against the best of a dense sampling of the arc.
+// Z runs along the length from the from end's to the to end's onto points, nearest points and
+// tangent lines.
+TEST_F(EllipticArcQueriesClient, OutputsCarryInterpolatedZ) {
+  const ArcDef d{0, 0, 2, 0.5, 0, 0, c_Pi / 2};
+  ComPtr<IEllipticArc> arc = Make(d);
+  ASSERT_EQ(As<IAttributeAwareness>(arc)->put_AttributeAwareness(kovaAttrZ), S_OK);
+  ASSERT_EQ(Of<ICurve2>(arc.Get())->PutCoordsEx(Pt(2, 0, 10).Get(), Pt(0, 1, 20).Get()), S_OK);
+  ComPtr<IPoint> p = Pt(0, 0);
+  ASSERT_EQ(Of<ICurve>(arc.Get())->QueryPoint(kovaNoExtension, 0.25, VARIANT_TRUE, p.Get()), S_OK);
+  double z = c_NaN;
+  p->get_Z(&z);
+  EXPECT_NEAR(z, 12.5, 1e-9);
+  // A point off the arc along its normal there has it as its nearest point.
+  ComPtr<ILine> normal = New<ILine>(CLSID_Line);
+  double k = c_NaN;
+  ASSERT_EQ(Of<ISegment>(arc.Get())->QueryCurvature(0.25, VARIANT_TRUE, &k, normal.Get()), S_OK);
+  ComPtr<IPoint> inside = Pt(0, 0);
+  As<ICurve>(normal)->QueryPoint(kovaExtendTangentAtTo, 0.1, VARIANT_FALSE, inside.Get());
+  ComPtr<IPoint> nearest = Pt(0, 0);
+  ASSERT_EQ(Of<IProximityOperator>(arc.Get())->QueryNearestPoint(inside.Get(), kovaNoExtension, nearest.Get()), S_OK);
+  nearest->get_Z(&z);
+  EXPECT_NEAR(z, 12.5, 1e-6);
+}
+
 TEST_F(EllipticArcQueriesClient, NearestPointsMatchDenseSampling) {
   const WKSPoint queries[] = {{0.2, 0.1}, {7, 3}, {-4, -4}, {3, -2}, {12, 12}, {1e6, -1e6}};
   for (const ArcDef& d : c_Arcs) {
