@@ -266,8 +266,60 @@ class EllipticArcImpl {
                                ULONG extLine, WKSPoint* points, double* vs, double* ts) const;
 
   // ---- two elliptic arcs (EllipticArcIntersections.cpp) ----
+  // Result bits as the line intersection's; bit 27 (c_IntersectCollinear) says the arcs lie on
+  // one ellipse, bit 26 that they then share a stretch (no points). Given arrays need
+  // c_ArcIntersectionRoom entries; vThis and vOther are each point's V on either ellipse.
+  static constexpr int c_ArcIntersectionRoom = 31;
+  // Identity code bits of two arcs on one ellipse, this arc A and the other B.
+  static constexpr LONG c_FromMeetsFrom = 1, c_FromMeetsTo = 2, c_ToMeetsFrom = 4, c_ToMeetsTo = 8, c_Overlap = 16;
+  // This arc and other; extension bits 2 or 8 make that arc its whole ellipse.
+  IntersectResult Intersection(bool inStandard, ULONG extThis, const EllipticArcImpl* other, ULONG extOther,
+                               WKSPoint* points, double* vThis, double* vOther) const;
+  // This arc's whole ellipse and the other arc.
+  IntersectResult EmbeddedIntersection(bool inStandard, const EllipticArcImpl* other, WKSPoint* points,
+                                       double* vThis, double* vOther) const;
+  // One step of the subdivision on a scratch copy of a piece of an arc, other in its standard
+  // position; found points (standard position) are appended, at most c_ArcIntersectionRoom.
+  // The depth is capped so that a missing or zero tolerance still ends it.
+  void IntersectionIterator(const EllipticArcImpl& other, IntersectResult& result, WKSPoint* points,
+                            int depth = 0);
+  // Merges neighbouring points (in the order of vThis) that are one touching point of both arcs.
+  void SelectUniquePointsOnArc(const EllipticArcImpl& other, IntersectResult& result, WKSPoint* points,
+                               double* vThis, double* vOther) const;
+  // Whether both arcs lie on one ellipse (both empty, or both points at one place, count too);
+  // code (may be null) receives the identity code, 0 when not.
+  bool EmbeddedIdentical(bool inStandard, const EllipticArcImpl* other, LONG* code) const;
+  // The identity code of two arcs on one ellipse, other in this arc's standard position.
+  LONG EmbeddedIdenticalIntersection(const EllipticArcImpl& other) const;
+  // Orders two pointers to doubles by their values; -1 where either is NaN.
+  static int s_CompareDoubles(const void* x, const void* y);
 
   // ---- envelope crossings and y-monotone splitting (EllipticArcEnvelope.cpp) ----
+  // One crossing of a rectangle's boundary: the fraction along the arc (clamped to [0, 1]), its
+  // V, its position along the boundary (map coordinates) and the point in standard position.
+  struct IntersectionPoint {
+    double t;
+    double V;
+    double boundary;
+    WKSPoint point;
+  };
+  // Two crossings per side at most.
+  static constexpr int c_EnvelopeIntersectionRoom = 8;
+  // The crossings of the rectangle's boundary in increasing t; each given array needs
+  // c_EnvelopeIntersectionRoom entries. relation receives the envelopes' relation bits
+  // (Envelope2D::FindRelation of the arc's envelope against the rectangle; not on a point arc).
+  // wantParameters and fullRelation are handed to the segment form for a line arc.
+  LONG EnvelopeIntersection(bool inStandard, const WKSEnvelope& envelope, bool wantParameters, double* t, double* v,
+                            double* boundary, LONG* relation, bool fullRelation) const;
+  // Orders two pointers to crossings by t; -1 where either is NaN.
+  static int s_CompareIntersectionPoints(const void* x, const void* y);
+  // The number of pieces (0 for an empty or point arc, else 1 to 3) on which x is monotone;
+  // points (4 entries) receive the from point, the cuts in order and the to point (map).
+  LONG SplitYMonotonic(WKSPoint* points) const;
+  // The Y where the vertical line through point meets the arc (map); NaN where it does not.
+  double GetYAtX(const WKSPoint& point) const;
+  // The turning vertices of a line arc as a polyline (4 entries): the number written, 1 to 4.
+  LONG QueryLinePoints(bool inStandard, WKSPoint* points) const;
 
   // ---- conic through five points (EllipticArcConic.cpp) ----
   // Conic coefficients [A, B, C, D, E, F] of A x^2 + 2B xy + C y^2 + 2D x + 2E y + F = 0; the
