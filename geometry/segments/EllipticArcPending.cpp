@@ -36,9 +36,6 @@ HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoin
   if (points) *points = nullptr;
   return PendingAnswer(this, IID_ICurve);
 }
-// These wait for the value's envelope crossings and monotone pieces.
-HRESULT EllipticArc::get_YAtX(WKSPoint*, double*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT EllipticArc::BasicEnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*, double*, LONG*, LONG*, VARIANT_BOOL) { return PendingAnswer(this, IID_ISegment); }
 
 // ==== end EllipticArcQueries.cpp ====
 

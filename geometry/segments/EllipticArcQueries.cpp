@@ -19,6 +19,9 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
+// The relation code of the envelope crossings for a segment with no points.
+constexpr LONG c_RelationOfEmpty = 15;
+
 ULONG Extension(kovaSegmentExtension e) { return static_cast<ULONG>(e); }
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -339,6 +342,16 @@ HRESULT EllipticArc::MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double thresh
   return S_OK;
 }
 
+// Callers ask y-monotone pieces within their x range; off the arc the answer is NaN. No scope:
+// the value's crossing of the vertical line needs none.
+HRESULT EllipticArc::get_YAtX(WKSPoint* point, double* y) {
+  if (!point || !y) return E_POINTER;
+  *y = c_NaN;
+  if (m_arc.IsEmpty()) return EmptyError(IID_ITopologicalSegment);
+  *y = m_arc.GetYAtX(*point);
+  return S_OK;
+}
+
 // ---- Envelopes ------------------------------------------------------------------------------
 
 HRESULT EllipticArc::QueryEnvelope(IEnvelope* envelope) {
@@ -361,6 +374,33 @@ HRESULT EllipticArc::QueryWKSEnvelope(WKSEnvelope* envelope) {
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     const ToleranceScope scope = ArcScope(*this, false);
     *envelope = m_arc.Envelope(false);
+    return S_OK;
+  });
+}
+
+// The segment base's envelope crossing reaches this with the second flag 0.
+HRESULT EllipticArc::BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL wantParameters, double* alongSegment,
+                                               double* alongBoundary, LONG* count, LONG* relation,
+                                               VARIANT_BOOL fullRelation) {
+  if (!envelope) return E_POINTER;
+  if (m_arc.IsEmpty()) {
+    if (count) *count = 0;
+    if (relation) *relation = c_RelationOfEmpty;
+    return S_OK;
+  }
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    WKSEnvelope box{c_NaN, c_NaN, c_NaN, c_NaN};
+    HRESULT hr;
+    {
+      ErrorRecordScope keep;
+      hr = keep.Finish(envelope->QueryWKSCoords(&box));
+    }
+    if (FAILED(hr)) return hr;
+    const ToleranceScope scope = ArcScope(*this, false);
+    LONG bits = 0;
+    const LONG n = m_arc.EnvelopeIntersection(false, box, wantParameters != 0, alongSegment, nullptr, alongBoundary,
+                                              relation ? relation : &bits, fullRelation != 0);
+    if (count) *count = n;
     return S_OK;
   });
 }

@@ -335,6 +335,67 @@ TEST_F(EllipticArcQueriesClient, EnvelopesReachTheExtremePoints) {
   EXPECT_EQ(ymax, box.YMax);
 }
 
+// Crossings of a rectangle's sides with an upright ellipse, counted side by side in closed
+// form; each reported ratio lies on a side.
+TEST_F(EllipticArcQueriesClient, EnvelopeCrossingsMatchTheSides) {
+  const ArcDef d{1, 1, 2, 0.5, 0, 0.3, 2 * c_Pi};
+  ComPtr<ISegment> segment = Of<ISegment>(Make(d).Get());
+  const WKSEnvelope boxes[] = {{-0.5, -1, 2.5, 3}, {0, 0.2, 4, 1.8}, {-3, -3, 5, 5}, {1.5, 0, 2.2, 1.2}};
+  for (const WKSEnvelope& e : boxes) {
+    // A vertical side at x meets the ellipse at y = cy +- b sqrt(1 - ((x - cx) / a)^2).
+    auto crossings = [&](double along, double lo, double hi, double radius, double other, double center) {
+      int n = 0;
+      const double u = (along - center) / radius;
+      if (std::fabs(u) >= 1) return 0;
+      const double h = other * std::sqrt(1 - u * u);
+      for (double w : {-h, h}) n += w > lo && w < hi;
+      return n;
+    };
+    const int expected = crossings(e.XMin, e.YMin - d.cy, e.YMax - d.cy, d.a, d.b(), d.cx) +
+                         crossings(e.XMax, e.YMin - d.cy, e.YMax - d.cy, d.a, d.b(), d.cx) +
+                         crossings(e.YMin, e.XMin - d.cx, e.XMax - d.cx, d.b(), d.a, d.cy) +
+                         crossings(e.YMax, e.XMin - d.cx, e.XMax - d.cx, d.b(), d.a, d.cy);
+    ComPtr<IEnvelope> envelope = New<IEnvelope>(CLSID_Envelope);
+    envelope->PutCoords(e.XMin, e.YMin, e.XMax, e.YMax);
+    double along[8] = {}, boundary[8] = {};
+    LONG count = -1, relation = 0;
+    ASSERT_EQ(segment->EnvelopeIntersection(envelope.Get(), VARIANT_FALSE, along, boundary, &count, &relation), S_OK);
+    ASSERT_EQ(count, expected) << e.XMin << " " << e.YMin;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IPoint> p = Pt(0, 0);
+      ASSERT_EQ(As<ICurve>(segment)->QueryPoint(kovaNoExtension, along[i], VARIANT_TRUE, p.Get()), S_OK);
+      const WKSPoint q = Coords(p.Get());
+      const double side = std::fmin(std::fmin(std::fabs(q.X - e.XMin), std::fabs(q.X - e.XMax)),
+                                    std::fmin(std::fabs(q.Y - e.YMin), std::fabs(q.Y - e.YMax)));
+      EXPECT_LT(side, 1e-8) << i;  // the ratio goes through the length and back
+      if (i > 0) {
+        EXPECT_LT(along[i - 1], along[i]);
+      }
+    }
+  }
+  ComPtr<ISegment> empty = Of<ISegment>(NewArc().Get());
+  ComPtr<IEnvelope> envelope = New<IEnvelope>(CLSID_Envelope);
+  envelope->PutCoords(0, 0, 1, 1);
+  LONG count = -1, relation = 0;
+  EXPECT_EQ(empty->EnvelopeIntersection(envelope.Get(), VARIANT_FALSE, nullptr, nullptr, &count, &relation), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(relation, 15);
+}
+
+TEST_F(EllipticArcQueriesClient, YAtXFollowsTheUpperHalf) {
+  ComPtr<IEllipticArc> arc = Make({1, 1, 2, 0.5, 0, 0, c_Pi});
+  ComPtr<ITopologicalSegment> segment = Of<ITopologicalSegment>(arc.Get());
+  for (double x = -0.9; x < 3; x += 0.3) {
+    WKSPoint p{x, 0};
+    double y = c_NaN;
+    ASSERT_EQ(segment->get_YAtX(&p, &y), S_OK);
+    EXPECT_NEAR(y, 1 + std::sqrt(1 - (x - 1) * (x - 1) / 4), 1e-9) << x;
+  }
+  WKSPoint p{0, 0};
+  double y = 0;
+  ExpectRecord(Of<ITopologicalSegment>(NewArc().Get())->get_YAtX(&p, &y), VX_E_EMPTY, IID_ITopologicalSegment);
+}
+
 TEST_F(EllipticArcQueriesClient, ClosedAndShortStates) {
   ComPtr<IEllipticArc> whole = Make({0, 0, 2, 0.5, 0, 0, 2 * c_Pi});
   ComPtr<IEllipticArc> half = Make({0, 0, 2, 0.5, 0, 0, c_Pi});
