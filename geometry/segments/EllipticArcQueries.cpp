@@ -49,7 +49,6 @@ double DegenerateNearest(const EllipticArcImpl& v, ULONG extension, const WKSPoi
   WKS::ProjectedPoint(q, v.m_from, v.m_to, 3, &t, nullptr, nullptr);
   if (!(extension & (kovaExtendTangentAtFrom | kovaExtendEmbeddedAtFrom)) && t < 0) t = 0;
   if (!(extension & (kovaExtendTangentAtTo | kovaExtendEmbeddedAtTo)) && t > 1) t = 1;
-  if (!(t == t)) t = 0;  // ends that coincide: the from point
   nearest = WKS::Add(v.m_from, WKS::Mul(t, WKS::Sub(v.m_to, v.m_from)));
   return t;
 }
