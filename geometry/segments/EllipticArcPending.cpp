@@ -1,5 +1,6 @@
 // What the elliptic arc does not do yet: each operation answers E_NOTIMPL with an error record
 // until its source file takes it over. Grouped by the file that will own each.
+#include "framework/NumericConstants.h"
 #include "geometry/segments/EllipticArc.h"
 
 namespace KOVA {
@@ -27,25 +28,14 @@ HRESULT EllipticArc::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(
 
 // ==== EllipticArcQueries.cpp ====
 
-HRESULT EllipticArc::QueryEnvelope(IEnvelope*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EllipticArc::get_IsClosed(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::get_Length(double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double*, IEnumPointAndDistance**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::QueryWKSEnvelope(WKSEnvelope*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::QueryCurvature(double, VARIANT_BOOL, double*, ILine*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::ConvertDistanceMeasureToRatio(double, double*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::QueryAreaCorrection(double*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::QueryCentroidCorrection(double*, double*, double*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::HorizontalIntersectionCount(WKSPoint*, VARIANT_BOOL*, LONG*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::MaxDistanceFromLine(WKSPoint*, WKSPoint*, double, double, double, double*, double*, WKSPoint*) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::get_YAtX(WKSPoint*, double*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT EllipticArc::get_IsShort(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT EllipticArc::get_IsCounterClockwise2(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT EllipticArc::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return PendingAnswer(this, IID_IProximityOperator); }
-HRESULT EllipticArc::BasicEnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*, double*, LONG*, LONG*, VARIANT_BOOL) { return PendingAnswer(this, IID_ISegment); }
+// Stays E_NOTIMPL here: its enumerator of point-and-distance records belongs to a later
+// subsystem.
+HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double* distanceFrom,
+                                             IEnumPointAndDistance** points) {
+  if (distanceFrom) *distanceFrom = NumericConstants::TheNaN;
+  if (points) *points = nullptr;
+  return PendingAnswer(this, IID_ICurve);
+}
 
 // ==== end EllipticArcQueries.cpp ====
 
