@@ -270,12 +270,139 @@ class EllipticArcImpl {
   // ---- envelope crossings and y-monotone splitting (EllipticArcEnvelope.cpp) ----
 
   // ---- conic through five points (EllipticArcConic.cpp) ----
+  // Conic coefficients [A, B, C, D, E, F] of A x^2 + 2B xy + C y^2 + 2D x + 2E y + F = 0; the
+  // solver answers A = 1, or A = 0 for no conic.
+  struct IndexPoint {
+    const WKSPoint* point;
+    LONG index;
+  };
+  // Fit status: the kind in the low four bits, c_FitAux when the auxiliary point stood in for
+  // the fourth.
+  static constexpr LONG c_FitFivePoints = 1;
+  static constexpr LONG c_FitGeneratedFifth = 2;
+  static constexpr LONG c_FitAxisParallel = 3;
+  static constexpr LONG c_FitAux = 0x80;
+  // Result mask of Construct5Points: bit i the arc passes through input point i, bit 5 + i
+  // input point i coincides exactly with another, c_MaskAxisParallel the ellipse was fitted
+  // through four points with axes parallel to the turned frame. 0: no arc results (no points,
+  // a point not a number, or no ellipse) and this arc is unchanged.
+  static constexpr LONG c_MaskAxisParallel = 0x8000;
+  // The arc from points[0] to points[1] through points[2] on an ellipse through points[3] and
+  // points[4] where one exists; fewer usable points give the point, line and three-point
+  // constructions. closed (or coincident first two points) gives the whole ellipse.
+  LONG Construct5Points(bool closed, LONG count, const WKSPoint* points);
+  // Screens the points in place: exact duplicates dropped (used[dup] aliased to used[kept],
+  // both marked in mask), the rest closed up (order[] their input indices), then points that
+  // spoil convexity dropped or, with swapFourth, the fifth to stand in for the fourth. True
+  // when input points 0 and 1 coincide.
+  static bool s_HullTestPoints(LONG& count, WKSPoint* points, LONG* order, bool** used, bool& swapFourth,
+                               LONG& mask);
+  // qsort order of IndexPoint pointers: X, then Y ascending; equal points the larger index first.
+  static int s_CompareIndexPoints(const void* x, const void* y);
+  // Fits the conic through points[0..4] (four-point mode, B = 0, when points[4] is empty or
+  // *count is 4). count given: plain mode, one solve; null: search mode, trying an axis-parallel
+  // fit, the auxiliary point and a generated fifth point in turn. Answers the points used (5 or
+  // 4), 0 when no real ellipse results.
+  static LONG s_CalculateQuadCurveCoefficients(LONG* count, bool allowAux, WKSPoint* aux, WKSPoint* points,
+                                               double* coeffs, LONG& status);
+  // A fifth point on a plausible ellipse through the first four.
+  static void s_GenerateFifthPoint(const WKSPoint* points, WKSPoint& fifth);
+  // The angle by which the conic's axes are turned against the coordinate axes.
+  static double s_CalculateRotationFromQuadCurveCoefficients(const double* coeffs);
+  // Center, ratio, rotation (0 or pi / 2) and axes from coefficients whose cross term is taken
+  // as 0.
+  void GenerateNonRotatedEllipseFromCoeffs(const double* coeffs);
+  // The arc from points[0] to points[1] through points[2] on the ellipse of this arc's center
+  // and ratio; false (this arc empty) when the ends do not fit it.
+  bool GenerateArcOnEllipse(const WKSPoint* points, double rotation, bool closed);
 
   // ---- constructions (EllipticArcConstructions.cpp) ----
+  // Orientation requests (kovaArcOrientation): 0 clockwise, 1 counter-clockwise, 2 the minor
+  // and 3 the major arc between the ends; any other value forces neither direction nor size.
+  // Answers of PutCoords and the constructions that end in it; on a refusal nothing changes.
+  static constexpr LONG c_Built = 0;
+  static constexpr LONG c_CenterMisfit = 1;     // the ends lie on no ellipse of that center
+  static constexpr LONG c_InvalidArgument = 2;  // a coordinate, angle or ratio not a finite number
+  // The general setter: from and to in the standard position of the ellipse of center and
+  // rotation with inStandard, else in map coordinates (the center always in map coordinates).
+  // An orientation that leaves direction or size open keeps the previous arc's. With
+  // industrialStrength a ratio that does not fit the ends is repaired (another ratio, a
+  // quarter-turned frame, or the line arc between the ends).
+  LONG PutCoords(bool inStandard, const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+                 double axisRatio, LONG orientation, bool industrialStrength);
+  // Fits the semi-axes to the ends, changing the ratio, the rotation or the whole arc when the
+  // stored ratio does not fit; never fails. Callers pass depth 0.
+  bool UpdateAxesIndustrialStrength(LONG depth);
+  // The arc collapsed to one point; false (unchanged) for a point that is not a number.
+  bool ConstructPointEllipse(const WKSPoint& point, bool isCCW);
+  // The line arc from from to to on the collapsed ellipse centered at their midpoint (at to with
+  // toAtCenter): a sweep of pi, or pi / 2 from the vertex to the center, in the previous
+  // direction (clockwise after an empty arc).
+  bool Construct2Points(const WKSPoint& from, const WKSPoint& to, bool toAtCenter);
+  // The circular arc from from to to through the third point; the line arc that runs through
+  // it when the three are collinear; the whole circle of diameter from-through when the ends
+  // coincide.
+  bool Construct3Points(const WKSPoint& from, const WKSPoint& to, const WKSPoint& through);
+  // A quarter of the axis-parallel ellipse whose center is a corner of the points' box, turning
+  // the requested way; the line arc to the center when the box is flat.
+  LONG ConstructQuarterEllipse(const WKSPoint& from, const WKSPoint& to, bool isCCW);
+  // Whether the fields and flags agree; true for an empty arc or while suspended. A NaN field
+  // breaks no rule.
+  bool SafetyCheck() const;
+  // A positive XY tolerance is in force.
+  static bool s_ToleranceCheck();
 
   // ---- curve records and circular arcs (EllipticArcRecords.cpp) ----
+  // The five doubles of the type-5 curve record, in three forms chosen by the flag word: an end
+  // at the center (V0, sweep, rotation, a, ratio), a line arc (center X and Y, V0, a, sweep) and
+  // the general form (center X and Y, rotation, a, ratio). The flag word is stored unchanged.
+  static constexpr int c_RecordDoubles = 5;
+  // Answers of PutRecord.
+  static constexpr LONG c_RecordRead = 0;
+  static constexpr LONG c_RecordInconsistent = 1;  // the values make no arc: this arc is empty
+  static constexpr LONG c_RecordRefused = 2;       // not numbers or undefined flag bits: unchanged
+  // The record's doubles and flag word, the parameters and orientation brought up to date first
+  // (so every form carries current values); an empty arc writes zeros and the empty flag.
+  // Bits of caches the record does not carry (length, area) are not written.
+  void QueryRecord(double* values, ULONG& flags) const;
+  // This arc from a record: its end points (from the vertex array), doubles and flag word.
+  // Refuses, before anything changes, a flag word with bits outside EllipticArcFlags::All and,
+  // on a non-empty record, values or ends that are not finite numbers.
+  LONG PutRecord(const WKSPoint& from, const WKSPoint& to, const double* values, ULONG flags);
+  // Completes an arc whose record values were placed in the fields (center X and Y, rotation,
+  // semi-major axis and ratio slots): interprets the form, repairs the axes and checks the
+  // result; false leaves the arc empty. Without an XY tolerance in force it reads under one of
+  // 2a / c_SULimit, put back when it ends.
+  bool ConstructFromKOVAImport();
+  // The circular arc as an elliptic one: ratio 1, rotation 0; a line arc becomes the half sweep
+  // of the collapsed ellipse from the from point (V = 0) to the to point.
+  EllipticArcImpl& operator=(const ArcImpl& arc);
+  explicit EllipticArcImpl(const ArcImpl* arc);  // empty for null
+  explicit EllipticArcImpl(const ArcImpl& arc);
+  explicit EllipticArcImpl(const EllipticArcImpl* arc);  // empty for null, else a copy
+  // PutCoords in map coordinates; empty when it refuses.
+  EllipticArcImpl(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
+                  double axisRatio, LONG orientation, bool industrialStrength);
 
   // ---- envelope constructions and end-point edits (EllipticArcEdits.cpp) ----
+  // Each refuses arguments that are not numbers (and an envelope with a negative side) and
+  // changes nothing when it cannot build the arc.
+  //
+  // The whole ellipse through the point with the rectangle's proportions, centered in it.
+  bool ConstructPointEnvelope(const WKSPoint& point, const WKSEnvelope& envelope, bool isCCW);
+  // An arc between the points on an axis-parallel ellipse found by correcting the ellipse
+  // inscribed in the rectangle (at most ten corrections); c_Built, c_CenterMisfit or
+  // c_InvalidArgument. Points with no spread along an axis give the line arc between them.
+  LONG Construct2PointsEnvelope(const WKSPoint& from, const WKSPoint& to, const WKSEnvelope& envelope,
+                                LONG orientation);
+  // New end points, the ellipse refitted in its own frame; with allowShift a closed, point or
+  // vanishing arc is only moved so that it starts at from (to is ignored then).
+  bool UpdateCenterFromEndpoints(const WKSPoint& from, const WKSPoint& to, bool allowShift);
+  // One new end point (the from point with isFrom); the ellipse is scaled about the other end
+  // so that its tangent there stays. A line arc bends into a quarter ellipse.
+  bool UpdateCenterKeepTangent(const WKSPoint& point, bool isFrom);
+  // An edit this value does not make: changes nothing and answers false.
+  bool UpdateCenterKeepAxes(const WKSPoint& point, bool isFrom) const;
 
   // The raw XY tolerance: NaN when none is in force, so that nothing is within it.
   static double Tolerance() {
