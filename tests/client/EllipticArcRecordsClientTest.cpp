@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/EllipticArcRecordBytes.h"
 #include "vexa/ellipticarc.h"
 #include "vexa/geometry.h"
 #include "vexa/results.h"
@@ -21,27 +22,10 @@ constexpr uint32_t kDefining =
     kEmpty | kLine | kPoint | kCircular | kToAtCenter | kFromAtCenter | kCCW | kMinor | kClosed;
 
 // Type word, five doubles and the flag word: the bytes after the start-vertex index.
-struct Body {
-  int32_t type = 5;
-  double d[5] = {};
-  uint32_t flags = 0;
-};
+using Body = vxtest::EllipticArcRecordBody;
 
-std::vector<BYTE> Record(const Body& b) {
-  std::vector<BYTE> out(48);
-  std::memcpy(out.data(), &b.type, 4);
-  std::memcpy(out.data() + 4, b.d, 40);
-  std::memcpy(out.data() + 44, &b.flags, 4);
-  return out;
-}
-
-Body Parse(const std::vector<BYTE>& bytes) {
-  Body b;
-  std::memcpy(&b.type, bytes.data(), 4);
-  std::memcpy(b.d, bytes.data() + 4, 40);
-  std::memcpy(&b.flags, bytes.data() + 44, 4);
-  return b;
-}
+std::vector<BYTE> Record(const Body& b) { return vxtest::EllipticArcRecord(b); }
+Body Parse(const std::vector<BYTE>& bytes) { return vxtest::ParseEllipticArcRecord(bytes); }
 
 Body General(double cx, double cy, double rotation, double a, double ratio, uint32_t flags) {
   Body b;

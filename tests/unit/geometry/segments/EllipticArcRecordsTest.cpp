@@ -11,6 +11,7 @@
 
 #include "framework/ResultCodes.h"
 #include "geometry/segments/EllipticArc.h"
+#include "support/EllipticArcRecordBytes.h"
 #include "support/ScaleTransformation.h"
 #include "unit/kernel/EllipticArcTestForms.h"
 #include "unit/kernel/KernelFixture.h"
@@ -39,27 +40,10 @@ struct HeldEllipticArc {
   EllipticArc* operator->() const { return arc; }
 };
 
-struct Body {
-  int32_t type = 5;
-  double d[5] = {};
-  uint32_t flags = 0;
-};
+using Body = vxtest::EllipticArcRecordBody;
 
-std::vector<BYTE> RecordOf(const Body& b) {
-  std::vector<BYTE> out(48);
-  std::memcpy(out.data(), &b.type, 4);
-  std::memcpy(out.data() + 4, b.d, 40);
-  std::memcpy(out.data() + 44, &b.flags, 4);
-  return out;
-}
-
-Body BodyOf(const std::vector<BYTE>& bytes) {
-  Body b;
-  std::memcpy(&b.type, bytes.data(), 4);
-  std::memcpy(b.d, bytes.data() + 4, 40);
-  std::memcpy(&b.flags, bytes.data() + 44, 4);
-  return b;
-}
+std::vector<BYTE> RecordOf(const Body& b) { return vxtest::EllipticArcRecord(b); }
+Body BodyOf(const std::vector<BYTE>& bytes) { return vxtest::ParseEllipticArcRecord(bytes); }
 
 std::vector<BYTE> Export(EllipticArc* arc) {
   std::vector<BYTE> out(48, 0xEE);
