@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "FuzzLibrary.h"
 #include "vexa/segments.h"
@@ -272,6 +273,16 @@ void RunCuts(IUnknown* object) {
   }
 }
 
+// A new segment of the class read from exactly the bytes given, with the given ends.
+Ref<IUnknown> ReadBack(const CurveClass& kind, std::vector<BYTE> bytes, const Ends& ends) {
+  Ref<IUnknown> copy = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
+  Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(copy.get(), IID_IKOVASegment);
+  LONG read = 0;
+  Check(ends.ImportInto(segment.get(), static_cast<LONG>(bytes.size()), bytes.data(), &read) == S_OK);
+  Check(read == static_cast<LONG>(bytes.size()));
+  return copy;
+}
+
 // The record in the form the option asks for (the interior-point form: 1), read back into a new
 // segment of the class and written again: once read, a record is written as it was read.
 void CheckFormIsStable(const CurveClass& kind, IUnknown* object, const Ends& ends, short option) {
@@ -283,14 +294,7 @@ void CheckFormIsStable(const CurveClass& kind, IUnknown* object, const Ends& end
     out.resize(static_cast<size_t>(size));
     return out;
   };
-  auto readBack = [&](std::vector<BYTE> bytes) {
-    Ref<IUnknown> copy = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
-    Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(copy.get(), IID_IKOVASegment);
-    LONG read = 0;
-    Check(ends.ImportInto(segment.get(), static_cast<LONG>(bytes.size()), bytes.data(), &read) == S_OK);
-    Check(read == static_cast<LONG>(bytes.size()));
-    return copy;
-  };
+  auto readBack = [&](std::vector<BYTE> bytes) { return ReadBack(kind, std::move(bytes), ends); };
   Ref<IUnknown> once = readBack(written(object));
   const std::vector<BYTE> first = written(once.get());
   Ref<IUnknown> twice = readBack(first);
@@ -372,14 +376,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The export re-imports, within exactly its own length, to the same bytes and segment.
-  auto readBack = [&](std::vector<BYTE> bytes, const Ends& with) {
-    Ref<IUnknown> copy = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
-    Ref<IKOVASegment> copySegment = vxfuzz::Query<IKOVASegment>(copy.get(), IID_IKOVASegment);
-    LONG copyRead = 0;
-    Check(with.ImportInto(copySegment.get(), static_cast<LONG>(bytes.size()), bytes.data(), &copyRead) == S_OK);
-    Check(copyRead == static_cast<LONG>(bytes.size()));
-    return copy;
-  };
   Ref<IUnknown> back;
   if (kind.settles) {
     // The record travels with the ends the segment holds (the import may have snapped them),
@@ -389,13 +385,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ref<ISegment> held = vxfuzz::Query<ISegment>(object.get(), IID_ISegment);
     held->QueryWKSFromPoint(&own.from);
     held->QueryWKSToPoint(&own.to);
-    back = readBack(exported, own);
+    back = ReadBack(kind, exported, own);
     Snapshot first = Take(back.get());
     Check(first.record.size() == exported.size());
-    Check(Take(readBack(first.record, own).get()) == first);
+    Check(Take(ReadBack(kind, first.record, own).get()) == first);
     CheckSettledRecord(first.record);
   } else {
-    back = readBack(exported, ends);
+    back = ReadBack(kind, exported, ends);
     Check(Take(back.get()) == after);
   }
   Ref<IClone> a = vxfuzz::Query<IClone>(object.get(), IID_IClone);
