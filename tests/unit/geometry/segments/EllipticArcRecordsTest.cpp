@@ -1,12 +1,10 @@
-// The elliptic arc's type-5 curve record byte for byte, the records it refuses without changing
-// the arc or its attributes, the dense-segment count and the drawing record with and without a
-// display transformation.
+// The elliptic arc's type-5 curve record byte for byte (its refusals are the client test's), the
+// dense-segment count and the drawing record through a display transformation.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "framework/ResultCodes.h"
@@ -25,7 +23,6 @@ using kernel_test::kPi;
 namespace {
 
 const double c_NaN = std::nan("");
-const double c_Inf = std::numeric_limits<double>::infinity();
 // The flag bits that define the arc rather than cache a value.
 constexpr ULONG kDefining = F::Empty | F::IsLine | F::IsPoint | F::IsCircular | F::ToAtCenter | F::FromAtCenter |
                             F::IsCCW | F::IsMinor | F::IsClosed;
@@ -121,66 +118,6 @@ TEST_F(EllipticArcSegmentRecords, EmptyArcWritesZerosAndReadsBackEmpty) {
   std::vector<BYTE> record = RecordOf(b);
   EXPECT_EQ(back->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr, 48, record.data(), nullptr), S_OK);
   EXPECT_TRUE(back->Value().IsEmpty());
-}
-
-TEST_F(EllipticArcSegmentRecords, RefusalsLeaveTheArcOrEmptyItAsSpecified) {
-  const EllipticArcImpl start = ArcByV({3, -2}, 4, 0.4, 0.7, 0.3, 1.2);
-  Body good;
-  good.d[0] = 0;
-  good.d[1] = 0;
-  good.d[3] = 2;
-  good.d[4] = 0.5;
-  good.flags = F::IsCCW | F::IsMinor;
-  auto with = [&](auto edit) {
-    Body b = good;
-    edit(b);
-    return b;
-  };
-  struct Case {
-    const char* what;
-    Body body;
-    LONG room;
-    HRESULT expected;
-    bool empties;  // else the arc stays as it was, attributes included
-  } const cases[] = {
-      {"room below 48", good, 47, VX_E_BAD_VALUE, false},
-      {"NaN center", with([](Body& b) { b.d[0] = c_NaN; }), 48, VX_E_BAD_VALUE, false},
-      {"infinite ratio", with([](Body& b) { b.d[4] = c_Inf; }), 48, VX_E_BAD_VALUE, false},
-      {"bit 18", with([](Body& b) { b.flags |= 1u << 18; }), 48, VX_E_BAD_VALUE, false},
-      {"bit 31", with([](Body& b) { b.flags |= 1u << 31; }), 48, VX_E_BAD_VALUE, false},
-      {"circular-arc type", with([](Body& b) { b.type = 1; }), 48, VX_E_WRONG_TYPE, true},
-      {"negative ratio", with([](Body& b) { b.d[4] = -0.5; }), 48, VX_E_BAD_VALUE, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    HeldEllipticArc arc(start);
-    const std::vector<BYTE> before = Export(arc.arc);
-    {
-      std::vector<BYTE> own = before;
-      WKSPoint f = start.m_from, t = start.m_to;
-      double zs[2] = {7, 8};
-      ASSERT_EQ(arc->ImportFromKOVASegment(&f, &t, zs, nullptr, nullptr, 48, own.data(), nullptr), S_OK);
-    }
-    std::vector<BYTE> record = RecordOf(c.body);
-    WKSPoint from{2, 0}, to{0, 1};
-    double otherZs[2] = {1, 2};
-    LONG read = -1;
-    EXPECT_EQ(arc->ImportFromKOVASegment(&from, &to, otherZs, nullptr, nullptr, c.room, record.data(), &read),
-              c.expected);
-    EXPECT_EQ(read, 0);
-    LONG defined = -1;
-    static_cast<IAttributeAwareness*>(arc.arc)->get_AttributeDefined(&defined);
-    if (c.empties) {
-      EXPECT_TRUE(arc->Value().IsEmpty());
-      EXPECT_EQ(defined, 0);
-    } else {
-      EXPECT_EQ(Export(arc.arc), before);
-      double z0 = 0, z1 = 0;
-      static_cast<ISegmentZ*>(arc.arc)->GetZs(&z0, &z1);
-      EXPECT_EQ(z0, 7);
-      EXPECT_EQ(z1, 8);
-    }
-  }
 }
 
 TEST_F(EllipticArcSegmentRecords, ExportReadsItsCountAsCapacity) {
