@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "FuzzLibrary.h"
 #include "vexa/segments.h"
@@ -33,6 +34,12 @@ struct CurveClass {
   bool queries;
   // Whether what it accepts is densified and divided into pieces.
   bool cuts;
+  // Whether the import recomputes a value from the ends (the elliptic arc's semi-major axis):
+  // its bytes are then stable from the second export on, not the first.
+  bool settles;
+  // Whether a record of another type, or one that describes no segment, leaves the segment
+  // empty and without attributes (the elliptic arc's rule) rather than as it was.
+  bool emptiesOnBadRecord;
 };
 
 // The circular arc's center-form record of the quarter circle about (1, 4) from (1, 2) to (3, 4).
@@ -57,12 +64,27 @@ std::vector<BYTE> ArchBezierRecord() {
   return r;
 }
 
+// The elliptic arc's record of the half ellipse about (2, 3) from (1, 2) to (3, 4): rotation
+// pi / 4, a = sqrt 2, ratio 0.5, counter-clockwise.
+std::vector<BYTE> HalfEllipseRecord() {
+  std::vector<BYTE> r(48);
+  const int32_t type = 5;
+  const double values[5] = {2, 3, std::atan(1.0), std::sqrt(2.0), 0.5};
+  const uint32_t flags = 0x800 | 0x1000;
+  std::memcpy(r.data(), &type, 4);
+  std::memcpy(r.data() + 4, values, 40);
+  std::memcpy(r.data() + 44, &flags, 4);
+  return r;
+}
+
 const CurveClass c_classes[] = {
-    {&CLSID_Line, {}, true, false, false},
+    {&CLSID_Line, {}, true, false, false, false, false},
     // The arc's equality is built apart from its records.
-    {&CLSID_CircularArc, QuarterArcRecord(), false, true, false},
+    {&CLSID_CircularArc, QuarterArcRecord(), false, true, false, false, false},
     // The Bezier curve's equality and measures are built apart from its records.
-    {&CLSID_BezierCurve, ArchBezierRecord(), false, false, true},
+    {&CLSID_BezierCurve, ArchBezierRecord(), false, false, true, false, false},
+    // The elliptic arc's equality and measures are built apart from its records.
+    {&CLSID_EllipticArc, HalfEllipseRecord(), false, false, false, true, true},
 };
 constexpr size_t c_classCount = sizeof c_classes / sizeof c_classes[0];
 
@@ -251,6 +273,16 @@ void RunCuts(IUnknown* object) {
   }
 }
 
+// A new segment of the class read from exactly the bytes given, with the given ends.
+Ref<IUnknown> ReadBack(const CurveClass& kind, std::vector<BYTE> bytes, const Ends& ends) {
+  Ref<IUnknown> copy = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
+  Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(copy.get(), IID_IKOVASegment);
+  LONG read = 0;
+  Check(ends.ImportInto(segment.get(), static_cast<LONG>(bytes.size()), bytes.data(), &read) == S_OK);
+  Check(read == static_cast<LONG>(bytes.size()));
+  return copy;
+}
+
 // The record in the form the option asks for (the interior-point form: 1), read back into a new
 // segment of the class and written again: once read, a record is written as it was read.
 void CheckFormIsStable(const CurveClass& kind, IUnknown* object, const Ends& ends, short option) {
@@ -262,18 +294,34 @@ void CheckFormIsStable(const CurveClass& kind, IUnknown* object, const Ends& end
     out.resize(static_cast<size_t>(size));
     return out;
   };
-  auto readBack = [&](std::vector<BYTE> bytes) {
-    Ref<IUnknown> copy = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
-    Ref<IKOVASegment> segment = vxfuzz::Query<IKOVASegment>(copy.get(), IID_IKOVASegment);
-    LONG read = 0;
-    Check(ends.ImportInto(segment.get(), static_cast<LONG>(bytes.size()), bytes.data(), &read) == S_OK);
-    Check(read == static_cast<LONG>(bytes.size()));
-    return copy;
-  };
+  auto readBack = [&](std::vector<BYTE> bytes) { return ReadBack(kind, std::move(bytes), ends); };
   Ref<IUnknown> once = readBack(written(object));
   const std::vector<BYTE> first = written(once.get());
   Ref<IUnknown> twice = readBack(first);
   Check(written(twice.get()) == first);
+}
+
+bool EmptyAndBare(IUnknown* object) {
+  Ref<ISegment> segment = vxfuzz::Query<ISegment>(object, IID_ISegment);
+  Ref<IAttributeAwareness> attributes = vxfuzz::Query<IAttributeAwareness>(object, IID_IAttributeAwareness);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  LONG aware = -1, defined = -1;
+  segment->get_IsEmpty(&empty);
+  attributes->get_AttributeAwareness(&aware);
+  attributes->get_AttributeDefined(&defined);
+  return empty == VARIANT_TRUE && aware == 0 && defined == 0;
+}
+
+// A settled type-5 record: an empty arc writes zeros for its five doubles; any other writes
+// numbers, and a flag word without bits beyond the defined 18.
+void CheckSettledRecord(const std::vector<BYTE>& r) {
+  if (r.size() != 48) return;
+  double values[5];
+  uint32_t flags = 0;
+  std::memcpy(values, r.data() + 4, 40);
+  std::memcpy(&flags, r.data() + 44, 4);
+  Check((flags & ~0x3FFFFu) == 0);
+  for (double d : values) Check((flags & 1) ? Bits(d) == 0 : std::isfinite(d));
 }
 
 }  // namespace
@@ -307,7 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(std::equal(record.begin(), record.end(), data + size - recordSize));  // the caller's bytes stay
   if (FAILED(hr)) {
     Check(read == 0 || read == -1);
-    Check(Take(object.get()) == before);
+    Check(Take(object.get()) == before || (kind.emptiesOnBadRecord && EmptyAndBare(object.get())));
     return 0;
   }
   Check(read >= 4 && read <= room);
@@ -328,12 +376,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The export re-imports, within exactly its own length, to the same bytes and segment.
-  Ref<IUnknown> back = vxfuzz::Create<IUnknown>(*kind.clsid, IID_IUnknown);
-  Ref<IKOVASegment> backSegment = vxfuzz::Query<IKOVASegment>(back.get(), IID_IKOVASegment);
-  LONG backRead = 0;
-  Check(ends.ImportInto(backSegment.get(), static_cast<LONG>(exported.size()), exported.data(), &backRead) == S_OK);
-  Check(backRead == static_cast<LONG>(exported.size()));
-  Check(Take(back.get()) == after);
+  Ref<IUnknown> back;
+  if (kind.settles) {
+    // The record travels with the ends the segment holds (the import may have snapped them),
+    // as a polycurve's point array carries them; from the second export on, the segment and
+    // its bytes read back as they were.
+    Ends own = ends;
+    Ref<ISegment> held = vxfuzz::Query<ISegment>(object.get(), IID_ISegment);
+    held->QueryWKSFromPoint(&own.from);
+    held->QueryWKSToPoint(&own.to);
+    back = ReadBack(kind, exported, own);
+    Snapshot first = Take(back.get());
+    Check(first.record.size() == exported.size());
+    Check(Take(ReadBack(kind, first.record, own).get()) == first);
+    CheckSettledRecord(first.record);
+  } else {
+    back = ReadBack(kind, exported, ends);
+    Check(Take(back.get()) == after);
+  }
   Ref<IClone> a = vxfuzz::Query<IClone>(object.get(), IID_IClone);
   Ref<IClone> b = vxfuzz::Query<IClone>(back.get(), IID_IClone);
   VARIANT_BOOL equal = VARIANT_FALSE;

@@ -11,21 +11,6 @@ HRESULT EllipticArc::Reconstruct5Points(bool, WKSPoint*) { return PendingAnswer(
 
 // ==== end EllipticArcConstructionOps.cpp ====
 
-// ==== EllipticArcRecords.cpp ====
-
-HRESULT EllipticArc::get_KOVASegmentSize(LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT EllipticArc::ImportFromKOVASegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT EllipticArc::ExportToKOVASegment(BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT EllipticArc::ExportToKOVASegment2(short, BYTE*, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-HRESULT EllipticArc::get_WkbSegmentSize(LONG*) { return PendingAnswer(this, IID_IWkbSegment); }
-HRESULT EllipticArc::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) { return PendingAnswer(this, IID_IWkbSegment); }
-HRESULT EllipticArc::ExportToWkbSegment(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkbSegment); }
-HRESULT EllipticArc::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape); }
-LONG EllipticArc::GetWin32ShapeSize() { return 0; }
-HRESULT EllipticArc::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(this, IID_IKOVASegment); }
-
-// ==== end EllipticArcRecords.cpp ====
-
 // ==== EllipticArcQueries.cpp ====
 
 // Stays E_NOTIMPL here: its enumerator of point-and-distance records belongs to a later
