@@ -14,12 +14,16 @@
 #include <random>
 #include <vector>
 
+#include "GeosCurves.h"
 #include "BenchLibrary.h"
 #include "kernel/ArcImpl.h"
 #include "vexa/circulararc.h"
 #include "vexa/segments.h"
 
 namespace {
+
+using geosbench::Agree;
+using geosbench::LineString;
 
 using KOVA::ArcImpl;
 using KOVA::IntersectCount;
@@ -60,12 +64,6 @@ std::vector<WKSPoint> Chords(ISegment* arc, double deviation) {
   }
   if (points.size() != static_cast<size_t>(count) + 1) points.clear();
   return points;
-}
-
-GEOSGeometry* LineString(GEOSContextHandle_t h, const std::vector<WKSPoint>& points) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(points.size()), 2);
-  for (size_t i = 0; i < points.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), points[i].X, points[i].Y);
-  return GEOSGeom_createLineString_r(h, s);
 }
 
 // ---- Densify --------------------------------------------------------------------------------
@@ -191,34 +189,6 @@ struct GeosInputs {
   }
 };
 
-// The points of a GEOS result (points and multipoints; anything else counts as none).
-std::vector<WKSPoint> PointsOf(GEOSContextHandle_t h, const GEOSGeometry* g) {
-  std::vector<WKSPoint> out;
-  const int n = GEOSGetNumGeometries_r(h, g);
-  for (int i = 0; i < n; ++i) {
-    const GEOSGeometry* part = GEOSGetGeometryN_r(h, g, i);
-    if (GEOSGeomTypeId_r(h, part) != GEOS_POINT || GEOSisEmpty_r(h, part)) continue;
-    WKSPoint p{};
-    GEOSGeomGetX_r(h, part, &p.X);
-    GEOSGeomGetY_r(h, part, &p.Y);
-    out.push_back(p);
-  }
-  return out;
-}
-
-// The kernel's points against GEOS's on the chords: the same number and each within a few
-// deviations, for all but the pairs whose contact is too near a tangency for chords to tell.
-bool Agree(GEOSContextHandle_t h, const GEOSGeometry* geos, const WKSPoint* points, ULONG count, double deviation) {
-  const std::vector<WKSPoint> theirs = PointsOf(h, geos);
-  if (theirs.size() != count) return false;
-  for (ULONG i = 0; i < count; ++i) {
-    bool found = false;
-    for (const WKSPoint& q : theirs) found = found || std::hypot(q.X - points[i].X, q.Y - points[i].Y) <= 40 * deviation;
-    if (!found) return false;
-  }
-  return true;
-}
-
 // The partner of pair i as GEOS sees it: the line or the other arc's chords.
 using Partner = GEOSGeometry* const* (*)(const GeosInputs&);
 GEOSGeometry* const* Lines(const GeosInputs& g) { return g.lines.data(); }
@@ -242,7 +212,7 @@ void KernelCase(benchmark::State& state, Meet meet, Partner partner) {
     const ULONG n = IntersectCount(meet(i, points, t, u));
     GEOSGeometry* g = GEOSIntersection_r(geos.h, geos.arcs[i], partner(geos)[i]);
     const double r = partner == Lines ? pairs[i].arc.radius : std::fmax(pairs[i].arc.radius, pairs[i].other.radius);
-    agreeing += g && Agree(geos.h, g, points, n, r / 1000);
+    agreeing += g && Agree(geos.h, g, points, n, 40 * r / 1000);
     if (g) GEOSGeom_destroy_r(geos.h, g);
   }
   state.counters["agreeing"] = double(agreeing) / c_Pairs;

@@ -16,10 +16,14 @@
 #include <random>
 #include <vector>
 
+#include "GeosCurves.h"
 #include "kernel/BezierCurveImpl.h"
 #include "kernel/KernelToleranceScope.h"
 
 namespace {
+
+using geosbench::Agree;
+using geosbench::LineString;
 
 using KOVA::BezierCurveImpl;
 using KOVA::IntersectCount;
@@ -123,12 +127,6 @@ std::vector<WKSPoint> Densified(const BezierCurveImpl& c) {
   return points;
 }
 
-GEOSGeometry* LineString(GEOSContextHandle_t h, const std::vector<WKSPoint>& points) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(points.size()), 2);
-  for (size_t i = 0; i < points.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), points[i].X, points[i].Y);
-  return GEOSGeom_createLineString_r(h, s);
-}
-
 struct GeosInputs {
   GEOSContextHandle_t h = GEOS_init_r();
   std::vector<GEOSGeometry*> curves, lines, others;
@@ -147,32 +145,6 @@ struct GeosInputs {
   GeosInputs(const GeosInputs&) = delete;
   GeosInputs& operator=(const GeosInputs&) = delete;
 };
-
-std::vector<WKSPoint> PointsOf(GEOSContextHandle_t h, const GEOSGeometry* g) {
-  std::vector<WKSPoint> out;
-  const int n = GEOSGetNumGeometries_r(h, g);
-  for (int i = 0; i < n; ++i) {
-    const GEOSGeometry* part = GEOSGetGeometryN_r(h, g, i);
-    if (GEOSGeomTypeId_r(h, part) != GEOS_POINT || GEOSisEmpty_r(h, part)) continue;
-    WKSPoint p{};
-    GEOSGeomGetX_r(h, part, &p.X);
-    GEOSGeomGetY_r(h, part, &p.Y);
-    out.push_back(p);
-  }
-  return out;
-}
-
-// The same number of points, each within the distance of one of GEOS's.
-bool Agree(GEOSContextHandle_t h, const GEOSGeometry* geos, const WKSPoint* points, ULONG count, double distance) {
-  const std::vector<WKSPoint> theirs = PointsOf(h, geos);
-  if (theirs.size() != count) return false;
-  for (ULONG i = 0; i < count; ++i) {
-    bool found = false;
-    for (const WKSPoint& q : theirs) found = found || std::hypot(q.X - points[i].X, q.Y - points[i].Y) <= distance;
-    if (!found) return false;
-  }
-  return true;
-}
 
 using Partner = const std::vector<GEOSGeometry*>& (*)(const GeosInputs&);
 const std::vector<GEOSGeometry*>& Lines(const GeosInputs& g) { return g.lines; }

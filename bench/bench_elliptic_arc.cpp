@@ -4,7 +4,7 @@
 // compared with GEOS's outside it); length against the incomplete elliptic integral of the
 // second kind (Boost.Math's ellint_2) that gives it in closed form.
 //
-// The elliptic-arc segment class does not exist yet, so these cases time the value class
+// No COM operation intersects two segments yet, so these cases time the value class
 // EllipticArcImpl from the static archives, as bench_arc.cpp does for the circular kernel.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -14,11 +14,15 @@
 #include <random>
 #include <vector>
 
+#include "GeosCurves.h"
 #include "BenchLibrary.h"
 #include "kernel/EllipticArcImpl.h"
 #include "kernel/KernelToleranceScope.h"
 
 namespace {
+
+using geosbench::Agree;
+using geosbench::LineString;
 
 using KOVA::EllipticArcImpl;
 using KOVA::IntersectCount;
@@ -77,12 +81,6 @@ std::vector<WKSPoint> Chords(const EllipseInput& e, double deviation) {
   return out;
 }
 
-GEOSGeometry* LineString(GEOSContextHandle_t h, const std::vector<WKSPoint>& points) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(points.size()), 2);
-  for (size_t i = 0; i < points.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), points[i].X, points[i].Y);
-  return GEOSGeom_createLineString_r(h, s);
-}
-
 struct GeosInputs {
   GEOSContextHandle_t h = GEOS_init_r();
   std::vector<GEOSGeometry*> arcs, lines, others;
@@ -99,32 +97,6 @@ struct GeosInputs {
     GEOS_finish_r(h);
   }
 };
-
-std::vector<WKSPoint> PointsOf(GEOSContextHandle_t h, const GEOSGeometry* g) {
-  std::vector<WKSPoint> out;
-  const int n = GEOSGetNumGeometries_r(h, g);
-  for (int i = 0; i < n; ++i) {
-    const GEOSGeometry* part = GEOSGetGeometryN_r(h, g, i);
-    if (GEOSGeomTypeId_r(h, part) != GEOS_POINT || GEOSisEmpty_r(h, part)) continue;
-    WKSPoint p{};
-    GEOSGeomGetX_r(h, part, &p.X);
-    GEOSGeomGetY_r(h, part, &p.Y);
-    out.push_back(p);
-  }
-  return out;
-}
-
-// The same number of points, each within a few chord deviations of one of GEOS's.
-bool Agree(GEOSContextHandle_t h, const GEOSGeometry* geos, const WKSPoint* points, ULONG count, double deviation) {
-  const std::vector<WKSPoint> theirs = PointsOf(h, geos);
-  if (theirs.size() != count) return false;
-  for (ULONG i = 0; i < count; ++i) {
-    bool found = false;
-    for (const WKSPoint& q : theirs) found = found || std::hypot(q.X - points[i].X, q.Y - points[i].Y) <= 40 * deviation;
-    if (!found) return false;
-  }
-  return true;
-}
 
 using Partner = GEOSGeometry* const* (*)(const GeosInputs&);
 GEOSGeometry* const* Lines(const GeosInputs& g) { return g.lines.data(); }
@@ -148,7 +120,7 @@ void KernelCase(benchmark::State& state, Meet meet, Partner partner) {
     const ULONG n = IntersectCount(meet(i, points, t, u));
     GEOSGeometry* g = GEOSIntersection_r(geos.h, geos.arcs[i], partner(geos)[i]);
     const double size = partner == Lines ? pairs[i].arc.a : std::fmax(pairs[i].arc.a, pairs[i].other.a);
-    agreeing += g && Agree(geos.h, g, points, n, 1e-6 * size);
+    agreeing += g && Agree(geos.h, g, points, n, 40 * 1e-6 * size);
     if (g) GEOSGeom_destroy_r(geos.h, g);
   }
   state.counters["agreeing"] = double(agreeing) / c_Pairs;
