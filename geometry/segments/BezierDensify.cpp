@@ -248,47 +248,17 @@ std::vector<Place> Generalized(const BezierCurveImpl& c, LONG maxLines, double d
 
 // ---- Within a turn of the tangent --------------------------------------------------------------
 
-// The signed turn of the tangent along a piece without inflection, positive counter-clockwise:
-// the end directions, with the turn's sense taken from the more curved end.
-double TurnOfPiece(const BezierCurveImpl& piece) {
-  const WKSPoint t0 = piece.Tangent(0, c_NaN), t1 = piece.Tangent(1, c_NaN);
-  double a0 = std::atan2(t0.Y, t0.X), a1 = std::atan2(t1.Y, t1.X);
-  const double k0 = piece.Curvature(0.0, nullptr, nullptr), k1 = piece.Curvature(1.0, nullptr, nullptr);
-  const double k = std::isnan(k0) || std::fabs(k1) > std::fabs(k0) ? k1 : k0;
-  if (k > 0 && a0 > a1) a1 += 2 * c_Pi;
-  if (k < 0 && a1 > a0) a0 += 2 * c_Pi;
-  return a1 - a0;
-}
-
-// Pieces of the curve whose tangents turn one way: cut at its inflections, or where it is
-// farthest from its chord when it is closed, loops or has a cusp. Answers the piece count;
-// params receives their bounds (count + 1 entries).
-int TurningPieces(const BezierCurveImpl& c, BezierCurveImpl* pieces, double* params) {
-  bool cusp = false;
-  if (c.IsClosed() || c.IsSelfIntersecting(false, &cusp, nullptr) || cusp) {
-    const int n = c.DivideAtMaxOffsets(pieces, params);
-    if (n > 0) return n;
-  }
-  double u[3];
-  const int found = c.InflectionPoints(u);
-  for (int i = 0; i < found; ++i) params[i + 1] = u[i];
-  const int cuts = c.SubDivide(found, params + 1, pieces);
-  params[0] = 0;
-  params[cuts + 1] = 1;
-  return cuts + 1;
-}
-
 // The places of lines along which the tangent turns by at most maxAngle, at most maxCount
 // lines: a wider angle when the turn asks for more. A piece that does not turn (or whose turn
 // is not a number) gives one line; fewer lines than pieces are asked for: equal division.
 std::vector<Place> ByAngle(const BezierCurveImpl& c, LONG maxCount, double maxAngle) {
   BezierCurveImpl pieces[3];
   double params[4];
-  const int n = TurningPieces(c, pieces, params);
+  const int n = c.InflectionFreeSubCurves(pieces, params);
   if (maxCount < n) return EqualDivision(c, maxCount);
   double turn[3], total = 0, needed = 0;
   for (int i = 0; i < n; ++i) {
-    turn[i] = TurnOfPiece(pieces[i]);
+    turn[i] = pieces[i].SimpleAngleRange(nullptr, nullptr);
     if (!std::isfinite(turn[i])) turn[i] = 0;
     total += std::fabs(turn[i]);
     needed += std::max(1.0, std::ceil(std::fabs(turn[i]) / maxAngle));
