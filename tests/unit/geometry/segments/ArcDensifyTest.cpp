@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "framework/ResultCodes.h"
@@ -14,15 +13,8 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
-#include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
-
-// The allocator of this binary (client/FailingAllocator.h, whose replacements another source
-// file defines) fails the planned allocation of a thread; these are its own inline counters.
-namespace vxfault {
-inline thread_local long t_allocationsLeft = -1;
-inline thread_local bool t_failed = false;
-}  // namespace vxfault
+#include "support/HandOutNothing.h"
 
 using KOVA::Arc;
 using KOVA::ArcImpl;
@@ -416,43 +408,23 @@ TEST(ArcDensify, AllocationFailuresOfTheCutsHandOutNothing) {
        [](Arc* a, LONG*, ISegment** out) { return a->SplitAtDistance(0.4, VARIANT_TRUE, out, out + 1); }},
   };
   for (const auto& call : calls) {
+    SCOPED_TRACE(call.name);
     std::unique_ptr<XYTolerance> tolerance;
     if (call.tolerance > 0) tolerance = std::make_unique<XYTolerance>(call.tolerance);
-    for (long k = 0;; ++k) {
-      SCOPED_TRACE(testing::Message() << call.name << ", allocation " << k);
-      ASSERT_LT(k, 5000);
-      HeldArc arc({1, 2}, 3, 0.5, 2);
-      arc->put_AttributeAwareness(kovaAttrZ);
-      arc->SetZs(10, 20);
-      ISegment* out[6] = {};
-      LONG count = -1;
-      SetErrorInfo(0, nullptr);
-      vxfault::t_failed = false;
-      vxfault::t_allocationsLeft = k;
-      HRESULT hr = E_UNEXPECTED;
-      bool thrown = false;
-      try {
-        hr = call.call(arc.arc, &count, out);
-      } catch (...) {
-        thrown = true;
-      }
-      vxfault::t_allocationsLeft = -1;
-      ASSERT_FALSE(thrown) << "an exception left the entry";
-      const std::wstring record = vxtest::ErrorDescription();
-      EXPECT_DOUBLE_EQ(arc.v().m_radius, 3);
-      EXPECT_DOUBLE_EQ(arc.v().m_centralAngle, 2);
-      if (SUCCEEDED(hr)) {
-        for (ISegment* p : out)
-          if (p) p->Release();
-        if (vxfault::t_failed) continue;
-        EXPECT_GT(k, 0) << "the call allocates nothing: the case tests nothing";
-        break;
-      }
-      EXPECT_EQ(hr, E_OUTOFMEMORY);
-      EXPECT_NE(record, L"");
-      EXPECT_TRUE(count == 0 || count == -1);
-      for (ISegment* p : out) EXPECT_EQ(p, nullptr);
-    }
+    vxtest::ExpectFailedAllocationsHandOutNothing(
+        [] {
+          auto arc = std::make_unique<HeldArc>(WKSPoint{1, 2}, 3, 0.5, 2);
+          (*arc)->put_AttributeAwareness(kovaAttrZ);
+          (*arc)->SetZs(10, 20);
+          return arc;
+        },
+        [&](HeldArc& arc, LONG* count, IUnknown** out) {
+          return call.call(arc.arc, count, reinterpret_cast<ISegment**>(out));
+        },
+        [](HeldArc& arc) {
+          EXPECT_DOUBLE_EQ(arc.v().m_radius, 3);
+          EXPECT_DOUBLE_EQ(arc.v().m_centralAngle, 2);
+        });
   }
 }
 
