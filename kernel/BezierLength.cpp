@@ -1,11 +1,11 @@
-// Length of a Bezier curve by adaptive Gauss-Legendre integration of its speed, the parameter
-// at a length by Brent's method on the length ratio, and the area between curve and chord with
-// its moment.
+// Length of a Bezier curve by Gauss–Kronrod integration of its speed, the parameter at a length
+// by Brent's method on the length ratio, and the area between curve and chord with its moment.
 #include <algorithm>
 #include <utility>
 
 #include "framework/NumericConstants.h"
 #include "kernel/BezierCurveImpl.h"
+#include "kernel/BezierSpeed.h"
 #include "kernel/Polynomial.h"
 
 namespace KOVA {
@@ -14,10 +14,57 @@ using namespace WKS;
 
 namespace {
 
-// Halvings of a length panel at most.
-constexpr int c_LengthPanelDepth = 30;
+// The 15-point Kronrod rule on [-1, 1] (nodes from the outside in; the last is 0) and the
+// 7-point Gauss rule on its odd nodes, whose difference estimates the error.
+constexpr double c_KronrodNodes[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+                                      0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+                                      0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+                                      0.207784955007898467600689403773245, 0.0};
+constexpr double c_KronrodWeights[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+                                        0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+                                        0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+                                        0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+constexpr double c_GaussWeights[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                      0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+// A span is halved at most this deep; at the cap its rule is taken as it stands.
+constexpr int c_MaxHalvings = 50;
+
+// The integral of the speed over [lo, hi], halving until the two rules agree to tolerance.
+double Integrate(const BezierSpeed& speed, double lo, double hi, double tolerance, int depth) {
+  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  const double centre = speed(mid);
+  double kronrod = c_KronrodWeights[7] * centre, gauss = c_GaussWeights[3] * centre;
+  for (int i = 0; i < 7; ++i) {
+    const double dx = half * c_KronrodNodes[i];
+    const double sum = speed(mid - dx) + speed(mid + dx);
+    kronrod += c_KronrodWeights[i] * sum;
+    if (i % 2 == 1) gauss += c_GaussWeights[i / 2] * sum;
+  }
+  kronrod *= half;
+  gauss *= half;
+  // A speed that is no finite number (control points that are none) is not refined.
+  if (std::fabs(kronrod - gauss) <= tolerance || depth >= c_MaxHalvings || !(half > 0) || !std::isfinite(kronrod))
+    return kronrod;
+  return Integrate(speed, lo, mid, 0.5 * tolerance, depth + 1) + Integrate(speed, mid, hi, 0.5 * tolerance, depth + 1);
+}
 
 }  // namespace
+
+double BezierSpeed::Length(double u0, double u1) const {
+  // Between the minima the speed is smooth (at a cusp it falls to 0 with a kink, which a rule
+  // across it would meet). The tolerance is shared out by width; the Kronrod sum is far more
+  // accurate than its difference from the Gauss sum, which is what is held to it.
+  double knots[5] = {u0};
+  const int n = Minima(u0, u1, knots + 1);
+  knots[n + 1] = u1;
+  const double tolerance = 1e-13 * m_scale;
+  double length = 0;
+  for (int i = 0; i <= n; ++i) {
+    const double lo = knots[i], hi = knots[i + 1];
+    if (hi > lo) length += Integrate(*this, lo, hi, tolerance * (hi - lo), 0);
+  }
+  return length;
+}
 
 double BezierCurveImpl::s_getRombergVals(double u, void* curve) {
   return Norm(static_cast<const BezierCurveImpl*>(curve)->Deriv(u), 2);
@@ -33,51 +80,7 @@ double BezierCurveImpl::Length(double u0, double u1) const {
     std::swap(u0, u1);
     sign = -1;
   }
-  // Where the speed dips to a minimum inside the span (a cusp: to zero, with a kink) Romberg's
-  // extrapolation fails and runs all its levels; the span is integrated in pieces between the
-  // minima instead, so each piece is smooth inside. The minima are roots of B'.B'', a cubic.
-  const WKSPoint* P = m_controlPoints;
-  const WKSPoint d0 = Sub(P[1], P[0]), d1 = Sub(P[2], P[1]), d2 = Sub(P[3], P[2]);
-  // B'/3 = a u^2 + b u + c with a = d0 - 2 d1 + d2, b = 2 (d1 - d0), c = d0; B''/3 = 2 a u + b.
-  const WKSPoint a = Add(Sub(d0, Mul(2, d1)), d2), b = Mul(2, Sub(d1, d0)), c = d0;
-  double knots[5] = {u0};
-  int count = 1;
-  double roots[3];
-  const int n = RootFinders::CubicRealRoots(2 * Dot(a, a), 3 * Dot(a, b), Dot(b, b) + 2 * Dot(a, c), Dot(b, c),
-                                            1e-12, roots);
-  std::sort(roots, roots + std::clamp(n, 0, 3));
-  for (int i = 0; i < n && i < 3; ++i)
-    if (roots[i] > knots[count - 1] && roots[i] < u1) knots[count++] = roots[i];
-  knots[count++] = u1;
-  // Adaptive 8-point Gauss-Legendre: a panel is taken when its two halves agree with it within
-  // a part in 10^13 of the control polygon (the halves then are far closer still), else each
-  // half is refined; a smooth piece takes one or two levels, Romberg's rule took hundreds of
-  // points. The depth bound ends a panel whose speed has a kink the root finder placed a
-  // rounding error off.
-  const WKSPoint A = Mul(3, a), B = Mul(3, b), C = Mul(3, c);
-  auto speed = [&](double u) {
-    const double x = (A.X * u + B.X) * u + C.X, y = (A.Y * u + B.Y) * u + C.Y;
-    return std::sqrt(x * x + y * y);
-  };
-  static constexpr double nodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
-  static constexpr double weights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
-                                        0.1012285362903763};
-  auto panel = [&](double lo, double hi) {
-    const double m = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
-    double sum = 0;
-    for (int k = 0; k < 4; ++k) sum += weights[k] * (speed(m - h * nodes[k]) + speed(m + h * nodes[k]));
-    return h * sum;
-  };
-  const double eps = 1e-13 * LengthControlPoints(0);
-  auto refine = [&](auto&& self, double lo, double hi, double estimate, int depth) -> double {
-    const double m = 0.5 * (lo + hi);
-    const double left = panel(lo, m), right = panel(m, hi);
-    // A NaN difference ends the refinement too: it would not settle deeper.
-    if (depth >= c_LengthPanelDepth || !(std::fabs(left + right - estimate) > eps)) return left + right;
-    return self(self, lo, m, left, depth + 1) + self(self, m, hi, right, depth + 1);
-  };
-  double length = 0;
-  for (int i = 0; i + 1 < count; ++i) length += refine(refine, knots[i], knots[i + 1], panel(knots[i], knots[i + 1]), 0);
+  const double length = BezierSpeed(m_controlPoints).Length(u0, u1);
   if (whole) {
     m_length = length;
     m_flags |= FlagLengthCached;

@@ -13,6 +13,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/NewSegments.h"
 #include "kernel/Conic.h"
 
 namespace KOVA {
@@ -43,34 +44,12 @@ WKSPoint Turned(const ArcImpl& a, double angle) {
   return Add(a.m_center, Rotated(Sub(a.m_from, a.m_center), std::cos(angle), std::sin(angle)));
 }
 
-// An arc of the host's circle and orientation between two of its points. The sweep it is meant
+// The arc of the host's circle and orientation between two of its points. The sweep it is meant
 // to have tells a full turn from none when the ends (nearly) meet; a line host gives line arcs.
-Arc* NewPiece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep, ISpatialReference* sr) {
+ArcImpl Piece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep) {
   const WKSPoint center = host.IsLine() ? WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN} : host.m_center;
-  return new Arc(ArcImpl(center, from, to, host.IsCCW(), !(std::fabs(sweep) > c_Pi)), sr);
+  return ArcImpl(center, from, to, host.IsCCW(), !(std::fabs(sweep) > c_Pi));
 }
-
-// Pieces made so far, released together unless handed out.
-template <class T>
-struct Made {
-  std::vector<T*> items;
-  ~Made() {
-    for (T* p : items) static_cast<ITopologicalSegment2*>(p)->Release();
-  }
-  T* Add(T* p) {
-    items.reserve(items.size() + 1);  // before it is held: a failed growth must not leak it
-    items.push_back(p);
-    return p;
-  }
-  ISegment* At(size_t i) const { return static_cast<ITopologicalSegment2*>(items[i]); }
-  std::vector<ISegment*> Segments() const {
-    std::vector<ISegment*> s(items.size());
-    for (size_t i = 0; i < items.size(); ++i) s[i] = At(i);
-    return s;
-  }
-  // Gives up ownership of every piece.
-  void Release() { items.clear(); }
-};
 
 // The chords Densify needs for a positive deviation, in doubles (may be huge, never NaN).
 double ChordCount(ArcImpl& a, double deviation) {
@@ -108,14 +87,7 @@ HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** li
   if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
   const LONG pieces = static_cast<LONG>(n);
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
-    // The lines go straight into the caller's array; a failure takes back the ones made.
-    struct Unwind {
-      ILine** lines;
-      LONG made = 0;
-      ~Unwind() {
-        for (LONG i = 0; i < made; ++i) std::exchange(lines[i], nullptr)->Release();
-      }
-    } unwind{lines};
+    NewSegments<Line> made(static_cast<size_t>(pieces));
     ISpatialReference2* sr = SpatialReference();
     const double step = 1.0 / pieces;
     // A proper arc's vertices turn the from vector by one rotation a step, and afresh from the
@@ -137,16 +109,12 @@ HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** li
         v = k % 16 == 0 ? Rotated(v0, std::cos(k * turn), std::sin(k * turn)) : Rotated(v, cosTurn, sinTurn);
         next = Add(m_arc.m_center, v);
       }
-      lines[k - 1] = (new Line(previous, next, Share(sr)))->AsLine();  // no query per line
-      unwind.made = k;
+      made.Make(previous, next, Share(sr));  // no query per line
       previous = next;
     }
-    if (Attributes()) {
-      std::vector<ISegment*> segments(static_cast<size_t>(pieces));
-      for (LONG k = 0; k < pieces; ++k) segments[k] = static_cast<ITopologicalSegment2*>(static_cast<Line*>(static_cast<ILine2*>(lines[k])));
-      InterpolateAttributesForSplitDivide(step, step, true, segments.data(), pieces, false);
-    }
-    unwind.made = 0;
+    if (Attributes()) InterpolateAttributesForSplitDivide(step, step, true, made.Segments().data(), pieces, false);
+    for (LONG k = 0; k < pieces; ++k) lines[k] = made[static_cast<size_t>(k)].AsLine();
+    made.HandOut();
     *count = pieces;
     return S_OK;
   });
@@ -158,22 +126,23 @@ HRESULT Arc::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** f
   if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
   m_arc.UpdateRadius();
   m_arc.UpdateAngles();
-  ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, Awareness());
-  const double tol = ToleranceOrZero();
-  const double length = m_arc.Length();
-  const double snap = length > tol ? tol / length : 1e-8;
-  double t = distance;
-  if (!asRatio && distance > 0) {
-    if (!(length > tol)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
-    t = distance / length;
-  }
-  if (std::isnan(t)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
-  if (t < snap) t = 0;
-  else if (t > 1 - snap) t = 1;
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
-    Made<Arc> made;
-    Arc& first = *made.Add(new Arc(*this));
-    Arc& second = *made.Add(new Arc(*this));
+    // Inside the guard: the scope allocates, and its failure is an answer like any other.
+    ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, Awareness());
+    const double tol = ToleranceOrZero();
+    const double length = m_arc.Length();
+    const double snap = length > tol ? tol / length : 1e-8;
+    double t = distance;
+    if (!asRatio && distance > 0) {
+      if (!(length > tol)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+      t = distance / length;
+    }
+    if (std::isnan(t)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+    if (t < snap) t = 0;
+    else if (t > 1 - snap) t = 1;
+    NewSegments<Arc> made(2);
+    Arc& first = made.Make(*this);
+    Arc& second = made.Make(*this);
     ArcImpl& a = first.m_arc;
     ArcImpl& b = second.m_arc;
     a.m_flags &= ~ArcImpl::FlagInterior;
@@ -205,7 +174,7 @@ HRESULT Arc::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** f
     InterpolateAttributesForSplit(t, true, first, second);
     *fromPart = first.AsSegment();
     *toPart = second.AsSegment();
-    made.Release();
+    made.HandOut();
     return S_OK;
   });
 }
@@ -217,39 +186,37 @@ HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRati
   m_arc.UpdateRadius();
   m_arc.UpdateAngles();
   const double L = m_arc.Length();
-  ToleranceScope scope(SpatialReference(), m_arc.IsLine() ? L : m_arc.m_radius, false, Awareness());
-  const double tol = ToleranceOrZero();
-  if (!(L > tol)) {
-    // Too short to cut: the arc itself, once.
-    return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    // Inside the guard: the scope allocates, and its failure is an answer like any other.
+    ToleranceScope scope(SpatialReference(), m_arc.IsLine() ? L : m_arc.m_radius, false, Awareness());
+    const double tol = ToleranceOrZero();
+    if (!(L > tol)) {
+      // Too short to cut: the arc itself, once.
       pieces[0] = (new Arc(*this))->AsSegment();
       *count = 1;
       return S_OK;
-    });
-  }
-  // Ratios from here on; ends within the tolerance of the arc's ends move onto them.
-  const double snap = tol / L;
-  double first = asRatio ? offset : offset / L;
-  double step = asRatio ? length : length / L;
-  if (step < snap) step = 0;
-  else if (step > 1 - snap) step = 1;
-  if (first > 1 - snap) first = 1;
-  else if (first <= snap) first = step;  // a cut at the very start moves one piece on
-  if (step > 1 - first) step = 1 - first;
-  double n = 1;
-  if (!(first >= 1 || step >= 1)) {
-    if (step <= 0) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
-    // In doubles, before anything is made: NaN and counts beyond the limit are refused alike.
-    n = std::ceil((1 - snap - first) / step) + 1;
-    if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
-  }
-  const LONG k = static_cast<LONG>(n);
-  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
-    Made<Segment> made;
-    made.items.reserve(static_cast<size_t>(k));
+    }
+    // Ratios from here on; ends within the tolerance of the arc's ends move onto them.
+    const double snap = tol / L;
+    double first = asRatio ? offset : offset / L;
+    double step = asRatio ? length : length / L;
+    if (step < snap) step = 0;
+    else if (step > 1 - snap) step = 1;
+    if (first > 1 - snap) first = 1;
+    else if (first <= snap) first = step;  // a cut at the very start moves one piece on
+    if (step > 1 - first) step = 1 - first;
+    double n = 1;
+    if (!(first >= 1 || step >= 1)) {
+      if (step <= 0) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+      // In doubles, before anything is made: NaN and counts beyond the limit are refused alike.
+      n = std::ceil((1 - snap - first) / step) + 1;
+      if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+    }
+    const LONG k = static_cast<LONG>(n);
+    NewSegments<Segment> made(static_cast<size_t>(k));
     ISpatialReference2* sr = SpatialReference();
     if (k == 1) {
-      made.Add(new Arc(*this));  // one piece is the arc itself, whatever its sweep
+      made.Make<Arc>(*this);  // one piece is the arc itself, whatever its sweep
     } else {
       const double c = m_arc.m_centralAngle;
       WKSPoint previous = m_arc.m_from;
@@ -261,9 +228,9 @@ HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRati
           next = m_arc.IsLine() ? Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaExtendEmbedded, cut, true)
                                 : m_arc.QueryPoint(kovaExtendEmbedded, cut, true);
         if (m_arc.IsLine())
-          made.Add(new Line(previous, next, Share(sr)));
+          made.Make<Line>(previous, next, Share(sr));
         else
-          made.Add(NewPiece(m_arc, previous, next, (cut - at) * c, sr));
+          made.Make<Arc>(Piece(m_arc, previous, next, (cut - at) * c), sr);
         previous = next;
         at = cut;
       }
@@ -271,7 +238,7 @@ HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRati
     std::vector<ISegment*> segments = made.Segments();
     InterpolateAttributesForSplitDivide(first, step, true, segments.data(), k, false);
     for (LONG i = 0; i < k; ++i) pieces[i] = segments[static_cast<size_t>(i)];
-    made.Release();
+    made.HandOut();
     *count = k;
     return S_OK;
   });
@@ -295,8 +262,8 @@ HRESULT Arc::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL as
     ratio = true;
   }
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    Made<Arc> made;
-    Arc& part = *made.Add(new Arc(static_cast<ISpatialReference*>(SpatialReference())));
+    NewSegments<Arc> made(1);
+    Arc& part = made.Make(static_cast<ISpatialReference*>(SpatialReference()));
     ArcImpl& p = part.m_arc;
     const double L = m_arc.Length();
     double r1 = d1, r2 = d2;
@@ -356,7 +323,7 @@ HRESULT Arc::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL as
       p.m_flags |= ArcImpl::FlagInterior;
     }
     *subcurve = static_cast<ICurve3*>(&part);
-    made.Release();
+    made.HandOut();
     return S_OK;
   });
 }
@@ -407,16 +374,15 @@ HRESULT Arc::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIAN
     // lies within a half turn.
     const WKSPoint ends[4] = {m_arc.m_from, splits[0], n == 2 ? splits[1] : m_arc.m_to, m_arc.m_to};
     const double ratios[4] = {0, at[0], n == 2 ? at[1] : 1, 1};
-    Made<Arc> made;
-    made.items.reserve(static_cast<size_t>(n + 1));
+    NewSegments<Arc> made(static_cast<size_t>(n + 1));
     for (int i = 0; i <= n; ++i) {
-      Arc& piece = *made.Add(NewPiece(m_arc, ends[i], ends[i + 1], 0, SpatialReference()));
+      Arc& piece = made.Make(Piece(m_arc, ends[i], ends[i + 1], 0), SpatialReference());
       InterpolateAttributesForSubsegment(ratios[i], true, ratios[i + 1] - ratios[i], true, true, piece.AsSegment(),
                                          false);
     }
     const int order[3] = {0, n, 1};
     for (int i = 0; i <= n; ++i) {
-      Arc& piece = *made.items[static_cast<size_t>(order[i])];
+      Arc& piece = made[static_cast<size_t>(order[i])];
       turnLeftToRight(piece, reversed[i]);
       pieces[i] = static_cast<ITopologicalSegment2*>(&piece);
       if (parents) {
@@ -424,7 +390,7 @@ HRESULT Arc::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIAN
         AddRef();
       }
     }
-    made.Release();
+    made.HandOut();
     *count = n + 1;
     return S_OK;
   });

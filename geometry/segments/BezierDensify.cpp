@@ -17,8 +17,8 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
+#include "kernel/BezierSpeed.h"
 #include "kernel/Generalize.h"
-#include "kernel/Polynomial.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
@@ -112,43 +112,10 @@ class BezierRun final : public GeneralizeRun {
 
 // ---- Equal division --------------------------------------------------------------------------
 
-// The speed |B'(u)| of a curve of unit size (no overflow in the squares), from the coefficients
-// of B'/3 = a u^2 + b u + d: the table below evaluates it some four times a place.
-class Speed {
- public:
-  explicit Speed(const WKSPoint* P) {
-    const WKSPoint d0 = Sub(P[1], P[0]), d1 = Sub(P[2], P[1]), d2 = Sub(P[3], P[2]);
-    m_a = Add(Sub(d0, Mul(2, d1)), d2);
-    m_b = Mul(2, Sub(d1, d0));
-    m_d = d0;
-  }
-  double operator()(double u) const {
-    const double x = (m_a.X * u + m_b.X) * u + m_d.X, y = (m_a.Y * u + m_b.Y) * u + m_d.Y;
-    return 3 * std::sqrt(x * x + y * y);
-  }
-  // Where the speed has its minima inside (0, 1), ascending: roots of B'.B'', a cubic.
-  int Minima(double* u) const {
-    double roots[3];
-    const WKSPoint &a = m_a, &b = m_b, &d = m_d;
-    const int found =
-        RootFinders::CubicRealRoots(2 * Dot(a, a), 3 * Dot(a, b), Dot(b, b) + 2 * Dot(a, d), Dot(b, d), 1e-12, roots);
-    int n = 0;
-    for (int i = 0; i < std::min(found, 3); ++i) {
-      if (!(roots[i] > 0 && roots[i] < 1)) continue;
-      int k = n++;
-      for (; k > 0 && u[k - 1] > roots[i]; --k) u[k] = u[k - 1];
-      u[k] = roots[i];
-    }
-    return n;
-  }
-
- private:
-  WKSPoint m_a, m_b, m_d;
-};
-
 // The parameters of the n + 1 places at equal lengths along a general curve, in one sweep over
-// a table of lengths at parameter steps, each inverted on the cubic Hermite interpolant of the
-// length (values and speeds at the steps). The steps are even between the minima of the speed,
+// a table of lengths at parameter steps, each read off the cubic Hermite interpolant of the
+// parameter over the length (slopes 1 / speed), or found by Newton on the interpolant of the
+// length where the speed nears a minimum. The steps are even between the minima of the speed,
 // which are knots of their own, so that no step spans a cusp's kink. False when the table's
 // total strays from the curve's own length: the caller then asks per place. The parameters do
 // not depend on the curve's size or place, so the table is made for a copy of unit size at the
@@ -160,9 +127,9 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, std::vector<dou
   for (WKSPoint& p : c.m_controlPoints) p = {p.X / size, p.Y / size};
   c.m_flags &= ~(BezierCurveImpl::FlagLengthCached | BezierCurveImpl::FlagEnvelopeCached |
                  BezierCurveImpl::FlagAreaCached);
-  const Speed speed(c.m_controlPoints);
+  const BezierSpeed speed(c.m_controlPoints);
   double minima[3];
-  const int found = speed.Minima(minima);
+  const int found = speed.Minima(0, 1, minima);
   std::vector<double> knots{0};
   knots.insert(knots.end(), minima, minima + found);
   knots.push_back(1);
@@ -185,21 +152,42 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, std::vector<dou
   for (size_t j = 0; j < count; ++j) v[j] = speed(t[j]);
   for (size_t j = 1; j < count; ++j) w[j] = speed(0.5 * (t[j - 1] + t[j]));
   s[0] = 0;
-  for (size_t j = 1; j < count; ++j) s[j] = s[j - 1] + (t[j] - t[j - 1]) / 6 * (v[j - 1] + 4 * w[j] + v[j]);
+  for (size_t j = 1; j < count; ++j) s[j] = s[j - 1] + (t[j] - t[j - 1]) * (1.0 / 6) * (v[j - 1] + 4 * w[j] + v[j]);
   const size_t last = t.size() - 1;
   // The curve's own length, cached; measured anew on the copy where the size is far from 1.
   const double L = size > 1e-200 && size < 1e200 ? curve.Length(0, 1) / size : c.Length(0, 1);
   if (!(std::fabs(s[last] - L) <= 1e-10 * L)) return false;
   u.assign(static_cast<size_t>(n) + 1, 0);
   u[n] = 1;
-  size_t j = 0;
+  // A step's reciprocal length and the slopes of the parameter's Hermite interpolant are made
+  // when the sweep enters it: no division per place.
+  const double share = s[last] / n;
+  size_t j = 0, entered = last;
+  double reciprocal = 0, d0 = c_NaN, d1 = c_NaN;
   for (LONG i = 1; i < n; ++i) {
-    const double target = s[last] * i / n;
+    const double target = share * i;
     while (j + 1 < last && s[j + 1] <= target) ++j;
     const double h = t[j + 1] - t[j], s0 = s[j], s1 = s[j + 1], e0 = v[j] * h, e1 = v[j + 1] * h;
-    // Newton on the interpolant from the chord's guess, kept in its bracket by bisection; a
-    // length within 1e-13 of the curve's settles it (two steps, as a rule).
-    double lo = 0, hi = 1, x = s1 > s0 ? (target - s0) / (s1 - s0) : 0;
+    if (entered != j) {
+      entered = j;
+      reciprocal = s1 > s0 ? 1 / (s1 - s0) : 0;
+      // Where the speed stays away from 0 (within a factor 2 across the step) the parameter is a
+      // smooth function of the length, with derivative 1 / speed; elsewhere NaN: Newton.
+      const bool smooth = v[j] > 0 && v[j + 1] > 0 && v[j] <= 2 * v[j + 1] && v[j + 1] <= 2 * v[j];
+      d0 = smooth ? (s1 - s0) / e0 : c_NaN;
+      d1 = (s1 - s0) / e1;
+    }
+    double x = (target - s0) * reciprocal;
+    if (!std::isnan(d0)) {
+      const double x2 = x * x, x3 = x2 * x;
+      x = (x3 - 2 * x2 + x) * d0 + (-2 * x3 + 3 * x2) + (x3 - x2) * d1;
+      u[i] = std::max(u[i - 1], t[j] + std::clamp(x, 0.0, 1.0) * h);
+      continue;
+    }
+    // Near a minimum of the speed: Newton on the length's interpolant from the chord's guess,
+    // kept in its bracket by bisection; a length within 1e-13 of the curve's settles it (two
+    // steps, as a rule).
+    double lo = 0, hi = 1;
     const double settled = 1e-13 * s[last];
     for (int k = 0; k < 8; ++k) {
       const double x2 = x * x, x3 = x2 * x;
@@ -248,47 +236,17 @@ std::vector<Place> Generalized(const BezierCurveImpl& c, LONG maxLines, double d
 
 // ---- Within a turn of the tangent --------------------------------------------------------------
 
-// The signed turn of the tangent along a piece without inflection, positive counter-clockwise:
-// the end directions, with the turn's sense taken from the more curved end.
-double TurnOfPiece(const BezierCurveImpl& piece) {
-  const WKSPoint t0 = piece.Tangent(0, c_NaN), t1 = piece.Tangent(1, c_NaN);
-  double a0 = std::atan2(t0.Y, t0.X), a1 = std::atan2(t1.Y, t1.X);
-  const double k0 = piece.Curvature(0.0, nullptr, nullptr), k1 = piece.Curvature(1.0, nullptr, nullptr);
-  const double k = std::isnan(k0) || std::fabs(k1) > std::fabs(k0) ? k1 : k0;
-  if (k > 0 && a0 > a1) a1 += 2 * c_Pi;
-  if (k < 0 && a1 > a0) a0 += 2 * c_Pi;
-  return a1 - a0;
-}
-
-// Pieces of the curve whose tangents turn one way: cut at its inflections, or where it is
-// farthest from its chord when it is closed, loops or has a cusp. Answers the piece count;
-// params receives their bounds (count + 1 entries).
-int TurningPieces(const BezierCurveImpl& c, BezierCurveImpl* pieces, double* params) {
-  bool cusp = false;
-  if (c.IsClosed() || c.IsSelfIntersecting(false, &cusp, nullptr) || cusp) {
-    const int n = c.DivideAtMaxOffsets(pieces, params);
-    if (n > 0) return n;
-  }
-  double u[3];
-  const int found = c.InflectionPoints(u);
-  for (int i = 0; i < found; ++i) params[i + 1] = u[i];
-  const int cuts = c.SubDivide(found, params + 1, pieces);
-  params[0] = 0;
-  params[cuts + 1] = 1;
-  return cuts + 1;
-}
-
 // The places of lines along which the tangent turns by at most maxAngle, at most maxCount
 // lines: a wider angle when the turn asks for more. A piece that does not turn (or whose turn
 // is not a number) gives one line; fewer lines than pieces are asked for: equal division.
 std::vector<Place> ByAngle(const BezierCurveImpl& c, LONG maxCount, double maxAngle) {
   BezierCurveImpl pieces[3];
   double params[4];
-  const int n = TurningPieces(c, pieces, params);
+  const int n = c.InflectionFreeSubCurves(pieces, params);
   if (maxCount < n) return EqualDivision(c, maxCount);
   double turn[3], total = 0, needed = 0;
   for (int i = 0; i < n; ++i) {
-    turn[i] = TurnOfPiece(pieces[i]);
+    turn[i] = pieces[i].SimpleAngleRange(nullptr, nullptr);
     if (!std::isfinite(turn[i])) turn[i] = 0;
     total += std::fabs(turn[i]);
     needed += std::max(1.0, std::ceil(std::fabs(turn[i]) / maxAngle));

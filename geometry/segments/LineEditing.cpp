@@ -7,6 +7,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/NewSegments.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -20,23 +21,10 @@ enum : unsigned short {
   c_msgNoReference = 280,
 };
 
-// New lines between consecutive points, with one reference each, sharing the segment's own
-// spatial reference (no query per line); if making any fails, the ones made go with the holders.
-std::vector<ComPtr<ITopologicalSegment2>> MakeLines(const std::vector<WKSPoint>& points, ISpatialReference2* sr) {
-  std::vector<ComPtr<ITopologicalSegment2>> lines;
-  lines.reserve(points.size() - 1);
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    lines.emplace_back();
-    lines.back().Attach(static_cast<ITopologicalSegment2*>(new Line(points[i], points[i + 1], Segment::Share(sr))));
-  }
-  return lines;
-}
-
-std::vector<ISegment*> AsSegments(const std::vector<ComPtr<ITopologicalSegment2>>& lines) {
-  std::vector<ISegment*> segments;
-  segments.reserve(lines.size());
-  for (const auto& l : lines) segments.push_back(l.Get());
-  return segments;
+// New lines between consecutive points, held until handed out, sharing the segment's own
+// spatial reference (no query per line).
+void MakeLines(const std::vector<WKSPoint>& points, ISpatialReference2* sr, NewSegments<Line>& made) {
+  for (size_t i = 0; i + 1 < points.size(); ++i) made.Make(points[i], points[i + 1], Segment::Share(sr));
 }
 
 }  // namespace
@@ -53,10 +41,11 @@ HRESULT Line::Densify(LONG maxSegments, double, LONG* count, ILine** lines) {
     points[0] = m_from;
     points[n] = m_to;
     for (LONG i = 1; i < n; ++i) points[i] = Vector2D::QueryPoint(m_from, m_to, kovaNoExtension, i * step, true);
-    auto made = MakeLines(points, SpatialReference());
-    std::vector<ISegment*> segments = AsSegments(made);
-    InterpolateAttributesForSplitDivide(step, step, true, segments.data(), n, false);
-    for (LONG i = 0; i < n; ++i) lines[i] = static_cast<Line*>(made[i].Detach())->AsLine();
+    NewSegments<Line> made(static_cast<size_t>(n));
+    MakeLines(points, SpatialReference(), made);
+    InterpolateAttributesForSplitDivide(step, step, true, made.Segments().data(), n, false);
+    for (LONG i = 0; i < n; ++i) lines[i] = made[static_cast<size_t>(i)].AsLine();
+    made.HandOut();
     *count = n;
     return S_OK;
   });
@@ -67,11 +56,12 @@ HRESULT Line::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** 
   *fromPart = *toPart = nullptr;
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     WKSPoint p = Vector2D::QueryPoint(m_from, m_to, kovaNoExtension, distance, asRatio != 0);
-    auto made = MakeLines({m_from, p, m_to}, SpatialReference());
-    InterpolateAttributesForSplit(distance, asRatio != 0, *static_cast<Line*>(made[0].Get()),
-                                  *static_cast<Line*>(made[1].Get()));
-    *fromPart = made[0].Detach();
-    *toPart = made[1].Detach();
+    NewSegments<Line> made(2);
+    MakeLines({m_from, p, m_to}, SpatialReference(), made);
+    InterpolateAttributesForSplit(distance, asRatio != 0, made[0], made[1]);
+    *fromPart = made.Segment(0);
+    *toPart = made.Segment(1);
+    made.HandOut();
     return S_OK;
   });
 }
@@ -115,10 +105,12 @@ HRESULT Line::SplitDivideLength(double offset, double length, VARIANT_BOOL asRat
     points[pieceCount] = m_to;
     for (LONG i = 1; i < pieceCount; ++i)
       points[i] = Vector2D::QueryPoint(m_from, m_to, kovaExtendEmbedded, o + (i - 1) * n, true);
-    auto made = MakeLines(points, SpatialReference());
-    std::vector<ISegment*> segments = AsSegments(made);
+    NewSegments<Line> made(static_cast<size_t>(pieceCount));
+    MakeLines(points, SpatialReference(), made);
+    std::vector<ISegment*> segments = made.Segments();
     InterpolateAttributesForSplitDivide(o, n, true, segments.data(), pieceCount, false);
-    for (LONG i = 0; i < pieceCount; ++i) pieces[i] = made[i].Detach();
+    for (LONG i = 0; i < pieceCount; ++i) pieces[i] = segments[static_cast<size_t>(i)];
+    made.HandOut();
     *count = pieceCount;
     return S_OK;
   });
@@ -275,13 +267,11 @@ void Line::BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopolog
   ISegment* fromO = other;
   ISegment* fromT = Self();
   ISegment* shared = source;
-  std::vector<ComPtr<ITopologicalSegment2>> made;
-  auto piece = [&](const WKSPoint& a, const WKSPoint& b, ISegment* attributes) {
-    made.emplace_back();
-    made.back().Attach(static_cast<ITopologicalSegment2*>(new Line(a, b, attributes, sr)));
-  };
+  NewSegments<Line> made(3);
+  auto piece = [&](const WKSPoint& a, const WKSPoint& b, ISegment* attributes) { made.Make(a, b, attributes, sr); };
   auto handOut = [&](LONG code) {
-    for (size_t i = 0; i < made.size(); ++i) pieces[i] = made[i].Detach();
+    for (size_t i = 0; i < made.size(); ++i) pieces[i] = made.Topological(i);
+    made.HandOut();
     *configuration = code;
   };
 

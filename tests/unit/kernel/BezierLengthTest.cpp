@@ -105,6 +105,23 @@ TEST_F(BezierLengthTest, LengthsMatchGaussKronrod) {
   }
 }
 
+// The speed is measured on coefficients scaled to unit size: coordinates near the ends of the
+// double range measure as the unit curve does, and a control point that is no number ends the
+// integration at once with NaN.
+TEST_F(BezierLengthTest, ExtremeScalesAndNaNPoints) {
+  const BezierCurveImpl unit = Cusp();
+  const double expected = ReferenceLength(unit.m_controlPoints, 0, 1, {0.3});
+  for (double scale : {0x1p-1000, 0x1p-540, 0x1p540, 0x1p1000}) {
+    SCOPED_TRACE(scale);
+    const WKSPoint* P = unit.m_controlPoints;
+    const auto at = [scale](WKSPoint p) { return WKSPoint{p.X * scale, p.Y * scale}; };
+    const BezierCurveImpl curve = Make(at(P[0]), at(P[1]), at(P[2]), at(P[3]));
+    EXPECT_NEAR(curve.Length(0, 1) / scale, expected, 1e-9 * expected);
+  }
+  const BezierCurveImpl broken = Make({0, 0}, {std::nan(""), 1}, {2, 3}, {5, 3});
+  EXPECT_TRUE(std::isnan(broken.Length(0.1, 0.9)));
+}
+
 TEST_F(BezierLengthTest, StraightAndPointCurvesMeasureTheirChord) {
   const BezierCurveImpl line = Make({0, 0}, {1, 0.75}, {4, 3}, {8, 6});
   ASSERT_TRUE(line.IsLine());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "framework/ResultCodes.h"
@@ -13,6 +14,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "support/FakeSpatialReference.h"
+#include "support/HandOutNothing.h"
 
 using KOVA::Arc;
 using KOVA::ArcImpl;
@@ -386,6 +388,44 @@ TEST(ArcDensify, SplitDivideLengthRefusals) {
   ASSERT_EQ(arc->SplitDivideLength(0, 0.1, VARIANT_TRUE, &pieces.count, pieces.s.data()), S_OK);
   ASSERT_EQ(pieces.count, 1);
   EXPECT_DOUBLE_EQ(AsArc(pieces.s[0])->Value().Length(), 1);
+}
+
+// Whichever allocation fails (the tolerance scope of an attribute-aware arc among them), the
+// cuts answer E_OUTOFMEMORY with a record and hand out nothing, or succeed: no exception
+// leaves the entry and the arc stays as it was.
+TEST(ArcDensify, AllocationFailuresOfTheCutsHandOutNothing) {
+  using Call = HRESULT (*)(Arc*, LONG*, ISegment**);
+  const struct {
+    const char* name;
+    double tolerance;  // in force for the call; 0: none
+    Call call;
+  } calls[] = {
+      {"SplitDivideLength", 0,
+       [](Arc* a, LONG* n, ISegment** out) { return a->SplitDivideLength(0, 0.3, VARIANT_TRUE, n, out); }},
+      {"SplitDivideLength, too short to cut", 10,
+       [](Arc* a, LONG* n, ISegment** out) { return a->SplitDivideLength(0, 0.3, VARIANT_TRUE, n, out); }},
+      {"SplitAtDistance", 0,
+       [](Arc* a, LONG*, ISegment** out) { return a->SplitAtDistance(0.4, VARIANT_TRUE, out, out + 1); }},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.name);
+    std::unique_ptr<XYTolerance> tolerance;
+    if (call.tolerance > 0) tolerance = std::make_unique<XYTolerance>(call.tolerance);
+    vxtest::ExpectFailedAllocationsHandOutNothing(
+        [] {
+          auto arc = std::make_unique<HeldArc>(WKSPoint{1, 2}, 3, 0.5, 2);
+          (*arc)->put_AttributeAwareness(kovaAttrZ);
+          (*arc)->SetZs(10, 20);
+          return arc;
+        },
+        [&](HeldArc& arc, LONG* count, IUnknown** out) {
+          return call.call(arc.arc, count, reinterpret_cast<ISegment**>(out));
+        },
+        [](HeldArc& arc) {
+          EXPECT_DOUBLE_EQ(arc.v().m_radius, 3);
+          EXPECT_DOUBLE_EQ(arc.v().m_centralAngle, 2);
+        });
+  }
 }
 
 // ---- GetSubcurve --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "geometry/segments/Line.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
+#include "support/HandOutNothing.h"
 #include "unit/kernel/BezierTestForms.h"
 
 using KOVA::BezierCurve;
@@ -341,13 +343,6 @@ TEST(BezierDensify, RefusedArgumentsMakeNothing) {
   for (ILine* l : lines) EXPECT_EQ(l, nullptr);
 }
 
-// The allocator of this binary (client/FailingAllocator.h, whose replacements another source
-// file defines) fails the planned allocation of a thread; these are its own inline counters.
-namespace vxfault {
-inline thread_local long t_allocationsLeft = -1;
-inline thread_local bool t_failed = false;
-}  // namespace vxfault
-
 // Whichever allocation fails, the operations that hand out new segments answer E_OUTOFMEMORY
 // with a record and nothing in the caller's array, or succeed; the curve stays as it was.
 TEST(BezierDensify, AllocationFailuresHandOutNothing) {
@@ -379,40 +374,16 @@ TEST(BezierDensify, AllocationFailuresHandOutNothing) {
        }},
   };
   for (const auto& call : calls) {
+    SCOPED_TRACE(call.name);
     ByAngle mode(call.angle);
-    for (long k = 0;; ++k) {
-      SCOPED_TRACE(testing::Message() << call.name << ", allocation " << k);
-      ASSERT_LT(k, 5000);
-      HeldCurve c(value);
-      c->put_AttributeAwareness(kovaAttrZ);
-      c->SetZs(1, 2);
-      IUnknown* out[17] = {};
-      LONG count = -1;
-      SetErrorInfo(0, nullptr);
-      vxfault::t_failed = false;
-      vxfault::t_allocationsLeft = k;
-      HRESULT hr = E_UNEXPECTED;
-      bool thrown = false;
-      try {
-        hr = call.call(c.c, &count, out);
-      } catch (...) {
-        thrown = true;
-      }
-      vxfault::t_allocationsLeft = -1;
-      ASSERT_FALSE(thrown) << "an exception left the entry";
-      const std::wstring record = vxtest::ErrorDescription();
-      EXPECT_EQ(c.v().m_controlPoints[1].X, value.m_controlPoints[1].X);
-      if (SUCCEEDED(hr)) {
-        for (IUnknown* p : out)
-          if (p) p->Release();
-        if (vxfault::t_failed) continue;
-        EXPECT_GT(k, 0) << "the call allocates nothing: the case tests nothing";
-        break;
-      }
-      EXPECT_EQ(hr, E_OUTOFMEMORY);
-      EXPECT_NE(record, L"");
-      EXPECT_TRUE(count == 0 || count == -1);
-      for (IUnknown* p : out) EXPECT_EQ(p, nullptr);
-    }
+    vxtest::ExpectFailedAllocationsHandOutNothing(
+        [&] {
+          auto c = std::make_unique<HeldCurve>(value);
+          (*c)->put_AttributeAwareness(kovaAttrZ);
+          (*c)->SetZs(1, 2);
+          return c;
+        },
+        [&](HeldCurve& c, LONG* count, IUnknown** out) { return call.call(c.c, count, out); },
+        [&](HeldCurve& c) { EXPECT_EQ(c.v().m_controlPoints[1].X, value.m_controlPoints[1].X); });
   }
 }
