@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "vexa/platform/windows.h"
 #include "vexa/wks.h"
 
 namespace geosbench {
