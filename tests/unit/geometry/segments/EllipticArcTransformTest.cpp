@@ -9,6 +9,7 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/MatrixTransformation.h"
 #include "kernel/AffineMatrix.h"
+#include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 #include "support/ScaleTransformation.h"
 
@@ -189,6 +190,35 @@ TEST(EllipticArcTransform, NonAffineMapsMeetTheControlPointsExactly) {
   }
 }
 
+// Degenerate arcs stay what they are: a line arc stays on the image of its line, a point arc
+// moves to the image of its point.
+TEST(EllipticArcTransform, LineAndPointArcsFollowTheMap) {
+  const AffineMatrix shear = Coefficients(1, 1.5, 2, 0, -1, 1);
+  KOVA::MatrixTransformation t(shear);
+  BendingTransformation bend;
+  for (ITransformation* map : {static_cast<ITransformation*>(&t), static_cast<ITransformation*>(&bend)}) {
+    HeldEllipticArc line({1, 2}, 3, 0, 0.4, 0, c_Pi);
+    ASSERT_TRUE(line.v().IsLine());
+    WKSPoint ends[2] = {line.v().m_from, line.v().m_to};
+    ASSERT_EQ(map->TransformPointsFF(kovaTransformForward, 2, &ends[0].X, &ends[0].X), S_OK);
+    ASSERT_EQ(line->Transform(kovaTransformForward, map), S_OK);
+    EXPECT_TRUE(line.v().IsLine());
+    EXPECT_NEAR(line.v().m_from.X, ends[0].X, 1e-9);
+    EXPECT_NEAR(line.v().m_from.Y, ends[0].Y, 1e-9);
+    EXPECT_NEAR(line.v().m_to.X, ends[1].X, 1e-9);
+    EXPECT_NEAR(line.v().m_to.Y, ends[1].Y, 1e-9);
+
+    HeldEllipticArc point({1, 2}, 0, 0.5, 0.4, 0, 1);
+    ASSERT_TRUE(point.v().IsPoint());
+    WKSPoint at = point.v().m_center;
+    ASSERT_EQ(map->TransformPointsFF(kovaTransformForward, 1, &at.X, &at.X), S_OK);
+    ASSERT_EQ(point->Transform(kovaTransformForward, map), S_OK);
+    EXPECT_TRUE(point.v().IsPoint());
+    EXPECT_NEAR(point.v().m_from.X, at.X, 1e-12);
+    EXPECT_NEAR(point.v().m_from.Y, at.Y, 1e-12);
+  }
+}
+
 TEST(EllipticArcTransform, RefusalsLeaveTheArcAsItWas) {
   HeldEllipticArc empty;
   vxtest::ScaleTransformation scale(2, 2);
@@ -235,8 +265,12 @@ TEST(EllipticArcTransform, SnappingMovesTheEndsToTheGrid) {
 
 TEST(EllipticArcTransform, ProjectionAndGeographicShiftAreNotBuiltYet) {
   HeldEllipticArc arc({2, 1}, 3, 0.6, 0.4, 0.3, 2.5);
+  SetErrorInfo(0, nullptr);
   EXPECT_EQ(arc->Project(nullptr), E_NOTIMPL);
+  EXPECT_FALSE(vxtest::ErrorDescription().empty());
+  SetErrorInfo(0, nullptr);
   EXPECT_EQ(arc->GeographicShift(0), E_NOTIMPL);
+  EXPECT_FALSE(vxtest::ErrorDescription().empty());
 }
 
 }  // namespace
