@@ -13,6 +13,21 @@ namespace KOVA {
 
 namespace {
 
+bool FinitePairs(LONG n, const WKSPoint* from, const WKSPoint* to) {
+  for (LONG i = 0; i < n; ++i)
+    if (!std::isfinite(from[i].X) || !std::isfinite(from[i].Y) || !std::isfinite(to[i].X) ||
+        !std::isfinite(to[i].Y))
+      return false;
+  return true;
+}
+
+// How far a fit with as many equations as parameters may miss: 1e-10 of the targets' extent.
+double ExactFitTolerance(LONG n, const WKSPoint* to) {
+  WKSEnvelope extent = WKS::EmptyEnvelope();
+  for (LONG i = 0; i < n; ++i) extent = WKS::Union(extent, {to[i].X, to[i].Y, to[i].X, to[i].Y});
+  return (WKS::Width(extent) + WKS::Height(extent)) * 1e-10;
+}
+
 void SetIdentity(AffineMatrix::Rows& m) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[r][c] = r == c ? 1.0 : 0.0;
@@ -174,10 +189,7 @@ AffineMatrix::FitStatus AffineMatrix::DefineConformalFromControlPointsEx(LONG n,
                                                                          const WKSPoint* to) {
   constexpr LONG c_parameters = 4;
   if (!from || !to || n < c_parameters / 2) return FitStatus::TooFewPoints;
-  for (LONG i = 0; i < n; ++i)
-    if (!std::isfinite(from[i].X) || !std::isfinite(from[i].Y) || !std::isfinite(to[i].X) ||
-        !std::isfinite(to[i].Y))
-      return FitStatus::NotFinite;
+  if (!FinitePairs(n, from, to)) return FitStatus::NotFinite;
 
   // The sums are taken about the first pair, so that far-off coordinates keep their digits.
   // The caller's arrays stay as they are: shifting them back would not restore every bit.
@@ -208,9 +220,7 @@ AffineMatrix::FitStatus AffineMatrix::DefineConformalFromControlPointsEx(LONG n,
              d - b * fromOrigin.X - a * fromOrigin.Y + toOrigin.Y);
     return m;
   };
-  WKSEnvelope extent = WKS::EmptyEnvelope();
-  for (LONG i = 0; i < n; ++i) extent = WKS::Union(extent, {to[i].X, to[i].Y, to[i].X, to[i].Y});
-  const double tolerance = (WKS::Width(extent) + WKS::Height(extent)) * 1e-10;
+  const double tolerance = ExactFitTolerance(n, to);
   auto within = [&](const AffineMatrix& m) { return m.Residuals(false, n, from, to, nullptr) <= tolerance; };
 
   // The scale test counts coordinates below 1e-13 as zero, so its scale must still carry the
@@ -256,10 +266,7 @@ AffineMatrix::FitStatus AffineMatrix::DefineConformalFromControlPointsEx(LONG n,
 AffineMatrix::FitStatus AffineMatrix::DefineFromControlPointsEx(LONG n, const WKSPoint* from, const WKSPoint* to) {
   constexpr LONG c_parameters = 6;
   if (!from || !to || n < c_parameters / 2) return FitStatus::TooFewPoints;
-  for (LONG i = 0; i < n; ++i)
-    if (!std::isfinite(from[i].X) || !std::isfinite(from[i].Y) || !std::isfinite(to[i].X) ||
-        !std::isfinite(to[i].Y))
-      return FitStatus::NotFinite;
+  if (!FinitePairs(n, from, to)) return FitStatus::NotFinite;
 
   // About the first pair and in units of the sources' spread, as the similarity fit does, so
   // that the normal equations hold entries of one size.
@@ -304,10 +311,7 @@ AffineMatrix::FitStatus AffineMatrix::DefineFromControlPointsEx(LONG n, const WK
   for (int row = 0; row < 3; ++row)
     if (!std::isfinite(fit.m_m[row][0]) || !std::isfinite(fit.m_m[row][1])) return FitStatus::NotFinite;
   if (2 * n == c_parameters) {
-    WKSEnvelope extent = WKS::EmptyEnvelope();
-    for (LONG i = 0; i < n; ++i) extent = WKS::Union(extent, {to[i].X, to[i].Y, to[i].X, to[i].Y});
-    if (fit.Residuals(false, n, from, to, nullptr) > (WKS::Width(extent) + WKS::Height(extent)) * 1e-10)
-      return FitStatus::NotExact;
+    if (fit.Residuals(false, n, from, to, nullptr) > ExactFitTolerance(n, to)) return FitStatus::NotExact;
   }
   *this = fit;
   return FitStatus::Fitted;
