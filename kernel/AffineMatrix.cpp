@@ -13,6 +13,21 @@ namespace KOVA {
 
 namespace {
 
+bool FinitePairs(LONG n, const WKSPoint* from, const WKSPoint* to) {
+  for (LONG i = 0; i < n; ++i)
+    if (!std::isfinite(from[i].X) || !std::isfinite(from[i].Y) || !std::isfinite(to[i].X) ||
+        !std::isfinite(to[i].Y))
+      return false;
+  return true;
+}
+
+// How far a fit with as many equations as parameters may miss: 1e-10 of the targets' extent.
+double ExactFitTolerance(LONG n, const WKSPoint* to) {
+  WKSEnvelope extent = WKS::EmptyEnvelope();
+  for (LONG i = 0; i < n; ++i) extent = WKS::Union(extent, {to[i].X, to[i].Y, to[i].X, to[i].Y});
+  return (WKS::Width(extent) + WKS::Height(extent)) * 1e-10;
+}
+
 void SetIdentity(AffineMatrix::Rows& m) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[r][c] = r == c ? 1.0 : 0.0;
@@ -174,10 +189,7 @@ AffineMatrix::FitStatus AffineMatrix::DefineConformalFromControlPointsEx(LONG n,
                                                                          const WKSPoint* to) {
   constexpr LONG c_parameters = 4;
   if (!from || !to || n < c_parameters / 2) return FitStatus::TooFewPoints;
-  for (LONG i = 0; i < n; ++i)
-    if (!std::isfinite(from[i].X) || !std::isfinite(from[i].Y) || !std::isfinite(to[i].X) ||
-        !std::isfinite(to[i].Y))
-      return FitStatus::NotFinite;
+  if (!FinitePairs(n, from, to)) return FitStatus::NotFinite;
 
   // The sums are taken about the first pair, so that far-off coordinates keep their digits.
   // The caller's arrays stay as they are: shifting them back would not restore every bit.
@@ -208,9 +220,7 @@ AffineMatrix::FitStatus AffineMatrix::DefineConformalFromControlPointsEx(LONG n,
              d - b * fromOrigin.X - a * fromOrigin.Y + toOrigin.Y);
     return m;
   };
-  WKSEnvelope extent = WKS::EmptyEnvelope();
-  for (LONG i = 0; i < n; ++i) extent = WKS::Union(extent, {to[i].X, to[i].Y, to[i].X, to[i].Y});
-  const double tolerance = (WKS::Width(extent) + WKS::Height(extent)) * 1e-10;
+  const double tolerance = ExactFitTolerance(n, to);
   auto within = [&](const AffineMatrix& m) { return m.Residuals(false, n, from, to, nullptr) <= tolerance; };
 
   // The scale test counts coordinates below 1e-13 as zero, so its scale must still carry the
@@ -248,6 +258,60 @@ AffineMatrix::FitStatus AffineMatrix::DefineConformalFromControlPointsEx(LONG n,
     for (int row = 0; row < 3; ++row)
       if (!std::isfinite(fit.m_m[row][0]) || !std::isfinite(fit.m_m[row][1])) return FitStatus::NotFinite;
     if (2 * n == c_parameters && !within(fit)) return FitStatus::NotExact;
+  }
+  *this = fit;
+  return FitStatus::Fitted;
+}
+
+AffineMatrix::FitStatus AffineMatrix::DefineFromControlPointsEx(LONG n, const WKSPoint* from, const WKSPoint* to) {
+  constexpr LONG c_parameters = 6;
+  if (!from || !to || n < c_parameters / 2) return FitStatus::TooFewPoints;
+  if (!FinitePairs(n, from, to)) return FitStatus::NotFinite;
+
+  // About the first pair and in units of the sources' spread, as the similarity fit does, so
+  // that the normal equations hold entries of one size.
+  const WKSPoint fromOrigin = from[0], toOrigin = to[0];
+  double largest = 0;
+  for (LONG i = 1; i < n; ++i)
+    largest = std::fmax(largest, std::fmax(std::fabs(from[i].X - fromOrigin.X), std::fabs(from[i].Y - fromOrigin.Y)));
+  if (!(largest > 0)) return FitStatus::Degenerate;
+  const double unit = std::ldexp(1.0, std::ilogb(largest));
+  double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, su = 0, sv = 0, sux = 0, suy = 0, svx = 0, svy = 0;
+  for (LONG i = 0; i < n; ++i) {
+    const double x = (from[i].X - fromOrigin.X) / unit, y = (from[i].Y - fromOrigin.Y) / unit;
+    const double u = to[i].X - toOrigin.X, v = to[i].Y - toOrigin.Y;
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+    syy += y * y;
+    su += u;
+    sv += v;
+    sux += u * x;
+    suy += u * y;
+    svx += v * x;
+    svy += v * y;
+  }
+  // Sources on one line leave the map across that line open.
+  const double count = static_cast<double>(n);
+  const double cxx = sxx - sx * sx / count, cyy = syy - sy * sy / count, cxy = sxy - sx * sy / count;
+  if (!(cxx * cyy - cxy * cxy > 1e-24 * (cxx + cyy) * (cxx + cyy))) return FitStatus::Degenerate;
+  const double normal[9] = {sxx, sxy, sx, sxy, syy, sy, sx, sy, count};
+  LinearSystem system;
+  if (!system.Decompose(3, normal)) return FitStatus::Degenerate;
+  double u[3] = {sux, suy, su}, v[3] = {svx, svy, sv};
+  system.Solve(u);
+  system.Solve(v);
+  // x' = u0 (x - x0) / unit + u1 (y - y0) / unit + u2 + x0', likewise y'.
+  AffineMatrix fit;
+  fit.SetRow(0, u[0] / unit, v[0] / unit);
+  fit.SetRow(1, u[1] / unit, v[1] / unit);
+  fit.SetRow(2, u[2] + toOrigin.X - (u[0] * fromOrigin.X + u[1] * fromOrigin.Y) / unit,
+             v[2] + toOrigin.Y - (v[0] * fromOrigin.X + v[1] * fromOrigin.Y) / unit);
+  for (int row = 0; row < 3; ++row)
+    if (!std::isfinite(fit.m_m[row][0]) || !std::isfinite(fit.m_m[row][1])) return FitStatus::NotFinite;
+  if (2 * n == c_parameters) {
+    if (fit.Residuals(false, n, from, to, nullptr) > ExactFitTolerance(n, to)) return FitStatus::NotExact;
   }
   *this = fit;
   return FitStatus::Fitted;

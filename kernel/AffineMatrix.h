@@ -76,6 +76,11 @@ class AffineMatrix {
   // than c_FitStackPairs pairs; the matrix is unchanged then.
   FitStatus DefineConformalFromControlPointsEx(LONG n, const WKSPoint* from, const WKSPoint* to);
   static constexpr LONG c_FitStackPairs = 16;
+  // The affine map u = c0 x + c1 y + c2, v = c3 x + c4 y + c5 that carries from[i] to to[i] in
+  // the least-squares sense; at least three pairs, exact through three. Sources that all lie on
+  // one line are Degenerate; three pairs the fit misses are NotExact (as above). Every answer but
+  // Fitted leaves the matrix as it was; nothing is allocated.
+  FitStatus DefineFromControlPointsEx(LONG n, const WKSPoint* from, const WKSPoint* to);
   // Per pair the distance from the image of from[i] to to[i] (reverse: from the reverse image
   // of to[i] to from[i]) into residuals when it is not null; answers their root mean square,
   // 0 for n <= 0, NaN for a reverse without inverse (nothing written then).

@@ -36,13 +36,4 @@ HRESULT EllipticArc::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOO
 
 // ==== end EllipticArcSplit.cpp ====
 
-// ==== EllipticArcTransform.cpp ====
-
-HRESULT EllipticArc::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EllipticArc::SnapToSpatialReference() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EllipticArc::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::Transform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_ITransform2D); }
-
-// ==== end EllipticArcTransform.cpp ====
-
 }  // namespace KOVA

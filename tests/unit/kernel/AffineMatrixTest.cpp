@@ -363,6 +363,75 @@ TEST(AffineMatrix, ConformalFitRefusalsLeaveTheMatrix) {
   EXPECT_EQ(m.DefineConformalFromControlPointsEx(3, good, nullptr), Status::TooFewPoints);
 }
 
+// The affine fit: three pairs give the map through them exactly (shears and mirrors too, far
+// from the origin as well), more pairs the least-squares one; what cannot fix it is refused.
+TEST(AffineMatrix, AffineFitThroughControlPoints) {
+  using Status = AffineMatrix::FitStatus;
+  struct Case {
+    const char* what;
+    double c[6];  // x' = c0 x + c1 y + c2, y' = c3 x + c4 y + c5
+    WKSPoint origin;
+  } cases[] = {
+      {"a shear", {1, 0.7, 3, 0, 1, -2}, {0, 0}},
+      {"a mirror with scale", {-2, 0, 5, 0, 0.5, 1}, {10, -4}},
+      {"a general map far away", {0.3, -1.2, 7, 2.5, 0.4, -9}, {1e6, 2e6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AffineMatrix truth;
+    truth.SetLinearCoefficients(c.c);
+    std::vector<WKSPoint> from, to;
+    for (WKSPoint d : {WKSPoint{0, 0}, WKSPoint{3, 1}, WKSPoint{-1, 4}, WKSPoint{2, -2}, WKSPoint{5, 5}}) {
+      from.push_back({c.origin.X + d.X, c.origin.Y + d.Y});
+      to.push_back(truth.Transform(from.back()));
+    }
+    for (LONG n : {3, 5}) {
+      AffineMatrix m;
+      ASSERT_EQ(m.DefineFromControlPointsEx(n, from.data(), to.data()), Status::Fitted) << n;
+      double got[6];
+      ASSERT_TRUE(m.QueryLinearCoefficients(false, got));
+      for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], c.c[i], 1e-9 * (1 + std::fabs(c.origin.X) + std::fabs(c.origin.Y))) << n << i;
+      EXPECT_LT(m.Residuals(false, n, from.data(), to.data(), nullptr), 1e-9) << n;
+    }
+  }
+  // Four pairs that no affine map carries: the least-squares answer, residuals balanced.
+  const WKSPoint square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const WKSPoint bent[4] = {{0, 0}, {1, 0}, {1.2, 1.2}, {0, 1}};
+  AffineMatrix m;
+  ASSERT_EQ(m.DefineFromControlPointsEx(4, square, bent), Status::Fitted);
+  double residuals[4];
+  m.Residuals(false, 4, square, bent, residuals);
+  for (double r : residuals) EXPECT_NEAR(r, residuals[0], 1e-12);
+  EXPECT_GT(residuals[0], 0);
+
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const WKSPoint line[3] = {{0, 0}, {1, 1}, {3, 3}};
+  const WKSPoint same[3] = {{2, 2}, {2, 2}, {2, 2}};
+  const WKSPoint withNaN[3] = {{0, 0}, {1, 0}, {nan, 1}};
+  struct Refusal {
+    const char* what;
+    LONG n;
+    const WKSPoint* from;
+    const WKSPoint* to;
+    Status expected;
+  } refusals[] = {
+      {"two pairs", 2, square, bent, Status::TooFewPoints},
+      {"no sources", 3, nullptr, bent, Status::TooFewPoints},
+      {"collinear sources", 3, line, bent, Status::Degenerate},
+      {"coincident sources", 3, same, bent, Status::Degenerate},
+      {"a NaN source", 3, withNaN, bent, Status::NotFinite},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    AffineMatrix kept;
+    kept.Rotate(0.3);
+    const AffineMatrix before = kept;
+    EXPECT_EQ(kept.DefineFromControlPointsEx(r.n, r.from, r.to), r.expected);
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) EXPECT_EQ(kept.At(row, col), before.At(row, col));
+  }
+}
+
 // The solver behind the fits: partial pivoting through a zero leading entry, several
 // right-hand sides on one decomposition, and singular or non-finite systems refused.
 TEST(AffineMatrix, LinearSystemSolves) {

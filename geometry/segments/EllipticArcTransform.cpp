@@ -1,0 +1,168 @@
+// Moving an elliptic arc into other coordinates while it stays an elliptic arc: affine maps
+// act on its axes exactly; any other map is replaced by the affine or similarity map that
+// carries two or three of the arc's points onto their images, and the ends then take their
+// exact images. Snapping moves the ends to the grid and refits the ellipse about them.
+#include <cmath>
+
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/MatrixTransformation.h"
+#include "kernel/AffineMatrix.h"
+#include "vexa/iids.h"
+#include "vexa/transformation.h"
+
+namespace KOVA {
+
+namespace {
+
+bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+bool IsAffine(ITransformation* t) {
+  for (REFIID iid : {IID_IKOVAAffineMatrixImpl, IID_IAffineTransformation2D}) {
+    IUnknown* affine = nullptr;
+    if (SUCCEEDED(t->QueryInterface(iid, reinterpret_cast<void**>(&affine))) && affine) {
+      affine->Release();
+      return true;
+    }
+  }
+  return false;
+}
+
+// The image of the arc under an affine t: the ellipse's center and the ends of two conjugate
+// semi-diameters (its semi-axes) go through t, and the image's axes are the singular values of
+// the two image diameters. Taking the image diameters themselves as axes would be wrong for a
+// shear, which leaves them conjugate but not perpendicular. A mirror (the image diameters turn
+// clockwise) reverses the direction of travel, so the result is the image of the arc and not
+// of its complement. Answers S_FALSE when the image is no arc (non-finite, or refused).
+HRESULT TransformAffine(EllipticArcImpl& arc, kovaTransformDirection direction, ITransformation* t) {
+  arc.UpdateTrig();
+  arc.UpdateAxesClassic();
+  const double a = arc.m_semiMajor, b = arc.m_semiMinor;
+  const double c = arc.m_cosRotation, s = arc.m_sinRotation;
+  WKSPoint p[5] = {arc.m_center,
+                   {arc.m_center.X + a * c, arc.m_center.Y + a * s},
+                   {arc.m_center.X - b * s, arc.m_center.Y + b * c},
+                   arc.m_from,
+                   arc.m_to};
+  const HRESULT hr = t->TransformPointsFF(direction, 5, &p[0].X, &p[0].X);
+  if (FAILED(hr)) return hr;
+  for (const WKSPoint& q : p)
+    if (!Finite(q)) return S_FALSE;
+  const WKSPoint u{p[1].X - p[0].X, p[1].Y - p[0].Y}, v{p[2].X - p[0].X, p[2].Y - p[0].Y};
+  const bool mirrored = u.X * v.Y - u.Y * v.X < 0;
+  const bool ccw = arc.IsCCW() != mirrored;
+  if (arc.IsPoint()) return arc.ConstructPointEllipse(p[0], ccw) ? S_OK : S_FALSE;
+
+  // S = [u v][u v]^T; its eigenvalues are the squared semi-axes, its first eigenvector the
+  // major axis.
+  const double sxx = u.X * u.X + v.X * v.X, syy = u.Y * u.Y + v.Y * v.Y, sxy = u.X * u.Y + v.X * v.Y;
+  const double mean = 0.5 * (sxx + syy), spread = std::hypot(0.5 * (sxx - syy), sxy);
+  const double major = std::sqrt(mean + spread), minor = std::sqrt(std::fmax(mean - spread, 0.0));
+  double rotation, ratio;
+  if (!(major > 0)) return S_FALSE;
+  if (major - minor <= 1e-15 * major) {
+    // A circle: its parameters keep following the image of the old major axis.
+    ratio = 1;
+    rotation = std::atan2(u.Y, u.X);
+  } else {
+    ratio = minor / major;
+    rotation = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  }
+  EllipticArcImpl next = arc;
+  if (next.PutCoords(false, p[0], p[3], p[4], rotation, ratio, ccw ? 1 : 0, true) != EllipticArcImpl::c_Built)
+    return S_FALSE;
+  arc = next;
+  return S_OK;
+}
+
+// The affine stand-in for a non-affine t, fitted to the arc's control points (from and to, or
+// from and the center of a closed arc, and the midpoint of any other arc), and those points'
+// images; then the arc through it, its ends set to their exact images.
+HRESULT TransformFitted(EllipticArcImpl& arc, kovaTransformDirection direction, ITransformation* t) {
+  const bool closed = arc.m_from.X == arc.m_to.X && arc.m_from.Y == arc.m_to.Y;
+  WKSPoint source[3] = {arc.m_from, closed ? arc.m_center : arc.m_to, {}};
+  LONG n = 2;
+  if (!arc.IsPoint() && !arc.IsLine() && !closed) {
+    arc.QueryPoint(false, 0, 0.5, true, source[2]);
+    n = 3;
+  }
+  WKSPoint image[3] = {source[0], source[1], source[2]};
+  const HRESULT hr = t->TransformPointsFF(direction, n, &image[0].X, &image[0].X);
+  if (FAILED(hr)) return hr;
+  for (LONG i = 0; i < n; ++i)
+    if (!Finite(image[i])) return S_FALSE;
+
+  AffineMatrix fit;
+  if (arc.IsPoint()) {
+    fit.Move(image[0].X - source[0].X, image[0].Y - source[0].Y);
+  } else {
+    const AffineMatrix::FitStatus status = n == 3 ? fit.DefineFromControlPointsEx(n, source, image)
+                                                  : fit.DefineConformalFromControlPointsEx(n, source, image);
+    if (status != AffineMatrix::FitStatus::Fitted) return S_FALSE;
+  }
+  EllipticArcImpl next = arc;
+  MatrixTransformation affine(fit);
+  const HRESULT affineHr = TransformAffine(next, kovaTransformForward, &affine);
+  if (affineHr != S_OK) return affineHr;
+  const WKSPoint to = closed ? image[0] : image[1];
+  if ((next.m_from.X != image[0].X || next.m_from.Y != image[0].Y || next.m_to.X != to.X || next.m_to.Y != to.Y) &&
+      !next.UpdateCenterFromEndpoints(image[0], to, closed))
+    return S_FALSE;
+  arc = next;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT EllipticArc::Transform(kovaTransformDirection direction, ITransformation* transformation) {
+  if (!transformation) return E_POINTER;
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
+  return vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
+    m_arc.UpdateAxesClassic();
+    ToleranceScope scope(SpatialReference(), 2 * m_arc.m_semiMajor, false, Awareness());
+    // Worked on a copy: a refusal of the transformation leaves the arc as it was.
+    EllipticArcImpl next = m_arc;
+    const HRESULT hr = IsAffine(transformation) ? TransformAffine(next, direction, transformation)
+                                                : TransformFitted(next, direction, transformation);
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
+    m_arc = next;
+    return S_OK;
+  });
+}
+
+HRESULT EllipticArc::SnapToSpatialReference() {
+  ISpatialReference2* sr = SpatialReference();
+  if (!sr || m_arc.IsEmpty()) return S_OK;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    // Points and attributes are snapped aside and taken together: a refusal changes nothing.
+    EllipticArcImpl next = m_arc;
+    if (!GetGlobals()->explicitSnap && UsesPrecision(sr, false)) {
+      next.UpdateAxesClassic();
+      ToleranceScope scope(sr, 2 * next.m_semiMajor, false, Awareness());
+      WKSPoint ends[2] = {next.m_from, next.m_to};
+      if (FAILED(sr->ApplyXYPrecision(2, ends))) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
+      // The center follows the ends; axes, rotation and orientation stay.
+      if ((ends[0].X != next.m_from.X || ends[0].Y != next.m_from.Y || ends[1].X != next.m_to.X ||
+           ends[1].Y != next.m_to.Y) &&
+          !next.UpdateCenterFromEndpoints(ends[0], ends[1], true))
+        return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
+    }
+    if (Attributes()) {
+      SegmentAttributes values(*Attributes());
+      if (FAILED(values.SnapToGrid(sr))) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
+      *EditAttributes() = values;
+    }
+    m_arc = next;
+    return S_OK;
+  });
+}
+
+// Projecting and shifting across the date line approximate the arc by the similarity through
+// projected control points; both wait until curves can be projected at all.
+HRESULT EllipticArc::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
+HRESULT EllipticArc::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
+
+}  // namespace KOVA
