@@ -1,0 +1,136 @@
+// The segments an elliptic arc makes of itself: chords within a deviation (or a parameter step
+// in angle mode), arcs cut at distances or into equal lengths, the piece between two distances.
+// Every new segment carries one reference for the caller and the arc's spatial reference; the
+// ends' Z, M and ID values are interpolated along the arc by the segment base. Counts are fixed
+// before anything is made, and a failure part-way hands out nothing.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/Line.h"
+#include "geometry/segments/NewSegments.h"
+
+namespace KOVA {
+
+namespace {
+
+// The extent of an arc's tolerance scope: twice its semi-major axis.
+double Extent(const EllipticArcImpl& a) {
+  a.UpdateAxesClassic();
+  return 2 * a.m_semiMajor;
+}
+
+// Whether the ends carry values worth interpolating: a mask at either end, and not both ends
+// entirely empty (Z and M NaN, ID 0).
+bool HasAttributeValues(const SegmentAttributes* r) {
+  if (!r || (r->from.awareness == 0 && r->to.awareness == 0)) return false;
+  const auto blank = [](const PointAttributes& p) { return std::isnan(p.z) && std::isnan(p.m) && p.id == 0; };
+  return !(blank(r->from) && blank(r->to));
+}
+
+// Chords of parameter step h deviate from the ellipse by at most a h^2 / 8 (|p''| <= a), so this
+// many equal parameter steps keep every chord within the deviation; in doubles, never NaN.
+double ChordsForDeviation(const EllipticArcImpl& a, double deviation) {
+  const double sweep = std::fabs(a.m_centralV);
+  const double h = std::sqrt(8 * deviation / a.m_semiMajor);
+  const double n = h > 0 ? std::ceil(sweep / h) : HUGE_VAL;
+  return std::isnan(n) || n < 1 ? 1 : n;
+}
+
+}  // namespace
+
+HRESULT EllipticArc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) {
+  if (!count || !lines) return E_POINTER;
+  *count = 0;
+  // The caller's array holds capacity entries: none to clear when it holds none.
+  if (capacity <= 0) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  lines[0] = nullptr;
+  if (!(maxDeviation >= 0)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    ISpatialReference2* sr = SpatialReference();
+    if (m_arc.IsPoint()) {
+      Line* line = new Line(m_arc.m_from, m_arc.m_to, static_cast<ISpatialReference*>(sr));
+      ISegment* one = static_cast<ITopologicalSegment2*>(line);
+      InterpolateAttributesForSplitDivide(1, 1, true, &one, 1, false);
+      lines[0] = line->AsLine();
+      *count = 1;
+      return S_OK;
+    }
+    ToleranceScope scope(sr, Extent(m_arc), false, Awareness());
+    m_arc.UpdateVs();
+    m_arc.UpdateEllipseEnd(false);
+    if (m_arc.IsLine()) {
+      // The chord itself, with the arc's end values: the line divides itself.
+      NewSegments<Line> held(1);
+      Line& chord = held.Make(m_arc.m_from, m_arc.m_to, static_cast<ISpatialReference*>(sr));
+      if (HasAttributeValues(Attributes())) {
+        _kovaPointAttributes f{}, t{};
+        QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
+        chord.PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
+      }
+      return chord.Densify(capacity, maxDeviation, count, lines);
+    }
+    // The places first: p points, then the lines between the ones the weeding keeps.
+    const bool byAngle = GetGlobals()->densifyByAngle;
+    double chords = capacity;
+    if (maxDeviation > 0)
+      chords = std::min<double>(capacity, byAngle ? std::ceil(std::fabs(m_arc.m_centralV) / maxDeviation)
+                                                  : ChordsForDeviation(m_arc, maxDeviation));
+    if (!(chords >= 1)) chords = 1;
+    if (!(chords <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+    const ULONG p = static_cast<ULONG>(chords) + 1;
+    std::vector<WKSPoint> points(p);
+    const bool values = HasAttributeValues(Attributes());
+    std::vector<double> vs(values || maxDeviation == 0 ? p : 0);
+    points[0] = m_arc.m_from;
+    points[p - 1] = m_arc.m_to;
+    if (maxDeviation == 0) {
+      // Equal lengths: each place walks its share of the length from the from parameter.
+      for (ULONG k = 1; k + 1 < p; ++k) {
+        const double V = m_arc.GetVAtDistance(m_arc.m_fromV, static_cast<double>(k) / (p - 1), true);
+        m_arc.GetPointAtV(V, points[k]);
+        m_arc.TransformFromEllipseStd(points[k]);
+      }
+      for (ULONG k = 0; k < p; ++k) vs[k] = static_cast<double>(k) / (p - 1);
+    } else {
+      // Not weeded: the value's weeding tests only the middle of each run against its chord and
+      // lets chords of flat ellipses stray beyond the deviation; the count above already bounds
+      // every chord.
+      m_arc.GenerateDenseApproximation(false, m_arc.m_fromV, m_arc.m_centralV, 0, true, p, points.data(),
+                                       values ? vs.data() : nullptr);
+    }
+    NewSegments<Line> held(p - 1);
+    std::vector<double> ratios;
+    ratios.reserve(p);
+    ratios.push_back(0);
+    const double length = m_arc.Length(NAN, NAN, false);
+    ULONG last = 0;
+    for (ULONG k = 1; k < p; ++k) {
+      if (std::isnan(points[k].X)) continue;
+      held.Make(points[last], points[k], Share(sr));
+      if (maxDeviation == 0)
+        ratios.push_back(vs[k]);
+      else if (values)
+        ratios.push_back(k + 1 == p || !(length > 0) ? 1 : m_arc.Length(m_arc.m_fromV, vs[k], true) / length);
+      last = k;
+    }
+    const ULONG made = static_cast<ULONG>(held.size());
+    if (values) {
+      std::vector<ISegment*> segments(made);
+      for (ULONG i = 0; i < made; ++i) segments[i] = held.Segment(i);
+      InterpolateAttributesAtDistances(made, ratios.data(), true, segments.data());
+    }
+    for (ULONG i = 0; i < made; ++i) lines[i] = held[i].AsLine();
+    held.HandOut();
+    *count = static_cast<LONG>(made);
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA
