@@ -19,6 +19,17 @@ namespace KOVA {
 
 namespace {
 
+constexpr unsigned short c_msgBadDivision = 350;
+// The most pieces SplitDivideLength makes; more are refused before the caller's array is
+// written, as the count alone would overrun any array a caller could size for it.
+constexpr double c_MaxDividePieces = Line::c_MaxPieces;
+
+// The XY tolerance in force; none counts as 0, so that only exact coincidence is within it.
+double ToleranceOrZero() {
+  const double t = Vector2D::RawTolerance();
+  return t >= 0 ? t : 0;
+}
+
 // The extent of an arc's tolerance scope: twice its semi-major axis.
 double Extent(const EllipticArcImpl& a) {
   a.UpdateAxesClassic();
@@ -131,6 +142,93 @@ HRESULT EllipticArc::Densify(LONG capacity, double maxDeviation, LONG* count, IL
     *count = static_cast<LONG>(made);
     return S_OK;
   });
+}
+
+HRESULT EllipticArc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
+                                      ISegment** pieces) {
+  if (!count || !pieces) return E_POINTER;
+  *count = 0;
+  if (m_arc.IsEmpty()) {
+    pieces[0] = nullptr;
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  }
+  if (m_arc.IsPoint() && !asRatio) return Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ISegment);
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), Extent(m_arc), false, Awareness());
+    m_arc.UpdateVs();
+    const double L = m_arc.Length(NAN, NAN, false);
+    const double tol = ToleranceOrZero();
+    const double total = asRatio ? 1 : L;
+    // Ends within the tolerance of the to point are at it, in the caller's units.
+    const double slack = !(L >= tol) || !(L > 0) ? 0 : asRatio ? tol / L : tol;
+    if (!(offset >= 0) || !(length > 0) || !(offset <= total + slack))
+      return Error(E_INVALIDARG, c_msgBadDivision, 0, IID_ISegment);
+    // Counted in doubles before anything is made or written: NaN and huge counts alike.
+    double n = std::ceil((total - slack - offset) / length) + 1;
+    if (!(n >= 1)) n = 1;
+    if (!(n <= c_MaxDividePieces)) return Error(E_INVALIDARG, c_msgBadDivision, 0, IID_ISegment);
+    const LONG k = static_cast<LONG>(n);
+    // The pieces' bounds as sweeps from the from parameter, in the arc's direction.
+    std::vector<double> bounds(static_cast<size_t>(k) + 1);
+    bounds[0] = 0;
+    for (LONG i = 1; i < k; ++i) {
+      const double V = m_arc.GetVAtDistance(m_arc.m_fromV, offset + (i - 1) * length, asRatio != 0);
+      const double sweep = i == 1 && offset == 0 ? 0 : m_arc.DeltaVFromStart(V);
+      bounds[size_t(i)] = std::fabs(sweep) < std::fabs(bounds[size_t(i) - 1]) ? bounds[size_t(i) - 1] : sweep;
+    }
+    bounds[size_t(k)] = m_arc.m_centralV;
+    NewSegments<EllipticArc> held(static_cast<size_t>(k));
+    ISpatialReference* sr = SpatialReference();
+    for (LONG i = 0; i < k; ++i) {
+      EllipticArc& piece = held.Make(sr);
+      const double b0 = bounds[size_t(i)], b1 = bounds[size_t(i) + 1];
+      if (!piece.m_arc.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV + b0, b1 - b0, m_arc.m_rotation,
+                                        m_arc.m_semiMajor, m_arc.m_axisRatio, true))
+        return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ISegment);
+      // Then onto the shared cut points, so that the pieces join exactly and start and end where
+      // the arc does; the size (minor or major) stays what the sweep made it.
+      WKSPoint from = i == 0 ? m_arc.m_from : held[size_t(i) - 1].m_arc.m_to;
+      const WKSPoint to = i + 1 == k ? m_arc.m_to : piece.m_arc.m_to;
+      EllipticArcImpl exact = piece.m_arc;
+      if (exact.PutCoords(false, m_arc.m_center, from, to, m_arc.m_rotation, m_arc.m_axisRatio, m_arc.IsCCW() ? 1 : 0,
+                          false) == EllipticArcImpl::c_Built)
+        piece.m_arc = exact;
+    }
+    std::vector<ISegment*> segments(static_cast<size_t>(k));
+    for (LONG i = 0; i < k; ++i) segments[size_t(i)] = held.Segment(size_t(i));
+    // In ratios: the length is known here, whatever the segment's own measure answers.
+    if (asRatio || L > 0)
+      InterpolateAttributesForSplitDivide(asRatio ? offset : offset / L, asRatio ? length : length / L, true,
+                                          segments.data(), k, false);
+    for (LONG i = 0; i < k; ++i) pieces[i] = segments[size_t(i)];
+    held.HandOut();
+    *count = k;
+    return S_OK;
+  });
+}
+
+HRESULT EllipticArc::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) {
+  if (!fromPart || !toPart) return E_POINTER;
+  *fromPart = *toPart = nullptr;
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  // A piece length of at least the arc's own leaves room for one cut only: two pieces at most.
+  double pieceLength = 2;
+  if (!asRatio) {
+    ToleranceScope scope(SpatialReference(), Extent(m_arc), false, 0);
+    pieceLength = std::fmax(5 * m_arc.m_semiMajor, 2 * m_arc.Length(NAN, NAN, false));
+    if (!(pieceLength > 0)) pieceLength = 1;
+  }
+  ISegment* two[2] = {nullptr, nullptr};
+  LONG count = 0;
+  const HRESULT hr = SplitDivideLength(distance, pieceLength, asRatio, &count, two);
+  if (FAILED(hr) || count == 0) {
+    for (ISegment* s : two)
+      if (s) s->Release();
+    return hr;
+  }
+  *fromPart = two[0];
+  *toPart = count > 1 ? two[1] : nullptr;
+  return hr;
 }
 
 }  // namespace KOVA

@@ -335,4 +335,145 @@ TEST(EllipticArcSplitDensify, Refusals) {
   EXPECT_EQ(arc->Densify(1, 0.1, &count, nullptr), E_POINTER);
 }
 
+// ---- Splits at distances ----------------------------------------------------------------------
+
+struct Pieces {
+  std::vector<ISegment*> s;
+  LONG count = -1;
+  explicit Pieces(size_t room) : s(room, nullptr) {}
+  ~Pieces() {
+    for (ISegment* p : s)
+      if (p && p != Sentinel()) p->Release();
+  }
+  static ISegment* Sentinel() { return reinterpret_cast<ISegment*>(8); }
+};
+
+double LengthOf(ISegment* s) {
+  return static_cast<EllipticArc*>(static_cast<ITopologicalSegment2*>(s))->Value().Length(NAN, NAN, false);
+}
+WKSPoint FromOf(ISegment* s) {
+  WKSPoint p{};
+  s->QueryWKSFromPoint(&p);
+  return p;
+}
+WKSPoint ToOf(ISegment* s) {
+  WKSPoint p{};
+  s->QueryWKSToPoint(&p);
+  return p;
+}
+
+TEST(EllipticArcSplitDivide, PiecesJoinAndTheirLengthsSumToTheArcs) {
+  const struct {
+    const char* name;
+    double ratio, fromV, centralV, rotation;
+  } arcs[] = {{"counter-clockwise", 0.4, 0.3, 4, 0.5}, {"clockwise", 0.7, 2, -5, -1}, {"full", 0.3, 1, 2 * c_Pi, 0}};
+  for (const auto& c : arcs) {
+    SCOPED_TRACE(c.name);
+    HeldEllipticArc arc({2, 1}, 6, c.ratio, c.fromV, c.centralV, c.rotation);
+    arc->put_AttributeAwareness(kovaAttrZ);
+    arc->SetZs(0, 10);
+    const double L = ArcLength(6, c.ratio, c.fromV, c.centralV);
+    for (const bool asRatio : {true, false}) {
+      // One piece up to 0.2, then pieces of 0.3, then the rest: 0-0.2, 0.2-0.5, 0.5-0.8, 0.8-1.
+      const double scale = asRatio ? 1 : L;
+      Pieces p(4);
+      ASSERT_EQ(arc->SplitDivideLength(0.2 * scale, 0.3 * scale, asRatio, &p.count, p.s.data()), S_OK);
+      ASSERT_EQ(p.count, 4);
+      const double cuts[] = {0, 0.2, 0.5, 0.8, 1};
+      WKSPoint from{}, to{};
+      arc->QueryWKSFromPoint(&from);
+      arc->QueryWKSToPoint(&to);
+      EXPECT_NEAR(FromOf(p.s[0]).X, from.X, 1e-12);
+      EXPECT_NEAR(ToOf(p.s[3]).Y, to.Y, 1e-12);
+      double sum = 0;
+      for (LONG i = 0; i < 4; ++i) {
+        EXPECT_NEAR(LengthOf(p.s[size_t(i)]), (cuts[i + 1] - cuts[i]) * L, 1e-9 * L) << i;
+        sum += LengthOf(p.s[size_t(i)]);
+        if (i > 0) {
+          EXPECT_EQ(FromOf(p.s[size_t(i)]).X, ToOf(p.s[size_t(i) - 1]).X) << i;
+          EXPECT_EQ(FromOf(p.s[size_t(i)]).Y, ToOf(p.s[size_t(i) - 1]).Y) << i;
+        }
+        _kovaPointAttributes f{}, t{};
+        p.s[size_t(i)]->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
+        EXPECT_NEAR(f.z, 10 * cuts[i], 1e-9) << i;
+        EXPECT_NEAR(t.z, 10 * cuts[i + 1], 1e-9) << i;
+      }
+      EXPECT_NEAR(sum, L, 1e-9 * L);
+    }
+  }
+}
+
+TEST(EllipticArcSplitDivide, RefusalsWriteNothing) {
+  HeldEllipticArc arc({0, 0}, 6, 0.5, 0, 2, 0);
+  const double L = ArcLength(6, 0.5, 0, 2);
+  const struct {
+    const char* name;
+    double offset, length;
+    VARIANT_BOOL asRatio;
+  } cases[] = {
+      {"negative offset", -0.1, 0.5, VARIANT_TRUE},      {"offset beyond the end", 1.01, 0.5, VARIANT_TRUE},
+      {"distance beyond the end", L + 1, 1, VARIANT_FALSE}, {"no piece length", 0.1, 0, VARIANT_TRUE},
+      {"negative piece length", 0.1, -1, VARIANT_FALSE},  {"NaN offset", std::nan(""), 1, VARIANT_FALSE},
+      {"NaN piece length", 0.1, std::nan(""), VARIANT_TRUE}, {"billions of pieces", 0, 1e-10, VARIANT_TRUE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pieces p(2);
+    p.s[0] = p.s[1] = Pieces::Sentinel();
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(arc->SplitDivideLength(c.offset, c.length, c.asRatio, &p.count, p.s.data()), E_INVALIDARG);
+    EXPECT_EQ(p.count, 0);
+    EXPECT_EQ(p.s[0], Pieces::Sentinel());
+    const Record r = TakeRecord();
+    EXPECT_TRUE(r.present);
+    EXPECT_EQ(r.source, L"\"kova.EllipticArc\"");
+  }
+  // A point arc has no length to measure distances on: a success code and no pieces.
+  HeldEllipticArc point({1, 1}, 0, 0.5, 0, 1, 0);
+  Pieces p(2);
+  EXPECT_EQ(point->SplitDivideLength(0, 1, VARIANT_FALSE, &p.count, p.s.data()), VX_S_NO_POINT);
+  EXPECT_EQ(p.count, 0);
+  EXPECT_EQ(p.s[0], nullptr);
+  HeldEllipticArc empty(new EllipticArc(static_cast<ISpatialReference*>(nullptr)));
+  p.s[0] = Pieces::Sentinel();
+  EXPECT_EQ(empty->SplitDivideLength(0, 1, VARIANT_TRUE, &p.count, p.s.data()), VX_E_EMPTY);
+  EXPECT_EQ(p.s[0], nullptr);
+}
+
+TEST(EllipticArcSplitDivide, SplitAtDistanceMakesTwoPiecesAtMost) {
+  // A nearly full, flat ellipse: its remainder beyond the cut is far longer than five
+  // semi-major axes would be, yet the cut makes two pieces.
+  HeldEllipticArc arc({0, 0}, 10, 0.9, 0, 2 * c_Pi - 0.01, 0.3);
+  const double L = ArcLength(10, 0.9, 0, 2 * c_Pi - 0.01);
+  const struct {
+    double at;
+    VARIANT_BOOL asRatio;
+    double firstShare;  // of the length; 1: no second piece
+  } cases[] = {{0.5, VARIANT_TRUE, 0.5}, {1, VARIANT_TRUE, 1}, {0.1, VARIANT_FALSE, 0.1 / L},
+               {0.25 * L, VARIANT_FALSE, 0.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    ISegment* first = nullptr;
+    ISegment* second = nullptr;
+    ASSERT_EQ(arc->SplitAtDistance(c.at, c.asRatio, &first, &second), S_OK);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(LengthOf(first), c.firstShare * L, 1e-9 * L);
+    if (c.firstShare == 1) {
+      EXPECT_EQ(second, nullptr);
+    } else {
+      ASSERT_NE(second, nullptr);
+      EXPECT_NEAR(LengthOf(first) + LengthOf(second), L, 1e-9 * L);
+      EXPECT_EQ(ToOf(first).X, FromOf(second).X);
+      second->Release();
+    }
+    first->Release();
+  }
+  ISegment* first = reinterpret_cast<ISegment*>(8);
+  ISegment* second = first;
+  EXPECT_EQ(arc->SplitAtDistance(-1, VARIANT_TRUE, &first, &second), E_INVALIDARG);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(arc->SplitAtDistance(0.5, VARIANT_TRUE, nullptr, &second), E_POINTER);
+}
+
 }  // namespace
