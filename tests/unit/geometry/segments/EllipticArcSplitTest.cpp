@@ -54,6 +54,17 @@ double ArcLength(double a, double ratio, double V0, double dV) {
   return a * (boost::math::ellint_2(k, hi) - boost::math::ellint_2(k, lo));
 }
 
+WKSPoint FromOf(ISegment* s) {
+  WKSPoint p{};
+  s->QueryWKSFromPoint(&p);
+  return p;
+}
+WKSPoint ToOf(ISegment* s) {
+  WKSPoint p{};
+  s->QueryWKSToPoint(&p);
+  return p;
+}
+
 struct Lines {
   std::vector<ILine*> lines;
   LONG count = -1;
@@ -62,16 +73,8 @@ struct Lines {
     for (ILine* l : lines)
       if (l) l->Release();
   }
-  WKSPoint From(LONG i) const {
-    WKSPoint p{};
-    Seg(i)->QueryWKSFromPoint(&p);
-    return p;
-  }
-  WKSPoint To(LONG i) const {
-    WKSPoint p{};
-    Seg(i)->QueryWKSToPoint(&p);
-    return p;
-  }
+  WKSPoint From(LONG i) const { return FromOf(Seg(i)); }
+  WKSPoint To(LONG i) const { return ToOf(Seg(i)); }
   _kovaPointAttributes End(LONG i, bool from) const {
     _kovaPointAttributes f{}, t{};
     Seg(i)->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
@@ -350,16 +353,6 @@ struct Pieces {
 
 double LengthOf(ISegment* s) {
   return static_cast<EllipticArc*>(static_cast<ITopologicalSegment2*>(s))->Value().Length(NAN, NAN, false);
-}
-WKSPoint FromOf(ISegment* s) {
-  WKSPoint p{};
-  s->QueryWKSFromPoint(&p);
-  return p;
-}
-WKSPoint ToOf(ISegment* s) {
-  WKSPoint p{};
-  s->QueryWKSToPoint(&p);
-  return p;
 }
 
 TEST(EllipticArcSplitDivide, PiecesJoinAndTheirLengthsSumToTheArcs) {
