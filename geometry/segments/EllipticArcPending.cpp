@@ -101,7 +101,6 @@ HRESULT EllipticArc::BasicEnvelopeIntersection(IEnvelope*, VARIANT_BOOL, double*
 
 // ==== EllipticArcSplit.cpp ====
 
-HRESULT EllipticArc::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ICurve); }
 HRESULT EllipticArc::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_ITopologicalSegment); }
 HRESULT EllipticArc::SplitYMonotonic(LONG*, ITopologicalSegment**, VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
 HRESULT EllipticArc::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOOL*, ITopologicalSegment2**) { return PendingAnswer(this, IID_ITopologicalSegment); }

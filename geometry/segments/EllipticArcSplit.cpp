@@ -231,4 +231,62 @@ HRESULT EllipticArc::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISeg
   return hr;
 }
 
+HRESULT EllipticArc::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) {
+  if (!subcurve) return E_POINTER;
+  *subcurve = nullptr;  // nothing is handed out on failure
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  if (std::isnan(fromDistance) || std::isnan(toDistance)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICurve);
+  const double d1 = std::fmax(fromDistance, 0), d2 = std::fmax(toDistance, 0);
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    NewSegments<EllipticArc> held(1);
+    EllipticArc& part = held.Make(static_cast<ISpatialReference*>(SpatialReference()));
+    ToleranceScope scope(SpatialReference(), Extent(m_arc), false, Awareness());
+    m_arc.UpdateVs();
+    HRESULT hr = S_OK;
+    if (m_arc.IsPoint() && !asRatio) {
+      // No length to measure on: the whole point ellipse.
+      part.m_arc.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV, 2 * 3.14159265358979323846, m_arc.m_rotation,
+                                  0, m_arc.m_axisRatio, true);
+      hr = VX_S_NO_POINT;
+    } else {
+      const double L = m_arc.Length(NAN, NAN, false);
+      const double tol = ToleranceOrZero();
+      // The point at a distance and its sweep from the from parameter, in the arc's direction.
+      const auto at = [&](double d, WKSPoint& p) {
+        if (d == 0) {
+          p = m_arc.m_from;
+          return 0.0;
+        }
+        if (asRatio ? d == 1 : std::fabs(d - L) <= tol) {
+          p = m_arc.m_to;
+          return m_arc.m_centralV;
+        }
+        const double V = m_arc.GetVAtDistance(m_arc.m_fromV, d, asRatio != 0);
+        m_arc.GetPointAtV(V, p);
+        m_arc.TransformFromEllipseStd(p);
+        return m_arc.DeltaVFromStart(V);
+      };
+      WKSPoint start{}, end{};
+      const double b1 = at(d1, start), b2 = at(d2, end);
+      EllipticArcImpl value;
+      if (!value.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV + b1, b2 - b1, m_arc.m_rotation,
+                                  m_arc.m_semiMajor, m_arc.m_axisRatio, true))
+        return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ICurve);
+      // Onto the exact end points; the orientation is the arc's, reversed when to < from.
+      const bool ccw = m_arc.IsCCW() != (d2 < d1);
+      EllipticArcImpl exact = value;
+      if (exact.PutCoords(false, m_arc.m_center, start, end, m_arc.m_rotation, m_arc.m_axisRatio, ccw ? 1 : 0,
+                          false) == EllipticArcImpl::c_Built)
+        value = exact;
+      part.m_arc = value;
+      if (asRatio || L > 0)
+        InterpolateAttributesForSubsegment(asRatio ? d1 : d1 / L, true, asRatio ? d2 - d1 : (d2 - d1) / L, true, true,
+                                           part.AsSegment(), false);
+    }
+    *subcurve = static_cast<ICurve3*>(&part);
+    held.HandOut();
+    return hr;
+  });
+}
+
 }  // namespace KOVA

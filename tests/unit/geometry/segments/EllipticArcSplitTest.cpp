@@ -469,4 +469,54 @@ TEST(EllipticArcSplitDivide, SplitAtDistanceMakesTwoPiecesAtMost) {
   EXPECT_EQ(arc->SplitAtDistance(0.5, VARIANT_TRUE, nullptr, &second), E_POINTER);
 }
 
+TEST(EllipticArcSplitSubcurve, PiecesBetweenDistances) {
+  HeldEllipticArc arc({1, 1}, 5, 0.4, 0.5, 3, 0.2);
+  arc->put_AttributeAwareness(kovaAttrZ);
+  arc->SetZs(0, 10);
+  const double L = ArcLength(5, 0.4, 0.5, 3);
+  const struct {
+    double from, to;
+    VARIANT_BOOL asRatio;
+    double share, zFrom, zTo;
+    bool reversed;
+  } cases[] = {{0.25, 0.75, VARIANT_TRUE, 0.5, 2.5, 7.5, false},
+               {0.75, 0.25, VARIANT_TRUE, 0.5, 7.5, 2.5, true},
+               {-1, 0.5 * L, VARIANT_FALSE, 0.5, 0, 5, false},
+               {0, 1, VARIANT_TRUE, 1, 0, 10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    ICurve* curve = nullptr;
+    ASSERT_EQ(arc->GetSubcurve(c.from, c.to, c.asRatio, &curve), S_OK);
+    ISegment* part = nullptr;
+    ASSERT_EQ(curve->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&part)), S_OK);
+    EXPECT_NEAR(LengthOf(part), c.share * L, 1e-9 * L);
+    EllipticArc* e = static_cast<EllipticArc*>(static_cast<ITopologicalSegment2*>(part));
+    EXPECT_EQ(e->Value().IsCCW(), !c.reversed);
+    _kovaPointAttributes f{}, t{};
+    part->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
+    EXPECT_NEAR(f.z, c.zFrom, 1e-9);
+    EXPECT_NEAR(t.z, c.zTo, 1e-9);
+    if (c.from <= 0) {
+      WKSPoint from{};
+      arc->QueryWKSFromPoint(&from);
+      EXPECT_EQ(FromOf(part).X, from.X);
+      EXPECT_EQ(FromOf(part).Y, from.Y);
+    }
+    part->Release();
+    curve->Release();
+  }
+  // Failures hand out nothing.
+  HeldEllipticArc empty(new EllipticArc(static_cast<ISpatialReference*>(nullptr)));
+  ICurve* curve = reinterpret_cast<ICurve*>(8);
+  EXPECT_EQ(empty->GetSubcurve(0, 1, VARIANT_TRUE, &curve), VX_E_EMPTY);
+  EXPECT_EQ(curve, nullptr);
+  EXPECT_EQ(arc->GetSubcurve(std::nan(""), 1, VARIANT_TRUE, &curve), VX_E_BAD_VALUE);
+  EXPECT_EQ(curve, nullptr);
+  // A point arc with distances: the point ellipse and a success code.
+  HeldEllipticArc point({2, 3}, 0, 0.5, 0, 1, 0);
+  ASSERT_EQ(point->GetSubcurve(0, 1, VARIANT_FALSE, &curve), VX_S_NO_POINT);
+  ASSERT_NE(curve, nullptr);
+  curve->Release();
+}
+
 }  // namespace
