@@ -26,10 +26,6 @@ HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoin
 
 // ==== EllipticArcSplit.cpp ====
 
-HRESULT EllipticArc::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EllipticArc::SplitAtDistance(double, VARIANT_BOOL, ISegment**, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::SplitDivideLength(double, double, VARIANT_BOOL, LONG*, ISegment**) { return PendingAnswer(this, IID_ISegment); }
-HRESULT EllipticArc::Densify(LONG, double, LONG*, ILine**) { return PendingAnswer(this, IID_ISegment); }
 HRESULT EllipticArc::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_ITopologicalSegment); }
 HRESULT EllipticArc::SplitYMonotonic(LONG*, ITopologicalSegment**, VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
 HRESULT EllipticArc::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOOL*, ITopologicalSegment2**) { return PendingAnswer(this, IID_ITopologicalSegment); }

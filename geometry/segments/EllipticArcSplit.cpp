@@ -1,0 +1,292 @@
+// The segments an elliptic arc makes of itself: chords within a deviation (or a parameter step
+// in angle mode), arcs cut at distances or into equal lengths, the piece between two distances.
+// Every new segment carries one reference for the caller and the arc's spatial reference; the
+// ends' Z, M and ID values are interpolated along the arc by the segment base. Counts are fixed
+// before anything is made, and a failure part-way hands out nothing.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/Line.h"
+#include "geometry/segments/NewSegments.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr unsigned short c_msgBadDivision = 350;
+// The most pieces SplitDivideLength makes; more are refused before the caller's array is
+// written, as the count alone would overrun any array a caller could size for it.
+constexpr double c_MaxDividePieces = Line::c_MaxPieces;
+
+// The XY tolerance in force; none counts as 0, so that only exact coincidence is within it.
+double ToleranceOrZero() {
+  const double t = Vector2D::RawTolerance();
+  return t >= 0 ? t : 0;
+}
+
+// The extent of an arc's tolerance scope: twice its semi-major axis.
+double Extent(const EllipticArcImpl& a) {
+  a.UpdateAxesClassic();
+  return 2 * a.m_semiMajor;
+}
+
+// Whether the ends carry values worth interpolating: a mask at either end, and not both ends
+// entirely empty (Z and M NaN, ID 0).
+bool HasAttributeValues(const SegmentAttributes* r) {
+  if (!r || (r->from.awareness == 0 && r->to.awareness == 0)) return false;
+  const auto blank = [](const PointAttributes& p) { return std::isnan(p.z) && std::isnan(p.m) && p.id == 0; };
+  return !(blank(r->from) && blank(r->to));
+}
+
+// Chords of parameter step h deviate from the ellipse by at most a h^2 / 8 (|p''| <= a), so this
+// many equal parameter steps keep every chord within the deviation; in doubles, never NaN.
+double ChordsForDeviation(const EllipticArcImpl& a, double deviation) {
+  const double sweep = std::fabs(a.m_centralV);
+  const double h = std::sqrt(8 * deviation / a.m_semiMajor);
+  const double n = h > 0 ? std::ceil(sweep / h) : HUGE_VAL;
+  return std::isnan(n) || n < 1 ? 1 : n;
+}
+
+}  // namespace
+
+HRESULT EllipticArc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) {
+  if (!count || !lines) return E_POINTER;
+  *count = 0;
+  // The caller's array holds capacity entries: none to clear when it holds none.
+  if (capacity <= 0) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  lines[0] = nullptr;
+  if (!(maxDeviation >= 0)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    ISpatialReference2* sr = SpatialReference();
+    if (m_arc.IsPoint()) {
+      Line* line = new Line(m_arc.m_from, m_arc.m_to, static_cast<ISpatialReference*>(sr));
+      ISegment* one = static_cast<ITopologicalSegment2*>(line);
+      InterpolateAttributesForSplitDivide(1, 1, true, &one, 1, false);
+      lines[0] = line->AsLine();
+      *count = 1;
+      return S_OK;
+    }
+    ToleranceScope scope(sr, Extent(m_arc), false, Awareness());
+    m_arc.UpdateVs();
+    m_arc.UpdateEllipseEnd(false);
+    if (m_arc.IsLine()) {
+      // The chord itself, with the arc's end values: the line divides itself.
+      NewSegments<Line> held(1);
+      Line& chord = held.Make(m_arc.m_from, m_arc.m_to, static_cast<ISpatialReference*>(sr));
+      if (HasAttributeValues(Attributes())) {
+        _kovaPointAttributes f{}, t{};
+        QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
+        chord.PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &f, &t);
+      }
+      return chord.Densify(capacity, maxDeviation, count, lines);
+    }
+    // The places first: p points, then the lines between the ones the weeding keeps.
+    const bool byAngle = GetGlobals()->densifyByAngle;
+    double chords = capacity;
+    if (maxDeviation > 0)
+      chords = std::min<double>(capacity, byAngle ? std::ceil(std::fabs(m_arc.m_centralV) / maxDeviation)
+                                                  : ChordsForDeviation(m_arc, maxDeviation));
+    if (!(chords >= 1)) chords = 1;
+    if (!(chords <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+    const ULONG p = static_cast<ULONG>(chords) + 1;
+    std::vector<WKSPoint> points(p);
+    const bool values = HasAttributeValues(Attributes());
+    std::vector<double> vs(values || maxDeviation == 0 ? p : 0);
+    points[0] = m_arc.m_from;
+    points[p - 1] = m_arc.m_to;
+    if (maxDeviation == 0) {
+      // Equal lengths: each place walks its share of the length from the from parameter.
+      for (ULONG k = 1; k + 1 < p; ++k) {
+        const double V = m_arc.GetVAtDistance(m_arc.m_fromV, static_cast<double>(k) / (p - 1), true);
+        m_arc.GetPointAtV(V, points[k]);
+        m_arc.TransformFromEllipseStd(points[k]);
+      }
+      for (ULONG k = 0; k < p; ++k) vs[k] = static_cast<double>(k) / (p - 1);
+    } else {
+      // Not weeded: the value's weeding tests only the middle of each run against its chord and
+      // lets chords of flat ellipses stray beyond the deviation; the count above already bounds
+      // every chord.
+      m_arc.GenerateDenseApproximation(false, m_arc.m_fromV, m_arc.m_centralV, 0, true, p, points.data(),
+                                       values ? vs.data() : nullptr);
+    }
+    NewSegments<Line> held(p - 1);
+    std::vector<double> ratios;
+    ratios.reserve(p);
+    ratios.push_back(0);
+    const double length = m_arc.Length(NAN, NAN, false);
+    ULONG last = 0;
+    for (ULONG k = 1; k < p; ++k) {
+      if (std::isnan(points[k].X)) continue;
+      held.Make(points[last], points[k], Share(sr));
+      if (maxDeviation == 0)
+        ratios.push_back(vs[k]);
+      else if (values)
+        ratios.push_back(k + 1 == p || !(length > 0) ? 1 : m_arc.Length(m_arc.m_fromV, vs[k], true) / length);
+      last = k;
+    }
+    const ULONG made = static_cast<ULONG>(held.size());
+    if (values) {
+      std::vector<ISegment*> segments(made);
+      for (ULONG i = 0; i < made; ++i) segments[i] = held.Segment(i);
+      InterpolateAttributesAtDistances(made, ratios.data(), true, segments.data());
+    }
+    for (ULONG i = 0; i < made; ++i) lines[i] = held[i].AsLine();
+    held.HandOut();
+    *count = static_cast<LONG>(made);
+    return S_OK;
+  });
+}
+
+HRESULT EllipticArc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
+                                      ISegment** pieces) {
+  if (!count || !pieces) return E_POINTER;
+  *count = 0;
+  if (m_arc.IsEmpty()) {
+    pieces[0] = nullptr;
+    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  }
+  if (m_arc.IsPoint() && !asRatio) return Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ISegment);
+  return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), Extent(m_arc), false, Awareness());
+    m_arc.UpdateVs();
+    const double L = m_arc.Length(NAN, NAN, false);
+    const double tol = ToleranceOrZero();
+    const double total = asRatio ? 1 : L;
+    // Ends within the tolerance of the to point are at it, in the caller's units.
+    const double slack = !(L >= tol) || !(L > 0) ? 0 : asRatio ? tol / L : tol;
+    if (!(offset >= 0) || !(length > 0) || !(offset <= total + slack))
+      return Error(E_INVALIDARG, c_msgBadDivision, 0, IID_ISegment);
+    // Counted in doubles before anything is made or written: NaN and huge counts alike.
+    double n = std::ceil((total - slack - offset) / length) + 1;
+    if (!(n >= 1)) n = 1;
+    if (!(n <= c_MaxDividePieces)) return Error(E_INVALIDARG, c_msgBadDivision, 0, IID_ISegment);
+    const LONG k = static_cast<LONG>(n);
+    // The pieces' bounds as sweeps from the from parameter, in the arc's direction.
+    std::vector<double> bounds(static_cast<size_t>(k) + 1);
+    bounds[0] = 0;
+    for (LONG i = 1; i < k; ++i) {
+      const double V = m_arc.GetVAtDistance(m_arc.m_fromV, offset + (i - 1) * length, asRatio != 0);
+      const double sweep = i == 1 && offset == 0 ? 0 : m_arc.DeltaVFromStart(V);
+      bounds[size_t(i)] = std::fabs(sweep) < std::fabs(bounds[size_t(i) - 1]) ? bounds[size_t(i) - 1] : sweep;
+    }
+    bounds[size_t(k)] = m_arc.m_centralV;
+    NewSegments<EllipticArc> held(static_cast<size_t>(k));
+    ISpatialReference* sr = SpatialReference();
+    for (LONG i = 0; i < k; ++i) {
+      EllipticArc& piece = held.Make(sr);
+      const double b0 = bounds[size_t(i)], b1 = bounds[size_t(i) + 1];
+      if (!piece.m_arc.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV + b0, b1 - b0, m_arc.m_rotation,
+                                        m_arc.m_semiMajor, m_arc.m_axisRatio, true))
+        return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ISegment);
+      // Then onto the shared cut points, so that the pieces join exactly and start and end where
+      // the arc does; the size (minor or major) stays what the sweep made it.
+      WKSPoint from = i == 0 ? m_arc.m_from : held[size_t(i) - 1].m_arc.m_to;
+      const WKSPoint to = i + 1 == k ? m_arc.m_to : piece.m_arc.m_to;
+      EllipticArcImpl exact = piece.m_arc;
+      if (exact.PutCoords(false, m_arc.m_center, from, to, m_arc.m_rotation, m_arc.m_axisRatio, m_arc.IsCCW() ? 1 : 0,
+                          false) == EllipticArcImpl::c_Built)
+        piece.m_arc = exact;
+    }
+    std::vector<ISegment*> segments(static_cast<size_t>(k));
+    for (LONG i = 0; i < k; ++i) segments[size_t(i)] = held.Segment(size_t(i));
+    // In ratios: the length is known here, whatever the segment's own measure answers.
+    if (asRatio || L > 0)
+      InterpolateAttributesForSplitDivide(asRatio ? offset : offset / L, asRatio ? length : length / L, true,
+                                          segments.data(), k, false);
+    for (LONG i = 0; i < k; ++i) pieces[i] = segments[size_t(i)];
+    held.HandOut();
+    *count = k;
+    return S_OK;
+  });
+}
+
+HRESULT EllipticArc::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) {
+  if (!fromPart || !toPart) return E_POINTER;
+  *fromPart = *toPart = nullptr;
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
+  // A piece length of at least the arc's own leaves room for one cut only: two pieces at most.
+  double pieceLength = 2;
+  if (!asRatio) {
+    ToleranceScope scope(SpatialReference(), Extent(m_arc), false, 0);
+    pieceLength = std::fmax(5 * m_arc.m_semiMajor, 2 * m_arc.Length(NAN, NAN, false));
+    if (!(pieceLength > 0)) pieceLength = 1;
+  }
+  ISegment* two[2] = {nullptr, nullptr};
+  LONG count = 0;
+  const HRESULT hr = SplitDivideLength(distance, pieceLength, asRatio, &count, two);
+  if (FAILED(hr) || count == 0) {
+    for (ISegment* s : two)
+      if (s) s->Release();
+    return hr;
+  }
+  *fromPart = two[0];
+  *toPart = count > 1 ? two[1] : nullptr;
+  return hr;
+}
+
+HRESULT EllipticArc::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) {
+  if (!subcurve) return E_POINTER;
+  *subcurve = nullptr;  // nothing is handed out on failure
+  if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  if (std::isnan(fromDistance) || std::isnan(toDistance)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICurve);
+  const double d1 = std::fmax(fromDistance, 0), d2 = std::fmax(toDistance, 0);
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    NewSegments<EllipticArc> held(1);
+    EllipticArc& part = held.Make(static_cast<ISpatialReference*>(SpatialReference()));
+    ToleranceScope scope(SpatialReference(), Extent(m_arc), false, Awareness());
+    m_arc.UpdateVs();
+    HRESULT hr = S_OK;
+    if (m_arc.IsPoint() && !asRatio) {
+      // No length to measure on: the whole point ellipse.
+      part.m_arc.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV, 2 * 3.14159265358979323846, m_arc.m_rotation,
+                                  0, m_arc.m_axisRatio, true);
+      hr = VX_S_NO_POINT;
+    } else {
+      const double L = m_arc.Length(NAN, NAN, false);
+      const double tol = ToleranceOrZero();
+      // The point at a distance and its sweep from the from parameter, in the arc's direction.
+      const auto at = [&](double d, WKSPoint& p) {
+        if (d == 0) {
+          p = m_arc.m_from;
+          return 0.0;
+        }
+        if (asRatio ? d == 1 : std::fabs(d - L) <= tol) {
+          p = m_arc.m_to;
+          return m_arc.m_centralV;
+        }
+        const double V = m_arc.GetVAtDistance(m_arc.m_fromV, d, asRatio != 0);
+        m_arc.GetPointAtV(V, p);
+        m_arc.TransformFromEllipseStd(p);
+        return m_arc.DeltaVFromStart(V);
+      };
+      WKSPoint start{}, end{};
+      const double b1 = at(d1, start), b2 = at(d2, end);
+      EllipticArcImpl value;
+      if (!value.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV + b1, b2 - b1, m_arc.m_rotation,
+                                  m_arc.m_semiMajor, m_arc.m_axisRatio, true))
+        return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ICurve);
+      // Onto the exact end points; the orientation is the arc's, reversed when to < from.
+      const bool ccw = m_arc.IsCCW() != (d2 < d1);
+      EllipticArcImpl exact = value;
+      if (exact.PutCoords(false, m_arc.m_center, start, end, m_arc.m_rotation, m_arc.m_axisRatio, ccw ? 1 : 0,
+                          false) == EllipticArcImpl::c_Built)
+        value = exact;
+      part.m_arc = value;
+      if (asRatio || L > 0)
+        InterpolateAttributesForSubsegment(asRatio ? d1 : d1 / L, true, asRatio ? d2 - d1 : (d2 - d1) / L, true, true,
+                                           part.AsSegment(), false);
+    }
+    *subcurve = static_cast<ICurve3*>(&part);
+    held.HandOut();
+    return hr;
+  });
+}
+
+}  // namespace KOVA
