@@ -58,11 +58,6 @@ bool CoordsOf(IPoint* p, WKSPoint* out) {
   return true;
 }
 
-ComPtr<IPoint> ScratchPoint() {
-  ComPtr<IPoint> p;
-  p.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-  return p;
-}
 
 // The thread's XY tolerance, 0 when none is in force: no tolerance means exact comparison.
 double ToleranceOrZero() {
@@ -97,9 +92,9 @@ Arc& Arc::operator=(IClone* source) {
   ComPtr<ICircularArc> other;
   ComPtr<IPoint> center, from, to;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {
-    center = ScratchPoint();
-    from = ScratchPoint();
-    to = ScratchPoint();
+    center = Segment::NewPoint();
+    from = Segment::NewPoint();
+    to = Segment::NewPoint();
     VARIANT_BOOL ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
     if (SUCCEEDED(other->QueryCoords(center.Get(), from.Get(), to.Get(), &ccw, &minor)) &&
         CoordsOf(from.Get(), &next.m_from) && CoordsOf(to.Get(), &next.m_to)) {
@@ -301,7 +296,7 @@ HRESULT Arc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
       return S_OK;
     }
 
-    ComPtr<IPoint> center = ScratchPoint();
+    ComPtr<IPoint> center = Segment::NewPoint();
     VARIANT_BOOL isPoint = VARIANT_FALSE, isLine = VARIANT_FALSE, ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
     arc->QueryCenterPoint(center.Get());
     arc->get_IsPoint(&isPoint);

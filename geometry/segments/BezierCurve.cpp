@@ -41,11 +41,6 @@ WKSPoint CoordsOf(IPoint* p) {
   return w;
 }
 
-ComPtr<IPoint> ScratchPoint() {
-  ComPtr<IPoint> p;
-  p.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-  return p;
-}
 
 // The thread's XY tolerance, 0 when none is in force.
 double ToleranceOrZero() {
@@ -542,9 +537,9 @@ BezierCurve& BezierCurve::operator=(IClone* source) {
   ComPtr<IPoint> from, to;
   ULONG marks = 0;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {
-    from = ScratchPoint();
-    to = ScratchPoint();
-    ComPtr<IPoint> inner = ScratchPoint();
+    from = Segment::NewPoint();
+    to = Segment::NewPoint();
+    ComPtr<IPoint> inner = Segment::NewPoint();
     WKSPoint points[c_ControlPoints];
     bool read = SUCCEEDED(other->QueryCoord(0, from.Get())) && SUCCEEDED(other->QueryCoord(3, to.Get()));
     points[0] = CoordsOf(from.Get());
@@ -615,7 +610,7 @@ HRESULT BezierCurve::IsEqual(IClone* other, VARIANT_BOOL* equal) {
     if (FAILED(curve->get_Degree(&degree)) || degree != 3) return S_FALSE;
     // In order: a curve and its reverse are not equal.
     const double tolerance = ToleranceOrZero();
-    ComPtr<IPoint> p = ScratchPoint();
+    ComPtr<IPoint> p = Segment::NewPoint();
     for (LONG i = 0; i < c_ControlPoints; ++i) {
       if (FAILED(curve->QueryCoord(i, p.Get()))) return S_FALSE;
       if (!(WKS::Norm(WKS::Sub(CoordsOf(p.Get()), m_curve.m_controlPoints[i]), 0) <= tolerance)) return S_FALSE;

@@ -112,8 +112,8 @@ HRESULT BezierCurve::ConstructTangentsAtEndpoints(ILine* fromTangent, ILine* toT
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructBezierCurve);
   return vxGuard(this, IID_IConstructBezierCurve, [&]() -> HRESULT {
     ComPtr<IPoint> fromEnd, toEnd;
-    fromEnd.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-    toEnd.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    fromEnd = Segment::NewPoint();
+    toEnd = Segment::NewPoint();
     HRESULT got = fromTangent->QueryFromPoint(fromEnd.Get());
     if (SUCCEEDED(got)) got = toTangent->QueryToPoint(toEnd.Get());
     if (FAILED(got)) return got;

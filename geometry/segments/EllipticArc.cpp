@@ -67,18 +67,13 @@ bool EllipticArc::operator==(Arc& arc) const { return IsSegmentEqual(arc) && m_a
 
 namespace {
 
-ComPtr<IPoint> ScratchPoint() {
-  ComPtr<IPoint> p;
-  p.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-  return p;
-}
 
 // An elliptic arc of another library, read through IEllipticArc into value: its ends into from
 // and to (which then carry their attributes), its ellipse and the direction and size of the
 // arc between them. False, value untouched, when the answers make no arc.
 bool ReadForeignArc(IEllipticArc* source, ISpatialReference* sr, IPoint* from, IPoint* to, EllipticArcImpl& value) {
   ErrorRecordScope keep;
-  ComPtr<IPoint> center = ScratchPoint();
+  ComPtr<IPoint> center = Segment::NewPoint();
   double rotation = NumericConstants::TheNaN, ratio = NumericConstants::TheNaN, semiMajor = NumericConstants::TheNaN;
   VARIANT_BOOL ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
   if (FAILED(source->QueryCoords(VARIANT_FALSE, center.Get(), from, to, &rotation, &ratio, &ccw, &minor)) ||
@@ -115,8 +110,8 @@ EllipticArc& EllipticArc::operator=(IClone* source) {
   ComPtr<IEllipticArc> other;
   ComPtr<IPoint> from, to;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {
-    from = ScratchPoint();
-    to = ScratchPoint();
+    from = Segment::NewPoint();
+    to = Segment::NewPoint();
     ReadForeignArc(other.Get(), sr.Get(), from.Get(), to.Get(), next);
   }
   if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
@@ -357,7 +352,7 @@ HRESULT EllipticArc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
       VARIANT_BOOL empty = VARIANT_TRUE;
       arc->get_IsEmpty(&empty);
       if (!empty) {
-        ComPtr<IPoint> from = ScratchPoint(), to = ScratchPoint();
+        ComPtr<IPoint> from = Segment::NewPoint(), to = Segment::NewPoint();
         if (!ReadForeignArc(arc.Get(), SpatialReference(), from.Get(), to.Get(), foreign)) return S_FALSE;
       }
     }

@@ -86,8 +86,8 @@ Line& Line::operator=(IClone* source) {
   ComPtr<ILine> other;
   ComPtr<IPoint> from, to;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {
-    from.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-    to.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    from = Segment::NewPoint();
+    to = Segment::NewPoint();
     other->QueryCoords(from.Get(), to.Get());
   }
   // Everything that can fail has been asked: now the line changes.

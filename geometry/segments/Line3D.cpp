@@ -217,7 +217,7 @@ HRESULT Line::ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IP
   if (!p || !nearest) return E_POINTER;
   return vxGuard(this, IID_IProximityOperator3D, [&]() -> HRESULT {
     ComPtr<IPoint> point;
-    point.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    point = Segment::NewPoint();
     HRESULT filled = QueryNearestPoint3D(p, extension, point.Get());
     if (FAILED(filled)) return filled;  // the new point goes with its holder
     *nearest = point.Detach();

@@ -50,13 +50,6 @@ LONG DefinedMaskOf(IPoint* point) {
   return mask;
 }
 
-// A new point of the library with its one reference.
-ComPtr<IPoint> NewPoint() {
-  ComPtr<IPoint> holder;
-  holder.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-  return holder;
-}
-
 // The attribute record of a point (empty values and no awareness without IPointAttributes).
 PointAttributes AttributesOf(IPoint* point) {
   _kovaPointAttributes r{c_NaN, c_NaN, 0, 0};
@@ -68,7 +61,7 @@ PointAttributes AttributesOf(IPoint* point) {
 // The point of `onto`, extended along its own geometry at both ends, nearest to `p`, carrying
 // the attributes `onto` interpolates there.
 ComPtr<IPoint> ProjectOnto(ICurve* onto, IPoint* p) {
-  ComPtr<IPoint> q = NewPoint();
+  ComPtr<IPoint> q = Segment::NewPoint();
   double along = 0, from = 0;
   VARIANT_BOOL right = VARIANT_FALSE;
   onto->QueryPointAndDistance(kovaExtendEmbedded, p, VARIANT_FALSE, q.Get(), &along, &from, &right);
@@ -76,6 +69,12 @@ ComPtr<IPoint> ProjectOnto(ICurve* onto, IPoint* p) {
 }
 
 }  // namespace
+
+ComPtr<IPoint> Segment::NewPoint() {
+  ComPtr<IPoint> holder;
+  holder.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+  return holder;
+}
 
 // ---- Construction ------------------------------------------------------------------------
 
@@ -201,7 +200,7 @@ HRESULT Segment::HandOutEndPoint(IPoint** point, bool from) {
   if (!point) return E_POINTER;
   *point = nullptr;
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    return HandOutFilled(point, NewPoint(), [&](IPoint* p) {
+    return HandOutFilled(point, Segment::NewPoint(), [&](IPoint* p) {
       return from ? Self()->QueryFromPoint(p) : Self()->QueryToPoint(p);
     });
   });
@@ -218,7 +217,7 @@ HRESULT Segment::ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, I
   if (!p || !nearest) return E_POINTER;
   *nearest = nullptr;
   return vxGuard(this, IID_IProximityOperator, [&]() -> HRESULT {
-    return HandOutFilled(nearest, NewPoint(), [&](IPoint* out) {
+    return HandOutFilled(nearest, Segment::NewPoint(), [&](IPoint* out) {
       return static_cast<IProximityOperator*>(this)->QueryNearestPoint(p, extension, out);
     });
   });
@@ -671,14 +670,14 @@ HRESULT Segment::GetPointsAtVertexAttribute(kovaGeometryAttributes attribute, do
       ComPtr<IPoint> p;
       HRESULT hr = S_OK;
       if (lateralOffset == 0.0) {
-        p = NewPoint();
+        p = Segment::NewPoint();
         hr = Self()->QueryPoint(kovaNoExtension, ratios[i], VARIANT_TRUE, p.Get());
       } else {
         ComPtr<ILine> normal;
         if (FAILED(hr = normal.CreateInstance(CLSID_Line))) return hr;
         hr = Self()->QueryNormal(kovaNoExtension, ratios[i], VARIANT_TRUE, lateralOffset, normal.Get());
         if (hr == S_OK) {
-          p = NewPoint();
+          p = Segment::NewPoint();
           normal->QueryToPoint(p.Get());
           p->put_VertexAttribute(attribute, value);
         }
@@ -835,7 +834,7 @@ void Segment::InterpolateAttributesBetweenSegments(ISegment* before, ISegment* a
     LONG defined = 0;
     source->get_AttributeDefined(&defined);
     if (defined <= 63) return;
-    ComPtr<IPoint> p = NewPoint();
+    ComPtr<IPoint> p = Segment::NewPoint();
     if (fromEnd)
       Self()->QueryFromPoint(p.Get());
     else
@@ -859,7 +858,7 @@ void Segment::SetAttributes(ITopologicalSegment* source, ITopologicalSegment* ta
   s->get_AttributeDefined(&defined);
   t->put_AttributeAwareness(aware);
   if (!(defined & aware & c_ZM)) return;
-  ComPtr<IPoint> from = NewPoint(), to = NewPoint();
+  ComPtr<IPoint> from = Segment::NewPoint(), to = Segment::NewPoint();
   target->QueryFromPoint(from.Get());
   target->QueryToPoint(to.Get());
   _kovaPointAttributes rf = ToRecord(AttributesOf(ProjectOnto(source, from.Get()).Get()));

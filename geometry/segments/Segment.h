@@ -49,6 +49,8 @@ class Segment : public Unknown,
   };
   // The segment's own interface of sr with a reference (null for null or a foreign object).
   static HeldReference Hold(ISpatialReference* sr);
+  // A new empty point of the library with its one reference: scratch for the point forms.
+  static ComPtr<IPoint> NewPoint();
   // Another reference on what a segment already holds: no query. Making many segments that
   // share one spatial reference takes this.
   static HeldReference Share(ISpatialReference2* sr) {
