@@ -69,34 +69,35 @@ HRESULT EllipticArc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double*
   if (bytesRead) *bytesRead = 0;
   // The room is checked before a byte is read or the arc changes.
   if (maxBodyBytes < c_RecordBytes) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
-  Shape::Reader reader(record, static_cast<size_t>(maxBodyBytes));
-  if (HRESULT hr = ReadCurveRecordType(reader, c_TypeEllipticArc); FAILED(hr)) {
-    // A record of another segment leaves no arc behind.
-    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
-    SetEmpty();
-    return hr;
-  }
-  double values[EllipticArcImpl::c_RecordDoubles] = {};
-  uint32_t flags = 0;
-  for (double& d : values) reader.ReadDouble(d);
-  reader.ReadUInt32(flags);
-  EllipticArcImpl value;
-  LONG answer;
-  {
-    // Read under the arc's own tolerance when the caller has none in force; the value falls
-    // back to its size over SULIMIT when that is missing too.
-    ToleranceScope scope(SpatialReference(), false, 0);
-    answer = value.PutRecord(*from, *to, values, flags);
-  }
-  // Undefined flag bits, or values or ends that are no numbers: refused, the arc unchanged.
-  if (answer == EllipticArcImpl::c_RecordRefused) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
-  if (answer == EllipticArcImpl::c_RecordInconsistent) {
-    // The record was read but describes no arc: the arc is empty, as the record left it.
-    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
-    SetEmpty();
-    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
-  }
+  // The tolerance scope and the attribute record allocate: all of it inside the guard.
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
+    Shape::Reader reader(record, static_cast<size_t>(maxBodyBytes));
+    if (HRESULT hr = ReadCurveRecordType(reader, c_TypeEllipticArc); FAILED(hr)) {
+      // A record of another segment leaves no arc behind.
+      static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+      SetEmpty();
+      return hr;
+    }
+    double values[EllipticArcImpl::c_RecordDoubles] = {};
+    uint32_t flags = 0;
+    for (double& d : values) reader.ReadDouble(d);
+    reader.ReadUInt32(flags);
+    EllipticArcImpl value;
+    LONG answer;
+    {
+      // Read under the arc's own tolerance when the caller has none in force; the value falls
+      // back to its size over SULIMIT when that is missing too.
+      ToleranceScope scope(SpatialReference(), false, 0);
+      answer = value.PutRecord(*from, *to, values, flags);
+    }
+    // Undefined flag bits, or values or ends that are no numbers: refused, the arc unchanged.
+    if (answer == EllipticArcImpl::c_RecordRefused) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
+    if (answer == EllipticArcImpl::c_RecordInconsistent) {
+      // The record was read but describes no arc: the arc is empty, as the record left it.
+      static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+      SetEmpty();
+      return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
+    }
     SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
     ReplaceAttributes(attributes);
     m_arc = value;
