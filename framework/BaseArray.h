@@ -233,6 +233,16 @@ class BaseArray {
     Forget();
   }
 
+  // Empties the array and reserves room for n elements by the growth rule, allocating first so
+  // that a failure leaves the array as it was.
+  void Reserve(LONG n) {
+    T* fresh = Allocate(GrowthCapacity(n));
+    Release();
+    Forget();
+    data = fresh;
+    capacity = GrowthCapacity(n);
+  }
+
  private:
   static constexpr std::size_t kUnit = BaseArrayElementSize<T>::value;
   static constexpr std::size_t kDefaultBytes = 64;

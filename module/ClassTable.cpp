@@ -7,6 +7,8 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/Ring.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
@@ -38,8 +40,6 @@ constexpr wchar_t c_name_Triangles[] = L"Triangles";
 constexpr wchar_t c_name_Vector3D[] = L"Vector3D";
 constexpr wchar_t c_name_Ray[] = L"Ray";
 constexpr wchar_t c_name_Sphere[] = L"Sphere";
-constexpr wchar_t c_name_Path[] = L"Path";
-constexpr wchar_t c_name_Ring[] = L"Ring";
 constexpr wchar_t c_name_Point[] = L"Point";
 constexpr wchar_t c_name_Multipoint[] = L"Multipoint";
 constexpr wchar_t c_name_Envelope[] = L"Envelope";
@@ -78,6 +78,8 @@ constexpr wchar_t c_name_XMLLine[] = L"XMLLine";
 constexpr wchar_t c_name_SpatialReferenceEnvironment[] = L"SpatialReferenceEnvironment";
 constexpr wchar_t c_name_SegmentArray[] = L"SegmentArray";
 constexpr wchar_t c_name_PointArray[] = L"PointArray";
+constexpr wchar_t c_name_Path[] = L"Path";
+constexpr wchar_t c_name_Ring[] = L"Ring";
 constexpr wchar_t c_name_PathArray[] = L"PathArray";
 constexpr wchar_t c_name_RingArray[] = L"RingArray";
 constexpr wchar_t c_name_SurfacePatchArray[] = L"SurfacePatchArray";
@@ -122,8 +124,8 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Vector3D, ClassFactory, PendingClass<c_name_Vector3D>, FALSE),
     VX_ENTRY(Ray, ClassFactory, PendingClass<c_name_Ray>, FALSE),
     VX_ENTRY(Sphere, ClassFactory, PendingClass<c_name_Sphere>, FALSE),
-    VX_ENTRY(Path, ClassFactory, PendingClass<c_name_Path>, FALSE),
-    VX_ENTRY(Ring, ClassFactory, PendingClass<c_name_Ring>, FALSE),
+    VX_ENTRY(Path, ClassFactory, KOVA::Path, FALSE),
+    VX_ENTRY(Ring, ClassFactory, KOVA::Ring, FALSE),
     VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
     VX_ENTRY(Multipoint, ClassFactory, KOVA::Multipoint, FALSE),
     VX_ENTRY(Envelope, ClassFactory, KOVA::Envelope, FALSE),

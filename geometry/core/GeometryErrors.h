@@ -9,6 +9,7 @@ namespace KOVA {
 
 // Message numbers (resources/Messages.inc) used by more than one geometry.
 enum : unsigned short {
+  c_msgBothIndexes = 202,
   c_msgNoDirection = 214,
   c_msgEmptyGeometry = 219,
   c_msgBadValue = 230,
@@ -16,6 +17,8 @@ enum : unsigned short {
   c_msgBadAxes = 236,
   c_msgChordRange = 237,
   c_msgBadRadius = 241,
+  c_msgOutOfCollection = 239,
+  c_msgWrongSegmentKind = 263,
   c_msgNotIDAware = 264,
   c_msgNotMAware = 265,
   c_msgNotZAware = 267,

@@ -20,8 +20,15 @@
 
 namespace KOVA {
 
-enum geometryInvalWhatEnum { geometryInvalEnvelope = 0, geometryInvalEnvelopeAndLength = 1, geometryInvalAttributes = 2,
-                             geometryInvalAll = 3 };
+// What an InvalThis clears: the envelope; the envelope and lengths (the geometry); the
+// attribute summary; everything.
+enum geometryInvalWhatEnum {
+  geometryInvalEnvelope = 0,
+  geometryInvalEnvelopeAndLength = 1,
+  geometryInvalGeometry = 1,
+  geometryInvalAttributes = 2,
+  geometryInvalAll = 3
+};
 
 // Points made for a collection before it takes them. Whatever the batch still holds when it
 // goes is released, so a failure part-way through making points leaks none.

@@ -14,7 +14,7 @@
 #include "vexa/geometry.h"
 #include "vexa/spatialref.h"
 
-struct IEnumVertex;
+#include "vexa/enumerators.h"
 struct ICircularArc;
 struct IGeometryBag;
 

@@ -10,6 +10,8 @@
 #include "vexa/circulararc.h"
 #include "vexa/bezier.h"
 #include "vexa/ellipticarc.h"
+#include "vexa/enumerators.h"
+#include "vexa/path.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"

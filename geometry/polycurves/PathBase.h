@@ -1,0 +1,322 @@
+// The path base: the chain of segment objects behind paths and rings. It owns the segments
+// (one reference each, in path order), the spatial reference, the vertex of a one-point path,
+// lazily computed caches (2D envelope, 2D and 3D length, the attribute summary) behind one
+// 16-bit flag word and the optional attribute record. A path reaches its segments only
+// through their interfaces, so it works with every segment kind.
+//
+// Vertex view: with n segments, vertex i < n is segment i's from-point and vertex n segment
+// n-1's to-point; a one-point path has one vertex, m_point; the point count is n + 1, 1 or 0.
+//
+// Sources, each owning the operations it is named for:
+//   PathBase.cpp        construction and the builders, copy, caches, emptiness, envelope,
+//                       lengths, spatial reference, projection, snapping, the curve cursor
+//   PathAttributes.cpp  attribute awareness, the attribute summary, the M operations
+//   PathXml.cpp         the XML form and equality
+//   PathPoints.cpp      the point collection
+//   PathSegments.cpp    the segment collection
+//   PathEnds.cpp        end points, closure and reversal
+//   PathShapes.cpp      rectangles and circles
+//   PathTransform.cpp   2D and 3D transformations, attribute arithmetic
+//   PathQueries.cpp     points, nearest points, tangents, subcurves, generalization
+//   PathSmooth.cpp      smoothing into Bezier curves and chord-length tangents
+//   PathStretch.cpp     the rigid stretch
+//   PathPending.cpp     what is not built yet
+#pragma once
+
+#include <cstdint>
+
+#include "framework/BaseArray.h"
+#include "framework/Unknown.h"
+#include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/PointCollectionImpl.h"
+#include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/path.h"
+#include "vexa/segments.h"
+#include "vexa/spatialref.h"
+#include "vexa/xml.h"
+
+namespace KOVA {
+
+// The attribute record of a path aware of some attribute; everything but the awareness is
+// the summary, current while c_AttributesValid is set.
+struct PathAttributeState {
+  uint8_t awareness = 0;  // Z 128, M 64, ID 16
+  uint8_t simpleMask = 0;   // non-empty at every vertex
+  uint8_t definedMask = 0;  // non-empty at some vertex
+  double zMin, mMin, zMax, mMax;
+  double firstM, lastM;
+  PathAttributeState();
+};
+
+class PathBase : public Unknown,
+                 public IPath,
+                 public IConstructPath,
+                 public IPointCollection4,
+                 public ISegmentCollection,
+                 public IClone,
+                 public ITransform2D,
+                 public ITransform3D,
+                 public IMAware,
+                 public IZAware,
+                 public IPointIDAware,
+                 public IAttributeAwareness,
+                 public IVertexAttribute,
+                 public IMSegmentationInternal,
+                 public IXMLSerialize,
+                 public ICurve3D {
+ public:
+  // Bits of m_flags.
+  enum : uint16_t {
+    c_EnvelopeValid = 0x0001,
+    c_AttributesValid = 0x0002,
+    c_LengthValid = 0x0004,
+    c_OnePoint = 0x0008,
+    c_MIncreases = 0x0010,
+    c_MDecreases = 0x0020,
+    c_MLevel = 0x0040,
+    c_MEmpty = 0x0080,
+    c_Length3DValid = 0x0100,
+    // 0x0200, 0x0400, 0x0800 are the ring's.
+  };
+  static constexpr uint8_t c_SupportedPointPolyAttributes = 0xD0;  // Z, M, ID
+  static constexpr uint8_t c_SupportedEnvelopeAttributes = 0xC0;   // Z, M
+  static constexpr LONG c_MaxSegmentModifierBytes = 128;           // room of one curve record
+
+  explicit PathBase(IUnknown* outer);
+  PathBase(const PathBase& source);
+  ~PathBase() override;
+
+  // The lines builder: straight lines through the points; one point alone (and no attribute
+  // flags or arrays) makes a one-point path. zs, ms and ids may be null, else one per point.
+  HRESULT BuildLines(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms, const LONG* ids,
+                     uint8_t attributeFlags, ISpatialReference* sr);
+  // The curve builder: lines, or curves where a record of the section [records, recordsEnd)
+  // names the segment's start vertex (each record: a 32-bit start-vertex index counted from
+  // the shape's first vertex, then the curve record). Records come in ascending vertex order;
+  // an out-of-order, unknown or overlong record is a malformed buffer (0x8004020A) and
+  // leaves the path empty. *curveBytesUsed receives the bytes of the section used.
+  HRESULT BuildCurves(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms, const LONG* ids,
+                      uint8_t attributeFlags, LONG firstPointIndex, const BYTE* records, const BYTE* recordsEnd,
+                      ISpatialReference* sr, LONG* curveBytesUsed);
+
+  // ---- IGeometry, ICurve, IPath -----------------------------------------------------------
+  // PathBase.cpp
+  HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
+  HRESULT SetEmpty() override;
+  HRESULT QueryEnvelope(IEnvelope* envelope) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override;
+  HRESULT Project(ISpatialReference* sr) override;
+  HRESULT SnapToSpatialReference() override;
+  HRESULT GeoNormalize() override;
+  HRESULT GeoNormalizeFromLongitude(double longitude) override;
+  HRESULT get_Length(double* length) override;
+  // PathEnds.cpp
+  HRESULT get_FromPoint(IPoint** from) override;
+  HRESULT put_FromPoint(IPoint* from) override;
+  HRESULT QueryFromPoint(IPoint* from) override;
+  HRESULT get_ToPoint(IPoint** to) override;
+  HRESULT put_ToPoint(IPoint* to) override;
+  HRESULT QueryToPoint(IPoint* to) override;
+  HRESULT ReverseOrientation() override;
+  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
+  // PathQueries.cpp
+  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
+  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                       ILine* tangent) override;
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                      ILine* normal) override;
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  HRESULT Generalize(double maxAllowableOffset) override;
+  // PathSmooth.cpp
+  HRESULT Smooth(double maxAllowableOffset) override;
+  HRESULT SmoothLocal(LONG vertexIndex) override;
+  HRESULT QueryChordLengthTangents(LONG vertexIndex, IPoint* inTangent, VARIANT_BOOL* inFixed, IPoint* outTangent,
+                                   VARIANT_BOOL* outFixed) override;
+  HRESULT SetChordLengthTangents(LONG vertexIndex, IPoint* inTangent, IPoint* outTangent) override;
+
+  // ---- IConstructPath (PathStretch.cpp) -----------------------------------------------------
+  HRESULT ConstructRigidStretch(IPath* source, LONG movedIndex, LONG anchorIndex1, LONG anchorIndex2,
+                                IPoint* newPoint) override;
+
+  // ---- IPointCollection4 (PathPoints.cpp; UpdatePoint is each class's own) ------------------
+  HRESULT get_PointCount(LONG* count) override;
+  HRESULT get_Point(LONG index, IPoint** point) override;
+  HRESULT AddPoint(IPoint* point, VARIANT* before, VARIANT* after) override;
+  HRESULT QueryPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT InsertPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT InsertPointCollection(LONG index, IPointCollection* source) override;
+  HRESULT AddPoints(LONG count, IPoint** points) override;
+  HRESULT AddPointCollection(IPointCollection* source) override;
+  HRESULT SetPoints(LONG count, IPoint** points) override;
+  HRESULT SetPointCollection(IPointCollection* source) override;
+  HRESULT RemovePoints(LONG index, LONG count) override;
+  HRESULT get_EnumVertices(IEnumVertex** vertices) override;
+  HRESULT AddWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT SetWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT QueryWKSPoints(LONG index, LONG count, WKSPoint* points) override;
+  HRESULT InsertWKSPoints(LONG index, LONG count, WKSPoint* points) override;
+  HRESULT ReplacePoints(LONG index, LONG comingIn, LONG goingAway, IPoint** points) override;
+  HRESULT ReplacePointCollection(LONG index, LONG goingAway, IPointCollection* source) override;
+  HRESULT QueryPoint(LONG index, IPoint* point) override;
+  HRESULT AddWKSPointZs(LONG count, WKSPointZ* points) override;
+  HRESULT SetWKSPointZs(LONG count, WKSPointZ* points) override;
+  HRESULT QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) override;
+  HRESULT InsertWKSPointZs(LONG index, LONG count, WKSPointZ* points) override;
+  // PathBase.cpp
+  HRESULT GetPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT get_IndexedEnumVertices(IGeometry* query, IEnumVertex** vertices) override;
+
+  // ---- ISegmentCollection (PathSegments.cpp unless noted) -----------------------------------
+  HRESULT get_SegmentCount(LONG* count) override;
+  HRESULT get_Segment(LONG index, ISegment** segment) override;
+  HRESULT AddSegment(ISegment* segment, VARIANT* before, VARIANT* after) override;
+  HRESULT QuerySegments(LONG index, LONG count, ISegment** segments) override;
+  HRESULT AddSegments(LONG count, ISegment** segments) override;
+  HRESULT AddSegmentCollection(ISegmentCollection* source) override;
+  HRESULT InsertSegments(LONG index, LONG count, ISegment** segments) override;
+  HRESULT InsertSegmentCollection(LONG index, ISegmentCollection* source) override;
+  HRESULT InsertSegmentCollectionEx(LONG index, LONG start, LONG count, ISegmentCollection* source) override;
+  HRESULT ReplaceSegments(LONG index, LONG comingIn, LONG goingAway, ISegment** segments) override;
+  HRESULT ReplaceSegmentCollection(LONG index, LONG goingAway, ISegmentCollection* source) override;
+  HRESULT RemoveSegments(LONG index, LONG count, VARIANT_BOOL closeGap) override;
+  HRESULT SetSegments(LONG count, ISegment** segments) override;
+  HRESULT SetSegmentCollection(ISegmentCollection* source) override;
+  HRESULT get_EnumSegments(IEnumSegment** segments) override;
+  HRESULT HasNonLinearSegments(VARIANT_BOOL* nonLinear) override;
+  HRESULT SegmentsChanged() override;
+  // PathShapes.cpp
+  HRESULT SetCircle(IPoint* center, double radius) override;
+  HRESULT SetRectangle(IEnvelope* envelope) override;
+  // PathBase.cpp
+  HRESULT get_EnumCurve(IEnumCurve** curve) override;
+  HRESULT get_IndexedEnumSegments(IGeometry* query, IEnumSegment** segments) override;
+  HRESULT SynchronizeEmptyAttributes() override;
+
+  // ---- IClone: Clone, IsEqual, IsIdentical are each class's own; Assign is the base copy ---
+  HRESULT Assign(IClone* source) override;  // PathBase.cpp
+
+  // ---- ITransform2D, ITransform3D, attribute arithmetic (PathTransform.cpp) -----------------
+  VX_DECLARE_ITRANSFORM2D
+  HRESULT Move3D(double dx, double dy, double dz) override;
+  HRESULT MoveVector3D(IVector3D* v) override;
+  HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) override;
+  HRESULT RotateVector3D(IVector3D* axis, double angle) override;
+  HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) override;
+  HRESULT ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** result) override;
+  HRESULT MultiplyVertexAttributes(kovaGeometryAttributes attribute, double factor) override;
+  HRESULT OffsetVertexAttributes(kovaGeometryAttributes attribute, double offset) override;
+
+  // ---- Awareness, the attribute summary, M operations (PathAttributes.cpp) ------------------
+  HRESULT get_MAware(VARIANT_BOOL* aware) override;
+  VX_DECLARE_IMAWARE_REST
+  HRESULT get_ZAware(VARIANT_BOOL* aware) override;
+  VX_DECLARE_IZAWARE_REST
+  HRESULT get_PointIDAware(VARIANT_BOOL* aware) override;
+  VX_DECLARE_IPOINTIDAWARE_REST
+  VX_DECLARE_IATTRIBUTEAWARENESS
+  HRESULT get_VertexAttributeSimple(kovaGeometryAttributes attribute, VARIANT_BOOL* simple) override;
+  HRESULT get_VertexAttributeMin(kovaGeometryAttributes attribute, double* value) override;
+  HRESULT get_VertexAttributeMax(kovaGeometryAttributes attribute, double* value) override;
+  HRESULT InterpolateVertexAttributesBetween(kovaGeometryAttributes attribute, LONG fromPart, LONG fromPoint,
+                                             LONG toPart, LONG toPoint) override;
+  HRESULT ExtrapolateVertexAttributes(kovaGeometryAttributes attribute, LONG part, LONG fromPoint,
+                                      LONG toPoint) override;
+  HRESULT CalculateNonSimpleVertexAttributes(kovaGeometryAttributes attribute) override;
+  HRESULT TransferAttributes(IGeometry* source, LONG attributes) override;
+  HRESULT get_MMonotonicity(LONG* monotonicity) override;
+  HRESULT QueryFirstLastM(double* first, double* last) override;
+  HRESULT OrientByMs() override;
+  // Brings the summary in m_attributes up to date.
+  void UpdateAttributes();
+
+  // ---- IXMLSerialize and equality (PathXml.cpp) ---------------------------------------------
+  VX_DECLARE_IXMLSERIALIZE
+  virtual HRESULT PathBaseEqual(IPath* other, VARIANT_BOOL& equal);
+
+  // ---- ICurve3D -----------------------------------------------------------------------------
+  HRESULT get_Length3D(double* length) override;  // PathBase.cpp
+  // PathQueries.cpp
+  HRESULT QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve) override;
+  HRESULT QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                  double* distanceAlong, double* distanceFrom) override;
+  HRESULT get_IsClosed3D(VARIANT_BOOL* closed) override;  // PathEnds.cpp
+
+  // ---- The class's own virtual operations -------------------------------------------------
+  virtual HRESULT get_MaxDenseSegments(double maxDeviation, LONG* count);               // PathQueries.cpp
+  virtual HRESULT ReplaceWKSPoints(LONG index, LONG comingIn, LONG goingAway, const WKSPoint* points);    // PathPoints.cpp
+  virtual HRESULT ReplaceWKSPointZs(LONG index, LONG comingIn, LONG goingAway, const WKSPointZ* points);  // PathPoints.cpp
+  virtual void InvalThis(geometryInvalWhatEnum what);  // PathBase.cpp
+  virtual void UpdateEnvelope();                       // PathBase.cpp
+  virtual void UpdateLength(bool threeD);              // PathBase.cpp
+
+  // ---- Helpers the other sources share (PathBase.cpp) ---------------------------------------
+  // A new line in the path's spatial reference with the path's awareness and, where given,
+  // the attribute pairs (an M below -1e38 is empty); one reference, the caller's.
+  ISegment* MakeAssimilatedSegment(const WKSPoint& from, const WKSPoint& to, const double* zs, const double* ms,
+                                   const LONG* ids);
+  // Sorts doubles by magnitude: -1, 0 or 1; equal magnitudes and NaN compare equal.
+  static int CompareDoubles(const void* a, const void* b);
+  // Sums by increasing magnitude (the sum does not depend on the order of the terms).
+  static double SumSmallestFirst(double* terms, LONG n);
+  // Empties a caller's output geometry and gives it the path's awareness and reference.
+  void CleanGeometry(IGeometry* g) const;
+  // The storing rule of the spatial reference (kept as its ISpatialReference2).
+  void StoreSpatialReference(ISpatialReference* sr);
+  // The path's awareness mask; 0 without an attribute record.
+  uint8_t Awareness() const { return m_attributes ? m_attributes->awareness : 0; }
+  bool IsOnePoint() const { return (m_flags & c_OnePoint) != 0; }
+  LONG SegmentCount() const { return m_segments.Count(); }
+  ISegment* SegmentAt(LONG i) const { return m_segments[i]; }
+  ISpatialReference* SpatialReference() const { return m_spatialReference; }
+  // Gives a segment about to join the path the path's awareness and spatial reference.
+  HRESULT Assimilate(ISegment* segment) const;
+  // Answers interfaces of the base's faces in `order`; S_FALSE when none matches. Shared by
+  // the concrete classes' lookups.
+  HRESULT QueryPathFaces(REFIID iid, void** out);
+
+  // ==== PathPoints.cpp private ====
+  // ==== end PathPoints.cpp private ====
+  // ==== PathSegments.cpp private ====
+  HRESULT CloseGap(LONG index);
+  // ==== end PathSegments.cpp private ====
+  // ==== PathEnds.cpp private ====
+  HRESULT BasicGet_IsClosed(bool threeD, VARIANT_BOOL* closed);
+  // ==== end PathEnds.cpp private ====
+  // ==== PathQueries.cpp private ====
+  HRESULT BasicQueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point,
+                          bool threeD);
+  HRESULT BasicQueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                     double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide,
+                                     bool threeD);
+  HRESULT BasicGeneralize(double maxAllowableOffset, bool threeD);
+  // ==== end PathQueries.cpp private ====
+  // ==== PathSmooth.cpp private ====
+  void SmoothBezierTangents(LONG vertexIndex);
+  // ==== end PathSmooth.cpp private ====
+  // ==== PathTransform.cpp private ====
+  // ==== end PathTransform.cpp private ====
+  // ==== PathAttributes.cpp private ====
+  // ==== end PathAttributes.cpp private ====
+  // ==== PathXml.cpp private ====
+  // ==== end PathXml.cpp private ====
+
+ protected:
+  ISpatialReference* m_spatialReference = nullptr;
+  BaseArray<ISegment*> m_segments;
+  Point m_point;
+  WKSEnvelope m_envelope;
+  double m_length = 0.0;
+  double m_length3D = 0.0;
+  uint16_t m_flags = 0;
+  PathAttributeState* m_attributes = nullptr;
+};
+
+}  // namespace KOVA
