@@ -244,6 +244,32 @@ void ShowEllipticArc() {
   if (construct) construct->Release();
 }
 
+// A ring through four corners of the square (0, 0)-(2, 2), run clockwise and closed: its area
+// (positive, since it runs clockwise), centroid and length.
+void ShowRing() {
+  IPointCollection* points = Create<IPointCollection>(CLSID_Ring, IID_IPointCollection);
+  if (!points) return;
+  WKSPoint corners[4] = {{0, 0}, {0, 2}, {2, 2}, {2, 0}};
+  HRESULT hr = points->AddWKSPoints(4, corners);
+  IRing* ring = nullptr;
+  IArea* area = nullptr;
+  if (SUCCEEDED(hr)) hr = points->QueryInterface(IID_IRing, reinterpret_cast<void**>(&ring));
+  if (SUCCEEDED(hr)) hr = ring->Close();
+  if (SUCCEEDED(hr)) hr = ring->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area));
+  double value = 0, length = 0, x = 0, y = 0;
+  IPoint* centroid = nullptr;
+  if (SUCCEEDED(hr)) hr = area->get_Area(&value);
+  if (SUCCEEDED(hr)) hr = area->get_Centroid(&centroid);
+  if (SUCCEEDED(hr)) hr = centroid->QueryCoords(&x, &y);
+  if (SUCCEEDED(hr)) hr = ring->get_Length(&length);
+  std::printf("ring through four corners: area %g, centroid (%g, %g), length %g (%s)\n", value, x, y, length,
+              Describe(hr));
+  if (centroid) centroid->Release();
+  if (area) area->Release();
+  if (ring) ring->Release();
+  points->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -316,6 +342,7 @@ int main(int argc, char** argv) {
   ShowArc();
   ShowBezier();
   ShowEllipticArc();
+  ShowRing();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));
