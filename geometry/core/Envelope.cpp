@@ -775,21 +775,23 @@ HRESULT Envelope::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   }
   WKSEnvelope box = WKS::EmptyEnvelope();
   e->QueryWKSCoords(&box);
-  bool same;
-  {
-    ToleranceScope scope(static_cast<IGeometry5*>(this), true, 0, false);
-    double t = GetGlobals()->xyTolerance;
-    if (std::isnan(t)) {
-      // No tolerance at all (no spatial reference and no default grid): equal boxes are
-      // still equal.
-      same = m_box.XMin == box.XMin && m_box.XMax == box.XMax && m_box.YMin == box.YMin && m_box.YMax == box.YMax;
-    } else {
-      same = std::fabs(m_box.XMin - box.XMin) <= t && std::fabs(m_box.XMax - box.XMax) <= t &&
-             std::fabs(m_box.YMin - box.YMin) <= t && std::fabs(m_box.YMax - box.YMax) <= t;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    bool same;
+    {
+      ToleranceScope scope(static_cast<IGeometry5*>(this), true, 0, false);
+      double t = GetGlobals()->xyTolerance;
+      if (std::isnan(t)) {
+        // No tolerance at all (no spatial reference and no default grid): equal boxes are
+        // still equal.
+        same = m_box.XMin == box.XMin && m_box.XMax == box.XMax && m_box.YMin == box.YMin && m_box.YMax == box.YMax;
+      } else {
+        same = std::fabs(m_box.XMin - box.XMin) <= t && std::fabs(m_box.XMax - box.XMax) <= t &&
+               std::fabs(m_box.YMin - box.YMin) <= t && std::fabs(m_box.YMax - box.YMax) <= t;
+      }
     }
-  }
-  *equal = Bool(same);
-  return same ? S_OK : S_FALSE;
+    *equal = Bool(same);
+    return same ? S_OK : S_FALSE;
+  });
 }
 
 // ---- Attributes ----------------------------------------------------------------------------

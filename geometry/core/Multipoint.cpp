@@ -485,8 +485,10 @@ HRESULT Multipoint::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   *equal = VARIANT_FALSE;
   ComPtr<IMultipoint> mp;
   if (FAILED(mp.QueryFrom(other))) return S_FALSE;
-  ToleranceScope scope(static_cast<IGeometry5*>(this), true, 0, true);
-  return Done(m_points.IsEqual(other, equal), IID_IClone);
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    ToleranceScope scope(static_cast<IGeometry5*>(this), true, 0, true);
+    return Done(m_points.IsEqual(other, equal), IID_IClone);
+  });
 }
 
 // ---- ITopologicalOperator2: known simplicity ---------------------------------------------

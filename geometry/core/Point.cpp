@@ -680,19 +680,21 @@ HRESULT Point::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   *equal = VARIANT_FALSE;
   ComPtr<IGeometry> g;
   if (FAILED(g.QueryFrom(other))) return S_FALSE;
-  ToleranceScope scope(static_cast<IGeometry5*>(this), false, 0, true);
-  VARIANT_BOOL eq = VARIANT_FALSE;
-  HRESULT hr = Equals(g.Get(), &eq);
-  if (hr != S_OK) return hr;
-  ComPtr<IPointAttributes> pa;
-  if (m_attributes && SUCCEEDED(pa.QueryFrom(other))) {
-    _kovaPointAttributes rec{c_NaN, c_NaN, 0, 0};
-    pa->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &rec);
-    PointAttributes theirs{rec.z, rec.m, rec.id, rec.awareness};
-    if (!m_attributes->attributes.IsEqual(theirs)) return S_FALSE;
-  }
-  *equal = VARIANT_TRUE;
-  return S_OK;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    ToleranceScope scope(static_cast<IGeometry5*>(this), false, 0, true);
+    VARIANT_BOOL eq = VARIANT_FALSE;
+    HRESULT hr = Equals(g.Get(), &eq);
+    if (hr != S_OK) return hr;
+    ComPtr<IPointAttributes> pa;
+    if (m_attributes && SUCCEEDED(pa.QueryFrom(other))) {
+      _kovaPointAttributes rec{c_NaN, c_NaN, 0, 0};
+      pa->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &rec);
+      PointAttributes theirs{rec.z, rec.m, rec.id, rec.awareness};
+      if (!m_attributes->attributes.IsEqual(theirs)) return S_FALSE;
+    }
+    *equal = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 // ---- IRelationalOperator -----------------------------------------------------------------
@@ -720,14 +722,16 @@ HRESULT Point::Equals(IGeometry* other, VARIANT_BOOL* equals) {
   HRESULT hr = OtherCoords(p.Get(), &o);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) return S_FALSE;
-  ToleranceScope scope(m_spatialReference, 0.0, false, 0);
-  // A coordinate NaN on one side only is never within tolerance (a point holding only Z is
-  // no match for every point); NaN on both sides is the same.
-  if (NaNOnOneSide(m_x, o.X) || NaNOnOneSide(m_y, o.Y)) return S_FALSE;
-  double d = (std::isnan(m_x) ? 0.0 : std::fabs(m_x - o.X)) + (std::isnan(m_y) ? 0.0 : std::fabs(m_y - o.Y));
-  if (d > GetGlobals()->xyTolerance) return S_FALSE;
-  *equals = VARIANT_TRUE;
-  return S_OK;
+  return vxGuard(this, IID_IRelationalOperator, [&]() -> HRESULT {
+    ToleranceScope scope(m_spatialReference, 0.0, false, 0);
+    // A coordinate NaN on one side only is never within tolerance (a point holding only Z is
+    // no match for every point); NaN on both sides is the same.
+    if (NaNOnOneSide(m_x, o.X) || NaNOnOneSide(m_y, o.Y)) return S_FALSE;
+    double d = (std::isnan(m_x) ? 0.0 : std::fabs(m_x - o.X)) + (std::isnan(m_y) ? 0.0 : std::fabs(m_y - o.Y));
+    if (d > GetGlobals()->xyTolerance) return S_FALSE;
+    *equals = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 // ---- IProximityOperator ------------------------------------------------------------------
@@ -1274,15 +1278,17 @@ HRESULT Point::ConstructAngleIntersection(IPoint* p1, double angle1, IPoint* p2,
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IConstructPoint);
   WKSPoint da{std::cos(angle1), std::sin(angle1)}, db{std::cos(angle2), std::sin(angle2)};
-  ToleranceScope scope(m_spatialReference, WKS::Norm(WKS::Sub(a, b), 1), false, Awareness());
-  // The crossing of two unbounded lines; parallel or coincident lines have none.
-  double denom = WKS::Cross(da, db);
-  double tol = GetGlobals()->xyTolerance;
-  if (std::isnan(denom) || denom == 0 || (!std::isnan(tol) && std::fabs(denom) * (WKS::Norm(WKS::Sub(a, b), 2) + 1) <= tol))
+  return vxGuard(this, IID_IConstructPoint, [&]() -> HRESULT {
+    ToleranceScope scope(m_spatialReference, WKS::Norm(WKS::Sub(a, b), 1), false, Awareness());
+    // The crossing of two unbounded lines; parallel or coincident lines have none.
+    double denom = WKS::Cross(da, db);
+    double tol = GetGlobals()->xyTolerance;
+    if (std::isnan(denom) || denom == 0 || (!std::isnan(tol) && std::fabs(denom) * (WKS::Norm(WKS::Sub(a, b), 2) + 1) <= tol))
+      return S_OK;
+    double t = WKS::Cross(WKS::Sub(b, a), db) / denom;
+    *this = WKSPoint{a.X + t * da.X, a.Y + t * da.Y};
     return S_OK;
-  double t = WKS::Cross(WKS::Sub(b, a), db) / denom;
-  *this = WKSPoint{a.X + t * da.X, a.Y + t * da.Y};
-  return S_OK;
+  });
 }
 
 // The anchor of a constraint: an empty one gives no line or circle to move onto.
@@ -1314,15 +1320,17 @@ HRESULT Point::ConstrainDistance(double distance, IPoint* anchor) {
   if (hr != S_OK) return hr;
   if (m_empty) return S_OK;  // nothing to move
   double d = std::hypot(m_x - a.X, m_y - a.Y);
-  ToleranceScope scope(m_spatialReference, distance, false, Awareness());
-  double tol = GetGlobals()->xyTolerance;
-  if (std::isnan(d) || d > tol || std::isnan(tol)) {
-    if (d == 0 || std::isnan(d)) return S_OK;  // no direction to move along
-    m_x = a.X + (m_x - a.X) * distance / d;
-    m_y = a.Y + (m_y - a.Y) * distance / d;
-    m_changed = true;
-  }
-  return S_OK;
+  return vxGuard(this, IID_IPoint, [&]() -> HRESULT {
+    ToleranceScope scope(m_spatialReference, distance, false, Awareness());
+    double tol = GetGlobals()->xyTolerance;
+    if (std::isnan(d) || d > tol || std::isnan(tol)) {
+      if (d == 0 || std::isnan(d)) return S_OK;  // no direction to move along
+      m_x = a.X + (m_x - a.X) * distance / d;
+      m_y = a.Y + (m_y - a.Y) * distance / d;
+      m_changed = true;
+    }
+    return S_OK;
+  });
 }
 
 }  // namespace KOVA

@@ -79,44 +79,46 @@ HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** li
   *count = 0;
   if (capacity < 1 || !(maxDeviation >= 0)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
   if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
-  ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, 0);
-  m_arc.UpdateAngles();
-  // Counted in doubles and bounded before anything is made.
-  double n = capacity;
-  if (maxDeviation > 0) n = m_arc.IsLine() ? 1 : std::fmin(ChordCount(m_arc, maxDeviation), capacity);
-  if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
-  const LONG pieces = static_cast<LONG>(n);
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
-    NewSegments<Line> made(static_cast<size_t>(pieces));
-    ISpatialReference2* sr = SpatialReference();
-    const double step = 1.0 / pieces;
-    // A proper arc's vertices turn the from vector by one rotation a step, and afresh from the
-    // angle every 16th step, so that rounding cannot build up while most vertices cost no sine.
-    const WKSPoint v0 = Sub(m_arc.m_from, m_arc.m_center);
-    const double turn = m_arc.m_centralAngle * step;
-    const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
-    WKSPoint v = v0;
-    WKSPoint previous = m_arc.m_from;
-    for (LONG k = 1; k <= pieces; ++k) {
-      WKSPoint next = m_arc.m_to;
-      if (k == pieces) {
-        // the last line ends at the to point itself
-      } else if (m_arc.IsLine()) {
-        next = Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaNoExtension, k * step, true);
-      } else if (m_arc.IsPoint()) {
-        next = m_arc.m_from;
-      } else {
-        v = k % 16 == 0 ? Rotated(v0, std::cos(k * turn), std::sin(k * turn)) : Rotated(v, cosTurn, sinTurn);
-        next = Add(m_arc.m_center, v);
+    ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, 0);
+    m_arc.UpdateAngles();
+    // Counted in doubles and bounded before anything is made.
+    double n = capacity;
+    if (maxDeviation > 0) n = m_arc.IsLine() ? 1 : std::fmin(ChordCount(m_arc, maxDeviation), capacity);
+    if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
+    const LONG pieces = static_cast<LONG>(n);
+    return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+      NewSegments<Line> made(static_cast<size_t>(pieces));
+      ISpatialReference2* sr = SpatialReference();
+      const double step = 1.0 / pieces;
+      // A proper arc's vertices turn the from vector by one rotation a step, and afresh from the
+      // angle every 16th step, so that rounding cannot build up while most vertices cost no sine.
+      const WKSPoint v0 = Sub(m_arc.m_from, m_arc.m_center);
+      const double turn = m_arc.m_centralAngle * step;
+      const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+      WKSPoint v = v0;
+      WKSPoint previous = m_arc.m_from;
+      for (LONG k = 1; k <= pieces; ++k) {
+        WKSPoint next = m_arc.m_to;
+        if (k == pieces) {
+          // the last line ends at the to point itself
+        } else if (m_arc.IsLine()) {
+          next = Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaNoExtension, k * step, true);
+        } else if (m_arc.IsPoint()) {
+          next = m_arc.m_from;
+        } else {
+          v = k % 16 == 0 ? Rotated(v0, std::cos(k * turn), std::sin(k * turn)) : Rotated(v, cosTurn, sinTurn);
+          next = Add(m_arc.m_center, v);
+        }
+        made.Make(previous, next, Share(sr));  // no query per line
+        previous = next;
       }
-      made.Make(previous, next, Share(sr));  // no query per line
-      previous = next;
-    }
-    if (Attributes()) InterpolateAttributesForSplitDivide(step, step, true, made.Segments().data(), pieces, false);
-    for (LONG k = 0; k < pieces; ++k) lines[k] = made[static_cast<size_t>(k)].AsLine();
-    made.HandOut();
-    *count = pieces;
-    return S_OK;
+      if (Attributes()) InterpolateAttributesForSplitDivide(step, step, true, made.Segments().data(), pieces, false);
+      for (LONG k = 0; k < pieces; ++k) lines[k] = made[static_cast<size_t>(k)].AsLine();
+      made.HandOut();
+      *count = pieces;
+      return S_OK;
+    });
   });
 }
 
@@ -332,67 +334,69 @@ HRESULT Arc::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIAN
                                ITopologicalSegment2** parents) {
   if (!count || !pieces || !reversed) return E_POINTER;
   *count = 0;
-  // The leftmost and rightmost points of the circle, where they lie strictly inside the arc.
-  WKSPoint splits[2];
-  double at[2];
-  int n = 0;
-  if (!m_arc.IsLine() && !m_arc.IsPoint() && !m_arc.IsEmpty()) {
-    m_arc.UpdateRadius();
-    m_arc.UpdateAngles();
-    ToleranceScope scope(SpatialReference(), m_arc.m_radius, false, 0);
-    for (const double direction : {c_Pi, 0.0}) {
-      const double t = m_arc.ReturnT(direction, kovaExtendEmbeddedAtTo);
-      if (!(t > 0 && t < 1)) continue;
-      splits[n] = Add(m_arc.m_center, WKSPoint{direction == 0 ? m_arc.m_radius : -m_arc.m_radius, 0});
-      at[n++] = t;
-    }
-    if (n == 2 && at[1] < at[0]) {
-      std::swap(splits[0], splits[1]);
-      std::swap(at[0], at[1]);
-    }
-  }
-  const auto turnLeftToRight = [](Arc& a, VARIANT_BOOL& flag) {
-    flag = VARIANT_FALSE;
-    if (a.m_arc.m_to.X < a.m_arc.m_from.X) {
-      a.m_arc.ReverseOrientation();
-      a.ReverseAttributes();
-      flag = VARIANT_TRUE;
-    }
-  };
-  if (n == 0) {
-    // Nothing to cut: the arc itself, turned in place when it runs right to left (callers
-    // expect the segment they passed, reoriented).
-    turnLeftToRight(*this, reversed[0]);
-    pieces[0] = static_cast<ITopologicalSegment2*>(this);
-    AddRef();
-    if (parents) parents[0] = nullptr;
-    *count = 1;
-    return S_OK;
-  }
   return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
-    // In order along the arc; handed out as from -> S1, last split -> to, then S1 -> S2. Each
-    // lies within a half turn.
-    const WKSPoint ends[4] = {m_arc.m_from, splits[0], n == 2 ? splits[1] : m_arc.m_to, m_arc.m_to};
-    const double ratios[4] = {0, at[0], n == 2 ? at[1] : 1, 1};
-    NewSegments<Arc> made(static_cast<size_t>(n + 1));
-    for (int i = 0; i <= n; ++i) {
-      Arc& piece = made.Make(Piece(m_arc, ends[i], ends[i + 1], 0), SpatialReference());
-      InterpolateAttributesForSubsegment(ratios[i], true, ratios[i + 1] - ratios[i], true, true, piece.AsSegment(),
-                                         false);
-    }
-    const int order[3] = {0, n, 1};
-    for (int i = 0; i <= n; ++i) {
-      Arc& piece = made[static_cast<size_t>(order[i])];
-      turnLeftToRight(piece, reversed[i]);
-      pieces[i] = static_cast<ITopologicalSegment2*>(&piece);
-      if (parents) {
-        parents[i] = static_cast<ITopologicalSegment2*>(this);
-        AddRef();
+    // The leftmost and rightmost points of the circle, where they lie strictly inside the arc.
+    WKSPoint splits[2];
+    double at[2];
+    int n = 0;
+    if (!m_arc.IsLine() && !m_arc.IsPoint() && !m_arc.IsEmpty()) {
+      m_arc.UpdateRadius();
+      m_arc.UpdateAngles();
+      ToleranceScope scope(SpatialReference(), m_arc.m_radius, false, 0);
+      for (const double direction : {c_Pi, 0.0}) {
+        const double t = m_arc.ReturnT(direction, kovaExtendEmbeddedAtTo);
+        if (!(t > 0 && t < 1)) continue;
+        splits[n] = Add(m_arc.m_center, WKSPoint{direction == 0 ? m_arc.m_radius : -m_arc.m_radius, 0});
+        at[n++] = t;
+      }
+      if (n == 2 && at[1] < at[0]) {
+        std::swap(splits[0], splits[1]);
+        std::swap(at[0], at[1]);
       }
     }
-    made.HandOut();
-    *count = n + 1;
-    return S_OK;
+    const auto turnLeftToRight = [](Arc& a, VARIANT_BOOL& flag) {
+      flag = VARIANT_FALSE;
+      if (a.m_arc.m_to.X < a.m_arc.m_from.X) {
+        a.m_arc.ReverseOrientation();
+        a.ReverseAttributes();
+        flag = VARIANT_TRUE;
+      }
+    };
+    if (n == 0) {
+      // Nothing to cut: the arc itself, turned in place when it runs right to left (callers
+      // expect the segment they passed, reoriented).
+      turnLeftToRight(*this, reversed[0]);
+      pieces[0] = static_cast<ITopologicalSegment2*>(this);
+      AddRef();
+      if (parents) parents[0] = nullptr;
+      *count = 1;
+      return S_OK;
+    }
+    return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
+      // In order along the arc; handed out as from -> S1, last split -> to, then S1 -> S2. Each
+      // lies within a half turn.
+      const WKSPoint ends[4] = {m_arc.m_from, splits[0], n == 2 ? splits[1] : m_arc.m_to, m_arc.m_to};
+      const double ratios[4] = {0, at[0], n == 2 ? at[1] : 1, 1};
+      NewSegments<Arc> made(static_cast<size_t>(n + 1));
+      for (int i = 0; i <= n; ++i) {
+        Arc& piece = made.Make(Piece(m_arc, ends[i], ends[i + 1], 0), SpatialReference());
+        InterpolateAttributesForSubsegment(ratios[i], true, ratios[i + 1] - ratios[i], true, true, piece.AsSegment(),
+                                           false);
+      }
+      const int order[3] = {0, n, 1};
+      for (int i = 0; i <= n; ++i) {
+        Arc& piece = made[static_cast<size_t>(order[i])];
+        turnLeftToRight(piece, reversed[i]);
+        pieces[i] = static_cast<ITopologicalSegment2*>(&piece);
+        if (parents) {
+          parents[i] = static_cast<ITopologicalSegment2*>(this);
+          AddRef();
+        }
+      }
+      made.HandOut();
+      *count = n + 1;
+      return S_OK;
+    });
   });
 }
 

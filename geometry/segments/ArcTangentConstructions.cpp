@@ -62,10 +62,12 @@ HRESULT QueryEndLine(Arc& arc, ISegment* segment, bool atStart, bool normal, dou
 template <class Straight, class Reduce>
 HRESULT Arc::TwoLengths(double first, double second, double excess, bool impossible, Straight straight, Reduce reduce) {
   if (HRESULT hr = CheckMeasures({first, second}); FAILED(hr)) return hr;
-  ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), std::fabs(first), false, 0);
-  if (std::fabs(excess) <= Vector2D::ToleranceInForce(0)) return straight();
-  if (first == 0 || impossible) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
-  return reduce();
+  return vxGuard(this, IID_IConstructCircularArc, [&]() -> HRESULT {
+    ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), std::fabs(first), false, 0);
+    if (std::fabs(excess) <= Vector2D::ToleranceInForce(0)) return straight();
+    if (first == 0 || impossible) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IConstructCircularArc);
+    return reduce();
+  });
 }
 
 // ---- The tangent family -----------------------------------------------------------------------

@@ -86,25 +86,27 @@ HRESULT Line::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL
   if (IsEmptyLine()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
   double length = c_NaN;
   if (FAILED(hr = get_Length3D(&length))) return hr;
-  ToleranceScope scope(static_cast<IGeometry*>(Self()), false, Awareness(), false);
-  double r1 = fromDistance, r2 = toDistance;
-  if (!asRatio) {
-    // A line not longer than the tolerance gives a subcurve of no length at its from point.
-    double tolerance = Vector2D::RawTolerance();
-    bool measurable = length > (std::isnan(tolerance) ? 0.0 : tolerance);
-    r1 = measurable ? fromDistance / length : 0;
-    r2 = measurable ? toDistance / length : 0;
-  }
-  // The planar subcurve at the same ratios carries the attributes; it is then put into space.
-  ComPtr<ICurve> flat;
-  if (FAILED(hr = GetSubcurve(r1, r2, VARIANT_TRUE, flat.Address()))) return hr;
-  Line* part = Made(static_cast<ILine2*>(flat.Get()));
-  WKSPointZ p1 = Vector3DKernel::QueryPoint(a, b, kovaNoExtension, r1, true);
-  WKSPointZ p2 = Vector3DKernel::QueryPoint(a, b, kovaNoExtension, r2, true);
-  if (FAILED(hr = PutInSpace(*part, p1, p2))) return hr;
-  flat.Detach();
-  *subcurve = static_cast<ICurve3D*>(part);
-  return S_OK;
+  return vxGuard(this, IID_ICurve3D, [&]() -> HRESULT {
+    ToleranceScope scope(static_cast<IGeometry*>(Self()), false, Awareness(), false);
+    double r1 = fromDistance, r2 = toDistance;
+    if (!asRatio) {
+      // A line not longer than the tolerance gives a subcurve of no length at its from point.
+      double tolerance = Vector2D::RawTolerance();
+      bool measurable = length > (std::isnan(tolerance) ? 0.0 : tolerance);
+      r1 = measurable ? fromDistance / length : 0;
+      r2 = measurable ? toDistance / length : 0;
+    }
+    // The planar subcurve at the same ratios carries the attributes; it is then put into space.
+    ComPtr<ICurve> flat;
+    if (FAILED(hr = GetSubcurve(r1, r2, VARIANT_TRUE, flat.Address()))) return hr;
+    Line* part = Made(static_cast<ILine2*>(flat.Get()));
+    WKSPointZ p1 = Vector3DKernel::QueryPoint(a, b, kovaNoExtension, r1, true);
+    WKSPointZ p2 = Vector3DKernel::QueryPoint(a, b, kovaNoExtension, r2, true);
+    if (FAILED(hr = PutInSpace(*part, p1, p2))) return hr;
+    flat.Detach();
+    *subcurve = static_cast<ICurve3D*>(part);
+    return S_OK;
+  });
 }
 
 HRESULT Line::QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,

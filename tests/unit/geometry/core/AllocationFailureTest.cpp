@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -202,3 +203,56 @@ TEST(AllocationFailure, MultipointLoadReportsItAndKeepsThePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs op on a thread of its own whose first allocation, the thread's record, fails.
+HRESULT OnAFreshThreadWithoutMemory(const std::function<HRESULT()>& op, bool* thrown) {
+  HRESULT hr = E_UNEXPECTED;
+  std::thread([&] {
+    vxfault::t_allocationsLeft = 0;
+    try {
+      hr = op();
+    } catch (...) {
+      *thrown = true;
+    }
+    vxfault::t_allocationsLeft = -1;
+  }).join();
+  return hr;
+}
+
+}  // namespace
+
+// The tolerance scopes of these entries make the calling thread's record on first use; when
+// that allocation fails, the entry answers E_OUTOFMEMORY instead of letting it escape.
+TEST(AllocationFailure, ToleranceScopesOnAThreadWithoutItsRecordReportIt) {
+  Point* a = PlainPoint();
+  Point* b = PlainPoint();
+  Envelope* box = PlainBox();
+  Envelope* other = PlainBox();
+  multipoint_testing::Mp mp, mq;
+  WKSPoint xy{1, 2};
+  mp->AddWKSPoints(1, &xy);
+  mq->AddWKSPoints(1, &xy);
+  struct Case {
+    const char* name;
+    std::function<HRESULT()> op;
+  } cases[] = {
+      {"Point::IsEqual", [&] { VARIANT_BOOL eq; return a->IsEqual(static_cast<IClone*>(b), &eq); }},
+      {"Point::Equals", [&] { VARIANT_BOOL eq; return a->Equals(static_cast<IGeometry5*>(b), &eq); }},
+      {"Point::ConstrainDistance", [&] { return a->ConstrainDistance(3, static_cast<IPoint*>(b)); }},
+      {"Envelope::IsEqual", [&] { VARIANT_BOOL eq; return box->IsEqual(static_cast<IClone*>(other), &eq); }},
+      {"Multipoint::IsEqual", [&] { VARIANT_BOOL eq; return mp->IsEqual(static_cast<IClone*>(mq.p), &eq); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool thrown = false;
+    HRESULT hr = OnAFreshThreadWithoutMemory(c.op, &thrown);
+    EXPECT_FALSE(thrown);
+    EXPECT_TRUE(hr == E_OUTOFMEMORY || SUCCEEDED(hr)) << std::hex << hr;
+  }
+  a->Release();
+  b->Release();
+  box->Release();
+  other->Release();
+}
