@@ -206,17 +206,17 @@ TEST(AllocationFailure, MultipointLoadReportsItAndKeepsThePoints) {
 
 namespace {
 
-// Runs op on a thread of its own whose first allocation, the thread's record, fails.
-HRESULT OnAFreshThreadWithoutMemory(const std::function<HRESULT()>& op, bool* thrown) {
+// Runs op on a thread of its own, whose k-th allocation fails; *failed tells whether one did.
+HRESULT OnAFreshThread(long k, const std::function<HRESULT()>& op, bool* thrown, bool* failed) {
   HRESULT hr = E_UNEXPECTED;
   std::thread([&] {
-    vxfault::t_allocationsLeft = 0;
+    vxfault::FailAllocation fail(k);
     try {
       hr = op();
     } catch (...) {
       *thrown = true;
     }
-    vxfault::t_allocationsLeft = -1;
+    *failed = vxfault::FailAllocation::Happened();
   }).join();
   return hr;
 }
@@ -245,11 +245,15 @@ TEST(AllocationFailure, ToleranceScopesOnAThreadWithoutItsRecordReportIt) {
       {"Multipoint::IsEqual", [&] { VARIANT_BOOL eq; return mp->IsEqual(static_cast<IClone*>(mq.p), &eq); }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool thrown = false;
-    HRESULT hr = OnAFreshThreadWithoutMemory(c.op, &thrown);
-    EXPECT_FALSE(thrown);
-    EXPECT_TRUE(hr == E_OUTOFMEMORY || SUCCEEDED(hr)) << std::hex << hr;
+    for (long k = 0;; ++k) {
+      SCOPED_TRACE(testing::Message() << c.name << ", allocation " << k);
+      ASSERT_LT(k, 1000);
+      bool thrown = false, failed = false;
+      HRESULT hr = OnAFreshThread(k, c.op, &thrown, &failed);
+      EXPECT_FALSE(thrown) << "an exception left the entry";
+      if (!failed) break;
+      EXPECT_TRUE(hr == E_OUTOFMEMORY || SUCCEEDED(hr)) << std::hex << hr;
+    }
   }
   a->Release();
   b->Release();
