@@ -24,10 +24,4 @@ HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoin
 
 // ==== end EllipticArcQueries.cpp ====
 
-// ==== EllipticArcSplit.cpp ====
-
-HRESULT EllipticArc::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-
-// ==== end EllipticArcSplit.cpp ====
-
 }  // namespace KOVA

@@ -1,6 +1,8 @@
 // What the planar sweep asks of an elliptic arc, through COM only: the pieces on which x is
 // monotone, each running toward increasing x, checked by sampling against the ellipse, its
-// closed-form leftmost and rightmost points and the elliptic integral.
+// closed-form leftmost and rightmost points and the elliptic integral; and the pieces into which
+// two overlapping arcs of one ellipse break, for each configuration, sharing their ends bit for
+// bit.
 #include <boost/math/special_functions/ellint_2.hpp>
 #include <cmath>
 #include <memory>
@@ -249,9 +251,193 @@ TEST_F(EllipticArcSweepClient, MonotoneSplitOfPointAndEmptyArcsAndUncheckedPoint
   EXPECT_EQ(out.p[0], nullptr);
 }
 
+// ---- BreakOverlap --------------------------------------------------------------------------
+
+// The ends the configurations name: O's from and to, T's from and to.
+enum End { O0, O1, T0, T1 };
+
+// Two arcs of one ellipse, this one (T) starting on the other (O): the code and the pieces,
+// each between two of the four ends exactly, running T's way, along the ellipse, with the
+// length of the ellipse between those ends; neither arc changes. The ellipse's speed is at most
+// 5, so a parameter step of d moves a point at most 5 d.
+TEST_F(EllipticArcSweepClient, OverlapConfigurationsOfArcsOnOneEllipse) {
+  const Ellipse e{2, 1, 5, 0.6, 0.4};
+  const double d = 4e-5;  // within the tolerance of 1e-3 below
+  const double turn = 2 * c_Pi;  // a parameter of the second turn is the same place
+  const struct {
+    const char* name;
+    double o0, o1, t0, t1;  // parameters; each arc turns from its first toward its second
+    LONG code;
+    std::vector<std::pair<End, End>> pieces;
+  } cases[] = {
+      {"the same arc", 0.5, 2.5, 0.5, 2.5, 1, {}},
+      {"ends within the tolerance of each other", 0.5, 2.5, 0.5 + d, 2.5 - d, 1, {}},
+      {"T is the start of O", 0.5, 2.5, 0.5, 1.5, 2, {{T0, T1}, {T1, O1}}},
+      {"T starts within the tolerance of O's start", 0.5, 2.5, 0.5 + d, 1.5, 2, {{T0, T1}, {T1, O1}}},
+      {"O is the start of T", 0.5, 2.5, 0.5, 3.2, 3, {{O0, O1}, {O1, T1}}},
+      {"T inside O", 0.5, 2.5, 1, 2, 4, {{O0, T0}, {T0, T1}, {T1, O1}}},
+      {"T is the end of O", 0.5, 2.5, 1, 2.5, 5, {{O0, T0}, {T0, T1}}},
+      {"T ends within the tolerance before O's end", 0.5, 2.5, 1, 2.5 - d, 5, {{O0, T0}, {T0, T1}}},
+      {"T ends within the tolerance beyond O's end", 0.5, 2.5, 1, 2.5 + d, 5, {{O0, T0}, {T0, T1}}},
+      {"T runs past O", 0.5, 2.5, 1.5, 3.2, 6, {{O0, T0}, {T0, O1}, {O1, T1}}},
+      {"O runs the other way", 2.5, 0.5, 1, 2, 4, {{O1, T0}, {T0, T1}, {T1, O0}}},
+      {"T runs the other way", 0.5, 2.5, 2, 1, 4, {{O1, T0}, {T0, T1}, {T1, O0}}},
+      {"both clockwise", 2.5, 0.5, 2, 1, 4, {{O0, T0}, {T0, T1}, {T1, O1}}},
+      {"both clockwise, T runs past O", 2.5, 0.5, 1.5, -0.5, 6, {{O0, T0}, {T0, O1}, {O1, T1}}},
+      {"O is the whole ellipse", 0, turn, 1, 2, 4, {{O0, T0}, {T0, T1}, {T1, O1}}},
+      {"T inside O beyond O's parameter zero", 5.5, 2.5 + turn, 0.5 + turn, 1.5 + turn, 4,
+       {{O0, T0}, {T0, T1}, {T1, O1}}},
+  };
+  ComPtr<ISpatialReference> sr = WithTolerance(1e-3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ITopologicalSegment2> o = Arc(e, c.o0, c.o1 - c.o0, sr.Get()), t = Arc(e, c.t0, c.t1 - c.t0, sr.Get());
+    const WKSPoint ends[4] = {FromOf(o.Get()), ToOf(o.Get()), FromOf(t.Get()), ToOf(t.Get())};
+    const double v[4] = {c.o0, c.o1, c.t0, c.t1};
+    const bool oCCW = CounterClockwise(o.Get()), tCCW = CounterClockwise(t.Get());
+    Pieces out;
+    LONG code = -1;
+    ASSERT_EQ(t->BreakOverlap(o.Get(), t.Get(), out.p, &code), S_OK);
+    EXPECT_EQ(code, c.code);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      if (i >= c.pieces.size()) {
+        EXPECT_EQ(out.p[i], nullptr);
+        continue;
+      }
+      ASSERT_NE(out.p[i], nullptr);
+      ISegment* piece = out.p[i];
+      // Measured under the tolerance of 1e-3 a length is good to about that much: a new piece is
+      // measured without it, a piece that is a whole arc keeps its arc's measure.
+      ASSERT_EQ(piece->putref_SpatialReference(nullptr), S_OK);
+      const auto [a, b] = c.pieces[i];
+      EXPECT_TRUE(Same(FromOf(piece), ends[a]));
+      EXPECT_TRUE(Same(ToOf(piece), ends[b]));
+      EXPECT_EQ(CounterClockwise(piece), tCCW);
+      const double expected = e.Length(v[a], v[b]);
+      EXPECT_NEAR(Length(piece), expected, 1e-9 * expected + 1e-5);
+      for (const WKSPoint& p : Samples(piece, 8)) EXPECT_LE(e.Off(p), 1e-9 * e.a);
+    }
+    // Neither arc moved, nor turned.
+    EXPECT_TRUE(Same(FromOf(o.Get()), ends[O0]) && Same(ToOf(o.Get()), ends[O1]));
+    EXPECT_TRUE(Same(FromOf(t.Get()), ends[T0]) && Same(ToOf(t.Get()), ends[T1]));
+    EXPECT_EQ(CounterClockwise(o.Get()), oCCW);
+    EXPECT_EQ(CounterClockwise(t.Get()), tCCW);
+  }
+}
+
+// Without a spatial reference the tolerance is the arc's own grain: only exact ends meet, and
+// ends a grain apart do not.
+TEST_F(EllipticArcSweepClient, OverlapWithoutSpatialReferenceMeetsOnlyExactEnds) {
+  const Ellipse e{-1, 2, 3, 0.5, 1.1};
+  ComPtr<ITopologicalSegment2> o = Arc(e, 0.5, 2);
+  const struct {
+    double t0, t1;
+    LONG code;
+  } cases[] = {{0.5, 2.5, 1}, {0.5, 1.5, 2}, {1, 2, 4}, {1, 2.5, 5}, {1, 2.5 + 1e-4, 6}, {1, 2.5 - 1e-4, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t1);
+    ComPtr<ITopologicalSegment2> t = Arc(e, c.t0, c.t1 - c.t0);
+    Pieces out;
+    LONG code = -1;
+    ASSERT_EQ(t->BreakOverlap(o.Get(), nullptr, out.p, &code), S_OK);
+    EXPECT_EQ(code, c.code);
+  }
+}
+
+// The shared piece takes the source's values, the other pieces those of the arc they were cut
+// from, interpolated along it; without a source no piece takes any.
+TEST_F(EllipticArcSweepClient, OverlapPiecesTakeTheirSourcesValues) {
+  const Ellipse e{0, 0, 4, 0.5, 0.2};
+  const auto zArc = [&](double v0, double v1, double z0, double z1) {
+    ComPtr<ITopologicalSegment2> arc = Arc(e, v0, v1 - v0);
+    As<IAttributeAwareness>(arc)->put_AttributeAwareness(kovaAttrZ);
+    As<ISegmentZ>(arc)->SetZs(z0, z1);
+    return arc;
+  };
+  ComPtr<ITopologicalSegment2> o = zArc(0.5, 2.5, 0, 10), t = zArc(1, 2, 100, 200);
+  const double lo = e.Length(0.5, 2.5);
+  Pieces out;
+  LONG code = -1;
+  ASSERT_EQ(t->BreakOverlap(o.Get(), t.Get(), out.p, &code), S_OK);
+  ASSERT_EQ(code, 4);
+  EXPECT_DOUBLE_EQ(Z(out.p[0], true), 0);
+  EXPECT_NEAR(Z(out.p[0], false), 10 * e.Length(0.5, 1) / lo, 1e-9);
+  EXPECT_DOUBLE_EQ(Z(out.p[1], true), 100);
+  EXPECT_DOUBLE_EQ(Z(out.p[1], false), 200);
+  EXPECT_NEAR(Z(out.p[2], true), 10 * e.Length(0.5, 2) / lo, 1e-9);
+  EXPECT_DOUBLE_EQ(Z(out.p[2], false), 10);
+
+  Pieces bare;
+  ASSERT_EQ(t->BreakOverlap(o.Get(), nullptr, bare.p, &code), S_OK);
+  ASSERT_EQ(code, 4);
+  for (ITopologicalSegment* piece : bare.p) EXPECT_FALSE(ZAware(piece));
+}
+
+// A circular arc on the same circle is no elliptic arc: the segment base breaks the pair through
+// the interfaces, cutting the circular arc's own pieces from it.
+TEST_F(EllipticArcSweepClient, OverlapWithAnotherKindOfSegmentGoesTheGenericWay) {
+  ComPtr<ICircularArc> circular = New<ICircularArc>(CLSID_CircularArc);
+  ASSERT_EQ(circular->PutCoordsByAngle(Pt(1, 2).Get(), 0, c_Pi, 3), S_OK);
+  ComPtr<ITopologicalSegment2> o = As<ITopologicalSegment2>(circular);
+  const Ellipse circle{1, 2, 3, 1, 0};
+  ComPtr<ITopologicalSegment2> t = Arc(circle, c_Pi / 4, c_Pi / 4);
+  Pieces out;
+  LONG code = -1;
+  ASSERT_EQ(t->BreakOverlap(o.Get(), nullptr, out.p, &code), S_OK);
+  EXPECT_EQ(code, 4);
+  const kovaGeometryType kinds[3] = {kovaGeometryCircularArc, kovaGeometryEllipticArc, kovaGeometryCircularArc};
+  const double angles[4] = {0, c_Pi / 4, c_Pi / 2, c_Pi};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(out.p[i], nullptr);
+    kovaGeometryType type = kovaGeometryNull;
+    out.p[i]->get_GeometryType(&type);
+    EXPECT_EQ(type, kinds[i]);
+    const WKSPoint f = FromOf(out.p[i]), to = ToOf(out.p[i]);
+    EXPECT_NEAR(f.X, circle.At(angles[i]).X, 1e-9);
+    EXPECT_NEAR(f.Y, circle.At(angles[i]).Y, 1e-9);
+    EXPECT_NEAR(to.X, circle.At(angles[i + 1]).X, 1e-9);
+    EXPECT_NEAR(to.Y, circle.At(angles[i + 1]).Y, 1e-9);
+  }
+}
+
+TEST_F(EllipticArcSweepClient, OverlapRefusalsCarryTheirRecordAndHandOutNothing) {
+  const Ellipse e{0, 0, 2, 0.5, 0};
+  ComPtr<ITopologicalSegment2> arc = Arc(e, 0, 1), empty = As<ITopologicalSegment2>(NewArc());
+  ComPtr<ITopologicalSegment2> line = Arc({0, 0, 2, 0, 0.3}, 0, c_Pi), otherLine = Arc({0, 0, 2, 0, 0.3}, 0, c_Pi / 2);
+  Pieces out;
+  LONG code = -1;
+  EXPECT_EQ(arc->BreakOverlap(nullptr, nullptr, out.p, &code), E_POINTER);
+  EXPECT_EQ(arc->BreakOverlap(arc.Get(), nullptr, nullptr, &code), E_POINTER);
+  EXPECT_EQ(arc->BreakOverlap(arc.Get(), nullptr, out.p, nullptr), E_POINTER);
+  const struct {
+    const char* name;
+    ITopologicalSegment2 *self, *other;
+    HRESULT hr;
+  } refusals[] = {
+      {"an empty arc", empty.Get(), arc.Get(), VX_E_EMPTY},
+      {"an empty other", arc.Get(), empty.Get(), VX_E_EMPTY},
+      {"two collapsed ellipses", line.Get(), otherLine.Get(), E_NOTIMPL},
+      {"a collapsed other", arc.Get(), line.Get(), E_NOTIMPL},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    ITopologicalSegment* const garbage = reinterpret_cast<ITopologicalSegment*>(&code);
+    for (ITopologicalSegment*& p : out.p) p = garbage;
+    code = -1;
+    ExpectRecord(r.self->BreakOverlap(r.other, nullptr, out.p, &code), r.hr, IID_ITopologicalSegment);
+    EXPECT_EQ(code, -1);
+    for (ITopologicalSegment*& p : out.p) {
+      EXPECT_EQ(p, nullptr);
+      if (p == garbage) p = nullptr;
+    }
+  }
+}
+
 // Whichever allocation fails (the attribute scope and the values' points among them), the cuts
 // answer E_OUTOFMEMORY with a record and hand out nothing, or succeed; no exception leaves the
-// entry and the arc stays as it was.
+// entry and the arcs stay as they were.
 TEST_F(EllipticArcSweepClient, AllocationFailuresHandOutNothing) {
   const Ellipse e{1, -1, 3, 0.6, 0.5};
   struct Pair {
@@ -284,6 +470,16 @@ TEST_F(EllipticArcSweepClient, AllocationFailuresHandOutNothing) {
         [&](Pair& pair, LONG* count, IUnknown** out) {
           return pair.o->SplitYMonotonicEx(count, reinterpret_cast<ITopologicalSegment**>(out), reversed,
                                            reinterpret_cast<ITopologicalSegment2**>(out + 3));
+        },
+        unchanged);
+  }
+  {
+    SCOPED_TRACE("BreakOverlap, T inside O, with a source");
+    vxtest::ExpectFailedAllocationsHandOutNothing(
+        make,
+        [&](Pair& pair, LONG*, IUnknown** out) {
+          LONG code = 0;
+          return pair.t->BreakOverlap(pair.o.Get(), pair.t.Get(), reinterpret_cast<ITopologicalSegment**>(out), &code);
         },
         unchanged);
   }
