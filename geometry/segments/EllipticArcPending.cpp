@@ -24,12 +24,4 @@ HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoin
 
 // ==== end EllipticArcQueries.cpp ====
 
-// ==== EllipticArcSplit.cpp ====
-
-HRESULT EllipticArc::BreakOverlap(ITopologicalSegment*, ITopologicalSegment*, ITopologicalSegment**, LONG*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT EllipticArc::SplitYMonotonic(LONG*, ITopologicalSegment**, VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalSegment); }
-HRESULT EllipticArc::SplitYMonotonicEx(LONG*, ITopologicalSegment**, VARIANT_BOOL*, ITopologicalSegment2**) { return PendingAnswer(this, IID_ITopologicalSegment); }
-
-// ==== end EllipticArcSplit.cpp ====
-
 }  // namespace KOVA

@@ -1,12 +1,14 @@
 // The segments an elliptic arc makes of itself: chords within a deviation (or a parameter step
-// in angle mode), arcs cut at distances or into equal lengths, the piece between two distances.
-// Every new segment carries one reference for the caller and the arc's spatial reference; the
-// ends' Z, M and ID values are interpolated along the arc by the segment base. Counts are fixed
-// before anything is made, and a failure part-way hands out nothing.
+// in angle mode), arcs cut at distances or into equal lengths, the piece between two distances,
+// the pieces on which x is monotone for the planar sweep, and the pieces into which two
+// overlapping arcs of one ellipse break. Every new segment carries one reference for the caller
+// and the arc's spatial reference; the ends' Z, M and ID values are interpolated by the segment
+// base. Counts are fixed before anything is made, and a failure part-way hands out nothing.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
@@ -14,6 +16,8 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
+#include "geometry/segments/SegmentGeneric.h"
+#include "kernel/WKSOps.h"
 
 namespace KOVA {
 
@@ -51,6 +55,50 @@ double ChordsForDeviation(const EllipticArcImpl& a, double deviation) {
   const double h = std::sqrt(8 * deviation / a.m_semiMajor);
   const double n = h > 0 ? std::ceil(sweep / h) : HUGE_VAL;
   return std::isnan(n) || n < 1 ? 1 : n;
+}
+
+// The part of host h between the sweeps s0 and s1 from its from parameter, turning the way ccw
+// says, moved onto the exact ends from and to (null: the sweep's own) where they fit the ellipse,
+// so that neighbouring pieces share their joints bit for bit; the size (minor or major) stays
+// what the sweep made it. False when the sweeps make no arc.
+bool PartOf(const EllipticArcImpl& h, double s0, double s1, const WKSPoint* from, const WKSPoint* to, bool ccw,
+            EllipticArcImpl& part) {
+  EllipticArcImpl swept;
+  if (!swept.PutCoordsByAngle(true, h.m_center, h.m_fromV + s0, s1 - s0, h.m_rotation, h.m_semiMajor, h.m_axisRatio,
+                              true))
+    return false;
+  EllipticArcImpl exact = swept;
+  const bool fits = exact.PutCoords(false, h.m_center, from ? *from : swept.m_from, to ? *to : swept.m_to,
+                                    h.m_rotation, h.m_axisRatio, ccw ? 1 : 0, false) == EllipticArcImpl::c_Built;
+  part = fits ? exact : swept;
+  return true;
+}
+
+// The sweep from h's from parameter to p, a point of h's ellipse (map coordinates).
+double SweepOf(const EllipticArcImpl& h, WKSPoint p) {
+  h.TransformToEllipseStd(p);
+  return h.DeltaVFromStart(h.GetVAtPoint(p));
+}
+
+// The sweep from h's from parameter to p, a point of h's ellipse within the tolerance, held to
+// h's span (beyond it, the nearer end); within the tolerance of an end, that end. Where p is both
+// ends of a whole ellipse, late picks the to end. Read off the parameter, not found by a search
+// for the nearest point, which converges only to within the tolerance.
+double SweepTo(const EllipticArcImpl& h, const WKSPoint& p, bool late, double tol) {
+  const auto near = [tol](const WKSPoint& a, const WKSPoint& b) { return WKS::Norm(WKS::Sub(a, b), 0) <= tol; };
+  const bool atFrom = near(p, h.m_from), atTo = near(p, h.m_to);
+  if (atFrom && !(atTo && late)) return 0;
+  if (atTo) return h.m_centralV;
+  const double s = SweepOf(h, p), whole = std::fabs(h.m_centralV);
+  if (std::fabs(s) <= whole) return s;
+  return std::fabs(s) - whole < 2 * NumericConstants::Pi - std::fabs(s) ? h.m_centralV : 0;
+}
+
+// Whether a piece from `from` to `to` runs against the sweep, which meets points in increasing
+// x and, at one x (within the tolerance, as for lines), in increasing y.
+bool RunsBackward(const WKSPoint& from, const WKSPoint& to, double tol) {
+  const double dx = from.X - to.X;
+  return dx > tol || (std::fabs(dx) <= tol && from.Y > to.Y);
 }
 
 }  // namespace
@@ -181,18 +229,11 @@ HRESULT EllipticArc::SplitDivideLength(double offset, double length, VARIANT_BOO
     ISpatialReference* sr = SpatialReference();
     for (LONG i = 0; i < k; ++i) {
       EllipticArc& piece = held.Make(sr);
-      const double b0 = bounds[size_t(i)], b1 = bounds[size_t(i) + 1];
-      if (!piece.m_arc.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV + b0, b1 - b0, m_arc.m_rotation,
-                                        m_arc.m_semiMajor, m_arc.m_axisRatio, true))
+      // The pieces join exactly and start and end where the arc does.
+      const WKSPoint from = i == 0 ? m_arc.m_from : held[size_t(i) - 1].m_arc.m_to;
+      if (!PartOf(m_arc, bounds[size_t(i)], bounds[size_t(i) + 1], &from, i + 1 == k ? &m_arc.m_to : nullptr,
+                  m_arc.IsCCW(), piece.m_arc))
         return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ISegment);
-      // Then onto the shared cut points, so that the pieces join exactly and start and end where
-      // the arc does; the size (minor or major) stays what the sweep made it.
-      WKSPoint from = i == 0 ? m_arc.m_from : held[size_t(i) - 1].m_arc.m_to;
-      const WKSPoint to = i + 1 == k ? m_arc.m_to : piece.m_arc.m_to;
-      EllipticArcImpl exact = piece.m_arc;
-      if (exact.PutCoords(false, m_arc.m_center, from, to, m_arc.m_rotation, m_arc.m_axisRatio, m_arc.IsCCW() ? 1 : 0,
-                          false) == EllipticArcImpl::c_Built)
-        piece.m_arc = exact;
     }
     std::vector<ISegment*> segments(static_cast<size_t>(k));
     for (LONG i = 0; i < k; ++i) segments[size_t(i)] = held.Segment(size_t(i));
@@ -268,17 +309,9 @@ HRESULT EllipticArc::GetSubcurve(double fromDistance, double toDistance, VARIANT
       };
       WKSPoint start{}, end{};
       const double b1 = at(d1, start), b2 = at(d2, end);
-      EllipticArcImpl value;
-      if (!value.PutCoordsByAngle(true, m_arc.m_center, m_arc.m_fromV + b1, b2 - b1, m_arc.m_rotation,
-                                  m_arc.m_semiMajor, m_arc.m_axisRatio, true))
+      // The orientation is the arc's, reversed when to < from.
+      if (!PartOf(m_arc, b1, b2, &start, &end, m_arc.IsCCW() != (d2 < d1), part.m_arc))
         return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ICurve);
-      // Onto the exact end points; the orientation is the arc's, reversed when to < from.
-      const bool ccw = m_arc.IsCCW() != (d2 < d1);
-      EllipticArcImpl exact = value;
-      if (exact.PutCoords(false, m_arc.m_center, start, end, m_arc.m_rotation, m_arc.m_axisRatio, ccw ? 1 : 0,
-                          false) == EllipticArcImpl::c_Built)
-        value = exact;
-      part.m_arc = value;
       if (asRatio || L > 0)
         InterpolateAttributesForSubsegment(asRatio ? d1 : d1 / L, true, asRatio ? d2 - d1 : (d2 - d1) / L, true, true,
                                            part.AsSegment(), false);
@@ -286,6 +319,166 @@ HRESULT EllipticArc::GetSubcurve(double fromDistance, double toDistance, VARIANT
     *subcurve = static_cast<ICurve3*>(&part);
     held.HandOut();
     return hr;
+  });
+}
+
+HRESULT EllipticArc::SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) {
+  return SplitYMonotonicEx(count, pieces, reversed, nullptr);
+}
+
+HRESULT EllipticArc::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
+                                       ITopologicalSegment2** parents) {
+  if (!count || !pieces || !reversed) return E_POINTER;
+  *count = 0;
+  if (m_arc.IsEmpty()) return EmptyError(IID_ITopologicalSegment);
+  return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), ScopeExtent(), false, 0);
+    const double tol = ToleranceOrZero();
+    // The from point, the places of vertical tangent in order along the arc, the to point.
+    WKSPoint cuts[4];
+    const LONG n = m_arc.SplitYMonotonic(cuts);
+    if (n == 0) return S_OK;  // a point arc: nothing to sweep
+    if (n == 1) {
+      // Already monotone: the arc itself, turned in place when it runs against the sweep
+      // (callers expect the segment they passed, reoriented).
+      const bool turn = RunsBackward(m_arc.m_from, m_arc.m_to, tol);
+      if (turn) ReverseOrientation();
+      reversed[0] = turn ? VARIANT_TRUE : VARIANT_FALSE;
+      pieces[0] = static_cast<ITopologicalSegment2*>(this);
+      AddRef();
+      if (parents) parents[0] = nullptr;
+      *count = 1;
+      return S_OK;
+    }
+    // The cuts' sweeps from the from parameter, never out of order along the arc.
+    const double whole = m_arc.m_centralV;
+    double sweeps[4] = {0, whole, whole, whole};
+    for (LONG k = 1; k < n; ++k) {
+      const double s = SweepOf(m_arc, cuts[k]);
+      const double previous = sweeps[k - 1];
+      sweeps[k] = !(std::fabs(s) >= std::fabs(previous)) ? previous : !(std::fabs(s) <= std::fabs(whole)) ? whole : s;
+    }
+    NewSegments<EllipticArc> held(static_cast<size_t>(n));
+    bool turned[3] = {};
+    ISpatialReference* sr = SpatialReference();
+    for (LONG i = 0; i < n; ++i) {
+      EllipticArcImpl& v = held.Make(sr).m_arc;
+      if (!PartOf(m_arc, sweeps[i], sweeps[i + 1], &cuts[i], &cuts[i + 1], m_arc.IsCCW(), v))
+        return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ITopologicalSegment);
+      turned[i] = RunsBackward(cuts[i], cuts[i + 1], tol);
+      if (turned[i]) v.ReverseOrientation();
+      // Between two places of vertical tangent a piece sweeps at most a half turn: a larger sweep
+      // is the rounding of a half ellipse.
+      v.UpdateVs();
+      if (!v.IsMinor() && !v.IsClosed()) {
+        v.m_centralV = std::copysign(NumericConstants::Pi, v.m_centralV);
+        v.m_flags |= EllipticArcFlags::IsMinor;
+      }
+    }
+    for (LONG i = 0; i < n; ++i) {
+      reversed[i] = turned[i] ? VARIANT_TRUE : VARIANT_FALSE;
+      pieces[i] = held.Topological(static_cast<size_t>(i));
+      if (parents) {
+        parents[i] = static_cast<ITopologicalSegment2*>(this);
+        AddRef();
+      }
+    }
+    held.HandOut();
+    *count = n;
+    return S_OK;
+  });
+}
+
+HRESULT EllipticArc::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
+                                  LONG* configuration) {
+  if (!other || !pieces || !configuration) return E_POINTER;
+  kovaGeometryType type = kovaGeometryNull;
+  EllipticArc* that = nullptr;
+  // Only our own elliptic arcs hand over their values; any other segment goes the generic way,
+  // through its interfaces.
+  if (FAILED(other->get_GeometryType(&type)) || type != kovaGeometryEllipticArc ||
+      !(that = g_OwnSegment<EllipticArc>(other)))
+    return Segment::BreakOverlap(other, source, pieces, configuration);
+  for (int i = 0; i < 3; ++i) pieces[i] = nullptr;
+  if (m_arc.IsEmpty() || that->m_arc.IsEmpty()) return EmptyError(IID_ITopologicalSegment);
+
+  return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
+    ToleranceScope scope(SpatialReference(), ScopeExtent(), false, Awareness());
+    // T, this arc, starts on O, the other; both are taken to lie on one ellipse.
+    EllipticArcImpl t = m_arc, o = that->m_arc;
+    for (const EllipticArcImpl* a : {&t, &o}) {
+      a->UpdateAxesClassic();
+      a->UpdateVs();
+    }
+    // A collapsed ellipse has no curve to cut along.
+    if (t.IsLine() || t.IsPoint() || o.IsLine() || o.IsPoint()) return PendingAnswer(this, IID_ITopologicalSegment);
+    // O taken the way T runs, so that every piece runs that way.
+    if (o.IsCCW() != t.IsCCW()) {
+      o.ReverseOrientation();
+      o.UpdateVs();
+    }
+    const double tol = ToleranceOrZero();
+    const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return WKS::Norm(WKS::Sub(p, q), 0) <= tol; };
+    const double lt = t.Length(NAN, NAN, false), lo = o.Length(NAN, NAN, false);
+    // Where T starts along O, and where it ends.
+    const double start = SweepTo(o, t.m_from, false, tol);
+    const double d = start == 0 ? 0 : o.Length(o.m_fromV, start, true);
+    const double e = d + lt;
+
+    NewSegments<EllipticArc> held(3);
+    ISpatialReference* sr = SpatialReference();
+    ISegment* const fromT = Self();
+    ISegment* const fromO = that->Self();
+    ISegment* const shared = source;
+    // A piece with its values from `attributes`; without a source no piece takes any.
+    const auto take = [&](const EllipticArcImpl& value, ISegment* attributes) {
+      EllipticArc& piece = held.Make(sr);
+      piece.m_arc = value;
+      if (source) piece.InterpolateAttributesBetweenSegments(attributes, attributes);
+    };
+    // The part of host between two of the four ends, at the sweeps s0 and s1 along it.
+    const auto part = [&](const EllipticArcImpl& host, double s0, double s1, const WKSPoint& from, const WKSPoint& to,
+                          ISegment* attributes) {
+      EllipticArcImpl value;
+      if (!PartOf(host, s0, s1, &from, &to, host.IsCCW(), value)) return false;
+      take(value, attributes);
+      return true;
+    };
+    // Every interval is closed: an end within the tolerance of another end meets it.
+    LONG code = 0;
+    bool built = true;
+    if ((near(t.m_from, o.m_from) && near(t.m_to, o.m_to)) || (d <= tol && std::fabs(lo - lt) <= 2 * tol)) {
+      code = OverlapCoincide;
+    } else if (d <= tol && lo > lt) {
+      take(t, shared);
+      built = part(o, SweepTo(o, t.m_to, true, tol), o.m_centralV, t.m_to, o.m_to, fromO);
+      code = OverlapStartOtherLonger;
+    } else if (d <= tol && lt > lo) {
+      take(o, shared);
+      built = part(t, SweepTo(t, o.m_to, true, tol), t.m_centralV, o.m_to, t.m_to, fromT);
+      code = OverlapStartSelfLonger;
+    } else if (d > tol && e < lo - tol) {
+      built = part(o, 0, start, o.m_from, t.m_from, fromO);
+      take(t, shared);
+      built = built && part(o, SweepTo(o, t.m_to, true, tol), o.m_centralV, t.m_to, o.m_to, fromO);
+      code = OverlapSelfInside;
+    } else if (d > tol && std::fabs(e - lo) <= tol) {
+      built = part(o, 0, start, o.m_from, t.m_from, fromO);
+      take(t, shared);
+      code = OverlapEnd;
+    } else if (d > tol && e > lo) {
+      built = part(o, 0, start, o.m_from, t.m_from, fromO) && part(o, start, o.m_centralV, t.m_from, o.m_to, shared) &&
+              part(t, SweepTo(t, o.m_to, true, tol), t.m_centralV, o.m_to, t.m_to, fromT);
+      code = OverlapStaggered;
+    } else {
+      // A length or distance that is not a number.
+      return Error(E_FAIL, c_msgBadValue, 0, IID_ITopologicalSegment);
+    }
+    if (!built) return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ITopologicalSegment);
+    for (size_t i = 0; i < held.size(); ++i) pieces[i] = held.Topological(i);
+    held.HandOut();
+    *configuration = code;
+    return S_OK;
   });
 }
 
