@@ -129,14 +129,14 @@ HRESULT EllipticArc::ConstructUpToFivePointsImpl(const VARIANT_BOOL* isCCW, IPoi
     if (n == 0) return SetEmpty();
     ToleranceScope scope(SpatialReference(), Spread(n, points), false, 0);
     bool closed = isCCW != nullptr;
-    // A second point on the first closes the arc there: it passes through both.
-    LONG required = (1L << n) - 1;
+    // A second point on the first closes the arc there. It is fitted as the first point itself:
+    // the fit counts the pair as one point and marks both as passed.
+    const LONG required = (1L << n) - 1;
     if (!closed && n >= 2) {
       const double raw = EllipticArcImpl::Tolerance();
       if (WKS::Norm(WKS::Sub(points[1], points[0]), 0) <= (std::isnan(raw) ? 0.0 : raw)) {
         closed = true;
-        points[1] = {NumericConstants::TheNaN, NumericConstants::TheNaN};
-        required &= ~2L;
+        points[1] = points[0];
       }
     }
     EllipticArcImpl next = m_arc;
