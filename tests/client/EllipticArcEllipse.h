@@ -49,9 +49,9 @@ class EllipseFixture : public Fixture {
     EXPECT_TRUE(SUCCEEDED(arc->get_IsEmpty(&r.empty)));
     if (r.empty) return r;
     ComPtr<IPoint> c = Pt(0, 0), f = Pt(0, 0), t = Pt(0, 0);
-    EXPECT_EQ(arc->QueryCoords(VARIANT_FALSE, c.Get(), f.Get(), t.Get(), &r.ellipse.rotation, &r.ratio, &r.ccw,
-                               &r.minor),
-              S_OK);
+    EXPECT_EQ(
+        arc->QueryCoords(VARIANT_FALSE, c.Get(), f.Get(), t.Get(), &r.ellipse.rotation, &r.ratio, &r.ccw, &r.minor),
+        S_OK);
     EXPECT_EQ(arc->GetAxes(&r.ellipse.a, &r.ellipse.b, nullptr), S_OK);
     EXPECT_EQ(arc->get_CentralAngle(&r.central), S_OK);
     r.ellipse.center = Coords(c.Get());
@@ -69,11 +69,19 @@ class EllipseFixture : public Fixture {
   static void ExpectSame(const ArcState& x, const ArcState& y) {
     auto same = [](double u, double v) { return u == v || (std::isnan(u) && std::isnan(v)); };
     EXPECT_EQ(x.empty, y.empty);
-    for (auto [u, v] : {std::pair{x.ellipse.center.X, y.ellipse.center.X}, {x.ellipse.center.Y, y.ellipse.center.Y},
-                        {x.ellipse.a, y.ellipse.a}, {x.ellipse.b, y.ellipse.b},
-                        {x.ellipse.rotation, y.ellipse.rotation}, {x.from.X, y.from.X}, {x.from.Y, y.from.Y},
-                        {x.to.X, y.to.X}, {x.to.Y, y.to.Y}, {x.ratio, y.ratio}, {x.central, y.central},
-                        {x.fromZ, y.fromZ}, {x.toZ, y.toZ}})
+    for (auto [u, v] : {std::pair{x.ellipse.center.X, y.ellipse.center.X},
+                        {x.ellipse.center.Y, y.ellipse.center.Y},
+                        {x.ellipse.a, y.ellipse.a},
+                        {x.ellipse.b, y.ellipse.b},
+                        {x.ellipse.rotation, y.ellipse.rotation},
+                        {x.from.X, y.from.X},
+                        {x.from.Y, y.from.Y},
+                        {x.to.X, y.to.X},
+                        {x.to.Y, y.to.Y},
+                        {x.ratio, y.ratio},
+                        {x.central, y.central},
+                        {x.fromZ, y.fromZ},
+                        {x.toZ, y.toZ}})
       EXPECT_TRUE(same(u, v)) << u << " against " << v;
     EXPECT_EQ(x.ccw, y.ccw);
     EXPECT_EQ(x.minor, y.minor);
@@ -91,8 +99,8 @@ class EllipseFixture : public Fixture {
     ComPtr<IPoint> in = Pt(p.X, p.Y), out = Pt(0, 0);
     double along = 0, from = c_NaN;
     VARIANT_BOOL right = VARIANT_FALSE;
-    EXPECT_EQ(As<ICurve>(arc)->QueryPointAndDistance(kovaNoExtension, in.Get(), VARIANT_TRUE, out.Get(), &along,
-                                                       &from, &right),
+    EXPECT_EQ(As<ICurve>(arc)->QueryPointAndDistance(kovaNoExtension, in.Get(), VARIANT_TRUE, out.Get(), &along, &from,
+                                                     &right),
               S_OK);
     return from;
   }

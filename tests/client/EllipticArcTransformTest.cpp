@@ -6,7 +6,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <vector>
 
 #include "EllipticArcEllipse.h"
 #include "support/HandOutNothing.h"
@@ -47,7 +46,9 @@ class PointMap : public vxtest::StackTransformation {
 // x' = c0 x + c1 y + c2, y' = c3 x + c4 y + c5.
 struct Affine {
   double c[6];
-  WKSPoint operator()(const WKSPoint& p) const { return {c[0] * p.X + c[1] * p.Y + c[2], c[3] * p.X + c[4] * p.Y + c[5]}; }
+  WKSPoint operator()(const WKSPoint& p) const {
+    return {c[0] * p.X + c[1] * p.Y + c[2], c[3] * p.X + c[4] * p.Y + c[5]};
+  }
   double Determinant() const { return c[0] * c[4] - c[1] * c[3]; }
   WKSPoint Back(const WKSPoint& q) const {
     const double d = Determinant(), x = q.X - c[2], y = q.Y - c[5];
@@ -184,31 +185,35 @@ TEST_F(EllipticArcTransforms, AClientsNonAffineMapMeetsTheEndsExactly) {
   }
 }
 
-// A map that has no image of the center (x' = c + (x - c)(1 + 0.5 / |x - c|^2)) leaves a whole
-// ellipse no affine stand-in: it is fitted through the images of its points instead, closed at
-// the image of its from point.
+// A map that has no image of the center (x' = c + (x - c)(1 + 0.5 / |x - c|^2), then mirrored
+// in the vertical through c or not) leaves a whole ellipse no affine stand-in: it is fitted
+// through the images of its points instead, closed at the image of its from point and running
+// the other way when the map mirrors.
 TEST_F(EllipticArcTransforms, WithoutAStandInTheArcIsFittedThroughItsImage) {
   const ArcCase whole = c_arcs[2];
   const WKSPoint c = whole.e.center;
-  const PointMap push([c](const WKSPoint& p) {
-    const double dx = p.X - c.X, dy = p.Y - c.Y, f = 1 + 0.5 / (dx * dx + dy * dy);
-    return WKSPoint{c.X + f * dx, c.Y + f * dy};
-  });
-  ComPtr<IEllipticArc> before = Make(whole), arc = Make(whole);
-  const ArcState b = Read(before.Get());
-  PointMap t = push;
-  ASSERT_EQ(As<ITransform2D>(arc)->Transform(kovaTransformForward, &t), S_OK);
-  const ArcState r = Read(arc.Get());
-  EXPECT_EQ(r.from.X, push(b.from).X);
-  EXPECT_EQ(r.from.Y, push(b.from).Y);
-  EXPECT_EQ(r.to.X, r.from.X);
-  EXPECT_EQ(r.to.Y, r.from.Y);
-  EXPECT_EQ(r.ccw, b.ccw);
-  EXPECT_NEAR(std::fabs(r.central), 2 * c_Pi, 1e-12);
-  // The image is no ellipse; the fit runs through five of its points and stays near the rest.
-  double worst = 0;
-  for (int i = 0; i < 64; ++i) worst = std::fmax(worst, DistanceTo(arc.Get(), push(AtRatio(before.Get(), i / 64.0))));
-  EXPECT_LT(worst, 0.05);
+  for (double flip : {1.0, -1.0}) {
+    SCOPED_TRACE(flip < 0 ? "mirrored" : "not mirrored");
+    const PointMap push([c, flip](const WKSPoint& p) {
+      const double dx = p.X - c.X, dy = p.Y - c.Y, f = 1 + 0.5 / (dx * dx + dy * dy);
+      return WKSPoint{c.X + flip * f * dx, c.Y + f * dy};
+    });
+    ComPtr<IEllipticArc> before = Make(whole), arc = Make(whole);
+    const ArcState b = Read(before.Get());
+    PointMap t = push;
+    ASSERT_EQ(As<ITransform2D>(arc)->Transform(kovaTransformForward, &t), S_OK);
+    const ArcState r = Read(arc.Get());
+    EXPECT_EQ(r.from.X, push(b.from).X);
+    EXPECT_EQ(r.from.Y, push(b.from).Y);
+    EXPECT_EQ(r.to.X, r.from.X);
+    EXPECT_EQ(r.to.Y, r.from.Y);
+    EXPECT_EQ(r.ccw != 0, (b.ccw != 0) != (flip < 0));
+    EXPECT_NEAR(std::fabs(r.central), 2 * c_Pi, 1e-12);
+    // The image is no ellipse; the fit runs through five of its points and stays near the rest.
+    double worst = 0;
+    for (int i = 0; i < 64; ++i) worst = std::fmax(worst, DistanceTo(arc.Get(), push(AtRatio(before.Get(), i / 64.0))));
+    EXPECT_LT(worst, 0.05);
+  }
 }
 
 // Maps that flatten the plane: onto a point the arc becomes a point arc there, onto a line a
