@@ -99,6 +99,15 @@ bool SolveConic(const WKSPoint* points, bool four, double* c) {
   return true;
 }
 
+// Whether the built arc is one: points so far apart that the ellipse's squared axes overflow
+// make fields that are not numbers, and no arc results from them.
+bool Usable(const EllipticArcImpl& arc) {
+  arc.UpdateAxesClassic();
+  arc.UpdateVs();
+  return Finite(arc.m_from) && Finite(arc.m_to) && Finite(arc.m_center) && std::isfinite(arc.m_semiMajorSquared) &&
+         std::isfinite(arc.m_semiMinorSquared) && std::isfinite(arc.m_fromV) && std::isfinite(arc.m_centralV);
+}
+
 bool IsRealEllipse(const double* c) {
   const double B = c[1], C = c[2], D = c[3], E = c[4], Fc = c[5];
   const double det = (C * Fc - E * E) - B * (B * Fc - E * D) + D * (B * E - C * D);
@@ -360,6 +369,7 @@ LONG EllipticArcImpl::Construct5Points(bool closed, LONG count, const WKSPoint* 
     else
       work.Construct3Points(p[0], p[1], p[2]);
     if (closed && n >= 2) work.MakeComplete();
+    if (!Usable(work)) return LONG{0};
     *this = work;
     return result();
   };
@@ -414,7 +424,7 @@ LONG EllipticArcImpl::Construct5Points(bool closed, LONG count, const WKSPoint* 
       }
       work.GenerateNonRotatedEllipseFromCoeffs(coeffs);
       s_RotateAboutOrigin(work.m_center, rot);
-      if (!work.GenerateArcOnEllipse(p, rot + work.m_rotation, closed)) return 0;
+      if (!work.GenerateArcOnEllipse(p, rot + work.m_rotation, closed) || !Usable(work)) return 0;
       *this = work;
       return result();
     }

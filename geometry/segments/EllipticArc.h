@@ -212,8 +212,12 @@ class EllipticArc : public Segment,
                                                 IPoint* p5, LONG* usedPoints);
   virtual HRESULT ConstructUpToFivePointsImpl(const VARIANT_BOOL* isCCW, IPoint* p1, IPoint* p2, IPoint* p3,
                                               IPoint* p4, IPoint* p5, LONG* usedPoints);
-  // Fits the arc back through the 25 points (and closed flag) that a non-affine
-  // transformation carried.
+  // The rebuild of a transformed arc from its points: 25 points of the arc (the from point,
+  // fit slots and four groups of candidates) and whether it is closed; then, once a
+  // transformation carried them, the arc fitted back through them. The fit changes nothing
+  // when no arc results.
+  static constexpr int c_ReconstructionPoints = 25;
+  void PopulateReconstructionArray(WKSPoint* points, bool& closed) const;
   HRESULT Reconstruct5Points(bool closed, WKSPoint* points);
 
   // ---- IProximityOperator, IClone, ITransform2D ----

@@ -1,7 +1,8 @@
 // The elliptic arc's constructions: the ellipse inscribed in an envelope, the quarter ellipse
 // between two points, the arc between two points on an envelope's ellipse, the arc through up
-// to five points and the copy of a circular arc. Each builds into a copy of the value and takes
-// it, with the given points' attributes, only when it succeeded.
+// to five points, the copy of a circular arc, and the rebuild of a transformed arc from its
+// points. Each builds into a copy of the value and takes it, with the given points'
+// attributes, only when it succeeded.
 #include <algorithm>
 #include <cmath>
 
@@ -129,14 +130,14 @@ HRESULT EllipticArc::ConstructUpToFivePointsImpl(const VARIANT_BOOL* isCCW, IPoi
     if (n == 0) return SetEmpty();
     ToleranceScope scope(SpatialReference(), Spread(n, points), false, 0);
     bool closed = isCCW != nullptr;
-    // A second point on the first closes the arc there: it passes through both.
-    LONG required = (1L << n) - 1;
+    // A second point on the first closes the arc there. It is fitted as the first point itself:
+    // the fit counts the pair as one point and marks both as passed.
+    const LONG required = (1L << n) - 1;
     if (!closed && n >= 2) {
       const double raw = EllipticArcImpl::Tolerance();
       if (WKS::Norm(WKS::Sub(points[1], points[0]), 0) <= (std::isnan(raw) ? 0.0 : raw)) {
         closed = true;
-        points[1] = {NumericConstants::TheNaN, NumericConstants::TheNaN};
-        required &= ~2L;
+        points[1] = points[0];
       }
     }
     EllipticArcImpl next = m_arc;
@@ -149,6 +150,69 @@ HRESULT EllipticArc::ConstructUpToFivePointsImpl(const VARIANT_BOOL* isCCW, IPoi
     mask = fit;
     return (fit & required) == required ? S_OK : S_FALSE;
   });
+}
+
+// ---- the rebuild from transformed points ----
+
+namespace {
+
+// Candidates as fractions of the sweep. An open arc's from and to points are its ends; the
+// fit then tries its middle, first quarter and last quarter, each group nearest first. A
+// closed arc has no to point, so a point past the middle takes that place.
+constexpr double c_OpenCandidates[15] = {0.5,  0.44, 0.56, 0.38, 0.62, 0.25, 0.19, 0.31,
+                                         0.13, 0.07, 0.75, 0.69, 0.81, 0.87, 0.93};
+constexpr double c_ClosedCandidates[20] = {0.6, 0.56, 0.64, 0.52, 0.68, 0.4,  0.36, 0.44, 0.32, 0.48,
+                                           0.8, 0.75, 0.85, 0.9,  0.95, 0.2,  0.15, 0.25, 0.1,  0.05};
+constexpr int c_Group = 5;
+constexpr LONG c_AllFive = 31;
+
+}  // namespace
+
+void EllipticArc::PopulateReconstructionArray(WKSPoint* points, bool& closed) const {
+  ToleranceScope scope(SpatialReference(), ScopeExtent(), false, 0);
+  m_arc.UpdateVs();
+  closed = m_arc.IsClosed();
+  for (int i = 0; i < 2 * c_Group; ++i) points[i] = m_arc.m_from;
+  auto at = [&](double t, WKSPoint& p) {
+    m_arc.GetPointAtV(m_arc.m_fromV + t * m_arc.m_centralV, p);
+    m_arc.TransformFromEllipseStd(p);
+  };
+  if (closed) {
+    for (int i = 0; i < 4 * c_Group; ++i) at(c_ClosedCandidates[i], points[c_Group + i]);
+  } else {
+    points[c_Group] = m_arc.m_to;
+    for (int i = 0; i < 3 * c_Group; ++i) at(c_OpenCandidates[i], points[2 * c_Group + i]);
+  }
+}
+
+// The first choice of candidates (one from each group) that the fit passes through entirely
+// wins; failing that, the first candidates of each group. The direction of travel comes from
+// the order of the points along the image, so a mirrored image runs the other way: the arc
+// that results is the image, never its complement.
+HRESULT EllipticArc::Reconstruct5Points(bool closed, WKSPoint* points) {
+  if (!points) return E_POINTER;
+  ToleranceScope scope(SpatialReference(), Spread(c_ReconstructionPoints, points), false, 0);
+  const int firstChoices = closed ? c_Group : 1;
+  // Each trial starts from the arc as it is: the fit consults its earlier direction.
+  EllipticArcImpl next;
+  for (int i = 0; i < firstChoices; ++i)
+    for (int j = 0; j < c_Group; ++j)
+      for (int k = 0; k < c_Group; ++k)
+        for (int l = 0; l < c_Group; ++l) {
+          const WKSPoint fit[5] = {points[0], points[c_Group + i], points[2 * c_Group + j], points[3 * c_Group + k],
+                                   points[4 * c_Group + l]};
+          next = m_arc;
+          if ((next.Construct5Points(closed, 5, fit) & c_AllFive) == c_AllFive) {
+            m_arc = next;
+            return S_OK;
+          }
+        }
+  next = m_arc;
+  const WKSPoint fit[5] = {points[0], points[c_Group], points[2 * c_Group], points[3 * c_Group], points[4 * c_Group]};
+  if (next.Construct5Points(closed, 5, fit) == 0)
+    return Error(VX_E_BAD_VALUE, c_msgInconsistentValues, 0, IID_ITransform2D);
+  m_arc = next;
+  return S_OK;
 }
 
 // Only a circular arc converts; anything else is refused with the circular arc's own answer

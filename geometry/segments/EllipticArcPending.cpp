@@ -5,12 +5,6 @@
 
 namespace KOVA {
 
-// ==== EllipticArcConstructionOps.cpp ====
-
-HRESULT EllipticArc::Reconstruct5Points(bool, WKSPoint*) { return PendingAnswer(this, IID_IConstructEllipticArc); }
-
-// ==== end EllipticArcConstructionOps.cpp ====
-
 // ==== EllipticArcQueries.cpp ====
 
 // Stays E_NOTIMPL here: its enumerator of point-and-distance records belongs to a later

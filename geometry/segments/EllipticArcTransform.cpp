@@ -1,7 +1,8 @@
 // Moving an elliptic arc into other coordinates while it stays an elliptic arc: affine maps
 // act on its axes exactly; any other map is replaced by the affine or similarity map that
 // carries two or three of the arc's points onto their images, and the ends then take their
-// exact images. Snapping moves the ends to the grid and refits the ellipse about them.
+// exact images. Where neither gives an arc, the arc is fitted through the images of its
+// points. Snapping moves the ends to the grid and refits the ellipse about them.
 #include <cmath>
 
 #include "framework/ThreadGlobals.h"
@@ -79,13 +80,17 @@ HRESULT TransformAffine(EllipticArcImpl& arc, kovaTransformDirection direction, 
 
 // The affine stand-in for a non-affine t, fitted to the arc's control points (from and to, or
 // from and the center of a closed arc, and the midpoint of any other arc), and those points'
-// images; then the arc through it, its ends set to their exact images.
+// images; then the arc through it, its ends set to their exact images. Two control points fix
+// only a similarity, which cannot mirror: a third point a quarter along a closed arc tells
+// whether t turns the plane over, and a mirrored similarity serves then.
 HRESULT TransformFitted(EllipticArcImpl& arc, kovaTransformDirection direction, ITransformation* t) {
+  arc.UpdateVs();  // a whole ellipse's to point lands on its from point exactly
   const bool closed = arc.m_from.X == arc.m_to.X && arc.m_from.Y == arc.m_to.Y;
   WKSPoint source[3] = {arc.m_from, closed ? arc.m_center : arc.m_to, {}};
+  const bool line = arc.IsPoint() || arc.IsLine();
   LONG n = 2;
-  if (!arc.IsPoint() && !arc.IsLine() && !closed) {
-    arc.QueryPoint(false, 0, 0.5, true, source[2]);
+  if (!line) {
+    arc.QueryPoint(false, 0, closed ? 0.25 : 0.5, true, source[2]);
     n = 3;
   }
   WKSPoint image[3] = {source[0], source[1], source[2]};
@@ -97,10 +102,23 @@ HRESULT TransformFitted(EllipticArcImpl& arc, kovaTransformDirection direction, 
   AffineMatrix fit;
   if (arc.IsPoint()) {
     fit.Move(image[0].X - source[0].X, image[0].Y - source[0].Y);
+  } else if (!closed && !line) {
+    if (fit.DefineFromControlPointsEx(3, source, image) != AffineMatrix::FitStatus::Fitted) return S_FALSE;
   } else {
-    const AffineMatrix::FitStatus status = n == 3 ? fit.DefineFromControlPointsEx(n, source, image)
-                                                  : fit.DefineConformalFromControlPointsEx(n, source, image);
-    if (status != AffineMatrix::FitStatus::Fitted) return S_FALSE;
+    auto turn = [](const WKSPoint* p) {
+      return (p[0].X - p[1].X) * (p[2].Y - p[1].Y) - (p[0].Y - p[1].Y) * (p[2].X - p[1].X);
+    };
+    const bool mirrored = n == 3 && turn(source) * turn(image) < 0;
+    // Mirrored: the sources turned over first (y negated), then the similarity onto the images.
+    WKSPoint from[2] = {source[0], source[1]};
+    if (mirrored)
+      for (WKSPoint& p : from) p.Y = -p.Y;
+    if (fit.DefineConformalFromControlPointsEx(2, from, image) != AffineMatrix::FitStatus::Fitted) return S_FALSE;
+    if (mirrored) {
+      AffineMatrix over;
+      over.Scale(1, -1);
+      fit.PreMultiply(over);
+    }
   }
   EllipticArcImpl next = arc;
   MatrixTransformation affine(fit);
@@ -124,12 +142,21 @@ HRESULT EllipticArc::Transform(kovaTransformDirection direction, ITransformation
     ToleranceScope scope(SpatialReference(), 2 * m_arc.m_semiMajor, false, Awareness());
     // Worked on a copy: a refusal of the transformation leaves the arc as it was.
     EllipticArcImpl next = m_arc;
-    const HRESULT hr = IsAffine(transformation) ? TransformAffine(next, direction, transformation)
-                                                : TransformFitted(next, direction, transformation);
+    HRESULT hr = IsAffine(transformation) ? TransformAffine(next, direction, transformation)
+                                          : TransformFitted(next, direction, transformation);
     if (FAILED(hr)) return hr;
-    if (hr != S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);
-    m_arc = next;
-    return S_OK;
+    if (hr == S_OK) {
+      m_arc = next;
+      return S_OK;
+    }
+    // No arc of the shortcut fits the image (it collapses, or t cannot be matched by an affine
+    // map at the control points): the arc is fitted anew through its points' images.
+    WKSPoint points[c_ReconstructionPoints];
+    bool closed = false;
+    PopulateReconstructionArray(points, closed);
+    hr = transformation->TransformPointsFF(direction, c_ReconstructionPoints, &points[0].X, &points[0].X);
+    if (FAILED(hr)) return hr;
+    return Reconstruct5Points(closed, points);
   });
 }
 

@@ -1,9 +1,11 @@
 // The elliptic arc's transformation and snapping: affine images checked point by point against
 // the transformed arc both ways (mirrors keep the image, not its complement), non-affine maps
-// met exactly at the control points, refusals that leave the arc, and snapping to a grid.
+// met exactly at the control points, the rebuild from points where no shortcut serves,
+// refusals that leave the arc, and snapping to a grid.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/segments/EllipticArc.h"
@@ -75,7 +77,12 @@ AffineMatrix Coefficients(double c0, double c1, double c2, double c3, double c4,
   return m;
 }
 
-TEST(EllipticArcTransform, AffineImagesLieOnTheTransformedArcBothWays) {
+struct MapCase {
+  const char* what;
+  AffineMatrix m;
+};
+
+std::vector<MapCase> AffineMaps() {
   AffineMatrix rotateAboutCenter;
   rotateAboutCenter.Move(-3, 1);
   rotateAboutCenter.Rotate(c_Pi / 2);
@@ -83,10 +90,7 @@ TEST(EllipticArcTransform, AffineImagesLieOnTheTransformedArcBothWays) {
   AffineMatrix rotateAndMove;
   rotateAndMove.Rotate(0.7);
   rotateAndMove.Move(100, -50);
-  struct Case {
-    const char* what;
-    AffineMatrix m;
-  } cases[] = {
+  return {
       {"uniform scale", Coefficients(2, 0, 0, 0, 2, 0)},
       {"quarter turn about the center", rotateAboutCenter},
       {"rotation and shift", rotateAndMove},
@@ -95,16 +99,22 @@ TEST(EllipticArcTransform, AffineImagesLieOnTheTransformedArcBothWays) {
       {"mirror in the y axis", Coefficients(-1, 0, 0, 0, 1, 0)},
       {"mirror with shear", Coefficients(0.4, 2, -1, 1.3, -0.2, 4)},
   };
-  struct Arc {
-    const char* what;
-    double rotation, fromV, sweep;
-  } arcs[] = {
-      {"counter-clockwise minor", 0.3, 0.2, 2.0},
-      {"clockwise major", -0.5, 1.0, -4.5},
-      {"whole ellipse", 0.9, 0.4, 2 * c_Pi},
-  };
-  for (const Case& c : cases)
-    for (const Arc& a : arcs) {
+}
+
+struct ArcCase {
+  const char* what;
+  double rotation, fromV, sweep;
+};
+
+const ArcCase c_arcs[] = {
+    {"counter-clockwise minor", 0.3, 0.2, 2.0},
+    {"clockwise major", -0.5, 1.0, -4.5},
+    {"whole ellipse", 0.9, 0.4, 2 * c_Pi},
+};
+
+TEST(EllipticArcTransform, AffineImagesLieOnTheTransformedArcBothWays) {
+  for (const MapCase& c : AffineMaps())
+    for (const ArcCase& a : c_arcs) {
       SCOPED_TRACE(std::string(c.what) + ", " + a.what);
       HeldEllipticArc arc({3, 1}, 4, 0.5, a.rotation, a.fromV, a.sweep);
       const EllipticArcImpl before = arc.v();
@@ -114,6 +124,39 @@ TEST(EllipticArcTransform, AffineImagesLieOnTheTransformedArcBothWays) {
       // A mirror reverses the direction of travel; nothing else does.
       EXPECT_EQ(arc.v().IsCCW(), before.IsCCW() != (c.m.Determinant() < 0));
     }
+}
+
+// The rebuild from points, where no shortcut serves: the 25 points of an arc carried by an
+// affine map fit back to its exact image, the ends exactly, a mirror running the other way.
+TEST(EllipticArcTransform, ArcsRebuiltFromTheirPointsImagesAreTheImage) {
+  for (const MapCase& c : AffineMaps())
+    for (const ArcCase& a : c_arcs) {
+      SCOPED_TRACE(std::string(c.what) + ", " + a.what);
+      HeldEllipticArc arc({3, 1}, 4, 0.5, a.rotation, a.fromV, a.sweep);
+      const EllipticArcImpl before = arc.v();
+      WKSPoint points[EllipticArc::c_ReconstructionPoints];
+      bool closed = false;
+      arc->PopulateReconstructionArray(points, closed);
+      EXPECT_EQ(closed, std::fabs(a.sweep) == 2 * c_Pi);
+      ASSERT_TRUE(c.m.TransformPoints(false, EllipticArc::c_ReconstructionPoints, &points[0].X, &points[0].X));
+      ASSERT_EQ(arc->Reconstruct5Points(closed, points), S_OK);
+      EXPECT_EQ(arc.v().m_from.X, points[0].X);
+      EXPECT_EQ(arc.v().m_from.Y, points[0].Y);
+      ExpectAffineImage(before, arc.v(), c.m, 1e-7);
+      EXPECT_EQ(arc.v().IsCCW(), before.IsCCW() != (c.m.Determinant() < 0));
+    }
+  // Points that make no arc change nothing.
+  HeldEllipticArc arc({3, 1}, 4, 0.5, 0.3, 0.2, 2.0);
+  const EllipticArcImpl before = arc.v();
+  WKSPoint points[EllipticArc::c_ReconstructionPoints];
+  bool closed = false;
+  arc->PopulateReconstructionArray(points, closed);
+  for (WKSPoint& p : points) p.X = std::nan("");
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(arc->Reconstruct5Points(closed, points), static_cast<HRESULT>(0x80040203));
+  EXPECT_FALSE(vxtest::ErrorDescription().empty());
+  EXPECT_EQ(arc->Reconstruct5Points(closed, nullptr), E_POINTER);
+  EXPECT_TRUE(arc.v() == before);
 }
 
 TEST(EllipticArcTransform, ScalesAndRotationsKeepTheAxesTheyShould) {
