@@ -51,18 +51,7 @@ struct Found {
 
   int Count() const { return static_cast<int>(IntersectCount(result)); }
   bool Touching(int i) const { return IntersectPointFlag(result, i); }
-  int Nearest(const WKSPoint& p) const {
-    int best = -1;
-    double bestD = INFINITY;
-    for (int i = 0; i < Count(); ++i) {
-      const double d = std::hypot(points[i].X - p.X, points[i].Y - p.Y);
-      if (d < bestD) {
-        bestD = d;
-        best = i;
-      }
-    }
-    return best;
-  }
+  int Nearest(const WKSPoint& p) const { return NearestIndex(points.data(), Count(), p); }
 };
 
 Found Meet(const BezierCurveImpl& curve, const EllipticArcImpl& arc, ULONG extension, ULONG arcExtension,

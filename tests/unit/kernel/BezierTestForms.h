@@ -47,6 +47,20 @@ inline std::vector<WKSPoint> Densified(const BezierCurveImpl& c, double deviatio
   return points;
 }
 
+// The index of the point nearest to p among the first count, -1 for none.
+inline int NearestIndex(const WKSPoint* points, int count, const WKSPoint& p) {
+  int best = -1;
+  double bestD = INFINITY;
+  for (int i = 0; i < count; ++i) {
+    const double d = std::hypot(points[i].X - p.X, points[i].Y - p.Y);
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
 // Every field bit for bit (the record's padding aside).
 inline bool SameBits(const BezierCurveImpl& a, const BezierCurveImpl& b) {
   auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
