@@ -358,7 +358,8 @@ TEST_F(BezierEllipticIntersectionsTest, DegenerateArcsEndWithoutTolerance) {
     const char* name;
     double value;
     bool set;
-  } tolerances[] = {{"none", NumericConstants::TheNaN, false}, {"zero", 0, true}, {"NaN", NumericConstants::TheNaN, true}};
+  } tolerances[] = {
+      {"none", NumericConstants::TheNaN, false}, {"zero", 0, true}, {"NaN", NumericConstants::TheNaN, true}};
   for (const auto& tol : tolerances) {
     SCOPED_TRACE(tol.name);
     m_globals->xyTolerance = tol.value;
