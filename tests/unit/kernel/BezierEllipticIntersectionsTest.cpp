@@ -17,7 +17,8 @@ using namespace kernel_test;
 namespace {
 
 constexpr double kQuarter = kPi / 2;
-// 4/3 tan(pi/8): the inner control points of the cubic that approximates a quarter circle.
+// 4/3 tan(pi/8): how far along the end tangents, in radii, the inner control points of the
+// cubic that approximates a quarter circle lie.
 constexpr double kQuarterHandle = 0.55228474983079339840;
 
 // An arc by its ellipse and parameters, kept beside it for the independent answers.
@@ -35,10 +36,7 @@ struct EllipseSpec {
   // the center by the factor.
   BezierCurveImpl QuarterCurve(double scale) const {
     const double A = scale * a, B = scale * a * ratio, k = kQuarterHandle;
-    return Make4(Map(A, 0), Map(A, k * B), Map(k * A, B), Map(0, B));
-  }
-  static BezierCurveImpl Make4(WKSPoint p0, WKSPoint p1, WKSPoint p2, WKSPoint p3) {
-    return bezier_test::Make(p0, p1, p2, p3);
+    return bezier_test::Make(Map(A, 0), Map(A, k * B), Map(k * A, B), Map(0, B));
   }
 };
 
