@@ -28,6 +28,7 @@
 namespace KOVA {
 
 class ArcImpl;
+class EllipticArcImpl;
 
 class BezierCurveImpl {
  public:
@@ -199,9 +200,10 @@ class BezierCurveImpl {
   // limit. The one exception of the value class: the operations below that reach a recursion
   // let it pass, and their callers catch it.
   struct RecursiveIntersectionException {};
-  // The point limits of the recursions against another curve and against a circular arc.
+  // The point limits of the recursions against another curve, a circular and an elliptic arc.
   static constexpr LONG c_CurveRecursionLimit = 15;
   static constexpr LONG c_ArcRecursionLimit = 11;
+  static constexpr LONG c_EllipticArcRecursionLimit = 10;
   // Test hook, process-wide: caps every recursion's point limit at this many (a negative value
   // lifts the cap) and answers the cap it replaces. Library code never calls it.
   static LONG s_SetRecursionPointLimitForTests(LONG limit);
@@ -223,17 +225,31 @@ class BezierCurveImpl {
   IntersectResult Intersection(ULONG extension, const class ArcImpl& arc, ULONG arcExtension,
                                WKSPoint* points, double* params, double* arcParams,
                                bool asCurveParameter) const;
+  // Curve and elliptic arc (kernel/EllipticArcImpl.h), in the same terms. A point curve meets
+  // the arc (with all its extensions) where it lies within the tolerance of it, a point arc the
+  // curve likewise; a line or flat arc is searched as any other. A point is flagged where a
+  // chord touched the arc (not a line arc) or the unit tangents agree, never where the ends of
+  // both meet. Without a positive tolerance in force the search runs under 1e-7 of the
+  // geometric mean of the control polygon and the major axis (put in force for the search only,
+  // restored on every exit), so that it ends.
+  IntersectResult Intersection(ULONG extension, const EllipticArcImpl& arc, ULONG arcExtension, WKSPoint* points,
+                               double* params, double* arcParams, bool asCurveParameter) const;
   // The halving recursions: add the crossings of this piece (u0 ... u1 of its whole curve)
   // with the other piece (w0 ... w1 of its own) or the arc to result, at the index of its count
   // and counting it up; parameters are curve parameters and arc length ratios. Each array needs
   // room for maximum entries: the point that would be one more throws
   // RecursiveIntersectionException unwritten. A piece at RecursionDepthLimit() counts as
-  // straight. The arc form halves this value in place: callers pass a copy.
+  // straight. The arc forms halve this value in place (callers pass a copy) and record a
+  // crossing at the joint of two pieces, which both find as the same point, once, and the
+  // touches of a stretch along which the curve stays within the tolerance of the arc as one, at
+  // the place (found or a piece end) that comes nearest the arc.
   void RecursiveIntersection(double u0, double u1, const BezierCurveImpl& other, double w0, double w1,
                              IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
                              LONG maximum, int depth = 0) const;
   void RecursiveIntersection(double u0, double u1, class ArcImpl& arc, IntersectResult& result, WKSPoint* points,
                              double* params, double* arcParams, LONG maximum, int depth = 0);
+  void RecursiveIntersection(double u0, double u1, const EllipticArcImpl& arc, IntersectResult& result,
+                             WKSPoint* points, double* params, double* arcParams, LONG maximum, int depth = 0);
   // Appends one point found by a recursion, or throws at the limit.
   static void Record(IntersectResult& result, WKSPoint* points, double* params, double* otherParams,
                      LONG maximum, const WKSPoint& p, double u, double w, bool touching);

@@ -1,8 +1,8 @@
-// Where a Bezier curve meets a line segment (the real roots of one cubic), a circular arc and
-// another Bezier curve (halving until a piece is straight within the tolerance, then one exact
-// line intersection per piece), with the tangent rays of the extensions. Every operation
-// stages its points on the stack, checking each append against the room, and copies the
-// survivors out at the end.
+// Where a Bezier curve meets a line segment (the real roots of one cubic), a circular arc, an
+// elliptic arc and another Bezier curve (halving until a piece is straight within the
+// tolerance, then one exact line intersection per piece), with the tangent rays of the
+// extensions. Every operation stages its points on the stack, checking each append against the
+// room, and copies the survivors out at the end.
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -11,6 +11,7 @@
 #include "framework/ThreadGlobals.h"
 #include "kernel/ArcImpl.h"
 #include "kernel/BezierCurveImpl.h"
+#include "kernel/EllipticArcImpl.h"
 #include "ladex/PolynomRootFinder.h"
 
 namespace KOVA {
@@ -40,6 +41,10 @@ bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y)
 bool Finite(const BezierCurveImpl& c) {
   const WKSPoint* P = c.m_controlPoints;
   return Finite(P[0]) && Finite(P[1]) && Finite(P[2]) && Finite(P[3]);
+}
+bool Finite(const EllipticArcImpl& arc) {
+  return Finite(arc.m_from) && Finite(arc.m_to) && Finite(arc.m_center) && std::isfinite(arc.m_rotation) &&
+         std::isfinite(arc.m_axisRatio);
 }
 
 // Points with their parameters on the two geometries and the result word, staged on the
@@ -149,6 +154,173 @@ class LocalToleranceScope {
   double m_saved;
   bool m_savedSet;
 };
+
+// The halving against an arc, which stays whole: only the curve is cut. Side names what the
+// arc offers: Misses(grown envelope) when no piece inside the envelope can meet it, and
+// Chord(a, b, points, arcParams, chordParams) its crossings with the segment a-b, at most
+// Side::c_Room, arc parameters as length ratios; Gap(point, &along) the distance of the point
+// from it and the length ratio of its nearest point.
+struct CircleSide {
+  static constexpr int c_Room = ArcImpl::c_LineIntersectionRoom;
+  ArcImpl& arc;
+  bool Misses(const WKSEnvelope& grown) const {
+    return !WKS::Intersects(grown, arc.Envelope()) || !(arc.Distance(grown) <= 0);
+  }
+  IntersectResult Chord(const WKSPoint& a, const WKSPoint& b, WKSPoint* p, double* ta, double* tl) const {
+    return arc.Intersection(0, a, b, 0, p, ta, tl);
+  }
+  double Gap(const WKSPoint& p, double* along) const {
+    double squared = 0;
+    arc.QueryPointAndDistance(0, p, true, nullptr, &squared, along, nullptr);
+    return std::sqrt(squared);
+  }
+};
+
+struct EllipseSide {
+  static constexpr int c_Room = EllipticArcImpl::c_LineIntersectionRoom;
+  const EllipticArcImpl& arc;
+  bool Misses(const WKSEnvelope& grown) const { return arc.Disjoint(grown, false, 0); }
+  IntersectResult Chord(const WKSPoint& a, const WKSPoint& b, WKSPoint* p, double* ta, double* tl) const {
+    return arc.Intersection(false, false, 0, &a, &b, 0, p, ta, tl);
+  }
+  double Gap(const WKSPoint& p, double* along) const {
+    double squared = 0;
+    arc.QueryPointAndDistance(false, 0, &p, true, nullptr, &squared, along, nullptr);
+    return std::sqrt(squared);
+  }
+};
+
+bool SameBits(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
+
+// What the halving against an arc records, and the touch the last record is.
+struct ArcHits {
+  // The piece the search starts on, spanning spanFrom ... spanTo of its whole curve.
+  const BezierCurveImpl curve;
+  double spanFrom, spanTo;
+  IntersectResult& result;
+  WKSPoint* points;
+  double* params;
+  double* arcParams;
+  LONG maximum;
+  // The last record is a touch at a distance gap from the arc, found at curve parameter lastU.
+  bool touch = false;
+  double gap = 0, lastU = 0;
+
+  WKSPoint At(double u) const { return curve.QueryPointAtU((u - spanFrom) / (spanTo - spanFrom)); }
+
+  // One point found on the chord of the piece u0 ... u1.
+  template <class Side>
+  void Add(const Side& side, double tol, const WKSPoint& p, double u, double t, bool touching, double u0, double u1) {
+    const int n = static_cast<int>(IntersectCount(result));
+    // A crossing at the joint of two pieces comes back from both chords as their common end.
+    for (int j = 0; j < n; ++j)
+      if (SameBits(points[j], p)) return;
+    // Touches along a stretch where the curve stays as near the arc as a touching piece lies
+    // (its chord within twice the tolerance of the arc, itself within the tolerance of its
+    // chord) are one touch.
+    const bool run = touching && touch && side.Gap(At(0.5 * (lastU + u)), nullptr) <= 3 * tol;
+    touch = touching;
+    lastU = u;
+    if (!touching) {
+      BezierCurveImpl::Record(result, points, params, arcParams, maximum, p, u, t, false);
+      return;
+    }
+    if (run) {
+      Nearer(n - 1, p, u, t, side.Gap(p, nullptr));
+    } else {
+      BezierCurveImpl::Record(result, points, params, arcParams, maximum, p, u, t, true);
+      gap = side.Gap(p, nullptr);
+    }
+    // The touch is where the curve comes nearest the arc: the point found, or a piece end.
+    const int k = static_cast<int>(IntersectCount(result)) - 1;
+    for (double v : {u0, u1}) {
+      double along = 0;
+      const WKSPoint q = At(v);
+      Nearer(k, q, v, along, side.Gap(q, &along));
+    }
+  }
+
+  void Nearer(int k, const WKSPoint& p, double u, double t, double g) {
+    if (!(g < gap)) return;
+    points[k] = p;
+    params[k] = u;
+    arcParams[k] = t;
+    gap = g;
+  }
+};
+
+template <class Side>
+void HalvingSearch(BezierCurveImpl& piece, double u0, double u1, const Side& side, double tol, ArcHits& hits,
+                   int depth) {
+  piece.UpdateEnvelope();
+  WKSEnvelope grown = piece.m_envelope;
+  Expand(grown, tol, tol);
+  if (side.Misses(grown)) return;
+  const WKSPoint* P = piece.m_controlPoints;
+  // A piece at the depth limit counts as straight.
+  if (depth >= BezierCurveImpl::RecursionDepthLimit() || piece.bIsAlmostLine()) {
+    WKSPoint p[Side::c_Room];
+    double ta[Side::c_Room], tl[Side::c_Room];
+    const IntersectResult r = side.Chord(P[0], P[3], p, ta, tl);
+    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < Side::c_Room; ++i)
+      hits.Add(side, tol, p[i], u0 + (u1 - u0) * tl[i], ta[i], IntersectPointFlag(r, i), u0, u1);
+    return;
+  }
+  BezierCurveImpl second;
+  piece.DivideHalves(piece, second);
+  const double um = 0.5 * (u0 + u1);
+  HalvingSearch(piece, u0, um, side, tol, hits, depth + 1);
+  HalvingSearch(second, um, u1, side, tol, hits, depth + 1);
+}
+
+// An arc parameter found along the whole circle or ellipse (a length ratio there) as a length
+// ratio along the arc, scale being their lengths' ratio: past the to point is also back from the
+// from point (arc extension 2), the nearer way when the arc extends both ways (2 and 8).
+double AlongArc(double along, double scale, double back, ULONG arcExtension) {
+  double v = scale * along;
+  if ((arcExtension & 2) && v > 1) {
+    const double before = v - back;
+    if (!(arcExtension & 8) || -before < v - 1) v = before;
+  }
+  return v;
+}
+
+// The curve's tangent rays (extension bits 1 and 4) against an arc: meets(end, through, points,
+// arcParams, rayParams) answers at most Room crossings of the ray from end through the point one
+// unit on, so that a ray parameter is the distance from the end.
+template <int Room, class Meets>
+void AppendCurveRays(const BezierCurveImpl& curve, ULONG extension, const Meets& meets, Staged& s) {
+  if (!(extension & 5)) return;
+  const WKSPoint* P = curve.m_controlPoints;
+  const double L = curve.Length(0, 1);
+  auto ray = [&](const WKSPoint& end, const WKSPoint& through, double base, double sign) {
+    WKSPoint p[Room];
+    double ta[Room], tl[Room];
+    const IntersectResult r = meets(end, through, p, ta, tl);
+    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < Room; ++i)
+      s.Append(p[i], base + sign * tl[i] / L, ta[i], IntersectPointFlag(r, i));
+  };
+  if (extension & 1) ray(P[0], Sub(P[0], curve.Tangent(0, 1.0)), 0, -1);
+  if (extension & 4) ray(P[3], Add(P[3], curve.Tangent(1, 1.0)), 1, 1);
+}
+
+// One tangent ray of an arc against the curve, as the segment from its end as long as the arc:
+// its line parameter counts arc lengths, behind the from point (sign -1) or beyond the to point.
+void AppendArcRay(const BezierCurveImpl& curve, const WKSPoint& end, const WKSPoint& far, double base, double sign,
+                  bool asCurveParameter, Staged& s) {
+  Staged r;
+  StageLine(curve, 0, end, far, 4, asCurveParameter, r);
+  for (int i = 0; i < r.Count(); ++i)
+    s.Append(r.points[i], r.first[i], base + sign * r.second[i], IntersectPointFlag(r.result, i));
+}
+
+// Where no positive tolerance is in force the halving would never find a piece straight: 1e-7
+// of the sizes of curve and ellipse (their geometric mean, or the one that is not 0) stands in.
+double SearchFloor(const BezierCurveImpl& curve, const EllipticArcImpl& arc) {
+  arc.UpdateAxesClassic();
+  const double c = curve.LengthControlPoints(0), e = 2 * arc.m_semiMajor;
+  return 1e-7 * (c > 0 && e > 0 ? std::sqrt(c * e) : std::max(c, e));
+}
 
 }  // namespace
 
@@ -494,44 +666,26 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const ArcImpl& ar
       copy.RecursiveIntersection(0, 1, working, r, s.points, s.first, s.second, c_ArcRecursionLimit);
       s.result = r;
       arc.UpdateAngles();
-      // Past the to point along the circle is also back from the from point: the nearer way.
       const double back = c_TwoPi / std::fabs(arc.m_centralAngle);
-      for (int i = 0; i < s.Count(); ++i) {
-        double v = scale * s.second[i];
-        if ((arcExtension & 2) && v > 1) {
-          const double before = v - back;
-          if (!(arcExtension & 8) || -before < v - 1) v = before;
-        }
-        s.second[i] = v;
-      }
+      for (int i = 0; i < s.Count(); ++i) s.second[i] = AlongArc(s.second[i], scale, back, arcExtension);
     }
   }
   if (!asCurveParameter)
     for (int i = 0; i < s.Count(); ++i) s.first[i] = GetLengthRatio(s.first[i]);
 
-  if (extension & 5) {
-    const double L = Length(0, 1);
-    auto ray = [&](const WKSPoint& end, const WKSPoint& through, double base, double sign) {
-      WKSPoint p[ArcImpl::c_LineIntersectionRoom];
-      double ta[ArcImpl::c_LineIntersectionRoom], tl[ArcImpl::c_LineIntersectionRoom];
-      const IntersectResult r = arc.Intersection(arcExtension, end, through, 4, p, ta, tl);
-      for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < ArcImpl::c_LineIntersectionRoom; ++i)
-        s.Append(p[i], base + sign * tl[i] / L, ta[i], IntersectPointFlag(r, i));
-    };
-    if (extension & 1) ray(P[0], Sub(P[0], Tangent(0, 1.0)), 0, -1);
-    if (extension & 4) ray(P[3], Add(P[3], Tangent(1, 1.0)), 1, 1);
-  }
+  AppendCurveRays<ArcImpl::c_LineIntersectionRoom>(
+      *this, extension,
+      [&](const WKSPoint& end, const WKSPoint& through, WKSPoint* p, double* ta, double* tl) {
+        return arc.Intersection(arcExtension, end, through, 4, p, ta, tl);
+      },
+      s);
   if ((arcExtension & 5) && !arc.IsPoint()) {
-    // The arc's tangent rays as segments as long as the arc: their parameters count arc lengths.
     const double Larc = arc.Length();
     auto ray = [&](double at, double base, double sign) {
       WKSPoint from, to;
       arc.QueryTangent(0, at, true, Larc, &from, &to);
       if (sign < 0) to = Sub(from, Sub(to, from));
-      Staged r;
-      StageLine(*this, 0, from, to, 4, asCurveParameter, r);
-      for (int i = 0; i < r.Count(); ++i)
-        s.Append(r.points[i], r.first[i], base + sign * r.second[i], IntersectPointFlag(r.result, i));
+      AppendArcRay(*this, from, to, base, sign, asCurveParameter, s);
     };
     if (arcExtension & 1) ray(0, 0, -1);
     if (arcExtension & 4) ray(1, 1, 1);
@@ -543,26 +697,103 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const ArcImpl& ar
 void BezierCurveImpl::RecursiveIntersection(double u0, double u1, ArcImpl& arc, IntersectResult& result,
                                             WKSPoint* points, double* params, double* arcParams, LONG maximum,
                                             int depth) {
-  const double tol = XYTolerance();
-  UpdateEnvelope();
-  WKSEnvelope grown = m_envelope;
-  Expand(grown, tol, tol);
-  if (!WKS::Intersects(grown, arc.Envelope()) || !(arc.Distance(grown) <= 0)) return;
+  ArcHits hits{*this, u0, u1, result, points, params, arcParams, maximum};
+  HalvingSearch(*this, u0, u1, CircleSide{arc}, XYTolerance(), hits, depth);
+}
+
+IntersectResult BezierCurveImpl::Intersection(ULONG extension, const EllipticArcImpl& arcIn, ULONG arcExtension,
+                                              WKSPoint* points, double* params, double* arcParams,
+                                              bool asCurveParameter) const {
   const WKSPoint* P = m_controlPoints;
-  // A piece at the depth limit counts as straight.
-  if (depth >= RecursionDepthLimit() || bIsAlmostLine()) {
-    WKSPoint p[ArcImpl::c_LineIntersectionRoom];
-    double ta[ArcImpl::c_LineIntersectionRoom], tl[ArcImpl::c_LineIntersectionRoom];
-    const IntersectResult r = arc.Intersection(0, P[0], P[3], 0, p, ta, tl);
-    for (int i = 0; i < static_cast<int>(IntersectCount(r)) && i < ArcImpl::c_LineIntersectionRoom; ++i)
-      Record(result, points, params, arcParams, maximum, p[i], u0 + (u1 - u0) * tl[i], ta[i], IntersectPointFlag(r, i));
-    return;
+  const double tol = XYTolerance();
+  const double nan = NumericConstants::TheNaN;
+  // The arc's caches fill under this call's tolerances only: it works on a copy.
+  const EllipticArcImpl arc(arcIn);
+  Staged s;
+  if (arc.IsEmpty() || !Finite(*this) || !Finite(arc)) return 0;
+  UpdateEnvelope();
+
+  if (IsPoint()) {
+    // A segment of no length from the point: the arc's line intersection answers with every
+    // extension of the arc, the whole ellipse and the tangent rays included.
+    WKSPoint p[EllipticArcImpl::c_LineIntersectionRoom];
+    double ta[EllipticArcImpl::c_LineIntersectionRoom], tl[EllipticArcImpl::c_LineIntersectionRoom];
+    if (IntersectCount(arc.Intersection(false, false, arcExtension, &P[0], &P[0], 0, p, ta, tl)))
+      s.Append(P[0], 0, ta[0], false);
+    return s.Finish(c_CurveIntersectionRoom, points, params, arcParams);
   }
-  BezierCurveImpl second;
-  DivideHalves(*this, second);
-  const double um = 0.5 * (u0 + u1);
-  RecursiveIntersection(u0, um, arc, result, points, params, arcParams, maximum, depth + 1);
-  second.RecursiveIntersection(um, u1, arc, result, points, params, arcParams, maximum, depth + 1);
+
+  const double Larc = arc.Length(nan, nan, false);
+  if (arc.IsPoint()) {
+    WKSPoint q;
+    const double w = QueryPointAndDistance(0, arc.m_from, true, &q, nullptr, nullptr, nullptr);
+    if (Norm(Sub(q, arc.m_from), 0) <= tol) s.Append(q, w, 0, false);
+  } else {
+    // With an embedded extension the search runs along the whole ellipse from the from point,
+    // whose length ratios are scaled to the arc's.
+    EllipticArcImpl working(arc);
+    double scale = 1;
+    if (arcExtension & 10) {
+      working.MakeComplete();
+      scale = Larc <= tol ? DBL_MAX : working.Length(nan, nan, false) / Larc;
+    }
+    if (!working.Disjoint(m_envelope, false, 0)) {
+      BezierCurveImpl copy(*this);
+      IntersectResult r = 0;
+      {
+        const LocalToleranceScope scope(tol > 0 ? tol : SearchFloor(*this, working));
+        copy.RecursiveIntersection(0, 1, working, r, s.points, s.first, s.second, c_EllipticArcRecursionLimit);
+      }
+      s.result = r;
+      for (int i = 0; i < s.Count(); ++i) {
+        // A crossing where the curve runs along the ellipse is a touch, though a chord found
+        // it (at a joint of two pieces, say); a line arc is crossed wherever a chord meets it
+        // once, touched only where the curve runs along it; where the ends of both meet they join.
+        const double u = s.first[i], t = s.second[i];
+        bool touch = IntersectPointFlag(s.result, i) && !working.IsLine();
+        if ((u > 0 && u < 1) || (t > 0 && t < 1)) {
+          WKSPoint at, along;
+          working.QueryTangent(false, 0, t, true, at, along);
+          const WKSPoint own = Scale(Tangent(u, nan), 1.0);
+          touch = touch || Norm(Sub(own, along), 0) <= c_TangentialUnitDistance ||
+                  Norm(Add(own, along), 0) <= c_TangentialUnitDistance;
+        } else {
+          touch = false;
+        }
+        s.result = touch ? (s.result | IntersectPointFlagBit(i)) : (s.result & ~IntersectPointFlagBit(i));
+        s.second[i] = AlongArc(t, scale, scale, arcExtension);
+      }
+    }
+  }
+  if (!asCurveParameter)
+    for (int i = 0; i < s.Count(); ++i) s.first[i] = GetLengthRatio(s.first[i]);
+
+  AppendCurveRays<EllipticArcImpl::c_LineIntersectionRoom>(
+      *this, extension,
+      [&](const WKSPoint& end, const WKSPoint& through, WKSPoint* p, double* ta, double* tl) {
+        return arc.Intersection(false, false, arcExtension, &end, &through, 4, p, ta, tl);
+      },
+      s);
+  if ((arcExtension & 5) && !arc.IsPoint() && Larc > 0) {
+    auto ray = [&](double at, double base, double sign) {
+      WKSPoint end, direction;
+      arc.QueryTangent(false, 0, at, true, end, direction);
+      // A line arc turns at its vertices: there it has no direction and no ray.
+      if (!(Norm(direction, 0) > 0.5)) return;
+      AppendArcRay(*this, end, Add(end, Mul(sign * Larc, direction)), base, sign, asCurveParameter, s);
+    };
+    if (arcExtension & 1) ray(0, 0, -1);
+    if (arcExtension & 4) ray(1, 1, 1);
+  }
+  s.SelectUnique();
+  return s.Finish(c_CurveIntersectionRoom, points, params, arcParams);
+}
+
+void BezierCurveImpl::RecursiveIntersection(double u0, double u1, const EllipticArcImpl& arc, IntersectResult& result,
+                                            WKSPoint* points, double* params, double* arcParams, LONG maximum,
+                                            int depth) {
+  ArcHits hits{*this, u0, u1, result, points, params, arcParams, maximum};
+  HalvingSearch(*this, u0, u1, EllipseSide{arc}, XYTolerance(), hits, depth);
 }
 
 void BezierCurveImpl::Record(IntersectResult& result, WKSPoint* points, double* params, double* otherParams,

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <geos_c.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "BezierTestForms.h"
+#include "GeosCrossings.h"
 #include "KernelFixture.h"
 #include "kernel/ArcImpl.h"
 
@@ -41,18 +40,7 @@ struct Outputs {
       if (points[i].X != kGuard || t1[i] != kGuard || t2[i] != kGuard) return false;
     return true;
   }
-  int Nearest(const WKSPoint& p) const {
-    int best = -1;
-    double bestD = INFINITY;
-    for (int i = 0; i < Count(); ++i) {
-      const double d = std::hypot(points[i].X - p.X, points[i].Y - p.Y);
-      if (d < bestD) {
-        bestD = d;
-        best = i;
-      }
-    }
-    return best;
-  }
+  int Nearest(const WKSPoint& p) const { return NearestIndex(points, Count(), p); }
   bool Touching(int i) const { return IntersectPointFlag(result, i); }
 };
 
@@ -313,64 +301,27 @@ struct ArcSpec {
 // GEOS over curves and arcs densified to chords within 1e-9 of them.
 class Geos {
  public:
-  Geos() : m_h(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(m_h); }
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-
-  GEOSGeometry* Densified(const BezierCurveImpl& c) {
-    // The chords of n steps stay within |B''| / (8 n^2) of the curve.
-    const WKSPoint* P = c.m_controlPoints;
-    double bend = 0;
-    for (int i = 0; i < 2; ++i)
-      bend = std::max(bend, 6 * std::hypot(P[i].X - 2 * P[i + 1].X + P[i + 2].X, P[i].Y - 2 * P[i + 1].Y + P[i + 2].Y));
-    const int n = std::max(2, static_cast<int>(std::ceil(std::sqrt(bend / (8 * 1e-9)))));
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, n + 1, 2);
-    for (int i = 0; i <= n; ++i) {
-      const WKSPoint p = Bernstein(P, static_cast<double>(i) / n);
-      GEOSCoordSeq_setXY_r(m_h, seq, i, p.X, p.Y);
-    }
-    return GEOSGeom_createLineString_r(m_h, seq);
-  }
-  GEOSGeometry* Densified(const ArcSpec& k) {
+  std::vector<WKSPoint> Densified(const BezierCurveImpl& c) { return bezier_test::Densified(c, 1e-9); }
+  std::vector<WKSPoint> Densified(const ArcSpec& k) {
     const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(k.sweep) * std::sqrt(k.r / (8 * 1e-9)))));
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, n + 1, 2);
-    for (int i = 0; i <= n; ++i) {
-      const WKSPoint p = k.At(static_cast<double>(i) / n);
-      GEOSCoordSeq_setXY_r(m_h, seq, i, p.X, p.Y);
-    }
-    return GEOSGeom_createLineString_r(m_h, seq);
+    std::vector<WKSPoint> points(n + 1);
+    for (int i = 0; i <= n; ++i) points[i] = k.At(static_cast<double>(i) / n);
+    return points;
   }
   // The crossing points; false when GEOS answers anything but points.
-  bool Crossings(GEOSGeometry* x, GEOSGeometry* y, std::vector<WKSPoint>* points) {
-    points->clear();
-    GEOSGeometry* g = GEOSIntersection_r(m_h, x, y);
-    bool ok = g != nullptr;
-    const int parts = ok && !GEOSisEmpty_r(m_h, g) ? GEOSGetNumGeometries_r(m_h, g) : 0;
-    for (int i = 0; ok && i < parts; ++i) {
-      const GEOSGeometry* part = GEOSGetGeometryN_r(m_h, g, i);
-      ok = GEOSGeomTypeId_r(m_h, part) == GEOS_POINT;
-      WKSPoint p{};
-      if (ok) {
-        GEOSGeomGetX_r(m_h, part, &p.X);
-        GEOSGeomGetY_r(m_h, part, &p.Y);
-        points->push_back(p);
-      }
-    }
-    if (g) GEOSGeom_destroy_r(m_h, g);
-    GEOSGeom_destroy_r(m_h, x);
-    GEOSGeom_destroy_r(m_h, y);
-    return ok;
+  bool Crossings(const std::vector<WKSPoint>& x, const std::vector<WKSPoint>& y, std::vector<WKSPoint>* points) {
+    return m_geos.Crossings(x, y, points);
   }
 
  private:
-  GEOSContextHandle_t m_h;
+  kernel_test::GeosPolylines m_geos;
 };
 
 // The crossings GEOS finds on the densified pair are the reported points, none touching, each
 // named by both its parameters: on the curve and, through onSecond, on the other geometry.
 template <class OnSecond>
-void ExpectGeosCrossings(Geos& geos, GEOSGeometry* first, GEOSGeometry* second, const Outputs& o,
+void ExpectGeosCrossings(Geos& geos, const std::vector<WKSPoint>& first, const std::vector<WKSPoint>& second,
+                         const Outputs& o,
                          const BezierCurveImpl& curve, OnSecond onSecond) {
   std::vector<WKSPoint> expected;
   ASSERT_TRUE(geos.Crossings(first, second, &expected));

@@ -2,8 +2,10 @@
 // polynomial and its derivative written out term by term, and a handful of named shapes.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kernel/BezierCurveImpl.h"
 
@@ -30,6 +32,33 @@ inline WKSPoint BernsteinDerivative(const WKSPoint* P, double u) {
   const double s = 1 - u;
   const double c0 = -3 * s * s, c1 = 3 * s * s - 6 * u * s, c2 = 6 * u * s - 3 * u * u, c3 = 3 * u * u;
   return {c0 * P[0].X + c1 * P[1].X + c2 * P[2].X + c3 * P[3].X, c0 * P[0].Y + c1 * P[1].Y + c2 * P[2].Y + c3 * P[3].Y};
+}
+
+// The curve at equal parameter steps, its chords within the deviation of it: the chords of n
+// steps depart by at most max |B''| / (8 n^2).
+inline std::vector<WKSPoint> Densified(const BezierCurveImpl& c, double deviation) {
+  const WKSPoint* P = c.m_controlPoints;
+  double bend = 0;
+  for (int i = 0; i < 2; ++i)
+    bend = std::max(bend, 6 * std::hypot(P[i].X - 2 * P[i + 1].X + P[i + 2].X, P[i].Y - 2 * P[i + 1].Y + P[i + 2].Y));
+  const int n = std::max(2, static_cast<int>(std::ceil(std::sqrt(bend / (8 * deviation)))));
+  std::vector<WKSPoint> points(n + 1);
+  for (int i = 0; i <= n; ++i) points[i] = Bernstein(P, static_cast<double>(i) / n);
+  return points;
+}
+
+// The index of the point nearest to p among the first count, -1 for none.
+inline int NearestIndex(const WKSPoint* points, int count, const WKSPoint& p) {
+  int best = -1;
+  double bestD = INFINITY;
+  for (int i = 0; i < count; ++i) {
+    const double d = std::hypot(points[i].X - p.X, points[i].Y - p.Y);
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+    }
+  }
+  return best;
 }
 
 // Every field bit for bit (the record's padding aside).

@@ -1,7 +1,9 @@
 // Elliptic arcs shared by the elliptic-arc kernel tests.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kernel/EllipticArcImpl.h"
 
@@ -46,6 +48,17 @@ inline WKSPoint EllipsePoint(WKSPoint center, double a, double b, double rotatio
   const double x = a * std::cos(V), y = b * std::sin(V);
   const double c = std::cos(rotation), s = std::sin(rotation);
   return {center.X + x * c - y * s, center.Y + x * s + y * c};
+}
+
+// The ellipse at equal parameter steps from fromV over sweep, its chords within the deviation
+// of it: a step dV departs by at most a dV^2 / 8.
+inline std::vector<WKSPoint> DensifiedEllipse(WKSPoint center, double a, double ratio, double rotation, double fromV,
+                                              double sweep, double deviation) {
+  const double dV = std::sqrt(8 * deviation / a);
+  const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / dV)));
+  std::vector<WKSPoint> points(n + 1);
+  for (int i = 0; i <= n; ++i) points[i] = EllipsePoint(center, a, a * ratio, rotation, fromV + sweep * i / n);
+  return points;
 }
 
 }  // namespace kernel_test
