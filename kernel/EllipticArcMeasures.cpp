@@ -71,6 +71,9 @@ double LengthIntegral(double k, double V0, double V1, double quarter) {
   return sign * sum;
 }
 
+// The k of the arc's length element; a line arc's element is |sin V|.
+double ElementModulus(const EllipticArcImpl& arc) { return arc.IsLine() ? 1 : 1 - arc.m_axisRatio * arc.m_axisRatio; }
+
 struct VAtDistanceContext {
   double startV;
   double k;
@@ -136,10 +139,9 @@ double EllipticArcImpl::Length(double startV, double end, bool isSweep) const {
     }
   }
   const double upper = isSweep ? startV + end : end;
-  double k = 1 - m_axisRatio * m_axisRatio;
-  if (IsLine()) k = 1;
   const double a = m_semiMajor;
-  const double length = a > 0 ? std::fabs(LengthIntegral(k, startV, upper, NumericConstants::TheNaN)) * a : 0;
+  const double length =
+      a > 0 ? std::fabs(LengthIntegral(ElementModulus(*this), startV, upper, NumericConstants::TheNaN)) * a : 0;
   if (own) {
     m_length = length;
     m_flags |= F::LengthCached;
@@ -183,7 +185,7 @@ double EllipticArcImpl::GetVAtDistance(double startV, double distance, bool asRa
   double lo = distance / a;
   double hi = distance >= c_TwoPi * b ? c_TwoPi : distance / b;
   if (lo > hi) lo = hi;
-  const double k = IsLine() ? 1 : 1 - m_axisRatio * m_axisRatio;
+  const double k = ElementModulus(*this);
   VAtDistanceContext context{startV, k, a, QuarterIntegral(k)};
   // Newton from the sweep at the mean speed, held to the length's own accuracy (a measure,
   // whatever tolerance is in force), but not below the rounding of the sum.
@@ -403,6 +405,11 @@ double EllipticArcImpl::Radius(const WKSPoint* direction, WKSPoint* point) const
 
 // ---- dense approximation ----
 
+namespace {
+// Every this many points the dense approximation's rotation takes cosine and sine afresh.
+constexpr ULONG c_DenseSeedEvery = 8;
+}  // namespace
+
 ULONG EllipticArcImpl::GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance,
                                                   bool endsGiven, ULONG count, WKSPoint* points, double* vs) const {
   if (count == 0 || !points) return 0;
@@ -424,10 +431,28 @@ ULONG EllipticArcImpl::GenerateDenseApproximation(bool inStandard, double startV
     vs[0] = 0;
     vs[count - 1] = sweepV;
   }
+  // The interior turns (cos V, sin V) on by the step; the library functions seed it afresh every
+  // few points, so the recurrence's rounding stays at a few ulps however many points there are.
+  // The frame change is the cached rotation and the shift (the ends' shortcut cannot apply).
   const double step = sweepV / (count - 1);
+  const double cosStep = std::cos(step), sinStep = std::sin(step);
+  if (!inStandard) UpdateTrig();
+  const double a = m_semiMajor, b = m_semiMinor;
+  const double rc = inStandard ? 1 : m_cosRotation, rs = inStandard ? 0 : m_sinRotation;
+  const WKSPoint shift = inStandard ? WKSPoint{0, 0} : m_center;
+  double c = 1, s = 0;
   for (ULONG i = 1; i + 1 < count; ++i) {
     const double offset = i * step;
-    place(startV + offset, points[i]);
+    if (i % c_DenseSeedEvery == 1) {
+      c = std::cos(startV + offset);
+      s = std::sin(startV + offset);
+    } else {
+      const double next = c * cosStep - s * sinStep;
+      s = s * cosStep + c * sinStep;
+      c = next;
+    }
+    const double x = a * c, y = b * s;
+    points[i] = {x * rc - y * rs + shift.X, y * rc + x * rs + shift.Y};
     if (vs) vs[i] = offset;
   }
   if (weedTolerance == 0) return count;

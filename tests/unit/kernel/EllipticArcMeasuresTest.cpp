@@ -3,6 +3,7 @@
 #include <boost/math/special_functions/ellint_2.hpp>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "kernel/EllipticArcImpl.h"
 #include "unit/kernel/EllipticArcTestForms.h"
@@ -272,6 +273,18 @@ TEST_F(EllipticArcMeasuresTest, DenseApproximation) {
   EXPECT_EQ(vs[0], 0);
   EXPECT_EQ(vs[1], 1.0);
   EXPECT_EQ(vs[2], 2.0);
+  // However many points, each lies where its parameter puts it, to the rounding of the map.
+  const EllipticArcImpl wide = ArcByV({1e3, -2e3}, 50, 0.3, 2.2, 5.0, -5.5);
+  constexpr int n = 1 << 16;
+  std::vector<WKSPoint> many(n + 1);
+  std::vector<double> offsets(n + 1);
+  ASSERT_EQ(wide.GenerateDenseApproximation(false, 5.0, -5.5, 0, false, n + 1, many.data(), offsets.data()), n + 1u);
+  int off = 0;
+  for (int i = 0; i <= n; ++i) {
+    const WKSPoint e = EllipsePoint({1e3, -2e3}, 50, 15, 2.2, 5.0 - 5.5 * i / n);
+    off += !(std::hypot(many[i].X - e.X, many[i].Y - e.Y) <= 1e-12) + !(std::fabs(offsets[i] + 5.5 * i / n) <= 1e-15);
+  }
+  EXPECT_EQ(off, 0);
   // A nearly straight stretch weeds down to its ends; a tight tolerance keeps every point.
   const EllipticArcImpl flat = ArcByV({0, 0}, 100, 0.01, 0, 1.4, 0.3);
   WKSPoint dense[65];
