@@ -295,25 +295,6 @@ const EllipseInput c_Half{{50, 50}, 100, 0.5, 0.4, 0.25, c_Pi};
 
 double Deviation(const benchmark::State& state) { return c_Half.a * std::pow(10.0, -double(state.range(0))); }
 
-// Densify's vertices; empty when it fails.
-std::vector<WKSPoint> Vertices(ISegment* arc, double deviation, LONG room) {
-  std::vector<ILine*> lines(static_cast<size_t>(room), nullptr);
-  LONG count = 0;
-  std::vector<WKSPoint> points;
-  if (FAILED(arc->Densify(room, deviation, &count, lines.data()))) return points;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<ILine2> line;
-    WKSPoint a{}, b{};
-    if (SUCCEEDED(lines[i]->QueryInterface(IID_ILine2, line.VoidAddress())) && SUCCEEDED(line->QueryWKSCoords(&a, &b))) {
-      if (i == 0) points.push_back(a);
-      points.push_back(b);
-    }
-    lines[i]->Release();
-  }
-  if (points.size() != static_cast<size_t>(count) + 1) points.clear();
-  return points;
-}
-
 // The half ellipse through COM and the room its densification needs; room 0 when it fails.
 struct Half {
   ComPtr<ISegment> arc = bench::As<ISegment>(NewArc(c_Half));
@@ -347,7 +328,7 @@ void BM_EllipticArcDensify_Vexa(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
   // Every chord within the deviation: by the affine image of the circle, a chord's farthest
   // point is the one of its middle parameter.
-  const std::vector<WKSPoint> points = Vertices(half.arc.Get(), d, half.room);
+  const std::vector<WKSPoint> points = bench::DensifiedVertices(half.arc.Get(), half.room, d);
   bool ok = points.size() > 2;
   const double step = c_Half.sweep / static_cast<double>(points.size() - 1);
   for (size_t i = 1; ok && i < points.size(); ++i) {
@@ -363,7 +344,7 @@ void BM_EllipticArcDensify_Vexa(benchmark::State& state) {
 void BM_EllipticArcDensify_Std(benchmark::State& state) {
   const double d = Deviation(state);
   Half half(d);
-  const std::vector<WKSPoint> reference = half.room > 0 ? Vertices(half.arc.Get(), d, half.room) : std::vector<WKSPoint>();
+  const std::vector<WKSPoint> reference = half.room > 0 ? bench::DensifiedVertices(half.arc.Get(), half.room, d) : std::vector<WKSPoint>();
   if (!bench::Check(state, reference.size() > 2, "no vertices")) return;
   std::vector<WKSPoint> points(reference.size());
   for (auto _ : state) {
@@ -382,19 +363,9 @@ void BM_EllipticArcDensify_Std(benchmark::State& state) {
 void BM_EllipticArcDensify_Lines(benchmark::State& state) {
   const double d = Deviation(state);
   Half half(d);
-  const LONG n = static_cast<LONG>(half.room > 0 ? Vertices(half.arc.Get(), d, half.room).size() : 0) - 1;
-  ComPtr<ILine2> line = bench::New<ILine2>(CLSID_Line);
-  WKSPoint a = c_Half.At(c_Half.fromV), b = c_Half.At(c_Half.fromV + c_Half.sweep);
-  if (!bench::Check(state, n > 1 && line && SUCCEEDED(line->PutWKSCoords(&a, &b)), "no line")) return;
-  ComPtr<ISegment> segment = bench::As<ISegment>(line);
-  std::vector<ILine*> lines(static_cast<size_t>(n), nullptr);
-  LONG count = 0;
-  for (auto _ : state) {
-    segment->Densify(n, 0, &count, lines.data());
-    for (LONG i = 0; i < count; ++i) lines[i]->Release();
-  }
-  bench::Check(state, count == n, "the line made another count");
-  state.SetItemsProcessed(state.iterations() * n);
+  const size_t vertices = half.room > 0 ? bench::DensifiedVertices(half.arc.Get(), half.room, d).size() : 0;
+  bench::LineDensifyLoop(state, c_Half.At(c_Half.fromV), c_Half.At(c_Half.fromV + c_Half.sweep),
+                         static_cast<LONG>(vertices) - 1);
 }
 
 
