@@ -431,6 +431,8 @@ ULONG EllipticArcImpl::GenerateDenseApproximation(bool inStandard, double startV
     vs[0] = 0;
     vs[count - 1] = sweepV;
   }
+  // The ends alone leave the rotation's cache as it was: the cache bits travel in the record.
+  if (count == 2) return count;
   // The interior turns (cos V, sin V) on by the step; the library functions seed it afresh every
   // few points, so the recurrence's rounding stays at a few ulps however many points there are.
   // The frame change is the cached rotation and the shift (the ends' shortcut cannot apply).
