@@ -88,6 +88,43 @@ inline void CopyLoop(benchmark::State& state, const std::vector<Bytes>& buffers)
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total));
 }
 
+// Densify's vertices (into room lines, for the deviation as Densify reads it): the first line's
+// from point, then every line's to point. Empty when it fails.
+inline std::vector<WKSPoint> DensifiedVertices(ISegment* segment, LONG room, double deviation) {
+  std::vector<ILine*> lines(static_cast<size_t>(room), nullptr);
+  LONG count = 0;
+  std::vector<WKSPoint> points;
+  if (FAILED(segment->Densify(room, deviation, &count, lines.data()))) return points;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<ILine2> line;
+    WKSPoint a{}, b{};
+    if (SUCCEEDED(lines[i]->QueryInterface(IID_ILine2, line.VoidAddress())) && SUCCEEDED(line->QueryWKSCoords(&a, &b))) {
+      if (i == 0) points.push_back(a);
+      points.push_back(b);
+    }
+    lines[i]->Release();
+  }
+  if (points.size() != static_cast<size_t>(count) + 1) points.clear();
+  return points;
+}
+
+// The floor under any densification into lines: the line from a to b densified into n lines,
+// made and released each iteration, with next to no arithmetic.
+inline void LineDensifyLoop(benchmark::State& state, WKSPoint a, WKSPoint b, LONG n) {
+  ComPtr<ILine> line = New<ILine>(CLSID_Line);
+  ComPtr<ILine2> line2 = line ? As<ILine2>(line) : ComPtr<ILine2>();
+  if (!Check(state, n > 0 && line2 && SUCCEEDED(line2->PutWKSCoords(&a, &b)), "no line")) return;
+  ComPtr<ISegment> segment = As<ISegment>(line);
+  std::vector<ILine*> lines(static_cast<size_t>(n), nullptr);
+  LONG count = 0;
+  for (auto _ : state) {
+    segment->Densify(n, 0, &count, lines.data());
+    for (LONG i = 0; i < count; ++i) lines[i]->Release();
+  }
+  Check(state, count == n, "the line made another count");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 // The shape-buffer or WKB form of an object: the size it asks for, then the export; empty on
 // failure.
 template <class I>

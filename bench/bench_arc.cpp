@@ -48,23 +48,7 @@ ComPtr<ISegment> NewArc(const ArcInput& in) {
 }
 
 // The vertices of Densify's chords; empty when it fails.
-std::vector<WKSPoint> Chords(ISegment* arc, double deviation) {
-  std::vector<ILine*> lines(1 << 16, nullptr);
-  LONG count = 0;
-  std::vector<WKSPoint> points;
-  if (FAILED(arc->Densify(static_cast<LONG>(lines.size()), deviation, &count, lines.data()))) return points;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<ILine2> line;
-    WKSPoint a{}, b{};
-    if (SUCCEEDED(lines[i]->QueryInterface(IID_ILine2, line.VoidAddress())) && SUCCEEDED(line->QueryWKSCoords(&a, &b))) {
-      if (i == 0) points.push_back(a);
-      points.push_back(b);
-    }
-    lines[i]->Release();
-  }
-  if (points.size() != static_cast<size_t>(count) + 1) points.clear();
-  return points;
-}
+std::vector<WKSPoint> Chords(ISegment* arc, double deviation) { return bench::DensifiedVertices(arc, 1 << 16, deviation); }
 
 // ---- Densify --------------------------------------------------------------------------------
 

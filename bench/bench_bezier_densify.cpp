@@ -32,26 +32,6 @@ WKSPoint Bernstein(double u) {
           b0 * c_Arch[0].Y + b1 * c_Arch[1].Y + b2 * c_Arch[2].Y + b3 * c_Arch[3].Y};
 }
 
-// Densify's vertices; empty when it fails.
-std::vector<WKSPoint> Vertices(ISegment* curve, LONG n) {
-  std::vector<ILine*> lines(static_cast<size_t>(n), nullptr);
-  LONG count = 0;
-  std::vector<WKSPoint> points;
-  if (FAILED(curve->Densify(n, 0, &count, lines.data()))) return points;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<ILine2> line;
-    WKSPoint a{}, b{};
-    if (SUCCEEDED(lines[i]->QueryInterface(IID_ILine2, line.VoidAddress())) &&
-        SUCCEEDED(line->QueryWKSCoords(&a, &b))) {
-      if (i == 0) points.push_back(a);
-      points.push_back(b);
-    }
-    lines[i]->Release();
-  }
-  if (points.size() != static_cast<size_t>(count) + 1) points.clear();
-  return points;
-}
-
 void BM_BezierDensify_Vexa(benchmark::State& state) {
   ComPtr<ISegment> curve = NewArch();
   if (!bench::Check(state, bool(curve), "no curve")) return;
@@ -63,7 +43,7 @@ void BM_BezierDensify_Vexa(benchmark::State& state) {
     for (LONG i = 0; i < count; ++i) lines[i]->Release();
   }
   // n lines at equal lengths, every vertex on the curve.
-  const std::vector<WKSPoint> points = Vertices(curve.Get(), n);
+  const std::vector<WKSPoint> points = bench::DensifiedVertices(curve.Get(), n, 0);
   double length = 0;
   ComPtr<ICurve> c = bench::As<ICurve>(curve);
   c->get_Length(&length);
@@ -105,7 +85,7 @@ void BM_BezierDensify_Bernstein(benchmark::State& state) {
 void BM_BezierDensify_Copy(benchmark::State& state) {
   const LONG n = static_cast<LONG>(state.range(0));
   ComPtr<ISegment> curve = NewArch();
-  const std::vector<WKSPoint> source = curve ? Vertices(curve.Get(), n) : std::vector<WKSPoint>();
+  const std::vector<WKSPoint> source = curve ? bench::DensifiedVertices(curve.Get(), n, 0) : std::vector<WKSPoint>();
   if (!bench::Check(state, source.size() == static_cast<size_t>(n) + 1, "no vertices")) return;
   std::vector<WKSPoint> target(source.size());
   for (auto _ : state) {
@@ -120,20 +100,7 @@ void BM_BezierDensify_Copy(benchmark::State& state) {
 // A line densified into as many lines: the cost of making and releasing the line objects, with
 // next to no arithmetic (the floor under any densification into lines).
 void BM_BezierDensify_Lines(benchmark::State& state) {
-  const LONG n = static_cast<LONG>(state.range(0));
-  ComPtr<ILine> line = bench::New<ILine>(CLSID_Line);
-  WKSPoint a = c_Arch[0], b = c_Arch[3];
-  ComPtr<ILine2> line2 = line ? bench::As<ILine2>(line) : ComPtr<ILine2>();
-  if (!bench::Check(state, line2 && SUCCEEDED(line2->PutWKSCoords(&a, &b)), "no line")) return;
-  ComPtr<ISegment> segment = bench::As<ISegment>(line);
-  std::vector<ILine*> lines(static_cast<size_t>(n), nullptr);
-  LONG count = 0;
-  for (auto _ : state) {
-    segment->Densify(n, 0, &count, lines.data());
-    for (LONG i = 0; i < count; ++i) lines[i]->Release();
-  }
-  bench::Check(state, count == n, "the line made another count");
-  state.SetItemsProcessed(state.iterations() * n);
+  bench::LineDensifyLoop(state, c_Arch[0], c_Arch[3], static_cast<LONG>(state.range(0)));
 }
 
 BENCHMARK(BM_BezierDensify_Vexa)->Arg(64)->Arg(1024)->Arg(16384);

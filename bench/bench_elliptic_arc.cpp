@@ -1,23 +1,30 @@
-// The elliptic-arc kernel beside GEOS and the elliptic integral. Line and arc-pair
-// intersection against GEOSIntersection_r on the same arcs densified until each chord lies
-// within 1e-6 of the arc's size (the chords built outside the timed loop, and the answers
-// compared with GEOS's outside it); length against the incomplete elliptic integral of the
-// second kind (Boost.Math's ellint_2) that gives it in closed form.
+// The elliptic arc beside GEOS, the elliptic integral and a plain parametric loop. Line and
+// arc-pair intersection against GEOSIntersection_r, and the nearest point against
+// GEOSNearestPoints_r, on the same arcs densified until each chord lies within 1e-6 of the arc's
+// size (the chords built outside the timed loop, and the answers compared with GEOS's outside
+// it); length against the incomplete elliptic integral of the second kind (Boost.Math's
+// ellint_2) that gives it in closed form; Densify's chords against the loop that computes the
+// same vertices into an array.
 //
-// No COM operation intersects two segments yet, so these cases time the value class
-// EllipticArcImpl from the static archives, as bench_arc.cpp does for the circular kernel.
+// No COM operation intersects two segments yet, so the intersection and length cases time the
+// value class EllipticArcImpl from the static archives, as bench_arc.cpp does for the circular
+// kernel. The nearest point and Densify go through COM on arcs made by class identifier.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <boost/math/special_functions/ellint_2.hpp>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
-#include "GeosCurves.h"
 #include "BenchLibrary.h"
+#include "GeosCurves.h"
 #include "kernel/EllipticArcImpl.h"
 #include "kernel/KernelToleranceScope.h"
+#include "vexa/ellipticarc.h"
+#include "vexa/geometry.h"
+#include "vexa/segments.h"
 
 namespace {
 
@@ -184,12 +191,11 @@ void BM_EllipticArcLength_Vexa(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * c_Pairs);
-  // The integration stops on a parametric bound of the tolerance over a, well short of the
-  // closed form's digits: the check is on the sixth digit.
+  // A measure, held to the closed form's ninth digit whatever the tolerance.
   bool ok = true;
   for (int i = 0; i < c_Pairs; ++i) {
     const double want = IntegralLength(Pairs()[i].arc);
-    ok = ok && std::fabs(EllipticArcImpl(arcs[i]).Length(std::nan(""), std::nan(""), false) - want) <= 1e-6 * want;
+    ok = ok && std::fabs(EllipticArcImpl(arcs[i]).Length(std::nan(""), std::nan(""), false) - want) <= 1e-9 * want;
   }
   bench::Check(state, ok, "a length differs from the elliptic integral");
 }
@@ -202,11 +208,244 @@ void BM_EllipticArcLength_Std(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * c_Pairs);
 }
 
+
+// ---- Through COM ----------------------------------------------------------------------------
+
+// The standard polar angle of the parameter V, continuous in V.
+double PolarAngle(const EllipseInput& e, double V) {
+  return V + std::remainder(std::atan2(e.ratio * std::sin(V), std::cos(V)) - V, 2 * c_Pi);
+}
+
+ComPtr<IEllipticArc> NewArc(const EllipseInput& e) {
+  ComPtr<IEllipticArc> arc = bench::New<IEllipticArc>(CLSID_EllipticArc);
+  ComPtr<IPoint> center = bench::New<IPoint>(CLSID_Point);
+  const double from = PolarAngle(e, e.fromV), central = PolarAngle(e, e.fromV + e.sweep) - from;
+  if (!arc || !center || FAILED(center->PutCoords(e.center.X, e.center.Y)) ||
+      FAILED(arc->PutCoordsByAngle(VARIANT_TRUE, center.Get(), from, central, e.rotation, e.a, e.ratio)))
+    (void)arc.Detach();
+  return arc;
+}
+
+// A probe for every pair: off a point of the arc by up to half its semi-major axis.
+const std::vector<WKSPoint>& Probes() {
+  static const std::vector<WKSPoint> probes = [] {
+    std::mt19937_64 random(20261229);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<WKSPoint> out;
+    for (const Pair& p : Pairs()) {
+      const WKSPoint on = p.arc.At(p.arc.fromV + p.arc.sweep * unit(random));
+      out.push_back({on.X + p.arc.a * (unit(random) - 0.5), on.Y + p.arc.a * (unit(random) - 0.5)});
+    }
+    return out;
+  }();
+  return probes;
+}
+
+double Distance(const WKSPoint& p, const WKSPoint& q) { return std::hypot(p.X - q.X, p.Y - q.Y); }
+
+// The nearest point the client asks for: IProximityOperator::QueryNearestPoint into a point it
+// holds, the probe moved into place each time.
+void BM_EllipticArcNearest_Vexa(benchmark::State& state) {
+  std::vector<ComPtr<IProximityOperator>> arcs;
+  for (const Pair& p : Pairs()) arcs.push_back(bench::As<IProximityOperator>(NewArc(p.arc)));
+  ComPtr<IPoint> probe = bench::New<IPoint>(CLSID_Point), nearest = bench::New<IPoint>(CLSID_Point);
+  bool ok = probe && nearest;
+  for (const auto& arc : arcs) ok = ok && arc;
+  if (!bench::Check(state, ok, "no arc")) return;
+  const std::vector<WKSPoint>& probes = Probes();
+  for (auto _ : state) {
+    for (int i = 0; i < c_Pairs; ++i) {
+      probe->PutCoords(probes[i].X, probes[i].Y);
+      arcs[i]->QueryNearestPoint(probe.Get(), kovaNoExtension, nearest.Get());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * c_Pairs);
+  // The chords lie within 1e-6 a of the arc: so do GEOS's distances of the probes.
+  GeosInputs geos;
+  for (int i = 0; ok && i < c_Pairs; ++i) {
+    probe->PutCoords(probes[i].X, probes[i].Y);
+    WKSPoint n{};
+    ok = SUCCEEDED(arcs[i]->QueryNearestPoint(probe.Get(), kovaNoExtension, nearest.Get())) &&
+         SUCCEEDED(nearest->QueryCoords(&n.X, &n.Y));
+    GEOSGeometry* g = GEOSGeom_createPointFromXY_r(geos.h, probes[i].X, probes[i].Y);
+    double theirs = -1;
+    GEOSDistance_r(geos.h, geos.arcs[i], g, &theirs);
+    GEOSGeom_destroy_r(geos.h, g);
+    ok = ok && std::fabs(Distance(n, probes[i]) - theirs) <= 2e-6 * Pairs()[i].arc.a;
+  }
+  bench::Check(state, ok, "a nearest point differs from the densified arc's");
+}
+
+void BM_EllipticArcNearest_Geos(benchmark::State& state) {
+  GeosInputs geos;
+  std::vector<GEOSGeometry*> probes;
+  for (const WKSPoint& p : Probes()) probes.push_back(GEOSGeom_createPointFromXY_r(geos.h, p.X, p.Y));
+  for (auto _ : state) {
+    for (int i = 0; i < c_Pairs; ++i) GEOSCoordSeq_destroy_r(geos.h, GEOSNearestPoints_r(geos.h, geos.arcs[i], probes[i]));
+  }
+  state.SetItemsProcessed(state.iterations() * c_Pairs);
+  for (GEOSGeometry* g : probes) GEOSGeom_destroy_r(geos.h, g);
+}
+
+// Densify's chords of a turned half ellipse for a deviation of a / 10^k, the count a caller sizes
+// its array by (IKOVASegment::get_MaxDenseSegments), beside the parametric loop that computes
+// the same vertices into an array, and a line densified into as many lines (the objects alone).
+const EllipseInput c_Half{{50, 50}, 100, 0.5, 0.4, 0.25, c_Pi};
+
+double Deviation(const benchmark::State& state) { return c_Half.a * std::pow(10.0, -double(state.range(0))); }
+
+// The half ellipse through COM and the room its densification needs; room 0 when it fails.
+struct Half {
+  ComPtr<ISegment> arc = bench::As<ISegment>(NewArc(c_Half));
+  LONG room = 0;
+  explicit Half(double deviation) {
+    ComPtr<IKOVASegment> record = bench::As<IKOVASegment>(arc);
+    if (!record || FAILED(record->get_MaxDenseSegments(deviation, &room))) room = 0;
+  }
+};
+
+void ParametricLoop(std::vector<WKSPoint>& points) {
+  const double c = std::cos(c_Half.rotation), s = std::sin(c_Half.rotation), b = c_Half.a * c_Half.ratio;
+  const double step = c_Half.sweep / static_cast<double>(points.size() - 1);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const double t = c_Half.fromV + static_cast<double>(i) * step;
+    const double x = c_Half.a * std::cos(t), y = b * std::sin(t);
+    points[i] = {c_Half.center.X + x * c - y * s, c_Half.center.Y + x * s + y * c};
+  }
+}
+
+void BM_EllipticArcDensify_Vexa(benchmark::State& state) {
+  const double d = Deviation(state);
+  Half half(d);
+  if (!bench::Check(state, half.room > 0, "no arc")) return;
+  std::vector<ILine*> lines(static_cast<size_t>(half.room), nullptr);
+  LONG count = 0;
+  for (auto _ : state) {
+    half.arc->Densify(half.room, d, &count, lines.data());
+    for (LONG i = 0; i < count; ++i) lines[i]->Release();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  // Every chord within the deviation: by the affine image of the circle, a chord's farthest
+  // point is the one of its middle parameter.
+  const std::vector<WKSPoint> points = bench::DensifiedVertices(half.arc.Get(), half.room, d);
+  bool ok = points.size() > 2;
+  const double step = c_Half.sweep / static_cast<double>(points.size() - 1);
+  for (size_t i = 1; ok && i < points.size(); ++i) {
+    const WKSPoint &p = points[i - 1], &q = points[i], m = c_Half.At(c_Half.fromV + (i - 0.5) * step);
+    const double away = std::fabs((q.X - p.X) * (m.Y - p.Y) - (q.Y - p.Y) * (m.X - p.X)) / Distance(p, q);
+    ok = away <= d * (1 + 1e-9) && Distance(q, c_Half.At(c_Half.fromV + i * step)) <= 1e-12 * c_Half.a;
+  }
+  bench::Check(state, ok, "a chord strays beyond the deviation");
+  state.counters["chords"] = double(count);
+}
+
+// The same vertices computed into an array: the arithmetic and nothing else.
+void BM_EllipticArcDensify_Std(benchmark::State& state) {
+  const double d = Deviation(state);
+  Half half(d);
+  const std::vector<WKSPoint> reference = half.room > 0 ? bench::DensifiedVertices(half.arc.Get(), half.room, d) : std::vector<WKSPoint>();
+  if (!bench::Check(state, reference.size() > 2, "no vertices")) return;
+  std::vector<WKSPoint> points(reference.size());
+  for (auto _ : state) {
+    ParametricLoop(points);
+    benchmark::DoNotOptimize(points.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size() - 1));
+  bool ok = true;
+  for (size_t i = 0; ok && i < points.size(); ++i) ok = Distance(points[i], reference[i]) <= 1e-12 * c_Half.a;
+  bench::Check(state, ok, "the loop's vertices are not Densify's");
+}
+
+// A line densified into as many lines: the cost of making and releasing the line objects, the
+// floor under any densification into lines.
+void BM_EllipticArcDensify_Lines(benchmark::State& state) {
+  const double d = Deviation(state);
+  Half half(d);
+  const size_t vertices = half.room > 0 ? bench::DensifiedVertices(half.arc.Get(), half.room, d).size() : 0;
+  bench::LineDensifyLoop(state, c_Half.At(c_Half.fromV), c_Half.At(c_Half.fromV + c_Half.sweep),
+                         static_cast<LONG>(vertices) - 1);
+}
+
+
+// The dense approximation in its buffer form: the drawing record of a turned arc is a polyline
+// of 65 points (IWin32Shape without a transformation, each coordinate rounded), beside the
+// parametric loop that rounds the same points into the same words, and a plain copy of the
+// record.
+constexpr int c_DrawingPoints = 65;
+using DrawingWords = std::vector<int32_t>;
+
+DrawingWords DrawingRecord(IWin32Shape* shape) {
+  DrawingWords words(138, 0);  // the 552 bytes the arc announces
+  BYTE* at = reinterpret_cast<BYTE*>(words.data());
+  LONG size = static_cast<LONG>(words.size() * sizeof(int32_t));
+  if (FAILED(shape->ExportToWin32Shape(nullptr, nullptr, &size, &at, 0, nullptr))) size = 0;
+  words.resize(static_cast<size_t>(size) / sizeof(int32_t));
+  return words;
+}
+
+void BM_EllipticArcDrawingRecord_Vexa(benchmark::State& state) {
+  ComPtr<IWin32Shape> shape = bench::As<IWin32Shape>(NewArc(c_Half));
+  if (!bench::Check(state, bool(shape), "no arc")) return;
+  DrawingWords words(138, 0);
+  for (auto _ : state) {
+    BYTE* at = reinterpret_cast<BYTE*>(words.data());
+    LONG size = static_cast<LONG>(words.size() * sizeof(int32_t));
+    shape->ExportToWin32Shape(nullptr, nullptr, &size, &at, 0, nullptr);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  // A polyline of 65 points: the ends, and between them the points at equal parameter steps.
+  const DrawingWords record = DrawingRecord(shape.Get());
+  bool ok = record.size() == 2 + 2 * c_DrawingPoints && record[0] == 2 && record[1] == c_DrawingPoints;
+  for (int i = 0; ok && i < c_DrawingPoints; ++i) {
+    const WKSPoint p = c_Half.At(c_Half.fromV + c_Half.sweep * i / (c_DrawingPoints - 1));
+    ok = std::fabs(record[2 + 2 * i] - p.X) <= 0.5 + 1e-9 && std::fabs(record[3 + 2 * i] - p.Y) <= 0.5 + 1e-9;
+  }
+  bench::Check(state, ok, "the drawing record is not the arc's polyline");
+}
+
+void BM_EllipticArcDrawingRecord_Std(benchmark::State& state) {
+  std::vector<WKSPoint> points(c_DrawingPoints);
+  DrawingWords words(2 + 2 * c_DrawingPoints);
+  for (auto _ : state) {
+    ParametricLoop(points);
+    words[0] = 2;
+    words[1] = c_DrawingPoints;
+    for (int i = 0; i < c_DrawingPoints; ++i) {
+      words[2 + 2 * i] = static_cast<int32_t>(std::round(points[i].X));
+      words[3 + 2 * i] = static_cast<int32_t>(std::round(points[i].Y));
+    }
+    benchmark::DoNotOptimize(words.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  ComPtr<IWin32Shape> shape = bench::As<IWin32Shape>(NewArc(c_Half));
+  bench::Check(state, shape && DrawingRecord(shape.Get()) == words, "the loop's words are not the record's");
+}
+
+void BM_EllipticArcDrawingRecord_Copy(benchmark::State& state) {
+  ComPtr<IWin32Shape> shape = bench::As<IWin32Shape>(NewArc(c_Half));
+  const DrawingWords record = shape ? DrawingRecord(shape.Get()) : DrawingWords();
+  if (!bench::Check(state, record.size() == 2 + 2 * c_DrawingPoints, "no record")) return;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(record.data());
+  bench::CopyLoop(state, {bench::Bytes(bytes, bytes + record.size() * sizeof(int32_t))});
+}
+
 BENCHMARK(BM_EllipticArcLineIntersection_Vexa);
 BENCHMARK(BM_EllipticArcLineIntersection_Geos);
 BENCHMARK(BM_EllipticArcArcIntersection_Vexa);
 BENCHMARK(BM_EllipticArcArcIntersection_Geos);
 BENCHMARK(BM_EllipticArcLength_Vexa);
 BENCHMARK(BM_EllipticArcLength_Std);
+BENCHMARK(BM_EllipticArcNearest_Vexa);
+BENCHMARK(BM_EllipticArcNearest_Geos);
+BENCHMARK(BM_EllipticArcDensify_Vexa)->Arg(3)->Arg(5);
+BENCHMARK(BM_EllipticArcDensify_Std)->Arg(3)->Arg(5);
+BENCHMARK(BM_EllipticArcDensify_Lines)->Arg(3)->Arg(5);
+BENCHMARK(BM_EllipticArcDrawingRecord_Vexa);
+BENCHMARK(BM_EllipticArcDrawingRecord_Std);
+BENCHMARK(BM_EllipticArcDrawingRecord_Copy);
 
 }  // namespace

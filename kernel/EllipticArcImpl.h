@@ -168,10 +168,12 @@ class EllipticArcImpl {
   // The fraction of the arc's length from the from point to the point of parameter V, along the
   // arc's direction; not clamped (0 at the from point, 1 at the to point).
   double GetTAtV(double V) const;
-  // Length from startV to end (isSweep: over the sweep end); NaN stands for the arc's own.
+  // Length from startV to end (isSweep: over the sweep end); NaN stands for the arc's own. Held
+  // to about 1e-11 of itself whatever tolerance is in force: a measure, not a comparison.
   double Length(double startV, double end, bool isSweep) const;
   // The parameter reached after distance (a fraction of the length when asRatio) from startV in
-  // the arc's direction, backwards for a negative distance; in [0, 2 pi).
+  // the arc's direction, backwards for a negative distance; in [0, 2 pi). Its length from
+  // startV meets the distance to 1e-12 of it (or the rounding of a), whatever the tolerance.
   double GetVAtDistance(double startV, double distance, bool asRatio) const;
   // Answers the point's V, or on a tangent extension the fraction distance / length.
   double QueryPoint(bool inStandard, ULONG extension, double distance, bool asRatio, WKSPoint& point) const;
@@ -205,7 +207,9 @@ class EllipticArcImpl {
   // halving the others; remaining decreases by the points dropped.
   static void WeedDenseApproximation(double tolerance, ULONG count, ULONG& remaining, WKSPoint* points);
 
+  // The length element over a at V, k (a double) = 1 - r^2.
   static double s_LengthEvaluator(double V, void* k);
+  // The length over the sweep dV from the context's start and, into slope, its derivative.
   static double s_VAtDistanceEvaluator(double dV, void* context, double* slope);
 
   // ---- nearest points, distances, relation, span, envelope, tangents, ray count

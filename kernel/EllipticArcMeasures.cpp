@@ -1,9 +1,11 @@
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "framework/NumericConstants.h"
 #include "kernel/ArcImpl.h"
 #include "kernel/EllipticArcImpl.h"
+#include "kernel/GaussKronrod.h"
 #include "kernel/Polynomial.h"
 
 namespace KOVA {
@@ -16,45 +18,82 @@ namespace {
 constexpr double c_Pi = NumericConstants::Pi;
 constexpr double c_TwoPi = c_Pi + c_Pi;
 
-struct VAtDistanceContext {
-  double startV;
+// The length element over a, sqrt(1 - k cos^2 V) with k = 1 - r^2.
+struct Speed {
   double k;
-  double a;
-  double tolerance;
+  double operator()(double V) const {
+    const double c = std::cos(V);
+    return std::sqrt(1 - k * c * c);
+  }
 };
 
+// The Gauss–Kronrod error bound per radian of sweep. The element lies in [r, 1], so this holds
+// the length to far better than 1e-9 of itself, whatever tolerance is in force: the arc length
+// is a measure, not a comparison.
+constexpr double c_LengthBound = 1e-11;
+constexpr double c_Quarter = 0.5 * c_Pi;
+
 // The integral of |sin V|, the length element of a collapsed ellipse over a: its kinks at the
-// vertices would hold Romberg integration to the trapezoid's order.
+// vertices would hold a quadrature rule to a low order.
 double AbsSinePrimitive(double V) {
   const double n = std::floor(V / c_Pi);
   return 2 * n + 1 - std::cos(V - n * c_Pi);
 }
 
-// The integral of the length element over a (k = 1 - r^2) from V0 to V1, signed.
-double LengthIntegral(double k, double V0, double V1, ULONG order, ULONG steps, double eps) {
+double QuarterIntegral(double k) {
+  if (k == 1) return 1;
+  if (k == 0) return c_Quarter;
+  return GaussKronrod::Integrate(Speed{k}, 0, c_Quarter, c_LengthBound * c_Quarter);
+}
+
+// The integral of the length element over a from V0 to V1, signed. The element is smooth
+// between the vertices (its minima at multiples of pi, maxima between), so the rule is applied
+// between multiples of a quarter turn; whole quarters are all alike, the quarter (NaN: not yet
+// known) is integrated once.
+double LengthIntegral(double k, double V0, double V1, double quarter) {
   if (V0 == V1) return 0;
   if (k == 1) return AbsSinePrimitive(V1) - AbsSinePrimitive(V0);
   if (k == 0) return V1 - V0;
-  return Integrators::IntegrateByRomberg(V0, V1, order, steps, &EllipticArcImpl::s_LengthEvaluator, eps, &k, nullptr);
+  double sign = 1;
+  if (V1 < V0) {
+    std::swap(V0, V1);
+    sign = -1;
+  }
+  const Speed speed{k};
+  const auto piece = [&](double lo, double hi) {
+    return hi > lo ? GaussKronrod::Integrate(speed, lo, hi, c_LengthBound * (hi - lo)) : 0.0;
+  };
+  const double q0 = std::ceil(V0 / c_Quarter), q1 = std::floor(V1 / c_Quarter);
+  // Not a number, or no knot between the ends.
+  if (!(q0 <= q1)) return sign * piece(V0, V1);
+  double sum = piece(V0, q0 * c_Quarter) + piece(q1 * c_Quarter, V1);
+  if (q1 > q0) sum += (q1 - q0) * (std::isnan(quarter) ? QuarterIntegral(k) : quarter);
+  return sign * sum;
 }
+
+// The k of the arc's length element; a line arc's element is |sin V|.
+double ElementModulus(const EllipticArcImpl& arc) { return arc.IsLine() ? 1 : 1 - arc.m_axisRatio * arc.m_axisRatio; }
+
+struct VAtDistanceContext {
+  double startV;
+  double k;
+  double a;
+  double quarter;  // the integral of the element over a quarter turn
+};
 
 }  // namespace
 
 // ---- integrands ----
 
-double EllipticArcImpl::s_LengthEvaluator(double V, void* k) {
-  const double c = std::cos(V);
-  return std::sqrt(1 - *static_cast<const double*>(k) * c * c);
-}
+double EllipticArcImpl::s_LengthEvaluator(double V, void* k) { return Speed{*static_cast<const double*>(k)}(V); }
 
 double EllipticArcImpl::s_VAtDistanceEvaluator(double dV, void* context, double* slope) {
   const auto& c = *static_cast<const VAtDistanceContext*>(context);
   if (slope) {
-    const double cosine = std::cos(c.startV + dV);
-    const double s = c.a * std::sqrt(1 - c.k * cosine * cosine);
+    const double s = c.a * Speed{c.k}(c.startV + dV);
     *slope = dV < 0 ? -s : s;
   }
-  return c.a * std::fabs(LengthIntegral(c.k, c.startV, c.startV + dV, 3, 20, c.tolerance));
+  return c.a * std::fabs(LengthIntegral(c.k, c.startV, c.startV + dV, c.quarter));
 }
 
 // ---- angle conversions that measure ----
@@ -100,10 +139,9 @@ double EllipticArcImpl::Length(double startV, double end, bool isSweep) const {
     }
   }
   const double upper = isSweep ? startV + end : end;
-  double k = 1 - m_axisRatio * m_axisRatio;
-  if (IsLine()) k = 1;
   const double a = m_semiMajor;
-  const double length = a > 0 ? std::fabs(LengthIntegral(k, startV, upper, 4, 15, AngularTolerance())) * a : 0;
+  const double length =
+      a > 0 ? std::fabs(LengthIntegral(ElementModulus(*this), startV, upper, NumericConstants::TheNaN)) * a : 0;
   if (own) {
     m_length = length;
     m_flags |= F::LengthCached;
@@ -147,9 +185,14 @@ double EllipticArcImpl::GetVAtDistance(double startV, double distance, bool asRa
   double lo = distance / a;
   double hi = distance >= c_TwoPi * b ? c_TwoPi : distance / b;
   if (lo > hi) lo = hi;
-  VAtDistanceContext context{startV, IsLine() ? 1 : 1 - m_axisRatio * m_axisRatio, a, 0.5 * IterationTolerance()};
-  const double dV = RootFinders::FindRealRoot(sign * lo, sign * hi, distance, &s_VAtDistanceEvaluator,
-                                              IterationTolerance() * a, 50, nullptr, &context, nullptr);
+  const double k = ElementModulus(*this);
+  VAtDistanceContext context{startV, k, a, QuarterIntegral(k)};
+  // Newton from the sweep at the mean speed, held to the length's own accuracy (a measure,
+  // whatever tolerance is in force), but not below the rounding of the sum.
+  double start = sign * std::fmin(std::fmax(distance * c_Quarter / (a * context.quarter), lo), hi);
+  const double residual = std::fmax(1e-12 * distance, 32 * DBL_EPSILON * a);
+  const double dV = RootFinders::FindRealRoot(sign * lo, sign * hi, distance, &s_VAtDistanceEvaluator, residual, 50,
+                                              &start, &context, nullptr);
   return answer(startV + dV + sign * turns);
 }
 
@@ -362,6 +405,11 @@ double EllipticArcImpl::Radius(const WKSPoint* direction, WKSPoint* point) const
 
 // ---- dense approximation ----
 
+namespace {
+// Every this many points the dense approximation's rotation takes cosine and sine afresh.
+constexpr ULONG c_DenseSeedEvery = 8;
+}  // namespace
+
 ULONG EllipticArcImpl::GenerateDenseApproximation(bool inStandard, double startV, double sweepV, double weedTolerance,
                                                   bool endsGiven, ULONG count, WKSPoint* points, double* vs) const {
   if (count == 0 || !points) return 0;
@@ -383,10 +431,30 @@ ULONG EllipticArcImpl::GenerateDenseApproximation(bool inStandard, double startV
     vs[0] = 0;
     vs[count - 1] = sweepV;
   }
+  // The ends alone leave the rotation's cache as it was: the cache bits travel in the record.
+  if (count == 2) return count;
+  // The interior turns (cos V, sin V) on by the step; the library functions seed it afresh every
+  // few points, so the recurrence's rounding stays at a few ulps however many points there are.
+  // The frame change is the cached rotation and the shift (the ends' shortcut cannot apply).
   const double step = sweepV / (count - 1);
+  const double cosStep = std::cos(step), sinStep = std::sin(step);
+  if (!inStandard) UpdateTrig();
+  const double a = m_semiMajor, b = m_semiMinor;
+  const double rc = inStandard ? 1 : m_cosRotation, rs = inStandard ? 0 : m_sinRotation;
+  const WKSPoint shift = inStandard ? WKSPoint{0, 0} : m_center;
+  double c = 1, s = 0;
   for (ULONG i = 1; i + 1 < count; ++i) {
     const double offset = i * step;
-    place(startV + offset, points[i]);
+    if (i % c_DenseSeedEvery == 1) {
+      c = std::cos(startV + offset);
+      s = std::sin(startV + offset);
+    } else {
+      const double next = c * cosStep - s * sinStep;
+      s = s * cosStep + c * sinStep;
+      c = next;
+    }
+    const double x = a * c, y = b * s;
+    points[i] = {x * rc - y * rs + shift.X, y * rc + x * rs + shift.Y};
     if (vs) vs[i] = offset;
   }
   if (weedTolerance == 0) return count;

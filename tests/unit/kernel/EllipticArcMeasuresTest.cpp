@@ -3,6 +3,7 @@
 #include <boost/math/special_functions/ellint_2.hpp>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "kernel/EllipticArcImpl.h"
 #include "unit/kernel/EllipticArcTestForms.h"
@@ -55,6 +56,47 @@ TEST_F(EllipticArcMeasuresTest, LengthsAgreeWithTheEllipticIntegrals) {
     EXPECT_NEAR(arc.Length(NAN, NAN, false), expected, 1e-9 * expected) << c.a << " " << c.ratio << " " << c.sweep;
     EXPECT_NEAR(arc.Length(c.fromV, c.sweep, true), expected, 1e-9 * expected);
   }
+}
+
+// The parameter reached from V0 at V, unwrapped in the arc's direction.
+double Unwrapped(double V0, double V, bool ccw) {
+  const double turn = std::fmod(ccw ? V - V0 : V0 - V, 2 * kPi);
+  const double ahead = turn < 0 ? turn + 2 * kPi : turn;
+  return ccw ? V0 + ahead : V0 - ahead;
+}
+
+// The length is a measure, not a comparison: whatever XY tolerance is in force (none, zero, a
+// grid-fine or a coarse one) it meets the elliptic integral to 1e-9 of itself, and so do the
+// parameter at a distance and the fraction at a parameter that invert it.
+TEST_F(EllipticArcMeasuresTest, LengthsAndTheirInversesMeetTheIntegralsWhateverTheTolerance) {
+  constexpr double a = 7;
+  struct Sweep {
+    double fromV, sweep;
+  } sweeps[] = {
+      {0.3, 0.7},        {5.9, 1.2},  // across V = 0
+      {1.0, 4.0},        {2.0, -3.5},  // more than a half turn, either way
+      {0.4, 2 * kPi},    {kPi, -2 * kPi}, {0, kPi / 2},  // whole turns, a quadrant
+  };
+  for (double tol : {kNone, 0.0, 9e-8, 1e-3})
+    for (double ratio : {1.0, 0.5, 0.1, 0.01})
+      for (double rotation : {0.0, 1.1, -2.5})
+        for (const Sweep& s : sweeps) {
+          SetTolerance(tol);
+          const EllipticArcImpl arc = ArcByV({-3, 7}, a, ratio, rotation, s.fromV, s.sweep);
+          const double lo = std::fmin(s.fromV, s.fromV + s.sweep), hi = std::fmax(s.fromV, s.fromV + s.sweep);
+          const double expected = ArcLength(a, a * ratio, lo, hi);
+          const double L = arc.Length(NAN, NAN, false);
+          EXPECT_NEAR(L, expected, 1e-9 * expected)
+              << "tolerance " << tol << " ratio " << ratio << " rotation " << rotation << " sweep " << s.sweep;
+          const bool ccw = s.sweep > 0;
+          for (double f : {0.01, 0.3, 0.8}) {
+            const double V = Unwrapped(arc.m_fromV, arc.GetVAtDistance(arc.m_fromV, f * L, false), ccw);
+            const double walked = ArcLength(a, a * ratio, std::fmin(arc.m_fromV, V), std::fmax(arc.m_fromV, V));
+            EXPECT_NEAR(walked, f * expected, 1e-9 * expected)
+                << "tolerance " << tol << " ratio " << ratio << " sweep " << s.sweep << " fraction " << f;
+            EXPECT_NEAR(arc.GetTAtV(V), f, 1e-9) << "tolerance " << tol << " ratio " << ratio << " fraction " << f;
+          }
+        }
 }
 
 TEST_F(EllipticArcMeasuresTest, FractionsOfTheLength) {
@@ -231,6 +273,18 @@ TEST_F(EllipticArcMeasuresTest, DenseApproximation) {
   EXPECT_EQ(vs[0], 0);
   EXPECT_EQ(vs[1], 1.0);
   EXPECT_EQ(vs[2], 2.0);
+  // However many points, each lies where its parameter puts it, to the rounding of the map.
+  const EllipticArcImpl wide = ArcByV({1e3, -2e3}, 50, 0.3, 2.2, 5.0, -5.5);
+  constexpr int n = 1 << 16;
+  std::vector<WKSPoint> many(n + 1);
+  std::vector<double> offsets(n + 1);
+  ASSERT_EQ(wide.GenerateDenseApproximation(false, 5.0, -5.5, 0, false, n + 1, many.data(), offsets.data()), n + 1u);
+  int off = 0;
+  for (int i = 0; i <= n; ++i) {
+    const WKSPoint e = EllipsePoint({1e3, -2e3}, 50, 15, 2.2, 5.0 - 5.5 * i / n);
+    off += !(std::hypot(many[i].X - e.X, many[i].Y - e.Y) <= 1e-12) + !(std::fabs(offsets[i] + 5.5 * i / n) <= 1e-15);
+  }
+  EXPECT_EQ(off, 0);
   // A nearly straight stretch weeds down to its ends; a tight tolerance keeps every point.
   const EllipticArcImpl flat = ArcByV({0, 0}, 100, 0.01, 0, 1.4, 0.3);
   WKSPoint dense[65];
