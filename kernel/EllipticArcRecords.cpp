@@ -16,8 +16,10 @@ namespace {
 constexpr double c_Pi = NumericConstants::Pi;
 constexpr double c_HalfPi = 0.5 * c_Pi;
 
-// Caches of values the record does not carry.
-constexpr ULONG c_UnrecordedBits = F::LengthCached | F::AreaCached | F::SafetyCheckSuspended;
+// Caches of values the record does not carry, and caches the import recomputes whatever the word
+// says: written, they would make the bytes depend on which queries ran before the export.
+constexpr ULONG c_UnrecordedBits =
+    F::LengthCached | F::AreaCached | F::SafetyCheckSuspended | F::TrigCached | F::StdEndsCached;
 
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
