@@ -5,6 +5,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/segments/Arc.h"
+#include "geometry/segments/NewSegments.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
 
@@ -57,14 +58,13 @@ HRESULT PathBase::SetRectangle(IEnvelope* envelope) {
 HRESULT PathBase::SetCircle(IPoint* center, double radius) {
   if (!center) return E_POINTER;
   return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
-    Arc* arc = new Arc(m_spatialReference);
-    ComPtr<ISegment> held;
-    held.Attach(arc->AsSegment());
+    NewSegments<Arc> circle(1);
+    Arc& arc = circle.Make(m_spatialReference);
     // Anything but a plain success is the arc's refusal (a negative radius is a success
     // code): the path keeps what it had.
-    HRESULT hr = arc->PutCoordsByAngle(center, NumericConstants::Pi / 2, -2 * NumericConstants::Pi, radius);
+    HRESULT hr = arc.PutCoordsByAngle(center, NumericConstants::Pi / 2, -2 * NumericConstants::Pi, radius);
     if (hr != S_OK) return hr;
-    ISegment* segment = held.Get();
+    ISegment* segment = circle.Segment(0);
     return SetSegments(1, &segment);
   });
 }
