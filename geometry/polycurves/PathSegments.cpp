@@ -141,7 +141,7 @@ HRESULT PathBase::ReplaceSegments(LONG index, LONG comingIn, LONG goingAway, ISe
   for (LONG i = 0; i < comingIn; ++i)
     if (!segments[i]) return E_POINTER;
   const LONGLONG n = SegmentCount();
-  LONGLONG at = index == -1 ? n : index;
+  const LONGLONG at = index == -1 ? n : index;
   const LONGLONG away = goingAway == -1 ? n - at : goingAway;
   if (comingIn < 0 || at < 0 || away < 0 || at + away > n)
     return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_ISegmentCollection);
@@ -167,7 +167,6 @@ HRESULT PathBase::ReplaceSegments(LONG index, LONG comingIn, LONG goingAway, ISe
       staged.insert(staged.end(), segments, segments + comingIn);
       incoming = staged.data();
       in = comingIn + 1;
-      at = 0;
     }
     const LONG from = static_cast<LONG>(at), gone = static_cast<LONG>(away);
     // Growing is the one step that can fail: it comes first, past the entries going away.
