@@ -285,7 +285,15 @@ class PathBase : public Unknown,
   // ==== PathPoints.cpp private ====
   // ==== end PathPoints.cpp private ====
   // ==== PathSegments.cpp private ====
+  // Moves the two segments around index (0 < index < n) to meet halfway across their gap.
   HRESULT CloseGap(LONG index);
+  // The index an insertion at optional before/after positions names (count: neither given);
+  // DISP_E_BADPARAMCOUNT for both, the VARIANT's failure for a value that is no integer.
+  static HRESULT InsertionIndex(VARIANT* before, VARIANT* after, LONG count, LONG* index);
+  // ReplaceSegments with the source's segments start to start + count - 1 (-1: to its end).
+  HRESULT SpliceCollection(LONG index, LONG goingAway, ISegmentCollection* source, LONG start, LONG count);
+  // The whole content replaced by the segments, or by the source's when it is given.
+  HRESULT ReplaceContent(LONG count, ISegment** segments, ISegmentCollection* source);
   // ==== end PathSegments.cpp private ====
   // ==== PathEnds.cpp private ====
   HRESULT BasicGet_IsClosed(bool threeD, VARIANT_BOOL* closed);

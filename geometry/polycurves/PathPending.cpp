@@ -76,33 +76,6 @@ HRESULT PathBase::ReplaceWKSPointZs(LONG, LONG, LONG, const WKSPointZ*) { return
 
 // ==== end PathPoints.cpp ====
 
-// ==== PathSegments.cpp ====
-
-HRESULT PathBase::AddSegment(ISegment*, VARIANT*, VARIANT*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::QuerySegments(LONG, LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::AddSegments(LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::AddSegmentCollection(ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::InsertSegments(LONG, LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::InsertSegmentCollection(LONG, ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::InsertSegmentCollectionEx(LONG, LONG, LONG, ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::ReplaceSegments(LONG, LONG, LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::ReplaceSegmentCollection(LONG, LONG, ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::RemoveSegments(LONG, LONG, VARIANT_BOOL) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::SetSegments(LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::SetSegmentCollection(ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::HasNonLinearSegments(VARIANT_BOOL*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::SegmentsChanged() { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::CloseGap(LONG) { return PendingAnswer(this, IID_ISegmentCollection); }
-
-// ==== end PathSegments.cpp ====
-
-// ==== PathShapes.cpp ====
-
-HRESULT PathBase::SetCircle(IPoint*, double) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::SetRectangle(IEnvelope*) { return PendingAnswer(this, IID_ISegmentCollection); }
-
-// ==== end PathShapes.cpp ====
-
 // ==== PathQueries.cpp ====
 
 HRESULT PathBase::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
