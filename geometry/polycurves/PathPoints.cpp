@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
@@ -18,32 +19,31 @@ namespace {
 // The vertices an edit brings in, in path order: each source hands out vertex j as a point (the
 // caller's, or the scratch point given, holding the record) and makes the line from vertex j to
 // vertex j + 1 in the reference given.
-struct CallerPoints {
-  IPoint* const* points;
+template <class Record>
+struct Records {
+  const Record* points;
   LONG count;
   // The point form reads the vertex after an inner insertion as the to-point of the segment
   // before it, the coordinate forms as the from-point of the segment that starts there.
-  static constexpr bool c_FollowingFromSegmentBefore = true;
-  IPoint* At(LONG j, Point&) const { return points[j]; }
-  void Between(NewSegments<Line>& made, LONG j, ISpatialReference* sr) const {
-    made.Make(points[j], points[j + 1], sr);
-  }
-};
-
-struct XYRecords {
-  const WKSPoint* points;
-  LONG count;
-  static constexpr bool c_FollowingFromSegmentBefore = false;
-  // The scratch point takes X and Y alone: the assignment clears its attributes.
+  static constexpr bool c_FollowingFromSegmentBefore = std::is_pointer_v<Record>;
+  // A coordinate record goes into the scratch point as X and Y alone: the assignment clears
+  // its attributes.
   IPoint* At(LONG j, Point& scratch) const {
-    scratch = points[j];
-    return &scratch;
+    if constexpr (std::is_pointer_v<Record>) {
+      return points[j];
+    } else {
+      scratch = points[j];
+      return &scratch;
+    }
   }
   void Between(NewSegments<Line>& made, LONG j, ISpatialReference* sr) const {
     made.Make(points[j], points[j + 1], sr);
   }
 };
+using CallerPoints = Records<IPoint*>;
+using XYRecords = Records<WKSPoint>;
 
+// A record with Z goes into the scratch point as X, Y and its Z.
 struct XYZRecords {
   const WKSPointZ* points;
   LONG count;
@@ -141,16 +141,36 @@ HRESULT PathBase::QueryPoint(LONG index, IPoint* point) {
   return ReadVertex(index, point);
 }
 
-HRESULT PathBase::QueryPoints(LONG index, LONG count, IPoint** points) {
-  if (!points) return E_POINTER;
+namespace {
+
+// Walks a range of the vertex reads once it is checked, and check(n) has accepted its count:
+// visit(k, segment, from) reads vertex k of the range from an end of segment, or from the
+// vertex of a one-point path when segment is null. The segments' results are not looked at.
+template <class Check, class Visit>
+HRESULT WalkVertices(PathBase* path, LONG index, LONG count, Check&& check, Visit&& visit) {
   LONGLONG first = 0, n = 0;
-  HRESULT hr = CheckVertexRange(index, count, &first, &n);
-  if (FAILED(hr)) return hr;
-  for (LONGLONG k = 0; k < n; ++k)
-    if (!points[k]) return E_POINTER;
+  HRESULT hr = path->CheckVertexRange(index, count, &first, &n);
+  if (FAILED(hr) || FAILED(hr = check(n))) return hr;
   for (LONG k = 0; k < n; ++k) {
     bool from = false;
-    ISegment* s = RangeVertex(first, k, &from);
+    ISegment* s = path->RangeVertex(first, k, &from);
+    visit(k, s, from);
+  }
+  return S_OK;
+}
+
+HRESULT AnyCount(LONGLONG) { return S_OK; }
+
+}  // namespace
+
+HRESULT PathBase::QueryPoints(LONG index, LONG count, IPoint** points) {
+  if (!points) return E_POINTER;
+  auto noNulls = [&](LONGLONG n) -> HRESULT {
+    for (LONGLONG k = 0; k < n; ++k)
+      if (!points[k]) return E_POINTER;
+    return S_OK;
+  };
+  return WalkVertices(this, index, count, noNulls, [&](LONG k, ISegment* s, bool from) {
     if (!s) {
       ComPtr<IClone> target;
       if (SUCCEEDED(target.QueryFrom(points[k]))) target->Assign(static_cast<IClone*>(&m_point));
@@ -159,38 +179,26 @@ HRESULT PathBase::QueryPoints(LONG index, LONG count, IPoint** points) {
     } else {
       s->QueryToPoint(points[k]);
     }
-  }
-  return S_OK;
+  });
 }
 
 HRESULT PathBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
   if (!points) return E_POINTER;
-  LONGLONG first = 0, n = 0;
-  HRESULT hr = CheckVertexRange(index, count, &first, &n);
-  if (FAILED(hr)) return hr;
-  for (LONG k = 0; k < n; ++k) {
-    bool from = false;
-    ISegment* s = RangeVertex(first, k, &from);
+  return WalkVertices(this, index, count, AnyCount, [&](LONG k, ISegment* s, bool from) {
     if (!s)
       points[k] = m_point;
     else if (from)
       s->QueryWKSFromPoint(&points[k]);
     else
       s->QueryWKSToPoint(&points[k]);
-  }
-  return S_OK;
+  });
 }
 
 HRESULT PathBase::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) {
   if (!points) return E_POINTER;
-  LONGLONG first = 0, n = 0;
-  HRESULT hr = CheckVertexRange(index, count, &first, &n);
-  if (FAILED(hr)) return hr;
   ErrorRecordScope keep;  // the vertices of an empty segment answer NaN, not a failure
   Point vertex(static_cast<IUnknown*>(nullptr));
-  for (LONG k = 0; k < n; ++k) {
-    bool from = false;
-    ISegment* s = RangeVertex(first, k, &from);
+  return keep.Finish(WalkVertices(this, index, count, AnyCount, [&](LONG k, ISegment* s, bool from) {
     Point* read = &m_point;
     if (s) {
       read = &vertex;
@@ -203,8 +211,7 @@ HRESULT PathBase::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) {
     double z = NumericConstants::TheNaN;
     read->get_VertexAttribute(kovaAttrZ, &z);
     points[k] = WKSPointZ{xy.X, xy.Y, z};
-  }
-  return S_OK;
+  }));
 }
 
 // ---- Editing --------------------------------------------------------------------------------
@@ -343,33 +350,35 @@ HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source&
   return S_OK;
 }
 
-HRESULT PathBase::ReplacePoints(LONG index, LONG comingIn, LONG goingAway, IPoint** points) {
+namespace {
+
+// The three edit primitives: the arguments checked, then one staged edit from the source.
+template <class Source, class Record>
+HRESULT ReplaceVertices(PathBase* path, LONG index, LONG comingIn, LONG goingAway, const Record* points) {
   LONGLONG first = 0, removed = 0;
-  HRESULT hr = CheckEdit(this, VertexCount(), index, comingIn, goingAway, points, &first, &removed);
+  HRESULT hr = CheckEdit(path, path->VertexCount(), index, comingIn, goingAway, points, &first, &removed);
   if (FAILED(hr)) return hr;
-  for (LONG j = 0; j < comingIn; ++j)
-    if (!points[j]) return E_POINTER;
-  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
-    return EditVertices(first, removed, CallerPoints{points, std::max<LONG>(comingIn, 0)});
+  if constexpr (std::is_pointer_v<Record>) {
+    for (LONG j = 0; j < comingIn; ++j)
+      if (!points[j]) return E_POINTER;
+  }
+  return vxGuard(path, IID_IPointCollection, [&]() -> HRESULT {
+    return path->EditVertices(first, removed, Source{points, std::max<LONG>(comingIn, 0)});
   });
+}
+
+}  // namespace
+
+HRESULT PathBase::ReplacePoints(LONG index, LONG comingIn, LONG goingAway, IPoint** points) {
+  return ReplaceVertices<CallerPoints>(this, index, comingIn, goingAway, points);
 }
 
 HRESULT PathBase::ReplaceWKSPoints(LONG index, LONG comingIn, LONG goingAway, const WKSPoint* points) {
-  LONGLONG first = 0, removed = 0;
-  HRESULT hr = CheckEdit(this, VertexCount(), index, comingIn, goingAway, points, &first, &removed);
-  if (FAILED(hr)) return hr;
-  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
-    return EditVertices(first, removed, XYRecords{points, std::max<LONG>(comingIn, 0)});
-  });
+  return ReplaceVertices<XYRecords>(this, index, comingIn, goingAway, points);
 }
 
 HRESULT PathBase::ReplaceWKSPointZs(LONG index, LONG comingIn, LONG goingAway, const WKSPointZ* points) {
-  LONGLONG first = 0, removed = 0;
-  HRESULT hr = CheckEdit(this, VertexCount(), index, comingIn, goingAway, points, &first, &removed);
-  if (FAILED(hr)) return hr;
-  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
-    return EditVertices(first, removed, XYZRecords{points, std::max<LONG>(comingIn, 0)});
-  });
+  return ReplaceVertices<XYZRecords>(this, index, comingIn, goingAway, points);
 }
 
 HRESULT PathBase::PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, REFIID iid, LONGLONG* index) {

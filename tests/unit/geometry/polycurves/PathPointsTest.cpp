@@ -252,6 +252,9 @@ TEST(PathVertices, ReadsAndTheirRanges) {
   EXPECT_EQ(three.pc()->QueryWKSPointZs(0, 3, xyz), S_OK);
   EXPECT_EQ(xyz[2].X, C.X);
   EXPECT_TRUE(std::isnan(xyz[2].Z));
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(three.pc()->QueryWKSPointZs(2, 5, xyz), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(vxtest::ErrorDescription(), L"The index is outside the collection.");
   IPoint* nulls[] = {&q, nullptr};
   EXPECT_EQ(three.pc()->QueryPoints(0, 2, nulls), E_POINTER);
   EXPECT_EQ(three.pc()->QueryPoints(0, 1, nullptr), E_POINTER);
