@@ -5,12 +5,15 @@
 
 #include <limits>
 #include <cmath>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "support/ErrorRecord.h"
+#include "support/HandOutNothing.h"
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/polycurves/PathPointsFixture.h"
 #include "vexa/platform/oleauto.h"
@@ -342,6 +345,63 @@ TEST(PathVertices, CollectionsAreReadBeforeThePathChanges) {
   EXPECT_TRUE(HasVertices(path.pc(), {A, X, Y, C}));
   EXPECT_EQ(path.pc()->InsertPointCollection(0, other.pc()), S_OK);
   EXPECT_TRUE(HasVertices(path.pc(), {X, Y, A, X, Y, C}));
+}
+
+// Every segment (its object and both ends) and the one-point vertex: what a refused edit keeps.
+std::string State(HeldPath& path) {
+  std::ostringstream s;
+  s << path->IsOnePoint() << ' ';
+  if (path->IsOnePoint()) s << Vertices(path.pc())[0].X << ' ' << Vertices(path.pc())[0].Y << ' ';
+  for (LONG i = 0; i < path->SegmentCount(); ++i) {
+    ISegment* seg = path->SegmentAt(i);
+    WKSPoint f{}, t{};
+    seg->QueryWKSFromPoint(&f);
+    seg->QueryWKSToPoint(&t);
+    s << seg << ' ' << f.X << ' ' << f.Y << ' ' << t.X << ' ' << t.Y << ' ';
+  }
+  return s.str();
+}
+
+// Whichever allocation of an edit fails, the edit answers E_OUTOFMEMORY with a record and the
+// path is as it was: every new segment is made before the path changes.
+TEST(PathVertices, AFailedAllocationLeavesThePath) {
+  HeldPoints p({X, Y});
+  WKSPointZ zs[] = {{X.X, X.Y, 7}, {Y.X, Y.Y, 8}};
+  struct Case {
+    const char* name;
+    std::vector<WKSPoint> start;
+    uint8_t awareness;
+    std::function<HRESULT(HeldPath&)> edit;
+  } cases[] = {
+      {"insert inside", {A, B, C}, 0, [&](HeldPath& h) { return h.pc()->InsertPoints(1, 2, p.data()); }},
+      {"replace an inner run", {A, B, C, D}, 0, [&](HeldPath& h) { return h.pc()->ReplacePoints(1, 1, 2, p.data()); }},
+      {"append with Zs", {A, B}, kovaAttrZ, [&](HeldPath& h) { return h.pc()->AddWKSPointZs(2, zs); }},
+      {"down to one point", {A, B, C}, 0, [&](HeldPath& h) { return h.pc()->RemovePoints(0, 2); }},
+      {"set one point", {A, B, C}, kovaAttrZ, [&](HeldPath& h) { return h.pc()->SetPoints(1, p.data()); }},
+      {"add itself", {A, B, C}, 0, [&](HeldPath& h) { return h.pc()->AddPointCollection(h.pc()); }},
+      {"end of a one-point path", {A}, 0, [&](HeldPath& h) { return h->put_ToPoint(p[0]); }},
+  };
+  for (const Case& c : cases) {
+    for (long k = 0;; ++k) {
+      ASSERT_LT(k, 1000) << c.name;
+      HeldPath path(c.start, c.awareness, c.awareness ? std::vector<double>(c.start.size(), 1.0) : std::vector<double>{});
+      const std::string before = State(path);
+      SetErrorInfo(0, nullptr);
+      vxfault::t_failed = false;
+      vxfault::t_allocationsLeft = k;
+      HRESULT hr = c.edit(path);
+      vxfault::t_allocationsLeft = -1;
+      if (!vxfault::t_failed) {
+        EXPECT_EQ(hr, S_OK) << c.name;
+        EXPECT_GT(k, 0) << c.name;
+        break;
+      }
+      if (SUCCEEDED(hr)) continue;
+      EXPECT_EQ(hr, E_OUTOFMEMORY) << c.name << ", allocation " << k;
+      EXPECT_NE(vxtest::ErrorDescription(), L"") << c.name << ", allocation " << k;
+      EXPECT_EQ(State(path), before) << c.name << ", allocation " << k;
+    }
+  }
 }
 
 // Larger edits than the small lists hold, and big arrays that shrink after a removal.
