@@ -283,6 +283,25 @@ class PathBase : public Unknown,
   HRESULT QueryPathFaces(REFIID iid, void** out);
 
   // ==== PathPoints.cpp private ====
+  // The point count: n + 1, 1 for a one-point path, 0 for an empty one.
+  LONG VertexCount() const;
+  // Reads vertex i (0 <= i <= n) of a path with segments into point.
+  HRESULT ReadVertex(LONG i, IPoint* point) const;
+  // Normalises and checks a range of the vertex reads (index -1: vertex n; count -1: to the
+  // end of the segments' vertices; a one-point path answers only index 0 with count 1).
+  HRESULT CheckVertexRange(LONG index, LONG count, LONGLONG* first, LONGLONG* n);
+  // The segment that holds vertex first + k of a read range, and which of its ends it is.
+  ISegment* RangeVertex(LONGLONG first, LONG k, bool* from) const;
+  // The insertion index that AddPoint's and AddSegment's optional positions name among count
+  // elements: neither, count; before, its value; after, its value + 1 (0 when count is 0).
+  HRESULT PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, REFIID iid, LONGLONG* index);
+  // The one vertex edit: removes goingAway vertices from index on and brings in the source's
+  // vertices there. Every new segment is made before the path changes, so a failure leaves the
+  // path as it was. The caller has checked the range and the source.
+  template <class Source>
+  HRESULT EditVertices(LONGLONG index, LONGLONG goingAway, const Source& incoming);
+  // Closes the gap the segments [from, to) leave (their references are the caller's).
+  void RemoveSegmentRun(LONG from, LONG to);
   // ==== end PathPoints.cpp private ====
   // ==== PathSegments.cpp private ====
   // Moves the two segments around index (0 < index < n) to meet halfway across their gap.
@@ -297,6 +316,8 @@ class PathBase : public Unknown,
   // ==== end PathSegments.cpp private ====
   // ==== PathEnds.cpp private ====
   HRESULT BasicGet_IsClosed(bool threeD, VARIANT_BOOL* closed);
+  HRESULT QueryEnd(IPoint* point, bool from);
+  HRESULT PutEnd(IPoint* point, bool from);
   // ==== end PathEnds.cpp private ====
   // ==== PathQueries.cpp private ====
   HRESULT BasicQueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point,

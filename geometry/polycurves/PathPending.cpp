@@ -32,50 +32,6 @@ HRESULT PathBase::get_EnumCurve(IEnumCurve**) { return PendingAnswer(this, IID_I
 
 // ==== end PathEnumerators.cpp ====
 
-// ==== PathEnds.cpp ====
-
-HRESULT PathBase::get_FromPoint(IPoint**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::QueryFromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::get_ToPoint(IPoint**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::QueryToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::ReverseOrientation() { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::get_IsClosed(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::get_IsClosed3D(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PathBase::BasicGet_IsClosed(bool, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-
-// ==== end PathEnds.cpp ====
-
-// ==== PathPoints.cpp ====
-
-HRESULT PathBase::get_PointCount(LONG*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::get_Point(LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::AddPoint(IPoint*, VARIANT*, VARIANT*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::QueryPoints(LONG, LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::InsertPoints(LONG, LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::InsertPointCollection(LONG, IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::AddPoints(LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::AddPointCollection(IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::SetPoints(LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::SetPointCollection(IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::RemovePoints(LONG, LONG) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::AddWKSPoints(LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::SetWKSPoints(LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::QueryWKSPoints(LONG, LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::InsertWKSPoints(LONG, LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::ReplacePoints(LONG, LONG, LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::ReplacePointCollection(LONG, LONG, IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::QueryPoint(LONG, IPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::AddWKSPointZs(LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::SetWKSPointZs(LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::QueryWKSPointZs(LONG, LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::InsertWKSPointZs(LONG, LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::ReplaceWKSPoints(LONG, LONG, LONG, const WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::ReplaceWKSPointZs(LONG, LONG, LONG, const WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection); }
-
-// ==== end PathPoints.cpp ====
-
 // ==== PathQueries.cpp ====
 
 HRESULT PathBase::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
