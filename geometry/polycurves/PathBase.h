@@ -293,8 +293,10 @@ class PathBase : public Unknown,
   // The segment that holds vertex first + k of a read range, and which of its ends it is.
   ISegment* RangeVertex(LONGLONG first, LONG k, bool* from) const;
   // The insertion index that AddPoint's and AddSegment's optional positions name among count
-  // elements: neither, count; before, its value; after, its value + 1 (0 when count is 0).
-  HRESULT PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, REFIID iid, LONGLONG* index);
+  // elements: neither, count; before, its value; after, its value + 1, or 0 among no elements
+  // when afterOnEmptyIsFirst (the vertex form).
+  HRESULT PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, bool afterOnEmptyIsFirst, REFIID iid,
+                               LONGLONG* index);
   // The one vertex edit: removes goingAway vertices from index on and brings in the source's
   // vertices there. Every new segment is made before the path changes, so a failure leaves the
   // path as it was. The caller has checked the range and the source.
@@ -308,7 +310,7 @@ class PathBase : public Unknown,
   HRESULT CloseGap(LONG index);
   // The index an insertion at optional before/after positions names (count: neither given);
   // DISP_E_BADPARAMCOUNT for both, the VARIANT's failure for a value that is no integer.
-  static HRESULT InsertionIndex(VARIANT* before, VARIANT* after, LONG count, LONG* index);
+
   // ReplaceSegments with the source's segments start to start + count - 1 (-1: to its end).
   HRESULT SpliceCollection(LONG index, LONG goingAway, ISegmentCollection* source, LONG start, LONG count);
   // The whole content replaced by the segments, or by the source's when it is given.

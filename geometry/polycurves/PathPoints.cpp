@@ -381,7 +381,8 @@ HRESULT PathBase::ReplaceWKSPointZs(LONG index, LONG comingIn, LONG goingAway, c
   return ReplaceVertices<XYZRecords>(this, index, comingIn, goingAway, points);
 }
 
-HRESULT PathBase::PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, REFIID iid, LONGLONG* index) {
+HRESULT PathBase::PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, bool afterOnEmptyIsFirst, REFIID iid,
+                                       LONGLONG* index) {
   // A missing optional argument comes as null or as VT_ERROR.
   const bool hasBefore = before && V_VT(before) != VT_ERROR;
   const bool hasAfter = after && V_VT(after) != VT_ERROR;
@@ -401,14 +402,14 @@ HRESULT PathBase::PositionFromVariants(VARIANT* before, VARIANT* after, LONG cou
     if (FAILED(hr)) return Error(hr, c_msgBadValue, 0, iid);
     value = V_I4(&converted);
   }
-  *index = !hasAfter ? value : count == 0 ? 0 : static_cast<LONGLONG>(value) + 1;
+  *index = !hasAfter ? value : count == 0 && afterOnEmptyIsFirst ? 0 : static_cast<LONGLONG>(value) + 1;
   return S_OK;
 }
 
 HRESULT PathBase::AddPoint(IPoint* point, VARIANT* before, VARIANT* after) {
   if (!point) return E_POINTER;
   LONGLONG index = 0;
-  HRESULT hr = PositionFromVariants(before, after, VertexCount(), IID_IPointCollection, &index);
+  HRESULT hr = PositionFromVariants(before, after, VertexCount(), true, IID_IPointCollection, &index);
   if (FAILED(hr)) return hr;
   if (index > std::numeric_limits<LONG>::max()) return OutOfRange(this);
   return ReplacePoints(static_cast<LONG>(index), 1, 0, &point);

@@ -51,37 +51,13 @@ void RemoveRun(BaseArray<ISegment*>& array, LONG at, LONG k) {
 
 }  // namespace
 
-HRESULT PathBase::InsertionIndex(VARIANT* before, VARIANT* after, LONG count, LONG* index) {
-  const bool hasBefore = before && V_VT(before) != VT_ERROR;
-  const bool hasAfter = after && V_VT(after) != VT_ERROR;
-  if (hasBefore && hasAfter) return DISP_E_BADPARAMCOUNT;
-  *index = count;
-  if (!hasBefore && !hasAfter) return S_OK;
-  VARIANT* given = hasBefore ? before : after;
-  LONG value = 0;
-  if (V_VT(given) == VT_I4) {
-    value = V_I4(given);
-  } else {
-    VARIANT converted;
-    VariantInit(&converted);
-    HRESULT hr = VariantChangeType(&converted, given, 0, VT_I4);
-    if (FAILED(hr)) return hr;
-    value = V_I4(&converted);
-  }
-  const LONGLONG at = static_cast<LONGLONG>(value) + (hasAfter ? 1 : 0);
-  if (at > 0x7FFFFFFF) return VX_E_INDEX_OUT_OF_RANGE;
-  *index = static_cast<LONG>(at);
-  return S_OK;
-}
-
 HRESULT PathBase::AddSegment(ISegment* segment, VARIANT* before, VARIANT* after) {
   if (!segment) return E_POINTER;
-  LONG index = 0;
-  HRESULT hr = InsertionIndex(before, after, SegmentCount(), &index);
-  if (hr == DISP_E_BADPARAMCOUNT) return Error(hr, c_msgBothIndexes, 0, IID_ISegmentCollection);
-  if (hr == VX_E_INDEX_OUT_OF_RANGE) return Error(hr, c_msgOutOfCollection, 0, IID_ISegmentCollection);
-  if (FAILED(hr)) return Error(hr, c_msgBadValue, 0, IID_ISegmentCollection);
-  return ReplaceSegments(index, 1, 0, &segment);
+  LONGLONG index = 0;
+  HRESULT hr = PositionFromVariants(before, after, SegmentCount(), false, IID_ISegmentCollection, &index);
+  if (FAILED(hr)) return hr;
+  if (index > 0x7FFFFFFF) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_ISegmentCollection);
+  return ReplaceSegments(static_cast<LONG>(index), 1, 0, &segment);
 }
 
 HRESULT PathBase::QuerySegments(LONG index, LONG count, ISegment** segments) {
