@@ -58,7 +58,14 @@ HRESULT Path::Clone(IClone** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
   return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    *copy = static_cast<IClone*>(new Path(*this));
+    // Made empty and then copied, so that a copy that fails is reported, not handed out empty.
+    Path* made = new Path(static_cast<IUnknown*>(nullptr));
+    HRESULT hr = made->PathBase::Assign(static_cast<IClone*>(this));
+    if (FAILED(hr)) {
+      static_cast<IClone*>(made)->Release();
+      return hr;
+    }
+    *copy = static_cast<IClone*>(made);
     return S_OK;
   });
 }

@@ -71,11 +71,7 @@ PathAttributeState::PathAttributeState()
       firstM(NumericConstants::TheNaN),
       lastM(NumericConstants::TheNaN) {}
 
-PathBase::PathBase(IUnknown* outer) : Unknown(outer), m_segments(16), m_point(nullptr), m_envelope(EmptyEnvelope()) {
-  // The embedded vertex keeps a reference of its own: code that is handed it as an IPoint and
-  // releases what it took must never delete it.
-  static_cast<IPoint*>(&m_point)->AddRef();
-}
+PathBase::PathBase(IUnknown* outer) : Unknown(outer), m_segments(16), m_point(nullptr), m_envelope(EmptyEnvelope()) {}
 
 PathBase::PathBase(const PathBase& source) : PathBase(static_cast<IUnknown*>(nullptr)) {
   Assign(const_cast<IClone*>(static_cast<const IClone*>(&source)));
@@ -494,7 +490,8 @@ HRESULT PathBase::Assign(IClone* source) {
       hr = source->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&points));
       if (FAILED(hr)) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
       Point* vertex = new Point(static_cast<IUnknown*>(nullptr));
-      ComPtr<IPoint> heldVertex(vertex);
+      ComPtr<IPoint> heldVertex;
+      heldVertex.Attach(vertex);  // the reference it was made with
       IPoint* into[1] = {vertex};
       hr = points->QueryPoints(0, 1, into);
       points->Release();
@@ -524,7 +521,8 @@ HRESULT PathBase::ChangeOnCopies(bool project, ISpatialReference* sr) {
     const LONG n = m_segments.Count();
     HRESULT answer = S_OK;
     Point* vertex = IsOnePoint() ? new Point(m_point) : nullptr;
-    ComPtr<IPoint> heldVertex(vertex);
+    ComPtr<IPoint> heldVertex;
+    heldVertex.Attach(vertex);  // the reference it was made with
     HeldSegments copies(n);
     if (vertex) {
       answer = change(static_cast<IPoint*>(vertex));

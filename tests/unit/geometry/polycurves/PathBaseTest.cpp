@@ -272,7 +272,6 @@ TEST(PathBaseLengths, ThreeDLengthFollowsChanges) {
 
 TEST(PathBaseAssign, SegmentsAreClonedAndTheReferenceComesAlong) {
   auto* sr = new FakeSpatialReference;
-  sr->AddRef();
   const std::vector<WKSPoint> pts = {{12, 15}, {12, 20}, {10, 22}};
   const std::vector<BYTE> section = pathcore::Entry(1, pathcore::ArcRecord());
   Held<> source;
@@ -291,7 +290,6 @@ TEST(PathBaseAssign, SegmentsAreClonedAndTheReferenceComesAlong) {
   }
   // A change of the source afterwards leaves the copy as it was.
   IPoint* moved = new KOVA::Point(100.0, 100.0, nullptr);
-  moved->AddRef();
   ASSERT_EQ(SegmentOf(source.p, 0)->put_FromPoint(moved), S_OK);
   moved->Release();
   EXPECT_EQ(pathcore::FromOf(SegmentOf(copy.p, 0)).X, 12);
@@ -307,9 +305,20 @@ TEST(PathBaseAssign, SegmentsAreClonedAndTheReferenceComesAlong) {
   EXPECT_FALSE(copy->IsOnePoint());
   EXPECT_EQ(copy->SpatialReference(), empty->SpatialReference());
 
-  // Copying itself keeps what it has.
+  // Copying itself keeps what it has; a clone is a path of copies.
   ASSERT_EQ(source->Assign(source.clone()), S_OK);
   EXPECT_EQ(source->SegmentCount(), 2);
+  IClone* cloned = nullptr;
+  ASSERT_EQ(source->Clone(&cloned), S_OK);
+  ISegmentCollection* clonedSegments = nullptr;
+  ASSERT_EQ(cloned->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&clonedSegments)), S_OK);
+  ISegment* clonedArc = nullptr;
+  ASSERT_EQ(clonedSegments->get_Segment(1, &clonedArc), S_OK);
+  EXPECT_EQ(TypeOf(clonedArc), kovaGeometryCircularArc);
+  EXPECT_NE(clonedArc, SegmentOf(source.p, 1));
+  clonedArc->Release();
+  clonedSegments->Release();
+  cloned->Release();
   static_cast<ISpatialReference2*>(sr)->Release();
 }
 
@@ -343,8 +352,6 @@ struct SnapCase {
   FakeSpatialReference* refusing = new FakeSpatialReference;
   Held<> path;
   SnapCase() {
-    grid->AddRef();
-    refusing->AddRef();
     refusing->grid = 0;
     const std::vector<WKSPoint> pts = {{0.2, 0.3}, {4.6, 0.4}, {4.7, 5.2}, {0.1, 4.8}};
     EXPECT_EQ(path->BuildLines(4, pts.data(), nullptr, nullptr, nullptr, 0, static_cast<ISpatialReference2*>(grid)),
@@ -402,8 +409,6 @@ TEST(PathBaseSnap, AllOrNothing) {
 TEST(PathBaseProject, AllOrNothingWithTheNewReference) {
   auto* a = new FakeSpatialReference;
   auto* b = new FakeSpatialReference;
-  static_cast<ISpatialReference2*>(a)->AddRef();
-  static_cast<ISpatialReference2*>(b)->AddRef();
   const std::vector<WKSPoint> pts = {{0, 0}, {3, 0}, {3, 4}};
   {
     // Without a reference of its own the path only takes the new one, segments included.
@@ -457,7 +462,6 @@ TEST(PathUpdatePoint, ReplacesOneVertexWithinTheRange) {
   } cases[] = {{4, -1, S_OK}, {4, 0, S_OK}, {4, 1, S_OK}, {4, 3, S_OK}, {4, 4, out}, {4, -2, out},
                {1, 0, S_OK},  {1, -1, S_OK}, {1, 1, out}, {0, 0, out},  {0, -1, out}};
   IPoint* p = new KOVA::Point(5.0, 6.0, nullptr);
-  p->AddRef();
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.points << " points, index " << c.index);
     Held<> path;
@@ -498,7 +502,6 @@ TEST(PathClass, AssignRefusesWhatIsNoPathOrRing) {
   Held<> path;
   ASSERT_EQ(path->BuildLines(2, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   IClone* point = new KOVA::Point(1.0, 2.0, nullptr);
-  point->AddRef();
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(path->Assign(point), VX_E_WRONG_TYPE);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
@@ -518,7 +521,6 @@ TEST(PathClass, AssignRefusesWhatIsNoPathOrRing) {
   // Equality waits for the XML and equality operations; a point is never equal.
   VARIANT_BOOL equal = VARIANT_TRUE;
   IClone* other = new KOVA::Point(1.0, 2.0, nullptr);
-  other->AddRef();
   EXPECT_EQ(path->IsEqual(other, &equal), S_FALSE);
   EXPECT_EQ(equal, VARIANT_FALSE);
   EXPECT_EQ(path->IsEqual(nullptr, &equal), E_POINTER);

@@ -16,11 +16,11 @@
 
 namespace pathcore {
 
-// A path (or ring) made with new, released at the end of the scope.
+// A path (or ring) made with new, its one reference released at the end of the scope.
 template <class T = KOVA::Path>
 struct Held {
   T* p;
-  Held() : p(new T(static_cast<IUnknown*>(nullptr))) { base()->AddRef(); }
+  Held() : p(new T(static_cast<IUnknown*>(nullptr))) {}  // made with the one reference
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
   ~Held() { base()->Release(); }
