@@ -35,6 +35,7 @@ max_len() {
   case $1 in
     point_wkb) echo 256 ;;
     line_record) echo 512 ;;
+    curve_records) echo 4096 ;;
     point_shape) echo 1024 ;;
     qv_text) echo 4096 ;;
     envelope_shape | envelope_wkb | registry_file) echo 65536 ;;

@@ -1,20 +1,67 @@
-// The path base's construction, caches, emptiness, envelope, lengths and spatial reference.
+// The path base's construction and builders, copy, caches, emptiness, envelope, lengths,
+// spatial reference, projection and snapping.
 #include "geometry/polycurves/PathBase.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentFactory.h"
 #include "obcore/wks.h"
 
 using WKS::EmptyEnvelope;
 using WKS::Union;
 
 namespace KOVA {
+
+namespace {
+
+// Stored Ms below this are the no-data value of outside forms: empty.
+constexpr double c_NoDataM = -1e38;
+double ReadM(double m) { return m < c_NoDataM ? NumericConstants::TheNaN : m; }
+
+// Segments held while an operation makes them; released unless taken.
+class HeldSegments {
+ public:
+  explicit HeldSegments(LONG n) { m_items.reserve(static_cast<size_t>(n)); }
+  ~HeldSegments() {
+    for (ISegment* s : m_items) s->Release();
+  }
+  HeldSegments(const HeldSegments&) = delete;
+  HeldSegments& operator=(const HeldSegments&) = delete;
+  void Add(ISegment* s) { m_items.push_back(s); }  // room reserved: never throws
+  ISegment* operator[](size_t i) const { return m_items[i]; }
+  size_t size() const { return m_items.size(); }
+  void Forget() { m_items.clear(); }
+
+ private:
+  std::vector<ISegment*> m_items;
+};
+
+// A copy of the segment, as the caller's one reference.
+HRESULT CopyOf(ISegment* segment, ISegment** copy) {
+  *copy = nullptr;
+  IClone* clone = nullptr;
+  HRESULT hr = segment->QueryInterface(IID_IClone, reinterpret_cast<void**>(&clone));
+  if (FAILED(hr)) return hr;
+  IClone* made = nullptr;
+  hr = clone->Clone(&made);
+  clone->Release();
+  if (FAILED(hr)) return hr;
+  hr = made->QueryInterface(IID_ISegment, reinterpret_cast<void**>(copy));
+  made->Release();
+  return hr;
+}
+
+}  // namespace
 
 PathAttributeState::PathAttributeState()
     : zMin(NumericConstants::TheNaN),
@@ -228,9 +275,7 @@ ISegment* PathBase::MakeAssimilatedSegment(const WKSPoint& from, const WKSPoint&
   line->put_AttributeAwareness(m_attributes->awareness);
   if (zs) line->PutVertexAttributes(kovaAttrZ, zs[0], zs[1]);
   if (ms) {
-    double m0 = ms[0] < -1e38 ? NumericConstants::TheNaN : ms[0];
-    double m1 = ms[1] < -1e38 ? NumericConstants::TheNaN : ms[1];
-    line->PutVertexAttributes(kovaAttrM, m0, m1);
+    line->PutVertexAttributes(kovaAttrM, ReadM(ms[0]), ReadM(ms[1]));
   }
   if (ids) line->PutVertexAttributes(kovaAttrPointID, static_cast<double>(ids[0]), static_cast<double>(ids[1]));
   return segment;
@@ -282,31 +327,242 @@ HRESULT PathBase::get_Segment(LONG index, ISegment** segment) {
   return S_OK;
 }
 
+void PathBase::SetBuiltAwareness(uint8_t attributeFlags) {
+  if (!attributeFlags) {
+    delete m_attributes;
+    m_attributes = nullptr;
+    return;
+  }
+  if (!m_attributes) m_attributes = new PathAttributeState;
+  m_attributes->awareness = attributeFlags;
+}
+
 HRESULT PathBase::BuildLines(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms,
                              const LONG* ids, uint8_t attributeFlags, ISpatialReference* sr) {
-  if (pointCount < 0 || (pointCount > 0 && !points)) return E_INVALIDARG;
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+  if (pointCount != 1) {
+    LONG unused = 0;
+    return BuildCurves(pointCount, points, zs, ms, ids, attributeFlags, 0, nullptr, nullptr, sr, &unused);
+  }
+  if (!points) return E_POINTER;
+  HRESULT hr = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     SetEmpty();
-    if (attributeFlags) {
-      if (!m_attributes) m_attributes = new PathAttributeState;
-      m_attributes->awareness = attributeFlags;
-    }
+    SetBuiltAwareness(attributeFlags);
     StoreSpatialReference(sr);
-    if (pointCount == 1 && !attributeFlags && !zs && !ms && !ids) {
-      m_point.PutCoords(points[0].X, points[0].Y);
-      m_point.putref_SpatialReference(m_spatialReference);
-      m_flags |= c_OnePoint;
-      return S_OK;
+    m_point = points[0];  // drops what the vertex held before
+    m_point.putref_SpatialReference(m_spatialReference);
+    if (attributeFlags) {
+      // The lone vertex keeps its values, as a vertex of a longer path would.
+      HRESULT set = m_point.put_AttributeAwareness(attributeFlags & c_SupportedPointPolyAttributes);
+      _kovaPointAttributes values{zs ? zs[0] : NumericConstants::TheNaN,
+                                  ms ? ReadM(ms[0]) : NumericConstants::TheNaN, ids ? ids[0] : 0, 0};
+      if (SUCCEEDED(set)) set = m_point.PutAttributes(VARIANT_TRUE, VARIANT_FALSE, &values);
+      if (FAILED(set)) return set;
     }
-    m_segments.Reserve(pointCount);
+    m_flags |= c_OnePoint;
+    return S_OK;
+  });
+  if (FAILED(hr)) SetEmpty();
+  return hr;
+}
+
+HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms,
+                              const LONG* ids, uint8_t attributeFlags, LONG firstPointIndex, const BYTE* records,
+                              const BYTE* recordsEnd, ISpatialReference* sr, LONG* curveBytesUsed) {
+  if (!curveBytesUsed) return E_POINTER;
+  *curveBytesUsed = 0;
+  if (pointCount < 0 || (!records) != (!recordsEnd) || recordsEnd < records) return E_INVALIDARG;
+  if (pointCount > 0 && !points) return E_POINTER;
+  HRESULT hr = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    SetEmpty();
+    SetBuiltAwareness(attributeFlags);
+    StoreSpatialReference(sr);
+    if (pointCount < 2) return S_OK;
+    m_segments.Reserve(pointCount - 1);
+    const BYTE* cursor = records;
+    auto malformed = [&] { return Error(VX_E_WRONG_TYPE, c_msgBadValue, 0, IID_IGeometry); };
+    // The start vertex of the record at the cursor; false when the section ends inside it.
+    auto startAt = [&](LONGLONG* start) {
+      if (recordsEnd - cursor < 4) return false;
+      int32_t word = 0;
+      std::memcpy(&word, cursor, 4);
+      *start = word;
+      return true;
+    };
     for (LONG i = 0; i + 1 < pointCount; ++i) {
-      ISegment* s = MakeAssimilatedSegment(points[i], points[i + 1], zs ? zs + i : nullptr, ms ? ms + i : nullptr,
-                                           ids ? ids + i : nullptr);
-      m_segments.Insert(s);
+      const double* z = zs ? zs + i : nullptr;
+      const LONG* id = ids ? ids + i : nullptr;
+      ISegment* segment = nullptr;
+      if (cursor < recordsEnd) {
+        LONGLONG start = 0;
+        const LONGLONG vertex = static_cast<LONGLONG>(firstPointIndex) + i;
+        // Records ascend: one naming a vertex already passed would never be read.
+        if (!startAt(&start) || start < vertex) return malformed();
+        if (start == vertex) {
+          const LONGLONG left = recordsEnd - cursor - 4;
+          const LONG room = static_cast<LONG>(std::min<LONGLONG>(left, c_MaxSegmentModifierBytes));
+          const double m[2] = {ms ? ReadM(ms[i]) : 0.0, ms ? ReadM(ms[i + 1]) : 0.0};
+          LONG read = 0;
+          HRESULT made = g_CreateSegment(points[i], points[i + 1], z, ms ? m : nullptr, id, room, cursor + 4,
+                                         m_spatialReference, &segment, &read);
+          if (made == E_OUTOFMEMORY) return made;
+          if (made == VX_E_WRONG_TYPE) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+          if (FAILED(made)) return malformed();
+          m_segments.Insert(segment);  // room reserved: the path holds it from here
+          IAttributeAwareness* aware = nullptr;
+          if (SUCCEEDED(segment->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aware)))) {
+            made = aware->put_AttributeAwareness(attributeFlags);
+            aware->Release();
+            if (FAILED(made)) return made;
+          }
+          cursor += 4 + read;
+          continue;
+        }
+      }
+      m_segments.Insert(MakeAssimilatedSegment(points[i], points[i + 1], z, ms ? ms + i : nullptr, id));
     }
+    // What is left belongs to later parts, whose vertices follow this part's last one; a record
+    // naming a vertex of this part would be read by nobody.
+    LONGLONG start = 0;
+    if (cursor < recordsEnd && (!startAt(&start) || start < static_cast<LONGLONG>(firstPointIndex) + pointCount))
+      return malformed();
+    *curveBytesUsed = static_cast<LONG>(cursor - records);
     InvalThis(geometryInvalAll);
     return S_OK;
   });
+  if (FAILED(hr)) {
+    SetEmpty();
+    *curveBytesUsed = 0;
+  }
+  return hr;
+}
+
+HRESULT PathBase::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    // Everything is read and copied first: a source that fails half-way leaves this path as it was.
+    IGeometry* geometry = nullptr;
+    HRESULT hr = source->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&geometry));
+    if (FAILED(hr)) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+    ISpatialReference* sr = nullptr;
+    geometry->get_SpatialReference(&sr);
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    geometry->get_IsEmpty(&empty);
+    geometry->Release();
+    std::unique_ptr<ISpatialReference, void (*)(ISpatialReference*)> heldReference(sr, [](ISpatialReference* r) {
+      if (r) r->Release();
+    });
+    // A source that cannot say what it is aware of leaves the awareness as it is, as one
+    // without the interface does.
+    bool hasAwareness = false;
+    LONG awareness = 0;
+    IAttributeAwareness* aware = nullptr;
+    if (SUCCEEDED(source->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aware)))) {
+      hasAwareness = SUCCEEDED(aware->get_AttributeAwareness(&awareness));
+      aware->Release();
+    }
+    LONG n = 0;
+    ISegmentCollection* collection = nullptr;
+    if (!empty) {
+      hr = source->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&collection));
+      if (FAILED(hr)) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+      hr = collection->get_SegmentCount(&n);
+      if (FAILED(hr) || n < 0) {
+        collection->Release();
+        return FAILED(hr) ? hr : Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IClone);
+      }
+    }
+    HeldSegments copies(n);
+    for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) {
+      ISegment* segment = nullptr;
+      hr = collection->get_Segment(i, &segment);
+      if (FAILED(hr)) break;
+      ISegment* copy = nullptr;
+      hr = CopyOf(segment, &copy);
+      segment->Release();
+      if (SUCCEEDED(hr)) copies.Add(copy);
+    }
+    if (collection) collection->Release();
+    if (FAILED(hr)) return hr;
+    // Not empty and no segment: the one vertex, read through the point collection.
+    const bool onePoint = !empty && n == 0;
+    if (onePoint) {
+      IPointCollection* points = nullptr;
+      hr = source->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&points));
+      if (FAILED(hr)) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+      Point* vertex = new Point(static_cast<IUnknown*>(nullptr));
+      ComPtr<IPoint> heldVertex;
+      heldVertex.Attach(vertex);  // the reference it was made with
+      IPoint* into[1] = {vertex};
+      hr = points->QueryPoints(0, 1, into);
+      points->Release();
+      if (FAILED(hr)) return hr;
+      m_point = *vertex;  // may allocate: before anything else changes
+    }
+    SetEmpty();
+    StoreSpatialReference(sr);
+    if (hasAwareness) {
+      hr = put_AttributeAwareness(awareness);
+      if (FAILED(hr)) return hr;
+    }
+    if (onePoint) {
+      m_flags |= c_OnePoint;
+      return S_OK;
+    }
+    m_segments.Reserve(n);
+    for (size_t i = 0; i < copies.size(); ++i) m_segments.Insert(copies[i]);
+    copies.Forget();
+    return S_OK;
+  });
+}
+
+HRESULT PathBase::ChangeOnCopies(bool project, ISpatialReference* sr) {
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    auto change = [&](IGeometry* g) { return project ? g->Project(sr) : g->SnapToSpatialReference(); };
+    const LONG n = m_segments.Count();
+    HRESULT answer = S_OK;
+    Point* vertex = IsOnePoint() ? new Point(m_point) : nullptr;
+    ComPtr<IPoint> heldVertex;
+    heldVertex.Attach(vertex);  // the reference it was made with
+    HeldSegments copies(n);
+    if (vertex) {
+      answer = change(static_cast<IPoint*>(vertex));
+      if (FAILED(answer)) return answer;
+    }
+    // From the last segment to the first, as a projection reports its first failure.
+    for (LONG i = n - 1; i >= 0; --i) {
+      ISegment* copy = nullptr;
+      HRESULT hr = CopyOf(m_segments[i], &copy);
+      if (FAILED(hr)) return hr;
+      copies.Add(copy);
+      hr = change(copy);
+      if (FAILED(hr)) return hr;
+      if (hr != S_OK && answer == S_OK) answer = hr;
+    }
+    // Every copy succeeded: take them all.
+    if (vertex) m_point = *vertex;
+    for (LONG i = 0; i < n; ++i) {
+      ISegment* old = m_segments[i];
+      m_segments[i] = copies[static_cast<size_t>(n - 1 - i)];
+      old->Release();
+    }
+    copies.Forget();
+    if (project) StoreSpatialReference(sr);
+    InvalThis(geometryInvalAll);
+    return answer;
+  });
+}
+
+HRESULT PathBase::Project(ISpatialReference* sr) { return ChangeOnCopies(true, sr); }
+
+HRESULT PathBase::SnapToSpatialReference() { return ChangeOnCopies(false, nullptr); }
+
+HRESULT PathBase::SynchronizeEmptyAttributes() {
+  const LONG n = m_segments.Count();
+  if (n < 2) return S_OK;
+  HRESULT hr = S_OK;
+  for (LONG i = 1; i < n && SUCCEEDED(hr); ++i) hr = m_segments[i - 1]->SynchronizeEmptyAttributes(m_segments[i]);
+  InvalThis(geometryInvalAttributes);  // also after a failure: the pairs before it changed
+  return hr;
 }
 
 }  // namespace KOVA

@@ -89,15 +89,19 @@ class PathBase : public Unknown,
   PathBase(const PathBase& source);
   ~PathBase() override;
 
-  // The lines builder: straight lines through the points; one point alone (and no attribute
-  // flags or arrays) makes a one-point path. zs, ms and ids may be null, else one per point.
+  // The lines builder: straight lines through the points; one point makes a one-point path
+  // (with its Z, M and ID where given). zs, ms and ids may be null, else one per point; an M
+  // below -1e38 is empty.
   HRESULT BuildLines(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms, const LONG* ids,
                      uint8_t attributeFlags, ISpatialReference* sr);
   // The curve builder: lines, or curves where a record of the section [records, recordsEnd)
   // names the segment's start vertex (each record: a 32-bit start-vertex index counted from
   // the shape's first vertex, then the curve record). Records come in ascending vertex order;
   // an out-of-order, unknown or overlong record is a malformed buffer (0x8004020A) and
-  // leaves the path empty. *curveBytesUsed receives the bytes of the section used.
+  // leaves the path empty. A record past this part's last segment is left for the next part.
+  // Each record is read within the bytes left before recordsEnd, at most
+  // c_MaxSegmentModifierBytes. Fewer than two points give an empty path. *curveBytesUsed
+  // receives the bytes of the section used.
   HRESULT BuildCurves(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms, const LONG* ids,
                       uint8_t attributeFlags, LONG firstPointIndex, const BYTE* records, const BYTE* recordsEnd,
                       ISpatialReference* sr, LONG* curveBytesUsed);
@@ -282,6 +286,13 @@ class PathBase : public Unknown,
   // the concrete classes' lookups.
   HRESULT QueryPathFaces(REFIID iid, void** out);
 
+  // ==== PathBase.cpp private ====
+  // Sets the attribute record a builder starts from: awareness = flags, none for 0.
+  void SetBuiltAwareness(uint8_t attributeFlags);
+  // Projects (project) or snaps copies of the segments, or of the one-point vertex, and takes
+  // them, with the new reference when projecting, only when every one succeeded.
+  HRESULT ChangeOnCopies(bool project, ISpatialReference* sr);
+  // ==== end PathBase.cpp private ====
   // ==== PathPoints.cpp private ====
   // The point count: n + 1, 1 for a one-point path, 0 for an empty one.
   LONG VertexCount() const;

@@ -4,26 +4,6 @@
 
 namespace KOVA {
 
-// ==== PathBase.cpp ====
-
-HRESULT PathBase::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT PathBase::SnapToSpatialReference() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT PathBase::SynchronizeEmptyAttributes() { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
-HRESULT PathBase::BuildCurves(LONG, const WKSPoint*, const double*, const double*, const LONG*, uint8_t, LONG, const BYTE*, const BYTE*, ISpatialReference*, LONG*) { return PendingAnswer(this, IID_IGeometry); }
-
-// ==== end PathBase.cpp ====
-
-// ==== Path.cpp ====
-
-HRESULT Path::UpdatePoint(LONG, IPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT Path::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
-HRESULT Path::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
-HRESULT Path::Serialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-void Path::RemoveDegenerateSegments() {}
-
-// ==== end Path.cpp ====
-
 // ==== PathEnumerators.cpp ====
 
 HRESULT PathBase::get_EnumVertices(IEnumVertex**) { return PendingAnswer(this, IID_IPointCollection); }
