@@ -775,34 +775,40 @@ HRESULT PointCollectionImpl::SetGeometryCollection(IGeometryCollection* geometri
   return S_OK;
 }
 
+HRESULT g_PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, bool afterOnEmptyIsFirst,
+                               LONGLONG* index) {
+  const bool hasBefore = before && V_VT(before) != VT_ERROR;
+  const bool hasAfter = after && V_VT(after) != VT_ERROR;
+  if (hasBefore && hasAfter) return DISP_E_BADPARAMCOUNT;
+  if (!hasBefore && !hasAfter) {
+    *index = count;
+    return S_OK;
+  }
+  VARIANT* given = hasBefore ? before : after;
+  LONG value = 0;
+  if (V_VT(given) == VT_I4) {
+    value = V_I4(given);
+  } else {
+    VARIANT converted;
+    VariantInit(&converted);
+    HRESULT hr = VariantChangeType(&converted, given, 0, VT_I4);
+    if (FAILED(hr)) return hr;
+    value = V_I4(&converted);
+  }
+  *index = !hasAfter ? value : count == 0 && afterOnEmptyIsFirst ? 0 : static_cast<LONGLONG>(value) + 1;
+  return S_OK;
+}
+
 HRESULT PointCollectionImpl::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) {
   if (!geometry) return E_POINTER;
   VARIANT_BOOL empty = VARIANT_FALSE;
   if (geometry->get_IsEmpty(&empty) == S_OK) return S_OK;
-  bool hasBefore = before && V_VT(before) != VT_ERROR;
-  bool hasAfter = after && V_VT(after) != VT_ERROR;
-  if (hasBefore && hasAfter) return DISP_E_BADPARAMCOUNT;
-  LONG index = Count();
-  if (hasBefore || hasAfter) {
-    VARIANT* given = hasBefore ? before : after;
-    LONG value = 0;
-    if (V_VT(given) == VT_I4) {
-      value = V_I4(given);
-    } else {
-      VARIANT converted;
-      VariantInit(&converted);
-      HRESULT hr = VariantChangeType(&converted, given, 0, VT_I4);
-      if (FAILED(hr)) return hr;
-      value = V_I4(&converted);
-    }
-    if (hasAfter) {
-      if (value == 0x7FFFFFFF) return VX_E_INDEX_OUT_OF_RANGE;
-      value += 1;
-    }
-    index = value;
-  }
+  LONGLONG index = 0;
+  HRESULT hr = g_PositionFromVariants(before, after, Count(), false, &index);
+  if (FAILED(hr)) return hr;
+  if (index > 0x7FFFFFFF) return VX_E_INDEX_OUT_OF_RANGE;
   IUnknown* item = geometry;
-  return BasicReplacePoints(IID_IGeometry, index, 1, 0, &item);
+  return BasicReplacePoints(IID_IGeometry, static_cast<LONG>(index), 1, 0, &item);
 }
 
 HRESULT PointCollectionImpl::UpdatePoint(LONG index, IPoint* point) {

@@ -30,6 +30,13 @@ enum geometryInvalWhatEnum {
   geometryInvalAll = 3
 };
 
+// The insertion index that the optional before/after positions of an addition name among count
+// elements: neither, count; before, its value; after, its value + 1, or 0 among no elements when
+// afterOnEmptyIsFirst. Missing is null or VT_ERROR; both given is DISP_E_BADPARAMCOUNT; a value
+// that is no number answers the conversion's code.
+HRESULT g_PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, bool afterOnEmptyIsFirst,
+                               LONGLONG* index);
+
 // Points made for a collection before it takes them. Whatever the batch still holds when it
 // goes is released, so a failure part-way through making points leaks none.
 class PointBatch {

@@ -383,26 +383,9 @@ HRESULT PathBase::ReplaceWKSPointZs(LONG index, LONG comingIn, LONG goingAway, c
 
 HRESULT PathBase::PositionFromVariants(VARIANT* before, VARIANT* after, LONG count, bool afterOnEmptyIsFirst, REFIID iid,
                                        LONGLONG* index) {
-  // A missing optional argument comes as null or as VT_ERROR.
-  const bool hasBefore = before && V_VT(before) != VT_ERROR;
-  const bool hasAfter = after && V_VT(after) != VT_ERROR;
-  if (hasBefore && hasAfter) return Error(DISP_E_BADPARAMCOUNT, c_msgBothIndexes, 0, iid);
-  if (!hasBefore && !hasAfter) {
-    *index = count;
-    return S_OK;
-  }
-  VARIANT* given = hasBefore ? before : after;
-  LONG value = 0;
-  if (V_VT(given) == VT_I4) {
-    value = V_I4(given);
-  } else {
-    VARIANT converted;
-    VariantInit(&converted);
-    HRESULT hr = VariantChangeType(&converted, given, 0, VT_I4);
-    if (FAILED(hr)) return Error(hr, c_msgBadValue, 0, iid);
-    value = V_I4(&converted);
-  }
-  *index = !hasAfter ? value : count == 0 && afterOnEmptyIsFirst ? 0 : static_cast<LONGLONG>(value) + 1;
+  HRESULT hr = g_PositionFromVariants(before, after, count, afterOnEmptyIsFirst, index);
+  if (hr == DISP_E_BADPARAMCOUNT) return Error(hr, c_msgBothIndexes, 0, iid);
+  if (FAILED(hr)) return Error(hr, c_msgBadValue, 0, iid);
   return S_OK;
 }
 
