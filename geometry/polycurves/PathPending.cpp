@@ -24,14 +24,6 @@ void Path::RemoveDegenerateSegments() {}
 
 // ==== end Path.cpp ====
 
-// ==== PathEnumerators.cpp ====
-
-HRESULT PathBase::get_EnumVertices(IEnumVertex**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::get_EnumSegments(IEnumSegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::get_EnumCurve(IEnumCurve**) { return PendingAnswer(this, IID_ISegmentCollection); }
-
-// ==== end PathEnumerators.cpp ====
-
 // ==== PathEnds.cpp ====
 
 HRESULT PathBase::get_FromPoint(IPoint**) { return PendingAnswer(this, IID_ICurve); }
