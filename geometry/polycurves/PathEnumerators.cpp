@@ -255,7 +255,7 @@ HRESULT EditPartEnumSegment::DeliverEx(_kovaSegmentInfo* info) {
   *info = {};
   if (!current) return S_FALSE;
   info->segmentIndex = info->absSegmentIndex = static_cast<LONG>(m_index);
-  // Non-zero on the last segment; this enumerator has always written 1 there.
+  // Non-zero on the last segment: 1 here, where the enumerator over all parts writes -1.
   info->lastInPart = m_index == m_count - 1 ? 1 : 0;
   info->segment = current;
   current->AddRef();
