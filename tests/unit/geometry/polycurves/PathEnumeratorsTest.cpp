@@ -423,6 +423,23 @@ TEST(PathEnumCurve, TakesTheSpatialReferencesToleranceAndRestoresTheThreads) {
   static_cast<ISpatialReference2*>(sr)->Release();
 }
 
+TEST(PathEnumCurve, MakingTheCursorLeavesTheThreadsAttributeTolerances) {
+  auto* sr = new FakeSpatialReference;
+  sr->zTolerance = 0.001;
+  sr->mTolerance = 0.002;
+  HeldPath path(ThreeTens(), kovaAttrZ | kovaAttrM, nullptr, sr);
+  ThreadGlobals* g = GetGlobals();
+  g->zTolerance = 0.25;
+  g->attributeToleranceMask = kovaAttrZ;
+  IEnumCurve2* c = Cursor(path.p);
+  EXPECT_EQ(g->zTolerance, 0.25);
+  EXPECT_EQ(g->attributeToleranceMask, static_cast<ULONG>(kovaAttrZ));
+  g->attributeToleranceMask = 0;
+  g->zTolerance = 0;
+  c->Release();
+  static_cast<ISpatialReference2*>(sr)->Release();
+}
+
 // A curve shorter than the length read at the start runs out of segments: the cursor ends on
 // the last segment's end, and a step back starts from that segment.
 TEST(PathEnumCurve, RunningOutEndsOnTheLastSegment) {
