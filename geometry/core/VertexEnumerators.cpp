@@ -181,15 +181,6 @@ PointCollectionImplEnumVertex::~PointCollectionImplEnumVertex() {
   if (m_owner) m_owner->Release();
 }
 
-HRESULT PointCollectionImplEnumVertex::Clone(IEnumVertex** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
-    *copy = new PointCollectionImplEnumVertex(*this);
-    return S_OK;
-  });
-}
-
 HRESULT PointCollectionImplEnumVertex::StoredPoint(IPoint** point) {
   HRESULT hr = m_collection->get_Point(m_cursor.Index(), point);
   return FAILED(hr) ? Error(hr, c_msgOutOfCollection, 0, IID_IEnumVertex) : hr;

@@ -82,6 +82,17 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
   virtual HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) = 0;
   virtual LONG VertexAwareness() = 0;
 
+  // A copy of the heir T on the same position (T's copy constructor).
+  template <class T>
+  HRESULT CloneAs(IEnumVertex** copy) {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
+      *copy = new T(static_cast<const T&>(*this));
+      return S_OK;
+    });
+  }
+
   VertexIndexCursor m_cursor;
 
  private:
@@ -93,6 +104,18 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
   HRESULT WriteAttribute(kovaGeometryAttributes attribute, double value);
 };
 
+// What a PartEnumVertex heir named Name declares: its identity ("kova.Name"), its copy and the
+// operations on the vertex under the cursor.
+#define VX_DECLARE_PART_ENUM_VERTEX(Name)                                                      \
+  const wchar_t* GetClassNameW() override { return L"" #Name; }                                \
+  const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; }                        \
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }                             \
+  HRESULT Clone(IEnumVertex** copy) override { return CloneAs<Name>(copy); }                   \
+  HRESULT HandOut(IPoint** point) override;                                                    \
+  HRESULT CopyInto(IPoint* point) override;                                                    \
+  HRESULT PutCoords(double x, double y) override;                                              \
+  HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) override;
+
 // The points of a PointCollectionImpl. Delivered points are the stored objects themselves;
 // writes change them and then tell the owner (its GeometriesChanged) or, without one that
 // answers IGeometryCollection, clear the collection's caches. The owner, the geometry that
@@ -103,17 +126,9 @@ class PointCollectionImplEnumVertex : public PartEnumVertex {
   PointCollectionImplEnumVertex(const PointCollectionImplEnumVertex& other) noexcept;
   ~PointCollectionImplEnumVertex() override;
 
-  const wchar_t* GetClassNameW() override { return L"PointCollectionImplEnumVertex"; }
-  const wchar_t* GetProgID() override { return L"\"kova.PointCollectionImplEnumVertex\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
-
-  HRESULT Clone(IEnumVertex** copy) override;
+  VX_DECLARE_PART_ENUM_VERTEX(PointCollectionImplEnumVertex)
 
  protected:
-  HRESULT HandOut(IPoint** point) override;
-  HRESULT CopyInto(IPoint* point) override;
-  HRESULT PutCoords(double x, double y) override;
-  HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) override;
   LONG VertexAwareness() override { return m_collection->Awareness(); }
 
  private:

@@ -110,15 +110,6 @@ PathBaseEnumVertex::PathBaseEnumVertex(const PathBaseEnumVertex& other) noexcept
 
 PathBaseEnumVertex::~PathBaseEnumVertex() { m_path->OuterRelease(); }
 
-HRESULT PathBaseEnumVertex::Clone(IEnumVertex** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
-    *copy = new PathBaseEnumVertex(*this);
-    return S_OK;
-  });
-}
-
 HRESULT PathBaseEnumVertex::OutOfPath() {
   return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);
 }
@@ -614,40 +605,25 @@ HRESULT EditEnumCurve::get_Segment(ISegment** segment) {
   return S_OK;
 }
 
-HRESULT EditEnumCurve::get_SegmentDistance(double* distance) {
-  if (!distance) return E_POINTER;
-  *distance = m_segmentDistance;
+namespace {
+
+// A getter's answer: the value into a required out-pointer.
+template <class T>
+HRESULT Answer(T* out, T value) {
+  if (!out) return E_POINTER;
+  *out = value;
   return S_OK;
 }
 
-HRESULT EditEnumCurve::get_CurveDistance(double* distance) {
-  if (!distance) return E_POINTER;
-  *distance = m_curveDistance;
-  return S_OK;
-}
+}  // namespace
 
-HRESULT EditEnumCurve::get_SegmentIndex(LONG* index) {
-  if (!index) return E_POINTER;
-  *index = m_segmentIndex;
-  return S_OK;
-}
-
-HRESULT EditEnumCurve::get_PartIndex(LONG* index) {
-  if (!index) return E_POINTER;
-  *index = m_partIndex;
-  return S_OK;
-}
-
-HRESULT EditEnumCurve::get_StopReason(kovaCurveIteratorEnum* reason) {
-  if (!reason) return E_POINTER;
-  *reason = m_stopReason;
-  return S_OK;
-}
-
+HRESULT EditEnumCurve::get_SegmentDistance(double* distance) { return Answer(distance, m_segmentDistance); }
+HRESULT EditEnumCurve::get_CurveDistance(double* distance) { return Answer(distance, m_curveDistance); }
+HRESULT EditEnumCurve::get_SegmentIndex(LONG* index) { return Answer(index, m_segmentIndex); }
+HRESULT EditEnumCurve::get_PartIndex(LONG* index) { return Answer(index, m_partIndex); }
+HRESULT EditEnumCurve::get_StopReason(kovaCurveIteratorEnum* reason) { return Answer(reason, m_stopReason); }
 HRESULT EditEnumCurve::get_StopOptions(kovaCurveIteratorEnum* options) {
-  if (!options) return E_POINTER;
-  *options = static_cast<kovaCurveIteratorEnum>(m_stopOptions);
-  return S_OK;
+  return Answer(options, static_cast<kovaCurveIteratorEnum>(m_stopOptions));
 }
 
 HRESULT EditEnumCurve::put_StopOptions(kovaCurveIteratorEnum options) {

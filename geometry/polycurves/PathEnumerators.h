@@ -23,17 +23,9 @@ class PathBaseEnumVertex : public PartEnumVertex {
   PathBaseEnumVertex(const PathBaseEnumVertex& other) noexcept;
   ~PathBaseEnumVertex() override;
 
-  const wchar_t* GetClassNameW() override { return L"PathBaseEnumVertex"; }
-  const wchar_t* GetProgID() override { return L"\"kova.PathBaseEnumVertex\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
-
-  HRESULT Clone(IEnumVertex** copy) override;
+  VX_DECLARE_PART_ENUM_VERTEX(PathBaseEnumVertex)
 
  protected:
-  HRESULT HandOut(IPoint** point) override;
-  HRESULT CopyInto(IPoint* point) override;
-  HRESULT PutCoords(double x, double y) override;
-  HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) override;
   LONG VertexAwareness() override { return m_path->Awareness(); }
 
  private:
