@@ -14,6 +14,7 @@
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/core/VertexEnumerators.h"
 #include "kernel/WKSOps.h"
 #include "geometry/formats/DrawingRecord.h"
 #include "geometry/formats/Wkb.h"
@@ -376,11 +377,14 @@ HRESULT Multipoint::InsertWKSPointVA(LONG i, LONG n, _WKSPointVA* p) {
 HRESULT Multipoint::SetWKSPointVA(LONG n, _WKSPointVA* p) {
   return Edit(m_points.SetWKSPointVA(n, p), true, IID_IPointCollection);
 }
-// Vertex enumerators come with the geometry environment's enumerators.
+// The enumerator keeps the multipoint alive and tells it of its writes.
 HRESULT Multipoint::get_EnumVertices(IEnumVertex** vertices) {
   if (!vertices) return E_POINTER;
   *vertices = nullptr;
-  return PendingAnswer(this, IID_IPointCollection);
+  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
+    *vertices = new PointCollectionImplEnumVertex(m_points, Outer());
+    return S_OK;
+  });
 }
 HRESULT Multipoint::get_IndexedEnumVertices(IGeometry*, IEnumVertex** vertices) {
   if (!vertices) return E_POINTER;

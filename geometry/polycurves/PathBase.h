@@ -20,6 +20,8 @@
 //   PathQueries.cpp     points, nearest points, tangents, subcurves, generalization
 //   PathSmooth.cpp      smoothing into Bezier curves and chord-length tangents
 //   PathStretch.cpp     the rigid stretch
+//   PathEnumerators.cpp the vertex, segment and curve enumerators (get_EnumVertices,
+//                       get_EnumSegments, get_EnumCurve)
 //   PathPending.cpp     what is not built yet
 #pragma once
 
@@ -349,6 +351,15 @@ class PathBase : public Unknown,
   // ==== end PathAttributes.cpp private ====
   // ==== PathXml.cpp private ====
   // ==== end PathXml.cpp private ====
+  // ==== PathEnumerators.cpp private ====
+  // The vertex of a one-point path, which the vertex enumerator reads and writes in place.
+  Point& OnePointVertex() { return m_point; }
+  // Appends pieces cut for a sub-path (one reference taken on each), with the path's awareness
+  // and spatial reference; the path is no longer one point.
+  void AppendPieces(LONG count, ISegment* const* pieces);
+  // Reverses the chain in place: the order of the segments and each one's direction.
+  void ReversePieces();
+  // ==== end PathEnumerators.cpp private ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;

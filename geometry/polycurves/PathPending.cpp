@@ -4,14 +4,6 @@
 
 namespace KOVA {
 
-// ==== PathEnumerators.cpp ====
-
-HRESULT PathBase::get_EnumVertices(IEnumVertex**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PathBase::get_EnumSegments(IEnumSegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PathBase::get_EnumCurve(IEnumCurve**) { return PendingAnswer(this, IID_ISegmentCollection); }
-
-// ==== end PathEnumerators.cpp ====
-
 // ==== PathQueries.cpp ====
 
 HRESULT PathBase::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }

@@ -1,0 +1,143 @@
+// Vertex enumerators over one part: the index cursor that the single-part and record
+// enumerators step with, the stepping half of IEnumVertex over it (PartEnumVertex), and the
+// enumerator over the stored points of a point collection (multipoint, surface patches).
+// Enumerators live beside the geometries that hand them out, since collections/ sits above.
+//
+// Every enumerator stands on vertex 0, pending, when it is made. Its counts are taken then:
+// after the geometry gains or loses points it must not be used again, but what it reads or
+// writes is checked against the geometry's storage as it is, never beyond it.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Unknown.h"
+#include "geometry/core/PointCollectionImpl.h"
+#include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+
+namespace KOVA {
+
+// A position in a sequence of `count` elements with the pending flag: the element under the
+// index has not been handed out yet, so the next step in either direction hands it out without
+// moving. The index runs past either end by repeated steps and is never clamped; it is 64-bit
+// so that no number of steps overflows it.
+struct VertexIndexCursor {
+  int64_t index = 0;
+  LONG count = 0;
+  bool pending = true;
+
+  bool OnVertex() const { return index >= 0 && index < count; }
+  bool OnLast() const { return count > 0 && index == count - 1; }
+  // The index as a vertex index; only meaningful OnVertex().
+  LONG Index() const { return static_cast<LONG>(index); }
+
+  HRESULT Reset();
+  HRESULT ResetToEnd();
+  // Moves by n (negative: back); a pending cursor counts its flag as one step taken.
+  HRESULT Skip(LONG n);
+  // Puts the cursor on vertex, pending; past the end it stands on the last vertex and before
+  // the start on the first, both S_FALSE.
+  HRESULT SetAt(LONG vertex);
+};
+
+// The stepping operations of IEnumVertex over the index cursor. Heirs hand out and write the
+// vertex under the cursor; every write is refused off the vertices, and Z, M and ID writes
+// into a geometry not aware of them.
+class PartEnumVertex : public Unknown, public IEnumVertex {
+ public:
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"PartEnumVertex"; }
+
+  HRESULT Next(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT QueryNext(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT Previous(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT QueryPrevious(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT NextInPart(IPoint** point, LONG* vertexIndex) override;
+  HRESULT QueryNextInPart(IPoint* point, LONG* vertexIndex) override;
+  HRESULT Skip(LONG count) override;
+  HRESULT Reset() override;
+  HRESULT ResetToEnd() override;
+  HRESULT SetAt(LONG partIndex, LONG vertexIndex) override;
+  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
+  HRESULT put_X(double x) override;
+  HRESULT put_Y(double y) override;
+  HRESULT put_Z(double z) override;
+  HRESULT put_M(double m) override;
+  HRESULT put_ID(LONG id) override;
+  HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) override;
+
+  const VertexIndexCursor& Cursor() const { return m_cursor; }
+
+ protected:
+  explicit PartEnumVertex(LONG count) noexcept : Unknown(nullptr) { m_cursor.count = count; }
+  PartEnumVertex(const PartEnumVertex& other) noexcept : Unknown(nullptr), m_cursor(other.m_cursor) {}
+
+  // What the heirs supply, each for the vertex under the cursor (OnVertex()): a point object
+  // for it, a copy into the caller's point, a move (a NaN coordinate stays), one attribute
+  // written; and the geometry's awareness mask (Z 128, M 64, ID 16).
+  virtual HRESULT HandOut(IPoint** point) = 0;
+  virtual HRESULT CopyInto(IPoint* point) = 0;
+  virtual HRESULT PutCoords(double x, double y) = 0;
+  virtual HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) = 0;
+  virtual LONG VertexAwareness() = 0;
+
+  // A copy of the heir T on the same position (T's copy constructor).
+  template <class T>
+  HRESULT CloneAs(IEnumVertex** copy) {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
+      *copy = new T(static_cast<const T&>(*this));
+      return S_OK;
+    });
+  }
+
+  VertexIndexCursor m_cursor;
+
+ private:
+  // Steps by n, then delivers the vertex reached; S_FALSE (vertex index -1) off the vertices.
+  template <class Deliver>
+  HRESULT Step(LONG n, LONG* vertexIndex, Deliver&& deliver);
+  // The writes, refused off the vertices.
+  HRESULT WriteCoords(double x, double y);
+  HRESULT WriteAttribute(kovaGeometryAttributes attribute, double value);
+};
+
+// What a PartEnumVertex heir named Name declares: its identity ("kova.Name"), its copy and the
+// operations on the vertex under the cursor.
+#define VX_DECLARE_PART_ENUM_VERTEX(Name)                                                      \
+  const wchar_t* GetClassNameW() override { return L"" #Name; }                                \
+  const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; }                        \
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }                             \
+  HRESULT Clone(IEnumVertex** copy) override { return CloneAs<Name>(copy); }                   \
+  HRESULT HandOut(IPoint** point) override;                                                    \
+  HRESULT CopyInto(IPoint* point) override;                                                    \
+  HRESULT PutCoords(double x, double y) override;                                              \
+  HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) override;
+
+// The points of a PointCollectionImpl. Delivered points are the stored objects themselves;
+// writes change them and then tell the owner (its GeometriesChanged) or, without one that
+// answers IGeometryCollection, clear the collection's caches. The owner, the geometry that
+// embeds the collection, is kept alive by the enumerator.
+class PointCollectionImplEnumVertex : public PartEnumVertex {
+ public:
+  PointCollectionImplEnumVertex(PointCollectionImpl& collection, IUnknown* owner) noexcept;
+  PointCollectionImplEnumVertex(const PointCollectionImplEnumVertex& other) noexcept;
+  ~PointCollectionImplEnumVertex() override;
+
+  VX_DECLARE_PART_ENUM_VERTEX(PointCollectionImplEnumVertex)
+
+ protected:
+  LONG VertexAwareness() override { return m_collection->Awareness(); }
+
+ private:
+  // The stored point under the cursor, one reference; out of range once the collection shrank.
+  HRESULT StoredPoint(IPoint** point);
+  void Changed();
+
+  PointCollectionImpl* m_collection;
+  IUnknown* m_owner;
+};
+
+}  // namespace KOVA

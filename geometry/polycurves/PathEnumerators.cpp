@@ -1,0 +1,744 @@
+// The path's vertex, segment and curve enumerators, and the path operations that hand them out.
+#include "geometry/polycurves/PathEnumerators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/Path.h"
+#include "kernel/KernelToleranceScope.h"
+
+namespace KOVA {
+
+// ---- The path's enumerators --------------------------------------------------------------
+
+HRESULT PathBase::get_EnumVertices(IEnumVertex** vertices) {
+  if (!vertices) return E_POINTER;
+  *vertices = nullptr;
+  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
+    *vertices = new PathBaseEnumVertex(*this);
+    return S_OK;
+  });
+}
+
+HRESULT PathBase::get_EnumSegments(IEnumSegment** segments) {
+  if (!segments) return E_POINTER;
+  *segments = nullptr;
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    *segments = new EditPartEnumSegment(*this);
+    return S_OK;
+  });
+}
+
+// The cursor works under the path's tolerances: its Z and M tolerances where it is aware of
+// them, and the XY tolerance of its spatial reference, else its length over the grid's range.
+HRESULT PathBase::get_EnumCurve(IEnumCurve** curve) {
+  if (!curve) return E_POINTER;
+  *curve = nullptr;
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    double length = 0.0;
+    HRESULT hr = get_Length(&length);
+    if (FAILED(hr)) return hr;
+    ToleranceScope scope(m_spatialReference, length, true, Awareness());
+    *curve = new EditEnumCurve(*this, GetGlobals()->xyTolerance);
+    return S_OK;
+  });
+}
+
+void PathBase::AppendPieces(LONG count, ISegment* const* pieces) {
+  for (LONG i = 0; i < count; ++i) Assimilate(pieces[i]);
+  m_segments.Insert(pieces, count, -1);
+  for (LONG i = 0; i < count; ++i) pieces[i]->AddRef();
+  m_flags &= static_cast<uint16_t>(~c_OnePoint);
+  InvalThis(geometryInvalAll);
+}
+
+void PathBase::ReversePieces() {
+  const LONG n = m_segments.Count();
+  for (LONG i = 0, j = n - 1; i < j; ++i, --j) std::swap(m_segments[i], m_segments[j]);
+  for (LONG i = 0; i < n; ++i) m_segments[i]->ReverseOrientation();
+  InvalThis(geometryInvalAll);
+}
+
+// ---- PathBaseEnumVertex ------------------------------------------------------------------
+
+namespace {
+
+// A path's vertices: one for a one-point path, else one more than its segments.
+LONG VertexCount(const PathBase& path) {
+  if (path.IsOnePoint()) return 1;
+  const LONG n = path.SegmentCount();
+  return n ? n + 1 : 0;
+}
+
+bool IsRing(PathBase& path) {
+  kovaGeometryType type = kovaGeometryNull;
+  return SUCCEEDED(path.get_GeometryType(&type)) && type == kovaGeometryRing;
+}
+
+// Moves one end of a segment, keeping that end's attributes.
+void MoveEnd(ISegment* segment, bool toEnd, double x, double y) {
+  ComPtr<IPoint> end;
+  if (FAILED(toEnd ? segment->get_ToPoint(end.Address()) : segment->get_FromPoint(end.Address())) || !end) return;
+  if (!std::isnan(x)) end->put_X(x);
+  if (!std::isnan(y)) end->put_Y(y);
+  toEnd ? segment->put_ToPoint(end.Get()) : segment->put_FromPoint(end.Get());
+}
+
+// Writes one attribute at one end of a segment.
+void PutEndAttribute(ISegment* segment, bool toEnd, kovaGeometryAttributes attribute, double value) {
+  double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
+  segment->QueryVertexAttributes(attribute, &from, &to);
+  (toEnd ? to : from) = value;
+  segment->PutVertexAttributes(attribute, from, to);
+}
+
+}  // namespace
+
+PathBaseEnumVertex::PathBaseEnumVertex(PathBase& path)
+    : PartEnumVertex(VertexCount(path)), m_path(&path), m_ring(IsRing(path)) {
+  m_path->OuterAddRef();
+}
+
+PathBaseEnumVertex::PathBaseEnumVertex(const PathBaseEnumVertex& other) noexcept
+    : PartEnumVertex(other), m_path(other.m_path), m_ring(other.m_ring) {
+  m_path->OuterAddRef();
+}
+
+PathBaseEnumVertex::~PathBaseEnumVertex() { m_path->OuterRelease(); }
+
+HRESULT PathBaseEnumVertex::OutOfPath() {
+  return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);
+}
+
+// Vertex i is segment i's from-point, the last vertex the last segment's to-point.
+HRESULT PathBaseEnumVertex::CopyInto(IPoint* point) {
+  const LONG i = m_cursor.Index(), n = m_path->SegmentCount();
+  if (m_path->IsOnePoint()) {
+    if (i != 0) return OutOfPath();
+    ComPtr<IClone> target;
+    HRESULT hr = target.QueryFrom(point);
+    return FAILED(hr) ? hr : target->Assign(static_cast<IClone*>(&m_path->OnePointVertex()));
+  }
+  if (i < n) return m_path->SegmentAt(i)->QueryFromPoint(point);
+  if (i == n && n > 0) return m_path->SegmentAt(n - 1)->QueryToPoint(point);
+  return OutOfPath();
+}
+
+HRESULT PathBaseEnumVertex::HandOut(IPoint** point) {
+  ComPtr<IPoint> made;
+  made.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+  HRESULT hr = CopyInto(made.Get());
+  if (FAILED(hr)) return hr;
+  *point = made.Detach();
+  return S_OK;
+}
+
+HRESULT PathBaseEnumVertex::PutCoords(double x, double y) {
+  const LONG i = m_cursor.Index(), n = m_path->SegmentCount();
+  if (m_path->IsOnePoint()) {
+    if (i != 0) return OutOfPath();
+    Point& vertex = m_path->OnePointVertex();
+    if (!std::isnan(x)) vertex.put_X(x);
+    if (!std::isnan(y)) vertex.put_Y(y);
+    m_path->InvalThis(geometryInvalGeometry);
+    return S_OK;
+  }
+  if (i > n || n == 0) return OutOfPath();
+  // On a ring vertex 0 is also the closing vertex: the last segment's end moves with it.
+  if (i >= 1)
+    MoveEnd(m_path->SegmentAt(i - 1), true, x, y);
+  else if (m_ring)
+    MoveEnd(m_path->SegmentAt(n - 1), true, x, y);
+  if (i < n) MoveEnd(m_path->SegmentAt(i), false, x, y);
+  m_path->InvalThis(geometryInvalGeometry);
+  return S_OK;
+}
+
+// Attributes are kept per segment end, so a ring's closing vertex keeps its own.
+HRESULT PathBaseEnumVertex::PutAttribute(kovaGeometryAttributes attribute, double value) {
+  const LONG i = m_cursor.Index(), n = m_path->SegmentCount();
+  if (m_path->IsOnePoint()) {
+    if (i != 0) return OutOfPath();
+    m_path->OnePointVertex().put_VertexAttribute(attribute, value);
+    m_path->InvalThis(geometryInvalAttributes);
+    return S_OK;
+  }
+  if (i > n || n == 0) return OutOfPath();
+  if (i >= 1) PutEndAttribute(m_path->SegmentAt(i - 1), true, attribute, value);
+  if (i < n) PutEndAttribute(m_path->SegmentAt(i), false, attribute, value);
+  m_path->InvalThis(geometryInvalAttributes);
+  return S_OK;
+}
+
+// ---- EditPartEnumSegment -----------------------------------------------------------------
+
+EditPartEnumSegment::EditPartEnumSegment(PathBase& path) noexcept
+    : Unknown(nullptr), m_count(path.SegmentCount()), m_path(&path) {
+  m_path->OuterAddRef();
+}
+
+EditPartEnumSegment::EditPartEnumSegment(const EditPartEnumSegment& other) noexcept
+    : Unknown(nullptr), m_index(other.m_index), m_count(other.m_count), m_pending(other.m_pending),
+      m_path(other.m_path) {
+  m_path->OuterAddRef();
+}
+
+EditPartEnumSegment::~EditPartEnumSegment() { m_path->OuterRelease(); }
+
+HRESULT EditPartEnumSegment::InternalQueryInterface(REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<IEnumSegment>(this, iid, out);
+  return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
+}
+
+ISegment* EditPartEnumSegment::Current() const {
+  if (m_index < 0 || m_index >= m_count || m_index >= m_path->SegmentCount()) return nullptr;
+  return m_path->SegmentAt(static_cast<LONG>(m_index));
+}
+
+HRESULT EditPartEnumSegment::SkipForward(int64_t n) {
+  if (m_pending) {
+    m_pending = false;
+    --n;
+  }
+  if (m_index + n >= m_count) {
+    m_index = m_count;
+    return S_FALSE;
+  }
+  m_index += n;
+  return S_OK;
+}
+
+HRESULT EditPartEnumSegment::SkipBack(int64_t n) {
+  if (m_pending) {
+    m_pending = false;
+    --n;
+  }
+  if (m_index == -1) return S_FALSE;
+  if (m_index - n < 0) {
+    m_index = -1;
+    return S_FALSE;
+  }
+  m_index -= n;
+  return S_OK;
+}
+
+HRESULT EditPartEnumSegment::Skip(LONG count) {
+  if (count == 0) return S_OK;
+  return count > 0 ? SkipForward(count) : SkipBack(-static_cast<int64_t>(count));
+}
+
+HRESULT EditPartEnumSegment::Deliver(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
+  ISegment* current = Current();
+  *segment = current;
+  if (partIndex) *partIndex = 0;
+  if (segmentIndex) *segmentIndex = current ? static_cast<LONG>(m_index) : 0;
+  if (!current) return S_FALSE;
+  current->AddRef();
+  return S_OK;
+}
+
+HRESULT EditPartEnumSegment::DeliverEx(_kovaSegmentInfo* info) {
+  ISegment* current = Current();
+  *info = {};
+  if (!current) return S_FALSE;
+  info->segmentIndex = info->absSegmentIndex = static_cast<LONG>(m_index);
+  // Non-zero on the last segment: 1 here, where the enumerator over all parts writes -1.
+  info->lastInPart = m_index == m_count - 1 ? 1 : 0;
+  info->segment = current;
+  current->AddRef();
+  return S_OK;
+}
+
+HRESULT EditPartEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
+  if (!segment) return E_POINTER;
+  SkipForward(1);
+  return Deliver(segment, partIndex, segmentIndex);
+}
+
+// Before the first segment the answer is S_FALSE with a null segment, as at the end.
+HRESULT EditPartEnumSegment::Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
+  if (!segment) return E_POINTER;
+  SkipBack(1);
+  return Deliver(segment, partIndex, segmentIndex);
+}
+
+HRESULT EditPartEnumSegment::NextEx(_kovaSegmentInfo* info) {
+  if (!info) return E_POINTER;
+  SkipForward(1);
+  return DeliverEx(info);
+}
+
+void EditPartEnumSegment::WrapInPart() {
+  if (!m_pending && m_count > 0 && m_index == m_count - 1) m_index = -1;
+}
+
+HRESULT EditPartEnumSegment::NextInPart(ISegment** segment, LONG* segmentIndex) {
+  if (!segment) return E_POINTER;
+  WrapInPart();
+  return Next(segment, nullptr, segmentIndex);
+}
+
+HRESULT EditPartEnumSegment::NextInPartEx(_kovaSegmentInfo* info) {
+  if (!info) return E_POINTER;
+  WrapInPart();
+  return NextEx(info);
+}
+
+HRESULT EditPartEnumSegment::Reset() {
+  m_index = -1;
+  m_pending = false;
+  return S_OK;
+}
+
+HRESULT EditPartEnumSegment::ResetToEnd() {
+  m_index = m_count;
+  m_pending = false;
+  return S_OK;
+}
+
+HRESULT EditPartEnumSegment::SetAt(LONG, LONG segmentIndex) {
+  if (segmentIndex >= m_count) {
+    m_index = m_count;
+    return S_FALSE;
+  }
+  if (segmentIndex < 0) {
+    m_index = -1;
+    return S_FALSE;
+  }
+  m_index = segmentIndex;
+  m_pending = true;
+  return S_OK;
+}
+
+HRESULT EditPartEnumSegment::IsLastInPart(VARIANT_BOOL* isLast) {
+  if (!isLast) return E_POINTER;
+  const bool last = m_count > 0 && m_index == m_count - 1;
+  *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
+  return last ? S_OK : S_FALSE;
+}
+
+HRESULT EditPartEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) {
+  if (!recycling) return E_POINTER;
+  *recycling = VARIANT_FALSE;
+  return S_FALSE;
+}
+
+HRESULT EditPartEnumSegment::Clone(IEnumSegment** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  return vxGuard(this, IID_IEnumSegment, [&]() -> HRESULT {
+    *copy = new EditPartEnumSegment(*this);
+    return S_OK;
+  });
+}
+
+// ---- EditEnumCurve -----------------------------------------------------------------------
+
+// Where a sub-path goes: a path the cursor made itself, filled directly, or a caller's path,
+// filled through its interfaces.
+class EditEnumCurve::Target {
+ public:
+  Target(PathBase* own, ICurve* result) : m_own(own), m_result(result) {}
+
+  HRESULT Clean(ISpatialReference* sr, uint8_t awareness) {
+    if (m_own) return m_own->BuildLines(0, nullptr, nullptr, nullptr, nullptr, awareness, sr);
+    HRESULT hr = m_segments.QueryFrom(m_result);
+    if (FAILED(hr)) return hr;
+    m_result->SetEmpty();
+    m_result->putref_SpatialReference(sr);
+    ComPtr<IAttributeAwareness> aware;
+    if (SUCCEEDED(aware.QueryFrom(m_result))) aware->put_AttributeAwareness(awareness);
+    return S_OK;
+  }
+  HRESULT Append(LONG count, ISegment** pieces) {
+    if (!m_own) return m_segments->AddSegments(count, pieces);
+    m_own->AppendPieces(count, pieces);
+    return S_OK;
+  }
+  HRESULT Reverse() {
+    if (!m_own) return m_result->ReverseOrientation();
+    m_own->ReversePieces();
+    return S_OK;
+  }
+
+ private:
+  PathBase* m_own;
+  ICurve* m_result;
+  ComPtr<ISegmentCollection> m_segments;
+};
+
+namespace {
+
+// The pieces of a sub-path on their way to it, handed over a hundred at a time; what is left
+// when it goes is released.
+class PieceBuffer {
+ public:
+  explicit PieceBuffer(EditEnumCurve::Target& target) : m_target(target) {}
+  ~PieceBuffer() { Release(); }
+  PieceBuffer(const PieceBuffer&) = delete;
+  PieceBuffer& operator=(const PieceBuffer&) = delete;
+
+  // Takes the piece's one reference.
+  HRESULT Add(ISegment* piece) {
+    m_pieces[m_count++] = piece;
+    return m_count == c_Room ? Flush() : S_OK;
+  }
+  HRESULT Flush() {
+    HRESULT hr = m_count ? m_target.Append(m_count, m_pieces) : S_OK;
+    Release();
+    return hr;
+  }
+
+ private:
+  static constexpr LONG c_Room = 100;
+  void Release() {
+    for (LONG i = 0; i < m_count; ++i) m_pieces[i]->Release();
+    m_count = 0;
+  }
+
+  EditEnumCurve::Target& m_target;
+  ISegment* m_pieces[c_Room];
+  LONG m_count = 0;
+};
+
+// A whole segment's copy as a piece; one reference, the caller's.
+HRESULT CopyOfSegment(ISegment* segment, ISegment** piece) {
+  *piece = nullptr;
+  ComPtr<IClone> source, copy;
+  HRESULT hr = source.QueryFrom(segment);
+  if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+  if (SUCCEEDED(hr)) hr = copy->QueryInterface(IID_ISegment, reinterpret_cast<void**>(piece));
+  return hr;
+}
+
+// The part of a segment between two distances along it as a piece.
+HRESULT CutOfSegment(ISegment* segment, double from, double to, ISegment** piece) {
+  *piece = nullptr;
+  ComPtr<ICurve> cut;
+  HRESULT hr = segment->GetSubcurve(from, to, VARIANT_FALSE, cut.Address());
+  if (SUCCEEDED(hr)) hr = cut->QueryInterface(IID_ISegment, reinterpret_cast<void**>(piece));
+  return hr;
+}
+
+}  // namespace
+
+EditEnumCurve::EditEnumCurve(PathBase& path, double tolerance) : Unknown(nullptr) {
+  m_awareness = path.Awareness();
+  m_segments = new EditPartEnumSegment(path);
+  path.get_Length(&m_curveLength);
+  const double floor = 1e-10 * m_curveLength;
+  m_tolerance = tolerance <= floor ? tolerance : floor;
+  m_spatialReference = path.SpatialReference();
+  if (m_spatialReference) m_spatialReference->AddRef();
+  Reset();
+}
+
+EditEnumCurve::EditEnumCurve(const EditEnumCurve& other, IEnumSegment* segments) noexcept
+    : Unknown(nullptr),
+      m_curveLength(other.m_curveLength),
+      m_curveDistance(other.m_curveDistance),
+      m_segmentDistance(other.m_segmentDistance),
+      m_segmentLength(other.m_segmentLength),
+      m_tolerance(other.m_tolerance),
+      m_segment(other.m_segment),
+      m_partIndex(other.m_partIndex),
+      m_segmentIndex(other.m_segmentIndex),
+      m_stopOptions(other.m_stopOptions),
+      m_stopReason(other.m_stopReason),
+      m_segments(segments),
+      m_spatialReference(other.m_spatialReference),
+      m_pathFlag(other.m_pathFlag),
+      m_awareness(other.m_awareness) {
+  if (m_segment) m_segment->AddRef();
+  if (m_spatialReference) m_spatialReference->AddRef();
+}
+
+EditEnumCurve::~EditEnumCurve() {
+  if (m_segment) m_segment->Release();
+  if (m_segments) m_segments->Release();
+  if (m_spatialReference) m_spatialReference->Release();
+}
+
+HRESULT EditEnumCurve::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IEnumCurve) || IsEqualGUID(iid, IID_IEnumCurve2)) {
+    *out = static_cast<IEnumCurve2*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT EditEnumCurve::Clone(IEnumCurve** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  return vxGuard(this, IID_IEnumCurve, [&]() -> HRESULT {
+    ComPtr<IEnumSegment> segments;
+    HRESULT hr = m_segments->Clone(segments.Address());
+    if (FAILED(hr)) return hr;
+    *copy = new EditEnumCurve(*this, segments.Get());
+    segments.Detach();
+    return S_OK;
+  });
+}
+
+void EditEnumCurve::Take(ISegment* segment, LONG partIndex, LONG segmentIndex) {
+  if (m_segment) m_segment->Release();
+  m_segment = segment;
+  m_partIndex = partIndex;
+  m_segmentIndex = segmentIndex;
+  m_segmentLength = 0.0;
+  if (m_segment) m_segment->get_Length(&m_segmentLength);
+}
+
+void EditEnumCurve::StepBackOntoCurrent() {
+  ComPtr<ISegment> last;
+  m_segments->Previous(last.Address(), nullptr, nullptr);
+}
+
+HRESULT EditEnumCurve::Reset() {
+  ISegment* first = nullptr;
+  LONG part = 0, index = 0;
+  m_segments->Reset();
+  if (m_segments->Next(&first, &part, &index) != S_OK) first = nullptr;
+  Take(first, part, index);
+  m_stopReason = kovaCurveIteratorNoStop;
+  m_curveDistance = m_segmentDistance = 0.0;
+  return S_OK;
+}
+
+HRESULT EditEnumCurve::Next(double d) {
+  if (std::isnan(d)) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IEnumCurve);
+  double& C = m_curveDistance;
+  double& S = m_segmentDistance;
+  const double T = m_tolerance;
+  if (std::fabs(d - C) <= T) return S_OK;
+  m_stopReason = kovaCurveIteratorNoStop;
+  d = std::clamp(d, 0.0, m_curveLength);
+  HRESULT result = S_OK;
+
+  if (d < C) {
+    // Backwards segment by segment from the start of the current one; no stops.
+    C -= S;
+    S = 0.0;
+    while (C - T > d) {
+      ISegment* previous = nullptr;
+      LONG part = 0, index = 0;
+      if (m_segments->Previous(&previous, &part, &index) != S_OK || !previous) {
+        C = 0.0;  // the lengths' rounding left C short of 0 on the first segment
+        break;
+      }
+      Take(previous, part, index);
+      C -= m_segmentLength;
+    }
+  }
+
+  if (d > C + T) {
+    double rest = d - C;
+    if (rest <= (m_segmentLength - S) + T) {
+      S += rest;
+      C += rest;
+    } else {
+      double x = m_segmentLength - S;
+      for (;;) {
+        VARIANT_BOOL last = VARIANT_FALSE;
+        if ((m_stopOptions & kovaCurveIteratorStopAtPartEnd) && x > T && d < m_curveLength &&
+            m_segments->IsLastInPart(&last) == S_OK) {
+          m_stopReason = kovaCurveIteratorStopAtPartEnd;
+          S += x;
+          C += x;
+          break;
+        }
+        rest -= x;
+        C += x;
+        ISegment* next = nullptr;
+        LONG part = 0, index = 0;
+        if (m_segments->Next(&next, &part, &index) != S_OK || !next) {
+          m_stopReason = kovaCurveIteratorRanOut;
+          m_curveLength = C;
+          S = m_segmentLength;
+          StepBackOntoCurrent();
+          result = S_FALSE;
+          break;
+        }
+        Take(next, part, index);
+        S = 0.0;
+        if (index == 0 && (m_stopOptions & kovaCurveIteratorStopAtPartBegin)) {
+          m_stopReason = kovaCurveIteratorStopAtPartBegin;
+          break;
+        }
+        if (rest <= m_segmentLength + T) {
+          S = rest;
+          C += rest;
+          break;
+        }
+        x = m_segmentLength;
+      }
+    }
+  }
+
+  if (C <= T) {
+    C = 0.0;
+    S = 0.0;
+  } else if (C > m_curveLength - T) {
+    C = m_curveLength;
+    S = m_segmentLength;
+  } else if (S <= T) {
+    C -= S;
+    S = 0.0;
+  } else if (m_segmentLength - S < T) {
+    C += m_segmentLength - S;
+    S = m_segmentLength;
+  }
+  return result;
+}
+
+HRESULT EditEnumCurve::get_Segment(ISegment** segment) {
+  if (!segment) return E_POINTER;
+  *segment = m_segment;
+  if (!m_segment) return S_FALSE;  // a curve without segments
+  m_segment->AddRef();
+  return S_OK;
+}
+
+namespace {
+
+// A getter's answer: the value into a required out-pointer.
+template <class T>
+HRESULT Answer(T* out, T value) {
+  if (!out) return E_POINTER;
+  *out = value;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT EditEnumCurve::get_SegmentDistance(double* distance) { return Answer(distance, m_segmentDistance); }
+HRESULT EditEnumCurve::get_CurveDistance(double* distance) { return Answer(distance, m_curveDistance); }
+HRESULT EditEnumCurve::get_SegmentIndex(LONG* index) { return Answer(index, m_segmentIndex); }
+HRESULT EditEnumCurve::get_PartIndex(LONG* index) { return Answer(index, m_partIndex); }
+HRESULT EditEnumCurve::get_StopReason(kovaCurveIteratorEnum* reason) { return Answer(reason, m_stopReason); }
+HRESULT EditEnumCurve::get_StopOptions(kovaCurveIteratorEnum* options) {
+  return Answer(options, static_cast<kovaCurveIteratorEnum>(m_stopOptions));
+}
+
+HRESULT EditEnumCurve::put_StopOptions(kovaCurveIteratorEnum options) {
+  m_stopOptions = options;
+  return S_OK;
+}
+
+HRESULT EditEnumCurve::QueryPoint(double distance, VARIANT_BOOL asRatio, IPoint* point) {
+  if (!point) return E_POINTER;
+  if (asRatio) distance *= m_curveLength;
+  HRESULT hr = Next(distance);
+  if (FAILED(hr) || !m_segment) {
+    point->SetEmpty();
+    return FAILED(hr) ? hr : S_OK;
+  }
+  return m_segment->QueryPoint(kovaNoExtension, m_segmentDistance, VARIANT_FALSE, point);
+}
+
+HRESULT EditEnumCurve::QuerySubpath(double d, Target& target) {
+  double& C = m_curveDistance;
+  double& S = m_segmentDistance;
+  const double T = m_tolerance;
+  double rest = d - C;
+  HRESULT hr = target.Clean(m_spatialReference, m_awareness);
+  if (FAILED(hr)) return hr;
+  PieceBuffer pieces(target);
+
+  if (rest > (m_segmentLength - S) + T) {
+    double x = m_segmentLength - S;
+    for (;;) {
+      // What is left of the current segment, unless it is within the tolerance.
+      if (x > T) {
+        rest -= x;
+        C += x;
+        ISegment* piece = nullptr;
+        hr = S <= 0.0 ? CopyOfSegment(m_segment, &piece) : CutOfSegment(m_segment, S, m_segmentLength, &piece);
+        if (FAILED(hr)) return hr;
+        hr = pieces.Add(piece);
+        if (FAILED(hr)) return hr;
+      }
+      ISegment* next = nullptr;
+      LONG part = 0, index = 0;
+      if (m_segments->Next(&next, &part, &index) != S_OK || !next) {
+        S = m_segmentLength;
+        m_curveLength = C;
+        StepBackOntoCurrent();
+        rest = 0.0;
+        break;
+      }
+      Take(next, part, index);
+      S = 0.0;
+      if (index == 0) {  // a sub-path ends with its part
+        rest = 0.0;
+        break;
+      }
+      if (!(rest > m_segmentLength + T)) break;
+      x = m_segmentLength;
+    }
+  }
+  if (rest != 0.0 && m_segment) {
+    ISegment* piece = nullptr;
+    hr = CutOfSegment(m_segment, S, S + rest, &piece);
+    if (FAILED(hr)) return hr;
+    hr = pieces.Add(piece);
+    if (FAILED(hr)) return hr;
+    S += rest;
+    C += rest;
+  }
+  return pieces.Flush();
+}
+
+HRESULT EditEnumCurve::FillSubcurve(double from, double to, VARIANT_BOOL asRatio, Target& target) {
+  if (std::isnan(from) || std::isnan(to)) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IEnumCurve);
+  // The cursor's tolerance serves the segments' cuts when the caller has none in force.
+  KernelToleranceScope scope(m_tolerance * c_SULimit);
+  const bool reversed = from > to;
+  if (reversed) std::swap(from, to);
+  if (asRatio) {
+    from *= m_curveLength;
+    to *= m_curveLength;
+  }
+  HRESULT hr = Next(from);
+  if (FAILED(hr)) return hr;
+  const double reach = m_curveDistance + m_tolerance;
+  hr = to <= reach || m_curveLength <= reach ? target.Clean(m_spatialReference, m_awareness) : QuerySubpath(to, target);
+  if (FAILED(hr)) return hr;
+  return reversed ? target.Reverse() : S_OK;
+}
+
+HRESULT EditEnumCurve::QuerySubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve* subcurve) {
+  if (!subcurve) return E_POINTER;
+  if (!m_pathFlag) return PendingAnswer(this, IID_IEnumCurve);  // polylines hold the other form
+  kovaGeometryType type = kovaGeometryNull;
+  if (FAILED(subcurve->get_GeometryType(&type)) || type != kovaGeometryPath)
+    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IEnumCurve);
+  return vxGuard(this, IID_IEnumCurve, [&]() -> HRESULT {
+    Target target(nullptr, subcurve);
+    return FillSubcurve(fromDistance, toDistance, asRatio, target);
+  });
+}
+
+HRESULT EditEnumCurve::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) {
+  if (!subcurve) return E_POINTER;
+  *subcurve = nullptr;
+  if (!m_pathFlag) return PendingAnswer(this, IID_IEnumCurve);
+  return vxGuard(this, IID_IEnumCurve, [&]() -> HRESULT {
+    Path* made = new Path(nullptr);
+    ComPtr<ICurve> held;
+    held.Attach(static_cast<IPath*>(made));
+    Target target(made, held.Get());
+    HRESULT hr = FillSubcurve(fromDistance, toDistance, asRatio, target);
+    if (FAILED(hr)) return hr;
+    *subcurve = held.Detach();
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA

@@ -1,0 +1,147 @@
+// The enumerators a path or ring hands out: its vertices (PathBaseEnumVertex), its segments
+// (EditPartEnumSegment) and the distance cursor along it (EditEnumCurve). Each holds a
+// reference on the path (through its segment enumerator, for the cursor), so the path lives as
+// long as any of them does. Counts are read at creation; reads and writes are checked against
+// the path as it is, never beyond its segments.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Unknown.h"
+#include "geometry/core/VertexEnumerators.h"
+#include "geometry/polycurves/PathBase.h"
+#include "vexa/enumerators.h"
+
+namespace KOVA {
+
+// The vertices of one path or ring, each delivered as a new point. A write moves the ends of
+// both segments that meet at the vertex (on a ring, vertex 0 moves the closing vertex too;
+// attributes stay per end) and invalidates the path's caches; a one-point path writes its point.
+class PathBaseEnumVertex : public PartEnumVertex {
+ public:
+  explicit PathBaseEnumVertex(PathBase& path);
+  PathBaseEnumVertex(const PathBaseEnumVertex& other) noexcept;
+  ~PathBaseEnumVertex() override;
+
+  VX_DECLARE_PART_ENUM_VERTEX(PathBaseEnumVertex)
+
+ protected:
+  LONG VertexAwareness() override { return m_path->Awareness(); }
+
+ private:
+  HRESULT OutOfPath();
+
+  PathBase* m_path;
+  bool m_ring;
+};
+
+// The path's own segments, one reference each, with part index 0. Reset stands before the
+// first segment and ResetToEnd past the last; SetAt stands on a segment, pending.
+class EditPartEnumSegment : public Unknown, public IEnumSegment {
+ public:
+  explicit EditPartEnumSegment(PathBase& path) noexcept;
+  EditPartEnumSegment(const EditPartEnumSegment& other) noexcept;
+  ~EditPartEnumSegment() override;
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"EditEnumSegment"; }
+  const wchar_t* GetProgID() override { return L"\"kova.EditEnumSegment\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  HRESULT NextEx(_kovaSegmentInfo* info) override;
+  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
+  HRESULT Skip(LONG count) override;
+  HRESULT Reset() override;
+  HRESULT Clone(IEnumSegment** copy) override;
+  HRESULT ResetToEnd() override;
+  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
+  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
+  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
+  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
+  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
+  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+
+ private:
+  HRESULT SkipForward(int64_t n);
+  HRESULT SkipBack(int64_t n);
+  // The segment under the index, or null off the segments (or past the path's end, had it
+  // lost segments since).
+  ISegment* Current() const;
+  // Hands out the current segment: S_OK, or S_FALSE with null and zero indexes.
+  HRESULT Deliver(ISegment** segment, LONG* partIndex, LONG* segmentIndex);
+  HRESULT DeliverEx(_kovaSegmentInfo* info);
+  // The wrap of the in-part steps: from the last segment on to the first.
+  void WrapInPart();
+
+  int64_t m_index = -1;  // -1 before the first segment, m_count past the last
+  LONG m_count;
+  bool m_pending = false;
+  PathBase* m_path;
+};
+
+// A cursor along one path or ring by curve distance, stepping with its own segment enumerator,
+// which hands out the path's own segments. Sub-curves are new paths of pieces cut from them.
+class EditEnumCurve : public Unknown, public IEnumCurve2 {
+ public:
+  // Throws std::bad_alloc. The tolerance is lowered to 1e-10 of the path's length.
+  EditEnumCurve(PathBase& path, double tolerance);
+  ~EditEnumCurve() override;
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"EditEnumCurve"; }
+  const wchar_t* GetProgID() override { return L"\"kova.EditEnumCurve\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  HRESULT Clone(IEnumCurve** copy) override;
+  HRESULT Reset() override;
+  HRESULT Next(double distance) override;
+  HRESULT get_Segment(ISegment** segment) override;
+  HRESULT get_SegmentDistance(double* distance) override;
+  HRESULT get_CurveDistance(double* distance) override;
+  HRESULT get_SegmentIndex(LONG* index) override;
+  HRESULT get_PartIndex(LONG* index) override;
+  HRESULT get_StopReason(kovaCurveIteratorEnum* reason) override;
+  HRESULT get_StopOptions(kovaCurveIteratorEnum* options) override;
+  HRESULT put_StopOptions(kovaCurveIteratorEnum options) override;
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  HRESULT QuerySubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve* subcurve) override;
+  HRESULT QueryPoint(double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+
+  double Tolerance() const { return m_tolerance; }
+
+  class Target;
+
+ private:
+  // A copy on the same position with a segment enumerator of its own (a clone of this one's),
+  // so that the two move independently.
+  EditEnumCurve(const EditEnumCurve& other, IEnumSegment* segments) noexcept;
+
+  // Makes the segment just taken from the segment enumerator the current one.
+  void Take(ISegment* segment, LONG partIndex, LONG segmentIndex);
+  // After the segment enumerator ran out: back onto the last segment, the current one, so that
+  // a following step back starts from it.
+  void StepBackOntoCurrent();
+  // Fills target with the curve from the position up to distance d (the end of the part at
+  // the latest); the cursor ends there.
+  HRESULT QuerySubpath(double d, Target& target);
+  HRESULT FillSubcurve(double from, double to, VARIANT_BOOL asRatio, Target& target);
+
+  double m_curveLength = 0.0;     // L
+  double m_curveDistance = 0.0;   // C
+  double m_segmentDistance = 0.0; // S
+  double m_segmentLength = 0.0;
+  double m_tolerance = 0.0;       // T
+  ISegment* m_segment = nullptr;
+  LONG m_partIndex = 0;
+  LONG m_segmentIndex = 0;
+  LONG m_stopOptions = kovaCurveIteratorNoStop;
+  kovaCurveIteratorEnum m_stopReason = kovaCurveIteratorNoStop;
+  IEnumSegment* m_segments = nullptr;
+  ISpatialReference* m_spatialReference = nullptr;
+  bool m_pathFlag = true;
+  uint8_t m_awareness = 0;
+};
+
+}  // namespace KOVA
