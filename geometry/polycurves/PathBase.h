@@ -354,11 +354,6 @@ class PathBase : public Unknown,
   // ==== PathEnumerators.cpp private ====
   // The vertex of a one-point path, which the vertex enumerator reads and writes in place.
   Point& OnePointVertex() { return m_point; }
-  // Appends pieces cut for a sub-path (one reference taken on each), with the path's awareness
-  // and spatial reference; the path is no longer one point.
-  void AppendPieces(LONG count, ISegment* const* pieces);
-  // Reverses the chain in place: the order of the segments and each one's direction.
-  void ReversePieces();
   // ==== end PathEnumerators.cpp private ====
 
  protected:

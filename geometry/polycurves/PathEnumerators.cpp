@@ -48,21 +48,6 @@ HRESULT PathBase::get_EnumCurve(IEnumCurve** curve) {
   });
 }
 
-void PathBase::AppendPieces(LONG count, ISegment* const* pieces) {
-  for (LONG i = 0; i < count; ++i) Assimilate(pieces[i]);
-  m_segments.Insert(pieces, count, -1);
-  for (LONG i = 0; i < count; ++i) pieces[i]->AddRef();
-  m_flags &= static_cast<uint16_t>(~c_OnePoint);
-  InvalThis(geometryInvalAll);
-}
-
-void PathBase::ReversePieces() {
-  const LONG n = m_segments.Count();
-  for (LONG i = 0, j = n - 1; i < j; ++i, --j) std::swap(m_segments[i], m_segments[j]);
-  for (LONG i = 0; i < n; ++i) m_segments[i]->ReverseOrientation();
-  InvalThis(geometryInvalAll);
-}
-
 // ---- PathBaseEnumVertex ------------------------------------------------------------------
 
 namespace {
@@ -345,25 +330,17 @@ class EditEnumCurve::Target {
   Target(PathBase* own, ICurve* result) : m_own(own), m_result(result) {}
 
   HRESULT Clean(ISpatialReference* sr, uint8_t awareness) {
-    if (m_own) return m_own->BuildLines(0, nullptr, nullptr, nullptr, nullptr, awareness, sr);
     HRESULT hr = m_segments.QueryFrom(m_result);
     if (FAILED(hr)) return hr;
+    if (m_own) return m_own->BuildLines(0, nullptr, nullptr, nullptr, nullptr, awareness, sr);
     m_result->SetEmpty();
     m_result->putref_SpatialReference(sr);
     ComPtr<IAttributeAwareness> aware;
     if (SUCCEEDED(aware.QueryFrom(m_result))) aware->put_AttributeAwareness(awareness);
     return S_OK;
   }
-  HRESULT Append(LONG count, ISegment** pieces) {
-    if (!m_own) return m_segments->AddSegments(count, pieces);
-    m_own->AppendPieces(count, pieces);
-    return S_OK;
-  }
-  HRESULT Reverse() {
-    if (!m_own) return m_result->ReverseOrientation();
-    m_own->ReversePieces();
-    return S_OK;
-  }
+  HRESULT Append(LONG count, ISegment** pieces) { return m_segments->AddSegments(count, pieces); }
+  HRESULT Reverse() { return m_result->ReverseOrientation(); }
 
  private:
   PathBase* m_own;
