@@ -158,8 +158,7 @@ TEST_F(PathClient, UpdatePointStaysWithinTheVertices) {
 
   ComPtr<ISegmentCollection> segments;
   points->QueryInterface(IID_ISegmentCollection, segments.VoidAddress());
-  if (segments->AddSegment(NewLine(0, 0, 1, 0).Get(), nullptr, nullptr) != S_OK)
-    GTEST_SKIP() << "segments cannot be added through COM yet";
+  ASSERT_EQ(segments->AddSegment(NewLine(0, 0, 1, 0).Get(), nullptr, nullptr), S_OK);
   segments->AddSegment(NewLine(1, 0, 2, 0).Get(), nullptr, nullptr);
   segments->AddSegment(NewLine(2, 0, 3, 0).Get(), nullptr, nullptr);
   const struct {

@@ -326,10 +326,6 @@ TEST(PathBaseAssign, OnePointSourceGivesOnePointPath) {
   const WKSPoint p{3, 4};
   Held<> source;
   ASSERT_EQ(source->BuildLines(1, &p, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
-  WKSPoint probe{};
-  if (static_cast<IPointCollection*>(static_cast<IPointCollection4*>(source.p))->QueryWKSPoints(0, 1, &probe) ==
-      E_NOTIMPL)
-    GTEST_SKIP() << "the point collection is not built yet";
   Held<> copy;
   ASSERT_EQ(copy->Assign(source.clone()), S_OK);
   EXPECT_TRUE(copy->IsOnePoint());
@@ -529,9 +525,6 @@ TEST(PathClass, AssignRefusesWhatIsNoPathOrRing) {
 
 TEST(PathClass, RemoveDegenerateSegmentsByTheToleranceInForce) {
   const std::vector<WKSPoint> pts = {{0, 0}, {0, 0}, {1, 0}, {1, 0.001}, {2, 0.001}};
-  Held<> probe;
-  ASSERT_EQ(probe->BuildLines(2, pts.data() + 1, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
-  if (probe->RemoveSegments(0, 0, VARIANT_TRUE) == E_NOTIMPL) GTEST_SKIP() << "segment removal is not built yet";
   {
     // No tolerance in force: only empty segments go, and a line of length 0 is not empty.
     Held<> path;
