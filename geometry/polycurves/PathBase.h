@@ -304,6 +304,12 @@ class PathBase : public Unknown,
   // ==== PathTransform.cpp private ====
   // ==== end PathTransform.cpp private ====
   // ==== PathAttributes.cpp private ====
+  struct AwarenessFamily;  // an attribute's bit, not-aware code, message and interface
+  HRESULT GetAware(uint8_t bit, VARIANT_BOOL* aware);
+  HRESULT PutAware(uint8_t bit, VARIANT_BOOL aware);
+  HRESULT FamilySimple(const AwarenessFamily& family, VARIANT_BOOL* simple);
+  HRESULT FamilyDrop(const AwarenessFamily& family);
+  HRESULT AttributeExtreme(kovaGeometryAttributes attribute, bool max, double* value);
   // ==== end PathAttributes.cpp private ====
   // ==== PathXml.cpp private ====
   // ==== end PathXml.cpp private ====
