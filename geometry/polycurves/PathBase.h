@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/BaseArray.h"
 #include "framework/Unknown.h"
@@ -312,6 +313,12 @@ class PathBase : public Unknown,
   HRESULT AttributeExtreme(kovaGeometryAttributes attribute, bool max, double* value);
   // ==== end PathAttributes.cpp private ====
   // ==== PathXml.cpp private ====
+  LONG PointCountOf() const;
+  HRESULT VertexCopy(LONG vertex, ComPtr<IPoint>& point);
+  HRESULT ReadPointArray(IXMLSerializeData* data, LONG index);
+  HRESULT ReadSegmentArray(IXMLSerializeData* data, LONG index);
+  // Appends segments that were all read and made; nothing changes when room cannot be made.
+  HRESULT Append(std::vector<ComPtr<ISegment>>& made);
   // ==== end PathXml.cpp private ====
 
  protected:

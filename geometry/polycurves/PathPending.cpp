@@ -155,12 +155,4 @@ HRESULT PathBase::OffsetVertexAttributes(kovaGeometryAttributes, double) { retur
 
 // ==== end PathTransform.cpp ====
 
-// ==== PathXml.cpp ====
-
-HRESULT PathBase::Serialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-HRESULT PathBase::Deserialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-HRESULT PathBase::PathBaseEqual(IPath*, VARIANT_BOOL&) { return PendingAnswer(this, IID_IClone); }
-
-// ==== end PathXml.cpp ====
-
 }  // namespace KOVA
