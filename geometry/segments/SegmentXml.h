@@ -5,8 +5,10 @@
 #pragma once
 
 #include "framework/Unknown.h"
+#include "vexa/clsid.h"
 #include "vexa/segments.h"
 #include "vexa/xml.h"
+#include "xml/GeometryXmlTypes.h"
 
 namespace KOVA {
 
@@ -21,6 +23,10 @@ class XMLSegment : public Unknown, public IXMLSerialize, public IXMLVersionSuppo
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;
   const wchar_t* GetClassNameW() override { return L"Segment"; }
 
+  // Writes the type, the ends and then the elements of the kind; reads the ends, then the
+  // kind's elements into a new segment, which is kept only when all of it was read.
+  HRESULT Serialize(IXMLSerializeData* data) final;
+  HRESULT Deserialize(IXMLSerializeData* data) final;
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;
   HRESULT putref_Segment(ISegment* segment) override;
   HRESULT get_Segment(ISegment** segment) override;
@@ -30,8 +36,11 @@ class XMLSegment : public Unknown, public IXMLSerialize, public IXMLVersionSuppo
   static IXMLSerialize* s_SerializerFor(ISegment* segment);
 
  protected:
-  // Sets the type name and namespace and writes "FromPoint" and "ToPoint".
-  HRESULT WriteEnds(IXMLSerializeData* data, BSTR typeName);
+  virtual kovaGeometryType Kind() const = 0;
+  virtual BSTR TypeName() const = 0;
+  // The elements after "FromPoint" and "ToPoint".
+  virtual HRESULT WriteRest(IXMLSerializeData* data) = 0;
+  virtual HRESULT ReadRest(IXMLSerializeData* data, IPoint* from, IPoint* to, ComPtr<ISegment>& made) = 0;
   // The held segment as interface I; E_FAIL with an error record when none is held or it is
   // of another kind.
   template <class I>
@@ -39,26 +48,31 @@ class XMLSegment : public Unknown, public IXMLSerialize, public IXMLVersionSuppo
   // The point of the named element: a missing element fails the read, an object that is no
   // point is refused.
   HRESULT ReadPoint(IXMLSerializeData* data, BSTR name, ComPtr<IPoint>& point);
-  // Takes a segment that was read whole in place of the held one.
-  void Keep(ISegment* made);
-
   ISegment* m_segment = nullptr;
 };
 
-#define VX_DECLARE_XML_SEGMENT(Name)                                    \
-  class Name final : public XMLSegment {                               \
-   public:                                                             \
-    explicit Name(IUnknown* outer) : XMLSegment(outer) {}              \
-    const wchar_t* GetClassNameW() override { return L"" #Name; }      \
-    HRESULT GetCLSID(CLSID* out) override;                             \
-    HRESULT Serialize(IXMLSerializeData* data) override;               \
-    HRESULT Deserialize(IXMLSerializeData* data) override;             \
+#define VX_DECLARE_XML_SEGMENT(Name, KindType, Type)                                                    \
+  class Name final : public XMLSegment {                                                               \
+   public:                                                                                             \
+    explicit Name(IUnknown* outer) : XMLSegment(outer) {}                                              \
+    const wchar_t* GetClassNameW() override { return L"" #Name; }                                      \
+    HRESULT GetCLSID(CLSID* out) override {                                                            \
+      if (!out) return E_POINTER;                                                                      \
+      *out = CLSID_##Name;                                                                             \
+      return S_OK;                                                                                     \
+    }                                                                                                  \
+                                                                                                       \
+   protected:                                                                                          \
+    kovaGeometryType Kind() const override { return KindType; }                                        \
+    BSTR TypeName() const override { return Type; }                                                    \
+    HRESULT WriteRest(IXMLSerializeData* data) override;                                               \
+    HRESULT ReadRest(IXMLSerializeData* data, IPoint* from, IPoint* to, ComPtr<ISegment>& made) override; \
   };
 
-VX_DECLARE_XML_SEGMENT(XMLLine)
-VX_DECLARE_XML_SEGMENT(XMLCircularArc)
-VX_DECLARE_XML_SEGMENT(XMLEllipticArc)
-VX_DECLARE_XML_SEGMENT(XMLBezierCurve)
+VX_DECLARE_XML_SEGMENT(XMLLine, kovaGeometryLine, c_bstr_xml_type_Line)
+VX_DECLARE_XML_SEGMENT(XMLCircularArc, kovaGeometryCircularArc, c_bstr_xml_type_CircularArc)
+VX_DECLARE_XML_SEGMENT(XMLEllipticArc, kovaGeometryEllipticArc, c_bstr_xml_type_EllipticArc)
+VX_DECLARE_XML_SEGMENT(XMLBezierCurve, kovaGeometryBezier3Curve, c_bstr_xml_type_BezierCurve)
 #undef VX_DECLARE_XML_SEGMENT
 
 }  // namespace KOVA
