@@ -13,6 +13,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentXml.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/Datum.h"
 #include "spatialref/Parameter.h"
@@ -157,10 +158,10 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(CompositeGeoTransformation, ClassFactory, PendingClass<c_name_CompositeGeoTransformation>, FALSE),
     VX_ENTRY(GeoTransformationOperationSet, ClassFactory, PendingClass<c_name_GeoTransformationOperationSet>, FALSE),
     VX_ENTRY(NTv2Transformation, ClassFactory, PendingClass<c_name_NTv2Transformation>, FALSE),
-    VX_ENTRY(XMLCircularArc, ClassFactory, PendingClass<c_name_XMLCircularArc>, FALSE),
-    VX_ENTRY(XMLEllipticArc, ClassFactory, PendingClass<c_name_XMLEllipticArc>, FALSE),
-    VX_ENTRY(XMLBezierCurve, ClassFactory, PendingClass<c_name_XMLBezierCurve>, FALSE),
-    VX_ENTRY(XMLLine, ClassFactory, PendingClass<c_name_XMLLine>, FALSE),
+    VX_ENTRY(XMLCircularArc, ClassFactory, KOVA::XMLCircularArc, FALSE),
+    VX_ENTRY(XMLEllipticArc, ClassFactory, KOVA::XMLEllipticArc, FALSE),
+    VX_ENTRY(XMLBezierCurve, ClassFactory, KOVA::XMLBezierCurve, FALSE),
+    VX_ENTRY(XMLLine, ClassFactory, KOVA::XMLLine, FALSE),
     VX_ENTRY(SpatialReferenceEnvironment, SingletonClassFactoryAuto, PendingClass<c_name_SpatialReferenceEnvironment>, TRUE),
     VX_ENTRY(SegmentArray, ClassFactory, KOVA::SegmentArray, FALSE),
     VX_ENTRY(PointArray, ClassFactory, KOVA::PointArray, FALSE),
@@ -203,6 +204,10 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_MultipointB, &CLSID_Multipoint},
     {&c_xml_type_ArrayOfPoint, &CLSID_PointArray},
     {&c_xml_type_ArrayOfSegment, &CLSID_SegmentArray},
+    {&c_xml_type_Line, &CLSID_XMLLine},
+    {&c_xml_type_CircularArc, &CLSID_XMLCircularArc},
+    {&c_xml_type_EllipticArc, &CLSID_XMLEllipticArc},
+    {&c_xml_type_BezierCurve, &CLSID_XMLBezierCurve},
     {&c_xml_type_ArrayOfPath, &CLSID_PathArray},
     {&c_xml_type_ArrayOfRing, &CLSID_RingArray},
     {&c_xml_type_ArrayOfGeometry, &CLSID_GeometryArray},

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/BaseArray.h"
 #include "framework/Unknown.h"
@@ -348,8 +349,20 @@ class PathBase : public Unknown,
   // ==== PathTransform.cpp private ====
   // ==== end PathTransform.cpp private ====
   // ==== PathAttributes.cpp private ====
+  struct AwarenessFamily;  // an attribute's bit, not-aware code, message and interface
+  HRESULT GetAware(uint8_t bit, VARIANT_BOOL* aware);
+  HRESULT PutAware(uint8_t bit, VARIANT_BOOL aware);
+  HRESULT FamilySimple(const AwarenessFamily& family, VARIANT_BOOL* simple);
+  HRESULT FamilyDrop(const AwarenessFamily& family);
+  HRESULT AttributeExtreme(kovaGeometryAttributes attribute, bool max, double* value);
   // ==== end PathAttributes.cpp private ====
   // ==== PathXml.cpp private ====
+  LONG PointCountOf() const;
+  HRESULT VertexCopy(LONG vertex, ComPtr<IPoint>& point);
+  HRESULT ReadPointArray(IXMLSerializeData* data, LONG index);
+  HRESULT ReadSegmentArray(IXMLSerializeData* data, LONG index);
+  // Appends segments that were all read and made; nothing changes when room cannot be made.
+  HRESULT Append(std::vector<ComPtr<ISegment>>& made);
   // ==== end PathXml.cpp private ====
   // ==== PathEnumerators.cpp private ====
   // The vertex of a one-point path, which the vertex enumerator reads and writes in place.

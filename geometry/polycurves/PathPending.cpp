@@ -56,46 +56,4 @@ HRESULT PathBase::OffsetVertexAttributes(kovaGeometryAttributes, double) { retur
 
 // ==== end PathTransform.cpp ====
 
-// ==== PathAttributes.cpp ====
-
-HRESULT PathBase::get_MAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IMAware); }
-HRESULT PathBase::put_MAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IMAware); }
-HRESULT PathBase::get_MSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_IMAware); }
-HRESULT PathBase::DropMs() { return PendingAnswer(this, IID_IMAware); }
-HRESULT PathBase::get_ZAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IZAware); }
-HRESULT PathBase::put_ZAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IZAware); }
-HRESULT PathBase::get_ZSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_IZAware); }
-HRESULT PathBase::DropZs() { return PendingAnswer(this, IID_IZAware); }
-HRESULT PathBase::get_PointIDAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT PathBase::put_PointIDAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT PathBase::get_PointIDSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT PathBase::DropPointIDs() { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT PathBase::get_AttributeAwareness(LONG*) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT PathBase::put_AttributeAwareness(LONG) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT PathBase::get_AttributeDefined(LONG*) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT PathBase::get_AttributeSimple(LONG*) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT PathBase::DropAttribute(LONG) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT PathBase::ClearAttributesAndAwareness() { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT PathBase::get_VertexAttributeSimple(kovaGeometryAttributes, VARIANT_BOOL*) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT PathBase::get_VertexAttributeMin(kovaGeometryAttributes, double*) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT PathBase::get_VertexAttributeMax(kovaGeometryAttributes, double*) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT PathBase::InterpolateVertexAttributesBetween(kovaGeometryAttributes, LONG, LONG, LONG, LONG) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT PathBase::ExtrapolateVertexAttributes(kovaGeometryAttributes, LONG, LONG, LONG) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT PathBase::CalculateNonSimpleVertexAttributes(kovaGeometryAttributes) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT PathBase::TransferAttributes(IGeometry*, LONG) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT PathBase::get_MMonotonicity(LONG*) { return PendingAnswer(this, IID_IMSegmentationInternal); }
-HRESULT PathBase::QueryFirstLastM(double*, double*) { return PendingAnswer(this, IID_IMSegmentationInternal); }
-HRESULT PathBase::OrientByMs() { return PendingAnswer(this, IID_IMSegmentationInternal); }
-void PathBase::UpdateAttributes() {}
-
-// ==== end PathAttributes.cpp ====
-
-// ==== PathXml.cpp ====
-
-HRESULT PathBase::Serialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-HRESULT PathBase::Deserialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-HRESULT PathBase::PathBaseEqual(IPath*, VARIANT_BOOL&) { return PendingAnswer(this, IID_IClone); }
-
-// ==== end PathXml.cpp ====
-
 }  // namespace KOVA

@@ -242,6 +242,13 @@ struct ICurve3D : public IUnknown {
   virtual HRESULT get_IsClosed3D(VARIANT_BOOL* closed) = 0;                                         // 7
 };
 
+// The XML serializer of a segment (the classes XMLLine, XMLCircularArc, XMLEllipticArc,
+// XMLBezierCurve): it holds one segment, writes it, and hands out the one it read.
+struct IXMLSerializeImpl : public IUnknown {
+  virtual HRESULT putref_Segment(ISegment* segment) = 0;   // 3
+  virtual HRESULT get_Segment(ISegment** segment) = 0;     // 4
+};
+
 VX_INTERFACE_IID(ICurve, IID_ICurve);
 VX_INTERFACE_IID(ICurve2, IID_ICurve2);
 VX_INTERFACE_IID(ICurve3, IID_ICurve3);
@@ -258,4 +265,5 @@ VX_INTERFACE_IID(ISegmentID, IID_ISegmentID);
 VX_INTERFACE_IID(ILine, IID_ILine);
 VX_INTERFACE_IID(ILine2, IID_ILine2);
 VX_INTERFACE_IID(IConstructLine, IID_IConstructLine);
+VX_INTERFACE_IID(IXMLSerializeImpl, IID_IXMLSerializeImpl);
 VX_INTERFACE_IID(ICurve3D, IID_ICurve3D);

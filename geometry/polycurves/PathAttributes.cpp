@@ -1,0 +1,326 @@
+// The path's attribute awareness, the attribute summary and the M operations. The values live
+// in the segments (each holds its two ends) and, for a one-point path, in m_point; the path
+// keeps the awareness and a lazily computed summary in its attribute record.
+#include <cmath>
+
+#include "framework/NumericConstants.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/PointAttributes.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/PathBase.h"
+
+namespace KOVA {
+
+// The not-aware failure of each attribute family.
+struct PathBase::AwarenessFamily {
+  uint8_t bit;
+  HRESULT notAware;
+  unsigned short message;
+  const IID* iid;
+};
+
+namespace {
+
+constexpr unsigned short c_msgDropBits = 344;
+constexpr uint16_t c_MStepBits = PathBase::c_MIncreases | PathBase::c_MDecreases | PathBase::c_MLevel |
+                                 PathBase::c_MEmpty;
+
+using AwarenessFamily = PathBase::AwarenessFamily;
+constexpr AwarenessFamily c_familyZ{kovaAttrZ, VX_E_NOT_Z_AWARE, c_msgNotZAware, &IID_IZAware};
+constexpr AwarenessFamily c_familyM{kovaAttrM, VX_E_NOT_M_AWARE, c_msgNotMAware, &IID_IMAware};
+constexpr AwarenessFamily c_familyID{kovaAttrPointID, VX_E_NOT_ID_AWARE, c_msgNotIDAware, &IID_IPointIDAware};
+
+PointAttributes FromRecord(const _kovaPointAttributes& r) {
+  PointAttributes a = PointAttributes::Empty();
+  a.z = r.z;
+  a.m = r.m;
+  a.id = r.id;
+  return a;
+}
+
+template <class F>
+void ForEachAwareness(const BaseArray<ISegment*>& segments, F f) {
+  for (LONG i = 0; i < segments.Count(); ++i) {
+    IAttributeAwareness* aware = nullptr;
+    if (SUCCEEDED(segments[i]->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aware)))) {
+      f(aware);
+      aware->Release();
+    }
+  }
+}
+
+}  // namespace
+
+// ---- The three awareness families ---------------------------------------------------------
+
+HRESULT PathBase::GetAware(uint8_t bit, VARIANT_BOOL* aware) {
+  if (!aware) return E_POINTER;
+  bool has = (Awareness() & bit) != 0;
+  *aware = has ? VARIANT_TRUE : VARIANT_FALSE;
+  return has ? S_OK : S_FALSE;
+}
+
+HRESULT PathBase::PutAware(uint8_t bit, VARIANT_BOOL aware) {
+  LONG mask = Awareness();
+  mask = aware ? (mask | bit) : (mask & ~static_cast<LONG>(bit));
+  return put_AttributeAwareness(mask);
+}
+
+HRESULT PathBase::FamilySimple(const AwarenessFamily& family, VARIANT_BOOL* simple) {
+  if (!(Awareness() & family.bit)) {
+    if (simple) *simple = VARIANT_FALSE;
+    return Error(family.notAware, family.message, 0, *family.iid);
+  }
+  return get_VertexAttributeSimple(static_cast<kovaGeometryAttributes>(family.bit), simple);
+}
+
+HRESULT PathBase::FamilyDrop(const AwarenessFamily& family) {
+  if (!(Awareness() & family.bit)) return Error(family.notAware, family.message, 0, *family.iid);
+  return DropAttribute(family.bit);
+}
+
+HRESULT PathBase::get_MAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrM, aware); }
+HRESULT PathBase::put_MAware(VARIANT_BOOL aware) { return PutAware(kovaAttrM, aware); }
+HRESULT PathBase::get_MSimple(VARIANT_BOOL* simple) { return FamilySimple(c_familyM, simple); }
+HRESULT PathBase::DropMs() { return FamilyDrop(c_familyM); }
+HRESULT PathBase::get_ZAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrZ, aware); }
+HRESULT PathBase::put_ZAware(VARIANT_BOOL aware) { return PutAware(kovaAttrZ, aware); }
+HRESULT PathBase::get_ZSimple(VARIANT_BOOL* simple) { return FamilySimple(c_familyZ, simple); }
+HRESULT PathBase::DropZs() { return FamilyDrop(c_familyZ); }
+HRESULT PathBase::get_PointIDAware(VARIANT_BOOL* aware) { return GetAware(kovaAttrPointID, aware); }
+HRESULT PathBase::put_PointIDAware(VARIANT_BOOL aware) { return PutAware(kovaAttrPointID, aware); }
+HRESULT PathBase::get_PointIDSimple(VARIANT_BOOL* simple) { return FamilySimple(c_familyID, simple); }
+HRESULT PathBase::DropPointIDs() { return FamilyDrop(c_familyID); }
+
+// ---- IAttributeAwareness ------------------------------------------------------------------
+
+HRESULT PathBase::get_AttributeAwareness(LONG* mask) {
+  if (!mask) return E_POINTER;
+  *mask = Awareness();
+  return m_attributes ? S_OK : S_FALSE;
+}
+
+HRESULT PathBase::put_AttributeAwareness(LONG mask) {
+  if (mask & ~0xFF) return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
+  mask &= c_SupportedPointPolyAttributes;
+  if (mask == Awareness()) return S_OK;
+  return vxGuard(this, IID_IAttributeAwareness, [&]() -> HRESULT {
+    if (mask) {
+      if (!m_attributes) m_attributes = new PathAttributeState;
+      m_attributes->awareness = static_cast<uint8_t>(mask);
+    } else {
+      delete m_attributes;
+      m_attributes = nullptr;
+    }
+    ForEachAwareness(m_segments, [&](IAttributeAwareness* a) { a->put_AttributeAwareness(mask); });
+    if (IsOnePoint()) m_point.put_AttributeAwareness(mask);
+    m_flags &= static_cast<uint16_t>(~c_AttributesValid);
+    return S_OK;
+  });
+}
+
+HRESULT PathBase::get_AttributeDefined(LONG* mask) {
+  if (!mask) return E_POINTER;
+  UpdateAttributes();
+  *mask = m_attributes ? m_attributes->definedMask : 0;
+  return *mask ? S_OK : S_FALSE;
+}
+
+HRESULT PathBase::get_AttributeSimple(LONG* mask) {
+  if (!mask) return E_POINTER;
+  UpdateAttributes();
+  *mask = m_attributes ? m_attributes->simpleMask : 0;
+  return *mask ? S_OK : S_FALSE;
+}
+
+HRESULT PathBase::DropAttribute(LONG mask) {
+  if (mask & ~c_SupportedPointPolyAttributes) return Error(E_INVALIDARG, c_msgDropBits, 0, IID_IAttributeAwareness);
+  if (IsOnePoint()) m_point.DropAttribute(mask);
+  ForEachAwareness(m_segments, [&](IAttributeAwareness* a) { a->DropAttribute(mask); });
+  if (m_attributes && (m_flags & c_AttributesValid)) {
+    // The values are gone, so the summary can be corrected without a walk.
+    PathAttributeState& s = *m_attributes;
+    s.simpleMask = static_cast<uint8_t>(s.simpleMask & ~mask);
+    s.definedMask = static_cast<uint8_t>(s.definedMask & ~mask);
+    if (mask & kovaAttrZ) s.zMin = s.zMax = NumericConstants::TheNaN;
+    if (mask & kovaAttrM) {
+      s.mMin = s.mMax = s.firstM = s.lastM = NumericConstants::TheNaN;
+      m_flags &= static_cast<uint16_t>(~(c_MIncreases | c_MDecreases | c_MLevel));
+      if (IsOnePoint() || SegmentCount() > 0) m_flags |= c_MEmpty;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT PathBase::ClearAttributesAndAwareness() {
+  delete m_attributes;
+  m_attributes = nullptr;
+  if (IsOnePoint()) m_point.ClearAttributesAndAwareness();
+  ForEachAwareness(m_segments, [](IAttributeAwareness* a) { a->ClearAttributesAndAwareness(); });
+  m_flags &= static_cast<uint16_t>(~(c_AttributesValid | c_MStepBits));
+  return S_OK;
+}
+
+// ---- IVertexAttribute queries -------------------------------------------------------------
+
+HRESULT PathBase::get_VertexAttributeSimple(kovaGeometryAttributes attribute, VARIANT_BOOL* simple) {
+  if (!simple) return E_POINTER;
+  UpdateAttributes();
+  bool is = m_attributes && (m_attributes->simpleMask & attribute) && (attribute & c_SupportedPointPolyAttributes);
+  *simple = is ? VARIANT_TRUE : VARIANT_FALSE;
+  return is ? S_OK : S_FALSE;
+}
+
+// The summary keeps extremes of Z and M only; any other attribute answers its empty value.
+HRESULT PathBase::AttributeExtreme(kovaGeometryAttributes attribute, bool max, double* value) {
+  if (!value) return E_POINTER;
+  UpdateAttributes();
+  *value = PointAttributes::s_GetEmptyAttribute(attribute);
+  if (!m_attributes) return S_OK;
+  if (attribute == kovaAttrZ) *value = max ? m_attributes->zMax : m_attributes->zMin;
+  if (attribute == kovaAttrM) *value = max ? m_attributes->mMax : m_attributes->mMin;
+  return S_OK;
+}
+
+HRESULT PathBase::get_VertexAttributeMin(kovaGeometryAttributes attribute, double* value) {
+  return AttributeExtreme(attribute, false, value);
+}
+
+HRESULT PathBase::get_VertexAttributeMax(kovaGeometryAttributes attribute, double* value) {
+  return AttributeExtreme(attribute, true, value);
+}
+
+HRESULT PathBase::InterpolateVertexAttributesBetween(kovaGeometryAttributes, LONG, LONG, LONG, LONG) {
+  return E_NOTIMPL;
+}
+HRESULT PathBase::ExtrapolateVertexAttributes(kovaGeometryAttributes, LONG, LONG, LONG) { return E_NOTIMPL; }
+HRESULT PathBase::CalculateNonSimpleVertexAttributes(kovaGeometryAttributes) { return E_NOTIMPL; }
+HRESULT PathBase::TransferAttributes(IGeometry*, LONG) { return E_NOTIMPL; }
+
+// ---- IMSegmentationInternal ---------------------------------------------------------------
+
+HRESULT PathBase::get_MMonotonicity(LONG* monotonicity) {
+  if (!monotonicity) return E_POINTER;
+  if (!(Awareness() & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentationInternal);
+  return vxGuard(this, IID_IMSegmentationInternal, [&]() -> HRESULT {
+    UpdateAttributes();
+    LONG answer = 0;
+    bool up = (m_flags & c_MIncreases) != 0, down = (m_flags & c_MDecreases) != 0;
+    if (up && down)
+      answer = 5;
+    else if (up)
+      answer = 1;
+    else if (down)
+      answer = 4;
+    if (m_flags & c_MLevel) answer += 2;
+    if (m_flags & c_MEmpty) answer += 8;
+    *monotonicity = answer;
+    return S_OK;
+  });
+}
+
+HRESULT PathBase::QueryFirstLastM(double* first, double* last) {
+  if (!(Awareness() & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentationInternal);
+  return vxGuard(this, IID_IMSegmentationInternal, [&]() -> HRESULT {
+    UpdateAttributes();
+    if (first) *first = m_attributes->firstM;
+    if (last) *last = m_attributes->lastM;
+    return S_OK;
+  });
+}
+
+HRESULT PathBase::OrientByMs() {
+  if (!(Awareness() & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentationInternal);
+  return vxGuard(this, IID_IMSegmentationInternal, [&]() -> HRESULT {
+    UpdateAttributes();
+    if ((m_flags & c_MDecreases) && !(m_flags & c_MIncreases)) return ReverseOrientation();
+    return S_OK;
+  });
+}
+
+// ---- The summary ----------------------------------------------------------------------------
+
+// May throw (the tolerance scope reads the thread's record): callers run it inside a guard
+// or accept the throw as their own.
+void PathBase::UpdateAttributes() {
+  if (!m_attributes || (m_flags & c_AttributesValid)) return;
+  m_flags = static_cast<uint16_t>((m_flags & ~c_MStepBits) | c_AttributesValid);
+  PathAttributeState& s = *m_attributes;
+  const double nan = NumericConstants::TheNaN;
+  const bool mAware = (s.awareness & kovaAttrM) != 0;
+
+  if (IsOnePoint()) {
+    double z = nan, m = nan;
+    LONG defined = 0;
+    if (m_point.Attributes()) {
+      m_point.get_Z(&z);
+      m_point.get_M(&m);
+    }
+    m_point.get_AttributeDefined(&defined);
+    s.zMin = s.zMax = z;
+    s.mMin = s.mMax = m;
+    s.simpleMask = s.definedMask = static_cast<uint8_t>(defined);
+    s.firstM = s.lastM = m;
+    if (mAware && std::isnan(m)) m_flags |= c_MEmpty;
+    return;
+  }
+
+  LONG n = SegmentCount();
+  if (n == 0) {
+    s.zMin = s.zMax = s.mMin = s.mMax = s.firstM = s.lastM = nan;
+    s.simpleMask = c_SupportedPointPolyAttributes;
+    s.definedMask = 0;
+    return;
+  }
+
+  PointAttributes lo = PointAttributes::Empty(), hi = PointAttributes::Empty();
+  LONG simple = 0, defined = 0;
+  for (LONG i = 0; i < n; ++i) {
+    _kovaPointAttributes from{nan, nan, 0, 0}, to{nan, nan, 0, 0};
+    m_segments[i]->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &from, &to);
+    if (i == 0) {
+      PointAttributes v0 = FromRecord(from);
+      simple = defined = v0.DefinedMask();
+      v0.SetMinMax(lo, hi);
+    }
+    PointAttributes v = FromRecord(to);
+    simple &= v.DefinedMask();
+    defined |= v.DefinedMask();
+    v.SetMinMax(lo, hi);
+  }
+  s.simpleMask = static_cast<uint8_t>(simple);
+  s.definedMask = static_cast<uint8_t>(defined);
+  s.zMin = lo.z;
+  s.zMax = hi.z;
+  s.mMin = lo.m;
+  s.mMax = hi.m;
+  s.firstM = s.lastM = nan;
+  if (!mAware) return;
+
+  double prev = nan, ignored = nan;
+  m_segments[0]->QueryVertexAttributes(kovaAttrM, &prev, &ignored);
+  s.firstM = prev;
+  if (std::isnan(prev)) m_flags |= c_MEmpty;
+  // Tolerances from the path where none is in force: its reference's, else its ranges'.
+  AttributeToleranceScope scope(s.awareness, static_cast<IPath*>(this), false);
+  double tolerance = PointAttributes::s_GetAttributeTolerance(kovaAttrM);
+  for (LONG i = 0; i < n; ++i) {
+    double from = nan, m = nan;
+    m_segments[i]->QueryVertexAttributes(kovaAttrM, &from, &m);
+    if (std::isnan(m)) {
+      m_flags |= c_MEmpty;
+      continue;
+    }
+    if (!std::isnan(prev)) {
+      if (m == prev || std::fabs(m - prev) < tolerance)
+        m_flags |= c_MLevel;
+      else
+        m_flags |= m > prev ? c_MIncreases : c_MDecreases;
+    }
+    if (std::isnan(s.firstM)) s.firstM = m;
+    prev = m;
+  }
+  s.lastM = prev;
+}
+
+}  // namespace KOVA
