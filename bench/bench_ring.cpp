@@ -55,31 +55,37 @@ struct GeosPolygon {
   }
 };
 
-void BM_RingArea_Vexa(benchmark::State& state) {
+// A measure of the ring recomputed from invalid caches each iteration.
+void VexaMeasure(benchmark::State& state, HRESULT (KOVA::Ring::*measure)(double*)) {
   VexaRing r(Count(state));
-  double area = 0.0;
+  double value = 0.0;
   for (auto _ : state) {
-    r.ring->InvalThis(geometryInvalAll);
-    r.ring->get_Area(&area);
-    benchmark::DoNotOptimize(area);
+    r.ring->InvalThis(KOVA::geometryInvalAll);
+    (r.ring->*measure)(&value);
+    benchmark::DoNotOptimize(value);
   }
-  if (!(area > 0)) state.SkipWithError("no positive area");
+  if (!(value > 0)) state.SkipWithError("no positive measure");
 }
 
-void BM_RingArea_Geos(benchmark::State& state) {
+void GeosMeasure(benchmark::State& state, int (*measure)(GEOSContextHandle_t, const GEOSGeometry*, double*)) {
   GeosPolygon g(Count(state));
-  double area = 0.0;
+  double value = 0.0;
   for (auto _ : state) {
-    GEOSArea_r(g.h, g.polygon, &area);
-    benchmark::DoNotOptimize(area);
+    measure(g.h, g.polygon, &value);
+    benchmark::DoNotOptimize(value);
   }
 }
+
+void BM_RingArea_Vexa(benchmark::State& state) { VexaMeasure(state, &KOVA::Ring::get_Area); }
+void BM_RingArea_Geos(benchmark::State& state) { GeosMeasure(state, GEOSArea_r); }
+void BM_RingLength_Vexa(benchmark::State& state) { VexaMeasure(state, &KOVA::Ring::get_Length); }
+void BM_RingLength_Geos(benchmark::State& state) { GeosMeasure(state, GEOSLength_r); }
 
 void BM_RingCentroid_Vexa(benchmark::State& state) {
   VexaRing r(Count(state));
   KOVA::Point* p = new KOVA::Point(static_cast<IUnknown*>(nullptr));
   for (auto _ : state) {
-    r.ring->InvalThis(geometryInvalAll);
+    r.ring->InvalThis(KOVA::geometryInvalAll);
     r.ring->QueryCentroid(p);
     benchmark::DoNotOptimize(p);
   }
@@ -92,25 +98,6 @@ void BM_RingCentroid_Geos(benchmark::State& state) {
     GEOSGeometry* c = GEOSGetCentroid_r(g.h, g.polygon);
     benchmark::DoNotOptimize(c);
     GEOSGeom_destroy_r(g.h, c);
-  }
-}
-
-void BM_RingLength_Vexa(benchmark::State& state) {
-  VexaRing r(Count(state));
-  double length = 0.0;
-  for (auto _ : state) {
-    r.ring->InvalThis(geometryInvalAll);
-    r.ring->get_Length(&length);
-    benchmark::DoNotOptimize(length);
-  }
-}
-
-void BM_RingLength_Geos(benchmark::State& state) {
-  GeosPolygon g(Count(state));
-  double length = 0.0;
-  for (auto _ : state) {
-    GEOSLength_r(g.h, g.polygon, &length);
-    benchmark::DoNotOptimize(length);
   }
 }
 

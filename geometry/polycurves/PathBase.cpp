@@ -120,24 +120,33 @@ inline uint64_t MagnitudeKey(double x) {
 }
 
 // A stable least-significant-digit radix sort of a[0, n) by magnitude, `Bits` bits a pass;
-// tmp holds n doubles, hist the counts of every pass. Passes where all keys share the digit
-// are skipped.
+// tmp holds n doubles, hist the counts of every pass. Digits that every key shares (the high
+// ones of terms of one scale) get neither a count nor a pass.
 template <int Bits>
 void RadixSortByMagnitude(double* a, double* tmp, size_t n, uint32_t* hist) {
   constexpr int c_passes = (63 + Bits - 1) / Bits;
   constexpr size_t c_buckets = size_t{1} << Bits;
   constexpr uint64_t c_mask = c_buckets - 1;
-  std::fill(hist, hist + c_passes * c_buckets, 0u);
+  uint64_t any = 0, all = ~uint64_t{0};
   for (size_t i = 0; i < n; ++i) {
     uint64_t k = MagnitudeKey(a[i]);
-    for (int d = 0; d < c_passes; ++d) ++hist[d * c_buckets + ((k >> (d * Bits)) & c_mask)];
+    any |= k;
+    all &= k;
+  }
+  int shifts[c_passes];
+  int active = 0;
+  for (int d = 0; d < c_passes; ++d)
+    if (((any ^ all) >> (d * Bits)) & c_mask) shifts[active++] = d * Bits;
+  std::fill(hist, hist + active * c_buckets, 0u);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t k = MagnitudeKey(a[i]);
+    for (int d = 0; d < active; ++d) ++hist[d * c_buckets + ((k >> shifts[d]) & c_mask)];
   }
   double* src = a;
   double* dst = tmp;
-  for (int d = 0; d < c_passes; ++d) {
+  for (int d = 0; d < active; ++d) {
     uint32_t* h = hist + d * c_buckets;
-    const int shift = d * Bits;
-    if (h[(MagnitudeKey(src[0]) >> shift) & c_mask] == n) continue;
+    const int shift = shifts[d];
     uint32_t start = 0;
     for (size_t b = 0; b < c_buckets; ++b) {
       uint32_t c = h[b];

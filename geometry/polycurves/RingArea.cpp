@@ -43,27 +43,24 @@ void Ring::UpdateArea() {
     m_flags |= c_AreaValid;
     return;
   }
+  // One walk: each segment gives its end and its correction against its chord while it is in
+  // the cache. Lines give no correction, which the sum drops.
   TermBuffer<20> terms(static_cast<size_t>(n));
-  WKSPoint last, first, prev, cur, next;
+  std::unique_ptr<TermBuffer<20>> corrections;
+  LONG k = 0;
+  WKSPoint last, prev, cur, next;
   SegmentAt(n - 1)->QueryWKSToPoint(&last);
-  SegmentAt(0)->QueryWKSFromPoint(&first);
-  SegmentAt(0)->QueryWKSToPoint(&next);
-  terms[0] = (next.X - last.X) * (first.Y - last.Y);
-  prev = first;
-  cur = next;
-  for (LONG i = 1; i < n; ++i) {
+  SegmentAt(0)->QueryWKSFromPoint(&cur);
+  prev = last;  // t0 wraps back to the last vertex
+  for (LONG i = 0; i < n; ++i) {
+    ISegment* s = SegmentAt(i);
     // Vertex i + 1 is the end of segment i.
-    SegmentAt(i)->QueryWKSToPoint(&next);
+    s->QueryWKSToPoint(&next);
     terms[static_cast<size_t>(i)] = (next.X - prev.X) * (cur.Y - last.Y);
     prev = cur;
     cur = next;
-  }
-  // Corrections between curves and their chords; lines give none, which the sum drops.
-  std::unique_ptr<TermBuffer<20>> corrections;
-  LONG k = 0;
-  for (LONG i = 0; i < n; ++i) {
     double c = 0.0;
-    if (FAILED(SegmentAt(i)->QueryAreaCorrection(&c)) || c == 0.0) continue;
+    if (FAILED(s->QueryAreaCorrection(&c)) || c == 0.0) continue;
     if (!corrections) corrections = std::make_unique<TermBuffer<20>>(static_cast<size_t>(n));
     (*corrections)[static_cast<size_t>(k++)] = c;
   }
