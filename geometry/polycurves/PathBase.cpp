@@ -155,10 +155,88 @@ int PathBase::CompareDoubles(const void* a, const void* b) {
   return 0;
 }
 
+namespace {
+
+// The bits of |x|: for every double that is not NaN their order as integers is the order of
+// the magnitudes.
+inline uint64_t MagnitudeKey(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits & 0x7FFFFFFFFFFFFFFFull;
+}
+
+// A stable least-significant-digit radix sort of a[0, n) by magnitude, `Bits` bits a pass;
+// tmp holds n doubles, hist the counts of every pass. Digits that every key shares (the high
+// ones of terms of one scale) get neither a count nor a pass.
+template <int Bits>
+void RadixSortByMagnitude(double* a, double* tmp, size_t n, uint32_t* hist) {
+  constexpr int c_passes = (63 + Bits - 1) / Bits;
+  constexpr size_t c_buckets = size_t{1} << Bits;
+  constexpr uint64_t c_mask = c_buckets - 1;
+  uint64_t any = 0, all = ~uint64_t{0};
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t k = MagnitudeKey(a[i]);
+    any |= k;
+    all &= k;
+  }
+  int shifts[c_passes];
+  int active = 0;
+  for (int d = 0; d < c_passes; ++d)
+    if (((any ^ all) >> (d * Bits)) & c_mask) shifts[active++] = d * Bits;
+  std::fill(hist, hist + active * c_buckets, 0u);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t k = MagnitudeKey(a[i]);
+    for (int d = 0; d < active; ++d) ++hist[d * c_buckets + ((k >> shifts[d]) & c_mask)];
+  }
+  double* src = a;
+  double* dst = tmp;
+  for (int d = 0; d < active; ++d) {
+    uint32_t* h = hist + d * c_buckets;
+    const int shift = shifts[d];
+    uint32_t start = 0;
+    for (size_t b = 0; b < c_buckets; ++b) {
+      uint32_t c = h[b];
+      h[b] = start;
+      start += c;
+    }
+    for (size_t i = 0; i < n; ++i) dst[h[(MagnitudeKey(src[i]) >> shift) & c_mask]++] = src[i];
+    std::swap(src, dst);
+  }
+  if (src != a) std::memcpy(a, src, n * sizeof(double));
+}
+
+}  // namespace
+
+// The order is CompareDoubles' with ties kept in their given order (a stable sort), so the sum
+// is that of a stable comparison sort, reached by radix sorting. Exact zeros change no sum
+// that starts at +0 and a NaN makes every order's sum NaN, so neither enters the sort.
 double PathBase::SumSmallestFirst(double* terms, LONG n) {
-  std::qsort(terms, static_cast<size_t>(n), sizeof(double), CompareDoubles);
+  size_t m = 0;
+  for (LONG i = 0; i < n; ++i) {
+    double t = terms[i];
+    if (std::isnan(t)) return t;
+    if (t != 0.0) terms[m++] = t;
+  }
+  if (m <= 32) {
+    for (size_t i = 1; i < m; ++i) {
+      double t = terms[i];
+      uint64_t k = MagnitudeKey(t);
+      size_t j = i;
+      for (; j > 0 && MagnitudeKey(terms[j - 1]) > k; --j) terms[j] = terms[j - 1];
+      terms[j] = t;
+    }
+  } else {
+    std::unique_ptr<double[]> tmp(new double[m]);
+    if (m < 20000) {
+      uint32_t hist[8 * 256];
+      RadixSortByMagnitude<8>(terms, tmp.get(), m, hist);
+    } else {
+      std::unique_ptr<uint32_t[]> hist(new uint32_t[6 * 2048]);
+      RadixSortByMagnitude<11>(terms, tmp.get(), m, hist.get());
+    }
+  }
   double sum = 0.0;
-  for (LONG i = 0; i < n; ++i) sum += terms[i];
+  for (size_t i = 0; i < m; ++i) sum += terms[i];
   return sum;
 }
 

@@ -52,7 +52,12 @@ namespace KOVA {
 
 class Ring : public PathBase, public IRing2, public IArea, public IRingImpl {
  public:
-  enum : uint16_t { c_CentroidValid = 0x0200, c_AreaValid = 0x0400, c_LabelValid = 0x0800 };
+  enum : uint16_t {
+    c_CentroidValid = 0x0200,
+    c_AreaValid = 0x0400,
+    c_LabelValid = 0x0800,
+    c_RingCaches = c_CentroidValid | c_AreaValid | c_LabelValid
+  };
 
   explicit Ring(IUnknown* outer);
   Ring(const Ring& source);
@@ -109,6 +114,10 @@ class Ring : public PathBase, public IRing2, public IArea, public IRingImpl {
 
  private:
   // ==== Ring.cpp private ====
+  // The start of the first segment and the end of the last (the ring has segments).
+  void QueryEnds(WKSPoint& start, WKSPoint& end) const;
+  template <class Part>
+  HRESULT WrapRange(LONG from, LONG count, LONG limit, LONG extra, bool bounded, REFIID iid, const Part& part);
   // ==== end Ring.cpp private ====
   // ==== RingArea.cpp private ====
   // ==== end RingArea.cpp private ====
