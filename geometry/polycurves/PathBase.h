@@ -342,9 +342,23 @@ class PathBase : public Unknown,
                                      double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide,
                                      bool threeD);
   HRESULT BasicGeneralize(double maxAllowableOffset, bool threeD);
+  // The 2D or 3D length of segment i; 0 where the segment cannot say.
+  double SegmentLength(LONG i, bool threeD) const;
+  // 3D walks reach the segments through ICurve3D, which only some kinds answer: fails with
+  // c_hrWrongSegmentKind (message 263) for `iid` when a segment does not.
+  HRESULT RequireCurves3D(REFIID iid);
+  HRESULT QueryVector(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                      ILine* line, bool normal);
+  // get_IsClosed (get_IsClosed3D); a path that cannot tell counts as open.
+  bool IsClosedPath(bool threeD);
+  // A segment of a kind the operation cannot use.
+  static constexpr HRESULT c_hrWrongSegmentKind = static_cast<HRESULT>(0x80040257);
   // ==== end PathQueries.cpp private ====
   // ==== PathSmooth.cpp private ====
   void SmoothBezierTangents(LONG vertexIndex);
+  // The segments before (k - 1) and after (k) vertex k, wrapped once on a closed path; -1
+  // where there is none.
+  void SegmentsAtVertex(LONG k, bool closed, LONG* before, LONG* after) const;
   // ==== end PathSmooth.cpp private ====
   // ==== PathTransform.cpp private ====
   // ==== end PathTransform.cpp private ====

@@ -4,34 +4,6 @@
 
 namespace KOVA {
 
-// ==== PathQueries.cpp ====
-
-HRESULT PathBase::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::QueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::QueryNormal(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::Generalize(double) { return PendingAnswer(this, IID_IPath); }
-HRESULT PathBase::QueryPoint3D(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PathBase::GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D**) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PathBase::QueryPointAndDistance3D(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PathBase::get_MaxDenseSegments(double, LONG*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::BasicQueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*, bool) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*, bool) { return PendingAnswer(this, IID_ICurve); }
-HRESULT PathBase::BasicGeneralize(double, bool) { return PendingAnswer(this, IID_ICurve); }
-
-// ==== end PathQueries.cpp ====
-
-// ==== PathSmooth.cpp ====
-
-HRESULT PathBase::Smooth(double) { return PendingAnswer(this, IID_IPath); }
-HRESULT PathBase::SmoothLocal(LONG) { return PendingAnswer(this, IID_IPath); }
-HRESULT PathBase::QueryChordLengthTangents(LONG, IPoint*, VARIANT_BOOL*, IPoint*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPath); }
-HRESULT PathBase::SetChordLengthTangents(LONG, IPoint*, IPoint*) { return PendingAnswer(this, IID_IPath); }
-void PathBase::SmoothBezierTangents(LONG) {}
-
-// ==== end PathSmooth.cpp ====
-
 // ==== PathStretch.cpp ====
 
 HRESULT PathBase::ConstructRigidStretch(IPath*, LONG, LONG, LONG, IPoint*) { return PendingAnswer(this, IID_IConstructPath); }

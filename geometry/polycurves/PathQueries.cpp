@@ -1,0 +1,512 @@
+// Queries along the path: points at a distance, nearest points, tangents and normals,
+// subcurves, the densification count and the generalization into lines. Each query finds the
+// segment concerned and hands the work to it; the path adds the lengths before it and lets
+// only its first and last segment extend beyond its ends.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "framework/NumericConstants.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/segments/Line.h"
+#include "geometry/segments/Segment.h"
+#include "kernel/Generalize.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr uint8_t c_ZAware = 128;
+constexpr uint8_t c_ZMAware = 0xC0;
+// The output of the generalization is capped at this many lines per segment, plus a margin.
+constexpr LONG c_LinesPerSegment = 100;
+constexpr LONG c_LinesMargin = 1000;
+// Below this many tolerances a curve cannot be generalized faithfully.
+constexpr double c_MinimumDensifyFactor = 100;
+// The ten-fold raises of a generalization offset: past the largest double it is infinite,
+// which every run fits.
+constexpr int c_MaxOffsetRaises = 330;
+constexpr double c_NoTolerance = std::numeric_limits<double>::infinity();
+
+const IID& CurveFace(bool threeD) { return threeD ? IID_ICurve3D : IID_ICurve; }
+
+// The path's segments as a run for the generalization; places carry segment parameters.
+class SegmentRun final : public GeneralizeRun {
+ public:
+  SegmentRun(PathBase& path) : m_path(path) {}
+
+  DouglasRec FromPlace(LONG i) const override { return End(i, false); }
+  DouglasRec ToPlace(LONG i) const override { return End(i, true); }
+  double MaxDistanceFromLine(LONG i, const DouglasRec& a, const DouglasRec& b, double from, double to, double maximum,
+                             bool threeD, DouglasRec* farthest) const override {
+    ISegment* s = m_path.SegmentAt(i);
+    double d = 0, ratio = 0;
+    if (threeD) {
+      ComPtr<ISegmentZ2> z;
+      if (FAILED(z.QueryFrom(s))) return 0;
+      WKSPointZ pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z}, p{};
+      // The third argument is the threshold, then the stretch's parameters.
+      if (FAILED(z->MaxDistanceFromLine3D(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
+      if (d > maximum && farthest) *farthest = Rec(p.X, p.Y, p.Z, i, ratio);
+      return d;
+    }
+    WKSPoint pa{a.x, a.y}, pb{b.x, b.y}, p{};
+    if (FAILED(s->MaxDistanceFromLine(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
+    if (d > maximum && farthest) *farthest = Rec(p.X, p.Y, NumericConstants::TheNaN, i, ratio);
+    return d;
+  }
+
+ private:
+  static DouglasRec Rec(double x, double y, double z, LONG i, double parameter) {
+    DouglasRec r;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.segment = i;
+    r.parameter = parameter;
+    return r;
+  }
+  DouglasRec End(LONG i, bool atTo) const {
+    ISegment* s = m_path.SegmentAt(i);
+    WKSPoint p{NumericConstants::TheNaN, NumericConstants::TheNaN};
+    atTo ? s->QueryWKSToPoint(&p) : s->QueryWKSFromPoint(&p);
+    double zs[2] = {NumericConstants::TheNaN, NumericConstants::TheNaN};
+    ComPtr<ISegmentZ> z;
+    if (SUCCEEDED(z.QueryFrom(s))) z->GetZs(&zs[0], &zs[1]);
+    return Rec(p.X, p.Y, zs[atTo ? 1 : 0], i, atTo ? 1 : 0);
+  }
+  PathBase& m_path;
+};
+
+}  // namespace
+
+bool PathBase::IsClosedPath(bool threeD) {
+  VARIANT_BOOL closed = VARIANT_FALSE;
+  HRESULT hr = threeD ? get_IsClosed3D(&closed) : static_cast<IPath*>(this)->get_IsClosed(&closed);
+  return SUCCEEDED(hr) && closed;
+}
+
+double PathBase::SegmentLength(LONG i, bool threeD) const {
+  double length = 0;
+  if (!threeD) {
+    m_segments[i]->get_Length(&length);
+    return length;
+  }
+  ComPtr<ICurve3D> curve;
+  if (SUCCEEDED(curve.QueryFrom(m_segments[i]))) curve->get_Length3D(&length);
+  return length;
+}
+
+HRESULT PathBase::RequireCurves3D(REFIID iid) {
+  for (LONG i = 0; i < m_segments.Count(); ++i) {
+    ComPtr<ICurve3D> curve;
+    if (FAILED(curve.QueryFrom(m_segments[i]))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, iid);
+  }
+  return S_OK;
+}
+
+// ---- Points at a distance ------------------------------------------------------------------
+
+HRESULT PathBase::BasicQueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
+                                  IPoint* point, bool threeD) {
+  if (!point) return E_POINTER;
+  const IID& face = CurveFace(threeD);
+  return vxGuard(this, face, [&]() -> HRESULT {
+    const LONG n = m_segments.Count();
+    if (n == 0 && !IsOnePoint()) {
+      CleanGeometry(point);
+      return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, face);
+    }
+    if (threeD) {
+      HRESULT hr = RequireCurves3D(face);
+      if (FAILED(hr)) return hr;
+    }
+    if (asRatio) {
+      UpdateLength(threeD);
+      distance *= threeD ? m_length3D : m_length;
+    }
+    if (IsOnePoint()) {
+      if (distance == 0.0) return QueryFromPoint(point);
+      CleanGeometry(point);
+      return S_OK;
+    }
+    // The first segment reaching the distance: a distance at a vertex takes the earlier one.
+    // Only the first can get a negative distance and only the last one beyond its length.
+    double sum = 0.0;
+    LONG chosen = n - 1;
+    for (LONG i = 0; i + 1 < n; ++i) {
+      const double length = SegmentLength(i, threeD);
+      if (sum + length >= distance) {
+        chosen = i;
+        break;
+      }
+      sum += length;
+    }
+    if (!threeD) return m_segments[chosen]->QueryPoint(extension, distance - sum, VARIANT_FALSE, point);
+    ComPtr<ICurve3D> curve;
+    curve.QueryFrom(m_segments[chosen]);
+    return curve->QueryPoint3D(extension, distance - sum, VARIANT_FALSE, point);
+  });
+}
+
+HRESULT PathBase::QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) {
+  return BasicQueryPoint(extension, distance, asRatio, point, false);
+}
+
+HRESULT PathBase::QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
+                               IPoint* point) {
+  if (!(Awareness() & c_ZAware)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_ICurve3D);
+  return BasicQueryPoint(extension, distance, asRatio, point, true);
+}
+
+// ---- Nearest points --------------------------------------------------------------------------
+
+HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio,
+                                             IPoint* out, double* distanceAlong, double* distanceFrom,
+                                             VARIANT_BOOL* rightSide, bool threeD) {
+  if (!in) return E_POINTER;
+  const IID& face = CurveFace(threeD);
+  return vxGuard(this, face, [&]() -> HRESULT {
+    const LONG n = m_segments.Count();
+    if (n == 0 && !IsOnePoint()) {
+      if (out) CleanGeometry(out);
+      if (distanceAlong) *distanceAlong = NumericConstants::TheNaN;
+      if (distanceFrom) *distanceFrom = NumericConstants::TheNaN;
+      if (rightSide) *rightSide = VARIANT_FALSE;
+      return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, face);
+    }
+    if (threeD) {
+      HRESULT hr = RequireCurves3D(face);
+      if (FAILED(hr)) return hr;
+    }
+    if (IsOnePoint()) {
+      if (out) {
+        HRESULT hr = QueryFromPoint(out);
+        if (FAILED(hr)) return hr;
+      }
+      if (distanceAlong) *distanceAlong = 0;
+      if (rightSide) *rightSide = VARIANT_FALSE;
+      if (distanceFrom) {
+        WKSPointZ p{}, v{};
+        in->QueryCoords(&p.X, &p.Y);
+        m_point.QueryCoords(&v.X, &v.Y);
+        double squares = (p.X - v.X) * (p.X - v.X) + (p.Y - v.Y) * (p.Y - v.Y);
+        if (threeD) {
+          in->get_Z(&p.Z);
+          m_point.get_Z(&v.Z);
+          squares += (p.Z - v.Z) * (p.Z - v.Z);
+        }
+        *distanceFrom = std::sqrt(squares);
+      }
+      return Error(VX_S_NO_POINT, c_msgNoDirection, 0, face);
+    }
+    if (extension != kovaNoExtension && IsClosedPath(threeD)) extension = kovaNoExtension;
+    ToleranceScope scope(m_spatialReference, false, Awareness() & c_ZMAware);
+
+    // Interior segments first, then the first and the last with the extension of their end:
+    // on a tie the earlier candidate keeps its place.
+    std::vector<std::pair<LONG, kovaSegmentExtension>> candidates;
+    candidates.reserve(static_cast<size_t>(n));
+    for (LONG i = 1; i + 1 < n; ++i) candidates.emplace_back(i, kovaNoExtension);
+    if (n == 1) {
+      candidates.emplace_back(0, extension);
+    } else {
+      candidates.emplace_back(0, static_cast<kovaSegmentExtension>(extension & 3));
+      candidates.emplace_back(n - 1, static_cast<kovaSegmentExtension>(extension & 12));
+    }
+    ComPtr<IPoint> best, scratch;
+    if (out) {
+      best = Segment::NewPoint();
+      scratch = Segment::NewPoint();
+    }
+    double bestFrom = std::numeric_limits<double>::infinity(), bestAlong = NumericConstants::TheNaN;
+    LONG bestIndex = -1;
+    HRESULT failure = S_OK;
+    for (const auto& [i, ext] : candidates) {
+      double along = NumericConstants::TheNaN, from = NumericConstants::TheNaN;
+      VARIANT_BOOL side = VARIANT_FALSE;
+      HRESULT hr;
+      if (threeD) {
+        ComPtr<ICurve3D> curve;
+        curve.QueryFrom(m_segments[i]);
+        hr = curve->QueryPointAndDistance3D(ext, in, VARIANT_FALSE, scratch.Get(), distanceAlong ? &along : nullptr,
+                                            &from);
+      } else {
+        hr = m_segments[i]->QueryPointAndDistance(ext, in, VARIANT_FALSE, scratch.Get(),
+                                                  distanceAlong ? &along : nullptr, &from, rightSide ? &side : nullptr);
+      }
+      if (FAILED(hr)) {
+        if (SUCCEEDED(failure)) failure = hr;
+        continue;
+      }
+      if (from < bestFrom) {
+        bestFrom = from;
+        bestAlong = along;
+        bestIndex = i;
+        best.Swap(scratch);
+        if (rightSide && !threeD) *rightSide = side;
+      }
+    }
+    if (bestIndex < 0) {
+      // No segment could answer: nothing is near.
+      if (out) CleanGeometry(out);
+      if (distanceAlong) *distanceAlong = NumericConstants::TheNaN;
+      if (distanceFrom) *distanceFrom = NumericConstants::TheNaN;
+      return FAILED(failure) ? failure : Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, face);
+    }
+    if (distanceAlong) {
+      double before = 0;
+      for (LONG i = 0; i < bestIndex; ++i) before += SegmentLength(i, threeD);
+      double along = bestAlong + before;
+      if (asRatio) {
+        UpdateLength(threeD);
+        along /= threeD ? m_length3D : m_length;
+      }
+      *distanceAlong = along;
+    }
+    if (distanceFrom) *distanceFrom = bestFrom;
+    if (out) {
+      ComPtr<IClone> target, source;
+      HRESULT hr = target.QueryFrom(out);
+      if (SUCCEEDED(hr)) hr = source.QueryFrom(best.Get());
+      if (SUCCEEDED(hr)) hr = target->Assign(source.Get());
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
+}
+
+HRESULT PathBase::QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                        double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) {
+  return BasicQueryPointAndDistance(extension, in, asRatio, out, distanceAlong, distanceFrom, rightSide, false);
+}
+
+HRESULT PathBase::QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio,
+                                          IPoint* out, double* distanceAlong, double* distanceFrom) {
+  if (!(Awareness() & c_ZAware)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_ICurve3D);
+  return BasicQueryPointAndDistance(extension, in, asRatio, out, distanceAlong, distanceFrom, nullptr, true);
+}
+
+// ---- Tangents and normals --------------------------------------------------------------------
+
+HRESULT PathBase::QueryVector(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                              ILine* line, bool normal) {
+  if (!line) return E_POINTER;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    const LONG n = m_segments.Count();
+    if (n == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+    // A single vertex has no direction: the line is emptied rather than left as it was.
+    if (n == 0) {
+      CleanGeometry(line);
+      return S_OK;
+    }
+    if (asRatio) {
+      UpdateLength(false);
+      distance *= m_length;
+    }
+    const auto ask = [&](LONG i, double at) {
+      ISegment* s = m_segments[i];
+      return normal ? s->QueryNormal(extension, at, VARIANT_FALSE, length, line)
+                    : s->QueryTangent(extension, at, VARIANT_FALSE, length, line);
+    };
+    double sum = 0.0;
+    for (LONG i = 0; i < n; ++i) {
+      const double l = SegmentLength(i, false);
+      if (sum + l >= distance) return ask(i, distance - sum);
+      sum += l;
+    }
+    UpdateLength(false);
+    return ask(n - 1, distance - (m_length - SegmentLength(n - 1, false)));
+  });
+}
+
+HRESULT PathBase::QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                               ILine* tangent) {
+  return QueryVector(extension, distance, asRatio, length, tangent, false);
+}
+
+HRESULT PathBase::QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                              ILine* normal) {
+  return QueryVector(extension, distance, asRatio, length, normal, true);
+}
+
+// ---- Subcurves -------------------------------------------------------------------------------
+
+// A new path of the pieces between the two distances: whole segments are cloned, only the
+// first and the last piece are cut. Pieces within the tolerance of nothing are dropped.
+HRESULT PathBase::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) {
+  if (!subcurve) return E_POINTER;
+  *subcurve = nullptr;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    const LONG n = m_segments.Count();
+    if (n == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+    ComPtr<IPath> made;
+    made.Attach(static_cast<IPath*>(new Path(static_cast<IUnknown*>(nullptr))));
+    PathBase* result = static_cast<PathBase*>(made.Get());
+    result->StoreSpatialReference(m_spatialReference);
+    if (m_attributes) {
+      result->m_attributes = new PathAttributeState;
+      result->m_attributes->awareness = m_attributes->awareness;
+    }
+    UpdateLength(false);
+    const double total = m_length;
+    if (asRatio) {
+      fromDistance *= total;
+      toDistance *= total;
+    }
+    const bool reversed = fromDistance > toDistance;
+    if (reversed) std::swap(fromDistance, toDistance);
+    fromDistance = std::clamp(fromDistance, 0.0, total);
+    toDistance = std::clamp(toDistance, 0.0, total);
+    ToleranceScope scope(m_spatialReference, false, 0);
+    const double tolerance = std::fmin(Vector2D::ReadTolerance().InForce(c_NoTolerance), 1e-10 * total);
+    if (toDistance - fromDistance > tolerance) {
+      double start = 0.0;
+      for (LONG i = 0; i < n && start < toDistance - tolerance; ++i) {
+        const double length = SegmentLength(i, false), end = start + length;
+        const double a = std::max(fromDistance, start), b = std::min(toDistance, end);
+        if (b - a > tolerance) {
+          ComPtr<ISegment> piece;
+          if (a - start <= tolerance && end - b <= tolerance) {
+            ComPtr<IClone> source, copy;
+            source.QueryFrom(m_segments[i]);
+            HRESULT hr = source->Clone(copy.Address());
+            if (FAILED(hr)) return hr;
+            piece.QueryFrom(copy.Get());
+          } else {
+            ComPtr<ICurve> cut;
+            HRESULT hr = m_segments[i]->GetSubcurve(a - start, b - start, VARIANT_FALSE, cut.Address());
+            if (FAILED(hr)) return hr;
+            piece.QueryFrom(cut.Get());
+          }
+          if (piece) {
+            if (reversed) piece->ReverseOrientation();
+            result->m_segments.Insert(piece.Get(), reversed ? 0 : -1);
+            piece.Detach();
+          }
+        }
+        start = end;
+      }
+    }
+    result->InvalThis(geometryInvalAll);
+    *subcurve = static_cast<ICurve*>(made.Detach());
+    return S_OK;
+  });
+}
+
+HRESULT PathBase::GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D** subcurve) {
+  if (!(Awareness() & c_ZAware)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_ICurve3D);
+  if (!subcurve) return E_POINTER;
+  *subcurve = nullptr;
+  if (m_segments.Count() == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve3D);
+  // The 3D cut runs through a temporary polycurve, which does not exist yet.
+  return PendingAnswer(this, IID_ICurve3D);
+}
+
+// ---- Densification count and generalization ----------------------------------------------------
+
+HRESULT PathBase::get_MaxDenseSegments(double maxDeviation, LONG* count) {
+  if (!count) return E_POINTER;
+  LONGLONG sum = 0;
+  for (LONG i = 0; i < m_segments.Count(); ++i) {
+    ComPtr<IKOVASegment> record;
+    LONG pieces = 0;
+    if (SUCCEEDED(record.QueryFrom(m_segments[i])) && SUCCEEDED(record->get_MaxDenseSegments(maxDeviation, &pieces)))
+      sum += pieces;
+  }
+  *count = static_cast<LONG>(std::min<LONGLONG>(sum, std::numeric_limits<LONG>::max()));
+  return S_OK;
+}
+
+HRESULT PathBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
+  // NaN is no offset either: it would pass every comparison below unchanged.
+  if (!(maxAllowableOffset > 0)) return Error(E_INVALIDARG, c_msgBadDeviation, 0, IID_IPath);
+  return vxGuard(this, IID_IPath, [&]() -> HRESULT {
+    const LONG n = m_segments.Count();
+    if (n == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPath);
+    if (threeD) {
+      for (LONG i = 0; i < n; ++i) {
+        ComPtr<ISegmentZ2> z;
+        if (FAILED(z.QueryFrom(m_segments[i]))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
+      }
+    }
+    if (n == 0) return S_OK;  // a single vertex has nothing to generalize
+    ToleranceScope scope(m_spatialReference, false, Awareness() & c_ZMAware);
+    const double xy = Vector2D::ReadTolerance().InForce(0);
+    bool curved = false;
+    for (LONG i = 0; i < n && !curved; ++i) {
+      kovaGeometryType type = kovaGeometryNull;
+      m_segments[i]->get_GeometryType(&type);
+      curved = type != kovaGeometryLine;
+    }
+    if (curved && c_MinimumDensifyFactor * xy >= maxAllowableOffset) maxAllowableOffset = c_MinimumDensifyFactor * xy;
+
+    const LONGLONG limit64 = static_cast<LONGLONG>(c_LinesPerSegment) * n + c_LinesMargin;
+    const LONG limit = static_cast<LONG>(std::min<LONGLONG>(limit64, std::numeric_limits<LONG>::max()));
+    SegmentRun run(*this);
+    std::vector<DouglasRec> places;
+    LONG lines = g_Generalize(run, n, limit, maxAllowableOffset, places, threeD);
+    // Raise the offset ten-fold until the densification count fits, then try again.
+    const bool raised = lines < 0;
+    for (int step = 0; lines < 0 && step < c_MaxOffsetRaises; ++step) {
+      maxAllowableOffset *= 10;
+      LONG dense = 0;
+      get_MaxDenseSegments(maxAllowableOffset, &dense);
+      if (dense <= limit || step + 1 == c_MaxOffsetRaises)
+        lines = g_Generalize(run, n, limit, maxAllowableOffset, places, threeD);
+    }
+    if (lines < 0) return Error(VX_E_BAD_VALUE, c_msgBadDeviation, 0, IID_IPath);
+    if (lines == 0) {
+      SetEmpty();
+      return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPath);
+    }
+
+    // The new lines, with the attributes interpolated at their places, before any old
+    // segment goes.
+    const uint8_t awareness = Awareness();
+    BaseArray<ISegment*> fresh(lines);
+    struct Releaser {
+      BaseArray<ISegment*>& a;
+      ~Releaser() {
+        for (LONG i = 0; i < a.Count(); ++i) a[i]->Release();
+      }
+    } releaser{fresh};
+    const auto placePoint = [&](const DouglasRec& r) {
+      ComPtr<IPoint> p = Segment::NewPoint();
+      if (awareness) {
+        ComPtr<IAttributeAwareness> aware;
+        if (SUCCEEDED(aware.QueryFrom(p.Get()))) aware->put_AttributeAwareness(awareness);
+        ISegment* s = m_segments[r.segment];
+        double ratio = r.parameter;
+        s->ConvertDistanceMeasureToRatio(r.parameter, &ratio);
+        s->InterpolateVertexAttributes(ratio, VARIANT_TRUE, p.Get());
+      }
+      p->PutCoords(r.x, r.y);
+      if (threeD) p->put_Z(r.z);
+      return p;
+    };
+    ComPtr<IPoint> from = placePoint(places[0]);
+    for (size_t k = 1; k < places.size(); ++k) {
+      ComPtr<IPoint> to = placePoint(places[k]);
+      Line* line = new Line(m_spatialReference);
+      ISegment* segment = static_cast<ITopologicalSegment2*>(line);
+      fresh.Insert(segment);
+      if (awareness) line->put_AttributeAwareness(awareness);
+      line->PutCoords(from.Get(), to.Get());
+      from = to;
+    }
+    for (LONG i = 0; i < n; ++i) m_segments[i]->Release();
+    m_segments = std::move(fresh);
+    InvalThis(geometryInvalAll);
+    return raised ? S_FALSE : S_OK;
+  });
+}
+
+HRESULT PathBase::Generalize(double maxAllowableOffset) { return BasicGeneralize(maxAllowableOffset, false); }
+
+}  // namespace KOVA
