@@ -306,6 +306,8 @@ class PathBase : public Unknown,
   // ==== PathTransform.cpp private ====
   // Transform with step applied about the origin point's coordinates.
   HRESULT TransformAbout(IPoint* origin, const AffineMatrix& step);
+  // The segment's from- or to-point with its Z.
+  static WKSPointZ QuerySegmentEnd(ISegment* segment, bool atTo);
   // What the 3D operations ask first: Z aware, and a Z at every vertex.
   HRESULT CheckZForTransform3D();
   // op(value, operand) on every non-empty value of the attribute, the one-point vertex's too.

@@ -162,17 +162,7 @@ void PathBase::StretchSubPath(const AffineMatrix& t, LONG first, LONG end, const
 
 WKSPointZ PathBase::VertexAt(LONG index) const {
   const LONG n = m_segments.Count();
-  const bool atTo = index == n;
-  ISegment* segment = m_segments[atTo ? n - 1 : index];
-  WKSPoint p;
-  if (atTo) {
-    segment->QueryWKSToPoint(&p);
-  } else {
-    segment->QueryWKSFromPoint(&p);
-  }
-  double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
-  segment->QueryVertexAttributes(kovaAttrZ, &from, &to);
-  return {p.X, p.Y, atTo ? to : from};
+  return QuerySegmentEnd(m_segments[index == n ? n - 1 : index], index == n);
 }
 
 void PathBase::PutVertex(LONG index, const WKSPointZ& p, bool withZ) {

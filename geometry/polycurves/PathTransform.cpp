@@ -52,16 +52,8 @@ struct Vertices3D {
   std::vector<double> ms;
   std::vector<LONG> ids;
   void Add(ISegment* segment, bool atTo) {
-    WKSPoint p;
-    if (atTo) {
-      segment->QueryWKSToPoint(&p);
-    } else {
-      segment->QueryWKSFromPoint(&p);
-    }
-    double from = 0.0, to = 0.0;
-    segment->QueryVertexAttributes(kovaAttrZ, &from, &to);
-    points.push_back({p.X, p.Y, atTo ? to : from});
-    from = to = NumericConstants::TheNaN;
+    points.push_back(PathBase::QuerySegmentEnd(segment, atTo));
+    double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
     segment->QueryVertexAttributes(kovaAttrM, &from, &to);
     ms.push_back(atTo ? to : from);
     from = to = 0.0;
@@ -71,6 +63,18 @@ struct Vertices3D {
 };
 
 }  // namespace
+
+WKSPointZ PathBase::QuerySegmentEnd(ISegment* segment, bool atTo) {
+  WKSPoint p;
+  if (atTo) {
+    segment->QueryWKSToPoint(&p);
+  } else {
+    segment->QueryWKSFromPoint(&p);
+  }
+  double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
+  segment->QueryVertexAttributes(kovaAttrZ, &from, &to);
+  return {p.X, p.Y, atTo ? to : from};
+}
 
 HRESULT PathBase::Move(double dx, double dy) {
   for (LONG i = 0; i < m_segments.Count(); ++i) {
