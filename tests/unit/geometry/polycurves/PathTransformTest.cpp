@@ -206,6 +206,44 @@ TEST(PathTransformAffine, RingKeepsItsOrientation) {
   EXPECT_LT(SignedArea2(VerticesOf(ring.p)), 0);
 }
 
+// A ring that counts the reversals it is asked for.
+class CountingRing : public TransformRing {
+ public:
+  HRESULT ReverseOrientation() override {
+    ++reversals;
+    return S_OK;
+  }
+  int reversals = 0;
+};
+
+TEST(PathTransformAffine, OnlyMirrorsReverseARing) {
+  struct Case {
+    const char* name;
+    double sx, sy;
+    bool byMatrix;  // the library's own transformation, else a caller's (sampled)
+    int reversals;
+  };
+  const Case cases[] = {
+      {"mirror in x", -1, 1, true, 1},
+      {"mirror in y by a caller", 1, -1, false, 1},
+      {"half turn", -1, -1, true, 0},
+      {"unequal scale", 2, 3, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldTransformPath<CountingRing> ring({{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}});
+    StackPoint origin(0, 0);
+    vxtest::ScaleTransformation caller(c.sx, c.sy);
+    ASSERT_EQ(c.byMatrix ? ring->Scale(&origin, c.sx, c.sy) : ring->Transform(kovaTransformForward, &caller), S_OK);
+    EXPECT_EQ(ring->reversals, c.reversals);
+  }
+  // A path keeps the direction it was given.
+  HeldPath path({{0, 0}, {0, 1}, {1, 1}});
+  StackPoint origin(0, 0);
+  ASSERT_EQ(path->Scale(&origin, -1, 1), S_OK);
+  ExpectXY(VerticesOf(path.p), {{0, 0}, {0, 1}, {-1, 1}});
+}
+
 // ---- 3D ------------------------------------------------------------------------------------
 
 TEST(PathTransform3D, Move3DNeedsZAtEveryVertex) {
@@ -529,6 +567,31 @@ TEST(PathRigidStretch, RefusesBeforeItCopies) {
     EXPECT_EQ(target->SegmentAt(0), kept);
   }
   impostor->ReleaseSelf();
+}
+
+// A path whose copy is made here, from the lines of a path source, and counted.
+class CopyingPath : public TransformPath {
+ public:
+  HRESULT Assign(IClone* source) override {
+    ++copies;
+    std::vector<WKSPoint> points;
+    for (const TransformVertex& v : VerticesOf(static_cast<KOVA::PathBase*>(source))) points.push_back({v.x, v.y});
+    return BuildLines(static_cast<LONG>(points.size()), points.data(), nullptr, nullptr, nullptr, 0, nullptr);
+  }
+  int copies = 0;
+};
+
+TEST(PathRigidStretch, StretchesTheCopyOfTheSource) {
+  HeldTransformPath<CopyingPath> target({{5, 5}, {6, 6}});
+  HeldPath source({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+  StackPoint to(1, 2);
+  ASSERT_EQ(target->ConstructRigidStretch(source.p, -1, 0, 1, &to), S_OK);
+  EXPECT_EQ(target->copies, 1);
+  ExpectXY(VerticesOf(target.p), {{0, 0}, {1, 0}, {1, 1}, {1, 2}}, 1e-12);
+  ExpectXY(VerticesOf(source.p), {{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+  // A refusal comes before the copy.
+  EXPECT_EQ(target->ConstructRigidStretch(source.p, 4, 0, 1, &to), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(target->copies, 1);
 }
 
 TEST(PathRigidStretch, ConstructsFromTheSourceWithTheLastVertexAsMinusOne) {
