@@ -43,6 +43,8 @@
 
 namespace KOVA {
 
+class AffineMatrix;
+
 // The attribute record of a path aware of some attribute; everything but the awareness is
 // the summary, current while c_AttributesValid is set.
 struct PathAttributeState {
@@ -361,7 +363,30 @@ class PathBase : public Unknown,
   void SegmentsAtVertex(LONG k, bool closed, LONG* before, LONG* after) const;
   // ==== end PathSmooth.cpp private ====
   // ==== PathTransform.cpp private ====
+  // Transform with step applied about the origin point's coordinates.
+  HRESULT TransformAbout(IPoint* origin, const AffineMatrix& step);
+  // The segment's from- or to-point with its Z.
+  static WKSPointZ QuerySegmentEnd(ISegment* segment, bool atTo);
+  // What the 3D operations ask first: Z aware, and a Z at every vertex.
+  HRESULT CheckZForTransform3D();
+  // op(value, operand) on every non-empty value of the attribute, the one-point vertex's too.
+  void ApplyToVertexAttribute(kovaGeometryAttributes attribute, double (*op)(double, double), double operand);
   // ==== end PathTransform.cpp private ====
+  // ==== PathStretch.cpp private ====
+  // The stretch on the path's own content; indices within 0 .. n, to's Z NaN for none.
+  HRESULT StretchVertex(LONG moved, LONG anchor1, LONG anchor2, const WKSPointZ& to);
+  // t := the similarity about pivot that carries from onto to; with both pointers, the Z
+  // scale about the pivot's Z (1 and 0 where it is not finite).
+  static void FindRigidStretch(AffineMatrix& t, const WKSPointZ& from, const WKSPointZ& pivot, const WKSPointZ& to,
+                               double* zScale, double* zPivot);
+  // Applies t to segments [first, end), and the Z scale to their Zs when given.
+  void StretchSubPath(const AffineMatrix& t, LONG first, LONG end, const double* zScale, const double* zPivot);
+  // Vertex index (0 .. n) of a segmented path with its Z.
+  WKSPointZ VertexAt(LONG index) const;
+  // Puts the vertex's XY (and Z) on every segment end that meets there, the closing vertex
+  // of a ring on both.
+  void PutVertex(LONG index, const WKSPointZ& p, bool withZ);
+  // ==== end PathStretch.cpp private ====
   // ==== PathAttributes.cpp private ====
   struct AwarenessFamily;  // an attribute's bit, not-aware code, message and interface
   HRESULT GetAware(uint8_t bit, VARIANT_BOOL* aware);

@@ -22,3 +22,18 @@ struct ITransformation : public IUnknown {
 };
 
 VX_INTERFACE_IID(ITransformation, IID_ITransformation);
+
+// A transformation of 3D space. Transform maps count (X, Y, Z) records forward; input and
+// output may be the same array. Its objects also answer ITransformation, whose point forms
+// then read and write (X, Y, Z) triples and take a direction.
+struct ITransformation3D : public IUnknown {
+  virtual HRESULT Reset() = 0;                                               // 3
+  virtual HRESULT Translate(IVector3D* v) = 0;                               // 4
+  virtual HRESULT Scale(double sx, double sy, double sz) = 0;                // 5
+  virtual HRESULT Rotate(double angle, IVector3D* axis) = 0;                 // 6
+  virtual HRESULT PostMultiply(ITransformation3D* other) = 0;                // 7
+  virtual HRESULT PreMultiply(ITransformation3D* other) = 0;                 // 8
+  virtual HRESULT Transform(LONG count, WKSPointZ* in, WKSPointZ* out) = 0;  // 9
+};
+
+VX_INTERFACE_IID(ITransformation3D, IID_ITransformation3D);
