@@ -22,7 +22,6 @@
 //   PathStretch.cpp     the rigid stretch
 //   PathEnumerators.cpp the vertex, segment and curve enumerators (get_EnumVertices,
 //                       get_EnumSegments, get_EnumCurve)
-//   PathPending.cpp     what is not built yet
 #pragma once
 
 #include <cstdint>
