@@ -41,6 +41,14 @@ EllipticArcImpl PointArc(const WKSPoint& p) {
 
 bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
+// A record as the import takes it: the ends from the vertex array, the doubles and the word.
+struct EndsAndRecord {
+  const char* what;
+  WKSPoint from, to;
+  double d[EllipticArcImpl::c_RecordDoubles];
+  ULONG flags;
+};
+
 TEST_F(EllipticArcRecordsTest, RecordsSurviveExportImportExport) {
   SetTolerance(1e-9);
   struct Case {
@@ -154,12 +162,7 @@ TEST_F(EllipticArcRecordsTest, ImportRefusesOrEmpties) {
 // take leaves the arc empty.
 TEST_F(EllipticArcRecordsTest, ExtremeAndDegenerateRecordsSettleOrAreRefused) {
   const double big = 1e244, tiny = 1e-310;
-  struct Case {
-    const char* what;
-    WKSPoint from, to;
-    double d[5];
-    ULONG flags;
-  } cases[] = {
+  const EndsAndRecord cases[] = {
       {"huge half ellipse", {big, 0}, {-big, 0}, {0, 0, 0, big, 0.5}, F::IsCCW},
       {"huge ends, small center", {big, big}, {-big, big}, {0, 0, 0.3, 1, 0.5}, F::IsCCW | F::IsMinor},
       {"subnormal quarter", {2 * tiny, 0}, {0, tiny}, {0, 0, 0, 2 * tiny, 0.5}, F::IsCCW | F::IsMinor},
@@ -176,7 +179,7 @@ TEST_F(EllipticArcRecordsTest, ExtremeAndDegenerateRecordsSettleOrAreRefused) {
   };
   const double nan = std::nan("");
   for (double tol : {nan, 0.0, 1e-9, -1.0}) {
-    for (const Case& c : cases) {
+    for (const EndsAndRecord& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << " under " << tol);
       if (tol == -1.0) {
         // A NaN tolerance marked in force.
@@ -210,19 +213,14 @@ TEST_F(EllipticArcRecordsTest, CollapsedFormsCheckTheirAxisAgainstTheEnds) {
   SetTolerance(1e-9);
   const ULONG line = F::IsLine | F::VsCached | F::IsCCW;
   const EllipticArcImpl before = ArcByV({1, 1}, 2, 0.5, 0.3, 0.1, 1.0);
-  struct Refused {
-    const char* what;
-    WKSPoint from, to;
-    double d[5];
-    ULONG flags;
-  } refused[] = {
+  const EndsAndRecord refused[] = {
       {"line, a far beyond the ends", {1, 0}, {-1, 0}, {0, 0, 0, 1e6, kPi}, line},
       {"line, a short of the ends", {1, 0}, {-1, 0}, {0, 0, 0, 0.5, kPi}, line},
       {"line, parameters off the ends", {1, 0}, {-1, 0}, {0, 0, 1.0, 1, kPi}, line},
       {"to at the center, a beyond the from point", {3, 0}, {0, 0}, {0, kPi / 2, 0, 5, 0},
        F::IsLine | F::ToAtCenter | F::VsCached | F::IsCCW | F::IsMinor},
   };
-  for (const Refused& c : refused) {
+  for (const EndsAndRecord& c : refused) {
     EllipticArcImpl arc = before;
     EXPECT_EQ(arc.PutRecord(c.from, c.to, c.d, c.flags), EllipticArcImpl::c_RecordInconsistent) << c.what;
     EXPECT_TRUE(arc.IsEmpty()) << c.what;
