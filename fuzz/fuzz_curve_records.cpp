@@ -5,8 +5,11 @@
 // (where the segment class takes back what it wrote: the builder must take exactly that).
 //
 // Input: byte 0 is the point count (2 to 9), byte 1 the attribute flags, byte 2 the part's
-// first vertex index (0 to 3), then the points as pairs of doubles (missing bytes read as 0,
-// coordinates beyond 1e9 or no numbers replaced by the point's index), then the section.
+// first vertex index (0 to 3; bit 7: coordinates over the whole double range), then the points
+// as pairs of doubles (missing bytes read as 0; unless bit 7 is set, coordinates beyond 1e9 or
+// no numbers replaced by the point's index), then the section. Over the whole range only the
+// elliptic arcs are read back: the other curves' arithmetic at extreme magnitudes is their
+// record fuzzer's concern.
 // The builder is internal to the library, so the path is made inside its archive; the
 // library is started as its loader starts it.
 #include <cmath>
@@ -102,11 +105,8 @@ std::optional<Curve> Rebuilt(const Curve& c, const Input& in) {
   return again;
 }
 
-// Circular arcs and Bezier curves write back the bytes they read. An elliptic arc near its
-// degenerate forms may still settle between readings (a rounding of its values, a collapse to
-// a line, its caches in the flag word): that is its own record fuzzer's concern, and here its
-// records only have to read back as elliptic arcs.
-bool SameRecord(const Curve& a, const Curve& b) { return a.type == kovaGeometryEllipticArc || a.record == b.record; }
+// Every curve writes back the bytes it read, from the second reading on.
+bool SameRecord(const Curve& a, const Curve& b) { return a.record == b.record; }
 
 }  // namespace
 
@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const LONG n = 2 + byteAt(0) % (c_maxPoints - 1);
   in.flags = byteAt(1);
   in.first = byteAt(2) % 4;
+  const bool wholeRange = (byteAt(2) & 0x80) != 0;
   size_t at = c_headerBytes;
   for (LONG i = 0; i < n; ++i) {
     double xy[2] = {0, 0};
@@ -125,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t k = 0; k < 8; ++k) raw[k] = byteAt(at + k);
       at += 8;
       std::memcpy(&d, raw, 8);
-      // The curves' own arithmetic at extreme magnitudes is their record fuzzer's concern.
-      if (!(std::fabs(d) <= c_maxCoordinate)) d = i;
+      if (!(std::fabs(d) <= c_maxCoordinate) && !(wholeRange && std::isfinite(d))) d = i;
     }
     in.points.push_back({xy[0], xy[1]});
     in.zs.push_back(i);
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // curve and its record stay as they are.
   for (LONG i = 0; i < path->SegmentCount(); ++i) {
     ISegment* s = path->SegmentAt(i);
-    if (TypeOf(s) == kovaGeometryLine) continue;
+    if (TypeOf(s) == kovaGeometryLine || (wholeRange && TypeOf(s) != kovaGeometryEllipticArc)) continue;
     const std::optional<Curve> second = Rebuilt(RecordOf(s), in);
     if (!second) continue;
     const std::optional<Curve> third = Rebuilt(*second, in);

@@ -34,8 +34,9 @@ struct CurveClass {
   bool queries;
   // Whether what it accepts is densified and divided into pieces.
   bool cuts;
-  // Whether the import recomputes a value from the ends (the elliptic arc's semi-major axis):
-  // its bytes are then stable from the second export on, not the first.
+  // Whether the import recomputes a value from the ends (the elliptic arc's semi-major axis) or
+  // may snap an end: the export then need not give back the bytes read, but what it writes reads
+  // back, between the ends the segment holds, to the same segment and the same bytes.
   bool settles;
   // Whether a record of another type, or one that describes no segment, leaves the segment
   // empty and without attributes (the elliptic arc's rule) rather than as it was.
@@ -386,8 +387,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     held->QueryWKSFromPoint(&own.from);
     held->QueryWKSToPoint(&own.to);
     back = ReadBack(kind, exported, own);
-    Snapshot first = Take(back.get());
-    Check(first.record.size() == exported.size());
+    const Snapshot first = Take(back.get());
+    Check(first == after);
     Check(Take(ReadBack(kind, first.record, own).get()) == first);
     CheckSettledRecord(first.record);
   } else {

@@ -419,11 +419,14 @@ class EllipticArcImpl {
   static constexpr LONG c_RecordRefused = 2;       // not numbers or undefined flag bits: unchanged
   // The record's doubles and flag word, the parameters and orientation brought up to date first
   // (so every form carries current values); an empty arc writes zeros and the empty flag.
-  // Bits of caches the record does not carry (length, area) are not written.
+  // Bits of caches the record does not carry (length, area) are not written. Without an XY
+  // tolerance in force it writes under one of 2a / c_SULimit, as the import reads.
   void QueryRecord(double* values, ULONG& flags) const;
   // This arc from a record: its end points (from the vertex array), doubles and flag word.
   // Refuses, before anything changes, a flag word with bits outside EllipticArcFlags::All and,
-  // on a non-empty record, values or ends that are not finite numbers.
+  // on a non-empty record, values or ends that are not finite numbers (c_RecordRefused). The
+  // value is taken only once the record it writes reads back to the same value and bytes (a few
+  // readings at most): one that writes no numbers or does not settle is c_RecordInconsistent.
   LONG PutRecord(const WKSPoint& from, const WKSPoint& to, const double* values, ULONG flags);
   // Completes an arc whose record values were placed in the fields (center X and Y, rotation,
   // semi-major axis and ratio slots): interprets the form, repairs the axes and checks the
@@ -467,6 +470,11 @@ class EllipticArcImpl {
   }
 
  private:
+  // One reading of a record into this value, which starts empty: ConstructFromKOVAImport's answer.
+  bool ReadRecord(const WKSPoint& from, const WKSPoint& to, const double* values, ULONG flags);
+  // Whether the record's a (and parameters) of an at-center or line form reach the ends; a line
+  // record whose parameters count from the other vertex takes that vertex's direction.
+  bool EndsFitCollapsedRecord();
   void Set(ULONG flag, bool on) const { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
   // The rotation and shift between the map and standard position, without the ends' shortcut.
   WKSPoint MoveFrame(const WKSPoint& p, bool toStandard) const;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "framework/NumericConstants.h"
 #include "kernel/ArcImpl.h"
@@ -22,6 +24,21 @@ constexpr ULONG c_UnrecordedBits =
     F::LengthCached | F::AreaCached | F::SafetyCheckSuspended | F::TrigCached | F::StdEndsCached;
 
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+// Readings of a record the import makes at most before it takes the value: a record near a
+// degenerate shape may settle (a rounding of a recomputed value, a collapse to a line) before
+// its bytes stop changing.
+constexpr int c_SettleReadings = 4;
+
+bool FiniteValues(const double* d) {
+  return std::all_of(d, d + EllipticArcImpl::c_RecordDoubles, [](double x) { return std::isfinite(x); });
+}
+
+// The rounding of a point carried into standard position and of a cos V, well below any tolerance
+// the import reads under.
+double FrameSlack(const WKSPoint& p, const WKSPoint& center, double a) {
+  return 16 * DBL_EPSILON * (std::fabs(p.X) + std::fabs(p.Y) + std::fabs(center.X) + std::fabs(center.Y) + a);
+}
 
 bool EndAtCenterForm(ULONG flags) { return (flags & (F::ToAtCenter | F::FromAtCenter)) != 0; }
 bool LineForm(ULONG flags) { return !EndAtCenterForm(flags) && (flags & F::IsLine) != 0; }
@@ -50,6 +67,9 @@ void EllipticArcImpl::QueryRecord(double* d, ULONG& flags) const {
     flags = F::Empty;
     return;
   }
+  // The axes decide the tolerance when the caller has none in force, as the import's do.
+  UpdateAxesLite();
+  const KernelToleranceScope scope(2 * m_semiMajor);
   // Every form then carries current parameters, axes and orientation bits.
   UpdateAxesClassic();
   NormalizeRotation();
@@ -67,24 +87,50 @@ void EllipticArcImpl::QueryRecord(double* d, ULONG& flags) const {
   flags = m_flags & ~c_UnrecordedBits;
 }
 
+bool EllipticArcImpl::ReadRecord(const WKSPoint& from, const WKSPoint& to, const double* d, ULONG flags) {
+  *this = EllipticArcImpl();
+  m_from = from;
+  m_to = to;
+  m_center = {d[0], d[1]};
+  m_rotation = d[2];
+  m_semiMajor = d[3];
+  m_axisRatio = d[4];
+  m_flags = flags;
+  return ConstructFromKOVAImport();
+}
+
 LONG EllipticArcImpl::PutRecord(const WKSPoint& from, const WKSPoint& to, const double* d, ULONG flags) {
   if (flags & ~F::All) return c_RecordRefused;
   if (flags & F::Empty) {
     *this = EllipticArcImpl();
     return c_RecordRead;
   }
-  if (!d || !Finite(from) || !Finite(to)) return c_RecordRefused;
-  for (int i = 0; i < c_RecordDoubles; ++i)
-    if (!std::isfinite(d[i])) return c_RecordRefused;
+  if (!d || !Finite(from) || !Finite(to) || !FiniteValues(d)) return c_RecordRefused;
+  // The value is taken once the record it writes reads back to itself, so that every later
+  // export and import gives the same bytes and the same arc; a value that writes no numbers, or
+  // never settles, cannot travel and is refused as a record that makes no arc. Each value is
+  // kept as its export left it: the normalization there may snap its to point.
   EllipticArcImpl work;
-  work.m_from = from;
-  work.m_to = to;
-  work.m_center = {d[0], d[1]};
-  work.m_rotation = d[2];
-  work.m_semiMajor = d[3];
-  work.m_axisRatio = d[4];
-  work.m_flags = flags;
-  if (!work.ConstructFromKOVAImport()) {
+  bool settled = false;
+  if (work.ReadRecord(from, to, d, flags)) {
+    double written[c_RecordDoubles];
+    ULONG writtenFlags = 0;
+    work.QueryRecord(written, writtenFlags);
+    for (int i = 0; i < c_SettleReadings && !settled && FiniteValues(written); ++i) {
+      EllipticArcImpl next;
+      if (!next.ReadRecord(work.m_from, work.m_to, written, writtenFlags)) break;
+      double again[c_RecordDoubles];
+      ULONG againFlags = 0;
+      next.QueryRecord(again, againFlags);
+      settled = std::memcmp(again, written, sizeof again) == 0 && againFlags == writtenFlags &&
+                std::memcmp(&next.m_from, &work.m_from, sizeof(WKSPoint)) == 0 &&
+                std::memcmp(&next.m_to, &work.m_to, sizeof(WKSPoint)) == 0;
+      work = next;
+      std::copy(again, again + c_RecordDoubles, written);
+      writtenFlags = againFlags;
+    }
+  }
+  if (!settled) {
     *this = EllipticArcImpl();
     return c_RecordInconsistent;
   }
@@ -136,10 +182,37 @@ bool EllipticArcImpl::ConstructFromKOVAImport() {
   UpdateAxesLite();
   const KernelToleranceScope scope(2 * m_semiMajor);
   UpdateAxesIndustrialStrength(0);
-  if (!SafetyCheck()) {
+  if (!SafetyCheck() || !EndsFitCollapsedRecord()) {
     m_flags = F::Empty;
     return false;
   }
+  return true;
+}
+
+bool EllipticArcImpl::EndsFitCollapsedRecord() {
+  if (!EndAtCenterForm(m_flags) && !LineForm(m_flags)) return true;
+  // These forms take a from the record rather than from the ends: the collapsed ellipse of that
+  // a (and of the parameters, when the record carries them) must reach the ends where they are.
+  // A line arc's rotation was chosen again from its ends, so one end may lie a tolerance or two
+  // off the axis it had.
+  const double tol = Tolerance();
+  const double room = 2 * (tol >= 0 ? tol : 0);
+  const double a = m_semiMajor;
+  const bool withVs = Has(F::VsCached);
+  // side -1: seen from the ellipse turned by a half turn.
+  auto fits = [&](const WKSPoint& p, double V, double side) {
+    const WKSPoint s = MoveFrame(p, true);
+    const double slack = room + FrameSlack(p, m_center, a);
+    return std::fabs(s.Y) <= slack &&
+           (withVs ? std::fabs(side * s.X - a * std::cos(V)) <= slack : std::fabs(s.X) <= a + slack);
+  };
+  auto fitFrom = [&](double side) { return fits(m_from, m_fromV, side) && fits(m_to, m_fromV + m_centralV, side); };
+  if (fitFrom(1)) return true;
+  // The line record keeps no rotation: its parameters may count from the other vertex, whose
+  // direction is taken then, so that the parameters read back as they were written.
+  if (!withVs || !LineForm(m_flags) || !fitFrom(-1)) return false;
+  m_rotation += c_Pi;
+  m_flags &= ~(F::TrigCached | F::RotationNormalized | F::StdEndsCached);
   return true;
 }
 

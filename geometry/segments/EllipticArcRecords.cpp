@@ -119,11 +119,10 @@ HRESULT EllipticArc::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritte
   }
   double values[EllipticArcImpl::c_RecordDoubles];
   ULONG flags = 0;
-  if (m_arc.IsEmpty()) {
-    m_arc.QueryRecord(values, flags);
-  } else {
-    m_arc.UpdateAxesLite();
-    ToleranceScope scope(SpatialReference(), 2 * m_arc.m_semiMajor, false, 0);
+  {
+    // Written under the tolerance the import reads under: the arc's own when the caller has none
+    // in force, else its size over SULIMIT (the value's fallback).
+    ToleranceScope scope(SpatialReference(), false, 0);
     m_arc.QueryRecord(values, flags);
   }
   Shape::Writer writer(record, static_cast<size_t>(c_RecordBytes));

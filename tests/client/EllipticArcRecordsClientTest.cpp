@@ -155,6 +155,9 @@ TEST_F(EllipticArcRecordsClient, RefusedRecordsAndTheirErrorRecords) {
       {"bit 31", with([](Body& b) { b.flags |= 1u << 31; }), 48, VX_E_BAD_VALUE, false},
       {"Bezier type", with([](Body& b) { b.type = 4; }), 48, VX_E_WRONG_TYPE, true},
       {"negative ratio", with([](Body& b) { b.d[4] = -0.5; }), 48, VX_E_BAD_VALUE, true},
+      // The line form keeps its a: one far beyond the ends describes no arc between them.
+      {"line form, axis beyond the ends", General(11, 20.5, 0, 1e6, kPi, kLine | 0x8 | kCCW), 48, VX_E_BAD_VALUE,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -41,6 +41,14 @@ EllipticArcImpl PointArc(const WKSPoint& p) {
 
 bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
+// A record as the import takes it: the ends from the vertex array, the doubles and the word.
+struct EndsAndRecord {
+  const char* what;
+  WKSPoint from, to;
+  double d[EllipticArcImpl::c_RecordDoubles];
+  ULONG flags;
+};
+
 TEST_F(EllipticArcRecordsTest, RecordsSurviveExportImportExport) {
   SetTolerance(1e-9);
   struct Case {
@@ -147,6 +155,86 @@ TEST_F(EllipticArcRecordsTest, ImportRefusesOrEmpties) {
   const double zeros[5] = {kNone, 0, 0, 0, 0};
   EXPECT_EQ(e.PutRecord(before.m_from, before.m_to, zeros, F::Empty), EllipticArcImpl::c_RecordRead);
   EXPECT_TRUE(e.IsEmpty());
+}
+
+// Extreme and degenerate records under no, a zero, a NaN and a plain tolerance: each one the
+// import takes writes numbers and reads back to the same value and bytes; each one it does not
+// take leaves the arc empty.
+TEST_F(EllipticArcRecordsTest, ExtremeAndDegenerateRecordsSettleOrAreRefused) {
+  const double big = 1e244, tiny = 1e-310;
+  const EndsAndRecord cases[] = {
+      {"huge half ellipse", {big, 0}, {-big, 0}, {0, 0, 0, big, 0.5}, F::IsCCW},
+      {"huge ends, small center", {big, big}, {-big, big}, {0, 0, 0.3, 1, 0.5}, F::IsCCW | F::IsMinor},
+      {"subnormal quarter", {2 * tiny, 0}, {0, tiny}, {0, 0, 0, 2 * tiny, 0.5}, F::IsCCW | F::IsMinor},
+      {"subnormal line", {tiny, 0}, {-tiny, 0}, {0, 0, 0, tiny, kPi}, F::IsLine | F::VsCached | F::IsCCW},
+      {"flat ellipse", {2, 0}, {-2, 1e-14}, {0, 0, 0, 2, 5e-15}, F::IsCCW},
+      {"nearly closed", {2, 0}, {2, -1e-13}, {0, 0, 0, 2, 0.5}, F::IsCCW},
+      {"nearly circular", {1, 0}, {0, 1 - 1e-13}, {0, 0, 0, 1, 1 - 1e-13}, F::IsCCW | F::IsMinor},
+      {"line, equally far ends", {std::cos(0.5) * 3 * std::cos(0.25), std::sin(0.5) * 3 * std::cos(0.25)},
+       {-std::cos(0.5) * 3 * std::cos(0.25), -std::sin(0.5) * 3 * std::cos(0.25)},
+       {0, 0, 0.25, 3, kPi}, F::IsLine | F::VsCached | F::IsCCW},
+      {"point", {2, 2}, {2, 2}, {0, 0, 0, 0, 1},
+       F::IsPoint | F::FromAtCenter | F::ToAtCenter | F::VsCached | F::IsCircular | F::IsCCW | F::IsClosed},
+      {"ratio 2 at huge scale", {0, big}, {-2 * big, 0}, {0, 0, -kPi / 2, 1, 2}, F::IsCCW | F::IsMinor},
+  };
+  const double nan = std::nan("");
+  for (double tol : {nan, 0.0, 1e-9, -1.0}) {
+    for (const EndsAndRecord& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " under " << tol);
+      if (tol == -1.0) {
+        // A NaN tolerance marked in force.
+        m_globals->xyTolerance = nan;
+        m_globals->xyToleranceSet = true;
+      } else {
+        SetTolerance(tol);
+      }
+      EllipticArcImpl arc;
+      const LONG answer = arc.PutRecord(c.from, c.to, c.d, c.flags);
+      if (answer != EllipticArcImpl::c_RecordRead) {
+        EXPECT_EQ(answer, EllipticArcImpl::c_RecordInconsistent);
+        EXPECT_TRUE(arc.IsEmpty());
+        continue;
+      }
+      const Record first = Export(arc);
+      for (double d : first.d) EXPECT_TRUE(std::isfinite(d));
+      EllipticArcImpl back;
+      ASSERT_EQ(back.PutRecord(arc.m_from, arc.m_to, first.d, first.flags), EllipticArcImpl::c_RecordRead);
+      const Record second = Export(back);
+      EXPECT_EQ(std::memcmp(second.d, first.d, sizeof first.d), 0);
+      EXPECT_EQ(second.flags, first.flags);
+      EXPECT_TRUE(back == arc);
+    }
+  }
+}
+
+// The at-center and line forms take a from the record: one the ends cannot lie on is refused,
+// and a line record whose parameters count from the other vertex keeps them.
+TEST_F(EllipticArcRecordsTest, CollapsedFormsCheckTheirAxisAgainstTheEnds) {
+  SetTolerance(1e-9);
+  const ULONG line = F::IsLine | F::VsCached | F::IsCCW;
+  const EllipticArcImpl before = ArcByV({1, 1}, 2, 0.5, 0.3, 0.1, 1.0);
+  const EndsAndRecord refused[] = {
+      {"line, a far beyond the ends", {1, 0}, {-1, 0}, {0, 0, 0, 1e6, kPi}, line},
+      {"line, a short of the ends", {1, 0}, {-1, 0}, {0, 0, 0, 0.5, kPi}, line},
+      {"line, parameters off the ends", {1, 0}, {-1, 0}, {0, 0, 1.0, 1, kPi}, line},
+      {"to at the center, a beyond the from point", {3, 0}, {0, 0}, {0, kPi / 2, 0, 5, 0},
+       F::IsLine | F::ToAtCenter | F::VsCached | F::IsCCW | F::IsMinor},
+  };
+  for (const EndsAndRecord& c : refused) {
+    EllipticArcImpl arc = before;
+    EXPECT_EQ(arc.PutRecord(c.from, c.to, c.d, c.flags), EllipticArcImpl::c_RecordInconsistent) << c.what;
+    EXPECT_TRUE(arc.IsEmpty()) << c.what;
+  }
+  // From V = pi (the from point at the far vertex of the ellipse turned by a half turn) to 2 pi.
+  const double d[5] = {0, 0, kPi, 2, kPi};
+  EllipticArcImpl arc;
+  ASSERT_EQ(arc.PutRecord({-2, 0}, {1.9, 0}, d, line), EllipticArcImpl::c_RecordInconsistent);
+  ASSERT_EQ(arc.PutRecord({-2, 0}, {2, 0}, d, line), EllipticArcImpl::c_RecordRead);
+  const Record r = Export(arc);
+  EXPECT_TRUE(SameBits(r.d[2], kPi));
+  WKSPoint p;
+  arc.QueryPoint(false, 0, 0.25, true, p);
+  EXPECT_POINT_NEAR(p, -1, 0, 1e-9);
 }
 
 TEST_F(EllipticArcRecordsTest, ARatioAboveOneIsTheOtherAxis) {
