@@ -208,6 +208,8 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_CircularArc, &CLSID_XMLCircularArc},
     {&c_xml_type_EllipticArc, &CLSID_XMLEllipticArc},
     {&c_xml_type_BezierCurve, &CLSID_XMLBezierCurve},
+    {&c_xml_type_Path, &CLSID_Path},
+    {&c_xml_type_Ring, &CLSID_Ring},
     {&c_xml_type_ArrayOfPath, &CLSID_PathArray},
     {&c_xml_type_ArrayOfRing, &CLSID_RingArray},
     {&c_xml_type_ArrayOfGeometry, &CLSID_GeometryArray},

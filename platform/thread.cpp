@@ -128,7 +128,8 @@ VXAPI LPVOID TlsGetValue(DWORD index) {
   if (!record) return nullptr;
   record->lastError = ERROR_SUCCESS;
   unsigned long long generation = g_slots[index].generation.load(std::memory_order_acquire);
-  if (generation == 0 || index >= record->tlsValues.size() || record->tlsGenerations[index] != generation)
+  if (generation == 0 || index >= record->tlsValues.size() || index >= record->tlsGenerations.size() ||
+      record->tlsGenerations[index] != generation)
     return nullptr;
   return record->tlsValues[index];
 }
@@ -142,11 +143,14 @@ VXAPI BOOL TlsSetValue(DWORD index, LPVOID value) {
   }
   vxp::ThreadRecord* record = vxp::CurrentThread(true);
   if (!record) return FALSE;
-  if (index >= record->tlsValues.size()) {
+  if (index >= record->tlsValues.size() || index >= record->tlsGenerations.size()) {
+    // Both grow or neither: a failed second step gives the first back, so the two stay one size.
+    const size_t before = record->tlsValues.size();
     try {
       record->tlsValues.resize(index + 1, nullptr);
       record->tlsGenerations.resize(index + 1, 0);
     } catch (const std::bad_alloc&) {
+      record->tlsValues.resize(before);
       record->lastError = ERROR_NOT_ENOUGH_MEMORY;
       return FALSE;
     }

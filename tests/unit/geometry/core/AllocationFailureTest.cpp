@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/FailingAllocator.h"
+#include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
@@ -217,6 +218,7 @@ HRESULT OnAFreshThread(long k, const std::function<HRESULT()>& op, bool* thrown,
       *thrown = true;
     }
     *failed = vxfault::FailAllocation::Happened();
+    DeleteGlobals();  // no thread-end step runs in this program
   }).join();
   return hr;
 }

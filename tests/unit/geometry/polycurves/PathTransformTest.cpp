@@ -201,7 +201,7 @@ TEST(PathTransformAffine, RingKeepsItsOrientation) {
   HeldRing ring(square);
   StackPoint origin(0, 0);
   HRESULT hr = ring->Scale(&origin, -1, 1);
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the ring's reversal is not built in this tree";
+  ASSERT_NE(hr, E_NOTIMPL);
   ASSERT_EQ(hr, S_OK);
   EXPECT_LT(SignedArea2(VerticesOf(ring.p)), 0);
 }
@@ -599,7 +599,7 @@ TEST(PathRigidStretch, ConstructsFromTheSourceWithTheLastVertexAsMinusOne) {
   HeldPath source({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
   StackPoint to(1, 2);
   HRESULT hr = target->ConstructRigidStretch(source.p, -1, 0, 1, &to);
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the path's copy is not built in this tree";
+  ASSERT_NE(hr, E_NOTIMPL);
   ASSERT_EQ(hr, S_OK);
   ExpectXY(VerticesOf(target.p), {{0, 0}, {1, 0}, {1, 1}, {1, 2}}, 1e-12);
   ExpectXY(VerticesOf(source.p), {{0, 0}, {1, 0}, {2, 0}, {3, 0}});  // the source stays

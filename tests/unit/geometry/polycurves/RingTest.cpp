@@ -239,7 +239,7 @@ TEST(RingArea, ReversalNegatesTheCachedArea) {
   AreaOf(ring.ring);
   Centroid before = CentroidOf(ring.ring);
   HRESULT hr = ring->ReverseOrientation();
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the path's reversal is not built in this tree";
+  ASSERT_NE(hr, E_NOTIMPL);
   ASSERT_EQ(hr, S_OK);
   EXPECT_TRUE(ring->Flags() & Ring::c_AreaValid);
   EXPECT_EQ(AreaOf(ring.ring), -1.0);
@@ -254,7 +254,7 @@ TEST(RingArea, MoveShiftsTheCachedCentroid) {
   RingHolder ring(c_ClockwiseSquare);
   CentroidOf(ring.ring);
   HRESULT hr = ring->Move(10, -20);
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the path's move is not built in this tree";
+  ASSERT_NE(hr, E_NOTIMPL);
   ASSERT_EQ(hr, S_OK);
   EXPECT_TRUE(ring->Flags() & Ring::c_CentroidValid);
   Centroid c = CentroidOf(ring.ring);
@@ -405,7 +405,7 @@ TEST(RingClosing, InsideAToleranceCloseMovesTheFirstVertex) {
 TEST(RingClosing, OutsideAToleranceCloseAppendsALineEvenForATinyGap) {
   RingHolder ring({{0, 0}, {0, 10}, {10, 10}, {1e-9, 0}});
   HRESULT hr = ring->Close();
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the path's AddSegment is not built in this tree";
+  ASSERT_NE(hr, E_NOTIMPL);
   ASSERT_EQ(hr, S_OK);
   LONG n = 0;
   ring->get_SegmentCount(&n);
@@ -481,7 +481,7 @@ TEST(RingVertices, WrappedRangesRunOnFromTheStart) {
   RingHolder ring(c_ClockwiseSquare);
   WKSPoint points[3];
   HRESULT hr = ring->QueryWKSPoints(3, 3, points);
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the path's point queries are not built in this tree";
+  ASSERT_NE(hr, E_NOTIMPL);
   ASSERT_EQ(hr, S_OK);
   const WKSPoint want[3] = {{1, 0}, {0, 0}, {0, 1}};
   for (int i = 0; i < 3; ++i) {
@@ -550,7 +550,7 @@ TEST(RingSubcurve, QuartersThroughTheStartVertex) {
   RingHolder ring(c_ClockwiseSquare);
   ICurve* curve = nullptr;
   HRESULT hr = ring->GetSubcurveEx(0.75, 0.25, VARIANT_TRUE, VARIANT_FALSE, VARIANT_FALSE, &curve);
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the path's curve walker is not built in this tree";
+  ASSERT_NE(hr, E_NOTIMPL);
   ASSERT_EQ(hr, S_OK);
   double length = 0.0;
   curve->get_Length(&length);
