@@ -8,6 +8,8 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/Ring.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
@@ -116,8 +118,8 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(EllipticArc, ClassFactory, KOVA::EllipticArc, FALSE),
     VX_ENTRY(BezierCurve, ClassFactory, KOVA::BezierCurve, FALSE),
     VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),
-    VX_ENTRY(Polyline, ClassFactory, PendingClass<c_name_Polyline>, FALSE),
-    VX_ENTRY(Polygon, ClassFactory, PendingClass<c_name_Polygon>, FALSE),
+    VX_ENTRY(Polyline, ClassFactory, KOVA::Polyline, FALSE),
+    VX_ENTRY(Polygon, ClassFactory, KOVA::Polygon, FALSE),
     VX_ENTRY(MultiPatch, ClassFactory, PendingClass<c_name_MultiPatch>, FALSE),
     VX_ENTRY(TriangleStrip, ClassFactory, PendingClass<c_name_TriangleStrip>, FALSE),
     VX_ENTRY(TriangleFan, ClassFactory, PendingClass<c_name_TriangleFan>, FALSE),

@@ -12,6 +12,7 @@
 #include "vexa/ellipticarc.h"
 #include "vexa/enumerators.h"
 #include "vexa/path.h"
+#include "vexa/polycurve.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"

@@ -1,0 +1,349 @@
+// The polycurve facade: the base of polylines and polygons. It carries the COM interfaces the
+// two share and holds almost no geometry itself: all of it lives in one representation object
+// (PolycurveRepresentation), the shape representation (a view of one shape buffer, cheap to
+// read and export) or the edit representation (part objects, for editing and the curve
+// algorithms). A new geometry is in shape mode; operations that need parts switch it to edit
+// mode (SwitchRepresentation); SwitchToShapeMode goes back. Besides forwarding, the facade
+// owns the segment index, the AllowIndexing flag and the ring-orientation bit set.
+//
+// Until the edit representation exists, SwitchRepresentation fails with E_NOTIMPL and an
+// error record, so every operation that needs it answers that and the geometry stays in shape
+// mode.
+//
+// Sources, each owning the operations it is named for (the header's regions follow them):
+//   PolyBase.cpp      construction, forwarding, counts, awareness, the segment index, moves,
+//                     the M snap, the raw shape-mode accessors
+//   PolyTopology.cpp  simplicity and the rest of the topological operators
+//   Poly3D.cpp        3D lengths, points, subcurves, nearest points, weeding
+//   PolyShape.cpp     the shape buffer entry points and the attribute offsets
+//   PolyPersist.cpp   the stream and XML forms
+//   PolyCompare.cpp   equality, convex hull, centroid, ring orientation, longitude windows
+//   PolyTransform.cpp rotation, scaling, transformations
+//   PolyClip.cpp      clipping to the domain and the display
+//   PolyDraw.cpp      drawing, OpenGL, triangle and 3D-library exports
+//   PolyBasePending.cpp what later collaborators serve: projection, buffers, the pairwise
+//                     dispatchers and the edit representation's operations
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Unknown.h"
+#include "geometry/core/GeometryInterfaces.h"
+#include "geometry/polycurves/PolycurveRepresentation.h"
+#include "geometry/polycurves/ShapePolyBase.h"
+#include "vexa/clsid.h"
+#include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/path.h"
+#include "vexa/polycurve.h"
+#include "vexa/segments.h"
+#include "vexa/xml.h"
+
+namespace KOVA {
+
+class SpatialIndexMgr;
+
+class PolyBase : public Unknown,
+                 public IGeometry5,
+                 public ShapeForms<PolyBase>,
+                 public IWin32Shape2,
+                 public PersistStreamBase<PolyBase>,
+                 public ProximityOperatorPending<PolyBase>,
+                 public RelationalOperatorPending<PolyBase>,
+                 public ITopologicalOperator5,
+                 public ISegmentCollection,
+                 public IPointCollection4,
+                 public IGeometryCollection,
+                 public IWkb,
+                 public IMAware,
+                 public IZAware,
+                 public IPointIDAware,
+                 public IClone,
+                 public ISpatialIndex2,
+                 public ITransform2D,
+                 public ITransform3D,
+                 public IOpenGLShape,
+                 public IMSnap,
+                 public ITriangulatedShape,
+                 public IXMLSerialize,
+                 public ICurve3D,
+                 public IPolycurve3D,
+                 public ProximityOperator3DPending<PolyBase>,
+                 public RelationalOperator3DPending<PolyBase>,
+                 public XMLVersionSupport90,
+                 public IVRXShape {
+ public:
+  enum Mode : uint8_t { c_ShapeMode = 0, c_EditMode = 1 };
+
+  explicit PolyBase(IUnknown* outer);
+  // Copies the mode and AllowIndexing; the concrete copy builds the representation.
+  PolyBase(const PolyBase& source);
+  ~PolyBase() override;
+
+  VX_DELEGATE_IUNKNOWN
+  const wchar_t* GetClassNameW() override { return L"PolyBase"; }
+  const wchar_t* GetProgID() override { return L"\"kova.PolyBase\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  // Supplied by the concrete class.
+  virtual HRESULT QueryClippedDenseEx(IEnvelope* clipper, double densifyDistance, short flags, IGeometry* result,
+                                      short exFlags) = 0;
+  virtual HRESULT SwitchRepresentation() = 0;
+  virtual HRESULT SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) = 0;
+
+  // ---- PolyBase.cpp: forwarding, counts, awareness, the segment index, moves, the M snap ---
+  HRESULT get_GeometryType(kovaGeometryType* type) override;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
+  HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
+  HRESULT SetEmpty() override;
+  HRESULT QueryEnvelope(IEnvelope* envelope) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override;
+  HRESULT SnapToSpatialReference() override;
+  HRESULT GeoNormalizeFromLongitude(double longitude) override;
+  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
+  HRESULT get_Changed(VARIANT_BOOL* changed) override;
+  HRESULT put_Changed(VARIANT_BOOL changed) override;
+  HRESULT get_PointCount(LONG* count) override;
+  HRESULT SetWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT QueryWKSPoints(LONG index, LONG count, WKSPoint* points) override;
+  HRESULT get_GeometryCount(LONG* count) override;
+  HRESULT get_SegmentCount(LONG* count) override;
+  HRESULT get_EnumSegments(IEnumSegment** segments) override;
+  HRESULT get_EnumCurve(IEnumCurve** curve) override;
+  HRESULT HasNonLinearSegments(VARIANT_BOOL* nonLinear) override;
+  HRESULT get_IndexedEnumSegments(IGeometry* query, IEnumSegment** segments) override;
+  HRESULT SegmentsChanged() override;
+  HRESULT get_MAware(VARIANT_BOOL* aware) override;
+  HRESULT put_MAware(VARIANT_BOOL aware) override;
+  HRESULT get_ZAware(VARIANT_BOOL* aware) override;
+  HRESULT put_ZAware(VARIANT_BOOL aware) override;
+  HRESULT get_PointIDAware(VARIANT_BOOL* aware) override;
+  HRESULT put_PointIDAware(VARIANT_BOOL aware) override;
+  HRESULT put_AllowIndexing(VARIANT_BOOL allow) override;
+  HRESULT get_AllowIndexing(VARIANT_BOOL* allow) override;
+  HRESULT Invalidate() override;
+  HRESULT CheckInvalidate() override;
+  HRESULT Move(double dx, double dy) override;
+  HRESULT Move3D(double dx, double dy, double dz) override;
+  HRESULT Snap() override;
+  HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) override;
+  // ---- end PolyBase.cpp --------------------------------------------------------------------
+
+  // ---- PolyTopology.cpp: the topological operators the facade answers itself ---
+  HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
+  HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
+  HRESULT Simplify() override;
+  HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
+  HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
+  HRESULT get_TopologyCache(LONG_PTR* cache) override;
+  HRESULT Cut2(IPolyline* cutter, IGeometryCollection** pieces) override;
+  // ---- end PolyTopology.cpp ----------------------------------------------------------------
+
+  // ---- Poly3D.cpp: 3D queries and nearest points -------------------------------
+  HRESULT get_Length3D(double* length) override;
+  HRESULT QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve) override;
+  HRESULT QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out, double* distanceAlong, double* distanceFrom) override;
+  HRESULT get_IsClosed3D(VARIANT_BOOL* closed) override;
+  HRESULT Densify3D(double maxSegmentLength, double maxDeviation) override;
+  HRESULT Generalize3D(double maxAllowableOffset) override;
+  HRESULT Weed3D(double maxOffsetFactor) override;
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  // ---- end Poly3D.cpp ----------------------------------------------------------------------
+
+  // ---- PolyShape.cpp: the shape buffer -----------------------------------------
+  HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
+  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
+  HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
+  HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
+  // ---- end PolyShape.cpp -------------------------------------------------------------------
+
+  // ---- PolyPersist.cpp: stream and XML forms -----------------------------------
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
+  // ---- end PolyPersist.cpp -----------------------------------------------------------------
+
+  // ---- PolyCompare.cpp: equality, hull, centroid, ring orientation, longitude normalization ---
+  HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;
+  HRESULT ConvexHull(IGeometry** hull) override;
+  HRESULT GeoNormalizeEx(ISpatialReference* sr, double step) override;
+  HRESULT get_CentroidEx(IPoint** centroid) override;
+  HRESULT GeoNormalize() override;
+  // ---- end PolyCompare.cpp -----------------------------------------------------------------
+
+  // ---- PolyTransform.cpp: transformations --------------------------------------
+  HRESULT MoveVector(ILine* v) override;
+  HRESULT Scale(IPoint* origin, double sx, double sy) override;
+  HRESULT Rotate(IPoint* origin, double angle) override;
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+  HRESULT MoveVector3D(IVector3D* v) override;
+  HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) override;
+  HRESULT RotateVector3D(IVector3D* axis, double angle) override;
+  HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) override;
+  HRESULT ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** result) override;
+  // ---- end PolyTransform.cpp ---------------------------------------------------------------
+
+  // ---- PolyClip.cpp: clipping to the domain and the display --------------------
+  HRESULT ClipToDomain() override;
+  // ---- end PolyClip.cpp --------------------------------------------------------------------
+
+  // ---- PolyDraw.cpp: drawing, OpenGL, triangle and 3D-library exports ----------
+  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer, short flag, short* allocated) override;
+  HRESULT ExportToWin32ShapeEx(short restart, ITransformation* transformation, IGeometry* clip, LONG* size, BYTE** buffer, short orient, short* dice) override;
+  HRESULT get_OpenGLShapeSize(LONG* size) override;
+  HRESULT ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size, short* allocated) override;
+  HRESULT get_TriangulatedShapeSize(LONG* size) override;
+  HRESULT ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, LONG* size, short* allocated) override;
+  HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data, IUnknown** geometry) override;
+  // ---- end PolyDraw.cpp --------------------------------------------------------------------
+
+  // ---- PolyProject.cpp: projection (with the coordinate systems) ---------------
+  HRESULT Project(ISpatialReference* sr) override;
+  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation, VARIANT_BOOL bAngularDensify, double maxSegmentLength, double maxDeviation) override;
+  HRESULT Project5(ISpatialReference* sr, LONG projectionHint) override;
+  HRESULT ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation, VARIANT_BOOL bAngularDensify, double maxSegmentLength, double maxDeviation, LONG projectionHint) override;
+  // ---- end PolyProject.cpp -----------------------------------------------------------------
+
+  // ---- PolyBuffer.cpp: buffers (with the topology-engine bridge) ---------------
+  HRESULT Buffer(double distance, IGeometry** result) override;
+  HRESULT ConstructBuffers(LONG count, double* distances, IEnumGeometry** buffers) override;
+  // ---- end PolyBuffer.cpp ------------------------------------------------------------------
+
+  // ---- PolyDispatch.cpp: pairwise operations (with the geometry environment's dispatchers) ---
+  HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) override;
+  HRESULT Union(IGeometry* other, IGeometry** result) override;
+  HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  HRESULT Difference(IGeometry* other, IGeometry** result) override;
+  HRESULT SymmetricDifference(IGeometry* other, IGeometry** result) override;
+  HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) override;
+  HRESULT ReturnDistance(IGeometry* other, double* distance) override;
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
+  // ---- end PolyDispatch.cpp ----------------------------------------------------------------
+
+  // ---- PolyBaseEdit.cpp: what the edit representation serves -------------------
+  HRESULT get_Point(LONG index, IPoint** point) override;
+  HRESULT AddPoint(IPoint* point, VARIANT* before, VARIANT* after) override;
+  HRESULT UpdatePoint(LONG index, IPoint* point) override;
+  HRESULT QueryPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT InsertPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT InsertPointCollection(LONG index, IPointCollection* points) override;
+  HRESULT AddPoints(LONG count, IPoint** points) override;
+  HRESULT AddPointCollection(IPointCollection* points) override;
+  HRESULT SetPoints(LONG count, IPoint** points) override;
+  HRESULT SetPointCollection(IPointCollection* points) override;
+  HRESULT RemovePoints(LONG index, LONG count) override;
+  HRESULT get_EnumVertices(IEnumVertex** vertices) override;
+  HRESULT AddWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT InsertWKSPoints(LONG index, LONG count, WKSPoint* points) override;
+  HRESULT ReplacePoints(LONG index, LONG comingIn, LONG goingAway, IPoint** points) override;
+  HRESULT ReplacePointCollection(LONG index, LONG goingAway, IPointCollection* points) override;
+  HRESULT QueryPoint(LONG index, IPoint* point) override;
+  HRESULT GetPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT get_IndexedEnumVertices(IGeometry* query, IEnumVertex** vertices) override;
+  HRESULT AddWKSPointZs(LONG count, WKSPointZ* points) override;
+  HRESULT SetWKSPointZs(LONG count, WKSPointZ* points) override;
+  HRESULT QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) override;
+  HRESULT InsertWKSPointZs(LONG index, LONG count, WKSPointZ* points) override;
+  HRESULT get_Geometry(LONG index, IGeometry** geometry) override;
+  HRESULT AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) override;
+  HRESULT QueryGeometries(LONG index, LONG count, IGeometry** geometries) override;
+  HRESULT AddGeometries(LONG count, IGeometry** geometries) override;
+  HRESULT AddGeometryCollection(IGeometryCollection* geometries) override;
+  HRESULT InsertGeometries(LONG index, LONG count, IGeometry** geometries) override;
+  HRESULT InsertGeometryCollection(LONG index, IGeometryCollection* geometries) override;
+  HRESULT SetGeometries(LONG count, IGeometry** geometries) override;
+  HRESULT SetGeometryCollection(IGeometryCollection* geometries) override;
+  HRESULT RemoveGeometries(LONG index, LONG count) override;
+  HRESULT GeometriesChanged() override;
+  HRESULT get_Segment(LONG index, ISegment** segment) override;
+  HRESULT QuerySegments(LONG index, LONG count, ISegment** segments) override;
+  HRESULT AddSegment(ISegment* segment, VARIANT* before, VARIANT* after) override;
+  HRESULT AddSegments(LONG count, ISegment** segments) override;
+  HRESULT AddSegmentCollection(ISegmentCollection* source) override;
+  HRESULT InsertSegments(LONG index, LONG count, ISegment** segments) override;
+  HRESULT InsertSegmentCollection(LONG index, ISegmentCollection* source) override;
+  HRESULT InsertSegmentCollectionEx(LONG index, LONG start, LONG count, ISegmentCollection* source) override;
+  HRESULT ReplaceSegments(LONG index, LONG comingIn, LONG goingAway, ISegment** segments) override;
+  HRESULT ReplaceSegmentCollection(LONG index, LONG goingAway, ISegmentCollection* source) override;
+  HRESULT RemoveSegments(LONG index, LONG count, VARIANT_BOOL closeGap) override;
+  HRESULT SetCircle(IPoint* center, double radius) override;
+  HRESULT SetRectangle(IEnvelope* envelope) override;
+  HRESULT SetSegments(LONG count, ISegment** segments) override;
+  HRESULT SetSegmentCollection(ISegmentCollection* source) override;
+  HRESULT SynchronizeEmptyAttributes() override;
+  HRESULT get_MSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropMs() override;
+  HRESULT get_ZSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropZs() override;
+  HRESULT get_PointIDSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropPointIDs() override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT get_WkbSize(LONG* size) override;
+  HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
+  HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
+  // ---- end PolyBaseEdit.cpp ----------------------------------------------------------------
+
+  // ---- PolyBase.cpp: non-interface members ----------------------------------------------------
+  // The shape representation in shape mode, else null.
+  ShapePolyBase* Shape() const { return m_rep ? m_rep->AsShape() : nullptr; }
+  bool InShapeMode() const { return m_mode == c_ShapeMode; }
+  // Shape mode and no curve records: what "shape if straight" operations run on.
+  bool StraightShape() const { ShapePolyBase* s = Shape(); return s && s->m_curveCount == 0; }
+  LONG PointCount();
+  LONG PartCount();
+  // Raw shape-mode arrays; callers switch to shape mode first.
+  WKSPoint* PointsReference() { return Shape()->m_points; }
+  int32_t* PartsReference() { return Shape()->m_partStarts; }
+  int32_t* IDsReference() { return Shape()->m_ids; }
+  double* MsReference() { return Shape()->m_ms; }
+  double* ZsReference() { return Shape()->m_zs; }
+  LONG get_ID(LONG index) { return Shape()->m_ids[index]; }
+  void put_ID(LONG index, LONG id) { Shape()->m_ids[index] = id; }
+  // The points whose ID is 0, in a new array the caller deletes with delete[]; each gets ID
+  // firstID + k. Null when there are none.
+  WKSPoint* SetIDsAndWKSPoints(LONG firstID, LONG* count);
+  HRESULT SetWKSPointsWithAttributes(LONG count, WKSPoint* points, bool closeRing, double* zs, double* ms,
+                                     LONG* ids, LONG* indices);
+  HRESULT get_IsOpen(VARIANT_BOOL* open);
+  SpatialIndexMgr* get_SpatialIndexMgr() { return m_spatialIndex; }
+  bool FakeEnvelope();
+  void InvalEnvelope();
+  HRESULT UpdateEnvelope();
+  void SetSimplified();
+  // ---- end PolyBase.cpp: non-interface members ------------------------------------------------
+
+  // ---- PolyTransform.cpp: non-interface -----------------------------------------------------------
+  HRESULT BasicTransform(kovaTransformDirection direction, ITransformation* transformation);
+  // ---- end PolyTransform.cpp: non-interface -------------------------------------------------------
+
+  // ---- PolyCompare.cpp: non-interface -------------------------------------------------------------
+  // The comparison behind the concrete classes' IsEqual.
+  HRESULT BaseIsEqual(IClone* other, VARIANT_BOOL* equal);
+  void SetRingOrientation(bool flag);
+  void DeleteRingOrientation();
+  // ---- end PolyCompare.cpp: non-interface ---------------------------------------------------------
+
+  // ---- PolyShape.cpp: non-interface ---------------------------------------------------------------
+  // The current representation's four attribute offsets; count becomes 16 (bytes).
+  LONG* GetAttributeOffsets(LONG& count);
+  HRESULT NonTrustedAttachToKOVAShape(LONG* size, BYTE* buffer);
+  // ---- end PolyShape.cpp: non-interface -----------------------------------------------------------
+
+  // Fields, in order.
+  PolycurveRepresentation* m_rep = nullptr;  // never null after construction; one internal reference
+  SpatialIndexMgr* m_spatialIndex = nullptr;
+  uint8_t m_mode = c_ShapeMode;
+  bool m_allowIndexing = false;
+  BitSet* m_ringOrientation = nullptr;
+};
+
+}  // namespace KOVA

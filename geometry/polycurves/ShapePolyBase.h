@@ -1,0 +1,187 @@
+// The shape representation of polylines and polygons: a view of one shape buffer. It keeps
+// pointers into the buffer's arrays (part starts, points, Zs, Ms, curve records, IDs) and a
+// few cached values, and answers the representation contract without segment objects. The
+// arrays lie in one block: owned (after a copying import or a rebuild) or the caller's
+// (attached), laid out as the buffer from its part starts on:
+//   part starts (4 np) | points (16 n) | [ZMin ZMax, Zs (16 + 8 n)] | [MMin MMax, Ms]
+//   | [curve count, curve records (4 + curve bytes)] | [IDs (4 n)]
+// Curve records are decoded into four flyweight segments (one per kind) made at first need.
+//
+// Sources, each owning the operations it is named for:
+//   ShapePolyBase.cpp       construction, copy, destruction, the simple queries, flyweights
+//   ShapePolyImport.cpp     reading and writing the buffer, sizes, offsets, point rebuilds,
+//                           the envelope refresh, the no-data translation, Assign
+//   ShapePolyCoords.cpp     moves, transforms, projection, snapping, longitude normalization
+//   ShapePolyDraw.cpp       drawing records and the OpenGL form
+//   ShapePolyTriangles.cpp  the triangulated form of polygons
+//   ShapePolyVrx.cpp        the 3D-library path
+//   ShapePolygonArea.cpp    the polygon's area and densified rectangle
+//   ShapePolylineNetwork.cpp the polyline's network vertex records
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "geometry/polycurves/PolycurveRepresentation.h"
+#include "obcore/wks.h"
+#include "vexa/geometry.h"
+#include "vexa/polycurve.h"
+
+namespace KOVA {
+
+class Arc;
+class EllipticArc;
+class BezierCurve;
+class Line;
+
+// One segment of each kind, reused for every curve record decoded; each decode overwrites the
+// segment's previous state. Made without outer unknowns, one reference each.
+struct ShapeFlyweights {
+  Arc* arc = nullptr;
+  EllipticArc* ellipticArc = nullptr;
+  BezierCurve* bezier = nullptr;
+  Line* line = nullptr;
+};
+
+class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
+ public:
+  // Modifier bits of the type word.
+  static constexpr uint32_t c_ZBit = 0x80000000u;
+  static constexpr uint32_t c_MBit = 0x40000000u;
+  static constexpr uint32_t c_CurveBit = 0x20000000u;
+  static constexpr uint32_t c_IDBit = 0x10000000u;
+
+  ShapePolyBase(IUnknown* outer, uint32_t typeWord);
+  // A copy that owns its own block.
+  ShapePolyBase(IUnknown* outer, const ShapePolyBase& source);
+  ~ShapePolyBase() override;
+
+  VX_DELEGATE_IUNKNOWN
+  const wchar_t* GetHelpFile() override;
+  ShapePolyBase* AsShape() override { return this; }
+
+  // ---- ShapePolyBase.cpp ----------------------------------------------------------------------
+  HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
+  HRESULT SetEmpty() override;
+  HRESULT QueryEnvelope(IEnvelope* envelope) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override;
+  HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
+  HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
+  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
+  HRESULT get_IsOpen(VARIANT_BOOL* open) override;
+  HRESULT get_AttributeAwareness(LONG* awareness) override;
+  // Drops cached values (the polygon's area).
+  virtual void Inval();
+  void UpdateFlyweights();
+  // Trades the block for a private copy of source's (source may be this object).
+  HRESULT BasicAssign(const ShapePolyBase& source);
+  void DropFlyweights();
+  // The bytes of a block with these counts and blocks; false past the format's 32-bit sizes.
+  static bool BlockSize(int32_t partCount, int32_t pointCount, bool zs, bool ms, bool curves, int32_t curveBytes,
+                        bool ids, size_t& size);
+  // Points the arrays into block by the layout, from this object's counts and curve bytes.
+  void PointInto(BYTE* block, bool zs, bool ms, bool curves, bool ids);
+  // ---- end ShapePolyBase.cpp ------------------------------------------------------------------
+
+  // ---- ShapePolyImport.cpp --------------------------------------------------------------------
+  HRESULT SetWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
+  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
+  HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
+  HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
+  // *size on entry is the buffer's length in bytes; on return the bytes read.
+  virtual HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer);
+  HRESULT Assign(IClone* source) override;
+  HRESULT UpdateEnvelope() override;
+  HRESULT SetWKSPointsWithAttributes(LONG count, WKSPoint* points, bool closeRing, double* zs, double* ms,
+                                     LONG* ids, LONG* indices);
+  // M values below the no-data limit become NaN (an attached buffer is copied first).
+  HRESULT TranslateFromQZNaNs();
+  // ---- end ShapePolyImport.cpp ----------------------------------------------------------------
+
+  // ---- ShapePolyCoords.cpp --------------------------------------------------------------------
+  HRESULT Project(ISpatialReference* sr) override;
+  HRESULT SnapToSpatialReference() override;
+  HRESULT GeoNormalize() override;
+  HRESULT GeoNormalizeFromLongitude(double longitude) override;
+  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
+  HRESULT Move(double dx, double dy) override;
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+  HRESULT Move3D(double dx, double dy, double dz) override;
+  HRESULT Snap() override;
+  HRESULT GeoNormalizeEx(ISpatialReference* sr, double step, BitSet* ringOrientation) override;
+  // ---- end ShapePolyCoords.cpp ----------------------------------------------------------------
+
+  // ---- ShapePolyDraw.cpp ----------------------------------------------------------------------
+  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
+                             short flag, short* allocated) override;
+  // ---- end ShapePolyDraw.cpp ------------------------------------------------------------------
+
+  // ---- ShapePolyTriangles.cpp -----------------------------------------------------------------
+  // ---- end ShapePolyTriangles.cpp -------------------------------------------------------------
+
+  // ---- ShapePolyVrx.cpp -----------------------------------------------------------------------
+  // ---- end ShapePolyVrx.cpp -------------------------------------------------------------------
+
+  // Fields, in the order the buffer's blocks stand.
+  uint32_t m_typeWord;
+  WKSPoint* m_points = nullptr;
+  int32_t* m_partStarts = nullptr;
+  int32_t* m_ids = nullptr;
+  int32_t m_pointCount = 0;
+  int32_t m_partCount = 0;
+  int32_t m_curveCount = 0;
+  int32_t m_curveBytes = 0;  // the records, without the count word
+  double* m_zs = nullptr;
+  double* m_ms = nullptr;
+  double m_mRange[2];
+  double m_zRange[2];
+  BYTE* m_curves = nullptr;  // the first record, after the count word
+  BYTE* m_memory = nullptr;  // the block the arrays lie in
+  WKSEnvelope m_envelope;
+  ISpatialReference* m_spatialReference = nullptr;
+  bool m_ownsMemory = false;
+  bool m_knownSimple = true;
+  ShapeFlyweights* m_flyweights = nullptr;
+};
+
+class ShapePolygon : public ShapePolyBase {
+ public:
+  explicit ShapePolygon(IUnknown* outer);
+  ShapePolygon(IUnknown* outer, const ShapePolygon& source);
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"ShapePolygon"; }
+  const wchar_t* GetProgID() override { return L"\"kova.Polygon\""; }
+  HRESULT get_GeometryType(kovaGeometryType* type) override;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
+  void Inval() override;
+
+  // ---- ShapePolygonArea.cpp -------------------------------------------------------------------
+  HRESULT get_Area(double* area);
+  void SetDensifiedRectangle(IEnvelope* envelope, LONG pointCount, double maxSegmentLength, LONG awareness);
+  // ---- end ShapePolygonArea.cpp ---------------------------------------------------------------
+
+  double m_area = -1;  // -1: not computed yet
+};
+
+class ShapePolyline : public ShapePolyBase {
+ public:
+  explicit ShapePolyline(IUnknown* outer);
+  ShapePolyline(IUnknown* outer, const ShapePolyline& source);
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"ShapePolyline"; }
+  const wchar_t* GetProgID() override { return L"\"kova.Polyline\""; }
+  HRESULT get_GeometryType(kovaGeometryType* type) override;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
+
+  // ---- ShapePolylineNetwork.cpp ---------------------------------------------------------------
+  void ExportToNetworkShape(kovaGeometryNetworkVertexInfo* records);
+  // ---- end ShapePolylineNetwork.cpp -----------------------------------------------------------
+};
+
+}  // namespace KOVA

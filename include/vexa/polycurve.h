@@ -1,0 +1,226 @@
+// Polylines and polygons: the interfaces of the multi-part curve classes beyond those they
+// share with the other geometries. IPolycurve and IPolygon to IPolygon5 are the curve and
+// ring-structure operations; ITopologicalOperator3 to 5 the later topological operations;
+// IWin32Shape2, IOpenGLShape, ITriangulatedShape and INetworkShape the export forms for
+// drawing, OpenGL, triangle and network clients; ISpatialIndex2 the segment index control;
+// IPolycurve3D and IArea3D the 3D forms.
+//
+// Every interface is a pure abstract class in slot order (QueryInterface, AddRef, Release
+// are slots 0 to 2); LONG is 32-bit, VARIANT_BOOL is -1/0. Yes/no queries answer S_OK for
+// yes and S_FALSE for no. Buffers an export allocates because the caller's was too small come
+// from CoTaskMemAlloc; the caller frees them with CoTaskMemFree.
+#pragma once
+
+#include "vexa/arrays.h"
+#include "vexa/envelope.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/path.h"
+#include "vexa/segments.h"
+
+// {45398507-0BFE-4443-B33A-FC2632726BBB}
+VX_DEFINE_GUID(IID_ITopologicalOperator3, 0x45398507, 0x0BFE, 0x4443, 0xB3, 0x3A, 0xFC, 0x26, 0x32, 0x72, 0x6B, 0xBB);
+// {13E32B42-5DAB-4E0E-A5D0-C0883152079E}
+VX_DEFINE_GUID(IID_ITopologicalOperator4, 0x13E32B42, 0x5DAB, 0x4E0E, 0xA5, 0xD0, 0xC0, 0x88, 0x31, 0x52, 0x07, 0x9E);
+// {085E493F-9EED-43BE-ACC3-C23D764632CD}
+VX_DEFINE_GUID(IID_ITopologicalOperator5, 0x085E493F, 0x9EED, 0x43BE, 0xAC, 0xC3, 0xC2, 0x3D, 0x76, 0x46, 0x32, 0xCD);
+// {CE446CF0-B215-4D08-B6C5-B2FAF514AAAB}
+VX_DEFINE_GUID(IID_IWin32Shape2, 0xCE446CF0, 0xB215, 0x4D08, 0xB6, 0xC5, 0xB2, 0xFA, 0xF5, 0x14, 0xAA, 0xAB);
+// {4EAA6DBB-FE15-40FA-A4EB-A9872E33F812}
+VX_DEFINE_GUID(IID_ISpatialIndex2, 0x4EAA6DBB, 0xFE15, 0x40FA, 0xA4, 0xEB, 0xA9, 0x87, 0x2E, 0x33, 0xF8, 0x12);
+// {73C00C79-9B23-43BA-91F7-EE63805E5DBB}
+VX_DEFINE_GUID(IID_IOpenGLShape, 0x73C00C79, 0x9B23, 0x43BA, 0x91, 0xF7, 0xEE, 0x63, 0x80, 0x5E, 0x5D, 0xBB);
+// {3975255F-9D38-4D9C-97BF-FD635E83B4C7}
+VX_DEFINE_GUID(IID_ITriangulatedShape, 0x3975255F, 0x9D38, 0x4D9C, 0x97, 0xBF, 0xFD, 0x63, 0x5E, 0x83, 0xB4, 0xC7);
+// {CC374D6F-F2AC-4D57-B6FD-215C6209F07D}
+VX_DEFINE_GUID(IID_INetworkShape, 0xCC374D6F, 0xF2AC, 0x4D57, 0xB6, 0xFD, 0x21, 0x5C, 0x62, 0x09, 0xF0, 0x7D);
+// {D78AE1FA-4457-459A-9052-49CACB4E6788}
+VX_DEFINE_GUID(IID_IPolycurve3D, 0xD78AE1FA, 0x4457, 0x459A, 0x90, 0x52, 0x49, 0xCA, 0xCB, 0x4E, 0x67, 0x88);
+// {0D4676DA-064A-43EF-8E27-BDC0DE64F159}
+VX_DEFINE_GUID(IID_IPolycurve, 0x0D4676DA, 0x064A, 0x43EF, 0x8E, 0x27, 0xBD, 0xC0, 0xDE, 0x64, 0xF1, 0x59);
+// {FC80121D-B0AC-42E5-BE7B-4A72D10CF42E}
+VX_DEFINE_GUID(IID_IPolygon2, 0xFC80121D, 0xB0AC, 0x42E5, 0xBE, 0x7B, 0x4A, 0x72, 0xD1, 0x0C, 0xF4, 0x2E);
+// {76ACF0B7-C785-429D-82C1-B3DE4E458255}
+VX_DEFINE_GUID(IID_IPolygon3, 0x76ACF0B7, 0xC785, 0x429D, 0x82, 0xC1, 0xB3, 0xDE, 0x4E, 0x45, 0x82, 0x55);
+// {9FEBE566-F435-4454-899E-12237AC17C8E}
+VX_DEFINE_GUID(IID_IPolygon4, 0x9FEBE566, 0xF435, 0x4454, 0x89, 0x9E, 0x12, 0x23, 0x7A, 0xC1, 0x7C, 0x8E);
+// {9BB30C12-119C-41B6-8A37-E02BF41C3348}
+VX_DEFINE_GUID(IID_IPolygon5, 0x9BB30C12, 0x119C, 0x41B6, 0x8A, 0x37, 0xE0, 0x2B, 0xF4, 0x1C, 0x33, 0x48);
+// {11E7F07A-1FD0-4EBA-BECC-D17D62A7D7CF}
+VX_DEFINE_GUID(IID_IArea3D, 0x11E7F07A, 0x1FD0, 0x4EBA, 0xBE, 0xCC, 0xD1, 0x7D, 0x62, 0xA7, 0xD7, 0xCF);
+
+// Interfaces that only the edit representation serves; their declarations come with it.
+// {2BC98DB4-7549-40D9-981E-522551CC8660}
+VX_DEFINE_GUID(IID_IConstructCurve, 0x2BC98DB4, 0x7549, 0x40D9, 0x98, 0x1E, 0x52, 0x25, 0x51, 0xCC, 0x86, 0x60);
+// {59856547-6E1C-4658-A882-50D26538D569}
+VX_DEFINE_GUID(IID_IConstructCurve2, 0x59856547, 0x6E1C, 0x4658, 0xA8, 0x82, 0x50, 0xD2, 0x65, 0x38, 0xD5, 0x69);
+// {9ECC712C-7086-4F11-81E2-CCEA1D290090}
+VX_DEFINE_GUID(IID_IConstructCurve3, 0x9ECC712C, 0x7086, 0x4F11, 0x81, 0xE2, 0xCC, 0xEA, 0x1D, 0x29, 0x00, 0x90);
+// {638E4C3A-0C26-4516-B87A-90AAC2189709}
+VX_DEFINE_GUID(IID_IPolycurve2, 0x638E4C3A, 0x0C26, 0x4516, 0xB8, 0x7A, 0x90, 0xAA, 0xC2, 0x18, 0x97, 0x09);
+// {D0547988-6738-441F-9F1A-A301F6E4D037}
+VX_DEFINE_GUID(IID_IPolycurve3, 0xD0547988, 0x6738, 0x441F, 0x9F, 0x1A, 0xA3, 0x01, 0xF6, 0xE4, 0xD0, 0x37);
+// {C466E21C-39CA-45AF-A11A-DF8A2813404C}
+VX_DEFINE_GUID(IID_IPolycurve4, 0xC466E21C, 0x39CA, 0x45AF, 0xA1, 0x1A, 0xDF, 0x8A, 0x28, 0x13, 0x40, 0x4C);
+// {F32062DA-1CE1-450F-ACC4-348464F4B711}
+VX_DEFINE_GUID(IID_IMSegmentation, 0xF32062DA, 0x1CE1, 0x450F, 0xAC, 0xC4, 0x34, 0x84, 0x64, 0xF4, 0xB7, 0x11);
+// {63DA116F-1DD8-4F21-B166-83CF506BC316}
+VX_DEFINE_GUID(IID_IMSegmentation2, 0x63DA116F, 0x1DD8, 0x4F21, 0xB1, 0x66, 0x83, 0xCF, 0x50, 0x6B, 0xC3, 0x16);
+// {277B353D-E8F7-4AC4-95D2-14EE51A68A83}
+VX_DEFINE_GUID(IID_IMSegmentation3, 0x277B353D, 0xE8F7, 0x4AC4, 0x95, 0xD2, 0x14, 0xEE, 0x51, 0xA6, 0x8A, 0x83);
+// {8CBAE9AE-3254-42CF-BDFD-DB240A68E754}
+VX_DEFINE_GUID(IID_IZ, 0x8CBAE9AE, 0x3254, 0x42CF, 0xBD, 0xFD, 0xDB, 0x24, 0x0A, 0x68, 0xE7, 0x54);
+// {447EB324-30BE-49D8-95AA-776CE05E584B}
+VX_DEFINE_GUID(IID_IZ2, 0x447EB324, 0x30BE, 0x49D8, 0x95, 0xAA, 0x77, 0x6C, 0xE0, 0x5E, 0x58, 0x4B);
+// {E1C30F56-2F0C-4543-8D56-9F818E2F8340}
+VX_DEFINE_GUID(IID_IVertexAttribute2, 0xE1C30F56, 0x2F0C, 0x4543, 0x8D, 0x56, 0x9F, 0x81, 0x8E, 0x2F, 0x83, 0x40);
+// {0BFCBD4A-4544-418D-860E-B386F9303151}
+VX_DEFINE_GUID(IID_IPolyline2, 0x0BFCBD4A, 0x4544, 0x418D, 0x86, 0x0E, 0xB3, 0x86, 0xF9, 0x30, 0x31, 0x51);
+// {FE1310F3-1FD5-4C96-ACAE-7F43F487BC7D}
+VX_DEFINE_GUID(IID_IPolyline3, 0xFE1310F3, 0x1FD5, 0x4C96, 0xAC, 0xAE, 0x7F, 0x43, 0xF4, 0x87, 0xBC, 0x7D);
+// {D4EB9657-3493-406C-98D1-5C9F45AA684D}
+VX_DEFINE_GUID(IID_IPolyline4, 0xD4EB9657, 0x3493, 0x406C, 0x98, 0xD1, 0x5C, 0x9F, 0x45, 0xAA, 0x68, 0x4D);
+// {0C97BF48-2BD0-46AB-A584-96CD3E9E9A09}
+VX_DEFINE_GUID(IID_IPolyline5, 0x0C97BF48, 0x2BD0, 0x46AB, 0xA5, 0x84, 0x96, 0xCD, 0x3E, 0x9E, 0x9A, 0x09);
+
+// Why a geometry is not simple (get_IsSimpleEx).
+typedef LONG kovaNonSimpleReasonEnum;
+
+// One record per vertex of a polyline for a network client: 52 bytes, packed.
+#pragma pack(push, 4)
+struct kovaGeometryNetworkVertexInfo {
+  double X;
+  double Y;
+  short partEnd;       // 1 at the last point of a part
+  short unused;        // not written
+  LONG partIndex;
+  double lengthRatio;  // distance from the start over the whole length
+  double azimuthIn;    // degrees clockwise from north; -1 at a part's first point
+  double azimuthOut;   // -1 at a part's last point
+  LONG vertexIndex;
+};
+#pragma pack(pop)
+static_assert(sizeof(kovaGeometryNetworkVertexInfo) == 52, "network vertex record is 52 bytes");
+
+struct ITopologicalOperator3 : public ITopologicalOperator2 {
+  virtual HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) = 0;  // 24
+};
+
+struct ITopologicalOperator4 : public ITopologicalOperator3 {
+  // The pieces of a polygon cut by a polyline, in a bag ordered by area.
+  virtual HRESULT Cut2(IPolyline* cutter, IGeometryCollection** pieces) = 0;  // 25
+};
+
+struct ITopologicalOperator5 : public ITopologicalOperator4 {
+  // Longitudes brought into the window of sr (the geometry's own when null); a positive step
+  // sets the densification of the parts that cross the window's edge.
+  virtual HRESULT GeoNormalizeEx(ISpatialReference* sr, double step) = 0;  // 26
+};
+
+struct IWin32Shape2 : public IWin32Shape {
+  // restart: closed parts restart before drawing; orient: curved polygons oriented for the
+  // device; dice (may be null): non-zero allows dicing, stays non-zero only when diced.
+  virtual HRESULT ExportToWin32ShapeEx(short restart, ITransformation* transformation, IGeometry* clip,
+                                       LONG* size, BYTE** buffer, short orient, short* dice) = 0;  // 4
+};
+
+struct ISpatialIndex2 : public ISpatialIndex {
+  // Drops the segment index when the geometry changed since the index was built.
+  virtual HRESULT CheckInvalidate() = 0;  // 6
+};
+
+// The shape buffer after its 44-byte header: part starts, points, Z, M and ID blocks.
+struct IOpenGLShape : public IUnknown {
+  virtual HRESULT get_OpenGLShapeSize(LONG* size) = 0;  // 3
+  virtual HRESULT ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
+                                      short* allocated) = 0;  // 4
+};
+
+// Independent triangles of the rings, three WKSPointZ (72 bytes) each.
+struct ITriangulatedShape : public IUnknown {
+  virtual HRESULT get_TriangulatedShapeSize(LONG* size) = 0;  // 3
+  virtual HRESULT ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, LONG* size,
+                                            short* allocated) = 0;  // 4
+};
+
+// One record per vertex into the caller's array of point-count records.
+struct INetworkShape : public IUnknown {
+  virtual HRESULT ExportToNetworkShape(kovaGeometryNetworkVertexInfo* vertices) = 0;  // 3
+};
+
+struct IPolycurve3D : public IUnknown {
+  virtual HRESULT Densify3D(double maxSegmentLength, double maxDeviation) = 0;  // 3
+  virtual HRESULT Generalize3D(double maxAllowableOffset) = 0;                  // 4
+  virtual HRESULT Weed3D(double maxOffsetFactor) = 0;                           // 5
+};
+
+struct IPolycurve : public ICurve {
+  virtual HRESULT Densify(double maxSegmentLength, double maxDeviation) = 0;  // 29
+  virtual HRESULT Weed(double maxOffsetFactor) = 0;                           // 30
+  virtual HRESULT Generalize(double maxAllowableOffset) = 0;                  // 31
+  virtual HRESULT Smooth(double maxAllowableOffset) = 0;                      // 32
+  virtual HRESULT SplitAtPoint(IPoint* splitPoint, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart,
+                               VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) = 0;  // 33
+  virtual HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, VARIANT_BOOL createPart,
+                                  VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) = 0;  // 34
+};
+
+struct IPolygon : public IPolycurve {
+  virtual HRESULT SimplifyPreserveFromTo() = 0;                                 // 35
+  virtual HRESULT FindExteriorRing(IRing* interiorRing, IRing** exteriorRing) = 0;  // 36
+  virtual HRESULT get_ExteriorRingCount(LONG* count) = 0;                       // 37
+  virtual HRESULT QueryExteriorRings(IRing** rings) = 0;                        // 38
+  virtual HRESULT get_InteriorRingCount(IRing* exteriorRing, LONG* count) = 0;  // 39
+  virtual HRESULT QueryInteriorRings(IRing* exteriorRing, IRing** rings) = 0;   // 40
+  virtual HRESULT Close() = 0;                                                  // 41
+};
+
+struct IPolygon2 : public IPolygon {
+  virtual HRESULT QueryExteriorRingsEx(LONG count, IRing** rings) = 0;                         // 42
+  virtual HRESULT QueryInteriorRingsEx(IRing* exteriorRing, LONG count, IRing** rings) = 0;    // 43
+  virtual HRESULT GetConnectedComponents(LONG count, IPolygon** components) = 0;               // 44
+  virtual HRESULT GetOutermostComponents(LONG count, IPolygon** components, VARIANT_BOOL* more) = 0;  // 45
+};
+
+struct IPolygon3 : public IPolygon2 {
+  virtual HRESULT SimplifySpaghetti() = 0;  // 46
+  virtual HRESULT SimplifyEx(VARIANT_BOOL preserveFromTo, VARIANT_BOOL closeRings,
+                             VARIANT_BOOL reserved) = 0;  // 47
+};
+
+struct IPolygon4 : public IPolygon3 {
+  virtual HRESULT get_ExteriorRingBag(IGeometryBag** bag) = 0;                        // 48
+  virtual HRESULT get_InteriorRingBag(IRing* exteriorRing, IGeometryBag** bag) = 0;   // 49
+  virtual HRESULT get_ConnectedComponentBag(IGeometryBag** bag) = 0;                  // 50
+  virtual HRESULT get_OutermostComponentBag(IGeometryBag** bag) = 0;                  // 51
+};
+
+struct IPolygon5 : public IPolygon4 {
+  // Whether the polygon is an axis-parallel rectangle (its area equals its envelope's).
+  virtual HRESULT get_IsEnvelope(VARIANT_BOOL* isEnvelope) = 0;  // 52
+};
+
+struct IArea3D : public IUnknown {
+  virtual HRESULT get_Area3D(double* area) = 0;               // 3
+  virtual HRESULT get_Centroid3D(IPoint** centroid) = 0;      // 4
+  virtual HRESULT get_LabelPoint3D(IPoint** labelPoint) = 0;  // 5
+  virtual HRESULT QueryCentroid3D(IPoint* centroid) = 0;      // 6
+  virtual HRESULT QueryLabelPoint3D(IPoint* labelPoint) = 0;  // 7
+};
+
+VX_INTERFACE_IID(ITopologicalOperator3, IID_ITopologicalOperator3);
+VX_INTERFACE_IID(ITopologicalOperator4, IID_ITopologicalOperator4);
+VX_INTERFACE_IID(ITopologicalOperator5, IID_ITopologicalOperator5);
+VX_INTERFACE_IID(IWin32Shape2, IID_IWin32Shape2);
+VX_INTERFACE_IID(ISpatialIndex2, IID_ISpatialIndex2);
+VX_INTERFACE_IID(IOpenGLShape, IID_IOpenGLShape);
+VX_INTERFACE_IID(ITriangulatedShape, IID_ITriangulatedShape);
+VX_INTERFACE_IID(INetworkShape, IID_INetworkShape);
+VX_INTERFACE_IID(IPolycurve3D, IID_IPolycurve3D);
+VX_INTERFACE_IID(IPolycurve, IID_IPolycurve);
+VX_INTERFACE_IID(IPolygon, IID_IPolygon);
+VX_INTERFACE_IID(IPolygon2, IID_IPolygon2);
+VX_INTERFACE_IID(IPolygon3, IID_IPolygon3);
+VX_INTERFACE_IID(IPolygon4, IID_IPolygon4);
+VX_INTERFACE_IID(IPolygon5, IID_IPolygon5);
+VX_INTERFACE_IID(IArea3D, IID_IArea3D);
