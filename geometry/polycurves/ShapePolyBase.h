@@ -146,6 +146,9 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   bool m_ownsMemory = false;
   bool m_knownSimple = true;
   ShapeFlyweights* m_flyweights = nullptr;
+  // The first curve record whose start point no shape enumerator has passed yet (null: none
+  // left); shared by all shape enumerators over this representation.
+  const BYTE* m_curveCursor = nullptr;
 };
 
 class ShapePolygon : public ShapePolyBase {
