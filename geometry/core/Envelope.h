@@ -43,7 +43,7 @@ class Envelope : public Unknown,
                  public ProximityOperator3DPending<Envelope, Pending3D::ZChecked>,
                  public IEnvelope3D,
                  public XMLVersionSupport90,
-                 public VRXShapePending<Envelope> {
+                 public VRXShapeExport<Envelope> {
  public:
   static constexpr short c_StreamVersion = 3;
   static constexpr LONG c_WkbSize = 93;       // a box: one ring of five points
@@ -194,6 +194,8 @@ class Envelope : public Unknown,
 
   // Empty, or apart from the clip box: nothing for the 3D library to draw.
   bool DrawsNothingIn(const WKSEnvelope* clip) const;
+  // One closed part through the four corners, clockwise from the upper left, not repeated.
+  void GetVrxFigure(VrxFigure& figure) const;
 
   // Does nothing; an envelope is always closed.
   virtual HRESULT Close() { return S_OK; }

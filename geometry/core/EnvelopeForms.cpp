@@ -1,5 +1,6 @@
 // The envelope's outside forms (shape buffer, WKB, drawing record, stream, XML) and its
 // queries (relations, proximity, hit test).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -366,6 +367,21 @@ HRESULT Envelope::ExportToWin32Shape(ITransformation* transformation, IEnvelope*
 
 bool Envelope::DrawsNothingIn(const WKSEnvelope* clip) const {
   return WKS::IsEmpty(m_box) || (clip && (std::isnan(clip->XMin) || !WKS::Intersects(m_box, *clip)));
+}
+
+void Envelope::GetVrxFigure(VrxFigure& figure) const {
+  double x0 = std::min(m_box.XMin, m_box.XMax), x1 = std::max(m_box.XMin, m_box.XMax);
+  double y0 = std::min(m_box.YMin, m_box.YMax), y1 = std::max(m_box.YMin, m_box.YMax);
+  figure.points[0] = WKSPoint{m_box.XMin, m_box.YMax};
+  figure.points[1] = WKSPoint{m_box.XMax, m_box.YMax};
+  figure.points[2] = WKSPoint{m_box.XMax, m_box.YMin};
+  figure.points[3] = WKSPoint{m_box.XMin, m_box.YMin};
+  figure.pointCount = 4;
+  figure.partFlag = VRX_PART_CLOSED;
+  figure.extent = WKSEnvelope{x0, y0, x1, y1};
+  // A box is one simple convex figure.
+  figure.pathFlags = VRX_PATH_SIMPLE | VRX_PATH_CONVEX;
+  figure.passStorage = true;
 }
 
 // ---- Stream --------------------------------------------------------------------------------

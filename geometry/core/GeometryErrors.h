@@ -38,6 +38,9 @@ enum : unsigned short {
   c_msgWkbNotRectangle = 60402,
   c_msgShapeCounts = 60403,
   c_msgDamagedStream = 60404,
+  c_msgNoTriangles = 60480,
+  c_msgTooLargeForm = 60481,
+  c_msgNoVrxRoom = 60482,
 };
 
 }  // namespace KOVA

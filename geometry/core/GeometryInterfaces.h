@@ -19,6 +19,7 @@
 #include "framework/Messages.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/VrxExport.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "obcore/obxml.h"
 #include "vexa/geometry.h"
@@ -325,17 +326,20 @@ class ConversionMGRSPending : public IConversionMGRS {
   HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IConversionMGRS); }
 };
 
-// The 3D library comes later: what would draw is pending, a geometry with nothing to draw
-// in the clip (T::DrawsNothingIn) answers no geometry.
+// The export of a geometry that the 3D library takes as one linear figure (T::GetVrxFigure);
+// a geometry with nothing to draw in the clip (T::DrawsNothingIn) answers no geometry.
 template <class T>
-class VRXShapePending : public IVRXShape {
+class VRXShapeExport : public IVRXShape {
  public:
-  HRESULT ExportToVRXShape(IUnknown*, WKSEnvelope* clip, LONG, LONG_PTR, IUnknown** geometry) override {
+  HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data,
+                           IUnknown** geometry) override {
     if (!geometry) return E_POINTER;
     *geometry = nullptr;
     T* self = static_cast<T*>(this);
     if (self->DrawsNothingIn(clip)) return S_OK;
-    return PendingAnswer(self, IID_IVRXShape);
+    VrxFigure figure;
+    self->GetVrxFigure(figure);
+    return ExportVrxFigure(self, engine, figure, static_cast<ULONG>(flags), reinterpret_cast<BYTE*>(data), geometry);
   }
   HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) override {
     if (slow) *slow = VARIANT_FALSE;

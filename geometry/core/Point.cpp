@@ -1025,6 +1025,12 @@ bool Point::DrawsNothingIn(const WKSEnvelope* clip) const {
   return m_empty || (clip && !WKS::ContainsPoint(*clip, WKSPoint{m_x, m_y}));
 }
 
+void Point::GetVrxFigure(VrxFigure& figure) const {
+  figure.points[0] = WKSPoint{m_x, m_y};
+  figure.pointCount = 1;
+  figure.extent = WKSEnvelope{m_x, m_y, m_x, m_y};
+}
+
 // ---- IWkb --------------------------------------------------------------------------------
 
 HRESULT Point::get_WkbSize(LONG* size) {

@@ -39,7 +39,7 @@ class Point : public Unknown,
               public ProximityOperator3DPending<Point, Pending3D::ZChecked>,
               public RelationalOperator3DPending<Point>,
               public XMLVersionSupport90,
-              public VRXShapePending<Point> {
+              public VRXShapeExport<Point> {
  public:
   // Stream version the point writes; above it nothing is read.
   static constexpr short cCurVers = 2;
@@ -162,6 +162,8 @@ class Point : public Unknown,
   const PointAttributeStorage* Attributes() const { return m_attributes; }
   // Empty, or outside the clip box: nothing for the 3D library to draw.
   bool DrawsNothingIn(const WKSEnvelope* clip) const;
+  // One open part of one vertex, its extent the point.
+  void GetVrxFigure(VrxFigure& figure) const;
 
  private:
   PointAttributeStorage* EnsureStorage();

@@ -16,6 +16,7 @@
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"
+#include "vexa/vrx.h"
 
 // Entry points of libVexa.so, for clients that load it themselves with dlopen/dlsym.
 typedef HRESULT (*VxDllGetClassObjectProc)(REFCLSID clsid, REFIID iid, LPVOID* ppv);

@@ -62,10 +62,6 @@ TEST(PendingInterfaces, PointAnswersForEachInterface) {
       {"Move", [&] { return p->Move(1, 1); }, &IID_ITransform2D},
       {"Move3D", [&] { return p->Move3D(1, 1, 1); }, &IID_ITransform3D},
       {"CreateMGRS", [&] { return p->CreateMGRS(5, 0, kovaMGRSMode_Automatic, nullptr); }, &IID_IConversionMGRS},
-      {"ExportToVRXShape", [&] {
-         IUnknown* out = nullptr;
-         return p->ExportToVRXShape(nullptr, nullptr, 0, 0, &out);
-       }, &IID_IVRXShape},
   };
   ExpectPending(cases, L"kova.Point");
   // The 3D distance refuses a point without Z as such; with Z it is pending.
@@ -110,10 +106,6 @@ TEST(PendingInterfaces, EnvelopeAnswersForEachInterface) {
        &IID_IGeometry5},
       {"Crosses", [&] { return e->Crosses(other, &b); }, &IID_IRelationalOperator},
       {"ReturnDistance", [&] { return e->ReturnDistance(other, &d); }, &IID_IProximityOperator},
-      {"ExportToVRXShape", [&] {
-         IUnknown* out = nullptr;
-         return e->ExportToVRXShape(nullptr, nullptr, 0, 0, &out);
-       }, &IID_IVRXShape},
   };
   ExpectPending(cases, L"kova.Envelope");
   EXPECT_EQ(e->ReturnDistance3D(other, &d), VX_E_NOT_Z_AWARE);
