@@ -26,6 +26,7 @@
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
+#include "vexa/vrx.h"
 
 namespace KOVA {
 
@@ -121,9 +122,26 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // ---- end ShapePolyDraw.cpp ------------------------------------------------------------------
 
   // ---- ShapePolyTriangles.cpp -----------------------------------------------------------------
+  // Independent triangles of the rings, three WKSPointZ each (Z 0 without Zs), written into
+  // *buffer when its capacity *size holds them, else into a new CoTaskMemAlloc block handed out
+  // with its size (*allocated VARIANT_TRUE). S_FALSE: too few points for a triangle.
+  HRESULT ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, LONG* size, short* allocated);
+  // Bytes of the triangles of simple closed rings with these counts, 72 (N + P - 4), at least 0.
+  static int64_t TriangleBound(int32_t pointCount, int32_t partCount);
   // ---- end ShapePolyTriangles.cpp -------------------------------------------------------------
 
   // ---- ShapePolyVrx.cpp -----------------------------------------------------------------------
+  // The 3D library's path of the buffer, in a geometry made by engine (an IVRXEngine): whole
+  // arrays when straight without IDs, else figure by figure. S_OK without a geometry when
+  // empty or apart from clip. flags and buffer go to the path's reservation unchanged.
+  HRESULT ExportToVRXShapeImpl(IUnknown* engine, const WKSEnvelope* clip, ULONG flags, BYTE* buffer,
+                               IUnknown** geometry);
+  // The general form: parts as figures, straight runs as polylines, curves as arcs and Beziers.
+  HRESULT ExportGeneralToVRXShapeImpl(bool polygon, IVRXSimplePath* path);
+  // The curve record at record (inside [record, end)) that starts at vertex, decoded into its
+  // flyweight and added to the path; *bytesRead is the record's size after its start index.
+  HRESULT EmitSegmentToVRX(const BYTE* record, const BYTE* end, int32_t vertex, IVRXSimplePath* path,
+                           LONG* bytesRead);
   // ---- end ShapePolyVrx.cpp -------------------------------------------------------------------
 
   // Fields, in the order the buffer's blocks stand.

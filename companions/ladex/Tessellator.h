@@ -1,0 +1,27 @@
+// Triangles of planar rings, over the GLU polygon tessellator. Each call keeps its state on
+// its own stack (the callbacks reach it through GLU's per-polygon data pointer), so calls on
+// several threads do not meet. Crossing and touching rings are split at the crossings: the
+// tessellator's new vertices are made here, with Z interpolated by the tessellator.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Ladex {
+
+struct TessPoint {
+  double x, y, z;
+};
+
+enum class TessResult { Ok, OutOfMemory, Failed };
+
+// Fills triangles with three points per triangle covering the rings by the odd winding rule
+// (holes come out whatever their orientation). Ring r is points[ringEnds[r - 1] .. ringEnds[r])
+// (from 0 for the first), without a repeated closing point; ringEnds ascend up to pointCount.
+// normal orients the plane the rings are projected on; all zeros lets the tessellator choose.
+// Failed: a coordinate that is not finite or beyond the tessellator's range, ring ends that do
+// not ascend, or a failure the tessellator reports. triangles is cleared first.
+TessResult TriangulateRings(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
+                            const TessPoint& normal, std::vector<TessPoint>& triangles);
+
+}  // namespace Ladex

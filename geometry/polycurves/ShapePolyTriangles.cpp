@@ -1,0 +1,101 @@
+// The triangulated form: the rings' vertices handed to the tessellator, independent triangles
+// of three XYZ points back. Curve records are not read: a ring is taken as its vertices.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/ShapePolyBase.h"
+#include "ladex/Tessellator.h"
+#include "vexa/platform/windows.h"
+
+namespace KOVA {
+namespace {
+
+constexpr int64_t c_triangleBytes = 3 * sizeof(WKSPointZ);
+
+// Sum of the cross products of the first ring's fan from its first point: the ring's normal,
+// which fixes the plane the tessellator projects every ring onto.
+Ladex::TessPoint RingNormal(const Ladex::TessPoint* p, int32_t count) {
+  Ladex::TessPoint normal{0, 0, 0};
+  if (count < 2) return normal;
+  const Ladex::TessPoint& p0 = p[0];
+  double vx = p[1].x - p0.x, vy = p[1].y - p0.y, vz = p[1].z - p0.z;
+  for (int32_t i = 2; i < count; ++i) {
+    if (p[i].x == p0.x && p[i].y == p0.y && p[i].z == p0.z) continue;
+    double wx = p[i].x - p0.x, wy = p[i].y - p0.y, wz = p[i].z - p0.z;
+    normal.x += vy * wz - vz * wy;
+    normal.y += vz * wx - vx * wz;
+    normal.z += vx * wy - vy * wx;
+    vx = wx, vy = wy, vz = wz;
+  }
+  double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+  if (length > 0 && std::isfinite(length)) normal.x /= length, normal.y /= length, normal.z /= length;
+  return normal;
+}
+
+}  // namespace
+
+int64_t ShapePolyBase::TriangleBound(int32_t pointCount, int32_t partCount) {
+  int64_t bytes = c_triangleBytes * (int64_t{pointCount} + partCount - 4);
+  return bytes > 0 ? bytes : 0;
+}
+
+HRESULT ShapePolyBase::ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, LONG* size, short* allocated) {
+  if (!triangleCount || !buffer || !size || !allocated) return E_POINTER;
+  *triangleCount = 0;
+  *allocated = VARIANT_FALSE;
+  int64_t need = TriangleBound(m_pointCount, m_partCount);
+  if (need == 0) return S_FALSE;
+  return vxGuard(this, IID_ITriangulatedShape, [&]() -> HRESULT {
+    // The vertex store: every ring without its closing point, Z 0 without Zs.
+    std::vector<Ladex::TessPoint> store;
+    std::vector<int32_t> ringEnds;
+    store.reserve(static_cast<size_t>(m_pointCount));
+    ringEnds.reserve(static_cast<size_t>(m_partCount));
+    for (int32_t part = 0; part < m_partCount; ++part) {
+      // A trusted buffer's part starts are clamped, never followed outside the points.
+      int32_t from = std::clamp(m_partStarts[part], int32_t{0}, m_pointCount);
+      int32_t to = part + 1 < m_partCount ? std::clamp(m_partStarts[part + 1], from, m_pointCount) : m_pointCount;
+      if (to - from >= 2) {
+        const WKSPoint& a = m_points[from];
+        const WKSPoint& b = m_points[to - 1];
+        if (a.X == b.X && a.Y == b.Y && (!m_zs || m_zs[from] == m_zs[to - 1])) --to;
+      }
+      for (int32_t i = from; i < to; ++i)
+        store.push_back(Ladex::TessPoint{m_points[i].X, m_points[i].Y, m_zs ? m_zs[i] : 0.0});
+      ringEnds.push_back(static_cast<int32_t>(store.size()));
+    }
+    int32_t firstRing = ringEnds.empty() ? 0 : ringEnds[0];
+    Ladex::TessPoint normal = RingNormal(store.data(), firstRing);
+
+    std::vector<Ladex::TessPoint> triangles;
+    Ladex::TessResult result = Ladex::TriangulateRings(store.data(), static_cast<int32_t>(store.size()),
+                                                       ringEnds.data(), static_cast<int32_t>(ringEnds.size()), normal,
+                                                       triangles);
+    if (result == Ladex::TessResult::OutOfMemory) return E_OUTOFMEMORY;
+    if (result != Ladex::TessResult::Ok) return Error(E_FAIL, c_msgNoTriangles, 0, IID_ITriangulatedShape);
+
+    // Crossings add vertices, so the triangles may pass the bound: the room is the larger.
+    int64_t bytes = static_cast<int64_t>(triangles.size()) * static_cast<int64_t>(sizeof(WKSPointZ));
+    int64_t room = std::max(need, bytes);
+    if (room > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_ITriangulatedShape);
+    BYTE* target = *buffer;
+    bool fresh = !target || *size < room;
+    if (fresh) {
+      target = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<SIZE_T>(room)));
+      if (!target) return E_OUTOFMEMORY;
+    }
+    if (bytes > 0) std::memcpy(target, triangles.data(), static_cast<size_t>(bytes));
+    if (fresh) {
+      *buffer = target;
+      *size = static_cast<LONG>(room);
+      *allocated = VARIANT_TRUE;
+    }
+    *triangleCount = static_cast<LONG>(triangles.size() / 3);
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA

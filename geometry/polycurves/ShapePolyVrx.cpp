@@ -1,0 +1,184 @@
+// The 3D library's path of a shape buffer. Straight buffers without IDs go over as whole
+// arrays; anything else is built figure by figure through the path's drawing operations.
+#include <algorithm>
+#include <cstring>
+
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/VrxExport.h"
+#include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/EllipticArc.h"
+#include "vexa/segments.h"
+#include "obcore/wks.h"
+
+namespace KOVA {
+namespace {
+
+// Marks the vertices [first, path's count) with the IDs of the points from point on.
+void MarkIDs(IVRXSimplePath* path, LONG first, const int32_t* ids, int32_t point) {
+  LONG end = path->get_VertexCount();
+  for (LONG v = first; v < end; ++v, ++point) path->SetVertexID(v, ids[point] != 0);
+}
+
+}  // namespace
+
+HRESULT ShapePolyBase::ExportToVRXShapeImpl(IUnknown* engine, const WKSEnvelope* clip, ULONG flags, BYTE* buffer,
+                                            IUnknown** geometry) {
+  if (!geometry) return E_POINTER;
+  *geometry = nullptr;
+  if (m_pointCount <= 0) return S_OK;
+  if (clip && !WKS::Intersects(m_envelope, *clip)) return S_OK;
+  kovaGeometryType type;
+  get_GeometryType(&type);
+  const bool polygon = type == kovaGeometryPolygon;
+
+  VrxExport vrx(this, IID_IVRXShape);
+  HRESULT hr = vrx.Open(engine);
+  if (FAILED(hr)) return hr;
+  IVRXPath* written = nullptr;
+  IVRXLinearPath* linear = nullptr;
+  if (m_curveCount == 0 && !m_ids) {
+    LONG reservation = 0;
+    hr = vrx.ReserveLinear(m_pointCount, m_partCount, buffer, flags, &linear, &reservation);
+    if (FAILED(hr)) return hr;
+    if (linear) {
+      FillLinearPath(linear, m_points, m_pointCount, m_partStarts, m_partCount, polygon ? VRX_PART_CLOSED : 0);
+      written = linear;
+    }
+  }
+  if (!written) {
+    // Curves, IDs, or a linear path without room.
+    IVRXSimplePath* path = nullptr;
+    hr = vrx.SimplePath(&path);
+    if (FAILED(hr)) return hr;
+    hr = ExportGeneralToVRXShapeImpl(polygon, path);
+    if (FAILED(hr)) return hr;
+    if (path->get_OutOfMemory()) return Error(E_OUTOFMEMORY, c_msgNoVrxRoom, 0, IID_IVRXShape);
+    written = path;
+  }
+  if (!WKS::IsEmpty(m_envelope)) written->SetExtent(&m_envelope, VRX_EXTENT_VALID);
+  if (polygon) {
+    ULONG pathFlags = written->get_Flags();
+    written->put_Flags(m_knownSimple ? pathFlags | VRX_PATH_SIMPLE : pathFlags & ~VRX_PATH_SIMPLE);
+  }
+  vrx.HandOut(geometry);
+  return S_OK;
+}
+
+HRESULT ShapePolyBase::ExportGeneralToVRXShapeImpl(bool polygon, IVRXSimplePath* path) {
+  const BYTE* cursor = m_curves;
+  const BYTE* const end = m_curves ? m_curves + m_curveBytes : nullptr;
+  if (m_curveCount > 0) {
+    HRESULT made = vxGuard(this, IID_IVRXShape, [&]() -> HRESULT {
+      UpdateFlyweights();
+      return S_OK;
+    });
+    if (FAILED(made)) return made;
+  }
+  // The vertex a record at the cursor starts; -1 when no record is left.
+  auto recordStart = [&]() -> int64_t {
+    if (!cursor || end - cursor < 8) return -1;
+    int32_t start = 0;
+    std::memcpy(&start, cursor, 4);
+    return start;
+  };
+  for (int32_t part = 0; part < m_partCount; ++part) {
+    // A trusted buffer's part starts are clamped, never followed outside the points.
+    int32_t from = std::clamp(m_partStarts[part], int32_t{0}, m_pointCount);
+    int32_t to = part + 1 < m_partCount ? std::clamp(m_partStarts[part + 1], from, m_pointCount) : m_pointCount;
+    if (to - from < 2) continue;
+    LONG first = path->get_VertexCount();
+    path->MoveTo(&m_points[from]);
+    if (m_ids) MarkIDs(path, first, m_ids, from);
+    // Straight runs become one polyline each, from the vertex the last curve ended at.
+    int32_t run = from;
+    auto flush = [&](int32_t upTo) {
+      if (upTo <= run) return;
+      LONG added = path->get_VertexCount();
+      path->PolylineTo(&m_points[run + 1], upTo - run);
+      if (m_ids) MarkIDs(path, added, m_ids, run + 1);
+    };
+    for (int32_t i = from; i + 1 < to; ++i) {
+      int64_t start = recordStart();
+      if (start >= 0 && start < i) return Error(E_FAIL, c_msgBadValue, 0, IID_IVRXShape);
+      if (start != i) continue;
+      flush(i);
+      LONG read = 0;
+      LONG before = path->get_VertexCount();
+      HRESULT hr = EmitSegmentToVRX(cursor, end, i, path, &read);
+      if (FAILED(hr)) return hr;
+      if (m_ids && path->get_VertexCount() > before) path->SetVertexID(path->get_VertexCount() - 1, m_ids[i + 1] != 0);
+      cursor += 4 + read;
+      run = i + 1;
+    }
+    flush(to - 1);
+    if (polygon) path->CloseFigure();
+  }
+  if (polygon && m_curveCount > 0) path->CloseAllOpenFigures();
+  return S_OK;
+}
+
+HRESULT ShapePolyBase::EmitSegmentToVRX(const BYTE* record, const BYTE* end, int32_t vertex, IVRXSimplePath* path,
+                                        LONG* bytesRead) {
+  *bytesRead = 0;
+  WKSPoint ends[2] = {m_points[vertex], m_points[vertex + 1]};
+  const WKSPoint& to = m_points[vertex + 1];
+  const LONG room = static_cast<LONG>(std::min<int64_t>(end - record - 4, INT32_MAX));
+  BYTE* body = const_cast<BYTE*>(record + 4);
+  int32_t type = 0;
+  std::memcpy(&type, body, 4);
+  HRESULT hr = E_FAIL;
+  switch (type) {
+    case kovaSegmentCircularArc: {
+      hr = m_flyweights->arc->ImportFromKOVASegment(&ends[0], &ends[1], nullptr, nullptr, nullptr, room, body, bytesRead);
+      if (FAILED(hr)) break;
+      ArcImpl& arc = m_flyweights->arc->Value();
+      if (arc.IsEmpty()) {
+        // Nothing to draw.
+      } else if (arc.IsLine() || arc.IsPoint()) {
+        path->LineTo(&to);
+      } else {
+        arc.UpdateRadius();
+        arc.UpdateAngles();
+        WKSPoint radii{arc.m_radius, arc.m_radius};
+        path->ArcTo(&to, &radii, &arc.m_center, 0, !arc.IsCCW(), arc.IsMinor() ? VRX_ARC_MINOR : VRX_ARC_MAJOR);
+      }
+      break;
+    }
+    case kovaSegmentBezier: {
+      hr = m_flyweights->bezier->ImportFromKOVASegment(&ends[0], &ends[1], nullptr, nullptr, nullptr, room, body,
+                                                        bytesRead);
+      if (FAILED(hr)) break;
+      const WKSPoint* control = m_flyweights->bezier->Value().m_controlPoints;
+      WKSPoint three[3] = {control[1], control[2], to};
+      path->BezierTo(three);
+      break;
+    }
+    case kovaSegmentEllipticArc: {
+      hr = m_flyweights->ellipticArc->ImportFromKOVASegment(&ends[0], &ends[1], nullptr, nullptr, nullptr, room, body,
+                                                             bytesRead);
+      if (FAILED(hr)) break;
+      const EllipticArcImpl& arc = m_flyweights->ellipticArc->Value();
+      if (arc.IsEmpty()) {
+        // Nothing to draw.
+      } else if (arc.IsLine() || arc.IsPoint()) {
+        path->LineTo(&to);
+      } else {
+        arc.UpdateAxesClassic();
+        arc.NormalizeRotation();
+        WKSPoint radii{arc.m_semiMajor, arc.m_semiMinor};
+        path->ArcTo(&to, &radii, &arc.m_center, arc.m_rotation, !arc.IsCCW(),
+                    arc.IsMinor() ? VRX_ARC_MINOR : VRX_ARC_MAJOR);
+      }
+      break;
+    }
+    default:
+      // An unknown curve kind keeps E_FAIL.
+      return Error(E_FAIL, c_msgWrongType, 0, IID_IVRXShape);
+  }
+  if (FAILED(hr)) return hr == E_OUTOFMEMORY ? hr : Error(hr, c_msgBadValue, 0, IID_IVRXShape);
+  return S_OK;
+}
+
+}  // namespace KOVA
