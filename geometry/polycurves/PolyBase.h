@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
@@ -176,6 +177,8 @@ class PolyBase : public Unknown,
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
+  // Imports a shape buffer read from a stream or XML: all of it, or nothing changes.
+  HRESULT ImportPersisted(std::vector<BYTE>& bytes, REFIID iid);
   // ---- end PolyPersist.cpp -----------------------------------------------------------------
 
   // ---- PolyCompare.cpp: equality, hull, centroid, ring orientation, longitude normalization ---
@@ -349,6 +352,9 @@ class PolyBase : public Unknown,
   HRESULT BaseIsEqual(IClone* other, VARIANT_BOOL* equal);
   void SetRingOrientation(bool flag);
   void DeleteRingOrientation();
+  // A new empty geometry of this one's class, with its one reference (throws std::bad_alloc).
+  PolyBase* NewEmptyOfKind();
+  bool IsPolygonKind();
   // ---- end PolyCompare.cpp: non-interface ---------------------------------------------------------
 
   // ---- PolyShape.cpp: non-interface ---------------------------------------------------------------
