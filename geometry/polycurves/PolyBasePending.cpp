@@ -17,27 +17,6 @@ HRESULT PolyBase::NonTrustedAttachToKOVAShape(LONG*, BYTE*) { return PendingAnsw
 
 // ==== end PolyShape.cpp ====
 
-// ==== PolyTransform.cpp ====
-
-HRESULT PolyBase::MoveVector(ILine*) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Scale(IPoint*, double, double) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Rotate(IPoint*, double) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Transform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::MoveVector3D(IVector3D*) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::Scale3D(IPoint*, double, double, double) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::RotateVector3D(IVector3D*, double) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::Transform3D(kovaTransformDirection, IUnknown*) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::ProjectToPlane(IPoint*, IVector3D*, IVector3D*, IGeometry**) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::BasicTransform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_IGeometry); }
-
-// ==== end PolyTransform.cpp ====
-
-// ==== PolyClip.cpp ====
-
-HRESULT PolyBase::ClipToDomain() { return PendingAnswer(this, IID_ITopologicalOperator2); }
-
-// ==== end PolyClip.cpp ====
-
 // ==== PolyDraw.cpp ====
 
 HRESULT PolyBase::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape); }
