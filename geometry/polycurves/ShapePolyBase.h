@@ -128,6 +128,8 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   HRESULT ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, LONG* size, short* allocated);
   // Bytes of the triangles of simple closed rings with these counts, 72 (N + P - 4), at least 0.
   static int64_t TriangleBound(int32_t pointCount, int32_t partCount);
+  // The points [from, to) of a part; a trusted buffer's part starts are clamped into the points.
+  void PartPoints(int32_t part, int32_t& from, int32_t& to) const;
   // ---- end ShapePolyTriangles.cpp -------------------------------------------------------------
 
   // ---- ShapePolyVrx.cpp -----------------------------------------------------------------------

@@ -42,6 +42,11 @@ int64_t ShapePolyBase::TriangleBound(int32_t pointCount, int32_t partCount) {
   return bytes > 0 ? bytes : 0;
 }
 
+void ShapePolyBase::PartPoints(int32_t part, int32_t& from, int32_t& to) const {
+  from = std::clamp(m_partStarts[part], int32_t{0}, m_pointCount);
+  to = part + 1 < m_partCount ? std::clamp(m_partStarts[part + 1], from, m_pointCount) : m_pointCount;
+}
+
 HRESULT ShapePolyBase::ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, LONG* size, short* allocated) {
   if (!triangleCount || !buffer || !size || !allocated) return E_POINTER;
   *triangleCount = 0;
@@ -55,9 +60,8 @@ HRESULT ShapePolyBase::ExportToTriangulatedShape(LONG* triangleCount, BYTE** buf
     store.reserve(static_cast<size_t>(m_pointCount));
     ringEnds.reserve(static_cast<size_t>(m_partCount));
     for (int32_t part = 0; part < m_partCount; ++part) {
-      // A trusted buffer's part starts are clamped, never followed outside the points.
-      int32_t from = std::clamp(m_partStarts[part], int32_t{0}, m_pointCount);
-      int32_t to = part + 1 < m_partCount ? std::clamp(m_partStarts[part + 1], from, m_pointCount) : m_pointCount;
+      int32_t from = 0, to = 0;
+      PartPoints(part, from, to);
       if (to - from >= 2) {
         const WKSPoint& a = m_points[from];
         const WKSPoint& b = m_points[to - 1];

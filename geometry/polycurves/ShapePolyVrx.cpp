@@ -84,9 +84,8 @@ HRESULT ShapePolyBase::ExportGeneralToVRXShapeImpl(bool polygon, IVRXSimplePath*
     return start;
   };
   for (int32_t part = 0; part < m_partCount; ++part) {
-    // A trusted buffer's part starts are clamped, never followed outside the points.
-    int32_t from = std::clamp(m_partStarts[part], int32_t{0}, m_pointCount);
-    int32_t to = part + 1 < m_partCount ? std::clamp(m_partStarts[part + 1], from, m_pointCount) : m_pointCount;
+    int32_t from = 0, to = 0;
+    PartPoints(part, from, to);
     if (to - from < 2) continue;
     LONG first = path->get_VertexCount();
     path->MoveTo(&m_points[from]);
@@ -115,6 +114,8 @@ HRESULT ShapePolyBase::ExportGeneralToVRXShapeImpl(bool polygon, IVRXSimplePath*
     flush(to - 1);
     if (polygon) path->CloseFigure();
   }
+  // A record left over names a vertex already passed: the buffer lied about its order.
+  if (recordStart() >= 0) return Error(E_FAIL, c_msgBadValue, 0, IID_IVRXShape);
   if (polygon && m_curveCount > 0) path->CloseAllOpenFigures();
   return S_OK;
 }

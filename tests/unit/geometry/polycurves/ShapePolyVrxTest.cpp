@@ -171,3 +171,76 @@ TEST(ShapePolyVrx, RefusesAMissingOrForeignEngine) {
 }
 
 }  // namespace
+
+#include "ShapeFillFixture.h"
+
+namespace {
+
+TEST(ShapePolyVrx, CurvesBecomeArcsAndBeziersBetweenStraightRuns) {
+  using namespace vxshapefill;
+  // A ring: a half circle over (1, 0), a straight edge, a Bezier, a straight edge home.
+  ShapeFill f = Parts({0}, {{0, 0}, {2, 0}, {2, -2}, {0, -2}, {0, 0}});
+  f.curves = Join({CurveRecord(0, ArcBody(1, 0)), CurveRecord(2, BezierBody(1.5, -3, 0.5, -3))});
+  f.curveCount = 2;
+  Held<KOVA::Polygon> polygon;
+  Fill(*polygon.Shape(), f);
+  polygon.Shape()->m_envelope = WKSEnvelope{0, -3, 2, 1};
+  vrxfake::Engine engine;
+  IUnknown* out = nullptr;
+  ASSERT_EQ(Export(polygon.object, engine, nullptr, &out), S_OK);
+  EXPECT_EQ(engine.log->calls,
+            (Calls{"CreateGeometry", "Begin", "SelectPathForm 0", "MoveTo 0 0",
+                   "ArcTo 2 0 radii 1 1 center 1 0 rotation 0 ccw kind 1", "PolylineTo 2 -2",
+                   "BezierTo 1.5 -3, 0.5 -3, 0 -2", "PolylineTo 0 0", "CloseFigure", "CloseAllOpenFigures",
+                   "Simple Extent 0 -3 2 1 kind 2", "Simple Flags 0x10000", "End"}));
+  out->Release();
+
+  // An elliptic arc of a polyline: its axes and center go to the path.
+  ShapeFill e = Parts({0}, {{2, 0}, {0, 1}, {-1, 1}});
+  e.curves = CurveRecord(0, EllipticBody(0, 0, 0, 2, 0.5));
+  e.curveCount = 1;
+  Held<KOVA::Polyline> polyline;
+  Fill(*polyline.Shape(), e);
+  polyline.Shape()->m_envelope = WKSEnvelope{-1, 0, 2, 1};
+  vrxfake::Engine second;
+  ASSERT_EQ(Export(polyline.object, second, nullptr, &out), S_OK);
+  ASSERT_EQ(second.log->calls.size(), 8u);
+  EXPECT_EQ(second.log->calls[3], "MoveTo 2 0");
+  EXPECT_EQ(second.log->calls[4].rfind("ArcTo 0 1 radii 2 1 center 0 0 rotation 0", 0), 0u) << second.log->calls[4];
+  EXPECT_EQ(second.log->calls[5], "PolylineTo -1 1");
+  out->Release();
+}
+
+TEST(ShapePolyVrx, RefusesCurveRecordsItCannotRead) {
+  using namespace vxshapefill;
+  struct Case {
+    const char* name;
+    std::vector<BYTE> curves;
+  };
+  std::vector<BYTE> unknown = CurveRecord(0, ArcBody(1, 0));
+  unknown[4] = 9;  // no such curve kind
+  std::vector<BYTE> truncated = CurveRecord(0, ArcBody(1, 0));
+  truncated.resize(truncated.size() - 6);
+  const std::vector<Case> cases = {
+      {"unknown kind", unknown},
+      {"cut short", truncated},
+      {"descending", Join({CurveRecord(1, ArcBody(3, 0)), CurveRecord(0, ArcBody(1, 0))})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeFill f = Parts({0}, {{0, 0}, {2, 0}, {4, 0}});
+    f.curves = c.curves;
+    f.curveCount = 1;
+    Held<KOVA::Polyline> polyline;
+    Fill(*polyline.Shape(), f);
+    polyline.Shape()->m_envelope = WKSEnvelope{0, -1, 4, 1};
+    vrxfake::Engine engine;
+    IUnknown* out = nullptr;
+    EXPECT_TRUE(FAILED(Export(polyline.object, engine, nullptr, &out)));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(engine.log->calls.back(), "End");
+    EXPECT_FALSE(vxtest::ErrorDescription().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Polygons' triangles and polylines' and polygons' 3D-library paths through COM only.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "support/RecordingVrxEngine.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class PolycurveExportsClient : public VexaClient {
+ protected:
+  // A shape buffer of type 5 or 3 with these parts, imported; false while import is not there.
+  bool Import(IUnknown* geometry, LONG type, const std::vector<std::vector<WKSPoint>>& parts) {
+    std::vector<BYTE> buffer;
+    auto put = [&](const void* p, size_t n) {
+      const BYTE* b = static_cast<const BYTE*>(p);
+      buffer.insert(buffer.end(), b, b + n);
+    };
+    int32_t points = 0;
+    WKSEnvelope box{1e300, 1e300, -1e300, -1e300};
+    for (const auto& part : parts)
+      for (const WKSPoint& p : part) {
+        ++points;
+        box = {std::min(box.XMin, p.X), std::min(box.YMin, p.Y), std::max(box.XMax, p.X), std::max(box.YMax, p.Y)};
+      }
+    int32_t partCount = static_cast<int32_t>(parts.size());
+    put(&type, 4);
+    put(&box, 32);
+    put(&partCount, 4);
+    put(&points, 4);
+    int32_t start = 0;
+    for (const auto& part : parts) {
+      put(&start, 4);
+      start += static_cast<int32_t>(part.size());
+    }
+    for (const auto& part : parts) put(part.data(), 16 * part.size());
+    ComPtr<IKOVAShape> shape;
+    EXPECT_EQ(geometry->QueryInterface(IID_IKOVAShape, shape.VoidAddress()), S_OK);
+    LONG size = static_cast<LONG>(buffer.size());
+    HRESULT hr = shape->ImportFromKOVAShape(&size, buffer.data());
+    if (hr == E_NOTIMPL) return false;
+    EXPECT_EQ(hr, S_OK);
+    return true;
+  }
+};
+
+const std::vector<WKSPoint> c_outer = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+const std::vector<WKSPoint> c_hole = {{2, 2}, {6, 2}, {6, 6}, {2, 6}, {2, 2}};
+
+TEST_F(PolycurveExportsClient, EmptyGeometriesGiveNoTrianglesAndNoPath) {
+  ComPtr<ITriangulatedShape> triangles = New<ITriangulatedShape>(CLSID_Polygon);
+  LONG size = -1, count = -1;
+  ASSERT_EQ(triangles->get_TriangulatedShapeSize(&size), S_OK);
+  EXPECT_EQ(size, 0);  // never negative
+  BYTE* buffer = nullptr;
+  short allocated = 5;
+  EXPECT_EQ(triangles->ExportToTriangulatedShape(&count, &buffer, &size, &allocated), S_FALSE);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(allocated, VARIANT_FALSE);
+  EXPECT_EQ(buffer, nullptr);
+
+  for (const CLSID* clsid : {&CLSID_Polygon, &CLSID_Polyline}) {
+    ComPtr<IVRXShape> vrx = New<IVRXShape>(*clsid);
+    vrxfake::Engine engine;
+    IUnknown* out = reinterpret_cast<IUnknown*>(0x1);
+    EXPECT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(engine.log->calls.empty());
+    EXPECT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, nullptr), E_POINTER);
+  }
+}
+
+TEST_F(PolycurveExportsClient, HoledPolygonTrianglesCoverItsArea) {
+  ComPtr<ITriangulatedShape> triangles = New<ITriangulatedShape>(CLSID_Polygon);
+  if (!Import(triangles.Get(), 5, {c_outer, c_hole})) GTEST_SKIP() << "shape import not built yet";
+  LONG bound = 0;
+  ASSERT_EQ(triangles->get_TriangulatedShapeSize(&bound), S_OK);
+  EXPECT_EQ(bound, 72 * 8);
+  BYTE* buffer = nullptr;
+  LONG size = 0, count = 0;
+  short allocated = 0;
+  ASSERT_EQ(triangles->ExportToTriangulatedShape(&count, &buffer, &size, &allocated), S_OK);
+  ASSERT_EQ(allocated, VARIANT_TRUE);
+  EXPECT_EQ(size, bound);
+  EXPECT_EQ(count, 8);
+  double area = 0;
+  for (LONG t = 0; t < count; ++t) {
+    WKSPointZ p[3];
+    std::memcpy(p, buffer + 72 * t, 72);
+    area += 0.5 * std::fabs((p[1].X - p[0].X) * (p[2].Y - p[0].Y) - (p[2].X - p[0].X) * (p[1].Y - p[0].Y));
+    for (const WKSPointZ& v : p) EXPECT_EQ(v.Z, 0.0);
+  }
+  EXPECT_NEAR(area, 100 - 16, 1e-9);
+  CoTaskMemFree(buffer);
+}
+
+TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
+  struct Case {
+    const CLSID* clsid;
+    LONG type;
+    Calls calls;
+  };
+  const std::vector<Case> cases = {
+      {&CLSID_Polygon, 5,
+       {"CreateGeometry", "Begin", "SelectPathForm 1", "Reserve 10 2 buffer (nil) flags 0x0",
+        "Linear 10 2: 0 0, 0 10, 10 10, 10 0, 0 0, 2 2, 6 2, 6 6, 2 6, 2 2 | 0/1 5/1",
+        "Linear Extent 0 0 10 10 kind 2", "End"}},
+      {&CLSID_Polyline, 3,
+       {"CreateGeometry", "Begin", "SelectPathForm 1", "Reserve 10 2 buffer (nil) flags 0x0",
+        "Linear 10 2: 0 0, 0 10, 10 10, 10 0, 0 0, 2 2, 6 2, 6 6, 2 6, 2 2 | 0/0 5/0",
+        "Linear Extent 0 0 10 10 kind 2", "End"}},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IVRXShape> vrx = New<IVRXShape>(*c.clsid);
+    if (!Import(vrx.Get(), c.type, {c_outer, c_hole})) GTEST_SKIP() << "shape import not built yet";
+    vrxfake::Engine engine;
+    IUnknown* out = nullptr;
+    ASSERT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
+    ASSERT_NE(out, nullptr);
+    // A polygon's path is marked simple exactly when the polygon is known simple.
+    Calls calls;
+    std::string flags = "none";
+    for (const std::string& call : engine.log->calls) {
+      if (call.rfind("Linear Flags", 0) == 0) flags = call;
+      else calls.push_back(call);
+    }
+    EXPECT_EQ(calls, c.calls);
+    ComPtr<ITopologicalOperator> topology;
+    ASSERT_EQ(vrx->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+    VARIANT_BOOL known = VARIANT_FALSE;
+    ASSERT_EQ(topology->get_IsKnownSimple(&known), S_OK);
+    if (c.type == 5) EXPECT_EQ(flags, known ? "Linear Flags 0x10000" : "Linear Flags 0x0");
+    else EXPECT_EQ(flags, "none");
+    out->Release();
+    // Outside the clip: nothing.
+    vrxfake::Engine apart;
+    const WKSEnvelope clip{20, 20, 30, 30};
+    EXPECT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&apart), const_cast<WKSEnvelope*>(&clip), 0, 0, &out),
+              S_OK);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(apart.log->calls.empty());
+  }
+}
+
+}  // namespace
