@@ -21,6 +21,25 @@ void MarkIDs(IVRXSimplePath* path, LONG first, const int32_t* ids, int32_t point
   for (LONG v = first; v < end; ++v, ++point) path->SetVertexID(v, ids[point] != 0);
 }
 
+struct ArcShape {
+  WKSPoint radii;
+  WKSPoint center;
+  double rotation;
+};
+
+// A circular or elliptic arc adds nothing when empty, a line to its end when it is a line or a
+// point, else itself; shape refreshes the arc's cached axes and answers them.
+template <class A, class Shape>
+void AddArc(IVRXSimplePath* path, const WKSPoint& to, const A& arc, Shape shape) {
+  if (arc.IsEmpty()) return;
+  if (arc.IsLine() || arc.IsPoint()) {
+    path->LineTo(&to);
+    return;
+  }
+  ArcShape a = shape();
+  path->ArcTo(&to, &a.radii, &a.center, a.rotation, !arc.IsCCW(), arc.IsMinor() ? VRX_ARC_MINOR : VRX_ARC_MAJOR);
+}
+
 }  // namespace
 
 HRESULT ShapePolyBase::ExportToVRXShapeImpl(IUnknown* engine, const WKSEnvelope* clip, ULONG flags, BYTE* buffer,
@@ -135,16 +154,11 @@ HRESULT ShapePolyBase::EmitSegmentToVRX(const BYTE* record, const BYTE* end, int
       hr = m_flyweights->arc->ImportFromKOVASegment(&ends[0], &ends[1], nullptr, nullptr, nullptr, room, body, bytesRead);
       if (FAILED(hr)) break;
       ArcImpl& arc = m_flyweights->arc->Value();
-      if (arc.IsEmpty()) {
-        // Nothing to draw.
-      } else if (arc.IsLine() || arc.IsPoint()) {
-        path->LineTo(&to);
-      } else {
+      AddArc(path, to, arc, [&] {
         arc.UpdateRadius();
         arc.UpdateAngles();
-        WKSPoint radii{arc.m_radius, arc.m_radius};
-        path->ArcTo(&to, &radii, &arc.m_center, 0, !arc.IsCCW(), arc.IsMinor() ? VRX_ARC_MINOR : VRX_ARC_MAJOR);
-      }
+        return ArcShape{{arc.m_radius, arc.m_radius}, arc.m_center, 0};
+      });
       break;
     }
     case kovaSegmentBezier: {
@@ -161,17 +175,11 @@ HRESULT ShapePolyBase::EmitSegmentToVRX(const BYTE* record, const BYTE* end, int
                                                              bytesRead);
       if (FAILED(hr)) break;
       const EllipticArcImpl& arc = m_flyweights->ellipticArc->Value();
-      if (arc.IsEmpty()) {
-        // Nothing to draw.
-      } else if (arc.IsLine() || arc.IsPoint()) {
-        path->LineTo(&to);
-      } else {
+      AddArc(path, to, arc, [&] {
         arc.UpdateAxesClassic();
         arc.NormalizeRotation();
-        WKSPoint radii{arc.m_semiMajor, arc.m_semiMinor};
-        path->ArcTo(&to, &radii, &arc.m_center, arc.m_rotation, !arc.IsCCW(),
-                    arc.IsMinor() ? VRX_ARC_MINOR : VRX_ARC_MAJOR);
-      }
+        return ArcShape{{arc.m_semiMajor, arc.m_semiMinor}, arc.m_center, arc.m_rotation};
+      });
       break;
     }
     default:

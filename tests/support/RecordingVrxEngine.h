@@ -45,17 +45,17 @@ class Counted {
   ULONG m_refs = 1;
 };
 
-class PathState : public IVRXPath {
+class PathState {
  public:
   explicit PathState(std::shared_ptr<Log> log, const char* name) : m_log(std::move(log)), m_name(name) {}
-  ULONG get_Flags() override { return flags; }
-  void put_Flags(ULONG value) override {
+  ULONG get_Flags() { return flags; }
+  void put_Flags(ULONG value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
     m_log->Add(m_name + " Flags " + text);
     flags = value;
   }
-  void SetExtent(const WKSEnvelope* e, LONG kind) override {
+  void SetExtent(const WKSEnvelope* e, LONG kind) {
     m_log->Add(m_name + " Extent " + Num(e->XMin) + " " + Num(e->YMin) + " " + Num(e->XMax) + " " + Num(e->YMax) +
                " kind " + std::to_string(kind));
     extent = *e;
@@ -70,12 +70,20 @@ class PathState : public IVRXPath {
   std::string m_name;
 };
 
-class SimplePath : public IVRXSimplePath {
+// The flag word and extent of either path form, kept in a PathState.
+template <class I>
+class PathForm : public I {
  public:
-  SimplePath(std::shared_ptr<Log> log, LONG room) : state(log, "Simple"), m_log(std::move(log)), m_room(room) {}
+  PathForm(std::shared_ptr<Log> log, const char* name) : state(std::move(log), name) {}
   ULONG get_Flags() override { return state.get_Flags(); }
   void put_Flags(ULONG value) override { state.put_Flags(value); }
   void SetExtent(const WKSEnvelope* e, LONG kind) override { state.SetExtent(e, kind); }
+  PathState state;
+};
+
+class SimplePath : public PathForm<IVRXSimplePath> {
+ public:
+  SimplePath(std::shared_ptr<Log> log, LONG room) : PathForm(log, "Simple"), m_log(std::move(log)), m_room(room) {}
   void MoveTo(const WKSPoint* p) override { Add("MoveTo " + Pt(*p), 1); }
   void LineTo(const WKSPoint* p) override { Add("LineTo " + Pt(*p), 1); }
   void PolylineTo(const WKSPoint* points, LONG count) override {
@@ -96,7 +104,6 @@ class SimplePath : public IVRXSimplePath {
   void SetVertexID(LONG vertex, BOOL id) override { ids.at(static_cast<size_t>(vertex)) = id ? 1 : 0; }
   BOOL get_OutOfMemory() override { return outOfMemory; }
 
-  PathState state;
   std::vector<int> ids;  // per vertex: 1 ID flag set, 0 cleared, -1 never set
   BOOL outOfMemory = FALSE;
 
@@ -113,12 +120,10 @@ class SimplePath : public IVRXSimplePath {
   LONG m_room;
 };
 
-class LinearPath : public IVRXLinearPath {
+class LinearPath : public PathForm<IVRXLinearPath> {
  public:
-  LinearPath(std::shared_ptr<Log> log, LONG reservation) : state(log, "Linear"), m_log(std::move(log)), m_reservation(reservation) {}
-  ULONG get_Flags() override { return state.get_Flags(); }
-  void put_Flags(ULONG value) override { state.put_Flags(value); }
-  void SetExtent(const WKSEnvelope* e, LONG kind) override { state.SetExtent(e, kind); }
+  LinearPath(std::shared_ptr<Log> log, LONG reservation)
+      : PathForm(log, "Linear"), m_log(std::move(log)), m_reservation(reservation) {}
   LONG ReserveMemoryEx(LONG pointCount, LONG partCount, BYTE* buffer, ULONG flags) override {
     char text[96];
     std::snprintf(text, sizeof text, "Reserve %d %d buffer %p flags 0x%X", static_cast<int>(pointCount),
@@ -144,7 +149,6 @@ class LinearPath : public IVRXLinearPath {
     m_log->Add(line);
   }
 
-  PathState state;
   std::vector<WKSPoint> points;
   std::vector<LONG> partStarts, partFlags;
 
