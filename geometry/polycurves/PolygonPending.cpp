@@ -8,7 +8,6 @@ namespace KOVA {
 // ==== Polygon.cpp ====
 
 HRESULT Polygon::get_Boundary(IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
 HRESULT Polygon::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
 HRESULT Polygon::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
 HRESULT Polygon::get_IsEnvelope(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolygon5); }

@@ -5,7 +5,6 @@ namespace KOVA {
 
 // ==== Polyline.cpp ====
 
-HRESULT Polyline::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
 HRESULT Polyline::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
 HRESULT Polyline::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
 HRESULT Polyline::ExportToNetworkShape(kovaGeometryNetworkVertexInfo*) { return PendingAnswer(this, IID_INetworkShape); }
