@@ -7,18 +7,7 @@ namespace KOVA {
 
 // ==== Polygon.cpp ====
 
-HRESULT Polygon::get_Boundary(IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
 HRESULT Polygon::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT Polygon::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
-HRESULT Polygon::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
-HRESULT Polygon::get_IsEnvelope(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolygon5); }
-HRESULT Polygon::get_Area3D(double*) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::get_Centroid3D(IPoint**) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::get_LabelPoint3D(IPoint**) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::QueryCentroid3D(IPoint*) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::QueryLabelPoint3D(IPoint*) { return PendingAnswer(this, IID_IArea3D); }
-void Polygon::SetDensifiedRectangle(IEnvelope*, LONG, double, LONG) {}
-void Polygon::OrientWin32Compatible() {}
 
 // ==== end Polygon.cpp ====
 

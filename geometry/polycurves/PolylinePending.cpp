@@ -6,10 +6,6 @@ namespace KOVA {
 // ==== Polyline.cpp ====
 
 HRESULT Polyline::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT Polyline::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
-HRESULT Polyline::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
-void Polyline::SplitAtDiscontinuousParts() {}
-
 // ==== end Polyline.cpp ====
 
 

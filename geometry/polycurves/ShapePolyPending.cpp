@@ -2,7 +2,6 @@
 // named for.
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/polycurves/ShapePolyBase.h"
-#include "geometry/polycurves/ShapeSegmentEnumerators.h"
 
 namespace KOVA {
 
@@ -27,15 +26,5 @@ HRESULT ShapePolyBase::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, B
 
 // ==== end ShapePolyDraw.cpp ====
 
-
-// ==== ShapeSegmentEnumerators.cpp ====
-
-HRESULT NewShapeEnumSegment(ShapePolyBase* owner, IEnumSegment** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return PendingAnswer(owner, IID_ISegmentCollection);
-}
-
-// ==== end ShapeSegmentEnumerators.cpp ====
 
 }  // namespace KOVA
