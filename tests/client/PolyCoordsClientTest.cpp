@@ -269,4 +269,25 @@ TEST_F(PolyCoordsClient, DomainClipWithoutASpatialReferenceChangesNothing) {
   EXPECT_EQ(Points(line.Get()).size(), 5u);
 }
 
+TEST_F(PolyCoordsClient, BoundaryIsTheDistinctPartEnds) {
+  Form f = TwoParts();
+  f.xy[8] = 10;  // the second part ends where the first does
+  f.xy[9] = 10;
+  Bytes buffer = polyshape::Build(f);
+  ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
+  ComPtr<ITopologicalOperator2> topo;
+  ASSERT_EQ(line->QueryInterface(IID_ITopologicalOperator2, topo.VoidAddress()), S_OK);
+  topo->put_IsKnownSimple(VARIANT_TRUE);
+  ComPtr<IGeometry> boundary;
+  ASSERT_EQ(topo->get_Boundary(boundary.Address()), S_OK);
+  kovaGeometryType type = kovaGeometryNull;
+  boundary->get_GeometryType(&type);
+  EXPECT_EQ(type, kovaGeometryMultipoint);
+  ExpectPoints(Points(boundary.Get()), {{0, 0}, {10, 10}, {20, 0}});
+  topo->put_IsKnownSimple(VARIANT_FALSE);
+  ComPtr<IGeometry> refused;
+  EXPECT_EQ(topo->get_Boundary(refused.Address()), VX_HR(0x80040218));
+  EXPECT_EQ(refused.Get(), nullptr);
+}
+
 }  // namespace

@@ -158,3 +158,60 @@ TEST(PolyClip, DisplayExtentHandsBackItselfNothingOrWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BoundaryPoints {
+  std::vector<WKSPointZ> points;
+  HRESULT hr;
+};
+
+BoundaryPoints BoundaryOf(const CoordsParts& in, bool knownSimple = true) {
+  CoordsPolyline line(in);
+  line.shape()->m_knownSimple = knownSimple;
+  ComPtr<IGeometry> boundary;
+  BoundaryPoints out{{}, static_cast<ITopologicalOperator5*>(line.p)->get_Boundary(boundary.Address())};
+  if (FAILED(out.hr)) {
+    EXPECT_EQ(boundary.Get(), nullptr);
+    return out;
+  }
+  kovaGeometryType type = kovaGeometryNull;
+  boundary->get_GeometryType(&type);
+  EXPECT_EQ(type, kovaGeometryMultipoint);
+  ComPtr<IPointCollection4> pc;
+  EXPECT_EQ(pc.QueryFrom(boundary.Get()), S_OK);
+  LONG n = 0;
+  pc->get_PointCount(&n);
+  out.points.resize(static_cast<size_t>(n));
+  if (n) pc->QueryWKSPointZs(0, n, out.points.data());
+  return out;
+}
+
+TEST(PolylineBoundary, DistinctPartEndsOnceWithTheirZs) {
+  // Two parts meeting at (5, 5), and a closed third part: its ends are one point.
+  CoordsParts in = {{0, 3, 5},
+                    {{0, 0}, {2, 3}, {5, 5}, {5, 5}, {9, 1}, {20, 20}, {21, 22}, {20, 20}},
+                    {1, 2, 3, 3, 4, 6, 7, 6}};
+  BoundaryPoints b = BoundaryOf(in);
+  ASSERT_EQ(b.hr, S_OK);
+  ASSERT_EQ(b.points.size(), 4u);
+  std::vector<WKSPointZ> want = {{0, 0, 1}, {5, 5, 3}, {9, 1, 4}, {20, 20, 6}};
+  for (const WKSPointZ& w : want) {
+    bool found = false;
+    for (const WKSPointZ& p : b.points) found = found || (p.X == w.X && p.Y == w.Y && p.Z == w.Z);
+    EXPECT_TRUE(found) << w.X << "," << w.Y << "," << w.Z;
+  }
+}
+
+TEST(PolylineBoundary, EmptyLinesAndLinesNotKnownSimple) {
+  CoordsPolyline empty;
+  ComPtr<IGeometry> boundary;
+  ASSERT_EQ(static_cast<ITopologicalOperator5*>(empty.p)->get_Boundary(boundary.Address()), S_OK);
+  VARIANT_BOOL isEmpty = VARIANT_FALSE;
+  boundary->get_IsEmpty(&isEmpty);
+  EXPECT_EQ(isEmpty, VARIANT_TRUE);
+  EXPECT_EQ(BoundaryOf(c_clipLine, false).hr, VX_HR(0x80040218));
+  EXPECT_EQ(static_cast<ITopologicalOperator5*>(empty.p)->get_Boundary(nullptr), E_POINTER);
+}
+
+}  // namespace
