@@ -22,7 +22,8 @@ HRESULT PolyBase::ClipToDomain() {
   if (FAILED(hr)) return hr;
   const double m = 100.0 / units;
   return vxGuard(this, IID_ITopologicalOperator5, [&]() -> HRESULT {
-    ComPtr<IEnvelope> domain(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
+    ComPtr<IEnvelope> domain;
+    domain.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
     HRESULT phr = domain->PutCoords(xMin + m, yMin + m, xMax - m, yMax - m);
     if (FAILED(phr)) return phr;
     return static_cast<ITopologicalOperator5*>(this)->Clip(domain.Get());

@@ -226,8 +226,8 @@ class ShapePolyline : public ShapePolyBase {
   HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
 
   // ---- ShapePolylineNetwork.cpp ---------------------------------------------------------------
-  // One record per point into records (point-count records). Straight buffers only: the
-  // facade answers for curved ones.
+  // One record per point into records (point-count records); curves are measured along
+  // their own length and tangents. May throw std::bad_alloc (decoding curves).
   void ExportToNetworkShape(kovaGeometryNetworkVertexInfo* records);
   // A direction's angle in degrees clockwise from +Y, in [0, 360); (0, 0) gives 90.
   static double Azimuth(const WKSPoint& direction);

@@ -16,14 +16,6 @@ namespace KOVA {
 
 namespace {
 
-// An attached buffer belongs to the caller: whatever writes coordinates takes a private copy
-// of the block first.
-HRESULT OwnBlock(ShapePolyBase& s, REFIID iid) {
-  if (s.m_ownsMemory || !s.m_memory) return S_OK;
-  HRESULT hr = s.BasicAssign(s);
-  return FAILED(hr) ? s.Error(hr, c_outOfMemoryText, 0, iid) : hr;
-}
-
 // The Z range stands both in the fields and in the block before the Zs.
 void StoreZRange(ShapePolyBase& s) {
   if (!s.m_zs) return;
@@ -35,7 +27,7 @@ void StoreZRange(ShapePolyBase& s) {
 
 HRESULT ShapePolyBase::Move(double dx, double dy) {
   if (m_pointCount == 0) return S_OK;
-  HRESULT hr = OwnBlock(*this, IID_IGeometry);
+  HRESULT hr = EnsureOwnedBlock();
   if (FAILED(hr)) return hr;
   for (int32_t i = 0; i < m_pointCount; ++i) {
     m_points[i].X += dx;
@@ -60,13 +52,13 @@ HRESULT ShapePolyBase::Transform(kovaTransformDirection direction, ITransformati
   if (!transformation) return E_POINTER;
   m_knownSimple = false;
   if (m_pointCount == 0) return S_OK;
-  HRESULT hr = OwnBlock(*this, IID_IGeometry);
+  HRESULT hr = EnsureOwnedBlock();
   if (FAILED(hr)) return hr;
   double* xy = reinterpret_cast<double*>(m_points);
   hr = transformation->TransformPointsFF(direction, m_pointCount, xy, xy);
-  m_envelope = WKS::EnvelopeOf(m_pointCount, m_points);
+  HRESULT refreshed = UpdateEnvelope();
   Inval();
-  return FAILED(hr) ? hr : S_OK;
+  return FAILED(hr) ? hr : refreshed;
 }
 
 HRESULT ShapePolyBase::SnapToSpatialReference() {
@@ -74,15 +66,15 @@ HRESULT ShapePolyBase::SnapToSpatialReference() {
   ComPtr<ISpatialReference2> sr;
   if (FAILED(sr.QueryFrom(m_spatialReference))) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
   if (m_pointCount == 0) return S_OK;
-  HRESULT hr = OwnBlock(*this, IID_IGeometry);
+  HRESULT hr = EnsureOwnedBlock();
   if (FAILED(hr)) return hr;
   // ApplyPrecision takes the Ms third and the Zs fourth.
   hr = m_zs ? sr->ApplyPrecision(m_pointCount, m_points, nullptr, m_zs)
             : sr->ApplyXYPrecision(m_pointCount, m_points);
   if (FAILED(hr)) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
-  m_envelope = WKS::EnvelopeOf(m_pointCount, m_points);
+  hr = UpdateEnvelope();
   Inval();
-  return S_OK;
+  return hr;
 }
 
 // The M snap. The M range is left as stored.
@@ -90,7 +82,7 @@ HRESULT ShapePolyBase::Snap() {
   if (!UsesPrecision(m_spatialReference, true) || !m_ms || m_pointCount == 0) return S_OK;
   ComPtr<ISpatialReference2> sr;
   if (FAILED(sr.QueryFrom(m_spatialReference))) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
-  HRESULT hr = OwnBlock(*this, IID_IGeometry);
+  HRESULT hr = EnsureOwnedBlock();
   if (FAILED(hr)) return hr;
   // Stored no-data Ms are not values to snap.
   for (int32_t i = 0; i < m_pointCount; ++i)

@@ -13,6 +13,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/PointAttributes.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
+#include "unit/geometry/polycurves/ShapeFillFixture.h"
 
 using vxtest::CoordsParts;
 using vxtest::CoordsPolygon;
@@ -262,15 +263,39 @@ TEST(ShapePolylineNetwork, AzimuthIsClockwiseFromNorth) {
   for (const Case& c : cases) EXPECT_NEAR(KOVA::ShapePolyline::Azimuth(c.d), c.degrees, 1e-12) << c.d.X << "," << c.d.Y;
 }
 
-TEST(ShapePolylineNetwork, NullRecordsAndCurvedBuffers) {
+// A half circle of radius 1 counter-clockwise from (1, 0) to (-1, 0), then 5 down: the arc
+// counts its own length and its ends take its tangents (north out, south in).
+TEST(ShapePolylineNetwork, CurvesCountTheirLengthAndTangents) {
+  vxshapefill::ShapeFill f = vxshapefill::Parts({0, 3}, {{1, 0}, {-1, 0}, {-1, -5}, {7, 7}, {7, 7}});
+  f.curves = vxshapefill::CurveRecord(0, vxshapefill::ArcBody(0, 0));
+  f.curveCount = 1;
+  CoordsPolyline line;
+  vxshapefill::Fill(*line.shape(), f);
+  std::vector<BYTE> bytes(52 * 5, 0xCD);
+  ASSERT_EQ(static_cast<INetworkShape*>(line.p)->ExportToNetworkShape(
+                reinterpret_cast<kovaGeometryNetworkVertexInfo*>(bytes.data())),
+            S_OK);
+  const double total = M_PI + 5;
+  struct Want {
+    double ratio, in, out;
+    short partEnd;
+  } want[] = {{0, -1, 0, 0}, {M_PI / total, 180, 180, 0}, {1, 180, -1, 1}, {1, -1, 90, 0}, {1, 90, -1, 1}};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const NetRecord r = ReadRecord(bytes, i);
+    EXPECT_NEAR(r.ratio, want[i].ratio, 1e-12);
+    EXPECT_NEAR(r.in, want[i].in, 1e-9);
+    EXPECT_NEAR(r.out, want[i].out, 1e-9);
+    EXPECT_EQ(r.partEnd, want[i].partEnd);
+  }
+  EXPECT_EQ(ReadRecord(bytes, 4).ratio, 1.0);
+}
+
+TEST(ShapePolylineNetwork, NullRecordsAndEmptyLines) {
   CoordsPolyline line({{0}, {{0, 0}, {1, 1}}});
   auto* net = static_cast<INetworkShape*>(line.p);
   EXPECT_EQ(net->ExportToNetworkShape(nullptr), E_POINTER);
-  // Curves are measured through their segments.
-  line.shape()->m_curveCount = 1;
   kovaGeometryNetworkVertexInfo records[2];
-  EXPECT_EQ(net->ExportToNetworkShape(records), E_NOTIMPL);
-  line.shape()->m_curveCount = 0;
   CoordsPolyline empty;
   EXPECT_EQ(static_cast<INetworkShape*>(empty.p)->ExportToNetworkShape(records), S_OK);
 }
