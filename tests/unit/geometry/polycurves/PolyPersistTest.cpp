@@ -36,7 +36,7 @@ HRESULT Provider(REFCLSID clsid, REFIID iid, void** out) {
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-int s_module;
+
 
 using Bytes = std::vector<uint8_t>;
 
@@ -82,7 +82,10 @@ std::vector<Sample> Samples() {
 class PolyPersist : public ::testing::Test {
  protected:
   void SetUp() override {
-    VxRegisterClassProvider(reinterpret_cast<HMODULE>(&s_module), Provider);
+    VxRegisterClassProvider(VxModuleFromAddress(reinterpret_cast<const void*>(&Provider)), Provider);
+    // Stream loads create the classes they name from the library's own source.
+    m_savedSource = ObGetLocalClassSource();
+    ObSetLocalClassSource(&Provider);
     VxXmlRegisterType(c_xml_ns_kova, c_xml_type_PolygonB, CLSID_Polygon);
     VxXmlRegisterType(c_xml_ns_kova, c_xml_type_PolylineB, CLSID_Polyline);
     VxXmlRegisterType(c_xml_ns_kova, c_xml_type_UnknownCoordinateSystem, CLSID_UnknownCoordinateSystem);
@@ -92,7 +95,8 @@ class PolyPersist : public ::testing::Test {
     VxXmlUnregisterType(c_xml_ns_kova, c_xml_type_PolygonB);
     VxXmlUnregisterType(c_xml_ns_kova, c_xml_type_PolylineB);
     VxXmlUnregisterType(c_xml_ns_kova, c_xml_type_UnknownCoordinateSystem);
-    VxUnregisterClassProvider(reinterpret_cast<HMODULE>(&s_module));
+    ObSetLocalClassSource(m_savedSource);
+    VxUnregisterClassProvider(VxModuleFromAddress(reinterpret_cast<const void*>(&Provider)));
   }
 
   static ComPtr<IGeometry> Make(bool polygon, const ShapeFill& f = ShapeFill{}) {
@@ -141,6 +145,7 @@ class PolyPersist : public ::testing::Test {
   }
 
   ComPtr<ISpatialReference> m_sr;
+  ObClassSourceProc m_savedSource = nullptr;
 };
 
 #define SKIP_WITHOUT_SHAPE_BUFFER(ok) \
@@ -185,45 +190,46 @@ TEST_F(PolyPersist, StreamsRoundTripByteForByteAtEveryDocumentVersion) {
 }
 
 TEST_F(PolyPersist, DamagedStreamsLeaveTheGeometryAsItWas) {
-  ComPtr<IGeometry> source = Make(false, Samples()[0].fill);
-  source->putref_SpatialReference(m_sr.Get());
-  Bytes good;
-  SKIP_WITHOUT_SHAPE_BUFFER(Save(source.Get(), -1, good));
-  const int32_t shapeBytes = static_cast<int32_t>(good.size()) - 6 - 16;  // the null SR marker is 16 bytes
-  auto withCount = [&](int32_t n) {
-    Bytes b = good;
-    std::memcpy(b.data() + 2, &n, 4);
-    return b;
-  };
-  auto withVersion = [&](int16_t v) {
-    Bytes b = good;
-    std::memcpy(b.data(), &v, 2);
-    return b;
-  };
-  Bytes pointsLie = good;
-  const int32_t huge = 0x10000000;
-  std::memcpy(pointsLie.data() + 6 + 40, &huge, 4);  // the point count
-  Bytes trailing = good;
-  trailing.insert(trailing.begin() + 6 + shapeBytes, {0, 0, 0, 0});
-  const int32_t longer = shapeBytes + 4;
-  std::memcpy(trailing.data() + 2, &longer, 4);
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    HRESULT hr;  // S_OK: any failure
-  } const cases[] = {
-      {"version 3", withVersion(3), E_FAIL},
-      {"negative version", withVersion(-1), E_FAIL},
-      {"negative byte count", withCount(-5), STG_E_INVALIDHEADER},
-      {"byte count past the stream", withCount(0x7FFFFFF0), S_OK},
-      {"stream ends inside the buffer", Bytes(good.begin(), good.begin() + 6 + shapeBytes / 2), S_OK},
-      {"buffer claims more points", pointsLie, S_OK},
-      {"frame longer than its buffer", trailing, STG_E_INVALIDHEADER},
-      {"stream ends inside the spatial reference", Bytes(good.begin(), good.end() - 20), S_OK},
-      {"one byte", Bytes{2}, S_OK},
-  };
   for (bool polygon : {false, true}) {
+    // A good stream of the class, without spatial reference (its null marker is 16 bytes).
+    ComPtr<IGeometry> source = Make(polygon, Samples()[polygon ? 2 : 0].fill);
+    Bytes good;
+    SKIP_WITHOUT_SHAPE_BUFFER(Save(source.Get(), -1, good));
+    const int32_t shapeBytes = static_cast<int32_t>(good.size()) - 6 - 16;
+    auto withCount = [&](int32_t n) {
+      Bytes b = good;
+      std::memcpy(b.data() + 2, &n, 4);
+      return b;
+    };
+    auto withVersion = [&](int16_t v) {
+      Bytes b = good;
+      std::memcpy(b.data(), &v, 2);
+      return b;
+    };
+    Bytes pointsLie = good;
+    const int32_t huge = 0x10000000;
+    std::memcpy(pointsLie.data() + 6 + 40, &huge, 4);  // the point count
+    Bytes trailing = good;
+    trailing.insert(trailing.begin() + 6 + shapeBytes, {0, 0, 0, 0});
+    const int32_t longer = shapeBytes + 4;
+    std::memcpy(trailing.data() + 2, &longer, 4);
+    struct Case {
+      const char* name;
+      Bytes bytes;
+      HRESULT hr;  // S_OK: any failure
+    } const cases[] = {
+        {"version 3", withVersion(3), E_FAIL},
+        {"negative version", withVersion(-1), E_FAIL},
+        {"negative byte count", withCount(-5), STG_E_INVALIDHEADER},
+        {"byte count past the stream", withCount(0x7FFFFFF0), S_OK},
+        {"stream ends inside the buffer", Bytes(good.begin(), good.begin() + 6 + shapeBytes / 2), S_OK},
+        {"buffer claims more points", pointsLie, S_OK},
+        {"frame longer than its buffer", trailing, STG_E_INVALIDHEADER},
+        {"stream ends inside the spatial reference marker", Bytes(good.begin(), good.end() - 5), S_OK},
+        {"one byte", Bytes{2}, S_OK},
+    };
     ComPtr<IGeometry> g = Make(polygon, polygon ? Samples()[2].fill : Samples()[1].fill);
+    g->putref_SpatialReference(m_sr.Get());
     Bytes before;
     ASSERT_TRUE(Save(g.Get(), -1, before));
     for (const Case& c : cases) {
@@ -235,9 +241,7 @@ TEST_F(PolyPersist, DamagedStreamsLeaveTheGeometryAsItWas) {
       } else {
         EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
       }
-      if (c.hr == E_FAIL) {
-        EXPECT_FALSE(vxtest::ErrorDescription().empty());
-      }
+      EXPECT_FALSE(vxtest::ErrorDescription().empty());
       Bytes after;
       ASSERT_TRUE(Save(g.Get(), -1, after));
       EXPECT_EQ(after, before);
