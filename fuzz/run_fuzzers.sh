@@ -38,7 +38,7 @@ max_len() {
     curve_records) echo 4096 ;;
     point_shape) echo 1024 ;;
     qv_text) echo 4096 ;;
-    path_xml) echo 65536 ;;
+    path_xml | polycurve_xml) echo 65536 ;;
     envelope_shape | envelope_wkb | registry_file) echo 65536 ;;
     *) echo 1048576 ;;
   esac

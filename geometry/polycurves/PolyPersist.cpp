@@ -64,7 +64,7 @@ HRESULT PolyBase::Load(IStream* stream) {
     Invalidate();
     short version = 0;
     HRESULT hr = StreamFrame::ReadVersion(stream, &version);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
     if (hr == S_FALSE) {
       SetEmpty();
       return S_FALSE;
@@ -74,11 +74,12 @@ HRESULT PolyBase::Load(IStream* stream) {
     hr = StreamFrame::ReadShape(stream, 4, 0x7FFFFFFF, shape);
     if (hr == STG_E_INVALIDHEADER) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
     if (hr == E_OUTOFMEMORY) return Error(hr, c_outOfMemoryText, 0, IID_IPersistStream);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
     // Everything is read before the geometry changes: a stream that fails in its spatial
     // reference leaves the geometry whole.
     ComPtr<ISpatialReference> sr;
-    if (version >= 2 && FAILED(hr = StreamFrame::ReadSpatialReference(stream, sr.Address()))) return hr;
+    if (version >= 2 && FAILED(hr = StreamFrame::ReadSpatialReference(stream, sr.Address())))
+      return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
     if (FAILED(hr = ImportPersisted(shape, IID_IPersistStream))) return hr;
     // Versions 0 and 1 carry none: the geometry keeps its own.
     if (version >= 2) return putref_SpatialReference(sr.Get());

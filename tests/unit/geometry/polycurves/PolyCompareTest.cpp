@@ -213,3 +213,112 @@ TEST(PolyGeoNormalize, NeedsAGeographicSystem) {
   polygon->putref_SpatialReference(sr.Get());
   EXPECT_EQ(polygon->GeoNormalizeEx(nullptr, 0.5), VX_E_NO_GEOGRAPHIC_SYSTEM);
 }
+
+TEST(PolyIsEqual, ComparesSegmentBySegment) {
+  ShapeFill arc = Parts({0}, {{1, 0}, {0, 1}, {-1, 0}});
+  arc.curves = vxshapefill::CurveRecord(0, vxshapefill::ArcBody(0, 0));
+  arc.curveCount = 1;
+  struct Case {
+    const char* name;
+    ShapeFill a, b;
+    VARIANT_BOOL equal;
+  } const cases[] = {
+      {"same rings", Rings({Square(0, 0, 10, false)}), Rings({Square(0, 0, 10, false)}), VARIANT_TRUE},
+      // One point set, yet the first segment differs.
+      {"ring started elsewhere", Rings({Square(0, 0, 10, false)}),
+       Rings({{{0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 10}}}), VARIANT_FALSE},
+      {"one vertex moved", Rings({Square(0, 0, 10, false)}), Rings({Square(0, 0, 11, false)}), VARIANT_FALSE},
+      {"a ring more", Rings({Square(0, 0, 10, false)}), Rings({Square(0, 0, 10, false), Square(2, 2, 1, true)}),
+       VARIANT_FALSE},
+      {"same arc", arc, arc, VARIANT_TRUE},
+      {"arc against its chords", arc, Parts({0}, {{1, 0}, {0, 1}, {-1, 0}}), VARIANT_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = NewPolygon(c.a);
+    auto b = NewPolygon(c.b);
+    ComPtr<IClone> ca, cb;
+    ASSERT_EQ(ca.QueryFrom(a.G()), S_OK);
+    ASSERT_EQ(cb.QueryFrom(b.G()), S_OK);
+    VARIANT_BOOL equal = 7;
+    EXPECT_EQ(ca->IsEqual(cb.Get(), &equal), c.equal ? S_OK : S_FALSE);
+    EXPECT_EQ(equal, c.equal);
+  }
+}
+
+// Random point clouds in a polyline: the hull's corners and area are GEOS's.
+TEST(PolyHull, MatchesGeosConvexHull) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 3 + round * 7;
+    ShapeFill f;
+    f.parts = {0, n / 2};
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(n), 2);
+    for (int i = 0; i < n; ++i) {
+      const WKSPoint p{next() * 100 - 50, next() * 100 + 1e5};
+      f.points.push_back(p);
+      GEOSCoordSeq_setX_r(h, seq, static_cast<unsigned>(i), p.X);
+      GEOSCoordSeq_setY_r(h, seq, static_cast<unsigned>(i), p.Y);
+    }
+    GEOSGeometry* cloud = GEOSGeom_createLineString_r(h, seq);
+    GEOSGeometry* geosHull = GEOSConvexHull_r(h, cloud);
+    double geosArea = 0;
+    GEOSArea_r(h, geosHull, &geosArea);
+    const int geosCorners = GEOSGetNumCoordinates_r(h, geosHull);
+    auto polyline = NewPolyline(f);
+    ComPtr<IGeometry> hull;
+    ASSERT_EQ(polyline->ConvexHull(hull.Address()), S_OK);
+    ComPtr<IPointCollection> points;
+    ASSERT_EQ(points.QueryFrom(hull.Get()), S_OK);
+    LONG count = 0;
+    points->get_PointCount(&count);
+    EXPECT_EQ(count, geosCorners);
+    std::vector<WKSPoint> corners(static_cast<size_t>(count));
+    ASSERT_EQ(points->QueryWKSPoints(0, count, corners.data()), S_OK);
+    double twice = 0;
+    for (LONG i = 0; i + 1 < count; ++i)
+      twice += (corners[i].X - corners[0].X) * (corners[i + 1].Y - corners[0].Y) -
+               (corners[i + 1].X - corners[0].X) * (corners[i].Y - corners[0].Y);
+    EXPECT_NEAR(-twice / 2, geosArea, 1e-9 * geosArea);  // clockwise, as rings are
+    // Every corner is one of GEOS's.
+    const GEOSGeometry* shell = GEOSGetExteriorRing_r(h, geosHull);
+    const GEOSCoordSequence* ring = GEOSGeom_getCoordSeq_r(h, shell);
+    for (const WKSPoint& c : corners) {
+      bool found = false;
+      for (int k = 0; k < geosCorners && !found; ++k) {
+        double x = 0, y = 0;
+        GEOSCoordSeq_getX_r(h, ring, static_cast<unsigned>(k), &x);
+        GEOSCoordSeq_getY_r(h, ring, static_cast<unsigned>(k), &y);
+        found = x == c.X && y == c.Y;
+      }
+      EXPECT_TRUE(found) << c.X << " " << c.Y;
+    }
+    GEOSGeom_destroy_r(h, geosHull);
+    GEOSGeom_destroy_r(h, cloud);
+  }
+  GEOS_finish_r(h);
+}
+
+TEST(PolyHull, HullVerticesKeepTheirAttributes) {
+  ShapeFill f = Parts({0}, {{0, 0}, {1, 1}, {4, 0}, {2, 3}});
+  f.zs = {5, 6, 7, 8};
+  auto polyline = NewPolyline(f);
+  ComPtr<IGeometry> hull;
+  ASSERT_EQ(polyline->ConvexHull(hull.Address()), S_OK);
+  auto* polygon = static_cast<KOVA::Polygon*>(static_cast<IGeometry5*>(hull.Get()));
+  const KOVA::ShapePolygon* s = polygon->ShapeKind();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->m_pointCount, 4);  // three corners, closed; (1, 1) lies inside
+  ASSERT_NE(s->m_zs, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    const WKSPoint& c = s->m_points[i];
+    const double want = c.X == 0 ? 5 : c.X == 4 ? 7 : 8;
+    EXPECT_EQ(s->m_zs[i], want) << c.X << " " << c.Y;
+  }
+}
