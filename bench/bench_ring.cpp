@@ -82,25 +82,16 @@ bool AreaAndLengthAgree(VexaRing& r, size_t n) {
   return Agree(area, geosArea, geosArea) && Agree(length, geosLength, geosLength);
 }
 
-void VexaArea(benchmark::State& state) {
+// A measure of the ring recomputed from invalid caches each iteration.
+template <class Face>
+void VexaMeasure(benchmark::State& state, ComPtr<Face> VexaRing::*face, HRESULT (Face::*measure)(double*)) {
   VexaRing r(Count(state));
   if (!bench::Check(state, r.Ready(), "no ring")) return;
+  Face* f = (r.*face).Get();
   double value = 0.0;
   for (auto _ : state) {
     r.segments->SegmentsChanged();
-    r.area->get_Area(&value);
-    benchmark::DoNotOptimize(value);
-  }
-  bench::Check(state, AreaAndLengthAgree(r, Count(state)), "area or length differs from GEOS's");
-}
-
-void VexaLength(benchmark::State& state) {
-  VexaRing r(Count(state));
-  if (!bench::Check(state, r.Ready(), "no ring")) return;
-  double value = 0.0;
-  for (auto _ : state) {
-    r.segments->SegmentsChanged();
-    r.curve->get_Length(&value);
+    (f->*measure)(&value);
     benchmark::DoNotOptimize(value);
   }
   bench::Check(state, AreaAndLengthAgree(r, Count(state)), "area or length differs from GEOS's");
@@ -116,9 +107,9 @@ void GeosMeasure(benchmark::State& state, int (*measure)(GEOSContextHandle_t, co
   bench::Check(state, value > 0, "no positive measure");
 }
 
-void BM_RingArea_Vexa(benchmark::State& state) { VexaArea(state); }
+void BM_RingArea_Vexa(benchmark::State& state) { VexaMeasure(state, &VexaRing::area, &IArea::get_Area); }
 void BM_RingArea_Geos(benchmark::State& state) { GeosMeasure(state, GEOSArea_r); }
-void BM_RingLength_Vexa(benchmark::State& state) { VexaLength(state); }
+void BM_RingLength_Vexa(benchmark::State& state) { VexaMeasure(state, &VexaRing::curve, &ICurve::get_Length); }
 void BM_RingLength_Geos(benchmark::State& state) { GeosMeasure(state, GEOSLength_r); }
 
 // Into a point the caller holds, as GEOS makes its point each time.
