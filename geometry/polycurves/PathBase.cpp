@@ -168,7 +168,7 @@ inline uint64_t MagnitudeKey(double x) {
 }
 
 // Insertion sort by magnitude: stable, since a term moves only past larger magnitudes.
-void InsertionSortByMagnitude(double* a, size_t n) {
+inline void InsertionSortByMagnitude(double* a, size_t n) {
   for (size_t i = 1; i < n; ++i) {
     const double t = a[i];
     const uint64_t k = MagnitudeKey(t);
@@ -241,8 +241,10 @@ void AddByMagnitude(double* a, double* tmp, size_t n, uint64_t minKey, uint64_t 
       } else {
         AddByMagnitude(src + i, dst + i, r, lo, hi, hist, sum);
       }
+    } else if (r == 1) {
+      sum += src[i];
     } else {
-      if (r > 1) InsertionSortByMagnitude(src + i, r);
+      InsertionSortByMagnitude(src + i, r);
       for (size_t q = i; q < j; ++q) sum += src[q];
     }
     i = j;
@@ -295,7 +297,6 @@ void PathBase::UpdateLength(bool threeD) {
   }
   const OwnLineProbe ownLine;
   for (LONG i = 0; i < n; ++i) {
-    if (i + OwnLineProbe::c_PrefetchAhead < n) ownLine.Prefetch(m_segments[i + OwnLineProbe::c_PrefetchAhead]);
     double length = 0.0;
     if (threeD) {
       ICurve3D* curve = nullptr;

@@ -57,7 +57,6 @@ void Ring::UpdateArea() {
   prev = last;  // t0 wraps back to the last vertex
   const OwnLineProbe ownLine;
   for (LONG i = 0; i < n; ++i) {
-    if (i + OwnLineProbe::c_PrefetchAhead < n) ownLine.Prefetch(SegmentAt(i + OwnLineProbe::c_PrefetchAhead));
     ISegment* s = SegmentAt(i);
     const Line* line = ownLine(s);
     // Vertex i + 1 is the end of segment i.
@@ -104,7 +103,6 @@ void Ring::UpdateCenter() {
     LONG corrections = 0;
     const OwnLineProbe ownLine;
     for (LONG i = 0; i < n; ++i) {
-      if (i + OwnLineProbe::c_PrefetchAhead < n) ownLine.Prefetch(SegmentAt(i + OwnLineProbe::c_PrefetchAhead));
       ISegment* s = SegmentAt(i);
       const Line* line = ownLine(s);
       if (line) {
