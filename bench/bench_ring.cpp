@@ -1,16 +1,15 @@
 // Ring area, centroid and length of 10^3 to 10^6 vertices computed from invalid caches,
-// beside GEOSArea_r, GEOSGetCentroid_r and GEOSLength_r on the same coordinates. The ring is
-// built from the static archives and its caches are dropped through its own invalidation each
-// iteration: the point collection that would fill a ring through COM, and SegmentsChanged, are
-// not in every tree yet.
+// beside GEOSArea_r, GEOSGetCentroid_r and GEOSLength_r on the same coordinates. The ring
+// comes from the class factory and is filled through IPointCollection; each iteration drops
+// its caches through ISegmentCollection::SegmentsChanged, as a client that edited shared
+// segments does, and asks again through IArea or ICurve.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <cmath>
 #include <vector>
 
-#include "geometry/core/Point.h"
-#include "geometry/polycurves/Ring.h"
+#include "BenchLibrary.h"
 
 namespace {
 
@@ -28,14 +27,19 @@ std::vector<WKSPoint> RingPoints(size_t n) {
 size_t Count(const benchmark::State& state) { return static_cast<size_t>(state.range(0)); }
 
 struct VexaRing {
-  KOVA::Ring* ring = new KOVA::Ring(static_cast<IUnknown*>(nullptr));
+  ComPtr<IPointCollection> points;
+  ComPtr<ISegmentCollection> segments;
+  ComPtr<IArea> area;
+  ComPtr<ICurve> curve;
   explicit VexaRing(size_t n) {
+    points = bench::New<IPointCollection>(CLSID_Ring);
     std::vector<WKSPoint> p = RingPoints(n);
-    ring->BuildLines(static_cast<LONG>(p.size()), p.data(), nullptr, nullptr, nullptr, 0, nullptr);
+    if (!points || FAILED(points->AddWKSPoints(static_cast<LONG>(p.size()), p.data()))) return;
+    segments = bench::As<ISegmentCollection>(points);
+    area = bench::As<IArea>(points);
+    curve = bench::As<ICurve>(points);
   }
-  VexaRing(const VexaRing&) = delete;
-  VexaRing& operator=(const VexaRing&) = delete;
-  ~VexaRing() { static_cast<IRing2*>(ring)->Release(); }
+  bool Ready() const { return segments && area && curve; }
 };
 
 struct GeosPolygon {
@@ -53,18 +57,44 @@ struct GeosPolygon {
     GEOSGeom_destroy_r(h, polygon);
     GEOS_finish_r(h);
   }
+  WKSPoint Centroid() const {
+    GEOSGeometry* c = GEOSGetCentroid_r(h, polygon);
+    WKSPoint p{NAN, NAN};
+    GEOSGeomGetX_r(h, c, &p.X);
+    GEOSGeomGetY_r(h, c, &p.Y);
+    GEOSGeom_destroy_r(h, c);
+    return p;
+  }
 };
 
+// Two computations of one quantity in different orders agree to a few units in the last place
+// of the terms' scale.
+bool Agree(double vexa, double geos, double scale) { return std::fabs(vexa - geos) <= 1e-9 * scale; }
+
+// The ring's area and length (the clockwise ring's area is positive) against GEOS's.
+bool AreaAndLengthAgree(VexaRing& r, size_t n) {
+  GeosPolygon g(n);
+  double area = 0, length = 0, geosArea = 0, geosLength = 0;
+  r.segments->SegmentsChanged();
+  if (FAILED(r.area->get_Area(&area)) || FAILED(r.curve->get_Length(&length))) return false;
+  GEOSArea_r(g.h, g.polygon, &geosArea);
+  GEOSLength_r(g.h, g.polygon, &geosLength);
+  return Agree(area, geosArea, geosArea) && Agree(length, geosLength, geosLength);
+}
+
 // A measure of the ring recomputed from invalid caches each iteration.
-void VexaMeasure(benchmark::State& state, HRESULT (KOVA::Ring::*measure)(double*)) {
+template <class Face>
+void VexaMeasure(benchmark::State& state, ComPtr<Face> VexaRing::*face, HRESULT (Face::*measure)(double*)) {
   VexaRing r(Count(state));
+  if (!bench::Check(state, r.Ready(), "no ring")) return;
+  Face* f = (r.*face).Get();
   double value = 0.0;
   for (auto _ : state) {
-    r.ring->InvalThis(KOVA::geometryInvalAll);
-    (r.ring->*measure)(&value);
+    r.segments->SegmentsChanged();
+    (f->*measure)(&value);
     benchmark::DoNotOptimize(value);
   }
-  if (!(value > 0)) state.SkipWithError("no positive measure");
+  bench::Check(state, AreaAndLengthAgree(r, Count(state)), "area or length differs from GEOS's");
 }
 
 void GeosMeasure(benchmark::State& state, int (*measure)(GEOSContextHandle_t, const GEOSGeometry*, double*)) {
@@ -74,22 +104,29 @@ void GeosMeasure(benchmark::State& state, int (*measure)(GEOSContextHandle_t, co
     measure(g.h, g.polygon, &value);
     benchmark::DoNotOptimize(value);
   }
+  bench::Check(state, value > 0, "no positive measure");
 }
 
-void BM_RingArea_Vexa(benchmark::State& state) { VexaMeasure(state, &KOVA::Ring::get_Area); }
+void BM_RingArea_Vexa(benchmark::State& state) { VexaMeasure(state, &VexaRing::area, &IArea::get_Area); }
 void BM_RingArea_Geos(benchmark::State& state) { GeosMeasure(state, GEOSArea_r); }
-void BM_RingLength_Vexa(benchmark::State& state) { VexaMeasure(state, &KOVA::Ring::get_Length); }
+void BM_RingLength_Vexa(benchmark::State& state) { VexaMeasure(state, &VexaRing::curve, &ICurve::get_Length); }
 void BM_RingLength_Geos(benchmark::State& state) { GeosMeasure(state, GEOSLength_r); }
 
+// Into a point the caller holds, as GEOS makes its point each time.
 void BM_RingCentroid_Vexa(benchmark::State& state) {
   VexaRing r(Count(state));
-  KOVA::Point* p = new KOVA::Point(static_cast<IUnknown*>(nullptr));
+  ComPtr<IPoint> p = bench::New<IPoint>(CLSID_Point);
+  if (!bench::Check(state, r.Ready() && p, "no ring")) return;
   for (auto _ : state) {
-    r.ring->InvalThis(KOVA::geometryInvalAll);
-    r.ring->QueryCentroid(p);
-    benchmark::DoNotOptimize(p);
+    r.segments->SegmentsChanged();
+    r.area->QueryCentroid(p.Get());
+    benchmark::DoNotOptimize(p.Get());
   }
-  static_cast<IPoint*>(p)->Release();
+  WKSPoint c{NAN, NAN};
+  p->QueryCoords(&c.X, &c.Y);
+  const WKSPoint want = GeosPolygon(Count(state)).Centroid();
+  // The centroid sits 5e5 and 4e6 from the origin, 1e3 from every vertex.
+  bench::Check(state, Agree(c.X, want.X, 1e3) && Agree(c.Y, want.Y, 1e3), "centroid differs from GEOS's");
 }
 
 void BM_RingCentroid_Geos(benchmark::State& state) {

@@ -113,6 +113,10 @@ void BezierCurveImpl::UpdateIsPointClosedSimple(bool checkSelfIntersection) {
   const KernelToleranceScope scope(LengthControlPoints(0));
   bool collapse = false;
   if (tol >= Norm(Sub(P[0], P[3]), 0)) {
+    // A collapse puts the point where the point test puts it, at the middle of the ends: the
+    // record it then writes (inner points at that point) reads back between the same ends as
+    // the same point.
+    const WKSPoint mid = Mul(0.5, Add(P[0], P[3]));
     m_flags |= FlagClosed;
     P[3] = P[0];
     const bool far1 = Norm(Sub(P[1], P[0]), 0) > tol;
@@ -125,8 +129,8 @@ void BezierCurveImpl::UpdateIsPointClosedSimple(bool checkSelfIntersection) {
       collapse = (Vector2D::FindRelation(other, P[0], m, RelationSideOnly, false) & RelationOnLine) != 0;
     }
     if (!collapse) return;
-    P[1] = P[2] = P[0];
-    m_envelope = {P[0].X, P[0].Y, P[0].X, P[0].Y};
+    P[0] = P[1] = P[2] = P[3] = mid;
+    m_envelope = {mid.X, mid.Y, mid.X, mid.Y};
     m_flags |= FlagPoint | FlagEnvelopeCached;
     return;
   }

@@ -3,6 +3,7 @@
 #include "geometry/polycurves/PathBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "framework/NumericConstants.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/OwnLine.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentFactory.h"
 #include "obcore/wks.h"
@@ -165,44 +167,88 @@ inline uint64_t MagnitudeKey(double x) {
   return bits & 0x7FFFFFFFFFFFFFFFull;
 }
 
-// A stable least-significant-digit radix sort of a[0, n) by magnitude, `Bits` bits a pass;
-// tmp holds n doubles, hist the counts of every pass. Digits that every key shares (the high
-// ones of terms of one scale) get neither a count nor a pass.
-template <int Bits>
-void RadixSortByMagnitude(double* a, double* tmp, size_t n, uint32_t* hist) {
-  constexpr int c_passes = (63 + Bits - 1) / Bits;
-  constexpr size_t c_buckets = size_t{1} << Bits;
-  constexpr uint64_t c_mask = c_buckets - 1;
-  uint64_t any = 0, all = ~uint64_t{0};
-  for (size_t i = 0; i < n; ++i) {
-    uint64_t k = MagnitudeKey(a[i]);
-    any |= k;
-    all &= k;
+// Insertion sort by magnitude: stable, since a term moves only past larger magnitudes.
+inline void InsertionSortByMagnitude(double* a, size_t n) {
+  for (size_t i = 1; i < n; ++i) {
+    const double t = a[i];
+    const uint64_t k = MagnitudeKey(t);
+    size_t j = i;
+    for (; j > 0 && MagnitudeKey(a[j - 1]) > k; --j) a[j] = a[j - 1];
+    a[j] = t;
   }
-  int shifts[c_passes];
-  int active = 0;
-  for (int d = 0; d < c_passes; ++d)
-    if (((any ^ all) >> (d * Bits)) & c_mask) shifts[active++] = d * Bits;
-  std::fill(hist, hist + active * c_buckets, 0u);
+}
+
+constexpr size_t c_InsertionRun = 32;
+constexpr int c_MaxDigitBits = 11;
+// A prefix of the count's bit width and one more, for counts below 2^32.
+constexpr int c_MaxPasses = 3;
+constexpr size_t c_HistogramCounts = size_t{c_MaxPasses} << c_MaxDigitBits;
+
+// Adds a[0, n) to sum by increasing magnitude, equal magnitudes in their given order; minKey and
+// maxKey bound the terms' magnitude keys. a and tmp (room for n) are both overwritten, hist holds
+// c_HistogramCounts counts.
+//
+// Least-significant-digit radix passes order the terms by a prefix of their keys above the
+// smallest: as many bits as the count's width and one more, so that terms seldom share a
+// prefix and the low mantissa bits cost no pass. Each run that still shares one is finished by
+// insertion or, when long, by this same sum over its lower bits, and added as soon as it is in
+// order. Each level leaves fewer bits for its runs, so the recursion ends within six levels.
+void AddByMagnitude(double* a, double* tmp, size_t n, uint64_t minKey, uint64_t maxKey, uint32_t* hist,
+                    double& sum) {
+  const int spanBits = static_cast<int>(std::bit_width(maxKey - minKey));
+  const int wanted = std::min(spanBits, static_cast<int>(std::bit_width(n)) + 1);
+  const int passes = (wanted + c_MaxDigitBits - 1) / c_MaxDigitBits;
+  const int digit = passes == 0 ? 0 : (wanted + passes - 1) / passes;
+  const int low = std::max(0, spanBits - passes * digit);
+  const size_t buckets = size_t{1} << digit;
+  const uint64_t mask = buckets - 1;
+  auto keyOf = [minKey](double x) { return MagnitudeKey(x) - minKey; };
+  std::fill(hist, hist + passes * buckets, 0u);
   for (size_t i = 0; i < n; ++i) {
-    uint64_t k = MagnitudeKey(a[i]);
-    for (int d = 0; d < active; ++d) ++hist[d * c_buckets + ((k >> shifts[d]) & c_mask)];
+    const uint64_t k = keyOf(a[i]) >> low;
+    for (int d = 0; d < passes; ++d) ++hist[d * buckets + ((k >> (d * digit)) & mask)];
   }
   double* src = a;
   double* dst = tmp;
-  for (int d = 0; d < active; ++d) {
-    uint32_t* h = hist + d * c_buckets;
-    const int shift = shifts[d];
+  for (int d = 0; d < passes; ++d) {
+    uint32_t* h = hist + d * buckets;
+    const int shift = low + d * digit;
+    // A digit every term shares moves nothing.
+    if (h[(keyOf(src[0]) >> shift) & mask] == n) continue;
     uint32_t start = 0;
-    for (size_t b = 0; b < c_buckets; ++b) {
-      uint32_t c = h[b];
+    for (size_t b = 0; b < buckets; ++b) {
+      const uint32_t c = h[b];
       h[b] = start;
       start += c;
     }
-    for (size_t i = 0; i < n; ++i) dst[h[(MagnitudeKey(src[i]) >> shift) & c_mask]++] = src[i];
+    for (size_t i = 0; i < n; ++i) dst[h[(keyOf(src[i]) >> shift) & mask]++] = src[i];
     std::swap(src, dst);
   }
-  if (src != a) std::memcpy(a, src, n * sizeof(double));
+  // dst is free now: the runs' scratch, at their own offsets.
+  for (size_t i = 0; i < n;) {
+    const uint64_t prefix = keyOf(src[i]) >> low;
+    size_t j = i + 1;
+    while (j < n && keyOf(src[j]) >> low == prefix) ++j;
+    const size_t r = j - i;
+    if (r > c_InsertionRun) {
+      uint64_t lo = ~uint64_t{0}, hi = 0;
+      for (size_t q = i; q < j; ++q) {
+        lo = std::min(lo, MagnitudeKey(src[q]));
+        hi = std::max(hi, MagnitudeKey(src[q]));
+      }
+      if (lo == hi) {
+        for (size_t q = i; q < j; ++q) sum += src[q];
+      } else {
+        AddByMagnitude(src + i, dst + i, r, lo, hi, hist, sum);
+      }
+    } else if (r == 1) {
+      sum += src[i];
+    } else {
+      InsertionSortByMagnitude(src + i, r);
+      for (size_t q = i; q < j; ++q) sum += src[q];
+    }
+    i = j;
+  }
 }
 
 }  // namespace
@@ -210,47 +256,46 @@ void RadixSortByMagnitude(double* a, double* tmp, size_t n, uint32_t* hist) {
 // The order is CompareDoubles' with ties kept in their given order (a stable sort), so the sum
 // is that of a stable comparison sort, reached by radix sorting. Exact zeros change no sum
 // that starts at +0 and a NaN makes every order's sum NaN, so neither enters the sort.
-double PathBase::SumSmallestFirst(double* terms, LONG n) {
+double PathBase::SumSmallestFirst(double* terms, LONG n) { return SumSmallestFirst(terms, n, nullptr); }
+
+double PathBase::SumSmallestFirst(double* terms, LONG n, double* scratch) {
   size_t m = 0;
+  uint64_t minKey = ~uint64_t{0}, maxKey = 0;
   for (LONG i = 0; i < n; ++i) {
-    double t = terms[i];
+    const double t = terms[i];
     if (std::isnan(t)) return t;
-    if (t != 0.0) terms[m++] = t;
-  }
-  if (m <= 32) {
-    for (size_t i = 1; i < m; ++i) {
-      double t = terms[i];
-      uint64_t k = MagnitudeKey(t);
-      size_t j = i;
-      for (; j > 0 && MagnitudeKey(terms[j - 1]) > k; --j) terms[j] = terms[j - 1];
-      terms[j] = t;
-    }
-  } else {
-    std::unique_ptr<double[]> tmp(new double[m]);
-    if (m < 20000) {
-      uint32_t hist[8 * 256];
-      RadixSortByMagnitude<8>(terms, tmp.get(), m, hist);
-    } else {
-      std::unique_ptr<uint32_t[]> hist(new uint32_t[6 * 2048]);
-      RadixSortByMagnitude<11>(terms, tmp.get(), m, hist.get());
-    }
+    if (t == 0.0) continue;
+    terms[m++] = t;
+    minKey = std::min(minKey, MagnitudeKey(t));
+    maxKey = std::max(maxKey, MagnitudeKey(t));
   }
   double sum = 0.0;
-  for (size_t i = 0; i < m; ++i) sum += terms[i];
+  if (m <= c_InsertionRun || minKey == maxKey) {
+    if (minKey != maxKey) InsertionSortByMagnitude(terms, m);
+    for (size_t i = 0; i < m; ++i) sum += terms[i];
+    return sum;
+  }
+  std::unique_ptr<double[]> own(scratch ? nullptr : new double[m]);
+  std::unique_ptr<uint32_t[]> hist(new uint32_t[c_HistogramCounts]);
+  AddByMagnitude(terms, scratch ? scratch : own.get(), m, minKey, maxKey, hist.get(), sum);
   return sum;
 }
 
+// The library's own lines are measured without a call, with the arithmetic of their get_Length
+// (an empty line holds NaN coordinates and measures NaN).
 void PathBase::UpdateLength(bool threeD) {
   uint16_t bit = threeD ? c_Length3DValid : c_LengthValid;
   if (m_flags & bit) return;
   LONG n = m_segments.Count();
-  double local[50];
+  // The lengths, then the sort's scratch.
+  double local[100];
   std::unique_ptr<double[]> heap;
   double* lengths = local;
   if (n > 50) {
-    heap.reset(new double[static_cast<size_t>(n)]);
+    heap.reset(new double[2 * static_cast<size_t>(n)]);
     lengths = heap.get();
   }
+  const OwnLineProbe ownLine;
   for (LONG i = 0; i < n; ++i) {
     double length = 0.0;
     if (threeD) {
@@ -259,12 +304,19 @@ void PathBase::UpdateLength(bool threeD) {
         curve->get_Length3D(&length);
         curve->Release();
       }
+    } else if (const Line* line = ownLine(m_segments[i])) {
+      if (line->IsEmptyLine()) {
+        length = NumericConstants::TheNaN;
+      } else {
+        const double dx = line->To().X - line->From().X, dy = line->To().Y - line->From().Y;
+        length = std::sqrt(dx * dx + dy * dy);
+      }
     } else {
       m_segments[i]->get_Length(&length);
     }
     lengths[i] = length;
   }
-  (threeD ? m_length3D : m_length) = SumSmallestFirst(lengths, n);
+  (threeD ? m_length3D : m_length) = SumSmallestFirst(lengths, n, lengths + n);
   m_flags |= bit;
 }
 

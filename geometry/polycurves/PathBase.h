@@ -274,6 +274,8 @@ class PathBase : public Unknown,
   static int CompareDoubles(const void* a, const void* b);
   // Sums by increasing magnitude (the sum does not depend on the order of the terms).
   static double SumSmallestFirst(double* terms, LONG n);
+  // The same with the sort's scratch room for n doubles (null: it takes its own).
+  static double SumSmallestFirst(double* terms, LONG n, double* scratch);
   // Empties a caller's output geometry and gives it the path's awareness and reference.
   void CleanGeometry(IGeometry* g) const;
   // The storing rule of the spatial reference (kept as its ISpatialReference2).

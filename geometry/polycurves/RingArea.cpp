@@ -6,6 +6,7 @@
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/Point.h"
+#include "geometry/polycurves/OwnLine.h"
 #include "geometry/polycurves/Ring.h"
 
 namespace KOVA {
@@ -44,28 +45,35 @@ void Ring::UpdateArea() {
     return;
   }
   // One walk: each segment gives its end and its correction against its chord while it is in
-  // the cache. Lines give no correction, which the sum drops.
-  TermBuffer<20> terms(static_cast<size_t>(n));
+  // the cache. Lines give no correction, which the sum drops; the library's own lines are read
+  // without a call. The terms' half of the buffer is the sort's scratch after them.
+  const size_t count = static_cast<size_t>(n);
+  TermBuffer<40> terms(2 * count);
   std::unique_ptr<TermBuffer<20>> corrections;
   LONG k = 0;
   WKSPoint last, prev, cur, next;
   SegmentAt(n - 1)->QueryWKSToPoint(&last);
   SegmentAt(0)->QueryWKSFromPoint(&cur);
   prev = last;  // t0 wraps back to the last vertex
+  const OwnLineProbe ownLine;
   for (LONG i = 0; i < n; ++i) {
     ISegment* s = SegmentAt(i);
+    const Line* line = ownLine(s);
     // Vertex i + 1 is the end of segment i.
-    s->QueryWKSToPoint(&next);
+    if (line)
+      next = line->To();
+    else
+      s->QueryWKSToPoint(&next);
     terms[static_cast<size_t>(i)] = (next.X - prev.X) * (cur.Y - last.Y);
     prev = cur;
     cur = next;
     double c = 0.0;
-    if (FAILED(s->QueryAreaCorrection(&c)) || c == 0.0) continue;
-    if (!corrections) corrections = std::make_unique<TermBuffer<20>>(static_cast<size_t>(n));
+    if (line || FAILED(s->QueryAreaCorrection(&c)) || c == 0.0) continue;
+    if (!corrections) corrections = std::make_unique<TermBuffer<20>>(count);
     (*corrections)[static_cast<size_t>(k++)] = c;
   }
   double correction = corrections ? SumSmallestFirst(corrections->Get(), k) : 0.0;
-  m_area = correction + 0.5 * SumSmallestFirst(terms.Get(), n);
+  m_area = correction + 0.5 * SumSmallestFirst(terms.Get(), n, terms.Get() + count);
   m_flags |= c_AreaValid;
 }
 
@@ -82,16 +90,28 @@ void Ring::UpdateCenter() {
       m_centroid = {NumericConstants::TheNaN, NumericConstants::TheNaN};
     }
   } else {
+    // One buffer for the three term arrays and the sorts' scratch.
     const size_t count = static_cast<size_t>(n);
-    TermBuffer<256> c(count), mx(count), my(count);
+    TermBuffer<768> buffer(4 * count);
+    double* c = buffer.Get();
+    double* mx = c + count;
+    double* my = mx + count;
+    double* scratch = my + count;
     std::unique_ptr<TermBuffer<256>> k, kx, ky;
     WKSPoint r, a, b;
     SegmentAt(0)->QueryWKSFromPoint(&r);
     LONG corrections = 0;
+    const OwnLineProbe ownLine;
     for (LONG i = 0; i < n; ++i) {
       ISegment* s = SegmentAt(i);
-      s->QueryWKSFromPoint(&a);
-      s->QueryWKSToPoint(&b);
+      const Line* line = ownLine(s);
+      if (line) {
+        a = line->From();
+        b = line->To();
+      } else {
+        s->QueryWKSFromPoint(&a);
+        s->QueryWKSToPoint(&b);
+      }
       const double ax = a.X - r.X, ay = a.Y - r.Y, bx = b.X - r.X, by = b.Y - r.Y;
       const double ci = ay * bx - ax * by;
       const size_t j = static_cast<size_t>(i);
@@ -99,7 +119,7 @@ void Ring::UpdateCenter() {
       mx[j] = (ax + bx) * ci;
       my[j] = (ay + by) * ci;
       double cx = 0.0, cy = 0.0, ca = 0.0;
-      if (FAILED(s->QueryCentroidCorrection(&cx, &cy, &ca)) || (cx == 0.0 && cy == 0.0 && ca == 0.0)) continue;
+      if (line || FAILED(s->QueryCentroidCorrection(&cx, &cy, &ca)) || (cx == 0.0 && cy == 0.0 && ca == 0.0)) continue;
       if (!k) {
         k = std::make_unique<TermBuffer<256>>(count);
         kx = std::make_unique<TermBuffer<256>>(count);
@@ -116,8 +136,8 @@ void Ring::UpdateCenter() {
       skx = SumSmallestFirst(kx->Get(), corrections);
       sky = SumSmallestFirst(ky->Get(), corrections);
     }
-    area = 0.5 * SumSmallestFirst(c.Get(), n) + sk;
-    const double sx = SumSmallestFirst(mx.Get(), n), sy = SumSmallestFirst(my.Get(), n);
+    area = 0.5 * SumSmallestFirst(c, n, scratch) + sk;
+    const double sx = SumSmallestFirst(mx, n, scratch), sy = SumSmallestFirst(my, n, scratch);
     if (area == 0.0) {
       m_centroid = {NumericConstants::TheNaN, NumericConstants::TheNaN};
     } else {

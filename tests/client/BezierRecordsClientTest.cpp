@@ -1,6 +1,7 @@
 // The Bezier curve's curve record, drawing record and chord-length tangents through COM only:
 // records byte for byte and back, refusals that leave the curve as it was with their error
 // records, the integer drawing record, and curves built from tangent lines.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +70,40 @@ TEST_F(BezierRecordsClient, RecordsRoundTripByteForByte) {
     EXPECT_EQ(Export(curve.Get(), 1), record);
     ComPtr<IKOVASegment2> back = CurveFrom({0, 0}, {4, 4}, Export(curve.Get()));
     EXPECT_EQ(Export(back.Get()), record);
+  }
+}
+
+// A closed curve whose inner points collapse it to a point: read and written again between the
+// same ends it is the same point with the same bytes, the sign of a zero included.
+TEST_F(BezierRecordsClient, AClosedCurveThatCollapsesReadsBackAsTheSamePoint) {
+  auto endBits = [](IUnknown* curve) {
+    ComPtr<ISegment> s = As<ISegment>(curve);
+    WKSPoint from{}, to{};
+    s->QueryWKSFromPoint(&from);
+    s->QueryWKSToPoint(&to);
+    return std::vector<uint64_t>{std::bit_cast<uint64_t>(from.X), std::bit_cast<uint64_t>(from.Y),
+                                 std::bit_cast<uint64_t>(to.X), std::bit_cast<uint64_t>(to.Y)};
+  };
+  struct Case {
+    const char* name;
+    WKSPoint from, to;
+    std::vector<BYTE> record;
+  } cases[] = {
+      // The ends are one point written as -0 and +0; the inner points lie on one line through it.
+      {"zeros of both signs, inner points on a line", {0, -0.0}, {0, 0}, Record(4, 1, 2, 0.5, 1)},
+      {"zeros of both signs, second inner point at the ends", {0, -0.0}, {0, 0},
+       Record(4, 1, 2.000000000029104, 6e-269, 3e-322)},
+      {"zeros of both signs the other way", {-0.0, 0}, {0, 0}, Record(4, 3, 1, -6, -2)},
+      // Closed but not collapsed, and open: the record stands as read.
+      {"closed loop", {0, -0.0}, {0, 0}, Record(4, 1, 2, -1, 2)},
+      {"open curve", {0, -0.0}, {4, 0}, Record(4, 1, 2, 3, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IKOVASegment2> once = CurveFrom(c.from, c.to, c.record);
+    ComPtr<IKOVASegment2> twice = CurveFrom(c.from, c.to, Export(once.Get()));
+    EXPECT_EQ(Export(twice.Get()), Export(once.Get()));
+    EXPECT_EQ(endBits(twice.Get()), endBits(once.Get()));
   }
 }
 

@@ -45,6 +45,9 @@ TEST_F(BezierCurveImplTest, ClassificationSortsCurvesIntoTheirKinds) {
        {{0, 0}, {0, 5}, {5, 5}, {0, 0}}},
       {"closed on one line", 4, {{0, 0}, {1, 1}, {2, 2}, {0, 0}}, 0, B::FlagClosed | B::FlagPoint,
        {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+      // Collapsed where the point test would put it: its record then reads back between the same ends.
+      {"closed on one line, ends apart within tolerance", 4, {{0, 0}, {1, 1}, {2, 2}, {1e-4, 0}}, 1e-3,
+       B::FlagClosed | B::FlagPoint, {{5e-5, 0}, {5e-5, 0}, {5e-5, 0}, {5e-5, 0}}},
       {"general", 4, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}, kNone, 0, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}},
       {"loop", 4, {{0, 0}, {10, 10}, {-9, 10}, {1, 0}}, 0, B::FlagSelfIntersecting,
        {{0, 0}, {10, 10}, {-9, 10}, {1, 0}}},
