@@ -1,10 +1,14 @@
 #include "module/ComReg.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "module/InProcServer.h"
 #include "obcore/obcore.h"
+#include "vexa/platform/utf8.h"
 
 HKEY hkey_classes_root = HKEY_CLASSES_ROOT;
 
@@ -139,6 +143,23 @@ BOOL DeleteKeyAndSubKeys(HKEY parent, const wchar_t* subKey) {
   return RegDeleteKeyW(parent, subKey) == ERROR_SUCCESS;
 }
 
+// The file this library was loaded from, under the name the loader opened: a library loaded
+// through its SONAME link is registered by that link, which a compatible upgrade keeps
+// naming a valid file. Code linked into a program (no absolute loader name) falls back to the
+// module's own path.
+static bool ServerFile(wchar_t* out, DWORD chars) {
+  Dl_info info{};
+  std::wstring name;
+  if (dladdr(reinterpret_cast<const void*>(&ServerFile), &info) && info.dli_fname && info.dli_fname[0] == '/' &&
+      vx::Utf8ToWide(info.dli_fname, name) && !name.empty() && name.size() < chars) {
+    wmemcpy(out, name.data(), name.size());
+    out[name.size()] = 0;
+    return true;
+  }
+  DWORD n = GetModuleFileNameW(g_hInstance, out, chars);
+  return n != 0 && n < chars;
+}
+
 BOOL SimpleRegister(const wchar_t* progID, REFCLSID clsid, ThreadingModel model, DWORD serverKind) {
   UnregisterUnknown(progID, clsid);  // registering twice leaves the same content
   wchar_t clsidText[64];
@@ -152,8 +173,7 @@ BOOL SimpleRegister(const wchar_t* progID, REFCLSID clsid, ThreadingModel model,
   Key server;
   if (!server.Create(classKey.Get(), serverName)) return FALSE;
   wchar_t module[c_bufferChars + 1] = {};
-  DWORD n = GetModuleFileNameW(g_hInstance, module, c_bufferChars);
-  if (n == 0 || n >= c_bufferChars) return FALSE;
+  if (!ServerFile(module, c_bufferChars)) return FALSE;
   if (!server.SetText(nullptr, module) || !server.SetText(L"ThreadingModel", ThreadingModelText(model)))
     return FALSE;
   server.Close();

@@ -27,6 +27,9 @@ namespace {
 
 constexpr DWORD c_dataHomeLimitBytes = 4096;
 
+#define VX_WIDE_TEXT(text) L##text
+#define VX_WIDE(text) VX_WIDE_TEXT(text)
+
 // The data folder from the registry: only a string value, cut at its terminator.
 bool ReadDataHomeFromRegistry(wchar_t* out, size_t outChars) {
   HKEY key = nullptr;
@@ -71,7 +74,7 @@ void ChooseResourceLibrary() {
     path[std::min<DWORD>(n, 4096)] = 0;
     static wchar_t drive[_MAX_DRIVE], folder[_MAX_DIR], resourcePath[4097 + 16];
     _wsplitpath(path, drive, folder, nullptr, nullptr);
-    _wmakepath(resourcePath, drive, folder, L"ResVexa", L".dll");
+    _wmakepath(resourcePath, drive, folder, VX_WIDE(VEXA_RESOURCE_LIBRARY_FILE), nullptr);
     g_hResInstance = LoadLibraryW(resourcePath);
   }
   if (!g_hResInstance) g_hResInstance = g_hInstance;

@@ -35,18 +35,28 @@ struct kovaRelationPair {
 static_assert(sizeof(kovaRelationPair) == 8, "two 32-bit indices");
 
 // Document versions are the values of the core framework's version enumeration (1, 2, 3).
+// Lets an object say whether an older document version can hold it.
 struct IDocumentVersionSupport : public IUnknown {
+  // Whether the object can be saved at documentVersion.
   virtual HRESULT IsSupportedAtVersion(LONG documentVersion, VARIANT_BOOL* supported) = 0;       // 3
+  // A new object that documentVersion can hold in place of this one; the caller releases it.
   virtual HRESULT ConvertToSupportedObject(LONG documentVersion, IUnknown** convertedObject) = 0;  // 4
 };
 
+// An ordered list of objects of one interface (created by CLSID_<Kind>Array).
 #define VX_DECLARE_OBJECT_ARRAY(Name, Element)                        \
   struct Name : public IUnknown {                                     \
+    /* The number of elements. */                                     \
     virtual HRESULT get_Count(LONG* count) = 0;                       \
+    /* The element, one reference for the caller; E_INVALIDARG out of range. */ \
     virtual HRESULT get_Element(LONG index, Element** element) = 0;   \
+    /* Removes the element, releasing the array's reference; E_INVALIDARG out of range. */ \
     virtual HRESULT Remove(LONG index) = 0;                           \
+    /* Removes every element. */                                      \
     virtual HRESULT RemoveAll() = 0;                                  \
+    /* Appends element, holding a reference to it (not a copy). */    \
     virtual HRESULT Add(Element* element) = 0;                        \
+    /* Inserts element before index (-1 or the count appends); E_INVALIDARG otherwise. */ \
     virtual HRESULT Insert(LONG index, Element* element) = 0;         \
   }
 
@@ -61,12 +71,19 @@ VX_DECLARE_OBJECT_ARRAY(IPolygonArray, IPolygon);
 #undef VX_DECLARE_OBJECT_ARRAY
 
 // Pairs are copied in and out.
+// An ordered list of index pairs that relation queries answer.
 struct IRelationResultArray : public IUnknown {
+  // The number of pairs.
   virtual HRESULT get_Count(LONG* count) = 0;                          // 3
+  // Copies the pair at index; E_INVALIDARG out of range.
   virtual HRESULT get_Element(LONG index, kovaRelationPair* pair) = 0;  // 4
+  // Removes the pair at index; E_INVALIDARG out of range.
   virtual HRESULT Remove(LONG index) = 0;                              // 5
+  // Removes every pair.
   virtual HRESULT RemoveAll() = 0;                                     // 6
+  // Appends a copy of pair.
   virtual HRESULT Add(kovaRelationPair* pair) = 0;                     // 7
+  // Inserts a copy of pair before index (-1 or the count appends).
   virtual HRESULT Insert(LONG index, kovaRelationPair* pair) = 0;      // 8
 };
 

@@ -28,27 +28,48 @@ VX_DEFINE_GUID(IID_IEnumCurve, 0xEA2F5D54, 0xF9E2, 0x4B60, 0xB9, 0xB0, 0x3B, 0x9
 // {7C0C7B90-B508-4CDB-8D77-B4254E7DF57C}
 VX_DEFINE_GUID(IID_IEnumCurve2, 0x7C0C7B90, 0xB508, 0x4CDB, 0x8D, 0x77, 0xB4, 0x25, 0x4E, 0x7D, 0xF5, 0x7C);
 
+// Walks the vertices of a geometry, part by part.
 struct IEnumVertex : public IUnknown {
+  // Steps forward and hands out a new point copying the vertex (the caller releases it); S_FALSE and null past the end.
   virtual HRESULT Next(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;           // 3
+  // Steps forward and copies the vertex into the caller's point; S_FALSE past the end.
   virtual HRESULT QueryNext(IPoint* point, LONG* partIndex, LONG* vertexIndex) = 0;       // 4
+  // Steps back and hands out a new point copying the vertex (the caller releases it); S_FALSE and null before the first.
   virtual HRESULT Previous(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;       // 5
+  // Steps back and copies the vertex into the caller's point; S_FALSE before the first.
   virtual HRESULT QueryPrevious(IPoint* point, LONG* partIndex, LONG* vertexIndex) = 0;   // 6
+  // Steps forward within the current part only; S_FALSE at its end. The caller releases the point.
   virtual HRESULT NextInPart(IPoint** point, LONG* vertexIndex) = 0;                      // 7
+  // As NextInPart, copying into the caller's point.
   virtual HRESULT QueryNextInPart(IPoint* point, LONG* vertexIndex) = 0;                  // 8
+  // Moves count vertices (back when negative) without handing any out; S_FALSE when that leaves the vertices.
   virtual HRESULT Skip(LONG count) = 0;                                                   // 9
+  // Back before the first vertex: the next forward step gives vertex 0 of part 0.
   virtual HRESULT Reset() = 0;                                                            // 10
+  // An independent enumerator over the same geometry at the same position; the caller releases it.
   virtual HRESULT Clone(IEnumVertex** copy) = 0;                                          // 11
+  // To the end: the next backward step gives the last vertex.
   virtual HRESULT ResetToEnd() = 0;                                                       // 12
+  // Stands on the given vertex: the next step in either direction gives it.
   virtual HRESULT SetAt(LONG partIndex, LONG vertexIndex) = 0;                            // 13
+  // Whether the vertex last handed out ends its part.
   virtual HRESULT IsLastInPart(VARIANT_BOOL* isLast) = 0;                                 // 14
+  // Changes the x of the vertex last handed out, in the geometry itself.
   virtual HRESULT put_X(double x) = 0;                                                    // 15
+  // Changes the y of the vertex last handed out.
   virtual HRESULT put_Y(double y) = 0;                                                    // 16
+  // Changes the z of the vertex last handed out.
   virtual HRESULT put_Z(double z) = 0;                                                    // 17
+  // Changes the m of the vertex last handed out.
   virtual HRESULT put_M(double m) = 0;                                                    // 18
+  // Changes the point identifier of the vertex last handed out.
   virtual HRESULT put_ID(LONG id) = 0;                                                    // 19
+  // Changes one attribute (X, Y, Z, M or ID) of the vertex last handed out.
   virtual HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) = 0;      // 20
 };
+// Adds a step that hands out bare coordinates.
 struct IEnumVertex2 : public IEnumVertex {
+  // Steps forward and writes the vertex's x and y; S_FALSE past the end.
   virtual HRESULT WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIndex) = 0;       // 21
 };
 
@@ -61,18 +82,31 @@ struct _kovaSegmentInfo {
   ISegment* segment;  // one reference, the caller's
 };
 
+// Walks the segments of a path or of every part of a polycurve.
 struct IEnumSegment : public IUnknown {
+  // Steps forward and fills info with the segment (one reference for the caller) and its indexes; S_FALSE and all zero past the end.
   virtual HRESULT NextEx(_kovaSegmentInfo* info) = 0;                                     // 3
+  // Steps forward and hands out the segment itself, not a copy (the caller releases it); S_FALSE and null past the end.
   virtual HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) = 0;      // 4
+  // Moves count segments (back when negative); S_FALSE when that leaves the segments.
   virtual HRESULT Skip(LONG count) = 0;                                                   // 5
+  // Back before the first segment.
   virtual HRESULT Reset() = 0;                                                            // 6
+  // An independent enumerator at the same position; the caller releases it.
   virtual HRESULT Clone(IEnumSegment** copy) = 0;                                         // 7
+  // To the end: the next backward step gives the last segment.
   virtual HRESULT ResetToEnd() = 0;                                                       // 8
+  // Steps back and hands out the segment (the caller releases it); S_FALSE and null before the first.
   virtual HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) = 0;  // 9
+  // Stands on the given segment; S_FALSE, off the segments, for an index out of range.
   virtual HRESULT SetAt(LONG partIndex, LONG segmentIndex) = 0;                           // 10
+  // As NextEx within the current part only; S_FALSE at its end.
   virtual HRESULT NextInPartEx(_kovaSegmentInfo* info) = 0;                               // 11
+  // As Next within the current part only; S_FALSE at its end.
   virtual HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) = 0;                 // 12
+  // Whether the segment last handed out ends its part.
   virtual HRESULT IsLastInPart(VARIANT_BOOL* isLast) = 0;                                 // 13
+  // Whether each step reuses one segment object (then copy what must outlive the step); S_FALSE with VARIANT_FALSE when each segment is its own.
   virtual HRESULT get_IsRecycling(VARIANT_BOOL* recycling) = 0;                           // 14
 };
 
@@ -84,24 +118,40 @@ enum kovaCurveIteratorEnum {
   kovaCurveIteratorRanOut = 4
 };
 
+// A cursor that moves along a curve by distance, stopping at part ends as its options say.
 struct IEnumCurve : public IUnknown {
+  // An independent cursor at the same place; the caller releases it.
   virtual HRESULT Clone(IEnumCurve** copy) = 0;                                           // 3
+  // Back to the start of the first part.
   virtual HRESULT Reset() = 0;                                                            // 4
+  // Moves distance along the curve; S_FALSE when it stopped early (see get_StopReason).
   virtual HRESULT Next(double distance) = 0;                                              // 5
+  // The segment under the cursor; the caller releases it.
   virtual HRESULT get_Segment(ISegment** segment) = 0;                                    // 6
+  // The cursor's distance from the start of its segment.
   virtual HRESULT get_SegmentDistance(double* distance) = 0;                              // 7
+  // The cursor's distance from the start of its part.
   virtual HRESULT get_CurveDistance(double* distance) = 0;                                // 8
+  // The index of the segment under the cursor, within its part.
   virtual HRESULT get_SegmentIndex(LONG* index) = 0;                                      // 9
+  // The index of the part under the cursor.
   virtual HRESULT get_PartIndex(LONG* index) = 0;                                         // 10
+  // Why the last Next stopped: a part's begin or end, or the curve ran out.
   virtual HRESULT get_StopReason(kovaCurveIteratorEnum* reason) = 0;                      // 11
+  // Where Next stops before covering its distance.
   virtual HRESULT get_StopOptions(kovaCurveIteratorEnum* options) = 0;                    // 12
+  // Sets where Next stops (kovaCurveIteratorStopAtPartBegin/End bits).
   virtual HRESULT put_StopOptions(kovaCurveIteratorEnum options) = 0;                     // 13
 };
+// Adds pieces and points measured from the cursor.
 struct IEnumCurve2 : public IEnumCurve {
+  // A new curve of the piece between the two distances from the cursor (ratios of the remaining length when asRatio); the caller releases it.
   virtual HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio,
                               ICurve** subcurve) = 0;                                     // 14
+  // As GetSubcurve, into the caller's curve.
   virtual HRESULT QuerySubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio,
                                 ICurve* subcurve) = 0;                                    // 15
+  // The point at distance from the cursor (a ratio when asRatio), into the caller's point.
   virtual HRESULT QueryPoint(double distance, VARIANT_BOOL asRatio, IPoint* point) = 0;   // 16
 };
 

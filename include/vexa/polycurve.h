@@ -102,21 +102,26 @@ struct kovaGeometryNetworkVertexInfo {
 #pragma pack(pop)
 static_assert(sizeof(kovaGeometryNetworkVertexInfo) == 52, "network vertex record is 52 bytes");
 
+// Adds the reason a geometry is not simple.
 struct ITopologicalOperator3 : public ITopologicalOperator2 {
+  // Whether the geometry is simple and, when not, why.
   virtual HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) = 0;  // 24
 };
 
+// Adds cutting into many pieces.
 struct ITopologicalOperator4 : public ITopologicalOperator3 {
   // The pieces of a polygon cut by a polyline, in a bag ordered by area.
   virtual HRESULT Cut2(IPolyline* cutter, IGeometryCollection** pieces) = 0;  // 25
 };
 
+// Adds longitude normalization into a spatial reference's window.
 struct ITopologicalOperator5 : public ITopologicalOperator4 {
   // Longitudes brought into the window of sr (the geometry's own when null); a positive step
   // sets the densification of the parts that cross the window's edge.
   virtual HRESULT GeoNormalizeEx(ISpatialReference* sr, double step) = 0;  // 26
 };
 
+// Adds drawing records with restart, orientation and dicing control.
 struct IWin32Shape2 : public IWin32Shape {
   // restart: closed parts restart before drawing; orient: curved polygons oriented for the
   // device; dice (may be null): non-zero allows dicing, stays non-zero only when diced.
@@ -124,6 +129,7 @@ struct IWin32Shape2 : public IWin32Shape {
                                        LONG* size, BYTE** buffer, short orient, short* dice) = 0;  // 4
 };
 
+// Adds dropping the index only when it is stale.
 struct ISpatialIndex2 : public ISpatialIndex {
   // Drops the segment index when the geometry changed since the index was built.
   virtual HRESULT CheckInvalidate() = 0;  // 6
@@ -131,80 +137,124 @@ struct ISpatialIndex2 : public ISpatialIndex {
 
 // The shape buffer after its 44-byte header: part starts, points, Z, M and ID blocks.
 struct IOpenGLShape : public IUnknown {
+  // The bytes ExportToOpenGLShape writes.
   virtual HRESULT get_OpenGLShapeSize(LONG* size) = 0;  // 3
+  // Writes the form into *buffer (capacity *size), or into a new CoTaskMemAlloc block when it is too small (*allocated set; the caller frees it with CoTaskMemFree).
   virtual HRESULT ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
                                       short* allocated) = 0;  // 4
 };
 
 // Independent triangles of the rings, three WKSPointZ (72 bytes) each.
 struct ITriangulatedShape : public IUnknown {
+  // The bytes ExportToTriangulatedShape writes.
   virtual HRESULT get_TriangulatedShapeSize(LONG* size) = 0;  // 3
+  // Writes the triangles into *buffer (capacity *size), or into a new CoTaskMemAlloc block when it is too small (*allocated set; the caller frees it with CoTaskMemFree).
   virtual HRESULT ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, LONG* size,
                                             short* allocated) = 0;  // 4
 };
 
 // One record per vertex into the caller's array of point-count records.
 struct INetworkShape : public IUnknown {
+  // Fills one record per vertex; the caller's array holds as many records as the polyline has points.
   virtual HRESULT ExportToNetworkShape(kovaGeometryNetworkVertexInfo* vertices) = 0;  // 3
 };
 
+// Densification and generalization measured in 3D.
 struct IPolycurve3D : public IUnknown {
+  // As IPolycurve::Densify, measuring lengths and deviations in 3D.
   virtual HRESULT Densify3D(double maxSegmentLength, double maxDeviation) = 0;  // 3
+  // As IPolycurve::Generalize, measuring offsets in 3D.
   virtual HRESULT Generalize3D(double maxAllowableOffset) = 0;                  // 4
+  // As IPolycurve::Weed, measuring offsets in 3D.
   virtual HRESULT Weed3D(double maxOffsetFactor) = 0;                           // 5
 };
 
+// A polyline or polygon: parts of connected segments, edited and split as a whole.
 struct IPolycurve : public ICurve {
+  // Replaces curves and long lines by lines no longer than maxSegmentLength and within maxDeviation.
   virtual HRESULT Densify(double maxSegmentLength, double maxDeviation) = 0;  // 29
+  // Removes vertices within maxOffsetFactor times the tolerance of the line through their neighbours.
   virtual HRESULT Weed(double maxOffsetFactor) = 0;                           // 30
+  // Removes vertices so every part stays within maxAllowableOffset; curves become lines.
   virtual HRESULT Generalize(double maxAllowableOffset) = 0;                  // 31
+  // Replaces the parts by Bezier curves within maxAllowableOffset.
   virtual HRESULT Smooth(double maxAllowableOffset) = 0;                      // 32
+  // Adds a vertex at splitPoint (projected onto the curve when projectOnto), starting a new part there when createPart.
   virtual HRESULT SplitAtPoint(IPoint* splitPoint, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart,
                                VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) = 0;  // 33
+  // Adds a vertex at distance along the curve, starting a new part there when createPart.
   virtual HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, VARIANT_BOOL createPart,
                                   VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) = 0;  // 34
 };
 
+// A polygon: exterior rings (clockwise) and the interior rings they hold.
 struct IPolygon : public IPolycurve {
+  // Simplifies while keeping each ring's start vertex.
   virtual HRESULT SimplifyPreserveFromTo() = 0;                                 // 35
+  // The exterior ring that holds interiorRing; the caller releases it.
   virtual HRESULT FindExteriorRing(IRing* interiorRing, IRing** exteriorRing) = 0;  // 36
+  // The number of exterior rings.
   virtual HRESULT get_ExteriorRingCount(LONG* count) = 0;                       // 37
+  // Fills the caller's array with the exterior rings, one reference each; the array holds get_ExteriorRingCount entries.
   virtual HRESULT QueryExteriorRings(IRing** rings) = 0;                        // 38
+  // The number of interior rings exteriorRing holds.
   virtual HRESULT get_InteriorRingCount(IRing* exteriorRing, LONG* count) = 0;  // 39
+  // Fills the caller's array with the interior rings of exteriorRing, one reference each.
   virtual HRESULT QueryInteriorRings(IRing* exteriorRing, IRing** rings) = 0;   // 40
+  // Closes every ring whose end differs from its start.
   virtual HRESULT Close() = 0;                                                  // 41
 };
 
+// Adds bounded ring queries and connected components.
 struct IPolygon2 : public IPolygon {
+  // Fills at most count exterior rings into the caller's array, one reference each.
   virtual HRESULT QueryExteriorRingsEx(LONG count, IRing** rings) = 0;                         // 42
+  // Fills at most count interior rings of exteriorRing into the caller's array, one reference each.
   virtual HRESULT QueryInteriorRingsEx(IRing* exteriorRing, LONG count, IRing** rings) = 0;    // 43
+  // Fills at most count new polygons, one per exterior ring with its holes; the caller releases each.
   virtual HRESULT GetConnectedComponents(LONG count, IPolygon** components) = 0;               // 44
+  // Fills at most count new polygons of the outermost rings with what lies inside them; *more tells whether some were left out.
   virtual HRESULT GetOutermostComponents(LONG count, IPolygon** components, VARIANT_BOOL* more) = 0;  // 45
 };
 
+// Adds simplification of unordered rings and its options.
 struct IPolygon3 : public IPolygon2 {
+  // Simplifies rings of any orientation and order into a proper polygon.
   virtual HRESULT SimplifySpaghetti() = 0;  // 46
+  // Simplifies, optionally keeping start vertices and closing open rings.
   virtual HRESULT SimplifyEx(VARIANT_BOOL preserveFromTo, VARIANT_BOOL closeRings,
                              VARIANT_BOOL reserved) = 0;  // 47
 };
 
+// Adds the ring and component queries as geometry bags.
 struct IPolygon4 : public IPolygon3 {
+  // A new bag of the exterior rings; the caller releases it.
   virtual HRESULT get_ExteriorRingBag(IGeometryBag** bag) = 0;                        // 48
+  // A new bag of the interior rings of exteriorRing; the caller releases it.
   virtual HRESULT get_InteriorRingBag(IRing* exteriorRing, IGeometryBag** bag) = 0;   // 49
+  // A new bag of the connected components as polygons; the caller releases it.
   virtual HRESULT get_ConnectedComponentBag(IGeometryBag** bag) = 0;                  // 50
+  // A new bag of the outermost components as polygons; the caller releases it.
   virtual HRESULT get_OutermostComponentBag(IGeometryBag** bag) = 0;                  // 51
 };
 
+// Adds the rectangle test.
 struct IPolygon5 : public IPolygon4 {
   // Whether the polygon is an axis-parallel rectangle (its area equals its envelope's).
   virtual HRESULT get_IsEnvelope(VARIANT_BOOL* isEnvelope) = 0;  // 52
 };
 
+// Area, centroid and label point measured in 3D.
 struct IArea3D : public IUnknown {
+  // The area of the surface in 3D.
   virtual HRESULT get_Area3D(double* area) = 0;               // 3
+  // A new point at the 3D centroid; the caller releases it.
   virtual HRESULT get_Centroid3D(IPoint** centroid) = 0;      // 4
+  // A new label point with z; the caller releases it.
   virtual HRESULT get_LabelPoint3D(IPoint** labelPoint) = 0;  // 5
+  // Writes the 3D centroid into the caller's point.
   virtual HRESULT QueryCentroid3D(IPoint* centroid) = 0;      // 6
+  // Writes the label point with z into the caller's point.
   virtual HRESULT QueryLabelPoint3D(IPoint* labelPoint) = 0;  // 7
 };
 

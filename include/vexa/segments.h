@@ -74,178 +74,276 @@ VX_DEFINE_GUID(IID_IWkbSegment, 0xD3A67788, 0x0E4B, 0x4245, 0x8A, 0x37, 0xD4, 0x
 
 // ---- The curve chain ---------------------------------------------------------------------
 
+// A one-dimensional geometry with a start and an end: segments, paths, rings and polycurves.
 struct ICurve : public IGeometry {
+  // The length (0 for an empty curve).
   virtual HRESULT get_Length(double* length) = 0;                                                   // 15
+  // A new point at the start; the caller releases it.
   virtual HRESULT get_FromPoint(IPoint** from) = 0;                                                 // 16
+  // Moves the start to a copy of from.
   virtual HRESULT put_FromPoint(IPoint* from) = 0;                                                  // 17
+  // Copies the start into the caller's point.
   virtual HRESULT QueryFromPoint(IPoint* from) = 0;                                                 // 18
+  // A new point at the end; the caller releases it.
   virtual HRESULT get_ToPoint(IPoint** to) = 0;                                                     // 19
+  // Moves the end to a copy of to.
   virtual HRESULT put_ToPoint(IPoint* to) = 0;                                                      // 20
+  // Copies the end into the caller's point.
   virtual HRESULT QueryToPoint(IPoint* to) = 0;                                                     // 21
+  // The point distance along the curve (a ratio of its length when asRatio), extended past its ends as extension allows, into the caller's point.
   virtual HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
                              IPoint* point) = 0;                                                    // 22
+  // The curve's point nearest to in, with the distance along the curve to it, the distance from in, and whether in lies on the right.
   virtual HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio,
                                         IPoint* out, double* distanceAlong, double* distanceFrom,
                                         VARIANT_BOOL* rightSide) = 0;                               // 23
+  // Writes into tangent the line of the given length tangent to the curve at distance.
   virtual HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
                                double length, ILine* tangent) = 0;                                  // 24
+  // Writes into normal the line of the given length normal to the curve at distance (to the left).
   virtual HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
                               double length, ILine* normal) = 0;                                    // 25
+  // A new curve of the piece between the two distances; the caller releases it.
   virtual HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio,
                               ICurve** subcurve) = 0;                                               // 26
+  // Swaps start and end, reversing the curve's direction.
   virtual HRESULT ReverseOrientation() = 0;                                                         // 27
+  // Whether start and end coincide (an empty curve is not closed).
   virtual HRESULT get_IsClosed(VARIANT_BOOL* closed) = 0;                                           // 28
 };
 
+// Adds setting both ends at once.
 struct ICurve2 : public ICurve {
+  // Sets start and end together, keeping the curve's shape where it can.
   virtual HRESULT PutCoordsEx(IPoint* from, IPoint* to) = 0;  // 29
 };
 
+// Adds every nearby point, not only the nearest.
 struct ICurve3 : public ICurve2 {
+  // A new enumeration of every point of the curve within searchRadius of in, with its distances; the caller releases it.
   virtual HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
                                           VARIANT_BOOL asRatio, double* distanceFrom,
                                           IEnumPointAndDistance** points) = 0;  // 30
 };
 
+// A single segment between two vertices: line, circular arc, elliptic arc or Bezier curve.
 struct ISegment : public ICurve {
+  // Fills the attribute records of both ends (values and/or awareness).
   virtual HRESULT QueryAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* from,
                                   _kovaPointAttributes* to) = 0;                                    // 29
+  // Takes the attribute records of both ends (values and/or awareness).
   virtual HRESULT PutAttributes(VARIANT_BOOL values, VARIANT_BOOL awareness, _kovaPointAttributes* from,
                                 _kovaPointAttributes* to) = 0;                                      // 30
+  // Whether the segment is aware of the attribute.
   virtual HRESULT get_VertexAttributeAware(kovaGeometryAttributes attribute, VARIANT_BOOL* aware) = 0;  // 31
+  // Makes the segment aware of the attribute or not.
   virtual HRESULT put_VertexAttributeAware(kovaGeometryAttributes attribute, VARIANT_BOOL aware) = 0;   // 32
+  // Whether the attribute is set at each end.
   virtual HRESULT HasVertexAttributes(kovaGeometryAttributes attribute, VARIANT_BOOL* atFrom,
                                       VARIANT_BOOL* atTo) = 0;                                      // 33
+  // Where the attribute takes value along the segment (a where code: before, on or after).
   virtual HRESULT VertexAttributeOn(kovaGeometryAttributes attribute, double value, LONG* where) = 0;  // 34
+  // The attribute at both ends.
   virtual HRESULT QueryVertexAttributes(kovaGeometryAttributes attribute, double* from, double* to) = 0;  // 35
+  // Sets the attribute at both ends.
   virtual HRESULT PutVertexAttributes(kovaGeometryAttributes attribute, double from, double to) = 0;     // 36
+  // The attribute interpolated at distance along the segment.
   virtual HRESULT GetVertexAttributeAtDistance(kovaGeometryAttributes attribute, double distance,
                                                VARIANT_BOOL asRatio, double* value) = 0;            // 37
+  // The distance along the segment where the interpolated attribute reaches value.
   virtual HRESULT GetDistanceAtVertexAttribute(kovaGeometryAttributes attribute, double value,
                                                VARIANT_BOOL asRatio, double* distance) = 0;         // 38
+  // Two new segments split where the attribute reaches value; the caller releases both.
   virtual HRESULT SplitAtVertexAttribute(kovaGeometryAttributes attribute, double value, ISegment** fromPart,
                                          ISegment** toPart) = 0;                                    // 39
+  // A new collection of the points where the attribute reaches value, offset sideways; the caller releases it.
   virtual HRESULT GetPointsAtVertexAttribute(kovaGeometryAttributes attribute, double value,
                                              double lateralOffset, IPointCollection** points) = 0;  // 40
+  // A new segment of the piece between two attribute values; the caller releases it.
   virtual HRESULT GetSubSegmentBetweenVertexAttributes(kovaGeometryAttributes attribute, double from,
                                                        double to, ISegment** part) = 0;             // 41
+  // Writes the attributes interpolated at distance into the caller's point.
   virtual HRESULT InterpolateVertexAttributes(double distance, VARIANT_BOOL asRatio, IPoint* point) = 0;  // 42
+  // Fills attributes missing at the shared end from next's, and the other way.
   virtual HRESULT SynchronizeEmptyAttributes(ISegment* next) = 0;                                   // 43
+  // The curvature at distance and, into unitNormal, the unit normal there.
   virtual HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature,
                                  ILine* unitNormal) = 0;                                            // 44
+  // How the path turns from this segment into next: kovaTurnDirection bits.
   virtual HRESULT ReturnTurnDirection(ISegment* next, LONG* direction) = 0;                         // 45
+  // Where the segment crosses the envelope's boundary: parameters along both, their count and how it relates.
   virtual HRESULT EnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
                                        double* alongBoundary, LONG* count, LONG* relation) = 0;     // 46
+  // The area between the segment and its chord, for ring areas.
   virtual HRESULT QueryAreaCorrection(double* area) = 0;                                            // 47
+  // The centroid and area between the segment and its chord, for ring centroids.
   virtual HRESULT QueryCentroidCorrection(double* x, double* y, double* area) = 0;                  // 48
+  // Writes the segment's x,y extent.
   virtual HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) = 0;                                      // 49
+  // How often the ray from point to the right crosses the segment, and whether point lies on it.
   virtual HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) = 0;  // 50
+  // Two new segments split at distance; the caller releases both.
   virtual HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart,
                                   ISegment** toPart) = 0;                                           // 51
+  // Splits into pieces of length after offset; fills the caller's array (count says how many) with one reference each.
   virtual HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
                                     ISegment** pieces) = 0;                                         // 52
+  // Approximates the segment by at most capacity lines within maxDeviation; fills the caller's array (count says how many) with one reference each.
   virtual HRESULT Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) = 0;      // 53
+  // The largest distance of the piece between from and to from the line a-b, its ratio and the farthest point.
   virtual HRESULT MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double from, double to, double tolerance,
                                       double* maxDistance, double* ratio, WKSPoint* farthest) = 0;  // 54
+  // The ratio of the segment's length that a distance measure corresponds to.
   virtual HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) = 0;                 // 55
+  // Writes the start's x,y.
   virtual HRESULT QueryWKSFromPoint(WKSPoint* from) = 0;                                            // 56
+  // Writes the end's x,y.
   virtual HRESULT QueryWKSToPoint(WKSPoint* to) = 0;                                                // 57
+  // Moves the segment by 360 degrees across splitLongitude, for geographic coordinates.
   virtual HRESULT GeographicShift(double splitLongitude) = 0;                                       // 58
 };
 
+// Segment operations the topology engine uses.
 struct ITopologicalSegment : public ISegment {
+  // The segment's y at point's x.
   virtual HRESULT get_YAtX(WKSPoint* point, double* y) = 0;                                         // 59
+  // Splits two overlapping segments into their common and separate pieces; fills the caller's array and the configuration.
   virtual HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source,
                                ITopologicalSegment** pieces, LONG* configuration) = 0;              // 60
+  // Splits into pieces monotonic in y; fills the caller's array (count says how many) with one reference each.
   virtual HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) = 0;  // 61
+  // Whether the segment is shorter than the tolerance.
   virtual HRESULT get_IsShort(VARIANT_BOOL* isShort) = 0;                                           // 62
 };
 
+// Adds orientation and y-monotonic splitting that names each piece's parent.
 struct ITopologicalSegment2 : public ITopologicalSegment {
+  // Whether a curved segment turns counter-clockwise.
   virtual HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) = 0;                      // 63
+  // As SplitYMonotonic, also filling each piece's parent.
   virtual HRESULT SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
                                     ITopologicalSegment2** parents) = 0;                            // 64
 };
 
 // ---- Curve records -----------------------------------------------------------------------
 
+// Reads and writes a segment's curve record, the per-segment part of the shape buffer.
 struct IKOVASegment : public IUnknown {
+  // The bytes of the curve record, 0 for a line (which has none).
   virtual HRESULT get_KOVASegmentSize(LONG* bytes) = 0;                                             // 3
+  // The most lines densifying within tolerance produces.
   virtual HRESULT get_MaxDenseSegments(double tolerance, LONG* count) = 0;                          // 4
+  // Takes the ends and their attributes and the curve record at record; bad records fail and leave the segment as it was.
   virtual HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids,
                                         LONG maxBodyBytes, BYTE* record, LONG* bytesRead) = 0;      // 5
+  // Writes the curve record at record, within the room *bytesWritten gives.
   virtual HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) = 0;                        // 6
 };
 
+// Adds export with an option word.
 struct IKOVASegment2 : public IKOVASegment {
+  // As ExportToKOVASegment, the option choosing the record's form.
   virtual HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) = 0;         // 7
 };
 
 // Well-known binary of one curve segment (the curve classes answer it, without a form yet).
 struct IWkbSegment : public IUnknown {
+  // The bytes of the segment's WKB form.
   virtual HRESULT get_WkbSegmentSize(LONG* bytes) = 0;                                              // 3
+  // Takes the ends and the WKB form at record; E_NOTIMPL while the segment has none.
   virtual HRESULT ImportFromWkbSegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids,
                                        LONG maxBytes, BYTE* record, LONG* bytesRead) = 0;           // 4
+  // Writes the WKB form into the caller's memory; E_NOTIMPL while the segment has none.
   virtual HRESULT ExportToWkbSegment(LONG* bytes, BYTE* record) = 0;                                // 5
 };
 
 // ---- Per-end attributes ------------------------------------------------------------------
 
+// The z of both ends.
 struct ISegmentZ : public IUnknown {
+  // The z at start and end.
   virtual HRESULT GetZs(double* from, double* to) = 0;  // 3
+  // Sets the z at start and end.
   virtual HRESULT SetZs(double from, double to) = 0;    // 4
 };
 
+// Adds densification and deviation in 3D.
 struct ISegmentZ2 : public ISegmentZ {
+  // As Densify, with z interpolated; one reference each for the caller.
   virtual HRESULT Densify3D(LONG capacity, double maxDeviation, LONG* count, ILine** lines) = 0;    // 5
+  // As MaxDistanceFromLine, measured in 3D.
   virtual HRESULT MaxDistanceFromLine3D(WKSPointZ* a, WKSPointZ* b, double from, double to, double tolerance,
                                         double* maxDistance, double* ratio, WKSPointZ* farthest) = 0;  // 6
 };
 
+// The m of both ends.
 struct ISegmentM : public IUnknown {
+  // The m at start and end.
   virtual HRESULT GetMs(double* from, double* to) = 0;  // 3
+  // Sets the m at start and end.
   virtual HRESULT SetMs(double from, double to) = 0;    // 4
 };
 
+// The point identifiers of both ends.
 struct ISegmentID : public IUnknown {
+  // The identifiers at start and end.
   virtual HRESULT GetIDs(LONG* from, LONG* to) = 0;  // 3
+  // Sets the identifiers at start and end.
   virtual HRESULT SetIDs(LONG from, LONG to) = 0;    // 4
 };
 
 // ---- The line ----------------------------------------------------------------------------
 
+// A straight segment.
 struct ILine : public ICurve {
+  // Sets both ends from copies of the points.
   virtual HRESULT PutCoords(IPoint* from, IPoint* to) = 0;    // 29
+  // Copies both ends into the caller's points.
   virtual HRESULT QueryCoords(IPoint* from, IPoint* to) = 0;  // 30
+  // The direction from start to end in radians, counter-clockwise from the x axis.
   virtual HRESULT get_Angle(double* angle) = 0;               // 31
 };
 
+// Adds the ends as x,y records.
 struct ILine2 : public ILine {
+  // Sets both ends from x,y records.
   virtual HRESULT PutWKSCoords(WKSPoint* from, WKSPoint* to) = 0;    // 32
+  // Writes both ends' x,y.
   virtual HRESULT QueryWKSCoords(WKSPoint* from, WKSPoint* to) = 0;  // 33
 };
 
+// Constructs the line from other geometries; each method replaces its ends.
 struct IConstructLine : public IUnknown {
+  // The line of the given length from through along the bisector of from-through-to.
   virtual HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double length,
                                          VARIANT_BOOL useAcuteAngle) = 0;                  // 3
+  // line extended to the spatial reference's domain at the ends extension names; VX_E_NO_GEOGRAPHIC_SYSTEM without one.
   virtual HRESULT ConstructExtended(ILine* line, kovaSegmentExtension extension) = 0;     // 4
 };
 
+// Lengths, points and pieces of a curve measured in 3D.
 struct ICurve3D : public IUnknown {
+  // The length in 3D.
   virtual HRESULT get_Length3D(double* length) = 0;                                                 // 3
+  // The point at distance along the curve measured in 3D, into the caller's point.
   virtual HRESULT QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
                                IPoint* point) = 0;                                                  // 4
+  // A new curve of the piece between two 3D distances; the caller releases it.
   virtual HRESULT GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio,
                                 ICurve3D** subcurve) = 0;                                           // 5
+  // The nearest point in 3D with the distances along and from.
   virtual HRESULT QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio,
                                           IPoint* out, double* distanceAlong, double* distanceFrom) = 0;  // 6
+  // Whether start and end coincide in x, y and z.
   virtual HRESULT get_IsClosed3D(VARIANT_BOOL* closed) = 0;                                         // 7
 };
 
 // The XML serializer of a segment (the classes XMLLine, XMLCircularArc, XMLEllipticArc,
 // XMLBezierCurve): it holds one segment, writes it, and hands out the one it read.
 struct IXMLSerializeImpl : public IUnknown {
+  // Holds segment (AddRef) for the next write.
   virtual HRESULT putref_Segment(ISegment* segment) = 0;   // 3
+  // The segment last read or held; the caller releases it.
   virtual HRESULT get_Segment(ISegment** segment) = 0;     // 4
 };
 

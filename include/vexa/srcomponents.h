@@ -50,42 +50,56 @@ VX_DEFINE_GUID(IID_IVerticalCoordinateSystemGEN, 0xEE07D207, 0xD5BB, 0x49C2, 0x9
 // {65F232BE-0B4E-4348-A21A-72379FC0F488}
 VX_DEFINE_GUID(IID_IVerticalCoordinateSystemEdit, 0x65F232BE, 0x0B4E, 0x4348, 0xA2, 0x1A, 0x72, 0x37, 0x9F, 0xC0, 0xF4, 0x88);
 
+// A unit of measure.
 struct IUnit : public ISpatialReferenceInfo {
+  // The unit in the base unit (meters or radians).
   virtual HRESULT get_ConversionFactor(double* factor) = 0;
 };
 
 // Meters per unit.
 struct ILinearUnit : public IUnit {
+  // Meters per unit.
   virtual HRESULT get_MetersPerUnit(double* metersPerUnit) = 0;
 };
 
 // A null argument of DefineEx (or an absent VARIANT of Define) keeps the current value.
 struct ILinearUnitEdit : public IUnknown {
+  // Defines the unit; VX_E_DEFINE_REFUSED when the values make no definition, leaving it as it was.
   virtual HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* metersPerUnit) = 0;
+  // As DefineEx, with VARIANT arguments for automation clients.
   virtual HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
                          VARIANT* metersPerUnit) = 0;
 };
 
 // Radians per unit.
 struct IAngularUnit : public IUnit {
+  // Radians per unit.
   virtual HRESULT get_RadiansPerUnit(double* radiansPerUnit) = 0;
 };
 
 struct IAngularUnitEdit : public IUnknown {
+  // Defines the unit; VX_E_DEFINE_REFUSED when the values make no definition.
   virtual HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* radiansPerUnit) = 0;
+  // As DefineEx, with VARIANT arguments.
   virtual HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
                          VARIANT* radiansPerUnit) = 0;
 };
 
+// An ellipsoid of revolution.
 struct ISpheroid : public ISpatialReferenceInfo {
+  // The semi-major axis in meters.
   virtual HRESULT get_SemiMajorAxis(double* axis) = 0;
+  // The semi-minor axis in meters.
   virtual HRESULT get_SemiMinorAxis(double* axis) = 0;
+  // The flattening, (a - b) / a.
   virtual HRESULT get_Flattening(double* flattening) = 0;
 };
 
 struct ISpheroidEdit : public IUnknown {
+  // Defines the spheroid; VX_E_DEFINE_REFUSED without both axis and flattening.
   virtual HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* semiMajorAxis,
                            double* flattening) = 0;
+  // As DefineEx, with VARIANT arguments.
   virtual HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
                          VARIANT* semiMajorAxis, VARIANT* flattening) = 0;
 };
@@ -93,36 +107,48 @@ struct ISpheroidEdit : public IUnknown {
 // Marks a datum, horizontal or vertical, that a vertical coordinate system can stand on.
 struct IHVDatum : public IUnknown {};
 
+// A horizontal datum: a spheroid placed on the earth.
 struct IDatum : public ISpatialReferenceInfo {
   // A new spheroid over a copy of the datum's own on every call.
   virtual HRESULT get_Spheroid(ISpheroid** spheroid) = 0;
 };
 
 struct IDatumEdit : public IUnknown {
+  // Defines the datum on a copy of spheroid; VX_E_DEFINE_REFUSED without one.
   virtual HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, ISpheroid* spheroid) = 0;
+  // As DefineEx, with VARIANT arguments.
   virtual HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
                          VARIANT* spheroid) = 0;
 };
 
 // Longitude in degrees.
+// The meridian longitudes are counted from.
 struct IPrimeMeridian : public ISpatialReferenceInfo {
+  // Its longitude from Greenwich in degrees.
   virtual HRESULT get_Longitude(double* longitude) = 0;
 };
 
 struct IPrimeMeridianEdit : public IUnknown {
+  // Defines the meridian.
   virtual HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, double* longitude) = 0;
+  // As DefineEx, with VARIANT arguments.
   virtual HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks,
                          VARIANT* longitude) = 0;
 };
 
+// One named value of a projection.
 struct IParameter : public ISpatialReferenceInfo {
+  // Sets the value.
   virtual HRESULT put_Value(double value) = 0;
+  // The value.
   virtual HRESULT get_Value(double* value) = 0;
   // Position among the 16 projection parameter slots, -1 when it has none.
   virtual HRESULT get_Index(LONG* index) = 0;
 };
 
+// Adds renaming the parameter.
 struct IParameterEdit : public IParameter {
+  // Sets the name, which also sets the slot.
   virtual HRESULT put_Name(BSTR name) = 0;
   // The index follows from the name: only -1 (no change) is accepted.
   virtual HRESULT put_Index(LONG index) = 0;
@@ -130,65 +156,99 @@ struct IParameterEdit : public IParameter {
 
 // The caller's array of GetDefaultParameters holds 16 entries; it receives one reference per
 // parameter, packed from entry 0, the rest null.
+// A map projection method.
 struct IProjection : public ISpatialReferenceInfo {
+  // Where the projection suits; the caller frees it with SysFreeString.
   virtual HRESULT get_Usage(BSTR* usage) = 0;
+  // Its class (conic, cylindrical, ...); the caller frees it with SysFreeString.
   virtual HRESULT get_Classification(BSTR* classification) = 0;
+  // The parameters the projection takes, with their default values; the caller releases each.
   virtual HRESULT GetDefaultParameters(IParameter** parameters) = 0;
   // The engine definition's address inside the library (0 when undefined): pointer-sized.
   virtual HRESULT get_ProjectionImpl(LONG_PTR* projection) = 0;
 };
 
 // Automation form: a new one-dimensional VT_UNKNOWN array of the parameters.
+// The projection for automation clients.
 struct IProjectionGEN : public ISpatialReferenceInfo {
+  // Where the projection suits; the caller frees it with SysFreeString.
   virtual HRESULT get_Usage(BSTR* usage) = 0;
+  // Its class; the caller frees it with SysFreeString.
   virtual HRESULT get_Classification(BSTR* classification) = 0;
+  // A new array of the parameters the caller destroys with SafeArrayDestroy.
   virtual HRESULT GetDefaultParameters(SAFEARRAY** parameters) = 0;
 };
 
+// The reference surface heights are measured from.
 struct IVerticalDatum : public ISpatialReferenceInfo {};
 
+// Defines a vertical datum.
 struct IVerticalDatumEdit : public IUnknown {
+  // Defines the datum by its names.
   virtual HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks) = 0;
+  // As DefineEx, with VARIANT arguments.
   virtual HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks) = 0;
 };
 
 // Whether an object can be written into a document of the given version (a kovaVemoraVersion
 // value: 0 to 3), and the object to write in its place where it cannot.
 struct IDocumentVersionSupportGEN : public IUnknown {
+  // Whether the object can be written at version.
   virtual HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) = 0;
+  // The object to write in its place, in a VARIANT the caller clears with VariantClear.
   virtual HRESULT ConvertToSupportedObject(LONG version, VARIANT* object) = 0;
 };
 
 // Heights: datum, linear unit, vertical shift (slot 0, "Vertical_Shift") and positive
 // direction (slot 1, "Direction"). GetParameters fills a caller's array of 16 entries.
 struct IVerticalCoordinateSystem : public ISpatialReferenceInfo {
+  // Where the system suits; the caller frees it with SysFreeString.
   virtual HRESULT get_Usage(BSTR* usage) = 0;
+  // The datum; the caller releases it.
   virtual HRESULT get_Datum(IHVDatum** datum) = 0;
+  // The unit of heights; the caller releases it.
   virtual HRESULT get_CoordinateUnit(ILinearUnit** unit) = 0;
+  // Sets the unit of heights.
   virtual HRESULT put_CoordinateUnit(ILinearUnit* unit) = 0;
+  // The shift added to heights.
   virtual HRESULT get_VerticalShift(double* shift) = 0;
+  // Sets the shift added to heights.
   virtual HRESULT put_VerticalShift(double shift) = 0;
+  // 1 when heights grow upwards, -1 for depths.
   virtual HRESULT get_PositiveDirection(int* direction) = 0;
+  // Sets the positive direction (1 or -1).
   virtual HRESULT put_PositiveDirection(int direction) = 0;
+  // Fills the caller's 16 entries with the two parameters, one reference each, the rest null.
   virtual HRESULT GetParameters(IParameter** parameters) = 0;
 };
 
 // Automation form: GetParameters fills a caller's one-dimensional VT_UNKNOWN array of at
 // least 16 elements.
 struct IVerticalCoordinateSystemGEN : public IUnknown {
+  // Where the system suits; the caller frees it with SysFreeString.
   virtual HRESULT get_Usage(BSTR* usage) = 0;
+  // The datum; the caller releases it.
   virtual HRESULT get_Datum(IHVDatum** datum) = 0;
+  // The unit of heights; the caller releases it.
   virtual HRESULT get_CoordinateUnit(ILinearUnit** unit) = 0;
+  // Sets the unit of heights.
   virtual HRESULT put_CoordinateUnit(ILinearUnit* unit) = 0;
+  // The shift added to heights.
   virtual HRESULT get_VerticalShift(double* shift) = 0;
+  // Sets the shift added to heights.
   virtual HRESULT put_VerticalShift(double shift) = 0;
+  // 1 when heights grow upwards, -1 for depths.
   virtual HRESULT get_PositiveDirection(int* direction) = 0;
+  // Fills the caller's array with the parameters, one reference each.
   virtual HRESULT GetParameters(SAFEARRAY** parameters) = 0;
 };
 
+// Defines a vertical coordinate system.
 struct IVerticalCoordinateSystemEdit : public IUnknown {
+  // Defines the system; a null argument keeps the current value.
   virtual HRESULT DefineEx(BSTR name, BSTR alias, BSTR abbreviation, BSTR remarks, BSTR usage, IHVDatum* datum,
                            ILinearUnit* unit, double* verticalShift, int* positiveDirection) = 0;
+  // As DefineEx, with VARIANT arguments.
   virtual HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* usage,
                          VARIANT* datum, VARIANT* unit, VARIANT* verticalShift, VARIANT* positiveDirection) = 0;
 };

@@ -75,12 +75,15 @@ struct IXMLNamespaces;
 
 // An object with an XML form.
 struct IXMLSerialize : public IUnknown {
+  // Writes the object's content as child elements of data.
   virtual HRESULT Serialize(IXMLSerializeData* data) = 0;    // 3
+  // Replaces the object's content with what data's children hold; bad content fails and leaves the object as it was.
   virtual HRESULT Deserialize(IXMLSerializeData* data) = 0;  // 4
 };
 
 // The oldest library namespace whose documents can hold the object (a new BSTR).
 struct IXMLVersionSupport : public IUnknown {
+  // The namespace as a new BSTR the caller frees with SysFreeString.
   virtual HRESULT get_MinNamespaceSupported(BSTR* ns) = 0;  // 3
 };
 
@@ -92,22 +95,35 @@ struct IXMLVersionSupport : public IUnknown {
 struct IXMLSerializeData : public IUnknown {
   // Reading: the type recorded with the element (xsi:type); writing: what was set.
   virtual HRESULT GetTypeName(BSTR* name) = 0;                                              // 3
+  // The type's namespace, as GetTypeName.
   virtual HRESULT GetTypeNamespace(BSTR* ns) = 0;                                           // 4
+  // Sets the type name written with the element.
   virtual HRESULT SetTypeName(BSTR name) = 0;                                               // 5
+  // Sets the type namespace written with the element.
   virtual HRESULT SetTypeNamespace(BSTR ns) = 0;                                            // 6
+  // The number of child elements.
   virtual HRESULT GetElementCount(LONG* count) = 0;                                         // 7
+  // The name of child index as a new BSTR.
   virtual HRESULT GetElementName(LONG index, BSTR* name) = 0;                               // 8
   // S_OK and the index; S_FALSE and -1 when there is no such child.
   virtual HRESULT FindElement(BSTR name, LONG* index) = 0;                                  // 9
   // The type recorded with child `index` (xsi:type); empty texts when it records none.
   virtual HRESULT GetElementType(LONG index, BSTR* typeName, BSTR* typeNamespace) = 0;      // 10
+  // The text of child index as a new BSTR; the Read...Element forms below parse it as their type.
   virtual HRESULT ReadStringElement(LONG index, BSTR* value) = 0;                           // 11
+  // The text of child index as a boolean.
   virtual HRESULT ReadBooleanElement(LONG index, VARIANT_BOOL* value) = 0;                  // 12
+  // The text of child index as a byte.
   virtual HRESULT ReadByteElement(LONG index, BYTE* value) = 0;                             // 13
+  // The text of child index as a 16-bit integer.
   virtual HRESULT ReadShortElement(LONG index, SHORT* value) = 0;                           // 14
+  // The text of child index as a 32-bit integer.
   virtual HRESULT ReadIntegerElement(LONG index, LONG* value) = 0;                          // 15
+  // The text of child index as a float.
   virtual HRESULT ReadFloatElement(LONG index, FLOAT* value) = 0;                           // 16
+  // The text of child index as a double.
   virtual HRESULT ReadDoubleElement(LONG index, double* value) = 0;                         // 17
+  // The text of child index as a date (day number).
   virtual HRESULT ReadDateElement(LONG index, DATE* value) = 0;                             // 18
   // Creates the object of the type recorded with the child (else the declared type) through
   // the registered type map and fills it with its own Deserialize. An unregistered type
@@ -117,13 +133,21 @@ struct IXMLSerializeData : public IUnknown {
   virtual HRESULT ReadBinaryElement(LONG index, SAFEARRAY** value) = 0;                     // 20
   // The value as the xsd type recorded with the child says (string when none).
   virtual HRESULT ReadVariantElement(LONG index, VARIANT* value) = 0;                       // 21
+  // Appends a child element with the text; the Write...Element forms below write their type's text.
   virtual HRESULT WriteStringElement(BSTR name, BSTR value) = 0;                            // 22
+  // Appends a child element with "true" or "false".
   virtual HRESULT WriteBooleanElement(BSTR name, VARIANT_BOOL value) = 0;                   // 23
+  // Appends a child element with the byte in decimal.
   virtual HRESULT WriteByteElement(BSTR name, BYTE value) = 0;                              // 24
+  // Appends a child element with the integer in decimal.
   virtual HRESULT WriteShortElement(BSTR name, SHORT value) = 0;                            // 25
+  // Appends a child element with the integer in decimal.
   virtual HRESULT WriteIntegerElement(BSTR name, LONG value) = 0;                           // 26
+  // Appends a child element with the float in its shortest round-trip text.
   virtual HRESULT WriteFloatElement(BSTR name, FLOAT value) = 0;                            // 27
+  // Appends a child element with the double in its shortest round-trip text.
   virtual HRESULT WriteDoubleElement(BSTR name, double value) = 0;                          // 28
+  // Appends a child element with the date as its day number.
   virtual HRESULT WriteDateElement(BSTR name, DATE value) = 0;                              // 29
   // Through the object's own IXMLSerialize (E_NOINTERFACE without one); null: a nil child.
   virtual HRESULT WriteObjectElement(BSTR name, IUnknown* object) = 0;                      // 30
@@ -150,10 +174,15 @@ struct IXMLWriter : public IUnknown {
   virtual HRESULT WriteText(BSTR text) = 0;           // 5: escaped
   virtual HRESULT WriteComment(BSTR text) = 0;        // 6: refuses "--" and a trailing "-"
   virtual HRESULT EndElement() = 0;                   // 7: closes the element opened last
+  // Writes "true" or "false" as text of the open element.
   virtual HRESULT WriteBoolean(VARIANT_BOOL value) = 0;  // 8
+  // Writes the byte in decimal.
   virtual HRESULT WriteByte(BYTE value) = 0;          // 9
+  // Writes the integer in decimal.
   virtual HRESULT WriteShort(SHORT value) = 0;        // 10
+  // Writes the integer in decimal.
   virtual HRESULT WriteInteger(LONG value) = 0;       // 11
+  // Writes the float in its shortest round-trip text.
   virtual HRESULT WriteFloat(FLOAT value) = 0;        // 12
   virtual HRESULT WriteDouble(double value) = 0;      // 13: shortest round-trip text
   virtual HRESULT WriteDate(DATE value) = 0;          // 14: the day number as a double
@@ -172,23 +201,35 @@ struct IXMLWriter : public IUnknown {
 // Walks a loaded document element by element. Text is the concatenated character data of
 // the current element (its own, not its children's).
 struct IXMLReader : public IUnknown {
+  // The current element's namespace as a new BSTR.
   virtual HRESULT GetNamespaceURI(BSTR* ns) = 0;           // 3
+  // The current element's local name as a new BSTR.
   virtual HRESULT GetLocalName(BSTR* name) = 0;            // 4
+  // The current element's prefixed name as a new BSTR.
   virtual HRESULT GetQualifiedName(BSTR* name) = 0;        // 5
+  // The current element's prefix as a new BSTR.
   virtual HRESULT GetPrefix(BSTR* prefix) = 0;             // 6
   virtual HRESULT HasChildren(VARIANT_BOOL* value) = 0;    // 7: child elements
   virtual HRESULT GetAttributes(IXMLAttributes** attributes) = 0;  // 8: a new list
+  // The current element's own text as a new BSTR.
   virtual HRESULT ReadText(BSTR* text) = 0;                // 9
   virtual HRESULT GetDepth(LONG* depth) = 0;               // 10: 0 at the document element
+  // Whether the current element is its parent's last child element.
   virtual HRESULT IsLastChild(VARIANT_BOOL* value) = 0;    // 11
   virtual HRESULT NextSibling() = 0;                       // 12: E_FAIL at the end
   virtual HRESULT OpenElement() = 0;                       // 13: E_FAIL without children
   virtual HRESULT CloseElement() = 0;                      // 14: E_FAIL at the document element
+  // The current element's text as a boolean; E_INVALIDARG when it is none.
   virtual HRESULT ReadBoolean(VARIANT_BOOL* value) = 0;    // 15
+  // The text as a byte; E_INVALIDARG when it is none.
   virtual HRESULT ReadByte(BYTE* value) = 0;               // 16
+  // The text as a 16-bit integer; E_INVALIDARG when it is none.
   virtual HRESULT ReadShort(SHORT* value) = 0;             // 17
+  // The text as a 32-bit integer; E_INVALIDARG when it is none.
   virtual HRESULT ReadInteger(LONG* value) = 0;            // 18
+  // The text as a float; E_INVALIDARG when it is none.
   virtual HRESULT ReadFloat(FLOAT* value) = 0;             // 19
+  // The text as a date (day number); E_INVALIDARG when it is none.
   virtual HRESULT ReadDate(DATE* value) = 0;               // 20
   virtual HRESULT ReadDouble(double* value) = 0;           // 21: E_INVALIDARG for no number
   virtual HRESULT ReadBinary(SAFEARRAY** value) = 0;       // 22: base64 to VT_UI1
@@ -203,22 +244,32 @@ struct IXMLReader : public IUnknown {
 
 struct IXMLAttributes : public IUnknown {
   // Replaces the value of an attribute of the same name and namespace.
+  // Adds an attribute (copying the texts).
   virtual HRESULT AddAttribute(BSTR name, BSTR ns, BSTR value) = 0;                    // 3
+  // The number of attributes.
   virtual HRESULT GetCount(LONG* count) = 0;                                           // 4
+  // The attribute at index as three new BSTRs the caller frees; E_INVALIDARG out of range.
   virtual HRESULT GetAttribute(LONG index, BSTR* name, BSTR* ns, BSTR* value) = 0;     // 5
   // S_OK and the index; S_FALSE and -1 when absent.
   virtual HRESULT FindAttribute(BSTR name, BSTR ns, LONG* index) = 0;                  // 6
+  // Removes every attribute.
   virtual HRESULT Clear() = 0;                                                         // 7
 };
 
 struct IXMLNamespaces : public IUnknown {
   // An empty prefix declares the default namespace; a prefix declared again is replaced.
+  // Declares prefix for ns.
   virtual HRESULT AddNamespace(BSTR prefix, BSTR ns) = 0;                   // 3
+  // The number of declarations.
   virtual HRESULT GetCount(LONG* count) = 0;                                // 4
+  // The declaration at index as new BSTRs; E_INVALIDARG out of range.
   virtual HRESULT GetNamespace(LONG index, BSTR* prefix, BSTR* ns) = 0;     // 5
   // E_FAIL when not declared here.
+  // The prefix declared for ns, as a new BSTR.
   virtual HRESULT LookupPrefix(BSTR ns, BSTR* prefix) = 0;                  // 6
+  // The namespace declared for prefix, as a new BSTR; E_FAIL when not declared here.
   virtual HRESULT LookupNamespace(BSTR prefix, BSTR* ns) = 0;               // 7
+  // Removes every declaration.
   virtual HRESULT Clear() = 0;                                              // 8
 };
 
@@ -226,17 +277,26 @@ struct IXMLNamespaces : public IUnknown {
 // reads back to the same bits; "NaN", "INF", "-INF" (and "+INF", "Infinity") read as such.
 // A text that is not entirely the asked value fails with E_INVALIDARG.
 struct IXMLTypeMapper : public IUnknown {
+  // The From... forms answer a new BSTR the caller frees with SysFreeString.
   virtual HRESULT FromBoolean(VARIANT_BOOL value, BSTR* text) = 0;  // 3
+  // The integer in decimal.
   virtual HRESULT FromInteger(LONG value, BSTR* text) = 0;          // 4
+  // The float in its shortest round-trip text.
   virtual HRESULT FromFloat(FLOAT value, BSTR* text) = 0;           // 5
+  // The double in its shortest round-trip text.
   virtual HRESULT FromDouble(double value, BSTR* text) = 0;         // 6
   virtual HRESULT ToBoolean(BSTR text, VARIANT_BOOL* value) = 0;    // 7: "true"/"false"/"1"/"0"
+  // The text as a 32-bit integer.
   virtual HRESULT ToInteger(BSTR text, LONG* value) = 0;            // 8
+  // The text as a double.
   virtual HRESULT ToDouble(BSTR text, double* value) = 0;           // 9
+  // The text as a float.
   virtual HRESULT ToFloat(BSTR text, FLOAT* value) = 0;             // 10
   virtual HRESULT FromBinary(SAFEARRAY* value, BSTR* text) = 0;     // 11: base64
   virtual HRESULT ToBinary(BSTR text, SAFEARRAY** value) = 0;       // 12: base64 to VT_UI1
+  // The value's text.
   virtual HRESULT FromVariant(VARIANT* value, BSTR* text) = 0;      // 13
+  // The text converted to a VARIANT of type; the caller clears it with VariantClear.
   virtual HRESULT ToVariant(BSTR text, VARTYPE type, VARIANT* value) = 0;  // 14
 };
 
@@ -245,20 +305,28 @@ struct IPropertySet : public IUnknown {
   virtual HRESULT SetProperty(BSTR name, VARIANT* value) = 0;  // 3: a copy is kept
   // A copy of the value; VT_EMPTY and S_FALSE when there is none.
   virtual HRESULT GetProperty(BSTR name, VARIANT* value) = 0;  // 4
+  // The number of properties.
   virtual HRESULT GetCount(LONG* count) = 0;                   // 5
+  // The name at index as a new BSTR; E_INVALIDARG out of range.
   virtual HRESULT GetPropertyName(LONG index, BSTR* name) = 0;  // 6
   virtual HRESULT RemoveProperty(BSTR name) = 0;               // 7: S_FALSE when absent
+  // Removes every property.
   virtual HRESULT Clear() = 0;                                 // 8
 };
 
 // Named boolean switches.
 struct IXMLFlags : public IUnknown {
+  // Sets the flag.
   virtual HRESULT SetFlag(BSTR name, VARIANT_BOOL value) = 0;   // 3
   // VARIANT_FALSE and S_FALSE for a flag never set.
   virtual HRESULT GetFlag(BSTR name, VARIANT_BOOL* value) = 0;  // 4
+  // The number of flags set.
   virtual HRESULT GetCount(LONG* count) = 0;                    // 5
+  // The name at index as a new BSTR; E_INVALIDARG out of range.
   virtual HRESULT GetFlagName(LONG index, BSTR* name) = 0;      // 6
+  // Removes the flag.
   virtual HRESULT RemoveFlag(BSTR name) = 0;                    // 7
+  // Removes every flag.
   virtual HRESULT Clear() = 0;                                  // 8
 };
 
@@ -278,13 +346,16 @@ struct IXMLSerializer : public IUnknown {
   // The whole document as text, and back.
   virtual HRESULT WriteDocument(IPropertySet* properties, BSTR name, BSTR ns, IUnknown* object,
                                 BSTR* document) = 0;  // 5
+  // Reads a whole document as a new object; the caller releases it.
   virtual HRESULT ReadDocument(BSTR document, IPropertySet* properties, IUnknown** object) = 0;  // 6
 };
 
 // The document text of a writer (Save*) or a reader (Load*); the other half answers E_NOTIMPL.
 struct IXMLStream : public IUnknown {
+  // Loads the reader from the document text.
   virtual HRESULT LoadFromString(BSTR document) = 0;          // 3
   virtual HRESULT LoadFromBytes(SAFEARRAY* utf8) = 0;         // 4: 1-dimensional, 1-byte elements
+  // The writer's document as a new BSTR.
   virtual HRESULT SaveToString(BSTR* document) = 0;           // 5
   virtual HRESULT SaveToBytes(SAFEARRAY** utf8) = 0;          // 6: new VT_UI1 array
   virtual HRESULT Reset() = 0;                                // 7: empty writer / unloaded reader

@@ -174,21 +174,34 @@ static_assert(sizeof(VARIANT) == 24, "VARIANT layout on LP64");
 #define VARIANT_LOCALBOOL 0x10
 
 // BSTR
+// A new BSTR copying the text; null for null text or when out of memory. Free it with SysFreeString.
 VXAPI BSTR SysAllocString(const OLECHAR* text);
+// A new BSTR of length characters, copied from text when given (else uninitialised); free it with SysFreeString.
 VXAPI BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+// A new BSTR of byteCount bytes copied from bytes (when given) plus a terminator; free it with SysFreeString.
 VXAPI BSTR SysAllocStringByteLen(LPCSTR bytes, UINT byteCount);
+// Replaces *target (freed) with a new copy of text; FALSE, *target kept, when out of memory.
 VXAPI INT SysReAllocString(BSTR* target, const OLECHAR* text);
+// Replaces *target with length characters of text, as SysReAllocString.
 VXAPI INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length);
+// Frees a BSTR; null is allowed.
 VXAPI void SysFreeString(BSTR text);
+// The length in characters (0 for null), not counting the terminator.
 VXAPI UINT SysStringLen(BSTR text);
+// The length in bytes (0 for null).
 VXAPI UINT SysStringByteLen(BSTR text);
 
 // VARIANT. Conversions follow the OLE rules with the invariant locale: numbers are written
 // and parsed with '.' as the decimal separator, booleans convert to -1/0.
+// Sets v to VT_EMPTY without freeing what it held.
 VXAPI void VariantInit(VARIANTARG* v);
+// Frees what v holds (BSTR, array, reference) and sets it to VT_EMPTY; DISP_E_BADVARTYPE for an unknown type.
 VXAPI HRESULT VariantClear(VARIANTARG* v);
+// Clears dest, then copies source deeply (BSTR and arrays copied, interfaces AddRef'd).
 VXAPI HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* source);
+// Converts source into dest as vt (dest may be source); DISP_E_TYPEMISMATCH when no conversion exists, DISP_E_OVERFLOW out of range.
 VXAPI HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* source, USHORT flags, VARTYPE vt);
+// As VariantChangeType; the locale is ignored, conversions are locale-independent.
 VXAPI HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID lcid, USHORT flags,
                                   VARTYPE vt);
 
@@ -196,24 +209,43 @@ VXAPI HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LC
 // last dimension); indices are given in dimension order and the first dimension varies
 // fastest in memory. For BSTR and interface arrays PutElement takes the BSTR or pointer
 // itself, for every other type a pointer to the value; both copy (BSTR copy, AddRef).
+// A new array of dims dimensions (at most 64, 2 GiB of data), zeroed; null when invalid or out of memory. Destroy it with SafeArrayDestroy.
 VXAPI SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
+// A new one-dimensional array of count elements from lowerBound, as SafeArrayCreate.
 VXAPI SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
+// Frees the array and what its elements hold; DISP_E_ARRAYISLOCKED while locked.
 VXAPI HRESULT SafeArrayDestroy(SAFEARRAY* array);
+// A deep copy in *dest (null for a null source) that the caller destroys.
 VXAPI HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** dest);
+// The number of dimensions (0 for null).
 VXAPI UINT SafeArrayGetDim(SAFEARRAY* array);
+// The size of one element in bytes (0 for null).
 VXAPI UINT SafeArrayGetElemsize(SAFEARRAY* array);
+// The element type; E_INVALIDARG for an array made without one.
 VXAPI HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
+// The lower bound of dimension dim (from 1); DISP_E_BADINDEX for another dim.
 VXAPI HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lowerBound);
+// The upper bound of dimension dim (from 1); DISP_E_BADINDEX for another dim.
 VXAPI HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* upperBound);
+// Counts a lock that keeps the data in place (SafeArrayDestroy and Redim refuse while locked).
 VXAPI HRESULT SafeArrayLock(SAFEARRAY* array);
+// Drops one lock; E_UNEXPECTED when not locked.
 VXAPI HRESULT SafeArrayUnlock(SAFEARRAY* array);
+// Locks the array and hands out its data; release with SafeArrayUnaccessData.
 VXAPI HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+// Ends a SafeArrayAccessData: drops its lock.
 VXAPI HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+// Copies out the element at indices (BSTR copied, interfaces AddRef'd: the caller frees them); DISP_E_BADINDEX out of bounds.
 VXAPI HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
+// Stores a copy of value at indices, freeing the element's old content; DISP_E_BADINDEX out of bounds.
 VXAPI HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
+// Changes the last dimension's bounds, zeroing new elements and freeing cut ones; DISP_E_ARRAYISLOCKED while locked.
 VXAPI HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastBound);
 
 // Error records of the calling thread.
+// A new empty error record to fill through ICreateErrorInfo; the caller releases it.
 VXAPI HRESULT CreateErrorInfo(ICreateErrorInfo** info);
+// Makes info (AddRef'd; null clears) the calling thread's error record, releasing the old one.
 VXAPI HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info);
+// Takes the calling thread's error record: *info holds it for the caller to release, and the thread has none after. S_FALSE and null when there is none.
 VXAPI HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);
