@@ -38,6 +38,8 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D {
 
   VX_DECLARE_GEOMETRY_OBJECT(Polygon)
   VX_POLYCURVE_IGEOMETRY_AGAIN
+  // The point collection's QueryPoint stays visible beside the curve's.
+  using PolyBase::QueryPoint;
 
   ShapePolygon* ShapeKind() const { return static_cast<ShapePolygon*>(Shape()); }
 
