@@ -19,6 +19,7 @@ struct FacadeBuffer {
   std::vector<int32_t> parts{0};
   std::vector<WKSPoint> points;
   bool zs = false, ms = false;
+  std::vector<double> zValues;  // when given, the Zs; else 1, 2, ...
   std::vector<int32_t> ids;  // empty: no ID block
   int32_t curveCount = 0;    // curve records are counted, never decoded here
   bool knownSimple = true;
@@ -49,7 +50,7 @@ inline void FillShape(KOVA::ShapePolyBase* s, const FacadeBuffer& b) {
     s->m_envelope.YMin = std::min(s->m_envelope.YMin, p.Y);
     s->m_envelope.XMax = std::max(s->m_envelope.XMax, p.X);
     s->m_envelope.YMax = std::max(s->m_envelope.YMax, p.Y);
-    if (b.zs) s->m_zs[i] = 1.0 + i;
+    if (b.zs) s->m_zs[i] = b.zValues.empty() ? 1.0 + i : b.zValues[static_cast<size_t>(i)];
     if (b.ms) s->m_ms[i] = 10.0 * (1 + i);
     if (!b.ids.empty()) s->m_ids[i] = b.ids[static_cast<size_t>(i)];
   }
