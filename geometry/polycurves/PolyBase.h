@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
@@ -176,6 +177,8 @@ class PolyBase : public Unknown,
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
+  // Imports a shape buffer read from a stream or XML: all of it, or nothing changes.
+  HRESULT ImportPersisted(std::vector<BYTE>& bytes, REFIID iid);
   // ---- end PolyPersist.cpp -----------------------------------------------------------------
 
   // ---- PolyCompare.cpp: equality, hull, centroid, ring orientation, longitude normalization ---
@@ -200,6 +203,18 @@ class PolyBase : public Unknown,
 
   // ---- PolyClip.cpp: clipping to the domain and the display --------------------
   HRESULT ClipToDomain() override;
+  // The opening every window clip shares: prepares the result (the geometry itself, or
+  // another one emptied and given this one's awareness and spatial reference) and settles a
+  // window that holds or misses the geometry (S_OK). S_FALSE: the window cuts the geometry,
+  // and *parts is the collection to clip.
+  HRESULT QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IGeometryCollection** parts);
+  // A window clip as far as it is answered: what QueryClippedIni settles. A window that cuts
+  // the geometry is answered with the edit representation.
+  HRESULT QueryClippedAnswered(IEnvelope* clipper, IGeometry* result);
+  // The geometry to draw within a display extent (may be null): this one, a clipped copy or
+  // null for nothing to draw, with one reference for the caller. hr (may be null) receives
+  // the clip's failure.
+  PolyBase* ClipToDisplayExtent(IGeometry* extent, HRESULT* hr = nullptr);
   // ---- end PolyClip.cpp --------------------------------------------------------------------
 
   // ---- PolyDraw.cpp: drawing, OpenGL, triangle and 3D-library exports ----------
@@ -349,6 +364,9 @@ class PolyBase : public Unknown,
   HRESULT BaseIsEqual(IClone* other, VARIANT_BOOL* equal);
   void SetRingOrientation(bool flag);
   void DeleteRingOrientation();
+  // A new empty geometry of this one's class, with its one reference (throws std::bad_alloc).
+  PolyBase* NewEmptyOfKind();
+  bool IsPolygonKind();
   // ---- end PolyCompare.cpp: non-interface ---------------------------------------------------------
 
   // ---- PolyShape.cpp: non-interface ---------------------------------------------------------------

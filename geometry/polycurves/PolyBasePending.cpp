@@ -17,50 +17,6 @@ HRESULT PolyBase::NonTrustedAttachToKOVAShape(LONG*, BYTE*) { return PendingAnsw
 
 // ==== end PolyShape.cpp ====
 
-// ==== PolyPersist.cpp ====
-
-HRESULT PolyBase::Load(IStream*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT PolyBase::Save(IStream*, BOOL) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT PolyBase::GetSizeMax(ULARGE_INTEGER*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT PolyBase::Serialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-HRESULT PolyBase::Deserialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-
-// ==== end PolyPersist.cpp ====
-
-// ==== PolyCompare.cpp ====
-
-HRESULT PolyBase::Equals(IGeometry*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IRelationalOperator); }
-HRESULT PolyBase::ConvexHull(IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT PolyBase::GeoNormalizeEx(ISpatialReference*, double) { return PendingAnswer(this, IID_ITopologicalOperator5); }
-HRESULT PolyBase::get_CentroidEx(IPoint**) { return PendingAnswer(this, IID_IGeometry5); }
-HRESULT PolyBase::GeoNormalize() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT PolyBase::BaseIsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IGeometry); }
-void PolyBase::SetRingOrientation(bool) {}
-void PolyBase::DeleteRingOrientation() {}
-
-// ==== end PolyCompare.cpp ====
-
-// ==== PolyTransform.cpp ====
-
-HRESULT PolyBase::MoveVector(ILine*) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Scale(IPoint*, double, double) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Rotate(IPoint*, double) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Transform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::MoveVector3D(IVector3D*) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::Scale3D(IPoint*, double, double, double) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::RotateVector3D(IVector3D*, double) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::Transform3D(kovaTransformDirection, IUnknown*) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::ProjectToPlane(IPoint*, IVector3D*, IVector3D*, IGeometry**) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::BasicTransform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_IGeometry); }
-
-// ==== end PolyTransform.cpp ====
-
-// ==== PolyClip.cpp ====
-
-HRESULT PolyBase::ClipToDomain() { return PendingAnswer(this, IID_ITopologicalOperator2); }
-
-// ==== end PolyClip.cpp ====
-
 // ==== PolyDraw.cpp ====
 
 HRESULT PolyBase::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape); }

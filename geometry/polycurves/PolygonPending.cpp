@@ -11,17 +11,6 @@ HRESULT Polygon::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswe
 
 // ==== end Polygon.cpp ====
 
-// ==== PolygonClip.cpp ====
-
-HRESULT Polygon::QueryClippedDenseEx(IEnvelope*, double, short, IGeometry*, short) { return PendingAnswer(this, IID_IPolygon); }
-HRESULT Polygon::Clip(IEnvelope*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::QueryClipped(IEnvelope*, IGeometry*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::QueryClippedDense(IEnvelope*, double, IGeometry*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::ClipDense(IEnvelope*, double) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::ClipEx(IEnvelope*, short) { return PendingAnswer(this, IID_IPolygon); }
-
-// ==== end PolygonClip.cpp ====
-
 // ==== PolygonPending.cpp ====
 
 HRESULT Polygon::Cut2(IPolyline*, IGeometryCollection**) { return PendingAnswer(this, IID_ITopologicalOperator4); }

@@ -6,20 +6,7 @@ namespace KOVA {
 // ==== Polyline.cpp ====
 
 HRESULT Polyline::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT Polyline::ExportToNetworkShape(kovaGeometryNetworkVertexInfo*) { return PendingAnswer(this, IID_INetworkShape); }
-
 // ==== end Polyline.cpp ====
-
-// ==== PolylineClip.cpp ====
-
-HRESULT Polyline::QueryClippedDenseEx(IEnvelope*, double, short, IGeometry*, short) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT Polyline::Clip(IEnvelope*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polyline::QueryClipped(IEnvelope*, IGeometry*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polyline::QueryClippedDense(IEnvelope*, double, IGeometry*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polyline::ClipDense(IEnvelope*, double) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polyline::get_Boundary(IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
-
-// ==== end PolylineClip.cpp ====
 
 
 }  // namespace KOVA
