@@ -17,6 +17,29 @@ bool IsEmptyGeometry(PolyBase& g) {
   VARIANT_BOOL empty = VARIANT_FALSE;
   return g.get_IsEmpty(&empty) == S_OK;
 }
+
+// Walks the segments in order, handing each one's 3D face and 3D length to visit, which
+// answers true to stop; a segment without 3D measures ends the walk with message 263.
+template <class Visit>
+HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
+  ComPtr<IEnumSegment> segments;
+  HRESULT hr = g.get_EnumSegments(segments.Address());
+  if (FAILED(hr)) return hr;
+  for (;;) {
+    ComPtr<ISegment> segment;
+    LONG part = 0, index = 0;
+    hr = segments->Next(segment.Address(), &part, &index);
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK || !segment) return S_OK;
+    ComPtr<ICurve3D> curve;
+    if (FAILED(curve.QueryFrom(segment.Get())))
+      return g.Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
+    double piece = 0.0;
+    hr = curve->get_Length3D(&piece);
+    if (FAILED(hr)) return hr;
+    if (visit(curve, piece)) return S_OK;
+  }
+}
 }  // namespace
 
 HRESULT PolyBase::RequireZAware(REFIID iid) {
@@ -39,23 +62,12 @@ HRESULT PolyBase::get_Length3D(double* length) {
   if (FAILED(hr)) return hr;
   hr = RequireLines3D(IID_ICurve3D);
   if (FAILED(hr) || IsEmptyGeometry(*this)) return hr;
-  ComPtr<IEnumSegment> segments;
-  hr = get_EnumSegments(segments.Address());
-  if (FAILED(hr)) return hr;
   double sum = 0.0;
-  for (;;) {
-    ComPtr<ISegment> segment;
-    LONG part = 0, index = 0;
-    hr = segments->Next(segment.Address(), &part, &index);
-    if (FAILED(hr)) return hr;
-    if (hr != S_OK || !segment) break;
-    ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(segment.Get()))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
-    double piece = 0.0;
-    hr = curve->get_Length3D(&piece);
-    if (FAILED(hr)) return hr;
+  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>&, double piece) {
     sum += piece;
-  }
+    return false;
+  });
+  if (FAILED(hr)) return hr;
   *length = sum;
   return S_OK;
 }
@@ -78,27 +90,15 @@ HRESULT PolyBase::QueryPoint3D(kovaSegmentExtension extension, double distance, 
     if (FAILED(hr)) return hr;
     distance *= total;
   }
-  ComPtr<IEnumSegment> segments;
-  hr = get_EnumSegments(segments.Address());
-  if (FAILED(hr)) return hr;
   ComPtr<ICurve3D> chosen;
   double sum = 0.0, start = 0.0;
-  for (;;) {
-    ComPtr<ISegment> segment;
-    LONG part = 0, index = 0;
-    hr = segments->Next(segment.Address(), &part, &index);
-    if (FAILED(hr)) return hr;
-    if (hr != S_OK || !segment) break;
-    ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(segment.Get()))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
-    double piece = 0.0;
-    hr = curve->get_Length3D(&piece);
-    if (FAILED(hr)) return hr;
+  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>& curve, double piece) {
     start = sum;
     sum += piece;
     chosen = curve;
-    if (sum >= distance) break;
-  }
+    return sum >= distance;
+  });
+  if (FAILED(hr)) return hr;
   if (!chosen) {
     point->SetEmpty();
     return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve3D);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "framework/ThreadGlobals.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
 #include "PolyFacadeFixture.h"
 #include "vexa/results.h"
 
@@ -458,6 +460,103 @@ TEST(PolyFacadeClasses, PolylineHasNoCut2) {
   IGeometryCollection* pieces = reinterpret_cast<IGeometryCollection*>(1);
   EXPECT_EQ(line->Cut2(nullptr, &pieces), E_NOTIMPL);
   EXPECT_EQ(pieces, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- With the shape kind's moves, area and segment enumerator ---------------------------------
+
+TEST(PolyFacadeShapeOps, StraightBuffersMoveInShapeMode) {
+  FacadeBuffer b;
+  b.points = {{1, 2}, {3, 5}};
+  b.zs = true;
+  b.typeWord = kovaShapePolylineZ;
+  Held<Polyline> line(b);
+  ASSERT_EQ(line->Move(10, -1), S_OK);
+  ASSERT_EQ(line->Move3D(0, 0, 2), S_OK);
+  EXPECT_TRUE(line.InShapeMode());
+  WKSPoint points[2];
+  ASSERT_EQ(line->QueryWKSPoints(0, 2, points), S_OK);
+  EXPECT_EQ(points[0].X, 11);
+  EXPECT_EQ(points[0].Y, 1);
+  EXPECT_EQ(points[1].X, 13);
+  EXPECT_EQ(points[1].Y, 4);
+  EXPECT_EQ(line->ZsReference()[1], 4);
+  WKSEnvelope e{};
+  line->QueryWKSEnvelope(&e);
+  EXPECT_EQ(e.XMin, 11);
+  EXPECT_EQ(e.YMax, 4);
+}
+
+// The envelope test compares the polygon's area with its envelope's within the tolerance.
+TEST(PolyFacadeShapeOps, IsEnvelopeOfSquaresAndTriangles) {
+  double t = 0;
+  {
+    FacadeBuffer b;
+    b.typeWord = kovaShapePolygon;
+    b.points = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    Held<Polygon> probe(b);
+    ToleranceScope scope(static_cast<IGeometry5*>(probe.g), true, 0, false);
+    t = GetGlobals()->xyTolerance;
+  }
+  ASSERT_TRUE(t > 0);
+  struct Case {
+    const char* name;
+    std::vector<WKSPoint> ring;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"unit square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, S_OK},
+      {"corner moved along the top", {{0, 0}, {0, 1}, {1 - 10 * t, 1}, {1, 0}, {0, 0}}, S_FALSE},
+      {"corner moved by a tenth of the tolerance", {{0, 0}, {0, 1}, {1 - 0.1 * t, 1}, {1, 0}, {0, 0}}, S_OK},
+      {"triangle", {{0, 0}, {0, 1}, {1, 0}, {0, 0}}, S_FALSE},
+      {"counter-clockwise square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    FacadeBuffer b;
+    b.typeWord = kovaShapePolygon;
+    b.points = c.ring;
+    Held<Polygon> polygon(b);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    EXPECT_EQ(polygon->get_IsEnvelope(&answer), c.hr) << c.name;
+    EXPECT_EQ(answer, c.hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE) << c.name;
+    EXPECT_TRUE(polygon.InShapeMode()) << c.name;
+  }
+}
+
+TEST(PolyFacadeShapeOps, ACloneIsEqualButNotIdentical) {
+  Held<Polyline> line(TenPoints());
+  IClone* copy = nullptr;
+  ASSERT_EQ(line->Clone(&copy), S_OK);
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  EXPECT_EQ(line->IsEqual(copy, &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  EXPECT_EQ(line->IsIdentical(copy, &answer), S_FALSE);
+  copy->Release();
+}
+
+TEST(PolyFacadeShapeOps, Length3DOverTheShapeSegments) {
+  FacadeBuffer b;
+  b.typeWord = kovaShapePolylineZ;
+  b.points = {{0, 0}, {3, 4}, {3, 4}, {3, 4}, {0, 0}};
+  b.parts = {0, 3};
+  b.zs = true;
+  b.zValues = {0, 12, 0, 0, 0};
+  Held<Polyline> line(b);
+  double length = 0;
+  EXPECT_EQ(line->get_Length3D(&length), S_OK);
+  EXPECT_DOUBLE_EQ(length, 13 + 12 + 5);
+  Point p(static_cast<IUnknown*>(nullptr));
+  ASSERT_EQ(line->QueryPoint3D(kovaNoExtension, 26, VARIANT_FALSE, &p), S_OK);
+  double x = 0, y = 0, z = 0;
+  p.QueryCoords(&x, &y);
+  p.get_Z(&z);
+  EXPECT_NEAR(x, 2.4, 1e-12);  // 1 into the second part's first segment
+  EXPECT_NEAR(y, 3.2, 1e-12);
+  EXPECT_NEAR(z, 0, 1e-12);
+  EXPECT_TRUE(line.InShapeMode());
 }
 
 }  // namespace
