@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "PolycurveClient.h"
 #include "support/PolyShapeBytes.h"
 
 namespace {
@@ -31,13 +32,6 @@ class PolyFacadeClient : public VexaClient {
     EXPECT_TRUE(SUCCEEDED(g->ExportToKOVAShapeEx2(flags, &size, bytes.data())));
     bytes.resize(static_cast<size_t>(size));
     return bytes;
-  }
-
-  static bool InShapeMode(IUnknown* g) {
-    ComPtr<IVRXShape> vrx;
-    if (FAILED(g->QueryInterface(IID_IVRXShape, vrx.VoidAddress()))) return false;
-    VARIANT_BOOL slow = VARIANT_TRUE;
-    return vrx->DbgIsSlowMode(&slow) == S_FALSE && slow == VARIANT_FALSE;
   }
 };
 
@@ -113,7 +107,7 @@ TEST_F(PolyFacadeClient, BoundaryIsThePolygonsBufferUnderThePolylineType) {
     std::memcpy(&word, path.data(), 4);
     EXPECT_EQ(word, c.lineType) << c.name;
     EXPECT_TRUE(std::equal(ring.begin() + 4, ring.end(), path.begin() + 4)) << c.name;
-    EXPECT_TRUE(InShapeMode(polygon.Get())) << c.name;
+    EXPECT_TRUE(PolycurveInShapeMode(polygon.Get())) << c.name;
   }
 }
 
@@ -152,7 +146,7 @@ TEST_F(PolyFacadeClient, CountsAndPointCopiesOfARead) {
     ++count;
   }
   EXPECT_EQ(count, 8);
-  EXPECT_TRUE(InShapeMode(line.Get()));
+  EXPECT_TRUE(PolycurveInShapeMode(line.Get()));
 }
 
 TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesAreRefused) {
@@ -166,7 +160,7 @@ TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesAreRefused) {
   EXPECT_EQ(points->QueryWKSPoints(0, 3, out), S_OK);
   EXPECT_EQ(out[2].X, 7);
   EXPECT_EQ(out[2].Y, 1);
-  EXPECT_TRUE(InShapeMode(line.Get()));
+  EXPECT_TRUE(PolycurveInShapeMode(line.Get()));
 
   Form curved = Straight(3, 50 | polyshape::kCurves);
   curved.curves = true;
@@ -177,7 +171,7 @@ TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesAreRefused) {
   const std::vector<unsigned char> before = Written(arc.Get(), 0);
   EXPECT_EQ(moveArc->Move(5, 1), E_NOTIMPL);
   EXPECT_EQ(Written(arc.Get(), 0), before);
-  EXPECT_TRUE(InShapeMode(arc.Get()));
+  EXPECT_TRUE(PolycurveInShapeMode(arc.Get()));
 }
 
 TEST_F(PolyFacadeClient, Length3DOfAReadAndOfACurvedRead) {
@@ -205,7 +199,7 @@ TEST_F(PolyFacadeClient, EnvelopeTestOfReadPolygons) {
   ASSERT_EQ(Read(CLSID_Polygon, Square(5, false, false))->QueryInterface(IID_IPolygon5, square.VoidAddress()), S_OK);
   EXPECT_EQ(square->get_IsEnvelope(&answer), S_OK);
   EXPECT_EQ(answer, VARIANT_TRUE);
-  EXPECT_TRUE(InShapeMode(square.Get()));
+  EXPECT_TRUE(PolycurveInShapeMode(square.Get()));
 
   Form triangle = Square(5, false, false);
   triangle.xy = {0, 0, 0, 1, 1, 0, 0, 0};
@@ -245,7 +239,7 @@ TEST_F(PolyFacadeClient, AssignTakesTheGeometryAndAllowIndexing) {
   ComPtr<IClone> copy;
   ASSERT_EQ(target->Clone(copy.Address()), S_OK);
   EXPECT_EQ(copy->IsEqual(target.Get(), &equal), S_OK);
-  EXPECT_TRUE(InShapeMode(target.Get()));
+  EXPECT_TRUE(PolycurveInShapeMode(target.Get()));
 }
 
 }  // namespace
