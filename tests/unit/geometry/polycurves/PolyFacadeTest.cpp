@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/ThreadGlobals.h"
+#include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "PolyFacadeFixture.h"
@@ -557,6 +558,33 @@ TEST(PolyFacadeShapeOps, Length3DOverTheShapeSegments) {
   EXPECT_NEAR(y, 3.2, 1e-12);
   EXPECT_NEAR(z, 0, 1e-12);
   EXPECT_TRUE(line.InShapeMode());
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon becomes the rectangle's ring, in shape mode, whatever it held.
+TEST(PolyFacadeShapeOps, DensifiedRectangleReplacesTheGeometry) {
+  Held<Polygon> polygon(TenPoints());
+  Envelope* box = new Envelope(static_cast<IUnknown*>(nullptr));
+  static_cast<IEnvelope*>(box)->PutCoords(0, 0, 4, 2);
+  polygon->SetDensifiedRectangle(box, 4, 0.0, 0);
+  static_cast<IEnvelope*>(box)->Release();
+  EXPECT_TRUE(polygon.InShapeMode());
+  LONG points = 0, parts = 0;
+  polygon->get_PointCount(&points);
+  polygon->get_GeometryCount(&parts);
+  EXPECT_GE(points, 5);
+  EXPECT_EQ(parts, 1);
+  WKSEnvelope e{};
+  polygon->QueryWKSEnvelope(&e);
+  EXPECT_EQ(e.XMin, 0);
+  EXPECT_EQ(e.YMin, 0);
+  EXPECT_EQ(e.XMax, 4);
+  EXPECT_EQ(e.YMax, 2);
+  VARIANT_BOOL rectangle = VARIANT_FALSE;
+  EXPECT_EQ(polygon->get_IsEnvelope(&rectangle), S_OK);
 }
 
 }  // namespace
