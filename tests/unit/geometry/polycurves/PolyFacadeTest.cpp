@@ -10,6 +10,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "PolyFacadeFixture.h"
+#include "support/FakeSpatialReference.h"
 #include "vexa/results.h"
 
 using namespace KOVA;
@@ -585,6 +586,74 @@ TEST(PolyFacadeShapeOps, DensifiedRectangleReplacesTheGeometry) {
   EXPECT_EQ(e.YMax, 2);
   VARIANT_BOOL rectangle = VARIANT_FALSE;
   EXPECT_EQ(polygon->get_IsEnvelope(&rectangle), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The way back to shape mode exports the edit representation and reads the buffer anew. A
+// second shape representation stands in for the edit kind here: the switch only asks it for
+// the buffer, the spatial reference and the known-simple state.
+struct StandInEdit {
+  Held<Polyline> line;
+  ShapePolyline* stand = new ShapePolyline(static_cast<IGeometry5*>(line.g));
+  FakeSpatialReference* sr = new FakeSpatialReference;
+
+  StandInEdit() {
+    FacadeBuffer b = TenPoints();
+    b.knownSimple = false;
+    FillShape(stand, b);
+    stand->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
+    PolycurveRepresentation* old = line->m_rep;
+    line->m_rep = stand;
+    line->m_mode = PolyBase::c_EditMode;
+    old->InternalRelease();
+  }
+  ~StandInEdit() { static_cast<ISpatialReference2*>(sr)->Release(); }
+};
+
+TEST(PolyFacadeSwitch, BackToShapeModeKeepsKnownSimpleReferenceAndPoints) {
+  StandInEdit g;
+  g.line->put_AllowIndexing(VARIANT_TRUE);
+  ASSERT_EQ(g.line->SwitchToShapeMode(false, 0, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(g.line.InShapeMode());
+  EXPECT_NE(g.line->m_rep, static_cast<PolycurveRepresentation*>(g.stand));
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  EXPECT_EQ(g.line->get_IsKnownSimple(&flag), S_FALSE);  // the trusted read would have said yes
+  ISpatialReference* sr = nullptr;
+  g.line->get_SpatialReference(&sr);
+  EXPECT_EQ(sr, static_cast<ISpatialReference*>(static_cast<ISpatialReference2*>(g.sr)));
+  if (sr) sr->Release();
+  g.line->get_AllowIndexing(&flag);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  WKSPoint last{};
+  ASSERT_EQ(g.line->QueryWKSPoints(-1, 1, &last), S_OK);
+  EXPECT_EQ(last.X, 9);
+}
+
+TEST(PolyFacadeSwitch, AShortCallerBufferIsRefusedAndChangesNothing) {
+  StandInEdit g;
+  BYTE small[10] = {};
+  LONG size = 0;
+  EXPECT_EQ(g.line->SwitchToShapeMode(false, 10, small, &size), E_FAIL);
+  EXPECT_GT(size, 10);
+  EXPECT_EQ(g.line->m_rep, static_cast<PolycurveRepresentation*>(g.stand));
+  EXPECT_FALSE(g.line.InShapeMode());
+}
+
+// Attached, the new shape representation reads the caller's buffer in place.
+TEST(PolyFacadeSwitch, AttachingReadsTheCallersBuffer) {
+  StandInEdit g;
+  LONG size = 0;
+  ASSERT_EQ(g.stand->get_KOVAShapeSizeEx2(0x409, &size), S_OK);
+  std::vector<BYTE> buffer(static_cast<size_t>(size));
+  ASSERT_EQ(g.line->SwitchToShapeMode(true, size, buffer.data(), &size), S_OK);
+  ShapePolyBase* s = g.line->ShapeKind();
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->m_ownsMemory);
+  EXPECT_GE(reinterpret_cast<BYTE*>(s->m_points), buffer.data());
+  EXPECT_LT(reinterpret_cast<BYTE*>(s->m_points), buffer.data() + buffer.size());
 }
 
 }  // namespace
