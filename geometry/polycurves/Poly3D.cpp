@@ -2,6 +2,7 @@
 // ask each for its own measures; only lines have 3D measures, so a curve ends a 3D query.
 // What needs the parts (subcurves, 3D closure, densification, generalization, the 3D nearest
 // point) waits for the edit representation.
+#include <cstring>
 #include <limits>
 
 #include "geometry/core/GeometryErrors.h"
@@ -173,8 +174,12 @@ bool PolyBase::PartIsClosed(LONG part) {
   Point a(none), b(none);
   a.putref_SpatialReference(s->m_spatialReference);
   b.putref_SpatialReference(s->m_spatialReference);
-  a.PutCoords(s->m_points[first].X, s->m_points[first].Y);
-  b.PutCoords(s->m_points[end - 1].X, s->m_points[end - 1].Y);
+  // The points may lie 4-byte aligned after an odd count of part starts.
+  WKSPoint p{}, q{};
+  std::memcpy(&p, s->m_points + first, sizeof p);
+  std::memcpy(&q, s->m_points + end - 1, sizeof q);
+  a.PutCoords(p.X, p.Y);
+  b.PutCoords(q.X, q.Y);
   VARIANT_BOOL equal = VARIANT_FALSE;
   return a.Equals(static_cast<IPoint*>(&b), &equal) == S_OK && equal;
 }

@@ -148,7 +148,7 @@ TEST(PolyFacadeShape, CurvedBuffersAreNotMovedInShapeMode) {
   EXPECT_EQ(line->Snap(), E_NOTIMPL);
   EXPECT_EQ(line->SnapToSpatialReference(), E_NOTIMPL);
   EXPECT_TRUE(line.InShapeMode());
-  EXPECT_EQ(line->ShapeKind()->m_points[3].X, 3.0);
+  EXPECT_EQ(facade_test::PointAt(line->ShapeKind(), 3).X, 3.0);
 }
 
 TEST(PolyFacadeShape, SetIDsAndWKSPointsNumbersTheUnnumberedPoints) {
@@ -184,7 +184,7 @@ TEST(PolyFacadeShape, SetIDsAndWKSPointsKeepsABufferWithoutIDs) {
   LONG points = 0;
   line->get_PointCount(&points);
   EXPECT_EQ(points, 10);
-  EXPECT_EQ(line->PointsReference()[9].X, 9.0);
+  EXPECT_EQ(facade_test::PointAt(line->ShapeKind(), 9).X, 9.0);
 }
 
 // The caller's attached memory is never written: the IDs go into a private copy.
@@ -485,7 +485,7 @@ TEST(PolyFacadeShapeOps, StraightBuffersMoveInShapeMode) {
   EXPECT_EQ(points[0].Y, 1);
   EXPECT_EQ(points[1].X, 13);
   EXPECT_EQ(points[1].Y, 4);
-  EXPECT_EQ(line->ZsReference()[1], 4);
+  EXPECT_EQ(facade_test::ZAt(line->ShapeKind(), 1), 4);
   WKSEnvelope e{};
   line->QueryWKSEnvelope(&e);
   EXPECT_EQ(e.XMin, 11);
