@@ -2,6 +2,7 @@
 // ask each for its own measures; only lines have 3D measures, so a curve ends a 3D query.
 // What needs the parts (subcurves, 3D closure, densification, generalization, the 3D nearest
 // point) waits for the edit representation.
+#include <cstring>
 #include <limits>
 
 #include "geometry/core/GeometryErrors.h"
@@ -16,6 +17,29 @@ constexpr HRESULT c_hrWrongSegmentKind = static_cast<HRESULT>(0x80040257);
 bool IsEmptyGeometry(PolyBase& g) {
   VARIANT_BOOL empty = VARIANT_FALSE;
   return g.get_IsEmpty(&empty) == S_OK;
+}
+
+// Walks the segments in order, handing each one's 3D face and 3D length to visit, which
+// answers true to stop; a segment without 3D measures ends the walk with message 263.
+template <class Visit>
+HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
+  ComPtr<IEnumSegment> segments;
+  HRESULT hr = g.get_EnumSegments(segments.Address());
+  if (FAILED(hr)) return hr;
+  for (;;) {
+    ComPtr<ISegment> segment;
+    LONG part = 0, index = 0;
+    hr = segments->Next(segment.Address(), &part, &index);
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK || !segment) return S_OK;
+    ComPtr<ICurve3D> curve;
+    if (FAILED(curve.QueryFrom(segment.Get())))
+      return g.Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
+    double piece = 0.0;
+    hr = curve->get_Length3D(&piece);
+    if (FAILED(hr)) return hr;
+    if (visit(curve, piece)) return S_OK;
+  }
 }
 }  // namespace
 
@@ -39,23 +63,12 @@ HRESULT PolyBase::get_Length3D(double* length) {
   if (FAILED(hr)) return hr;
   hr = RequireLines3D(IID_ICurve3D);
   if (FAILED(hr) || IsEmptyGeometry(*this)) return hr;
-  ComPtr<IEnumSegment> segments;
-  hr = get_EnumSegments(segments.Address());
-  if (FAILED(hr)) return hr;
   double sum = 0.0;
-  for (;;) {
-    ComPtr<ISegment> segment;
-    LONG part = 0, index = 0;
-    hr = segments->Next(segment.Address(), &part, &index);
-    if (FAILED(hr)) return hr;
-    if (hr != S_OK || !segment) break;
-    ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(segment.Get()))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
-    double piece = 0.0;
-    hr = curve->get_Length3D(&piece);
-    if (FAILED(hr)) return hr;
+  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>&, double piece) {
     sum += piece;
-  }
+    return false;
+  });
+  if (FAILED(hr)) return hr;
   *length = sum;
   return S_OK;
 }
@@ -78,27 +91,15 @@ HRESULT PolyBase::QueryPoint3D(kovaSegmentExtension extension, double distance, 
     if (FAILED(hr)) return hr;
     distance *= total;
   }
-  ComPtr<IEnumSegment> segments;
-  hr = get_EnumSegments(segments.Address());
-  if (FAILED(hr)) return hr;
   ComPtr<ICurve3D> chosen;
   double sum = 0.0, start = 0.0;
-  for (;;) {
-    ComPtr<ISegment> segment;
-    LONG part = 0, index = 0;
-    hr = segments->Next(segment.Address(), &part, &index);
-    if (FAILED(hr)) return hr;
-    if (hr != S_OK || !segment) break;
-    ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(segment.Get()))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
-    double piece = 0.0;
-    hr = curve->get_Length3D(&piece);
-    if (FAILED(hr)) return hr;
+  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>& curve, double piece) {
     start = sum;
     sum += piece;
     chosen = curve;
-    if (sum >= distance) break;
-  }
+    return sum >= distance;
+  });
+  if (FAILED(hr)) return hr;
   if (!chosen) {
     point->SetEmpty();
     return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve3D);
@@ -173,8 +174,12 @@ bool PolyBase::PartIsClosed(LONG part) {
   Point a(none), b(none);
   a.putref_SpatialReference(s->m_spatialReference);
   b.putref_SpatialReference(s->m_spatialReference);
-  a.PutCoords(s->m_points[first].X, s->m_points[first].Y);
-  b.PutCoords(s->m_points[end - 1].X, s->m_points[end - 1].Y);
+  // The points may lie 4-byte aligned after an odd count of part starts.
+  WKSPoint p{}, q{};
+  std::memcpy(&p, s->m_points + first, sizeof p);
+  std::memcpy(&q, s->m_points + end - 1, sizeof q);
+  a.PutCoords(p.X, p.Y);
+  b.PutCoords(q.X, q.Y);
   VARIANT_BOOL equal = VARIANT_FALSE;
   return a.Equals(static_cast<IPoint*>(&b), &equal) == S_OK && equal;
 }

@@ -330,7 +330,7 @@ WKSPoint* PolyBase::SetIDsAndWKSPoints(LONG firstID, LONG* count) {
   LONG next = 0;
   for (int32_t i = 0; i < n; ++i) {
     if (s->m_ids[i] != 0) continue;
-    points[next] = s->m_points[i];
+    std::memcpy(points + next, s->m_points + i, sizeof(WKSPoint));  // may lie 4-byte aligned
     s->m_ids[i] = static_cast<int32_t>(static_cast<uint32_t>(firstID) + static_cast<uint32_t>(next));
     ++next;
   }

@@ -211,8 +211,8 @@ HRESULT Polygon::get_IsEnvelope(VARIANT_BOOL* isEnvelope) {
     const double tolerance = GetGlobals()->xyTolerance;
     double area = NumericConstants::TheNaN;
     HRESULT hr;
-    if (ShapePolygon* s = ShapeKind()) {
-      hr = s->get_Area(&area);  // the buffer answers without the parts
+    if (StraightShape()) {
+      hr = ShapeKind()->get_Area(&area);  // a straight buffer answers without the parts
     } else {
       ComPtr<IArea> own;
       hr = QueryInterface(IID_IArea, own.VoidAddress());

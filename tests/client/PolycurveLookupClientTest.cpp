@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "PolycurveClient.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ struct Lookup {
   const char* name;
   int same;  // entries with the same non-zero number hand out one pointer
 };
-
-// DbgIsSlowMode answers S_FALSE and FALSE in shape mode.
-bool PolycurveInShapeMode(IUnknown* g) {
-  ComPtr<IVRXShape> vrx;
-  if (FAILED(g->QueryInterface(IID_IVRXShape, vrx.VoidAddress()))) return false;
-  VARIANT_BOOL slow = VARIANT_TRUE;
-  return vrx->DbgIsSlowMode(&slow) == S_FALSE && slow == VARIANT_FALSE;
-}
 
 #define VX_ID(name, same) {&IID_##name, #name, same}
 

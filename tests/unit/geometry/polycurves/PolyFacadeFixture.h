@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct FacadeBuffer {
   std::vector<int32_t> parts{0};
   std::vector<WKSPoint> points;
   bool zs = false, ms = false;
+  std::vector<double> zValues;  // when given, the Zs; else 1, 2, ...
   std::vector<int32_t> ids;  // empty: no ID block
   int32_t curveCount = 0;    // curve records are counted, never decoded here
   bool knownSimple = true;
@@ -43,18 +45,33 @@ inline void FillShape(KOVA::ShapePolyBase* s, const FacadeBuffer& b) {
   WKS::SetEmpty(s->m_envelope);
   for (int32_t i = 0; i < s->m_pointCount; ++i) {
     const WKSPoint& p = b.points[static_cast<size_t>(i)];
-    s->m_points[i] = p;
+    // An odd part count leaves the arrays after the part starts 4-byte aligned only.
+    std::memcpy(s->m_points + i, &p, sizeof p);
     if (i == 0) s->m_envelope = WKSEnvelope{p.X, p.Y, p.X, p.Y};
     s->m_envelope.XMin = std::min(s->m_envelope.XMin, p.X);
     s->m_envelope.YMin = std::min(s->m_envelope.YMin, p.Y);
     s->m_envelope.XMax = std::max(s->m_envelope.XMax, p.X);
     s->m_envelope.YMax = std::max(s->m_envelope.YMax, p.Y);
-    if (b.zs) s->m_zs[i] = 1.0 + i;
-    if (b.ms) s->m_ms[i] = 10.0 * (1 + i);
+    const double z = b.zValues.empty() ? 1.0 + i : b.zValues[static_cast<size_t>(i)];
+    const double m = 10.0 * (1 + i);
+    if (b.zs) std::memcpy(s->m_zs + i, &z, sizeof z);
+    if (b.ms) std::memcpy(s->m_ms + i, &m, sizeof m);
     if (!b.ids.empty()) s->m_ids[i] = b.ids[static_cast<size_t>(i)];
   }
   if (curves) *reinterpret_cast<int32_t*>(s->m_curves - 4) = b.curveCount;
   s->m_knownSimple = b.knownSimple;
+}
+
+// Reads of the arrays, which may lie 4-byte aligned.
+inline WKSPoint PointAt(const KOVA::ShapePolyBase* s, int i) {
+  WKSPoint p{};
+  std::memcpy(&p, s->m_points + i, sizeof p);
+  return p;
+}
+inline double ZAt(const KOVA::ShapePolyBase* s, int i) {
+  double z = 0;
+  std::memcpy(&z, s->m_zs + i, sizeof z);
+  return z;
 }
 
 // n points along the X axis, one part.

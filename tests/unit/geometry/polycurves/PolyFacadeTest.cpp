@@ -5,8 +5,12 @@
 #include <cmath>
 #include <memory>
 
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
 #include "PolyFacadeFixture.h"
+#include "support/FakeSpatialReference.h"
 #include "vexa/results.h"
 
 using namespace KOVA;
@@ -144,7 +148,7 @@ TEST(PolyFacadeShape, CurvedBuffersAreNotMovedInShapeMode) {
   EXPECT_EQ(line->Snap(), E_NOTIMPL);
   EXPECT_EQ(line->SnapToSpatialReference(), E_NOTIMPL);
   EXPECT_TRUE(line.InShapeMode());
-  EXPECT_EQ(line->ShapeKind()->m_points[3].X, 3.0);
+  EXPECT_EQ(facade_test::PointAt(line->ShapeKind(), 3).X, 3.0);
 }
 
 TEST(PolyFacadeShape, SetIDsAndWKSPointsNumbersTheUnnumberedPoints) {
@@ -180,7 +184,7 @@ TEST(PolyFacadeShape, SetIDsAndWKSPointsKeepsABufferWithoutIDs) {
   LONG points = 0;
   line->get_PointCount(&points);
   EXPECT_EQ(points, 10);
-  EXPECT_EQ(line->PointsReference()[9].X, 9.0);
+  EXPECT_EQ(facade_test::PointAt(line->ShapeKind(), 9).X, 9.0);
 }
 
 // The caller's attached memory is never written: the IDs go into a private copy.
@@ -458,6 +462,198 @@ TEST(PolyFacadeClasses, PolylineHasNoCut2) {
   IGeometryCollection* pieces = reinterpret_cast<IGeometryCollection*>(1);
   EXPECT_EQ(line->Cut2(nullptr, &pieces), E_NOTIMPL);
   EXPECT_EQ(pieces, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- With the shape kind's moves, area and segment enumerator ---------------------------------
+
+TEST(PolyFacadeShapeOps, StraightBuffersMoveInShapeMode) {
+  FacadeBuffer b;
+  b.points = {{1, 2}, {3, 5}};
+  b.zs = true;
+  b.typeWord = kovaShapePolylineZ;
+  Held<Polyline> line(b);
+  ASSERT_EQ(line->Move(10, -1), S_OK);
+  ASSERT_EQ(line->Move3D(0, 0, 2), S_OK);
+  EXPECT_TRUE(line.InShapeMode());
+  WKSPoint points[2];
+  ASSERT_EQ(line->QueryWKSPoints(0, 2, points), S_OK);
+  EXPECT_EQ(points[0].X, 11);
+  EXPECT_EQ(points[0].Y, 1);
+  EXPECT_EQ(points[1].X, 13);
+  EXPECT_EQ(points[1].Y, 4);
+  EXPECT_EQ(facade_test::ZAt(line->ShapeKind(), 1), 4);
+  WKSEnvelope e{};
+  line->QueryWKSEnvelope(&e);
+  EXPECT_EQ(e.XMin, 11);
+  EXPECT_EQ(e.YMax, 4);
+}
+
+// The envelope test compares the polygon's area with its envelope's within the tolerance.
+TEST(PolyFacadeShapeOps, IsEnvelopeOfSquaresAndTriangles) {
+  double t = 0;
+  {
+    FacadeBuffer b;
+    b.typeWord = kovaShapePolygon;
+    b.points = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    Held<Polygon> probe(b);
+    ToleranceScope scope(static_cast<IGeometry5*>(probe.g), true, 0, false);
+    t = GetGlobals()->xyTolerance;
+  }
+  ASSERT_TRUE(t > 0);
+  struct Case {
+    const char* name;
+    std::vector<WKSPoint> ring;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"unit square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, S_OK},
+      {"corner moved along the top", {{0, 0}, {0, 1}, {1 - 10 * t, 1}, {1, 0}, {0, 0}}, S_FALSE},
+      {"corner moved by a tenth of the tolerance", {{0, 0}, {0, 1}, {1 - 0.1 * t, 1}, {1, 0}, {0, 0}}, S_OK},
+      {"triangle", {{0, 0}, {0, 1}, {1, 0}, {0, 0}}, S_FALSE},
+      {"counter-clockwise square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    FacadeBuffer b;
+    b.typeWord = kovaShapePolygon;
+    b.points = c.ring;
+    Held<Polygon> polygon(b);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    EXPECT_EQ(polygon->get_IsEnvelope(&answer), c.hr) << c.name;
+    EXPECT_EQ(answer, c.hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE) << c.name;
+    EXPECT_TRUE(polygon.InShapeMode()) << c.name;
+  }
+}
+
+TEST(PolyFacadeShapeOps, ACloneIsEqualButNotIdentical) {
+  Held<Polyline> line(TenPoints());
+  IClone* copy = nullptr;
+  ASSERT_EQ(line->Clone(&copy), S_OK);
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  EXPECT_EQ(line->IsEqual(copy, &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  EXPECT_EQ(line->IsIdentical(copy, &answer), S_FALSE);
+  copy->Release();
+}
+
+TEST(PolyFacadeShapeOps, Length3DOverTheShapeSegments) {
+  FacadeBuffer b;
+  b.typeWord = kovaShapePolylineZ;
+  b.points = {{0, 0}, {3, 4}, {3, 4}, {3, 4}, {0, 0}};
+  b.parts = {0, 3};
+  b.zs = true;
+  b.zValues = {0, 12, 0, 0, 0};
+  Held<Polyline> line(b);
+  double length = 0;
+  EXPECT_EQ(line->get_Length3D(&length), S_OK);
+  EXPECT_DOUBLE_EQ(length, 13 + 12 + 5);
+  Point p(static_cast<IUnknown*>(nullptr));
+  ASSERT_EQ(line->QueryPoint3D(kovaNoExtension, 26, VARIANT_FALSE, &p), S_OK);
+  double x = 0, y = 0, z = 0;
+  p.QueryCoords(&x, &y);
+  p.get_Z(&z);
+  EXPECT_NEAR(x, 2.4, 1e-12);  // 1 into the second part's first segment
+  EXPECT_NEAR(y, 3.2, 1e-12);
+  EXPECT_NEAR(z, 0, 1e-12);
+  EXPECT_TRUE(line.InShapeMode());
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon becomes the rectangle's ring, in shape mode, whatever it held.
+TEST(PolyFacadeShapeOps, DensifiedRectangleReplacesTheGeometry) {
+  Held<Polygon> polygon(TenPoints());
+  Envelope* box = new Envelope(static_cast<IUnknown*>(nullptr));
+  static_cast<IEnvelope*>(box)->PutCoords(0, 0, 4, 2);
+  polygon->SetDensifiedRectangle(box, 4, 0.0, 0);
+  static_cast<IEnvelope*>(box)->Release();
+  EXPECT_TRUE(polygon.InShapeMode());
+  LONG points = 0, parts = 0;
+  polygon->get_PointCount(&points);
+  polygon->get_GeometryCount(&parts);
+  EXPECT_GE(points, 5);
+  EXPECT_EQ(parts, 1);
+  WKSEnvelope e{};
+  polygon->QueryWKSEnvelope(&e);
+  EXPECT_EQ(e.XMin, 0);
+  EXPECT_EQ(e.YMin, 0);
+  EXPECT_EQ(e.XMax, 4);
+  EXPECT_EQ(e.YMax, 2);
+  VARIANT_BOOL rectangle = VARIANT_FALSE;
+  EXPECT_EQ(polygon->get_IsEnvelope(&rectangle), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The way back to shape mode exports the edit representation and reads the buffer anew. A
+// second shape representation stands in for the edit kind here: the switch only asks it for
+// the buffer, the spatial reference and the known-simple state.
+struct StandInEdit {
+  Held<Polyline> line;
+  ShapePolyline* stand = new ShapePolyline(static_cast<IGeometry5*>(line.g));
+  FakeSpatialReference* sr = new FakeSpatialReference;
+
+  StandInEdit() {
+    FacadeBuffer b = TenPoints();
+    b.knownSimple = false;
+    FillShape(stand, b);
+    stand->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
+    PolycurveRepresentation* old = line->m_rep;
+    line->m_rep = stand;
+    line->m_mode = PolyBase::c_EditMode;
+    old->InternalRelease();
+  }
+  ~StandInEdit() { static_cast<ISpatialReference2*>(sr)->Release(); }
+};
+
+TEST(PolyFacadeSwitch, BackToShapeModeKeepsKnownSimpleReferenceAndPoints) {
+  StandInEdit g;
+  g.line->put_AllowIndexing(VARIANT_TRUE);
+  ASSERT_EQ(g.line->SwitchToShapeMode(false, 0, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(g.line.InShapeMode());
+  EXPECT_NE(g.line->m_rep, static_cast<PolycurveRepresentation*>(g.stand));
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  EXPECT_EQ(g.line->get_IsKnownSimple(&flag), S_FALSE);  // the trusted read would have said yes
+  ISpatialReference* sr = nullptr;
+  g.line->get_SpatialReference(&sr);
+  EXPECT_EQ(sr, static_cast<ISpatialReference*>(static_cast<ISpatialReference2*>(g.sr)));
+  if (sr) sr->Release();
+  g.line->get_AllowIndexing(&flag);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  WKSPoint last{};
+  ASSERT_EQ(g.line->QueryWKSPoints(-1, 1, &last), S_OK);
+  EXPECT_EQ(last.X, 9);
+}
+
+TEST(PolyFacadeSwitch, AShortCallerBufferIsRefusedAndChangesNothing) {
+  StandInEdit g;
+  BYTE small[10] = {};
+  LONG size = 0;
+  EXPECT_EQ(g.line->SwitchToShapeMode(false, 10, small, &size), E_FAIL);
+  EXPECT_GT(size, 10);
+  EXPECT_EQ(g.line->m_rep, static_cast<PolycurveRepresentation*>(g.stand));
+  EXPECT_FALSE(g.line.InShapeMode());
+}
+
+// Attached, the new shape representation reads the caller's buffer in place.
+TEST(PolyFacadeSwitch, AttachingReadsTheCallersBuffer) {
+  StandInEdit g;
+  LONG size = 0;
+  ASSERT_EQ(g.stand->get_KOVAShapeSizeEx2(0x409, &size), S_OK);
+  std::vector<BYTE> buffer(static_cast<size_t>(size));
+  ASSERT_EQ(g.line->SwitchToShapeMode(true, size, buffer.data(), &size), S_OK);
+  ShapePolyBase* s = g.line->ShapeKind();
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->m_ownsMemory);
+  EXPECT_GE(reinterpret_cast<BYTE*>(s->m_points), buffer.data());
+  EXPECT_LT(reinterpret_cast<BYTE*>(s->m_points), buffer.data() + buffer.size());
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+// Polylines and polygons read from shape buffers, through COM only: the facade's counts and
+// point copies, moves, 3D lengths, assignment and equality in shape mode, and the polygon's
+// boundary and envelope test.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "PolycurveClient.h"
+#include "support/PolyShapeBytes.h"
+
+namespace {
+
+using polyshape::Form;
+
+class PolyFacadeClient : public VexaClient {
+ protected:
+  // A new geometry of clsid that read f (trusted unless told otherwise).
+  ComPtr<IKOVAShape2> Read(REFCLSID clsid, const Form& f, LONG flags = 0) {
+    ComPtr<IKOVAShape2> g = New<IKOVAShape2>(clsid);
+    std::vector<unsigned char> bytes = polyshape::Build(f);
+    LONG size = static_cast<LONG>(bytes.size());
+    EXPECT_EQ(g->ImportFromKOVAShapeEx(flags, &size, bytes.data()), S_OK);
+    return g;
+  }
+
+  static std::vector<unsigned char> Written(IKOVAShape2* g, LONG flags) {
+    LONG size = 0;
+    EXPECT_EQ(g->get_KOVAShapeSizeEx2(flags, &size), S_OK);
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    EXPECT_TRUE(SUCCEEDED(g->ExportToKOVAShapeEx2(flags, &size, bytes.data())));
+    bytes.resize(static_cast<size_t>(size));
+    return bytes;
+  }
+};
+
+// n points along X in one part; Zs 0, 1, 2, ... when asked.
+Form Straight(int n, uint32_t type = 3, bool z = false) {
+  Form f;
+  f.type = type;
+  f.parts = {0};
+  for (int i = 0; i < n; ++i) {
+    f.xy.push_back(i);
+    f.xy.push_back(0);
+    if (z) f.zs.push_back(i);
+  }
+  f.box[2] = n - 1;
+  f.z = z;
+  if (z) f.zRange[1] = n - 1;
+  return f;
+}
+
+// The closed square ring (0,0) (0,1) (1,1) (1,0), clockwise, of the given type.
+Form Square(uint32_t type, bool z, bool m) {
+  Form f;
+  f.type = type;
+  f.box[2] = f.box[3] = 1;
+  f.parts = {0};
+  f.xy = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
+  f.z = z;
+  f.m = m;
+  if (z) {
+    f.zs = {1, 2, 3, 4, 1};
+    f.zRange[0] = 1;
+    f.zRange[1] = 4;
+  }
+  if (m) {
+    f.ms = {5, 6, 7, 8, 5};
+    f.mRange[0] = 5;
+    f.mRange[1] = 8;
+  }
+  return f;
+}
+
+TEST_F(PolyFacadeClient, BoundaryIsThePolygonsBufferUnderThePolylineType) {
+  struct Case {
+    const char* name;
+    Form polygon;
+    uint32_t lineType;
+  };
+  Form general = Square(51 | polyshape::kZ | polyshape::kM | polyshape::kCurves, true, true);
+  general.curves = true;
+  polyshape::AddArc(general, 1, 0.5, 1);  // the top edge bulges as a half circle
+  const Case cases[] = {
+      {"plain", Square(5, false, false), 3},
+      {"ZM", Square(15, true, true), 13},
+      {"Z", Square(19, true, false), 10},
+      {"M", Square(25, false, true), 23},
+      {"general with curves", general, 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IKOVAShape2> polygon = Read(CLSID_Polygon, c.polygon);
+    ComPtr<ITopologicalOperator> topology;
+    ASSERT_EQ(polygon->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+    ComPtr<IGeometry> boundary;
+    ASSERT_EQ(topology->get_Boundary(boundary.Address()), S_OK) << c.name;
+    kovaGeometryType type = kovaGeometryNull;
+    boundary->get_GeometryType(&type);
+    EXPECT_EQ(type, kovaGeometryPolyline) << c.name;
+    ComPtr<IKOVAShape2> line;
+    ASSERT_EQ(boundary->QueryInterface(IID_IKOVAShape2, line.VoidAddress()), S_OK);
+    std::vector<unsigned char> ring = Written(polygon.Get(), 0x401);
+    std::vector<unsigned char> path = Written(line.Get(), 0x401);
+    ASSERT_EQ(path.size(), ring.size()) << c.name;
+    uint32_t word = 0;
+    std::memcpy(&word, path.data(), 4);
+    EXPECT_EQ(word, c.lineType) << c.name;
+    EXPECT_TRUE(std::equal(ring.begin() + 4, ring.end(), path.begin() + 4)) << c.name;
+    EXPECT_TRUE(PolycurveInShapeMode(polygon.Get())) << c.name;
+  }
+}
+
+TEST_F(PolyFacadeClient, CountsAndPointCopiesOfARead) {
+  Form f = Straight(10);
+  f.parts = {0, 4};
+  ComPtr<IKOVAShape2> line = Read(CLSID_Polyline, f);
+  ComPtr<IPointCollection> points;
+  ComPtr<ISegmentCollection> segments;
+  ComPtr<IGeometryCollection> parts;
+  ASSERT_EQ(line->QueryInterface(IID_IPointCollection, points.VoidAddress()), S_OK);
+  ASSERT_EQ(line->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()), S_OK);
+  ASSERT_EQ(line->QueryInterface(IID_IGeometryCollection, parts.VoidAddress()), S_OK);
+  LONG n = 0;
+  EXPECT_EQ(points->get_PointCount(&n), S_OK);
+  EXPECT_EQ(n, 10);
+  EXPECT_EQ(segments->get_SegmentCount(&n), S_OK);
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(parts->get_GeometryCount(&n), S_OK);
+  EXPECT_EQ(n, 2);
+  WKSPoint out[5] = {};
+  EXPECT_EQ(points->QueryWKSPoints(-1, 3, out), S_OK);
+  EXPECT_EQ(out[0].X, 7);
+  EXPECT_EQ(out[2].X, 9);
+  EXPECT_EQ(points->QueryWKSPoints(8, 5, out), S_OK);
+  EXPECT_EQ(out[0].X, 8);
+  EXPECT_EQ(out[1].X, 9);
+  EXPECT_EQ(points->QueryWKSPoints(10, 1, out), VX_E_INDEX_OUT_OF_RANGE);
+  ComPtr<IEnumSegment> walk;
+  ASSERT_EQ(segments->get_EnumSegments(walk.Address()), S_OK);
+  LONG count = 0;
+  for (;;) {
+    ComPtr<ISegment> s;
+    LONG part = 0, index = 0;
+    if (walk->Next(s.Address(), &part, &index) != S_OK) break;
+    ++count;
+  }
+  EXPECT_EQ(count, 8);
+  EXPECT_TRUE(PolycurveInShapeMode(line.Get()));
+}
+
+TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesAreRefused) {
+  ComPtr<IKOVAShape2> line = Read(CLSID_Polyline, Straight(3));
+  ComPtr<ITransform2D> move;
+  ASSERT_EQ(line->QueryInterface(IID_ITransform2D, move.VoidAddress()), S_OK);
+  EXPECT_EQ(move->Move(5, 1), S_OK);
+  ComPtr<IPointCollection> points;
+  ASSERT_EQ(line->QueryInterface(IID_IPointCollection, points.VoidAddress()), S_OK);
+  WKSPoint out[3] = {};
+  EXPECT_EQ(points->QueryWKSPoints(0, 3, out), S_OK);
+  EXPECT_EQ(out[2].X, 7);
+  EXPECT_EQ(out[2].Y, 1);
+  EXPECT_TRUE(PolycurveInShapeMode(line.Get()));
+
+  Form curved = Straight(3, 50 | polyshape::kCurves);
+  curved.curves = true;
+  polyshape::AddArc(curved, 0, 0.5, 0.5);
+  ComPtr<IKOVAShape2> arc = Read(CLSID_Polyline, curved);
+  ComPtr<ITransform2D> moveArc;
+  ASSERT_EQ(arc->QueryInterface(IID_ITransform2D, moveArc.VoidAddress()), S_OK);
+  const std::vector<unsigned char> before = Written(arc.Get(), 0);
+  EXPECT_EQ(moveArc->Move(5, 1), E_NOTIMPL);
+  EXPECT_EQ(Written(arc.Get(), 0), before);
+  EXPECT_TRUE(PolycurveInShapeMode(arc.Get()));
+}
+
+TEST_F(PolyFacadeClient, Length3DOfAReadAndOfACurvedRead) {
+  ComPtr<IKOVAShape2> line = Read(CLSID_Polyline, Straight(4, 10, true));
+  ComPtr<ICurve3D> curve;
+  ASSERT_EQ(line->QueryInterface(IID_ICurve3D, curve.VoidAddress()), S_OK);
+  double length = 0;
+  EXPECT_EQ(curve->get_Length3D(&length), S_OK);
+  EXPECT_NEAR(length, 3 * std::sqrt(2.0), 1e-12);
+
+  Form curved = Straight(3, 50 | polyshape::kZ | polyshape::kCurves, true);
+  curved.curves = true;
+  polyshape::AddArc(curved, 0, 0.5, 0.5);
+  ComPtr<IKOVAShape2> arc = Read(CLSID_Polyline, curved);
+  ComPtr<ICurve3D> arcCurve;
+  ASSERT_EQ(arc->QueryInterface(IID_ICurve3D, arcCurve.VoidAddress()), S_OK);
+  EXPECT_EQ(arcCurve->get_Length3D(&length), static_cast<HRESULT>(0x80040257));
+  ErrorRecordTaken record = TakeErrorRecord();
+  EXPECT_TRUE(IsEqualGUID(record.iid, IID_ICurve3D));
+}
+
+TEST_F(PolyFacadeClient, EnvelopeTestOfReadPolygons) {
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  ComPtr<IPolygon5> square;
+  ASSERT_EQ(Read(CLSID_Polygon, Square(5, false, false))->QueryInterface(IID_IPolygon5, square.VoidAddress()), S_OK);
+  EXPECT_EQ(square->get_IsEnvelope(&answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  EXPECT_TRUE(PolycurveInShapeMode(square.Get()));
+
+  Form triangle = Square(5, false, false);
+  triangle.xy = {0, 0, 0, 1, 1, 0, 0, 0};
+  ComPtr<IPolygon5> three;
+  ASSERT_EQ(Read(CLSID_Polygon, triangle)->QueryInterface(IID_IPolygon5, three.VoidAddress()), S_OK);
+  EXPECT_EQ(three->get_IsEnvelope(&answer), S_FALSE);
+  EXPECT_EQ(answer, VARIANT_FALSE);
+
+  ComPtr<IPolygon5> untrusted;
+  ASSERT_EQ(Read(CLSID_Polygon, Square(5, false, false), kovaShapeImportNonTrusted)
+                ->QueryInterface(IID_IPolygon5, untrusted.VoidAddress()),
+            S_OK);
+  EXPECT_EQ(untrusted->get_IsEnvelope(&answer), static_cast<HRESULT>(0x80040218));
+  ErrorRecordTaken record = TakeErrorRecord();
+  EXPECT_TRUE(IsEqualGUID(record.iid, IID_IPolygon));
+  EXPECT_FALSE(record.description.empty());
+}
+
+TEST_F(PolyFacadeClient, AssignTakesTheGeometryAndAllowIndexing) {
+  ComPtr<IKOVAShape2> source = Read(CLSID_Polyline, Straight(5));
+  ComPtr<ISpatialIndex> sourceIndex;
+  ASSERT_EQ(source->QueryInterface(IID_ISpatialIndex, sourceIndex.VoidAddress()), S_OK);
+  sourceIndex->put_AllowIndexing(VARIANT_TRUE);
+  ComPtr<IClone> target = New<IClone>(CLSID_Polyline);
+  ComPtr<IClone> from;
+  ASSERT_EQ(source->QueryInterface(IID_IClone, from.VoidAddress()), S_OK);
+  ASSERT_EQ(target->Assign(from.Get()), S_OK);
+  ComPtr<ISpatialIndex> targetIndex;
+  ASSERT_EQ(target->QueryInterface(IID_ISpatialIndex, targetIndex.VoidAddress()), S_OK);
+  VARIANT_BOOL allow = VARIANT_FALSE;
+  targetIndex->get_AllowIndexing(&allow);
+  EXPECT_EQ(allow, VARIANT_TRUE);
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  EXPECT_EQ(target->IsEqual(from.Get(), &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+  EXPECT_EQ(target->IsIdentical(from.Get(), &equal), S_FALSE);
+  ComPtr<IClone> copy;
+  ASSERT_EQ(target->Clone(copy.Address()), S_OK);
+  EXPECT_EQ(copy->IsEqual(target.Get(), &equal), S_OK);
+  EXPECT_TRUE(PolycurveInShapeMode(target.Get()));
+}
+
+}  // namespace
