@@ -443,7 +443,7 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
     case LayoutFault::None: break;
     case LayoutFault::UnknownCurve:
       *size = static_cast<LONG>(l.end);
-      return E_FAIL;
+      return Error(E_FAIL, c_msgWrongType, 0, IID_IKOVAShape);
     default:
       *size = 0;
       return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
@@ -457,8 +457,18 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
   const size_t blockBytes = l.end - c_HeaderBytes;
   BYTE* block = buffer + c_HeaderBytes;
   if (!attach) {
-    block = static_cast<BYTE*>(std::malloc(blockBytes ? blockBytes : 1));
-    if (!block) return vxGuard(this, IID_IKOVAShape2, []() -> HRESULT { throw std::bad_alloc(); });
+    // A block of the same size is reused: everything is checked, nothing can fail from here.
+    size_t held = 0;
+    if (m_ownsMemory && m_memory && blockBytes > 0 &&
+        BlockSize(m_partCount, m_pointCount, m_zs != nullptr, m_ms != nullptr, m_curves != nullptr, m_curveBytes,
+                  m_ids != nullptr, held) &&
+        held == blockBytes) {
+      block = m_memory;
+      m_ownsMemory = false;  // kept through SetEmpty below
+    } else {
+      block = static_cast<BYTE*>(std::malloc(blockBytes ? blockBytes : 1));
+      if (!block) return vxGuard(this, IID_IKOVAShape2, []() -> HRESULT { throw std::bad_alloc(); });
+    }
     std::memcpy(block, buffer + c_HeaderBytes, blockBytes);
   }
 

@@ -211,7 +211,9 @@ TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
   Bytes bad = good;
   polyshape::PutI32(bad, curveAt + 4 + 28 + 4, 3);
   LONG read = 0;
+  SetErrorInfo(0, nullptr);
   EXPECT_EQ(Import(s.Get(), 0, bad, &read), E_FAIL);
+  EXPECT_FALSE(TakeErrorText().empty());
   EXPECT_EQ(read, static_cast<LONG>(curveAt + 4 + 28));
   EXPECT_EQ(s->ImportFromKOVAShape(nullptr, bad.data()), E_POINTER);
   read = 8;

@@ -441,3 +441,25 @@ TEST(ShapePolyImport, AssignCopiesThroughTheBufferAndChecksItsSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second import of the same size reuses the block: the new values, nothing of the old.
+TEST(ShapePolyImport, ReimportOfTheSameSizeTakesTheNewBuffer) {
+  Form f = Sample(13, true, true, false, false);
+  Bytes first = polyshape::Build(f);
+  for (double& v : f.xy) v = -v;
+  f.zs[9] = 77;
+  Bytes second = polyshape::Build(f);
+  PolyHolder<Polyline> p;
+  ASSERT_EQ(p.Import(0, first), S_OK);
+  const BYTE* block = p.rep()->m_memory;
+  ASSERT_EQ(p.Import(0, second), S_OK);
+  EXPECT_EQ(p.rep()->m_memory, block);
+  EXPECT_TRUE(p.rep()->m_ownsMemory);
+  EXPECT_EQ(p.Export(0), second);
+  first.assign(first.size(), 0);
+  EXPECT_EQ(p.Export(0), second);
+}
+
+}  // namespace
