@@ -319,7 +319,7 @@ TEST(ShapePolyImport, HostileBuffersAreRefusedAndLeaveTheGeometry) {
       {"curve count past the buffer",
        [=](Bytes& b) {
          polyshape::PutI32(b, curveAt, 40);
-         b.resize(b.size() - 40);
+         b.resize(curveAt + 4 + 28 + 40 + 52);  // the IDs cut off
        },
        wrong},
       // What follows the records reads as one more: the IDs 100, 101 are no curve type.
