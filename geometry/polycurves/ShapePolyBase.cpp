@@ -267,10 +267,16 @@ HRESULT ShapePolyBase::QueryWKSEnvelope(WKSEnvelope* envelope) {
 HRESULT ShapePolyBase::get_IsOpen(VARIANT_BOOL* open) {
   if (!open) return E_POINTER;
   for (int32_t i = 0; i < m_partCount; ++i) {
-    int32_t first = m_partStarts[i];
-    int32_t last = (i + 1 < m_partCount ? m_partStarts[i + 1] : m_pointCount) - 1;
+    int32_t first = 0, next = m_pointCount;
+    std::memcpy(&first, m_partStarts + i, 4);
+    if (i + 1 < m_partCount) std::memcpy(&next, m_partStarts + i + 1, 4);
+    int32_t last = next - 1;
     if (first < 0 || last < first || last >= m_pointCount) continue;
-    if (m_points[first].X == m_points[last].X && m_points[first].Y == m_points[last].Y) {
+    // The arrays lie at any byte offset of the buffer: read through memcpy.
+    WKSPoint a, b;
+    std::memcpy(&a, m_points + first, sizeof a);
+    std::memcpy(&b, m_points + last, sizeof b);
+    if (a.X == b.X && a.Y == b.Y) {
       *open = VARIANT_FALSE;
       return S_FALSE;
     }

@@ -66,6 +66,19 @@ uint32_t TypeWordFor(bool polygon, uint32_t modifiers) {
   return z && m ? kovaShapePolylineZM : z ? kovaShapePolylineZ : m ? kovaShapePolylineM : kovaShapePolyline;
 }
 
+// The arrays lie at any byte offset (a buffer has no padding, and an attached one is the
+// caller's): every element goes through memcpy.
+template <class T>
+T LoadAt(const void* base, size_t i) {
+  T v;
+  std::memcpy(&v, static_cast<const BYTE*>(base) + i * sizeof(T), sizeof(T));
+  return v;
+}
+template <class T>
+void StoreAt(void* base, size_t i, const T& v) {
+  std::memcpy(static_cast<BYTE*>(base) + i * sizeof(T), &v, sizeof(T));
+}
+
 double ReadDoubleAt(const BYTE* p) {
   double v;
   std::memcpy(&v, p, 8);
@@ -84,8 +97,17 @@ bool AnyNoData(const BYTE* values, uint64_t count) {
   return false;
 }
 
+// Writes only what changes: a copy just made is read once more, not written again.
 void TranslateNoData(double* values, size_t count) {
-  for (size_t i = 0; i < count; ++i) values[i] = Shape::ReadNoData(values[i]);
+  for (size_t i = 0; i < count; ++i)
+    if (LoadAt<double>(values, i) < Shape::c_NoDataLimit) StoreAt(values, i, c_WKSNaN);
+}
+
+// The box of the points that are there.
+WKSEnvelope EnvelopeOfPoints(const WKSPoint* points, size_t count) {
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  for (size_t i = 0; i < count; ++i) WKS::AddPoint(e, LoadAt<WKSPoint>(points, i));
+  return e;
 }
 
 // Values as a writer under these export flags puts them.
@@ -93,12 +115,14 @@ void WriteValues(BYTE* out, const double* values, size_t count, LONG flags) {
   if (!values) return;
   if (flags & kovaShapeExportNoNaNReplace) {
     for (size_t i = 0; i < count; ++i) {
-      const double v = values[i] < Shape::c_NoDataLimit ? c_WKSNaN : values[i];
+      const double raw = LoadAt<double>(values, i);
+      const double v = raw < Shape::c_NoDataLimit ? c_WKSNaN : raw;
       std::memcpy(out + 8 * i, &v, 8);
     }
   } else {
     for (size_t i = 0; i < count; ++i) {
-      const double v = std::isnan(values[i]) ? Shape::c_NoDataValue : values[i];
+      const double raw = LoadAt<double>(values, i);
+      const double v = std::isnan(raw) ? Shape::c_NoDataValue : raw;
       std::memcpy(out + 8 * i, &v, 8);
     }
   }
@@ -204,6 +228,27 @@ LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32
   l.end = static_cast<size_t>(pos);
   *out = l;
   return LayoutFault::None;
+}
+
+// Copies the block (the buffer from its part starts to `end`), putting the Z and M values under
+// the no-data rule on the way: one pass over the bytes.
+void CopyBlock(BYTE* to, const BYTE* buffer, const ShapeLayout& l, size_t n) {
+  size_t at = c_HeaderBytes;
+  auto copy = [&](size_t end) {
+    std::memcpy(to + (at - c_HeaderBytes), buffer + at, end - at);
+    at = end;
+  };
+  for (size_t block : {(l.modifiers & c_ZBit) ? l.zAt : 0, (l.modifiers & c_MBit) ? l.mAt : 0}) {
+    if (!block) continue;
+    copy(block + 16);
+    BYTE* out = to + (at - c_HeaderBytes);
+    for (size_t i = 0; i < n; ++i) {
+      const double v = LoadAt<double>(buffer + at, i);
+      StoreAt(out, i, v < Shape::c_NoDataLimit ? c_WKSNaN : v);
+    }
+    at += 8 * n;
+  }
+  copy(l.end);
 }
 
 }  // namespace
@@ -390,7 +435,7 @@ HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
     const LONG bytes = CurveRecordBytes(ReadInt32At(record + 4));
     if (ReadInt32At(record + 4) == kovaSegmentCircularArc) {
       const int32_t index = ReadInt32At(record);
-      WKSPoint from = m_points[index], to = m_points[index + 1];
+      WKSPoint from = LoadAt<WKSPoint>(m_points, index), to = LoadAt<WKSPoint>(m_points, index + 1);
       LONG read = 0;
       if (SUCCEEDED(arc->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr, bytes - 4, record + 4, &read))) {
         BYTE body[24];
@@ -443,7 +488,7 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
     case LayoutFault::None: break;
     case LayoutFault::UnknownCurve:
       *size = static_cast<LONG>(l.end);
-      return E_FAIL;
+      return Error(E_FAIL, c_msgWrongType, 0, IID_IKOVAShape);
     default:
       *size = 0;
       return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
@@ -452,14 +497,24 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
              ids = l.modifiers & c_IDBit;
   const uint64_t n = static_cast<uint64_t>(l.pointCount);
   // The caller's buffer is never written: legacy no-data values are translated in a copy.
-  const bool noData = (zs && AnyNoData(buffer + l.zAt + 16, n)) || (ms && AnyNoData(buffer + l.mAt + 16, n));
-  const bool attach = (flags & kovaShapeImportAttach) && !noData;
+  const bool attach = (flags & kovaShapeImportAttach) && !(zs && AnyNoData(buffer + l.zAt + 16, n)) &&
+                      !(ms && AnyNoData(buffer + l.mAt + 16, n));
   const size_t blockBytes = l.end - c_HeaderBytes;
   BYTE* block = buffer + c_HeaderBytes;
   if (!attach) {
-    block = static_cast<BYTE*>(std::malloc(blockBytes ? blockBytes : 1));
-    if (!block) return vxGuard(this, IID_IKOVAShape2, []() -> HRESULT { throw std::bad_alloc(); });
-    std::memcpy(block, buffer + c_HeaderBytes, blockBytes);
+    // A block of the same size is reused: everything is checked, nothing can fail from here.
+    size_t held = 0;
+    if (m_ownsMemory && m_memory && blockBytes > 0 &&
+        BlockSize(m_partCount, m_pointCount, m_zs != nullptr, m_ms != nullptr, m_curves != nullptr, m_curveBytes,
+                  m_ids != nullptr, held) &&
+        held == blockBytes) {
+      block = m_memory;
+      m_ownsMemory = false;  // kept through SetEmpty below
+    } else {
+      block = static_cast<BYTE*>(std::malloc(blockBytes ? blockBytes : 1));
+      if (!block) return vxGuard(this, IID_IKOVAShape2, []() -> HRESULT { throw std::bad_alloc(); });
+    }
+    CopyBlock(block, buffer, l, static_cast<size_t>(n));
   }
 
   SetEmpty();
@@ -481,15 +536,9 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
   PointInto(block, zs, ms, curves, ids);
   m_ownsMemory = !attach;
   if (!attach) {
-    // The copy holds the ranges and values as they are read.
-    if (zs) {
-      std::memcpy(m_zs - 2, m_zRange, 16);
-      TranslateNoData(m_zs, static_cast<size_t>(n));
-    }
-    if (ms) {
-      std::memcpy(m_ms - 2, m_mRange, 16);
-      TranslateNoData(m_ms, static_cast<size_t>(n));
-    }
+    // The copy holds the ranges as they are read.
+    if (zs) std::memcpy(m_zs - 2, m_zRange, 16);
+    if (ms) std::memcpy(m_ms - 2, m_mRange, 16);
   }
   if (m_curveCount == 0) DropFlyweights();
   m_curveCursor = m_curveCount > 0 ? m_curves : nullptr;
@@ -558,10 +607,10 @@ HRESULT ShapePolyBase::SetWKSPointsWithAttributes(LONG count, WKSPoint* points, 
   m_pointCount = static_cast<int32_t>(total);
   PointInto(block, zs, ms, false, ids);
   m_ownsMemory = true;
-  m_partStarts[0] = 0;
+  StoreAt<int32_t>(m_partStarts, 0, 0);
   const size_t n = static_cast<size_t>(count);
   std::memcpy(m_points, points, 16 * n);
-  if (closing) m_points[n] = points[0];
+  if (closing) StoreAt(m_points, n, points[0]);
   m_envelope = WKS::EnvelopeOf(static_cast<long>(n), points);
   auto at = [&](size_t i) { return indices ? static_cast<size_t>(indices[i]) : i; };
   // The range is over the values that are there; NaN when none is.
@@ -569,19 +618,19 @@ HRESULT ShapePolyBase::SetWKSPointsWithAttributes(LONG count, WKSPoint* points, 
     range[0] = range[1] = c_WKSNaN;
     for (size_t i = 0; i < n; ++i) {
       const double v = given[at(i)];
-      into[i] = v;
+      StoreAt(into, i, v);
       if (std::isnan(v)) continue;
       if (std::isnan(range[0]) || v < range[0]) range[0] = v;
       if (std::isnan(range[1]) || v > range[1]) range[1] = v;
     }
-    if (closing) into[n] = into[0];
+    if (closing) StoreAt(into, n, LoadAt<double>(into, 0));
     std::memcpy(into - 2, range, 16);
   };
   if (zs) values(zs, m_zs, m_zRange);
   if (ms) values(ms, m_ms, m_mRange);
   if (ids) {
-    for (size_t i = 0; i < n; ++i) m_ids[i] = static_cast<int32_t>(ids[at(i)]);
-    if (closing) m_ids[n] = m_ids[0];
+    for (size_t i = 0; i < n; ++i) StoreAt(m_ids, i, static_cast<int32_t>(ids[at(i)]));
+    if (closing) StoreAt(m_ids, n, LoadAt<int32_t>(m_ids, 0));
   }
   m_knownSimple = false;
   Inval();
@@ -591,7 +640,7 @@ HRESULT ShapePolyBase::SetWKSPointsWithAttributes(LONG count, WKSPoint* points, 
 // ---- The envelope -------------------------------------------------------------------------------
 
 HRESULT ShapePolyBase::UpdateEnvelope() {
-  WKSEnvelope e = WKS::EnvelopeOf(static_cast<long>(m_pointCount), m_points);
+  WKSEnvelope e = EnvelopeOfPoints(m_points, static_cast<size_t>(m_pointCount));
   if (m_curveCount > 0 && m_curves) {
     HRESULT hr = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
       UpdateFlyweights();
@@ -608,7 +657,7 @@ HRESULT ShapePolyBase::UpdateEnvelope() {
       at += static_cast<size_t>(bytes);
       const int32_t index = ReadInt32At(record);
       if (index < 0 || index + 1 >= m_pointCount) continue;
-      WKSPoint from = m_points[index], to = m_points[index + 1];
+      WKSPoint from = LoadAt<WKSPoint>(m_points, index), to = LoadAt<WKSPoint>(m_points, index + 1);
       auto add = [&](auto* segment) {
         LONG read = 0;
         if (FAILED(static_cast<IKOVASegment*>(segment)->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr,

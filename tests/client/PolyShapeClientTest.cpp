@@ -4,6 +4,7 @@
 // export of curves, which waits for the edit representation.
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -101,8 +102,38 @@ TEST_F(PolyShapeClient, BuffersRoundTripByteForByteCopiedAndAttached) {
       EXPECT_EQ(read, static_cast<LONG>(in.size()));
       EXPECT_EQ(in, original);
       EXPECT_EQ(Export(s.Get(), kovaShapeExportTrueCurves), original);
+      // A copy owns its bytes: the caller's buffer may go once the copy is made.
+      ComPtr<IClone> copy;
+      ASSERT_EQ(As<IClone>(s)->Clone(copy.Address()), S_OK);
+      in.assign(in.size(), 0xA5);
+      EXPECT_EQ(Export(As<IKOVAShape2>(copy).Get(), kovaShapeExportTrueCurves), original);
     }
   }
+}
+
+// Without flag 1024 a circular arc is written in its older center form; other records and the
+// geometry itself stay as they are.
+TEST_F(PolyShapeClient, ArcRecordsAreWrittenInTheOlderFormWithoutTrueCurves) {
+  Form f;
+  f.type = 50 | polyshape::kCurves;
+  f.parts = {0};
+  f.xy = {0, 0, 2, 0, 4, 0};
+  f.curves = true;
+  polyshape::AddArc(f, 0, 1, -1, 128);  // through (1, -1)
+  polyshape::AddBezier(f, 1, 3, 1, 3.5, 1);
+  Bytes in = polyshape::Build(f);
+  ComPtr<IKOVAShape2> s = Make(false);
+  ASSERT_EQ(Import(s.Get(), 0, in), S_OK);
+  const Bytes older = Export(s.Get(), 0);
+  const size_t body = 44 + 4 + 48 + 4 + 8;
+  ASSERT_EQ(older.size(), in.size());
+  EXPECT_NEAR(polyshape::GetD(older, body), 1, 1e-12);
+  EXPECT_NEAR(polyshape::GetD(older, body + 8), 0, 1e-12);
+  uint32_t flags = 0;
+  std::memcpy(&flags, &older[body + 16], 4);
+  EXPECT_EQ(flags & 128u, 0u);
+  EXPECT_TRUE(std::equal(older.begin() + body + 20, older.end(), in.begin() + body + 20)) << "the Bezier as it was";
+  EXPECT_EQ(Export(s.Get(), kovaShapeExportTrueCurves), in);
 }
 
 // The old entry points: a modifier word names the blocks to keep; flag 8's NaNs come with a
@@ -211,7 +242,9 @@ TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
   Bytes bad = good;
   polyshape::PutI32(bad, curveAt + 4 + 28 + 4, 3);
   LONG read = 0;
+  SetErrorInfo(0, nullptr);
   EXPECT_EQ(Import(s.Get(), 0, bad, &read), E_FAIL);
+  EXPECT_FALSE(TakeErrorText().empty());
   EXPECT_EQ(read, static_cast<LONG>(curveAt + 4 + 28));
   EXPECT_EQ(s->ImportFromKOVAShape(nullptr, bad.data()), E_POINTER);
   read = 8;

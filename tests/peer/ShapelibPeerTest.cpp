@@ -30,15 +30,22 @@ class ShapelibPeer : public VexaClient {
   // The content of the one record shapelib writes for g: after the 100-byte file header and
   // the 8-byte record header.
   Bytes ShapelibRecord(const PeerGeometry& g) {
-    const std::string base = (m_dir / "peer").string();
-    SHPHandle h = SHPCreate(base.c_str(), g.shpType);
-    EXPECT_NE(h, nullptr);
-    if (!h) return {};
     std::vector<double> x = g.x, y = g.y, z = g.z, m = g.m;
     std::vector<int> parts = g.parts;
-    SHPObject* o = SHPCreateObject(g.shpType, -1, static_cast<int>(parts.size()), parts.data(), nullptr,
-                                   static_cast<int>(x.size()), x.data(), y.data(), z.empty() ? nullptr : z.data(),
-                                   m.empty() ? nullptr : m.data());
+    return RecordOf(g.shpType, SHPCreateObject(g.shpType, -1, static_cast<int>(parts.size()), parts.data(), nullptr,
+                                               static_cast<int>(x.size()), x.data(), y.data(),
+                                               z.empty() ? nullptr : z.data(), m.empty() ? nullptr : m.data()));
+  }
+
+  // Writes the object (and destroys it) as the one record of a file of this type.
+  Bytes RecordOf(int fileType, SHPObject* o) {
+    const std::string base = (m_dir / "peer").string();
+    SHPHandle h = SHPCreate(base.c_str(), fileType);
+    EXPECT_NE(h, nullptr);
+    if (!h) {
+      SHPDestroyObject(o);
+      return {};
+    }
     EXPECT_EQ(SHPWriteObject(h, -1, o), 0);
     SHPDestroyObject(o);
     SHPClose(h);
@@ -114,17 +121,8 @@ TEST_F(ShapelibPeer, ZRecordsWithoutMeasuresReadAsZOnly) {
 // A null record is the type word alone; the library reads it as an empty geometry, which
 // writes the 44-byte empty form of its kind.
 TEST_F(ShapelibPeer, NullRecordReadsAsEmpty) {
-  const std::string base = (m_dir / "null").string();
-  SHPHandle h = SHPCreate(base.c_str(), SHPT_ARC);
-  ASSERT_NE(h, nullptr);
-  SHPObject* o = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
-  EXPECT_EQ(SHPWriteObject(h, -1, o), 0);
-  SHPDestroyObject(o);
-  SHPClose(h);
-  std::ifstream in(base + ".shp", std::ios::binary);
-  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(file.size(), 112u);
-  const Bytes record(file.begin() + 108, file.end());
+  const Bytes record = RecordOf(SHPT_ARC, SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
+  ASSERT_EQ(record, Bytes(4, 0));
   const Bytes out = WrittenBack(false, record);
   ASSERT_EQ(out.size(), 44u);
   EXPECT_EQ(out[0], 3);

@@ -23,6 +23,14 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+// An element of a representation's array, which may lie at any byte offset.
+template <class T>
+T At(const T* array, size_t i) {
+  T v;
+  std::memcpy(&v, array + i, sizeof v);
+  return v;
+}
+
 // One reference to a new polyline or polygon, released at the end.
 template <class T>
 struct PolyHolder {
@@ -219,7 +227,7 @@ TEST(ShapePolyImport, NoDataValuesReadAsNaNAndWriteEitherWay) {
   ASSERT_EQ(p.Import(kovaShapeImportAttach, in), S_OK);
   EXPECT_EQ(in, original);
   EXPECT_TRUE(p.rep()->m_ownsMemory);
-  EXPECT_TRUE(std::isnan(p.rep()->m_ms[3]));
+  EXPECT_TRUE(std::isnan(At(p.rep()->m_ms, 3)));
   EXPECT_TRUE(std::isnan(p.rep()->m_mRange[0]));
   EXPECT_EQ(p.Export(0), original);
   const Bytes kept = p.Export(kovaShapeExportNoNaNReplace);
@@ -311,7 +319,7 @@ TEST(ShapePolyImport, HostileBuffersAreRefusedAndLeaveTheGeometry) {
       {"curve count past the buffer",
        [=](Bytes& b) {
          polyshape::PutI32(b, curveAt, 40);
-         b.resize(b.size() - 40);
+         b.resize(curveAt + 4 + 28 + 40 + 52);  // the IDs cut off
        },
        wrong},
       // What follows the records reads as one more: the IDs 100, 101 are no curve type.
@@ -383,10 +391,10 @@ TEST(ShapePolyImport, SetWKSPointsWithAttributesBuildsOnePart) {
   ASSERT_EQ(p.rep()->SetWKSPointsWithAttributes(3, pts, true, zs, nullptr, ids, indices), S_OK);
   ShapePolyBase& s = *p.rep();
   ASSERT_EQ(s.m_pointCount, 4);
-  EXPECT_EQ(s.m_points[3].X, 0);
-  EXPECT_EQ(s.m_zs[0], 2);
-  EXPECT_EQ(s.m_zs[3], 2) << "the closing point repeats the first values";
-  EXPECT_EQ(s.m_ids[3], 9);
+  EXPECT_EQ(At(s.m_points, 3).X, 0);
+  EXPECT_EQ(At(s.m_zs, 0), 2);
+  EXPECT_EQ(At(s.m_zs, 3), 2) << "the closing point repeats the first values";
+  EXPECT_EQ(At(s.m_ids, 3), 9);
   EXPECT_EQ(s.m_zRange[0], 2);
   EXPECT_EQ(s.m_zRange[1], 5) << "the range skips empty values";
   EXPECT_EQ(s.m_envelope.XMax, 3);
@@ -418,9 +426,9 @@ TEST(ShapePolyImport, AttachedBufferIsCopiedBeforeValuesChange) {
   ASSERT_EQ(p.rep()->TranslateFromQZNaNs(), S_OK);
   EXPECT_EQ(in, before);
   EXPECT_TRUE(p.rep()->m_ownsMemory);
-  EXPECT_TRUE(std::isnan(p.rep()->m_ms[2]));
+  EXPECT_TRUE(std::isnan(At(p.rep()->m_ms, 2)));
   in.assign(in.size(), 0);
-  EXPECT_EQ(p.rep()->m_points[9].X, 9 * 1.5 - 1);
+  EXPECT_EQ(At(p.rep()->m_points, 9).X, 9 * 1.5 - 1);
 }
 
 TEST(ShapePolyImport, AssignCopiesThroughTheBufferAndChecksItsSource) {
@@ -438,6 +446,28 @@ TEST(ShapePolyImport, AssignCopiesThroughTheBufferAndChecksItsSource) {
   EXPECT_EQ(target.rep()->Assign(static_cast<IClone*>(line.poly)), VX_E_WRONG_TYPE);
   EXPECT_EQ(target.Export(kovaShapeExportTrueCurves), held);
   EXPECT_EQ(target.rep()->Assign(nullptr), E_POINTER);
+}
+
+}  // namespace
+
+namespace {
+
+// A second import of the same size reuses the block: the new values, nothing of the old.
+TEST(ShapePolyImport, ReimportOfTheSameSizeTakesTheNewBuffer) {
+  Form f = Sample(13, true, true, false, false);
+  Bytes first = polyshape::Build(f);
+  for (double& v : f.xy) v = -v;
+  f.zs[9] = 77;
+  Bytes second = polyshape::Build(f);
+  PolyHolder<Polyline> p;
+  ASSERT_EQ(p.Import(0, first), S_OK);
+  const BYTE* block = p.rep()->m_memory;
+  ASSERT_EQ(p.Import(0, second), S_OK);
+  EXPECT_EQ(p.rep()->m_memory, block);
+  EXPECT_TRUE(p.rep()->m_ownsMemory);
+  EXPECT_EQ(p.Export(0), second);
+  first.assign(first.size(), 0);
+  EXPECT_EQ(p.Export(0), second);
 }
 
 }  // namespace
