@@ -91,12 +91,18 @@ bool ShapePolyBase::BlockSize(int32_t partCount, int32_t pointCount, bool zs, bo
   if (curves) bytes += 4 + static_cast<uint64_t>(curveBytes);
   if (ids) bytes += 4 * n;
   if (bytes > static_cast<uint64_t>(INT32_MAX)) return false;  // a shape buffer's sizes are 32-bit
+  if (partCount & 1) bytes += 4;  // the lead that aligns the doubles (LeadPad)
   size = static_cast<size_t>(bytes);
   return true;
 }
 
+size_t ShapePolyBase::LeadPad(const BYTE* block, int32_t partCount) {
+  const uintptr_t points = reinterpret_cast<uintptr_t>(block) + 4u * static_cast<uint32_t>(partCount);
+  return (alignof(double) - points % alignof(double)) % alignof(double);
+}
+
 void ShapePolyBase::PointInto(BYTE* block, bool zs, bool ms, bool curves, bool ids) {
-  BYTE* p = block;
+  BYTE* p = block + LeadPad(block, m_partCount);
   m_memory = block;
   m_partStarts = reinterpret_cast<int32_t*>(p);
   p += 4 * static_cast<size_t>(m_partCount);

@@ -82,8 +82,13 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // The bytes of a block with these counts and blocks; false past the format's 32-bit sizes.
   static bool BlockSize(int32_t partCount, int32_t pointCount, bool zs, bool ms, bool curves, int32_t curveBytes,
                         bool ids, size_t& size);
-  // Points the arrays into block by the layout, from this object's counts and curve bytes.
+  // Points the arrays into block by the layout, from this object's counts and curve bytes,
+  // after the lead that puts the points on a double's alignment.
   void PointInto(BYTE* block, bool zs, bool ms, bool curves, bool ids);
+  // The bytes before the part starts that align the points (and so every double after them)
+  // when the block itself is at least 4-aligned: 0 or 4. An attached buffer is read in place
+  // only when its lead is 0.
+  static size_t LeadPad(const BYTE* block, int32_t partCount);
   // ---- end ShapePolyBase.cpp ------------------------------------------------------------------
 
   // ---- ShapePolyImport.cpp --------------------------------------------------------------------

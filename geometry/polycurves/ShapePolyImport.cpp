@@ -497,9 +497,11 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
              ids = l.modifiers & c_IDBit;
   const uint64_t n = static_cast<uint64_t>(l.pointCount);
   // The caller's buffer is never written: legacy no-data values are translated in a copy.
+  // Nor is it read in place when its doubles are not aligned: those are copied.
   const bool attach = (flags & kovaShapeImportAttach) && !(zs && AnyNoData(buffer + l.zAt + 16, n)) &&
-                      !(ms && AnyNoData(buffer + l.mAt + 16, n));
-  const size_t blockBytes = l.end - c_HeaderBytes;
+                      !(ms && AnyNoData(buffer + l.mAt + 16, n)) &&
+                      LeadPad(buffer + c_HeaderBytes, l.partCount) == 0;
+  const size_t blockBytes = l.end - c_HeaderBytes + ((l.partCount & 1) ? 4 : 0);
   BYTE* block = buffer + c_HeaderBytes;
   if (!attach) {
     // A block of the same size is reused: everything is checked, nothing can fail from here.
@@ -514,7 +516,7 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
       block = static_cast<BYTE*>(std::malloc(blockBytes ? blockBytes : 1));
       if (!block) return vxGuard(this, IID_IKOVAShape2, []() -> HRESULT { throw std::bad_alloc(); });
     }
-    CopyBlock(block, buffer, l, static_cast<size_t>(n));
+    CopyBlock(block + LeadPad(block, l.partCount), buffer, l, static_cast<size_t>(n));
   }
 
   SetEmpty();

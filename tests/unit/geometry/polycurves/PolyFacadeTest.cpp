@@ -194,7 +194,8 @@ TEST(PolyFacadeShape, SetIDsAndWKSPointsCopiesAnAttachedBuffer) {
   b.ids = {0, 0, 5};
   Held<Polyline> line(b);
   ShapePolyBase* s = line->ShapeKind();
-  std::vector<BYTE> callers(s->m_memory, s->m_memory + 4 + 3 * 16 + 3 * 4);
+  // The block as it stands, its aligning lead included.
+  std::vector<BYTE> callers(s->m_memory, reinterpret_cast<BYTE*>(s->m_ids + 3));
   std::free(s->m_memory);
   s->PointInto(callers.data(), false, false, false, true);
   s->m_ownsMemory = false;

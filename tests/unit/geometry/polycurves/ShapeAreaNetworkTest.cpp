@@ -147,7 +147,8 @@ TEST(ShapePolygonRectangle, AwarenessGivesTheTypeWordAndTheBlockBytes) {
     }
     if (c.awareness & 16)
       for (int i = 0; i < 5; ++i) Append<int32_t>(want, 0);
-    std::vector<BYTE> got(poly.m_memory, poly.m_memory + want.size());
+    const BYTE* first = reinterpret_cast<const BYTE*>(poly.m_partStarts);
+    std::vector<BYTE> got(first, first + want.size());
     EXPECT_EQ(got, want);
   }
 }

@@ -471,3 +471,34 @@ TEST(ShapePolyImport, ReimportOfTheSameSizeTakesTheNewBuffer) {
 }
 
 }  // namespace
+
+// Doubles are read in place only on their alignment: an owned block leads with what aligns
+// them, and a caller's buffer whose points are not aligned is copied instead of attached.
+TEST(ShapePolyImport, DoublesStandAlignedForEveryPartCount) {
+  for (int parts : {1, 2, 3}) {
+    SCOPED_TRACE(parts);
+    Form f;
+    f.type = 13;
+    f.z = f.m = true;
+    for (int i = 0; i < parts; ++i) f.parts.push_back(2 * i);
+    for (int i = 0; i < 2 * parts; ++i) {
+      f.xy.push_back(i), f.xy.push_back(-i);
+      f.zs.push_back(i), f.ms.push_back(2 * i);
+    }
+    f.zRange[1] = f.mRange[1] = 2 * parts;
+    Bytes in = polyshape::Build(f);  // heap bytes: aligned for doubles at their start
+    const bool pointsAligned = (44 + 4 * parts) % 8 == 0;
+    for (LONG flags : {LONG{0}, LONG{kovaShapeImportAttach}}) {
+      PolyHolder<Polyline> p;
+      ASSERT_EQ(p.Import(flags, in), S_OK);
+      ShapePolyBase* s = p.rep();
+      for (const void* a : {static_cast<const void*>(s->m_points), static_cast<const void*>(s->m_zs),
+                            static_cast<const void*>(s->m_ms)})
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(double), 0u);
+      const bool inPlace = reinterpret_cast<const BYTE*>(s->m_points) == in.data() + 44 + 4 * parts;
+      EXPECT_EQ(inPlace, flags != 0 && pointsAligned);
+      EXPECT_EQ(s->m_ownsMemory, !inPlace);
+      EXPECT_EQ(p.Export(0), in);
+    }
+  }
+}
