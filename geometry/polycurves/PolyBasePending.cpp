@@ -127,10 +127,6 @@ HRESULT PolyBase::ClipToDomain() { return PendingAnswer(this, IID_ITopologicalOp
 
 // ==== PolyDraw.cpp ====
 
-HRESULT PolyBase::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape); }
-HRESULT PolyBase::ExportToWin32ShapeEx(short, ITransformation*, IGeometry*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape2); }
-HRESULT PolyBase::get_OpenGLShapeSize(LONG*) { return PendingAnswer(this, IID_IOpenGLShape); }
-HRESULT PolyBase::ExportToOpenGLShape(LONG*, LONG*, LONG*, BYTE**, LONG*, short*) { return PendingAnswer(this, IID_IOpenGLShape); }
 HRESULT PolyBase::get_TriangulatedShapeSize(LONG*) { return PendingAnswer(this, IID_ITriangulatedShape); }
 HRESULT PolyBase::ExportToTriangulatedShape(LONG*, BYTE**, LONG*, short*) { return PendingAnswer(this, IID_ITriangulatedShape); }
 HRESULT PolyBase::ExportToVRXShape(IUnknown*, WKSEnvelope*, LONG, LONG_PTR, IUnknown**) { return PendingAnswer(this, IID_IVRXShape); }

@@ -36,12 +36,6 @@ HRESULT ShapePolyBase::GeoNormalizeEx(ISpatialReference*, double, BitSet*) { ret
 
 // ==== end ShapePolyCoords.cpp ====
 
-// ==== ShapePolyDraw.cpp ====
-
-HRESULT ShapePolyBase::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape); }
-
-// ==== end ShapePolyDraw.cpp ====
-
 // ==== ShapePolygonArea.cpp ====
 
 HRESULT ShapePolygon::get_Area(double*) { return PendingAnswer(this, IID_IGeometry); }
