@@ -23,6 +23,7 @@ enum : unsigned short {
   c_msgNotMAware = 265,
   c_msgNotZAware = 267,
   c_msgZRangeEmpty = 268,
+  c_msgNotKnownSimple = 269,
   c_msgSnapRefused = 270,
   c_msgWrongType = 285,
   c_msgBadDeviation = 328,
@@ -30,6 +31,7 @@ enum : unsigned short {
   c_msgExportFlags = 337,
   c_msgAwarenessBits = 343,
   c_msgImportFlags = 352,
+  c_msgNegativeCount = 380,
   c_msgInconsistentValues = 515,
   c_msgStreamVersion = 452,
   c_msgShortBuffer = 60301,
@@ -39,5 +41,8 @@ enum : unsigned short {
   c_msgShapeCounts = 60403,
   c_msgDamagedStream = 60404,
 };
+
+// A geometry that must be known simple for the operation is not.
+inline constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
 
 }  // namespace KOVA

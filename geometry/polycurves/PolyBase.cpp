@@ -1,10 +1,21 @@
 // The polycurve facade: construction, forwarding to the representation, the counts, the
-// awareness answers and the segment index flags.
+// awareness answers, the segment index flags, moves and snaps, and the raw shape-mode accessors.
 #include "geometry/polycurves/PolyBase.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/ShapeSegmentEnumerators.h"
 
 namespace KOVA {
+
+namespace {
+// The least segment count for which an index pays.
+constexpr LONG c_minSegmentsForIndexing = 50;
+}  // namespace
 
 PolyBase::PolyBase(IUnknown* outer) : Unknown(outer) {}
 
@@ -37,6 +48,37 @@ HRESULT PolyBase::QueryEnvelope(IEnvelope* envelope) {
   return m_rep->QueryEnvelope(envelope);
 }
 
+HRESULT PolyBase::SnapToSpatialReference() {
+  Invalidate();
+  HRESULT hr = ShapeIfStraight();
+  return FAILED(hr) ? hr : m_rep->SnapToSpatialReference();
+}
+
+// Shape mode copies the stored envelope; the edit representation refreshes its own first.
+HRESULT PolyBase::QueryWKSEnvelope(WKSEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  if (!InShapeMode()) {
+    HRESULT hr = m_rep->UpdateEnvelope();
+    if (FAILED(hr)) return hr;
+  }
+  return m_rep->QueryWKSEnvelope(envelope);
+}
+
+// The shape representation keeps no changed flag: a buffer as read is unchanged.
+HRESULT PolyBase::get_Changed(VARIANT_BOOL* changed) {
+  if (!changed) return E_POINTER;
+  *changed = VARIANT_FALSE;
+  if (!InShapeMode()) return PendingAnswer(this, IID_IGeometry4);  // the edit representation's flag
+  return S_OK;
+}
+
+HRESULT PolyBase::put_Changed(VARIANT_BOOL) {
+  if (!InShapeMode()) return PendingAnswer(this, IID_IGeometry4);
+  return S_OK;
+}
+
+HRESULT PolyBase::ShapeIfStraight() { return StraightShape() ? S_OK : SwitchRepresentation(); }
+
 // ---- Counts -------------------------------------------------------------------------------------
 
 LONG PolyBase::PointCount() {
@@ -52,10 +94,173 @@ LONG PolyBase::PartCount() {
   return 0;
 }
 
+HRESULT PolyBase::get_PointCount(LONG* count) {
+  if (!count) return E_POINTER;
+  ShapePolyBase* s = Shape();
+  if (!s) return PendingAnswer(this, IID_IPointCollection);
+  *count = s->m_pointCount;
+  return S_OK;
+}
+
+HRESULT PolyBase::get_SegmentCount(LONG* count) {
+  ShapePolyBase* s = Shape();
+  if (!s) return PendingAnswer(this, IID_ISegmentCollection);
+  if (!count) return E_POINTER;
+  *count = s->m_pointCount - s->m_partCount;
+  return S_OK;
+}
+
 HRESULT PolyBase::get_GeometryCount(LONG* count) {
   if (!count) return E_POINTER;
   *count = PartCount();
   return S_OK;
+}
+
+// ---- Points ----------------------------------------------------------------------------------------
+
+HRESULT PolyBase::SetWKSPoints(LONG count, WKSPoint* points) {
+  if (count < 0) return Error(E_INVALIDARG, c_msgNegativeCount, 0, IID_IPointCollection);
+  if (count > 0 && !points) return E_POINTER;
+  Invalidate();  // the old segments are gone
+  return m_rep->SetWKSPoints(count, points);
+}
+
+// Index -1 means the last count points.
+HRESULT PolyBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
+  if (!points) return E_POINTER;
+  if (count < 1) return S_OK;
+  ShapePolyBase* s = Shape();
+  if (!s) return PendingAnswer(this, IID_IPointCollection);
+  const LONG n = s->m_pointCount;
+  if (index < -1 || index >= n) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
+  const LONG start = index == -1 ? std::max<LONG>(0, n - count) : index;
+  const LONG copied = std::min(count, n - start);
+  if (copied > 0) std::memcpy(points, s->m_points + start, sizeof(WKSPoint) * static_cast<size_t>(copied));
+  return S_OK;
+}
+
+// ---- Segments ------------------------------------------------------------------------------------
+
+HRESULT PolyBase::get_EnumSegments(IEnumSegment** segments) {
+  ShapePolyBase* s = Shape();
+  if (!s) return PendingAnswer(this, IID_ISegmentCollection);
+  if (!segments) return E_POINTER;
+  return NewShapeEnumSegment(s, segments);
+}
+
+HRESULT PolyBase::get_EnumCurve(IEnumCurve** curve) {
+  if (!curve) return E_POINTER;
+  *curve = nullptr;
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  if (get_IsEmpty(&empty) == S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegmentCollection);
+  HRESULT hr = SwitchRepresentation();
+  return FAILED(hr) ? hr : PendingAnswer(this, IID_ISegmentCollection);
+}
+
+// A null out-parameter is allowed: the answer is the code.
+HRESULT PolyBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
+  ShapePolyBase* s = Shape();
+  if (!s) return PendingAnswer(this, IID_ISegmentCollection);
+  const bool curved = s->m_curveCount >= 1;
+  if (nonLinear) *nonLinear = curved ? VARIANT_TRUE : VARIANT_FALSE;
+  return curved ? S_OK : S_FALSE;
+}
+
+// Small geometries, and geometries that may not be indexed, get the plain enumerator; the
+// segment index itself comes with the spatial index manager.
+HRESULT PolyBase::get_IndexedEnumSegments(IGeometry*, IEnumSegment** segments) {
+  if (segments) *segments = nullptr;
+  CheckInvalidate();
+  if (!m_spatialIndex && segments) {
+    LONG count = 0;
+    if (ShapePolyBase* s = Shape()) {
+      count = s->m_pointCount - s->m_partCount;
+    } else {
+      HRESULT hr = get_SegmentCount(&count);
+      if (FAILED(hr)) return hr;
+    }
+    if (!m_allowIndexing || count < c_minSegmentsForIndexing) return get_EnumSegments(segments);
+  }
+  return PendingAnswer(this, IID_ISegmentCollection);
+}
+
+HRESULT PolyBase::SegmentsChanged() {
+  Invalidate();
+  if (InShapeMode()) return S_OK;
+  return PendingAnswer(this, IID_ISegmentCollection);
+}
+
+// ---- Awareness ---------------------------------------------------------------------------------------
+
+// The simple types carry their attributes in the type number (modifier bits mean nothing to
+// them); the general ones (50, 51) in the modifier bits.
+HRESULT PolyBase::ShapeAwareness(uint32_t bit, VARIANT_BOOL* aware) {
+  if (!aware) return E_POINTER;
+  const uint32_t word = Shape()->m_typeWord;
+  const uint32_t type = word & 0xFF;
+  bool yes = false;
+  switch (type) {
+    case kovaShapeGeneralPolyline:
+    case kovaShapeGeneralPolygon:
+      yes = (word & bit) != 0;
+      break;
+    case kovaShapePolyline:
+    case kovaShapePolygon:
+    case kovaShapePolylineZ:
+    case kovaShapePolygonZ:
+    case kovaShapePolylineZM:
+    case kovaShapePolygonZM:
+    case kovaShapePolylineM:
+    case kovaShapePolygonM:
+      if (bit == ShapePolyBase::c_ZBit)
+        yes = type == kovaShapePolylineZ || type == kovaShapePolygonZ || type == kovaShapePolylineZM ||
+              type == kovaShapePolygonZM;
+      else if (bit == ShapePolyBase::c_MBit)
+        yes = type == kovaShapePolylineZM || type == kovaShapePolygonZM || type == kovaShapePolylineM ||
+              type == kovaShapePolygonM;
+      break;
+    default:
+      return E_UNEXPECTED;
+  }
+  *aware = yes ? VARIANT_TRUE : VARIANT_FALSE;
+  return yes ? S_OK : S_FALSE;
+}
+
+HRESULT PolyBase::get_MAware(VARIANT_BOOL* aware) {
+  if (!InShapeMode()) return PendingAnswer(this, IID_IMAware);
+  return ShapeAwareness(ShapePolyBase::c_MBit, aware);
+}
+
+HRESULT PolyBase::get_ZAware(VARIANT_BOOL* aware) {
+  if (!InShapeMode()) return PendingAnswer(this, IID_IZAware);
+  return ShapeAwareness(ShapePolyBase::c_ZBit, aware);
+}
+
+HRESULT PolyBase::get_PointIDAware(VARIANT_BOOL* aware) {
+  if (!InShapeMode()) return PendingAnswer(this, IID_IPointIDAware);
+  return ShapeAwareness(ShapePolyBase::c_IDBit, aware);
+}
+
+// A setter that keeps the answer stays in shape mode; one that changes it needs the parts.
+HRESULT PolyBase::put_MAware(VARIANT_BOOL aware) {
+  VARIANT_BOOL now = VARIANT_FALSE;
+  if (InShapeMode() && SUCCEEDED(get_MAware(&now)) && now == aware) return S_OK;
+  HRESULT hr = SwitchRepresentation();
+  return FAILED(hr) ? hr : PendingAnswer(this, IID_IMAware);
+}
+
+HRESULT PolyBase::put_ZAware(VARIANT_BOOL aware) {
+  VARIANT_BOOL now = VARIANT_FALSE;
+  if (InShapeMode() && SUCCEEDED(get_ZAware(&now)) && now == aware) return S_OK;
+  HRESULT hr = SwitchRepresentation();
+  return FAILED(hr) ? hr : PendingAnswer(this, IID_IZAware);
+}
+
+HRESULT PolyBase::put_PointIDAware(VARIANT_BOOL aware) {
+  VARIANT_BOOL now = VARIANT_FALSE;
+  if (InShapeMode() && SUCCEEDED(get_PointIDAware(&now)) && now == aware) return S_OK;
+  HRESULT hr = SwitchRepresentation();
+  return FAILED(hr) ? hr : PendingAnswer(this, IID_IPointIDAware);
 }
 
 // ---- ISpatialIndex2 -------------------------------------------------------------------------------
@@ -75,6 +280,154 @@ HRESULT PolyBase::get_AllowIndexing(VARIANT_BOOL* allow) {
 // The segment index comes with the spatial index manager; until then there is never one.
 HRESULT PolyBase::Invalidate() {
   m_spatialIndex = nullptr;
+  return S_OK;
+}
+
+// The edit representation marks when its geometry changed since the last check; until it
+// exists, an edit-mode geometry drops the index on every check.
+HRESULT PolyBase::CheckInvalidate() {
+  if (!InShapeMode()) Invalidate();
+  return S_OK;
+}
+
+// ---- Moves and the M snap -------------------------------------------------------------------------
+
+HRESULT PolyBase::Move(double dx, double dy) {
+  if (dx == 0 && dy == 0) return S_OK;
+  Invalidate();
+  HRESULT hr = ShapeIfStraight();
+  return FAILED(hr) ? hr : m_rep->Move(dx, dy);
+}
+
+HRESULT PolyBase::Move3D(double dx, double dy, double dz) {
+  if (dx == 0 && dy == 0 && dz == 0) return S_OK;
+  Invalidate();
+  HRESULT hr = ShapeIfStraight();
+  return FAILED(hr) ? hr : m_rep->Move3D(dx, dy, dz);
+}
+
+HRESULT PolyBase::Snap() {
+  Invalidate();
+  HRESULT hr = ShapeIfStraight();
+  return FAILED(hr) ? hr : m_rep->Snap();
+}
+
+// ---- Raw shape-mode members -------------------------------------------------------------------------
+
+// A buffer without IDs has nothing to number: it is left as it is. An attached buffer is the
+// caller's memory, so the IDs are written into a private copy.
+WKSPoint* PolyBase::SetIDsAndWKSPoints(LONG firstID, LONG* count) {
+  if (count) *count = 0;
+  ShapePolyBase* s = Shape();
+  if (!s || !s->m_ids || s->m_pointCount == 0) return nullptr;
+  const int32_t n = s->m_pointCount;
+  LONG k = 0;
+  for (int32_t i = 0; i < n; ++i) k += s->m_ids[i] == 0;
+  if (k == 0) return nullptr;
+  if (!s->m_ownsMemory && FAILED(s->BasicAssign(*s))) return nullptr;
+  WKSPoint* points = new (std::nothrow) WKSPoint[static_cast<size_t>(k)];
+  if (!points) return nullptr;
+  LONG next = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (s->m_ids[i] != 0) continue;
+    points[next] = s->m_points[i];
+    s->m_ids[i] = static_cast<int32_t>(static_cast<uint32_t>(firstID) + static_cast<uint32_t>(next));
+    ++next;
+  }
+  if (count) *count = k;
+  return points;
+}
+
+HRESULT PolyBase::SetWKSPointsWithAttributes(LONG count, WKSPoint* points, bool closeRing, double* zs, double* ms,
+                                             LONG* ids, LONG* indices) {
+  ShapePolyBase* s = Shape();
+  if (!s) return PendingAnswer(this, IID_IGeometry);
+  Invalidate();
+  return s->SetWKSPointsWithAttributes(count, points, closeRing, zs, ms, ids, indices);
+}
+
+HRESULT PolyBase::get_IsOpen(VARIANT_BOOL* open) { return m_rep->get_IsOpen(open); }
+
+// Only the edit representation can have an envelope that is not current.
+bool PolyBase::FakeEnvelope() { return false; }
+void PolyBase::InvalEnvelope() {}
+HRESULT PolyBase::UpdateEnvelope() { return m_rep->UpdateEnvelope(); }
+void PolyBase::SetSimplified() {}
+
+// ---- Shared by the concrete classes -------------------------------------------------------------------
+
+HRESULT PolyBase::AssignFrom(IClone* source) {
+  if (!source) return E_POINTER;
+  bool allow = m_allowIndexing;
+  ComPtr<ISpatialIndex> index;
+  if (SUCCEEDED(source->QueryInterface(IID_ISpatialIndex, index.VoidAddress())) && index) {
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    if (SUCCEEDED(index->get_AllowIndexing(&flag))) allow = flag != 0;
+  }
+  Invalidate();
+  HRESULT hr = m_rep->Assign(source);
+  if (SUCCEEDED(hr)) m_allowIndexing = allow;  // a refused copy leaves the geometry as it was
+  return hr;
+}
+
+HRESULT PolyBase::IsEqualOfType(IClone* other, VARIANT_BOOL* equal, kovaGeometryType type) {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  ComPtr<IGeometry> geometry;
+  if (FAILED(other->QueryInterface(IID_IGeometry, geometry.VoidAddress())) || !geometry) return S_FALSE;
+  kovaGeometryType otherType = kovaGeometryNull;
+  if (FAILED(geometry->get_GeometryType(&otherType)) || otherType != type) return S_FALSE;
+  return BaseIsEqual(other, equal);
+}
+
+// The buffer keeps NaN attribute values (flag 8) and writes curves in their current form
+// (0x400). The known-simple state, the spatial reference, the index and AllowIndexing
+// survive the switch.
+HRESULT PolyBase::ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {
+  constexpr LONG c_flags = 0x409;
+  LONG local = 0;
+  LONG* needed = size ? size : &local;
+  HRESULT hr = m_rep->get_KOVAShapeSizeEx2(c_flags, needed);
+  if (FAILED(hr)) {
+    fresh->InternalRelease();
+    return hr;
+  }
+  std::vector<BYTE> own;
+  if (buffer) {
+    if (*needed > bufferSize) {
+      fresh->InternalRelease();
+      return E_FAIL;
+    }
+  } else {
+    try {
+      own.resize(static_cast<size_t>(std::max<LONG>(*needed, 1)));
+    } catch (...) {
+      fresh->InternalRelease();
+      throw;
+    }
+    buffer = own.data();
+    attach = false;
+  }
+  ComPtr<ISpatialReference> sr;
+  m_rep->get_SpatialReference(sr.Address());
+  VARIANT_BOOL knownSimple = VARIANT_FALSE;
+  const bool simple = m_rep->get_IsKnownSimple(&knownSimple) == S_OK;
+  LONG written = *needed;
+  hr = m_rep->ExportToKOVAShapeEx2(c_flags, &written, buffer);
+  if (SUCCEEDED(hr)) {
+    LONG length = written;
+    hr = fresh->ImportFromKOVAShapeEx(attach ? 5 : 1, &length, buffer);
+  }
+  if (FAILED(hr)) {
+    fresh->InternalRelease();
+    return hr;
+  }
+  fresh->putref_SpatialReference(sr.Get());
+  fresh->put_IsKnownSimple(simple ? VARIANT_TRUE : VARIANT_FALSE);
+  PolycurveRepresentation* old = m_rep;
+  m_rep = fresh;
+  m_mode = c_ShapeMode;
+  old->InternalRelease();
   return S_OK;
 }
 

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
@@ -155,6 +156,12 @@ class PolyBase : public Unknown,
   HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  // 0x80040234 (message 267) for iid unless the geometry is Z aware.
+  HRESULT RequireZAware(REFIID iid);
+  // 0x80040257 (message 263) for iid when a segment has no 3D measures (only lines have them).
+  HRESULT RequireLines3D(REFIID iid);
+  HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest, bool threeD);
+  bool PartIsClosed(LONG part);
   // ---- end Poly3D.cpp ----------------------------------------------------------------------
 
   // ---- PolyShape.cpp: the shape buffer -----------------------------------------
@@ -170,6 +177,8 @@ class PolyBase : public Unknown,
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
+  // Imports a shape buffer read from a stream or XML: all of it, or nothing changes.
+  HRESULT ImportPersisted(std::vector<BYTE>& bytes, REFIID iid);
   // ---- end PolyPersist.cpp -----------------------------------------------------------------
 
   // ---- PolyCompare.cpp: equality, hull, centroid, ring orientation, longitude normalization ---
@@ -194,6 +203,18 @@ class PolyBase : public Unknown,
 
   // ---- PolyClip.cpp: clipping to the domain and the display --------------------
   HRESULT ClipToDomain() override;
+  // The opening every window clip shares: prepares the result (the geometry itself, or
+  // another one emptied and given this one's awareness and spatial reference) and settles a
+  // window that holds or misses the geometry (S_OK). S_FALSE: the window cuts the geometry,
+  // and *parts is the collection to clip.
+  HRESULT QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IGeometryCollection** parts);
+  // A window clip as far as it is answered: what QueryClippedIni settles. A window that cuts
+  // the geometry is answered with the edit representation.
+  HRESULT QueryClippedAnswered(IEnvelope* clipper, IGeometry* result);
+  // The geometry to draw within a display extent (may be null): this one, a clipped copy or
+  // null for nothing to draw, with one reference for the caller. hr (may be null) receives
+  // the clip's failure.
+  PolyBase* ClipToDisplayExtent(IGeometry* extent, HRESULT* hr = nullptr);
   // ---- end PolyClip.cpp --------------------------------------------------------------------
 
   // ---- PolyDraw.cpp: drawing, OpenGL, triangle and 3D-library exports ----------
@@ -319,6 +340,19 @@ class PolyBase : public Unknown,
   void InvalEnvelope();
   HRESULT UpdateEnvelope();
   void SetSimplified();
+  // Stays in shape mode for a buffer without curve records, else switches to edit mode.
+  HRESULT ShapeIfStraight();
+  // A shape-mode awareness answer from the type word; bit is the attribute's modifier bit.
+  HRESULT ShapeAwareness(uint32_t bit, VARIANT_BOOL* aware);
+  // What Assign of both concrete classes does: the source's AllowIndexing, then the
+  // representation's own copy.
+  HRESULT AssignFrom(IClone* source);
+  // IsEqual of a concrete class: FALSE unless other is a geometry of that type, else BaseIsEqual.
+  HRESULT IsEqualOfType(IClone* other, VARIANT_BOOL* equal, kovaGeometryType type);
+  // The common part of the concrete classes' SwitchToShapeMode: exports the edit
+  // representation and installs fresh (a new empty shape representation of the class's kind,
+  // which this call owns from now on) over the buffer.
+  HRESULT ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size);
   // ---- end PolyBase.cpp: non-interface members ------------------------------------------------
 
   // ---- PolyTransform.cpp: non-interface -----------------------------------------------------------
@@ -330,6 +364,9 @@ class PolyBase : public Unknown,
   HRESULT BaseIsEqual(IClone* other, VARIANT_BOOL* equal);
   void SetRingOrientation(bool flag);
   void DeleteRingOrientation();
+  // A new empty geometry of this one's class, with its one reference (throws std::bad_alloc).
+  PolyBase* NewEmptyOfKind();
+  bool IsPolygonKind();
   // ---- end PolyCompare.cpp: non-interface ---------------------------------------------------------
 
   // ---- PolyShape.cpp: non-interface ---------------------------------------------------------------

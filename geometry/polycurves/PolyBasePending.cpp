@@ -6,70 +6,6 @@
 
 namespace KOVA {
 
-// ==== PolyBase.cpp ====
-
-HRESULT PolyBase::SnapToSpatialReference() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT PolyBase::QueryWKSEnvelope(WKSEnvelope*) { return PendingAnswer(this, IID_IGeometry3); }
-HRESULT PolyBase::get_Changed(VARIANT_BOOL*) { return PendingAnswer(this, IID_IGeometry4); }
-HRESULT PolyBase::put_Changed(VARIANT_BOOL) { return PendingAnswer(this, IID_IGeometry4); }
-HRESULT PolyBase::get_PointCount(LONG*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PolyBase::SetWKSPoints(LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PolyBase::QueryWKSPoints(LONG, LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT PolyBase::get_SegmentCount(LONG*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PolyBase::get_EnumSegments(IEnumSegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PolyBase::get_EnumCurve(IEnumCurve**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PolyBase::HasNonLinearSegments(VARIANT_BOOL*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PolyBase::get_IndexedEnumSegments(IGeometry*, IEnumSegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PolyBase::SegmentsChanged() { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT PolyBase::get_MAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IMAware); }
-HRESULT PolyBase::put_MAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IMAware); }
-HRESULT PolyBase::get_ZAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IZAware); }
-HRESULT PolyBase::put_ZAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IZAware); }
-HRESULT PolyBase::get_PointIDAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT PolyBase::put_PointIDAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT PolyBase::CheckInvalidate() { return PendingAnswer(this, IID_ISpatialIndex2); }
-HRESULT PolyBase::Move(double, double) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Move3D(double, double, double) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::Snap() { return PendingAnswer(this, IID_IMSnap); }
-WKSPoint* PolyBase::SetIDsAndWKSPoints(LONG, LONG*) { return nullptr; }
-HRESULT PolyBase::SetWKSPointsWithAttributes(LONG, WKSPoint*, bool, double*, double*, LONG*, LONG*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT PolyBase::get_IsOpen(VARIANT_BOOL*) { return PendingAnswer(this, IID_IGeometry); }
-bool PolyBase::FakeEnvelope() { return false; }
-void PolyBase::InvalEnvelope() {}
-HRESULT PolyBase::UpdateEnvelope() { return PendingAnswer(this, IID_IGeometry); }
-void PolyBase::SetSimplified() {}
-
-// ==== end PolyBase.cpp ====
-
-// ==== PolyTopology.cpp ====
-
-HRESULT PolyBase::get_IsSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT PolyBase::get_IsKnownSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT PolyBase::Simplify() { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT PolyBase::put_IsKnownSimple(VARIANT_BOOL) { return PendingAnswer(this, IID_ITopologicalOperator2); }
-HRESULT PolyBase::get_IsSimpleEx(kovaNonSimpleReasonEnum*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalOperator3); }
-HRESULT PolyBase::get_TopologyCache(LONG_PTR*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT PolyBase::Cut2(IPolyline*, IGeometryCollection**) { return PendingAnswer(this, IID_ITopologicalOperator4); }
-
-// ==== end PolyTopology.cpp ====
-
-// ==== Poly3D.cpp ====
-
-HRESULT PolyBase::get_Length3D(double*) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PolyBase::QueryPoint3D(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PolyBase::GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D**) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PolyBase::QueryPointAndDistance3D(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PolyBase::get_IsClosed3D(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve3D); }
-HRESULT PolyBase::Densify3D(double, double) { return PendingAnswer(this, IID_IPolycurve3D); }
-HRESULT PolyBase::Generalize3D(double) { return PendingAnswer(this, IID_IPolycurve3D); }
-HRESULT PolyBase::Weed3D(double) { return PendingAnswer(this, IID_IPolycurve3D); }
-HRESULT PolyBase::QueryNearestPoint(IPoint*, kovaSegmentExtension, IPoint*) { return PendingAnswer(this, IID_IProximityOperator); }
-HRESULT PolyBase::ReturnNearestPoint(IPoint*, kovaSegmentExtension, IPoint**) { return PendingAnswer(this, IID_IProximityOperator); }
-HRESULT PolyBase::QueryNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint*) { return PendingAnswer(this, IID_IProximityOperator3D); }
-HRESULT PolyBase::ReturnNearestPoint3D(IPoint*, kovaSegmentExtension, IPoint**) { return PendingAnswer(this, IID_IProximityOperator3D); }
-
-// ==== end Poly3D.cpp ====
-
 // ==== PolyShape.cpp ====
 
 HRESULT PolyBase::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape); }
@@ -80,50 +16,6 @@ LONG* PolyBase::GetAttributeOffsets(LONG&) { return nullptr; }
 HRESULT PolyBase::NonTrustedAttachToKOVAShape(LONG*, BYTE*) { return PendingAnswer(this, IID_IGeometry); }
 
 // ==== end PolyShape.cpp ====
-
-// ==== PolyPersist.cpp ====
-
-HRESULT PolyBase::Load(IStream*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT PolyBase::Save(IStream*, BOOL) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT PolyBase::GetSizeMax(ULARGE_INTEGER*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT PolyBase::Serialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-HRESULT PolyBase::Deserialize(IXMLSerializeData*) { return PendingAnswer(this, IID_IXMLSerialize); }
-
-// ==== end PolyPersist.cpp ====
-
-// ==== PolyCompare.cpp ====
-
-HRESULT PolyBase::Equals(IGeometry*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IRelationalOperator); }
-HRESULT PolyBase::ConvexHull(IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT PolyBase::GeoNormalizeEx(ISpatialReference*, double) { return PendingAnswer(this, IID_ITopologicalOperator5); }
-HRESULT PolyBase::get_CentroidEx(IPoint**) { return PendingAnswer(this, IID_IGeometry5); }
-HRESULT PolyBase::GeoNormalize() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT PolyBase::BaseIsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IGeometry); }
-void PolyBase::SetRingOrientation(bool) {}
-void PolyBase::DeleteRingOrientation() {}
-
-// ==== end PolyCompare.cpp ====
-
-// ==== PolyTransform.cpp ====
-
-HRESULT PolyBase::MoveVector(ILine*) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Scale(IPoint*, double, double) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Rotate(IPoint*, double) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::Transform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_ITransform2D); }
-HRESULT PolyBase::MoveVector3D(IVector3D*) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::Scale3D(IPoint*, double, double, double) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::RotateVector3D(IVector3D*, double) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::Transform3D(kovaTransformDirection, IUnknown*) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::ProjectToPlane(IPoint*, IVector3D*, IVector3D*, IGeometry**) { return PendingAnswer(this, IID_ITransform3D); }
-HRESULT PolyBase::BasicTransform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_IGeometry); }
-
-// ==== end PolyTransform.cpp ====
-
-// ==== PolyClip.cpp ====
-
-HRESULT PolyBase::ClipToDomain() { return PendingAnswer(this, IID_ITopologicalOperator2); }
-
-// ==== end PolyClip.cpp ====
 
 // ==== PolyDraw.cpp ====
 

@@ -6,43 +6,10 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/PolygonDicer.h"
-#include "kernel/WKSOps.h"
 #include "ladex/PolygonDivide.h"
 #include "vexa/platform/windows.h"
 
 namespace KOVA {
-
-namespace {
-
-enum class DisplayExtent { Draw, Nothing, Clip };
-
-// The geometry against the display extent enlarged by a tenth about its centre: drawn whole,
-// not drawn, or to be clipped first.
-DisplayExtent AgainstDisplayExtent(ShapePolyBase* shape, IGeometry* extent) {
-  if (!extent) return DisplayExtent::Draw;
-  IEnvelope* box = nullptr;
-  if (FAILED(extent->get_Envelope(&box)) || !box) return DisplayExtent::Nothing;
-  WKSEnvelope e;
-  WKS::SetEmpty(e);
-  HRESULT hr = box->QueryWKSCoords(&e);
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  box->get_IsEmpty(&empty);
-  box->Release();
-  if (FAILED(hr) || empty == VARIANT_TRUE) return DisplayExtent::Nothing;
-  const double dx = (e.XMax - e.XMin) * 0.05, dy = (e.YMax - e.YMin) * 0.05;
-  e.XMin -= dx, e.XMax += dx, e.YMin -= dy, e.YMax += dy;
-  WKSEnvelope mine;
-  shape->QueryWKSEnvelope(&mine);
-  const ULONG relation = WKS::FindRelation(e, mine, nullptr);
-  if (relation & 2) return DisplayExtent::Nothing;
-  kovaGeometryType type = kovaGeometryNull;
-  extent->get_GeometryType(&type);
-  // A polygon extent is drawn through its intersection with the geometry.
-  if (type == kovaGeometryPolygon) return DisplayExtent::Clip;
-  return relation & 4 ? DisplayExtent::Draw : DisplayExtent::Clip;
-}
-
-}  // namespace
 
 HRESULT PolyBase::ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
                                      short flag, short* allocated) {
@@ -53,19 +20,22 @@ HRESULT PolyBase::ExportToWin32ShapeEx(short restart, ITransformation* transform
                                        BYTE** buffer, short orient, short* dice) {
   if (!size || !buffer) return E_POINTER;
   const bool diceAsked = dice && *dice != 0;
-  ShapePolyBase* shape = Shape();
   // An edit-mode geometry is drawn through a flattened shape buffer.
-  if (!shape) return PendingAnswer(this, IID_IWin32Shape2);
-  switch (AgainstDisplayExtent(shape, clip)) {
-    case DisplayExtent::Nothing:
-      *size = 0;
-      if (dice) *dice = 0;
-      return S_OK;
-    case DisplayExtent::Clip:
-      return PendingAnswer(this, IID_IWin32Shape2);
-    case DisplayExtent::Draw:
-      break;
+  if (!Shape()) return PendingAnswer(this, IID_IWin32Shape2);
+  HRESULT clipped = S_OK;
+  PolyBase* g = ClipToDisplayExtent(clip, &clipped);
+  if (!g) {
+    if (FAILED(clipped)) return clipped;
+    *size = 0;
+    if (dice) *dice = 0;
+    return S_OK;
   }
+  struct Held {
+    PolyBase* g;
+    ~Held() { g->Release(); }
+  } held{g};
+  ShapePolyBase* shape = g->Shape();
+  if (!shape) return PendingAnswer(this, IID_IWin32Shape2);
   kovaGeometryType type = kovaGeometryNull;
   shape->get_GeometryType(&type);
   const bool polygon = type == kovaGeometryPolygon;

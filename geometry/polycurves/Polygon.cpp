@@ -1,7 +1,19 @@
-// The polygon class: identity, interface lookup, copies and the representation switches.
+// The polygon class: identity, interface lookup, copies, the representation switches, the
+// boundary, IPolygon5, IArea3D, the ring orientation for drawing and the densified rectangle.
 #include "geometry/polycurves/Polygon.h"
 
+#include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
+
+#include "framework/NumericConstants.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/Polyline.h"
 
 namespace KOVA {
 
@@ -102,9 +114,11 @@ HRESULT Polygon::SwitchRepresentation() {
   return PendingAnswer(this, IID_IGeometry);  // the edit representation comes later
 }
 
-HRESULT Polygon::SwitchToShapeMode(bool, LONG, BYTE*, LONG*) {
+HRESULT Polygon::SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {
   if (m_mode == c_ShapeMode) return S_OK;
-  return PendingAnswer(this, IID_IGeometry);
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    return ReplaceEditByShape(new ShapePolygon(static_cast<IGeometry5*>(this)), attach, bufferSize, buffer, size);
+  });
 }
 
 HRESULT Polygon::Clone(IClone** copy) {
@@ -122,6 +136,203 @@ HRESULT Polygon::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   bool same = other == static_cast<IClone*>(this);
   *identical = same ? VARIANT_TRUE : VARIANT_FALSE;
   return same ? S_OK : S_FALSE;
+}
+
+HRESULT Polygon::Assign(IClone* source) { return AssignFrom(source); }
+
+HRESULT Polygon::IsEqual(IClone* other, VARIANT_BOOL* equal) { return IsEqualOfType(other, equal, kovaGeometryPolygon); }
+
+// ---- Boundary --------------------------------------------------------------------------------------
+
+namespace {
+// The polyline type word of a polygon's; 0 for a word that is not a polygon's.
+uint32_t BoundaryTypeWord(uint32_t word) {
+  if ((word & 0xFF) == kovaShapeGeneralPolygon) return (word & 0xFF000000u) | kovaShapeGeneralPolyline;
+  switch (word) {
+    case kovaShapePolygon: return kovaShapePolyline;
+    case kovaShapePolygonZM: return kovaShapePolylineZM;
+    case kovaShapePolygonZ: return kovaShapePolylineZ;
+    case kovaShapePolygonM: return kovaShapePolylineM;
+    default: return 0;
+  }
+}
+}  // namespace
+
+// The rings' own points as a polyline: the polygon's buffer under the polyline's type. An
+// empty polygon (whatever type word it keeps) has an empty boundary.
+HRESULT Polygon::get_Boundary(IGeometry** boundary) {
+  if (!boundary) return E_POINTER;
+  *boundary = nullptr;
+  return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
+    ComPtr<IGeometry> line;
+    line.Attach(static_cast<IGeometry5*>(new Polyline(static_cast<IUnknown*>(nullptr))));
+    ComPtr<ISpatialReference> sr;
+    m_rep->get_SpatialReference(sr.Address());
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    if (get_IsEmpty(&empty) != S_OK) {
+      constexpr LONG c_flags = 0x401;  // the size asked with the flags the export runs with
+      LONG size = 0;
+      HRESULT hr = get_KOVAShapeSizeEx2(c_flags, &size);
+      if (FAILED(hr)) return hr;
+      if (size < 4) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_ITopologicalOperator);
+      std::vector<BYTE> bytes(static_cast<size_t>(size));
+      LONG written = size;
+      hr = ExportToKOVAShapeEx2(c_flags, &written, bytes.data());
+      if (FAILED(hr)) return hr;
+      uint32_t word = 0;
+      std::memcpy(&word, bytes.data(), 4);
+      word = BoundaryTypeWord(word);
+      if (!word) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_ITopologicalOperator);
+      std::memcpy(bytes.data(), &word, 4);
+      ComPtr<IKOVAShape2> shape;
+      hr = shape.QueryFrom(line.Get());
+      if (FAILED(hr)) return hr;
+      LONG length = written;  // the import reads no further than the export wrote
+      hr = shape->ImportFromKOVAShapeEx(c_flags & KOVA::Shape::c_ShapeImportMask, &length, bytes.data());
+      if (FAILED(hr)) return hr;
+    }
+    line->putref_SpatialReference(sr.Get());
+    *boundary = line.Detach();
+    return S_OK;
+  });
+}
+
+// ---- IPolygon5 -------------------------------------------------------------------------------------
+
+// An axis-parallel rectangle, decided by area: its area is that of its envelope within half
+// the tolerance times the square root of the area.
+HRESULT Polygon::get_IsEnvelope(VARIANT_BOOL* isEnvelope) {
+  if (!isEnvelope) return E_POINTER;
+  *isEnvelope = VARIANT_FALSE;
+  VARIANT_BOOL known = VARIANT_FALSE;
+  if (get_IsKnownSimple(&known) != S_OK) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  return vxGuard(this, IID_IPolygon5, [&]() -> HRESULT {
+    ToleranceScope scope(static_cast<IGeometry5*>(this), true, 0, false);
+    const double tolerance = GetGlobals()->xyTolerance;
+    double area = NumericConstants::TheNaN;
+    HRESULT hr;
+    if (ShapePolygon* s = ShapeKind()) {
+      hr = s->get_Area(&area);  // the buffer answers without the parts
+    } else {
+      ComPtr<IArea> own;
+      hr = QueryInterface(IID_IArea, own.VoidAddress());
+      if (SUCCEEDED(hr)) hr = own->get_Area(&area);
+    }
+    if (FAILED(hr)) return hr;
+    ComPtr<IEnvelope> envelope;
+    hr = get_Envelope(envelope.Address());
+    if (FAILED(hr)) return hr;
+    ComPtr<IArea> box;
+    hr = box.QueryFrom(envelope.Get());
+    if (FAILED(hr)) return hr;
+    double boxArea = NumericConstants::TheNaN;
+    hr = box->get_Area(&boxArea);
+    if (FAILED(hr)) return hr;
+    const bool yes = std::fabs(area - boxArea) <= 0.5 * std::sqrt(area) * tolerance;
+    *isEnvelope = yes ? VARIANT_TRUE : VARIANT_FALSE;
+    return yes ? S_OK : S_FALSE;
+  });
+}
+
+// ---- IArea3D ---------------------------------------------------------------------------------------
+
+// The surface area sums the triangles of the segment index's triangulation.
+HRESULT Polygon::get_Area3D(double* area) {
+  if (!area) return E_POINTER;
+  HRESULT hr = RequireZAware(IID_IArea3D);
+  if (FAILED(hr)) return hr;
+  return PendingAnswer(this, IID_IArea3D);
+}
+
+namespace {
+// The 2D centroid or label point, lifted to the envelope's highest Z.
+template <class Query2D>
+HRESULT Lift3D(Polygon* self, IPoint* point, Query2D query) {
+  if (!point) return E_POINTER;
+  HRESULT hr = self->RequireZAware(IID_IArea3D);
+  if (FAILED(hr)) return hr;
+  ComPtr<IArea> area;
+  if (FAILED(self->QueryInterface(IID_IArea, area.VoidAddress())) || !area) return PendingAnswer(self, IID_IArea3D);
+  hr = query(area.Get(), point);
+  if (FAILED(hr)) return hr;
+  ComPtr<IEnvelope> envelope;
+  hr = self->get_Envelope(envelope.Address());
+  if (FAILED(hr)) return hr;
+  double zMax = NumericConstants::TheNaN;
+  envelope->get_ZMax(&zMax);
+  ComPtr<IZAware> aware;
+  hr = aware.QueryFrom(point);
+  if (FAILED(hr)) return hr;
+  aware->put_ZAware(VARIANT_TRUE);
+  return point->put_Z(zMax);
+}
+
+template <class Query3D>
+HRESULT ReturnLifted(Polygon* self, IPoint** out, Query3D query) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  HRESULT hr = self->RequireZAware(IID_IArea3D);
+  if (FAILED(hr)) return hr;
+  return vxGuard(self, IID_IArea3D, [&]() -> HRESULT {
+    ComPtr<IPoint> made;
+    made.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+    HRESULT done = query(made.Get());
+    if (SUCCEEDED(done)) *out = made.Detach();
+    return done;
+  });
+}
+}  // namespace
+
+HRESULT Polygon::QueryCentroid3D(IPoint* centroid) {
+  return Lift3D(this, centroid, [](IArea* a, IPoint* p) { return a->QueryCentroid(p); });
+}
+
+HRESULT Polygon::QueryLabelPoint3D(IPoint* labelPoint) {
+  return Lift3D(this, labelPoint, [](IArea* a, IPoint* p) { return a->QueryLabelPoint(p); });
+}
+
+HRESULT Polygon::get_Centroid3D(IPoint** centroid) {
+  return ReturnLifted(this, centroid, [&](IPoint* p) { return QueryCentroid3D(p); });
+}
+
+HRESULT Polygon::get_LabelPoint3D(IPoint** labelPoint) {
+  return ReturnLifted(this, labelPoint, [&](IPoint* p) { return QueryLabelPoint3D(p); });
+}
+
+// ---- Drawing and the rectangle ----------------------------------------------------------------------
+
+// The drawing export fills counter-clockwise rings: every ring with a positive area (clockwise)
+// is reversed. Rings are parts, so this runs in edit mode.
+void Polygon::OrientWin32Compatible() {
+  if (FAILED(SwitchRepresentation())) return;
+  LONG count = 0;
+  if (FAILED(get_GeometryCount(&count))) return;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IGeometry> part;
+    if (FAILED(get_Geometry(i, part.Address()))) continue;
+    ComPtr<IArea> area;
+    ComPtr<ICurve> curve;
+    double a = 0;
+    if (FAILED(area.QueryFrom(part.Get())) || FAILED(area->get_Area(&a)) || !(a > 0.0)) continue;
+    if (SUCCEEDED(curve.QueryFrom(part.Get()))) curve->ReverseOrientation();
+  }
+}
+
+// A polygon in edit mode goes back to a fresh shape representation (in its spatial
+// reference) for the rectangle.
+void Polygon::SetDensifiedRectangle(IEnvelope* envelope, LONG pointCount, double maxSegmentLength, LONG awareness) {
+  SetEmpty();
+  if (m_mode == c_EditMode) {
+    ComPtr<ISpatialReference> sr;
+    m_rep->get_SpatialReference(sr.Address());
+    auto* fresh = new ShapePolygon(static_cast<IGeometry5*>(this));
+    fresh->putref_SpatialReference(sr.Get());
+    PolycurveRepresentation* old = m_rep;
+    m_rep = fresh;
+    m_mode = c_ShapeMode;
+    old->InternalRelease();
+  }
+  ShapeKind()->SetDensifiedRectangle(envelope, pointCount, maxSegmentLength, awareness);
 }
 
 }  // namespace KOVA

@@ -7,31 +7,9 @@ namespace KOVA {
 
 // ==== Polygon.cpp ====
 
-HRESULT Polygon::get_Boundary(IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
 HRESULT Polygon::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT Polygon::Assign(IClone*) { return PendingAnswer(this, IID_IClone); }
-HRESULT Polygon::IsEqual(IClone*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IClone); }
-HRESULT Polygon::get_IsEnvelope(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolygon5); }
-HRESULT Polygon::get_Area3D(double*) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::get_Centroid3D(IPoint**) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::get_LabelPoint3D(IPoint**) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::QueryCentroid3D(IPoint*) { return PendingAnswer(this, IID_IArea3D); }
-HRESULT Polygon::QueryLabelPoint3D(IPoint*) { return PendingAnswer(this, IID_IArea3D); }
-void Polygon::SetDensifiedRectangle(IEnvelope*, LONG, double, LONG) {}
-void Polygon::OrientWin32Compatible() {}
 
 // ==== end Polygon.cpp ====
-
-// ==== PolygonClip.cpp ====
-
-HRESULT Polygon::QueryClippedDenseEx(IEnvelope*, double, short, IGeometry*, short) { return PendingAnswer(this, IID_IPolygon); }
-HRESULT Polygon::Clip(IEnvelope*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::QueryClipped(IEnvelope*, IGeometry*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::QueryClippedDense(IEnvelope*, double, IGeometry*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::ClipDense(IEnvelope*, double) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT Polygon::ClipEx(IEnvelope*, short) { return PendingAnswer(this, IID_IPolygon); }
-
-// ==== end PolygonClip.cpp ====
 
 // ==== PolygonPending.cpp ====
 

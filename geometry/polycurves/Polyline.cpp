@@ -105,9 +105,11 @@ HRESULT Polyline::SwitchRepresentation() {
   return PendingAnswer(this, IID_IGeometry);  // the edit representation comes later
 }
 
-HRESULT Polyline::SwitchToShapeMode(bool, LONG, BYTE*, LONG*) {
+HRESULT Polyline::SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {
   if (m_mode == c_ShapeMode) return S_OK;
-  return PendingAnswer(this, IID_IGeometry);
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    return ReplaceEditByShape(new ShapePolyline(static_cast<IGeometry5*>(this)), attach, bufferSize, buffer, size);
+  });
 }
 
 HRESULT Polyline::Clone(IClone** copy) {
@@ -126,5 +128,13 @@ HRESULT Polyline::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   *identical = same ? VARIANT_TRUE : VARIANT_FALSE;
   return same ? S_OK : S_FALSE;
 }
+
+HRESULT Polyline::Assign(IClone* source) { return AssignFrom(source); }
+
+HRESULT Polyline::IsEqual(IClone* other, VARIANT_BOOL* equal) { return IsEqualOfType(other, equal, kovaGeometryPolyline); }
+
+// Splitting a part where its segments do not meet is an edit of the parts; its answer is not
+// the caller's concern.
+void Polyline::SplitAtDiscontinuousParts() { SwitchRepresentation(); }
 
 }  // namespace KOVA

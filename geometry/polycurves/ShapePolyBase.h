@@ -214,6 +214,8 @@ class ShapePolygon : public ShapePolyBase {
   // ---- ShapePolygonArea.cpp -------------------------------------------------------------------
   HRESULT get_Area(double* area);
   void SetDensifiedRectangle(IEnvelope* envelope, LONG pointCount, double maxSegmentLength, LONG awareness);
+  // Computes the cached area when it is not known.
+  void UpdateArea();
   // ---- end ShapePolygonArea.cpp ---------------------------------------------------------------
 
   double m_area = -1;  // -1: not computed yet
@@ -231,7 +233,11 @@ class ShapePolyline : public ShapePolyBase {
   HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
 
   // ---- ShapePolylineNetwork.cpp ---------------------------------------------------------------
+  // One record per point into records (point-count records). Straight buffers only: the
+  // facade answers for curved ones.
   void ExportToNetworkShape(kovaGeometryNetworkVertexInfo* records);
+  // A direction's angle in degrees clockwise from +Y, in [0, 360); (0, 0) gives 90.
+  static double Azimuth(const WKSPoint& direction);
   // ---- end ShapePolylineNetwork.cpp -----------------------------------------------------------
 };
 

@@ -3,6 +3,9 @@
 // delivery fills the representation's flyweight segment of the needed kind.
 #pragma once
 
+#include <cstdint>
+
+#include "framework/Unknown.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "vexa/enumerators.h"
 
@@ -12,5 +15,72 @@ namespace KOVA {
 // the geometry that aggregates owner alive. Recycling: a segment delivered earlier changes when
 // a later one of its kind is delivered.
 HRESULT NewShapeEnumSegment(ShapePolyBase* owner, IEnumSegment** out);
+
+// Forward only: Previous and ResetToEnd answer E_NOTIMPL, a negative Skip E_INVALIDARG. Each
+// enumerator keeps its own curve cursor (mirrored into the representation's), so that clones
+// and interleaved walks still find their records; every read of the curve section stays
+// inside it, and a record that does not decode is delivered straight.
+class ShapeEnumSegment : public Unknown, public IEnumSegment {
+ public:
+  explicit ShapeEnumSegment(ShapePolyBase& owner);
+  ShapeEnumSegment(const ShapeEnumSegment& other);
+  ~ShapeEnumSegment() override;
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"ShapeEnumSegment"; }
+  const wchar_t* GetProgID() override { return L"\"kova.ShapeEnumSegment\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  HRESULT NextEx(_kovaSegmentInfo* info) override;
+  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
+  HRESULT Skip(LONG count) override;
+  HRESULT Reset() override;
+  HRESULT Clone(IEnumSegment** copy) override;
+  HRESULT ResetToEnd() override;
+  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
+  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
+  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
+  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
+  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
+  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+
+  // Fills info with the segment under the position: S_OK, or S_FALSE with a zeroed record.
+  HRESULT CurrentEx(_kovaSegmentInfo* info, bool indexes);
+  // Moves the curve cursor forward to the first record starting at pointIndex or later.
+  void SkipModifiers(LONG pointIndex);
+
+ private:
+  LONG SegmentsOf(LONG part) const;
+  bool PastEnd() const { return m_part >= m_partCount || m_part >= m_owner->m_partCount; }
+  bool OnSegment() const { return !PastEnd() && m_segment >= 0 && m_segment < SegmentsOf(m_part); }
+  bool LastInPart() const { return !PastEnd() && m_segment == SegmentsOf(m_part) - 1; }
+
+  LONG m_part = 0;
+  LONG m_segment = 0;
+  LONG m_absolute = 0;
+  bool m_pending = false;
+  ShapePolyBase* m_owner;
+  const int32_t* m_partStarts = nullptr;
+  LONG m_partCount = 0;
+  LONG m_pointCount = 0;
+  const BYTE* m_cursor = nullptr;  // the first record not passed yet
+};
+
+// Walks the curve records only, each delivered with the index of its first point; for callers
+// inside the library that must not outlive the representation (it holds no reference).
+class ShapeEnumCurveSegment {
+ public:
+  explicit ShapeEnumCurveSegment(ShapePolyBase& owner);
+  void Reset();
+  // False with a null segment once every record was delivered, or at a record that does not
+  // decode or names no segment of the buffer.
+  bool Next(ISegment** segment, LONG* fromPointIndex);
+
+ private:
+  const BYTE* m_cursor;
+  LONG m_delivered = 0;
+  ShapePolyBase& m_owner;
+};
 
 }  // namespace KOVA

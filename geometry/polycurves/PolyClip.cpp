@@ -1,0 +1,118 @@
+// Clipping services of the facade: to the spatial reference's domain, to a display extent,
+// and the opening that every window clip shares. A window that cuts the geometry is clipped
+// through the edit representation; until it exists that answers E_NOTIMPL.
+#include "framework/Unknown.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/PolyResults.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+
+namespace KOVA {
+
+// The domain shrunk by one hundred resolution steps on every side.
+HRESULT PolyBase::ClipToDomain() {
+  ComPtr<ISpatialReference> sr;
+  m_rep->get_SpatialReference(sr.Address());
+  if (!sr) return S_OK;
+  double xMin = 0, xMax = 0, yMin = 0, yMax = 0, falseX = 0, falseY = 0, units = 0;
+  HRESULT hr = sr->GetDomain(&xMin, &xMax, &yMin, &yMax);
+  if (SUCCEEDED(hr)) hr = sr->GetFalseOriginAndUnits(&falseX, &falseY, &units);
+  if (FAILED(hr)) return hr;
+  const double m = 100.0 / units;
+  return vxGuard(this, IID_ITopologicalOperator5, [&]() -> HRESULT {
+    ComPtr<IEnvelope> domain(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
+    HRESULT phr = domain->PutCoords(xMin + m, yMin + m, xMax - m, yMax - m);
+    if (FAILED(phr)) return phr;
+    return static_cast<ITopologicalOperator5*>(this)->Clip(domain.Get());
+  });
+}
+
+HRESULT PolyBase::QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IGeometryCollection** parts) {
+  if (parts) *parts = nullptr;
+  if (!result || !parts) return E_POINTER;
+  IGeometry* self = static_cast<IGeometry5*>(this);
+  ComPtr<IUnknown> selfIdentity, resultIdentity;
+  selfIdentity.QueryFrom(self);
+  resultIdentity.QueryFrom(result);
+  const bool inPlace = selfIdentity.Get() == resultIdentity.Get();
+  if (!inPlace) {
+    LONG awareness = 0;
+    m_rep->get_AttributeAwareness(&awareness);
+    auto bit = [awareness](LONG b) { return (awareness & b) ? VARIANT_TRUE : VARIANT_FALSE; };
+    ComPtr<IZAware> z;
+    ComPtr<IMAware> m;
+    ComPtr<IPointIDAware> id;
+    if (SUCCEEDED(z.QueryFrom(result))) z->put_ZAware(bit(kovaAttrZ));
+    if (SUCCEEDED(m.QueryFrom(result))) m->put_MAware(bit(kovaAttrM));
+    if (SUCCEEDED(id.QueryFrom(result))) id->put_PointIDAware(bit(kovaAttrPointID));
+    result->SetEmpty();
+    ComPtr<ISpatialReference> sr;
+    m_rep->get_SpatialReference(sr.Address());
+    result->putref_SpatialReference(sr.Get());
+  }
+  if (WKS::IsEmpty(clip)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITopologicalOperator);
+  if ((clip.XMax - clip.XMin) * (clip.YMax - clip.YMin) == 0.0)
+    return Error(VX_E_ZERO_AREA_CLIP, c_msgZeroAreaWindow, 0, IID_ITopologicalOperator);
+  // A polygon in edit mode that is not known simple is refused here; shape mode has none.
+
+  WKSEnvelope own = WKS::EmptyEnvelope();
+  m_rep->QueryWKSEnvelope(&own);
+  if (!WKS::IsEmpty(own) && WKS::Contains(clip, own)) {
+    if (inPlace) return S_OK;
+    ComPtr<IClone> target;
+    if (FAILED(target.QueryFrom(result))) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_ITopologicalOperator);
+    return target->Assign(static_cast<IClone*>(this));
+  }
+  if (WKS::IsEmpty(own) || !WKS::Intersects(clip, own)) {
+    if (inPlace) {
+      Invalidate();
+      return m_rep->SetEmpty();
+    }
+    return S_OK;
+  }
+  IGeometryCollection* collection = nullptr;
+  if (FAILED(result->QueryInterface(IID_IGeometryCollection, reinterpret_cast<void**>(&collection))) || !collection)
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_ITopologicalOperator);
+  *parts = collection;
+  return S_FALSE;
+}
+
+HRESULT PolyBase::QueryClippedAnswered(IEnvelope* clipper, IGeometry* result) {
+  if (!clipper || !result) return E_POINTER;
+  WKSEnvelope clip = WKS::EmptyEnvelope();
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (clipper->get_IsEmpty(&empty) != S_OK) clipper->QueryWKSCoords(&clip);
+  ComPtr<IGeometryCollection> parts;
+  HRESULT hr = QueryClippedIni(clip, result, parts.Address());
+  if (hr != S_FALSE) return hr;
+  return PendingAnswer(this, IID_ITopologicalOperator);
+}
+
+PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {
+  if (hr) *hr = S_OK;
+  auto self = [this]() {
+    AddRef();
+    return this;
+  };
+  if (!extent) return self();
+  WKSEnvelope own = WKS::EmptyEnvelope(), window = WKS::EmptyEnvelope();
+  m_rep->QueryWKSEnvelope(&own);
+  ComPtr<IGeometry3> extent3;
+  if (SUCCEEDED(extent3.QueryFrom(extent))) extent3->QueryWKSEnvelope(&window);
+  if (WKS::IsEmpty(window)) return self();
+  // A tenth more room about the centre, so that strokes at the edge are not cut.
+  const double growX = 0.05 * (window.XMax - window.XMin), growY = 0.05 * (window.YMax - window.YMin);
+  WKS::Expand(window, growX, growY);
+  if (WKS::IsEmpty(own) || !WKS::Intersects(window, own)) return nullptr;
+  kovaGeometryType type = kovaGeometryNull;
+  extent->get_GeometryType(&type);
+  // Polygon extents and windows that cut the geometry need the pairwise operations and the
+  // window clipping of the edit representation.
+  if (type != kovaGeometryPolygon && WKS::Contains(window, own)) return self();
+  if (hr) *hr = PendingAnswer(this, IID_IWin32Shape);
+  return nullptr;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,361 @@
+// Equality, the convex hull, the centroid, the ring-orientation bit set and the longitude
+// normalization of polylines and polygons.
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "framework/BitSet.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/ShapeSegmentEnumerators.h"
+#include "kernel/Vector.h"
+#include "kernel/WKSOps.h"
+#include "vexa/clsid.h"
+
+namespace KOVA {
+
+namespace {
+
+bool EnvelopeOf(IGeometry* g, WKSEnvelope& box) {
+  ComPtr<IEnvelope> envelope;
+  return SUCCEEDED(g->get_Envelope(envelope.Address())) && envelope &&
+         SUCCEEDED(envelope->QueryCoords(&box.XMin, &box.YMin, &box.XMax, &box.YMax)) && !WKS::IsEmpty(box);
+}
+
+bool Covers(const WKSEnvelope& outer, const WKSEnvelope& inner, double grow) {
+  return outer.XMin - grow <= inner.XMin && outer.YMin - grow <= inner.YMin && outer.XMax + grow >= inner.XMax &&
+         outer.YMax + grow >= inner.YMax;
+}
+
+ComPtr<ISpatialReference> SpatialReferenceOf(IUnknown* object) {
+  ComPtr<IGeometry> g;
+  ComPtr<ISpatialReference> sr;
+  if (SUCCEEDED(g.QueryFrom(object))) g->get_SpatialReference(sr.Address());
+  return sr;
+}
+
+// The coordinate systems say what they are by their class.
+bool IsGeographic(ISpatialReference* sr) {
+  ComPtr<IPersist> persist;
+  CLSID clsid{};
+  return sr && SUCCEEDED(persist.QueryFrom(sr)) && SUCCEEDED(persist->GetClassID(&clsid)) &&
+         IsEqualGUID(clsid, CLSID_GeographicCoordinateSystem);
+}
+
+// The points of a geometry as its shape representation holds them, with their attributes.
+struct PointView {
+  LONG count = 0;
+  LONG partCount = 0;
+  const int32_t* partStarts = nullptr;
+  const WKSPoint* points = nullptr;
+  const double* zs = nullptr;
+  const double* ms = nullptr;
+  const int32_t* ids = nullptr;
+};
+
+}  // namespace
+
+PolyBase* PolyBase::NewEmptyOfKind() {
+  if (IsPolygonKind()) return new Polygon(nullptr);
+  return new Polyline(nullptr);
+}
+
+bool PolyBase::IsPolygonKind() {
+  kovaGeometryType type = kovaGeometryNull;
+  get_GeometryType(&type);
+  return type == kovaGeometryPolygon;
+}
+
+namespace {
+
+// Straight shape-mode geometries are read in place; any other is exported with its curves
+// densified (exportFlags) into a scratch geometry of the same kind, which holds the points.
+HRESULT DensePoints(PolyBase& g, LONG exportFlags, ComPtr<IUnknown>& holder, PointView& view, REFIID iid) {
+  ShapePolyBase* s = g.StraightShape() ? g.Shape() : nullptr;
+  if (!s) {
+    LONG n = 0;
+    HRESULT hr = g.get_KOVAShapeSizeEx2(exportFlags, &n);
+    if (FAILED(hr)) return hr;
+    std::vector<BYTE> bytes(static_cast<size_t>(n > 0 ? n : 0));
+    if (FAILED(hr = g.ExportToKOVAShapeEx2(exportFlags, &n, bytes.data()))) return hr;
+    PolyBase* scratch = g.NewEmptyOfKind();
+    holder.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(scratch)));
+    if (FAILED(hr = scratch->ImportFromKOVAShapeEx(kovaShapeImportDefaults, &n, bytes.data()))) return hr;
+    s = scratch->Shape();
+    if (!s) return g.Error(E_UNEXPECTED, c_msgWrongType, 0, iid);
+  }
+  view.count = s->m_pointCount;
+  view.partCount = s->m_partCount;
+  view.partStarts = s->m_partStarts;
+  view.points = s->m_points;
+  view.zs = s->m_zs;
+  view.ms = s->m_ms;
+  view.ids = s->m_ids;
+  return S_OK;
+}
+
+// Points [first, end) of part p, clamped to the points there are.
+void PartRange(const PointView& v, LONG p, LONG& first, LONG& end) {
+  first = v.partStarts[p];
+  end = p + 1 < v.partCount ? v.partStarts[p + 1] : v.count;
+  if (end > v.count) end = v.count;
+  if (first < 0) first = 0;
+  if (first > end) first = end;
+}
+
+// Segment midpoints weighted by length; a set of zero length is the mean of its parts' first
+// points, as the common line centroid defines it.
+WKSPoint LineCentroid(const PointView& v) {
+  double sx = 0, sy = 0, length = 0, fx = 0, fy = 0;
+  LONG firsts = 0;
+  for (LONG p = 0; p < v.partCount; ++p) {
+    LONG first = 0, end = 0;
+    PartRange(v, p, first, end);
+    if (first == end) continue;
+    fx += v.points[first].X;
+    fy += v.points[first].Y;
+    ++firsts;
+    for (LONG i = first; i + 1 < end; ++i) {
+      const WKSPoint& a = v.points[i];
+      const WKSPoint& b = v.points[i + 1];
+      const double d = std::hypot(b.X - a.X, b.Y - a.Y);
+      sx += d * (a.X + b.X) / 2;
+      sy += d * (a.Y + b.Y) / 2;
+      length += d;
+    }
+  }
+  if (length > 0) return WKSPoint{sx / length, sy / length};
+  if (firsts > 0) return WKSPoint{fx / firsts, fy / firsts};
+  return WKSPoint{c_WKSNaN, c_WKSNaN};
+}
+
+// Shoelace area of a straight ring, positive clockwise as rings count it.
+double RingArea(const PointView& v, LONG p) {
+  LONG first = 0, end = 0;
+  PartRange(v, p, first, end);
+  if (end - first < 3) return 0;
+  const WKSPoint o = v.points[first];
+  double twice = 0;
+  for (LONG i = first + 1; i + 1 < end; ++i)
+    twice += (v.points[i].X - o.X) * (v.points[i + 1].Y - o.Y) - (v.points[i + 1].X - o.X) * (v.points[i].Y - o.Y);
+  return -twice / 2;
+}
+
+}  // namespace
+
+// ---- Equality ---------------------------------------------------------------------------------
+
+HRESULT PolyBase::Equals(IGeometry* other, VARIANT_BOOL* equals) {
+  if (!other || !equals) return E_POINTER;
+  return vxGuard(this, IID_IRelationalOperator, [&]() -> HRESULT {
+    ComPtr<IUnknown> mine, theirs;
+    QueryInterface(IID_IUnknown, mine.VoidAddress());
+    other->QueryInterface(IID_IUnknown, theirs.VoidAddress());
+    if (mine.Get() == theirs.Get()) {
+      *equals = VARIANT_TRUE;
+      return S_OK;
+    }
+    *equals = VARIANT_FALSE;
+    kovaGeometryType a = kovaGeometryNull, b = kovaGeometryNull;
+    get_GeometryType(&a);
+    if (FAILED(other->get_GeometryType(&b)) || a != b) return S_FALSE;
+    ComPtr<ISpatialReference> srA, srB;
+    get_SpatialReference(srA.Address());
+    other->get_SpatialReference(srB.Address());
+    if (!g_SpatialReferencesAreEqual(srA.Get(), srB.Get(), false, false)) return S_FALSE;
+    VARIANT_BOOL emptyA = VARIANT_FALSE, emptyB = VARIANT_FALSE;
+    get_IsEmpty(&emptyA);
+    other->get_IsEmpty(&emptyB);
+    if (emptyA || emptyB) {
+      // Two empties are one point set; an empty and a full one never are.
+      *equals = emptyA && emptyB ? VARIANT_TRUE : VARIANT_FALSE;
+      return *equals ? S_OK : S_FALSE;
+    }
+    ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), other, false, 0, false);
+    const double t = Vector2D::ReadTolerance().value;
+    WKSEnvelope boxA, boxB;
+    if (!EnvelopeOf(static_cast<IGeometry5*>(this), boxA) || !EnvelopeOf(other, boxB)) return S_FALSE;
+    if (!Covers(boxA, boxB, t)) return S_FALSE;
+    WKSEnvelope grown{boxA.XMin - t, boxA.YMin - t, boxA.XMax + t, boxA.YMax + t};
+    if (!Covers(boxB, grown, 2 * t)) return S_FALSE;
+    // Equal data is one point set; anything else needs the topology engine.
+    ComPtr<IClone> clone;
+    VARIANT_BOOL same = VARIANT_FALSE;
+    if (SUCCEEDED(clone.QueryFrom(other)) && BaseIsEqual(clone.Get(), &same) == S_OK && same) {
+      *equals = VARIANT_TRUE;
+      return S_OK;
+    }
+    return PendingAnswer(this, IID_IRelationalOperator);
+  });
+}
+
+HRESULT PolyBase::BaseIsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!other || !equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    ComPtr<ISpatialReference> mine;
+    get_SpatialReference(mine.Address());
+    if (!g_SpatialReferencesAreEqual(mine.Get(), SpatialReferenceOf(other).Get(), false, false)) return S_FALSE;
+    ComPtr<ISegmentCollection> theirs;
+    if (FAILED(theirs.QueryFrom(other))) return S_FALSE;
+    ComPtr<IUnknown> a, b;
+    QueryInterface(IID_IUnknown, a.VoidAddress());
+    other->QueryInterface(IID_IUnknown, b.VoidAddress());
+    if (a.Get() == b.Get()) {
+      *equal = VARIANT_TRUE;
+      return S_OK;
+    }
+    ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), false, 0, true);
+    ComPtr<IEnumSegment> left, right;
+    HRESULT hr = Shape() ? NewShapeEnumSegment(Shape(), left.Address()) : get_EnumSegments(left.Address());
+    if (FAILED(hr)) return hr;
+    if (FAILED(hr = theirs->get_EnumSegments(right.Address()))) return hr;
+    for (;;) {
+      ComPtr<ISegment> s, t;
+      LONG partS = 0, indexS = 0, partT = 0, indexT = 0;
+      HRESULT hs = left->Next(s.Address(), &partS, &indexS);
+      HRESULT ht = right->Next(t.Address(), &partT, &indexT);
+      if (hs != ht) return S_FALSE;
+      if (hs != S_OK) break;  // both exhausted
+      if (partS != partT || indexS != indexT) return S_FALSE;
+      ComPtr<IClone> cs, ct;
+      VARIANT_BOOL same = VARIANT_FALSE;
+      if (FAILED(cs.QueryFrom(s.Get())) || FAILED(ct.QueryFrom(t.Get())) || FAILED(cs->IsEqual(ct.Get(), &same)) ||
+          !same)
+        return S_FALSE;
+    }
+    *equal = VARIANT_TRUE;
+    return S_OK;
+  });
+}
+
+// ---- Derived geometry -------------------------------------------------------------------------
+
+HRESULT PolyBase::ConvexHull(IGeometry** hull) {
+  if (!hull) return E_POINTER;
+  *hull = nullptr;
+  return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
+    ComPtr<IGeometry> result;
+    Polygon* polygon = new Polygon(nullptr);
+    result.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(polygon)));
+    ComPtr<ISpatialReference> sr;
+    get_SpatialReference(sr.Address());
+    polygon->putref_SpatialReference(sr.Get());
+    if (PointCount() > 0) {
+      ComPtr<IUnknown> holder;
+      PointView view;
+      HRESULT hr = DensePoints(*this, kovaShapeExportAngularDensify | kovaShapeExportDeviationDensify, holder, view,
+                               IID_ITopologicalOperator);
+      if (FAILED(hr)) return hr;
+      std::vector<WKSPoint> points(view.points, view.points + view.count);
+      const bool attributes = view.zs || view.ms || view.ids;
+      std::vector<LONG> indices(attributes ? static_cast<size_t>(view.count) : 0);
+      ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), false, 0, false);
+      const LONG h = WKS::ConstructHullGraham(view.count, points.data(), attributes ? indices.data() : nullptr);
+      if (h < 0) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_ITopologicalOperator);
+      const double width = WKS::HullWidth(h, points.data());
+      // A hull thinner than two diagonals of the tolerance cell has no area worth a polygon.
+      if (width > 2.8284271247461903 * Vector2D::ReadTolerance().value) {
+        hr = polygon->SetWKSPointsWithAttributes(h, points.data(), true, const_cast<double*>(view.zs),
+                                                 const_cast<double*>(view.ms),
+                                                 const_cast<LONG*>(reinterpret_cast<const LONG*>(view.ids)),
+                                                 attributes ? indices.data() : nullptr);
+        if (FAILED(hr)) return hr;
+        polygon->m_rep->put_IsKnownSimple(VARIANT_TRUE);
+      }
+    }
+    *hull = result.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT PolyBase::get_CentroidEx(IPoint** centroid) {
+  if (!centroid) return E_POINTER;
+  *centroid = nullptr;
+  return vxGuard(this, IID_IGeometry5, [&]() -> HRESULT {
+    ComPtr<IArea> area;
+    if (SUCCEEDED(QueryInterface(IID_IArea, area.VoidAddress()))) return area->get_Centroid(centroid);
+    // A polygon's centroid is its area's, which needs its rings.
+    if (IsPolygonKind()) return PendingAnswer(this, IID_IGeometry5);
+    ComPtr<IPoint> point;
+    point.Attach(static_cast<IPoint*>(new Point(nullptr)));
+    HRESULT hr = S_OK;
+    ComPtr<ISpatialReference> sr;
+    get_SpatialReference(sr.Address());
+    point->putref_SpatialReference(sr.Get());
+    if (PointCount() > 0) {
+      ComPtr<IUnknown> holder;
+      PointView view;
+      if (FAILED(hr = DensePoints(*this, 117, holder, view, IID_IGeometry5))) return hr;
+      const WKSPoint c = LineCentroid(view);
+      if (FAILED(hr = point->PutCoords(c.X, c.Y))) return hr;
+    }
+    *centroid = point.Detach();
+    return S_OK;
+  });
+}
+
+// ---- Longitude windows and ring orientation ---------------------------------------------------
+
+HRESULT PolyBase::GeoNormalize() { return GeoNormalizeEx(nullptr, 0); }
+
+HRESULT PolyBase::GeoNormalizeEx(ISpatialReference* sr, double step) {
+  ComPtr<ISpatialReference> own;
+  get_SpatialReference(own.Address());
+  if (!IsGeographic(own.Get())) return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, 280, 0, IID_ITopologicalOperator3);
+  Invalidate();
+  if (InShapeMode()) {
+    HRESULT hr = m_rep->GeoNormalizeEx(sr, step, m_ringOrientation);
+    if (hr != S_FALSE) return hr;
+    // The shape representation leaves what crosses the window to the parts.
+    if (FAILED(hr = SwitchRepresentation())) return hr;
+  }
+  return m_rep->GeoNormalizeEx(sr, step, m_ringOrientation);
+}
+
+void PolyBase::SetRingOrientation(bool allRings) {
+  if (!IsPolygonKind()) return;
+  const LONG rings = PartCount();
+  if (rings == 1) allRings = true;
+  // Straight rings are measured in the buffer; curved ones need their ring objects.
+  if (!allRings && !StraightShape() && FAILED(SwitchRepresentation())) return;
+  try {
+    // A set recorded for another ring count would leave rings unaccounted for.
+    const size_t count = static_cast<size_t>(rings > 0 ? rings : 0);
+    if (m_ringOrientation && m_ringOrientation->Count() != count) DeleteRingOrientation();
+    if (!m_ringOrientation) m_ringOrientation = new BitSet(count);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  m_ringOrientation->ClearAll();
+  if (allRings) {
+    m_ringOrientation->SetAll();
+    return;
+  }
+  if (ShapePolyBase* s = StraightShape() ? Shape() : nullptr) {
+    PointView view{s->m_pointCount, s->m_partCount, s->m_partStarts, s->m_points};
+    for (LONG r = rings - 1; r >= 0; --r)
+      if (RingArea(view, r) >= 0) m_ringOrientation->Set(static_cast<size_t>(r));
+    return;
+  }
+  for (LONG r = rings - 1; r >= 0; --r) {
+    ComPtr<IGeometry> ring;
+    ComPtr<IArea> area;
+    double a = c_WKSNaN;
+    if (SUCCEEDED(get_Geometry(r, ring.Address())) && SUCCEEDED(area.QueryFrom(ring.Get())) &&
+        SUCCEEDED(area->get_Area(&a)) && a >= 0)
+      m_ringOrientation->Set(static_cast<size_t>(r));
+  }
+}
+
+void PolyBase::DeleteRingOrientation() {
+  delete m_ringOrientation;
+  m_ringOrientation = nullptr;
+}
+
+}  // namespace KOVA
