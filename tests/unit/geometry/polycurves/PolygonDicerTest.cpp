@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "support/TrapezoidList.h"
 #include "vexa/platform/windows.h"
 
 using KOVA::PolygonDicer;
@@ -39,21 +40,6 @@ Diced Dice(const WordList& list, LONG capacity = 4096) {
   d.moved = buffer != mine.data();
   if (d.moved) CoTaskMemFree(buffer);
   return d;
-}
-
-double Area(const WordList& words) {
-  if (words.size() < 3 || words[0] != 14 || words.size() != 3 + 8 * static_cast<size_t>(words[1])) return -1;
-  double area = 0;
-  for (int32_t t = 0; t < words[1]; ++t) {
-    const int32_t* p = words.data() + 2 + 8 * t;
-    double twice = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int j = (i + 1) % 4;
-      twice += static_cast<double>(p[2 * i]) * p[2 * j + 1] - static_cast<double>(p[2 * j]) * p[2 * i + 1];
-    }
-    area += std::fabs(twice) / 2;
-  }
-  return area;
 }
 
 TEST(PolygonDicer, SmallLists) {
@@ -111,7 +97,7 @@ TEST(PolygonDicer, CrossingRingsAreCutAtTheCrossing) {
   Diced d = Dice({2, 4, 0, 0, 20, 10, 20, 0, 0, 10, 13});
   ASSERT_EQ(d.answer, 1);
   EXPECT_EQ(d.words, (WordList{14, 2, 0, 0, 0, 10, 10, 5, 10, 5, 10, 5, 10, 5, 20, 10, 20, 0, 13}));
-  EXPECT_DOUBLE_EQ(Area(d.words), 100);
+  EXPECT_DOUBLE_EQ(vxtest::TrapezoidListArea(d.words), 100);
 }
 
 TEST(PolygonDicer, OutgrowingTheBufferMovesToOneOfItsOwn) {
@@ -129,7 +115,7 @@ TEST(PolygonDicer, OutgrowingTheBufferMovesToOneOfItsOwn) {
     ASSERT_GE(d.words.size(), 3u);
     EXPECT_EQ(d.words.size(), 3 + 8 * static_cast<size_t>(d.words[1]));
     EXPECT_EQ(d.words.back(), 13);
-    EXPECT_DOUBLE_EQ(Area(d.words), 60 * 1000.0);  // every intercept falls on a vertex
+    EXPECT_DOUBLE_EQ(vxtest::TrapezoidListArea(d.words), 60 * 1000.0);  // every intercept falls on a vertex
   }
   // A buffer that cannot hold one trapezoid under the guard is not written at all.
   Diced square = Dice({2, 4, 0, 0, 0, 10, 10, 10, 10, 0, 13}, 44);
@@ -195,7 +181,7 @@ TEST(PolygonDicer, AreasOfStarPolygonsMatchGeos) {
     Diced d = Dice(list, 1 << 16);
     ASSERT_EQ(d.answer, 1);
     // Only intercepts between vertices are rounded, by half a unit at most.
-    EXPECT_NEAR(Area(d.words), want, 1e-3 * want);
+    EXPECT_NEAR(vxtest::TrapezoidListArea(d.words), want, 1e-3 * want);
   }
   GEOS_finish_r(h);
 }

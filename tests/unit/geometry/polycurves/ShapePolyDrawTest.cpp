@@ -17,6 +17,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
 #include "support/ScaleTransformation.h"
+#include "support/TrapezoidList.h"
 #include "ShapeDrawFixture.h"
 #include "vexa/platform/windows.h"
 
@@ -296,27 +297,6 @@ struct DiceSettings {
   }
 };
 
-double TrapezoidArea(const WordList& words) {
-  EXPECT_GE(words.size(), 3u);
-  if (words.size() < 3 || words[0] != 14) return -1;
-  const int32_t count = words[1];
-  EXPECT_EQ(words.size(), 3u + 8u * static_cast<size_t>(count));
-  if (words.size() != 3u + 8u * static_cast<size_t>(count)) return -1;
-  EXPECT_EQ(words.back(), 13);
-  double area = 0;
-  for (int32_t t = 0; t < count; ++t) {
-    const int32_t* p = words.data() + 2 + 8 * t;
-    // Shoelace over the four corners; rectangles and trapezoids run in opposite senses.
-    double twice = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int j = (i + 1) % 4;
-      twice += static_cast<double>(p[2 * i]) * p[2 * j + 1] - static_cast<double>(p[2 * j]) * p[2 * i + 1];
-    }
-    area += std::fabs(twice) / 2;
-  }
-  return area;
-}
-
 double GeosArea(const Parts& rings) {
   GEOSContextHandle_t h = GEOS_init_r();
   std::vector<GEOSGeometry*> made;
@@ -360,7 +340,7 @@ TEST(ShapePolyDraw, LargePolygonsAreDicedIntoTheirArea) {
     EXPECT_TRUE(d.replaced);
     const double want = GeosArea(rings);
     // Intercepts are rounded to device units: at most half a unit along each side's length.
-    EXPECT_NEAR(TrapezoidArea(d.words), want, 2.5e-5 * want);
+    EXPECT_NEAR(vxtest::TrapezoidListArea(d.words), want, 2.5e-5 * want);
   }
 }
 
