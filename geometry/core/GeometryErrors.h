@@ -25,6 +25,7 @@ enum : unsigned short {
   c_msgZRangeEmpty = 268,
   c_msgNotKnownSimple = 269,
   c_msgSnapRefused = 270,
+  c_msgOnePoint = 249,
   c_msgWrongType = 285,
   c_msgBadDeviation = 328,
   c_msgModifier = 336,

@@ -6,17 +6,6 @@
 
 namespace KOVA {
 
-// ==== PolyShape.cpp ====
-
-HRESULT PolyBase::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape); }
-HRESULT PolyBase::GetModifierOffset(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape); }
-HRESULT PolyBase::get_KOVAShapeSizeEx2(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT PolyBase::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-LONG* PolyBase::GetAttributeOffsets(LONG&) { return nullptr; }
-HRESULT PolyBase::NonTrustedAttachToKOVAShape(LONG*, BYTE*) { return PendingAnswer(this, IID_IGeometry); }
-
-// ==== end PolyShape.cpp ====
-
 // ==== PolyDraw.cpp ====
 
 HRESULT PolyBase::get_TriangulatedShapeSize(LONG*) { return PendingAnswer(this, IID_ITriangulatedShape); }

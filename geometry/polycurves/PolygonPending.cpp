@@ -7,8 +7,6 @@ namespace KOVA {
 
 // ==== Polygon.cpp ====
 
-HRESULT Polygon::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-
 // ==== end Polygon.cpp ====
 
 // ==== PolygonPending.cpp ====

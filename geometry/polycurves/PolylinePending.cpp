@@ -5,7 +5,6 @@ namespace KOVA {
 
 // ==== Polyline.cpp ====
 
-HRESULT Polyline::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
 // ==== end Polyline.cpp ====
 
 

@@ -139,7 +139,11 @@ HRESULT ShapePolyBase::BasicAssign(const ShapePolyBase& source) {
   const BYTE* srcCurves = source.m_curves;
   const int32_t* srcIds = source.m_ids;
   const int32_t curveCount = source.m_curveCount;
+  // The shared curve cursor points into the block being replaced: it moves with the records.
+  const BYTE* cursor = m_curveCursor;
+  const BYTE* oldCurves = m_curves;
   PointInto(block, zs, ms, curves, ids);
+  m_curveCursor = cursor && oldCurves && m_curves ? m_curves + (cursor - oldCurves) : nullptr;
   if (srcParts && m_partCount) std::memcpy(m_partStarts, srcParts, 4 * static_cast<size_t>(m_partCount));
   if (srcPoints && n) std::memcpy(m_points, srcPoints, 16 * n);
   if (zs) {
@@ -200,6 +204,7 @@ HRESULT ShapePolyBase::SetEmpty() {
   m_ids = nullptr;
   m_zs = m_ms = nullptr;
   m_curves = nullptr;
+  m_curveCursor = nullptr;
   m_pointCount = m_partCount = m_curveCount = m_curveBytes = 0;
   m_ownsMemory = false;
   WKS::SetEmpty(m_envelope);

@@ -99,6 +99,27 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
                                      LONG* ids, LONG* indices);
   // M values below the no-data limit become NaN (an attached buffer is copied first).
   HRESULT TranslateFromQZNaNs();
+  // Trades an attached buffer for a private copy; every operation that writes values calls
+  // it first, since the caller's buffer is never written.
+  HRESULT EnsureOwnedBlock();
+  // A buffer of one point stays loaded, not known simple, and answers this failure.
+  static constexpr HRESULT c_hrOnePoint = static_cast<HRESULT>(0x80040221);
+
+ private:
+  // The modifiers a type word carries, filtered by `allowed`, and (when asked) the type word
+  // to write for them; false for a code of neither polycurve kind. `changed` reports a
+  // general word without modifier bits, read as holding curves.
+  static bool GetFilteredType(uint32_t typeWord, uint32_t allowed, uint32_t* writeType, uint32_t* modifiers,
+                              bool* changed);
+  // The type word and blocks an export with these flags writes.
+  void WrittenForm(LONG exportFlags, uint32_t* writeType, uint32_t* modifiers) const;
+  uint64_t FormSize(uint32_t modifiers) const;
+  bool IsPolygonKind();
+  // Rewrites the circular-arc records of a written curve block (its first record) in the
+  // older center form.
+  HRESULT ConvertTo91ArcFormat(BYTE* records);
+
+ public:
   // ---- end ShapePolyImport.cpp ----------------------------------------------------------------
 
   // ---- ShapePolyCoords.cpp --------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "support/PolyShapeBytes.h"
 
 namespace drawtest {
 
@@ -21,20 +22,11 @@ struct DrawAttributes {
   bool zs = false, ms = false, ids = false;
 };
 
-// A curve record: segment index, type word, body doubles.
-inline std::vector<BYTE> CurveRecord(int32_t segment, int32_t type, std::vector<double> body, uint32_t tail = 0,
-                                     bool withTail = false) {
-  std::vector<BYTE> out(8 + 8 * body.size() + (withTail ? 4 : 0));
-  std::memcpy(out.data(), &segment, 4);
-  std::memcpy(out.data() + 4, &type, 4);
-  if (!body.empty()) std::memcpy(out.data() + 8, body.data(), 8 * body.size());
-  if (withTail) std::memcpy(out.data() + 8 + 8 * body.size(), &tail, 4);
-  return out;
-}
-
 // A Bezier record for segment i with inner control points p1, p2.
 inline std::vector<BYTE> BezierRecord(int32_t segment, WKSPoint p1, WKSPoint p2) {
-  return CurveRecord(segment, 4, {p1.X, p1.Y, p2.X, p2.Y});
+  polyshape::Form f;
+  polyshape::AddBezier(f, segment, p1.X, p1.Y, p2.X, p2.Y);
+  return f.records;
 }
 
 inline void Fill(ShapePolyBase* s, const std::vector<std::vector<WKSPoint>>& parts, DrawAttributes attributes = {},

@@ -1,0 +1,675 @@
+// Reading and writing the polyline and polygon shape buffer, its sizes and block offsets, the
+// one-part point rebuilds, the envelope refresh, the no-data translation and Assign.
+//
+// The reader is given the buffer's length and checks every count, part start and curve record
+// against it before anything changes: a refused buffer leaves the representation as it was.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/formats/ShapeBuffer.h"
+#include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/Line.h"
+#include "vexa/segments.h"
+
+namespace KOVA {
+
+namespace {
+
+using ShapePolyBaseBits = ShapePolyBase;
+constexpr uint32_t c_ZBit = ShapePolyBaseBits::c_ZBit;
+constexpr uint32_t c_MBit = ShapePolyBaseBits::c_MBit;
+constexpr uint32_t c_CurveBit = ShapePolyBaseBits::c_CurveBit;
+constexpr uint32_t c_IDBit = ShapePolyBaseBits::c_IDBit;
+// Bits of which at least one marks a general word as a writer of modifier bits; a general
+// word without any is from a writer that always wrote curve records.
+constexpr uint32_t c_ModifierPresenceBits = 0x3F000000u;
+constexpr size_t c_HeaderBytes = 44;
+constexpr LONG c_TrueCurvesFlag = kovaShapeExportTrueCurves;
+constexpr LONG c_AcceptAnyImportFlag = 0x400;
+// Assign's export: every block, NaNs kept, curve records as they are.
+constexpr LONG c_AssignExportFlags = 0x1 | kovaShapeExportNoNaNReplace | kovaShapeExportStripTextures |
+                                     kovaShapeExportStripNormals | kovaShapeExportStripMaterials |
+                                     kovaShapeExportTrueCurves;
+
+// A curve record's size, its vertex index and type word included; 0 for an unknown type.
+LONG CurveRecordBytes(int32_t type) {
+  switch (type) {
+    case kovaSegmentCircularArc: return 28;
+    case kovaSegmentBezier: return 40;
+    case kovaSegmentEllipticArc: return 52;
+    default: return 0;
+  }
+}
+
+bool IsPolygonCode(uint32_t code) {
+  return code == kovaShapePolygon || code == kovaShapePolygonZ || code == kovaShapePolygonZM ||
+         code == kovaShapePolygonM || code == kovaShapeGeneralPolygon;
+}
+
+bool IsPolylineCode(uint32_t code) {
+  return code == kovaShapePolyline || code == kovaShapePolylineZ || code == kovaShapePolylineZM ||
+         code == kovaShapePolylineM || code == kovaShapeGeneralPolyline;
+}
+
+// The type word of a kind for these modifiers: simple when only Z and M remain.
+uint32_t TypeWordFor(bool polygon, uint32_t modifiers) {
+  if (modifiers & ~(c_ZBit | c_MBit))
+    return (polygon ? kovaShapeGeneralPolygon : kovaShapeGeneralPolyline) | modifiers;
+  const bool z = modifiers & c_ZBit, m = modifiers & c_MBit;
+  if (polygon) return z && m ? kovaShapePolygonZM : z ? kovaShapePolygonZ : m ? kovaShapePolygonM : kovaShapePolygon;
+  return z && m ? kovaShapePolylineZM : z ? kovaShapePolylineZ : m ? kovaShapePolylineM : kovaShapePolyline;
+}
+
+double ReadDoubleAt(const BYTE* p) {
+  double v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+int32_t ReadInt32At(const BYTE* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+bool AnyNoData(const BYTE* values, uint64_t count) {
+  for (uint64_t i = 0; i < count; ++i)
+    if (ReadDoubleAt(values + 8 * i) < Shape::c_NoDataLimit) return true;
+  return false;
+}
+
+void TranslateNoData(double* values, size_t count) {
+  for (size_t i = 0; i < count; ++i) values[i] = Shape::ReadNoData(values[i]);
+}
+
+// Values as a writer under these export flags puts them.
+void WriteValues(BYTE* out, const double* values, size_t count, LONG flags) {
+  if (!values) return;
+  if (flags & kovaShapeExportNoNaNReplace) {
+    for (size_t i = 0; i < count; ++i) {
+      const double v = values[i] < Shape::c_NoDataLimit ? c_WKSNaN : values[i];
+      std::memcpy(out + 8 * i, &v, 8);
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      const double v = std::isnan(values[i]) ? Shape::c_NoDataValue : values[i];
+      std::memcpy(out + 8 * i, &v, 8);
+    }
+  }
+}
+
+// What a checked buffer holds: the kept type word, the blocks read and where they lie.
+struct ShapeLayout {
+  uint32_t typeWord = 0;
+  uint32_t modifiers = 0;  // Z, M, curves, IDs present
+  int32_t partCount = 0;
+  int32_t pointCount = 0;
+  int32_t curveCount = 0;
+  int32_t curveBytes = 0;
+  size_t zAt = 0, mAt = 0, curveAt = 0, idAt = 0;  // block offsets (range, count word)
+  size_t end = 0;
+};
+
+enum class LayoutFault { None, WrongType, Malformed, UnknownCurve };
+
+// Checks the whole form against the buffer's length, in 64-bit arithmetic; on an unknown curve
+// type `end` is that record's offset.
+LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32_t modifiers, ShapeLayout* out) {
+  ShapeLayout l;
+  l.typeWord = word;
+  l.modifiers = modifiers;
+  if (length < c_HeaderBytes) return LayoutFault::Malformed;
+  l.partCount = ReadInt32At(buffer + 36);
+  l.pointCount = ReadInt32At(buffer + 40);
+  if (l.partCount < 0 || l.pointCount < 0) return LayoutFault::Malformed;
+  // Points outside every part would belong to no part.
+  if (l.partCount == 0 && l.pointCount > 0) return LayoutFault::Malformed;
+  const uint64_t n = static_cast<uint64_t>(l.pointCount);
+  const uint64_t np = static_cast<uint64_t>(l.partCount);
+  uint64_t pos = c_HeaderBytes;
+  auto take = [&](uint64_t bytes) {
+    if (bytes > length - pos) return false;
+    pos += bytes;
+    return true;
+  };
+  const BYTE* starts = buffer + pos;
+  if (!take(4 * np) || !take(16 * n)) return LayoutFault::Malformed;
+  int32_t previous = 0;
+  for (uint64_t i = 0; i < np; ++i) {
+    const int32_t s = ReadInt32At(starts + 4 * i);
+    if ((i == 0 && s != 0) || s < previous || s > l.pointCount) return LayoutFault::Malformed;
+    previous = s;
+  }
+  const uint64_t valueBlock = 16 + 8 * n;
+  if (l.modifiers & c_ZBit) {
+    l.zAt = static_cast<size_t>(pos);
+    if (!take(valueBlock)) return LayoutFault::Malformed;
+  }
+  if (l.modifiers & c_MBit) {
+    const uint32_t code = Shape::BasicType(word);
+    // A peer's Z record may end before its optional M block: the rest then has no room for it.
+    const uint64_t after = (l.modifiers & c_IDBit) ? 4 * n : 0;
+    if ((code == kovaShapePolylineZM || code == kovaShapePolygonZM) && valueBlock + after > length - pos) {
+      l.modifiers &= ~c_MBit;
+      l.typeWord = (word & ~kovaShapeBasicTypeMask & ~c_MBit) |
+                   (code == kovaShapePolylineZM ? kovaShapePolylineZ : kovaShapePolygonZ);
+    } else {
+      l.mAt = static_cast<size_t>(pos);
+      if (!take(valueBlock)) return LayoutFault::Malformed;
+    }
+  }
+  if (l.modifiers & c_CurveBit) {
+    l.curveAt = static_cast<size_t>(pos);
+    if (length - pos < 4) return LayoutFault::Malformed;
+    l.curveCount = ReadInt32At(buffer + pos);
+    pos += 4;
+    if (l.curveCount < 0) return LayoutFault::Malformed;
+    const uint64_t first = pos;
+    int64_t lastIndex = -1;
+    uint64_t part = 0;
+    // Each record is at least 28 bytes, so the walk ends within length / 28 steps.
+    for (int32_t k = 0; k < l.curveCount; ++k) {
+      if (length - pos < 8) return LayoutFault::Malformed;
+      const int32_t index = ReadInt32At(buffer + pos);
+      const LONG bytes = CurveRecordBytes(ReadInt32At(buffer + pos + 4));
+      if (bytes == 0) {
+        l.end = static_cast<size_t>(pos);
+        *out = l;
+        return LayoutFault::UnknownCurve;
+      }
+      if (static_cast<uint64_t>(bytes) > length - pos) return LayoutFault::Malformed;
+      // One record per segment, in segment order, and the segment inside one part.
+      if (index <= lastIndex || static_cast<int64_t>(index) + 1 >= static_cast<int64_t>(n))
+        return LayoutFault::Malformed;
+      while (part + 1 < np && ReadInt32At(starts + 4 * (part + 1)) <= index) ++part;
+      const int64_t partEnd = part + 1 < np ? ReadInt32At(starts + 4 * (part + 1)) : static_cast<int64_t>(n);
+      if (static_cast<int64_t>(index) + 1 >= partEnd) return LayoutFault::Malformed;
+      lastIndex = index;
+      pos += static_cast<uint64_t>(bytes);
+    }
+    if (pos - first > static_cast<uint64_t>(INT32_MAX)) return LayoutFault::Malformed;
+    l.curveBytes = static_cast<int32_t>(pos - first);
+  }
+  if (l.modifiers & c_IDBit) {
+    l.idAt = static_cast<size_t>(pos);
+    if (!take(4 * n)) return LayoutFault::Malformed;
+  }
+  if (pos > static_cast<uint64_t>(INT32_MAX)) return LayoutFault::Malformed;
+  l.end = static_cast<size_t>(pos);
+  *out = l;
+  return LayoutFault::None;
+}
+
+}  // namespace
+
+// ---- Type words ---------------------------------------------------------------------------------
+
+bool ShapePolyBase::GetFilteredType(uint32_t typeWord, uint32_t allowed, uint32_t* writeType, uint32_t* modifiers,
+                                    bool* changed) {
+  const uint32_t code = Shape::BasicType(typeWord);
+  uint32_t held = 0;
+  bool implied = false;
+  switch (code) {
+    case kovaShapePolyline:
+    case kovaShapePolygon: break;
+    case kovaShapePolylineZ:
+    case kovaShapePolygonZ: held = c_ZBit; break;
+    case kovaShapePolylineZM:
+    case kovaShapePolygonZM: held = c_ZBit | c_MBit; break;
+    case kovaShapePolylineM:
+    case kovaShapePolygonM: held = c_MBit; break;
+    case kovaShapeGeneralPolyline:
+    case kovaShapeGeneralPolygon:
+      held = Shape::Modifiers(typeWord);
+      if (!(held & c_ModifierPresenceBits)) {
+        held |= c_CurveBit;
+        implied = true;
+      }
+      break;
+    default: return false;
+  }
+  // A simple code fixes its Z and M blocks, has no curves, and may still carry IDs.
+  if (code != kovaShapeGeneralPolyline && code != kovaShapeGeneralPolygon) held |= typeWord & c_IDBit;
+  held &= allowed;
+  if (modifiers) *modifiers = held;
+  if (writeType) *writeType = TypeWordFor(IsPolygonCode(code), held);
+  if (changed) *changed = implied;
+  return true;
+}
+
+bool ShapePolyBase::IsPolygonKind() {
+  kovaGeometryType type = kovaGeometryNull;
+  get_GeometryType(&type);
+  return type == kovaGeometryPolygon;
+}
+
+void ShapePolyBase::WrittenForm(LONG flags, uint32_t* writeType, uint32_t* modifiers) const {
+  uint32_t mods = 0;
+  if (!GetFilteredType(m_typeWord, Shape::AllowedModifiers(flags), nullptr, &mods, nullptr)) mods = 0;
+  // A block is written only with its values; an empty geometry writes the blocks of its word.
+  if (m_pointCount > 0) {
+    if (!m_zs) mods &= ~c_ZBit;
+    if (!m_ms) mods &= ~c_MBit;
+    if (!m_ids) mods &= ~c_IDBit;
+  }
+  *modifiers = mods;
+  *writeType = TypeWordFor(IsPolygonCode(Shape::BasicType(m_typeWord)), mods);
+}
+
+uint64_t ShapePolyBase::FormSize(uint32_t mods) const {
+  const uint64_t n = static_cast<uint64_t>(m_pointCount);
+  uint64_t size = c_HeaderBytes + 4ull * static_cast<uint64_t>(m_partCount) + 16 * n;
+  if (mods & c_ZBit) size += 16 + 8 * n;
+  if (mods & c_MBit) size += 16 + 8 * n;
+  if (mods & c_CurveBit) size += 4 + static_cast<uint64_t>(m_curves ? m_curveBytes : 0);
+  if (mods & c_IDBit) size += 4 * n;
+  return size;
+}
+
+// ---- Sizes, offsets, the type of the last buffer ------------------------------------------------
+
+HRESULT ShapePolyBase::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
+  if (!size) return E_POINTER;
+  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape);
+  uint32_t type = 0, mods = 0;
+  WrittenForm(flags, &type, &mods);
+  const uint64_t bytes = FormSize(mods);
+  if (bytes > static_cast<uint64_t>(INT32_MAX)) return Error(E_OUTOFMEMORY, c_msgShapeCounts, 0, IID_IKOVAShape);
+  *size = static_cast<LONG>(bytes);
+  return S_OK;
+}
+
+HRESULT ShapePolyBase::GetModifierOffset(LONG modifier, LONG* offset) {
+  if (!offset) return E_POINTER;
+  if (modifier & 0x00FFFFFF) return Error(E_INVALIDARG, c_msgModifier, 0, IID_IKOVAShape);
+  const uint32_t mod = static_cast<uint32_t>(modifier);
+  if (mod == c_CurveBit)
+    *offset = m_attributeOffsets[c_CurveOffset];
+  else if (mod == c_IDBit)
+    *offset = m_attributeOffsets[c_IDOffset];
+  else if (mod == c_MBit)
+    *offset = m_attributeOffsets[c_MOffset];
+  else if (mod & Shape::c_SupportedPolyModifiers)
+    *offset = m_attributeOffsets[c_ZOffset];
+  else
+    *offset = -1;
+  return S_OK;
+}
+
+HRESULT ShapePolyBase::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
+  if (!type || !modifiers) return E_POINTER;
+  uint32_t mods = 0;
+  if (m_attributeOffsets[c_ZOffset] != -1) mods |= c_ZBit;
+  if (m_attributeOffsets[c_MOffset] != -1) mods |= c_MBit;
+  if (m_attributeOffsets[c_IDOffset] != -1) mods |= c_IDBit;
+  if (m_attributeOffsets[c_CurveOffset] != -1) mods |= c_CurveBit;
+  const uint32_t word = TypeWordFor(IsPolygonKind(), mods);
+  *type = static_cast<LONG>(Shape::BasicType(word));
+  *modifiers = static_cast<LONG>(Shape::Modifiers(word));
+  return S_OK;
+}
+
+// ---- Export -------------------------------------------------------------------------------------
+
+// *size on entry is the room at buffer; on return the bytes written.
+HRESULT ShapePolyBase::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape2);
+  uint32_t type = 0, mods = 0;
+  WrittenForm(flags, &type, &mods);
+  const uint64_t need = FormSize(mods);
+  if (need > static_cast<uint64_t>(INT32_MAX)) return Error(E_OUTOFMEMORY, c_msgShapeCounts, 0, IID_IKOVAShape2);
+  if (*size < 0 || static_cast<uint64_t>(*size) < need)
+    return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IKOVAShape2);
+  const size_t n = static_cast<size_t>(m_pointCount);
+  BYTE* out = buffer;
+  auto put = [&](const void* data, size_t bytes) {
+    if (bytes) std::memcpy(out, data, bytes);
+    out += bytes;
+  };
+  const int32_t counts[2] = {m_partCount, m_pointCount};
+  put(&type, 4);
+  put(&m_envelope, 32);
+  put(counts, 8);
+  put(m_partStarts, 4 * static_cast<size_t>(m_partCount));
+  put(m_points, 16 * n);
+  LONG offsets[4] = {-1, -1, -1, -1};
+  auto valueBlock = [&](int slot, const double* range, const double* values) {
+    offsets[slot] = static_cast<LONG>(out - buffer);
+    WriteValues(out, range, 2, flags);
+    out += 16;
+    if (values) WriteValues(out, values, n, flags);
+    out += 8 * n;
+  };
+  if (mods & c_ZBit) valueBlock(c_ZOffset, m_zRange, m_zs);
+  if (mods & c_MBit) valueBlock(c_MOffset, m_mRange, m_ms);
+  if (mods & c_CurveBit) {
+    offsets[c_CurveOffset] = static_cast<LONG>(out - buffer);
+    const int32_t count = m_curves ? m_curveCount : 0;
+    put(&count, 4);
+    BYTE* records = out;
+    if (m_curves) put(m_curves, static_cast<size_t>(m_curveBytes));
+    if (!(flags & c_TrueCurvesFlag) && count > 0) {
+      HRESULT hr = ConvertTo91ArcFormat(records);
+      if (FAILED(hr)) return hr;
+    }
+  }
+  if (mods & c_IDBit) {
+    offsets[c_IDOffset] = static_cast<LONG>(out - buffer);
+    put(m_ids, 4 * n);
+  }
+  std::memcpy(m_attributeOffsets, offsets, sizeof offsets);
+  *size = static_cast<LONG>(out - buffer);
+  return S_OK;
+}
+
+HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
+  // Only circular arcs change; a block without them needs no flyweights.
+  bool anyArc = false;
+  for (int32_t k = 0, at = 0; k < m_curveCount && !anyArc; ++k) {
+    anyArc = ReadInt32At(records + at + 4) == kovaSegmentCircularArc;
+    at += CurveRecordBytes(ReadInt32At(records + at + 4));
+  }
+  if (!anyArc) return S_OK;
+  HRESULT hr = vxGuard(this, IID_IKOVAShape2, [&]() -> HRESULT {
+    UpdateFlyweights();
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  ErrorRecordScope keep;  // an arc the record form cannot rebuild is left as it stands
+  IKOVASegment2* arc = static_cast<IKOVASegment2*>(m_flyweights->arc);
+  size_t at = 0;
+  for (int32_t k = 0; k < m_curveCount; ++k) {
+    BYTE* record = records + at;
+    const LONG bytes = CurveRecordBytes(ReadInt32At(record + 4));
+    if (ReadInt32At(record + 4) == kovaSegmentCircularArc) {
+      const int32_t index = ReadInt32At(record);
+      WKSPoint from = m_points[index], to = m_points[index + 1];
+      LONG read = 0;
+      if (SUCCEEDED(arc->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr, bytes - 4, record + 4, &read))) {
+        BYTE body[24];
+        LONG written = sizeof body;
+        if (SUCCEEDED(arc->ExportToKOVASegment2(0, body, &written)) && written == bytes - 4)
+          std::memcpy(record + 4, body, sizeof body);
+      }
+    }
+    at += static_cast<size_t>(bytes);
+  }
+  return S_OK;
+}
+
+// ---- Import -------------------------------------------------------------------------------------
+
+HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) {
+    if (size) *size = 0;
+    return E_POINTER;
+  }
+  const size_t length = *size > 0 ? static_cast<size_t>(*size) : 0;
+  if ((flags & ~Shape::c_ShapeImportMask) && !(flags & c_AcceptAnyImportFlag)) {
+    *size = 0;
+    return Error(E_INVALIDARG, c_msgImportFlags, 0, IID_IKOVAShape2);
+  }
+  if (length < 4) {
+    *size = 0;
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
+  }
+  const uint32_t word = static_cast<uint32_t>(ReadInt32At(buffer));
+  const bool polygon = IsPolygonKind();
+  if (word == kovaShapeNull) {
+    SetEmpty();
+    m_typeWord = polygon ? kovaShapePolygon : kovaShapePolyline;
+    for (LONG& o : m_attributeOffsets) o = -1;
+    *size = 4;
+    return S_OK;
+  }
+  uint32_t mods = 0;
+  bool changed = false;
+  const uint32_t code = Shape::BasicType(word);
+  // A buffer of the other kind is refused: this geometry would write it back under its word.
+  if (!GetFilteredType(word, Shape::c_SupportedPolyModifiers, nullptr, &mods, &changed) ||
+      (polygon ? !IsPolygonCode(code) : !IsPolylineCode(code))) {
+    *size = 4;
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
+  }
+  ShapeLayout l;
+  switch (CheckLayout(buffer, length, changed ? word | c_CurveBit : word, mods, &l)) {
+    case LayoutFault::None: break;
+    case LayoutFault::UnknownCurve:
+      *size = static_cast<LONG>(l.end);
+      return E_FAIL;
+    default:
+      *size = 0;
+      return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
+  }
+  const bool zs = l.modifiers & c_ZBit, ms = l.modifiers & c_MBit, curves = l.modifiers & c_CurveBit,
+             ids = l.modifiers & c_IDBit;
+  const uint64_t n = static_cast<uint64_t>(l.pointCount);
+  // The caller's buffer is never written: legacy no-data values are translated in a copy.
+  const bool noData = (zs && AnyNoData(buffer + l.zAt + 16, n)) || (ms && AnyNoData(buffer + l.mAt + 16, n));
+  const bool attach = (flags & kovaShapeImportAttach) && !noData;
+  const size_t blockBytes = l.end - c_HeaderBytes;
+  BYTE* block = buffer + c_HeaderBytes;
+  if (!attach) {
+    block = static_cast<BYTE*>(std::malloc(blockBytes ? blockBytes : 1));
+    if (!block) return vxGuard(this, IID_IKOVAShape2, []() -> HRESULT { throw std::bad_alloc(); });
+    std::memcpy(block, buffer + c_HeaderBytes, blockBytes);
+  }
+
+  SetEmpty();
+  m_typeWord = l.typeWord;
+  m_partCount = l.partCount;
+  m_pointCount = l.pointCount;
+  m_curveCount = l.curveCount;
+  m_curveBytes = l.curveBytes;
+  std::memcpy(&m_envelope, buffer + 4, 32);
+  m_zRange[0] = m_zRange[1] = m_mRange[0] = m_mRange[1] = c_WKSNaN;
+  if (zs) {
+    m_zRange[0] = Shape::ReadNoData(ReadDoubleAt(buffer + l.zAt));
+    m_zRange[1] = Shape::ReadNoData(ReadDoubleAt(buffer + l.zAt + 8));
+  }
+  if (ms) {
+    m_mRange[0] = Shape::ReadNoData(ReadDoubleAt(buffer + l.mAt));
+    m_mRange[1] = Shape::ReadNoData(ReadDoubleAt(buffer + l.mAt + 8));
+  }
+  PointInto(block, zs, ms, curves, ids);
+  m_ownsMemory = !attach;
+  if (!attach) {
+    // The copy holds the ranges and values as they are read.
+    if (zs) {
+      std::memcpy(m_zs - 2, m_zRange, 16);
+      TranslateNoData(m_zs, static_cast<size_t>(n));
+    }
+    if (ms) {
+      std::memcpy(m_ms - 2, m_mRange, 16);
+      TranslateNoData(m_ms, static_cast<size_t>(n));
+    }
+  }
+  if (m_curveCount == 0) DropFlyweights();
+  m_curveCursor = m_curveCount > 0 ? m_curves : nullptr;
+  m_knownSimple = !(flags & kovaShapeImportNonTrusted);
+  m_attributeOffsets[c_ZOffset] = zs ? static_cast<LONG>(l.zAt) : -1;
+  m_attributeOffsets[c_MOffset] = ms ? static_cast<LONG>(l.mAt) : -1;
+  m_attributeOffsets[c_IDOffset] = ids ? static_cast<LONG>(l.idAt) : -1;
+  m_attributeOffsets[c_CurveOffset] = curves ? static_cast<LONG>(l.curveAt) : -1;
+  *size = static_cast<LONG>(l.end);
+  if (m_pointCount == 1) {
+    m_knownSimple = false;
+    return Error(c_hrOnePoint, c_msgOnePoint, 0, IID_IKOVAShape2);
+  }
+  return S_OK;
+}
+
+// ---- The owned block ----------------------------------------------------------------------------
+
+HRESULT ShapePolyBase::EnsureOwnedBlock() {
+  if (m_ownsMemory || !m_memory) return S_OK;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    if (FAILED(BasicAssign(*this))) throw std::bad_alloc();
+    return S_OK;
+  });
+}
+
+HRESULT ShapePolyBase::TranslateFromQZNaNs() {
+  if (!m_ms) return S_OK;
+  const size_t n = static_cast<size_t>(m_pointCount);
+  if (!AnyNoData(reinterpret_cast<const BYTE*>(m_ms), n)) return S_OK;
+  HRESULT hr = EnsureOwnedBlock();
+  if (FAILED(hr)) return hr;
+  TranslateNoData(m_ms, n);
+  return S_OK;
+}
+
+// ---- Point rebuilds -----------------------------------------------------------------------------
+
+HRESULT ShapePolyBase::SetWKSPoints(LONG count, WKSPoint* points) {
+  return SetWKSPointsWithAttributes(count, points, false, nullptr, nullptr, nullptr, nullptr);
+}
+
+HRESULT ShapePolyBase::SetWKSPointsWithAttributes(LONG count, WKSPoint* points, bool closeRing, double* zs,
+                                                  double* ms, LONG* ids, LONG* indices) {
+  if (count < 0) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IGeometry);
+  if (count > 0 && !points) return E_POINTER;
+  const bool polygon = IsPolygonKind();
+  // The type word follows the arrays given, so that an export writes what is held.
+  const uint32_t mods = (zs ? c_ZBit : 0) | (ms ? c_MBit : 0) | (ids ? c_IDBit : 0);
+  if (count == 0) {
+    SetEmpty();
+    m_typeWord = TypeWordFor(polygon, mods);
+    m_knownSimple = false;
+    return S_OK;
+  }
+  const bool closing = closeRing && (points[0].X != points[count - 1].X || points[0].Y != points[count - 1].Y);
+  const int64_t total = static_cast<int64_t>(count) + (closing ? 1 : 0);
+  size_t bytes = 0;
+  if (total > INT32_MAX || !BlockSize(1, static_cast<int32_t>(total), zs, ms, false, 0, ids, bytes))
+    return Error(E_OUTOFMEMORY, c_msgShapeCounts, 0, IID_IGeometry);
+  BYTE* block = static_cast<BYTE*>(std::malloc(bytes));
+  if (!block) return vxGuard(this, IID_IGeometry, []() -> HRESULT { throw std::bad_alloc(); });
+  SetEmpty();
+  m_typeWord = TypeWordFor(polygon, mods);
+  m_partCount = 1;
+  m_pointCount = static_cast<int32_t>(total);
+  PointInto(block, zs, ms, false, ids);
+  m_ownsMemory = true;
+  m_partStarts[0] = 0;
+  const size_t n = static_cast<size_t>(count);
+  std::memcpy(m_points, points, 16 * n);
+  if (closing) m_points[n] = points[0];
+  m_envelope = WKS::EnvelopeOf(static_cast<long>(n), points);
+  auto at = [&](size_t i) { return indices ? static_cast<size_t>(indices[i]) : i; };
+  // The range is over the values that are there; NaN when none is.
+  auto values = [&](const double* given, double* into, double* range) {
+    range[0] = range[1] = c_WKSNaN;
+    for (size_t i = 0; i < n; ++i) {
+      const double v = given[at(i)];
+      into[i] = v;
+      if (std::isnan(v)) continue;
+      if (std::isnan(range[0]) || v < range[0]) range[0] = v;
+      if (std::isnan(range[1]) || v > range[1]) range[1] = v;
+    }
+    if (closing) into[n] = into[0];
+    std::memcpy(into - 2, range, 16);
+  };
+  if (zs) values(zs, m_zs, m_zRange);
+  if (ms) values(ms, m_ms, m_mRange);
+  if (ids) {
+    for (size_t i = 0; i < n; ++i) m_ids[i] = static_cast<int32_t>(ids[at(i)]);
+    if (closing) m_ids[n] = m_ids[0];
+  }
+  m_knownSimple = false;
+  Inval();
+  return S_OK;
+}
+
+// ---- The envelope -------------------------------------------------------------------------------
+
+HRESULT ShapePolyBase::UpdateEnvelope() {
+  WKSEnvelope e = WKS::EnvelopeOf(static_cast<long>(m_pointCount), m_points);
+  if (m_curveCount > 0 && m_curves) {
+    HRESULT hr = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+      UpdateFlyweights();
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    ErrorRecordScope keep;  // a record that decodes to nothing adds nothing beyond its points
+    size_t at = 0;
+    for (int32_t k = 0; k < m_curveCount; ++k) {
+      BYTE* record = m_curves + at;
+      const int32_t type = ReadInt32At(record + 4);
+      const LONG bytes = CurveRecordBytes(type);
+      if (bytes == 0) break;  // cannot follow an import; the rest is not walkable
+      at += static_cast<size_t>(bytes);
+      const int32_t index = ReadInt32At(record);
+      if (index < 0 || index + 1 >= m_pointCount) continue;
+      WKSPoint from = m_points[index], to = m_points[index + 1];
+      auto add = [&](auto* segment) {
+        LONG read = 0;
+        if (FAILED(static_cast<IKOVASegment*>(segment)->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr,
+                                                                             bytes - 4, record + 4, &read)))
+          return;
+        WKSEnvelope curve;
+        if (SUCCEEDED(segment->QueryWKSEnvelope(&curve))) e = WKS::Union(e, curve);
+      };
+      if (type == kovaSegmentCircularArc)
+        add(m_flyweights->arc);
+      else if (type == kovaSegmentBezier)
+        add(m_flyweights->bezier);
+      else
+        add(m_flyweights->ellipticArc);
+    }
+  }
+  m_envelope = e;
+  return S_OK;
+}
+
+// ---- Assign -------------------------------------------------------------------------------------
+
+// Through the other geometry's buffer: exported with every block and curves as they are, then
+// imported as a copy. Each step is checked, and a failure leaves this geometry as it was.
+HRESULT ShapePolyBase::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  IKOVAShape2* shape = nullptr;
+  IGeometry* geometry = nullptr;
+  if (FAILED(source->QueryInterface(IID_IKOVAShape2, reinterpret_cast<void**>(&shape))) || !shape)
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IClone);
+  if (FAILED(source->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&geometry))) || !geometry) {
+    shape->Release();
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IClone);
+  }
+  BYTE* bytes = nullptr;
+  HRESULT hr = [&]() -> HRESULT {
+    LONG size = 0;
+    HRESULT step = shape->get_KOVAShapeSizeEx(static_cast<LONG>(Shape::c_SupportedPolyModifiers), &size);
+    if (FAILED(step)) return step;
+    if (size < 4) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IClone);
+    bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(size)));
+    if (!bytes) return vxGuard(this, IID_IClone, []() -> HRESULT { throw std::bad_alloc(); });
+    LONG written = size;
+    step = shape->ExportToKOVAShapeEx2(c_AssignExportFlags, &written, bytes);
+    if (FAILED(step)) return step;
+    ISpatialReference* sr = nullptr;
+    step = geometry->get_SpatialReference(&sr);
+    if (FAILED(step)) return step;
+    step = ImportFromKOVAShapeEx(1, &written, bytes);
+    // A one-point geometry is copied as it is.
+    if (SUCCEEDED(step) || step == c_hrOnePoint) {
+      putref_SpatialReference(sr);
+      step = S_OK;
+    }
+    if (sr) sr->Release();
+    return step;
+  }();
+  std::free(bytes);
+  geometry->Release();
+  shape->Release();
+  return hr;
+}
+
+}  // namespace KOVA

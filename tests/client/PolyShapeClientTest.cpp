@@ -1,0 +1,272 @@
+// Polyline and polygon shape buffers through the class factory and COM only: byte round trips
+// copied and attached, the older entry points' modifier words, offsets and types, the hostile
+// buffers the reader refuses (with an error record, the geometry unchanged), and the dense
+// export of curves, which waits for the edit representation.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "support/PolyShapeBytes.h"
+#include "vexa/geometry.h"
+#include "vexa/polycurve.h"
+#include "vexa/results.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using polyshape::Form;
+
+constexpr HRESULT c_hrOnePoint = static_cast<HRESULT>(0x80040221);
+
+class PolyShapeClient : public VexaClient {
+ protected:
+  ComPtr<IKOVAShape2> Make(bool polygon) { return New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline); }
+
+  static HRESULT Import(IKOVAShape2* s, LONG flags, Bytes& b, LONG* read = nullptr) {
+    LONG size = static_cast<LONG>(b.size());
+    HRESULT hr = s->ImportFromKOVAShapeEx(flags, &size, b.data());
+    if (read) *read = size;
+    return hr;
+  }
+  static Bytes Export(IKOVAShape2* s, LONG flags) {
+    LONG size = 0;
+    EXPECT_EQ(s->get_KOVAShapeSizeEx2(flags, &size), S_OK);
+    Bytes out(static_cast<size_t>(size > 0 ? size : 0));
+    EXPECT_EQ(s->ExportToKOVAShapeEx2(flags, &size, out.data()), S_OK);
+    EXPECT_EQ(static_cast<size_t>(size), out.size());
+    return out;
+  }
+};
+
+// Two parts of 5 and 4 points, as a polygon's rings; attributes and curves as asked.
+Form TwoRings(uint32_t type, bool z, bool m, bool ids, bool curves) {
+  Form f;
+  f.type = type;
+  f.box[0] = 0;
+  f.box[1] = 0;
+  f.box[2] = 10;
+  f.box[3] = 10;
+  f.parts = {0, 5};
+  f.xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 8, 2, 5, 8, 2, 2};
+  f.z = z;
+  f.m = m;
+  f.ids = ids;
+  for (int i = 0; i < 9; ++i) {
+    if (z) f.zs.push_back(i * 2.0);
+    if (m) f.ms.push_back(i == 4 ? -DBL_MAX : i + 0.5);
+    if (ids) f.idValues.push_back(i + 1);
+  }
+  f.zRange[0] = 0;
+  f.zRange[1] = 16;
+  f.mRange[0] = 0.5;
+  f.mRange[1] = 8.5;
+  if (curves) {
+    f.curves = true;
+    polyshape::AddArc(f, 1, 5, 10, 16);
+    polyshape::AddBezier(f, 6, 4, 0, 6, 0);
+  }
+  return f;
+}
+
+TEST_F(PolyShapeClient, BuffersRoundTripByteForByteCopiedAndAttached) {
+  struct Case {
+    bool polygon;
+    uint32_t type;
+    bool z, m, ids, curves;
+  } cases[] = {
+      {false, 3, false, false, false, false},
+      {false, 10, true, false, false, false},
+      {false, 13, true, true, false, false},
+      {false, 23, false, true, false, false},
+      {true, 5, false, false, false, false},
+      {true, 19, true, false, false, false},
+      {true, 15, true, true, false, false},
+      {true, 25, false, true, false, false},
+      {false, 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs, true, true, true, true},
+      {true, 51 | polyshape::kM | polyshape::kCurves | polyshape::kIDs, false, true, true, true},
+      {true, 51 | polyshape::kIDs, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    for (LONG flags : {0, 2, 4, 6}) {
+      SCOPED_TRACE(std::to_string(c.type) + " flags " + std::to_string(flags));
+      Bytes in = polyshape::Build(TwoRings(c.type, c.z, c.m, c.ids, c.curves));
+      const Bytes original = in;
+      ComPtr<IKOVAShape2> s = Make(c.polygon);
+      LONG read = 0;
+      ASSERT_EQ(Import(s.Get(), flags, in, &read), S_OK);
+      EXPECT_EQ(read, static_cast<LONG>(in.size()));
+      EXPECT_EQ(in, original);
+      EXPECT_EQ(Export(s.Get(), kovaShapeExportTrueCurves), original);
+    }
+  }
+}
+
+// The old entry points: a modifier word names the blocks to keep; flag 8's NaNs come with a
+// zero second argument.
+TEST_F(PolyShapeClient, OlderEntryPointsTranslateTheirModifierWords) {
+  Bytes in = polyshape::Build(TwoRings(51 | polyshape::kZ | polyshape::kM | polyshape::kIDs, true, true, true, false));
+  ComPtr<IKOVAShape2> s = Make(true);
+  LONG n = static_cast<LONG>(in.size());
+  ASSERT_EQ(s->ImportFromKOVAShape(&n, in.data()), S_OK);
+  struct Case {
+    uint32_t modifiers;
+    size_t size;
+    uint32_t word;
+  } cases[] = {
+      {0xF0000000u, 44 + 8 + 144 + 88 + 88 + 36, 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs},
+      {0x80000000u, 44 + 8 + 144 + 88, 19},
+      {0x50000000u, 44 + 8 + 144 + 88 + 36, 51 | polyshape::kM | polyshape::kIDs},
+      {0, 196, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modifiers);
+    LONG size = 0;
+    ASSERT_EQ(s->get_KOVAShapeSizeEx(static_cast<LONG>(c.modifiers), &size), S_OK);
+    EXPECT_EQ(static_cast<size_t>(size), c.size);
+    Bytes out(c.size);
+    ASSERT_EQ(s->ExportToKOVAShapeEx(static_cast<LONG>(c.modifiers), VARIANT_TRUE, &size, out.data()), S_OK);
+    uint32_t word = 0;
+    std::memcpy(&word, out.data(), 4);
+    EXPECT_EQ(word, c.word);
+    LONG type = 0, modifiers = 0;
+    ASSERT_EQ(s->QueryKOVAShapeType(&type, &modifiers), S_OK);
+    EXPECT_EQ(static_cast<uint32_t>(type) | static_cast<uint32_t>(modifiers), c.word);
+  }
+  // The M block after the Z block; the legacy value comes back as NaN with a zero argument.
+  LONG size = static_cast<LONG>(in.size());
+  Bytes out(in.size());
+  ASSERT_EQ(s->ExportToKOVAShapeEx(0xF0000000, VARIANT_FALSE, &size, out.data()), S_OK);
+  LONG mAt = 0;
+  ASSERT_EQ(s->GetModifierOffset(static_cast<LONG>(polyshape::kM), &mAt), S_OK);
+  EXPECT_EQ(mAt, 44 + 8 + 144 + 88);
+  EXPECT_TRUE(std::isnan(polyshape::GetD(out, static_cast<size_t>(mAt) + 16 + 4 * 8)));
+  ASSERT_EQ(s->ExportToKOVAShape(&size, out.data()), S_OK);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(s->GetModifierOffset(0x40000001, &mAt), E_INVALIDARG);
+  EXPECT_FALSE(TakeErrorText().empty());
+  ASSERT_EQ(s->GetModifierOffset(0x08000000, &mAt), S_OK);
+  EXPECT_EQ(mAt, -1);
+}
+
+TEST_F(PolyShapeClient, NewGeometriesAnswerTheirKindsEmptyForm) {
+  for (bool polygon : {false, true}) {
+    ComPtr<IKOVAShape2> s = Make(polygon);
+    LONG type = 0, modifiers = -1;
+    ASSERT_EQ(s->QueryKOVAShapeType(&type, &modifiers), S_OK);
+    EXPECT_EQ(type, polygon ? 5 : 3);
+    EXPECT_EQ(modifiers, 0);
+    EXPECT_EQ(s->QueryKOVAShapeType(nullptr, &modifiers), E_POINTER);
+    const Bytes out = Export(s.Get(), 0);
+    ASSERT_EQ(out.size(), 44u);
+    EXPECT_EQ(out[0], polygon ? 5 : 3);
+    EXPECT_TRUE(std::isnan(polyshape::GetD(out, 4)));
+  }
+}
+
+// Refused buffers: the code, an error record, and the geometry as it was.
+TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
+  const Bytes good = polyshape::Build(TwoRings(51 | polyshape::kZ | polyshape::kCurves, true, false, false, true));
+  const size_t curveAt = 44 + 8 + 144 + 88;
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> spoil;
+    HRESULT hr;
+  } cases[] = {
+      {"polyline type", [](Bytes& b) { b[0] = 3; }, VX_E_WRONG_TYPE},
+      {"not a shape type", [](Bytes& b) { b[0] = 52; }, VX_E_WRONG_TYPE},
+      {"truncated header", [](Bytes& b) { b.resize(40); }, VX_E_WRONG_TYPE},
+      // 16 x 2^28 wraps to 0 in 32 bits: a count that would seem to fit.
+      {"point count that wraps", [](Bytes& b) { polyshape::PutI32(b, 40, 0x10000000); }, VX_E_WRONG_TYPE},
+      {"part count past the buffer", [](Bytes& b) { polyshape::PutI32(b, 36, 1000); }, VX_E_WRONG_TYPE},
+      {"part start past the points", [](Bytes& b) { polyshape::PutI32(b, 48, 10); }, VX_E_WRONG_TYPE},
+      {"part starts decreasing", [](Bytes& b) { polyshape::PutI32(b, 44, 3); }, VX_E_WRONG_TYPE},
+      {"curve count too large", [=](Bytes& b) { polyshape::PutI32(b, curveAt, 3); }, VX_E_WRONG_TYPE},
+      {"curve record across rings", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28, 4); }, VX_E_WRONG_TYPE},
+      {"curve records out of order", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4, 7); }, VX_E_WRONG_TYPE},
+      {"Z block truncated", [](Bytes& b) { b.resize(44 + 8 + 144 + 40); }, VX_E_WRONG_TYPE},
+      {"last record truncated", [](Bytes& b) { b.pop_back(); }, VX_E_WRONG_TYPE},
+      {"flags", nullptr, E_INVALIDARG},
+  };
+  const Bytes held = polyshape::Build(TwoRings(25, false, true, false, false));
+  for (const Case& c : cases) {
+    for (LONG flags : {0, 4}) {
+      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
+      ComPtr<IKOVAShape2> s = Make(true);
+      Bytes keep = held;
+      ASSERT_EQ(Import(s.Get(), 0, keep), S_OK);
+      Bytes bad = good;
+      if (c.spoil) c.spoil(bad);
+      SetErrorInfo(0, nullptr);
+      EXPECT_EQ(Import(s.Get(), c.spoil ? flags : flags | 16, bad), c.hr);
+      EXPECT_FALSE(TakeErrorText().empty());
+      EXPECT_EQ(Export(s.Get(), 0), held);
+    }
+  }
+  // An unknown curve type answers E_FAIL and the offset of its record.
+  ComPtr<IKOVAShape2> s = Make(true);
+  Bytes bad = good;
+  polyshape::PutI32(bad, curveAt + 4 + 28 + 4, 3);
+  LONG read = 0;
+  EXPECT_EQ(Import(s.Get(), 0, bad, &read), E_FAIL);
+  EXPECT_EQ(read, static_cast<LONG>(curveAt + 4 + 28));
+  EXPECT_EQ(s->ImportFromKOVAShape(nullptr, bad.data()), E_POINTER);
+  read = 8;
+  EXPECT_EQ(s->ImportFromKOVAShape(&read, nullptr), E_POINTER);
+  EXPECT_EQ(read, 0);
+}
+
+// Trusted imports are known simple; a one-point buffer stays loaded and answers its failure.
+TEST_F(PolyShapeClient, TrustAndTheOnePointBuffer) {
+  Bytes in = polyshape::Build(TwoRings(5, false, false, false, false));
+  for (LONG flags : {0, 2, 4, 6}) {
+    ComPtr<IKOVAShape2> s = Make(true);
+    ASSERT_EQ(Import(s.Get(), flags, in), S_OK);
+    ComPtr<ITopologicalOperator2> topo = As<ITopologicalOperator2>(s);
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    HRESULT hr = topo->get_IsKnownSimple(&simple);
+    if (hr == E_NOTIMPL) continue;  // the facade's answer comes with its operations
+    EXPECT_EQ(hr, flags & 2 ? S_FALSE : S_OK);
+  }
+  Form one;
+  one.type = 3;
+  one.parts = {0};
+  one.xy = {1, 2};
+  Bytes b = polyshape::Build(one);
+  ComPtr<IKOVAShape2> s = Make(false);
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(Import(s.Get(), 0, b), c_hrOnePoint);
+  EXPECT_FALSE(TakeErrorText().empty());
+  EXPECT_EQ(Export(s.Get(), 0), b);
+}
+
+// A dense export of curves needs the edit representation: not yet, and the geometry keeps its
+// curves; a straight buffer writes dense as it is.
+TEST_F(PolyShapeClient, DenseExportOfCurvesWaitsAndKeepsTheGeometry) {
+  Bytes curved = polyshape::Build(TwoRings(51 | polyshape::kCurves, false, false, false, true));
+  ComPtr<IKOVAShape2> s = Make(true);
+  ASSERT_EQ(Import(s.Get(), 0, curved), S_OK);
+  LONG size = 0;
+  Bytes out(curved.size());
+  for (LONG flags : {2, 4, 6}) {
+    SCOPED_TRACE(flags);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(s->get_KOVAShapeSizeEx2(flags, &size), E_NOTIMPL);
+    size = static_cast<LONG>(out.size());
+    EXPECT_EQ(s->ExportToKOVAShapeEx2(flags, &size, out.data()), E_NOTIMPL);
+    EXPECT_FALSE(TakeErrorText().empty());
+  }
+  size = static_cast<LONG>(out.size());
+  EXPECT_EQ(s->ExportToKOVAShapeEx(0xD0000000, VARIANT_TRUE, &size, out.data()), E_NOTIMPL);
+  EXPECT_EQ(Export(s.Get(), kovaShapeExportTrueCurves), curved);
+  EXPECT_EQ(s->ExportToKOVAShapeEx2(0x1000, &size, out.data()), E_INVALIDARG);
+
+  Bytes straight = polyshape::Build(TwoRings(5, false, false, false, false));
+  ASSERT_EQ(Import(s.Get(), 0, straight), S_OK);
+  EXPECT_EQ(Export(s.Get(), 2), straight);
+}
+
+}  // namespace
