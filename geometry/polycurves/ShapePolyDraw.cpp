@@ -44,17 +44,27 @@ void PutInt(BYTE* at, int32_t v) { std::memcpy(at, &v, 4); }
 
 // n device points of points into out (2n words, any alignment): the caller's transformation
 // or, without one, the coordinates rounded half away from zero.
+// The buffer's points follow the 4-byte part starts, so they may stand off their alignment:
+// they are read as bytes.
 HRESULT WriteDevicePoints(ITransformation* transformation, const WKSPoint* points, LONG n, BYTE* out) {
   if (n <= 0) return S_OK;
+  const BYTE* in = reinterpret_cast<const BYTE*>(points);
   if (!transformation) {
-    for (LONG i = 0; i < n; ++i) {
-      PutInt(out + 8 * static_cast<size_t>(i), Drawing::Rounded(points[i].X));
-      PutInt(out + 8 * static_cast<size_t>(i) + 4, Drawing::Rounded(points[i].Y));
+    for (size_t i = 0; i < 2 * static_cast<size_t>(n); ++i) {
+      double c = 0;
+      std::memcpy(&c, in + 8 * i, 8);
+      PutInt(out + 4 * i, Drawing::Rounded(c));
     }
     return S_OK;
   }
+  std::vector<double> aligned;
   // TransformPointsFI reads the doubles only; the signature is not const.
-  double* xy = const_cast<double*>(&points[0].X);
+  double* xy = reinterpret_cast<double*>(const_cast<BYTE*>(in));
+  if (reinterpret_cast<uintptr_t>(in) % alignof(double) != 0) {
+    aligned.resize(2 * static_cast<size_t>(n));
+    std::memcpy(aligned.data(), in, aligned.size() * 8);
+    xy = aligned.data();
+  }
   if (reinterpret_cast<uintptr_t>(out) % alignof(LONG) == 0)
     return Drawing::TransformToDevice(transformation, n, xy, reinterpret_cast<LONG*>(out));
   std::vector<LONG> device(2 * static_cast<size_t>(n));
@@ -269,7 +279,9 @@ HRESULT ShapePolyBase::EmitSegment(const BYTE* record, LONG recordBytes, ITransf
   *written = 0;
   const int32_t index = ReadInt(record);
   const int32_t type = ReadInt(record + 4);
-  WKSPoint from = m_points[index], to = m_points[index + 1];
+  WKSPoint from, to;
+  std::memcpy(&from, reinterpret_cast<const BYTE*>(m_points) + 16 * static_cast<size_t>(index), 16);
+  std::memcpy(&to, reinterpret_cast<const BYTE*>(m_points) + 16 * (static_cast<size_t>(index) + 1), 16);
   BYTE* body = const_cast<BYTE*>(record + 4);
   LONG read = 0;
   HRESULT hr = E_FAIL;

@@ -29,6 +29,10 @@ inline std::vector<BYTE> BezierRecord(int32_t segment, WKSPoint p1, WKSPoint p2)
   return f.records;
 }
 
+inline void PutDouble(double* block, ptrdiff_t i, double v) {
+  std::memcpy(reinterpret_cast<BYTE*>(block) + 8 * i, &v, 8);
+}
+
 inline void Fill(ShapePolyBase* s, const std::vector<std::vector<WKSPoint>>& parts, DrawAttributes attributes = {},
                  const std::vector<std::vector<BYTE>>& curves = {}, bool curveBlock = false) {
   s->SetEmpty();
@@ -52,17 +56,18 @@ inline void Fill(ShapePolyBase* s, const std::vector<std::vector<WKSPoint>>& par
   for (size_t i = 0; i < parts.size(); ++i) {
     s->m_partStarts[i] = k;
     for (const WKSPoint& p : parts[i]) {
-      s->m_points[k] = p;
+      // The points and attribute blocks follow the part starts: written as bytes.
+      std::memcpy(reinterpret_cast<BYTE*>(s->m_points) + 16 * static_cast<size_t>(k), &p, 16);
       e.XMin = std::min(e.XMin, p.X), e.YMin = std::min(e.YMin, p.Y);
       e.XMax = std::max(e.XMax, p.X), e.YMax = std::max(e.YMax, p.Y);
-      if (attributes.zs) s->m_zs[k] = 100 + k;
-      if (attributes.ms) s->m_ms[k] = 200 + k;
+      if (attributes.zs) PutDouble(s->m_zs, k, 100 + k);
+      if (attributes.ms) PutDouble(s->m_ms, k, 200 + k);
       if (attributes.ids) s->m_ids[k] = 300 + k;
       ++k;
     }
   }
-  if (attributes.zs) s->m_zs[-2] = 100, s->m_zs[-1] = 99 + n;
-  if (attributes.ms) s->m_ms[-2] = 200, s->m_ms[-1] = 199 + n;
+  if (attributes.zs) PutDouble(s->m_zs, -2, 100), PutDouble(s->m_zs, -1, 99 + n);
+  if (attributes.ms) PutDouble(s->m_ms, -2, 200), PutDouble(s->m_ms, -1, 199 + n);
   if (withCurves) {
     int32_t count = s->m_curveCount;
     std::memcpy(s->m_curves - 4, &count, 4);

@@ -170,7 +170,7 @@ TEST(ShapePolyDraw, ThinningLeavesTheGeometryAlone) {
     if (expand) want.insert(want.end(), {50, 50, 51, 50});
     want.push_back(13);
     EXPECT_EQ(d.words, want);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(g.Shape()->m_points[i].X, run[static_cast<size_t>(i)].X);
+    EXPECT_EQ(std::memcmp(g.Shape()->m_points, run.data(), 16 * run.size()), 0);
   }
 }
 
