@@ -15,6 +15,22 @@ namespace KOVA::Drawing {
 inline constexpr int32_t c_opRectangle = 9;
 inline constexpr int32_t c_opPolyPoints = 12;
 inline constexpr int32_t c_opEnd = 13;
+// Polycurve records: the compact forms (part count, point count, the part point counts, the
+// points) of straight polylines and polygons; runs of points, a straight ring of a curved
+// polygon, the brackets of a curved polygon, the curve records the segments write (arcs 6 and
+// 7, Bezier curves 8, a count and the points), move-to, and the dicer's trapezoid list (count,
+// four points each).
+inline constexpr int32_t c_opPolylineParts = 0;
+inline constexpr int32_t c_opPolygonParts = 1;
+inline constexpr int32_t c_opPoints = 2;
+inline constexpr int32_t c_opRing = 3;
+inline constexpr int32_t c_opPolygonBegin = 4;
+inline constexpr int32_t c_opPolygonEnd = 5;
+inline constexpr int32_t c_opArcClockwise = 6;
+inline constexpr int32_t c_opArcCounterClockwise = 7;
+inline constexpr int32_t c_opBezier = 8;
+inline constexpr int32_t c_opMoveTo = 11;
+inline constexpr int32_t c_opTrapezoids = 14;
 
 // Sizes in bytes: a bare coordinate pair, the end word alone, a rectangle with its end word,
 // and a point list of n pairs with its count and end word.

@@ -8,11 +8,6 @@ namespace KOVA {
 
 // ==== PolyDraw.cpp ====
 
-HRESULT PolyBase::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape); }
-HRESULT PolyBase::ExportToWin32ShapeEx(short, ITransformation*, IGeometry*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape2); }
-HRESULT PolyBase::get_OpenGLShapeSize(LONG*) { return PendingAnswer(this, IID_IOpenGLShape); }
-HRESULT PolyBase::ExportToOpenGLShape(LONG*, LONG*, LONG*, BYTE**, LONG*, short*) { return PendingAnswer(this, IID_IOpenGLShape); }
-
 // ==== end PolyDraw.cpp ====
 
 // ==== PolyProject.cpp ====

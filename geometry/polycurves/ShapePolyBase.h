@@ -145,6 +145,46 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // ---- ShapePolyDraw.cpp ----------------------------------------------------------------------
   HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
                              short flag, short* allocated) override;
+  // The drawing buffer, end record included. *size on entry is the capacity of *buffer; when it
+  // is below GetWin32ShapeSize, *buffer becomes a CoTaskMemAlloc'd block the caller frees (on
+  // failure *buffer stays as it was). extra: room for one more curve per part. capacity (may
+  // be null) receives the room of the buffer written. The envelope and shorts are not used.
+  HRESULT ExportToWin32ShapeEx(bool extra, ITransformation* transformation, IEnvelope* clip, LONG* size,
+                               BYTE** buffer, short flag, short* allocated, LONG* capacity);
+  // The most bytes the export writes, end record included; -1 beyond the 32-bit sizes.
+  LONGLONG GetWin32ShapeSize(bool extra);
+  // The compact form of a buffer without curve records; *size: capacity in, bytes out.
+  HRESULT ExportLinearToWin32Shape(ITransformation* transformation, LONG* size, BYTE* buffer);
+  // The record stream of a buffer with curve records; *size: capacity in, bytes out.
+  HRESULT ExportGeneralToWin32Shape(ITransformation* transformation, LONG* size, BYTE* buffer);
+  // The steps of the record stream. Each writes at out, never past end, and advances out.
+  virtual HRESULT EmitHeader(ITransformation* transformation, BYTE*& out, const BYTE* end);
+  virtual HRESULT EmitPart(ITransformation* transformation, int32_t first, int32_t count, BYTE*& out,
+                           const BYTE* end);
+  HRESULT EmitPartialPart(ITransformation* transformation, int32_t from, int32_t to, BYTE*& out, const BYTE* end);
+  virtual HRESULT EmitTrailer(BYTE*& out, const BYTE* end);
+  // A run record (code, count, the device points from..from + count - 1).
+  HRESULT EmitRun(int32_t code, ITransformation* transformation, int32_t from, int32_t count, BYTE*& out,
+                  const BYTE* end);
+  // The drawing record of the curve record at record (recordBytes long, segment index first),
+  // written by its flyweight; *written receives its bytes.
+  HRESULT EmitSegment(const BYTE* record, LONG recordBytes, ITransformation* transformation, BYTE* out,
+                      const BYTE* end, LONG* written);
+  // Device points thinned into a separate output: runs of equal consecutive points become one;
+  // parts left shorter than minimum are dropped, or with expand kept as minimum points one
+  // device unit apart. out holds room for pointCount + 2 partCount points; counts and points
+  // receive the parts and points kept.
+  static void StripDuplicatePixelPoints(const LONG* counts, const LONG* points, LONG partCount, LONG minimum,
+                                        bool expand, LONG* outCounts, LONG* outPoints, LONG& outPartCount,
+                                        LONG& outPointCount);
+  // The block's arrays from the part starts on, in place: type word (low byte and the four
+  // polycurve modifiers), counts and bytes of part starts, points, Z, M and ID blocks. False
+  // when the block's layout differs (an empty curve block before the IDs).
+  bool ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* pointCount, BYTE** data, LONG* size);
+  // The OpenGL arrays' bytes (the curve block left out).
+  LONGLONG OpenGLShapeBytes() const;
+  // Those arrays copied to out (OpenGLShapeBytes long).
+  void CopyOpenGLShape(BYTE* out) const;
   // ---- end ShapePolyDraw.cpp ------------------------------------------------------------------
 
   // ---- ShapePolyTriangles.cpp -----------------------------------------------------------------
@@ -208,6 +248,14 @@ class ShapePolygon : public ShapePolyBase {
   HRESULT get_GeometryType(kovaGeometryType* type) override;
   HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
   void Inval() override;
+
+  // ---- ShapePolyDraw.cpp ----------------------------------------------------------------------
+  // Records 4 and 11 (move to the first point); a whole ring as record 3; record 5.
+  HRESULT EmitHeader(ITransformation* transformation, BYTE*& out, const BYTE* end) override;
+  HRESULT EmitPart(ITransformation* transformation, int32_t first, int32_t count, BYTE*& out,
+                   const BYTE* end) override;
+  HRESULT EmitTrailer(BYTE*& out, const BYTE* end) override;
+  // ---- end ShapePolyDraw.cpp ------------------------------------------------------------------
 
   // ---- ShapePolygonArea.cpp -------------------------------------------------------------------
   HRESULT get_Area(double* area);

@@ -5,11 +5,4 @@
 
 namespace KOVA {
 
-// ==== ShapePolyDraw.cpp ====
-
-HRESULT ShapePolyBase::ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) { return PendingAnswer(this, IID_IWin32Shape); }
-
-// ==== end ShapePolyDraw.cpp ====
-
-
 }  // namespace KOVA
