@@ -6,10 +6,6 @@
 
 namespace KOVA {
 
-// ==== PolyDraw.cpp ====
-
-// ==== end PolyDraw.cpp ====
-
 // ==== PolyProject.cpp ====
 
 HRESULT PolyBase::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
