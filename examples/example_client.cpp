@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
@@ -270,6 +271,71 @@ void ShowRing() {
   points->Release();
 }
 
+// A polygon read from a shape buffer as it comes from storage: a 4 x 4 square with a 2 x 2
+// hole, two rings of five points. It answers its counts without building part objects, writes
+// the same buffer back and draws itself as integer records.
+void ShowPolygon() {
+  IKOVAShape2* shape = Create<IKOVAShape2>(CLSID_Polygon, IID_IKOVAShape2);
+  if (!shape) return;
+  const double ring[10][2] = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}};
+  BYTE input[44 + 8 + 160] = {};
+  auto put = [&](size_t at, const void* v, size_t n) { std::memcpy(input + at, v, n); };
+  const int32_t header[] = {5};
+  const double box[] = {0, 0, 4, 4};
+  const int32_t counts[] = {2, 10, 0, 5};
+  put(0, header, 4);
+  put(4, box, 32);
+  put(36, counts, 16);
+  put(52, ring, sizeof ring);
+  LONG size = sizeof input;
+  HRESULT hr = shape->ImportFromKOVAShape(&size, input);
+  std::printf("polygon from a shape buffer of %d bytes: %s\n", size, Describe(hr));
+  IPointCollection* points = nullptr;
+  IGeometryCollection* parts = nullptr;
+  ISegmentCollection* segments = nullptr;
+  LONG pointCount = 0, partCount = 0, segmentCount = 0;
+  if (SUCCEEDED(shape->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&points)))) {
+    points->get_PointCount(&pointCount);
+    points->Release();
+  }
+  if (SUCCEEDED(shape->QueryInterface(IID_IGeometryCollection, reinterpret_cast<void**>(&parts)))) {
+    parts->get_GeometryCount(&partCount);
+    parts->Release();
+  }
+  if (SUCCEEDED(shape->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&segments)))) {
+    segments->get_SegmentCount(&segmentCount);
+    segments->Release();
+  }
+  std::printf("  %d rings, %d points, %d segments\n", partCount, pointCount, segmentCount);
+  BYTE output[sizeof input] = {};
+  size = 0;
+  shape->get_KOVAShapeSize(&size);
+  if (size <= static_cast<LONG>(sizeof output) && SUCCEEDED(shape->ExportToKOVAShape(&size, output)))
+    PrintHex("  shape buffer", output, size);
+  IWin32Shape* drawing = nullptr;
+  if (SUCCEEDED(shape->QueryInterface(IID_IWin32Shape, reinterpret_cast<void**>(&drawing)))) {
+    BYTE room[512] = {};
+    BYTE* records = room;
+    LONG bytes = sizeof room;
+    short allocated = 0;
+    hr = drawing->ExportToWin32Shape(nullptr, nullptr, &bytes, &records, 0, &allocated);
+    if (SUCCEEDED(hr)) {
+      std::printf("  drawing records (%d bytes):", bytes);
+      for (LONG i = 0; i + 4 <= bytes; i += 4) {
+        int32_t word = 0;
+        std::memcpy(&word, records + i, 4);
+        std::printf(" %d", word);
+      }
+      std::printf("\n");
+      if (records != room) CoTaskMemFree(records);
+    } else {
+      std::printf("  drawing records: %s\n", Describe(hr));
+    }
+    drawing->Release();
+  }
+  shape->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -343,6 +409,7 @@ int main(int argc, char** argv) {
   ShowBezier();
   ShowEllipticArc();
   ShowRing();
+  ShowPolygon();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));
