@@ -13,7 +13,7 @@ using Calls = std::vector<std::string>;
 
 class PolycurveExportsClient : public VexaClient {
  protected:
-  // A shape buffer of type 5 or 3 with these parts, imported; false while import is not there.
+  // A shape buffer of type 5 or 3 with these parts, imported.
   bool Import(IUnknown* geometry, LONG type, const std::vector<std::vector<WKSPoint>>& parts) {
     std::vector<BYTE> buffer;
     auto put = [&](const void* p, size_t n) {
@@ -42,9 +42,8 @@ class PolycurveExportsClient : public VexaClient {
     EXPECT_EQ(geometry->QueryInterface(IID_IKOVAShape, shape.VoidAddress()), S_OK);
     LONG size = static_cast<LONG>(buffer.size());
     HRESULT hr = shape->ImportFromKOVAShape(&size, buffer.data());
-    if (hr == E_NOTIMPL) return false;
     EXPECT_EQ(hr, S_OK);
-    return true;
+    return hr == S_OK;
   }
 };
 
@@ -76,7 +75,7 @@ TEST_F(PolycurveExportsClient, EmptyGeometriesGiveNoTrianglesAndNoPath) {
 
 TEST_F(PolycurveExportsClient, HoledPolygonTrianglesCoverItsArea) {
   ComPtr<ITriangulatedShape> triangles = New<ITriangulatedShape>(CLSID_Polygon);
-  if (!Import(triangles.Get(), 5, {c_outer, c_hole})) GTEST_SKIP() << "shape import not built yet";
+  ASSERT_TRUE(Import(triangles.Get(), 5, {c_outer, c_hole}));
   LONG bound = 0;
   ASSERT_EQ(triangles->get_TriangulatedShapeSize(&bound), S_OK);
   EXPECT_EQ(bound, 72 * 8);
@@ -116,7 +115,7 @@ TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
   };
   for (const Case& c : cases) {
     ComPtr<IVRXShape> vrx = New<IVRXShape>(*c.clsid);
-    if (!Import(vrx.Get(), c.type, {c_outer, c_hole})) GTEST_SKIP() << "shape import not built yet";
+    ASSERT_TRUE(Import(vrx.Get(), c.type, {c_outer, c_hole}));
     vrxfake::Engine engine;
     IUnknown* out = nullptr;
     ASSERT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
