@@ -196,6 +196,10 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   static int64_t TriangleBound(int32_t pointCount, int32_t partCount);
   // The points [from, to) of a part; a trusted buffer's part starts are clamped into the points.
   void PartPoints(int32_t part, int32_t& from, int32_t& to) const;
+  // Point i and Z i, read byte-wise: after an odd count of part starts the arrays sit 4 bytes
+  // off their alignment.
+  WKSPoint PointAt(int32_t i) const;
+  double ZAt(int32_t i) const;
   // ---- end ShapePolyTriangles.cpp -------------------------------------------------------------
 
   // ---- ShapePolyVrx.cpp -----------------------------------------------------------------------

@@ -42,6 +42,18 @@ int64_t ShapePolyBase::TriangleBound(int32_t pointCount, int32_t partCount) {
   return bytes > 0 ? bytes : 0;
 }
 
+WKSPoint ShapePolyBase::PointAt(int32_t i) const {
+  WKSPoint p;
+  std::memcpy(&p, reinterpret_cast<const BYTE*>(m_points) + sizeof(WKSPoint) * static_cast<size_t>(i), sizeof p);
+  return p;
+}
+
+double ShapePolyBase::ZAt(int32_t i) const {
+  double z;
+  std::memcpy(&z, reinterpret_cast<const BYTE*>(m_zs) + sizeof(double) * static_cast<size_t>(i), sizeof z);
+  return z;
+}
+
 void ShapePolyBase::PartPoints(int32_t part, int32_t& from, int32_t& to) const {
   from = std::clamp(m_partStarts[part], int32_t{0}, m_pointCount);
   to = part + 1 < m_partCount ? std::clamp(m_partStarts[part + 1], from, m_pointCount) : m_pointCount;
@@ -63,12 +75,13 @@ HRESULT ShapePolyBase::ExportToTriangulatedShape(LONG* triangleCount, BYTE** buf
       int32_t from = 0, to = 0;
       PartPoints(part, from, to);
       if (to - from >= 2) {
-        const WKSPoint& a = m_points[from];
-        const WKSPoint& b = m_points[to - 1];
-        if (a.X == b.X && a.Y == b.Y && (!m_zs || m_zs[from] == m_zs[to - 1])) --to;
+        const WKSPoint a = PointAt(from), b = PointAt(to - 1);
+        if (a.X == b.X && a.Y == b.Y && (!m_zs || ZAt(from) == ZAt(to - 1))) --to;
       }
-      for (int32_t i = from; i < to; ++i)
-        store.push_back(Ladex::TessPoint{m_points[i].X, m_points[i].Y, m_zs ? m_zs[i] : 0.0});
+      for (int32_t i = from; i < to; ++i) {
+        const WKSPoint p = PointAt(i);
+        store.push_back(Ladex::TessPoint{p.X, p.Y, m_zs ? ZAt(i) : 0.0});
+      }
       ringEnds.push_back(static_cast<int32_t>(store.size()));
     }
     int32_t firstRing = ringEnds.empty() ? 0 : ringEnds[0];

@@ -1,7 +1,9 @@
 // The 3D library's path of a shape buffer. Straight buffers without IDs go over as whole
 // arrays; anything else is built figure by figure through the path's drawing operations.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/VrxExport.h"
@@ -71,7 +73,7 @@ HRESULT ShapePolyBase::ExportToVRXShapeImpl(IUnknown* engine, const WKSEnvelope*
     IVRXSimplePath* path = nullptr;
     hr = vrx.SimplePath(&path);
     if (FAILED(hr)) return hr;
-    hr = ExportGeneralToVRXShapeImpl(polygon, path);
+    hr = vxGuard(this, IID_IVRXShape, [&]() -> HRESULT { return ExportGeneralToVRXShapeImpl(polygon, path); });
     if (FAILED(hr)) return hr;
     if (path->get_OutOfMemory()) return Error(E_OUTOFMEMORY, c_msgNoVrxRoom, 0, IID_IVRXShape);
     written = path;
@@ -95,6 +97,7 @@ HRESULT ShapePolyBase::ExportGeneralToVRXShapeImpl(bool polygon, IVRXSimplePath*
     });
     if (FAILED(made)) return made;
   }
+  std::vector<WKSPoint> aligned;
   // The vertex a record at the cursor starts; -1 when no record is left.
   auto recordStart = [&]() -> int64_t {
     if (!cursor || end - cursor < 8) return -1;
@@ -107,14 +110,22 @@ HRESULT ShapePolyBase::ExportGeneralToVRXShapeImpl(bool polygon, IVRXSimplePath*
     PartPoints(part, from, to);
     if (to - from < 2) continue;
     LONG first = path->get_VertexCount();
-    path->MoveTo(&m_points[from]);
+    const WKSPoint start = PointAt(from);
+    path->MoveTo(&start);
     if (m_ids) MarkIDs(path, first, m_ids, from);
     // Straight runs become one polyline each, from the vertex the last curve ended at.
     int32_t run = from;
     auto flush = [&](int32_t upTo) {
       if (upTo <= run) return;
       LONG added = path->get_VertexCount();
-      path->PolylineTo(&m_points[run + 1], upTo - run);
+      // The path gets aligned points: copied when the buffer's sit off their alignment.
+      const WKSPoint* points = &m_points[run + 1];
+      if (reinterpret_cast<uintptr_t>(points) % alignof(WKSPoint) != 0) {
+        aligned.resize(static_cast<size_t>(upTo - run));
+        std::memcpy(aligned.data(), points, sizeof(WKSPoint) * aligned.size());
+        points = aligned.data();
+      }
+      path->PolylineTo(points, upTo - run);
       if (m_ids) MarkIDs(path, added, m_ids, run + 1);
     };
     for (int32_t i = from; i + 1 < to; ++i) {
@@ -142,8 +153,8 @@ HRESULT ShapePolyBase::ExportGeneralToVRXShapeImpl(bool polygon, IVRXSimplePath*
 HRESULT ShapePolyBase::EmitSegmentToVRX(const BYTE* record, const BYTE* end, int32_t vertex, IVRXSimplePath* path,
                                         LONG* bytesRead) {
   *bytesRead = 0;
-  WKSPoint ends[2] = {m_points[vertex], m_points[vertex + 1]};
-  const WKSPoint& to = m_points[vertex + 1];
+  WKSPoint ends[2] = {PointAt(vertex), PointAt(vertex + 1)};
+  const WKSPoint to = ends[1];
   const LONG room = static_cast<LONG>(std::min<int64_t>(end - record - 4, INT32_MAX));
   BYTE* body = const_cast<BYTE*>(record + 4);
   int32_t type = 0;

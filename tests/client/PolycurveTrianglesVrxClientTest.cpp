@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/PolyShapeBytes.h"
 #include "support/RecordingVrxEngine.h"
 
 namespace {
@@ -13,7 +14,7 @@ using Calls = std::vector<std::string>;
 
 class PolycurveExportsClient : public VexaClient {
  protected:
-  // A shape buffer of type 5 or 3 with these parts, imported; false while import is not there.
+  // A shape buffer of type 5 or 3 with these parts, imported.
   bool Import(IUnknown* geometry, LONG type, const std::vector<std::vector<WKSPoint>>& parts) {
     std::vector<BYTE> buffer;
     auto put = [&](const void* p, size_t n) {
@@ -42,9 +43,8 @@ class PolycurveExportsClient : public VexaClient {
     EXPECT_EQ(geometry->QueryInterface(IID_IKOVAShape, shape.VoidAddress()), S_OK);
     LONG size = static_cast<LONG>(buffer.size());
     HRESULT hr = shape->ImportFromKOVAShape(&size, buffer.data());
-    if (hr == E_NOTIMPL) return false;
     EXPECT_EQ(hr, S_OK);
-    return true;
+    return hr == S_OK;
   }
 };
 
@@ -76,7 +76,7 @@ TEST_F(PolycurveExportsClient, EmptyGeometriesGiveNoTrianglesAndNoPath) {
 
 TEST_F(PolycurveExportsClient, HoledPolygonTrianglesCoverItsArea) {
   ComPtr<ITriangulatedShape> triangles = New<ITriangulatedShape>(CLSID_Polygon);
-  if (!Import(triangles.Get(), 5, {c_outer, c_hole})) GTEST_SKIP() << "shape import not built yet";
+  ASSERT_TRUE(Import(triangles.Get(), 5, {c_outer, c_hole}));
   LONG bound = 0;
   ASSERT_EQ(triangles->get_TriangulatedShapeSize(&bound), S_OK);
   EXPECT_EQ(bound, 72 * 8);
@@ -116,7 +116,7 @@ TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
   };
   for (const Case& c : cases) {
     ComPtr<IVRXShape> vrx = New<IVRXShape>(*c.clsid);
-    if (!Import(vrx.Get(), c.type, {c_outer, c_hole})) GTEST_SKIP() << "shape import not built yet";
+    ASSERT_TRUE(Import(vrx.Get(), c.type, {c_outer, c_hole}));
     vrxfake::Engine engine;
     IUnknown* out = nullptr;
     ASSERT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
@@ -144,6 +144,46 @@ TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
     EXPECT_EQ(out, nullptr);
     EXPECT_TRUE(apart.log->calls.empty());
   }
+}
+
+TEST_F(PolycurveExportsClient, CurvedPolygonWithIDsGoesFigureByFigure) {
+  // A half circle below (1, 0), then three straight edges home; IDs on some vertices.
+  polyshape::Form f;
+  f.type = 51 | polyshape::kCurves | polyshape::kIDs;
+  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
+  f.parts = {0};
+  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
+  f.curves = f.ids = true;
+  polyshape::AddArc(f, 0, 1, 0, 8 | 16);
+  f.idValues = {1, 0, 0, 2, 1};
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  ComPtr<IKOVAShape> shape = New<IKOVAShape>(CLSID_Polygon);
+  LONG size = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(shape->ImportFromKOVAShape(&size, bytes.data()), S_OK);
+  ComPtr<IVRXShape> vrx;
+  ASSERT_EQ(shape->QueryInterface(IID_IVRXShape, vrx.VoidAddress()), S_OK);
+  vrxfake::Engine engine;
+  IUnknown* out = nullptr;
+  ASSERT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
+  ASSERT_NE(out, nullptr);
+  Calls figures;
+  for (const std::string& call : engine.log->calls)
+    if (call.find("Extent") == std::string::npos && call.find("Flags") == std::string::npos) figures.push_back(call);
+  EXPECT_EQ(figures, (Calls{"CreateGeometry", "Begin", "SelectPathForm 0", "MoveTo 0 0",
+                            "ArcTo 2 0 radii 1 1 center 1 0 rotation 0 ccw kind 1", "PolylineTo 2 -2, 0 -2, 0 0",
+                            "CloseFigure", "CloseAllOpenFigures", "End"}));
+  EXPECT_EQ(vrxfake::AsGeometry(out)->simple.ids, (std::vector<int>{1, 0, 0, 1, 1}));
+  out->Release();
+
+  // Its triangles would need the rings densified first: not yet.
+  ComPtr<ITriangulatedShape> triangles;
+  ASSERT_EQ(shape->QueryInterface(IID_ITriangulatedShape, triangles.VoidAddress()), S_OK);
+  BYTE* buffer = nullptr;
+  LONG room = 0, count = -1;
+  short allocated = 5;
+  EXPECT_EQ(triangles->ExportToTriangulatedShape(&count, &buffer, &room, &allocated), E_NOTIMPL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(allocated, VARIANT_FALSE);
 }
 
 }  // namespace

@@ -219,8 +219,8 @@ TEST(ShapePolyVrx, RefusesCurveRecordsItCannotRead) {
   };
   std::vector<BYTE> unknown = CurveRecord(0, ArcBody(1, 0));
   unknown[4] = 9;  // no such curve kind
-  std::vector<BYTE> truncated = CurveRecord(0, ArcBody(1, 0));
-  truncated.resize(truncated.size() - 6);
+  const std::vector<BYTE> whole = CurveRecord(0, ArcBody(1, 0));
+  const std::vector<BYTE> truncated(whole.begin(), whole.end() - 6);
   const std::vector<Case> cases = {
       {"unknown kind", unknown},
       {"cut short", truncated},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "geometry/polycurves/Polygon.h"
@@ -41,8 +42,10 @@ inline void Fill(KOVA::ShapePolyBase* shape, const std::vector<Part>& parts, boo
   for (size_t p = 0; p < parts.size(); ++p) {
     shape->m_partStarts[p] = i;
     for (const Vertex& v : parts[p]) {
-      shape->m_points[i] = WKSPoint{v.x, v.y};
-      if (zs) shape->m_zs[i] = v.z;
+      // Byte-wise: after an odd count of part starts the arrays sit off their alignment.
+      const WKSPoint p{v.x, v.y};
+      std::memcpy(reinterpret_cast<BYTE*>(shape->m_points) + 16 * static_cast<size_t>(i), &p, 16);
+      if (zs) std::memcpy(reinterpret_cast<BYTE*>(shape->m_zs) + 8 * static_cast<size_t>(i), &v.z, 8);
       if (ids) shape->m_ids[i] = v.id;
       if (WKS::IsEmpty(box)) box = WKSEnvelope{v.x, v.y, v.x, v.y};
       box = WKSEnvelope{std::min(box.XMin, v.x), std::min(box.YMin, v.y), std::max(box.XMax, v.x),
