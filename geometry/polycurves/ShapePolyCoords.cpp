@@ -3,6 +3,9 @@
 // systems, except for what they answer without one.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "framework/BitSet.h"
 #include "framework/Unknown.h"
@@ -57,8 +60,21 @@ HRESULT ShapePolyBase::Transform(kovaTransformDirection direction, ITransformati
   if (m_pointCount == 0) return S_OK;
   HRESULT hr = EnsureOwnedBlock();
   if (FAILED(hr)) return hr;
-  double* xy = reinterpret_cast<double*>(m_points);
-  hr = transformation->TransformPointsFF(direction, m_pointCount, xy, xy);
+  // The block may hold the points at a 4-byte boundary (an odd count of part starts before
+  // them); the transformation is handed doubles at their own alignment.
+  const size_t n = static_cast<size_t>(m_pointCount);
+  if (reinterpret_cast<uintptr_t>(m_points) % alignof(double) == 0) {
+    double* xy = reinterpret_cast<double*>(m_points);
+    hr = transformation->TransformPointsFF(direction, m_pointCount, xy, xy);
+  } else {
+    hr = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+      std::vector<double> xy(2 * n);
+      std::memcpy(xy.data(), m_points, 16 * n);
+      HRESULT thr = transformation->TransformPointsFF(direction, m_pointCount, xy.data(), xy.data());
+      std::memcpy(static_cast<void*>(m_points), xy.data(), 16 * n);
+      return thr;
+    });
+  }
   HRESULT refreshed = UpdateEnvelope();
   Inval();
   return FAILED(hr) ? hr : refreshed;
