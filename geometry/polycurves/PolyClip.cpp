@@ -20,7 +20,8 @@ HRESULT PolyBase::ClipToDomain() {
   HRESULT hr = sr->GetDomain(&xMin, &xMax, &yMin, &yMax);
   if (SUCCEEDED(hr)) hr = sr->GetFalseOriginAndUnits(&falseX, &falseY, &units);
   if (FAILED(hr)) return hr;
-  const double m = 100.0 / units;
+  // Without a resolution there is no margin to keep.
+  const double m = units > 0 ? 100.0 / units : 0.0;
   return vxGuard(this, IID_ITopologicalOperator5, [&]() -> HRESULT {
     ComPtr<IEnvelope> domain;
     domain.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));

@@ -11,6 +11,8 @@ namespace KOVA {
 inline constexpr HRESULT VX_E_ZERO_AREA_CLIP = VX_HR(0x80040201);
 // Longitude normalization of an empty geometry: nothing to do.
 inline constexpr HRESULT VX_S_EMPTY_NORMALIZE = VX_HR(0x00040248);
+// Longitude normalization left a ring wider than the full span.
+inline constexpr HRESULT VX_S_WIDER_THAN_SPAN = VX_HR(0x00000201);
 
 // Their message numbers.
 enum : unsigned short {

@@ -140,6 +140,9 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   HRESULT Move3D(double dx, double dy, double dz) override;
   HRESULT Snap() override;
   HRESULT GeoNormalizeEx(ISpatialReference* sr, double step, BitSet* ringOrientation) override;
+  // The body of GeoNormalizeEx once the geographic system gave its semicircle (half the
+  // longitude span) and angular tolerance: unwraps each part's longitudes in place.
+  HRESULT GeoNormalizeSpan(double semicircle, double tolerance, BitSet* ringOrientation);
   // ---- end ShapePolyCoords.cpp ----------------------------------------------------------------
 
   // ---- ShapePolyDraw.cpp ----------------------------------------------------------------------
@@ -266,6 +269,8 @@ class ShapePolygon : public ShapePolyBase {
   void SetDensifiedRectangle(IEnvelope* envelope, LONG pointCount, double maxSegmentLength, LONG awareness);
   // Computes the cached area when it is not known.
   void UpdateArea();
+  // Twice the signed area of points [s, e) as one ring: clockwise positive.
+  static double TwiceRingArea(const WKSPoint* points, int32_t s, int32_t e);
   // ---- end ShapePolygonArea.cpp ---------------------------------------------------------------
 
   double m_area = -1;  // -1: not computed yet

@@ -1,12 +1,18 @@
 // The shape representation's coordinate operations: moves, transformations and snaps run on
 // the arrays in place; projection and longitude normalization wait for the coordinate
 // systems, except for what they answer without one.
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include "framework/BitSet.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointAttributes.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PolyResults.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "vexa/spatialref.h"
@@ -54,8 +60,21 @@ HRESULT ShapePolyBase::Transform(kovaTransformDirection direction, ITransformati
   if (m_pointCount == 0) return S_OK;
   HRESULT hr = EnsureOwnedBlock();
   if (FAILED(hr)) return hr;
-  double* xy = reinterpret_cast<double*>(m_points);
-  hr = transformation->TransformPointsFF(direction, m_pointCount, xy, xy);
+  // The block may hold the points at a 4-byte boundary (an odd count of part starts before
+  // them); the transformation is handed doubles at their own alignment.
+  const size_t n = static_cast<size_t>(m_pointCount);
+  if (reinterpret_cast<uintptr_t>(m_points) % alignof(double) == 0) {
+    double* xy = reinterpret_cast<double*>(m_points);
+    hr = transformation->TransformPointsFF(direction, m_pointCount, xy, xy);
+  } else {
+    hr = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+      std::vector<double> xy(2 * n);
+      std::memcpy(xy.data(), m_points, 16 * n);
+      HRESULT thr = transformation->TransformPointsFF(direction, m_pointCount, xy.data(), xy.data());
+      std::memcpy(static_cast<void*>(m_points), xy.data(), 16 * n);
+      return thr;
+    });
+  }
   HRESULT refreshed = UpdateEnvelope();
   Inval();
   return FAILED(hr) ? hr : refreshed;
@@ -108,10 +127,71 @@ HRESULT ShapePolyBase::ProjectEx(ISpatialReference* sr, kovaTransformDirection d
 
 HRESULT ShapePolyBase::GeoNormalize() { return GeoNormalizeEx(nullptr, 0.0, nullptr); }
 
-// The semicircle and angular tolerance come from the geographic coordinate system.
+// The semicircle and angular tolerance come from the geographic coordinate system, which
+// GeoNormalizeSpan then works with.
 HRESULT ShapePolyBase::GeoNormalizeEx(ISpatialReference*, double, BitSet*) {
   if (WKS::IsEmpty(m_envelope)) return VX_S_EMPTY_NORMALIZE;
   return PendingAnswer(this, IID_ITopologicalOperator5);
+}
+
+HRESULT ShapePolyBase::GeoNormalizeSpan(double semicircle, double tolerance, BitSet* ringOrientation) {
+  if (WKS::IsEmpty(m_envelope)) return VX_S_EMPTY_NORMALIZE;
+  HRESULT hr = EnsureOwnedBlock();
+  if (FAILED(hr)) return hr;
+  const double span = 2 * semicircle, jump = 1.18 * semicircle;
+  ToleranceScope scope(nullptr, (m_envelope.XMax - m_envelope.XMin) + (m_envelope.YMax - m_envelope.YMin), true, 0);
+  kovaGeometryType type = kovaGeometryNull;
+  get_GeometryType(&type);
+  const bool polygon = type == kovaGeometryPolygon;
+  double lowest = DBL_MAX, highest = -DBL_MAX;
+  bool wider = false;
+  HRESULT result = S_OK;
+  for (int32_t part = 0; part < m_partCount; ++part) {
+    const int32_t s = m_partStarts[part];
+    const int32_t e = part + 1 < m_partCount ? m_partStarts[part + 1] : m_pointCount;
+    if (s < 0 || e > m_pointCount || e <= s) continue;
+    double shift = 0.0;
+    const double first = m_points[s].X;
+    double low = first, high = first, previous = first;
+    int jumps = 0;
+    int32_t firstShifted = -1;
+    for (int32_t i = s + 1; i < e; ++i) {
+      double x = m_points[i].X + shift;
+      if (std::fabs(previous - x) > jump) {
+        ++jumps;
+        if (shift == 0.0) firstShifted = i;
+        shift += std::copysign(span, previous - x);
+        x = m_points[i].X + shift;
+      }
+      m_points[i].X = x;
+      if (x < low)
+        low = x;
+      else if (x > high)
+        high = x;
+      previous = x;
+    }
+    if (std::fabs(previous - first) > jump) ++jumps;
+    // One jump that still closes: the ring went around the pole and back; undo it.
+    if (polygon && jumps == 1 && std::fabs(first - previous) <= tolerance && firstShifted >= 0)
+      for (int32_t i = firstShifted; i < e; ++i) m_points[i].X -= shift;
+    if (polygon) {
+      bool accepted = std::fabs(first - previous) < tolerance;
+      if (accepted && ringOrientation)
+        accepted = ringOrientation->Test(static_cast<size_t>(part)) ==
+                   (ShapePolygon::TwiceRingArea(m_points, s, e) >= 0);
+      if (accepted && high - low > span + tolerance) wider = true;
+      if (!accepted) result = S_FALSE;
+    }
+    lowest = std::fmin(lowest, low);
+    highest = std::fmax(highest, high);
+  }
+  if (m_envelope.XMin != lowest || m_envelope.XMax != highest) {
+    m_envelope.XMin = lowest;
+    m_envelope.XMax = highest;
+  }
+  if (result == S_OK && wider) result = VX_S_WIDER_THAN_SPAN;
+  Inval();
+  return result;
 }
 
 // Without a spatial reference, or with one that is known to be neither geographic nor

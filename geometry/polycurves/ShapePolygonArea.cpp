@@ -30,11 +30,18 @@ void ShapePolygon::UpdateArea() {
   for (int32_t part = 0; part < m_partCount; ++part) {
     const int32_t s = m_partStarts[part];
     const int32_t e = part + 1 < m_partCount ? m_partStarts[part + 1] : m_pointCount;
-    if (s < 0 || e > m_pointCount || e - s < 3) continue;
-    const double y0 = m_points[s].Y;
-    for (int32_t i = s + 1; i <= e - 2; ++i) total += (m_points[i].Y - y0) * (m_points[i + 1].X - m_points[i - 1].X);
+    if (s < 0 || e > m_pointCount) continue;
+    total += TwiceRingArea(m_points, s, e);
   }
   m_area = 0.5 * total;
+}
+
+double ShapePolygon::TwiceRingArea(const WKSPoint* points, int32_t s, int32_t e) {
+  double total = 0.0;
+  if (e - s < 3) return total;
+  const double y0 = points[s].Y;
+  for (int32_t i = s + 1; i <= e - 2; ++i) total += (points[i].Y - y0) * (points[i + 1].X - points[i - 1].X);
+  return total;
 }
 
 namespace {

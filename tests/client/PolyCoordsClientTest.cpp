@@ -10,6 +10,7 @@
 
 #include "ClientFixture.h"
 #include "support/PolyShapeBytes.h"
+#include "support/ScaleTransformation.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
@@ -38,19 +39,9 @@ Form TwoParts(bool curves = false) {
 }
 
 // A client's own transformation: a shift, or a refusal.
-class ClientShift : public ITransformation {
+class ClientShift : public vxtest::StackTransformation {
  public:
   explicit ClientShift(double dx, bool refuse = false) : m_dx(dx), m_refuse(refuse) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_ITransformation) ? this : nullptr;
-    return *out ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
   HRESULT TransformPointsFF(kovaTransformDirection, LONG n, double* in, double* out) override {
     if (m_refuse) return E_ACCESSDENIED;
     for (LONG i = 0; i < n; ++i) {
@@ -59,9 +50,6 @@ class ClientShift : public ITransformation {
     }
     return S_OK;
   }
-  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
-  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
 
  private:
   double m_dx;

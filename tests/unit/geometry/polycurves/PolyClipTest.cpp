@@ -18,13 +18,7 @@ namespace {
 
 const CoordsParts c_clipLine = {{0, 2}, {{1, 1}, {4, 3}, {6, 6}, {2, 8}}};
 
-struct HeldWindow {
-  KOVA::Envelope* e = new KOVA::Envelope(static_cast<IUnknown*>(nullptr));
-  HeldWindow() = default;  // empty
-  HeldWindow(double x0, double y0, double x1, double y1) { e->PutCoords(x0, y0, x1, y1); }
-  ~HeldWindow() { static_cast<IEnvelope*>(e)->Release(); }
-  IEnvelope* get() const { return static_cast<IEnvelope*>(e); }
-};
+using HeldWindow = vxtest::CoordsEnvelope;
 
 template <class Poly>
 void ExpectClipsOf(const CoordsParts& in) {

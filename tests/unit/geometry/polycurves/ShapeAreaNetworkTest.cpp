@@ -71,12 +71,7 @@ TEST(ShapePolygonArea, CountersClockwiseIsNegativeAndRecomputedEmptyIsZero) {
 
 // ---- Densified rectangle ---------------------------------------------------------------------
 
-struct HeldEnvelope {
-  KOVA::Envelope* e = new KOVA::Envelope(static_cast<IUnknown*>(nullptr));
-  HeldEnvelope(double x0, double y0, double x1, double y1) { e->PutCoords(x0, y0, x1, y1); }
-  ~HeldEnvelope() { static_cast<IEnvelope*>(e)->Release(); }
-  IEnvelope* get() const { return static_cast<IEnvelope*>(e); }
-};
+using HeldEnvelope = vxtest::CoordsEnvelope;
 
 TEST(ShapePolygonRectangle, RingPointsFromCountsAndSegmentLengths) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/core/Envelope.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/ShapePolyBase.h"
@@ -98,6 +99,17 @@ struct CoordsPoly {
 
 using CoordsPolygon = CoordsPoly<KOVA::Polygon>;
 using CoordsPolyline = CoordsPoly<KOVA::Polyline>;
+
+// An envelope the test holds: empty, or from its corners.
+struct CoordsEnvelope {
+  KOVA::Envelope* e = new KOVA::Envelope(static_cast<IUnknown*>(nullptr));
+  CoordsEnvelope() = default;
+  CoordsEnvelope(double x0, double y0, double x1, double y1) { e->PutCoords(x0, y0, x1, y1); }
+  ~CoordsEnvelope() { static_cast<IEnvelope*>(e)->Release(); }
+  CoordsEnvelope(const CoordsEnvelope&) = delete;
+  CoordsEnvelope& operator=(const CoordsEnvelope&) = delete;
+  IEnvelope* get() const { return static_cast<IEnvelope*>(e); }
+};
 
 // The unit square clockwise from the origin, and one ring of two: the outer 4 x 4 clockwise
 // with a 2 x 2 hole counter-clockwise.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/BitSet.h"
 #include "framework/ResultCodes.h"
 #include "geometry/core/Point.h"
 #include "geometry/segments/MatrixTransformation.h"
@@ -142,6 +143,61 @@ TEST(ShapeCoords, ProjectionAndLongitudesWithoutCoordinateSystems) {
   KOVA::ShapePolygon empty(nullptr);
   EXPECT_EQ(empty.GeoNormalizeEx(nullptr, 0, nullptr), VX_HR(0x00040248));
   ExpectPoints(line.Points(), c_zLine.points, 0);
+}
+
+// ---- Longitudes unwrapped over a span of 360 ----------------------------------------------------
+
+std::vector<double> Xs(const std::vector<WKSPoint>& points) {
+  std::vector<double> xs;
+  for (const WKSPoint& p : points) xs.push_back(p.X);
+  return xs;
+}
+
+TEST(ShapeCoords, LongitudesRunOnAcrossTheSpansEdge) {
+  const double S = 180, T = 1e-9;
+  CoordsPolyline line({{0}, {{170, 0}, {179, 1}, {-179, 2}, {-170, 3}}}, true);
+  const std::vector<BYTE> before = line.caller;
+  ASSERT_EQ(line.shape()->GeoNormalizeSpan(S, T, nullptr), S_OK);
+  EXPECT_EQ(Xs(line.Points()), (std::vector<double>{170, 179, 181, 190}));
+  EXPECT_EQ(line.shape()->m_envelope.XMax, 190);
+  EXPECT_EQ(line.caller, before);
+
+  struct Case {
+    const char* what;
+    CoordsParts ring;
+    HRESULT hr;
+    std::vector<double> xs;
+  } cases[] = {
+      // Out across the edge and back: unwrapped, and it closes.
+      {"out and back", {{0}, {{170, 0}, {-170, 0}, {-170, 10}, {170, 10}, {170, 0}}}, S_OK, {170, 190, 190, 170, 170}},
+      // Around the pole it cannot close in place.
+      {"around a pole",
+       {{0}, {{-170, 80}, {-90, 80}, {0, 80}, {90, 80}, {170, 80}, {-170, 80}}},
+       S_FALSE,
+       {-170, -90, 0, 90, 170, 190}},
+      // Wider than the whole span once unwrapped.
+      {"wider",
+       {{0}, {{0, 0}, {100, 0}, {-160, 0}, {-60, 0}, {40, 0}, {-60, 1}, {-160, 1}, {100, 1}, {0, 0}}},
+       VX_HR(0x00000201),
+       {0, 100, 200, 300, 400, 300, 200, 100, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CoordsPolygon polygon(c.ring);
+    EXPECT_EQ(polygon.shape()->GeoNormalizeSpan(S, T, nullptr), c.hr);
+    EXPECT_EQ(Xs(polygon.Points()), c.xs);
+  }
+  KOVA::ShapePolygon empty(nullptr);
+  EXPECT_EQ(empty.GeoNormalizeSpan(S, T, nullptr), VX_HR(0x00040248));
+}
+
+TEST(ShapeCoords, RingOrientationsDecideWhichClosedRingsAreAccepted) {
+  for (bool clockwise : {true, false}) {
+    CoordsPolygon square(vxtest::CoordsSquare());  // clockwise
+    KOVA::BitSet orientations(1);
+    orientations.Set(0, clockwise);
+    EXPECT_EQ(square.shape()->GeoNormalizeSpan(180, 1e-9, &orientations), clockwise ? S_OK : S_FALSE);
+  }
 }
 
 // ---- The facade's ITransform2D -----------------------------------------------------------------
