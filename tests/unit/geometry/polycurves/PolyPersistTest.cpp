@@ -17,6 +17,7 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "support/ErrorRecord.h"
 #include "support/ServeClass.h"
+#include "support/TestStreams.h"
 #include "vexa/clsid.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
@@ -48,15 +49,7 @@ ComPtr<IStream> StreamOf(const Bytes& bytes, int documentVersion) {
   return s;
 }
 
-Bytes Contents(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  Bytes all;
-  uint8_t chunk[512];
-  ULONG got = 0;
-  while (SUCCEEDED(s->Read(chunk, sizeof chunk, &got)) && got) all.insert(all.end(), chunk, chunk + got);
-  return all;
-}
+Bytes Contents(IStream* s) { return obtest::Contents(s); }
 
 struct Sample {
   const char* name;
