@@ -251,7 +251,8 @@ TEST_F(PolyPersist, OlderStreamsKeepTheGeometrysSpatialReference) {
   ComPtr<IGeometry> source = Make(false, Samples()[0].fill);
   Bytes v2;
   SKIP_WITHOUT_SHAPE_BUFFER(Save(source.Get(), -1, v2));
-  const int32_t count = *reinterpret_cast<const int32_t*>(v2.data() + 2);
+  int32_t count = 0;
+  std::memcpy(&count, v2.data() + 2, 4);
   for (int16_t version : {0, 1}) {
     SCOPED_TRACE(version);
     Bytes old(v2.begin(), v2.begin() + 6 + count);  // no spatial reference in these
