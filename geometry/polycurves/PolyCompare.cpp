@@ -1,6 +1,7 @@
 // Equality, the convex hull, the centroid, the ring-orientation bit set and the longitude
 // normalization of polylines and polygons.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -117,12 +118,13 @@ WKSPoint LineCentroid(const PointView& v) {
     LONG first = 0, end = 0;
     PartRange(v, p, first, end);
     if (first == end) continue;
-    fx += v.points[first].X;
-    fy += v.points[first].Y;
+    const WKSPoint f = LoadPoint(v.points, first);
+    fx += f.X;
+    fy += f.Y;
     ++firsts;
     for (LONG i = first; i + 1 < end; ++i) {
-      const WKSPoint& a = v.points[i];
-      const WKSPoint& b = v.points[i + 1];
+      const WKSPoint a = LoadPoint(v.points, i);
+      const WKSPoint b = LoadPoint(v.points, i + 1);
       const double d = std::hypot(b.X - a.X, b.Y - a.Y);
       sx += d * (a.X + b.X) / 2;
       sy += d * (a.Y + b.Y) / 2;
@@ -139,10 +141,12 @@ double RingArea(const PointView& v, LONG p) {
   LONG first = 0, end = 0;
   PartRange(v, p, first, end);
   if (end - first < 3) return 0;
-  const WKSPoint o = v.points[first];
+  const WKSPoint o = LoadPoint(v.points, first);
   double twice = 0;
-  for (LONG i = first + 1; i + 1 < end; ++i)
-    twice += (v.points[i].X - o.X) * (v.points[i + 1].Y - o.Y) - (v.points[i + 1].X - o.X) * (v.points[i].Y - o.Y);
+  for (LONG i = first + 1; i + 1 < end; ++i) {
+    const WKSPoint a = LoadPoint(v.points, i), b = LoadPoint(v.points, i + 1);
+    twice += (a.X - o.X) * (b.Y - o.Y) - (b.X - o.X) * (a.Y - o.Y);
+  }
   return -twice / 2;
 }
 
@@ -252,7 +256,8 @@ HRESULT PolyBase::ConvexHull(IGeometry** hull) {
       HRESULT hr = DensePoints(*this, kovaShapeExportAngularDensify | kovaShapeExportDeviationDensify, holder, view,
                                IID_ITopologicalOperator);
       if (FAILED(hr)) return hr;
-      std::vector<WKSPoint> points(view.points, view.points + view.count);
+      std::vector<WKSPoint> points(static_cast<size_t>(view.count));
+      if (view.count) std::memcpy(points.data(), view.points, 16 * static_cast<size_t>(view.count));
       const bool attributes = view.zs || view.ms || view.ids;
       std::vector<LONG> indices(attributes ? static_cast<size_t>(view.count) : 0);
       ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), false, 0, false);

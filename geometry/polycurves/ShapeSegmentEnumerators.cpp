@@ -59,12 +59,12 @@ ISegment* AsSegment(Segment* s) { return static_cast<ITopologicalSegment2*>(s); 
 ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
   s.UpdateFlyweights();
   ShapeFlyweights& f = *s.m_flyweights;
-  WKSPoint ends[2] = {s.m_points[i], s.m_points[i + 1]};
+  WKSPoint ends[2] = {LoadPoint(s.m_points, i), LoadPoint(s.m_points, i + 1)};
   double z[2] = {0, 0}, m[2] = {0, 0};
   LONG id[2] = {0, 0};
-  if (s.m_zs) z[0] = s.m_zs[i], z[1] = s.m_zs[i + 1];
+  if (s.m_zs) z[0] = LoadDouble(s.m_zs, i), z[1] = LoadDouble(s.m_zs, i + 1);
   // No-data Ms read as NaN, without writing into a buffer that may be the caller's.
-  if (s.m_ms) m[0] = Shape::ReadNoData(s.m_ms[i]), m[1] = Shape::ReadNoData(s.m_ms[i + 1]);
+  if (s.m_ms) m[0] = Shape::ReadNoData(LoadDouble(s.m_ms, i)), m[1] = Shape::ReadNoData(LoadDouble(s.m_ms, i + 1));
   if (s.m_ids) id[0] = s.m_ids[i], id[1] = s.m_ids[i + 1];
   double* zs = s.m_zs ? z : nullptr;
   double* ms = s.m_ms ? m : nullptr;

@@ -4,12 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "framework/Unknown.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "vexa/enumerators.h"
 
 namespace KOVA {
+
+// The block's arrays follow the part starts without padding, so its doubles may lie off their
+// alignment: they are read byte-wise.
+inline WKSPoint LoadPoint(const WKSPoint* points, LONG i) {
+  WKSPoint p;
+  std::memcpy(&p, reinterpret_cast<const BYTE*>(points) + 16 * static_cast<size_t>(i), sizeof p);
+  return p;
+}
+inline double LoadDouble(const double* values, LONG i) {
+  double v;
+  std::memcpy(&v, reinterpret_cast<const BYTE*>(values) + 8 * static_cast<size_t>(i), sizeof v);
+  return v;
+}
 
 // A new enumerator over all segments of owner, part by part, with its one reference; it keeps
 // the geometry that aggregates owner alive. Recycling: a segment delivered earlier changes when

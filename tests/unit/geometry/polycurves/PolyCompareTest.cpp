@@ -11,6 +11,7 @@
 #include "framework/BitSet.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/ShapeSegmentEnumerators.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/results.h"
 
@@ -317,8 +318,8 @@ TEST(PolyHull, HullVerticesKeepTheirAttributes) {
   ASSERT_EQ(s->m_pointCount, 4);  // three corners, closed; (1, 1) lies inside
   ASSERT_NE(s->m_zs, nullptr);
   for (int i = 0; i < 4; ++i) {
-    const WKSPoint& c = s->m_points[i];
+    const WKSPoint c = KOVA::LoadPoint(s->m_points, i);
     const double want = c.X == 0 ? 5 : c.X == 4 ? 7 : 8;
-    EXPECT_EQ(s->m_zs[i], want) << c.X << " " << c.Y;
+    EXPECT_EQ(KOVA::LoadDouble(s->m_zs, i), want) << c.X << " " << c.Y;
   }
 }

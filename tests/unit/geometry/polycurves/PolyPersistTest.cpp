@@ -17,6 +17,7 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "support/ErrorRecord.h"
 #include "support/ServeClass.h"
+#include "support/TestStreams.h"
 #include "vexa/clsid.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
@@ -48,15 +49,7 @@ ComPtr<IStream> StreamOf(const Bytes& bytes, int documentVersion) {
   return s;
 }
 
-Bytes Contents(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  Bytes all;
-  uint8_t chunk[512];
-  ULONG got = 0;
-  while (SUCCEEDED(s->Read(chunk, sizeof chunk, &got)) && got) all.insert(all.end(), chunk, chunk + got);
-  return all;
-}
+Bytes Contents(IStream* s) { return obtest::Contents(s); }
 
 struct Sample {
   const char* name;
@@ -258,7 +251,8 @@ TEST_F(PolyPersist, OlderStreamsKeepTheGeometrysSpatialReference) {
   ComPtr<IGeometry> source = Make(false, Samples()[0].fill);
   Bytes v2;
   SKIP_WITHOUT_SHAPE_BUFFER(Save(source.Get(), -1, v2));
-  const int32_t count = *reinterpret_cast<const int32_t*>(v2.data() + 2);
+  int32_t count = 0;
+  std::memcpy(&count, v2.data() + 2, 4);
   for (int16_t version : {0, 1}) {
     SCOPED_TRACE(version);
     Bytes old(v2.begin(), v2.begin() + 6 + count);  // no spatial reference in these
