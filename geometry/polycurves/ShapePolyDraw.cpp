@@ -424,7 +424,7 @@ bool ShapePolyBase::ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* point
     *data = nullptr;
     return false;
   }
-  *data = m_memory;
+  *data = reinterpret_cast<BYTE*>(m_partStarts);  // the block after its aligning lead
   return true;
 }
 

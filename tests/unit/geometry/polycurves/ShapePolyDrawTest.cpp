@@ -414,7 +414,7 @@ TEST(ShapePolyDraw, OpenGLArraysAreTheBlock) {
     const ShapePolygon* s = g.Shape();
     EXPECT_EQ(allocated != 0, c.emptyCurveBlock);
     if (!c.emptyCurveBlock) {
-      EXPECT_EQ(data, s->m_memory);  // nothing copied
+      EXPECT_EQ(data, reinterpret_cast<const BYTE*>(s->m_partStarts));  // nothing copied
     }
     std::vector<BYTE> want(static_cast<size_t>(c.bytes));
     s->CopyOpenGLShape(want.data());
