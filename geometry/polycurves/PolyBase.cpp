@@ -439,4 +439,55 @@ HRESULT PolyBase::DbgIsSlowMode(VARIANT_BOOL* slow) {
   return edit ? S_OK : S_FALSE;
 }
 
+// ---- Interface lookup -------------------------------------------------------------------------------
+
+namespace {
+
+bool AnyOf(REFIID iid, std::initializer_list<const IID*> ids) {
+  for (const IID* id : ids)
+    if (IsEqualGUID(iid, *id)) return true;
+  return false;
+}
+
+}  // namespace
+
+HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<const IID*> pointCollections,
+                               std::initializer_list<const IID*> topologicalOperators) {
+  auto hand = [&](auto* face) {
+    *out = face;
+    AddRef();
+    return S_OK;
+  };
+  if (AnswerGeometryFamily(static_cast<IGeometry5*>(this), iid, out) == S_OK) return S_OK;
+  if (AnyOf(iid, {&IID_IKOVAShape, &IID_IKOVAShape2})) return hand(static_cast<IKOVAShape2*>(this));
+  if (AnyOf(iid, {&IID_IWin32Shape, &IID_IWin32Shape2})) return hand(static_cast<IWin32Shape2*>(this));
+  if (AnyOf(iid, pointCollections)) return hand(static_cast<IPointCollection4*>(this));
+  if (AnyOf(iid, topologicalOperators)) return hand(static_cast<ITopologicalOperator5*>(this));
+  if (AnyOf(iid, {&IID_ISpatialIndex, &IID_ISpatialIndex2})) return hand(static_cast<ISpatialIndex2*>(this));
+  if (AnyOf(iid, {&IID_IPersistStream, &IID_IPersist})) return hand(static_cast<IPersistStream*>(this));
+  HRESULT hr = vxQueryInterfaces<IVRXShape, IClone, ITransform2D, IRelationalOperator, IRelationalOperator3D,
+                                 ISegmentCollection, IGeometryCollection, IMAware, IZAware, IPointIDAware,
+                                 IProximityOperator, IProximityOperator3D, IPolycurve3D, IWkb, IOpenGLShape, IMSnap,
+                                 ITransform3D, IXMLSerialize, IXMLVersionSupport, ICurve3D>(this, iid, out);
+  if (hr != S_FALSE) return hr;
+  if (AnyOf(iid, {&IID_IClassID, &IID_IUnknown})) return Unknown::InternalQueryInterface(iid, out);
+  return S_FALSE;
+}
+
+HRESULT PolyBase::AnswerFromRepresentation(REFIID iid, void** out, bool switches) {
+  if (m_mode == c_ShapeMode && switches) SwitchRepresentation();
+  if (m_mode == c_EditMode) {
+    HRESULT hr = m_rep->InternalQueryInterface(iid, out);
+    if (SUCCEEDED(hr)) return hr;
+  }
+  return Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT PolyBase::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
+  if (!other || !identical) return E_POINTER;
+  bool same = other == static_cast<IClone*>(this);
+  *identical = same ? VARIANT_TRUE : VARIANT_FALSE;
+  return same ? S_OK : S_FALSE;
+}
+
 }  // namespace KOVA

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "framework/Unknown.h"
@@ -133,6 +134,8 @@ class PolyBase : public Unknown,
   HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) override;
   // ---- end PolyBase.cpp --------------------------------------------------------------------
 
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+
   // ---- PolyTopology.cpp: the topological operators the facade answers itself ---
   HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
   HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
@@ -203,6 +206,12 @@ class PolyBase : public Unknown,
 
   // ---- PolyClip.cpp: clipping to the domain and the display --------------------
   HRESULT ClipToDomain() override;
+  // The clipping family: each form is QueryClippedDenseEx, into the geometry itself for Clip
+  // and ClipDense.
+  HRESULT Clip(IEnvelope* clipper) override;
+  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
+  HRESULT QueryClippedDense(IEnvelope* clipper, double denseDistance, IGeometry* result) override;
+  HRESULT ClipDense(IEnvelope* clipper, double denseDistance) override;
   // The opening every window clip shares: prepares the result (the geometry itself, or
   // another one emptied and given this one's awareness and spatial reference) and settles a
   // window that holds or misses the geometry (S_OK). S_FALSE: the window cuts the geometry,
@@ -314,6 +323,14 @@ class PolyBase : public Unknown,
   // ---- end PolyBaseEdit.cpp ----------------------------------------------------------------
 
   // ---- PolyBase.cpp: non-interface members ----------------------------------------------------
+  // The interfaces both classes answer themselves in either mode; S_FALSE for any other.
+  // pointCollections and topologicalOperators list the aliases of IPointCollection4 and
+  // ITopologicalOperator5 the class answers (they differ).
+  HRESULT AnswerShared(REFIID iid, void** out, std::initializer_list<const IID*> pointCollections,
+                       std::initializer_list<const IID*> topologicalOperators);
+  // The end of a lookup: in shape mode an identifier that needs the edit representation
+  // switches first; in edit mode the representation is asked; then the object base answers.
+  HRESULT AnswerFromRepresentation(REFIID iid, void** out, bool switches);
   // The shape representation in shape mode, else null.
   ShapePolyBase* Shape() const { return m_rep ? m_rep->AsShape() : nullptr; }
   bool InShapeMode() const { return m_mode == c_ShapeMode; }

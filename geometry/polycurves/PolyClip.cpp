@@ -117,4 +117,21 @@ PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {
   return nullptr;
 }
 
+HRESULT PolyBase::Clip(IEnvelope* clipper) {
+  Invalidate();
+  return QueryClippedDenseEx(clipper, 0.0, 0, static_cast<IGeometry5*>(this), 0);
+}
+
+HRESULT PolyBase::QueryClipped(IEnvelope* clipper, IGeometry* result) {
+  return QueryClippedDenseEx(clipper, 0.0, 0, result, 0);
+}
+
+HRESULT PolyBase::QueryClippedDense(IEnvelope* clipper, double densifyDistance, IGeometry* result) {
+  return QueryClippedDenseEx(clipper, densifyDistance, 0, result, 0);
+}
+
+HRESULT PolyBase::ClipDense(IEnvelope* clipper, double densifyDistance) {
+  return QueryClippedDenseEx(clipper, densifyDistance, 0, static_cast<IGeometry5*>(this), 0);
+}
+
 }  // namespace KOVA

@@ -51,7 +51,6 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D {
   HRESULT Clone(IClone** copy) override;
   HRESULT Assign(IClone* source) override;
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
   HRESULT get_IsEnvelope(VARIANT_BOOL* isEnvelope) override;
   HRESULT get_Area3D(double* area) override;
   HRESULT get_Centroid3D(IPoint** centroid) override;
@@ -66,10 +65,6 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D {
   // ---- PolygonClip.cpp --------------------------------------------------------------------------
   HRESULT QueryClippedDenseEx(IEnvelope* clipper, double densifyDistance, short flags, IGeometry* result,
                               short exFlags) override;
-  HRESULT Clip(IEnvelope* clipper) override;
-  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
-  HRESULT QueryClippedDense(IEnvelope* clipper, double denseDistance, IGeometry* result) override;
-  HRESULT ClipDense(IEnvelope* clipper, double denseDistance) override;
   HRESULT ClipEx(IEnvelope* clipper, short flags);
   // ---- end PolygonClip.cpp ----------------------------------------------------------------------
 

@@ -9,23 +9,6 @@ HRESULT Polygon::QueryClippedDenseEx(IEnvelope* clipper, double, short, IGeometr
   return QueryClippedAnswered(clipper, result);
 }
 
-HRESULT Polygon::Clip(IEnvelope* clipper) {
-  Invalidate();
-  return QueryClippedDenseEx(clipper, 0.0, 0, static_cast<IGeometry5*>(this), 0);
-}
-
-HRESULT Polygon::QueryClipped(IEnvelope* clipper, IGeometry* result) {
-  return QueryClippedDenseEx(clipper, 0.0, 0, result, 0);
-}
-
-HRESULT Polygon::QueryClippedDense(IEnvelope* clipper, double densifyDistance, IGeometry* result) {
-  return QueryClippedDenseEx(clipper, densifyDistance, 0, result, 0);
-}
-
-HRESULT Polygon::ClipDense(IEnvelope* clipper, double densifyDistance) {
-  return QueryClippedDenseEx(clipper, densifyDistance, 0, static_cast<IGeometry5*>(this), 0);
-}
-
 // Not offered by polygons.
 HRESULT Polygon::ClipEx(IEnvelope*, short) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IPolygon); }
 

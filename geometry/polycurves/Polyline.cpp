@@ -45,59 +45,15 @@ HRESULT Polyline::GetCLSID(CLSID* out) {
 
 HRESULT Polyline::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  if (AnswerGeometryFamily(static_cast<IGeometry5*>(this), iid, out) == S_OK) return S_OK;
-  if (IsEqualGUID(iid, IID_IKOVAShape) || IsEqualGUID(iid, IID_IKOVAShape2)) {
-    *out = static_cast<IKOVAShape2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  HRESULT hr = vxQueryInterfaces<IVRXShape>(this, iid, out);
+  HRESULT hr = AnswerShared(iid, out,
+                            {&IID_IPointCollection, &IID_IPointCollection2, &IID_IPointCollection3,
+                             &IID_IPointCollection4},
+                            {&IID_ITopologicalOperator, &IID_ITopologicalOperator2, &IID_ITopologicalOperator3,
+                             &IID_ITopologicalOperator5});
   if (hr != S_FALSE) return hr;
-  if (IsEqualGUID(iid, IID_IWin32Shape) || IsEqualGUID(iid, IID_IWin32Shape2)) {
-    *out = static_cast<IWin32Shape2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  hr = vxQueryInterfaces<IClone, ITransform2D, IRelationalOperator, IRelationalOperator3D, ISegmentCollection,
-                         IGeometryCollection>(this, iid, out);
+  hr = vxQueryInterfaces<INetworkShape>(this, iid, out);
   if (hr != S_FALSE) return hr;
-  if (IsEqualGUID(iid, IID_IPointCollection) || IsEqualGUID(iid, IID_IPointCollection2) ||
-      IsEqualGUID(iid, IID_IPointCollection3) || IsEqualGUID(iid, IID_IPointCollection4)) {
-    *out = static_cast<IPointCollection4*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualGUID(iid, IID_ITopologicalOperator) || IsEqualGUID(iid, IID_ITopologicalOperator2) ||
-      IsEqualGUID(iid, IID_ITopologicalOperator3) || IsEqualGUID(iid, IID_ITopologicalOperator5)) {
-    *out = static_cast<ITopologicalOperator5*>(this);
-    AddRef();
-    return S_OK;
-  }
-  hr = vxQueryInterfaces<IMAware, IZAware, IPointIDAware>(this, iid, out);
-  if (hr != S_FALSE) return hr;
-  if (IsEqualGUID(iid, IID_ISpatialIndex) || IsEqualGUID(iid, IID_ISpatialIndex2)) {
-    *out = static_cast<ISpatialIndex2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualGUID(iid, IID_IPersistStream) || IsEqualGUID(iid, IID_IPersist)) {
-    *out = static_cast<IPersistStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  hr = vxQueryInterfaces<IProximityOperator, IProximityOperator3D, IPolycurve3D, IWkb, IOpenGLShape, IMSnap,
-                         ITransform3D, IXMLSerialize, IXMLVersionSupport, INetworkShape, ICurve3D>(this, iid, out);
-  if (hr != S_FALSE) return hr;
-  if (IsEqualGUID(iid, IID_IClassID) || IsEqualGUID(iid, IID_IUnknown)) return Unknown::InternalQueryInterface(iid, out);
-  if (m_mode == c_ShapeMode) {
-    if (!SwitchesPolyline(iid)) return Unknown::InternalQueryInterface(iid, out);
-    SwitchRepresentation();
-  }
-  if (m_mode == c_EditMode) {
-    hr = m_rep->InternalQueryInterface(iid, out);
-    if (SUCCEEDED(hr)) return hr;
-  }
-  return Unknown::InternalQueryInterface(iid, out);
+  return AnswerFromRepresentation(iid, out, SwitchesPolyline(iid));
 }
 
 HRESULT Polyline::SwitchRepresentation() {
@@ -120,13 +76,6 @@ HRESULT Polyline::Clone(IClone** copy) {
     *copy = static_cast<IClone*>(made);
     return S_OK;
   });
-}
-
-HRESULT Polyline::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
-  if (!other || !identical) return E_POINTER;
-  bool same = other == static_cast<IClone*>(this);
-  *identical = same ? VARIANT_TRUE : VARIANT_FALSE;
-  return same ? S_OK : S_FALSE;
 }
 
 HRESULT Polyline::Assign(IClone* source) { return AssignFrom(source); }

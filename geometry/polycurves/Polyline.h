@@ -28,7 +28,6 @@ class Polyline : public PolyBase, public INetworkShape {
   HRESULT Clone(IClone** copy) override;
   HRESULT Assign(IClone* source) override;
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
   HRESULT ExportToNetworkShape(kovaGeometryNetworkVertexInfo* vertices) override;
   void SplitAtDiscontinuousParts();
   // ---- end Polyline.cpp -------------------------------------------------------------------------
@@ -36,10 +35,6 @@ class Polyline : public PolyBase, public INetworkShape {
   // ---- PolylineClip.cpp -------------------------------------------------------------------------
   HRESULT QueryClippedDenseEx(IEnvelope* clipper, double densifyDistance, short flags, IGeometry* result,
                               short exFlags) override;
-  HRESULT Clip(IEnvelope* clipper) override;
-  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
-  HRESULT QueryClippedDense(IEnvelope* clipper, double denseDistance, IGeometry* result) override;
-  HRESULT ClipDense(IEnvelope* clipper, double denseDistance) override;
   HRESULT get_Boundary(IGeometry** boundary) override;
   // ---- end PolylineClip.cpp ---------------------------------------------------------------------
 };

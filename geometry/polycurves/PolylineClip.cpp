@@ -16,23 +16,6 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short, IGeomet
   return QueryClippedAnswered(clipper, result);
 }
 
-HRESULT Polyline::Clip(IEnvelope* clipper) {
-  Invalidate();
-  return QueryClippedDenseEx(clipper, 0.0, 0, static_cast<IGeometry5*>(this), 0);
-}
-
-HRESULT Polyline::QueryClipped(IEnvelope* clipper, IGeometry* result) {
-  return QueryClippedDenseEx(clipper, 0.0, 0, result, 0);
-}
-
-HRESULT Polyline::QueryClippedDense(IEnvelope* clipper, double densifyDistance, IGeometry* result) {
-  return QueryClippedDenseEx(clipper, densifyDistance, 0, result, 0);
-}
-
-HRESULT Polyline::ClipDense(IEnvelope* clipper, double densifyDistance) {
-  return QueryClippedDenseEx(clipper, densifyDistance, 0, static_cast<IGeometry5*>(this), 0);
-}
-
 namespace {
 
 template <class T>
