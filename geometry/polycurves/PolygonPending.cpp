@@ -1,13 +1,8 @@
-// What the polygon does not do yet. The Polygon.cpp and PolygonClip.cpp blocks go to those
-// files; the PolygonPending.cpp block waits for the edit representation (ICurve to IPolygon4)
-// and the topology-engine bridge (the cut).
+// What the polygon does not do yet: the curve and ring-structure operations (ICurve to
+// IPolygon4) wait for the edit representation, the cut for the topology-engine bridge.
 #include "geometry/polycurves/Polygon.h"
 
 namespace KOVA {
-
-// ==== Polygon.cpp ====
-
-// ==== end Polygon.cpp ====
 
 // ==== PolygonPending.cpp ====
 
@@ -19,7 +14,7 @@ HRESULT Polygon::QueryFromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve
 HRESULT Polygon::get_ToPoint(IPoint**) { return PendingAnswer(this, IID_ICurve); }
 HRESULT Polygon::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
 HRESULT Polygon::QueryToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT Polygon::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_IPointCollection); }
+HRESULT Polygon::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
 HRESULT Polygon::QueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
 HRESULT Polygon::QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
 HRESULT Polygon::QueryNormal(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
