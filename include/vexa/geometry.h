@@ -503,9 +503,11 @@ struct IKOVAShape2 : public IKOVAShape {
 };
 
 // Integer drawing records; buffer points at the caller's pointer to the record memory. *size is
-// the capacity of that memory on entry and the bytes written on return; a geometry whose record
-// does not fit writes nothing and fails with E_INVALIDARG. clip, flag and allocated serve the
-// polycurve forms, which write *allocated: it is a short, and so is the caller's variable.
+// the capacity of that memory on entry and the bytes written on return. A point, envelope or
+// segment whose record does not fit writes nothing and fails with E_INVALIDARG; a polyline or
+// polygon instead writes into a new block from CoTaskMemAlloc, stored through buffer, which
+// the caller frees with CoTaskMemFree. clip, flag and allocated serve the polycurve forms,
+// which write *allocated (a short; a polycurve's flag is whether it diced the records).
 // Writes drawing records in device coordinates.
 struct IWin32Shape : public IUnknown {
   // Writes the drawing record of the geometry transformed (and clipped to clip) into the caller's memory.
