@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
@@ -20,8 +21,9 @@ namespace {
 
 template <class T>
 void Put(std::vector<BYTE>& out, T v) {
-  const BYTE* b = reinterpret_cast<const BYTE*>(&v);
-  out.insert(out.end(), b, b + sizeof v);
+  const size_t at = out.size();
+  out.resize(at + sizeof v);
+  std::memcpy(out.data() + at, &v, sizeof v);
 }
 
 // The range of the values that are not NaN (NaN, NaN when there is none).
