@@ -12,6 +12,7 @@
 
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
+#include "vexa/segments.h"
 
 namespace KOVA::Shape {
 
@@ -27,6 +28,17 @@ inline constexpr LONG c_ShapeImportMask = 7;
 // Written for NaN unless the export flags keep NaNs; anything read below the limit is NaN.
 inline constexpr double c_NoDataValue = -DBL_MAX;
 inline constexpr double c_NoDataLimit = -1e38;
+
+// A polycurve curve record's size, its vertex index and type word included; 0 for a type a
+// buffer never holds.
+inline LONG CurveRecordBytes(int32_t type) {
+  switch (type) {
+    case kovaSegmentCircularArc: return 28;
+    case kovaSegmentBezier: return 40;
+    case kovaSegmentEllipticArc: return 52;
+    default: return 0;
+  }
+}
 
 inline uint32_t BasicType(uint32_t typeWord) { return typeWord & kovaShapeBasicTypeMask; }
 inline uint32_t Modifiers(uint32_t typeWord) { return typeWord & kovaShapeModifierMask; }

@@ -24,16 +24,6 @@ namespace {
 // Above this many points a straight buffer is thinned to one point per device pixel run.
 constexpr int32_t c_PolyFilterThreshhold = 500;
 
-// Curve record sizes by type, segment index and type word included; 0 for an unknown type.
-LONG CurveRecordBytes(int32_t type) {
-  switch (type) {
-    case kovaSegmentCircularArc: return 28;
-    case kovaSegmentBezier: return 40;
-    case kovaSegmentEllipticArc: return 52;
-    default: return 0;
-  }
-}
-
 int32_t ReadInt(const BYTE* at) {
   int32_t v = 0;
   std::memcpy(&v, at, 4);
@@ -331,7 +321,7 @@ HRESULT ShapePolyBase::ExportGeneralToWin32Shape(ITransformation* transformation
   auto readRecord = [&]() -> HRESULT {
     recordIndex = -1;
     if (recordsLeft <= 0 || !record || recordsEnd - record < 8) return S_OK;
-    const LONG bytes = CurveRecordBytes(ReadInt(record + 4));
+    const LONG bytes = Shape::CurveRecordBytes(ReadInt(record + 4));
     if (bytes == 0) return Error(E_FAIL, c_msgWrongType, 0, IID_IWin32Shape);
     if (recordsEnd - record < bytes) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IWin32Shape);
     recordBytes = bytes;

@@ -37,16 +37,6 @@ constexpr LONG c_AssignExportFlags = 0x1 | kovaShapeExportNoNaNReplace | kovaSha
                                      kovaShapeExportStripNormals | kovaShapeExportStripMaterials |
                                      kovaShapeExportTrueCurves;
 
-// A curve record's size, its vertex index and type word included; 0 for an unknown type.
-LONG CurveRecordBytes(int32_t type) {
-  switch (type) {
-    case kovaSegmentCircularArc: return 28;
-    case kovaSegmentBezier: return 40;
-    case kovaSegmentEllipticArc: return 52;
-    default: return 0;
-  }
-}
-
 bool IsPolygonCode(uint32_t code) {
   return code == kovaShapePolygon || code == kovaShapePolygonZ || code == kovaShapePolygonZM ||
          code == kovaShapePolygonM || code == kovaShapeGeneralPolygon;
@@ -201,7 +191,7 @@ LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32
     for (int32_t k = 0; k < l.curveCount; ++k) {
       if (length - pos < 8) return LayoutFault::Malformed;
       const int32_t index = ReadInt32At(buffer + pos);
-      const LONG bytes = CurveRecordBytes(ReadInt32At(buffer + pos + 4));
+      const LONG bytes = Shape::CurveRecordBytes(ReadInt32At(buffer + pos + 4));
       if (bytes == 0) {
         l.end = static_cast<size_t>(pos);
         *out = l;
@@ -419,7 +409,7 @@ HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
   bool anyArc = false;
   for (int32_t k = 0, at = 0; k < m_curveCount && !anyArc; ++k) {
     anyArc = ReadInt32At(records + at + 4) == kovaSegmentCircularArc;
-    at += CurveRecordBytes(ReadInt32At(records + at + 4));
+    at += Shape::CurveRecordBytes(ReadInt32At(records + at + 4));
   }
   if (!anyArc) return S_OK;
   HRESULT hr = vxGuard(this, IID_IKOVAShape2, [&]() -> HRESULT {
@@ -432,7 +422,7 @@ HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
   size_t at = 0;
   for (int32_t k = 0; k < m_curveCount; ++k) {
     BYTE* record = records + at;
-    const LONG bytes = CurveRecordBytes(ReadInt32At(record + 4));
+    const LONG bytes = Shape::CurveRecordBytes(ReadInt32At(record + 4));
     if (ReadInt32At(record + 4) == kovaSegmentCircularArc) {
       const int32_t index = ReadInt32At(record);
       WKSPoint from = LoadAt<WKSPoint>(m_points, index), to = LoadAt<WKSPoint>(m_points, index + 1);
@@ -654,7 +644,7 @@ HRESULT ShapePolyBase::UpdateEnvelope() {
     for (int32_t k = 0; k < m_curveCount; ++k) {
       BYTE* record = m_curves + at;
       const int32_t type = ReadInt32At(record + 4);
-      const LONG bytes = CurveRecordBytes(type);
+      const LONG bytes = Shape::CurveRecordBytes(type);
       if (bytes == 0) break;  // cannot follow an import; the rest is not walkable
       at += static_cast<size_t>(bytes);
       const int32_t index = ReadInt32At(record);

@@ -17,16 +17,6 @@ namespace KOVA {
 
 namespace {
 
-// Whole record bytes (start index included) by segment type; 0 for a type a buffer never holds.
-LONG RecordBytes(int32_t type) {
-  switch (type) {
-    case kovaSegmentCircularArc: return 28;
-    case kovaSegmentBezier: return 40;
-    case kovaSegmentEllipticArc: return 52;
-    default: return 0;
-  }
-}
-
 const BYTE* SectionEnd(const ShapePolyBase& s) { return s.m_curves ? s.m_curves + s.m_curveBytes : nullptr; }
 
 // Whether p lies in the curve section with room for a start index and a type word.
@@ -161,7 +151,7 @@ void ShapeEnumSegment::SkipModifiers(LONG pointIndex) {
       break;
     }
     if (Word(c) >= pointIndex) break;
-    const LONG bytes = RecordBytes(Word(c + 4));
+    const LONG bytes = Shape::CurveRecordBytes(Word(c + 4));
     // An unknown type has no length to pass: the rest of the section is out of reach.
     if (bytes == 0 || SectionEnd(s) - c < bytes) {
       c = nullptr;
@@ -334,7 +324,7 @@ bool ShapeEnumCurveSegment::Next(ISegment** segment, LONG* fromPointIndex) {
   ShapePolyBase& s = m_owner;
   if (!segment || m_delivered >= s.m_curveCount || !HeadInside(s, m_cursor)) return false;
   const LONG start = Word(m_cursor);
-  const LONG bytes = RecordBytes(Word(m_cursor + 4));
+  const LONG bytes = Shape::CurveRecordBytes(Word(m_cursor + 4));
   if (bytes == 0 || SectionEnd(s) - m_cursor < bytes || start < 0 || start + 1 >= s.m_pointCount) return false;
   ISegment* made = Decode(s, start, m_cursor);
   made->AddRef();
