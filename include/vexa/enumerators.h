@@ -27,6 +27,10 @@ VX_DEFINE_GUID(IID_IEnumSegment, 0xEA4687FB, 0x2665, 0x439F, 0xBA, 0x9B, 0xA4, 0
 VX_DEFINE_GUID(IID_IEnumCurve, 0xEA2F5D54, 0xF9E2, 0x4B60, 0xB9, 0xB0, 0x3B, 0x9B, 0x57, 0x9D, 0xFA, 0x51);
 // {7C0C7B90-B508-4CDB-8D77-B4254E7DF57C}
 VX_DEFINE_GUID(IID_IEnumCurve2, 0x7C0C7B90, 0xB508, 0x4CDB, 0x8D, 0x77, 0xB4, 0x25, 0x4E, 0x7D, 0xF5, 0x7C);
+// {962E647A-1CDC-4488-801B-174F23FD891D}
+VX_DEFINE_GUID(IID_IEnumSplitPoint, 0x962E647A, 0x1CDC, 0x4488, 0x80, 0x1B, 0x17, 0x4F, 0x23, 0xFD, 0x89, 0x1D);
+// {75713E20-BC54-4AD0-AD40-6C1549804BB8}
+VX_DEFINE_GUID(IID_IEnumPointAndDistance, 0x75713E20, 0xBC54, 0x4AD0, 0xAD, 0x40, 0x6C, 0x15, 0x49, 0x80, 0x4B, 0xB8);
 
 // Walks the vertices of a geometry, part by part.
 struct IEnumVertex : public IUnknown {
@@ -155,8 +159,44 @@ struct IEnumCurve2 : public IEnumCurve {
   virtual HRESULT QueryPoint(double distance, VARIANT_BOOL asRatio, IPoint* point) = 0;   // 16
 };
 
+// The vertices a split made, in order along the curve (Next, Previous) and in the order the
+// split places were given (NextInSequence, PreviousInSequence). The record queries read the
+// record the last step handed out, in the order that step walked.
+struct IEnumSplitPoint : public IEnumVertex2 {
+  // TRUE for every record.
+  virtual HRESULT get_SplitHappened(VARIANT_BOOL* happened) = 0;                             // 22
+  // Steps forward in the given order: the record's own point (one reference for the caller); part and vertex may be null.
+  virtual HRESULT NextInSequence(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;    // 23
+  // Steps back in the given order.
+  virtual HRESULT PreviousInSequence(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;  // 24
+  // The distance along the curve at which the split was made.
+  virtual HRESULT get_SplitDistance(double* distance) = 0;                                   // 25
+  // The curve's Z, M and ID at the split place before the split.
+  virtual HRESULT QueryOldAttributes(_kovaPointAttributes* attributes) = 0;                  // 26
+  // The curve's M there before the split.
+  virtual HRESULT get_OldM(double* m) = 0;                                                   // 27
+  // The curve's Z there before the split.
+  virtual HRESULT get_OldZ(double* z) = 0;                                                   // 28
+  // The curve's point ID there before the split.
+  virtual HRESULT get_OldID(LONG* id) = 0;                                                   // 29
+};
+
+// The points of a curve nearest to a query point, with where they lie along the curve.
+struct IEnumPointAndDistance : public IEnumVertex2 {
+  // Whether the current point lies on the right side of the curve (S_FALSE when not).
+  virtual HRESULT get_OnRightSide(VARIANT_BOOL* onRight) = 0;                        // 22
+  // Whether a continuous section of the curve runs from the current point to the next.
+  virtual HRESULT get_ContinuousSectionAfter(VARIANT_BOOL* continuous) = 0;          // 23
+  // Whether one runs from the previous point to the current one (FALSE at the first).
+  virtual HRESULT get_ContinuousSectionBefore(VARIANT_BOOL* continuous) = 0;         // 24
+  // The distance of the current point along the curve (a ratio when the query asked for one).
+  virtual HRESULT get_DistanceAlongCurve(double* distance) = 0;                      // 25
+};
+
 VX_INTERFACE_IID(IEnumVertex, IID_IEnumVertex);
 VX_INTERFACE_IID(IEnumVertex2, IID_IEnumVertex2);
 VX_INTERFACE_IID(IEnumSegment, IID_IEnumSegment);
 VX_INTERFACE_IID(IEnumCurve, IID_IEnumCurve);
 VX_INTERFACE_IID(IEnumCurve2, IID_IEnumCurve2);
+VX_INTERFACE_IID(IEnumSplitPoint, IID_IEnumSplitPoint);
+VX_INTERFACE_IID(IEnumPointAndDistance, IID_IEnumPointAndDistance);

@@ -244,6 +244,233 @@ struct IPolygon5 : public IPolygon4 {
   virtual HRESULT get_IsEnvelope(VARIANT_BOOL* isEnvelope) = 0;  // 52
 };
 
+struct IFunctionalSurface;
+
+// Hit-test part types; they combine as bits.
+enum kovaGeometryHitPartType : LONG {
+  kovaGeometryPartNone = 0,
+  kovaGeometryPartVertex = 1,
+  kovaGeometryPartBoundary = 4,
+  kovaGeometryPartMidpoint = 8,
+  kovaGeometryPartEndpoint = 16,
+  kovaGeometryPartCentroid = 32,
+};
+
+// Which way M values run over the whole polycurve.
+enum kovaMMonotonicEnum : LONG {
+  kovaMDescending = -1,
+  kovaMNotMonotonic = 0,
+  kovaMAscending = 1,
+};
+
+// Which ends an extrapolation fills.
+enum kovaExtrapolationEnum : LONG {
+  kovaExtrapolateBefore = -1,
+  kovaExtrapolateBeforeAndAfter = 0,
+  kovaExtrapolateAfter = 1,
+};
+
+// One input segment of a densification and the result segments that replace it. The array
+// DensifyEx hands out comes from CoTaskMemAlloc: the caller releases each record's segment,
+// then frees the array with CoTaskMemFree. Natural LP64 layout: 24 bytes.
+struct kovaOriginalSegmentMapping {
+  ISegment* segment;        // the input segment; one reference, the caller's
+  LONG partIndex;           // part of the result that holds its replacement
+  LONG firstSegmentIndex;   // first replacing segment, counted over all parts of the result
+  LONG segmentCount;        // replacing segments; 1 for a segment kept unchanged
+};
+static_assert(sizeof(kovaOriginalSegmentMapping) == 24, "segment mapping record is 24 bytes on LP64");
+
+// Adds splitting at many places at once.
+struct IPolycurve2 : public IPolycurve {
+  // Adds a vertex where each point (projected onto the curve when projectOnto) lies within
+  // cutoff (-1: any distance); *splitPoints (may be null) lists the new vertices.
+  virtual HRESULT SplitAtPoints(IEnumVertex* points, VARIANT_BOOL projectOnto, VARIANT_BOOL createParts,
+                                double cutoff, IEnumSplitPoint** splitPoints) = 0;  // 35
+  // Adds a vertex at each of count distances along the curve.
+  virtual HRESULT SplitAtDistances(LONG count, double* distances, VARIANT_BOOL asRatio,
+                                   VARIANT_BOOL createParts, IEnumSplitPoint** splitPoints) = 0;  // 36
+};
+
+// Adds densification by angle and the mapping from new segments to old.
+struct IPolycurve3 : public IPolycurve2 {
+  // As Densify, maxDeviation being the largest turn in radians.
+  virtual HRESULT DensifyByAngle(double maxSegmentLength, double maxDeviation) = 0;  // 37
+  // As DensifyEx, maxDeviation being an angle.
+  virtual HRESULT DensifyByAngleEx(double maxSegmentLength, double maxDeviation, VARIANT_BOOL reportUnchanged,
+                                   LONG* count, kovaOriginalSegmentMapping** mappings) = 0;  // 38
+  // As Densify, and lists which result segments replace each input segment (all of them
+  // when reportUnchanged, else only those replaced).
+  virtual HRESULT DensifyEx(double maxSegmentLength, double maxDeviation, VARIANT_BOOL reportUnchanged,
+                            LONG* count, kovaOriginalSegmentMapping** mappings) = 0;  // 39
+};
+
+// Adds densification along geodesics.
+struct IPolycurve4 : public IPolycurve3 {
+  // Replaces segments by lines along the geodesics between their vertices, at most
+  // maxSegmentLength long, in the geographic coordinate system of the geometry.
+  virtual HRESULT GeodesicDensify(double maxSegmentLength) = 0;  // 40
+};
+
+// Makes the polycurve from another curve.
+struct IConstructCurve : public IUnknown {
+  // The offset of input at a signed distance; offsetHow (join, VT_I4) and bevelRatio (VT_R8) may be missing.
+  virtual HRESULT ConstructOffset(IPolycurve* input, double distance, VARIANT* offsetHow,
+                                  VARIANT* bevelRatio) = 0;  // 3
+  // Input with every segment replaced by a zig-zag of lines, level times over (0..20).
+  virtual HRESULT ConstructKoch(IPolycurve* input, double unused, LONG level) = 0;  // 4
+  // A copy of from whose free ends are prolonged to meet to; *performed tells whether any was.
+  virtual HRESULT ConstructExtended(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed) = 0;  // 5
+};
+
+// Adds smoothing into Bezier curves.
+struct IConstructCurve2 : public IConstructCurve {
+  // Input's parts fitted by Bezier curves within fitTolerance (VT_R8, may be missing);
+  // periodicWhenClosed (VT_BOOL, default TRUE) makes closed parts smooth at their start.
+  virtual HRESULT ApproximateByBeziers(IPolycurve* input, VARIANT* fitTolerance, VARIANT* periodicWhenClosed) = 0;  // 6
+};
+
+// Adds the extension that lists what it added.
+struct IConstructCurve3 : public IConstructCurve2 {
+  // As ConstructExtended; *added (may be null) walks the segments the extension made.
+  virtual HRESULT ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed,
+                                      IEnumSegment** added) = 0;  // 7
+};
+
+// M values as a measure along the polycurve: monotonicity, interpolation, M from distance.
+struct IMSegmentation : public IMCollection {
+  // 1 when Ms only ascend, -1 when they only descend, else 0.
+  virtual HRESULT get_MMonotonic(kovaMMonotonicEnum* monotonic) = 0;  // 7
+  // The Ms at a distance along: VT_ARRAY | VT_R8, two values at the joint of two parts.
+  virtual HRESULT GetMsAtDistance(double distance, VARIANT_BOOL asRatio, VARIANT* ms) = 0;  // 8
+  // Splits at distance and gives the new vertex M m.
+  virtual HRESULT InsertMAtDistance(double m, double distance, VARIANT_BOOL asRatio, VARIANT_BOOL createPart,
+                                    VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) = 0;  // 9
+  // The distances at which m occurs, ascending: VT_ARRAY | VT_R8.
+  virtual HRESULT GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* distances) = 0;  // 10
+  // Reverses the order of the Ms along the polycurve, keeping the points.
+  virtual HRESULT ReverseMsOrder() = 0;  // 11
+  // Ms between two vertices by distance between their values.
+  virtual HRESULT InterpolateMsBetween(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint) = 0;  // 12
+  // Ms from startM at the start to endM at the end, by distance.
+  virtual HRESULT SetAndInterpolateMsBetween(double startM, double endM) = 0;  // 13
+  // Ms = distance along (a ratio of the length when asRatio).
+  virtual HRESULT SetMsAsDistance(VARIANT_BOOL asRatio) = 0;  // 14
+  // Ms before and/or after the stretch between two vertices extrapolated from the Ms inside it.
+  virtual HRESULT ExtrapolateMs(kovaExtrapolationEnum how, LONG fromPart, LONG fromPoint, LONG toPart,
+                                LONG toPoint) = 0;  // 15
+  // Fills empty Ms from the Ms around them.
+  virtual HRESULT CalculateNonSimpleMs() = 0;  // 16
+  // A new multipoint of the points carrying m, each moved lateralOffset sideways.
+  virtual HRESULT GetPointsAtM(double m, double lateralOffset, IGeometryCollection** points) = 0;  // 17
+  // A new polyline of the stretches whose Ms run from fromM to toM.
+  virtual HRESULT GetSubcurveBetweenMs(double fromM, double toM, IGeometryCollection** subcurves) = 0;  // 18
+};
+
+// Adds calibration and M sequences.
+struct IMSegmentation2 : public IMSegmentation {
+  // Ms = offset + scale times the distance from the end nearest origin (may be null); gaps count unless ignoreGaps.
+  virtual HRESULT SetMsAsDistance2(IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps) = 0;  // 19
+  // Ms between two vertices, from fromM to toM by distance; updateHow: 1 interpolate, 2 extrapolate before, 4 after.
+  virtual HRESULT UpdateMsByDistance(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint, double fromM,
+                                     double toM, LONG updateHow, VARIANT_BOOL ignoreGaps) = 0;  // 20
+  // As UpdateMsByDistance, proportional to the Ms already there.
+  virtual HRESULT UpdateMsByMs(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint, double fromM,
+                               double toM, LONG updateHow) = 0;  // 21
+  // Splits at the calibration points and sets Ms between them by distance.
+  virtual HRESULT CalibrateByDistance(IEnumVertex* points, LONG updateHow, VARIANT_BOOL ignoreGaps, double cutoff,
+                                      IEnumSplitPoint** splitPoints) = 0;  // 22
+  // Splits at the calibration points and sets Ms between them by the Ms already there.
+  virtual HRESULT CalibrateByMs(IEnumVertex* points, LONG updateHow, double cutoff,
+                                IEnumSplitPoint** splitPoints) = 0;  // 23
+  // As GetSubcurveBetweenMs; *fromDetails and *toDetails (may be null) tell how each end was found.
+  virtual HRESULT GetSubcurveBetweenMsEx(double fromM, double toM, LONG* fromDetails, LONG* toDetails,
+                                         IGeometryCollection** subcurves) = 0;  // 24
+  // Ms = offset + scale times the M-measure from the end nearest origin, across all parts.
+  virtual HRESULT UpdateAllMsByMs(IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps) = 0;  // 25
+  // A new bag of lines normal to the curve at m, length long.
+  virtual HRESULT GetNormalsAtM(double m, double length, IGeometryCollection** normals) = 0;  // 26
+};
+
+// Adds the kinds of M steps present, the end Ms and orientation by M.
+struct IMSegmentation3 : public IMSegmentation2 {
+  // Bits: 1 some M ascends, 2 some stays level, 4 some descends, 8 some is empty.
+  virtual HRESULT get_MMonotonicity(LONG* monotonicity) = 0;  // 27
+  // The first and last M of the polycurve.
+  virtual HRESULT QueryFirstLastM(double* first, double* last) = 0;  // 28
+  // Orients and orders the parts so Ms ascend.
+  virtual HRESULT OrientByMs() = 0;  // 29
+};
+
+// Z values along the polycurve.
+struct IZ : public IZCollection {
+  // Whether some segment is vertical (2D length 0).
+  virtual HRESULT get_ZVertical(VARIANT_BOOL* vertical) = 0;  // 7
+  // Zs read from a surface at every vertex.
+  virtual HRESULT InterpolateFromSurface(IFunctionalSurface* surface) = 0;  // 8
+  // Zs between two vertices by distance between their values.
+  virtual HRESULT InterpolateZsBetween(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint) = 0;  // 9
+  // Fills empty Zs from the Zs around them.
+  virtual HRESULT CalculateNonSimpleZs() = 0;  // 10
+};
+
+// Adds setting Zs at once.
+struct IZ2 : public IZ {
+  // Every vertex gets z.
+  virtual HRESULT SetConstantZ(double z) = 0;  // 11
+  // Every empty Z becomes z.
+  virtual HRESULT SetNonSimpleZs(double z) = 0;  // 12
+};
+
+// Adds filling with options and replacing one value.
+struct IVertexAttribute2 : public IVertexAttribute {
+  // Fills empty values of the attribute; extrapolate fills the ends too, fillFromSingle lets
+  // a part with one value fill all of it.
+  virtual HRESULT CalculateNonSimpleVertexAttributes2(kovaGeometryAttributes attribute, VARIANT_BOOL extrapolate,
+                                                      VARIANT_BOOL fillFromSingle) = 0;  // 12
+  // Every value equal to oldValue (NaN: every empty value) becomes newValue.
+  virtual HRESULT ReplaceVertexAttributes(kovaGeometryAttributes attribute, double oldValue, double newValue) = 0;  // 13
+};
+
+// A polyline: paths, reshaped, simplified as a network.
+struct IPolyline : public IPolycurve {
+  // Replaces the stretch between the reshape path's first and last crossings by the path.
+  virtual HRESULT Reshape(IPath* reshapePath, VARIANT_BOOL* reshaped) = 0;  // 35
+  // Removes degenerate segments and empty parts, splits and merges parts at their ends.
+  virtual HRESULT SimplifyNetwork() = 0;  // 36
+  // Not served.
+  virtual HRESULT get_EnumShortestPath(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint,
+                                       IEnumSegment** segments) = 0;  // 37
+};
+
+// Adds cutting that keeps pieces touching the cutter.
+struct IPolyline2 : public IPolyline {
+  // As Cut, also where the cutter only touches.
+  virtual HRESULT TouchCut(IPolyline* cutter, IGeometry** left, IGeometry** right) = 0;  // 38
+};
+
+// Adds planar simplification.
+struct IPolyline3 : public IPolyline2 {
+  // Simplifies as a network, also splitting at crossings when planar.
+  virtual HRESULT SimplifyEx(VARIANT_BOOL planar) = 0;  // 39
+};
+
+// Adds reshaping with attribute interpolation.
+struct IPolyline4 : public IPolyline3 {
+  // As Reshape; interpolate sets the attributes of the new vertices from their neighbours.
+  virtual HRESULT ReshapeEx(IPath* reshapePath, VARIANT_BOOL interpolate, VARIANT_BOOL* reshaped) = 0;  // 40
+};
+
+// Adds the two curve operations of ICurve2 and ICurve3.
+struct IPolyline5 : public IPolyline4 {
+  // Not served by polylines: E_NOTIMPL.
+  virtual HRESULT PutCoordsEx(IPoint* from, IPoint* to) = 0;  // 41
+  // Every point of the polyline nearest to point within searchRadius, with its distance along.
+  virtual HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* point,
+                                          VARIANT_BOOL asRatio, double* distanceFrom,
+                                          IEnumPointAndDistance** points) = 0;  // 42
+};
+
 // Area, centroid and label point measured in 3D.
 struct IArea3D : public IUnknown {
   // The area of the surface in 3D.
@@ -274,3 +501,20 @@ VX_INTERFACE_IID(IPolygon3, IID_IPolygon3);
 VX_INTERFACE_IID(IPolygon4, IID_IPolygon4);
 VX_INTERFACE_IID(IPolygon5, IID_IPolygon5);
 VX_INTERFACE_IID(IArea3D, IID_IArea3D);
+VX_INTERFACE_IID(IPolycurve2, IID_IPolycurve2);
+VX_INTERFACE_IID(IPolycurve3, IID_IPolycurve3);
+VX_INTERFACE_IID(IPolycurve4, IID_IPolycurve4);
+VX_INTERFACE_IID(IConstructCurve, IID_IConstructCurve);
+VX_INTERFACE_IID(IConstructCurve2, IID_IConstructCurve2);
+VX_INTERFACE_IID(IConstructCurve3, IID_IConstructCurve3);
+VX_INTERFACE_IID(IMSegmentation, IID_IMSegmentation);
+VX_INTERFACE_IID(IMSegmentation2, IID_IMSegmentation2);
+VX_INTERFACE_IID(IMSegmentation3, IID_IMSegmentation3);
+VX_INTERFACE_IID(IZ, IID_IZ);
+VX_INTERFACE_IID(IZ2, IID_IZ2);
+VX_INTERFACE_IID(IVertexAttribute2, IID_IVertexAttribute2);
+VX_INTERFACE_IID(IPolyline, IID_IPolyline);
+VX_INTERFACE_IID(IPolyline2, IID_IPolyline2);
+VX_INTERFACE_IID(IPolyline3, IID_IPolyline3);
+VX_INTERFACE_IID(IPolyline4, IID_IPolyline4);
+VX_INTERFACE_IID(IPolyline5, IID_IPolyline5);

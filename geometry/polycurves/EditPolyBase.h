@@ -1,0 +1,468 @@
+// The edit representation of polylines and polygons: an array of part objects (paths for a
+// polyline, rings for a polygon), each holding its own segments. Every editing, analysing
+// and attribute operation of the two runs here; the facade (PolyBase) builds it from its
+// shape representation the first time such an operation is asked for and hands out the
+// interfaces below from then on. It is aggregated: its controlling unknown is the facade's
+// IGeometry5, so facade and representation are one COM object to clients; it has no class
+// factory.
+//
+// Caches (envelope, 2D length, the attribute summary, and the polygon's area, centroid,
+// label point and ring order) follow the flag word: a reader refreshes first (UpdateEnvelope,
+// UpdateLength, UpdateAttributes), which recomputes only when its bit is clear; every change
+// ends with InvalThis, which clears the bits of what changed.
+//
+// Flat indexes number segments and vertices across the parts in part order; -1 as an index
+// is the last element (or the end), -1 as a count runs to the end.
+//
+// Sources, each owning the operations it is named for (the regions below follow them):
+//   EditPolyBase.cpp   lifecycle, identity, envelope, length, invalidation, spatial reference
+//   EditParts.cpp      the part collection and the flat-index lookups
+//   EditShape.cpp      the shape buffer written from the parts
+//   EditSegments.cpp   the segment collection
+//   EditPoints.cpp     the point collection
+//   EditShapes.cpp     rectangles, circles, moves and transformations
+//   EditCurve.cpp      curve queries
+//   EditSplit.cpp      splitting
+//   EditHitTest.cpp    hit test
+//   EditGeneralize.cpp generalize, weed, smooth, Koch
+//   EditDensify.cpp    densification
+//   EditConstruct.cpp  Bezier approximation, offsets, extension
+//   EditAttributes.cpp awareness, Z, IDs and the generic vertex-attribute operations
+//   EditMs.cpp         M values
+//   EditMQueries.cpp   queries by M and the M index
+//   EditCalibrate.cpp  calibration and M sequences
+//   EditPending.cpp    what later collaborators serve (projection, geographic normalization,
+//                      simplification, cut, WKB)
+#pragma once
+
+#include <cstdint>
+
+#include "framework/BaseArray.h"
+#include "geometry/core/PointCollectionImpl.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/PolycurveRepresentation.h"
+#include "geometry/polycurves/ShapePolyBase.h"
+#include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/path.h"
+#include "vexa/polycurve.h"
+#include "vexa/segments.h"
+
+namespace KOVA {
+
+class MIndexMgr;
+
+// A segment and the part it goes to: the input of the part rebuilder SetSegments(count,
+// records), which empties the representation and makes one part per run of equal part index.
+struct SegPartMapping {
+  ISegment* segment;  // one reference, taken over by the rebuilder
+  LONG partIndex;
+};
+
+class EditPolyBase : public PolycurveRepresentation,
+                     public IPolycurve4,
+                     public IHitTest,
+                     public IConstructCurve3,
+                     public IMSegmentation3,
+                     public IZ2,
+                     public IVertexAttribute2,
+                     public IAttributeAwareness {
+ public:
+  // Flag word.
+  enum : uint16_t {
+    c_EnvelopeValid = 0x1,
+    c_AttributesValid = 0x2,
+    c_LengthValid = 0x4,
+    c_KnownSimple = 0x8,
+    c_MIncreases = 0x10,
+    c_MDecreases = 0x20,
+    c_MLevel = 0x40,
+    c_MEmpty = 0x80,
+    c_MsAscend = 0x100,
+    c_ZVertical = 0x400,
+    c_LabelValid = 0x1000,     // polygon
+    c_CentroidValid = 0x2000,  // polygon
+    c_RingOrderValid = 0x4000, // polygon
+    c_AreaValid = 0x8000,      // polygon
+  };
+  static constexpr double c_AutoDensifyFactor = 100.0;
+
+  explicit EditPolyBase(IUnknown* outer);
+  EditPolyBase(IUnknown* outer, const EditPolyBase& source);
+  ~EditPolyBase() override;
+
+  VX_DELEGATE_IUNKNOWN
+  const wchar_t* GetClassNameW() override { return L"EditPolyBase"; }
+  EditPolyBase* AsEdit() override { return this; }
+
+  // The concrete class's.
+  HRESULT get_GeometryType(kovaGeometryType* type) override = 0;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override = 0;
+
+  // ---- EditPolyBase.cpp: lifecycle, identity, envelope, length, invalidation, spatial reference, simplicity ----
+  HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override;
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
+  HRESULT SetEmpty() override;
+  HRESULT QueryEnvelope(IEnvelope* envelope) override;
+  HRESULT get_Envelope(IEnvelope** envelope) override;
+  HRESULT SnapToSpatialReference() override;
+  // Internal (the facade and the other sources call these).
+  HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
+  HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
+  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
+  HRESULT UpdateEnvelope() override;
+  HRESULT get_IsOpen(VARIANT_BOOL* open) override;
+  HRESULT Snap() override;
+  // The base's copy after the concrete class's kind check (EditPolygon/EditPolyline::Assign).
+  HRESULT Assign(IClone* source) override;
+  // Construction from the shape representation; also the facade's shape import in edit mode.
+  virtual HRESULT _Assign(const ShapePolyBase& shape);
+  // Sets 0x8; the polygon also 0x4000.
+  virtual void SetSimplified();
+  virtual void UpdateLength();
+  // Clears the cache bits of what changed, sets the changed flag, drops the M index and,
+  // when notifyParts, calls every part's SegmentsChanged. Also clears the facade's
+  // index-checked state through the facade (the spatial index must not survive edits).
+  virtual void InvalThis(geometryInvalWhatEnum what, bool notifyParts);
+  bool get_Changed() const { return m_changed; }
+  void put_Changed(bool changed) { m_changed = changed; }
+  // ---- end EditPolyBase.cpp ----
+
+  // ---- EditParts.cpp: the part collection ----
+  virtual HRESULT get_GeometryCount(LONG* count);
+  virtual HRESULT get_Geometry(LONG index, IGeometry** geometry);
+  virtual HRESULT AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after);
+  virtual HRESULT QueryGeometries(LONG index, LONG count, IGeometry** geometries);
+  virtual HRESULT AddGeometries(LONG count, IGeometry** geometries);
+  virtual HRESULT AddGeometryCollection(IGeometryCollection* geometries);
+  virtual HRESULT InsertGeometries(LONG index, LONG count, IGeometry** geometries);
+  virtual HRESULT InsertGeometryCollection(LONG index, IGeometryCollection* geometries);
+  virtual HRESULT SetGeometries(LONG count, IGeometry** geometries);
+  virtual HRESULT SetGeometryCollection(IGeometryCollection* geometries);
+  virtual HRESULT RemoveGeometries(LONG index, LONG count);
+  virtual HRESULT GeometriesChanged();
+  // Internal: the part factory, the part replacement and the flat-index lookups.
+  // A new empty part of this kind (Path or Ring) with this representation's awareness and
+  // spatial reference; one reference, the caller's (throws std::bad_alloc).
+  virtual IPath* CreatePart() = 0;
+  // The same built from shape-buffer arrays (PathBase::BuildCurves/BuildLines); *curveBytesUsed
+  // receives the curve-record bytes consumed.
+  virtual HRESULT CreatePart(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms,
+                             const LONG* ids, LONG firstPointIndex, const BYTE* records, const BYTE* recordsEnd,
+                             LONG* curveBytesUsed, IPath** part) = 0;
+  // Gives a geometry this representation's attribute awareness.
+  HRESULT AssimilateGeometry(IGeometry* geometry);
+  // Replaces goingAway parts at index by count new ones (each checked before any is changed).
+  virtual HRESULT ReplaceParts(LONG index, LONG goingAway, LONG count, IGeometry** parts);
+  // Flat index to part: the part holding flat vertex (or segment) index, and the index inside it.
+  HRESULT FindPartIndexByPointIndex(LONG pointIndex, LONG* part, LONG* indexInPart);
+  HRESULT FindPartIndexBySegmentIndex(LONG segmentIndex, LONG* part, LONG* indexInPart);
+  // The flat segment index of a flat vertex index (empty parts count max(n - 1, 0)).
+  HRESULT FindSegmentIndexByPointIndex(LONG pointIndex, LONG* segmentIndex);
+  LONG PartCount() const { return m_parts.Count(); }
+  // The part's COM face (not AddRef'ed).
+  IPath* Part(LONG index) const { return m_parts[index]; }
+  // The part's implementation: every part the library makes is a PathBase; null for a part
+  // of another origin.
+  PathBase* PartImpl(LONG index) const;
+  // ---- end EditParts.cpp ----
+
+  // ---- EditShape.cpp: the shape buffer written from the parts ----
+  HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
+  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
+  HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
+  HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
+  // Internal: the writer behind ExportToKOVAShapeEx2; typeWord is the concrete class's shape
+  // type (with modifiers as the flags ask). *size is the caller's capacity.
+  HRESULT WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BYTE* buffer);
+  // ---- end EditShape.cpp ----
+
+  // ---- EditSegments.cpp: the segment collection ----
+  virtual HRESULT get_SegmentCount(LONG* count);
+  virtual HRESULT get_Segment(LONG index, ISegment** segment);
+  virtual HRESULT AddSegment(ISegment* segment, VARIANT* before, VARIANT* after);
+  virtual HRESULT QuerySegments(LONG index, LONG count, ISegment** segments);
+  virtual HRESULT AddSegments(LONG count, ISegment** segments);
+  virtual HRESULT AddSegmentCollection(ISegmentCollection* source);
+  virtual HRESULT InsertSegments(LONG index, LONG count, ISegment** segments);
+  virtual HRESULT InsertSegmentCollection(LONG index, ISegmentCollection* source);
+  virtual HRESULT InsertSegmentCollectionEx(LONG index, LONG start, LONG count, ISegmentCollection* source);
+  virtual HRESULT ReplaceSegments(LONG index, LONG comingIn, LONG goingAway, ISegment** segments);
+  virtual HRESULT ReplaceSegmentCollection(LONG index, LONG goingAway, ISegmentCollection* source);
+  virtual HRESULT RemoveSegments(LONG index, LONG count, VARIANT_BOOL closeGap);
+  virtual HRESULT SetSegments(LONG count, ISegment** segments);
+  virtual HRESULT SetSegmentCollection(ISegmentCollection* source);
+  virtual HRESULT get_EnumSegments(IEnumSegment** segments);
+  virtual HRESULT get_EnumCurve(IEnumCurve** curve);
+  virtual HRESULT HasNonLinearSegments(VARIANT_BOOL* nonLinear);
+  virtual HRESULT get_IndexedEnumSegments(IGeometry* query, IEnumSegment** segments);
+  virtual HRESULT SynchronizeEmptyAttributes();
+  virtual HRESULT SegmentsChanged();
+  // ---- end EditSegments.cpp ----
+
+  // ---- EditPoints.cpp: the point collection ----
+  virtual HRESULT get_PointCount(LONG* count);
+  virtual HRESULT get_Point(LONG index, IPoint** point);
+  virtual HRESULT AddPoint(IPoint* point, VARIANT* before, VARIANT* after);
+  virtual HRESULT UpdatePoint(LONG index, IPoint* point);
+  virtual HRESULT QueryPoints(LONG index, LONG count, IPoint** points);
+  virtual HRESULT InsertPoints(LONG index, LONG count, IPoint** points);
+  virtual HRESULT InsertPointCollection(LONG index, IPointCollection* points);
+  virtual HRESULT AddPoints(LONG count, IPoint** points);
+  virtual HRESULT AddPointCollection(IPointCollection* points);
+  virtual HRESULT SetPoints(LONG count, IPoint** points);
+  virtual HRESULT SetPointCollection(IPointCollection* points);
+  virtual HRESULT RemovePoints(LONG index, LONG count);
+  virtual HRESULT get_EnumVertices(IEnumVertex** vertices);
+  virtual HRESULT AddWKSPoints(LONG count, WKSPoint* points);
+  HRESULT SetWKSPoints(LONG count, WKSPoint* points) override;
+  virtual HRESULT QueryWKSPoints(LONG index, LONG count, WKSPoint* points);
+  virtual HRESULT InsertWKSPoints(LONG index, LONG count, WKSPoint* points);
+  virtual HRESULT ReplacePoints(LONG index, LONG comingIn, LONG goingAway, IPoint** points);
+  virtual HRESULT ReplacePointCollection(LONG index, LONG goingAway, IPointCollection* points);
+  virtual HRESULT QueryPoint(LONG index, IPoint* point);
+  virtual HRESULT GetPoints(LONG index, LONG count, IPoint** points);
+  virtual HRESULT get_IndexedEnumVertices(IGeometry* query, IEnumVertex** vertices);
+  virtual HRESULT AddWKSPointZs(LONG count, WKSPointZ* points);
+  virtual HRESULT SetWKSPointZs(LONG count, WKSPointZ* points);
+  virtual HRESULT QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points);
+  virtual HRESULT InsertWKSPointZs(LONG index, LONG count, WKSPointZ* points);
+  // ---- end EditPoints.cpp ----
+
+  // ---- EditShapes.cpp: rectangles, circles, moves and transformations ----
+  virtual HRESULT SetCircle(IPoint* center, double radius);
+  virtual HRESULT SetRectangle(IEnvelope* envelope);
+  HRESULT Move(double dx, double dy) override;
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+  HRESULT Move3D(double dx, double dy, double dz) override;
+  // ---- end EditShapes.cpp ----
+
+  // ---- EditCurve.cpp: curve queries ----
+  HRESULT get_Length(double* length) override;
+  HRESULT get_FromPoint(IPoint** from) override;
+  HRESULT put_FromPoint(IPoint* from) override;
+  HRESULT QueryFromPoint(IPoint* from) override;
+  HRESULT get_ToPoint(IPoint** to) override;
+  HRESULT put_ToPoint(IPoint* to) override;
+  HRESULT QueryToPoint(IPoint* to) override;
+  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out, double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
+  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* tangent) override;
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* normal) override;
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  HRESULT ReverseOrientation() override;
+  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
+  // Internal: the 2D/3D forms the facade's 3D queries call.
+  HRESULT BasicQueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                     double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide,
+                                     bool threeD);
+  HRESULT BasicGet_IsClosed(VARIANT_BOOL* closed, bool threeD);
+  // ---- end EditCurve.cpp ----
+
+  // ---- EditSplit.cpp: splitting ----
+  HRESULT SplitAtPoint(IPoint* splitPoint, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) override;
+  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) override;
+  HRESULT SplitAtPoints(IEnumVertex* points, VARIANT_BOOL projectOnto, VARIANT_BOOL createParts, double cutoff, IEnumSplitPoint** splitPoints) override;
+  HRESULT SplitAtDistances(LONG count, double* distances, VARIANT_BOOL asRatio, VARIANT_BOOL createParts, IEnumSplitPoint** splitPoints) override;
+  // Internal.
+  HRESULT _SplitAtPoint(IPoint* point, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex,
+                        LONG* newSegmentIndex);
+  // Cuts parts where consecutive segments do not meet; true when any part was cut.
+  bool SplitAtDiscontinousParts();
+  // 0, 2, 5 or 6 (kovaNonSimpleReasonEnum).
+  LONG ValidateSegmentOrientationAndConnectivity(double unused);
+  // ---- end EditSplit.cpp ----
+
+  // ---- EditHitTest.cpp: hit test ----
+  HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
+  // Internal.
+  HRESULT BasicHitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
+                       LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit,
+                       bool threeD);
+  // ---- end EditHitTest.cpp ----
+
+  // ---- EditGeneralize.cpp: generalize, weed, smooth, Koch ----
+  HRESULT Weed(double maxOffsetFactor) override;
+  HRESULT Generalize(double maxAllowableOffset) override;
+  HRESULT Smooth(double maxAllowableOffset) override;
+  HRESULT ConstructKoch(IPolycurve* input, double unused, LONG level) override;
+  // Internal.
+  HRESULT BasicGeneralize(double maxAllowableOffset, bool threeD);
+  // Moves the start of a closed part with a corner there to the middle of its first segment.
+  void SmoothFromToTangents();
+  // ---- end EditGeneralize.cpp ----
+
+  // ---- EditDensify.cpp: densification ----
+  HRESULT Densify(double maxSegmentLength, double maxDeviation) override;
+  HRESULT DensifyByAngle(double maxSegmentLength, double maxDeviation) override;
+  HRESULT DensifyByAngleEx(double maxSegmentLength, double maxDeviation, VARIANT_BOOL reportUnchanged, LONG* count, kovaOriginalSegmentMapping** mappings) override;
+  HRESULT DensifyEx(double maxSegmentLength, double maxDeviation, VARIANT_BOOL reportUnchanged, LONG* count, kovaOriginalSegmentMapping** mappings) override;
+  // Internal: every densify form; mappings null for none; threeD measures in 3D.
+  HRESULT BasicDensify(double maxSegmentLength, double maxDeviation, bool mapping, bool reportUnchanged,
+                       LONG* count, kovaOriginalSegmentMapping** mappings, bool threeD);
+  // ---- end EditDensify.cpp ----
+
+  // ---- EditConstruct.cpp: Bezier approximation, offsets, extension ----
+  HRESULT ConstructOffset(IPolycurve* input, double distance, VARIANT* offsetHow, VARIANT* bevelRatio) override;
+  HRESULT ConstructExtended(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed) override;
+  HRESULT ApproximateByBeziers(IPolycurve* input, VARIANT* fitTolerance, VARIANT* periodicWhenClosed) override;
+  HRESULT ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed, IEnumSegment** added) override;
+  // ---- end EditConstruct.cpp ----
+
+  // ---- EditAttributes.cpp: awareness, Z, IDs, the generic vertex attributes ----
+  HRESULT get_ZMin(double* z) override;
+  HRESULT get_ZMax(double* z) override;
+  HRESULT MultiplyZs(double factor) override;
+  HRESULT OffsetZs(double offset) override;
+  HRESULT get_ZVertical(VARIANT_BOOL* vertical) override;
+  HRESULT InterpolateZsBetween(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint) override;
+  HRESULT CalculateNonSimpleZs() override;
+  HRESULT SetConstantZ(double z) override;
+  HRESULT SetNonSimpleZs(double z) override;
+  HRESULT get_VertexAttributeSimple(kovaGeometryAttributes attribute, VARIANT_BOOL* simple) override;
+  HRESULT get_VertexAttributeMin(kovaGeometryAttributes attribute, double* value) override;
+  HRESULT get_VertexAttributeMax(kovaGeometryAttributes attribute, double* value) override;
+  HRESULT MultiplyVertexAttributes(kovaGeometryAttributes attribute, double factor) override;
+  HRESULT OffsetVertexAttributes(kovaGeometryAttributes attribute, double offset) override;
+  HRESULT InterpolateVertexAttributesBetween(kovaGeometryAttributes attribute, LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint) override;
+  HRESULT ExtrapolateVertexAttributes(kovaGeometryAttributes attribute, LONG part, LONG fromPoint, LONG toPoint) override;
+  HRESULT CalculateNonSimpleVertexAttributes(kovaGeometryAttributes attribute) override;
+  HRESULT TransferAttributes(IGeometry* source, LONG attributes) override;
+  HRESULT CalculateNonSimpleVertexAttributes2(kovaGeometryAttributes attribute, VARIANT_BOOL extrapolate, VARIANT_BOOL fillFromSingle) override;
+  HRESULT ReplaceVertexAttributes(kovaGeometryAttributes attribute, double oldValue, double newValue) override;
+  HRESULT get_AttributeAwareness(LONG* mask) override;
+  HRESULT put_AttributeAwareness(LONG mask) override;
+  HRESULT get_AttributeDefined(LONG* mask) override;
+  HRESULT get_AttributeSimple(LONG* mask) override;
+  HRESULT DropAttribute(LONG mask) override;
+  HRESULT ClearAttributesAndAwareness() override;
+  virtual HRESULT get_ZAware(VARIANT_BOOL* aware);
+  virtual HRESULT put_ZAware(VARIANT_BOOL aware);
+  virtual HRESULT get_ZSimple(VARIANT_BOOL* simple);
+  virtual HRESULT DropZs();
+  virtual HRESULT get_PointIDAware(VARIANT_BOOL* aware);
+  virtual HRESULT put_PointIDAware(VARIANT_BOOL aware);
+  virtual HRESULT get_PointIDSimple(VARIANT_BOOL* simple);
+  virtual HRESULT DropPointIDs();
+  // Internal: the attribute summary (range, defined and simple masks, M and Z marks).
+  virtual void UpdateAttributes();
+  // The generic extrapolation of ExtrapolateMs (how: kovaExtrapolationEnum).
+  HRESULT ExtrapolateAttribute(kovaGeometryAttributes attribute, kovaExtrapolationEnum how, LONG fromPart,
+                               LONG fromPoint, LONG toPart, LONG toPoint);
+  uint8_t Awareness() const { return m_awareness; }
+  // ---- end EditAttributes.cpp ----
+
+  // ---- EditMs.cpp: M values ----
+  HRESULT get_MMonotonic(kovaMMonotonicEnum* monotonic) override;
+  HRESULT InsertMAtDistance(double m, double distance, VARIANT_BOOL asRatio, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) override;
+  HRESULT ReverseMsOrder() override;
+  HRESULT InterpolateMsBetween(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint) override;
+  HRESULT SetAndInterpolateMsBetween(double startM, double endM) override;
+  HRESULT SetMsAsDistance(VARIANT_BOOL asRatio) override;
+  HRESULT ExtrapolateMs(kovaExtrapolationEnum how, LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint) override;
+  HRESULT CalculateNonSimpleMs() override;
+  HRESULT get_MMonotonicity(LONG* monotonicity) override;
+  HRESULT QueryFirstLastM(double* first, double* last) override;
+  HRESULT OrientByMs() override;
+  virtual HRESULT get_MAware(VARIANT_BOOL* aware);
+  virtual HRESULT put_MAware(VARIANT_BOOL aware);
+  virtual HRESULT get_MSimple(VARIANT_BOOL* simple);
+  virtual HRESULT DropMs();
+  // ---- end EditMs.cpp ----
+
+  // ---- EditMQueries.cpp: queries by M and the M index ----
+  HRESULT GetMsAtDistance(double distance, VARIANT_BOOL asRatio, VARIANT* ms) override;
+  HRESULT GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* distances) override;
+  HRESULT GetPointsAtM(double m, double lateralOffset, IGeometryCollection** points) override;
+  HRESULT GetSubcurveBetweenMs(double fromM, double toM, IGeometryCollection** subcurves) override;
+  HRESULT GetSubcurveBetweenMsEx(double fromM, double toM, LONG* fromDetails, LONG* toDetails, IGeometryCollection** subcurves) override;
+  HRESULT GetNormalsAtM(double m, double length, IGeometryCollection** normals) override;
+  // Internal: the M index, built on first use (one reference held by this representation).
+  MIndexMgr* GetMIndex();
+  // ---- end EditMQueries.cpp ----
+
+  // ---- EditCalibrate.cpp: calibration and M sequences ----
+  HRESULT SetMsAsDistance2(IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps) override;
+  HRESULT UpdateMsByDistance(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint, double fromM, double toM, LONG updateHow, VARIANT_BOOL ignoreGaps) override;
+  HRESULT UpdateMsByMs(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint, double fromM, double toM, LONG updateHow) override;
+  HRESULT CalibrateByDistance(IEnumVertex* points, LONG updateHow, VARIANT_BOOL ignoreGaps, double cutoff, IEnumSplitPoint** splitPoints) override;
+  HRESULT CalibrateByMs(IEnumVertex* points, LONG updateHow, double cutoff, IEnumSplitPoint** splitPoints) override;
+  HRESULT UpdateAllMsByMs(IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps) override;
+  // ---- end EditCalibrate.cpp ----
+
+  // ---- EditPending.cpp: projection, geographic normalization, simplification, cut, WKB (later collaborators) ----
+  HRESULT Project(ISpatialReference* sr) override;
+  HRESULT GeoNormalize() override;
+  HRESULT GeoNormalizeFromLongitude(double longitude) override;
+  HRESULT GeodesicDensify(double maxSegmentLength) override;
+  HRESULT InterpolateFromSurface(IFunctionalSurface* surface) override;
+  virtual HRESULT get_IsSimple(VARIANT_BOOL* simple);
+  virtual HRESULT Simplify();
+  virtual HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right);
+  virtual HRESULT get_Boundary(IGeometry** boundary);
+  virtual HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple);
+  virtual HRESULT get_WkbSize(LONG* size);
+  virtual HRESULT ExportToWkb(LONG* size, BYTE* buffer);
+  virtual HRESULT ImportFromWkb(LONG* size, BYTE* buffer);
+  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
+  HRESULT GeoNormalizeEx(ISpatialReference* sr, double step, BitSet* ringOrientation) override;
+  HRESULT BasicProject(kovaTransformDirection direction, ISpatialReference* sr, double unused);
+  // ---- end EditPending.cpp ----
+
+  // Fields, in order.
+  ISpatialReference* m_spatialReference = nullptr;  // held as its ISpatialReference2, or null
+  BaseArray<IPath*> m_parts;                       // one owned reference per part
+  WKSEnvelope m_envelope{};
+  double m_length = 0.0;
+  double m_zMin = 0.0, m_mMin = 0.0, m_zMax = 0.0, m_mMax = 0.0;
+  uint16_t m_flags = c_KnownSimple;
+  uint8_t m_awareness = 0;          // Z 128, M 64, ID 16
+  uint8_t m_definedAttributes = 0;  // attributes that carry values
+  uint8_t m_simpleAttributes = 0;   // attributes without empty values
+  bool m_changed = false;
+  // The block offsets of the last buffer written are the base's m_attributeOffsets.
+  MIndexMgr* m_mIndex = nullptr;
+};
+
+}  // namespace KOVA
+
+// The operations IPolygon4, IPolyline5 and ICurve3 declare a second time: each forwards to
+// the one implementation of EditPolyBase.
+#define VX_EDITPOLY_FORWARD_IGEOMETRY \
+  HRESULT get_SpatialReference(ISpatialReference** sr) override { return EditPolyBase::get_SpatialReference(sr); } \
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return EditPolyBase::putref_SpatialReference(sr); } \
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override { return EditPolyBase::get_IsEmpty(empty); } \
+  HRESULT SetEmpty() override { return EditPolyBase::SetEmpty(); } \
+  HRESULT QueryEnvelope(IEnvelope* envelope) override { return EditPolyBase::QueryEnvelope(envelope); } \
+  HRESULT get_Envelope(IEnvelope** envelope) override { return EditPolyBase::get_Envelope(envelope); } \
+  HRESULT Project(ISpatialReference* sr) override { return EditPolyBase::Project(sr); } \
+  HRESULT SnapToSpatialReference() override { return EditPolyBase::SnapToSpatialReference(); } \
+  HRESULT GeoNormalize() override { return EditPolyBase::GeoNormalize(); } \
+  HRESULT GeoNormalizeFromLongitude(double longitude) override { return EditPolyBase::GeoNormalizeFromLongitude(longitude); }
+
+#define VX_EDITPOLY_FORWARD_ICURVE \
+  HRESULT get_Length(double* length) override { return EditPolyBase::get_Length(length); } \
+  HRESULT get_FromPoint(IPoint** from) override { return EditPolyBase::get_FromPoint(from); } \
+  HRESULT put_FromPoint(IPoint* from) override { return EditPolyBase::put_FromPoint(from); } \
+  HRESULT QueryFromPoint(IPoint* from) override { return EditPolyBase::QueryFromPoint(from); } \
+  HRESULT get_ToPoint(IPoint** to) override { return EditPolyBase::get_ToPoint(to); } \
+  HRESULT put_ToPoint(IPoint* to) override { return EditPolyBase::put_ToPoint(to); } \
+  HRESULT QueryToPoint(IPoint* to) override { return EditPolyBase::QueryToPoint(to); } \
+  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override { return EditPolyBase::QueryPoint(extension, distance, asRatio, point); } \
+  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out, double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override { return EditPolyBase::QueryPointAndDistance(extension, in, asRatio, out, distanceAlong, distanceFrom, rightSide); } \
+  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* tangent) override { return EditPolyBase::QueryTangent(extension, distance, asRatio, length, tangent); } \
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* normal) override { return EditPolyBase::QueryNormal(extension, distance, asRatio, length, normal); } \
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override { return EditPolyBase::GetSubcurve(fromDistance, toDistance, asRatio, subcurve); } \
+  HRESULT ReverseOrientation() override { return EditPolyBase::ReverseOrientation(); } \
+  HRESULT get_IsClosed(VARIANT_BOOL* closed) override { return EditPolyBase::get_IsClosed(closed); }
+
+#define VX_EDITPOLY_FORWARD_IPOLYCURVE \
+  HRESULT Densify(double maxSegmentLength, double maxDeviation) override { return EditPolyBase::Densify(maxSegmentLength, maxDeviation); } \
+  HRESULT Weed(double maxOffsetFactor) override { return EditPolyBase::Weed(maxOffsetFactor); } \
+  HRESULT Generalize(double maxAllowableOffset) override { return EditPolyBase::Generalize(maxAllowableOffset); } \
+  HRESULT Smooth(double maxAllowableOffset) override { return EditPolyBase::Smooth(maxAllowableOffset); } \
+  HRESULT SplitAtPoint(IPoint* splitPoint, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) override { return EditPolyBase::SplitAtPoint(splitPoint, projectOnto, createPart, splitHappened, newPartIndex, newSegmentIndex); } \
+  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) override { return EditPolyBase::SplitAtDistance(distance, asRatio, createPart, splitHappened, newPartIndex, newSegmentIndex); }

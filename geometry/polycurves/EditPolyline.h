@@ -1,0 +1,66 @@
+// The polyline form of the edit representation: EditPolyBase over Path parts, with IPolyline5
+// and ICurve3.
+#pragma once
+
+#include "geometry/polycurves/EditPolyBase.h"
+
+namespace KOVA {
+
+class ShapePolyline;
+
+class EditPolyline : public EditPolyBase, public IPolyline5, public ICurve3 {
+ public:
+  // ---- EditPolyline.cpp: identity, lookup, construction ----
+  explicit EditPolyline(IUnknown* outer);
+  EditPolyline(IUnknown* outer, const ShapePolyline& shape);
+  EditPolyline(IUnknown* outer, const EditPolyline& source);
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"EditPolyline"; }
+  const wchar_t* GetProgID() override { return L"\"kova.Polyline\""; }
+  const wchar_t* GetHelpFile() override { return L"\"Vexa.hlp\""; }
+
+  HRESULT get_GeometryType(kovaGeometryType* type) override;
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
+  VX_EDITPOLY_FORWARD_IGEOMETRY
+  VX_EDITPOLY_FORWARD_ICURVE
+  VX_EDITPOLY_FORWARD_IPOLYCURVE
+
+  // The IPolyline check, then the base's copy.
+  HRESULT Assign(IClone* source) override;
+  IPath* CreatePart() override;
+  HRESULT CreatePart(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms, const LONG* ids,
+                     LONG firstPointIndex, const BYTE* records, const BYTE* recordsEnd, LONG* curveBytesUsed,
+                     IPath** part) override;
+  // E_POINTER for a null end, else E_NOTIMPL: a polyline does not move both ends at once.
+  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override;
+  // Not served: E_NOTIMPL.
+  HRESULT get_EnumShortestPath(LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint,
+                               IEnumSegment** segments) override;
+  // ---- end EditPolyline.cpp ----
+
+  // ---- EditShape.cpp: the polyline's type word ----
+  HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
+  // ---- end EditShape.cpp ----
+
+  // ---- EditHitTest.cpp: the polyline's end-point test ----
+  HRESULT HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
+                  LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
+  // ---- end EditHitTest.cpp ----
+
+  // ---- EditPolylinePending.cpp: the polyline operations (network simplification, cut, reshape, points and distances, extension) ----
+  HRESULT Reshape(IPath* reshapePath, VARIANT_BOOL* reshaped) override;
+  HRESULT SimplifyNetwork() override;
+  HRESULT TouchCut(IPolyline* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT SimplifyEx(VARIANT_BOOL planar) override;
+  HRESULT ReshapeEx(IPath* reshapePath, VARIANT_BOOL interpolate, VARIANT_BOOL* reshaped) override;
+  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* point,
+                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
+  HRESULT ConstructExtended(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed) override;
+  HRESULT ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed,
+                              IEnumSegment** added) override;
+  // ---- end EditPolylinePending.cpp ----
+};
+
+}  // namespace KOVA
