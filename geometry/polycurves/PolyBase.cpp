@@ -397,30 +397,28 @@ HRESULT PolyBase::IsEqualOfType(IClone* other, VARIANT_BOOL* equal, kovaGeometry
 
 // The buffer keeps NaN attribute values (flag 8) and writes curves in their current form
 // (0x400). The known-simple state, the spatial reference, the index and AllowIndexing
-// survive the switch.
+// survive the switch. Without a caller's buffer a local one serves small shapes; the new
+// representation copies it (attach is off then) before it goes.
 HRESULT PolyBase::ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {
   constexpr LONG c_flags = 0x409;
+  constexpr LONG c_localBytes = 2000;
+  struct Fresh {
+    ShapePolyBase* s;
+    ~Fresh() {
+      if (s) s->InternalRelease();
+    }
+  } holder{fresh};
   LONG local = 0;
   LONG* needed = size ? size : &local;
-  HRESULT hr = m_rep->get_KOVAShapeSizeEx2(c_flags, needed);
-  if (FAILED(hr)) {
-    fresh->InternalRelease();
-    return hr;
-  }
-  std::vector<BYTE> own;
+  HRESULT hr = get_KOVAShapeSizeEx2(c_flags, needed);
+  if (FAILED(hr)) return hr;
+  BYTE small[c_localBytes];
+  std::vector<BYTE> large;
   if (buffer) {
-    if (*needed > bufferSize) {
-      fresh->InternalRelease();
-      return E_FAIL;
-    }
+    if (*needed > bufferSize) return E_FAIL;
   } else {
-    try {
-      own.resize(static_cast<size_t>(std::max<LONG>(*needed, 1)));
-    } catch (...) {
-      fresh->InternalRelease();
-      throw;
-    }
-    buffer = own.data();
+    if (*needed > c_localBytes) large.resize(static_cast<size_t>(*needed));
+    buffer = large.empty() ? small : large.data();
     attach = false;
   }
   ComPtr<ISpatialReference> sr;
@@ -428,19 +426,17 @@ HRESULT PolyBase::ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG buf
   VARIANT_BOOL knownSimple = VARIANT_FALSE;
   const bool simple = m_rep->get_IsKnownSimple(&knownSimple) == S_OK;
   LONG written = *needed;
-  hr = m_rep->ExportToKOVAShapeEx2(c_flags, &written, buffer);
+  hr = ExportToKOVAShapeEx2(c_flags, &written, buffer);
   if (SUCCEEDED(hr)) {
     LONG length = written;
     hr = fresh->ImportFromKOVAShapeEx(attach ? 5 : 1, &length, buffer);
   }
-  if (FAILED(hr)) {
-    fresh->InternalRelease();
-    return hr;
-  }
+  if (FAILED(hr)) return hr;
   fresh->putref_SpatialReference(sr.Get());
   fresh->put_IsKnownSimple(simple ? VARIANT_TRUE : VARIANT_FALSE);
   PolycurveRepresentation* old = m_rep;
   m_rep = fresh;
+  holder.s = nullptr;
   m_mode = c_ShapeMode;
   old->InternalRelease();
   return S_OK;
