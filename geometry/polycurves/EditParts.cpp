@@ -3,6 +3,7 @@
 // segment indexes to a part and an index inside it.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
@@ -217,6 +218,13 @@ HRESULT EditPolyBase::BuildPart(PathBase* fresh, IPath* face, LONG pointCount, c
   }
   *part = face;
   return S_OK;
+}
+
+IPath* EditPolyBase::CreatePart() {
+  IPath* part = nullptr;
+  HRESULT hr = CreatePart(0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, &part);
+  if (FAILED(hr)) throw std::bad_alloc();
+  return part;
 }
 
 // ---- Flat indexes ----------------------------------------------------------------------------------
