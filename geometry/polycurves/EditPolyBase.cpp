@@ -201,6 +201,8 @@ HRESULT EditPolyBase::QueryEnvelope(IEnvelope* envelope) {
   HRESULT hr = envelope->PutWKSCoords(&m_envelope);
   if (FAILED(hr)) return hr;
   UpdateAttributes();
+  // A summary that could not be made is not handed out as ranges.
+  if (!(m_flags & c_AttributesValid)) return S_OK;
   if (m_awareness & kovaAttrZ) {
     envelope->put_ZMin(m_zMin);
     envelope->put_ZMax(m_zMax);
