@@ -365,6 +365,36 @@ TEST_F(EditCoreParts, AssignRefusesTheOtherKindAndCopiesHaveOwnParts) {
   ExpectRecord(IID_IClone, L"The source geometry is not a polygon.");
 }
 
+// A buffer read in edit mode rebuilds the parts; one the reader refuses leaves the geometry
+// empty, still in edit mode, with the reader's error.
+TEST_F(EditCoreParts, ShapeImportInEditModeRebuildsTheParts) {
+  ComPtr<IGeometryCollection> parts = Mixed(false);
+  ASSERT_EQ(parts->RemoveGeometries(0, 1), S_OK);
+  ASSERT_FALSE(PolycurveInShapeMode(parts.Get()));
+  ComPtr<IKOVAShape2> shape;
+  ASSERT_EQ(parts->QueryInterface(IID_IKOVAShape2, shape.VoidAddress()), S_OK);
+  polyshape::Form two;
+  two.type = 3;
+  two.box[2] = two.box[3] = 3;
+  two.parts = {0, 2};
+  two.xy = {0, 0, 1, 1, 2, 2, 3, 3, 3, 0};
+  std::vector<unsigned char> bytes = polyshape::Build(two);
+  LONG size = static_cast<LONG>(bytes.size());
+  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  EXPECT_FALSE(PolycurveInShapeMode(parts.Get()));
+  ASSERT_EQ(Count(parts.Get()), 2);
+  EXPECT_EQ(PointsOf(At(parts.Get(), 1).Get()), 3);
+
+  two.type = 5;  // a polygon's buffer
+  bytes = polyshape::Build(two);
+  size = static_cast<LONG>(bytes.size());
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), VX_E_WRONG_TYPE);
+  ExpectRecord(IID_IKOVAShape2, c_wrongType);
+  EXPECT_EQ(Count(parts.Get()), 0);
+  EXPECT_FALSE(PolycurveInShapeMode(parts.Get()));
+}
+
 // A spatial reference given in edit mode reaches every part, and parts added later get it.
 TEST_F(EditCoreParts, TheSpatialReferenceReachesEveryPart) {
   ComPtr<IGeometryCollection> parts = Mixed(true);
