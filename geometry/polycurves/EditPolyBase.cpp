@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -398,6 +399,20 @@ void EditPolyBase::InvalThis(geometryInvalWhatEnum what, bool notifyParts) {
 
 // ---- Construction from the shape representation ------------------------------------------------------
 
+namespace {
+
+// A buffer's arrays of doubles lie where its layout puts them, 4-byte aligned only after an
+// odd count of 32-bit words: such an array is read through an aligned copy.
+template <class T>
+const T* Aligned(const T* values, LONG n, std::vector<T>& copy) {
+  if (reinterpret_cast<uintptr_t>(values) % alignof(T) == 0) return values;
+  copy.resize(static_cast<size_t>(n));
+  std::memcpy(copy.data(), values, sizeof(T) * static_cast<size_t>(n));
+  return copy.data();
+}
+
+}  // namespace
+
 // The parts are built aside and installed only when every one could be made, so a buffer whose
 // curve records do not fit its points leaves the representation as it was.
 HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
@@ -415,13 +430,18 @@ HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
       if (shape.m_ms) awareness |= kovaAttrM;
       if (shape.m_ids) awareness |= kovaAttrPointID;
       // An attribute block of empty values makes aware parts without values.
-      const double* zs = shape.m_zs && !std::isnan(shape.m_zRange[0]) ? shape.m_zs : nullptr;
-      const double* ms = shape.m_ms && !std::isnan(shape.m_mRange[0]) ? shape.m_ms : nullptr;
+      const LONG pointCount = shape.m_pointCount;
+      std::vector<WKSPoint> pointCopy;
+      std::vector<double> zCopy, mCopy;
+      const WKSPoint* points = Aligned(shape.m_points, pointCount, pointCopy);
+      const double* zs =
+          shape.m_zs && !std::isnan(shape.m_zRange[0]) ? Aligned(shape.m_zs, pointCount, zCopy) : nullptr;
+      const double* ms =
+          shape.m_ms && !std::isnan(shape.m_mRange[0]) ? Aligned(shape.m_ms, pointCount, mCopy) : nullptr;
       const LONG* ids = shape.m_ids;
       const BYTE* records = shape.m_curveCount > 0 ? shape.m_curves : nullptr;
       const BYTE* recordsEnd = records ? shape.m_curves + shape.m_curveBytes : nullptr;
       const LONG partCount = shape.m_partCount;
-      const LONG pointCount = shape.m_pointCount;
       parts.Reserve(partCount);
       // The part builders take this representation's awareness and spatial reference.
       const uint8_t savedAwareness = m_awareness;
@@ -449,7 +469,7 @@ HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
         const LONG n = next - start;
         LONG used = 0;
         IPath* part = nullptr;
-        HRESULT hr = CreatePart(n, shape.m_points + start, zs ? zs + start : nullptr, ms ? ms + start : nullptr,
+        HRESULT hr = CreatePart(n, points + start, zs ? zs + start : nullptr, ms ? ms + start : nullptr,
                                 ids ? ids + start : nullptr, start, cursor, recordsEnd, &used, &part);
         if (FAILED(hr)) return hr;
         parts.Insert(part);

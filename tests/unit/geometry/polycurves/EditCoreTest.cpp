@@ -102,7 +102,21 @@ TEST(EditCoreBuild, AwarenessComesFromTheBlocksAndEmptyBuffersFromTheTypeWord) {
     if (!c.empty) b.points = facade_test::AlongX(3);
     Line line(b);
     EXPECT_EQ(line->Awareness(), c.awareness) << std::hex << c.type;
-    EXPECT_EQ(line->PartCount(), c.empty ? 0 : 1);
+    ASSERT_EQ(line->PartCount(), c.empty ? 0 : 1);
+    if (c.empty) continue;
+    // One part leaves the buffer's points 4-byte aligned only: they are read all the same.
+    ComPtr<IPointCollection> points;
+    ASSERT_EQ(points.QueryFrom(line->Part(0)), S_OK);
+    WKSPoint last{};
+    EXPECT_EQ(points->QueryWKSPoints(2, 1, &last), S_OK);
+    EXPECT_EQ(last.X, 2);
+    if (c.zs) {
+      ComPtr<IPoint> vertex;
+      ASSERT_EQ(points->get_Point(2, vertex.Address()), S_OK);
+      double z = 0;
+      vertex->get_Z(&z);
+      EXPECT_EQ(z, 3);
+    }
   }
 }
 
