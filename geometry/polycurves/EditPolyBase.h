@@ -200,6 +200,102 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual HRESULT get_IndexedEnumSegments(IGeometry* query, IEnumSegment** segments);
   virtual HRESULT SynchronizeEmptyAttributes();
   virtual HRESULT SegmentsChanged();
+  // Internal: the part rebuilder behind densification. Empties the representation and makes
+  // one part per run of equal part index (an index change starts a new part, so a first index
+  // other than 0 leaves an empty part in front; no records give one empty part). It takes over
+  // the records' segment references whatever it answers, and a failure leaves the
+  // representation as it was.
+  HRESULT SetSegments(LONG count, SegPartMapping* records);
+  // The totals over all parts.
+  LONG SegmentTotal() const;
+  LONG PointTotal() const;
+  // Part i's own counts (a part of foreign origin is asked through its interfaces).
+  LONG PartSegmentCount(LONG i) const;
+  LONG PartPointCount(LONG i) const;
+  // A part's segment or point collection; null when a part of foreign origin has none.
+  static ComPtr<ISegmentCollection> SegmentsOf(IPath* part);
+  static ComPtr<IPointCollection4> PointsOf(IPath* part);
+  // A geometry without parts gets one empty part (*made tells); DropMadePart takes it out
+  // again after a failed call, so that a refused edit leaves no part behind.
+  HRESULT EnsurePart(bool* made);
+  void DropMadePart(bool made, HRESULT hr);
+  // The append forms: op(last part), on a part made first when there is none; invalidates
+  // whatever the part answered.
+  template <class Op>
+  HRESULT AppendToLast(Op&& op) {
+    bool made = false;
+    HRESULT hr = EnsurePart(&made);
+    if (FAILED(hr)) return hr;
+    hr = op(Part(PartCount() - 1));
+    DropMadePart(made, hr);
+    InvalThis(geometryInvalAll, false);
+    return hr;
+  }
+  // The set forms: the geometry becomes one part that op(part) has filled. A single part is
+  // filled in place; otherwise a new part is filled first and replaces every part only when
+  // op succeeds, so a refused set leaves the geometry as it was and a geometry may be set from
+  // itself. Invalidates whatever op answered.
+  template <class Op>
+  HRESULT SetContent(REFIID iid, Op&& op) {
+    if (PartCount() == 1) {
+      HRESULT hr = op(Part(0));
+      InvalThis(geometryInvalAll, false);
+      return hr;
+    }
+    HRESULT hr = vxGuard(this, iid, [&]() -> HRESULT {
+      ComPtr<IPath> fresh;
+      fresh.Attach(CreatePart());
+      HRESULT filled = op(fresh.Get());
+      if (FAILED(filled)) return filled;
+      IPath* parts[1] = {fresh.Get()};
+      ReplaceAllParts(1, parts);
+      return filled;
+    });
+    InvalThis(geometryInvalAll, false);
+    return hr;
+  }
+  // The insert and replace forms: op(part, index inside it) on the part the flat point or
+  // segment index maps to; invalidates when op succeeds.
+  template <class Op>
+  HRESULT AtMappedPart(bool points, LONG index, Op&& op) {
+    LONG part = 0, local = 0;
+    HRESULT hr = points ? FindPartIndexByPointIndex(index, &part, &local)
+                        : FindPartIndexBySegmentIndex(index, &part, &local);
+    if (FAILED(hr)) return hr;
+    hr = op(Part(part), local);
+    if (SUCCEEDED(hr)) InvalThis(geometryInvalAll, false);
+    return hr;
+  }
+  // Puts the count parts (their references added) in place of every part, which are released;
+  // room is made first (throws std::bad_alloc), so a failure changes nothing. No invalidation.
+  void ReplaceAllParts(LONG count, IPath* const* parts);
+  // AddSegment's and AddPoint's placing: the optional flat index of before or after is mapped
+  // onto a part, whose own AddSegment (segment) or AddPoint (point, when given) receives its
+  // index in the same role; with neither the last part appends.
+  HRESULT PlaceOne(ISegment* segment, IPoint* point, VARIANT* before, VARIANT* after);
+  // The walk of the range reads: from (part, local) on, query(part, local, take, offset) on each
+  // part with a share of the count, offset being the place of its first item in the caller's
+  // array. *ranOut tells that the parts ended with items still wanted. Answers the last part's
+  // result.
+  template <class Query>
+  HRESULT WalkRange(LONG part, LONG local, LONG count, bool points, bool* ranOut, Query&& query) {
+    HRESULT hr = S_OK;
+    LONGLONG remaining = count, offset = 0, at = local;
+    for (; remaining > 0 && part < PartCount(); ++part, at = 0) {
+      const LONGLONG n = points ? PartPointCount(part) : PartSegmentCount(part);
+      const LONGLONG take = n - at < remaining ? n - at : remaining;
+      if (take > 0) {
+        hr = query(Part(part), static_cast<LONG>(at), static_cast<LONG>(take), static_cast<LONG>(offset));
+        offset += take;
+      }
+      remaining -= n - at;
+    }
+    *ranOut = remaining > 0;
+    return hr;
+  }
+  // RemoveSegments and RemovePoints: the whole range is checked before any part changes; parts
+  // emptied whole (and parts without items met on the way) are removed.
+  HRESULT RemoveRange(bool points, LONG index, LONG count, VARIANT_BOOL closeGap);
   // ---- end EditSegments.cpp ----
 
   // ---- EditPoints.cpp: the point collection ----
