@@ -30,8 +30,7 @@ HRESULT EditPolyBase::QueryPoint(LONG index, IPoint* point) {
   LONG part = 0, local = 0;
   HRESULT hr = FindPartIndexByPointIndex(index, &part, &local);
   if (FAILED(hr)) return hr;
-  ComPtr<IPointCollection4> points = PointsOf(Part(part));
-  return points ? points->QueryPoint(local, point) : E_NOINTERFACE;
+  return PartCall(Part(part), &IPointCollection::QueryPoint, local, point);
 }
 
 // Fills what the parts hold; a count reaching past the last vertex then fails.
@@ -42,8 +41,7 @@ HRESULT EditPolyBase::QueryPoints(LONG index, LONG count, IPoint** points) {
   if (FAILED(hr) || count < 1) return hr;
   bool ranOut = false;
   hr = WalkRange(part, local, count, true, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    ComPtr<IPointCollection4> collection = PointsOf(p);
-    return collection ? collection->QueryPoints(at, take, points + offset) : E_NOINTERFACE;
+    return PartCall(p, &IPointCollection::QueryPoints, at, take, points + offset);
   });
   if (ranOut && SUCCEEDED(hr)) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
   return hr;
@@ -57,8 +55,7 @@ HRESULT EditPolyBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
   if (FAILED(hr) || count < 1) return hr;
   bool ranOut = false;
   return WalkRange(part, local, count, true, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    ComPtr<IPointCollection4> collection = PointsOf(p);
-    return collection ? collection->QueryWKSPoints(at, take, points + offset) : E_NOINTERFACE;
+    return PartCall(p, &IPointCollection::QueryWKSPoints, at, take, points + offset);
   });
 }
 
@@ -69,8 +66,7 @@ HRESULT EditPolyBase::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points)
   if (FAILED(hr) || count < 1) return hr;
   bool ranOut = false;
   return WalkRange(part, local, count, true, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    ComPtr<IPointCollection4> collection = PointsOf(p);
-    return collection ? collection->QueryWKSPointZs(at, take, points + offset) : E_NOINTERFACE;
+    return PartCall(p, &IPointCollection4::QueryWKSPointZs, at, take, points + offset);
   });
 }
 
@@ -82,109 +78,67 @@ HRESULT EditPolyBase::AddPoint(IPoint* point, VARIANT* before, VARIANT* after) {
 // ---- Append to the last part ------------------------------------------------------------------
 
 HRESULT EditPolyBase::AddPoints(LONG count, IPoint** points) {
-  return AppendToLast([&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->AddPoints(count, points) : E_NOINTERFACE;
-  });
+  return AppendToLast(&IPointCollection::AddPoints, count, points);
 }
 
 HRESULT EditPolyBase::AddPointCollection(IPointCollection* points) {
   if (!points) return E_POINTER;
-  return AppendToLast([&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->AddPointCollection(points) : E_NOINTERFACE;
-  });
+  return AppendToLast(&IPointCollection::AddPointCollection, points);
 }
 
 HRESULT EditPolyBase::AddWKSPoints(LONG count, WKSPoint* points) {
-  return AppendToLast([&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->AddWKSPoints(count, points) : E_NOINTERFACE;
-  });
+  return AppendToLast(&IPointCollection::AddWKSPoints, count, points);
 }
 
 HRESULT EditPolyBase::AddWKSPointZs(LONG count, WKSPointZ* points) {
-  return AppendToLast([&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->AddWKSPointZs(count, points) : E_NOINTERFACE;
-  });
+  return AppendToLast(&IPointCollection4::AddWKSPointZs, count, points);
 }
 
 // ---- The geometry becomes one part ------------------------------------------------------------
 
 HRESULT EditPolyBase::SetPoints(LONG count, IPoint** points) {
-  return SetContent(IID_IPointCollection, [&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->SetPoints(count, points) : E_NOINTERFACE;
-  });
+  return SetContent(IID_IPointCollection, &IPointCollection::SetPoints, count, points);
 }
 
 HRESULT EditPolyBase::SetPointCollection(IPointCollection* points) {
   if (!points) return E_POINTER;
-  return SetContent(IID_IPointCollection, [&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->SetPointCollection(points) : E_NOINTERFACE;
-  });
+  return SetContent(IID_IPointCollection, &IPointCollection::SetPointCollection, points);
 }
 
 HRESULT EditPolyBase::SetWKSPoints(LONG count, WKSPoint* points) {
-  return SetContent(IID_IPointCollection, [&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->SetWKSPoints(count, points) : E_NOINTERFACE;
-  });
+  return SetContent(IID_IPointCollection, &IPointCollection::SetWKSPoints, count, points);
 }
 
 HRESULT EditPolyBase::SetWKSPointZs(LONG count, WKSPointZ* points) {
-  return SetContent(IID_IPointCollection4, [&](IPath* part) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->SetWKSPointZs(count, points) : E_NOINTERFACE;
-  });
+  return SetContent(IID_IPointCollection4, &IPointCollection4::SetWKSPointZs, count, points);
 }
 
 // ---- Inside the mapped part -----------------------------------------------------------------------
 
 HRESULT EditPolyBase::InsertPoints(LONG index, LONG count, IPoint** points) {
-  return AtMappedPart(true, index, [&](IPath* part, LONG local) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->InsertPoints(local, count, points) : E_NOINTERFACE;
-  });
+  return AtMappedPart(true, index, &IPointCollection::InsertPoints, count, points);
 }
 
 HRESULT EditPolyBase::InsertPointCollection(LONG index, IPointCollection* points) {
   if (!points) return E_POINTER;
-  return AtMappedPart(true, index, [&](IPath* part, LONG local) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->InsertPointCollection(local, points) : E_NOINTERFACE;
-  });
+  return AtMappedPart(true, index, &IPointCollection::InsertPointCollection, points);
 }
 
 HRESULT EditPolyBase::InsertWKSPoints(LONG index, LONG count, WKSPoint* points) {
-  return AtMappedPart(true, index, [&](IPath* part, LONG local) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->InsertWKSPoints(local, count, points) : E_NOINTERFACE;
-  });
+  return AtMappedPart(true, index, &IPointCollection::InsertWKSPoints, count, points);
 }
 
 HRESULT EditPolyBase::InsertWKSPointZs(LONG index, LONG count, WKSPointZ* points) {
-  return AtMappedPart(true, index, [&](IPath* part, LONG local) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->InsertWKSPointZs(local, count, points) : E_NOINTERFACE;
-  });
+  return AtMappedPart(true, index, &IPointCollection4::InsertWKSPointZs, count, points);
 }
 
 HRESULT EditPolyBase::ReplacePoints(LONG index, LONG comingIn, LONG goingAway, IPoint** points) {
-  return AtMappedPart(true, index, [&](IPath* part, LONG local) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->ReplacePoints(local, comingIn, goingAway, points) : E_NOINTERFACE;
-  });
+  return AtMappedPart(true, index, &IPointCollection::ReplacePoints, comingIn, goingAway, points);
 }
 
 HRESULT EditPolyBase::ReplacePointCollection(LONG index, LONG goingAway, IPointCollection* points) {
   if (!points) return E_POINTER;
-  return AtMappedPart(true, index, [&](IPath* part, LONG local) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->ReplacePointCollection(local, goingAway, points) : E_NOINTERFACE;
-  });
+  return AtMappedPart(true, index, &IPointCollection::ReplacePointCollection, goingAway, points);
 }
 
 // -1 is the last vertex; a ring's own update moves its first and closing vertex together.
@@ -194,10 +148,7 @@ HRESULT EditPolyBase::UpdatePoint(LONG index, IPoint* point) {
   if (index == -1) index = total - 1;
   if (index < 0 || index >= total)
     return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
-  return AtMappedPart(true, index, [&](IPath* part, LONG local) {
-    ComPtr<IPointCollection4> collection = PointsOf(part);
-    return collection ? collection->UpdatePoint(local, point) : E_NOINTERFACE;
-  });
+  return AtMappedPart(true, index, &IPointCollection::UpdatePoint, point);
 }
 
 HRESULT EditPolyBase::RemovePoints(LONG index, LONG count) { return RemoveRange(true, index, count, VARIANT_FALSE); }

@@ -212,40 +212,48 @@ class EditPolyBase : public PolycurveRepresentation,
   // Part i's own counts (a part of foreign origin is asked through its interfaces).
   LONG PartSegmentCount(LONG i) const;
   LONG PartPointCount(LONG i) const;
-  // A part's segment or point collection; null when a part of foreign origin has none.
+  // A part's segment collection; null when a part of foreign origin has none.
   static ComPtr<ISegmentCollection> SegmentsOf(IPath* part);
-  static ComPtr<IPointCollection4> PointsOf(IPath* part);
+  // Calls a method of a part's segment or point collection (I, which the method names);
+  // E_NOINTERFACE for a part of foreign origin without it.
+  template <class I, class... Params, class... Args>
+  static HRESULT PartCall(IPath* part, HRESULT (I::*method)(Params...), Args... args) {
+    ComPtr<I> collection;
+    if (FAILED(collection.QueryFrom(part))) return E_NOINTERFACE;
+    return (collection.Get()->*method)(args...);
+  }
   // A geometry without parts gets one empty part (*made tells); DropMadePart takes it out
   // again after a failed call, so that a refused edit leaves no part behind.
   HRESULT EnsurePart(bool* made);
   void DropMadePart(bool made, HRESULT hr);
-  // The append forms: op(last part), on a part made first when there is none; invalidates
-  // whatever the part answered.
-  template <class Op>
-  HRESULT AppendToLast(Op&& op) {
+  // The append forms: the method on the last part, made first when there is none;
+  // invalidates whatever the part answered.
+  template <class I, class... Params, class... Args>
+  HRESULT AppendToLast(HRESULT (I::*method)(Params...), Args... args) {
     bool made = false;
     HRESULT hr = EnsurePart(&made);
     if (FAILED(hr)) return hr;
-    hr = op(Part(PartCount() - 1));
+    hr = PartCall(Part(PartCount() - 1), method, args...);
     DropMadePart(made, hr);
     InvalThis(geometryInvalAll, false);
     return hr;
   }
-  // The set forms: the geometry becomes one part that op(part) has filled. A single part is
+  // The set forms: the geometry becomes one part that the method has filled. A single part is
   // filled in place; otherwise a new part is filled first and replaces every part only when
-  // op succeeds, so a refused set leaves the geometry as it was and a geometry may be set from
-  // itself. Invalidates whatever op answered.
-  template <class Op>
-  HRESULT SetContent(REFIID iid, Op&& op) {
+  // the method succeeds, so a refused set leaves the geometry as it was and a geometry may be
+  // set from itself. Invalidates whatever the part answered.
+  template <class I, class... Params, class... Args>
+  HRESULT SetContent(REFIID iid, HRESULT (I::*method)(Params...), Args... args) {
     if (PartCount() == 1) {
-      HRESULT hr = op(Part(0));
+      HRESULT hr = PartCall(Part(0), method, args...);
       InvalThis(geometryInvalAll, false);
       return hr;
     }
     HRESULT hr = vxGuard(this, iid, [&]() -> HRESULT {
       ComPtr<IPath> fresh;
       fresh.Attach(CreatePart());
-      HRESULT filled = op(fresh.Get());
+      if (!fresh) return E_OUTOFMEMORY;
+      HRESULT filled = PartCall(fresh.Get(), method, args...);
       if (FAILED(filled)) return filled;
       IPath* parts[1] = {fresh.Get()};
       ReplaceAllParts(1, parts);
@@ -254,15 +262,15 @@ class EditPolyBase : public PolycurveRepresentation,
     InvalThis(geometryInvalAll, false);
     return hr;
   }
-  // The insert and replace forms: op(part, index inside it) on the part the flat point or
-  // segment index maps to; invalidates when op succeeds.
-  template <class Op>
-  HRESULT AtMappedPart(bool points, LONG index, Op&& op) {
+  // The insert and replace forms: the method on the part the flat point or segment index
+  // maps to, with the index inside it first; invalidates when the part succeeds.
+  template <class I, class... Params, class... Args>
+  HRESULT AtMappedPart(bool points, LONG index, HRESULT (I::*method)(Params...), Args... args) {
     LONG part = 0, local = 0;
     HRESULT hr = points ? FindPartIndexByPointIndex(index, &part, &local)
                         : FindPartIndexBySegmentIndex(index, &part, &local);
     if (FAILED(hr)) return hr;
-    hr = op(Part(part), local);
+    hr = PartCall(Part(part), method, local, args...);
     if (SUCCEEDED(hr)) InvalThis(geometryInvalAll, false);
     return hr;
   }

@@ -28,15 +28,16 @@ bool IsEmptyGeometry(EditPolyBase& poly) {
 }
 
 // The insert-from-range and replace forms: on an empty geometry the first part (made when
-// there is none, and dropped again when the call is refused) receives op with emptyIndex;
-// otherwise the part the flat index maps to.
-template <class Op>
-HRESULT AtSegmentOrFirstPart(EditPolyBase& poly, LONG index, LONG emptyIndex, Op&& op) {
-  if (!IsEmptyGeometry(poly)) return poly.AtMappedPart(false, index, op);
+// there is none, and dropped again when the call is refused) receives the method with
+// emptyIndex; otherwise the part the flat index maps to.
+template <class I, class... Params, class... Args>
+HRESULT AtSegmentOrFirstPart(EditPolyBase& poly, LONG index, LONG emptyIndex, HRESULT (I::*method)(Params...),
+                             Args... args) {
+  if (!IsEmptyGeometry(poly)) return poly.AtMappedPart(false, index, method, args...);
   bool made = false;
   HRESULT hr = poly.EnsurePart(&made);
   if (FAILED(hr)) return hr;
-  hr = op(poly.Part(0), emptyIndex);
+  hr = EditPolyBase::PartCall(poly.Part(0), method, emptyIndex, args...);
   poly.DropMadePart(made, hr);
   if (SUCCEEDED(hr)) poly.InvalThis(geometryInvalAll, false);
   return hr;
@@ -52,23 +53,17 @@ ComPtr<ISegmentCollection> EditPolyBase::SegmentsOf(IPath* part) {
   return segments;
 }
 
-ComPtr<IPointCollection4> EditPolyBase::PointsOf(IPath* part) {
-  ComPtr<IPointCollection4> points;
-  points.QueryFrom(part);
-  return points;
-}
-
 LONG EditPolyBase::PartSegmentCount(LONG i) const {
   if (PathBase* path = PartImpl(i)) return path->SegmentCount();
   LONG n = 0;
-  if (ComPtr<ISegmentCollection> segments = SegmentsOf(Part(i))) segments->get_SegmentCount(&n);
+  PartCall(Part(i), &ISegmentCollection::get_SegmentCount, &n);
   return n;
 }
 
 LONG EditPolyBase::PartPointCount(LONG i) const {
   if (PathBase* path = PartImpl(i)) return path->VertexCount();
   LONG n = 0;
-  if (ComPtr<IPointCollection4> points = PointsOf(Part(i))) points->get_PointCount(&n);
+  PartCall(Part(i), &IPointCollection::get_PointCount, &n);
   return n;
 }
 
@@ -144,13 +139,8 @@ HRESULT EditPolyBase::PlaceOne(ISegment* segment, IPoint* point, VARIANT* before
     V_I4(&position) = local;
     VARIANT* b = hasBefore ? &position : nullptr;
     VARIANT* a = hasAfter ? &position : nullptr;
-    if (point) {
-      ComPtr<IPointCollection4> points = PointsOf(Part(part));
-      hr = points ? points->AddPoint(point, b, a) : E_NOINTERFACE;
-    } else {
-      ComPtr<ISegmentCollection> segments = SegmentsOf(Part(part));
-      hr = segments ? segments->AddSegment(segment, b, a) : E_NOINTERFACE;
-    }
+    hr = point ? PartCall(Part(part), &IPointCollection::AddPoint, point, b, a)
+               : PartCall(Part(part), &ISegmentCollection::AddSegment, segment, b, a);
   }
   DropMadePart(made, hr);
   InvalThis(geometryInvalAll, false);
@@ -178,13 +168,9 @@ HRESULT EditPolyBase::RemoveRange(bool points, LONG index, LONG count, VARIANT_B
     const LONGLONG n = points ? PartPointCount(part) : PartSegmentCount(part);
     const LONGLONG take = std::min(n - local, remaining);
     if (take > 0) {
-      if (points) {
-        ComPtr<IPointCollection4> collection = PointsOf(Part(part));
-        hr = collection ? collection->RemovePoints(local, static_cast<LONG>(take)) : E_NOINTERFACE;
-      } else {
-        ComPtr<ISegmentCollection> collection = SegmentsOf(Part(part));
-        hr = collection ? collection->RemoveSegments(local, static_cast<LONG>(take), closeGap) : E_NOINTERFACE;
-      }
+      const LONG k = static_cast<LONG>(take);
+      hr = points ? PartCall(Part(part), &IPointCollection::RemovePoints, local, k)
+                  : PartCall(Part(part), &ISegmentCollection::RemoveSegments, local, k, closeGap);
       if (FAILED(hr)) break;
     }
     remaining -= n - local;
@@ -218,8 +204,7 @@ HRESULT EditPolyBase::get_Segment(LONG index, ISegment** segment) {
   LONG part = 0, local = 0;
   HRESULT hr = FindPartIndexBySegmentIndex(index, &part, &local);
   if (FAILED(hr)) return hr;
-  ComPtr<ISegmentCollection> segments = SegmentsOf(Part(part));
-  return segments ? segments->get_Segment(local, segment) : E_NOINTERFACE;
+  return PartCall(Part(part), &ISegmentCollection::get_Segment, local, segment);
 }
 
 HRESULT EditPolyBase::QuerySegments(LONG index, LONG count, ISegment** segments) {
@@ -234,8 +219,7 @@ HRESULT EditPolyBase::QuerySegments(LONG index, LONG count, ISegment** segments)
   // A count past the last segment fills what there is.
   bool ranOut = false;
   return WalkRange(part, local, count, false, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(p);
-    return collection ? collection->QuerySegments(at, take, segments + offset) : E_NOINTERFACE;
+    return PartCall(p, &ISegmentCollection::QuerySegments, at, take, segments + offset);
   });
 }
 
@@ -245,58 +229,37 @@ HRESULT EditPolyBase::AddSegment(ISegment* segment, VARIANT* before, VARIANT* af
 }
 
 HRESULT EditPolyBase::AddSegments(LONG count, ISegment** segments) {
-  return AppendToLast([&](IPath* part) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->AddSegments(count, segments) : E_NOINTERFACE;
-  });
+  return AppendToLast(&ISegmentCollection::AddSegments, count, segments);
 }
 
 HRESULT EditPolyBase::AddSegmentCollection(ISegmentCollection* source) {
   if (!source) return E_POINTER;
-  return AppendToLast([&](IPath* part) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->AddSegmentCollection(source) : E_NOINTERFACE;
-  });
+  return AppendToLast(&ISegmentCollection::AddSegmentCollection, source);
 }
 
 HRESULT EditPolyBase::InsertSegments(LONG index, LONG count, ISegment** segments) {
   if (IsEmptyGeometry(*this)) return AddSegments(count, segments);
-  return AtMappedPart(false, index, [&](IPath* part, LONG local) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->InsertSegments(local, count, segments) : E_NOINTERFACE;
-  });
+  return AtMappedPart(false, index, &ISegmentCollection::InsertSegments, count, segments);
 }
 
 HRESULT EditPolyBase::InsertSegmentCollection(LONG index, ISegmentCollection* source) {
   if (!source) return E_POINTER;
   if (IsEmptyGeometry(*this)) return AddSegmentCollection(source);
-  return AtMappedPart(false, index, [&](IPath* part, LONG local) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->InsertSegmentCollection(local, source) : E_NOINTERFACE;
-  });
+  return AtMappedPart(false, index, &ISegmentCollection::InsertSegmentCollection, source);
 }
 
 HRESULT EditPolyBase::InsertSegmentCollectionEx(LONG index, LONG start, LONG count, ISegmentCollection* source) {
   if (!source) return E_POINTER;
-  return AtSegmentOrFirstPart(*this, index, 0, [&](IPath* part, LONG local) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->InsertSegmentCollectionEx(local, start, count, source) : E_NOINTERFACE;
-  });
+  return AtSegmentOrFirstPart(*this, index, 0, &ISegmentCollection::InsertSegmentCollectionEx, start, count, source);
 }
 
 HRESULT EditPolyBase::ReplaceSegments(LONG index, LONG comingIn, LONG goingAway, ISegment** segments) {
-  return AtSegmentOrFirstPart(*this, index, index, [&](IPath* part, LONG local) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->ReplaceSegments(local, comingIn, goingAway, segments) : E_NOINTERFACE;
-  });
+  return AtSegmentOrFirstPart(*this, index, index, &ISegmentCollection::ReplaceSegments, comingIn, goingAway, segments);
 }
 
 HRESULT EditPolyBase::ReplaceSegmentCollection(LONG index, LONG goingAway, ISegmentCollection* source) {
   if (!source) return E_POINTER;
-  return AtSegmentOrFirstPart(*this, index, index, [&](IPath* part, LONG local) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->ReplaceSegmentCollection(local, goingAway, source) : E_NOINTERFACE;
-  });
+  return AtSegmentOrFirstPart(*this, index, index, &ISegmentCollection::ReplaceSegmentCollection, goingAway, source);
 }
 
 HRESULT EditPolyBase::RemoveSegments(LONG index, LONG count, VARIANT_BOOL closeGap) {
@@ -304,18 +267,12 @@ HRESULT EditPolyBase::RemoveSegments(LONG index, LONG count, VARIANT_BOOL closeG
 }
 
 HRESULT EditPolyBase::SetSegments(LONG count, ISegment** segments) {
-  return SetContent(IID_ISegmentCollection, [&](IPath* part) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->SetSegments(count, segments) : E_NOINTERFACE;
-  });
+  return SetContent(IID_ISegmentCollection, &ISegmentCollection::SetSegments, count, segments);
 }
 
 HRESULT EditPolyBase::SetSegmentCollection(ISegmentCollection* source) {
   if (!source) return E_POINTER;
-  return SetContent(IID_ISegmentCollection, [&](IPath* part) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(part);
-    return collection ? collection->SetSegmentCollection(source) : E_NOINTERFACE;
-  });
+  return SetContent(IID_ISegmentCollection, &ISegmentCollection::SetSegmentCollection, source);
 }
 
 HRESULT EditPolyBase::get_EnumSegments(IEnumSegment** segments) {
@@ -343,8 +300,7 @@ HRESULT EditPolyBase::get_EnumCurve(IEnumCurve** curve) {
 // A null out-parameter is allowed: the answer is the code.
 HRESULT EditPolyBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
   for (LONG i = 0; i < PartCount(); ++i) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(Part(i));
-    if (collection && collection->HasNonLinearSegments(nonLinear) == S_OK) return S_OK;
+    if (PartCall(Part(i), &ISegmentCollection::HasNonLinearSegments, nonLinear) == S_OK) return S_OK;
   }
   if (nonLinear) *nonLinear = VARIANT_FALSE;
   return S_FALSE;
@@ -359,8 +315,7 @@ HRESULT EditPolyBase::get_IndexedEnumSegments(IGeometry*, IEnumSegment** segment
 HRESULT EditPolyBase::SynchronizeEmptyAttributes() {
   HRESULT hr = S_OK;
   for (LONG i = 0; i < PartCount() && SUCCEEDED(hr); ++i) {
-    ComPtr<ISegmentCollection> collection = SegmentsOf(Part(i));
-    hr = collection ? collection->SynchronizeEmptyAttributes() : E_NOINTERFACE;
+    hr = PartCall(Part(i), &ISegmentCollection::SynchronizeEmptyAttributes);
   }
   InvalThis(geometryInvalAttributes, false);
   return hr;
