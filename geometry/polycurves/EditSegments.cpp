@@ -53,20 +53,6 @@ ComPtr<ISegmentCollection> EditPolyBase::SegmentsOf(IPath* part) {
   return segments;
 }
 
-LONG EditPolyBase::PartSegmentCount(LONG i) const {
-  if (PathBase* path = PartImpl(i)) return path->SegmentCount();
-  LONG n = 0;
-  PartCall(Part(i), &ISegmentCollection::get_SegmentCount, &n);
-  return n;
-}
-
-LONG EditPolyBase::PartPointCount(LONG i) const {
-  if (PathBase* path = PartImpl(i)) return path->VertexCount();
-  LONG n = 0;
-  PartCall(Part(i), &IPointCollection::get_PointCount, &n);
-  return n;
-}
-
 LONG EditPolyBase::SegmentTotal() const {
   LONGLONG total = 0;
   for (LONG i = 0; i < PartCount(); ++i) total += PartSegmentCount(i);
