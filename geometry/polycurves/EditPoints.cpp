@@ -2,7 +2,6 @@
 // numbered sequence, each part counting its own (a ring's closing vertex is its last; parts
 // share none). Every request is mapped onto one part and left to that part's own point
 // collection; points handed in are read there, never kept.
-#include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/EditEnumerators.h"
 #include "geometry/polycurves/EditPolyBase.h"
@@ -33,41 +32,18 @@ HRESULT EditPolyBase::QueryPoint(LONG index, IPoint* point) {
   return PartCall(Part(part), &IPointCollection::QueryPoint, local, point);
 }
 
-// Fills what the parts hold; a count reaching past the last vertex then fails.
+// Fills what the parts hold; a count reaching past the last vertex then fails, where the
+// record reads succeed.
 HRESULT EditPolyBase::QueryPoints(LONG index, LONG count, IPoint** points) {
-  if (!points) return E_POINTER;
-  LONG part = 0, local = 0;
-  HRESULT hr = FindPartIndexByPointIndex(index, &part, &local);
-  if (FAILED(hr) || count < 1) return hr;
-  bool ranOut = false;
-  hr = WalkRange(part, local, count, true, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    return PartCall(p, &IPointCollection::QueryPoints, at, take, points + offset);
-  });
-  if (ranOut && SUCCEEDED(hr)) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
-  return hr;
+  return ReadRange(true, index, count, points, &IPointCollection::QueryPoints, true);
 }
 
-// The record reads fill what the parts hold and succeed.
 HRESULT EditPolyBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
-  if (!points) return E_POINTER;
-  LONG part = 0, local = 0;
-  HRESULT hr = FindPartIndexByPointIndex(index, &part, &local);
-  if (FAILED(hr) || count < 1) return hr;
-  bool ranOut = false;
-  return WalkRange(part, local, count, true, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    return PartCall(p, &IPointCollection::QueryWKSPoints, at, take, points + offset);
-  });
+  return ReadRange(true, index, count, points, &IPointCollection::QueryWKSPoints, false);
 }
 
 HRESULT EditPolyBase::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) {
-  if (!points) return E_POINTER;
-  LONG part = 0, local = 0;
-  HRESULT hr = FindPartIndexByPointIndex(index, &part, &local);
-  if (FAILED(hr) || count < 1) return hr;
-  bool ranOut = false;
-  return WalkRange(part, local, count, true, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    return PartCall(p, &IPointCollection4::QueryWKSPointZs, at, take, points + offset);
-  });
+  return ReadRange(true, index, count, points, &IPointCollection4::QueryWKSPointZs, false);
 }
 
 HRESULT EditPolyBase::AddPoint(IPoint* point, VARIANT* before, VARIANT* after) {
@@ -146,8 +122,7 @@ HRESULT EditPolyBase::UpdatePoint(LONG index, IPoint* point) {
   if (!point) return E_POINTER;
   const LONG total = PointTotal();
   if (index == -1) index = total - 1;
-  if (index < 0 || index >= total)
-    return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
+  if (index < 0 || index >= total) return OutOfCollection(IID_IPointCollection);
   return AtMappedPart(true, index, &IPointCollection::UpdatePoint, point);
 }
 

@@ -333,6 +333,25 @@ class EditPolyBase : public PolycurveRepresentation,
     *ranOut = remaining > 0;
     return hr;
   }
+  // The range reads: the flat index mapped, then the method on each part from there with its
+  // share of count items, into consecutive entries of out. A count below 1 reads nothing; when
+  // the parts end with items still wanted, shortFails makes the read fail after filling what
+  // there is, else it succeeds.
+  template <class I, class T>
+  HRESULT ReadRange(bool points, LONG index, LONG count, T* out, HRESULT (I::*method)(LONG, LONG, T*),
+                    bool shortFails) {
+    if (!out) return E_POINTER;
+    LONG part = 0, local = 0;
+    HRESULT hr = points ? FindPartIndexByPointIndex(index, &part, &local)
+                        : FindPartIndexBySegmentIndex(index, &part, &local);
+    if (FAILED(hr) || count < 1) return hr;
+    bool ranOut = false;
+    hr = WalkRange(part, local, count, points, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
+      return PartCall(p, method, at, take, out + offset);
+    });
+    if (ranOut && shortFails && SUCCEEDED(hr)) return OutOfCollection(points ? IID_IPointCollection : IID_ISegmentCollection);
+    return hr;
+  }
   // RemoveSegments and RemovePoints: the whole range is checked before any part changes; parts
   // emptied whole (and parts without items met on the way) are removed.
   HRESULT RemoveRange(bool points, LONG index, LONG count, VARIANT_BOOL closeGap);

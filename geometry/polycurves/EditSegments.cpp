@@ -146,7 +146,7 @@ HRESULT EditPolyBase::RemoveRange(bool points, LONG index, LONG count, VARIANT_B
   const LONGLONG at = index == -1 ? total : index;
   const LONGLONG away = count == -1 ? total - at : count;
   if (away < 0 || at + away > total)
-    return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, points ? IID_IPointCollection : IID_ISegmentCollection);
+    return OutOfCollection(points ? IID_IPointCollection : IID_ISegmentCollection);
   if (away == 0) return S_OK;
   LONGLONG remaining = away;
   hr = S_OK;
@@ -197,16 +197,10 @@ HRESULT EditPolyBase::QuerySegments(LONG index, LONG count, ISegment** segments)
   if (!segments) return E_POINTER;
   const LONG total = SegmentTotal();
   if (index == -1) index = total - 1;
-  if (index < 0) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_ISegmentCollection);
+  if (index < 0) return OutOfCollection(IID_ISegmentCollection);
   if (count == -1) count = total - index;
-  LONG part = 0, local = 0;
-  HRESULT hr = FindPartIndexBySegmentIndex(index, &part, &local);
-  if (FAILED(hr) || count < 1) return hr;
   // A count past the last segment fills what there is.
-  bool ranOut = false;
-  return WalkRange(part, local, count, false, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
-    return PartCall(p, &ISegmentCollection::QuerySegments, at, take, segments + offset);
-  });
+  return ReadRange(false, index, count, segments, &ISegmentCollection::QuerySegments, false);
 }
 
 HRESULT EditPolyBase::AddSegment(ISegment* segment, VARIANT* before, VARIANT* after) {
