@@ -399,7 +399,10 @@ TEST_F(EditPointsClient, RemovePointsRemovesAcrossPartsAndDropsEmptiedParts) {
 TEST_F(EditPointsClient, WhatTheRepresentationDoesNotServe) {
   ComPtr<IPointCollection4> g = ThreeAndFour();
   IPoint* out[1] = {};
-  EXPECT_EQ(As<IPointCollection2>(g.Get())->GetPoints(0, 1, out), E_NOTIMPL);
+  EXPECT_TRUE(Failed(As<IPointCollection2>(g.Get())->GetPoints(0, 1, out), E_NOTIMPL, IID_IPointCollection2));
+  ComPtr<IEnumVertex> vertices;
+  EXPECT_TRUE(Failed(g->get_IndexedEnumVertices(PointAt(1, 0).Get(), vertices.Address()), E_NOTIMPL,
+                     IID_IPointCollection3));
   EXPECT_EQ(g->get_EnumVertices(nullptr), E_POINTER);
 }
 

@@ -382,6 +382,24 @@ TEST_F(EditSegmentsClient, RemoveSegmentsClosesTheGapInsideAPart) {
   EXPECT_EQ(v[0].size(), 4u);
 }
 
+// A polygon's parts are its rings: each counts its closing segment, and a ring emptied whole goes.
+TEST_F(EditSegmentsClient, RingsArePartsOfTheFlatSequence) {
+  ComPtr<ISegmentCollection> g =
+      As<ISegmentCollection>(Polygon({{{0, 0}, {0, 4}, {4, 4}, {4, 0}}, {{10, 0}, {10, 2}, {12, 0}}}).Get());
+  LONG n = 0;
+  EXPECT_EQ(g->get_SegmentCount(&n), S_OK);
+  EXPECT_EQ(n, 7);
+  EXPECT_TRUE(Same(To(Segment(g.Get(), 3).Get()), {0, 0}));
+  EXPECT_TRUE(Same(From(Segment(g.Get(), 4).Get()), {10, 0}));
+  ComPtr<ISegment> s = Line(10, 0, 11, -1);
+  VARIANT before = I4(4);
+  ASSERT_EQ(g->AddSegment(s.Get(), &before, nullptr), S_OK);
+  EXPECT_EQ(SegmentCounts(g.Get()), (std::vector<LONG>{4, 4}));
+  ASSERT_EQ(g->RemoveSegments(0, 4, VARIANT_FALSE), S_OK);
+  EXPECT_EQ(SegmentCounts(g.Get()), (std::vector<LONG>{4}));
+  EXPECT_EQ(Segment(g.Get(), 0).Get(), s.Get());
+}
+
 TEST_F(EditSegmentsClient, NonLinearSegmentsAreFoundInAnyPart) {
   ComPtr<ISegmentCollection> lines = WithHollowParts();
   VARIANT_BOOL answer = VARIANT_TRUE;
