@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "framework/ThreadGlobals.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "PolyFacadeFixture.h"
 #include "support/FakeSpatialReference.h"
@@ -103,12 +104,17 @@ TEST(EditCoreFacade, SnapsRoundThePartsAndInvalidateOnlyWhenComplete) {
   WKSEnvelope box{};
   edit->QueryWKSEnvelope(&box);
   EXPECT_EQ(box.YMax, 10.6);
-  // No M grid: the M snap leaves everything.
+  // Without an M grid the M snap does nothing; with one, the parts snap while the thread's
+  // flag tells them to leave X and Y, and the flag is given back.
   sr->hasM = false;
   EXPECT_EQ(edit->Snap(), S_OK);
   edit->QueryWKSEnvelope(&box);
   EXPECT_EQ(box.YMax, 10.6);
+  sr->hasM = true;
+  EXPECT_EQ(edit->Snap(), S_OK);
+  EXPECT_FALSE(GetGlobals()->explicitSnap);
   // A refusing grid: the failure comes back and the caches stay.
+  edit->QueryWKSEnvelope(&box);
   sr->grid = 0;
   EXPECT_TRUE(FAILED(edit->SnapToSpatialReference()));
   EXPECT_TRUE(edit->m_flags & EditPolyBase::c_EnvelopeValid);
@@ -121,6 +127,30 @@ TEST(EditCoreFacade, SnapsRoundThePartsAndInvalidateOnlyWhenComplete) {
   sr->hasXY = false;
   EXPECT_EQ(edit->SnapToSpatialReference(), S_OK);
   static_cast<ISpatialReference*>(sr)->Release();
+}
+
+// Open: some part, and no part closed.
+TEST(EditCoreFacade, OpenWhenNoPartIsClosed) {
+  struct Case {
+    std::vector<WKSPoint> points;
+    std::vector<int32_t> parts;
+    HRESULT hr;
+  } cases[] = {
+      {{{0, 0}, {1, 0}, {5, 5}, {6, 5}}, {0, 2}, S_OK},
+      {{{0, 0}, {1, 0}, {0, 1}, {0, 0}, {5, 5}, {6, 5}}, {0, 4}, S_FALSE},
+      {{{5, 5}, {6, 5}, {0, 0}, {1, 0}, {0, 1}, {0, 0}}, {0, 2}, S_FALSE},
+      {{}, {0}, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    FacadeBuffer b;
+    b.points = c.points;
+    b.parts = c.parts;
+    Held<Polyline> line(b);
+    ASSERT_EQ(line->SwitchRepresentation(), S_OK);
+    VARIANT_BOOL open = 7;
+    EXPECT_EQ(line->m_rep->AsEdit()->get_IsOpen(&open), c.hr) << c.points.size();
+    EXPECT_EQ(open, c.hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE);
+  }
 }
 
 // An empty representation hands out an empty envelope with its spatial reference and its
