@@ -20,62 +20,6 @@ HRESULT EditPolyline::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingA
 
 // ==== end EditShape.cpp ====
 
-// ==== EditSegments.cpp ====
-
-HRESULT EditPolyBase::get_SegmentCount(LONG*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::get_Segment(LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::AddSegment(ISegment*, VARIANT*, VARIANT*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::QuerySegments(LONG, LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::AddSegments(LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::AddSegmentCollection(ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::InsertSegments(LONG, LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::InsertSegmentCollection(LONG, ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::InsertSegmentCollectionEx(LONG, LONG, LONG, ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::ReplaceSegments(LONG, LONG, LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::ReplaceSegmentCollection(LONG, LONG, ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::RemoveSegments(LONG, LONG, VARIANT_BOOL) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::SetSegments(LONG, ISegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::SetSegmentCollection(ISegmentCollection*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::get_EnumSegments(IEnumSegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::get_EnumCurve(IEnumCurve**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::HasNonLinearSegments(VARIANT_BOOL*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::get_IndexedEnumSegments(IGeometry*, IEnumSegment**) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::SynchronizeEmptyAttributes() { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::SegmentsChanged() { return PendingAnswer(this, IID_ISegmentCollection); }
-
-// ==== end EditSegments.cpp ====
-
-// ==== EditPoints.cpp ====
-
-HRESULT EditPolyBase::get_PointCount(LONG*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::get_Point(LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::AddPoint(IPoint*, VARIANT*, VARIANT*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::UpdatePoint(LONG, IPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::QueryPoints(LONG, LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::InsertPoints(LONG, LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::InsertPointCollection(LONG, IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::AddPoints(LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::AddPointCollection(IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::SetPoints(LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::SetPointCollection(IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::RemovePoints(LONG, LONG) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::get_EnumVertices(IEnumVertex**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::AddWKSPoints(LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::SetWKSPoints(LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::QueryWKSPoints(LONG, LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::InsertWKSPoints(LONG, LONG, WKSPoint*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::ReplacePoints(LONG, LONG, LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::ReplacePointCollection(LONG, LONG, IPointCollection*) { return PendingAnswer(this, IID_IPointCollection); }
-HRESULT EditPolyBase::QueryPoint(LONG, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::GetPoints(LONG, LONG, IPoint**) { return PendingAnswer(this, IID_IPointCollection2); }
-HRESULT EditPolyBase::get_IndexedEnumVertices(IGeometry*, IEnumVertex**) { return PendingAnswer(this, IID_IPointCollection3); }
-HRESULT EditPolyBase::AddWKSPointZs(LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection4); }
-HRESULT EditPolyBase::SetWKSPointZs(LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection4); }
-HRESULT EditPolyBase::QueryWKSPointZs(LONG, LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection4); }
-HRESULT EditPolyBase::InsertWKSPointZs(LONG, LONG, WKSPointZ*) { return PendingAnswer(this, IID_IPointCollection4); }
-
-// ==== end EditPoints.cpp ====
-
 // ==== EditShapes.cpp ====
 
 HRESULT EditPolyBase::SetCircle(IPoint*, double) { return PendingAnswer(this, IID_ISegmentCollection); }

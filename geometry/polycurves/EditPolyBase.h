@@ -238,6 +238,126 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual HRESULT get_IndexedEnumSegments(IGeometry* query, IEnumSegment** segments);
   virtual HRESULT SynchronizeEmptyAttributes();
   virtual HRESULT SegmentsChanged();
+  // Internal: the part rebuilder behind densification. Empties the representation and makes
+  // one part per run of equal part index (an index change starts a new part, so a first index
+  // other than 0 leaves an empty part in front; no records give one empty part). It takes over
+  // the records' segment references whatever it answers, and a failure leaves the
+  // representation as it was.
+  HRESULT SetSegments(LONG count, SegPartMapping* records);
+  // The totals over all parts.
+  LONG SegmentTotal() const;
+  LONG PointTotal() const;
+  // A part's segment collection; null when a part of foreign origin has none.
+  static ComPtr<ISegmentCollection> SegmentsOf(IPath* part);
+  // Calls a method of a part's segment or point collection (I, which the method names);
+  // E_NOINTERFACE for a part of foreign origin without it.
+  template <class I, class... Params, class... Args>
+  static HRESULT PartCall(IPath* part, HRESULT (I::*method)(Params...), Args... args) {
+    ComPtr<I> collection;
+    if (FAILED(collection.QueryFrom(part))) return E_NOINTERFACE;
+    return (collection.Get()->*method)(args...);
+  }
+  // A geometry without parts gets one empty part (*made tells); DropMadePart takes it out
+  // again after a failed call, so that a refused edit leaves no part behind.
+  HRESULT EnsurePart(bool* made);
+  void DropMadePart(bool made, HRESULT hr);
+  // The append forms: the method on the last part, made first when there is none;
+  // invalidates whatever the part answered.
+  template <class I, class... Params, class... Args>
+  HRESULT AppendToLast(HRESULT (I::*method)(Params...), Args... args) {
+    bool made = false;
+    HRESULT hr = EnsurePart(&made);
+    if (FAILED(hr)) return hr;
+    hr = PartCall(Part(PartCount() - 1), method, args...);
+    DropMadePart(made, hr);
+    InvalThis(geometryInvalAll, false);
+    return hr;
+  }
+  // The set forms: the geometry becomes one part that the method has filled. A single part is
+  // filled in place; otherwise a new part is filled first and replaces every part only when
+  // the method succeeds, so a refused set leaves the geometry as it was and a geometry may be
+  // set from itself. Invalidates whatever the part answered.
+  template <class I, class... Params, class... Args>
+  HRESULT SetContent(REFIID iid, HRESULT (I::*method)(Params...), Args... args) {
+    if (PartCount() == 1) {
+      HRESULT hr = PartCall(Part(0), method, args...);
+      InvalThis(geometryInvalAll, false);
+      return hr;
+    }
+    HRESULT hr = vxGuard(this, iid, [&]() -> HRESULT {
+      ComPtr<IPath> fresh;
+      fresh.Attach(CreatePart());
+      if (!fresh) return E_OUTOFMEMORY;
+      HRESULT filled = PartCall(fresh.Get(), method, args...);
+      if (FAILED(filled)) return filled;
+      IPath* parts[1] = {fresh.Get()};
+      ReplaceAllParts(1, parts);
+      return filled;
+    });
+    InvalThis(geometryInvalAll, false);
+    return hr;
+  }
+  // The insert and replace forms: the method on the part the flat point or segment index
+  // maps to, with the index inside it first; invalidates when the part succeeds.
+  template <class I, class... Params, class... Args>
+  HRESULT AtMappedPart(bool points, LONG index, HRESULT (I::*method)(Params...), Args... args) {
+    LONG part = 0, local = 0;
+    HRESULT hr = points ? FindPartIndexByPointIndex(index, &part, &local)
+                        : FindPartIndexBySegmentIndex(index, &part, &local);
+    if (FAILED(hr)) return hr;
+    hr = PartCall(Part(part), method, local, args...);
+    if (SUCCEEDED(hr)) InvalThis(geometryInvalAll, false);
+    return hr;
+  }
+  // Puts the count parts (their references added) in place of every part, which are released;
+  // room is made first (throws std::bad_alloc), so a failure changes nothing. No invalidation.
+  void ReplaceAllParts(LONG count, IPath* const* parts);
+  // AddSegment's and AddPoint's placing: the optional flat index of before or after is mapped
+  // onto a part, whose own AddSegment (segment) or AddPoint (point, when given) receives its
+  // index in the same role; with neither the last part appends.
+  HRESULT PlaceOne(ISegment* segment, IPoint* point, VARIANT* before, VARIANT* after);
+  // The walk of the range reads: from (part, local) on, query(part, local, take, offset) on each
+  // part with a share of the count, offset being the place of its first item in the caller's
+  // array. *ranOut tells that the parts ended with items still wanted. Answers the last part's
+  // result.
+  template <class Query>
+  HRESULT WalkRange(LONG part, LONG local, LONG count, bool points, bool* ranOut, Query&& query) {
+    HRESULT hr = S_OK;
+    LONGLONG remaining = count, offset = 0, at = local;
+    for (; remaining > 0 && part < PartCount(); ++part, at = 0) {
+      const LONGLONG n = points ? PartPointCount(part) : PartSegmentCount(part);
+      const LONGLONG take = n - at < remaining ? n - at : remaining;
+      if (take > 0) {
+        hr = query(Part(part), static_cast<LONG>(at), static_cast<LONG>(take), static_cast<LONG>(offset));
+        offset += take;
+      }
+      remaining -= n - at;
+    }
+    *ranOut = remaining > 0;
+    return hr;
+  }
+  // The range reads: the flat index mapped, then the method on each part from there with its
+  // share of count items, into consecutive entries of out. A count below 1 reads nothing; when
+  // the parts end with items still wanted, shortFails makes the read fail after filling what
+  // there is, else it succeeds.
+  template <class I, class T>
+  HRESULT ReadRange(bool points, LONG index, LONG count, T* out, HRESULT (I::*method)(LONG, LONG, T*),
+                    bool shortFails) {
+    if (!out) return E_POINTER;
+    LONG part = 0, local = 0;
+    HRESULT hr = points ? FindPartIndexByPointIndex(index, &part, &local)
+                        : FindPartIndexBySegmentIndex(index, &part, &local);
+    if (FAILED(hr) || count < 1) return hr;
+    bool ranOut = false;
+    hr = WalkRange(part, local, count, points, &ranOut, [&](IPath* p, LONG at, LONG take, LONG offset) {
+      return PartCall(p, method, at, take, out + offset);
+    });
+    if (ranOut && shortFails && SUCCEEDED(hr)) return OutOfCollection(points ? IID_IPointCollection : IID_ISegmentCollection);
+    return hr;
+  }
+  // RemoveSegments and RemovePoints: the whole range is checked before any part changes; parts
+  // emptied whole (and parts without items met on the way) are removed.
+  HRESULT RemoveRange(bool points, LONG index, LONG count, VARIANT_BOOL closeGap);
   // ---- end EditSegments.cpp ----
 
   // ---- EditPoints.cpp: the point collection ----
