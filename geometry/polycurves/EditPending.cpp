@@ -385,22 +385,6 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*,
 
 // ==== end EditPolylinePending.cpp ====
 
-// ==== EditEnumerators.cpp ====
-
-IEnumSegment* NewEditEnumSegment(EditPolyBase&) { return nullptr; }
-IEnumVertex* NewEditEnumVertex(EditPolyBase&) { return nullptr; }
-IEnumCurve* NewEditEnumCurve(EditPolyBase&, double) { return nullptr; }
-
-// ==== end EditEnumerators.cpp ====
-
-// ==== SplitPointEnumVertex.cpp ====
-
-IEnumSplitPoint* NewSplitPointEnumVertex(LONG, SplitPoint*, SplitPoint**) { return nullptr; }
-IEnumSplitPoint* NewSplitPointEnumVertex(LONG, SplitPoint*) { return nullptr; }
-IEnumPointAndDistance* NewPointAndDistanceEnumVertex(LONG, PointAndDistance*) { return nullptr; }
-
-// ==== end SplitPointEnumVertex.cpp ====
-
 // ==== MIndexMgr.cpp ====
 
 MIndexMgr::MIndexMgr(EditPolyBase& owner) : m_owner(&owner) {}
