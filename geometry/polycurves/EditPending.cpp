@@ -76,16 +76,6 @@ HRESULT EditPolyBase::InsertWKSPointZs(LONG, LONG, WKSPointZ*) { return PendingA
 
 // ==== end EditPoints.cpp ====
 
-// ==== EditShapes.cpp ====
-
-HRESULT EditPolyBase::SetCircle(IPoint*, double) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::SetRectangle(IEnvelope*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::Move(double, double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Transform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Move3D(double, double, double) { return PendingAnswer(this, IID_IPolycurve); }
-
-// ==== end EditShapes.cpp ====
-
 // ==== EditCurve.cpp ====
 
 HRESULT EditPolyBase::get_Length(double*) { return PendingAnswer(this, IID_ICurve); }
