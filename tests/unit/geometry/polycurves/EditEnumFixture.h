@@ -30,9 +30,9 @@ struct Made : Base {
   HRESULT OffsetMs(double) override { return E_NOTIMPL; }
 };
 
-// A representation of kind Rep with parts of kind Part. The parts are the holder's: it takes
-// them out of the representation before releasing it, so that the test stands whatever the
-// representation's own teardown does.
+// A representation of kind Rep with parts of kind Part. The holder keeps a reference on each
+// part it built (the representation holds its own), so a test can read a part that an
+// operation replaced.
 template <class Rep = KOVA::EditPolyline, class Part = KOVA::Path>
 struct HeldEdit {
   Rep* rep = new Made<Rep>(nullptr);
@@ -53,7 +53,6 @@ struct HeldEdit {
   HeldEdit(const HeldEdit&) = delete;
   HeldEdit& operator=(const HeldEdit&) = delete;
   ~HeldEdit() {
-    rep->m_parts.RemoveAll();
     rep->InternalRelease();
     for (IPath* part : parts) part->Release();
   }
@@ -76,7 +75,8 @@ struct HeldEdit {
                                  (awareness & kovaAttrM) ? ms.data() : nullptr, nullptr, awareness, nullptr),
                 S_OK);
       IPath* face = static_cast<KOVA::PathBase*>(part);
-      parts.push_back(face);  // the one reference, the holder's; the array borrows it
+      parts.push_back(face);  // the reference new made
+      face->AddRef();
       rep->m_parts.Insert(face);
       ++p;
     }
