@@ -528,6 +528,44 @@ TEST(EditEnumCurveParts, PointsAlongAllParts) {
   c->Release();
 }
 
+// One path per part met, each cut at the distances and ending with its part at the latest.
+TEST(EditEnumCurveParts, SubcurveIsAPolylineOfOnePathPerPart) {
+  HeldPolyline held(c_TwoTens, 0);
+  IEnumCurve2* c = static_cast<IEnumCurve2*>(KOVA::NewEditEnumCurve(*held.rep, 0.001));
+  struct Case {
+    double from, to;
+    std::vector<double> lengths;
+  };
+  const Case cases[] = {{5, 15, {5, 5}}, {0, 20, {10, 10}}, {11, 19, {8}}, {2, 10, {8}}, {7, 7, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.from);
+    ICurve* sub = nullptr;
+    ASSERT_EQ(c->GetSubcurve(k.from, k.to, VARIANT_FALSE, &sub), S_OK);
+    kovaGeometryType type = kovaGeometryNull;
+    sub->get_GeometryType(&type);
+    EXPECT_EQ(type, kovaGeometryPolyline);
+    IGeometryCollection* parts = nullptr;
+    ASSERT_EQ(sub->QueryInterface(IID_IGeometryCollection, reinterpret_cast<void**>(&parts)), S_OK);
+    LONG n = -1;
+    parts->get_GeometryCount(&n);
+    ASSERT_EQ(n, static_cast<LONG>(k.lengths.size()));
+    for (LONG i = 0; i < n; ++i) {
+      IGeometry* part = nullptr;
+      parts->get_Geometry(i, &part);
+      ICurve* curve = nullptr;
+      part->QueryInterface(IID_ICurve, reinterpret_cast<void**>(&curve));
+      double length = -1;
+      curve->get_Length(&length);
+      EXPECT_NEAR(length, k.lengths[static_cast<size_t>(i)], 1e-12) << i;
+      curve->Release();
+      part->Release();
+    }
+    parts->Release();
+    sub->Release();
+  }
+  c->Release();
+}
+
 TEST(EditEnumCurveParts, CurveWithoutSegments) {
   HeldPolyline held({0, 1});
   IEnumCurve2* c = static_cast<IEnumCurve2*>(KOVA::NewEditEnumCurve(*held.rep, 0.001));
