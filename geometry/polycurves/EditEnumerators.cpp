@@ -14,15 +14,34 @@ namespace KOVA {
 
 namespace {
 
-// The counts of all parts, summed as the parts report them (what the walk will meet).
+// Makes part i of owner, as Collection, the held one (one reference) and reads its count.
+// A part the representation no longer has (it shrank under a walk) reads as empty.
 template <class Collection>
-LONG SumOfPartCounts(EditPolyBase& owner, HRESULT (Collection::*count)(LONG*)) {
-  int64_t total = 0;
-  for (LONG i = 0; i < owner.PartCount(); ++i) {
-    ComPtr<Collection> part;
-    LONG n = 0;
-    if (SUCCEEDED(part.QueryFrom(owner.Part(i))) && SUCCEEDED((part.Get()->*count)(&n)) && n > 0) total += n;
+void HoldPart(EditPolyBase& owner, LONG i, HRESULT (Collection::*count)(LONG*), Collection*& held, LONG& n) {
+  if (held) held->Release();
+  held = nullptr;
+  n = 0;
+  if (i < 0 || i >= owner.PartCount()) return;
+  if (FAILED(owner.Part(i)->QueryInterface(VX_IID_OF(Collection), reinterpret_cast<void**>(&held)))) {
+    held = nullptr;
+    return;
   }
+  LONG c = 0;
+  if (SUCCEEDED((held->*count)(&c)) && c > 0) n = c;
+}
+
+// The counts of the parts before part end (all parts by default), as the walk meets them.
+template <class Collection>
+LONG SumOfPartCounts(EditPolyBase& owner, HRESULT (Collection::*count)(LONG*), LONG end = -1) {
+  if (end < 0 || end > owner.PartCount()) end = owner.PartCount();
+  int64_t total = 0;
+  Collection* part = nullptr;
+  for (LONG i = 0; i < end; ++i) {
+    LONG n = 0;
+    HoldPart(owner, i, count, part, n);
+    total += n;
+  }
+  if (part) part->Release();
   return static_cast<LONG>(total);
 }
 
@@ -100,18 +119,8 @@ HRESULT EditEnumSegment::InternalQueryInterface(REFIID iid, void** out) {
   return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
 }
 
-// A part the representation no longer has (it shrank under the walk) reads as empty.
 void EditEnumSegment::Enter(LONG part) {
-  if (m_part) m_part->Release();
-  m_part = nullptr;
-  m_partSegmentCount = 0;
-  if (part < 0 || part >= m_owner->PartCount()) return;
-  if (FAILED(m_owner->Part(part)->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&m_part)))) {
-    m_part = nullptr;
-    return;
-  }
-  LONG n = 0;
-  if (SUCCEEDED(m_part->get_SegmentCount(&n)) && n > 0) m_partSegmentCount = n;
+  HoldPart(*m_owner, part, &ISegmentCollection::get_SegmentCount, m_part, m_partSegmentCount);
 }
 
 HRESULT EditEnumSegment::Reset() {
@@ -236,13 +245,7 @@ HRESULT EditEnumSegment::Current(ISegment** segment, LONG* partIndex, LONG* segm
 
 void EditEnumSegment::UpdateAbsoluteSegmentIndex() {
   if (m_absoluteIndex >= 0) return;
-  int64_t index = m_segmentIndex;
-  for (LONG i = 0; i < m_partIndex && i < m_owner->PartCount(); ++i) {
-    ComPtr<ISegmentCollection> part;
-    LONG n = 0;
-    if (SUCCEEDED(part.QueryFrom(m_owner->Part(i))) && SUCCEEDED(part->get_SegmentCount(&n)) && n > 0) index += n;
-  }
-  m_absoluteIndex = static_cast<LONG>(index);
+  m_absoluteIndex = m_segmentIndex + SumOfPartCounts(*m_owner, &ISegmentCollection::get_SegmentCount, m_partIndex);
 }
 
 HRESULT EditEnumSegment::CurrentEx(_kovaSegmentInfo* info, bool indexes) {
@@ -366,16 +369,7 @@ HRESULT EditEnumVertex::InternalQueryInterface(REFIID iid, void** out) {
 }
 
 void EditEnumVertex::Load(LONG part) {
-  if (m_part) m_part->Release();
-  m_part = nullptr;
-  m_partPointCount = 0;
-  if (part < 0 || part >= m_owner->PartCount()) return;
-  if (FAILED(m_owner->Part(part)->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&m_part)))) {
-    m_part = nullptr;
-    return;
-  }
-  LONG n = 0;
-  if (SUCCEEDED(m_part->get_PointCount(&n)) && n > 0) m_partPointCount = n;
+  HoldPart(*m_owner, part, &IPointCollection::get_PointCount, m_part, m_partPointCount);
 }
 
 HRESULT EditEnumVertex::Reset() {

@@ -21,6 +21,24 @@ T* HeapArray(LONG count) {
   return static_cast<T*>(bytes);
 }
 
+// A copy of n records with its own reference on each record's point (throws std::bad_alloc),
+// and the release of records: their points, then the array.
+template <class Record>
+Record* CopyRecords(const Record* from, LONG n) {
+  Record* to = HeapArray<Record>(n);
+  if (n > 0) std::memcpy(static_cast<void*>(to), from, static_cast<size_t>(n) * sizeof(Record));
+  for (LONG i = 0; i < n; ++i)
+    if (to[i].point) to[i].point->AddRef();
+  return to;
+}
+
+template <class Record>
+void FreeRecords(Record* records, LONG n) {
+  for (LONG i = 0; i < n; ++i)
+    if (records[i].point) records[i].point->Release();
+  HeapFree(GetProcessHeap(), 0, records);
+}
+
 // The point's values into the caller's point, through IClone (a failed query other than
 // E_NOINTERFACE goes to the debug output).
 void AssignPoint(IPoint* target, IPoint* source) {
@@ -29,12 +47,27 @@ void AssignPoint(IPoint* target, IPoint* source) {
 }
 
 // The IEnumVertex steps over an indexed sequence of records; the heir names each record's part,
-// vertex (or segment) and point. Interface I is the heir's own, an heir of IEnumVertex2.
-template <class I>
+// vertex (or segment) and point. Interface I is the heir's own, an heir of IEnumVertex2; Heir's
+// copy constructor makes the clones.
+template <class I, class Heir>
 class ArrayEnumVertex : public Unknown, public I {
  public:
   VX_DELEGATE_IUNKNOWN
   const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    HRESULT hr = vxQueryInterfaces<I, IEnumVertex2, IEnumVertex>(this, iid, out);
+    return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
+  }
+
+  HRESULT Clone(IEnumVertex** copy) override {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    return vxGuard(this, VX_IID_OF(I), [&]() -> HRESULT {
+      *copy = static_cast<I*>(new Heir(static_cast<const Heir&>(*this)));
+      return S_OK;
+    });
+  }
 
   HRESULT Reset() override {
     ViewStep();
@@ -188,49 +221,30 @@ class ArrayEnumVertex : public Unknown, public I {
 
 // ---- SplitPointEnumVertex ----------------------------------------------------------------
 
-class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint> {
+class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint, SplitPointEnumVertex> {
  public:
   SplitPointEnumVertex(LONG count, SplitPoint* records, SplitPoint** view) noexcept
       : ArrayEnumVertex(count), m_records(records), m_view(view) {}
 
   SplitPointEnumVertex(const SplitPointEnumVertex& other) : ArrayEnumVertex(other), m_ordered(other.m_ordered) {
     const LONG n = m_cursor.count;
-    m_records = HeapArray<SplitPoint>(n);
+    m_view = HeapArray<SplitPoint*>(n);
     try {
-      m_view = HeapArray<SplitPoint*>(n);
+      m_records = CopyRecords(other.m_records, n);
     } catch (...) {
-      HeapFree(GetProcessHeap(), 0, m_records);
+      HeapFree(GetProcessHeap(), 0, m_view);
       throw;
     }
-    if (n > 0) std::memcpy(static_cast<void*>(m_records), other.m_records, static_cast<size_t>(n) * sizeof(SplitPoint));
-    for (LONG i = 0; i < n; ++i) {
-      m_view[i] = m_records + (other.m_view[i] - other.m_records);
-      if (m_records[i].point) m_records[i].point->AddRef();
-    }
+    for (LONG i = 0; i < n; ++i) m_view[i] = m_records + (other.m_view[i] - other.m_records);
   }
 
   ~SplitPointEnumVertex() override {
-    for (LONG i = 0; i < m_cursor.count; ++i)
-      if (m_records[i].point) m_records[i].point->Release();
     HeapFree(GetProcessHeap(), 0, m_view);
-    HeapFree(GetProcessHeap(), 0, m_records);
+    FreeRecords(m_records, m_cursor.count);
   }
 
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = vxQueryInterfaces<IEnumSplitPoint, IEnumVertex2, IEnumVertex>(this, iid, out);
-    return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
-  }
   const wchar_t* GetClassNameW() override { return L"SplitPointEnumVertex"; }
   const wchar_t* GetProgID() override { return L"\"kova.SplitPointEnumVertex\""; }
-
-  HRESULT Clone(IEnumVertex** copy) override {
-    if (!copy) return E_POINTER;
-    *copy = nullptr;
-    return vxGuard(this, IID_IEnumSplitPoint, [&]() -> HRESULT {
-      *copy = static_cast<IEnumSplitPoint*>(new SplitPointEnumVertex(*this));
-      return S_OK;
-    });
-  }
 
   HRESULT get_SplitHappened(VARIANT_BOOL* happened) override {
     if (!happened) return E_POINTER;
@@ -298,42 +312,20 @@ class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint> {
 
 // ---- PointAndDistanceEnumVertex ----------------------------------------------------------
 
-class PointAndDistanceEnumVertex final : public ArrayEnumVertex<IEnumPointAndDistance> {
+class PointAndDistanceEnumVertex final : public ArrayEnumVertex<IEnumPointAndDistance, PointAndDistanceEnumVertex> {
  public:
   enum : uint8_t { c_ContinuousAfter = 1, c_RightSide = 2 };
 
   PointAndDistanceEnumVertex(LONG count, PointAndDistance* records) noexcept
       : ArrayEnumVertex(count), m_records(records) {}
 
-  PointAndDistanceEnumVertex(const PointAndDistanceEnumVertex& other) : ArrayEnumVertex(other) {
-    const LONG n = m_cursor.count;
-    m_records = HeapArray<PointAndDistance>(n);
-    if (n > 0) std::memcpy(static_cast<void*>(m_records), other.m_records, static_cast<size_t>(n) * sizeof(PointAndDistance));
-    for (LONG i = 0; i < n; ++i)
-      if (m_records[i].point) m_records[i].point->AddRef();
-  }
+  PointAndDistanceEnumVertex(const PointAndDistanceEnumVertex& other)
+      : ArrayEnumVertex(other), m_records(CopyRecords(other.m_records, other.m_cursor.count)) {}
 
-  ~PointAndDistanceEnumVertex() override {
-    for (LONG i = 0; i < m_cursor.count; ++i)
-      if (m_records[i].point) m_records[i].point->Release();
-    HeapFree(GetProcessHeap(), 0, m_records);
-  }
+  ~PointAndDistanceEnumVertex() override { FreeRecords(m_records, m_cursor.count); }
 
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = vxQueryInterfaces<IEnumPointAndDistance, IEnumVertex2, IEnumVertex>(this, iid, out);
-    return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
-  }
   const wchar_t* GetClassNameW() override { return L"PointAndDistanceEnumVertex"; }
   const wchar_t* GetProgID() override { return L"\"kova.PointAndDistanceEnumVertex\""; }
-
-  HRESULT Clone(IEnumVertex** copy) override {
-    if (!copy) return E_POINTER;
-    *copy = nullptr;
-    return vxGuard(this, IID_IEnumPointAndDistance, [&]() -> HRESULT {
-      *copy = static_cast<IEnumPointAndDistance*>(new PointAndDistanceEnumVertex(*this));
-      return S_OK;
-    });
-  }
 
   HRESULT get_OnRightSide(VARIANT_BOOL* onRight) override { return Flag(onRight, m_cursor.index, c_RightSide); }
   HRESULT get_ContinuousSectionAfter(VARIANT_BOOL* continuous) override {
