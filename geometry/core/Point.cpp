@@ -20,6 +20,7 @@
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
+#include "vexa/path.h"
 #include "xml/xml.h"
 
 namespace KOVA {
@@ -790,9 +791,23 @@ HRESULT Point::Buffer(double distance, IGeometry** result) {
     if (m_spatialReference && SUCCEEDED(t.QueryFrom(m_spatialReference)) && SUCCEEDED(t->get_XYTolerance(&v))) tol = v;
   }
   if (std::isnan(tol)) tol = 0;
-  // A circle needs the polygon class; a distance within the tolerance is the point itself.
-  if (tol < distance) return PendingAnswer(this, IID_ITopologicalOperator);
-  return NewCopy(IID_IGeometry, reinterpret_cast<void**>(result));
+  // A distance within the tolerance (or NaN) is the point itself.
+  if (!(tol < distance)) return NewCopy(IID_IGeometry, reinterpret_cast<void**>(result));
+  // Beyond it, the circle about the point as a polygon, made by class identifier (the polygon
+  // lives in a layer above); an empty point gives an empty polygon.
+  ComPtr<ISegmentCollection> circle;
+  HRESULT hr = circle.CreateInstance(CLSID_Polygon);
+  if (FAILED(hr)) return hr;
+  ComPtr<IGeometry> polygon;
+  hr = polygon.QueryFrom(circle.Get());
+  if (FAILED(hr)) return hr;
+  polygon->putref_SpatialReference(m_spatialReference);
+  if (!m_empty) {
+    hr = circle->SetCircle(static_cast<IPoint*>(this), distance);
+    if (FAILED(hr)) return hr;
+  }
+  *result = polygon.Detach();
+  return S_OK;
 }
 
 HRESULT Point::ConvexHull(IGeometry** hull) { return NewCopy(IID_IGeometry, reinterpret_cast<void**>(hull)); }

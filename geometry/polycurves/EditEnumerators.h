@@ -7,8 +7,13 @@
 
 #include <cstdint>
 
+#include "framework/Unknown.h"
+#include "geometry/core/VertexEnumerators.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/path.h"
+#include "vexa/segments.h"
 
 namespace KOVA {
 
@@ -35,6 +40,129 @@ struct PointAndDistance {
 };
 
 // ---- EditEnumerators.cpp: the walkers over an edit representation ----
+// The segments of all parts in order, the parts' own objects with one reference each. Reset,
+// ResetToEnd and SetAt stand on a segment, pending, so that either step delivers it; parts
+// without segments are passed over. The part and total counts are taken at creation.
+// Holds the representation and its outer object alive, so a walk survives the geometry's
+// switch to its shape form.
+class EditEnumSegment : public Unknown, public IEnumSegment {
+ public:
+  explicit EditEnumSegment(EditPolyBase& owner) noexcept;
+  EditEnumSegment(const EditEnumSegment& other) noexcept;
+  ~EditEnumSegment() override;
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"EditEnumSegment"; }
+  const wchar_t* GetProgID() override { return L"\"kova.EditEnumSegment\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  HRESULT NextEx(_kovaSegmentInfo* info) override;
+  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
+  HRESULT Skip(LONG count) override;
+  HRESULT Reset() override;
+  HRESULT Clone(IEnumSegment** copy) override;
+  HRESULT ResetToEnd() override;
+  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
+  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
+  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
+  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
+  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
+  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+
+  // The segment under the position without stepping: S_OK on a part, else S_FALSE with a null
+  // segment and zero indexes.
+  HRESULT Current(ISegment** segment, LONG* partIndex, LONG* segmentIndex);
+  // The same into a record; with indexes, also the flat index and the last-in-part flag.
+  HRESULT CurrentEx(_kovaSegmentInfo* info, bool indexes);
+
+ private:
+  HRESULT SkipForward(int64_t n);
+  HRESULT SkipBack(int64_t n);
+  // Makes part i the current one and reads its segment count.
+  void Enter(LONG part);
+  bool OnPart() const { return m_partIndex >= 0 && m_partIndex < m_partCount && m_part; }
+  // The flat index when it has not been kept while stepping (after SetAt).
+  void UpdateAbsoluteSegmentIndex();
+  // The in-part step: from the last segment of the part on to its first.
+  void StepInPart();
+
+  LONG m_partIndex = 0;
+  LONG m_segmentIndex = 0;
+  LONG m_absoluteIndex = -1;  // -1: not worked out
+  LONG m_partSegmentCount = 0;
+  LONG m_totalSegmentCount = 0;
+  LONG m_partCount = 0;
+  bool m_pending = false;
+  EditPolyBase* m_owner;
+  ISegmentCollection* m_part = nullptr;
+};
+
+// The vertices of all parts, part by part, each delivered as a new point. A write moves the
+// ends of the segments that meet at the vertex (a one-point part writes its point) and
+// invalidates the representation; on a polygon's ring an attribute goes to the first and the
+// closing vertex together, a move only to the vertex written (both vertices are visited).
+// The counts are taken at creation; parts without points are passed over.
+class EditEnumVertex : public Unknown, public IEnumVertex2 {
+ public:
+  explicit EditEnumVertex(EditPolyBase& owner) noexcept;
+  EditEnumVertex(const EditEnumVertex& other) noexcept;
+  ~EditEnumVertex() override;
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"EditEnumVertex"; }
+  const wchar_t* GetProgID() override { return L"\"kova.EditEnumVertex\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+
+  HRESULT Next(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT QueryNext(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT Previous(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT QueryPrevious(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT NextInPart(IPoint** point, LONG* vertexIndex) override;
+  HRESULT QueryNextInPart(IPoint* point, LONG* vertexIndex) override;
+  HRESULT Skip(LONG count) override;
+  HRESULT Reset() override;
+  HRESULT Clone(IEnumVertex** copy) override;
+  HRESULT ResetToEnd() override;
+  HRESULT SetAt(LONG partIndex, LONG vertexIndex) override;
+  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
+  HRESULT put_X(double x) override;
+  HRESULT put_Y(double y) override;
+  HRESULT put_Z(double z) override;
+  HRESULT put_M(double m) override;
+  HRESULT put_ID(LONG id) override;
+  HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) override;
+  HRESULT WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIndex) override;
+
+  // Moves the vertex under the cursor; a NaN coordinate stays.
+  HRESULT PutCoords(double x, double y);
+
+ private:
+  HRESULT SkipForward(int64_t n);
+  HRESULT SkipBack(int64_t n);
+  void Load(LONG part);
+  bool OnVertex() const {
+    return m_part && m_partIndex >= 0 && m_partIndex < m_partCount && m_vertexIndex >= 0 &&
+           m_vertexIndex < m_partPointCount;
+  }
+  HRESULT OffVertex();
+  // Steps by n and copies the vertex reached into point; S_FALSE (indexes -1, point empty)
+  // off the vertices.
+  HRESULT QueryStep(LONG n, IPoint* point, LONG* partIndex, LONG* vertexIndex);
+  template <class Query>
+  HRESULT NewPoint(IPoint** point, Query&& query);
+
+  LONG m_partIndex = 0;
+  LONG m_vertexIndex = 0;
+  LONG m_partPointCount = 0;
+  LONG m_totalPointCount = 0;
+  LONG m_partCount = 0;
+  bool m_pending = false;
+  EditPolyBase* m_owner;
+  IPointCollection* m_part = nullptr;
+};
+
 // All segments of all parts in order (the representation's own segments).
 IEnumSegment* NewEditEnumSegment(EditPolyBase& poly);
 // All vertices of all parts; writes go through to the representation and invalidate it.
@@ -45,7 +173,8 @@ IEnumCurve* NewEditEnumCurve(EditPolyBase& poly, double tolerance);
 
 // ---- SplitPointEnumVertex.cpp: enumerators over records ----
 // Take over the arrays (process heap, HeapAlloc) and the records' point references; view
-// (may be absent) gives the order of Next and Previous, else the record order.
+// (may be absent) gives the order of Next and Previous, else the record order. Null when out
+// of memory (or for a negative count); the arrays then stay the caller's.
 IEnumSplitPoint* NewSplitPointEnumVertex(LONG count, SplitPoint* records, SplitPoint** view);
 IEnumSplitPoint* NewSplitPointEnumVertex(LONG count, SplitPoint* records);
 IEnumPointAndDistance* NewPointAndDistanceEnumVertex(LONG count, PointAndDistance* records);

@@ -20,16 +20,6 @@ HRESULT EditPolyline::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingA
 
 // ==== end EditShape.cpp ====
 
-// ==== EditShapes.cpp ====
-
-HRESULT EditPolyBase::SetCircle(IPoint*, double) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::SetRectangle(IEnvelope*) { return PendingAnswer(this, IID_ISegmentCollection); }
-HRESULT EditPolyBase::Move(double, double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Transform(kovaTransformDirection, ITransformation*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Move3D(double, double, double) { return PendingAnswer(this, IID_IPolycurve); }
-
-// ==== end EditShapes.cpp ====
-
 // ==== EditCurve.cpp ====
 
 HRESULT EditPolyBase::get_Length(double*) { return PendingAnswer(this, IID_ICurve); }
@@ -251,22 +241,6 @@ HRESULT EditPolyline::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) {
 HRESULT EditPolyline::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*, IEnumSegment**) { return PendingAnswer(this, IID_IConstructCurve3); }
 
 // ==== end EditPolylinePending.cpp ====
-
-// ==== EditEnumerators.cpp ====
-
-IEnumSegment* NewEditEnumSegment(EditPolyBase&) { return nullptr; }
-IEnumVertex* NewEditEnumVertex(EditPolyBase&) { return nullptr; }
-IEnumCurve* NewEditEnumCurve(EditPolyBase&, double) { return nullptr; }
-
-// ==== end EditEnumerators.cpp ====
-
-// ==== SplitPointEnumVertex.cpp ====
-
-IEnumSplitPoint* NewSplitPointEnumVertex(LONG, SplitPoint*, SplitPoint**) { return nullptr; }
-IEnumSplitPoint* NewSplitPointEnumVertex(LONG, SplitPoint*) { return nullptr; }
-IEnumPointAndDistance* NewPointAndDistanceEnumVertex(LONG, PointAndDistance*) { return nullptr; }
-
-// ==== end SplitPointEnumVertex.cpp ====
 
 // ==== MIndexMgr.cpp ====
 

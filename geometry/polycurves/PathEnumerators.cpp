@@ -9,6 +9,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/Polyline.h"
 #include "kernel/KernelToleranceScope.h"
 
 namespace KOVA {
@@ -64,8 +65,10 @@ bool IsRing(PathBase& path) {
   return SUCCEEDED(path.get_GeometryType(&type)) && type == kovaGeometryRing;
 }
 
+}  // namespace
+
 // Moves one end of a segment, keeping that end's attributes.
-void MoveEnd(ISegment* segment, bool toEnd, double x, double y) {
+void MoveSegmentEnd(ISegment* segment, bool toEnd, double x, double y) {
   ComPtr<IPoint> end;
   if (FAILED(toEnd ? segment->get_ToPoint(end.Address()) : segment->get_FromPoint(end.Address())) || !end) return;
   if (!std::isnan(x)) end->put_X(x);
@@ -74,14 +77,12 @@ void MoveEnd(ISegment* segment, bool toEnd, double x, double y) {
 }
 
 // Writes one attribute at one end of a segment.
-void PutEndAttribute(ISegment* segment, bool toEnd, kovaGeometryAttributes attribute, double value) {
+void PutSegmentEndAttribute(ISegment* segment, bool toEnd, kovaGeometryAttributes attribute, double value) {
   double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
   segment->QueryVertexAttributes(attribute, &from, &to);
   (toEnd ? to : from) = value;
   segment->PutVertexAttributes(attribute, from, to);
 }
-
-}  // namespace
 
 PathBaseEnumVertex::PathBaseEnumVertex(PathBase& path)
     : PartEnumVertex(VertexCount(path)), m_path(&path), m_ring(IsRing(path)) {
@@ -135,10 +136,10 @@ HRESULT PathBaseEnumVertex::PutCoords(double x, double y) {
   if (i > n || n == 0) return OutOfPath();
   // On a ring vertex 0 is also the closing vertex: the last segment's end moves with it.
   if (i >= 1)
-    MoveEnd(m_path->SegmentAt(i - 1), true, x, y);
+    MoveSegmentEnd(m_path->SegmentAt(i - 1), true, x, y);
   else if (m_ring)
-    MoveEnd(m_path->SegmentAt(n - 1), true, x, y);
-  if (i < n) MoveEnd(m_path->SegmentAt(i), false, x, y);
+    MoveSegmentEnd(m_path->SegmentAt(n - 1), true, x, y);
+  if (i < n) MoveSegmentEnd(m_path->SegmentAt(i), false, x, y);
   m_path->InvalThis(geometryInvalGeometry);
   return S_OK;
 }
@@ -153,8 +154,8 @@ HRESULT PathBaseEnumVertex::PutAttribute(kovaGeometryAttributes attribute, doubl
     return S_OK;
   }
   if (i > n || n == 0) return OutOfPath();
-  if (i >= 1) PutEndAttribute(m_path->SegmentAt(i - 1), true, attribute, value);
-  if (i < n) PutEndAttribute(m_path->SegmentAt(i), false, attribute, value);
+  if (i >= 1) PutSegmentEndAttribute(m_path->SegmentAt(i - 1), true, attribute, value);
+  if (i < n) PutSegmentEndAttribute(m_path->SegmentAt(i), false, attribute, value);
   m_path->InvalThis(geometryInvalAttributes);
   return S_OK;
 }
@@ -406,10 +407,16 @@ HRESULT CutOfSegment(ISegment* segment, double from, double to, ISegment** piece
 EditEnumCurve::EditEnumCurve(PathBase& path, double tolerance) : Unknown(nullptr) {
   m_awareness = path.Awareness();
   m_segments = new EditPartEnumSegment(path);
-  path.get_Length(&m_curveLength);
+  double length = 0.0;
+  path.get_Length(&length);
+  Start(length, tolerance, path.SpatialReference());
+}
+
+void EditEnumCurve::Start(double length, double tolerance, ISpatialReference* sr) {
+  m_curveLength = length;
   const double floor = 1e-10 * m_curveLength;
   m_tolerance = tolerance <= floor ? tolerance : floor;
-  m_spatialReference = path.SpatialReference();
+  m_spatialReference = sr;
   if (m_spatialReference) m_spatialReference->AddRef();
   Reset();
 }
@@ -672,7 +679,7 @@ HRESULT EditEnumCurve::QuerySubpath(double d, Target& target) {
   return pieces.Flush();
 }
 
-HRESULT EditEnumCurve::FillSubcurve(double from, double to, VARIANT_BOOL asRatio, Target& target) {
+HRESULT EditEnumCurve::FillSubcurve(double from, double to, VARIANT_BOOL asRatio, ICurve* result, PathBase* own) {
   if (std::isnan(from) || std::isnan(to)) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IEnumCurve);
   // The cursor's tolerance serves the segments' cuts when the caller has none in force.
   KernelToleranceScope scope(m_tolerance * c_SULimit);
@@ -684,34 +691,56 @@ HRESULT EditEnumCurve::FillSubcurve(double from, double to, VARIANT_BOOL asRatio
   }
   HRESULT hr = Next(from);
   if (FAILED(hr)) return hr;
-  const double reach = m_curveDistance + m_tolerance;
-  hr = to <= reach || m_curveLength <= reach ? target.Clean(m_spatialReference, m_awareness) : QuerySubpath(to, target);
+  Target whole(own, result);
+  if (m_pathFlag) {
+    const double reach = m_curveDistance + m_tolerance;
+    hr = to <= reach || m_curveLength <= reach ? whole.Clean(m_spatialReference, m_awareness) : QuerySubpath(to, whole);
+  } else {
+    hr = whole.Clean(m_spatialReference, m_awareness);
+    ComPtr<IGeometryCollection> parts;
+    if (SUCCEEDED(hr)) hr = parts.QueryFrom(result);
+    // One path per part met; each ends with its part at the latest.
+    while (SUCCEEDED(hr) && m_curveDistance + m_tolerance < to && m_curveDistance + m_tolerance < m_curveLength) {
+      Path* made = new Path(nullptr);
+      ComPtr<IGeometry> held;
+      held.Attach(static_cast<IPath*>(made));
+      Target piece(made, static_cast<IPath*>(made));
+      hr = QuerySubpath(to, piece);
+      if (SUCCEEDED(hr)) hr = parts->AddGeometry(held.Get(), nullptr, nullptr);
+    }
+  }
   if (FAILED(hr)) return hr;
-  return reversed ? target.Reverse() : S_OK;
+  return reversed ? whole.Reverse() : S_OK;
 }
 
 HRESULT EditEnumCurve::QuerySubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve* subcurve) {
   if (!subcurve) return E_POINTER;
-  if (!m_pathFlag) return PendingAnswer(this, IID_IEnumCurve);  // polylines hold the other form
   kovaGeometryType type = kovaGeometryNull;
-  if (FAILED(subcurve->get_GeometryType(&type)) || type != kovaGeometryPath)
+  const kovaGeometryType wanted = m_pathFlag ? kovaGeometryPath : kovaGeometryPolyline;
+  if (FAILED(subcurve->get_GeometryType(&type)) || type != wanted)
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IEnumCurve);
   return vxGuard(this, IID_IEnumCurve, [&]() -> HRESULT {
-    Target target(nullptr, subcurve);
-    return FillSubcurve(fromDistance, toDistance, asRatio, target);
+    return FillSubcurve(fromDistance, toDistance, asRatio, subcurve, nullptr);
   });
 }
 
 HRESULT EditEnumCurve::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) {
   if (!subcurve) return E_POINTER;
   *subcurve = nullptr;
-  if (!m_pathFlag) return PendingAnswer(this, IID_IEnumCurve);
   return vxGuard(this, IID_IEnumCurve, [&]() -> HRESULT {
-    Path* made = new Path(nullptr);
     ComPtr<ICurve> held;
-    held.Attach(static_cast<IPath*>(made));
-    Target target(made, held.Get());
-    HRESULT hr = FillSubcurve(fromDistance, toDistance, asRatio, target);
+    PathBase* own = nullptr;
+    if (m_pathFlag) {
+      Path* made = new Path(nullptr);
+      held.Attach(static_cast<IPath*>(made));
+      own = made;
+    } else {
+      ComPtr<IGeometry5> line;
+      line.Attach(static_cast<IGeometry5*>(new Polyline(static_cast<IUnknown*>(nullptr))));
+      HRESULT hr = held.QueryFrom(line.Get());
+      if (FAILED(hr)) return hr;
+    }
+    HRESULT hr = FillSubcurve(fromDistance, toDistance, asRatio, held.Get(), own);
     if (FAILED(hr)) return hr;
     *subcurve = held.Detach();
     return S_OK;

@@ -14,6 +14,13 @@
 
 namespace KOVA {
 
+class EditPolyBase;
+
+// The vertex writes of the path and polycurve enumerators, at one end of a segment: a move
+// that keeps the end's attributes (a NaN coordinate stays), and one attribute written.
+void MoveSegmentEnd(ISegment* segment, bool toEnd, double x, double y);
+void PutSegmentEndAttribute(ISegment* segment, bool toEnd, kovaGeometryAttributes attribute, double value);
+
 // The vertices of one path or ring, each delivered as a new point. A write moves the ends of
 // both segments that meet at the vertex (on a ring, vertex 0 moves the closing vertex too;
 // attributes stay per end) and invalidates the path's caches; a one-point path writes its point.
@@ -80,12 +87,15 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   PathBase* m_path;
 };
 
-// A cursor along one path or ring by curve distance, stepping with its own segment enumerator,
-// which hands out the path's own segments. Sub-curves are new paths of pieces cut from them.
+// A cursor along one path or ring, or along all parts of a polyline or polygon in its edit
+// representation, by curve distance, stepping with its own segment enumerator, which hands
+// out the geometry's own segments. Sub-curves are new paths of pieces cut from them; over
+// all parts, a polyline of one path per part met.
 class EditEnumCurve : public Unknown, public IEnumCurve2 {
  public:
-  // Throws std::bad_alloc. The tolerance is lowered to 1e-10 of the path's length.
+  // Throw std::bad_alloc. The tolerance is lowered to 1e-10 of the curve's length.
   EditEnumCurve(PathBase& path, double tolerance);
+  EditEnumCurve(EditPolyBase& poly, double tolerance);
   ~EditEnumCurve() override;
 
   VX_DELEGATE_IUNKNOWN
@@ -118,6 +128,9 @@ class EditEnumCurve : public Unknown, public IEnumCurve2 {
   // so that the two move independently.
   EditEnumCurve(const EditEnumCurve& other, IEnumSegment* segments) noexcept;
 
+  // The rest of construction, once the segment enumerator is made: length, tolerance,
+  // spatial reference, then Reset.
+  void Start(double length, double tolerance, ISpatialReference* sr);
   // Makes the segment just taken from the segment enumerator the current one.
   void Take(ISegment* segment, LONG partIndex, LONG segmentIndex);
   // After the segment enumerator ran out: back onto the last segment, the current one, so that
@@ -126,7 +139,9 @@ class EditEnumCurve : public Unknown, public IEnumCurve2 {
   // Fills target with the curve from the position up to distance d (the end of the part at
   // the latest); the cursor ends there.
   HRESULT QuerySubpath(double d, Target& target);
-  HRESULT FillSubcurve(double from, double to, VARIANT_BOOL asRatio, Target& target);
+  // The sub-curve between two distances into result (a path with the path flag, else a
+  // polyline); own is result's implementation when the cursor made it.
+  HRESULT FillSubcurve(double from, double to, VARIANT_BOOL asRatio, ICurve* result, PathBase* own);
 
   double m_curveLength = 0.0;     // L
   double m_curveDistance = 0.0;   // C
