@@ -21,6 +21,13 @@ class BuiltPolyline : public KOVA::EditPolyline {
   ~BuiltPolyline() override {
     for (LONG i = 0; i < m_parts.Count(); ++i) m_parts[i]->Release();
     m_parts.RemoveAll();
+    if (m_spatialReference) m_spatialReference->Release();
+    m_spatialReference = nullptr;
+  }
+  // The reference whose tolerances the queries use (one reference taken here).
+  void UseReference(ISpatialReference* sr) {
+    sr->AddRef();
+    m_spatialReference = sr;
   }
   void UpdateLength() override {
     double sum = 0.0;

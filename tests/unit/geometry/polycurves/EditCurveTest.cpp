@@ -11,6 +11,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
+#include "support/FakeSpatialReference.h"
 
 using ectest::Held;
 using ectest::Pt;
@@ -241,6 +242,72 @@ TEST(EditCurveQueries, ClosureAndReversal) {
   ASSERT_EQ(h->QueryPoint(kovaNoExtension, 36, VARIANT_FALSE, p.i()), S_OK);
   EXPECT_NEAR(p.xy().X, 4, 1e-12);
   EXPECT_NEAR(p.xy().Y, 0, 1e-12);
+}
+
+// Only the overall ends snap, within the XY tolerance; the start is tried first.
+TEST(EditCurveQueries, NearestPointsSnapToTheOverallEndsWithinTheTolerance) {
+  auto* sr = new FakeSpatialReference;
+  sr->xyTolerance = 0.5;
+  Held h({{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}});
+  h->UseReference(static_cast<ISpatialReference2*>(sr));
+  static_cast<ISpatialReference2*>(sr)->Release();
+  struct {
+    WKSPoint q;
+    VARIANT_BOOL asRatio;
+    double along;
+    WKSPoint point;
+  } cases[] = {
+      {{0.3, 1}, VARIANT_FALSE, 0, {0, 0}},
+      {{9.7, 10}, VARIANT_FALSE, 20, {10, 10}},
+      {{9.7, 10}, VARIANT_TRUE, 1, {10, 10}},
+      {{5, 1}, VARIANT_FALSE, 5, {5, 0}},
+      {{11, 2}, VARIANT_FALSE, 12, {10, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.q.X);
+    Pt in(c.q.X, c.q.Y), out;
+    double along = -1;
+    ASSERT_EQ(h->QueryPointAndDistance(kovaNoExtension, in.i(), c.asRatio, out.i(), &along, nullptr, nullptr), S_OK);
+    EXPECT_NEAR(along, c.along, 1e-12);
+    EXPECT_NEAR(out.xy().X, c.point.X, 1e-12);
+    EXPECT_NEAR(out.xy().Y, c.point.Y, 1e-12);
+  }
+}
+
+// In 3D the part is found and measured with Z; the right side is not written.
+TEST(EditCurveQueries, NearestPointIn3DMeasuresWithZ) {
+  Held h;
+  const std::vector<double> flat = {0, 0}, rising = {0, 10};
+  h->AddLines({{0, 0}, {10, 0}}, &flat);
+  h->AddLines({{20, 0}, {20, 10}}, &rising);
+  auto* in = new KOVA::Point(static_cast<IUnknown*>(nullptr));
+  IPoint* q = in;
+  q->PutCoords(10, 1);
+  static_cast<IZAware*>(in)->put_ZAware(VARIANT_TRUE);
+  q->put_Z(20);
+  // In plan the end of part 0 is nearer; with Z the top of part 1 is.
+  double along = 0, from = 0;
+  VARIANT_BOOL right = 7;
+  ASSERT_EQ(h->BasicQueryPointAndDistance(kovaNoExtension, q, VARIANT_FALSE, nullptr, &along, &from, &right, true),
+            S_OK);
+  EXPECT_NEAR(along, 10 + std::sqrt(200.0), 1e-9);
+  EXPECT_NEAR(from, std::sqrt(100 + 81 + 100), 1e-9);  // the top of part 1, (20, 10, 10)
+  EXPECT_EQ(right, 7);
+  ASSERT_EQ(h->BasicQueryPointAndDistance(kovaNoExtension, q, VARIANT_FALSE, nullptr, &along, &from, &right, false),
+            S_OK);
+  EXPECT_NEAR(along, 10, 1e-12);
+  EXPECT_NEAR(from, 1, 1e-12);
+  q->Release();
+
+  // Closed in plan, open in 3D: the Zs at the ends differ.
+  Held ring;
+  const std::vector<double> zs = {0, 0, 0, 5};
+  ring->AddLines({{0, 0}, {1, 0}, {1, 1}, {0, 0}}, &zs);
+  VARIANT_BOOL closed = VARIANT_FALSE;
+  EXPECT_EQ(ring->BasicGet_IsClosed(&closed, false), S_OK);
+  EXPECT_EQ(closed, VARIANT_TRUE);
+  EXPECT_EQ(ring->BasicGet_IsClosed(&closed, true), S_FALSE);
+  EXPECT_EQ(closed, VARIANT_FALSE);
 }
 
 }  // namespace
