@@ -27,31 +27,9 @@ bool IsEmptyGeometry(PolyBase& g) {
   return g.get_IsEmpty(&empty) == S_OK;
 }
 
-// Walks the segments in order, handing each one's 3D face and 3D length to visit, which
-// answers true to stop; a segment without 3D measures ends the walk with message 263.
-template <class Visit>
-HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
-  ComPtr<IEnumSegment> segments;
-  HRESULT hr = g.get_EnumSegments(segments.Address());
-  if (FAILED(hr)) return hr;
-  for (;;) {
-    ComPtr<ISegment> segment;
-    LONG part = 0, index = 0;
-    hr = segments->Next(segment.Address(), &part, &index);
-    if (FAILED(hr)) return hr;
-    if (hr != S_OK || !segment) return S_OK;
-    ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(segment.Get())))
-      return g.Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
-    double piece = 0.0;
-    hr = curve->get_Length3D(&piece);
-    if (FAILED(hr)) return hr;
-    if (visit(curve, piece)) return S_OK;
-  }
-}
-
-// The same walk with the segment, its 3D face, its 3D length and its part; visit answers
-// S_FALSE to stop, a failure to end the walk with it. In edit mode the parts are walked
+// Walks the segments in order, handing each one, its 3D face, its 3D length and its part to
+// visit, which answers S_FALSE to stop or a failure to end the walk with it; a segment
+// without 3D measures ends the walk with message 263. In edit mode the parts are walked
 // directly.
 template <class Visit>
 HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
@@ -84,9 +62,20 @@ HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
     if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
   }
 }
+
+// The walk for visits that need only the 3D face and length, answering true to stop.
+template <class Visit>
+HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
+  return WalkCurves3DWithParts(g, [&](ISegment*, ICurve3D* curve, double piece, LONG) -> HRESULT {
+    return visit(curve, piece) ? S_FALSE : S_OK;
+  });
+}
 }  // namespace
 
+// In edit mode the representation's own awareness answers.
 HRESULT PolyBase::RequireZAware(REFIID iid) {
+  if (EditPolyBase* edit = m_rep->AsEdit())
+    return (edit->Awareness() & kovaAttrZ) ? S_OK : Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
   VARIANT_BOOL aware = VARIANT_FALSE;
   if (get_ZAware(&aware) != S_OK) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
   return S_OK;
@@ -107,7 +96,7 @@ HRESULT PolyBase::get_Length3D(double* length) {
   hr = RequireLines3D(IID_ICurve3D);
   if (FAILED(hr) || IsEmptyGeometry(*this)) return hr;
   double sum = 0.0;
-  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>&, double piece) {
+  hr = WalkCurves3D(*this, [&](ICurve3D*, double piece) {
     sum += piece;
     return false;
   });
@@ -136,7 +125,7 @@ HRESULT PolyBase::QueryPoint3D(kovaSegmentExtension extension, double distance, 
   }
   ComPtr<ICurve3D> chosen;
   double sum = 0.0, start = 0.0;
-  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>& curve, double piece) {
+  hr = WalkCurves3D(*this, [&](ICurve3D* curve, double piece) {
     start = sum;
     sum += piece;
     chosen = curve;
