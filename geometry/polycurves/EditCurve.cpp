@@ -51,6 +51,7 @@ double PartLength(IPath* part, bool threeD) {
 
 }  // namespace
 
+
 bool EditPolyBase::IsEmptyGeometry() {
   for (LONG i = 0; i < m_parts.Count(); ++i)
     if (!PartIsEmpty(m_parts[i])) return false;
@@ -115,111 +116,104 @@ HRESULT EditPolyBase::get_Length(double* length) {
   return S_OK;
 }
 
+namespace {
 // The ends of the whole curve are those of its first and last non-empty parts: an empty
-// part at either end has no point to give.
+// part at either end has no point to give. -1: every part is empty.
+LONG EndPart(const BaseArray<IPath*>& parts, bool last) {
+  const LONG n = parts.Count();
+  for (LONG k = 0; k < n; ++k) {
+    const LONG i = last ? n - 1 - k : k;
+    if (!PartIsEmpty(parts[i])) return i;
+  }
+  return -1;
+}
+}  // namespace
+
 HRESULT EditPolyBase::get_FromPoint(IPoint** from) {
   if (!from) return E_POINTER;
   *from = nullptr;
-  for (LONG i = 0; i < m_parts.Count(); ++i)
-    if (!PartIsEmpty(m_parts[i])) return m_parts[i]->get_FromPoint(from);
-  return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  const LONG i = EndPart(m_parts, false);
+  return i < 0 ? Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve) : m_parts[i]->get_FromPoint(from);
 }
 
 HRESULT EditPolyBase::get_ToPoint(IPoint** to) {
   if (!to) return E_POINTER;
   *to = nullptr;
-  for (LONG i = m_parts.Count() - 1; i >= 0; --i)
-    if (!PartIsEmpty(m_parts[i])) return m_parts[i]->get_ToPoint(to);
-  return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  const LONG i = EndPart(m_parts, true);
+  return i < 0 ? Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve) : m_parts[i]->get_ToPoint(to);
 }
 
 HRESULT EditPolyBase::QueryFromPoint(IPoint* from) {
   if (!from) return E_POINTER;
-  for (LONG i = 0; i < m_parts.Count(); ++i)
-    if (!PartIsEmpty(m_parts[i])) return m_parts[i]->QueryFromPoint(from);
+  const LONG i = EndPart(m_parts, false);
+  if (i >= 0) return m_parts[i]->QueryFromPoint(from);
   from->SetEmpty();
   return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
 }
 
 HRESULT EditPolyBase::QueryToPoint(IPoint* to) {
   if (!to) return E_POINTER;
-  for (LONG i = m_parts.Count() - 1; i >= 0; --i)
-    if (!PartIsEmpty(m_parts[i])) return m_parts[i]->QueryToPoint(to);
+  const LONG i = EndPart(m_parts, true);
+  if (i >= 0) return m_parts[i]->QueryToPoint(to);
   to->SetEmpty();
   return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
 }
 
 // The setters move the start of the whole curve and its end, not the ends of one part.
-HRESULT EditPolyBase::put_FromPoint(IPoint* from) {
-  if (!from) return E_POINTER;
+HRESULT EditPolyBase::PutEnd(IPoint* point, bool atTo) {
+  if (!point) return E_POINTER;
   VARIANT_BOOL empty = VARIANT_FALSE;
-  if (from->get_IsEmpty(&empty) == S_OK && empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  if (point->get_IsEmpty(&empty) == S_OK && empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
     if (m_parts.Count() == 0) m_parts.Insert(CreatePart());
     InvalThis(geometryInvalAll, false);
-    return m_parts[0]->put_FromPoint(from);
+    return atTo ? m_parts[m_parts.Count() - 1]->put_ToPoint(point) : m_parts[0]->put_FromPoint(point);
   });
 }
 
-HRESULT EditPolyBase::put_ToPoint(IPoint* to) {
-  if (!to) return E_POINTER;
-  VARIANT_BOOL empty = VARIANT_FALSE;
-  if (to->get_IsEmpty(&empty) == S_OK && empty) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
-  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    if (m_parts.Count() == 0) m_parts.Insert(CreatePart());
-    InvalThis(geometryInvalAll, false);
-    return m_parts[m_parts.Count() - 1]->put_ToPoint(to);
-  });
-}
+HRESULT EditPolyBase::put_FromPoint(IPoint* from) { return PutEnd(from, false); }
+HRESULT EditPolyBase::put_ToPoint(IPoint* to) { return PutEnd(to, true); }
 
 // The selected segment applies the caller's extension to a remainder outside its own range;
-// the curve adds nothing of its own, and the segment's answer is the answer.
-HRESULT EditPolyBase::QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
-                                 IPoint* point) {
-  if (!point) return E_POINTER;
+// the curve adds nothing of its own, and the segment's answer is the answer. Without a
+// segment the target is made empty.
+namespace {
+template <class Ask>
+HRESULT AskSegmentAt(EditPolyBase& g, double distance, VARIANT_BOOL asRatio, IGeometry* target, Ask ask) {
+  if (!target) return E_POINTER;
   ComPtr<ISegment> segment;
   double remainder = 0.0;
-  if (!IsEmptyGeometry()) {
-    HRESULT hr = AdvanceByDistance(distance, asRatio != VARIANT_FALSE, segment.Address(), &remainder, nullptr);
+  if (!g.IsEmptyGeometry()) {
+    HRESULT hr = g.AdvanceByDistance(distance, asRatio != VARIANT_FALSE, segment.Address(), &remainder, nullptr);
     if (FAILED(hr)) return hr;
   }
   if (!segment) {
-    point->SetEmpty();
-    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+    target->SetEmpty();
+    return g.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
   }
-  return segment->QueryPoint(extension, remainder, VARIANT_FALSE, point);
+  return ask(segment.Get(), remainder);
+}
+}  // namespace
+
+HRESULT EditPolyBase::QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
+                                 IPoint* point) {
+  return AskSegmentAt(*this, distance, asRatio, point, [&](ISegment* segment, double remainder) {
+    return segment->QueryPoint(extension, remainder, VARIANT_FALSE, point);
+  });
 }
 
 HRESULT EditPolyBase::QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
                                    double length, ILine* tangent) {
-  if (!tangent) return E_POINTER;
-  ComPtr<ISegment> segment;
-  double remainder = 0.0;
-  if (!IsEmptyGeometry()) {
-    HRESULT hr = AdvanceByDistance(distance, asRatio != VARIANT_FALSE, segment.Address(), &remainder, nullptr);
-    if (FAILED(hr)) return hr;
-  }
-  if (!segment) {
-    tangent->SetEmpty();
-    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
-  }
-  return segment->QueryTangent(extension, remainder, VARIANT_FALSE, length, tangent);
+  return AskSegmentAt(*this, distance, asRatio, tangent, [&](ISegment* segment, double remainder) {
+    return segment->QueryTangent(extension, remainder, VARIANT_FALSE, length, tangent);
+  });
 }
 
 HRESULT EditPolyBase::QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio,
                                   double length, ILine* normal) {
-  if (!normal) return E_POINTER;
-  ComPtr<ISegment> segment;
-  double remainder = 0.0;
-  if (!IsEmptyGeometry()) {
-    HRESULT hr = AdvanceByDistance(distance, asRatio != VARIANT_FALSE, segment.Address(), &remainder, nullptr);
-    if (FAILED(hr)) return hr;
-  }
-  if (!segment) {
-    normal->SetEmpty();
-    return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
-  }
-  return segment->QueryNormal(extension, remainder, VARIANT_FALSE, length, normal);
+  return AskSegmentAt(*this, distance, asRatio, normal, [&](ISegment* segment, double remainder) {
+    return segment->QueryNormal(extension, remainder, VARIANT_FALSE, length, normal);
+  });
 }
 
 // The curve walker cuts the parts and answers a new polyline, for polygons as well.

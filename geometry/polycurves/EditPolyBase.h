@@ -304,6 +304,8 @@ class EditPolyBase : public PolycurveRepresentation,
   HRESULT AdvanceByDistance(double distance, bool asRatio, ISegment** segment, double* remainder, LONG* part);
   // No part, or every part empty (a one-point part is not empty).
   bool IsEmptyGeometry();
+  // put_FromPoint (the first part's start) and put_ToPoint (the last part's end).
+  HRESULT PutEnd(IPoint* point, bool atTo);
   // ---- end EditCurve.cpp ----
 
   // ---- EditSplit.cpp: splitting ----

@@ -310,4 +310,29 @@ TEST(EditCurveQueries, NearestPointIn3DMeasuresWithZ) {
   EXPECT_EQ(closed, VARIANT_FALSE);
 }
 
+// The setters move the start of the whole curve and its end, not the ends of one part; an
+// empty geometry gets a part to hold them.
+TEST(EditCurveQueries, EndSettersMoveTheEndsOfTheWholeCurve) {
+  Held h;
+  TwoParts(h);
+  Pt start(-1, -1), end(21, 31), from, to;
+  ASSERT_EQ(h->put_FromPoint(start.i()), S_OK);
+  ASSERT_EQ(h->put_ToPoint(end.i()), S_OK);
+  ASSERT_EQ(h->QueryFromPoint(from.i()), S_OK);
+  ASSERT_EQ(h->QueryToPoint(to.i()), S_OK);
+  EXPECT_EQ(from.xy().X, -1);
+  EXPECT_EQ(to.xy().Y, 31);
+  Pt joint;
+  ASSERT_EQ(h->QueryPoint(kovaNoExtension, 0, VARIANT_FALSE, joint.i()), S_OK);
+  EXPECT_EQ(joint.xy().Y, -1);
+  EXPECT_EQ(h->PartCount(), 2);
+
+  Pt empty;
+  EXPECT_EQ(h->put_FromPoint(empty.i()), c_Empty);
+  EXPECT_EQ(h->put_ToPoint(nullptr), E_POINTER);
+  Held none;
+  EXPECT_EQ(none->put_ToPoint(end.i()), S_OK);
+  EXPECT_EQ(none->PartCount(), 1);
+}
+
 }  // namespace
