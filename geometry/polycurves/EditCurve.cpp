@@ -127,7 +127,19 @@ LONG EndPart(const BaseArray<IPath*>& parts, bool last) {
   }
   return -1;
 }
+
+// Without a part to ask, the point is made empty.
+HRESULT QueryEnd(UnknownErrorBase& reporter, const BaseArray<IPath*>& parts, IPoint* point, bool atTo) {
+  if (!point) return E_POINTER;
+  const LONG i = EndPart(parts, atTo);
+  if (i >= 0) return atTo ? parts[i]->QueryToPoint(point) : parts[i]->QueryFromPoint(point);
+  point->SetEmpty();
+  return reporter.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+}
 }  // namespace
+
+HRESULT EditPolyBase::QueryFromPoint(IPoint* from) { return QueryEnd(*this, m_parts, from, false); }
+HRESULT EditPolyBase::QueryToPoint(IPoint* to) { return QueryEnd(*this, m_parts, to, true); }
 
 HRESULT EditPolyBase::get_FromPoint(IPoint** from) {
   if (!from) return E_POINTER;
@@ -141,22 +153,6 @@ HRESULT EditPolyBase::get_ToPoint(IPoint** to) {
   *to = nullptr;
   const LONG i = EndPart(m_parts, true);
   return i < 0 ? Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve) : m_parts[i]->get_ToPoint(to);
-}
-
-HRESULT EditPolyBase::QueryFromPoint(IPoint* from) {
-  if (!from) return E_POINTER;
-  const LONG i = EndPart(m_parts, false);
-  if (i >= 0) return m_parts[i]->QueryFromPoint(from);
-  from->SetEmpty();
-  return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
-}
-
-HRESULT EditPolyBase::QueryToPoint(IPoint* to) {
-  if (!to) return E_POINTER;
-  const LONG i = EndPart(m_parts, true);
-  if (i >= 0) return m_parts[i]->QueryToPoint(to);
-  to->SetEmpty();
-  return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
 }
 
 // The setters move the start of the whole curve and its end, not the ends of one part.

@@ -9,6 +9,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/Path.h"
+#include "PathQueriesFixture.h"
 #include "vexa/segments.h"
 
 namespace ectest {
@@ -87,24 +88,7 @@ inline void LineEnds(ILine* line, WKSPoint* from, WKSPoint* to) {
   static_cast<IPoint*>(&b)->QueryCoords(&to->X, &to->Y);
 }
 
-struct Pt {
-  KOVA::Point* p;
-  Pt() : p(new KOVA::Point(static_cast<IUnknown*>(nullptr))) {}
-  Pt(double x, double y) : p(new KOVA::Point(x, y, nullptr)) {}
-  Pt(const Pt&) = delete;
-  Pt& operator=(const Pt&) = delete;
-  ~Pt() { static_cast<IPoint*>(p)->Release(); }
-  IPoint* i() const { return p; }
-  WKSPoint xy() const {
-    WKSPoint c{};
-    static_cast<IPoint*>(p)->QueryCoords(&c.X, &c.Y);
-    return c;
-  }
-  bool empty() const {
-    VARIANT_BOOL e = VARIANT_FALSE;
-    static_cast<IPoint*>(p)->get_IsEmpty(&e);
-    return e != 0;
-  }
-};
+// Points held by one reference, as the path query tests hold theirs.
+using Pt = pqtest::HeldPt;
 
 }  // namespace ectest
