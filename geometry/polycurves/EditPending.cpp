@@ -20,27 +20,6 @@ HRESULT EditPolyline::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingA
 
 // ==== end EditShape.cpp ====
 
-// ==== EditCurve.cpp ====
-
-HRESULT EditPolyBase::get_Length(double*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::get_FromPoint(IPoint**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::put_FromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::QueryFromPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::get_ToPoint(IPoint**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::put_ToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::QueryToPoint(IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::QueryPoint(kovaSegmentExtension, double, VARIANT_BOOL, IPoint*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::QueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::QueryTangent(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::QueryNormal(kovaSegmentExtension, double, VARIANT_BOOL, double, ILine*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::GetSubcurve(double, double, VARIANT_BOOL, ICurve**) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::ReverseOrientation() { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::get_IsClosed(VARIANT_BOOL*) { return PendingAnswer(this, IID_ICurve); }
-HRESULT EditPolyBase::BasicQueryPointAndDistance(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*, VARIANT_BOOL*, bool) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::BasicGet_IsClosed(VARIANT_BOOL*, bool) { return PendingAnswer(this, IID_IPolycurve); }
-
-// ==== end EditCurve.cpp ====
-
 // ==== EditSplit.cpp ====
 
 HRESULT EditPolyBase::SplitAtPoint(IPoint*, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL*, LONG*, LONG*) { return PendingAnswer(this, IID_IPolycurve); }
@@ -52,15 +31,6 @@ bool EditPolyBase::SplitAtDiscontinousParts() { return false; }
 LONG EditPolyBase::ValidateSegmentOrientationAndConnectivity(double) { return 0; }
 
 // ==== end EditSplit.cpp ====
-
-// ==== EditHitTest.cpp ====
-
-HRESULT EditPolyBase::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IHitTest); }
-HRESULT EditPolyBase::BasicHitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*, bool) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolygon::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IHitTest); }
-HRESULT EditPolyline::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IHitTest); }
-
-// ==== end EditHitTest.cpp ====
 
 // ==== EditGeneralize.cpp ====
 

@@ -417,6 +417,18 @@ class EditPolyBase : public PolycurveRepresentation,
                                      double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide,
                                      bool threeD);
   HRESULT BasicGet_IsClosed(VARIANT_BOOL* closed, bool threeD);
+  // Every segment of every part in order, with its part, its index in the part and whether
+  // it ends its part; visit answers true to stop. The segment is lent for the call. Shared
+  // by the curve queries and the hit test.
+  HRESULT WalkSegments(const std::function<bool(ISegment* segment, LONG part, LONG index, bool lastInPart)>& visit);
+  // The segment a distance along the whole curve falls in (the earlier one at a joint, the
+  // first before the start, the last beyond the end), with one reference, and the distance
+  // left inside it; null when no part holds a segment. asRatio scales by the 2D length.
+  HRESULT AdvanceByDistance(double distance, bool asRatio, ISegment** segment, double* remainder, LONG* part);
+  // No part, or every part empty (a one-point part is not empty).
+  bool IsEmptyGeometry();
+  // put_FromPoint (the first part's start) and put_ToPoint (the last part's end).
+  HRESULT PutEnd(IPoint* point, bool atTo);
   // ---- end EditCurve.cpp ----
 
   // ---- EditSplit.cpp: splitting ----

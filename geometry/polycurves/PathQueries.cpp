@@ -13,6 +13,8 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/Segment.h"
 #include "kernel/Generalize.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr uint8_t c_ZAware = 128;
 constexpr uint8_t c_ZMAware = 0xC0;
+constexpr kovaGeometryType c_RingType = static_cast<kovaGeometryType>(11);
 // The output of the generalization is capped at this many lines per segment, plus a margin.
 constexpr LONG c_LinesPerSegment = 100;
 constexpr LONG c_LinesMargin = 1000;
@@ -399,13 +402,49 @@ HRESULT PathBase::GetSubcurve(double fromDistance, double toDistance, VARIANT_BO
   });
 }
 
-HRESULT PathBase::GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D** subcurve) {
+// The 3D cut of a polycurve holding a copy of this part; the first part of its answer is the
+// path's. A ring is cut inside a polygon, whose subcurve is a polyline just the same.
+HRESULT PathBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve) {
   if (!(Awareness() & c_ZAware)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_ICurve3D);
   if (!subcurve) return E_POINTER;
   *subcurve = nullptr;
   if (m_segments.Count() == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve3D);
-  // The 3D cut runs through a temporary polycurve, which does not exist yet.
-  return PendingAnswer(this, IID_ICurve3D);
+  if (IsOnePoint()) return S_OK;
+  return vxGuard(this, IID_ICurve3D, [&]() -> HRESULT {
+    kovaGeometryType type = static_cast<kovaGeometryType>(0);
+    get_GeometryType(&type);
+    ComPtr<IGeometryCollection> holder;
+    if (type == c_RingType)
+      holder.Attach(static_cast<IGeometryCollection*>(new Polygon(static_cast<IUnknown*>(nullptr))));
+    else
+      holder.Attach(static_cast<IGeometryCollection*>(new Polyline(static_cast<IUnknown*>(nullptr))));
+    ComPtr<IZAware> zAware;
+    HRESULT hr = zAware.QueryFrom(holder.Get());
+    if (SUCCEEDED(hr)) hr = zAware->put_ZAware(VARIANT_TRUE);
+    // A copy: the holder's part must not be this path, which its caller keeps.
+    ComPtr<IClone> copy;
+    if (SUCCEEDED(hr)) hr = static_cast<IClone*>(this)->Clone(copy.Address());
+    ComPtr<IGeometry> part;
+    if (SUCCEEDED(hr)) hr = part.QueryFrom(copy.Get());
+    if (SUCCEEDED(hr)) hr = holder->AddGeometry(part.Get(), nullptr, nullptr);
+    ComPtr<ICurve3D> curve;
+    if (SUCCEEDED(hr)) hr = curve.QueryFrom(holder.Get());
+    ComPtr<ICurve3D> cut;
+    if (SUCCEEDED(hr)) hr = curve->GetSubcurve3D(fromDistance, toDistance, asRatio, cut.Address());
+    if (FAILED(hr)) return hr;
+    ComPtr<IGeometryCollection> pieces;
+    LONG count = 0;
+    if (cut && SUCCEEDED(pieces.QueryFrom(cut.Get())) && SUCCEEDED(pieces->get_GeometryCount(&count)) && count > 0) {
+      ComPtr<IGeometry> first;
+      hr = pieces->get_Geometry(0, first.Address());
+      if (FAILED(hr)) return hr;
+      return first->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(subcurve));
+    }
+    // Nothing between the two distances: an empty path.
+    ComPtr<IPath> none;
+    none.Attach(static_cast<IPath*>(new Path(static_cast<IUnknown*>(nullptr))));
+    return none->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(subcurve));
+  });
 }
 
 // ---- Densification count and generalization ----------------------------------------------------

@@ -1,13 +1,21 @@
 // The polycurve facade's 3D queries and nearest points. They walk the segments in order and
 // ask each for its own measures; only lines have 3D measures, so a curve ends a 3D query.
-// What needs the parts (subcurves, 3D closure, densification, generalization, the 3D nearest
-// point) waits for the edit representation.
+// What needs the parts (3D closure, densification, generalization, the 3D nearest point) runs
+// on the edit representation.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/Polyline.h"
 
 namespace KOVA {
 
@@ -19,10 +27,28 @@ bool IsEmptyGeometry(PolyBase& g) {
   return g.get_IsEmpty(&empty) == S_OK;
 }
 
-// Walks the segments in order, handing each one's 3D face and 3D length to visit, which
-// answers true to stop; a segment without 3D measures ends the walk with message 263.
+// Walks the segments in order, handing each one, its 3D face, its 3D length and its part to
+// visit, which answers S_FALSE to stop or a failure to end the walk with it; a segment
+// without 3D measures ends the walk with message 263. In edit mode the parts are walked
+// directly.
 template <class Visit>
-HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
+HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
+  auto one = [&](ISegment* segment, LONG part) -> HRESULT {
+    ComPtr<ICurve3D> curve;
+    if (FAILED(curve.QueryFrom(segment))) return g.Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
+    double piece = 0.0;
+    HRESULT hr = curve->get_Length3D(&piece);
+    return FAILED(hr) ? hr : visit(segment, curve.Get(), piece, part);
+  };
+  if (EditPolyBase* edit = g.m_rep->AsEdit()) {
+    HRESULT result = S_OK;
+    HRESULT hr = edit->WalkSegments([&](ISegment* segment, LONG part, LONG, bool) {
+      result = one(segment, part);
+      return result != S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    return FAILED(result) ? result : S_OK;
+  }
   ComPtr<IEnumSegment> segments;
   HRESULT hr = g.get_EnumSegments(segments.Address());
   if (FAILED(hr)) return hr;
@@ -32,18 +58,24 @@ HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
     hr = segments->Next(segment.Address(), &part, &index);
     if (FAILED(hr)) return hr;
     if (hr != S_OK || !segment) return S_OK;
-    ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(segment.Get())))
-      return g.Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
-    double piece = 0.0;
-    hr = curve->get_Length3D(&piece);
-    if (FAILED(hr)) return hr;
-    if (visit(curve, piece)) return S_OK;
+    hr = one(segment.Get(), part);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
   }
+}
+
+// The walk for visits that need only the 3D face and length, answering true to stop.
+template <class Visit>
+HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
+  return WalkCurves3DWithParts(g, [&](ISegment*, ICurve3D* curve, double piece, LONG) -> HRESULT {
+    return visit(curve, piece) ? S_FALSE : S_OK;
+  });
 }
 }  // namespace
 
+// In edit mode the representation's own awareness answers.
 HRESULT PolyBase::RequireZAware(REFIID iid) {
+  if (EditPolyBase* edit = m_rep->AsEdit())
+    return (edit->Awareness() & kovaAttrZ) ? S_OK : Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
   VARIANT_BOOL aware = VARIANT_FALSE;
   if (get_ZAware(&aware) != S_OK) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
   return S_OK;
@@ -64,7 +96,7 @@ HRESULT PolyBase::get_Length3D(double* length) {
   hr = RequireLines3D(IID_ICurve3D);
   if (FAILED(hr) || IsEmptyGeometry(*this)) return hr;
   double sum = 0.0;
-  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>&, double piece) {
+  hr = WalkCurves3D(*this, [&](ICurve3D*, double piece) {
     sum += piece;
     return false;
   });
@@ -93,7 +125,7 @@ HRESULT PolyBase::QueryPoint3D(kovaSegmentExtension extension, double distance, 
   }
   ComPtr<ICurve3D> chosen;
   double sum = 0.0, start = 0.0;
-  hr = WalkCurves3D(*this, [&](const ComPtr<ICurve3D>& curve, double piece) {
+  hr = WalkCurves3D(*this, [&](ICurve3D* curve, double piece) {
     start = sum;
     sum += piece;
     chosen = curve;
@@ -107,8 +139,63 @@ HRESULT PolyBase::QueryPoint3D(kovaSegmentExtension extension, double distance, 
   return chosen->QueryPoint3D(extension, distance - start, VARIANT_FALSE, point);
 }
 
-// The pieces of a subcurve are built into parts, which the edit representation owns.
-HRESULT PolyBase::GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D** subcurve) {
+namespace {
+// A piece of a segment between two distances along it, as a segment; one reference.
+HRESULT Piece3D(ICurve3D* curve, double from, double to, ISegment** piece) {
+  ComPtr<ICurve3D> cut;
+  HRESULT hr = curve->GetSubcurve3D(from, to, VARIANT_FALSE, cut.Address());
+  if (FAILED(hr)) return hr;
+  ComPtr<ISegment> segment;
+  hr = segment.QueryFrom(cut.Get());
+  if (SUCCEEDED(hr)) *piece = segment.Detach();
+  return hr;
+}
+
+// The subcurve's paths, each filled with its pieces and given to the result when done.
+class SubcurveBuilder {
+ public:
+  SubcurveBuilder(IGeometryCollection* result, ISpatialReference* sr) : m_result(result), m_sr(sr) {}
+  HRESULT Start() {
+    HRESULT hr = Finish();
+    if (FAILED(hr)) return hr;
+    m_path.Attach(static_cast<IPath*>(new Path(static_cast<IUnknown*>(nullptr))));
+    ComPtr<IZAware> z;
+    hr = z.QueryFrom(m_path.Get());
+    if (SUCCEEDED(hr)) hr = z->put_ZAware(VARIANT_TRUE);
+    if (SUCCEEDED(hr) && m_sr) hr = m_path->putref_SpatialReference(m_sr);
+    return hr;
+  }
+  // Takes the piece's reference.
+  HRESULT Append(ISegment* piece) {
+    ComPtr<ISegment> held;
+    held.Attach(piece);
+    ComPtr<ISegmentCollection> segments;
+    HRESULT hr = segments.QueryFrom(m_path.Get());
+    if (FAILED(hr)) return hr;
+    ISegment* one = held.Get();
+    return segments->AddSegments(1, &one);
+  }
+  // A path without segments adds nothing.
+  HRESULT Finish() {
+    if (!m_path) return S_OK;
+    ComPtr<IPath> path = std::move(m_path);
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    if (path->get_IsEmpty(&empty) == S_OK && empty) return S_OK;
+    return m_result->AddGeometry(path.Get(), nullptr, nullptr);
+  }
+
+ private:
+  IGeometryCollection* m_result;
+  ISpatialReference* m_sr;
+  ComPtr<IPath> m_path;
+};
+}  // namespace
+
+// Walks the segments with their 3D lengths: the pieces before the from distance are
+// skipped, the segment holding it and the one holding the to distance are cut, those between
+// are copied whole; a new path starts where the part changes. A cut within the XY tolerance
+// of a vertex moves onto the vertex, so no sliver segment is made.
+HRESULT PolyBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve) {
   if (!subcurve) return E_POINTER;
   *subcurve = nullptr;
   HRESULT hr = RequireZAware(IID_ICurve3D);
@@ -116,42 +203,142 @@ HRESULT PolyBase::GetSubcurve3D(double, double, VARIANT_BOOL, ICurve3D** subcurv
   if (IsEmptyGeometry(*this)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
   hr = RequireLines3D(IID_ICurve3D);
   if (FAILED(hr)) return hr;
-  return PendingAnswer(this, IID_ICurve3D);
+  return vxGuard(this, IID_ICurve3D, [&]() -> HRESULT {
+    double total = 0.0;
+    HRESULT hr = get_Length3D(&total);
+    if (FAILED(hr)) return hr;
+    double from = fromDistance, to = toDistance;
+    if (asRatio) {
+      from *= total;
+      to *= total;
+    }
+    ComPtr<ISpatialReference> sr;
+    get_SpatialReference(sr.Address());
+    ToleranceScope scope(sr.Get(), false, 0);
+    const double tol = std::isnan(GetGlobals()->xyTolerance) ? 0.0 : GetGlobals()->xyTolerance;
+    if (std::fabs(from - to) <= tol) return S_OK;
+    if (from > to) std::swap(from, to);
+    from = std::clamp(from, 0.0, total);
+    to = std::clamp(to, 0.0, total);
+
+    ComPtr<IGeometryCollection> result;
+    result.Attach(static_cast<IGeometryCollection*>(new Polyline(static_cast<IUnknown*>(nullptr))));
+    ComPtr<IZAware> zAware;
+    hr = zAware.QueryFrom(result.Get());
+    if (SUCCEEDED(hr)) hr = zAware->put_ZAware(VARIANT_TRUE);
+    ComPtr<IGeometry> resultGeometry;
+    if (SUCCEEDED(hr)) hr = resultGeometry.QueryFrom(result.Get());
+    if (SUCCEEDED(hr) && sr) hr = resultGeometry->putref_SpatialReference(sr.Get());
+    if (FAILED(hr)) return hr;
+
+    SubcurveBuilder paths(result.Get(), sr.Get());
+    enum { Before, Inside, Done } state = Before;
+    double sum = 0.0;
+    LONG lastPart = -1;
+    hr = WalkCurves3DWithParts(*this, [&](ISegment* segment, ICurve3D* curve, double length, LONG part) -> HRESULT {
+      const double start = sum;
+      sum += length;
+      HRESULT hr = S_OK;
+      ISegment* piece = nullptr;
+      if (state == Before) {
+        if (from >= sum) return S_OK;
+        if (std::fabs(from - start) <= tol) from = start;
+        if (to <= sum) {
+          if (std::fabs(sum - to) <= tol) to = sum;
+          hr = paths.Start();
+          if (SUCCEEDED(hr)) hr = Piece3D(curve, from - start, to - start, &piece);
+          if (SUCCEEDED(hr)) hr = paths.Append(piece);
+          state = Done;
+          return FAILED(hr) ? hr : S_FALSE;
+        }
+        if (std::fabs(sum - from) <= tol) from = sum;
+        hr = paths.Start();
+        if (SUCCEEDED(hr) && from < sum) {
+          hr = Piece3D(curve, from - start, length, &piece);
+          if (SUCCEEDED(hr)) hr = paths.Append(piece);
+        }
+        lastPart = part;
+        state = Inside;
+        return hr;
+      }
+      if (part != lastPart) {
+        hr = paths.Start();
+        if (FAILED(hr)) return hr;
+        lastPart = part;
+      }
+      if (sum < to) {
+        ComPtr<IClone> source, copy;
+        hr = source.QueryFrom(segment);
+        if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+        ComPtr<ISegment> whole;
+        if (SUCCEEDED(hr)) hr = whole.QueryFrom(copy.Get());
+        return SUCCEEDED(hr) ? paths.Append(whole.Detach()) : hr;
+      }
+      if (std::fabs(sum - to) <= tol) to = sum;
+      if (to - start > tol) {
+        hr = Piece3D(curve, 0.0, to - start, &piece);
+        if (SUCCEEDED(hr)) hr = paths.Append(piece);
+      }
+      state = Done;
+      return FAILED(hr) ? hr : S_FALSE;
+    });
+    if (SUCCEEDED(hr)) hr = paths.Finish();
+    if (FAILED(hr)) return hr;
+    return result->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(subcurve));
+  });
 }
 
-HRESULT PolyBase::QueryPointAndDistance3D(kovaSegmentExtension, IPoint*, VARIANT_BOOL, IPoint*, double*, double*) {
-  HRESULT hr = RequireZAware(IID_ICurve3D);
+HRESULT PolyBase::SwitchFor3D(REFIID iid, EditPolyBase** edit) {
+  HRESULT hr = RequireZAware(iid);
   if (FAILED(hr)) return hr;
   hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_ICurve3D);
+  if (FAILED(hr)) return hr;
+  *edit = m_rep->AsEdit();
+  return *edit ? S_OK : PendingAnswer(this, iid);
 }
 
-HRESULT PolyBase::get_IsClosed3D(VARIANT_BOOL*) {
-  HRESULT hr = RequireZAware(IID_ICurve3D);
+// The 3D kernels measure with the plain deviation: the densify-by-angle switch is the 2D
+// densification's.
+HRESULT PolyBase::QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio,
+                                          IPoint* out, double* distanceAlong, double* distanceFrom) {
+  EditPolyBase* edit = nullptr;
+  HRESULT hr = SwitchFor3D(IID_ICurve3D, &edit);
   if (FAILED(hr)) return hr;
-  hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_ICurve3D);
+  GetGlobals()->densifyByAngle = false;
+  return edit->BasicQueryPointAndDistance(extension, in, asRatio, out, distanceAlong, distanceFrom, nullptr, true);
 }
 
-HRESULT PolyBase::Densify3D(double, double) {
-  HRESULT hr = RequireZAware(IID_IPolycurve3D);
+HRESULT PolyBase::get_IsClosed3D(VARIANT_BOOL* closed) {
+  EditPolyBase* edit = nullptr;
+  HRESULT hr = SwitchFor3D(IID_ICurve3D, &edit);
   if (FAILED(hr)) return hr;
-  hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_IPolycurve3D);
+  GetGlobals()->densifyByAngle = false;
+  return edit->BasicGet_IsClosed(closed, true);
 }
 
-HRESULT PolyBase::Generalize3D(double) {
-  HRESULT hr = RequireZAware(IID_IPolycurve3D);
+HRESULT PolyBase::Densify3D(double maxSegmentLength, double maxDeviation) {
+  EditPolyBase* edit = nullptr;
+  HRESULT hr = SwitchFor3D(IID_IPolycurve3D, &edit);
   if (FAILED(hr)) return hr;
-  hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_IPolycurve3D);
+  GetGlobals()->densifyByAngle = false;
+  return edit->BasicDensify(maxSegmentLength, maxDeviation, false, false, nullptr, nullptr, true);
 }
 
-HRESULT PolyBase::Weed3D(double) {
-  HRESULT hr = RequireZAware(IID_IPolycurve3D);
+HRESULT PolyBase::Generalize3D(double maxAllowableOffset) {
+  EditPolyBase* edit = nullptr;
+  HRESULT hr = SwitchFor3D(IID_IPolycurve3D, &edit);
+  return FAILED(hr) ? hr : edit->BasicGeneralize(maxAllowableOffset, true);
+}
+
+// The factor counts XY tolerances of the geometry's spatial reference.
+HRESULT PolyBase::Weed3D(double maxOffsetFactor) {
+  EditPolyBase* edit = nullptr;
+  HRESULT hr = SwitchFor3D(IID_IPolycurve3D, &edit);
   if (FAILED(hr)) return hr;
-  hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_IPolycurve3D);
+  ComPtr<ISpatialReference> sr;
+  get_SpatialReference(sr.Address());
+  ToleranceScope scope(sr.Get(), false, 0);
+  return edit->BasicGeneralize(maxOffsetFactor * GetGlobals()->xyTolerance, true);
 }
 
 // ---- Nearest points -------------------------------------------------------------------------------

@@ -1,0 +1,265 @@
+// The hit test of the edit representation: the nearest vertex, segment midpoint or boundary
+// point within a search radius (-1: no limit), the polyline's part end points, and the
+// polygon's centroid. Each search keeps the first of equal candidates; a first candidate
+// exactly on the radius counts, so a radius found by an earlier search finds it again.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "framework/NumericConstants.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/EditPolygon.h"
+#include "geometry/polycurves/EditPolyline.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr double c_NoLimit = std::numeric_limits<double>::max();
+constexpr kovaGeometryType c_LineType = static_cast<kovaGeometryType>(13);
+
+// The acceptance rule of every search: strictly nearer, or the first candidate at the start
+// value.
+bool Accept(double d, double best, bool found) { return d < best || (!found && d == best); }
+
+HRESULT CopyInto(IPoint* target, IPoint* source) {
+  ComPtr<IClone> clone;
+  HRESULT hr = clone.QueryFrom(target);
+  if (FAILED(hr)) return hr;
+  ComPtr<IClone> from;
+  hr = from.QueryFrom(source);
+  return FAILED(hr) ? hr : clone->Assign(from.Get());
+}
+
+}  // namespace
+
+HRESULT EditPolyBase::HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint,
+                              double* hitDistance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
+                              VARIANT_BOOL* hit) {
+  return BasicHitTest(query, searchRadius, partTypes, hitPoint, hitDistance, partIndex, segmentIndex, rightSide, hit,
+                      false);
+}
+
+// In 3D only lines have 3D measures; other segments are measured in 2D, their envelope test
+// too, which is what their plan view offers.
+HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint,
+                                   double* hitDistance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
+                                   VARIANT_BOOL* hit, bool threeD) {
+  if (!query) return E_POINTER;
+  return vxGuard(this, IID_IHitTest, [&]() -> HRESULT {
+    double qx = 0, qy = 0, qz = NumericConstants::TheNaN;
+    query->QueryCoords(&qx, &qy);
+    if (threeD) query->get_Z(&qz);
+    LONG localPart = 0, localSegment = 0;
+    if (!partIndex) partIndex = &localPart;
+    if (!segmentIndex) segmentIndex = &localSegment;
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    const bool searchable = !(query->get_IsEmpty(&empty) == S_OK && empty);
+    const bool unbounded = searchRadius == -1.0;
+    bool found = false;
+    HRESULT hr = S_OK;
+
+    if (searchable && (partTypes & (kovaGeometryPartVertex | kovaGeometryPartMidpoint))) {
+      // Squared distances; one root at the end.
+      double best = unbounded ? c_NoLimit : searchRadius * searchRadius;
+      const auto none = static_cast<IUnknown*>(nullptr);
+      Point candidate(none);
+      IPoint* const candidateFace = &candidate;
+      if (partTypes & kovaGeometryPartVertex) {
+        LONG bestPart = -1, bestVertex = -1;
+        std::vector<WKSPointZ> points;
+        for (LONG p = 0; p < m_parts.Count(); ++p) {
+          ComPtr<IPointCollection4> vertices;
+          hr = vertices.QueryFrom(m_parts[p]);
+          if (FAILED(hr)) return hr;
+          LONG n = 0;
+          hr = vertices->get_PointCount(&n);
+          if (FAILED(hr)) return hr;
+          if (n <= 0) continue;
+          points.assign(static_cast<size_t>(n), WKSPointZ{});
+          if (threeD) {
+            hr = vertices->QueryWKSPointZs(0, n, points.data());
+          } else {
+            std::vector<WKSPoint> xy(static_cast<size_t>(n));
+            hr = vertices->QueryWKSPoints(0, n, xy.data());
+            for (LONG i = 0; i < n; ++i) points[i] = WKSPointZ{xy[i].X, xy[i].Y, 0.0};
+          }
+          if (FAILED(hr)) return hr;
+          for (LONG i = 0; i < n; ++i) {
+            const WKSPointZ& v = points[i];
+            double d2 = (v.X - qx) * (v.X - qx) + (v.Y - qy) * (v.Y - qy);
+            if (threeD) d2 += (v.Z - qz) * (v.Z - qz);
+            if (Accept(d2, best, found)) {
+              best = d2;
+              bestPart = p;
+              bestVertex = i;
+              found = true;
+            }
+          }
+        }
+        if (found && hitPoint) {
+          ComPtr<IPointCollection4> vertices;
+          hr = vertices.QueryFrom(m_parts[bestPart]);
+          if (SUCCEEDED(hr)) hr = vertices->QueryPoint(bestVertex, hitPoint);
+          if (FAILED(hr)) return hr;
+        }
+        if (found) {
+          *partIndex = bestPart;
+          *segmentIndex = bestVertex;
+        }
+      } else {
+        hr = WalkSegments([&](ISegment* segment, LONG p, LONG i, bool) {
+          HRESULT q = E_FAIL;
+          ComPtr<ICurve3D> curve;
+          if (threeD && SUCCEEDED(curve.QueryFrom(segment)))
+            q = curve->QueryPoint3D(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace);
+          else
+            q = segment->QueryPoint(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace);
+          if (FAILED(q)) return false;
+          double x = 0, y = 0, z = NumericConstants::TheNaN;
+          candidate.QueryCoords(&x, &y);
+          double d2 = (x - qx) * (x - qx) + (y - qy) * (y - qy);
+          if (threeD && curve) {
+            candidate.get_Z(&z);
+            d2 += (z - qz) * (z - qz);
+          }
+          if (Accept(d2, best, found)) {
+            best = d2;
+            *partIndex = p;
+            *segmentIndex = i;
+            found = true;
+            if (hitPoint) CopyInto(hitPoint, candidateFace);
+          }
+          return false;
+        });
+        if (FAILED(hr)) return hr;
+      }
+      if (found) {
+        if (hitDistance) *hitDistance = std::sqrt(best);
+        if (rightSide) *rightSide = VARIANT_FALSE;
+      }
+    } else if (searchable && (partTypes & kovaGeometryPartBoundary)) {
+      ToleranceScope scope(m_spatialReference, false, m_awareness & (kovaAttrZ | kovaAttrM));
+      double best = unbounded ? c_NoLimit : searchRadius;
+      ComPtr<ISegment> held;
+      VARIANT_BOOL side = VARIANT_FALSE;
+      hr = WalkSegments([&](ISegment* segment, LONG p, LONG i, bool) {
+        kovaGeometryType type = static_cast<kovaGeometryType>(0);
+        segment->get_GeometryType(&type);
+        const bool line = type == c_LineType;
+        // Curves cost more to measure: only those whose grown envelope holds the point.
+        if (!line && best != c_NoLimit) {
+          ComPtr<IEnvelope> box;
+          WKSEnvelope e{};
+          if (SUCCEEDED(segment->get_Envelope(box.Address())) && box && SUCCEEDED(box->QueryWKSCoords(&e)) &&
+              !(qx >= e.XMin - best && qx <= e.XMax + best && qy >= e.YMin - best && qy <= e.YMax + best))
+            return false;
+        }
+        double d = NumericConstants::TheNaN;
+        VARIANT_BOOL here = VARIANT_FALSE;
+        ComPtr<ICurve3D> curve;
+        if (threeD && line && SUCCEEDED(curve.QueryFrom(segment)))
+          curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
+                                         &d);
+        else
+          segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
+                                         &d, rightSide && !threeD ? &here : nullptr);
+        if (Accept(d, best, found)) {
+          best = d;
+          *partIndex = p;
+          *segmentIndex = i;
+          held = segment;
+          side = here;
+          found = true;
+        }
+        return false;
+      });
+      if (FAILED(hr)) return hr;
+      if (found) {
+        if (hitDistance) *hitDistance = best;
+        if (rightSide) *rightSide = side;
+        if (hitPoint) {
+          ComPtr<ICurve3D> curve;
+          if (threeD && SUCCEEDED(curve.QueryFrom(held.Get())))
+            hr = curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, hitPoint,
+                                                nullptr, nullptr);
+          else
+            hr = held->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, hitPoint,
+                                             nullptr, nullptr, nullptr);
+          if (FAILED(hr)) return hr;
+        }
+      }
+    }
+    if (hit) *hit = found ? VARIANT_TRUE : VARIANT_FALSE;
+    return found ? S_OK : S_FALSE;
+  });
+}
+
+// Part ends are asked only as the whole request; any other mix goes to the base. Ties keep
+// the earlier point, so a closed part answers with its from point.
+HRESULT EditPolyline::HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint,
+                              double* hitDistance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
+                              VARIANT_BOOL* hit) {
+  if (!query) return E_POINTER;
+  if (partTypes != kovaGeometryPartEndpoint)
+    return EditPolyBase::HitTest(query, searchRadius, partTypes, hitPoint, hitDistance, partIndex, segmentIndex,
+                                 rightSide, hit);
+  return vxGuard(this, IID_IHitTest, [&]() -> HRESULT {
+    double best = searchRadius == -1.0 ? std::numeric_limits<double>::infinity() : searchRadius * searchRadius;
+    double localDistance = 0;
+    LONG localPart = 0, localSegment = 0;
+    VARIANT_BOOL localSide = VARIANT_FALSE, localHit = VARIANT_FALSE;
+    if (!hitDistance) hitDistance = &localDistance;
+    if (!partIndex) partIndex = &localPart;
+    if (!segmentIndex) segmentIndex = &localSegment;
+    if (!rightSide) rightSide = &localSide;
+    if (!hit) hit = &localHit;
+    *hit = VARIANT_FALSE;
+    double qx = 0, qy = 0;
+    query->QueryCoords(&qx, &qy);
+    const auto none = static_cast<IUnknown*>(nullptr);
+    Point end(none);
+    IPoint* const endFace = &end;
+    for (LONG p = 0; p < m_parts.Count(); ++p) {
+      for (int atTo = 0; atTo < 2; ++atTo) {
+        if (FAILED(atTo ? m_parts[p]->QueryToPoint(endFace) : m_parts[p]->QueryFromPoint(endFace))) continue;
+        double x = 0, y = 0;
+        end.QueryCoords(&x, &y);
+        const double d2 = (x - qx) * (x - qx) + (y - qy) * (y - qy);
+        if (!(d2 < best)) continue;
+        if (hitPoint) {
+          HRESULT hr = CopyInto(hitPoint, endFace);
+          if (FAILED(hr)) return hr;
+        }
+        best = d2;
+        *hitDistance = std::sqrt(d2);
+        *partIndex = p;
+        LONG segments = 0;
+        ComPtr<ISegmentCollection> collection;
+        if (atTo && SUCCEEDED(collection.QueryFrom(m_parts[p]))) collection->get_SegmentCount(&segments);
+        *segmentIndex = atTo ? std::max<LONG>(segments - 1, 0) : 0;
+        *hit = VARIANT_TRUE;
+      }
+    }
+    *rightSide = VARIANT_FALSE;
+    return *hit ? S_OK : S_FALSE;
+  });
+}
+
+// The centroid test needs the polygon's centroid, which the polygon operations keep; until
+// they do, a request naming the centroid is not served. Every other request is the base's.
+HRESULT EditPolygon::HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint,
+                             double* hitDistance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
+                             VARIANT_BOOL* hit) {
+  if (!query) return E_POINTER;
+  if (hit) *hit = VARIANT_FALSE;
+  if (partTypes & kovaGeometryPartCentroid) return PendingAnswer(this, IID_IHitTest);
+  return EditPolyBase::HitTest(query, searchRadius, partTypes, hitPoint, hitDistance, partIndex, segmentIndex,
+                               rightSide, hit);
+}
+
+}  // namespace KOVA
