@@ -42,11 +42,26 @@ enum : unsigned short {
   c_msgShapeCounts = 60403,
   c_msgDamagedStream = 60404,
   c_msgNoTriangles = 60480,
+  c_msgDistanceOffCurve = 201,
+  c_msgHoldsCurves = 227,
+  c_msgPartNotClosed = 255,
+  c_msgPartsOnlyInPolylines = 256,
+  c_msgOffsetHowType = 340,
+  c_msgBevelRatioType = 341,
   c_msgTooLargeForm = 60481,
   c_msgNoVrxRoom = 60482,
 };
 
 // A geometry that must be known simple for the operation is not.
 inline constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
+
+// A distance along a curve lies before its start or past its end.
+inline constexpr HRESULT c_hrDistanceOffCurve = static_cast<HRESULT>(0x8004021C);
+// A part that must be closed (a ring to be) is open.
+inline constexpr HRESULT c_hrPartNotClosed = static_cast<HRESULT>(0x8004021F);
+// New parts can be made only in a polyline.
+inline constexpr HRESULT c_hrPartsOnlyInPolylines = static_cast<HRESULT>(0x80040220);
+// The geometry holds curves where the operation takes lines only.
+inline constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
 
 }  // namespace KOVA
