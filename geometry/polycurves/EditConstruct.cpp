@@ -127,7 +127,7 @@ HRESULT EditPolyBase::ApproximateByBeziers(IPolycurve* input, VARIANT* fitTolera
     if (polygon) {
       for (size_t i = 0; i < source.parts.size(); ++i)
         if (source.parts[i].size() > 1 && !source.closed[i])
-          return Error(c_hrPartNotClosed, c_msgPartNotClosed, 0, IID_IPolycurve);
+          return Error(c_hrNotAPolygon, c_msgNotAPolygon, 0, IID_IPolycurve);
     }
     ComPtr<IGeometry> inputGeometry;
     hr = inputGeometry.QueryFrom(input);

@@ -129,7 +129,7 @@ HRESULT EditPolyBase::CheckSplit(VARIANT_BOOL createPart, REFIID iid) {
   kovaGeometryType type = kovaGeometryNull;
   hr = get_GeometryType(&type);
   if (FAILED(hr)) return hr;
-  if (createPart && type != kovaGeometryPolyline) return Error(c_hrPartsOnlyInPolylines, c_msgPartsOnlyInPolylines, 0, iid);
+  if (createPart && type != kovaGeometryPolyline) return Error(c_hrNotAPolyline, c_msgNotAPolyline, 0, iid);
   return S_OK;
 }
 
