@@ -13,6 +13,8 @@
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/Ring.h"
 #include "PathCoreFixture.h"
 
@@ -25,23 +27,27 @@ struct Vertex {
 
 constexpr uint8_t kZMID = 128 | 64 | 16;
 
-// Holds a representation made with new, and its one reference.
+// A polyline or polygon facade switched to its edit representation, which the tests use
+// directly; one reference on the facade is held.
 class Poly {
  public:
   explicit Poly(bool polygon) {
     if (polygon)
-      m_poly = new KOVA::EditPolygon(static_cast<IUnknown*>(nullptr));
+      m_facade = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
     else
-      m_poly = new KOVA::EditPolyline(static_cast<IUnknown*>(nullptr));
+      m_facade = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
+    EXPECT_EQ(m_facade->SwitchRepresentation(), S_OK);
+    m_poly = m_facade->m_rep->AsEdit();
   }
   Poly(const Poly&) = delete;
   Poly& operator=(const Poly&) = delete;
-  ~Poly() { Face()->Release(); }
+  ~Poly() { static_cast<IGeometry5*>(m_facade)->Release(); }
   KOVA::EditPolyBase* operator->() const { return m_poly; }
   KOVA::EditPolyBase* Get() const { return m_poly; }
   IPolycurve3* Face() const { return static_cast<IPolycurve4*>(m_poly); }
 
  private:
+  KOVA::PolyBase* m_facade;
   KOVA::EditPolyBase* m_poly;
 };
 
