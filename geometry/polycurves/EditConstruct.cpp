@@ -26,11 +26,44 @@ struct FitInput {
   std::vector<bool> closed;
 };
 
+// The vertices and closure of one part.
+HRESULT ReadFitPart(IUnknown* part, FitInput& out) {
+  ComPtr<IPointCollection> points;
+  HRESULT hr = points.QueryFrom(part);
+  if (FAILED(hr)) return hr;
+  LONG n = 0;
+  hr = points->get_PointCount(&n);
+  if (FAILED(hr)) return hr;
+  std::vector<WKSPoint> xy(static_cast<size_t>(n > 1 ? n : 0));
+  bool isClosed = false;
+  if (n > 1) {
+    hr = points->QueryWKSPoints(0, n, xy.data());
+    if (FAILED(hr)) return hr;
+    ComPtr<ICurve> curve;
+    VARIANT_BOOL c = VARIANT_FALSE;
+    isClosed = SUCCEEDED(curve.QueryFrom(part)) && curve->get_IsClosed(&c) == S_OK && c;
+  }
+  out.parts.push_back(std::move(xy));
+  out.closed.push_back(isClosed);
+  return S_OK;
+}
+
 HRESULT ReadFitInput(IPolycurve* input, FitInput& out) {
   HRESULT hr = input->get_GeometryType(&out.type);
   if (FAILED(hr)) return hr;
   hr = input->get_SpatialReference(out.sr.Address());
   if (FAILED(hr)) return hr;
+  // One of this library's polylines or polygons is read from its parts directly.
+  ComPtr<IPolycurve4> edit;
+  if (SUCCEEDED(edit.QueryFrom(input))) {
+    if (EditPolyBase* own = dynamic_cast<EditPolyBase*>(edit.Get())) {
+      for (LONG i = 0; i < own->PartCount(); ++i) {
+        hr = ReadFitPart(own->Part(i), out);
+        if (FAILED(hr)) return hr;
+      }
+      return S_OK;
+    }
+  }
   ComPtr<IGeometryCollection> parts;
   hr = parts.QueryFrom(input);
   if (FAILED(hr)) return hr;
@@ -40,24 +73,8 @@ HRESULT ReadFitInput(IPolycurve* input, FitInput& out) {
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IGeometry> part;
     hr = parts->get_Geometry(i, part.Address());
+    if (SUCCEEDED(hr)) hr = ReadFitPart(part.Get(), out);
     if (FAILED(hr)) return hr;
-    ComPtr<IPointCollection> points;
-    hr = points.QueryFrom(part.Get());
-    if (FAILED(hr)) return hr;
-    LONG n = 0;
-    hr = points->get_PointCount(&n);
-    if (FAILED(hr)) return hr;
-    std::vector<WKSPoint> xy(static_cast<size_t>(n > 1 ? n : 0));
-    bool isClosed = false;
-    if (n > 1) {
-      hr = points->QueryWKSPoints(0, n, xy.data());
-      if (FAILED(hr)) return hr;
-      ComPtr<ICurve> curve;
-      VARIANT_BOOL c = VARIANT_FALSE;
-      isClosed = SUCCEEDED(curve.QueryFrom(part.Get())) && curve->get_IsClosed(&c) == S_OK && c;
-    }
-    out.parts.push_back(std::move(xy));
-    out.closed.push_back(isClosed);
   }
   return S_OK;
 }
