@@ -7,68 +7,14 @@
 
 #include "EditSplitClient.h"
 #include "support/ErrorRecord.h"
+#include "support/FitInputs.h"
 
 namespace {
 
 constexpr HRESULT c_hrPartNotClosed = static_cast<HRESULT>(0x8004021F);
 constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
 
-VARIANT Missing() {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_ERROR;
-  return v;
-}
-VARIANT I4(LONG value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = value;
-  return v;
-}
-VARIANT I2(short value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I2;
-  V_I2(&v) = value;
-  return v;
-}
-VARIANT R8(double value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_R8;
-  V_R8(&v) = value;
-  return v;
-}
-VARIANT R4(float value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_R4;
-  V_R4(&v) = value;
-  return v;
-}
-
-// Points of a sine wave, a curve that no single Bezier piece follows.
-std::vector<double> Wave(int n) {
-  std::vector<double> xy;
-  for (int i = 0; i < n; ++i) {
-    xy.push_back(i);
-    xy.push_back(5 * std::sin(i * 0.4));
-  }
-  return xy;
-}
-
-// A closed loop on the circle of radius 10.
-std::vector<double> Loop(int n) {
-  std::vector<double> xy;
-  for (int i = 0; i < n; ++i) {
-    xy.push_back(10 * std::cos(2 * 3.14159265358979323846 * i / n));
-    xy.push_back(10 * std::sin(2 * 3.14159265358979323846 * i / n));
-  }
-  xy.push_back(10);
-  xy.push_back(0);
-  return xy;
-}
+using namespace fitinputs;
 
 class EditConstructClient : public EditClient {};
 

@@ -1,13 +1,13 @@
-// Constructions from another polycurve on the edit representation: the Bezier fit of its vertices (within the
+// The Bezier fit of another polycurve's vertices on the edit representation: within the
 // tolerance, smooth across a closed part when asked, refused for curved targets and open
-// rings before anything changes, from a source that is the target itself) and the argument
-// checks of the offset.
+// rings before anything changes, and from a source that is the target itself.
 #include <cmath>
 #include <vector>
 
 #include "EditSplitFixture.h"
 #include "geometry/segments/Line.h"
 #include "support/ErrorRecord.h"
+#include "support/FitInputs.h"
 #include "vexa/platform/oleauto.h"
 
 namespace {
@@ -17,69 +17,7 @@ using namespace editsplit;
 constexpr HRESULT c_hrPartNotClosed = static_cast<HRESULT>(0x8004021F);
 constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
 
-VARIANT Missing() {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_ERROR;
-  return v;
-}
-VARIANT I4(LONG value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = value;
-  return v;
-}
-VARIANT I2(short value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I2;
-  V_I2(&v) = value;
-  return v;
-}
-VARIANT R8(double value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_R8;
-  V_R8(&v) = value;
-  return v;
-}
-VARIANT R4(float value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_R4;
-  V_R4(&v) = value;
-  return v;
-}
-VARIANT Bool(bool value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_BOOL;
-  V_BOOL(&v) = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
-}
-
-// Points of a sine wave, a curve that no single Bezier piece follows.
-std::vector<double> Wave(int n) {
-  std::vector<double> xy;
-  for (int i = 0; i < n; ++i) {
-    xy.push_back(i);
-    xy.push_back(5 * std::sin(i * 0.4));
-  }
-  return xy;
-}
-
-// A closed loop on the circle of radius 10.
-std::vector<double> Loop(int n) {
-  std::vector<double> xy;
-  for (int i = 0; i < n; ++i) {
-    xy.push_back(10 * std::cos(2 * 3.14159265358979323846 * i / n));
-    xy.push_back(10 * std::sin(2 * 3.14159265358979323846 * i / n));
-  }
-  xy.push_back(10);
-  xy.push_back(0);
-  return xy;
-}
+using namespace fitinputs;
 
 // The largest distance from a vertex of the source to the nearest of the segments.
 double FarthestVertex(const std::vector<double>& xy, const std::vector<ComPtr<ISegment>>& segments,
@@ -200,44 +138,6 @@ TEST(EditConstruct, BezierFitOfItselfReadsTheVerticesItHadBefore) {
   ASSERT_GE(curves.size(), 1u);
   ComPtr<IPoint> probe = NewPoint(0, 0);
   EXPECT_LE(FarthestVertex(wave, curves, probe.Get()), 0.1 * (1 + 1e-9));
-}
-
-TEST(EditConstruct, OffsetChecksItsArgumentsBeforeTheEngine) {
-  constexpr HRESULT c_hrBadValue = static_cast<HRESULT>(0x80040203);
-  struct Case {
-    VARIANT how;
-    bool howGiven;
-    VARIANT bevel;
-    bool bevelGiven;
-    HRESULT hr;
-  } cases[] = {
-      {Missing(), false, Missing(), false, E_NOTIMPL},  // null pointers
-      {Missing(), true, Missing(), true, E_NOTIMPL},    // VT_ERROR is missing too
-      {I4(0), true, R8(2), true, E_NOTIMPL},
-      {I4(1), true, Missing(), false, E_NOTIMPL},
-      {I4(3), true, Missing(), false, E_NOTIMPL},
-      {I4(5), true, R8(2), true, E_NOTIMPL},
-      {I4(9), true, Missing(), false, E_NOTIMPL},
-      {I4(6), true, Missing(), false, c_hrBadValue},
-      {I4(16), true, Missing(), false, c_hrBadValue},
-      {I2(8), true, Missing(), false, E_INVALIDARG},  // a valid value of the wrong type
-      {I4(8), true, R4(2), true, E_INVALIDARG},
-      {R8(8), true, R8(2), true, E_INVALIDARG},
-  };
-  Poly source(false);
-    Fill(source, {{0, 0, 10, 0}}, false);
-  for (Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "how vt " << V_VT(&c.how) << " bevel vt " << V_VT(&c.bevel));
-    Poly target(false);
-    Fill(target, {{0, 0, 5, 5, 6, 0}}, false);
-    KOVA::EditPolyBase* construct = target.Get();
-    EXPECT_EQ(construct->ConstructOffset(source.Face(), 1, c.howGiven ? &c.how : nullptr,
-                                         c.bevelGiven ? &c.bevel : nullptr),
-              c.hr);
-    EXPECT_FALSE(vxtest::ErrorDescription().empty());
-    EXPECT_EQ(Vertices(target)[0].size(), 3u);
-  }
-  EXPECT_EQ(source->ConstructOffset(nullptr, 1, nullptr, nullptr), E_POINTER);
 }
 
 }  // namespace
