@@ -118,6 +118,55 @@ TEST(EditDensify, DensifyExMapsEachInputSegmentToItsReplacement) {
   }
 }
 
+TEST(EditDensify, AStraightArcBecomesALineCutByLength) {
+  struct Case {
+    double maxLength, maxDeviation;
+    bool reportUnchanged;
+    LONG records, pieces;
+  } cases[] = {
+      {4, 0, false, 1, 3},   // replaced, so reported even without reportUnchanged
+      {0, 0.1, false, 0, 1},
+      {0, 0.1, true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.maxLength << " " << c.maxDeviation << " " << c.reportUnchanged);
+    Poly curve(false);
+    FillCurved(curve, {0, 0, 10, 0}, {{0, 5, 5}}, 32);
+    LONG count = -1;
+    kovaOriginalSegmentMapping* records = nullptr;
+    ASSERT_EQ(curve->DensifyEx(c.maxLength, c.maxDeviation, c.reportUnchanged ? VARIANT_TRUE : VARIANT_FALSE, &count,
+                               &records),
+              S_OK);
+    ASSERT_EQ(count, c.records);
+    if (count) {
+      EXPECT_EQ(pathcore::TypeOf(records[0].segment), kovaGeometryLine);
+      EXPECT_EQ(records[0].segmentCount, c.pieces);
+    }
+    Free(count, records);
+    auto lines = SegmentsOf(curve);
+    ASSERT_EQ(static_cast<LONG>(lines.size()), c.pieces);
+    for (const auto& s : lines) EXPECT_EQ(pathcore::TypeOf(s.Get()), kovaGeometryLine);
+  }
+}
+
+TEST(EditDensify, KnownSimpleSurvivesOnlyWhereEverySegmentWasALine) {
+  Poly lines(false);
+  Fill(lines, {{0, 0, 10, 0, 10, 10}}, false);
+  lines->SetSimplified();
+  ASSERT_EQ(lines->Densify(3, 0), S_OK);
+  VARIANT_BOOL simple = VARIANT_FALSE;
+  lines->get_IsKnownSimple(&simple);
+  EXPECT_TRUE(simple);
+
+  Poly curve(false);
+  FillCurved(curve, {10, 0, 0, 10}, {{0, 0, 0}});
+  curve->SetSimplified();
+  ASSERT_EQ(curve->Densify(0, 0.1), S_OK);
+  simple = VARIANT_TRUE;
+  curve->get_IsKnownSimple(&simple);
+  EXPECT_FALSE(simple);
+}
+
 TEST(EditDensify, ZeroLengthSegmentsAndTheirPartsDisappear) {
   Poly line(false);
     Fill(line, {{5, 5, 5, 5}, {0, 0, 10, 0, 10, 0, 20, 0}}, false);

@@ -87,12 +87,14 @@ inline void Fill(Poly& poly, const std::vector<std::vector<double>>& parts, bool
   }
 }
 
-// One polyline part with a counter-clockwise minor arc about each listed center, starting at
-// the listed vertex index ({vertex, cx, cy}).
-inline void FillCurved(Poly& poly, const std::vector<double>& xy, const std::vector<std::vector<double>>& arcs) {
+// One polyline part with a circular arc about each listed center, starting at the listed
+// vertex index ({vertex, cx, cy}); the flags make it counter-clockwise and minor (32: the line
+// between its ends).
+inline void FillCurved(Poly& poly, const std::vector<double>& xy, const std::vector<std::vector<double>>& arcs,
+                       uint32_t flags = 8 | 16) {
   std::vector<BYTE> section;
   for (const auto& a : arcs) {
-    std::vector<BYTE> entry = pathcore::Entry(static_cast<int32_t>(a[0]), pathcore::Record(1, {a[1], a[2]}, true, 8 | 16));
+    std::vector<BYTE> entry = pathcore::Entry(static_cast<int32_t>(a[0]), pathcore::Record(1, {a[1], a[2]}, true, flags));
     section.insert(section.end(), entry.begin(), entry.end());
   }
   AddPart(poly, xy, false, 0, section);
