@@ -3,6 +3,7 @@
 // segment indexes to a part and an index inside it.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
@@ -65,7 +66,8 @@ HRESULT EditPolyBase::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT*
   HRESULT hr = g_PositionFromVariants(before, after, m_parts.Count(), false, &index);
   if (hr == DISP_E_BADPARAMCOUNT) return Error(hr, c_msgBothIndexes, 0, IID_IGeometryCollection);
   if (FAILED(hr)) return hr;
-  if (index < 0 || index > m_parts.Count()) return OutOfCollection(IID_IGeometryCollection);
+  // -1 is the end, as for every part index; past a LONG is past any end.
+  if (index > 0x7FFFFFFF) return OutOfCollection(IID_IGeometryCollection);
   return ReplaceParts(static_cast<LONG>(index), 0, 1, &geometry);
 }
 
@@ -216,6 +218,13 @@ HRESULT EditPolyBase::BuildPart(PathBase* fresh, IPath* face, LONG pointCount, c
   }
   *part = face;
   return S_OK;
+}
+
+IPath* EditPolyBase::CreatePart() {
+  IPath* part = nullptr;
+  HRESULT hr = CreatePart(0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, &part);
+  if (FAILED(hr)) throw std::bad_alloc();
+  return part;
 }
 
 // ---- Flat indexes ----------------------------------------------------------------------------------
