@@ -42,6 +42,10 @@ enum : unsigned short {
   c_msgShapeCounts = 60403,
   c_msgDamagedStream = 60404,
   c_msgNoTriangles = 60480,
+  c_msgDistanceOffCurve = 201,
+  c_msgHoldsCurves = 227,
+  c_msgOffsetHowType = 340,
+  c_msgBevelRatioType = 341,
   c_msgTooLargeForm = 60481,
   c_msgNoVrxRoom = 60482,
   c_msgNotAPolygon = 255,
@@ -50,8 +54,14 @@ enum : unsigned short {
 
 // A geometry that must be known simple for the operation is not.
 inline constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
-// A polygon, or a polyline, is to be copied from a geometry of another kind.
+// A polygon, or a polyline, is to be copied from a geometry of another kind; also an open
+// part where a ring is to be made, and new parts asked of what is not a polyline.
 inline constexpr HRESULT c_hrNotAPolygon = static_cast<HRESULT>(0x8004021F);
 inline constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
+
+// A distance along a curve lies before its start or past its end.
+inline constexpr HRESULT c_hrDistanceOffCurve = static_cast<HRESULT>(0x8004021C);
+// The geometry holds curves where the operation takes lines only.
+inline constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
 
 }  // namespace KOVA

@@ -20,18 +20,6 @@ HRESULT EditPolyline::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingA
 
 // ==== end EditShape.cpp ====
 
-// ==== EditSplit.cpp ====
-
-HRESULT EditPolyBase::SplitAtPoint(IPoint*, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL*, LONG*, LONG*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::SplitAtDistance(double, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL*, LONG*, LONG*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::SplitAtPoints(IEnumVertex*, VARIANT_BOOL, VARIANT_BOOL, double, IEnumSplitPoint**) { return PendingAnswer(this, IID_IPolycurve2); }
-HRESULT EditPolyBase::SplitAtDistances(LONG, double*, VARIANT_BOOL, VARIANT_BOOL, IEnumSplitPoint**) { return PendingAnswer(this, IID_IPolycurve2); }
-HRESULT EditPolyBase::_SplitAtPoint(IPoint*, VARIANT_BOOL, VARIANT_BOOL*, LONG*, LONG*) { return PendingAnswer(this, IID_IPolycurve); }
-bool EditPolyBase::SplitAtDiscontinousParts() { return false; }
-LONG EditPolyBase::ValidateSegmentOrientationAndConnectivity(double) { return 0; }
-
-// ==== end EditSplit.cpp ====
-
 // ==== EditGeneralize.cpp ====
 
 HRESULT EditPolyBase::Weed(double) { return PendingAnswer(this, IID_IPolycurve); }
@@ -42,25 +30,6 @@ HRESULT EditPolyBase::BasicGeneralize(double, bool) { return PendingAnswer(this,
 void EditPolyBase::SmoothFromToTangents() {}
 
 // ==== end EditGeneralize.cpp ====
-
-// ==== EditDensify.cpp ====
-
-HRESULT EditPolyBase::Densify(double, double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::DensifyByAngle(double, double) { return PendingAnswer(this, IID_IPolycurve3); }
-HRESULT EditPolyBase::DensifyByAngleEx(double, double, VARIANT_BOOL, LONG*, kovaOriginalSegmentMapping**) { return PendingAnswer(this, IID_IPolycurve3); }
-HRESULT EditPolyBase::DensifyEx(double, double, VARIANT_BOOL, LONG*, kovaOriginalSegmentMapping**) { return PendingAnswer(this, IID_IPolycurve3); }
-HRESULT EditPolyBase::BasicDensify(double, double, bool, bool, LONG*, kovaOriginalSegmentMapping**, bool) { return PendingAnswer(this, IID_IPolycurve); }
-
-// ==== end EditDensify.cpp ====
-
-// ==== EditConstruct.cpp ====
-
-HRESULT EditPolyBase::ConstructOffset(IPolycurve*, double, VARIANT*, VARIANT*) { return PendingAnswer(this, IID_IConstructCurve); }
-HRESULT EditPolyBase::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) { return PendingAnswer(this, IID_IConstructCurve); }
-HRESULT EditPolyBase::ApproximateByBeziers(IPolycurve*, VARIANT*, VARIANT*) { return PendingAnswer(this, IID_IConstructCurve2); }
-HRESULT EditPolyBase::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*, IEnumSegment**) { return PendingAnswer(this, IID_IConstructCurve3); }
-
-// ==== end EditConstruct.cpp ====
 
 // ==== EditAttributes.cpp ====
 

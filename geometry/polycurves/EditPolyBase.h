@@ -443,6 +443,13 @@ class EditPolyBase : public PolycurveRepresentation,
   bool SplitAtDiscontinousParts();
   // 0, 2, 5 or 6 (kovaNonSimpleReasonEnum).
   LONG ValidateSegmentOrientationAndConnectivity(double unused);
+  // The refusals every split shares: an empty geometry, new parts in a polygon.
+  HRESULT CheckSplit(VARIANT_BOOL createPart, REFIID iid);
+  // Splits segment s of part p at d along it (length its length): at an end within the
+  // tolerance it names that vertex, inside it puts the halves in; with createPart the rest
+  // of the part from the split on becomes a new part after p.
+  HRESULT SplitSegment(LONG p, LONG s, double d, double length, double tolerance, VARIANT_BOOL createPart,
+                       VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex);
   // ---- end EditSplit.cpp ----
 
   // ---- EditHitTest.cpp: hit test ----
