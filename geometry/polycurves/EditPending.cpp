@@ -207,68 +207,6 @@ HRESULT EditPolyBase::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*,
 
 // ==== end EditConstruct.cpp ====
 
-// ==== EditAttributes.cpp ====
-
-HRESULT EditPolyBase::get_ZMin(double*) { return PendingAnswer(this, IID_IZCollection); }
-HRESULT EditPolyBase::get_ZMax(double*) { return PendingAnswer(this, IID_IZCollection); }
-HRESULT EditPolyBase::MultiplyZs(double) { return PendingAnswer(this, IID_IZCollection); }
-HRESULT EditPolyBase::OffsetZs(double) { return PendingAnswer(this, IID_IZCollection); }
-HRESULT EditPolyBase::get_ZVertical(VARIANT_BOOL*) { return PendingAnswer(this, IID_IZ); }
-HRESULT EditPolyBase::InterpolateZsBetween(LONG, LONG, LONG, LONG) { return PendingAnswer(this, IID_IZ); }
-HRESULT EditPolyBase::CalculateNonSimpleZs() { return PendingAnswer(this, IID_IZ); }
-HRESULT EditPolyBase::SetConstantZ(double) { return PendingAnswer(this, IID_IZ2); }
-HRESULT EditPolyBase::SetNonSimpleZs(double) { return PendingAnswer(this, IID_IZ2); }
-HRESULT EditPolyBase::get_VertexAttributeSimple(kovaGeometryAttributes, VARIANT_BOOL*) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::get_VertexAttributeMin(kovaGeometryAttributes, double*) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::get_VertexAttributeMax(kovaGeometryAttributes, double*) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::MultiplyVertexAttributes(kovaGeometryAttributes, double) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::OffsetVertexAttributes(kovaGeometryAttributes, double) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::InterpolateVertexAttributesBetween(kovaGeometryAttributes, LONG, LONG, LONG, LONG) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::ExtrapolateVertexAttributes(kovaGeometryAttributes, LONG, LONG, LONG) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::CalculateNonSimpleVertexAttributes(kovaGeometryAttributes) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::TransferAttributes(IGeometry*, LONG) { return PendingAnswer(this, IID_IVertexAttribute); }
-HRESULT EditPolyBase::CalculateNonSimpleVertexAttributes2(kovaGeometryAttributes, VARIANT_BOOL, VARIANT_BOOL) { return PendingAnswer(this, IID_IVertexAttribute2); }
-HRESULT EditPolyBase::ReplaceVertexAttributes(kovaGeometryAttributes, double, double) { return PendingAnswer(this, IID_IVertexAttribute2); }
-HRESULT EditPolyBase::get_AttributeAwareness(LONG*) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT EditPolyBase::put_AttributeAwareness(LONG) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT EditPolyBase::get_AttributeDefined(LONG*) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT EditPolyBase::get_AttributeSimple(LONG*) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT EditPolyBase::DropAttribute(LONG) { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT EditPolyBase::ClearAttributesAndAwareness() { return PendingAnswer(this, IID_IAttributeAwareness); }
-HRESULT EditPolyBase::get_ZAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IZAware); }
-HRESULT EditPolyBase::put_ZAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IZAware); }
-HRESULT EditPolyBase::get_ZSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_IZAware); }
-HRESULT EditPolyBase::DropZs() { return PendingAnswer(this, IID_IZAware); }
-HRESULT EditPolyBase::get_PointIDAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT EditPolyBase::put_PointIDAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT EditPolyBase::get_PointIDSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPointIDAware); }
-HRESULT EditPolyBase::DropPointIDs() { return PendingAnswer(this, IID_IPointIDAware); }
-void EditPolyBase::UpdateAttributes() {}
-HRESULT EditPolyBase::ExtrapolateAttribute(kovaGeometryAttributes, kovaExtrapolationEnum, LONG, LONG, LONG, LONG) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolygon::CalculateNonSimpleZs() { return PendingAnswer(this, IID_IZ); }
-
-// ==== end EditAttributes.cpp ====
-
-// ==== EditMs.cpp ====
-
-HRESULT EditPolyBase::get_MMonotonic(kovaMMonotonicEnum*) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::InsertMAtDistance(double, double, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL*, LONG*, LONG*) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::ReverseMsOrder() { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::InterpolateMsBetween(LONG, LONG, LONG, LONG) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::SetAndInterpolateMsBetween(double, double) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::SetMsAsDistance(VARIANT_BOOL) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::ExtrapolateMs(kovaExtrapolationEnum, LONG, LONG, LONG, LONG) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::CalculateNonSimpleMs() { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::get_MMonotonicity(LONG*) { return PendingAnswer(this, IID_IMSegmentation3); }
-HRESULT EditPolyBase::QueryFirstLastM(double*, double*) { return PendingAnswer(this, IID_IMSegmentation3); }
-HRESULT EditPolyBase::OrientByMs() { return PendingAnswer(this, IID_IMSegmentation3); }
-HRESULT EditPolyBase::get_MAware(VARIANT_BOOL*) { return PendingAnswer(this, IID_IMAware); }
-HRESULT EditPolyBase::put_MAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IMAware); }
-HRESULT EditPolyBase::get_MSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_IMAware); }
-HRESULT EditPolyBase::DropMs() { return PendingAnswer(this, IID_IMAware); }
-
-// ==== end EditMs.cpp ====
-
 // ==== EditMQueries.cpp ====
 
 HRESULT EditPolyBase::GetMsAtDistance(double, VARIANT_BOOL, VARIANT*) { return PendingAnswer(this, IID_IMSegmentation); }
