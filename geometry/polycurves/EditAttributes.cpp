@@ -402,27 +402,38 @@ HRESULT EditPolyBase::get_VertexAttributeSimple(kovaGeometryAttributes attribute
   });
 }
 
-// The cache keeps the ranges of Z and M only; any other code answers its empty value.
-HRESULT EditPolyBase::get_VertexAttributeMin(kovaGeometryAttributes attribute, double* value) {
+// The cache keeps the ranges of Z and M; IDs are looked up at the vertices (their empty value
+// 0 where no vertex has one), any other code answers NaN.
+HRESULT EditPolyBase::AttributeExtreme(LONG attribute, bool max, double* value) {
   if (!value) return E_POINTER;
   return vxGuard(this, IID_IVertexAttribute, [&]() -> HRESULT {
     UpdateAttributes();
-    *value = attribute == kovaAttrZ   ? (m_awareness & kovaAttrZ ? m_zMin : c_NaN)
-             : attribute == kovaAttrM ? (m_awareness & kovaAttrM ? m_mMin : c_NaN)
-                                      : PointAttributes::s_GetEmptyAttribute(attribute);
+    if (attribute == kovaAttrZ) {
+      *value = !(m_awareness & kovaAttrZ) ? c_NaN : max ? m_zMax : m_zMin;
+    } else if (attribute == kovaAttrM) {
+      *value = !(m_awareness & kovaAttrM) ? c_NaN : max ? m_mMax : m_mMin;
+    } else if (attribute == kovaAttrPointID) {
+      *value = 0.0;
+      VertexAt v{0, 0};
+      double step;
+      bool across;
+      for (bool more = FirstVertex(v); more; more = NextVertex(v, &step, &across)) {
+        const double id = VertexValue(v, kovaAttrPointID);
+        if (id != 0.0 && (*value == 0.0 || (max ? id > *value : id < *value))) *value = id;
+      }
+    } else {
+      *value = c_NaN;
+    }
     return S_OK;
   });
 }
 
+HRESULT EditPolyBase::get_VertexAttributeMin(kovaGeometryAttributes attribute, double* value) {
+  return AttributeExtreme(attribute, false, value);
+}
+
 HRESULT EditPolyBase::get_VertexAttributeMax(kovaGeometryAttributes attribute, double* value) {
-  if (!value) return E_POINTER;
-  return vxGuard(this, IID_IVertexAttribute, [&]() -> HRESULT {
-    UpdateAttributes();
-    *value = attribute == kovaAttrZ   ? (m_awareness & kovaAttrZ ? m_zMax : c_NaN)
-             : attribute == kovaAttrM ? (m_awareness & kovaAttrM ? m_mMax : c_NaN)
-                                      : PointAttributes::s_GetEmptyAttribute(attribute);
-    return S_OK;
-  });
+  return AttributeExtreme(attribute, true, value);
 }
 
 // A valid cache follows the change in place: the values are scaled, not moved among vertices.

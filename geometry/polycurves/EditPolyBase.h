@@ -378,6 +378,8 @@ class EditPolyBase : public PolycurveRepresentation,
   bool LastVertex(VertexAt& v) const;
   // 0x80040585 (with an error record for iid) unless the vertex exists.
   HRESULT CheckVertex(VertexAt v, REFIID iid);
+  // get_VertexAttributeMin (max false) and get_VertexAttributeMax.
+  HRESULT AttributeExtreme(LONG attribute, bool max, double* value);
   // The drop of the M index where Ms change while the attribute cache stays valid.
   void ReleaseMIndexForMs();
   // ---- end EditAttributes.cpp ----

@@ -180,6 +180,15 @@ TEST(EditAttributes, InterpolatedIdsBetweenTwoVerticesBecomeZero) {
   Line p({AlongX({0, 1, 2, 3}, {5, 6, 7, 9}, kID)}, kID);
   EXPECT_EQ(p->InterpolateVertexAttributesBetween(kovaAttrPointID, 0, 0, 0, 3), S_OK);
   EXPECT_TRUE(SameValues(p.Values(kID), {5, 0, 0, 9}));
+  // The ID range leaves the empty IDs out.
+  double lo = -1, hi = -1;
+  EXPECT_EQ(p->get_VertexAttributeMin(kovaAttrPointID, &lo), S_OK);
+  EXPECT_EQ(p->get_VertexAttributeMax(kovaAttrPointID, &hi), S_OK);
+  EXPECT_EQ(lo, 5);
+  EXPECT_EQ(hi, 9);
+  Line none({AlongX({0, 1}, {0, 0}, kID)}, kID);
+  EXPECT_EQ(none->get_VertexAttributeMax(kovaAttrPointID, &hi), S_OK);
+  EXPECT_EQ(hi, 0);
 }
 
 TEST(EditAttributes, InterpolationRefusesBadAddressesEmptyEndsAndNoLength) {
