@@ -47,6 +47,8 @@ enum : unsigned short {
   c_msgNoTriangles = 60480,
   c_msgTooLargeForm = 60481,
   c_msgNoVrxRoom = 60482,
+  c_msgNotAPolygon = 255,
+  c_msgNotAPolyline = 256,
 };
 
 // A geometry that must be known simple for the operation is not.
@@ -55,5 +57,8 @@ inline constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
 inline constexpr HRESULT c_hrNoZToFill = static_cast<HRESULT>(0x8004025E);
 // The empty values at the ends of a polycurve cannot be extrapolated.
 inline constexpr HRESULT c_hrCannotExtrapolate = static_cast<HRESULT>(0x8004025F);
+// A polygon, or a polyline, is to be copied from a geometry of another kind.
+inline constexpr HRESULT c_hrNotAPolygon = static_cast<HRESULT>(0x8004021F);
+inline constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
 
 }  // namespace KOVA

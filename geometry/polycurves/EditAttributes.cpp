@@ -57,22 +57,6 @@ bool IsAttributeCode(LONG attribute) {
 
 // ---- Vertex access -------------------------------------------------------------------------
 
-LONG EditPolyBase::PartSegmentCount(LONG part) const {
-  if (PathBase* impl = PartImpl(part)) return impl->SegmentCount();
-  LONG n = 0;
-  ComPtr<ISegmentCollection> segments = Face<ISegmentCollection>(m_parts[part]);
-  return segments && SUCCEEDED(segments->get_SegmentCount(&n)) ? n : 0;
-}
-
-LONG EditPolyBase::PartVertexCount(LONG part) const {
-  LONG n = PartSegmentCount(part);
-  if (n > 0) return n + 1;
-  LONG points = 0;
-  if (PathBase* impl = PartImpl(part)) return impl->IsOnePoint() ? 1 : 0;
-  ComPtr<IPointCollection> pc = Face<IPointCollection>(m_parts[part]);
-  return pc && SUCCEEDED(pc->get_PointCount(&points)) && points == 1 ? 1 : 0;
-}
-
 ISegment* EditPolyBase::PartSegment(LONG part, LONG i) const {
   if (PathBase* impl = PartImpl(part)) return impl->SegmentAt(i);
   ComPtr<ISegmentCollection> segments = Face<ISegmentCollection>(m_parts[part]);
@@ -140,14 +124,14 @@ void EditPolyBase::PutVertexValue(VertexAt v, LONG attribute, double value) {
 }
 
 bool EditPolyBase::NextVertex(VertexAt& v, double* step, bool* acrossParts) const {
-  if (v.point + 1 < PartVertexCount(v.part)) {
+  if (v.point + 1 < PartPointCount(v.part)) {
     *step = SegmentLength(PartSegment(v.part, v.point));
     *acrossParts = false;
     ++v.point;
     return true;
   }
   for (LONG p = v.part + 1; p < PartCount(); ++p) {
-    if (PartVertexCount(p) > 0) {
+    if (PartPointCount(p) > 0) {
       v = {p, 0};
       *step = 0.0;
       *acrossParts = true;
@@ -165,7 +149,7 @@ bool EditPolyBase::PreviousVertex(VertexAt& v, double* step, bool* acrossParts) 
     return true;
   }
   for (LONG p = v.part - 1; p >= 0; --p) {
-    LONG n = PartVertexCount(p);
+    LONG n = PartPointCount(p);
     if (n > 0) {
       v = {p, n - 1};
       *step = 0.0;
@@ -178,7 +162,7 @@ bool EditPolyBase::PreviousVertex(VertexAt& v, double* step, bool* acrossParts) 
 
 bool EditPolyBase::FirstVertex(VertexAt& v) const {
   for (LONG p = 0; p < PartCount(); ++p) {
-    if (PartVertexCount(p) > 0) {
+    if (PartPointCount(p) > 0) {
       v = {p, 0};
       return true;
     }
@@ -188,7 +172,7 @@ bool EditPolyBase::FirstVertex(VertexAt& v) const {
 
 bool EditPolyBase::LastVertex(VertexAt& v) const {
   for (LONG p = PartCount() - 1; p >= 0; --p) {
-    LONG n = PartVertexCount(p);
+    LONG n = PartPointCount(p);
     if (n > 0) {
       v = {p, n - 1};
       return true;
@@ -200,7 +184,7 @@ bool EditPolyBase::LastVertex(VertexAt& v) const {
 // A point index past its part's last vertex names no vertex: it is refused like any other
 // index outside the collection rather than moved onto a vertex the caller did not name.
 HRESULT EditPolyBase::CheckVertex(VertexAt v, REFIID iid) {
-  if (v.part < 0 || v.part >= PartCount() || v.point < 0 || v.point >= PartVertexCount(v.part))
+  if (v.part < 0 || v.part >= PartCount() || v.point < 0 || v.point >= PartPointCount(v.part))
     return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, iid);
   return S_OK;
 }
@@ -256,7 +240,7 @@ HRESULT EditPolyBase::DropAttribute(LONG mask) {
   const LONG partMask = mask & c_SupportedPointPolyAttributes;
   bool empty = true;
   for (LONG p = 0; p < PartCount(); ++p) {
-    if (PartVertexCount(p) > 0) empty = false;
+    if (PartPointCount(p) > 0) empty = false;
     if (!partMask) continue;
     if (ComPtr<IAttributeAwareness> a = Face<IAttributeAwareness>(m_parts[p])) a->DropAttribute(partMask);
   }
@@ -377,7 +361,7 @@ HRESULT EditPolyBase::SetConstantZ(double z) {
   return vxGuard(this, IID_IZ2, [&]() -> HRESULT {
     for (LONG p = 0; p < PartCount(); ++p) {
       LONG n = PartSegmentCount(p);
-      if (n == 0 && PartVertexCount(p) == 1) PutVertexValue({p, 0}, kovaAttrZ, z);
+      if (n == 0 && PartPointCount(p) == 1) PutVertexValue({p, 0}, kovaAttrZ, z);
       for (LONG i = 0; i < n; ++i)
         if (ISegment* s = PartSegment(p, i)) s->PutVertexAttributes(kovaAttrZ, z, z);
     }
@@ -658,7 +642,7 @@ HRESULT EditPolyBase::CalculateNonSimpleVertexAttributes2(kovaGeometryAttributes
     // The slopes of the end segments continue outward; each end needs a segment of its part.
     bool ok = true;
     if (emptyBefore) {
-      ok = first.point + 1 < PartVertexCount(first.part) &&
+      ok = first.point + 1 < PartPointCount(first.part) &&
            SUCCEEDED(ExtrapolateAttribute(attribute, kovaExtrapolateBefore, first.part, first.point, first.part,
                                           first.point + 1));
     }
@@ -794,7 +778,26 @@ void EditPolyBase::UpdateAttributes() {
       widen(lo, hi, m_mMin, m_mMax);
     }
   }
+  // The cache is valid from here on: the tolerance scope asks this polycurve for its
+  // envelope, whose Z and M ranges come from the cache.
+  m_definedAttributes = static_cast<uint8_t>(defined);
+  m_simpleAttributes = static_cast<uint8_t>(simple);
+  m_flags = static_cast<uint16_t>(flags | c_AttributesValid);
   if (mAware) {
+    try {
+      MarkMSteps();
+    } catch (...) {
+      m_flags &= static_cast<uint16_t>(~c_AttributesValid);
+      throw;
+    }
+  }
+}
+
+// The M marks of the flag word: the parts' own steps and the steps from part to part.
+void EditPolyBase::MarkMSteps() {
+  uint16_t flags = m_flags;
+  const LONG simple = m_simpleAttributes;
+  {
     AttributeToleranceScope scope(m_awareness, static_cast<IPolycurve4*>(this), false);
     const double tolerance = PointAttributes::s_GetAttributeTolerance(kovaAttrM);
     if (!(simple & kovaAttrM)) flags |= c_MEmpty;
@@ -822,9 +825,7 @@ void EditPolyBase::UpdateAttributes() {
       previousLast = lastM;
     }
   }
-  m_definedAttributes = static_cast<uint8_t>(defined);
-  m_simpleAttributes = static_cast<uint8_t>(simple);
-  m_flags = static_cast<uint16_t>(flags | c_AttributesValid);
+  m_flags = flags;
 }
 
 // ---- The polygon's ring-wise Z filling ------------------------------------------------------------

@@ -178,14 +178,14 @@ HRESULT EditPolyBase::InsertMAtDistance(double m, double distance, VARIANT_BOOL 
     // The vertex at the split, and its twin where it is the joint of two parts.
     VertexAt targets[2] = {{p, v}, {-1, -1}};
     if ((createPart && *splitHappened) || (v == 0 && p > 0)) {
-      targets[0] = {p - 1, PartVertexCount(p - 1) - 1};
+      targets[0] = {p - 1, PartPointCount(p - 1) - 1};
       targets[1] = {p, 0};
     } else if (v == PartSegmentCount(p) && p + 1 < PartCount()) {
       targets[1] = {p + 1, 0};
     }
     bool wrote = false;
     for (const VertexAt& t : targets) {
-      if (t.part < 0 || t.point < 0 || t.point >= PartVertexCount(t.part)) continue;
+      if (t.part < 0 || t.point < 0 || t.point >= PartPointCount(t.part)) continue;
       PutVertexValue(t, kovaAttrM, m);
       wrote = true;
     }

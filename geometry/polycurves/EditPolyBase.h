@@ -128,6 +128,27 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual void InvalThis(geometryInvalWhatEnum what, bool notifyParts);
   bool get_Changed() const { return m_changed; }
   void put_Changed(bool changed) { m_changed = changed; }
+  // The facade's segment index was checked against this geometry (the facade's CheckInvalidate
+  // sets it, every invalidation clears it).
+  static constexpr uint16_t c_IndexChecked = 0x800;
+  bool IndexChecked() const { return (m_flags & c_IndexChecked) != 0; }
+  void SetIndexChecked() { m_flags |= c_IndexChecked; }
+  // A construction that cannot complete throws this with its result (the facade's switch
+  // catches it and keeps its old representation).
+  struct BuildFailure {
+    HRESULT hr;
+  };
+  // Releases every part and leaves the array without a buffer.
+  static void ReleaseParts(BaseArray<IPath*>& parts) noexcept;
+  // A clone of part held through IPath, one reference for the caller.
+  static HRESULT ClonePart(IUnknown* part, IPath** copy);
+  // Clones every part of source into parts (throws BuildFailure or std::bad_alloc).
+  static void ClonePartsInto(const EditPolyBase& source, BaseArray<IPath*>& parts);
+  void DropMIndex() noexcept;
+  // Stores sr as its ISpatialReference2 (none without it); the parts are not told.
+  void StoreSpatialReference(ISpatialReference* sr);
+  // Every part's snap in order; the first failure is the answer and leaves the caches alone.
+  HRESULT SnapParts();
   // ---- end EditPolyBase.cpp ----
 
   // ---- EditParts.cpp: the part collection ----
@@ -167,6 +188,20 @@ class EditPolyBase : public PolycurveRepresentation,
   // The part's implementation: every part the library makes is a PathBase; null for a part
   // of another origin.
   PathBase* PartImpl(LONG index) const;
+  // The same lookup with the end flag: true when the point ends its part's last segment.
+  HRESULT FindSegmentIndexByPointIndex(LONG pointIndex, LONG* segmentIndex, bool* isEndPoint);
+  // The point and segment counts of part index (0 for a part that cannot tell).
+  LONG PartPointCount(LONG index) const;
+  LONG PartSegmentCount(LONG index) const;
+  // 0x80040585 with message 239 for iid.
+  HRESULT OutOfCollection(REFIID iid);
+  // The concrete CreatePart's body: builds fresh (whose COM face is face, one reference, given
+  // up on failure) from the arrays with this representation's awareness and spatial reference.
+  HRESULT BuildPart(PathBase* fresh, IPath* face, LONG pointCount, const WKSPoint* points, const double* zs,
+                    const double* ms, const LONG* ids, LONG firstPointIndex, const BYTE* records,
+                    const BYTE* recordsEnd, LONG* curveBytesUsed, IPath** part);
+  // ReplaceParts with the parts of another collection, fetched first.
+  HRESULT ReplaceByCollection(LONG index, LONG goingAway, IGeometryCollection* geometries);
   // ---- end EditParts.cpp ----
 
   // ---- EditShape.cpp: the shape buffer written from the parts ----
@@ -353,15 +388,13 @@ class EditPolyBase : public PolycurveRepresentation,
                                LONG fromPoint, LONG toPart, LONG toPoint);
   uint8_t Awareness() const { return m_awareness; }
   // Vertex access for the attribute walks, straight on the parts' segments. A vertex is a part
-  // index and a point index inside the part; a part has segments + 1 vertices, 1 when it is a
-  // one-point part and 0 when it is empty. Flat order runs through the parts in order.
+  // index and a point index inside the part; a part has PartPointCount vertices (segments + 1,
+  // 1 for a one-point part, 0 when empty). Flat order runs through the parts in order.
   struct VertexAt {
     LONG part;
     LONG point;
     bool operator==(const VertexAt&) const = default;
   };
-  LONG PartSegmentCount(LONG part) const;
-  LONG PartVertexCount(LONG part) const;
   // Segment i of a part, borrowed: the part holds it.
   ISegment* PartSegment(LONG part, LONG i) const;
   // One attribute's value at a vertex (its empty value where the vertex has none).
@@ -378,6 +411,8 @@ class EditPolyBase : public PolycurveRepresentation,
   bool LastVertex(VertexAt& v) const;
   // 0x80040585 (with an error record for iid) unless the vertex exists.
   HRESULT CheckVertex(VertexAt v, REFIID iid);
+  // UpdateAttributes' M marks, once the rest of the cache is in place.
+  void MarkMSteps();
   // get_VertexAttributeMin (max false) and get_VertexAttributeMax.
   HRESULT AttributeExtreme(LONG attribute, bool max, double* value);
   // The drop of the M index where Ms change while the attribute cache stays valid.
@@ -385,10 +420,6 @@ class EditPolyBase : public PolycurveRepresentation,
   // ---- end EditAttributes.cpp ----
 
   // ---- EditMs.cpp: M values ----
-  HRESULT get_MMin(double* m) override;
-  HRESULT get_MMax(double* m) override;
-  HRESULT MultiplyMs(double factor) override;
-  HRESULT OffsetMs(double offset) override;
   HRESULT get_MMonotonic(kovaMMonotonicEnum* monotonic) override;
   HRESULT InsertMAtDistance(double m, double distance, VARIANT_BOOL asRatio, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) override;
   HRESULT ReverseMsOrder() override;
@@ -404,6 +435,10 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual HRESULT put_MAware(VARIANT_BOOL aware);
   virtual HRESULT get_MSimple(VARIANT_BOOL* simple);
   virtual HRESULT DropMs();
+  HRESULT get_MMin(double* m) override;
+  HRESULT get_MMax(double* m) override;
+  HRESULT MultiplyMs(double factor) override;
+  HRESULT OffsetMs(double offset) override;
   // ---- end EditMs.cpp ----
 
   // ---- EditMQueries.cpp: queries by M and the M index ----
