@@ -209,6 +209,7 @@ HRESULT EditPolyBase::put_AttributeAwareness(LONG mask) {
   if (mask & ~0xFF) return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
   mask &= c_SupportedPointPolyAttributes;
   if (mask == m_awareness) return S_OK;
+  if ((mask ^ m_awareness) & kovaAttrM) ReleaseMIndexForMs();
   m_awareness = static_cast<uint8_t>(mask);
   m_flags &= static_cast<uint16_t>(~c_AttributesValid);
   for (LONG p = 0; p < PartCount(); ++p)

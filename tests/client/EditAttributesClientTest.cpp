@@ -1,6 +1,8 @@
 // Z, M and ID values of polylines and polygons in edit mode through COM only: awareness rules
 // and their error records, the defined and simple masks, ranges, scaling, interpolation,
 // extrapolation, filling and replacement of values, and the polygon's ring-wise Z filling.
+#include <functional>
+
 #include "EditAttributesClient.h"
 
 namespace {
@@ -52,6 +54,55 @@ TEST_F(EditAttributesCom, AwarenessRulesAndTheirErrorRecords) {
       ExpectFailure(hr, d.hr, IID_IAttributeAwareness, c_textDrop);
     else
       EXPECT_EQ(hr, d.hr) << d.mask;
+  }
+}
+
+TEST_F(EditAttributesCom, AwarenessFamiliesThroughTheFacade) {
+  struct Family {
+    const char* what;
+    LONG bit;
+    HRESULT notAware;
+    const IID* iid;
+    const wchar_t* text;
+    std::function<HRESULT(IUnknown*, VARIANT_BOOL*)> get, simple;
+    std::function<HRESULT(IUnknown*, VARIANT_BOOL)> put;
+    std::function<HRESULT(IUnknown*)> drop;
+  };
+  const Family families[] = {
+      {"Z", kZ, VX_E_NOT_Z_AWARE, &IID_IZAware, L"The geometry is not aware of Z values.",
+       [](IUnknown* g, VARIANT_BOOL* b) { return As<IZAware>(g)->get_ZAware(b); },
+       [](IUnknown* g, VARIANT_BOOL* b) { return As<IZAware>(g)->get_ZSimple(b); },
+       [](IUnknown* g, VARIANT_BOOL b) { return As<IZAware>(g)->put_ZAware(b); },
+       [](IUnknown* g) { return As<IZAware>(g)->DropZs(); }},
+      {"M", kM, VX_E_NOT_M_AWARE, &IID_IMAware, L"The geometry is not aware of M values.",
+       [](IUnknown* g, VARIANT_BOOL* b) { return As<IMAware>(g)->get_MAware(b); },
+       [](IUnknown* g, VARIANT_BOOL* b) { return As<IMAware>(g)->get_MSimple(b); },
+       [](IUnknown* g, VARIANT_BOOL b) { return As<IMAware>(g)->put_MAware(b); },
+       [](IUnknown* g) { return As<IMAware>(g)->DropMs(); }},
+      {"ID", kID, VX_E_NOT_ID_AWARE, &IID_IPointIDAware, L"The geometry is not aware of point IDs.",
+       [](IUnknown* g, VARIANT_BOOL* b) { return As<IPointIDAware>(g)->get_PointIDAware(b); },
+       [](IUnknown* g, VARIANT_BOOL* b) { return As<IPointIDAware>(g)->get_PointIDSimple(b); },
+       [](IUnknown* g, VARIANT_BOOL b) { return As<IPointIDAware>(g)->put_PointIDAware(b); },
+       [](IUnknown* g) { return As<IPointIDAware>(g)->DropPointIDs(); }},
+  };
+  for (const Family& f : families) {
+    ComPtr<IUnknown> g = Line({{{0, 0, 1, 2, 3}, {1, 0, 4, 5, 6}}}, kZ | kM | kID);
+    ASSERT_TRUE(As<IVertexAttribute2>(g.Get()));  // in edit mode from here on
+    VARIANT_BOOL b = VARIANT_FALSE;
+    EXPECT_EQ(f.get(g.Get(), &b), S_OK) << f.what;
+    EXPECT_EQ(f.simple(g.Get(), &b), S_OK) << f.what;
+    EXPECT_EQ(b, VARIANT_TRUE) << f.what;
+    EXPECT_EQ(f.put(g.Get(), VARIANT_FALSE), S_OK) << f.what;
+    EXPECT_EQ(f.get(g.Get(), &b), S_FALSE) << f.what;
+    ExpectFailure(f.simple(g.Get(), &b), f.notAware, *f.iid, f.text);
+    ExpectFailure(f.drop(g.Get()), f.notAware, *f.iid, f.text);
+    LONG mask = -1;
+    As<IAttributeAwareness>(g.Get())->get_AttributeAwareness(&mask);
+    EXPECT_EQ(mask, (kZ | kM | kID) & ~f.bit) << f.what;
+    // Aware again, a drop leaves the attribute empty at every vertex.
+    EXPECT_EQ(f.put(g.Get(), VARIANT_TRUE), S_OK) << f.what;
+    EXPECT_EQ(f.drop(g.Get()), S_OK) << f.what;
+    EXPECT_EQ(f.simple(g.Get(), &b), S_FALSE) << f.what;
   }
 }
 
