@@ -10,48 +10,19 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/AttributeVertices.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
 
 namespace editclient {
 
-inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct CV {
-  double x, y, z = kNaN, m = kNaN;
-  int32_t id = 0;
-};
-using CPart = std::vector<CV>;
-
-// Vertices along the x axis at xs carrying values of one attribute (missing values: empty).
-inline CPart AlongX(std::initializer_list<double> xs, std::initializer_list<double> values, LONG attribute,
-                    double y = 0) {
-  CPart out;
-  auto v = values.begin();
-  for (double x : xs) {
-    CV c{x, y};
-    const double value = v == values.end() ? kNaN : *v++;
-    if (attribute == kovaAttrZ) c.z = value;
-    if (attribute == kovaAttrM) c.m = value;
-    if (attribute == kovaAttrPointID) c.id = static_cast<int32_t>(value);
-    out.push_back(c);
-  }
-  return out;
-}
-
-// NaN equals NaN; numbers within 1e-9.
-inline ::testing::AssertionResult SameValues(const std::vector<double>& got, const std::vector<double>& want) {
-  bool same = got.size() == want.size();
-  for (size_t i = 0; same && i < got.size(); ++i)
-    same = std::isnan(want[i]) ? std::isnan(got[i]) : std::fabs(got[i] - want[i]) <= 1e-9;
-  if (same) return ::testing::AssertionSuccess();
-  std::string text = "got";
-  for (double d : got) text += " " + std::to_string(d);
-  text += ", want";
-  for (double d : want) text += " " + std::to_string(d);
-  return ::testing::AssertionFailure() << text;
-}
+using attrvertices::AlongX;
+using attrvertices::kNaN;
+using attrvertices::Ms;
+using attrvertices::SameValues;
+using CV = attrvertices::Vertex;
+using CPart = attrvertices::Part;
 
 class EditAttributesClient : public VexaClient {
  protected:

@@ -10,13 +10,6 @@ namespace {
 using namespace editclient;
 constexpr LONG kM = kovaAttrM, kZ = kovaAttrZ;
 
-CPart Ms(std::initializer_list<double> ms, double x0 = 0) {
-  CPart out;
-  double x = x0;
-  for (double m : ms) out.push_back({x++, 0, kNaN, m});
-  return out;
-}
-
 class EditMsCom : public EditAttributesClient {};
 
 TEST_F(EditMsCom, MonotonicityOverPartsAndSteps) {

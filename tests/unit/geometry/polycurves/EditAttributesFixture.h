@@ -5,25 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <vector>
 
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
+#include "support/AttributeVertices.h"
 
 namespace editattrs {
 
-inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct Vtx {
-  double x, y, z = kNaN, m = kNaN;
-  LONG id = 0;
-};
-using PartSpec = std::vector<Vtx>;
+using attrvertices::AlongX;
+using attrvertices::kNaN;
+using attrvertices::Ms;
+using attrvertices::SameValues;
+using Vtx = attrvertices::Vertex;
+using PartSpec = attrvertices::Part;
 
 // A polyline whose split is scripted, for the operations that split before they write.
 class ScriptedSplitPolyline : public KOVA::EditPolyline {
@@ -44,8 +42,10 @@ class ScriptedSplitPolyline : public KOVA::EditPolyline {
 template <class Poly, class Part>
 class Held {
  public:
-  Held(std::initializer_list<PartSpec> parts, uint8_t awareness) : Held(new Poly(nullptr), parts, awareness) {}
-  Held(Poly* made, std::initializer_list<PartSpec> parts, uint8_t awareness) : poly(made) {
+  Held(std::initializer_list<PartSpec> parts, uint8_t awareness)
+      : Held(new Poly(nullptr), std::vector<PartSpec>(parts), awareness) {}
+  Held(const std::vector<PartSpec>& parts, uint8_t awareness) : Held(new Poly(nullptr), parts, awareness) {}
+  Held(Poly* made, const std::vector<PartSpec>& parts, uint8_t awareness) : poly(made) {
     poly->m_awareness = awareness;
     for (const PartSpec& spec : parts) {
       Part* part = new Part(static_cast<IUnknown*>(nullptr));
@@ -97,34 +97,5 @@ class Held {
 
 using Line = Held<KOVA::EditPolyline, KOVA::Path>;
 using Gon = Held<KOVA::EditPolygon, KOVA::Ring>;
-
-// NaN equals NaN; numbers within 1e-9.
-inline ::testing::AssertionResult SameValues(const std::vector<double>& got, const std::vector<double>& want) {
-  bool same = got.size() == want.size();
-  for (size_t i = 0; same && i < got.size(); ++i)
-    same = std::isnan(want[i]) ? std::isnan(got[i]) : std::fabs(got[i] - want[i]) <= 1e-9;
-  if (same) return ::testing::AssertionSuccess();
-  auto text = [](const std::vector<double>& v) {
-    std::string s;
-    for (double d : v) s += std::to_string(d) + " ";
-    return s;
-  };
-  return ::testing::AssertionFailure() << "got " << text(got) << "want " << text(want);
-}
-
-// Vertices along the x axis at the given xs, with the values given (NaN for none).
-inline PartSpec AlongX(std::initializer_list<double> xs, std::initializer_list<double> values, LONG attribute) {
-  PartSpec out;
-  auto v = values.begin();
-  for (double x : xs) {
-    Vtx t{x, 0.0};
-    double value = v == values.end() ? kNaN : *v++;
-    if (attribute == kovaAttrZ) t.z = value;
-    if (attribute == kovaAttrM) t.m = value;
-    if (attribute == kovaAttrPointID) t.id = static_cast<LONG>(value);
-    out.push_back(t);
-  }
-  return out;
-}
 
 }  // namespace editattrs

@@ -10,13 +10,6 @@ namespace {
 using namespace editattrs;
 constexpr uint8_t kM = kovaAttrM, kZ = kovaAttrZ;
 
-PartSpec Ms(std::initializer_list<double> ms, double x0 = 0) {
-  PartSpec out;
-  double x = x0;
-  for (double m : ms) out.push_back({x++, 0, kNaN, m});
-  return out;
-}
-
 TEST(EditMs, MonotonicityOfOneAndOfSeveralParts) {
   struct Case {
     const char* what;
@@ -34,12 +27,7 @@ TEST(EditMs, MonotonicityOfOneAndOfSeveralParts) {
       {"level between parts", {Ms({1, 2}), Ms({2, 4}, 5)}, kovaMNotMonotonic, 3},
   };
   for (const Case& c : cases) {
-    Line p({}, kM);
-    for (const PartSpec& spec : c.parts) {
-      Line one({spec}, kM);
-      p->m_parts.Insert(one->m_parts[0]);
-      one->m_parts.RemoveAll();
-    }
+    Line p(c.parts, kM);
     kovaMMonotonicEnum monotonic = kovaMAscending;
     LONG monotonicity = -1;
     EXPECT_EQ(p->get_MMonotonic(&monotonic), S_OK) << c.what;
@@ -148,12 +136,7 @@ TEST(EditMs, FirstAndLastMSkipPartsWithoutThem) {
       {{}, kNaN, kNaN},
   };
   for (const Case& c : cases) {
-    Line p({}, kM);
-    for (const PartSpec& spec : c.parts) {
-      Line one({spec}, kM);
-      p->m_parts.Insert(one->m_parts[0]);
-      one->m_parts.RemoveAll();
-    }
+    Line p(c.parts, kM);
     double first = 0, last = 0;
     EXPECT_EQ(p->QueryFirstLastM(&first, &last), S_OK);
     EXPECT_TRUE(SameValues({first, last}, {c.first, c.last}));
