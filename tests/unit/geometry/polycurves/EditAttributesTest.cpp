@@ -176,6 +176,18 @@ TEST(EditAttributes, InterpolationBetweenTwoVerticesByDistance) {
   }
 }
 
+TEST(EditAttributes, OnePointAndEmptyPartsTakePartInTheWalks) {
+  // A one-point part and an empty part between two parts: the joints have no length.
+  Line p({AlongX({0, 1}, {0, kNaN}, kZ), AlongX({1}, {kNaN}, kZ), {}, AlongX({1, 3}, {kNaN, 4}, kZ)}, kZ);
+  EXPECT_EQ(p->InterpolateZsBetween(0, 0, 3, 1), S_OK);
+  EXPECT_TRUE(SameValues(p.Values(kZ), {0, 4.0 / 3, 4.0 / 3, 4.0 / 3, 4}));
+  EXPECT_EQ(p->InterpolateZsBetween(0, 0, 2, 0), VX_E_INDEX_OUT_OF_RANGE);  // the empty part has no vertex
+  // Walking back over the joints from the last part finds the first vertex's Z again.
+  p->PutVertexValue({0, 0}, kZ, kNaN);
+  EXPECT_EQ(p->ExtrapolateVertexAttributes(kovaAttrZ, 3, 0, 1), S_OK);
+  EXPECT_TRUE(SameValues(p.Values(kZ), {0, 4.0 / 3, 4.0 / 3, 4.0 / 3, 4}));
+}
+
 TEST(EditAttributes, InterpolatedIdsBetweenTwoVerticesBecomeZero) {
   Line p({AlongX({0, 1, 2, 3}, {5, 6, 7, 9}, kID)}, kID);
   EXPECT_EQ(p->InterpolateVertexAttributesBetween(kovaAttrPointID, 0, 0, 0, 3), S_OK);
