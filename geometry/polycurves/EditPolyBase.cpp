@@ -14,6 +14,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/MIndexMgr.h"
+#include "geometry/polycurves/PolyBase.h"
 
 namespace KOVA {
 
@@ -127,6 +128,29 @@ void EditPolyBase::StoreSpatialReference(ISpatialReference* sr) {
   m_spatialReference = next.Detach();
 }
 
+// ---- Identity -----------------------------------------------------------------------------------
+
+HRESULT EditPolyBase::AnswerEditFaces(REFIID iid, void** out, bool polyline) {
+  constexpr auto AnyOf = &PolyBase::AnyOf;
+  auto hand = [&](auto* face) {
+    *out = face;
+    AddRef();
+    return S_OK;
+  };
+  if (IsEqualGUID(iid, IID_IHitTest)) return hand(static_cast<IHitTest*>(this));
+  if (IsEqualGUID(iid, IID_IAttributeAwareness)) return hand(static_cast<IAttributeAwareness*>(this));
+  if (AnyOf(iid, {&IID_IPolycurve, &IID_IPolycurve2, &IID_IPolycurve3})) return hand(static_cast<IPolycurve3*>(this));
+  if (IsEqualGUID(iid, IID_IPolycurve4)) return hand(static_cast<IPolycurve4*>(this));
+  if (AnyOf(iid, {&IID_IConstructCurve, &IID_IConstructCurve2}) || (polyline && IsEqualGUID(iid, IID_IConstructCurve3)))
+    return hand(static_cast<IConstructCurve3*>(this));
+  if (AnyOf(iid, {&IID_IMCollection, &IID_IMSegmentation}) ||
+      (polyline && AnyOf(iid, {&IID_IMSegmentation2, &IID_IMSegmentation3})))
+    return hand(static_cast<IMSegmentation3*>(this));
+  if (AnyOf(iid, {&IID_IZCollection, &IID_IZ, &IID_IZ2})) return hand(static_cast<IZ2*>(this));
+  if (AnyOf(iid, {&IID_IVertexAttribute, &IID_IVertexAttribute2})) return hand(static_cast<IVertexAttribute2*>(this));
+  return S_FALSE;
+}
+
 // ---- IGeometry ---------------------------------------------------------------------------------
 
 HRESULT EditPolyBase::get_SpatialReference(ISpatialReference** sr) {
@@ -177,6 +201,8 @@ HRESULT EditPolyBase::QueryEnvelope(IEnvelope* envelope) {
   HRESULT hr = envelope->PutWKSCoords(&m_envelope);
   if (FAILED(hr)) return hr;
   UpdateAttributes();
+  // A summary that could not be made is not handed out as ranges.
+  if (!(m_flags & c_AttributesValid)) return S_OK;
   if (m_awareness & kovaAttrZ) {
     envelope->put_ZMin(m_zMin);
     envelope->put_ZMax(m_zMax);

@@ -442,6 +442,23 @@ HRESULT PolyBase::ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG buf
   return S_OK;
 }
 
+// The segment index stays: it describes the same segments.
+HRESULT PolyBase::SwitchToEdit(PolycurveRepresentation* (*make)(PolyBase* self)) {
+  if (m_mode == c_EditMode) return S_OK;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    try {
+      PolycurveRepresentation* edit = make(this);
+      PolycurveRepresentation* old = m_rep;
+      m_rep = edit;
+      m_mode = c_EditMode;
+      old->InternalRelease();
+      return S_OK;
+    } catch (const EditPolyBase::BuildFailure& failure) {
+      return failure.hr;
+    }
+  });
+}
+
 // ---- IVRXShape --------------------------------------------------------------------------------------
 
 HRESULT PolyBase::DbgIsSlowMode(VARIANT_BOOL* slow) {
@@ -452,15 +469,11 @@ HRESULT PolyBase::DbgIsSlowMode(VARIANT_BOOL* slow) {
 
 // ---- Interface lookup -------------------------------------------------------------------------------
 
-namespace {
-
-bool AnyOf(REFIID iid, std::initializer_list<const IID*> ids) {
+bool PolyBase::AnyOf(REFIID iid, std::initializer_list<const IID*> ids) {
   for (const IID* id : ids)
     if (IsEqualGUID(iid, *id)) return true;
   return false;
 }
-
-}  // namespace
 
 HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<const IID*> pointCollections,
                                std::initializer_list<const IID*> topologicalOperators) {

@@ -340,6 +340,8 @@ class PolyBase : public Unknown,
   // The end of a lookup: in shape mode an identifier that needs the edit representation
   // switches first; in edit mode the representation is asked; then the object base answers.
   HRESULT AnswerFromRepresentation(REFIID iid, void** out, bool switches);
+  // Whether iid is one of ids (the lookups of the facade and its representations).
+  static bool AnyOf(REFIID iid, std::initializer_list<const IID*> ids);
   // The shape representation in shape mode, else null.
   ShapePolyBase* Shape() const { return m_rep ? m_rep->AsShape() : nullptr; }
   bool InShapeMode() const { return m_mode == c_ShapeMode; }
@@ -379,6 +381,10 @@ class PolyBase : public Unknown,
   // representation and installs fresh (a new empty shape representation of the class's kind,
   // which this call owns from now on) over the buffer.
   HRESULT ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size);
+  // The common part of the concrete classes' SwitchRepresentation: make builds the edit
+  // representation of the class's kind from the shape representation; a build that fails
+  // leaves the shape representation and the mode in place.
+  HRESULT SwitchToEdit(PolycurveRepresentation* (*make)(PolyBase* self));
   // ---- end PolyBase.cpp: non-interface members ------------------------------------------------
 
   // ---- PolyTransform.cpp: non-interface -----------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientFixture.h"
+#include "EditCoreClient.h"
 #include "PolycurveClient.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/polycurve.h"
@@ -18,7 +18,7 @@ namespace {
 const std::wstring c_outOfCollection = L"The index is outside the collection.";
 const std::wstring c_wrongType = L"The geometry type or shape type is wrong for this operation.";
 
-class EditCoreParts : public VexaClient {
+class EditCoreParts : public EditCoreClient {
  protected:
   // Parts of 3, 0, 1 and 4 points (a polygon reads them as rings of those points).
   ComPtr<IGeometryCollection> Mixed(bool polygon) {
@@ -30,17 +30,7 @@ class EditCoreParts : public VexaClient {
       f.xy.push_back(i);
       f.xy.push_back(i % 2);
     }
-    return Read(polygon, f);
-  }
-
-  ComPtr<IGeometryCollection> Read(bool polygon, const polyshape::Form& f) {
-    std::vector<unsigned char> bytes = polyshape::Build(f);
-    ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    ComPtr<IGeometryCollection> parts;
-    EXPECT_EQ(shape->QueryInterface(IID_IGeometryCollection, parts.VoidAddress()), S_OK);
-    return parts;
+    return Read<IGeometryCollection>(polygon, f);
   }
 
   // A new path (or ring) through the given points.
@@ -308,7 +298,7 @@ TEST_F(EditCoreParts, PartsKeepAwarenessAndEmptyValues) {
   f.ms = {-1.7976931348623157e308, 5, 6};  // the no-data M
   f.mRange[0] = 5;
   f.mRange[1] = 6;
-  ComPtr<IGeometryCollection> parts = Read(false, f);
+  ComPtr<IGeometryCollection> parts = Read<IGeometryCollection>(false, f);
   ComPtr<IGeometry> path = At(parts.Get(), 0);
   ComPtr<IAttributeAwareness> aware;
   ASSERT_EQ(path->QueryInterface(IID_IAttributeAwareness, aware.VoidAddress()), S_OK);
