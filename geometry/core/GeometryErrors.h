@@ -31,6 +31,9 @@ enum : unsigned short {
   c_msgModifier = 336,
   c_msgExportFlags = 337,
   c_msgAwarenessBits = 343,
+  c_msgDropAttributeBits = 344,
+  c_msgNoZToFill = 289,
+  c_msgCannotExtrapolate = 290,
   c_msgImportFlags = 352,
   c_msgNegativeCount = 380,
   c_msgInconsistentValues = 515,
@@ -54,6 +57,10 @@ enum : unsigned short {
 
 // A geometry that must be known simple for the operation is not.
 inline constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
+// A ring with empty Zs has no Z to fill them from.
+inline constexpr HRESULT c_hrNoZToFill = static_cast<HRESULT>(0x8004025E);
+// The empty values at the ends of a polycurve cannot be extrapolated.
+inline constexpr HRESULT c_hrCannotExtrapolate = static_cast<HRESULT>(0x8004025F);
 // A polygon, or a polyline, is to be copied from a geometry of another kind; also an open
 // part where a ring is to be made, and new parts asked of what is not a polyline.
 inline constexpr HRESULT c_hrNotAPolygon = static_cast<HRESULT>(0x8004021F);

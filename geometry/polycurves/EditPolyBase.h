@@ -529,6 +529,36 @@ class EditPolyBase : public PolycurveRepresentation,
   HRESULT ExtrapolateAttribute(kovaGeometryAttributes attribute, kovaExtrapolationEnum how, LONG fromPart,
                                LONG fromPoint, LONG toPart, LONG toPoint);
   uint8_t Awareness() const { return m_awareness; }
+  // Vertex access for the attribute walks, straight on the parts' segments. A vertex is a part
+  // index and a point index inside the part; a part has PartPointCount vertices (segments + 1,
+  // 1 for a one-point part, 0 when empty). Flat order runs through the parts in order.
+  struct VertexAt {
+    LONG part;
+    LONG point;
+    bool operator==(const VertexAt&) const = default;
+  };
+  // Segment i of a part, borrowed: the part holds it.
+  ISegment* PartSegment(LONG part, LONG i) const;
+  // One attribute's value at a vertex (its empty value where the vertex has none).
+  double VertexValue(VertexAt v, LONG attribute) const;
+  // The attributes defined at a vertex (128 Z, 64 M, 16 ID) and their values.
+  LONG VertexDefined(VertexAt v, double values[3]) const;
+  // Writes one attribute at a vertex: every segment end there, or a one-point part's point.
+  void PutVertexValue(VertexAt v, LONG attribute, double value);
+  // The neighbouring vertex in flat order, skipping empty parts; false at the end. *step
+  // receives the 2D length between the two, 0 when they lie in different parts.
+  bool NextVertex(VertexAt& v, double* step, bool* acrossParts) const;
+  bool PreviousVertex(VertexAt& v, double* step, bool* acrossParts) const;
+  bool FirstVertex(VertexAt& v) const;
+  bool LastVertex(VertexAt& v) const;
+  // 0x80040585 (with an error record for iid) unless the vertex exists.
+  HRESULT CheckVertex(VertexAt v, REFIID iid);
+  // UpdateAttributes' M marks, once the rest of the cache is in place.
+  void MarkMSteps();
+  // get_VertexAttributeMin (max false) and get_VertexAttributeMax.
+  HRESULT AttributeExtreme(LONG attribute, bool max, double* value);
+  // The drop of the M index where Ms change while the attribute cache stays valid.
+  void ReleaseMIndexForMs();
   // ---- end EditAttributes.cpp ----
 
   // ---- EditMs.cpp: M values ----
