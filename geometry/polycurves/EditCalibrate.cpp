@@ -75,11 +75,12 @@ struct FlatSegments {
   }
 };
 
-// Walks flat segments first..last (forward when first <= last, else backward) writing
-// b + s x d at each vertex, d measured from the walk's start.
-void WalkMs(const FlatSegments& flat, bool ignoreGaps, bool byDistance, LONG first, LONG last, double s, double b) {
+// Walks flat segments first..last, forward or backward, writing b + s x d at each vertex, d
+// measured from the walk's start; nothing when the start lies beyond the end.
+void WalkMs(const FlatSegments& flat, bool forward, bool ignoreGaps, bool byDistance, LONG first, LONG last, double s,
+            double b) {
   if (first < 0 || last < 0 || first >= flat.Count() || last >= flat.Count()) return;
-  bool forward = first <= last;
+  if (forward ? first > last : first < last) return;
   LONG step = forward ? 1 : -1;
   double d = 0;
   for (LONG i = first;; i += step) {
@@ -110,8 +111,7 @@ void EditPolyBase::InterpolateSegmentsForward(bool ignoreGaps, bool byDistance, 
   if (fromPart < 0 || fromPart >= PartCount()) return;
   LONG first = flat.StartingAt(fromPart, fromSegment);
   LONG last = toPart < 0 ? flat.Count() - 1 : (toPart < PartCount() ? flat.StartingAt(toPart, toSegment) : -1);
-  if (first > last) return;
-  WalkMs(flat, ignoreGaps, byDistance, first, last, s, b);
+  WalkMs(flat, true, ignoreGaps, byDistance, first, last, s, b);
 }
 
 void EditPolyBase::InterpolateSegmentsBackward(bool ignoreGaps, bool byDistance, LONG fromPart, LONG fromSegment,
@@ -120,8 +120,7 @@ void EditPolyBase::InterpolateSegmentsBackward(bool ignoreGaps, bool byDistance,
   if (fromPart < 0 || fromPart >= PartCount() || toPart < 0 || toPart >= PartCount()) return;
   LONG first = fromSegment < 0 ? flat.StartingAt(fromPart, 0) - 1 : flat.StartingAt(fromPart, fromSegment);
   LONG last = flat.StartingAt(toPart, toSegment);
-  if (first < last) return;
-  WalkMs(flat, ignoreGaps, byDistance, first, last, s, b);
+  WalkMs(flat, false, ignoreGaps, byDistance, first, last, s, b);
 }
 
 double EditPolyBase::CalibrateSumGaps(bool byDistance, LONG fromPart, LONG toPart) {
@@ -183,7 +182,9 @@ HRESULT EditPolyBase::UpdateMSequence(bool byDistance, LONG fromPart, LONG fromP
     if (PartCount() != 1) return PendingAnswer(this, IID_IMSegmentation2);  // needs the segment graph
     HRESULT hr = UpdateMSequenceSinglePart(byDistance, fromPoint, toPoint, fromM, toM, updateHow);
     if (hr != S_OK) return hr;
-    InvalThis(geometryInvalAll, true);
+    // Only Ms changed: the shape stays known simple. The walks wrote the parts' segments
+    // directly, so the parts' own summaries are stale too.
+    InvalThis(geometryInvalAttributes, true);
     return S_OK;
   });
 }
@@ -209,13 +210,13 @@ HRESULT EditPolyBase::UpdateMSequenceSinglePart(bool byDistance, LONG fromPoint,
   if (!(measure != 0) || std::isnan(measure)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IMSegmentation2);
   double slope = (toM - fromM) / measure;
   if (fromPoint < toPoint) {
-    if (updateHow & c_ExtrapolateBefore) WalkMs(flat, true, byDistance, fromPoint - 1, 0, -slope, fromM);
-    if (updateHow & c_Interpolate) WalkMs(flat, true, byDistance, fromPoint, toPoint - 1, slope, fromM);
-    if (updateHow & c_ExtrapolateAfter) WalkMs(flat, true, byDistance, toPoint, n - 1, slope, toM);
+    if (updateHow & c_ExtrapolateBefore) WalkMs(flat, false, true, byDistance, fromPoint - 1, 0, -slope, fromM);
+    if (updateHow & c_Interpolate) WalkMs(flat, true, true, byDistance, fromPoint, toPoint - 1, slope, fromM);
+    if (updateHow & c_ExtrapolateAfter) WalkMs(flat, true, true, byDistance, toPoint, n - 1, slope, toM);
   } else {
-    if (updateHow & c_ExtrapolateBefore) WalkMs(flat, true, byDistance, fromPoint, n - 1, -slope, fromM);
-    if (updateHow & c_Interpolate) WalkMs(flat, true, byDistance, fromPoint - 1, toPoint, slope, fromM);
-    if (updateHow & c_ExtrapolateAfter) WalkMs(flat, true, byDistance, toPoint - 1, 0, slope, toM);
+    if (updateHow & c_ExtrapolateBefore) WalkMs(flat, true, true, byDistance, fromPoint, n - 1, -slope, fromM);
+    if (updateHow & c_Interpolate) WalkMs(flat, false, true, byDistance, fromPoint - 1, toPoint, slope, fromM);
+    if (updateHow & c_ExtrapolateAfter) WalkMs(flat, false, true, byDistance, toPoint - 1, 0, slope, toM);
   }
   if (updateHow & (c_Interpolate | c_ExtrapolateBefore)) PutVertexM(0, fromPoint, fromM);
   if (updateHow & (c_Interpolate | c_ExtrapolateAfter)) PutVertexM(0, toPoint, toM);
@@ -235,9 +236,9 @@ void EditPolyBase::SetMsFromNearerEnd(IPoint* origin, double scale, double offse
   double toFirst = (first.X - x) * (first.X - x) + (first.Y - y) * (first.Y - y);
   double toLast = (last.X - x) * (last.X - x) + (last.Y - y) * (last.Y - y);
   if (toLast <= toFirst)
-    WalkMs(flat, true, byDistance, flat.Count() - 1, 0, scale, offset);
+    WalkMs(flat, false, true, byDistance, flat.Count() - 1, 0, scale, offset);
   else
-    WalkMs(flat, true, byDistance, 0, flat.Count() - 1, scale, offset);
+    WalkMs(flat, true, true, byDistance, 0, flat.Count() - 1, scale, offset);
 }
 
 HRESULT EditPolyBase::SetMsAsDistance2(IPoint* origin, double scale, double offset, VARIANT_BOOL) {
