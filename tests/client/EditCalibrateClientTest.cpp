@@ -3,6 +3,7 @@
 // from the end nearer an origin; the simplicity and index checks answer their codes with error
 // records and change nothing; several parts wait for the segment graph.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -75,6 +76,15 @@ class EditCalibrateClient : public VexaClient {
     ComPtr<IErrorInfo> info;
     return GetErrorInfo(0, info.Address()) == S_OK && info;
   }
+  // The text of the thread's error record (which it takes).
+  static std::wstring Description() {
+    ComPtr<IErrorInfo> info;
+    BSTR text = nullptr;
+    if (GetErrorInfo(0, info.Address()) != S_OK || !info || FAILED(info->GetDescription(&text)) || !text) return {};
+    std::wstring out(text);
+    SysFreeString(text);
+    return out;
+  }
 };
 
 const std::vector<double> kFourUnits = {0, 1, 2, 3, 4};
@@ -127,17 +137,17 @@ TEST_F(EditCalibrateClient, ChecksAnswerTheirCodes) {
   ComPtr<IMSegmentation3> poly = Make({kFourUnits}, {{0, 1, 2, 3, 4}});
   struct Case {
     LONG fromPart, fromPoint, toPart, toPoint;
-    double fromM, toM;
     HRESULT expected;
+    const wchar_t* text;
   };
-  for (const Case& c : std::vector<Case>{{1, 0, 0, 1, 0, 1, E_INVALIDARG},
-                                         {0, 0, -1, 1, 0, 1, E_INVALIDARG},
-                                         {0, 1, 0, 5, 0, 1, E_INVALIDARG},
-                                         {0, 2, 0, 2, 0, 1, VX_E_BAD_VALUE}}) {
+  for (const Case& c : std::vector<Case>{{1, 0, 0, 1, E_INVALIDARG, L"from part"},
+                                         {0, 0, -1, 1, E_INVALIDARG, L"to part"},
+                                         {0, 1, 0, 5, E_INVALIDARG, L"vertex index"},
+                                         {0, 2, 0, 2, VX_E_BAD_VALUE, L"out of range"}}) {
     SCOPED_TRACE(c.toPoint);
-    EXPECT_EQ(poly->UpdateMsByDistance(c.fromPart, c.fromPoint, c.toPart, c.toPoint, c.fromM, c.toM, 7, VARIANT_FALSE),
+    EXPECT_EQ(poly->UpdateMsByDistance(c.fromPart, c.fromPoint, c.toPart, c.toPoint, 0, 1, 7, VARIANT_FALSE),
               c.expected);
-    EXPECT_TRUE(Recorded());
+    EXPECT_NE(Description().find(c.text), std::wstring::npos);
   }
   ExpectMs(Ms(poly.Get(), kFourUnits), {0, 1, 2, 3, 4});
   ComPtr<IMSegmentation3> twoParts = Make({{0, 1}, {2, 3}}, {{0, 1}, {2, 3}});
