@@ -36,6 +36,14 @@ double MStepOf(ISegment* s) {
   return std::fabs(to - from);
 }
 
+// The M sequences are computed over a simple curve: one that is not known simple is refused.
+HRESULT RequireKnownSimple(EditPolyBase& poly) {
+  VARIANT_BOOL simple = VARIANT_FALSE;
+  ErrorRecordScope keep;  // the question itself may record nothing but its answer
+  if (poly.get_IsKnownSimple(&simple) == S_OK && simple) return S_OK;
+  return keep.Finish(poly.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IMSegmentation2));
+}
+
 // Every segment of the representation in walk order with its part, held for the whole
 // operation (a part of another origin lends its segments only for one step).
 struct FlatSegments {
@@ -160,12 +168,7 @@ HRESULT EditPolyBase::UpdateMsByMs(LONG fromPart, LONG fromPoint, LONG toPart, L
 
 HRESULT EditPolyBase::UpdateMSequence(bool byDistance, LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint,
                                       double fromM, double toM, LONG updateHow, bool) {
-  VARIANT_BOOL simple = VARIANT_FALSE;
-  {
-    ErrorRecordScope keep;
-    if (get_IsKnownSimple(&simple) != S_OK)
-      return keep.Finish(Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IMSegmentation2));
-  }
+  if (HRESULT hr = RequireKnownSimple(*this); FAILED(hr)) return hr;
   if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation2);
   if (fromPart < 0 || fromPart >= PartCount()) return Error(E_INVALIDARG, c_msgFromPartRange, 0, IID_IMSegmentation2);
   if (toPart < 0 || toPart >= PartCount()) return Error(E_INVALIDARG, c_msgToPartRange, 0, IID_IMSegmentation2);
@@ -242,12 +245,7 @@ void EditPolyBase::SetMsFromNearerEnd(IPoint* origin, double scale, double offse
 }
 
 HRESULT EditPolyBase::SetMsAsDistance2(IPoint* origin, double scale, double offset, VARIANT_BOOL) {
-  VARIANT_BOOL simple = VARIANT_FALSE;
-  {
-    ErrorRecordScope keep;
-    if (get_IsKnownSimple(&simple) != S_OK)
-      return keep.Finish(Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IMSegmentation2));
-  }
+  if (HRESULT hr = RequireKnownSimple(*this); FAILED(hr)) return hr;
   if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation);
   if (!origin) return E_POINTER;
   return vxGuard(this, IID_IMSegmentation2, [&]() -> HRESULT {
@@ -286,12 +284,7 @@ HRESULT EditPolyBase::CalibrateByMs(IEnumVertex* points, LONG updateHow, double 
 HRESULT EditPolyBase::Calibrate(bool byDistance, IEnumVertex* points, LONG updateHow, bool ignoreGaps, double cutoff,
                                 IEnumSplitPoint** splitPoints) {
   if (splitPoints) *splitPoints = nullptr;
-  VARIANT_BOOL simple = VARIANT_FALSE;
-  {
-    ErrorRecordScope keep;
-    if (get_IsKnownSimple(&simple) != S_OK)
-      return keep.Finish(Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IMSegmentation2));
-  }
+  if (HRESULT hr = RequireKnownSimple(*this); FAILED(hr)) return hr;
   if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation2);
   if (!points) return E_POINTER;
   return vxGuard(this, IID_IMSegmentation2, [&]() -> HRESULT {

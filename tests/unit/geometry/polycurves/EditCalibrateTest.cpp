@@ -133,3 +133,71 @@ TEST(EditCalibrateOrigin, MsGrowFromTheNearerEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+using emtest::SplitSpec;
+
+// Calibration spreads Ms between the split records; the fixture's split answers records of
+// vertices the polyline already has, so what is judged here is the M assignment.
+TEST(EditCalibratePoints, SpreadsMsBetweenTheRecords) {
+  struct Case {
+    const char* name;
+    bool byDistance, ignoreGaps;
+    std::vector<PartSpec> parts;
+    std::vector<SplitSpec> records;
+    LONG how;
+    std::vector<std::vector<double>> expected;
+  };
+  const std::vector<WKSPoint> line = {{0, 0}, {2, 0}, {8, 0}, {10, 0}};
+  const std::vector<Case> cases = {
+      {"along, both ways", true, false, {{line, {9, 9, 9, 9}}}, {{100, 0, 1, 2, 9}, {400, 0, 2, 8, 9}}, 7,
+       {{0, 100, 400, 500}}},
+      {"against the curve", true, false, {{line, {9, 9, 9, 9}}}, {{400, 0, 2, 8, 9}, {100, 0, 1, 2, 9}}, 7,
+       {{0, 100, 400, 500}}},
+      {"between only", true, false, {{line, {9, 9, 9, 9}}}, {{100, 0, 1, 2, 9}, {400, 0, 2, 8, 9}}, 1,
+       {{9, 100, 400, 9}}},
+      {"by the old Ms", false, true, {{line, {0, 1, 3, 4}}}, {{10, 0, 0, 0, 0}, {40, 0, 2, 8, 3}}, 5,
+       {{10, 20, 40, 50}}},
+      {"a gap counts", true, false, {{{{0, 0}, {2, 0}}, {0, 0}}, {{{5, 0}, {10, 0}}, {0, 0}}},
+       {{0, 0, 0, 0, 0}, {100, 1, 1, 7, 0}}, 1, {{0, 20}, {50, 100}}},
+      {"a gap ignored", true, true, {{{{0, 0}, {2, 0}}, {0, 0}}, {{{5, 0}, {10, 0}}, {0, 0}}},
+       {{0, 0, 0, 0, 0}, {70, 1, 1, 7, 0}}, 1, {{0, 20}, {20, 70}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldM poly(c.parts);
+    poly->splitRecords = c.records;
+    ComPtr<IEnumVertex> points;
+    ComPtr<IPointCollection> source;
+    source.QueryFrom(poly->Part(0));
+    ASSERT_EQ(source->get_EnumVertices(points.Address()), S_OK);
+    ComPtr<IEnumSplitPoint> handedOut;
+    HRESULT hr = c.byDistance ? poly->CalibrateByDistance(points.Get(), c.how, c.ignoreGaps ? VARIANT_TRUE : VARIANT_FALSE,
+                                                          1, handedOut.Address())
+                              : poly->CalibrateByMs(points.Get(), c.how, 1, handedOut.Address());
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_TRUE(handedOut);
+    for (size_t p = 0; p < c.expected.size(); ++p) {
+      std::vector<double> got = poly->Ms(static_cast<LONG>(p));
+      ASSERT_EQ(got.size(), c.expected[p].size());
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[p][i], 1e-12) << p << " " << i;
+    }
+  }
+}
+
+TEST(EditCalibratePoints, RecordsWithoutASeparationChangeNothing) {
+  HeldM poly({{{{0, 0}, {2, 0}, {8, 0}, {10, 0}}, {9, 9, 9, 9}}});
+  poly->splitRecords = {{100, 0, 1, 2, 9}, {400, 0, 1, 2, 9}};
+  ComPtr<IPointCollection> source;
+  source.QueryFrom(poly->Part(0));
+  ComPtr<IEnumVertex> points;
+  ASSERT_EQ(source->get_EnumVertices(points.Address()), S_OK);
+  ComPtr<IEnumSplitPoint> handedOut;
+  EXPECT_EQ(poly->CalibrateByDistance(points.Get(), 7, VARIANT_FALSE, 1, handedOut.Address()), VX_E_BAD_VALUE);
+  EXPECT_FALSE(handedOut);
+  EXPECT_EQ(poly->Ms(0), (std::vector<double>{9, 9, 9, 9}));
+  EXPECT_EQ(poly->CalibrateByDistance(nullptr, 7, VARIANT_FALSE, 1, handedOut.Address()), E_POINTER);
+}
+
+}  // namespace

@@ -1,13 +1,16 @@
 // An edit polyline built directly from M-aware paths, for the M queries and M sequences.
 // Where the representation's own attribute summary, simplicity answer and index permission
-// are not there yet, the fixture stands in for them; where they are, theirs stand.
+// are not there yet, the fixture stands in for them; where they are, theirs stand. For the
+// calibrations it answers the split with records of vertices the polyline already has.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "geometry/core/Point.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/MIndexMgr.h"
 #include "geometry/polycurves/Path.h"
@@ -18,6 +21,73 @@ namespace emtest {
 struct PartSpec {
   std::vector<WKSPoint> points;
   std::vector<double> ms;
+};
+
+// A split record: the wanted M, where it lies, and the polyline's M there before.
+struct SplitSpec {
+  double m;
+  LONG part, vertex;
+  double distance, oldM;
+};
+
+// The split records in the order of the calibration points (only what calibrations read).
+class SplitRecords final : public IEnumSplitPoint {
+ public:
+  explicit SplitRecords(std::vector<SplitSpec> records) : m_records(std::move(records)) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    ULONG n = --m_refs;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT Reset() override { return m_at = -1, S_OK; }
+  HRESULT NextInSequence(IPoint** point, LONG* part, LONG* vertex) override {
+    *point = nullptr;
+    if (m_at + 1 >= static_cast<LONG>(m_records.size())) return S_FALSE;
+    const SplitSpec& r = m_records[static_cast<size_t>(++m_at)];
+    auto* p = new KOVA::Point(0, 0, nullptr);
+    ComPtr<IMAware> aware;
+    aware.QueryFrom(static_cast<IPoint*>(p));
+    aware->put_MAware(VARIANT_TRUE);
+    static_cast<IPoint*>(p)->put_M(r.m);
+    *point = p;
+    if (part) *part = r.part;
+    if (vertex) *vertex = r.vertex;
+    return S_OK;
+  }
+  HRESULT get_SplitDistance(double* d) override { return *d = m_records[static_cast<size_t>(m_at)].distance, S_OK; }
+  HRESULT get_OldM(double* m) override { return *m = m_records[static_cast<size_t>(m_at)].oldM, S_OK; }
+  // Not read by the calibrations.
+  HRESULT Next(IPoint**, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT QueryNext(IPoint*, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT Previous(IPoint**, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT QueryPrevious(IPoint*, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT NextInPart(IPoint**, LONG*) override { return E_NOTIMPL; }
+  HRESULT QueryNextInPart(IPoint*, LONG*) override { return E_NOTIMPL; }
+  HRESULT Skip(LONG) override { return E_NOTIMPL; }
+  HRESULT Clone(IEnumVertex**) override { return E_NOTIMPL; }
+  HRESULT ResetToEnd() override { return E_NOTIMPL; }
+  HRESULT SetAt(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT IsLastInPart(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_X(double) override { return E_NOTIMPL; }
+  HRESULT put_Y(double) override { return E_NOTIMPL; }
+  HRESULT put_Z(double) override { return E_NOTIMPL; }
+  HRESULT put_M(double) override { return E_NOTIMPL; }
+  HRESULT put_ID(LONG) override { return E_NOTIMPL; }
+  HRESULT put_Attribute(kovaGeometryAttributes, double) override { return E_NOTIMPL; }
+  HRESULT WKSNext(WKSPoint*, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT get_SplitHappened(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT PreviousInSequence(IPoint**, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT QueryOldAttributes(_kovaPointAttributes*) override { return E_NOTIMPL; }
+  HRESULT get_OldZ(double*) override { return E_NOTIMPL; }
+  HRESULT get_OldID(LONG*) override { return E_NOTIMPL; }
+
+ private:
+  ~SplitRecords() = default;
+  std::vector<SplitSpec> m_records;
+  LONG m_at = -1;
+  ULONG m_refs = 1;
 };
 
 class MPolyline : public KOVA::EditPolyline {
@@ -40,6 +110,13 @@ class MPolyline : public KOVA::EditPolyline {
 
   // Whether the facade would allow indexing.
   bool allowIndexing = false;
+  // What the split answers for the calibrations.
+  std::vector<SplitSpec> splitRecords;
+
+  HRESULT SplitAtPoints(IEnumVertex*, VARIANT_BOOL, VARIANT_BOOL, double, IEnumSplitPoint** records) override {
+    *records = new SplitRecords(splitRecords);
+    return S_OK;
+  }
 
   void UpdateAttributes() override {
     EditPolyline::UpdateAttributes();
