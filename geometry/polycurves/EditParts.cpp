@@ -65,7 +65,8 @@ HRESULT EditPolyBase::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT*
   HRESULT hr = g_PositionFromVariants(before, after, m_parts.Count(), false, &index);
   if (hr == DISP_E_BADPARAMCOUNT) return Error(hr, c_msgBothIndexes, 0, IID_IGeometryCollection);
   if (FAILED(hr)) return hr;
-  if (index < 0 || index > m_parts.Count()) return OutOfCollection(IID_IGeometryCollection);
+  // -1 is the end, as for every part index; past a LONG is past any end.
+  if (index > 0x7FFFFFFF) return OutOfCollection(IID_IGeometryCollection);
   return ReplaceParts(static_cast<LONG>(index), 0, 1, &geometry);
 }
 

@@ -320,6 +320,15 @@ class PolyBase : public Unknown,
   HRESULT get_WkbSize(LONG* size) override;
   HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
   HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
+  // The edit representation after the switch (which *hr reports); null when it failed.
+  EditPolyBase* EditRep(HRESULT* hr);
+  // call(edit representation) after the switch; a failed switch is the answer.
+  template <class Call>
+  HRESULT OnEdit(Call&& call) {
+    HRESULT hr = S_OK;
+    EditPolyBase* edit = EditRep(&hr);
+    return edit ? call(edit) : hr;
+  }
   // ---- end PolyBaseEdit.cpp ----------------------------------------------------------------
 
   // ---- PolyBase.cpp: non-interface members ----------------------------------------------------
@@ -390,6 +399,8 @@ class PolyBase : public Unknown,
   // The current representation's four attribute offsets; count becomes 16 (bytes).
   LONG* GetAttributeOffsets(LONG& count);
   HRESULT NonTrustedAttachToKOVAShape(LONG* size, BYTE* buffer);
+  // The dense export of a geometry with curves: a densified clone writes the buffer.
+  HRESULT ExportDensified(LONG flags, LONG* size, BYTE* buffer);
   // ---- end PolyShape.cpp: non-interface -----------------------------------------------------------
 
   // Fields, in order.

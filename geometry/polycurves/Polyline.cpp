@@ -98,6 +98,9 @@ HRESULT Polyline::IsEqual(IClone* other, VARIANT_BOOL* equal) { return IsEqualOf
 
 // Splitting a part where its segments do not meet is an edit of the parts; its answer is not
 // the caller's concern.
-void Polyline::SplitAtDiscontinuousParts() { SwitchRepresentation(); }
+void Polyline::SplitAtDiscontinuousParts() {
+  HRESULT hr = S_OK;
+  if (EditPolyBase* edit = EditRep(&hr)) edit->SplitAtDiscontinousParts();
+}
 
 }  // namespace KOVA
