@@ -148,9 +148,10 @@ TEST_F(EditMQueriesClient, PointsAtMWithAndWithoutTheIndex) {
       {"a shared vertex once", {kLine3}, 5, 0, {{5, 0, 5}}},
       {"touching parts each", {{{0, 0, 5, 0}, {0, 5}}, {{5, 0, 10, 0}, {5, 10}}}, 5, 0, {{5, 0, 5}, {5, 0, 5}}},
       {"up and down", {{{0, 0, 10, 0, 20, 0}, {0, 10, 0}}}, 5, 0, {{5, 0, 5}, {15, 0, 5}}},
-      {"moved to the left", {kLine10}, 5, 2, {{5, 2, 5}}},
-      {"moved to the right", {kLine10}, 5, -2, {{5, -2, 5}}},
-      {"on the bisector at a turn", {{{0, 0, 10, 0, 10, 10}, {0, 5, 10}}}, 5, 1, {{10 - h, h, 5}}},
+      // A positive offset goes to the side of the segments' normals (the right here).
+      {"moved to the normal's side", {kLine10}, 5, 2, {{5, -2, 5}}},
+      {"moved to the other side", {kLine10}, 5, -2, {{5, 2, 5}}},
+      {"on the bisector at a turn", {{{0, 0, 10, 0, 10, 10}, {0, 5, 10}}}, 5, 1, {{10 + h, -h, 5}}},
       {"above the range", {kLine10}, 10.5, 0, {}},
       {"NaN", {kLine10}, NAN, 0, {}},
   };
