@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
-#include "support/PolyShapeBytes.h"
+#include "MeasuredPolyline.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
@@ -22,21 +22,13 @@ class EditCalibrateClient : public VexaClient {
   // to editing and marked known simple when asked.
   ComPtr<IMSegmentation3> Make(const std::vector<std::vector<double>>& xs, const std::vector<std::vector<double>>& ms,
                                bool simple = true) {
-    polyshape::Form f;
-    f.type = 23;
-    f.m = true;
+    std::vector<MeasuredPart> parts;
     for (size_t p = 0; p < xs.size(); ++p) {
-      f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
-      for (double x : xs[p]) f.xy.push_back(x), f.xy.push_back(0);
-      f.ms.insert(f.ms.end(), ms[p].begin(), ms[p].end());
+      parts.push_back({{}, ms[p]});
+      for (double x : xs[p]) parts.back().xy.push_back(x), parts.back().xy.push_back(0);
     }
-    f.box[2] = 10;
-    std::vector<unsigned char> bytes = polyshape::Build(f);
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polyline);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    ComPtr<IMSegmentation3> m;
-    EXPECT_EQ(shape->QueryInterface(IID_IMSegmentation3, m.VoidAddress()), S_OK);
+    ComPtr<IMSegmentation3> m = ImportMeasured(shape.Get(), parts);
     ComPtr<ITopologicalOperator2> topo;
     EXPECT_EQ(shape->QueryInterface(IID_ITopologicalOperator2, topo.VoidAddress()), S_OK);
     if (topo) {

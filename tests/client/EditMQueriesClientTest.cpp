@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "MeasuredPolyline.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-struct Part {
-  std::vector<double> xy;  // x0 y0 x1 y1 ...
-  std::vector<double> ms;
-};
+using Part = MeasuredPart;
 
 struct XYM {
   double x, y, m;
@@ -25,33 +23,8 @@ struct XYM {
 
 class EditMQueriesClient : public VexaClient {
  protected:
-  // A polyline of the parts, asked for its M segmentation (which switches it to editing).
   ComPtr<IMSegmentation3> Make(const std::vector<Part>& parts) {
-    polyshape::Form f;
-    f.type = 23;
-    f.m = true;
-    double lo = INFINITY, hi = -INFINITY;
-    for (const Part& p : parts) {
-      f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
-      f.xy.insert(f.xy.end(), p.xy.begin(), p.xy.end());
-      f.ms.insert(f.ms.end(), p.ms.begin(), p.ms.end());
-      for (double m : p.ms) lo = std::fmin(lo, m), hi = std::fmax(hi, m);
-    }
-    f.box[0] = f.box[1] = INFINITY;
-    f.box[2] = f.box[3] = -INFINITY;
-    for (size_t i = 0; i < f.xy.size(); i += 2) {
-      f.box[0] = std::fmin(f.box[0], f.xy[i]), f.box[2] = std::fmax(f.box[2], f.xy[i]);
-      f.box[1] = std::fmin(f.box[1], f.xy[i + 1]), f.box[3] = std::fmax(f.box[3], f.xy[i + 1]);
-    }
-    f.mRange[0] = lo;
-    f.mRange[1] = hi;
-    std::vector<unsigned char> bytes = polyshape::Build(f);
-    ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polyline);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    ComPtr<IMSegmentation3> m;
-    EXPECT_EQ(shape->QueryInterface(IID_IMSegmentation3, m.VoidAddress()), S_OK);
-    return m;
+    return ImportMeasured(New<IKOVAShape2>(CLSID_Polyline).Get(), parts);
   }
 
   // The queries read the representation's attribute summary; where it is not served yet
