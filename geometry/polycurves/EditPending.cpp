@@ -31,29 +31,6 @@ void EditPolyBase::SmoothFromToTangents() {}
 
 // ==== end EditGeneralize.cpp ====
 
-// ==== EditMQueries.cpp ====
-
-HRESULT EditPolyBase::GetMsAtDistance(double, VARIANT_BOOL, VARIANT*) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::GetDistancesAtM(VARIANT_BOOL, double, VARIANT*) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::GetPointsAtM(double, double, IGeometryCollection**) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::GetSubcurveBetweenMs(double, double, IGeometryCollection**) { return PendingAnswer(this, IID_IMSegmentation); }
-HRESULT EditPolyBase::GetSubcurveBetweenMsEx(double, double, LONG*, LONG*, IGeometryCollection**) { return PendingAnswer(this, IID_IMSegmentation2); }
-HRESULT EditPolyBase::GetNormalsAtM(double, double, IGeometryCollection**) { return PendingAnswer(this, IID_IMSegmentation2); }
-MIndexMgr* EditPolyBase::GetMIndex() { return nullptr; }
-
-// ==== end EditMQueries.cpp ====
-
-// ==== EditCalibrate.cpp ====
-
-HRESULT EditPolyBase::SetMsAsDistance2(IPoint*, double, double, VARIANT_BOOL) { return PendingAnswer(this, IID_IMSegmentation2); }
-HRESULT EditPolyBase::UpdateMsByDistance(LONG, LONG, LONG, LONG, double, double, LONG, VARIANT_BOOL) { return PendingAnswer(this, IID_IMSegmentation2); }
-HRESULT EditPolyBase::UpdateMsByMs(LONG, LONG, LONG, LONG, double, double, LONG) { return PendingAnswer(this, IID_IMSegmentation2); }
-HRESULT EditPolyBase::CalibrateByDistance(IEnumVertex*, LONG, VARIANT_BOOL, double, IEnumSplitPoint**) { return PendingAnswer(this, IID_IMSegmentation2); }
-HRESULT EditPolyBase::CalibrateByMs(IEnumVertex*, LONG, double, IEnumSplitPoint**) { return PendingAnswer(this, IID_IMSegmentation2); }
-HRESULT EditPolyBase::UpdateAllMsByMs(IPoint*, double, double, VARIANT_BOOL) { return PendingAnswer(this, IID_IMSegmentation2); }
-
-// ==== end EditCalibrate.cpp ====
-
 // ==== EditPending.cpp ====
 
 HRESULT EditPolyBase::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
@@ -114,15 +91,5 @@ HRESULT EditPolyline::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) {
 HRESULT EditPolyline::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*, IEnumSegment**) { return PendingAnswer(this, IID_IConstructCurve3); }
 
 // ==== end EditPolylinePending.cpp ====
-
-// ==== MIndexMgr.cpp ====
-
-MIndexMgr::MIndexMgr(EditPolyBase& owner) : m_owner(&owner) {}
-MIndexMgr::~MIndexMgr() = default;
-HRESULT MIndexMgr::GetPointsAtM(double, double, IGeometryCollection*) { return E_NOTIMPL; }
-HRESULT MIndexMgr::GetNormalsAtM(double, double, IGeometryCollection*) { return E_NOTIMPL; }
-HRESULT MIndexMgr::GetSubcurveBetweenMs(double, double, IGeometryCollection*) { return E_NOTIMPL; }
-
-// ==== end MIndexMgr.cpp ====
 
 }  // namespace KOVA

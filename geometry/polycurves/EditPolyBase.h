@@ -592,6 +592,36 @@ class EditPolyBase : public PolycurveRepresentation,
   HRESULT GetNormalsAtM(double m, double length, IGeometryCollection** normals) override;
   // Internal: the M index, built on first use (one reference held by this representation).
   MIndexMgr* GetMIndex();
+  // The segments of one part: the part's own array when it is a PathBase, else read through
+  // its segment collection (then each segment is held until the next At).
+  class PartSegments {
+   public:
+    PartSegments(const EditPolyBase& poly, LONG part);
+    LONG Count() const { return m_count; }
+    ISegment* At(LONG j);
+
+   private:
+    PathBase* m_impl = nullptr;
+    ComPtr<ISegmentCollection> m_collection;
+    ComPtr<ISegment> m_held, m_previous;
+    LONG m_count = 0;
+  };
+  // Calls visit(segment, part, indexInPart, flatIndex) for every segment in part order until
+  // it answers false; false when it stopped the walk.
+  template <class Visit>
+  bool WalkSegments(Visit&& visit) const {
+    LONG flat = 0;
+    for (LONG p = 0; p < PartCount(); ++p) {
+      PartSegments part(*this, p);
+      for (LONG j = 0; j < part.Count(); ++j, ++flat) {
+        ISegment* s = part.At(j);
+        if (s && !visit(s, p, j, flat)) return false;
+      }
+    }
+    return true;
+  }
+  // Whether the index may answer the M queries: the facade allows indexing and no M is empty.
+  bool UseMIndex();
   // ---- end EditMQueries.cpp ----
 
   // ---- EditCalibrate.cpp: calibration and M sequences ----
@@ -601,6 +631,27 @@ class EditPolyBase : public PolycurveRepresentation,
   HRESULT CalibrateByDistance(IEnumVertex* points, LONG updateHow, VARIANT_BOOL ignoreGaps, double cutoff, IEnumSplitPoint** splitPoints) override;
   HRESULT CalibrateByMs(IEnumVertex* points, LONG updateHow, double cutoff, IEnumSplitPoint** splitPoints) override;
   HRESULT UpdateAllMsByMs(IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps) override;
+  // Internal: the M sequences. A walk writes b + s x d at every vertex it passes, d measured
+  // from its start by 2D length or, byMs, by the old M steps; crossing into another part adds
+  // the gap between the two parts unless ignoreGaps. toPart -1 (forward) is the end of the
+  // polycurve; fromSegment -1 (backward) is the last segment of the part before fromPart.
+  void InterpolateSegmentsForward(bool ignoreGaps, bool byDistance, LONG fromPart, LONG fromSegment, LONG toPart,
+                                  LONG toSegment, double s, double b);
+  void InterpolateSegmentsBackward(bool ignoreGaps, bool byDistance, LONG fromPart, LONG fromSegment, LONG toPart,
+                                   LONG toSegment, double s, double b);
+  // The measure of the steps between parts fromPart and toPart (either order), walking
+  // forward when fromPart < toPart.
+  double CalibrateSumGaps(bool byDistance, LONG fromPart, LONG toPart);
+  HRESULT Calibrate(bool byDistance, IEnumVertex* points, LONG updateHow, bool ignoreGaps, double cutoff,
+                    IEnumSplitPoint** splitPoints);
+  HRESULT UpdateMSequence(bool byDistance, LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint, double fromM,
+                          double toM, LONG updateHow, bool ignoreGaps);
+  HRESULT UpdateMSequenceSinglePart(bool byDistance, LONG fromPoint, LONG toPoint, double fromM, double toM,
+                                    LONG updateHow);
+  // Ms from the end of the one part nearer origin: offset + scale x measure.
+  void SetMsFromNearerEnd(IPoint* origin, double scale, double offset, bool byDistance);
+  // Writes m at vertex of part through the part's point collection.
+  void PutVertexM(LONG part, LONG vertex, double m);
   // ---- end EditCalibrate.cpp ----
 
   // ---- EditPending.cpp: projection, geographic normalization, simplification, cut, WKB (later collaborators) ----

@@ -1,0 +1,454 @@
+// Queries by M: the points at an M, the subcurves between two Ms, the distances at which an M
+// occurs and the Ms found at a distance. Each walks the segments in part order; the points
+// and subcurves may take their candidates from the M index instead, and both roads feed the
+// same walkers (MIndexMgr.h), so the index changes the cost, never the answer.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "framework/NumericConstants.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Multipoint.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/PointAttributes.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/MIndexMgr.h"
+#include "geometry/polycurves/Path.h"
+#include "kernel/Vector.h"
+#include "vexa/clsid.h"
+#include "vexa/results.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr double c_NaNValue = NumericConstants::TheNaN;
+
+// The per-thread tolerances the scopes install; none in force counts as 0.
+double MTolerance() {
+  double t = PointAttributes::s_GetAttributeTolerance(kovaAttrM);
+  return std::isnan(t) || t < 0 ? 0.0 : t;
+}
+double XYTolerance() {
+  double t = Vector2D::RawTolerance();
+  return std::isnan(t) || t < 0 ? 0.0 : t;
+}
+
+// Beyond the range by at least the tolerance (an M just outside, within it, is still sought).
+bool AboveRange(double m, double max, double tolerance) { return m > max && m - max >= tolerance; }
+bool BelowRange(double m, double min, double tolerance) { return m < min && min - m >= tolerance; }
+
+double LengthOf(ISegment* s) {
+  double l = 0;
+  if (FAILED(s->get_Length(&l)) || std::isnan(l)) return 0.0;
+  return l;
+}
+
+// A result geometry takes the polycurve's spatial reference and, where asked, its awareness.
+void Adopt(IUnknown* result, ISpatialReference* sr, LONG awareness) {
+  ErrorRecordScope keep;
+  ComPtr<IGeometry> g;
+  if (SUCCEEDED(g.QueryFrom(result)) && sr) g->putref_SpatialReference(sr);
+  ComPtr<IAttributeAwareness> aa;
+  if (awareness >= 0 && SUCCEEDED(aa.QueryFrom(result))) aa->put_AttributeAwareness(awareness);
+}
+
+// A VT_ARRAY | VT_R8 of the values.
+HRESULT ToDoubleArray(const std::vector<double>& values, VARIANT* out) {
+  SAFEARRAY* sa = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
+  if (!sa) return E_OUTOFMEMORY;
+  if (!values.empty()) {
+    void* data = nullptr;
+    HRESULT hr = SafeArrayAccessData(sa, &data);
+    if (FAILED(hr)) {
+      SafeArrayDestroy(sa);
+      return hr;
+    }
+    std::memcpy(data, values.data(), values.size() * sizeof(double));
+    SafeArrayUnaccessData(sa);
+  }
+  V_VT(out) = VT_ARRAY | VT_R8;
+  V_ARRAY(out) = sa;
+  return S_OK;
+}
+
+// Holds the M index for the length of one query.
+class HeldIndex {
+ public:
+  explicit HeldIndex(MIndexMgr* index) : m_index(index) { m_index->AddRef(); }
+  ~HeldIndex() { m_index->Release(); }
+  HeldIndex(const HeldIndex&) = delete;
+  HeldIndex& operator=(const HeldIndex&) = delete;
+  MIndexMgr* operator->() const { return m_index; }
+
+ private:
+  MIndexMgr* m_index;
+};
+
+}  // namespace
+
+// ---- Segment access --------------------------------------------------------------------------
+
+EditPolyBase::PartSegments::PartSegments(const EditPolyBase& poly, LONG part) : m_impl(poly.PartImpl(part)) {
+  if (m_impl) {
+    m_count = m_impl->SegmentCount();
+    return;
+  }
+  ErrorRecordScope keep;
+  if (SUCCEEDED(m_collection.QueryFrom(poly.Part(part))) && FAILED(m_collection->get_SegmentCount(&m_count)))
+    m_count = 0;
+}
+
+ISegment* EditPolyBase::PartSegments::At(LONG j) {
+  if (m_impl) return m_impl->SegmentAt(j);
+  // The one before stays held too: a walker may still look at it.
+  m_previous = std::move(m_held);
+  ErrorRecordScope keep;
+  if (FAILED(m_collection->get_Segment(j, m_held.Address()))) return nullptr;
+  return m_held.Get();
+}
+
+MIndexMgr* EditPolyBase::GetMIndex() {
+  if (!m_mIndex) m_mIndex = new MIndexMgr(*this);
+  return m_mIndex;
+}
+
+bool EditPolyBase::UseMIndex() {
+  if (m_flags & c_MEmpty) return false;
+  ErrorRecordScope keep;
+  ComPtr<ISpatialIndex> index;
+  if (FAILED(index.QueryFrom(static_cast<IPolycurve4*>(this)))) return false;
+  VARIANT_BOOL allow = VARIANT_FALSE;
+  return SUCCEEDED(index->get_AllowIndexing(&allow)) && allow != VARIANT_FALSE;
+}
+
+// ---- The walkers -----------------------------------------------------------------------------
+
+bool PointsAtMWalk::NoPoints() {
+  m_previousAtEnd = false;
+  return !(m_found && m_monotonic);
+}
+
+bool PointsAtMWalk::Take(const MWalkSegment& s) {
+  if (s.flat != m_lastFlat + 1 && !NoPoints()) return false;  // what was skipped held no point
+  if (s.part != m_lastPart) m_previousAtEnd = false;
+  ComPtr<IPointCollection> points;
+  LONG n = 0;
+  {
+    ErrorRecordScope keep;  // a segment that cannot answer contributes nothing
+    if (SUCCEEDED(s.segment->GetPointsAtVertexAttribute(kovaAttrM, m_m, m_offset, points.Address())) && points &&
+        FAILED(points->get_PointCount(&n)))
+      n = 0;
+  }
+  bool goOn = true;
+  if (n > 0) {
+    bool atStart = true, atEnd = true;
+    if (n != 2) {
+      double ratio = c_NaNValue;
+      s.segment->GetDistanceAtVertexAttribute(kovaAttrM, m_m, VARIANT_TRUE, &ratio);
+      atStart = ratio == 0.0;
+      atEnd = ratio == 1.0;
+    }
+    if (atStart && m_previousAtEnd) {
+      // The vertex the previous segment ended with is this one's start: report it once.
+      LONG count = 0;
+      m_result->get_PointCount(&count);
+      if (count > 0) m_result->RemovePoints(count - 1, 1);
+      if (m_offset != 0.0) {
+        ComPtr<IPoint> first;
+        first.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+        if (SUCCEEDED(points->QueryPoint(0, first.Get())) &&
+            SUCCEEDED(s_OffsetAtVertex(m_offset, m_previous, s.segment, first.Get())))
+          points->UpdatePoint(0, first.Get());
+      }
+    }
+    HRESULT hr = m_result->AddPointCollection(points.Get());
+    if (FAILED(hr)) m_hr = hr, goOn = false;
+    m_found = true;
+    m_previousAtEnd = atEnd;
+  } else {
+    goOn = NoPoints();
+  }
+  m_previous = s.segment;
+  m_lastFlat = s.flat;
+  m_lastPart = s.part;
+  return goOn;
+}
+
+HRESULT PointsAtMWalk::s_OffsetAtVertex(double offset, ISegment* previous, ISegment* current, IPoint* point) {
+  ComPtr<ILine2> before, after;
+  HRESULT hr = before.CreateInstance(CLSID_Line);
+  if (SUCCEEDED(hr)) hr = after.CreateInstance(CLSID_Line);
+  if (FAILED(hr)) return hr;
+  if ((hr = previous->QueryNormal(kovaNoExtension, 1.0, VARIANT_TRUE, 1.0, before.Get())) != S_OK ||
+      (hr = current->QueryNormal(kovaNoExtension, 0.0, VARIANT_TRUE, 1.0, after.Get())) != S_OK)
+    return FAILED(hr) ? hr : E_FAIL;
+  WKSPoint vertex{}, a{}, b0{}, b{};
+  before->QueryWKSCoords(&vertex, &a);
+  after->QueryWKSCoords(&b0, &b);
+  double nx = a.X - vertex.X, ny = a.Y - vertex.Y;
+  double dx = (nx + (b.X - b0.X)) / 2, dy = (ny + (b.Y - b0.Y)) / 2;
+  double length = std::hypot(dx, dy);
+  if (!(length > XYTolerance())) dx = nx, dy = ny, length = std::hypot(nx, ny);
+  if (!(length > 0)) return E_FAIL;
+  return point->PutCoords(vertex.X + dx * (offset / length), vertex.Y + dy * (offset / length));
+}
+
+SubcurveWalk::~SubcurveWalk() {
+  for (ISegment* piece : m_pieces) piece->Release();
+}
+
+bool SubcurveWalk::Take(const MWalkSegment& s) {
+  if (s.flat != m_lastFlat + 1 && m_found && m_monotonic) return false;  // what was skipped had no piece
+  m_lastFlat = s.flat;
+  ComPtr<ISegment> piece;
+  {
+    ErrorRecordScope keep;  // a segment that cannot answer contributes nothing
+    if (FAILED(s.segment->GetSubSegmentBetweenVertexAttributes(kovaAttrM, m_fromM, m_toM, piece.Address())))
+      piece.Reset();
+  }
+  if (!piece) return !(m_found && m_monotonic);
+  bool against = m_against;
+  if (!m_monotonic) {
+    double from = c_NaNValue, to = c_NaNValue;
+    s.segment->QueryVertexAttributes(kovaAttrM, &from, &to);
+    against = (to - from) * (m_toM - m_fromM) < 0;
+  }
+  double from = c_NaNValue, to = c_NaNValue;
+  piece->QueryVertexAttributes(kovaAttrM, &from, &to);
+  bool continues = !m_pieces.empty() && s.part == m_lastPart && s.index == m_lastIndex + 1 &&
+                   against == m_pathAgainst && (against ? to == m_pieceFromM : from == m_pieceToM);
+  if (!continues) {
+    if (FAILED(m_hr = FlushPath())) return false;
+    m_pathAgainst = against;
+  }
+  m_pieces.reserve(m_pieces.size() + 1);
+  m_pieces.push_back(piece.Detach());
+  m_pieceFromM = from;
+  m_pieceToM = to;
+  m_lastPart = s.part;
+  m_lastIndex = s.index;
+  m_found = true;
+  return true;
+}
+
+HRESULT SubcurveWalk::FlushPath() {
+  if (m_pieces.empty()) return S_OK;
+  // Pieces running against the curve were found from the path's end back to its start.
+  if (m_pathAgainst) std::reverse(m_pieces.begin(), m_pieces.end());
+  ComPtr<IPath> path;
+  path.Attach(static_cast<IPath*>(new Path(static_cast<IUnknown*>(nullptr))));
+  Adopt(path.Get(), m_sr, m_awareness);
+  ComPtr<ISegmentCollection> segments;
+  HRESULT hr = segments.QueryFrom(path.Get());
+  if (SUCCEEDED(hr)) hr = segments->AddSegments(static_cast<LONG>(m_pieces.size()), m_pieces.data());
+  for (ISegment* piece : m_pieces) piece->Release();
+  m_pieces.clear();
+  if (FAILED(hr)) return hr;
+  ComPtr<IGeometry> part;
+  if (FAILED(hr = part.QueryFrom(path.Get()))) return hr;
+  return m_result->AddGeometry(part.Get(), nullptr, nullptr);
+}
+
+HRESULT SubcurveWalk::Finish() {
+  if (FAILED(m_hr)) return m_hr;
+  return m_hr = FlushPath();
+}
+
+// ---- The queries -----------------------------------------------------------------------------
+
+HRESULT EditPolyBase::GetPointsAtM(double m, double lateralOffset, IGeometryCollection** points) {
+  if (!points) return E_POINTER;
+  *points = nullptr;
+  if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation);
+  return vxGuard(this, IID_IMSegmentation, [&]() -> HRESULT {
+    ComPtr<IPointCollection> result;
+    result.Attach(static_cast<IPointCollection*>(new Multipoint(static_cast<IUnknown*>(nullptr))));
+    Adopt(result.Get(), m_spatialReference, m_awareness);
+    UpdateAttributes();
+    if (!std::isnan(m) && PartCount() > 0 && (m_definedAttributes & kovaAttrM)) {
+      AttributeToleranceScope scope(m_awareness, static_cast<IPolycurve4*>(this), false);
+      double tolerance = MTolerance();
+      if (!AboveRange(m, m_mMax, tolerance) && !BelowRange(m, m_mMin, tolerance)) {
+        LONG marks = m_flags & (c_MIncreases | c_MDecreases | c_MLevel);
+        PointsAtMWalk walk(m, lateralOffset, marks == c_MIncreases || marks == c_MDecreases, result.Get());
+        if (UseMIndex()) {
+          HeldIndex index(GetMIndex());
+          std::vector<MWalkSegment> candidates;
+          index->Candidates(m, m, tolerance, candidates);
+          for (const MWalkSegment& c : candidates)
+            if (!walk.Take(c)) break;
+        } else {
+          WalkSegments([&](ISegment* s, LONG p, LONG j, LONG f) { return walk.Take({s, p, j, f}); });
+        }
+        if (FAILED(walk.Result())) return walk.Result();
+      }
+    }
+    return result->QueryInterface(IID_IGeometryCollection, reinterpret_cast<void**>(points));
+  });
+}
+
+HRESULT EditPolyBase::GetSubcurveBetweenMs(double fromM, double toM, IGeometryCollection** subcurves) {
+  return GetSubcurveBetweenMsEx(fromM, toM, nullptr, nullptr, subcurves);
+}
+
+HRESULT EditPolyBase::GetSubcurveBetweenMsEx(double fromM, double toM, LONG* fromDetails, LONG* toDetails,
+                                             IGeometryCollection** subcurves) {
+  if (!subcurves) return E_POINTER;
+  *subcurves = nullptr;
+  if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation2);
+  return vxGuard(this, IID_IMSegmentation2, [&]() -> HRESULT {
+    ComPtr<IGeometryCollection> result;
+    HRESULT hr = result.CreateInstance(CLSID_Polyline);
+    if (FAILED(hr)) return hr;
+    Adopt(result.Get(), m_spatialReference, m_awareness);
+    LONG fromCode = 0, toCode = 0;
+    bool extract = false;
+    if (std::isnan(fromM)) {
+      fromCode = 48;
+      if (std::isnan(toM)) toCode = 48;
+    } else if (std::isnan(toM)) {
+      toCode = 48;
+    } else {
+      UpdateAttributes();
+      bool empty = WalkSegments([](ISegment*, LONG, LONG, LONG) { return false; });
+      bool defined = (m_definedAttributes & kovaAttrM) != 0;
+      if (empty) fromCode |= 16, toCode |= 16;
+      if (!defined) fromCode |= 32, toCode |= 32;
+      extract = !empty && defined;
+    }
+    if (extract) {
+      AttributeToleranceScope scope(m_awareness, static_cast<IPolycurve4*>(this), false);
+      double tolerance = MTolerance();
+      auto classify = [&](double value) -> LONG {
+        if (AboveRange(value, m_mMax, tolerance)) return 3;
+        return BelowRange(value, m_mMin, tolerance) ? 2 : 1;
+      };
+      fromCode = classify(fromM);
+      toCode = classify(toM);
+      bool nothing = fromM == toM || std::fabs(fromM - toM) < tolerance || (fromCode == 2 && toCode == 2) ||
+                     (fromCode == 3 && toCode == 3);
+      if (!nothing) {
+        LONG marks = m_flags & (c_MIncreases | c_MDecreases | c_MLevel | c_MEmpty);
+        bool monotonic = marks == c_MIncreases || marks == c_MDecreases;
+        bool against = marks == c_MIncreases ? toM < fromM : toM > fromM;
+        SubcurveWalk walk(fromM, toM, monotonic, against, m_spatialReference, m_awareness, result.Get());
+        if (UseMIndex()) {
+          HeldIndex index(GetMIndex());
+          std::vector<MWalkSegment> candidates;
+          index->Candidates(std::fmin(fromM, toM), std::fmax(fromM, toM), tolerance, candidates);
+          for (const MWalkSegment& c : candidates)
+            if (!walk.Take(c)) break;
+        } else {
+          WalkSegments([&](ISegment* s, LONG p, LONG j, LONG f) { return walk.Take({s, p, j, f}); });
+        }
+        if (FAILED(hr = walk.Finish())) return hr;
+      }
+    }
+    if (fromDetails) *fromDetails = fromCode;
+    if (toDetails) *toDetails = toCode;
+    *subcurves = result.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT EditPolyBase::GetNormalsAtM(double, double, IGeometryCollection** normals) {
+  if (!normals) return E_POINTER;
+  *normals = nullptr;
+  if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation2);
+  // The answer is a geometry bag, which this layer cannot make yet.
+  return PendingAnswer(this, IID_IMSegmentation2);
+}
+
+HRESULT EditPolyBase::GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* distances) {
+  if (!distances) return E_POINTER;
+  VariantInit(distances);
+  if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation);
+  return vxGuard(this, IID_IMSegmentation, [&]() -> HRESULT {
+    if (std::isnan(m)) return S_OK;
+    UpdateAttributes();
+    if (!(m_definedAttributes & kovaAttrM)) return S_OK;
+    double length = 0;
+    if (WalkSegments([](ISegment*, LONG, LONG, LONG) { return false; })) return S_OK;  // no segment
+    if (asRatio) WalkSegments([&](ISegment* s, LONG, LONG, LONG) { return length += LengthOf(s), true; });
+    AttributeToleranceScope scope(kovaAttrM, static_cast<IPolycurve4*>(this), false);
+    std::vector<double> kept;
+    kept.reserve(24);
+    double start = 0, last = -1;
+    auto keep = [&](double d) {
+      if (asRatio) d = length > 0 ? d / length : 0.0;
+      if (d > last) kept.push_back(last = d);
+    };
+    WalkSegments([&](ISegment* s, LONG, LONG, LONG) {
+      double segmentLength = LengthOf(s);
+      double d = c_NaNValue;
+      ErrorRecordScope quiet;
+      s->GetDistanceAtVertexAttribute(kovaAttrM, m, VARIANT_FALSE, &d);
+      if (std::isinf(d) && d > 0) {
+        keep(start);
+        keep(start + segmentLength);
+      } else if (!std::isnan(d)) {
+        keep(start + d);
+      }
+      start += segmentLength;
+      return true;
+    });
+    return ToDoubleArray(kept, distances);
+  });
+}
+
+HRESULT EditPolyBase::GetMsAtDistance(double distance, VARIANT_BOOL asRatio, VARIANT* ms) {
+  if (!ms) return E_POINTER;
+  VariantInit(ms);
+  if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation);
+  return vxGuard(this, IID_IMSegmentation, [&]() -> HRESULT {
+    if (std::isnan(distance)) return S_OK;
+    double length = 0;
+    WalkSegments([&](ISegment* s, LONG, LONG, LONG) { return length += LengthOf(s), true; });
+    if (WalkSegments([](ISegment*, LONG, LONG, LONG) { return false; })) return S_OK;  // no segment
+    if (asRatio) distance *= length;
+    if (distance < 0 || distance > length) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IMSegmentation);
+    ToleranceScope scope(static_cast<IPolycurve4*>(this), false, m_awareness, true);
+    double tolerance = XYTolerance();
+    // The segment holding the distance: the first that ends at or beyond it (the last when
+    // rounding leaves the distance past every end).
+    LONG part = -1, index = -1;
+    double start = 0, r = 0, segmentLength = 0;
+    WalkSegments([&](ISegment* s, LONG p, LONG j, LONG) {
+      part = p, index = j;
+      segmentLength = LengthOf(s);
+      r = distance - start;
+      start += segmentLength;
+      return distance > start;
+    });
+    r = std::fmin(std::fmax(r, 0.0), segmentLength);
+    std::vector<double> values;
+    values.reserve(8);
+    PartSegments here(*this, part);
+    double m = c_NaNValue;
+    here.At(index)->GetVertexAttributeAtDistance(kovaAttrM, r, VARIANT_FALSE, &m);
+    values.push_back(m);
+    // At the joint of two parts both parts' Ms are there.
+    auto neighbour = [&](LONG step) -> LONG {
+      for (LONG p = part + step; p >= 0 && p < PartCount(); p += step)
+        if (PartSegments(*this, p).Count() > 0) return p;
+      return -1;
+    };
+    double other = c_NaNValue, unused = c_NaNValue;
+    LONG p = -1;
+    if (index == 0 && r <= tolerance && (p = neighbour(-1)) >= 0) {
+      PartSegments before(*this, p);
+      before.At(before.Count() - 1)->QueryVertexAttributes(kovaAttrM, &unused, &other);
+      values.insert(values.begin(), other);
+    } else if (index == here.Count() - 1 && segmentLength - r <= tolerance && (p = neighbour(1)) >= 0) {
+      PartSegments after(*this, p);
+      after.At(0)->QueryVertexAttributes(kovaAttrM, &other, &unused);
+      values.push_back(other);
+    }
+    return ToDoubleArray(values, ms);
+  });
+}
+
+}  // namespace KOVA
