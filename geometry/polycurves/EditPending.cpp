@@ -57,18 +57,6 @@ PathBase* EditPolyBase::PartImpl(LONG) const { return nullptr; }
 
 // ==== end EditParts.cpp ====
 
-// ==== EditShape.cpp ====
-
-HRESULT EditPolyBase::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape); }
-HRESULT EditPolyBase::GetModifierOffset(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape); }
-HRESULT EditPolyBase::get_KOVAShapeSizeEx2(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT EditPolyBase::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT EditPolyBase::WriteShape(LONG, LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolygon::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT EditPolyline::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-
-// ==== end EditShape.cpp ====
-
 // ==== EditSegments.cpp ====
 
 HRESULT EditPolyBase::get_SegmentCount(LONG*) { return PendingAnswer(this, IID_ISegmentCollection); }
@@ -176,17 +164,6 @@ HRESULT EditPolygon::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LON
 HRESULT EditPolyline::HitTest(IPoint*, double, LONG, IPoint*, double*, LONG*, LONG*, VARIANT_BOOL*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IHitTest); }
 
 // ==== end EditHitTest.cpp ====
-
-// ==== EditGeneralize.cpp ====
-
-HRESULT EditPolyBase::Weed(double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Generalize(double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Smooth(double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::ConstructKoch(IPolycurve*, double, LONG) { return PendingAnswer(this, IID_IConstructCurve); }
-HRESULT EditPolyBase::BasicGeneralize(double, bool) { return PendingAnswer(this, IID_IPolycurve); }
-void EditPolyBase::SmoothFromToTangents() {}
-
-// ==== end EditGeneralize.cpp ====
 
 // ==== EditDensify.cpp ====
 
