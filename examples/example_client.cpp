@@ -11,6 +11,8 @@
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/geometry.h"
+#include "vexa/path.h"
+#include "vexa/polycurve.h"
 #include "vexa/segments.h"
 #include "vexa/vexa.h"
 
@@ -336,6 +338,59 @@ void ShowPolygon() {
   shape->Release();
 }
 
+// A polyline built from a line and a half circle: asking it for its curve interface turns it
+// into editable parts; it answers its length, is split halfway along, and writes the shape
+// buffer with the arc's curve record.
+void ShowPolyline() {
+  ISegmentCollection* segments = Create<ISegmentCollection>(CLSID_Polyline, IID_ISegmentCollection);
+  ILine2* line = Create<ILine2>(CLSID_Line, IID_ILine2);
+  ICircularArc* arc = Create<ICircularArc>(CLSID_CircularArc, IID_ICircularArc);
+  IPoint* center = Create<IPoint>(CLSID_Point, IID_IPoint);
+  if (segments && line && arc && center) {
+    WKSPoint from{-10, 0}, to{-5, 0};
+    line->PutWKSCoords(&from, &to);
+    center->PutCoords(0, 0);
+    arc->PutCoordsByAngle(center, 3.14159265358979323846, -3.14159265358979323846, 5.0);
+    ISegment* piece = nullptr;
+    HRESULT hr = line->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&piece));
+    if (SUCCEEDED(hr)) {
+      hr = segments->AddSegment(piece, nullptr, nullptr);
+      piece->Release();
+    }
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = arc->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&piece)))) {
+      hr = segments->AddSegment(piece, nullptr, nullptr);
+      piece->Release();
+    }
+    IPolycurve* curve = nullptr;
+    double length = 0;
+    if (SUCCEEDED(hr)) hr = segments->QueryInterface(IID_IPolycurve, reinterpret_cast<void**>(&curve));
+    if (SUCCEEDED(hr)) hr = curve->get_Length(&length);
+    std::printf("polyline of a line and a half circle: length %.6f (%s)\n", length, Describe(hr));
+    if (SUCCEEDED(hr)) {
+      VARIANT_BOOL split = VARIANT_FALSE;
+      LONG part = -1, segment = -1, count = 0;
+      hr = curve->SplitAtDistance(0.5, VARIANT_TRUE, VARIANT_FALSE, &split, &part, &segment);
+      segments->get_SegmentCount(&count);
+      std::printf("  split halfway: %s, new segment %d, now %d segments (%s)\n", split ? "yes" : "no", segment,
+                  count, Describe(hr));
+    }
+    IKOVAShape2* shape = nullptr;
+    if (SUCCEEDED(segments->QueryInterface(IID_IKOVAShape2, reinterpret_cast<void**>(&shape)))) {
+      LONG size = 0;
+      shape->get_KOVAShapeSize(&size);
+      BYTE buffer[512] = {};
+      if (size <= static_cast<LONG>(sizeof buffer) && SUCCEEDED(shape->ExportToKOVAShape(&size, buffer)))
+        PrintHex("  shape buffer", buffer, size);
+      shape->Release();
+    }
+    if (curve) curve->Release();
+  }
+  if (center) center->Release();
+  if (arc) arc->Release();
+  if (line) line->Release();
+  if (segments) segments->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -410,6 +465,7 @@ int main(int argc, char** argv) {
   ShowEllipticArc();
   ShowRing();
   ShowPolygon();
+  ShowPolyline();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -3,7 +3,10 @@
 // ring-structure operations; ITopologicalOperator3 to 5 the later topological operations;
 // IWin32Shape2, IOpenGLShape, ITriangulatedShape and INetworkShape the export forms for
 // drawing, OpenGL, triangle and network clients; ISpatialIndex2 the segment index control;
-// IPolycurve3D and IArea3D the 3D forms.
+// IPolycurve3D and IArea3D the 3D forms. IPolycurve2 to 4, IPolyline to IPolyline5,
+// IConstructCurve to 3, IMSegmentation to 3, IZ, IZ2 and IVertexAttribute2 are the editing,
+// construction and attribute operations; a polyline or polygon asked for one of them turns
+// into editable parts first (a cost paid once).
 //
 // Every interface is a pure abstract class in slot order (QueryInterface, AddRef, Release
 // are slots 0 to 2); LONG is 32-bit, VARIANT_BOOL is -1/0. Yes/no queries answer S_OK for
