@@ -185,6 +185,7 @@ HRESULT EditPolyBase::ConstructKoch(IPolycurve* input, double, LONG level) {
       if (partIndex != currentPart || made.empty()) {
         ComPtr<IPath> fresh;
         fresh.Attach(CreatePart());
+        if (!fresh) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IConstructCurve);
         made.push_back(fresh);
         currentPart = partIndex;
       }

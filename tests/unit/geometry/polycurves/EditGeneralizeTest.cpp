@@ -8,6 +8,7 @@
 #include "EditShapeFixture.h"
 #include "unit/kernel/KernelFixture.h"
 #include "vexa/results.h"
+#include "framework/NumericConstants.h"
 
 namespace {
 
@@ -114,6 +115,75 @@ TEST_F(EditGeneralize, RestartsAClosedPartWithACornerInTheMiddleOfItsFirstSegmen
       EXPECT_NEAR(got[i].Y, c.expected[i].Y, 1e-12) << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A one-part source: ConstructKoch reads its source only through the segment collection,
+// which a path answers too (only IUnknown's slots are called on the pointer handed over).
+class KochSource {
+ public:
+  explicit KochSource(std::vector<WKSPoint> points) : path(new KOVA::Path(nullptr)) {
+    EXPECT_EQ(path->BuildLines(static_cast<LONG>(points.size()), points.data(), nullptr, nullptr, nullptr, 0, nullptr),
+              S_OK);
+  }
+  ~KochSource() { static_cast<IPath*>(path)->Release(); }
+  KochSource(const KochSource&) = delete;
+  KochSource& operator=(const KochSource&) = delete;
+  IPolycurve* curve() const { return reinterpret_cast<IPolycurve*>(static_cast<IPath*>(path)); }
+  KOVA::Path* path;
+};
+
+// The apex of a side's bump: on its perpendicular bisector, half the side times tan(pi / 8)
+// to the left (side +1) or right (-1) of the direction from a to b.
+WKSPoint Bump(WKSPoint a, WKSPoint b, int side) {
+  const double t = std::tan(NumericConstants::Pi / 8) / 2;
+  return {(a.X + b.X) / 2 - side * t * (b.Y - a.Y), (a.Y + b.Y) / 2 + side * t * (b.X - a.X)};
+}
+
+TEST_F(EditGeneralize, KochReplacesEverySegmentByItsZigZag) {
+  KochSource unit({{0, 0}, {1, 0}});
+  IPolycurve* source = unit.curve();
+  struct Case {
+    LONG level;
+    std::vector<WKSPoint> points;
+  };
+  const WKSPoint apex1 = Bump({0, 0}, {1, 0}, 1);   // level 1: odd depth bumps to one side
+  const WKSPoint apex2 = Bump({0, 0}, {1, 0}, -1);  // level 2: the first bump to the other side
+  const Case cases[] = {
+      {0, {{0, 0}, {1, 0}}},
+      {1, {{0, 0}, apex1, {1, 0}}},
+      {2, {{0, 0}, Bump({0, 0}, apex2, 1), apex2, Bump(apex2, {1, 0}, 1), {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    EditHolder h(false);
+    h.Add(PartSpec{{{5, 5}, {6, 6}}, {}, {}, {}, {}});
+    ASSERT_EQ(h.poly->ConstructKoch(source, 7, c.level), S_OK);
+    ASSERT_EQ(h.poly->PartCount(), 1);
+    const std::vector<WKSPoint> got = PartPoints(h.poly, 0);
+    ASSERT_EQ(got.size(), c.points.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].X, c.points[i].X, 1e-12) << i;
+      EXPECT_NEAR(got[i].Y, c.points[i].Y, 1e-12) << i;
+    }
+  }
+}
+
+TEST_F(EditGeneralize, KochRefusesLevelsOutsideZeroToTwentyAndChangesNothing) {
+  KochSource unit({{0, 0}, {1, 0}});
+  for (LONG level : {-1, 21, 31, 64}) {
+    SCOPED_TRACE(level);
+    EditHolder h(false);
+    h.Add(PartSpec{{{5, 5}, {6, 6}}, {}, {}, {}, {}});
+    EXPECT_EQ(h.poly->ConstructKoch(unit.curve(), 0, level), E_INVALIDARG);
+    ASSERT_EQ(h.poly->PartCount(), 1);
+    ExpectPoints(PartPoints(h.poly, 0), {{5, 5}, {6, 6}});
+  }
+  EditHolder h(false);
+  EXPECT_EQ(h.poly->ConstructKoch(nullptr, 0, 1), E_POINTER);
 }
 
 }  // namespace

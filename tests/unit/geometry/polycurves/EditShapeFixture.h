@@ -37,6 +37,13 @@ class Concrete : public Base {
   HRESULT get_MMax(double*) override { return E_NOTIMPL; }
   HRESULT MultiplyMs(double) override { return E_NOTIMPL; }
   HRESULT OffsetMs(double) override { return E_NOTIMPL; }
+  // New parts as the representation makes them: of its kind, with its awareness.
+  IPath* CreatePart() override {
+    KOVA::PathBase* part = this->IsPolygonShape() ? static_cast<KOVA::PathBase*>(new KOVA::Ring(nullptr))
+                                                  : static_cast<KOVA::PathBase*>(new KOVA::Path(nullptr));
+    part->put_AttributeAwareness(this->m_awareness);
+    return static_cast<IPath*>(part);
+  }
 };
 
 // Owns an edit representation (polyline or polygon) without an outer object.
