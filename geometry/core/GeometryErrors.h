@@ -45,9 +45,14 @@ enum : unsigned short {
   c_msgNoTriangles = 60480,
   c_msgTooLargeForm = 60481,
   c_msgNoVrxRoom = 60482,
+  c_msgNotAPolygon = 255,
+  c_msgNotAPolyline = 256,
 };
 
 // A geometry that must be known simple for the operation is not.
 inline constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
+// A polygon, or a polyline, is to be copied from a geometry of another kind.
+inline constexpr HRESULT c_hrNotAPolygon = static_cast<HRESULT>(0x8004021F);
+inline constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
 
 }  // namespace KOVA

@@ -8,55 +8,6 @@
 
 namespace KOVA {
 
-// ==== EditPolyBase.cpp ====
-
-EditPolyBase::EditPolyBase(IUnknown* outer) : PolycurveRepresentation(outer) {}
-EditPolyBase::EditPolyBase(IUnknown* outer, const EditPolyBase&) : PolycurveRepresentation(outer) {}
-EditPolyBase::~EditPolyBase() = default;
-HRESULT EditPolyBase::get_SpatialReference(ISpatialReference**) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyBase::putref_SpatialReference(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyBase::get_IsEmpty(VARIANT_BOOL*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyBase::SetEmpty() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyBase::QueryEnvelope(IEnvelope*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyBase::get_Envelope(IEnvelope**) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyBase::SnapToSpatialReference() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyBase::get_IsKnownSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT EditPolyBase::put_IsKnownSimple(VARIANT_BOOL) { return PendingAnswer(this, IID_ITopologicalOperator2); }
-HRESULT EditPolyBase::QueryWKSEnvelope(WKSEnvelope*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::UpdateEnvelope() { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::get_IsOpen(VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Snap() { return PendingAnswer(this, IID_IMSnap); }
-HRESULT EditPolyBase::Assign(IClone*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::_Assign(const ShapePolyBase&) { return PendingAnswer(this, IID_IPolycurve); }
-void EditPolyBase::SetSimplified() {}
-void EditPolyBase::UpdateLength() {}
-void EditPolyBase::InvalThis(geometryInvalWhatEnum, bool) {}
-
-// ==== end EditPolyBase.cpp ====
-
-// ==== EditParts.cpp ====
-
-HRESULT EditPolyBase::get_GeometryCount(LONG*) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::get_Geometry(LONG, IGeometry**) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::AddGeometry(IGeometry*, VARIANT*, VARIANT*) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::QueryGeometries(LONG, LONG, IGeometry**) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::AddGeometries(LONG, IGeometry**) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::AddGeometryCollection(IGeometryCollection*) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::InsertGeometries(LONG, LONG, IGeometry**) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::InsertGeometryCollection(LONG, IGeometryCollection*) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::SetGeometries(LONG, IGeometry**) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::SetGeometryCollection(IGeometryCollection*) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::RemoveGeometries(LONG, LONG) { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::GeometriesChanged() { return PendingAnswer(this, IID_IGeometryCollection); }
-HRESULT EditPolyBase::AssimilateGeometry(IGeometry*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::ReplaceParts(LONG, LONG, LONG, IGeometry**) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::FindPartIndexByPointIndex(LONG, LONG*, LONG*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::FindPartIndexBySegmentIndex(LONG, LONG*, LONG*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::FindSegmentIndexByPointIndex(LONG, LONG*) { return PendingAnswer(this, IID_IPolycurve); }
-PathBase* EditPolyBase::PartImpl(LONG) const { return nullptr; }
-
-// ==== end EditParts.cpp ====
-
 // ==== EditSegments.cpp ====
 
 HRESULT EditPolyBase::get_SegmentCount(LONG*) { return PendingAnswer(this, IID_ISegmentCollection); }
@@ -243,6 +194,10 @@ HRESULT EditPolyBase::get_MAware(VARIANT_BOOL*) { return PendingAnswer(this, IID
 HRESULT EditPolyBase::put_MAware(VARIANT_BOOL) { return PendingAnswer(this, IID_IMAware); }
 HRESULT EditPolyBase::get_MSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_IMAware); }
 HRESULT EditPolyBase::DropMs() { return PendingAnswer(this, IID_IMAware); }
+HRESULT EditPolyBase::get_MMin(double*) { return PendingAnswer(this, IID_IMCollection); }
+HRESULT EditPolyBase::get_MMax(double*) { return PendingAnswer(this, IID_IMCollection); }
+HRESULT EditPolyBase::MultiplyMs(double) { return PendingAnswer(this, IID_IMCollection); }
+HRESULT EditPolyBase::OffsetMs(double) { return PendingAnswer(this, IID_IMCollection); }
 
 // ==== end EditMs.cpp ====
 
@@ -290,22 +245,6 @@ HRESULT EditPolyBase::BasicProject(kovaTransformDirection, ISpatialReference*, d
 
 // ==== end EditPending.cpp ====
 
-// ==== EditPolygon.cpp ====
-
-EditPolygon::EditPolygon(IUnknown* outer) : EditPolyBase(outer) { m_flags = c_KnownSimple | c_RingOrderValid; }
-EditPolygon::EditPolygon(IUnknown* outer, const ShapePolygon&) : EditPolygon(outer) {}
-EditPolygon::EditPolygon(IUnknown* outer, const EditPolygon& source) : EditPolyBase(outer, source) {}
-HRESULT EditPolygon::InternalQueryInterface(REFIID iid, void** out) { return Unknown::InternalQueryInterface(iid, out); }
-HRESULT EditPolygon::get_GeometryType(kovaGeometryType*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolygon::get_Dimension(kovaGeometryDimension*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolygon::Assign(IClone*) { return PendingAnswer(this, IID_IPolygon); }
-void EditPolygon::SetSimplified() {}
-void EditPolygon::InvalThis(geometryInvalWhatEnum, bool) {}
-IPath* EditPolygon::CreatePart() { return nullptr; }
-HRESULT EditPolygon::CreatePart(LONG, const WKSPoint*, const double*, const double*, const LONG*, LONG, const BYTE*, const BYTE*, LONG*, IPath**) { return PendingAnswer(this, IID_IPolygon); }
-
-// ==== end EditPolygon.cpp ====
-
 // ==== EditPolygonPending.cpp ====
 
 HRESULT EditPolygon::get_Area(double*) { return PendingAnswer(this, IID_IArea); }
@@ -332,22 +271,6 @@ HRESULT EditPolygon::get_ConnectedComponentBag(IGeometryBag**) { return PendingA
 HRESULT EditPolygon::get_OutermostComponentBag(IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
 
 // ==== end EditPolygonPending.cpp ====
-
-// ==== EditPolyline.cpp ====
-
-EditPolyline::EditPolyline(IUnknown* outer) : EditPolyBase(outer) {}
-EditPolyline::EditPolyline(IUnknown* outer, const ShapePolyline&) : EditPolyline(outer) {}
-EditPolyline::EditPolyline(IUnknown* outer, const EditPolyline& source) : EditPolyBase(outer, source) {}
-HRESULT EditPolyline::InternalQueryInterface(REFIID iid, void** out) { return Unknown::InternalQueryInterface(iid, out); }
-HRESULT EditPolyline::get_GeometryType(kovaGeometryType*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyline::get_Dimension(kovaGeometryDimension*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT EditPolyline::Assign(IClone*) { return PendingAnswer(this, IID_IPolyline); }
-IPath* EditPolyline::CreatePart() { return nullptr; }
-HRESULT EditPolyline::CreatePart(LONG, const WKSPoint*, const double*, const double*, const LONG*, LONG, const BYTE*, const BYTE*, LONG*, IPath**) { return PendingAnswer(this, IID_IPolyline); }
-HRESULT EditPolyline::PutCoordsEx(IPoint*, IPoint*) { return PendingAnswer(this, IID_IPolyline5); }
-HRESULT EditPolyline::get_EnumShortestPath(LONG, LONG, LONG, LONG, IEnumSegment**) { return PendingAnswer(this, IID_IPolyline); }
-
-// ==== end EditPolyline.cpp ====
 
 // ==== EditPolylinePending.cpp ====
 

@@ -128,6 +128,27 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual void InvalThis(geometryInvalWhatEnum what, bool notifyParts);
   bool get_Changed() const { return m_changed; }
   void put_Changed(bool changed) { m_changed = changed; }
+  // The facade's segment index was checked against this geometry (the facade's CheckInvalidate
+  // sets it, every invalidation clears it).
+  static constexpr uint16_t c_IndexChecked = 0x800;
+  bool IndexChecked() const { return (m_flags & c_IndexChecked) != 0; }
+  void SetIndexChecked() { m_flags |= c_IndexChecked; }
+  // A construction that cannot complete throws this with its result (the facade's switch
+  // catches it and keeps its old representation).
+  struct BuildFailure {
+    HRESULT hr;
+  };
+  // Releases every part and leaves the array without a buffer.
+  static void ReleaseParts(BaseArray<IPath*>& parts) noexcept;
+  // A clone of part held through IPath, one reference for the caller.
+  static HRESULT ClonePart(IUnknown* part, IPath** copy);
+  // Clones every part of source into parts (throws BuildFailure or std::bad_alloc).
+  static void ClonePartsInto(const EditPolyBase& source, BaseArray<IPath*>& parts);
+  void DropMIndex() noexcept;
+  // Stores sr as its ISpatialReference2 (none without it); the parts are not told.
+  void StoreSpatialReference(ISpatialReference* sr);
+  // Every part's snap in order; the first failure is the answer and leaves the caches alone.
+  HRESULT SnapParts();
   // ---- end EditPolyBase.cpp ----
 
   // ---- EditParts.cpp: the part collection ----
@@ -167,6 +188,20 @@ class EditPolyBase : public PolycurveRepresentation,
   // The part's implementation: every part the library makes is a PathBase; null for a part
   // of another origin.
   PathBase* PartImpl(LONG index) const;
+  // The same lookup with the end flag: true when the point ends its part's last segment.
+  HRESULT FindSegmentIndexByPointIndex(LONG pointIndex, LONG* segmentIndex, bool* isEndPoint);
+  // The point and segment counts of part index (0 for a part that cannot tell).
+  LONG PartPointCount(LONG index) const;
+  LONG PartSegmentCount(LONG index) const;
+  // 0x80040585 with message 239 for iid.
+  HRESULT OutOfCollection(REFIID iid);
+  // The concrete CreatePart's body: builds fresh (whose COM face is face, one reference, given
+  // up on failure) from the arrays with this representation's awareness and spatial reference.
+  HRESULT BuildPart(PathBase* fresh, IPath* face, LONG pointCount, const WKSPoint* points, const double* zs,
+                    const double* ms, const LONG* ids, LONG firstPointIndex, const BYTE* records,
+                    const BYTE* recordsEnd, LONG* curveBytesUsed, IPath** part);
+  // ReplaceParts with the parts of another collection, fetched first.
+  HRESULT ReplaceByCollection(LONG index, LONG goingAway, IGeometryCollection* geometries);
   // ---- end EditParts.cpp ----
 
   // ---- EditShape.cpp: the shape buffer written from the parts ----
@@ -377,6 +412,10 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual HRESULT put_MAware(VARIANT_BOOL aware);
   virtual HRESULT get_MSimple(VARIANT_BOOL* simple);
   virtual HRESULT DropMs();
+  HRESULT get_MMin(double* m) override;
+  HRESULT get_MMax(double* m) override;
+  HRESULT MultiplyMs(double factor) override;
+  HRESULT OffsetMs(double offset) override;
   // ---- end EditMs.cpp ----
 
   // ---- EditMQueries.cpp: queries by M and the M index ----

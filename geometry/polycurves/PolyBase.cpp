@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
 
 namespace KOVA {
@@ -88,10 +89,9 @@ LONG PolyBase::PointCount() {
   return count;
 }
 
-// The edit representation's part count comes with it.
 LONG PolyBase::PartCount() {
   if (ShapePolyBase* s = Shape()) return s->m_partCount;
-  return 0;
+  return m_rep->AsEdit()->PartCount();
 }
 
 HRESULT PolyBase::get_PointCount(LONG* count) {

@@ -214,7 +214,11 @@ HRESULT PolyBase::BaseIsEqual(IClone* other, VARIANT_BOOL* equal) {
       *equal = VARIANT_TRUE;
       return S_OK;
     }
-    ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), false, 0, true);
+    // The awareness comes from the representation: asking the geometry for IAttributeAwareness
+    // would switch a shape-mode geometry to its parts just to compare it.
+    LONG aware = 0;
+    if (FAILED(m_rep->get_AttributeAwareness(&aware))) aware = 0;
+    ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), false, aware, false);
     ComPtr<IEnumSegment> left, right;
     HRESULT hr = Shape() ? NewShapeEnumSegment(Shape(), left.Address()) : get_EnumSegments(left.Address());
     if (FAILED(hr)) return hr;

@@ -13,6 +13,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/Polyline.h"
 
 namespace KOVA {
@@ -43,8 +44,7 @@ Polygon::Polygon(const Polygon& source) : PolyBase(source) {
   if (const ShapePolyBase* s = source.Shape()) {
     m_rep = new ShapePolygon(static_cast<IGeometry5*>(this), *static_cast<const ShapePolygon*>(s));
   } else {
-    // An edit-mode source cannot exist before the edit representation does.
-    throw std::bad_alloc();
+    m_rep = new EditPolygon(static_cast<IGeometry5*>(this), *static_cast<const EditPolygon*>(source.m_rep->AsEdit()));
   }
 }
 
@@ -65,9 +65,22 @@ HRESULT Polygon::InternalQueryInterface(REFIID iid, void** out) {
   return AnswerFromRepresentation(iid, out, SwitchesPolygon(iid));
 }
 
+// The parts are built before anything changes: a buffer that cannot be built leaves the
+// shape representation and the mode in place. The segment index stays.
 HRESULT Polygon::SwitchRepresentation() {
   if (m_mode == c_EditMode) return S_OK;
-  return PendingAnswer(this, IID_IGeometry);  // the edit representation comes later
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    try {
+      PolycurveRepresentation* edit = new EditPolygon(static_cast<IGeometry5*>(this), *ShapeKind());
+      PolycurveRepresentation* old = m_rep;
+      m_rep = edit;
+      m_mode = c_EditMode;
+      old->InternalRelease();
+      return S_OK;
+    } catch (const EditPolyBase::BuildFailure& failure) {
+      return failure.hr;
+    }
+  });
 }
 
 HRESULT Polygon::SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {

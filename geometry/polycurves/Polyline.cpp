@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "geometry/polycurves/EditPolyline.h"
+
 namespace KOVA {
 
 namespace {
@@ -32,8 +34,7 @@ Polyline::Polyline(const Polyline& source) : PolyBase(source) {
   if (const ShapePolyBase* s = source.Shape()) {
     m_rep = new ShapePolyline(static_cast<IGeometry5*>(this), *static_cast<const ShapePolyline*>(s));
   } else {
-    // An edit-mode source cannot exist before the edit representation does.
-    throw std::bad_alloc();
+    m_rep = new EditPolyline(static_cast<IGeometry5*>(this), *static_cast<const EditPolyline*>(source.m_rep->AsEdit()));
   }
 }
 
@@ -56,9 +57,22 @@ HRESULT Polyline::InternalQueryInterface(REFIID iid, void** out) {
   return AnswerFromRepresentation(iid, out, SwitchesPolyline(iid));
 }
 
+// The parts are built before anything changes: a buffer that cannot be built leaves the
+// shape representation and the mode in place. The segment index stays.
 HRESULT Polyline::SwitchRepresentation() {
   if (m_mode == c_EditMode) return S_OK;
-  return PendingAnswer(this, IID_IGeometry);  // the edit representation comes later
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    try {
+      PolycurveRepresentation* edit = new EditPolyline(static_cast<IGeometry5*>(this), *ShapeKind());
+      PolycurveRepresentation* old = m_rep;
+      m_rep = edit;
+      m_mode = c_EditMode;
+      old->InternalRelease();
+      return S_OK;
+    } catch (const EditPolyBase::BuildFailure& failure) {
+      return failure.hr;
+    }
+  });
 }
 
 HRESULT Polyline::SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {

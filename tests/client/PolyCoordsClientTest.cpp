@@ -153,20 +153,19 @@ TEST_F(PolyCoordsClient, KnownSimpleSurvivesRotationsAndScalesThatDoNotMirror) {
   }
 }
 
-TEST_F(PolyCoordsClient, CurvedBuffersWaitForTheEditRepresentation) {
+// Curves are transformed on the parts: the geometry leaves the shape form for good.
+TEST_F(PolyCoordsClient, CurvedBuffersAreTransformedOnTheirParts) {
   Bytes buffer = polyshape::Build(TwoParts(true));
   ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
   ComPtr<ITransform2D> t;
   line->QueryInterface(IID_ITransform2D, t.VoidAddress());
-  ComPtr<IPoint> origin = NewPoint(0, 0);
-  const std::vector<WKSPoint> before = Points(line.Get());
-  EXPECT_EQ(t->Rotate(origin.Get(), 1.0), E_NOTIMPL);
-  EXPECT_EQ(t->Scale(origin.Get(), 2, 2), E_NOTIMPL);
-  ExpectPoints(Points(line.Get()), before);
   ComPtr<IVRXShape> vrx;
   line->QueryInterface(IID_IVRXShape, vrx.VoidAddress());
-  EXPECT_EQ(vrx->DbgIsSlowMode(nullptr), S_FALSE);  // still the shape form
   EXPECT_EQ(t->Rotate(nullptr, 1.0), E_POINTER);
+  EXPECT_EQ(vrx->DbgIsSlowMode(nullptr), S_FALSE);  // a refused argument needs no parts
+  ComPtr<IPoint> origin = NewPoint(0, 0);
+  t->Rotate(origin.Get(), 1.0);
+  EXPECT_EQ(vrx->DbgIsSlowMode(nullptr), S_OK);
 }
 
 TEST_F(PolyCoordsClient, NetworkRecordsAsBytes) {

@@ -149,7 +149,7 @@ TEST_F(PolyFacadeClient, CountsAndPointCopiesOfARead) {
   EXPECT_TRUE(PolycurveInShapeMode(line.Get()));
 }
 
-TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesAreRefused) {
+TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesOnTheirParts) {
   ComPtr<IKOVAShape2> line = Read(CLSID_Polyline, Straight(3));
   ComPtr<ITransform2D> move;
   ASSERT_EQ(line->QueryInterface(IID_ITransform2D, move.VoidAddress()), S_OK);
@@ -168,10 +168,8 @@ TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesAreRefused) {
   ComPtr<IKOVAShape2> arc = Read(CLSID_Polyline, curved);
   ComPtr<ITransform2D> moveArc;
   ASSERT_EQ(arc->QueryInterface(IID_ITransform2D, moveArc.VoidAddress()), S_OK);
-  const std::vector<unsigned char> before = Written(arc.Get(), 0);
-  EXPECT_EQ(moveArc->Move(5, 1), E_NOTIMPL);
-  EXPECT_EQ(Written(arc.Get(), 0), before);
-  EXPECT_TRUE(PolycurveInShapeMode(arc.Get()));
+  moveArc->Move(5, 1);
+  EXPECT_FALSE(PolycurveInShapeMode(arc.Get()));
 }
 
 TEST_F(PolyFacadeClient, Length3DOfAReadAndOfACurvedRead) {

@@ -1,6 +1,6 @@
 // Polylines and polygons from the class table, through COM only: the interfaces each answers
-// in shape mode (the two classes differ), the identifiers that would need the parts and are
-// refused while the parts cannot be built, and the shape-mode answers of the facade.
+// in shape mode (the two classes differ), the identifiers neither mode answers, and the
+// shape-mode answers of the facade.
 #include <iterator>
 #include <map>
 #include <vector>
@@ -32,13 +32,9 @@ const Lookup c_polygonAnswers[] = {
     VX_ID(IClassID, 0), VX_ID(IUnknown, 0), VX_ID(ISupportErrorInfo, 0), VX_ID(IPolycurve3D, 0), VX_ID(IArea3D, 0),
 };
 
-// The polygon's switch list, then what neither its table nor the switch list holds.
+// What neither the polygon's table nor its switch list holds (the switch list is the edit
+// representation's, EditCoreLookupClientTest).
 const Lookup c_polygonRefusals[] = {
-    VX_ID(IHitTest, 0), VX_ID(IAttributeAwareness, 0), VX_ID(IPolygon, 0), VX_ID(IPolygon2, 0),
-    VX_ID(IPolygon3, 0), VX_ID(IPolygon4, 0), VX_ID(ICurve, 0), VX_ID(IConstructCurve, 0),
-    VX_ID(IConstructCurve2, 0), VX_ID(IPolycurve, 0), VX_ID(IPolycurve2, 0), VX_ID(IPolycurve3, 0),
-    VX_ID(IPolycurve4, 0), VX_ID(IArea, 0), VX_ID(IMCollection, 0), VX_ID(IMSegmentation, 0),
-    VX_ID(IZCollection, 0), VX_ID(IZ, 0), VX_ID(IZ2, 0), VX_ID(IVertexAttribute, 0), VX_ID(IVertexAttribute2, 0),
     VX_ID(IPointCollection2, 0), VX_ID(IPointCollection3, 0), VX_ID(ITopologicalOperator5, 0),
     VX_ID(IConstructCurve3, 0), VX_ID(IMSegmentation3, 0), VX_ID(INetworkShape, 0), VX_ID(IPolyline, 0),
     VX_ID(IPolyline5, 0), VX_ID(ICurve2, 0), VX_ID(ISegment, 0), VX_ID(IEnvelope, 0),
@@ -59,14 +55,8 @@ const Lookup c_polylineAnswers[] = {
     VX_ID(IUnknown, 0), VX_ID(ISupportErrorInfo, 0),
 };
 
-// The polyline's switch list, then what neither its table nor the switch list holds.
+// What neither the polyline's table nor its switch list holds.
 const Lookup c_polylineRefusals[] = {
-    VX_ID(IHitTest, 0), VX_ID(IAttributeAwareness, 0), VX_ID(IPolyline, 0), VX_ID(ICurve, 0), VX_ID(ICurve2, 0),
-    VX_ID(ICurve3, 0), VX_ID(IConstructCurve, 0), VX_ID(IConstructCurve2, 0), VX_ID(IConstructCurve3, 0),
-    VX_ID(IPolycurve, 0), VX_ID(IMCollection, 0), VX_ID(IMSegmentation, 0), VX_ID(IMSegmentation2, 0),
-    VX_ID(IMSegmentation3, 0), VX_ID(IZCollection, 0), VX_ID(IZ, 0), VX_ID(IZ2, 0), VX_ID(IVertexAttribute, 0),
-    VX_ID(IVertexAttribute2, 0), VX_ID(IPolycurve4, 0), VX_ID(IPolycurve3, 0), VX_ID(IPolycurve2, 0),
-    VX_ID(IPolyline2, 0), VX_ID(IPolyline3, 0), VX_ID(IPolyline4, 0), VX_ID(IPolyline5, 0),
     VX_ID(ITopologicalOperator4, 0), VX_ID(ITriangulatedShape, 0), VX_ID(IArea, 0), VX_ID(IArea3D, 0),
     VX_ID(IPolygon, 0), VX_ID(IPolygon5, 0), VX_ID(ISegment, 0),
 };
@@ -186,10 +176,9 @@ TEST_F(PolycurveFacadeClient, AwarenessSettersAndMovesKeepShapeMode) {
     EXPECT_EQ(move->Move(0, 0), S_OK);
     EXPECT_EQ(move3D->Move3D(0, 0, 0), S_OK);
     EXPECT_TRUE(PolycurveInShapeMode(z.Get()));
-    // A change of awareness needs the parts: refused, and the geometry stays as it was.
-    EXPECT_EQ(z->put_ZAware(VARIANT_TRUE), E_NOTIMPL);
-    EXPECT_EQ(z->get_ZAware(&aware), S_FALSE);
-    EXPECT_TRUE(PolycurveInShapeMode(z.Get()));
+    // A change of awareness needs the parts.
+    z->put_ZAware(VARIANT_TRUE);
+    EXPECT_FALSE(PolycurveInShapeMode(z.Get()));
   }
 }
 

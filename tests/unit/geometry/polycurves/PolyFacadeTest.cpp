@@ -101,7 +101,7 @@ TEST(PolyFacadeShape, AwarenessComesFromTheTypeWord) {
   EXPECT_EQ(polygon->get_ZAware(nullptr), E_POINTER);
 }
 
-// An unchanged answer stays in shape mode; a change needs the parts, which do not exist yet.
+// An unchanged answer stays in shape mode; a change needs the parts.
 TEST(PolyFacadeShape, AwarenessSettersSwitchOnlyForAChange) {
   FacadeBuffer b = TenPoints();
   b.typeWord = kovaShapePolylineZ;
@@ -109,15 +109,12 @@ TEST(PolyFacadeShape, AwarenessSettersSwitchOnlyForAChange) {
   EXPECT_EQ(line->put_ZAware(VARIANT_TRUE), S_OK);
   EXPECT_EQ(line->put_MAware(VARIANT_FALSE), S_OK);
   EXPECT_EQ(line->put_PointIDAware(VARIANT_FALSE), S_OK);
-  EXPECT_EQ(line->put_ZAware(VARIANT_FALSE), E_NOTIMPL);
-  EXPECT_EQ(line->put_MAware(VARIANT_TRUE), E_NOTIMPL);
-  EXPECT_EQ(line->put_ZAware(1), E_NOTIMPL);  // compared as 16-bit values: 1 is not VARIANT_TRUE
   EXPECT_TRUE(line.InShapeMode());
-  VARIANT_BOOL z = VARIANT_FALSE;
-  EXPECT_EQ(line->get_ZAware(&z), S_OK);
-  LONG count = 0;
-  line->get_PointCount(&count);
-  EXPECT_EQ(count, 10);
+  line->put_ZAware(1);  // compared as 16-bit values: 1 is not VARIANT_TRUE
+  EXPECT_FALSE(line.InShapeMode());
+  LONG parts = 0;
+  line->get_GeometryCount(&parts);
+  EXPECT_EQ(parts, 1);
 }
 
 TEST(PolyFacadeShape, NonLinearSegmentsAreTheCurveRecords) {
@@ -134,7 +131,8 @@ TEST(PolyFacadeShape, NonLinearSegmentsAreTheCurveRecords) {
   EXPECT_EQ(curved->HasNonLinearSegments(nullptr), S_OK);
 }
 
-// Moves and snaps of a curved buffer need the parts: they fail and leave the points as they were.
+// Moves and snaps of a curved buffer need the parts: records that fit no segment refuse the
+// switch, and the buffer stays as it was, in shape mode.
 TEST(PolyFacadeShape, CurvedBuffersAreNotMovedInShapeMode) {
   FacadeBuffer b = TenPoints();
   b.curveCount = 1;
@@ -142,11 +140,11 @@ TEST(PolyFacadeShape, CurvedBuffersAreNotMovedInShapeMode) {
   Held<Polyline> line(b);
   EXPECT_EQ(line->Move(0, 0), S_OK);
   EXPECT_EQ(line->Move3D(0, 0, 0), S_OK);
-  EXPECT_EQ(line->Move(1, 0), E_NOTIMPL);
-  EXPECT_EQ(line->Move(std::nan(""), 0), E_NOTIMPL);  // NaN is not 0
-  EXPECT_EQ(line->Move3D(0, 0, 2), E_NOTIMPL);
-  EXPECT_EQ(line->Snap(), E_NOTIMPL);
-  EXPECT_EQ(line->SnapToSpatialReference(), E_NOTIMPL);
+  EXPECT_EQ(line->Move(1, 0), VX_E_WRONG_TYPE);
+  EXPECT_EQ(line->Move(std::nan(""), 0), VX_E_WRONG_TYPE);  // NaN is not 0
+  EXPECT_EQ(line->Move3D(0, 0, 2), VX_E_WRONG_TYPE);
+  EXPECT_EQ(line->Snap(), VX_E_WRONG_TYPE);
+  EXPECT_EQ(line->SnapToSpatialReference(), VX_E_WRONG_TYPE);
   EXPECT_TRUE(line.InShapeMode());
   EXPECT_EQ(facade_test::PointAt(line->ShapeKind(), 3).X, 3.0);
 }
@@ -249,7 +247,7 @@ TEST(PolyFacadeShape, SimplicityOfAKnownSimpleBufferNeedsNoParts) {
   Held<Polyline> unknown(b);
   EXPECT_EQ(unknown->get_IsSimple(&simple), E_NOTIMPL);
   EXPECT_EQ(unknown->Simplify(), E_NOTIMPL);
-  EXPECT_TRUE(unknown.InShapeMode());
+  EXPECT_FALSE(unknown.InShapeMode());  // an unknown answer needs the parts
   EXPECT_EQ(unknown->put_IsKnownSimple(VARIANT_TRUE), S_OK);
   EXPECT_EQ(unknown->get_IsKnownSimple(&simple), S_OK);
 }
@@ -362,8 +360,8 @@ TEST(PolyFacade3D, EmptyAndCurvedGeometries) {
   EXPECT_EQ(arcs->GetSubcurve3D(0, 1, VARIANT_FALSE, &sub), c_hrWrongSegmentKind);
 }
 
-// What needs the parts fails and leaves the geometry in shape mode.
-TEST(PolyFacade3D, PartQueriesStayInShapeMode) {
+// What needs the parts leaves shape mode.
+TEST(PolyFacade3D, PartQueriesLeaveShapeMode) {
   FacadeBuffer b = TenPoints();
   b.zs = true;
   b.typeWord = kovaShapePolylineZ;
@@ -375,7 +373,7 @@ TEST(PolyFacade3D, PartQueriesStayInShapeMode) {
   EXPECT_EQ(line->Weed3D(1), E_NOTIMPL);
   EXPECT_EQ(line->QueryNearestPoint3D(&p, kovaNoExtension, &q), E_NOTIMPL);
   EXPECT_EQ(line->QueryNearestPoint3D(nullptr, kovaNoExtension, &q), E_POINTER);
-  EXPECT_TRUE(line.InShapeMode());
+  EXPECT_FALSE(line.InShapeMode());
 }
 
 TEST(PolyFacade3D, NearestPointOfAnEmptyGeometryIsEmpty) {
@@ -425,7 +423,7 @@ TEST(PolyFacadeClasses, PolygonChecksBeforeItNeedsTheParts) {
   Held<Polygon> withZ(b);
   EXPECT_EQ(withZ->get_Area3D(&area), E_NOTIMPL);
   EXPECT_EQ(withZ->QueryCentroid3D(&p), E_NOTIMPL);
-  EXPECT_TRUE(withZ.InShapeMode());
+  EXPECT_FALSE(withZ.InShapeMode());
 }
 
 TEST(PolyFacadeClasses, IsEqualNeedsTheSameGeometryType) {
