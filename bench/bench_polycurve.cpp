@@ -72,13 +72,12 @@ ComPtr<IKOVAShape2> Imported(Bytes bytes) {
   return s;
 }
 
-void BM_PolylineShapeExport_Vexa(benchmark::State& state) {
-  const Bytes& in = Buffer(state);
-  ComPtr<IKOVAShape2> s = Imported(in);
-  if (!bench::Check(state, s && Count(state) == 1000000, "no polyline")) return;
-  Bytes out(in.size());
+// Exports the polyline once per iteration into a buffer of the expected bytes' size, after
+// checking once that it writes exactly those bytes.
+void ExportLoop(benchmark::State& state, IKOVAShape2* s, const Bytes& expected) {
+  Bytes out(expected.size());
   LONG size = static_cast<LONG>(out.size());
-  if (!bench::Check(state, SUCCEEDED(s->ExportToKOVAShapeEx2(0, &size, out.data())) && out == in,
+  if (!bench::Check(state, s->ExportToKOVAShapeEx2(0, &size, out.data()) == S_OK && out == expected,
                     "the export writes other bytes"))
     return;
   for (auto _ : state) {
@@ -87,7 +86,14 @@ void BM_PolylineShapeExport_Vexa(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(expected.size()));
+}
+
+void BM_PolylineShapeExport_Vexa(benchmark::State& state) {
+  const Bytes& in = Buffer(state);
+  ComPtr<IKOVAShape2> s = Imported(in);
+  if (!bench::Check(state, s && Count(state) == 1000000, "no polyline")) return;
+  ExportLoop(state, s.Get(), in);
 }
 
 void BM_PolylineShapeImport_Vexa(benchmark::State& state) {
@@ -190,19 +196,7 @@ void BM_PolylineEditExport_Vexa(benchmark::State& state) {
   const size_t n = Vertices(state);
   ComPtr<IKOVAShape2> s = Switched(n);
   if (!bench::Check(state, static_cast<bool>(s), "the switch failed")) return;
-  const Bytes& in = Plain(n);
-  Bytes out(in.size());
-  LONG size = static_cast<LONG>(out.size());
-  if (!bench::Check(state, s->ExportToKOVAShapeEx2(0, &size, out.data()) == S_OK && out == in,
-                    "the edit-mode export writes other bytes"))
-    return;
-  for (auto _ : state) {
-    size = static_cast<LONG>(out.size());
-    s->ExportToKOVAShapeEx2(0, &size, out.data());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+  ExportLoop(state, s.Get(), Plain(n));
 }
 
 void BM_PolylineEditExport_Geos(benchmark::State& state) {
