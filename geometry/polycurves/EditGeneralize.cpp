@@ -43,9 +43,8 @@ HRESULT ChangeEveryPart(EditPolyBase& poly, bool backwards, const std::function<
     if (SUCCEEDED(hr)) hr = original->Clone(before[static_cast<size_t>(i)].Address());
     if (SUCCEEDED(hr)) hr = change(part, poly.PartImpl(i));
     if (SUCCEEDED(hr)) continue;
-    // Keep the part's record through the restores.
+    // The part's record is put back after the restores, whatever they record.
     ErrorRecordScope keep;
-    keep.Keep();
     for (LONG k = 0; k < n; ++k) {
       if (!before[static_cast<size_t>(k)]) continue;
       ComPtr<IClone> target;

@@ -187,3 +187,29 @@ TEST_F(EditGeneralize, KochRefusesLevelsOutsideZeroToTwentyAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditGeneralize, AFailingPartIsReportedAndThePartsChangedBeforeItGetTheirContentBack) {
+  // Parts go from the last to the first: the straight part is generalized before the arc's
+  // part refuses the 3D walk, and gets its vertices back.
+  EditHolder h(false);
+  PartSpec arc{{{3, 0}, {5, 0}}, {}, {}, {}, {}};
+  AddArcRecord(arc, 0, 4, 0);
+  h.Add(arc);
+  h.Add(PartSpec{{{0, 0}, {1, 0.1}, {2, 0}}, {}, {}, {}, {}});
+  EXPECT_EQ(h.poly->BasicGeneralize(0.5, true), static_cast<HRESULT>(0x80040257));
+  ASSERT_EQ(h.poly->PartCount(), 2);
+  ExpectPoints(PartPoints(h.poly, 1), {{0, 0}, {1, 0.1}, {2, 0}});
+  ExpectPoints(PartPoints(h.poly, 0), {{3, 0}, {5, 0}});
+  IErrorInfo* record = nullptr;
+  EXPECT_EQ(GetErrorInfo(0, &record), S_OK);
+  if (record) record->Release();
+  // Alone, the straight part does lose its middle vertex.
+  EditHolder alone(false);
+  alone.Add(PartSpec{{{0, 0}, {1, 0.1}, {2, 0}}, {}, {}, {}, {}});
+  ASSERT_EQ(alone.poly->BasicGeneralize(0.5, true), S_OK);
+  ExpectPoints(PartPoints(alone.poly, 0), {{0, 0}, {2, 0}});
+}
+
+}  // namespace
