@@ -1,6 +1,7 @@
 // The facade's drawing and OpenGL exports: which geometry is drawn (the display extent),
 // whether the records are diced, and the arrays handed to 3D display code.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
@@ -32,6 +33,57 @@ struct HeldShape {
     if (shape) shape->InternalRelease();
   }
 };
+
+// An edit-mode geometry writes its shape buffer (densified by angle, NaN kept) into the
+// caller's room or a block of its own, and the arrays are moved to the start of it. Curves
+// would need the dense export, which is not there yet.
+HRESULT EditModeOpenGLShape(PolyBase& g, LONG* type, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
+                            short* allocated) {
+  EditPolyBase* edit = g.m_rep->AsEdit();
+  if (!edit) return PendingAnswer(&g, IID_IOpenGLShape);
+  return vxGuard(&g, IID_IOpenGLShape, [&]() -> HRESULT {
+    LONG need = 0;
+    HRESULT hr = edit->get_KOVAShapeSizeEx2(10, &need);
+    if (FAILED(hr)) return hr;
+    BYTE* out = *buffer;
+    const bool made = !out || *size < need;
+    if (made) {
+      out = static_cast<BYTE*>(CoTaskMemAlloc(std::max<size_t>(static_cast<size_t>(need), 1)));
+      if (!out) return E_OUTOFMEMORY;
+    }
+    struct Made {
+      BYTE* block;
+      bool owned;
+      ~Made() {
+        if (owned) CoTaskMemFree(block);
+      }
+    } guard{out, made};
+    LONG written = need;
+    hr = edit->ExportToKOVAShapeEx2(11, &written, out);
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK) return PendingAnswer(&g, IID_IOpenGLShape);  // curve records
+    int32_t points = 0;
+    std::memcpy(&points, out + 40, 4);
+    if (points < 2) return g.Error(static_cast<HRESULT>(0x80040201), c_msgNoDirection, 0, IID_IOpenGLShape);
+    HeldShape temporary;
+    temporary.shape = g.IsPolygonKind() ? static_cast<ShapePolyBase*>(new ShapePolygon(nullptr))
+                                      : static_cast<ShapePolyBase*>(new ShapePolyline(nullptr));
+    hr = temporary.shape->ImportFromKOVAShapeEx(0, &written, out);
+    if (FAILED(hr)) return hr;
+    LONG t = 0, parts = 0, count = 0, bytes = 0;
+    BYTE* data = nullptr;
+    temporary.shape->ExportToOpenGLShape(&t, &parts, &count, &data, &bytes);
+    temporary.shape->CopyOpenGLShape(out);
+    guard.owned = false;
+    *buffer = out;
+    *allocated = made ? TRUE : FALSE;
+    *type = t;
+    *partCount = parts;
+    *pointCount = count;
+    *size = bytes;
+    return S_OK;
+  });
+}
 
 }  // namespace
 
@@ -169,8 +221,9 @@ HRESULT PolyBase::ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* pointCo
                                       short* allocated) {
   if (!type || !partCount || !pointCount || !buffer || !size || !allocated) return E_POINTER;
   ShapePolyBase* shape = Shape();
+  if (!shape) return EditModeOpenGLShape(*this, type, partCount, pointCount, buffer, size, allocated);
   // Curves are handed out densified, which the edit representation does.
-  if (!shape || shape->m_curveCount > 0) return PendingAnswer(this, IID_IOpenGLShape);
+  if (shape->m_curveCount > 0) return PendingAnswer(this, IID_IOpenGLShape);
   return vxGuard(this, IID_IOpenGLShape, [&]() -> HRESULT {
     LONG t = 0, parts = 0, points = 0, bytes = 0;
     BYTE* data = nullptr;

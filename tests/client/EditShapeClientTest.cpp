@@ -193,3 +193,75 @@ TEST_F(EditShapeClient, FlagsOutsideTheMaskAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrays the OpenGL form hands out, copied.
+struct OpenGLArrays {
+  LONG type = 0, parts = 0, points = 0;
+  Bytes bytes;
+};
+
+OpenGLArrays OpenGL(IKOVAShape2* s) {
+  ComPtr<IOpenGLShape> gl;
+  OpenGLArrays a;
+  EXPECT_EQ(s->QueryInterface(IID_IOpenGLShape, gl.VoidAddress()), S_OK);
+  BYTE* buffer = nullptr;
+  LONG size = 0;
+  short allocated = 0;
+  EXPECT_EQ(gl->ExportToOpenGLShape(&a.type, &a.parts, &a.points, &buffer, &size, &allocated), S_OK);
+  if (buffer) a.bytes.assign(buffer, buffer + size);
+  if (allocated) CoTaskMemFree(buffer);
+  return a;
+}
+
+TEST_F(EditShapeClient, OpenGLArraysInEditModeAreThoseOfShapeMode) {
+  for (bool polygon : {false, true}) {
+    SCOPED_TRACE(polygon);
+    const Bytes in = polyshape::Build(
+        TwoParts(polygon ? 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs : 13, true, true, polygon, false));
+    ComPtr<IKOVAShape2> s = Imported(polygon, in);
+    const OpenGLArrays shapeMode = OpenGL(s.Get());
+    SwitchToEdit(s.Get());
+    const OpenGLArrays editMode = OpenGL(s.Get());
+    EXPECT_EQ(editMode.type, shapeMode.type);
+    EXPECT_EQ(editMode.parts, 2);
+    EXPECT_EQ(editMode.points, 9);
+    EXPECT_EQ(editMode.bytes, shapeMode.bytes);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+Bytes Drawing(IKOVAShape2* s, short restart) {
+  ComPtr<IWin32Shape2> draw;
+  EXPECT_EQ(s->QueryInterface(IID_IWin32Shape2, draw.VoidAddress()), S_OK);
+  Bytes room(4096);
+  BYTE* buffer = room.data();
+  LONG size = static_cast<LONG>(room.size());
+  short dice = 0;
+  EXPECT_EQ(draw->ExportToWin32ShapeEx(restart, nullptr, nullptr, &size, &buffer, 0, &dice), S_OK);
+  Bytes out(buffer, buffer + size);
+  if (buffer != room.data()) CoTaskMemFree(buffer);
+  return out;
+}
+
+TEST_F(EditShapeClient, DrawingInEditModeIsThatOfShapeMode) {
+  for (bool curves : {false, true}) {
+    SCOPED_TRACE(curves);
+    const Bytes in = polyshape::Build(TwoParts(curves ? 51 | polyshape::kCurves : 5, false, false, false, curves));
+    ComPtr<IKOVAShape2> s = Imported(true, in);
+    const Bytes shapeMode = Drawing(s.Get(), 0);
+    // A restart runs on a copy: this geometry keeps its mode and its parts' starts.
+    const Bytes restarted = Drawing(s.Get(), 1);
+    EXPECT_NE(restarted, shapeMode);
+    EXPECT_TRUE(PolycurveInShapeMode(s.Get()));
+    SwitchToEdit(s.Get());
+    EXPECT_EQ(Drawing(s.Get(), 0), shapeMode);
+    EXPECT_EQ(Drawing(s.Get(), 1), restarted);
+  }
+}
+
+}  // namespace
