@@ -221,10 +221,10 @@ void BM_PolylineEditLength_Vexa(benchmark::State& state) {
   ComPtr<ISegmentCollection> segments = s ? bench::As<ISegmentCollection>(s) : ComPtr<ISegmentCollection>();
   double length = 0;
   if (!bench::Check(state, curve && segments && segments->SegmentsChanged() == S_OK &&
-                               curve->get_Length(&length) == S_OK &&
-                               std::fabs(length - ExpectedLength(n)) <= 1e-9 * length,
-                    "the length is wrong"))
+                               curve->get_Length(&length) == S_OK,
+                    "no length from the parts"))
     return;
+  if (!bench::Check(state, std::fabs(length - ExpectedLength(n)) <= 1e-9 * length, "the length is wrong")) return;
   for (auto _ : state) {
     segments->SegmentsChanged();
     curve->get_Length(&length);
