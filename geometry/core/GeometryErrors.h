@@ -30,6 +30,7 @@ enum : unsigned short {
   c_msgBadDeviation = 328,
   c_msgModifier = 336,
   c_msgExportFlags = 337,
+  c_msgNegativeOffset = 338,
   c_msgAwarenessBits = 343,
   c_msgDropAttributeBits = 344,
   c_msgNoZToFill = 289,

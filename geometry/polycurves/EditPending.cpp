@@ -8,29 +8,6 @@
 
 namespace KOVA {
 
-// ==== EditShape.cpp ====
-
-HRESULT EditPolyBase::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape); }
-HRESULT EditPolyBase::GetModifierOffset(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape); }
-HRESULT EditPolyBase::get_KOVAShapeSizeEx2(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT EditPolyBase::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT EditPolyBase::WriteShape(LONG, LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolygon::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT EditPolyline::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-
-// ==== end EditShape.cpp ====
-
-// ==== EditGeneralize.cpp ====
-
-HRESULT EditPolyBase::Weed(double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Generalize(double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::Smooth(double) { return PendingAnswer(this, IID_IPolycurve); }
-HRESULT EditPolyBase::ConstructKoch(IPolycurve*, double, LONG) { return PendingAnswer(this, IID_IConstructCurve); }
-HRESULT EditPolyBase::BasicGeneralize(double, bool) { return PendingAnswer(this, IID_IPolycurve); }
-void EditPolyBase::SmoothFromToTangents() {}
-
-// ==== end EditGeneralize.cpp ====
-
 // ==== EditPending.cpp ====
 
 HRESULT EditPolyBase::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }

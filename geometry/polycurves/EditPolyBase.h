@@ -212,9 +212,16 @@ class EditPolyBase : public PolycurveRepresentation,
   HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
   HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
   HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
-  // Internal: the writer behind ExportToKOVAShapeEx2; typeWord is the concrete class's shape
-  // type (with modifiers as the flags ask). *size is the caller's capacity.
+  // Internal: the writer behind ExportToKOVAShapeEx2; typeWord is the concrete class's plain
+  // shape type (3 or 5), from which the written word follows the blocks written. *size is the
+  // caller's capacity on entry, the bytes written on return.
   HRESULT WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BYTE* buffer);
+  // The kind the type words name: polygon or polyline.
+  virtual bool IsPolygonShape() const;
+  // The attribute blocks (Z 128, M 64, ID 16) an export with these flags writes.
+  uint8_t BlocksDue(LONG exportFlags) const;
+  // The deviation (or angle) the dense size estimate counts curves with.
+  double DenseEstimateTolerance(bool byAngle);
   // ---- end EditShape.cpp ----
 
   // ---- EditSegments.cpp: the segment collection ----

@@ -40,6 +40,7 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
 
   // ---- EditShape.cpp: the polygon's type word ----
   HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
+  bool IsPolygonShape() const override;
   // ---- end EditShape.cpp ----
 
   // ---- EditHitTest.cpp: the polygon's centroid test ----

@@ -1,10 +1,14 @@
 // The facade's drawing and OpenGL exports: which geometry is drawn (the display extent),
 // whether the records are diced, and the arrays handed to 3D display code.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/PolygonDicer.h"
 #include "ladex/PolygonDivide.h"
 #include "vexa/platform/windows.h"
@@ -16,12 +20,77 @@ HRESULT PolyBase::ExportToWin32Shape(ITransformation* transformation, IEnvelope*
   return ExportToWin32ShapeEx(0, transformation, clip, size, buffer, flag, allocated);
 }
 
+namespace {
+
+// The shape buffer an edit-mode geometry is drawn from: no Z, M or ID blocks, NaN kept, curve
+// records in their current form.
+constexpr LONG c_DrawingExportFlags = 0x479;
+
+// A temporary shape representation, released at the end of its scope.
+struct HeldShape {
+  ShapePolyBase* shape = nullptr;
+  ~HeldShape() {
+    if (shape) shape->InternalRelease();
+  }
+};
+
+// An edit-mode geometry writes its shape buffer (densified by angle, NaN kept) into the
+// caller's room or a block of its own, and the arrays are moved to the start of it. Curves
+// would need the dense export, which is not there yet.
+HRESULT EditModeOpenGLShape(PolyBase& g, LONG* type, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
+                            short* allocated) {
+  EditPolyBase* edit = g.m_rep->AsEdit();
+  if (!edit) return PendingAnswer(&g, IID_IOpenGLShape);
+  return vxGuard(&g, IID_IOpenGLShape, [&]() -> HRESULT {
+    LONG need = 0;
+    HRESULT hr = edit->get_KOVAShapeSizeEx2(10, &need);
+    if (FAILED(hr)) return hr;
+    BYTE* out = *buffer;
+    const bool made = !out || *size < need;
+    if (made) {
+      out = static_cast<BYTE*>(CoTaskMemAlloc(std::max<size_t>(static_cast<size_t>(need), 1)));
+      if (!out) return E_OUTOFMEMORY;
+    }
+    struct Made {
+      BYTE* block;
+      bool owned;
+      ~Made() {
+        if (owned) CoTaskMemFree(block);
+      }
+    } guard{out, made};
+    LONG written = need;
+    hr = edit->ExportToKOVAShapeEx2(11, &written, out);
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK) return PendingAnswer(&g, IID_IOpenGLShape);  // curve records
+    int32_t points = 0;
+    std::memcpy(&points, out + 40, 4);
+    if (points < 2) return g.Error(static_cast<HRESULT>(0x80040201), c_msgNoDirection, 0, IID_IOpenGLShape);
+    HeldShape temporary;
+    temporary.shape = g.IsPolygonKind() ? static_cast<ShapePolyBase*>(new ShapePolygon(nullptr))
+                                      : static_cast<ShapePolyBase*>(new ShapePolyline(nullptr));
+    hr = temporary.shape->ImportFromKOVAShapeEx(0, &written, out);
+    if (FAILED(hr)) return hr;
+    LONG t = 0, parts = 0, count = 0, bytes = 0;
+    BYTE* data = nullptr;
+    temporary.shape->ExportToOpenGLShape(&t, &parts, &count, &data, &bytes);
+    temporary.shape->CopyOpenGLShape(out);
+    guard.owned = false;
+    *buffer = out;
+    *allocated = made ? TRUE : FALSE;
+    *type = t;
+    *partCount = parts;
+    *pointCount = count;
+    *size = bytes;
+    return S_OK;
+  });
+}
+
+}  // namespace
+
 HRESULT PolyBase::ExportToWin32ShapeEx(short restart, ITransformation* transformation, IGeometry* clip, LONG* size,
                                        BYTE** buffer, short orient, short* dice) {
   if (!size || !buffer) return E_POINTER;
   const bool diceAsked = dice && *dice != 0;
-  // An edit-mode geometry is drawn through a flattened shape buffer.
-  if (!Shape()) return PendingAnswer(this, IID_IWin32Shape2);
   HRESULT clipped = S_OK;
   PolyBase* g = ClipToDisplayExtent(clip, &clipped);
   if (!g) {
@@ -32,23 +101,94 @@ HRESULT PolyBase::ExportToWin32ShapeEx(short restart, ITransformation* transform
   }
   struct Held {
     PolyBase* g;
-    ~Held() { g->Release(); }
+    ~Held() {
+      if (g) g->Release();
+    }
   } held{g};
-  ShapePolyBase* shape = g->Shape();
-  if (!shape) return PendingAnswer(this, IID_IWin32Shape2);
-  kovaGeometryType type = kovaGeometryNull;
-  shape->get_GeometryType(&type);
-  const bool polygon = type == kovaGeometryPolygon;
-  const bool curves = shape->m_curveCount > 0;
+  const bool polygon = g->IsPolygonKind();
   if (restart) {
     // Only a polyline whose parts are all open has nothing to restart.
     VARIANT_BOOL open = VARIANT_FALSE;
-    if (polygon || shape->get_IsOpen(&open) != S_OK) return PendingAnswer(this, IID_IWin32Shape2);
+    if (polygon || g->get_IsOpen(&open) != S_OK) {
+      return vxGuard(this, IID_IWin32Shape2, [&]() -> HRESULT {
+        // The restart changes where parts start: it runs on a copy, never on this geometry.
+        PolyBase* work = g;
+        if (g == this) {
+          work = NewEmptyOfKind();
+          held.g->Release();
+          held.g = work;
+          HRESULT hr = work->Assign(static_cast<IClone*>(this));
+          if (FAILED(hr)) return hr;
+        }
+        HRESULT hr = work->SwitchRepresentation();
+        if (FAILED(hr)) return hr;
+        work->m_rep->AsEdit()->SmoothFromToTangents();
+        return work->ExportToWin32ShapeEx(0, transformation, nullptr, size, buffer, orient, dice);
+      });
+    }
   }
-  if (orient && polygon && curves) return PendingAnswer(this, IID_IWin32Shape2);
+  if (orient && polygon) {
+    VARIANT_BOOL curved = VARIANT_FALSE;
+    if (g->HasNonLinearSegments(&curved) == S_OK) {
+      HRESULT hr = vxGuard(this, IID_IWin32Shape2, [&]() -> HRESULT {
+        // Reoriented rings are a private copy's.
+        if (g == this) {
+          PolyBase* copy = NewEmptyOfKind();
+          held.g->Release();
+          held.g = g = copy;
+          HRESULT assigned = copy->Assign(static_cast<IClone*>(this));
+          if (FAILED(assigned)) return assigned;
+        }
+        // Rings are parts: a copy that cannot switch is not drawn unoriented.
+        HRESULT switched = g->SwitchRepresentation();
+        if (FAILED(switched)) return switched;
+        static_cast<Polygon*>(g)->OrientWin32Compatible();
+        return S_OK;
+      });
+      if (FAILED(hr)) return hr;
+    }
+  }
   BYTE* callers = *buffer;
   LONG used = 0;
-  HRESULT hr = shape->ExportToWin32ShapeEx(false, transformation, nullptr, size, buffer, 0, nullptr, &used);
+  HeldShape temporary;
+  ShapePolyBase* shape = g->Shape();
+  HRESULT hr = S_OK;
+  if (!shape) {
+    // An edit-mode geometry is drawn through the shape buffer of its parts, in the room at the
+    // end of the caller's buffer when it fits there, else in a block of its own.
+    hr = vxGuard(this, IID_IWin32Shape2, [&]() -> HRESULT {
+      EditPolyBase* edit = g->m_rep->AsEdit();
+      if (!edit) return E_UNEXPECTED;
+      LONG need = 0;
+      HRESULT step = edit->get_KOVAShapeSizeEx2(c_DrawingExportFlags, &need);
+      if (FAILED(step)) return step;
+      std::vector<BYTE> own;
+      BYTE* at = nullptr;
+      if (callers && need <= *size) {
+        at = callers + (*size - need);
+      } else {
+        own.resize(static_cast<size_t>(need));
+        at = own.data();
+      }
+      const bool faked = g->FakeEnvelope();
+      LONG written = need;
+      step = edit->ExportToKOVAShapeEx2(c_DrawingExportFlags, &written, at);
+      if (faked) g->InvalEnvelope();
+      if (FAILED(step)) return step;
+      temporary.shape = polygon ? static_cast<ShapePolyBase*>(new ShapePolygon(nullptr))
+                                : static_cast<ShapePolyBase*>(new ShapePolyline(nullptr));
+      ComPtr<ISpatialReference> sr;
+      get_SpatialReference(sr.Address());
+      temporary.shape->putref_SpatialReference(sr.Get());
+      step = temporary.shape->ImportFromKOVAShapeEx(0, &written, at);
+      if (FAILED(step) && step != ShapePolyBase::c_hrOnePoint) return step;
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    shape = temporary.shape;
+  }
+  const bool curves = shape->m_curveCount > 0;
+  hr = shape->ExportToWin32ShapeEx(false, transformation, nullptr, size, buffer, 0, nullptr, &used);
   if (FAILED(hr)) return hr;
   ThreadGlobals* globals = GetGlobals();
   const LONGLONG limit = 8 * static_cast<LONGLONG>(globals->noDiceLimit);
@@ -81,8 +221,9 @@ HRESULT PolyBase::ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* pointCo
                                       short* allocated) {
   if (!type || !partCount || !pointCount || !buffer || !size || !allocated) return E_POINTER;
   ShapePolyBase* shape = Shape();
+  if (!shape) return EditModeOpenGLShape(*this, type, partCount, pointCount, buffer, size, allocated);
   // Curves are handed out densified, which the edit representation does.
-  if (!shape || shape->m_curveCount > 0) return PendingAnswer(this, IID_IOpenGLShape);
+  if (shape->m_curveCount > 0) return PendingAnswer(this, IID_IOpenGLShape);
   return vxGuard(this, IID_IOpenGLShape, [&]() -> HRESULT {
     LONG t = 0, parts = 0, points = 0, bytes = 0;
     BYTE* data = nullptr;

@@ -270,7 +270,13 @@ TEST(ShapePolyDraw, DisplayExtentRestartAndOrientation) {
       EXPECT_EQ(d.words.size(), c.words);
     }
   }
-  EXPECT_EQ(Draw(g.poly, 4096, nullptr, 0, nullptr, 1).hr, E_NOTIMPL);  // restarting rings needs parts
+  {
+    // Restarting runs on a copy in edit mode: the ring starts in the middle of its first side.
+    Drawn restarted = Draw(g.poly, 4096, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(restarted.hr, S_OK);
+    EXPECT_EQ(restarted.words, (WordList{1, 1, 6, 6, 0, 5, 0, 10, 10, 10, 10, 0, 0, 0, 0, 5, 13}));
+    EXPECT_TRUE(g.poly->InShapeMode());  // this geometry stays as it is
+  }
 
   Held<Polyline> open;
   drawtest::Fill(open.Shape(), {{{0, 0}, {0, 10}}, {{5, 5}, {6, 6}}});
@@ -280,7 +286,9 @@ TEST(ShapePolyDraw, DisplayExtentRestartAndOrientation) {
 
   Held<Polygon> curved;
   drawtest::Fill(curved.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}, {}, {drawtest::BezierRecord(0, {1, 3}, {1, 7})});
-  EXPECT_EQ(Draw(curved.poly, 4096, nullptr, 0, nullptr, 0, 1).hr, E_NOTIMPL);
+  // A curved polygon is oriented on a copy in edit mode; this geometry stays in shape mode.
+  EXPECT_EQ(Draw(curved.poly, 4096, nullptr, 0, nullptr, 0, 1).hr, S_OK);
+  EXPECT_TRUE(curved.poly->InShapeMode());
   EXPECT_EQ(Draw(g.poly, 4096, nullptr, 0, nullptr, 0, 1).hr, S_OK);  // a straight polygon is drawn as it is
 }
 
