@@ -58,21 +58,8 @@ bool EditPolyBase::IsEmptyGeometry() {
   return true;
 }
 
-HRESULT EditPolyBase::WalkSegments(const std::function<bool(ISegment*, LONG, LONG, bool)>& visit) {
-  for (LONG p = 0; p < m_parts.Count(); ++p) {
-    ComPtr<ISegmentCollection> segments;
-    HRESULT hr = segments.QueryFrom(m_parts[p]);
-    if (FAILED(hr)) return hr;
-    LONG n = 0;
-    hr = segments->get_SegmentCount(&n);
-    if (FAILED(hr)) return hr;
-    for (LONG i = 0; i < n; ++i) {
-      ComPtr<ISegment> segment;
-      hr = segments->get_Segment(i, segment.Address());
-      if (FAILED(hr)) return hr;
-      if (visit(segment.Get(), p, i, i == n - 1)) return S_OK;
-    }
-  }
+HRESULT EditPolyBase::ForEachSegment(const std::function<bool(ISegment*, LONG, LONG)>& visit) {
+  WalkSegments([&](ISegment* segment, LONG part, LONG index, LONG) { return !visit(segment, part, index); });
   return S_OK;
 }
 
@@ -90,7 +77,7 @@ HRESULT EditPolyBase::AdvanceByDistance(double distance, bool asRatio, ISegment*
   double sum = 0.0, lastStart = 0.0;
   ComPtr<ISegment> last;
   LONG lastPart = -1;
-  HRESULT hr = WalkSegments([&](ISegment* s, LONG p, LONG, bool) {
+  HRESULT hr = ForEachSegment([&](ISegment* s, LONG p, LONG) {
     double length = 0.0;
     s->get_Length(&length);
     last = s;

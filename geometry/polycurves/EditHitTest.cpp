@@ -112,7 +112,7 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
           *segmentIndex = bestVertex;
         }
       } else {
-        hr = WalkSegments([&](ISegment* segment, LONG p, LONG i, bool) {
+        hr = ForEachSegment([&](ISegment* segment, LONG p, LONG i) {
           HRESULT q = E_FAIL;
           ComPtr<ICurve3D> curve;
           if (threeD && SUCCEEDED(curve.QueryFrom(segment)))
@@ -147,7 +147,7 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
       double best = unbounded ? c_NoLimit : searchRadius;
       ComPtr<ISegment> held;
       VARIANT_BOOL side = VARIANT_FALSE;
-      hr = WalkSegments([&](ISegment* segment, LONG p, LONG i, bool) {
+      hr = ForEachSegment([&](ISegment* segment, LONG p, LONG i) {
         kovaGeometryType type = static_cast<kovaGeometryType>(0);
         segment->get_GeometryType(&type);
         const bool line = type == c_LineType;

@@ -22,18 +22,13 @@ bool Given(const VARIANT* v) { return v && V_VT(v) != VT_ERROR; }
 // The rebuilder hands segments to a part in batches of this many.
 constexpr LONG c_SegmentBatch = 100;
 
-bool IsEmptyGeometry(EditPolyBase& poly) {
-  VARIANT_BOOL empty = VARIANT_FALSE;
-  return poly.get_IsEmpty(&empty) == S_OK;
-}
-
 // The insert-from-range and replace forms: on an empty geometry the first part (made when
 // there is none, and dropped again when the call is refused) receives the method with
 // emptyIndex; otherwise the part the flat index maps to.
 template <class I, class... Params, class... Args>
 HRESULT AtSegmentOrFirstPart(EditPolyBase& poly, LONG index, LONG emptyIndex, HRESULT (I::*method)(Params...),
                              Args... args) {
-  if (!IsEmptyGeometry(poly)) return poly.AtMappedPart(false, index, method, args...);
+  if (!poly.IsEmptyGeometry()) return poly.AtMappedPart(false, index, method, args...);
   bool made = false;
   HRESULT hr = poly.EnsurePart(&made);
   if (FAILED(hr)) return hr;
@@ -218,13 +213,13 @@ HRESULT EditPolyBase::AddSegmentCollection(ISegmentCollection* source) {
 }
 
 HRESULT EditPolyBase::InsertSegments(LONG index, LONG count, ISegment** segments) {
-  if (IsEmptyGeometry(*this)) return AddSegments(count, segments);
+  if (IsEmptyGeometry()) return AddSegments(count, segments);
   return AtMappedPart(false, index, &ISegmentCollection::InsertSegments, count, segments);
 }
 
 HRESULT EditPolyBase::InsertSegmentCollection(LONG index, ISegmentCollection* source) {
   if (!source) return E_POINTER;
-  if (IsEmptyGeometry(*this)) return AddSegmentCollection(source);
+  if (IsEmptyGeometry()) return AddSegmentCollection(source);
   return AtMappedPart(false, index, &ISegmentCollection::InsertSegmentCollection, source);
 }
 

@@ -7,16 +7,6 @@
 
 namespace KOVA {
 
-namespace {
-
-// The new part holds the representation's one figure: the old parts go.
-void ReplaceAllParts(BaseArray<IPath*>& parts, IPath* figure) {
-  EditPolyBase::ReleaseParts(parts);
-  parts.Insert(figure);
-}
-
-}  // namespace
-
 // The figure's spatial reference and awareness are the envelope's; an empty envelope empties
 // the geometry. A figure that cannot be made leaves everything as it was.
 HRESULT EditPolyBase::SetRectangle(IEnvelope* envelope) {
@@ -43,7 +33,10 @@ HRESULT EditPolyBase::SetRectangle(IEnvelope* envelope) {
     HRESULT hr = segments.QueryFrom(figure.Get());
     if (SUCCEEDED(hr)) hr = segments->SetRectangle(envelope);
     if (FAILED(hr)) return hr;
-    ReplaceAllParts(m_parts, figure.Detach());
+    {
+      IPath* one = figure.Get();
+      ReplaceAllParts(1, &one);
+    }
     StoreSpatialReference(sr.Get());
     m_awareness = static_cast<uint8_t>(awareness);
     InvalThis(geometryInvalAll, false);
@@ -66,7 +59,10 @@ HRESULT EditPolyBase::SetCircle(IPoint* center, double radius) {
     HRESULT hr = segments.QueryFrom(figure.Get());
     if (SUCCEEDED(hr)) hr = segments->SetCircle(center, radius);
     if (hr != S_OK) return hr;
-    ReplaceAllParts(m_parts, figure.Detach());
+    {
+      IPath* one = figure.Get();
+      ReplaceAllParts(1, &one);
+    }
     InvalThis(geometryInvalAll, false);
     SetSimplified();
     return S_OK;

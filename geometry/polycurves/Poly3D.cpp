@@ -15,6 +15,7 @@
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "kernel/Vector.h"
 #include "geometry/polycurves/Polyline.h"
 
 namespace KOVA {
@@ -42,7 +43,7 @@ HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
   };
   if (EditPolyBase* edit = g.m_rep->AsEdit()) {
     HRESULT result = S_OK;
-    HRESULT hr = edit->WalkSegments([&](ISegment* segment, LONG part, LONG, bool) {
+    HRESULT hr = edit->ForEachSegment([&](ISegment* segment, LONG part, LONG) {
       result = one(segment, part);
       return result != S_OK;
     });
@@ -338,7 +339,8 @@ HRESULT PolyBase::Weed3D(double maxOffsetFactor) {
   ComPtr<ISpatialReference> sr;
   get_SpatialReference(sr.Address());
   ToleranceScope scope(sr.Get(), false, 0);
-  return edit->BasicGeneralize(maxOffsetFactor * GetGlobals()->xyTolerance, true);
+  // An unset tolerance weeds nothing but exact repeats, as Weed does.
+  return edit->BasicGeneralize(maxOffsetFactor * Vector2D::ReadTolerance().InForce(0), true);
 }
 
 // ---- Nearest points -------------------------------------------------------------------------------

@@ -369,8 +369,11 @@ TEST(PolyFacade3D, PartQueriesLeaveShapeMode) {
   const auto none = static_cast<IUnknown*>(nullptr);
   Point p(none), q(none);
   ICurve3D* sub = nullptr;
-  EXPECT_EQ(line->GetSubcurve3D(0, 1, VARIANT_FALSE, &sub), E_NOTIMPL);
-  EXPECT_EQ(line->Weed3D(1), E_NOTIMPL);
+  EXPECT_EQ(line->GetSubcurve3D(0, 1, VARIANT_FALSE, &sub), S_OK);
+  ASSERT_NE(sub, nullptr);
+  sub->Release();
+  // No spatial reference: the weed tolerance is 0, so only exact repeats would go.
+  EXPECT_EQ(line->Weed3D(1), S_OK);
   EXPECT_EQ(line->QueryNearestPoint3D(&p, kovaNoExtension, &q), E_NOTIMPL);
   EXPECT_EQ(line->QueryNearestPoint3D(nullptr, kovaNoExtension, &q), E_POINTER);
   EXPECT_FALSE(line.InShapeMode());
