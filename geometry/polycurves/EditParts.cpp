@@ -3,6 +3,7 @@
 // segment indexes to a part and an index inside it.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
@@ -65,7 +66,8 @@ HRESULT EditPolyBase::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT*
   HRESULT hr = g_PositionFromVariants(before, after, m_parts.Count(), false, &index);
   if (hr == DISP_E_BADPARAMCOUNT) return Error(hr, c_msgBothIndexes, 0, IID_IGeometryCollection);
   if (FAILED(hr)) return hr;
-  if (index < 0 || index > m_parts.Count()) return OutOfCollection(IID_IGeometryCollection);
+  // -1 is the end, as for every part index; past a LONG is past any end.
+  if (index > 0x7FFFFFFF) return OutOfCollection(IID_IGeometryCollection);
   return ReplaceParts(static_cast<LONG>(index), 0, 1, &geometry);
 }
 
@@ -148,7 +150,12 @@ HRESULT EditPolyBase::ReplaceParts(LONG index, LONG goingAway, LONG count, IGeom
     if (index < 0 || goingAway < 0 || count < 0 || static_cast<LONGLONG>(index) + goingAway > n)
       return OutOfCollection(IID_IGeometryCollection);
     if (count > 0 && !parts) return E_POINTER;
-    std::vector<ComPtr<IPath>> incoming(static_cast<size_t>(count));
+    // A few new parts are collected without allocating.
+    constexpr LONG c_local = 10;
+    ComPtr<IPath> local[c_local];
+    std::vector<ComPtr<IPath>> heap;
+    if (count > c_local) heap.resize(static_cast<size_t>(count));
+    ComPtr<IPath>* incoming = count > c_local ? heap.data() : local;
     for (LONG k = 0; k < count; ++k) {
       auto refuse = [&] { return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometryCollection); };
       if (!parts[k]) return refuse();
@@ -158,26 +165,29 @@ HRESULT EditPolyBase::ReplaceParts(LONG index, LONG goingAway, LONG count, IGeom
       if (FAILED(path->get_Dimension(&its)) || its != dimension) return refuse();
       ComPtr<IAttributeAwareness> aware;
       if (FAILED(aware.QueryFrom(parts[k]))) return refuse();
-      incoming[static_cast<size_t>(k)] = std::move(path);
+      incoming[k] = std::move(path);
     }
-    for (LONG k = 0; k < count; ++k) {
-      incoming[static_cast<size_t>(k)]->putref_SpatialReference(m_spatialReference);
-      AssimilateGeometry(parts[k]);
-    }
-    // The parts that go, taken aside before the array moves.
-    std::vector<IPath*> leaving(m_parts.data + index, m_parts.data + index + goingAway);
+    // Everything that allocates comes before the first change: the parts that go, taken aside,
+    // and a larger buffer when the new count does not fit.
     const LONGLONG total = static_cast<LONGLONG>(n) - goingAway + count;
     const LONG tail = n - index - goingAway;
-    if (m_parts.owned && total < m_parts.capacity) {
+    std::vector<IPath*> leaving;
+    if (goingAway > 0) leaving.assign(m_parts.data + index, m_parts.data + index + goingAway);
+    const bool inPlace = m_parts.owned && total < m_parts.capacity;
+    BaseArray<IPath*> grown(inPlace ? 0 : BaseArray<IPath*>::GrowthCapacity(total));
+    for (LONG k = 0; k < count; ++k) {
+      incoming[k]->putref_SpatialReference(m_spatialReference);
+      AssimilateGeometry(parts[k]);
+    }
+    if (inPlace) {
       MovePointers(m_parts.data + index + count, m_parts.data + index + goingAway, tail);
     } else {
       // The array's buffer holds no references of its own: the old one is freed as it is.
-      BaseArray<IPath*> grown(BaseArray<IPath*>::GrowthCapacity(total));
       MovePointers(grown.data, m_parts.data, index);
       MovePointers(grown.data + index + count, m_parts.data + index + goingAway, tail);
       std::swap(m_parts, grown);
     }
-    for (LONG k = 0; k < count; ++k) m_parts.data[index + k] = incoming[static_cast<size_t>(k)].Detach();
+    for (LONG k = 0; k < count; ++k) m_parts.data[index + k] = incoming[k].Detach();
     m_parts.count = static_cast<LONG>(total);
     for (IPath* part : leaving)
       if (part) part->Release();
@@ -216,6 +226,13 @@ HRESULT EditPolyBase::BuildPart(PathBase* fresh, IPath* face, LONG pointCount, c
   }
   *part = face;
   return S_OK;
+}
+
+IPath* EditPolyBase::CreatePart() {
+  IPath* part = nullptr;
+  HRESULT hr = CreatePart(0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, &part);
+  if (FAILED(hr)) throw std::bad_alloc();
+  return part;
 }
 
 // ---- Flat indexes ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/MIndexMgr.h"
+#include "geometry/polycurves/PolyBase.h"
 
 namespace KOVA {
 
@@ -127,6 +129,29 @@ void EditPolyBase::StoreSpatialReference(ISpatialReference* sr) {
   m_spatialReference = next.Detach();
 }
 
+// ---- Identity -----------------------------------------------------------------------------------
+
+HRESULT EditPolyBase::AnswerEditFaces(REFIID iid, void** out, bool polyline) {
+  constexpr auto AnyOf = &PolyBase::AnyOf;
+  auto hand = [&](auto* face) {
+    *out = face;
+    AddRef();
+    return S_OK;
+  };
+  if (IsEqualGUID(iid, IID_IHitTest)) return hand(static_cast<IHitTest*>(this));
+  if (IsEqualGUID(iid, IID_IAttributeAwareness)) return hand(static_cast<IAttributeAwareness*>(this));
+  if (AnyOf(iid, {&IID_IPolycurve, &IID_IPolycurve2, &IID_IPolycurve3})) return hand(static_cast<IPolycurve3*>(this));
+  if (IsEqualGUID(iid, IID_IPolycurve4)) return hand(static_cast<IPolycurve4*>(this));
+  if (AnyOf(iid, {&IID_IConstructCurve, &IID_IConstructCurve2}) || (polyline && IsEqualGUID(iid, IID_IConstructCurve3)))
+    return hand(static_cast<IConstructCurve3*>(this));
+  if (AnyOf(iid, {&IID_IMCollection, &IID_IMSegmentation}) ||
+      (polyline && AnyOf(iid, {&IID_IMSegmentation2, &IID_IMSegmentation3})))
+    return hand(static_cast<IMSegmentation3*>(this));
+  if (AnyOf(iid, {&IID_IZCollection, &IID_IZ, &IID_IZ2})) return hand(static_cast<IZ2*>(this));
+  if (AnyOf(iid, {&IID_IVertexAttribute, &IID_IVertexAttribute2})) return hand(static_cast<IVertexAttribute2*>(this));
+  return S_FALSE;
+}
+
 // ---- IGeometry ---------------------------------------------------------------------------------
 
 HRESULT EditPolyBase::get_SpatialReference(ISpatialReference** sr) {
@@ -177,6 +202,8 @@ HRESULT EditPolyBase::QueryEnvelope(IEnvelope* envelope) {
   HRESULT hr = envelope->PutWKSCoords(&m_envelope);
   if (FAILED(hr)) return hr;
   UpdateAttributes();
+  // A summary that could not be made is not handed out as ranges.
+  if (!(m_flags & c_AttributesValid)) return S_OK;
   if (m_awareness & kovaAttrZ) {
     envelope->put_ZMin(m_zMin);
     envelope->put_ZMax(m_zMax);
@@ -372,6 +399,20 @@ void EditPolyBase::InvalThis(geometryInvalWhatEnum what, bool notifyParts) {
 
 // ---- Construction from the shape representation ------------------------------------------------------
 
+namespace {
+
+// A buffer's arrays of doubles lie where its layout puts them, 4-byte aligned only after an
+// odd count of 32-bit words: such an array is read through an aligned copy.
+template <class T>
+const T* Aligned(const T* values, LONG n, std::vector<T>& copy) {
+  if (reinterpret_cast<uintptr_t>(values) % alignof(T) == 0) return values;
+  copy.resize(static_cast<size_t>(n));
+  std::memcpy(copy.data(), values, sizeof(T) * static_cast<size_t>(n));
+  return copy.data();
+}
+
+}  // namespace
+
 // The parts are built aside and installed only when every one could be made, so a buffer whose
 // curve records do not fit its points leaves the representation as it was.
 HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
@@ -389,13 +430,18 @@ HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
       if (shape.m_ms) awareness |= kovaAttrM;
       if (shape.m_ids) awareness |= kovaAttrPointID;
       // An attribute block of empty values makes aware parts without values.
-      const double* zs = shape.m_zs && !std::isnan(shape.m_zRange[0]) ? shape.m_zs : nullptr;
-      const double* ms = shape.m_ms && !std::isnan(shape.m_mRange[0]) ? shape.m_ms : nullptr;
+      const LONG pointCount = shape.m_pointCount;
+      std::vector<WKSPoint> pointCopy;
+      std::vector<double> zCopy, mCopy;
+      const WKSPoint* points = Aligned(shape.m_points, pointCount, pointCopy);
+      const double* zs =
+          shape.m_zs && !std::isnan(shape.m_zRange[0]) ? Aligned(shape.m_zs, pointCount, zCopy) : nullptr;
+      const double* ms =
+          shape.m_ms && !std::isnan(shape.m_mRange[0]) ? Aligned(shape.m_ms, pointCount, mCopy) : nullptr;
       const LONG* ids = shape.m_ids;
       const BYTE* records = shape.m_curveCount > 0 ? shape.m_curves : nullptr;
       const BYTE* recordsEnd = records ? shape.m_curves + shape.m_curveBytes : nullptr;
       const LONG partCount = shape.m_partCount;
-      const LONG pointCount = shape.m_pointCount;
       parts.Reserve(partCount);
       // The part builders take this representation's awareness and spatial reference.
       const uint8_t savedAwareness = m_awareness;
@@ -423,7 +469,7 @@ HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
         const LONG n = next - start;
         LONG used = 0;
         IPath* part = nullptr;
-        HRESULT hr = CreatePart(n, shape.m_points + start, zs ? zs + start : nullptr, ms ? ms + start : nullptr,
+        HRESULT hr = CreatePart(n, points + start, zs ? zs + start : nullptr, ms ? ms + start : nullptr,
                                 ids ? ids + start : nullptr, start, cursor, recordsEnd, &used, &part);
         if (FAILED(hr)) return hr;
         parts.Insert(part);

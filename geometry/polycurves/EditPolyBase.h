@@ -149,6 +149,9 @@ class EditPolyBase : public PolycurveRepresentation,
   void StoreSpatialReference(ISpatialReference* sr);
   // Every part's snap in order; the first failure is the answer and leaves the caches alone.
   HRESULT SnapParts();
+  // The lookup both kinds share: S_FALSE for an identifier it does not answer. The polygon
+  // kind answers neither IConstructCurve3 nor IMSegmentation2/3.
+  HRESULT AnswerEditFaces(REFIID iid, void** out, bool polyline);
   // ---- end EditPolyBase.cpp ----
 
   // ---- EditParts.cpp: the part collection ----
@@ -167,7 +170,7 @@ class EditPolyBase : public PolycurveRepresentation,
   // Internal: the part factory, the part replacement and the flat-index lookups.
   // A new empty part of this kind (Path or Ring) with this representation's awareness and
   // spatial reference; one reference, the caller's (throws std::bad_alloc).
-  virtual IPath* CreatePart() = 0;
+  virtual IPath* CreatePart();
   // The same built from shape-buffer arrays (PathBase::BuildCurves/BuildLines); *curveBytesUsed
   // receives the curve-record bytes consumed.
   virtual HRESULT CreatePart(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms,

@@ -26,31 +26,21 @@ EditPolygon::EditPolygon(IUnknown* outer, const EditPolygon& source)
       m_centroidX(source.m_centroidX),
       m_centroidY(source.m_centroidY) {}
 
+// ICurve comes as the polygon's own curve face, IPolygon4.
 HRESULT EditPolygon::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  auto hand = [&](auto* face) {
-    *out = face;
-    AddRef();
-    return S_OK;
-  };
-  if (IsEqualGUID(iid, IID_IHitTest)) return hand(static_cast<IHitTest*>(this));
-  if (IsEqualGUID(iid, IID_IAttributeAwareness)) return hand(static_cast<IAttributeAwareness*>(this));
+  HRESULT hr = AnswerEditFaces(iid, out, false);
+  if (hr != S_FALSE) return hr;
   if (IsEqualGUID(iid, IID_IPolygon) || IsEqualGUID(iid, IID_IPolygon2) || IsEqualGUID(iid, IID_IPolygon3) ||
-      IsEqualGUID(iid, IID_IPolygon4) || IsEqualGUID(iid, IID_ICurve))
-    return hand(static_cast<IPolygon4*>(this));
-  if (IsEqualGUID(iid, IID_IConstructCurve) || IsEqualGUID(iid, IID_IConstructCurve2))
-    return hand(static_cast<IConstructCurve3*>(this));
-  if (IsEqualGUID(iid, IID_IPolycurve) || IsEqualGUID(iid, IID_IPolycurve2) || IsEqualGUID(iid, IID_IPolycurve3))
-    return hand(static_cast<IPolycurve3*>(this));
-  if (IsEqualGUID(iid, IID_IArea)) return hand(static_cast<IArea*>(this));
-  if (IsEqualGUID(iid, IID_IMCollection) || IsEqualGUID(iid, IID_IMSegmentation))
-    return hand(static_cast<IMSegmentation3*>(this));
-  if (IsEqualGUID(iid, IID_IZCollection) || IsEqualGUID(iid, IID_IZ) || IsEqualGUID(iid, IID_IZ2))
-    return hand(static_cast<IZ2*>(this));
-  if (IsEqualGUID(iid, IID_IVertexAttribute) || IsEqualGUID(iid, IID_IVertexAttribute2))
-    return hand(static_cast<IVertexAttribute2*>(this));
-  if (IsEqualGUID(iid, IID_IPolycurve4)) return hand(static_cast<IPolycurve4*>(this));
-  return Unknown::InternalQueryInterface(iid, out);
+      IsEqualGUID(iid, IID_IPolygon4) || IsEqualGUID(iid, IID_ICurve)) {
+    *out = static_cast<IPolygon4*>(this);
+  } else if (IsEqualGUID(iid, IID_IArea)) {
+    *out = static_cast<IArea*>(this);
+  } else {
+    return Unknown::InternalQueryInterface(iid, out);
+  }
+  AddRef();
+  return S_OK;
 }
 
 HRESULT EditPolygon::get_GeometryType(kovaGeometryType* type) {
@@ -81,13 +71,6 @@ void EditPolygon::InvalThis(geometryInvalWhatEnum what, bool notifyParts) {
   if (what == geometryInvalAll) clear |= c_AreaValid | c_RingOrderValid;
   m_flags = static_cast<uint16_t>(m_flags & ~clear);
   EditPolyBase::InvalThis(what, notifyParts);
-}
-
-IPath* EditPolygon::CreatePart() {
-  IPath* part = nullptr;
-  HRESULT hr = CreatePart(0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, &part);
-  if (FAILED(hr)) throw std::bad_alloc();
-  return part;
 }
 
 // A ring is held through IRing2, whose leading operations are IPath's.

@@ -21,32 +21,18 @@ EditPolyline::EditPolyline(IUnknown* outer, const EditPolyline& source) : EditPo
 
 HRESULT EditPolyline::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  auto hand = [&](auto* face) {
-    *out = face;
-    AddRef();
-    return S_OK;
-  };
-  if (IsEqualGUID(iid, IID_IHitTest)) return hand(static_cast<IHitTest*>(this));
-  if (IsEqualGUID(iid, IID_IAttributeAwareness)) return hand(static_cast<IAttributeAwareness*>(this));
-  if (IsEqualGUID(iid, IID_IPolyline3) || IsEqualGUID(iid, IID_IPolyline2) || IsEqualGUID(iid, IID_IPolyline) ||
-      IsEqualGUID(iid, IID_IPolyline4) || IsEqualGUID(iid, IID_IPolyline5))
-    return hand(static_cast<IPolyline5*>(this));
-  if (IsEqualGUID(iid, IID_ICurve3) || IsEqualGUID(iid, IID_ICurve2) || IsEqualGUID(iid, IID_ICurve))
-    return hand(static_cast<ICurve3*>(this));
-  if (IsEqualGUID(iid, IID_IPolycurve) || IsEqualGUID(iid, IID_IPolycurve2) || IsEqualGUID(iid, IID_IPolycurve3))
-    return hand(static_cast<IPolycurve3*>(this));
-  if (IsEqualGUID(iid, IID_IConstructCurve) || IsEqualGUID(iid, IID_IConstructCurve2) ||
-      IsEqualGUID(iid, IID_IConstructCurve3))
-    return hand(static_cast<IConstructCurve3*>(this));
-  if (IsEqualGUID(iid, IID_IMCollection) || IsEqualGUID(iid, IID_IMSegmentation) ||
-      IsEqualGUID(iid, IID_IMSegmentation2) || IsEqualGUID(iid, IID_IMSegmentation3))
-    return hand(static_cast<IMSegmentation3*>(this));
-  if (IsEqualGUID(iid, IID_IZCollection) || IsEqualGUID(iid, IID_IZ) || IsEqualGUID(iid, IID_IZ2))
-    return hand(static_cast<IZ2*>(this));
-  if (IsEqualGUID(iid, IID_IVertexAttribute) || IsEqualGUID(iid, IID_IVertexAttribute2))
-    return hand(static_cast<IVertexAttribute2*>(this));
-  if (IsEqualGUID(iid, IID_IPolycurve4)) return hand(static_cast<IPolycurve4*>(this));
-  return Unknown::InternalQueryInterface(iid, out);
+  HRESULT hr = AnswerEditFaces(iid, out, true);
+  if (hr != S_FALSE) return hr;
+  if (IsEqualGUID(iid, IID_IPolyline) || IsEqualGUID(iid, IID_IPolyline2) || IsEqualGUID(iid, IID_IPolyline3) ||
+      IsEqualGUID(iid, IID_IPolyline4) || IsEqualGUID(iid, IID_IPolyline5)) {
+    *out = static_cast<IPolyline5*>(this);
+  } else if (IsEqualGUID(iid, IID_ICurve) || IsEqualGUID(iid, IID_ICurve2) || IsEqualGUID(iid, IID_ICurve3)) {
+    *out = static_cast<ICurve3*>(this);
+  } else {
+    return Unknown::InternalQueryInterface(iid, out);
+  }
+  AddRef();
+  return S_OK;
 }
 
 HRESULT EditPolyline::get_GeometryType(kovaGeometryType* type) {
@@ -66,13 +52,6 @@ HRESULT EditPolyline::Assign(IClone* source) {
   ComPtr<IPolyline> polyline;
   if (FAILED(polyline.QueryFrom(source))) return Error(c_hrNotAPolyline, c_msgNotAPolyline, 0, IID_IClone);
   return EditPolyBase::Assign(source);
-}
-
-IPath* EditPolyline::CreatePart() {
-  IPath* part = nullptr;
-  HRESULT hr = CreatePart(0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, &part);
-  if (FAILED(hr)) throw std::bad_alloc();
-  return part;
 }
 
 HRESULT EditPolyline::CreatePart(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms,

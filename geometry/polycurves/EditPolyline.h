@@ -29,7 +29,7 @@ class EditPolyline : public EditPolyBase, public IPolyline5, public ICurve3 {
 
   // The IPolyline check, then the base's copy.
   HRESULT Assign(IClone* source) override;
-  IPath* CreatePart() override;
+  using EditPolyBase::CreatePart;
   HRESULT CreatePart(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms, const LONG* ids,
                      LONG firstPointIndex, const BYTE* records, const BYTE* recordsEnd, LONG* curveBytesUsed,
                      IPath** part) override;

@@ -68,13 +68,13 @@ HRESULT PolyBase::QueryWKSEnvelope(WKSEnvelope* envelope) {
 // The shape representation keeps no changed flag: a buffer as read is unchanged.
 HRESULT PolyBase::get_Changed(VARIANT_BOOL* changed) {
   if (!changed) return E_POINTER;
-  *changed = VARIANT_FALSE;
-  if (!InShapeMode()) return PendingAnswer(this, IID_IGeometry4);  // the edit representation's flag
+  const bool flag = !InShapeMode() && m_rep->AsEdit()->get_Changed();
+  *changed = flag ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
-HRESULT PolyBase::put_Changed(VARIANT_BOOL) {
-  if (!InShapeMode()) return PendingAnswer(this, IID_IGeometry4);
+HRESULT PolyBase::put_Changed(VARIANT_BOOL changed) {
+  if (!InShapeMode()) m_rep->AsEdit()->put_Changed(changed != 0);
   return S_OK;
 }
 
@@ -97,14 +97,14 @@ LONG PolyBase::PartCount() {
 HRESULT PolyBase::get_PointCount(LONG* count) {
   if (!count) return E_POINTER;
   ShapePolyBase* s = Shape();
-  if (!s) return PendingAnswer(this, IID_IPointCollection);
+  if (!s) return m_rep->AsEdit()->get_PointCount(count);
   *count = s->m_pointCount;
   return S_OK;
 }
 
 HRESULT PolyBase::get_SegmentCount(LONG* count) {
   ShapePolyBase* s = Shape();
-  if (!s) return PendingAnswer(this, IID_ISegmentCollection);
+  if (!s) return m_rep->AsEdit()->get_SegmentCount(count);
   if (!count) return E_POINTER;
   *count = s->m_pointCount - s->m_partCount;
   return S_OK;
@@ -130,7 +130,7 @@ HRESULT PolyBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
   if (!points) return E_POINTER;
   if (count < 1) return S_OK;
   ShapePolyBase* s = Shape();
-  if (!s) return PendingAnswer(this, IID_IPointCollection);
+  if (!s) return m_rep->AsEdit()->QueryWKSPoints(index, count, points);
   const LONG n = s->m_pointCount;
   if (index < -1 || index >= n) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
   const LONG start = index == -1 ? std::max<LONG>(0, n - count) : index;
@@ -143,7 +143,7 @@ HRESULT PolyBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
 
 HRESULT PolyBase::get_EnumSegments(IEnumSegment** segments) {
   ShapePolyBase* s = Shape();
-  if (!s) return PendingAnswer(this, IID_ISegmentCollection);
+  if (!s) return m_rep->AsEdit()->get_EnumSegments(segments);
   if (!segments) return E_POINTER;
   return NewShapeEnumSegment(s, segments);
 }
@@ -153,14 +153,13 @@ HRESULT PolyBase::get_EnumCurve(IEnumCurve** curve) {
   *curve = nullptr;
   VARIANT_BOOL empty = VARIANT_FALSE;
   if (get_IsEmpty(&empty) == S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegmentCollection);
-  HRESULT hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_ISegmentCollection);
+  return OnEdit([&](EditPolyBase* e) { return e->get_EnumCurve(curve); });
 }
 
 // A null out-parameter is allowed: the answer is the code.
 HRESULT PolyBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
   ShapePolyBase* s = Shape();
-  if (!s) return PendingAnswer(this, IID_ISegmentCollection);
+  if (!s) return m_rep->AsEdit()->HasNonLinearSegments(nonLinear);
   const bool curved = s->m_curveCount >= 1;
   if (nonLinear) *nonLinear = curved ? VARIANT_TRUE : VARIANT_FALSE;
   return curved ? S_OK : S_FALSE;
@@ -187,7 +186,7 @@ HRESULT PolyBase::get_IndexedEnumSegments(IGeometry*, IEnumSegment** segments) {
 HRESULT PolyBase::SegmentsChanged() {
   Invalidate();
   if (InShapeMode()) return S_OK;
-  return PendingAnswer(this, IID_ISegmentCollection);
+  return m_rep->AsEdit()->SegmentsChanged();
 }
 
 // ---- Awareness ---------------------------------------------------------------------------------------
@@ -227,17 +226,17 @@ HRESULT PolyBase::ShapeAwareness(uint32_t bit, VARIANT_BOOL* aware) {
 }
 
 HRESULT PolyBase::get_MAware(VARIANT_BOOL* aware) {
-  if (!InShapeMode()) return PendingAnswer(this, IID_IMAware);
+  if (!InShapeMode()) return m_rep->AsEdit()->get_MAware(aware);
   return ShapeAwareness(ShapePolyBase::c_MBit, aware);
 }
 
 HRESULT PolyBase::get_ZAware(VARIANT_BOOL* aware) {
-  if (!InShapeMode()) return PendingAnswer(this, IID_IZAware);
+  if (!InShapeMode()) return m_rep->AsEdit()->get_ZAware(aware);
   return ShapeAwareness(ShapePolyBase::c_ZBit, aware);
 }
 
 HRESULT PolyBase::get_PointIDAware(VARIANT_BOOL* aware) {
-  if (!InShapeMode()) return PendingAnswer(this, IID_IPointIDAware);
+  if (!InShapeMode()) return m_rep->AsEdit()->get_PointIDAware(aware);
   return ShapeAwareness(ShapePolyBase::c_IDBit, aware);
 }
 
@@ -245,22 +244,19 @@ HRESULT PolyBase::get_PointIDAware(VARIANT_BOOL* aware) {
 HRESULT PolyBase::put_MAware(VARIANT_BOOL aware) {
   VARIANT_BOOL now = VARIANT_FALSE;
   if (InShapeMode() && SUCCEEDED(get_MAware(&now)) && now == aware) return S_OK;
-  HRESULT hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_IMAware);
+  return OnEdit([&](EditPolyBase* e) { return e->put_MAware(aware); });
 }
 
 HRESULT PolyBase::put_ZAware(VARIANT_BOOL aware) {
   VARIANT_BOOL now = VARIANT_FALSE;
   if (InShapeMode() && SUCCEEDED(get_ZAware(&now)) && now == aware) return S_OK;
-  HRESULT hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_IZAware);
+  return OnEdit([&](EditPolyBase* e) { return e->put_ZAware(aware); });
 }
 
 HRESULT PolyBase::put_PointIDAware(VARIANT_BOOL aware) {
   VARIANT_BOOL now = VARIANT_FALSE;
   if (InShapeMode() && SUCCEEDED(get_PointIDAware(&now)) && now == aware) return S_OK;
-  HRESULT hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_IPointIDAware);
+  return OnEdit([&](EditPolyBase* e) { return e->put_PointIDAware(aware); });
 }
 
 // ---- ISpatialIndex2 -------------------------------------------------------------------------------
@@ -283,10 +279,15 @@ HRESULT PolyBase::Invalidate() {
   return S_OK;
 }
 
-// The edit representation marks when its geometry changed since the last check; until it
-// exists, an edit-mode geometry drops the index on every check.
+// The edit representation's mark is cleared by every change of its geometry, so an index
+// checked before an edit goes at the next check.
 HRESULT PolyBase::CheckInvalidate() {
-  if (!InShapeMode()) Invalidate();
+  if (InShapeMode()) return S_OK;
+  EditPolyBase* edit = m_rep->AsEdit();
+  if (!edit->IndexChecked()) {
+    Invalidate();
+    edit->SetIndexChecked();
+  }
   return S_OK;
 }
 
@@ -349,10 +350,24 @@ HRESULT PolyBase::SetWKSPointsWithAttributes(LONG count, WKSPoint* points, bool 
 HRESULT PolyBase::get_IsOpen(VARIANT_BOOL* open) { return m_rep->get_IsOpen(open); }
 
 // Only the edit representation can have an envelope that is not current.
-bool PolyBase::FakeEnvelope() { return false; }
-void PolyBase::InvalEnvelope() {}
+bool PolyBase::FakeEnvelope() {
+  if (InShapeMode()) return false;
+  EditPolyBase* edit = m_rep->AsEdit();
+  if (edit->m_flags & EditPolyBase::c_EnvelopeValid) return false;
+  edit->m_flags |= EditPolyBase::c_EnvelopeValid;
+  return true;
+}
+
+void PolyBase::InvalEnvelope() {
+  if (EditPolyBase* edit = m_rep->AsEdit())
+    edit->m_flags = static_cast<uint16_t>(edit->m_flags & ~EditPolyBase::c_EnvelopeValid);
+}
+
 HRESULT PolyBase::UpdateEnvelope() { return m_rep->UpdateEnvelope(); }
-void PolyBase::SetSimplified() {}
+
+void PolyBase::SetSimplified() {
+  if (EditPolyBase* edit = m_rep->AsEdit()) edit->SetSimplified();
+}
 
 // ---- Shared by the concrete classes -------------------------------------------------------------------
 
@@ -382,30 +397,28 @@ HRESULT PolyBase::IsEqualOfType(IClone* other, VARIANT_BOOL* equal, kovaGeometry
 
 // The buffer keeps NaN attribute values (flag 8) and writes curves in their current form
 // (0x400). The known-simple state, the spatial reference, the index and AllowIndexing
-// survive the switch.
+// survive the switch. Without a caller's buffer a local one serves small shapes; the new
+// representation copies it (attach is off then) before it goes.
 HRESULT PolyBase::ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {
   constexpr LONG c_flags = 0x409;
+  constexpr LONG c_localBytes = 2000;
+  struct Fresh {
+    ShapePolyBase* s;
+    ~Fresh() {
+      if (s) s->InternalRelease();
+    }
+  } holder{fresh};
   LONG local = 0;
   LONG* needed = size ? size : &local;
-  HRESULT hr = m_rep->get_KOVAShapeSizeEx2(c_flags, needed);
-  if (FAILED(hr)) {
-    fresh->InternalRelease();
-    return hr;
-  }
-  std::vector<BYTE> own;
+  HRESULT hr = get_KOVAShapeSizeEx2(c_flags, needed);
+  if (FAILED(hr)) return hr;
+  BYTE small[c_localBytes];
+  std::vector<BYTE> large;
   if (buffer) {
-    if (*needed > bufferSize) {
-      fresh->InternalRelease();
-      return E_FAIL;
-    }
+    if (*needed > bufferSize) return E_FAIL;
   } else {
-    try {
-      own.resize(static_cast<size_t>(std::max<LONG>(*needed, 1)));
-    } catch (...) {
-      fresh->InternalRelease();
-      throw;
-    }
-    buffer = own.data();
+    if (*needed > c_localBytes) large.resize(static_cast<size_t>(*needed));
+    buffer = large.empty() ? small : large.data();
     attach = false;
   }
   ComPtr<ISpatialReference> sr;
@@ -413,22 +426,37 @@ HRESULT PolyBase::ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG buf
   VARIANT_BOOL knownSimple = VARIANT_FALSE;
   const bool simple = m_rep->get_IsKnownSimple(&knownSimple) == S_OK;
   LONG written = *needed;
-  hr = m_rep->ExportToKOVAShapeEx2(c_flags, &written, buffer);
+  hr = ExportToKOVAShapeEx2(c_flags, &written, buffer);
   if (SUCCEEDED(hr)) {
     LONG length = written;
     hr = fresh->ImportFromKOVAShapeEx(attach ? 5 : 1, &length, buffer);
   }
-  if (FAILED(hr)) {
-    fresh->InternalRelease();
-    return hr;
-  }
+  if (FAILED(hr)) return hr;
   fresh->putref_SpatialReference(sr.Get());
   fresh->put_IsKnownSimple(simple ? VARIANT_TRUE : VARIANT_FALSE);
   PolycurveRepresentation* old = m_rep;
   m_rep = fresh;
+  holder.s = nullptr;
   m_mode = c_ShapeMode;
   old->InternalRelease();
   return S_OK;
+}
+
+// The segment index stays: it describes the same segments.
+HRESULT PolyBase::SwitchToEdit(PolycurveRepresentation* (*make)(PolyBase* self)) {
+  if (m_mode == c_EditMode) return S_OK;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    try {
+      PolycurveRepresentation* edit = make(this);
+      PolycurveRepresentation* old = m_rep;
+      m_rep = edit;
+      m_mode = c_EditMode;
+      old->InternalRelease();
+      return S_OK;
+    } catch (const EditPolyBase::BuildFailure& failure) {
+      return failure.hr;
+    }
+  });
 }
 
 // ---- IVRXShape --------------------------------------------------------------------------------------
@@ -441,15 +469,11 @@ HRESULT PolyBase::DbgIsSlowMode(VARIANT_BOOL* slow) {
 
 // ---- Interface lookup -------------------------------------------------------------------------------
 
-namespace {
-
-bool AnyOf(REFIID iid, std::initializer_list<const IID*> ids) {
+bool PolyBase::AnyOf(REFIID iid, std::initializer_list<const IID*> ids) {
   for (const IID* id : ids)
     if (IsEqualGUID(iid, *id)) return true;
   return false;
 }
-
-}  // namespace
 
 HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<const IID*> pointCollections,
                                std::initializer_list<const IID*> topologicalOperators) {

@@ -320,6 +320,15 @@ class PolyBase : public Unknown,
   HRESULT get_WkbSize(LONG* size) override;
   HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
   HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
+  // The edit representation after the switch (which *hr reports); null when it failed.
+  EditPolyBase* EditRep(HRESULT* hr);
+  // call(edit representation) after the switch; a failed switch is the answer.
+  template <class Call>
+  HRESULT OnEdit(Call&& call) {
+    HRESULT hr = S_OK;
+    EditPolyBase* edit = EditRep(&hr);
+    return edit ? call(edit) : hr;
+  }
   // ---- end PolyBaseEdit.cpp ----------------------------------------------------------------
 
   // ---- PolyBase.cpp: non-interface members ----------------------------------------------------
@@ -331,6 +340,8 @@ class PolyBase : public Unknown,
   // The end of a lookup: in shape mode an identifier that needs the edit representation
   // switches first; in edit mode the representation is asked; then the object base answers.
   HRESULT AnswerFromRepresentation(REFIID iid, void** out, bool switches);
+  // Whether iid is one of ids (the lookups of the facade and its representations).
+  static bool AnyOf(REFIID iid, std::initializer_list<const IID*> ids);
   // The shape representation in shape mode, else null.
   ShapePolyBase* Shape() const { return m_rep ? m_rep->AsShape() : nullptr; }
   bool InShapeMode() const { return m_mode == c_ShapeMode; }
@@ -370,6 +381,10 @@ class PolyBase : public Unknown,
   // representation and installs fresh (a new empty shape representation of the class's kind,
   // which this call owns from now on) over the buffer.
   HRESULT ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size);
+  // The common part of the concrete classes' SwitchRepresentation: make builds the edit
+  // representation of the class's kind from the shape representation; a build that fails
+  // leaves the shape representation and the mode in place.
+  HRESULT SwitchToEdit(PolycurveRepresentation* (*make)(PolyBase* self));
   // ---- end PolyBase.cpp: non-interface members ------------------------------------------------
 
   // ---- PolyTransform.cpp: non-interface -----------------------------------------------------------
@@ -390,6 +405,8 @@ class PolyBase : public Unknown,
   // The current representation's four attribute offsets; count becomes 16 (bytes).
   LONG* GetAttributeOffsets(LONG& count);
   HRESULT NonTrustedAttachToKOVAShape(LONG* size, BYTE* buffer);
+  // The dense export of a geometry with curves: a densified clone writes the buffer.
+  HRESULT ExportDensified(LONG flags, LONG* size, BYTE* buffer);
   // ---- end PolyShape.cpp: non-interface -----------------------------------------------------------
 
   // Fields, in order.

@@ -65,21 +65,10 @@ HRESULT Polygon::InternalQueryInterface(REFIID iid, void** out) {
   return AnswerFromRepresentation(iid, out, SwitchesPolygon(iid));
 }
 
-// The parts are built before anything changes: a buffer that cannot be built leaves the
-// shape representation and the mode in place. The segment index stays.
 HRESULT Polygon::SwitchRepresentation() {
-  if (m_mode == c_EditMode) return S_OK;
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
-    try {
-      PolycurveRepresentation* edit = new EditPolygon(static_cast<IGeometry5*>(this), *ShapeKind());
-      PolycurveRepresentation* old = m_rep;
-      m_rep = edit;
-      m_mode = c_EditMode;
-      old->InternalRelease();
-      return S_OK;
-    } catch (const EditPolyBase::BuildFailure& failure) {
-      return failure.hr;
-    }
+  return SwitchToEdit([](PolyBase* self) -> PolycurveRepresentation* {
+    auto* me = static_cast<Polygon*>(self);
+    return new EditPolygon(static_cast<IGeometry5*>(me), *me->ShapeKind());
   });
 }
 

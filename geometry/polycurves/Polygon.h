@@ -6,8 +6,8 @@
 //   Polygon.cpp         identity, lookup, copies, IClone, import, the switches, boundary,
 //                       IsEnvelope, IArea3D, ring orientation for drawing, the rectangle
 //   PolygonClip.cpp     the clipping family
-//   PolygonPending.cpp  what the edit representation serves (ICurve to IPolygon4) and the
-//                       cut, which runs in the topology engine
+//   PolygonPending.cpp  what the edit representation serves (ICurve to IPolygon4), and the
+//                       cut, which waits for the topology engine
 #pragma once
 
 #include "geometry/polycurves/PolyBase.h"

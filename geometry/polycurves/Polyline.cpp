@@ -57,21 +57,10 @@ HRESULT Polyline::InternalQueryInterface(REFIID iid, void** out) {
   return AnswerFromRepresentation(iid, out, SwitchesPolyline(iid));
 }
 
-// The parts are built before anything changes: a buffer that cannot be built leaves the
-// shape representation and the mode in place. The segment index stays.
 HRESULT Polyline::SwitchRepresentation() {
-  if (m_mode == c_EditMode) return S_OK;
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
-    try {
-      PolycurveRepresentation* edit = new EditPolyline(static_cast<IGeometry5*>(this), *ShapeKind());
-      PolycurveRepresentation* old = m_rep;
-      m_rep = edit;
-      m_mode = c_EditMode;
-      old->InternalRelease();
-      return S_OK;
-    } catch (const EditPolyBase::BuildFailure& failure) {
-      return failure.hr;
-    }
+  return SwitchToEdit([](PolyBase* self) -> PolycurveRepresentation* {
+    auto* me = static_cast<Polyline*>(self);
+    return new EditPolyline(static_cast<IGeometry5*>(me), *me->ShapeKind());
   });
 }
 
@@ -98,6 +87,9 @@ HRESULT Polyline::IsEqual(IClone* other, VARIANT_BOOL* equal) { return IsEqualOf
 
 // Splitting a part where its segments do not meet is an edit of the parts; its answer is not
 // the caller's concern.
-void Polyline::SplitAtDiscontinuousParts() { SwitchRepresentation(); }
+void Polyline::SplitAtDiscontinuousParts() {
+  HRESULT hr = S_OK;
+  if (EditPolyBase* edit = EditRep(&hr)) edit->SplitAtDiscontinousParts();
+}
 
 }  // namespace KOVA

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <map>
 
-#include "ClientFixture.h"
+#include "EditCoreClient.h"
 #include "PolycurveClient.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/polycurve.h"
@@ -44,7 +44,7 @@ const EditLookup c_editLookup[] = {
 
 int ExpectedGroup(const EditLookup& e, bool polygon) { return polygon ? e.polygon : e.polyline; }
 
-class EditCoreLookup : public VexaClient {
+class EditCoreLookup : public EditCoreClient {
  protected:
   // A two-part geometry in shape mode, so that the parts have something to answer.
   ComPtr<IUnknown> Loaded(bool polygon) {
@@ -53,13 +53,7 @@ class EditCoreLookup : public VexaClient {
     f.box[2] = f.box[3] = 10;
     f.parts = {0, 4};
     f.xy = {0, 0, 0, 10, 10, 10, 0, 0, 2, 2, 2, 8, 8, 8, 2, 2};
-    std::vector<unsigned char> bytes = polyshape::Build(f);
-    ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    ComPtr<IUnknown> unknown;
-    EXPECT_EQ(shape->QueryInterface(IID_IUnknown, unknown.VoidAddress()), S_OK);
-    return unknown;
+    return Read<IUnknown>(polygon, f);
   }
 
   void ExpectEditTable(bool polygon) {

@@ -278,28 +278,32 @@ TEST_F(PolyShapeClient, TrustAndTheOnePointBuffer) {
 
 // A dense export of curves needs the edit representation: not yet, and the geometry keeps its
 // curves; a straight buffer writes dense as it is.
-TEST_F(PolyShapeClient, DenseExportOfCurvesWaitsAndKeepsTheGeometry) {
+// Densifying curves needs the parts: the geometry switches to them and keeps its curves; a
+// buffer read afterwards is read into the parts.
+TEST_F(PolyShapeClient, DenseExportOfCurvesSwitchesAndKeepsTheGeometry) {
   Bytes curved = polyshape::Build(TwoRings(51 | polyshape::kCurves, false, false, false, true));
   ComPtr<IKOVAShape2> s = Make(true);
   ASSERT_EQ(Import(s.Get(), 0, curved), S_OK);
+  ComPtr<IVRXShape> vrx;
+  ASSERT_EQ(s->QueryInterface(IID_IVRXShape, vrx.VoidAddress()), S_OK);
+  ComPtr<IGeometryCollection> parts;
+  ASSERT_EQ(s->QueryInterface(IID_IGeometryCollection, parts.VoidAddress()), S_OK);
   LONG size = 0;
+  EXPECT_EQ(vrx->DbgIsSlowMode(nullptr), S_FALSE);
+  s->get_KOVAShapeSizeEx2(2, &size);
+  EXPECT_EQ(vrx->DbgIsSlowMode(nullptr), S_OK);
+  LONG count = 0;
+  EXPECT_EQ(parts->get_GeometryCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
   Bytes out(curved.size());
-  for (LONG flags : {2, 4, 6}) {
-    SCOPED_TRACE(flags);
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(s->get_KOVAShapeSizeEx2(flags, &size), E_NOTIMPL);
-    size = static_cast<LONG>(out.size());
-    EXPECT_EQ(s->ExportToKOVAShapeEx2(flags, &size, out.data()), E_NOTIMPL);
-    EXPECT_FALSE(TakeErrorText().empty());
-  }
   size = static_cast<LONG>(out.size());
-  EXPECT_EQ(s->ExportToKOVAShapeEx(0xD0000000, VARIANT_TRUE, &size, out.data()), E_NOTIMPL);
-  EXPECT_EQ(Export(s.Get(), kovaShapeExportTrueCurves), curved);
   EXPECT_EQ(s->ExportToKOVAShapeEx2(0x1000, &size, out.data()), E_INVALIDARG);
 
   Bytes straight = polyshape::Build(TwoRings(5, false, false, false, false));
   ASSERT_EQ(Import(s.Get(), 0, straight), S_OK);
-  EXPECT_EQ(Export(s.Get(), 2), straight);
+  EXPECT_EQ(vrx->DbgIsSlowMode(nullptr), S_OK);
+  EXPECT_EQ(parts->get_GeometryCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "geometry/polycurves/MIndexMgr.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
 #include "PolyFacadeFixture.h"
@@ -101,7 +102,21 @@ TEST(EditCoreBuild, AwarenessComesFromTheBlocksAndEmptyBuffersFromTheTypeWord) {
     if (!c.empty) b.points = facade_test::AlongX(3);
     Line line(b);
     EXPECT_EQ(line->Awareness(), c.awareness) << std::hex << c.type;
-    EXPECT_EQ(line->PartCount(), c.empty ? 0 : 1);
+    ASSERT_EQ(line->PartCount(), c.empty ? 0 : 1);
+    if (c.empty) continue;
+    // One part leaves the buffer's points 4-byte aligned only: they are read all the same.
+    ComPtr<IPointCollection> points;
+    ASSERT_EQ(points.QueryFrom(line->Part(0)), S_OK);
+    WKSPoint last{};
+    EXPECT_EQ(points->QueryWKSPoints(2, 1, &last), S_OK);
+    EXPECT_EQ(last.X, 2);
+    if (c.zs) {
+      ComPtr<IPoint> vertex;
+      ASSERT_EQ(points->get_Point(2, vertex.Address()), S_OK);
+      double z = 0;
+      vertex->get_Z(&z);
+      EXPECT_EQ(z, 3);
+    }
   }
 }
 
@@ -147,6 +162,26 @@ TEST(EditCoreBuild, RefusedCurveRecordsLeaveTheRepresentationAsItWas) {
   EXPECT_TRUE(FAILED(line->_Assign(shape)));
   EXPECT_EQ(line->PartCount(), 4);
   EXPECT_THROW(EditPolyline(nullptr, shape), EditPolyBase::BuildFailure);
+}
+
+// A copy carries every cache that was valid, but not the M index: that is bound to the
+// representation that built it.
+TEST(EditCoreBuild, ACopyKeepsTheCachesButNotTheMIndex) {
+  FacadeBuffer b = MixedParts();
+  Area area(b);
+  area->m_area = 12.5;
+  area->m_flags |= EditPolyBase::c_AreaValid;
+  area->m_mIndex = new MIndexMgr(*area.rep);
+  EditPolygon* copy = new EditPolygon(nullptr, *area.rep);
+  EXPECT_EQ(copy->m_area, 12.5);
+  EXPECT_EQ(copy->m_flags, area->m_flags);
+  EXPECT_EQ(copy->m_mIndex, nullptr);
+  ASSERT_EQ(copy->PartCount(), 4);
+  for (LONG i = 0; i < 4; ++i) {
+    EXPECT_NE(copy->Part(i), area->Part(i));
+    EXPECT_EQ(PointsOf(copy->Part(i)), PointsOf(area->Part(i)));
+  }
+  copy->InternalRelease();
 }
 
 // ---- Invalidation ----------------------------------------------------------------------------
