@@ -147,10 +147,7 @@ TEST_F(EditPointsClient, RangeReadsRunAcrossParts) {
 }
 
 TEST_F(EditPointsClient, AddPointPlacesByFlatPositionInsideOnePart) {
-  VARIANT missing;
-  VariantInit(&missing);
-  V_VT(&missing) = VT_ERROR;
-  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+  VARIANT missing = Missing();
   VARIANT before3 = I4(3), after2 = I4(2), after3 = I4(3), before0 = I4(0), beforeLast = I4(-1);
   VARIANT small;
   VariantInit(&small);
@@ -182,10 +179,7 @@ TEST_F(EditPointsClient, AddPointPlacesByFlatPositionInsideOnePart) {
 }
 
 TEST_F(EditPointsClient, AddPointRefusalsChangeNothingAndLeaveNoPart) {
-  VARIANT one = I4(1), far = I4(7), word;
-  VariantInit(&word);
-  V_VT(&word) = VT_BSTR;
-  V_BSTR(&word) = SysAllocString(L"x");
+  VARIANT one = I4(1), far = I4(7), word = TextOf(L"x");
   struct Case {
     const char* name;
     VARIANT* before;

@@ -126,16 +126,8 @@ TEST_F(EditSegmentsClient, QuerySegmentsRunsAcrossPartsAndStopsAtTheEnd) {
 
 // Where one segment goes: (part, index in part) of the new segment, by the position given.
 TEST_F(EditSegmentsClient, AddSegmentPlacesByFlatPositionInsideOnePart) {
-  VARIANT missing;
-  VariantInit(&missing);
-  V_VT(&missing) = VT_ERROR;
-  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
-  VARIANT empty;
+  VARIANT missing = Missing(), text = TextOf(L"3"), empty;
   VariantInit(&empty);
-  VARIANT text;
-  VariantInit(&text);
-  V_VT(&text) = VT_BSTR;
-  V_BSTR(&text) = SysAllocString(L"3");
   VARIANT real;
   VariantInit(&real);
   V_VT(&real) = VT_R8;
@@ -173,10 +165,7 @@ TEST_F(EditSegmentsClient, AddSegmentPlacesByFlatPositionInsideOnePart) {
 }
 
 TEST_F(EditSegmentsClient, AddSegmentRefusalsChangeNothingAndLeaveNoPart) {
-  VARIANT one = I4(1), far = I4(5), word;
-  VariantInit(&word);
-  V_VT(&word) = VT_BSTR;
-  V_BSTR(&word) = SysAllocString(L"three");
+  VARIANT one = I4(1), far = I4(5), word = TextOf(L"three");
   struct Case {
     const char* name;
     VARIANT* before;

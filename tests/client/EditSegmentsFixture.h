@@ -35,11 +35,26 @@ inline ::testing::AssertionResult Answered(HRESULT got, HRESULT expected, REFIID
   return Failed(got, expected, iid);
 }
 
+// Optional positions as a caller passes them. A text holds a BSTR the caller clears.
 inline VARIANT I4(LONG v) {
   VARIANT x;
   VariantInit(&x);
   V_VT(&x) = VT_I4;
   V_I4(&x) = v;
+  return x;
+}
+inline VARIANT Missing() {
+  VARIANT x;
+  VariantInit(&x);
+  V_VT(&x) = VT_ERROR;
+  V_ERROR(&x) = DISP_E_PARAMNOTFOUND;
+  return x;
+}
+inline VARIANT TextOf(const wchar_t* text) {
+  VARIANT x;
+  VariantInit(&x);
+  V_VT(&x) = VT_BSTR;
+  V_BSTR(&x) = SysAllocString(text);
   return x;
 }
 
