@@ -234,20 +234,19 @@ HRESULT Line::Project(ISpatialReference* sr) {
 
 HRESULT Line::SnapToSpatialReference() {
   ISpatialReference2* sr = SpatialReference();
-  if (IsEmptyLine() || !UsesPrecision(sr, false)) return S_OK;
-  WKSPoint points[2] = {m_from, m_to};
-  if (FAILED(sr->ApplyXYPrecision(2, points))) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
-  m_from = points[0];
-  m_to = points[1];
-  if (Attributes()) {
-    // The Z grid: the M grid is snapped only on request (IMSnap).
-    ThreadGlobals* g = GetGlobals();
-    bool saved = g->explicitSnap;
-    g->explicitSnap = false;
-    HRESULT hr = EditAttributes()->SnapToGrid(sr);
-    g->explicitSnap = saved;
-    if (FAILED(hr)) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
+  if (IsEmptyLine() || !sr) return S_OK;
+  // The thread's flag set means the M snap of a polycurve (IMSnap): Z and M take their grids,
+  // X and Y stay, as the curves do. Otherwise X, Y and the Z grid; M only on request.
+  const bool mSnap = GetGlobals()->explicitSnap;
+  if (!mSnap) {
+    if (!UsesPrecision(sr, false)) return S_OK;
+    WKSPoint points[2] = {m_from, m_to};
+    if (FAILED(sr->ApplyXYPrecision(2, points))) return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
+    m_from = points[0];
+    m_to = points[1];
   }
+  if (Attributes() && FAILED(EditAttributes()->SnapToGrid(sr)))
+    return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
   return S_OK;
 }
 

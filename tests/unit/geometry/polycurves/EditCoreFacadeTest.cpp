@@ -113,6 +113,8 @@ TEST(EditCoreFacade, SnapsRoundThePartsAndInvalidateOnlyWhenComplete) {
   sr->hasM = true;
   EXPECT_EQ(edit->Snap(), S_OK);
   EXPECT_FALSE(GetGlobals()->explicitSnap);
+  edit->QueryWKSEnvelope(&box);
+  EXPECT_EQ(box.YMax, 10.6);  // the lines keep X and Y
   // A refusing grid: the failure comes back and the caches stay.
   edit->QueryWKSEnvelope(&box);
   sr->grid = 0;
