@@ -2,11 +2,15 @@
 // assignment, emptying, the caches of envelope and length, invalidation, the spatial reference,
 // the snaps and the simplicity flag.
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/OwnLine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
@@ -323,46 +327,48 @@ HRESULT EditPolyBase::get_IsOpen(VARIANT_BOOL* open) {
 
 namespace {
 
-// Adds the 2D length of every segment of part to lengths.
-void CollectLengths(IPath* part, PathBase* impl, std::vector<double>& lengths) {
+// Writes the 2D length of every segment of part from lengths on; the count written.
+LONG CollectLengths(IPath* part, PathBase* impl, const OwnLineProbe& ownLine, double* lengths, LONG room) {
+  LONG k = 0;
   if (impl) {
-    for (LONG j = 0; j < impl->SegmentCount(); ++j) {
-      double length = 0;
-      if (SUCCEEDED(impl->SegmentAt(j)->get_Length(&length))) lengths.push_back(length);
-    }
-    return;
+    for (LONG j = 0; j < impl->SegmentCount() && k < room; ++j) lengths[k++] = PlanarLength(impl->SegmentAt(j), ownLine);
+    return k;
   }
   ComPtr<ISegmentCollection> segments;
-  if (FAILED(segments.QueryFrom(part))) return;
   LONG n = 0;
-  if (FAILED(segments->get_SegmentCount(&n))) return;
-  for (LONG j = 0; j < n; ++j) {
+  if (FAILED(segments.QueryFrom(part)) || FAILED(segments->get_SegmentCount(&n))) return 0;
+  for (LONG j = 0; j < n && k < room; ++j) {
     ComPtr<ISegment> segment;
     double length = 0;
     if (SUCCEEDED(segments->get_Segment(j, segment.Address())) && SUCCEEDED(segment->get_Length(&length)))
-      lengths.push_back(length);
+      lengths[k++] = length;
   }
+  return k;
 }
 
 }  // namespace
 
 // Summed from the smallest up, so that many short segments beside long ones are not lost to
-// rounding. A NaN length (an empty segment) sorts last and makes the sum NaN.
+// rounding. A NaN length (an empty segment) makes the sum NaN. Up to 50 lengths stay on the
+// stack; the sum sorts by magnitude with a radix pass, not a comparison sort.
 void EditPolyBase::UpdateLength() {
   if (m_flags & c_LengthValid) return;
-  std::vector<double> lengths;
-  try {
-    for (LONG i = 0; i < m_parts.Count(); ++i) CollectLengths(m_parts[i], PartImpl(i), lengths);
-  } catch (const std::bad_alloc&) {
-    return;  // the cache stays invalid; the next reader tries again
+  int64_t total = 0;
+  for (LONG i = 0; i < m_parts.Count(); ++i) total += PartSegmentCount(i);
+  if (total > std::numeric_limits<LONG>::max() / 2) return;  // the cache stays invalid
+  const LONG n = static_cast<LONG>(total);
+  double local[100];
+  std::unique_ptr<double[]> heap;
+  double* lengths = local;
+  if (n > 50) {
+    heap.reset(new (std::nothrow) double[2 * static_cast<size_t>(n)]);
+    if (!heap) return;  // the cache stays invalid; the next reader tries again
+    lengths = heap.get();
   }
-  std::sort(lengths.begin(), lengths.end(), [](double a, double b) {
-    if (std::isnan(a)) return false;
-    return std::isnan(b) || a < b;
-  });
-  double sum = 0;
-  for (double length : lengths) sum += length;
-  m_length = sum;
+  const OwnLineProbe ownLine;
+  LONG k = 0;
+  for (LONG i = 0; i < m_parts.Count(); ++i) k += CollectLengths(m_parts[i], PartImpl(i), ownLine, lengths + k, n - k);
+  m_length = PathBase::SumSmallestFirst(lengths, k, lengths + n);
   m_flags |= c_LengthValid;
 }
 

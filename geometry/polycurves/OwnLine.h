@@ -3,6 +3,7 @@
 // segment through its interface. Anything else, foreign objects included, is asked through COM.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 
 #include "geometry/segments/Line.h"
@@ -35,5 +36,18 @@ class OwnLineProbe {
 
   const void* m_vtable;
 };
+
+// A segment's 2D length: the library's own lines measured without a call, with the arithmetic of
+// their get_Length (an empty line measures NaN), anything else asked (0 when it refuses).
+inline double PlanarLength(ISegment* segment, const OwnLineProbe& ownLine) {
+  if (const Line* line = ownLine(segment)) {
+    if (line->IsEmptyLine()) return NumericConstants::TheNaN;
+    const double dx = line->To().X - line->From().X, dy = line->To().Y - line->From().Y;
+    return std::sqrt(dx * dx + dy * dy);
+  }
+  double length = 0.0;
+  segment->get_Length(&length);
+  return length;
+}
 
 }  // namespace KOVA

@@ -304,15 +304,8 @@ void PathBase::UpdateLength(bool threeD) {
         curve->get_Length3D(&length);
         curve->Release();
       }
-    } else if (const Line* line = ownLine(m_segments[i])) {
-      if (line->IsEmptyLine()) {
-        length = NumericConstants::TheNaN;
-      } else {
-        const double dx = line->To().X - line->From().X, dy = line->To().Y - line->From().Y;
-        length = std::sqrt(dx * dx + dy * dy);
-      }
     } else {
-      m_segments[i]->get_Length(&length);
+      length = PlanarLength(m_segments[i], ownLine);
     }
     lengths[i] = length;
   }
