@@ -209,7 +209,6 @@ class EditPolyBase : public PolycurveRepresentation,
 
   // ---- EditShape.cpp: the shape buffer written from the parts ----
   HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
-  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
   HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
   HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
   // Internal: the writer behind ExportToKOVAShapeEx2; typeWord is the concrete class's plain

@@ -158,23 +158,6 @@ HRESULT EditPolyBase::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
   return S_OK;
 }
 
-HRESULT EditPolyBase::GetModifierOffset(LONG modifier, LONG* offset) {
-  if (!offset) return E_POINTER;
-  if (modifier & 0x00FFFFFF) return Error(E_INVALIDARG, c_msgModifier, 0, IID_IKOVAShape);
-  const uint32_t mod = static_cast<uint32_t>(modifier);
-  if (mod == c_MBit)
-    *offset = m_attributeOffsets[c_MOffset];
-  else if (mod == c_CurveBit)
-    *offset = m_attributeOffsets[c_CurveOffset];
-  else if (mod == c_IDBit)
-    *offset = m_attributeOffsets[c_IDOffset];
-  else if (mod & Shape::c_SupportedPolyModifiers)
-    *offset = m_attributeOffsets[c_ZOffset];
-  else
-    *offset = -1;
-  return S_OK;
-}
-
 uint8_t EditPolyBase::BlocksDue(LONG exportFlags) const {
   uint8_t due = 0;
   if ((m_awareness & kovaAttrZ) && !(exportFlags & kovaShapeExportStripZs)) due |= kovaAttrZ;

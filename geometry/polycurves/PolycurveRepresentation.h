@@ -51,7 +51,8 @@ class PolycurveRepresentation : public Unknown {
   virtual HRESULT Move3D(double dx, double dy, double dz) = 0;
 
   virtual HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) = 0;
-  virtual HRESULT GetModifierOffset(LONG modifier, LONG* offset) = 0;
+  // The offset of a modifier's block in the last buffer written (read), from m_attributeOffsets.
+  virtual HRESULT GetModifierOffset(LONG modifier, LONG* offset);
   virtual HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) = 0;
   virtual HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) = 0;
 

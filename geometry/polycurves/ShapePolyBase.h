@@ -94,7 +94,6 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // ---- ShapePolyImport.cpp --------------------------------------------------------------------
   HRESULT SetWKSPoints(LONG count, WKSPoint* points) override;
   HRESULT QueryKOVAShapeType(LONG* type, LONG* modifiers) override;
-  HRESULT GetModifierOffset(LONG modifier, LONG* offset) override;
   HRESULT get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) override;
   HRESULT ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) override;
   // *size on entry is the buffer's length in bytes; on return the bytes read.

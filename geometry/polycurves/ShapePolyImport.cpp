@@ -320,23 +320,6 @@ HRESULT ShapePolyBase::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
   return S_OK;
 }
 
-HRESULT ShapePolyBase::GetModifierOffset(LONG modifier, LONG* offset) {
-  if (!offset) return E_POINTER;
-  if (modifier & 0x00FFFFFF) return Error(E_INVALIDARG, c_msgModifier, 0, IID_IKOVAShape);
-  const uint32_t mod = static_cast<uint32_t>(modifier);
-  if (mod == c_CurveBit)
-    *offset = m_attributeOffsets[c_CurveOffset];
-  else if (mod == c_IDBit)
-    *offset = m_attributeOffsets[c_IDOffset];
-  else if (mod == c_MBit)
-    *offset = m_attributeOffsets[c_MOffset];
-  else if (mod & Shape::c_SupportedPolyModifiers)
-    *offset = m_attributeOffsets[c_ZOffset];
-  else
-    *offset = -1;
-  return S_OK;
-}
-
 HRESULT ShapePolyBase::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
   if (!type || !modifiers) return E_POINTER;
   uint32_t mods = 0;
