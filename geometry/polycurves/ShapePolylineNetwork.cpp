@@ -2,7 +2,9 @@
 // directions of the segments that meet there.
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
@@ -101,11 +103,27 @@ void ShapePolyline::ExportToNetworkShape(kovaGeometryNetworkVertexInfo* records)
 HRESULT Polyline::ExportToNetworkShape(kovaGeometryNetworkVertexInfo* vertices) {
   if (!vertices) return E_POINTER;
   auto* s = static_cast<ShapePolyline*>(Shape());
-  if (!s) return PendingAnswer(this, IID_INetworkShape);
   // Curves decode into segments made at first need.
+  if (s)
+    return vxGuard(this, IID_INetworkShape, [&]() -> HRESULT {
+      s->ExportToNetworkShape(vertices);
+      return S_OK;
+    });
+  // Edited parts: the records come from a temporary shape representation of their buffer.
+  EditPolyBase* edit = m_rep->AsEdit();
+  if (!edit) return PendingAnswer(this, IID_INetworkShape);
   return vxGuard(this, IID_INetworkShape, [&]() -> HRESULT {
-    s->ExportToNetworkShape(vertices);
-    return S_OK;
+    LONG size = 0;
+    HRESULT hr = edit->get_KOVAShapeSizeEx2(0, &size);
+    if (FAILED(hr)) return hr;
+    std::vector<BYTE> bytes(static_cast<size_t>(size > 0 ? size : 1));
+    hr = edit->ExportToKOVAShapeEx2(0, &size, bytes.data());
+    if (FAILED(hr)) return hr;
+    ShapePolyline* temporary = new ShapePolyline(nullptr);
+    hr = temporary->ImportFromKOVAShapeEx(0, &size, bytes.data());
+    if (SUCCEEDED(hr)) temporary->ExportToNetworkShape(vertices);
+    temporary->InternalRelease();
+    return FAILED(hr) ? hr : S_OK;
   });
 }
 

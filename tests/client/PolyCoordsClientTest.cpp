@@ -212,6 +212,20 @@ TEST_F(PolyCoordsClient, NetworkRecordsAsBytes) {
   EXPECT_EQ(net->ExportToNetworkShape(nullptr), E_POINTER);
 }
 
+// Edited parts give the records their buffer gives.
+TEST_F(PolyCoordsClient, NetworkRecordsOfEditedPartsAreTheBuffers) {
+  Bytes buffer = polyshape::Build(TwoParts());
+  ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
+  ComPtr<INetworkShape> net;
+  ASSERT_EQ(line->QueryInterface(IID_INetworkShape, net.VoidAddress()), S_OK);
+  Bytes before(52 * 5, 0xEE), after(52 * 5, 0xEE);
+  ASSERT_EQ(net->ExportToNetworkShape(reinterpret_cast<kovaGeometryNetworkVertexInfo*>(before.data())), S_OK);
+  ComPtr<IPolycurve> curve;
+  ASSERT_EQ(line->QueryInterface(IID_IPolycurve, curve.VoidAddress()), S_OK);  // switches to the parts
+  ASSERT_EQ(net->ExportToNetworkShape(reinterpret_cast<kovaGeometryNetworkVertexInfo*>(after.data())), S_OK);
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(PolyCoordsClient, WindowClipsThatAreAnswered) {
   struct Case {
     const char* what;
