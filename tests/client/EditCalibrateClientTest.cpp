@@ -4,11 +4,13 @@
 // records and change nothing; several parts wait for the segment graph.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClientFixture.h"
 #include "MeasuredPolyline.h"
 #include "vexa/geometry.h"
+#include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
 
@@ -102,6 +104,43 @@ TEST_F(EditCalibrateClient, UpdatesByDistanceBetweenTwoVertices) {
   ASSERT_EQ(poly->UpdateMsByDistance(0, 0, 0, 4, 0, 4, 1, VARIANT_FALSE), S_OK);
   ASSERT_EQ(poly->UpdateMsByDistance(0, 0, 0, 2, 0, 4, 1, VARIANT_FALSE), S_OK);
   ExpectMs(Ms(poly.Get(), kFourUnits), {0, 2, 4, 3, 4});
+}
+
+// Calibration points with their Ms split the polyline there and spread the Ms between them,
+// extrapolated to both ends (mask 7), through the real split and its records.
+TEST_F(EditCalibrateClient, CalibratesByDistanceAtNewVertices) {
+  ComPtr<IMSegmentation3> poly = Make({{0, 10}}, {{NAN, NAN}});
+  ComPtr<IPointCollection> points = New<IPointCollection>(CLSID_Multipoint);
+  ComPtr<IMAware> aware;
+  ASSERT_EQ(points->QueryInterface(IID_IMAware, aware.VoidAddress()), S_OK);
+  aware->put_MAware(VARIANT_TRUE);
+  for (auto [x, m] : {std::pair{8.0, 400.0}, std::pair{2.0, 100.0}}) {  // given out of order
+    ComPtr<IPoint> p = PointAt(x, 0.5);
+    ComPtr<IMAware> pm;
+    ASSERT_EQ(p->QueryInterface(IID_IMAware, pm.VoidAddress()), S_OK);
+    pm->put_MAware(VARIANT_TRUE);
+    p->put_M(m);
+    ASSERT_EQ(points->AddPoint(p.Get(), nullptr, nullptr), S_OK);
+  }
+  ComPtr<IEnumVertex> vertices;
+  ASSERT_EQ(points->get_EnumVertices(vertices.Address()), S_OK);
+  ComPtr<IEnumSplitPoint> splits;
+  ASSERT_EQ(poly->CalibrateByDistance(vertices.Get(), 7, VARIANT_FALSE, -1, splits.Address()), S_OK);
+  ASSERT_TRUE(splits);
+  ExpectMs(Ms(poly.Get(), {0, 2, 8, 10}), {0, 100, 400, 500});
+  // The records follow the curve: the split at 2 first, on vertex 1, then 8 on vertex 2.
+  ComPtr<IPoint> at;
+  LONG part = -1, vertex = -1;
+  double distance = 0;
+  ASSERT_EQ(splits->Next(at.Address(), &part, &vertex), S_OK);
+  EXPECT_EQ(vertex, 1);
+  splits->get_SplitDistance(&distance);
+  EXPECT_NEAR(distance, 2, 1e-12);
+  at.Reset();
+  ASSERT_EQ(splits->Next(at.Address(), &part, &vertex), S_OK);
+  EXPECT_EQ(vertex, 2);
+  splits->get_SplitDistance(&distance);
+  EXPECT_NEAR(distance, 8, 1e-12);
 }
 
 TEST_F(EditCalibrateClient, UpdatesByTheOldMs) {
