@@ -78,3 +78,40 @@ struct HxCoordRefEx {
   _HxCoordRefRecord* reference = nullptr;
   uint8_t flags = HX_USE_PRECISION;
 };
+
+// ---- Shape records ------------------------------------------------------------------------
+// A shape record holds one geometry in the library's shape-buffer form on a coordinate
+// reference of its own (a copy of the one it was created on). Records are the caller's; each
+// is freed with HxShapeFree.
+struct _HxShapeRecord;
+
+// Status codes of the shape-record functions (the bridge maps them to result codes).
+enum HxShapeStatus : int {
+  HX_SHAPE_OK = 0,
+  HX_SHAPE_E_INTERNAL = -2001,   // an unexpected failure inside the library
+  HX_SHAPE_E_NULL = -2002,       // a required pointer is null
+  HX_SHAPE_E_MEMORY = -2003,
+  HX_SHAPE_E_BADBUFFER = -2004,  // a shape buffer that cannot be read
+  HX_SHAPE_E_TYPE = -2005,       // an operation the shape's type does not have
+  HX_SHAPE_E_EMPTY = -2006,      // an operation an empty shape does not have
+  HX_SHAPE_E_SIZE = -2007,       // an output buffer too small
+  HX_SHAPE_E_NOTIMPL = -2048,    // not built yet
+};
+
+int HxShapeCreate(const _HxCoordRefRecord* reference, _HxShapeRecord** shape);
+void HxShapeFree(_HxShapeRecord* shape);
+// Loads a shape buffer of `size` bytes into the shape; `bytesRead` (may be null) gets the
+// bytes used. A refused buffer leaves the shape as it was.
+int HxShapeFromBinary(const void* buffer, int32_t size, int32_t* bytesRead, _HxShapeRecord* shape);
+int HxShapeGetBinarySize(const _HxShapeRecord* shape, int32_t* size);
+int HxShapeToBinary(const _HxShapeRecord* shape, int32_t size, int32_t* bytesWritten, void* buffer);
+// The shape-buffer type word's base type (0 empty, 1 point, 3 polyline, 5 polygon, 8 multipoint).
+int HxShapeGetType(const _HxShapeRecord* shape, int32_t* type);
+int HxShapeGetNumPoints(const _HxShapeRecord* shape, int32_t part, int32_t subPart, int32_t* count);
+// Copies the shape's coordinate reference into `reference`.
+int HxShapeGetCoordRef(const _HxShapeRecord* shape, _HxCoordRefRecord* reference);
+// XY grid over a rectangle: origins at its lower left, units such that the rectangle fits the
+// reference's grid range.
+int HxCoordRefSetXYByEnvelope(_HxCoordRefRecord* reference, double xMin, double yMin, double xMax, double yMax);
+// A point inside a polygon shape, away from its boundary, for labels.
+int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label);

@@ -20,23 +20,40 @@ HRESULT EditPolyBase::Simplify() { return PendingAnswer(this, IID_ITopologicalOp
 HRESULT EditPolyBase::Cut(IPolycurve*, IGeometry**, IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
 HRESULT EditPolyBase::get_Boundary(IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
 HRESULT EditPolyBase::get_IsSimpleEx(kovaNonSimpleReasonEnum*, VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalOperator3); }
-HRESULT EditPolyBase::get_WkbSize(LONG*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT EditPolyBase::ExportToWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT EditPolyBase::ImportFromWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
 HRESULT EditPolyBase::ProjectEx(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double) { return PendingAnswer(this, IID_IGeometry2); }
 HRESULT EditPolyBase::GeoNormalizeEx(ISpatialReference*, double, BitSet*) { return PendingAnswer(this, IID_IPolycurve); }
 HRESULT EditPolyBase::BasicProject(kovaTransformDirection, ISpatialReference*, double) { return PendingAnswer(this, IID_IPolycurve); }
 
 // ==== end EditPending.cpp ====
 
-// ==== EditPolygonPending.cpp ====
+// ==== EditWkb.cpp ====
+
+HRESULT EditPolyBase::get_WkbSize(LONG*) { return PendingAnswer(this, IID_IWkb); }
+HRESULT EditPolyBase::ExportToWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
+HRESULT EditPolyBase::ImportFromWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
+
+// ==== end EditWkb.cpp ====
+
+// ==== EditArea.cpp ====
 
 HRESULT EditPolygon::get_Area(double*) { return PendingAnswer(this, IID_IArea); }
 HRESULT EditPolygon::get_Centroid(IPoint**) { return PendingAnswer(this, IID_IArea); }
 HRESULT EditPolygon::get_LabelPoint(IPoint**) { return PendingAnswer(this, IID_IArea); }
 HRESULT EditPolygon::QueryCentroid(IPoint*) { return PendingAnswer(this, IID_IArea); }
 HRESULT EditPolygon::QueryLabelPoint(IPoint*) { return PendingAnswer(this, IID_IArea); }
+
+// ==== end EditArea.cpp ====
+
+// ==== EditPolygonSimplify.cpp ====
+
 HRESULT EditPolygon::SimplifyPreserveFromTo() { return PendingAnswer(this, IID_IPolygon); }
+HRESULT EditPolygon::SimplifySpaghetti() { return PendingAnswer(this, IID_IPolygon3); }
+HRESULT EditPolygon::SimplifyEx(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) { return PendingAnswer(this, IID_IPolygon3); }
+
+// ==== end EditPolygonSimplify.cpp ====
+
+// ==== EditRings.cpp ====
+
 HRESULT EditPolygon::FindExteriorRing(IRing*, IRing**) { return PendingAnswer(this, IID_IPolygon); }
 HRESULT EditPolygon::get_ExteriorRingCount(LONG*) { return PendingAnswer(this, IID_IPolygon); }
 HRESULT EditPolygon::QueryExteriorRings(IRing**) { return PendingAnswer(this, IID_IPolygon); }
@@ -45,28 +62,41 @@ HRESULT EditPolygon::QueryInteriorRings(IRing*, IRing**) { return PendingAnswer(
 HRESULT EditPolygon::Close() { return PendingAnswer(this, IID_IPolygon); }
 HRESULT EditPolygon::QueryExteriorRingsEx(LONG, IRing**) { return PendingAnswer(this, IID_IPolygon2); }
 HRESULT EditPolygon::QueryInteriorRingsEx(IRing*, LONG, IRing**) { return PendingAnswer(this, IID_IPolygon2); }
-HRESULT EditPolygon::GetConnectedComponents(LONG, IPolygon**) { return PendingAnswer(this, IID_IPolygon2); }
-HRESULT EditPolygon::GetOutermostComponents(LONG, IPolygon**, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolygon2); }
-HRESULT EditPolygon::SimplifySpaghetti() { return PendingAnswer(this, IID_IPolygon3); }
-HRESULT EditPolygon::SimplifyEx(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) { return PendingAnswer(this, IID_IPolygon3); }
 HRESULT EditPolygon::get_ExteriorRingBag(IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
 HRESULT EditPolygon::get_InteriorRingBag(IRing*, IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
+
+// ==== end EditRings.cpp ====
+
+// ==== EditComponents.cpp ====
+
+HRESULT EditPolygon::GetConnectedComponents(LONG, IPolygon**) { return PendingAnswer(this, IID_IPolygon2); }
+HRESULT EditPolygon::GetOutermostComponents(LONG, IPolygon**, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolygon2); }
 HRESULT EditPolygon::get_ConnectedComponentBag(IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
 HRESULT EditPolygon::get_OutermostComponentBag(IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
 
-// ==== end EditPolygonPending.cpp ====
+// ==== end EditComponents.cpp ====
 
-// ==== EditPolylinePending.cpp ====
+// ==== EditNetwork.cpp ====
 
 HRESULT EditPolyline::Reshape(IPath*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolyline); }
 HRESULT EditPolyline::SimplifyNetwork() { return PendingAnswer(this, IID_IPolyline); }
 HRESULT EditPolyline::TouchCut(IPolyline*, IGeometry**, IGeometry**) { return PendingAnswer(this, IID_IPolyline2); }
 HRESULT EditPolyline::SimplifyEx(VARIANT_BOOL) { return PendingAnswer(this, IID_IPolyline3); }
 HRESULT EditPolyline::ReshapeEx(IPath*, VARIANT_BOOL, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolyline4); }
+
+// ==== end EditNetwork.cpp ====
+
+// ==== EditPointsAndDistances.cpp ====
+
 HRESULT EditPolyline::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double*, IEnumPointAndDistance**) { return PendingAnswer(this, IID_IPolyline5); }
+
+// ==== end EditPointsAndDistances.cpp ====
+
+// ==== EditExtend.cpp ====
+
 HRESULT EditPolyline::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) { return PendingAnswer(this, IID_IConstructCurve); }
 HRESULT EditPolyline::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*, IEnumSegment**) { return PendingAnswer(this, IID_IConstructCurve3); }
 
-// ==== end EditPolylinePending.cpp ====
+// ==== end EditExtend.cpp ====
 
 }  // namespace KOVA

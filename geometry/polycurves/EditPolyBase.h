@@ -660,7 +660,16 @@ class EditPolyBase : public PolycurveRepresentation,
   void PutVertexM(LONG part, LONG vertex, double m);
   // ---- end EditCalibrate.cpp ----
 
-  // ---- EditPending.cpp: projection, geographic normalization, simplification, cut, WKB (later collaborators) ----
+  // ---- EditWkb.cpp: well-known binary of polylines and polygons ----
+  virtual HRESULT get_WkbSize(LONG* size);
+  virtual HRESULT ExportToWkb(LONG* size, BYTE* buffer);
+  virtual HRESULT ImportFromWkb(LONG* size, BYTE* buffer);
+  // ---- end EditWkb.cpp ----
+
+  // ---- EditClip.cpp: window and dense clipping written through a result's parts ----
+  // ---- end EditClip.cpp ----
+
+  // ---- EditPending.cpp: projection, geographic normalization, the base answers of simplicity, simplification, cut and boundary (the concrete classes override them) ----
   HRESULT Project(ISpatialReference* sr) override;
   HRESULT GeoNormalize() override;
   HRESULT GeoNormalizeFromLongitude(double longitude) override;
@@ -671,9 +680,6 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right);
   virtual HRESULT get_Boundary(IGeometry** boundary);
   virtual HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple);
-  virtual HRESULT get_WkbSize(LONG* size);
-  virtual HRESULT ExportToWkb(LONG* size, BYTE* buffer);
-  virtual HRESULT ImportFromWkb(LONG* size, BYTE* buffer);
   HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
                     VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
   HRESULT GeoNormalizeEx(ISpatialReference* sr, double step, BitSet* ringOrientation) override;

@@ -52,13 +52,21 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT CalculateNonSimpleZs() override;
   // ---- end EditAttributes.cpp ----
 
-  // ---- EditPolygonPending.cpp: the polygon operations (rings, area, simplification, cut) ----
+  // ---- EditArea.cpp: area, centroid, label point ----
   HRESULT get_Area(double* area) override;
   HRESULT get_Centroid(IPoint** centroid) override;
   HRESULT get_LabelPoint(IPoint** labelPoint) override;
   HRESULT QueryCentroid(IPoint* centroid) override;
   HRESULT QueryLabelPoint(IPoint* labelPoint) override;
+  // ---- end EditArea.cpp ----
+
+  // ---- EditPolygonSimplify.cpp: simplification, simplicity and the cut of polygons ----
   HRESULT SimplifyPreserveFromTo() override;
+  HRESULT SimplifySpaghetti() override;
+  HRESULT SimplifyEx(VARIANT_BOOL preserveFromTo, VARIANT_BOOL closeRings, VARIANT_BOOL reserved) override;
+  // ---- end EditPolygonSimplify.cpp ----
+
+  // ---- EditRings.cpp: ring structure and ring bags ----
   HRESULT FindExteriorRing(IRing* interiorRing, IRing** exteriorRing) override;
   HRESULT get_ExteriorRingCount(LONG* count) override;
   HRESULT QueryExteriorRings(IRing** rings) override;
@@ -67,15 +75,16 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT Close() override;
   HRESULT QueryExteriorRingsEx(LONG count, IRing** rings) override;
   HRESULT QueryInteriorRingsEx(IRing* exteriorRing, LONG count, IRing** rings) override;
-  HRESULT GetConnectedComponents(LONG count, IPolygon** components) override;
-  HRESULT GetOutermostComponents(LONG count, IPolygon** components, VARIANT_BOOL* more) override;
-  HRESULT SimplifySpaghetti() override;
-  HRESULT SimplifyEx(VARIANT_BOOL preserveFromTo, VARIANT_BOOL closeRings, VARIANT_BOOL reserved) override;
   HRESULT get_ExteriorRingBag(IGeometryBag** bag) override;
   HRESULT get_InteriorRingBag(IRing* exteriorRing, IGeometryBag** bag) override;
+  // ---- end EditRings.cpp ----
+
+  // ---- EditComponents.cpp: connected and outermost components ----
+  HRESULT GetConnectedComponents(LONG count, IPolygon** components) override;
+  HRESULT GetOutermostComponents(LONG count, IPolygon** components, VARIANT_BOOL* more) override;
   HRESULT get_ConnectedComponentBag(IGeometryBag** bag) override;
   HRESULT get_OutermostComponentBag(IGeometryBag** bag) override;
-  // ---- end EditPolygonPending.cpp ----
+  // ---- end EditComponents.cpp ----
 
   // Fields, in order.
   double m_area = 0.0;

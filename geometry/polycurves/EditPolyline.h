@@ -49,18 +49,24 @@ class EditPolyline : public EditPolyBase, public IPolyline5, public ICurve3 {
                   LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
   // ---- end EditHitTest.cpp ----
 
-  // ---- EditPolylinePending.cpp: the polyline operations (network simplification, cut, reshape, points and distances, extension) ----
+  // ---- EditNetwork.cpp: network simplification, simplicity, boundary, cut and reshape of polylines ----
   HRESULT Reshape(IPath* reshapePath, VARIANT_BOOL* reshaped) override;
   HRESULT SimplifyNetwork() override;
   HRESULT TouchCut(IPolyline* cutter, IGeometry** left, IGeometry** right) override;
   HRESULT SimplifyEx(VARIANT_BOOL planar) override;
   HRESULT ReshapeEx(IPath* reshapePath, VARIANT_BOOL interpolate, VARIANT_BOOL* reshaped) override;
+  // ---- end EditNetwork.cpp ----
+
+  // ---- EditPointsAndDistances.cpp: points near a query point and their distances along ----
   HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* point,
                                   VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
+  // ---- end EditPointsAndDistances.cpp ----
+
+  // ---- EditExtend.cpp: curve extension ----
   HRESULT ConstructExtended(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed) override;
   HRESULT ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed,
                               IEnumSegment** added) override;
-  // ---- end EditPolylinePending.cpp ----
+  // ---- end EditExtend.cpp ----
 };
 
 }  // namespace KOVA

@@ -262,6 +262,12 @@ class PolyBase : public Unknown,
   HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
   // ---- end PolyDispatch.cpp ----------------------------------------------------------------
 
+  // ---- PolyWkb.cpp: well-known binary -------------------------------------------
+  HRESULT get_WkbSize(LONG* size) override;
+  HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
+  HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
+  // ---- end PolyWkb.cpp ---------------------------------------------------------------------
+
   // ---- PolyBaseEdit.cpp: what the edit representation serves -------------------
   HRESULT get_Point(LONG index, IPoint** point) override;
   HRESULT AddPoint(IPoint* point, VARIANT* before, VARIANT* after) override;
@@ -320,9 +326,6 @@ class PolyBase : public Unknown,
   HRESULT get_PointIDSimple(VARIANT_BOOL* simple) override;
   HRESULT DropPointIDs() override;
   HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
-  HRESULT get_WkbSize(LONG* size) override;
-  HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
-  HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
   // The edit representation after the switch (which *hr reports); null when it failed.
   EditPolyBase* EditRep(HRESULT* hr);
   // call(edit representation) after the switch; a failed switch is the answer.

@@ -252,17 +252,4 @@ HRESULT PolyBase::Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) {
   return OnEdit([&](EditPolyBase* e) { return e->Cut(cutter, left, right); });
 }
 
-HRESULT PolyBase::get_WkbSize(LONG* size) {
-  return OnEdit([&](EditPolyBase* e) { return e->get_WkbSize(size); });
-}
-
-HRESULT PolyBase::ExportToWkb(LONG* size, BYTE* buffer) {
-  return OnEdit([&](EditPolyBase* e) { return e->ExportToWkb(size, buffer); });
-}
-
-HRESULT PolyBase::ImportFromWkb(LONG* size, BYTE* buffer) {
-  Invalidate();
-  return OnEdit([&](EditPolyBase* e) { return e->ImportFromWkb(size, buffer); });
-}
-
 }  // namespace KOVA

@@ -1,4 +1,5 @@
 // The polycurve facade's simplicity answers and the topological operators it answers itself.
+#include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
 
 namespace KOVA {
@@ -10,7 +11,7 @@ HRESULT PolyBase::get_IsSimple(VARIANT_BOOL* simple) {
     if (hr != S_FALSE) return hr;
   }
   HRESULT hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_ITopologicalOperator);
+  return FAILED(hr) ? hr : m_rep->AsEdit()->get_IsSimple(simple);
 }
 
 HRESULT PolyBase::get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) {
@@ -20,7 +21,7 @@ HRESULT PolyBase::get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* 
     if (hr != S_FALSE) return hr;
   }
   HRESULT hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_ITopologicalOperator3);
+  return FAILED(hr) ? hr : m_rep->AsEdit()->get_IsSimpleEx(reason, simple);
 }
 
 HRESULT PolyBase::get_IsKnownSimple(VARIANT_BOOL* knownSimple) { return m_rep->get_IsKnownSimple(knownSimple); }
@@ -34,7 +35,7 @@ HRESULT PolyBase::Simplify() {
     if (s->get_IsKnownSimple(&known) == S_OK) return S_OK;
   }
   HRESULT hr = SwitchRepresentation();
-  return FAILED(hr) ? hr : PendingAnswer(this, IID_ITopologicalOperator);
+  return FAILED(hr) ? hr : m_rep->AsEdit()->Simplify();
 }
 
 // The cache belongs to the segment index, which only an indexable geometry builds.

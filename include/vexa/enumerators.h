@@ -193,7 +193,21 @@ struct IEnumPointAndDistance : public IEnumVertex2 {
   virtual HRESULT get_DistanceAlongCurve(double* distance) = 0;                      // 25
 };
 
+// {5A753493-CEC9-443D-9928-4CBEFA5F2978}
+VX_DEFINE_GUID(IID_IEnumGeometry, 0x5A753493, 0xCEC9, 0x443D, 0x99, 0x28, 0x4C, 0xBE, 0xFA, 0x5F, 0x29, 0x78);
+
+// Walks the members of a geometry collection (a bag, or the members an index query found).
+struct IEnumGeometry : public IUnknown {
+  // The next member (one reference for the caller); S_FALSE and null past the end.
+  virtual HRESULT Next(IGeometry** geometry) = 0;  // 3
+  // Back before the first member.
+  virtual HRESULT Reset() = 0;  // 4
+  // The number of members the enumeration walks.
+  virtual HRESULT get_Count(LONG* count) = 0;  // 5
+};
+
 VX_INTERFACE_IID(IEnumVertex, IID_IEnumVertex);
+VX_INTERFACE_IID(IEnumGeometry, IID_IEnumGeometry);
 VX_INTERFACE_IID(IEnumVertex2, IID_IEnumVertex2);
 VX_INTERFACE_IID(IEnumSegment, IID_IEnumSegment);
 VX_INTERFACE_IID(IEnumCurve, IID_IEnumCurve);

@@ -11,6 +11,7 @@
 #include "vexa/bezier.h"
 #include "vexa/ellipticarc.h"
 #include "vexa/enumerators.h"
+#include "vexa/bag.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/spatialref.h"

@@ -1,0 +1,219 @@
+// The library's one spatial index: over the segments of a polyline or polygon, the members of
+// a geometry bag, the points of a multipoint, a caller's array of segment records, or the
+// triangles of a triangulated shape. Each sub-index (the 41 x 41 grid, the point-in-polygon
+// strips, the boundary strips, the triangle table, the topology cache) is built the first time
+// a query needs it and kept until the index is dropped. Queries answer candidates: items whose
+// cells or strips touch the query; the exact tests are the caller's.
+//
+// It lives here, below the geometries that own it, so that every owner can call down to it.
+// Sources above this layer reach it through the abstract source classes below, which they
+// implement (the polycurve facade, the bag); it holds no reference on its source, whose owner
+// drops the index whenever the source changes.
+//
+// A plain reference-counted object, not a COM object; one thread at a time, like its source.
+//
+// Sources, each owning the operations it is named for (the regions below follow them):
+//   SpatialIndexMgr.cpp        construction, lifetime, the grid and its queries
+//   SpatialIndexStrips.cpp     point-in-polygon strips and boundary strips
+//   SpatialIndexTriangles.cpp  the triangle table and the topology cache
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/platform/windows.h"
+#include "vexa/polycurve.h"
+#include "vexa/segments.h"
+#include "vexa/wks.h"
+
+struct _HxShapeRecord;
+
+namespace KOVA {
+
+class Multipoint;
+
+// A (part, segment) pair: the element of the lists that indexed segment enumerators walk.
+struct SegmentIndex {
+  int32_t part;
+  int32_t segment;
+};
+
+// A caller's segment record: three words the index does not read, then the segment.
+struct SegmentIndex2 {
+  int32_t word0;
+  int32_t word1;
+  int32_t word2;
+  ISegment* segment;
+};
+
+// ---- SpatialIndexStrips.cpp: the polycurve source and the strip records ----
+// What a polyline or polygon gives its index (the facade implements it).
+class SpatialIndexPolycurve {
+ public:
+  // The facade as a geometry (tolerances, envelope, the topology cache's export).
+  virtual IGeometry* IndexGeometry() = 0;
+  // The facade's own triangulated shape (not held by reference).
+  virtual ITriangulatedShape* IndexTriangulatedShape() = 0;
+  virtual LONG IndexPartCount() = 0;
+  virtual LONG IndexSegmentCount() = 0;
+  // Every segment, part by part, as the facade's get_EnumSegments gives them.
+  virtual HRESULT IndexEnumSegments(IEnumSegment** segments) = 0;
+  // A new enumerator over the listed pairs of the facade's current representation; it takes
+  // over the array (allocated with malloc) also when it fails.
+  virtual HRESULT IndexedEnumerator(LONG count, SegmentIndex* pairs, IEnumSegment** segments) = 0;
+
+ protected:
+  ~SpatialIndexPolycurve() = default;
+};
+
+// One segment listed in one point-in-polygon strip.
+struct PiPStripElement {
+  int16_t strip;
+  int32_t part;
+  int32_t segment;
+  double xMax;  // the largest X of the segment's envelope
+};
+
+// A run of consecutive segments of one part with the envelope of the run.
+struct BoundaryStripElement {
+  WKSEnvelope envelope;
+  int32_t part;
+  int32_t firstSegment;
+  int32_t lastSegment;  // both inclusive
+};
+// ---- end SpatialIndexStrips.cpp ----
+
+// ---- SpatialIndexMgr.cpp: the collection source ----
+// What a geometry bag gives its index (the bag implements it).
+class SpatialIndexCollection {
+ public:
+  // The members as the collection an enumerator of query results walks.
+  virtual IGeometryCollection* IndexCollection() = 0;
+  virtual LONG IndexItemCount() = 0;
+  // A member's envelope; NaN (empty) puts it into no cell.
+  virtual void IndexItemEnvelope(LONG item, WKSEnvelope* envelope) = 0;
+  virtual void IndexEnvelope(WKSEnvelope* envelope) = 0;
+
+ protected:
+  ~SpatialIndexCollection() = default;
+};
+// ---- end SpatialIndexMgr.cpp ----
+
+// ---- SpatialIndexTriangles.cpp: triangle records ----
+struct WKSTriangleZ {
+  WKSPointZ corners[3];
+};
+// ---- end SpatialIndexTriangles.cpp ----
+
+class SpatialIndexMgr {
+ public:
+  enum Kind : uint8_t { c_Polycurve = 1, c_SegmentGraph = 2, c_Bag = 3, c_Multipoint = 4, c_SegmentRecords = 5 };
+  enum : uint8_t {
+    c_KindMask = 7,
+    c_BoundaryBuilt = 8,
+    c_PiPBuilt = 16,
+    c_GridBuilt = 32,
+    c_TopologyCacheBuilt = 64,
+    c_TrianglesBuilt = 128,
+  };
+  static constexpr LONG s_cMinSegmentsForIndexing = 50;
+  static constexpr LONG s_cMinPointsForIndexing = 30;
+  static constexpr int c_GridCells = 41;
+
+  // ---- SpatialIndexMgr.cpp: construction, lifetime, the grid ----
+  explicit SpatialIndexMgr(SpatialIndexPolycurve& polycurve);
+  explicit SpatialIndexMgr(SpatialIndexCollection& bag);
+  explicit SpatialIndexMgr(Multipoint& multipoint);
+  SpatialIndexMgr(std::vector<SegmentIndex2>& records, double kept, const WKSEnvelope& box);
+  explicit SpatialIndexMgr(ITriangulatedShape* shape);
+  SpatialIndexMgr(const SpatialIndexMgr&) = delete;
+  SpatialIndexMgr& operator=(const SpatialIndexMgr&) = delete;
+
+  void AddRef() { ++m_refCount; }
+  void Release() {
+    if (--m_refCount == 0) delete this;
+  }
+  uint8_t Kind() const { return m_kindAndFlags & c_KindMask; }
+
+  void BuildGridIndex();
+  // Bag members whose cells meet the query's envelope, ascending.
+  HRESULT Query(IGeometry* query, IEnumGeometry** members);
+  // Multipoint points of every cell the query's envelope covers, cell by cell.
+  HRESULT Query(IGeometry* query, IEnumVertex** points);
+  // Records whose segment envelope meets the box, appended in ascending order.
+  void Query(const WKSEnvelope& box, std::vector<SegmentIndex2*>& out);
+  // ---- end SpatialIndexMgr.cpp ----
+
+  // ---- SpatialIndexStrips.cpp: point-in-polygon strips and boundary strips ----
+  // By the query's type: point, line or envelope; any other type fails with 0x8004020A.
+  HRESULT Query(IGeometry* query, IEnumSegment** segments);
+  void BuildPiPIndex();
+  HRESULT QueryPiP(IGeometry* point, IEnumSegment** segments);
+  HRESULT QueryPiPRange(IGeometry* line, IEnumSegment** segments);
+  static void RemoveDuplicateSegmentIndexes(LONG* count, SegmentIndex* pairs);
+  static int s_SegmentIndexCompare(const SegmentIndex* a, const SegmentIndex* b);
+  static int s_PiPStripElementCompare(const PiPStripElement* a, const PiPStripElement* b);
+  void BuildBoundaryIndex();
+  LONG BoundaryStripCount();
+  HRESULT get_BoundaryStripElement(LONG strip, BoundaryStripElement& element);
+  HRESULT QueryBoundary(LONG strip, IEnumSegment** segments);
+  HRESULT QueryBoundary(IGeometry* envelope, IEnumSegment** segments);
+  int16_t StripOf(double y) const;
+  // ---- end SpatialIndexStrips.cpp ----
+
+  // ---- SpatialIndexTriangles.cpp: the triangle table and the topology cache ----
+  HRESULT BuildTriangleIndex();
+  // Triangles (and their envelopes) whose envelopes meet the box, or all without a box; the
+  // caller frees both arrays with delete[].
+  HRESULT Query(const WKSEnvelopeZ* box, LONG* count, WKSTriangleZ** triangles, WKSEnvelopeZ** envelopes);
+  void BuildTopologyCache();
+  LONG_PTR GetTopologyCache();
+  // ---- end SpatialIndexTriangles.cpp ----
+
+ private:
+  ~SpatialIndexMgr();
+
+  // ---- SpatialIndexMgr.cpp: grid helpers ----
+  // ---- end SpatialIndexMgr.cpp ----
+
+  // ---- SpatialIndexStrips.cpp: strip helpers and fields ----
+  // ---- end SpatialIndexStrips.cpp ----
+
+  // ---- SpatialIndexTriangles.cpp: triangle helpers and fields ----
+  // ---- end SpatialIndexTriangles.cpp ----
+
+ public:
+  // Fields. The source is one of these, by kind (none for a bare triangulated shape).
+  SpatialIndexPolycurve* m_polycurve = nullptr;
+  SpatialIndexCollection* m_bag = nullptr;
+  Multipoint* m_multipoint = nullptr;
+  std::vector<SegmentIndex2>* m_records = nullptr;
+  ITriangulatedShape* m_triangulatedShape = nullptr;  // not held by reference
+  uint8_t m_kindAndFlags = 0;
+  std::vector<PiPStripElement> m_stripElements;  // in strip order once built
+  std::vector<BoundaryStripElement> m_boundaryStrips;
+  std::vector<int32_t> m_cellHeads;                     // c_GridCells^2, column * 41 + row; -1 empty
+  std::vector<std::pair<int32_t, int32_t>> m_cellRecords;  // (item, next record in the cell or -1)
+  // Items reported by the running query: an item is visited when its stamp is the epoch, so a
+  // query starts by moving the epoch rather than clearing the set.
+  std::vector<uint32_t> m_visited;
+  uint32_t m_epoch = 0;
+  _HxShapeRecord* m_topologyCache = nullptr;
+  WKSEnvelope m_extent{};
+  LONG m_boundaryStripCount = 0;
+  LONG m_partCount = 0;
+  LONG m_segmentCount = 0;
+  uint32_t m_refCount = 1;
+  LONG m_triangleCount = 0;
+  double m_stripHeight;
+  double m_cellHeight;
+  double m_cellWidth;
+  double m_kept;
+  std::vector<WKSTriangleZ> m_triangles;
+  std::vector<WKSEnvelopeZ> m_triangleEnvelopes;
+};
+
+}  // namespace KOVA
