@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/Vector.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -103,9 +104,7 @@ class SpatialIndexCollection {
 // ---- end SpatialIndexMgr.cpp ----
 
 // ---- SpatialIndexTriangles.cpp: triangle records ----
-struct WKSTriangleZ {
-  WKSPointZ corners[3];
-};
+// The triangles are the kernel's WKSTriangleZ records (kernel/Vector.h).
 // ---- end SpatialIndexTriangles.cpp ----
 
 class SpatialIndexMgr {
@@ -177,6 +176,22 @@ class SpatialIndexMgr {
   ~SpatialIndexMgr();
 
   // ---- SpatialIndexMgr.cpp: grid helpers ----
+  // An inclusive range of cells on both axes; empty when first > last on either.
+  struct CellRange {
+    int32_t column0, column1, row0, row1;
+  };
+  // The cells a box covers: clamped into the grid when entering an item, cut to the grid when
+  // querying (a range wholly beside the grid covers none). A NaN coordinate covers none.
+  CellRange CellsOf(const WKSEnvelope& box, bool entering) const;
+  LONG GridItemCount() const;
+  // The box an item is entered with: a member's envelope, a point, a segment's envelope.
+  WKSEnvelope GridItemBox(LONG item) const;
+  // Starts a query's visited set over n items: the epoch moves instead of the set being cleared.
+  void NextEpoch();
+  // Marks every item listed in the cells of the range, each once, into m_marked, ascending.
+  void MarkCells(const CellRange& range);
+  // The envelope of a query geometry (empty when it has none).
+  static WKSEnvelope EnvelopeOfQuery(IGeometry* query);
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: strip helpers and fields ----
@@ -214,6 +229,15 @@ class SpatialIndexMgr {
   double m_kept;
   std::vector<WKSTriangleZ> m_triangles;
   std::vector<WKSEnvelopeZ> m_triangleEnvelopes;
+
+ private:
+  // ---- SpatialIndexMgr.cpp: grid fields ----
+  // The segment envelopes of a record array, read once when the grid is built: the box query
+  // filters its candidates against them without a call per candidate.
+  std::vector<WKSEnvelope> m_itemBoxes;
+  // The items a query marked, kept between queries so that a query allocates nothing.
+  std::vector<int32_t> m_marked;
+  // ---- end SpatialIndexMgr.cpp ----
 };
 
 }  // namespace KOVA
