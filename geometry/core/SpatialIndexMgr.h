@@ -65,6 +65,14 @@ class SpatialIndexPolycurve {
   // A new enumerator over the listed pairs of the facade's current representation; it takes
   // over the array (allocated with malloc) also when it fails.
   virtual HRESULT IndexedEnumerator(LONG count, SegmentIndex* pairs, IEnumSegment** segments) = 0;
+  // The raw arrays of a source whose segments are all straight and stored as consecutive
+  // points per part (a shape buffer without curves), so the index reads no segment objects;
+  // false otherwise. The points may lie off their alignment.
+  virtual bool IndexStraightPoints(const WKSPoint** points, const int32_t** partStarts, LONG* partCount,
+                                   LONG* pointCount) {
+    (void)points, (void)partStarts, (void)partCount, (void)pointCount;
+    return false;
+  }
 
  protected:
   ~SpatialIndexPolycurve() = default;
@@ -161,6 +169,19 @@ class SpatialIndexMgr {
   HRESULT QueryBoundary(LONG strip, IEnumSegment** segments);
   HRESULT QueryBoundary(IGeometry* envelope, IEnumSegment** segments);
   int16_t StripOf(double y) const;
+
+  // What the containment kernels walk: every segment that can meet the horizontal half-line
+  // from p towards increasing X within the thread's XY tolerance, with the crossing rule of
+  // the segments' HorizontalIntersectionCount. Only the segments of part ring count unless
+  // ring is -1. False when this walk cannot serve the tolerance in force (it is wider than the
+  // one the walk was built for): the caller then walks the point's strip enumerator.
+  struct Crossings {
+    LONG count = 0;
+    bool onBoundary = false;
+    int32_t part = -1;  // the segment that found p on itself
+    int32_t segment = -1;
+  };
+  bool PointCrossings(const WKSPoint& p, LONG ring, Crossings& out);
   // ---- end SpatialIndexStrips.cpp ----
 
   // ---- SpatialIndexTriangles.cpp: the triangle table and the topology cache ----
@@ -195,6 +216,35 @@ class SpatialIndexMgr {
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: strip helpers and fields ----
+  // The kernels' walk: many thin bands, each listing the segments whose Y range, grown by the
+  // tolerance the walk was built under, reaches into it, by largest X descending. A straight
+  // segment is its two ends; a curve its envelope and a copy asked for its own crossings.
+  struct FineEntry {
+    double x0, y0, x1, y1;
+    int32_t part, segment;
+    int32_t curve;  // -1 for a straight segment, else the index of its copy
+  };
+  struct HeldSegments {
+    std::vector<ISegment*> items;
+    HeldSegments() = default;
+    HeldSegments(const HeldSegments&) = delete;
+    HeldSegments& operator=(const HeldSegments&) = delete;
+    ~HeldSegments() {
+      for (ISegment* s : items) s->Release();
+    }
+  };
+  HRESULT AppendResult(SegmentIndex** pairs, LONG* count, LONG* room, int32_t part, int32_t segment);
+  HRESULT HandOut(SegmentIndex* pairs, LONG count, IEnumSegment** segments);
+  void BuildFineIndex();
+  int32_t FineStripOf(double y) const;
+  std::vector<uint32_t> m_fineStarts;  // per band, then the end
+  std::vector<FineEntry> m_fineEntries;
+  HeldSegments m_fineCurves;
+  double m_fineYMin = 0;
+  double m_fineHeight = 0;
+  double m_fineMargin = 0;
+  int32_t m_fineStripCount = 0;
+  bool m_fineBuilt = false;
   // ---- end SpatialIndexStrips.cpp ----
 
   // ---- SpatialIndexTriangles.cpp: triangle helpers and fields ----

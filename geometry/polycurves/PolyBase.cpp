@@ -3,20 +3,18 @@
 #include "geometry/polycurves/PolyBase.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/IndexedEnumSegment.h"
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
 
 namespace KOVA {
-
-namespace {
-// The least segment count for which an index pays.
-constexpr LONG c_minSegmentsForIndexing = 50;
-}  // namespace
 
 PolyBase::PolyBase(IUnknown* outer) : Unknown(outer) {}
 
@@ -165,22 +163,53 @@ HRESULT PolyBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
   return curved ? S_OK : S_FALSE;
 }
 
-// Small geometries, and geometries that may not be indexed, get the plain enumerator; the
-// segment index itself comes with the spatial index manager.
-HRESULT PolyBase::get_IndexedEnumSegments(IGeometry*, IEnumSegment** segments) {
-  if (segments) *segments = nullptr;
-  CheckInvalidate();
-  if (!m_spatialIndex && segments) {
-    LONG count = 0;
-    if (ShapePolyBase* s = Shape()) {
-      count = s->m_pointCount - s->m_partCount;
-    } else {
-      HRESULT hr = get_SegmentCount(&count);
-      if (FAILED(hr)) return hr;
-    }
-    if (!m_allowIndexing || count < c_minSegmentsForIndexing) return get_EnumSegments(segments);
+LONG PolyBase::IndexSegmentCount() {
+  if (ShapePolyBase* s = Shape()) return s->m_pointCount - s->m_partCount;
+  LONG count = 0;
+  return SUCCEEDED(m_rep->AsEdit()->get_SegmentCount(&count)) ? count : 0;
+}
+
+HRESULT PolyBase::IndexedEnumerator(LONG count, SegmentIndex* pairs, IEnumSegment** segments) {
+  if (!segments) {
+    std::free(pairs);
+    return E_POINTER;
   }
-  return PendingAnswer(this, IID_ISegmentCollection);
+  ShapePolyBase* s = Shape();
+  *segments = s ? IndexedEnumSegment::New(*s, count, pairs) : IndexedEnumSegment::New(*m_rep->AsEdit(), count, pairs);
+  return *segments ? S_OK : E_OUTOFMEMORY;
+}
+
+bool PolyBase::IndexStraightPoints(const WKSPoint** points, const int32_t** partStarts, LONG* partCount,
+                                   LONG* pointCount) {
+  ShapePolyBase* s = Shape();
+  if (!s || s->m_curveCount != 0) return false;
+  *points = s->m_points;
+  *partStarts = s->m_partStarts;
+  *partCount = s->m_partCount;
+  *pointCount = s->m_pointCount;
+  return true;
+}
+
+SpatialIndexMgr* PolyBase::IndexForQuery(bool force) {
+  CheckInvalidate();
+  if (m_spatialIndex) return m_spatialIndex;
+  if (!force && (!m_allowIndexing || IndexSegmentCount() < SpatialIndexMgr::s_cMinSegmentsForIndexing)) return nullptr;
+  m_spatialIndex = new (std::nothrow) SpatialIndexMgr(*this);
+  return m_spatialIndex;
+}
+
+// Small geometries, and geometries that may not be indexed, get the plain enumerator; a null
+// out-pointer builds the index whatever the setting.
+HRESULT PolyBase::get_IndexedEnumSegments(IGeometry* query, IEnumSegment** segments) {
+  if (segments) *segments = nullptr;
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    SpatialIndexMgr* index = IndexForQuery(!segments);
+    if (!index) return segments ? get_EnumSegments(segments) : E_OUTOFMEMORY;
+    if (!segments) return S_OK;
+    HRESULT hr = index->Query(query, segments);
+    if (hr == VX_E_WRONG_TYPE) return Error(hr, c_msgWrongType, 0, IID_ISegmentCollection);
+    return hr;
+  });
 }
 
 HRESULT PolyBase::SegmentsChanged() {
@@ -273,9 +302,11 @@ HRESULT PolyBase::get_AllowIndexing(VARIANT_BOOL* allow) {
   return S_OK;
 }
 
-// The segment index comes with the spatial index manager; until then there is never one.
 HRESULT PolyBase::Invalidate() {
-  m_spatialIndex = nullptr;
+  if (SpatialIndexMgr* index = m_spatialIndex) {
+    m_spatialIndex = nullptr;
+    index->Release();
+  }
   return S_OK;
 }
 

@@ -31,6 +31,7 @@
 
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/polycurves/PolycurveRepresentation.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "vexa/clsid.h"
@@ -43,8 +44,6 @@
 #include "vexa/xml.h"
 
 namespace KOVA {
-
-class SpatialIndexMgr;
 
 class PolyBase : public Unknown,
                  public IGeometry5,
@@ -74,7 +73,8 @@ class PolyBase : public Unknown,
                  public ProximityOperator3DPending<PolyBase>,
                  public RelationalOperator3DPending<PolyBase>,
                  public XMLVersionSupport90,
-                 public IVRXShape {
+                 public IVRXShape,
+                 public SpatialIndexPolycurve {
  public:
   enum Mode : uint8_t { c_ShapeMode = 0, c_EditMode = 1 };
 
@@ -132,6 +132,15 @@ class PolyBase : public Unknown,
   HRESULT Move3D(double dx, double dy, double dz) override;
   HRESULT Snap() override;
   HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) override;
+  // What the spatial index reads of its source.
+  IGeometry* IndexGeometry() override { return static_cast<IGeometry5*>(this); }
+  ITriangulatedShape* IndexTriangulatedShape() override { return static_cast<ITriangulatedShape*>(this); }
+  LONG IndexPartCount() override { return PartCount(); }
+  LONG IndexSegmentCount() override;
+  HRESULT IndexEnumSegments(IEnumSegment** segments) override { return get_EnumSegments(segments); }
+  HRESULT IndexedEnumerator(LONG count, SegmentIndex* pairs, IEnumSegment** segments) override;
+  bool IndexStraightPoints(const WKSPoint** points, const int32_t** partStarts, LONG* partCount,
+                           LONG* pointCount) override;
   // ---- end PolyBase.cpp --------------------------------------------------------------------
 
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
@@ -370,6 +379,10 @@ class PolyBase : public Unknown,
                                      LONG* ids, LONG* indices);
   HRESULT get_IsOpen(VARIANT_BOOL* open);
   SpatialIndexMgr* get_SpatialIndexMgr() { return m_spatialIndex; }
+  // The index get_IndexedEnumSegments answers a query with: the one held, else a new one when
+  // force is set or indexing is allowed and there are enough segments; null when the plain
+  // enumerator serves (or the index cannot be made).
+  SpatialIndexMgr* IndexForQuery(bool force);
   bool FakeEnvelope();
   void InvalEnvelope();
   HRESULT UpdateEnvelope();

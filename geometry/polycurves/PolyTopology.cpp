@@ -1,6 +1,7 @@
 // The polycurve facade's simplicity answers and the topological operators it answers itself.
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/core/SpatialIndexMgr.h"
 
 namespace KOVA {
 
@@ -38,12 +39,18 @@ HRESULT PolyBase::Simplify() {
   return FAILED(hr) ? hr : m_rep->AsEdit()->Simplify();
 }
 
-// The cache belongs to the segment index, which only an indexable geometry builds.
+// The cache belongs to the segment index, which only an indexable geometry builds; the
+// handle is the index's shape record, 0 while none has been made.
 HRESULT PolyBase::get_TopologyCache(LONG_PTR* cache) {
   if (!cache) return E_POINTER;
   *cache = 0;
   if (!m_allowIndexing) return E_FAIL;
-  return PendingAnswer(this, IID_ITopologicalOperator);
+  return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
+    SpatialIndexMgr* index = IndexForQuery(true);
+    if (!index) return E_OUTOFMEMORY;
+    *cache = reinterpret_cast<LONG_PTR>(index->m_topologyCache);
+    return S_OK;
+  });
 }
 
 // Only polygons are cut into pieces.

@@ -259,13 +259,15 @@ TEST(PolyFacadeShape, IndexGates) {
   LONG_PTR cache = 5;
   EXPECT_EQ(line->get_TopologyCache(&cache), E_FAIL);
   EXPECT_EQ(cache, 0);
-  // Indexing allowed over enough segments needs the segment index.
+  // Indexing allowed over enough segments builds the segment index, which serves no null query.
   line->put_AllowIndexing(VARIANT_TRUE);
   IEnumSegment* segments = reinterpret_cast<IEnumSegment*>(1);
-  EXPECT_EQ(line->get_IndexedEnumSegments(nullptr, &segments), E_NOTIMPL);
+  EXPECT_EQ(line->get_IndexedEnumSegments(nullptr, &segments), VX_E_WRONG_TYPE);
   EXPECT_EQ(segments, nullptr);
-  EXPECT_EQ(line->get_IndexedEnumSegments(nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(line->get_TopologyCache(&cache), E_NOTIMPL);
+  EXPECT_EQ(line->get_IndexedEnumSegments(nullptr, nullptr), S_OK);
+  cache = 5;
+  EXPECT_EQ(line->get_TopologyCache(&cache), S_OK);
+  EXPECT_EQ(cache, 0);  // no shape record made yet
   EXPECT_EQ(line->get_TopologyCache(nullptr), E_POINTER);
 }
 
@@ -284,7 +286,7 @@ TEST(PolyFacadeShape, SmallOrUnindexedGeometriesGetThePlainEnumerator) {
       if (plain) plain->Release();
       if (indexed) indexed->Release();
       if (allow && n == 51) {
-        EXPECT_EQ(got, E_NOTIMPL);  // 50 segments: the index
+        EXPECT_EQ(got, VX_E_WRONG_TYPE);  // 50 segments: the index, which no null query reaches
       } else {
         EXPECT_EQ(got, expected) << n << " " << allow;
         EXPECT_EQ(indexed != nullptr, plain != nullptr);

@@ -1,0 +1,478 @@
+// The spatial index over a polyline or polygon: point-in-polygon strips, boundary strips and
+// the finer bands the containment kernels walk.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "geometry/core/SpatialIndexMgr.h"
+#include "geometry/core/ToleranceScope.h"
+#include "kernel/Vector.h"
+#include "obcore/wks.h"
+#include "vexa/envelope.h"
+#include "vexa/results.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr LONG c_firstRoom = 640;
+constexpr LONG c_pairsKeptWithDuplicates = 50;
+
+// A segment's envelope, NaN when it answers none.
+WKSEnvelope SegmentEnvelope(ISegment* s) {
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  if (FAILED(s->QueryWKSEnvelope(&e))) e = WKS::EmptyEnvelope();
+  return e;
+}
+
+// Walks every segment of the source: visit(segment, part, index, last in part).
+template <class Visit>
+void ForEachSourceSegment(SpatialIndexPolycurve* source, Visit&& visit) {
+  IEnumSegment* e = nullptr;
+  if (FAILED(source->IndexEnumSegments(&e)) || !e) return;
+  ISegment* s = nullptr;
+  LONG part = 0, index = 0;
+  while (e->Next(&s, &part, &index) == S_OK && s) {
+    VARIANT_BOOL last = VARIANT_FALSE;
+    e->IsLastInPart(&last);
+    visit(s, part, index, last != VARIANT_FALSE);
+    s->Release();
+    s = nullptr;
+  }
+  e->Release();
+}
+
+// The crossing rule of a straight segment from a to b, as the line's HorizontalIntersectionCount
+// states it: a point within the tolerance of an end (norm metric 0), or of the carrier of a
+// segment that crosses the horizontal line through p (the line counted below p), or on a
+// segment lying on that line, is on the boundary; otherwise a crossing to the right of p
+// counts once.
+inline void LineCrossing(double ax, double ay, double bx, double by, const WKSPoint& p, double t, LONG& count,
+                         bool& boundary) {
+  ax -= p.X, ay -= p.Y, bx -= p.X, by -= p.Y;
+  if (std::fabs(bx) + std::fabs(by) <= t || std::fabs(ax) + std::fabs(ay) <= t) {
+    ++count;
+    boundary = true;
+    return;
+  }
+  double c;
+  if (ay > 0 && by <= 0)
+    c = ax * by - ay * bx;
+  else if (ay <= 0 && by > 0)
+    c = ay * bx - ax * by;
+  else {
+    if (ay == 0 && by == 0 && std::fmin(ax, bx) <= 0 && std::fmax(ax, bx) >= 0) boundary = true;
+    return;
+  }
+  const double e = !std::isnan(t) ? t * std::hypot(bx - ax, by - ay)
+                                   : Vector2D::c_Fudge * (std::fabs(ax * by) + std::fabs(ay * bx));
+  if (std::fabs(c) <= e) boundary = true;
+  if (c <= 0) ++count;
+}
+
+}  // namespace
+
+// ---- Strip numbers ----------------------------------------------------------------------------
+
+// The quotient is tested in double: one that does not fit 16 bits (or is NaN, from a flat
+// extent) would be undefined as an integer.
+int16_t SpatialIndexMgr::StripOf(double y) const {
+  const double q = std::trunc((y - m_extent.YMin) / m_stripHeight);
+  if (!(q >= -32768.0 && q <= 32767.0)) return -32768;
+  return static_cast<int16_t>(q);
+}
+
+// NaN largest X compares equal to everything.
+int SpatialIndexMgr::s_PiPStripElementCompare(const PiPStripElement* a, const PiPStripElement* b) {
+  if (a->strip != b->strip) return a->strip < b->strip ? -1 : 1;
+  if (a->xMax < b->xMax) return -1;
+  if (a->xMax > b->xMax) return 1;
+  return 0;
+}
+
+int SpatialIndexMgr::s_SegmentIndexCompare(const SegmentIndex* a, const SegmentIndex* b) {
+  if (a->part != b->part) return a->part < b->part ? -1 : 1;
+  if (a->segment != b->segment) return a->segment < b->segment ? -1 : 1;
+  return 0;
+}
+
+void SpatialIndexMgr::RemoveDuplicateSegmentIndexes(LONG* count, SegmentIndex* pairs) {
+  if (!count || *count <= 1 || !pairs) return;
+  std::qsort(pairs, static_cast<size_t>(*count), sizeof(SegmentIndex), [](const void* a, const void* b) {
+    return s_SegmentIndexCompare(static_cast<const SegmentIndex*>(a), static_cast<const SegmentIndex*>(b));
+  });
+  LONG kept = 1;
+  for (LONG i = 1; i < *count; ++i)
+    if (s_SegmentIndexCompare(&pairs[i], &pairs[kept - 1]) != 0) pairs[kept++] = pairs[i];
+  *count = kept;
+}
+
+// ---- Results ----------------------------------------------------------------------------------
+
+HRESULT SpatialIndexMgr::AppendResult(SegmentIndex** pairs, LONG* count, LONG* room, int32_t part, int32_t segment) {
+  if (*count == *room) {
+    const LONG grown = *room == 0 ? c_firstRoom : (*room > 0x3FFFFFFF / 2 ? -1 : *room * 2);
+    if (grown < 0) return E_OUTOFMEMORY;
+    void* more = std::realloc(*pairs, sizeof(SegmentIndex) * static_cast<size_t>(grown));
+    if (!more) return E_OUTOFMEMORY;
+    *pairs = static_cast<SegmentIndex*>(more);
+    *room = grown;
+  }
+  (*pairs)[(*count)++] = SegmentIndex{part, segment};
+  return S_OK;
+}
+
+HRESULT SpatialIndexMgr::HandOut(SegmentIndex* pairs, LONG count, IEnumSegment** segments) {
+  if (!m_polycurve) {
+    std::free(pairs);
+    return E_UNEXPECTED;
+  }
+  return m_polycurve->IndexedEnumerator(count, pairs, segments);
+}
+
+// ---- Queries by geometry type ------------------------------------------------------------------
+
+HRESULT SpatialIndexMgr::Query(IGeometry* query, IEnumSegment** segments) {
+  if (!segments) return E_POINTER;
+  *segments = nullptr;
+  kovaGeometryType type = kovaGeometryNull;
+  if (!query || FAILED(query->get_GeometryType(&type))) return VX_E_WRONG_TYPE;
+  switch (type) {
+    case kovaGeometryPoint:
+      return QueryPiP(query, segments);
+    case kovaGeometryLine:
+      return QueryPiPRange(query, segments);
+    case kovaGeometryEnvelope:
+      return QueryBoundary(query, segments);
+    default:
+      return VX_E_WRONG_TYPE;
+  }
+}
+
+// ---- Point-in-polygon strips -------------------------------------------------------------------
+
+// The list holds each element once per strip in (strip, largest X) order; among equal elements
+// the later one comes first, as an insertion before its equals leaves them. A NaN largest X
+// (a segment without an envelope) equals every element, so it leads its strip.
+void SpatialIndexMgr::BuildPiPIndex() {
+  if (m_kindAndFlags & c_PiPBuilt) return;
+  m_kindAndFlags |= c_PiPBuilt;
+  m_stripElements.clear();
+  if (!m_polycurve) return;
+  m_stripElements.reserve(2 * static_cast<size_t>(std::max<LONG>(m_segmentCount, 0)));
+  ForEachSourceSegment(m_polycurve, [&](ISegment* s, LONG part, LONG index, bool) {
+    const WKSEnvelope e = SegmentEnvelope(s);
+    int16_t s0 = StripOf(e.YMin), s1 = StripOf(e.YMax);
+    if (s0 == -32768 || s1 == -32768) s0 = s1 = -32768;  // outside what strips can number
+    for (int strip = s0; strip <= s1; ++strip)
+      m_stripElements.push_back(PiPStripElement{static_cast<int16_t>(strip), part, index, e.XMax});
+  });
+  std::vector<uint32_t> order(m_stripElements.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const PiPStripElement& x = m_stripElements[a];
+    const PiPStripElement& y = m_stripElements[b];
+    if (x.strip != y.strip) return x.strip < y.strip;
+    const bool xn = std::isnan(x.xMax), yn = std::isnan(y.xMax);
+    if (xn != yn) return xn;
+    if (!xn && x.xMax != y.xMax) return x.xMax < y.xMax;
+    return a > b;
+  });
+  std::vector<PiPStripElement> sorted;
+  sorted.reserve(order.size());
+  for (uint32_t i : order) sorted.push_back(m_stripElements[i]);
+  m_stripElements.swap(sorted);
+}
+
+HRESULT SpatialIndexMgr::QueryPiP(IGeometry* point, IEnumSegment** segments) {
+  if (!segments) return E_POINTER;
+  *segments = nullptr;
+  IPoint* p = nullptr;
+  if (!point || FAILED(point->QueryInterface(IID_IPoint, reinterpret_cast<void**>(&p))) || !p) return VX_E_WRONG_TYPE;
+  double x = c_WKSNaN, y = c_WKSNaN;
+  p->QueryCoords(&x, &y);
+  p->Release();
+  BuildPiPIndex();
+  const int16_t s = StripOf(y);
+  auto it = std::lower_bound(m_stripElements.begin(), m_stripElements.end(), s,
+                             [](const PiPStripElement& e, int16_t strip) { return e.strip < strip; });
+  const auto end = m_stripElements.end();
+  SegmentIndex* pairs = nullptr;
+  LONG count = 0, room = 0;
+  HRESULT hr = S_OK;
+  for (; it != end && it->strip == s && std::isnan(it->xMax) && SUCCEEDED(hr); ++it)
+    hr = AppendResult(&pairs, &count, &room, it->part, it->segment);
+  it = std::lower_bound(it, end, x, [s](const PiPStripElement& e, double v) { return e.strip == s && e.xMax < v; });
+  for (; it != end && it->strip == s && SUCCEEDED(hr); ++it) hr = AppendResult(&pairs, &count, &room, it->part, it->segment);
+  if (FAILED(hr)) {
+    std::free(pairs);
+    return hr;
+  }
+  return HandOut(pairs, count, segments);
+}
+
+HRESULT SpatialIndexMgr::QueryPiPRange(IGeometry* line, IEnumSegment** segments) {
+  if (!segments) return E_POINTER;
+  *segments = nullptr;
+  ISegment* s = nullptr;
+  if (!line || FAILED(line->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&s))) || !s) return VX_E_WRONG_TYPE;
+  const WKSEnvelope box = SegmentEnvelope(s);
+  s->Release();
+  BuildPiPIndex();
+  const int16_t s0 = StripOf(box.YMin), s1 = StripOf(box.YMax);
+  const double x0 = box.XMin;
+  auto it = std::lower_bound(m_stripElements.begin(), m_stripElements.end(), s0,
+                             [](const PiPStripElement& e, int16_t strip) { return e.strip < strip; });
+  SegmentIndex* pairs = nullptr;
+  LONG count = 0, room = 0;
+  HRESULT hr = S_OK;
+  for (; it != m_stripElements.end() && it->strip <= s1 && SUCCEEDED(hr); ++it)
+    if (it->xMax >= x0) hr = AppendResult(&pairs, &count, &room, it->part, it->segment);
+  if (FAILED(hr)) {
+    std::free(pairs);
+    return hr;
+  }
+  if (count > c_pairsKeptWithDuplicates) RemoveDuplicateSegmentIndexes(&count, pairs);
+  return HandOut(pairs, count, segments);
+}
+
+// ---- Boundary strips ----------------------------------------------------------------------------
+
+void SpatialIndexMgr::BuildBoundaryIndex() {
+  if (m_kindAndFlags & c_BoundaryBuilt) return;
+  m_kindAndFlags |= c_BoundaryBuilt;
+  m_boundaryStrips.clear();
+  m_boundaryStripCount = 0;
+  if (!m_polycurve) return;
+  ToleranceScope scope(m_polycurve->IndexGeometry(), false, 0, false);
+  const double tolerance = Vector2D::RawTolerance();
+  const LONG segments = std::max<LONG>(m_segmentCount, 0);
+  LONG perStrip = 25, estimate = segments / 25 + 1;
+  if (segments > 625) {
+    estimate = static_cast<LONG>(std::sqrt(static_cast<double>(segments)));
+    perStrip = segments / (estimate - 1);
+  }
+  m_boundaryStrips.reserve(static_cast<size_t>(std::max<LONG>(m_partCount, 0)) + 2 * static_cast<size_t>(estimate));
+  BoundaryStripElement open{WKS::EmptyEnvelope(), -1, -1, -1};
+  LONG held = 0;
+  ForEachSourceSegment(m_polycurve, [&](ISegment* s, LONG part, LONG index, bool last) {
+    if (held == 0) {
+      open = BoundaryStripElement{WKS::EmptyEnvelope(), part, index, index};
+    }
+    open.envelope = WKS::Union(open.envelope, SegmentEnvelope(s));
+    ++held;
+    if (held >= perStrip || last) {
+      if (!std::isnan(tolerance)) WKS::Expand(open.envelope, tolerance, tolerance);
+      open.lastSegment = index;
+      m_boundaryStrips.push_back(open);
+      held = 0;
+    }
+  });
+  m_boundaryStripCount = static_cast<LONG>(m_boundaryStrips.size());
+}
+
+LONG SpatialIndexMgr::BoundaryStripCount() {
+  BuildBoundaryIndex();
+  return m_boundaryStripCount;
+}
+
+HRESULT SpatialIndexMgr::get_BoundaryStripElement(LONG strip, BoundaryStripElement& element) {
+  if (strip < 0 || strip >= m_boundaryStripCount) return E_INVALIDARG;
+  element = m_boundaryStrips[static_cast<size_t>(strip)];
+  return S_OK;
+}
+
+HRESULT SpatialIndexMgr::QueryBoundary(LONG strip, IEnumSegment** segments) {
+  if (!segments) return E_POINTER;
+  *segments = nullptr;
+  if (strip < 0 || strip >= m_boundaryStripCount) return E_INVALIDARG;
+  const BoundaryStripElement& b = m_boundaryStrips[static_cast<size_t>(strip)];
+  SegmentIndex* pairs = nullptr;
+  LONG count = 0, room = 0;
+  for (int32_t i = b.firstSegment; i <= b.lastSegment; ++i) {
+    HRESULT hr = AppendResult(&pairs, &count, &room, b.part, i);
+    if (FAILED(hr)) {
+      std::free(pairs);
+      return hr;
+    }
+  }
+  return HandOut(pairs, count, segments);
+}
+
+HRESULT SpatialIndexMgr::QueryBoundary(IGeometry* envelope, IEnumSegment** segments) {
+  if (!segments) return E_POINTER;
+  *segments = nullptr;
+  IEnvelope* e = nullptr;
+  if (!envelope || FAILED(envelope->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(&e))) || !e)
+    return VX_E_WRONG_TYPE;
+  WKSEnvelope box = WKS::EmptyEnvelope();
+  e->QueryWKSCoords(&box);
+  e->Release();
+  BuildBoundaryIndex();
+  SegmentIndex* pairs = nullptr;
+  LONG count = 0, room = 0;
+  for (const BoundaryStripElement& b : m_boundaryStrips) {
+    if (!WKS::Intersects(b.envelope, box)) continue;
+    for (int32_t i = b.firstSegment; i <= b.lastSegment; ++i) {
+      HRESULT hr = AppendResult(&pairs, &count, &room, b.part, i);
+      if (FAILED(hr)) {
+        std::free(pairs);
+        return hr;
+      }
+    }
+  }
+  return HandOut(pairs, count, segments);
+}
+
+// ---- The kernels' bands ------------------------------------------------------------------------
+
+// Bands below or above the extent fold into the outermost ones: the mapping stays monotone, so
+// a Y range and a point map alike. NaN maps to no band.
+int32_t SpatialIndexMgr::FineStripOf(double y) const {
+  if (std::isnan(y)) return -1;
+  if (m_fineStripCount <= 1) return 0;
+  const double q = std::floor((y - m_fineYMin) / m_fineHeight);
+  if (!(q >= 0)) return 0;
+  if (!(q < m_fineStripCount)) return m_fineStripCount - 1;
+  return static_cast<int32_t>(q);
+}
+
+// About as many bands as segments, fewer when long segments would be listed in too many of
+// them; a segment reaches every band its Y range grown by the build's tolerance reaches.
+void SpatialIndexMgr::BuildFineIndex() {
+  if (m_fineBuilt) return;
+  m_fineBuilt = true;
+  m_fineStarts.clear();
+  m_fineEntries.clear();
+  m_fineStripCount = 0;
+  if (!m_polycurve) return;
+  const double tolerance = Vector2D::RawTolerance();
+  m_fineMargin = std::isnan(tolerance) ? 0.0 : tolerance;
+
+  std::vector<FineEntry> items;
+  items.reserve(static_cast<size_t>(std::max<LONG>(m_segmentCount, 0)));
+  const WKSPoint* points = nullptr;
+  const int32_t* starts = nullptr;
+  LONG partCount = 0, pointCount = 0;
+  if (m_polycurve->IndexStraightPoints(&points, &starts, &partCount, &pointCount)) {
+    auto load = [points](LONG i) {
+      WKSPoint p;
+      std::memcpy(&p, reinterpret_cast<const BYTE*>(points) + sizeof(WKSPoint) * static_cast<size_t>(i), sizeof p);
+      return p;
+    };
+    for (LONG part = 0; part < partCount; ++part) {
+      const LONG from = starts[part];
+      LONG to = part + 1 < partCount ? starts[part + 1] : pointCount;
+      if (to > pointCount) to = pointCount;
+      if (from < 0 || to - from < 2) continue;
+      WKSPoint a = load(from);
+      for (LONG i = from + 1; i < to; ++i) {
+        const WKSPoint b = load(i);
+        items.push_back(FineEntry{a.X, a.Y, b.X, b.Y, static_cast<int32_t>(part), static_cast<int32_t>(i - from - 1), -1});
+        a = b;
+      }
+    }
+  } else {
+    ForEachSourceSegment(m_polycurve, [&](ISegment* s, LONG part, LONG index, bool) {
+      kovaGeometryType type = kovaGeometryNull;
+      s->get_GeometryType(&type);
+      if (type == kovaGeometryLine) {
+        WKSPoint a{c_WKSNaN, c_WKSNaN}, b{c_WKSNaN, c_WKSNaN};
+        s->QueryWKSFromPoint(&a);
+        s->QueryWKSToPoint(&b);
+        items.push_back(FineEntry{a.X, a.Y, b.X, b.Y, part, index, -1});
+        return;
+      }
+      // A delivered segment may be recycled by the next step: the band keeps its own copy.
+      IClone* clone = nullptr;
+      IClone* copy = nullptr;
+      ISegment* kept = nullptr;
+      if (SUCCEEDED(s->QueryInterface(IID_IClone, reinterpret_cast<void**>(&clone))) && clone) {
+        if (SUCCEEDED(clone->Clone(&copy)) && copy) {
+          copy->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&kept));
+          copy->Release();
+        }
+        clone->Release();
+      }
+      if (!kept) return;
+      m_fineCurves.items.push_back(kept);
+      const WKSEnvelope e = SegmentEnvelope(kept);
+      items.push_back(FineEntry{e.XMin, e.YMin, e.XMax, e.YMax, part, index,
+                                static_cast<int32_t>(m_fineCurves.items.size() - 1)});
+    });
+  }
+
+  WKSEnvelope extent = m_extent;
+  const double height = WKS::IsEmpty(extent) ? 0.0 : extent.YMax - extent.YMin;
+  double spans = 0;  // the summed heights of the grown Y ranges
+  for (const FineEntry& f : items) spans += std::fabs(f.y1 - f.y0) + 2 * m_fineMargin;
+  const double n = static_cast<double>(items.size());
+  double bands = std::min(std::max(n, 60.0), 4194304.0);
+  if (height > 0 && spans > 0) bands = std::min(bands, 4.0 * n * height / spans);
+  if (!(height > 0) || !(bands >= 1)) bands = 1;
+  m_fineStripCount = static_cast<int32_t>(bands);
+  m_fineYMin = extent.YMin;
+  m_fineHeight = height / m_fineStripCount;
+
+  std::vector<uint32_t> counts(static_cast<size_t>(m_fineStripCount) + 1, 0);
+  auto range = [&](const FineEntry& f, int32_t& b0, int32_t& b1) {
+    b0 = FineStripOf(std::fmin(f.y0, f.y1) - m_fineMargin);
+    b1 = FineStripOf(std::fmax(f.y0, f.y1) + m_fineMargin);
+  };
+  for (const FineEntry& f : items) {
+    int32_t b0, b1;
+    range(f, b0, b1);
+    if (b0 < 0 || b1 < 0) continue;  // NaN ends meet no half-line
+    for (int32_t b = b0; b <= b1; ++b) ++counts[static_cast<size_t>(b) + 1];
+  }
+  for (size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
+  m_fineStarts = counts;
+  m_fineEntries.resize(counts.back());
+  for (const FineEntry& f : items) {
+    int32_t b0, b1;
+    range(f, b0, b1);
+    if (b0 < 0 || b1 < 0) continue;
+    for (int32_t b = b0; b <= b1; ++b) m_fineEntries[counts[static_cast<size_t>(b)]++] = f;
+  }
+  for (int32_t b = 0; b < m_fineStripCount; ++b)
+    std::sort(m_fineEntries.begin() + m_fineStarts[static_cast<size_t>(b)],
+              m_fineEntries.begin() + m_fineStarts[static_cast<size_t>(b) + 1],
+              [](const FineEntry& a, const FineEntry& c) { return std::fmax(a.x0, a.x1) > std::fmax(c.x0, c.x1); });
+}
+
+bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& out) {
+  out = Crossings{};
+  BuildFineIndex();
+  const double t = Vector2D::RawTolerance();
+  if (t > m_fineMargin) return false;
+  const int32_t band = FineStripOf(p.Y);
+  if (band < 0 || band >= m_fineStripCount) return true;
+  const double reach = std::isnan(t) ? p.X : p.X - t;
+  const FineEntry* f = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band)];
+  const FineEntry* end = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band) + 1];
+  for (; f != end && std::fmax(f->x0, f->x1) >= reach; ++f) {
+    if (ring >= 0 && f->part != ring) continue;
+    bool boundary = false;
+    if (f->curve < 0) {
+      LineCrossing(f->x0, f->y0, f->x1, f->y1, p, t, out.count, boundary);
+    } else {
+      WKSPoint q = p;
+      VARIANT_BOOL on = VARIANT_FALSE;
+      LONG crossings = 0;
+      m_fineCurves.items[static_cast<size_t>(f->curve)]->HorizontalIntersectionCount(&q, &on, &crossings);
+      boundary = on != VARIANT_FALSE;
+      out.count += crossings;
+    }
+    if (boundary) {
+      out.onBoundary = true;
+      out.part = f->part;
+      out.segment = f->segment;
+      return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,45 @@
+// Point-in-polygon and point-in-envelope tests: the kernels the relational operators call.
+// Every polygon test is the parity of the crossings of the horizontal half-line from the point
+// towards increasing X with the boundary's segments (each segment's own
+// HorizontalIntersectionCount decides, within the thread's XY tolerance); a point that a
+// segment finds on itself is on the boundary and ends the test. The forms differ in what a
+// boundary point answers, which segments they visit and whether they open a tolerance scope.
+//
+// Indexed polygons are walked through their spatial index (the thin bands of the index, else
+// the point's strip enumerator); others through all their segments. Failures of the
+// segments, enumerators and indexes are not HRESULTs here: an enumerator that fails ends the
+// walk, and an allocation that fails throws.
+#pragma once
+
+#include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+#include "vexa/wks.h"
+
+namespace KOVA {
+
+// The crossings along the enumerator's segments; 1 with *onBoundary non-zero as soon as a
+// segment finds the point on itself.
+LONG g_HorizontalIntersection(WKSPoint* point, IEnumSegment* segments, short* onBoundary);
+
+// The point lies in the polygon's interior (a boundary point does not). Own tolerance scope.
+bool g_ContainsPoPt(IGeometry* polygon, IGeometry* point);
+// The point lies in the interior of ring number ring (0-based part order); the other rings
+// are ignored. Own tolerance scope.
+bool g_ContainsPoPt(IGeometry* polygon, IGeometry* point, LONG ring);
+// The point is neither inside nor on the boundary. When false, *part and *segment (either may
+// be null) name the boundary segment the point lies on, or are both -1 (written only when both
+// are given) for an interior point. The caller's tolerance holds.
+bool g_DisjointPtPo(IGeometry* point, IGeometry* polygon, LONG* part, LONG* segment);
+// The point lies in the ring's interior; every segment of the ring is visited. Own scope.
+bool g_ContainsRiPt(IGeometry* ring, IGeometry* point);
+// The coordinates lie inside the polygon or on its boundary; walks the boundary strips. Own
+// scope.
+bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point);
+
+// The envelope contains the point's X and Y, no tolerance (border included).
+bool g_ContainsEnvPt(IGeometry* envelope, IGeometry* point);
+// The point lies outside the envelope grown by the XY tolerance (and in 3D the Z range grown
+// by the Z tolerance). Own tolerance scope on the pair.
+bool g_DisjointPtEnv(IGeometry* point, IGeometry* envelope, bool threeD);
+
+}  // namespace KOVA

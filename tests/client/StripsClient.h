@@ -1,0 +1,93 @@
+// What the strip-index and containment client tests share: polylines and polygons read from
+// shape buffers, points, lines and envelopes, and the pairs an enumerator delivers.
+#pragma once
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "support/PolyShapeBytes.h"
+
+class StripsClient : public VexaClient {
+ protected:
+  using Parts = std::vector<std::vector<WKSPoint>>;
+  using Pairs = std::vector<std::pair<LONG, LONG>>;
+
+  ComPtr<ISegmentCollection> Read(const Parts& parts, bool polygon, bool allowIndexing = true) {
+    polyshape::Form f;
+    f.type = polygon ? 5 : 3;
+    bool first = true;
+    for (const auto& part : parts) {
+      f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
+      for (const WKSPoint& p : part) {
+        f.xy.push_back(p.X);
+        f.xy.push_back(p.Y);
+        if (first) f.box[0] = f.box[2] = p.X, f.box[1] = f.box[3] = p.Y, first = false;
+        f.box[0] = std::min(f.box[0], p.X), f.box[1] = std::min(f.box[1], p.Y);
+        f.box[2] = std::max(f.box[2], p.X), f.box[3] = std::max(f.box[3], p.Y);
+      }
+    }
+    std::vector<unsigned char> bytes = polyshape::Build(f);
+    ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
+    LONG size = static_cast<LONG>(bytes.size());
+    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+    ComPtr<ISpatialIndex> index;
+    EXPECT_EQ(shape->QueryInterface(IID_ISpatialIndex, index.VoidAddress()), S_OK);
+    index->put_AllowIndexing(allowIndexing ? VARIANT_TRUE : VARIANT_FALSE);
+    ComPtr<ISegmentCollection> segments;
+    EXPECT_EQ(shape->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()), S_OK);
+    return segments;
+  }
+
+  ComPtr<IGeometry> Point(double x, double y) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    p->PutCoords(x, y);
+    ComPtr<IGeometry> g;
+    p->QueryInterface(IID_IGeometry, g.VoidAddress());
+    return g;
+  }
+
+  ComPtr<IGeometry> Line(WKSPoint a, WKSPoint b) {
+    ComPtr<ILine> line = New<ILine>(CLSID_Line);
+    ComPtr<IGeometry> from = Point(a.X, a.Y), to = Point(b.X, b.Y);
+    ComPtr<IPoint> pf, pt;
+    from->QueryInterface(IID_IPoint, pf.VoidAddress());
+    to->QueryInterface(IID_IPoint, pt.VoidAddress());
+    EXPECT_EQ(line->PutCoords(pf.Get(), pt.Get()), S_OK);
+    ComPtr<IGeometry> g;
+    line->QueryInterface(IID_IGeometry, g.VoidAddress());
+    return g;
+  }
+
+  ComPtr<IGeometry> Box(double x0, double y0, double x1, double y1) {
+    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    e->PutCoords(x0, y0, x1, y1);
+    ComPtr<IGeometry> g;
+    e->QueryInterface(IID_IGeometry, g.VoidAddress());
+    return g;
+  }
+
+  static Pairs Walk(IEnumSegment* e) {
+    Pairs out;
+    ISegment* s = nullptr;
+    LONG part = -9, segment = -9;
+    while (e->Next(&s, &part, &segment) == S_OK) {
+      out.emplace_back(part, segment);
+      if (s) s->Release();
+      s = nullptr;
+    }
+    return out;
+  }
+
+  static Pairs Query(ISegmentCollection* segments, IGeometry* query) {
+    ComPtr<IEnumSegment> e;
+    EXPECT_EQ(segments->get_IndexedEnumSegments(query, e.Address()), S_OK);
+    return e ? Walk(e.Get()) : Pairs{};
+  }
+
+  // Clockwise square: sides left, top, right, bottom.
+  static std::vector<WKSPoint> Square(double x, double y, double d) {
+    return {{x, y}, {x, y + d}, {x + d, y + d}, {x + d, y}, {x, y}};
+  }
+};

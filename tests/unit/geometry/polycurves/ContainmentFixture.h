@@ -1,0 +1,146 @@
+// Geometries for the containment and spatial-index tests, made through the class factories of
+// the linked archives and filled through their public interfaces.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "framework/ThreadGlobals.h"
+#include "framework/Unknown.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Point.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+#include "geometry/segments/Line.h"
+#include "support/PolyShapeBytes.h"
+#include "support/ServeClass.h"
+#include "vexa/clsid.h"
+
+namespace containment_test {
+
+template <class T, class I>
+ComPtr<I> Make() {
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(vxtest::ServeClass<T>(IID_IClassFactory, factory.VoidAddress()), S_OK);
+  ComPtr<I> object;
+  EXPECT_EQ(factory->CreateInstance(nullptr, VX_IID_OF(I), object.VoidAddress()), S_OK);
+  return object;
+}
+
+using Rings = std::vector<std::vector<WKSPoint>>;
+
+// A polygon (or polyline) of the given parts, read from a shape buffer in shape mode.
+inline ComPtr<IGeometry> NewPoly(const Rings& parts, bool polygon = true, bool allowIndexing = true) {
+  polyshape::Form f;
+  f.type = polygon ? 5 : 3;
+  bool first = true;
+  for (const auto& part : parts) {
+    f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
+    for (const WKSPoint& p : part) {
+      f.xy.push_back(p.X);
+      f.xy.push_back(p.Y);
+      if (first) {
+        f.box[0] = f.box[2] = p.X;
+        f.box[1] = f.box[3] = p.Y;
+        first = false;
+      }
+      f.box[0] = std::min(f.box[0], p.X), f.box[1] = std::min(f.box[1], p.Y);
+      f.box[2] = std::max(f.box[2], p.X), f.box[3] = std::max(f.box[3], p.Y);
+    }
+  }
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  ComPtr<IKOVAShape2> shape = polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
+  LONG size = static_cast<LONG>(bytes.size());
+  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  ComPtr<ISpatialIndex> index;
+  EXPECT_EQ(shape->QueryInterface(IID_ISpatialIndex, index.VoidAddress()), S_OK);
+  index->put_AllowIndexing(allowIndexing ? VARIANT_TRUE : VARIANT_FALSE);
+  ComPtr<IGeometry> g;
+  EXPECT_EQ(shape->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
+  return g;
+}
+
+inline ComPtr<IGeometry> NewPoint(double x, double y) {
+  ComPtr<IPoint> p = Make<KOVA::Point, IPoint>();
+  p->PutCoords(x, y);
+  ComPtr<IGeometry> g;
+  p->QueryInterface(IID_IGeometry, g.VoidAddress());
+  return g;
+}
+
+inline ComPtr<IGeometry> NewEmptyPoint() {
+  ComPtr<IGeometry> g = Make<KOVA::Point, IGeometry>();
+  return g;
+}
+
+inline ComPtr<IGeometry> NewLine(WKSPoint a, WKSPoint b) {
+  ComPtr<ILine> line = Make<KOVA::Line, ILine>();
+  ComPtr<IGeometry> from = NewPoint(a.X, a.Y), to = NewPoint(b.X, b.Y);
+  ComPtr<IPoint> pf, pt;
+  from->QueryInterface(IID_IPoint, pf.VoidAddress());
+  to->QueryInterface(IID_IPoint, pt.VoidAddress());
+  EXPECT_EQ(line->PutCoords(pf.Get(), pt.Get()), S_OK);
+  ComPtr<IGeometry> g;
+  line->QueryInterface(IID_IGeometry, g.VoidAddress());
+  return g;
+}
+
+inline ComPtr<IGeometry> NewEnvelope(double x0, double y0, double x1, double y1) {
+  ComPtr<IEnvelope> e = Make<KOVA::Envelope, IEnvelope>();
+  e->PutCoords(x0, y0, x1, y1);
+  ComPtr<IGeometry> g;
+  e->QueryInterface(IID_IGeometry, g.VoidAddress());
+  return g;
+}
+
+// The facade behind a polygon or polyline made above.
+inline KOVA::PolyBase* Facade(IGeometry* g) { return dynamic_cast<KOVA::PolyBase*>(g); }
+
+// Puts an XY tolerance in force for the thread (NaN: none), as a caller's scope does.
+class XYTolerance {
+ public:
+  explicit XYTolerance(double t) {
+    ThreadGlobals* g = GetGlobals();
+    m_saved = g->xyTolerance;
+    m_savedSet = g->xyToleranceSet;
+    g->xyTolerance = t;
+    g->xyToleranceSet = t == t;
+  }
+  ~XYTolerance() {
+    ThreadGlobals* g = GetGlobals();
+    g->xyTolerance = m_saved;
+    g->xyToleranceSet = m_savedSet;
+  }
+  XYTolerance(const XYTolerance&) = delete;
+  XYTolerance& operator=(const XYTolerance&) = delete;
+
+ private:
+  double m_saved;
+  bool m_savedSet;
+};
+
+using Pairs = std::vector<std::pair<LONG, LONG>>;
+
+inline Pairs Walk(IEnumSegment* e) {
+  Pairs out;
+  ISegment* s = nullptr;
+  LONG part = -9, segment = -9;
+  while (e->Next(&s, &part, &segment) == S_OK) {
+    out.emplace_back(part, segment);
+    if (s) s->Release();
+    s = nullptr;
+  }
+  return out;
+}
+
+// The clockwise square (x, y) to (x + d, y + d): sides left, top, right, bottom; the reverse
+// (counter-clockwise, a hole) when hole.
+inline std::vector<WKSPoint> Square(double x, double y, double d, bool hole = false) {
+  std::vector<WKSPoint> r = {{x, y}, {x, y + d}, {x + d, y + d}, {x + d, y}, {x, y}};
+  if (hole) r = {r[0], r[3], r[2], r[1], r[4]};
+  return r;
+}
+
+}  // namespace containment_test
