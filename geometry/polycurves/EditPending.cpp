@@ -76,22 +76,6 @@ HRESULT EditPolygon::get_OutermostComponentBag(IGeometryBag**) { return PendingA
 
 // ==== end EditComponents.cpp ====
 
-// ==== EditNetwork.cpp ====
-
-HRESULT EditPolyline::Reshape(IPath*, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolyline); }
-HRESULT EditPolyline::SimplifyNetwork() { return PendingAnswer(this, IID_IPolyline); }
-HRESULT EditPolyline::TouchCut(IPolyline*, IGeometry**, IGeometry**) { return PendingAnswer(this, IID_IPolyline2); }
-HRESULT EditPolyline::SimplifyEx(VARIANT_BOOL) { return PendingAnswer(this, IID_IPolyline3); }
-HRESULT EditPolyline::ReshapeEx(IPath*, VARIANT_BOOL, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolyline4); }
-
-// ==== end EditNetwork.cpp ====
-
-// ==== EditPointsAndDistances.cpp ====
-
-HRESULT EditPolyline::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double*, IEnumPointAndDistance**) { return PendingAnswer(this, IID_IPolyline5); }
-
-// ==== end EditPointsAndDistances.cpp ====
-
 // ==== EditExtend.cpp ====
 
 HRESULT EditPolyline::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) { return PendingAnswer(this, IID_IConstructCurve); }

@@ -55,6 +55,43 @@ class EditPolyline : public EditPolyBase, public IPolyline5, public ICurve3 {
   HRESULT TouchCut(IPolyline* cutter, IGeometry** left, IGeometry** right) override;
   HRESULT SimplifyEx(VARIANT_BOOL planar) override;
   HRESULT ReshapeEx(IPath* reshapePath, VARIANT_BOOL interpolate, VARIANT_BOOL* reshaped) override;
+  // The simplicity answers, the cut and the boundary of a polyline (the base's stay pending).
+  HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
+  HRESULT Simplify() override;
+  HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT get_Boundary(IGeometry** boundary) override;
+  // One part end of a boundary: X, Y and the values of the attributes the polyline is aware of.
+  struct BoundaryEnd {
+    WKSPoint xy;
+    double z, m;
+    LONG id;
+  };
+  // The boundary multipoint of the ends (two per part, in part order) in sr: every distinct end
+  // once, sorted by X, then Y; the first of equal ends stays. Both representations build it
+  // here, so they answer alike. Throws std::bad_alloc.
+  static HRESULT BoundaryOfEnds(LONG count, BoundaryEnd* ends, uint8_t awareness, ISpatialReference* sr,
+                                IGeometry** boundary);
+
+ private:
+  // Known simple or empty: an empty polyline drops its empty parts; true when nothing is left
+  // to do.
+  bool SimplifyShortcut();
+  // The snap before the network is walked; a refused snap is tried again on a private copy of
+  // the spatial reference whose false origin is the envelope's lower left corner.
+  void SnapForNetwork();
+  void RemoveDegenerateParts();
+  void BustParts();
+  void MergeValenceTwoParts();
+  // Known simple and nothing else cached.
+  void SetNetworkSimplified();
+  // The checks of both cuts, then the segment graph's answer.
+  HRESULT BasicCut(bool touchCut, IPolycurve* cutter, IGeometry** left, IGeometry** right);
+  // The union of this polyline's envelope and other's (the graph's extent); its failure when
+  // the two cannot be united.
+  HRESULT UnitedExtent(IGeometry* other);
+
+ public:
   // ---- end EditNetwork.cpp ----
 
   // ---- EditPointsAndDistances.cpp: points near a query point and their distances along ----
