@@ -166,10 +166,11 @@ void SpatialIndexMgr::BuildGridIndex() {
     m_visited.assign(static_cast<size_t>(n), 0);
     m_epoch = 0;
   }
-  if (kind == c_SegmentRecords) m_itemBoxes.resize(static_cast<size_t>(n));
+  std::vector<WKSEnvelope> boxes;
+  if (kind == c_SegmentRecords) boxes.resize(static_cast<size_t>(n));
   for (LONG item = 0; item < n; ++item) {
     const WKSEnvelope box = GridItemBox(item);
-    if (kind == c_SegmentRecords) m_itemBoxes[static_cast<size_t>(item)] = box;
+    if (kind == c_SegmentRecords) boxes[static_cast<size_t>(item)] = box;
     const CellRange r = CellsOf(box, true);
     for (int32_t column = r.column0; column <= r.column1; ++column) {
       for (int32_t row = r.row0; row <= r.row1; ++row) {
@@ -179,6 +180,23 @@ void SpatialIndexMgr::BuildGridIndex() {
       }
     }
   }
+  // The records are laid out again cell by cell, each cell's list in its own order, so that a
+  // query reads them in sequence; the record boxes follow the same order.
+  std::vector<std::pair<int32_t, int32_t>> laid;
+  laid.reserve(m_cellRecords.size());
+  if (kind == c_SegmentRecords) m_recordBoxes.reserve(m_cellRecords.size());
+  for (int32_t& head : m_cellHeads) {
+    int32_t at = head;
+    if (at < 0) continue;
+    head = static_cast<int32_t>(laid.size());
+    for (; at >= 0; at = m_cellRecords[static_cast<size_t>(at)].second) {
+      const int32_t item = m_cellRecords[static_cast<size_t>(at)].first;
+      const bool last = m_cellRecords[static_cast<size_t>(at)].second < 0;
+      laid.emplace_back(item, last ? -1 : static_cast<int32_t>(laid.size() + 1));
+      if (kind == c_SegmentRecords) m_recordBoxes.push_back(boxes[static_cast<size_t>(item)]);
+    }
+  }
+  m_cellRecords.swap(laid);
 }
 
 void SpatialIndexMgr::NextEpoch() {
@@ -191,20 +209,13 @@ void SpatialIndexMgr::NextEpoch() {
 // The marked set is sorted: ascending order costs the candidates, not a pass over every item.
 void SpatialIndexMgr::MarkCells(const CellRange& r) {
   m_marked.clear();
-  for (int32_t column = r.column0; column <= r.column1; ++column) {
-    for (int32_t row = r.row0; row <= r.row1; ++row) {
-      int32_t at = m_cellHeads[static_cast<size_t>(column) * c_GridCells + static_cast<size_t>(row)];
-      while (at >= 0) {
-        const auto& record = m_cellRecords[static_cast<size_t>(at)];
-        uint32_t& stamp = m_visited[static_cast<size_t>(record.first)];
-        if (stamp != m_epoch) {
-          stamp = m_epoch;
-          m_marked.push_back(record.first);
-        }
-        at = record.second;
-      }
+  ForEachListed(r, [this](int32_t item) {
+    uint32_t& stamp = m_visited[static_cast<size_t>(item)];
+    if (stamp != m_epoch) {
+      stamp = m_epoch;
+      m_marked.push_back(item);
     }
-  }
+  });
   std::sort(m_marked.begin(), m_marked.end());
 }
 
@@ -249,28 +260,13 @@ HRESULT SpatialIndexMgr::Query(IGeometry* query, IEnumVertex** points) {
   try {
     BuildGridIndex();
     const CellRange r = CellsOf(EnvelopeOfQuery(query), false);
-    size_t capacity = 256, count = 0;
-    LONG* items = static_cast<LONG*>(std::malloc(capacity * sizeof(LONG)));
+    // Counted first, so that the array is allocated once at its size.
+    size_t count = 0;
+    ForEachListed(r, [&count](int32_t) { ++count; });
+    LONG* items = static_cast<LONG*>(std::malloc(std::max<size_t>(1, count) * sizeof(LONG)));
     if (!items) return E_OUTOFMEMORY;
-    for (int32_t column = r.column0; column <= r.column1; ++column) {
-      for (int32_t row = r.row0; row <= r.row1; ++row) {
-        int32_t at = m_cellHeads[static_cast<size_t>(column) * c_GridCells + static_cast<size_t>(row)];
-        while (at >= 0) {
-          if (count == capacity) {
-            LONG* grown = static_cast<LONG*>(std::realloc(items, 2 * capacity * sizeof(LONG)));
-            if (!grown) {
-              std::free(items);
-              return E_OUTOFMEMORY;
-            }
-            items = grown;
-            capacity *= 2;
-          }
-          const auto& record = m_cellRecords[static_cast<size_t>(at)];
-          items[count++] = record.first;
-          at = record.second;
-        }
-      }
-    }
+    count = 0;
+    ForEachListed(r, [&](int32_t item) { items[count++] = item; });
     return IndexedEnumGeometry::Create(static_cast<IGeometryCollection*>(m_multipoint), static_cast<LONG>(count),
                                        items, IID_IEnumVertex, reinterpret_cast<void**>(points));
   } catch (const std::bad_alloc&) {
@@ -278,14 +274,31 @@ HRESULT SpatialIndexMgr::Query(IGeometry* query, IEnumVertex** points) {
   }
 }
 
-// The caller's array is appended to, not emptied: the graph's planarizer collects across boxes.
+// The caller's array is appended to, not emptied, so that a caller can collect across boxes.
+// Only items whose envelopes meet the box are marked, which gives the same items as marking
+// every listed one and filtering after, and sorts fewer.
 void SpatialIndexMgr::Query(const WKSEnvelope& box, std::vector<SegmentIndex2*>& out) {
   if (Kind() != c_SegmentRecords) return;
   BuildGridIndex();
   NextEpoch();
-  MarkCells(CellsOf(box, false));
-  for (int32_t item : m_marked)
-    if (WKS::Intersects(m_itemBoxes[static_cast<size_t>(item)], box)) out.push_back(&(*m_records)[static_cast<size_t>(item)]);
+  m_marked.clear();
+  const CellRange r = CellsOf(box, false);
+  for (int32_t column = r.column0; column <= r.column1; ++column) {
+    for (int32_t row = r.row0; row <= r.row1; ++row) {
+      for (int32_t at = m_cellHeads[static_cast<size_t>(column) * c_GridCells + static_cast<size_t>(row)]; at >= 0;
+           at = m_cellRecords[static_cast<size_t>(at)].second) {
+        if (!WKS::Intersects(m_recordBoxes[static_cast<size_t>(at)], box)) continue;
+        const int32_t item = m_cellRecords[static_cast<size_t>(at)].first;
+        uint32_t& stamp = m_visited[static_cast<size_t>(item)];
+        if (stamp != m_epoch) {
+          stamp = m_epoch;
+          m_marked.push_back(item);
+        }
+      }
+    }
+  }
+  std::sort(m_marked.begin(), m_marked.end());
+  for (int32_t item : m_marked) out.push_back(&(*m_records)[static_cast<size_t>(item)]);
 }
 
 }  // namespace KOVA

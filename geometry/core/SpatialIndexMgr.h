@@ -209,6 +209,18 @@ class SpatialIndexMgr {
   WKSEnvelope GridItemBox(LONG item) const;
   // Starts a query's visited set over n items: the epoch moves instead of the set being cleared.
   void NextEpoch();
+  // Every item listed in the cells of the range, cell by cell (columns outer, rows inner), each
+  // cell from its latest item to its earliest; an item in several cells comes once per cell.
+  template <class Visit>
+  void ForEachListed(const CellRange& r, Visit&& visit) const {
+    for (int32_t column = r.column0; column <= r.column1; ++column) {
+      for (int32_t row = r.row0; row <= r.row1; ++row) {
+        for (int32_t at = m_cellHeads[static_cast<size_t>(column) * c_GridCells + static_cast<size_t>(row)]; at >= 0;
+             at = m_cellRecords[static_cast<size_t>(at)].second)
+          visit(m_cellRecords[static_cast<size_t>(at)].first);
+      }
+    }
+  }
   // Marks every item listed in the cells of the range, each once, into m_marked, ascending.
   void MarkCells(const CellRange& range);
   // The envelope of a query geometry (empty when it has none).
@@ -282,9 +294,9 @@ class SpatialIndexMgr {
 
  private:
   // ---- SpatialIndexMgr.cpp: grid fields ----
-  // The segment envelopes of a record array, read once when the grid is built: the box query
-  // filters its candidates against them without a call per candidate.
-  std::vector<WKSEnvelope> m_itemBoxes;
+  // The segment envelopes of a record array, read once when the grid is built, one per cell
+  // record: the box query filters its candidates in the order it reads them, without a call.
+  std::vector<WKSEnvelope> m_recordBoxes;
   // The items a query marked, kept between queries so that a query allocates nothing.
   std::vector<int32_t> m_marked;
   // ---- end SpatialIndexMgr.cpp ----
