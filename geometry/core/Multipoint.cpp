@@ -11,6 +11,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/StreamFrame.h"
 #include "geometry/core/ToleranceScope.h"
@@ -59,7 +60,10 @@ Multipoint::Multipoint(LONG count, const WKSPoint* points)
 // Throws, as the collection's copy does, when a point cannot be copied.
 Multipoint::Multipoint(const Multipoint& other) : Unknown(nullptr), m_points(other.m_points) {}
 
-Multipoint::~Multipoint() { m_points.SetEmpty(); }
+Multipoint::~Multipoint() {
+  if (m_spatialIndex) m_spatialIndex->Release();
+  m_points.SetEmpty();
+}
 
 HRESULT Multipoint::AssignFrom(IPointCollection* source) {
   HRESULT hr = m_points.CopyFrom(source);
@@ -386,10 +390,18 @@ HRESULT Multipoint::get_EnumVertices(IEnumVertex** vertices) {
     return S_OK;
   });
 }
-HRESULT Multipoint::get_IndexedEnumVertices(IGeometry*, IEnumVertex** vertices) {
+// Candidates by the grid: every point of the cells the query's envelope covers. Small
+// multipoints, and those that may not be indexed, walk all their points.
+HRESULT Multipoint::get_IndexedEnumVertices(IGeometry* query, IEnumVertex** vertices) {
   if (!vertices) return E_POINTER;
   *vertices = nullptr;
-  return PendingAnswer(this, IID_IPointCollection3);
+  if (!(m_state & c_AllowIndexing)) return get_EnumVertices(vertices);
+  if (!m_spatialIndex && m_points.Count() < SpatialIndexMgr::s_cMinPointsForIndexing) return get_EnumVertices(vertices);
+  if (!query) return E_POINTER;
+  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
+    if (!m_spatialIndex) m_spatialIndex = new SpatialIndexMgr(*this);
+    return m_spatialIndex->Query(query, vertices);
+  });
 }
 
 // ---- IGeometryCollection -----------------------------------------------------------------
@@ -513,21 +525,27 @@ HRESULT Multipoint::put_IsKnownSimple(VARIANT_BOOL knownSimple) {
 
 // ---- ISpatialIndex, IMSnap ---------------------------------------------------------------
 
+// The flag is the lowest bit of the value, so 2 allows nothing; a cleared flag drops the index.
 HRESULT Multipoint::put_AllowIndexing(VARIANT_BOOL allow) {
-  if (allow)
+  if (allow & 1) {
     m_state |= c_AllowIndexing;
-  else
-    m_state &= static_cast<uint8_t>(~c_AllowIndexing);
-  return S_OK;
+    return S_OK;
+  }
+  m_state &= static_cast<uint8_t>(~c_AllowIndexing);
+  return Invalidate();
 }
 HRESULT Multipoint::get_AllowIndexing(VARIANT_BOOL* allow) {
   if (!allow) return E_POINTER;
   *allow = Bool(m_state & c_AllowIndexing);
   return S_OK;
 }
-// No index is built yet (it comes with the vertex enumerators): only the changed flag.
+// Every change of the points comes here: the index no longer describes them.
 HRESULT Multipoint::Invalidate() {
   m_state |= c_Changed;
+  if (m_spatialIndex) {
+    m_spatialIndex->Release();
+    m_spatialIndex = nullptr;
+  }
   return S_OK;
 }
 HRESULT Multipoint::Snap() {

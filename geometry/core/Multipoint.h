@@ -13,6 +13,8 @@
 
 namespace KOVA {
 
+class SpatialIndexMgr;
+
 class Multipoint : public Unknown,
                    public IGeometry5,
                    public IMultipoint,
@@ -179,6 +181,10 @@ class Multipoint : public Unknown,
   PointCollectionImpl m_points;
   enum : uint8_t { c_KnownSimple = 1, c_AllowIndexing = 2, c_Changed = 4 };
   uint8_t m_state = 0;
+  // ---- Multipoint.cpp: the spatial index ----
+  // The grid over the points, made by the first indexed enumeration and dropped by Invalidate.
+  SpatialIndexMgr* m_spatialIndex = nullptr;
+  // ---- end Multipoint.cpp ----
   LONG m_zOffset = -1;
   LONG m_mOffset = -1;
   LONG m_idOffset = -1;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/Vector.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -103,9 +104,7 @@ class SpatialIndexCollection {
 // ---- end SpatialIndexMgr.cpp ----
 
 // ---- SpatialIndexTriangles.cpp: triangle records ----
-struct WKSTriangleZ {
-  WKSPointZ corners[3];
-};
+// The triangles are the kernel's WKSTriangleZ records (kernel/Vector.h).
 // ---- end SpatialIndexTriangles.cpp ----
 
 class SpatialIndexMgr {
@@ -177,6 +176,34 @@ class SpatialIndexMgr {
   ~SpatialIndexMgr();
 
   // ---- SpatialIndexMgr.cpp: grid helpers ----
+  // An inclusive range of cells on both axes; empty when first > last on either.
+  struct CellRange {
+    int32_t column0, column1, row0, row1;
+  };
+  // The cells a box covers: clamped into the grid when entering an item, cut to the grid when
+  // querying (a range wholly beside the grid covers none). A NaN coordinate covers none.
+  CellRange CellsOf(const WKSEnvelope& box, bool entering) const;
+  LONG GridItemCount() const;
+  // The box an item is entered with: a member's envelope, a point, a segment's envelope.
+  WKSEnvelope GridItemBox(LONG item) const;
+  // Starts a query's visited set over n items: the epoch moves instead of the set being cleared.
+  void NextEpoch();
+  // Every item listed in the cells of the range, cell by cell (columns outer, rows inner), each
+  // cell from its latest item to its earliest; an item in several cells comes once per cell.
+  template <class Visit>
+  void ForEachListed(const CellRange& r, Visit&& visit) const {
+    for (int32_t column = r.column0; column <= r.column1; ++column) {
+      for (int32_t row = r.row0; row <= r.row1; ++row) {
+        for (int32_t at = m_cellHeads[static_cast<size_t>(column) * c_GridCells + static_cast<size_t>(row)]; at >= 0;
+             at = m_cellRecords[static_cast<size_t>(at)].second)
+          visit(m_cellRecords[static_cast<size_t>(at)].first);
+      }
+    }
+  }
+  // Marks every item listed in the cells of the range, each once, into m_marked, ascending.
+  void MarkCells(const CellRange& range);
+  // The envelope of a query geometry (empty when it has none).
+  static WKSEnvelope EnvelopeOfQuery(IGeometry* query);
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: strip helpers and fields ----
@@ -214,6 +241,15 @@ class SpatialIndexMgr {
   double m_kept;
   std::vector<WKSTriangleZ> m_triangles;
   std::vector<WKSEnvelopeZ> m_triangleEnvelopes;
+
+ private:
+  // ---- SpatialIndexMgr.cpp: grid fields ----
+  // The segment envelopes of a record array, read once when the grid is built, one per cell
+  // record: the box query filters its candidates in the order it reads them, without a call.
+  std::vector<WKSEnvelope> m_recordBoxes;
+  // The items a query marked, kept between queries so that a query allocates nothing.
+  std::vector<int32_t> m_marked;
+  // ---- end SpatialIndexMgr.cpp ----
 };
 
 }  // namespace KOVA

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolygon.h"
+#include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/Polyline.h"
 
 namespace KOVA {
@@ -187,12 +190,30 @@ HRESULT Polygon::get_IsEnvelope(VARIANT_BOOL* isEnvelope) {
 
 // ---- IArea3D ---------------------------------------------------------------------------------------
 
-// The surface area sums the triangles of the segment index's triangulation.
+// The surface area sums the triangles of the polygon's triangulation, as the triangle table of
+// its spatial index holds them: half the length of each triangle's edge cross product.
 HRESULT Polygon::get_Area3D(double* area) {
   if (!area) return E_POINTER;
   HRESULT hr = RequireZAware(IID_IArea3D);
   if (FAILED(hr)) return hr;
-  return PendingAnswer(this, IID_IArea3D);
+  return vxGuard(this, IID_IArea3D, [&]() -> HRESULT {
+    SpatialIndexMgr* index = new SpatialIndexMgr(static_cast<ITriangulatedShape*>(this));
+    LONG count = 0;
+    WKSTriangleZ* triangles = nullptr;
+    HRESULT done = index->Query(nullptr, &count, &triangles, nullptr);
+    index->Release();
+    if (FAILED(done)) return done;
+    std::unique_ptr<WKSTriangleZ[]> owned(triangles);
+    std::vector<double> terms(static_cast<size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+      const WKSPointZ* p = triangles[i].corners;
+      const double ux = p[1].X - p[0].X, uy = p[1].Y - p[0].Y, uz = p[1].Z - p[0].Z;
+      const double vx = p[2].X - p[0].X, vy = p[2].Y - p[0].Y, vz = p[2].Z - p[0].Z;
+      terms[static_cast<size_t>(i)] = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+    }
+    *area = 0.5 * PathBase::SumSmallestFirst(terms.data(), count);
+    return S_OK;
+  });
 }
 
 namespace {

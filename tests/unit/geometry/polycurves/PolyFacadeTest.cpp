@@ -423,8 +423,10 @@ TEST(PolyFacadeClasses, PolygonChecksBeforeItNeedsTheParts) {
 
   b.typeWord = kovaShapePolygonZ;
   b.zs = true;
+  b.zValues = {3, 3, 3, 3, 3};
   Held<Polygon> withZ(b);
-  EXPECT_EQ(withZ->get_Area3D(&area), E_NOTIMPL);
+  EXPECT_EQ(withZ->get_Area3D(&area), S_OK);
+  EXPECT_EQ(area, 1.0);
   EXPECT_EQ(withZ->QueryCentroid3D(&p), E_NOTIMPL);
   EXPECT_FALSE(withZ.InShapeMode());
 }
