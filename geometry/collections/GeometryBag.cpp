@@ -40,6 +40,15 @@ WKSEnvelope MemberBox(IGeometry* member, Envelope& scratch) {
   return box;
 }
 
+// Calls call(face) on every member that answers I; the members' answers are not checked.
+template <class I, class Call>
+void ForEachMemberAs(const BaseArray<IGeometry*>& members, Call&& call) {
+  for (LONG i = 0; i < members.count; ++i) {
+    ComPtr<I> face;
+    if (SUCCEEDED(face.QueryFrom(members.data[i]))) call(face.Get());
+  }
+}
+
 }  // namespace
 
 struct GeometryBag::IndexSource final : SpatialIndexCollection {
@@ -321,6 +330,14 @@ HRESULT GeometryBag::get_CentroidEx(IPoint** centroid) {
 
 // ---- IGeometryCollection -----------------------------------------------------------------
 
+bool GeometryBag::IsSelf(IUnknown* object) {
+  ComPtr<IUnknown> self;
+  ComPtr<IUnknown> other;
+  QueryInterface(IID_IUnknown, self.VoidAddress());
+  object->QueryInterface(IID_IUnknown, other.VoidAddress());
+  return self.Get() == other.Get();
+}
+
 HRESULT GeometryBag::IndexError(REFIID iid) { return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, iid); }
 
 void GeometryBag::Adopt(IGeometry* geometry) {
@@ -463,11 +480,7 @@ HRESULT GeometryBag::SetGeometries(LONG count, IGeometry** geometries) {
 
 HRESULT GeometryBag::SetGeometryCollection(IGeometryCollection* geometries) {
   if (!geometries) return E_POINTER;
-  ComPtr<IUnknown> self;
-  ComPtr<IUnknown> other;
-  QueryInterface(IID_IUnknown, self.VoidAddress());
-  geometries->QueryInterface(IID_IUnknown, other.VoidAddress());
-  if (self.Get() == other.Get()) return S_OK;  // itself: emptying first would lose every member
+  if (IsSelf(geometries)) return S_OK;  // emptying first would lose every member
   SetEmpty();
   return AddGeometryCollection(geometries);
 }
@@ -496,10 +509,7 @@ HRESULT GeometryBag::RemoveGeometries(LONG index, LONG count) {
 
 HRESULT GeometryBag::GeometriesChanged() {
   DropCaches();
-  for (LONG i = 0; i < m_members.count; ++i) {
-    ComPtr<IGeometryCollection> c;
-    if (SUCCEEDED(c.QueryFrom(m_members.data[i]))) c->GeometriesChanged();
-  }
+  ForEachMemberAs<IGeometryCollection>(m_members, [](IGeometryCollection* c) { c->GeometriesChanged(); });
   return S_OK;
 }
 
@@ -541,11 +551,7 @@ HRESULT GeometryBag::Clone(IClone** copy) {
 
 HRESULT GeometryBag::Assign(IClone* source) {
   if (!source) return E_POINTER;
-  ComPtr<IUnknown> self;
-  ComPtr<IUnknown> other;
-  QueryInterface(IID_IUnknown, self.VoidAddress());
-  source->QueryInterface(IID_IUnknown, other.VoidAddress());
-  if (self.Get() == other.Get()) return S_OK;  // itself: emptying first would lose every member
+  if (IsSelf(source)) return S_OK;  // emptying first would lose every member
   SetEmpty();
   ComPtr<IGeometryCollection> collection;
   if (FAILED(collection.QueryFrom(source))) return E_POINTER;
@@ -592,10 +598,7 @@ HRESULT GeometryBag::IsIdentical(IClone*, VARIANT_BOOL*) { return E_NOTIMPL; }
 // ---- ISpatialIndex -----------------------------------------------------------------------
 
 HRESULT GeometryBag::put_AllowIndexing(VARIANT_BOOL allow) {
-  for (LONG i = 0; i < m_members.count; ++i) {
-    ComPtr<ISpatialIndex> index;
-    if (SUCCEEDED(index.QueryFrom(m_members.data[i]))) index->put_AllowIndexing(allow);
-  }
+  ForEachMemberAs<ISpatialIndex>(m_members, [&](ISpatialIndex* index) { index->put_AllowIndexing(allow); });
   m_allowIndexing = allow != 0;
   if (!m_allowIndexing) DropIndex();
   return S_OK;
@@ -609,10 +612,7 @@ HRESULT GeometryBag::get_AllowIndexing(VARIANT_BOOL* allow) {
 
 HRESULT GeometryBag::Invalidate() {
   DropIndex();
-  for (LONG i = 0; i < m_members.count; ++i) {
-    ComPtr<ISpatialIndex> index;
-    if (SUCCEEDED(index.QueryFrom(m_members.data[i]))) index->Invalidate();
-  }
+  ForEachMemberAs<ISpatialIndex>(m_members, [](ISpatialIndex* index) { index->Invalidate(); });
   return S_OK;
 }
 

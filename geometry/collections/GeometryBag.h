@@ -125,6 +125,8 @@ class GeometryBag : public Unknown,
   HRESULT UpdateEnvelope();
   void UpdateDimension();
   HRESULT IndexError(REFIID iid = IID_IGeometryCollection);
+  // Whether object is this bag (or its outer object).
+  bool IsSelf(IUnknown* object);
   // Takes a member into the bag's ways: indexing switch and spatial reference.
   void Adopt(IGeometry* geometry);
   // Inserts n already adopted pointers before index; a refused insertion answers its failure

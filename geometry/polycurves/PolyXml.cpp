@@ -54,6 +54,32 @@ class NoPartReferences {
   VARIANT_BOOL m_old = VARIANT_FALSE;
 };
 
+// Appends every part of edit, as Part, to the array object (IPathArray or IRingArray).
+template <class Array, class Part>
+HRESULT AddParts(IUnknown* object, EditPolyBase* edit) {
+  ComPtr<Array> array;
+  HRESULT hr = array.QueryFrom(object);
+  for (LONG i = 0; SUCCEEDED(hr) && i < edit->PartCount(); ++i) {
+    ComPtr<Part> part;
+    if (SUCCEEDED(hr = part.QueryFrom(edit->Part(i)))) hr = array->Add(part.Get());
+  }
+  return hr;
+}
+
+// Every element of the array object read; false when it is no such array or holds a null.
+template <class Array, class Part>
+bool TakeParts(IUnknown* object, std::vector<ComPtr<IPath>>& parts) {
+  ComPtr<Array> array;
+  LONG count = 0;
+  if (!object || FAILED(array.QueryFrom(object)) || FAILED(array->get_Count(&count))) return false;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<Part> part;
+    if (FAILED(array->get_Element(i, part.Address())) || !part) return false;
+    parts.emplace_back(part.Get());
+  }
+  return true;
+}
+
 }  // namespace
 
 HRESULT PolyBase::SerializeElements(IXMLSerializeData* data) {
@@ -79,20 +105,8 @@ HRESULT PolyBase::SerializeElements(IXMLSerializeData* data) {
       written = ObCreateInstance(polygon ? CLSID_RingArray : CLSID_PathArray, nullptr, CLSCTX_INPROC_SERVER,
                                  IID_IUnknown, array.VoidAddress());
       if (FAILED(written)) return written;
-      if (polygon) {
-        ComPtr<IRingArray> rings;
-        if (FAILED(written = rings.QueryFrom(array.Get()))) return written;
-        for (LONG i = 0; i < edit->PartCount(); ++i) {
-          ComPtr<IRing> ring;
-          if (FAILED(written = ring.QueryFrom(edit->Part(i))) || FAILED(written = rings->Add(ring.Get())))
-            return written;
-        }
-      } else {
-        ComPtr<IPathArray> paths;
-        if (FAILED(written = paths.QueryFrom(array.Get()))) return written;
-        for (LONG i = 0; i < edit->PartCount(); ++i)
-          if (FAILED(written = paths->Add(edit->Part(i)))) return written;
-      }
+      written = polygon ? AddParts<IRingArray, IRing>(array.Get(), edit) : AddParts<IPathArray, IPath>(array.Get(), edit);
+      if (FAILED(written)) return written;
       return data->WriteObjectElement(polygon ? c_bstr_xml_element_Rings : c_bstr_xml_element_Paths, array.Get());
     });
     if (FAILED(hr)) return hr;
@@ -135,26 +149,8 @@ HRESULT PolyBase::DeserializeElements(IXMLSerializeData* data) {
                                  polygon ? c_bstr_xml_type_ArrayOfRing : c_bstr_xml_type_ArrayOfPath, object.Address());
     if (FAILED(hr)) return hr;
     std::vector<ComPtr<IPath>> parts;
-    LONG count = 0;
-    if (polygon) {
-      ComPtr<IRingArray> rings;
-      if (!object || FAILED(rings.QueryFrom(object.Get())) || FAILED(rings->get_Count(&count)))
-        return Error(E_FAIL, wrong, 0, IID_IXMLSerialize);
-      for (LONG i = 0; i < count; ++i) {
-        ComPtr<IRing> ring;
-        if (FAILED(rings->get_Element(i, ring.Address())) || !ring) return Error(E_FAIL, wrong, 0, IID_IXMLSerialize);
-        parts.emplace_back(ring.Get());
-      }
-    } else {
-      ComPtr<IPathArray> paths;
-      if (!object || FAILED(paths.QueryFrom(object.Get())) || FAILED(paths->get_Count(&count)))
-        return Error(E_FAIL, wrong, 0, IID_IXMLSerialize);
-      for (LONG i = 0; i < count; ++i) {
-        ComPtr<IPath> path;
-        if (FAILED(paths->get_Element(i, path.Address())) || !path) return Error(E_FAIL, wrong, 0, IID_IXMLSerialize);
-        parts.emplace_back(path.Get());
-      }
-    }
+    if (!(polygon ? TakeParts<IRingArray, IRing>(object.Get(), parts) : TakeParts<IPathArray, IPath>(object.Get(), parts)))
+      return Error(E_FAIL, wrong, 0, IID_IXMLSerialize);
     ComPtr<ISpatialReference> sr;
     bool hasSR = false;
     if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;

@@ -2,6 +2,7 @@
 // buffer, the enumerator constructor, sorting by area and the caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "geometry/collections/GeometryBag.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "vexa/results.h"
 
 namespace {
@@ -211,6 +213,64 @@ TEST(GeometryBag, TheCachedEnvelopeFollowsEveryChangeOfMembers) {
   a->Release();
   b->Release();
   // No index without leave to index.
+  EXPECT_EQ(bag->SpatialIndex(), nullptr);
+}
+
+// The index over the members' extents, through the grid: the members whose cells meet the
+// query, ascending; a change of members drops it, and no index without leave to index.
+TEST(GeometryBag, TheIndexAnswersMembersNearTheQuery) {
+  Bag bag;
+  // A row of unit boxes at x = 0, 10, 20, ..., 90, then a point far off.
+  for (int i = 0; i < 10; ++i) {
+    IGeometry* g = static_cast<IGeometry5*>(new KOVA::Envelope(10.0 * i, 0.0, 10.0 * i + 1, 1.0, nullptr));
+    bag->AddGeometry(g, nullptr, nullptr);
+    g->Release();
+  }
+  EXPECT_EQ(bag->SpatialIndex(), nullptr);
+  ASSERT_EQ(bag->put_AllowIndexing(VARIANT_TRUE), S_OK);
+  KOVA::SpatialIndexMgr* index = bag->SpatialIndex();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(bag->SpatialIndex(), index);  // built once
+  struct Case {
+    const char* name;
+    double x0, x1;
+    std::vector<double> xmins;
+  } cases[] = {
+      {"one box", 20.2, 20.4, {20}},
+      {"three boxes", 29, 51, {30, 40, 50}},
+      {"beside every box", -50, -40, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IGeometry* query = static_cast<IGeometry5*>(new KOVA::Envelope(c.x0, 0.2, c.x1, 0.4, nullptr));
+    IEnumGeometry* found = nullptr;
+    ASSERT_EQ(index->Query(query, &found), S_OK);
+    std::vector<double> xmins;
+    IGeometry* g = nullptr;
+    while (found->Next(&g) == S_OK) {
+      WKSEnvelope box{};
+      IGeometry5* g5 = nullptr;
+      g->QueryInterface(IID_IGeometry5, reinterpret_cast<void**>(&g5));
+      g5->QueryWKSEnvelope(&box);
+      g5->Release();
+      g->Release();
+      xmins.push_back(box.XMin);
+    }
+    // Candidates: every member that meets the query is among them, in member order.
+    for (double x : c.xmins) {
+      EXPECT_NE(std::find(xmins.begin(), xmins.end(), x), xmins.end()) << x;
+    }
+    EXPECT_TRUE(std::is_sorted(xmins.begin(), xmins.end()));
+    if (c.xmins.empty()) {
+      EXPECT_TRUE(xmins.empty());
+    }
+    found->Release();
+    query->Release();
+  }
+  ASSERT_EQ(bag->RemoveGeometries(0, 1), S_OK);
+  KOVA::SpatialIndexMgr* rebuilt = bag->SpatialIndex();
+  ASSERT_NE(rebuilt, nullptr);
+  ASSERT_EQ(bag->put_AllowIndexing(VARIANT_FALSE), S_OK);
   EXPECT_EQ(bag->SpatialIndex(), nullptr);
 }
 
