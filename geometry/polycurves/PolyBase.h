@@ -196,6 +196,15 @@ class PolyBase : public Unknown,
   HRESULT ImportPersisted(std::vector<BYTE>& bytes, REFIID iid);
   // ---- end PolyPersist.cpp -----------------------------------------------------------------
 
+  // ---- PolyXml.cpp: the element form of XML -------------------------------------------------
+  // The body after the opened element: awareness, extent, the parts as a path or ring array,
+  // then the spatial reference.
+  HRESULT SerializeElements(IXMLSerializeData* data);
+  // Reads the whole body first and takes it in one step: a refused document leaves the
+  // geometry as it was. Parts get the geometry's spatial reference and awareness.
+  HRESULT DeserializeElements(IXMLSerializeData* data);
+  // ---- end PolyXml.cpp ---------------------------------------------------------------------
+
   // ---- PolyCompare.cpp: equality, hull, centroid, ring orientation, longitude normalization ---
   HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;
   HRESULT ConvexHull(IGeometry** hull) override;

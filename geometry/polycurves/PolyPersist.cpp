@@ -109,8 +109,7 @@ HRESULT PolyBase::Serialize(IXMLSerializeData* data) {
   bool binary = false;
   HRESULT hr = OpenGeometryElement(data, &binary);
   if (FAILED(hr)) return hr;
-  // The element form is written from part objects; it touches no writer flag before then.
-  if (!binary) return PendingAnswer(this, IID_IXMLSerialize);
+  if (!binary) return SerializeElements(data);
   return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
     // The byte form keeps the mode; the spatial reference follows it as an element.
     hr = WriteShapeBytesElement(data, IsPolygonKind() ? c_bstr_xml_type_PolygonB : c_bstr_xml_type_PolylineB,
@@ -125,7 +124,7 @@ HRESULT PolyBase::Serialize(IXMLSerializeData* data) {
 HRESULT PolyBase::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   LONG index = -1;
-  if (data->FindElement(c_bstr_xml_element_Bytes, &index) != S_OK) return PendingAnswer(this, IID_IXMLSerialize);
+  if (data->FindElement(c_bstr_xml_element_Bytes, &index) != S_OK) return DeserializeElements(data);
   return vxGuard(this, IID_IXMLSerialize, [&]() -> HRESULT {
     std::vector<BYTE> bytes;
     HRESULT hr = ReadShapeBytesElement(data, index, bytes);

@@ -356,12 +356,16 @@ TEST_F(PolyXml, ByteFormRoundTripsAndKeepsShapeMode) {
   }
 }
 
-TEST_F(PolyXml, ElementFormWaitsForThePartsAndTouchesNoFlag) {
+// The element form is written from part arrays made by class identifier, which this binary
+// does not serve (the client tests round-trip it): the writer passes that failure on.
+TEST_F(PolyXml, ElementFormIsWrittenThroughThePartArrayClass) {
   ComPtr<IGeometry> g = Make(true, Samples()[2].fill);
   g->putref_SpatialReference(m_sr.Get());
   std::wstring text;
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(Write(g.Get(), false, false, text), E_NOTIMPL);
+  const HRESULT hr = Write(g.Get(), false, false, text);
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_NE(hr, E_NOTIMPL);
 }
 
 TEST_F(PolyXml, CutByteArraysAreRefused) {
