@@ -54,6 +54,8 @@ enum : unsigned short {
   c_msgNoVrxRoom = 60482,
   c_msgNotAPolygon = 255,
   c_msgNotAPolyline = 256,
+  c_msgNoCentroid = 215,
+  c_msgNoLabelPoint = 483,
 };
 
 // A geometry that must be known simple for the operation is not.

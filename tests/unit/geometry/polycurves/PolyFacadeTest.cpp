@@ -425,7 +425,7 @@ TEST(PolyFacadeClasses, PolygonChecksBeforeItNeedsTheParts) {
   b.zs = true;
   Held<Polygon> withZ(b);
   EXPECT_EQ(withZ->get_Area3D(&area), E_NOTIMPL);
-  EXPECT_EQ(withZ->QueryCentroid3D(&p), E_NOTIMPL);
+  EXPECT_EQ(withZ->QueryCentroid3D(&p), S_OK);
   EXPECT_FALSE(withZ.InShapeMode());
 }
 
