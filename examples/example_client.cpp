@@ -275,7 +275,7 @@ void ShowRing() {
 
 // A polygon read from a shape buffer as it comes from storage: a 4 x 4 square with a 2 x 2
 // hole, two rings of five points. It answers its counts without building part objects, writes
-// the same buffer back and draws itself as integer records.
+// the same buffer back, draws itself as integer records and writes its well-known binary.
 void ShowPolygon() {
   IKOVAShape2* shape = Create<IKOVAShape2>(CLSID_Polygon, IID_IKOVAShape2);
   if (!shape) return;
@@ -334,6 +334,18 @@ void ShowPolygon() {
       std::printf("  drawing records: %s\n", Describe(hr));
     }
     drawing->Release();
+  }
+  // The well-known binary others read: one Polygon of two rings, the exterior one first.
+  IWkb* wkb = nullptr;
+  if (SUCCEEDED(shape->QueryInterface(IID_IWkb, reinterpret_cast<void**>(&wkb)))) {
+    BYTE form[256] = {};
+    LONG bytes = sizeof form;
+    hr = wkb->ExportToWkb(&bytes, form);
+    if (SUCCEEDED(hr))
+      PrintHex("  well-known binary", form, bytes);
+    else
+      std::printf("  well-known binary: %s\n", Describe(hr));
+    wkb->Release();
   }
   shape->Release();
 }

@@ -52,6 +52,7 @@ enum : unsigned short {
   c_msgBevelRatioType = 341,
   c_msgTooLargeForm = 60481,
   c_msgNoVrxRoom = 60482,
+  c_msgWkbPolyPart = 60489,
   c_msgNotAPolygon = 255,
   c_msgNotAPolyline = 256,
   c_msgCutBySelf = 348,

@@ -70,6 +70,22 @@ Fault Reader::ReadCount(uint64_t elementSize, uint32_t* count) {
   return Fault::None;
 }
 
+bool Reader::ReadXYs(uint64_t count, double* xy) {
+  if (count > Remaining() / c_XYSize) return false;
+  const size_t bytes = static_cast<size_t>(count * c_XYSize);
+  if (bytes) std::memcpy(xy, m_data + m_position, bytes);
+  if (m_bigEndian) {
+    for (uint64_t i = 0; i < 2 * count; ++i) {
+      uint64_t bits;
+      std::memcpy(&bits, xy + i, 8);
+      bits = __builtin_bswap64(bits);
+      std::memcpy(xy + i, &bits, 8);
+    }
+  }
+  m_position += bytes;
+  return true;
+}
+
 bool Writer::WriteHeader(uint32_t type) {
   if (!Room(c_HeaderSize)) return false;
   m_buffer[m_position++] = 1;
@@ -97,6 +113,14 @@ bool Writer::WritePoint(double x, double y) {
   WriteHeader(c_Point);
   WriteDouble(x);
   return WriteDouble(y);
+}
+
+bool Writer::WriteXYs(const double* xy, uint64_t count) {
+  if (count > (m_capacity - m_position) / c_XYSize) return false;
+  const size_t bytes = static_cast<size_t>(count * c_XYSize);
+  if (bytes) std::memcpy(m_buffer + m_position, xy, bytes);
+  m_position += bytes;
+  return true;
 }
 
 }  // namespace KOVA::Wkb

@@ -16,7 +16,8 @@ namespace KOVA::Wkb {
 
 // The type words the library reads and writes: two-dimensional forms only, so a Z or M word
 // (1001, 0x80000001, ...) is a wrong type.
-enum : uint32_t { c_Point = 1, c_LineString = 2, c_Polygon = 3, c_MultiPoint = 4 };
+enum : uint32_t { c_Point = 1, c_LineString = 2, c_Polygon = 3, c_MultiPoint = 4, c_MultiLineString = 5,
+                  c_MultiPolygon = 6 };
 
 inline constexpr uint64_t c_HeaderSize = 5;                  // byte order, type word
 inline constexpr uint64_t c_CountSize = 4;
@@ -24,6 +25,11 @@ inline constexpr uint64_t c_PointSize = c_HeaderSize + 16;   // header, X, Y
 
 // A multipoint of n points: header, count and n point forms.
 inline constexpr uint64_t MultiPointSize(uint64_t n) { return c_HeaderSize + c_CountSize + c_PointSize * n; }
+// X and Y of one vertex inside a line string or ring.
+inline constexpr uint64_t c_XYSize = 16;
+// A line string of n points, or a polygon's header and ring count.
+inline constexpr uint64_t LineStringSize(uint64_t n) { return c_HeaderSize + c_CountSize + c_XYSize * n; }
+inline constexpr uint64_t c_PolygonHeadSize = c_HeaderSize + c_CountSize;
 // A polygon of one ring of n points.
 inline constexpr uint64_t SingleRingPolygonSize(uint64_t n) { return c_HeaderSize + 2 * c_CountSize + 16 * n; }
 
@@ -56,6 +62,15 @@ class Reader {
   // A whole point form (order byte, type word 1, X, Y) in one step, as the vertex loops of
   // multipart forms need it; a fault moves nothing and leaves x and y as they were.
   inline Fault ReadPoint(double& x, double& y);
+  // count X, Y pairs into xy (2 count doubles) in the order in force; the length is checked
+  // first, and a short buffer moves nothing.
+  bool ReadXYs(uint64_t count, double* xy);
+  // Passes over bytes that are there; refused whole when fewer are left.
+  bool Skip(uint64_t bytes) {
+    if (!Has(bytes)) return false;
+    m_position += static_cast<size_t>(bytes);
+    return true;
+  }
 
  private:
   const BYTE* m_data;
@@ -99,6 +114,8 @@ class Writer {
   bool WriteDouble(double v);
   // A whole point form.
   bool WritePoint(double x, double y);
+  // count X, Y pairs from xy, as the vertices of a line string or ring.
+  bool WriteXYs(const double* xy, uint64_t count);
   size_t Position() const { return m_position; }
 
  private:

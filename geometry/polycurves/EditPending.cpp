@@ -26,13 +26,6 @@ HRESULT EditPolyBase::BasicProject(kovaTransformDirection, ISpatialReference*, d
 
 // ==== end EditPending.cpp ====
 
-// ==== EditWkb.cpp ====
-
-HRESULT EditPolyBase::get_WkbSize(LONG*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT EditPolyBase::ExportToWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT EditPolyBase::ImportFromWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
-
-// ==== end EditWkb.cpp ====
 
 // ==== EditRings.cpp ====
 

@@ -284,6 +284,10 @@ class PolyBase : public Unknown,
   HRESULT get_WkbSize(LONG* size) override;
   HRESULT ExportToWkb(LONG* size, BYTE* buffer) override;
   HRESULT ImportFromWkb(LONG* size, BYTE* buffer) override;
+  // call(representation) on a copy densified as Densify(-1, -1) when there are curves, else
+  // on this geometry's: the shape representation unless it leaves the answer to the edit one.
+  template <class ShapeCall, class EditCall>
+  HRESULT OnWkbForm(ShapeCall&& shape, EditCall&& edit);
   // ---- end PolyWkb.cpp ---------------------------------------------------------------------
 
   // ---- PolyBaseEdit.cpp: what the edit representation serves -------------------

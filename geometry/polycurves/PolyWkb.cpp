@@ -1,20 +1,68 @@
-// The facade's well-known binary.
+// The facade's well-known binary. The shape representation writes and reads it without part
+// objects and without switching; the edit representation writes from its parts. Curves are
+// written from a densified copy, so that a circle stays a ring of many vertices.
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/ShapePolyBase.h"
 
 namespace KOVA {
 
+template <class ShapeCall, class EditCall>
+HRESULT PolyBase::OnWkbForm(ShapeCall&& shape, EditCall&& edit) {
+  ShapePolyBase* s = this->Shape();
+  const bool curves = s ? s->m_curveCount > 0 : HasNonLinearSegments(nullptr) == S_OK;
+  if (curves) {
+    return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
+      ComPtr<IClone> copy;
+      HRESULT hr = Clone(copy.Address());
+      if (FAILED(hr)) return hr;
+      PolyBase* clone = static_cast<PolyBase*>(static_cast<IClone*>(copy.Get()));
+      EditPolyBase* e = clone->EditRep(&hr);
+      if (!e) return hr;
+      // Densifying clears the known-simple state, as new vertices may cross; within the
+      // deviation they do not, and the copy is written as this geometry's form.
+      VARIANT_BOOL known = VARIANT_FALSE;
+      const bool simple = get_IsKnownSimple(&known) == S_OK;
+      hr = e->Densify(-1, -1);
+      if (FAILED(hr)) return hr;
+      if (simple) e->m_flags |= EditPolyBase::c_KnownSimple;
+      return edit(e);
+    });
+  }
+  if (s) {
+    HRESULT hr = shape(s);
+    if (hr != S_FALSE) return hr;
+  }
+  return OnEdit(edit);
+}
+
 HRESULT PolyBase::get_WkbSize(LONG* size) {
-  return OnEdit([&](EditPolyBase* e) { return e->get_WkbSize(size); });
+  if (!size) return E_POINTER;
+  return OnWkbForm([&](ShapePolyBase* s) { return s->WkbSize(size); },
+                   [&](EditPolyBase* e) { return e->get_WkbSize(size); });
 }
 
+// *size on entry is the room at buffer.
 HRESULT PolyBase::ExportToWkb(LONG* size, BYTE* buffer) {
-  return OnEdit([&](EditPolyBase* e) { return e->ExportToWkb(size, buffer); });
+  if (!size || !buffer) return E_POINTER;
+  return OnWkbForm([&](ShapePolyBase* s) { return s->ExportWkb(size, buffer); },
+                   [&](EditPolyBase* e) { return e->ExportToWkb(size, buffer); });
 }
 
+// *size on entry is the length of the bytes at buffer; a refused form changes nothing.
 HRESULT PolyBase::ImportFromWkb(LONG* size, BYTE* buffer) {
-  Invalidate();
-  return OnEdit([&](EditPolyBase* e) { return e->ImportFromWkb(size, buffer); });
+  if (!size || !buffer) return E_POINTER;
+  HRESULT hr = E_FAIL;
+  if (ShapePolyBase* s = Shape()) {
+    LONG awareness = 0;
+    s->get_AttributeAwareness(&awareness);
+    hr = s->ImportWkb(awareness, size, buffer);
+  } else {
+    hr = m_rep->AsEdit()->ImportFromWkb(size, buffer);
+  }
+  if (SUCCEEDED(hr)) Invalidate();
+  return hr;
 }
 
 }  // namespace KOVA

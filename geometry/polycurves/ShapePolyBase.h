@@ -241,6 +241,19 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // The first curve record whose start point no shape enumerator has passed yet (null: none
   // left); shared by all shape enumerators over this representation.
   const BYTE* m_curveCursor = nullptr;
+
+ public:
+  // ---- ShapePolyWkb.cpp: well-known binary straight from and into the arrays ---------------
+  // Both answer S_FALSE, writing nothing, when the edit representation must answer instead: a
+  // polygon whose holes lie among several exterior rings (their places need tests). Curve
+  // records are the facade's to densify first.
+  HRESULT WkbSize(LONG* size);
+  // *size on entry is the room at buffer.
+  HRESULT ExportWkb(LONG* size, BYTE* buffer);
+  // Replaces the content by the form in buffer (*size bytes), keeping `awareness` with empty
+  // attribute values; a refused form leaves the content as it was.
+  HRESULT ImportWkb(LONG awareness, LONG* size, const BYTE* buffer);
+  // ---- end ShapePolyWkb.cpp -----------------------------------------------------------------
 };
 
 class ShapePolygon : public ShapePolyBase {

@@ -1,0 +1,107 @@
+// The well-known binary of polylines and polygons, shared by both representations: the ring
+// plan a polygon is written by, the sizes, the writers over any source of vertex runs, and
+// the one checked walk that reads either class's form.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/formats/Wkb.h"
+#include "obcore/wks.h"
+
+namespace KOVA::PolyWkb {
+
+// A polygon's rings in the order they are written; a ring that opens starts a new polygon.
+struct RingPlan {
+  std::vector<int32_t> order;
+  std::vector<uint8_t> opens;
+  uint32_t polygons = 0;
+};
+
+enum class Plan {
+  Ready,           // the plan is made
+  NeedsPlacement,  // holes among several exterior rings: which one holds each needs a test
+  NoExterior,      // rings but no exterior ring: no polygon to write them in
+};
+
+// The plan of rings that can be written without containment tests: the stored order when it
+// is known canonical or every ring is exterior; one exterior ring goes first, taking the slot
+// of the first ring, as the ring ordering would move it.
+Plan PlanStored(const std::vector<uint8_t>& exterior, bool orderKnown, RingPlan* plan);
+// The plan from each ring's exterior ring (its own index for an exterior ring): exterior rings
+// in part order, each followed by its holes in part order.
+void PlanGroups(const std::vector<int32_t>& exteriorOf, RingPlan* plan);
+// Whether p lies inside the closed vertex run (even-odd crossings of the half-line to +X).
+bool RingContains(const WKSPoint* ring, size_t count, const WKSPoint& p);
+
+// The bytes the writers below write; an empty geometry writes the empty single form.
+uint64_t PolylineSize(uint64_t parts, uint64_t points);
+uint64_t PolygonSize(const RingPlan& plan, uint64_t points);
+
+// part(i, &points, &count) gives the vertices of part i; the writer has room for the size.
+template <class Part>
+void WritePolyline(Wkb::Writer& w, uint32_t parts, Part part) {
+  if (parts != 1) {
+    w.WriteHeader(parts == 0 ? Wkb::c_LineString : Wkb::c_MultiLineString);
+    w.WriteUInt32(parts);
+  }
+  for (uint32_t i = 0; i < parts; ++i) {
+    const WKSPoint* points = nullptr;
+    uint32_t count = 0;
+    part(i, &points, &count);
+    w.WriteHeader(Wkb::c_LineString);
+    w.WriteUInt32(count);
+    w.WriteXYs(reinterpret_cast<const double*>(points), count);
+  }
+}
+
+template <class Part>
+void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
+  if (plan.polygons != 1) {
+    w.WriteHeader(plan.polygons == 0 ? Wkb::c_Polygon : Wkb::c_MultiPolygon);
+    w.WriteUInt32(plan.polygons);
+  }
+  const size_t n = plan.order.size();
+  for (size_t k = 0; k < n;) {
+    size_t end = k + 1;
+    while (end < n && !plan.opens[end]) ++end;
+    w.WriteHeader(Wkb::c_Polygon);
+    w.WriteUInt32(static_cast<uint32_t>(end - k));
+    for (; k < end; ++k) {
+      const WKSPoint* points = nullptr;
+      uint32_t count = 0;
+      part(static_cast<uint32_t>(plan.order[k]), &points, &count);
+      w.WriteUInt32(count);
+      w.WriteXYs(reinterpret_cast<const double*>(points), count);
+    }
+  }
+}
+
+// What a checked form holds: its non-empty parts and their vertices.
+struct Layout {
+  int32_t parts = 0;
+  int32_t points = 0;
+  size_t end = 0;  // the bytes the form takes
+};
+
+enum class ReadFault {
+  None,
+  Short,     // a count or field runs past the bytes given
+  Type,      // not the class's single or multi form, or a nested form of the wrong type
+  Order,     // a byte order byte other than 0 or 1
+  Part,      // a line string of one vertex, a ring of fewer than four or not closed
+  TooLarge,  // more parts or vertices than a shape buffer holds
+};
+
+// The message of a refused form (all E_INVALIDARG).
+LONG MessageOf(ReadFault fault);
+// The message of a refused export of need bytes into capacity; 0 when it fits.
+LONG RoomMessage(uint64_t need, LONG capacity);
+
+// Checks the form of the class (polygon: Polygon, MultiPolygon; else LineString,
+// MultiLineString) against size, honouring every nested byte order, and measures it.
+ReadFault Scan(const BYTE* data, size_t size, bool polygon, Layout* layout);
+// Copies a form Scan accepted: layout.parts part starts and layout.points vertices.
+void Copy(const BYTE* data, size_t size, bool polygon, int32_t* starts, WKSPoint* points);
+
+}  // namespace KOVA::PolyWkb

@@ -1,0 +1,132 @@
+// Well-known binary of the shape representation, written from the buffer's arrays and read
+// into a new block, with no part objects on either way.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/formats/ShapeBuffer.h"
+#include "geometry/polycurves/PolyWkbForm.h"
+#include "geometry/polycurves/ShapePolyBase.h"
+
+namespace KOVA {
+
+namespace {
+
+// Part i's vertices [from, to) of a buffer whose part starts may lie at any byte offset.
+void PartRange(const ShapePolyBase& s, int32_t i, int32_t& from, int32_t& to) {
+  std::memcpy(&from, s.m_partStarts + i, 4);
+  to = s.m_pointCount;
+  if (i + 1 < s.m_partCount) std::memcpy(&to, s.m_partStarts + i + 1, 4);
+}
+
+// The polygon plan from the rings' signed areas (clockwise positive is exterior).
+PolyWkb::Plan ShapeRingPlan(const ShapePolyBase& s, PolyWkb::RingPlan* plan) {
+  std::vector<uint8_t> exterior(static_cast<size_t>(s.m_partCount));
+  for (int32_t i = 0; i < s.m_partCount; ++i) {
+    int32_t from = 0, to = 0;
+    PartRange(s, i, from, to);
+    exterior[static_cast<size_t>(i)] = ShapePolygon::TwiceRingArea(s.m_points, from, to) > 0;
+  }
+  return PolyWkb::PlanStored(exterior, false, plan);
+}
+
+}  // namespace
+
+HRESULT ShapePolyBase::WkbSize(LONG* size) {
+  if (!size) return E_POINTER;
+  if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
+    uint64_t need = 0;
+    if (IsPolygonKind()) {
+      PolyWkb::RingPlan plan;
+      const PolyWkb::Plan made = ShapeRingPlan(*this, &plan);
+      if (made == PolyWkb::Plan::NeedsPlacement) return S_FALSE;
+      if (made == PolyWkb::Plan::NoExterior) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+      need = PolyWkb::PolygonSize(plan, static_cast<uint64_t>(m_pointCount));
+    } else {
+      need = PolyWkb::PolylineSize(static_cast<uint64_t>(m_partCount), static_cast<uint64_t>(m_pointCount));
+    }
+    if (need > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
+    *size = static_cast<LONG>(need);
+    return S_OK;
+  });
+}
+
+HRESULT ShapePolyBase::ExportWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
+    auto part = [&](uint32_t i, const WKSPoint** points, uint32_t* count) {
+      int32_t from = 0, to = 0;
+      PartRange(*this, static_cast<int32_t>(i), from, to);
+      *points = m_points + from;
+      *count = static_cast<uint32_t>(to - from);
+    };
+    const bool polygon = IsPolygonKind();
+    PolyWkb::RingPlan plan;
+    uint64_t need = 0;
+    if (polygon) {
+      const PolyWkb::Plan made = ShapeRingPlan(*this, &plan);
+      if (made == PolyWkb::Plan::NeedsPlacement) return S_FALSE;
+      if (made == PolyWkb::Plan::NoExterior) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+      need = PolyWkb::PolygonSize(plan, static_cast<uint64_t>(m_pointCount));
+    } else {
+      need = PolyWkb::PolylineSize(static_cast<uint64_t>(m_partCount), static_cast<uint64_t>(m_pointCount));
+    }
+    if (LONG msg = PolyWkb::RoomMessage(need, *size)) return Error(E_INVALIDARG, msg, 0, IID_IWkb);
+    Wkb::Writer w(buffer, static_cast<size_t>(need));
+    if (polygon)
+      PolyWkb::WritePolygon(w, plan, part);
+    else
+      PolyWkb::WritePolyline(w, static_cast<uint32_t>(m_partCount), part);
+    *size = static_cast<LONG>(need);
+    return S_OK;
+  });
+}
+
+HRESULT ShapePolyBase::ImportWkb(LONG awareness, LONG* size, const BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  awareness &= kovaAttrZ | kovaAttrM | kovaAttrPointID;
+  const size_t length = *size > 0 ? static_cast<size_t>(*size) : 0;
+  const bool polygon = IsPolygonKind();
+  PolyWkb::Layout layout;
+  if (PolyWkb::ReadFault f = PolyWkb::Scan(buffer, length, polygon, &layout); f != PolyWkb::ReadFault::None)
+    return Error(E_INVALIDARG, PolyWkb::MessageOf(f), 0, IID_IWkb);
+  const bool zs = awareness & kovaAttrZ, ms = awareness & kovaAttrM, ids = awareness & kovaAttrPointID;
+  size_t bytes = 0;
+  if (!BlockSize(layout.parts, layout.points, zs, ms, false, 0, ids, bytes))
+    return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
+  BYTE* block = static_cast<BYTE*>(std::malloc(bytes ? bytes : 1));
+  if (!block) return vxGuard(this, IID_IWkb, []() -> HRESULT { throw std::bad_alloc(); });
+  // Checked and allocated: from here nothing fails.
+  const uint32_t mods = Shape::ModifiersFromAwareness(awareness);
+  const uint32_t general = polygon ? kovaShapeGeneralPolygon : kovaShapeGeneralPolyline;
+  const uint32_t plain = polygon ? kovaShapePolygon : kovaShapePolyline;
+  const uint32_t word = mods == 0 ? plain : general | mods;
+  SetEmpty();
+  m_typeWord = word;
+  m_partCount = layout.parts;
+  m_pointCount = layout.points;
+  PointInto(block, zs, ms, false, ids);
+  m_ownsMemory = true;
+  PolyWkb::Copy(buffer, length, polygon, m_partStarts, m_points);
+  const size_t n = static_cast<size_t>(m_pointCount);
+  m_envelope = WKS::EnvelopeOf(static_cast<long>(n), m_points);
+  // Aware geometries get empty values: what WKB does not carry is not made up.
+  auto empty = [&](double* values, double* range) {
+    range[0] = range[1] = c_WKSNaN;
+    for (size_t i = 0; i < n; ++i) values[i] = c_WKSNaN;
+    std::memcpy(values - 2, range, 16);
+  };
+  if (zs) empty(m_zs, m_zRange);
+  if (ms) empty(m_ms, m_mRange);
+  if (ids && n) std::memset(m_ids, 0, 4 * n);
+  m_knownSimple = true;
+  Inval();
+  *size = static_cast<LONG>(layout.end);
+  return S_OK;
+}
+
+}  // namespace KOVA
