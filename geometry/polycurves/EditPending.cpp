@@ -92,11 +92,4 @@ HRESULT EditPolyline::QueryPointsAndDistances(kovaSegmentExtension, double, IPoi
 
 // ==== end EditPointsAndDistances.cpp ====
 
-// ==== EditExtend.cpp ====
-
-HRESULT EditPolyline::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) { return PendingAnswer(this, IID_IConstructCurve); }
-HRESULT EditPolyline::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*, IEnumSegment**) { return PendingAnswer(this, IID_IConstructCurve3); }
-
-// ==== end EditExtend.cpp ====
-
 }  // namespace KOVA
