@@ -59,6 +59,8 @@ enum : unsigned short {
   c_msgBadSearchRadius = 349,
   c_msgNoCentroid = 215,
   c_msgNoLabelPoint = 483,
+  c_msgExtensionFlags = 342,
+  c_msgKernelFailure = 234,
 };
 
 // A geometry that must be known simple for the operation is not.
@@ -76,5 +78,7 @@ inline constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
 inline constexpr HRESULT c_hrDistanceOffCurve = static_cast<HRESULT>(0x8004021C);
 // The geometry holds curves where the operation takes lines only.
 inline constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
+// A computation inside a kernel did not come to an end it can answer with.
+inline constexpr HRESULT c_hrKernelFailure = static_cast<HRESULT>(0x80040239);
 
 }  // namespace KOVA

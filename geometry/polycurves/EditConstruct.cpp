@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/Messages.h"
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
@@ -98,9 +99,36 @@ HRESULT EditPolyBase::ConstructOffset(IPolycurve* input, double, VARIANT* offset
   return PendingAnswer(this, IID_IConstructCurve);
 }
 
-HRESULT EditPolyBase::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) {
-  // The base copies and simplifies; simplification is not built yet.
-  return PendingAnswer(this, IID_IConstructCurve);
+// The copy every extension starts from: the source curve, simplified. A copy known simple
+// needs nothing more; any other needs the simplification, and where that is not built yet the
+// representation goes back to what it held and the answer is E_NOTIMPL.
+HRESULT EditPolyBase::ConstructExtended(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed) {
+  if (!from || !to || !performed) return E_POINTER;
+  if ((flags & 2) && (flags & 4)) return Error(E_INVALIDARG, c_msgExtensionFlags, 0, IID_IConstructCurve);
+  *performed = VARIANT_FALSE;
+  ComPtr<IClone> source;
+  if (FAILED(source.QueryFrom(from))) return Error(E_NOINTERFACE, VX_MSG_MISSING_INTERFACE, 0, IID_IConstructCurve);
+  // The target is read through its segments only: a single segment is no target.
+  ComPtr<ISegmentCollection> target;
+  if (FAILED(target.QueryFrom(to))) return Error(E_NOINTERFACE, VX_MSG_MISSING_INTERFACE, 0, IID_IConstructCurve);
+  return vxGuard(this, IID_IConstructCurve, [&]() -> HRESULT {
+    ComPtr<ITopologicalOperator> topology;
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    const bool knownSimple = SUCCEEDED(topology.QueryFrom(from)) && topology->get_IsKnownSimple(&simple) == S_OK;
+    ComPtr<IClone> held;
+    if (!knownSimple) {
+      ComPtr<IClone> self;
+      HRESULT chr = self.QueryFrom(static_cast<IPolycurve4*>(this));
+      if (SUCCEEDED(chr)) chr = self->Clone(held.Address());
+      if (FAILED(chr)) return chr;
+    }
+    HRESULT hr = Assign(source.Get());
+    if (FAILED(hr) || knownSimple) return hr;
+    hr = Simplify();
+    if (hr != E_NOTIMPL) return S_OK;  // the simplification's answer is not looked at
+    Assign(held.Get());
+    return PendingAnswer(this, IID_IConstructCurve);
+  });
 }
 
 HRESULT EditPolyBase::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*, IEnumSegment**) {

@@ -51,11 +51,4 @@ HRESULT EditPolygon::get_OutermostComponentBag(IGeometryBag**) { return PendingA
 
 // ==== end EditComponents.cpp ====
 
-// ==== EditExtend.cpp ====
-
-HRESULT EditPolyline::ConstructExtended(ICurve*, ICurve*, LONG, VARIANT_BOOL*) { return PendingAnswer(this, IID_IConstructCurve); }
-HRESULT EditPolyline::ConstructExtendedEx(ICurve*, ICurve*, LONG, VARIANT_BOOL*, IEnumSegment**) { return PendingAnswer(this, IID_IConstructCurve3); }
-
-// ==== end EditExtend.cpp ====
-
 }  // namespace KOVA

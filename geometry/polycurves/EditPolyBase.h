@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/BaseArray.h"
 #include "geometry/core/PointCollectionImpl.h"
@@ -667,6 +668,25 @@ class EditPolyBase : public PolycurveRepresentation,
   // ---- end EditWkb.cpp ----
 
   // ---- EditClip.cpp: window and dense clipping written through a result's parts ----
+  // The window clip of polyline segments: walks segments (the source's, which it does not
+  // change), cuts each against window (its crossings with the window's boundary, exactly on
+  // the boundary when exactWindow) and replaces the parts of result by the pieces inside, as
+  // new paths with the given spatial reference and awareness. tolerance is the XY tolerance
+  // in force: a vertex within it of the boundary counts as outside, a segment within it of
+  // the window is kept whole.
+  static HRESULT ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance, bool exactWindow,
+                                      ISpatialReference* sr, LONG awareness, IGeometryCollection* result);
+  // The dense clip of polygon rings: segments holds every ring's segments (the caller's own
+  // copies, which the result may take over). The rings are followed inside window from where
+  // they enter to where they leave, and the window's boundary from there to the next entry;
+  // rings that do not cross are kept whole, dropped, or stand for the window itself. Window
+  // edges that enter the result are lines no longer than |densify| (one line for 0).
+  // carriesAttributes keeps the attributes of moved cut points. E_FAIL (no record) when the
+  // crossings do not alternate along the window, as in a polygon that is not simple;
+  // 0x80040239 (no record: the caller reports it) when a ring walk does not close.
+  static HRESULT ClipRingsToWindow(const std::vector<std::vector<ComPtr<ISegment>>>& segments, IEnvelope* window,
+                            double tolerance, double densify, bool carriesAttributes, ISpatialReference* sr,
+                            LONG awareness, IGeometryCollection* result);
   // ---- end EditClip.cpp ----
 
   // ---- EditPending.cpp: projection, geographic normalization, the base answers of simplicity, simplification, cut and boundary (the concrete classes override them) ----

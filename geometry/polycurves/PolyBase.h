@@ -238,9 +238,6 @@ class PolyBase : public Unknown,
   // window that holds or misses the geometry (S_OK). S_FALSE: the window cuts the geometry,
   // and *parts is the collection to clip.
   HRESULT QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IGeometryCollection** parts);
-  // A window clip as far as it is answered: what QueryClippedIni settles. A window that cuts
-  // the geometry is answered with the edit representation.
-  HRESULT QueryClippedAnswered(IEnvelope* clipper, IGeometry* result);
   // The geometry to draw within a display extent (may be null): this one, a clipped copy or
   // null for nothing to draw, with one reference for the caller. hr (may be null) receives
   // the clip's failure.

@@ -1,6 +1,6 @@
 // Clipping services of the facade: to the spatial reference's domain, to a display extent,
 // and the opening that every window clip shares. A window that cuts the geometry is clipped
-// through the edit representation; until it exists that answers E_NOTIMPL.
+// by the concrete class's QueryClippedDenseEx, which writes the result's parts.
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
@@ -81,17 +81,6 @@ HRESULT PolyBase::QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IG
   return S_FALSE;
 }
 
-HRESULT PolyBase::QueryClippedAnswered(IEnvelope* clipper, IGeometry* result) {
-  if (!clipper || !result) return E_POINTER;
-  WKSEnvelope clip = WKS::EmptyEnvelope();
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (clipper->get_IsEmpty(&empty) != S_OK) clipper->QueryWKSCoords(&clip);
-  ComPtr<IGeometryCollection> parts;
-  HRESULT hr = QueryClippedIni(clip, result, parts.Address());
-  if (hr != S_FALSE) return hr;
-  return PendingAnswer(this, IID_ITopologicalOperator);
-}
-
 PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {
   if (hr) *hr = S_OK;
   auto self = [this]() {
@@ -112,9 +101,29 @@ PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {
   extent->get_GeometryType(&type);
   // Polygon extents and windows that cut the geometry need the pairwise operations and the
   // window clipping of the edit representation.
-  if (type != kovaGeometryPolygon && WKS::Contains(window, own)) return self();
-  if (hr) *hr = PendingAnswer(this, IID_IWin32Shape);
-  return nullptr;
+  if (type == kovaGeometryPolygon) {
+    if (hr) *hr = PendingAnswer(this, IID_IWin32Shape);
+    return nullptr;
+  }
+  if (WKS::Contains(window, own)) return self();
+  // A copy clipped with the display's tolerance rules; the geometry itself stays as it is.
+  PolyBase* out = nullptr;
+  HRESULT clipped = vxGuard(this, IID_IWin32Shape, [&]() -> HRESULT {
+    ComPtr<IEnvelope> box;
+    box.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
+    HRESULT phr = box->PutCoords(window.XMin, window.YMin, window.XMax, window.YMax);
+    if (FAILED(phr)) return phr;
+    PolyBase* copy = NewEmptyOfKind();
+    ComPtr<IGeometry> held;
+    held.Attach(static_cast<IGeometry5*>(copy));
+    phr = QueryClippedDenseEx(box.Get(), 0.0, 1, held.Get(), 0);
+    if (FAILED(phr)) return phr;
+    held.Detach();
+    out = copy;
+    return S_OK;
+  });
+  if (hr) *hr = clipped;
+  return out;
 }
 
 HRESULT PolyBase::Clip(IEnvelope* clipper) {

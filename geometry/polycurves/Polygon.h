@@ -66,6 +66,8 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D {
   HRESULT QueryClippedDenseEx(IEnvelope* clipper, double densifyDistance, short flags, IGeometry* result,
                               short exFlags) override;
   HRESULT ClipEx(IEnvelope* clipper, short flags);
+  // One run of the dense clip; E_FAIL (no record) when the rings' crossings do not alternate.
+  HRESULT ClipDenseOnce(IEnvelope* clipper, double densifyDistance, bool forDisplay, IGeometry* result);
   // ---- end PolygonClip.cpp ----------------------------------------------------------------------
 
   // ---- PolygonPending.cpp -----------------------------------------------------------------------

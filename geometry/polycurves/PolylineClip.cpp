@@ -1,17 +1,65 @@
 // The polyline's clipping family, through QueryClippedDenseEx, and its boundary.
 #include "geometry/polycurves/Polyline.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Multipoint.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "kernel/Vector.h"
 
 namespace KOVA {
 
-// The window's pieces need the edit representation: the clip answers what its opening
-// settles (a window that holds or misses the polyline, or a bad window).
-HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short, IGeometry* result, short) {
-  return QueryClippedAnswered(clipper, result);
+// Clips without the topology engine: the segments are cut where they cross the window's
+// boundary and the pieces inside become the result's parts (see ClipSegmentsToWindow). The
+// tolerance is the caller's when one is in force, unless it is coarse against the window or
+// the clip is for display: then the default grid's for the window.
+HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDisplay, IGeometry* result,
+                                      short exactWindow) {
+  if (!clipper || !result) return E_POINTER;
+  return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
+    WKSEnvelope window = WKS::EmptyEnvelope();
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    if (clipper->get_IsEmpty(&empty) != S_OK) clipper->QueryWKSCoords(&window);
+    IGeometry* self = static_cast<IGeometry5*>(this);
+    ComPtr<IGeometry> clipGeometry;
+    clipGeometry.QueryFrom(clipper);
+    LONG awareness = 0;
+    m_rep->get_AttributeAwareness(&awareness);
+    std::optional<AttributeToleranceScope> attributes;
+    if (!forDisplay && (awareness & (kovaAttrZ | kovaAttrM))) {
+      const LONG bits = AttributeToleranceScope::s_GetAware(clipGeometry.Get(), self) & (kovaAttrZ | kovaAttrM);
+      attributes.emplace(bits, self, false);
+      attributes->SetByGeometries(attributes->Mask(), clipGeometry.Get(), self, false);
+    }
+    ToleranceScope xy(clipGeometry.Get(), self, forDisplay != 0, 0, false);
+    double t = Vector2D::RawTolerance();
+    if (!WKS::IsEmpty(window) &&
+        (forDisplay || t > 0.1 * std::fmin(WKS::Width(window), WKS::Height(window)) || std::isnan(t))) {
+      xy.SetByEnvelope(window);
+      t = Vector2D::RawTolerance();
+    }
+    if (std::isnan(t)) t = 0.0;
+    // A window without area is refused as such by the pretest, not as shrunk to nothing.
+    WKSEnvelope pretest = window, inner = window;
+    WKS::Expand(inner, -t, -t);
+    if (!exactWindow && !WKS::IsEmpty(inner)) pretest = inner;
+    ComPtr<IGeometryCollection> parts;
+    HRESULT hr = QueryClippedIni(pretest, result, parts.Address());
+    if (hr != S_FALSE) return hr;
+    ComPtr<IEnumSegment> segments;
+    if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;
+    ComPtr<ISpatialReference> sr;
+    m_rep->get_SpatialReference(sr.Address());
+    return EditPolyBase::ClipSegmentsToWindow(segments.Get(), clipper, t, exactWindow != 0, sr.Get(), awareness,
+                                              parts.Get());
+  });
 }
 
 // Every distinct part end once, with its attributes. Shape mode reads the ends off the buffer;

@@ -235,7 +235,7 @@ TEST_F(PolyCoordsClient, WindowClipsThatAreAnswered) {
   } cases[] = {{"holds", -1, -1, 30, 30, S_OK, 5},
                {"misses", 50, 50, 60, 60, S_OK, 0},
                {"zero area", 0, 0, 30, 0, VX_HR(0x80040201), 0},
-               {"cuts", 0, 0, 5, 5, E_NOTIMPL, 0}};
+               {"cuts", 0, 0, 5, 5, S_OK, 0}};
   for (bool polygon : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(polygon ? "polygon " : "polyline ") + c.what);
@@ -254,6 +254,7 @@ TEST_F(PolyCoordsClient, WindowClipsThatAreAnswered) {
       ComPtr<IGeometry> result = New<IGeometry>(polygon ? CLSID_Polygon : CLSID_Polyline);
       ComPtr<IEnvelope> window = NewEnvelope(c.x0, c.y0, c.x1, c.y1);
       EXPECT_EQ(topo->QueryClipped(window.Get(), result.Get()), c.hr);
+      if (std::string(c.what) == "cuts") continue;  // the pieces: PolyClipClientTest
       EXPECT_EQ(Points(result.Get()).size(), c.kept ? n : 0);
       EXPECT_EQ(topo->Clip(window.Get()), c.hr);
       EXPECT_EQ(Points(source.Get()).size(), std::string(c.what) == "misses" ? 0 : n);

@@ -30,21 +30,25 @@ void ExpectClipsOf(const CoordsParts& in) {
     HRESULT into;     // QueryClipped into an emptied other
   };
   HeldWindow empty, flat(0, 0, 10, 0), holds(0, 0, 10, 10), misses(20, 20, 30, 30), cuts(0, 0, 3, 3);
+  const HRESULT cutHr = S_OK;
   const Case cases[] = {
       {"empty window", &empty, VX_E_EMPTY, false, VX_E_EMPTY},
       // Zero area is refused before the envelopes are compared: this one holds nothing anyway.
       {"flat window", &flat, VX_HR(0x80040201), false, VX_HR(0x80040201)},
       {"window misses", &misses, S_OK, true, S_OK},
       {"window holds", &holds, S_OK, false, S_OK},
-      // Cutting needs the edit representation.
-      {"window cuts", &cuts, E_NOTIMPL, false, E_NOTIMPL},
+      // The cut pieces are the window clip tests' (PolyClipWindowTest, PolyClipClientTest).
+      {"window cuts", &cuts, cutHr, false, cutHr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vxtest::CoordsPoly<Poly> geometry(in), other(in);
     auto* topo = static_cast<ITopologicalOperator5*>(geometry.p);
     EXPECT_EQ(topo->Clip(c.window->get()), c.inPlace);
-    EXPECT_EQ(geometry.shape()->m_pointCount, c.emptied ? 0 : static_cast<int32_t>(in.points.size()));
+    const bool cut = c.window == &cuts && c.inPlace == S_OK;  // the pieces: PolyClipWindowTest
+    if (!cut) {
+      EXPECT_EQ(geometry.shape()->m_pointCount, c.emptied ? 0 : static_cast<int32_t>(in.points.size()));
+    }
 
     vxtest::CoordsPoly<Poly> source(in);
     HRESULT hr = static_cast<ITopologicalOperator5*>(source.p)->QueryClipped(c.window->get(), other.g());
@@ -52,6 +56,7 @@ void ExpectClipsOf(const CoordsParts& in) {
     if (std::string(c.what) == "window holds" && hr == E_NOTIMPL) continue;
     EXPECT_EQ(hr, c.into);
     EXPECT_EQ(source.shape()->m_pointCount, static_cast<int32_t>(in.points.size()));
+    if (cut) continue;
     if (c.into == S_OK)
       EXPECT_EQ(other.shape()->m_pointCount, c.window == &holds ? static_cast<int32_t>(in.points.size()) : 0);
     else
@@ -116,23 +121,27 @@ TEST(PolyClip, DomainClipShrinksTheDomainByAHundredSteps) {
   // Within the domain but within the margin: the shrunk domain cuts it.
   CoordsPolyline edge({{0}, {{m / 2, 5}, {5, 5}}});
   edge->putref_SpatialReference(sr);
-  EXPECT_EQ(static_cast<ITopologicalOperator5*>(edge.p)->ClipToDomain(), E_NOTIMPL);
-  EXPECT_EQ(edge.shape()->m_pointCount, 2);
+  EXPECT_EQ(static_cast<ITopologicalOperator5*>(edge.p)->ClipToDomain(), S_OK);
+  WKSEnvelope cut = WKS::EmptyEnvelope();
+  edge->QueryWKSEnvelope(&cut);
+  EXPECT_NEAR(cut.XMin, m, 1e-9);
+  EXPECT_DOUBLE_EQ(cut.XMax, 5);
   sr->Release();
 }
 
-TEST(PolyClip, DisplayExtentHandsBackItselfNothingOrWaits) {
+TEST(PolyClip, DisplayExtentHandsBackItselfNothingOrAClippedCopy) {
   CoordsPolygon square(vxtest::CoordsSquareWithHole());  // 0 .. 4
   struct Case {
     const char* what;
     double x0, y0, x1, y1;
     bool self;
     HRESULT hr;
+    bool copy;  // a clipped copy
   } cases[] = {
       // 3.85 .. 4.15 after the tenth more: holds 0 .. 4 only with the growth.
-      {"holds after growing", 0.15, 0.15, 3.85, 3.85, true, S_OK},
-      {"misses", 10, 10, 20, 20, false, S_OK},
-      {"cuts", 1, 1, 2, 2, false, E_NOTIMPL},
+      {"holds after growing", 0.15, 0.15, 3.85, 3.85, true, S_OK, false},
+      {"misses", 10, 10, 20, 20, false, S_OK, false},
+      {"cuts", 1, 1, 2, 2, false, S_OK, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,7 +150,15 @@ TEST(PolyClip, DisplayExtentHandsBackItselfNothingOrWaits) {
     KOVA::PolyBase* drawn = square->ClipToDisplayExtent(w.get(), &hr);
     EXPECT_EQ(drawn == square.p, c.self);
     if (!c.self) {
-      EXPECT_EQ(drawn, nullptr);
+      EXPECT_EQ(drawn != nullptr, c.copy);
+    }
+    if (c.copy && drawn) {
+      // The window grown by a tenth about its centre: 0.95 .. 2.05.
+      WKSEnvelope e = WKS::EmptyEnvelope();
+      static_cast<IGeometry5*>(drawn)->QueryWKSEnvelope(&e);
+      EXPECT_NEAR(e.XMin, 0.95, 1e-9);
+      EXPECT_NEAR(e.XMax, 2.05, 1e-9);
+      EXPECT_EQ(square.shape()->m_pointCount, 10);  // the source stays as it is
     }
     EXPECT_EQ(hr, c.hr);
     if (drawn) static_cast<IGeometry5*>(drawn)->Release();

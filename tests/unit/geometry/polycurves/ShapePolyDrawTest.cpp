@@ -258,7 +258,7 @@ TEST(ShapePolyDraw, DisplayExtentRestartAndOrientation) {
     size_t words;
   } cases[] = {{"contains it after the enlargement", {0.3, 0.3, 9.7, 9.7}, S_OK, 15},
                {"misses it", {20, 20, 30, 30}, S_OK, 0},
-               {"cuts it", {5, 5, 30, 30}, E_NOTIMPL, 0}};
+               {"cuts it", {5, 5, 30, 30}, S_OK, 15}};  // a clipped copy of five vertices
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Envelope* e = extent(c.box.XMin, c.box.YMin, c.box.XMax, c.box.YMax);

@@ -1,0 +1,546 @@
+// Window clipping of polyline segments and dense clipping of polygon rings. The segments are cut with their own subcurve
+// operation, so curves stay curves and the segments interpolate the attributes at the cuts;
+// the pieces go into new paths that replace the result's parts in one call. The source is
+// only read: its segments are walked, cloned or cut, never changed.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/Ring.h"
+#include "geometry/segments/Line.h"
+#include "kernel/Vector.h"
+#include "geometry/segments/SegmentGeneric.h"
+
+namespace KOVA {
+
+namespace {
+
+// The largest crossing count a segment kernel answers (the Bezier curve's 12), a leading 0
+// and a trailing 1.
+constexpr int c_CrossingRoom = 16;
+constexpr LONG c_BatchRoom = 1000;
+
+// Where the segment crosses the window's boundary, ascending, without touching pairs: two
+// equal values are a touch and go together, so a run of equal values loses them in pairs and
+// an odd run keeps one. Values that are not numbers are dropped.
+LONG WindowCrossings(ISegment* segment, IEnvelope* window, bool exactWindow, double* t) {
+  LONG count = 0;
+  IKOVASegmentImpl* own = nullptr;
+  HRESULT hr;
+  if (SUCCEEDED(segment->QueryInterface(IID_IKOVASegmentImpl, reinterpret_cast<void**>(&own))) && own) {
+    hr = own->BasicEnvelopeIntersection(window, VARIANT_TRUE, t, nullptr, &count, nullptr,
+                                        exactWindow ? VARIANT_TRUE : VARIANT_FALSE);
+    own->Release();
+  } else {
+    hr = segment->EnvelopeIntersection(window, VARIANT_TRUE, t, nullptr, &count, nullptr);
+  }
+  if (FAILED(hr) || count <= 0) return 0;
+  count = std::min<LONG>(count, c_CrossingRoom - 2);
+  double* end = std::remove_if(t, t + count, [](double v) { return std::isnan(v); });
+  count = static_cast<LONG>(end - t);
+  std::sort(t, end);
+  constexpr double removed = -1.0;  // crossings lie in [0, 1]
+  for (LONG i = 1; i < count; ++i)
+    if (t[i] == t[i - 1]) t[i - 1] = t[i] = removed;
+  end = std::remove_if(t, t + count, [](double v) { return !(v > removed); });
+  return static_cast<LONG>(end - t);
+}
+
+// The output path being built: its segments gather in a batch that goes to the path in one
+// call, and finished paths are kept for the result.
+class PathCollector {
+ public:
+  PathCollector(ISpatialReference* sr, LONG awareness) : m_sr(sr), m_awareness(awareness) {}
+  ~PathCollector() {
+    for (ISegment* s : m_batch) s->Release();
+    for (IGeometry* g : m_paths) g->Release();
+  }
+  PathCollector(const PathCollector&) = delete;
+  PathCollector& operator=(const PathCollector&) = delete;
+
+  // Takes over the piece's reference.
+  HRESULT Add(ISegment* piece) {
+    if (!m_path) {
+      m_path.Attach(static_cast<IPath*>(new Path(static_cast<IUnknown*>(nullptr))));
+      ComPtr<IAttributeAwareness> aware;
+      if (SUCCEEDED(aware.QueryFrom(m_path.Get()))) aware->put_AttributeAwareness(m_awareness);
+      if (m_sr) m_path->putref_SpatialReference(m_sr);
+    }
+    if (!m_batch.empty() && m_batch.size() % c_BatchRoom == 0) {
+      HRESULT hr = Flush();
+      if (FAILED(hr)) {
+        piece->Release();
+        return hr;
+      }
+    }
+    m_batch.reserve(m_batch.size() + 1);
+    m_batch.push_back(piece);
+    return S_OK;
+  }
+  bool Open() const { return m_path.Get() != nullptr; }
+  HRESULT Finish() {
+    if (!m_path) return S_OK;
+    HRESULT hr = Flush();
+    if (FAILED(hr)) return hr;
+    ComPtr<IGeometry> part;
+    if (FAILED(hr = part.QueryFrom(m_path.Get()))) return hr;
+    m_paths.reserve(m_paths.size() + 1);
+    m_paths.push_back(part.Detach());
+    m_path.Reset();
+    return S_OK;
+  }
+  HRESULT Deliver(IGeometryCollection* result) {
+    if (m_paths.empty()) {
+      ComPtr<IGeometry> g;
+      HRESULT hr = g.QueryFrom(result);
+      return SUCCEEDED(hr) ? g->SetEmpty() : hr;
+    }
+    return result->SetGeometries(static_cast<LONG>(m_paths.size()), m_paths.data());
+  }
+
+ private:
+  HRESULT Flush() {
+    if (m_batch.empty()) return S_OK;
+    ComPtr<ISegmentCollection> segments;
+    HRESULT hr = segments.QueryFrom(m_path.Get());
+    if (SUCCEEDED(hr)) hr = segments->AddSegments(static_cast<LONG>(m_batch.size()), m_batch.data());
+    for (auto it = m_batch.rbegin(); it != m_batch.rend(); ++it) (*it)->Release();
+    m_batch.clear();
+    return hr;
+  }
+
+  ISpatialReference* m_sr;
+  LONG m_awareness;
+  ComPtr<IPath> m_path;
+  std::vector<ISegment*> m_batch;
+  std::vector<IGeometry*> m_paths;
+};
+
+HRESULT CloneSegment(ISegment* segment, ISegment** copy) {
+  ComPtr<IClone> source;
+  HRESULT hr = source.QueryFrom(segment);
+  ComPtr<IClone> clone;
+  if (SUCCEEDED(hr)) hr = source->Clone(clone.Address());
+  if (SUCCEEDED(hr)) hr = clone->QueryInterface(IID_ISegment, reinterpret_cast<void**>(copy));
+  return hr;
+}
+
+HRESULT Subsegment(ISegment* segment, double from, double to, ISegment** piece) {
+  ComPtr<ICurve> curve;
+  HRESULT hr = segment->GetSubcurve(from, to, VARIANT_TRUE, curve.Address());
+  if (SUCCEEDED(hr)) hr = curve->QueryInterface(IID_ISegment, reinterpret_cast<void**>(piece));
+  return hr;
+}
+
+}  // namespace
+
+HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance,
+                                          bool exactWindow, ISpatialReference* sr, LONG awareness,
+                                          IGeometryCollection* result) {
+  if (!segments || !window || !result) return E_POINTER;
+  WKSEnvelope w = WKS::EmptyEnvelope();
+  HRESULT hr = window->QueryWKSCoords(&w);
+  if (FAILED(hr)) return hr;
+  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
+  WKSEnvelope inner = w, outer = w;
+  WKS::Expand(inner, -t, -t);
+  WKS::Expand(outer, t, t);
+  PathCollector out(sr, awareness);
+  bool startInside = false;
+  segments->Reset();
+  for (;;) {
+    _kovaSegmentInfo info{};
+    if (segments->NextEx(&info) != S_OK || !info.segment) break;
+    ComPtr<ISegment> segment;
+    segment.Attach(info.segment);
+    if (info.segmentIndex == 0) {
+      if (FAILED(hr = out.Finish())) return hr;
+      WKSPoint from{};
+      segment->QueryWKSFromPoint(&from);
+      startInside = WKS::ContainsPoint(inner, from);
+    }
+    WKSEnvelope box = WKS::EmptyEnvelope();
+    segment->QueryWKSEnvelope(&box);
+    if (WKS::Contains(outer, box)) {
+      ISegment* copy = nullptr;
+      // A segment that cannot be copied contributes nothing.
+      if (SUCCEEDED(CloneSegment(segment.Get(), &copy)) && FAILED(hr = out.Add(copy))) return hr;
+      WKSPoint to{};
+      segment->QueryWKSToPoint(&to);
+      startInside = WKS::ContainsPoint(inner, to);
+    } else {
+      double p[c_CrossingRoom];
+      LONG n = 0;
+      if (startInside) p[n++] = 0.0;
+      const LONG crossings = WindowCrossings(segment.Get(), window, exactWindow, p + n);
+      if (crossings == 0 || p[0] > 0.0) {
+        if (FAILED(hr = out.Finish())) return hr;
+      }
+      if (crossings == 0) {
+        startInside = false;
+      } else {
+        // A crossing at the start of a segment that starts inside is that start again.
+        if (startInside && p[1] == 0.0)
+          std::copy(p + 2, p + 1 + crossings, p + 1), n += crossings - 1;
+        else
+          n += crossings;
+        if (p[n - 1] != 1.0 && n % 2 == 1) {
+          p[n++] = 1.0;
+          startInside = true;
+        } else {
+          startInside = false;
+        }
+        for (LONG k = 0; k + 1 < n; k += 2) {
+          ISegment* piece = nullptr;
+          if (SUCCEEDED(Subsegment(segment.Get(), p[k], p[k + 1], &piece)) && FAILED(hr = out.Add(piece))) return hr;
+          // The line leaves the window there.
+          if (p[k + 1] < 1.0 && FAILED(hr = out.Finish())) return hr;
+        }
+      }
+    }
+    if (info.lastInPart && out.Open() && FAILED(hr = out.Finish())) return hr;
+  }
+  if (FAILED(hr = out.Finish())) return hr;
+  return out.Deliver(result);
+}
+
+// ---- Polygon rings -------------------------------------------------------------------------
+
+namespace {
+
+// A point where a ring crosses the window's boundary.
+struct Crossing {
+  double windowDistance;  // along the boundary, clockwise from the lower-left corner
+  double ratio;           // along its segment
+  LONG part, segment;
+  size_t nextInPart = 0, nextOnWindow = 0;
+  bool entering = false, consumed = false, last = false;
+};
+
+WKSPoint PointOnWindow(const WKSEnvelope& w, double d) {
+  const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
+  const double perimeter = 2 * (width + height);
+  d = std::fmod(d, perimeter);
+  if (d < 0) d += perimeter;
+  if (d <= height) return {w.XMin, w.YMin + d};
+  if (d <= height + width) return {w.XMin + d - height, w.YMax};
+  if (d <= 2 * height + width) return {w.XMax, w.YMax - (d - height - width)};
+  return {w.XMax - (d - 2 * height - width), w.YMin};
+}
+
+// The side (0 left, 1 top, 2 right, 3 bottom) a window distance lies on.
+int SideOf(const WKSEnvelope& w, double d) {
+  const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
+  if (d < height) return 0;
+  if (d < height + width) return 1;
+  if (d < 2 * height + width) return 2;
+  return 3;
+}
+
+bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p) {
+  return w.XMin < p.X && p.X < w.XMax && w.YMin < p.Y && p.Y < w.YMax;
+}
+
+// The window edges the result walks along, as lines no longer than the step (one line when
+// the step is 0); the last one ends exactly at to.
+void AddWindowEdge(const WKSPoint& from, const WKSPoint& to, double step, std::vector<ComPtr<ISegment>>& ring) {
+  const bool horizontal = from.Y == to.Y;
+  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
+  LONG n = 1;
+  if (step > 0) {
+    const double pieces = std::ceil(std::fabs(extent) / step);
+    if (!(pieces >= 1)) return;
+    n = pieces > static_cast<double>(Line::c_MaxPieces) ? Line::c_MaxPieces : static_cast<LONG>(pieces);
+  }
+  WKSPoint at = from;
+  for (LONG k = 1; k <= n; ++k) {
+    WKSPoint next = to;
+    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
+    ComPtr<ILine> line;
+    line.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
+    ComPtr<ISegment> segment;
+    segment.QueryFrom(line.Get());
+    ComPtr<IPoint> a, b;
+    segment->get_FromPoint(a.Address());
+    segment->get_ToPoint(b.Address());
+    a->PutCoords(at.X, at.Y);
+    b->PutCoords(next.X, next.Y);
+    line->PutCoords(a.Get(), b.Get());
+    ring.push_back(segment);
+    at = next;
+  }
+}
+
+// Moves one end of a piece onto the window, keeping the end's attributes.
+void MoveEnd(ISegment* piece, bool from, const WKSPoint& xy) {
+  ComPtr<IPoint> end;
+  if (FAILED(from ? piece->get_FromPoint(end.Address()) : piece->get_ToPoint(end.Address())) || !end) return;
+  end->PutCoords(xy.X, xy.Y);
+  if (from)
+    piece->put_FromPoint(end.Get());
+  else
+    piece->put_ToPoint(end.Get());
+}
+
+// Whether the ring's segments wind an odd number of times about p (ray to the right).
+bool RingContains(const std::vector<ComPtr<ISegment>>& ring, WKSPoint p) {
+  LONG sum = 0;
+  for (const ComPtr<ISegment>& s : ring) {
+    LONG count = 0;
+    VARIANT_BOOL on = VARIANT_FALSE;
+    if (SUCCEEDED(s->HorizontalIntersectionCount(&p, &on, &count))) sum += count;
+  }
+  return (sum & 1) != 0;
+}
+
+// The slope of a crossing against the direction of its side, for crossings at one place.
+double Slope(const std::vector<std::vector<ComPtr<ISegment>>>& parts, const Crossing& c, int side) {
+  static const WKSPoint directions[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+  ISegment* s = parts[static_cast<size_t>(c.part)][static_cast<size_t>(c.segment)].Get();
+  ComPtr<ILine> tangent;
+  tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
+  if (FAILED(s->QueryTangent(kovaNoExtension, c.ratio, VARIANT_TRUE, 1.0, tangent.Get()))) return 0;
+  ComPtr<ISegment> t;
+  t.QueryFrom(tangent.Get());
+  WKSPoint a{}, b{};
+  t->QueryWKSFromPoint(&a);
+  t->QueryWKSToPoint(&b);
+  const double v = (b.X - a.X) * directions[side].X + (b.Y - a.Y) * directions[side].Y;
+  return c.entering ? v : -v;
+}
+
+}  // namespace
+
+HRESULT EditPolyBase::ClipRingsToWindow(const std::vector<std::vector<ComPtr<ISegment>>>& parts, IEnvelope* window,
+                                       double tolerance, double densify, bool carriesAttributes, ISpatialReference* sr,
+                                       LONG awareness, IGeometryCollection* result) {
+  if (!window || !result) return E_POINTER;
+  WKSEnvelope w = WKS::EmptyEnvelope();
+  HRESULT hr = window->QueryWKSCoords(&w);
+  if (FAILED(hr)) return hr;
+  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
+  const double step = std::fabs(densify);
+  const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
+  const double perimeter = 2 * (width + height);
+  const WKSPoint center{(w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2};
+
+  // Crossings in ring order, by segment and by ratio within a segment.
+  std::vector<Crossing> crossings;
+  std::vector<LONG> wholeParts;
+  bool centerInside = false;
+  std::vector<bool> crosses(parts.size(), false);
+  for (size_t p = 0; p < parts.size(); ++p) {
+    for (size_t j = 0; j < parts[p].size(); ++j) {
+      ISegment* s = parts[p][j].Get();
+      double ratios[c_CrossingRoom], distances[c_CrossingRoom];
+      LONG count = 0;
+      if (FAILED(s->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr)) || count <= 0)
+        continue;
+      count = std::min<LONG>(count, c_CrossingRoom);
+      LONG order[c_CrossingRoom];
+      for (LONG k = 0; k < count; ++k) order[k] = k;
+      std::sort(order, order + count, [&](LONG a, LONG b) { return ratios[a] < ratios[b]; });
+      WKSPoint from{}, to{};
+      s->QueryWKSFromPoint(&from);
+      s->QueryWKSToPoint(&to);
+      double length = 0;
+      s->get_Length(&length);
+      bool entering;
+      const double first = ratios[order[0]];
+      if (count > 1)
+        entering = first <= t / length || !ProperlyInside(w, from);
+      else
+        entering = first < 0.5 ? ProperlyInside(w, to) : !ProperlyInside(w, from);
+      for (LONG k = 0; k < count; ++k) {
+        Crossing c{distances[order[k]], ratios[order[k]], static_cast<LONG>(p), static_cast<LONG>(j)};
+        c.entering = entering;
+        entering = !entering;
+        crossings.push_back(c);
+      }
+      crosses[p] = true;
+    }
+    if (crosses[p] || parts[p].empty()) continue;
+    WKSEnvelope box = WKS::EmptyEnvelope();
+    for (const ComPtr<ISegment>& s : parts[p]) {
+      WKSEnvelope e = WKS::EmptyEnvelope();
+      s->QueryWKSEnvelope(&e);
+      box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
+    }
+    if (WKS::Contains(w, box))
+      wholeParts.push_back(static_cast<LONG>(p));
+    else if (RingContains(parts[p], center))
+      centerInside = !centerInside;
+  }
+
+  std::vector<std::vector<ComPtr<ISegment>>> rings;
+  if (crossings.empty()) {
+    if (centerInside) {
+      // The window lies inside the polygon: it is the result, clockwise.
+      rings.emplace_back();
+      for (int k = 0; k < 4; ++k) AddWindowEdge(WKS::Corner(w, k), WKS::Corner(w, k + 1), step, rings.back());
+    }
+  } else {
+    const size_t n = crossings.size();
+    for (size_t i = 0; i < n; ++i) {
+      size_t next = i + 1;
+      if (next == n || crossings[next].part != crossings[i].part) {
+        next = i;
+        while (next > 0 && crossings[next - 1].part == crossings[i].part) --next;
+      }
+      crossings[i].nextInPart = next;
+    }
+    std::vector<size_t> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = i;
+    auto before = [&](size_t ia, size_t ib) {
+      const Crossing& a = crossings[ia];
+      const Crossing& b = crossings[ib];
+      if (b.windowDistance > a.windowDistance + t) return true;
+      if (a.windowDistance - t > b.windowDistance) return false;
+      const int side = SideOf(w, a.windowDistance);
+      const double sa = Slope(parts, a, side), sb = Slope(parts, b, side);
+      if (sa < sb - 1e-8) return true;
+      if (sa > sb + 1e-8) return false;
+      return a.entering && !b.entering;
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), before);
+    crossings[sorted[n - 1]].last = true;
+    for (size_t k = 0; k < n; ++k) {
+      Crossing& earlier = crossings[sorted[k == 0 ? n - 1 : k - 1]];
+      Crossing& later = crossings[sorted[k]];
+      if (earlier.entering == later.entering) return E_FAIL;
+      earlier.nextOnWindow = sorted[k];
+      const double gap = std::fabs(later.windowDistance - earlier.windowDistance);
+      if (gap <= t || std::fabs(gap - perimeter) <= t) later.windowDistance = earlier.windowDistance;
+    }
+    // A ring that touches the boundary from inside and turns back at once leaves and enters
+    // at one place: those two crossings are no cut, and a ring of only such is kept whole.
+    for (size_t i = 0; i < n; ++i) {
+      Crossing& c = crossings[i];
+      const Crossing& d = crossings[c.nextOnWindow];
+      if (!c.entering && d.windowDistance == c.windowDistance && d.part == c.part && d.segment == c.segment &&
+          d.ratio == c.ratio) {
+        c.consumed = crossings[c.nextOnWindow].consumed = true;
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (!crossings[i].consumed || (i > 0 && crossings[i - 1].part == crossings[i].part)) continue;
+      bool all = true;
+      for (size_t k = i; k < n && crossings[k].part == crossings[i].part; ++k) all = all && crossings[k].consumed;
+      if (all) wholeParts.push_back(crossings[i].part);
+    }
+    const size_t limit = n + 3;
+    for (size_t start = 0; start < n; ++start) {
+      if (!crossings[start].entering || crossings[start].consumed) continue;
+      if (rings.size() + 1 >= limit) return c_hrKernelFailure;
+      std::vector<ComPtr<ISegment>> ring;
+      size_t r = start, pieces = 0;
+      for (;;) {
+        size_t x = crossings[r].nextInPart, steps = 0;
+        while (crossings[x].consumed && x != start) {
+          x = crossings[x].nextInPart;
+          if (++steps > limit) return c_hrKernelFailure;
+        }
+        const Crossing& cr = crossings[r];
+        const Crossing& cx = crossings[x];
+        const auto& segs = parts[static_cast<size_t>(cr.part)];
+        const LONG count = static_cast<LONG>(segs.size());
+        // The ring from r to x: the rest of r's segment, whole segments, the start of x's.
+        LONG j = cr.segment;
+        double fromRatio = cr.ratio;
+        bool firstPiece = true;
+        for (LONG walked = 0; walked <= count; ++walked) {
+          const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
+          const double toRatio = lastPiece ? cx.ratio : 1.0;
+          ComPtr<ISegment> piece;
+          if (fromRatio == 0.0 && toRatio == 1.0) {
+            CloneSegment(segs[static_cast<size_t>(j)].Get(), piece.Address());
+          } else if (toRatio > fromRatio) {
+            Subsegment(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio, piece.Address());
+          }
+          if (piece) {
+            if (firstPiece) MoveEnd(piece.Get(), true, PointOnWindow(w, cr.windowDistance));
+            if (lastPiece) MoveEnd(piece.Get(), false, PointOnWindow(w, cx.windowDistance));
+            ring.push_back(piece);
+            firstPiece = false;
+          }
+          if (lastPiece) break;
+          j = (j + 1) % count;
+          fromRatio = 0.0;
+        }
+        (void)carriesAttributes;
+        crossings[r].consumed = true;
+        size_t y = cx.nextOnWindow;
+        steps = 0;
+        while (crossings[y].consumed && y != start) {
+          y = crossings[y].nextOnWindow;
+          if (++steps > limit) return c_hrKernelFailure;
+        }
+        // The window's boundary from x to y, clockwise.
+        const Crossing& cy = crossings[y];
+        double along = cy.windowDistance - cx.windowDistance;
+        if (along < -t) along += perimeter;
+        bool around = false;
+        if (std::fabs(along) <= t) {
+          around = cx.part == cy.part && RingContains(parts[static_cast<size_t>(cx.part)], center);
+          along = around ? perimeter : 0.0;
+        }
+        WKSPoint at = PointOnWindow(w, cx.windowDistance);
+        const double end = cx.windowDistance + along;
+        const int firstSide = SideOf(w, std::fmod(cx.windowDistance, perimeter));
+        double corner = firstSide == 0 ? height : firstSide == 1 ? height + width : firstSide == 2 ? 2 * height + width : perimeter;
+        int k = firstSide + 1;
+        while (corner < end - t) {
+          const WKSPoint c = WKS::Corner(w, k);
+          AddWindowEdge(at, c, step, ring);
+          at = c;
+          corner += (k % 2 == 1) ? width : height;
+          ++k;
+        }
+        const WKSPoint target = PointOnWindow(w, cy.windowDistance);
+        if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t) AddWindowEdge(at, target, step, ring);
+        crossings[x].consumed = true;
+        r = y;
+        if (y == start) break;
+        if (++pieces > limit) return c_hrKernelFailure;
+      }
+      rings.push_back(std::move(ring));
+    }
+  }
+  for (LONG p : wholeParts) {
+    rings.emplace_back();
+    for (const ComPtr<ISegment>& s : parts[static_cast<size_t>(p)]) {
+      ComPtr<ISegment> copy;
+      if (SUCCEEDED(CloneSegment(s.Get(), copy.Address()))) rings.back().push_back(copy);
+    }
+  }
+
+  std::vector<ComPtr<IGeometry>> made;
+  std::vector<IGeometry*> faces;
+  for (auto& segments : rings) {
+    if (segments.empty()) continue;
+    Ring* ring = new Ring(static_cast<IUnknown*>(nullptr));
+    ComPtr<IGeometry> face;
+    face.Attach(static_cast<IGeometry*>(static_cast<IRing2*>(ring)));
+    ComPtr<IAttributeAwareness> aware;
+    if (SUCCEEDED(aware.QueryFrom(face.Get()))) aware->put_AttributeAwareness(awareness);
+    if (sr) face->putref_SpatialReference(sr);
+    std::vector<ISegment*> raw;
+    for (auto& s : segments) raw.push_back(s.Get());
+    ComPtr<ISegmentCollection> collection;
+    if (FAILED(hr = collection.QueryFrom(face.Get()))) return hr;
+    if (FAILED(hr = collection->AddSegments(static_cast<LONG>(raw.size()), raw.data()))) return hr;
+    faces.push_back(face.Get());
+    made.push_back(face);
+  }
+  if (faces.empty()) {
+    ComPtr<IGeometry> g;
+    hr = g.QueryFrom(result);
+    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
+  }
+  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+}
+
+}  // namespace KOVA

@@ -1,0 +1,251 @@
+// Curve extension through the class factory and COM: free part ends prolonged along their end
+// segments to the nearest crossing with the target, the flags, the kinds of end segment, and
+// the refusals that leave the polyline as it was.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EditSplitClient.h"
+#include "support/ErrorRecord.h"
+#include "vexa/circulararc.h"
+
+namespace {
+
+constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
+
+class PolylineExtendClient : public EditClient {
+ protected:
+  // A polyline known simple (a trusted import is), as the extension's copy must be until
+  // simplification is built.
+  ComPtr<IPolycurve3> Simple(const std::vector<std::vector<double>>& parts, bool attributes = false) {
+    return Make(parts, attributes);
+  }
+  ComPtr<IConstructCurve3> Target() {
+    ComPtr<IConstructCurve3> c;
+    ComPtr<IPolycurve3> g = Make({{100, 100, 101, 101}});
+    EXPECT_EQ(g->QueryInterface(IID_IConstructCurve3, c.VoidAddress()), S_OK);
+    return c;
+  }
+  static std::vector<WKSPoint> Points(IUnknown* g) {
+    ComPtr<IPointCollection4> points;
+    EXPECT_EQ(g->QueryInterface(IID_IPointCollection4, points.VoidAddress()), S_OK);
+    LONG n = 0;
+    points->get_PointCount(&n);
+    std::vector<WKSPoint> out(static_cast<size_t>(n));
+    if (n) points->QueryWKSPoints(0, n, out.data());
+    return out;
+  }
+  static LONG Segments(IUnknown* g) {
+    ComPtr<ISegmentCollection> s;
+    EXPECT_EQ(g->QueryInterface(IID_ISegmentCollection, s.VoidAddress()), S_OK);
+    LONG n = -1;
+    s->get_SegmentCount(&n);
+    return n;
+  }
+  static ComPtr<ISegment> SegmentAt(IUnknown* g, LONG i) {
+    ComPtr<ISegmentCollection> s;
+    EXPECT_EQ(g->QueryInterface(IID_ISegmentCollection, s.VoidAddress()), S_OK);
+    ComPtr<ISegment> seg;
+    EXPECT_EQ(s->get_Segment(i, seg.Address()), S_OK);
+    return seg;
+  }
+};
+
+void ExpectPoints(const std::vector<WKSPoint>& got, const std::vector<WKSPoint>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].X, want[i].X, 1e-9) << i;
+    EXPECT_NEAR(got[i].Y, want[i].Y, 1e-9) << i;
+  }
+}
+
+TEST_F(PolylineExtendClient, LinesReachTheNearestCrossingOfTheTarget) {
+  // The source runs from (2, 5) to (6, 5); the target's verticals stand at x = 0, 9 and 8:
+  // the to end takes the nearer one, which comes later in the target.
+  ComPtr<IPolycurve3> target = Make({{0, 0, 0, 10}, {9, 0, 9, 10}, {8, 0, 8, 10}});
+  struct Case {
+    const char* what;
+    LONG flags;
+    HRESULT hr;
+    bool performed;
+    std::vector<WKSPoint> points;
+    LONG segments;
+  } cases[] = {
+      {"both ends gain a line", 0, S_OK, true, {{0, 5}, {2, 5}, {6, 5}, {8, 5}}, 3},
+      {"both ends stretched", 1, S_OK, true, {{0, 5}, {8, 5}}, 1},
+      {"the from end alone", 16, S_OK, true, {{0, 5}, {2, 5}, {6, 5}}, 2},
+      {"the to end alone, stretched", 8 | 1, S_OK, true, {{2, 5}, {8, 5}}, 1},
+      {"neither end", 8 | 16, S_FALSE, false, {{2, 5}, {6, 5}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IPolycurve3> source = Simple({{2, 5, 6, 5}});
+    ComPtr<IConstructCurve3> result = Target();
+    VARIANT_BOOL performed = VARIANT_TRUE;
+    EXPECT_EQ(result->ConstructExtended(source.Get(), target.Get(), c.flags, &performed), c.hr);
+    EXPECT_EQ(performed != VARIANT_FALSE, c.performed);
+    ExpectPoints(Points(result.Get()), c.points);
+    EXPECT_EQ(Segments(result.Get()), c.segments);
+    // The source is a copy's origin only.
+    ExpectPoints(Points(source.Get()), {{2, 5}, {6, 5}});
+  }
+}
+
+TEST_F(PolylineExtendClient, EndsThatAreNotProlonged) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> source;
+    std::vector<std::vector<double>> target;
+    HRESULT hr;
+    bool performed;
+    std::vector<WKSPoint> points;
+  } cases[] = {
+      // The target crosses the end segment itself, not its prolongation.
+      {"crossing on the segment", {{0, 5, 10, 5}}, {{5, 0, 5, 10}}, S_FALSE, false, {{0, 5}, {10, 5}}},
+      // Already on the target: performed, and nothing moves.
+      {"end on the target", {{0, 5, 10, 5}}, {{10, 0, 10, 10}}, S_OK, true, {{0, 5}, {10, 5}}},
+      // Parts meeting end to end at (5, 5): only the outer ends go on, to x = 0 and x = 20.
+      {"shared ends stay",
+       {{2, 5, 5, 5}, {5, 5, 8, 5}},
+       {{0, 0, 0, 10}, {20, 0, 20, 10}},
+       S_OK,
+       true,
+       {{0, 5}, {2, 5}, {5, 5}, {5, 5}, {8, 5}, {20, 5}}},
+      // A closed part has no free end.
+      {"closed part", {{1, 1, 4, 1, 4, 4, 1, 1}}, {{0, 0, 0, 10}, {10, 0, 10, 10}}, S_FALSE, false,
+       {{1, 1}, {4, 1}, {4, 4}, {1, 1}}},
+      {"target without segments", {{0, 5, 10, 5}}, {}, S_FALSE, false, {{0, 5}, {10, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IPolycurve3> source = Simple(c.source);
+    ComPtr<IPolycurve3> target = c.target.empty() ? ComPtr<IPolycurve3>(New<IPolycurve3>(CLSID_Polyline))
+                                                  : Make(c.target);
+    ComPtr<IConstructCurve3> result = Target();
+    VARIANT_BOOL performed = VARIANT_TRUE;
+    EXPECT_EQ(result->ConstructExtended(source.Get(), target.Get(), 0, &performed), c.hr);
+    EXPECT_EQ(performed != VARIANT_FALSE, c.performed);
+    ExpectPoints(Points(result.Get()), c.points);
+  }
+}
+
+TEST_F(PolylineExtendClient, ArcEndsFollowTheirCircle) {
+  // A quarter of the unit circle about (0, 0) from (1, 0) to (0, 1), counter-clockwise; the
+  // target's vertical at x = -1 touches the circle at (-1, 0) only after the to end.
+  ComPtr<IPolycurve3> source = MakeCurved({1, 0, 0, 1}, {{0, 0, 0}});
+  ComPtr<IPolycurve3> target = Make({{-0.5, -2, -0.5, 2}});
+  ComPtr<IConstructCurve3> result = Target();
+  VARIANT_BOOL performed = VARIANT_FALSE;
+  ASSERT_EQ(result->ConstructExtended(source.Get(), target.Get(), 8, &performed), S_OK);
+  EXPECT_TRUE(performed);
+  ASSERT_EQ(Segments(result.Get()), 2);
+  ComPtr<ISegment> added = SegmentAt(result.Get(), 1);
+  kovaGeometryType type = kovaGeometryNull;
+  added->get_GeometryType(&type);
+  ASSERT_EQ(type, kovaGeometryCircularArc);
+  ComPtr<ICircularArc> arc;
+  ASSERT_EQ(added->QueryInterface(IID_ICircularArc, arc.VoidAddress()), S_OK);
+  ComPtr<IPoint> center;
+  ASSERT_EQ(arc->get_CenterPoint(center.Address()), S_OK);
+  double cx = NAN, cy = NAN;
+  center->QueryCoords(&cx, &cy);
+  EXPECT_NEAR(cx, 0, 1e-9);
+  EXPECT_NEAR(cy, 0, 1e-9);
+  VARIANT_BOOL ccw = VARIANT_FALSE;
+  arc->get_IsCounterClockwise(&ccw);
+  EXPECT_TRUE(ccw);
+  const std::vector<WKSPoint> p = Points(result.Get());
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_NEAR(p[2].X, -0.5, 1e-9);
+  EXPECT_NEAR(p[2].Y, std::sqrt(0.75), 1e-9);
+}
+
+TEST_F(PolylineExtendClient, NewEndAttributesFollowTheFlags) {
+  // Vertices (2, 5) z 0 m 0 id 1 and (6, 5) z 10 m 1 id 1; the target stands at x = 0.
+  ComPtr<IPolycurve3> target = Make({{0, 0, 0, 10}});
+  struct Case {
+    LONG flags;
+    bool copied;
+  } cases[] = {{2 | 1 | 16, true}, {4 | 1 | 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ComPtr<IPolycurve3> source = Simple({{2, 5, 6, 5}}, true);
+    ComPtr<IConstructCurve3> result = Target();
+    VARIANT_BOOL performed = VARIANT_FALSE;
+    ASSERT_EQ(result->ConstructExtended(source.Get(), target.Get(), c.flags, &performed), S_OK);
+    ComPtr<ISegment> first = SegmentAt(result.Get(), 0);
+    ComPtr<IPoint> from;
+    ASSERT_EQ(first->get_FromPoint(from.Address()), S_OK);
+    double x = NAN, y = NAN, z = NAN, m = NAN;
+    from->QueryCoords(&x, &y);
+    EXPECT_DOUBLE_EQ(x, 0);
+    from->get_Z(&z);
+    from->get_M(&m);
+    if (c.copied) {
+      EXPECT_DOUBLE_EQ(z, 0);
+      EXPECT_DOUBLE_EQ(m, 0);
+    } else {
+      EXPECT_TRUE(std::isnan(z));
+      EXPECT_TRUE(std::isnan(m));
+    }
+  }
+}
+
+TEST_F(PolylineExtendClient, RefusalsLeaveThePolylineAsItWas) {
+  ComPtr<IPolycurve3> source = Simple({{2, 5, 6, 5}});
+  ComPtr<IPolycurve3> target = Make({{0, 0, 0, 10}});
+  ComPtr<ISegment> line = New<ISegment>(CLSID_Line);
+  ComPtr<IPolycurve3> polygon = Make({{0, 0, 0, 1, 1, 1, 1, 0, 0, 0}}, false, true);
+  ComPtr<IPolycurve3> unknownSimple = Make({{2, 5, 6, 5}});
+  ComPtr<ITopologicalOperator2> topo;
+  ASSERT_EQ(unknownSimple->QueryInterface(IID_ITopologicalOperator2, topo.VoidAddress()), S_OK);
+  topo->put_IsKnownSimple(VARIANT_FALSE);
+  ComPtr<ICurve> lineCurve;
+  ASSERT_EQ(line->QueryInterface(IID_ICurve, lineCurve.VoidAddress()), S_OK);
+  struct Case {
+    const char* what;
+    ICurve* from;
+    ICurve* to;
+    LONG flags;
+    HRESULT hr;
+    bool recorded;
+  } cases[] = {
+      {"flags 2 and 4", source.Get(), target.Get(), 6, E_INVALIDARG, true},
+      {"a target without segments to read", source.Get(), lineCurve.Get(), 0, E_NOINTERFACE, true},
+      {"a source that is no polyline", polygon.Get(), target.Get(), 0, c_hrNotAPolyline, true},
+      // Its copy would need the topology engine's simplification.
+      {"a source not known simple", unknownSimple.Get(), target.Get(), 0, E_NOTIMPL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IConstructCurve3> result = Target();
+    SetErrorInfo(0, nullptr);
+    VARIANT_BOOL performed = VARIANT_TRUE;
+    EXPECT_EQ(result->ConstructExtended(c.from, c.to, c.flags, &performed), c.hr);
+    EXPECT_EQ(!vxtest::ErrorDescription().empty(), c.recorded);
+    ExpectPoints(Points(result.Get()), {{100, 100}, {101, 101}});
+  }
+  ComPtr<IConstructCurve3> result = Target();
+  VARIANT_BOOL performed = VARIANT_FALSE;
+  EXPECT_EQ(result->ConstructExtended(nullptr, target.Get(), 0, &performed), E_POINTER);
+  EXPECT_EQ(result->ConstructExtended(source.Get(), nullptr, 0, &performed), E_POINTER);
+  EXPECT_EQ(result->ConstructExtended(source.Get(), target.Get(), 0, nullptr), E_POINTER);
+  // The list of added segments waits for its enumerator; nothing changes before.
+  IEnumSegment* added = reinterpret_cast<IEnumSegment*>(1);
+  EXPECT_EQ(result->ConstructExtendedEx(source.Get(), target.Get(), 0, &performed, &added), E_NOTIMPL);
+  EXPECT_EQ(added, nullptr);
+}
+
+TEST_F(PolylineExtendClient, APolygonIsASimplifiedCopyOnly) {
+  ComPtr<IPolycurve3> square = Make({{0, 0, 0, 4, 4, 4, 4, 0, 0, 0}}, false, true);
+  ComPtr<IPolycurve3> polygon = Make({{10, 10, 10, 11, 11, 11, 11, 10, 10, 10}}, false, true);
+  ComPtr<IConstructCurve> construct;
+  ASSERT_EQ(polygon->QueryInterface(IID_IConstructCurve, construct.VoidAddress()), S_OK);
+  ComPtr<IPolycurve3> target = Make({{20, 0, 20, 10}});
+  VARIANT_BOOL performed = VARIANT_TRUE;
+  EXPECT_EQ(construct->ConstructExtended(square.Get(), target.Get(), 0, &performed), S_OK);
+  EXPECT_FALSE(performed);
+  ExpectPoints(Points(polygon.Get()), {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}});
+}
+
+}  // namespace
