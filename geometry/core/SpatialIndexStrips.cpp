@@ -66,11 +66,17 @@ inline void LineCrossing(double ax, double ay, double bx, double by, const WKSPo
     if (ay == 0 && by == 0 && std::fmin(ax, bx) <= 0 && std::fmax(ax, bx) >= 0) boundary = true;
     return;
   }
-  const double e = !std::isnan(t) ? t * std::hypot(bx - ax, by - ay)
-                                   : Vector2D::c_Fudge * (std::fabs(ax * by) + std::fabs(ay * bx));
-  if (std::fabs(c) <= e) boundary = true;
+  const double m = std::fabs(c);
+  if (std::isnan(t)) {
+    if (m <= Vector2D::c_Fudge * (std::fabs(ax * by) + std::fabs(ay * bx))) boundary = true;
+  } else if (m <= t * (std::fabs(bx - ax) + std::fabs(by - ay)) && m <= t * std::hypot(bx - ax, by - ay)) {
+    boundary = true;  // the first bound, never below the length, spares most hypot calls
+  }
   if (c <= 0) ++count;
 }
+
+// Without the NaN rules of fmax, which cost a call: an entry with a NaN end meets no band.
+inline double XMaxOf(double x0, double x1) { return x0 < x1 ? x1 : x0; }
 
 }  // namespace
 
@@ -416,6 +422,8 @@ void SpatialIndexMgr::BuildFineIndex() {
   m_fineYMin = extent.YMin;
   m_fineHeight = height / m_fineStripCount;
 
+  // Sorted once by largest X, descending: distributing in that order leaves every band sorted.
+  std::sort(items.begin(), items.end(), [](const FineEntry& a, const FineEntry& c) { return XMaxOf(a.x0, a.x1) > XMaxOf(c.x0, c.x1); });
   std::vector<uint32_t> counts(static_cast<size_t>(m_fineStripCount) + 1, 0);
   auto range = [&](const FineEntry& f, int32_t& b0, int32_t& b1) {
     b0 = FineStripOf(std::fmin(f.y0, f.y1) - m_fineMargin);
@@ -436,10 +444,6 @@ void SpatialIndexMgr::BuildFineIndex() {
     if (b0 < 0 || b1 < 0) continue;
     for (int32_t b = b0; b <= b1; ++b) m_fineEntries[counts[static_cast<size_t>(b)]++] = f;
   }
-  for (int32_t b = 0; b < m_fineStripCount; ++b)
-    std::sort(m_fineEntries.begin() + m_fineStarts[static_cast<size_t>(b)],
-              m_fineEntries.begin() + m_fineStarts[static_cast<size_t>(b) + 1],
-              [](const FineEntry& a, const FineEntry& c) { return std::fmax(a.x0, a.x1) > std::fmax(c.x0, c.x1); });
 }
 
 bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& out) {
@@ -452,7 +456,7 @@ bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& ou
   const double reach = std::isnan(t) ? p.X : p.X - t;
   const FineEntry* f = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band)];
   const FineEntry* end = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band) + 1];
-  for (; f != end && std::fmax(f->x0, f->x1) >= reach; ++f) {
+  for (; f != end && XMaxOf(f->x0, f->x1) >= reach; ++f) {
     if (ring >= 0 && f->part != ring) continue;
     bool boundary = false;
     if (f->curve < 0) {
