@@ -15,14 +15,8 @@ class StripsClient : public VexaClient {
   using Pairs = segpairs::Pairs;
 
   ComPtr<ISegmentCollection> Read(const Parts& parts, bool polygon, bool allowIndexing = true) {
-    polyshape::Form f = segpairs::FormOf(parts, polygon);
-    std::vector<unsigned char> bytes = polyshape::Build(f);
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    ComPtr<ISpatialIndex> index;
-    EXPECT_EQ(shape->QueryInterface(IID_ISpatialIndex, index.VoidAddress()), S_OK);
-    index->put_AllowIndexing(allowIndexing ? VARIANT_TRUE : VARIANT_FALSE);
+    EXPECT_EQ(segpairs::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
     ComPtr<ISegmentCollection> segments;
     EXPECT_EQ(shape->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()), S_OK);
     return segments;

@@ -9,6 +9,8 @@
 
 #include "support/PolyShapeBytes.h"
 #include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
 #include "vexa/segments.h"
 #include "vexa/wks.h"
 
@@ -33,6 +35,21 @@ inline polyshape::Form FormOf(const Parts& parts, bool polygon) {
     }
   }
   return f;
+}
+
+// Reads the parts into a new polygon or polyline and sets its indexing: S_OK, or the first
+// failure.
+inline HRESULT Fill(IKOVAShape2* shape, const Parts& parts, bool polygon, bool allowIndexing) {
+  std::vector<unsigned char> bytes = polyshape::Build(FormOf(parts, polygon));
+  LONG size = static_cast<LONG>(bytes.size());
+  HRESULT hr = shape->ImportFromKOVAShapeEx(0, &size, bytes.data());
+  if (FAILED(hr)) return hr;
+  ISpatialIndex* index = nullptr;
+  hr = shape->QueryInterface(IID_ISpatialIndex, reinterpret_cast<void**>(&index));
+  if (FAILED(hr)) return hr;
+  hr = index->put_AllowIndexing(allowIndexing ? VARIANT_TRUE : VARIANT_FALSE);
+  index->Release();
+  return hr;
 }
 
 inline Pairs Walk(IEnumSegment* e) {

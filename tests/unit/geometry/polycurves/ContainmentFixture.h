@@ -33,14 +33,8 @@ using Rings = std::vector<std::vector<WKSPoint>>;
 
 // A polygon (or polyline) of the given parts, read from a shape buffer in shape mode.
 inline ComPtr<IGeometry> NewPoly(const Rings& parts, bool polygon = true, bool allowIndexing = true) {
-  polyshape::Form f = segpairs::FormOf(parts, polygon);
-  std::vector<unsigned char> bytes = polyshape::Build(f);
   ComPtr<IKOVAShape2> shape = polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
-  LONG size = static_cast<LONG>(bytes.size());
-  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-  ComPtr<ISpatialIndex> index;
-  EXPECT_EQ(shape->QueryInterface(IID_ISpatialIndex, index.VoidAddress()), S_OK);
-  index->put_AllowIndexing(allowIndexing ? VARIANT_TRUE : VARIANT_FALSE);
+  EXPECT_EQ(segpairs::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
   ComPtr<IGeometry> g;
   EXPECT_EQ(shape->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
   return g;
