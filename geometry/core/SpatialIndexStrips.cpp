@@ -66,11 +66,54 @@ inline void LineCrossing(double ax, double ay, double bx, double by, const WKSPo
     if (ay == 0 && by == 0 && std::fmin(ax, bx) <= 0 && std::fmax(ax, bx) >= 0) boundary = true;
     return;
   }
-  const double e = !std::isnan(t) ? t * std::hypot(bx - ax, by - ay)
-                                   : Vector2D::c_Fudge * (std::fabs(ax * by) + std::fabs(ay * bx));
-  if (std::fabs(c) <= e) boundary = true;
+  const double m = std::fabs(c);
+  if (std::isnan(t)) {
+    if (m <= Vector2D::c_Fudge * (std::fabs(ax * by) + std::fabs(ay * bx))) boundary = true;
+  } else if (m <= t * (std::fabs(bx - ax) + std::fabs(by - ay)) && m <= t * std::hypot(bx - ax, by - ay)) {
+    boundary = true;  // the first bound, never below the length, spares most hypot calls
+  }
   if (c <= 0) ++count;
 }
+
+// Without the NaN rules of fmax, which cost a call: an entry with a NaN end meets no band.
+inline double XMaxOf(double x0, double x1) { return x0 < x1 ? x1 : x0; }
+
+// Appends one pair to a malloc'ed list, growing it from 640 pairs by doubling.
+HRESULT GrowAndAppend(SegmentIndex** pairs, LONG* count, LONG* room, int32_t part, int32_t segment) {
+  if (*count == *room) {
+    const LONG grown = *room == 0 ? c_firstRoom : (*room > 0x3FFFFFFF / 2 ? -1 : *room * 2);
+    if (grown < 0) return E_OUTOFMEMORY;
+    void* more = std::realloc(*pairs, sizeof(SegmentIndex) * static_cast<size_t>(grown));
+    if (!more) return E_OUTOFMEMORY;
+    *pairs = static_cast<SegmentIndex*>(more);
+    *room = grown;
+  }
+  (*pairs)[(*count)++] = SegmentIndex{part, segment};
+  return S_OK;
+}
+
+// A query's result list: the first failure sticks, and the list is freed unless handed out.
+struct PairList {
+  SegmentIndex* pairs = nullptr;
+  LONG count = 0, room = 0;
+  HRESULT hr = S_OK;
+  PairList() = default;
+  PairList(const PairList&) = delete;
+  PairList& operator=(const PairList&) = delete;
+  ~PairList() { std::free(pairs); }
+  void Add(int32_t part, int32_t segment) {
+    if (SUCCEEDED(hr)) hr = GrowAndAppend(&pairs, &count, &room, part, segment);
+  }
+  // Every segment of a boundary strip, first to last.
+  void AddRun(const BoundaryStripElement& b) {
+    for (int32_t i = b.firstSegment; i <= b.lastSegment && SUCCEEDED(hr); ++i) Add(b.part, i);
+  }
+  SegmentIndex* Take() {
+    SegmentIndex* out = pairs;
+    pairs = nullptr;
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -112,16 +155,7 @@ void SpatialIndexMgr::RemoveDuplicateSegmentIndexes(LONG* count, SegmentIndex* p
 // ---- Results ----------------------------------------------------------------------------------
 
 HRESULT SpatialIndexMgr::AppendResult(SegmentIndex** pairs, LONG* count, LONG* room, int32_t part, int32_t segment) {
-  if (*count == *room) {
-    const LONG grown = *room == 0 ? c_firstRoom : (*room > 0x3FFFFFFF / 2 ? -1 : *room * 2);
-    if (grown < 0) return E_OUTOFMEMORY;
-    void* more = std::realloc(*pairs, sizeof(SegmentIndex) * static_cast<size_t>(grown));
-    if (!more) return E_OUTOFMEMORY;
-    *pairs = static_cast<SegmentIndex*>(more);
-    *room = grown;
-  }
-  (*pairs)[(*count)++] = SegmentIndex{part, segment};
-  return S_OK;
+  return GrowAndAppend(pairs, count, room, part, segment);
 }
 
 HRESULT SpatialIndexMgr::HandOut(SegmentIndex* pairs, LONG count, IEnumSegment** segments) {
@@ -199,18 +233,13 @@ HRESULT SpatialIndexMgr::QueryPiP(IGeometry* point, IEnumSegment** segments) {
   auto it = std::lower_bound(m_stripElements.begin(), m_stripElements.end(), s,
                              [](const PiPStripElement& e, int16_t strip) { return e.strip < strip; });
   const auto end = m_stripElements.end();
-  SegmentIndex* pairs = nullptr;
-  LONG count = 0, room = 0;
-  HRESULT hr = S_OK;
-  for (; it != end && it->strip == s && std::isnan(it->xMax) && SUCCEEDED(hr); ++it)
-    hr = AppendResult(&pairs, &count, &room, it->part, it->segment);
+  PairList list;
+  for (; it != end && it->strip == s && std::isnan(it->xMax); ++it) list.Add(it->part, it->segment);
   it = std::lower_bound(it, end, x, [s](const PiPStripElement& e, double v) { return e.strip == s && e.xMax < v; });
-  for (; it != end && it->strip == s && SUCCEEDED(hr); ++it) hr = AppendResult(&pairs, &count, &room, it->part, it->segment);
-  if (FAILED(hr)) {
-    std::free(pairs);
-    return hr;
-  }
-  return HandOut(pairs, count, segments);
+  for (; it != end && it->strip == s; ++it) list.Add(it->part, it->segment);
+  if (FAILED(list.hr)) return list.hr;
+  const LONG count = list.count;
+  return HandOut(list.Take(), count, segments);
 }
 
 HRESULT SpatialIndexMgr::QueryPiPRange(IGeometry* line, IEnumSegment** segments) {
@@ -225,17 +254,13 @@ HRESULT SpatialIndexMgr::QueryPiPRange(IGeometry* line, IEnumSegment** segments)
   const double x0 = box.XMin;
   auto it = std::lower_bound(m_stripElements.begin(), m_stripElements.end(), s0,
                              [](const PiPStripElement& e, int16_t strip) { return e.strip < strip; });
-  SegmentIndex* pairs = nullptr;
-  LONG count = 0, room = 0;
-  HRESULT hr = S_OK;
-  for (; it != m_stripElements.end() && it->strip <= s1 && SUCCEEDED(hr); ++it)
-    if (it->xMax >= x0) hr = AppendResult(&pairs, &count, &room, it->part, it->segment);
-  if (FAILED(hr)) {
-    std::free(pairs);
-    return hr;
-  }
-  if (count > c_pairsKeptWithDuplicates) RemoveDuplicateSegmentIndexes(&count, pairs);
-  return HandOut(pairs, count, segments);
+  PairList list;
+  for (; it != m_stripElements.end() && it->strip <= s1; ++it)
+    if (it->xMax >= x0) list.Add(it->part, it->segment);
+  if (FAILED(list.hr)) return list.hr;
+  LONG count = list.count;
+  if (count > c_pairsKeptWithDuplicates) RemoveDuplicateSegmentIndexes(&count, list.pairs);
+  return HandOut(list.Take(), count, segments);
 }
 
 // ---- Boundary strips ----------------------------------------------------------------------------
@@ -288,17 +313,11 @@ HRESULT SpatialIndexMgr::QueryBoundary(LONG strip, IEnumSegment** segments) {
   if (!segments) return E_POINTER;
   *segments = nullptr;
   if (strip < 0 || strip >= m_boundaryStripCount) return E_INVALIDARG;
-  const BoundaryStripElement& b = m_boundaryStrips[static_cast<size_t>(strip)];
-  SegmentIndex* pairs = nullptr;
-  LONG count = 0, room = 0;
-  for (int32_t i = b.firstSegment; i <= b.lastSegment; ++i) {
-    HRESULT hr = AppendResult(&pairs, &count, &room, b.part, i);
-    if (FAILED(hr)) {
-      std::free(pairs);
-      return hr;
-    }
-  }
-  return HandOut(pairs, count, segments);
+  PairList list;
+  list.AddRun(m_boundaryStrips[static_cast<size_t>(strip)]);
+  if (FAILED(list.hr)) return list.hr;
+  const LONG count = list.count;
+  return HandOut(list.Take(), count, segments);
 }
 
 HRESULT SpatialIndexMgr::QueryBoundary(IGeometry* envelope, IEnumSegment** segments) {
@@ -311,19 +330,12 @@ HRESULT SpatialIndexMgr::QueryBoundary(IGeometry* envelope, IEnumSegment** segme
   e->QueryWKSCoords(&box);
   e->Release();
   BuildBoundaryIndex();
-  SegmentIndex* pairs = nullptr;
-  LONG count = 0, room = 0;
-  for (const BoundaryStripElement& b : m_boundaryStrips) {
-    if (!WKS::Intersects(b.envelope, box)) continue;
-    for (int32_t i = b.firstSegment; i <= b.lastSegment; ++i) {
-      HRESULT hr = AppendResult(&pairs, &count, &room, b.part, i);
-      if (FAILED(hr)) {
-        std::free(pairs);
-        return hr;
-      }
-    }
-  }
-  return HandOut(pairs, count, segments);
+  PairList list;
+  for (const BoundaryStripElement& b : m_boundaryStrips)
+    if (WKS::Intersects(b.envelope, box)) list.AddRun(b);
+  if (FAILED(list.hr)) return list.hr;
+  const LONG count = list.count;
+  return HandOut(list.Take(), count, segments);
 }
 
 // ---- The kernels' bands ------------------------------------------------------------------------
@@ -416,6 +428,8 @@ void SpatialIndexMgr::BuildFineIndex() {
   m_fineYMin = extent.YMin;
   m_fineHeight = height / m_fineStripCount;
 
+  // Sorted once by largest X, descending: distributing in that order leaves every band sorted.
+  std::sort(items.begin(), items.end(), [](const FineEntry& a, const FineEntry& c) { return XMaxOf(a.x0, a.x1) > XMaxOf(c.x0, c.x1); });
   std::vector<uint32_t> counts(static_cast<size_t>(m_fineStripCount) + 1, 0);
   auto range = [&](const FineEntry& f, int32_t& b0, int32_t& b1) {
     b0 = FineStripOf(std::fmin(f.y0, f.y1) - m_fineMargin);
@@ -436,10 +450,6 @@ void SpatialIndexMgr::BuildFineIndex() {
     if (b0 < 0 || b1 < 0) continue;
     for (int32_t b = b0; b <= b1; ++b) m_fineEntries[counts[static_cast<size_t>(b)]++] = f;
   }
-  for (int32_t b = 0; b < m_fineStripCount; ++b)
-    std::sort(m_fineEntries.begin() + m_fineStarts[static_cast<size_t>(b)],
-              m_fineEntries.begin() + m_fineStarts[static_cast<size_t>(b) + 1],
-              [](const FineEntry& a, const FineEntry& c) { return std::fmax(a.x0, a.x1) > std::fmax(c.x0, c.x1); });
 }
 
 bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& out) {
@@ -452,7 +462,7 @@ bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& ou
   const double reach = std::isnan(t) ? p.X : p.X - t;
   const FineEntry* f = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band)];
   const FineEntry* end = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band) + 1];
-  for (; f != end && std::fmax(f->x0, f->x1) >= reach; ++f) {
+  for (; f != end && XMaxOf(f->x0, f->x1) >= reach; ++f) {
     if (ring >= 0 && f->part != ring) continue;
     bool boundary = false;
     if (f->curve < 0) {

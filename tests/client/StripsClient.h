@@ -7,34 +7,16 @@
 #include <vector>
 
 #include "ClientFixture.h"
-#include "support/PolyShapeBytes.h"
+#include "support/SegmentPairs.h"
 
 class StripsClient : public VexaClient {
  protected:
-  using Parts = std::vector<std::vector<WKSPoint>>;
-  using Pairs = std::vector<std::pair<LONG, LONG>>;
+  using Parts = segpairs::Parts;
+  using Pairs = segpairs::Pairs;
 
   ComPtr<ISegmentCollection> Read(const Parts& parts, bool polygon, bool allowIndexing = true) {
-    polyshape::Form f;
-    f.type = polygon ? 5 : 3;
-    bool first = true;
-    for (const auto& part : parts) {
-      f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
-      for (const WKSPoint& p : part) {
-        f.xy.push_back(p.X);
-        f.xy.push_back(p.Y);
-        if (first) f.box[0] = f.box[2] = p.X, f.box[1] = f.box[3] = p.Y, first = false;
-        f.box[0] = std::min(f.box[0], p.X), f.box[1] = std::min(f.box[1], p.Y);
-        f.box[2] = std::max(f.box[2], p.X), f.box[3] = std::max(f.box[3], p.Y);
-      }
-    }
-    std::vector<unsigned char> bytes = polyshape::Build(f);
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    ComPtr<ISpatialIndex> index;
-    EXPECT_EQ(shape->QueryInterface(IID_ISpatialIndex, index.VoidAddress()), S_OK);
-    index->put_AllowIndexing(allowIndexing ? VARIANT_TRUE : VARIANT_FALSE);
+    EXPECT_EQ(segpairs::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
     ComPtr<ISegmentCollection> segments;
     EXPECT_EQ(shape->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()), S_OK);
     return segments;
@@ -68,17 +50,7 @@ class StripsClient : public VexaClient {
     return g;
   }
 
-  static Pairs Walk(IEnumSegment* e) {
-    Pairs out;
-    ISegment* s = nullptr;
-    LONG part = -9, segment = -9;
-    while (e->Next(&s, &part, &segment) == S_OK) {
-      out.emplace_back(part, segment);
-      if (s) s->Release();
-      s = nullptr;
-    }
-    return out;
-  }
+  static Pairs Walk(IEnumSegment* e) { return segpairs::Walk(e); }
 
   static Pairs Query(ISegmentCollection* segments, IGeometry* query) {
     ComPtr<IEnumSegment> e;

@@ -14,7 +14,7 @@
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/segments/Line.h"
-#include "support/PolyShapeBytes.h"
+#include "support/SegmentPairs.h"
 #include "support/ServeClass.h"
 #include "vexa/clsid.h"
 
@@ -33,30 +33,8 @@ using Rings = std::vector<std::vector<WKSPoint>>;
 
 // A polygon (or polyline) of the given parts, read from a shape buffer in shape mode.
 inline ComPtr<IGeometry> NewPoly(const Rings& parts, bool polygon = true, bool allowIndexing = true) {
-  polyshape::Form f;
-  f.type = polygon ? 5 : 3;
-  bool first = true;
-  for (const auto& part : parts) {
-    f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
-    for (const WKSPoint& p : part) {
-      f.xy.push_back(p.X);
-      f.xy.push_back(p.Y);
-      if (first) {
-        f.box[0] = f.box[2] = p.X;
-        f.box[1] = f.box[3] = p.Y;
-        first = false;
-      }
-      f.box[0] = std::min(f.box[0], p.X), f.box[1] = std::min(f.box[1], p.Y);
-      f.box[2] = std::max(f.box[2], p.X), f.box[3] = std::max(f.box[3], p.Y);
-    }
-  }
-  std::vector<unsigned char> bytes = polyshape::Build(f);
   ComPtr<IKOVAShape2> shape = polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
-  LONG size = static_cast<LONG>(bytes.size());
-  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-  ComPtr<ISpatialIndex> index;
-  EXPECT_EQ(shape->QueryInterface(IID_ISpatialIndex, index.VoidAddress()), S_OK);
-  index->put_AllowIndexing(allowIndexing ? VARIANT_TRUE : VARIANT_FALSE);
+  EXPECT_EQ(segpairs::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
   ComPtr<IGeometry> g;
   EXPECT_EQ(shape->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
   return g;
@@ -121,19 +99,8 @@ class XYTolerance {
   bool m_savedSet;
 };
 
-using Pairs = std::vector<std::pair<LONG, LONG>>;
-
-inline Pairs Walk(IEnumSegment* e) {
-  Pairs out;
-  ISegment* s = nullptr;
-  LONG part = -9, segment = -9;
-  while (e->Next(&s, &part, &segment) == S_OK) {
-    out.emplace_back(part, segment);
-    if (s) s->Release();
-    s = nullptr;
-  }
-  return out;
-}
+using segpairs::Pairs;
+using segpairs::Walk;
 
 // The clockwise square (x, y) to (x + d, y + d): sides left, top, right, bottom; the reverse
 // (counter-clockwise, a hole) when hole.
