@@ -4,6 +4,7 @@
 
 #include "framework/ClassFactory.h"
 #include "geometry/collections/GeometryArrays.h"
+#include "geometry/collections/GeometryBag.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
@@ -135,7 +136,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(AffineTransformation2D, ClassFactory, PendingClass<c_name_AffineTransformation2D>, FALSE),
     VX_ENTRY(AffineTransformation3D, ClassFactory, PendingClass<c_name_AffineTransformation3D>, FALSE),
     VX_ENTRY(ProjectiveTransformation2D, ClassFactory, PendingClass<c_name_ProjectiveTransformation2D>, FALSE),
-    VX_ENTRY(GeometryBag, ClassFactory, PendingClass<c_name_GeometryBag>, FALSE),
+    VX_ENTRY(GeometryBag, ClassFactory, KOVA::GeometryBag, FALSE),
     VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),
     VX_ENTRY(SegmentGraph, ClassFactory, PendingClass<c_name_SegmentGraph>, FALSE),
     VX_ENTRY(GeometryEnvironment, SingletonClassFactory, PendingClass<c_name_GeometryEnvironment>, TRUE),

@@ -1,0 +1,680 @@
+#include "geometry/collections/GeometryBag.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "framework/Messages.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/PointCollectionImpl.h"
+#include "geometry/core/SpatialIndexMgr.h"
+#include "obcore/wks.h"
+#include "vexa/clsid.h"
+#include "vexa/envelope.h"
+
+namespace KOVA {
+
+namespace {
+
+enum : unsigned short {
+  c_msgBadPosition = 60326,
+};
+
+// The texts of the member array's refusals, as the array states them.
+constexpr const wchar_t* c_notOwnedText = L"You do not own the buffer!";
+constexpr const wchar_t* c_reservedTooSmallText = L"Reserved is less than elements";
+
+// Collections up to this size are copied through a scratch array on the stack.
+constexpr LONG c_StackScratch = 20;
+
+VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// The XY extent of a geometry as its QueryEnvelope gives it, through a scratch envelope.
+WKSEnvelope MemberBox(IGeometry* member, Envelope& scratch) {
+  WKSEnvelope& box = scratch;
+  box = WKS::EmptyEnvelope();
+  if (FAILED(member->QueryEnvelope(static_cast<IEnvelope3*>(&scratch)))) return WKS::EmptyEnvelope();
+  return box;
+}
+
+}  // namespace
+
+struct GeometryBag::IndexSource final : SpatialIndexCollection {
+  explicit IndexSource(GeometryBag& owner) : bag(owner) {}
+  IGeometryCollection* IndexCollection() override { return &bag; }
+  LONG IndexItemCount() override { return bag.IndexItemCount(); }
+  void IndexItemEnvelope(LONG item, WKSEnvelope* envelope) override { bag.IndexItemEnvelope(item, envelope); }
+  void IndexEnvelope(WKSEnvelope* envelope) override { bag.IndexEnvelope(envelope); }
+  GeometryBag& bag;
+};
+
+// ---- Construction ------------------------------------------------------------------------
+
+GeometryBag::GeometryBag(IUnknown* outer) : Unknown(outer) {}
+
+GeometryBag::GeometryBag(ISpatialReference* sr) : Unknown(nullptr), m_spatialReference(sr) {
+  if (m_spatialReference) m_spatialReference->AddRef();
+}
+
+GeometryBag::GeometryBag(IEnumGeometry* source) : Unknown(nullptr) {
+  source->Reset();
+  try {
+    IGeometry* g = nullptr;
+    while (source->Next(&g) == S_OK) {
+      if (!g) continue;
+      try {
+        m_members.Insert(g);
+      } catch (...) {
+        g->Release();
+        throw;
+      }
+      if (!m_spatialReference) g->get_SpatialReference(&m_spatialReference);
+      g = nullptr;
+    }
+  } catch (...) {
+    SetEmpty();
+    if (m_spatialReference) m_spatialReference->Release();
+    throw;
+  }
+}
+
+GeometryBag::~GeometryBag() {
+  SetEmpty();
+  if (m_spatialReference) m_spatialReference->Release();
+}
+
+HRESULT GeometryBag::CopyFrom(GeometryBag& other) {
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    SetEmpty();
+    if (other.m_members.capacity > 0) m_members.Reserve(other.m_members.capacity);
+    for (LONG i = 0; i < other.m_members.count; ++i) {
+      ComPtr<IClone> source;
+      ComPtr<IClone> copy;
+      ComPtr<IGeometry> member;
+      HRESULT hr = source.QueryFrom(other.m_members.data[i]);
+      if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+      if (SUCCEEDED(hr)) hr = member.QueryFrom(copy.Get());
+      if (FAILED(hr)) {
+        SetEmpty();
+        return Error(hr, VX_MSG_MISSING_INTERFACE, 0, IID_IClone);
+      }
+      m_members.Insert(member.Get());
+      member.Detach();
+    }
+    if (m_spatialReference != other.m_spatialReference) {
+      if (m_spatialReference) m_spatialReference->Release();
+      m_spatialReference = other.m_spatialReference;
+      if (m_spatialReference) m_spatialReference->AddRef();
+    }
+    m_allowIndexing = other.m_allowIndexing;
+    return S_OK;
+  });
+}
+
+HRESULT GeometryBag::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (AnswerGeometryFamily(this, iid, out) == S_OK) return S_OK;
+  HRESULT hr = vxQueryInterfaces<IGeometryBag, IRelationalOperator, ITopologicalOperator, IGeometryCollection,
+                                 IEnumGeometry, IWkb, IClone, IPersistStream, IPersist, IDocumentVersionSupport,
+                                 ITransform2D, IKOVAShape2, IKOVAShape, ISpatialIndex>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT GeometryBag::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_GeometryBag;
+  return S_OK;
+}
+
+// ---- Caches ------------------------------------------------------------------------------
+
+void GeometryBag::DropIndex() {
+  if (m_spatialIndex) {
+    m_spatialIndex->Release();
+    m_spatialIndex = nullptr;
+  }
+  delete m_indexSource;
+  m_indexSource = nullptr;
+}
+
+void GeometryBag::SetShapeGeometry(IGeometry* geometry) {
+  if (geometry) geometry->AddRef();
+  if (m_shapeGeometry) m_shapeGeometry->Release();
+  m_shapeGeometry = geometry;
+}
+
+void GeometryBag::DropCaches() {
+  if (m_envelope) {
+    m_envelope->Release();
+    m_envelope = nullptr;
+  }
+  DropIndex();
+  SetShapeGeometry(nullptr);
+}
+
+HRESULT GeometryBag::UpdateEnvelope() {
+  if (m_envelope) return S_OK;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    Envelope scratch(static_cast<IUnknown*>(nullptr));
+    WKSEnvelope box = WKS::EmptyEnvelope();
+    for (LONG i = 0; i < m_members.count; ++i) box = WKS::Union(box, MemberBox(m_members.data[i], scratch));
+    Envelope* e = new Envelope(box, nullptr, m_spatialReference);
+    m_envelope = static_cast<IEnvelope3*>(e);
+    return S_OK;
+  });
+}
+
+HRESULT GeometryBag::CachedEnvelope(IEnvelope** envelope) {
+  if (!envelope) return E_POINTER;
+  *envelope = nullptr;
+  HRESULT hr = UpdateEnvelope();
+  if (FAILED(hr)) return hr;
+  *envelope = m_envelope;
+  m_envelope->AddRef();
+  return S_OK;
+}
+
+void GeometryBag::UpdateDimension() {
+  m_dimension = kovaGeometryNoDimension;
+  for (LONG i = 0; i < m_members.count; ++i) {
+    kovaGeometryDimension d = kovaGeometryNoDimension;
+    if (SUCCEEDED(m_members.data[i]->get_Dimension(&d)) && d > m_dimension) m_dimension = d;
+  }
+}
+
+SpatialIndexMgr* GeometryBag::SpatialIndex() {
+  if (!m_allowIndexing) return nullptr;
+  if (!m_spatialIndex) {
+    if (!m_indexSource) m_indexSource = new IndexSource(*this);
+    m_spatialIndex = new SpatialIndexMgr(static_cast<SpatialIndexCollection&>(*m_indexSource));
+  }
+  return m_spatialIndex;
+}
+
+void GeometryBag::IndexItemEnvelope(LONG item, WKSEnvelope* envelope) {
+  Envelope scratch(static_cast<IUnknown*>(nullptr));
+  *envelope = item >= 0 && item < m_members.count ? MemberBox(m_members.data[item], scratch) : WKS::EmptyEnvelope();
+}
+
+void GeometryBag::IndexEnvelope(WKSEnvelope* envelope) {
+  *envelope = WKS::EmptyEnvelope();
+  if (SUCCEEDED(UpdateEnvelope())) m_envelope->QueryWKSCoords(envelope);
+}
+
+// ---- IGeometry5, IGeometryBag ------------------------------------------------------------
+
+HRESULT GeometryBag::get_GeometryType(kovaGeometryType* type) {
+  if (!type) return E_POINTER;
+  *type = kovaGeometryBag;
+  return S_OK;
+}
+
+HRESULT GeometryBag::get_Dimension(kovaGeometryDimension* dimension) {
+  if (!dimension) return E_POINTER;
+  UpdateDimension();
+  *dimension = m_dimension;
+  return S_OK;
+}
+
+HRESULT GeometryBag::get_SpatialReference(ISpatialReference** sr) {
+  if (!sr) return E_POINTER;
+  *sr = m_spatialReference;
+  if (*sr) (*sr)->AddRef();
+  return S_OK;
+}
+
+HRESULT GeometryBag::putref_SpatialReference(ISpatialReference* sr) {
+  SetShapeGeometry(nullptr);
+  if (sr != m_spatialReference) {
+    if (sr) sr->AddRef();
+    if (m_spatialReference) m_spatialReference->Release();
+    m_spatialReference = sr;
+  }
+  for (LONG i = 0; i < m_members.count; ++i) m_members.data[i]->putref_SpatialReference(sr);
+  return S_OK;
+}
+
+HRESULT GeometryBag::get_IsEmpty(VARIANT_BOOL* empty) {
+  if (!empty) return E_POINTER;
+  for (LONG i = 0; i < m_members.count; ++i)
+    if (m_members.data[i]->get_IsEmpty(empty) != S_OK) return S_FALSE;
+  *empty = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT GeometryBag::SetEmpty() {
+  DropCaches();
+  m_dimension = kovaGeometryNoDimension;
+  // Released after the array forgets them: a member's release cannot see a half-emptied bag.
+  const LONG count = m_members.count;
+  IGeometry** members = m_members.data;
+  const bool owned = m_members.owned;
+  HHEAP heap = m_members.heap;
+  m_members.Detach();
+  for (LONG i = 0; i < count; ++i) members[i]->Release();
+  if (owned && members) HeapFree(heap, 0, members);
+  return S_OK;
+}
+
+HRESULT GeometryBag::QueryEnvelope(IEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  HRESULT hr = UpdateEnvelope();
+  if (FAILED(hr)) return hr;
+  ComPtr<IClone> target;
+  ComPtr<IClone> source;
+  if (SUCCEEDED(target.QueryFrom(envelope)) && SUCCEEDED(source.QueryFrom(m_envelope))) target->Assign(source.Get());
+  return S_OK;
+}
+
+HRESULT GeometryBag::get_Envelope(IEnvelope** envelope) {
+  if (!envelope) return E_POINTER;
+  *envelope = nullptr;
+  Envelope* e = new (std::nothrow) Envelope(static_cast<IUnknown*>(nullptr));
+  if (!e) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IGeometry);
+  IEnvelope* out = static_cast<IEnvelope3*>(e);
+  HRESULT hr = QueryEnvelope(out);
+  if (FAILED(hr)) {
+    out->Release();
+    return hr;
+  }
+  *envelope = out;
+  return hr;
+}
+
+HRESULT GeometryBag::QueryWKSEnvelope(WKSEnvelope* envelope) {
+  if (!envelope) return E_POINTER;
+  HRESULT hr = UpdateEnvelope();
+  if (FAILED(hr)) return hr;
+  return m_envelope->QueryWKSCoords(envelope);
+}
+
+HRESULT GeometryBag::get_Changed(VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT GeometryBag::put_Changed(VARIANT_BOOL) { return E_NOTIMPL; }
+
+HRESULT GeometryBag::get_LosslessExport(VARIANT_BOOL* lossless) {
+  if (!lossless) return E_POINTER;
+  *lossless = VARIANT_FALSE;
+  return S_OK;
+}
+
+// Projection, normalization and the centroid of the members come with the geometry environment.
+HRESULT GeometryBag::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
+HRESULT GeometryBag::ProjectEx(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double) {
+  return PendingAnswer(this, IID_IGeometry2);
+}
+HRESULT GeometryBag::Project5(ISpatialReference*, LONG) { return PendingAnswer(this, IID_IGeometry5); }
+HRESULT GeometryBag::ProjectEx5(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double,
+                                LONG) {
+  return PendingAnswer(this, IID_IGeometry5);
+}
+HRESULT GeometryBag::SnapToSpatialReference() { return PendingAnswer(this, IID_IGeometry); }
+HRESULT GeometryBag::GeoNormalize() { return PendingAnswer(this, IID_IGeometry); }
+HRESULT GeometryBag::GeoNormalizeFromLongitude(double) { return PendingAnswer(this, IID_IGeometry); }
+HRESULT GeometryBag::get_CentroidEx(IPoint** centroid) {
+  if (!centroid) return E_POINTER;
+  *centroid = nullptr;
+  return PendingAnswer(this, IID_IGeometry5);
+}
+
+// ---- IGeometryCollection -----------------------------------------------------------------
+
+HRESULT GeometryBag::IndexError(REFIID iid) { return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, iid); }
+
+void GeometryBag::Adopt(IGeometry* geometry) {
+  geometry->AddRef();
+  ComPtr<ISpatialIndex> index;
+  if (SUCCEEDED(index.QueryFrom(geometry))) index->put_AllowIndexing(Bool(m_allowIndexing));
+  // A member without a spatial reference has no coordinates to convert: it is labelled.
+  ComPtr<ISpatialReference> its;
+  geometry->get_SpatialReference(its.Address());
+  if (!its)
+    geometry->putref_SpatialReference(m_spatialReference);
+  else
+    geometry->Project(m_spatialReference);
+}
+
+HRESULT GeometryBag::InsertPointers(LONG index, LONG n, IGeometry* const* geometries) {
+  // An adopted buffer never grows: refused before anything changes.
+  if (!m_members.owned && static_cast<LONGLONG>(m_members.count) + n > m_members.capacity)
+    return Error(E_FAIL, m_members.count == 0 ? c_reservedTooSmallText : c_notOwnedText, 0, IID_IGeometryCollection);
+  return vxGuard(this, IID_IGeometryCollection, [&]() -> HRESULT {
+    if (n == 1)
+      m_members.Insert(geometries[0], index);
+    else
+      m_members.Insert(geometries, n, index);
+    return S_OK;
+  });
+}
+
+HRESULT GeometryBag::get_GeometryCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = m_members.count;
+  return S_OK;
+}
+
+HRESULT GeometryBag::get_Geometry(LONG index, IGeometry** geometry) {
+  if (!geometry) return E_POINTER;
+  *geometry = nullptr;
+  if (index < 0 || index >= m_members.count) return IndexError();
+  *geometry = m_members.data[index];
+  (*geometry)->AddRef();
+  return S_OK;
+}
+
+HRESULT GeometryBag::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) {
+  if (!geometry) return E_POINTER;
+  LONGLONG position = 0;
+  HRESULT hr = g_PositionFromVariants(before, after, m_members.count, false, &position);
+  if (hr == DISP_E_BADPARAMCOUNT) return Error(hr, c_msgBothIndexes, 0, IID_IGeometryCollection);
+  if (FAILED(hr)) return Error(hr, c_msgBadPosition, 0, IID_IGeometryCollection);
+  if (position == -1) position = m_members.count;
+  if (position < 0 || position > m_members.count) return IndexError();
+  IGeometry* one[1] = {geometry};
+  hr = InsertPointers(static_cast<LONG>(position), 1, one);
+  if (FAILED(hr)) return hr;
+  DropCaches();
+  Adopt(geometry);
+  return S_OK;
+}
+
+HRESULT GeometryBag::QueryGeometries(LONG index, LONG count, IGeometry** geometries) {
+  if (!geometries) return E_POINTER;
+  const LONGLONG total = m_members.count;
+  LONGLONG n = count == -1 ? total - index : count;
+  if (index < 0 || n < 0 || index + n > total) return IndexError();
+  for (LONGLONG i = 0; i < n; ++i) {
+    geometries[i] = m_members.data[index + i];
+    geometries[i]->AddRef();
+  }
+  return S_OK;
+}
+
+HRESULT GeometryBag::AddGeometries(LONG count, IGeometry** geometries) {
+  return static_cast<IGeometryCollection*>(this)->InsertGeometries(-1, count, geometries);
+}
+
+HRESULT GeometryBag::InsertGeometries(LONG index, LONG count, IGeometry** geometries) {
+  if (!geometries) return E_POINTER;
+  if (count < 0) return Error(E_INVALIDARG, c_msgNegativeCount, 0, IID_IGeometryCollection);
+  if (index == -1) index = m_members.count;
+  if (index < 0 || index > m_members.count) return IndexError();
+  for (LONG i = 0; i < count; ++i)
+    if (!geometries[i]) return E_POINTER;
+  HRESULT hr = count > 0 ? InsertPointers(index, count, geometries) : S_OK;
+  if (FAILED(hr)) return hr;
+  DropCaches();
+  for (LONG i = 0; i < count; ++i) Adopt(geometries[i]);
+  return S_OK;
+}
+
+// Copies the collection's members through a scratch array (asking for them by their count, or
+// with -1 for all when count is -1) and inserts them before index.
+HRESULT GeometryBag::AddCollection(LONG index, IGeometryCollection* geometries, LONG count) {
+  LONG n = 0;
+  HRESULT hr = geometries->get_GeometryCount(&n);
+  if (FAILED(hr)) return hr;
+  IGeometry* none[1] = {nullptr};
+  if (n <= 0) return static_cast<IGeometryCollection*>(this)->InsertGeometries(index, 0, none);
+  return vxGuard(this, IID_IGeometryCollection, [&]() -> HRESULT {
+    IGeometry* stack[c_StackScratch] = {};
+    std::vector<IGeometry*> heap;
+    IGeometry** scratch = stack;
+    if (n > c_StackScratch) {
+      heap.assign(static_cast<size_t>(n), nullptr);
+      scratch = heap.data();
+    }
+    HRESULT result = geometries->QueryGeometries(0, count == -1 ? -1 : n, scratch);
+    if (SUCCEEDED(result)) result = static_cast<IGeometryCollection*>(this)->InsertGeometries(index, n, scratch);
+    for (LONG i = 0; i < n; ++i)
+      if (scratch[i]) scratch[i]->Release();
+    return result;
+  });
+}
+
+HRESULT GeometryBag::AddGeometryCollection(IGeometryCollection* geometries) {
+  if (!geometries) return E_POINTER;
+  return AddCollection(-1, geometries, 0);
+}
+
+HRESULT GeometryBag::InsertGeometryCollection(LONG index, IGeometryCollection* geometries) {
+  if (!geometries) return E_POINTER;
+  return AddCollection(index, geometries, -1);
+}
+
+HRESULT GeometryBag::SetGeometries(LONG count, IGeometry** geometries) {
+  if (!geometries) return E_POINTER;
+  // Refused before the bag empties, as the insertion would refuse them.
+  if (count < 0) return Error(E_INVALIDARG, c_msgNegativeCount, 0, IID_IGeometryCollection);
+  for (LONG i = 0; i < count; ++i)
+    if (!geometries[i]) return E_POINTER;
+  // The new members may be the old ones: held while the bag lets go of them.
+  std::vector<ComPtr<IGeometry>> hold;
+  HRESULT hr = vxGuard(this, IID_IGeometryCollection, [&]() -> HRESULT {
+    for (LONG i = 0; i < count; ++i) hold.emplace_back(geometries[i]);
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  SetEmpty();
+  return static_cast<IGeometryCollection*>(this)->InsertGeometries(-1, count, geometries);
+}
+
+HRESULT GeometryBag::SetGeometryCollection(IGeometryCollection* geometries) {
+  if (!geometries) return E_POINTER;
+  ComPtr<IUnknown> self;
+  ComPtr<IUnknown> other;
+  QueryInterface(IID_IUnknown, self.VoidAddress());
+  geometries->QueryInterface(IID_IUnknown, other.VoidAddress());
+  if (self.Get() == other.Get()) return S_OK;  // itself: emptying first would lose every member
+  SetEmpty();
+  return AddGeometryCollection(geometries);
+}
+
+HRESULT GeometryBag::RemoveGeometries(LONG index, LONG count) {
+  if (count == 0) return S_OK;
+  if (index == -1) index = m_members.count - 1;
+  if (index < 0 || index >= m_members.count || count < 0 ||
+      static_cast<LONGLONG>(index) + count > m_members.count)
+    return IndexError();
+  DropCaches();
+  std::vector<IGeometry*> removed(m_members.data + index, m_members.data + index + count);
+  std::memmove(m_members.data + index, m_members.data + index + count,
+               static_cast<size_t>(m_members.count - index - count) * sizeof(IGeometry*));
+  m_members.count -= count;
+  if (m_members.owned && m_members.capacity - m_members.count > 256) {
+    try {
+      m_members.Set(m_members.data, m_members.count, false);
+    } catch (const std::bad_alloc&) {
+      // The larger buffer serves as well.
+    }
+  }
+  for (IGeometry* g : removed) g->Release();
+  return S_OK;
+}
+
+HRESULT GeometryBag::GeometriesChanged() {
+  DropCaches();
+  for (LONG i = 0; i < m_members.count; ++i) {
+    ComPtr<IGeometryCollection> c;
+    if (SUCCEEDED(c.QueryFrom(m_members.data[i]))) c->GeometriesChanged();
+  }
+  return S_OK;
+}
+
+// ---- IEnumGeometry -----------------------------------------------------------------------
+
+HRESULT GeometryBag::Next(IGeometry** geometry) {
+  if (!geometry) return E_POINTER;
+  if (m_cursor < 0 || m_cursor >= m_members.count) {
+    *geometry = nullptr;
+    return S_FALSE;
+  }
+  *geometry = m_members.data[m_cursor++];
+  (*geometry)->AddRef();
+  return S_OK;
+}
+
+HRESULT GeometryBag::Reset() {
+  m_cursor = 0;
+  return S_OK;
+}
+
+HRESULT GeometryBag::get_Count(LONG* count) { return get_GeometryCount(count); }
+
+// ---- IClone ------------------------------------------------------------------------------
+
+HRESULT GeometryBag::Clone(IClone** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  GeometryBag* bag = new (std::nothrow) GeometryBag(static_cast<IUnknown*>(nullptr));
+  if (!bag) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IClone);
+  HRESULT hr = bag->CopyFrom(*this);
+  if (FAILED(hr)) {
+    static_cast<IClone*>(bag)->Release();
+    return hr;
+  }
+  *copy = static_cast<IClone*>(bag);
+  return S_OK;
+}
+
+HRESULT GeometryBag::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  ComPtr<IUnknown> self;
+  ComPtr<IUnknown> other;
+  QueryInterface(IID_IUnknown, self.VoidAddress());
+  source->QueryInterface(IID_IUnknown, other.VoidAddress());
+  if (self.Get() == other.Get()) return S_OK;  // itself: emptying first would lose every member
+  SetEmpty();
+  ComPtr<IGeometryCollection> collection;
+  if (FAILED(collection.QueryFrom(source))) return E_POINTER;
+  ComPtr<ISpatialReference> sr;
+  ComPtr<IGeometry> geometry;
+  if (SUCCEEDED(geometry.QueryFrom(source))) geometry->get_SpatialReference(sr.Address());
+  if (m_spatialReference) m_spatialReference->Release();
+  m_spatialReference = sr.Detach();
+  m_allowIndexing = false;
+  ComPtr<ISpatialIndex> index;
+  if (SUCCEEDED(index.QueryFrom(source))) {
+    VARIANT_BOOL allow = VARIANT_FALSE;
+    if (SUCCEEDED(index->get_AllowIndexing(&allow))) m_allowIndexing = allow != 0;
+  }
+  LONG n = 0;
+  HRESULT hr = collection->get_GeometryCount(&n);
+  if (FAILED(hr)) return hr;
+  hr = vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    if (n > 0) m_members.Reserve(n);
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IGeometry> part;
+    ComPtr<IClone> partClone;
+    ComPtr<IClone> copy;
+    ComPtr<IGeometry> member;
+    hr = collection->get_Geometry(i, part.Address());
+    if (SUCCEEDED(hr)) hr = partClone.QueryFrom(part.Get());
+    if (SUCCEEDED(hr)) hr = partClone->Clone(copy.Address());
+    if (SUCCEEDED(hr)) hr = member.QueryFrom(copy.Get());
+    if (SUCCEEDED(hr)) hr = AddGeometry(member.Get(), nullptr, nullptr);
+    if (FAILED(hr)) {
+      SetEmpty();
+      return Error(hr, VX_MSG_MISSING_INTERFACE, 0, IID_IClone);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT GeometryBag::IsEqual(IClone*, VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT GeometryBag::IsIdentical(IClone*, VARIANT_BOOL*) { return E_NOTIMPL; }
+
+// ---- ISpatialIndex -----------------------------------------------------------------------
+
+HRESULT GeometryBag::put_AllowIndexing(VARIANT_BOOL allow) {
+  for (LONG i = 0; i < m_members.count; ++i) {
+    ComPtr<ISpatialIndex> index;
+    if (SUCCEEDED(index.QueryFrom(m_members.data[i]))) index->put_AllowIndexing(allow);
+  }
+  m_allowIndexing = allow != 0;
+  if (!m_allowIndexing) DropIndex();
+  return S_OK;
+}
+
+HRESULT GeometryBag::get_AllowIndexing(VARIANT_BOOL* allow) {
+  if (!allow) return E_POINTER;
+  *allow = Bool(m_allowIndexing);
+  return S_OK;
+}
+
+HRESULT GeometryBag::Invalidate() {
+  DropIndex();
+  for (LONG i = 0; i < m_members.count; ++i) {
+    ComPtr<ISpatialIndex> index;
+    if (SUCCEEDED(index.QueryFrom(m_members.data[i]))) index->Invalidate();
+  }
+  return S_OK;
+}
+
+// ---- Operations for the library's own code -----------------------------------------------
+
+HRESULT GeometryBag::Attach(IGeometry** members, LONG n) {
+  if (n < 0 || (n > 0 && !members)) return E_INVALIDARG;
+  SetEmpty();
+  m_members.Attach(members, n);
+  for (LONG i = 0; i < n; ++i) m_members.data[i]->putref_SpatialReference(m_spatialReference);
+  return S_OK;
+}
+
+IGeometry** GeometryBag::Detach() {
+  IGeometry** buffer = m_members.Detach();
+  SetEmpty();
+  return buffer;
+}
+
+HRESULT GeometryBag::SortByArea() {
+  return vxGuard(this, IID_IGeometryCollection, [&]() -> HRESULT {
+    struct Keyed {
+      double area;
+      IGeometry* member;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(m_members.count));
+    for (LONG i = 0; i < m_members.count; ++i) {
+      double area = std::nan("");
+      ComPtr<IArea> a;
+      if (SUCCEEDED(a.QueryFrom(m_members.data[i])) && FAILED(a->get_Area(&area))) area = std::nan("");
+      keyed.push_back({area, m_members.data[i]});
+    }
+    // A consistent order also with members that have no area: those go last, as they came.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      if (std::isnan(a.area)) return false;
+      return std::isnan(b.area) || a.area < b.area;
+    });
+    for (LONG i = 0; i < m_members.count; ++i) m_members.data[i] = keyed[static_cast<size_t>(i)].member;
+    DropIndex();
+    return S_OK;
+  });
+}
+
+// ---- Persistence and the shape forms come with the geometry environment -------------------
+
+HRESULT GeometryBag::get_WkbSize(LONG*) { return PendingAnswer(this, IID_IWkb); }
+HRESULT GeometryBag::ExportToWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
+HRESULT GeometryBag::ImportFromWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
+HRESULT GeometryBag::Load(IStream*) { return PendingAnswer(this, IID_IPersistStream); }
+HRESULT GeometryBag::Save(IStream*, BOOL) { return PendingAnswer(this, IID_IPersistStream); }
+HRESULT GeometryBag::GetSizeMax(ULARGE_INTEGER*) { return PendingAnswer(this, IID_IPersistStream); }
+HRESULT GeometryBag::IsSupportedAtVersion(LONG, VARIANT_BOOL*) {
+  return PendingAnswer(this, IID_IDocumentVersionSupport);
+}
+HRESULT GeometryBag::ConvertToSupportedObject(LONG, IUnknown**) {
+  return PendingAnswer(this, IID_IDocumentVersionSupport);
+}
+HRESULT GeometryBag::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
+HRESULT GeometryBag::GetModifierOffset(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
+HRESULT GeometryBag::get_KOVAShapeSizeEx2(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
+HRESULT GeometryBag::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
+HRESULT GeometryBag::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
+
+}  // namespace KOVA

@@ -1,0 +1,150 @@
+// The geometry bag: an ordered list of geometries of any type under one spatial reference. It
+// holds one reference to each member (members are shared, not copied), enumerates them, and
+// keeps the caches that its persistence, relations and operations use: the members' envelope,
+// the shape geometry and the spatial index over the members' extents.
+#pragma once
+
+#include "framework/BaseArray.h"
+#include "framework/ClassFactory.h"
+#include "framework/Unknown.h"
+#include "geometry/core/GeometryInterfaces.h"
+#include "vexa/arrays.h"
+#include "vexa/bag.h"
+#include "vexa/enumerators.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/spatialref.h"
+
+namespace KOVA {
+
+class SpatialIndexMgr;
+
+class GeometryBag : public Unknown,
+                    public IGeometry5,
+                    public IGeometryBag,
+                    public RelationalOperatorPending<GeometryBag>,
+                    public TopologicalOperatorPending<GeometryBag>,
+                    public IGeometryCollection,
+                    public IEnumGeometry,
+                    public IWkb,
+                    public IClone,
+                    public PersistStreamBase<GeometryBag>,
+                    public IDocumentVersionSupport,
+                    public Transform2DPending<GeometryBag>,
+                    public ShapeForms<GeometryBag>,
+                    public ISpatialIndex {
+ public:
+  // The relational tests query the index only above this many members.
+  static constexpr LONG c_DefaultIndexThreshold = 10;
+
+  explicit GeometryBag(IUnknown* outer);
+  // A bag under sr (one reference taken), for the library's temporary bags.
+  explicit GeometryBag(ISpatialReference* sr);
+  // Every non-null geometry the source hands out, in order, keeping the reference it handed
+  // out; the first one's spatial reference becomes the bag's. Throws when memory runs out.
+  explicit GeometryBag(IEnumGeometry* source);
+  ~GeometryBag() override;
+
+  GeometryBag(const GeometryBag&) = delete;
+  GeometryBag& operator=(const GeometryBag&) = delete;
+
+  VX_DECLARE_GEOMETRY_OBJECT(GeometryBag)
+
+  // IGeometry5 and IGeometryBag (IGeometryBag's IGeometry slots are these too).
+  VX_DECLARE_IGEOMETRY5
+  VX_DECLARE_PROJECTION
+  HRESULT get_LosslessExport(VARIANT_BOOL* lossless) override;
+
+  // IGeometryCollection
+  HRESULT get_GeometryCount(LONG* count) override;
+  HRESULT get_Geometry(LONG index, IGeometry** geometry) override;
+  HRESULT AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) override;
+  HRESULT QueryGeometries(LONG index, LONG count, IGeometry** geometries) override;
+  HRESULT AddGeometries(LONG count, IGeometry** geometries) override;
+  HRESULT AddGeometryCollection(IGeometryCollection* geometries) override;
+  HRESULT InsertGeometries(LONG index, LONG count, IGeometry** geometries) override;
+  HRESULT InsertGeometryCollection(LONG index, IGeometryCollection* geometries) override;
+  HRESULT SetGeometries(LONG count, IGeometry** geometries) override;
+  HRESULT SetGeometryCollection(IGeometryCollection* geometries) override;
+  HRESULT RemoveGeometries(LONG index, LONG count) override;
+  HRESULT GeometriesChanged() override;
+
+  // IEnumGeometry: one cursor shared by every user of the bag's enumerator face.
+  HRESULT Next(IGeometry** geometry) override;
+  HRESULT Reset() override;
+  HRESULT get_Count(LONG* count) override;
+
+  VX_DECLARE_IWKB
+  VX_DECLARE_ICLONE
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+  VX_DECLARE_IPERSISTSTREAM
+  HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override;
+  HRESULT ConvertToSupportedObject(LONG version, IUnknown** converted) override;
+  VX_DECLARE_IKOVASHAPE2
+
+  // ISpatialIndex
+  HRESULT put_AllowIndexing(VARIANT_BOOL allow) override;
+  HRESULT get_AllowIndexing(VARIANT_BOOL* allow) override;
+  HRESULT Invalidate() override;
+
+  // What the index reads of the members (the bag's SpatialIndexCollection, IndexSource).
+  LONG IndexItemCount() const { return m_members.count; }
+  void IndexItemEnvelope(LONG item, WKSEnvelope* envelope);
+  void IndexEnvelope(WKSEnvelope* envelope);
+
+  // ---- For the library's own code ----
+  // Adopts the caller's array of n members (and their references), never freeing or growing
+  // it; every member gets the bag's spatial reference.
+  HRESULT Attach(IGeometry** members, LONG n);
+  // Hands out the member buffer with its references (read the count first); the bag is left
+  // empty and owning no buffer.
+  IGeometry** Detach();
+  // Orders the members by ascending area (IArea); members without an area, or with NaN, compare
+  // equal to anything. The envelope stays; the index, which lists members by position, goes.
+  HRESULT SortByArea();
+  // The members' envelope, built when none is cached (never null after success).
+  HRESULT CachedEnvelope(IEnvelope** envelope);
+  // The index over the members' extents, built on first use; null when indexing is not allowed.
+  // Not held for the caller.
+  SpatialIndexMgr* SpatialIndex();
+  LONG IndexThreshold() const { return m_indexThreshold; }
+  void SetIndexThreshold(LONG threshold) { m_indexThreshold = threshold; }
+  IGeometry* Member(LONG index) const { return m_members.data[index]; }
+  LONG MemberRoom() const { return m_members.capacity; }
+  // The cached shape geometry (one reference, or null) that the shape-buffer forms keep.
+  IGeometry* ShapeGeometry() const { return m_shapeGeometry; }
+  void SetShapeGeometry(IGeometry* geometry);
+  // Copies of every member of other (IClone), its spatial reference shared and its indexing
+  // switch copied, into this empty bag.
+  HRESULT CopyFrom(GeometryBag& other);
+
+ private:
+  // Drops the envelope, the spatial index and the shape geometry.
+  void DropCaches();
+  void DropIndex();
+  HRESULT UpdateEnvelope();
+  void UpdateDimension();
+  HRESULT IndexError(REFIID iid = IID_IGeometryCollection);
+  // Takes a member into the bag's ways: indexing switch and spatial reference.
+  void Adopt(IGeometry* geometry);
+  // Inserts n already adopted pointers before index; a refused insertion answers its failure
+  // with a record and leaves the members as they were.
+  HRESULT InsertPointers(LONG index, LONG n, IGeometry* const* geometries);
+  HRESULT AddCollection(LONG index, IGeometryCollection* geometries, LONG count);
+
+  // The index's view of the bag, made with the index and dropped with it.
+  struct IndexSource;
+
+  BaseArray<IGeometry*> m_members;
+  LONG m_cursor = 0;
+  LONG m_indexThreshold = c_DefaultIndexThreshold;
+  IGeometry* m_shapeGeometry = nullptr;
+  IEnvelope* m_envelope = nullptr;
+  ISpatialReference* m_spatialReference = nullptr;
+  kovaGeometryDimension m_dimension = kovaGeometryNoDimension;
+  bool m_allowIndexing = false;
+  SpatialIndexMgr* m_spatialIndex = nullptr;
+  IndexSource* m_indexSource = nullptr;
+};
+
+}  // namespace KOVA
