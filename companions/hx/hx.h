@@ -98,20 +98,27 @@ enum HxShapeStatus : int {
   HX_SHAPE_E_NOTIMPL = -2048,    // not built yet
 };
 
+// A new empty (null) shape on a copy of `reference`.
 int HxShapeCreate(const _HxCoordRefRecord* reference, _HxShapeRecord** shape);
 void HxShapeFree(_HxShapeRecord* shape);
-// Loads a shape buffer of `size` bytes into the shape; `bytesRead` (may be null) gets the
-// bytes used. A refused buffer leaves the shape as it was.
+// Loads a shape buffer of `size` bytes into the shape, which keeps a copy of all of it;
+// `bytesRead` (may be null) gets the bytes taken. The type word, the counts and the part
+// starts are checked against `size` first (multipatches are refused, HX_SHAPE_E_TYPE); a
+// refused buffer leaves the shape as it was.
 int HxShapeFromBinary(const void* buffer, int32_t size, int32_t* bytesRead, _HxShapeRecord* shape);
 int HxShapeGetBinarySize(const _HxShapeRecord* shape, int32_t* size);
+// HX_SHAPE_E_SIZE when `size` is short of the shape's binary size.
 int HxShapeToBinary(const _HxShapeRecord* shape, int32_t size, int32_t* bytesWritten, void* buffer);
 // The shape-buffer type word's base type (0 empty, 1 point, 3 polyline, 5 polygon, 8 multipoint).
 int HxShapeGetType(const _HxShapeRecord* shape, int32_t* type);
+// Part 0, sub-part 0: the points of the whole shape; other parts are refused (HX_SHAPE_E_TYPE).
 int HxShapeGetNumPoints(const _HxShapeRecord* shape, int32_t part, int32_t subPart, int32_t* count);
 // Copies the shape's coordinate reference into `reference`.
 int HxShapeGetCoordRef(const _HxShapeRecord* shape, _HxCoordRefRecord* reference);
 // XY grid over a rectangle: origins at its lower left, units such that the rectangle fits the
-// reference's grid range.
+// reference's grid range (a degenerate rectangle gets a small grid around it). Answers the
+// coordinate-reference codes: HX_E_BADVALUE for a rectangle not finite or upside down.
 int HxCoordRefSetXYByEnvelope(_HxCoordRefRecord* reference, double xMin, double yMin, double xMax, double yMax);
-// A point inside a polygon shape, away from its boundary, for labels.
+// A point inside a polygon shape, away from its boundary, for labels. HX_SHAPE_E_TYPE for a
+// shape that is not a polygon, HX_SHAPE_E_EMPTY for one without a ring of area.
 int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label);

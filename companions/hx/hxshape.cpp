@@ -1,16 +1,351 @@
-// Shape records: not built yet; every function refuses.
+// Shape records: a checked copy of one shape buffer on a coordinate reference of its own. The
+// buffer is outside data to the record, so every count and offset is checked against its
+// length before the record takes it; a refused buffer leaves the record as it was.
+#include <geos_c.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
 #include "hx/hx.h"
 
-int HxShapeCreate(const _HxCoordRefRecord*, _HxShapeRecord** shape) {
-  if (shape) *shape = nullptr;
-  return HX_SHAPE_E_NOTIMPL;
+struct _HxShapeRecord {
+  _HxCoordRefRecord* reference = nullptr;
+  // The whole buffer as loaded; a fresh record holds the 4-byte null shape.
+  std::vector<unsigned char> bytes = std::vector<unsigned char>(4, 0);
+  int32_t baseType = 0;
+  int32_t pointCount = 0;
+  int32_t partCount = 0;
+};
+
+namespace {
+
+// Layout of the poly forms: type word, envelope, part and point counts, part starts, XY.
+constexpr size_t c_PolyHeader = 44;
+constexpr size_t c_MultipointHeader = 40;
+
+enum Family { c_None, c_Point, c_Multipoint, c_Poly };
+
+struct TypeInfo {
+  int32_t base;
+  Family family;
+};
+
+// The base type and layout family of a type word's basic type; false for a type the record
+// does not take (multipatches and unknown codes).
+bool Classify(uint32_t typeWord, TypeInfo& info) {
+  switch (typeWord & 0xFFu) {
+    case 0: info = {0, c_None}; return true;
+    case 1: case 9: case 11: case 21: case 52: info = {1, c_Point}; return true;
+    case 3: case 10: case 13: case 23: case 50: info = {3, c_Poly}; return true;
+    case 5: case 15: case 19: case 25: case 51: info = {5, c_Poly}; return true;
+    case 8: case 18: case 20: case 28: case 53: info = {8, c_Multipoint}; return true;
+    default: return false;
+  }
 }
-void HxShapeFree(_HxShapeRecord*) {}
-int HxShapeFromBinary(const void*, int32_t, int32_t*, _HxShapeRecord*) { return HX_SHAPE_E_NOTIMPL; }
-int HxShapeGetBinarySize(const _HxShapeRecord*, int32_t*) { return HX_SHAPE_E_NOTIMPL; }
-int HxShapeToBinary(const _HxShapeRecord*, int32_t, int32_t*, void*) { return HX_SHAPE_E_NOTIMPL; }
-int HxShapeGetType(const _HxShapeRecord*, int32_t*) { return HX_SHAPE_E_NOTIMPL; }
-int HxShapeGetNumPoints(const _HxShapeRecord*, int32_t, int32_t, int32_t*) { return HX_SHAPE_E_NOTIMPL; }
-int HxShapeGetCoordRef(const _HxShapeRecord*, _HxCoordRefRecord*) { return HX_SHAPE_E_NOTIMPL; }
-int HxCoordRefSetXYByEnvelope(_HxCoordRefRecord*, double, double, double, double) { return HX_SHAPE_E_NOTIMPL; }
-int HxShapeGenerateLabelPoint(const _HxShapeRecord*, WKSPoint*) { return HX_SHAPE_E_NOTIMPL; }
+
+int32_t LoadInt32(const unsigned char* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+double LoadDouble(const unsigned char* p) {
+  double v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// One GEOS context per thread, made on first use and finished when the thread ends; GEOS's
+// messages are dropped (a failure shows as a null result).
+class ThreadGeos {
+ public:
+  static GEOSContextHandle_t Get() {
+    thread_local ThreadGeos context;
+    return context.m_handle;
+  }
+
+ private:
+  ThreadGeos() : m_handle(GEOS_init_r()) {}
+  ~ThreadGeos() {
+    if (m_handle) GEOS_finish_r(m_handle);
+  }
+  ThreadGeos(const ThreadGeos&) = delete;
+  ThreadGeos& operator=(const ThreadGeos&) = delete;
+  GEOSContextHandle_t m_handle;
+};
+
+struct GeomDeleter {
+  GEOSContextHandle_t h;
+  void operator()(GEOSGeometry* g) const {
+    if (g) GEOSGeom_destroy_r(h, g);
+  }
+};
+
+// One ring of the record: its closed vertex range in the buffer's XY block.
+struct RingView {
+  const unsigned char* xy;  // first vertex
+  int32_t count;            // vertices in the buffer
+  bool closed;              // last vertex equals the first
+  double area;              // signed, clockwise positive
+  double minX, minY, maxX, maxY;
+};
+
+double X(const RingView& r, int32_t i) { return LoadDouble(r.xy + 16 * static_cast<size_t>(i)); }
+double Y(const RingView& r, int32_t i) { return LoadDouble(r.xy + 16 * static_cast<size_t>(i) + 8); }
+
+void Measure(RingView& r) {
+  double sum = 0;
+  r.minX = r.minY = INFINITY;
+  r.maxX = r.maxY = -INFINITY;
+  double px = X(r, r.count - 1), py = Y(r, r.count - 1);
+  for (int32_t i = 0; i < r.count; ++i) {
+    const double x = X(r, i), y = Y(r, i);
+    sum += (px - x) * (py + y);
+    px = x;
+    py = y;
+    r.minX = std::fmin(r.minX, x);
+    r.maxX = std::fmax(r.maxX, x);
+    r.minY = std::fmin(r.minY, y);
+    r.maxY = std::fmax(r.maxY, y);
+  }
+  // The shoelace sum above is positive for counter-clockwise rings.
+  r.area = -0.5 * sum;
+  r.closed = X(r, 0) == X(r, r.count - 1) && Y(r, 0) == Y(r, r.count - 1);
+}
+
+// Crossing test of (x, y) against a ring; points on the boundary may go either way.
+bool Inside(const RingView& r, double x, double y) {
+  if (x < r.minX || x > r.maxX || y < r.minY || y > r.maxY) return false;
+  bool in = false;
+  double px = X(r, r.count - 1), py = Y(r, r.count - 1);
+  for (int32_t i = 0; i < r.count; ++i) {
+    const double qx = X(r, i), qy = Y(r, i);
+    if ((qy > y) != (py > y) && x < px + (y - py) * (qx - px) / (qy - py)) in = !in;
+    px = qx;
+    py = qy;
+  }
+  return in;
+}
+
+GEOSGeometry* MakeRing(GEOSContextHandle_t h, const RingView& r) {
+  const unsigned n = static_cast<unsigned>(r.count) + (r.closed ? 0u : 1u);
+  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n, 2);
+  if (!seq) return nullptr;
+  for (unsigned i = 0; i < n; ++i) {
+    const int32_t k = i < static_cast<unsigned>(r.count) ? static_cast<int32_t>(i) : 0;
+    GEOSCoordSeq_setXY_r(h, seq, i, X(r, k), Y(r, k));
+  }
+  return GEOSGeom_createLinearRing_r(h, seq);
+}
+
+}  // namespace
+
+int HxShapeCreate(const _HxCoordRefRecord* reference, _HxShapeRecord** shape) {
+  if (!shape) return HX_SHAPE_E_NULL;
+  *shape = nullptr;
+  if (!reference) return HX_SHAPE_E_NULL;
+  _HxShapeRecord* record = new (std::nothrow) _HxShapeRecord;
+  if (!record) return HX_SHAPE_E_MEMORY;
+  if (HxCoordRefCreate(&record->reference) != HX_OK || HxCoordRefDuplicate(reference, record->reference) != HX_OK) {
+    HxShapeFree(record);
+    return HX_SHAPE_E_MEMORY;
+  }
+  *shape = record;
+  return HX_SHAPE_OK;
+}
+
+void HxShapeFree(_HxShapeRecord* shape) {
+  if (!shape) return;
+  HxCoordRefFree(shape->reference);
+  delete shape;
+}
+
+int HxShapeFromBinary(const void* buffer, int32_t size, int32_t* bytesRead, _HxShapeRecord* shape) {
+  if (!shape || !buffer) return HX_SHAPE_E_NULL;
+  if (size < 4) return HX_SHAPE_E_BADBUFFER;
+  const auto* p = static_cast<const unsigned char*>(buffer);
+  const uint64_t have = static_cast<uint64_t>(size);
+  uint32_t typeWord;
+  std::memcpy(&typeWord, p, 4);
+  TypeInfo info;
+  if (!Classify(typeWord, info)) return HX_SHAPE_E_TYPE;
+  int32_t points = 0, parts = 0;
+  switch (info.family) {
+    case c_None:
+      break;
+    case c_Point:
+      if (have < 20) return HX_SHAPE_E_BADBUFFER;
+      points = std::isnan(LoadDouble(p + 4)) ? 0 : 1;
+      break;
+    case c_Multipoint:
+      if (have < c_MultipointHeader) return HX_SHAPE_E_BADBUFFER;
+      points = LoadInt32(p + 36);
+      if (points < 0 || c_MultipointHeader + 16 * static_cast<uint64_t>(points) > have) return HX_SHAPE_E_BADBUFFER;
+      break;
+    case c_Poly: {
+      if (have < c_PolyHeader) return HX_SHAPE_E_BADBUFFER;
+      parts = LoadInt32(p + 36);
+      points = LoadInt32(p + 40);
+      if (parts < 0 || points < 0 || (points > 0 && parts == 0) || (points == 0 && parts > 0))
+        return HX_SHAPE_E_BADBUFFER;
+      const uint64_t need = c_PolyHeader + 4 * static_cast<uint64_t>(parts) + 16 * static_cast<uint64_t>(points);
+      if (need > have) return HX_SHAPE_E_BADBUFFER;
+      // Part starts: the first at 0, none going back, each inside the point block.
+      int32_t previous = 0;
+      for (int32_t i = 0; i < parts; ++i) {
+        const int32_t start = LoadInt32(p + c_PolyHeader + 4 * static_cast<size_t>(i));
+        if ((i == 0 && start != 0) || start < previous || start >= points) return HX_SHAPE_E_BADBUFFER;
+        previous = start;
+      }
+      break;
+    }
+  }
+  try {
+    std::vector<unsigned char> copy(p, p + have);
+    shape->bytes.swap(copy);
+  } catch (const std::bad_alloc&) {
+    return HX_SHAPE_E_MEMORY;
+  }
+  shape->baseType = info.base;
+  shape->pointCount = points;
+  shape->partCount = parts;
+  if (bytesRead) *bytesRead = size;
+  return HX_SHAPE_OK;
+}
+
+int HxShapeGetBinarySize(const _HxShapeRecord* shape, int32_t* size) {
+  if (!shape || !size) return HX_SHAPE_E_NULL;
+  *size = static_cast<int32_t>(shape->bytes.size());
+  return HX_SHAPE_OK;
+}
+
+int HxShapeToBinary(const _HxShapeRecord* shape, int32_t size, int32_t* bytesWritten, void* buffer) {
+  if (!shape || !buffer) return HX_SHAPE_E_NULL;
+  if (size < 0 || static_cast<size_t>(size) < shape->bytes.size()) return HX_SHAPE_E_SIZE;
+  std::memcpy(buffer, shape->bytes.data(), shape->bytes.size());
+  if (bytesWritten) *bytesWritten = static_cast<int32_t>(shape->bytes.size());
+  return HX_SHAPE_OK;
+}
+
+int HxShapeGetType(const _HxShapeRecord* shape, int32_t* type) {
+  if (!shape || !type) return HX_SHAPE_E_NULL;
+  *type = shape->baseType;
+  return HX_SHAPE_OK;
+}
+
+int HxShapeGetNumPoints(const _HxShapeRecord* shape, int32_t part, int32_t subPart, int32_t* count) {
+  if (!shape || !count) return HX_SHAPE_E_NULL;
+  if (part != 0 || subPart != 0) return HX_SHAPE_E_TYPE;
+  *count = shape->pointCount;
+  return HX_SHAPE_OK;
+}
+
+int HxShapeGetCoordRef(const _HxShapeRecord* shape, _HxCoordRefRecord* reference) {
+  if (!shape || !reference) return HX_SHAPE_E_NULL;
+  return HxCoordRefDuplicate(shape->reference, reference) == HX_OK ? HX_SHAPE_OK : HX_SHAPE_E_INTERNAL;
+}
+
+int HxCoordRefSetXYByEnvelope(_HxCoordRefRecord* reference, double xMin, double yMin, double xMax, double yMax) {
+  if (!reference) return HX_E_NULL;
+  if (!std::isfinite(xMin) || !std::isfinite(yMin) || !std::isfinite(xMax) || !std::isfinite(yMax) || xMax < xMin ||
+      yMax < yMin)
+    return HX_E_BADVALUE;
+  double extent = std::fmax(xMax - xMin, yMax - yMin);
+  // A point or a rectangle too small to divide still gets a grid around it; a little slack
+  // keeps the far corner inside the range after rounding.
+  const double floor = std::fmax(1.0, std::fmax(std::fabs(xMin), std::fabs(yMin))) * 1e-9;
+  if (!(extent > floor)) extent = floor;
+  return HxCoordRefSetXY(reference, xMin, yMin, HxCoordRefGridLimit(reference) / (extent * (1.0 + 1e-9)));
+}
+
+// Exterior rings run clockwise; each hole goes to the smallest exterior ring that holds its
+// first vertex, and a hole inside none is left out. A shape without a clockwise ring (one not
+// simplified yet) is labelled with every ring taken as an exterior ring.
+int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label) {
+  if (!shape || !label) return HX_SHAPE_E_NULL;
+  if (shape->baseType != 5) return HX_SHAPE_E_TYPE;
+  if (shape->pointCount == 0) return HX_SHAPE_E_EMPTY;
+  GEOSContextHandle_t h = ThreadGeos::Get();
+  if (!h) return HX_SHAPE_E_INTERNAL;
+  try {
+    const unsigned char* base = shape->bytes.data();
+    const unsigned char* xy = base + c_PolyHeader + 4 * static_cast<size_t>(shape->partCount);
+    std::vector<RingView> rings;
+    rings.reserve(static_cast<size_t>(shape->partCount));
+    for (int32_t i = 0; i < shape->partCount; ++i) {
+      const int32_t start = LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i));
+      const int32_t end = i + 1 < shape->partCount ? LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i + 1))
+                                                   : shape->pointCount;
+      RingView r{xy + 16 * static_cast<size_t>(start), end - start, false, 0, 0, 0, 0, 0};
+      if (r.count < 3) continue;
+      Measure(r);
+      if (r.area == 0 || !std::isfinite(r.area)) continue;
+      rings.push_back(r);
+    }
+    bool anyShell = false;
+    for (const RingView& r : rings) anyShell = anyShell || r.area > 0;
+    std::vector<size_t> shells;
+    for (size_t i = 0; i < rings.size(); ++i)
+      if (rings[i].area > 0 || !anyShell) shells.push_back(i);
+    if (shells.empty()) return HX_SHAPE_E_EMPTY;
+    std::vector<std::vector<size_t>> holes(shells.size());
+    if (anyShell) {
+      for (size_t i = 0; i < rings.size(); ++i) {
+        if (rings[i].area > 0) continue;
+        if (shells.size() == 1) {
+          holes[0].push_back(i);
+          continue;
+        }
+        size_t best = shells.size();
+        for (size_t s = 0; s < shells.size(); ++s) {
+          const RingView& shell = rings[shells[s]];
+          if (best < shells.size() && shell.area >= rings[shells[best]].area) continue;
+          if (Inside(shell, X(rings[i], 0), Y(rings[i], 0))) best = s;
+        }
+        if (best < shells.size()) holes[best].push_back(i);
+      }
+    }
+    using Owned = std::unique_ptr<GEOSGeometry, GeomDeleter>;
+    const GeomDeleter del{h};
+    std::vector<Owned> polygons;
+    for (size_t s = 0; s < shells.size(); ++s) {
+      Owned shell(MakeRing(h, rings[shells[s]]), del);
+      if (!shell) return HX_SHAPE_E_INTERNAL;
+      std::vector<Owned> inner;
+      for (size_t k : holes[s]) {
+        inner.emplace_back(MakeRing(h, rings[k]), del);
+        if (!inner.back()) return HX_SHAPE_E_INTERNAL;
+      }
+      std::vector<GEOSGeometry*> raw;
+      for (Owned& g : inner) raw.push_back(g.get());
+      GEOSGeometry* polygon = GEOSGeom_createPolygon_r(h, shell.get(), raw.data(), static_cast<unsigned>(raw.size()));
+      if (!polygon) return HX_SHAPE_E_INTERNAL;
+      // The polygon owns its rings now.
+      (void)shell.release();
+      for (Owned& g : inner) (void)g.release();
+      polygons.emplace_back(polygon, del);
+    }
+    Owned all;
+    if (polygons.size() == 1) {
+      all = std::move(polygons[0]);
+    } else {
+      std::vector<GEOSGeometry*> raw;
+      for (Owned& g : polygons) raw.push_back(g.get());
+      all.reset(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, raw.data(), static_cast<unsigned>(raw.size())));
+      if (!all) return HX_SHAPE_E_INTERNAL;
+      for (Owned& g : polygons) (void)g.release();
+    }
+    Owned point(GEOSPointOnSurface_r(h, all.get()), del);
+    double x = 0, y = 0;
+    if (!point || GEOSisEmpty_r(h, point.get()) != 0 || !GEOSGeomGetX_r(h, point.get(), &x) ||
+        !GEOSGeomGetY_r(h, point.get(), &y))
+      return HX_SHAPE_E_INTERNAL;
+    *label = {x, y};
+    return HX_SHAPE_OK;
+  } catch (const std::bad_alloc&) {
+    return HX_SHAPE_E_MEMORY;
+  }
+}

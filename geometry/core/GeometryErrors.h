@@ -56,6 +56,8 @@ enum : unsigned short {
   c_msgNotAPolyline = 256,
   c_msgCutBySelf = 348,
   c_msgBadSearchRadius = 349,
+  c_msgNoCentroid = 215,
+  c_msgNoLabelPoint = 483,
 };
 
 // A geometry that must be known simple for the operation is not.

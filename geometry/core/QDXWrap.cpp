@@ -1,13 +1,86 @@
-// Not built yet: the export refuses.
+// The road to the shape library: geometries go over as their shape buffers, on the grid of
+// their spatial reference or, without one, on a private 64-bit grid over their extent.
 #include "geometry/core/QDXWrap.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "framework/Unknown.h"
+#include "obcore/wks.h"
 
 namespace KOVA {
 
-int g_ExportOBToQDX(IGeometry*, LONG, _HxShapeRecord** shape, ISpatialReference*, double) {
-  if (shape) *shape = nullptr;
-  return HX_SHAPE_E_NOTIMPL;
+namespace {
+
+// The shape library's grid of a spatial reference, null when it has none.
+const _HxCoordRefRecord* GridOf(ISpatialReference* sr) {
+  LONG_PTR impl = 0;
+  if (!sr || FAILED(sr->get_PrecisionImpl(&impl))) return nullptr;
+  return reinterpret_cast<const _HxCoordRefRecord*>(impl);
 }
 
-HRESULT g_ErrorQDXToOB(LONG) { return E_NOTIMPL; }
+// The geometry's extent grown by margin on every side; an empty geometry's grid lies over the
+// unit square, so that its empty record can still be made.
+WKSEnvelope ExtentOf(IGeometry* geometry, double margin) {
+  WKSEnvelope e{c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
+  ComPtr<IGeometry3> g3;
+  if (SUCCEEDED(g3.QueryFrom(geometry))) g3->QueryWKSEnvelope(&e);
+  if (!(e.XMin <= e.XMax) || !(e.YMin <= e.YMax)) return {0.0, 0.0, 1.0, 1.0};
+  if (std::isfinite(margin)) {
+    e.XMin -= margin;
+    e.YMin -= margin;
+    e.XMax += margin;
+    e.YMax += margin;
+  }
+  return e;
+}
+
+}  // namespace
+
+int g_ExportOBToQDX(IGeometry* geometry, LONG flags, _HxShapeRecord** shape, ISpatialReference* sr, double margin) {
+  if (!shape) return HX_SHAPE_E_NULL;
+  *shape = nullptr;
+  if (!geometry) return HX_SHAPE_E_NULL;
+  ComPtr<ISpatialReference> own;
+  const _HxCoordRefRecord* grid = GridOf(sr);
+  if (!grid && !sr && SUCCEEDED(geometry->get_SpatialReference(own.Address()))) grid = GridOf(own.Get());
+  int status;
+  if (grid) {
+    status = HxShapeCreate(grid, shape);
+  } else {
+    _HxCoordRefRecord* privateGrid = nullptr;
+    status = HxCoordRefCreate(&privateGrid);
+    if (status == HX_OK) status = HxCoordRefSetPrecision(privateGrid, 64);
+    const WKSEnvelope e = ExtentOf(geometry, margin);
+    if (status == HX_OK) status = HxCoordRefSetXYByEnvelope(privateGrid, e.XMin, e.YMin, e.XMax, e.YMax);
+    if (status == HX_OK) status = HxShapeCreate(privateGrid, shape);
+    HxCoordRefFree(privateGrid);
+  }
+  if (status != HX_SHAPE_OK) return status;
+
+  ComPtr<IKOVAShape2> source;
+  if (FAILED(source.QueryFrom(geometry))) return HX_SHAPE_E_TYPE;
+  LONG size = 0;
+  if (FAILED(source->get_KOVAShapeSizeEx2(flags, &size)) || size < 0) return HX_SHAPE_E_BADBUFFER;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size > 0 ? static_cast<size_t>(size) : 1]);
+  if (!buffer) return HX_SHAPE_E_MEMORY;
+  if (FAILED(source->ExportToKOVAShapeEx2(flags, &size, buffer.get()))) return HX_SHAPE_E_BADBUFFER;
+  int32_t read = 0;
+  return HxShapeFromBinary(buffer.get(), size, &read, *shape);
+}
+
+HRESULT g_ErrorQDXToOB(LONG code) {
+  switch (code) {
+    case -2049: return static_cast<HRESULT>(0x8004023D);
+    case -2021: return static_cast<HRESULT>(0x80040238);
+    case -2018: return static_cast<HRESULT>(0x8004023C);
+    case -2015: return static_cast<HRESULT>(0x8004023B);
+    case -2012: return static_cast<HRESULT>(0x8004023A);
+    default: break;
+  }
+  if (code >= -2048 && code <= -2001) return static_cast<HRESULT>(0x80040239);
+  return static_cast<HRESULT>(0x8004023E);
+}
 
 }  // namespace KOVA

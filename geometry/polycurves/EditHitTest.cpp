@@ -250,16 +250,31 @@ HRESULT EditPolyline::HitTest(IPoint* query, double searchRadius, LONG partTypes
   });
 }
 
-// The centroid test needs the polygon's centroid, which the polygon operations keep; until
-// they do, a request naming the centroid is not served. Every other request is the base's.
+// A request naming the centroid is the centroid test alone: a hit strictly inside the radius
+// (-1 for none). Every other request is the base's.
 HRESULT EditPolygon::HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint,
                              double* hitDistance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
                              VARIANT_BOOL* hit) {
   if (!query) return E_POINTER;
   if (hit) *hit = VARIANT_FALSE;
-  if (partTypes & kovaGeometryPartCentroid) return PendingAnswer(this, IID_IHitTest);
-  return EditPolyBase::HitTest(query, searchRadius, partTypes, hitPoint, hitDistance, partIndex, segmentIndex,
-                               rightSide, hit);
+  if (!(partTypes & kovaGeometryPartCentroid))
+    return EditPolyBase::HitTest(query, searchRadius, partTypes, hitPoint, hitDistance, partIndex, segmentIndex,
+                                 rightSide, hit);
+  return vxGuard(this, IID_IHitTest, [&]() -> HRESULT {
+    double qx = 0, qy = 0;
+    query->QueryCoords(&qx, &qy);
+    if (rightSide) *rightSide = VARIANT_FALSE;
+    UpdateCenter();
+    const double radius = searchRadius == -1 ? std::numeric_limits<double>::infinity() : searchRadius;
+    const double d = std::hypot(qx - m_centroidX, qy - m_centroidY);
+    if (!(d < radius)) return S_FALSE;
+    if (hitPoint) hitPoint->PutCoords(m_centroidX, m_centroidY);
+    if (hitDistance) *hitDistance = d;
+    if (partIndex) *partIndex = 0;
+    if (segmentIndex) *segmentIndex = 0;
+    if (hit) *hit = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 }  // namespace KOVA

@@ -34,24 +34,6 @@ HRESULT EditPolyBase::ImportFromWkb(LONG*, BYTE*) { return PendingAnswer(this, I
 
 // ==== end EditWkb.cpp ====
 
-// ==== EditArea.cpp ====
-
-HRESULT EditPolygon::get_Area(double*) { return PendingAnswer(this, IID_IArea); }
-HRESULT EditPolygon::get_Centroid(IPoint**) { return PendingAnswer(this, IID_IArea); }
-HRESULT EditPolygon::get_LabelPoint(IPoint**) { return PendingAnswer(this, IID_IArea); }
-HRESULT EditPolygon::QueryCentroid(IPoint*) { return PendingAnswer(this, IID_IArea); }
-HRESULT EditPolygon::QueryLabelPoint(IPoint*) { return PendingAnswer(this, IID_IArea); }
-
-// ==== end EditArea.cpp ====
-
-// ==== EditPolygonSimplify.cpp ====
-
-HRESULT EditPolygon::SimplifyPreserveFromTo() { return PendingAnswer(this, IID_IPolygon); }
-HRESULT EditPolygon::SimplifySpaghetti() { return PendingAnswer(this, IID_IPolygon3); }
-HRESULT EditPolygon::SimplifyEx(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) { return PendingAnswer(this, IID_IPolygon3); }
-
-// ==== end EditPolygonSimplify.cpp ====
-
 // ==== EditRings.cpp ====
 
 HRESULT EditPolygon::FindExteriorRing(IRing*, IRing**) { return PendingAnswer(this, IID_IPolygon); }

@@ -58,12 +58,22 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT get_LabelPoint(IPoint** labelPoint) override;
   HRESULT QueryCentroid(IPoint* centroid) override;
   HRESULT QueryLabelPoint(IPoint* labelPoint) override;
+  // Internal: each refreshes its cache when its bit is clear.
+  void UpdateArea();
+  void UpdateCenter();
+  HRESULT UpdateLabel();
   // ---- end EditArea.cpp ----
 
   // ---- EditPolygonSimplify.cpp: simplification, simplicity and the cut of polygons ----
   HRESULT SimplifyPreserveFromTo() override;
   HRESULT SimplifySpaghetti() override;
   HRESULT SimplifyEx(VARIANT_BOOL preserveFromTo, VARIANT_BOOL closeRings, VARIANT_BOOL reserved) override;
+  HRESULT get_IsSimple(VARIANT_BOOL* isSimple) override;
+  HRESULT Simplify() override;
+  HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* isSimple) override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  // Whether the rings are in canonical order (the fast path's condition).
+  bool RingOrderReady();
   // ---- end EditPolygonSimplify.cpp ----
 
   // ---- EditRings.cpp: ring structure and ring bags ----

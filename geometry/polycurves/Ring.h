@@ -75,7 +75,7 @@ class Ring : public PathBase, public IRing2, public IArea, public IRingImpl {
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
 
-  // IArea (RingArea.cpp; the label point RingPending.cpp)
+  // IArea (RingArea.cpp; the label point RingLabel.cpp)
   HRESULT get_Area(double* area) override;
   HRESULT get_Centroid(IPoint** centroid) override;
   HRESULT get_LabelPoint(IPoint** label) override;
@@ -107,7 +107,7 @@ class Ring : public PathBase, public IRing2, public IArea, public IRingImpl {
   HRESULT Serialize(IXMLSerializeData* data) override;
   void InvalThis(geometryInvalWhatEnum what) override;
 
-  // Caches (RingArea.cpp; the label RingPending.cpp).
+  // Caches (RingArea.cpp; the label RingLabel.cpp).
   void UpdateArea();
   void UpdateCenter();
   void UpdateLabel();

@@ -120,21 +120,28 @@ TEST_F(EditHitTestClient, BadAndEmptyQueries) {
   }
 }
 
-// The centroid is the polygon operations' to keep; a request naming it is refused with an
-// error record, and leaves the hit flag FALSE.
-TEST_F(EditHitTestClient, PolygonCentroidRequestIsRefused) {
+// A request naming the centroid is the centroid test alone: the square's centre, part 0,
+// segment 0, whatever other bits come with it.
+TEST_F(EditHitTestClient, PolygonCentroidRequestHitsTheCentroid) {
   ComPtr<IHitTest> area = Imported(true);
-  ComPtr<IPoint> q = NewPoint(5, 5);
-  VARIANT_BOOL hit = VARIANT_TRUE;
-  EXPECT_EQ(area->HitTest(q.Get(), -1, 32, nullptr, nullptr, nullptr, nullptr, nullptr, &hit), E_NOTIMPL);
+  ComPtr<IPoint> q = NewPoint(5, 8);
+  ComPtr<IPoint> at = New<IPoint>(CLSID_Point);
+  double distance = 0;
+  LONG part = -1, segment = -1;
+  VARIANT_BOOL right = VARIANT_TRUE, hit = VARIANT_FALSE;
+  EXPECT_EQ(area->HitTest(q.Get(), -1, 32 | 1, at.Get(), &distance, &part, &segment, &right, &hit), S_OK);
+  EXPECT_EQ(hit, VARIANT_TRUE);
+  EXPECT_EQ(distance, 3);
+  EXPECT_EQ(part, 0);
+  EXPECT_EQ(segment, 0);
+  EXPECT_EQ(right, VARIANT_FALSE);
+  double x = 0, y = 0;
+  at->QueryCoords(&x, &y);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 5);
+  // Exactly at the radius is no hit.
+  EXPECT_EQ(area->HitTest(q.Get(), 3, 32, nullptr, nullptr, nullptr, nullptr, nullptr, &hit), S_FALSE);
   EXPECT_EQ(hit, VARIANT_FALSE);
-  IErrorInfo* info = nullptr;
-  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
-  ASSERT_NE(info, nullptr);
-  GUID g{};
-  info->GetGUID(&g);
-  EXPECT_TRUE(IsEqualGUID(g, IID_IHitTest));
-  info->Release();
 }
 
 }  // namespace

@@ -429,7 +429,7 @@ TEST(PolyFacadeClasses, PolygonChecksBeforeItNeedsTheParts) {
   Held<Polygon> withZ(b);
   EXPECT_EQ(withZ->get_Area3D(&area), S_OK);
   EXPECT_EQ(area, 1.0);
-  EXPECT_EQ(withZ->QueryCentroid3D(&p), E_NOTIMPL);
+  EXPECT_EQ(withZ->QueryCentroid3D(&p), S_OK);
   EXPECT_FALSE(withZ.InShapeMode());
 }
 

@@ -1,0 +1,170 @@
+// The polygon's area, centroid and label point, each cached under its own bit. Area and
+// centroid come from the rings' own caches in one pass; the label point from the shape
+// library, on the polygon as simplification leaves it.
+#include <cmath>
+
+#include "framework/NumericConstants.h"
+#include "geometry/core/Point.h"
+#include "geometry/core/QDXWrap.h"
+#include "geometry/polycurves/EditPolygon.h"
+#include "geometry/polycurves/Ring.h"
+
+namespace KOVA {
+
+namespace {
+
+// Curves densified, NaNs kept, no Z, M or IDs: the label needs the plane figure only.
+constexpr LONG c_LabelExportFlags = kovaShapeExportDeviationDensify | kovaShapeExportNoNaNReplace |
+                                    kovaShapeExportStripZs | kovaShapeExportStripMs | kovaShapeExportStripIDs;
+
+// A new point at (x, y) on sr; NaN coordinates leave it empty.
+HRESULT MakePoint(double x, double y, ISpatialReference* sr, IPoint** out) {
+  ComPtr<IPoint> made;
+  made.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+  if (!std::isnan(x) || !std::isnan(y)) made->PutCoords(x, y);
+  made->putref_SpatialReference(sr);
+  *out = made.Detach();
+  return S_OK;
+}
+
+// Part i's ring, null for a part of another origin (reached through IArea then).
+Ring* RingAt(const EditPolygon& polygon, LONG i) { return dynamic_cast<Ring*>(polygon.PartImpl(i)); }
+
+double RingArea(const EditPolygon& polygon, LONG i) {
+  double a = 0.0;
+  if (Ring* ring = RingAt(polygon, i)) {
+    ring->get_Area(&a);
+  } else {
+    ComPtr<IArea> area;
+    if (SUCCEEDED(area.QueryFrom(polygon.Part(i)))) area->get_Area(&a);
+  }
+  return a;
+}
+
+}  // namespace
+
+// Signed ring areas (holes negative) added in part order.
+void EditPolygon::UpdateArea() {
+  if (m_flags & c_AreaValid) return;
+  double sum = 0.0;
+  if (!IsEmptyGeometry()) {
+    const LONG n = PartCount();
+    for (LONG i = 0; i < n; ++i) sum += RingArea(*this, i);
+  }
+  m_area = sum;
+  m_flags |= c_AreaValid;
+}
+
+// Ring centroids weighted by their signed areas; rings of no area are not asked for theirs.
+void EditPolygon::UpdateCenter() {
+  if (m_flags & c_CentroidValid) return;
+  m_centroidX = m_centroidY = NumericConstants::TheNaN;
+  if (!IsEmptyGeometry()) {
+    UpdateArea();
+    double sx = 0.0, sy = 0.0;
+    ComPtr<IPoint> c;
+    const LONG n = PartCount();
+    for (LONG i = 0; i < n; ++i) {
+      const double a = RingArea(*this, i);
+      if (a == 0.0) continue;
+      if (!c) c.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+      double x = NumericConstants::TheNaN, y = NumericConstants::TheNaN;
+      ComPtr<IArea> area;
+      if (Ring* ring = RingAt(*this, i))
+        ring->QueryCentroid(c.Get());
+      else if (SUCCEEDED(area.QueryFrom(Part(i))))
+        area->QueryCentroid(c.Get());
+      c->QueryCoords(&x, &y);
+      sx += a * x;
+      sy += a * y;
+    }
+    if (m_area != 0.0) {
+      m_centroidX = sx / m_area;
+      m_centroidY = sy / m_area;
+    }
+  }
+  m_flags |= c_CentroidValid;
+}
+
+// Simplification first, whatever it answers: a polygon it cannot simplify yet is labelled as
+// it stands, and a failed simplification leaves the polygon untouched.
+HRESULT EditPolygon::UpdateLabel() {
+  if (m_flags & c_LabelValid) return S_OK;
+  Simplify();
+  ComPtr<IGeometry> self;
+  QueryInterface(IID_IGeometry, self.VoidAddress());
+  _HxShapeRecord* record = nullptr;
+  const int status = g_ExportOBToQDX(self.Get(), c_LabelExportFlags, &record, nullptr, 0.0);
+  if (status != HX_SHAPE_OK) {
+    HxShapeFree(record);
+    const HRESULT hr = g_ErrorQDXToOB(status);
+    return Error(hr, static_cast<unsigned short>(hr & 0xFFFF), 0, IID_ITopologicalOperator);
+  }
+  WKSPoint label{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  HxShapeGenerateLabelPoint(record, &label);
+  HxShapeFree(record);
+  m_labelX = label.X;
+  m_labelY = label.Y;
+  m_flags |= c_LabelValid;
+  return S_OK;
+}
+
+HRESULT EditPolygon::get_Area(double* area) {
+  if (!area) return E_POINTER;
+  UpdateArea();
+  *area = m_area;
+  return S_OK;
+}
+
+HRESULT EditPolygon::QueryCentroid(IPoint* centroid) {
+  if (!centroid) return E_POINTER;
+  return vxGuard(this, IID_IArea, [&]() -> HRESULT {
+    UpdateCenter();
+    centroid->SetEmpty();
+    if (!std::isnan(m_centroidX) || !std::isnan(m_centroidY)) centroid->PutCoords(m_centroidX, m_centroidY);
+    centroid->putref_SpatialReference(m_spatialReference);
+    return S_OK;
+  });
+}
+
+// An empty polygon hands out an empty point with its error; a polygon of no area nothing.
+HRESULT EditPolygon::get_Centroid(IPoint** centroid) {
+  if (!centroid) return E_POINTER;
+  *centroid = nullptr;
+  return vxGuard(this, IID_IArea, [&]() -> HRESULT {
+    if (IsEmptyGeometry()) {
+      m_centroidX = m_centroidY = NumericConstants::TheNaN;
+      MakePoint(m_centroidX, m_centroidY, m_spatialReference, centroid);
+      return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
+    }
+    UpdateCenter();
+    if (std::isnan(m_centroidX) && std::isnan(m_centroidY))
+      return Error(VX_E_ZERO_LENGTH, c_msgNoCentroid, 0, IID_IArea);
+    return MakePoint(m_centroidX, m_centroidY, m_spatialReference, centroid);
+  });
+}
+
+HRESULT EditPolygon::QueryLabelPoint(IPoint* labelPoint) {
+  if (!labelPoint) return E_POINTER;
+  return vxGuard(this, IID_IArea, [&]() -> HRESULT {
+    labelPoint->SetEmpty();
+    labelPoint->putref_SpatialReference(m_spatialReference);
+    const HRESULT hr = UpdateLabel();
+    if (FAILED(hr)) return hr;
+    if (!std::isnan(m_labelX) || !std::isnan(m_labelY)) labelPoint->PutCoords(m_labelX, m_labelY);
+    return S_OK;
+  });
+}
+
+HRESULT EditPolygon::get_LabelPoint(IPoint** labelPoint) {
+  if (!labelPoint) return E_POINTER;
+  *labelPoint = nullptr;
+  return vxGuard(this, IID_IArea, [&]() -> HRESULT {
+    if (IsEmptyGeometry()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
+    const HRESULT hr = UpdateLabel();
+    if (FAILED(hr)) return hr;
+    return MakePoint(m_labelX, m_labelY, m_spatialReference, labelPoint);
+  });
+}
+
+}  // namespace KOVA

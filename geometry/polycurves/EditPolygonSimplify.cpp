@@ -1,0 +1,73 @@
+// Simplification, simplicity and the cut of polygons: what is settled here without the
+// topology engine or the planar segment graph. A polygon already known simple with its rings
+// in order is simple as it stands; the structural test finds open and broken rings. Past
+// those the work waits for the engine, which will run on a copy and swap it in on success,
+// so a refused simplification never loses the polygon.
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/EditPolygon.h"
+
+namespace KOVA {
+
+// The ring order holds while its bit is set; rings that are all exterior are in order as they
+// stand. Holes have to be matched to their exterior rings, which the ring structure does.
+bool EditPolygon::RingOrderReady() {
+  if (m_flags & c_RingOrderValid) return true;
+  const LONG n = PartCount();
+  for (LONG i = 0; i < n; ++i) {
+    double area = 0.0;
+    ComPtr<IArea> ring;
+    if (FAILED(ring.QueryFrom(Part(i))) || FAILED(ring->get_Area(&area)) || !(area > 0.0)) return false;
+  }
+  m_flags |= c_RingOrderValid;
+  return true;
+}
+
+HRESULT EditPolygon::SimplifyEx(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) {
+  VARIANT_BOOL known = VARIANT_FALSE;
+  if (get_IsKnownSimple(&known) == S_OK) {
+    if (IsEmptyGeometry()) SetEmpty();
+    if (RingOrderReady()) return S_OK;
+  }
+  return PendingAnswer(this, IID_ITopologicalOperator);
+}
+
+HRESULT EditPolygon::Simplify() { return SimplifyEx(VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE); }
+HRESULT EditPolygon::SimplifySpaghetti() { return SimplifyEx(VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE); }
+HRESULT EditPolygon::SimplifyPreserveFromTo() { return SimplifyEx(VARIANT_TRUE, VARIANT_TRUE, VARIANT_FALSE); }
+
+HRESULT EditPolygon::get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* isSimple) {
+  if (!isSimple) return E_POINTER;
+  if (reason) *reason = static_cast<kovaNonSimpleReasonEnum>(0);
+  if (get_IsKnownSimple(isSimple) == S_OK) return S_OK;
+  // Not known simple: whatever the test finds, the old ring order is not to be trusted.
+  m_flags = static_cast<uint16_t>(m_flags & ~(c_KnownSimple | c_RingOrderValid));
+  *isSimple = VARIANT_FALSE;
+  UpdateEnvelope();
+  ComPtr<IGeometry> self;
+  QueryInterface(IID_IGeometry, self.VoidAddress());
+  ToleranceScope scope(self.Get(), true, Awareness(), false);
+  const LONG fault = ValidateSegmentOrientationAndConnectivity(0.0);
+  if (fault != 0) {
+    if (reason) *reason = static_cast<kovaNonSimpleReasonEnum>(fault);
+    return S_FALSE;
+  }
+  return PendingAnswer(this, IID_ITopologicalOperator);
+}
+
+HRESULT EditPolygon::get_IsSimple(VARIANT_BOOL* isSimple) { return get_IsSimpleEx(nullptr, isSimple); }
+
+HRESULT EditPolygon::Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) {
+  if (left) *left = nullptr;
+  if (right) *right = nullptr;
+  if (!cutter || !left || !right) return E_POINTER;
+  VARIANT_BOOL known = VARIANT_FALSE;
+  if (get_IsKnownSimple(&known) != S_OK) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  LONG segments = 0;
+  ComPtr<ISegmentCollection> collection;
+  if (SUCCEEDED(collection.QueryFrom(cutter))) collection->get_SegmentCount(&segments);
+  if (segments <= 0) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPolygon);
+  return PendingAnswer(this, IID_ITopologicalOperator);
+}
+
+}  // namespace KOVA

@@ -1,0 +1,144 @@
+// The bridge to the shape library: status codes as result codes, and a geometry into a
+// record on the right grid with its shape buffer intact.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "geometry/core/QDXWrap.h"
+#include "geometry/polycurves/Polygon.h"
+#include "support/FakeSpatialReference.h"
+#include "support/PolyShapeBytes.h"
+
+using namespace KOVA;
+
+namespace {
+
+TEST(QDXWrap, StatusCodesMapToResultCodes) {
+  struct Case {
+    LONG code;
+    uint32_t hr;
+  };
+  const Case cases[] = {
+      {-2049, 0x8004023D}, {-2021, 0x80040238}, {-2018, 0x8004023C}, {-2015, 0x8004023B}, {-2012, 0x8004023A},
+      {-2001, 0x80040239}, {-2048, 0x80040239}, {-2030, 0x80040239}, {-2000, 0x8004023E}, {-2050, 0x8004023E},
+      {0, 0x8004023E},     {7, 0x8004023E},
+  };
+  for (const Case& c : cases) EXPECT_EQ(static_cast<uint32_t>(g_ErrorQDXToOB(c.code)), c.hr) << c.code;
+}
+
+struct RecordDeleter {
+  void operator()(_HxShapeRecord* r) const { HxShapeFree(r); }
+};
+
+// A polygon that read f's buffer, held by its IGeometry.
+IGeometry* ReadPolygon(const polyshape::Form& f) {
+  Polygon* p = new Polygon(static_cast<IUnknown*>(nullptr));
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  LONG size = static_cast<LONG>(bytes.size());
+  EXPECT_EQ(static_cast<IKOVAShape2*>(p)->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  IGeometry* g = nullptr;
+  static_cast<IGeometry5*>(p)->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&g));
+  static_cast<IGeometry5*>(p)->Release();
+  return g;
+}
+
+polyshape::Form Square() {
+  polyshape::Form f;
+  f.type = 5;
+  f.parts = {0};
+  f.box[0] = 10;
+  f.box[1] = 20;
+  f.box[2] = 20;
+  f.box[3] = 30;
+  f.xy = {10, 20, 10, 30, 20, 30, 20, 20, 10, 20};
+  return f;
+}
+
+// A spatial reference whose precision is a grid the test owns.
+class GridReference : public FakeSpatialReference {
+ public:
+  _HxCoordRefRecord* grid = nullptr;
+  HRESULT get_PrecisionImpl(LONG_PTR* impl) override {
+    *impl = reinterpret_cast<LONG_PTR>(grid);
+    return grid ? S_OK : E_FAIL;
+  }
+};
+
+TEST(QDXWrap, GeometryWithoutReferenceGoesOnAPrivateGridOverItsExtent) {
+  IGeometry* g = ReadPolygon(Square());
+  _HxShapeRecord* raw = nullptr;
+  ASSERT_EQ(g_ExportOBToQDX(g, 124, &raw, nullptr, 2.5), HX_SHAPE_OK);
+  std::unique_ptr<_HxShapeRecord, RecordDeleter> record(raw);
+  _HxCoordRefRecord* grid = nullptr;
+  ASSERT_EQ(HxCoordRefCreate(&grid), HX_OK);
+  ASSERT_EQ(HxShapeGetCoordRef(raw, grid), HX_SHAPE_OK);
+  int bits = 0;
+  double fx = 0, fy = 0, units = 0;
+  HxCoordRefGetPrecision(grid, &bits);
+  HxCoordRefGetXY(grid, &fx, &fy, &units);
+  EXPECT_EQ(bits, 64);
+  EXPECT_EQ(fx, 7.5);
+  EXPECT_EQ(fy, 17.5);
+  // The far corner of the grown extent lies inside the grid.
+  WKSPoint corner{22.5, 32.5};
+  EXPECT_EQ(HxCoordRefSnapPointArray(grid, &corner, nullptr, nullptr, 1), HX_OK);
+  HxCoordRefFree(grid);
+  int32_t type = 0, points = 0;
+  HxShapeGetType(raw, &type);
+  HxShapeGetNumPoints(raw, 0, 0, &points);
+  EXPECT_EQ(type, 5);
+  EXPECT_EQ(points, 5);
+  // Flags 124 leave the figure only: the record holds what the geometry writes under them.
+  LONG size = 0;
+  ComPtr<IKOVAShape2> shape;
+  ASSERT_EQ(shape.QueryFrom(g), S_OK);
+  shape->get_KOVAShapeSizeEx2(124, &size);
+  std::vector<BYTE> expected(static_cast<size_t>(size));
+  shape->ExportToKOVAShapeEx2(124, &size, expected.data());
+  int32_t recordSize = 0;
+  HxShapeGetBinarySize(raw, &recordSize);
+  std::vector<BYTE> got(static_cast<size_t>(recordSize));
+  HxShapeToBinary(raw, recordSize, nullptr, got.data());
+  EXPECT_EQ(got, expected);
+  g->Release();
+}
+
+TEST(QDXWrap, GivenOrOwnReferenceLendsItsGrid) {
+  _HxCoordRefRecord* grid = nullptr;
+  ASSERT_EQ(HxCoordRefCreate(&grid), HX_OK);
+  ASSERT_EQ(HxCoordRefSetXY(grid, -100, -100, 1000), HX_OK);
+  auto* sr = new GridReference;
+  sr->grid = grid;
+  IGeometry* g = ReadPolygon(Square());
+  for (bool own : {false, true}) {
+    if (own) {
+      ASSERT_EQ(g->putref_SpatialReference(sr), S_OK);
+    }
+    _HxShapeRecord* raw = nullptr;
+    ASSERT_EQ(g_ExportOBToQDX(g, 124, &raw, own ? nullptr : sr, 0.0), HX_SHAPE_OK);
+    _HxCoordRefRecord* copy = nullptr;
+    HxCoordRefCreate(&copy);
+    HxShapeGetCoordRef(raw, copy);
+    EXPECT_TRUE(HxCoordRefIsEqual(copy, grid)) << own;
+    HxCoordRefFree(copy);
+    HxShapeFree(raw);
+  }
+  g->Release();
+  static_cast<ISpatialReference2*>(sr)->Release();
+  HxCoordRefFree(grid);
+}
+
+TEST(QDXWrap, RefusalsHandOutNoRecord) {
+  _HxShapeRecord* raw = reinterpret_cast<_HxShapeRecord*>(&raw);
+  EXPECT_EQ(g_ExportOBToQDX(nullptr, 124, &raw, nullptr, 0), HX_SHAPE_E_NULL);
+  EXPECT_EQ(raw, nullptr);
+  IGeometry* g = ReadPolygon(Square());
+  EXPECT_EQ(g_ExportOBToQDX(g, 124, nullptr, nullptr, 0), HX_SHAPE_E_NULL);
+  // Export flags the geometry refuses: the record exists and is the caller's to free.
+  EXPECT_NE(g_ExportOBToQDX(g, 0x10000, &raw, nullptr, 0), HX_SHAPE_OK);
+  HxShapeFree(raw);
+  g->Release();
+}
+
+}  // namespace
