@@ -58,6 +58,9 @@ enum : unsigned short {
   c_msgBadSearchRadius = 349,
   c_msgNoCentroid = 215,
   c_msgNoLabelPoint = 483,
+  c_msgRingNotInPolygon = 272,
+  c_msgRingIsExterior = 221,
+  c_msgRingCountOutOfRange = 238,
 };
 
 // A geometry that must be known simple for the operation is not.
@@ -75,5 +78,10 @@ inline constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
 inline constexpr HRESULT c_hrDistanceOffCurve = static_cast<HRESULT>(0x8004021C);
 // The geometry holds curves where the operation takes lines only.
 inline constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
+// The ring given is no part of the polygon; it is an exterior ring where an interior one is
+// asked for; a count of rings or components outside what the polygon holds.
+inline constexpr HRESULT c_hrRingNotInPolygon = static_cast<HRESULT>(0x80040217);
+inline constexpr HRESULT c_hrRingIsExterior = static_cast<HRESULT>(0x8004024F);
+inline constexpr HRESULT c_hrRingCountOutOfRange = static_cast<HRESULT>(0x8004024E);
 
 }  // namespace KOVA
