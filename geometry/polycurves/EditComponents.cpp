@@ -185,36 +185,22 @@ HRESULT EditPolygon::OutermostComponents(LONG count, LONG* made, IPolygon** comp
 }
 
 HRESULT EditPolygon::get_ConnectedComponentBag(IGeometryBag** bag) {
-  if (!bag) return E_POINTER;
-  *bag = nullptr;
-  LONG count = 0;
-  HRESULT hr = get_ExteriorRingCount(&count);
-  if (FAILED(hr)) return hr;
-  return vxGuard(this, IID_IPolygon4, [&]() -> HRESULT {
-    return MakeBag<IPolygon>(
-        count,
-        [&](IPolygon** slots, LONG* written) {
-          HRESULT filled = GetConnectedComponents(count, slots);
-          if (SUCCEEDED(filled)) *written = count;
-          return filled;
-        },
-        bag);
-  });
+  return MakeBag<IPolygon>(
+      [&](LONG* count) { return get_ExteriorRingCount(count); },
+      [&](LONG count, IPolygon** slots, LONG* written) {
+        *written = count;
+        return GetConnectedComponents(count, slots);
+      },
+      bag);
 }
 
 // A polygon that is not known simple has no components to tell, and a component that could
 // not be made is not left out of the bag silently: both fail the bag.
 HRESULT EditPolygon::get_OutermostComponentBag(IGeometryBag** bag) {
-  if (!bag) return E_POINTER;
-  *bag = nullptr;
-  LONG count = 0;
-  HRESULT hr = get_ExteriorRingCount(&count);
-  if (FAILED(hr)) return hr;
-  return vxGuard(this, IID_IPolygon4, [&]() -> HRESULT {
-    return MakeBag<IPolygon>(
-        count, [&](IPolygon** slots, LONG* written) { return OutermostComponents(count, written, slots, nullptr); },
-        bag);
-  });
+  return MakeBag<IPolygon>(
+      [&](LONG* count) { return get_ExteriorRingCount(count); },
+      [&](LONG count, IPolygon** slots, LONG* written) { return OutermostComponents(count, written, slots, nullptr); },
+      bag);
 }
 
 }  // namespace KOVA

@@ -106,11 +106,12 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT CountOutOfRange(REFIID iid);
   // Part index as an IRing, one reference for the caller.
   HRESULT HandOutRing(LONG index, IRing** ring);
-  // The bag steps the ring and component bags share (EditRingWork.h): a new bag under this
-  // polygon's spatial reference holding the members fill(T** slots, LONG* written) writes into
-  // room for count of them, one reference each, released here last first.
-  template <class T, class Fill>
-  HRESULT MakeBag(LONG count, Fill&& fill, IGeometryBag** bag);
+  // The bag steps the ring and component bags share (EditRingWork.h): count(LONG*) gives the
+  // room (its failure is the answer), then a new bag under this polygon's spatial reference
+  // holds the members fill(room, T** slots, LONG* written) writes, one reference each,
+  // released here last first.
+  template <class T, class Count, class Fill>
+  HRESULT MakeBag(Count&& count, Fill&& fill, IGeometryBag** bag);
   // The thread's XY tolerance comparison of two points: +1, -1 or 0 by x, then by y.
   static int s_WKSPointCompare(const void* a, const void* b);
   bool m_orderingRings = false;  // UpdateRingOrdering's guard against nested calls

@@ -33,38 +33,44 @@ class LocalArray {
   size_t m_count;
 };
 
-template <class T, class Fill>
-HRESULT EditPolygon::MakeBag(LONG count, Fill&& fill, IGeometryBag** bag) {
-  ComPtr<IGeometryCollection> members;
-  HRESULT hr = members.CreateInstance(CLSID_GeometryBag);
+template <class T, class Count, class Fill>
+HRESULT EditPolygon::MakeBag(Count&& count, Fill&& fill, IGeometryBag** bag) {
+  if (!bag) return E_POINTER;
+  *bag = nullptr;
+  LONG room = 0;
+  HRESULT hr = count(&room);
   if (FAILED(hr)) return hr;
-  ComPtr<IGeometry> asGeometry;
-  hr = asGeometry.QueryFrom(members.Get());
-  if (FAILED(hr)) return hr;
-  asGeometry->putref_SpatialReference(m_spatialReference);
+  return vxGuard(this, IID_IPolygon4, [&]() -> HRESULT {
+    ComPtr<IGeometryCollection> members;
+    HRESULT step = members.CreateInstance(CLSID_GeometryBag);
+    if (FAILED(step)) return step;
+    ComPtr<IGeometry> asGeometry;
+    step = asGeometry.QueryFrom(members.Get());
+    if (FAILED(step)) return step;
+    asGeometry->putref_SpatialReference(m_spatialReference);
 
-  constexpr size_t c_onStack = 20;
-  const size_t room = static_cast<size_t>(count > 0 ? count : 0);
-  LocalArray<T*, c_onStack> slots(room);
-  LONG written = 0;
-  struct Release {
-    LocalArray<T*, c_onStack>& slots;
-    ~Release() {
-      for (size_t k = slots.size(); k-- > 0;)
-        if (slots[k]) slots[k]->Release();
+    constexpr size_t c_onStack = 20;
+    LocalArray<T*, c_onStack> slots(static_cast<size_t>(room > 0 ? room : 0));
+    LONG written = 0;
+    struct Release {
+      LocalArray<T*, c_onStack>& slots;
+      ~Release() {
+        for (size_t k = slots.size(); k-- > 0;)
+          if (slots[k]) slots[k]->Release();
+      }
+    } release{slots};
+    if (room > 0) {
+      step = fill(room, slots.data(), &written);
+      if (FAILED(step)) return step;
     }
-  } release{slots};
-  if (room > 0) {
-    hr = fill(slots.data(), &written);
-    if (FAILED(hr)) return hr;
-  }
-  if (written > 0) {
-    LocalArray<IGeometry*, c_onStack> geometries(static_cast<size_t>(written));
-    for (LONG k = 0; k < written; ++k) geometries[static_cast<size_t>(k)] = slots[static_cast<size_t>(k)];
-    hr = members->AddGeometries(written, geometries.data());
-    if (FAILED(hr)) return hr;
-  }
-  return members->QueryInterface(IID_IGeometryBag, reinterpret_cast<void**>(bag));
+    if (written > 0) {
+      LocalArray<IGeometry*, c_onStack> geometries(static_cast<size_t>(written));
+      for (LONG k = 0; k < written; ++k) geometries[static_cast<size_t>(k)] = slots[static_cast<size_t>(k)];
+      step = members->AddGeometries(written, geometries.data());
+      if (FAILED(step)) return step;
+    }
+    return members->QueryInterface(IID_IGeometryBag, reinterpret_cast<void**>(bag));
+  });
 }
 
 }  // namespace KOVA

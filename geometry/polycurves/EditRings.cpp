@@ -335,39 +335,23 @@ HRESULT EditPolygon::FindExteriorRing(IRing* interiorRing, IRing** exteriorRing)
 // ---- Bags --------------------------------------------------------------------------------------
 
 HRESULT EditPolygon::get_ExteriorRingBag(IGeometryBag** bag) {
-  if (!bag) return E_POINTER;
-  *bag = nullptr;
-  LONG count = 0;
-  HRESULT hr = get_ExteriorRingCount(&count);
-  if (FAILED(hr)) return hr;
-  return vxGuard(this, IID_IPolygon4, [&]() -> HRESULT {
-    return MakeBag<IRing>(
-        count,
-        [&](IRing** slots, LONG* written) {
-          HRESULT filled = QueryExteriorRingsEx(count, slots);
-          if (SUCCEEDED(filled)) *written = count;
-          return filled;
-        },
-        bag);
-  });
+  return MakeBag<IRing>(
+      [&](LONG* count) { return get_ExteriorRingCount(count); },
+      [&](LONG count, IRing** slots, LONG* written) {
+        *written = count;
+        return QueryExteriorRingsEx(count, slots);
+      },
+      bag);
 }
 
 HRESULT EditPolygon::get_InteriorRingBag(IRing* exteriorRing, IGeometryBag** bag) {
-  if (!bag) return E_POINTER;
-  *bag = nullptr;
-  LONG count = 0;
-  HRESULT hr = get_InteriorRingCount(exteriorRing, &count);
-  if (FAILED(hr)) return hr;
-  return vxGuard(this, IID_IPolygon4, [&]() -> HRESULT {
-    return MakeBag<IRing>(
-        count,
-        [&](IRing** slots, LONG* written) {
-          HRESULT filled = QueryInteriorRingsEx(exteriorRing, count, slots);
-          if (SUCCEEDED(filled)) *written = count;
-          return filled;
-        },
-        bag);
-  });
+  return MakeBag<IRing>(
+      [&](LONG* count) { return get_InteriorRingCount(exteriorRing, count); },
+      [&](LONG count, IRing** slots, LONG* written) {
+        *written = count;
+        return QueryInteriorRingsEx(exteriorRing, count, slots);
+      },
+      bag);
 }
 
 // ---- Closing -----------------------------------------------------------------------------------
