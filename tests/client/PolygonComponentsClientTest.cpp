@@ -140,9 +140,7 @@ TEST_F(PolygonComponentsClient, OutermostComponentsTakeIslandsIntoTheirShell) {
   }
   ComPtr<IGeometryBag> bag;
   ASSERT_EQ(polygon->get_OutermostComponentBag(bag.Address()), S_OK);
-  LONG n = -1;
-  As<IGeometryCollection>(bag.Get())->get_GeometryCount(&n);
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(PartCount(bag.Get()), 2);
 }
 
 TEST_F(PolygonComponentsClient, ComponentBagsHoldComponentsMarkedSimple) {
@@ -151,9 +149,7 @@ TEST_F(PolygonComponentsClient, ComponentBagsHoldComponentsMarkedSimple) {
   auto members = [&](IGeometryBag* bag) {
     std::vector<std::vector<int>> out;
     ComPtr<IGeometryCollection> c = As<IGeometryCollection>(bag);
-    LONG n = 0;
-    c->get_GeometryCount(&n);
-    for (LONG i = 0; i < n; ++i) {
+    for (LONG i = 0; i < PartCount(bag); ++i) {
       ComPtr<IGeometry> g;
       EXPECT_EQ(c->get_Geometry(i, g.Address()), S_OK);
       EXPECT_TRUE(KnownSimple(g.Get()));
@@ -167,16 +163,12 @@ TEST_F(PolygonComponentsClient, ComponentBagsHoldComponentsMarkedSimple) {
   ComPtr<IPolygon4> shells = Squares({Shell(0, 0, 10), Shell(20, 0, 10)});
   const std::vector<ComPtr<IRing>> two = RingsOf(shells.Get());
   ASSERT_EQ(shells->get_OutermostComponentBag(bag.Address()), S_OK);
-  LONG n = -1;
-  As<IGeometryCollection>(bag.Get())->get_GeometryCount(&n);
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(PartCount(bag.Get()), 2);
   ComPtr<IPolygon4> empty = New<IPolygon4>(CLSID_Polygon);
   ASSERT_EQ(empty->get_ConnectedComponentBag(bag.Address()), S_OK);
-  As<IGeometryCollection>(bag.Get())->get_GeometryCount(&n);
-  EXPECT_EQ(n, 0);
+  EXPECT_EQ(PartCount(bag.Get()), 0);
   ASSERT_EQ(empty->get_OutermostComponentBag(bag.Address()), S_OK);
-  As<IGeometryCollection>(bag.Get())->get_GeometryCount(&n);
-  EXPECT_EQ(n, 0);
+  EXPECT_EQ(PartCount(bag.Get()), 0);
 }
 
 }  // namespace

@@ -295,9 +295,7 @@ TEST_F(PolygonRingsClient, RingBagsHoldThePolygonsOwnRings) {
   auto members = [&](IGeometryBag* bag) {
     std::vector<ComPtr<IRing>> out;
     ComPtr<IGeometryCollection> c = As<IGeometryCollection>(bag);
-    LONG n = 0;
-    c->get_GeometryCount(&n);
-    for (LONG i = 0; i < n; ++i) {
+    for (LONG i = 0; i < PartCount(bag); ++i) {
       ComPtr<IGeometry> g;
       EXPECT_EQ(c->get_Geometry(i, g.Address()), S_OK);
       out.push_back(As<IRing>(g.Get()));
@@ -327,9 +325,7 @@ TEST_F(PolygonRingsClient, RingBagsHoldThePolygonsOwnRings) {
   // An empty polygon gives an empty bag.
   ComPtr<IPolygon4> empty = New<IPolygon4>(CLSID_Polygon);
   ASSERT_EQ(empty->get_ExteriorRingBag(bag.Address()), S_OK);
-  LONG n = -1;
-  As<IGeometryCollection>(bag.Get())->get_GeometryCount(&n);
-  EXPECT_EQ(n, 0);
+  EXPECT_EQ(PartCount(bag.Get()), 0);
 }
 
 }  // namespace
