@@ -61,6 +61,9 @@ enum : unsigned short {
   c_msgNoLabelPoint = 483,
   c_msgExtensionFlags = 342,
   c_msgKernelFailure = 234,
+  c_msgRingNotInPolygon = 272,
+  c_msgRingIsExterior = 221,
+  c_msgRingCountOutOfRange = 238,
 };
 
 // A geometry that must be known simple for the operation is not.
@@ -80,5 +83,10 @@ inline constexpr HRESULT c_hrDistanceOffCurve = static_cast<HRESULT>(0x8004021C)
 inline constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
 // A computation inside a kernel did not come to an end it can answer with.
 inline constexpr HRESULT c_hrKernelFailure = static_cast<HRESULT>(0x80040239);
+// The ring given is no part of the polygon; it is an exterior ring where an interior one is
+// asked for; a count of rings or components outside what the polygon holds.
+inline constexpr HRESULT c_hrRingNotInPolygon = static_cast<HRESULT>(0x80040217);
+inline constexpr HRESULT c_hrRingIsExterior = static_cast<HRESULT>(0x8004024F);
+inline constexpr HRESULT c_hrRingCountOutOfRange = static_cast<HRESULT>(0x8004024E);
 
 }  // namespace KOVA

@@ -27,28 +27,4 @@ HRESULT EditPolyBase::BasicProject(kovaTransformDirection, ISpatialReference*, d
 // ==== end EditPending.cpp ====
 
 
-// ==== EditRings.cpp ====
-
-HRESULT EditPolygon::FindExteriorRing(IRing*, IRing**) { return PendingAnswer(this, IID_IPolygon); }
-HRESULT EditPolygon::get_ExteriorRingCount(LONG*) { return PendingAnswer(this, IID_IPolygon); }
-HRESULT EditPolygon::QueryExteriorRings(IRing**) { return PendingAnswer(this, IID_IPolygon); }
-HRESULT EditPolygon::get_InteriorRingCount(IRing*, LONG*) { return PendingAnswer(this, IID_IPolygon); }
-HRESULT EditPolygon::QueryInteriorRings(IRing*, IRing**) { return PendingAnswer(this, IID_IPolygon); }
-HRESULT EditPolygon::Close() { return PendingAnswer(this, IID_IPolygon); }
-HRESULT EditPolygon::QueryExteriorRingsEx(LONG, IRing**) { return PendingAnswer(this, IID_IPolygon2); }
-HRESULT EditPolygon::QueryInteriorRingsEx(IRing*, LONG, IRing**) { return PendingAnswer(this, IID_IPolygon2); }
-HRESULT EditPolygon::get_ExteriorRingBag(IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
-HRESULT EditPolygon::get_InteriorRingBag(IRing*, IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
-
-// ==== end EditRings.cpp ====
-
-// ==== EditComponents.cpp ====
-
-HRESULT EditPolygon::GetConnectedComponents(LONG, IPolygon**) { return PendingAnswer(this, IID_IPolygon2); }
-HRESULT EditPolygon::GetOutermostComponents(LONG, IPolygon**, VARIANT_BOOL*) { return PendingAnswer(this, IID_IPolygon2); }
-HRESULT EditPolygon::get_ConnectedComponentBag(IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
-HRESULT EditPolygon::get_OutermostComponentBag(IGeometryBag**) { return PendingAnswer(this, IID_IPolygon4); }
-
-// ==== end EditComponents.cpp ====
-
 }  // namespace KOVA

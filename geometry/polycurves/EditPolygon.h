@@ -87,6 +87,34 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT QueryInteriorRingsEx(IRing* exteriorRing, LONG count, IRing** rings) override;
   HRESULT get_ExteriorRingBag(IGeometryBag** bag) override;
   HRESULT get_InteriorRingBag(IRing* exteriorRing, IGeometryBag** bag) override;
+  // Internal: the canonical ring order (each exterior ring followed by the interior rings
+  // inside it), established on first use and kept until an edit of every kind. True when the
+  // order is valid afterwards; a failed ordering moves nothing and is not remembered, so the
+  // next query tries again. A call nested in the work answers false.
+  bool UpdateRingOrdering();
+  // A part's signed area (positive clockwise): exterior when above 0, NaN counting interior.
+  double PartArea(LONG index) const;
+  bool IsExteriorPart(LONG index) const { return PartArea(index) > 0.0; }
+  LONG ExteriorCount() const;
+  // The part that is ring by COM identity; -1 when it is none of them.
+  LONG FindPart(IUnknown* ring) const;
+  // The interior rings after part index: up to the next exterior ring or the end.
+  LONG InteriorRunAfter(LONG index) const;
+  // 0x80040218 (269) for iid unless the polygon is known simple (an empty one is).
+  HRESULT CheckKnownSimple(REFIID iid);
+  // 0x8004024E (238) for iid: a count outside what the polygon holds.
+  HRESULT CountOutOfRange(REFIID iid);
+  // Part index as an IRing, one reference for the caller.
+  HRESULT HandOutRing(LONG index, IRing** ring);
+  // The bag steps the ring and component bags share (EditRingWork.h): count(LONG*) gives the
+  // room (its failure is the answer), then a new bag under this polygon's spatial reference
+  // holds the members fill(room, T** slots, LONG* written) writes, one reference each,
+  // released here last first.
+  template <class T, class Count, class Fill>
+  HRESULT MakeBag(Count&& count, Fill&& fill, IGeometryBag** bag);
+  // The thread's XY tolerance comparison of two points: +1, -1 or 0 by x, then by y.
+  static int s_WKSPointCompare(const void* a, const void* b);
+  bool m_orderingRings = false;  // UpdateRingOrdering's guard against nested calls
   // ---- end EditRings.cpp ----
 
   // ---- EditComponents.cpp: connected and outermost components ----
@@ -94,6 +122,13 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT GetOutermostComponents(LONG count, IPolygon** components, VARIANT_BOOL* more) override;
   HRESULT get_ConnectedComponentBag(IGeometryBag** bag) override;
   HRESULT get_OutermostComponentBag(IGeometryBag** bag) override;
+  // Internal: the outermost components with the number made (*made); every slot of
+  // components past it is null.
+  HRESULT OutermostComponents(LONG count, LONG* made, IPolygon** components, VARIANT_BOOL* more);
+  // A new empty polygon with this polygon's spatial reference and awareness, into *slot.
+  HRESULT NewComponent(IPolygon** slot);
+  // Appends part index to the component.
+  HRESULT AddToComponent(IPolygon* component, LONG index);
   // ---- end EditComponents.cpp ----
 
   // Fields, in order.
