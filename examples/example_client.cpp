@@ -335,6 +335,28 @@ void ShowPolygon() {
     }
     drawing->Release();
   }
+  // Area, centroid and label point: the hole counts against the area and the label avoids it.
+  IArea* area = nullptr;
+  if (SUCCEEDED(shape->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area)))) {
+    double value = 0, cx = 0, cy = 0, lx = 0, ly = 0;
+    hr = area->get_Area(&value);
+    std::printf("  area %g (%s)\n", value, Describe(hr));
+    IPoint* point = nullptr;
+    hr = area->get_Centroid(&point);
+    if (point) {
+      point->QueryCoords(&cx, &cy);
+      point->Release();
+      point = nullptr;
+    }
+    std::printf("  centroid (%g, %g) (%s)\n", cx, cy, Describe(hr));
+    hr = area->get_LabelPoint(&point);
+    if (point) {
+      point->QueryCoords(&lx, &ly);
+      point->Release();
+    }
+    std::printf("  label point (%g, %g) (%s)\n", lx, ly, Describe(hr));
+    area->Release();
+  }
   // The well-known binary others read: one Polygon of two rings, the exterior one first.
   IWkb* wkb = nullptr;
   if (SUCCEEDED(shape->QueryInterface(IID_IWkb, reinterpret_cast<void**>(&wkb)))) {

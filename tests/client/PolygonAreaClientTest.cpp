@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ClientFixture.h"
 #include "ComPtr.h"
-#include "support/PolyShapeBytes.h"
+#include "EditCoreClient.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
 #include "vexa/results.h"
@@ -56,15 +55,9 @@ Form HalfDisk(double r) {
   return f;
 }
 
-class PolygonAreaClient : public VexaClient {
+class PolygonAreaClient : public EditCoreClient {
  protected:
-  ComPtr<IArea> Read(const Form& f) {
-    std::vector<unsigned char> bytes = polyshape::Build(f);
-    ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polygon);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    return As<IArea>(shape.Get());
-  }
+  ComPtr<IArea> Read(const Form& f) { return EditCoreClient::Read<IArea>(true, f); }
   static WKSPoint XY(IPoint* p) {
     WKSPoint c{NAN, NAN};
     p->QueryCoords(&c.X, &c.Y);

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ClientFixture.h"
 #include "ComPtr.h"
-#include "support/PolyShapeBytes.h"
+#include "EditCoreClient.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
@@ -28,15 +27,9 @@ Form Square(double x, double y, double side) {
   return f;
 }
 
-class PolygonSimplifyClient : public VexaClient {
+class PolygonSimplifyClient : public EditCoreClient {
  protected:
-  ComPtr<ITopologicalOperator3> Read(const Form& f) {
-    std::vector<unsigned char> bytes = polyshape::Build(f);
-    ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polygon);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    return As<ITopologicalOperator3>(shape.Get());
-  }
+  ComPtr<ITopologicalOperator3> Read(const Form& f) { return EditCoreClient::Read<ITopologicalOperator3>(true, f); }
   ComPtr<ILine> NewLine(double x0, double y0, double x1, double y1) {
     ComPtr<ILine> line = New<ILine>(CLSID_Line);
     ComPtr<IPoint> a = New<IPoint>(CLSID_Point), b = New<IPoint>(CLSID_Point);

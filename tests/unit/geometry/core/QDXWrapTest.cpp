@@ -7,6 +7,7 @@
 
 #include "geometry/core/QDXWrap.h"
 #include "geometry/polycurves/Polygon.h"
+#include "../polycurves/PolygonFromShape.h"
 #include "support/FakeSpatialReference.h"
 #include "support/PolyShapeBytes.h"
 
@@ -31,17 +32,7 @@ struct RecordDeleter {
   void operator()(_HxShapeRecord* r) const { HxShapeFree(r); }
 };
 
-// A polygon that read f's buffer, held by its IGeometry.
-IGeometry* ReadPolygon(const polyshape::Form& f) {
-  Polygon* p = new Polygon(static_cast<IUnknown*>(nullptr));
-  std::vector<unsigned char> bytes = polyshape::Build(f);
-  LONG size = static_cast<LONG>(bytes.size());
-  EXPECT_EQ(static_cast<IKOVAShape2*>(p)->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-  IGeometry* g = nullptr;
-  static_cast<IGeometry5*>(p)->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&g));
-  static_cast<IGeometry5*>(p)->Release();
-  return g;
-}
+IGeometry* ReadPolygon(const polyshape::Form& f) { return polygon_test::ReadPolygon<IGeometry>(f, IID_IGeometry); }
 
 polyshape::Form Square() {
   polyshape::Form f;

@@ -7,8 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "geometry/polycurves/Polygon.h"
-#include "support/PolyShapeBytes.h"
+#include "PolygonFromShape.h"
 
 using namespace KOVA;
 
@@ -59,14 +58,7 @@ IArea* Read(const Figure& figure) {
       f.xy.push_back(p.Y);
     }
   }
-  std::vector<unsigned char> bytes = polyshape::Build(f);
-  Polygon* p = new Polygon(static_cast<IUnknown*>(nullptr));
-  LONG size = static_cast<LONG>(bytes.size());
-  EXPECT_EQ(static_cast<IKOVAShape2*>(p)->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-  IArea* area = nullptr;
-  static_cast<IGeometry5*>(p)->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area));
-  static_cast<IGeometry5*>(p)->Release();
-  return area;
+  return polygon_test::ReadPolygon<IArea>(f, IID_IArea);
 }
 
 class Geos {
