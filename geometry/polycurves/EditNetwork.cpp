@@ -191,18 +191,21 @@ void EditPolyline::BustParts() {
       if (!previous || !current) continue;
       NetworkEnd a = EndOf(current.Get(), false, m_awareness, true), b = EndOf(current.Get(), true, m_awareness, true);
       bool flipCurrent = false;
-      if (Matches(d, a)) {
-      } else if (runStart == j - 1 && Matches(c, a)) {
-        previous->ReverseOrientation();
-        reversed = true;
-      } else if (runStart == j - 1 && Matches(c, b)) {
-        previous->ReverseOrientation();
-        reversed = flipCurrent = true;
-      } else if (Matches(d, b)) {
-        flipCurrent = true;
-      } else {
-        markers.emplace_back(p, j);
-        runStart = j;
+      if (!Matches(d, a)) {
+        // Only a run's first segment may still be turned: the ones before it are settled.
+        const bool opensRun = runStart == j - 1;
+        if (opensRun && Matches(c, a)) {
+          previous->ReverseOrientation();
+          reversed = true;
+        } else if (opensRun && Matches(c, b)) {
+          previous->ReverseOrientation();
+          reversed = flipCurrent = true;
+        } else if (Matches(d, b)) {
+          flipCurrent = true;
+        } else {
+          markers.emplace_back(p, j);
+          runStart = j;
+        }
       }
       if (flipCurrent) {
         reversed = true;
