@@ -32,6 +32,21 @@ PolyWkb::Plan ShapeRingPlan(const ShapePolyBase& s, PolyWkb::RingPlan* plan) {
   return PolyWkb::PlanStored(exterior, false, plan);
 }
 
+// The bytes the form takes and, for a polygon, its plan; S_FALSE when the edit representation
+// must place the holes.
+HRESULT WkbFormSize(ShapePolyBase& s, bool polygon, PolyWkb::RingPlan* plan, uint64_t* need) {
+  const uint64_t points = static_cast<uint64_t>(s.m_pointCount);
+  if (!polygon) {
+    *need = PolyWkb::PolylineSize(static_cast<uint64_t>(s.m_partCount), points);
+    return S_OK;
+  }
+  const PolyWkb::Plan made = ShapeRingPlan(s, plan);
+  if (made == PolyWkb::Plan::NeedsPlacement) return S_FALSE;
+  if (made == PolyWkb::Plan::NoExterior) return s.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  *need = PolyWkb::PolygonSize(*plan, points);
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT ShapePolyBase::WkbSize(LONG* size) {
@@ -39,15 +54,8 @@ HRESULT ShapePolyBase::WkbSize(LONG* size) {
   if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     uint64_t need = 0;
-    if (IsPolygonKind()) {
-      PolyWkb::RingPlan plan;
-      const PolyWkb::Plan made = ShapeRingPlan(*this, &plan);
-      if (made == PolyWkb::Plan::NeedsPlacement) return S_FALSE;
-      if (made == PolyWkb::Plan::NoExterior) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-      need = PolyWkb::PolygonSize(plan, static_cast<uint64_t>(m_pointCount));
-    } else {
-      need = PolyWkb::PolylineSize(static_cast<uint64_t>(m_partCount), static_cast<uint64_t>(m_pointCount));
-    }
+    PolyWkb::RingPlan plan;
+    if (HRESULT hr = WkbFormSize(*this, IsPolygonKind(), &plan, &need); hr != S_OK) return hr;
     if (need > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
     *size = static_cast<LONG>(need);
     return S_OK;
@@ -67,14 +75,7 @@ HRESULT ShapePolyBase::ExportWkb(LONG* size, BYTE* buffer) {
     const bool polygon = IsPolygonKind();
     PolyWkb::RingPlan plan;
     uint64_t need = 0;
-    if (polygon) {
-      const PolyWkb::Plan made = ShapeRingPlan(*this, &plan);
-      if (made == PolyWkb::Plan::NeedsPlacement) return S_FALSE;
-      if (made == PolyWkb::Plan::NoExterior) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-      need = PolyWkb::PolygonSize(plan, static_cast<uint64_t>(m_pointCount));
-    } else {
-      need = PolyWkb::PolylineSize(static_cast<uint64_t>(m_partCount), static_cast<uint64_t>(m_pointCount));
-    }
+    if (HRESULT hr = WkbFormSize(*this, polygon, &plan, &need); hr != S_OK) return hr;
     if (LONG msg = PolyWkb::RoomMessage(need, *size)) return Error(E_INVALIDARG, msg, 0, IID_IWkb);
     Wkb::Writer w(buffer, static_cast<size_t>(need));
     if (polygon)

@@ -332,6 +332,26 @@ TEST_F(PolyWkbClient, RefusedFormsLeaveGeometryAndBytesAsTheyWere) {
   }
 }
 
+// WKB carries no Z: a Z-aware geometry stays aware, its read vertices without values.
+TEST_F(PolyWkbClient, ReadingKeepsTheAttributeAwareness) {
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit" : "shape");
+    ComPtr<IWkb> w = FromShape(true, Parts(true, Shapes()[2].parts), edit);
+    ComPtr<IZAware> z;
+    ASSERT_EQ(w->QueryInterface(IID_IZAware, z.VoidAddress()), S_OK);
+    ASSERT_EQ(z->put_ZAware(VARIANT_TRUE), S_OK);
+    Bytes form = Write(FromShape(true, Parts(true, Shapes()[3].parts), false).Get());
+    const Bytes given = form;
+    ASSERT_EQ(Read(w.Get(), form), S_OK);
+    VARIANT_BOOL aware = VARIANT_FALSE, simple = VARIANT_TRUE;
+    EXPECT_EQ(z->get_ZAware(&aware), S_OK);
+    EXPECT_EQ(aware, VARIANT_TRUE);
+    z->get_ZSimple(&simple);
+    EXPECT_EQ(simple, VARIANT_FALSE);
+    EXPECT_EQ(Write(w.Get()), given);
+  }
+}
+
 // *size is the room: a small buffer is refused untouched, an exact one is filled.
 TEST_F(PolyWkbClient, ExportTakesTheSizeAsTheRoom) {
   for (bool edit : {false, true}) {
