@@ -314,13 +314,27 @@ double Slope(const std::vector<std::vector<ComPtr<ISegment>>>& parts, const Cros
 
 }  // namespace
 
-HRESULT EditPolyBase::ClipRingsToWindow(const std::vector<std::vector<ComPtr<ISegment>>>& parts, IEnvelope* window,
-                                       double tolerance, double densify, bool carriesAttributes, ISpatialReference* sr,
-                                       LONG awareness, IGeometryCollection* result) {
-  if (!window || !result) return E_POINTER;
+HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance, double densify,
+                                       bool carriesAttributes, ISpatialReference* sr, LONG awareness,
+                                       IGeometryCollection* result) {
+  if (!segments || !window || !result) return E_POINTER;
   WKSEnvelope w = WKS::EmptyEnvelope();
   HRESULT hr = window->QueryWKSCoords(&w);
   if (FAILED(hr)) return hr;
+  // Copies of the rings' segments: the source's may be shared views of its buffer, and the
+  // result takes the copies over.
+  std::vector<std::vector<ComPtr<ISegment>>> parts;
+  segments->Reset();
+  for (;;) {
+    _kovaSegmentInfo info{};
+    if (segments->NextEx(&info) != S_OK || !info.segment) break;
+    ComPtr<ISegment> segment;
+    segment.Attach(info.segment);
+    while (parts.size() <= static_cast<size_t>(info.partIndex)) parts.emplace_back();
+    ComPtr<ISegment> copy;
+    if (FAILED(hr = CloneSegment(segment.Get(), copy.Address()))) return hr;
+    parts[static_cast<size_t>(info.partIndex)].push_back(copy);
+  }
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
   const double step = std::fabs(densify);
   const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;

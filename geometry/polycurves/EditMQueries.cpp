@@ -354,12 +354,40 @@ HRESULT EditPolyBase::GetSubcurveBetweenMsEx(double fromM, double toM, LONG* fro
   });
 }
 
-HRESULT EditPolyBase::GetNormalsAtM(double, double, IGeometryCollection** normals) {
+// One line per point at m: from the point on the curve to the same point moved length
+// sideways. Both ends come from the points query, whose walk reports a shared vertex once and
+// moves it along the bisector of the two normals, so the two lists pair up in order.
+HRESULT EditPolyBase::GetNormalsAtM(double m, double length, IGeometryCollection** normals) {
   if (!normals) return E_POINTER;
   *normals = nullptr;
   if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation2);
-  // The answer is a geometry bag, which this layer cannot make yet.
-  return PendingAnswer(this, IID_IMSegmentation2);
+  return vxGuard(this, IID_IMSegmentation2, [&]() -> HRESULT {
+    // The bag is reached by class identifier: it lives above this layer.
+    ComPtr<IGeometryCollection> bag;
+    HRESULT hr = bag.CreateInstance(CLSID_GeometryBag);
+    if (FAILED(hr)) return hr;
+    Adopt(bag.Get(), m_spatialReference, -1);
+    ComPtr<IGeometryCollection> onCurve, moved;
+    if (FAILED(hr = GetPointsAtM(m, 0.0, onCurve.Address())) || FAILED(hr = GetPointsAtM(m, length, moved.Address())))
+      return hr;
+    ComPtr<IPointCollection> from, to;
+    if (FAILED(hr = from.QueryFrom(onCurve.Get())) || FAILED(hr = to.QueryFrom(moved.Get()))) return hr;
+    LONG n = 0, k = 0;
+    from->get_PointCount(&n);
+    to->get_PointCount(&k);
+    for (LONG i = 0; i < n && i < k; ++i) {
+      ComPtr<IPoint> a, b;
+      if (FAILED(hr = from->get_Point(i, a.Address())) || FAILED(hr = to->get_Point(i, b.Address()))) return hr;
+      ComPtr<ILine> line;
+      if (FAILED(hr = line.CreateInstance(CLSID_Line)) || FAILED(hr = line->PutCoords(a.Get(), b.Get()))) return hr;
+      ComPtr<IGeometry> g;
+      if (FAILED(hr = g.QueryFrom(line.Get()))) return hr;
+      if (m_spatialReference) g->putref_SpatialReference(m_spatialReference);
+      if (FAILED(hr = bag->AddGeometry(g.Get(), nullptr, nullptr))) return hr;
+    }
+    *normals = bag.Detach();
+    return S_OK;
+  });
 }
 
 HRESULT EditPolyBase::GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* distances) {

@@ -676,15 +676,15 @@ class EditPolyBase : public PolycurveRepresentation,
   // the window is kept whole.
   static HRESULT ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance, bool exactWindow,
                                       ISpatialReference* sr, LONG awareness, IGeometryCollection* result);
-  // The dense clip of polygon rings: segments holds every ring's segments (the caller's own
-  // copies, which the result may take over). The rings are followed inside window from where
+  // The dense clip of polygon rings, whose segments (the source's, only read) are walked
+  // once and copied. The rings are followed inside window from where
   // they enter to where they leave, and the window's boundary from there to the next entry;
   // rings that do not cross are kept whole, dropped, or stand for the window itself. Window
   // edges that enter the result are lines no longer than |densify| (one line for 0).
   // carriesAttributes keeps the attributes of moved cut points. E_FAIL (no record) when the
   // crossings do not alternate along the window, as in a polygon that is not simple;
   // 0x80040239 (no record: the caller reports it) when a ring walk does not close.
-  static HRESULT ClipRingsToWindow(const std::vector<std::vector<ComPtr<ISegment>>>& segments, IEnvelope* window,
+  static HRESULT ClipRingsToWindow(IEnumSegment* segments, IEnvelope* window,
                             double tolerance, double densify, bool carriesAttributes, ISpatialReference* sr,
                             LONG awareness, IGeometryCollection* result);
   // ---- end EditClip.cpp ----

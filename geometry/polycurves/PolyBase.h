@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "framework/Unknown.h"
@@ -44,6 +45,10 @@
 #include "vexa/xml.h"
 
 namespace KOVA {
+
+class SpatialIndexMgr;
+class AttributeToleranceScope;
+class ToleranceScope;
 
 class PolyBase : public Unknown,
                  public IGeometry5,
@@ -238,6 +243,14 @@ class PolyBase : public Unknown,
   // window that holds or misses the geometry (S_OK). S_FALSE: the window cuts the geometry,
   // and *parts is the collection to clip.
   HRESULT QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IGeometryCollection** parts);
+  // The tolerances of a window clip, in force while the two scopes live: the Z and M
+  // tolerances of the window and the geometry for the attributes the clip carries, and the
+  // XY tolerance in force, else the window's spatial reference's, else the default grid's for
+  // both extents; for display, or where that is coarse against the window (above a tenth of
+  // its smaller side), the default grid's for the window. Answers the XY tolerance, 0 for none.
+  double BeginClipTolerances(IEnvelope* clipper, const WKSEnvelope& window, bool forDisplay, bool attributes,
+                             std::optional<AttributeToleranceScope>& attributeScope,
+                             std::optional<ToleranceScope>& xyScope);
   // The geometry to draw within a display extent (may be null): this one, a clipped copy or
   // null for nothing to draw, with one reference for the caller. hr (may be null) receives
   // the clip's failure.

@@ -4,10 +4,14 @@
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/PolyResults.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "kernel/Vector.h"
+
+#include <cmath>
 
 namespace KOVA {
 
@@ -79,6 +83,27 @@ HRESULT PolyBase::QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IG
     return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_ITopologicalOperator);
   *parts = collection;
   return S_FALSE;
+}
+
+double PolyBase::BeginClipTolerances(IEnvelope* clipper, const WKSEnvelope& window, bool forDisplay, bool attributes,
+                                     std::optional<AttributeToleranceScope>& attributeScope,
+                                     std::optional<ToleranceScope>& xyScope) {
+  IGeometry* self = static_cast<IGeometry5*>(this);
+  ComPtr<IGeometry> clipGeometry;
+  clipGeometry.QueryFrom(clipper);
+  if (attributes) {
+    const LONG bits = AttributeToleranceScope::s_GetAware(clipGeometry.Get(), self) & (kovaAttrZ | kovaAttrM);
+    attributeScope.emplace(bits, self, false);
+    attributeScope->SetByGeometries(attributeScope->Mask(), clipGeometry.Get(), self, false);
+  }
+  xyScope.emplace(clipGeometry.Get(), self, forDisplay, 0, false);
+  double t = Vector2D::RawTolerance();
+  if (!WKS::IsEmpty(window) &&
+      (forDisplay || t > 0.1 * std::fmin(WKS::Width(window), WKS::Height(window)) || std::isnan(t))) {
+    xyScope->SetByEnvelope(const_cast<WKSEnvelope&>(window));
+    t = Vector2D::RawTolerance();
+  }
+  return std::isnan(t) ? 0.0 : t;
 }
 
 PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {

@@ -27,25 +27,12 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     WKSEnvelope window = WKS::EmptyEnvelope();
     VARIANT_BOOL empty = VARIANT_TRUE;
     if (clipper->get_IsEmpty(&empty) != S_OK) clipper->QueryWKSCoords(&window);
-    IGeometry* self = static_cast<IGeometry5*>(this);
-    ComPtr<IGeometry> clipGeometry;
-    clipGeometry.QueryFrom(clipper);
     LONG awareness = 0;
     m_rep->get_AttributeAwareness(&awareness);
     std::optional<AttributeToleranceScope> attributes;
-    if (!forDisplay && (awareness & (kovaAttrZ | kovaAttrM))) {
-      const LONG bits = AttributeToleranceScope::s_GetAware(clipGeometry.Get(), self) & (kovaAttrZ | kovaAttrM);
-      attributes.emplace(bits, self, false);
-      attributes->SetByGeometries(attributes->Mask(), clipGeometry.Get(), self, false);
-    }
-    ToleranceScope xy(clipGeometry.Get(), self, forDisplay != 0, 0, false);
-    double t = Vector2D::RawTolerance();
-    if (!WKS::IsEmpty(window) &&
-        (forDisplay || t > 0.1 * std::fmin(WKS::Width(window), WKS::Height(window)) || std::isnan(t))) {
-      xy.SetByEnvelope(window);
-      t = Vector2D::RawTolerance();
-    }
-    if (std::isnan(t)) t = 0.0;
+    std::optional<ToleranceScope> xy;
+    const double t = BeginClipTolerances(clipper, window, forDisplay != 0,
+                                         !forDisplay && (awareness & (kovaAttrZ | kovaAttrM)), attributes, xy);
     // A window without area is refused as such by the pretest, not as shrunk to nothing.
     WKSEnvelope pretest = window, inner = window;
     WKS::Expand(inner, -t, -t);

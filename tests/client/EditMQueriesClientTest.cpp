@@ -236,8 +236,13 @@ TEST_F(EditMQueriesClient, NotMAwareAndPendingNormals) {
   EXPECT_EQ(poly->GetSubcurveBetweenMs(1, 2, result.Address()), VX_E_NOT_M_AWARE);
   EXPECT_FALSE(result);
   ComPtr<IMSegmentation3> aware = Make({kLine10});
-  EXPECT_EQ(aware->GetNormalsAtM(5, 1, result.Address()), E_NOTIMPL);
-  EXPECT_FALSE(result);
+  // The normals come in a geometry bag; while that class waits, its refusal is the answer.
+  ComPtr<IGeometryCollection> bag;
+  const HRESULT bagHr = CoCreateInstance(CLSID_GeometryBag, nullptr, CLSCTX_INPROC_SERVER, IID_IGeometryCollection,
+                                         bag.VoidAddress());
+  EXPECT_EQ(aware->GetNormalsAtM(5, 1, result.Address()), SUCCEEDED(bagHr) ? S_OK : bagHr);
+  EXPECT_EQ(static_cast<bool>(result), SUCCEEDED(bagHr));
+  result.Reset();
   EXPECT_EQ(aware->GetPointsAtM(5, 0, nullptr), E_POINTER);
 }
 

@@ -263,6 +263,9 @@ TEST_F(PolyClipClient, PolygonRingsInsideTheWindow) {
     simple->get_IsKnownSimple(&known);
     EXPECT_TRUE(known);
     EXPECT_EQ(ShapeBytes(source.Get()), before);
+    // ClipDense writes the same rings into the polygon itself.
+    ASSERT_EQ(topo->ClipDense(Window(5, 5, 20, 20).Get(), c.densify), S_OK);
+    ExpectParts(Parts(source.Get()), want);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "EditMFixture.h"
 #include "geometry/polycurves/MIndexMgr.h"
+#include "vexa/clsid.h"
 #include "vexa/results.h"
 
 using emtest::HeldM;
@@ -101,7 +102,11 @@ TEST(EditMQueriesWalk, NotMAwareAndNullOutputsFail) {
   EXPECT_EQ(poly->GetPointsAtM(5, 0, nullptr), E_POINTER);
   EXPECT_EQ(poly->GetDistancesAtM(VARIANT_FALSE, 5, nullptr), E_POINTER);
   ComPtr<IGeometryCollection> normals;
-  EXPECT_EQ(poly->GetNormalsAtM(5, 1, normals.Address()), E_NOTIMPL);
+  // The normals come in a geometry bag; while that class waits, its refusal is the answer.
+  ComPtr<IGeometryCollection> bag;
+  const HRESULT bagHr = bag.CreateInstance(CLSID_GeometryBag);
+  EXPECT_EQ(poly->GetNormalsAtM(5, 1, normals.Address()), SUCCEEDED(bagHr) ? S_OK : bagHr);
+  EXPECT_EQ(static_cast<bool>(normals), SUCCEEDED(bagHr));
   poly->m_awareness = 0;
   ComPtr<IGeometryCollection> result;
   EXPECT_EQ(poly->GetPointsAtM(5, 0, result.Address()), VX_E_NOT_M_AWARE);
