@@ -40,7 +40,7 @@ HRESULT PolyBase::Simplify() {
 }
 
 // The cache belongs to the segment index, which only an indexable geometry builds; the
-// handle is the index's shape record, 0 while none has been made.
+// handle is the index's shape record (made on first request), 0 when it could not be made.
 HRESULT PolyBase::get_TopologyCache(LONG_PTR* cache) {
   if (!cache) return E_POINTER;
   *cache = 0;
@@ -48,7 +48,7 @@ HRESULT PolyBase::get_TopologyCache(LONG_PTR* cache) {
   return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
     SpatialIndexMgr* index = IndexForQuery(true);
     if (!index) return E_OUTOFMEMORY;
-    *cache = reinterpret_cast<LONG_PTR>(index->m_topologyCache);
+    *cache = index->GetTopologyCache();
     return S_OK;
   });
 }

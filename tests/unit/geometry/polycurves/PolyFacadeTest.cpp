@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/ThreadGlobals.h"
+#include "hx/hx.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
@@ -265,9 +266,16 @@ TEST(PolyFacadeShape, IndexGates) {
   EXPECT_EQ(line->get_IndexedEnumSegments(nullptr, &segments), VX_E_WRONG_TYPE);
   EXPECT_EQ(segments, nullptr);
   EXPECT_EQ(line->get_IndexedEnumSegments(nullptr, nullptr), S_OK);
-  cache = 5;
+  cache = 0;
   EXPECT_EQ(line->get_TopologyCache(&cache), S_OK);
-  EXPECT_EQ(cache, 0);  // no shape record made yet
+  // The record is made once and belongs to the index: a second ask hands out the same one.
+  ASSERT_NE(cache, 0);
+  int32_t points = 0;
+  EXPECT_EQ(HxShapeGetNumPoints(reinterpret_cast<_HxShapeRecord*>(cache), 0, 0, &points), 0);
+  EXPECT_EQ(points, 60);
+  LONG_PTR again = 0;
+  EXPECT_EQ(line->get_TopologyCache(&again), S_OK);
+  EXPECT_EQ(again, cache);
   EXPECT_EQ(line->get_TopologyCache(nullptr), E_POINTER);
 }
 
