@@ -50,18 +50,18 @@ TEST_F(GetNormalsAtMClient, OneLinePerPointAtTheM) {
     double m, length;
     std::vector<Normal> want;
   } cases[] = {
-      // Normals point to the left of the curve.
-      {"mid-segment", {{{0, 0, 10, 0}, {0, 10}}}, 5, 2, {{{5, 0}, {5, 2}}}},
-      {"a negative length goes right", {{{0, 0, 10, 0}, {0, 10}}}, 5, -2, {{{5, 0}, {5, -2}}}},
+      // Normals point to the right of the curve, as the segments' own normals do.
+      {"mid-segment", {{{0, 0, 10, 0}, {0, 10}}}, 5, 2, {{{5, 0}, {5, -2}}}},
+      {"a negative length goes left", {{{0, 0, 10, 0}, {0, 10}}}, 5, -2, {{{5, 0}, {5, 2}}}},
       // A vertex shared by two segments is one point, moved along the bisector of the normals.
       {"a turning vertex",
        {{{0, 0, 10, 0, 10, 10}, {0, 5, 10}}},
        5,
        1,
-       {{{10, 0}, {10 - std::sqrt(0.5), std::sqrt(0.5)}}}},
+       {{{10, 0}, {10 + std::sqrt(0.5), -std::sqrt(0.5)}}}},
       // The end of one part and the start of the next give a line each.
       {"two parts that touch", {{{0, 0, 10, 0}, {0, 5}}, {{10, 0, 20, 0}, {5, 10}}}, 5, 1,
-       {{{10, 0}, {10, 1}}, {{10, 0}, {10, 1}}}},
+       {{{10, 0}, {10, -1}}, {{10, 0}, {10, -1}}}},
       {"an M beyond the range", {{{0, 0, 10, 0}, {0, 10}}}, 20, 1, {}},
       {"no M", {{{0, 0, 10, 0}, {0, 10}}}, NAN, 1, {}},
   };
