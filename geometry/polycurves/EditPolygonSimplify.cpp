@@ -9,19 +9,9 @@
 
 namespace KOVA {
 
-// The ring order holds while its bit is set; rings that are all exterior are in order as they
-// stand. Holes have to be matched to their exterior rings, which the ring structure does.
-bool EditPolygon::RingOrderReady() {
-  if (m_flags & c_RingOrderValid) return true;
-  const LONG n = PartCount();
-  for (LONG i = 0; i < n; ++i) {
-    double area = 0.0;
-    ComPtr<IArea> ring;
-    if (FAILED(ring.QueryFrom(Part(i))) || FAILED(ring->get_Area(&area)) || !(area > 0.0)) return false;
-  }
-  m_flags |= c_RingOrderValid;
-  return true;
-}
+// A known-simple polygon is simple as it stands once its rings are in canonical order; the
+// ring structure establishes that order (or finds that it cannot).
+bool EditPolygon::RingOrderReady() { return UpdateRingOrdering(); }
 
 HRESULT EditPolygon::SimplifyEx(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) {
   VARIANT_BOOL known = VARIANT_FALSE;
