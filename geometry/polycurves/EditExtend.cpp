@@ -2,6 +2,7 @@
 // along their end segments to the nearest place where the prolongation meets the target.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "geometry/polycurves/IndexedEnumSegment.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentGeneric.h"
@@ -224,9 +226,6 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
   if (added) *added = nullptr;
   HRESULT hr = EditPolyBase::ConstructExtended(from, to, flags, performed);
   if (hr != S_OK) return hr;
-  // The list of added segments is handed out by the indexed segment enumerator, which is not
-  // built yet: the extension is not run for a caller that wants it.
-  if (added) return PendingAnswer(this, IID_IConstructCurve3);
   return vxGuard(this, IID_IConstructCurve3, [&]() -> HRESULT {
     ToleranceScope own(static_cast<IGeometry*>(static_cast<IPolycurve4*>(this)), false, m_awareness, false);
     ComPtr<ISegmentCollection> target;
@@ -263,7 +262,10 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
     }
 
     bool any = false;
-    size_t listed = 0;
+    // The segments added, as (part, segment) pairs in the order of adding: the caller's
+    // enumerator walks them.
+    std::vector<SegmentIndex> listed;
+    listed.reserve(2 * static_cast<size_t>(parts));
     ComPtr<ISpatialReference> sr;
     get_SpatialReference(sr.Address());
     const double infinity = std::numeric_limits<double>::infinity();
@@ -304,11 +306,11 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
             ComPtr<ISegment> a = ExtendedSegment(true, fromSegment.Get(), p.Get(), sr.Get());
             ComPtr<ISegment> b = ExtendedSegment(false, fromSegment.Get(), p.Get(), sr.Get());
             VARIANT first = IndexVariant(0);
-            if (a && SUCCEEDED(part->AddSegment(a.Get(), &first, nullptr))) ++listed;
+            if (a && SUCCEEDED(part->AddSegment(a.Get(), &first, nullptr))) listed.push_back({i, 0});
             LONG now = 0;
             part->get_SegmentCount(&now);
             VARIANT last = IndexVariant(now - 1);
-            if (b && SUCCEEDED(part->AddSegment(b.Get(), nullptr, &last))) ++listed;
+            if (b && SUCCEEDED(part->AddSegment(b.Get(), nullptr, &last))) listed.push_back({i, now});
           }
           any = true;
           continue;
@@ -321,7 +323,7 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
           fromSegment->put_FromPoint(p.Get());
         } else if (ComPtr<ISegment> s = ExtendedSegment(true, fromSegment.Get(), p.Get(), sr.Get())) {
           VARIANT first = IndexVariant(0);
-          if (SUCCEEDED(part->AddSegment(s.Get(), &first, nullptr))) ++listed;
+          if (SUCCEEDED(part->AddSegment(s.Get(), &first, nullptr))) listed.push_back({i, 0});
         }
       }
       if (foundTo && bestTo != 0) {
@@ -333,19 +335,28 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
           LONG now = 0;
           part->get_SegmentCount(&now);
           VARIANT last = IndexVariant(now - 1);
-          if (SUCCEEDED(part->AddSegment(s.Get(), nullptr, &last))) ++listed;
+          if (SUCCEEDED(part->AddSegment(s.Get(), nullptr, &last))) listed.push_back({i, now});
         }
       }
       if (foundFrom || foundTo) any = true;
     }
-    if (!any) return S_FALSE;
-    *performed = VARIANT_TRUE;
-    InvalThis(geometryInvalAll, true);
-    if (listed > 0) {
+    if (any) {
+      *performed = VARIANT_TRUE;
+      InvalThis(geometryInvalAll, true);
+    }
+    if (added) {
+      // The enumerator takes the list over, whether or not anything was done; the pairs it
+      // names would not survive a simplification, so none follows.
+      auto* pairs = static_cast<SegmentIndex*>(std::malloc(std::max<size_t>(listed.size(), 1) * sizeof(SegmentIndex)));
+      if (!pairs) throw std::bad_alloc();
+      std::copy(listed.begin(), listed.end(), pairs);
+      *added = IndexedEnumSegment::New(*this, static_cast<LONG>(listed.size()), pairs);
+      if (!*added) return E_OUTOFMEMORY;
+    } else if (!listed.empty()) {
       ErrorRecordScope keep;  // the result of the closing simplification is not looked at
       Simplify();
     }
-    return S_OK;
+    return any ? S_OK : S_FALSE;
   });
 }
 

@@ -230,10 +230,49 @@ TEST_F(PolylineExtendClient, RefusalsLeaveThePolylineAsItWas) {
   EXPECT_EQ(result->ConstructExtended(nullptr, target.Get(), 0, &performed), E_POINTER);
   EXPECT_EQ(result->ConstructExtended(source.Get(), nullptr, 0, &performed), E_POINTER);
   EXPECT_EQ(result->ConstructExtended(source.Get(), target.Get(), 0, nullptr), E_POINTER);
-  // The list of added segments waits for its enumerator; nothing changes before.
   IEnumSegment* added = reinterpret_cast<IEnumSegment*>(1);
-  EXPECT_EQ(result->ConstructExtendedEx(source.Get(), target.Get(), 0, &performed, &added), E_NOTIMPL);
+  EXPECT_EQ(result->ConstructExtendedEx(nullptr, target.Get(), 0, &performed, &added), E_POINTER);
   EXPECT_EQ(added, nullptr);
+}
+
+// The added segments come back as (part, segment) pairs in the order they were added, from
+// end before to end in each part; stretched ends add nothing, and a part that gains none is
+// not listed. The enumerator is handed out also when nothing was done.
+TEST_F(PolylineExtendClient, TheAddedSegmentsAreListedInTheOrderAdded) {
+  ComPtr<IPolycurve3> target = Make({{0, 0, 0, 10}, {9, 0, 9, 10}});
+  ComPtr<IPolycurve3> source = Simple({{2, 5, 6, 5}, {2, 7, 4, 7, 6, 7}});
+  struct Case {
+    const char* what;
+    LONG flags;
+    HRESULT hr;
+    std::vector<std::pair<LONG, LONG>> pairs;
+  } cases[] = {
+      {"both ends of both parts", 0, S_OK, {{0, 0}, {0, 2}, {1, 0}, {1, 3}}},
+      {"the to ends alone", 8, S_OK, {{0, 1}, {1, 2}}},
+      {"stretched ends", 1, S_OK, {}},
+      {"neither end", 8 | 16, S_FALSE, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IConstructCurve3> result = Target();
+    VARIANT_BOOL performed = VARIANT_FALSE;
+    ComPtr<IEnumSegment> added;
+    ASSERT_EQ(result->ConstructExtendedEx(source.Get(), target.Get(), c.flags, &performed, added.Address()), c.hr);
+    ASSERT_TRUE(added);
+    std::vector<std::pair<LONG, LONG>> got;
+    ComPtr<ISegment> segment;
+    LONG part = -1, index = -1;
+    while (added->Next(segment.Address(), &part, &index) == S_OK) {
+      got.emplace_back(part, index);
+      // Each pair names a segment of the result: an added one touches the target.
+      WKSPoint from{}, to{};
+      segment->QueryWKSFromPoint(&from);
+      segment->QueryWKSToPoint(&to);
+      EXPECT_TRUE(from.X == 0 || from.X == 9 || to.X == 0 || to.X == 9);
+      segment.Reset();
+    }
+    EXPECT_EQ(got, c.pairs);
+  }
 }
 
 TEST_F(PolylineExtendClient, APolygonIsASimplifiedCopyOnly) {
