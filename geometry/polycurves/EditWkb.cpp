@@ -8,6 +8,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyWkbForm.h"
 #include "geometry/polycurves/Ring.h"
@@ -34,49 +35,8 @@ HRESULT ReadVertices(EditPolyBase& e, Vertices& vertices) {
   return S_OK;
 }
 
-// Which exterior ring holds each hole: the one before it when that holds its inner point (the
-// stored order is then kept), else the first larger one in part order that does. Nothing is
-// moved: the polygon's ring order stays for its first use to establish.
-HRESULT PlaceHoles(EditPolyBase& e, const std::vector<double>& areas, const Vertices& vertices,
-                   PolyWkb::RingPlan* plan) {
-  const size_t n = areas.size();
-  std::vector<int32_t> exteriorOf(n, -1);
-  // Inner points lie a fraction of the polygon's XY tolerance inside their rings.
-  ToleranceScope scope(static_cast<IGeometry*>(static_cast<IPolycurve*>(&e)), true, 0, false);
-  ComPtr<IPoint> inner;
-  inner.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-  int32_t last = -1;
-  for (size_t i = 0; i < n; ++i) {
-    if (areas[i] > 0) {
-      exteriorOf[i] = last = static_cast<int32_t>(i);
-      continue;
-    }
-    Ring* ring = static_cast<Ring*>(e.PartImpl(static_cast<LONG>(i)));
-    if (FAILED(ring->QueryInnerRingPoint(VARIANT_FALSE, inner.Get())))
-      return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-    WKSPoint p{};
-    inner->QueryCoords(&p.X, &p.Y);
-    if (std::isnan(p.X) || std::isnan(p.Y)) return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-    const double a = std::fabs(areas[i]);
-    auto holds = [&](int32_t x) {
-      const auto& v = vertices[static_cast<size_t>(x)];
-      return areas[static_cast<size_t>(x)] > a && PolyWkb::RingContains(v.data(), v.size(), p);
-    };
-    if (last >= 0 && holds(last)) {
-      exteriorOf[i] = last;
-      continue;
-    }
-    for (size_t x = 0; x < n && exteriorOf[i] < 0; ++x)
-      if (areas[x] > 0 && static_cast<int32_t>(x) != last && holds(static_cast<int32_t>(x)))
-        exteriorOf[i] = static_cast<int32_t>(x);
-    if (exteriorOf[i] < 0) return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-  }
-  PolyWkb::PlanGroups(exteriorOf, plan);
-  return S_OK;
-}
-
-// The polygon's ring plan; `vertices` is filled when holes had to be placed.
-HRESULT RingPlan(EditPolyBase& e, PolyWkb::RingPlan* plan, Vertices& vertices) {
+// The polygon's ring plan, in the stored order once that is canonical.
+HRESULT RingPlan(EditPolyBase& e, PolyWkb::RingPlan* plan) {
   const LONG n = e.PartCount();
   std::vector<double> areas(static_cast<size_t>(n));
   std::vector<uint8_t> exterior(static_cast<size_t>(n));
@@ -90,8 +50,14 @@ HRESULT RingPlan(EditPolyBase& e, PolyWkb::RingPlan* plan, Vertices& vertices) {
     case PolyWkb::Plan::NoExterior: return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
     case PolyWkb::Plan::NeedsPlacement: break;
   }
-  HRESULT hr = ReadVertices(e, vertices);
-  return FAILED(hr) ? hr : PlaceHoles(e, areas, vertices, plan);
+  // Holes among several exterior rings: the ring structure puts the rings in canonical order,
+  // which the form then writes as stored.
+  if (!static_cast<EditPolygon&>(e).UpdateRingOrdering())
+    return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  for (LONG i = 0; i < n; ++i) exterior[static_cast<size_t>(i)] = static_cast<EditPolygon&>(e).IsExteriorPart(i);
+  if (PolyWkb::PlanStored(exterior, true, plan) != PolyWkb::Plan::Ready)
+    return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  return S_OK;
 }
 
 uint64_t TotalPoints(EditPolyBase& e) {
@@ -119,8 +85,7 @@ HRESULT EditPolyBase::get_WkbSize(LONG* size) {
     uint64_t need = PolyWkb::PolylineSize(static_cast<uint64_t>(PartCount()), TotalPoints(*this));
     if (IsPolygonShape()) {
       PolyWkb::RingPlan plan;
-      Vertices vertices;
-      if (HRESULT hr = RingPlan(*this, &plan, vertices); FAILED(hr)) return hr;
+      if (HRESULT hr = RingPlan(*this, &plan); FAILED(hr)) return hr;
       need = PolyWkb::PolygonSize(plan, TotalPoints(*this));
     }
     if (need > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
@@ -137,11 +102,9 @@ HRESULT EditPolyBase::ExportToWkb(LONG* size, BYTE* buffer) {
     PolyWkb::RingPlan plan;
     Vertices vertices;
     if (polygon) {
-      if (HRESULT hr = RingPlan(*this, &plan, vertices); FAILED(hr)) return hr;
+      if (HRESULT hr = RingPlan(*this, &plan); FAILED(hr)) return hr;
     }
-    if (vertices.empty()) {
-      if (HRESULT hr = ReadVertices(*this, vertices); FAILED(hr)) return hr;
-    }
+    if (HRESULT hr = ReadVertices(*this, vertices); FAILED(hr)) return hr;
     uint64_t points = 0;
     for (const auto& v : vertices) points += v.size();
     const uint64_t need = polygon ? PolyWkb::PolygonSize(plan, points)

@@ -58,6 +58,10 @@ const std::vector<Shape>& Shapes() {
       {"squares with holes", true, {Clockwise(0, 0, 10), Counter(1, 1, 2), Clockwise(20, 0, 5), Counter(21, 1, 1)}},
       // The holes stored after the wrong exterior ring: written with their own.
       {"holes out of place", true, {Clockwise(0, 0, 10), Clockwise(20, 0, 5), Counter(1, 1, 2), Counter(21, 1, 1)}},
+      // An island in a hole, with a hole of its own stored before it: that hole lies inside
+      // the outer shell too, but belongs to the island (GEOS finds nested holes invalid).
+      {"island with a hole stored late", true,
+       {Clockwise(0, 0, 100), Counter(10, 10, 80), Counter(30, 30, 40), Clockwise(20, 20, 60)}},
   };
   return shapes;
 }
