@@ -119,15 +119,6 @@ class PathCollector {
   std::vector<IGeometry*> m_paths;
 };
 
-HRESULT CloneSegment(ISegment* segment, ISegment** copy) {
-  ComPtr<IClone> source;
-  HRESULT hr = source.QueryFrom(segment);
-  ComPtr<IClone> clone;
-  if (SUCCEEDED(hr)) hr = source->Clone(clone.Address());
-  if (SUCCEEDED(hr)) hr = clone->QueryInterface(IID_ISegment, reinterpret_cast<void**>(copy));
-  return hr;
-}
-
 HRESULT Subsegment(ISegment* segment, double from, double to, ISegment** piece) {
   ComPtr<ICurve> curve;
   HRESULT hr = segment->GetSubcurve(from, to, VARIANT_TRUE, curve.Address());
@@ -167,7 +158,7 @@ HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* wi
     if (WKS::Contains(outer, box)) {
       ISegment* copy = nullptr;
       // A segment that cannot be copied contributes nothing.
-      if (SUCCEEDED(CloneSegment(segment.Get(), &copy)) && FAILED(hr = out.Add(copy))) return hr;
+      if (SUCCEEDED(g_CopySegment(segment.Get(), &copy)) && FAILED(hr = out.Add(copy))) return hr;
       WKSPoint to{};
       segment->QueryWKSToPoint(&to);
       startInside = WKS::ContainsPoint(inner, to);
@@ -332,7 +323,7 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
     segment.Attach(info.segment);
     while (parts.size() <= static_cast<size_t>(info.partIndex)) parts.emplace_back();
     ComPtr<ISegment> copy;
-    if (FAILED(hr = CloneSegment(segment.Get(), copy.Address()))) return hr;
+    if (FAILED(hr = g_CopySegment(segment.Get(), copy.Address()))) return hr;
     parts[static_cast<size_t>(info.partIndex)].push_back(copy);
   }
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
@@ -470,7 +461,7 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
           const double toRatio = lastPiece ? cx.ratio : 1.0;
           ComPtr<ISegment> piece;
           if (fromRatio == 0.0 && toRatio == 1.0) {
-            CloneSegment(segs[static_cast<size_t>(j)].Get(), piece.Address());
+            g_CopySegment(segs[static_cast<size_t>(j)].Get(), piece.Address());
           } else if (toRatio > fromRatio) {
             Subsegment(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio, piece.Address());
           }
@@ -527,7 +518,7 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
     rings.emplace_back();
     for (const ComPtr<ISegment>& s : parts[static_cast<size_t>(p)]) {
       ComPtr<ISegment> copy;
-      if (SUCCEEDED(CloneSegment(s.Get(), copy.Address()))) rings.back().push_back(copy);
+      if (SUCCEEDED(g_CopySegment(s.Get(), copy.Address()))) rings.back().push_back(copy);
     }
   }
 

@@ -10,6 +10,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "kernel/KernelToleranceScope.h"
 
 namespace KOVA {
@@ -383,16 +384,6 @@ class PieceBuffer {
   LONG m_count = 0;
 };
 
-// A whole segment's copy as a piece; one reference, the caller's.
-HRESULT CopyOfSegment(ISegment* segment, ISegment** piece) {
-  *piece = nullptr;
-  ComPtr<IClone> source, copy;
-  HRESULT hr = source.QueryFrom(segment);
-  if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
-  if (SUCCEEDED(hr)) hr = copy->QueryInterface(IID_ISegment, reinterpret_cast<void**>(piece));
-  return hr;
-}
-
 // The part of a segment between two distances along it as a piece.
 HRESULT CutOfSegment(ISegment* segment, double from, double to, ISegment** piece) {
   *piece = nullptr;
@@ -643,7 +634,7 @@ HRESULT EditEnumCurve::QuerySubpath(double d, Target& target) {
         rest -= x;
         C += x;
         ISegment* piece = nullptr;
-        hr = S <= 0.0 ? CopyOfSegment(m_segment, &piece) : CutOfSegment(m_segment, S, m_segmentLength, &piece);
+        hr = S <= 0.0 ? g_CopySegment(m_segment, &piece) : CutOfSegment(m_segment, S, m_segmentLength, &piece);
         if (FAILED(hr)) return hr;
         hr = pieces.Add(piece);
         if (FAILED(hr)) return hr;

@@ -354,4 +354,18 @@ HRESULT g_SegmentBreakOverlap(ITopologicalSegment* segment, ITopologicalSegment*
   return OverlapBreaker(source, tolerance).Break(segment, other, pieces, configuration, true);
 }
 
+HRESULT g_CopySegment(ISegment* segment, ISegment** copy) {
+  *copy = nullptr;
+  IClone* source = nullptr;
+  HRESULT hr = segment->QueryInterface(IID_IClone, reinterpret_cast<void**>(&source));
+  if (FAILED(hr)) return hr;
+  IClone* clone = nullptr;
+  hr = source->Clone(&clone);
+  source->Release();
+  if (FAILED(hr)) return hr;
+  hr = clone->QueryInterface(IID_ISegment, reinterpret_cast<void**>(copy));
+  clone->Release();
+  return hr;
+}
+
 }  // namespace KOVA

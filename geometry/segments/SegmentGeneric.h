@@ -132,6 +132,10 @@ enum OverlapConfiguration : LONG {
 HRESULT g_SegmentBreakOverlap(ITopologicalSegment* segment, ITopologicalSegment* other, ITopologicalSegment* source,
                               ITopologicalSegment** pieces, LONG* configuration);
 
+// A copy of the segment (through IClone) as a segment of its own; one reference, the caller's.
+// *copy is null when the segment cannot be cloned.
+HRESULT g_CopySegment(ISegment* segment, ISegment** copy);
+
 }  // namespace KOVA
 
 VX_INTERFACE_IID(KOVA::IKOVASegmentImpl, KOVA::IID_IKOVASegmentImpl);
