@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/ThreadGlobals.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "PolyFacadeFixture.h"
 #include "support/FakeSpatialReference.h"
@@ -17,10 +18,11 @@ using facade_test::Held;
 
 namespace {
 
-// Stands for a built segment index: the facade only holds and drops the pointer here.
-SpatialIndexMgr* PlantedIndex() {
-  static int marker;
-  return reinterpret_cast<SpatialIndexMgr*>(&marker);
+// A segment index over the facade, planted as if a query had built it; the facade owns its
+// one reference and releases it when it drops the index.
+SpatialIndexMgr* Planted(Polyline* line) {
+  line->m_spatialIndex = new SpatialIndexMgr(static_cast<SpatialIndexPolycurve&>(*line));
+  return line->m_spatialIndex;
 }
 
 FacadeBuffer TwoParts() {
@@ -32,23 +34,23 @@ FacadeBuffer TwoParts() {
 
 TEST(EditCoreFacade, TheSwitchKeepsTheIndexAndAnEditDropsItAtTheNextCheck) {
   Held<Polyline> line(TwoParts());
-  line->m_spatialIndex = PlantedIndex();
+  SpatialIndexMgr* built = Planted(line.g);
   ASSERT_EQ(line->SwitchRepresentation(), S_OK);
   EXPECT_FALSE(line.InShapeMode());
-  EXPECT_EQ(line->m_spatialIndex, PlantedIndex());
+  EXPECT_EQ(line->m_spatialIndex, built);
   // The first check after the switch drops the index built over the buffer.
   line->CheckInvalidate();
   EXPECT_EQ(line->m_spatialIndex, nullptr);
-  line->m_spatialIndex = PlantedIndex();
+  built = Planted(line.g);
   line->CheckInvalidate();
-  EXPECT_EQ(line->m_spatialIndex, PlantedIndex()) << "nothing changed since the check";
+  EXPECT_EQ(line->m_spatialIndex, built) << "nothing changed since the check";
   // An edit of the parts through the representation: the index must not survive it.
   EditPolyBase* edit = line->m_rep->AsEdit();
   ASSERT_NE(edit, nullptr);
   edit->InvalThis(geometryInvalEnvelope, false);
   line->CheckInvalidate();
   EXPECT_EQ(line->m_spatialIndex, nullptr);
-  line->m_spatialIndex = PlantedIndex();
+  Planted(line.g);
   line->CheckInvalidate();
   ASSERT_EQ(edit->GeometriesChanged(), S_OK);
   line->CheckInvalidate();
@@ -61,12 +63,12 @@ TEST(EditCoreFacade, AFailedSwitchKeepsTheShapeRepresentation) {
   b.curveCount = 1;
   b.typeWord = kovaShapeGeneralPolyline | ShapePolyBase::c_CurveBit;
   Held<Polyline> line(b);
-  line->m_spatialIndex = PlantedIndex();
+  SpatialIndexMgr* built = Planted(line.g);
   PolycurveRepresentation* before = line->m_rep;
   EXPECT_EQ(line->SwitchRepresentation(), VX_E_WRONG_TYPE);
   EXPECT_TRUE(line.InShapeMode());
   EXPECT_EQ(line->m_rep, before);
-  EXPECT_EQ(line->m_spatialIndex, PlantedIndex());
+  EXPECT_EQ(line->m_spatialIndex, built);
   LONG count = 0;
   EXPECT_EQ(line->get_PointCount(&count), S_OK);
   EXPECT_EQ(count, 5);
