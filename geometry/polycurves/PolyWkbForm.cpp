@@ -2,6 +2,7 @@
 #include "geometry/polycurves/PolyWkbForm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -144,7 +145,16 @@ ReadFault Scan(const BYTE* data, size_t size, bool polygon, Layout* layout) {
     if (polygon && (count < 4 || std::memcmp(first, first + Wkb::c_XYSize * (count - 1), Wkb::c_XYSize) != 0))
       return ReadFault::Part;
     if (!polygon && count < 2) return ReadFault::Part;
-    r.Skip(Wkb::c_XYSize * count);
+    // A vertex that is not a number (or infinite) has no place on a curve: refused here, so
+    // that nothing is taken that would not read back as written.
+    double xy[2 * 256];
+    for (uint32_t done = 0; done < count;) {
+      const uint32_t k = std::min<uint32_t>(count - done, 256);
+      if (!r.ReadXYs(k, xy)) return ReadFault::Short;
+      for (uint32_t i = 0; i < 2 * k; ++i)
+        if (!std::isfinite(xy[i])) return ReadFault::Part;
+      done += k;
+    }
     ++parts;
     points += count;
     return ReadFault::None;

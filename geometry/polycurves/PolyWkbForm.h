@@ -89,7 +89,7 @@ enum class ReadFault {
   Short,     // a count or field runs past the bytes given
   Type,      // not the class's single or multi form, or a nested form of the wrong type
   Order,     // a byte order byte other than 0 or 1
-  Part,      // a line string of one vertex, a ring of fewer than four or not closed
+  Part,      // a line string of one vertex, a ring of fewer than four or not closed, a coordinate not finite
   TooLarge,  // more parts or vertices than a shape buffer holds
 };
 

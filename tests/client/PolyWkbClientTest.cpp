@@ -314,6 +314,10 @@ TEST_F(PolyWkbClient, RefusedFormsLeaveGeometryAndBytesAsTheyWere) {
       {"open ring", true, Cat({{1}, U32(3), U32(1), U32(4), XYs({0, 0, 0, 1, 1, 1, 1, 0})})},
       {"ring of three vertices", true, Cat({{1}, U32(3), U32(1), U32(3), XYs({0, 0, 0, 1, 0, 0})})},
       {"line string of one vertex", false, Cat({{1}, U32(2), U32(1), XYs({0, 0})})},
+      // A vertex that is not a finite number would not read back as written.
+      {"vertex not a number", false, Cat({{1}, U32(2), U32(3), XYs({0, 0, NAN, 1, 2, 2})})},
+      {"infinite vertex", true,
+       Cat({{1}, U32(3), U32(1), U32(4), XYs({0, 0, 0, INFINITY, 1, 1, 0, 0})})},
       {"second member cut short", false, Cat({{1}, U32(5), U32(2), {1}, U32(2), line, {1}, U32(2)})},
   };
   for (const Case& c : cases) {
