@@ -33,35 +33,6 @@ Plan PlanStored(const std::vector<uint8_t>& exterior, bool orderKnown, RingPlan*
   return Plan::Ready;
 }
 
-void PlanGroups(const std::vector<int32_t>& exteriorOf, RingPlan* plan) {
-  const size_t n = exteriorOf.size();
-  plan->order.resize(n);
-  std::iota(plan->order.begin(), plan->order.end(), 0);
-  // An exterior ring is its own group's first: groups keep their exterior rings' part order.
-  std::stable_sort(plan->order.begin(), plan->order.end(), [&](int32_t a, int32_t b) {
-    const int32_t ga = exteriorOf[static_cast<size_t>(a)], gb = exteriorOf[static_cast<size_t>(b)];
-    if (ga != gb) return ga < gb;
-    return (ga == a) > (gb == b);
-  });
-  plan->opens.assign(n, 0);
-  plan->polygons = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const int32_t r = plan->order[k];
-    plan->opens[k] = exteriorOf[static_cast<size_t>(r)] == r;
-    plan->polygons += plan->opens[k];
-  }
-}
-
-bool RingContains(const WKSPoint* ring, size_t count, const WKSPoint& p) {
-  bool inside = false;
-  for (size_t i = 0, j = count ? count - 1 : 0; i < count; j = i++) {
-    const WKSPoint& a = ring[i];
-    const WKSPoint& b = ring[j];
-    if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < a.X + (p.Y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) inside = !inside;
-  }
-  return inside;
-}
-
 uint64_t PolylineSize(uint64_t parts, uint64_t points) {
   if (parts == 0) return Wkb::LineStringSize(0);
   return Wkb::LineStringSize(0) * parts + Wkb::c_XYSize * points + (parts > 1 ? Wkb::c_PolygonHeadSize : 0);

@@ -20,7 +20,7 @@ struct RingPlan {
 
 enum class Plan {
   Ready,           // the plan is made
-  NeedsPlacement,  // holes among several exterior rings: which one holds each needs a test
+  NeedsPlacement,  // holes among several exterior rings: the ring structure orders them first
   NoExterior,      // rings but no exterior ring: no polygon to write them in
 };
 
@@ -28,11 +28,6 @@ enum class Plan {
 // is known canonical or every ring is exterior; one exterior ring goes first, taking the slot
 // of the first ring, as the ring ordering would move it.
 Plan PlanStored(const std::vector<uint8_t>& exterior, bool orderKnown, RingPlan* plan);
-// The plan from each ring's exterior ring (its own index for an exterior ring): exterior rings
-// in part order, each followed by its holes in part order.
-void PlanGroups(const std::vector<int32_t>& exteriorOf, RingPlan* plan);
-// Whether p lies inside the closed vertex run (even-odd crossings of the half-line to +X).
-bool RingContains(const WKSPoint* ring, size_t count, const WKSPoint& p);
 
 // The bytes the writers below write; an empty geometry writes the empty single form.
 uint64_t PolylineSize(uint64_t parts, uint64_t points);

@@ -45,24 +45,6 @@ TEST(PolyWkbForm, StoredPlansFollowTheRingOrdering) {
   }
 }
 
-// [q, P, p, Q] with p in P and q in Q is written [P, p, Q, q].
-TEST(PolyWkbForm, GroupsKeepExteriorOrderAndHoleOrder) {
-  PolyWkb::RingPlan plan;
-  PolyWkb::PlanGroups({3, 1, 1, 3, 1}, &plan);
-  EXPECT_EQ(plan.order, (std::vector<int32_t>{1, 2, 4, 3, 0}));
-  EXPECT_EQ(plan.opens, (std::vector<uint8_t>{1, 0, 0, 1, 0}));
-  EXPECT_EQ(plan.polygons, 2u);
-}
-
-TEST(PolyWkbForm, RingContainmentByCrossings) {
-  const WKSPoint square[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
-  EXPECT_TRUE(PolyWkb::RingContains(square, 5, {5, 5}));
-  EXPECT_TRUE(PolyWkb::RingContains(square, 5, {0.001, 9.999}));
-  EXPECT_FALSE(PolyWkb::RingContains(square, 5, {-1, 5}));
-  EXPECT_FALSE(PolyWkb::RingContains(square, 5, {5, 11}));
-  EXPECT_FALSE(PolyWkb::RingContains(square, 0, {5, 5}));
-}
-
 std::vector<BYTE> operator+(std::vector<BYTE> a, const std::vector<BYTE>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
