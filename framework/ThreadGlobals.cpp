@@ -1,3 +1,6 @@
+#include "vexa/clsid.h"
+#include "vexa/iids.h"
+#include "vexa/platform/com.h"
 #include "framework/ThreadGlobals.h"
 
 #include <atomic>
@@ -80,4 +83,21 @@ void FreeGlobalsSlot() {
   s_slotAllocated.store(false, std::memory_order_release);
   TlsFree(KOVA::s_tlsGlobals);
   KOVA::s_tlsGlobals = 0;
+}
+
+void SetupSpatialReferenceEnvironment() {
+  ThreadGlobals* g = GetGlobals();
+  if (!g->spatialReferenceFactory && !g->shuttingDown) {
+    void* p = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_SpatialReferenceEnvironment, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_ISpatialReferenceFactory2, &p)))
+      g->spatialReferenceFactory = static_cast<ISpatialReferenceFactory2*>(p);
+  }
+  if (!g->spatialReferenceSingletonManager && g->spatialReferenceFactory) {
+    void* p = nullptr;
+    // The factory interface derives from IUnknown alone, so its pointer is an IUnknown's.
+    if (SUCCEEDED(reinterpret_cast<IUnknown*>(g->spatialReferenceFactory)
+                      ->QueryInterface(IID_ISpatialReferenceSingletonManager, &p)))
+      g->spatialReferenceSingletonManager = static_cast<ISpatialReferenceSingletonManager*>(p);
+  }
 }

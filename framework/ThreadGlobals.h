@@ -60,6 +60,9 @@ struct ThreadGlobals {
 // The calling thread's record, created with the defaults on first use. Never null: a failure
 // to create it throws std::bad_alloc (VxOutOfMemory when no thread-local slot can hold it).
 ThreadGlobals* GetGlobals();
+// Creates the calling thread's spatial-reference environment on first need and fills the
+// record's two environment pointers (left null when creation fails or the record is torn down).
+void SetupSpatialReferenceEnvironment();
 // The calling thread's record, or null when it has none (never creates one).
 ThreadGlobals* PeekGlobals();
 // Destroys the calling thread's record, if any; the next GetGlobals starts from the defaults.

@@ -104,20 +104,6 @@ void ReleaseEnvironmentPointers(ThreadGlobals* g) {
 
 const char* s_GetQVDataHome() { return s_QVDataHomeA; }
 
-void SetupSpatialReferenceEnvironment() {
-  ThreadGlobals* g = GetGlobals();
-  if (!g->spatialReferenceFactory && !g->shuttingDown) {
-    void* p = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_SpatialReferenceEnvironment, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_ISpatialReferenceFactory2, &p)))
-      g->spatialReferenceFactory = static_cast<ISpatialReferenceFactory2*>(p);
-  }
-  if (!g->spatialReferenceSingletonManager && g->spatialReferenceFactory) {
-    void* p = nullptr;
-    if (SUCCEEDED(g->spatialReferenceFactory->QueryInterface(IID_ISpatialReferenceSingletonManager, &p)))
-      g->spatialReferenceSingletonManager = static_cast<ISpatialReferenceSingletonManager*>(p);
-  }
-}
 
 // ---- Class table ------------------------------------------------------------------------
 

@@ -10,7 +10,6 @@ extern HMODULE g_hInstance;
 extern char s_QVDataHomeA[4097];
 
 const char* s_GetQVDataHome();
-void SetupSpatialReferenceEnvironment();
 
 // Static initialisation and destruction of the library's process-wide objects, in the order
 // the loader runs them around DllMain.

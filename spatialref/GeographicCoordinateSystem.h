@@ -1,0 +1,176 @@
+// A geographic coordinate system: longitudes and latitudes on a datum, in an angular unit,
+// with a longitude window, the precision model and an optional vertical coordinate system.
+// The definition lives in a cache entry shared by equal objects of the thread.
+#pragma once
+
+#include "framework/Unknown.h"
+#include "spatialref/CoordSysEntry.h"
+#include "spatialref/PrecisionImpl.h"
+#include "spatialref/PrecisionModel.h"
+#include "vexa/coordsys.h"
+
+class ProjectedCoordinateSystem;
+
+class GeographicCoordinateSystem : public Unknown,
+                                   public IGeographicCoordinateSystem2,
+                                   public ISpatialReference3,
+                                   public ISpatialReference2GEN,
+                                   public IKOVASpatialReference,
+                                   public IKOVASpatialReferenceGEN,
+                                   public IKOVASpatialReferenceGEN2,
+                                   public IPRJSpatialReference,
+                                   public IPRJSpatialReferenceGEN,
+                                   public IControlPrecision3,
+                                   public IClone,
+                                   public ICompareCoordinateSystems,
+                                   public ISRPersistStream,
+                                   public IGeographicCoordinateSystemEdit,
+                                   public IXMLSerialize,
+                                   public IXMLVersionSupport,
+                                   public ISpatialReferenceTolerance,
+                                   public ISpatialReferenceResolution,
+                                   public IGeographicCoordinateSystemImpl,
+                                   public ISpatialReferenceAuthority,
+                                   public IKOVAPrecisionImpl,
+                                   private PrecisionPolicy {
+ public:
+  VX_DELEGATE_IUNKNOWN
+  VX_FORWARD_PRECISION_MODEL(m_precision)
+  HxCoordRefEx* GetPrecisionPair() override { return &m_precision.Pair(); }
+
+  // ---- GeographicCoordinateSystem.cpp: object, identity, accessors, window, definition ----
+  // The class factory's form: undefined, on a fresh private entry.
+  explicit GeographicCoordinateSystem(IUnknown* outer);
+  // Over a cache entry (one more holder) with an optional vertical coordinate system.
+  GeographicCoordinateSystem(QV_COORDSYS_EX* entry, IVerticalCoordinateSystem* vcs);
+  // The copy Clone makes.
+  explicit GeographicCoordinateSystem(const GeographicCoordinateSystem& source);
+  ~GeographicCoordinateSystem() override;
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"GeographicCoordinateSystem"; }
+  HRESULT GetCLSID(CLSID* out) override;
+  const wchar_t* GetProgID() override { return L"\"kova.GeographicCoordinateSystem\""; }
+  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+
+  // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT get_Alias(BSTR* alias) override;
+  HRESULT get_Abbreviation(BSTR* abbreviation) override;
+  HRESULT get_Remarks(BSTR* remarks) override;
+  HRESULT get_FactoryCode(LONG* code) override;
+  HRESULT get_SpatialReferenceImpl(LONG_PTR* impl) override;
+  HRESULT get_ZCoordinateUnit(ILinearUnit** unit) override;
+  HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;
+  HRESULT Changed() override;
+  // ISpatialReference3 (ProjectionHint: CoordSysHints.cpp)
+  HRESULT get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) override;
+  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override;
+  // IGeographicCoordinateSystem, IGeographicCoordinateSystem2
+  HRESULT get_Usage(BSTR* usage) override;
+  HRESULT get_Datum(IDatum** datum) override;
+  HRESULT get_PrimeMeridian(IPrimeMeridian** primeMeridian) override;
+  HRESULT get_CoordinateUnit(IAngularUnit** unit) override;
+  HRESULT GetGCSParams(double* halfTurn, double* smallAngle) override;
+  HRESULT GetHorizon(WKSEnvelope* horizon) override;
+  HRESULT get_AngularConversionFactor(IGeographicCoordinateSystem2* other, double* factor) override;
+  HRESULT get_LeftLongitude(VARIANT_BOOL inDegrees, double* longitude) override;
+  HRESULT put_LeftLongitude(VARIANT_BOOL inDegrees, double longitude) override;
+  HRESULT get_RightLongitude(VARIANT_BOOL inDegrees, double* longitude) override;
+  HRESULT put_RightLongitude(VARIANT_BOOL inDegrees, double longitude) override;
+  HRESULT put_ExtentHint(WKSEnvelope* extent) override;
+  // IGeographicCoordinateSystemEdit
+  HRESULT DefineEx(wchar_t* name, wchar_t* alias, wchar_t* abbreviation, wchar_t* remarks, wchar_t* usage,
+                   IDatum* datum, IPrimeMeridian* primeMeridian, IAngularUnit* geographicUnit) override;
+  HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* usage,
+                 VARIANT* datum, VARIANT* primeMeridian, VARIANT* geographicUnit) override;
+  // IGeographicCoordinateSystemImpl
+  HRESULT CoordsFromMGRS(wchar_t* text, kovaMGRSModeEnum mode, double* x, double* y) override;
+  HRESULT MGRSFromCoords(double x, double y, int precision, short roundUp, kovaMGRSModeEnum mode,
+                         BSTR* text) override;
+  // ISpatialReferenceAuthority
+  HRESULT get_AuthorityName(BSTR* name) override;
+  HRESULT get_Version(BSTR* version) override;
+  HRESULT get_Code(LONG* code) override;
+  HRESULT Define(BSTR authorityName, LONG code, BSTR version) override;
+  // IClone, ICompareCoordinateSystems
+  HRESULT Clone(IClone** copy) override;
+  HRESULT Assign(IClone* source) override;
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+  HRESULT IsEqualNoVCS(ISpatialReference* other, VARIANT_BOOL* equal) override;
+  HRESULT IsEqualLeftLongitude(ISpatialReference* other, VARIANT_BOOL compareVertical, VARIANT_BOOL* equal) override;
+  // ISpatialReferenceResolution
+  HRESULT ConstructFromHorizon() override;
+
+  HRESULT BasicIsEqual(IClone* other, VARIANT_BOOL* equal, bool compareVertical);
+  // Half turn and small angle, computed once from the angular unit.
+  void UpdateGCSParams();
+  bool LeftLongitudeMaxOverlap(double xmin, double xmax, const double candidates[3], unsigned* mask);
+  void ReleaseCoordSys() { g_ReleaseCoordSys(m_entry); }
+  void CreateOwnedCS() { g_CreateOwnedCS(m_entry); }
+  QV_COORDSYS_EX* Entry() const { return m_entry; }
+  // The PCS whose geographic part this is (set by the PCS when it builds the part; null else).
+  void SetOwner(ProjectedCoordinateSystem* owner) { m_owner = owner; }
+  bool HasOwner() const { return m_owner != nullptr; }
+  void ClearExplicitPrecision() { m_explicitPrecision = false; }
+  // ---- end GeographicCoordinateSystem.cpp ----
+
+  // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
+  HRESULT get_KOVASpatialReferenceSize(LONG* bytes) override;
+  HRESULT ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) override;
+  HRESULT ExportToKOVASpatialReference(wchar_t* buffer, LONG* bytesWritten) override;
+  HRESULT ExportToKOVASpatialReference(BSTR* text, LONG* bytesWritten) override;
+  HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override;
+  HRESULT get_PRJSpatialReferenceSize(LONG* bytes) override;
+  HRESULT ImportSpatialReferenceFromPRJ(wchar_t* text, LONG* bytesRead) override;
+  HRESULT ExportSpatialReferenceToPRJ(wchar_t* buffer, LONG* bytesWritten) override;
+  HRESULT ExportSpatialReferenceToPRJ(BSTR* text, LONG* bytesWritten) override;
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override;
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+  HRESULT GetPrecisionSizeMax(LONG* size) override;
+  HRESULT LoadPrecision(IStream* stream) override;
+  HRESULT SavePrecision(IStream* stream, LONG unused) override;
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
+  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  // ---- end CoordSysForms.cpp ----
+
+  // ---- CoordSysHints.cpp: projection hints ----
+  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target, kovaTransformDirection* direction,
+                         ITransformation** transformation, LONG* hint) override;
+  // The default geographic transformation from this system to target's geographic system.
+  void FindGeoTransformation(ISpatialReference* target, kovaTransformDirection* direction,
+                             ITransformation** transformation);
+  // ---- end CoordSysHints.cpp ----
+
+ private:
+  // ---- GeographicCoordinateSystem.cpp: precision policy ----
+  double XYNativePerStandard() override;
+  double DefaultXYResolution(bool highPrecision) override;
+  double DefaultXYTolerance() override;
+  WKSPoint HorizonOrigin() override { return m_horizonOrigin; }
+  void BeforeSetXYGrid() override;
+  void BeforeGetXYGrid() override;
+  bool RaiseToleranceAfterSetXY(double tolerance, double units) override;
+  unsigned short SetFalseOriginMessage(HRESULT hr) override;
+  double ZMetersPerUnit() override;
+  bool ComparableGrid(ISpatialReference* other) override;
+
+  // ---- end GeographicCoordinateSystem.cpp ----
+ public:
+  // Members other parts of the class read and write (the forms, the hints, the PCS).
+  double m_halfTurn;
+  double m_smallAngle;
+  double m_leftLongitude;
+  double m_rightLongitude;
+  WKSPoint m_horizonOrigin;
+  QV_COORDSYS_EX* m_entry = nullptr;
+  PrecisionModel m_precision;
+  ProjectedCoordinateSystem* m_owner = nullptr;  // never followed, never owning
+  IVerticalCoordinateSystem* m_vcs = nullptr;
+  bool m_explicitPrecision = false;
+};

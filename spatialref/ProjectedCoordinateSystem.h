@@ -1,0 +1,252 @@
+// A projected coordinate system: a geographic system, a projection with its parameters and a
+// linear unit, with the precision model, an optional vertical coordinate system and the values
+// derived lazily from the definition (geographic part, horizons, poles, central-longitude
+// vertices). The definition lives in a cache entry shared by equal objects of the thread.
+#pragma once
+
+#include "framework/Unknown.h"
+#include "spatialref/CoordSysEntry.h"
+#include "spatialref/PrecisionImpl.h"
+#include "spatialref/PrecisionModel.h"
+#include "vexa/coordsys.h"
+
+class GeographicCoordinateSystem;
+
+class ProjectedCoordinateSystem : public Unknown,
+                                  public IProjectedCoordinateSystem5,
+                                  public IProjectedCoordinateSystem4GEN,
+                                  public ISpatialReference3,
+                                  public ISpatialReference2GEN,
+                                  public IKOVASpatialReference,
+                                  public IKOVASpatialReferenceGEN,
+                                  public IKOVASpatialReferenceGEN2,
+                                  public IPRJSpatialReference,
+                                  public IPRJSpatialReferenceGEN,
+                                  public IControlPrecision3,
+                                  public IClone,
+                                  public ICompareCoordinateSystems,
+                                  public ISRPersistStream,
+                                  public IProjectedCoordinateSystemEdit,
+                                  public IXMLSerialize,
+                                  public IXMLVersionSupport,
+                                  public ISpatialReferenceTolerance,
+                                  public ISpatialReferenceResolution,
+                                  public IProjectedCoordinateSystemImpl,
+                                  public ISpatialReferenceAuthority,
+                                  public IKOVAPrecisionImpl,
+                                  private PrecisionPolicy {
+ public:
+  VX_DELEGATE_IUNKNOWN
+  VX_FORWARD_PRECISION_MODEL(m_precision)
+  HxCoordRefEx* GetPrecisionPair() override { return &m_precision.Pair(); }
+
+  // ---- ProjectedCoordinateSystem.cpp: object, identity, accessors, definition, points ----
+  // The class factory's form: undefined, on a fresh private entry.
+  explicit ProjectedCoordinateSystem(IUnknown* outer);
+  // Over a cache entry (one more holder) with an optional vertical coordinate system.
+  ProjectedCoordinateSystem(QV_COORDSYS_EX* entry, IVerticalCoordinateSystem* vcs);
+  // The copy Clone makes.
+  explicit ProjectedCoordinateSystem(const ProjectedCoordinateSystem& source);
+  ~ProjectedCoordinateSystem() override;
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"ProjectedCoordinateSystem"; }
+  HRESULT GetCLSID(CLSID* out) override;
+  const wchar_t* GetProgID() override { return L"\"kova.ProjectedCoordinateSystem\""; }
+  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+
+  // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT get_Alias(BSTR* alias) override;
+  HRESULT get_Abbreviation(BSTR* abbreviation) override;
+  HRESULT get_Remarks(BSTR* remarks) override;
+  HRESULT get_FactoryCode(LONG* code) override;
+  HRESULT get_SpatialReferenceImpl(LONG_PTR* impl) override;
+  HRESULT get_ZCoordinateUnit(ILinearUnit** unit) override;
+  HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;
+  HRESULT Changed() override;
+  // ISpatialReference3 (ProjectionHint: CoordSysHints.cpp)
+  HRESULT get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) override;
+  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override;
+  // IProjectedCoordinateSystem to 5 and the automation form
+  HRESULT get_Usage(BSTR* usage) override;
+  HRESULT get_GeographicCoordinateSystem(IGeographicCoordinateSystem** gcs) override;
+  HRESULT get_Projection(IProjection** projection) override;
+  HRESULT GetParameters(IParameter** parameters) override;
+  HRESULT GetParameters(SAFEARRAY** parameters) override;
+  HRESULT get_CoordinateUnit(ILinearUnit** unit) override;
+  HRESULT Forward(LONG count, WKSPoint* points) override;
+  HRESULT Forward(SAFEARRAY** points) override;
+  HRESULT Inverse(LONG count, WKSPoint* points) override;
+  HRESULT Inverse(SAFEARRAY** points) override;
+  HRESULT InverseWithShift(double shift, LONG count, WKSPoint* points) override;
+  HRESULT InverseWithShift(double shift, SAFEARRAY** points) override;
+  HRESULT get_CentralMeridian(VARIANT_BOOL inDegrees, double* value) override;
+  HRESULT put_CentralMeridian(VARIANT_BOOL inDegrees, double value) override;
+  HRESULT get_LongitudeOfOrigin(double* value) override;
+  HRESULT put_LongitudeOfOrigin(double value) override;
+  HRESULT get_LatitudeOf1st(double* value) override;
+  HRESULT put_LatitudeOf1st(double value) override;
+  HRESULT get_LatitudeOf2nd(double* value) override;
+  HRESULT put_LatitudeOf2nd(double value) override;
+  HRESULT get_FalseEasting(double* value) override;
+  HRESULT put_FalseEasting(double value) override;
+  HRESULT get_FalseNorthing(double* value) override;
+  HRESULT put_FalseNorthing(double value) override;
+  HRESULT get_CentralParallel(double* value) override;
+  HRESULT put_CentralParallel(double value) override;
+  HRESULT get_StandardParallel1(double* value) override;
+  HRESULT put_StandardParallel1(double value) override;
+  HRESULT get_StandardParallel2(double* value) override;
+  HRESULT put_StandardParallel2(double value) override;
+  HRESULT get_LongitudeOf1st(double* value) override;
+  HRESULT put_LongitudeOf1st(double value) override;
+  HRESULT get_LongitudeOf2nd(double* value) override;
+  HRESULT put_LongitudeOf2nd(double value) override;
+  HRESULT get_ScaleFactor(double* value) override;
+  HRESULT put_ScaleFactor(double value) override;
+  HRESULT get_Azimuth(double* value) override;
+  HRESULT put_Azimuth(double value) override;
+  HRESULT get_LongitudeOfCenter(double* value) override;
+  HRESULT put_LongitudeOfCenter(double value) override;
+  HRESULT get_LatitudeOfCenter(double* value) override;
+  HRESULT put_LatitudeOfCenter(double value) override;
+  HRESULT get_PseudoStandardParallel1(double* value) override;
+  HRESULT put_PseudoStandardParallel1(double value) override;
+  HRESULT get_XScaleFactor(double* value) override;
+  HRESULT put_XScaleFactor(double value) override;
+  HRESULT get_YScaleFactor(double* value) override;
+  HRESULT put_YScaleFactor(double value) override;
+  HRESULT get_Rotation(double* value) override;
+  HRESULT put_Rotation(double value) override;
+  HRESULT get_LatitudeOfOrigin(double* value) override;
+  HRESULT put_LatitudeOfOrigin(double value) override;
+  HRESULT get_Height(double* value) override;
+  HRESULT put_Height(double value) override;
+  HRESULT GetGCSParams(double* halfTurn, double* smallAngle) override;
+  HRESULT PutLinearAndAngularUnits(ILinearUnit* linear, IAngularUnit* angular) override;
+  HRESULT IsEqualNoNames(IProjectedCoordinateSystem* other, VARIANT_BOOL* equal) override;
+  HRESULT GetMeter(double* unitsPerMeter) override;
+  // IProjectedCoordinateSystemEdit
+  HRESULT DefineEx(wchar_t* name, wchar_t* alias, wchar_t* abbreviation, wchar_t* remarks, wchar_t* usage,
+                   IGeographicCoordinateSystem* gcs, ILinearUnit* projectedUnit, IProjection* projection,
+                   IParameter** parameters) override;
+  HRESULT Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARIANT* remarks, VARIANT* usage,
+                 VARIANT* gcs, VARIANT* projectedUnit, VARIANT* projection, VARIANT* parameters) override;
+  // ISpatialReferenceAuthority
+  HRESULT get_AuthorityName(BSTR* name) override;
+  HRESULT get_Version(BSTR* version) override;
+  HRESULT get_Code(LONG* code) override;
+  HRESULT Define(BSTR authorityName, LONG code, BSTR version) override;
+  // IClone, ICompareCoordinateSystems
+  HRESULT Clone(IClone** copy) override;
+  HRESULT Assign(IClone* source) override;
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+  HRESULT IsEqualNoVCS(ISpatialReference* other, VARIANT_BOOL* equal) override;
+  HRESULT IsEqualLeftLongitude(ISpatialReference* other, VARIANT_BOOL compare, VARIANT_BOOL* equal) override;
+
+  HRESULT BasicIsEqual(IClone* other, VARIANT_BOOL* equal, bool compareVertical);
+  // Builds the geographic part on first need; releases it.
+  HRESULT UpdateGCS();
+  void InvalidateGCS();
+  HRESULT GetParameter(unsigned short slot, const char* name, double* value);
+  HRESULT SetParameter(unsigned short slot, const char* name, double value);
+  void ReleaseCoordSys() { g_ReleaseCoordSys(m_entry); }
+  void CreateOwnedCS() { g_CreateOwnedCS(m_entry); }
+  QV_COORDSYS_EX* Entry() const { return m_entry; }
+  // ---- end ProjectedCoordinateSystem.cpp ----
+
+  // ---- ProjectedCoordinateSystemHorizon.cpp: poles, horizons, central-longitude vertices ----
+  HRESULT get_HorizonCount(LONG* count) override;
+  HRESULT get_Horizon(LONG index, kovaSRHorizon* horizon) override;
+  HRESULT GetHorizon(WKSEnvelope* envelope, VARIANT_BOOL* flag, IGeometry** polygon) override;
+  HRESULT GetShiftedHorizon(int shift, IGeometry** polygon) override;
+  HRESULT GetPCSHorizon(WKSEnvelope* envelope, VARIANT_BOOL* flag, IGeometry** polygon) override;
+  HRESULT GetCentralLongitude(double* longitude) override;
+  HRESULT GetNorthPole(WKSPoint* pole) override;
+  HRESULT GetSouthPole(WKSPoint* pole) override;
+  HRESULT GetNorthPoleLocation(kovaSRPoleLocation* location) override;
+  HRESULT GetSouthPoleLocation(kovaSRPoleLocation* location) override;
+  HRESULT GetNorthPoleGeometry(kovaSRPoleGeometry* geometry) override;
+  HRESULT GetSouthPoleGeometry(kovaSRPoleGeometry* geometry) override;
+  HRESULT IsHorizonEdgeDuplicated(VARIANT_BOOL* answer) override;
+  HRESULT IsHorizonConvexHull(VARIANT_BOOL* answer) override;
+  HRESULT IsHorizonEntireWorld(VARIANT_BOOL* answer) override;
+  HRESULT IsCentralLongitudeVertical(VARIANT_BOOL* answer) override;
+  HRESULT GetCentralLongitudeVertices(LONG* count, WKSPoint** vertices, LONG* partCount, LONG** partSizes,
+                                      VARIANT_BOOL* vertical) override;
+  HRESULT ConstructFromHorizon() override;
+  HRESULT UpdatePCSInfo(int flags);
+  HRESULT UpdatePCSHorizon();
+  HRESULT UpdateGCSHorizon();
+  HRESULT UpdateCentralLongitudeVertices();
+  // Frees the projection information (Changed and the destructor).
+  void FreePCSInfo();
+  // ---- end ProjectedCoordinateSystemHorizon.cpp ----
+
+  // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
+  HRESULT get_KOVASpatialReferenceSize(LONG* bytes) override;
+  HRESULT ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) override;
+  HRESULT ExportToKOVASpatialReference(wchar_t* buffer, LONG* bytesWritten) override;
+  HRESULT ExportToKOVASpatialReference(BSTR* text, LONG* bytesWritten) override;
+  HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override;
+  HRESULT get_PRJSpatialReferenceSize(LONG* bytes) override;
+  HRESULT ImportSpatialReferenceFromPRJ(wchar_t* text, LONG* bytesRead) override;
+  HRESULT ExportSpatialReferenceToPRJ(wchar_t* buffer, LONG* bytesWritten) override;
+  HRESULT ExportSpatialReferenceToPRJ(BSTR* text, LONG* bytesWritten) override;
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override;
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+  HRESULT GetPrecisionSizeMax(LONG* size) override;
+  HRESULT LoadPrecision(IStream* stream) override;
+  HRESULT SavePrecision(IStream* stream, LONG unused) override;
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
+  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  // ---- end CoordSysForms.cpp ----
+
+  // ---- CoordSysHints.cpp: projection hints ----
+  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target, kovaTransformDirection* direction,
+                         ITransformation** transformation, LONG* hint) override;
+  // ---- end CoordSysHints.cpp ----
+
+ private:
+  // ---- ProjectedCoordinateSystem.cpp: precision policy ----
+  double XYNativePerStandard() override;
+  double DefaultXYResolution(bool highPrecision) override;
+  double DefaultXYTolerance() override;
+  WKSPoint HorizonOrigin() override { return m_horizonOrigin; }
+  void BeforeSetXYGrid() override;
+  bool RaiseToleranceAfterSetXY(double tolerance, double units) override;
+  unsigned short SetFalseOriginMessage(HRESULT hr) override;
+  double ZMetersPerUnit() override;
+  bool ComparableGrid(ISpatialReference* other) override;
+
+  // ---- end ProjectedCoordinateSystem.cpp ----
+ public:
+  // Members other parts of the class read and write.
+  QV_COORDSYS_EX* m_entry = nullptr;
+  GeographicCoordinateSystem* m_gcs = nullptr;  // the geographic part, counted
+  IVerticalCoordinateSystem* m_vcs = nullptr;
+  PrecisionModel m_precision;
+  bool m_geographicHorizonValid = false;
+  bool m_projectedHorizonValid = false;
+  bool m_centralLongitudeVerticesValid = false;
+  WKSEnvelope m_geographicHorizon;
+  WKSEnvelope m_projectedHorizon;
+  LONG m_centralLongitudeVertexCount = 0;
+  WKSPoint* m_centralLongitudeVertices = nullptr;
+  LONG m_centralLongitudePartCount = 0;
+  LONG* m_centralLongitudePartStarts = nullptr;
+  WKSPoint m_horizonOrigin;
+  IGeometry* m_shiftedHorizons[5] = {};  // index shift + 2; 2 is the unshifted horizon
+  IGeometry* m_projectedHorizonPolygon = nullptr;
+  double m_gcsHalfTurn = 0;
+  double m_unitsPerMeter = 0;  // 0 = not computed
+  WKSPoint m_northPole;
+  WKSPoint m_southPole;
+  void* m_pcsInfo = nullptr;  // the engine's projection information, owned
+};
