@@ -18,6 +18,8 @@
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
 #include "xml/GeometryXmlTypes.h"
+#include "spatialref/GeographicCoordinateSystem.h"
+#include "spatialref/ProjectedCoordinateSystem.h"
 #include "spatialref/Datum.h"
 #include "spatialref/Parameter.h"
 #include "spatialref/PrimeMeridian.h"
@@ -145,9 +147,9 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Spheroid, ClassFactory, Spheroid, FALSE),
     VX_ENTRY(Datum, ClassFactory, Datum, FALSE),
     VX_ENTRY(PrimeMeridian, ClassFactory, PrimeMeridian, FALSE),
-    VX_ENTRY(GeographicCoordinateSystem, ClassFactory, PendingClass<c_name_GeographicCoordinateSystem>, FALSE),
+    VX_ENTRY(GeographicCoordinateSystem, ClassFactory, GeographicCoordinateSystem, FALSE),
     VX_ENTRY(Parameter, ClassFactory, Parameter, FALSE),
-    VX_ENTRY(ProjectedCoordinateSystem, ClassFactory, PendingClass<c_name_ProjectedCoordinateSystem>, FALSE),
+    VX_ENTRY(ProjectedCoordinateSystem, ClassFactory, ProjectedCoordinateSystem, FALSE),
     VX_ENTRY(Projection, ClassFactory, Projection, FALSE),
     VX_ENTRY(UnknownCoordinateSystem, ClassFactory, UnknownCoordinateSystem, FALSE),
     VX_ENTRY(GeocentricTranslation, ClassFactory, PendingClass<c_name_GeocentricTranslation>, FALSE),
