@@ -27,10 +27,10 @@ VX_DEFINE_GUID(IID_IPRJSpatialReferenceGEN, 0xB898F49C, 0xFA76, 0x4675, 0x81, 0x
 // Where a pole lies in the plane of a projection. These values also travel in the engine's
 // projection-information record (two bits each).
 enum kovaSRPoleLocation : LONG {
-  kovaSRPoleOutside = 0,  // the pole has no position in the plane
-  kovaSRPoleInside = 1,   // the pole maps into the plane
-  kovaSRPoleCenter = 2,   // the pole is the centre of a polar aspect
-  kovaSRPoleBoundary = 3  // the pole lies on the horizon's boundary
+  kovaSRPoleOutside = 0,   // no position: the pole maps to infinity or lies outside the horizon
+  kovaSRPoleBoundary = 1,  // on the horizon's boundary (a cylindrical projection's top edge)
+  kovaSRPoleCenter = 2,    // inside, where the meridians meet (a polar aspect's centre)
+  kovaSRPoleInside = 3     // inside, as an ordinary point
 };
 
 // What a pole becomes in the plane.
