@@ -453,6 +453,34 @@ TEST_F(GeographicTest, EqualDefinitionsShareAnEntryAndEditingCopiesIt) {
   EXPECT_EQ(Impl(b.Get())->Entry(), shared);
 }
 
+TEST_F(GeographicTest, WithoutACacheManagerEditsStillLeaveOtherHoldersAlone) {
+  GetGlobals()->spatialReferenceSingletonManager = nullptr;
+  ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get(), L"Source");
+  ComPtr<IClone> source, copy;
+  ASSERT_EQ(source.QueryFrom(gcs.Get()), S_OK);
+  ASSERT_EQ(source->Clone(copy.Address()), S_OK);
+  ComPtr<IGeographicCoordinateSystem2> copied;
+  ASSERT_EQ(copied.QueryFrom(copy.Get()), S_OK);
+  ASSERT_EQ(Impl(gcs.Get())->Entry()->refCount, 2);
+  ComPtr<ISpatialReferenceAuthority> authority;
+  ASSERT_EQ(authority.QueryFrom(copy.Get()), S_OK);
+  ASSERT_EQ(authority->Define(nullptr, 77, nullptr), S_OK);
+  ASSERT_EQ(Edit(gcs.Get())->DefineEx(const_cast<wchar_t*>(L"Renamed"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(NameOf(copied.Get()), L"Source");
+  EXPECT_EQ(NameOf(gcs.Get()), L"Renamed");
+  LONG code = 0;
+  ComPtr<ISpatialReferenceAuthority> original;
+  ASSERT_EQ(original.QueryFrom(gcs.Get()), S_OK);
+  ASSERT_EQ(original->get_Code(&code), S_OK);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(authority->get_Code(&code), S_OK);
+  EXPECT_EQ(code, 77);
+  EXPECT_EQ(Impl(gcs.Get())->Entry()->refCount, 1);
+  EXPECT_EQ(Impl(copied.Get())->Entry()->refCount, 1);
+}
+
 TEST_F(GeographicTest, FactoryCodeIsAskedOnceAndStoredForEveryHolder) {
   QV_COORDSYS_EX* entry = g_NewCoordSysEntry(qv_factory_geogcs(4326), -1);
   ASSERT_NE(entry, nullptr);
@@ -594,6 +622,39 @@ TEST_F(GeographicTest, CloneCarriesTheWindowAndAssignRefusesOtherClasses) {
   EXPECT_NE(vxtest::ErrorDescription().find(L"geographic"), std::wstring::npos);
   EXPECT_EQ(source->Assign(nullptr), E_POINTER);
   EXPECT_EQ(Left(gcs.Get()), 0.0);
+}
+
+TEST_F(GeographicTest, AssignSharesTheSourceEntryAndKeepsTheWindowInPlace) {
+  ComPtr<IGeographicCoordinateSystem2> target = Defined(Degree().Get(), L"Target");
+  ComPtr<IGeographicCoordinateSystem2> source = Defined(Angular("Radian", 1.0).Get(), L"Source");
+  ComPtr<ISpatialReference3> targetReference;
+  ASSERT_EQ(targetReference.QueryFrom(target.Get()), S_OK);
+  ComPtr<ILinearUnit> meter = Own<ILinearUnit>(new LinearUnit(nullptr, 9001, qv_factory_unit(9001)));
+  ASSERT_EQ(targetReference->put_ZCoordinateUnit(meter.Get()), S_OK);
+  ASSERT_EQ(target->put_LeftLongitude(VARIANT_TRUE, 0.0), S_OK);
+  ComPtr<IClone> t, src;
+  ASSERT_EQ(t.QueryFrom(target.Get()), S_OK);
+  ASSERT_EQ(src.QueryFrom(source.Get()), S_OK);
+  QV_COORDSYS_EX* sourceEntry = Impl(source.Get())->Entry();
+  ASSERT_EQ(t->Assign(src.Get()), S_OK);
+  EXPECT_EQ(Impl(target.Get())->Entry(), sourceEntry);
+  EXPECT_EQ(sourceEntry->refCount, 2);
+  EXPECT_EQ(NameOf(target.Get()), L"Source");
+  // The source has no vertical system: neither has the target now; they compare equal.
+  ComPtr<IVerticalCoordinateSystem> vcs;
+  ASSERT_EQ(targetReference->get_VerticalCoordinateSystem(vcs.Address()), S_OK);
+  EXPECT_FALSE(vcs);
+  EXPECT_EQ(t->IsEqual(src.Get(), nullptr), S_OK);
+  // The window stays where it was on the earth, in the new unit; the angles are the radian's.
+  double half = 0, small = 0;
+  ASSERT_EQ(target->GetGCSParams(&half, &small), S_OK);
+  EXPECT_DOUBLE_EQ(half, c_pi);
+  EXPECT_DOUBLE_EQ(small, 2e-7);
+  EXPECT_NEAR(Left(target.Get(), VARIANT_TRUE), 0.0, 1e-12);
+  EXPECT_NEAR(Right(target.Get()), 2 * c_pi, 1e-12);
+  // Assigning again from the same source changes nothing.
+  ASSERT_EQ(t->Assign(src.Get()), S_OK);
+  EXPECT_EQ(sourceEntry->refCount, 2);
 }
 
 // ---- MGRS -----------------------------------------------------------------------------------
