@@ -171,7 +171,8 @@ HRESULT GeographicCoordinateSystem::GetCLSID(CLSID* out) { return vxAnswer(out, 
 HRESULT GeographicCoordinateSystem::Changed() {
   SetupSpatialReferenceEnvironment();
   if (!GetGlobals()->spatialReferenceSingletonManager) return S_OK;
-  if (m_entry) g_CommitIdentity(m_entry);
+  // An undefined entry stays the object's own: two undefined systems are not equal.
+  if (m_entry && m_entry->coordSys) g_CommitIdentity(m_entry);
   UpdateGCSParams();
   if (std::isnan(m_leftLongitude)) {
     m_leftLongitude = -m_halfTurn;
