@@ -53,23 +53,6 @@ void GeographicCoordinateSystem::FindGeoTransformation(ISpatialReference* /*targ
 HRESULT ProjectedCoordinateSystem::ProjectionHint(IGeometry* /*geometry*/, ISpatialReference* /*target*/, kovaTransformDirection* /*direction*/, ITransformation** /*transformation*/, LONG* /*hint*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 // ==== end CoordSysHints.cpp ====
 
-// ==== ProjectedCoordinateSystem.cpp ====
-HRESULT ProjectedCoordinateSystem::get_Name(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Alias(BSTR* /*alias*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Abbreviation(BSTR* /*abbreviation*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Remarks(BSTR* /*remarks*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_FactoryCode(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Usage(BSTR* /*usage*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Projection(IProjection** /*projection*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_CoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_AuthorityName(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Version(BSTR* /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Code(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-// ==== end ProjectedCoordinateSystem.cpp ====
 
 // ==== ProjectedCoordinateSystemHorizon.cpp ====
 HRESULT ProjectedCoordinateSystem::get_HorizonCount(LONG* /*count*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
