@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClientFixture.h"
 #include "vexa/coordsys.h"
@@ -243,6 +245,35 @@ TEST_F(GeographicClient, MgrsAgreesWithGeographicLib) {
             E_FAIL);
   Bstr none;
   EXPECT_EQ(mgrs->MGRSFromCoords(INFINITY, 0, 5, 0, kovaMGRSMode_Automatic, none.Address()), E_FAIL);
+}
+
+// Each thread has its own environment and cache: systems defined and converted on several
+// threads at once do not meet.
+TEST_F(GeographicClient, DefinitionsAndMgrsOnSeveralThreads) {
+  constexpr int c_threads = 4;
+  std::vector<int> failures(c_threads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c_threads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        ComPtr<IGeographicCoordinateSystem2> gcs = Gcs(L"GCS_Thread", c_pi / 180.0);
+        ComPtr<IGeographicCoordinateSystemImpl> mgrs;
+        if (!gcs || FAILED(gcs->QueryInterface(IID_IGeographicCoordinateSystemImpl, mgrs.VoidAddress()))) {
+          ++failures[t];
+          continue;
+        }
+        double lon = -170.0 + 17.0 * t + i, lat = -50.0 + 5.0 * i;
+        Bstr text;
+        double x = NAN, y = NAN;
+        if (mgrs->MGRSFromCoords(lon, lat, 5, 0, kovaMGRSMode_Automatic, text.Address()) != S_OK ||
+            mgrs->CoordsFromMGRS(text, kovaMGRSMode_Automatic, &x, &y) != S_OK || !(std::fabs(x - lon) < 1e-4) ||
+            !(std::fabs(y - lat) < 1e-4))
+          ++failures[t];
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < c_threads; ++t) EXPECT_EQ(failures[t], 0) << t;
 }
 
 TEST_F(GeographicClient, EditInterfaceAndIdentity) {
