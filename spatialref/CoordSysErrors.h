@@ -27,6 +27,17 @@ enum GeographicCoordinateSystemMessage : unsigned short {
 // ---- ProjectedCoordinateSystem.cpp: messages ----
 enum ProjectedCoordinateSystemMessage : unsigned short {
   VX_MSG_PROJECTEDCOORDINATESYSTEM_NONE_ = 0,
+  VX_MSG_PCS_INVALID_ARGUMENT = 87,
+  VX_MSG_PCS_FALSE_ORIGIN = 246,
+  VX_MSG_PCS_ASSIGN_OTHER_CLASS = 386,
+  VX_MSG_PCS_PROJECTION = 387,
+  VX_MSG_PCS_UNIT = 388,
+  VX_MSG_PCS_GCS = 389,
+  VX_MSG_PCS_NAME = 390,
+  VX_MSG_PCS_USAGE = 391,
+  VX_MSG_PCS_REMARKS = 392,
+  VX_MSG_PCS_ALIAS = 393,
+  VX_MSG_PCS_ABBREVIATION = 394,
 };
 // ---- end ProjectedCoordinateSystem.cpp ----
 
@@ -57,6 +68,17 @@ enum PrecisionModelMessage : unsigned short {
 // ---- SpatialReferenceEnvironment.cpp: messages ----
 enum SpatialReferenceEnvironmentMessage : unsigned short {
   VX_MSG_SPATIALREFERENCEENVIRONMENT_NONE_ = 0,
+  VX_MSG_FACTORY_NOT_GEOGRAPHIC = 299,
+  VX_MSG_FACTORY_NOT_PROJECTED = 300,
+  // The unit code lies outside the unit ranges: VX_MSG_XML_DEFINITION_UNKNOWN (301).
+  VX_MSG_FACTORY_VERTICAL_DATUM_UNKNOWN = 395,
+  VX_MSG_FACTORY_COORDSYS_UNKNOWN = 401,
+  VX_MSG_FACTORY_SPHEROID_UNKNOWN = 402,
+  VX_MSG_FACTORY_DATUM_UNKNOWN = 403,
+  VX_MSG_FACTORY_PRIMEM_UNKNOWN = 404,
+  VX_MSG_FACTORY_PROJECTION_UNKNOWN = 405,
+  VX_MSG_FACTORY_PARAMETER_UNKNOWN = 406,
+  VX_MSG_FACTORY_VERTCS_UNKNOWN = 445,
 };
 // ---- end SpatialReferenceEnvironment.cpp ----
 
