@@ -106,12 +106,6 @@ HRESULT ProjectedCoordinateSystem::Deserialize(IXMLSerializeData* /*data*/) { re
 HRESULT ProjectedCoordinateSystem::get_MinNamespaceSupported(BSTR* /*ns*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 // ==== end CoordSysForms.cpp ====
 
-// ==== CoordSysHints.cpp ====
-HRESULT GeographicCoordinateSystem::ProjectionHint(IGeometry* /*geometry*/, ISpatialReference* /*target*/, kovaTransformDirection* /*direction*/, ITransformation** /*transformation*/, LONG* /*hint*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-void GeographicCoordinateSystem::FindGeoTransformation(ISpatialReference* /*target*/, kovaTransformDirection* /*direction*/, ITransformation** /*transformation*/) {  }
-HRESULT ProjectedCoordinateSystem::ProjectionHint(IGeometry* /*geometry*/, ISpatialReference* /*target*/, kovaTransformDirection* /*direction*/, ITransformation** /*transformation*/, LONG* /*hint*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-// ==== end CoordSysHints.cpp ====
-
 // ==== ProjectedCoordinateSystem.cpp ====
 ProjectedCoordinateSystem::ProjectedCoordinateSystem(IUnknown* outer) : Unknown(outer), m_precision(this, this) {}
 ProjectedCoordinateSystem::ProjectedCoordinateSystem(QV_COORDSYS_EX* /*entry*/, IVerticalCoordinateSystem* /*vcs*/) : Unknown(nullptr), m_precision(this, this) {}
@@ -214,32 +208,6 @@ unsigned short ProjectedCoordinateSystem::SetFalseOriginMessage(HRESULT /*hr*/) 
 double ProjectedCoordinateSystem::ZMetersPerUnit() { return 0; }
 bool ProjectedCoordinateSystem::ComparableGrid(ISpatialReference* /*other*/) { return false; }
 // ==== end ProjectedCoordinateSystem.cpp ====
-
-// ==== ProjectedCoordinateSystemHorizon.cpp ====
-HRESULT ProjectedCoordinateSystem::get_HorizonCount(LONG* /*count*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Horizon(LONG /*index*/, kovaSRHorizon* /*horizon*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetHorizon(WKSEnvelope* /*envelope*/, VARIANT_BOOL* /*flag*/, IGeometry** /*polygon*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetShiftedHorizon(int /*shift*/, IGeometry** /*polygon*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetPCSHorizon(WKSEnvelope* /*envelope*/, VARIANT_BOOL* /*flag*/, IGeometry** /*polygon*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetCentralLongitude(double* /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetNorthPole(WKSPoint* /*pole*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetSouthPole(WKSPoint* /*pole*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetNorthPoleLocation(kovaSRPoleLocation* /*location*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetSouthPoleLocation(kovaSRPoleLocation* /*location*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetNorthPoleGeometry(kovaSRPoleGeometry* /*geometry*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetSouthPoleGeometry(kovaSRPoleGeometry* /*geometry*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsHorizonEdgeDuplicated(VARIANT_BOOL* /*answer*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsHorizonConvexHull(VARIANT_BOOL* /*answer*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsHorizonEntireWorld(VARIANT_BOOL* /*answer*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsCentralLongitudeVertical(VARIANT_BOOL* /*answer*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetCentralLongitudeVertices(LONG* /*count*/, WKSPoint** /*vertices*/, LONG* /*partCount*/, LONG** /*partSizes*/, VARIANT_BOOL* /*vertical*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::ConstructFromHorizon() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::UpdatePCSInfo(int /*flags*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::UpdatePCSHorizon() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::UpdateGCSHorizon() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::UpdateCentralLongitudeVertices() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-void ProjectedCoordinateSystem::FreePCSInfo() {  }
-// ==== end ProjectedCoordinateSystemHorizon.cpp ====
 
 // ==== PrecisionModel.cpp ====
 PrecisionModel::PrecisionModel(UnknownErrorBase* owner, PrecisionPolicy* policy) : m_owner(owner), m_policy(policy), m_pair{}, m_tolerance{} {}
