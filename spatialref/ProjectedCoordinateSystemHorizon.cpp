@@ -471,6 +471,10 @@ HRESULT ProjectedCoordinateSystem::get_Horizon(LONG index, kovaSRHorizon* horizo
 HRESULT ProjectedCoordinateSystem::GetShiftedHorizon(int shift, IGeometry** polygon) {
   if (!polygon) return E_POINTER;
   *polygon = nullptr;
+  // Built here too: a caller that did not ask GetHorizon first must not be told that a
+  // polygon horizon does not exist.
+  HRESULT hr = UpdateGCSHorizon();
+  if (FAILED(hr)) return hr;
   IGeometry* base = m_shiftedHorizons[2];
   if (!base) return S_FALSE;
   const bool kept = shift >= -2 && shift <= 2;
@@ -480,8 +484,7 @@ HRESULT ProjectedCoordinateSystem::GetShiftedHorizon(int shift, IGeometry** poly
     return S_OK;
   }
   ComPtr<IClone> copy;
-  HRESULT hr = copy.CreateInstance(CLSID_Polygon);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr = copy.CreateInstance(CLSID_Polygon))) return hr;
   ComPtr<IClone> source;
   if (FAILED(hr = source.QueryFrom(base)) || FAILED(hr = copy->Assign(source.Get()))) return hr;
   ComPtr<ITransform2D> move;
