@@ -4,65 +4,6 @@
 #include "spatialref/ProjectedCoordinateSystem.h"
 #include "spatialref/PrecisionModel.h"
 
-// ==== GeographicCoordinateSystem.cpp ====
-GeographicCoordinateSystem::GeographicCoordinateSystem(IUnknown* outer) : Unknown(outer), m_precision(this, this) {}
-GeographicCoordinateSystem::GeographicCoordinateSystem(QV_COORDSYS_EX* /*entry*/, IVerticalCoordinateSystem* /*vcs*/) : Unknown(nullptr), m_precision(this, this) {}
-GeographicCoordinateSystem::GeographicCoordinateSystem(const GeographicCoordinateSystem& /*source*/) : Unknown(nullptr), m_precision(this, this) {}
-GeographicCoordinateSystem::~GeographicCoordinateSystem() {}
-HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID /*iid*/, void** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::GetCLSID(CLSID* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Name(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Alias(BSTR* /*alias*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Abbreviation(BSTR* /*abbreviation*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Remarks(BSTR* /*remarks*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_FactoryCode(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* /*impl*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Changed() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Usage(BSTR* /*usage*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Datum(IDatum** /*datum*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_PrimeMeridian(IPrimeMeridian** /*primeMeridian*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_CoordinateUnit(IAngularUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::GetGCSParams(double* /*halfTurn*/, double* /*smallAngle*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::GetHorizon(WKSEnvelope* /*horizon*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_AngularConversionFactor(IGeographicCoordinateSystem2* /*other*/, double* /*factor*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_LeftLongitude(VARIANT_BOOL /*inDegrees*/, double* /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_LeftLongitude(VARIANT_BOOL /*inDegrees*/, double /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_RightLongitude(VARIANT_BOOL /*inDegrees*/, double* /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_RightLongitude(VARIANT_BOOL /*inDegrees*/, double /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_ExtentHint(WKSEnvelope* /*extent*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::DefineEx(wchar_t* /*name*/, wchar_t* /*alias*/, wchar_t* /*abbreviation*/, wchar_t* /*remarks*/, wchar_t* /*usage*/, IDatum* /*datum*/, IPrimeMeridian* /*primeMeridian*/, IAngularUnit* /*geographicUnit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Define(VARIANT* /*name*/, VARIANT* /*alias*/, VARIANT* /*abbreviation*/, VARIANT* /*remarks*/, VARIANT* /*usage*/, VARIANT* /*datum*/, VARIANT* /*primeMeridian*/, VARIANT* /*geographicUnit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::CoordsFromMGRS(wchar_t* /*text*/, kovaMGRSModeEnum /*mode*/, double* /*x*/, double* /*y*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::MGRSFromCoords(double /*x*/, double /*y*/, int /*precision*/, short /*roundUp*/, kovaMGRSModeEnum /*mode*/, BSTR* /*text*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_AuthorityName(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Version(BSTR* /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Code(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Define(BSTR /*authorityName*/, LONG /*code*/, BSTR /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Clone(IClone** /*copy*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Assign(IClone* /*source*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsEqual(IClone* /*other*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsIdentical(IClone* /*other*/, VARIANT_BOOL* /*identical*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsEqualNoVCS(ISpatialReference* /*other*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsEqualLeftLongitude(ISpatialReference* /*other*/, VARIANT_BOOL /*compareVertical*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::ConstructFromHorizon() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::BasicIsEqual(IClone* /*other*/, VARIANT_BOOL* /*equal*/, bool /*compareVertical*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-void GeographicCoordinateSystem::UpdateGCSParams() {  }
-bool GeographicCoordinateSystem::LeftLongitudeMaxOverlap(double /*xmin*/, double /*xmax*/, const double /*candidates*/[3], unsigned* /*mask*/) { return false; }
-double GeographicCoordinateSystem::XYNativePerStandard() { return 0; }
-double GeographicCoordinateSystem::DefaultXYResolution(bool /*highPrecision*/) { return 0; }
-double GeographicCoordinateSystem::DefaultXYTolerance() { return 0; }
-void GeographicCoordinateSystem::BeforeSetXYGrid() {  }
-void GeographicCoordinateSystem::BeforeGetXYGrid() {  }
-bool GeographicCoordinateSystem::RaiseToleranceAfterSetXY(double /*tolerance*/, double /*units*/) { return false; }
-unsigned short GeographicCoordinateSystem::SetFalseOriginMessage(HRESULT /*hr*/) { return 0; }
-double GeographicCoordinateSystem::ZMetersPerUnit() { return 0; }
-bool GeographicCoordinateSystem::ComparableGrid(ISpatialReference* /*other*/) { return false; }
-// ==== end GeographicCoordinateSystem.cpp ====
-
 // ==== CoordSysForms.cpp ====
 HRESULT GeographicCoordinateSystem::get_KOVASpatialReferenceSize(LONG* /*bytes*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
 HRESULT GeographicCoordinateSystem::ImportFromKOVASpatialReference(BSTR /*text*/, LONG* /*bytesRead*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
@@ -107,106 +48,21 @@ HRESULT ProjectedCoordinateSystem::get_MinNamespaceSupported(BSTR* /*ns*/) { ret
 // ==== end CoordSysForms.cpp ====
 
 // ==== ProjectedCoordinateSystem.cpp ====
-ProjectedCoordinateSystem::ProjectedCoordinateSystem(IUnknown* outer) : Unknown(outer), m_precision(this, this) {}
-ProjectedCoordinateSystem::ProjectedCoordinateSystem(QV_COORDSYS_EX* /*entry*/, IVerticalCoordinateSystem* /*vcs*/) : Unknown(nullptr), m_precision(this, this) {}
-ProjectedCoordinateSystem::ProjectedCoordinateSystem(const ProjectedCoordinateSystem& /*source*/) : Unknown(nullptr), m_precision(this, this) {}
-ProjectedCoordinateSystem::~ProjectedCoordinateSystem() {}
-HRESULT ProjectedCoordinateSystem::InternalQueryInterface(REFIID /*iid*/, void** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetCLSID(CLSID* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Name(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Alias(BSTR* /*alias*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Abbreviation(BSTR* /*abbreviation*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Remarks(BSTR* /*remarks*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_FactoryCode(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* /*impl*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Changed() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Usage(BSTR* /*usage*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_GeographicCoordinateSystem(IGeographicCoordinateSystem** /*gcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Projection(IProjection** /*projection*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetParameters(IParameter** /*parameters*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetParameters(SAFEARRAY** /*parameters*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_CoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Forward(LONG /*count*/, WKSPoint* /*points*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Forward(SAFEARRAY** /*points*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Inverse(LONG /*count*/, WKSPoint* /*points*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Inverse(SAFEARRAY** /*points*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::InverseWithShift(double /*shift*/, LONG /*count*/, WKSPoint* /*points*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::InverseWithShift(double /*shift*/, SAFEARRAY** /*points*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_CentralMeridian(VARIANT_BOOL /*inDegrees*/, double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_CentralMeridian(VARIANT_BOOL /*inDegrees*/, double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LongitudeOfOrigin(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LongitudeOfOrigin(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LatitudeOf1st(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LatitudeOf1st(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LatitudeOf2nd(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LatitudeOf2nd(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_FalseEasting(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_FalseEasting(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_FalseNorthing(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_FalseNorthing(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_CentralParallel(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_CentralParallel(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_StandardParallel1(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_StandardParallel1(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_StandardParallel2(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_StandardParallel2(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LongitudeOf1st(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LongitudeOf1st(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LongitudeOf2nd(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LongitudeOf2nd(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_ScaleFactor(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_ScaleFactor(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Azimuth(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_Azimuth(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LongitudeOfCenter(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LongitudeOfCenter(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LatitudeOfCenter(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LatitudeOfCenter(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_PseudoStandardParallel1(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_PseudoStandardParallel1(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_XScaleFactor(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_XScaleFactor(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_YScaleFactor(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_YScaleFactor(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Rotation(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_Rotation(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_LatitudeOfOrigin(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_LatitudeOfOrigin(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Height(double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_Height(double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetGCSParams(double* /*halfTurn*/, double* /*smallAngle*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::PutLinearAndAngularUnits(ILinearUnit* /*linear*/, IAngularUnit* /*angular*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsEqualNoNames(IProjectedCoordinateSystem* /*other*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::GetMeter(double* /*unitsPerMeter*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::DefineEx(wchar_t* /*name*/, wchar_t* /*alias*/, wchar_t* /*abbreviation*/, wchar_t* /*remarks*/, wchar_t* /*usage*/, IGeographicCoordinateSystem* /*gcs*/, ILinearUnit* /*projectedUnit*/, IProjection* /*projection*/, IParameter** /*parameters*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Define(VARIANT* /*name*/, VARIANT* /*alias*/, VARIANT* /*abbreviation*/, VARIANT* /*remarks*/, VARIANT* /*usage*/, VARIANT* /*gcs*/, VARIANT* /*projectedUnit*/, VARIANT* /*projection*/, VARIANT* /*parameters*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_AuthorityName(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Version(BSTR* /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_Code(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Define(BSTR /*authorityName*/, LONG /*code*/, BSTR /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Clone(IClone** /*copy*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::Assign(IClone* /*source*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsEqual(IClone* /*other*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsIdentical(IClone* /*other*/, VARIANT_BOOL* /*identical*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsEqualNoVCS(ISpatialReference* /*other*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::IsEqualLeftLongitude(ISpatialReference* /*other*/, VARIANT_BOOL /*compare*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::BasicIsEqual(IClone* /*other*/, VARIANT_BOOL* /*equal*/, bool /*compareVertical*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::UpdateGCS() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-void ProjectedCoordinateSystem::InvalidateGCS() {  }
-HRESULT ProjectedCoordinateSystem::GetParameter(unsigned short /*slot*/, const char* /*name*/, double* /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::SetParameter(unsigned short /*slot*/, const char* /*name*/, double /*value*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-double ProjectedCoordinateSystem::XYNativePerStandard() { return 0; }
-double ProjectedCoordinateSystem::DefaultXYResolution(bool /*highPrecision*/) { return 0; }
-double ProjectedCoordinateSystem::DefaultXYTolerance() { return 0; }
-void ProjectedCoordinateSystem::BeforeSetXYGrid() {  }
-bool ProjectedCoordinateSystem::RaiseToleranceAfterSetXY(double /*tolerance*/, double /*units*/) { return false; }
-unsigned short ProjectedCoordinateSystem::SetFalseOriginMessage(HRESULT /*hr*/) { return 0; }
-double ProjectedCoordinateSystem::ZMetersPerUnit() { return 0; }
-bool ProjectedCoordinateSystem::ComparableGrid(ISpatialReference* /*other*/) { return false; }
 // ==== end ProjectedCoordinateSystem.cpp ====
 
 // ==== PrecisionModel.cpp ====
