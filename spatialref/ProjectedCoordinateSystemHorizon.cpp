@@ -119,7 +119,11 @@ double ProjectedCoordinateSystem::HorizonHalfTurn() const {
   // 180 degrees in the geographic part's unit, read from the definition itself so that no
   // object a client may hold is consulted.
   const double radiansPerUnit = qv_unit_factor(qv_geogcs_unit(qv_projcs_geogcs(HorizonDefinition())));
-  return radiansPerUnit > 0 ? kPi / radiansPerUnit : kNaN;
+  if (!(radiansPerUnit > 0)) return kNaN;
+  // A degree written with fifteen digits is the degree: its half turn is exactly 180, as the
+  // geographic part computes it.
+  const double h = kPi / radiansPerUnit;
+  return std::fabs(h - 180.0) < 1e-10 ? 180.0 : h;
 }
 
 double ProjectedCoordinateSystem::HorizonMetersPerUnit() const {
