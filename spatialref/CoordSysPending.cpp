@@ -47,24 +47,6 @@ HRESULT ProjectedCoordinateSystem::Deserialize(IXMLSerializeData* /*data*/) { re
 HRESULT ProjectedCoordinateSystem::get_MinNamespaceSupported(BSTR* /*ns*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 // ==== end CoordSysForms.cpp ====
 
-// ==== ProjectedCoordinateSystem.cpp ====
-HRESULT ProjectedCoordinateSystem::get_Name(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Alias(BSTR* /*alias*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Abbreviation(BSTR* /*abbreviation*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Remarks(BSTR* /*remarks*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_FactoryCode(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Usage(BSTR* /*usage*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Projection(IProjection** /*projection*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_CoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_AuthorityName(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Version(BSTR* /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-HRESULT ProjectedCoordinateSystem::get_Code(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
-// ==== end ProjectedCoordinateSystem.cpp ====
-
 // ==== PrecisionModel.cpp ====
 PrecisionModel::PrecisionModel(UnknownErrorBase* owner, PrecisionPolicy* policy) : m_owner(owner), m_policy(policy), m_pair{}, m_tolerance{} {}
 PrecisionModel::~PrecisionModel() {}

@@ -12,9 +12,12 @@
 #include "framework/ThreadGlobals.h"
 #include "spatialref/Answers.h"
 #include "spatialref/ComponentImpl.h"
+#include "spatialref/CoordSysCommon.h"
 #include "spatialref/CoordSysErrors.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/Parameter.h"
+#include "spatialref/Projection.h"
+#include "spatialref/Unit.h"
 #include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/clsid.h"
 #include "vexa/results.h"
@@ -52,18 +55,6 @@ struct ParameterSlots {
     return true;
   }
 };
-
-// The definition behind a geographic coordinate system of this library, or null.
-const qv_struct_t* GeographicDefinition(IGeographicCoordinateSystem* gcs, bool* ours) {
-  *ours = false;
-  ComPtr<IKOVAPrecisionImpl> impl;
-  if (!gcs || FAILED(impl.QueryFrom(gcs))) return nullptr;
-  LONG_PTR p = 0;
-  if (FAILED(gcs->get_SpatialReferenceImpl(&p)) || !p) return nullptr;
-  *ours = true;
-  const qv_struct_t* def = reinterpret_cast<QV_COORDSYS_EX*>(p)->coordSys;
-  return qv_geogcs_p(def) ? def : nullptr;
-}
 
 // The class behind an interface of another object, when that object is a projected coordinate
 // system of this library (the private precision interface and the projected interface together
@@ -244,26 +235,9 @@ void ProjectedCoordinateSystem::DropDerived() {
   m_unitsPerMeter = 0;
 }
 
-bool ProjectedCoordinateSystem::OwnEntry() {
-  if (m_entry->refCount <= 1 && m_entry->threadId == 0) return true;
-  QV_COORDSYS_EX* copy = nullptr;
-  qv_struct_t* def = nullptr;
-  if (m_entry->coordSys) {
-    def = qv_coordsys_clone(m_entry->coordSys);
-    if (!def) return false;
-  }
-  copy = g_NewCoordSysEntry(def, m_entry->factoryCode);
-  if (!copy) return false;
-  if (!g_SetEntryText(copy->alias, m_entry->alias) || !g_SetEntryText(copy->abbreviation, m_entry->abbreviation) ||
-      !g_SetEntryText(copy->remarks, m_entry->remarks) || !g_SetEntryText(copy->usage, m_entry->usage)) {
-    g_FreeCoordSysEntry(copy);
-    return false;
-  }
-  QV_COORDSYS_EX* shared = m_entry;
-  m_entry = copy;
-  g_ReleaseCoordSys(shared);
-  return true;
-}
+bool ProjectedCoordinateSystem::OwnEntry() { return vxCSMakePrivate(m_entry); }
+
+void ProjectedCoordinateSystem::ReleaseCoordSys() { vxCSReleaseEntry(m_entry); }
 
 // ---- Identity and interfaces -----------------------------------------------------------------
 
@@ -351,66 +325,28 @@ HRESULT ProjectedCoordinateSystem::Clone(IClone** copy) {
 
 HRESULT ProjectedCoordinateSystem::Assign(IClone* source) {
   if (!source) return E_POINTER;
-  ProjectedCoordinateSystem* other = OurProjected(source);
-  if (!other) return Error(E_INVALIDARG, VX_MSG_PCS_ASSIGN_OTHER_CLASS, 0, IID_IClone);
-  if (other == this) return S_OK;
   return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    // What can fail is made first, so that a failure leaves the object as it was.
-    ComPtr<IVerticalCoordinateSystem> vcs;
-    if (other->m_vcs) {
-      ComPtr<IClone> vcsClone, copy;
-      HRESULT hr = vcsClone.QueryFrom(other->m_vcs);
-      if (SUCCEEDED(hr)) hr = vcsClone->Clone(copy.Address());
-      if (SUCCEEDED(hr) && copy) hr = vcs.QueryFrom(copy.Get());
-      if (FAILED(hr)) return hr;
-    }
-    HRESULT hr = m_precision.CopyPairFrom(&other->m_precision.Pair());
+    if (vxCSSameObject(static_cast<IClone*>(this), source)) return S_OK;
+    bool entryChanged = false;
+    HRESULT hr = vxCSAssign(this, source, IID_IProjectedCoordinateSystem, VX_MSG_PCS_ASSIGN_OTHER_CLASS, m_entry,
+                            m_precision, m_vcs, &entryChanged);
     if (FAILED(hr)) return hr;
-    if (other->m_entry != m_entry) {
-      QV_COORDSYS_EX* old = m_entry;
-      m_entry = other->m_entry;
-      ++m_entry->refCount;
-      g_ReleaseCoordSys(old);
-    }
-    // Every value derived from the old definition goes with it.
+    // Every value derived from the old definition goes with it, whether or not the entry
+    // changed: the horizons and vertices cached here follow the source's precision too.
     DropDerived();
-    putref_VerticalCoordinateSystem(vcs.Get());
-    m_precision.XYTolerance() = other->m_precision.XYTolerance();
-    m_precision.ZTolerance() = other->m_precision.ZTolerance();
-    m_precision.MTolerance() = other->m_precision.MTolerance();
-    m_horizonOrigin = other->m_horizonOrigin;
+    if (ProjectedCoordinateSystem* other = OurProjected(source)) m_horizonOrigin = other->m_horizonOrigin;
     return S_OK;
   });
 }
 
 HRESULT ProjectedCoordinateSystem::BasicIsEqual(IClone* other, VARIANT_BOOL* equal, bool compareVertical) {
-  auto answer = [equal](bool yes) {
-    if (equal) *equal = yes ? VARIANT_TRUE : VARIANT_FALSE;
-    return yes ? S_OK : S_FALSE;
-  };
-  if (!other) return answer(false);
-  ComPtr<IUnknown> mine, theirs;
-  mine.QueryFrom(static_cast<IClone*>(this));
-  theirs.QueryFrom(other);
-  if (mine && mine.Get() == theirs.Get()) return answer(true);
+  if (vxCSSameObject(static_cast<IClone*>(this), other)) return vxCSAnswer(true, equal);
   ComPtr<IProjectedCoordinateSystem> pcs;
-  if (FAILED(pcs.QueryFrom(other))) return answer(false);
-  LONG_PTR entry = 0;
-  if (FAILED(pcs->get_SpatialReferenceImpl(&entry))) return answer(false);
-  if (compareVertical) {
-    ComPtr<ISpatialReference3> sr3;
-    ComPtr<IVerticalCoordinateSystem> theirVcs;
-    if (SUCCEEDED(sr3.QueryFrom(other))) sr3->get_VerticalCoordinateSystem(theirVcs.Address());
-    if (static_cast<bool>(m_vcs) != static_cast<bool>(theirVcs)) return answer(false);
-    if (m_vcs) {
-      ComPtr<IClone> a, b;
-      VARIANT_BOOL same = VARIANT_FALSE;
-      if (FAILED(a.QueryFrom(m_vcs)) || FAILED(b.QueryFrom(theirVcs.Get())) ||
-          a->IsEqual(b.Get(), &same) != S_OK || same != VARIANT_TRUE)
-        return answer(false);
-    }
-  }
-  return answer(reinterpret_cast<QV_COORDSYS_EX*>(entry) == m_entry);
+  if (!other || FAILED(pcs.QueryFrom(other))) return vxCSAnswer(false, equal);
+  QV_COORDSYS_EX* otherEntry = vxCSEntryOf(other, IID_ISpatialReference);
+  if (!otherEntry) return vxCSAnswer(false, equal);
+  if (compareVertical && !vxCSVerticalEqual(m_vcs, other)) return vxCSAnswer(false, equal);
+  return vxCSAnswer(otherEntry == m_entry, equal);
 }
 
 HRESULT ProjectedCoordinateSystem::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -436,17 +372,12 @@ HRESULT ProjectedCoordinateSystem::IsEqualLeftLongitude(ISpatialReference* other
 }
 
 HRESULT ProjectedCoordinateSystem::IsEqualNoNames(IProjectedCoordinateSystem* other, VARIANT_BOOL* equal) {
-  auto answer = [equal](bool yes) {
-    if (equal) *equal = yes ? VARIANT_TRUE : VARIANT_FALSE;
-    return yes ? S_OK : S_FALSE;
-  };
-  if (!other) return answer(false);
+  if (!other) return vxCSAnswer(false, equal);
   ComPtr<IClone> clone;
-  if (SUCCEEDED(clone.QueryFrom(other)) && IsEqual(clone.Get(), nullptr) == S_OK) return answer(true);
-  LONG_PTR entry = 0;
-  if (FAILED(other->get_SpatialReferenceImpl(&entry)) || !entry) return answer(false);
-  const qv_struct_t* theirs = reinterpret_cast<QV_COORDSYS_EX*>(entry)->coordSys;
-  return answer(m_entry->coordSys && theirs && qv_projcs_eqnn(m_entry->coordSys, theirs) != 0);
+  if (SUCCEEDED(clone.QueryFrom(other)) && IsEqual(clone.Get(), nullptr) == S_OK) return vxCSAnswer(true, equal);
+  QV_COORDSYS_EX* otherEntry = vxCSEntryOf(other, IID_IProjectedCoordinateSystem);
+  const qv_struct_t* theirs = otherEntry ? otherEntry->coordSys : nullptr;
+  return vxCSAnswer(m_entry->coordSys && theirs && qv_projcs_eqnn(m_entry->coordSys, theirs) != 0, equal);
 }
 
 // ---- Definition ------------------------------------------------------------------------------
@@ -457,48 +388,46 @@ HRESULT ProjectedCoordinateSystem::DefineEx(wchar_t* name, wchar_t* alias, wchar
                                             IParameter** parameters) {
   return vxGuard(this, IID_IProjectedCoordinateSystemEdit, [&]() -> HRESULT {
     const qv_struct_t* current = m_entry->coordSys;
-    char currentName[QV_NAME_SIZE] = {};
-    if (current && qv_projcs_name(current, currentName) != 0) currentName[0] = 0;
     char newName[QV_NAME_SIZE];
-    vxComponentName(name, current ? currentName : nullptr, "PCS", newName);
+    HRESULT hr = vxCSDefineName(this, name, current, c_projectedKind, newName);
+    if (FAILED(hr)) return hr;
 
     auto refuse = [this](unsigned short message) {
       return Error(VX_E_DEFINE_REFUSED, message, 0, IID_IProjectedCoordinateSystemEdit);
     };
-    auto foreign = [this]() { return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystemEdit); };
+    auto foreign = [this]() {
+      return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystemEdit);
+    };
 
     const qv_struct_t* geog = qv_projcs_geogcs(current);
     if (gcs) {
       bool ours = false;
-      geog = GeographicDefinition(gcs, &ours);
+      geog = vxCSDefinitionOf(gcs, QV_KIND_GEOGCS, &ours);
       if (!ours) return foreign();
     }
-    const qv_struct_t* method = qv_projcs_projection(current);
-    if (projection) {
-      bool ours = false;
-      method = vxComponentDefinition(projection, QV_KIND_PROJECTION, &ours);
-      if (!ours) return foreign();
-    }
-    const qv_struct_t* unit = qv_projcs_unit(current);
-    if (projectedUnit) {
-      bool ours = false;
-      unit = vxComponentDefinition(projectedUnit, QV_KIND_UNIT, &ours);
-      if (!ours) return foreign();
-    }
+    const qv_struct_t* method = nullptr;
+    const qv_struct_t* unit = nullptr;
+    hr = vxCSPartDefinition(this, projection, QV_KIND_PROJECTION, qv_projcs_projection(current),
+                            IID_IProjectedCoordinateSystemEdit, method);
+    if (SUCCEEDED(hr))
+      hr = vxCSPartDefinition(this, projectedUnit, QV_KIND_UNIT, qv_projcs_unit(current),
+                              IID_IProjectedCoordinateSystemEdit, unit);
+    if (FAILED(hr)) return hr;
 
     ParameterSlots slots;
     if (parameters) {
       for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) {
-        IParameter* p = parameters[i];
-        if (!p) continue;
-        LONG index = -1;
-        HRESULT hr = p->get_Index(&index);
-        if (FAILED(hr) || index == -1) return refuse(VX_MSG_VCS_PARAMETER_MISSING);
-        if (index < 0 || index >= QV_PARAMETER_SLOTS)
-          return Error(E_INVALIDARG, VX_MSG_PCS_INVALID_ARGUMENT, 0, IID_IProjectedCoordinateSystemEdit);
+        if (!parameters[i]) continue;
+        // Only this library's parameters are read, and asked for their slot through the
+        // parameter interface they really answer.
         bool ours = false;
-        const qv_struct_t* def = vxComponentDefinition(p, QV_KIND_PARAMETER, &ours);
-        if (!ours || !def) return foreign();
+        const qv_struct_t* def = vxComponentDefinition(parameters[i], QV_KIND_PARAMETER, &ours);
+        ComPtr<IParameter> p;
+        if (!ours || !def || FAILED(p.QueryFrom(parameters[i]))) return foreign();
+        LONG index = -1;
+        if (FAILED(p->get_Index(&index)) || index == -1) return refuse(VX_MSG_VCS_PARAMETER_MISSING);
+        if (index < 0 || index >= QV_PARAMETER_SLOTS)
+          return Error(E_INVALIDARG, VX_MSG_CS_PARAMETER_ARRAY, 0, IID_IProjectedCoordinateSystemEdit);
         qv_struct_t* copy = qv_parameter_clone(def);
         if (!copy) return E_OUTOFMEMORY;
         qv_parameter_del(slots.slot[index]);
@@ -520,30 +449,14 @@ HRESULT ProjectedCoordinateSystem::DefineEx(wchar_t* name, wchar_t* alias, wchar
     for (auto*& p : slots.slot) p = nullptr;  // taken over by the engine
     if (!built) return refuse(VX_MSG_DEFINE_REFUSED);
 
-    // The texts are copied before the entry changes, so that running out of memory leaves it whole.
-    wchar_t* given[4] = {alias, abbreviation, remarks, usage};
-    BSTR texts[4] = {};
-    auto freeTexts = [&texts]() {
-      for (BSTR& t : texts) SysFreeString(t);
-    };
-    for (int i = 0; i < 4; ++i)
-      if (given[i] && !(texts[i] = SysAllocString(given[i]))) {
-        freeTexts();
-        qv_projcs_del(built);
-        return E_OUTOFMEMORY;
-      }
     if (!OwnEntry()) {
-      freeTexts();
+      qv_projcs_del(built);
+      return Error(E_OUTOFMEMORY, VX_MSG_CS_ENTRY_SHARED, 0, IID_IProjectedCoordinateSystemEdit);
+    }
+    if (!vxCSSetTexts(m_entry, alias, abbreviation, remarks, usage)) {
       qv_projcs_del(built);
       return E_OUTOFMEMORY;
     }
-    BSTR* fields[4] = {&m_entry->alias, &m_entry->abbreviation, &m_entry->remarks, &m_entry->usage};
-    for (int i = 0; i < 4; ++i)
-      if (given[i]) {
-        SysFreeString(*fields[i]);
-        *fields[i] = texts[i];
-        texts[i] = nullptr;
-      }
     qv_projcs_del(m_entry->coordSys);
     m_entry->coordSys = built;
     m_entry->factoryCode = 0;
@@ -555,55 +468,22 @@ HRESULT ProjectedCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT
                                           VARIANT* usage, VARIANT* gcs, VARIANT* projectedUnit, VARIANT* projection,
                                           VARIANT* parameters) {
   return vxGuard(this, IID_IProjectedCoordinateSystemEdit, [&]() -> HRESULT {
-    static constexpr unsigned short c_textMessages[5] = {VX_MSG_PCS_NAME, VX_MSG_PCS_ALIAS,
-                                                         VX_MSG_PCS_ABBREVIATION, VX_MSG_PCS_REMARKS,
-                                                         VX_MSG_PCS_USAGE};
-    auto invalid = [this](unsigned short message) {
-      return Error(E_INVALIDARG, message, 0, IID_IProjectedCoordinateSystemEdit);
-    };
-    DefineStrings<5> strings;
-    int bad = strings.Convert({name, alias, abbreviation, remarks, usage});
-    if (bad >= 0) return invalid(c_textMessages[bad]);
-
-    ComPtr<IGeographicCoordinateSystem> gcsArg;
-    ComPtr<ILinearUnit> unitArg;
-    ComPtr<IProjection> projectionArg;
-    bool present = false;
-    if (FAILED(vxVariantToInterface(gcs, IID_IGeographicCoordinateSystem, gcsArg.VoidAddress(), present)))
-      return invalid(VX_MSG_PCS_GCS);
-    if (FAILED(vxVariantToInterface(projectedUnit, IID_ILinearUnit, unitArg.VoidAddress(), present)))
-      return invalid(VX_MSG_PCS_UNIT);
-    if (FAILED(vxVariantToInterface(projection, IID_IProjection, projectionArg.VoidAddress(), present)))
-      return invalid(VX_MSG_PCS_PROJECTION);
-
-    // The parameters: an array of parameter objects, read up to its first null element.
-    ComPtr<IParameter> held[QV_PARAMETER_SLOTS];
+    static constexpr unsigned short c_textMessages[5] = {VX_MSG_PCS_NAME, VX_MSG_PCS_ALIAS, VX_MSG_PCS_ABBREVIATION,
+                                                         VX_MSG_PCS_REMARKS, VX_MSG_PCS_USAGE};
+    static constexpr unsigned short c_objectMessages[3] = {VX_MSG_PCS_GCS, VX_MSG_PCS_UNIT, VX_MSG_PCS_PROJECTION};
+    static const IID* const c_iids[3] = {&IID_IGeographicCoordinateSystem, &IID_ILinearUnit, &IID_IProjection};
+    CoordSysDefineArguments<5, 3> arguments;
+    HRESULT hr = arguments.Collect(this, {name, alias, abbreviation, remarks, usage}, c_textMessages, false,
+                                   {gcs, projectedUnit, projection}, c_iids, c_objectMessages,
+                                   IID_IProjectedCoordinateSystemEdit);
+    if (FAILED(hr)) return hr;
     IParameter* slots[QV_PARAMETER_SLOTS] = {};
     bool haveArray = false;
-    if (parameters && V_VT(parameters) != VT_EMPTY && V_VT(parameters) != VT_ERROR) {
-      VARTYPE vt = V_VT(parameters);
-      SAFEARRAY* array = nullptr;
-      if ((vt & VT_ARRAY) && (vt & VT_BYREF))
-        array = parameters->n1.n2.n3.pparray ? *parameters->n1.n2.n3.pparray : nullptr;
-      else if (vt & VT_ARRAY)
-        array = V_ARRAY(parameters);
-      if (!array || !IsUnknownVector(array)) return invalid(VX_MSG_PCS_INVALID_ARGUMENT);
-      LONG n = CountOf(array);
-      if (n < 0) return invalid(VX_MSG_PCS_INVALID_ARGUMENT);
-      ArrayAccess access(array);
-      if (n > 0 && !access.Data()) return invalid(VX_MSG_PCS_INVALID_ARGUMENT);
-      auto* elements = static_cast<IUnknown**>(access.Data());
-      LONG used = 0;
-      while (used < n && elements[used]) ++used;
-      if (used > QV_PARAMETER_SLOTS) return invalid(VX_MSG_PCS_INVALID_ARGUMENT);
-      for (LONG i = 0; i < used; ++i) {
-        if (FAILED(held[i].QueryFrom(elements[i]))) return invalid(VX_MSG_PCS_INVALID_ARGUMENT);
-        slots[i] = held[i].Get();
-      }
-      haveArray = true;
-    }
-    return DefineEx(strings.Arg(0), strings.Arg(1), strings.Arg(2), strings.Arg(3), strings.Arg(4), gcsArg.Get(),
-                    unitArg.Get(), projectionArg.Get(), haveArray ? slots : nullptr);
+    if (FAILED(vxCSVariantParameters(parameters, slots, haveArray)))
+      return Error(E_INVALIDARG, VX_MSG_CS_PARAMETER_ARRAY, 0, IID_IProjectedCoordinateSystemEdit);
+    return DefineEx(arguments.Text(0), arguments.Text(1), arguments.Text(2), arguments.Text(3), arguments.Text(4),
+                    arguments.Object<IGeographicCoordinateSystem>(0), arguments.Object<ILinearUnit>(1),
+                    arguments.Object<IProjection>(2), haveArray ? slots : nullptr);
   });
 }
 
@@ -861,9 +741,9 @@ HRESULT ProjectedCoordinateSystem::PutLinearAndAngularUnits(ILinearUnit* linear,
   return vxGuard(this, IID_IProjectedCoordinateSystem, [&]() -> HRESULT {
     bool ours = true;
     const qv_struct_t* linearDef = linear ? vxComponentDefinition(linear, QV_KIND_UNIT, &ours) : nullptr;
-    if (!ours) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
+    if (!ours) return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
     const qv_struct_t* angularDef = angular ? vxComponentDefinition(angular, QV_KIND_UNIT, &ours) : nullptr;
-    if (!ours) return Error(E_INVALIDARG, VX_MSG_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
+    if (!ours) return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
     if (!m_entry->coordSys) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IProjectedCoordinateSystem);
     // Built first: a unit the engine refuses leaves the definition as it was.
     qv_struct_t* altered = qv_projcs_clone_alterunits(m_entry->coordSys, linearDef, angularDef);
@@ -888,13 +768,11 @@ HRESULT ProjectedCoordinateSystem::UpdateGCS() {
     QV_COORDSYS_EX* entry = g_NewCoordSysEntry(copy, -1);
     if (!entry) return E_OUTOFMEMORY;
     GeographicCoordinateSystem* gcs = new (std::nothrow) GeographicCoordinateSystem(entry, m_vcs);
-    // The constructor holds the entry now; this step's own hold on an entry no cache has seen
-    // is given up directly.
     if (!gcs) {
       g_FreeCoordSysEntry(entry);
       return E_OUTOFMEMORY;
     }
-    --entry->refCount;
+    vxCSReleaseEntry(entry);  // the constructor holds it now
     gcs->Changed();
     gcs->SetOwner(this);
     gcs->ClearExplicitPrecision();
@@ -952,9 +830,8 @@ unsigned short ProjectedCoordinateSystem::SetFalseOriginMessage(HRESULT /*hr*/) 
 double ProjectedCoordinateSystem::ZMetersPerUnit() {
   if (!m_vcs) return 1.0;
   ComPtr<ILinearUnit> unit;
-  double factor = c_nan;
-  if (FAILED(m_vcs->get_CoordinateUnit(unit.Address())) || !unit || FAILED(unit->get_ConversionFactor(&factor)))
-    return 1.0;
+  double factor = 1.0;
+  if (SUCCEEDED(m_vcs->get_CoordinateUnit(unit.Address())) && unit) unit->get_MetersPerUnit(&factor);
   return factor;
 }
 
@@ -967,4 +844,66 @@ bool ProjectedCoordinateSystem::ComparableGrid(ISpatialReference* other) {
 
 HRESULT ProjectedCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* impl) {
   return vxAnswer(impl, reinterpret_cast<LONG_PTR>(m_entry));
+}
+
+HRESULT ProjectedCoordinateSystem::get_Name(BSTR* name) { return vxCSGetName(this, m_entry, c_projectedKind, name); }
+HRESULT ProjectedCoordinateSystem::get_Alias(BSTR* alias) {
+  return vxCSGetText(this, m_entry->alias, IID_IProjectedCoordinateSystem, alias);
+}
+HRESULT ProjectedCoordinateSystem::get_Abbreviation(BSTR* abbreviation) {
+  return vxCSGetText(this, m_entry->abbreviation, IID_IProjectedCoordinateSystem, abbreviation);
+}
+HRESULT ProjectedCoordinateSystem::get_Remarks(BSTR* remarks) {
+  return vxCSGetText(this, m_entry->remarks, IID_IProjectedCoordinateSystem, remarks);
+}
+HRESULT ProjectedCoordinateSystem::get_Usage(BSTR* usage) {
+  return vxCSGetText(this, m_entry->usage, IID_IProjectedCoordinateSystem, usage);
+}
+HRESULT ProjectedCoordinateSystem::get_FactoryCode(LONG* code) { return vxCSGetFactoryCode(m_entry, code); }
+
+HRESULT ProjectedCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** unit) { return vxCSGetZUnit(m_vcs, unit); }
+HRESULT ProjectedCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* unit) {
+  return vxCSPutZUnit(this, IID_ISpatialReference, m_vcs, unit);
+}
+HRESULT ProjectedCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) {
+  return vxCSGetVertical(m_vcs, vcs);
+}
+HRESULT ProjectedCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) {
+  return vxCSPutVertical(this, IID_ISpatialReference3, m_vcs, vcs);
+}
+
+namespace {
+// Hands out a new component over a copy of a part of the definition.
+template <class T, class I>
+HRESULT HandOutPart(UnknownErrorBase* self, const qv_struct_t* definition, qv_struct_t* (*part)(const qv_struct_t*),
+                    qv_struct_t* (*clone)(const qv_struct_t*), REFIID iid, I** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return vxGuard(self, IID_IProjectedCoordinateSystem, [&]() -> HRESULT {
+    const qv_struct_t* own = definition ? part(definition) : nullptr;
+    if (!own) return self->Error(VX_E_UNDEFINED, VX_MSG_CS_AUTHORITY_UNDEFINED, 0, IID_IProjectedCoordinateSystem);
+    qv_struct_t* copy = clone(own);
+    if (!copy) return E_OUTOFMEMORY;
+    return vxHandOut(new (std::nothrow) T(nullptr, -1, copy), copy, iid, reinterpret_cast<void**>(out));
+  });
+}
+}  // namespace
+
+HRESULT ProjectedCoordinateSystem::get_Projection(IProjection** projection) {
+  return HandOutPart<Projection>(this, m_entry->coordSys, qv_projcs_projection, qv_projection_clone, IID_IProjection,
+                                 projection);
+}
+HRESULT ProjectedCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
+  return HandOutPart<LinearUnit>(this, m_entry->coordSys, qv_projcs_unit, qv_unit_clone, IID_ILinearUnit, unit);
+}
+
+HRESULT ProjectedCoordinateSystem::get_AuthorityName(BSTR* name) {
+  return vxCSGetAuthorityName(this, m_entry, c_projectedKind, name);
+}
+HRESULT ProjectedCoordinateSystem::get_Version(BSTR* version) {
+  return vxCSGetAuthorityVersion(this, m_entry, c_projectedKind, version);
+}
+HRESULT ProjectedCoordinateSystem::get_Code(LONG* code) { return vxCSGetAuthorityCode(m_entry, c_projectedKind, code); }
+HRESULT ProjectedCoordinateSystem::Define(BSTR authorityName, LONG code, BSTR version) {
+  return vxCSDefineAuthority(this, m_entry, c_projectedKind, authorityName, code, version);
 }

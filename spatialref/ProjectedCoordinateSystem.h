@@ -152,7 +152,7 @@ class ProjectedCoordinateSystem : public Unknown,
   void InvalidateGCS();
   HRESULT GetParameter(unsigned short slot, const char* name, double* value);
   HRESULT SetParameter(unsigned short slot, const char* name, double value);
-  void ReleaseCoordSys() { g_ReleaseCoordSys(m_entry); }
+  void ReleaseCoordSys();
   void CreateOwnedCS() { g_CreateOwnedCS(m_entry); }
   QV_COORDSYS_EX* Entry() const { return m_entry; }
 

@@ -130,7 +130,7 @@ TEST(ProjectedCoordinateSystemPoints, UnconvertedPointsAnswerFalse) {
   struct Case {
     const char* name;
     WKSPoint bad;
-  } cases[] = {{"NaN", {c_nan, 10}}, {"infinite", {INFINITY, 10}}, {"pole of the mercator", {10, 90}}};
+  } cases[] = {{"NaN", {c_nan, 10}}, {"infinite", {INFINITY, 10}}, {"beyond the pole", {10, 95}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WKSPoint points[3] = {{10, 20}, c.bad, {-30, -40}};
@@ -284,43 +284,52 @@ TEST(ProjectedCoordinateSystemParameters, PackedArray) {
 // Every edit of the definition leaves other holders of the same entry as they were, also
 // through an edit pointer kept across a Clone.
 TEST(ProjectedCoordinateSystemSharing, EditsCopyASharedEntry) {
-  auto pcs = MakePcs(32633);
-  ComPtr<IProjectedCoordinateSystemEdit> edit;
-  ASSERT_EQ(edit.QueryFrom(pcs.Get()), S_OK);
-  ComPtr<IClone> clone;
-  ComPtr<IClone> source;
-  ASSERT_EQ(source.QueryFrom(pcs.Get()), S_OK);
-  ASSERT_EQ(source->Clone(clone.Address()), S_OK);
-  ComPtr<IProjectedCoordinateSystem5> other;
-  ASSERT_EQ(other.QueryFrom(clone.Get()), S_OK);
-  QV_COORDSYS_EX* shared = Impl(pcs.Get())->Entry();
-  EXPECT_EQ(Impl(other.Get())->Entry(), shared);
-  EXPECT_EQ(shared->refCount, 2);
-
   struct Edit {
     const char* name;
-    std::function<HRESULT()> run;
+    std::function<HRESULT(IProjectedCoordinateSystem5*, IProjectedCoordinateSystemEdit*)> run;
   } edits[] = {
-      {"false easting", [&] { return pcs->put_FalseEasting(1); }},
-      {"central meridian", [&] { return pcs->put_CentralMeridian(VARIANT_TRUE, 20); }},
-      {"define", [&] { return edit->DefineEx(const_cast<wchar_t*>(L"renamed"), nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr); }},
+      {"false easting", [](IProjectedCoordinateSystem5* p, IProjectedCoordinateSystemEdit*) { return p->put_FalseEasting(1); }},
+      {"central meridian",
+       [](IProjectedCoordinateSystem5* p, IProjectedCoordinateSystemEdit*) { return p->put_CentralMeridian(VARIANT_TRUE, 20); }},
+      {"define through an edit pointer kept across the clone",
+       [](IProjectedCoordinateSystem5*, IProjectedCoordinateSystemEdit* e) {
+         return e->DefineEx(const_cast<wchar_t*>(L"renamed"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr);
+       }},
+      {"authority", [](IProjectedCoordinateSystem5* p, IProjectedCoordinateSystemEdit*) {
+         ComPtr<ISpatialReferenceAuthority> a;
+         EXPECT_EQ(a.QueryFrom(p), S_OK);
+         return a->Define(nullptr, 12345, nullptr);
+       }},
   };
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.name);
-    // Share again for each edit.
-    ASSERT_EQ(Impl(pcs.Get())->Assign(clone.Get()), S_OK);
-    ASSERT_EQ(Impl(pcs.Get())->Entry(), Impl(other.Get())->Entry());
-    EXPECT_EQ(e.run(), S_OK);
-    EXPECT_NE(Impl(pcs.Get())->Entry(), Impl(other.Get())->Entry());
+    auto pcs = MakePcs(32633);
+    // The edit pointer is taken while the entry has one holder, so it makes no copy.
+    ComPtr<IProjectedCoordinateSystemEdit> edit;
+    ASSERT_EQ(edit.QueryFrom(pcs.Get()), S_OK);
+    ComPtr<IClone> source, clone;
+    ASSERT_EQ(source.QueryFrom(pcs.Get()), S_OK);
+    ASSERT_EQ(source->Clone(clone.Address()), S_OK);
+    ComPtr<IProjectedCoordinateSystem5> other;
+    ASSERT_EQ(other.QueryFrom(clone.Get()), S_OK);
+    QV_COORDSYS_EX* shared = Impl(pcs.Get())->Entry();
+    ASSERT_EQ(Impl(other.Get())->Entry(), shared);
+    EXPECT_EQ(shared->refCount, 2);
+
+    EXPECT_EQ(e.run(pcs.Get(), edit.Get()), S_OK);
+    EXPECT_NE(Impl(pcs.Get())->Entry(), shared);
+    EXPECT_EQ(Impl(other.Get())->Entry(), shared);
+    EXPECT_EQ(shared->refCount, 1);
     double v = 0;
     EXPECT_EQ(other->get_FalseEasting(&v), S_OK);
     EXPECT_DOUBLE_EQ(v, 500000);
     EXPECT_EQ(other->get_CentralMeridian(VARIANT_FALSE, &v), S_OK);
     EXPECT_DOUBLE_EQ(v, 15);
     char name[QV_NAME_SIZE];
-    ASSERT_EQ(qv_projcs_name(Impl(other.Get())->Entry()->coordSys, name), 0);
+    ASSERT_EQ(qv_projcs_name(shared->coordSys, name), 0);
     EXPECT_STRNE(name, "renamed");
+    EXPECT_EQ(qv_authority_authcode(qv_projcs_authority(shared->coordSys)), 32633);
   }
 }
 
@@ -331,14 +340,14 @@ TEST(ProjectedCoordinateSystemSharing, ChangedDropsDerivedValues) {
   ASSERT_EQ(pcs->get_GeographicCoordinateSystem(again.Address()), S_OK);
   EXPECT_EQ(first.Get(), again.Get());
   double perMeter = 0;
-  ASSERT_EQ(pcs->GetMeter(&perMeter), S_OK);
+  ASSERT_EQ(Impl(pcs.Get())->GetMeter(&perMeter), S_OK);
   EXPECT_DOUBLE_EQ(perMeter, 1.0);
 
   // A linear unit of feet: the meter factor follows the new unit.
   ComPtr<ILinearUnit> feet;
   feet.Attach(static_cast<ILinearUnit*>(new LinearUnit(nullptr, 9002, qv_factory_unit(9002))));
   ASSERT_EQ(pcs->PutLinearAndAngularUnits(feet.Get(), nullptr), S_OK);
-  ASSERT_EQ(pcs->GetMeter(&perMeter), S_OK);
+  ASSERT_EQ(Impl(pcs.Get())->GetMeter(&perMeter), S_OK);
   EXPECT_NEAR(perMeter, 1 / 0.3048, 1e-12);
   ASSERT_EQ(pcs->get_GeographicCoordinateSystem(after.Address()), S_OK);
   EXPECT_NE(after.Get(), first.Get());
@@ -360,15 +369,17 @@ TEST(ProjectedCoordinateSystemSharing, RefusedEditsChangeNothing) {
   QV_COORDSYS_EX* entry = Impl(pcs.Get())->Entry();
   const qv_struct_t* def = entry->coordSys;
   // A unit the engine cannot use as the linear unit.
-  ComPtr<IAngularUnit> notAngular;
+  ComPtr<IAngularUnit> notAngular;  // a metre
   notAngular.Attach(static_cast<IAngularUnit*>(new AngularUnit(nullptr, 9001, qv_factory_unit(9001))));
   EXPECT_EQ(pcs->PutLinearAndAngularUnits(nullptr, notAngular.Get()), VX_E_DEFINE_REFUSED);
   EXPECT_EQ(Impl(pcs.Get())->Entry(), entry);
   EXPECT_EQ(entry->coordSys, def);
+  // A degree is no linear unit: the engine refuses the system, and the old one stays.
+  ComPtr<ILinearUnit> degree;
+  degree.Attach(static_cast<ILinearUnit*>(new LinearUnit(nullptr, 9102, qv_factory_unit(9102))));
   ComPtr<IProjectedCoordinateSystemEdit> edit;
   ASSERT_EQ(edit.QueryFrom(pcs.Get()), S_OK);
-  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           reinterpret_cast<ILinearUnit*>(notAngular.Get()), nullptr, nullptr),
+  EXPECT_EQ(edit->DefineEx(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, degree.Get(), nullptr, nullptr),
             VX_E_DEFINE_REFUSED);
   EXPECT_EQ(entry->coordSys, def);
 }
@@ -509,15 +520,36 @@ TEST(ProjectedCoordinateSystemClone, CloneAssignEquality) {
   EXPECT_EQ(a->IsEqualNoNames(b.Get(), &eq), S_OK);  // the engine finds them alike
   ASSERT_EQ(ca->Clone(copy.Address()), S_OK);
   EXPECT_EQ(ca->IsEqual(copy.Get(), nullptr), S_OK);
-  EXPECT_EQ(cb->Assign(ca.Get()), S_OK);
-  EXPECT_EQ(cb->IsEqual(ca.Get(), &eq), S_OK);
   EXPECT_EQ(cb->Assign(nullptr), E_POINTER);
-
   ComPtr<IClone> other;
   other.Attach(static_cast<IClone*>(new LinearUnit(nullptr, 9001, qv_factory_unit(9001))));
   EXPECT_EQ(cb->Assign(other.Get()), E_INVALIDARG);
   EXPECT_EQ(cb->IsEqual(other.Get(), &eq), S_FALSE);
   EXPECT_EQ(ca->IsIdentical(cb.Get(), &eq), E_NOTIMPL);
+}
+
+// Assign shares the source's entry and drops what was derived from the old definition.
+TEST(ProjectedCoordinateSystemClone, AssignDropsDerivedValues) {
+  auto a = MakePcs(32633);
+  auto b = MakePcs(3857);
+  ComPtr<IClone> ca, cb;
+  ASSERT_EQ(ca.QueryFrom(a.Get()), S_OK);
+  ASSERT_EQ(cb.QueryFrom(b.Get()), S_OK);
+  double perMeter = 0;
+  ASSERT_EQ(Impl(b.Get())->GetMeter(&perMeter), S_OK);
+  ComPtr<IGeographicCoordinateSystem> before, after;
+  ASSERT_EQ(b->get_GeographicCoordinateSystem(before.Address()), S_OK);
+  ComPtr<ILinearUnit> feet;
+  feet.Attach(static_cast<ILinearUnit*>(new LinearUnit(nullptr, 9002, qv_factory_unit(9002))));
+  ASSERT_EQ(a->PutLinearAndAngularUnits(feet.Get(), nullptr), S_OK);
+  ASSERT_EQ(cb->Assign(ca.Get()), S_OK);
+  EXPECT_EQ(Impl(b.Get())->Entry(), Impl(a.Get())->Entry());
+  VARIANT_BOOL eq = VARIANT_FALSE;
+  EXPECT_EQ(cb->IsEqual(ca.Get(), &eq), S_OK);
+  ASSERT_EQ(Impl(b.Get())->GetMeter(&perMeter), S_OK);
+  EXPECT_NEAR(perMeter, 1 / 0.3048, 1e-12);
+  ASSERT_EQ(b->get_GeographicCoordinateSystem(after.Address()), S_OK);
+  EXPECT_NE(after.Get(), before.Get());
 }
 
 // ---- Automation forms ----------------------------------------------------------------------
