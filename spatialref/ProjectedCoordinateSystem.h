@@ -203,6 +203,8 @@ class ProjectedCoordinateSystem : public Unknown,
   HRESULT UpdatePCSHorizon();
   HRESULT UpdateGCSHorizon();
   HRESULT UpdateCentralLongitudeVertices();
+  // The XY false origin and units ConstructFromHorizon derives from the projection's extent.
+  HRESULT HorizonGrid(WKSPoint* origin, double* units);
   // Frees the projection information and everything this file derives from the definition
   // (poles, both horizons, central-longitude vertices): Changed and the destructor call it.
   void FreePCSInfo();

@@ -304,37 +304,45 @@ HRESULT ProjectedCoordinateSystem::GetPCSHorizon(WKSEnvelope* envelope, VARIANT_
   return S_OK;
 }
 
-HRESULT ProjectedCoordinateSystem::ConstructFromHorizon() {
+HRESULT ProjectedCoordinateSystem::HorizonGrid(WKSPoint* origin, double* units) {
   const bool high = HorizonIsHighPrecision();
   const double n = high ? kHighLimit : kLowLimit;
   HRESULT hr = UpdatePCSInfo(1);
   if (FAILED(hr)) return hr;
   const double* x = m_pcsInfo->extent;  // xmin, ymin, xmax, ymax
-  const double metersPerUnit = qv_unit_factor(qv_projcs_unit(HorizonDefinition()));
+  const double metersPerUnit = HorizonMetersPerUnit();
   if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2]) || !std::isfinite(x[3]) ||
-      !(x[2] > x[0]) || !(x[3] > x[1]) || !(metersPerUnit > 0))
+      !(x[2] > x[0]) || !(x[3] > x[1]) || std::isnan(metersPerUnit))
     return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IProjectedCoordinateSystemEdit);
+  if (high) {
+    *origin = WKSPoint{x[0], x[1]};
+    *units = n / std::max(x[2] - x[0], x[3] - x[1]);
+    return S_OK;
+  }
+  // N steps of a millimetre about the extent's centre, unless that leaves the extent's lower
+  // left corner outside; then from the corner, with room of 100 m below and left of it.
+  const double u = 1.0 / metersPerUnit;  // linear units in a meter
+  const double h = 0.5 * kOneMM * u * n;
+  WKSPoint o{0.5 * (x[0] + x[2]) - h, 0.5 * (x[1] + x[3]) - h};
+  bool fromExtent = false;
+  if (x[0] > o.X) {
+    o.X = x[0];
+    fromExtent = true;
+  }
+  if (x[1] > o.Y) {
+    o.Y = x[1];
+    fromExtent = true;
+  }
+  *origin = NormalizeLL(o, fromExtent ? kHorizonLLShift * u : 0.0, kOneMM * u);
+  *units = 1.0 / (kOneMM * u);
+  return S_OK;
+}
+
+HRESULT ProjectedCoordinateSystem::ConstructFromHorizon() {
   WKSPoint origin;
   double units;
-  if (high) {
-    origin = WKSPoint{x[0], x[1]};
-    units = n / std::max(x[2] - x[0], x[3] - x[1]);
-  } else {
-    const double u = 1.0 / metersPerUnit;  // linear units in a meter
-    const double h = 0.5 * kOneMM * u * n;
-    origin = WKSPoint{0.5 * (x[0] + x[2]) - h, 0.5 * (x[1] + x[3]) - h};
-    bool fromExtent = false;
-    if (x[0] > origin.X) {
-      origin.X = x[0];
-      fromExtent = true;
-    }
-    if (x[1] > origin.Y) {
-      origin.Y = x[1];
-      fromExtent = true;
-    }
-    origin = NormalizeLL(origin, fromExtent ? kHorizonLLShift * u : 0.0, kOneMM * u);
-    units = 1.0 / (kOneMM * u);
-  }
+  HRESULT hr = HorizonGrid(&origin, &units);
+  if (FAILED(hr)) return hr;
   // The new grid replaces the old one: the XY precision is undefined until it is set, and
   // the projected horizon is rebuilt against the new domain.
   m_projectedHorizonValid = false;

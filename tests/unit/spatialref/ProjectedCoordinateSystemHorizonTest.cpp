@@ -373,29 +373,73 @@ TEST(PcsHorizonCentralLongitude, PolarMeridianIsOneStraightRunToThePole) {
     const WKSPoint& high = c.north ? vertices[1] : vertices[0];
     EXPECT_NEAR(high.X, pole.X, 1e-3);
     EXPECT_NEAR(high.Y, pole.Y, 1e-3);
-    EXPECT_NEAR(low.X, end.X, 1e-3);
-    EXPECT_NEAR(low.Y, end.Y, 1e-3);
+    // Twenty thousand kilometres out the two ellipsoid definitions part in the eighth digit.
+    EXPECT_NEAR(low.X, end.X, 1e-3 + 1e-7 * std::fabs(end.X));
+    EXPECT_NEAR(low.Y, end.Y, 1e-3 + 1e-7 * std::fabs(end.Y));
   }
 }
 
 // ---- the grid derived from the extent ------------------------------------------------------
 
-TEST(PcsHorizonGrid, LowPrecisionInMetersIsAMillimetreGrid) {
+TEST(PcsHorizonGrid, LowPrecisionIsAMillimetreGridFromTheExtent) {
+  const double n = 2147483645.0;
+  const struct {
+    int code;
+    double metersPerUnit;
+    double extent[4];
+    bool fromCorner;  // the centred span leaves the lower-left corner outside
+  } cases[] = {
+      {32633, 1.0, {166021.0, 0.0, 833979.0, 9329005.0}, true},
+      {32633, 1.0, {-2e6, -3e6, 2e6, 3e6}, false},
+      {2263, 1200.0 / 3937.0, {900000.0, 100000.0, 1100000.0, 300000.0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Pcs pcs = Pcs::Code(c.code);
+    pcs.Plant(0, 32, 0.0, c.extent);
+    WKSPoint origin{kNaN, kNaN};
+    double units = kNaN;
+    ASSERT_EQ(pcs->HorizonGrid(&origin, &units), S_OK);
+    const double unitsPerMeter = 1.0 / c.metersPerUnit;
+    EXPECT_NEAR(units, 1000.0 * c.metersPerUnit, 1e-9 * units);  // a millimetre
+    const double step = 0.001 * unitsPerMeter;
+    const double half = 0.5 * step * n;
+    const double centredX = 0.5 * (c.extent[0] + c.extent[2]) - half;
+    const double centredY = 0.5 * (c.extent[1] + c.extent[3]) - half;
+    if (c.fromCorner) {
+      // From the corner, 100 m further out, rounded away from zero.
+      const double shift = 100.0 * unitsPerMeter;
+      const double expectedX = std::max(centredX, c.extent[0]) - shift;
+      const double expectedY = std::max(centredY, c.extent[1]) - shift;
+      EXPECT_NEAR(origin.X, expectedX, step);
+      EXPECT_NEAR(origin.Y, expectedY, step);
+      EXPECT_GE(std::fabs(origin.X), std::fabs(expectedX) - 1e-9);
+      EXPECT_GE(std::fabs(origin.Y), std::fabs(expectedY) - 1e-9);
+    } else {
+      EXPECT_NEAR(origin.X, centredX, step);
+      EXPECT_NEAR(origin.Y, centredY, step);
+    }
+    // On the decimal grid of the step.
+    const double grid = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    for (double v : {origin.X, origin.Y}) EXPECT_NEAR(v / grid, std::round(v / grid), 1e-6);
+  }
+}
+
+TEST(PcsHorizonGrid, ConstructFromHorizonSetsTheGrid) {
   const double extent[4] = {166021.0, 0.0, 833979.0, 9329005.0};
   Pcs pcs = Pcs::Code(32633);
   pcs.Plant(0, 32, 15.0, extent);
+  WKSPoint expected;
+  double expectedUnits;
+  ASSERT_EQ(pcs->HorizonGrid(&expected, &expectedUnits), S_OK);
   ASSERT_EQ(pcs->ConstructFromHorizon(), S_OK);
   double x = kNaN, y = kNaN, units = kNaN;
   ASSERT_EQ(pcs->GetFalseOriginAndUnits(&x, &y, &units), S_OK);
   EXPECT_DOUBLE_EQ(units, 1000.0);
-  // x: the extent's minimum, moved 100 m out; y: the centre less half of 2^31 - 3 mm.
-  EXPECT_NEAR(x, 166021.0 - 100.0, 1e-9);
-  const double h = 0.5 * 0.001 * 2147483645.0;
-  EXPECT_NEAR(y, 0.5 * 9329005.0 - h - 100.0, 0.001);
-  EXPECT_LE(y, 0.5 * 9329005.0 - h - 100.0);
-  for (double v : {x, y}) EXPECT_NEAR(v * 1000.0, std::round(v * 1000.0), 1e-3);
-  EXPECT_EQ(pcs->m_horizonOrigin.X, x);
-  EXPECT_EQ(pcs->m_horizonOrigin.Y, y);
+  EXPECT_DOUBLE_EQ(x, expected.X);
+  EXPECT_DOUBLE_EQ(y, expected.Y);
+  EXPECT_EQ(pcs->m_horizonOrigin.X, expected.X);
+  EXPECT_FALSE(pcs->m_projectedHorizonValid);
 }
 
 TEST(PcsHorizonGrid, UnusableExtentIsRefusedAndChangesNothing) {
