@@ -374,8 +374,11 @@ HRESULT ProjectedCoordinateSystem::MakeWorkingReference(double halfTurn, ISpatia
   hr = sr.QueryFrom(copy.Get());
   if (FAILED(hr)) return hr;
   const double degree = halfTurn / 180.0;
-  hr = sr->SetDomain(-370 * degree, 370 * degree, -halfTurn, halfTurn);
-  if (FAILED(hr)) return hr;
+  {
+    // The domain only tunes the grid the polygon lives on; without it the copy's own grid serves.
+    ErrorRecordScope scope;
+    sr->SetDomain(-370 * degree, 370 * degree, -halfTurn, halfTurn);
+  }
   *reference = sr.Detach();
   return S_OK;
 }
