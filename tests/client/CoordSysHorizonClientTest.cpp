@@ -181,4 +181,79 @@ TEST_F(CoordSysHorizonClient, HintsDecidedWithoutATrial) {
   }
 }
 
+TEST_F(CoordSysHorizonClient, CapHorizonIsAPolygonWithShiftedCopies) {
+  // An oblique stereographic projection is valid on a cap about its centre.
+  ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(28992);
+  ASSERT_TRUE(pcs);
+  ComPtr<IGeographicCoordinateSystem> part;
+  ASSERT_EQ(pcs->get_GeographicCoordinateSystem(part.Address()), S_OK);
+  WKSEnvelope earth{};
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  ComPtr<IGeometry> horizon;
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, horizon.Address()), S_OK);
+  ASSERT_TRUE(horizon);
+  double central = NAN;
+  ASSERT_EQ(pcs->GetCentralLongitude(&central), S_OK);
+  EXPECT_LT(earth.XMin, central);
+  EXPECT_GT(earth.XMax, central);
+  WKSEnvelope own{};
+  ASSERT_EQ(As<IGeometry3>(horizon.Get())->QueryWKSEnvelope(&own), S_OK);
+  EXPECT_EQ(own.XMin, earth.XMin);
+  EXPECT_EQ(own.YMax, earth.YMax);
+  // The polygon lives on a reference of its own, not on the part a client holds.
+  ComPtr<ISpatialReference> polygonReference;
+  ASSERT_EQ(horizon->get_SpatialReference(polygonReference.Address()), S_OK);
+  ASSERT_TRUE(polygonReference);
+  EXPECT_NE(As<IUnknown>(polygonReference.Get(), IID_IUnknown).Get(), As<IUnknown>(part.Get(), IID_IUnknown).Get());
+
+  LONG count = -1;
+  ASSERT_EQ(pcs->get_HorizonCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  kovaSRHorizon record{};
+  EXPECT_EQ(pcs->get_Horizon(0, &record), S_FALSE);
+
+  ComPtr<IGeometry> zero, east, eastAgain, far, farAgain, west;
+  ASSERT_EQ(pcs->GetShiftedHorizon(0, zero.Address()), S_OK);
+  EXPECT_EQ(zero.Get(), horizon.Get());
+  ASSERT_EQ(pcs->GetShiftedHorizon(1, east.Address()), S_OK);
+  ASSERT_EQ(pcs->GetShiftedHorizon(1, eastAgain.Address()), S_OK);
+  EXPECT_EQ(east.Get(), eastAgain.Get());
+  ASSERT_EQ(pcs->GetShiftedHorizon(3, far.Address()), S_OK);
+  ASSERT_EQ(pcs->GetShiftedHorizon(3, farAgain.Address()), S_OK);
+  EXPECT_NE(far.Get(), farAgain.Get());
+  ASSERT_EQ(pcs->GetShiftedHorizon(-2, west.Address()), S_OK);
+  const struct {
+    IGeometry* polygon;
+    double turns;
+  } shifts[] = {{east.Get(), 1}, {far.Get(), 3}, {west.Get(), -2}};
+  for (const auto& c : shifts) {
+    SCOPED_TRACE(c.turns);
+    WKSEnvelope moved{};
+    ASSERT_EQ(As<IGeometry3>(c.polygon)->QueryWKSEnvelope(&moved), S_OK);
+    EXPECT_NEAR(moved.XMin, earth.XMin + 360.0 * c.turns, 1e-9);
+    EXPECT_NEAR(moved.XMax, earth.XMax + 360.0 * c.turns, 1e-9);
+    EXPECT_EQ(moved.YMin, earth.YMin);
+    EXPECT_EQ(moved.YMax, earth.YMax);
+  }
+}
+
+TEST_F(CoordSysHorizonClient, ExcludingHorizonIsPendingAndSaysSo) {
+  // A cap that holds both poles is described by the small cap it leaves out: cutting it out
+  // of the world needs the topology engine.
+  ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(3035);
+  ASSERT_TRUE(pcs);
+  WKSEnvelope earth{};
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  ComPtr<IGeometry> horizon;
+  EXPECT_EQ(pcs->GetHorizon(&earth, &flag, horizon.Address()), E_NOTIMPL);
+  ComPtr<IErrorInfo> info;
+  EXPECT_EQ(GetErrorInfo(0, info.Address()), S_OK);
+  EXPECT_TRUE(info);
+  EXPECT_FALSE(horizon);
+  LONG count = 0;
+  EXPECT_EQ(pcs->get_HorizonCount(&count), E_NOTIMPL);
+  // The plane's horizon is a rectangle and is there.
+  EXPECT_EQ(pcs->GetPCSHorizon(&earth, &flag, horizon.Address()), S_OK);
+}
+
 }  // namespace
