@@ -483,4 +483,41 @@ TEST(PcsHorizonGrid, UnusableExtentIsRefusedAndChangesNothing) {
   }
 }
 
+// ---- a definition change -------------------------------------------------------------------
+
+TEST(PcsHorizonChange, ADefinitionChangeRebuildsPolesHorizonsAndVertices) {
+  Pcs pcs = Pcs::Code(3413);
+  WKSPoint pole{kNaN, kNaN};
+  ASSERT_EQ(pcs->GetNorthPole(&pole), S_OK);
+  WKSEnvelope plane{}, earth{};
+  VARIANT_BOOL flag;
+  IGeometry* polygon = nullptr;
+  ASSERT_EQ(pcs->GetPCSHorizon(&plane, &flag, &polygon), S_OK);
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, &polygon), S_OK);
+  LONG count = 0, parts = 0;
+  WKSPoint* vertices = nullptr;
+  LONG* sizes = nullptr;
+  ASSERT_EQ(pcs->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &flag), S_OK);
+  ASSERT_EQ(count, 2);
+  const WKSPoint oldPoleVertex = vertices[1];
+
+  // A false origin moves every image in the plane; the geographic horizon stays.
+  ASSERT_EQ(pcs->put_FalseEasting(1000.0), S_OK);
+  ASSERT_EQ(pcs->put_FalseNorthing(-2000.0), S_OK);
+  WKSPoint moved{kNaN, kNaN};
+  ASSERT_EQ(pcs->GetNorthPole(&moved), S_OK);
+  EXPECT_NEAR(moved.X, pole.X + 1000.0, 1e-6);
+  EXPECT_NEAR(moved.Y, pole.Y - 2000.0, 1e-6);
+  WKSEnvelope movedPlane{}, sameEarth{};
+  ASSERT_EQ(pcs->GetPCSHorizon(&movedPlane, &flag, &polygon), S_OK);
+  EXPECT_NEAR(movedPlane.XMin, plane.XMin + 1000.0, 1e-6);
+  EXPECT_NEAR(movedPlane.YMax, plane.YMax - 2000.0, 1e-6);
+  ASSERT_EQ(pcs->GetHorizon(&sameEarth, &flag, &polygon), S_OK);
+  EXPECT_EQ(sameEarth.YMin, earth.YMin);
+  ASSERT_EQ(pcs->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &flag), S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_NEAR(vertices[1].X, oldPoleVertex.X + 1000.0, 1e-6);
+  EXPECT_NEAR(vertices[1].Y, oldPoleVertex.Y - 2000.0, 1e-6);
+}
+
 }  // namespace
