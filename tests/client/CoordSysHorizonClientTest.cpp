@@ -81,14 +81,7 @@ TEST_F(CoordSysHorizonClient, MercatorPolesLieOutsideItsPlane) {
     EXPECT_TRUE(std::isnan(pole.X));
     EXPECT_EQ(pcs->GetSouthPole(&pole), S_FALSE);
   }
-  // A cylinder spans a full turn, its west and east edges one meridian; the poles are left out.
   VARIANT_BOOL answer = VARIANT_FALSE;
-  EXPECT_EQ(pcs->IsHorizonEdgeDuplicated(&answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
-  EXPECT_EQ(pcs->IsHorizonEntireWorld(&answer), S_FALSE);
-  EXPECT_EQ(answer, VARIANT_FALSE);
-  EXPECT_EQ(pcs->IsCentralLongitudeVertical(&answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
   ComPtr<IProjectedCoordinateSystemImpl> impl;
   ASSERT_EQ(pcs.As(&impl), S_OK);
   LONG count = -1, parts = -1;
@@ -254,6 +247,77 @@ TEST_F(CoordSysHorizonClient, ExcludingHorizonIsPendingAndSaysSo) {
   EXPECT_EQ(pcs->get_HorizonCount(&count), E_NOTIMPL);
   // The plane's horizon is a rectangle and is there.
   EXPECT_EQ(pcs->GetPCSHorizon(&earth, &flag, horizon.Address()), S_OK);
+}
+
+TEST_F(CoordSysHorizonClient, FlagsAndPoleCodesFollowTheProjectionsShape) {
+  const struct {
+    LONG code;
+    const char* what;
+    bool fullTurn, entireWorld, verticalMeridian;
+    kovaSRPoleLocation northLocation;
+    kovaSRPoleGeometry northGeometry;
+  } cases[] = {
+      {3857, "Mercator: a full turn, the poles at infinity", true, false, true, kovaSRPoleOutside, kovaSRPoleNone},
+      {4087, "equidistant cylinder: the whole world, poles as its top and bottom edges", true, true, true,
+       kovaSRPoleBoundary, kovaSRPoleLine},
+      {32633, "transverse Mercator: a band about the meridian, the poles its ends", false, false, true,
+       kovaSRPoleBoundary, kovaSRPolePoint},
+      {2154, "conformal conic: a full turn, the north pole its apex", true, false, true, kovaSRPoleCenter,
+       kovaSRPolePoint},
+      {3413, "north polar stereographic: a full turn about the pole", true, false, true, kovaSRPoleCenter,
+       kovaSRPolePoint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(c.code);
+    ASSERT_TRUE(pcs);
+    const struct {
+      HRESULT (IProjectedCoordinateSystem5::*query)(VARIANT_BOOL*);
+      bool expected;
+    } flags[] = {{&IProjectedCoordinateSystem5::IsHorizonEdgeDuplicated, c.fullTurn},
+                 {&IProjectedCoordinateSystem5::IsHorizonEntireWorld, c.entireWorld},
+                 {&IProjectedCoordinateSystem5::IsCentralLongitudeVertical, c.verticalMeridian}};
+    for (const auto& f : flags) {
+      VARIANT_BOOL answer = 5;
+      EXPECT_EQ((pcs.Get()->*f.query)(&answer), f.expected ? S_OK : S_FALSE);
+      EXPECT_EQ(answer, f.expected ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    kovaSRPoleLocation location = kovaSRPoleInside;
+    kovaSRPoleGeometry geometry = kovaSRPoleCurve;
+    ASSERT_EQ(pcs->GetNorthPoleLocation(&location), S_OK);
+    ASSERT_EQ(pcs->GetNorthPoleGeometry(&geometry), S_OK);
+    EXPECT_EQ(location, c.northLocation);
+    EXPECT_EQ(geometry, c.northGeometry);
+    EXPECT_EQ(pcs->IsHorizonConvexHull(nullptr), E_POINTER);
+    EXPECT_EQ(pcs->IsHorizonEntireWorld(nullptr), E_POINTER);
+  }
+}
+
+TEST_F(CoordSysHorizonClient, ConicApexIsTheNorthVertexOfItsMeridian) {
+  // The far pole of a conformal conic is at infinity: the run ends at the plane horizon's edge.
+  ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(2154);
+  ASSERT_TRUE(pcs);
+  ComPtr<IProjectedCoordinateSystemImpl> impl;
+  ASSERT_EQ(pcs.As(&impl), S_OK);
+  LONG count = 0, parts = 0;
+  WKSPoint* vertices = nullptr;
+  LONG* sizes = nullptr;
+  VARIANT_BOOL vertical = VARIANT_FALSE;
+  ASSERT_EQ(impl->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &vertical), S_OK);
+  EXPECT_EQ(vertical, VARIANT_TRUE);
+  ASSERT_EQ(count, 2);
+  WKSPoint apex{NAN, NAN};
+  ASSERT_EQ(pcs->GetNorthPole(&apex), S_OK);
+  EXPECT_EQ(vertices[1].X, apex.X);
+  EXPECT_EQ(vertices[1].Y, apex.Y);
+  double easting = NAN;
+  ASSERT_EQ(pcs->get_FalseEasting(&easting), S_OK);
+  EXPECT_NEAR(apex.X, easting, 1e-6);  // on the central meridian
+  WKSEnvelope plane{};
+  ComPtr<IGeometry> polygon;
+  ASSERT_EQ(pcs->GetPCSHorizon(&plane, &vertical, polygon.Address()), S_OK);
+  EXPECT_EQ(vertices[0].X, easting);
+  EXPECT_EQ(vertices[0].Y, plane.YMin);
 }
 
 }  // namespace
