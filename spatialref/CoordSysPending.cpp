@@ -46,4 +46,3 @@ HRESULT ProjectedCoordinateSystem::Serialize(IXMLSerializeData* /*data*/) { retu
 HRESULT ProjectedCoordinateSystem::Deserialize(IXMLSerializeData* /*data*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 HRESULT ProjectedCoordinateSystem::get_MinNamespaceSupported(BSTR* /*ns*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem); }
 // ==== end CoordSysForms.cpp ====
-

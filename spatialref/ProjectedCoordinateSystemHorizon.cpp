@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "framework/Messages.h"
@@ -363,20 +364,26 @@ HRESULT ProjectedCoordinateSystem::ConstructFromHorizon() {
 
 HRESULT ProjectedCoordinateSystem::MakeWorkingReference(double halfTurn, ISpatialReference** reference) {
   *reference = nullptr;
-  // The polygons are built on a private copy of the geographic part: the domain they need
-  // must not change the part a client may hold (get_GeographicCoordinateSystem).
-  HRESULT hr = UpdateGCS();
-  if (FAILED(hr) || !m_gcs) return FAILED(hr) ? hr : E_FAIL;
-  ComPtr<IClone> copy;
-  hr = static_cast<IClone*>(m_gcs)->Clone(copy.Address());
-  if (FAILED(hr)) return hr;
+  // The polygons are built on a geographic system of their own, made from the definition: the
+  // domain they need must not change the part a client may hold (get_GeographicCoordinateSystem).
+  qv_struct_t* definition = qv_coordsys_clone(qv_projcs_geogcs(HorizonDefinition()));
+  if (!definition) return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IProjectedCoordinateSystem2);
+  QV_COORDSYS_EX* entry = g_NewCoordSysEntry(definition, -1);
+  if (!entry) return E_OUTOFMEMORY;
+  auto* gcs = new (std::nothrow) GeographicCoordinateSystem(entry, nullptr);
+  --entry->refCount;  // the new system is the entry's only holder
+  if (!gcs) {
+    g_FreeCoordSysEntry(entry);
+    return E_OUTOFMEMORY;
+  }
   ComPtr<ISpatialReference> sr;
-  hr = sr.QueryFrom(copy.Get());
-  if (FAILED(hr)) return hr;
+  sr.Attach(static_cast<ISpatialReference3*>(gcs));
   const double degree = halfTurn / 180.0;
   {
-    // The domain only tunes the grid the polygon lives on; without it the copy's own grid serves.
+    // Joining the cache makes it equal to the geographic part; the domain only tunes the grid
+    // the polygon lives on, and without it the system's own grid serves.
     ErrorRecordScope scope;
+    sr->Changed();
     sr->SetDomain(-370 * degree, 370 * degree, -halfTurn, halfTurn);
   }
   *reference = sr.Detach();

@@ -81,14 +81,7 @@ TEST_F(CoordSysHorizonClient, MercatorPolesLieOutsideItsPlane) {
     EXPECT_TRUE(std::isnan(pole.X));
     EXPECT_EQ(pcs->GetSouthPole(&pole), S_FALSE);
   }
-  // A cylinder spans a full turn, its west and east edges one meridian; the poles are left out.
   VARIANT_BOOL answer = VARIANT_FALSE;
-  EXPECT_EQ(pcs->IsHorizonEdgeDuplicated(&answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
-  EXPECT_EQ(pcs->IsHorizonEntireWorld(&answer), S_FALSE);
-  EXPECT_EQ(answer, VARIANT_FALSE);
-  EXPECT_EQ(pcs->IsCentralLongitudeVertical(&answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
   ComPtr<IProjectedCoordinateSystemImpl> impl;
   ASSERT_EQ(pcs.As(&impl), S_OK);
   LONG count = -1, parts = -1;
@@ -179,6 +172,152 @@ TEST_F(CoordSysHorizonClient, HintsDecidedWithoutATrial) {
       EXPECT_EQ(transformation, nullptr);
     }
   }
+}
+
+TEST_F(CoordSysHorizonClient, CapHorizonIsAPolygonWithShiftedCopies) {
+  // An oblique stereographic projection is valid on a cap about its centre.
+  ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(28992);
+  ASSERT_TRUE(pcs);
+  ComPtr<IGeographicCoordinateSystem> part;
+  ASSERT_EQ(pcs->get_GeographicCoordinateSystem(part.Address()), S_OK);
+  WKSEnvelope earth{};
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  ComPtr<IGeometry> horizon;
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, horizon.Address()), S_OK);
+  ASSERT_TRUE(horizon);
+  double central = NAN;
+  ASSERT_EQ(pcs->GetCentralLongitude(&central), S_OK);
+  EXPECT_LT(earth.XMin, central);
+  EXPECT_GT(earth.XMax, central);
+  WKSEnvelope own{};
+  ASSERT_EQ(As<IGeometry3>(horizon.Get())->QueryWKSEnvelope(&own), S_OK);
+  EXPECT_EQ(own.XMin, earth.XMin);
+  EXPECT_EQ(own.YMax, earth.YMax);
+  // The polygon lives on a reference of its own, not on the part a client holds.
+  ComPtr<ISpatialReference> polygonReference;
+  ASSERT_EQ(horizon->get_SpatialReference(polygonReference.Address()), S_OK);
+  ASSERT_TRUE(polygonReference);
+  EXPECT_NE(As<IUnknown>(polygonReference.Get(), IID_IUnknown).Get(), As<IUnknown>(part.Get(), IID_IUnknown).Get());
+
+  LONG count = -1;
+  ASSERT_EQ(pcs->get_HorizonCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  kovaSRHorizon record{};
+  EXPECT_EQ(pcs->get_Horizon(0, &record), S_FALSE);
+
+  ComPtr<IGeometry> zero, east, eastAgain, far, farAgain, west;
+  ASSERT_EQ(pcs->GetShiftedHorizon(0, zero.Address()), S_OK);
+  EXPECT_EQ(zero.Get(), horizon.Get());
+  ASSERT_EQ(pcs->GetShiftedHorizon(1, east.Address()), S_OK);
+  ASSERT_EQ(pcs->GetShiftedHorizon(1, eastAgain.Address()), S_OK);
+  EXPECT_EQ(east.Get(), eastAgain.Get());
+  ASSERT_EQ(pcs->GetShiftedHorizon(3, far.Address()), S_OK);
+  ASSERT_EQ(pcs->GetShiftedHorizon(3, farAgain.Address()), S_OK);
+  EXPECT_NE(far.Get(), farAgain.Get());
+  ASSERT_EQ(pcs->GetShiftedHorizon(-2, west.Address()), S_OK);
+  const struct {
+    IGeometry* polygon;
+    double turns;
+  } shifts[] = {{east.Get(), 1}, {far.Get(), 3}, {west.Get(), -2}};
+  for (const auto& c : shifts) {
+    SCOPED_TRACE(c.turns);
+    WKSEnvelope moved{};
+    ASSERT_EQ(As<IGeometry3>(c.polygon)->QueryWKSEnvelope(&moved), S_OK);
+    EXPECT_NEAR(moved.XMin, earth.XMin + 360.0 * c.turns, 1e-9);
+    EXPECT_NEAR(moved.XMax, earth.XMax + 360.0 * c.turns, 1e-9);
+    EXPECT_EQ(moved.YMin, earth.YMin);
+    EXPECT_EQ(moved.YMax, earth.YMax);
+  }
+}
+
+TEST_F(CoordSysHorizonClient, ExcludingHorizonIsPendingAndSaysSo) {
+  // A cap that holds both poles is described by the small cap it leaves out: cutting it out
+  // of the world needs the topology engine.
+  ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(3035);
+  ASSERT_TRUE(pcs);
+  WKSEnvelope earth{};
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  ComPtr<IGeometry> horizon;
+  EXPECT_EQ(pcs->GetHorizon(&earth, &flag, horizon.Address()), E_NOTIMPL);
+  ComPtr<IErrorInfo> info;
+  EXPECT_EQ(GetErrorInfo(0, info.Address()), S_OK);
+  EXPECT_TRUE(info);
+  EXPECT_FALSE(horizon);
+  LONG count = 0;
+  EXPECT_EQ(pcs->get_HorizonCount(&count), E_NOTIMPL);
+  // The plane's horizon is a rectangle and is there.
+  EXPECT_EQ(pcs->GetPCSHorizon(&earth, &flag, horizon.Address()), S_OK);
+}
+
+TEST_F(CoordSysHorizonClient, FlagsAndPoleCodesFollowTheProjectionsShape) {
+  const struct {
+    LONG code;
+    const char* what;
+    bool fullTurn, entireWorld, verticalMeridian;
+    kovaSRPoleLocation northLocation;
+    kovaSRPoleGeometry northGeometry;
+  } cases[] = {
+      {3857, "Mercator: a full turn, the poles at infinity", true, false, true, kovaSRPoleOutside, kovaSRPoleNone},
+      {4087, "equidistant cylinder: the whole world, poles as its top and bottom edges", true, true, true,
+       kovaSRPoleBoundary, kovaSRPoleLine},
+      {32633, "transverse Mercator: a band about the meridian, the poles its ends", false, false, true,
+       kovaSRPoleBoundary, kovaSRPolePoint},
+      {2154, "conformal conic: a full turn, the north pole its apex", true, false, true, kovaSRPoleCenter,
+       kovaSRPolePoint},
+      {3413, "north polar stereographic: a full turn about the pole", true, false, true, kovaSRPoleCenter,
+       kovaSRPolePoint},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(c.code);
+    ASSERT_TRUE(pcs);
+    const struct {
+      HRESULT (IProjectedCoordinateSystem5::*query)(VARIANT_BOOL*);
+      bool expected;
+    } flags[] = {{&IProjectedCoordinateSystem5::IsHorizonEdgeDuplicated, c.fullTurn},
+                 {&IProjectedCoordinateSystem5::IsHorizonEntireWorld, c.entireWorld},
+                 {&IProjectedCoordinateSystem5::IsCentralLongitudeVertical, c.verticalMeridian}};
+    for (const auto& f : flags) {
+      VARIANT_BOOL answer = 5;
+      EXPECT_EQ((pcs.Get()->*f.query)(&answer), f.expected ? S_OK : S_FALSE);
+      EXPECT_EQ(answer, f.expected ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    kovaSRPoleLocation location = kovaSRPoleInside;
+    kovaSRPoleGeometry geometry = kovaSRPoleCurve;
+    ASSERT_EQ(pcs->GetNorthPoleLocation(&location), S_OK);
+    ASSERT_EQ(pcs->GetNorthPoleGeometry(&geometry), S_OK);
+    EXPECT_EQ(location, c.northLocation);
+    EXPECT_EQ(geometry, c.northGeometry);
+    EXPECT_EQ(pcs->IsHorizonConvexHull(nullptr), E_POINTER);
+    EXPECT_EQ(pcs->IsHorizonEntireWorld(nullptr), E_POINTER);
+  }
+}
+
+TEST_F(CoordSysHorizonClient, ConicApexIsTheNorthVertexOfItsMeridian) {
+  // The far pole of a conformal conic is at infinity: the run ends at the plane horizon's edge.
+  ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(2154);
+  ASSERT_TRUE(pcs);
+  ComPtr<IProjectedCoordinateSystemImpl> impl;
+  ASSERT_EQ(pcs.As(&impl), S_OK);
+  LONG count = 0, parts = 0;
+  WKSPoint* vertices = nullptr;
+  LONG* sizes = nullptr;
+  VARIANT_BOOL vertical = VARIANT_FALSE;
+  ASSERT_EQ(impl->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &vertical), S_OK);
+  EXPECT_EQ(vertical, VARIANT_TRUE);
+  ASSERT_EQ(count, 2);
+  WKSPoint apex{NAN, NAN};
+  ASSERT_EQ(pcs->GetNorthPole(&apex), S_OK);
+  EXPECT_EQ(vertices[1].X, apex.X);
+  EXPECT_EQ(vertices[1].Y, apex.Y);
+  double easting = NAN;
+  ASSERT_EQ(pcs->get_FalseEasting(&easting), S_OK);
+  EXPECT_NEAR(apex.X, easting, 1e-6);  // on the central meridian
+  WKSEnvelope plane{};
+  ComPtr<IGeometry> polygon;
+  ASSERT_EQ(pcs->GetPCSHorizon(&plane, &vertical, polygon.Address()), S_OK);
+  EXPECT_EQ(vertices[0].X, easting);
+  EXPECT_EQ(vertices[0].Y, plane.YMin);
 }
 
 }  // namespace

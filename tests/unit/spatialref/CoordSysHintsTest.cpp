@@ -128,4 +128,38 @@ TEST(CoordSysHints, GeographicSystemFindsNoTransformationYet) {
   EXPECT_EQ(o.transformation, nullptr);
 }
 
+// The same system under other names: the text with every name replaced.
+qv_struct_t* Renamed(int code) {
+  qv_struct_t* def = qv_factory_projcs(code);
+  char text[QV_TEXT_SIZE];
+  EXPECT_EQ(qv_projcs_to_string(def, text), 0);
+  qv_struct_del(def);
+  std::string t(text);
+  for (size_t at = t.find("[\""); at != std::string::npos; at = t.find("[\"", at + 1)) {
+    const size_t end = t.find('"', at + 2);
+    const std::string name = t.substr(at + 2, end - at - 2);
+    // Parameters are matched by their slot names; everything else may be called anything.
+    auto before = [&](const std::string& keyword) {
+      return at >= keyword.size() && t.compare(at - keyword.size(), keyword.size(), keyword) == 0;
+    };
+    if (before("PARAMETER") || before("PROJECTION")) continue;
+    t.replace(at + 2, end - at - 2, "Other_" + name);
+  }
+  return qv_projcs_from_string(t.c_str());
+}
+
+TEST(CoordSysHints, ProjectedTargetEqualApartFromNamesNeedsNoProjection) {
+  ComPtr<IGeometry> polygon = NewPolygon(true);
+  Pcs pcs = Pcs::Code(32633);
+  Pcs renamed(Renamed(32633));
+  ASSERT_NE(renamed->m_entry->coordSys, nullptr);
+  VARIANT_BOOL equal = VARIANT_TRUE;
+  EXPECT_NE(pcs->IsEqual(static_cast<IClone*>(renamed.get()), &equal), S_OK);  // names differ
+  ExpectDecided(pcs, polygon.Get(), renamed.sr(), 0, kNothingToProject);
+  // Another zone differs in its parameters: a trial is needed.
+  Pcs zone34 = Pcs::Code(32634);
+  Outputs o;
+  EXPECT_EQ(pcs->ProjectionHint(polygon.Get(), zone34.sr(), &o.direction, &o.transformation, &o.hint), E_NOTIMPL);
+}
+
 }  // namespace

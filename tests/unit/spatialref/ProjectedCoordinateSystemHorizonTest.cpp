@@ -343,7 +343,7 @@ TEST(PcsHorizonCentralLongitude, VerticalMeridianIsTheTwoPoleImages) {
   EXPECT_EQ(pcs->GetCentralLongitudeVertices(nullptr, &vertices, &parts, &sizes, &vertical), E_POINTER);
 }
 
-TEST(PcsHorizonCentralLongitude, PolarMeridianIsOneStraightRunToThePole) {
+TEST(PcsHorizonCentralLongitude, PolarMeridianRunsFromTheHorizonIntoThePole) {
   const struct {
     int code;
     bool north;
@@ -354,29 +354,56 @@ TEST(PcsHorizonCentralLongitude, PolarMeridianIsOneStraightRunToThePole) {
     LONG count = 0, parts = 0;
     WKSPoint* vertices = nullptr;
     LONG* sizes = nullptr;
-    VARIANT_BOOL vertical = VARIANT_TRUE;
+    VARIANT_BOOL vertical = VARIANT_FALSE;
     ASSERT_EQ(pcs->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &vertical), S_OK);
+    // A polar aspect's central meridian is a vertical line through the pole: the south pole
+    // image first, then the north's, the one at infinity replaced by the horizon's edge at the
+    // false easting.
+    EXPECT_EQ(vertical, VARIANT_TRUE);
     ASSERT_EQ(parts, 1);
-    // The image of a meridian in a polar aspect is a straight ray: two vertices survive.
     ASSERT_EQ(count, 2);
     EXPECT_EQ(sizes[0], 2);
     double central = 0;
     ASSERT_EQ(pcs->GetCentralLongitude(&central), S_OK);
-    WKSEnvelope horizon{};
+    const WKSPoint pole = ProjForward(c.code, central, c.north ? 90.0 : -90.0);
+    const WKSPoint& atPole = c.north ? vertices[1] : vertices[0];
+    const WKSPoint& atEdge = c.north ? vertices[0] : vertices[1];
+    EXPECT_NEAR(atPole.X, pole.X, 1e-3);
+    EXPECT_NEAR(atPole.Y, pole.Y, 1e-3);
+    WKSEnvelope plane{};
     VARIANT_BOOL flag;
     IGeometry* polygon = nullptr;
-    ASSERT_EQ(pcs->GetHorizon(&horizon, &flag, &polygon), S_OK);
-    const double far = c.north ? std::max(horizon.YMin, -108.0) : std::min(horizon.YMax, 108.0);
-    const WKSPoint pole = ProjForward(c.code, central, c.north ? 90.0 : -90.0);
-    const WKSPoint end = ProjForward(c.code, central, far);
-    const WKSPoint& low = c.north ? vertices[0] : vertices[1];
-    const WKSPoint& high = c.north ? vertices[1] : vertices[0];
-    EXPECT_NEAR(high.X, pole.X, 1e-3);
-    EXPECT_NEAR(high.Y, pole.Y, 1e-3);
-    // Twenty thousand kilometres out the two ellipsoid definitions part in the eighth digit.
-    EXPECT_NEAR(low.X, end.X, 1e-3 + 1e-7 * std::fabs(end.X));
-    EXPECT_NEAR(low.Y, end.Y, 1e-3 + 1e-7 * std::fabs(end.Y));
+    ASSERT_EQ(pcs->GetPCSHorizon(&plane, &flag, &polygon), S_OK);
+    double easting = kNaN;
+    ASSERT_EQ(pcs->get_FalseEasting(&easting), S_OK);
+    EXPECT_EQ(atEdge.X, easting);
+    EXPECT_EQ(atEdge.Y, c.north ? plane.YMin : plane.YMax);
   }
+}
+
+TEST(PcsHorizonCentralLongitude, BentMeridianIsDensifiedProjectedAndSimplified) {
+  // A central meridian that is not vertical: the run along it is cut to the horizon, projected
+  // and simplified to two meters. A polar stereographic meridian is straight, so its ends stay.
+  Pcs pcs = Pcs::Code(3413);
+  pcs.Plant(0x06, 0, -45.0);  // north centre, a point; not vertical
+  LONG count = 0, parts = 0;
+  WKSPoint* vertices = nullptr;
+  LONG* sizes = nullptr;
+  VARIANT_BOOL vertical = VARIANT_TRUE;
+  ASSERT_EQ(pcs->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &vertical), S_OK);
+  EXPECT_EQ(vertical, VARIANT_FALSE);
+  ASSERT_EQ(parts, 1);
+  ASSERT_EQ(count, 2);
+  WKSEnvelope earth{};
+  VARIANT_BOOL flag;
+  IGeometry* polygon = nullptr;
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, &polygon), S_OK);
+  const WKSPoint pole = ProjForward(3413, -45.0, 90.0);
+  const WKSPoint far = ProjForward(3413, -45.0, std::max(earth.YMin, -108.0));
+  EXPECT_NEAR(vertices[1].X, pole.X, 1e-3);
+  EXPECT_NEAR(vertices[1].Y, pole.Y, 1e-3);
+  EXPECT_NEAR(vertices[0].X, far.X, 1e-3);
+  EXPECT_NEAR(vertices[0].Y, far.Y, 1e-3);
 }
 
 // ---- the grid derived from the extent ------------------------------------------------------
@@ -454,6 +481,43 @@ TEST(PcsHorizonGrid, UnusableExtentIsRefusedAndChangesNothing) {
     EXPECT_EQ(pcs->m_precision.Pair().flags, flags);
     EXPECT_EQ(pcs->m_horizonOrigin.X, 1);
   }
+}
+
+// ---- a definition change -------------------------------------------------------------------
+
+TEST(PcsHorizonChange, ADefinitionChangeRebuildsPolesHorizonsAndVertices) {
+  Pcs pcs = Pcs::Code(3413);
+  WKSPoint pole{kNaN, kNaN};
+  ASSERT_EQ(pcs->GetNorthPole(&pole), S_OK);
+  WKSEnvelope plane{}, earth{};
+  VARIANT_BOOL flag;
+  IGeometry* polygon = nullptr;
+  ASSERT_EQ(pcs->GetPCSHorizon(&plane, &flag, &polygon), S_OK);
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, &polygon), S_OK);
+  LONG count = 0, parts = 0;
+  WKSPoint* vertices = nullptr;
+  LONG* sizes = nullptr;
+  ASSERT_EQ(pcs->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &flag), S_OK);
+  ASSERT_EQ(count, 2);
+  const WKSPoint oldPoleVertex = vertices[1];
+
+  // A false origin moves every image in the plane; the geographic horizon stays.
+  ASSERT_EQ(pcs->put_FalseEasting(1000.0), S_OK);
+  ASSERT_EQ(pcs->put_FalseNorthing(-2000.0), S_OK);
+  WKSPoint moved{kNaN, kNaN};
+  ASSERT_EQ(pcs->GetNorthPole(&moved), S_OK);
+  EXPECT_NEAR(moved.X, pole.X + 1000.0, 1e-6);
+  EXPECT_NEAR(moved.Y, pole.Y - 2000.0, 1e-6);
+  WKSEnvelope movedPlane{}, sameEarth{};
+  ASSERT_EQ(pcs->GetPCSHorizon(&movedPlane, &flag, &polygon), S_OK);
+  EXPECT_NEAR(movedPlane.XMin, plane.XMin + 1000.0, 1e-6);
+  EXPECT_NEAR(movedPlane.YMax, plane.YMax - 2000.0, 1e-6);
+  ASSERT_EQ(pcs->GetHorizon(&sameEarth, &flag, &polygon), S_OK);
+  EXPECT_EQ(sameEarth.YMin, earth.YMin);
+  ASSERT_EQ(pcs->GetCentralLongitudeVertices(&count, &vertices, &parts, &sizes, &flag), S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_NEAR(vertices[1].X, oldPoleVertex.X + 1000.0, 1e-6);
+  EXPECT_NEAR(vertices[1].Y, oldPoleVertex.Y - 2000.0, 1e-6);
 }
 
 }  // namespace
