@@ -6,6 +6,21 @@
 // ---- GeographicCoordinateSystem.cpp: messages ----
 enum GeographicCoordinateSystemMessage : unsigned short {
   VX_MSG_GEOGRAPHICCOORDINATESYSTEM_NONE_ = 0,
+  VX_MSG_GCS_BAD_PARAMETER = 87,           // SetFalseOriginAndUnits: a NaN value
+  VX_MSG_GCS_ASSIGN_OTHER_CLASS = 355,     // Assign from another class
+  VX_MSG_GCS_DEFINE_UNIT = 356,            // Define's arguments, by argument
+  VX_MSG_GCS_DEFINE_ABBREVIATION = 357,
+  VX_MSG_GCS_DEFINE_REMARKS = 358,
+  VX_MSG_GCS_DEFINE_ALIAS = 359,
+  VX_MSG_GCS_DEFINE_NAME = 360,
+  VX_MSG_GCS_DEFINE_USAGE = 361,
+  VX_MSG_GCS_DEFINE_DATUM = 362,
+  VX_MSG_GCS_DEFINE_PRIMEM = 363,
+  VX_MSG_GCS_ASSIGN_PART = 458,            // Assign to the geographic part of a projected system
+  VX_MSG_GCS_MGRS_TO_TEXT = 460,
+  VX_MSG_GCS_MGRS_FROM_TEXT = 486,
+  VX_MSG_GCS_VALUES_REFUSED = 515,         // SetFalseOriginAndUnits: the grid refused the values
+  VX_MSG_GCS_NOT_FINITE = 60923,           // a longitude or extent that is not a finite number
 };
 // ---- end GeographicCoordinateSystem.cpp ----
 
@@ -26,7 +41,6 @@ enum CoordSysFormsMessage : unsigned short {
   VX_MSG_COORDSYSFORMS_NONE_ = 0,
   VX_MSG_GCS_TEXT_REFUSED = 299,  // text, code or stream of no geographic coordinate system
   VX_MSG_PCS_TEXT_REFUSED = 300,  // the same for a projected coordinate system
-  VX_MSG_GCS_PART_NOT_LOADABLE = 458,
   VX_MSG_GCS_STORED_TEXT = 459,
 };
 // ---- end CoordSysForms.cpp ----

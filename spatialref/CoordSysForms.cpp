@@ -658,7 +658,7 @@ struct CoordSysForms {
     return vxGuardRecord(&o, IID_IPersistStream, [&]() -> HRESULT {
       if (!stream) return E_POINTER;
       if constexpr (C::c_geographic)
-        if (o.HasOwner()) return o.Error(E_FAIL, VX_MSG_GCS_PART_NOT_LOADABLE, 0, IID_IPersistStream);
+        if (o.HasOwner()) return o.Error(E_FAIL, VX_MSG_GCS_ASSIGN_PART, 0, IID_IPersistStream);
       StreamContent c;
       HRESULT hr = ObStreamReadValue(stream, c.version);
       if (FAILED(hr)) return o.Error(hr, VX_MSG_STORED_COMPONENT_DAMAGED, 0, IID_IPersistStream);

@@ -4,65 +4,6 @@
 #include "spatialref/ProjectedCoordinateSystem.h"
 #include "spatialref/PrecisionModel.h"
 
-// ==== GeographicCoordinateSystem.cpp ====
-GeographicCoordinateSystem::GeographicCoordinateSystem(IUnknown* outer) : Unknown(outer), m_precision(this, this) {}
-GeographicCoordinateSystem::GeographicCoordinateSystem(QV_COORDSYS_EX* /*entry*/, IVerticalCoordinateSystem* /*vcs*/) : Unknown(nullptr), m_precision(this, this) {}
-GeographicCoordinateSystem::GeographicCoordinateSystem(const GeographicCoordinateSystem& /*source*/) : Unknown(nullptr), m_precision(this, this) {}
-GeographicCoordinateSystem::~GeographicCoordinateSystem() {}
-HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID /*iid*/, void** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::GetCLSID(CLSID* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Name(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Alias(BSTR* /*alias*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Abbreviation(BSTR* /*abbreviation*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Remarks(BSTR* /*remarks*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_FactoryCode(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* /*impl*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Changed() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* /*vcs*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Usage(BSTR* /*usage*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Datum(IDatum** /*datum*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_PrimeMeridian(IPrimeMeridian** /*primeMeridian*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_CoordinateUnit(IAngularUnit** /*unit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::GetGCSParams(double* /*halfTurn*/, double* /*smallAngle*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::GetHorizon(WKSEnvelope* /*horizon*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_AngularConversionFactor(IGeographicCoordinateSystem2* /*other*/, double* /*factor*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_LeftLongitude(VARIANT_BOOL /*inDegrees*/, double* /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_LeftLongitude(VARIANT_BOOL /*inDegrees*/, double /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_RightLongitude(VARIANT_BOOL /*inDegrees*/, double* /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_RightLongitude(VARIANT_BOOL /*inDegrees*/, double /*longitude*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::put_ExtentHint(WKSEnvelope* /*extent*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::DefineEx(wchar_t* /*name*/, wchar_t* /*alias*/, wchar_t* /*abbreviation*/, wchar_t* /*remarks*/, wchar_t* /*usage*/, IDatum* /*datum*/, IPrimeMeridian* /*primeMeridian*/, IAngularUnit* /*geographicUnit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Define(VARIANT* /*name*/, VARIANT* /*alias*/, VARIANT* /*abbreviation*/, VARIANT* /*remarks*/, VARIANT* /*usage*/, VARIANT* /*datum*/, VARIANT* /*primeMeridian*/, VARIANT* /*geographicUnit*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::CoordsFromMGRS(wchar_t* /*text*/, kovaMGRSModeEnum /*mode*/, double* /*x*/, double* /*y*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::MGRSFromCoords(double /*x*/, double /*y*/, int /*precision*/, short /*roundUp*/, kovaMGRSModeEnum /*mode*/, BSTR* /*text*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_AuthorityName(BSTR* /*name*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Version(BSTR* /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::get_Code(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Define(BSTR /*authorityName*/, LONG /*code*/, BSTR /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Clone(IClone** /*copy*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::Assign(IClone* /*source*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsEqual(IClone* /*other*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsIdentical(IClone* /*other*/, VARIANT_BOOL* /*identical*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsEqualNoVCS(ISpatialReference* /*other*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::IsEqualLeftLongitude(ISpatialReference* /*other*/, VARIANT_BOOL /*compareVertical*/, VARIANT_BOOL* /*equal*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::ConstructFromHorizon() { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-HRESULT GeographicCoordinateSystem::BasicIsEqual(IClone* /*other*/, VARIANT_BOOL* /*equal*/, bool /*compareVertical*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
-void GeographicCoordinateSystem::UpdateGCSParams() {  }
-bool GeographicCoordinateSystem::LeftLongitudeMaxOverlap(double /*xmin*/, double /*xmax*/, const double /*candidates*/[3], unsigned* /*mask*/) { return false; }
-double GeographicCoordinateSystem::XYNativePerStandard() { return 0; }
-double GeographicCoordinateSystem::DefaultXYResolution(bool /*highPrecision*/) { return 0; }
-double GeographicCoordinateSystem::DefaultXYTolerance() { return 0; }
-void GeographicCoordinateSystem::BeforeSetXYGrid() {  }
-void GeographicCoordinateSystem::BeforeGetXYGrid() {  }
-bool GeographicCoordinateSystem::RaiseToleranceAfterSetXY(double /*tolerance*/, double /*units*/) { return false; }
-unsigned short GeographicCoordinateSystem::SetFalseOriginMessage(HRESULT /*hr*/) { return 0; }
-double GeographicCoordinateSystem::ZMetersPerUnit() { return 0; }
-bool GeographicCoordinateSystem::ComparableGrid(ISpatialReference* /*other*/) { return false; }
-// ==== end GeographicCoordinateSystem.cpp ====
-
 // ==== CoordSysHints.cpp ====
 HRESULT GeographicCoordinateSystem::ProjectionHint(IGeometry* /*geometry*/, ISpatialReference* /*target*/, kovaTransformDirection* /*direction*/, ITransformation** /*transformation*/, LONG* /*hint*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeographicCoordinateSystem); }
 void GeographicCoordinateSystem::FindGeoTransformation(ISpatialReference* /*target*/, kovaTransformDirection* /*direction*/, ITransformation** /*transformation*/) {  }

@@ -337,7 +337,8 @@ int qv_geodesic_distance(double a, double e2, double lon1, double lat1, double l
 
 // ---- MGRS (military grid reference system) ----
 // Modes: 0 automatic and 1 standard lettering (AA scheme), computed on the geographic
-// system's own spheroid; 2 (old lettering) is not supported and converts nothing.
+// system's own spheroid; 2 (old lettering) and any other mode are not supported and convert
+// nothing.
 // To text: points in the geographic system's unit; precision = digits per coordinate (0-5);
 // round non-zero rounds to the nearest grid square of that precision instead of truncating.
 // Each text (no blanks, upper case) goes to strings[i]; a point that cannot be converted gives

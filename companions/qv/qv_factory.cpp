@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "qv/qv.h"
 #include "qv/qv_model.h"
+#include "qv/qv_proj.h"
 #include "qv/qv_tables.h"
 
 namespace qv {
@@ -18,34 +18,6 @@ namespace {
 constexpr int kFirstOwnCode = 100000;
 constexpr double kDegreesPerRadian = 57.295779513082320876798;
 constexpr double kDegreesToRadians = 0.017453292519943295769237;
-
-// One PROJ context per thread, made on first use and destroyed when the thread ends.
-struct ThreadContext {
-  PJ_CONTEXT* ctx = nullptr;
-  ~ThreadContext() {
-    if (ctx) proj_context_destroy(ctx);
-  }
-};
-
-thread_local ThreadContext t_context;
-
-PJ_CONTEXT* Context() {
-  if (t_context.ctx) return t_context.ctx;
-  PJ_CONTEXT* ctx = proj_context_create();
-  if (!ctx) return nullptr;
-  proj_log_level(ctx, PJ_LOG_NONE);
-  // The program's data folder wins when it holds a database; else PROJ finds its own.
-  if (const char* home = qv_datahome_get()) {
-    std::string db = std::string(home) + "/proj.db";
-    struct stat st {};
-    if (stat(db.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const char* paths[] = {home};
-      proj_context_set_search_paths(ctx, 1, paths);
-    }
-  }
-  t_context.ctx = ctx;
-  return ctx;
-}
 
 struct Pj {
   PJ* p = nullptr;
