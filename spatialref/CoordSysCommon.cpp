@@ -30,11 +30,23 @@ const CoordSysKind c_projectedKind = {QV_KIND_PROJCS,
 
 // ---- the entry ----------------------------------------------------------------------------
 
+namespace {
+bool IsPrivate(const QV_COORDSYS_EX* entry) { return entry->refCount == 1 && entry->threadId == 0; }
+}  // namespace
+
 bool vxCSMakePrivate(QV_COORDSYS_EX*& entry) {
   if (!entry) return false;
-  if (entry->refCount == 1 && entry->threadId == 0) return true;
+  if (IsPrivate(entry)) return true;
   g_CreateOwnedCS(entry);
-  return entry && entry->refCount == 1 && entry->threadId == 0;
+  if (entry && IsPrivate(entry)) return true;
+  // No cache manager made the copy (the thread has none): make it here.
+  qv_struct_t* copy = entry->coordSys ? qv_coordsys_clone(entry->coordSys) : nullptr;
+  if (entry->coordSys && !copy) return false;
+  QV_COORDSYS_EX* own = vxCSNewEntry(copy, entry->factoryCode, entry);
+  if (!own) return false;
+  vxCSReleaseEntry(entry);
+  entry = own;
+  return true;
 }
 
 void vxCSReleaseEntry(QV_COORDSYS_EX* entry) {

@@ -42,8 +42,8 @@ enum CoordSysCommonMessage : unsigned short {
 
 // Makes the entry the object's alone before it is changed in place: an entry with other
 // holders, or one the cache holds (whose definition the cache has compared), is exchanged for
-// a private copy. False when the entry still is not private (the thread has no cache manager
-// to copy it): the caller must not change it then.
+// a private copy (the thread's cache manager makes it, or this function on a thread without
+// one). False when no copy could be made: the caller must not change the entry then.
 bool vxCSMakePrivate(QV_COORDSYS_EX*& entry);
 
 // Gives back one holder's reference: through the thread's cache manager, or, on a thread

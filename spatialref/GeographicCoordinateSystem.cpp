@@ -143,7 +143,7 @@ HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID iid, void** ou
   } else if (iid == IID_IGeographicCoordinateSystemEdit) {
     // The geographic part of a projected system is edited through that system only.
     if (m_owner) return E_NOINTERFACE;
-    if (m_entry && m_entry->refCount > 1) CreateOwnedCS();
+    if (m_entry && m_entry->refCount > 1) vxCSMakePrivate(m_entry);
     part = static_cast<IGeographicCoordinateSystemEdit*>(this);
   } else if (iid == IID_IXMLSerialize) {
     part = static_cast<IXMLSerialize*>(this);
@@ -171,7 +171,8 @@ HRESULT GeographicCoordinateSystem::GetCLSID(CLSID* out) { return vxAnswer(out, 
 HRESULT GeographicCoordinateSystem::Changed() {
   SetupSpatialReferenceEnvironment();
   if (!GetGlobals()->spatialReferenceSingletonManager) return S_OK;
-  if (m_entry) g_CommitIdentity(m_entry);
+  // An undefined entry stays the object's own: two undefined systems are not equal.
+  if (m_entry && m_entry->coordSys) g_CommitIdentity(m_entry);
   UpdateGCSParams();
   if (std::isnan(m_leftLongitude)) {
     m_leftLongitude = -m_halfTurn;
