@@ -27,6 +27,17 @@ enum GeographicCoordinateSystemMessage : unsigned short {
 // ---- ProjectedCoordinateSystem.cpp: messages ----
 enum ProjectedCoordinateSystemMessage : unsigned short {
   VX_MSG_PROJECTEDCOORDINATESYSTEM_NONE_ = 0,
+  VX_MSG_PCS_INVALID_ARGUMENT = 87,
+  VX_MSG_PCS_FALSE_ORIGIN = 246,
+  VX_MSG_PCS_ASSIGN_OTHER_CLASS = 386,
+  VX_MSG_PCS_PROJECTION = 387,
+  VX_MSG_PCS_UNIT = 388,
+  VX_MSG_PCS_GCS = 389,
+  VX_MSG_PCS_NAME = 390,
+  VX_MSG_PCS_USAGE = 391,
+  VX_MSG_PCS_REMARKS = 392,
+  VX_MSG_PCS_ALIAS = 393,
+  VX_MSG_PCS_ABBREVIATION = 394,
 };
 // ---- end ProjectedCoordinateSystem.cpp ----
 
