@@ -71,6 +71,17 @@ enum PrecisionModelMessage : unsigned short {
 // ---- SpatialReferenceEnvironment.cpp: messages ----
 enum SpatialReferenceEnvironmentMessage : unsigned short {
   VX_MSG_SPATIALREFERENCEENVIRONMENT_NONE_ = 0,
+  VX_MSG_FACTORY_NOT_GEOGRAPHIC = 299,
+  VX_MSG_FACTORY_NOT_PROJECTED = 300,
+  // The unit code lies outside the unit ranges: VX_MSG_XML_DEFINITION_UNKNOWN (301).
+  VX_MSG_FACTORY_VERTICAL_DATUM_UNKNOWN = 395,
+  VX_MSG_FACTORY_COORDSYS_UNKNOWN = 401,
+  VX_MSG_FACTORY_SPHEROID_UNKNOWN = 402,
+  VX_MSG_FACTORY_DATUM_UNKNOWN = 403,
+  VX_MSG_FACTORY_PRIMEM_UNKNOWN = 404,
+  VX_MSG_FACTORY_PROJECTION_UNKNOWN = 405,
+  VX_MSG_FACTORY_PARAMETER_UNKNOWN = 406,
+  VX_MSG_FACTORY_VERTCS_UNKNOWN = 445,
 };
 // ---- end SpatialReferenceEnvironment.cpp ----
 
