@@ -388,7 +388,9 @@ struct CoordSysForms {
       Previous previous;
       if (!Swap(o, d, nullptr, previous)) return E_OUTOFMEMORY;
       Keep(previous);
-      o.m_precision.DropGrid();
+      // The grids belonged to the old definition; tolerances and UsePrecision stay.
+      HxCoordRefEx none;
+      PutGrid(o, none);
       DropWindow(o);
       HRESULT hr = o.Changed();
       if (FAILED(hr)) return hr;

@@ -449,6 +449,21 @@ TYPED_TEST(CoordSysForms, PrecisionBlocksKeepTheirGridsAndWidths) {
 
 using GeographicCoordinateSystemForms = WithEnvironment;
 
+TYPED_TEST(CoordSysForms, ImportDropsTheGridsAndKeepsTheTolerances) {
+  using K = Kind<TypeParam>;
+  const double grid[7] = {-400, -400, 1e9, -100000, 10000, -100000, 10000};
+  const double tolerances[3] = {2e-9, 0.001, 0.002};
+  Obj<TypeParam> o;
+  ASSERT_EQ(LoadBytes(o.persist(), HandMade<TypeParam>(K::versions[3], EngineText(K::code), 0, grid, tolerances)),
+            S_OK);
+  ASSERT_EQ(Import(o, Wide(EngineText(K::code, -1, 5703))), S_OK);
+  EXPECT_EQ(o->m_precision.Pair().reference, nullptr);
+  EXPECT_EQ(o->m_precision.Pair().flags & 0x07, 0);
+  EXPECT_EQ(o->m_precision.XYTolerance(), tolerances[0]);
+  EXPECT_EQ(o->m_precision.ZTolerance(), tolerances[1]);
+  EXPECT_EQ(o->m_precision.MTolerance(), tolerances[2]);
+}
+
 TEST_F(GeographicCoordinateSystemForms, StreamWindowAndOwner) {
   const double none[7] = {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
   const double tolerances[3] = {kNaN, kNaN, kNaN};
