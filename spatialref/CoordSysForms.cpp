@@ -358,6 +358,7 @@ struct CoordSysForms {
       o.m_smallAngle = c_nan;
       o.m_leftLongitude = c_nan;
       o.m_rightLongitude = c_nan;
+      o.m_horizonOrigin = WKSPoint{c_nan, c_nan};
     }
   }
 
@@ -909,17 +910,19 @@ struct CoordSysForms {
       }
       Keep(previous);
       if (define) DropWindow(o);
+      bool window = false;
+      if constexpr (C::c_geographic) {
+        window = x.hasLeft && !std::isnan(x.left);
+        // Without a window in the document Changed derives the default one.
+        if (!window) o.m_leftLongitude = o.m_rightLongitude = c_nan;
+      }
       hr = o.Changed();
       if (FAILED(hr)) return hr;
       if constexpr (C::c_geographic) {
-        if (x.hasLeft && !std::isnan(x.left)) {
+        if (window) {
           o.UpdateGCSParams();
           o.m_leftLongitude = x.left;
           o.m_rightLongitude = x.left + 2 * o.m_halfTurn;
-        } else {
-          // No window in the document: the next longitude query derives the default one.
-          o.m_leftLongitude = c_nan;
-          o.m_rightLongitude = c_nan;
         }
       }
       return S_OK;
