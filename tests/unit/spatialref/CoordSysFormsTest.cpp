@@ -192,8 +192,12 @@ TYPED_TEST(CoordSysForms, TextFormsRoundTripAndCountBytes) {
     ASSERT_EQ(Import(o, Wide(input), &read), S_OK) << input;
     EXPECT_EQ(read, static_cast<LONG>((input.size() + 1) * 4));
     EXPECT_EQ(Exported(o, 0), Wide(plain));
-    // The extended text adds the authority records the definition carries.
+    // The extended text adds the authority records the definition carries, and settles the
+    // factory code an import leaves to be looked up.
     EXPECT_EQ(Exported(o, 1), Wide(input));
+    if (input == extended) {
+      EXPECT_EQ(o->m_entry->factoryCode, K::code);
+    }
     std::vector<wchar_t> buffer(1024, L'#');
     LONG written = 0;
     ASSERT_EQ(o->ExportToKOVASpatialReference(buffer.data(), &written), S_OK);
