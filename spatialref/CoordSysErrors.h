@@ -65,6 +65,12 @@ enum CoordSysHintsMessage : unsigned short {
 // ---- PrecisionModel.cpp: messages ----
 enum PrecisionModelMessage : unsigned short {
   VX_MSG_PRECISIONMODEL_NONE_ = 0,
+  VX_MSG_PRECISION_INVALID_ARG = 87,
+  VX_MSG_PRECISION_DIMENSION_NOT_SET = 262,
+  VX_MSG_PRECISION_NEGATIVE_RESOLUTION = 354,
+  VX_MSG_PRECISION_NOT_SET = 514,
+  VX_MSG_PRECISION_REFUSED = 515,
+  VX_MSG_PRECISION_INVALID = 16389,
 };
 // ---- end PrecisionModel.cpp ----
 
