@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "spatialref/CoordSysEntry.h"
 #include "spatialref/Datum.h"
@@ -230,17 +231,21 @@ TEST(ProjectedCoordinateSystemThreads, ForwardOnSeveralThreads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < c_threads; ++t)
     threads.emplace_back([&, t] {
-      auto pcs = MakePcs(32633);
-      for (int round = 0; round < 5; ++round) {
-        std::vector<WKSPoint> points = lonLat;
-        if (!pcs || pcs->Forward(static_cast<LONG>(points.size()), points.data()) != S_OK) {
-          ++failures[t];
-          continue;
-        }
-        for (size_t i = 0; i < points.size(); ++i)
-          if (!(std::fabs(points[i].X - expected[i].X) <= 1e-3) || !(std::fabs(points[i].Y - expected[i].Y) <= 1e-3))
+      {
+        auto pcs = MakePcs(32633);
+        for (int round = 0; round < 5; ++round) {
+          std::vector<WKSPoint> points = lonLat;
+          if (!pcs || pcs->Forward(static_cast<LONG>(points.size()), points.data()) != S_OK) {
             ++failures[t];
+            continue;
+          }
+          for (size_t i = 0; i < points.size(); ++i)
+            if (!(std::fabs(points[i].X - expected[i].X) <= 1e-3) ||
+                !(std::fabs(points[i].Y - expected[i].Y) <= 1e-3))
+              ++failures[t];
+        }
       }
+      DeleteGlobals();  // no library entry here to do it at thread exit
     });
   for (std::thread& t : threads) t.join();
   for (int t = 0; t < c_threads; ++t) EXPECT_EQ(failures[t], 0) << t;
