@@ -325,6 +325,16 @@ TEST_F(GeographicTest, DefineExNamesAndRefusalsLeaveTheObjectAsItWas) {
   EXPECT_EQ(code, 0);
 }
 
+TEST_F(GeographicTest, AUnitGivenAgainSetsTheDefaultWindowAlsoWithoutACacheManager) {
+  GetGlobals()->spatialReferenceSingletonManager = nullptr;
+  ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get());
+  ASSERT_EQ(gcs->put_LeftLongitude(VARIANT_TRUE, 0.0), S_OK);
+  ASSERT_EQ(Edit(gcs.Get())->DefineEx(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Degree().Get()),
+            S_OK);
+  EXPECT_EQ(Left(gcs.Get()), -180.0);
+  EXPECT_EQ(Right(gcs.Get()), 180.0);
+}
+
 TEST_F(GeographicTest, ANewAngularUnitDerivesHalfTurnAndWindowAgain) {
   ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get());
   ASSERT_EQ(gcs->put_LeftLongitude(VARIANT_TRUE, 0.0), S_OK);
