@@ -435,8 +435,8 @@ TYPED_TEST(CoordSysForms, PrecisionBlocksKeepTheirGridsAndWidths) {
     double values[7];
     std::memcpy(values, block.data(), 56);
     for (int i = 0; i < 7; ++i) {
-      if (high && i == 0)
-        EXPECT_TRUE(std::isnan(values[0]));
+      if (high)
+        EXPECT_TRUE(std::isnan(values[i])) << i;
       else
         EXPECT_EQ(values[i], grid[i]) << i;
     }
