@@ -313,6 +313,27 @@ TEST(PcsHorizonGeographic, PolesOfAPolarAspectAreExactlyOnTheHorizon) {
   EXPECT_EQ(envelope.YMin, -90.0);
 }
 
+TEST(PcsHorizonGeographic, NoEngineHorizonIsAnEmptyRectangleNotAnError) {
+  Pcs pcs(nullptr);  // undefined: the engine gives no horizon
+  WKSEnvelope earth{0, 0, 0, 0}, plane{0, 0, 0, 0};
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  IGeometry* polygon = reinterpret_cast<IGeometry*>(1);
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, &polygon), S_OK);
+  EXPECT_TRUE(std::isnan(earth.XMin) && std::isnan(earth.YMax));
+  EXPECT_EQ(polygon, nullptr);
+  LONG count = 0;
+  ASSERT_EQ(pcs->get_HorizonCount(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  kovaSRHorizon record{};
+  ASSERT_EQ(pcs->get_Horizon(0, &record), S_OK);
+  EXPECT_EQ(record.pointCount, 2);
+  EXPECT_TRUE(std::isnan(record.points[0].X) && std::isnan(record.points[1].Y));
+  polygon = reinterpret_cast<IGeometry*>(1);
+  ASSERT_EQ(pcs->GetPCSHorizon(&plane, &flag, &polygon), S_OK);
+  EXPECT_TRUE(std::isnan(plane.XMin));
+  EXPECT_EQ(polygon, nullptr);
+}
+
 TEST(PcsHorizonGeographic, DroppedWithTheDerivedValues) {
   Pcs pcs = Pcs::Code(32633);
   LONG count = 0;
