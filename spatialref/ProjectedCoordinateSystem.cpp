@@ -748,11 +748,12 @@ HRESULT ProjectedCoordinateSystem::GetMeter(double* unitsPerMeter) {
 
 HRESULT ProjectedCoordinateSystem::PutLinearAndAngularUnits(ILinearUnit* linear, IAngularUnit* angular) {
   return vxGuard(this, IID_IProjectedCoordinateSystem, [&]() -> HRESULT {
-    bool ours = true;
-    const qv_struct_t* linearDef = linear ? vxComponentDefinition(linear, QV_KIND_UNIT, &ours) : nullptr;
-    if (!ours) return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
-    const qv_struct_t* angularDef = angular ? vxComponentDefinition(angular, QV_KIND_UNIT, &ours) : nullptr;
-    if (!ours) return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
+    // A given unit must be a defined unit of this library; any other object is refused, not
+    // taken for "keep this unit".
+    const qv_struct_t* linearDef = linear ? vxComponentDefinition(linear, QV_KIND_UNIT) : nullptr;
+    const qv_struct_t* angularDef = angular ? vxComponentDefinition(angular, QV_KIND_UNIT) : nullptr;
+    if ((linear && !linearDef) || (angular && !angularDef))
+      return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
     if (!m_entry->coordSys) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IProjectedCoordinateSystem);
     // Built first: a unit the engine refuses leaves the definition as it was.
     qv_struct_t* altered = qv_projcs_clone_alterunits(m_entry->coordSys, linearDef, angularDef);

@@ -13,6 +13,7 @@
 
 #include "framework/Unknown.h"
 #include "spatialref/CoordSysEntry.h"
+#include "spatialref/Datum.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/Parameter.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -404,6 +405,14 @@ TEST(ProjectedCoordinateSystemSharing, RefusedEditsChangeNothing) {
   notAngular.Attach(static_cast<IAngularUnit*>(new AngularUnit(nullptr, 9001, qv_factory_unit(9001))));
   EXPECT_EQ(pcs->PutLinearAndAngularUnits(nullptr, notAngular.Get()), VX_E_DEFINE_REFUSED);
   EXPECT_EQ(Impl(pcs.Get())->Entry(), entry);
+  EXPECT_EQ(entry->coordSys, def);
+  // Another kind of component, or an undefined unit, is refused rather than read as "keep".
+  ComPtr<IClone> datum;
+  datum.Attach(static_cast<IClone*>(new Datum(nullptr, 6326, qv_factory_datum(6326))));
+  ComPtr<ILinearUnit> undefined;
+  undefined.Attach(static_cast<ILinearUnit*>(new LinearUnit(nullptr, 0, nullptr)));
+  EXPECT_EQ(pcs->PutLinearAndAngularUnits(reinterpret_cast<ILinearUnit*>(datum.Get()), nullptr), E_INVALIDARG);
+  EXPECT_EQ(pcs->PutLinearAndAngularUnits(undefined.Get(), nullptr), E_INVALIDARG);
   EXPECT_EQ(entry->coordSys, def);
   // A degree is no linear unit: the engine refuses the system, and the old one stays.
   ComPtr<ILinearUnit> degree;
