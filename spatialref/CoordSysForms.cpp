@@ -492,8 +492,10 @@ struct CoordSysForms {
     double values[7];
     short high = 0;
     GridValues(o, values, high);
-    // The short form knows only 32-bit grids: a 64-bit one reads back as none.
-    if (high) values[0] = c_nan;
+    // The short form knows only 32-bit grids: a 64-bit one is written as none at all (a NaN
+    // falseX alone would say the same to a reader, but would not read back to the same bytes).
+    if (high)
+      for (double& v : values) v = c_nan;
     w.Array(values, c_shortBlockBytes);
   }
 

@@ -435,8 +435,8 @@ TYPED_TEST(CoordSysForms, PrecisionBlocksKeepTheirGridsAndWidths) {
     double values[7];
     std::memcpy(values, block.data(), 56);
     for (int i = 0; i < 7; ++i) {
-      if (high && i == 0)
-        EXPECT_TRUE(std::isnan(values[0]));
+      if (high)
+        EXPECT_TRUE(std::isnan(values[i])) << i;
       else
         EXPECT_EQ(values[i], grid[i]) << i;
     }
@@ -563,9 +563,10 @@ bool PrecisionModelBuilt() {
 #define VX_NEEDS_PRECISION_MODEL(T) \
   if (!PrecisionModelBuilt<T>()) GTEST_SKIP() << "the precision model is not built yet"
 
+// A system from the extended text, whose code the engine knows, with grids and a tolerance.
 template <class T>
 void PopulateGrid(const Obj<T>& o) {
-  Populate(o);
+  ASSERT_EQ(Import(o, Wide(EngineText(Kind<T>::code, 1, 5703))), S_OK);
   ASSERT_EQ(o->put_IsHighPrecision(VARIANT_FALSE), S_OK);
   ASSERT_EQ(o->SetFalseOriginAndUnits(-400, -400, 1e6), S_OK);
   ASSERT_EQ(o->SetZFalseOriginAndUnits(-100000, 1000), S_OK);
