@@ -349,6 +349,25 @@ TEST_F(GeographicTest, ANewAngularUnitDerivesHalfTurnAndWindowAgain) {
   EXPECT_DOUBLE_EQ(Right(gcs.Get()), c_pi);
 }
 
+TEST_F(GeographicTest, AnImportInAnotherUnitDerivesTheAnglesAgain) {
+  ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get());
+  ASSERT_EQ(gcs->put_LeftLongitude(VARIANT_TRUE, -90.0), S_OK);
+  ComPtr<IKOVASpatialReference> text;
+  ASSERT_EQ(text.QueryFrom(gcs.Get()), S_OK);
+  BString radians(L"GEOGCS[\"GCS_Radian\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+                  L"PRIMEM[\"Greenwich\",0.0],UNIT[\"Radian\",1.0]]");
+  LONG read = 0;
+  ASSERT_EQ(text->ImportFromKOVASpatialReference(radians.Get(), &read), S_OK);
+  double half = 0, small = 0;
+  ASSERT_EQ(gcs->GetGCSParams(&half, &small), S_OK);
+  EXPECT_DOUBLE_EQ(half, c_pi);
+  EXPECT_DOUBLE_EQ(small, 2e-7);
+  WKSEnvelope horizon{};
+  ASSERT_EQ(gcs->GetHorizon(&horizon), S_OK);
+  EXPECT_NEAR(horizon.XMax - horizon.XMin, 2 * c_pi, 1e-15);
+  EXPECT_NEAR(horizon.YMax, c_pi / 2, 1e-15);
+}
+
 TEST_F(GeographicTest, VariantDefineConvertsChecksAndStopsAtTheFirstBadArgument) {
   ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get(), L"Start");
   ComPtr<IGeographicCoordinateSystemEdit> edit = Edit(gcs.Get());
