@@ -394,6 +394,17 @@ TEST(ProjectedCoordinateSystemSharing, ChangedDropsDerivedValues) {
   double fe = 0;
   EXPECT_EQ(pcs->get_FalseEasting(&fe), S_OK);
   EXPECT_NEAR(fe * 0.3048, 500000, 1e-6);
+
+  // The projection information follows a new central meridian.
+  double centre = 0;
+  ASSERT_EQ(pcs->GetCentralLongitude(&centre), S_OK);
+  EXPECT_DOUBLE_EQ(centre, 15);
+  ASSERT_EQ(pcs->put_CentralMeridian(VARIANT_TRUE, 21), S_OK);
+  ASSERT_EQ(pcs->GetCentralLongitude(&centre), S_OK);
+  EXPECT_DOUBLE_EQ(centre, 21);
+  ComPtr<IGeographicCoordinateSystem> rebuilt;
+  ASSERT_EQ(pcs->get_GeographicCoordinateSystem(rebuilt.Address()), S_OK);
+  EXPECT_NE(rebuilt.Get(), after.Get());
 }
 
 TEST(ProjectedCoordinateSystemSharing, RefusedEditsChangeNothing) {
