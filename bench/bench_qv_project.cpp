@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "qv/qv.h"
@@ -37,7 +38,7 @@ const Case& CaseFor(int code) {
   if (c.pcs) return c;
   c.pcs.reset(qv_factory_projcs(code));
   const double lon0 = code == 32633 ? 15.0 : 0.0, spanLon = code == 32633 ? 6.0 : 170.0;
-  const double spanLat = code == 32633 ? 80.0 : 80.0;
+  const double spanLat = 80.0;
   c.degrees.resize(c_Points);
   unsigned state = 2463534242u;
   auto next = [&state] {
