@@ -207,6 +207,7 @@ HRESULT EditPolyBase::get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) {
         if (SUCCEEDED(pc.QueryFrom(Part(i)))) pc->get_PointCount(&count);
       }
       points += static_cast<uint64_t>(count > 0 ? count : 0);
+      if (PathBase* impl = PartImpl(i); impl && impl->OnlyOwnLines()) continue;  // no curve records
       for (LONG k = 0; k < segments.Count(); ++k) {
         ComPtr<IKOVASegment2> record;
         if (!IsCurve(probe, segments.At(k), &record) || !record) continue;

@@ -186,6 +186,10 @@ HRESULT PathBase::SetSegmentCollection(ISegmentCollection* source) {
 }
 
 HRESULT PathBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
+  if (OnlyOwnLines()) {
+    if (nonLinear) *nonLinear = VARIANT_FALSE;
+    return S_FALSE;
+  }
   const OwnLineProbe probe;  // the library's own lines need no virtual call
   for (LONG i = 0; i < SegmentCount(); ++i) {
     if (probe(m_segments[i])) continue;
