@@ -50,6 +50,9 @@ enum ProjectedCoordinateSystemHorizonMessage : unsigned short {
 // ---- CoordSysForms.cpp: messages ----
 enum CoordSysFormsMessage : unsigned short {
   VX_MSG_COORDSYSFORMS_NONE_ = 0,
+  VX_MSG_GCS_TEXT_REFUSED = 299,  // text, code or stream of no geographic coordinate system
+  VX_MSG_PCS_TEXT_REFUSED = 300,  // the same for a projected coordinate system
+  VX_MSG_GCS_STORED_TEXT = 459,
 };
 // ---- end CoordSysForms.cpp ----
 

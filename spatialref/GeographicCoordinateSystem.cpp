@@ -266,21 +266,25 @@ double GeographicCoordinateSystem::UnitFactor() const {
 void GeographicCoordinateSystem::UpdateGCSParams() {
   double factor = UnitFactor();
   // Equal factors: the values are those of the current unit.
-  if (!std::isnan(m_halfTurn) && factor == m_unitFactor) return;
-  double oldHalfTurn = m_halfTurn;
-  m_unitFactor = factor;
-  m_smallAngle = 2e-7 / factor;
-  double h = c_pi / factor;
-  m_halfTurn = std::fabs(h - 180.0) < 1e-10 ? 180.0 : h;
+  if (std::isnan(m_halfTurn) || factor != m_unitFactor) {
+    double oldHalfTurn = m_halfTurn;
+    m_unitFactor = factor;
+    m_smallAngle = 2e-7 / factor;
+    double h = c_pi / factor;
+    m_halfTurn = std::fabs(h - 180.0) < 1e-10 ? 180.0 : h;
+    if (!std::isnan(m_leftLongitude) && std::isfinite(oldHalfTurn) && std::isfinite(m_halfTurn) &&
+        oldHalfTurn != m_halfTurn) {
+      // Another unit: the window keeps its place on the earth, and the horizon origin, derived
+      // from the old unit, is derived again when it is needed.
+      m_leftLongitude = m_leftLongitude * (m_halfTurn / oldHalfTurn);
+      m_rightLongitude = m_leftLongitude + 2.0 * m_halfTurn;
+      m_horizonOrigin = WKSPoint{c_nan, c_nan};
+    }
+  }
+  // A window dropped by a redefinition is the default one again at its next use.
   if (std::isnan(m_leftLongitude)) {
     m_rightLongitude = m_halfTurn;
     m_leftLongitude = -m_halfTurn;
-  } else if (std::isfinite(oldHalfTurn) && std::isfinite(m_halfTurn) && oldHalfTurn != m_halfTurn) {
-    // Another unit: the window keeps its place on the earth, and the horizon origin, derived
-    // from the old unit, is derived again when it is needed.
-    m_leftLongitude = m_leftLongitude * (m_halfTurn / oldHalfTurn);
-    m_rightLongitude = m_leftLongitude + 2.0 * m_halfTurn;
-    m_horizonOrigin = WKSPoint{c_nan, c_nan};
   }
 }
 
