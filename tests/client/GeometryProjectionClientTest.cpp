@@ -63,7 +63,7 @@ TEST_F(GeometryProjectionClient, MultipointKeepsEachPointsOutcome) {
   std::vector<WKSPoint> points{{15, 52}, {150, 10}, {16, 50}};
   mp->AddWKSPoints(3, points.data());
   ComPtr<IGeometry> g;
-  ASSERT_EQ(g.QueryFrom(mp.Get()), S_OK);
+  ASSERT_EQ(mp.As(&g), S_OK);
   g->putref_SpatialReference(G());
   ASSERT_EQ(g->Project(P()), S_OK);
   LONG n = 0;
@@ -84,7 +84,7 @@ TEST_F(GeometryProjectionClient, EnvelopeExtremesLieBetweenTheCorners) {
   e->PutCoords(10, 40, 20, 60);
   e->putref_SpatialReference(G());
   ComPtr<IGeometry> g;
-  ASSERT_EQ(g.QueryFrom(e.Get()), S_OK);
+  ASSERT_EQ(e.As(&g), S_OK);
   ASSERT_EQ(g->Project(P()), S_OK);
   // The bottom edge's lowest point is on the central meridian, not at a corner.
   std::vector<WKSPoint> boundary;
