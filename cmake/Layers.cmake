@@ -61,7 +61,7 @@ target_include_directories(vexa_resource_table INTERFACE ${VEXA_RESOURCES_INCLUD
 # private to the companions' sources (the matrix adjustments): no header above them names it.
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
 vexa_layer(companions PRIVATE_LIBS PkgConfig::GEOS PkgConfig::PROJ PkgConfig::LIBXML2 PkgConfig::GLU
-  Eigen3::Eigen)
+  PkgConfig::GEOGRAPHICLIB Eigen3::Eigen)
 vexa_layer(framework DEPENDS companions PRIVATE_LIBS vexa_resource_table)
 vexa_layer(kernel DEPENDS framework)
 vexa_layer(xml DEPENDS framework)

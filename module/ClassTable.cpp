@@ -27,6 +27,7 @@
 #include "spatialref/Spheroid.h"
 #include "spatialref/Unit.h"
 #include "spatialref/VerticalCoordinateSystem.h"
+#include "spatialref/SpatialReferenceEnvironment.h"
 #include "spatialref/VerticalDatum.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "xml/xml.h"
@@ -167,7 +168,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(XMLEllipticArc, ClassFactory, KOVA::XMLEllipticArc, FALSE),
     VX_ENTRY(XMLBezierCurve, ClassFactory, KOVA::XMLBezierCurve, FALSE),
     VX_ENTRY(XMLLine, ClassFactory, KOVA::XMLLine, FALSE),
-    VX_ENTRY(SpatialReferenceEnvironment, SingletonClassFactoryAuto, PendingClass<c_name_SpatialReferenceEnvironment>, TRUE),
+    VX_ENTRY(SpatialReferenceEnvironment, SingletonClassFactoryAuto, SpatialReferenceEnvironment, TRUE),
     VX_ENTRY(SegmentArray, ClassFactory, KOVA::SegmentArray, FALSE),
     VX_ENTRY(PointArray, ClassFactory, KOVA::PointArray, FALSE),
     VX_ENTRY(PathArray, ClassFactory, KOVA::PathArray, FALSE),

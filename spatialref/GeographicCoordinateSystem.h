@@ -43,7 +43,7 @@ class GeographicCoordinateSystem : public Unknown,
   explicit GeographicCoordinateSystem(IUnknown* outer);
   // Over a cache entry (one more holder) with an optional vertical coordinate system.
   GeographicCoordinateSystem(QV_COORDSYS_EX* entry, IVerticalCoordinateSystem* vcs);
-  // The copy Clone makes.
+  // The copy Clone makes (Clone then copies the precision model, which can fail).
   explicit GeographicCoordinateSystem(const GeographicCoordinateSystem& source);
   ~GeographicCoordinateSystem() override;
 
@@ -104,10 +104,12 @@ class GeographicCoordinateSystem : public Unknown,
   HRESULT ConstructFromHorizon() override;
 
   HRESULT BasicIsEqual(IClone* other, VARIANT_BOOL* equal, bool compareVertical);
-  // Half turn and small angle, computed once from the angular unit.
+  // Half turn and small angle from the angular unit: computed on first need and again
+  // whenever the definition's unit is no longer the one they were computed from (a window
+  // already set keeps its place in degrees then).
   void UpdateGCSParams();
   bool LeftLongitudeMaxOverlap(double xmin, double xmax, const double candidates[3], unsigned* mask);
-  void ReleaseCoordSys() { g_ReleaseCoordSys(m_entry); }
+  void ReleaseCoordSys();
   void CreateOwnedCS() { g_CreateOwnedCS(m_entry); }
   QV_COORDSYS_EX* Entry() const { return m_entry; }
   // The PCS whose geographic part this is (set by the PCS when it builds the part; null else).
@@ -160,6 +162,15 @@ class GeographicCoordinateSystem : public Unknown,
   double ZMetersPerUnit() override;
   bool ComparableGrid(ISpatialReference* other) override;
 
+  // Radians per angular unit of the definition, NaN without one.
+  double UnitFactor() const;
+  // Installs a new definition with the given texts, in place when the entry is this object's
+  // alone, else on a new private entry; false (nothing changed, definition freed) when out of
+  // memory.
+  bool InstallDefinition(qv_struct_t* definition, const wchar_t* alias, const wchar_t* abbreviation,
+                         const wchar_t* remarks, const wchar_t* usage);
+  // The radians per unit the half turn and small angle were computed from.
+  double m_unitFactor;
   // ---- end GeographicCoordinateSystem.cpp ----
  public:
   // Members other parts of the class read and write (the forms, the hints, the PCS).

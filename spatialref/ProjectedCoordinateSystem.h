@@ -152,9 +152,31 @@ class ProjectedCoordinateSystem : public Unknown,
   void InvalidateGCS();
   HRESULT GetParameter(unsigned short slot, const char* name, double* value);
   HRESULT SetParameter(unsigned short slot, const char* name, double value);
-  void ReleaseCoordSys() { g_ReleaseCoordSys(m_entry); }
+  void ReleaseCoordSys();
   void CreateOwnedCS() { g_CreateOwnedCS(m_entry); }
   QV_COORDSYS_EX* Entry() const { return m_entry; }
+
+ private:
+  void InitDerived();
+  // Drops every value derived from the definition (Changed, Assign).
+  void DropDerived();
+  // Releases the cached horizons; frees the central-longitude arrays (new[] arrays).
+  void DropHorizons();
+  void DropCentralLongitudeVertices();
+  // Before the entry is edited: a shared or cached entry is exchanged for a private copy.
+  // False when out of memory (nothing changed then).
+  bool OwnEntry();
+  double RadiansPerAngularUnit() const;
+  double MetersPerUnit() const;
+  // The central longitude InverseWithShift centres on (NaN when none is known).
+  double CentralLongitudeForShift();
+  static void ShiftLongitudes(double shift, double centre, double halfTurn, double smallAngle, LONG count,
+                              WKSPoint* points);
+  template <class F>
+  HRESULT WithPointArray(SAFEARRAY** points, F&& call);
+  friend struct ProjectedCoordinateSystemTestAccess;
+
+ public:
   // ---- end ProjectedCoordinateSystem.cpp ----
 
   // ---- ProjectedCoordinateSystemHorizon.cpp: poles, horizons, central-longitude vertices ----

@@ -43,7 +43,7 @@ enum {
   QV_PARAMETER_SLOTS = 16
 };
 
-// Kinds of definition (qv_kind). Later kinds (coordinate systems, transformations) follow.
+// Kinds of definition (qv_kind).
 enum qv_kind_t {
   QV_KIND_NONE = 0,
   QV_KIND_UNIT = 1,
@@ -56,7 +56,8 @@ enum qv_kind_t {
   QV_KIND_VERTCS = 8,
   QV_KIND_GEOGCS = 9,
   QV_KIND_PROJCS = 10,
-  QV_KIND_GEOGTRAN = 11
+  QV_KIND_GEOGTRAN = 11,
+  QV_KIND_HVCOORDSYS = 12  // a horizontal coordinate system with an optional vertical one
 };
 
 // What a unit measures (qv_unit_type); known for units made from a code, else unknown.
@@ -184,3 +185,250 @@ qv_struct_t* qv_factory_projection(int code);  // 43000-43499
 qv_struct_t* qv_factory_parameter(int code);   // value: the parameter's default
 qv_struct_t* qv_factory_vdatum(int code);
 qv_struct_t* qv_factory_vertcs(int code);
+
+// =============================================================================================
+// Coordinate systems: geographic (GEOGCS), projected (PROJCS) and the horizontal-vertical pair.
+//
+// Texts: GEOGCS["GCS_WGS_1984",DATUM[...],PRIMEM[...],UNIT["Degree",0.0174532925199433]]
+//        PROJCS["WGS_1984_UTM_Zone_33N",GEOGCS[...],PROJECTION["Transverse_Mercator"],
+//               PARAMETER[...]...,UNIT["Meter",1.0]]
+// (parameters in slot order, empty slots left out). A pair is written as its horizontal text
+// followed by ",VERTCS[...]" when it has a vertical part; the pair reader takes either form,
+// and the plain GEOGCS/PROJCS readers take a pair text too, keeping only its horizontal part.
+// Every text, pair included, is at most QV_TEXT_SIZE - 1 bytes.
+//
+// Units: a geographic system's angles are in its angular unit (radians per unit), longitudes
+// counted from its prime meridian; a projected system's coordinates are in its linear unit
+// (meters per unit). A projected system's angular parameters are in its geographic system's
+// angular unit, its lengths (False_Easting, False_Northing, Height) in its linear unit.
+// =============================================================================================
+
+enum {
+  QV_MGRS_SIZE = 32  // MGRS text buffers, terminator included
+};
+
+#define QV_DECLARE_KIND(KIND)                                                   \
+  void qv_##KIND##_del(qv_struct_t* def);                                       \
+  qv_struct_t* qv_##KIND##_clone(const qv_struct_t* def);                       \
+  int qv_##KIND##_name(const qv_struct_t* def, char* buffer);                   \
+  int qv_##KIND##_to_string(const qv_struct_t* def, char* buffer);              \
+  int qv_##KIND##_to_string_ext(const qv_struct_t* def, int flag, char* buffer); \
+  qv_struct_t* qv_##KIND##_from_string(const char* text);                       \
+  qv_authority_t* qv_##KIND##_authority(const qv_struct_t* def);                \
+  int qv_##KIND##_authority_set(qv_struct_t* def, qv_authority_t* record);
+
+// The common functions of the list above, for the two kinds of coordinate system.
+QV_DECLARE_KIND(geogcs)
+QV_DECLARE_KIND(projcs)
+#undef QV_DECLARE_KIND
+
+// ---- either kind of coordinate system ----
+int qv_geogcs_p(const qv_struct_t* def);  // non-zero for a geographic coordinate system
+int qv_projcs_p(const qv_struct_t* def);  // non-zero for a projected coordinate system
+void qv_coordsys_del(qv_struct_t* def);   // frees a coordinate system (any kind, in fact)
+// Deep copy of a geographic or projected system; null for null or another kind.
+qv_struct_t* qv_coordsys_clone(const qv_struct_t* def);
+// PRJ text of a geographic or projected system: the same grammar, flag 0 plain, 1 with the
+// authority records. Answers 0 and *status 0 on success; -1 with an empty buffer and a
+// non-zero *status (QV_PRJ_UNREADABLE) when refused. A null status pointer is allowed.
+int qv_coordsys_to_prjstring(const qv_struct_t* def, int flag, char* buffer, int* status);
+
+// Statuses of the PRJ readers and writers.
+enum qv_prj_status_t {
+  QV_PRJ_OK = 0,
+  QV_PRJ_UNREADABLE = -1,  // not one coordinate system text (or a text too long / refused)
+  QV_PRJ_BLANK = -100      // null, empty or only blanks
+};
+
+// ---- new coordinate systems (null when refused; the parts are taken over in every case) ----
+// Geographic: a datum, a prime meridian and an angular unit (factor finite and > 0).
+qv_struct_t* qv_geogcs_new(const char* name, qv_struct_t* datum, qv_struct_t* primem,
+                           qv_struct_t* unit);
+// Projected: a geographic system, a projection, 16 parameter slots (null = empty; the array
+// may be null: then the projection's defaults, copied) and a linear unit. A parameter in a
+// slot other than its own (qv_parameter_index) is refused, as is one of an unknown name.
+qv_struct_t* qv_projcs_new(const char* name, qv_struct_t* geogcs, qv_struct_t* projection,
+                           qv_struct_t* parameters[QV_PARAMETER_SLOTS], qv_struct_t* unit);
+
+// ---- parts (lent: they stay the parent's) ----
+qv_struct_t* qv_geogcs_datum(const qv_struct_t* geogcs);
+qv_struct_t* qv_geogcs_primem(const qv_struct_t* geogcs);
+qv_struct_t* qv_geogcs_unit(const qv_struct_t* geogcs);        // angular
+qv_struct_t* qv_projcs_geogcs(const qv_struct_t* projcs);
+qv_struct_t* qv_projcs_projection(const qv_struct_t* projcs);
+qv_struct_t* qv_projcs_unit(const qv_struct_t* projcs);        // linear
+// Fills array[16] with the parameters by slot (lent, null = empty); answers how many, -1 for
+// null or another kind. Values may be edited in place (qv_parameter_value_set).
+int qv_projcs_parameters(const qv_struct_t* projcs, qv_struct_t* array[QV_PARAMETER_SLOTS]);
+// Copy expressed in other units (cloned, not taken over; null keeps that unit): lengths are
+// converted to the new linear unit, angles (the geographic system's unit and the projection's
+// angular parameters) to the new angular unit, so that the copy describes the same mapping.
+// Null for a null or non-projected system, or a unit of another kind or an unusable factor.
+qv_struct_t* qv_projcs_clone_alterunits(const qv_struct_t* projcs, const qv_struct_t* linear,
+                                        const qv_struct_t* angular);
+
+// ---- equality (non-zero when equal; authority records are not compared) ----
+// Geographic: names ignoring case, datums (qv_datum_eq), prime meridian longitudes and unit
+// factors (relative 1e-12).
+int qv_geogcs_eq(const qv_struct_t* a, const qv_struct_t* b);
+// Projected: names ignoring case, geographic systems, projection names ignoring case,
+// parameters by slot (names ignoring case, values relative 1e-12), linear unit factors.
+int qv_projcs_eq(const qv_struct_t* a, const qv_struct_t* b);
+// As qv_projcs_eq with every name ignored: the system's, its parts' and its parameters'
+// (a parameter is still matched by its slot). The projection method must be the same.
+int qv_projcs_eqnn(const qv_struct_t* a, const qv_struct_t* b);
+
+// ---- coordinate systems by code (AUTHORITY["EPSG",code] on the result) ----
+qv_struct_t* qv_factory(int code);         // geographic or projected
+qv_struct_t* qv_factory_geogcs(int code);  // null for a code of another kind
+qv_struct_t* qv_factory_projcs(int code);
+
+// ---- the horizontal-vertical pair (kind QV_KIND_HVCOORDSYS) ----
+// New pair of a geographic or projected system and an optional vertical system (null = none);
+// takes over both, also when it refuses (null coordsys, or parts of the wrong kinds).
+qv_struct_t* qv_hvcoordsys_new(qv_struct_t* coordsys, qv_struct_t* vertcs);
+void qv_hvcoordsys_del(qv_struct_t* pair);
+qv_struct_t* qv_hvcoordsys_clone(const qv_struct_t* pair);
+qv_struct_t* qv_hvcoordsys_coordsys(const qv_struct_t* pair);  // lent
+qv_struct_t* qv_hvcoordsys_vertcs(const qv_struct_t* pair);    // lent, null when none
+int qv_hvcoordsys_to_string(const qv_struct_t* pair, char* buffer);                 // 0 / -1
+int qv_hvcoordsys_to_string_ext(const qv_struct_t* pair, int flag, char* buffer);   // 0 / -1
+// Reads a GEOGCS or PROJCS text, optionally followed by ",VERTCS[...]".
+qv_struct_t* qv_hvcoordsys_from_string(const char* text);
+// PRJ text of a pair (plain); 0 / -1 with *status as qv_coordsys_to_prjstring.
+int qv_hvcoordsys_to_prjstring(const qv_struct_t* pair, char* buffer, int* status);
+// Reads PRJ text into a pair; *status QV_PRJ_OK, QV_PRJ_BLANK (null result) or
+// QV_PRJ_UNREADABLE (null result). A null status pointer is allowed.
+qv_struct_t* qv_hvcoordsys_from_prjstring(const char* text, int* status);
+
+// ---- point conversion ----
+// A point as WKSPoint lays it out: x (longitude) then y (latitude).
+typedef struct qv_point_t {
+  double x;
+  double y;
+} qv_point_t;
+
+// Prepares the arithmetic of a projected system on the calling thread (done lazily by the
+// conversions otherwise). 0 when the system can be computed, -1 when not (null, another kind,
+// or a method or parameters the arithmetic does not take).
+int qv_projcs_load_constants(const qv_struct_t* projcs);
+// Convert count points in place, geographic (the projected system's geographic unit and prime
+// meridian) to projected (its linear unit) and back. A point that cannot be converted (outside
+// the projection's domain, or not finite) becomes (NaN, NaN) and is not counted. Answers the
+// number of points converted; 0 when the system cannot be computed, points is null or count
+// is not positive. A definition may be used by several threads at once: each thread keeps its
+// own prepared arithmetic; only editing it needs the caller's exclusion.
+int qv_geog_to_proj(const qv_struct_t* projcs, qv_point_t* points, int count);
+int qv_proj_to_geog(const qv_struct_t* projcs, qv_point_t* points, int count);
+
+// ---- angles and geodesics ----
+// The angle (radians) brought into one turn about zero, (-pi, pi]; NaN stays NaN.
+double qv_delta(double angle);
+// The point at `distance` (in the unit of the axis a) from (lon1, lat1) along the geodesic of
+// azimuth `azimuth` (clockwise from north), on the ellipsoid of semi-major axis a and squared
+// eccentricity e2 (0 for a sphere). Angles in radians. 0 on success; -1 (outputs NaN) for
+// unusable arguments. Either output pointer may be null.
+int qv_geodesic_coordinate(double a, double e2, double lon1, double lat1, double distance,
+                           double azimuth, double* lon2, double* lat2);
+// The inverse problem: distance and azimuths (radians; at the first point, and forward at the
+// second) between two points. 0, or -1 with NaN outputs. Output pointers may be null.
+int qv_geodesic_distance(double a, double e2, double lon1, double lat1, double lon2,
+                         double lat2, double* distance, double* azimuth12, double* azimuth21);
+
+// ---- MGRS (military grid reference system) ----
+// Modes: 0 automatic and 1 standard lettering (AA scheme), computed on the geographic
+// system's own spheroid; 2 (old lettering) and any other mode are not supported and convert
+// nothing.
+// To text: points in the geographic system's unit; precision = digits per coordinate (0-5);
+// round non-zero rounds to the nearest grid square of that precision instead of truncating.
+// Each text (no blanks, upper case) goes to strings[i]; a point that cannot be converted gives
+// an empty text. Answers how many were converted (0 for bad arguments).
+int qv_geog_to_mgrs_extended(const qv_struct_t* geogcs, int count, const qv_point_t* points,
+                             int precision, short round, int mode,
+                             char strings[][QV_MGRS_SIZE]);
+// From text: each text (blanks allowed, case ignored, at most QV_MGRS_SIZE - 1 bytes) gives
+// the centre of its grid square in the geographic system's unit; one that cannot be read
+// gives (NaN, NaN). Answers how many were converted.
+int qv_mgrs_to_geog_extended(const qv_struct_t* geogcs, int count, const char* const strings[],
+                             int mode, qv_point_t* points);
+
+// ---- projection information ----
+// Pole codes (two bits each in qv_pcsinfo_t::poles):
+//   location (bits 0-1 north, 4-5 south) - where the pole lands in the plane:
+//     0 QV_POLE_NOWHERE  the pole has no position: it maps to infinity, or lies outside the
+//                        horizon;
+//     1 QV_POLE_EDGE     it lies on the horizon's boundary (a cylindrical projection's top
+//                        edge, a conic's outer arc, a transverse aspect's meridian end);
+//     2 QV_POLE_CENTRE   it lies inside the horizon and the meridians meet there (a polar
+//                        aspect's centre, a conic's apex): geometry can turn around it, and
+//                        the central meridian's image is needed to cut it;
+//     3 QV_POLE_INSIDE   it lies inside the horizon as an ordinary point (an oblique or
+//                        equatorial aspect that reaches it).
+//   geometry (bits 2-3 north, 6-7 south) - what the pole maps to:
+//     0 QV_POLE_NONE     nothing finite (infinity) or not mapped;
+//     1 QV_POLE_POINT    a point;
+//     2 QV_POLE_LINE     a straight segment (cylindrical and pseudo-cylindrical with flat
+//                        poles);
+//     3 QV_POLE_CURVE    a curved line (a conic's pole arc).
+enum qv_pole_t {
+  QV_POLE_NOWHERE = 0,
+  QV_POLE_EDGE = 1,
+  QV_POLE_CENTRE = 2,
+  QV_POLE_INSIDE = 3,
+  QV_POLE_NONE = 0,
+  QV_POLE_POINT = 1,
+  QV_POLE_LINE = 2,
+  QV_POLE_CURVE = 3
+};
+
+// Info flags (qv_pcsinfo_t::flags).
+enum qv_pcsinfo_flag_t {
+  QV_PCSINFO_EDGE_DUPLICATED = 1,   // the horizon spans a full turn: its west and east edges
+                                    // are one meridian, met twice
+  QV_PCSINFO_CONVEX_HULL = 2,       // the projected horizon is convex
+  QV_PCSINFO_ENTIRE_WORLD = 4,      // the horizon covers the whole earth
+  QV_PCSINFO_DENSIFY = 8,           // the projected horizon's edges are curved: densify them
+  QV_PCSINFO_CENTRAL_VERTICAL = 16, // the central meridian maps to a vertical line
+  QV_PCSINFO_EXTENDED = 32          // the record carries the extent
+};
+
+// The projection information of a projected system. Owned by the caller: qv_pcsinfo_del.
+typedef struct qv_pcsinfo_t {
+  double central_longitude;  // in the geographic system's angular unit
+  double extent[4];          // xmin, ymin, xmax, ymax of the projected horizon, linear unit
+                             // (extended record; NaN otherwise)
+  unsigned char poles;       // pole codes, see above
+  unsigned char flags;       // qv_pcsinfo_flag_t
+} qv_pcsinfo_t;
+
+// flags 0 plain record, 1 extended (with the extent). Null for null, non-projected or a method
+// our tables do not describe.
+qv_pcsinfo_t* qv_pcsinfo_generate_extended(const qv_struct_t* projcs, int flags);
+void qv_pcsinfo_del(qv_pcsinfo_t* info);
+
+// ---- horizons ----
+// A horizon is a list of records (an array; the first record's `count` holds the array's
+// length). Owned by the caller: qv_horizon_del frees the list with its points.
+enum {
+  QV_HORIZON_RECTANGLE = 0,  // points[0] lower-left, points[1] upper-right
+  QV_HORIZON_POLYGON = 1,    // a ring of `size` points (closed: last equals first)
+  QV_HORIZON_REPLICATE_WEST = 1,  // replicate bits: copy one full turn west
+  QV_HORIZON_REPLICATE_EAST = 2   // ... and east
+};
+
+typedef struct qv_horizon_t {
+  int count;       // records in the list (read from the first)
+  int kind;        // QV_HORIZON_RECTANGLE or QV_HORIZON_POLYGON
+  int inclusive;   // (first record) 1: the records enclose the valid region; 0: they enclose
+                   // regions to exclude
+  int replicate;   // QV_HORIZON_REPLICATE_* bits (exclusive lists)
+  int size;        // number of points
+  qv_point_t* points;
+} qv_horizon_t;
+
+// The horizon in the projected system's plane (linear unit): one rectangle.
+qv_horizon_t* qv_horizon_pcs_generate(const qv_struct_t* projcs);
+// The horizon in longitude and latitude (the geographic system's unit): one rectangle, or one
+// inclusive ring where the valid region is a cap (oblique azimuthal aspects).
+qv_horizon_t* qv_generate_horizon(const qv_struct_t* projcs);
+void qv_horizon_del(qv_horizon_t* list);

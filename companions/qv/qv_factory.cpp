@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "qv/qv.h"
 #include "qv/qv_model.h"
+#include "qv/qv_proj.h"
 #include "qv/qv_tables.h"
 
 namespace qv {
@@ -17,34 +17,7 @@ namespace {
 
 constexpr int kFirstOwnCode = 100000;
 constexpr double kDegreesPerRadian = 57.295779513082320876798;
-
-// One PROJ context per thread, made on first use and destroyed when the thread ends.
-struct ThreadContext {
-  PJ_CONTEXT* ctx = nullptr;
-  ~ThreadContext() {
-    if (ctx) proj_context_destroy(ctx);
-  }
-};
-
-thread_local ThreadContext t_context;
-
-PJ_CONTEXT* Context() {
-  if (t_context.ctx) return t_context.ctx;
-  PJ_CONTEXT* ctx = proj_context_create();
-  if (!ctx) return nullptr;
-  proj_log_level(ctx, PJ_LOG_NONE);
-  // The program's data folder wins when it holds a database; else PROJ finds its own.
-  if (const char* home = qv_datahome_get()) {
-    std::string db = std::string(home) + "/proj.db";
-    struct stat st {};
-    if (stat(db.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const char* paths[] = {home};
-      proj_context_set_search_paths(ctx, 1, paths);
-    }
-  }
-  t_context.ctx = ctx;
-  return ctx;
-}
+constexpr double kDegreesToRadians = 0.017453292519943295769237;
 
 struct Pj {
   PJ* p = nullptr;
@@ -72,9 +45,9 @@ bool IsAlnum(char c) {
 
 // Our naming rule for database names: words of letters and digits joined by '_' (an
 // apostrophe joins its word); for units each word starts upper case and "metre" is spelt
-// "Meter"; a datum gets the prefix "D_". At most 63 bytes.
+// "Meter"; a datum gets the prefix "D_", a geographic system "GCS_". At most 63 bytes.
 std::string DeriveName(const char* source, int kind) {
-  std::string out = kind == QV_KIND_DATUM ? "D_" : "";
+  std::string out = kind == QV_KIND_DATUM ? "D_" : kind == QV_KIND_GEOGCS ? "GCS_" : "";
   std::string word;
   auto flush = [&] {
     if (word.empty()) return;
@@ -283,6 +256,221 @@ Ptr Parameter(int code) {
   return p;
 }
 
+// ---- coordinate systems ----
+
+constexpr int kDegreeCode = 9102;
+// "degree (supplier to define representation)": the degree under another code.
+constexpr int kDegreeAlias = 9122;
+
+int CodeOf(const char* authority, const char* code) {
+  int value = 0;
+  if (!authority || !code || std::strcmp(authority, "EPSG") != 0) return 0;
+  return std::sscanf(code, "%d", &value) == 1 ? value : 0;
+}
+
+// The unit of the first axis of a system's coordinate system, of the given type.
+Ptr AxisUnit(PJ* crs, int type) {
+  PJ_CONTEXT* ctx = Context();
+  Pj cs(proj_crs_get_coordinate_system(ctx, crs));
+  if (!cs || proj_cs_get_axis_count(ctx, cs.p) < 2) return nullptr;
+  const char *unitName = nullptr, *unitAuthority = nullptr, *unitCode = nullptr;
+  double factor = 0;
+  if (!proj_cs_get_axis_info(ctx, cs.p, 0, nullptr, nullptr, nullptr, &factor, &unitName,
+                             &unitAuthority, &unitCode))
+    return nullptr;
+  int code = CodeOf(unitAuthority, unitCode);
+  if (code == kDegreeAlias) code = kDegreeCode;
+  Ptr unit = code ? Unit(code) : nullptr;
+  if (!unit) {
+    if (!UnitFactorOk(factor)) return nullptr;
+    unit = Make(QV_KIND_UNIT, DeriveName(unitName, QV_KIND_UNIT).c_str());
+    unit->value[0] = factor;
+    unit->unitType = type;
+  }
+  if (unit->unitType != type) return nullptr;
+  return unit;
+}
+
+Ptr GeogcsOf(PJ* crs, int code) {
+  PJ_CONTEXT* ctx = Context();
+  PJ_TYPE type = proj_get_type(crs);
+  if (type != PJ_TYPE_GEOGRAPHIC_2D_CRS && type != PJ_TYPE_GEOGRAPHIC_3D_CRS) return nullptr;
+  // A datum ensemble stands for its datum, under the ensemble's code.
+  Pj forced(proj_crs_get_datum_forced(ctx, crs));
+  if (!forced) return nullptr;
+  int datumCode = DatabaseCode(forced.p);
+  if (!datumCode) {
+    if (Pj ensemble{proj_crs_get_datum_ensemble(ctx, crs)}) datumCode = DatabaseCode(ensemble.p);
+  }
+  Ptr datum = datumCode ? Datum(datumCode) : nullptr;
+  if (!datum) datum = DatumOf(forced.p, datumCode);
+  if (!datum) return nullptr;
+  Pj pm(proj_get_prime_meridian(ctx, crs));
+  if (!pm) return nullptr;
+  Ptr primem = Primem(DatabaseCode(pm.p));
+  if (!primem) return nullptr;
+  Ptr unit = AxisUnit(crs, QV_UNIT_ANGULAR);
+  if (!unit) return nullptr;
+  Ptr g = Make(QV_KIND_GEOGCS, NameFor(QV_KIND_GEOGCS, code, proj_get_name(crs)).c_str());
+  g->parts[kGeogcsDatum] = std::move(datum);
+  g->parts[kGeogcsPrimem] = std::move(primem);
+  g->parts[kGeogcsUnit] = std::move(unit);
+  if (code) Stamp(*g, code);
+  return g;
+}
+
+// A value of the database in our units: angles in the geographic unit, lengths in the
+// projected unit. A database unit within 1e-12 of ours leaves the value untouched, so that
+// degrees stay the numbers the database gives.
+bool ConvertValue(double value, double toBase, const char* category, double angular,
+                  double linear, double& out) {
+  if (!std::isfinite(value) || !std::isfinite(toBase) || toBase <= 0) return false;
+  double target = 1.0;
+  if (category && std::strcmp(category, "angular") == 0) {
+    target = angular;
+  } else if (category && std::strcmp(category, "linear") == 0) {
+    target = linear;
+  } else if (!category || std::strcmp(category, "scale") != 0) {
+    return false;
+  }
+  out = SameValue(toBase, target) ? value : value * toBase / target;
+  return std::isfinite(out);
+}
+
+// The latitude of true scale (radians) of a Mercator whose scale at the equator is k0 on a
+// spheroid of flattening f; false for a scale above 1.
+bool TrueScaleLatitude(double k0, double f, double& latitude) {
+  double e2 = f * (2.0 - f);
+  double kk = k0 * k0;
+  if (!(k0 > 0.0) || k0 > 1.0) return false;
+  double s2 = (1.0 - kk) / (1.0 - kk * e2);
+  latitude = std::asin(std::sqrt(s2));
+  return std::isfinite(latitude);
+}
+
+Ptr ParameterValue(const char* name, double value) {
+  Ptr p = Make(QV_KIND_PARAMETER, name);
+  p->value[0] = value;
+  return p;
+}
+
+Ptr ProjcsOf(PJ* crs, int code) {
+  PJ_CONTEXT* ctx = Context();
+  if (proj_get_type(crs) != PJ_TYPE_PROJECTED_CRS) return nullptr;
+  Pj base(proj_crs_get_geodetic_crs(ctx, crs));
+  if (!base) return nullptr;
+  Ptr gcs = GeogcsOf(base.p, DatabaseCode(base.p));
+  if (!gcs) return nullptr;
+  Ptr unit = AxisUnit(crs, QV_UNIT_LINEAR);
+  if (!unit) return nullptr;
+  Pj conversion(proj_crs_get_coordoperation(ctx, crs));
+  if (!conversion) return nullptr;
+  const char *methodName = nullptr, *methodAuthority = nullptr, *methodCode = nullptr;
+  if (!proj_coordoperation_get_method_info(ctx, conversion.p, &methodName, &methodAuthority,
+                                           &methodCode))
+    return nullptr;
+  const int epsgMethod = CodeOf(methodAuthority, methodCode);
+  const EpsgMethod* mapping = FindEpsgMethod(epsgMethod);
+  if (!mapping) return nullptr;  // a method our tables do not take
+  const double angular = gcs->parts[kGeogcsUnit]->value[0];
+  const double linear = unit->value[0];
+
+  std::string methodOurs = mapping->method;
+  double values[QV_PARAMETER_SLOTS];
+  bool given[QV_PARAMETER_SLOTS] = {};
+  int count = proj_coordoperation_get_param_count(ctx, conversion.p);
+  for (int i = 0; i < count; ++i) {
+    const char *name = nullptr, *authority = nullptr, *paramCode = nullptr, *category = nullptr;
+    double value = 0, toBase = 0;
+    if (!proj_coordoperation_get_param(ctx, conversion.p, i, &name, &authority, &paramCode,
+                                       &value, nullptr, &toBase, nullptr, nullptr, nullptr,
+                                       &category))
+      return nullptr;
+    int epsgParam = CodeOf(authority, paramCode);
+    const EpsgParameter* target = nullptr;
+    for (const EpsgParameter& p : mapping->parameters)
+      if (p.code && p.code == epsgParam) target = &p;
+    if (!target) return nullptr;  // a parameter our method cannot carry
+    double converted = 0;
+    if (!ConvertValue(value, toBase, category, angular, linear, converted)) return nullptr;
+    if (!target->name) {
+      if (converted != 0.0) return nullptr;  // only the value our method implies
+      continue;
+    }
+    const ParameterInfo* info = FindParameter(std::string_view(target->name));
+    if (!info || info->slot < 0) return nullptr;
+    values[info->slot] = converted;
+    given[info->slot] = true;
+  }
+  const int kSP1 = FindParameter(std::string_view("Standard_Parallel_1"))->slot;
+  const int kSP2 = FindParameter(std::string_view("Standard_Parallel_2"))->slot;
+  const int kLO = FindParameter(std::string_view("Latitude_Of_Origin"))->slot;
+  switch (epsgMethod) {
+    case 9801:  // one standard parallel: the cone touches at the latitude of origin
+      if (!given[kLO]) return nullptr;
+      values[kSP1] = values[kSP2] = values[kLO];
+      given[kSP1] = given[kSP2] = true;
+      break;
+    case 9829:
+      if (given[kSP1] && values[kSP1] < 0) methodOurs = "Stereographic_South_Pole";
+      break;
+    case 9804: {  // the scale at the equator, held in SP1's place, becomes a parallel
+      double latitude = 0;
+      if (!given[kSP1] || !TrueScaleLatitude(values[kSP1], gcs->parts[kGeogcsDatum]
+                                                               ->parts[kDatumSpheroid]
+                                                               ->value[1],
+                                             latitude))
+        return nullptr;
+      values[kSP1] = latitude / angular;
+      break;
+    }
+    default:
+      break;
+  }
+  const MethodInfo* method = FindMethod(std::string_view(methodOurs));
+  if (!method) return nullptr;
+  Ptr projcs = Make(QV_KIND_PROJCS, NameFor(QV_KIND_PROJCS, code, proj_get_name(crs)).c_str());
+  // The method's parameters, each with the database's value or else its default.
+  for (const MethodParameter& mp : method->parameters) {
+    if (!mp.name) break;
+    const ParameterInfo* info = FindParameter(std::string_view(mp.name));
+    if (!info || info->slot < 0) return nullptr;
+    double value = given[info->slot] ? values[info->slot] : mp.defaultValue;
+    if (!given[info->slot] && info->measure == kAngle && !SameValue(kDegreesToRadians, angular))
+      value = mp.defaultValue * (kDegreesToRadians / angular);  // defaults are in degrees
+    projcs->params[static_cast<size_t>(info->slot)] = ParameterValue(mp.name, value);
+  }
+  projcs->parts[kProjcsGeogcs] = std::move(gcs);
+  projcs->parts[kProjcsProjection] = Projection(method->code);
+  projcs->parts[kProjcsUnit] = std::move(unit);
+  if (!projcs->parts[kProjcsProjection]) return nullptr;
+  Stamp(*projcs, code);
+  return projcs;
+}
+
+// A system of our own table; kind 0 takes either.
+Ptr OwnCoordsys(int code, int kind) {
+  const OwnSystem* own = FindOwnSystem(code);
+  if (!own) return nullptr;
+  Ptr def = FromText(own->text, QV_KIND_HVCOORDSYS);
+  if (!def || !def->parts[kPairCoordsys]) return nullptr;
+  Ptr cs = std::move(def->parts[kPairCoordsys]);
+  if (kind && cs->kind != kind) return nullptr;
+  Stamp(*cs, code);
+  return cs;
+}
+
+Ptr Coordsys(int code, int kind) {
+  if (code >= kFirstOwnCode) return OwnCoordsys(code, kind);
+  Pj crs = FromDatabase(code, PJ_CATEGORY_CRS);
+  if (!crs) return nullptr;
+  PJ_TYPE type = proj_get_type(crs.p);
+  if (type == PJ_TYPE_PROJECTED_CRS) return kind == QV_KIND_GEOGCS ? nullptr : ProjcsOf(crs.p, code);
+  if (type == PJ_TYPE_GEOGRAPHIC_2D_CRS)
+    return kind == QV_KIND_PROJCS ? nullptr : GeogcsOf(crs.p, code);
+  return nullptr;
+}
+
 template <class F>
 qv_struct_t* Guarded(F&& f) {
   return NoThrow<qv_struct_t*>(nullptr, [&] { return f().release(); });
@@ -319,3 +507,11 @@ qv_struct_t* qv_factory_parameter(int code) {
 }
 qv_struct_t* qv_factory_vdatum(int code) { return qv::Guarded([&] { return qv::Vdatum(code); }); }
 qv_struct_t* qv_factory_vertcs(int code) { return qv::Guarded([&] { return qv::Vertcs(code); }); }
+
+qv_struct_t* qv_factory(int code) { return qv::Guarded([&] { return qv::Coordsys(code, 0); }); }
+qv_struct_t* qv_factory_geogcs(int code) {
+  return qv::Guarded([&] { return qv::Coordsys(code, QV_KIND_GEOGCS); });
+}
+qv_struct_t* qv_factory_projcs(int code) {
+  return qv::Guarded([&] { return qv::Coordsys(code, QV_KIND_PROJCS); });
+}

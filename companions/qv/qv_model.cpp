@@ -10,12 +10,14 @@ namespace qv {
 
 bool NameFits(std::string_view name) { return name.size() <= kMaxName; }
 
-namespace {
-// A caller's name as far as a name buffer reaches (a null name is empty).
 std::string_view NameView(const char* name) {
   return name ? std::string_view(name, strnlen(name, QV_NAME_SIZE)) : "";
 }
-}  // namespace
+
+bool SameValue(double a, double b) {
+  if (a == b) return true;
+  return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -198,10 +200,7 @@ qv_struct_t* NewWithValue(int kind, const char* name, double value) {
   });
 }
 
-bool SameValue(double a, double b) {
-  if (a == b) return true;
-  return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
-}
+using qv::SameValue;
 
 // Both definitions are of `kind` and their names are equal but for case.
 bool SameNamed(const qv_struct_t* a, const qv_struct_t* b, int kind) {
@@ -292,6 +291,8 @@ QV_DEFINE_KIND(parameter, QV_KIND_PARAMETER)
 QV_DEFINE_KIND(projection, QV_KIND_PROJECTION)
 QV_DEFINE_KIND(vdatum, QV_KIND_VDATUM)
 QV_DEFINE_KIND(vertcs, QV_KIND_VERTCS)
+QV_DEFINE_KIND(geogcs, QV_KIND_GEOGCS)
+QV_DEFINE_KIND(projcs, QV_KIND_PROJCS)
 #undef QV_DEFINE_KIND
 
 // ---- new definitions from values ----

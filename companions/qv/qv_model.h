@@ -25,8 +25,10 @@ struct qv_authority_t {
 //   projection params: its default parameters at their slots
 //   vdatum     name only
 //   vertcs     parts[0] datum or vdatum, parts[1] unit, params by slot
-// Later kinds: geogcs parts datum/primem/unit; projcs parts geogcs/projection/unit and params;
-// geogtran parts geogcs1/geogcs2/method and params.
+//   geogcs     parts[0] datum, parts[1] prime meridian, parts[2] angular unit
+//   projcs     parts[0] geogcs, parts[1] projection, parts[2] linear unit, params by slot
+//   hvcoordsys parts[0] geogcs or projcs, parts[1] vertcs or null
+// Later: geogtran parts geogcs1/geogcs2/method and params.
 struct qv_struct_t {
   struct Deleter {
     void operator()(qv_struct_t* p) const { delete p; }
@@ -50,7 +52,25 @@ constexpr size_t kMaxName = QV_NAME_SIZE - 1;
 constexpr size_t kMaxText = QV_TEXT_SIZE - 1;
 
 // Slots of the parts of each kind.
-enum : int { kDatumSpheroid = 0, kVertcsDatum = 0, kVertcsUnit = 1 };
+enum : int {
+  kDatumSpheroid = 0,
+  kVertcsDatum = 0,
+  kVertcsUnit = 1,
+  kGeogcsDatum = 0,
+  kGeogcsPrimem = 1,
+  kGeogcsUnit = 2,
+  kProjcsGeogcs = 0,
+  kProjcsProjection = 1,
+  kProjcsUnit = 2,
+  kPairCoordsys = 0,
+  kPairVertcs = 1
+};
+
+// Values equal within a relative 1e-12 (the tolerance of every equality of the engine).
+bool SameValue(double a, double b);
+
+// A caller's name as far as a name buffer reaches (a null name is empty).
+std::string_view NameView(const char* name);
 
 // Deep copy; null for null. Throws std::bad_alloc.
 Ptr Clone(const qv_struct_t* def);

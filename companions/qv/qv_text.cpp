@@ -13,6 +13,7 @@
 
 #include "qv/qv.h"
 #include "qv/qv_model.h"
+#include "qv/qv_tables.h"
 
 namespace qv {
 namespace {
@@ -33,6 +34,8 @@ const char* Keyword(int kind) {
     case QV_KIND_PROJECTION: return "PROJECTION";
     case QV_KIND_VDATUM: return "VDATUM";
     case QV_KIND_VERTCS: return "VERTCS";
+    case QV_KIND_GEOGCS: return "GEOGCS";
+    case QV_KIND_PROJCS: return "PROJCS";
     default: return nullptr;
   }
 }
@@ -112,6 +115,28 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
       if (!PutNode(out, *unit, ext)) return false;
       break;
     }
+    case QV_KIND_GEOGCS:
+    case QV_KIND_PROJCS: {
+      // GEOGCS: datum, prime meridian, unit. PROJCS: geogcs, projection, parameters, unit.
+      for (size_t slot = 0; slot < 2; ++slot) {
+        const qv_struct_t* part = d.parts[slot].get();
+        if (!part) return false;
+        out += ',';
+        if (!PutNode(out, *part, ext)) return false;
+      }
+      if (d.kind == QV_KIND_PROJCS) {
+        for (const auto& p : d.params) {
+          if (!p) continue;
+          out += ',';
+          if (!PutNode(out, *p, ext)) return false;
+        }
+      }
+      const qv_struct_t* unit = d.parts[2].get();
+      if (!unit) return false;
+      out += ',';
+      if (!PutNode(out, *unit, ext)) return false;
+      break;
+    }
     default:
       break;
   }
@@ -146,6 +171,21 @@ class Reader {
     SkipBlanks();
     if (pos_ != text_.size()) return nullptr;  // nothing may follow the definition
     return node;
+  }
+
+  // One or two definitions separated by a comma (a coordinate system and its vertical
+  // system); false for anything else.
+  bool Documents(std::unique_ptr<Node>& first, std::unique_ptr<Node>& second) {
+    first = ReadNode(1);
+    if (!first) return false;
+    SkipBlanks();
+    if (pos_ == text_.size()) return true;
+    if (text_[pos_] != ',') return false;
+    ++pos_;
+    second = ReadNode(1);
+    if (!second) return false;
+    SkipBlanks();
+    return pos_ == text_.size();
   }
 
  private:
@@ -309,6 +349,33 @@ Ptr BuildVertcs(const Node& node, Ptr def, size_t count) {
   return def;
 }
 
+// The slot a projected system gives a parameter read from text, -1 for a name without one.
+int ProjectionSlot(std::string_view name);
+
+// GEOGCS: name, DATUM, PRIMEM, UNIT. PROJCS: name, GEOGCS, PROJECTION, PARAMETER..., UNIT.
+Ptr BuildCoordsys(const Node& node, Ptr def, size_t count) {
+  const auto& it = node.items;
+  const bool projected = def->kind == QV_KIND_PROJCS;
+  if (count < 4 || (!projected && count != 4)) return nullptr;
+  const char* first = projected ? "GEOGCS" : "DATUM";
+  const char* second = projected ? "PROJECTION" : "PRIMEM";
+  if (!Is(it[1], first) || !Is(it[2], second) || !Is(it[count - 1], "UNIT")) return nullptr;
+  def->parts[0] = Build(*it[1].node, projected ? QV_KIND_GEOGCS : QV_KIND_DATUM);
+  def->parts[1] = Build(*it[2].node, projected ? QV_KIND_PROJECTION : QV_KIND_PRIMEM);
+  def->parts[2] = Build(*it[count - 1].node, QV_KIND_UNIT);
+  if (!def->parts[0] || !def->parts[1] || !def->parts[2]) return nullptr;
+  def->parts[2]->unitType = projected ? QV_UNIT_LINEAR : QV_UNIT_ANGULAR;
+  for (size_t i = 3; i + 1 < count; ++i) {
+    if (!Is(it[i], "PARAMETER")) return nullptr;
+    Ptr p = Build(*it[i].node, QV_KIND_PARAMETER);
+    if (!p) return nullptr;
+    int slot = ProjectionSlot(p->name);
+    if (slot < 0 || def->params[static_cast<size_t>(slot)]) return nullptr;  // unknown or twice
+    def->params[static_cast<size_t>(slot)] = std::move(p);
+  }
+  return def;
+}
+
 Ptr Build(const Node& node, int kind) {
   const char* keyword = Keyword(kind);
   if (!keyword || !EqualNoCase(node.keyword, keyword)) return nullptr;
@@ -346,24 +413,64 @@ Ptr Build(const Node& node, int kind) {
       return count == 1 ? std::move(def) : nullptr;
     case QV_KIND_VERTCS:
       return BuildVertcs(node, std::move(def), count);
+    case QV_KIND_GEOGCS:
+    case QV_KIND_PROJCS:
+      return BuildCoordsys(node, std::move(def), count);
     default:
       return nullptr;
   }
+}
+
+int ProjectionSlot(std::string_view name) {
+  const ParameterInfo* info = FindParameter(name);
+  return info ? info->slot : -1;
+}
+
+// A coordinate system of either kind from a node.
+Ptr BuildHorizontal(const Node& node) {
+  if (EqualNoCase(node.keyword, "GEOGCS")) return Build(node, QV_KIND_GEOGCS);
+  if (EqualNoCase(node.keyword, "PROJCS")) return Build(node, QV_KIND_PROJCS);
+  return nullptr;
 }
 
 }  // namespace
 
 bool ToText(const qv_struct_t& def, bool extended, std::string& out) {
   out.clear();
-  return PutNode(out, def, extended);
+  if (def.kind != QV_KIND_HVCOORDSYS) return PutNode(out, def, extended);
+  // A pair: its coordinate system, then its vertical system when it has one.
+  const qv_struct_t* horizontal = def.parts[kPairCoordsys].get();
+  const qv_struct_t* vertical = def.parts[kPairVertcs].get();
+  if (!horizontal || !PutNode(out, *horizontal, extended)) return false;
+  if (!vertical) return true;
+  out += ',';
+  return PutNode(out, *vertical, extended);
 }
 
 Ptr FromText(std::string_view text, int kind) {
   if (text.size() > kMaxText) return nullptr;
   Reader reader(text);
-  std::unique_ptr<Node> root = reader.Document();
-  if (!root) return nullptr;
-  return Build(*root, kind);
+  if (kind != QV_KIND_GEOGCS && kind != QV_KIND_PROJCS && kind != QV_KIND_HVCOORDSYS) {
+    std::unique_ptr<Node> root = reader.Document();
+    if (!root) return nullptr;
+    return Build(*root, kind);
+  }
+  std::unique_ptr<Node> first, second;
+  if (!reader.Documents(first, second)) return nullptr;
+  Ptr horizontal = kind == QV_KIND_HVCOORDSYS ? BuildHorizontal(*first) : Build(*first, kind);
+  if (!horizontal) return nullptr;
+  Ptr vertical;
+  if (second) {
+    // A plain reader keeps only the horizontal part, but the whole text must be sound.
+    vertical = Build(*second, QV_KIND_VERTCS);
+    if (!vertical) return nullptr;
+  }
+  if (kind != QV_KIND_HVCOORDSYS) return horizontal;
+  Ptr pair(new qv_struct_t);
+  pair->kind = QV_KIND_HVCOORDSYS;
+  pair->parts[kPairCoordsys] = std::move(horizontal);
+  pair->parts[kPairVertcs] = std::move(vertical);
+  return pair;
 }
 
 }  // namespace qv

@@ -1,0 +1,66 @@
+// Angle reduction and geodesics on an ellipsoid, over PROJ's geodesic routines.
+#include <geodesic.h>
+
+#include <cmath>
+
+#include "qv/qv.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegrees = 180.0 / kPi;
+
+// The ellipsoid of axis a and squared eccentricity e2, or false when they describe none.
+bool Ellipsoid(double a, double e2, geod_geodesic& g) {
+  if (!std::isfinite(a) || a <= 0.0 || !std::isfinite(e2) || e2 < 0.0 || e2 >= 1.0) return false;
+  geod_init(&g, a, 1.0 - std::sqrt(1.0 - e2));
+  return true;
+}
+
+bool Latitude(double lat) { return std::isfinite(lat) && std::fabs(lat) <= kPi / 2; }
+
+void Put(double* out, double value) {
+  if (out) *out = value;
+}
+
+}  // namespace
+
+double qv_delta(double angle) {
+  if (!std::isfinite(angle)) return NAN;
+  double r = std::remainder(angle, 2.0 * kPi);
+  return r <= -kPi ? r + 2.0 * kPi : r;  // the half turn itself counts east
+}
+
+int qv_geodesic_coordinate(double a, double e2, double lon1, double lat1, double distance,
+                           double azimuth, double* lon2, double* lat2) {
+  Put(lon2, NAN);
+  Put(lat2, NAN);
+  geod_geodesic g;
+  if (!Ellipsoid(a, e2, g) || !Latitude(lat1) || !std::isfinite(lon1) ||
+      !std::isfinite(distance) || !std::isfinite(azimuth))
+    return -1;
+  double la = 0, lo = 0;
+  geod_direct(&g, lat1 * kDegrees, lon1 * kDegrees, azimuth * kDegrees, distance, &la, &lo, nullptr);
+  if (!std::isfinite(la) || !std::isfinite(lo)) return -1;
+  Put(lon2, lo / kDegrees);
+  Put(lat2, la / kDegrees);
+  return 0;
+}
+
+int qv_geodesic_distance(double a, double e2, double lon1, double lat1, double lon2,
+                         double lat2, double* distance, double* azimuth12, double* azimuth21) {
+  Put(distance, NAN);
+  Put(azimuth12, NAN);
+  Put(azimuth21, NAN);
+  geod_geodesic g;
+  if (!Ellipsoid(a, e2, g) || !Latitude(lat1) || !Latitude(lat2) || !std::isfinite(lon1) ||
+      !std::isfinite(lon2))
+    return -1;
+  double s = 0, az1 = 0, az2 = 0;
+  geod_inverse(&g, lat1 * kDegrees, lon1 * kDegrees, lat2 * kDegrees, lon2 * kDegrees, &s, &az1, &az2);
+  if (!std::isfinite(s) || !std::isfinite(az1) || !std::isfinite(az2)) return -1;
+  Put(distance, s);
+  Put(azimuth12, az1 / kDegrees);
+  Put(azimuth21, az2 / kDegrees);
+  return 0;
+}
