@@ -11,6 +11,7 @@
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/coordsys.h"
+#include "vexa/srfactory.h"
 #include "vexa/geometry.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
@@ -76,26 +77,22 @@ I* Create(REFCLSID clsid, REFIID iid) {
   return object;
 }
 
-// A coordinate system of the authority's database by its code.
-ISpatialReference* SystemByCode(REFCLSID clsid, LONG code) {
-  ISpatialReferenceAuthority* authority = Create<ISpatialReferenceAuthority>(clsid, IID_ISpatialReferenceAuthority);
-  if (!authority) return nullptr;
-  BSTR name = SysAllocString(L"EPSG");
-  BSTR version = SysAllocString(L"");
-  HRESULT hr = authority->Define(name, code, version);
-  SysFreeString(name);
-  SysFreeString(version);
+// A coordinate system of the authority's database by its code, from the environment.
+ISpatialReference* SystemByCode(LONG code) {
+  ISpatialReferenceFactory2* factory =
+      Create<ISpatialReferenceFactory2>(CLSID_SpatialReferenceEnvironment, IID_ISpatialReferenceFactory2);
+  if (!factory) return nullptr;
   ISpatialReference* sr = nullptr;
-  if (SUCCEEDED(hr)) hr = authority->QueryInterface(IID_ISpatialReference, reinterpret_cast<void**>(&sr));
+  HRESULT hr = factory->CreateSpatialReference(code, &sr);
   if (FAILED(hr)) std::printf("coordinate system %d: %s\n", static_cast<int>(code), Describe(hr));
-  authority->Release();
-  return sr;
+  factory->Release();
+  return SUCCEEDED(hr) ? sr : nullptr;
 }
 
 // A geographic point projected to UTM zone 33 north, and its MGRS text.
 void ShowProjection() {
-  ISpatialReference* wgs84 = SystemByCode(CLSID_GeographicCoordinateSystem, 4326);
-  ISpatialReference* utm33 = SystemByCode(CLSID_ProjectedCoordinateSystem, 32633);
+  ISpatialReference* wgs84 = SystemByCode(4326);
+  ISpatialReference* utm33 = SystemByCode(32633);
   IPoint* point = Create<IPoint>(CLSID_Point, IID_IPoint);
   if (wgs84 && utm33 && point) {
     point->PutCoords(15.5, 52.25);

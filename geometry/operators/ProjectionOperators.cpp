@@ -161,6 +161,9 @@ void PointProjectionPlan::Prepare(ISpatialReference* from, ISpatialReference* to
     } else if (hint & c_HintDefaultTransform) {
       ITransformation* found = nullptr;
       kovaTransformDirection foundDirection = direction;
+      // The lookup's pending record for a scaling object is no failure of the projection,
+      // which scales by itself.
+      ErrorRecordScope keepRecord;
       HRESULT hr = GeometryEnvironmentStatics::s_GetDefaultGeoTransforms(m_sourceGcs.Get(), m_targetGcs.Get(),
                                                                          &found, &foundDirection);
       if (found) {
