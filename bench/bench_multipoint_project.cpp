@@ -1,15 +1,16 @@
 // Projection of 10^4 to 10^6 points from geographic coordinates to UTM zone 33 north: a
-// multipoint of the library projected through IGeometry (one plan, one engine pass, each
-// point keeping its outcome) and the point-array projection of the static archive, each
-// beside PROJ's proj_trans_generic on the same points through the same operation. The
-// coordinate systems are small COM objects of the benchmark whose arithmetic is that PROJ
-// operation, so the ratio is what the library adds around the engine.
+// multipoint projected through IGeometry (one plan, one engine pass, each point keeping its
+// outcome) and the point-array projection, each beside PROJ's proj_trans_generic on the same
+// points through the same operation. The coordinate systems are small COM objects of the
+// benchmark whose arithmetic is that PROJ operation, so the ratio is what the library adds
+// around the engine. Both run from the static archive: the point-array projection has no
+// client interface of its own yet.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
-#include "BenchLibrary.h"
+#include "geometry/core/Multipoint.h"
 #include "geometry/operators/ProjectionOperators.h"
 #include "GeometryProjectionFakes.h"
 
@@ -53,20 +54,17 @@ void BM_MultipointProject_Vexa(benchmark::State& state) {
   Raw(s.utm->Operation(), expected);
   for (auto _ : state) {
     state.PauseTiming();
-    ComPtr<IPointCollection> mp = bench::New<IPointCollection>(CLSID_Multipoint);
+    KOVA::Multipoint* mp = new KOVA::Multipoint(static_cast<IUnknown*>(nullptr));
     std::vector<WKSPoint> points = source;
     mp->AddWKSPoints(static_cast<LONG>(points.size()), points.data());
-    ComPtr<IGeometry> g;
-    g.QueryFrom(mp.Get());
-    g->putref_SpatialReference(s.G());
+    mp->putref_SpatialReference(s.G());
     state.ResumeTiming();
-    if (g->Project(s.P()) != S_OK) state.SkipWithError("projection failed");
+    if (mp->Project(s.P()) != S_OK) state.SkipWithError("projection failed");
     state.PauseTiming();
     std::vector<WKSPoint> got(points.size());
     mp->QueryWKSPoints(0, static_cast<LONG>(got.size()), got.data());
     if (std::fabs(got.back().X - expected.back().X) > 1e-6) state.SkipWithError("wrong coordinates");
-    mp = nullptr;
-    g = nullptr;
+    mp->Release();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(source.size()));

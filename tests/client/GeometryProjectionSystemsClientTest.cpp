@@ -147,6 +147,42 @@ TEST_F(ProjectionSystemsClient, EnvelopeExtremesMatchItsProjectedBoundary) {
   }
 }
 
+TEST_F(ProjectionSystemsClient, ProjectedEnvelopeToGeographicMatchesItsInverseBoundary) {
+  VX_NEED_SYSTEMS();
+  ProjOperation peer("EPSG:32633");
+  const WKSEnvelope boxes[] = {{300000, 4500000, 700000, 6500000}, {100000, -2000000, 900000, 1000000}};
+  for (const WKSEnvelope& box : boxes) {
+    std::vector<WKSPoint> boundary;
+    const int perSide = 25000;
+    for (int i = 0; i < perSide; ++i) {
+      const double s = static_cast<double>(i) / perSide;
+      boundary.push_back({box.XMin + s * (box.XMax - box.XMin), box.YMin});
+      boundary.push_back({box.XMax, box.YMin + s * (box.YMax - box.YMin)});
+      boundary.push_back({box.XMax - s * (box.XMax - box.XMin), box.YMax});
+      boundary.push_back({box.XMin, box.YMax - s * (box.YMax - box.YMin)});
+    }
+    const std::vector<WKSPoint> image = peer.Run(PJ_INV, boundary);
+    WKSEnvelope expected{1e300, 1e300, -1e300, -1e300};
+    for (const WKSPoint& p : image) {
+      expected.XMin = std::min(expected.XMin, p.X);
+      expected.YMin = std::min(expected.YMin, p.Y);
+      expected.XMax = std::max(expected.XMax, p.X);
+      expected.YMax = std::max(expected.YMax, p.Y);
+    }
+    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    e->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax);
+    e->putref_SpatialReference(utm33.Get());
+    ASSERT_EQ(As<IGeometry>(e.Get())->Project(wgs84.Get()), S_OK);
+    double v[4] = {};
+    e->QueryCoords(&v[0], &v[1], &v[2], &v[3]);
+    // About a centimetre in degrees.
+    EXPECT_NEAR(v[0], expected.XMin, 1e-7) << box.YMin;
+    EXPECT_NEAR(v[1], expected.YMin, 1e-7) << box.YMin;
+    EXPECT_NEAR(v[2], expected.XMax, 1e-7) << box.YMin;
+    EXPECT_NEAR(v[3], expected.YMax, 1e-7) << box.YMin;
+  }
+}
+
 TEST_F(ProjectionSystemsClient, MgrsMatchesGeographicLib) {
   VX_NEED_SYSTEMS();
   const WKSPoint cases[] = {{15.5, 52.25}, {-73.98, 40.75}, {151.2, -33.86}, {0.5, 0.5}};
