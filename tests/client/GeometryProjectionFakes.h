@@ -191,6 +191,7 @@ class FakePCS : public StubProjected, public FakeUnknown<FakePCS> {
     m_gcs->AddRef();
   }
   virtual ~FakePCS() {
+    if (geoHorizonPolygon) geoHorizonPolygon->Release();
     if (m_pj) proj_destroy(m_pj);
     m_gcs->Release();
   }
@@ -269,8 +270,16 @@ class FakePCS : public StubProjected, public FakeUnknown<FakePCS> {
   HRESULT GetHorizon(WKSEnvelope* e, VARIANT_BOOL* flag, IGeometry** polygon) override {
     *e = geoHorizon;
     if (flag) *flag = VARIANT_TRUE;
-    if (polygon) *polygon = nullptr;
+    if (polygon) {
+      *polygon = geoHorizonPolygon;
+      if (geoHorizonPolygon) geoHorizonPolygon->AddRef();
+    }
     return S_OK;
+  }
+  // Takes over one reference of polygon (may be null) as the geographic horizon's polygon.
+  void SetGeoHorizonPolygon(IGeometry* polygon) {
+    if (geoHorizonPolygon) geoHorizonPolygon->Release();
+    geoHorizonPolygon = polygon;
   }
   HRESULT GetPCSHorizon(WKSEnvelope* e, VARIANT_BOOL* flag, IGeometry** polygon) override {
     *e = pcsHorizon;
@@ -335,6 +344,7 @@ class FakePCS : public StubProjected, public FakeUnknown<FakePCS> {
   kovaSRPoleLocation southLocation = kovaSRPoleOutside;
   kovaSRPoleGeometry northGeometry = kovaSRPoleNone;
   kovaSRPoleGeometry southGeometry = kovaSRPoleNone;
+  IGeometry* geoHorizonPolygon = nullptr;
   bool entireWorld = false;
   bool failForward = false;
   double lostBeyondX = std::numeric_limits<double>::infinity();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "geometry/core/Envelope.h"
+#include "unit/geometry/polycurves/PolygonFromShape.h"
 #include "client/GeometryProjectionFakes.h"
 #include "vexa/results.h"
 
@@ -259,6 +261,38 @@ TEST(EnvelopeProjection, FailuresEmptyTheEnvelopeAndStillSwapTheReference) {
   EXPECT_EQ(infinite->Project(s.P()), E_INVALIDARG);
   infinite->get_IsEmpty(&isEmpty);
   EXPECT_EQ(isEmpty, VARIANT_TRUE);
+}
+
+TEST(EnvelopeProjection, ImagesOfMoreThanTwentyRingsWidenTheLastBoxInsteadOfVanishing) {
+  Systems s;
+  // A horizon of 25 islands, every one a degree square; the box covers the whole horizon, so
+  // the image is the islands themselves.
+  polyshape::Form f;
+  f.type = 5;
+  for (int i = 0; i < 25; ++i) {
+    const double x = -60 + 5.0 * i, y = -20 + (i % 5) * 5.0;
+    f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
+    const double ring[] = {x, y, x, y + 1, x + 1, y + 1, x + 1, y, x, y};
+    f.xy.insert(f.xy.end(), std::begin(ring), std::end(ring));
+  }
+  f.box[0] = -60;
+  f.box[1] = -20;
+  f.box[2] = 61;
+  f.box[3] = 1;
+  s.utm->SetGeoHorizonPolygon(polygon_test::ReadPolygon<IGeometry>(f, IID_IGeometry));
+  s.utm->geoHorizon = {-60, -20, 61, 1};
+  s.utm->pcsHorizon = {0, 0, 1, 1};
+  Env e({-1, -1, 2, 2}, s.P());
+  WKSEnvelope list[Envelope::c_MaxProjectedEnvelopes];
+  LONG count = 0;
+  ASSERT_EQ(e->ProjectExImpl(s.G(), kovaTransformForward, nullptr, 7, &count, list), S_OK);
+  // A geographic target keeps room for a split pair: 19 boxes, the islands beyond the
+  // nineteenth in the last one.
+  ASSERT_EQ(count, Envelope::c_MaxProjectedEnvelopes - 1);
+  EXPECT_NEAR(list[count - 1].XMax, 61, 1e-9);
+  EXPECT_NEAR(list[0].XMin, -60, 1e-9);
+  ASSERT_EQ(e->Project(s.G()), S_OK);
+  ExpectBox(e.Box(), {-60, -20, 61, 1}, 1e-9, "union");
 }
 
 TEST(EnvelopeProjection, GeoNormalizeFromLongitude) {
