@@ -28,9 +28,14 @@ inline bool SameObject(IUnknown* a, IUnknown* b) {
   return same;
 }
 
+// One PROJ context per thread, destroyed with the thread (after the fakes made on it).
 inline PJ_CONTEXT* TestProjContext() {
-  thread_local PJ_CONTEXT* context = proj_context_create();
-  return context;
+  struct Holder {
+    PJ_CONTEXT* context = proj_context_create();
+    ~Holder() { proj_context_destroy(context); }
+  };
+  thread_local Holder holder;
+  return holder.context;
 }
 
 // A PROJ operation from geographic degrees (longitude, latitude order) to a projected system.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "geometry/core/Envelope.h"
@@ -314,6 +315,33 @@ TEST(EnvelopeProjection, GeoNormalizeFromLongitude) {
   }
   Env none({0, 0, 1, 1}, nullptr);
   EXPECT_EQ(none->GeoNormalizeFromLongitude(0), VX_E_NO_GEOGRAPHIC_SYSTEM);
+}
+
+TEST(EnvelopeProjectionThreads, EachThreadProjectsWithItsOwnWorkingValues) {
+  // The projection writes the thread's working values; threads with their own systems must
+  // not see each other's.
+  const WKSEnvelope box{10, 40, 20, 60};
+  WKSEnvelope expected;
+  {
+    Systems s;
+    Env e(box, s.G());
+    e->Project(s.P());
+    expected = e.Box();
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> bad(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      Systems s;
+      for (int i = 0; i < 20; ++i) {
+        Env e(box, s.G());
+        e->Project(s.P());
+        const WKSEnvelope b = e.Box();
+        if (std::fabs(b.XMin - expected.XMin) > 1e-6 || std::fabs(b.YMax - expected.YMax) > 1e-6) ++bad[t];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(bad[t], 0) << t;
 }
 
 }  // namespace
