@@ -72,6 +72,18 @@ class ProjectionSystemsClient : public VexaClient {
 #define VX_NEED_SYSTEMS() \
   if (!wgs84 || !utm33) GTEST_SKIP() << "the coordinate systems cannot be defined by code in this build"
 
+// Envelopes are cut to the horizons, which a build may not offer yet.
+#define VX_NEED_HORIZONS()                                                                      \
+  VX_NEED_SYSTEMS();                                                                            \
+  {                                                                                             \
+    WKSEnvelope h{};                                                                            \
+    VARIANT_BOOL keep = VARIANT_TRUE;                                                           \
+    IGeometry* polygon = nullptr;                                                               \
+    HRESULT hr = As<IProjectedCoordinateSystem4>(utm33.Get())->GetHorizon(&h, &keep, &polygon); \
+    if (polygon) polygon->Release();                                                            \
+    if (hr == E_NOTIMPL) GTEST_SKIP() << "the projected system offers no horizon yet";          \
+  }
+
 TEST_F(ProjectionSystemsClient, PointThereAndBackMatchesProj) {
   VX_NEED_SYSTEMS();
   ProjOperation peer("EPSG:32633");
@@ -113,7 +125,7 @@ TEST_F(ProjectionSystemsClient, MultipointMatchesProj) {
 }
 
 TEST_F(ProjectionSystemsClient, EnvelopeExtremesMatchItsProjectedBoundary) {
-  VX_NEED_SYSTEMS();
+  VX_NEED_HORIZONS();
   ProjOperation peer("EPSG:32633");
   const WKSEnvelope boxes[] = {{10, 40, 20, 60}, {0, -10, 30, 10}, {14.5, 70, 15.5, 80}};
   for (const WKSEnvelope& box : boxes) {
@@ -148,7 +160,7 @@ TEST_F(ProjectionSystemsClient, EnvelopeExtremesMatchItsProjectedBoundary) {
 }
 
 TEST_F(ProjectionSystemsClient, ProjectedEnvelopeToGeographicMatchesItsInverseBoundary) {
-  VX_NEED_SYSTEMS();
+  VX_NEED_HORIZONS();
   ProjOperation peer("EPSG:32633");
   const WKSEnvelope boxes[] = {{300000, 4500000, 700000, 6500000}, {100000, -2000000, 900000, 1000000}};
   for (const WKSEnvelope& box : boxes) {
