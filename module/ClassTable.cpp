@@ -226,6 +226,8 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
     {&c_xml_type_RelationResult, &CLSID_XMLRelationResult},
     {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},
+    {&c_xml_type_GeographicCoordinateSystem, &CLSID_GeographicCoordinateSystem},
+    {&c_xml_type_ProjectedCoordinateSystem, &CLSID_ProjectedCoordinateSystem},
     {&c_xml_type_LinearUnit, &CLSID_LinearUnit},
     {&c_xml_type_AngularUnit, &CLSID_AngularUnit},
 };

@@ -1,5 +1,6 @@
 #include "spatialref/CoordSysCommon.h"
 
+#include <atomic>
 #include <cfenv>
 #include <cstring>
 #include <string>
@@ -31,8 +32,26 @@ const CoordSysKind c_projectedKind = {QV_KIND_PROJCS,
 // ---- the entry ----------------------------------------------------------------------------
 
 namespace {
-bool IsPrivate(const QV_COORDSYS_EX* entry) { return entry->refCount == 1 && entry->threadId == 0; }
+std::atomic_ref<int32_t> Holders(const QV_COORDSYS_EX* entry) {
+  return std::atomic_ref<int32_t>(const_cast<QV_COORDSYS_EX*>(entry)->refCount);
+}
+bool IsPrivate(const QV_COORDSYS_EX* entry) { return vxCSIsPrivate(entry); }
 }  // namespace
+
+void vxCSAddHolder(QV_COORDSYS_EX* entry) {
+  if (entry) Holders(entry).fetch_add(1, std::memory_order_relaxed);
+}
+
+int32_t vxCSHolders(const QV_COORDSYS_EX* entry) {
+  return entry ? Holders(entry).load(std::memory_order_acquire) : 0;
+}
+
+bool vxCSIsPrivate(const QV_COORDSYS_EX* entry) {
+  if (!entry) return false;
+  auto* e = const_cast<QV_COORDSYS_EX*>(entry);
+  uint32_t cache = std::atomic_ref<uint32_t>(e->threadId).load(std::memory_order_acquire);
+  return cache == 0 && vxCSHolders(entry) == 1;
+}
 
 bool vxCSMakePrivate(QV_COORDSYS_EX*& entry) {
   if (!entry) return false;
@@ -55,7 +74,8 @@ void vxCSReleaseEntry(QV_COORDSYS_EX* entry) {
     g_ReleaseCoordSys(entry);
     return;
   }
-  if (entry->threadId == 0 && --entry->refCount <= 0) g_FreeCoordSysEntry(entry);
+  uint32_t cache = std::atomic_ref<uint32_t>(entry->threadId).load(std::memory_order_acquire);
+  if (cache == 0 && Holders(entry).fetch_sub(1, std::memory_order_acq_rel) == 1) g_FreeCoordSysEntry(entry);
 }
 
 QV_COORDSYS_EX* vxCSNewEntry(qv_struct_t* definition, int32_t factoryCode, const QV_COORDSYS_EX* texts) {
@@ -479,7 +499,7 @@ HRESULT vxCSAssign(UnknownErrorBase* self, IClone* source, REFIID kindIID, unsig
   if (FAILED(hr)) return hr;
 
   if (sourceEntry != entry) {
-    ++sourceEntry->refCount;
+    vxCSAddHolder(sourceEntry);
     vxCSReleaseEntry(entry);
     entry = sourceEntry;
     if (entryChanged) *entryChanged = true;

@@ -46,6 +46,14 @@ enum CoordSysCommonMessage : unsigned short {
 // one). False when no copy could be made: the caller must not change the entry then.
 bool vxCSMakePrivate(QV_COORDSYS_EX*& entry);
 
+// One more holder of the entry, and the holders and cache of an entry as read now. The count
+// and the cache's thread are read and written atomically: a holder on another thread may give
+// its reference back meanwhile.
+void vxCSAddHolder(QV_COORDSYS_EX* entry);
+int32_t vxCSHolders(const QV_COORDSYS_EX* entry);
+// Whether the entry is this holder's alone and in no cache, so that it may be changed in place.
+bool vxCSIsPrivate(const QV_COORDSYS_EX* entry);
+
 // Gives back one holder's reference: through the thread's cache manager, or, on a thread
 // without one, straight for an entry that no cache holds (freed with its last holder).
 void vxCSReleaseEntry(QV_COORDSYS_EX* entry);

@@ -50,6 +50,9 @@ enum ProjectedCoordinateSystemHorizonMessage : unsigned short {
 // ---- CoordSysForms.cpp: messages ----
 enum CoordSysFormsMessage : unsigned short {
   VX_MSG_COORDSYSFORMS_NONE_ = 0,
+  VX_MSG_GCS_TEXT_REFUSED = 299,  // text, code or stream of no geographic coordinate system
+  VX_MSG_PCS_TEXT_REFUSED = 300,  // the same for a projected coordinate system
+  VX_MSG_GCS_STORED_TEXT = 459,
 };
 // ---- end CoordSysForms.cpp ----
 
@@ -62,6 +65,12 @@ enum CoordSysHintsMessage : unsigned short {
 // ---- PrecisionModel.cpp: messages ----
 enum PrecisionModelMessage : unsigned short {
   VX_MSG_PRECISIONMODEL_NONE_ = 0,
+  VX_MSG_PRECISION_INVALID_ARG = 87,
+  VX_MSG_PRECISION_DIMENSION_NOT_SET = 262,
+  VX_MSG_PRECISION_NEGATIVE_RESOLUTION = 354,
+  VX_MSG_PRECISION_NOT_SET = 514,
+  VX_MSG_PRECISION_REFUSED = 515,
+  VX_MSG_PRECISION_INVALID = 16389,
 };
 // ---- end PrecisionModel.cpp ----
 

@@ -55,7 +55,7 @@ GeographicCoordinateSystem::GeographicCoordinateSystem(QV_COORDSYS_EX* entry, IV
       m_entry(entry),
       m_precision(this, this),
       m_vcs(vcs) {
-  if (m_entry) ++m_entry->refCount;
+  vxCSAddHolder(m_entry);
   if (m_vcs) m_vcs->AddRef();
   SetupSpatialReferenceEnvironment();
   UpdateGCSParams();
@@ -95,7 +95,7 @@ GeographicCoordinateSystem::GeographicCoordinateSystem(const GeographicCoordinat
       m_owner(nullptr),
       m_vcs(source.m_vcs),
       m_explicitPrecision(source.m_explicitPrecision) {
-  if (m_entry) ++m_entry->refCount;
+  vxCSAddHolder(m_entry);
   if (m_vcs) m_vcs->AddRef();
   SetupSpatialReferenceEnvironment();
 }
@@ -143,7 +143,7 @@ HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID iid, void** ou
   } else if (iid == IID_IGeographicCoordinateSystemEdit) {
     // The geographic part of a projected system is edited through that system only.
     if (m_owner) return E_NOINTERFACE;
-    if (m_entry && m_entry->refCount > 1) vxCSMakePrivate(m_entry);
+    if (vxCSHolders(m_entry) > 1) vxCSMakePrivate(m_entry);
     part = static_cast<IGeographicCoordinateSystemEdit*>(this);
   } else if (iid == IID_IXMLSerialize) {
     part = static_cast<IXMLSerialize*>(this);
@@ -266,21 +266,25 @@ double GeographicCoordinateSystem::UnitFactor() const {
 void GeographicCoordinateSystem::UpdateGCSParams() {
   double factor = UnitFactor();
   // Equal factors: the values are those of the current unit.
-  if (!std::isnan(m_halfTurn) && factor == m_unitFactor) return;
-  double oldHalfTurn = m_halfTurn;
-  m_unitFactor = factor;
-  m_smallAngle = 2e-7 / factor;
-  double h = c_pi / factor;
-  m_halfTurn = std::fabs(h - 180.0) < 1e-10 ? 180.0 : h;
+  if (std::isnan(m_halfTurn) || factor != m_unitFactor) {
+    double oldHalfTurn = m_halfTurn;
+    m_unitFactor = factor;
+    m_smallAngle = 2e-7 / factor;
+    double h = c_pi / factor;
+    m_halfTurn = std::fabs(h - 180.0) < 1e-10 ? 180.0 : h;
+    if (!std::isnan(m_leftLongitude) && std::isfinite(oldHalfTurn) && std::isfinite(m_halfTurn) &&
+        oldHalfTurn != m_halfTurn) {
+      // Another unit: the window keeps its place on the earth, and the horizon origin, derived
+      // from the old unit, is derived again when it is needed.
+      m_leftLongitude = m_leftLongitude * (m_halfTurn / oldHalfTurn);
+      m_rightLongitude = m_leftLongitude + 2.0 * m_halfTurn;
+      m_horizonOrigin = WKSPoint{c_nan, c_nan};
+    }
+  }
+  // A window dropped by a redefinition is the default one again at its next use.
   if (std::isnan(m_leftLongitude)) {
     m_rightLongitude = m_halfTurn;
     m_leftLongitude = -m_halfTurn;
-  } else if (std::isfinite(oldHalfTurn) && std::isfinite(m_halfTurn) && oldHalfTurn != m_halfTurn) {
-    // Another unit: the window keeps its place on the earth, and the horizon origin, derived
-    // from the old unit, is derived again when it is needed.
-    m_leftLongitude = m_leftLongitude * (m_halfTurn / oldHalfTurn);
-    m_rightLongitude = m_leftLongitude + 2.0 * m_halfTurn;
-    m_horizonOrigin = WKSPoint{c_nan, c_nan};
   }
 }
 
@@ -480,7 +484,7 @@ HRESULT GeographicCoordinateSystem::MGRSFromCoords(double x, double y, int preci
 bool GeographicCoordinateSystem::InstallDefinition(qv_struct_t* definition, const wchar_t* alias,
                                                    const wchar_t* abbreviation, const wchar_t* remarks,
                                                    const wchar_t* usage) {
-  if (m_entry && m_entry->refCount == 1 && m_entry->threadId == 0) {
+  if (vxCSIsPrivate(m_entry)) {
     if (!vxCSSetTexts(m_entry, alias, abbreviation, remarks, usage)) {
       qv_geogcs_del(definition);
       return false;

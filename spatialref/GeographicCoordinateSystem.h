@@ -139,6 +139,8 @@ class GeographicCoordinateSystem : public Unknown,
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  // One implementation serves both classes (CoordSysForms.cpp).
+  template <class> friend struct CoordSysForms;
   // ---- end CoordSysForms.cpp ----
 
   // ---- CoordSysHints.cpp: projection hints ----

@@ -21,7 +21,8 @@ class PrecisionPolicy {
   // The object's own ConstructFromHorizon, and the origin it derived.
   virtual HRESULT ConstructFromHorizon() = 0;
   virtual WKSPoint HorizonOrigin() = 0;
-  // Called first by SetFalseOriginAndUnits and SetDomain.
+  // Called by SetFalseOriginAndUnits, SetDomain and put_XYResolution when they change the XY
+  // grid (a refused change changes nothing, this step included).
   virtual void BeforeSetXYGrid() {}
   // Called first by GetFalseOriginAndUnits and GetDomain.
   virtual void BeforeGetXYGrid() {}
@@ -33,6 +34,14 @@ class PrecisionPolicy {
   virtual double ZMetersPerUnit() { return 1.0; }
   // Whether other has grids comparable with this class's (same class of coordinate system).
   virtual bool ComparableGrid(ISpatialReference* other) = 0;
+  // Whether the grid comparisons refuse a null partner (E_POINTER) and one that is not this
+  // library's spatial reference (E_INVALIDARG with a record) instead of answering "not equal".
+  virtual bool StrictPartners() { return false; }
+  // Whether IsPrecisionEqual asks for the same set grids and the same record values, exactly,
+  // instead of the three grid comparisons within their slack.
+  virtual bool ExactPrecisionEquality() { return false; }
+  // Whether put_ZResolution keeps Z units of at least 1, as put_MResolution does for M.
+  virtual bool ZUnitsAtLeastOne() { return false; }
 };
 
 class PrecisionModel {
@@ -118,6 +127,65 @@ class PrecisionModel {
   HRESULT get_MResolution(double* resolution);
   HRESULT SetDefaultMResolution();
 
+  // The mutable state (pair and tolerances) as one value, so that an operation can build its
+  // result on a copy and swap it in only when every step succeeded.
+  struct State {
+    HxCoordRefEx pair;
+    double tolerance[3];
+    State();
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+  };
+  // Copies the state (E_OUTOFMEMORY when the record cannot be duplicated).
+  HRESULT SaveTo(State& state) const;
+  // Exchanges the state with the model's. The pair keeps its address: other objects read it
+  // through get_PrecisionExImpl, so only its contents move.
+  void Swap(State& state);
+
+  // Restores the state it copied on construction unless the operation commits.
+  class Transaction {
+   public:
+    explicit Transaction(PrecisionModel& model) : m_model(model) { m_hr = model.SaveTo(m_saved); }
+    ~Transaction() {
+      if (!m_committed && SUCCEEDED(m_hr)) m_model.Swap(m_saved);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    HRESULT Status() const { return m_hr; }
+    void Commit() { m_committed = true; }
+
+   private:
+    PrecisionModel& m_model;
+    State m_saved;
+    HRESULT m_hr;
+    bool m_committed = false;
+  };
+
+ private:
+  enum Dimension { XY, Z, M };
+  bool Has(Dimension d) const;
+  HRESULT EnsureRecord();
+  double Units(Dimension d) const;
+  bool IsHigh() const;
+  HRESULT Refuse(HRESULT hr, unsigned short message, REFIID iid);
+  template <class Set>
+  HRESULT SetGrid(Dimension d, Set set);
+  HRESULT SetZMOriginAndUnits(Dimension d, double origin, double units);
+  HRESULT GetZMOriginAndUnits(Dimension d, double* origin, double* units);
+  HRESULT SetZMDomain(Dimension d, double low, double high);
+  HRESULT GetZMDomain(Dimension d, double* low, double* high);
+  HRESULT HasPrecision(Dimension d, VARIANT_BOOL* has);
+  HRESULT GridEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
+  HRESULT ExactPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal);
+  HRESULT CheckResolution(double resolution);
+  HRESULT SetMinimumTolerance(Dimension d);
+  HRESULT SetDefaultTolerance(Dimension d, double tolerance);
+  HRESULT ToleranceValid(Dimension d, kovaSRToleranceEnum* valid);
+  HRESULT ToleranceEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
+  HRESULT Answer(double value, double* out);
+
+ public:
   // ---- end PrecisionModel.cpp ----
 
  private:

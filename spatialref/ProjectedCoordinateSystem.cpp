@@ -154,8 +154,7 @@ ProjectedCoordinateSystem::ProjectedCoordinateSystem(const ProjectedCoordinateSy
   ++m_entry->refCount;
   m_vcs = source.m_vcs;
   if (m_vcs) m_vcs->AddRef();
-  m_precision.CopyFrom(source.m_precision);
-  m_precision.Locked() = false;
+  // The precision record is copied by Clone, which can answer its failure.
   m_geographicHorizonValid = source.m_geographicHorizonValid;
   m_projectedHorizonValid = source.m_projectedHorizonValid;
   m_geographicHorizon = source.m_geographicHorizon;
@@ -239,6 +238,9 @@ bool ProjectedCoordinateSystem::OwnEntry() { return vxCSMakePrivate(m_entry); }
 
 void ProjectedCoordinateSystem::ReleaseCoordSys() { vxCSReleaseEntry(m_entry); }
 
+// Also on a thread without a cache manager: the edit interface never hands out a shared entry.
+void ProjectedCoordinateSystem::CreateOwnedCS() { vxCSMakePrivate(m_entry); }
+
 // ---- Identity and interfaces -----------------------------------------------------------------
 
 HRESULT ProjectedCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
@@ -318,6 +320,13 @@ HRESULT ProjectedCoordinateSystem::Clone(IClone** copy) {
   *copy = nullptr;
   return vxGuard(this, IID_IClone, [&]() -> HRESULT {
     auto* object = new ProjectedCoordinateSystem(*this);
+    // A copy without the source's precision would lose it: the failure is answered instead.
+    HRESULT hr = object->m_precision.CopyFrom(m_precision);
+    if (FAILED(hr)) {
+      static_cast<IClone*>(object)->Release();
+      return hr;
+    }
+    object->m_precision.Locked() = false;
     *copy = static_cast<IClone*>(object);  // the reference of construction passes on
     return S_OK;
   });

@@ -153,7 +153,7 @@ class ProjectedCoordinateSystem : public Unknown,
   HRESULT GetParameter(unsigned short slot, const char* name, double* value);
   HRESULT SetParameter(unsigned short slot, const char* name, double value);
   void ReleaseCoordSys();
-  void CreateOwnedCS() { g_CreateOwnedCS(m_entry); }
+  void CreateOwnedCS();
   QV_COORDSYS_EX* Entry() const { return m_entry; }
 
  private:
@@ -228,6 +228,8 @@ class ProjectedCoordinateSystem : public Unknown,
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  // One implementation serves both classes (CoordSysForms.cpp).
+  template <class> friend struct CoordSysForms;
   // ---- end CoordSysForms.cpp ----
 
   // ---- CoordSysHints.cpp: projection hints ----

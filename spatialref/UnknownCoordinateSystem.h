@@ -6,6 +6,7 @@
 #include "framework/Unknown.h"
 #include "hx/hx.h"
 #include "spatialref/PrecisionImpl.h"
+#include "spatialref/PrecisionModel.h"
 #include "obcore/obstring.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
@@ -25,7 +26,8 @@ class UnknownCoordinateSystem : public Unknown,
                                 public ISpatialReferenceTolerance,
                                 public ISpatialReferenceResolution,
                                 public IConstructUnknownCoordinateSystem,
-                                public IKOVAPrecisionImpl {
+                                public IKOVAPrecisionImpl,
+                                private PrecisionPolicy {
  public:
   // Stream version written for document versions 0, 1 and 2.
   static constexpr short cSupportedVersions[3] = {1, 1, 3};
@@ -60,36 +62,9 @@ class UnknownCoordinateSystem : public Unknown,
   HRESULT get_Remarks(BSTR* remarks) override;
   HRESULT get_FactoryCode(LONG* code) override;
   HRESULT get_SpatialReferenceImpl(LONG_PTR* impl) override;
-  HRESULT get_PrecisionImpl(LONG_PTR* impl) override;
-  HRESULT get_PrecisionExImpl(LONG_PTR* impl) override;
-  HRESULT HasXYPrecision(VARIANT_BOOL* has) override;
-  HRESULT HasZPrecision(VARIANT_BOOL* has) override;
-  HRESULT HasMPrecision(VARIANT_BOOL* has) override;
-  HRESULT IsPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT SetFalseOriginAndUnits(double falseX, double falseY, double xyUnits) override;
-  HRESULT SetZFalseOriginAndUnits(double falseZ, double zUnits) override;
-  HRESULT SetMFalseOriginAndUnits(double falseM, double mUnits) override;
-  HRESULT GetFalseOriginAndUnits(double* falseX, double* falseY, double* xyUnits) override;
-  HRESULT GetZFalseOriginAndUnits(double* falseZ, double* zUnits) override;
-  HRESULT GetMFalseOriginAndUnits(double* falseM, double* mUnits) override;
-  HRESULT GetDomain(double* xMin, double* xMax, double* yMin, double* yMax) override;
-  HRESULT SetDomain(double xMin, double xMax, double yMin, double yMax) override;
-  HRESULT GetZDomain(double* zMin, double* zMax) override;
-  HRESULT SetZDomain(double zMin, double zMax) override;
-  HRESULT GetMDomain(double* mMin, double* mMax) override;
-  HRESULT SetMDomain(double mMin, double mMax) override;
   HRESULT get_ZCoordinateUnit(ILinearUnit** unit) override;
   HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;
   HRESULT Changed() override;
-
-  // ISpatialReference2, ISpatialReference2GEN
-  HRESULT IsXYPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT IsMPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT IsZPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT ApplyXYPrecision(LONG count, WKSPoint* points) override;
-  HRESULT ApplyPrecision(LONG count, WKSPoint* points, double* ms, double* zs) override;
-  HRESULT ApplyXYPrecision(SAFEARRAY** points) override;
-  HRESULT ApplyPrecision(SAFEARRAY** points, SAFEARRAY** ms, SAFEARRAY** zs) override;
 
   // IKOVASpatialReference, IKOVASpatialReferenceGEN
   HRESULT get_KOVASpatialReferenceSize(LONG* bytes) override;
@@ -104,111 +79,45 @@ class UnknownCoordinateSystem : public Unknown,
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
-  // IControlPrecision3
-  HRESULT get_UsePrecision(VARIANT_BOOL* use) override;
-  HRESULT put_UsePrecision(VARIANT_BOOL use) override;
-  HRESULT get_IsHighPrecision(VARIANT_BOOL* high) override;
-  HRESULT put_IsHighPrecision(VARIANT_BOOL high) override;
-  HRESULT get_PrecisionLocked(VARIANT_BOOL* locked) override;
-  HRESULT put_PrecisionLocked(VARIANT_BOOL locked) override;
-
   // IXMLSerialize, IXMLVersionSupport
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;
 
-  // ISpatialReferenceTolerance
-  HRESULT SetDefaultXYTolerance() override;
-  HRESULT SetMinimumXYTolerance() override;
-  HRESULT get_XYTolerance(double* tolerance) override;
-  HRESULT put_XYTolerance(double tolerance) override;
-  HRESULT SetDefaultZTolerance() override;
-  HRESULT SetMinimumZTolerance() override;
-  HRESULT get_ZTolerance(double* tolerance) override;
-  HRESULT put_ZTolerance(double tolerance) override;
-  HRESULT SetDefaultMTolerance() override;
-  HRESULT SetMinimumMTolerance() override;
-  HRESULT get_MTolerance(double* tolerance) override;
-  HRESULT put_MTolerance(double tolerance) override;
-  HRESULT get_XYToleranceValid(kovaSRToleranceEnum* valid) override;
-  HRESULT get_ZToleranceValid(kovaSRToleranceEnum* valid) override;
-  HRESULT get_MToleranceValid(kovaSRToleranceEnum* valid) override;
-  HRESULT IsXYToleranceEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT IsMToleranceEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT IsZToleranceEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
-
   // ISpatialReferenceResolution
   HRESULT ConstructFromHorizon() override;
-  HRESULT put_XYResolution(VARIANT_BOOL standardUnits, double resolution) override;
-  HRESULT get_XYResolution(VARIANT_BOOL standardUnits, double* resolution) override;
-  HRESULT SetDefaultXYResolution() override;
-  HRESULT put_ZResolution(VARIANT_BOOL standardUnits, double resolution) override;
-  HRESULT get_ZResolution(VARIANT_BOOL standardUnits, double* resolution) override;
-  HRESULT SetDefaultZResolution() override;
-  HRESULT put_MResolution(double resolution) override;
-  HRESULT get_MResolution(double* resolution) override;
-  HRESULT SetDefaultMResolution() override;
 
   // IConstructUnknownCoordinateSystem
   HRESULT ConstructFromEnvelope(IEnvelope* envelope) override;
 
   // IKOVAPrecisionImpl
-  HxCoordRefEx* GetPrecisionPair() override { return &m_pair; }
+  HxCoordRefEx* GetPrecisionPair() override { return &m_precision.Pair(); }
 
-  // The dimensions of the precision model.
-  enum Dimension { XY, Z, M };
-
-  // The mutable precision state (pair and tolerances) as one value, so that an operation can
-  // build its result on a copy and swap it in only when every step succeeded.
-  struct PrecisionState {
-    HxCoordRefEx pair;
-    double tolerance[3];
-    PrecisionState() = default;
-    PrecisionState(const PrecisionState&) = delete;
-    PrecisionState& operator=(const PrecisionState&) = delete;
-    ~PrecisionState() { HxCoordRefFree(pair.reference); }
-  };
+  // The precision operations of ISpatialReference, ISpatialReference2(GEN), IControlPrecision3,
+  // ISpatialReferenceTolerance and ISpatialReferenceResolution.
+  VX_FORWARD_PRECISION_MODEL(m_precision)
 
  private:
-  class StateGuard;
   struct StreamContent;
 
-  bool Has(const HxCoordRefEx& pair, Dimension d) const;
-  bool Has(Dimension d) const { return Has(m_pair, d); }
-  HRESULT EnsureReference();
-  // Sets the grid of a dimension through set(grid limit) on the reference, marked set; the
-  // state changes only when set succeeds, and a dimension without a tolerance then gets the
-  // minimum of its new grid.
-  template <class Set>
-  HRESULT SetGrid(Dimension d, Set set);
-  HRESULT ClearZMGrid(Dimension d, double origin);
-  double Units(const HxCoordRefEx& pair, Dimension d) const;
-  double& Tolerance(Dimension d);
-  HRESULT CopyStateTo(PrecisionState& state) const;
-  void SwapState(PrecisionState& state);
-  double DefaultTolerance(const HxCoordRefEx& pair, Dimension d) const;
-  HRESULT SetMinimumTolerance(Dimension d);
-  HRESULT ToleranceValid(Dimension d, kovaSRToleranceEnum* valid);
-  HRESULT ToleranceEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
-  HRESULT SetZMOriginAndUnits(Dimension d, double origin, double units);
-  HRESULT GetZMOriginAndUnits(Dimension d, double* origin, double* units);
-  HRESULT SetZMDomain(Dimension d, double low, double high);
-  HRESULT GetZMDomain(Dimension d, double* low, double* high);
-  HRESULT PutResolution(Dimension d, double resolution);
-  HRESULT XYGridOfResolution(double resolution);
-  HRESULT ZMGridOfResolution(Dimension d, double resolution);
-  HRESULT Resolution(Dimension d, double* resolution);
-  HRESULT PutTolerance(Dimension d, double tolerance);
-  HRESULT GridPrecisionEqual(Dimension d, ISpatialReference* other, VARIANT_BOOL* equal);
-  HRESULT HasPrecision(Dimension d, VARIANT_BOOL* has);
+  // Precision policy: a grid without units, so standard and native units are one; PCS-like
+  // defaults; the same grids, exactly, for precision equality; partners checked strictly.
+  double XYNativePerStandard() override { return 1.0; }
+  double DefaultXYResolution(bool highPrecision) override;
+  double DefaultXYTolerance() override { return 0.001; }
+  WKSPoint HorizonOrigin() override { return m_horizonOrigin; }
+  bool RaiseToleranceAfterSetXY(double tolerance, double /*units*/) override { return tolerance != tolerance; }
+  unsigned short SetFalseOriginMessage(HRESULT hr) override;
+  bool ComparableGrid(ISpatialReference* /*other*/) override { return true; }
+  bool StrictPartners() override { return true; }
+  bool ExactPrecisionEquality() override { return true; }
+  bool ZUnitsAtLeastOne() override { return true; }
+
   HRESULT ReadStream(IStream* stream, StreamContent& content);
   HRESULT SaveChecked(IStream* stream);
 
-  bool m_precisionLocked = false;
-  double m_xyTolerance;
-  double m_zTolerance;
-  double m_mTolerance;
-  HxCoordRefEx m_pair;
+  PrecisionModel m_precision;
+  WKSPoint m_horizonOrigin{};
   BString m_alias;
   BString m_abbreviation;
   BString m_remarks;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClientFixture.h"
 #include "vexa/coordsys.h"
@@ -243,6 +245,88 @@ TEST_F(GeographicClient, MgrsAgreesWithGeographicLib) {
             E_FAIL);
   Bstr none;
   EXPECT_EQ(mgrs->MGRSFromCoords(INFINITY, 0, 5, 0, kovaMGRSMode_Automatic, none.Address()), E_FAIL);
+}
+
+TEST_F(GeographicClient, EqualDefinitionsShareOneEntryUntilOneIsEdited) {
+  ComPtr<IGeographicCoordinateSystem2> a = Gcs(L"GCS_Shared", c_pi / 180.0);
+  ComPtr<IGeographicCoordinateSystem2> b = Gcs(L"GCS_Shared", c_pi / 180.0);
+  ComPtr<IClone> ca = As<IClone>(a.Get());
+  ComPtr<IClone> cb = As<IClone>(b.Get());
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  EXPECT_EQ(ca->IsEqual(cb.Get(), &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+  LONG_PTR ea = 0, eb = 0;
+  ASSERT_EQ(a->get_SpatialReferenceImpl(&ea), S_OK);
+  ASSERT_EQ(b->get_SpatialReferenceImpl(&eb), S_OK);
+  EXPECT_EQ(ea, eb);
+
+  // A clone shares too; editing it leaves the others as they are.
+  ComPtr<IClone> copy;
+  ASSERT_EQ(ca->Clone(copy.Address()), S_OK);
+  EXPECT_EQ(ca->IsEqual(copy.Get(), nullptr), S_OK);
+  ComPtr<IGeographicCoordinateSystemEdit> edit = As<IGeographicCoordinateSystemEdit>(copy.Get());
+  ASSERT_EQ(edit->DefineEx(const_cast<wchar_t*>(L"GCS_Other"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr),
+            S_OK);
+  EXPECT_EQ(ca->IsEqual(copy.Get(), nullptr), S_FALSE);
+  EXPECT_EQ(ca->IsEqual(cb.Get(), nullptr), S_OK);
+  Bstr name;
+  ASSERT_EQ(a->get_Name(name.Address()), S_OK);
+  EXPECT_EQ(Text(name), L"GCS_Shared");
+  // Defined back, it folds into the shared entry again.
+  ASSERT_EQ(edit->DefineEx(const_cast<wchar_t*>(L"GCS_Shared"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr),
+            S_OK);
+  EXPECT_EQ(ca->IsEqual(copy.Get(), nullptr), S_OK);
+
+  // The authority set through one holder stays that holder's.
+  ComPtr<ISpatialReferenceAuthority> authority = As<ISpatialReferenceAuthority>(b.Get());
+  Bstr epsg(L"EPSG");
+  ASSERT_EQ(authority->Define(epsg, 4326, nullptr), S_OK);
+  LONG code = -1;
+  ASSERT_EQ(As<ISpatialReferenceAuthority>(a.Get())->get_Code(&code), S_OK);
+  EXPECT_EQ(code, 0);
+
+  // Assign shares the source's entry and keeps the target's window.
+  ComPtr<IGeographicCoordinateSystem2> target = Gcs(L"GCS_Target", c_pi / 180.0);
+  ASSERT_EQ(target->put_LeftLongitude(VARIANT_TRUE, 0.0), S_OK);
+  ComPtr<IClone> ct = As<IClone>(target.Get());
+  ASSERT_EQ(ct->Assign(ca.Get()), S_OK);
+  EXPECT_EQ(ct->IsEqual(ca.Get(), nullptr), S_OK);
+  double left = NAN;
+  ASSERT_EQ(target->get_LeftLongitude(VARIANT_TRUE, &left), S_OK);
+  EXPECT_EQ(left, 0.0);
+  ComPtr<ICompareCoordinateSystems> compare = As<ICompareCoordinateSystems>(target.Get());
+  EXPECT_EQ(compare->IsEqualLeftLongitude(As<ISpatialReference>(a.Get()).Get(), VARIANT_TRUE, nullptr), S_FALSE);
+}
+
+// Each thread has its own environment and cache: systems defined and converted on several
+// threads at once do not meet.
+TEST_F(GeographicClient, DefinitionsAndMgrsOnSeveralThreads) {
+  constexpr int c_threads = 4;
+  std::vector<int> failures(c_threads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c_threads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        ComPtr<IGeographicCoordinateSystem2> gcs = Gcs(L"GCS_Thread", c_pi / 180.0);
+        ComPtr<IGeographicCoordinateSystemImpl> mgrs;
+        if (!gcs || FAILED(gcs->QueryInterface(IID_IGeographicCoordinateSystemImpl, mgrs.VoidAddress()))) {
+          ++failures[t];
+          continue;
+        }
+        double lon = -170.0 + 17.0 * t + i, lat = -50.0 + 5.0 * i;
+        Bstr text;
+        double x = NAN, y = NAN;
+        if (mgrs->MGRSFromCoords(lon, lat, 5, 0, kovaMGRSMode_Automatic, text.Address()) != S_OK ||
+            mgrs->CoordsFromMGRS(text, kovaMGRSMode_Automatic, &x, &y) != S_OK || !(std::fabs(x - lon) < 1e-4) ||
+            !(std::fabs(y - lat) < 1e-4))
+          ++failures[t];
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < c_threads; ++t) EXPECT_EQ(failures[t], 0) << t;
 }
 
 TEST_F(GeographicClient, EditInterfaceAndIdentity) {

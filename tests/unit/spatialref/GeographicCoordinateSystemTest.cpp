@@ -3,6 +3,7 @@
 // thread's, so that sharing is seen entry by entry.
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/MGRS.hpp>
 #include <GeographicLib/UTMUPS.hpp>
 
@@ -324,6 +325,16 @@ TEST_F(GeographicTest, DefineExNamesAndRefusalsLeaveTheObjectAsItWas) {
   EXPECT_EQ(code, 0);
 }
 
+TEST_F(GeographicTest, AUnitGivenAgainSetsTheDefaultWindowAlsoWithoutACacheManager) {
+  GetGlobals()->spatialReferenceSingletonManager = nullptr;
+  ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get());
+  ASSERT_EQ(gcs->put_LeftLongitude(VARIANT_TRUE, 0.0), S_OK);
+  ASSERT_EQ(Edit(gcs.Get())->DefineEx(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Degree().Get()),
+            S_OK);
+  EXPECT_EQ(Left(gcs.Get()), -180.0);
+  EXPECT_EQ(Right(gcs.Get()), 180.0);
+}
+
 TEST_F(GeographicTest, ANewAngularUnitDerivesHalfTurnAndWindowAgain) {
   ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get());
   ASSERT_EQ(gcs->put_LeftLongitude(VARIANT_TRUE, 0.0), S_OK);
@@ -336,6 +347,25 @@ TEST_F(GeographicTest, ANewAngularUnitDerivesHalfTurnAndWindowAgain) {
   EXPECT_DOUBLE_EQ(small, 2e-7);
   EXPECT_DOUBLE_EQ(Left(gcs.Get()), -c_pi);
   EXPECT_DOUBLE_EQ(Right(gcs.Get()), c_pi);
+}
+
+TEST_F(GeographicTest, AnImportInAnotherUnitDerivesTheAnglesAgain) {
+  ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get());
+  ASSERT_EQ(gcs->put_LeftLongitude(VARIANT_TRUE, -90.0), S_OK);
+  ComPtr<IKOVASpatialReference> text;
+  ASSERT_EQ(text.QueryFrom(gcs.Get()), S_OK);
+  BString radians(L"GEOGCS[\"GCS_Radian\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+                  L"PRIMEM[\"Greenwich\",0.0],UNIT[\"Radian\",1.0]]");
+  LONG read = 0;
+  ASSERT_EQ(text->ImportFromKOVASpatialReference(radians.Get(), &read), S_OK);
+  double half = 0, small = 0;
+  ASSERT_EQ(gcs->GetGCSParams(&half, &small), S_OK);
+  EXPECT_DOUBLE_EQ(half, c_pi);
+  EXPECT_DOUBLE_EQ(small, 2e-7);
+  WKSEnvelope horizon{};
+  ASSERT_EQ(gcs->GetHorizon(&horizon), S_OK);
+  EXPECT_NEAR(horizon.XMax - horizon.XMin, 2 * c_pi, 1e-15);
+  EXPECT_NEAR(horizon.YMax, c_pi / 2, 1e-15);
 }
 
 TEST_F(GeographicTest, VariantDefineConvertsChecksAndStopsAtTheFirstBadArgument) {
@@ -655,6 +685,67 @@ TEST_F(GeographicTest, AssignSharesTheSourceEntryAndKeepsTheWindowInPlace) {
   // Assigning again from the same source changes nothing.
   ASSERT_EQ(t->Assign(src.Get()), S_OK);
   EXPECT_EQ(sourceEntry->refCount, 2);
+}
+
+// ---- the precision policy -------------------------------------------------------------------
+
+TEST_F(GeographicTest, DefaultToleranceIsTheAngleOfOneMillimeterOnTheEquator) {
+  double lat2 = 0, lon2 = 0;
+  GeographicLib::Geodesic::WGS84().Direct(0.0, 0.0, 90.0, 0.001, lat2, lon2);
+  double degrees = std::hypot(lat2, lon2);
+  EXPECT_NEAR(degrees, (0.001 / 6378137.0) * 180.0 / c_pi, 1e-20);
+  struct Case {
+    const char* unit;
+    double radiansPerUnit;
+  } cases[] = {{"Degree", c_degree}, {"Radian", 1.0}, {"Grad", c_pi / 200.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Angular(c.unit, c.radiansPerUnit).Get());
+    ComPtr<ISpatialReferenceTolerance> tolerance;
+    ASSERT_EQ(tolerance.QueryFrom(gcs.Get()), S_OK);
+    ASSERT_EQ(tolerance->SetDefaultXYTolerance(), S_OK);
+    double value = 0;
+    ASSERT_EQ(tolerance->get_XYTolerance(&value), S_OK);
+    double expect = degrees * c_degree / c.radiansPerUnit;
+    EXPECT_NEAR(value, expect, 1e-9 * expect);
+  }
+}
+
+TEST_F(GeographicTest, HorizonGridStartsFourHundredDegreesWest) {
+  // High precision keeps the horizon grid (800 degrees over the whole grid); low precision then
+  // takes the default resolution of 0.002 arc-second.
+  struct Case {
+    VARIANT_BOOL high;
+    double resolutionDegrees;
+  } cases[] = {{VARIANT_TRUE, 800.0 / 9007199254740990.0}, {VARIANT_FALSE, 0.002 / 3600.0}};
+  for (const Case& c : cases) {
+    for (double radiansPerUnit : {c_degree, 1.0}) {
+      ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Angular("Unit", radiansPerUnit).Get());
+      ComPtr<IControlPrecision3> control;
+      ComPtr<ISpatialReferenceResolution> resolution;
+      ASSERT_EQ(control.QueryFrom(gcs.Get()), S_OK);
+      ASSERT_EQ(resolution.QueryFrom(gcs.Get()), S_OK);
+      ASSERT_EQ(control->put_IsHighPrecision(c.high), S_OK);
+      ASSERT_EQ(resolution->ConstructFromHorizon(), S_OK);
+      double x = 0, y = 0, units = 0;
+      ASSERT_EQ(gcs->GetFalseOriginAndUnits(&x, &y, &units), S_OK);
+      EXPECT_NEAR(x * radiansPerUnit / c_degree, -400.0, 1e-9);
+      EXPECT_NEAR(y * radiansPerUnit / c_degree, -400.0, 1e-9);
+      double r = 0;
+      ASSERT_EQ(resolution->get_XYResolution(VARIANT_TRUE, &r), S_OK);
+      EXPECT_NEAR(r, c.resolutionDegrees, 1e-6 * c.resolutionDegrees);
+    }
+  }
+  // A NaN grid value is refused with the class's message.
+  ComPtr<IGeographicCoordinateSystem2> gcs = Defined(Degree().Get());
+  EXPECT_EQ(gcs->SetFalseOriginAndUnits(0, 0, NAN), E_INVALIDARG);
+  // The geographic part of a projected system builds its grid on the first question.
+  ComPtr<IGeographicCoordinateSystem2> part = Defined(Degree().Get(), L"Part");
+  Impl(part.Get())->SetOwner(reinterpret_cast<ProjectedCoordinateSystem*>(part.Get()));
+  double x = 0, y = 0, units = 0;
+  EXPECT_EQ(part->GetFalseOriginAndUnits(&x, &y, &units), S_OK);
+  EXPECT_NEAR(x, -400.0, 1e-9);
+  Impl(part.Get())->SetOwner(nullptr);
 }
 
 // ---- MGRS -----------------------------------------------------------------------------------

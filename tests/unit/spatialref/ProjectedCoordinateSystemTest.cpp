@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Unknown.h"
@@ -212,6 +213,36 @@ TEST(ProjectedCoordinateSystemPoints, ShiftOfFarAndNonFiniteLongitudes) {
   EXPECT_TRUE(std::isnan(points[2].X));
   EXPECT_EQ(points[3].X, INFINITY);
   EXPECT_EQ(points[4].X, -INFINITY);
+}
+
+// Each thread projects with objects of its own; the engine prepares its arithmetic per thread.
+TEST(ProjectedCoordinateSystemThreads, ForwardOnSeveralThreads) {
+  std::vector<WKSPoint> lonLat;
+  for (int i = 0; i < 2000; ++i) lonLat.push_back({9 + (i % 40) * 0.3, (i / 40) * 1.5});
+  std::vector<WKSPoint> expected;
+  {
+    ProjPeer peer(32633);
+    for (const WKSPoint& p : lonLat) expected.push_back(peer.Run(PJ_FWD, p));
+  }
+  constexpr int c_threads = 4;
+  int failures[c_threads] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c_threads; ++t)
+    threads.emplace_back([&, t] {
+      auto pcs = MakePcs(32633);
+      for (int round = 0; round < 5; ++round) {
+        std::vector<WKSPoint> points = lonLat;
+        if (!pcs || pcs->Forward(static_cast<LONG>(points.size()), points.data()) != S_OK) {
+          ++failures[t];
+          continue;
+        }
+        for (size_t i = 0; i < points.size(); ++i)
+          if (!(std::fabs(points[i].X - expected[i].X) <= 1e-3) || !(std::fabs(points[i].Y - expected[i].Y) <= 1e-3))
+            ++failures[t];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < c_threads; ++t) EXPECT_EQ(failures[t], 0) << t;
 }
 
 // ---- Parameters --------------------------------------------------------------------------------
@@ -526,6 +557,20 @@ TEST(ProjectedCoordinateSystemClone, CloneAssignEquality) {
   EXPECT_EQ(cb->Assign(other.Get()), E_INVALIDARG);
   EXPECT_EQ(cb->IsEqual(other.Get(), &eq), S_FALSE);
   EXPECT_EQ(ca->IsIdentical(cb.Get(), &eq), E_NOTIMPL);
+
+  // Names alone: equal by the engine's name-blind comparison only; another zone is not.
+  ComPtr<IProjectedCoordinateSystemEdit> edit;
+  ASSERT_EQ(edit.QueryFrom(b.Get()), S_OK);
+  ASSERT_EQ(edit->DefineEx(const_cast<wchar_t*>(L"another name"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(ca->IsEqual(cb.Get(), nullptr), S_FALSE);
+  EXPECT_EQ(a->IsEqualNoNames(b.Get(), &eq), S_OK);
+  EXPECT_EQ(eq, VARIANT_TRUE);
+  auto zone60 = MakePcs(32660);
+  EXPECT_EQ(a->IsEqualNoNames(zone60.Get(), &eq), S_FALSE);
+  EXPECT_EQ(eq, VARIANT_FALSE);
+  EXPECT_EQ(a->IsEqualNoNames(nullptr, nullptr), S_FALSE);
 }
 
 // Assign shares the source's entry and drops what was derived from the old definition.
