@@ -522,7 +522,7 @@ HRESULT ProjectedCoordinateSystem::GetParameter(unsigned short slot, const char*
 
 HRESULT ProjectedCoordinateSystem::SetParameter(unsigned short slot, const char* name, double value) {
   if (slot >= QV_PARAMETER_SLOTS) return Error(E_INVALIDARG, VX_MSG_PCS_INVALID_ARGUMENT, 0, IID_IProjectedCoordinateSystem);
-  if (!OwnEntry()) return Error(E_OUTOFMEMORY, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem);
+  if (!OwnEntry()) return Error(E_OUTOFMEMORY, VX_MSG_CS_ENTRY_SHARED, 0, IID_IProjectedCoordinateSystem);
   qv_struct_t* p = NamedSlot(m_entry->coordSys, slot, name);
   if (!p) return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IProjectedCoordinateSystem);
   if (qv_parameter_value_set(p, value) != 0) return Error(E_INVALIDARG, VX_MSG_PCS_INVALID_ARGUMENT, 0, IID_IProjectedCoordinateSystem);
@@ -588,7 +588,7 @@ HRESULT ProjectedCoordinateSystem::GetParameters(IParameter** parameters) {
   qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
   qv_projcs_parameters(m_entry->coordSys, slots);
   HRESULT hr = Parameter::s_CopyOut(slots, parameters);
-  return FAILED(hr) ? Error(hr, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem) : hr;
+  return FAILED(hr) ? Error(hr, c_outOfMemoryText, 0, IID_IProjectedCoordinateSystem) : hr;
 }
 
 // ---- Points ----------------------------------------------------------------------------------
@@ -748,18 +748,19 @@ HRESULT ProjectedCoordinateSystem::GetMeter(double* unitsPerMeter) {
 
 HRESULT ProjectedCoordinateSystem::PutLinearAndAngularUnits(ILinearUnit* linear, IAngularUnit* angular) {
   return vxGuard(this, IID_IProjectedCoordinateSystem, [&]() -> HRESULT {
-    bool ours = true;
-    const qv_struct_t* linearDef = linear ? vxComponentDefinition(linear, QV_KIND_UNIT, &ours) : nullptr;
-    if (!ours) return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
-    const qv_struct_t* angularDef = angular ? vxComponentDefinition(angular, QV_KIND_UNIT, &ours) : nullptr;
-    if (!ours) return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
+    // A given unit must be a defined unit of this library; any other object is refused, not
+    // taken for "keep this unit".
+    const qv_struct_t* linearDef = linear ? vxComponentDefinition(linear, QV_KIND_UNIT) : nullptr;
+    const qv_struct_t* angularDef = angular ? vxComponentDefinition(angular, QV_KIND_UNIT) : nullptr;
+    if ((linear && !linearDef) || (angular && !angularDef))
+      return Error(E_INVALIDARG, VX_MSG_CS_FOREIGN_COMPONENT, 0, IID_IProjectedCoordinateSystem);
     if (!m_entry->coordSys) return Error(VX_E_UNDEFINED, VX_MSG_AUTHORITY_UNDEFINED, 0, IID_IProjectedCoordinateSystem);
     // Built first: a unit the engine refuses leaves the definition as it was.
     qv_struct_t* altered = qv_projcs_clone_alterunits(m_entry->coordSys, linearDef, angularDef);
     if (!altered) return Error(VX_E_DEFINE_REFUSED, VX_MSG_DEFINE_REFUSED, 0, IID_IProjectedCoordinateSystem);
     if (!OwnEntry()) {
       qv_projcs_del(altered);
-      return E_OUTOFMEMORY;
+      return Error(E_OUTOFMEMORY, VX_MSG_CS_ENTRY_SHARED, 0, IID_IProjectedCoordinateSystem);
     }
     qv_projcs_del(m_entry->coordSys);
     m_entry->coordSys = altered;

@@ -203,8 +203,26 @@ class ProjectedCoordinateSystem : public Unknown,
   HRESULT UpdatePCSHorizon();
   HRESULT UpdateGCSHorizon();
   HRESULT UpdateCentralLongitudeVertices();
-  // Frees the projection information (Changed and the destructor).
+  // The XY false origin and units ConstructFromHorizon derives from the projection's extent.
+  HRESULT HorizonGrid(WKSPoint* origin, double* units);
+  // Frees the projection information and everything this file derives from the definition
+  // (poles, both horizons, central-longitude vertices): Changed and the destructor call it.
   void FreePCSInfo();
+
+ private:
+  const qv_struct_t* HorizonDefinition() const;
+  double HorizonHalfTurn() const;       // 180 degrees in the geographic unit, from the definition
+  double HorizonMetersPerUnit() const;  // of the linear unit; NaN when unusable
+  bool HorizonIsHighPrecision();
+  HRESULT InfoFlag(unsigned char bit, VARIANT_BOOL* answer);
+  HRESULT PoleCode(int shift, LONG* code);
+  HRESULT PoleImage(bool north, WKSPoint* pole);
+  void FreeCentralLongitudeVertices();
+  // A private copy of the geographic part carrying the horizon polygon's domain.
+  HRESULT MakeWorkingReference(double halfTurn, ISpatialReference** reference);
+  WKSPoint m_horizonCorners[2] = {};  // what get_Horizon's record points to
+
+ public:
   // ---- end ProjectedCoordinateSystemHorizon.cpp ----
 
   // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
@@ -272,5 +290,5 @@ class ProjectedCoordinateSystem : public Unknown,
   double m_unitsPerMeter = 0;  // 0 = not computed
   WKSPoint m_northPole;
   WKSPoint m_southPole;
-  void* m_pcsInfo = nullptr;  // the engine's projection information, owned
+  qv_pcsinfo_t* m_pcsInfo = nullptr;  // the engine's projection information, owned
 };

@@ -359,11 +359,12 @@ int qv_mgrs_to_geog_extended(const qv_struct_t* geogcs, int count, const char* c
 //                        horizon;
 //     1 QV_POLE_EDGE     it lies on the horizon's boundary (a cylindrical projection's top
 //                        edge, a conic's outer arc, a transverse aspect's meridian end);
-//     2 QV_POLE_CENTRE   it lies inside the horizon and the meridians meet there (a polar
-//                        aspect's centre, a conic's apex): geometry can turn around it, and
-//                        the central meridian's image is needed to cut it;
-//     3 QV_POLE_INSIDE   it lies inside the horizon as an ordinary point (an oblique or
-//                        equatorial aspect that reaches it).
+//     2 QV_POLE_CENTRE   it lies inside the horizon and the meridians meet there, so that
+//                        geometry can turn around it (a polar aspect's centre, a conic's apex,
+//                        an oblique azimuthal view that holds the pole): the central meridian's
+//                        image is needed to cut such geometry;
+//     3 QV_POLE_INSIDE   reserved: an inside point the meridians do not meet at; no method of
+//                        our tables answers it.
 //   geometry (bits 2-3 north, 6-7 south) - what the pole maps to:
 //     0 QV_POLE_NONE     nothing finite (infinity) or not mapped;
 //     1 QV_POLE_POINT    a point;

@@ -7,7 +7,7 @@
 //                      pole is the apex (meridians meet there), the far one at infinity
 //   closed conic       whole world; both poles arcs on the edge
 //   azimuthal          a cap of radius reach about the centre; a pole in the cap is a point
-//                      (the centre itself for a polar aspect, where the meridians meet)
+//                      where the meridians meet (the centre itself for a polar aspect)
 //   pseudo-cylindrical whole world; poles points or segments on the edge
 // A geographic horizon is one rectangle, or one ring where the valid region is a cap (the ring
 // encloses the cap, or, when the cap holds both poles, the small cap it leaves out). The
@@ -164,13 +164,14 @@ Description Describe(const Setup& s) {
         d.flags |= fullTurn;
         break;
       }
-      // A pole within the cap is an ordinary point of the plane.
+      // A pole within the cap lies inside the plane's region with the meridians meeting
+      // there, as at a polar aspect's centre: geometry can turn around it.
       if (90.0 - s.centreLatitude < s.reach) {
-        d.northLocation = QV_POLE_INSIDE;
+        d.northLocation = QV_POLE_CENTRE;
         d.northGeometry = QV_POLE_POINT;
       }
       if (90.0 + s.centreLatitude < s.reach) {
-        d.southLocation = QV_POLE_INSIDE;
+        d.southLocation = QV_POLE_CENTRE;
         d.southGeometry = QV_POLE_POINT;
       }
       if (d.northLocation || d.southLocation) d.flags |= fullTurn;

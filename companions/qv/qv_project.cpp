@@ -26,10 +26,18 @@ constexpr size_t kPreparedPerThread = 16;
 // Points per pass: the scaling, PROJ and the check run over a block that stays in cache.
 constexpr int kBlock = 512;
 
+// Poles whose image lies at infinity. PROJ answers a finite, meaningless number for some of
+// them (spherical Mercator at a pole, polar stereographic at the opposite pole); such a point
+// is one the method cannot convert.
+enum : int { kNorthSingular = 1, kSouthSingular = 2 };
+constexpr double kPoleTolerance = 1e-12;  // radians
+constexpr double kHalfPi = 1.57079632679489661923;
+
 struct Operation {
   Ptr def;        // the values it was built from
   PJ* pj = nullptr;  // null: the definition cannot be computed
   double radiansPerUnit = 1.0;
+  int singular = 0;  // kNorthSingular | kSouthSingular
 };
 
 // The thread's PROJ state; operations go before the context they were made in.
@@ -124,6 +132,36 @@ bool ReadParts(const qv_struct_t& projcs, Parts& parts) {
          SpheroidAxisOk(parts.spheroid->value[0]);
 }
 
+// The poles a method sends to infinity, from its family (see qv_horizon.cpp).
+int SingularPoles(const qv_struct_t& projcs, const Parts& parts) {
+  const MethodInfo& method = *parts.method;
+  if (method.family == kCylindrical) return kNorthSingular | kSouthSingular;
+  if (method.family != kAzimuthal) return 0;
+  const std::string_view proj(method.proj);
+  if (!proj.starts_with("stere") && proj != "gnom") return 0;
+  // A polar aspect: the pole opposite its centre.
+  double centre = 0;
+  if (proj.find("+lat_0=90") != std::string_view::npos) {
+    centre = 90;
+  } else if (proj.find("+lat_0=-90") != std::string_view::npos) {
+    centre = -90;
+  } else {
+    const char* name = method.rule == kPoleBySign ? "Standard_Parallel_1" : nullptr;
+    for (const MethodParameter& mp : method.parameters) {
+      if (!mp.name) break;
+      if (!name && mp.projKey && std::string_view(mp.projKey) == "lat_0") name = mp.name;
+    }
+    const ParameterInfo* info = name ? FindParameter(std::string_view(name)) : nullptr;
+    const qv_struct_t* p = info ? projcs.params[static_cast<size_t>(info->slot)].get() : nullptr;
+    if (!p) return 0;
+    centre = p->value[0] * parts.radiansPerUnit / kRadiansPerDegree;
+    if (method.rule == kPoleBySign) centre = centre > 0 ? 90 : -90;
+  }
+  if (std::fabs(centre - 90.0) < 1e-9) return kSouthSingular;
+  if (std::fabs(centre + 90.0) < 1e-9) return kNorthSingular;
+  return 0;
+}
+
 PJ* Build(PJ_CONTEXT* ctx, const qv_struct_t& projcs) {
   std::string text;
   if (!ProjString(projcs, text)) return nullptr;
@@ -212,14 +250,15 @@ bool ProjString(const qv_struct_t& projcs, std::string& out) {
   return true;
 }
 
-PJ* Prepared(const qv_struct_t& projcs, double* radiansPerUnit) {
+namespace {
+
+const Operation* Find(const qv_struct_t& projcs) {
   ThreadState& state = t_state;
   auto& ops = state.operations;
   for (size_t i = 0; i < ops.size(); ++i) {
     if (!SameArithmetic(*ops[i].def, projcs)) continue;
     if (i != 0) std::swap(ops[0], ops[i]);  // keep the busy one first
-    if (radiansPerUnit) *radiansPerUnit = ops[0].radiansPerUnit;
-    return ops[0].pj;
+    return &ops[0];
   }
   Parts parts;
   if (!ReadParts(projcs, parts)) return nullptr;
@@ -229,39 +268,51 @@ PJ* Prepared(const qv_struct_t& projcs, double* radiansPerUnit) {
   op.def = Clone(&projcs);
   op.radiansPerUnit = parts.radiansPerUnit;
   op.pj = Build(ctx, projcs);
+  op.singular = SingularPoles(projcs, parts);
   if (ops.size() >= kPreparedPerThread) {
     if (ops.back().pj) proj_destroy(ops.back().pj);
     ops.pop_back();
   }
   // A refused definition is remembered too, so that it is not built again on every call.
   ops.insert(ops.begin(), std::move(op));
-  if (radiansPerUnit) *radiansPerUnit = ops[0].radiansPerUnit;
-  return ops[0].pj;
+  return &ops[0];
+}
+
+}  // namespace
+
+PJ* Prepared(const qv_struct_t& projcs, double* radiansPerUnit) {
+  const Operation* op = Find(projcs);
+  if (!op) return nullptr;
+  if (radiansPerUnit) *radiansPerUnit = op->radiansPerUnit;
+  return op->pj;
 }
 
 int Convert(const qv_struct_t* projcs, qv_point_t* points, int count, bool forward) {
   if (!points || count <= 0) return 0;
-  double radiansPerUnit = 1.0;
-  PJ* pj = nullptr;
+  const Operation* op = nullptr;
   if (projcs && projcs->kind == QV_KIND_PROJCS) {
-    pj = NoThrow<PJ*>(nullptr, [&] { return Prepared(*projcs, &radiansPerUnit); });
+    op = NoThrow<const Operation*>(nullptr, [&] { return Find(*projcs); });
   }
-  if (!pj) {
+  if (!op || !op->pj) {
     for (int i = 0; i < count; ++i) points[i].x = points[i].y = NAN;
     return 0;
   }
-  const double in = forward ? radiansPerUnit : 1.0;
-  const double out = forward ? 1.0 : 1.0 / radiansPerUnit;
+  PJ* pj = op->pj;
+  const double in = forward ? op->radiansPerUnit : 1.0;
+  const double out = forward ? 1.0 : 1.0 / op->radiansPerUnit;
+  // Latitudes (radians) at or beyond which a forward point is refused.
+  const double north = forward && (op->singular & kNorthSingular) ? kHalfPi - kPoleTolerance : INFINITY;
+  const double south = forward && (op->singular & kSouthSingular) ? -kHalfPi + kPoleTolerance : -INFINITY;
   int converted = 0;
   for (int start = 0; start < count; start += kBlock) {
     const int n = count - start < kBlock ? count - start : kBlock;
     qv_point_t* block = points + start;
     // PROJ refuses HUGE_VAL at once; a NaN would travel through its formulas.
     for (int i = 0; i < n; ++i) {
-      double x = block[i].x, y = block[i].y;
-      if (std::isfinite(x) && std::isfinite(y)) {
-        block[i].x = x * in;
-        block[i].y = y * in;
+      double x = block[i].x * in, y = block[i].y * in;
+      if (std::isfinite(x) && std::isfinite(y) && y < north && y > south) {
+        block[i].x = x;
+        block[i].y = y;
       } else {
         block[i].x = block[i].y = HUGE_VAL;
       }

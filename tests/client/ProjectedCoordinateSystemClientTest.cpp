@@ -11,6 +11,7 @@
 #include "vexa/coordsys.h"
 #include "vexa/results.h"
 #include "vexa/srcomponents.h"
+#include "vexa/srfactory.h"
 
 namespace {
 
@@ -217,6 +218,113 @@ TEST_F(ProjectedClient, AutomationForms) {
     EXPECT_EQ(a->cLocks, 0u);
     EXPECT_EQ(SafeArrayDestroy(a), S_OK);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Systems by code from the environment: the same numbers as PROJ's for the same code, one
+// shared definition per code, and edits that leave the other holders alone.
+class ProjectedByCode : public VexaClient {
+ protected:
+  ComPtr<IProjectedCoordinateSystem> ByCode(LONG code) {
+    ComPtr<ISpatialReferenceFactory> factory = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+    ComPtr<IProjectedCoordinateSystem> pcs;
+    if (factory) {
+      EXPECT_EQ(factory->CreateProjectedCoordinateSystem(code, pcs.Address()), S_OK);
+    }
+    return pcs;
+  }
+};
+
+// PROJ from the code's own geographic system to the code.
+class CodePeer {
+ public:
+  explicit CodePeer(int code) : m_ctx(proj_context_create()) {
+    std::string name = "EPSG:" + std::to_string(code);
+    PJ* crs = proj_create(m_ctx, name.c_str());
+    PJ* geo = crs ? proj_crs_get_geodetic_crs(m_ctx, crs) : nullptr;
+    PJ* raw = geo ? proj_create_crs_to_crs_from_pj(m_ctx, geo, crs, nullptr, nullptr) : nullptr;
+    m_op = raw ? proj_normalize_for_visualization(m_ctx, raw) : nullptr;
+    proj_destroy(raw);
+    proj_destroy(geo);
+    proj_destroy(crs);
+  }
+  ~CodePeer() {
+    proj_destroy(m_op);
+    proj_context_destroy(m_ctx);
+  }
+  CodePeer(const CodePeer&) = delete;
+  CodePeer& operator=(const CodePeer&) = delete;
+  WKSPoint Run(PJ_DIRECTION direction, WKSPoint p) const {
+    PJ_COORD c = proj_trans(m_op, direction, proj_coord(p.X, p.Y, 0, 0));
+    return {c.xy.x, c.xy.y};
+  }
+
+ private:
+  PJ_CONTEXT* m_ctx;
+  PJ* m_op = nullptr;
+};
+
+TEST_F(ProjectedByCode, PointsMatchProjForTheSameCode) {
+  struct Case {
+    int code;
+    std::vector<WKSPoint> lonLat;
+  } cases[] = {
+      {32633, {{15, 52}, {12, 0.5}, {18.5, -30}}},   {32660, {{177, 10}, {-179.5, 40}, {175, 60}}},
+      {2154, {{2.35, 48.85}, {-4.5, 48.4}}},          {27700, {{-0.13, 51.5}, {-3.2, 55.95}}},
+      {3857, {{0, 0}, {-122.4, 37.8}, {179.9, -80}}}, {3413, {{-45, 75}, {100, 80}}},
+      {3031, {{0, -75}, {120, -65}}},                 {3995, {{0, 80}, {-150, 75}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto pcs = ByCode(c.code);
+    ASSERT_TRUE(pcs);
+    CodePeer peer(c.code);
+    LONG code = 0;
+    EXPECT_EQ(pcs->get_FactoryCode(&code), S_OK);
+    EXPECT_EQ(code, c.code);
+    std::vector<WKSPoint> points = c.lonLat;
+    ASSERT_EQ(pcs->Forward(static_cast<LONG>(points.size()), points.data()), S_OK);
+    for (size_t i = 0; i < points.size(); ++i) {
+      WKSPoint expected = peer.Run(PJ_FWD, c.lonLat[i]);
+      EXPECT_NEAR(points[i].X, expected.X, 1e-3) << i;
+      EXPECT_NEAR(points[i].Y, expected.Y, 1e-3) << i;
+    }
+    ASSERT_EQ(pcs->Inverse(static_cast<LONG>(points.size()), points.data()), S_OK);
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_NEAR(points[i].X, c.lonLat[i].X, 1e-9) << i;
+      EXPECT_NEAR(points[i].Y, c.lonLat[i].Y, 1e-9) << i;
+    }
+  }
+}
+
+TEST_F(ProjectedByCode, OneDefinitionPerCodeAndPrivateEdits) {
+  auto a = ByCode(32633);
+  auto b = ByCode(32633);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(As<IClone>(a.Get())->IsEqual(As<IClone>(b.Get()).Get(), nullptr), S_OK);
+  // An edit through either path leaves the other holder as it was.
+  ASSERT_EQ(a->put_FalseEasting(0), S_OK);
+  double v = 0;
+  ASSERT_EQ(b->get_FalseEasting(&v), S_OK);
+  EXPECT_DOUBLE_EQ(v, 500000);
+  EXPECT_EQ(As<IClone>(a.Get())->IsEqual(As<IClone>(b.Get()).Get(), nullptr), S_FALSE);
+  // Setting it back folds the definition into the cached one again.
+  ASSERT_EQ(a->put_FalseEasting(500000), S_OK);
+  EXPECT_EQ(As<IClone>(a.Get())->IsEqual(As<IClone>(b.Get()).Get(), nullptr), S_OK);
+  ComPtr<IProjectedCoordinateSystemEdit> edit = As<IProjectedCoordinateSystemEdit>(a.Get());
+  ASSERT_EQ(edit->DefineEx(const_cast<wchar_t*>(L"renamed"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr),
+            S_OK);
+  BSTR name = nullptr;
+  ASSERT_EQ(b->get_Name(&name), S_OK);
+  EXPECT_NE(std::wstring(name), L"renamed");
+  SysFreeString(name);
+  VARIANT_BOOL same = VARIANT_FALSE;
+  EXPECT_EQ(As<IProjectedCoordinateSystem2>(a.Get())->IsEqualNoNames(b.Get(), &same), S_OK);
+  EXPECT_EQ(same, VARIANT_TRUE);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "framework/Unknown.h"
 #include "spatialref/CoordSysEntry.h"
+#include "spatialref/Datum.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/Parameter.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -393,6 +394,17 @@ TEST(ProjectedCoordinateSystemSharing, ChangedDropsDerivedValues) {
   double fe = 0;
   EXPECT_EQ(pcs->get_FalseEasting(&fe), S_OK);
   EXPECT_NEAR(fe * 0.3048, 500000, 1e-6);
+
+  // The projection information follows a new central meridian.
+  double centre = 0;
+  ASSERT_EQ(pcs->GetCentralLongitude(&centre), S_OK);
+  EXPECT_DOUBLE_EQ(centre, 15);
+  ASSERT_EQ(pcs->put_CentralMeridian(VARIANT_TRUE, 21), S_OK);
+  ASSERT_EQ(pcs->GetCentralLongitude(&centre), S_OK);
+  EXPECT_DOUBLE_EQ(centre, 21);
+  ComPtr<IGeographicCoordinateSystem> rebuilt;
+  ASSERT_EQ(pcs->get_GeographicCoordinateSystem(rebuilt.Address()), S_OK);
+  EXPECT_NE(rebuilt.Get(), after.Get());
 }
 
 TEST(ProjectedCoordinateSystemSharing, RefusedEditsChangeNothing) {
@@ -404,6 +416,14 @@ TEST(ProjectedCoordinateSystemSharing, RefusedEditsChangeNothing) {
   notAngular.Attach(static_cast<IAngularUnit*>(new AngularUnit(nullptr, 9001, qv_factory_unit(9001))));
   EXPECT_EQ(pcs->PutLinearAndAngularUnits(nullptr, notAngular.Get()), VX_E_DEFINE_REFUSED);
   EXPECT_EQ(Impl(pcs.Get())->Entry(), entry);
+  EXPECT_EQ(entry->coordSys, def);
+  // Another kind of component, or an undefined unit, is refused rather than read as "keep".
+  ComPtr<IClone> datum;
+  datum.Attach(static_cast<IClone*>(new Datum(nullptr, 6326, qv_factory_datum(6326))));
+  ComPtr<ILinearUnit> undefined;
+  undefined.Attach(static_cast<ILinearUnit*>(new LinearUnit(nullptr, 0, nullptr)));
+  EXPECT_EQ(pcs->PutLinearAndAngularUnits(reinterpret_cast<ILinearUnit*>(datum.Get()), nullptr), E_INVALIDARG);
+  EXPECT_EQ(pcs->PutLinearAndAngularUnits(undefined.Get(), nullptr), E_INVALIDARG);
   EXPECT_EQ(entry->coordSys, def);
   // A degree is no linear unit: the engine refuses the system, and the old one stays.
   ComPtr<ILinearUnit> degree;

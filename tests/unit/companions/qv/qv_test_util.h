@@ -24,6 +24,9 @@ inline std::string QvText(const qv_struct_t* d, int flag = 0) {
     case QV_KIND_PROJECTION: rc = qv_projection_to_string_ext(d, flag, buffer); break;
     case QV_KIND_VDATUM: rc = qv_vdatum_to_string_ext(d, flag, buffer); break;
     case QV_KIND_VERTCS: rc = qv_vertcs_to_string_ext(d, flag, buffer); break;
+    case QV_KIND_GEOGCS: rc = qv_geogcs_to_string_ext(d, flag, buffer); break;
+    case QV_KIND_PROJCS: rc = qv_projcs_to_string_ext(d, flag, buffer); break;
+    case QV_KIND_HVCOORDSYS: rc = qv_hvcoordsys_to_string_ext(d, flag, buffer); break;
     default: break;
   }
   return rc == 0 ? std::string(buffer) : std::string("<fail>");
@@ -40,8 +43,17 @@ inline QvPtr QvParse(int kind, const char* text) {
     case QV_KIND_PROJECTION: return QvPtr(qv_projection_from_string(text));
     case QV_KIND_VDATUM: return QvPtr(qv_vdatum_from_string(text));
     case QV_KIND_VERTCS: return QvPtr(qv_vertcs_from_string(text));
+    case QV_KIND_GEOGCS: return QvPtr(qv_geogcs_from_string(text));
+    case QV_KIND_PROJCS: return QvPtr(qv_projcs_from_string(text));
+    case QV_KIND_HVCOORDSYS: return QvPtr(qv_hvcoordsys_from_string(text));
     default: return nullptr;
   }
+}
+
+// The slot of a parameter name in projected systems.
+inline int QvSlot(const char* name) {
+  QvPtr p(qv_parameter_new(name, 0.0));
+  return qv_parameter_index(p.get());
 }
 
 inline std::string QvName(const qv_struct_t* d) {
