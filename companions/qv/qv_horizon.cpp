@@ -32,6 +32,7 @@ constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr double kSampleStep = 0.25;     // degrees between edge samples
 constexpr double kRingStep = 2.5;        // degrees of azimuth between ring points
 constexpr double kPolarTolerance = 1e-9; // degrees: a centre this close to a pole is polar
+constexpr double kMaxLongitude = 3600.0; // degrees: ten turns each way
 
 struct Point {
   double x, y;
@@ -101,7 +102,9 @@ bool ReadSetup(const qv_struct_t* projcs, Setup& s) {
     if (!(height > 0)) return false;
     s.reach = 0.99 * std::acos(sph->value[0] / (sph->value[0] + height)) / kRadiansPerDegree;
   }
-  return std::isfinite(s.centralLongitude) && std::isfinite(s.centreLatitude);
+  // A centre beyond any turn of the globe describes no place (and would make the edges of
+  // the horizon too short to sample).
+  return std::fabs(s.centralLongitude) <= kMaxLongitude && std::fabs(s.centreLatitude) <= 90.0;
 }
 
 bool Polar(const Setup& s) { return std::fabs(std::fabs(s.centreLatitude) - 90.0) <= kPolarTolerance; }
@@ -214,7 +217,8 @@ double CosDistance(double lon1, double lat1, double lon2, double lat2) {
 // A ring about the centre, clockwise (azimuth rising: north, east, south, west).
 std::vector<Point> CapRing(double lon0, double lat0, double r) {
   std::vector<Point> ring;
-  for (double az = 0; az < 360.0; az += kRingStep) ring.push_back(Destination(lon0, lat0, r, az));
+  const int steps = static_cast<int>(360.0 / kRingStep);
+  for (int i = 0; i < steps; ++i) ring.push_back(Destination(lon0, lat0, r, i * kRingStep));
   ring.push_back(ring.front());
   return ring;
 }
@@ -235,8 +239,11 @@ double EdgeLatitude(double lon, double lon0, double lat0, double r, bool north) 
 // A cap that holds one pole, as a band from that pole, clockwise.
 std::vector<Point> PolarCapRing(double lon0, double lat0, double r, bool north) {
   std::vector<Point> edge;
-  for (double lon = lon0 - 180.0; lon <= lon0 + 180.0 + 1e-9; lon += kRingStep)
+  const int steps = static_cast<int>(360.0 / kRingStep);
+  for (int i = 0; i <= steps; ++i) {
+    double lon = lon0 - 180.0 + i * kRingStep;
     edge.push_back({lon, EdgeLatitude(lon, lon0, lat0, r, north)});
+  }
   double pole = north ? 90.0 : -90.0;
   std::vector<Point> ring;
   if (north) {
