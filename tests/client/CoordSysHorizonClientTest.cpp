@@ -2,8 +2,11 @@
 // client meets them: systems by EPSG code from the spatial-reference environment. The pole
 // images are where the EPSG definitions put them (polar aspects without false origin map their
 // pole to the origin).
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ClientFixture.h"
 #include "vexa/coordsys.h"
@@ -318,6 +321,36 @@ TEST_F(CoordSysHorizonClient, ConicApexIsTheNorthVertexOfItsMeridian) {
   ASSERT_EQ(pcs->GetPCSHorizon(&plane, &vertical, polygon.Address()), S_OK);
   EXPECT_EQ(vertices[0].X, easting);
   EXPECT_EQ(vertices[0].Y, plane.YMin);
+}
+
+// The suite TSan runs: each thread its own environment, cache and systems.
+class CoordSysHorizonThreads : public CoordSysHorizonClient {};
+
+TEST_F(CoordSysHorizonThreads, PolesAndHorizonsOnSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      {
+        const LONG codes[] = {3413, 3031, 32633, 28992};
+        ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(codes[t]);
+        for (int round = 0; round < 20 && pcs; ++round) {
+          WKSEnvelope earth{}, plane{};
+          VARIANT_BOOL flag;
+          ComPtr<IGeometry> polygon;
+          WKSPoint pole{};
+          if (pcs->GetHorizon(&earth, &flag, polygon.Address()) != S_OK) ++failures;
+          if (pcs->GetPCSHorizon(&plane, &flag, polygon.Address()) != S_OK) ++failures;
+          if (FAILED(pcs->GetNorthPole(&pole))) ++failures;
+          ComPtr<IGeometry> shifted;
+          if (FAILED(pcs->GetShiftedHorizon(1, shifted.Address()))) ++failures;
+        }
+        if (!pcs) ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

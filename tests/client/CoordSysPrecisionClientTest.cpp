@@ -91,27 +91,41 @@ TEST_F(CoordSysPrecisionClient, GeographicDefaultResolutionOnTheHorizon) {
   EXPECT_NEAR(r, 1e-9, 1e-21);
 }
 
-// Low precision in meters: the default resolution is 1 mm, units 1000.
+// Low precision in meters: the default resolution is 1 mm, units 1000, on the grid's origin
+// or, without a grid, on the horizon's.
 TEST_F(CoordSysPrecisionClient, ProjectedLowPrecisionDefaultResolution) {
-  ComPtr<ISpatialReference> pcs = Pcs(32633);
-  ASSERT_TRUE(pcs);
-  ASSERT_EQ(As<IControlPrecision2>(pcs.Get())->put_IsHighPrecision(VARIANT_FALSE), S_OK);
-  ASSERT_EQ(pcs->SetFalseOriginAndUnits(-5120900, -9998100, 10), S_OK);
-  auto resolution = As<ISpatialReferenceResolution>(pcs.Get());
-  ASSERT_EQ(resolution->put_XYResolution(VARIANT_TRUE, 0), S_OK);
-  double x = 0, y = 0, u = 0;
-  ASSERT_EQ(pcs->GetFalseOriginAndUnits(&x, &y, &u), S_OK);
-  EXPECT_EQ(x, -5120900);
-  EXPECT_EQ(y, -9998100);
-  EXPECT_EQ(u, 1000);
-  double r = 0;
-  resolution->get_XYResolution(VARIANT_TRUE, &r);
-  EXPECT_DOUBLE_EQ(r, 0.001);
-  auto tolerance = As<ISpatialReferenceTolerance>(pcs.Get());
-  ASSERT_EQ(tolerance->SetDefaultXYTolerance(), S_OK);
-  double t = 0;
-  tolerance->get_XYTolerance(&t);
-  EXPECT_DOUBLE_EQ(t, 0.002);  // 1 mm raised to twice the resolution
+  for (bool withGrid : {true, false}) {
+    SCOPED_TRACE(withGrid ? "on a grid" : "from the horizon");
+    ComPtr<ISpatialReference> pcs = Pcs(32633);
+    ASSERT_TRUE(pcs);
+    ASSERT_EQ(As<IControlPrecision2>(pcs.Get())->put_IsHighPrecision(VARIANT_FALSE), S_OK);
+    if (withGrid) {
+      ASSERT_EQ(pcs->SetFalseOriginAndUnits(-5120900, -9998100, 10), S_OK);
+    }
+    auto resolution = As<ISpatialReferenceResolution>(pcs.Get());
+    ASSERT_EQ(resolution->put_XYResolution(VARIANT_TRUE, 0), S_OK);
+    double x = 0, y = 0, u = 0;
+    ASSERT_EQ(pcs->GetFalseOriginAndUnits(&x, &y, &u), S_OK);
+    if (withGrid) {
+      EXPECT_EQ(x, -5120900);
+      EXPECT_EQ(y, -9998100);
+    } else {
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+    }
+    EXPECT_NEAR(u, 1000, 1000 * 1e-12);
+    double r = 0;
+    resolution->get_XYResolution(VARIANT_TRUE, &r);
+    EXPECT_NEAR(r, 0.001, 1e-15);
+    // The far edge of the domain stays within the 32-bit grid.
+    double x0, x1, y0, y1;
+    ASSERT_EQ(pcs->GetDomain(&x0, &x1, &y0, &y1), S_OK);
+    EXPECT_LE(std::trunc((x1 - x0) * u), 2147483645.0);
+    auto tolerance = As<ISpatialReferenceTolerance>(pcs.Get());
+    ASSERT_EQ(tolerance->SetDefaultXYTolerance(), S_OK);
+    double t = 0;
+    tolerance->get_XYTolerance(&t);
+    EXPECT_NEAR(t, 0.002, 1e-15);  // 1 mm raised to twice the resolution
+  }
 }
 
 // A refused grid leaves both classes without one, says so, and keeps the tolerance.

@@ -223,25 +223,44 @@ struct HorizonListDeleter {
   void operator()(qv_horizon_t* list) const { qv_horizon_del(list); }
 };
 
-TEST(PcsHorizonProjected, RectangleComesBackHalfAMeterInside) {
+TEST(PcsHorizonProjected, RectangleComesBackHalfAMeterOrHalfAMicrometreInside) {
   for (int code : {32633, 32660, 3857, 3413}) {
-    SCOPED_TRACE(code);
-    Pcs pcs = Pcs::Code(code);
-    std::unique_ptr<qv_horizon_t, HorizonListDeleter> engine(qv_horizon_pcs_generate(pcs->m_entry->coordSys));
-    ASSERT_NE(engine, nullptr);
-    ASSERT_EQ(engine->kind, QV_HORIZON_RECTANGLE);
-    WKSEnvelope envelope{};
-    VARIANT_BOOL flag = VARIANT_FALSE;
-    IGeometry* polygon = reinterpret_cast<IGeometry*>(1);
-    ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
-    EXPECT_EQ(flag, VARIANT_TRUE);
-    EXPECT_EQ(polygon, nullptr);
-    EXPECT_NEAR(envelope.XMin, engine->points[0].x + 0.5, 1e-6);
-    EXPECT_NEAR(envelope.YMin, engine->points[0].y + 0.5, 1e-6);
-    EXPECT_NEAR(envelope.XMax, engine->points[1].x - 0.5, 1e-6);
-    EXPECT_NEAR(envelope.YMax, engine->points[1].y - 0.5, 1e-6);
-    EXPECT_EQ(pcs->GetPCSHorizon(nullptr, &flag, &polygon), E_POINTER);
+    for (VARIANT_BOOL high : {VARIANT_FALSE, VARIANT_TRUE}) {
+      SCOPED_TRACE(std::to_string(code) + (high ? " high" : " low"));
+      Pcs pcs = Pcs::Code(code);
+      ASSERT_EQ(pcs->put_IsHighPrecision(high), S_OK);
+      std::unique_ptr<qv_horizon_t, HorizonListDeleter> engine(qv_horizon_pcs_generate(pcs->m_entry->coordSys));
+      ASSERT_NE(engine, nullptr);
+      ASSERT_EQ(engine->kind, QV_HORIZON_RECTANGLE);
+      WKSEnvelope envelope{};
+      VARIANT_BOOL flag = VARIANT_FALSE;
+      IGeometry* polygon = reinterpret_cast<IGeometry*>(1);
+      ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
+      EXPECT_EQ(flag, VARIANT_TRUE);
+      EXPECT_EQ(polygon, nullptr);
+      const double e = high ? 0.5e-6 : 0.5;
+      EXPECT_NEAR(envelope.XMin, engine->points[0].x + e, 1e-8);
+      EXPECT_NEAR(envelope.YMin, engine->points[0].y + e, 1e-8);
+      EXPECT_NEAR(envelope.XMax, engine->points[1].x - e, 1e-8);
+      EXPECT_NEAR(envelope.YMax, engine->points[1].y - e, 1e-8);
+      EXPECT_EQ(pcs->GetPCSHorizon(nullptr, &flag, &polygon), E_POINTER);
+    }
   }
+}
+
+TEST(PcsHorizonProjected, ANewDomainRebuildsTheHorizon) {
+  Pcs pcs = Pcs::Code(32633);
+  ASSERT_EQ(pcs->put_IsHighPrecision(VARIANT_FALSE), S_OK);
+  WKSEnvelope envelope{};
+  VARIANT_BOOL flag;
+  IGeometry* polygon = nullptr;
+  ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
+  ASSERT_TRUE(pcs->m_projectedHorizonValid);
+  ASSERT_EQ(pcs->SetDomain(0, 1e6, 0, 1e7), S_OK);
+  EXPECT_FALSE(pcs->m_projectedHorizonValid);
+  WKSEnvelope again{};
+  ASSERT_EQ(pcs->GetPCSHorizon(&again, &flag, &polygon), S_OK);
+  EXPECT_EQ(again.XMin, envelope.XMin);
 }
 
 TEST(PcsHorizonGeographic, RectangularHorizonInRecordForm) {
@@ -292,6 +311,27 @@ TEST(PcsHorizonGeographic, PolesOfAPolarAspectAreExactlyOnTheHorizon) {
   Pcs south = Pcs::Code(3031);
   ASSERT_EQ(south->GetHorizon(&envelope, &flag, &polygon), S_OK);
   EXPECT_EQ(envelope.YMin, -90.0);
+}
+
+TEST(PcsHorizonGeographic, NoEngineHorizonIsAnEmptyRectangleNotAnError) {
+  Pcs pcs(nullptr);  // undefined: the engine gives no horizon
+  WKSEnvelope earth{0, 0, 0, 0}, plane{0, 0, 0, 0};
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  IGeometry* polygon = reinterpret_cast<IGeometry*>(1);
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, &polygon), S_OK);
+  EXPECT_TRUE(std::isnan(earth.XMin) && std::isnan(earth.YMax));
+  EXPECT_EQ(polygon, nullptr);
+  LONG count = 0;
+  ASSERT_EQ(pcs->get_HorizonCount(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  kovaSRHorizon record{};
+  ASSERT_EQ(pcs->get_Horizon(0, &record), S_OK);
+  EXPECT_EQ(record.pointCount, 2);
+  EXPECT_TRUE(std::isnan(record.points[0].X) && std::isnan(record.points[1].Y));
+  polygon = reinterpret_cast<IGeometry*>(1);
+  ASSERT_EQ(pcs->GetPCSHorizon(&plane, &flag, &polygon), S_OK);
+  EXPECT_TRUE(std::isnan(plane.XMin));
+  EXPECT_EQ(polygon, nullptr);
 }
 
 TEST(PcsHorizonGeographic, DroppedWithTheDerivedValues) {
@@ -423,6 +463,7 @@ TEST(PcsHorizonGrid, LowPrecisionIsAMillimetreGridFromTheExtent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     Pcs pcs = Pcs::Code(c.code);
+    ASSERT_EQ(pcs->put_IsHighPrecision(VARIANT_FALSE), S_OK);
     pcs.Plant(0, 32, 0.0, c.extent);
     WKSPoint origin{kNaN, kNaN};
     double units = kNaN;
@@ -452,9 +493,23 @@ TEST(PcsHorizonGrid, LowPrecisionIsAMillimetreGridFromTheExtent) {
   }
 }
 
+TEST(PcsHorizonGrid, HighPrecisionSpreadsTheFullGridOverTheExtent) {
+  const double extent[4] = {166021.0, 0.0, 833979.0, 9329005.0};
+  Pcs pcs = Pcs::Code(32633);
+  ASSERT_EQ(pcs->put_IsHighPrecision(VARIANT_TRUE), S_OK);
+  pcs.Plant(0, 32, 15.0, extent);
+  ASSERT_EQ(pcs->ConstructFromHorizon(), S_OK);
+  double x = kNaN, y = kNaN, units = kNaN;
+  ASSERT_EQ(pcs->GetFalseOriginAndUnits(&x, &y, &units), S_OK);
+  EXPECT_EQ(x, extent[0]);
+  EXPECT_EQ(y, extent[1]);
+  EXPECT_DOUBLE_EQ(units, 9007199254740990.0 / 9329005.0);
+}
+
 TEST(PcsHorizonGrid, ConstructFromHorizonSetsTheGrid) {
   const double extent[4] = {166021.0, 0.0, 833979.0, 9329005.0};
   Pcs pcs = Pcs::Code(32633);
+  ASSERT_EQ(pcs->put_IsHighPrecision(VARIANT_FALSE), S_OK);
   pcs.Plant(0, 32, 15.0, extent);
   WKSPoint expected;
   double expectedUnits;
