@@ -106,7 +106,7 @@ bool SameArithmetic(const qv_struct_t& a, const qv_struct_t& b) {
   return true;
 }
 
-// The pieces of a projected definition the arithmetic reads; false when one is missing.
+// The parts of a projected definition the arithmetic reads; false when one is missing.
 struct Parts {
   const MethodInfo* method = nullptr;
   const qv_struct_t* spheroid = nullptr;
