@@ -19,11 +19,6 @@
 HMODULE g_hInstance = nullptr;
 char s_QVDataHomeA[4097] = {};
 
-// Not yet built: the environment classes answer IUnknown only here; their own headers give
-// the full interfaces.
-struct ISpatialReferenceFactory2 : IUnknown {};
-struct ISpatialReferenceSingletonManager : IUnknown {};
-
 namespace {
 
 constexpr DWORD c_dataHomeLimitBytes = 4096;
