@@ -10,6 +10,8 @@
 
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
+#include "vexa/coordsys.h"
+#include "vexa/srfactory.h"
 #include "vexa/geometry.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
@@ -73,6 +75,44 @@ I* Create(REFCLSID clsid, REFIID iid) {
   HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&object));
   if (FAILED(hr)) std::printf("CoCreateInstance: %s\n", Describe(hr));
   return object;
+}
+
+// A coordinate system of the authority's database by its code, from the environment.
+ISpatialReference* SystemByCode(LONG code) {
+  ISpatialReferenceFactory2* factory =
+      Create<ISpatialReferenceFactory2>(CLSID_SpatialReferenceEnvironment, IID_ISpatialReferenceFactory2);
+  if (!factory) return nullptr;
+  ISpatialReference* sr = nullptr;
+  HRESULT hr = factory->CreateSpatialReference(code, &sr);
+  if (FAILED(hr)) std::printf("coordinate system %d: %s\n", static_cast<int>(code), Describe(hr));
+  factory->Release();
+  return SUCCEEDED(hr) ? sr : nullptr;
+}
+
+// A geographic point projected to UTM zone 33 north, and its MGRS text.
+void ShowProjection() {
+  ISpatialReference* wgs84 = SystemByCode(4326);
+  ISpatialReference* utm33 = SystemByCode(32633);
+  IPoint* point = Create<IPoint>(CLSID_Point, IID_IPoint);
+  if (wgs84 && utm33 && point) {
+    point->PutCoords(15.5, 52.25);
+    point->putref_SpatialReference(wgs84);
+    HRESULT hr = point->Project(utm33);
+    double x = 0, y = 0;
+    point->QueryCoords(&x, &y);
+    std::printf("(15.5, 52.25) in UTM zone 33N: %s (%.3f, %.3f)\n", Describe(hr), x, y);
+    IConversionMGRS* mgrs = nullptr;
+    if (SUCCEEDED(point->QueryInterface(IID_IConversionMGRS, reinterpret_cast<void**>(&mgrs)))) {
+      BSTR text = nullptr;
+      hr = mgrs->CreateMGRS(5, VARIANT_FALSE, kovaMGRSMode_Automatic, &text);
+      std::printf("  MGRS: %s %ls\n", Describe(hr), text ? text : L"");
+      SysFreeString(text);
+      mgrs->Release();
+    }
+  }
+  if (point) point->Release();
+  if (utm33) utm33->Release();
+  if (wgs84) wgs84->Release();
 }
 
 // The engine text form of any spatial-reference component.
@@ -493,6 +533,7 @@ int main(int argc, char** argv) {
 
   ShowSpatialReferenceComponents();
   ShowPoint();
+  ShowProjection();
   ShowLine();
   ShowArc();
   ShowBezier();

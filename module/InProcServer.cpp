@@ -7,6 +7,7 @@
 #include "framework/ProcessLocks.h"
 #include "module/ClassTable.h"
 #include "module/ComReg.h"
+#include "spatialref/SpatialReferenceEnvironment.h"
 #include "framework/Messages.h"
 #include "framework/ThreadGlobals.h"
 #include "qn/qn.h"
@@ -17,11 +18,6 @@
 
 HMODULE g_hInstance = nullptr;
 char s_QVDataHomeA[4097] = {};
-
-// Not yet built: the environment classes answer IUnknown only here; their own headers give
-// the full interfaces.
-struct ISpatialReferenceFactory2 : IUnknown {};
-struct ISpatialReferenceSingletonManager : IUnknown {};
 
 namespace {
 
@@ -231,7 +227,9 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
       QN_Engine_Stop();
       if (g) {
         g->shuttingDown = true;
-        // The environment's cached sets are released by its Cleanup once that class exists.
+        // The environment's cached transformation sets go before its pointers do.
+        if (g->spatialReferenceSingletonManager)
+          static_cast<SpatialReferenceEnvironment*>(g->spatialReferenceSingletonManager)->Cleanup();
         ReleaseEnvironmentPointers(g);
       }
       DeleteGlobals();

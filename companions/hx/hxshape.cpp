@@ -106,10 +106,11 @@ void Measure(RingView& r) {
     sum += (px - x) * (py + y);
     px = x;
     py = y;
-    r.minX = std::fmin(r.minX, x);
-    r.maxX = std::fmax(r.maxX, x);
-    r.minY = std::fmin(r.minY, y);
-    r.maxY = std::fmax(r.maxY, y);
+    // Plain comparisons, no library calls; a NaN coordinate is skipped as fmin would.
+    r.minX = x < r.minX ? x : r.minX;
+    r.maxX = x > r.maxX ? x : r.maxX;
+    r.minY = y < r.minY ? y : r.minY;
+    r.maxY = y > r.maxY ? y : r.maxY;
   }
   // The shoelace sum above is positive for counter-clockwise rings.
   r.area = -0.5 * sum;
@@ -131,13 +132,17 @@ bool Inside(const RingView& r, double x, double y) {
 }
 
 GEOSGeometry* MakeRing(GEOSContextHandle_t h, const RingView& r) {
-  const unsigned n = static_cast<unsigned>(r.count) + (r.closed ? 0u : 1u);
-  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n, 2);
-  if (!seq) return nullptr;
-  for (unsigned i = 0; i < n; ++i) {
-    const int32_t k = i < static_cast<unsigned>(r.count) ? static_cast<int32_t>(i) : 0;
-    GEOSCoordSeq_setXY_r(h, seq, i, X(r, k), Y(r, k));
+  // One copy of the interleaved coordinates into the sequence; the buffer is not aligned for
+  // doubles, and an open ring needs its first vertex again at the end.
+  const size_t n = static_cast<size_t>(r.count) + (r.closed ? 0u : 1u);
+  std::unique_ptr<double[]> xy(new double[2 * n]);  // filled at once, so not zeroed first
+  std::memcpy(xy.get(), r.xy, 16 * static_cast<size_t>(r.count));
+  if (!r.closed) {
+    xy[2 * n - 2] = xy[0];
+    xy[2 * n - 1] = xy[1];
   }
+  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h, xy.get(), static_cast<unsigned>(n), 0, 0);
+  if (!seq) return nullptr;
   return GEOSGeom_createLinearRing_r(h, seq);
 }
 

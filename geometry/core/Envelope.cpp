@@ -14,6 +14,7 @@
 #include "kernel/WKSOps.h"
 #include "obcore/obcore.h"
 #include "vexa/clsid.h"
+#include "vexa/coordsys.h"
 #include "xml/xml.h"
 
 namespace KOVA {
@@ -410,10 +411,24 @@ void Envelope::NormalizeLongitudes(WKSEnvelope& box, double longitude, double ha
   }
 }
 
-// Longitudes normalize only in a geographic system; none is built yet, so no spatial
-// reference can answer one.
-HRESULT Envelope::GeoNormalizeFromLongitude(double) {
-  return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
+// Longitudes normalize only in a geographic system, the envelope's own or that of its
+// projected system; the semicircle and tolerance pass through the thread's working values.
+HRESULT Envelope::GeoNormalizeFromLongitude(double longitude) {
+  double halfTurn = c_NaN, tolerance = c_NaN;
+  HRESULT hr = E_FAIL;
+  ComPtr<IGeographicCoordinateSystem2> gcs;
+  ComPtr<IProjectedCoordinateSystem2> pcs;
+  if (m_spatialReference && SUCCEEDED(gcs.QueryFrom(m_spatialReference)))
+    hr = gcs->GetGCSParams(&halfTurn, &tolerance);
+  else if (m_spatialReference && SUCCEEDED(pcs.QueryFrom(m_spatialReference)))
+    hr = pcs->GetGCSParams(&halfTurn, &tolerance);
+  if (FAILED(hr)) return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
+  ThreadGlobals* globals = GetGlobals();
+  globals->gcsHalfTurn = halfTurn;
+  globals->gcsAngleTolerance = tolerance;
+  NormalizeLongitudes(m_box, longitude, globals->gcsHalfTurn,
+                      std::isfinite(globals->gcsAngleTolerance) ? globals->gcsAngleTolerance : 0);
+  return S_OK;
 }
 
 HRESULT Envelope::QueryWKSEnvelope(WKSEnvelope* envelope) { return QueryWKSCoords(envelope); }

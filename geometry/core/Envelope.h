@@ -92,7 +92,15 @@ class Envelope : public Unknown,
   VX_DECLARE_GEOMETRY_OBJECT(Envelope)
 
   VX_DECLARE_IGEOMETRY5
-  VX_PENDING_PROJECTION
+  // The projections live in geometry/operators/EnvelopeProjection.cpp, beside the
+  // point-array projection and the horizon operations they call.
+  VX_DECLARE_PROJECTION
+  // The boxes of the image of this envelope in target, at most 20, in list; the envelope
+  // itself does not change. S_FALSE when there is nothing to project (the box unchanged as
+  // the only entry, none for an empty envelope).
+  HRESULT ProjectExImpl(ISpatialReference* target, kovaTransformDirection direction, ITransformation* transformation,
+                        LONG hint, LONG* count, WKSEnvelope* list);
+  static constexpr LONG c_MaxProjectedEnvelopes = 20;
 
   // IEnvelope3 (and the box operations of IEnvelopeGEN)
   HRESULT get_Width(double* width) override;

@@ -71,7 +71,13 @@ class Point : public Unknown,
   VX_DECLARE_GEOMETRY_OBJECT(Point)
 
   VX_DECLARE_IGEOMETRY5
-  VX_PENDING_PROJECTION
+  // The projections, the 2D and 3D moves and the MGRS conversions live in
+  // geometry/operators/PointProjection.cpp, beside the point-array projection they call.
+  VX_DECLARE_PROJECTION
+  HRESULT Move(double dx, double dy) override;
+  HRESULT Move3D(double dx, double dy, double dz) override;
+  HRESULT PutCoordsFromMGRS(BSTR text, kovaMGRSModeEnum mode) override;
+  HRESULT CreateMGRS(LONG precision, VARIANT_BOOL roundNumbers, kovaMGRSModeEnum mode, BSTR* text) override;
 
   // IPoint
   HRESULT QueryCoords(double* x, double* y) override;

@@ -1070,18 +1070,7 @@ HRESULT PointCollectionImpl::putref_SpatialReference(ISpatialReference* sr) {
   return S_OK;
 }
 
-HRESULT PointCollectionImpl::ProjectEx(ISpatialReference* sr, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double,
-                                       double, LONG) {
-  ComPtr<IUnknown> a, b;
-  if (m_spatialReference) a.QueryFrom(m_spatialReference);
-  if (sr) b.QueryFrom(sr);
-  if (a.Get() == b.Get()) return S_OK;
-  if (!m_spatialReference || !sr) return putref_SpatialReference(sr);
-  if (g_SpatialReferencesAreEqual(m_spatialReference, sr, true, false)) return putref_SpatialReference(sr);
-  // Moving coordinates between systems needs the coordinate systems' projection, which the
-  // points do not offer yet; changing only the reference would mislabel every coordinate.
-  return E_NOTIMPL;
-}
+// ProjectEx lives in geometry/operators/MultipointProjection.cpp, beside the array projection.
 
 HRESULT PointCollectionImpl::SnapToSpatialReference() {
   if (!UsesPrecision(m_spatialReference, false)) return S_OK;

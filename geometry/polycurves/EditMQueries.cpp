@@ -101,8 +101,7 @@ EditPolyBase::PartSegments::PartSegments(const EditPolyBase& poly, LONG part) : 
     m_count = 0;
 }
 
-ISegment* EditPolyBase::PartSegments::At(LONG j) {
-  if (m_impl) return m_impl->SegmentAt(j);
+ISegment* EditPolyBase::PartSegments::ForeignAt(LONG j) {
   // The one before stays held too: a walker may still look at it.
   m_previous = std::move(m_held);
   ErrorRecordScope keep;

@@ -605,9 +605,11 @@ class EditPolyBase : public PolycurveRepresentation,
    public:
     PartSegments(const EditPolyBase& poly, LONG part);
     LONG Count() const { return m_count; }
-    ISegment* At(LONG j);
+    // Inline for the library's own paths: exports walk every segment through here.
+    ISegment* At(LONG j) { return m_impl ? m_impl->SegmentAt(j) : ForeignAt(j); }
 
    private:
+    ISegment* ForeignAt(LONG j);
     PathBase* m_impl = nullptr;
     ComPtr<ISegmentCollection> m_collection;
     ComPtr<ISegment> m_held, m_previous;

@@ -89,18 +89,22 @@ struct End {
   LONG id;
 };
 
+void ReadLineEnd(const Line* line, bool atTo, End& end) {
+  end.point = atTo ? line->To() : line->From();
+  if (const SegmentAttributes* a = line->Attributes()) {
+    const PointAttributes& p = atTo ? a->to : a->from;
+    end.z = p.z;
+    end.m = p.m;
+    end.id = p.id;
+  } else {
+    end.z = end.m = c_WKSNaN;
+    end.id = 0;
+  }
+}
+
 void ReadEnd(const OwnLineProbe& probe, ISegment* s, bool atTo, End& end) {
   if (const Line* line = probe(s)) {
-    end.point = atTo ? line->To() : line->From();
-    if (const SegmentAttributes* a = line->Attributes()) {
-      const PointAttributes& p = atTo ? a->to : a->from;
-      end.z = p.z;
-      end.m = p.m;
-      end.id = p.id;
-    } else {
-      end.z = end.m = c_WKSNaN;
-      end.id = 0;
-    }
+    ReadLineEnd(line, atTo, end);
     return;
   }
   end.point = WKSPoint{c_WKSNaN, c_WKSNaN};
@@ -203,6 +207,7 @@ HRESULT EditPolyBase::get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) {
         if (SUCCEEDED(pc.QueryFrom(Part(i)))) pc->get_PointCount(&count);
       }
       points += static_cast<uint64_t>(count > 0 ? count : 0);
+      if (PathBase* impl = PartImpl(i); impl && impl->OnlyOwnLines()) continue;  // no curve records
       for (LONG k = 0; k < segments.Count(); ++k) {
         ComPtr<IKOVASegment2> record;
         if (!IsCurve(probe, segments.At(k), &record) || !record) continue;
@@ -320,6 +325,12 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
       StoreInt32(starts + 4 * static_cast<size_t>(part++), vertex);
       for (LONG k = 0; k < n; ++k) {
         ISegment* s = view->At(k);
+        // The library's own lines, the common case, go straight to the buffer.
+        if (const Line* line = probe(s)) {
+          ReadLineEnd(line, false, end);
+          put(end);
+          continue;
+        }
         ComPtr<IKOVASegment2> record;
         if (IsCurve(probe, s, &record) && record) {
           // Room for the index and the biggest record; the ID block stays reserved after them.

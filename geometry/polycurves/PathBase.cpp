@@ -123,29 +123,52 @@ HRESULT PathBase::SetEmpty() {
 
 void PathBase::InvalThis(geometryInvalWhatEnum what) {
   switch (what) {
-    case geometryInvalEnvelope: m_flags &= static_cast<uint16_t>(~c_EnvelopeValid); break;
+    case geometryInvalEnvelope: m_flags &= static_cast<uint16_t>(~(c_EnvelopeValid | c_OnlyOwnLines)); break;
     case geometryInvalGeometry:
-      m_flags &= static_cast<uint16_t>(~(c_EnvelopeValid | c_LengthValid | c_Length3DValid));
+      m_flags &= static_cast<uint16_t>(~(c_EnvelopeValid | c_OnlyOwnLines | c_LengthValid | c_Length3DValid));
       break;
     case geometryInvalAttributes: m_flags &= static_cast<uint16_t>(~c_AttributesValid); break;
     case geometryInvalAll:
-      m_flags &= static_cast<uint16_t>(~(c_EnvelopeValid | c_AttributesValid | c_LengthValid | c_Length3DValid));
+      m_flags &= static_cast<uint16_t>(
+          ~(c_EnvelopeValid | c_OnlyOwnLines | c_AttributesValid | c_LengthValid | c_Length3DValid));
       break;
   }
 }
 
 void PathBase::UpdateEnvelope() {
   if (m_flags & c_EnvelopeValid) return;
+  m_flags &= static_cast<uint16_t>(~c_OnlyOwnLines);
   if (IsOnePoint()) {
     WKSPoint p;
     m_point.QueryCoords(&p.X, &p.Y);
     m_envelope = {p.X, p.Y, p.X, p.Y};
   } else {
     m_envelope = EmptyEnvelope();
+    // The library's own lines are read directly: a path of straight segments is the common
+    // case, and one virtual call per segment dominated the walk.
+    const OwnLineProbe probe;
+    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+    bool any = false, onlyLines = true;
     for (LONG i = 0; i < m_segments.Count(); ++i) {
+      const Line* line = probe(m_segments[i]);
+      onlyLines = onlyLines && line;
+      if (line && !std::isnan(line->From().X + line->From().Y + line->To().X + line->To().Y)) {
+        const WKSPoint& a = line->From();
+        const WKSPoint& b = line->To();
+        any = true;
+        const double x0 = a.X < b.X ? a.X : b.X, x1 = a.X < b.X ? b.X : a.X;
+        const double y0 = a.Y < b.Y ? a.Y : b.Y, y1 = a.Y < b.Y ? b.Y : a.Y;
+        xMin = x0 < xMin ? x0 : xMin;
+        xMax = x1 > xMax ? x1 : xMax;
+        yMin = y0 < yMin ? y0 : yMin;
+        yMax = y1 > yMax ? y1 : yMax;
+        continue;
+      }
       WKSEnvelope e;
       if (SUCCEEDED(m_segments[i]->QueryWKSEnvelope(&e))) m_envelope = Union(m_envelope, e);
     }
+    if (any) m_envelope = Union(m_envelope, WKSEnvelope{xMin, yMin, xMax, yMax});
+    if (onlyLines) m_flags |= c_OnlyOwnLines;
   }
   m_flags |= c_EnvelopeValid;
 }

@@ -84,6 +84,9 @@ class PathBase : public Unknown,
     c_MEmpty = 0x0080,
     c_Length3DValid = 0x0100,
     // 0x0200, 0x0400, 0x0800 are the ring's.
+    // Every segment is one of the library's own lines; known while the envelope is valid,
+    // since UpdateEnvelope finds it in the same walk and every segment change drops both.
+    c_OnlyOwnLines = 0x1000,
   };
   static constexpr uint8_t c_SupportedPointPolyAttributes = 0xD0;  // Z, M, ID
   static constexpr uint8_t c_SupportedEnvelopeAttributes = 0xC0;   // Z, M
@@ -285,6 +288,11 @@ class PathBase : public Unknown,
   bool IsOnePoint() const { return (m_flags & c_OnePoint) != 0; }
   LONG SegmentCount() const { return m_segments.Count(); }
   ISegment* SegmentAt(LONG i) const { return m_segments[i]; }
+  // Whether every segment is one of the library's own lines (computed with the envelope).
+  bool OnlyOwnLines() {
+    UpdateEnvelope();
+    return (m_flags & c_OnlyOwnLines) != 0;
+  }
   ISpatialReference* SpatialReference() const { return m_spatialReference; }
   // Gives a segment about to join the path the path's awareness and spatial reference.
   HRESULT Assimilate(ISegment* segment) const;

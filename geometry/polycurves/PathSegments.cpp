@@ -7,6 +7,7 @@
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
+#include "geometry/polycurves/OwnLine.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
@@ -185,7 +186,13 @@ HRESULT PathBase::SetSegmentCollection(ISegmentCollection* source) {
 }
 
 HRESULT PathBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
+  if (OnlyOwnLines()) {
+    if (nonLinear) *nonLinear = VARIANT_FALSE;
+    return S_FALSE;
+  }
+  const OwnLineProbe probe;  // the library's own lines need no virtual call
   for (LONG i = 0; i < SegmentCount(); ++i) {
+    if (probe(m_segments[i])) continue;
     kovaGeometryType type = kovaGeometryLine;
     if (SUCCEEDED(m_segments[i]->get_GeometryType(&type)) && type != kovaGeometryLine) {
       if (nonLinear) *nonLinear = VARIANT_TRUE;

@@ -42,26 +42,20 @@ void ExpectPending(const std::vector<Pending>& cases, const wchar_t* source) {
 
 TEST(PendingInterfaces, PointAnswersForEachInterface) {
   Point* p = new Point(1, 2, nullptr);
-  IGeometry* viaPoint = static_cast<IPoint*>(p);
   IGeometry* viaGeometry = static_cast<IGeometry5*>(p);
   IGeometry* other = viaGeometry;
   VARIANT_BOOL b;
   double d;
   IGeometry* g = nullptr;
   std::vector<Pending> cases = {
-      {"Project through IPoint", [&] { return viaPoint->Project(nullptr); }, &IID_IGeometry},
-      {"Project through IGeometry5", [&] { return viaGeometry->Project(nullptr); }, &IID_IGeometry},
-      {"ProjectEx", [&] { return p->ProjectEx(nullptr, kovaTransformForward, nullptr, 0, 0, 0); }, &IID_IGeometry2},
-      {"Project5", [&] { return p->Project5(nullptr, 0); }, &IID_IGeometry5},
       {"Touches", [&] { return p->Touches(other, &b); }, &IID_IRelationalOperator},
       {"Relation", [&] { return p->Relation(other, nullptr, &b); }, &IID_IRelationalOperator},
       {"Disjoint3D", [&] { return p->Disjoint3D(other, &b); }, &IID_IRelationalOperator3D},
       {"ReturnDistance", [&] { return p->ReturnDistance(other, &d); }, &IID_IProximityOperator},
       {"Union", [&] { return p->Union(other, &g); }, &IID_ITopologicalOperator},
       {"get_Boundary", [&] { return p->get_Boundary(&g); }, &IID_ITopologicalOperator},
-      {"Move", [&] { return p->Move(1, 1); }, &IID_ITransform2D},
-      {"Move3D", [&] { return p->Move3D(1, 1, 1); }, &IID_ITransform3D},
-      {"CreateMGRS", [&] { return p->CreateMGRS(5, 0, kovaMGRSMode_Automatic, nullptr); }, &IID_IConversionMGRS},
+      {"Transform", [&] { return p->Transform(kovaTransformForward, nullptr); }, &IID_ITransform2D},
+      {"Scale3D", [&] { return p->Scale3D(nullptr, 1, 1, 1); }, &IID_ITransform3D},
   };
   ExpectPending(cases, L"kova.Point");
   // The 3D distance refuses a point without Z as such; with Z it is pending.
@@ -96,14 +90,10 @@ TEST(PendingInterfaces, MultipointAnswersForEachInterface) {
 
 TEST(PendingInterfaces, EnvelopeAnswersForEachInterface) {
   Envelope* e = new Envelope(0, 0, 1, 1, nullptr);
-  IGeometry* viaEnvelope = static_cast<IEnvelope3*>(e);
   IGeometry* other = static_cast<IGeometry5*>(e);
   VARIANT_BOOL b;
   double d;
   std::vector<Pending> cases = {
-      {"Project through IEnvelope", [&] { return viaEnvelope->Project(nullptr); }, &IID_IGeometry},
-      {"ProjectEx5", [&] { return e->ProjectEx5(nullptr, kovaTransformForward, nullptr, 0, 0, 0, 0); },
-       &IID_IGeometry5},
       {"Crosses", [&] { return e->Crosses(other, &b); }, &IID_IRelationalOperator},
       {"ReturnDistance", [&] { return e->ReturnDistance(other, &d); }, &IID_IProximityOperator},
   };

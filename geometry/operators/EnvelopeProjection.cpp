@@ -1,0 +1,809 @@
+// The envelope's projection: the box's boundary is densified into a working ring, cut to the
+// horizons, carried through the inverse projection, the geographic transformation and the
+// forward projection, and each ring of the image is searched for its true extremes, which
+// are refined by projecting interpolated points of the source boundary.
+//
+// Every working vertex carries its own pre-image (the coordinates it had when its point set
+// was recorded, and that set's index), so a vertex can never name another set's point.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "framework/Messages.h"
+#include "framework/NumericConstants.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/operators/ProjectionOperators.h"
+#include "kernel/Polynomial.h"
+#include "obcore/wks.h"
+#include "vexa/results.h"
+
+namespace KOVA {
+
+namespace {
+
+enum : unsigned short { c_msgNotFinite = 329 };
+// A success: the target's horizon left nothing of the envelope.
+constexpr HRESULT c_sOutsideHorizon = static_cast<HRESULT>(0x00040254);
+// More pieces than any projection makes: refused rather than walked.
+constexpr LONG c_MaxEdgePieces = 1 << 16;
+constexpr int c_MaxCandidates = 7;
+constexpr int c_MaxRefinements = 20;
+constexpr int c_MaxHorizonCopies = 8;
+
+struct Vertex {
+  WKSPoint p;
+  WKSPoint pre;  // the pre-image in its set's reference
+  int set;       // -1: not recorded yet
+};
+using Ring = std::vector<Vertex>;  // closed: the last vertex repeats the first
+
+bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+// The point sets: the reference each set's pre-images are in, and the plan that takes them
+// to the target.
+struct PointSets {
+  ComPtr<ISpatialReference> reference[3];
+  PointProjectionPlan plan[3];
+  int count = 0;
+
+  // Records the vertices without a pre-image as the next set.
+  void Record(std::vector<Ring>& rings, IUnknown* ref, ISpatialReference* target, kovaTransformDirection direction,
+              ITransformation* transformation) {
+    bool any = false;
+    for (const Ring& r : rings)
+      for (const Vertex& v : r) any = any || v.set < 0;
+    if (!any || count >= 3) return;
+    const int s = count++;
+    reference[s].QueryFrom(ref);
+    plan[s].Prepare(reference[s].Get(), target, direction, transformation, 0);
+    for (Ring& r : rings)
+      for (Vertex& v : r)
+        if (v.set < 0) {
+          v.set = s;
+          v.pre = v.p;
+        }
+  }
+};
+
+// The box's boundary, clockwise from the lower left, each side in equal pieces no longer than
+// step and at least minPieces of them.
+bool DensifiedRectangle(const WKSEnvelope& box, double step, LONG minPieces, Ring& ring) {
+  const WKSPoint corners[5] = {
+      {box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax}, {box.XMax, box.YMin}, {box.XMin, box.YMin}};
+  ring.clear();
+  for (int side = 0; side < 4; ++side) {
+    const WKSPoint a = corners[side], b = corners[side + 1];
+    const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+    double pieces = step > 0 && std::isfinite(step) ? std::ceil(length / step) : 1;
+    if (!(pieces >= 1)) pieces = 1;
+    pieces = std::max(pieces, static_cast<double>(std::max<LONG>(minPieces, 1)));
+    if (pieces > c_MaxEdgePieces) return false;
+    const LONG n = static_cast<LONG>(pieces);
+    for (LONG i = 0; i < n; ++i) {
+      const double s = static_cast<double>(i) / n;
+      ring.push_back({{a.X + s * (b.X - a.X), a.Y + s * (b.Y - a.Y)}, {0, 0}, -1});
+    }
+  }
+  ring.push_back(ring.front());
+  return true;
+}
+
+WKSEnvelope RingsEnvelope(const std::vector<Ring>& rings) {
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  for (const Ring& r : rings)
+    for (const Vertex& v : r)
+      if (Finite(v.p)) WKS::AddPoint(e, v.p);
+  return e;
+}
+
+void MoveRings(std::vector<Ring>& rings, double dx) {
+  for (Ring& r : rings)
+    for (Vertex& v : r) v.p.X += dx;
+}
+
+LONG VertexCount(const std::vector<Ring>& rings) {
+  size_t n = 0;
+  for (const Ring& r : rings) n += r.size();
+  return static_cast<LONG>(std::min<size_t>(n, 0x7FFFFFFF));
+}
+
+// One side of a box: which coordinate and which bound keeps a point.
+struct ClipSide {
+  bool x;
+  bool low;
+  double bound;
+  bool Keeps(const WKSPoint& p) const {
+    const double c = x ? p.X : p.Y;
+    return low ? c >= bound : c <= bound;
+  }
+  WKSPoint Cross(const WKSPoint& a, const WKSPoint& b) const {
+    const double ca = x ? a.X : a.Y, cb = x ? b.X : b.Y;
+    const double s = (bound - ca) / (cb - ca);
+    WKSPoint p{a.X + s * (b.X - a.X), a.Y + s * (b.Y - a.Y)};
+    (x ? p.X : p.Y) = bound;
+    return p;
+  }
+};
+
+// Adds the straight cut from a to b along the box's boundary in pieces of at most step.
+void AddCut(Ring& out, const WKSPoint& a, const WKSPoint& b, double step) {
+  const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+  if (!(step > 0) || !(length > step)) return;
+  const double pieces = std::min(std::ceil(length / step), static_cast<double>(c_MaxEdgePieces));
+  const LONG n = static_cast<LONG>(pieces);
+  for (LONG i = 1; i < n; ++i) {
+    const double s = static_cast<double>(i) / n;
+    out.push_back({{a.X + s * (b.X - a.X), a.Y + s * (b.Y - a.Y)}, {0, 0}, -1});
+  }
+}
+
+// The ring cut to the box (Sutherland-Hodgman, side by side); the new vertices have no
+// pre-image, and the cuts along the box's sides are densified by step.
+Ring ClipRing(const Ring& ring, const WKSEnvelope& box, double step) {
+  std::vector<Vertex> current(ring.begin(), ring.end() - (ring.size() > 1 ? 1 : 0));
+  const ClipSide sides[4] = {
+      {true, true, box.XMin}, {true, false, box.XMax}, {false, true, box.YMin}, {false, false, box.YMax}};
+  for (const ClipSide& side : sides) {
+    if (current.empty()) break;
+    std::vector<Vertex> next;
+    next.reserve(current.size() + 8);
+    for (size_t i = 0; i < current.size(); ++i) {
+      const Vertex& a = current[(i + current.size() - 1) % current.size()];
+      const Vertex& b = current[i];
+      const bool ka = side.Keeps(a.p), kb = side.Keeps(b.p);
+      if (kb) {
+        if (!ka) next.push_back({side.Cross(a.p, b.p), {0, 0}, -1});
+        next.push_back(b);
+      } else if (ka) {
+        next.push_back({side.Cross(a.p, b.p), {0, 0}, -1});
+      }
+    }
+    current.swap(next);
+  }
+  Ring out;
+  if (current.size() < 3) return out;
+  for (size_t i = 0; i < current.size(); ++i) {
+    const Vertex& a = current[i];
+    out.push_back(a);
+    const Vertex& b = current[(i + 1) % current.size()];
+    // Two vertices on one side of the box: the cut between them.
+    const bool onX = (a.p.X == box.XMin && b.p.X == box.XMin) || (a.p.X == box.XMax && b.p.X == box.XMax);
+    const bool onY = (a.p.Y == box.YMin && b.p.Y == box.YMin) || (a.p.Y == box.YMax && b.p.Y == box.YMax);
+    if ((onX || onY) && (a.set < 0 || b.set < 0)) AddCut(out, a.p, b.p, step);
+  }
+  out.push_back(out.front());
+  return out;
+}
+
+// Adds vertices so that no segment is longer than step; they have no pre-image.
+void DensifyRings(std::vector<Ring>& rings, double step) {
+  if (!(step > 0) || !std::isfinite(step)) return;
+  for (Ring& r : rings) {
+    Ring out;
+    out.reserve(r.size());
+    for (size_t i = 0; i + 1 < r.size(); ++i) {
+      out.push_back(r[i]);
+      if (Finite(r[i].p) && Finite(r[i + 1].p)) AddCut(out, r[i].p, r[i + 1].p, step);
+    }
+    if (!r.empty()) out.push_back(r.back());
+    r.swap(out);
+  }
+}
+
+// Twice the signed area, positive for a clockwise ring (the library's exterior rings).
+double SignedArea(const Ring& r) {
+  double a = 0;
+  for (size_t i = 0; i + 1 < r.size(); ++i) {
+    if (!Finite(r[i].p) || !Finite(r[i + 1].p)) continue;
+    a += (r[i].p.X * r[i + 1].p.Y - r[i + 1].p.X * r[i].p.Y);
+  }
+  return -a;
+}
+
+// The densification length: 300 km in a projected system's unit, 3 degrees in a geographic
+// one's; with a box no more than a tenth of its larger side.
+double SetDensification(IProjectedCoordinateSystem* pcs, IGeographicCoordinateSystem* gcs, const WKSEnvelope* box) {
+  double base = 300000.0;
+  double factor = c_WKSNaN;
+  if (pcs) {
+    ComPtr<ILinearUnit> unit;
+    if (SUCCEEDED(pcs->get_CoordinateUnit(unit.Address())) && unit && SUCCEEDED(unit->get_ConversionFactor(&factor)) &&
+        factor > 0 && std::isfinite(factor))
+      base = 300000.0 / factor;
+  } else if (gcs) {
+    base = 3.0;
+    ComPtr<IAngularUnit> unit;
+    if (SUCCEEDED(gcs->get_CoordinateUnit(unit.Address())) && unit && SUCCEEDED(unit->get_ConversionFactor(&factor)) &&
+        factor > 0 && std::isfinite(factor))
+      base = (NumericConstants::Pi / 60.0) / factor;
+  }
+  if (box) {
+    const double tenth = 0.1 * WKS::MaxDimension(*box);
+    if (tenth < base) base = tenth;  // NaN keeps the base
+  }
+  return base;
+}
+
+double Coord(const WKSPoint& p, int which) { return (which & 1) ? p.Y : p.X; }
+bool Better(double v, double best, int which) { return which < 2 ? v < best : v > best; }
+
+// Refines extreme `which` from three ring points (the middle one the candidate).
+void FindMinMaxValue(PointSets& sets, Vertex three[3], double extremes[4], int which, double tol) {
+  double best = Coord(three[1].p, which);
+  for (int iteration = 1; iteration <= c_MaxRefinements; ++iteration) {
+    WKSPoint samples[3];
+    for (int i = 0; i < 3; ++i) {
+      const WKSPoint& p = three[i].p;
+      switch (which) {
+        case 0: samples[i] = {p.Y, p.X}; break;
+        case 1: samples[i] = {p.X, p.Y}; break;
+        case 2: samples[i] = {p.Y, -p.X}; break;
+        default: samples[i] = {p.X, -p.Y}; break;
+      }
+    }
+    const double u = Optimizers::FindNextX(samples, tol, iteration);
+    if (u == 1 || !std::isfinite(u)) return;
+    const int half = u > 1 ? 1 : 0;
+    const double s = u - half;
+    const Vertex& a = three[half];
+    const Vertex& b = three[half + 1];
+    if (a.set != b.set) return;
+    Vertex fresh{{0, 0}, {(1 - s) * a.pre.X + s * b.pre.X, (1 - s) * a.pre.Y + s * b.pre.Y}, a.set};
+    if (a.set < 0) {
+      fresh.p = {(1 - s) * a.p.X + s * b.p.X, (1 - s) * a.p.Y + s * b.p.Y};
+    } else {
+      fresh.p = fresh.pre;
+      if (sets.plan[a.set].RunArray(1, &fresh.p, false) != 1 || !Finite(fresh.p)) return;
+    }
+    const double v = Coord(fresh.p, which);
+    if (Better(v, best, which)) {
+      best = v;
+      if (Better(v, extremes[which], which)) extremes[which] = v;
+      three[half == 0 ? 2 : 0] = three[1];
+      three[1] = fresh;
+    } else {
+      three[half == 0 ? 0 : 2] = fresh;
+    }
+    if (s == 0 || s == 1) return;
+    double spread = 0;
+    for (int i = 0; i < 3; ++i) spread += std::fabs(best - Coord(three[i].p, which));
+    if (spread <= tol) return;
+  }
+}
+
+// Searches one ring for its extremes (XMin, YMin, XMax, YMax); false when it has no finite
+// vertex. Vertices that are not numbers never enter the extremes.
+bool RingExtremes(PointSets& sets, const Ring& r, double tol, WKSEnvelope& out) {
+  const size_t n = r.size();
+  if (n < 2) return false;
+  const size_t scanEnd = n - 1;  // the closing vertex repeats the first
+  size_t first = 0;
+  while (first < scanEnd && !Finite(r[first].p)) ++first;
+  if (first == scanEnd) return false;
+  double value[4];
+  size_t candidates[4][c_MaxCandidates];
+  int held[4];
+  bool mark[4];
+  for (int k = 0; k < 4; ++k) {
+    value[k] = Coord(r[first].p, k);
+    candidates[k][0] = first;
+    held[k] = 1;
+    mark[k] = true;
+  }
+  for (size_t i = first + 1; i < scanEnd; ++i) {
+    if (!Finite(r[i].p)) {
+      for (bool& m : mark) m = false;
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      const double c = Coord(r[i].p, k);
+      if (std::fabs(c - value[k]) <= tol) {
+        if (mark[k] || (i + 1 == scanEnd && candidates[k][0] == 0)) {
+          value[k] = c;
+          candidates[k][0] = i;
+          held[k] = 1;
+        } else if (held[k] < c_MaxCandidates) {
+          candidates[k][held[k]++] = i;
+        }
+        mark[k] = true;
+      } else if (Better(c, value[k], k)) {
+        value[k] = c;
+        candidates[k][0] = i;
+        held[k] = 1;
+        mark[k] = true;
+      } else {
+        mark[k] = false;
+      }
+    }
+  }
+  double extremes[4] = {value[0], value[1], value[2], value[3]};
+  for (int k = 0; k < 4; ++k) {
+    for (int j = 0; j < held[k]; ++j) {
+      const size_t c = candidates[k][j];
+      size_t mid = c, next = c + 1;
+      if (c + 1 < n && Finite(r[c + 1].p) && std::fabs(Coord(r[c + 1].p, k) - value[k]) <= tol) {
+        mid = c + 1;
+        next = c + 2;
+        if (next >= scanEnd) next = 1;
+      }
+      if (next >= n) next = 1;
+      const size_t prev = mid == 0 ? n - 2 : mid - 1;
+      Vertex three[3] = {r[prev], r[mid], r[next]};
+      if (!Finite(three[0].p) || !Finite(three[1].p) || !Finite(three[2].p)) continue;
+      FindMinMaxValue(sets, three, extremes, k, tol);
+    }
+  }
+  out = {extremes[0], extremes[1], extremes[2], extremes[3]};
+  return true;
+}
+
+// The per-thread projection values, given back as the projection leaves them.
+class ShiftScope {
+ public:
+  ShiftScope(double shift, bool nearPole) : m_globals(GetGlobals()) {
+    m_globals->projectionLongitudeShift = shift;
+    m_globals->projectionNearPole = nearPole;
+  }
+  ~ShiftScope() {
+    m_globals->projectionLongitudeShift = NumericConstants::TheNaN;
+    m_globals->projectionNearPole = false;
+  }
+  ShiftScope(const ShiftScope&) = delete;
+  ShiftScope& operator=(const ShiftScope&) = delete;
+
+ private:
+  ThreadGlobals* m_globals;
+};
+
+double CentreLongitude(IProjectedCoordinateSystem4* pcs, IGeographicCoordinateSystem2* gcs, double halfTurn) {
+  double c = 0;
+  if (pcs) {
+    if (FAILED(pcs->GetCentralLongitude(&c)) || !std::isfinite(c)) c = 0;
+    return c;
+  }
+  double left = -halfTurn;
+  if (!gcs || FAILED(gcs->get_LeftLongitude(VARIANT_FALSE, &left)) || !std::isfinite(left)) left = -halfTurn;
+  return halfTurn + left;
+}
+
+bool FiniteBox(const WKSEnvelope& b) {
+  return std::isfinite(b.XMin) && std::isfinite(b.YMin) && std::isfinite(b.XMax) && std::isfinite(b.YMax);
+}
+
+}  // namespace
+
+HRESULT Envelope::Project(ISpatialReference* sr) { return ProjectEx5(sr, kovaTransformForward, nullptr, 0, 0, 0, 7); }
+
+HRESULT Envelope::ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                            VARIANT_BOOL, double, double) {
+  return ProjectEx5(sr, direction, transformation, 0, 0, 0, 7);
+}
+
+HRESULT Envelope::Project5(ISpatialReference* sr, LONG hint) {
+  return ProjectEx5(sr, kovaTransformForward, nullptr, 0, 0, 0, hint);
+}
+
+HRESULT Envelope::ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                             VARIANT_BOOL, double, double, LONG hint) {
+  WKSEnvelope list[c_MaxProjectedEnvelopes];
+  for (WKSEnvelope& e : list) e = WKS::EmptyEnvelope();
+  LONG count = 0;
+  ComPtr<ITransformation> t;
+  if (transformation) t.QueryFrom(transformation);
+  HRESULT hr = ProjectExImpl(sr, direction, t.Get(), hint, &count, list);
+  SetSpatialReference(sr);
+  if (SUCCEEDED(hr) && count > 0) {
+    WKSEnvelope u = list[0];
+    for (LONG i = 1; i < count && i < c_MaxProjectedEnvelopes; ++i) u = WKS::Union(u, list[i]);
+    PutWKSCoords(&u);
+  } else {
+    SetEmpty();
+  }
+  return hr;
+}
+
+HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirection direction,
+                                ITransformation* transformation, LONG, LONG* countOut, WKSEnvelope* list) {
+  if (!countOut || !list) return E_POINTER;
+  LONG& count = *countOut;
+  count = 0;
+  if (WKS::IsEmpty(m_box)) return S_FALSE;
+  if (!FiniteBox(m_box)) return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
+  count = 1;
+  list[0] = m_box;
+  ISpatialReference* source = m_spatialReference;
+  if (!source || !target) return S_FALSE;
+  ComPtr<IUnknownCoordinateSystem> unknown;
+  if (SUCCEEDED(unknown.QueryFrom(source)) || SUCCEEDED(unknown.QueryFrom(target))) return S_FALSE;
+  if (g_SpatialReferencesAreEqual(source, target, true, false)) return S_FALSE;
+  count = 0;
+
+  // The four systems and the transformation, resolved once.
+  PointProjectionPlan plan;
+  plan.Prepare(source, target, direction, transformation, transformation ? 0 : c_HintDefaultTransform);
+  IProjectedCoordinateSystem4* srcPcs = plan.SourcePCS();
+  IProjectedCoordinateSystem4* tgtPcs = plan.TargetPCS();
+  IGeographicCoordinateSystem2* srcGcs = plan.SourceGCS();
+  IGeographicCoordinateSystem2* tgtGcs = plan.TargetGCS();
+  if (!srcGcs || !tgtGcs) return PendingAnswer(this, IID_IGeometry5);
+  const bool datumFree = !transformation && plan.DatumFree();
+  const bool noTransformation = !transformation && !plan.Transformation() && plan.UnitScale() == 1;
+  ITransformation* geoTransformation = plan.Transformation();
+  const kovaTransformDirection geoDirection = plan.Direction();
+
+  // Single point.
+  if (WKS::MaxDimension(m_box) == 0) {
+    WKSPoint p{m_box.XMin, m_box.YMin};
+    PointProjectionPlan pointPlan;
+    pointPlan.Prepare(source, target, geoDirection, geoTransformation, c_HintClipSource | c_HintClipTarget);
+    count = pointPlan.RunArray(1, &p, false);
+    if (count == 1) {
+      if (!Finite(p)) {
+        count = 0;
+      } else {
+        list[0] = {p.X, p.Y, p.X, p.Y};
+      }
+    }
+    return S_OK;
+  }
+
+  // Working values.
+  ThreadGlobals* globals = GetGlobals();
+  double srcHalf = 180, srcTol = 0, tgtHalf = 180, tgtTol = 0;
+  g_GetGCSParams(srcPcs ? static_cast<IUnknown*>(srcPcs) : srcGcs, &srcHalf, &srcTol);
+  g_GetGCSParams(tgtPcs ? static_cast<IUnknown*>(tgtPcs) : tgtGcs, &tgtHalf, &tgtTol);
+  globals->gcsHalfTurn = srcHalf;
+  globals->gcsAngleTolerance = srcTol;
+  const double fullTurn = 2 * srcHalf, quarterTurn = 0.5 * srcHalf;
+  double srcCentre = CentreLongitude(srcPcs, srcGcs, srcHalf);
+  const double tgtCentre = CentreLongitude(tgtPcs, tgtGcs, tgtHalf);
+  const double tgtCentreInSrc = (tgtCentre * 180 / tgtHalf) * srcHalf / 180;
+  int targetMask = 0;
+  if (tgtPcs) {
+    kovaSRPoleGeometry g = kovaSRPoleNone;
+    if (SUCCEEDED(tgtPcs->GetNorthPoleGeometry(&g)) && (g == kovaSRPoleNone || g == kovaSRPoleCurve))
+      targetMask |= c_NorthPoleBit;
+    g = kovaSRPoleNone;
+    if (SUCCEEDED(tgtPcs->GetSouthPoleGeometry(&g)) && (g == kovaSRPoleNone || g == kovaSRPoleCurve))
+      targetMask |= c_SouthPoleBit;
+  }
+
+  std::vector<Ring> rings;
+  PointSets sets;
+  bool wholeWorld = false;
+  bool normalize = false;
+  int locatedIn = 0, pointPolesIn = 0;
+  ComPtr<IGeographicCoordinateSystem> srcGcs1;
+  srcGcs1.QueryFrom(srcGcs);
+
+  if (srcPcs) {
+    // Clipping to the source's horizon.
+    ComPtr<IProjectedCoordinateSystem5> pcs5;
+    VARIANT_BOOL vertical = VARIANT_TRUE;
+    if (SUCCEEDED(pcs5.QueryFrom(srcPcs))) pcs5->IsCentralLongitudeVertical(&vertical);
+    int locationMask = 0;
+    kovaSRPoleLocation l = kovaSRPoleOutside;
+    if (SUCCEEDED(srcPcs->GetNorthPoleLocation(&l)) && l == kovaSRPoleCenter) locationMask |= c_NorthPoleBit;
+    l = kovaSRPoleOutside;
+    if (SUCCEEDED(srcPcs->GetSouthPoleLocation(&l)) && l == kovaSRPoleCenter) locationMask |= c_SouthPoleBit;
+    GeometryEnvironmentStatics::s_PolesInEnvelope(&m_box, srcPcs, &locatedIn, &pointPolesIn);
+
+    WKSEnvelope horizon = WKS::EmptyEnvelope();
+    VARIANT_BOOL keep = VARIANT_TRUE;
+    ComPtr<IGeometry> horizonPolygon;
+    HRESULT hr = srcPcs->GetPCSHorizon(&horizon, &keep, horizonPolygon.Address());
+    if (FAILED(hr)) return hr;
+    double xyTol = c_WKSNaN;
+    ComPtr<ISpatialReferenceTolerance> srTol;
+    if (SUCCEEDED(srTol.QueryFrom(srcPcs))) srTol->get_XYTolerance(&xyTol);
+    if (!(xyTol >= 0) || !std::isfinite(xyTol))
+      xyTol = (WKS::Width(horizon) + WKS::Height(horizon)) * 1e-9;
+    if (!std::isfinite(xyTol)) xyTol = 0;
+    WKSEnvelope grown = m_box;
+    WKS::Expand(grown, xyTol, xyTol);
+    WKSEnvelope working = m_box;
+    int relation = 2;
+    if (WKS::IsEmpty(horizon)) {
+      relation = 2;  // no horizon reported: the box stands as it is
+    } else if (WKS::Contains(grown, horizon)) {
+      relation = 3;
+    } else if (!horizonPolygon && WKS::Contains(horizon, m_box)) {
+      relation = 2;
+    } else if (!horizonPolygon) {
+      working = WKS::Intersects(horizon, m_box) ? WKS::Intersect(horizon, m_box) : WKS::EmptyEnvelope();
+      relation = WKS::IsEmpty(working) ? 0 : 1;
+    } else {
+      // A horizon polygon: the box must lie within it, or the polygon must be cut.
+      HorizonArea area;
+      area.Load(horizon, keep, horizonPolygon.Get());
+      Ring probe;
+      bool inside = DensifiedRectangle(m_box, SetDensification(srcPcs, nullptr, &m_box), 4, probe);
+      for (const Vertex& v : probe) inside = inside && area.Keeps(v.p);
+      if (!inside) return PendingAnswer(this, IID_IGeometry5);
+      relation = 2;
+    }
+    if (relation == 0) return S_OK;
+    VARIANT_BOOL entire = VARIANT_FALSE;
+    if ((relation == 3 && srcPcs->IsHorizonEntireWorld(&entire) == S_OK) ||
+        ((locatedIn & 3) == 3 && !tgtPcs)) {
+      wholeWorld = true;
+    } else {
+      if (locatedIn)
+        normalize = true;
+      else if (locationMask == 0)
+        normalize = false;
+      else if (!vertical)
+        normalize = true;
+      else {
+        ComPtr<IProjectedCoordinateSystemImpl> impl;
+        LONG n = 0, parts = 0;
+        WKSPoint* vertices = nullptr;
+        LONG* sizes = nullptr;
+        VARIANT_BOOL v = VARIANT_TRUE;
+        if (SUCCEEDED(impl.QueryFrom(srcPcs)) &&
+            SUCCEEDED(impl->GetCentralLongitudeVertices(&n, &vertices, &parts, &sizes, &v)) && vertices && n >= 2) {
+          const WKSPoint e0 = vertices[0], e1 = vertices[1];
+          normalize = m_box.XMin <= e0.X && e0.X <= m_box.XMax && (m_box.YMin < e0.Y || m_box.YMax > e1.Y);
+        }
+      }
+      bool geographicPoints = false;
+      if (relation != 3) {
+        Ring r;
+        if (!DensifiedRectangle(working, SetDensification(srcPcs, nullptr, nullptr), 4, r))
+          return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
+        rings.push_back(std::move(r));
+      } else {
+        geographicPoints = true;
+        WKSEnvelope h = WKS::EmptyEnvelope();
+        VARIANT_BOOL flag = VARIANT_TRUE;
+        ComPtr<IGeometry> polygon;
+        hr = srcPcs->GetHorizon(&h, &flag, polygon.Address());
+        if (FAILED(hr)) return hr;
+        if (WKS::IsEmpty(h) || !FiniteBox(h)) return S_OK;
+        const bool wide = WKS::Width(h) > fullTurn + srcTol;
+        const WKSEnvelope window{tgtCentreInSrc - srcHalf, -srcHalf, tgtCentreInSrc + srcHalf, srcHalf};
+        WKSEnvelope box = h;
+        if (wide && WKS::Intersects(h, window)) box = WKS::Intersect(h, window);
+        Ring r;
+        if (!tgtPcs && datumFree) {
+          if (!DensifiedRectangle(box, quarterTurn, 0, r)) return S_OK;
+          rings.push_back(std::move(r));
+        } else if (!polygon) {
+          if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r)) return S_OK;
+          rings.push_back(std::move(r));
+        } else {
+          if (wide) return PendingAnswer(this, IID_IGeometry5);
+          HorizonArea area;
+          area.Load(h, flag, polygon.Get());
+          // The horizon polygon's rings, read as the area reads them.
+          ComPtr<IGeometryCollection> parts;
+          LONG partCount = 0;
+          if (FAILED(parts.QueryFrom(polygon.Get())) || FAILED(parts->get_GeometryCount(&partCount)))
+            return PendingAnswer(this, IID_IGeometry5);
+          for (LONG i = 0; i < partCount; ++i) {
+            ComPtr<IGeometry> part;
+            ComPtr<IPointCollection> points;
+            LONG n = 0;
+            if (FAILED(parts->get_Geometry(i, part.Address())) || FAILED(points.QueryFrom(part.Get())) ||
+                FAILED(points->get_PointCount(&n)) || n < 0 || n > c_MaxEdgePieces * 4)
+              return PendingAnswer(this, IID_IGeometry5);
+            std::vector<WKSPoint> xy(static_cast<size_t>(n));
+            if (n > 0 && FAILED(points->QueryWKSPoints(0, n, xy.data()))) return PendingAnswer(this, IID_IGeometry5);
+            Ring ring;
+            for (const WKSPoint& p : xy) ring.push_back({p, {0, 0}, -1});
+            if (ring.size() >= 4) rings.push_back(std::move(ring));
+          }
+        }
+      }
+      sets.Record(rings, geographicPoints ? static_cast<IUnknown*>(srcGcs) : static_cast<IUnknown*>(srcPcs), target,
+                  geoDirection, geoTransformation);
+      if (!geographicPoints) {
+        std::vector<WKSPoint> xy;
+        xy.reserve(static_cast<size_t>(VertexCount(rings)));
+        for (const Ring& r : rings)
+          for (const Vertex& v : r) xy.push_back(v.p);
+        if (!xy.empty()) srcPcs->InverseWithShift(srcCentre - srcHalf, static_cast<LONG>(xy.size()), xy.data());
+        size_t k = 0;
+        for (Ring& r : rings)
+          for (Vertex& v : r) v.p = xy[k++];
+      }
+    }
+  } else {
+    // Geographic source: the longitude window.
+    WKSEnvelope box = m_box;
+    const bool wide = WKS::Width(box) > fullTurn - srcTol;
+    if (wide && box.YMin <= srcTol - quarterTurn && box.YMax > quarterTurn - srcTol) {
+      wholeWorld = true;
+    } else {
+      if (wide) {
+        box = {tgtCentreInSrc - srcHalf, box.YMin, tgtCentreInSrc + srcHalf, box.YMax};
+      } else {
+        const double low = tgtCentreInSrc - srcHalf;
+        double k = 0;
+        if (low > box.XMax)
+          k = std::ceil((low - box.XMax + srcTol) / fullTurn);
+        else if (box.XMin > srcHalf + srcCentre)
+          k = -std::ceil((box.XMin - (srcHalf + srcCentre) + srcTol) / fullTurn);
+        if (k != 0 && std::isfinite(k)) {
+          WKS::Move(box, k * fullTurn, 0);
+          srcCentre += k * fullTurn;
+        }
+        srcCentre = WKS::Center(box).X;
+      }
+      const WKSEnvelope w2{-fullTurn, -quarterTurn, fullTurn, quarterTurn};
+      if (!WKS::Intersects(box, w2)) return S_OK;
+      box = WKS::Intersect(box, w2);
+      if (WKS::IsEmpty(box)) return S_OK;
+      Ring r;
+      if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r))
+        return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
+      rings.push_back(std::move(r));
+      sets.Record(rings, srcGcs, target, geoDirection, geoTransformation);
+    }
+  }
+
+  // The geographic transformation.
+  if (!wholeWorld && !noTransformation) {
+    std::vector<WKSPoint> xy;
+    for (const Ring& r : rings)
+      for (const Vertex& v : r) xy.push_back(v.p);
+    const WKSEnvelope e = RingsEnvelope(rings);
+    const double nearPole = 0.49944444444444447 * srcHalf;
+    {
+      ShiftScope shift(srcCentre - srcHalf, e.YMax > nearPole || e.YMin < -nearPole);
+      plan.TransformGeographic(static_cast<LONG>(xy.size()), xy.data());
+    }
+    size_t k = 0;
+    for (Ring& r : rings)
+      for (Vertex& v : r) v.p = xy[k++];
+  }
+
+  // The target side.
+  globals->gcsHalfTurn = tgtHalf;
+  globals->gcsAngleTolerance = tgtTol;
+  if (!tgtPcs) {
+    if (wholeWorld || (locatedIn & 3) == 3) {
+      WKSEnvelope h = WKS::EmptyEnvelope();
+      HRESULT hr = tgtGcs->GetHorizon(&h);
+      if (FAILED(hr)) return hr;
+      list[0] = h;
+      count = 1;
+      return S_OK;
+    }
+    // Rings across a polar aspect's centre need the polygon's longitude normalization.
+    if (normalize) return PendingAnswer(this, IID_IGeometry5);
+  } else {
+    if (wholeWorld) {
+      WKSEnvelope h = WKS::EmptyEnvelope();
+      VARIANT_BOOL flag = VARIANT_TRUE;
+      ComPtr<IGeometry> polygon;
+      HRESULT hr = tgtPcs->GetPCSHorizon(&h, &flag, polygon.Address());
+      if (FAILED(hr)) return hr;
+      list[0] = h;
+      count = 1;
+      return S_OK;
+    }
+    if (normalize) return PendingAnswer(this, IID_IGeometry5);
+
+    // Cut to the target's geographic horizon, copy by copy across whole turns.
+    WKSEnvelope h = WKS::EmptyEnvelope();
+    VARIANT_BOOL flag = VARIANT_TRUE;
+    ComPtr<IGeometry> polygon;
+    HRESULT hr = tgtPcs->GetHorizon(&h, &flag, polygon.Address());
+    if (FAILED(hr)) return hr;
+    WKSEnvelope e = RingsEnvelope(rings);
+    if (!WKS::IsEmpty(e) && !WKS::IsEmpty(h) && FiniteBox(h)) {
+      const double F = 2 * tgtHalf, q = tgtHalf / 2, t = 0.01 * tgtTol;
+      double s = 0;
+      if (e.XMin < -F && e.XMax <= 0)
+        s = std::floor(-e.XMin / F);
+      else if (e.XMax > F && e.XMin >= 0)
+        s = -std::floor(e.XMax / F);
+      if (s != 0) {
+        MoveRings(rings, s * F);
+        WKS::Move(e, s * F, 0);
+      }
+      if (polygon) {
+        // A horizon polygon: only an image that lies within it goes on.
+        HorizonArea area;
+        area.Load(h, flag, polygon.Get());
+        for (const Ring& r : rings)
+          for (const Vertex& v : r)
+            if (Finite(v.p) && !area.Keeps(v.p)) return PendingAnswer(this, IID_IGeometry5);
+      } else {
+        double kFirst = std::floor((e.XMin - h.XMax + t) / F) + 1;
+        double kLast = std::ceil((e.XMax - h.XMin - t) / F) - 1;
+        if (WKS::Width(h) >= F) {
+          h.XMin = -10 * F;
+          h.XMax = 10 * F;
+          kFirst = kLast = 0;
+        }
+        if (h.YMax > q - t) h.YMax = q + t;
+        if (h.YMin < t - q) h.YMin = -q - t;
+        WKSEnvelope h2 = h;
+        if (tgtHalf - t < h2.XMax && h2.XMax < tgtHalf + t) h2.XMax = tgtHalf + t;
+        if (-tgtHalf - t < h2.XMin && h2.XMin < t - tgtHalf) h2.XMin = -tgtHalf - t;
+        if (!WKS::Contains(h2, e)) {
+          if (kLast < kFirst) return c_sOutsideHorizon;
+          if (kLast - kFirst >= c_MaxHorizonCopies) return PendingAnswer(this, IID_IGeometry5);
+          const double step = 4.0 * tgtHalf / 180;
+          std::vector<Ring> result;
+          bool moved = false;
+          for (double k = kFirst; k <= kLast && !moved; ++k) {
+            WKSEnvelope hk = h;
+            WKS::Move(hk, k * F, 0);
+            if (WKS::Contains(hk, e)) {
+              if (k != 0) MoveRings(rings, -k * F);
+              result.clear();
+              moved = true;
+              break;
+            }
+            if (!WKS::Intersects(hk, e)) continue;
+            for (const Ring& r : rings) {
+              Ring cut = ClipRing(r, hk, step);
+              if (cut.empty()) continue;
+              for (Vertex& v : cut) v.p.X -= k * F;
+              result.push_back(std::move(cut));
+            }
+          }
+          if (!moved) {
+            if (result.empty()) return c_sOutsideHorizon;
+            rings.swap(result);
+          }
+        }
+      }
+    }
+    if ((targetMask & pointPolesIn & ~locatedIn) != 0) DensifyRings(rings, tgtHalf / 30);
+    ComPtr<IUnknown> tgtGcsUnknown;
+    tgtGcsUnknown.QueryFrom(tgtGcs);
+    sets.Record(rings, tgtGcsUnknown.Get(), target, geoDirection, geoTransformation);
+    const LONG n = VertexCount(rings);
+    if (n == 0) return E_UNEXPECTED;
+    std::vector<WKSPoint> xy;
+    xy.reserve(static_cast<size_t>(n));
+    for (const Ring& r : rings)
+      for (const Vertex& v : r) xy.push_back(v.p);
+    if (tgtPcs->Forward(n, xy.data()) != S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IGeometry2);
+    size_t k = 0;
+    for (Ring& r : rings)
+      for (Vertex& v : r) v.p = xy[k++];
+  }
+
+  // The extreme search, one centimetre in the target's units.
+  const double tol = GeometryEnvironmentStatics::s_UnitsPerMeter(target, nullptr) * 0.01;
+  ShiftScope shift(srcCentre - srcHalf, true);
+  WKSEnvelope unionSoFar = WKS::EmptyEnvelope();
+  LONG out = 0;
+  int positive = 0;
+  for (const Ring& r : rings) {
+    const double area = SignedArea(r);
+    if (area > 0)
+      ++positive;
+    else if (rings.size() > 1 && positive > 0 && WKS::Contains(unionSoFar, RingsEnvelope({r})))
+      continue;
+    WKSEnvelope ext;
+    if (!RingExtremes(sets, r, tol, ext)) continue;
+    unionSoFar = WKS::IsEmpty(unionSoFar) ? ext : WKS::Union(unionSoFar, ext);
+    if (!tgtPcs) {
+      WKSEnvelope pieces[2];
+      if (out + 1 < c_MaxProjectedEnvelopes) {
+        out += GeometryEnvironmentStatics::s_ClipToGCSHorizon(ext, tgtGcs, list + out);
+      } else {
+        // No room for more: the last box grows rather than the ring being lost.
+        const int n = GeometryEnvironmentStatics::s_ClipToGCSHorizon(ext, tgtGcs, pieces);
+        for (int i = 0; i < n; ++i) list[out - 1] = WKS::Union(list[out - 1], pieces[i]);
+      }
+    } else if (out < c_MaxProjectedEnvelopes) {
+      list[out++] = ext;
+    } else {
+      list[out - 1] = WKS::Union(list[out - 1], ext);
+    }
+  }
+  count = out;
+  return S_OK;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,128 @@
+// Moving coordinates between spatial references: the point-array projection that points,
+// multipoints and envelopes end in, the default geographic transformation, units per meter,
+// the envelope split at a longitude window and the poles of a projected system in a box.
+// The geometry environment object offers these statics to clients; they live here so that the
+// geometries below it can call them directly.
+#pragma once
+
+#include <vector>
+
+#include "framework/Unknown.h"
+#include "vexa/coordsys.h"
+#include "vexa/geometry.h"
+#include "vexa/transformation.h"
+
+namespace KOVA {
+
+// Projection hint bits.
+enum : LONG {
+  c_HintClipSource = 1,       // projected source: keep the points inside its horizon
+  c_HintClipTarget = 2,       // projected target: wrap into its geographic horizon, keep inside
+  c_HintDefaultTransform = 4, // look up the default geographic transformation
+  c_HintNothing = 16          // the whole value: leave the points alone
+};
+
+// Pole bits of the pole helpers.
+enum : int { c_NorthPoleBit = 1, c_SouthPoleBit = 2 };
+
+// A horizon as a coordinate system reports it, read once: its envelope and, when it has one,
+// the rings of its polygon (even-odd rule), which then decide.
+class HorizonArea {
+ public:
+  // Reads the rings of polygon (may be null); an unreadable polygon leaves the envelope alone.
+  void Load(const WKSEnvelope& envelope, VARIANT_BOOL keepInside, IGeometry* polygon);
+  bool Keeps(const WKSPoint& p) const;
+  bool HasPolygon() const { return !m_starts.empty(); }
+  const WKSEnvelope& Envelope() const { return m_envelope; }
+
+ private:
+  bool InRings(const WKSPoint& p) const;
+
+  WKSEnvelope m_envelope{};
+  bool m_keepInside = true;
+  std::vector<WKSPoint> m_points;
+  std::vector<size_t> m_starts;  // ring i runs from m_starts[i] to m_starts[i + 1] (or the end)
+};
+
+// One projection between two spatial references, resolved once and then run over any number
+// of point arrays: the classification of both sides, the geographic transformation, the
+// horizons and the longitude windows.
+class PointProjectionPlan {
+ public:
+  // Never fails: what cannot be resolved leaves the coordinates as they are, as the point
+  // projection does.
+  void Prepare(ISpatialReference* from, ISpatialReference* to, kovaTransformDirection direction,
+               ITransformation* transformation, LONG hint);
+  // Nothing to do: the coordinates stay as they are.
+  bool IsIdentity() const { return m_identity; }
+  // The array form: points kept by the horizon clips move to the front in their order; the
+  // count left comes back, 0 when the projection failed or nothing was kept.
+  LONG RunArray(LONG count, WKSPoint* points, bool wrapLongitudes) const;
+  // Each point keeps its own outcome, as if it were projected alone: a point that is not
+  // finite, lies outside a clipped horizon or cannot be converted becomes NaN; the others
+  // are projected. Answers the number of points kept.
+  LONG RunEach(LONG count, WKSPoint* points, bool wrapLongitudes) const;
+
+  IProjectedCoordinateSystem4* SourcePCS() const { return m_sourcePcs.Get(); }
+  IProjectedCoordinateSystem4* TargetPCS() const { return m_targetPcs.Get(); }
+  IGeographicCoordinateSystem2* SourceGCS() const { return m_sourceGcs.Get(); }
+  IGeographicCoordinateSystem2* TargetGCS() const { return m_targetGcs.Get(); }
+  ITransformation* Transformation() const { return m_transformation.Get(); }
+  kovaTransformDirection Direction() const { return m_direction; }
+  // True when a default lookup ran and found no datum transformation to apply.
+  bool DatumFree() const { return m_datumFree; }
+  // The factor that scales angles between the two geographic systems when no transformation
+  // object carries it (1 when none is needed).
+  double UnitScale() const { return m_unitScale; }
+  // Applies the geographic transformation (or the unit scale) in place.
+  void TransformGeographic(LONG count, WKSPoint* points) const;
+
+ private:
+  void WrapTarget(LONG count, WKSPoint* points) const;
+
+  bool m_identity = true;
+  LONG m_hint = 0;
+  ComPtr<IProjectedCoordinateSystem4> m_sourcePcs;
+  ComPtr<IProjectedCoordinateSystem4> m_targetPcs;
+  ComPtr<IGeographicCoordinateSystem2> m_sourceGcs;
+  ComPtr<IGeographicCoordinateSystem2> m_targetGcs;
+  ComPtr<ITransformation> m_transformation;
+  kovaTransformDirection m_direction = kovaTransformForward;
+  bool m_datumFree = false;
+  double m_unitScale = 1;
+  double m_inverseShift = 0;  // central longitude - half turn of a projected source
+  HorizonArea m_sourceHorizon;
+  bool m_clipSource = false;
+  HorizonArea m_targetHorizon;
+  bool m_clipTarget = false;
+  double m_targetHalfTurn = 180;
+  double m_targetLeft = 0;
+};
+
+struct GeometryEnvironmentStatics {
+  // Projects count points in place from one spatial reference to another; the number of
+  // points left, 0 when the projection failed or the horizon clips kept nothing.
+  static LONG s_ProjectWKSPoints(ISpatialReference* from, ISpatialReference* to, kovaTransformDirection direction,
+                                 ITransformation* transformation, LONG count, WKSPoint* points, LONG hint,
+                                 bool wrapLongitudes);
+  // The registered default transformation between two geographic systems: S_OK with one,
+  // S_FALSE without. Angular units that differ need a scaling transformation object, which
+  // is not built yet: E_NOTIMPL with an error record (the point projection scales itself).
+  static HRESULT s_GetDefaultGeoTransforms(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to,
+                                           ITransformation** transformation, kovaTransformDirection* direction);
+  // Coordinate units per meter; 1 and *unitsUnknown true for anything but a coordinate system.
+  static double s_UnitsPerMeter(ISpatialReference* spatialReference, bool* unitsUnknown);
+  // Splits a geographic envelope at the edges of the system's longitude window into one or
+  // two pieces (room for two); answers how many, 0 for an envelope that is empty or not finite.
+  static int s_ClipToGCSHorizon(WKSEnvelope envelope, IGeographicCoordinateSystem2* gcs, WKSEnvelope* pieces);
+  // The poles of the projected system inside the envelope: by location (centre of a polar
+  // aspect) and by geometry (a point). Always S_OK.
+  static HRESULT s_PolesInEnvelope(const WKSEnvelope* envelope, IProjectedCoordinateSystem4* pcs, int* byLocation,
+                                   int* byGeometry);
+};
+
+// The half turn and angle tolerance of a coordinate system's geographic system; false when it
+// has none.
+bool g_GetGCSParams(IUnknown* coordinateSystem, double* halfTurn, double* tolerance);
+
+}  // namespace KOVA

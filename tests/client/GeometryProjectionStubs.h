@@ -1,0 +1,213 @@
+// Stub bases for coordinate-system fakes: every method of the interfaces answers E_NOTIMPL,
+// so a fake overrides only what a test needs. Generated from the public headers.
+#pragma once
+
+#include "vexa/coordsys.h"
+
+namespace vexa_test {
+
+// The ISpatialReference2 chain (shared by both fakes).
+class StubSpatialReference : public ISpatialReference2 {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Alias(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Abbreviation(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Remarks(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_FactoryCode(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_SpatialReferenceImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT get_PrecisionImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT get_PrecisionExImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT HasXYPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT HasZPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT HasMPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetFalseOriginAndUnits(double, double, double) override { return E_NOTIMPL; }
+  HRESULT SetZFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
+  HRESULT SetMFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
+  HRESULT GetFalseOriginAndUnits(double*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetZFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetMFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetDomain(double*, double*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetDomain(double, double, double, double) override { return E_NOTIMPL; }
+  HRESULT GetZDomain(double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetZDomain(double, double) override { return E_NOTIMPL; }
+  HRESULT GetMDomain(double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetMDomain(double, double) override { return E_NOTIMPL; }
+  HRESULT get_ZCoordinateUnit(ILinearUnit**) override { return E_NOTIMPL; }
+  HRESULT put_ZCoordinateUnit(ILinearUnit*) override { return E_NOTIMPL; }
+  HRESULT Changed() override { return E_NOTIMPL; }
+  HRESULT IsXYPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsMPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsZPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT ApplyXYPrecision(LONG, WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT ApplyPrecision(LONG, WKSPoint*, double*, double*) override { return E_NOTIMPL; }
+};
+
+class StubGeographic : public IGeographicCoordinateSystem2,
+                       public ISpatialReference2,
+                       public ICompareCoordinateSystems,
+                       public IGeographicCoordinateSystemImpl {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Alias(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Abbreviation(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Remarks(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_FactoryCode(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_SpatialReferenceImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT get_PrecisionImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT get_PrecisionExImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT HasXYPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT HasZPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT HasMPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetFalseOriginAndUnits(double, double, double) override { return E_NOTIMPL; }
+  HRESULT SetZFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
+  HRESULT SetMFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
+  HRESULT GetFalseOriginAndUnits(double*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetZFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetMFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetDomain(double*, double*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetDomain(double, double, double, double) override { return E_NOTIMPL; }
+  HRESULT GetZDomain(double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetZDomain(double, double) override { return E_NOTIMPL; }
+  HRESULT GetMDomain(double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetMDomain(double, double) override { return E_NOTIMPL; }
+  HRESULT get_ZCoordinateUnit(ILinearUnit**) override { return E_NOTIMPL; }
+  HRESULT put_ZCoordinateUnit(ILinearUnit*) override { return E_NOTIMPL; }
+  HRESULT Changed() override { return E_NOTIMPL; }
+  HRESULT get_Usage(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Datum(IDatum**) override { return E_NOTIMPL; }
+  HRESULT get_PrimeMeridian(IPrimeMeridian**) override { return E_NOTIMPL; }
+  HRESULT get_CoordinateUnit(IAngularUnit**) override { return E_NOTIMPL; }
+  HRESULT GetGCSParams(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetHorizon(WKSEnvelope*) override { return E_NOTIMPL; }
+  HRESULT get_AngularConversionFactor(IGeographicCoordinateSystem2*, double*) override { return E_NOTIMPL; }
+  HRESULT get_LeftLongitude(VARIANT_BOOL, double*) override { return E_NOTIMPL; }
+  HRESULT put_LeftLongitude(VARIANT_BOOL, double) override { return E_NOTIMPL; }
+  HRESULT get_RightLongitude(VARIANT_BOOL, double*) override { return E_NOTIMPL; }
+  HRESULT put_RightLongitude(VARIANT_BOOL, double) override { return E_NOTIMPL; }
+  HRESULT put_ExtentHint(WKSEnvelope*) override { return E_NOTIMPL; }
+  HRESULT IsXYPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsMPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsZPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT ApplyXYPrecision(LONG, WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT ApplyPrecision(LONG, WKSPoint*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT IsEqualNoVCS(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsEqualLeftLongitude(ISpatialReference*, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT CoordsFromMGRS(wchar_t*, kovaMGRSModeEnum, double*, double*) override { return E_NOTIMPL; }
+  HRESULT MGRSFromCoords(double, double, int, short, kovaMGRSModeEnum, BSTR*) override { return E_NOTIMPL; }
+};
+
+class StubProjected : public IProjectedCoordinateSystem5,
+                      public ISpatialReference2,
+                      public ICompareCoordinateSystems,
+                      public IProjectedCoordinateSystemImpl {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Alias(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Abbreviation(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Remarks(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_FactoryCode(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_SpatialReferenceImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT get_PrecisionImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT get_PrecisionExImpl(LONG_PTR*) override { return E_NOTIMPL; }
+  HRESULT HasXYPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT HasZPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT HasMPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetFalseOriginAndUnits(double, double, double) override { return E_NOTIMPL; }
+  HRESULT SetZFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
+  HRESULT SetMFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
+  HRESULT GetFalseOriginAndUnits(double*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetZFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetMFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetDomain(double*, double*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetDomain(double, double, double, double) override { return E_NOTIMPL; }
+  HRESULT GetZDomain(double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetZDomain(double, double) override { return E_NOTIMPL; }
+  HRESULT GetMDomain(double*, double*) override { return E_NOTIMPL; }
+  HRESULT SetMDomain(double, double) override { return E_NOTIMPL; }
+  HRESULT get_ZCoordinateUnit(ILinearUnit**) override { return E_NOTIMPL; }
+  HRESULT put_ZCoordinateUnit(ILinearUnit*) override { return E_NOTIMPL; }
+  HRESULT Changed() override { return E_NOTIMPL; }
+  HRESULT get_Usage(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_GeographicCoordinateSystem(IGeographicCoordinateSystem**) override { return E_NOTIMPL; }
+  HRESULT get_Projection(IProjection**) override { return E_NOTIMPL; }
+  HRESULT GetParameters(IParameter**) override { return E_NOTIMPL; }
+  HRESULT get_CoordinateUnit(ILinearUnit**) override { return E_NOTIMPL; }
+  HRESULT Forward(LONG, WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT Inverse(LONG, WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT get_HorizonCount(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_Horizon(LONG, kovaSRHorizon*) override { return E_NOTIMPL; }
+  HRESULT get_CentralMeridian(VARIANT_BOOL, double*) override { return E_NOTIMPL; }
+  HRESULT put_CentralMeridian(VARIANT_BOOL, double) override { return E_NOTIMPL; }
+  HRESULT get_LongitudeOfOrigin(double*) override { return E_NOTIMPL; }
+  HRESULT put_LongitudeOfOrigin(double) override { return E_NOTIMPL; }
+  HRESULT get_LatitudeOf1st(double*) override { return E_NOTIMPL; }
+  HRESULT put_LatitudeOf1st(double) override { return E_NOTIMPL; }
+  HRESULT get_LatitudeOf2nd(double*) override { return E_NOTIMPL; }
+  HRESULT put_LatitudeOf2nd(double) override { return E_NOTIMPL; }
+  HRESULT get_FalseEasting(double*) override { return E_NOTIMPL; }
+  HRESULT put_FalseEasting(double) override { return E_NOTIMPL; }
+  HRESULT get_FalseNorthing(double*) override { return E_NOTIMPL; }
+  HRESULT put_FalseNorthing(double) override { return E_NOTIMPL; }
+  HRESULT get_CentralParallel(double*) override { return E_NOTIMPL; }
+  HRESULT put_CentralParallel(double) override { return E_NOTIMPL; }
+  HRESULT get_StandardParallel1(double*) override { return E_NOTIMPL; }
+  HRESULT put_StandardParallel1(double) override { return E_NOTIMPL; }
+  HRESULT get_StandardParallel2(double*) override { return E_NOTIMPL; }
+  HRESULT put_StandardParallel2(double) override { return E_NOTIMPL; }
+  HRESULT get_LongitudeOf1st(double*) override { return E_NOTIMPL; }
+  HRESULT put_LongitudeOf1st(double) override { return E_NOTIMPL; }
+  HRESULT get_LongitudeOf2nd(double*) override { return E_NOTIMPL; }
+  HRESULT put_LongitudeOf2nd(double) override { return E_NOTIMPL; }
+  HRESULT get_ScaleFactor(double*) override { return E_NOTIMPL; }
+  HRESULT put_ScaleFactor(double) override { return E_NOTIMPL; }
+  HRESULT get_Azimuth(double*) override { return E_NOTIMPL; }
+  HRESULT put_Azimuth(double) override { return E_NOTIMPL; }
+  HRESULT get_LongitudeOfCenter(double*) override { return E_NOTIMPL; }
+  HRESULT put_LongitudeOfCenter(double) override { return E_NOTIMPL; }
+  HRESULT get_LatitudeOfCenter(double*) override { return E_NOTIMPL; }
+  HRESULT put_LatitudeOfCenter(double) override { return E_NOTIMPL; }
+  HRESULT GetGCSParams(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetHorizon(WKSEnvelope*, VARIANT_BOOL*, IGeometry**) override { return E_NOTIMPL; }
+  HRESULT GetShiftedHorizon(int, IGeometry**) override { return E_NOTIMPL; }
+  HRESULT get_PseudoStandardParallel1(double*) override { return E_NOTIMPL; }
+  HRESULT put_PseudoStandardParallel1(double) override { return E_NOTIMPL; }
+  HRESULT get_XScaleFactor(double*) override { return E_NOTIMPL; }
+  HRESULT put_XScaleFactor(double) override { return E_NOTIMPL; }
+  HRESULT get_YScaleFactor(double*) override { return E_NOTIMPL; }
+  HRESULT put_YScaleFactor(double) override { return E_NOTIMPL; }
+  HRESULT get_Rotation(double*) override { return E_NOTIMPL; }
+  HRESULT put_Rotation(double) override { return E_NOTIMPL; }
+  HRESULT InverseWithShift(double, LONG, WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT PutLinearAndAngularUnits(ILinearUnit*, IAngularUnit*) override { return E_NOTIMPL; }
+  HRESULT get_LatitudeOfOrigin(double*) override { return E_NOTIMPL; }
+  HRESULT put_LatitudeOfOrigin(double) override { return E_NOTIMPL; }
+  HRESULT IsEqualNoNames(IProjectedCoordinateSystem*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_Height(double*) override { return E_NOTIMPL; }
+  HRESULT put_Height(double) override { return E_NOTIMPL; }
+  HRESULT GetPCSHorizon(WKSEnvelope*, VARIANT_BOOL*, IGeometry**) override { return E_NOTIMPL; }
+  HRESULT GetCentralLongitude(double*) override { return E_NOTIMPL; }
+  HRESULT GetNorthPole(WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT GetSouthPole(WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT GetNorthPoleLocation(kovaSRPoleLocation*) override { return E_NOTIMPL; }
+  HRESULT GetSouthPoleLocation(kovaSRPoleLocation*) override { return E_NOTIMPL; }
+  HRESULT GetNorthPoleGeometry(kovaSRPoleGeometry*) override { return E_NOTIMPL; }
+  HRESULT GetSouthPoleGeometry(kovaSRPoleGeometry*) override { return E_NOTIMPL; }
+  HRESULT IsHorizonEdgeDuplicated(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsHorizonConvexHull(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsHorizonEntireWorld(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsCentralLongitudeVertical(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsXYPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsMPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsZPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT ApplyXYPrecision(LONG, WKSPoint*) override { return E_NOTIMPL; }
+  HRESULT ApplyPrecision(LONG, WKSPoint*, double*, double*) override { return E_NOTIMPL; }
+  HRESULT IsEqualNoVCS(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsEqualLeftLongitude(ISpatialReference*, VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetCentralLongitudeVertices(LONG*, WKSPoint**, LONG*, LONG**, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetMeter(double*) override { return E_NOTIMPL; }
+};
+
+}  // namespace vexa_test
