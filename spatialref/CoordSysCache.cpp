@@ -255,8 +255,8 @@ void CoordSysCache::ReleaseCoordSys(QV_COORDSYS_EX* entry) {
 }
 
 void CoordSysCache::Collect() {
-  m_unheldPending.store(false, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_acquire);
+  // Acquire pairs with the release store of the holder that flagged this cache.
+  m_unheldPending.exchange(false, std::memory_order_acq_rel);
   for (LONG i = 0; i < m_list.count;) {
     QV_COORDSYS_EX* e = m_list.data[i];
     // Only this thread raises a count from zero, so an unheld entry stays unheld here.

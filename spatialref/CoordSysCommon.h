@@ -7,10 +7,12 @@
 
 #include <new>
 
+#include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "obcore/obstring.h"
 #include "qv/qv.h"
 #include "spatialref/CoordSysEntry.h"
+#include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/coordsys.h"
 
 class PrecisionModel;
@@ -196,3 +198,20 @@ QV_COORDSYS_EX* vxCSEntryOf(IUnknown* other, REFIID iid);
 HRESULT vxCSAssign(UnknownErrorBase* self, IClone* source, REFIID kindIID, unsigned short otherClassMessage,
                    QV_COORDSYS_EX*& entry, PrecisionModel& precision, IVerticalCoordinateSystem*& vcs,
                    bool* entryChanged);
+
+// Hands out a new component T over a copy of a part of the definition (part lends it, clone
+// copies it); an undefined system or a definition without the part is VX_E_UNDEFINED.
+template <class T, class I>
+HRESULT vxCSHandOutPart(UnknownErrorBase* self, REFIID classIID, const qv_struct_t* definition,
+                        qv_struct_t* (*part)(const qv_struct_t*), qv_struct_t* (*clone)(const qv_struct_t*),
+                        REFIID iid, I** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return vxGuard(self, classIID, [&]() -> HRESULT {
+    const qv_struct_t* own = definition ? part(definition) : nullptr;
+    if (!own) return self->Error(VX_E_UNDEFINED, VX_MSG_CS_AUTHORITY_UNDEFINED, 0, classIID);
+    qv_struct_t* copy = clone(own);
+    if (!copy) return E_OUTOFMEMORY;
+    return vxHandOut(new (std::nothrow) T(nullptr, -1, copy), copy, iid, reinterpret_cast<void**>(out));
+  });
+}

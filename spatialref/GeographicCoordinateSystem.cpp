@@ -216,32 +216,19 @@ HRESULT GeographicCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoo
   return vxCSPutVertical(this, IID_ISpatialReference3, m_vcs, vcs);
 }
 
-namespace {
-// Hands out a new component over a copy of a part of the definition.
-template <class T, class I>
-HRESULT HandOutPart(UnknownErrorBase* self, const qv_struct_t* definition, qv_struct_t* (*part)(const qv_struct_t*),
-                    qv_struct_t* (*clone)(const qv_struct_t*), REFIID iid, I** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return vxGuard(self, IID_IGeographicCoordinateSystem, [&]() -> HRESULT {
-    const qv_struct_t* own = definition ? part(definition) : nullptr;
-    if (!own) return self->Error(VX_E_UNDEFINED, VX_MSG_CS_AUTHORITY_UNDEFINED, 0, IID_IGeographicCoordinateSystem);
-    qv_struct_t* copy = clone(own);
-    if (!copy) return E_OUTOFMEMORY;
-    return vxHandOut(new (std::nothrow) T(nullptr, -1, copy), copy, iid, reinterpret_cast<void**>(out));
-  });
-}
-}  // namespace
 
 HRESULT GeographicCoordinateSystem::get_Datum(IDatum** datum) {
-  return HandOutPart<Datum>(this, DefinitionOf(m_entry), qv_geogcs_datum, qv_datum_clone, IID_IDatum, datum);
+  return vxCSHandOutPart<Datum>(this, IID_IGeographicCoordinateSystem,
+                                 DefinitionOf(m_entry), qv_geogcs_datum, qv_datum_clone, IID_IDatum, datum);
 }
 HRESULT GeographicCoordinateSystem::get_PrimeMeridian(IPrimeMeridian** primeMeridian) {
-  return HandOutPart<PrimeMeridian>(this, DefinitionOf(m_entry), qv_geogcs_primem, qv_primem_clone,
+  return vxCSHandOutPart<PrimeMeridian>(this, IID_IGeographicCoordinateSystem,
+                                 DefinitionOf(m_entry), qv_geogcs_primem, qv_primem_clone,
                                     IID_IPrimeMeridian, primeMeridian);
 }
 HRESULT GeographicCoordinateSystem::get_CoordinateUnit(IAngularUnit** unit) {
-  return HandOutPart<AngularUnit>(this, DefinitionOf(m_entry), qv_geogcs_unit, qv_unit_clone, IID_IAngularUnit,
+  return vxCSHandOutPart<AngularUnit>(this, IID_IGeographicCoordinateSystem,
+                                 DefinitionOf(m_entry), qv_geogcs_unit, qv_unit_clone, IID_IAngularUnit,
                                   unit);
 }
 

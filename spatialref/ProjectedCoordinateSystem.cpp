@@ -882,29 +882,15 @@ HRESULT ProjectedCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoor
   return vxCSPutVertical(this, IID_ISpatialReference3, m_vcs, vcs);
 }
 
-namespace {
-// Hands out a new component over a copy of a part of the definition.
-template <class T, class I>
-HRESULT HandOutPart(UnknownErrorBase* self, const qv_struct_t* definition, qv_struct_t* (*part)(const qv_struct_t*),
-                    qv_struct_t* (*clone)(const qv_struct_t*), REFIID iid, I** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return vxGuard(self, IID_IProjectedCoordinateSystem, [&]() -> HRESULT {
-    const qv_struct_t* own = definition ? part(definition) : nullptr;
-    if (!own) return self->Error(VX_E_UNDEFINED, VX_MSG_CS_AUTHORITY_UNDEFINED, 0, IID_IProjectedCoordinateSystem);
-    qv_struct_t* copy = clone(own);
-    if (!copy) return E_OUTOFMEMORY;
-    return vxHandOut(new (std::nothrow) T(nullptr, -1, copy), copy, iid, reinterpret_cast<void**>(out));
-  });
-}
-}  // namespace
 
 HRESULT ProjectedCoordinateSystem::get_Projection(IProjection** projection) {
-  return HandOutPart<Projection>(this, m_entry->coordSys, qv_projcs_projection, qv_projection_clone, IID_IProjection,
+  return vxCSHandOutPart<Projection>(this, IID_IProjectedCoordinateSystem,
+                                 m_entry->coordSys, qv_projcs_projection, qv_projection_clone, IID_IProjection,
                                  projection);
 }
 HRESULT ProjectedCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
-  return HandOutPart<LinearUnit>(this, m_entry->coordSys, qv_projcs_unit, qv_unit_clone, IID_ILinearUnit, unit);
+  return vxCSHandOutPart<LinearUnit>(this, IID_IProjectedCoordinateSystem,
+                                 m_entry->coordSys, qv_projcs_unit, qv_unit_clone, IID_ILinearUnit, unit);
 }
 
 HRESULT ProjectedCoordinateSystem::get_AuthorityName(BSTR* name) {
