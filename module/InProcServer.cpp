@@ -232,6 +232,8 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
           static_cast<SpatialReferenceEnvironment*>(g->spatialReferenceSingletonManager)->Cleanup();
         ReleaseEnvironmentPointers(g);
       }
+      // The unloading thread's singletons go with the library, as an ending thread's do.
+      vxDropThreadSingletons();
       DeleteGlobals();
       FreeGlobalsSlot();
       break;

@@ -14,9 +14,12 @@ struct CoordSysCacheRegistry {
   // client elsewhere keeps the old environment, or a test's own cache beside the thread's.
   std::unordered_multimap<uint32_t, CoordSysCache*> caches;
 
-  // Never destroyed: entries may be given back while statics of the library are torn down.
+  // Never destroyed, since entries may be given back while statics of the library are torn
+  // down; it lives in the library's own storage, and its table gives its memory back once no
+  // cache is left, so an unloaded library leaves nothing behind.
   static CoordSysCacheRegistry& Get() {
-    static CoordSysCacheRegistry* registry = new CoordSysCacheRegistry;
+    alignas(CoordSysCacheRegistry) static unsigned char storage[sizeof(CoordSysCacheRegistry)];
+    static CoordSysCacheRegistry* registry = new (storage) CoordSysCacheRegistry;
     return *registry;
   }
 };
@@ -72,6 +75,8 @@ CoordSysCache::~CoordSysCache() {
         break;
       }
     }
+    // An empty table still holds its buckets; a fresh one holds no memory.
+    if (registry.caches.empty()) std::unordered_multimap<uint32_t, CoordSysCache*>().swap(registry.caches);
     // The held entries go on with their holders, in no cache: whoever gives the last reference
     // back frees them.
     for (LONG i = 0; i < m_list.count; ++i) {

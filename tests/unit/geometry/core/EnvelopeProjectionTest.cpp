@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/ThreadGlobals.h"
 #include "geometry/core/Envelope.h"
 #include "unit/geometry/polycurves/PolygonFromShape.h"
 #include "client/GeometryProjectionFakes.h"
@@ -339,6 +340,7 @@ TEST(EnvelopeProjectionThreads, EachThreadProjectsWithItsOwnWorkingValues) {
         const WKSEnvelope b = e.Box();
         if (std::fabs(b.XMin - expected.XMin) > 1e-6 || std::fabs(b.YMax - expected.YMax) > 1e-6) ++bad[t];
       }
+      DeleteGlobals();  // no library entry here to do it at thread exit
     });
   for (std::thread& t : threads) t.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(bad[t], 0) << t;
