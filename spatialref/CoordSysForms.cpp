@@ -126,18 +126,7 @@ HRESULT ReadTextRecord(IStream* stream, BString& out) {
   HRESULT hr = ObStreamReadValue(stream, bytes);
   if (FAILED(hr)) return hr;
   if (bytes < 0 || bytes % 4 != 0 || static_cast<ULONG>(bytes) / 4 > c_maxRecordChars) return STG_E_INVALIDHEADER;
-  ULONG count = static_cast<ULONG>(bytes) / 4;
-  std::vector<wchar_t> chars(count + 1, L'\0');
-  if (count) {
-    hr = ObStreamRead(stream, chars.data(), static_cast<ULONG>(bytes), nullptr);
-    if (FAILED(hr)) return hr;
-  }
-  for (ULONG i = 0; i < count; ++i)
-    if (!vx::IsUnicodeScalar(static_cast<uint32_t>(chars[i]))) return STG_E_INVALIDHEADER;
-  BSTR text = SysAllocStringLen(chars.data(), count);
-  if (!text) return E_OUTOFMEMORY;
-  out.Attach(text);
-  return S_OK;
+  return vxReadStreamChars(stream, static_cast<ULONG>(bytes) / 4, out);
 }
 
 // The linear unit a stream stores for the Z coordinates, as the vertical coordinate system it

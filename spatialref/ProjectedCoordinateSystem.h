@@ -215,7 +215,16 @@ class ProjectedCoordinateSystem : public Unknown,
   double HorizonMetersPerUnit() const;  // of the linear unit; NaN when unusable
   bool HorizonIsHighPrecision();
   HRESULT InfoFlag(unsigned char bit, VARIANT_BOOL* answer);
-  HRESULT PoleCode(int shift, LONG* code);
+  // The two-bit pole code at `shift` of the projection information, as the enumeration E.
+  template <class E>
+  HRESULT PoleCode(int shift, E* code) {
+    if (!code) return E_POINTER;
+    HRESULT hr = UpdatePCSInfo(0);
+    if (FAILED(hr)) return hr;
+    *code = static_cast<E>((PoleBits() >> shift) & 3);
+    return S_OK;
+  }
+  unsigned PoleBits() const;
   HRESULT PoleImage(bool north, WKSPoint* pole);
   void FreeCentralLongitudeVertices();
   // A private copy of the geographic part carrying the horizon polygon's domain.

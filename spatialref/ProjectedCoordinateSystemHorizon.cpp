@@ -186,13 +186,7 @@ HRESULT ProjectedCoordinateSystem::InfoFlag(unsigned char bit, VARIANT_BOOL* ans
   return set ? S_OK : S_FALSE;
 }
 
-HRESULT ProjectedCoordinateSystem::PoleCode(int shift, LONG* code) {
-  if (!code) return E_POINTER;
-  HRESULT hr = UpdatePCSInfo(0);
-  if (FAILED(hr)) return hr;
-  *code = (m_pcsInfo->poles >> shift) & 3;
-  return S_OK;
-}
+unsigned ProjectedCoordinateSystem::PoleBits() const { return m_pcsInfo->poles; }
 
 HRESULT ProjectedCoordinateSystem::IsHorizonEdgeDuplicated(VARIANT_BOOL* answer) {
   return InfoFlag(QV_PCSINFO_EDGE_DUPLICATED, answer);
@@ -207,30 +201,10 @@ HRESULT ProjectedCoordinateSystem::IsCentralLongitudeVertical(VARIANT_BOOL* answ
   return InfoFlag(QV_PCSINFO_CENTRAL_VERTICAL, answer);
 }
 
-HRESULT ProjectedCoordinateSystem::GetNorthPoleLocation(kovaSRPoleLocation* location) {
-  LONG code = 0;
-  HRESULT hr = PoleCode(0, location ? &code : nullptr);
-  if (SUCCEEDED(hr)) *location = static_cast<kovaSRPoleLocation>(code);
-  return hr;
-}
-HRESULT ProjectedCoordinateSystem::GetNorthPoleGeometry(kovaSRPoleGeometry* geometry) {
-  LONG code = 0;
-  HRESULT hr = PoleCode(2, geometry ? &code : nullptr);
-  if (SUCCEEDED(hr)) *geometry = static_cast<kovaSRPoleGeometry>(code);
-  return hr;
-}
-HRESULT ProjectedCoordinateSystem::GetSouthPoleLocation(kovaSRPoleLocation* location) {
-  LONG code = 0;
-  HRESULT hr = PoleCode(4, location ? &code : nullptr);
-  if (SUCCEEDED(hr)) *location = static_cast<kovaSRPoleLocation>(code);
-  return hr;
-}
-HRESULT ProjectedCoordinateSystem::GetSouthPoleGeometry(kovaSRPoleGeometry* geometry) {
-  LONG code = 0;
-  HRESULT hr = PoleCode(6, geometry ? &code : nullptr);
-  if (SUCCEEDED(hr)) *geometry = static_cast<kovaSRPoleGeometry>(code);
-  return hr;
-}
+HRESULT ProjectedCoordinateSystem::GetNorthPoleLocation(kovaSRPoleLocation* location) { return PoleCode(0, location); }
+HRESULT ProjectedCoordinateSystem::GetNorthPoleGeometry(kovaSRPoleGeometry* geometry) { return PoleCode(2, geometry); }
+HRESULT ProjectedCoordinateSystem::GetSouthPoleLocation(kovaSRPoleLocation* location) { return PoleCode(4, location); }
+HRESULT ProjectedCoordinateSystem::GetSouthPoleGeometry(kovaSRPoleGeometry* geometry) { return PoleCode(6, geometry); }
 
 HRESULT ProjectedCoordinateSystem::GetCentralLongitude(double* longitude) {
   if (!longitude) return E_POINTER;

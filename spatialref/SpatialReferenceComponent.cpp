@@ -155,6 +155,20 @@ HRESULT vxCopyString(const BString& stored, BSTR* out) {
   return *out || !stored.Get() ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT vxReadStreamChars(IStream* stream, ULONG count, BString& out) {
+  std::vector<wchar_t> chars(static_cast<size_t>(count) + 1, L'\0');
+  if (count) {
+    HRESULT hr = ObStreamRead(stream, chars.data(), count * 4, nullptr);
+    if (FAILED(hr)) return hr;
+  }
+  for (ULONG i = 0; i < count; ++i)
+    if (!vx::IsUnicodeScalar(static_cast<uint32_t>(chars[i]))) return STG_E_INVALIDHEADER;
+  BSTR text = SysAllocStringLen(chars.data(), count);
+  if (!text) return E_OUTOFMEMORY;
+  out.Attach(text);
+  return S_OK;
+}
+
 HRESULT vxHandOut(SpatialReferenceComponent* object, qv_struct_t* definition, REFIID iid, void** out) {
   if (!object) {
     qv_struct_del(definition);

@@ -129,6 +129,9 @@ qv_struct_t* vxComponentDefinition(IUnknown* object, int kind, bool* isComponent
 
 // A copy of a stored text (null stays null).
 HRESULT vxCopyString(const BString& stored, BSTR* out);
+// Reads `count` 4-byte characters of a stream text record, whose count the caller has
+// checked against its bound, each a Unicode scalar, into `out`; `out` is kept on failure.
+HRESULT vxReadStreamChars(IStream* stream, ULONG count, BString& out);
 
 class SpatialReferenceComponent;
 // Hands out `object`, a new component over `definition`, as iid and drops the reference of

@@ -17,6 +17,7 @@
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/Answers.h"
 #include "spatialref/ComponentImpl.h"
+#include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/clsid.h"
 #include "vexa/geometry.h"
 #include "vexa/platform/utf8.h"
@@ -378,17 +379,7 @@ HRESULT ReadText(IStream* stream, ULONG limit, BString& out) {
   HRESULT hr = ObStreamReadValue(stream, count);
   if (FAILED(hr)) return hr;
   if (count > limit) return STG_E_INVALIDHEADER;
-  std::vector<wchar_t> chars(count + 1, L'\0');
-  if (count) {
-    hr = ObStreamRead(stream, chars.data(), count * 4, nullptr);
-    if (FAILED(hr)) return hr;
-  }
-  for (unsigned int i = 0; i < count; ++i)
-    if (!vx::IsUnicodeScalar(static_cast<uint32_t>(chars[i]))) return STG_E_INVALIDHEADER;
-  BSTR text = SysAllocStringLen(chars.data(), count);
-  if (!text) return E_OUTOFMEMORY;
-  out.Attach(text);
-  return S_OK;
+  return vxReadStreamChars(stream, count, out);
 }
 
 }  // namespace
