@@ -30,6 +30,9 @@
 #include "spatialref/SpatialReferenceEnvironment.h"
 #include "spatialref/VerticalDatum.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "spatialref/transformations/CompositeGeoTransformation.h"
+#include "spatialref/transformations/GeoTransformationMethods.h"
+#include "spatialref/transformations/GeoTransformationOperationSet.h"
 #include "xml/xml.h"
 #include "vexa/clsid.h"
 
@@ -153,17 +156,17 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(ProjectedCoordinateSystem, ClassFactory, ProjectedCoordinateSystem, FALSE),
     VX_ENTRY(Projection, ClassFactory, Projection, FALSE),
     VX_ENTRY(UnknownCoordinateSystem, ClassFactory, UnknownCoordinateSystem, FALSE),
-    VX_ENTRY(GeocentricTranslation, ClassFactory, PendingClass<c_name_GeocentricTranslation>, FALSE),
-    VX_ENTRY(CoordinateFrameTransformation, ClassFactory, PendingClass<c_name_CoordinateFrameTransformation>, FALSE),
-    VX_ENTRY(PositionVectorTransformation, ClassFactory, PendingClass<c_name_PositionVectorTransformation>, FALSE),
-    VX_ENTRY(MolodenskyTransformation, ClassFactory, PendingClass<c_name_MolodenskyTransformation>, FALSE),
-    VX_ENTRY(AbridgedMolodenskyTransformation, ClassFactory, PendingClass<c_name_AbridgedMolodenskyTransformation>, FALSE),
-    VX_ENTRY(LongitudeRotationTransformation, ClassFactory, PendingClass<c_name_LongitudeRotationTransformation>, FALSE),
-    VX_ENTRY(NADCONTransformation, ClassFactory, PendingClass<c_name_NADCONTransformation>, FALSE),
-    VX_ENTRY(HARNTransformation, ClassFactory, PendingClass<c_name_HARNTransformation>, FALSE),
-    VX_ENTRY(CompositeGeoTransformation, ClassFactory, PendingClass<c_name_CompositeGeoTransformation>, FALSE),
-    VX_ENTRY(GeoTransformationOperationSet, ClassFactory, PendingClass<c_name_GeoTransformationOperationSet>, FALSE),
-    VX_ENTRY(NTv2Transformation, ClassFactory, PendingClass<c_name_NTv2Transformation>, FALSE),
+    VX_ENTRY(GeocentricTranslation, ClassFactory, GeocentricTranslation, FALSE),
+    VX_ENTRY(CoordinateFrameTransformation, ClassFactory, CoordinateFrameTransformation, FALSE),
+    VX_ENTRY(PositionVectorTransformation, ClassFactory, PositionVectorTransformation, FALSE),
+    VX_ENTRY(MolodenskyTransformation, ClassFactory, MolodenskyTransformation, FALSE),
+    VX_ENTRY(AbridgedMolodenskyTransformation, ClassFactory, AbridgedMolodenskyTransformation, FALSE),
+    VX_ENTRY(LongitudeRotationTransformation, ClassFactory, LongitudeRotationTransformation, FALSE),
+    VX_ENTRY(NADCONTransformation, ClassFactory, NADCONTransformation, FALSE),
+    VX_ENTRY(HARNTransformation, ClassFactory, HARNTransformation, FALSE),
+    VX_ENTRY(CompositeGeoTransformation, ClassFactory, CompositeGeoTransformation, FALSE),
+    VX_ENTRY(GeoTransformationOperationSet, ClassFactory, GeoTransformationOperationSet, FALSE),
+    VX_ENTRY(NTv2Transformation, ClassFactory, NTv2Transformation, FALSE),
     VX_ENTRY(XMLCircularArc, ClassFactory, KOVA::XMLCircularArc, FALSE),
     VX_ENTRY(XMLEllipticArc, ClassFactory, KOVA::XMLEllipticArc, FALSE),
     VX_ENTRY(XMLBezierCurve, ClassFactory, KOVA::XMLBezierCurve, FALSE),
@@ -176,7 +179,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(SurfacePatchArray, ClassFactory, KOVA::SurfacePatchArray, FALSE),
     VX_ENTRY(PolylineArray, ClassFactory, KOVA::PolylineArray, FALSE),
     VX_ENTRY(PolygonArray, ClassFactory, KOVA::PolygonArray, FALSE),
-    VX_ENTRY(MolodenskyBadekasTransformation, ClassFactory, PendingClass<c_name_MolodenskyBadekasTransformation>, FALSE),
+    VX_ENTRY(MolodenskyBadekasTransformation, ClassFactory, MolodenskyBadekasTransformation, FALSE),
     VX_ENTRY(VerticalDatum, ClassFactory, VerticalDatum, FALSE),
     VX_ENTRY(VerticalCoordinateSystem, ClassFactory, VerticalCoordinateSystem, FALSE),
     VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, PendingClass<c_name_TexturePersistenceProperties>, TRUE),
@@ -187,7 +190,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(GMLPolyline, ClassFactory, PendingClass<c_name_GMLPolyline>, FALSE),
     VX_ENTRY(GeometryServerImpl, ClassFactory, PendingClass<c_name_GeometryServerImpl>, FALSE),
     VX_ENTRY(GeometryArray, ClassFactory, KOVA::GeometryArray, FALSE),
-    VX_ENTRY(GeoTransformation, ClassFactory, PendingClass<c_name_GeoTransformation>, FALSE),
+    VX_ENTRY(GeoTransformation, ClassFactory, GeoTransformation, FALSE),
     VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
     VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
@@ -230,6 +233,8 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_ProjectedCoordinateSystem, &CLSID_ProjectedCoordinateSystem},
     {&c_xml_type_LinearUnit, &CLSID_LinearUnit},
     {&c_xml_type_AngularUnit, &CLSID_AngularUnit},
+    {&c_xml_type_GeoTransformation, &CLSID_GeoTransformation},
+    {&c_xml_type_CompositeGeoTransformation, &CLSID_CompositeGeoTransformation},
 };
 }  // namespace
 

@@ -3,10 +3,13 @@
 // coordinate-system cache.
 #pragma once
 
+#include <string>
+
 #include "framework/Messages.h"
 #include "framework/Unknown.h"
 #include "spatialref/CoordSysCache.h"
 #include "vexa/framework.h"
+#include "vexa/geotransformation.h"
 #include "vexa/srfactory.h"
 
 // An object of a singleton factory that gives itself up once only the factory holds it.
@@ -96,7 +99,24 @@ class SpatialReferenceEnvironment final : public UnknownSingletonAuto,
   HRESULT FindFactoryCS(LONG code, LONG_PTR* entry) override;
   HRESULT ReleaseCoordSys(LONG_PTR entry) override;
 
+ // ---- SpatialReferenceTransformations.cpp: custom transformation files ----
+  // Adds the transformation of every readable custom transformation file to the set.
+  void AddCustomGTs(ISet* set);
+  // Reads one custom transformation file; false (result null) when it cannot be read.
+  bool GetCustomGT(const wchar_t* path, IGeoTransformation** result);
+  // ---- end SpatialReferenceTransformations.cpp ----
+
+  // ---- SpatialReferenceTexts.cpp: text forms and PRJ files ----
+  // The path itself, or the path with ".prj" appended when it has no extension.
+  static std::wstring VerifyPRJExtension(const std::wstring& path);
+  // ---- end SpatialReferenceTexts.cpp ----
+
  private:
+  // ---- SpatialReferencePredefined.cpp: private helpers ----
+  // ---- end SpatialReferencePredefined.cpp ----
+  // ---- SpatialReferencePrecision.cpp: private helpers ----
+  // ---- end SpatialReferencePrecision.cpp ----
+
   // Clears *out and answers E_NOTIMPL with its record: what needs a collaborator not built.
   template <class T>
   HRESULT Pending(T** out, REFIID iid) {

@@ -57,7 +57,8 @@ enum qv_kind_t {
   QV_KIND_GEOGCS = 9,
   QV_KIND_PROJCS = 10,
   QV_KIND_GEOGTRAN = 11,
-  QV_KIND_HVCOORDSYS = 12  // a horizontal coordinate system with an optional vertical one
+  QV_KIND_HVCOORDSYS = 12,  // a horizontal coordinate system with an optional vertical one
+  QV_KIND_METHOD = 13       // the method of a geographic transformation
 };
 
 // What a unit measures (qv_unit_type); known for units made from a code, else unknown.
@@ -433,3 +434,115 @@ qv_horizon_t* qv_horizon_pcs_generate(const qv_struct_t* projcs);
 // inclusive ring where the valid region is a cap (oblique azimuthal aspects).
 qv_horizon_t* qv_generate_horizon(const qv_struct_t* projcs);
 void qv_horizon_del(qv_horizon_t* list);
+
+// =============================================================================================
+// Geographic transformations (GEOGTRAN) and their methods (METHOD).
+//
+// Texts: METHOD["Geocentric_Translation"]
+//        GEOGTRAN["NAD_1927_To_WGS_1984_1",GEOGCS[...],GEOGCS[...],METHOD[...],
+//                 PARAMETER["X_Axis_Translation",-8.0],...]
+// (first system, second system, method, parameters in slot order, empty slots left out; a
+// grid method names its grid file as the name of the parameter in slot 15, whose value is 0).
+// The extended text (flag 1) adds AUTHORITY[...] as for every other kind. At most
+// QV_TEXT_SIZE - 1 bytes.
+//
+// Methods and the slots of their parameters (EPSG units: meters, arc-seconds, parts per
+// million, the systems' angular unit for Longitude_Rotation):
+//   Geocentric_Translation (9603), Molodensky (9604), Molodensky_Abridged (9605):
+//       0-2 X/Y/Z_Axis_Translation
+//   Position_Vector (9606), Coordinate_Frame (9607): 0-2 translations, 3-5
+//       X/Y/Z_Axis_Rotation, 6 Scale_Difference
+//   Molodensky_Badekas (9636): the seven of Position_Vector, then 7-9
+//       X/Y/Z_Coordinate_Of_Rotation_Origin
+//   Longitude_Rotation (9601): 5 Longitude_Rotation
+//   NADCON (9613), HARN (9613 with a HARN grid), NTv2 (9615): 15 the grid file
+// Our own codes: 108473 is EPSG 1193 run from its second system to its first.
+// =============================================================================================
+
+#define QV_DECLARE_KIND(KIND)                                                   \
+  void qv_##KIND##_del(qv_struct_t* def);                                       \
+  qv_struct_t* qv_##KIND##_clone(const qv_struct_t* def);                       \
+  int qv_##KIND##_name(const qv_struct_t* def, char* buffer);                   \
+  int qv_##KIND##_to_string(const qv_struct_t* def, char* buffer);              \
+  int qv_##KIND##_to_string_ext(const qv_struct_t* def, int flag, char* buffer); \
+  qv_struct_t* qv_##KIND##_from_string(const char* text);                       \
+  qv_authority_t* qv_##KIND##_authority(const qv_struct_t* def);                \
+  int qv_##KIND##_authority_set(qv_struct_t* def, qv_authority_t* record);
+
+QV_DECLARE_KIND(geogtran)
+QV_DECLARE_KIND(method)
+#undef QV_DECLARE_KIND
+
+// Method by name (one of the names above; null for any other).
+qv_struct_t* qv_method_new(const char* name);
+// Method by EPSG method code (9601, 9603-9607, 9613, 9615, 9636); null for any other.
+qv_struct_t* qv_factory_method(int code);
+
+// New transformation from two geographic systems, a method and 16 parameter slots (null =
+// empty; the array may be null). Takes over every part, also when it refuses (null or
+// wrong-kind parts, a name over 63 bytes). No authority record.
+qv_struct_t* qv_geogtran_new(const char* name, qv_struct_t* geogcs1, qv_struct_t* geogcs2,
+                             qv_struct_t* method, qv_struct_t* parameters[QV_PARAMETER_SLOTS]);
+qv_struct_t* qv_geogtran_geogcs1(const qv_struct_t* geogtran);  // lent
+qv_struct_t* qv_geogtran_geogcs2(const qv_struct_t* geogtran);  // lent
+qv_struct_t* qv_geogtran_method(const qv_struct_t* geogtran);   // lent
+// Fills array[16] with the parameters by slot (lent, null = empty; values may be edited in
+// place); answers how many, -1 for null or another kind.
+int qv_geogtran_parameters(const qv_struct_t* geogtran, qv_struct_t* array[QV_PARAMETER_SLOTS]);
+// Non-zero when equal: names ignoring case, both systems (qv_geogcs_eq), method names, and
+// parameters by slot (names ignoring case, values relative 1e-12).
+int qv_geogtran_eq(const qv_struct_t* a, const qv_struct_t* b);
+
+// Transformations by code: EPSG transformations below 100000 whose method is one of the list
+// above (AUTHORITY["EPSG",code]), and our own codes. Null for any other code.
+qv_struct_t* qv_factory_geogtran(int code);
+
+// ---- arithmetic ----
+enum {
+  QV_GEOGTRAN_UNUSABLE = -1,     // null, another kind, or parameters the arithmetic refuses
+  QV_GEOGTRAN_GRID_MISSING = -2  // a grid method whose grid file is not found
+};
+// Prepares the arithmetic on the calling thread (done lazily by the conversions otherwise);
+// a grid is searched in the data folder (qv_datahome_get), then in PROJ's search path.
+// 0, or QV_GEOGTRAN_UNUSABLE / QV_GEOGTRAN_GRID_MISSING.
+int qv_geogtran_load_constants(const qv_struct_t* geogtran);
+// Non-zero when the calling thread holds prepared arithmetic of the transformation.
+int qv_geogtran_isconstloaded(const qv_struct_t* geogtran);
+// Drops the calling thread's prepared arithmetic of the transformation.
+void qv_geogtran_unload_constants(const qv_struct_t* geogtran);
+// Convert count points in place from the first system to the second (geog1_to_geog2) or
+// back, each in its system's angular unit and from its own prime meridian. A point that cannot
+// be converted (outside a grid's coverage, or not finite) becomes (NaN, NaN) and is not
+// counted. Answers the number of points converted, or QV_GEOGTRAN_UNUSABLE /
+// QV_GEOGTRAN_GRID_MISSING, in which case no point changes. `flags` is 0. A definition may be
+// used by several threads at once, as for projections.
+int qv_geog1_to_geog2(const qv_struct_t* geogtran, int count, qv_point_t* points, int flags);
+int qv_geog2_to_geog1(const qv_struct_t* geogtran, int count, qv_point_t* points, int flags);
+
+// ---- tables ----
+// A row of a predefined table: a factory code and the definition's name.
+typedef struct qv_table_row_t {
+  int code;
+  char name[QV_NAME_SIZE];
+} qv_table_row_t;
+// The predefined transformations (every code qv_factory_geogtran makes, ascending), vertical
+// datums and vertical systems. *count receives the rows; null (count 0) when there are none.
+// Owned by the caller: qv_table_del.
+qv_table_row_t* qv_predefined_geogtran(int* count);
+qv_table_row_t* qv_predefined_vdatum(int* count);
+qv_table_row_t* qv_predefined_vertcs(int* count);
+void qv_table_del(qv_table_row_t* table);
+
+// The default transformation list: rows of (transformation code, system code, system code)
+// in a fixed order. Answers the row count; *rows points at the engine's own table.
+typedef struct qv_default_geogtran_t {
+  int geogtran;
+  int geogcs1;
+  int geogcs2;
+} qv_default_geogtran_t;
+int qv_default_geogtran_list(const qv_default_geogtran_t** rows);
+
+// The codes in [low, high) that the factory of a kind makes (QV_KIND_UNIT, QV_KIND_SPHEROID,
+// QV_KIND_DATUM, QV_KIND_PRIMEM, QV_KIND_PROJECTION), ascending, without asking for each
+// code. Writes at most `room` codes; answers how many there are (which may exceed room).
+int qv_factory_codes(int kind, int low, int high, int* codes, int room);

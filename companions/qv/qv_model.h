@@ -28,7 +28,8 @@ struct qv_authority_t {
 //   geogcs     parts[0] datum, parts[1] prime meridian, parts[2] angular unit
 //   projcs     parts[0] geogcs, parts[1] projection, parts[2] linear unit, params by slot
 //   hvcoordsys parts[0] geogcs or projcs, parts[1] vertcs or null
-// Later: geogtran parts geogcs1/geogcs2/method and params.
+//   geogtran   parts[0] first geogcs, parts[1] second geogcs, parts[2] method, params by slot
+//   method     name only
 struct qv_struct_t {
   struct Deleter {
     void operator()(qv_struct_t* p) const { delete p; }
@@ -63,7 +64,11 @@ enum : int {
   kProjcsProjection = 1,
   kProjcsUnit = 2,
   kPairCoordsys = 0,
-  kPairVertcs = 1
+  kPairVertcs = 1,
+  kGeogtranGeogcs1 = 0,
+  kGeogtranGeogcs2 = 1,
+  kGeogtranMethod = 2,
+  kGeogtranGridSlot = 15
 };
 
 // Values equal within a relative 1e-12 (the tolerance of every equality of the engine).

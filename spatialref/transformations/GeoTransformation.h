@@ -1,0 +1,166 @@
+// A geographic (datum) transformation over one engine definition: a name, two geographic
+// coordinate systems, a method and sixteen parameter slots. The class is creatable itself and
+// is the base of the ten method classes (GeoTransformationMethods.h), which override the
+// virtual operations below where their method differs; every operation that the family
+// shares is written here once.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/NumericConstants.h"
+#include "framework/Unknown.h"
+#include "qv/qv.h"
+#include "vexa/geotransformation.h"
+#include "vexa/spatialref.h"
+#include "vexa/srcomponents.h"
+#include "vexa/xml.h"
+
+// Message numbers of the transformations' error records.
+enum GeoTransformationMessage : unsigned short {
+  VX_MSG_GT_AUTHORITY_UNDEFINED = 313,  // Define without a definition (0x8004020C)
+  VX_MSG_GT_NOT_CREATABLE = 407,        // a definition the engine cannot make
+  VX_MSG_GT_NOT_PERSISTABLE = 419,      // IsEqual/Assign with an object without a stream form
+  VX_MSG_GT_STREAM_VERSION = 452,       // a stream of a later version
+  VX_MSG_GT_GRID_NAME_TOO_LONG = 468,   // a grid dataset name of 63 characters or more
+  VX_MSG_GT_UNDEFINED = 470,            // Unload / parameters without a definition
+  // ---- GeoTransformation.cpp: messages ----
+  // ---- end GeoTransformation.cpp ----
+  // ---- GeoTransformationPoints.cpp: messages ----
+  // ---- end GeoTransformationPoints.cpp ----
+  // ---- GeoTransformationForms.cpp: messages ----
+  // ---- end GeoTransformationForms.cpp ----
+  // ---- GeoTransformationMethods.cpp: messages ----
+  // ---- end GeoTransformationMethods.cpp ----
+};
+
+class GeoTransformation : public Unknown,
+                          public IGridTransformation,
+                          public ITransformationGEN,
+                          public IPersistStream,
+                          public IClone,
+                          public IGeoTransformationImpl,
+                          public IXMLSerialize,
+                          public IXMLVersionSupport,
+                          public IDocumentVersionSupportGEN,
+                          public ISpatialReferenceAuthority {
+ public:
+  // Stream versions written for document versions 0 to 3 (-1: not written at all).
+  static constexpr short cSupportedVersions[4] = {1, 1, 1, 1};
+  // Longest stored text, in bytes (the engine's text buffer less its terminator).
+  static constexpr int32_t c_maxStoredText = QV_TEXT_SIZE - 1;
+
+  // ---- GeoTransformation.cpp: construction, identity, names, authority, grid, copies ----
+  // Undefined (no engine definition).
+  explicit GeoTransformation(IUnknown* outer);
+  // Adopts the definition (owned from here on; null leaves the object undefined).
+  explicit GeoTransformation(qv_struct_t* definition);
+  // Deep copy of the definition; the ends are shared (one more reference each); the switches
+  // and the prime-meridian delta copied; constants not loaded, factory code not known.
+  GeoTransformation(const GeoTransformation& other);
+  GeoTransformation& operator=(const GeoTransformation&) = delete;
+  ~GeoTransformation() override;
+
+  VX_DELEGATE_IUNKNOWN
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"GeoTransformation"; }
+  HRESULT GetCLSID(CLSID* out) override;
+  const wchar_t* GetProgID() override { return L"\"kova.GeoTransformation\""; }
+  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+
+  // IGeoTransformation (names; the ends are in GeoTransformationEnds.cpp)
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT put_Name(BSTR name) override;
+  // IGridTransformation
+  HRESULT put_GridDatasetName(BSTR name) override;
+  HRESULT get_GridDatasetName(BSTR* name) override;
+  HRESULT Load() override;
+  HRESULT Unload() override;
+  // IPersistStream (the forms are in GeoTransformationForms.cpp)
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+  // IClone
+  HRESULT Clone(IClone** copy) override;
+  HRESULT Assign(IClone* source) override;
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+  // IGeoTransformationImpl (the ends are in GeoTransformationEnds.cpp)
+  HRESULT get_GeoTransformationImpl(LONG_PTR* impl) override;
+  // ISpatialReferenceAuthority
+  HRESULT get_AuthorityName(BSTR* name) override;
+  HRESULT get_Version(BSTR* version) override;
+  HRESULT get_Code(LONG* code) override;
+  HRESULT Define(BSTR name, LONG code, BSTR version) override;
+
+  // The definition's factory code, asked of the engine once per definition.
+  int32_t GetFactoryCode();
+  // Replaces the definition (taken over; null makes the object undefined) and drops what was
+  // derived from the old one: the factory code, the prime-meridian delta, loaded constants.
+  void ReplaceDefinition(qv_struct_t* definition);
+  // ---- end GeoTransformation.cpp ----
+
+  // ---- GeoTransformationEnds.cpp: the two ends ----
+  HRESULT GetSpatialReferences(ISpatialReference** from, ISpatialReference** to) override;
+  HRESULT PutSpatialReferences(ISpatialReference* from, ISpatialReference* to) override;
+  HRESULT get_PrimeMeridianDelta(double* delta) override;
+  HRESULT GetGCSs(IGeographicCoordinateSystem** from, IGeographicCoordinateSystem** to) override;
+  // Makes the geographic objects of both ends from the definition, through the thread's cache.
+  void UpdateSpatialReferences();
+  // Releases and clears the four end fields.
+  void ClearSpatialReferences();
+  // ---- end GeoTransformationEnds.cpp ----
+
+  // ---- GeoTransformationPoints.cpp: point transformation ----
+  HRESULT TransformMeasuresFF(kovaTransformDirection direction, LONG count, double* in, double* out) override;
+  HRESULT TransformMeasuresFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) override;
+  HRESULT TransformMeasuresIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) override;
+  HRESULT TransformMeasuresII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) override;
+  HRESULT TransformPointsFF(kovaTransformDirection direction, LONG count, double* in, double* out) override;
+  HRESULT TransformPointsFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) override;
+  HRESULT TransformPointsIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) override;
+  HRESULT TransformPointsII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) override;
+  // ITransformationGEN
+  HRESULT TransformMeasuresFF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  HRESULT TransformMeasuresFI(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  HRESULT TransformMeasuresIF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  HRESULT TransformMeasuresII(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  HRESULT TransformPointsFF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  HRESULT TransformPointsFI(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  HRESULT TransformPointsIF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  HRESULT TransformPointsII(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  // ---- end GeoTransformationPoints.cpp ----
+
+  // ---- GeoTransformationForms.cpp: stream, XML and document versions ----
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
+  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override;
+  HRESULT ConvertToSupportedObject(LONG version, VARIANT* object) override;
+  // ---- end GeoTransformationForms.cpp ----
+
+  // Used by the composite, which runs its steps with side keeping off.
+  bool SideKeeping() const { return m_sideKeeping; }
+  void SetSideKeeping(bool on) { m_sideKeeping = on; }
+  bool PoleClamping() const { return m_poleClamping; }
+  qv_struct_t* Definition() const { return m_definition; }
+
+ protected:
+  // The stream versions of the class (4 entries, by document version).
+  virtual const short* SupportedVersions() const { return cSupportedVersions; }
+  // The method classes' grid methods never clamp latitudes near the poles.
+  void SetPoleClamping(bool on) { m_poleClamping = on; }
+
+  qv_struct_t* m_definition = nullptr;
+  IGeographicCoordinateSystem* m_fromGCS = nullptr;
+  IGeographicCoordinateSystem* m_toGCS = nullptr;
+  IProjectedCoordinateSystem* m_fromProjected = nullptr;
+  IProjectedCoordinateSystem* m_toProjected = nullptr;
+  bool m_sideKeeping = true;
+  bool m_poleClamping = true;
+  bool m_constantsLoaded = false;
+  double m_primeMeridianDelta = NumericConstants::TheNaN;
+  int32_t m_factoryCode = -1;
+};

@@ -1,0 +1,51 @@
+// Geographic transformations keyed by the (from, to) pair of geographic coordinate systems
+// each connects, found again in either direction.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Unknown.h"
+#include "spatialref/transformations/GeoTransformationStep.h"
+#include "vexa/geotransformation.h"
+
+class GeoTransformationOperationSet : public Unknown, public IGeoTransformationOperationSet {
+ public:
+  using Entry = GeoTransformationStep;
+
+  // ---- GeoTransformationOperationSet.cpp: the set ----
+  explicit GeoTransformationOperationSet(IUnknown* outer);
+  ~GeoTransformationOperationSet() override;
+
+  VX_DELEGATE_IUNKNOWN
+
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"GeoTransformationOperationSet"; }
+  HRESULT GetCLSID(CLSID* out) override;
+  const wchar_t* GetProgID() override { return L"\"kova.GeoTransformationOperationSet\""; }
+  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+
+  HRESULT Set(kovaTransformDirection direction, IGeoTransformation* transformation) override;
+  HRESULT Get(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to,
+              kovaTransformDirection* direction, IGeoTransformation** transformation) override;
+  HRESULT Find(kovaTransformDirection direction, IGeoTransformation* transformation, VARIANT_BOOL* found) override;
+  HRESULT Remove(kovaTransformDirection direction, IGeoTransformation* transformation) override;
+  HRESULT RemoveByKey(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to) override;
+  HRESULT Next(kovaTransformDirection* direction, IGeoTransformation** transformation) override;
+  HRESULT Reset() override;
+  HRESULT RemoveAll() override;
+  HRESULT get_Count(LONG* count) override;
+
+  // Index of the first entry keyed (from, to), or -1.
+  int32_t FindXForm(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to);
+  // Index of the first entry keyed as the transformation is in that direction, or -1.
+  int32_t FindXForm(kovaTransformDirection direction, IGeoTransformation* transformation);
+
+  // Two systems are the same when they share one engine definition (the thread's cache gives
+  // equal definitions one entry).
+  static bool s_SpatialReferencesAreEqualFast(ISpatialReference* a, ISpatialReference* b);
+  // ---- end GeoTransformationOperationSet.cpp ----
+
+ private:
+  BaseArray<Entry> m_entries;
+  int32_t m_cursor = 0;
+};
