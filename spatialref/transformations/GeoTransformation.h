@@ -98,6 +98,9 @@ class GeoTransformation : public Unknown,
   // Replaces the definition (taken over; null makes the object undefined) and drops what was
   // derived from the old one: the factory code, the prime-meridian delta, loaded constants.
   void ReplaceDefinition(qv_struct_t* definition);
+  // The error record of an engine refusal (QV_GEOGTRAN_UNUSABLE, QV_GEOGTRAN_GRID_MISSING):
+  // a missing grid names its file. Answers the failure code.
+  HRESULT EngineFailure(int status, REFIID iid);
   // ---- end GeoTransformation.cpp ----
 
   // ---- GeoTransformationEnds.cpp: the two ends ----

@@ -42,6 +42,7 @@ HRESULT GeoTransformation::get_Version(BSTR* /*version*/) { return Error(E_NOTIM
 HRESULT GeoTransformation::get_Code(LONG* /*code*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
 HRESULT GeoTransformation::Define(BSTR /*name*/, LONG /*code*/, BSTR /*version*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
 int32_t GeoTransformation::GetFactoryCode() { return -1; }
+HRESULT GeoTransformation::EngineFailure(int /*status*/, REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }
 void GeoTransformation::ReplaceDefinition(qv_struct_t* /*definition*/) {  }
 // ==== end GeoTransformation.cpp ====
 
