@@ -16,6 +16,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,11 +244,15 @@ std::string OperationText(const Key& k, std::string_view grid) {
   return out;
 }
 
+struct PjDel {
+  void operator()(PJ* pj) const { proj_destroy(pj); }
+};
+
 struct Operation {
   Key key;
   std::string grid;
-  PJ* pj = nullptr;   // null for the longitude rotation
-  int status = 0;     // 0, or QV_GEOGTRAN_UNUSABLE for values PROJ refuses
+  std::unique_ptr<PJ, PjDel> pj;  // null for the longitude rotation
+  int status = 0;                 // 0, or QV_GEOGTRAN_UNUSABLE for values PROJ refuses
 };
 
 // The thread's PROJ state; operations go before the context they were made in. A context of
@@ -257,8 +262,6 @@ struct ThreadState {
   bool failed = false;
   std::vector<Operation> operations;  // most recently used first
   ~ThreadState() {
-    for (Operation& op : operations)
-      if (op.pj) proj_destroy(op.pj);
     operations.clear();
     if (ctx) proj_context_destroy(ctx);
   }
@@ -312,7 +315,7 @@ Found Find(const qv_struct_t* gt, bool build) {
   if (!text.empty()) {
     PJ_CONTEXT* ctx = TransformContext();
     if (!ctx) return result;
-    op.pj = proj_create(ctx, text.c_str());
+    op.pj.reset(proj_create(ctx, text.c_str()));
     if (!op.pj) {
       if (key.method == Method::kGrid) {
         result.status = QV_GEOGTRAN_GRID_MISSING;
@@ -321,10 +324,7 @@ Found Find(const qv_struct_t* gt, bool build) {
       op.status = QV_GEOGTRAN_UNUSABLE;
     }
   }
-  if (ops.size() >= kPreparedPerThread) {
-    if (ops.back().pj) proj_destroy(ops.back().pj);
-    ops.pop_back();
-  }
+  if (ops.size() >= kPreparedPerThread) ops.pop_back();
   // A refused definition is remembered too, so that it is not built again on every call.
   ops.insert(ops.begin(), std::move(op));
   result.op = &ops[0];
@@ -369,7 +369,7 @@ int Move(const qv_struct_t* gt, int count, qv_point_t* points, bool forward) {
   const System& out = forward ? op.key.to : op.key.from;
   const double inScale = in.radiansPerUnit, inMeridian = in.meridian;
   const double outScale = 1.0 / out.radiansPerUnit, outMeridian = out.meridian;
-  PJ* pj = op.pj;
+  PJ* pj = op.pj.get();
   const PJ_DIRECTION direction = forward ? PJ_FWD : PJ_INV;
   int converted = 0;
   for (int start = 0; start < count; start += kBlock) {
@@ -420,7 +420,6 @@ void qv_geogtran_unload_constants(const qv_struct_t* geogtran) {
   if (!found.op) return;
   auto& ops = qv::t_state.operations;
   // Find keeps the operation it answers first.
-  if (ops.front().pj) proj_destroy(ops.front().pj);
   ops.erase(ops.begin());
 }
 
