@@ -26,10 +26,15 @@ enum GeoTransformationMessage : unsigned short {
   // ---- GeoTransformation.cpp: messages ----
   // ---- end GeoTransformation.cpp ----
   // ---- GeoTransformationPoints.cpp: messages ----
+  VX_MSG_GT_ARRAY_TYPE = 60940,       // a SAFEARRAY of another element type or shape
+  VX_MSG_GT_ARRAY_SHORT = 60941,      // an output array shorter than the input
+  VX_MSG_GT_NEGATIVE_COUNT = 60942,   // a negative point count
+  VX_MSG_GT_POINTS_MISSING = 60944,   // null point arrays with a count
   // ---- end GeoTransformationPoints.cpp ----
   // ---- GeoTransformationForms.cpp: messages ----
   // ---- end GeoTransformationForms.cpp ----
   // ---- GeoTransformationMethods.cpp: messages ----
+  VX_MSG_GT_PARAMETER_SLOT_EMPTY = 60943,  // PutParameters into a slot the definition lacks
   // ---- end GeoTransformationMethods.cpp ----
 };
 

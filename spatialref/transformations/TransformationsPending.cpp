@@ -7,14 +7,8 @@
 // ==== GeoTransformation.cpp ====
 // ==== end GeoTransformation.cpp ====
 
-// ==== GeoTransformationPoints.cpp ====
-// ==== end GeoTransformationPoints.cpp ====
-
 // ==== GeoTransformationForms.cpp ====
 // ==== end GeoTransformationForms.cpp ====
-
-// ==== GeoTransformationMethods.cpp ====
-// ==== end GeoTransformationMethods.cpp ====
 
 // ==== GeoTransformation.cpp ====
 GeoTransformation::GeoTransformation(IUnknown* outer) : Unknown(outer) {}
@@ -54,25 +48,6 @@ HRESULT GeoTransformation::GetGCSs(IGeographicCoordinateSystem** /*from*/, IGeog
 void GeoTransformation::UpdateSpatialReferences() {  }
 void GeoTransformation::ClearSpatialReferences() {  }
 // ==== end GeoTransformationEnds.cpp ====
-
-// ==== GeoTransformationPoints.cpp ====
-HRESULT GeoTransformation::TransformMeasuresFF(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresFI(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresIF(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresII(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFI(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsIF(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsII(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresFF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresFI(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresIF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresII(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFI(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsIF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsII(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-// ==== end GeoTransformationPoints.cpp ====
 
 // ==== GeoTransformationForms.cpp ====
 HRESULT GeoTransformation::Load(IStream* /*stream*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
@@ -168,6 +143,3 @@ bool GeoTransformationOperationSet::s_SpatialReferencesAreEqualFast(ISpatialRefe
 // ==== end GeoTransformationOperationSet.cpp ====
 
 
-// ==== GeoTransformationMethods.cpp ====
-GeoTransformation* vxNewGeoTransformationForMethod(qv_struct_t* /*definition*/) { return nullptr; }
-// ==== end GeoTransformationMethods.cpp ====
