@@ -221,7 +221,9 @@ class GeoTransformationBase : public ::testing::Test {
     m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
     m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
                           reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
-    if (!qv_factory_geogtran(1170)) GTEST_SKIP() << "the engine makes no geographic transformations yet";
+    qv_struct_t* probe = qv_factory_geogtran(1170);
+    qv_struct_del(probe);
+    if (!probe) GTEST_SKIP() << "the engine makes no geographic transformations yet";
   }
   void TearDown() override {
     ThreadGlobals* g = GetGlobals();
