@@ -115,7 +115,8 @@ HRESULT PutParameters(IUnknown* object, Kind kind, const std::vector<double>& v)
   }
 }
 
-// The parameter values of an EPSG operation as PROJ's database holds them, in EPSG order.
+// The parameter values of an EPSG operation in SI units (metres, radians, unitless scale), in
+// EPSG order, as PROJ's database holds them.
 std::vector<double> EpsgParameters(int code) {
   std::vector<double> values;
   PJ_CONTEXT* ctx = proj_context_create();
@@ -124,10 +125,10 @@ std::vector<double> EpsgParameters(int code) {
   if (op) {
     int n = proj_coordoperation_get_param_count(ctx, op);
     for (int i = 0; i < n; ++i) {
-      double value = 0;
-      proj_coordoperation_get_param(ctx, op, i, nullptr, nullptr, nullptr, &value, nullptr, nullptr, nullptr, nullptr,
+      double value = 0, toSI = 1;
+      proj_coordoperation_get_param(ctx, op, i, nullptr, nullptr, nullptr, &value, nullptr, &toSI, nullptr, nullptr,
                                     nullptr, nullptr);
-      values.push_back(value);
+      values.push_back(value * toSI);
     }
     proj_destroy(op);
   }
@@ -222,9 +223,14 @@ TEST_F(GeoTransformationMethodsClient, DefaultDefinitionsHoldTheirMethodsParamet
     } else if (m.defaultCode == 0) {
       for (double v : values) EXPECT_EQ(v, 0.0);
     } else {
+      // The library's units: metres, then arc-seconds and parts per million.
+      const double arcSecond = 3.14159265358979323846 / 648000.0;
       std::vector<double> epsg = EpsgParameters(m.defaultCode);
       ASSERT_EQ(epsg.size(), values.size());
-      for (size_t i = 0; i < values.size(); ++i) EXPECT_DOUBLE_EQ(values[i], epsg[i]) << i;
+      for (size_t i = 0; i < values.size(); ++i) {
+        const double toSI = i < 3 ? 1.0 : (i < 6 ? arcSecond : 1e-6);
+        EXPECT_NEAR(values[i] * toSI, epsg[i], 1e-12 * std::fabs(epsg[i]) + 1e-18) << i;
+      }
     }
   }
 }
