@@ -217,7 +217,8 @@ std::string GridArgument(PJ_CONTEXT* ctx, std::string_view grid) {
 std::string OperationText(PJ_CONTEXT* ctx, const Key& k, std::string_view grid) {
   std::string out;
   switch (k.method) {
-    case Method::kRotation: return out;
+    case Method::kRotation:
+      return out;
     case Method::kGrid:
       out = "+proj=hgridshift +grids=";
       out += GridArgument(ctx, grid);
@@ -233,7 +234,8 @@ std::string OperationText(PJ_CONTEXT* ctx, const Key& k, std::string_view grid) 
       PutKey(out, "dz", k.p[2]);
       if (k.method == Method::kAbridged) out += " +abridged";
       return out;
-    default: break;
+    default:
+      break;
   }
   out = "+proj=pipeline +step +proj=cart";
   PutEllipsoid(out, k.from);
