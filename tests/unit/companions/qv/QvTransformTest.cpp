@@ -294,13 +294,19 @@ TEST(QvTransform, PointsOutsideTheGridOrNotFiniteBecomeNaN) {
     EXPECT_NEAR(run[0].x, 10, 0.01);
     EXPECT_NEAR(run[5].y, 50, 0.01);
   }
-  // The same for a method without a grid: only non-finite input is refused.
+  // Methods without a grid refuse only points that are not finite or beyond a pole (here in
+  // grads: 100 grads is the pole).
   qv::Ptr helmert =
-      Transformation("Geocentric_Translation", 4267, 4326, Translations(-8, 160, 176));
-  qv_point_t mixed[] = {{NAN, 0}, {-100, 40}, {0, -INFINITY}};
-  EXPECT_EQ(qv_geog1_to_geog2(helmert.get(), 3, mixed, 0), 1);
-  EXPECT_TRUE(std::isnan(mixed[0].x) && std::isnan(mixed[2].y));
-  EXPECT_TRUE(std::isfinite(mixed[1].x));
+      Transformation("Geocentric_Translation", 4807, 4326, Translations(-168, -60, 320));
+  qv::Ptr rotation =
+      Transformation("Longitude_Rotation", 4807, 4275, {{5, "Longitude_Rotation", 2.5969213}});
+  for (const qv_struct_t* gt : {helmert.get(), rotation.get()}) {
+    qv_point_t mixed[] = {{NAN, 0}, {-10, 40}, {0, -INFINITY}, {10, 100.5}, {10, -100}, {1, -101}};
+    EXPECT_EQ(qv_geog1_to_geog2(gt, 6, mixed, 0), 2);
+    for (int i : {0, 2, 3, 5}) EXPECT_TRUE(std::isnan(mixed[i].x) && std::isnan(mixed[i].y)) << i;
+    EXPECT_TRUE(std::isfinite(mixed[1].x));
+    EXPECT_LT(mixed[4].y, -89.99);  // the pole itself is a place
+  }
 }
 
 std::string g_dataHome;
