@@ -53,6 +53,9 @@ class GeoTransformationOperationSet : public Unknown, public IGeoTransformationO
   // equal definitions one entry).
   static bool s_SpatialReferencesAreEqualFast(ISpatialReference* a, ISpatialReference* b);
 
+  // Places the entries' storage has room for.
+  LONG Room() const { return m_entries.capacity; }
+
  private:
   // Releases entry i's transformation, moves the later entries up and shrinks the storage
   // when it holds more than 128 spare places.
