@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -272,24 +273,40 @@ TEST_F(EnvironmentTransformations, CustomFilesJoinThePredefinedSet) {
   EXPECT_EQ(firstAgain.Get(), firstOfKept.Get());
 }
 
-// Under the leak checker: the library goes with both sets alive and holding members.
-TEST_F(EnvironmentTransformations, UnloadsCleanlyWithBothSetsAlive) {
-  {
-    ComPtr<ISpatialReferenceFactory3> env = Env();
-    ComPtr<IGeoTransformationOperationSet> defaults;
-    ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
-    ASSERT_EQ(defaults->Set(kovaTransformForward, Transformation(1170).Get()), S_OK);
-    ComPtr<ISet> predefined;
-    ASSERT_EQ(env->GetPredefinedGeographicTransformations(predefined.Address()), S_OK);
-  }
-  Unload();
-  Load();
-  // A new library has a new, empty default set.
+// Both kept sets, the default one with an entry, made on the calling thread.
+void MakeBothSets(ISpatialReferenceFactory3* env) {
   ComPtr<IGeoTransformationOperationSet> defaults;
-  ASSERT_EQ(Env()->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+  ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+  ComPtr<ITransformation> made;
+  ASSERT_EQ(env->CreateGeoTransformation(1170, made.Address()), S_OK);
+  ComPtr<IGeoTransformation> transformation;
+  ASSERT_EQ(made->QueryInterface(IID_IGeoTransformation, transformation.VoidAddress()), S_OK);
+  ASSERT_EQ(defaults->Set(kovaTransformForward, transformation.Get()), S_OK);
+  ComPtr<ISet> predefined;
+  ASSERT_EQ(env->GetPredefinedGeographicTransformations(predefined.Address()), S_OK);
+}
+
+// Under the leak checker. A thread's environment gives its sets up when the thread ends, and
+// then nothing of the library is left to keep it loaded; sets still alive when the process
+// ends go with the library's own teardown.
+TEST_F(EnvironmentTransformations, UnloadsCleanlyWithBothSetsAlive) {
+  std::thread([&] { MakeBothSets(Env().Get()); }).join();
+  Unload();
+  void* still = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "the library stayed loaded";
+  if (still) dlclose(still);
+  Load();
+
+  // The new library's thread environment starts with an empty default set.
+  ComPtr<ISpatialReferenceFactory3> env = Env();
+  ComPtr<IGeoTransformationOperationSet> defaults;
+  ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
   LONG count = -1;
   ASSERT_EQ(defaults->get_Count(&count), S_OK);
   EXPECT_EQ(count, 0);
+  defaults.Reset();
+  // These stay with the thread's environment until the library's teardown at exit.
+  MakeBothSets(env.Get());
 }
 
 }  // namespace
