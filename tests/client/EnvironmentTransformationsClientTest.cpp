@@ -290,6 +290,15 @@ void MakeBothSets(ISpatialReferenceFactory3* env) {
 // then nothing of the library is left to keep it loaded; sets still alive when the process
 // ends go with the library's own teardown.
 TEST_F(EnvironmentTransformations, UnloadsCleanlyWithBothSetsAlive) {
+  // A thread that used the engine keeps the library mapped until it ends (its per-thread
+  // engine state), so the check needs a main thread that has not, as under ctest.
+  Unload();
+  if (void* earlier = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(earlier);
+    Load();
+    GTEST_SKIP() << "an earlier test on this thread keeps the library loaded";
+  }
+  Load();
   std::thread([&] { MakeBothSets(Env().Get()); }).join();
   Unload();
   void* still = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
