@@ -367,4 +367,22 @@ TEST_F(CompositeClient, XmlFormRoundTrips) {
   EXPECT_EQ(Name(b.Get()), L"Chain name");
 }
 
+// A step without its grid fails the whole chain, which then leaves the points as they were.
+TEST_F(CompositeClient, AStepWithoutItsGridFailsTheChain) {
+  ComPtr<IGeoTransformation> grid = New<IGeoTransformation>(CLSID_NTv2Transformation);
+  std::vector<double> alone = {-100.0, 40.0};
+  HRESULT gridAlone = grid->TransformPointsFF(c_fwd, 1, alone.data(), alone.data());
+  if (SUCCEEDED(gridAlone)) GTEST_SKIP() << "the default grid is installed";
+  ComPtr<ICompositeGeoTransformation> c = NewChain();
+  ASSERT_EQ(c->Add(c_rev, Nad27ToWgs84().Get()), S_OK);
+  ASSERT_EQ(c->Add(c_fwd, grid.Get()), S_OK);
+  std::vector<double> points = {-100.0, 40.0, -90.0, 35.0};
+  std::vector<double> out = {7, 7, 7, 7};
+  EXPECT_EQ(c->TransformPointsFF(c_fwd, 2, points.data(), out.data()), gridAlone);
+  EXPECT_FALSE(ErrorText().empty());
+  EXPECT_EQ(out, (std::vector<double>{7, 7, 7, 7}));
+  EXPECT_EQ(c->TransformPointsFF(c_fwd, 2, points.data(), points.data()), gridAlone);
+  EXPECT_EQ(points, (std::vector<double>{-100.0, 40.0, -90.0, 35.0}));
+}
+
 }  // namespace
