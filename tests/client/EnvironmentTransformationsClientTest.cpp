@@ -177,6 +177,26 @@ TEST_F(EnvironmentTransformations, DefaultTransformationBetweenTwoSystems) {
   EXPECT_EQ(impl->GetDefaultGeoTransformation(utm.Get(), wgs.Get(), none.Address()), S_FALSE);
   EXPECT_FALSE(none);
 
+  // Two systems without factory codes have equal codes (none): nothing is looked up.
+  const wchar_t* texts[] = {
+      L"GEOGCS[\"Mine_A\",DATUM[\"D_A\",SPHEROID[\"S_A\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+      L"UNIT[\"Degree\",0.0174532925199433]]",
+      L"GEOGCS[\"Mine_B\",DATUM[\"D_B\",SPHEROID[\"S_B\",6378388.0,297.0]],PRIMEM[\"Greenwich\",0.0],"
+      L"UNIT[\"Degree\",0.0174532925199433]]"};
+  ComPtr<ISpatialReference> mine[2];
+  for (int i = 0; i < 2; ++i) {
+    mine[i] = New<ISpatialReference>(CLSID_GeographicCoordinateSystem);
+    ComPtr<IKOVASpatialReference> text = Query<IKOVASpatialReference>(mine[i]);
+    ASSERT_TRUE(text);
+    BSTR b = SysAllocString(texts[i]);
+    LONG read = 0;
+    EXPECT_EQ(text->ImportFromKOVASpatialReference(b, &read), S_OK);
+    SysFreeString(b);
+  }
+  ComPtr<IGeoTransformation> uncoded;
+  EXPECT_EQ(impl->GetDefaultGeoTransformation(mine[0].Get(), mine[1].Get(), uncoded.Address()), S_FALSE);
+  EXPECT_FALSE(uncoded);
+
   // Two rows for 4313 and 4258: the first that can be made wins.
   ComPtr<IGeoTransformation> belgian;
   ASSERT_EQ(impl->GetDefaultGeoTransformation(System(4313).Get(), System(4258).Get(), belgian.Address()), S_OK);
