@@ -293,6 +293,30 @@ TEST_F(EnvironmentTransformations, CustomFilesJoinThePredefinedSet) {
   EXPECT_EQ(firstAgain.Get(), firstOfKept.Get());
 }
 
+// Each thread enters a transformation of another pair: a shared set would count them all.
+TEST_F(EnvironmentTransformations, EachThreadHasItsOwnDefaultSet) {
+  const LONG systems[] = {4267, 4269, 4230};
+  std::vector<std::thread> threads;
+  for (LONG system : systems) {
+    threads.emplace_back([&, system] {
+      ComPtr<ISpatialReferenceFactory3> env = Env();
+      ComPtr<ISpatialReferenceFactoryImpl> impl = Query<ISpatialReferenceFactoryImpl>(env);
+      ComPtr<IGeoTransformationOperationSet> defaults;
+      ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+      ComPtr<ISpatialReference> from, to;
+      ASSERT_EQ(env->CreateSpatialReference(system, from.Address()), S_OK);
+      ASSERT_EQ(env->CreateSpatialReference(4326, to.Address()), S_OK);
+      ComPtr<IGeoTransformation> t;
+      ASSERT_EQ(impl->GetDefaultGeoTransformation(from.Get(), to.Get(), t.Address()), S_OK) << system;
+      ASSERT_EQ(defaults->Set(kovaTransformForward, t.Get()), S_OK);
+      LONG count = 0;
+      ASSERT_EQ(defaults->get_Count(&count), S_OK);
+      EXPECT_EQ(count, 2) << system;  // this thread's entry alone, for both directions
+    });
+  }
+  for (std::thread& t : threads) t.join();
+}
+
 // Both kept sets, the default one with an entry, made on the calling thread.
 void MakeBothSets(ISpatialReferenceFactory3* env) {
   ComPtr<IGeoTransformationOperationSet> defaults;
