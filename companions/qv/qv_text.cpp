@@ -21,6 +21,7 @@ namespace {
 constexpr int kMaxDepth = 8;
 constexpr size_t kMaxKeyword = 32;
 constexpr size_t kMaxItems = 32;
+constexpr int kAllRecords = kMaxDepth + 1;
 
 // ---------------------------------------------------------------- writer
 
@@ -36,6 +37,8 @@ const char* Keyword(int kind) {
     case QV_KIND_VERTCS: return "VERTCS";
     case QV_KIND_GEOGCS: return "GEOGCS";
     case QV_KIND_PROJCS: return "PROJCS";
+    case QV_KIND_GEOGTRAN: return "GEOGTRAN";
+    case QV_KIND_METHOD: return "METHOD";
     default: return nullptr;
   }
 }
@@ -74,7 +77,8 @@ void PutAuthority(std::string& out, const qv_authority_t& a) {
   out += ']';
 }
 
-bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
+// `ext` is how many levels of nodes, from this one down, write their records.
+bool PutNode(std::string& out, const qv_struct_t& d, int ext) {
   const char* keyword = Keyword(d.kind);
   if (!keyword) return false;
   out += keyword;
@@ -97,7 +101,7 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
       const qv_struct_t* s = d.parts[kDatumSpheroid].get();
       if (!s) return false;
       out += ',';
-      if (!PutNode(out, *s, ext)) return false;
+      if (!PutNode(out, *s, ext - 1)) return false;
       break;
     }
     case QV_KIND_VERTCS: {
@@ -105,14 +109,14 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
       const qv_struct_t* unit = d.parts[kVertcsUnit].get();
       if (!datum || !unit) return false;
       out += ',';
-      if (!PutNode(out, *datum, ext)) return false;
+      if (!PutNode(out, *datum, ext - 1)) return false;
       for (const auto& p : d.params) {
         if (!p) continue;
         out += ',';
-        if (!PutNode(out, *p, ext)) return false;
+        if (!PutNode(out, *p, ext - 1)) return false;
       }
       out += ',';
-      if (!PutNode(out, *unit, ext)) return false;
+      if (!PutNode(out, *unit, ext - 1)) return false;
       break;
     }
     case QV_KIND_GEOGCS:
@@ -122,25 +126,40 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
         const qv_struct_t* part = d.parts[slot].get();
         if (!part) return false;
         out += ',';
-        if (!PutNode(out, *part, ext)) return false;
+        if (!PutNode(out, *part, ext - 1)) return false;
       }
       if (d.kind == QV_KIND_PROJCS) {
         for (const auto& p : d.params) {
           if (!p) continue;
           out += ',';
-          if (!PutNode(out, *p, ext)) return false;
+          if (!PutNode(out, *p, ext - 1)) return false;
         }
       }
       const qv_struct_t* unit = d.parts[2].get();
       if (!unit) return false;
       out += ',';
-      if (!PutNode(out, *unit, ext)) return false;
+      if (!PutNode(out, *unit, ext - 1)) return false;
+      break;
+    }
+    case QV_KIND_GEOGTRAN: {
+      // The two systems, the method, then the parameters in slot order.
+      for (int slot : {kGeogtranGeogcs1, kGeogtranGeogcs2, kGeogtranMethod}) {
+        const qv_struct_t* part = d.parts[static_cast<size_t>(slot)].get();
+        if (!part) return false;
+        out += ',';
+        if (!PutNode(out, *part, ext - 1)) return false;
+      }
+      for (const auto& p : d.params) {
+        if (!p) continue;
+        out += ',';
+        if (!PutNode(out, *p, ext - 1)) return false;
+      }
       break;
     }
     default:
       break;
   }
-  if (ext && d.authority) PutAuthority(out, *d.authority);
+  if (ext > 0 && d.authority) PutAuthority(out, *d.authority);
   out += ']';
   return out.size() <= kMaxText;
 }
@@ -376,6 +395,32 @@ Ptr BuildCoordsys(const Node& node, Ptr def, size_t count) {
   return def;
 }
 
+// GEOGTRAN: name, GEOGCS, GEOGCS, METHOD, PARAMETER... Each parameter goes to the slot its
+// method gives its name (a grid method's one parameter, the grid file, to slot 15); a name
+// the method lacks, or a slot given twice, refuses the text.
+Ptr BuildGeogtran(const Node& node, Ptr def, size_t count) {
+  const auto& it = node.items;
+  if (count < 4 || !Is(it[1], "GEOGCS") || !Is(it[2], "GEOGCS") || !Is(it[3], "METHOD"))
+    return nullptr;
+  def->parts[kGeogtranGeogcs1] = Build(*it[1].node, QV_KIND_GEOGCS);
+  def->parts[kGeogtranGeogcs2] = Build(*it[2].node, QV_KIND_GEOGCS);
+  def->parts[kGeogtranMethod] = Build(*it[3].node, QV_KIND_METHOD);
+  if (!def->parts[kGeogtranGeogcs1] || !def->parts[kGeogtranGeogcs2] ||
+      !def->parts[kGeogtranMethod])
+    return nullptr;
+  const TransformMethod* method = FindTransformMethod(def->parts[kGeogtranMethod]->name);
+  if (!method) return nullptr;
+  for (size_t i = 4; i < count; ++i) {
+    if (!Is(it[i], "PARAMETER")) return nullptr;
+    Ptr p = Build(*it[i].node, QV_KIND_PARAMETER);
+    if (!p) return nullptr;
+    int slot = TransformSlot(*method, p->name);
+    if (slot < 0 || def->params[static_cast<size_t>(slot)]) return nullptr;
+    def->params[static_cast<size_t>(slot)] = std::move(p);
+  }
+  return def;
+}
+
 Ptr Build(const Node& node, int kind) {
   const char* keyword = Keyword(kind);
   if (!keyword || !EqualNoCase(node.keyword, keyword)) return nullptr;
@@ -416,6 +461,15 @@ Ptr Build(const Node& node, int kind) {
     case QV_KIND_GEOGCS:
     case QV_KIND_PROJCS:
       return BuildCoordsys(node, std::move(def), count);
+    case QV_KIND_GEOGTRAN:
+      return BuildGeogtran(node, std::move(def), count);
+    case QV_KIND_METHOD: {
+      // Only the methods of our table, under the table's spelling.
+      const TransformMethod* method = FindTransformMethod(def->name);
+      if (count != 1 || !method) return nullptr;
+      def->name = method->name;
+      return def;
+    }
     default:
       return nullptr;
   }
@@ -437,14 +491,23 @@ Ptr BuildHorizontal(const Node& node) {
 
 bool ToText(const qv_struct_t& def, bool extended, std::string& out) {
   out.clear();
-  if (def.kind != QV_KIND_HVCOORDSYS) return PutNode(out, def, extended);
+  const int ext = extended ? kAllRecords : 0;
+  if (def.kind == QV_KIND_GEOGTRAN) {
+    if (PutNode(out, def, ext)) return true;
+    if (!extended) return false;
+    // A transformation whose every record does not fit keeps its own and its two systems'
+    // records; the systems' components follow from the systems' codes.
+    out.clear();
+    return PutNode(out, def, 2);
+  }
+  if (def.kind != QV_KIND_HVCOORDSYS) return PutNode(out, def, ext);
   // A pair: its coordinate system, then its vertical system when it has one.
   const qv_struct_t* horizontal = def.parts[kPairCoordsys].get();
   const qv_struct_t* vertical = def.parts[kPairVertcs].get();
-  if (!horizontal || !PutNode(out, *horizontal, extended)) return false;
+  if (!horizontal || !PutNode(out, *horizontal, ext)) return false;
   if (!vertical) return true;
   out += ',';
-  return PutNode(out, *vertical, extended);
+  return PutNode(out, *vertical, ext);
 }
 
 Ptr FromText(std::string_view text, int kind) {
