@@ -32,6 +32,10 @@ enum GeoTransformationMessage : unsigned short {
   VX_MSG_GT_FOREIGN_REFERENCE = 60938,   // an end that is not this library's coordinate system
   // ---- end GeoTransformation.cpp ----
   // ---- GeoTransformationPoints.cpp: messages ----
+  VX_MSG_GT_ARRAY_TYPE = 60940,       // a SAFEARRAY of another element type or shape
+  VX_MSG_GT_ARRAY_SHORT = 60941,      // an output array shorter than the input
+  VX_MSG_GT_NEGATIVE_COUNT = 60942,   // a negative point count
+  VX_MSG_GT_POINTS_MISSING = 60944,   // null point arrays with a count
   // ---- end GeoTransformationPoints.cpp ----
   // ---- GeoTransformationForms.cpp: messages ----
   VX_MSG_GT_STREAM_DAMAGED = 60935,      // a short read, a bad length or a NUL in the text
@@ -39,6 +43,7 @@ enum GeoTransformationMessage : unsigned short {
   VX_MSG_GT_TEXT_TOO_LONG = 60937,       // an XML text over 1023 bytes
   // ---- end GeoTransformationForms.cpp ----
   // ---- GeoTransformationMethods.cpp: messages ----
+  VX_MSG_GT_PARAMETER_SLOT_EMPTY = 60943,  // PutParameters into a slot the definition lacks
   // ---- end GeoTransformationMethods.cpp ----
 };
 

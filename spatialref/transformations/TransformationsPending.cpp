@@ -4,30 +4,6 @@
 #include "spatialref/transformations/GeoTransformationMethods.h"
 #include "spatialref/transformations/GeoTransformationOperationSet.h"
 
-// ==== GeoTransformationPoints.cpp ====
-// ==== end GeoTransformationPoints.cpp ====
-
-// ==== GeoTransformationMethods.cpp ====
-// ==== end GeoTransformationMethods.cpp ====
-
-// ==== GeoTransformationPoints.cpp ====
-HRESULT GeoTransformation::TransformMeasuresFF(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresFI(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresIF(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresII(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFI(kovaTransformDirection /*direction*/, LONG /*count*/, double* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsIF(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, double* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsII(kovaTransformDirection /*direction*/, LONG /*count*/, LONG* /*in*/, LONG* /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresFF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresFI(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresIF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformMeasuresII(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsFI(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsIF(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-HRESULT GeoTransformation::TransformPointsII(kovaTransformDirection /*direction*/, SAFEARRAY** /*in*/, SAFEARRAY** /*out*/) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation); }
-// ==== end GeoTransformationPoints.cpp ====
 
 // ==== CompositeGeoTransformation.cpp ====
 // ==== end CompositeGeoTransformation.cpp ====
@@ -113,6 +89,3 @@ bool GeoTransformationOperationSet::s_SpatialReferencesAreEqualFast(ISpatialRefe
 // ==== end GeoTransformationOperationSet.cpp ====
 
 
-// ==== GeoTransformationMethods.cpp ====
-GeoTransformation* vxNewGeoTransformationForMethod(qv_struct_t* /*definition*/) { return nullptr; }
-// ==== end GeoTransformationMethods.cpp ====
