@@ -67,15 +67,15 @@ bool CloneOf(ISpatialReference* source, Views& copy) {
   return copy.From(made.Get());
 }
 
-bool Has(HRESULT hr, VARIANT_BOOL value) { return hr == S_OK && value != VARIANT_FALSE; }
-
 bool HasZ(ISpatialReference* sr) {
   VARIANT_BOOL has = VARIANT_FALSE;
-  return Has(sr->HasZPrecision(&has), has);
+  const HRESULT hr = sr->HasZPrecision(&has);
+  return hr == S_OK && has != VARIANT_FALSE;
 }
 bool HasM(ISpatialReference* sr) {
   VARIANT_BOOL has = VARIANT_FALSE;
-  return Has(sr->HasMPrecision(&has), has);
+  const HRESULT hr = sr->HasMPrecision(&has);
+  return hr == S_OK && has != VARIANT_FALSE;
 }
 
 // The halving count that fits `width` at `units` into the 64-bit grid, at least 2; NaN when
