@@ -37,12 +37,16 @@ std::wstring RecordText() {
   return s;
 }
 
-LONG AuthorityCode(IUnknown* transformation) {
-  ComPtr<ISpatialReferenceAuthority> authority;
-  if (FAILED(transformation->QueryInterface(IID_ISpatialReferenceAuthority, authority.VoidAddress()))) return -1;
-  LONG code = -1;
-  authority->get_Code(&code);
-  return code;
+// Whether the transformation equals the one the environment makes from the code.
+bool IsMadeFrom(ISpatialReferenceFactory* env, IUnknown* transformation, LONG code) {
+  ComPtr<ITransformation> made;
+  if (!transformation || FAILED(env->CreateGeoTransformation(code, made.Address()))) return false;
+  ComPtr<IClone> a, b;
+  if (FAILED(transformation->QueryInterface(IID_IClone, a.VoidAddress())) ||
+      FAILED(made->QueryInterface(IID_IClone, b.VoidAddress())))
+    return false;
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  return a->IsEqual(b.Get(), &equal) == S_OK && equal == VARIANT_TRUE;
 }
 
 CLSID ClassOf(IUnknown* object) {
@@ -132,7 +136,8 @@ TEST_F(EnvironmentTransformations, ByCodeGivesTheMethodsClassAndRefusesWhatCanno
   ComPtr<IGeoTransformation> nad27 = Transformation(1170);
   ASSERT_TRUE(nad27);
   EXPECT_TRUE(IsEqualGUID(ClassOf(nad27.Get()), CLSID_GeocentricTranslation));
-  EXPECT_EQ(AuthorityCode(nad27.Get()), 1170);
+  EXPECT_TRUE(IsMadeFrom(env.Get(), nad27.Get(), 1170));
+  EXPECT_FALSE(IsMadeFrom(env.Get(), nad27.Get(), 1173));
   EXPECT_TRUE(Query<IGeocentricTranslation>(nad27));
   ComPtr<IGeoTransformation> pv = Transformation(1237);
   EXPECT_TRUE(IsEqualGUID(ClassOf(pv.Get()), CLSID_PositionVectorTransformation));
@@ -163,7 +168,7 @@ TEST_F(EnvironmentTransformations, DefaultTransformationBetweenTwoSystems) {
     ComPtr<IGeoTransformation> t;
     ASSERT_EQ(impl->GetDefaultGeoTransformation(a, b, t.Address()), S_OK);
     ASSERT_TRUE(t);
-    EXPECT_EQ(AuthorityCode(t.Get()), 1059);
+    EXPECT_TRUE(IsMadeFrom(env.Get(), t.Get(), 1059));
   }
 
   // One geographic system on both sides: nothing to do.
@@ -176,7 +181,7 @@ TEST_F(EnvironmentTransformations, DefaultTransformationBetweenTwoSystems) {
   ASSERT_EQ(impl->GetDefaultGeoTransformation(System(4313).Get(), System(4258).Get(), belgian.Address()), S_OK);
   ComPtr<ITransformation> first;
   const LONG expected = SUCCEEDED(env->CreateGeoTransformation(15928, first.Address())) ? 15928 : 15929;
-  EXPECT_EQ(AuthorityCode(belgian.Get()), expected);
+  EXPECT_TRUE(IsMadeFrom(env.Get(), belgian.Get(), expected));
 
   // A vertical system has no geographic system. It answers no ISpatialReference; its own
   // pointer stands in, as the operation only asks it for interfaces.
@@ -244,7 +249,7 @@ TEST_F(EnvironmentTransformations, CustomFilesJoinThePredefinedSet) {
       LONG steps = 0;
       Query<ICompositeGeoTransformation>(members[i])->get_Count(&steps);
       EXPECT_EQ(steps, 2);
-    } else if (AuthorityCode(members[i].Get()) == 1170) {
+    } else if (IsMadeFrom(env.Get(), members[i].Get(), 1170)) {
       ++singles;
     }
   }
