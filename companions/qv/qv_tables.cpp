@@ -38,6 +38,8 @@ constexpr ParameterInfo kParameters[] = {
     {100044, "Y_Axis_Rotation", -1, 0.0, kFactor},
     {100045, "Z_Axis_Rotation", -1, 0.0, kFactor},
     {100046, "Scale_Difference", -1, 0.0, kFactor},
+    // The code the rotation origin's run leaves free; a longitude rotation's one value.
+    {100047, "Longitude_Rotation", -1, 0.0, kAngle},
     {100048, "X_Coordinate_Of_Rotation_Origin", -1, 0.0, kLength},
     {100049, "Y_Coordinate_Of_Rotation_Origin", -1, 0.0, kLength},
     {100050, "Z_Coordinate_Of_Rotation_Origin", -1, 0.0, kLength},
@@ -172,6 +174,30 @@ constexpr EpsgMethod kEpsgMethods[] = {
     {9809, "Double_Stereographic", {{8801, LO}, {8802, CM}, {8805, SF}, {8806, FE}, {8807, FN}}},
 };
 
+// Geographic transformation methods and the parameter of each slot. Units are EPSG's: meters
+// for translations and origins, arc-seconds for rotations, parts per million for the scale,
+// the systems' angular unit for the longitude rotation.
+#define QV_TRANSLATIONS "X_Axis_Translation", "Y_Axis_Translation", "Z_Axis_Translation"
+#define QV_SEVEN QV_TRANSLATIONS, "X_Axis_Rotation", "Y_Axis_Rotation", "Z_Axis_Rotation", \
+                 "Scale_Difference"
+constexpr TransformMethod kTransformMethods[] = {
+    {9603, "Geocentric_Translation", false, {QV_TRANSLATIONS}},
+    {9604, "Molodensky", false, {QV_TRANSLATIONS}},
+    {9605, "Molodensky_Abridged", false, {QV_TRANSLATIONS}},
+    {9606, "Position_Vector", false, {QV_SEVEN}},
+    {9607, "Coordinate_Frame", false, {QV_SEVEN}},
+    {9636, "Molodensky_Badekas", false,
+     {QV_SEVEN, "X_Coordinate_Of_Rotation_Origin", "Y_Coordinate_Of_Rotation_Origin",
+      "Z_Coordinate_Of_Rotation_Origin"}},
+    {9601, "Longitude_Rotation", false,
+     {nullptr, nullptr, nullptr, nullptr, nullptr, "Longitude_Rotation"}},
+    {9613, "NADCON", true, {}},
+    {9613, "HARN", true, {}},
+    {9615, "NTv2", true, {}},
+};
+#undef QV_SEVEN
+#undef QV_TRANSLATIONS
+
 // Coordinate systems of our own (codes from 100000 on), by their text.
 #define QV_WGS84_GCS                                                                    \
   "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"       \
@@ -239,6 +265,28 @@ const MethodInfo* FindMethod(std::string_view name) { return ByName(kMethods, na
 const OwnUnit* FindOwnUnit(int code) { return ByCode(kOwnUnits, code); }
 const OwnSystem* FindOwnSystem(int code) { return ByCode(kOwnSystems, code); }
 const EpsgMethod* FindEpsgMethod(int code) { return ByCode(kEpsgMethods, code); }
+
+const TransformMethod* FindTransformMethod(std::string_view name) {
+  return ByName(kTransformMethods, name);
+}
+const TransformMethod* FindTransformMethod(int code) { return ByCode(kTransformMethods, code); }
+
+int TransformSlot(const TransformMethod& method, std::string_view parameter) {
+  if (method.grid) return kGeogtranGridSlot;
+  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i)
+    if (method.slots[i] && EqualNoCase(method.slots[i], parameter)) return i;
+  return -1;
+}
+
+const MethodInfo* Methods(size_t* count) {
+  *count = sizeof kMethods / sizeof kMethods[0];
+  return kMethods;
+}
+
+const OwnUnit* OwnUnits(size_t* count) {
+  *count = sizeof kOwnUnits / sizeof kOwnUnits[0];
+  return kOwnUnits;
+}
 
 const char* OverrideName(int kind, int code) {
   for (const auto& o : kOverrides)

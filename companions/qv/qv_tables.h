@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "qv/qv.h"
+
 namespace qv {
 
 // What a parameter's value measures, which decides how a change of units converts it.
@@ -83,6 +85,16 @@ struct EpsgMethod {
   EpsgParameter parameters[8];
 };
 
+// Methods of geographic transformations: the EPSG method code, whether the method names a
+// grid file in slot 15 (its only parameter), and the parameter name each slot carries (null:
+// unused). NADCON and HARN share the EPSG method 9613; HARN is its use with a HARN grid.
+struct TransformMethod {
+  int code;
+  const char* name;
+  bool grid;
+  const char* slots[QV_PARAMETER_SLOTS];
+};
+
 const ParameterInfo* FindParameter(int code);
 const ParameterInfo* FindParameter(std::string_view name);  // ignoring case
 const MethodInfo* FindMethod(int code);
@@ -90,6 +102,17 @@ const MethodInfo* FindMethod(std::string_view name);  // ignoring case
 const OwnUnit* FindOwnUnit(int code);
 const OwnSystem* FindOwnSystem(int code);
 const EpsgMethod* FindEpsgMethod(int code);
+const TransformMethod* FindTransformMethod(std::string_view name);  // ignoring case
+const TransformMethod* FindTransformMethod(int code);  // 9613 gives NADCON
+// The slot a method gives a parameter name (15 for a grid method, whatever the name), -1 when
+// the method has no such parameter.
+int TransformSlot(const TransformMethod& method, std::string_view parameter);
+// Our own transformation codes (qv_geogtran.cpp), ascending; answers how many.
+int OwnGeogtranCodes(const int** codes);
+// Our projection methods, for the listing of codes.
+const MethodInfo* Methods(size_t* count);
+// Our own units, for the listing of codes.
+const OwnUnit* OwnUnits(size_t* count);
 
 // A name fixed by the library for an EPSG code of the given kind, or null.
 const char* OverrideName(int kind, int code);

@@ -36,6 +36,8 @@ const char* Keyword(int kind) {
     case QV_KIND_VERTCS: return "VERTCS";
     case QV_KIND_GEOGCS: return "GEOGCS";
     case QV_KIND_PROJCS: return "PROJCS";
+    case QV_KIND_GEOGTRAN: return "GEOGTRAN";
+    case QV_KIND_METHOD: return "METHOD";
     default: return nullptr;
   }
 }
@@ -135,6 +137,21 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
       if (!unit) return false;
       out += ',';
       if (!PutNode(out, *unit, ext)) return false;
+      break;
+    }
+    case QV_KIND_GEOGTRAN: {
+      // The two systems, the method, then the parameters in slot order.
+      for (int slot : {kGeogtranGeogcs1, kGeogtranGeogcs2, kGeogtranMethod}) {
+        const qv_struct_t* part = d.parts[static_cast<size_t>(slot)].get();
+        if (!part) return false;
+        out += ',';
+        if (!PutNode(out, *part, ext)) return false;
+      }
+      for (const auto& p : d.params) {
+        if (!p) continue;
+        out += ',';
+        if (!PutNode(out, *p, ext)) return false;
+      }
       break;
     }
     default:
@@ -376,6 +393,32 @@ Ptr BuildCoordsys(const Node& node, Ptr def, size_t count) {
   return def;
 }
 
+// GEOGTRAN: name, GEOGCS, GEOGCS, METHOD, PARAMETER... Each parameter goes to the slot its
+// method gives its name (a grid method's one parameter, the grid file, to slot 15); a name
+// the method lacks, or a slot given twice, refuses the text.
+Ptr BuildGeogtran(const Node& node, Ptr def, size_t count) {
+  const auto& it = node.items;
+  if (count < 4 || !Is(it[1], "GEOGCS") || !Is(it[2], "GEOGCS") || !Is(it[3], "METHOD"))
+    return nullptr;
+  def->parts[kGeogtranGeogcs1] = Build(*it[1].node, QV_KIND_GEOGCS);
+  def->parts[kGeogtranGeogcs2] = Build(*it[2].node, QV_KIND_GEOGCS);
+  def->parts[kGeogtranMethod] = Build(*it[3].node, QV_KIND_METHOD);
+  if (!def->parts[kGeogtranGeogcs1] || !def->parts[kGeogtranGeogcs2] ||
+      !def->parts[kGeogtranMethod])
+    return nullptr;
+  const TransformMethod* method = FindTransformMethod(def->parts[kGeogtranMethod]->name);
+  if (!method) return nullptr;
+  for (size_t i = 4; i < count; ++i) {
+    if (!Is(it[i], "PARAMETER")) return nullptr;
+    Ptr p = Build(*it[i].node, QV_KIND_PARAMETER);
+    if (!p) return nullptr;
+    int slot = TransformSlot(*method, p->name);
+    if (slot < 0 || def->params[static_cast<size_t>(slot)]) return nullptr;
+    def->params[static_cast<size_t>(slot)] = std::move(p);
+  }
+  return def;
+}
+
 Ptr Build(const Node& node, int kind) {
   const char* keyword = Keyword(kind);
   if (!keyword || !EqualNoCase(node.keyword, keyword)) return nullptr;
@@ -416,6 +459,15 @@ Ptr Build(const Node& node, int kind) {
     case QV_KIND_GEOGCS:
     case QV_KIND_PROJCS:
       return BuildCoordsys(node, std::move(def), count);
+    case QV_KIND_GEOGTRAN:
+      return BuildGeogtran(node, std::move(def), count);
+    case QV_KIND_METHOD: {
+      // Only the methods of our table, under the table's spelling.
+      const TransformMethod* method = FindTransformMethod(def->name);
+      if (count != 1 || !method) return nullptr;
+      def->name = method->name;
+      return def;
+    }
     default:
       return nullptr;
   }

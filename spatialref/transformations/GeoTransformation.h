@@ -24,12 +24,26 @@ enum GeoTransformationMessage : unsigned short {
   VX_MSG_GT_GRID_NAME_TOO_LONG = 468,   // a grid dataset name of 63 characters or more
   VX_MSG_GT_UNDEFINED = 470,            // Unload / parameters without a definition
   // ---- GeoTransformation.cpp: messages ----
+  VX_MSG_GT_GRID_MISSING = 60930,        // a grid file is not found (its name follows the text)
+  VX_MSG_GT_ENGINE_REFUSED = 60931,      // the engine cannot run the definition
+  VX_MSG_GT_DEFINITION_REFUSED = 60932,  // the engine refused a changed definition
+  VX_MSG_GT_NAME_NOT_TEXT = 60933,       // a name that is no Unicode text
+  VX_MSG_GT_NO_GRID_SLOT = 60934,        // a grid dataset name for a method without a grid
+  VX_MSG_GT_FOREIGN_REFERENCE = 60938,   // an end that is not this library's coordinate system
   // ---- end GeoTransformation.cpp ----
   // ---- GeoTransformationPoints.cpp: messages ----
+  VX_MSG_GT_ARRAY_TYPE = 60940,       // a SAFEARRAY of another element type or shape
+  VX_MSG_GT_ARRAY_SHORT = 60941,      // an output array shorter than the input
+  VX_MSG_GT_NEGATIVE_COUNT = 60942,   // a negative point count
+  VX_MSG_GT_POINTS_MISSING = 60944,   // null point arrays with a count
   // ---- end GeoTransformationPoints.cpp ----
   // ---- GeoTransformationForms.cpp: messages ----
+  VX_MSG_GT_STREAM_DAMAGED = 60935,      // a short read, a bad length or a NUL in the text
+  VX_MSG_GT_STREAM_TEXT_UNREADABLE = 60936,  // a stored text the engine cannot read
+  VX_MSG_GT_TEXT_TOO_LONG = 60937,       // an XML text over 1023 bytes
   // ---- end GeoTransformationForms.cpp ----
   // ---- GeoTransformationMethods.cpp: messages ----
+  VX_MSG_GT_PARAMETER_SLOT_EMPTY = 60943,  // PutParameters into a slot the definition lacks
   // ---- end GeoTransformationMethods.cpp ----
 };
 
