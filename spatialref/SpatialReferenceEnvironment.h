@@ -128,8 +128,8 @@ class SpatialReferenceEnvironment final : public UnknownSingletonAuto,
   HRESULT CreateSystem(LONG code, SystemKind kind, REFIID iid, void** out, unsigned short message);
 
   // Both sets are made on first request (by the transformation services) and kept.
-  IUnknown* m_predefinedTransformations = nullptr;
-  IUnknown* m_defaultOperationSet = nullptr;
+  ISet* m_predefinedTransformations = nullptr;
+  IGeoTransformationOperationSet* m_defaultOperationSet = nullptr;
   CoordSysCache m_cache;
   DWORD m_thread;
 };

@@ -181,7 +181,10 @@ Ptr Primem(int code) {
 }
 
 Ptr VdatumOf(PJ* datum, int code) {
-  if (proj_get_type(datum) != PJ_TYPE_VERTICAL_REFERENCE_FRAME) return nullptr;
+  // Dynamic frames (NN2000, RH2000) are vertical datums like the static ones.
+  PJ_TYPE type = proj_get_type(datum);
+  if (type != PJ_TYPE_VERTICAL_REFERENCE_FRAME && type != PJ_TYPE_DYNAMIC_VERTICAL_REFERENCE_FRAME)
+    return nullptr;
   Ptr v = Make(QV_KIND_VDATUM, NameFor(QV_KIND_VDATUM, code, proj_get_name(datum)).c_str());
   if (code) Stamp(*v, code);
   return v;

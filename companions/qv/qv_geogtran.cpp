@@ -204,17 +204,13 @@ Ptr GeogtranFromDatabase(int code) {
       if (method->slots[i] && !slots[static_cast<size_t>(i)])
         slots[static_cast<size_t>(i)] = ParameterNamed(method->slots[i], 0.0);
   }
-  for (int i = 0; i < QV_PARAMETER_SLOTS; ++i) {
-    qv_struct_t* p = slots[static_cast<size_t>(i)].get();
-    if (!p) continue;
-    if (const qv::ParameterInfo* info = qv::FindParameter(std::string_view(p->name)))
-      p->authority.reset(new qv_authority_t{"EPSG", info->code, ""});
-  }
+  // The parameters and the method carry no records: their names and slots say what they are,
+  // and the extended text of a seven- or ten-parameter transformation must stay in 1023 bytes.
 
   Ptr g = qv::Make(QV_KIND_GEOGTRAN, NameFrom(proj_get_name(op.p)).c_str());
   g->parts[qv::kGeogtranGeogcs1] = std::move(first);
   g->parts[qv::kGeogtranGeogcs2] = std::move(second);
-  g->parts[qv::kGeogtranMethod] = NewMethod(*method, epsgMethod);
+  g->parts[qv::kGeogtranMethod] = NewMethod(*method, 0);
   g->params = std::move(slots);
   g->authority.reset(new qv_authority_t{"EPSG", code, ""});
   return g;

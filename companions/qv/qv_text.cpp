@@ -21,6 +21,7 @@ namespace {
 constexpr int kMaxDepth = 8;
 constexpr size_t kMaxKeyword = 32;
 constexpr size_t kMaxItems = 32;
+constexpr int kAllRecords = kMaxDepth + 1;
 
 // ---------------------------------------------------------------- writer
 
@@ -76,7 +77,8 @@ void PutAuthority(std::string& out, const qv_authority_t& a) {
   out += ']';
 }
 
-bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
+// `ext` is how many levels of nodes, from this one down, write their records.
+bool PutNode(std::string& out, const qv_struct_t& d, int ext) {
   const char* keyword = Keyword(d.kind);
   if (!keyword) return false;
   out += keyword;
@@ -99,7 +101,7 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
       const qv_struct_t* s = d.parts[kDatumSpheroid].get();
       if (!s) return false;
       out += ',';
-      if (!PutNode(out, *s, ext)) return false;
+      if (!PutNode(out, *s, ext - 1)) return false;
       break;
     }
     case QV_KIND_VERTCS: {
@@ -107,14 +109,14 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
       const qv_struct_t* unit = d.parts[kVertcsUnit].get();
       if (!datum || !unit) return false;
       out += ',';
-      if (!PutNode(out, *datum, ext)) return false;
+      if (!PutNode(out, *datum, ext - 1)) return false;
       for (const auto& p : d.params) {
         if (!p) continue;
         out += ',';
-        if (!PutNode(out, *p, ext)) return false;
+        if (!PutNode(out, *p, ext - 1)) return false;
       }
       out += ',';
-      if (!PutNode(out, *unit, ext)) return false;
+      if (!PutNode(out, *unit, ext - 1)) return false;
       break;
     }
     case QV_KIND_GEOGCS:
@@ -124,19 +126,19 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
         const qv_struct_t* part = d.parts[slot].get();
         if (!part) return false;
         out += ',';
-        if (!PutNode(out, *part, ext)) return false;
+        if (!PutNode(out, *part, ext - 1)) return false;
       }
       if (d.kind == QV_KIND_PROJCS) {
         for (const auto& p : d.params) {
           if (!p) continue;
           out += ',';
-          if (!PutNode(out, *p, ext)) return false;
+          if (!PutNode(out, *p, ext - 1)) return false;
         }
       }
       const qv_struct_t* unit = d.parts[2].get();
       if (!unit) return false;
       out += ',';
-      if (!PutNode(out, *unit, ext)) return false;
+      if (!PutNode(out, *unit, ext - 1)) return false;
       break;
     }
     case QV_KIND_GEOGTRAN: {
@@ -145,19 +147,19 @@ bool PutNode(std::string& out, const qv_struct_t& d, bool ext) {
         const qv_struct_t* part = d.parts[static_cast<size_t>(slot)].get();
         if (!part) return false;
         out += ',';
-        if (!PutNode(out, *part, ext)) return false;
+        if (!PutNode(out, *part, ext - 1)) return false;
       }
       for (const auto& p : d.params) {
         if (!p) continue;
         out += ',';
-        if (!PutNode(out, *p, ext)) return false;
+        if (!PutNode(out, *p, ext - 1)) return false;
       }
       break;
     }
     default:
       break;
   }
-  if (ext && d.authority) PutAuthority(out, *d.authority);
+  if (ext > 0 && d.authority) PutAuthority(out, *d.authority);
   out += ']';
   return out.size() <= kMaxText;
 }
@@ -489,14 +491,23 @@ Ptr BuildHorizontal(const Node& node) {
 
 bool ToText(const qv_struct_t& def, bool extended, std::string& out) {
   out.clear();
-  if (def.kind != QV_KIND_HVCOORDSYS) return PutNode(out, def, extended);
+  const int ext = extended ? kAllRecords : 0;
+  if (def.kind == QV_KIND_GEOGTRAN) {
+    if (PutNode(out, def, ext)) return true;
+    if (!extended) return false;
+    // A transformation whose every record does not fit keeps its own and its two systems'
+    // records; the systems' components follow from the systems' codes.
+    out.clear();
+    return PutNode(out, def, 2);
+  }
+  if (def.kind != QV_KIND_HVCOORDSYS) return PutNode(out, def, ext);
   // A pair: its coordinate system, then its vertical system when it has one.
   const qv_struct_t* horizontal = def.parts[kPairCoordsys].get();
   const qv_struct_t* vertical = def.parts[kPairVertcs].get();
-  if (!horizontal || !PutNode(out, *horizontal, extended)) return false;
+  if (!horizontal || !PutNode(out, *horizontal, ext)) return false;
   if (!vertical) return true;
   out += ',';
-  return PutNode(out, *vertical, extended);
+  return PutNode(out, *vertical, ext);
 }
 
 Ptr FromText(std::string_view text, int kind) {

@@ -20,6 +20,7 @@ struct ProjOp {
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* op = nullptr;
   explicit ProjOp(int code) {
+    proj_log_level(ctx, PJ_LOG_NONE);
     op = proj_create_from_database(ctx, "EPSG", std::to_string(code).c_str(),
                                    PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
   }
@@ -142,6 +143,24 @@ TEST(QvGeogtranFactory, EpsgCodesAgainstTheDatabase) {
     EXPECT_TRUE(qv_geogtran_eq(g.get(), back.get()));
     EXPECT_EQ(Text(back.get(), 1), Text(g.get(), 1));
   }
+}
+
+TEST(QvGeogtranFactory, ExtendedTextKeepsTheSystemsCodesWhenEveryRecordDoesNotFit) {
+  // Ten parameters and long names: the components' records give way, the codes of the
+  // transformation and its systems stay.
+  QvPtr badekas(qv_factory_geogtran(1066));
+  const std::string text = Text(badekas.get(), 1);
+  ASSERT_NE(text, "<fail>");
+  for (const char* kept : {"AUTHORITY[\"EPSG\",1066]", "AUTHORITY[\"EPSG\",4289]", "AUTHORITY[\"EPSG\",4258]"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  EXPECT_EQ(text.find("AUTHORITY[\"EPSG\",7004]"), std::string::npos);  // Bessel 1841
+  QvPtr back(qv_geogtran_from_string(text.c_str()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(back.get(), 1), text);
+  EXPECT_EQ(qv_factory_code(qv_geogtran_geogcs1(back.get())), 4289);
+  // A shorter one keeps every record.
+  QvPtr short1170(qv_factory_geogtran(1170));
+  EXPECT_NE(Text(short1170.get(), 1).find("AUTHORITY[\"EPSG\",7008]"), std::string::npos);
 }
 
 TEST(QvGeogtranFactory, LongitudeRotationInTheFirstSystemsUnit) {

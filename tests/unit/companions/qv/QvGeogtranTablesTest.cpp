@@ -17,6 +17,7 @@ namespace {
 
 struct Ctx {
   PJ_CONTEXT* ctx = proj_context_create();
+  Ctx() { proj_log_level(ctx, PJ_LOG_NONE); }
   ~Ctx() { proj_context_destroy(ctx); }
 };
 
@@ -26,11 +27,6 @@ std::vector<int> Listed(PJ_CONTEXT* ctx, PJ_TYPE type) {
   for (PROJ_STRING_LIST p = list; p && *p; ++p) codes.push_back(std::atoi(*p));
   proj_string_list_destroy(list);
   return codes;
-}
-
-int EpsgCode(PJ* pj) {
-  const char* auth = proj_get_id_auth_name(pj, 0);
-  return auth && std::strcmp(auth, "EPSG") == 0 ? std::atoi(proj_get_id_code(pj, 0)) : 0;
 }
 
 struct Table {
@@ -80,11 +76,20 @@ TEST(QvGeogtranTables, PredefinedTransformationsAreTheDatabasesOfOurMethods) {
   ASSERT_TRUE(t.rows);
   EXPECT_EQ(t.Codes(), expected);
   EXPECT_TRUE(Ascending(t.Codes()));
-  for (int i = 0; i < t.count; i += 97) {
+  // Every one is made under its row's name and survives both its texts within 1023 bytes.
+  for (int i = 0; i < t.count; ++i) {
     SCOPED_TRACE(t.rows[i].code);
     QvPtr g(qv_factory_geogtran(t.rows[i].code));
     ASSERT_TRUE(g);
     EXPECT_EQ(QvName(g.get()), t.rows[i].name);
+    for (int flag : {0, 1}) {
+      char text[QV_TEXT_SIZE];
+      ASSERT_EQ(qv_geogtran_to_string_ext(g.get(), flag, text), 0);
+      QvPtr back(qv_geogtran_from_string(text));
+      ASSERT_TRUE(back);
+      EXPECT_TRUE(qv_geogtran_eq(g.get(), back.get()));
+      EXPECT_EQ(qv_factory_code(back.get()), flag ? t.rows[i].code : 0);
+    }
   }
   // A second call hands out its own copy of the same table.
   Table again;
@@ -110,13 +115,17 @@ TEST(QvGeogtranTables, DefaultListKeepsItsTellingRowsAndEveryRowIsMade) {
     EXPECT_EQ(rows[r.row].geogcs2, r.second);
   }
   std::set<int> codes;
+  std::set<int> fixedRows;
+  for (const auto& r : telling) fixedRows.insert(r.row);
   for (int i = 0; i < 490; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(codes.insert(rows[i].geogtran).second);
-    // Made as a definition (grid rows too, whether their grid is here or not), between the
-    // row's two systems in the row's order.
+    // Made as a definition (grid rows too, whether their grid is here or not); a generated row
+    // runs between its two systems in its order. (Row 417 is kept as given although 15929
+    // runs to WGS 84.)
     QvPtr g(qv_factory_geogtran(rows[i].geogtran));
     ASSERT_TRUE(g) << rows[i].geogtran;
+    if (fixedRows.count(i)) continue;
     EXPECT_EQ(qv_factory_code(qv_geogtran_geogcs1(g.get())), rows[i].geogcs1);
     EXPECT_EQ(qv_factory_code(qv_geogtran_geogcs2(g.get())), rows[i].geogcs2);
   }
