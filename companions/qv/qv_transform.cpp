@@ -178,9 +178,23 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The grid as PROJ is to open it: the data folder's file when there is one, else the name for
-// PROJ's own search path. Paths with blanks go in quotes.
-std::string GridArgument(std::string_view grid) {
+// The grid file PROJ knows under a name, from its database of grids (which also knows a
+// grid's newer and older file names), when the file is on disk; empty otherwise.
+std::string InstalledGrid(PJ_CONTEXT* ctx, const std::string& name) {
+  const char *full = nullptr, *package = nullptr, *url = nullptr;
+  int direct = 0, open = 0, available = 0;
+  if (!proj_grid_get_info_from_database(ctx, name.c_str(), &full, &package, &url, &direct, &open,
+                                        &available) ||
+      !available || !full || !*full)
+    return {};
+  return full;
+}
+
+// The grid as PROJ is to open it: the data folder's file when there is one, else the file
+// PROJ's database knows under the name (a NADCON grid is named by its ".las" latitude file,
+// which PROJ knows by its base name), else the name for PROJ's own search path. Paths with
+// blanks go in quotes.
+std::string GridArgument(PJ_CONTEXT* ctx, std::string_view grid) {
   std::string path;
   if (grid.front() != '/') {
     if (const char* home = qv_datahome_get(); home && *home) {
@@ -189,6 +203,9 @@ std::string GridArgument(std::string_view grid) {
       candidate += grid;
       if (IsRegularFile(candidate)) path = std::move(candidate);
     }
+    if (path.empty()) path = InstalledGrid(ctx, std::string(grid));
+    if (path.empty() && grid.size() > 4 && EqualNoCase(grid.substr(grid.size() - 4), ".las"))
+      path = InstalledGrid(ctx, std::string(grid.substr(0, grid.size() - 4)));
   }
   if (path.empty()) path = grid;
   if (path.find_first_of(" \t") != std::string::npos) path = '"' + path + '"';
@@ -197,13 +214,13 @@ std::string GridArgument(std::string_view grid) {
 
 // The PROJ text of a key: radians from Greenwich in and out. Empty for the longitude rotation,
 // which needs no operation.
-std::string OperationText(const Key& k, std::string_view grid) {
+std::string OperationText(PJ_CONTEXT* ctx, const Key& k, std::string_view grid) {
   std::string out;
   switch (k.method) {
     case Method::kRotation: return out;
     case Method::kGrid:
       out = "+proj=hgridshift +grids=";
-      out += GridArgument(grid);
+      out += GridArgument(ctx, grid);
       return out;
     case Method::kMolodensky:
     case Method::kAbridged:
@@ -311,10 +328,10 @@ Found Find(const qv_struct_t* gt, bool build) {
   Operation op;
   op.key = key;
   op.grid = grid;
-  const std::string text = OperationText(key, grid);
-  if (!text.empty()) {
+  if (key.method != Method::kRotation) {
     PJ_CONTEXT* ctx = TransformContext();
     if (!ctx) return result;
+    const std::string text = OperationText(ctx, key, grid);
     op.pj.reset(proj_create(ctx, text.c_str()));
     if (!op.pj) {
       if (key.method == Method::kGrid) {

@@ -16,6 +16,7 @@
 
 #include "qv/qv.h"
 #include "qv/qv_model.h"
+#include "qv_test_util.h"
 
 namespace {
 
@@ -159,6 +160,26 @@ TEST(QvTransform, MatchesProjEpsgOperations) {
     ASSERT_TRUE(reference.AddCode(c.code));
     ASSERT_EQ(qv_geogtran_load_constants(gt.get()), 0);
     ExpectBothWays(gt.get(), reference, Places(c.lon, c.lat, c.span));
+    // The factory's definition of the code moves points the same way.
+    QvPtr made(qv_factory_geogtran(c.code));
+    ASSERT_TRUE(made);
+    ExpectBothWays(made.get(), reference, Places(c.lon, c.lat, c.span));
+  }
+}
+
+// Our own code: EPSG 1193 from its second system to its first.
+TEST(QvTransform, ReversedCodeRunsTheOperationBackwards) {
+  QvPtr reversed(qv_factory_geogtran(108473));
+  ASSERT_TRUE(reversed);
+  Reference reference;
+  ASSERT_TRUE(reference.AddCode(1193));
+  std::vector<qv_point_t> places = Places(2.5, 46.5, 6), points = places;
+  const int n = static_cast<int>(places.size());
+  ASSERT_EQ(qv_geog1_to_geog2(reversed.get(), n, points.data(), 0), n);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const qv_point_t expected = reference.Run(places[i], false);
+    EXPECT_NEAR(points[i].x, expected.x, kTolerance);
+    EXPECT_NEAR(points[i].y, expected.y, kTolerance);
   }
 }
 
@@ -223,14 +244,20 @@ TEST(QvTransform, UnitsAndPrimeMeridianFoldIntoTheMethod) {
 }
 
 TEST(QvTransform, MissingGridFailsAndChangesNoPoint) {
-  for (const char* grid : {"conus", "conus.las", "vexa_no_such_grid.gsb"}) {
-    SCOPED_TRACE(grid);
-    qv::Ptr gt = Transformation("NADCON", 4267, 4269, Grid(grid));
-    EXPECT_EQ(qv_geogtran_load_constants(gt.get()), QV_GEOGTRAN_GRID_MISSING);
-    EXPECT_EQ(qv_geogtran_isconstloaded(gt.get()), 0);
+  // NADCON's conus grid is not among the installed grids; EPSG 1241 names it.
+  QvPtr conus(qv_factory_geogtran(1241));
+  ASSERT_TRUE(conus);
+  qv::Ptr unknown = Transformation("NTv2", 4267, 4269, Grid("vexa_no_such_grid.gsb"));
+  qv::Ptr path = Transformation("NTv2", 4267, 4269, Grid("/nonexistent/BETA2007.gsb"));
+  qv::Ptr notGrid = Transformation("NTv2", 4267, 4269, Grid("/etc/hostname"));
+  for (const qv_struct_t* gt : {conus.get(), unknown.get(), path.get(), notGrid.get()}) {
+    char text[QV_TEXT_SIZE];
+    SCOPED_TRACE(qv_geogtran_to_string(gt, text) == 0 ? text : "?");
+    EXPECT_EQ(qv_geogtran_load_constants(gt), QV_GEOGTRAN_GRID_MISSING);
+    EXPECT_EQ(qv_geogtran_isconstloaded(gt), 0);
     qv_point_t points[2] = {{-100, 40}, {-90, 35}};
-    EXPECT_EQ(qv_geog1_to_geog2(gt.get(), 2, points, 0), QV_GEOGTRAN_GRID_MISSING);
-    EXPECT_EQ(qv_geog2_to_geog1(gt.get(), 2, points, 0), QV_GEOGTRAN_GRID_MISSING);
+    EXPECT_EQ(qv_geog1_to_geog2(gt, 2, points, 0), QV_GEOGTRAN_GRID_MISSING);
+    EXPECT_EQ(qv_geog2_to_geog1(gt, 2, points, 0), QV_GEOGTRAN_GRID_MISSING);
     EXPECT_EQ(points[0].x, -100);
     EXPECT_EQ(points[0].y, 40);
     EXPECT_EQ(points[1].x, -90);
