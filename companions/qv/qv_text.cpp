@@ -143,16 +143,18 @@ bool PutNode(std::string& out, const qv_struct_t& d, int ext) {
     }
     case QV_KIND_GEOGTRAN: {
       // The two systems, the method, then the parameters in slot order.
+      // Short of every record, the method and the parameters give theirs up first.
+      const int inner = ext >= kAllRecords ? ext - 1 : 0;
       for (int slot : {kGeogtranGeogcs1, kGeogtranGeogcs2, kGeogtranMethod}) {
         const qv_struct_t* part = d.parts[static_cast<size_t>(slot)].get();
         if (!part) return false;
         out += ',';
-        if (!PutNode(out, *part, ext - 1)) return false;
+        if (!PutNode(out, *part, slot == kGeogtranMethod ? inner : ext - 1)) return false;
       }
       for (const auto& p : d.params) {
         if (!p) continue;
         out += ',';
-        if (!PutNode(out, *p, ext - 1)) return false;
+        if (!PutNode(out, *p, inner)) return false;
       }
       break;
     }
@@ -496,7 +498,7 @@ bool ToText(const qv_struct_t& def, bool extended, std::string& out) {
     if (PutNode(out, def, ext)) return true;
     if (!extended) return false;
     // A transformation whose every record does not fit keeps its own and its two systems'
-    // records; the systems' components follow from the systems' codes.
+    // records only; the systems' components follow from the systems' codes.
     out.clear();
     return PutNode(out, def, 2);
   }

@@ -210,6 +210,30 @@ TEST(QvGeogtranModel, MethodsByNameAndCode) {
   EXPECT_EQ(qv_method_from_string("METHOD[\"NTv2\",1.0]"), nullptr);
 }
 
+TEST(QvGeogtranModel, FactoryParametersFillTheSlotsOfTheirMethods) {
+  // The ten-parameter default the library builds: codes 100040-100046, then 100048-100050.
+  const int codes[] = {100040, 100041, 100042, 100043, 100044, 100045, 100046, 100048, 100049, 100050};
+  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+  for (int i = 0; i < 10; ++i) {
+    slots[i] = qv_factory_parameter(codes[i]);
+    ASSERT_TRUE(slots[i]) << codes[i];
+    ASSERT_EQ(qv_parameter_value_set(slots[i], 0.0), 0);
+  }
+  QvPtr g(qv_geogtran_new("undefined", qv_geogcs_from_string(kNad27), qv_geogcs_from_string(kWgs84),
+                          qv_factory_method(9636), slots));
+  ASSERT_TRUE(g);
+  QvPtr back(qv_geogtran_from_string(GeogtranText(g.get(), 1).c_str()));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(qv_geogtran_eq(g.get(), back.get()));
+  const Layout& badekas = kLayouts[5];
+  qv_struct_t* read[QV_PARAMETER_SLOTS];
+  ASSERT_EQ(qv_geogtran_parameters(back.get(), read), 10);
+  for (const auto& [slot, name] : badekas.slots) EXPECT_EQ(QvName(read[slot]), name);
+  // 100047 is the longitude rotation's value, slot 5 of its method.
+  QvPtr rotation(qv_factory_parameter(100047));
+  EXPECT_EQ(QvName(rotation.get()), "Longitude_Rotation");
+}
+
 TEST(QvGeogtranModel, ReaderRefusesAnythingButOneDefinition) {
   const std::string head = std::string("GEOGTRAN[\"T\",") + kNad27 + "," + kWgs84 + ",";
   const std::string good = head + "METHOD[\"Geocentric_Translation\"],PARAMETER[\"X_Axis_Translation\",1.0]]";
