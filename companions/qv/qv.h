@@ -457,8 +457,8 @@ void qv_horizon_del(qv_horizon_t* list);
 //   Longitude_Rotation (9601): 5 Longitude_Rotation
 //   NADCON (9613), HARN (9613 with a HARN grid), NTv2 (9615): 15 the grid file
 // Our own codes: 108473 is EPSG 1193 run from its second system to its first.
-// Parameter codes (qv_factory_parameter): 100040-100046 and 100048-100050 in the order above,
-// 100047 Longitude_Rotation. The reader puts each parameter in the slot its method gives its
+// Parameter codes (qv_factory_parameter): 100040-100046 and 100048-100050 in the order above;
+// Longitude_Rotation has none (qv_factory_code 0). The reader puts each parameter in the slot its method gives its
 // name and refuses names the method lacks; a grid method takes at most its one file.
 // From the EPSG database: a grid is named as the database names it ("BETA2007.gsb"); NADCON
 // by its latitude file ("conus.las", the longitude file being the same name with ".los");

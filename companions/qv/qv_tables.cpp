@@ -38,8 +38,8 @@ constexpr ParameterInfo kParameters[] = {
     {100044, "Y_Axis_Rotation", -1, 0.0, kFactor},
     {100045, "Z_Axis_Rotation", -1, 0.0, kFactor},
     {100046, "Scale_Difference", -1, 0.0, kFactor},
-    // The code the rotation origin's run leaves free; a longitude rotation's one value.
-    {100047, "Longitude_Rotation", -1, 0.0, kAngle},
+    // A longitude rotation's one value; no factory code of its own (0).
+    {0, "Longitude_Rotation", -1, 0.0, kAngle},
     {100048, "X_Coordinate_Of_Rotation_Origin", -1, 0.0, kLength},
     {100049, "Y_Coordinate_Of_Rotation_Origin", -1, 0.0, kLength},
     {100050, "Z_Coordinate_Of_Rotation_Origin", -1, 0.0, kLength},
@@ -258,7 +258,7 @@ const Entry* ByName(const Entry (&table)[N], std::string_view name) {
 
 }  // namespace
 
-const ParameterInfo* FindParameter(int code) { return ByCode(kParameters, code); }
+const ParameterInfo* FindParameter(int code) { return code ? ByCode(kParameters, code) : nullptr; }
 const ParameterInfo* FindParameter(std::string_view name) { return ByName(kParameters, name); }
 const MethodInfo* FindMethod(int code) { return ByCode(kMethods, code); }
 const MethodInfo* FindMethod(std::string_view name) { return ByName(kMethods, name); }

@@ -16,6 +16,7 @@
 #include "spatialref/CoordSysCommon.h"
 #include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/clsid.h"
+#include "vexa/platform/utf8.h"
 #include "vexa/results.h"
 
 namespace {
@@ -30,6 +31,9 @@ using OwnedDefinition = std::unique_ptr<qv_struct_t, DefinitionDeleter>;
 // text is cut at a character boundary, else refused. False for text that is no Unicode.
 bool NarrowName(BSTR text, bool cut, char out[QV_NAME_SIZE]) {
   std::memset(out, 0, QV_NAME_SIZE);
+  // Checked whole first: the cut must not hide a unit that is no character.
+  for (UINT i = 0, n = SysStringLen(text); i < n; ++i)
+    if (!vx::IsUnicodeScalar(static_cast<uint32_t>(text[i]))) return false;
   std::string utf8;
   if (!vxWideToUtf8(text ? text : L"", QV_NAME_SIZE - 1, cut, utf8)) return false;
   std::memcpy(out, utf8.data(), utf8.size());

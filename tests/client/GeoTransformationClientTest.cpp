@@ -35,11 +35,11 @@ std::string Narrow(const std::wstring& s) {
 
 // The stream form: int16 version, int32 length, the text.
 std::vector<BYTE> Form(short version, int32_t length, const std::string& text) {
-  std::vector<BYTE> b(6);
+  std::string b(6, '\0');
   std::memcpy(b.data(), &version, 2);
   std::memcpy(b.data() + 2, &length, 4);
-  b.insert(b.end(), text.begin(), text.end());
-  return b;
+  b += text;
+  return std::vector<BYTE>(b.begin(), b.end());
 }
 
 std::string TextOf(const std::vector<BYTE>& form) {
@@ -62,10 +62,18 @@ class GeoTransformationClient : public VexaClient {
   ComPtr<IGeoTransformation> NewTransformation() { return New<IGeoTransformation>(CLSID_GeoTransformation); }
 
   ComPtr<ISpatialReference> System(LONG code) {
-    ComPtr<ISpatialReferenceFactory> env = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+    ComPtr<ISpatialReferenceFactory2> env = New<ISpatialReferenceFactory2>(CLSID_SpatialReferenceEnvironment);
     ComPtr<ISpatialReference> sr;
-    if (env) EXPECT_EQ(env->CreateSpatialReference(code, sr.Address()), S_OK) << code;
+    if (env) {
+      EXPECT_EQ(env->CreateSpatialReference(code, sr.Address()), S_OK) << code;
+    }
     return sr;
+  }
+
+  std::wstring SystemName(LONG code) {
+    BSTR name = nullptr;
+    EXPECT_EQ(System(code)->get_Name(&name), S_OK);
+    return Take(name);
   }
 
   std::string SystemText(LONG code) {
@@ -88,7 +96,9 @@ class GeoTransformationClient : public VexaClient {
     EXPECT_EQ(VxCreateMemoryStream(bytes.empty() ? nullptr : bytes.data(), static_cast<ULONG>(bytes.size()),
                                    s.Address()),
               S_OK);
-    if (document >= 0) EXPECT_EQ(As<IVxDocumentVersion>(s.Get())->SetDocumentVersion(document), S_OK);
+    if (document >= 0) {
+      EXPECT_EQ(As<IVxDocumentVersion>(s.Get())->SetDocumentVersion(document), S_OK);
+    }
     return s;
   }
 
@@ -170,11 +180,12 @@ TEST_F(GeoTransformationClient, IdentityInterfacesAndTheUndefinedObject) {
   ASSERT_EQ(o->QueryInterface(IID_IGeoTransformation, t2.VoidAddress()), S_OK);
   EXPECT_EQ(t1.Get(), t2.Get());
 
-  // Aggregation is refused.
+  // The class can be aggregated: its inner unknown answers for the outer object.
   DummyOuter outer;
   ComPtr<IUnknown> aggregated;
-  EXPECT_EQ(Factory(CLSID_GeoTransformation)->CreateInstance(&outer, IID_IUnknown, aggregated.VoidAddress()),
-            CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(Factory(CLSID_GeoTransformation)->CreateInstance(&outer, IID_IUnknown, aggregated.VoidAddress()), S_OK);
+  ComPtr<IUnknown> inner;
+  EXPECT_EQ(aggregated->QueryInterface(IID_IGeoTransformation, inner.VoidAddress()), S_OK);
 
   LONG_PTR impl = -1;
   EXPECT_EQ(As<IGeoTransformationImpl>(o.Get())->get_GeoTransformationImpl(&impl), S_OK);
@@ -206,7 +217,7 @@ TEST_F(GeoTransformationClient, IdentityInterfacesAndTheUndefinedObject) {
   VARIANT converted;
   VariantInit(&converted);
   EXPECT_EQ(versions->ConvertToSupportedObject(1, &converted), S_OK);
-  EXPECT_EQ(converted.vt, VT_EMPTY);
+  EXPECT_EQ(V_VT(&converted), VT_EMPTY);
 }
 
 // ---- names, authority, grid dataset ---------------------------------------------------------
@@ -379,9 +390,9 @@ TEST_F(GeoTransformationClient, EndsAndPrimeMeridianDelta) {
   ASSERT_TRUE(from && to);
   BSTR name = nullptr;
   EXPECT_EQ(from->get_Name(&name), S_OK);
-  EXPECT_EQ(Take(name), L"GCS_North_American_1927");
+  EXPECT_EQ(Take(name), SystemName(4267));
   EXPECT_EQ(to->get_Name(&name), S_OK);
-  EXPECT_EQ(Take(name), L"GCS_WGS_1984");
+  EXPECT_EQ(Take(name), SystemName(4326));
   double delta = NAN;
   ASSERT_EQ(impl->get_PrimeMeridianDelta(&delta), S_OK);
   EXPECT_EQ(delta, 0);
@@ -395,7 +406,7 @@ TEST_F(GeoTransformationClient, EndsAndPrimeMeridianDelta) {
   EXPECT_EQ(As<IUnknown>(sr2.Get()).Get(), As<IUnknown>(utm.Get()).Get());
   ASSERT_EQ(impl->GetGCSs(from.Address(), to.Address()), S_OK);
   EXPECT_EQ(to->get_Name(&name), S_OK);
-  EXPECT_EQ(Take(name), L"GCS_WGS_1984");
+  EXPECT_EQ(Take(name), SystemName(4326));
   ASSERT_EQ(impl->get_PrimeMeridianDelta(&delta), S_OK);
   EXPECT_NEAR(delta, ProjPrimeMeridian("8903"), 1e-12);
   // The name and parameters stay.

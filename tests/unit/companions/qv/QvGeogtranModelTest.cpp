@@ -229,9 +229,10 @@ TEST(QvGeogtranModel, FactoryParametersFillTheSlotsOfTheirMethods) {
   qv_struct_t* read[QV_PARAMETER_SLOTS];
   ASSERT_EQ(qv_geogtran_parameters(back.get(), read), 10);
   for (const auto& [slot, name] : badekas.slots) EXPECT_EQ(QvName(read[slot]), name);
-  // 100047 is the longitude rotation's value, slot 5 of its method.
-  QvPtr rotation(qv_factory_parameter(100047));
-  EXPECT_EQ(QvName(rotation.get()), "Longitude_Rotation");
+  // The longitude rotation's parameter has no code of its own.
+  QvPtr rotation(qv_parameter_new("Longitude_Rotation", 1.0));
+  EXPECT_EQ(qv_factory_code(rotation.get()), 0);
+  EXPECT_EQ(qv_factory_parameter(0), nullptr);
 }
 
 TEST(QvGeogtranModel, ReaderRefusesAnythingButOneDefinition) {

@@ -82,6 +82,15 @@ std::wstring Text(BSTR b) {
   return s;
 }
 
+// The COM identity of an interface pointer.
+IUnknown* Identity(IUnknown* p) {
+  if (!p) return nullptr;
+  IUnknown* unknown = nullptr;
+  p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  unknown->Release();
+  return unknown;
+}
+
 bool RecordIs(unsigned short message) { return vxtest::ErrorDescription() == vxMessageText(message); }
 
 // A geocentric translation between two EPSG systems, made from the engine's parts.
@@ -135,11 +144,11 @@ HRESULT LoadBytes(GeoTransformation* o, const std::vector<uint8_t>& bytes) {
 
 // The stream form: int16 version, int32 length, the text.
 std::vector<uint8_t> Form(short version, int32_t length, const std::string& text) {
-  std::vector<uint8_t> b(6);
+  std::string b(6, '\0');
   std::memcpy(b.data(), &version, 2);
   std::memcpy(b.data() + 2, &length, 4);
-  b.insert(b.end(), text.begin(), text.end());
-  return b;
+  b += text;
+  return std::vector<uint8_t>(b.begin(), b.end());
 }
 
 // One element of a document: written by Serialize, then read back by Deserialize.
@@ -681,7 +690,7 @@ TEST_F(GeoTransformationBase, EndsAreMadeOnceFromTheDefinitionThroughTheThreadsC
   EXPECT_EQ(again2, to);
   ISpatialReference *sr1 = nullptr, *sr2 = nullptr;
   ASSERT_EQ(o->GetSpatialReferences(&sr1, &sr2), S_OK);
-  EXPECT_EQ(sr1, static_cast<ISpatialReference*>(from));
+  EXPECT_EQ(Identity(sr1), Identity(from));
   for (IUnknown* p : {static_cast<IUnknown*>(from), static_cast<IUnknown*>(to), static_cast<IUnknown*>(again1),
                       static_cast<IUnknown*>(again2), static_cast<IUnknown*>(sr1), static_cast<IUnknown*>(sr2)})
     p->Release();
@@ -695,8 +704,8 @@ TEST_F(GeoTransformationBase, PutSpatialReferencesTakesTheGeographicPartsOfProje
   ASSERT_EQ(o->PutSpatialReferences(utm27.Get(), utm84.Get()), S_OK);
   ISpatialReference *sr1 = nullptr, *sr2 = nullptr;
   ASSERT_EQ(o->GetSpatialReferences(&sr1, &sr2), S_OK);
-  EXPECT_EQ(sr1, utm27.Get());
-  EXPECT_EQ(sr2, utm84.Get());
+  EXPECT_EQ(Identity(sr1), Identity(utm27.Get()));
+  EXPECT_EQ(Identity(sr2), Identity(utm84.Get()));
   sr1->Release();
   sr2->Release();
   IGeographicCoordinateSystem *from = nullptr, *to = nullptr;
@@ -705,7 +714,7 @@ TEST_F(GeoTransformationBase, PutSpatialReferencesTakesTheGeographicPartsOfProje
   ASSERT_EQ(pcs.QueryFrom(utm27.Get()), S_OK);
   ComPtr<IGeographicCoordinateSystem> part;
   pcs->get_GeographicCoordinateSystem(part.Address());
-  EXPECT_EQ(from, part.Get());
+  EXPECT_EQ(Identity(from), Identity(part.Get()));
   from->Release();
   to->Release();
   LONG_PTR entry = 0;
@@ -729,8 +738,8 @@ TEST_F(GeoTransformationBase, PutSpatialReferencesTakesTheGeographicPartsOfProje
   ComPtr<ISpatialReference> nad27 = System(4267), wgs84 = System(4326);
   ASSERT_EQ(o->PutSpatialReferences(nad27.Get(), wgs84.Get()), S_OK);
   ASSERT_EQ(o->GetSpatialReferences(&sr1, &sr2), S_OK);
-  EXPECT_EQ(sr1, nad27.Get());
-  EXPECT_EQ(sr2, wgs84.Get());
+  EXPECT_EQ(Identity(sr1), Identity(nad27.Get()));
+  EXPECT_EQ(Identity(sr2), Identity(wgs84.Get()));
   sr1->Release();
   sr2->Release();
 }
@@ -761,8 +770,8 @@ TEST_F(GeoTransformationBase, PutSpatialReferencesRefusalsKeepDefinitionAndEnds)
     EXPECT_EQ(DefinitionText(o.get()), before);
     ISpatialReference *sr1 = nullptr, *sr2 = nullptr;
     ASSERT_EQ(o->GetSpatialReferences(&sr1, &sr2), S_OK);
-    EXPECT_EQ(sr1, nad27.Get());
-    EXPECT_EQ(sr2, wgs84.Get());
+    EXPECT_EQ(Identity(sr1), Identity(nad27.Get()));
+    EXPECT_EQ(Identity(sr2), Identity(wgs84.Get()));
     sr1->Release();
     sr2->Release();
   }
@@ -784,6 +793,10 @@ TEST_F(GeoTransformationBase, PrimeMeridianDeltaIsFromMinusToAndFollowsTheEnds) 
   ASSERT_EQ(o->get_PrimeMeridianDelta(&delta), S_OK);
   EXPECT_NEAR(delta, paris, 1e-12);
   EXPECT_EQ(o->get_PrimeMeridianDelta(nullptr), E_POINTER);
+  // Ends made from the definition itself.
+  Obj<> direct(Translation("Paris_Test", 4807, 4326));
+  ASSERT_EQ(direct->get_PrimeMeridianDelta(&delta), S_OK);
+  EXPECT_NEAR(delta, paris, 1e-12);
   Obj<> undefined;
   EXPECT_EQ(undefined->get_PrimeMeridianDelta(&delta), E_FAIL);
 }
