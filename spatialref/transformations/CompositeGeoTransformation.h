@@ -15,8 +15,16 @@ enum CompositeGeoTransformationMessage : unsigned short {
   VX_MSG_COMPOSITE_INDEX = 239,           // a step index out of range
   VX_MSG_COMPOSITE_STREAM_VERSION = 452,  // a stream of a later version
   // ---- CompositeGeoTransformation.cpp: messages ----
+  VX_MSG_COMPOSITE_NESTED = 60950,        // a composite as a step
+  VX_MSG_COMPOSITE_FOREIGN_STEP = 60951,  // a step that is not one of the library's transformations
+  VX_MSG_COMPOSITE_FULL = 60952,          // a step beyond the 32767th
+  VX_MSG_COMPOSITE_NOT_COMPOSITE = 60953, // Assign of an object that is not a composite
+  VX_MSG_COMPOSITE_ARRAY_TYPE = 60957,    // a SAFEARRAY of another element type
   // ---- end CompositeGeoTransformation.cpp ----
   // ---- CompositeGeoTransformationForms.cpp: messages ----
+  VX_MSG_COMPOSITE_NAME_LENGTH = 60954,   // a stored name length that is negative, odd or too long
+  VX_MSG_COMPOSITE_STEP_COUNT = 60955,    // a stored step count outside 0..32767
+  VX_MSG_COMPOSITE_STEP_CLASS = 60956,    // a stored step class outside the allow-list
   // ---- end CompositeGeoTransformationForms.cpp ----
 };
 
@@ -85,6 +93,15 @@ class CompositeGeoTransformation : public Unknown,
   HRESULT get_GeoTransformationImpl(LONG_PTR* impl) override;
   HRESULT get_PrimeMeridianDelta(double* delta) override;
   HRESULT GetGCSs(IGeographicCoordinateSystem** from, IGeographicCoordinateSystem** to) override;
+
+  // Whether the transformation may be a step: one of the library's single transformation
+  // classes. S_OK, or E_INVALIDARG with a record naming why not (a composite, a foreign object).
+  HRESULT CheckStep(IGeoTransformation* transformation);
+  // Appends the checked steps to this chain, taking a reference each, or changes nothing
+  // (a full chain: E_INVALIDARG with its record).
+  HRESULT AppendSteps(const Step* steps, LONG n);
+  // Releases the steps' transformations and frees the array's storage.
+  static void ReleaseSteps(BaseArray<Step>& steps);
   // ---- end CompositeGeoTransformation.cpp ----
 
   // ---- CompositeGeoTransformationForms.cpp: stream and XML forms ----
@@ -96,6 +113,9 @@ class CompositeGeoTransformation : public Unknown,
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+
+  // The longest stored name, in bytes of UTF-16.
+  static constexpr int32_t c_maxStoredNameBytes = 32766;
   // ---- end CompositeGeoTransformationForms.cpp ----
 
  private:

@@ -1,0 +1,544 @@
+// The chain of single transformations: its steps, copies and comparison, its ends and its
+// point transformation with one longitude window over the whole chain.
+#include "spatialref/transformations/CompositeGeoTransformation.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "framework/BitSet.h"
+#include "framework/Messages.h"
+#include "framework/ThreadGlobals.h"
+#include "spatialref/transformations/GeoTransformation.h"
+#include "spatialref/transformations/GeoTransformationOperationSet.h"
+#include "vexa/clsid.h"
+
+namespace {
+
+// The library's single-transformation object behind a step, or null. The class identifier is
+// checked against the allow-list before the cast, so that only objects of the library's own
+// classes are ever cast.
+GeoTransformation* OwnStep(IUnknown* step) {
+  if (!step) return nullptr;
+  ComPtr<IPersist> persist;
+  if (FAILED(persist.QueryFrom(step))) return nullptr;
+  CLSID clsid = GUID_NULL;
+  if (persist->GetClassID(&clsid) != S_OK) return nullptr;
+  if (IsEqualGUID(clsid, CLSID_CompositeGeoTransformation) || !vxIsGeoTransformationClass(clsid)) return nullptr;
+  ComPtr<IGeoTransformationImpl> impl;
+  if (FAILED(impl.QueryFrom(step))) return nullptr;
+  return dynamic_cast<GeoTransformation*>(impl.Get());
+}
+
+kovaTransformDirection Flip(kovaTransformDirection d) {
+  return d == 0 ? static_cast<kovaTransformDirection>(1) : d == 1 ? static_cast<kovaTransformDirection>(0) : d;
+}
+
+// The geographic system of a step on one side (0 its from, 1 its to), as IGeographicCoordinateSystem2.
+ComPtr<IGeographicCoordinateSystem2> StepSystem(IGeoTransformation* step, int side) {
+  ComPtr<IGeographicCoordinateSystem> from, to;
+  vxGeoTransformationGCSs(step, from.Address(), to.Address());
+  ComPtr<IGeographicCoordinateSystem2> gcs;
+  IGeographicCoordinateSystem* chosen = side == 0 ? from.Get() : to.Get();
+  if (chosen) gcs.QueryFrom(chosen);
+  return gcs;
+}
+
+// One SAFEARRAY argument: checked and opened, closed on every way out.
+class ArrayAccess {
+ public:
+  ~ArrayAccess() {
+    if (m_data) SafeArrayUnaccessData(m_array);
+  }
+  // E_POINTER, E_INVALIDARG (with *typeRefused for a wrong element type) or S_OK with the count.
+  HRESULT Open(SAFEARRAY** array, VARTYPE expected, bool* typeRefused) {
+    if (!array || !*array) return E_POINTER;
+    SAFEARRAY* a = *array;
+    if (SafeArrayGetDim(a) != 1) return E_INVALIDARG;
+    VARTYPE vt = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(a, &vt)) || vt != expected) {
+      *typeRefused = true;
+      return E_INVALIDARG;
+    }
+    LONG n = static_cast<LONG>(a->rgsabound[0].cElements);
+    if (n < 0) return E_INVALIDARG;
+    m_array = a;
+    m_count = n;
+    return S_OK;
+  }
+  HRESULT Lock() {
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(m_array, &data))) return E_INVALIDARG;
+    m_data = data;
+    return data ? S_OK : E_INVALIDARG;
+  }
+  LONG Count() const { return m_count; }
+  void* Data() const { return m_data; }
+
+ private:
+  SAFEARRAY* m_array = nullptr;
+  LONG m_count = 0;
+  void* m_data = nullptr;
+};
+
+// The checks of every SAFEARRAY form, then the pointer form with the count of elements
+// (halved for points).
+template <class In, class Out, class Call>
+HRESULT ArrayForm(CompositeGeoTransformation* self, SAFEARRAY** in, SAFEARRAY** out, bool points, Call call) {
+  if (!in || !out || !*in || !*out) return E_POINTER;
+  constexpr VARTYPE inType = std::is_same_v<In, double> ? VT_R8 : VT_I4;
+  constexpr VARTYPE outType = std::is_same_v<Out, double> ? VT_R8 : VT_I4;
+  ArrayAccess a, b;
+  bool typeRefused = false;
+  HRESULT hr = a.Open(in, inType, &typeRefused);
+  if (SUCCEEDED(hr)) hr = b.Open(out, outType, &typeRefused);
+  if (FAILED(hr)) {
+    if (typeRefused) return self->Error(hr, VX_MSG_COMPOSITE_ARRAY_TYPE, 0, IID_ITransformationGEN);
+    return hr;
+  }
+  if (a.Count() > b.Count()) return E_INVALIDARG;
+  if (FAILED(a.Lock()) || FAILED(b.Lock())) return E_INVALIDARG;
+  LONG n = points ? a.Count() / 2 : a.Count();
+  return call(n, static_cast<In*>(a.Data()), static_cast<Out*>(b.Data()));
+}
+
+}  // namespace
+
+CompositeGeoTransformation::CompositeGeoTransformation(IUnknown* outer) : Unknown(outer) {
+  m_name = SysAllocString(L"");
+}
+
+CompositeGeoTransformation::~CompositeGeoTransformation() {
+  ReleaseSteps(m_steps);
+  SysFreeString(m_name);
+}
+
+HRESULT CompositeGeoTransformation::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_ITransformation) || IsEqualGUID(iid, IID_IGeoTransformation) ||
+      IsEqualGUID(iid, IID_ICompositeGeoTransformation)) {
+    *out = static_cast<ICompositeGeoTransformation*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualGUID(iid, IID_IPersist) || IsEqualGUID(iid, IID_IPersistStream)) {
+    *out = static_cast<IPersistStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT hr = vxQueryInterfaces<ITransformationGEN, IClone, IXMLSerialize, IXMLVersionSupport, IGeoTransformationImpl>(
+      this, iid, out);
+  return hr == S_OK ? S_OK : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT CompositeGeoTransformation::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_CompositeGeoTransformation;
+  return S_OK;
+}
+
+// ---- The steps -------------------------------------------------------------------------
+
+void CompositeGeoTransformation::ReleaseSteps(BaseArray<Step>& steps) {
+  LONG n = steps.count;
+  Step* data = steps.Detach();
+  for (LONG i = 0; i < n; ++i)
+    if (data[i].transformation) data[i].transformation->Release();
+  if (data) HeapFree(steps.heap, 0, data);
+}
+
+HRESULT CompositeGeoTransformation::CheckStep(IGeoTransformation* transformation) {
+  ComPtr<ICompositeGeoTransformation> chain;
+  if (SUCCEEDED(chain.QueryFrom(transformation)))
+    return Error(E_INVALIDARG, VX_MSG_COMPOSITE_NESTED, 0, IID_ICompositeGeoTransformation);
+  if (!OwnStep(transformation)) return Error(E_INVALIDARG, VX_MSG_COMPOSITE_FOREIGN_STEP, 0, IID_ICompositeGeoTransformation);
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::AppendSteps(const Step* steps, LONG n) {
+  if (static_cast<int64_t>(m_steps.Count()) + n > c_maxSteps)
+    return Error(E_INVALIDARG, VX_MSG_COMPOSITE_FULL, 0, IID_ICompositeGeoTransformation);
+  if (n == 0) return S_OK;
+  m_steps.Insert(steps, n, -1);  // throws with the chain unchanged
+  for (LONG i = 0; i < n; ++i) steps[i].transformation->AddRef();
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::Add(kovaTransformDirection direction, IGeoTransformation* transformation) {
+  if (!transformation) return E_POINTER;
+  return vxGuard(this, IID_ICompositeGeoTransformation, [&]() -> HRESULT {
+    HRESULT hr = CheckStep(transformation);
+    if (FAILED(hr)) return hr;
+    Step step{direction, transformation};
+    return AppendSteps(&step, 1);
+  });
+}
+
+HRESULT CompositeGeoTransformation::get_GeoTransformation(LONG index, IGeoTransformation** transformation) {
+  if (!transformation) return E_POINTER;
+  if (index < 0 || index >= m_steps.Count()) return Error(E_INVALIDARG, VX_MSG_COMPOSITE_INDEX, 0, IID_ICompositeGeoTransformation);
+  *transformation = m_steps[index].transformation;
+  (*transformation)->AddRef();
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::get_TransformationDirection(LONG index, kovaTransformDirection* direction) {
+  if (!direction) return E_POINTER;
+  if (index < 0 || index >= m_steps.Count()) return Error(E_INVALIDARG, VX_MSG_COMPOSITE_INDEX, 0, IID_ICompositeGeoTransformation);
+  *direction = m_steps[index].direction;
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::get_Count(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = m_steps.Count();
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::SetEmpty() {
+  ReleaseSteps(m_steps);
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::get_Name(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = SysAllocStringLen(m_name, SysStringLen(m_name));
+  return *name ? S_OK : Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IGeoTransformation);
+}
+
+HRESULT CompositeGeoTransformation::put_Name(BSTR name) {
+  BSTR copy = SysAllocStringLen(name ? name : L"", name ? SysStringLen(name) : 0);
+  if (!copy) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IGeoTransformation);
+  SysFreeString(m_name);
+  m_name = copy;
+  return S_OK;
+}
+
+// ---- Copies and comparison ---------------------------------------------------------------
+
+namespace {
+
+// Clones of a chain's steps, released unless handed on.
+struct StagedSteps {
+  std::vector<GeoTransformationStep> steps;
+  ~StagedSteps() {
+    for (GeoTransformationStep& s : steps)
+      if (s.transformation) s.transformation->Release();
+  }
+};
+
+HRESULT CloneStep(IGeoTransformation* step, IGeoTransformation** copy) {
+  *copy = nullptr;
+  ComPtr<IClone> source;
+  HRESULT hr = source.QueryFrom(step);
+  if (FAILED(hr)) return hr;
+  ComPtr<IClone> clone;
+  hr = source->Clone(clone.Address());
+  if (FAILED(hr)) return hr;
+  if (!clone) return E_FAIL;
+  return clone->QueryInterface(IID_IGeoTransformation, reinterpret_cast<void**>(copy));
+}
+
+// Clones every step of the chain into staged, each checked as a step of ours.
+HRESULT CloneChain(CompositeGeoTransformation* self, ICompositeGeoTransformation* source, StagedSteps& staged) {
+  LONG n = 0;
+  HRESULT hr = source->get_Count(&n);
+  if (FAILED(hr)) return hr;
+  if (n < 0 || n > CompositeGeoTransformation::c_maxSteps)
+    return self->Error(E_INVALIDARG, VX_MSG_COMPOSITE_FULL, 0, IID_IClone);
+  staged.steps.reserve(static_cast<size_t>(n));
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IGeoTransformation> step;
+    kovaTransformDirection direction = static_cast<kovaTransformDirection>(0);
+    hr = source->get_GeoTransformation(i, step.Address());
+    if (SUCCEEDED(hr)) hr = source->get_TransformationDirection(i, &direction);
+    if (FAILED(hr)) return hr;
+    IGeoTransformation* copy = nullptr;
+    hr = CloneStep(step.Get(), &copy);
+    if (FAILED(hr)) return hr;
+    staged.steps.push_back({direction, copy});
+    hr = self->CheckStep(copy);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CompositeGeoTransformation::Clone(IClone** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    StagedSteps staged;
+    HRESULT hr = CloneChain(this, static_cast<ICompositeGeoTransformation*>(this), staged);
+    if (FAILED(hr)) return hr;
+    ComPtr<IClone> result;
+    auto* fresh = new CompositeGeoTransformation(nullptr);
+    result.Attach(static_cast<IClone*>(fresh));
+    hr = fresh->put_Name(m_name);
+    if (FAILED(hr)) return hr;
+    fresh->m_primeMeridianDelta = m_primeMeridianDelta;
+    hr = fresh->AppendSteps(staged.steps.data(), static_cast<LONG>(staged.steps.size()));
+    if (FAILED(hr)) return hr;
+    *copy = result.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT CompositeGeoTransformation::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+    ComPtr<ICompositeGeoTransformation> other;
+    if (FAILED(other.QueryFrom(source))) return Error(E_INVALIDARG, VX_MSG_COMPOSITE_NOT_COMPOSITE, 0, IID_IClone);
+    // Staged first: a failure, or an object assigned to itself, leaves the chain as it was.
+    StagedSteps staged;
+    HRESULT hr = CloneChain(this, other.Get(), staged);
+    if (FAILED(hr)) return hr;
+    BaseArray<Step> fresh(0);
+    if (!staged.steps.empty()) fresh.Insert(staged.steps.data(), static_cast<LONG>(staged.steps.size()), -1);
+    // The new array holds the staged references now.
+    staged.steps.clear();
+    std::swap(fresh, m_steps);
+    ReleaseSteps(fresh);
+    return S_OK;
+  });
+}
+
+HRESULT CompositeGeoTransformation::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!other) return E_POINTER;
+  if (equal) *equal = VARIANT_FALSE;
+  ComPtr<ICompositeGeoTransformation> chain;
+  if (FAILED(chain.QueryFrom(other))) return S_FALSE;
+  LONG n = 0;
+  if (FAILED(chain->get_Count(&n)) || n != m_steps.Count() || n == 0) return S_FALSE;
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IGeoTransformation> step;
+    kovaTransformDirection direction = static_cast<kovaTransformDirection>(0);
+    if (FAILED(chain->get_GeoTransformation(i, step.Address())) || FAILED(chain->get_TransformationDirection(i, &direction)))
+      return S_FALSE;
+    ComPtr<IClone> theirs, mine;
+    if (FAILED(theirs.QueryFrom(step.Get())) || FAILED(mine.QueryFrom(m_steps[i].transformation))) return S_FALSE;
+    VARIANT_BOOL same = VARIANT_FALSE;
+    if (theirs->IsEqual(mine.Get(), &same) != S_OK || same != VARIANT_TRUE) return S_FALSE;
+    if (direction != m_steps[i].direction) return S_FALSE;
+  }
+  if (equal) *equal = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
+  if (identical) *identical = VARIANT_FALSE;
+  if (!other) return S_FALSE;
+  ComPtr<IUnknown> theirs;
+  if (FAILED(theirs.QueryFrom(other)) || theirs.Get() != NonDelegatingUnknown()) {
+    // Aggregated: the controlling unknown is the identity.
+    if (!theirs || theirs.Get() != Outer()) return S_FALSE;
+  }
+  if (identical) *identical = VARIANT_TRUE;
+  return S_OK;
+}
+
+// ---- Ends --------------------------------------------------------------------------------
+
+HRESULT CompositeGeoTransformation::GetGCSs(IGeographicCoordinateSystem** from, IGeographicCoordinateSystem** to) {
+  if (!from || !to) return E_POINTER;
+  *from = *to = nullptr;
+  LONG n = m_steps.Count();
+  if (n == 0) return S_OK;
+  auto side = [&](const Step& s, bool wantFrom) -> IGeographicCoordinateSystem* {
+    ComPtr<IGeoTransformationImpl> impl;
+    if (FAILED(impl.QueryFrom(s.transformation))) return nullptr;
+    ComPtr<IGeographicCoordinateSystem> g1, g2;
+    if (FAILED(impl->GetGCSs(g1.Address(), g2.Address()))) return nullptr;
+    bool first = wantFrom == (s.direction == 0);
+    return first ? g1.Detach() : g2.Detach();
+  };
+  *from = side(m_steps[0], true);
+  *to = side(m_steps[n - 1], false);
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::GetSpatialReferences(ISpatialReference** from, ISpatialReference** to) {
+  if (!from || !to) return E_POINTER;
+  *from = *to = nullptr;
+  LONG n = m_steps.Count();
+  if (n == 0) return S_OK;
+  auto side = [&](const Step& s, bool wantFrom) -> ISpatialReference* {
+    ComPtr<IGeographicCoordinateSystem> g1, g2;
+    vxGeoTransformationGCSs(s.transformation, g1.Address(), g2.Address());
+    bool first = wantFrom == (s.direction == 0);
+    IGeographicCoordinateSystem* g = first ? g1.Get() : g2.Get();
+    ISpatialReference* sr = nullptr;
+    if (g && FAILED(g->QueryInterface(IID_ISpatialReference, reinterpret_cast<void**>(&sr)))) sr = nullptr;
+    return sr;
+  };
+  *from = side(m_steps[0], true);
+  *to = side(m_steps[n - 1], false);
+  return S_OK;
+}
+
+HRESULT CompositeGeoTransformation::PutSpatialReferences(ISpatialReference* /*from*/, ISpatialReference* /*to*/) {
+  // A chain's ends are its steps' ends: there is nothing of its own to set.
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformation);
+}
+
+HRESULT CompositeGeoTransformation::get_GeoTransformationImpl(LONG_PTR* impl) {
+  if (!impl) return E_POINTER;
+  // A chain has no single engine definition.
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IGeoTransformationImpl);
+}
+
+HRESULT CompositeGeoTransformation::get_PrimeMeridianDelta(double* delta) {
+  if (!delta) return E_POINTER;
+  if (std::isnan(m_primeMeridianDelta)) {
+    m_primeMeridianDelta = 0;
+    ComPtr<IGeographicCoordinateSystem> from, to;
+    GetGCSs(from.Address(), to.Address());
+    if (from && to) {
+      ComPtr<IPrimeMeridian> pf, pt;
+      double lf = 0, lt = 0;
+      if (SUCCEEDED(from->get_PrimeMeridian(pf.Address())) && pf && SUCCEEDED(pf->get_Longitude(&lf)) &&
+          SUCCEEDED(to->get_PrimeMeridian(pt.Address())) && pt && SUCCEEDED(pt->get_Longitude(&lt)))
+        m_primeMeridianDelta = lf - lt;
+    }
+  }
+  *delta = m_primeMeridianDelta;
+  return S_OK;
+}
+
+// ---- Point transformation ----------------------------------------------------------------
+
+HRESULT CompositeGeoTransformation::TransformPointsFF(kovaTransformDirection direction, LONG count, double* in,
+                                                      double* out) {
+  if (count < 0) return E_INVALIDARG;
+  if (count > 0 && (!in || !out)) return E_POINTER;
+  return vxGuard(this, IID_ITransformation, [&]() -> HRESULT {
+    const size_t values = static_cast<size_t>(count) * 2;
+    LONG n = m_steps.Count();
+    if (n == 0 || count == 0) {
+      if (count > 0 && in != out) std::memmove(out, in, values * sizeof(double));
+      return S_OK;
+    }
+    // The chain runs on a copy: a failing step leaves the caller's points as they were.
+    std::vector<double> work(in, in + values);
+    const bool backwards = direction != 0;
+    auto stepAt = [&](LONG k) -> const Step& { return m_steps[backwards ? n - 1 - k : k]; };
+    auto effective = [&](const Step& s) { return direction == 1 ? Flip(s.direction) : s.direction; };
+
+    const Step& first = stepAt(0);
+    const Step& last = stepAt(n - 1);
+    ComPtr<IGeographicCoordinateSystem2> source = StepSystem(first.transformation, effective(first) == 0 ? 0 : 1);
+    ComPtr<IGeographicCoordinateSystem2> target = StepSystem(last.transformation, effective(last) == 0 ? 1 : 0);
+    double S = NumericConstants::TheNaN, smallIn = 0;
+    double H = NumericConstants::TheNaN, B = 0;
+    bool window = source && target && SUCCEEDED(source->GetGCSParams(&S, &smallIn)) &&
+                  SUCCEEDED(target->GetGCSParams(&H, &B)) && S > 0 && H > 0;
+
+    ThreadGlobals* globals = GetGlobals();
+    bool setShift = false;
+    double C = NumericConstants::TheNaN;
+    if (window) {
+      if (std::isnan(globals->projectionLongitudeShift)) {
+        double left = NumericConstants::TheNaN;
+        if (SUCCEEDED(source->get_LeftLongitude(VARIANT_FALSE, &left))) {
+          globals->projectionLongitudeShift = left;
+          setShift = true;
+        }
+      }
+      C = globals->projectionLongitudeShift + S;
+    }
+    // A window set here for the call only: later calls on the thread must not inherit it.
+    struct RestoreShift {
+      ThreadGlobals* g;
+      bool on;
+      ~RestoreShift() {
+        if (on) g->projectionLongitudeShift = NumericConstants::TheNaN;
+      }
+    } restore{globals, setShift};
+
+    KOVA::BitSet east(static_cast<size_t>(count));
+    if (window)
+      for (LONG i = 0; i < count; ++i)
+        if (work[2 * static_cast<size_t>(i)] > C) east.Set(static_cast<size_t>(i));
+
+    bool anySideKeeping = false;
+    for (LONG k = 0; k < n; ++k) {
+      const Step& s = stepAt(k);
+      GeoTransformation* own = OwnStep(s.transformation);
+      bool keep = own && own->SideKeeping();
+      anySideKeeping = anySideKeeping || keep;
+      if (own) own->SetSideKeeping(false);
+      HRESULT hr = s.transformation->TransformPointsFF(effective(s), count, work.data(), work.data());
+      if (own) own->SetSideKeeping(keep);
+      if (FAILED(hr)) return hr;  // the step's own record stays
+    }
+
+    if (window) {
+      double D = 0;
+      get_PrimeMeridianDelta(&D);
+      if (direction != 0) D = -D;
+      const double E = (C * 180.0 / S + D) * H / 180.0;
+      if (std::fabs(E) > B) {
+        for (LONG i = 0; i < count; ++i) {
+          double& x = work[2 * static_cast<size_t>(i)];
+          if (E >= 0) {
+            if (x < E - H) x += 2 * H;
+          } else if (x > E + H) {
+            x -= 2 * H;
+          }
+        }
+      }
+      if (anySideKeeping) {
+        for (LONG i = 0; i < count; ++i) {
+          double& x = work[2 * static_cast<size_t>(i)];
+          double d = x - E;
+          if (std::fabs(d) > H * 0.05555555555555555 && (d > 0) != east.Test(static_cast<size_t>(i)))
+            x -= std::copysign(2 * H, d);
+        }
+      }
+    }
+    std::memcpy(out, work.data(), values * sizeof(double));
+    return S_OK;
+  });
+}
+
+HRESULT CompositeGeoTransformation::TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) {
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
+}
+HRESULT CompositeGeoTransformation::TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) {
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
+}
+HRESULT CompositeGeoTransformation::TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) {
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
+}
+HRESULT CompositeGeoTransformation::TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) {
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
+}
+HRESULT CompositeGeoTransformation::TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) {
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
+}
+HRESULT CompositeGeoTransformation::TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) {
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
+}
+HRESULT CompositeGeoTransformation::TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) {
+  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
+}
+
+// ---- SAFEARRAY forms ---------------------------------------------------------------------
+
+#define VX_COMPOSITE_ARRAY_FORM(Name, In, Out, Points)                                                      \
+  HRESULT CompositeGeoTransformation::Name(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) { \
+    return ArrayForm<In, Out>(this, in, out, Points, [&](LONG n, In* a, Out* b) {                           \
+      return static_cast<ITransformation*>(static_cast<ICompositeGeoTransformation*>(this))->Name(direction, n, a, b); \
+    });                                                                                                     \
+  }
+
+VX_COMPOSITE_ARRAY_FORM(TransformMeasuresFF, double, double, false)
+VX_COMPOSITE_ARRAY_FORM(TransformMeasuresFI, double, LONG, false)
+VX_COMPOSITE_ARRAY_FORM(TransformMeasuresIF, LONG, double, false)
+VX_COMPOSITE_ARRAY_FORM(TransformMeasuresII, LONG, LONG, false)
+VX_COMPOSITE_ARRAY_FORM(TransformPointsFF, double, double, true)
+VX_COMPOSITE_ARRAY_FORM(TransformPointsFI, double, LONG, true)
+VX_COMPOSITE_ARRAY_FORM(TransformPointsIF, LONG, double, true)
+VX_COMPOSITE_ARRAY_FORM(TransformPointsII, LONG, LONG, true)
+#undef VX_COMPOSITE_ARRAY_FORM
