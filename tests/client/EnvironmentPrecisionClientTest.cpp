@@ -56,7 +56,9 @@ class EnvironmentPrecision : public VexaClient {
     EXPECT_EQ(env->CreateSpatialReference(32633, sr.Address()), S_OK);
     EXPECT_EQ(As<IControlPrecision2>(sr.Get())->put_IsHighPrecision(VARIANT_FALSE), S_OK);
     EXPECT_EQ(sr->SetFalseOriginAndUnits(0, 0, 1000), S_OK);
-    if (withZ) EXPECT_EQ(sr->SetZFalseOriginAndUnits(-100000, 10000), S_OK);
+    if (withZ) {
+      EXPECT_EQ(sr->SetZFalseOriginAndUnits(-100000, 10000), S_OK);
+    }
     EXPECT_EQ(sr->SetMFalseOriginAndUnits(-100000, 10000), S_OK);
     return sr;
   }
@@ -71,7 +73,9 @@ class EnvironmentPrecision : public VexaClient {
     ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
     if (!e) return e;
     EXPECT_EQ(e->putref_SpatialReference(sr), S_OK);
-    if (!std::isnan(x0)) EXPECT_EQ(e->PutCoords(x0, y0, x1, y1), S_OK);
+    if (!std::isnan(x0)) {
+      EXPECT_EQ(e->PutCoords(x0, y0, x1, y1), S_OK);
+    }
     return e;
   }
   ComPtr<ISpatialReference> Low(bool preserve, ISpatialReference* source, IEnvelope* extent,
@@ -141,6 +145,28 @@ TEST_F(EnvironmentPrecision, HalvingCountsRefineTheSourceGrid) {
   As<ISpatialReferenceResolution>(High(source.Get(), 3, 0, 0).Get())->get_XYResolution(VARIANT_FALSE, &r3);
   EXPECT_EQ(r3, r0 / 8);
   EXPECT_TRUE(GridOf(source.Get()) == before);
+}
+
+TEST_F(EnvironmentPrecision, UnknownSystemDomainComesFromItsOwn) {
+  // No horizon: the new domain is built around the source's own.
+  ComPtr<ISpatialReference> source = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_TRUE(source);
+  ASSERT_EQ(As<IControlPrecision2>(source.Get())->put_IsHighPrecision(VARIANT_FALSE), S_OK);
+  ASSERT_EQ(source->SetFalseOriginAndUnits(-1000, -1000, 1000), S_OK);
+  double sx0, sx1, sy0, sy1;
+  ASSERT_EQ(source->GetDomain(&sx0, &sx1, &sy0, &sy1), S_OK);
+  for (LONG xy : {0L, 2L, -1L, -2L}) {
+    ComPtr<ISpatialReference> copy = High(source.Get(), xy, 0, 0);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(As<IUnknownCoordinateSystem>(copy.Get()));
+    EXPECT_TRUE(GridOf(copy.Get()).high);
+    double x0, x1, y0, y1;
+    ASSERT_EQ(copy->GetDomain(&x0, &x1, &y0, &y1), S_OK);
+    EXPECT_LE(x0, sx0);
+    EXPECT_GE(x1, sx1);
+    EXPECT_LE(y0, sy0);
+    EXPECT_GE(y1, sy1);
+  }
 }
 
 TEST_F(EnvironmentPrecision, UnsetZOrMStaysUnset) {
