@@ -1,69 +1,49 @@
-// Datum transformation of the engine on 10^6 points (a seven-parameter Helmert, WGS 72 to
-// WGS 84, EPSG 1237; an NTv2 grid, DHDN to ETRS89 with BETA2007.gsb, EPSG 15948) beside PROJ's
-// proj_trans_generic on PROJ's own operation of the same code, and beside a plain copy of the
-// buffer. Both sides read and write degrees, longitude first, in place; every case copies the
-// source points into its work buffer first, so the copy is the common floor.
+// Datum transformation of the engine on 10^6 points, with the factory's definitions of two
+// codes (a seven-parameter Helmert, WGS 72 to WGS 84, EPSG 1237; an NTv2 grid, DHDN to ETRS89
+// with BETA2007.gsb, EPSG 15948), beside PROJ's proj_trans_generic on PROJ's own operation of
+// the same code, and beside a plain copy of the buffer. Both sides read and write degrees,
+// longitude first, in place; every case copies the source points into its work buffer first,
+// so the copy is the common floor.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "qv/qv.h"
-#include "qv/qv_model.h"
 
 namespace {
 
 constexpr int c_Points = 1000000;
 
-struct Slot {
-  int slot;
-  const char* name;
-  double value;
+struct Del {
+  void operator()(qv_struct_t *p) const { qv_struct_del(p); }
 };
 
 struct Case {
-  qv::Ptr gt;
-  PJ_CONTEXT* ctx = nullptr;
-  PJ* reference = nullptr;  // PROJ's operation of the code, longitude first
+  std::unique_ptr<qv_struct_t, Del> gt;
+  PJ_CONTEXT *ctx = nullptr;
+  PJ *reference = nullptr;  // PROJ's operation of the code, longitude first
   std::vector<qv_point_t> source, expected;
-  bool ok = false;
+  bool built = false, ok = false;
 };
 
-qv::Ptr Definition(const char* method, int gcs1, int gcs2, const std::vector<Slot>& slots) {
-  qv::Ptr gt = qv::Make(QV_KIND_GEOGTRAN, "Bench_Transformation");
-  gt->parts[qv::kGeogtranGeogcs1].reset(qv_factory_geogcs(gcs1));
-  gt->parts[qv::kGeogtranGeogcs2].reset(qv_factory_geogcs(gcs2));
-  gt->parts[qv::kGeogtranMethod] = qv::Make(QV_KIND_METHOD, method);
-  for (const Slot& s : slots) {
-    qv::Ptr p = qv::Make(QV_KIND_PARAMETER, s.name);
-    p->value[0] = s.value;
-    gt->params[static_cast<size_t>(s.slot)] = std::move(p);
-  }
-  return gt;
-}
-
-const Case& CaseFor(int code) {
+const Case &CaseFor(int code) {
   static Case helmert, grid;
-  Case& c = code == 1237 ? helmert : grid;
-  if (c.gt) return c;
-  double lon0, lat0, spanLon, spanLat;
-  if (code == 1237) {
-    c.gt = Definition("Position_Vector", 4322, 4326,
-                      {{0, "X_Axis_Translation", 0}, {1, "Y_Axis_Translation", 0},
-                       {2, "Z_Axis_Translation", 4.5}, {3, "X_Axis_Rotation", 0},
-                       {4, "Y_Axis_Rotation", 0}, {5, "Z_Axis_Rotation", 0.554},
-                       {6, "Scale_Difference", 0.2263}});
-    lon0 = 0, lat0 = 0, spanLon = 179, spanLat = 80;
-  } else {
-    c.gt = Definition("NTv2", 4314, 4258, {{qv::kGeogtranGridSlot, "BETA2007.gsb", 0}});
-    lon0 = 10.5, lat0 = 51, spanLon = 4, spanLat = 3.5;  // inside the grid
-  }
+  Case &c = code == 1237 ? helmert : grid;
+  if (c.built) return c;
+  c.built = true;
+  c.gt.reset(qv_factory_geogtran(code));
+  const bool helmertCase = code == 1237;
+  const double lon0 = helmertCase ? 0 : 10, lat0 = helmertCase ? 0 : 51;
+  // NTv2: inside the grid's coverage.
+  const double spanLon = helmertCase ? 179 : 3, spanLat = helmertCase ? 80 : 3;
   c.ctx = proj_context_create();
   const std::string text = std::to_string(code);
-  PJ* op = proj_create_from_database(c.ctx, "EPSG", text.c_str(), PJ_CATEGORY_COORDINATE_OPERATION,
+  PJ *op = proj_create_from_database(c.ctx, "EPSG", text.c_str(), PJ_CATEGORY_COORDINATE_OPERATION,
                                      0, nullptr);
   c.reference = op ? proj_normalize_for_visualization(c.ctx, op) : nullptr;
   proj_destroy(op);
@@ -75,17 +55,17 @@ const Case& CaseFor(int code) {
     state ^= state << 5;
     return (state % 2000001u) / 1000000.0 - 1.0;  // [-1, 1]
   };
-  for (qv_point_t& p : c.source) p = {lon0 + spanLon * next(), lat0 + spanLat * next()};
+  for (qv_point_t &p : c.source) p = {lon0 + spanLon * next(), lat0 + spanLat * next()};
   c.expected = c.source;
-  if (!c.reference) return c;
+  if (!c.reference || !c.gt) return c;
   proj_trans_generic(c.reference, PJ_FWD, &c.expected[0].x, sizeof(qv_point_t), c_Points,
                      &c.expected[0].y, sizeof(qv_point_t), c_Points, nullptr, 0, 0, nullptr, 0, 0);
   c.ok = qv_geogtran_load_constants(c.gt.get()) == 0;
   return c;
 }
 
-void Run(benchmark::State& state, int code, bool engine) {
-  const Case& c = CaseFor(code);
+void Run(benchmark::State &state, int code, bool engine) {
+  const Case &c = CaseFor(code);
   if (!c.ok) {
     state.SkipWithError("no definition or no reference");
     return;
@@ -97,8 +77,8 @@ void Run(benchmark::State& state, int code, bool engine) {
       int n = qv_geog1_to_geog2(c.gt.get(), c_Points, work.data(), 0);
       benchmark::DoNotOptimize(n);
     } else {
-      proj_trans_generic(c.reference, PJ_FWD, &work[0].x, sizeof(qv_point_t), c_Points,
-                         &work[0].y, sizeof(qv_point_t), c_Points, nullptr, 0, 0, nullptr, 0, 0);
+      proj_trans_generic(c.reference, PJ_FWD, &work[0].x, sizeof(qv_point_t), c_Points, &work[0].y,
+                         sizeof(qv_point_t), c_Points, nullptr, 0, 0, nullptr, 0, 0);
     }
     benchmark::ClobberMemory();
   }
@@ -113,8 +93,8 @@ void Run(benchmark::State& state, int code, bool engine) {
   state.SetItemsProcessed(state.iterations() * c_Points);
 }
 
-void Copy(benchmark::State& state, int code) {
-  const Case& c = CaseFor(code);
+void Copy(benchmark::State &state, int code) {
+  const Case &c = CaseFor(code);
   std::vector<qv_point_t> work(c.source.size());
   for (auto _ : state) {
     std::memcpy(work.data(), c.source.data(), c.source.size() * sizeof(qv_point_t));
@@ -125,12 +105,12 @@ void Copy(benchmark::State& state, int code) {
   state.SetItemsProcessed(state.iterations() * c_Points);
 }
 
-void BM_QvGeogtranHelmert_Vexa(benchmark::State& s) { Run(s, 1237, true); }
-void BM_QvGeogtranHelmert_Proj(benchmark::State& s) { Run(s, 1237, false); }
-void BM_QvGeogtranHelmert_Std(benchmark::State& s) { Copy(s, 1237); }
-void BM_QvGeogtranNtv2_Vexa(benchmark::State& s) { Run(s, 15948, true); }
-void BM_QvGeogtranNtv2_Proj(benchmark::State& s) { Run(s, 15948, false); }
-void BM_QvGeogtranNtv2_Std(benchmark::State& s) { Copy(s, 15948); }
+void BM_QvGeogtranHelmert_Vexa(benchmark::State &s) { Run(s, 1237, true); }
+void BM_QvGeogtranHelmert_Proj(benchmark::State &s) { Run(s, 1237, false); }
+void BM_QvGeogtranHelmert_Std(benchmark::State &s) { Copy(s, 1237); }
+void BM_QvGeogtranNtv2_Vexa(benchmark::State &s) { Run(s, 15948, true); }
+void BM_QvGeogtranNtv2_Proj(benchmark::State &s) { Run(s, 15948, false); }
+void BM_QvGeogtranNtv2_Std(benchmark::State &s) { Copy(s, 15948); }
 
 }  // namespace
 

@@ -29,6 +29,9 @@ namespace qv {
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295769237;
+constexpr double kHalfPi = 1.57079632679489661923;
+// Latitudes (radians) beyond a pole by more than this are no place on the earth.
+constexpr double kPoleTolerance = 1e-12;
 // Operations a thread keeps; the least recently used goes first beyond that.
 constexpr size_t kPreparedPerThread = 16;
 // Points per pass (see qv_project.cpp).
@@ -217,7 +220,8 @@ std::string GridArgument(PJ_CONTEXT* ctx, std::string_view grid) {
 std::string OperationText(PJ_CONTEXT* ctx, const Key& k, std::string_view grid) {
   std::string out;
   switch (k.method) {
-    case Method::kRotation: return out;
+    case Method::kRotation:
+      return out;
     case Method::kGrid:
       out = "+proj=hgridshift +grids=";
       out += GridArgument(ctx, grid);
@@ -233,7 +237,8 @@ std::string OperationText(PJ_CONTEXT* ctx, const Key& k, std::string_view grid) 
       PutKey(out, "dz", k.p[2]);
       if (k.method == Method::kAbridged) out += " +abridged";
       return out;
-    default: break;
+    default:
+      break;
   }
   out = "+proj=pipeline +step +proj=cart";
   PutEllipsoid(out, k.from);
@@ -365,7 +370,8 @@ int Rotate(const Key& k, qv_point_t* points, int count, bool forward) {
   for (int i = 0; i < count; ++i) {
     const double x = points[i].x * scale + signedShift;
     const double y = points[i].y * scale;
-    if (std::isfinite(x) && std::isfinite(y)) {
+    const double latitude = points[i].y * in.radiansPerUnit;
+    if (std::isfinite(x) && std::fabs(latitude) <= kHalfPi + kPoleTolerance) {
       points[i].x = x;
       points[i].y = y;
       ++converted;
@@ -392,10 +398,11 @@ int Move(const qv_struct_t* gt, int count, qv_point_t* points, bool forward) {
   for (int start = 0; start < count; start += kBlock) {
     const int n = count - start < kBlock ? count - start : kBlock;
     qv_point_t* block = points + start;
-    // PROJ refuses HUGE_VAL at once; a NaN would travel through its formulas.
+    // PROJ refuses HUGE_VAL at once; a NaN would travel through its formulas, and a latitude
+    // beyond a pole is left to no method's judgement.
     for (int i = 0; i < n; ++i) {
       const double x = block[i].x * inScale + inMeridian, y = block[i].y * inScale;
-      if (std::isfinite(x) && std::isfinite(y)) {
+      if (std::isfinite(x) && std::fabs(y) <= kHalfPi + kPoleTolerance) {
         block[i].x = x;
         block[i].y = y;
       } else {

@@ -119,8 +119,10 @@ void ExpectBothWays(const qv_struct_t* gt, const Reference& reference,
     const qv_point_t& t = targets[static_cast<size_t>(i)];
     const qv_point_t& p = places[static_cast<size_t>(i)];
     moved = std::max({moved, std::fabs(t.x - p.x), std::fabs(t.y - p.y)});
-    EXPECT_NEAR(points[static_cast<size_t>(i)].x, targets[static_cast<size_t>(i)].x, kTolerance) << i;
-    EXPECT_NEAR(points[static_cast<size_t>(i)].y, targets[static_cast<size_t>(i)].y, kTolerance) << i;
+    EXPECT_NEAR(points[static_cast<size_t>(i)].x, targets[static_cast<size_t>(i)].x, kTolerance)
+        << i;
+    EXPECT_NEAR(points[static_cast<size_t>(i)].y, targets[static_cast<size_t>(i)].y, kTolerance)
+        << i;
   }
   EXPECT_GT(moved, 1e-6);
   points = targets;
@@ -144,12 +146,21 @@ TEST(QvTransform, MatchesProjEpsgOperations) {
   const EpsgCase cases[] = {
       {1170, "Geocentric_Translation", 4267, 4326, Translations(-3, 142, 183), -80, 20, 6},
       {1193, "Geocentric_Translation", 4275, 4326, Translations(-168, -60, 320), 2.5, 46.5, 6},
-      {1059, "Geocentric_Translation", 4246, 4326, Translations(-294.7, -200.1, 525.5), 47.5, 29.3, 2},
+      {1059, "Geocentric_Translation", 4246, 4326, Translations(-294.7, -200.1, 525.5), 47.5, 29.3,
+       2},
       {1237, "Position_Vector", 4322, 4326, Seven(0, 0, 4.5, 0, 0, 0.554, 0.2263), 30, 0, 80},
       {1308, "Coordinate_Frame", 4269, 4326,
-       Seven(-0.9738, 1.9453, 0.5486, -0.0275507901704247, -0.0100492213603585, -0.0113590028800276, 0),
+       Seven(-0.9738, 1.9453, 0.5486, -0.0275507901704247, -0.0100492213603585, -0.0113590028800276,
+             0),
        -100, 40, 30},
-      {1755, "Longitude_Rotation", 4802, 4218, {{5, "Longitude_Rotation", -74.0809166666667}}, 0, 4, 6},
+      {1755,
+       "Longitude_Rotation",
+       4802,
+       4218,
+       {{5, "Longitude_Rotation", -74.0809166666667}},
+       0,
+       4,
+       6},
       {15948, "NTv2", 4314, 4258, Grid("BETA2007.gsb"), 10, 51, 3},
   };
   for (const EpsgCase& c : cases) {
@@ -189,7 +200,8 @@ TEST(QvTransform, MolodenskyFamilyMatchesProj) {
   const std::string common = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step ";
   const std::string back = " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
   char numbers[160];
-  std::snprintf(numbers, sizeof numbers, " +a=6378206.4 +rf=294.978698213898 +da=%.17g +df=%.17g", da, df);
+  std::snprintf(numbers, sizeof numbers, " +a=6378206.4 +rf=294.978698213898 +da=%.17g +df=%.17g",
+                da, df);
   struct Case {
     const char* method;
     std::string proj;
@@ -206,8 +218,8 @@ TEST(QvTransform, MolodenskyFamilyMatchesProj) {
     ExpectBothWays(gt.get(), reference, Places(-95, 40, 30));
   }
   // Molodensky-Badekas: EPSG's own operation (coordinate frame signs, rotation origin).
-  std::vector<Slot> slots = Seven(593.032, 26, 478.741, 0.409394387439237, -0.359705195614311,
-                                  1.86849100035057, 4.0772);
+  std::vector<Slot> slots =
+      Seven(593.032, 26, 478.741, 0.409394387439237, -0.359705195614311, 1.86849100035057, 4.0772);
   slots.push_back({7, "X_Coordinate_Of_Rotation_Origin", 3903453.148});
   slots.push_back({8, "Y_Coordinate_Of_Rotation_Origin", 368135.313});
   slots.push_back({9, "Z_Coordinate_Of_Rotation_Origin", 5012970.306});
@@ -230,8 +242,10 @@ TEST(QvTransform, UnitsAndPrimeMeridianFoldIntoTheMethod) {
     std::string proj;
   } cases[] = {
       {Transformation("Geocentric_Translation", 4807, 4326, Translations(-168, -60, 320)),
-       paris + " +step +proj=cart +a=6378249.2 +rf=293.466021293627 +step +proj=helmert +x=-168 "
-               "+y=-60 +z=320 +step +inv +proj=cart +ellps=WGS84" + degrees},
+       paris +
+           " +step +proj=cart +a=6378249.2 +rf=293.466021293627 +step +proj=helmert +x=-168 "
+           "+y=-60 +z=320 +step +inv +proj=cart +ellps=WGS84" +
+           degrees},
       {Transformation("Longitude_Rotation", 4807, 4275, {{5, "Longitude_Rotation", 2.5969213}}),
        paris + degrees},
   };
@@ -271,7 +285,8 @@ TEST(QvTransform, PointsOutsideTheGridOrNotFiniteBecomeNaN) {
     SCOPED_TRACE(forward);
     qv_point_t run[6];
     std::copy(std::begin(points), std::end(points), run);
-    const int n = forward ? qv_geog1_to_geog2(gt.get(), 6, run, 0) : qv_geog2_to_geog1(gt.get(), 6, run, 0);
+    const int n =
+        forward ? qv_geog1_to_geog2(gt.get(), 6, run, 0) : qv_geog2_to_geog1(gt.get(), 6, run, 0);
     EXPECT_EQ(n, 2);
     for (int i : {1, 2, 3, 4}) {
       EXPECT_TRUE(std::isnan(run[i].x) && std::isnan(run[i].y)) << i;
@@ -279,12 +294,19 @@ TEST(QvTransform, PointsOutsideTheGridOrNotFiniteBecomeNaN) {
     EXPECT_NEAR(run[0].x, 10, 0.01);
     EXPECT_NEAR(run[5].y, 50, 0.01);
   }
-  // The same for a method without a grid: only non-finite input is refused.
-  qv::Ptr helmert = Transformation("Geocentric_Translation", 4267, 4326, Translations(-8, 160, 176));
-  qv_point_t mixed[] = {{NAN, 0}, {-100, 40}, {0, -INFINITY}};
-  EXPECT_EQ(qv_geog1_to_geog2(helmert.get(), 3, mixed, 0), 1);
-  EXPECT_TRUE(std::isnan(mixed[0].x) && std::isnan(mixed[2].y));
-  EXPECT_TRUE(std::isfinite(mixed[1].x));
+  // Methods without a grid refuse only points that are not finite or beyond a pole (here in
+  // grads: 100 grads is the pole).
+  qv::Ptr helmert =
+      Transformation("Geocentric_Translation", 4807, 4326, Translations(-168, -60, 320));
+  qv::Ptr rotation =
+      Transformation("Longitude_Rotation", 4807, 4275, {{5, "Longitude_Rotation", 2.5969213}});
+  for (const qv_struct_t* gt : {helmert.get(), rotation.get()}) {
+    qv_point_t mixed[] = {{NAN, 0}, {-10, 40}, {0, -INFINITY}, {10, 100.5}, {10, -100}, {1, -101}};
+    EXPECT_EQ(qv_geog1_to_geog2(gt, 6, mixed, 0), 2);
+    for (int i : {0, 2, 3, 5}) EXPECT_TRUE(std::isnan(mixed[i].x) && std::isnan(mixed[i].y)) << i;
+    EXPECT_TRUE(std::isfinite(mixed[1].x));
+    EXPECT_LT(mixed[4].y, -89.99);  // the pole itself is a place
+  }
 }
 
 std::string g_dataHome;
@@ -297,7 +319,8 @@ TEST(QvTransform, GridIsSearchedInTheDataFolder) {
   g_dataHome = folder;
   const std::string copy = g_dataHome + "/vexa_copy_of_beta.gsb";
   std::error_code error;
-  ASSERT_TRUE(std::filesystem::copy_file("/usr/share/proj/BETA2007.gsb", copy, error)) << error.message();
+  ASSERT_TRUE(std::filesystem::copy_file("/usr/share/proj/BETA2007.gsb", copy, error))
+      << error.message();
   qv::Ptr gt = Transformation("NTv2", 4314, 4258, Grid("vexa_copy_of_beta.gsb"));
   EXPECT_EQ(qv_geogtran_load_constants(gt.get()), QV_GEOGTRAN_GRID_MISSING);
   qv_datahome_setfunc([] { return g_dataHome.c_str(); });
@@ -326,9 +349,9 @@ TEST(QvTransform, RefusedDefinitionsAnswerUnusable) {
   qv::Ptr injected = Transformation("NTv2", 4314, 4258, Grid("BETA2007.gsb +inv"));
   qv::Ptr list = Transformation("NTv2", 4314, 4258, Grid("nothing.gsb,BETA2007.gsb"));
   qv::Ptr projection(qv_factory_geogcs(4326));
-  const qv_struct_t* refused[] = {nullptr,          noMethod.get(), noEnd.get(), badValue.get(),
-                                  noGrid.get(),     optionalGrid.get(), injected.get(), list.get(),
-                                  projection.get()};
+  const qv_struct_t* refused[] = {nullptr,        noMethod.get(), noEnd.get(),
+                                  badValue.get(), noGrid.get(),   optionalGrid.get(),
+                                  injected.get(), list.get(),     projection.get()};
   for (const qv_struct_t* gt : refused) {
     qv_point_t p = {1, 2};
     EXPECT_EQ(qv_geogtran_load_constants(gt), QV_GEOGTRAN_UNUSABLE);
@@ -358,7 +381,8 @@ TEST(QvTransform, PreparedPerThreadAndFollowsEditsInPlace) {
   ASSERT_EQ(qv_geog1_to_geog2(gt.get(), 1, &after, 0), 1);
   Reference reference;
   ASSERT_TRUE(reference.AddText(
-      "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=cart +ellps=clrk66 "
+      "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=cart "
+      "+ellps=clrk66 "
       "+step +proj=helmert +x=-3 +y=-60 +z=183 +step +inv +proj=cart +ellps=WGS84 +step "
       "+proj=unitconvert +xy_in=rad +xy_out=deg"));
   const qv_point_t expected = reference.Run({-80, 20}, true);
@@ -379,7 +403,8 @@ TEST(QvTransform, PreparedPerThreadAndFollowsEditsInPlace) {
 }
 
 TEST(QvTransform, SharedDefinitionAcrossThreads) {
-  const qv::Ptr helmert = Transformation("Position_Vector", 4322, 4326, Seven(0, 0, 4.5, 0, 0, 0.554, 0.2263));
+  const qv::Ptr helmert =
+      Transformation("Position_Vector", 4322, 4326, Seven(0, 0, 4.5, 0, 0, 0.554, 0.2263));
   const qv::Ptr grid = Transformation("NTv2", 4314, 4258, Grid("BETA2007.gsb"));
   std::vector<qv_point_t> places = Places(10, 51, 4);
   std::vector<qv_point_t> expectedHelmert = places, expectedGrid = places;
