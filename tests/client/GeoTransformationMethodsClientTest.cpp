@@ -459,6 +459,13 @@ TEST_F(GeoTransformationMethodsClient, SevenElementArrayMovesThreePointsAsPROJDo
     EXPECT_EQ(out.Doubles()[7], -1.0);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(in.Doubles()[i], points[i]);
   }
+  // The pointer form through the method interface's own slot reaches the same arithmetic.
+  ComPtr<IGeocentricTranslation> method = As<IGeocentricTranslation>(gen.Get());
+  double p[2] = {points[0], points[1]};
+  ASSERT_EQ(method->TransformPointsFF(kovaTransformForward, 1, p, p), S_OK);
+  PJ_COORD c = proj_trans(norm, PJ_FWD, proj_coord(points[0], points[1], 0, 0));
+  EXPECT_NEAR(p[0], c.lp.lam, 1e-9);
+  EXPECT_NEAR(p[1], c.lp.phi, 1e-9);
   proj_destroy(norm);
   proj_destroy(op);
   proj_context_destroy(ctx);
