@@ -367,4 +367,45 @@ TEST_F(CompositeClient, XmlFormRoundTrips) {
   EXPECT_EQ(Name(b.Get()), L"Chain name");
 }
 
+// A step without its grid fails the whole chain, which then leaves the points as they were.
+TEST_F(CompositeClient, AStepWithoutItsGridFailsTheChain) {
+  ComPtr<IGeoTransformation> grid = New<IGeoTransformation>(CLSID_NTv2Transformation);
+  std::vector<double> alone = {-100.0, 40.0};
+  HRESULT gridAlone = grid->TransformPointsFF(c_fwd, 1, alone.data(), alone.data());
+  if (SUCCEEDED(gridAlone)) GTEST_SKIP() << "the default grid is installed";
+  ComPtr<ICompositeGeoTransformation> c = NewChain();
+  ASSERT_EQ(c->Add(c_rev, Nad27ToWgs84().Get()), S_OK);
+  ASSERT_EQ(c->Add(c_fwd, grid.Get()), S_OK);
+  std::vector<double> points = {-100.0, 40.0, -90.0, 35.0};
+  std::vector<double> out = {7, 7, 7, 7};
+  EXPECT_EQ(c->TransformPointsFF(c_fwd, 2, points.data(), out.data()), gridAlone);
+  EXPECT_FALSE(ErrorText().empty());
+  EXPECT_EQ(out, (std::vector<double>{7, 7, 7, 7}));
+  EXPECT_EQ(c->TransformPointsFF(c_fwd, 2, points.data(), points.data()), gridAlone);
+  EXPECT_EQ(points, (std::vector<double>{-100.0, 40.0, -90.0, 35.0}));
+}
+
+// Steps in XML: a chain inside the chain is refused, leaving nothing made; an element that is
+// no transformation is passed over.
+TEST_F(CompositeClient, XmlStepsThatCannotBeSteps) {
+  auto document = [](const std::wstring& steps, int count) {
+    return L"<Chain xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:vx='http://www.vexa-geometry.org/schemas/vexa/9.3'"
+           L" xsi:type='vx:CompositeGeoTransformation'><Name>n</Name><Count>" + std::to_wstring(count) + L"</Count>" +
+           steps + L"</Chain>";
+  };
+  const std::wstring nested =
+      L"<Direction>0</Direction><XForm xsi:type='vx:CompositeGeoTransformation'><Name>inner</Name><Count>0</Count></XForm>";
+  const std::wstring point = L"<Direction>0</Direction><XForm xsi:type='vx:PointN'><X>1</X><Y>2</Y></XForm>";
+  ComPtr<IUnknown> object;
+  HRESULT hr = FromXml(document(nested, 1), object);
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_FALSE(object);
+  object = nullptr;
+  ASSERT_EQ(FromXml(document(point, 1), object), S_OK);
+  EXPECT_EQ(Count(As<ICompositeGeoTransformation>(object.Get()).Get()), 0);
+  // More steps counted than the document holds.
+  object = nullptr;
+  EXPECT_TRUE(FAILED(FromXml(document(L"", 3), object)));
+}
+
 }  // namespace

@@ -1,0 +1,44 @@
+// The XML form of the composite transformation over arbitrary text, the body of its element.
+// What is read writes a document that reads back to a chain writing the very same document,
+// and its stream form round-trips too.
+#include <string>
+
+#include "FuzzLibrary.h"
+#include "obcore/obxml.h"
+#include "xml/GeometryXmlTypes.h"
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (const wchar_t* c = text; *c; ++c) out += static_cast<char>(*c);
+  return out;
+}
+
+std::string Wrapped(bool ns92, const uint8_t* data, size_t size) {
+  return "<Fuzz xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:v='" +
+         Narrow(ns92 ? c_xml_ns_kova_92 : c_xml_ns_kova) + "' xsi:type='v:" +
+         Narrow(c_xml_type_CompositeGeoTransformation) + "'>" + std::string(reinterpret_cast<const char*>(data), size) +
+         "</Fuzz>";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vxfuzz;
+  if (size < 1 || size > (1u << 16)) return 0;
+  Ref<IXMLReader> reader = LoadReader(Wrapped(data[0] & 1, data + 1, size - 1), true);
+  if (reader) {
+    Ref<IUnknown> object = ReadObject(reader.get());
+    if (object) {
+      BSTR text = WriteDocument(object.get());
+      std::wstring first(text);
+      SysFreeString(text);
+      Check(WrittenBack(first) == first);
+      Ref<IPersistStream> persist = Query<IPersistStream>(object.get(), IID_IPersistStream);
+      CheckStreamRoundTrip(CLSID_CompositeGeoTransformation, persist.get());
+    }
+  }
+  SetErrorInfo(0, nullptr);
+  return 0;
+}
