@@ -244,6 +244,11 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
       if (g) {
         ReleaseThreadState(g);
         g->shuttingDown = true;
+        // The ending thread's own environment gives its sets up while the record still names
+        // it: their coordinate systems hand their cache entries back to it. Left to the
+        // environment's destructor, the entries would find no environment and stay held.
+        if (g->spatialReferenceSingletonManager)
+          static_cast<SpatialReferenceEnvironment*>(g->spatialReferenceSingletonManager)->Cleanup();
         ReleaseEnvironmentPointers(g);
       }
       // The thread's identifier may come back for a new thread, which must not find these.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -173,12 +174,14 @@ HRESULT ObReadWholeFile(const std::wstring& path, size_t maxBytes, std::vector<c
   } catch (...) {
     return E_OUTOFMEMORY;
   }
+  // Never past one byte beyond the cap, without overflowing at the largest cap.
+  const size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
   size_t filled = 0;
   for (;;) {
     if (filled == content.size()) {
-      if (filled > maxBytes) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+      if (filled > maxBytes || filled == limit) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
       try {
-        content.resize(std::min(maxBytes + 1, filled + 65536));
+        content.resize(filled + std::min<size_t>(limit - filled, 65536));
       } catch (...) {
         return E_OUTOFMEMORY;
       }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -176,6 +177,26 @@ TEST_F(EnvironmentTransformations, DefaultTransformationBetweenTwoSystems) {
   EXPECT_EQ(impl->GetDefaultGeoTransformation(utm.Get(), wgs.Get(), none.Address()), S_FALSE);
   EXPECT_FALSE(none);
 
+  // Two systems without factory codes have equal codes (none): nothing is looked up.
+  const wchar_t* texts[] = {
+      L"GEOGCS[\"Mine_A\",DATUM[\"D_A\",SPHEROID[\"S_A\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+      L"UNIT[\"Degree\",0.0174532925199433]]",
+      L"GEOGCS[\"Mine_B\",DATUM[\"D_B\",SPHEROID[\"S_B\",6378388.0,297.0]],PRIMEM[\"Greenwich\",0.0],"
+      L"UNIT[\"Degree\",0.0174532925199433]]"};
+  ComPtr<ISpatialReference> mine[2];
+  for (int i = 0; i < 2; ++i) {
+    mine[i] = New<ISpatialReference>(CLSID_GeographicCoordinateSystem);
+    ComPtr<IKOVASpatialReference> text = Query<IKOVASpatialReference>(mine[i]);
+    ASSERT_TRUE(text);
+    BSTR b = SysAllocString(texts[i]);
+    LONG read = 0;
+    EXPECT_EQ(text->ImportFromKOVASpatialReference(b, &read), S_OK);
+    SysFreeString(b);
+  }
+  ComPtr<IGeoTransformation> uncoded;
+  EXPECT_EQ(impl->GetDefaultGeoTransformation(mine[0].Get(), mine[1].Get(), uncoded.Address()), S_FALSE);
+  EXPECT_FALSE(uncoded);
+
   // Two rows for 4313 and 4258: the first that can be made wins.
   ComPtr<IGeoTransformation> belgian;
   ASSERT_EQ(impl->GetDefaultGeoTransformation(System(4313).Get(), System(4258).Get(), belgian.Address()), S_OK);
@@ -272,24 +293,73 @@ TEST_F(EnvironmentTransformations, CustomFilesJoinThePredefinedSet) {
   EXPECT_EQ(firstAgain.Get(), firstOfKept.Get());
 }
 
-// Under the leak checker: the library goes with both sets alive and holding members.
-TEST_F(EnvironmentTransformations, UnloadsCleanlyWithBothSetsAlive) {
-  {
-    ComPtr<ISpatialReferenceFactory3> env = Env();
-    ComPtr<IGeoTransformationOperationSet> defaults;
-    ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
-    ASSERT_EQ(defaults->Set(kovaTransformForward, Transformation(1170).Get()), S_OK);
-    ComPtr<ISet> predefined;
-    ASSERT_EQ(env->GetPredefinedGeographicTransformations(predefined.Address()), S_OK);
+// Each thread enters a transformation of another pair: a shared set would count them all.
+TEST_F(EnvironmentTransformations, EachThreadHasItsOwnDefaultSet) {
+  const LONG systems[] = {4267, 4269, 4230};
+  std::vector<std::thread> threads;
+  for (LONG system : systems) {
+    threads.emplace_back([&, system] {
+      ComPtr<ISpatialReferenceFactory3> env = Env();
+      ComPtr<ISpatialReferenceFactoryImpl> impl = Query<ISpatialReferenceFactoryImpl>(env);
+      ComPtr<IGeoTransformationOperationSet> defaults;
+      ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+      ComPtr<ISpatialReference> from, to;
+      ASSERT_EQ(env->CreateSpatialReference(system, from.Address()), S_OK);
+      ASSERT_EQ(env->CreateSpatialReference(4326, to.Address()), S_OK);
+      ComPtr<IGeoTransformation> t;
+      ASSERT_EQ(impl->GetDefaultGeoTransformation(from.Get(), to.Get(), t.Address()), S_OK) << system;
+      ASSERT_EQ(defaults->Set(kovaTransformForward, t.Get()), S_OK);
+      LONG count = 0;
+      ASSERT_EQ(defaults->get_Count(&count), S_OK);
+      EXPECT_EQ(count, 2) << system;  // this thread's entry alone, for both directions
+    });
   }
-  Unload();
-  Load();
-  // A new library has a new, empty default set.
+  for (std::thread& t : threads) t.join();
+}
+
+// Both kept sets, the default one with an entry, made on the calling thread.
+void MakeBothSets(ISpatialReferenceFactory3* env) {
   ComPtr<IGeoTransformationOperationSet> defaults;
-  ASSERT_EQ(Env()->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+  ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+  ComPtr<ITransformation> made;
+  ASSERT_EQ(env->CreateGeoTransformation(1170, made.Address()), S_OK);
+  ComPtr<IGeoTransformation> transformation;
+  ASSERT_EQ(made->QueryInterface(IID_IGeoTransformation, transformation.VoidAddress()), S_OK);
+  ASSERT_EQ(defaults->Set(kovaTransformForward, transformation.Get()), S_OK);
+  ComPtr<ISet> predefined;
+  ASSERT_EQ(env->GetPredefinedGeographicTransformations(predefined.Address()), S_OK);
+}
+
+// Under the leak checker. A thread's environment gives its sets up when the thread ends, and
+// then nothing of the library is left to keep it loaded; sets still alive when the process
+// ends go with the library's own teardown.
+TEST_F(EnvironmentTransformations, UnloadsCleanlyWithBothSetsAlive) {
+  // A thread that used the engine keeps the library mapped until it ends (its per-thread
+  // engine state), so the check needs a main thread that has not, as under ctest.
+  Unload();
+  if (void* earlier = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(earlier);
+    Load();
+    GTEST_SKIP() << "an earlier test on this thread keeps the library loaded";
+  }
+  Load();
+  std::thread([&] { MakeBothSets(Env().Get()); }).join();
+  Unload();
+  void* still = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "the library stayed loaded";
+  if (still) dlclose(still);
+  Load();
+
+  // The new library's thread environment starts with an empty default set.
+  ComPtr<ISpatialReferenceFactory3> env = Env();
+  ComPtr<IGeoTransformationOperationSet> defaults;
+  ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
   LONG count = -1;
   ASSERT_EQ(defaults->get_Count(&count), S_OK);
   EXPECT_EQ(count, 0);
+  defaults.Reset();
+  // These stay with the thread's environment until the library's teardown at exit.
+  MakeBothSets(env.Get());
 }
 
 }  // namespace
