@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <proj.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -296,7 +296,8 @@ TEST(QvTransform, GridIsSearchedInTheDataFolder) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   g_dataHome = folder;
   const std::string copy = g_dataHome + "/vexa_copy_of_beta.gsb";
-  ASSERT_EQ(std::system(("cp /usr/share/proj/BETA2007.gsb '" + copy + "'").c_str()), 0);
+  std::error_code error;
+  ASSERT_TRUE(std::filesystem::copy_file("/usr/share/proj/BETA2007.gsb", copy, error)) << error.message();
   qv::Ptr gt = Transformation("NTv2", 4314, 4258, Grid("vexa_copy_of_beta.gsb"));
   EXPECT_EQ(qv_geogtran_load_constants(gt.get()), QV_GEOGTRAN_GRID_MISSING);
   qv_datahome_setfunc([] { return g_dataHome.c_str(); });
@@ -311,8 +312,7 @@ TEST(QvTransform, GridIsSearchedInTheDataFolder) {
     EXPECT_EQ(points[i].x, expected[i].x);
     EXPECT_EQ(points[i].y, expected[i].y);
   }
-  std::remove(copy.c_str());
-  rmdir(folder);
+  std::filesystem::remove_all(folder, error);
 }
 
 TEST(QvTransform, RefusedDefinitionsAnswerUnusable) {
