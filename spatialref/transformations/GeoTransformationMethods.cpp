@@ -84,7 +84,14 @@ HRESULT GeoTransformationParameterAccess::Put(GeoTransformation* self, REFIID ii
         return self->Error(E_FAIL, VX_MSG_GT_PARAMETER_SLOT_EMPTY, 0, iid);
       }
     }
-    for (int i = 0; i < count; ++i) qv_parameter_value_set(slots[i], values[i]);
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+      changed = changed || qv_parameter_value(slots[i]) != values[i];
+      qv_parameter_value_set(slots[i], values[i]);
+    }
+    // Other values are no longer the authority's transformation: its code would make the XML
+    // form read back the authority's values instead of these.
+    if (changed) qv_geogtran_authority_set(edited, nullptr);
     self->ReplaceDefinition(edited);
     return S_OK;
   });

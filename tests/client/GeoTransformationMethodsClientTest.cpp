@@ -115,7 +115,8 @@ HRESULT PutParameters(IUnknown* object, Kind kind, const std::vector<double>& v)
   }
 }
 
-// The parameter values of an EPSG operation as PROJ's database holds them, in EPSG order.
+// The parameter values of an EPSG operation in SI units (metres, radians, unitless scale), in
+// EPSG order, as PROJ's database holds them.
 std::vector<double> EpsgParameters(int code) {
   std::vector<double> values;
   PJ_CONTEXT* ctx = proj_context_create();
@@ -124,10 +125,10 @@ std::vector<double> EpsgParameters(int code) {
   if (op) {
     int n = proj_coordoperation_get_param_count(ctx, op);
     for (int i = 0; i < n; ++i) {
-      double value = 0;
-      proj_coordoperation_get_param(ctx, op, i, nullptr, nullptr, nullptr, &value, nullptr, nullptr, nullptr, nullptr,
+      double value = 0, toSI = 1;
+      proj_coordoperation_get_param(ctx, op, i, nullptr, nullptr, nullptr, &value, nullptr, &toSI, nullptr, nullptr,
                                     nullptr, nullptr);
-      values.push_back(value);
+      values.push_back(value * toSI);
     }
     proj_destroy(op);
   }
@@ -194,7 +195,9 @@ TEST_F(GeoTransformationMethodsClient, EveryMemberAnswersItsIdentityAndInterface
     BSTR name = nullptr;
     EXPECT_EQ(reinterpret_cast<IGeoTransformation*>(method.Get())->get_Name(&name), S_OK);
     EXPECT_FALSE(Text(name).empty());
-    if (m.defaultCode == 0) EXPECT_EQ(Text(name), L"undefined");
+    if (m.defaultCode == 0) {
+      EXPECT_EQ(Text(name), L"undefined");
+    }
     SysFreeString(name);
 
     LONG_PTR impl = 0;
@@ -222,9 +225,14 @@ TEST_F(GeoTransformationMethodsClient, DefaultDefinitionsHoldTheirMethodsParamet
     } else if (m.defaultCode == 0) {
       for (double v : values) EXPECT_EQ(v, 0.0);
     } else {
+      // The library's units: metres, then arc-seconds and parts per million.
+      const double arcSecond = 3.14159265358979323846 / 648000.0;
       std::vector<double> epsg = EpsgParameters(m.defaultCode);
       ASSERT_EQ(epsg.size(), values.size());
-      for (size_t i = 0; i < values.size(); ++i) EXPECT_DOUBLE_EQ(values[i], epsg[i]) << i;
+      for (size_t i = 0; i < values.size(); ++i) {
+        const double toSI = i < 3 ? 1.0 : (i < 6 ? arcSecond : 1e-6);
+        EXPECT_NEAR(values[i] * toSI, epsg[i], 1e-12 * std::fabs(epsg[i]) + 1e-18) << i;
+      }
     }
   }
 }
@@ -335,6 +343,45 @@ TEST_F(GeoTransformationMethodsClient, MolodenskyBadekasStartsAsAZeroShiftAndKno
   EXPECT_EQ(converted, nullptr);
 }
 
+// The bytes an object saves into a stream of the document version.
+std::vector<BYTE> SavedAt(IUnknown* object, LONG document) {
+  ComPtr<IStream> s;
+  EXPECT_EQ(VxCreateMemoryStream(nullptr, 0, s.Address()), S_OK);
+  EXPECT_EQ(As<IVxDocumentVersion>(s.Get())->SetDocumentVersion(document), S_OK);
+  EXPECT_EQ(As<IPersistStream>(object)->Save(s.Get(), TRUE), S_OK);
+  LARGE_INTEGER zero{};
+  s->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::vector<BYTE> all;
+  BYTE chunk[512];
+  ULONG got = 0;
+  while (SUCCEEDED(s->Read(chunk, sizeof chunk, &got)) && got) all.insert(all.end(), chunk, chunk + got);
+  return all;
+}
+
+TEST_F(GeoTransformationMethodsClient, MolodenskyBadekasIsNotWrittenForDocumentVersionZero) {
+  ComPtr<IUnknown> mb = New<IUnknown>(CLSID_MolodenskyBadekasTransformation);
+  ComPtr<IUnknown> gt = New<IUnknown>(CLSID_GeocentricTranslation);
+  EXPECT_TRUE(SavedAt(mb.Get(), 0).empty());
+  EXPECT_FALSE(SavedAt(gt.Get(), 0).empty());
+  for (LONG document : {1, 2, 3}) {
+    SCOPED_TRACE(document);
+    std::vector<BYTE> bytes = SavedAt(mb.Get(), document);
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes[0], 1);  // the save version
+    EXPECT_EQ(bytes[1], 0);
+  }
+  // What version 3 holds reads back into an equal object of the class.
+  As<IMolodenskyBadekasTransformation>(mb.Get())->PutParameters(1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+  std::vector<BYTE> bytes = SavedAt(mb.Get(), 3);
+  ComPtr<IStream> s;
+  ASSERT_EQ(VxCreateMemoryStream(bytes.data(), static_cast<ULONG>(bytes.size()), s.Address()), S_OK);
+  ComPtr<IUnknown> read = New<IUnknown>(CLSID_MolodenskyBadekasTransformation);
+  ASSERT_EQ(As<IPersistStream>(read.Get())->Load(s.Get()), S_OK);
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  EXPECT_EQ(As<IClone>(read.Get())->IsEqual(As<IClone>(mb.Get()).Get(), &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+}
+
 // A SAFEARRAY of doubles, released at the end of the test.
 struct Array {
   SAFEARRAY* a = nullptr;
@@ -412,6 +459,13 @@ TEST_F(GeoTransformationMethodsClient, SevenElementArrayMovesThreePointsAsPROJDo
     EXPECT_EQ(out.Doubles()[7], -1.0);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(in.Doubles()[i], points[i]);
   }
+  // The pointer form through the method interface's own slot reaches the same arithmetic.
+  ComPtr<IGeocentricTranslation> method = As<IGeocentricTranslation>(gen.Get());
+  double p[2] = {points[0], points[1]};
+  ASSERT_EQ(method->TransformPointsFF(kovaTransformForward, 1, p, p), S_OK);
+  PJ_COORD c = proj_trans(norm, PJ_FWD, proj_coord(points[0], points[1], 0, 0));
+  EXPECT_NEAR(p[0], c.lp.lam, 1e-9);
+  EXPECT_NEAR(p[1], c.lp.phi, 1e-9);
   proj_destroy(norm);
   proj_destroy(op);
   proj_context_destroy(ctx);
