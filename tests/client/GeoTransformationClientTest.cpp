@@ -414,4 +414,61 @@ TEST_F(GeoTransformationClient, EndsAndPrimeMeridianDelta) {
   EXPECT_NE(TextOf(Saved(o.Get(), 3)).find("PARAMETER[\"Y_Axis_Translation\",160"), std::string::npos);
 }
 
+// ---- the base's operations on the method classes --------------------------------------------
+
+TEST_F(GeoTransformationClient, GridDatasetNamesAndAMissingGridOnAGridClass) {
+  ComPtr<IGridTransformation> grid = New<IGridTransformation>(CLSID_NTv2Transformation);
+  ASSERT_TRUE(grid);
+  BSTR out = nullptr;
+  ASSERT_EQ(grid->get_GridDatasetName(&out), S_OK);
+  EXPECT_NE(Take(out), L"");
+  BSTR ok = SysAllocString(std::wstring(62, L'g').c_str());
+  BSTR tooLong = SysAllocString(std::wstring(63, L'g').c_str());
+  EXPECT_EQ(grid->put_GridDatasetName(ok), S_OK);
+  EXPECT_EQ(grid->put_GridDatasetName(tooLong), E_FAIL);
+  EXPECT_EQ(TakeErrorText(), L"The grid dataset name is too long.");
+  ASSERT_EQ(grid->get_GridDatasetName(&out), S_OK);
+  EXPECT_EQ(Take(out), std::wstring(62, L'g'));
+  SysFreeString(ok);
+  SysFreeString(tooLong);
+
+  // A grid that is not there: Load fails and names the file, and keeps failing.
+  BSTR missing = SysAllocString(L"no_such_grid_file.gsb");
+  ASSERT_EQ(grid->put_GridDatasetName(missing), S_OK);
+  SysFreeString(missing);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(grid->Load(), E_FAIL);
+    const std::wstring record = TakeErrorText();
+    EXPECT_NE(record.find(L"no_such_grid_file.gsb"), std::wstring::npos) << Narrow(record);
+  }
+  EXPECT_EQ(grid->Unload(), S_OK);
+}
+
+TEST_F(GeoTransformationClient, AMethodClassWritesTheBaseFormsWithItsCode) {
+  ComPtr<IGeoTransformation> o = New<IGeoTransformation>(CLSID_GeocentricTranslation);
+  ASSERT_TRUE(o);
+  for (LONG document = 0; document <= 3; ++document) {
+    SCOPED_TRACE(document);
+    const std::vector<BYTE> bytes = Saved(o.Get(), document);
+    const std::string text = TextOf(bytes);
+    EXPECT_EQ(bytes, Form(1, static_cast<int32_t>(text.size()), text));
+    EXPECT_EQ(text.find("AUTHORITY[\"EPSG\",1170]") != std::string::npos, document >= 3);
+    ComPtr<IGeoTransformation> back = New<IGeoTransformation>(CLSID_GeocentricTranslation);
+    ASSERT_EQ(Load(back.Get(), bytes), S_OK);
+    EXPECT_EQ(Saved(back.Get(), document), bytes);
+  }
+  // The XML type is the base class's: it reads back as one, with the same definition.
+  const std::wstring document = Xml(o.Get(), c_ns93);
+  EXPECT_NE(document.find(L"<WKID>1170</WKID>"), std::wstring::npos);
+  ComPtr<IUnknown> back;
+  ASSERT_EQ(FromXml(document, back), S_OK);
+  CLSID clsid = GUID_NULL;
+  EXPECT_EQ(As<IPersistStream>(back.Get())->GetClassID(&clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_GeoTransformation);
+  EXPECT_EQ(Saved(back.Get(), 3), Saved(o.Get(), 3));
+  // The method classes answer neither the authority nor the base's document interface.
+  ComPtr<IUnknown> none;
+  EXPECT_EQ(o->QueryInterface(IID_IDocumentVersionSupportGEN, none.VoidAddress()), E_NOINTERFACE);
+}
+
 }  // namespace

@@ -221,7 +221,9 @@ class GeoTransformationBase : public ::testing::Test {
     m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
     m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
                           reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
-    if (!qv_factory_geogtran(1170)) GTEST_SKIP() << "the engine makes no geographic transformations yet";
+    qv_struct_t* probe = qv_factory_geogtran(1170);
+    qv_struct_del(probe);
+    if (!probe) GTEST_SKIP() << "the engine makes no geographic transformations yet";
   }
   void TearDown() override {
     ThreadGlobals* g = GetGlobals();
@@ -447,6 +449,10 @@ TEST_F(GeoTransformationBase, EngineFailuresNameTheirCause) {
   EXPECT_EQ(vxtest::ErrorDescription(), vxMessageText(VX_MSG_GT_GRID_MISSING) + L"no_such_grid_file.gsb");
   EXPECT_EQ(grid->EngineFailure(QV_GEOGTRAN_UNUSABLE, IID_IGridTransformation), E_FAIL);
   EXPECT_TRUE(RecordIs(VX_MSG_GT_ENGINE_REFUSED));
+  // Load() of the grid method meets the engine's answer and stays unloaded.
+  EXPECT_EQ(grid->Load(), E_FAIL);
+  EXPECT_EQ(vxtest::ErrorDescription(), vxMessageText(VX_MSG_GT_GRID_MISSING) + L"no_such_grid_file.gsb");
+  EXPECT_FALSE(grid->m_constantsLoaded);
   Obj<> undefined;
   EXPECT_EQ(undefined->EngineFailure(QV_GEOGTRAN_UNUSABLE, IID_ITransformation), E_FAIL);
   EXPECT_TRUE(RecordIs(VX_MSG_GT_UNDEFINED));
