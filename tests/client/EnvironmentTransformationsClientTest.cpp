@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -37,12 +38,16 @@ std::wstring RecordText() {
   return s;
 }
 
-LONG AuthorityCode(IUnknown* transformation) {
-  ComPtr<ISpatialReferenceAuthority> authority;
-  if (FAILED(transformation->QueryInterface(IID_ISpatialReferenceAuthority, authority.VoidAddress()))) return -1;
-  LONG code = -1;
-  authority->get_Code(&code);
-  return code;
+// Whether the transformation equals the one the environment makes from the code.
+bool IsMadeFrom(ISpatialReferenceFactory* env, IUnknown* transformation, LONG code) {
+  ComPtr<ITransformation> made;
+  if (!transformation || FAILED(env->CreateGeoTransformation(code, made.Address()))) return false;
+  ComPtr<IClone> a, b;
+  if (FAILED(transformation->QueryInterface(IID_IClone, a.VoidAddress())) ||
+      FAILED(made->QueryInterface(IID_IClone, b.VoidAddress())))
+    return false;
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  return a->IsEqual(b.Get(), &equal) == S_OK && equal == VARIANT_TRUE;
 }
 
 CLSID ClassOf(IUnknown* object) {
@@ -132,7 +137,8 @@ TEST_F(EnvironmentTransformations, ByCodeGivesTheMethodsClassAndRefusesWhatCanno
   ComPtr<IGeoTransformation> nad27 = Transformation(1170);
   ASSERT_TRUE(nad27);
   EXPECT_TRUE(IsEqualGUID(ClassOf(nad27.Get()), CLSID_GeocentricTranslation));
-  EXPECT_EQ(AuthorityCode(nad27.Get()), 1170);
+  EXPECT_TRUE(IsMadeFrom(env.Get(), nad27.Get(), 1170));
+  EXPECT_FALSE(IsMadeFrom(env.Get(), nad27.Get(), 1173));
   EXPECT_TRUE(Query<IGeocentricTranslation>(nad27));
   ComPtr<IGeoTransformation> pv = Transformation(1237);
   EXPECT_TRUE(IsEqualGUID(ClassOf(pv.Get()), CLSID_PositionVectorTransformation));
@@ -163,7 +169,7 @@ TEST_F(EnvironmentTransformations, DefaultTransformationBetweenTwoSystems) {
     ComPtr<IGeoTransformation> t;
     ASSERT_EQ(impl->GetDefaultGeoTransformation(a, b, t.Address()), S_OK);
     ASSERT_TRUE(t);
-    EXPECT_EQ(AuthorityCode(t.Get()), 1059);
+    EXPECT_TRUE(IsMadeFrom(env.Get(), t.Get(), 1059));
   }
 
   // One geographic system on both sides: nothing to do.
@@ -176,7 +182,7 @@ TEST_F(EnvironmentTransformations, DefaultTransformationBetweenTwoSystems) {
   ASSERT_EQ(impl->GetDefaultGeoTransformation(System(4313).Get(), System(4258).Get(), belgian.Address()), S_OK);
   ComPtr<ITransformation> first;
   const LONG expected = SUCCEEDED(env->CreateGeoTransformation(15928, first.Address())) ? 15928 : 15929;
-  EXPECT_EQ(AuthorityCode(belgian.Get()), expected);
+  EXPECT_TRUE(IsMadeFrom(env.Get(), belgian.Get(), expected));
 
   // A vertical system has no geographic system. It answers no ISpatialReference; its own
   // pointer stands in, as the operation only asks it for interfaces.
@@ -244,7 +250,7 @@ TEST_F(EnvironmentTransformations, CustomFilesJoinThePredefinedSet) {
       LONG steps = 0;
       Query<ICompositeGeoTransformation>(members[i])->get_Count(&steps);
       EXPECT_EQ(steps, 2);
-    } else if (AuthorityCode(members[i].Get()) == 1170) {
+    } else if (IsMadeFrom(env.Get(), members[i].Get(), 1170)) {
       ++singles;
     }
   }
@@ -267,24 +273,40 @@ TEST_F(EnvironmentTransformations, CustomFilesJoinThePredefinedSet) {
   EXPECT_EQ(firstAgain.Get(), firstOfKept.Get());
 }
 
-// Under the leak checker: the library goes with both sets alive and holding members.
-TEST_F(EnvironmentTransformations, UnloadsCleanlyWithBothSetsAlive) {
-  {
-    ComPtr<ISpatialReferenceFactory3> env = Env();
-    ComPtr<IGeoTransformationOperationSet> defaults;
-    ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
-    ASSERT_EQ(defaults->Set(kovaTransformForward, Transformation(1170).Get()), S_OK);
-    ComPtr<ISet> predefined;
-    ASSERT_EQ(env->GetPredefinedGeographicTransformations(predefined.Address()), S_OK);
-  }
-  Unload();
-  Load();
-  // A new library has a new, empty default set.
+// Both kept sets, the default one with an entry, made on the calling thread.
+void MakeBothSets(ISpatialReferenceFactory3* env) {
   ComPtr<IGeoTransformationOperationSet> defaults;
-  ASSERT_EQ(Env()->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+  ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
+  ComPtr<ITransformation> made;
+  ASSERT_EQ(env->CreateGeoTransformation(1170, made.Address()), S_OK);
+  ComPtr<IGeoTransformation> transformation;
+  ASSERT_EQ(made->QueryInterface(IID_IGeoTransformation, transformation.VoidAddress()), S_OK);
+  ASSERT_EQ(defaults->Set(kovaTransformForward, transformation.Get()), S_OK);
+  ComPtr<ISet> predefined;
+  ASSERT_EQ(env->GetPredefinedGeographicTransformations(predefined.Address()), S_OK);
+}
+
+// Under the leak checker. A thread's environment gives its sets up when the thread ends, and
+// then nothing of the library is left to keep it loaded; sets still alive when the process
+// ends go with the library's own teardown.
+TEST_F(EnvironmentTransformations, UnloadsCleanlyWithBothSetsAlive) {
+  std::thread([&] { MakeBothSets(Env().Get()); }).join();
+  Unload();
+  void* still = dlopen(VEXA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "the library stayed loaded";
+  if (still) dlclose(still);
+  Load();
+
+  // The new library's thread environment starts with an empty default set.
+  ComPtr<ISpatialReferenceFactory3> env = Env();
+  ComPtr<IGeoTransformationOperationSet> defaults;
+  ASSERT_EQ(env->get_GeoTransformationDefaults(defaults.Address()), S_OK);
   LONG count = -1;
   ASSERT_EQ(defaults->get_Count(&count), S_OK);
   EXPECT_EQ(count, 0);
+  defaults.Reset();
+  // These stay with the thread's environment until the library's teardown at exit.
+  MakeBothSets(env.Get());
 }
 
 }  // namespace

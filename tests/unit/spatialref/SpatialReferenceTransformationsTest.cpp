@@ -49,6 +49,9 @@ TEST_F(SrTransformations, CleanupReleasesBothSetsAndTheNextRequestsMakeNewOnes) 
   ASSERT_EQ(defaults->Set(kovaTransformForward, transformation), S_OK);
   transformation->Release();
 
+  LONG entered = 0;
+  ASSERT_EQ(defaults->get_Count(&entered), S_OK);
+  ASSERT_GT(entered, 0);
   ISet* predefined = nullptr;
   ASSERT_EQ(m_env->GetPredefinedGeographicTransformations(&predefined), S_OK);
 
@@ -67,7 +70,7 @@ TEST_F(SrTransformations, CleanupReleasesBothSetsAndTheNextRequestsMakeNewOnes) 
   // Cleanup left the old sets to their last holder: they still work.
   LONG oldCount = 0;
   ASSERT_EQ(defaults->get_Count(&oldCount), S_OK);
-  EXPECT_EQ(oldCount, 1);
+  EXPECT_EQ(oldCount, entered);
   m_env->Cleanup();
   m_env->Cleanup();  // nothing left to release
   for (IUnknown* p : {static_cast<IUnknown*>(defaults), static_cast<IUnknown*>(fresh),
