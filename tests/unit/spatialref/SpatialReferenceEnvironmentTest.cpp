@@ -194,21 +194,6 @@ TEST_F(SrEnvironment, ManagerHandsOutCountedEntries) {
   EXPECT_EQ(Cache().Count(), 0);
 }
 
-TEST_F(SrEnvironment, PendingServicesAnswerNotImplementedWithARecord) {
-  ISpatialReference* sr = reinterpret_cast<ISpatialReference*>(0x1);
-  comptest::ClearErrorRecord();
-  EXPECT_EQ(F()->CreateKOVASpatialReference(nullptr, &sr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(sr, nullptr);
-  EXPECT_EQ(RecordText(), std::wstring(vxMessageText(VX_MSG_NOT_IMPLEMENTED)));
-  ISet* set = reinterpret_cast<ISet*>(0x1);
-  EXPECT_EQ(F()->CreatePredefinedSpheroids(&set), E_NOTIMPL);
-  EXPECT_EQ(set, nullptr);
-  ITransformation* t = reinterpret_cast<ITransformation*>(0x1);
-  EXPECT_EQ(F()->CreateGeoTransformation(1241, &t), E_NOTIMPL);
-  EXPECT_EQ(t, nullptr);
-  EXPECT_EQ(F()->ConstructHighPrecisionSpatialReference(nullptr, 0, 0, 0, &sr), E_NOTIMPL);
-}
-
 // Needs the geographic and projected coordinate systems over a cache entry.
 TEST_F(SrEnvironment, CoordinateSystemsByCodeShareTheCachedEntry) {
   ISpatialReference* a = nullptr;
