@@ -3,6 +3,7 @@
 // for the pair (checked against PROJ's EPSG 1170 composed with the UTM projection), and
 // without an entry the geographic coordinates pass unchanged.
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -118,6 +119,57 @@ TEST_F(DefaultTransformationClient, RemovedEntryIsNoLongerUsed) {
   const WKSPoint expected = project.Run(kPlaces[0]);
   EXPECT_NEAR(got.X, expected.X, 1e-6);
   EXPECT_NEAR(got.Y, expected.Y, 1e-6);
+}
+
+// Each thread has a default set of its own: threads that entered 1170 project through it
+// while the others, at the same time, pass their coordinates unchanged.
+TEST_F(DefaultTransformationClient, EachThreadConsultsItsOwnDefaultSet) {
+  VX_NEED_DEFAULTS();
+  constexpr int c_threads = 4;
+  std::vector<std::vector<WKSPoint>> got(c_threads);
+  auto work = [&](int index) {
+    ComPtr<ISpatialReferenceFactory2> f = New<ISpatialReferenceFactory2>(CLSID_SpatialReferenceEnvironment);
+    ComPtr<ISpatialReference> from, to;
+    ComPtr<ITransformation> made;
+    ComPtr<IGeoTransformation> t;
+    ComPtr<IGeoTransformationOperationSet> set;
+    if (!f || FAILED(f->CreateSpatialReference(4267, from.Address())) ||
+        FAILED(f->CreateSpatialReference(32615, to.Address())) || FAILED(f->get_GeoTransformationDefaults(set.Address())))
+      return;
+    if (index % 2 == 0) {
+      if (FAILED(f->CreateGeoTransformation(1170, made.Address())) ||
+          FAILED(made->QueryInterface(IID_IGeoTransformation, t.VoidAddress())) ||
+          FAILED(set->Set(kovaTransformForward, t.Get())))
+        return;
+    }
+    for (int round = 0; round < 50; ++round) {
+      ComPtr<IPointCollection> mp = New<IPointCollection>(CLSID_Multipoint);
+      std::vector<WKSPoint> p(std::begin(kPlaces), std::end(kPlaces));
+      As<IGeometry>(mp.Get())->putref_SpatialReference(from.Get());
+      mp->SetWKSPoints(static_cast<LONG>(p.size()), p.data());
+      As<IGeometry>(mp.Get())->Project(to.Get());
+      mp->QueryWKSPoints(0, static_cast<LONG>(p.size()), p.data());
+      if (round == 0) got[index] = p;
+    }
+    set->RemoveAll();
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < c_threads; ++i) threads.emplace_back(work, i);
+  for (std::thread& th : threads) th.join();
+
+  const ProjOp datum = ProjOp::ByCode(1170);
+  const ProjOp project = ProjOp::Between("EPSG:4326", "EPSG:32615");
+  const std::vector<WKSPoint> places(std::begin(kPlaces), std::end(kPlaces));
+  const std::vector<WKSPoint> through = project.Run(datum.Run(places));
+  const std::vector<WKSPoint> datumFree = project.Run(places);
+  for (int i = 0; i < c_threads; ++i) {
+    ASSERT_EQ(got[i].size(), places.size()) << "thread " << i;
+    const std::vector<WKSPoint>& expected = i % 2 == 0 ? through : datumFree;
+    for (size_t k = 0; k < places.size(); ++k) {
+      EXPECT_NEAR(got[i][k].X, expected[k].X, 1e-6) << "thread " << i;
+      EXPECT_NEAR(got[i][k].Y, expected[k].Y, 1e-6) << "thread " << i;
+    }
+  }
 }
 
 }  // namespace
