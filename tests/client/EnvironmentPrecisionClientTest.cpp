@@ -254,6 +254,45 @@ TEST_F(EnvironmentPrecision, LowPrecisionKeepingTheResolution) {
   EXPECT_TRUE(GridOf(source.Get()) == before);
 }
 
+TEST_F(EnvironmentPrecision, LowPrecisionZAndMFromTheExtent) {
+  ComPtr<ISpatialReference> source = High(LowSource().Get(), 0, 0, 0);
+  ASSERT_TRUE(source);
+  const Grid before = GridOf(source.Get());
+  ComPtr<IEnvelope> extent = Extent(source.Get(), 500000, 5000000, 600000, 5100000);
+  // The source's Z and M grids start at -100000: the 32-bit window centred on these values
+  // starts above that, on the source's grid.
+  ASSERT_EQ(extent->put_ZMin(10000), S_OK);
+  ASSERT_EQ(extent->put_ZMax(10100), S_OK);
+  ASSERT_EQ(extent->put_MMin(20000), S_OK);
+  ASSERT_EQ(extent->put_MMax(20010), S_OK);
+  ComPtr<ISpatialReference> low = Low(true, source.Get(), extent.Get());
+  ASSERT_TRUE(low);
+  Grid g = GridOf(low.Get());
+  EXPECT_DOUBLE_EQ(g.zu, before.zu);
+  EXPECT_NEAR(g.z, 10050 - 0.5 * kLimit32 / before.zu, 1 / before.zu);
+  EXPECT_NEAR(g.m, 20005 - 0.5 * kLimit32 / before.mu, 1 / before.mu);
+  // A window that would start below the source's Z grid cannot be snapped to it.
+  ASSERT_EQ(extent->put_ZMin(0), S_OK);
+  ASSERT_EQ(extent->put_ZMax(100), S_OK);
+  Low(true, source.Get(), extent.Get(), E_FAIL);
+  ASSERT_EQ(extent->put_ZMin(10000), S_OK);
+  // A Z range wider than the 32-bit grid at the source's Z units is refused.
+  ASSERT_EQ(extent->put_ZMax(1e6), S_OK);
+  Low(true, source.Get(), extent.Get(), static_cast<HRESULT>(0x80040206));
+  EXPECT_TRUE(GridOf(source.Get()) == before);
+  // Fitted to the extent, Z and M get domains that hold the values.
+  ASSERT_EQ(extent->put_ZMax(10100), S_OK);
+  low = Low(false, source.Get(), extent.Get());
+  ASSERT_TRUE(low);
+  double z0 = 0, z1 = 0, m0 = 0, m1 = 0;
+  ASSERT_EQ(low->GetZDomain(&z0, &z1), S_OK);
+  ASSERT_EQ(low->GetMDomain(&m0, &m1), S_OK);
+  EXPECT_LE(z0, 10000);
+  EXPECT_GE(z1, 10100);
+  EXPECT_LE(m0, 20000);
+  EXPECT_GE(m1, 20010);
+}
+
 TEST_F(EnvironmentPrecision, LowPrecisionFittedToTheExtent) {
   ComPtr<ISpatialReference> source = High(LowSource().Get(), 0, 0, 0);
   ASSERT_TRUE(source);
