@@ -141,6 +141,13 @@ TEST_F(EnvironmentTexts, VerticalTextAloneGivesTheVerticalSystem) {
   ISpatialReference* sr = reinterpret_cast<ISpatialReference*>(0x1);
   EXPECT_EQ(env->CreateKOVASpatialReference(b, &sr, nullptr), S_OK);
   EXPECT_EQ(sr, nullptr);
+  // The PRJ reader takes it too.
+  ComPtr<ISpatialReferenceInfo> prjInfo;
+  EXPECT_EQ(env->CreateKOVASpatialReferenceInfoFromPRJ(b, prjInfo.Address()), S_OK);
+  EXPECT_TRUE(As<IVerticalCoordinateSystem>(prjInfo.Get()));
+  sr = reinterpret_cast<ISpatialReference*>(0x1);
+  EXPECT_EQ(env->CreateKOVASpatialReferenceFromPRJ(b, &sr), S_OK);
+  EXPECT_EQ(sr, nullptr);
   // The vertical factory reads the same text; unreadable text gives an undefined system.
   ComPtr<IVerticalCoordinateSystem> read;
   ASSERT_EQ(env->CreateVerticalCoordinateSystemFromKOVASpatialReference(b, read.Address()), S_OK);
