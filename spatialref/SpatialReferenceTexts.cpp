@@ -294,8 +294,10 @@ HRESULT SpatialReferenceEnvironment::CreateKOVASpatialReferenceInfoFromPRJFile(B
     for (char c : bytes)
       if (c == 0) return Error(E_INVALIDARG, c_msgPrjNul, 0, IID_ISpatialReferenceFactory);
     bytes.push_back(0);
+    // Editors may lead UTF-8 text with a byte-order mark; it is no part of the text.
+    const size_t start = bytes.size() > 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF' ? 3 : 0;
     std::wstring wide;
-    if (!vxUtf8ToWide(bytes.data(), wide)) return Error(E_INVALIDARG, c_msgPrjNotUtf8, 0, IID_ISpatialReferenceFactory);
+    if (!vxUtf8ToWide(bytes.data() + start, wide)) return Error(E_INVALIDARG, c_msgPrjNotUtf8, 0, IID_ISpatialReferenceFactory);
     BString text(wide.c_str());
     if (!text.Get() && !wide.empty()) return E_OUTOFMEMORY;
     hr = CreateKOVASpatialReferenceInfo(text.Get(), info, nullptr);

@@ -238,6 +238,9 @@ TEST_F(EnvironmentTexts, PrjFilesWrittenAndRead) {
   // An extension of any kind is kept; a file with a line end after the text still reads.
   WriteBytes("utm.txt", written + "\n");
   EXPECT_TRUE(FromFile(Path("utm.txt"), S_OK));
+  // A leading byte-order mark is not part of the text.
+  WriteBytes("bom.prj", "\xEF\xBB\xBF" + written);
+  EXPECT_TRUE(FromFile(Path("bom.prj"), S_OK));
   // The unknown system writes and reads its identifier.
   ComPtr<ISpatialReference> unknown = FromText(L"{B286C06B-0879-11D2-AACA-00C04FA33C20}");
   ASSERT_EQ(ToFile(Path("none.prj"), unknown.Get()), S_OK);
