@@ -433,32 +433,56 @@ TEST_F(GeoTransformationMethodsClient, ArrayFormsCheckTheirArraysBeforeAnyPointM
   EXPECT_FALSE(TakeErrorText().empty());
 }
 
-// NAD27 to WGS 84 by EPSG 1170, both directions, beside PROJ's own operation of that code.
+// The default definitions (EPSG 1170, 1237, 1308), both directions, beside PROJ's own operation
+// of the same code; a seven-element array holds three points.
 TEST_F(GeoTransformationMethodsClient, SevenElementArrayMovesThreePointsAsPROJDoes) {
-  ComPtr<ITransformationGEN> gen = New<ITransformationGEN>(CLSID_GeocentricTranslation);
-  ASSERT_TRUE(gen);
   const double points[7] = {-100.0, 40.0, -90.5, 35.25, -120.0, 48.0, 99.0};
+  const struct {
+    const CLSID* clsid;
+    const char* code;
+  } cases[] = {{&CLSID_GeocentricTranslation, "1170"},
+               {&CLSID_PositionVectorTransformation, "1237"},
+               {&CLSID_CoordinateFrameTransformation, "1308"}};
+  PJ_CONTEXT* ctx = proj_context_create();
+  for (const auto& m : cases) {
+    SCOPED_TRACE(m.code);
+    ComPtr<ITransformationGEN> gen = New<ITransformationGEN>(*m.clsid);
+    ASSERT_TRUE(gen);
+    PJ* op = proj_create_from_database(ctx, "EPSG", m.code, PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
+    ASSERT_TRUE(op);
+    PJ* norm = proj_normalize_for_visualization(ctx, op);
+    ASSERT_TRUE(norm);
+    for (kovaTransformDirection direction : {kovaTransformForward, kovaTransformReverse}) {
+      SCOPED_TRACE(direction);
+      Array in(VT_R8, 7), out(VT_R8, 8);
+      for (int i = 0; i < 7; ++i) in.Doubles()[i] = points[i];
+      for (int i = 0; i < 8; ++i) out.Doubles()[i] = -1.0;
+      ASSERT_EQ(gen->TransformPointsFF(direction, &in.a, &out.a), S_OK);
+      for (int p = 0; p < 3; ++p) {
+        PJ_COORD c = proj_coord(points[2 * p], points[2 * p + 1], 0, 0);
+        c = proj_trans(norm, direction == kovaTransformForward ? PJ_FWD : PJ_INV, c);
+        EXPECT_NEAR(out.Doubles()[2 * p], c.lp.lam, 1e-9) << p;
+        EXPECT_NEAR(out.Doubles()[2 * p + 1], c.lp.phi, 1e-9) << p;
+      }
+      EXPECT_EQ(out.Doubles()[6], -1.0);  // the odd element is not a point
+      EXPECT_EQ(out.Doubles()[7], -1.0);
+      for (int i = 0; i < 7; ++i) EXPECT_EQ(in.Doubles()[i], points[i]);
+    }
+    proj_destroy(norm);
+    proj_destroy(op);
+  }
+  proj_context_destroy(ctx);
+}
+
+// The pointer form through the method interface's own slot reaches the same arithmetic.
+TEST_F(GeoTransformationMethodsClient, TheMethodInterfacesPointSlotMovesAsPROJDoes) {
+  const double points[2] = {-100.0, 40.0};
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* op = proj_create_from_database(ctx, "EPSG", "1170", PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
   ASSERT_TRUE(op);
   PJ* norm = proj_normalize_for_visualization(ctx, op);
   ASSERT_TRUE(norm);
-  for (kovaTransformDirection direction : {kovaTransformForward, kovaTransformReverse}) {
-    SCOPED_TRACE(direction);
-    Array in(VT_R8, 7), out(VT_R8, 8);
-    for (int i = 0; i < 7; ++i) in.Doubles()[i] = points[i];
-    for (int i = 0; i < 8; ++i) out.Doubles()[i] = -1.0;
-    ASSERT_EQ(gen->TransformPointsFF(direction, &in.a, &out.a), S_OK);
-    for (int p = 0; p < 3; ++p) {
-      PJ_COORD c = proj_coord(points[2 * p], points[2 * p + 1], 0, 0);
-      c = proj_trans(norm, direction == kovaTransformForward ? PJ_FWD : PJ_INV, c);
-      EXPECT_NEAR(out.Doubles()[2 * p], c.lp.lam, 1e-9) << p;
-      EXPECT_NEAR(out.Doubles()[2 * p + 1], c.lp.phi, 1e-9) << p;
-    }
-    EXPECT_EQ(out.Doubles()[6], -1.0);  // the odd element is not a point
-    EXPECT_EQ(out.Doubles()[7], -1.0);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(in.Doubles()[i], points[i]);
-  }
+  ComPtr<ITransformationGEN> gen = New<ITransformationGEN>(CLSID_GeocentricTranslation);
   // The pointer form through the method interface's own slot reaches the same arithmetic.
   ComPtr<IGeocentricTranslation> method = As<IGeocentricTranslation>(gen.Get());
   double p[2] = {points[0], points[1]};

@@ -10,28 +10,13 @@
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
-#include "spatialref/GeographicCoordinateSystem.h"
+#include "spatialref/SpatialReferenceEnvironment.h"
 #include "spatialref/transformations/GeoTransformationMethods.h"
 #include "support/ErrorRecord.h"
 
 namespace {
 
 const double c_nan = std::nan("");
-
-// The geographic system of an EPSG code as an object of the library.
-IGeographicCoordinateSystem* NewGcs(int code) {
-  auto* gcs = new GeographicCoordinateSystem(nullptr);
-  qv_struct_t* def = qv_factory_geogcs(code);
-  char text[QV_TEXT_SIZE] = {};
-  EXPECT_EQ(qv_geogcs_to_string(def, text), 0);
-  qv_geogcs_del(def);
-  std::wstring wide(text, text + std::char_traits<char>::length(text));
-  BSTR b = SysAllocString(wide.c_str());
-  LONG read = 0;
-  EXPECT_EQ(static_cast<IKOVASpatialReference*>(gcs)->ImportFromKOVASpatialReference(b, &read), S_OK);
-  SysFreeString(b);
-  return gcs;
-}
 
 // A definition from WGS 84 to WGS 84 of the method, with values in slots.
 qv_struct_t* Definition(int method, std::vector<std::pair<int, double>> values, const char* gridName = nullptr) {
@@ -43,24 +28,41 @@ qv_struct_t* Definition(int method, std::vector<std::pair<int, double>> values, 
   return qv_geogtran_new("test", qv_factory_geogcs(4326), qv_factory_geogcs(4326), qv_factory_method(method), slots);
 }
 
-// A member whose ends are given by the test, so that no environment is needed to make them.
-template <class Member>
-class WithEnds : public Member {
- public:
-  explicit WithEnds(qv_struct_t* definition) : Member(definition) {
-    this->m_fromGCS = NewGcs(4326);
-    this->m_toGCS = NewGcs(4326);
+// An environment of the test's own, installed as the thread's: the transformation makes the
+// geographic objects of its ends through its cache.
+class GeoTransformationPoints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ThreadGlobals* g = GetGlobals();
+    m_savedFactory = g->spatialReferenceFactory;
+    m_savedManager = g->spatialReferenceSingletonManager;
+    m_env = new SpatialReferenceEnvironment(nullptr);
+    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
+    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
+                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
   }
+  void TearDown() override {
+    ThreadGlobals* g = GetGlobals();
+    g->spatialReferenceFactory->Release();
+    g->spatialReferenceSingletonManager->Release();
+    g->spatialReferenceFactory = m_savedFactory;
+    g->spatialReferenceSingletonManager = m_savedManager;
+    m_env->Release();
+  }
+
+  SpatialReferenceEnvironment* m_env = nullptr;
+  ISpatialReferenceFactory2* m_savedFactory = nullptr;
+  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
 };
 
 template <class Member>
 struct Owned {
-  WithEnds<Member>* p;
-  explicit Owned(qv_struct_t* definition) : p(new WithEnds<Member>(definition)) {}
+  Member* p;
+  explicit Owned(qv_struct_t* definition) : p(new Member(definition)) {}
   ~Owned() { static_cast<IClone*>(p)->Release(); }
   Owned(const Owned&) = delete;
   Owned& operator=(const Owned&) = delete;
-  WithEnds<Member>* operator->() const { return p; }
+  Member* operator->() const { return p; }
 };
 
 // Sets the thread's window and pole switch for a test and puts them back.
@@ -78,7 +80,7 @@ struct ThreadSwitches {
   }
 };
 
-TEST(GeoTransformationPoints, SideKeepingAndRecentringOnClosedFormCases) {
+TEST_F(GeoTransformationPoints, SideKeepingAndRecentringOnClosedFormCases) {
   const struct {
     const char* what;
     double left;      // the thread's window (NaN: the source system's, from -180)
@@ -110,7 +112,7 @@ TEST(GeoTransformationPoints, SideKeepingAndRecentringOnClosedFormCases) {
   }
 }
 
-TEST(GeoTransformationPoints, ReverseRunsTheOtherWayAndInPlaceWorks) {
+TEST_F(GeoTransformationPoints, ReverseRunsTheOtherWayAndInPlaceWorks) {
   ThreadSwitches switches(-180, false);
   Owned<LongitudeRotationTransformation> t(Definition(9601, {{5, 2.5}}));
   double points[4] = {10, 20, -30, -40};
@@ -134,7 +136,7 @@ PJ_COORD ProjShift(double lon, double lat, double dx) {
   return c;
 }
 
-TEST(GeoTransformationPoints, PoleClampSendsNearPolePointsAt899AndGivesTheExcessBack) {
+TEST_F(GeoTransformationPoints, PoleClampSendsNearPolePointsAt899AndGivesTheExcessBack) {
   const double dx = 1000.0;
   const struct {
     const char* what;
@@ -172,7 +174,7 @@ TEST(GeoTransformationPoints, PoleClampSendsNearPolePointsAt899AndGivesTheExcess
   }
 }
 
-TEST(GeoTransformationPoints, TheThreadsWindowIsRestoredWhenTheCallSetIt) {
+TEST_F(GeoTransformationPoints, TheThreadsWindowIsRestoredWhenTheCallSetIt) {
   Owned<LongitudeRotationTransformation> t(Definition(9601, {{5, 1}}));
   double p[2] = {1, 1};
   {
@@ -187,7 +189,7 @@ TEST(GeoTransformationPoints, TheThreadsWindowIsRestoredWhenTheCallSetIt) {
   }
 }
 
-TEST(GeoTransformationPoints, CountsAndArraysAreChecked) {
+TEST_F(GeoTransformationPoints, CountsAndArraysAreChecked) {
   ThreadSwitches switches(-180, false);
   Owned<LongitudeRotationTransformation> t(Definition(9601, {{5, 1}}));
   double p[2] = {1, 2};
@@ -207,7 +209,7 @@ TEST(GeoTransformationPoints, CountsAndArraysAreChecked) {
   EXPECT_EQ(vxtest::ErrorDescription(), L"The geographic transformation has no definition.");
 }
 
-TEST(GeoTransformationPoints, AMissingGridFailsNamingItAndMovesNoPoint) {
+TEST_F(GeoTransformationPoints, AMissingGridFailsNamingItAndMovesNoPoint) {
   ThreadSwitches switches(-180, true);
   for (bool inPlace : {true, false}) {
     SCOPED_TRACE(inPlace);
@@ -220,7 +222,9 @@ TEST(GeoTransformationPoints, AMissingGridFailsNamingItAndMovesNoPoint) {
     const double inExpected[4] = {10, 89.99, 20, 30}, outExpected[4] = {-1, -2, -3, -4};
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(in[i], inExpected[i]) << i;
-      if (!inPlace) EXPECT_EQ(out[i], outExpected[i]) << i;
+      if (!inPlace) {
+        EXPECT_EQ(out[i], outExpected[i]) << i;
+      }
     }
   }
 }
