@@ -13,6 +13,7 @@
 #include "vexa/coordsys.h"
 #include "vexa/srfactory.h"
 #include "vexa/geometry.h"
+#include "vexa/geotransformation.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
@@ -113,6 +114,46 @@ void ShowProjection() {
   if (point) point->Release();
   if (utm33) utm33->Release();
   if (wgs84) wgs84->Release();
+}
+
+void PrintErrorRecord();
+
+// A point on NAD27 moved to WGS 84 with the transformation of EPSG code 1170 (a geocentric
+// translation), printed before and after.
+void ShowDatumTransformation() {
+  ISpatialReferenceFactory2* factory =
+      Create<ISpatialReferenceFactory2>(CLSID_SpatialReferenceEnvironment, IID_ISpatialReferenceFactory2);
+  ISpatialReference* nad27 = SystemByCode(4267);
+  IPoint* point = Create<IPoint>(CLSID_Point, IID_IPoint);
+  ITransformation* transformation = nullptr;
+  ITransform2D* transform = nullptr;
+  if (factory && nad27 && point) {
+    HRESULT hr = factory->CreateGeoTransformation(1170, &transformation);
+    if (FAILED(hr)) {
+      std::printf("transformation 1170: %s\n", Describe(hr));
+      PrintErrorRecord();
+    } else if (SUCCEEDED(point->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&transform)))) {
+      point->PutCoords(-93.5, 31.25);
+      point->putref_SpatialReference(nad27);
+      double x = 0, y = 0;
+      point->QueryCoords(&x, &y);
+      std::printf("on NAD27:  (%.9f, %.9f)\n", x, y);
+      hr = transform->Transform(kovaTransformForward, transformation);
+      point->QueryCoords(&x, &y);
+      ISpatialReference* now = nullptr;
+      BSTR name = nullptr;
+      point->get_SpatialReference(&now);
+      if (now) now->get_Name(&name);
+      std::printf("on %ls: (%.9f, %.9f) %s\n", name ? name : L"?", x, y, Describe(hr));
+      SysFreeString(name);
+      if (now) now->Release();
+    }
+  }
+  if (transform) transform->Release();
+  if (transformation) transformation->Release();
+  if (point) point->Release();
+  if (nad27) nad27->Release();
+  if (factory) factory->Release();
 }
 
 // The engine text form of any spatial-reference component.
@@ -534,6 +575,7 @@ int main(int argc, char** argv) {
   ShowSpatialReferenceComponents();
   ShowPoint();
   ShowProjection();
+  ShowDatumTransformation();
   ShowLine();
   ShowArc();
   ShowBezier();

@@ -4,8 +4,11 @@
 #include <initializer_list>
 
 #include "framework/Messages.h"
+#include "framework/ThreadGlobals.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
+#include "vexa/geotransformation.h"
+#include "vexa/srfactory.h"
 
 namespace {
 
@@ -74,12 +77,35 @@ HRESULT GeographicCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatial
   return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ISpatialReference3);
 }
 
-void GeographicCoordinateSystem::FindGeoTransformation(ISpatialReference* /*target*/,
+// The thread's default operation set holds what is found. Systems whose angular units differ
+// and that have no entry would be given a 2D affine scaling, which comes with the 2D/3D
+// transformations: until then nothing is found for them either.
+void GeographicCoordinateSystem::FindGeoTransformation(ISpatialReference* target,
                                                        kovaTransformDirection* direction,
                                                        ITransformation** transformation) {
-  // No default transformation between geographic systems is known yet: none is found.
   if (transformation) *transformation = nullptr;
   if (direction) *direction = kovaTransformForward;
+  if (!transformation || !target) return;
+  ComPtr<IGeographicCoordinateSystem> to;
+  if (FAILED(to.QueryFrom(target))) {
+    ComPtr<IProjectedCoordinateSystem> pcs;
+    if (FAILED(pcs.QueryFrom(target)) || FAILED(pcs->get_GeographicCoordinateSystem(to.Address())) || !to) return;
+  }
+  SetupSpatialReferenceEnvironment();
+  ISpatialReferenceFactory2* factory = GetGlobals()->spatialReferenceFactory;
+  if (!factory) return;
+  // Nothing found is no failure: a refusing lookup leaves no record behind.
+  ErrorRecordScope lookupRecord;
+  ComPtr<IGeoTransformationOperationSet> defaults;
+  ComPtr<IGeoTransformation> found;
+  kovaTransformDirection foundDirection = kovaTransformForward;
+  if (SUCCEEDED(factory->get_GeoTransformationDefaults(defaults.Address())) && defaults &&
+      SUCCEEDED(defaults->Get(static_cast<IGeographicCoordinateSystem2*>(this), to.Get(), &foundDirection,
+                              found.Address())) &&
+      found) {
+    *transformation = found.Detach();
+    if (direction) *direction = foundDirection;
+  }
 }
 
 HRESULT ProjectedCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatialReference* target,

@@ -109,12 +109,40 @@ class SpatialReferenceEnvironment final : public UnknownSingletonAuto,
   // ---- SpatialReferenceTexts.cpp: text forms and PRJ files ----
   // The path itself, or the path with ".prj" appended when it has no extension.
   static std::wstring VerifyPRJExtension(const std::wstring& path);
+  // Largest PRJ file read, in bytes.
+  static constexpr size_t c_maxPrjFileBytes = 1u << 20;
+
+ private:
+  // The spatial reference (or vertical system) of an engine pair, which is deleted; S_FALSE
+  // with *info null when the pair holds neither part.
+  HRESULT InfoFromPair(qv_struct_t* pair, ISpatialReferenceInfo** info);
+  // The same from the two parts, taken over (either may be null).
+  HRESULT InfoFromParts(qv_struct_t* horizontal, qv_struct_t* vertical, ISpatialReferenceInfo** info);
+  // The path of a BSTR with ".prj" when it has no extension; E_INVALIDARG (recorded) for a
+  // path with a NUL inside.
+  HRESULT PrjPath(BSTR path, std::wstring& name);
+
+ public:
   // ---- end SpatialReferenceTexts.cpp ----
 
  private:
   // ---- SpatialReferencePredefined.cpp: private helpers ----
   // ---- end SpatialReferencePredefined.cpp ----
   // ---- SpatialReferencePrecision.cpp: private helpers ----
+ public:
+  // The lower-left corner of the XY grid that the horizon gives the system, rounded outward
+  // to its tolerance; false for an unknown coordinate system. The system is not changed.
+  static bool s_QueryHorizonLL(ISpatialReference* reference, WKSPoint* lowerLeft);
+  // Shifts both coordinates by -shift and rounds them away from zero onto the power of ten
+  // nearest the step (finer below 1, coarser above); a NaN or zero step only shifts.
+  static void s_NormalizeLL(WKSPoint* point, double shift, double step);
+
+ private:
+  // The high-precision copy, its failures recorded on this object.
+  HRESULT HighPrecisionCopy(ISpatialReference* source, LONG xyCount, LONG zCount, LONG mCount,
+                            ISpatialReference** reference);
+  HRESULT LowPrecisionCopy(bool preserveResolution, ISpatialReference* source, IEnvelope* extent,
+                           ISpatialReference** reference);
   // ---- end SpatialReferencePrecision.cpp ----
 
   // Clears *out and answers E_NOTIMPL with its record: what needs a collaborator not built.

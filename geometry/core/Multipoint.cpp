@@ -11,6 +11,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/PointTransform.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/StreamFrame.h"
@@ -452,10 +453,16 @@ HRESULT Multipoint::Scale(IPoint* origin, double sx, double sy) {
 HRESULT Multipoint::Rotate(IPoint* origin, double angle) {
   return Edit(m_points.Rotate(origin, angle), false, IID_ITransform2D);
 }
+// A refusal of the transformation itself keeps the record it wrote; only the steps that wait and
+// the collection's own allocation failures get one here.
 HRESULT Multipoint::Transform(kovaTransformDirection direction, ITransformation* t) {
   if (!t) return E_POINTER;
-  (void)direction;
-  return PendingAnswer(this, IID_ITransform2D);  // needs the transformation classes
+  if (g_PointTransformWaits(t, m_points.SpatialReference(), (m_points.Awareness() & kovaAttrZ) != 0) == E_NOTIMPL)
+    return PendingAnswer(this, IID_ITransform2D);
+  HRESULT hr = m_points.Transform(direction, t);
+  if (hr == E_OUTOFMEMORY) return Fail(hr, IID_ITransform2D);
+  if (SUCCEEDED(hr)) Edited(true);
+  return hr;
 }
 
 // ---- IClone ------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointPool.h"
+#include "geometry/core/PointTransform.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/StreamFrame.h"
@@ -1350,6 +1351,52 @@ HRESULT Point::ConstrainDistance(double distance, IPoint* anchor) {
       m_y = a.Y + (m_y - a.Y) * distance / d;
       m_changed = true;
     }
+    return S_OK;
+  });
+}
+
+// ---- ITransform2D: Transform -----------------------------------------------------------------
+
+// Everything is worked out on local values and taken only when the transformation succeeds: a
+// failing one (a grid method whose grid is not installed) leaves the point as it was and its
+// failure is answered, since a point relabelled without having moved would be silently wrong.
+HRESULT Point::Transform(kovaTransformDirection direction, ITransformation* transformation) {
+  if (!transformation) return E_POINTER;
+  if (g_PointTransformWaits(transformation, m_spatialReference, HasAware(kovaAttrZ)) == E_NOTIMPL)
+    return PendingAnswer(this, IID_ITransform2D);
+  return vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
+    PointTransformEnds ends;
+    g_PointTransformEnds(direction, transformation, &ends);
+    // A point without a spatial reference is in the end the transformation starts from.
+    ISpatialReference* current = m_spatialReference;
+    if (!current && ends.geographic) current = ends.input.Get();
+    double xy[2] = {m_x, m_y};
+    bool lost = false;
+    if (ends.geographic && !m_empty) {
+      // A geographic transformation moves longitudes and latitudes: a projected point goes into
+      // its geographic system first, on a copy so that a later failure changes nothing.
+      if (ComPtr<ISpatialReference> gcs = g_GeographicPartOf(current)) {
+        ComPtr<IPoint> probe;
+        probe.Attach(new Point(m_x, m_y, current));
+        probe->Project(gcs.Get());
+        VARIANT_BOOL empty = VARIANT_TRUE;
+        probe->get_IsEmpty(&empty);
+        lost = empty != VARIANT_FALSE || FAILED(probe->QueryCoords(&xy[0], &xy[1]));
+        if (lost) xy[0] = xy[1] = c_NaN;
+      }
+    }
+    HRESULT hr = transformation->TransformPointsFF(direction, 1, xy, xy);
+    if (FAILED(hr)) return hr;
+    m_changed = true;
+    if (lost) {
+      SetEmpty();
+    } else {
+      m_x = xy[0];
+      m_y = xy[1];
+      // A place outside a grid's coverage comes back as NaN: the point no longer has one.
+      if (std::isnan(m_x) || std::isnan(m_y)) m_empty = true;
+    }
+    if (ends.geographic) SetSpatialReference(ends.output.Get());
     return S_OK;
   });
 }

@@ -75,6 +75,8 @@ class Point : public Unknown,
   // geometry/operators/PointProjection.cpp, beside the point-array projection they call.
   VX_DECLARE_PROJECTION
   HRESULT Move(double dx, double dy) override;
+  // The transformation through any ITransformation, geographic ones included (Point.cpp).
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
   HRESULT Move3D(double dx, double dy, double dz) override;
   HRESULT PutCoordsFromMGRS(BSTR text, kovaMGRSModeEnum mode) override;
   HRESULT CreateMGRS(LONG precision, VARIANT_BOOL roundNumbers, kovaMGRSModeEnum mode, BSTR* text) override;

@@ -10,6 +10,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/PointTransform.h"
 #include "geometry/core/ToleranceScope.h"
 
 namespace KOVA {
@@ -978,8 +979,65 @@ HRESULT PointCollectionImpl::Move(double dx, double dy) {
 
 HRESULT PointCollectionImpl::MoveVector(ILine* line) { return line ? E_NOTIMPL : E_POINTER; }
 
-HRESULT PointCollectionImpl::Transform(kovaTransformDirection, ITransformation* transformation) {
-  return transformation ? E_NOTIMPL : E_POINTER;
+// The points move in one call of the transformation, in index order. Their coordinates are
+// gathered and written back only when it succeeds, so a failing transformation (a grid that is
+// not installed) leaves every point where it was and its failure is answered. Empty points
+// stay empty; a point that leaves a grid's coverage (NaN) becomes empty.
+HRESULT PointCollectionImpl::Transform(kovaTransformDirection direction, ITransformation* transformation) {
+  if (!transformation) return E_POINTER;
+  HRESULT hr = g_PointTransformWaits(transformation, m_spatialReference, (m_awareness & kovaAttrZ) != 0);
+  if (FAILED(hr)) return hr;
+  PointTransformEnds ends;
+  g_PointTransformEnds(direction, transformation, &ends);
+  ISpatialReference* current = m_spatialReference;
+  if (!current && ends.geographic) current = ends.input.Get();
+  ComPtr<ISpatialReference> gcs;
+  if (ends.geographic) gcs = g_GeographicPartOf(current);
+
+  enum : unsigned char { c_Empty, c_Moves, c_Lost };
+  const LONG n = Count();
+  std::vector<double> xy;
+  std::vector<unsigned char> state;
+  hr = Allocating([&] {
+    xy.resize(2 * static_cast<size_t>(n));
+    state.resize(static_cast<size_t>(n));
+  });
+  if (FAILED(hr)) return hr;
+  // A geographic transformation moves longitudes and latitudes: projected points go into their
+  // geographic system first, through one probe point so that the stored points stay as they are.
+  ComPtr<IPoint> probe;
+  if (gcs && n > 0) {
+    probe.Attach(NewPoint(WKSPoint{0, 0}, current, 0));
+    if (!probe) return E_OUTOFMEMORY;
+  }
+  for (LONG i = 0; i < n; ++i) {
+    WKSPoint p = CoordsOf(PointAt(i));
+    const size_t k = static_cast<size_t>(i);
+    state[k] = std::isnan(p.X) || std::isnan(p.Y) ? c_Empty : c_Moves;
+    if (state[k] == c_Moves && probe) {
+      probe->putref_SpatialReference(current);
+      probe->PutCoords(p.X, p.Y);
+      probe->Project(gcs.Get());
+      p = CoordsOf(probe.Get());
+      if (std::isnan(p.X) || std::isnan(p.Y)) state[k] = c_Lost;
+    }
+    xy[2 * k] = p.X;
+    xy[2 * k + 1] = p.Y;
+  }
+  if (n > 0) {
+    hr = transformation->TransformPointsFF(direction, n, xy.data(), xy.data());
+    if (FAILED(hr)) return hr;
+  }
+  for (LONG i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (state[k] == c_Moves)
+      PointAt(i)->PutCoords(xy[2 * k], xy[2 * k + 1]);
+    else if (state[k] == c_Lost)
+      PointAt(i)->SetEmpty();
+  }
+  if (ends.geographic) putref_SpatialReference(ends.output.Get());
+  InvalThis(geometryInvalAll);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::Rotate(IPoint* origin, double angle) {

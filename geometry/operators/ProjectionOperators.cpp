@@ -6,8 +6,10 @@
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "obcore/wks.h"
+#include "vexa/geotransformation.h"
 #include "vexa/multipoint.h"
 #include "vexa/results.h"
+#include "vexa/srfactory.h"
 
 namespace KOVA {
 
@@ -330,15 +332,32 @@ HRESULT GeometryEnvironmentStatics::s_GetDefaultGeoTransforms(IGeographicCoordin
                                                               IGeographicCoordinateSystem* to,
                                                               ITransformation** transformation,
                                                               kovaTransformDirection* direction) {
-  if (transformation) *transformation = nullptr;
+  if (!transformation) return E_POINTER;
+  *transformation = nullptr;
   SetupSpatialReferenceEnvironment();
-  // The thread's factory holds no registered default transformations yet: none is found.
+  ISpatialReferenceFactory2* factory = GetGlobals()->spatialReferenceFactory;
+  if (!factory) return S_FALSE;
+  if (from && to) {
+    // The environment's default set, reached through its interfaces like any client would. A
+    // lookup that fails finds nothing; its record is no failure of the caller's.
+    ErrorRecordScope lookupRecord;
+    ComPtr<IGeoTransformationOperationSet> defaults;
+    ComPtr<IGeoTransformation> found;
+    kovaTransformDirection foundDirection = kovaTransformForward;
+    if (SUCCEEDED(factory->get_GeoTransformationDefaults(defaults.Address())) && defaults &&
+        SUCCEEDED(defaults->Get(from, to, &foundDirection, found.Address())) && found) {
+      *transformation = found.Detach();
+      if (direction) *direction = foundDirection;
+      return S_OK;
+    }
+  }
+  // None entered: systems whose angular units differ would get a 2D affine scaling, which
+  // comes with the 2D/3D transformations.
   ComPtr<IGeographicCoordinateSystem2> source, target;
   double f = 1;
   if (from && to && SUCCEEDED(source.QueryFrom(from)) && SUCCEEDED(target.QueryFrom(to)) &&
       SUCCEEDED(source->get_AngularConversionFactor(target.Get(), &f)) && std::isfinite(f) &&
       std::fabs(f - 1) > 1e-6) {
-    (void)direction;
     return s_Error(L"kovaGeometry.GeometryEnvironment", L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0,
                    IID_IGeometryEnvironmentImpl);
   }

@@ -37,7 +37,7 @@ kovaTransformDirection Flip(kovaTransformDirection d) {
 // The geographic system of a step on one side (0 its from, 1 its to), as IGeographicCoordinateSystem2.
 ComPtr<IGeographicCoordinateSystem2> StepSystem(IGeoTransformation* step, int side) {
   ComPtr<IGeographicCoordinateSystem> from, to;
-  vxGeoTransformationGCSs(step, from.Address(), to.Address());
+  GeoTransformationOperationSet::s_GeoTransformationGCSs(step, from.Address(), to.Address());
   ComPtr<IGeographicCoordinateSystem2> gcs;
   IGeographicCoordinateSystem* chosen = side == 0 ? from.Get() : to.Get();
   if (chosen) gcs.QueryFrom(chosen);
@@ -365,7 +365,7 @@ HRESULT CompositeGeoTransformation::GetSpatialReferences(ISpatialReference** fro
   if (n == 0) return S_OK;
   auto side = [&](const Step& s, bool wantFrom) -> ISpatialReference* {
     ComPtr<IGeographicCoordinateSystem> g1, g2;
-    vxGeoTransformationGCSs(s.transformation, g1.Address(), g2.Address());
+    GeoTransformationOperationSet::s_GeoTransformationGCSs(s.transformation, g1.Address(), g2.Address());
     bool first = wantFrom == (s.direction == 0);
     IGeographicCoordinateSystem* g = first ? g1.Get() : g2.Get();
     ISpatialReference* sr = nullptr;

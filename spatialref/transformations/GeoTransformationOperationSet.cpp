@@ -31,15 +31,16 @@ struct Key {
 
 Key KeyOf(kovaTransformDirection direction, IGeoTransformation* transformation) {
   Key key;
-  vxGeoTransformationGCSs(transformation, key.first.Address(), key.second.Address());
+  GeoTransformationOperationSet::s_GeoTransformationGCSs(transformation, key.first.Address(), key.second.Address());
   if (direction == 1) key.first.Swap(key.second);
   return key;
 }
 
 }  // namespace
 
-void vxGeoTransformationGCSs(IGeoTransformation* transformation, IGeographicCoordinateSystem** from,
-                             IGeographicCoordinateSystem** to) {
+void GeoTransformationOperationSet::s_GeoTransformationGCSs(IGeoTransformation* transformation,
+                                                            IGeographicCoordinateSystem** from,
+                                                            IGeographicCoordinateSystem** to) {
   *from = nullptr;
   *to = nullptr;
   if (!transformation) return;

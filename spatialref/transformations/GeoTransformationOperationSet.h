@@ -8,15 +8,6 @@
 #include "spatialref/transformations/GeoTransformationStep.h"
 #include "vexa/geotransformation.h"
 
-// ---- GeoTransformationOperationSet.cpp: the systems a transformation connects ----
-// The (from, to) geographic systems of a transformation in its forward direction: its
-// IGeoTransformationImpl pair when it answers that, else its spatial references, a projected
-// system reduced to its geographic part. A side without a geographic system is null. Both out
-// pointers are set (with one reference each, or null).
-void vxGeoTransformationGCSs(IGeoTransformation* transformation, IGeographicCoordinateSystem** from,
-                             IGeographicCoordinateSystem** to);
-// ---- end GeoTransformationOperationSet.cpp ----
-
 class GeoTransformationOperationSet : public Unknown, public IGeoTransformationOperationSet {
  public:
   using Entry = GeoTransformationStep;
@@ -52,6 +43,13 @@ class GeoTransformationOperationSet : public Unknown, public IGeoTransformationO
   // Two systems are the same when they share one engine definition (the thread's cache gives
   // equal definitions one entry).
   static bool s_SpatialReferencesAreEqualFast(ISpatialReference* a, ISpatialReference* b);
+
+  // The (from, to) geographic systems of a transformation in its forward direction: its
+  // IGeoTransformationImpl pair when it answers that, else its spatial references, a projected
+  // system reduced to its geographic part. A side without a geographic system is null. Both out
+  // pointers are set (with one reference each, or null).
+  static void s_GeoTransformationGCSs(IGeoTransformation* transformation, IGeographicCoordinateSystem** from,
+                                      IGeographicCoordinateSystem** to);
 
   // Places the entries' storage has room for.
   LONG Room() const { return m_entries.capacity; }

@@ -54,7 +54,7 @@ TEST(PendingInterfaces, PointAnswersForEachInterface) {
       {"ReturnDistance", [&] { return p->ReturnDistance(other, &d); }, &IID_IProximityOperator},
       {"Union", [&] { return p->Union(other, &g); }, &IID_ITopologicalOperator},
       {"get_Boundary", [&] { return p->get_Boundary(&g); }, &IID_ITopologicalOperator},
-      {"Transform", [&] { return p->Transform(kovaTransformForward, nullptr); }, &IID_ITransform2D},
+      {"Rotate", [&] { return p->Rotate(nullptr, 0); }, &IID_ITransform2D},
       {"Scale3D", [&] { return p->Scale3D(nullptr, 1, 1, 1); }, &IID_ITransform3D},
   };
   ExpectPending(cases, L"kova.Point");
