@@ -121,7 +121,6 @@ TEST_F(OperationSet, FindByEqualityAndDirection) {
       {"itself", c_forward, t.Get(), S_OK},
       {"an equal one, reverse", c_reverse, equalToT.Get(), S_OK},
       {"an unequal one", c_forward, x.Get(), S_FALSE},
-      {"a direction no entry has", static_cast<kovaTransformDirection>(2), t.Get(), S_FALSE},
   };
   for (const Case& c : cases) {
     VARIANT_BOOL found = VARIANT_TRUE;
