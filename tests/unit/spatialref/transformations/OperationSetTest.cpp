@@ -37,7 +37,7 @@ class OperationSet : public gttest::WithEnvironment {
   // What Get answers for (from, to): the transformation (null for none) and the direction.
   std::pair<IGeoTransformation*, int> Lookup(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to) {
     ComPtr<IGeoTransformation> t;
-    kovaTransformDirection d = static_cast<kovaTransformDirection>(-1);
+    kovaTransformDirection d = kovaTransformForward;
     EXPECT_EQ(S()->Get(from, to, &d, t.Address()), S_OK);
     return {t.Get(), static_cast<int>(d)};  // the set still holds t
   }
