@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "framework/BitSet.h"
@@ -30,9 +31,18 @@ GeoTransformation* OwnStep(IUnknown* step) {
   return dynamic_cast<GeoTransformation*>(impl.Get());
 }
 
-kovaTransformDirection Flip(kovaTransformDirection d) {
-  return d == 0 ? static_cast<kovaTransformDirection>(1) : d == 1 ? static_cast<kovaTransformDirection>(0) : d;
+// Directions are read by their bytes: a client or another chain may hand over any 32-bit value,
+// while only 0 and 1 are values of the enumeration (loading another one is undefined).
+int RawDirection(const kovaTransformDirection& d) {
+  int v = 0;
+  std::memcpy(&v, &d, sizeof v);
+  return v;
 }
+
+// A step runs forward for 0 and in reverse for anything else; it is stored as one of the two.
+kovaTransformDirection StepDirection(int raw) { return raw == 0 ? kovaTransformForward : kovaTransformReverse; }
+
+kovaTransformDirection Flip(kovaTransformDirection d) { return d == kovaTransformForward ? kovaTransformReverse : kovaTransformForward; }
 
 // The geographic system of a step on one side (0 its from, 1 its to), as IGeographicCoordinateSystem2.
 ComPtr<IGeographicCoordinateSystem2> StepSystem(IGeoTransformation* step, int side) {
@@ -169,7 +179,7 @@ HRESULT CompositeGeoTransformation::Add(kovaTransformDirection direction, IGeoTr
   return vxGuard(this, IID_ICompositeGeoTransformation, [&]() -> HRESULT {
     HRESULT hr = CheckStep(transformation);
     if (FAILED(hr)) return hr;
-    Step step{direction, transformation};
+    Step step{StepDirection(RawDirection(direction)), transformation};
     return AppendSteps(&step, 1);
   });
 }
@@ -256,7 +266,7 @@ HRESULT CloneChain(CompositeGeoTransformation* self, ICompositeGeoTransformation
     IGeoTransformation* copy = nullptr;
     hr = CloneStep(step.Get(), &copy);
     if (FAILED(hr)) return hr;
-    staged.steps.push_back({direction, copy});
+    staged.steps.push_back({StepDirection(RawDirection(direction)), copy});
     hr = self->CheckStep(copy);
     if (FAILED(hr)) return hr;
   }
@@ -320,7 +330,7 @@ HRESULT CompositeGeoTransformation::IsEqual(IClone* other, VARIANT_BOOL* equal) 
     if (FAILED(theirs.QueryFrom(step.Get())) || FAILED(mine.QueryFrom(m_steps[i].transformation))) return S_FALSE;
     VARIANT_BOOL same = VARIANT_FALSE;
     if (theirs->IsEqual(mine.Get(), &same) != S_OK || same != VARIANT_TRUE) return S_FALSE;
-    if (direction != m_steps[i].direction) return S_FALSE;
+    if (StepDirection(RawDirection(direction)) != m_steps[i].direction) return S_FALSE;
   }
   if (equal) *equal = VARIANT_TRUE;
   return S_OK;
@@ -421,9 +431,11 @@ HRESULT CompositeGeoTransformation::TransformPointsFF(kovaTransformDirection dir
     }
     // The chain runs on a copy: a failing step leaves the caller's points as they were.
     std::vector<double> work(in, in + values);
-    const bool backwards = direction != 0;
+    // Any non-zero direction walks the chain backwards; only 1 turns its steps round.
+    const int chainDirection = RawDirection(direction);
+    const bool backwards = chainDirection != 0;
     auto stepAt = [&](LONG k) -> const Step& { return m_steps[backwards ? n - 1 - k : k]; };
-    auto effective = [&](const Step& s) { return direction == 1 ? Flip(s.direction) : s.direction; };
+    auto effective = [&](const Step& s) { return chainDirection == 1 ? Flip(s.direction) : s.direction; };
 
     const Step& first = stepAt(0);
     const Step& last = stepAt(n - 1);
@@ -476,7 +488,7 @@ HRESULT CompositeGeoTransformation::TransformPointsFF(kovaTransformDirection dir
     if (window) {
       double D = 0;
       get_PrimeMeridianDelta(&D);
-      if (direction != 0) D = -D;
+      if (backwards) D = -D;
       const double E = (C * 180.0 / S + D) * H / 180.0;
       if (std::fabs(E) > B) {
         for (LONG i = 0; i < count; ++i) {

@@ -157,7 +157,8 @@ HRESULT CompositeGeoTransformation::Load(IStream* stream) {
       IGeoTransformation* step = nullptr;
       hr = vxCreateGeoTransformationByClass(clsid, &step);
       if (FAILED(hr)) return hr;
-      staged.steps.push_back({static_cast<kovaTransformDirection>(direction), step});
+      // Any stored non-zero direction is a reverse step.
+      staged.steps.push_back({direction == 0 ? kovaTransformForward : kovaTransformReverse, step});
       ComPtr<IPersistStream> persist;
       hr = persist.QueryFrom(step);
       if (SUCCEEDED(hr)) hr = persist->Load(stream);
@@ -257,7 +258,7 @@ HRESULT CompositeGeoTransformation::Deserialize(IXMLSerializeData* data) {
       if (!object || FAILED(step.QueryFrom(object.Get()))) continue;  // not a transformation: skipped
       hr = CheckStep(step.Get());
       if (FAILED(hr)) return hr;
-      staged.steps.push_back({static_cast<kovaTransformDirection>(direction), step.Detach()});
+      staged.steps.push_back({direction == 0 ? kovaTransformForward : kovaTransformReverse, step.Detach()});
     }
     hr = AppendSteps(staged.steps.data(), static_cast<LONG>(staged.steps.size()));
     if (FAILED(hr)) return hr;

@@ -23,6 +23,14 @@ IGeographicCoordinateSystem* GeographicOf(ISpatialReference* sr) {
   return part;
 }
 
+// Directions are read by their bytes: a client may pass any 32-bit value, while only 0 and 1
+// are values of the enumeration (loading another one is undefined).
+int RawDirection(const kovaTransformDirection& d) {
+  int v = 0;
+  std::memcpy(&v, &d, sizeof v);
+  return v;
+}
+
 // The entry's key: its transformation's pair, swapped for direction 1.
 struct Key {
   ComPtr<IGeographicCoordinateSystem> first;
@@ -32,7 +40,7 @@ struct Key {
 Key KeyOf(kovaTransformDirection direction, IGeoTransformation* transformation) {
   Key key;
   GeoTransformationOperationSet::s_GeoTransformationGCSs(transformation, key.first.Address(), key.second.Address());
-  if (direction == 1) key.first.Swap(key.second);
+  if (RawDirection(direction) == 1) key.first.Swap(key.second);
   return key;
 }
 
@@ -174,7 +182,7 @@ HRESULT GeoTransformationOperationSet::Find(kovaTransformDirection direction, IG
       VARIANT_BOOL equal = VARIANT_FALSE;
       match = SUCCEEDED(entryClone.QueryFrom(t)) && entryClone->IsEqual(clone.Get(), &equal) == S_OK;
     }
-    if (match && m_entries[i].direction == direction) {
+    if (match && RawDirection(m_entries[i].direction) == RawDirection(direction)) {
       if (found) *found = VARIANT_TRUE;
       return S_OK;
     }

@@ -279,6 +279,16 @@ TEST_F(CompositeClient, StreamFormByteForByte) {
   ASSERT_EQ(Load(back.Get(), bytes), S_OK);
   EXPECT_EQ(Count(back.Get()), 4);
 
+  // A stored direction other than 0 and 1 is a reverse step, and is written back as 1.
+  std::vector<BYTE> odd = Bytes().i16(1).i16(0).i16(1).i16(5).guid(CLSID_GeocentricTranslation).raw(Saved(s0.Get())).b;
+  ComPtr<ICompositeGeoTransformation> reversed = NewChain();
+  ASSERT_EQ(Load(reversed.Get(), odd), S_OK);
+  kovaTransformDirection d = kovaTransformForward;
+  ASSERT_EQ(reversed->get_TransformationDirection(0, &d), S_OK);
+  EXPECT_EQ(d, kovaTransformReverse);
+  odd[6] = 1;
+  EXPECT_EQ(Saved(reversed.Get()), odd);
+
   // An empty chain with an empty name: three int16 values.
   ComPtr<ICompositeGeoTransformation> empty = NewChain();
   EXPECT_EQ(Saved(empty.Get()), Bytes().i16(1).i16(0).i16(0).b);

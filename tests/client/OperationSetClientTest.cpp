@@ -41,7 +41,7 @@ class OperationSetClient : public VexaClient {
   // Whether Get for (from, to) gives an object with the same identity as t, and in which direction.
   std::pair<bool, int> Found(LONG from, LONG to, IUnknown* t) {
     ComPtr<IGeoTransformation> got;
-    kovaTransformDirection d = static_cast<kovaTransformDirection>(-1);
+    kovaTransformDirection d = kovaTransformForward;
     EXPECT_EQ(set->Get(Gcs(from).Get(), Gcs(to).Get(), &d, got.Address()), S_OK);
     if (!got) return {false, -1};
     return {Same(got.Get(), t), static_cast<int>(d)};

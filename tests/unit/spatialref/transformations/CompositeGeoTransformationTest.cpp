@@ -92,11 +92,11 @@ TEST_F(Composite, IndexesOutsideTheChainAreRefused) {
   ASSERT_EQ(chain->Add(static_cast<kovaTransformDirection>(1), step.Get()), S_OK);
   for (LONG index : {-1, 1, 1000}) {
     ComPtr<IGeoTransformation> t;
-    kovaTransformDirection d = static_cast<kovaTransformDirection>(7);
+    kovaTransformDirection d = kovaTransformForward;
     EXPECT_EQ(chain->get_GeoTransformation(index, t.Address()), E_INVALIDARG) << index;
     EXPECT_EQ(RecordText(), vxMessageText(VX_MSG_COMPOSITE_INDEX));
     EXPECT_EQ(chain->get_TransformationDirection(index, &d), E_INVALIDARG) << index;
-    EXPECT_EQ(d, 7);
+    EXPECT_EQ(d, kovaTransformForward);
   }
   ComPtr<IGeoTransformation> t;
   kovaTransformDirection d{};
