@@ -12,6 +12,8 @@
 #include "framework/ThreadGlobals.h"
 #include "spatialref/transformations/GeoTransformation.h"
 #include "spatialref/transformations/GeoTransformationOperationSet.h"
+#include "spatialref/transformations/LongitudeWindow.h"
+#include "spatialref/transformations/TransformationArrays.h"
 #include "vexa/clsid.h"
 
 namespace {
@@ -52,64 +54,6 @@ ComPtr<IGeographicCoordinateSystem2> StepSystem(IGeoTransformation* step, int si
   IGeographicCoordinateSystem* chosen = side == 0 ? from.Get() : to.Get();
   if (chosen) gcs.QueryFrom(chosen);
   return gcs;
-}
-
-// One SAFEARRAY argument: checked and opened, closed on every way out.
-class ArrayAccess {
- public:
-  ~ArrayAccess() {
-    if (m_data) SafeArrayUnaccessData(m_array);
-  }
-  // E_POINTER, E_INVALIDARG (with *typeRefused for a wrong element type) or S_OK with the count.
-  HRESULT Open(SAFEARRAY** array, VARTYPE expected, bool* typeRefused) {
-    if (!array || !*array) return E_POINTER;
-    SAFEARRAY* a = *array;
-    if (SafeArrayGetDim(a) != 1) return E_INVALIDARG;
-    VARTYPE vt = VT_EMPTY;
-    if (FAILED(SafeArrayGetVartype(a, &vt)) || vt != expected) {
-      *typeRefused = true;
-      return E_INVALIDARG;
-    }
-    LONG n = static_cast<LONG>(a->rgsabound[0].cElements);
-    if (n < 0) return E_INVALIDARG;
-    m_array = a;
-    m_count = n;
-    return S_OK;
-  }
-  HRESULT Lock() {
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(m_array, &data))) return E_INVALIDARG;
-    m_data = data;
-    return data ? S_OK : E_INVALIDARG;
-  }
-  LONG Count() const { return m_count; }
-  void* Data() const { return m_data; }
-
- private:
-  SAFEARRAY* m_array = nullptr;
-  LONG m_count = 0;
-  void* m_data = nullptr;
-};
-
-// The checks of every SAFEARRAY form, then the pointer form with the count of elements
-// (halved for points).
-template <class In, class Out, class Call>
-HRESULT ArrayForm(CompositeGeoTransformation* self, SAFEARRAY** in, SAFEARRAY** out, bool points, Call call) {
-  if (!in || !out || !*in || !*out) return E_POINTER;
-  constexpr VARTYPE inType = std::is_same_v<In, double> ? VT_R8 : VT_I4;
-  constexpr VARTYPE outType = std::is_same_v<Out, double> ? VT_R8 : VT_I4;
-  ArrayAccess a, b;
-  bool typeRefused = false;
-  HRESULT hr = a.Open(in, inType, &typeRefused);
-  if (SUCCEEDED(hr)) hr = b.Open(out, outType, &typeRefused);
-  if (FAILED(hr)) {
-    if (typeRefused) return self->Error(hr, VX_MSG_COMPOSITE_ARRAY_TYPE, 0, IID_ITransformationGEN);
-    return hr;
-  }
-  if (a.Count() > b.Count()) return E_INVALIDARG;
-  if (FAILED(a.Lock()) || FAILED(b.Lock())) return E_INVALIDARG;
-  LONG n = points ? a.Count() / 2 : a.Count();
-  return call(n, static_cast<In*>(a.Data()), static_cast<Out*>(b.Data()));
 }
 
 }  // namespace
@@ -446,32 +390,12 @@ HRESULT CompositeGeoTransformation::TransformPointsFF(kovaTransformDirection dir
     bool window = source && target && SUCCEEDED(source->GetGCSParams(&S, &smallIn)) &&
                   SUCCEEDED(target->GetGCSParams(&H, &B)) && S > 0 && H > 0;
 
-    ThreadGlobals* globals = GetGlobals();
-    bool setShift = false;
+    LongitudeWindowScope scope(GetGlobals());
     double C = NumericConstants::TheNaN;
-    if (window) {
-      if (std::isnan(globals->projectionLongitudeShift)) {
-        double left = NumericConstants::TheNaN;
-        if (SUCCEEDED(source->get_LeftLongitude(VARIANT_FALSE, &left))) {
-          globals->projectionLongitudeShift = left;
-          setShift = true;
-        }
-      }
-      C = globals->projectionLongitudeShift + S;
-    }
-    // A window set here for the call only: later calls on the thread must not inherit it.
-    struct RestoreShift {
-      ThreadGlobals* g;
-      bool on;
-      ~RestoreShift() {
-        if (on) g->projectionLongitudeShift = NumericConstants::TheNaN;
-      }
-    } restore{globals, setShift};
+    if (window) C = scope.Left(source.Get()) + S;
 
     KOVA::BitSet east(static_cast<size_t>(count));
-    if (window)
-      for (LONG i = 0; i < count; ++i)
-        if (work[2 * static_cast<size_t>(i)] > C) east.Set(static_cast<size_t>(i));
+    if (window) vxMarkEast(work.data(), static_cast<size_t>(count), C, east);
 
     bool anySideKeeping = false;
     for (LONG k = 0; k < n; ++k) {
@@ -489,25 +413,9 @@ HRESULT CompositeGeoTransformation::TransformPointsFF(kovaTransformDirection dir
       double D = 0;
       get_PrimeMeridianDelta(&D);
       if (backwards) D = -D;
-      const double E = (C * 180.0 / S + D) * H / 180.0;
-      if (std::fabs(E) > B) {
-        for (LONG i = 0; i < count; ++i) {
-          double& x = work[2 * static_cast<size_t>(i)];
-          if (E >= 0) {
-            if (x < E - H) x += 2 * H;
-          } else if (x > E + H) {
-            x -= 2 * H;
-          }
-        }
-      }
-      if (anySideKeeping) {
-        for (LONG i = 0; i < count; ++i) {
-          double& x = work[2 * static_cast<size_t>(i)];
-          double d = x - E;
-          if (std::fabs(d) > H * 0.05555555555555555 && (d > 0) != east.Test(static_cast<size_t>(i)))
-            x -= std::copysign(2 * H, d);
-        }
-      }
+      const double E = vxWindowCentre(C, S, D, H);
+      vxRecentreLongitudes(work.data(), static_cast<size_t>(count), E, H, B);
+      if (anySideKeeping) vxKeepSides(work.data(), static_cast<size_t>(count), E, H, east);
     }
     std::memcpy(out, work.data(), values * sizeof(double));
     return S_OK;
@@ -540,7 +448,7 @@ HRESULT CompositeGeoTransformation::TransformMeasuresII(kovaTransformDirection, 
 
 #define VX_COMPOSITE_ARRAY_FORM(Name, In, Out, Points)                                                      \
   HRESULT CompositeGeoTransformation::Name(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) { \
-    return ArrayForm<In, Out>(this, in, out, Points, [&](LONG n, In* a, Out* b) {                           \
+    return vxTransformationArrayForm<In, Out>(this, in, out, Points, [&](LONG n, In* a, Out* b) {           \
       return static_cast<ITransformation*>(static_cast<ICompositeGeoTransformation*>(this))->Name(direction, n, a, b); \
     });                                                                                                     \
   }

@@ -19,7 +19,6 @@ enum CompositeGeoTransformationMessage : unsigned short {
   VX_MSG_COMPOSITE_FOREIGN_STEP = 60951,  // a step that is not one of the library's transformations
   VX_MSG_COMPOSITE_FULL = 60952,          // a step beyond the 32767th
   VX_MSG_COMPOSITE_NOT_COMPOSITE = 60953, // Assign of an object that is not a composite
-  VX_MSG_COMPOSITE_ARRAY_TYPE = 60957,    // a SAFEARRAY of another element type
   // ---- end CompositeGeoTransformation.cpp ----
   // ---- CompositeGeoTransformationForms.cpp: messages ----
   VX_MSG_COMPOSITE_NAME_LENGTH = 60954,   // a stored name length that is negative, odd or too long

@@ -12,6 +12,8 @@
 #include "framework/Messages.h"
 #include "framework/ThreadGlobals.h"
 #include "spatialref/transformations/GeoTransformation.h"
+#include "spatialref/transformations/LongitudeWindow.h"
+#include "spatialref/transformations/TransformationArrays.h"
 
 namespace {
 
@@ -19,74 +21,6 @@ namespace {
 constexpr double c_clampFactor = 0.49944444444444447;
 // The pole, as a share of a half turn.
 constexpr double c_poleFactor = 0.5;
-// Points this close to the window's centre (a share of a half turn: 10 degrees) are never
-// moved to the other side.
-constexpr double c_sideToleranceFactor = 0.05555555555555555;
-
-// Sets the thread's left-longitude working value for one call when none is in force, and puts
-// NaN back at the end: a later call on the thread must not inherit this call's window.
-class LongitudeWindowScope {
- public:
-  explicit LongitudeWindowScope(ThreadGlobals* globals) : m_globals(globals) {}
-  ~LongitudeWindowScope() {
-    if (m_set) m_globals->projectionLongitudeShift = NumericConstants::TheNaN;
-  }
-  LongitudeWindowScope(const LongitudeWindowScope&) = delete;
-  LongitudeWindowScope& operator=(const LongitudeWindowScope&) = delete;
-
-  // The window's left longitude: the one in force, else the source system's.
-  double Left(IGeographicCoordinateSystem2* source) {
-    if (std::isnan(m_globals->projectionLongitudeShift)) {
-      double left = NumericConstants::TheNaN;
-      if (FAILED(source->get_LeftLongitude(VARIANT_FALSE, &left))) left = NumericConstants::TheNaN;
-      if (std::isnan(left)) return left;
-      m_globals->projectionLongitudeShift = left;
-      m_set = true;
-    }
-    return m_globals->projectionLongitudeShift;
-  }
-
- private:
-  ThreadGlobals* m_globals;
-  bool m_set = false;
-};
-
-// A SAFEARRAY's data opened for the call and closed on every way out.
-class ArrayAccess {
- public:
-  ArrayAccess() = default;
-  ~ArrayAccess() {
-    if (m_array && m_data) SafeArrayUnaccessData(m_array);
-  }
-  ArrayAccess(const ArrayAccess&) = delete;
-  ArrayAccess& operator=(const ArrayAccess&) = delete;
-
-  HRESULT Open(SAFEARRAY* array) {
-    m_array = array;
-    if (FAILED(SafeArrayAccessData(array, &m_data)) || !m_data) {
-      m_data = nullptr;
-      return E_INVALIDARG;
-    }
-    return S_OK;
-  }
-  void* Data() const { return m_data; }
-
- private:
-  SAFEARRAY* m_array = nullptr;
-  void* m_data = nullptr;
-};
-
-// Element count of a one-dimensional array of the element type, or -1 when it is not one.
-int64_t ElementCount(SAFEARRAY* array, VARTYPE type, ULONG size) {
-  if (SafeArrayGetDim(array) != 1) return -1;
-  VARTYPE vt = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(array, &vt)) || vt != type) return -1;
-  if (SafeArrayGetElemsize(array) != size) return -1;
-  LONG low = 0, high = -1;
-  if (FAILED(SafeArrayGetLBound(array, 1, &low)) || FAILED(SafeArrayGetUBound(array, 1, &high))) return -1;
-  const int64_t n = int64_t{high} - int64_t{low} + 1;
-  return n < 0 ? -1 : n;
-}
 
 }  // namespace
 
@@ -129,7 +63,7 @@ HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection direction, L
     if (FAILED(get_PrimeMeridianDelta(&D)) || std::isnan(D)) D = 0;
     if (!forward) D = -D;
     const double C = left + S;
-    const double E = (C * 180.0 / S + D) * H / 180.0;
+    const double E = vxWindowCentre(C, S, D, H);
 
     // The engine works in place. With another output array the points are moved in a copy, so
     // that a failure leaves the output as it was.
@@ -167,28 +101,14 @@ HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection direction, L
       return EngineFailure(moved, IID_ITransformation);
     }
 
-    if (haveParams && std::fabs(E) > B) {
-      if (E >= 0) {
-        for (size_t i = 0; i < n; ++i)
-          if (work[2 * i] < E - H) work[2 * i] += 2 * H;
-      } else {
-        for (size_t i = 0; i < n; ++i)
-          if (work[2 * i] > E + H) work[2 * i] -= 2 * H;
-      }
-    }
-
-    if (keepSides || clamping) {
-      const double sideTolerance = H * c_sideToleranceFactor;
+    if (haveParams) vxRecentreLongitudes(work, n, E, H, B);
+    if (keepSides) vxKeepSides(work, n, E, H, east);
+    if (clamping) {
       const double pole = c_poleFactor * H;
       size_t k = 0;
       for (size_t i = 0; i < n; ++i) {
-        double& lon = work[2 * i];
         double& lat = work[2 * i + 1];
-        if (keepSides) {
-          const double d = lon - E;
-          if (std::fabs(d) > sideTolerance && (d > 0) != east.Test(i)) lon -= std::copysign(2 * H, d);
-        }
-        if (clamping && clamped.Test(i)) {
+        if (clamped.Test(i)) {
           const double original = originals[k++];
           // The excess in source units, given back in target units unchanged.
           const double excess = std::copysign(std::fabs(original) - clampLatitude, original);
@@ -226,33 +146,10 @@ HRESULT GeoTransformation::TransformMeasuresII(kovaTransformDirection, LONG, LON
   return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
 }
 
-namespace {
-
-// The checks of the SAFEARRAY forms, then the pointer form (called through the object, so that
-// a class's override applies). Points take n / 2 pairs of the input's n elements.
-template <class In, class Out, class Call>
-HRESULT ArrayForm(GeoTransformation* self, SAFEARRAY** in, SAFEARRAY** out, bool points, Call&& call) {
-  if (!in || !out || !*in || !*out) return self->Error(E_POINTER, VX_MSG_GT_POINTS_MISSING, 0, IID_ITransformationGEN);
-  constexpr VARTYPE inType = std::is_same_v<In, double> ? VT_R8 : VT_I4;
-  constexpr VARTYPE outType = std::is_same_v<Out, double> ? VT_R8 : VT_I4;
-  const int64_t n = ElementCount(*in, inType, sizeof(In));
-  const int64_t m = ElementCount(*out, outType, sizeof(Out));
-  if (n < 0 || m < 0) return self->Error(E_INVALIDARG, VX_MSG_GT_ARRAY_TYPE, 0, IID_ITransformationGEN);
-  if (n > m) return self->Error(E_INVALIDARG, VX_MSG_GT_ARRAY_SHORT, 0, IID_ITransformationGEN);
-  const int64_t count = points ? n / 2 : n;
-  if (count > std::numeric_limits<LONG>::max())
-    return self->Error(E_INVALIDARG, VX_MSG_GT_ARRAY_TYPE, 0, IID_ITransformationGEN);
-  ArrayAccess inData, outData;
-  if (FAILED(inData.Open(*in)) || FAILED(outData.Open(*out)))
-    return self->Error(E_INVALIDARG, VX_MSG_GT_ARRAY_TYPE, 0, IID_ITransformationGEN);
-  return call(static_cast<LONG>(count), static_cast<In*>(inData.Data()), static_cast<Out*>(outData.Data()));
-}
-
-}  // namespace
 
 #define VX_GT_ARRAY_FORM(Name, In, Out, Points)                                                         \
   HRESULT GeoTransformation::Name(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) { \
-    return ArrayForm<In, Out>(this, in, out, Points, [&](LONG count, In* a, Out* b) {                  \
+    return vxTransformationArrayForm<In, Out>(this, in, out, Points, [&](LONG count, In* a, Out* b) {  \
       return this->Name(direction, count, a, b);                                                       \
     });                                                                                                 \
   }
