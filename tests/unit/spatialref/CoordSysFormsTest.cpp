@@ -22,6 +22,7 @@
 #include "support/TestStreams.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xmlobjects.h"
+#include "unit/spatialref/OwnEnvironment.h"
 
 namespace {
 
@@ -149,29 +150,7 @@ std::vector<uint8_t> State(const Obj<T>& o) {
 bool RecordIs(unsigned short message) { return vxtest::ErrorDescription() == vxMessageText(message); }
 
 // An environment of the test's own as the thread's, whose cache the objects commit to.
-class WithEnvironment : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ThreadGlobals* g = GetGlobals();
-    m_savedFactory = g->spatialReferenceFactory;
-    m_savedManager = g->spatialReferenceSingletonManager;
-    m_env = new SpatialReferenceEnvironment(nullptr);
-    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
-    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
-                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
-  }
-  void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
-    g->spatialReferenceFactory->Release();
-    g->spatialReferenceSingletonManager->Release();
-    g->spatialReferenceFactory = m_savedFactory;
-    g->spatialReferenceSingletonManager = m_savedManager;
-    m_env->Release();
-  }
-  SpatialReferenceEnvironment* m_env = nullptr;
-  ISpatialReferenceFactory2* m_savedFactory = nullptr;
-  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
-};
+class WithEnvironment : public OwnEnvironmentTest {};
 
 template <class T>
 class CoordSysForms : public WithEnvironment {};

@@ -8,7 +8,7 @@
 #include "framework/ThreadGlobals.h"
 #include "spatialref/SpatialReferenceEnvironment.h"
 #include "vexa/iids.h"
-
+#include "unit/spatialref/OwnEnvironment.h"
 
 namespace {
 
@@ -25,32 +25,12 @@ std::wstring RecordText() {
 
 // An environment of the test's own, installed as the thread's, so that the coordinate systems
 // it makes give their entries back to it.
-class SrEnvironment : public ::testing::Test {
+class SrEnvironment : public OwnEnvironmentTest {
  protected:
-  void SetUp() override {
-    ThreadGlobals* g = GetGlobals();
-    m_savedFactory = g->spatialReferenceFactory;
-    m_savedManager = g->spatialReferenceSingletonManager;
-    m_env = new SpatialReferenceEnvironment(nullptr);
-    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
-    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
-                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
-  }
-  void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
-    g->spatialReferenceFactory->Release();
-    g->spatialReferenceSingletonManager->Release();
-    g->spatialReferenceFactory = m_savedFactory;
-    g->spatialReferenceSingletonManager = m_savedManager;
-    m_env->Release();
-  }
   ISpatialReferenceFactory3* F() { return m_env; }
   ISpatialReferenceSingletonManager* M() { return m_env; }
   CoordSysCache& Cache() { return m_env->Cache(); }
 
-  SpatialReferenceEnvironment* m_env = nullptr;
-  ISpatialReferenceFactory2* m_savedFactory = nullptr;
-  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
 };
 
 // What a factory call gave: its result and the object.

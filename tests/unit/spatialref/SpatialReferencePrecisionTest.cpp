@@ -10,6 +10,7 @@
 #include "spatialref/SpatialReferenceEnvironment.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/iids.h"
+#include "unit/spatialref/OwnEnvironment.h"
 
 namespace {
 
@@ -42,29 +43,7 @@ TEST(NormalizeLL, ShiftsAndRoundsAwayFromZero) {
   }
 }
 
-class HorizonLL : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ThreadGlobals* g = GetGlobals();
-    m_savedFactory = g->spatialReferenceFactory;
-    m_savedManager = g->spatialReferenceSingletonManager;
-    m_env = new SpatialReferenceEnvironment(nullptr);
-    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
-    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
-                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
-  }
-  void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
-    g->spatialReferenceFactory->Release();
-    g->spatialReferenceSingletonManager->Release();
-    g->spatialReferenceFactory = m_savedFactory;
-    g->spatialReferenceSingletonManager = m_savedManager;
-    m_env->Release();
-  }
-  SpatialReferenceEnvironment* m_env = nullptr;
-  ISpatialReferenceFactory2* m_savedFactory = nullptr;
-  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
-};
+class HorizonLL : public OwnEnvironmentTest {};
 
 TEST_F(HorizonLL, GeographicCornerLeavesTheSystemAlone) {
   ComPtr<ISpatialReference> gcs;

@@ -8,6 +8,7 @@
 #include "framework/ThreadGlobals.h"
 #include "spatialref/SpatialReferenceEnvironment.h"
 #include "vexa/iids.h"
+#include "unit/spatialref/OwnEnvironment.h"
 
 namespace {
 
@@ -17,30 +18,7 @@ const wchar_t c_gcsText[] =
 
 // An environment of the test's own, installed as the thread's, so that the coordinate systems
 // it makes give their entries back to it.
-class SrTexts : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ThreadGlobals* g = GetGlobals();
-    m_savedFactory = g->spatialReferenceFactory;
-    m_savedManager = g->spatialReferenceSingletonManager;
-    m_env = new SpatialReferenceEnvironment(nullptr);
-    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
-    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
-                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
-  }
-  void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
-    g->spatialReferenceFactory->Release();
-    g->spatialReferenceSingletonManager->Release();
-    g->spatialReferenceFactory = m_savedFactory;
-    g->spatialReferenceSingletonManager = m_savedManager;
-    m_env->Release();
-  }
-
-  SpatialReferenceEnvironment* m_env = nullptr;
-  ISpatialReferenceFactory2* m_savedFactory = nullptr;
-  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
-};
+class SrTexts : public OwnEnvironmentTest {};
 
 TEST(VerifyPRJExtension, AppendsOnlyWithoutAnExtension) {
   struct Case {

@@ -15,31 +15,22 @@
 #include "spatialref/transformations/GeoTransformation.h"
 #include "vexa/clsid.h"
 #include "vexa/srfactory.h"
+#include "unit/spatialref/OwnEnvironment.h"
 
 namespace gttest {
 
 // An environment of the test's own as the thread's, so that systems by code share entries.
-class WithEnvironment : public ::testing::Test {
+class WithEnvironment : public OwnEnvironmentTest {
  protected:
   void SetUp() override {
+    OwnEnvironmentTest::SetUp();
     ThreadGlobals* g = GetGlobals();
-    m_savedFactory = g->spatialReferenceFactory;
-    m_savedManager = g->spatialReferenceSingletonManager;
     m_savedShift = g->projectionLongitudeShift;
-    m_env = new SpatialReferenceEnvironment(nullptr);
-    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
-    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
-                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
     g->projectionLongitudeShift = NumericConstants::TheNaN;
   }
   void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
-    g->spatialReferenceFactory->Release();
-    g->spatialReferenceSingletonManager->Release();
-    g->spatialReferenceFactory = m_savedFactory;
-    g->spatialReferenceSingletonManager = m_savedManager;
-    g->projectionLongitudeShift = m_savedShift;
-    m_env->Release();
+    GetGlobals()->projectionLongitudeShift = m_savedShift;
+    OwnEnvironmentTest::TearDown();
   }
   ComPtr<IGeographicCoordinateSystem> Gcs(LONG code) {
     ComPtr<IGeographicCoordinateSystem> g;
@@ -47,9 +38,6 @@ class WithEnvironment : public ::testing::Test {
     return g;
   }
 
-  SpatialReferenceEnvironment* m_env = nullptr;
-  ISpatialReferenceFactory2* m_savedFactory = nullptr;
-  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
   double m_savedShift = 0;
 };
 

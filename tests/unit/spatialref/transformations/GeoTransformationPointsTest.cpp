@@ -13,6 +13,7 @@
 #include "spatialref/SpatialReferenceEnvironment.h"
 #include "spatialref/transformations/GeoTransformationMethods.h"
 #include "support/ErrorRecord.h"
+#include "unit/spatialref/OwnEnvironment.h"
 
 namespace {
 
@@ -30,30 +31,7 @@ qv_struct_t* Definition(int method, std::vector<std::pair<int, double>> values, 
 
 // An environment of the test's own, installed as the thread's: the transformation makes the
 // geographic objects of its ends through its cache.
-class GeoTransformationPoints : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ThreadGlobals* g = GetGlobals();
-    m_savedFactory = g->spatialReferenceFactory;
-    m_savedManager = g->spatialReferenceSingletonManager;
-    m_env = new SpatialReferenceEnvironment(nullptr);
-    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
-    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
-                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
-  }
-  void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
-    g->spatialReferenceFactory->Release();
-    g->spatialReferenceSingletonManager->Release();
-    g->spatialReferenceFactory = m_savedFactory;
-    g->spatialReferenceSingletonManager = m_savedManager;
-    m_env->Release();
-  }
-
-  SpatialReferenceEnvironment* m_env = nullptr;
-  ISpatialReferenceFactory2* m_savedFactory = nullptr;
-  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
-};
+class GeoTransformationPoints : public OwnEnvironmentTest {};
 
 template <class Member>
 struct Owned {

@@ -29,6 +29,7 @@
 #include "vexa/results.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xmlobjects.h"
+#include "unit/spatialref/OwnEnvironment.h"
 
 namespace {
 
@@ -211,27 +212,13 @@ double ProjPrimeMeridian(const char* code) {
 
 // An environment of the test's own, installed as the thread's: the geographic objects of the
 // ends commit their entries to its cache.
-class GeoTransformationBase : public ::testing::Test {
+class GeoTransformationBase : public OwnEnvironmentTest {
  protected:
   void SetUp() override {
-    ThreadGlobals* g = GetGlobals();
-    m_savedFactory = g->spatialReferenceFactory;
-    m_savedManager = g->spatialReferenceSingletonManager;
-    m_env = new SpatialReferenceEnvironment(nullptr);
-    m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
-    m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
-                          reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
+    OwnEnvironmentTest::SetUp();
     qv_struct_t* probe = qv_factory_geogtran(1170);
     qv_struct_del(probe);
     if (!probe) GTEST_SKIP() << "the engine makes no geographic transformations yet";
-  }
-  void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
-    g->spatialReferenceFactory->Release();
-    g->spatialReferenceSingletonManager->Release();
-    g->spatialReferenceFactory = m_savedFactory;
-    g->spatialReferenceSingletonManager = m_savedManager;
-    m_env->Release();
   }
   ComPtr<ISpatialReference> System(LONG code) {
     ComPtr<ISpatialReference> sr;
@@ -239,9 +226,6 @@ class GeoTransformationBase : public ::testing::Test {
     return sr;
   }
 
-  SpatialReferenceEnvironment* m_env = nullptr;
-  ISpatialReferenceFactory2* m_savedFactory = nullptr;
-  ISpatialReferenceSingletonManager* m_savedManager = nullptr;
 };
 
 // ---- identity and the undefined object ----------------------------------------------------
