@@ -18,10 +18,8 @@ namespace {
 constexpr double c_limit32 = 2147483645.0;
 constexpr double c_limit64 = 9007199254740990.0;
 constexpr double c_nan = std::numeric_limits<double>::quiet_NaN();
-// The high-precision grid does not reach the source's domain.
-constexpr HRESULT c_gridTooShort = VX_HR(0x80040205);
-// The extent does not fit the 32-bit grid.
-constexpr HRESULT c_extentTooWide = VX_HR(0x80040206);
+constexpr HRESULT c_gridTooShort = VX_E_OUT_OF_RANGE;
+constexpr HRESULT c_extentTooWide = VX_E_EXTENT_TOO_WIDE;
 
 enum PrecisionMessage : unsigned short {
   c_msgGridTooShort = 216,

@@ -17,19 +17,13 @@
 #include "vexa/platform/utf8.h"
 #include "vexa/results.h"
 
-// The system's answer for a file above the size a reader takes.
-#ifndef ERROR_FILE_TOO_LARGE
-#define ERROR_FILE_TOO_LARGE 223L
-#endif
-
 namespace {
 
 // The longest engine text, in bytes, without its terminator.
 constexpr size_t c_maxTextBytes = QV_TEXT_SIZE - 1;
 // Characters of the text form that coordinate systems report (4096 bytes).
 constexpr size_t c_textFormChars = 1024;
-// The PRJ reader found only blanks.
-constexpr HRESULT c_prjBlank = VX_HR(0x80040207);
+constexpr HRESULT c_prjBlank = VX_E_PRJ_BLANK;
 
 enum TextMessage : unsigned short {
   c_msgNoReference = 401,

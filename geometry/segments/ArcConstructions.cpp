@@ -205,7 +205,7 @@ HRESULT Arc::ConstructChordDistance(IPoint* center, IPoint* from, VARIANT_BOOL i
     ToleranceScope scope(static_cast<ISpatialReference*>(SpatialReference()), r, false, Awareness());
     const double tol = Vector2D::ToleranceInForce(0);
     if (!(chord > tol) || chord > 2 * r + tol)
-      return Error(VX_E_CHORD_OUT_OF_RANGE, c_msgChordRange, 0, IID_IConstructCircularArc);
+      return Error(VX_E_OUT_OF_RANGE, c_msgChordRange, 0, IID_IConstructCircularArc);
     PutFromPointAttributes(from);
     const ULONG ccw = CCWBit(isCCW);
     const double fromAngle = Angle(Sub(f, c));

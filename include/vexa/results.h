@@ -28,9 +28,15 @@ inline constexpr HRESULT VX_E_WRONG_TYPE = VX_HR(0x8004020A);
 inline constexpr HRESULT VX_E_NO_DEFINITION = VX_HR(0x8004020B);
 // The spatial-reference component is not defined yet.
 inline constexpr HRESULT VX_E_UNDEFINED = VX_HR(0x8004020C);
-// A construction's chord does not fit its circle: not above the tolerance, or above the
-// diameter.
-inline constexpr HRESULT VX_E_CHORD_OUT_OF_RANGE = VX_HR(0x80040205);
+// A value lies outside the range the call can serve: a construction's chord that does not fit
+// its circle (not above the tolerance, or above the diameter); a high-precision grid that does
+// not reach the extent of its source spatial reference.
+inline constexpr HRESULT VX_E_OUT_OF_RANGE = VX_HR(0x80040205);
+// An extent does not fit the 32-bit grid of a low-precision spatial reference at the source's
+// resolution.
+inline constexpr HRESULT VX_E_EXTENT_TOO_WIDE = VX_HR(0x80040206);
+// A PRJ text is empty or only blanks.
+inline constexpr HRESULT VX_E_PRJ_BLANK = VX_HR(0x80040207);
 // The construction's inputs give no result (deflection angles that do not meet).
 inline constexpr HRESULT VX_E_DEGENERATE_CONSTRUCTION = VX_HR(0x8004020D);
 // A geometry given as a point is no point.

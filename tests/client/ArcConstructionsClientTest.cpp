@@ -196,7 +196,7 @@ TEST_F(ArcConstructionsClient, RefusalsCarryTheirCodeAndARecordOfTheConstruction
        [&](auto* a) { return a->ConstructArcDistance(o.Get(), p50.Get(), -1, 10 * c_Pi + 1e-6); }, VX_E_BAD_VALUE,
        true},
       {"a chord above the diameter", [&](auto* a) { return a->ConstructChordDistance(o.Get(), p50.Get(), -1, 11); },
-       VX_E_CHORD_OUT_OF_RANGE, true},
+       VX_E_OUT_OF_RANGE, true},
       {"a radius that is no number", [&](auto* a) { return a->ConstructCircle(o.Get(), c_NaN, -1); }, VX_E_BAD_VALUE,
        true},
       {"a chord that is no number",

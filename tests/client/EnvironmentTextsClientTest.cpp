@@ -9,11 +9,6 @@
 #include "vexa/coordsys.h"
 #include "vexa/srfactory.h"
 
-// The system's answer for a file above the size a reader takes.
-#ifndef ERROR_FILE_TOO_LARGE
-#define ERROR_FILE_TOO_LARGE 223L
-#endif
-
 namespace {
 
 const wchar_t c_noReference[] = L"The factory code or text does not define a spatial reference.";

@@ -241,11 +241,11 @@ TEST(ArcConstructions, FromPointsRefuseWhatNoArcHas) {
       {"length beyond a turn", [&](Arc* x) { return x->ConstructArcDistance(o.i(), f50.i(), 1, 10 * c_Pi + 1e-6); },
        VX_E_BAD_VALUE, true},
       {"chord within the tolerance", [&](Arc* x) { return x->ConstructChordDistance(o.i(), f50.i(), 1, 1e-12); },
-       VX_E_CHORD_OUT_OF_RANGE, true},
+       VX_E_OUT_OF_RANGE, true},
       {"chord above the diameter", [&](Arc* x) { return x->ConstructChordDistance(o.i(), f50.i(), 1, 10.001); },
-       VX_E_CHORD_OUT_OF_RANGE, true},
+       VX_E_OUT_OF_RANGE, true},
       {"tangent length 0", [&](Arc* x) { return x->ConstructTangentDistance(o.i(), f50.i(), 1, 0); },
-       VX_E_CHORD_OUT_OF_RANGE, true},
+       VX_E_OUT_OF_RANGE, true},
   });
 }
 
@@ -344,7 +344,7 @@ TEST(ArcTangentConstructions, RefusalsAndSegmentsWithoutDirection) {
       {"zero radius", [&](Arc* x) { return x->ConstructTangentRadiusChord(line.s(), 0, 1, 0, 1); }, VX_E_BAD_VALUE,
        true},
       {"chord within the tolerance", [&](Arc* x) { return x->ConstructTangentRadiusChord(line.s(), 0, 1, 5, 1e-12); },
-       VX_E_CHORD_OUT_OF_RANGE, true},
+       VX_E_OUT_OF_RANGE, true},
       {"no angle with a chord", [&](Arc* x) { return x->ConstructTangentAngleChord(line.s(), 0, 1, 0, 3); },
        VX_E_BAD_VALUE, true},
       {"a full turn with a chord", [&](Arc* x) { return x->ConstructTangentAngleChord(line.s(), 0, 1, 2 * c_Pi, 3); },
