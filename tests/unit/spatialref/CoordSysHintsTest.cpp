@@ -119,7 +119,7 @@ TEST(CoordSysHints, ATrialProjectionIsPendingAndSaysSo) {
   EXPECT_EQ(gcs->ProjectionHint(polygon.Get(), other.sr(), &o.direction, &o.transformation, &o.hint), E_NOTIMPL);
 }
 
-TEST(CoordSysHints, GeographicSystemFindsNoTransformationYet) {
+TEST(CoordSysHints, NothingEnteredInTheDefaultSetFindsNoTransformation) {
   Gcs gcs;
   Pcs other = Pcs::Code(3857);
   Outputs o;
