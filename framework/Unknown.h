@@ -321,6 +321,14 @@ class ComPtr {
   I* m_p = nullptr;
 };
 
+// Whether the object answers the interface (the answer is released at once).
+inline bool vxAnswers(IUnknown* object, REFIID iid) {
+  IUnknown* p = nullptr;
+  if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) || !p) return false;
+  p->Release();
+  return true;
+}
+
 void vxDebugQueryFailedImpl(REFIID iid, HRESULT hr);
 HRESULT vxCreateInstanceImpl(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** out);
 

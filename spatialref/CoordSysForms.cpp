@@ -48,16 +48,6 @@ struct TextBuffer {
   char text[QV_TEXT_SIZE] = {};
 };
 
-bool SameNoCase(const wchar_t* a, const wchar_t* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    wchar_t x = *a, y = *b;
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
 
 LONG ByteCount(size_t characters) {
   uint64_t bytes = (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t);
@@ -935,10 +925,10 @@ struct CoordSysForms {
         if (FAILED(XmlNamespaceUtil::GetDocumentNamespace(data, ns.Address())) || !ns.Get()) ns = L"";
       }
       if (!ns.Get()) return E_OUTOFMEMORY;
-      bool ns90 = SameNoCase(ns.Get(), c_xml_ns_kova_90);
-      bool ns92 = SameNoCase(ns.Get(), c_xml_ns_kova_92);
+      const int version = XmlNamespaceUtil::MapNamespaceToVersion(ns.Get());
+      bool ns90 = version == 1;
       // The namespaces after 9.2 carry the extended text and the factory code.
-      bool extended = !ns90 && !ns92;
+      bool extended = version > 2;
       VARIANT_BOOL high = VARIANT_FALSE;
       o.m_precision.get_IsHighPrecision(&high);
       bool grids = !(ns90 && high == VARIANT_TRUE);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cwctype>
 #include <memory>
 #include <new>
 #include <vector>
@@ -519,12 +518,6 @@ HRESULT ReadDouble(IXMLSerializeData* data, const wchar_t* name, double& value, 
   return S_OK;
 }
 
-bool SameTextNoCase(const wchar_t* a, const wchar_t* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::towlower(static_cast<wint_t>(*a)) != std::towlower(static_cast<wint_t>(*b))) return false;
-  return *a == *b;
-}
 
 }  // namespace
 
@@ -536,7 +529,7 @@ HRESULT UnknownCoordinateSystem::Serialize(IXMLSerializeData* data) {
     // A new object reports a 64-bit grid; asking does not create its reference here.
     const HxCoordRefEx& pair = m_precision.Pair();
     bool high = !pair.reference || Is64(pair.reference);
-    bool ns90 = SameTextNoCase(ns.Get(), c_xml_ns_kova_90);
+    bool ns90 = XmlNamespaceUtil::MapNamespaceToVersion(ns.Get()) == 1;
     bool case90 = ns90 && high;
     BString typeName(c_xml_type_UnknownCoordinateSystem);
     HRESULT hr = data->SetTypeName(typeName.Get());

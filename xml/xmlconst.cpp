@@ -25,15 +25,6 @@ constinit StaticBstr s_xmlBinary = MakeStaticBstr(L"XMLBinary");
 constinit StaticBstr s_noSpatialReference = MakeStaticBstr(L"NoSpatialReference");
 constinit StaticBstr s_documentNamespace = MakeStaticBstr(L"DocumentNamespace");
 
-bool EqualNoCase(const wchar_t* a, const wchar_t* b) {
-  for (;; ++a, ++b) {
-    wchar_t x = *a, y = *b;
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
 
 using TypeMap = std::map<std::pair<std::wstring, std::wstring>, CLSID>;
 
@@ -68,7 +59,8 @@ const BSTR c_bstr_xml_property_DocumentNamespace = s_documentNamespace.text;
 
 bool VxXmlIsLibraryNamespace(const wchar_t* ns) {
   if (!ns) return false;
-  return EqualNoCase(ns, c_xml_ns_kova_90) || EqualNoCase(ns, c_xml_ns_kova_92) || EqualNoCase(ns, c_xml_ns_kova_93);
+  return ObEqualNoCaseAscii(ns, c_xml_ns_kova_90) || ObEqualNoCaseAscii(ns, c_xml_ns_kova_92) ||
+         ObEqualNoCaseAscii(ns, c_xml_ns_kova_93);
 }
 
 HRESULT VxXmlRegisterType(const wchar_t* typeNamespace, const wchar_t* typeName, REFCLSID clsid) {

@@ -7,13 +7,6 @@ namespace KOVA {
 
 namespace {
 
-bool Answers(IUnknown* object, REFIID iid) {
-  IUnknown* p = nullptr;
-  if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) || !p) return false;
-  p->Release();
-  return true;
-}
-
 // The reference a transformation's end leaves points in: a projected end's geographic system.
 ComPtr<ISpatialReference> OutputReference(ISpatialReference* end) {
   ComPtr<ISpatialReference> gcs = g_GeographicPartOf(end);
@@ -24,8 +17,8 @@ ComPtr<ISpatialReference> OutputReference(ISpatialReference* end) {
 
 HRESULT g_PointTransformWaits(ITransformation* transformation, ISpatialReference* own, bool zAware) {
   if (!transformation) return E_POINTER;
-  if (own && Answers(transformation, IID_IAffineTransformation2D)) return E_NOTIMPL;
-  if (zAware && Answers(transformation, IID_IZShift)) return E_NOTIMPL;
+  if (own && vxAnswers(transformation, IID_IAffineTransformation2D)) return E_NOTIMPL;
+  if (zAware && vxAnswers(transformation, IID_IZShift)) return E_NOTIMPL;
   return S_OK;
 }
 

@@ -13,17 +13,6 @@
 
 namespace KOVA {
 
-namespace {
-
-bool Answers(IUnknown* object, REFIID iid) {
-  IUnknown* p = nullptr;
-  if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) || !p) return false;
-  p->Release();
-  return true;
-}
-
-}  // namespace
-
 // Known simple survives only a map that keeps the orientation of rings and whose image of a
 // simple geometry is simple: an affine one that does not reflect.
 HRESULT PolyBase::BasicTransform(kovaTransformDirection direction, ITransformation* transformation) {
@@ -35,8 +24,8 @@ HRESULT PolyBase::BasicTransform(kovaTransformDirection direction, ITransformati
   VARIANT_BOOL knownSimple = VARIANT_FALSE;
   m_rep->get_IsKnownSimple(&knownSimple);
   bool keep = false;
-  if (knownSimple && (Answers(transformation, IID_IKOVAAffineMatrixImpl) ||
-                      Answers(transformation, IID_IAffineTransformation2D))) {
+  if (knownSimple && (vxAnswers(transformation, IID_IKOVAAffineMatrixImpl) ||
+                      vxAnswers(transformation, IID_IAffineTransformation2D))) {
     WKSEnvelope extent = WKS::EmptyEnvelope();
     m_rep->QueryWKSEnvelope(&extent);
     keep = !MatrixTransformation::IsReflective(transformation, extent);
@@ -48,10 +37,10 @@ HRESULT PolyBase::BasicTransform(kovaTransformDirection direction, ITransformati
 
 HRESULT PolyBase::Transform(kovaTransformDirection direction, ITransformation* transformation) {
   if (!transformation) return E_POINTER;
-  if (Answers(transformation, IID_IGeoTransformation)) return PendingAnswer(this, IID_ITransform2D);
+  if (vxAnswers(transformation, IID_IGeoTransformation)) return PendingAnswer(this, IID_ITransform2D);
   // Another library's affine transformation may carry a spatial reference this one cannot
   // read yet; only a geometry without one is sure to share it.
-  if (Answers(transformation, IID_IAffineTransformation2D) && !Answers(transformation, IID_IKOVAAffineMatrixImpl)) {
+  if (vxAnswers(transformation, IID_IAffineTransformation2D) && !vxAnswers(transformation, IID_IKOVAAffineMatrixImpl)) {
     ComPtr<ISpatialReference> sr;
     m_rep->get_SpatialReference(sr.Address());
     if (sr) return PendingAnswer(this, IID_ITransform2D);

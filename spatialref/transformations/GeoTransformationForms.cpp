@@ -34,15 +34,6 @@ void DefinitionText(const qv_struct_t* definition, bool extended, TextBuffer& bu
   buffer.text[QV_TEXT_SIZE - 1] = 0;
 }
 
-bool SameNoCase(const wchar_t* a, const wchar_t* b) {
-  for (;; ++a, ++b) {
-    wchar_t x = *a, y = *b;
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
 
 // Whether a definition's two geographic systems are those of another: a new definition
 // between other systems makes the geographic objects of the old ends stale.
@@ -116,7 +107,7 @@ HRESULT GeoTransformation::Serialize(IXMLSerializeData* data) {
     }
     if (!ns.Get()) return E_OUTOFMEMORY;
     // The namespaces after 9.2 carry the extended text.
-    bool extended = !SameNoCase(ns.Get(), c_xml_ns_kova_90) && !SameNoCase(ns.Get(), c_xml_ns_kova_92);
+    bool extended = XmlNamespaceUtil::MapNamespaceToVersion(ns.Get()) > 2;
     HRESULT hr = data->SetTypeName(c_bstr_xml_type_GeoTransformation);
     if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(ns.Get());
     if (FAILED(hr)) return hr;
