@@ -14,6 +14,12 @@ namespace qv {
 // null when PROJ cannot make one.
 PJ_CONTEXT* Context();
 
+// A new PROJ context as the engine sets every one up: quiet, files only (a grid that is not on
+// disk is missing, whatever the machine's network settings say), and the program's data
+// folder searched first when it holds a database. Null when PROJ cannot make one; the caller
+// destroys it.
+PJ_CONTEXT* NewContext();
+
 // The PROJ form of a projected definition: the operation from radians of longitude and
 // latitude (counted from the definition's prime meridian) to the definition's plane in its
 // linear unit. False when the definition has a method or parameters the arithmetic does not

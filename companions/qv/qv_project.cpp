@@ -178,15 +178,11 @@ PJ* Build(PJ_CONTEXT* ctx, const qv_struct_t& projcs) {
 
 }  // namespace
 
-PJ_CONTEXT* Context() {
-  ThreadState& state = t_state;
-  if (state.ctx || state.failed) return state.ctx;
+PJ_CONTEXT* NewContext() {
   PJ_CONTEXT* ctx = proj_context_create();
-  if (!ctx) {
-    state.failed = true;
-    return nullptr;
-  }
+  if (!ctx) return nullptr;
   proj_log_level(ctx, PJ_LOG_NONE);
+  proj_context_set_enable_network(ctx, 0);
   // The program's data folder wins when it holds a database; else PROJ finds its own.
   if (const char* home = qv_datahome_get()) {
     std::string db = std::string(home) + "/proj.db";
@@ -196,8 +192,15 @@ PJ_CONTEXT* Context() {
       proj_context_set_search_paths(ctx, 1, paths);
     }
   }
-  state.ctx = ctx;
   return ctx;
+}
+
+PJ_CONTEXT* Context() {
+  ThreadState& state = t_state;
+  if (state.ctx || state.failed) return state.ctx;
+  state.ctx = NewContext();
+  state.failed = !state.ctx;
+  return state.ctx;
 }
 
 bool ProjString(const qv_struct_t& projcs, std::string& out) {

@@ -294,17 +294,11 @@ thread_local ThreadState t_state;
 PJ_CONTEXT* TransformContext() {
   ThreadState& state = t_state;
   if (state.ctx || state.failed) return state.ctx;
-  PJ_CONTEXT* ctx = proj_context_create();
-  if (!ctx) {
-    state.failed = true;
-    return nullptr;
-  }
-  proj_log_level(ctx, PJ_LOG_NONE);
-  // Grids come from files only: a grid that is not on disk is missing, whatever the network
-  // settings of the machine say.
-  proj_context_set_enable_network(ctx, 0);
-  state.ctx = ctx;
-  return ctx;
+  // A context of the transformations' own, so that the order in which the thread's records
+  // go at its end cannot matter; set up as every engine context is.
+  state.ctx = qv::NewContext();
+  state.failed = !state.ctx;
+  return state.ctx;
 }
 
 struct Found {

@@ -1388,15 +1388,16 @@ HRESULT Point::Transform(kovaTransformDirection direction, ITransformation* tran
     HRESULT hr = transformation->TransformPointsFF(direction, 1, xy, xy);
     if (FAILED(hr)) return hr;
     m_changed = true;
-    if (lost) {
+    // A place outside a grid's coverage comes back as NaN: the point no longer has one, just
+    // as one its projection lost.
+    if (lost || std::isnan(xy[0]) || std::isnan(xy[1])) {
       SetEmpty();
     } else {
       m_x = xy[0];
       m_y = xy[1];
-      // A place outside a grid's coverage comes back as NaN: the point no longer has one.
-      if (std::isnan(m_x) || std::isnan(m_y)) m_empty = true;
     }
-    if (ends.geographic) SetSpatialReference(ends.output.Get());
+    // Ends the transformation cannot tell leave the point's reference as it was.
+    if (ends.output) SetSpatialReference(ends.output.Get());
     return S_OK;
   });
 }

@@ -1030,12 +1030,15 @@ HRESULT PointCollectionImpl::Transform(kovaTransformDirection direction, ITransf
   }
   for (LONG i = 0; i < n; ++i) {
     const size_t k = static_cast<size_t>(i);
-    if (state[k] == c_Moves)
-      PointAt(i)->PutCoords(xy[2 * k], xy[2 * k + 1]);
-    else if (state[k] == c_Lost)
+    // A place outside a grid's coverage (NaN) empties the point as a lost projection does.
+    const bool outside = std::isnan(xy[2 * k]) || std::isnan(xy[2 * k + 1]);
+    if (state[k] == c_Lost || (state[k] == c_Moves && outside))
       PointAt(i)->SetEmpty();
+    else if (state[k] == c_Moves)
+      PointAt(i)->PutCoords(xy[2 * k], xy[2 * k + 1]);
   }
-  if (ends.geographic) putref_SpatialReference(ends.output.Get());
+  // Ends the transformation cannot tell leave the collection's reference as it was.
+  if (ends.output) putref_SpatialReference(ends.output.Get());
   InvalThis(geometryInvalAll);
   return S_OK;
 }

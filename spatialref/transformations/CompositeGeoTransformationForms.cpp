@@ -245,6 +245,8 @@ HRESULT CompositeGeoTransformation::Deserialize(IXMLSerializeData* data) {
     if (static_cast<int64_t>(m_steps.Count()) + count > c_maxSteps)
       return Error(E_INVALIDARG, VX_MSG_COMPOSITE_FULL, 0, IID_IXMLSerialize);
     StagedReads staged;
+    // Room first, so that handing a step over cannot fail and lose it.
+    staged.steps.reserve(static_cast<size_t>(count));
     // The steps are read by position after the count: a direction, then the transformation.
     for (LONG i = 0; i < count; ++i) {
       LONG at = countIndex + 1 + 2 * i;
