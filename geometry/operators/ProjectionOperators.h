@@ -119,6 +119,34 @@ struct GeometryEnvironmentStatics {
   // aspect) and by geometry (a point). Always S_OK.
   static HRESULT s_PolesInEnvelope(const WKSEnvelope* envelope, IProjectedCoordinateSystem4* pcs, int* byLocation,
                                    int* byGeometry);
+
+  // ---- HorizonClips.cpp: the horizon clips and pole helpers of polylines and polygons ----
+  // How a geometry and the horizon of its projected system relate after the clip.
+  enum PoPbRelationEnum : int {
+    c_PoPbDisjoint = 0,   // nothing lay inside; the geometry was emptied
+    c_PoPbCrosses = 1,    // the geometry crossed the horizon's boundary; it was clipped
+    c_PoPbInside = 2,     // the geometry lay inside; unchanged
+    c_PoPbCovers = 3      // the geometry covered the horizon; it became the horizon
+  };
+  // Clips a polyline or polygon in geographic coordinates, in place, to the geographic horizon
+  // of pcs or, without pcs, to the horizon of gcs, copy by copy across whole turns; the cut
+  // edges are densified every densifyStep degrees. Sets the thread's half turn and angular
+  // tolerance for the segment kernels of the same projection (the caller's scope restores
+  // them). VX_S_OUTSIDE_HORIZON when an envelope horizon left nothing. clipped may be null.
+  static HRESULT s_ClipToGCSHorizon(IGeometry3* geometry, IGeographicCoordinateSystem2* gcs,
+                                    IProjectedCoordinateSystem2* pcs, double densifyStep, bool* clipped);
+  // Clips a geometry in its own projected system to that system's horizon. An envelope clipped
+  // by a horizon polygon gives its result in polygonResult (*resultInGeometry false). Both
+  // out-pointers may be null.
+  static HRESULT s_ClipToPCSHorizon(IGeometry* geometry, IGeometry* polygonResult, bool* resultInGeometry,
+                                    PoPbRelationEnum* relation);
+  // Removes a small square around each pole in poles (pole bits) from the geometry.
+  static HRESULT s_CutPoleNeighborhood(IGeometry* geometry, int poles);
+  // The poles of the projected system inside a ring of the polygon, by location and by
+  // geometry (pole bits). Always S_OK.
+  static HRESULT s_PolesInPolygon(IGeometry* polygon, IProjectedCoordinateSystem4* pcs, int* byLocation,
+                                  int* byGeometry);
+  // ---- end HorizonClips.cpp ----
 };
 
 // The half turn and angle tolerance of a coordinate system's geographic system; false when it

@@ -691,21 +691,41 @@ class EditPolyBase : public PolycurveRepresentation,
                             LONG awareness, IGeometryCollection* result);
   // ---- end EditClip.cpp ----
 
-  // ---- EditPending.cpp: projection, geographic normalization, the base answers of simplicity, simplification, cut and boundary (the concrete classes override them) ----
+  // ---- EditProject.cpp: the projection entry points and the shift at a longitude ----
   HRESULT Project(ISpatialReference* sr) override;
+  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
+                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
+  // Projects every part into sr; the parts and the spatial reference change only when every
+  // part could be projected.
+  HRESULT BasicProject(kovaTransformDirection direction, ISpatialReference* sr, double unused);
   HRESULT GeoNormalize() override;
   HRESULT GeoNormalizeFromLongitude(double longitude) override;
+  // ---- end EditProject.cpp ----
+
+  // ---- EditGeodesic.cpp: geodesic densification ----
   HRESULT GeodesicDensify(double maxSegmentLength) override;
+  // ---- end EditGeodesic.cpp ----
+
+  // ---- EditGeoNormalize.cpp: longitudes into one window, rings around poles ----
+  HRESULT GeoNormalizeEx(ISpatialReference* sr, double step, BitSet* ringOrientation) override;
+  // A ring that circles a pole, as the normalization closes it.
+  struct PoleRing {
+    double value;   // the ring's greatest latitude
+    int32_t part;   // its part index
+    bool north;     // closed over the north pole, else the south pole
+    // North records first, by value from greatest to least; then south ones by value from
+    // least to greatest.
+    static int qCompare(const void* a, const void* b);
+  };
+  // ---- end EditGeoNormalize.cpp ----
+
+  // ---- EditPending.cpp: the base answers of simplicity, simplification, cut and boundary (the concrete classes override them) ----
   HRESULT InterpolateFromSurface(IFunctionalSurface* surface) override;
   virtual HRESULT get_IsSimple(VARIANT_BOOL* simple);
   virtual HRESULT Simplify();
   virtual HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right);
   virtual HRESULT get_Boundary(IGeometry** boundary);
   virtual HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple);
-  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
-                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
-  HRESULT GeoNormalizeEx(ISpatialReference* sr, double step, BitSet* ringOrientation) override;
-  HRESULT BasicProject(kovaTransformDirection direction, ISpatialReference* sr, double unused);
   // ---- end EditPending.cpp ----
 
   // Fields, in order.

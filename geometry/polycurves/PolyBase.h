@@ -267,7 +267,7 @@ class PolyBase : public Unknown,
   HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data, IUnknown** geometry) override;
   // ---- end PolyDraw.cpp --------------------------------------------------------------------
 
-  // ---- PolyProject.cpp: projection (with the coordinate systems) ---------------
+  // ---- PolyProject.cpp (geometry/operators/): projection ----------------------------------
   HRESULT Project(ISpatialReference* sr) override;
   HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation, VARIANT_BOOL bAngularDensify, double maxSegmentLength, double maxDeviation) override;
   HRESULT Project5(ISpatialReference* sr, LONG projectionHint) override;
@@ -442,6 +442,15 @@ class PolyBase : public Unknown,
   PolyBase* NewEmptyOfKind();
   bool IsPolygonKind();
   // ---- end PolyCompare.cpp: non-interface ---------------------------------------------------------
+
+  // ---- PolyPoles.cpp: pole neighbours and segment ranges for the projection ------------------
+  // For each pole in poleMask (bit 0 north, bit 1 south), gives the two neighbours of the first
+  // vertex at that pole (within poleLatitude * 1e-8 of +-poleLatitude) the pole's latitude.
+  void AdjustPoleNeighbors(unsigned int poleMask, double poleLatitude);
+  // Raises each bound that is given (null: not asked) to the widest (highest) segment extent
+  // beyond it; true when one was raised.
+  bool MaxSegmentRange(double* maxWidth, double* maxHeight);
+  // ---- end PolyPoles.cpp -----------------------------------------------------------------------
 
   // ---- PolyShape.cpp: non-interface ---------------------------------------------------------------
   // The current representation's four attribute offsets; count becomes 16 (bytes).

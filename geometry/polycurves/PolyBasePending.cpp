@@ -5,15 +5,6 @@
 
 namespace KOVA {
 
-// ==== PolyProject.cpp ====
-
-HRESULT PolyBase::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT PolyBase::ProjectEx(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double) { return PendingAnswer(this, IID_IGeometry2); }
-HRESULT PolyBase::Project5(ISpatialReference*, LONG) { return PendingAnswer(this, IID_IGeometry5); }
-HRESULT PolyBase::ProjectEx5(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double, LONG) { return PendingAnswer(this, IID_IGeometry5); }
-
-// ==== end PolyProject.cpp ====
-
 // ==== PolyBuffer.cpp ====
 
 HRESULT PolyBase::Buffer(double, IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }

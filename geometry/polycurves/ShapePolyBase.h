@@ -24,6 +24,7 @@
 
 #include "geometry/polycurves/PolycurveRepresentation.h"
 #include "obcore/wks.h"
+#include "vexa/coordsys.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
 #include "vexa/vrx.h"
@@ -142,6 +143,9 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // The body of GeoNormalizeEx once the geographic system gave its semicircle (half the
   // longitude span) and angular tolerance: unwraps each part's longitudes in place.
   HRESULT GeoNormalizeSpan(double semicircle, double tolerance, BitSet* ringOrientation);
+  // Forward (direction 0) or inverse-with-shift projection of the whole point array in one
+  // engine call, on a copy: the points change only when the projection succeeded.
+  HRESULT BasicProject(kovaTransformDirection direction, IProjectedCoordinateSystem2* pcs, double shift);
   // ---- end ShapePolyCoords.cpp ----------------------------------------------------------------
 
   // ---- ShapePolyDraw.cpp ----------------------------------------------------------------------

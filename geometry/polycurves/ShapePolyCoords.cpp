@@ -125,6 +125,10 @@ HRESULT ShapePolyBase::ProjectEx(ISpatialReference* sr, kovaTransformDirection d
   return hr;
 }
 
+HRESULT ShapePolyBase::BasicProject(kovaTransformDirection, IProjectedCoordinateSystem2*, double) {
+  return PendingAnswer(this, IID_IGeometry);
+}
+
 HRESULT ShapePolyBase::GeoNormalize() { return GeoNormalizeEx(nullptr, 0.0, nullptr); }
 
 // The semicircle and angular tolerance come from the geographic coordinate system, which

@@ -16,11 +16,6 @@ using namespace WKS;
 
 constexpr double c_Pi = 3.14159265358979323846;
 
-bool IsUnknownSystem(ISpatialReference* sr) {
-  ComPtr<IUnknownCoordinateSystem> unknown;
-  return sr && SUCCEEDED(unknown.QueryFrom(sr));
-}
-
 WKSPoint Middle(const WKSPoint& a, const WKSPoint& b) { return {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)}; }
 
 // The point of an arc nearest to p, and its distance along the arc.
@@ -32,24 +27,6 @@ WKSPoint Nearest(ArcImpl& a, const WKSPoint& p, double* along) {
 }
 
 }  // namespace
-
-HRESULT Arc::Project(ISpatialReference* sr) {
-  ISpatialReference* held = SpatialReference();
-  ComPtr<IUnknown> mine, theirs;
-  if (held) mine.QueryFrom(held);
-  if (sr) theirs.QueryFrom(sr);
-  if (mine.Get() == theirs.Get()) return S_OK;
-  // Nothing to project from or to, an unknown system on either side, or an equal system: only
-  // the label changes.
-  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) || g_SpatialReferencesAreEqual(held, sr, true, false)) {
-    SetSpatialReference(sr);
-    return S_OK;
-  }
-  // Moving the characteristic points between two systems waits for the projection engine.
-  return PendingAnswer(this, IID_IGeometry);
-}
-
-HRESULT Arc::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
 
 HRESULT Arc::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
                           LONG* configuration) {

@@ -20,13 +20,6 @@ namespace KOVA {
 
 // ==== end BezierTopology.cpp ====
 
-// ==== BezierProjection.cpp ====
-
-HRESULT BezierCurve::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT BezierCurve::GeographicShift(double) { return PendingAnswer(this, IID_IGeometry); }
-
-// ==== end BezierProjection.cpp ====
-
 // ==== BezierCurveQueries.cpp ====
 
 // ==== end BezierCurveQueries.cpp ====

@@ -187,9 +187,6 @@ HRESULT EllipticArc::SnapToSpatialReference() {
   });
 }
 
-// Projecting and shifting across the date line approximate the arc by the similarity through
-// projected control points; both wait until curves can be projected at all.
-HRESULT EllipticArc::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
 HRESULT EllipticArc::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
 
 }  // namespace KOVA

@@ -219,19 +219,6 @@ HRESULT Line::QueryWKSEnvelope(WKSEnvelope* envelope) {
   return S_OK;
 }
 
-HRESULT Line::Project(ISpatialReference* sr) {
-  ComPtr<IUnknown> mine, theirs;
-  if (SpatialReference()) mine.QueryFrom(SpatialReference());
-  if (sr) theirs.QueryFrom(sr);
-  if (mine.Get() == theirs.Get()) return S_OK;
-  // Without a reference on either side, or between equal ones, only the label changes.
-  if (!SpatialReference() || !sr || g_SpatialReferencesAreEqual(SpatialReference(), sr, true, false)) {
-    SetSpatialReference(sr);
-    return S_OK;
-  }
-  return PendingAnswer(this, IID_IGeometry);
-}
-
 HRESULT Line::SnapToSpatialReference() {
   ISpatialReference2* sr = SpatialReference();
   if (IsEmptyLine() || !sr) return S_OK;
@@ -465,9 +452,7 @@ HRESULT Line::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritten) {
   return S_OK;
 }
 
-// ---- Pending: the geographic shift and the point-and-distance enumerator ---------------------
-
-HRESULT Line::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
+// ---- Pending: the point-and-distance enumerator ---------------------
 
 HRESULT Line::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double* distanceFrom,
                                       IEnumPointAndDistance** points) {

@@ -116,7 +116,18 @@ class Line : public Segment,
   HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) override;
   HRESULT QueryWKSFromPoint(WKSPoint* from) override;
   HRESULT QueryWKSToPoint(WKSPoint* to) override;
-  HRESULT GeographicShift(double splitLongitude) override;
+  HRESULT GeographicShift(double splitLongitude) override;  // LineGeographic.cpp
+
+  // ---- LineGeographic.cpp: geodesic densification ----
+  // Replaces the line, in a geographic system, by lines along the geodesic between its ends on
+  // the spheroid (semi-major axis a, squared eccentricity e2), none longer than maxSegmentLength
+  // (in the unit of a), walking over a pole the geodesic passes. Reads the thread's half turn,
+  // angular tolerance and left longitude. *count new lines in *lines (new[] array, one
+  // reference each; the caller releases them and delete[]s the array); 0 and no array for a
+  // zero-length geodesic or a count that cannot be made.
+  void GeodesicDensify(double a, double e2, double radiansPerUnit, double maxSegmentLength, LONG* count,
+                       ILine*** lines);
+  // ---- end LineGeographic.cpp ----
 
   // ITopologicalSegment, ITopologicalSegment2
   HRESULT get_YAtX(WKSPoint* point, double* y) override;

@@ -45,6 +45,8 @@ inline constexpr HRESULT VX_E_NOT_A_POINT = VX_HR(0x80040210);
 inline constexpr HRESULT VX_E_SPATIAL_REFERENCES_DIFFER = VX_HR(0x80040215);
 // The call needs a geographic coordinate system that the geometry does not have.
 inline constexpr HRESULT VX_E_NO_GEOGRAPHIC_SYSTEM = VX_HR(0x80040227);
+// The projection needs a projected coordinate system on one side at least.
+inline constexpr HRESULT VX_E_NOT_PROJECTED = VX_HR(0x8004022E);
 // No fillet arc between the two segments in the region the hint selects.
 inline constexpr HRESULT VX_E_NO_FILLET = VX_HR(0x8004022F);
 // The axes of an ellipse are not valid: a negative semi-major axis or a minor/major ratio
@@ -78,5 +80,11 @@ inline constexpr HRESULT VX_S_NEGATIVE_RADIUS = VX_HR(0x00040204);
 inline constexpr HRESULT VX_S_NO_CHORD = VX_HR(0x00040205);
 // A success: a central angle beyond a full turn left the arc empty.
 inline constexpr HRESULT VX_S_SWEEP_TOO_LARGE = VX_HR(0x0004020D);
+// A success: none of the geometry lies inside the horizon; it was emptied.
+inline constexpr HRESULT VX_S_OUTSIDE_HORIZON = VX_HR(0x00040254);
+// Successes of a projection in explore mode: what the horizon clips removed.
+inline constexpr HRESULT VX_S_CLIPPED_GEOGRAPHIC = VX_HR(0x00000269);
+inline constexpr HRESULT VX_S_CLIPPED_PROJECTED = VX_HR(0x0000026A);
+inline constexpr HRESULT VX_S_CLIPPED_BOTH = VX_HR(0x0000026B);
 // An index outside the collection.
 inline constexpr HRESULT VX_E_INDEX_OUT_OF_RANGE = VX_HR(0x80040585);
