@@ -116,6 +116,51 @@ void ShowProjection() {
   if (wgs84) wgs84->Release();
 }
 
+// A polyline in WGS 84 projected to UTM zone 33 north, then a geodesic from Berlin to Tokyo
+// densified into lines of at most 1000 km along the spheroid.
+void ShowPolylineProjection() {
+  ISpatialReference* wgs84 = SystemByCode(4326);
+  ISpatialReference* utm33 = SystemByCode(32633);
+  IPointCollection* points = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+  if (wgs84 && utm33 && points) {
+    WKSPoint track[3] = {{13.4, 52.5}, {14.55, 53.43}, {16.93, 52.41}};
+    HRESULT hr = points->SetWKSPoints(3, track);
+    IGeometry* geometry = nullptr;
+    if (SUCCEEDED(hr)) hr = points->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&geometry));
+    if (SUCCEEDED(hr)) hr = geometry->putref_SpatialReference(wgs84);
+    if (SUCCEEDED(hr)) hr = geometry->Project(utm33);
+    std::printf("polyline Berlin - Szczecin - Poznan in UTM zone 33N: %s\n", Describe(hr));
+    if (SUCCEEDED(hr) && SUCCEEDED(points->QueryWKSPoints(0, 3, track)))
+      for (const WKSPoint& p : track) std::printf("  (%.3f, %.3f)\n", p.X, p.Y);
+    if (geometry) geometry->Release();
+  }
+  if (points) points->Release();
+  IPointCollection* route = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+  if (wgs84 && route) {
+    WKSPoint ends[2] = {{13.4, 52.5}, {139.7, 35.7}};
+    HRESULT hr = route->SetWKSPoints(2, ends);
+    IGeometry* geometry = nullptr;
+    IPolycurve4* curve = nullptr;
+    if (SUCCEEDED(hr)) hr = route->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&geometry));
+    if (SUCCEEDED(hr)) hr = geometry->putref_SpatialReference(wgs84);
+    if (SUCCEEDED(hr)) hr = route->QueryInterface(IID_IPolycurve4, reinterpret_cast<void**>(&curve));
+    if (SUCCEEDED(hr)) hr = curve->GeodesicDensify(1000000.0);
+    LONG count = 0;
+    route->get_PointCount(&count);
+    std::printf("geodesic Berlin - Tokyo in pieces of at most 1000 km: %s, %d vertices\n", Describe(hr), count);
+    if (SUCCEEDED(hr))
+      for (LONG i = 0; i < count; ++i) {
+        WKSPoint p{};
+        if (SUCCEEDED(route->QueryWKSPoints(i, 1, &p))) std::printf("  (%.4f, %.4f)\n", p.X, p.Y);
+      }
+    if (curve) curve->Release();
+    if (geometry) geometry->Release();
+  }
+  if (route) route->Release();
+  if (utm33) utm33->Release();
+  if (wgs84) wgs84->Release();
+}
+
 void PrintErrorRecord();
 
 // A point on NAD27 moved to WGS 84 with the transformation of EPSG code 1170 (a geocentric
@@ -583,6 +628,7 @@ int main(int argc, char** argv) {
   ShowRing();
   ShowPolygon();
   ShowPolyline();
+  ShowPolylineProjection();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));
