@@ -4,6 +4,8 @@
 // vertices). The definition lives in a cache entry shared by equal objects of the thread.
 #pragma once
 
+#include <vector>
+
 #include "framework/Unknown.h"
 #include "spatialref/CoordSysEntry.h"
 #include "spatialref/PrecisionImpl.h"
@@ -202,6 +204,8 @@ class ProjectedCoordinateSystem : public Unknown,
   HRESULT UpdatePCSInfo(int flags);
   HRESULT UpdatePCSHorizon();
   HRESULT UpdateGCSHorizon();
+  HRESULT BuildExcludingHorizon(const std::vector<WKSPoint>& vertices, int replicate, double halfTurn,
+                                ISpatialReference* sr, IGeometry3* polygon);
   HRESULT UpdateCentralLongitudeVertices();
   // The XY false origin and units ConstructFromHorizon derives from the projection's extent.
   HRESULT HorizonGrid(WKSPoint* origin, double* units);

@@ -364,6 +364,74 @@ HRESULT ProjectedCoordinateSystem::MakeWorkingReference(double halfTurn, ISpatia
   return S_OK;
 }
 
+namespace {
+
+// An envelope object over box in sr.
+HRESULT NewEnvelope(const WKSEnvelope& box, ISpatialReference* sr, ComPtr<IEnvelope>& envelope) {
+  HRESULT hr = envelope.CreateInstance(CLSID_Envelope);
+  if (SUCCEEDED(hr)) hr = envelope->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax);
+  if (SUCCEEDED(hr)) hr = envelope->putref_SpatialReference(sr);
+  return hr;
+}
+
+// A ring of the given vertices turned against the exterior's orientation, so that it cuts a
+// hole, moved by dx.
+HRESULT NewHoleRing(const std::vector<WKSPoint>& vertices, double dx, ISpatialReference* sr, ComPtr<IGeometry>& out) {
+  ComPtr<IPointCollection> ring;
+  HRESULT hr = ring.CreateInstance(CLSID_Ring);
+  if (FAILED(hr)) return hr;
+  std::vector<WKSPoint> moved(vertices);
+  for (WKSPoint& p : moved) p.X += dx;
+  if (FAILED(hr = ring->SetWKSPoints(static_cast<LONG>(moved.size()), moved.data()))) return hr;
+  ComPtr<IRing> closed;
+  ComPtr<ICurve> curve;
+  if (FAILED(hr = closed.QueryFrom(ring.Get())) || FAILED(hr = closed->Close())) return hr;
+  if (FAILED(hr = curve.QueryFrom(ring.Get())) || FAILED(hr = curve->ReverseOrientation())) return hr;
+  if (FAILED(hr = out.QueryFrom(ring.Get()))) return hr;
+  return out->putref_SpatialReference(sr);
+}
+
+}  // namespace
+
+// The valid region of an excluding horizon: the world with the record's region (and its copies
+// a turn west or east) cut out as holes, clipped to the longitude window and the poles.
+HRESULT ProjectedCoordinateSystem::BuildExcludingHorizon(const std::vector<WKSPoint>& vertices, int replicate,
+                                                         double halfTurn, ISpatialReference* sr, IGeometry3* polygon) {
+  const double degree = halfTurn / 180.0;
+  const double turn = 2 * halfTurn;
+  const double window = turn + halfTurn / 1800.0;
+  double west = vertices.front().X, east = west;
+  for (const WKSPoint& p : vertices) {
+    west = std::min(west, p.X);
+    east = std::max(east, p.X);
+  }
+  const bool wide = east - west > window;
+  ComPtr<ISegmentCollection> rectangle;
+  ComPtr<IGeometryCollection> rings;
+  ComPtr<IEnvelope> box;
+  HRESULT hr;
+  if (FAILED(hr = rectangle.QueryFrom(polygon)) || FAILED(hr = rings.QueryFrom(polygon))) return hr;
+  if (FAILED(hr = NewEnvelope(WKSEnvelope{-721 * degree, -91 * degree, 721 * degree, 91 * degree}, sr, box)))
+    return hr;
+  if (FAILED(hr = rectangle->SetRectangle(box.Get()))) return hr;
+  const double shifts[3] = {0.0, -turn, turn};
+  const bool wanted[3] = {true, (replicate & QV_HORIZON_REPLICATE_WEST) != 0,
+                          (replicate & QV_HORIZON_REPLICATE_EAST) != 0};
+  for (int i = 0; i < 3; ++i) {
+    if (!wanted[i]) continue;
+    ComPtr<IGeometry> hole;
+    if (FAILED(hr = NewHoleRing(vertices, shifts[i], sr, hole))) return hr;
+    if (FAILED(hr = rings->AddGeometry(hole.Get(), nullptr, nullptr))) return hr;
+  }
+  ComPtr<ITopologicalOperator2> topology;
+  if (FAILED(hr = topology.QueryFrom(polygon))) return hr;
+  topology->put_IsKnownSimple(VARIANT_TRUE);
+  const double x = wide ? turn : window;
+  ComPtr<IEnvelope> clip;
+  if (FAILED(hr = NewEnvelope(WKSEnvelope{-x, -0.5 * halfTurn, x, 0.5 * halfTurn}, sr, clip))) return hr;
+  return topology->ClipDense(clip.Get(), 0.0);
+}
+
 HRESULT ProjectedCoordinateSystem::UpdateGCSHorizon() {
   if (m_geographicHorizonValid) return S_OK;
   for (IGeometry*& shifted : m_shiftedHorizons) {
@@ -394,9 +462,8 @@ HRESULT ProjectedCoordinateSystem::UpdateGCSHorizon() {
     return S_OK;
   }
 
-  // Several records are united, an exclusive record cuts holes that are then clipped to a
-  // window: both need the topology engine.
-  if (list->count != 1 || !list->inclusive) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem2);
+  // Several records are united: that needs the topology engine.
+  if (list->count != 1) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem2);
 
   ComPtr<ISpatialReference> working;
   HRESULT hr = MakeWorkingReference(halfTurn, working.Address());
@@ -411,7 +478,11 @@ HRESULT ProjectedCoordinateSystem::UpdateGCSHorizon() {
   if (FAILED(hr = points.QueryFrom(polygon.Get())) || FAILED(hr = ring.QueryFrom(polygon.Get()))) return hr;
   std::vector<WKSPoint> vertices(static_cast<size_t>(list->size));
   for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = WKSPoint{list->points[i].x, list->points[i].y};
-  hr = points->SetWKSPoints(static_cast<LONG>(vertices.size()), vertices.data());
+  if (list->inclusive) {
+    hr = points->SetWKSPoints(static_cast<LONG>(vertices.size()), vertices.data());
+  } else {
+    hr = BuildExcludingHorizon(vertices, list->replicate, halfTurn, working.Get(), polygon.Get());
+  }
   if (FAILED(hr)) return hr;
   if (FAILED(hr = ring->Close())) return hr;
   WKSEnvelope envelope;

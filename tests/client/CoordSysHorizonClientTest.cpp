@@ -233,23 +233,69 @@ TEST_F(CoordSysHorizonClient, CapHorizonIsAPolygonWithShiftedCopies) {
   }
 }
 
-TEST_F(CoordSysHorizonClient, ExcludingHorizonIsPendingAndSaysSo) {
-  // A cap that holds both poles is described by the small cap it leaves out: cutting it out
-  // of the world needs the topology engine.
+TEST_F(CoordSysHorizonClient, ExcludingHorizonIsTheWorldWithTheAntipodalCapCutOut) {
+  // The cap of the Lambert azimuthal projection of Europe holds both poles; what it leaves out
+  // is a small cap about the antipode of its centre (10 E, 52 N), here and a turn west, inside
+  // the window of a turn and a tenth of a degree.
   ComPtr<IProjectedCoordinateSystem5> pcs = Pcs(3035);
   ASSERT_TRUE(pcs);
   WKSEnvelope earth{};
   VARIANT_BOOL flag = VARIANT_FALSE;
   ComPtr<IGeometry> horizon;
-  EXPECT_EQ(pcs->GetHorizon(&earth, &flag, horizon.Address()), E_NOTIMPL);
-  ComPtr<IErrorInfo> info;
-  EXPECT_EQ(GetErrorInfo(0, info.Address()), S_OK);
-  EXPECT_TRUE(info);
-  EXPECT_FALSE(horizon);
-  LONG count = 0;
-  EXPECT_EQ(pcs->get_HorizonCount(&count), E_NOTIMPL);
-  // The plane's horizon is a rectangle and is there.
-  EXPECT_EQ(pcs->GetPCSHorizon(&earth, &flag, horizon.Address()), S_OK);
+  ASSERT_EQ(pcs->GetHorizon(&earth, &flag, horizon.Address()), S_OK);
+  ASSERT_TRUE(horizon);
+  EXPECT_NEAR(earth.XMin, -360.1, 1e-9);
+  EXPECT_NEAR(earth.XMax, 360.1, 1e-9);
+  EXPECT_NEAR(earth.YMin, -90.0, 1e-9);
+  EXPECT_NEAR(earth.YMax, 90.0, 1e-9);
+  LONG count = -1;
+  EXPECT_EQ(pcs->get_HorizonCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+
+  ComPtr<IGeometryCollection> rings = As<IGeometryCollection>(horizon);
+  LONG ringCount = 0;
+  ASSERT_EQ(rings->get_GeometryCount(&ringCount), S_OK);
+  ASSERT_EQ(ringCount, 3);
+  std::vector<WKSEnvelope> holes;
+  for (LONG r = 0; r < ringCount; ++r) {
+    ComPtr<IGeometry> ring;
+    ASSERT_EQ(rings->get_Geometry(r, ring.Address()), S_OK);
+    double area = 0;
+    ASSERT_EQ(As<IArea>(ring)->get_Area(&area), S_OK);
+    WKSEnvelope e{};
+    ComPtr<IEnvelope> box;
+    ASSERT_EQ(ring->get_Envelope(box.Address()), S_OK);
+    ASSERT_EQ(box->QueryCoords(&e.XMin, &e.YMin, &e.XMax, &e.YMax), S_OK);
+    if (area > 0) {
+      EXPECT_NEAR(area, 720.2 * 180.0, 1e-6);
+    } else {
+      holes.push_back(e);
+    }
+  }
+  ASSERT_EQ(holes.size(), 2u);
+  for (const WKSEnvelope& e : holes) {
+    const double centre = 0.5 * (e.XMin + e.XMax);
+    EXPECT_TRUE(std::fabs(centre - 190.0) < 1e-6 || std::fabs(centre + 170.0) < 1e-6) << centre;
+    EXPECT_NEAR(0.5 * (e.YMin + e.YMax), -52.0, 1e-6);
+    EXPECT_LT(e.YMax - e.YMin, 2.0);
+  }
+  // The horizon counts for the points: the antipode falls outside the clipped projection,
+  // Europe inside.
+  ComPtr<IPoint> inside = New<IPoint>(CLSID_Point), antipode = New<IPoint>(CLSID_Point);
+  ComPtr<ISpatialReference> wgs84;
+  ASSERT_EQ(pcs->get_GeographicCoordinateSystem(reinterpret_cast<IGeographicCoordinateSystem**>(wgs84.Address())),
+            S_OK);
+  inside->PutCoords(10.0, 52.0);
+  antipode->PutCoords(-170.0, -52.0);
+  for (IPoint* p : {inside.Get(), antipode.Get()}) {
+    p->putref_SpatialReference(wgs84.Get());
+    ASSERT_EQ(As<IGeometry5>(p)->Project5(As<ISpatialReference>(pcs).Get(), 2), S_OK);
+  }
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  inside->get_IsEmpty(&empty);
+  EXPECT_FALSE(empty);
+  antipode->get_IsEmpty(&empty);
+  EXPECT_TRUE(empty);
 }
 
 TEST_F(CoordSysHorizonClient, FlagsAndPoleCodesFollowTheProjectionsShape) {
