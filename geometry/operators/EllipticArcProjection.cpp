@@ -46,6 +46,11 @@ HRESULT EllipticArc::Project(ISpatialReference* sr) {
     }
     // The point projection sees only the thread's values of this call.
     ProjectionValuesScope values;
+    {
+      // In the arc's own tolerance a whole ellipse's to point lands on its from point exactly.
+      ToleranceScope own(held, ScopeExtent(), false, Awareness());
+      m_arc.UpdateVs();
+    }
     const bool closed = m_arc.m_from.X == m_arc.m_to.X && m_arc.m_from.Y == m_arc.m_to.Y;
     const WKSPoint source[2] = {m_arc.m_from, closed ? m_arc.m_center : m_arc.m_to};
     WKSPoint image[2] = {source[0], source[1]};

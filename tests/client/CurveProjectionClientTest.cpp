@@ -331,8 +331,8 @@ TEST_F(CurveProjectionClient, RefusalsAndLossesThroughCom) {
     ComPtr<ISpatialReference> held;
     g->get_SpatialReference(held.Address());
     EXPECT_EQ(held.Get(), wgs84.Get());
-    // A point the projection cannot map (opposite the central meridian): empty, S_FALSE.
-    ASSERT_EQ(As<ITransform2D>(g)->Move(180, -52), S_OK);
+    // A point beyond the pole, which no projection maps: empty, S_FALSE.
+    ASSERT_EQ(As<ITransform2D>(g)->Move(0, 38), S_OK);
     EXPECT_EQ(g->Project(utm.Get()), S_FALSE);
     EXPECT_TRUE(IsEmpty(g));
     g->get_SpatialReference(held.Address());

@@ -70,7 +70,10 @@ TEST(ArcProjection, EachKindOfArcIsRebuiltFromItsProjectedPoints) {
     // collapsed one keeps its sweep of 0.
     SCOPED_TRACE(sweep);
     HeldArc a(new Arc(WKSPoint{15, 52}, 0.5, 0.3, sweep, s.G()));
+    // The minor bit tells no turn from a whole one.
+    if (sweep == 0) a.v().m_flags |= ArcImpl::FlagMinor;
     a.v().UpdateAngles();
+    ASSERT_EQ(a.v().m_centralAngle, sweep);
     const std::vector<WKSPoint> image = Proj(s.pcs, PJ_FWD, {a.v().m_center, a.v().m_from});
     ASSERT_EQ(a->Project(s.P()), S_OK);
     a.v().UpdateAngles();
@@ -81,7 +84,8 @@ TEST(ArcProjection, EachKindOfArcIsRebuiltFromItsProjectedPoints) {
   }
   {
     // A point arc stays one, at the image of its center.
-    HeldArc a(new Arc(WKSPoint{15, 52}, 0, 0.3, 1.0, s.G()));
+    HeldArc a(new Arc(WKSPoint{15, 52}, 0.5, 0.3, 1.0, s.G()));
+    a.v().put_Radius(0);
     ASSERT_TRUE(a.v().IsPoint());
     ASSERT_EQ(a->Project(s.P()), S_OK);
     const WKSPoint center = Proj(s.pcs, PJ_FWD, WKSPoint{15, 52});
@@ -89,8 +93,16 @@ TEST(ArcProjection, EachKindOfArcIsRebuiltFromItsProjectedPoints) {
     EXPECT_NEAR(Distance(a.v().m_center, center), 0, 1e-6);
     EXPECT_TRUE(ArcImpl::SamePoint(a.v().m_from, a.v().m_center));
     EXPECT_EQ(a.v().m_radius, 0);
-    // Its sweep turns with the projection's small rotation only.
-    EXPECT_NEAR(a.v().m_centralAngle, 1.0, 0.1);
+    // Its sweep is that of the projected unit arc about it.
+    const std::vector<WKSPoint> unit = Proj(s.pcs, PJ_FWD,
+                                            {{15 + std::cos(0.3), 52 + std::sin(0.3)},
+                                             {15 + std::cos(0.8), 52 + std::sin(0.8)},
+                                             {15 + std::cos(1.3), 52 + std::sin(1.3)}});
+    ArcImpl expected;
+    expected.ConstructThreePoints(unit[0], unit[1], unit[2], false);
+    expected.UpdateAngles();
+    EXPECT_NEAR(a.v().m_centralAngle, expected.m_centralAngle, 1e-9);
+    EXPECT_NEAR(a.v().m_fromAngle, expected.m_fromAngle, 1e-9);
   }
   {
     HeldArc a(LineArc({14, 51}, {16, 53}, s.G()));
@@ -124,8 +136,8 @@ TEST(ArcProjection, ALostPointEmptiesTheArcAndAnswersSFalse) {
     s.pcs->lostBeyondX = INFINITY;
   }
   {
-    // A point beyond what the projection can map (the antipode of a transverse Mercator).
-    HeldArc a(new Arc(WKSPoint{-165, 0}, 0.5, 0.3, 2.0, s.G()));
+    // A point beyond the pole, which no projection maps.
+    HeldArc a(new Arc(WKSPoint{15, 89.8}, 0.5, 0.3, 2.0, s.G()));
     EXPECT_EQ(a->Project(s.P()), S_FALSE);
     EXPECT_TRUE(a.v().IsEmpty());
   }
