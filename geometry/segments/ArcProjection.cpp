@@ -84,7 +84,7 @@ HRESULT Arc::Project(ISpatialReference* sr) {
     }
 
     ProjectionValuesScope values;
-    switch (g_MoveCurvePoints(held, sr, n, points, values, nullptr)) {
+    switch (g_MoveCurvePoints(held, sr, n, points, values)) {
       case CurvePointMove::Moved:
         break;
       case CurvePointMove::NotProjected:

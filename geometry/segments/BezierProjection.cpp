@@ -52,8 +52,7 @@ HRESULT BezierCurve::Project(ISpatialReference* sr) {
     WKSPoint points[4] = {m_curve.m_controlPoints[0], m_curve.m_controlPoints[1], m_curve.m_controlPoints[2],
                           m_curve.m_controlPoints[3]};
     ProjectionValuesScope values;
-    bool unprojected = false;
-    switch (g_MoveCurvePoints(held, sr, 4, points, values, &unprojected)) {
+    switch (g_MoveCurvePoints(held, sr, 4, points, values)) {
       case CurvePointMove::Moved:
         break;
       case CurvePointMove::NotProjected:
@@ -65,14 +64,6 @@ HRESULT BezierCurve::Project(ISpatialReference* sr) {
         SetSpatialReference(sr);
         SetEmpty();
         return S_FALSE;
-    }
-    if (unprojected) {
-      // Control points that came back on both sides of the edge of the range are brought to
-      // its east side, so that the curve does not sweep round the world.
-      double h = 0;
-      if (g_ShiftHalfTurn(held, false, &h) && WKS::Width(WKS::EnvelopeOf(4, points)) > h)
-        for (WKSPoint& p : points)
-          if (p.X < 0) p.X += 2 * h;
     }
     for (int i = 0; i < 4; ++i) m_curve.m_controlPoints[i] = points[i];
     SetSpatialReference(sr);

@@ -44,8 +44,7 @@ bool g_ShiftHalfTurn(ISpatialReference* sr, bool ownFirst, double* halfTurn) {
 }
 
 CurvePointMove g_MoveCurvePoints(ISpatialReference* from, ISpatialReference* to, LONG count, WKSPoint* points,
-                                 ProjectionValuesScope& scope, bool* unprojected) {
-  if (unprojected) *unprojected = false;
+                                 ProjectionValuesScope& scope) {
   ComPtr<IProjectedCoordinateSystem2> source, target;
   source.QueryFrom(from);
   target.QueryFrom(to);
@@ -64,13 +63,29 @@ CurvePointMove g_MoveCurvePoints(ISpatialReference* from, ISpatialReference* to,
         return CurvePointMove::NoGeographicSystem;
       scope.SetLeftLongitude(left);
     }
-    if (unprojected) *unprojected = true;
     hr = source->InverseWithShift(scope.LeftLongitude(), count, points);
   }
   // S_FALSE is the engine's word for a point it could not convert.
   if (hr != S_OK) return CurvePointMove::Lost;
   for (LONG i = 0; i < count; ++i)
     if (!Finite(points[i])) return CurvePointMove::Lost;
+  if (source && !target) {
+    // Points of one curve that came back on both sides of the window's edge (more than a half
+    // turn apart) are brought together east of it, so that the curve does not sweep round the
+    // world the other way.
+    double h = 0;
+    if (g_ShiftHalfTurn(from, false, &h)) {
+      double west = points[0].X, east = points[0].X;
+      for (LONG i = 1; i < count; ++i) {
+        west = std::fmin(west, points[i].X);
+        east = std::fmax(east, points[i].X);
+      }
+      const double left = std::isfinite(scope.LeftLongitude()) ? scope.LeftLongitude() : -h;
+      if (east - west > h)
+        for (LONG i = 0; i < count; ++i)
+          if (points[i].X < left + h) points[i].X += 2 * h;
+    }
+  }
   return CurvePointMove::Moved;
 }
 

@@ -28,8 +28,10 @@ bool g_ShiftHalfTurn(ISpatialReference* sr, bool ownFirst, double* halfTurn);
 // Moves count points in place from one spatial reference to another of which at least one is
 // projected: into a projected system by its Forward, out of one by its Inverse, or, into a
 // geographic system, by InverseWithShift at the thread's left longitude, which is first set
-// from the target's window through scope when it is unset. *unprojected tells the last case.
+// from the target's window through scope when it is unset. Unprojected points more than a
+// half turn apart lay on both sides of the window's edge: those of its western half move a
+// turn east, so that one curve's points stay together.
 CurvePointMove g_MoveCurvePoints(ISpatialReference* from, ISpatialReference* to, LONG count, WKSPoint* points,
-                                 ProjectionValuesScope& scope, bool* unprojected);
+                                 ProjectionValuesScope& scope);
 
 }  // namespace KOVA

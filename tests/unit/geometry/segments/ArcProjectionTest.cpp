@@ -11,6 +11,7 @@
 #include "framework/ResultCodes.h"
 #include "geometry/segments/Arc.h"
 #include "support/ErrorRecord.h"
+#include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/CurveProjectionFixture.h"
 
 using KOVA::Arc;
@@ -200,6 +201,40 @@ TEST(ArcProjection, UnprojectionUsesTheTargetsWindowForTheCallOnly) {
     utm2->Release();
     g2->Release();
   }
+}
+
+// An arc across the 180th meridian, unprojected from the zone beside it: its points come back
+// on both sides of the window's edge and are brought together east of it, so that the arc is
+// the small one and not one round the world.
+TEST(ArcProjection, UnprojectedAcrossTheEdgeTheArcStaysInOnePiece) {
+  Systems s("EPSG:32601", -177);
+  ExpectThreadValuesKept kept;
+  const WKSPoint center = Proj(s.pcs, PJ_FWD, WKSPoint{180, 10});
+  HeldArc a(new Arc(center, 20000, 0.3, 2.5, s.P()));
+  const std::vector<WKSPoint> ends = Proj(s.pcs, PJ_INV, {a.v().m_from, a.v().m_to});
+  // It starts east of the meridian and ends west of it.
+  ASSERT_LT(ends[0].X, 0);
+  ASSERT_GT(ends[1].X, 0);
+  ASSERT_EQ(a->Project(s.G()), S_OK);
+  EXPECT_NEAR(a.v().m_from.X, ends[0].X + 360, 1e-9);
+  EXPECT_NEAR(a.v().m_to.X, ends[1].X, 1e-9);
+  a.v().UpdateRadius();
+  EXPECT_LT(a.v().m_radius, 1);
+}
+
+// Unprojected into a reference that is no geographic system, there is no window to take.
+TEST(ArcProjection, UnprojectionIntoNoGeographicSystemIsRefused) {
+  Systems s;
+  FakeSpatialReference* other = new FakeSpatialReference();
+  ExpectThreadValuesKept kept;
+  HeldArc a(new Arc(WKSPoint{500000, 5800000}, 1000, 0.3, 2.0, s.P()));
+  const ArcImpl before = a.v();
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(a->Project(static_cast<ISpatialReference2*>(other)), VX_E_NO_GEOGRAPHIC_SYSTEM);
+  EXPECT_FALSE(vxtest::ErrorDescription().empty());
+  EXPECT_TRUE(Holds(a.arc, s.P()));
+  EXPECT_TRUE(ArcImpl::SamePoint(a.v().m_from, before.m_from));
+  other->Release();
 }
 
 TEST(ArcGeographicShift, MovesByTheTurnOfItsOwnSystem) {
