@@ -33,7 +33,8 @@ HRESULT EllipticArc::Project(ISpatialReference* sr) {
   if (mine.Get() == theirs.Get()) return S_OK;
   // Nothing to project from or to, an unknown system on either side, or an equal system: only
   // the label changes.
-  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) || g_SpatialReferencesAreEqual(held, sr, true, false)) {
+  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) ||
+      g_SpatialReferencesAreEqual(held, sr, true, false)) {
     SetSpatialReference(sr);
     return S_OK;
   }
@@ -54,8 +55,8 @@ HRESULT EllipticArc::Project(ISpatialReference* sr) {
     const bool closed = m_arc.m_from.X == m_arc.m_to.X && m_arc.m_from.Y == m_arc.m_to.Y;
     const WKSPoint source[2] = {m_arc.m_from, closed ? m_arc.m_center : m_arc.m_to};
     WKSPoint image[2] = {source[0], source[1]};
-    const LONG kept = GeometryEnvironmentStatics::s_ProjectWKSPoints(held, sr, kovaTransformForward, nullptr, 2,
-                                                                      image, 0, false);
+    const LONG kept =
+        GeometryEnvironmentStatics::s_ProjectWKSPoints(held, sr, kovaTransformForward, nullptr, 2, image, 0, false);
     if (kept != 2 || !Finite(image[0]) || !Finite(image[1])) {
       // Without both control points there is no similarity to carry the arc.
       SetSpatialReference(sr);

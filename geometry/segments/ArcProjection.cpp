@@ -35,7 +35,8 @@ HRESULT Arc::Project(ISpatialReference* sr) {
   if (mine.Get() == theirs.Get()) return S_OK;
   // Nothing to project from or to, an unknown system on either side, or an equal system: only
   // the label changes.
-  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) || g_SpatialReferencesAreEqual(held, sr, true, false)) {
+  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) ||
+      g_SpatialReferencesAreEqual(held, sr, true, false)) {
     SetSpatialReference(sr);
     return S_OK;
   }
@@ -52,7 +53,7 @@ HRESULT Arc::Project(ISpatialReference* sr) {
     next.UpdateAngles();
     const bool closed = ArcImpl::SamePoint(next.m_from, next.m_to);
     const bool collapsed = closed && next.m_centralAngle == 0;
-    const ArcKind kind = next.IsPoint() ? ArcKind::Point
+    const ArcKind kind = next.IsPoint()  ? ArcKind::Point
                          : next.IsLine() ? ArcKind::Line
                          : closed        ? ArcKind::Closed
                                          : ArcKind::ThreePoint;
@@ -183,8 +184,7 @@ HRESULT Arc::GeographicShift(double longitude) {
   // round, which only a straight segment can take.
   (fromWest ? m_arc.m_from : m_arc.m_to).X += turn;
   m_arc.m_flags = (m_arc.m_flags | ArcImpl::FlagLine) &
-                  ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached | ArcImpl::FlagInterior |
-                    ArcImpl::FlagPoint);
+                  ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached | ArcImpl::FlagInterior | ArcImpl::FlagPoint);
   return S_OK;
 }
 

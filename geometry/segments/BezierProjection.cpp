@@ -38,7 +38,8 @@ HRESULT BezierCurve::Project(ISpatialReference* sr) {
   if (mine.Get() == theirs.Get()) return S_OK;
   // Nothing to project from or to, an unknown system on either side, or an equal system: only
   // the label changes.
-  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) || g_SpatialReferencesAreEqual(held, sr, true, false)) {
+  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) ||
+      g_SpatialReferencesAreEqual(held, sr, true, false)) {
     SetSpatialReference(sr);
     return S_OK;
   }

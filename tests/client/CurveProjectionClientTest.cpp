@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -65,10 +66,8 @@ struct System {
   WKSPoint at;
 };
 const System c_systems[] = {
-    {"UTM zone 33N", 32633, 4326, {15, 52}},
-    {"Lambert conformal conic", 3034, 4258, {10, 52}},
-    {"transverse Mercator", 27700, 4277, {-2, 54}},
-    {"Web Mercator", 3857, 4326, {10, 40}},
+    {"UTM zone 33N", 32633, 4326, {15, 52}},        {"Lambert conformal conic", 3034, 4258, {10, 52}},
+    {"transverse Mercator", 27700, 4277, {-2, 54}}, {"Web Mercator", 3857, 4326, {10, 40}},
     {"polar stereographic", 3413, 4326, {-45, 75}},
 };
 
@@ -300,6 +299,14 @@ TEST_F(CurveProjectionClient, EllipticArcEndsMatchProj) {
     EXPECT_NEAR(Distance(From(arc.Get()), ends[0]), 0, c_MillimetreInDegrees);
     EXPECT_NEAR(Distance(To(arc.Get()), ends[1]), 0, c_MillimetreInDegrees);
 
+    // Projected to geographic.
+    const WKSPoint at = peer.Fwd({s.at})[0];
+    ComPtr<IEllipticArc> flat = NewEllipse(at, 0.3, 2.0, 0.7, 30000, 0.5, pcs.Get());
+    const std::vector<WKSPoint> flatEnds = peer.Inv({From(flat.Get()), To(flat.Get())});
+    ASSERT_EQ(flat->Project(gcs.Get()), S_OK);
+    EXPECT_NEAR(Distance(From(flat.Get()), flatEnds[0]), 0, c_MillimetreInDegrees);
+    EXPECT_NEAR(Distance(To(flat.Get()), flatEnds[1]), 0, c_MillimetreInDegrees);
+
     // A whole ellipse stays whole about the image of its center.
     ComPtr<IEllipticArc> whole = NewEllipse(s.at, 0.3, 2 * c_Pi, 0.7, 0.4, 0.5, gcs.Get());
     const std::vector<WKSPoint> control = peer.Fwd({From(whole.Get()), s.at});
@@ -312,6 +319,17 @@ TEST_F(CurveProjectionClient, EllipticArcEndsMatchProj) {
     center->QueryCoords(&c.X, &c.Y);
     EXPECT_NEAR(Distance(c, control[1]), 0, c_Millimetre);
   }
+}
+
+TEST_F(CurveProjectionClient, EllipticArcBetweenTwoProjectedSystems) {
+  ComPtr<ISpatialReference> utm = ByCode(32633), mercator = ByCode(3857);
+  VX_NEED(utm && mercator);
+  Peer p1(4326, 32633), p2(4326, 3857);
+  ComPtr<IEllipticArc> arc = NewEllipse({500000, 5760000}, 0.3, 2.0, 0.7, 30000, 0.5, utm.Get());
+  const std::vector<WKSPoint> expected = p2.Fwd(p1.Inv({From(arc.Get()), To(arc.Get())}));
+  ASSERT_EQ(arc->Project(mercator.Get()), S_OK);
+  EXPECT_NEAR(Distance(From(arc.Get()), expected[0]), 0, c_Millimetre);
+  EXPECT_NEAR(Distance(To(arc.Get()), expected[1]), 0, c_Millimetre);
 }
 
 TEST_F(CurveProjectionClient, RefusalsAndLossesThroughCom) {
@@ -359,11 +377,45 @@ TEST_F(CurveProjectionClient, AWindowSetForOneUnprojectionDoesNotReachTheNext) {
     ComPtr<ICircularArc> arc = NewArc(at, 0.1, 2.0, 2000, zone1.Get());
     ASSERT_EQ(arc->Project(As<ISpatialReference>(east.Get()).Get()), S_OK);
     EXPECT_NEAR(From(arc.Get()).X, 182, 0.1);
-    ComPtr<IBezierCurve> curve = NewCurve({at, {at.X + 500, at.Y + 500}, {at.X + 1000, at.Y}, {at.X, at.Y - 800}},
-                                          zone1.Get());
+    ComPtr<IBezierCurve> curve =
+        NewCurve({at, {at.X + 500, at.Y + 500}, {at.X + 1000, at.Y}, {at.X, at.Y - 800}}, zone1.Get());
     ASSERT_EQ(curve->Project(wgs84.Get()), S_OK);
     EXPECT_NEAR(Controls(curve.Get())[0].X, -178, 1e-6);
   }
+}
+
+// Each thread projects with systems of its own environment; the projection values of one
+// thread never reach another.
+TEST_F(CurveProjectionClient, CurvesProjectOnSeveralThreads) {
+  constexpr int c_threads = 4;
+  std::vector<int> failures(c_threads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c_threads; ++t) {
+    threads.emplace_back([&, t] {
+      ComPtr<ISpatialReference> gcs = ByCode(4326), utm = ByCode(32633);
+      if (!gcs || !utm) return;
+      Peer peer(4326, 32633);
+      for (int i = 0; i < 20; ++i) {
+        const WKSPoint at{14 + 0.1 * t, 50 + 0.1 * i};
+        ComPtr<ICircularArc> arc = NewArc(at, 0.2, 2.0, 0.3, gcs.Get());
+        ComPtr<IBezierCurve> curve =
+            NewCurve({at, {at.X + 0.2, at.Y + 0.3}, {at.X + 0.5, at.Y + 0.2}, {at.X + 0.6, at.Y}}, gcs.Get());
+        const WKSPoint arcFrom = From(arc.Get());
+        if (arc->Project(utm.Get()) != S_OK || curve->Project(utm.Get()) != S_OK) {
+          ++failures[t];
+          continue;
+        }
+        const std::vector<WKSPoint> image = peer.Fwd({arcFrom, at});
+        if (Distance(From(arc.Get()), image[0]) > c_Millimetre ||
+            Distance(Controls(curve.Get())[0], image[1]) > c_Millimetre)
+          ++failures[t];
+        if (arc->Project(gcs.Get()) != S_OK || Distance(From(arc.Get()), arcFrom) > c_MillimetreInDegrees)
+          ++failures[t];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < c_threads; ++t) EXPECT_EQ(failures[t], 0) << t;
 }
 
 TEST_F(CurveProjectionClient, GeographicShiftTables) {

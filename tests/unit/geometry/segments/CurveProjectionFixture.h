@@ -42,7 +42,9 @@ inline std::vector<WKSPoint> Proj(FakePCS* pcs, PJ_DIRECTION direction, std::vec
                      p.size(), nullptr, 0, 0, nullptr, 0, 0);
   return p;
 }
-inline WKSPoint Proj(FakePCS* pcs, PJ_DIRECTION direction, WKSPoint p) { return Proj(pcs, direction, std::vector{p})[0]; }
+inline WKSPoint Proj(FakePCS* pcs, PJ_DIRECTION direction, WKSPoint p) {
+  return Proj(pcs, direction, std::vector{p})[0];
+}
 
 // The thread's projection working values, compared bit for bit (NaN equals NaN).
 struct ThreadValues {
@@ -63,7 +65,9 @@ struct ThreadValues {
 class ExpectThreadValuesKept {
  public:
   ExpectThreadValuesKept() : m_before(ThreadValues::Now()) {}
-  ~ExpectThreadValuesKept() { EXPECT_TRUE(ThreadValues::Now() == m_before) << "the thread's projection values changed"; }
+  ~ExpectThreadValuesKept() {
+    EXPECT_TRUE(ThreadValues::Now() == m_before) << "the thread's projection values changed";
+  }
   ExpectThreadValuesKept(const ExpectThreadValuesKept&) = delete;
   ExpectThreadValuesKept& operator=(const ExpectThreadValuesKept&) = delete;
 
