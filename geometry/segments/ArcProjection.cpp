@@ -100,19 +100,10 @@ HRESULT Arc::Project(ISpatialReference* sr) {
     }
 
     // The rebuild compares in the target's units: its tolerance, else one from the projected
-    // points' extent.
-    double magnitude = 0;
-    switch (kind) {
-      case ArcKind::Line:
-        magnitude = std::hypot(points[1].X - points[0].X, points[1].Y - points[0].Y);
-        break;
-      case ArcKind::Closed:
-        magnitude = std::hypot(points[1].X - points[0].X, points[1].Y - points[0].Y);
-        break;
-      default:
-        magnitude = WKS::MaxDimension(WKS::EnvelopeOf(3, points));
-        break;
-    }
+    // points (the chord, the projected radius of a closed arc, the extent of three points).
+    const double magnitude = kind == ArcKind::Line || kind == ArcKind::Closed
+                                 ? std::hypot(points[1].X - points[0].X, points[1].Y - points[0].Y)
+                                 : WKS::MaxDimension(WKS::EnvelopeOf(3, points));
     ToleranceScope tolerance(sr, magnitude, true, 0);
     switch (kind) {
       case ArcKind::Point: {
