@@ -6,8 +6,10 @@
 #include <GeographicLib/GeodesicLine.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "client/GeometryProjectionFakes.h"
@@ -332,6 +334,45 @@ TEST(LineGeodesicDensify, UnusableLengthsAndCountsMakeNothing) {
   Pieces p;
   l->GeodesicDensify(kWgsA, kWgsE2, 0, 1000, &p.count, &p.lines);
   EXPECT_EQ(p.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each thread walks with its own window: the values one thread sets never reach another.
+TEST(LineGeodesicDensifyThreads, EachThreadWalksInItsOwnWindow) {
+  const GeographicLib::Geodesic wgs(kWgsA, kWgsF);
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const double left = t % 2 ? 0 : -180;  // the same line, seen from two windows
+      const WKSPoint from{t % 2 ? 350.0 : -10.0, 10}, to{t % 2 ? 370.0 : 10.0, 12};
+      double distance = 0, azimuth = 0, back = 0;
+      wgs.Inverse(from.Y, from.X, to.Y, to.X, distance, azimuth, back);
+      const GeographicLib::GeodesicLine line = wgs.Line(from.Y, from.X, azimuth);
+      for (int round = 0; round < 200; ++round) {
+        DegreeValues values(left);
+        Pieces p;
+        vxtest::HeldLine l(new Line(from, to, nullptr));
+        l->GeodesicDensify(kWgsA, kWgsE2, kDegree, distance / 5.5, &p.count, &p.lines);
+        if (p.count != 6) {
+          ++wrong;
+          continue;
+        }
+        for (LONG i = 1; i < p.count; ++i) {
+          double lat = 0, lon = 0;
+          line.Position(distance * i / 6, lat, lon);
+          const WKSPoint v = p.From(i);
+          const double expectedX = lon + 360 * std::round((from.X - lon) / 360);
+          if (!(std::fabs(v.X - expectedX) <= 1e-9) || !(std::fabs(v.Y - lat) <= 1e-9)) ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
