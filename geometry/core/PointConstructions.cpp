@@ -26,6 +26,7 @@ const double c_NaN = NumericConstants::TheNaN;
 enum : unsigned short {
   c_msgWeightAttribute = 379,
   c_msgNoStation = 524,
+  c_msgProjectionFailed = 482,
   c_msgNoSegmentInterface = VX_MSG_MISSING_INTERFACE,
 };
 
@@ -360,10 +361,38 @@ HRESULT g_LineMoveVector(UnknownErrorBase* reporter, ISpatialReference* own, ILi
   if (empty) return fail(VX_E_EMPTY, c_msgEmptyGeometry);
   ComPtr<ISpatialReference> theirs;
   if (FAILED(hr = segment->get_SpatialReference(theirs.Address()))) return hr;
-  if (!g_SpatialReferencesAreEqual(own, theirs.Get(), false, false)) return fail(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED);
+  const bool across = !g_SpatialReferencesAreEqual(own, theirs.Get(), false, false);
+  if (across) {
+    // The vector is read in the geometry's own reference: a copy of the line is projected
+    // there (through COM, as this layer knows no segment class), the caller's line untouched.
+    ComPtr<IClone> source, copy;
+    ComPtr<IGeometry> moved;
+    if (FAILED(hr = source.QueryFrom(line))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
+    // A failure keeps the record the copy or its projection gave, or gets one of ours; a lost
+    // end is no vector at all.
+    SetErrorInfo(0, nullptr);
+    hr = source->Clone(copy.Address());
+    if (SUCCEEDED(hr) && !copy) hr = E_FAIL;
+    if (SUCCEEDED(hr) && FAILED(hr = moved.QueryFrom(copy.Get())))
+      return fail(E_INVALIDARG, c_msgNoSegmentInterface);
+    if (SUCCEEDED(hr)) hr = moved->Project(own);
+    if (FAILED(hr)) {
+      IErrorInfo* record = nullptr;
+      if (GetErrorInfo(0, &record) == S_OK && record) {
+        SetErrorInfo(0, record);
+        record->Release();
+        return hr;
+      }
+      return fail(hr, c_msgProjectionFailed);
+    }
+    if (hr != S_OK) return fail(E_FAIL, c_msgProjectionFailed);
+    if (FAILED(hr = segment.QueryFrom(copy.Get()))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
+  }
   WKSPoint from, to;
   if (FAILED(hr = segment->QueryWKSFromPoint(&from)) || FAILED(hr = segment->QueryWKSToPoint(&to))) return hr;
-  *vector = WKS::Sub(to, from);
+  const WKSPoint v = WKS::Sub(to, from);
+  if (across && (!std::isfinite(v.X) || !std::isfinite(v.Y))) return fail(E_FAIL, c_msgProjectionFailed);
+  *vector = v;
   return S_OK;
 }
 
