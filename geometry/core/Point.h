@@ -75,6 +75,8 @@ class Point : public Unknown,
   // geometry/operators/PointProjection.cpp, beside the point-array projection they call.
   VX_DECLARE_PROJECTION
   HRESULT Move(double dx, double dy) override;
+  // By the vector of a line, projected first when it lies in another spatial reference.
+  HRESULT MoveVector(ILine* line) override;
   // The transformation through any ITransformation, geographic ones included (Point.cpp).
   HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
   HRESULT Move3D(double dx, double dy, double dz) override;

@@ -977,7 +977,11 @@ HRESULT PointCollectionImpl::Move(double dx, double dy) {
   return S_OK;
 }
 
-HRESULT PointCollectionImpl::MoveVector(ILine* line) { return line ? E_NOTIMPL : E_POINTER; }
+HRESULT PointCollectionImpl::MoveVector(ILine* line) {
+  WKSPoint d{};
+  HRESULT hr = g_LineMoveVector(nullptr, m_spatialReference, line, &d);
+  return hr == S_OK ? Move(d.X, d.Y) : hr;
+}
 
 // The points move in one call of the transformation, in index order. Their coordinates are
 // gathered and written back only when it succeeds, so a failing transformation (a grid that is

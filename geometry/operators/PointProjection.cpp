@@ -55,6 +55,12 @@ HRESULT Point::Move(double dx, double dy) {
   return S_OK;
 }
 
+HRESULT Point::MoveVector(ILine* line) {
+  WKSPoint d{};
+  HRESULT hr = g_LineMoveVector(this, m_spatialReference, line, &d);
+  return hr == S_OK ? Move(d.X, d.Y) : hr;
+}
+
 HRESULT Point::Move3D(double dx, double dy, double dz) {
   if (!HasAware(kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_ITransform3D);
   if (m_empty || !m_attributes || std::isnan(m_attributes->attributes.z))

@@ -35,7 +35,16 @@ HRESULT PolyBase::get_SpatialReference(ISpatialReference** sr) { return m_rep->g
 HRESULT PolyBase::putref_SpatialReference(ISpatialReference* sr) { return m_rep->putref_SpatialReference(sr); }
 HRESULT PolyBase::get_IsEmpty(VARIANT_BOOL* empty) { return m_rep->get_IsEmpty(empty); }
 HRESULT PolyBase::get_Envelope(IEnvelope** envelope) { return m_rep->get_Envelope(envelope); }
-HRESULT PolyBase::GeoNormalizeFromLongitude(double longitude) { return m_rep->GeoNormalizeFromLongitude(longitude); }
+// Curve records hold absolute points that the shape form would leave behind: curves move as
+// segments, in edit mode.
+HRESULT PolyBase::GeoNormalizeFromLongitude(double longitude) {
+  if (InShapeMode() && !StraightShape()) {
+    HRESULT hr = SwitchRepresentation();
+    if (FAILED(hr)) return hr;
+  }
+  Invalidate();
+  return m_rep->GeoNormalizeFromLongitude(longitude);
+}
 
 HRESULT PolyBase::SetEmpty() {
   Invalidate();
