@@ -1,8 +1,10 @@
-// Longitude work of polylines and polygons that stay in their shape form, through the class
-// factory and COM only, on systems made by code: unwrapping across the antimeridian, the shift
-// by a cut longitude that moves every point or none, and what answers without a geographic
-// system. An attached caller's buffer is never written.
+// Projection and longitude work of polylines and polygons that stay in their shape form,
+// through the class factory and COM only, on systems made by code: the point arrays projected
+// against PROJ and kept whole when a point cannot be projected, unwrapping across the
+// antimeridian, the shift by a cut longitude that moves every point or none, and what answers
+// without a geographic system. An attached caller's buffer is never written.
 #include <gtest/gtest.h>
+#include <proj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,71 @@ class ShapePolyCoordsClient : public VexaClient {
     return e;
   }
 };
+
+// PROJ's own conversion from geographic to a projected code, in longitude-latitude order.
+std::vector<WKSPoint> ProjRun(const char* target, PJ_DIRECTION direction, std::vector<WKSPoint> p) {
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4326", target, nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  EXPECT_NE(op, nullptr);
+  if (op)
+    proj_trans_generic(op, direction, &p[0].X, sizeof(WKSPoint), p.size(), &p[0].Y, sizeof(WKSPoint), p.size(),
+                       nullptr, 0, 0, nullptr, 0, 0);
+  proj_destroy(op);
+  proj_destroy(raw);
+  proj_context_destroy(ctx);
+  return p;
+}
+
+// Hint 0 asks for no horizon clip: the whole array goes through the engine as it is.
+TEST_F(ShapePolyCoordsClient, ProjectsThePointArrayBesideProj) {
+  ComPtr<ISpatialReference> wgs84 = ByCode(4326), utm = ByCode(32633);
+  ASSERT_TRUE(wgs84 && utm);
+  const std::vector<double> lon = {12.5, 15, 17.75, 9.5, 20.25}, lat = {47.25, 52, 55.5, 44, 60};
+  std::vector<WKSPoint> source;
+  for (size_t i = 0; i < lon.size(); ++i) source.push_back({lon[i], lat[i]});
+  const std::vector<WKSPoint> expected = ProjRun("EPSG:32633", PJ_FWD, source);
+  Bytes buffer = polyshape::Build(Longitudes(3, {lon}, lat));
+  const Bytes before = buffer;
+  ComPtr<IGeometry2> g = Attached(buffer, wgs84.Get());
+  ComPtr<IGeometry5> g5 = As<IGeometry5>(g);
+  ASSERT_EQ(g5->ProjectEx5(utm.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, 0, 0, 0), S_OK);
+  ComPtr<IPointCollection> pc = As<IPointCollection>(g);
+  std::vector<WKSPoint> got(source.size());
+  ASSERT_EQ(pc->QueryWKSPoints(0, static_cast<LONG>(got.size()), got.data()), S_OK);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].X, expected[i].X, 1e-3) << i;
+    EXPECT_NEAR(got[i].Y, expected[i].Y, 1e-3) << i;
+  }
+  EXPECT_EQ(buffer, before);
+  // And back, beside PROJ's inverse of the projected points.
+  const std::vector<WKSPoint> back = ProjRun("EPSG:32633", PJ_INV, got);
+  ASSERT_EQ(g5->ProjectEx5(wgs84.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, 0, 0, 0), S_OK);
+  ASSERT_EQ(pc->QueryWKSPoints(0, static_cast<LONG>(got.size()), got.data()), S_OK);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].X, back[i].X, 1e-9) << i;
+    EXPECT_NEAR(got[i].Y, back[i].Y, 1e-9) << i;
+  }
+}
+
+// A pole has no image in a Mercator projection: the projection fails and nothing has moved.
+TEST_F(ShapePolyCoordsClient, APointThatCannotBeProjectedKeepsEveryPoint) {
+  ComPtr<ISpatialReference> wgs84 = ByCode(4326), mercator = ByCode(3857);
+  ASSERT_TRUE(wgs84 && mercator);
+  const std::vector<double> lon = {0, 20, 40, 60}, lat = {10, 45, 90, 20};
+  Bytes buffer = polyshape::Build(Longitudes(3, {lon}, lat));
+  ComPtr<IGeometry2> g = Attached(buffer, wgs84.Get());
+  ComPtr<IGeometry5> g5 = As<IGeometry5>(g);
+  EXPECT_EQ(g5->ProjectEx5(mercator.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, 0, 0, 0), E_FAIL);
+  EXPECT_EQ(Xs(g.Get()), lon);
+  ComPtr<IPointCollection> pc = As<IPointCollection>(g);
+  std::vector<WKSPoint> now(lon.size());
+  ASSERT_EQ(pc->QueryWKSPoints(0, static_cast<LONG>(now.size()), now.data()), S_OK);
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].Y, lat[i]) << i;
+  ComPtr<ISpatialReference> kept;
+  ASSERT_EQ(g->get_SpatialReference(kept.Address()), S_OK);
+  EXPECT_EQ(As<IUnknown>(kept).Get(), As<IUnknown>(wgs84).Get());
+}
 
 TEST_F(ShapePolyCoordsClient, UnwrapsAcrossTheAntimeridian) {
   ComPtr<ISpatialReference> wgs84 = ByCode(4326);
