@@ -1,7 +1,7 @@
-// The horizon cuts as a client meets them, through the envelope's projection between systems
-// made by code: a box of an oblique stereographic plane that reaches past the cap where the
-// projection holds projects only the part inside the cap (against PROJ on the boundary of
-// that part), and a box wholly outside the cap projects to nothing.
+// The horizon work as a client meets it, with systems made by code: an envelope's longitudes
+// normalized from a given longitude in its own geographic system, and a box of a projected
+// plane whose horizon is a polygon projected only where the polygon holds (against PROJ on
+// the boundary of that part; skipped while the plane horizons are rectangles).
 #include <gtest/gtest.h>
 #include <proj.h>
 
@@ -13,6 +13,7 @@
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
+#include "vexa/results.h"
 #include "vexa/srfactory.h"
 
 namespace {
@@ -53,6 +54,39 @@ bool InRings(const std::vector<std::vector<WKSPoint>>& rings, const WKSPoint& p)
       if ((r[i].Y > p.Y) != (r[j].Y > p.Y) && p.X < (r[j].X - r[i].X) * (p.Y - r[i].Y) / (r[j].Y - r[i].Y) + r[i].X)
         inside = !inside;
   return inside;
+}
+
+TEST_F(HorizonClipsClient, EnvelopeLongitudesNormalizeFromALongitude) {
+  ComPtr<ISpatialReference> wgs84 = ByCode(4326), utm = ByCode(32660);
+  ASSERT_TRUE(wgs84 && utm);
+  const struct {
+    const char* name;
+    ISpatialReference* sr;
+    double from;
+    WKSEnvelope in, out;
+  } cases[] = {
+      {"across the cut: read the other way round", wgs84.Get(), -180, {-170, 0, 170, 10}, {170, 0, 190, 10}},
+      {"inside the range", wgs84.Get(), -180, {-20, 0, -10, 10}, {-20, 0, -10, 10}},
+      {"wholly past the cut: a turn back", wgs84.Get(), -180, {10, 0, 20, 10}, {-350, 0, -340, 10}},
+      {"a projected system's geographic part", utm.Get(), -180, {-170, 0, 170, 10}, {170, 0, 190, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    ASSERT_EQ(e->PutCoords(c.in.XMin, c.in.YMin, c.in.XMax, c.in.YMax), S_OK);
+    ASSERT_EQ(e->putref_SpatialReference(c.sr), S_OK);
+    ASSERT_EQ(e->GeoNormalizeFromLongitude(c.from), S_OK);
+    double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+    ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+    EXPECT_EQ(xmin, c.out.XMin);
+    EXPECT_EQ(xmax, c.out.XMax);
+    EXPECT_EQ(ymin, c.out.YMin);
+    EXPECT_EQ(ymax, c.out.YMax);
+  }
+  // Without a spatial reference there is no geographic system to normalize in.
+  ComPtr<IEnvelope> bare = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(bare->PutCoords(0, 0, 1, 1), S_OK);
+  EXPECT_EQ(bare->GeoNormalizeFromLongitude(0), VX_E_NO_GEOGRAPHIC_SYSTEM);
 }
 
 TEST_F(HorizonClipsClient, PlaneBoxReachingPastTheCapProjectsThePartInside) {
