@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "geometry/core/Point.h"
@@ -16,6 +17,8 @@
 #include "vexa/results.h"
 
 using KOVA::GeometryEnvironmentStatics;
+using horizon_test::FakeGCS;
+using horizon_test::FakePCS;
 using horizon_test::ProjectionValuesWatch;
 using horizon_test::Systems;
 using vxtest::CoordsEnvelope;
@@ -95,6 +98,54 @@ TEST(ClipToGCSHorizon, PolylineAcrossTheHorizonsEdgeIsCutAndTheSecondCopyMovedBa
   ASSERT_EQ(parts.size(), 2u);
   ExpectExtent(Extent(parts[0]), {160, 10, 170, 10}, 1e-9, "copy 0");
   ExpectExtent(Extent(parts[1]), {-180, 10, -160, 10}, 1e-9, "copy 1, one turn back");
+}
+
+TEST(ClipToGCSHorizon, TurnsFollowTheAngularUnit) {
+  // Grads: a half turn of 200; the horizon [-200, 189] and a line from 178 to 222.
+  FakeGCS* grads = new FakeGCS(4807, 200);
+  FakePCS* pcs = new FakePCS("EPSG:32633", 32633, grads);
+  pcs->geoHorizon = {-200, -88, 189, 93};
+  {
+    ProjectionValuesWatch watch;
+    CoordsPolyline line(Line({{178, 10}, {222, 10}}));
+    line->putref_SpatialReference(static_cast<IGeographicCoordinateSystem2*>(grads));
+    bool clipped = false;
+    ASSERT_EQ(ClipGcs(line.g(), grads, pcs, &clipped), S_OK);
+    EXPECT_TRUE(clipped);
+    auto parts = PartsOf(line.g());
+    ASSERT_EQ(parts.size(), 2u);
+    ExpectExtent(Extent(parts[0]), {178, 10, 189, 10}, 1e-9, "copy 0");
+    ExpectExtent(Extent(parts[1]), {-200, 10, -178, 10}, 1e-9, "copy 1, a turn of 400 back");
+  }
+  pcs->Release();
+  grads->Release();
+}
+
+TEST(HorizonClipsThreads, ThreadsClipWithTheirOwnSystemsAtOnce) {
+  auto work = [](double halfTurn, int* failures) {
+    FakeGCS* gcs = new FakeGCS(4326, halfTurn);
+    FakePCS* pcs = new FakePCS("EPSG:32633", 32633, gcs);
+    const double f = halfTurn / 180;
+    pcs->geoHorizon = {-180 * f, -80 * f, 170 * f, 84 * f};
+    for (int i = 0; i < 50; ++i) {
+      ProjectionValuesWatch watch;
+      CoordsPolyline line(Line({{160 * f, 10}, {200 * f, 10}}));
+      line->putref_SpatialReference(static_cast<IGeographicCoordinateSystem2*>(gcs));
+      bool clipped = false;
+      if (ClipGcs(line.g(), gcs, pcs, &clipped) != S_OK || !clipped) ++*failures;
+      auto parts = PartsOf(line.g());
+      if (parts.size() != 2 || std::fabs(Extent(parts[1]).XMin + 180 * f) > 1e-9) ++*failures;
+    }
+    pcs->Release();
+    gcs->Release();
+  };
+  int failures[2] = {0, 0};
+  std::thread a(work, 180.0, &failures[0]);
+  std::thread b(work, 200.0, &failures[1]);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures[0], 0);
+  EXPECT_EQ(failures[1], 0);
 }
 
 TEST(ClipToGCSHorizon, GeometriesInsideAHorizonOrACopyOfItStayUnclipped) {
