@@ -88,9 +88,10 @@ TEST_F(CoordSysHintsClient, DecidedWithoutATrial) {
   EXPECT_EQ(Points(line.Get()).size(), 2u);
 }
 
-// A trial that stays inside every horizon answers 0; the geographic class says 2 for whatever
-// the projection ran into. Where the geometry projection cannot run a trial yet (a horizon
-// clip it needs is not built), the hint says so and the test has nothing to check.
+// A trial that stays inside every horizon answers 0; the projected class tells which horizon
+// cut the copy (1 geographic, 2 projected, 3 both), the geographic class says 2 for anything.
+// A trial the geometry projection cannot run yet (a clip that waits for the topology engine,
+// the whole-world test) answers E_NOTIMPL, which the hint hands on.
 TEST_F(CoordSysHintsClient, TrialsOfCopiesLeaveTheCallersGeometry) {
   ComPtr<ISpatialReference3> wgs84 = ByCode(4326), utm33 = ByCode(32633), utm34 = ByCode(32634);
   ASSERT_TRUE(wgs84 && utm33 && utm34);
@@ -104,6 +105,16 @@ TEST_F(CoordSysHintsClient, TrialsOfCopiesLeaveTheCallersGeometry) {
   ComPtr<IPoint> point = New<IPoint>(CLSID_Point);
   ASSERT_EQ(point->PutCoords(15, 45), S_OK);
   ASSERT_EQ(point->putref_SpatialReference(wgs84.Get()), S_OK);
+  ComPtr<ISpatialReference3> mercator = ByCode(3857);
+  ASSERT_TRUE(mercator);
+  // Far east of the zone: beyond its geographic horizon.
+  const std::vector<WKSPoint> eastward = {{10, 45}, {60, 45}, {120, 45}, {170, 45}};
+  std::vector<WKSPoint> eastwardMercator = eastward;
+  ASSERT_EQ(As<IProjectedCoordinateSystem>(mercator)->Forward(4, eastwardMercator.data()), S_OK);
+  ComPtr<IGeometry> geographicEast = Polyline(eastward, wgs84.Get());
+  ComPtr<IGeometry> mercatorEast = Polyline(eastwardMercator, mercator.Get());
+  // From the middle of the world's image out past its edge.
+  ComPtr<IGeometry> projectedOut = Polyline({{0, 5e6}, {1e8, 5e6}}, mercator.Get());
   ComPtr<IEnvelope> world = New<IEnvelope>(CLSID_Envelope);
   ASSERT_EQ(world->PutCoords(-500, -80, 500, 80), S_OK);
   ASSERT_EQ(world->putref_SpatialReference(wgs84.Get()), S_OK);
@@ -118,15 +129,20 @@ TEST_F(CoordSysHintsClient, TrialsOfCopiesLeaveTheCallersGeometry) {
       {"a projected line into geographic", utm33.Get(), projectedLine.Get(), wgs84.Get(), 0},
       {"a projected line into the next zone", utm33.Get(), projectedLine.Get(), utm34.Get(), 0},
       {"a point as a ring about it", wgs84.Get(), As<IGeometry>(point).Get(), utm33.Get(), 0},
+      {"a geographic line out of the zone", wgs84.Get(), geographicEast.Get(), utm33.Get(), 2},
+      {"a projected line out of the zone's geographic horizon", mercator.Get(), mercatorEast.Get(), utm33.Get(), 1},
+      {"a projected line past its own horizon", mercator.Get(), projectedOut.Get(), wgs84.Get(), 2},
+      {"past its own horizon and out of the target's", mercator.Get(), projectedOut.Get(), utm33.Get(), 3},
       // Beyond the zone's geographic horizon on both sides: something is met.
       {"an envelope round the world", wgs84.Get(), As<IGeometry>(world).Get(), utm33.Get(), 2},
   };
-  int waiting = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Hint h = Ask(c.source, c.geometry, c.target, 0);
     if (h.hr == E_NOTIMPL) {
-      ++waiting;
+      // The trial's own failure is the answer: the projected class leaves the incoming hint,
+      // the geographic class says 2.
+      EXPECT_EQ(h.hint, c.source == wgs84.Get() ? 2 : 0);
       continue;
     }
     EXPECT_EQ(h.hr, S_OK);
@@ -144,7 +160,6 @@ TEST_F(CoordSysHintsClient, TrialsOfCopiesLeaveTheCallersGeometry) {
   ComPtr<ISpatialReference> kept;
   ASSERT_EQ(projectedLine->get_SpatialReference(kept.Address()), S_OK);
   EXPECT_EQ(As<IUnknown>(kept).Get(), As<IUnknown>(utm33).Get());
-  if (waiting) GTEST_SKIP() << waiting << " trials wait for a horizon clip the geometry projection needs";
 }
 
 }  // namespace
