@@ -1,6 +1,6 @@
 // The shape representation's coordinate operations: moves, transformations and snaps run on
-// the arrays in place; projection and longitude normalization wait for the coordinate
-// systems, except for what they answer without one.
+// the arrays in place; projection and longitude normalization take their numbers from the
+// coordinate systems and change the arrays only when the whole operation succeeds.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "spatialref/CoordSysEntry.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
+#include "support/PolyShapeBytes.h"
 #include "vexa/results.h"
 
 using vxtest::CoordsParts;
@@ -218,6 +219,31 @@ TEST(ShapePolyProject, NormalizesOverTheOwnGeographicSpan) {
   KOVA::ShapePolygon empty(nullptr);
   empty.putref_SpatialReference(wgs84.sr());
   EXPECT_EQ(empty.GeoNormalizeEx(nullptr, 0.0, nullptr), KOVA::VX_S_EMPTY_NORMALIZE);
+}
+
+// An arc's record keeps a point of its own that unwrapping the vertices would leave behind:
+// the facade is told to finish in the edit representation, and nothing has moved.
+TEST(ShapePolyProject, ACurvedBufferIsLeftToTheEditRepresentation) {
+  ThreadValuesKept kept;
+  Gcs wgs84(4326);
+  polyshape::Form f;
+  f.type = 50;
+  f.box[0] = -179;
+  f.box[2] = 179;
+  f.box[3] = 1;
+  f.parts = {0};
+  f.xy = {170, 0, 179, 1, -179, 1};
+  f.curves = true;
+  polyshape::AddArc(f, 0, 174.5, 0.5);
+  std::vector<unsigned char> buffer = polyshape::Build(f);
+  KOVA::ShapePolyline line(nullptr);
+  LONG size = static_cast<LONG>(buffer.size());
+  ASSERT_EQ(line.ImportFromKOVAShapeEx(0, &size, buffer.data()), S_OK);
+  line.putref_SpatialReference(wgs84.sr());
+  EXPECT_EQ(line.GeoNormalizeEx(nullptr, 0.0, nullptr), S_FALSE);
+  EXPECT_EQ(line.GeoNormalizeFromLongitude(-10), E_FAIL);
+  EXPECT_EQ(Xs(std::vector<WKSPoint>(line.m_points, line.m_points + line.m_pointCount)),
+            (std::vector<double>{170, 179, -179}));
 }
 
 TEST(ShapePolyProject, NormalizingWithoutAGeographicSystemIsRefused) {
