@@ -146,6 +146,13 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // Forward (direction 0) or inverse-with-shift projection of the whole point array in one
   // engine call, on a copy: the points change only when the projection succeeded.
   HRESULT BasicProject(kovaTransformDirection direction, IProjectedCoordinateSystem2* pcs, double shift);
+
+ private:
+  // The semicircle and angular tolerance of the own geographic system (or, when projectedToo,
+  // of a projected system's geographic part); false without one.
+  bool OwnGCSParams(bool projectedToo, double* semicircle, double* tolerance);
+
+ public:
   // ---- end ShapePolyCoords.cpp ----------------------------------------------------------------
 
   // ---- ShapePolyDraw.cpp ----------------------------------------------------------------------

@@ -1,13 +1,15 @@
 // The shape representation's coordinate operations: moves, transformations and snaps run on
-// the arrays in place; projection and longitude normalization wait for the coordinate
-// systems, except for what they answer without one.
+// the arrays in place; projection and longitude normalization take their numbers from the
+// coordinate systems and change the arrays only when the whole operation succeeds.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "framework/BitSet.h"
+#include "framework/ProjectionScope.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
@@ -125,17 +127,55 @@ HRESULT ShapePolyBase::ProjectEx(ISpatialReference* sr, kovaTransformDirection d
   return hr;
 }
 
-HRESULT ShapePolyBase::BasicProject(kovaTransformDirection, IProjectedCoordinateSystem2*, double) {
-  return PendingAnswer(this, IID_IGeometry);
+// The whole point array goes to the engine in one call. One copy is kept aside, so that the
+// points change only when every one of them was converted: an owned, aligned block is
+// projected in place with the copy as the way back; otherwise the copy is projected and
+// stored once it succeeded. Zs and Ms are not touched.
+HRESULT ShapePolyBase::BasicProject(kovaTransformDirection direction, IProjectedCoordinateSystem2* pcs,
+                                    double shift) {
+  if (!pcs) return E_POINTER;
+  if (m_pointCount <= 0) {
+    Inval();
+    return S_OK;
+  }
+  const size_t n = static_cast<size_t>(m_pointCount);
+  const bool inPlace = m_ownsMemory && reinterpret_cast<uintptr_t>(m_points) % alignof(double) == 0;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    std::unique_ptr<WKSPoint[]> copy(new WKSPoint[n]);
+    std::memcpy(static_cast<void*>(copy.get()), m_points, sizeof(WKSPoint) * n);
+    WKSPoint* work = inPlace ? m_points : copy.get();
+    HRESULT hr = direction == kovaTransformForward ? pcs->Forward(m_pointCount, work)
+                                                   : pcs->InverseWithShift(shift, m_pointCount, work);
+    if (hr != S_OK) {
+      if (inPlace) std::memcpy(static_cast<void*>(m_points), copy.get(), sizeof(WKSPoint) * n);
+      Inval();
+      return hr;
+    }
+    if (!inPlace) {
+      if (FAILED(hr = EnsureOwnedBlock())) return hr;
+      std::memcpy(static_cast<void*>(m_points), copy.get(), sizeof(WKSPoint) * n);
+    }
+    hr = UpdateEnvelope();
+    Inval();
+    return hr;
+  });
 }
 
 HRESULT ShapePolyBase::GeoNormalize() { return GeoNormalizeEx(nullptr, 0.0, nullptr); }
 
-// The semicircle and angular tolerance come from the geographic coordinate system, which
-// GeoNormalizeSpan then works with.
-HRESULT ShapePolyBase::GeoNormalizeEx(ISpatialReference*, double, BitSet*) {
+// The semicircle and angular tolerance come from the own geographic coordinate system, which
+// GeoNormalizeSpan then works with; the thread's projection values hold them for the call.
+HRESULT ShapePolyBase::GeoNormalizeEx(ISpatialReference*, double, BitSet* ringOrientation) {
   if (WKS::IsEmpty(m_envelope)) return VX_S_EMPTY_NORMALIZE;
-  return PendingAnswer(this, IID_ITopologicalOperator5);
+  double semicircle = c_WKSNaN, tolerance = c_WKSNaN;
+  if (!OwnGCSParams(false, &semicircle, &tolerance))
+    return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_ITopologicalOperator5);
+  // Curve records keep absolute points that unwrapping the vertices would leave behind: the
+  // edit representation unwraps whole segments.
+  if (m_curveCount > 0) return S_FALSE;
+  ProjectionValuesScope values;
+  values.SetGCSParams(semicircle, tolerance);
+  return GeoNormalizeSpan(semicircle, tolerance, ringOrientation);
 }
 
 HRESULT ShapePolyBase::GeoNormalizeSpan(double semicircle, double tolerance, BitSet* ringOrientation) {
@@ -198,13 +238,75 @@ HRESULT ShapePolyBase::GeoNormalizeSpan(double semicircle, double tolerance, Bit
   return result;
 }
 
-// Without a spatial reference, or with one that is known to be neither geographic nor
-// projected, there is no longitude span to cut.
-HRESULT ShapePolyBase::GeoNormalizeFromLongitude(double) {
-  ComPtr<IUnknownCoordinateSystem> unknownSystem;
-  if (!m_spatialReference || SUCCEEDED(unknownSystem.QueryFrom(m_spatialReference)))
+bool ShapePolyBase::OwnGCSParams(bool projectedToo, double* semicircle, double* tolerance) {
+  if (!m_spatialReference) return false;
+  HRESULT hr = E_FAIL;
+  ComPtr<IGeographicCoordinateSystem2> gcs;
+  ComPtr<IProjectedCoordinateSystem2> pcs;
+  if (SUCCEEDED(gcs.QueryFrom(m_spatialReference)))
+    hr = gcs->GetGCSParams(semicircle, tolerance);
+  else if (projectedToo && SUCCEEDED(pcs.QueryFrom(m_spatialReference)))
+    hr = pcs->GetGCSParams(semicircle, tolerance);
+  // A span that is not a positive finite number cuts nothing sensibly.
+  return SUCCEEDED(hr) && *semicircle > 0 && std::isfinite(*semicircle) && std::isfinite(*tolerance);
+}
+
+// Points west of the cut (longitude + S, brought to at most S + T by whole turns) move one turn
+// east. Every step is checked before anything moves: a cut inside a step shorter than the
+// semicircle would tear that step apart, so the geometry then stays as it was (E_FAIL).
+HRESULT ShapePolyBase::GeoNormalizeFromLongitude(double longitude) {
+  double semicircle = c_WKSNaN, tolerance = c_WKSNaN;
+  if (!OwnGCSParams(true, &semicircle, &tolerance))
     return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_IGeometry);
-  return PendingAnswer(this, IID_IGeometry);
+  const double span = 2 * semicircle, top = semicircle + tolerance;
+  double cut = longitude + semicircle;
+  if (!std::isfinite(cut)) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IGeometry);
+  ProjectionValuesScope values;
+  values.SetGCSParams(semicircle, tolerance);
+  if (cut > top) {
+    // Whole turns off at once: the remainder is exact, so the cut lands in (top - F, top]
+    // however far out the longitude was.
+    const double rest = std::fmod(cut - top, span);
+    cut = rest == 0.0 ? top : top + rest - span;
+  }
+  if (WKS::IsEmpty(m_envelope)) {
+    HRESULT hr = UpdateEnvelope();
+    if (FAILED(hr)) return hr;
+    if (WKS::IsEmpty(m_envelope)) return S_OK;
+  }
+  if (m_envelope.XMin >= -semicircle && (m_envelope.XMax <= cut || m_envelope.XMin >= cut)) return S_OK;
+  // First pass: would any step be torn, and does anything move at all.
+  bool moves = false;
+  for (int32_t part = 0; part < m_partCount; ++part) {
+    const int32_t s = m_partStarts[part];
+    const int32_t e = part + 1 < m_partCount ? m_partStarts[part + 1] : m_pointCount;
+    if (s < 0 || e > m_pointCount || e <= s) continue;
+    double before = m_points[s].X, after = before < cut ? before + span : before;
+    moves = moves || before < cut;
+    for (int32_t i = s + 1; i < e; ++i) {
+      const double x = m_points[i].X, shifted = x < cut ? x + span : x;
+      if (std::fabs(x - before) < semicircle && std::fabs(shifted - after) > semicircle) return E_FAIL;
+      moves = moves || x < cut;
+      before = x;
+      after = shifted;
+    }
+  }
+  if (!moves) return S_OK;
+  // Curve records hold their own absolute points (centres, control points), which would stay
+  // behind the moved vertices: the curves are the edit representation's to shift.
+  if (m_curveCount > 0) return E_FAIL;
+  HRESULT hr = EnsureOwnedBlock();
+  if (FAILED(hr)) return hr;
+  for (int32_t part = 0; part < m_partCount; ++part) {
+    const int32_t s = m_partStarts[part];
+    const int32_t e = part + 1 < m_partCount ? m_partStarts[part + 1] : m_pointCount;
+    if (s < 0 || e > m_pointCount || e <= s) continue;
+    for (int32_t i = s; i < e; ++i)
+      if (m_points[i].X < cut) m_points[i].X += span;
+  }
+  hr = UpdateEnvelope();
+  Inval();
+  return hr;
 }
 
 }  // namespace KOVA
