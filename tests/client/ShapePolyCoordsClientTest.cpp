@@ -215,7 +215,7 @@ TEST_F(ShapePolyCoordsClient, ACutLongitudeMovesEveryPointWestOfItOrNone) {
 }
 
 // An arc's record keeps a point of its own that moving the vertices would leave behind.
-TEST_F(ShapePolyCoordsClient, ACurvedBufferIsNotShiftedVertexByVertex) {
+TEST_F(ShapePolyCoordsClient, ACurvedBufferShiftsAsSegments) {
   ComPtr<ISpatialReference> wgs84 = ByCode(4326);
   ASSERT_TRUE(wgs84);
   polyshape::Form f = Longitudes(3, {{170, 179, -179, -170}});
@@ -225,8 +225,10 @@ TEST_F(ShapePolyCoordsClient, ACurvedBufferIsNotShiftedVertexByVertex) {
   Bytes buffer = polyshape::Build(f);
   const Bytes before = buffer;
   ComPtr<IGeometry2> g = Attached(buffer, wgs84.Get());
-  EXPECT_EQ(g->GeoNormalizeFromLongitude(-10), E_FAIL);
-  EXPECT_EQ(Xs(g.Get()), (std::vector<double>{170, 179, -179, -170}));
+  // The facade moves curves as segments: the arc goes along with its ends, and the caller's
+  // bytes stay as they were.
+  EXPECT_EQ(g->GeoNormalizeFromLongitude(-10), S_OK);
+  EXPECT_EQ(Xs(g.Get()), (std::vector<double>{170, 179, 181, 190}));
   EXPECT_EQ(buffer, before);
 }
 
