@@ -146,7 +146,6 @@ HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
     values.SetLeftLongitude(frame.leftLongitude);
     bool replaced = false;
     LONG lastPart = -1, target = -1;  // parts without segments are walked over and close up
-    hr = S_OK;
     WalkSegments([&](ISegment* s, LONG part, LONG, LONG) {
       if (part != lastPart) {
         lastPart = part;
@@ -170,16 +169,15 @@ HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
         return true;
       }
       result.Room(static_cast<size_t>(pieces.count));
+      // The pieces are lines of this library: each reference passes to the record as it is.
       for (LONG j = 0; j < pieces.count; ++j) {
-        ISegment* segment = nullptr;
-        hr = pieces.lines[j]->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&segment));
-        if (FAILED(hr)) return false;
-        result.records.push_back({segment, target});
+        Line* piece = static_cast<Line*>(static_cast<ILine2*>(pieces.lines[j]));
+        pieces.lines[j] = nullptr;
+        result.records.push_back({static_cast<ITopologicalSegment2*>(piece), target});
       }
       replaced = true;
       return true;
     });
-    if (FAILED(hr)) return hr;
     if (!replaced) return S_OK;  // every segment kept: the parts stay as they are
     // The rebuilder takes the references over (and clears the records) whatever it answers.
     return SetSegments(static_cast<LONG>(result.records.size()), result.records.data());
