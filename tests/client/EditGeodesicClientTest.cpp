@@ -311,6 +311,14 @@ TEST_F(EditGeodesicClient, SegmentsWithinTheToleranceAndClosedCurvesAreKept) {
   EXPECT_EQ(got[0][6].x, 20 + 1e-12);
   ExpectSame({got[1]}, {{{5, 5}, {6, 6}}});
 
+  // A part of one point has no segment to replace: it stays, and so does its place.
+  ComPtr<IGeometry> withPoint = Make({{{3, 3}}, {{0, 0}, {20, 0}}}, gcs.Get());
+  ASSERT_EQ(Densify(withPoint.Get(), d1 / 3.5), S_OK);
+  const Parts withPointParts = Read(withPoint.Get());
+  ASSERT_EQ(withPointParts.size(), 2u);
+  ExpectSame({withPointParts[0]}, {{{3, 3}}});
+  ExpectNear(withPointParts[1], GeodesicPoints({0, 0}, {20, 0}, 4), 1e-9);
+
   // A circular arc between two points becomes the geodesic between them; a whole circle,
   // whose ends meet, stays.
   auto arc = [&](V center, V from, V to) {
