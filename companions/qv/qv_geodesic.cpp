@@ -10,11 +10,44 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
 
-// The ellipsoid of axis a and squared eccentricity e2, or false when they describe none.
-bool Ellipsoid(double a, double e2, geod_geodesic& g) {
-  if (!std::isfinite(a) || a <= 0.0 || !std::isfinite(e2) || e2 < 0.0 || e2 >= 1.0) return false;
-  geod_init(&g, a, 1.0 - std::sqrt(1.0 - e2));
-  return true;
+// The calling thread's last ellipsoid and the last geodesic started on it: densification asks
+// for many points along one geodesic, and setting either up costs more than a point on it.
+struct GeodesicCache {
+  double a = NAN, e2 = NAN;
+  geod_geodesic g{};
+  bool lineValid = false;
+  double lat1 = NAN, lon1 = NAN, azimuth = NAN;  // degrees
+  geod_geodesicline line{};
+};
+
+thread_local GeodesicCache t_cache;
+
+bool Same(double x, double y) { return x == y; }
+
+// The ellipsoid of axis a and squared eccentricity e2, or null when they describe none.
+const geod_geodesic* Ellipsoid(double a, double e2) {
+  if (!std::isfinite(a) || a <= 0.0 || !std::isfinite(e2) || e2 < 0.0 || e2 >= 1.0) return nullptr;
+  GeodesicCache& c = t_cache;
+  if (!Same(c.a, a) || !Same(c.e2, e2)) {
+    geod_init(&c.g, a, 1.0 - std::sqrt(1.0 - e2));
+    c.a = a;
+    c.e2 = e2;
+    c.lineValid = false;
+  }
+  return &c.g;
+}
+
+// The geodesic from (lat1, lon1) with the given azimuth (degrees) on the cached ellipsoid.
+const geod_geodesicline* Line(double lat1, double lon1, double azimuth) {
+  GeodesicCache& c = t_cache;
+  if (!c.lineValid || !Same(c.lat1, lat1) || !Same(c.lon1, lon1) || !Same(c.azimuth, azimuth)) {
+    geod_lineinit(&c.line, &c.g, lat1, lon1, azimuth, GEOD_LATITUDE | GEOD_LONGITUDE | GEOD_DISTANCE_IN);
+    c.lat1 = lat1;
+    c.lon1 = lon1;
+    c.azimuth = azimuth;
+    c.lineValid = true;
+  }
+  return &c.line;
 }
 
 bool Latitude(double lat) { return std::isfinite(lat) && std::fabs(lat) <= kPi / 2; }
@@ -35,12 +68,12 @@ int qv_geodesic_coordinate(double a, double e2, double lon1, double lat1, double
                            double azimuth, double* lon2, double* lat2) {
   Put(lon2, NAN);
   Put(lat2, NAN);
-  geod_geodesic g;
-  if (!Ellipsoid(a, e2, g) || !Latitude(lat1) || !std::isfinite(lon1) ||
-      !std::isfinite(distance) || !std::isfinite(azimuth))
+  if (!Ellipsoid(a, e2) || !Latitude(lat1) || !std::isfinite(lon1) || !std::isfinite(distance) ||
+      !std::isfinite(azimuth))
     return -1;
   double la = 0, lo = 0;
-  geod_direct(&g, lat1 * kDegrees, lon1 * kDegrees, azimuth * kDegrees, distance, &la, &lo, nullptr);
+  // The same arithmetic as geod_direct, whose line is kept for the next point.
+  geod_position(Line(lat1 * kDegrees, lon1 * kDegrees, azimuth * kDegrees), distance, &la, &lo, nullptr);
   if (!std::isfinite(la) || !std::isfinite(lo)) return -1;
   Put(lon2, lo / kDegrees);
   Put(lat2, la / kDegrees);
@@ -52,12 +85,10 @@ int qv_geodesic_distance(double a, double e2, double lon1, double lat1, double l
   Put(distance, NAN);
   Put(azimuth12, NAN);
   Put(azimuth21, NAN);
-  geod_geodesic g;
-  if (!Ellipsoid(a, e2, g) || !Latitude(lat1) || !Latitude(lat2) || !std::isfinite(lon1) ||
-      !std::isfinite(lon2))
-    return -1;
+  const geod_geodesic* g = Ellipsoid(a, e2);
+  if (!g || !Latitude(lat1) || !Latitude(lat2) || !std::isfinite(lon1) || !std::isfinite(lon2)) return -1;
   double s = 0, az1 = 0, az2 = 0;
-  geod_inverse(&g, lat1 * kDegrees, lon1 * kDegrees, lat2 * kDegrees, lon2 * kDegrees, &s, &az1, &az2);
+  geod_inverse(g, lat1 * kDegrees, lon1 * kDegrees, lat2 * kDegrees, lon2 * kDegrees, &s, &az1, &az2);
   if (!std::isfinite(s) || !std::isfinite(az1) || !std::isfinite(az2)) return -1;
   Put(distance, s);
   Put(azimuth12, az1 / kDegrees);
