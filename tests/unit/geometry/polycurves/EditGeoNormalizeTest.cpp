@@ -18,6 +18,7 @@
 #include "vexa/results.h"
 
 using vexa_test::FakeGCS;
+using vexa_test::FakePCS;
 using vxshapefill::ShapeFill;
 using PoleRing = KOVA::EditPolyBase::PoleRing;
 
@@ -238,4 +239,50 @@ TEST(EditGeoNormalize, RefusalsChangeNeitherTheGeometryNorTheThread) {
     EXPECT_EQ(std::memcmp(after.data(), points.data(), points.size() * sizeof(WKSPoint)), 0);
   }
   gcs->Release();
+}
+
+TEST(EditGeoNormalize, TheArgumentChoosesTheWindow) {
+  FakeGCS* own = new FakeGCS();
+  FakeGCS* eastern = new FakeGCS();
+  eastern->left = 0;  // its window runs from 0 to 360
+  FakePCS* utm = new FakePCS("EPSG:32633", 32633, own);
+  utm->centralLongitude = 15;
+  struct Case {
+    const char* what;
+    FakeGCS* system;
+    ISpatialReference* argument;
+    Points ring;
+    WKSEnvelope extent;
+    double area;
+  } const cases[] = {
+      {"a geographic argument: the own window, from 0", eastern, static_cast<IGeographicCoordinateSystem2*>(own),
+       Box(-160, 0, -150, 5), {200, 0, 210, 5}, 50},
+      {"no argument: centred on 0 whatever the own window", eastern, nullptr, Box(200, 0, 210, 5),
+       {-160, 0, -150, 5}, 50},
+      {"a projected argument: centred on its central meridian", own, static_cast<IProjectedCoordinateSystem5*>(utm),
+       Box(185, 0, 190, 5), {185, 0, 190, 5}, 25},
+      {"a projected argument moves what lies west of its window", own,
+       static_cast<IProjectedCoordinateSystem5*>(utm), Box(-170, 0, -166, 5), {190, 0, 194, 5}, 20},
+      {"a pole ring fills the projected window", own, static_cast<IProjectedCoordinateSystem5*>(utm),
+       Along(180, -180, 80), {-165, 80, 195, 90}, 3600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Held polygon;
+    Build(polygon, {c.ring}, {}, c.system);
+    ThreadValues::Mark();
+    const ThreadValues before = ThreadValues::Read();
+    ASSERT_EQ(polygon->m_rep->AsEdit()->GeoNormalizeEx(c.argument, 0, nullptr), S_OK);
+    ThreadValues::Read().ExpectSame(before);
+    WKSEnvelope e{};
+    static_cast<IGeometry5*>(polygon.p)->QueryWKSEnvelope(&e);
+    EXPECT_NEAR(e.XMin, c.extent.XMin, 1e-9);
+    EXPECT_NEAR(e.YMin, c.extent.YMin, 1e-9);
+    EXPECT_NEAR(e.XMax, c.extent.XMax, 1e-9);
+    EXPECT_NEAR(e.YMax, c.extent.YMax, 1e-9);
+    EXPECT_NEAR(polygon.Area(), c.area, 1e-6);
+  }
+  utm->Release();
+  eastern->Release();
+  own->Release();
 }
