@@ -135,10 +135,10 @@ std::vector<WKSPoint> DensifiedBoundary(const WKSEnvelope& box, LONG across, LON
 }
 
 // A piece count from the densification distance: the half turn in pieces of that length,
-// rounded, at least one.
-LONG PiecesOf(double halfTurn, double distance, LONG fallback) {
+// rounded, at least one and within the point budget.
+LONG PiecesOf(double halfTurn, double distance) {
   const double n = std::trunc(halfTurn / distance + 0.5);
-  if (!(n >= 1.0)) return fallback < 1 ? 1 : fallback;
+  if (!(n >= 1.0)) return 1;
   return n > c_WorldRingMaxPoints ? c_WorldRingMaxPoints : static_cast<LONG>(n);
 }
 
@@ -422,8 +422,8 @@ HRESULT EditPolyBase::GeoNormalizeEx(ISpatialReference* sr, double densifyDistan
     if (polygon && worldCount % 2 != 0) {
       LONG across = 30, along = 10;
       if (projected && densifyDistance > 0.0) {
-        along = PiecesOf(w.h, densifyDistance, along);
-        if (polesAsLines) across = PiecesOf(w.h, densifyDistance, across);
+        along = PiecesOf(w.h, densifyDistance);
+        if (polesAsLines) across = PiecesOf(w.h, densifyDistance);
       }
       // Within the point budget: 2 (across + along) + 1 points.
       const LONG budget = (c_WorldRingMaxPoints - 1) / 2;

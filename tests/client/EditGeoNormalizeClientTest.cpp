@@ -10,6 +10,7 @@
 
 #include "ClientFixture.h"
 #include "PolycurveClient.h"
+#include "vexa/circulararc.h"
 #include "vexa/coordsys.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
@@ -222,6 +223,42 @@ TEST_F(EditGeoNormalizeClient, SegmentsATurnApartBecomeContinuous) {
       EXPECT_NEAR(parts[0][i].Y, c.expected[i].Y, 1e-12) << i;
     }
   }
+}
+
+TEST_F(EditGeoNormalizeClient, CurvesMoveAsCurves) {
+  VX_NEED_SYSTEMS();
+  auto point = [&](double x, double y) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    p->PutCoords(x, y);
+    return p;
+  };
+  auto line = [&](double x0, double y0, double x1, double y1) {
+    ComPtr<ILine> l = New<ILine>(CLSID_Line);
+    l->PutCoords(point(x0, y0).Get(), point(x1, y1).Get());
+    return As<ISegment>(l.Get());
+  };
+  // A box from 200 to 210 whose top bulges into a half circle about (205, 10).
+  ComPtr<ICircularArc> arc = New<ICircularArc>(CLSID_CircularArc);
+  ASSERT_EQ(arc->PutCoords(point(205, 10).Get(), point(200, 10).Get(), point(210, 10).Get(), kovaArcClockwise), S_OK);
+  ComPtr<ISegmentCollection> ring = New<ISegmentCollection>(CLSID_Ring);
+  for (ComPtr<ISegment> s : {line(200, 0, 200, 10), As<ISegment>(arc.Get()), line(210, 10, 210, 0), line(210, 0, 200, 0)})
+    ASSERT_EQ(ring->AddSegment(s.Get(), nullptr, nullptr), S_OK);
+  ComPtr<IGeometry> g = New<IGeometry>(CLSID_Polygon);
+  ASSERT_EQ(As<IGeometryCollection>(g.Get())->AddGeometry(As<IGeometry>(ring.Get()).Get(), nullptr, nullptr), S_OK);
+  g->putref_SpatialReference(wgs84.Get());
+  ASSERT_EQ(Normalize(g.Get()), S_OK);
+  ExpectEnvelope(Extent(g.Get()), {-160, 0, -150, 15});
+  ComPtr<ISegment> top;
+  ASSERT_EQ(As<ISegmentCollection>(g.Get())->get_Segment(1, top.Address()), S_OK);
+  ComPtr<ICircularArc> moved = As<ICircularArc>(top.Get());
+  ASSERT_TRUE(moved);
+  ComPtr<IPoint> center = New<IPoint>(CLSID_Point);
+  ASSERT_EQ(moved->QueryCoords(center.Get(), nullptr, nullptr, nullptr, nullptr), S_OK);
+  double x = 0, y = 0;
+  center->QueryCoords(&x, &y);
+  EXPECT_NEAR(x, -155, 1e-9);
+  EXPECT_NEAR(y, 10, 1e-9);
+  EXPECT_NEAR(Area(g.Get()), 100 + M_PI * 25 / 2, 1e-9);
 }
 
 TEST_F(EditGeoNormalizeClient, RingsAroundTheGlobeAreClosedOverAPole) {
