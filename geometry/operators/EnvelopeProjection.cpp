@@ -1,7 +1,9 @@
 // The envelope's projection: the box's boundary is densified into a working ring, cut to the
-// horizons, carried through the inverse projection, the geographic transformation and the
-// forward projection, and each ring of the image is searched for its true extremes, which
-// are refined by projecting interpolated points of the source boundary.
+// horizons (a horizon polygon by the polygon's window clipping), carried through the inverse
+// projection, the geographic transformation and the forward projection, and each ring of the
+// image is searched for its true extremes, which are refined by projecting interpolated
+// points of the source boundary. Rings around a polar aspect's centre are brought into one
+// longitude window by the polygon's own normalization.
 //
 // Every working vertex carries its own pre-image (the coordinates it had when its point set
 // was recorded, and that set's index), so a vertex can never name another set's point.
