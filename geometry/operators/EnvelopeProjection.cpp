@@ -29,7 +29,7 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotFinite = 329 };
+enum : unsigned short { c_msgNotFinite = 329, c_msgTooManyTurns = 61031 };
 // A success: the target's horizon left nothing of the envelope.
 constexpr HRESULT c_sOutsideHorizon = static_cast<HRESULT>(0x00040254);
 // More pieces than any projection makes: refused rather than walked.
@@ -856,7 +856,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
         if (-tgtHalf - t < h2.XMin && h2.XMin < t - tgtHalf) h2.XMin = -tgtHalf - t;
         if (!WKS::Contains(h2, e)) {
           if (kLast < kFirst) return c_sOutsideHorizon;
-          if (kLast - kFirst >= c_MaxHorizonCopies) return PendingAnswer(this, IID_IGeometry5);
+          if (!(kLast - kFirst < c_MaxHorizonCopies)) return Error(E_INVALIDARG, c_msgTooManyTurns, 0, IID_IGeometry5);
           const double step = 4.0 * tgtHalf / 180;
           std::vector<WorkRing> result;
           bool moved = false;
