@@ -138,6 +138,7 @@ TEST(HorizonClipsThreads, ThreadsClipWithTheirOwnSystemsAtOnce) {
     }
     pcs->Release();
     gcs->Release();
+    DeleteGlobals();  // no library entry here to do it at thread exit
   };
   int failures[2] = {0, 0};
   std::thread a(work, 180.0, &failures[0]);
