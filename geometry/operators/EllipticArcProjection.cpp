@@ -17,29 +17,16 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotProjected = 273, c_msgProjectionFailed = 482 };
+enum : unsigned short { c_msgProjectionFailed = 482 };
 
-bool IsUnknownSystem(ISpatialReference* sr) { return vxAnswers(sr, IID_IUnknownCoordinateSystem); }
 
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 }  // namespace
 
 HRESULT EllipticArc::Project(ISpatialReference* sr) {
+  if (HRESULT hr = BeginProjection(sr); hr != S_FALSE) return hr;
   ISpatialReference* held = SpatialReference();
-  ComPtr<IUnknown> mine, theirs;
-  if (held) mine.QueryFrom(held);
-  if (sr) theirs.QueryFrom(sr);
-  if (mine.Get() == theirs.Get()) return S_OK;
-  // Nothing to project from or to, an unknown system on either side, or an equal system: only
-  // the label changes.
-  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) ||
-      g_SpatialReferencesAreEqual(held, sr, true, false)) {
-    SetSpatialReference(sr);
-    return S_OK;
-  }
-  if (!vxAnswers(held, IID_IProjectedCoordinateSystem2) && !vxAnswers(sr, IID_IProjectedCoordinateSystem2))
-    return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
   return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     if (m_arc.IsEmpty()) {
       SetSpatialReference(sr);

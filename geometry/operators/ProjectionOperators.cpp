@@ -40,22 +40,6 @@ void GeographicOf(ISpatialReference* side, IProjectedCoordinateSystem4* pcs, Com
 
 }  // namespace
 
-bool g_GetGCSParams(IUnknown* coordinateSystem, double* halfTurn, double* tolerance) {
-  double h = c_WKSNaN, t = c_WKSNaN;
-  if (!coordinateSystem) return false;
-  ComPtr<IGeographicCoordinateSystem2> gcs;
-  ComPtr<IProjectedCoordinateSystem2> pcs;
-  HRESULT hr = E_FAIL;
-  if (SUCCEEDED(gcs.QueryFrom(coordinateSystem)))
-    hr = gcs->GetGCSParams(&h, &t);
-  else if (SUCCEEDED(pcs.QueryFrom(coordinateSystem)))
-    hr = pcs->GetGCSParams(&h, &t);
-  if (FAILED(hr) || !(h > 0) || !std::isfinite(h)) return false;
-  if (halfTurn) *halfTurn = h;
-  if (tolerance) *tolerance = std::isfinite(t) && t >= 0 ? t : 0;
-  return true;
-}
-
 // ---- Horizon areas ------------------------------------------------------------------------
 
 void HorizonArea::Load(const WKSEnvelope& envelope, VARIANT_BOOL keepInside, IGeometry* polygon) {

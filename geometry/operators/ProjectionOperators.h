@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/Unknown.h"
+#include "geometry/core/GeographicParams.h"
 #include "vexa/coordsys.h"
 #include "vexa/geometry.h"
 #include "vexa/transformation.h"
@@ -154,8 +155,5 @@ struct GeometryEnvironmentStatics {
   // ---- end HorizonClips.cpp ----
 };
 
-// The half turn and angle tolerance of a coordinate system's geographic system; false when it
-// has none.
-bool g_GetGCSParams(IUnknown* coordinateSystem, double* halfTurn, double* tolerance);
 
 }  // namespace KOVA

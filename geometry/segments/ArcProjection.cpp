@@ -20,7 +20,6 @@ enum : unsigned short { c_msgNotProjected = 273, c_msgNoGeographicSystem = 280 }
 // A sweep this close to 2 pi is a whole circle.
 constexpr double c_WholeTurn = 2 * 3.14159265358979323846 * (1 - 1e-12);
 
-bool IsUnknownSystem(ISpatialReference* sr) { return vxAnswers(sr, IID_IUnknownCoordinateSystem); }
 
 // Which points of the arc represent it in a projection.
 enum class ArcKind { Point, Line, Closed, ThreePoint };
@@ -28,20 +27,8 @@ enum class ArcKind { Point, Line, Closed, ThreePoint };
 }  // namespace
 
 HRESULT Arc::Project(ISpatialReference* sr) {
+  if (HRESULT hr = BeginProjection(sr); hr != S_FALSE) return hr;
   ISpatialReference* held = SpatialReference();
-  ComPtr<IUnknown> mine, theirs;
-  if (held) mine.QueryFrom(held);
-  if (sr) theirs.QueryFrom(sr);
-  if (mine.Get() == theirs.Get()) return S_OK;
-  // Nothing to project from or to, an unknown system on either side, or an equal system: only
-  // the label changes.
-  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) ||
-      g_SpatialReferencesAreEqual(held, sr, true, false)) {
-    SetSpatialReference(sr);
-    return S_OK;
-  }
-  if (!vxAnswers(held, IID_IProjectedCoordinateSystem2) && !vxAnswers(sr, IID_IProjectedCoordinateSystem2))
-    return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
   return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     // An empty arc has nothing to lose: it only changes its label.
     if (m_arc.IsEmpty()) {

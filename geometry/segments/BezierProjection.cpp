@@ -18,7 +18,6 @@ namespace {
 
 enum : unsigned short { c_msgNotProjected = 273, c_msgNoGeographicSystem = 280 };
 
-bool IsUnknownSystem(ISpatialReference* sr) { return vxAnswers(sr, IID_IUnknownCoordinateSystem); }
 
 // Classifies the value in the tolerance of the curve's (new) reference, sized by its control
 // polygon; drops the caches and the chord-length tangent marks.
@@ -31,20 +30,8 @@ void Classify(BezierCurve& curve) {
 }  // namespace
 
 HRESULT BezierCurve::Project(ISpatialReference* sr) {
+  if (HRESULT hr = BeginProjection(sr); hr != S_FALSE) return hr;
   ISpatialReference* held = SpatialReference();
-  ComPtr<IUnknown> mine, theirs;
-  if (held) mine.QueryFrom(held);
-  if (sr) theirs.QueryFrom(sr);
-  if (mine.Get() == theirs.Get()) return S_OK;
-  // Nothing to project from or to, an unknown system on either side, or an equal system: only
-  // the label changes.
-  if (!held || !sr || IsUnknownSystem(held) || IsUnknownSystem(sr) ||
-      g_SpatialReferencesAreEqual(held, sr, true, false)) {
-    SetSpatialReference(sr);
-    return S_OK;
-  }
-  if (!vxAnswers(held, IID_IProjectedCoordinateSystem2) && !vxAnswers(sr, IID_IProjectedCoordinateSystem2))
-    return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
   return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     if (m_curve.IsEmpty()) {
       SetSpatialReference(sr);

@@ -3,35 +3,43 @@
 #include <cmath>
 
 #include "framework/Unknown.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/Segment.h"
+#include "vexa/iids.h"
+#include "vexa/results.h"
+#include "geometry/core/GeographicParams.h"
 
 namespace KOVA {
 
 namespace {
 
+constexpr unsigned short c_msgNotProjected = 273;
+
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 }  // namespace
 
-bool g_CurveHalfTurn(ISpatialReference* sr, double* halfTurn) {
-  if (!sr) return false;
-  double h = 0, small = 0;
-  HRESULT hr = E_FAIL;
-  ComPtr<IGeographicCoordinateSystem2> gcs;
-  ComPtr<IProjectedCoordinateSystem2> pcs;
-  if (SUCCEEDED(gcs.QueryFrom(sr)))
-    hr = gcs->GetGCSParams(&h, &small);
-  else if (SUCCEEDED(pcs.QueryFrom(sr)))
-    hr = pcs->GetGCSParams(&h, &small);
-  if (FAILED(hr) || !(h > 0) || !std::isfinite(h)) return false;
-  *halfTurn = h;
-  return true;
+HRESULT Segment::BeginProjection(ISpatialReference* sr) {
+  ISpatialReference* held = SpatialReference();
+  ComPtr<IUnknown> mine, theirs;
+  if (held) mine.QueryFrom(held);
+  if (sr) theirs.QueryFrom(sr);
+  if (mine.Get() == theirs.Get()) return S_OK;
+  if (!held || !sr || vxAnswers(held, IID_IUnknownCoordinateSystem) || vxAnswers(sr, IID_IUnknownCoordinateSystem) ||
+      g_SpatialReferencesAreEqual(held, sr, true, false)) {
+    SetSpatialReference(sr);
+    return S_OK;
+  }
+  if (!vxAnswers(held, IID_IProjectedCoordinateSystem2) && !vxAnswers(sr, IID_IProjectedCoordinateSystem2))
+    return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
+  return S_FALSE;
 }
 
 bool g_ShiftHalfTurn(ISpatialReference* sr, bool ownFirst, double* halfTurn) {
   const double thread = GetGlobals()->gcsHalfTurn;
   const bool threadSet = thread > 0 && std::isfinite(thread);
   if (ownFirst) {
-    if (g_CurveHalfTurn(sr, halfTurn)) return true;
+    if (g_GetGCSParams(sr, halfTurn, nullptr)) return true;
     if (!threadSet) return false;
     *halfTurn = thread;
     return true;
@@ -40,7 +48,7 @@ bool g_ShiftHalfTurn(ISpatialReference* sr, bool ownFirst, double* halfTurn) {
     *halfTurn = thread;
     return true;
   }
-  return g_CurveHalfTurn(sr, halfTurn);
+  return g_GetGCSParams(sr, halfTurn, nullptr);
 }
 
 CurvePointMove g_MoveCurvePoints(ISpatialReference* from, ISpatialReference* to, LONG count, WKSPoint* points,

@@ -16,10 +16,6 @@ enum class CurvePointMove {
   NoGeographicSystem  // an unprojection whose target offers no longitude window
 };
 
-// The half turn of the geographic system of sr (geographic or projected); false when sr has
-// none or answers no positive finite value.
-bool g_CurveHalfTurn(ISpatialReference* sr, double* halfTurn);
-
 // The half turn of a geographic shift. ownFirst: sr's own, the thread's value only when sr
 // has none; otherwise the thread's value when it is positive, else sr's. False when neither
 // gives one. Nothing is written to the thread.

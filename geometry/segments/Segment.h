@@ -247,6 +247,11 @@ class Segment : public Unknown,
   // Frees a record left bare (no awareness, no values).
   void FreeIfBare();
   void SetSpatialReference(ISpatialReference* sr);
+  // The opening every curve's projection shares (CurveProjection.cpp): S_OK when no point is
+  // to move (sr is the held object; no system on either side, an unknown or an equal one: only
+  // the label changes); 0x8004022E with its record when neither side is a projected system;
+  // S_FALSE when the points are to be moved.
+  HRESULT BeginProjection(ISpatialReference* sr);
   // The segment's length in the plane or in space; false when it cannot be measured.
   bool SegmentLength(bool use3D, double* length);
   ISegment* Self() { return static_cast<ITopologicalSegment2*>(this); }
