@@ -824,7 +824,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
     if (FAILED(hr)) return hr;
     WKSEnvelope e = RingsEnvelope(rings);
     if (!WKS::IsEmpty(e) && !WKS::IsEmpty(h) && FiniteBox(h)) {
-      const double F = 2 * tgtHalf, q = tgtHalf / 2, t = 0.01 * tgtTol;
+      const double F = 2 * tgtHalf, t = 0.01 * tgtTol;
       double s = 0;
       if (e.XMin < -F && e.XMax <= 0)
         s = std::floor(-e.XMin / F);
@@ -844,16 +844,8 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       } else {
         double kFirst = std::floor((e.XMin - h.XMax + t) / F) + 1;
         double kLast = std::ceil((e.XMax - h.XMin - t) / F) - 1;
-        if (WKS::Width(h) >= F) {
-          h.XMin = -10 * F;
-          h.XMax = 10 * F;
-          kFirst = kLast = 0;
-        }
-        if (h.YMax > q - t) h.YMax = q + t;
-        if (h.YMin < t - q) h.YMin = -q - t;
-        WKSEnvelope h2 = h;
-        if (tgtHalf - t < h2.XMax && h2.XMax < tgtHalf + t) h2.XMax = tgtHalf + t;
-        if (-tgtHalf - t < h2.XMin && h2.XMin < t - tgtHalf) h2.XMin = -tgtHalf - t;
+        WKSEnvelope h2;
+        g_PrepareEnvelopeHorizon(h, h2, kFirst, kLast, tgtHalf, t, true);
         if (!WKS::Contains(h2, e)) {
           if (kLast < kFirst) return c_sOutsideHorizon;
           if (!(kLast - kFirst < c_MaxHorizonCopies)) return Error(E_INVALIDARG, c_msgTooManyTurns, 0, IID_IGeometry5);

@@ -191,17 +191,9 @@ bool IsEmptyGeometry(IGeometry* g) {
 HRESULT ClipToEnvelopeHorizon(IGeometry3* geometry, bool polygon, bool projected, WKSEnvelope h, WKSEnvelope e,
                               double shift, double kFirst, double kLast, double half, double t, double densify,
                               bool& clipped) {
-  const double F = 2 * half, q = half / 2;
-  if (projected && WKS::Width(h) >= F) {
-    h.XMin = -10 * F;
-    h.XMax = 10 * F;
-    kFirst = kLast = 0;
-  }
-  if (h.YMax > q - t) h.YMax = q + t;
-  if (h.YMin < t - q) h.YMin = -q - t;
-  WKSEnvelope h2 = h;
-  if (half - t < h2.XMax && h2.XMax < half + t) h2.XMax = half + t;
-  if (-half - t < h2.XMin && h2.XMin < t - half) h2.XMin = -half - t;
+  const double F = 2 * half;
+  WKSEnvelope h2;
+  g_PrepareEnvelopeHorizon(h, h2, kFirst, kLast, half, t, projected);
   if (WKS::Contains(h2, e)) return MoveX(geometry, shift);
   const double d = projected && densify > 0 && std::isfinite(densify) ? densify * half / 180 : 0;
   if (kLast < kFirst) {
@@ -523,34 +515,22 @@ HRESULT GeometryEnvironmentStatics::s_PolesInPolygon(IGeometry* polygon, IProjec
       !WKS::IsEmpty(extent) && SUCCEEDED(rings.QueryFrom(polygon)) && SUCCEEDED(rings->get_GeometryCount(&ringCount))) {
     ComPtr<ISpatialReference> sr;
     polygon->get_SpatialReference(sr.Address());
-    for (int bit : {c_NorthPoleBit, c_SouthPoleBit}) {
-      kovaSRPoleGeometry g = kovaSRPoleNone;
-      kovaSRPoleLocation l = kovaSRPoleOutside;
-      WKSPoint pole{c_WKSNaN, c_WKSNaN};
-      if (bit == c_NorthPoleBit) {
-        pcs->GetNorthPoleGeometry(&g);
-        pcs->GetNorthPoleLocation(&l);
-      } else {
-        pcs->GetSouthPoleGeometry(&g);
-        pcs->GetSouthPoleLocation(&l);
-      }
-      if (g != kovaSRPolePoint && l != kovaSRPoleCenter) continue;
-      HRESULT hr = bit == c_NorthPoleBit ? pcs->GetNorthPole(&pole) : pcs->GetSouthPole(&pole);
-      if (FAILED(hr) || !WKS::ContainsPoint(extent, pole)) continue;
-      auto* point = new (std::nothrow) Point(pole, sr.Get());
-      if (!point) continue;
-      ComPtr<IGeometry> held;
-      held.Attach(static_cast<IPoint*>(point));
-      bool inside = false;
-      try {
-        for (LONG r = 0; r < ringCount && !inside; ++r) inside = g_ContainsPoPt(polygon, held.Get(), r);
-      } catch (...) {
-        inside = false;  // a walk that cannot allocate finds nothing
-      }
-      if (!inside) continue;
-      if (g == kovaSRPolePoint) geometry |= bit;
-      if (l == kovaSRPoleCenter) location |= bit;
-    }
+    g_CollectPoles(
+        pcs, extent,
+        [&](const WKSPoint& pole) {
+          auto* point = new (std::nothrow) Point(pole, sr.Get());
+          if (!point) return false;
+          ComPtr<IGeometry> held;
+          held.Attach(static_cast<IPoint*>(point));
+          bool inside = false;
+          try {
+            for (LONG r = 0; r < ringCount && !inside; ++r) inside = g_ContainsPoPt(polygon, held.Get(), r);
+          } catch (...) {
+            inside = false;  // a walk that cannot allocate finds nothing
+          }
+          return inside;
+        },
+        location, geometry);
   }
   if (byLocation) *byLocation = location;
   if (byGeometry) *byGeometry = geometry;

@@ -407,25 +407,7 @@ int GeometryEnvironmentStatics::s_ClipToGCSHorizon(WKSEnvelope e, IGeographicCoo
 HRESULT GeometryEnvironmentStatics::s_PolesInEnvelope(const WKSEnvelope* envelope, IProjectedCoordinateSystem4* pcs,
                                                       int* byLocation, int* byGeometry) {
   int location = 0, geometry = 0;
-  if (envelope && pcs) {
-    for (int bit : {c_NorthPoleBit, c_SouthPoleBit}) {
-      kovaSRPoleGeometry g = kovaSRPoleNone;
-      kovaSRPoleLocation l = kovaSRPoleOutside;
-      WKSPoint pole{c_WKSNaN, c_WKSNaN};
-      if (bit == c_NorthPoleBit) {
-        pcs->GetNorthPoleGeometry(&g);
-        pcs->GetNorthPoleLocation(&l);
-      } else {
-        pcs->GetSouthPoleGeometry(&g);
-        pcs->GetSouthPoleLocation(&l);
-      }
-      if (g != kovaSRPolePoint && l != kovaSRPoleCenter) continue;
-      HRESULT hr = bit == c_NorthPoleBit ? pcs->GetNorthPole(&pole) : pcs->GetSouthPole(&pole);
-      if (FAILED(hr) || !WKS::ContainsPoint(*envelope, pole)) continue;
-      if (g == kovaSRPolePoint) geometry |= bit;
-      if (l == kovaSRPoleCenter) location |= bit;
-    }
-  }
+  if (envelope && pcs) g_CollectPoles(pcs, *envelope, [](const WKSPoint&) { return true; }, location, geometry);
   if (byLocation) *byLocation = location;
   if (byGeometry) *byGeometry = geometry;
   return S_OK;

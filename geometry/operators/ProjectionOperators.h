@@ -7,8 +7,10 @@
 
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeographicParams.h"
+#include "obcore/wks.h"
 #include "vexa/coordsys.h"
 #include "vexa/geometry.h"
 #include "vexa/transformation.h"
@@ -99,6 +101,51 @@ class PointProjectionPlan {
   double m_targetHalfTurn = 180;
   double m_targetLeft = 0;
 };
+
+// Or-s into location and geometry the bits of the poles of pcs a projection must watch (a pole
+// that is a point, or the centre of a polar aspect) that lie in box and for which
+// inside(pole) holds.
+template <class Inside>
+void g_CollectPoles(IProjectedCoordinateSystem4* pcs, const WKSEnvelope& box, Inside inside, int& location,
+                    int& geometry) {
+  for (int bit : {c_NorthPoleBit, c_SouthPoleBit}) {
+    kovaSRPoleGeometry g = kovaSRPoleNone;
+    kovaSRPoleLocation l = kovaSRPoleOutside;
+    WKSPoint pole{NumericConstants::TheNaN, NumericConstants::TheNaN};
+    if (bit == c_NorthPoleBit) {
+      pcs->GetNorthPoleGeometry(&g);
+      pcs->GetNorthPoleLocation(&l);
+    } else {
+      pcs->GetSouthPoleGeometry(&g);
+      pcs->GetSouthPoleLocation(&l);
+    }
+    if (g != kovaSRPolePoint && l != kovaSRPoleCenter) continue;
+    HRESULT hr = bit == c_NorthPoleBit ? pcs->GetNorthPole(&pole) : pcs->GetSouthPole(&pole);
+    if (FAILED(hr) || !WKS::ContainsPoint(box, pole) || !inside(pole)) continue;
+    if (g == kovaSRPolePoint) geometry |= bit;
+    if (l == kovaSRPoleCenter) location |= bit;
+  }
+}
+
+// An envelope horizon h made ready for the clip of a geometry in whole-turn copies kFirst to
+// kLast: with widen (a projected target) a horizon a turn wide or more becomes one copy wide
+// enough for any geometry; latitude edges at a pole are pushed past it by t; and box is the
+// horizon whose containment leaves a geometry alone, its longitude edges within t of the half
+// turn snapped beyond it.
+inline void g_PrepareEnvelopeHorizon(WKSEnvelope& h, WKSEnvelope& box, double& kFirst, double& kLast, double half,
+                                     double t, bool widen) {
+  const double F = 2 * half, q = half / 2;
+  if (widen && WKS::Width(h) >= F) {
+    h.XMin = -10 * F;
+    h.XMax = 10 * F;
+    kFirst = kLast = 0;
+  }
+  if (h.YMax > q - t) h.YMax = q + t;
+  if (h.YMin < t - q) h.YMin = -q - t;
+  box = h;
+  if (half - t < box.XMax && box.XMax < half + t) box.XMax = half + t;
+  if (-half - t < box.XMin && box.XMin < t - half) box.XMin = -half - t;
+}
 
 struct GeometryEnvironmentStatics {
   // Projects count points in place from one spatial reference to another; the number of
