@@ -303,6 +303,62 @@ double Slope(const std::vector<std::vector<ComPtr<ISegment>>>& parts, const Cros
   return c.entering ? v : -v;
 }
 
+// How a ring runs between two of its crossings with the window's boundary.
+enum class Run { Inside, Outside, Undecided };
+
+// The ring between crossings a and b (b after a in ring order; wraps when b lies before a, or
+// is a itself): inside or outside the window, told by the middle of its first piece that lies
+// off the boundary. A ring between two crossings meets the boundary nowhere, so one such point
+// tells for all of it. When every piece keeps to the boundary, the ring runs along it: inside
+// when it follows the window clockwise (the polygon lies right of its rings, so then in the
+// window), outside when it runs against it. A stretch no longer than the tolerance (a vertex
+// on the boundary, met by both its segments) is undecided.
+Run RunBetween(const std::vector<ComPtr<ISegment>>& segs, const Crossing& a, const Crossing& b, bool wraps,
+               const WKSEnvelope& w, double t) {
+  const LONG count = static_cast<LONG>(segs.size());
+  if (count == 0) return Run::Undecided;
+  WKSEnvelope inner = w, outer = w;
+  WKS::Expand(inner, -t, -t);
+  WKS::Expand(outer, t, t);
+  static const WKSPoint directions[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+  double along = 0;  // the longest run along the boundary, signed by its direction
+  LONG j = a.segment;
+  double from = a.ratio;
+  for (LONG walked = 0; walked <= count; ++walked) {
+    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
+    const double to = last ? b.ratio : 1.0;
+    ISegment* s = segs[static_cast<size_t>(j)].Get();
+    if (to > from) {
+      ComPtr<ILine> tangent;
+      tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
+      ComPtr<ISegment> line;
+      double length = 0;
+      if (SUCCEEDED(s->QueryTangent(kovaNoExtension, (from + to) / 2, VARIANT_TRUE, 1.0, tangent.Get())) &&
+          SUCCEEDED(line.QueryFrom(tangent.Get())) && SUCCEEDED(s->get_Length(&length))) {
+        WKSPoint p{}, q{};
+        line->QueryWKSFromPoint(&p);
+        line->QueryWKSToPoint(&q);
+        if (ProperlyInside(inner, p)) return Run::Inside;
+        if (!WKS::ContainsPoint(outer, p)) return Run::Outside;
+        // On the boundary: the side it is nearest to.
+        const double gaps[4] = {std::fabs(p.X - w.XMin), std::fabs(p.Y - w.YMax), std::fabs(p.X - w.XMax),
+                                std::fabs(p.Y - w.YMin)};
+        int side = 0;
+        for (int k = 1; k < 4; ++k)
+          if (gaps[k] < gaps[side]) side = k;
+        const double v = ((q.X - p.X) * directions[side].X + (q.Y - p.Y) * directions[side].Y) * length * (to - from);
+        if (std::fabs(v) > std::fabs(along)) along = v;
+      }
+    }
+    if (last) break;
+    j = (j + 1) % count;
+    from = 0.0;
+  }
+  if (along > t) return Run::Inside;
+  if (along < -t) return Run::Outside;
+  return Run::Undecided;
+}
+
 }  // namespace
 
 HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance, double densify,
@@ -338,6 +394,7 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
   bool centerInside = false;
   std::vector<bool> crosses(parts.size(), false);
   for (size_t p = 0; p < parts.size(); ++p) {
+    const size_t partStart = crossings.size();
     for (size_t j = 0; j < parts[p].size(); ++j) {
       ISegment* s = parts[p][j].Get();
       double ratios[c_CrossingRoom], distances[c_CrossingRoom];
@@ -348,33 +405,65 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
       LONG order[c_CrossingRoom];
       for (LONG k = 0; k < count; ++k) order[k] = k;
       std::sort(order, order + count, [&](LONG a, LONG b) { return ratios[a] < ratios[b]; });
-      WKSPoint from{}, to{};
-      s->QueryWKSFromPoint(&from);
-      s->QueryWKSToPoint(&to);
-      double length = 0;
-      s->get_Length(&length);
-      bool entering;
-      const double first = ratios[order[0]];
-      if (count > 1)
-        entering = first <= t / length || !ProperlyInside(w, from);
-      else
-        entering = first < 0.5 ? ProperlyInside(w, to) : !ProperlyInside(w, from);
       for (LONG k = 0; k < count; ++k) {
-        Crossing c{distances[order[k]], ratios[order[k]], static_cast<LONG>(p), static_cast<LONG>(j)};
-        c.entering = entering;
-        entering = !entering;
-        crossings.push_back(c);
+        // The lower-left corner is where the boundary's distances start.
+        const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
+        crossings.push_back(Crossing{d, ratios[order[k]], static_cast<LONG>(p), static_cast<LONG>(j)});
       }
-      crosses[p] = true;
+    }
+    // The ring's crossings, told apart by how the ring runs on either side of them: a vertex on
+    // the boundary is met by both its segments, a ring may touch the boundary from inside or
+    // from outside without crossing it, or run along it. Only a change from outside to inside
+    // (entering) or back (leaving) is a crossing; a ring that never leaves the window is kept
+    // whole, one that never enters it is a ring that does not cross.
+    bool allInside = false;
+    const bool touches = crossings.size() > partStart;
+    if (const size_t m = crossings.size() - partStart; m > 0) {
+      std::vector<Run> runs(m);
+      bool anyInside = false, anyOutside = false;
+      for (size_t k = 0; k < m; ++k) {
+        runs[k] = RunBetween(parts[p], crossings[partStart + k], crossings[partStart + (k + 1) % m], k + 1 == m, w, t);
+        anyInside = anyInside || runs[k] == Run::Inside;
+        anyOutside = anyOutside || runs[k] == Run::Outside;
+      }
+      std::vector<Crossing> kept;
+      if (anyInside && anyOutside) {
+        for (size_t k = 0; k < m; ++k) {
+          if (runs[k] != Run::Inside) continue;
+          size_t before = k, after = (k + 1) % m;
+          do before = (before + m - 1) % m;
+          while (runs[before] == Run::Undecided);
+          while (runs[after] == Run::Undecided) after = (after + 1) % m;
+          if (runs[before] == Run::Outside) {
+            kept.push_back(crossings[partStart + k]);
+            kept.back().entering = true;
+          }
+          if (runs[after] == Run::Outside) {
+            kept.push_back(crossings[partStart + (k + 1) % m]);
+            kept.back().entering = false;
+          }
+        }
+      }
+      allInside = anyInside && !anyOutside;
+      crossings.resize(partStart);
+      crossings.insert(crossings.end(), kept.begin(), kept.end());
+      crosses[p] = !kept.empty();
     }
     if (crosses[p] || parts[p].empty()) continue;
+    if (allInside) {
+      wholeParts.push_back(static_cast<LONG>(p));
+      continue;
+    }
     WKSEnvelope box = WKS::EmptyEnvelope();
     for (const ComPtr<ISegment>& s : parts[p]) {
       WKSEnvelope e = WKS::EmptyEnvelope();
       s->QueryWKSEnvelope(&e);
       box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
     }
-    if (WKS::Contains(w, box))
+    // A ring in the window that does not cross its boundary is kept, unless it runs along the
+    // boundary only, against the window's direction: a hole as large as the window.
+    const Crossing ringStart{0.0, 0.0, static_cast<LONG>(p), 0};
+    if (!touches && WKS::Contains(w, box) && RunBetween(parts[p], ringStart, ringStart, true, w, t) != Run::Outside)
       wholeParts.push_back(static_cast<LONG>(p));
     else if (RingContains(parts[p], center))
       centerInside = !centerInside;
