@@ -472,6 +472,7 @@ LONG Vector2D::EnvelopeIntersection(const WKSPoint& a, const WKSPoint& b, const 
   if (std::isnan(raw)) raw = 0;
   const double eps = 0.5 * raw > 0.2 * m ? 0.2 * m : 0.5 * raw;
   WKSEnvelope inner{e.XMin + eps, e.YMin + eps, e.XMax - eps, e.YMax - eps};
+  const WKSEnvelope outer{e.XMin - eps, e.YMin - eps, e.XMax + eps, e.YMax + eps};
 
   if (relation) *relation = 0;
   const bool aIn = WKS::ContainsPoint(inner, a);
@@ -479,15 +480,23 @@ LONG Vector2D::EnvelopeIntersection(const WKSPoint& a, const WKSPoint& b, const 
   if (aIn && bIn) return 0;
 
   const WKSEnvelope extent = EnvelopeOf(a, b);
+  // A segment along the boundary lies outside the inner window too: what it shares with the
+  // boundary is decided below before a disjoint segment is let go.
+  bool disjoint = false;
   if (!fullRelation) {
-    if (Envelope2D::FindRelation(extent, inner, relation) & 2) return 0;
+    disjoint = (Envelope2D::FindRelation(extent, inner, relation) & 2) != 0;
+    if (disjoint && !WKS::ContainsPoint(outer, a) && !WKS::ContainsPoint(outer, b) &&
+        !(extent.XMin < e.XMin + eps && extent.XMax > e.XMin - eps) &&
+        !(extent.XMin < e.XMax + eps && extent.XMax > e.XMax - eps) &&
+        !(extent.YMin < e.YMin + eps && extent.YMax > e.YMin - eps) &&
+        !(extent.YMin < e.YMax + eps && extent.YMax > e.YMax - eps))
+      return 0;
   } else {
     Envelope2D::FindRelation(extent, e, relation);
   }
 
   double localDistances[4];
   double* bd = boundaryDistance ? boundaryDistance : localDistances;
-  const WKSEnvelope outer{e.XMin - eps, e.YMin - eps, e.XMax + eps, e.YMax + eps};
   auto snap = [&](const WKSPoint& x, bool in) {
     WKSPoint s = x;
     if (in || !WKS::ContainsPoint(outer, x)) return s;
@@ -513,6 +522,7 @@ LONG Vector2D::EnvelopeIntersection(const WKSPoint& a, const WKSPoint& b, const 
     }
     if (along) return (wantParameters && count == 2) ? 2 : 0;
   }
+  if (disjoint) return 0;
 
   if (Envelope2D::SegmentDisjoint(inner, p, q)) return 0;
 

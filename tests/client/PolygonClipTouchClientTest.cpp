@@ -249,6 +249,7 @@ TEST_F(PolygonClipTouchClient, PolylinesTouchingOrFollowingTheBoundary) {
       {"through a corner from inside", {{{5, 5}, {10, 10}, {15, 15}}}, 1},
       {"in, along the left side, in again", {{{5, 2}, {0, 2}, {0, 8}, {5, 8}}}, 1},
       {"out at a vertex on the top side and back in at another", {{{2, 5}, {2, 10}, {5, 15}, {8, 10}, {8, 5}}}, 2},
+      {"along the bottom side from outside, then up inside", {{{-5, 0}, {5, 0}, {5, 5}}}, 1},
   };
   const Box window{0, 0, 10, 10};
   for (const Case& c : cases) {
