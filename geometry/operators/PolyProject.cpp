@@ -594,6 +594,9 @@ HRESULT PolyBase::Project5(ISpatialReference* sr, LONG hint) {
 HRESULT PolyBase::ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
                              VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation, LONG hint) {
   ProjectionValuesScope values;
+  // No longitude origin and no pole clamp but where a step below sets them.
+  values.SetLeftLongitude(NumericConstants::TheNaN);
+  values.SetNearPole(false);
   PolyProjection projection(*this, values);
   return projection.Run(sr, direction, transformation, angularDensify, maxSegmentLength, maxDeviation, hint);
 }
