@@ -1,13 +1,19 @@
 // Projection hints: what a projection of a geometry from this coordinate system to another
 // runs into, decided cheaply where nothing needs projecting, and the default geographic
 // transformation between the two.
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "framework/Messages.h"
 #include "framework/ThreadGlobals.h"
+#include "obcore/wks.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
+#include "vexa/clsid.h"
 #include "vexa/geotransformation.h"
+#include "vexa/path.h"
+#include "vexa/polycurve.h"
 #include "vexa/srfactory.h"
 
 namespace {
@@ -59,6 +65,91 @@ bool DecideWithoutTrial(std::initializer_list<ISpatialReference*> self, IGeometr
   return false;
 }
 
+// The polycurve projection's explore mode: 0x268 plus bit 1 and/or bit 2 for what it met.
+constexpr HRESULT kExplore1 = 0x269, kExplore2 = 0x26A, kExplore3 = 0x26B;
+// The projection hints of the two runs: an ordinary projection and an explore run.
+constexpr LONG kHintProject = 7, kHintExplore = 8;
+// Bit value 4 of the incoming hint asks for the default geographic transformation too.
+constexpr LONG kHintFindTransformation = 4;
+
+// The ring that stands for a geometry other than a polyline or polygon: the rectangle of
+// `box` in `sr`, with sides of at most maxSegment (0: not densified). A flat box is widened
+// by the reference's tolerance, so that the ring still has four distinct sides to project.
+HRESULT RectangleRing(const WKSEnvelope& box, ISpatialReference* sr, double maxSegment, IGeometry5** ring) {
+  WKSEnvelope e = box;
+  if (std::fmin(e.XMax - e.XMin, e.YMax - e.YMin) <= 0.0) {
+    double d = 0.0;
+    ComPtr<ISpatialReferenceTolerance> tolerance;
+    if (sr && SUCCEEDED(tolerance.QueryFrom(sr))) tolerance->get_XYTolerance(&d);
+    if (!(d > 0) || !std::isfinite(d)) d = 1e-5;
+    if (e.XMax - e.XMin <= 0.0) e.XMin -= d, e.XMax += d;
+    if (e.YMax - e.YMin <= 0.0) e.YMin -= d, e.YMax += d;
+  }
+  ComPtr<IEnvelope> envelope;
+  HRESULT hr = envelope.CreateInstance(CLSID_Envelope);
+  if (FAILED(hr) || FAILED(hr = envelope->PutCoords(e.XMin, e.YMin, e.XMax, e.YMax)) ||
+      FAILED(hr = envelope->putref_SpatialReference(sr)))
+    return hr;
+  ComPtr<IGeometry5> polygon;
+  ComPtr<ISegmentCollection> segments;
+  if (FAILED(hr = polygon.CreateInstance(CLSID_Polygon)) || FAILED(hr = segments.QueryFrom(polygon.Get())) ||
+      FAILED(hr = segments->SetRectangle(envelope.Get())))
+    return hr;
+  if (maxSegment > 0 && std::isfinite(maxSegment)) {
+    ComPtr<IPolycurve> curve;
+    if (FAILED(hr = curve.QueryFrom(polygon.Get())) || FAILED(hr = curve->Densify(maxSegment, 0.0))) return hr;
+  }
+  *ring = polygon.Detach();
+  return S_OK;
+}
+
+// The geometry's envelope, or the geometry itself when it is one.
+HRESULT EnvelopeOf(IGeometry* geometry, WKSEnvelope* box) {
+  ComPtr<IEnvelope> envelope;
+  HRESULT hr = S_OK;
+  if (FAILED(envelope.QueryFrom(geometry)) && FAILED(hr = geometry->get_Envelope(envelope.Address()))) return hr;
+  if (!envelope) return E_FAIL;
+  return envelope->QueryWKSCoords(box);
+}
+
+// The copy the trial projects: a polyline or polygon cloned; anything else stands in as a
+// ring around its envelope, made by `ring` from the geometry's envelope.
+template <class MakeRing>
+HRESULT TrialCopy(IGeometry* geometry, MakeRing ring, IGeometry5** copy) {
+  *copy = nullptr;
+  kovaGeometryType type = kovaGeometryNull;
+  HRESULT hr = geometry->get_GeometryType(&type);
+  if (FAILED(hr)) return hr;
+  if (type == kovaGeometryPolyline || type == kovaGeometryPolygon) {
+    ComPtr<IClone> source, clone;
+    if (FAILED(hr = source.QueryFrom(geometry)) || FAILED(hr = source->Clone(clone.Address()))) return hr;
+    ComPtr<IGeometry5> result;
+    if (FAILED(hr = result.QueryFrom(clone.Get()))) return hr;
+    *copy = result.Detach();
+    return S_OK;
+  }
+  WKSEnvelope box;
+  if (FAILED(hr = EnvelopeOf(geometry, &box))) return hr;
+  return ring(box, copy);
+}
+
+// Steps 6 to 8 of a hint: the copy goes into the source system (an ordinary projection whose
+// failure is no answer), the transformation is looked for when asked, and the copy is tried
+// towards the target in explore mode. Answers the trial's result.
+template <class FindTransformation>
+HRESULT RunTrial(IGeometry5* copy, ISpatialReference* source, ISpatialReference* target, bool findTransformation,
+                 FindTransformation find, kovaTransformDirection* direction, ITransformation** transformation) {
+  {
+    ErrorRecordScope quiet;
+    copy->ProjectEx5(source, kovaTransformForward, nullptr, VARIANT_FALSE, 0.0, 0.0, kHintProject);
+  }
+  if (findTransformation) {
+    ErrorRecordScope quiet;
+    find();
+  }
+  return copy->ProjectEx5(target, *direction, *transformation, VARIANT_FALSE, 0.0, 0.0, kHintExplore);
+}
+
 }  // namespace
 
 HRESULT GeographicCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatialReference* target,
@@ -73,8 +164,32 @@ HRESULT GeographicCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatial
         return IsEqualLeftLongitude(target, VARIANT_FALSE, &equal) == S_OK && equal == VARIANT_TRUE;
       });
   if (decided) return S_OK;
-  // The trial projects a copy of the geometry in the geometry projection's explore mode.
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ISpatialReference3);
+  // The trial projects a copy of the geometry in the geometry projection's explore mode; any
+  // answer but S_OK says the projection meets something (hint 2).
+  const bool find = (*hint & kHintFindTransformation) != 0;
+  ISpatialReference* self = static_cast<ISpatialReference3*>(this);
+  ComPtr<IGeometry5> copy;
+  HRESULT hr = TrialCopy(
+      geometry,
+      [&](WKSEnvelope box, IGeometry5** ring) -> HRESULT {
+        // Longitudes beyond 400 degrees and latitudes beyond the poles add nothing to try.
+        double halfTurn = std::nan(""), smallAngle = std::nan("");
+        HRESULT phr = GetGCSParams(&halfTurn, &smallAngle);
+        if (FAILED(phr)) return phr;
+        const double wide = 2.2222222222222223 * halfTurn;
+        box.XMin = std::max(box.XMin, -wide);
+        box.XMax = std::min(box.XMax, wide);
+        box.YMin = std::max(box.YMin, -halfTurn);
+        box.YMax = std::min(box.YMax, halfTurn);
+        if (box.XMin > box.XMax || box.YMin > box.YMax) box = WKS::EmptyEnvelope();
+        return RectangleRing(box, self, halfTurn / 60, ring);
+      },
+      copy.Address());
+  if (SUCCEEDED(hr))
+    hr = RunTrial(copy.Get(), self, target, find, [&] { FindGeoTransformation(target, direction, transformation); },
+                  direction, transformation);
+  *hint = hr == S_OK ? 0 : 2;
+  return SUCCEEDED(hr) ? S_OK : hr;
 }
 
 // The thread's default operation set holds what is found. Systems whose angular units differ
@@ -126,5 +241,36 @@ HRESULT ProjectedCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatialR
         return IsEqualNoNames(projected.Get(), &equal) == S_OK;
       });
   if (decided) return S_OK;
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ISpatialReference3);
+  const bool find = (*hint & kHintFindTransformation) != 0;
+  ISpatialReference* self = static_cast<ISpatialReference3*>(this);
+  ComPtr<IGeometry5> copy;
+  HRESULT hr = TrialCopy(
+      geometry,
+      [&](WKSEnvelope box, IGeometry5** ring) -> HRESULT {
+        // The ring stays in the geometry's own reference; the first projection brings it here.
+        ComPtr<ISpatialReference> own;
+        geometry->get_SpatialReference(own.Address());
+        const double perimeter = 2 * ((box.XMax - box.XMin) + (box.YMax - box.YMin));
+        return RectangleRing(box, own.Get(), perimeter / 40, ring);
+      },
+      copy.Address());
+  if (FAILED(hr)) return hr;
+  {
+    ErrorRecordScope quiet;  // the geographic part is made here when it is not yet
+    UpdateGCS();
+  }
+  hr = RunTrial(
+      copy.Get(), self, target, find,
+      [&] {
+        if (m_gcs) m_gcs->FindGeoTransformation(target, direction, transformation);
+      },
+      direction, transformation);
+  switch (hr) {
+    case S_OK: *hint = 0; break;
+    case kExplore1: *hint = 1; break;
+    case kExplore2: *hint = 2; break;
+    case kExplore3: *hint = 3; break;
+    default: break;  // another answer leaves the hint as it came in
+  }
+  return SUCCEEDED(hr) ? S_OK : hr;
 }

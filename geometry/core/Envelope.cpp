@@ -6,6 +6,7 @@
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
+#include "framework/ProjectionScope.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
@@ -423,11 +424,10 @@ HRESULT Envelope::GeoNormalizeFromLongitude(double longitude) {
   else if (m_spatialReference && SUCCEEDED(pcs.QueryFrom(m_spatialReference)))
     hr = pcs->GetGCSParams(&halfTurn, &tolerance);
   if (FAILED(hr)) return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
-  ThreadGlobals* globals = GetGlobals();
-  globals->gcsHalfTurn = halfTurn;
-  globals->gcsAngleTolerance = tolerance;
-  NormalizeLongitudes(m_box, longitude, globals->gcsHalfTurn,
-                      std::isfinite(globals->gcsAngleTolerance) ? globals->gcsAngleTolerance : 0);
+  // The working values hold for this call only; the scope gives the caller's back.
+  ProjectionValuesScope values;
+  values.SetGCSParams(halfTurn, tolerance);
+  NormalizeLongitudes(m_box, longitude, values.HalfTurn(), std::isfinite(values.Tolerance()) ? values.Tolerance() : 0);
   return S_OK;
 }
 

@@ -7,15 +7,17 @@
 // was recorded, and that set's index), so a vertex can never name another set's point.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
-#include "framework/ThreadGlobals.h"
+#include "framework/ProjectionScope.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/ProjectionOperators.h"
+#include "geometry/polycurves/Polygon.h"
 #include "kernel/Polynomial.h"
 #include "obcore/wks.h"
 #include "vexa/results.h"
@@ -340,23 +342,60 @@ bool RingExtremes(PointSets& sets, const Ring& r, double tol, WKSEnvelope& out) 
   return true;
 }
 
-// The per-thread projection values, given back as the projection leaves them.
+// The left longitude and near-pole switch for a part of the projection; the caller's values
+// come back when it ends.
 class ShiftScope {
  public:
-  ShiftScope(double shift, bool nearPole) : m_globals(GetGlobals()) {
-    m_globals->projectionLongitudeShift = shift;
-    m_globals->projectionNearPole = nearPole;
+  ShiftScope(double shift, bool nearPole) {
+    m_values.SetLeftLongitude(shift);
+    m_values.SetNearPole(nearPole);
   }
-  ~ShiftScope() {
-    m_globals->projectionLongitudeShift = NumericConstants::TheNaN;
-    m_globals->projectionNearPole = false;
-  }
-  ShiftScope(const ShiftScope&) = delete;
-  ShiftScope& operator=(const ShiftScope&) = delete;
 
  private:
-  ThreadGlobals* m_globals;
+  ProjectionValuesScope m_values;
 };
+
+// The rings of a polygon as working rings (no pre-images yet), closed; rings of fewer than
+// four vertices are left out.
+HRESULT PolygonRings(IGeometry* polygon, std::vector<Ring>& rings) {
+  ComPtr<IGeometryCollection> parts;
+  LONG partCount = 0;
+  HRESULT hr = parts.QueryFrom(polygon);
+  if (FAILED(hr) || FAILED(hr = parts->get_GeometryCount(&partCount))) return hr;
+  for (LONG i = 0; i < partCount; ++i) {
+    ComPtr<IGeometry> part;
+    ComPtr<IPointCollection> points;
+    LONG n = 0;
+    if (FAILED(hr = parts->get_Geometry(i, part.Address())) || FAILED(hr = points.QueryFrom(part.Get())) ||
+        FAILED(hr = points->get_PointCount(&n)))
+      return hr;
+    if (n < 0 || n > c_MaxEdgePieces * 4) return E_UNEXPECTED;
+    std::vector<WKSPoint> xy(static_cast<size_t>(n));
+    if (n > 0 && FAILED(hr = points->QueryWKSPoints(0, n, xy.data()))) return hr;
+    Ring ring;
+    for (const WKSPoint& p : xy) ring.push_back({p, {0, 0}, -1});
+    if (ring.size() >= 4) rings.push_back(std::move(ring));
+  }
+  return S_OK;
+}
+
+// The horizon polygon cut to the window, its cut edges densified by step, as working rings.
+HRESULT ClippedPolygonRings(IGeometry* polygon, const WKSEnvelope& window, double step, std::vector<Ring>& rings) {
+  ComPtr<ITopologicalOperator> clipper;
+  HRESULT hr = clipper.QueryFrom(polygon);
+  if (FAILED(hr)) return hr;
+  ComPtr<ISpatialReference> sr;
+  polygon->get_SpatialReference(sr.Address());
+  ComPtr<IEnvelope> box;
+  ComPtr<IGeometry> cut;
+  auto* e = new (std::nothrow) Envelope(window.XMin, window.YMin, window.XMax, window.YMax, sr.Get());
+  if (e) box.Attach(static_cast<IEnvelope*>(e));
+  auto* p = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
+  if (p) cut.Attach(static_cast<IGeometry5*>(p));
+  if (!box || !cut) return E_OUTOFMEMORY;
+  if (FAILED(hr = clipper->QueryClippedDense(box.Get(), step, cut.Get()))) return hr;
+  return PolygonRings(cut.Get(), rings);
+}
 
 double CentreLongitude(IProjectedCoordinateSystem4* pcs, IGeographicCoordinateSystem2* gcs, double halfTurn) {
   double c = 0;
@@ -450,13 +489,12 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
     return S_OK;
   }
 
-  // Working values.
-  ThreadGlobals* globals = GetGlobals();
+  // Working values: the source's half turn and tolerance, then the target's.
+  ProjectionValuesScope values;
   double srcHalf = 180, srcTol = 0, tgtHalf = 180, tgtTol = 0;
   g_GetGCSParams(srcPcs ? static_cast<IUnknown*>(srcPcs) : srcGcs, &srcHalf, &srcTol);
   g_GetGCSParams(tgtPcs ? static_cast<IUnknown*>(tgtPcs) : tgtGcs, &tgtHalf, &tgtTol);
-  globals->gcsHalfTurn = srcHalf;
-  globals->gcsAngleTolerance = srcTol;
+  values.SetGCSParams(srcHalf, srcTol);
   const double fullTurn = 2 * srcHalf, quarterTurn = 0.5 * srcHalf;
   double srcCentre = CentreLongitude(srcPcs, srcGcs, srcHalf);
   const double tgtCentre = CentreLongitude(tgtPcs, tgtGcs, tgtHalf);
@@ -505,6 +543,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
     WKSEnvelope grown = m_box;
     WKS::Expand(grown, xyTol, xyTol);
     WKSEnvelope working = m_box;
+    std::vector<Ring> clippedArea;  // the horizon polygon cut by the box, when it cut
     int relation = 2;
     if (WKS::IsEmpty(horizon)) {
       relation = 2;  // no horizon reported: the box stands as it is
@@ -522,8 +561,29 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       Ring probe;
       bool inside = DensifiedRectangle(m_box, SetDensification(srcPcs, nullptr, &m_box), 4, probe);
       for (const Vertex& v : probe) inside = inside && area.Keeps(v.p);
-      if (!inside) return PendingAnswer(this, IID_IGeometry5);
       relation = 2;
+      if (!inside) {
+        // The part of the horizon polygon within the box is the area to project.
+        ComPtr<IEnvelope> box;
+        ComPtr<IGeometry> cut;
+        auto* e = new (std::nothrow) Envelope(m_box.XMin, m_box.YMin, m_box.XMax, m_box.YMax, source);
+        if (e) box.Attach(static_cast<IEnvelope*>(e));
+        auto* p = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
+        if (p) cut.Attach(static_cast<IGeometry5*>(p));
+        if (!box || !cut) return Error(E_OUTOFMEMORY, L"Out of memory.", 0, IID_IGeometry5);
+        bool inBox = true;
+        GeometryEnvironmentStatics::PoPbRelationEnum met = GeometryEnvironmentStatics::c_PoPbInside;
+        hr = GeometryEnvironmentStatics::s_ClipToPCSHorizon(box.Get(), cut.Get(), &inBox, &met);
+        if (FAILED(hr)) return hr;
+        if (met == GeometryEnvironmentStatics::c_PoPbDisjoint) return S_OK;
+        if (!inBox) {
+          if (FAILED(hr = PolygonRings(cut.Get(), clippedArea))) return hr;
+          if (clippedArea.empty()) return S_OK;
+          const WKSEnvelope cutBox = RingsEnvelope(clippedArea);
+          DensifyRings(clippedArea, SetDensification(srcPcs, nullptr, &cutBox));
+          relation = 1;
+        }
+      }
     }
     if (relation == 0) return S_OK;
     VARIANT_BOOL entire = VARIANT_FALSE;
@@ -550,7 +610,9 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
         }
       }
       bool geographicPoints = false;
-      if (relation != 3) {
+      if (!clippedArea.empty()) {
+        rings.swap(clippedArea);
+      } else if (relation != 3) {
         Ring r;
         if (!DensifiedRectangle(working, SetDensification(srcPcs, nullptr, nullptr), 4, r))
           return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
@@ -575,27 +637,11 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
           if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r)) return S_OK;
           rings.push_back(std::move(r));
         } else {
-          if (wide) return PendingAnswer(this, IID_IGeometry5);
-          HorizonArea area;
-          area.Load(h, flag, polygon.Get());
-          // The horizon polygon's rings, read as the area reads them.
-          ComPtr<IGeometryCollection> parts;
-          LONG partCount = 0;
-          if (FAILED(parts.QueryFrom(polygon.Get())) || FAILED(parts->get_GeometryCount(&partCount)))
-            return PendingAnswer(this, IID_IGeometry5);
-          for (LONG i = 0; i < partCount; ++i) {
-            ComPtr<IGeometry> part;
-            ComPtr<IPointCollection> points;
-            LONG n = 0;
-            if (FAILED(parts->get_Geometry(i, part.Address())) || FAILED(points.QueryFrom(part.Get())) ||
-                FAILED(points->get_PointCount(&n)) || n < 0 || n > c_MaxEdgePieces * 4)
-              return PendingAnswer(this, IID_IGeometry5);
-            std::vector<WKSPoint> xy(static_cast<size_t>(n));
-            if (n > 0 && FAILED(points->QueryWKSPoints(0, n, xy.data()))) return PendingAnswer(this, IID_IGeometry5);
-            Ring ring;
-            for (const WKSPoint& p : xy) ring.push_back({p, {0, 0}, -1});
-            if (ring.size() >= 4) rings.push_back(std::move(ring));
-          }
+          // The horizon polygon's rings; a horizon wider than a turn is cut to the window
+          // first, its cut densified every 3 degrees for a projected target.
+          hr = wide ? ClippedPolygonRings(polygon.Get(), window, tgtPcs ? srcHalf / 60 : 0, rings)
+                    : PolygonRings(polygon.Get(), rings);
+          if (FAILED(hr)) return hr;
         }
       }
       sets.Record(rings, geographicPoints ? static_cast<IUnknown*>(srcGcs) : static_cast<IUnknown*>(srcPcs), target,
@@ -662,8 +708,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
   }
 
   // The target side.
-  globals->gcsHalfTurn = tgtHalf;
-  globals->gcsAngleTolerance = tgtTol;
+  values.SetGCSParams(tgtHalf, tgtTol);
   if (!tgtPcs) {
     if (wholeWorld || (locatedIn & 3) == 3) {
       WKSEnvelope h = WKS::EmptyEnvelope();

@@ -130,17 +130,22 @@ struct GeometryEnvironmentStatics {
   };
   // Clips a polyline or polygon in geographic coordinates, in place, to the geographic horizon
   // of pcs or, without pcs, to the horizon of gcs, copy by copy across whole turns; the cut
-  // edges are densified every densifyStep degrees. Sets the thread's half turn and angular
-  // tolerance for the segment kernels of the same projection (the caller's scope restores
-  // them). VX_S_OUTSIDE_HORIZON when an envelope horizon left nothing. clipped may be null.
+  // edges are densified every densifyStep degrees. The thread's half turn and angular
+  // tolerance are the horizon system's while the clip runs; the caller's come back when it
+  // returns. VX_S_OUTSIDE_HORIZON when an envelope horizon left nothing; emptied with S_OK
+  // when no copy of a horizon polygon meets it. A horizon polygon that must be intersected
+  // with the geometry answers E_NOTIMPL and leaves it as it was. clipped may be null.
   static HRESULT s_ClipToGCSHorizon(IGeometry3* geometry, IGeographicCoordinateSystem2* gcs,
                                     IProjectedCoordinateSystem2* pcs, double densifyStep, bool* clipped);
   // Clips a geometry in its own projected system to that system's horizon. An envelope clipped
   // by a horizon polygon gives its result in polygonResult (*resultInGeometry false). Both
-  // out-pointers may be null.
+  // out-pointers may be null. E_FAIL when the geometry's reference is not projected; a
+  // polyline or polygon that a horizon polygon cuts answers E_NOTIMPL, unchanged.
   static HRESULT s_ClipToPCSHorizon(IGeometry* geometry, IGeometry* polygonResult, bool* resultInGeometry,
                                     PoPbRelationEnum* relation);
-  // Removes a small square around each pole in poles (pole bits) from the geometry.
+  // Removes a small square around each pole in poles (pole bits) from the geometry. Squares
+  // that miss the geometry's extent change nothing (S_OK); one that meets it needs the
+  // difference of polygons: E_NOTIMPL, the geometry unchanged.
   static HRESULT s_CutPoleNeighborhood(IGeometry* geometry, int poles);
   // The poles of the projected system inside a ring of the polygon, by location and by
   // geometry (pole bits). Always S_OK.

@@ -1,6 +1,6 @@
 // The shape representation's coordinate operations: moves, transformations and snaps run on
-// the arrays in place; projection and longitude normalization wait for the coordinate
-// systems, except for what they answer without one.
+// the arrays in place; projection and longitude normalization take their numbers from the
+// coordinate systems and change the arrays only when the whole operation succeeds.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -170,6 +170,9 @@ HRESULT ShapePolyBase::GeoNormalizeEx(ISpatialReference*, double, BitSet* ringOr
   double semicircle = c_WKSNaN, tolerance = c_WKSNaN;
   if (!OwnGCSParams(false, &semicircle, &tolerance))
     return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_ITopologicalOperator5);
+  // Curve records keep absolute points that unwrapping the vertices would leave behind: the
+  // edit representation unwraps whole segments.
+  if (m_curveCount > 0) return S_FALSE;
   ProjectionValuesScope values;
   values.SetGCSParams(semicircle, tolerance);
   return GeoNormalizeSpan(semicircle, tolerance, ringOrientation);
@@ -255,19 +258,16 @@ HRESULT ShapePolyBase::GeoNormalizeFromLongitude(double longitude) {
   double semicircle = c_WKSNaN, tolerance = c_WKSNaN;
   if (!OwnGCSParams(true, &semicircle, &tolerance))
     return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_IGeometry);
-  if (!std::isfinite(longitude)) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IGeometry);
-  ProjectionValuesScope values;
-  values.SetGCSParams(semicircle, tolerance);
   const double span = 2 * semicircle, top = semicircle + tolerance;
   double cut = longitude + semicircle;
+  if (!std::isfinite(cut)) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IGeometry);
+  ProjectionValuesScope values;
+  values.SetGCSParams(semicircle, tolerance);
   if (cut > top) {
-    // The whole turns that bring the cut to at most S + T, at once; one correction each way
-    // for the rounding of the division.
-    double turns = std::ceil((cut - top) / span);
-    if (turns < 1) turns = 1;
-    if (cut - turns * span > top) turns += 1;
-    if (turns > 1 && cut - (turns - 1) * span <= top) turns -= 1;
-    cut -= turns * span;
+    // Whole turns off at once: the remainder is exact, so the cut lands in (top - F, top]
+    // however far out the longitude was.
+    const double rest = std::fmod(cut - top, span);
+    cut = rest == 0.0 ? top : top + rest - span;
   }
   if (WKS::IsEmpty(m_envelope)) {
     HRESULT hr = UpdateEnvelope();
@@ -292,10 +292,18 @@ HRESULT ShapePolyBase::GeoNormalizeFromLongitude(double longitude) {
     }
   }
   if (!moves) return S_OK;
+  // Curve records hold their own absolute points (centres, control points), which would stay
+  // behind the moved vertices: the curves are the edit representation's to shift.
+  if (m_curveCount > 0) return E_FAIL;
   HRESULT hr = EnsureOwnedBlock();
   if (FAILED(hr)) return hr;
-  for (int32_t i = 0; i < m_pointCount; ++i)
-    if (m_points[i].X < cut) m_points[i].X += span;
+  for (int32_t part = 0; part < m_partCount; ++part) {
+    const int32_t s = m_partStarts[part];
+    const int32_t e = part + 1 < m_partCount ? m_partStarts[part + 1] : m_pointCount;
+    if (s < 0 || e > m_pointCount || e <= s) continue;
+    for (int32_t i = s; i < e; ++i)
+      if (m_points[i].X < cut) m_points[i].X += span;
+  }
   hr = UpdateEnvelope();
   Inval();
   return hr;

@@ -1,14 +1,15 @@
 // Projection hints of both coordinate-system classes: the cases decided without a trial
-// projection, the outputs cleared first, and the trial's pending answer.
+// projection and the outputs cleared first.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "ProjectedCoordinateSystemHorizonFixture.h"
+#include "TrialGeometry.h"
 #include "framework/Messages.h"
 #include "geometry/polycurves/Polygon.h"
 #include "spatialref/UnknownCoordinateSystem.h"
-#include "support/ErrorRecord.h"
 
 using pcshorizon::Pcs;
 
@@ -105,20 +106,6 @@ TEST(CoordSysHints, NullOutputsAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(o.transformation, reinterpret_cast<ITransformation*>(1));
 }
 
-TEST(CoordSysHints, ATrialProjectionIsPendingAndSaysSo) {
-  ComPtr<IGeometry> polygon = NewPolygon(true);
-  Pcs pcs = Pcs::Code(32633);
-  Pcs other = Pcs::Code(3857);
-  Gcs gcs;
-  Outputs o;
-  o.hint = 7;
-  EXPECT_EQ(pcs->ProjectionHint(polygon.Get(), other.sr(), &o.direction, &o.transformation, &o.hint), E_NOTIMPL);
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
-  EXPECT_EQ(o.hint, 7);
-  EXPECT_EQ(o.transformation, nullptr);
-  EXPECT_EQ(gcs->ProjectionHint(polygon.Get(), other.sr(), &o.direction, &o.transformation, &o.hint), E_NOTIMPL);
-}
-
 TEST(CoordSysHints, NothingEnteredInTheDefaultSetFindsNoTransformation) {
   Gcs gcs;
   Pcs other = Pcs::Code(3857);
@@ -158,8 +145,11 @@ TEST(CoordSysHints, ProjectedTargetEqualApartFromNamesNeedsNoProjection) {
   ExpectDecided(pcs, polygon.Get(), renamed.sr(), 0, kNothingToProject);
   // Another zone differs in its parameters: a trial is needed.
   Pcs zone34 = Pcs::Code(32634);
+  auto log = std::make_shared<hinttrial::TrialLog>();
+  ComPtr<IGeometry> line = hinttrial::NewTrialPolyline(log);
   Outputs o;
-  EXPECT_EQ(pcs->ProjectionHint(polygon.Get(), zone34.sr(), &o.direction, &o.transformation, &o.hint), E_NOTIMPL);
+  EXPECT_EQ(pcs->ProjectionHint(line.Get(), zone34.sr(), &o.direction, &o.transformation, &o.hint), S_OK);
+  EXPECT_EQ(log->copyCalls.size(), 2u);
 }
 
 }  // namespace

@@ -138,8 +138,8 @@ TEST(ShapeCoords, ProjectionAndLongitudesWithoutCoordinateSystems) {
   auto* s = line.shape();
   // No geographic system to take the span from.
   EXPECT_EQ(s->GeoNormalizeFromLongitude(0), VX_E_NO_GEOGRAPHIC_SYSTEM);
-  EXPECT_EQ(s->GeoNormalize(), E_NOTIMPL);
-  EXPECT_EQ(s->Project(nullptr), E_NOTIMPL);
+  EXPECT_EQ(s->GeoNormalize(), VX_E_NO_GEOGRAPHIC_SYSTEM);
+  EXPECT_EQ(s->Project(nullptr), S_OK);  // the facade's answer: no reference, nothing to do
   KOVA::ShapePolygon empty(nullptr);
   EXPECT_EQ(empty.GeoNormalizeEx(nullptr, 0, nullptr), VX_HR(0x00040248));
   ExpectPoints(line.Points(), c_zLine.points, 0);

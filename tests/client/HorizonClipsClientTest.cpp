@@ -1,0 +1,167 @@
+// The horizon work as a client meets it, with systems made by code: an envelope's longitudes
+// normalized from a given longitude in its own geographic system, and a box of a projected
+// plane whose horizon is a polygon projected only where the polygon holds (against PROJ on
+// the boundary of that part; skipped while the plane horizons are rectangles).
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "vexa/coordsys.h"
+#include "vexa/envelope.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/results.h"
+#include "vexa/srfactory.h"
+
+namespace {
+
+class HorizonClipsClient : public VexaClient {
+ protected:
+  ComPtr<ISpatialReference> ByCode(LONG code) {
+    ComPtr<ISpatialReferenceFactory2> factory = New<ISpatialReferenceFactory2>(CLSID_SpatialReferenceEnvironment);
+    ComPtr<ISpatialReference> sr;
+    if (!factory || FAILED(factory->CreateSpatialReference(code, sr.Address()))) return nullptr;
+    return sr;
+  }
+};
+
+// The rings of a polygon, as a client reads them.
+std::vector<std::vector<WKSPoint>> RingsOf(IGeometry* polygon) {
+  std::vector<std::vector<WKSPoint>> rings;
+  ComPtr<IGeometryCollection> parts = As<IGeometryCollection>(polygon);
+  LONG n = 0;
+  if (!parts || parts->get_GeometryCount(&n) != S_OK) return rings;
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IGeometry> ring;
+    parts->get_Geometry(i, ring.Address());
+    ComPtr<IPointCollection> points = As<IPointCollection>(ring.Get());
+    LONG k = 0;
+    points->get_PointCount(&k);
+    std::vector<WKSPoint> v(static_cast<size_t>(k));
+    if (k > 0) points->QueryWKSPoints(0, k, v.data());
+    rings.push_back(v);
+  }
+  return rings;
+}
+
+bool InRings(const std::vector<std::vector<WKSPoint>>& rings, const WKSPoint& p) {
+  bool inside = false;
+  for (const auto& r : rings)
+    for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+      if ((r[i].Y > p.Y) != (r[j].Y > p.Y) && p.X < (r[j].X - r[i].X) * (p.Y - r[i].Y) / (r[j].Y - r[i].Y) + r[i].X)
+        inside = !inside;
+  return inside;
+}
+
+TEST_F(HorizonClipsClient, EnvelopeLongitudesNormalizeFromALongitude) {
+  ComPtr<ISpatialReference> wgs84 = ByCode(4326), utm = ByCode(32660);
+  ASSERT_TRUE(wgs84 && utm);
+  const struct {
+    const char* name;
+    ISpatialReference* sr;
+    double from;
+    WKSEnvelope in, out;
+  } cases[] = {
+      {"across the cut: read the other way round", wgs84.Get(), -180, {-170, 0, 170, 10}, {170, 0, 190, 10}},
+      {"inside the range", wgs84.Get(), -180, {-20, 0, -10, 10}, {-20, 0, -10, 10}},
+      {"wholly past the cut: a turn back", wgs84.Get(), -180, {10, 0, 20, 10}, {-350, 0, -340, 10}},
+      {"a projected system's geographic part", utm.Get(), -180, {-170, 0, 170, 10}, {170, 0, 190, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    ASSERT_EQ(e->PutCoords(c.in.XMin, c.in.YMin, c.in.XMax, c.in.YMax), S_OK);
+    ASSERT_EQ(e->putref_SpatialReference(c.sr), S_OK);
+    ASSERT_EQ(e->GeoNormalizeFromLongitude(c.from), S_OK);
+    double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+    ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+    EXPECT_EQ(xmin, c.out.XMin);
+    EXPECT_EQ(xmax, c.out.XMax);
+    EXPECT_EQ(ymin, c.out.YMin);
+    EXPECT_EQ(ymax, c.out.YMax);
+  }
+  // Without a spatial reference there is no geographic system to normalize in.
+  ComPtr<IEnvelope> bare = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(bare->PutCoords(0, 0, 1, 1), S_OK);
+  EXPECT_EQ(bare->GeoNormalizeFromLongitude(0), VX_E_NO_GEOGRAPHIC_SYSTEM);
+}
+
+TEST_F(HorizonClipsClient, PlaneBoxReachingPastTheCapProjectsThePartInside) {
+  ComPtr<ISpatialReference> plane = ByCode(28992), earth = ByCode(4289);
+  ASSERT_TRUE(plane && earth);
+  ComPtr<IProjectedCoordinateSystem5> pcs = As<IProjectedCoordinateSystem5>(plane.Get());
+  WKSEnvelope cap{};
+  VARIANT_BOOL keep = VARIANT_FALSE;
+  ComPtr<IGeometry> capPolygon;
+  ASSERT_EQ(pcs->GetPCSHorizon(&cap, &keep, capPolygon.Address()), S_OK);
+  if (!capPolygon) GTEST_SKIP() << "the plane horizon is a rectangle";
+  const auto rings = RingsOf(capPolygon.Get());
+  ASSERT_FALSE(rings.empty());
+
+  // East of the cap's centre, reaching a fifth of its width past its eastern edge.
+  const double w = cap.XMax - cap.XMin, hgt = cap.YMax - cap.YMin;
+  const WKSEnvelope box{cap.XMin + 0.5 * w, cap.YMin + 0.4 * hgt, cap.XMax + 0.2 * w, cap.YMin + 0.6 * hgt};
+  ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(e->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax), S_OK);
+  ASSERT_EQ(e->putref_SpatialReference(plane.Get()), S_OK);
+  ASSERT_EQ(e->Project(earth.Get()), S_OK);
+  double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+  ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+
+  // The boundary of the part inside: the box's sides inside the cap and the cap's rings inside
+  // the box, densely.
+  std::vector<WKSPoint> boundary;
+  const WKSPoint corners[5] = {{box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax},
+                               {box.XMax, box.YMin}, {box.XMin, box.YMin}};
+  for (int side = 0; side < 4; ++side)
+    for (int i = 0; i <= 20000; ++i) {
+      const double s = i / 20000.0;
+      const WKSPoint p{corners[side].X + s * (corners[side + 1].X - corners[side].X),
+                       corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)};
+      if (InRings(rings, p)) boundary.push_back(p);
+    }
+  for (const auto& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+      for (int k = 0; k < 200; ++k) {
+        const double s = k / 200.0;
+        const WKSPoint p{r[i].X + s * (r[i + 1].X - r[i].X), r[i].Y + s * (r[i + 1].Y - r[i].Y)};
+        if (p.X >= box.XMin && p.X <= box.XMax && p.Y >= box.YMin && p.Y <= box.YMax) boundary.push_back(p);
+      }
+  ASSERT_FALSE(boundary.empty());
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4289", "EPSG:28992", nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  proj_destroy(raw);
+  ASSERT_NE(op, nullptr);
+  proj_trans_generic(op, PJ_INV, &boundary[0].X, sizeof(WKSPoint), boundary.size(), &boundary[0].Y,
+                     sizeof(WKSPoint), boundary.size(), nullptr, 0, 0, nullptr, 0, 0);
+  proj_destroy(op);
+  proj_context_destroy(ctx);
+  WKSEnvelope expected{1e300, 1e300, -1e300, -1e300};
+  for (const WKSPoint& p : boundary) {
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+    expected.XMin = std::fmin(expected.XMin, p.X);
+    expected.YMin = std::fmin(expected.YMin, p.Y);
+    expected.XMax = std::fmax(expected.XMax, p.X);
+    expected.YMax = std::fmax(expected.YMax, p.Y);
+  }
+  // The cap's rings are straight between their vertices in the plane: a hundredth of a degree.
+  EXPECT_NEAR(xmin, expected.XMin, 1e-2);
+  EXPECT_NEAR(ymin, expected.YMin, 1e-2);
+  EXPECT_NEAR(xmax, expected.XMax, 1e-2);
+  EXPECT_NEAR(ymax, expected.YMax, 1e-2);
+
+  // A box past the cap's corner, inside its envelope but off the cap, projects to nothing.
+  ComPtr<IEnvelope> off = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(off->PutCoords(cap.XMax - 0.02 * w, cap.YMax - 0.02 * hgt, cap.XMax, cap.YMax), S_OK);
+  ASSERT_EQ(off->putref_SpatialReference(plane.Get()), S_OK);
+  ASSERT_EQ(off->Project(earth.Get()), S_OK);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  ASSERT_EQ(off->get_IsEmpty(&empty), S_OK);
+  EXPECT_EQ(empty, VARIANT_TRUE);
+}
+
+}  // namespace
