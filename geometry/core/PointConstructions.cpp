@@ -26,6 +26,7 @@ const double c_NaN = NumericConstants::TheNaN;
 enum : unsigned short {
   c_msgWeightAttribute = 379,
   c_msgNoStation = 524,
+  c_msgProjectionFailed = 482,
   c_msgNoSegmentInterface = VX_MSG_MISSING_INTERFACE,
 };
 
@@ -360,10 +361,25 @@ HRESULT g_LineMoveVector(UnknownErrorBase* reporter, ISpatialReference* own, ILi
   if (empty) return fail(VX_E_EMPTY, c_msgEmptyGeometry);
   ComPtr<ISpatialReference> theirs;
   if (FAILED(hr = segment->get_SpatialReference(theirs.Address()))) return hr;
-  if (!g_SpatialReferencesAreEqual(own, theirs.Get(), false, false)) return fail(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED);
+  const bool across = !g_SpatialReferencesAreEqual(own, theirs.Get(), false, false);
+  if (across) {
+    // The vector is read in the geometry's own reference: a copy of the line is projected
+    // there (through COM, as this layer knows no segment class), the caller's line untouched.
+    ComPtr<IClone> source, copy;
+    ComPtr<IGeometry> moved;
+    if (FAILED(hr = source.QueryFrom(line))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
+    if (FAILED(hr = source->Clone(copy.Address())) || !copy) return FAILED(hr) ? hr : E_FAIL;
+    if (FAILED(hr = moved.QueryFrom(copy.Get()))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
+    // A failure keeps the record the projection gave; a lost end is no vector at all.
+    if (FAILED(hr = moved->Project(own))) return hr;
+    if (hr != S_OK) return fail(E_FAIL, c_msgProjectionFailed);
+    if (FAILED(hr = segment.QueryFrom(copy.Get()))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
+  }
   WKSPoint from, to;
   if (FAILED(hr = segment->QueryWKSFromPoint(&from)) || FAILED(hr = segment->QueryWKSToPoint(&to))) return hr;
-  *vector = WKS::Sub(to, from);
+  const WKSPoint v = WKS::Sub(to, from);
+  if (across && (!std::isfinite(v.X) || !std::isfinite(v.Y))) return fail(E_FAIL, c_msgProjectionFailed);
+  *vector = v;
   return S_OK;
 }
 

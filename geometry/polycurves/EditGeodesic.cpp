@@ -1,9 +1,189 @@
-// Geodesic densification of the edit representation.
+// Geodesic densification of the edit representation: every segment whose ends are apart is
+// replaced by lines along the geodesic between its ends on the spheroid. The result is built in
+// full before the parts are rebuilt, so a refusal leaves the geometry as it was.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "framework/NumericConstants.h"
+#include "framework/ProjectionScope.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/segments/Line.h"
+#include "kernel/Vector.h"
+#include "vexa/coordsys.h"
 #include "vexa/iids.h"
+#include "vexa/srcomponents.h"
 
 namespace KOVA {
 
-HRESULT EditPolyBase::GeodesicDensify(double) { return PendingAnswer(this, IID_IPolycurve4); }
+namespace {
+
+constexpr unsigned short c_msgNeedsGeographic = 339;
+constexpr unsigned short c_msgBadGeodesicLength = 61050;
+constexpr unsigned short c_msgNoGeodesic = 61051;
+constexpr unsigned short c_msgTooManyGeodesicPieces = 61052;
+constexpr unsigned short c_msgBadSpheroid = 61054;
+
+// The most lines one segment's geodesic may become. The raise of the length to 1e-4 of the
+// semi-major axis keeps every geodesic (at most half a great ellipse, under pi a) below
+// 31416 of them; the bound refuses what no spheroid of sensible size reaches.
+constexpr double c_MaxGeodesicPieces = 1e7;
+// The result list reserved up front holds at most this many records; it grows beyond.
+constexpr size_t c_MaxReserved = size_t{1} << 22;
+
+// What the densification reads of the geographic coordinate system.
+struct GeodesicFrame {
+  double a = 0;              // semi-major axis
+  double e2 = 0;             // squared eccentricity
+  double radiansPerUnit = 0;
+  double halfTurn = 0, tolerance = 0, leftLongitude = 0;
+};
+
+HRESULT ReadFrame(IGeographicCoordinateSystem2* gcs, GeodesicFrame* frame) {
+  ComPtr<IAngularUnit> unit;
+  HRESULT hr = gcs->get_CoordinateUnit(unit.Address());
+  if (FAILED(hr)) return hr;
+  if (unit && FAILED(hr = unit->get_RadiansPerUnit(&frame->radiansPerUnit))) return hr;
+  ComPtr<IDatum> datum;
+  if (FAILED(hr = gcs->get_Datum(datum.Address()))) return hr;
+  ComPtr<ISpheroid> spheroid;
+  if (datum && FAILED(hr = datum->get_Spheroid(spheroid.Address()))) return hr;
+  double f = NumericConstants::TheNaN;
+  if (spheroid) {
+    if (FAILED(hr = spheroid->get_SemiMajorAxis(&frame->a))) return hr;
+    if (FAILED(hr = spheroid->get_Flattening(&f))) return hr;
+  }
+  frame->e2 = (2 - f) * f;
+  if (FAILED(hr = gcs->GetGCSParams(&frame->halfTurn, &frame->tolerance))) return hr;
+  return gcs->get_LeftLongitude(VARIANT_FALSE, &frame->leftLongitude);
+}
+
+// A spheroid, unit and longitude range that geodesics can be walked on.
+bool Usable(const GeodesicFrame& f) {
+  return std::isfinite(f.a) && f.a > 0 && std::isfinite(f.e2) && f.e2 >= 0 && f.e2 < 1 &&
+         std::isfinite(f.radiansPerUnit) && f.radiansPerUnit > 0 && std::isfinite(f.halfTurn) && f.halfTurn > 0 &&
+         std::isfinite(f.tolerance) && std::isfinite(f.leftLongitude);
+}
+
+// The records for the rebuild; the segments they hold are released unless handed on.
+struct GeodesicResult {
+  std::vector<SegPartMapping> records;
+  GeodesicResult() = default;
+  GeodesicResult(const GeodesicResult&) = delete;
+  GeodesicResult& operator=(const GeodesicResult&) = delete;
+  ~GeodesicResult() {
+    for (SegPartMapping& r : records)
+      if (r.segment) r.segment->Release();
+  }
+  // Room for n more records, grown geometrically, so that a reference taken next is never
+  // lost to a failed append.
+  void Room(size_t n) {
+    if (records.size() + n > records.capacity()) records.reserve(std::max(2 * records.capacity(), records.size() + n));
+  }
+};
+
+// The lines one segment's geodesic became: released and freed unless handed on.
+struct GeodesicPieces {
+  LONG count = 0;
+  ILine** lines = nullptr;
+  GeodesicPieces() = default;
+  GeodesicPieces(const GeodesicPieces&) = delete;
+  GeodesicPieces& operator=(const GeodesicPieces&) = delete;
+  ~GeodesicPieces() {
+    for (LONG k = 0; k < count; ++k)
+      if (lines[k]) lines[k]->Release();
+    delete[] lines;
+  }
+};
+
+}  // namespace
+
+HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
+  ComPtr<IGeographicCoordinateSystem2> gcs;
+  if (!m_spatialReference || FAILED(gcs.QueryFrom(m_spatialReference)))
+    return Error(E_INVALIDARG, c_msgNeedsGeographic, 0, IID_IPolycurve4);
+  return vxGuard(this, IID_IPolycurve4, [&]() -> HRESULT {
+    GeodesicFrame frame;
+    HRESULT hr = ReadFrame(gcs.Get(), &frame);
+    if (FAILED(hr)) return hr;
+    if (!Usable(frame)) return Error(E_INVALIDARG, c_msgBadSpheroid, 0, IID_IPolycurve4);
+    ToleranceScope tolerances(static_cast<IGeometry*>(static_cast<IPolycurve*>(this)), true, 0, false);
+    const double tolerance = Vector2D::ToleranceInForce(0);
+    const double shortest = 0.0001 * frame.a;
+    if (maxSegmentLength < shortest) maxSegmentLength = shortest;
+    if (!(maxSegmentLength > 0)) return Error(E_INVALIDARG, c_msgBadGeodesicLength, 0, IID_IPolycurve4);
+    const double halfGlobe = NumericConstants::Pi * frame.a;
+    if (!(std::ceil(halfGlobe / maxSegmentLength) <= c_MaxGeodesicPieces))
+      return Error(E_INVALIDARG, c_msgTooManyGeodesicPieces, 0, IID_IPolycurve4);
+
+    // Every end is checked before anything is made: a coordinate that is not finite or a
+    // latitude beyond a pole has no geodesic. The same walk estimates the result's size.
+    const double k = frame.radiansPerUnit, poleLatitude = NumericConstants::Pi / 2;
+    LONG segmentCount = 0;
+    double estimate = 0;
+    bool ok = WalkSegments([&](ISegment* s, LONG, LONG, LONG) {
+      WKSPoint from, to;
+      s->QueryWKSFromPoint(&from);
+      s->QueryWKSToPoint(&to);
+      ++segmentCount;
+      const double planar = std::hypot(to.X - from.X, to.Y - from.Y);
+      if (planar <= tolerance) return true;
+      if (!std::isfinite(k * from.X) || !std::isfinite(k * to.X) || !(std::fabs(k * from.Y) <= poleLatitude) ||
+          !(std::fabs(k * to.Y) <= poleLatitude))
+        return false;
+      estimate += std::min(planar * k, NumericConstants::Pi) * frame.a / maxSegmentLength + 1;
+      return true;
+    });
+    if (!ok) return Error(E_INVALIDARG, c_msgNoGeodesic, 0, IID_IPolycurve4);
+    if (segmentCount == 0) return S_OK;
+
+    GeodesicResult result;
+    result.records.reserve(static_cast<size_t>(std::min(segmentCount + estimate, static_cast<double>(c_MaxReserved))));
+    // The line's densification reads these; they are restored when the operation returns.
+    ProjectionValuesScope values;
+    values.SetGCSParams(frame.halfTurn, frame.tolerance);
+    values.SetLeftLongitude(frame.leftLongitude);
+    bool replaced = false;
+    LONG lastPart = -1, target = -1;  // parts without segments are walked over and close up
+    hr = S_OK;
+    WalkSegments([&](ISegment* s, LONG part, LONG, LONG) {
+      if (part != lastPart) {
+        lastPart = part;
+        ++target;
+      }
+      WKSPoint from, to;
+      s->QueryWKSFromPoint(&from);
+      s->QueryWKSToPoint(&to);
+      GeodesicPieces pieces;
+      if (std::hypot(to.X - from.X, to.Y - from.Y) > tolerance) {
+        ComPtr<ILine> scratch;  // the segment's ends with their attributes
+        Line* line = new Line(from, to, s, m_spatialReference);
+        scratch.Attach(static_cast<ILine2*>(line));
+        line->GeodesicDensify(frame.a, frame.e2, k, maxSegmentLength, &pieces.count, &pieces.lines);
+      }
+      if (pieces.count <= 0 || !pieces.lines) {
+        pieces.count = 0;
+        result.Room(1);
+        s->AddRef();
+        result.records.push_back({s, target});
+        return true;
+      }
+      result.Room(static_cast<size_t>(pieces.count));
+      for (LONG j = 0; j < pieces.count; ++j) {
+        ISegment* segment = nullptr;
+        hr = pieces.lines[j]->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&segment));
+        if (FAILED(hr)) return false;
+        result.records.push_back({segment, target});
+      }
+      replaced = true;
+      return true;
+    });
+    if (FAILED(hr)) return hr;
+    if (!replaced) return S_OK;  // every segment kept: the parts stay as they are
+    // The rebuilder takes the references over (and clears the records) whatever it answers.
+    return SetSegments(static_cast<LONG>(result.records.size()), result.records.data());
+  });
+}
 
 }  // namespace KOVA

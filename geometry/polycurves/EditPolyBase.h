@@ -695,10 +695,16 @@ class EditPolyBase : public PolycurveRepresentation,
   HRESULT Project(ISpatialReference* sr) override;
   HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
                     VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
-  // Projects every part into sr; the parts and the spatial reference change only when every
-  // part could be projected.
+  // Projects copies of every part into sr (each part's own Project); the parts and the spatial
+  // reference change only when every part answered S_OK. Otherwise nothing changes and the
+  // answer is the first part's result that was not S_OK (S_FALSE: a part lost a segment).
+  // The direction and the double are not used.
   HRESULT BasicProject(kovaTransformDirection direction, ISpatialReference* sr, double unused);
   HRESULT GeoNormalize() override;
+  // Shifts every segment that lies west of the cut longitude (longitude + h, less whole turns)
+  // east by a turn, when the geometry reaches west of -h or across the cut. Every segment is
+  // shifted on copies first: one that cannot be shifted (its answer is returned) leaves the
+  // geometry as it was. A longitude or geometry that is not finite is refused.
   HRESULT GeoNormalizeFromLongitude(double longitude) override;
   // ---- end EditProject.cpp ----
 
