@@ -8,6 +8,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/CurveProjection.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/MatrixTransformation.h"
 #include "kernel/AffineMatrix.h"
@@ -17,6 +18,8 @@
 namespace KOVA {
 
 namespace {
+
+enum : unsigned short { c_msgNoGeographicSystem = 280 };
 
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
@@ -187,6 +190,23 @@ HRESULT EllipticArc::SnapToSpatialReference() {
   });
 }
 
-HRESULT EllipticArc::GeographicShift(double) { return PendingAnswer(this, IID_ISegment); }
+HRESULT EllipticArc::GeographicShift(double splitLongitude) {
+  double h = 0;
+  if (!g_ShiftHalfTurn(SpatialReference(), false, &h))
+    return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
+  if (m_arc.IsEmpty()) return S_OK;
+  const bool fromWest = m_arc.m_from.X < splitLongitude;
+  const bool toWest = m_arc.m_to.X < splitLongitude;
+  if (!fromWest && !toWest) return S_OK;
+  // One end on each side, closer than a half turn: the arc crosses the split and does not wrap.
+  if (fromWest != toWest && std::fabs(m_arc.m_from.X - m_arc.m_to.X) < h) return E_FAIL;
+  const double turn = 2 * h;
+  if (fromWest) m_arc.m_from.X += turn;
+  if (toWest) m_arc.m_to.X += turn;
+  if (fromWest && toWest) m_arc.m_center.X += turn;
+  // What the value derived from its ends is computed again on next use; its states stay.
+  m_arc.m_flags &= ~EllipticArcFlags::Caches;
+  return S_OK;
+}
 
 }  // namespace KOVA

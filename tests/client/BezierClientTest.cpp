@@ -67,13 +67,13 @@ TEST_F(BezierClient, AnswersItsInterfacesWithTheirSubObjects) {
   EXPECT_EQ(curve->QueryInterface(IID_ILine, none.VoidAddress()), E_NOINTERFACE);
 }
 
-TEST_F(BezierClient, WhatItDoesNotDoYetIsRefusedWithARecordNamingIt) {
+TEST_F(BezierClient, GeographicShiftWithoutASystemIsRefusedWithARecordNamingIt) {
   ComPtr<IBezierCurve2> curve = NewCurve();
   ASSERT_TRUE(curve);
   ComPtr<ISegment> segment;
   ASSERT_EQ(curve.As(&segment), S_OK);
   const HRESULT hr = segment->GeographicShift(0.0);
-  EXPECT_EQ(hr, E_NOTIMPL);
+  EXPECT_EQ(hr, VX_E_NO_GEOGRAPHIC_SYSTEM);
   const ErrorRecordTaken record = TakeErrorRecord(hr);
   EXPECT_EQ(record.source, L"\"kova.BezierCurve\"");
 }

@@ -87,13 +87,13 @@ TEST_F(EllipticArcClient, LongitudeNormalizationIsNotOffered) {
   EXPECT_EQ(arc->GeoNormalizeFromLongitude(0.0), E_NOTIMPL);
 }
 
-TEST_F(EllipticArcClient, WhatItDoesNotDoYetIsRefusedWithARecordNamingIt) {
+TEST_F(EllipticArcClient, GeographicShiftWithoutASystemIsRefusedWithARecordNamingIt) {
   ComPtr<IEllipticArc> arc = NewArc();
   ASSERT_TRUE(arc);
   ComPtr<ISegment> segment;
   ASSERT_EQ(arc.As(&segment), S_OK);
   const HRESULT hr = segment->GeographicShift(0.0);
-  EXPECT_EQ(hr, E_NOTIMPL);
+  EXPECT_EQ(hr, VX_E_NO_GEOGRAPHIC_SYSTEM);
   const ErrorRecordTaken record = TakeErrorRecord(hr);
   EXPECT_EQ(record.source, L"\"kova.EllipticArc\"");
 }

@@ -46,8 +46,8 @@ ISpatialReference* HeldBy(Arc* a) {
 ISpatialReference* Sr(FakeSpatialReference* f) { return f ? static_cast<ISpatialReference2*>(f) : nullptr; }
 
 // Without a system on one side, with an unknown or an equal one, only the label changes; two
-// systems that differ wait for projection and leave the arc as it was.
-TEST(ArcOverlap, ProjectRelabelsOrWaitsForProjection) {
+// systems that differ, neither of them projected, are refused and leave the arc as it was.
+TEST(ArcOverlap, ProjectRelabelsOrRefusesTwoUnprojectedSystems) {
   FakeSpatialReference *a = new FakeSpatialReference(), *b = new FakeSpatialReference(),
                        *equal = new FakeSpatialReference();
   UnknownSystem* unknown = new UnknownSystem();
@@ -60,7 +60,7 @@ TEST(ArcOverlap, ProjectRelabelsOrWaitsForProjection) {
       {"none to one", nullptr, a, S_OK},        {"one to none", a, nullptr, S_OK},
       {"to an unknown system", a, unknown, S_OK}, {"from an unknown system", unknown, a, S_OK},
       {"to an equal system", a, equal, S_OK},   {"the same", a, a, S_OK},
-      {"between two systems", a, b, E_NOTIMPL},
+      {"between two systems", a, b, VX_E_NOT_PROJECTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,10 +78,10 @@ TEST(ArcOverlap, ProjectRelabelsOrWaitsForProjection) {
   for (FakeSpatialReference* f : {a, b, equal, static_cast<FakeSpatialReference*>(unknown)}) f->Release();
 }
 
-TEST(ArcOverlap, GeographicShiftWaitsWithARecord) {
+TEST(ArcOverlap, GeographicShiftWithoutAnySystemFailsWithARecord) {
   Arc* arc = NewArc(0, 1);
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(arc->GeographicShift(-170), E_NOTIMPL);
+  EXPECT_EQ(arc->GeographicShift(-170), VX_E_NO_GEOGRAPHIC_SYSTEM);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   arc->Release();
 }

@@ -306,14 +306,4 @@ TEST(EllipticArcTransform, SnappingMovesTheEndsToTheGrid) {
   sr->Release();
 }
 
-TEST(EllipticArcTransform, ProjectionAndGeographicShiftAreNotBuiltYet) {
-  HeldEllipticArc arc({2, 1}, 3, 0.6, 0.4, 0.3, 2.5);
-  SetErrorInfo(0, nullptr);
-  EXPECT_EQ(arc->Project(nullptr), E_NOTIMPL);
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
-  SetErrorInfo(0, nullptr);
-  EXPECT_EQ(arc->GeographicShift(0), E_NOTIMPL);
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
-}
-
 }  // namespace

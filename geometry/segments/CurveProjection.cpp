@@ -1,0 +1,92 @@
+#include "geometry/segments/CurveProjection.h"
+
+#include <cmath>
+
+#include "framework/Unknown.h"
+
+namespace KOVA {
+
+namespace {
+
+bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+}  // namespace
+
+bool g_CurveHalfTurn(ISpatialReference* sr, double* halfTurn) {
+  if (!sr) return false;
+  double h = 0, small = 0;
+  HRESULT hr = E_FAIL;
+  ComPtr<IGeographicCoordinateSystem2> gcs;
+  ComPtr<IProjectedCoordinateSystem2> pcs;
+  if (SUCCEEDED(gcs.QueryFrom(sr)))
+    hr = gcs->GetGCSParams(&h, &small);
+  else if (SUCCEEDED(pcs.QueryFrom(sr)))
+    hr = pcs->GetGCSParams(&h, &small);
+  if (FAILED(hr) || !(h > 0) || !std::isfinite(h)) return false;
+  *halfTurn = h;
+  return true;
+}
+
+bool g_ShiftHalfTurn(ISpatialReference* sr, bool ownFirst, double* halfTurn) {
+  const double thread = GetGlobals()->gcsHalfTurn;
+  const bool threadSet = thread > 0 && std::isfinite(thread);
+  if (ownFirst) {
+    if (g_CurveHalfTurn(sr, halfTurn)) return true;
+    if (!threadSet) return false;
+    *halfTurn = thread;
+    return true;
+  }
+  if (threadSet) {
+    *halfTurn = thread;
+    return true;
+  }
+  return g_CurveHalfTurn(sr, halfTurn);
+}
+
+CurvePointMove g_MoveCurvePoints(ISpatialReference* from, ISpatialReference* to, LONG count, WKSPoint* points,
+                                 ProjectionValuesScope& scope) {
+  ComPtr<IProjectedCoordinateSystem2> source, target;
+  source.QueryFrom(from);
+  target.QueryFrom(to);
+  if (!source && !target) return CurvePointMove::NotProjected;
+  HRESULT hr = S_OK;
+  if (!source) {
+    hr = target->Forward(count, points);
+  } else if (target) {
+    hr = source->Inverse(count, points);
+    if (hr == S_OK) hr = target->Forward(count, points);
+  } else {
+    if (std::isnan(scope.LeftLongitude())) {
+      ComPtr<IGeographicCoordinateSystem2> gcs;
+      double left = 0;
+      if (FAILED(gcs.QueryFrom(to)) || FAILED(gcs->get_LeftLongitude(VARIANT_FALSE, &left)))
+        return CurvePointMove::NoGeographicSystem;
+      scope.SetLeftLongitude(left);
+    }
+    hr = source->InverseWithShift(scope.LeftLongitude(), count, points);
+  }
+  // S_FALSE is the engine's word for a point it could not convert.
+  if (hr != S_OK) return CurvePointMove::Lost;
+  for (LONG i = 0; i < count; ++i)
+    if (!Finite(points[i])) return CurvePointMove::Lost;
+  if (source && !target) {
+    // Points of one curve that came back on both sides of the window's edge (more than a half
+    // turn apart) are brought together east of it, so that the curve does not sweep round the
+    // world the other way.
+    double h = 0;
+    if (g_ShiftHalfTurn(from, false, &h)) {
+      double west = points[0].X, east = points[0].X;
+      for (LONG i = 1; i < count; ++i) {
+        west = std::fmin(west, points[i].X);
+        east = std::fmax(east, points[i].X);
+      }
+      const double left = std::isfinite(scope.LeftLongitude()) ? scope.LeftLongitude() : -h;
+      if (east - west > h)
+        for (LONG i = 0; i < count; ++i)
+          if (points[i].X < left + h) points[i].X += 2 * h;
+    }
+  }
+  return CurvePointMove::Moved;
+}
+
+}  // namespace KOVA
