@@ -126,8 +126,9 @@ const SystemCase c_systems[] = {
     {"Lambert conformal conic", 4258, 3034, {{-3, 40}, {5, 45.5}, {12, 50}, {24, 58}}},
     {"transverse Mercator", 4277, 27700, {{-4.5, 50.5}, {-2, 52.75}, {0.5, 53}, {-3.25, 57.5}}},
     {"Web Mercator", 4326, 3857, {{-120, 35}, {-60, -20}, {10, 60}, {150, -40}}},
-    {"polar stereographic north", 4326, 3413, {{-45, 70}, {0, 75}, {60, 80}, {120, 72}}},
-    {"polar stereographic south", 4326, 3031, {{-170, -70}, {-90, -75}, {0, -80}, {90, -65}}},
+    // Off the pole: a box round a pole would need the pole cut.
+    {"polar stereographic north", 4326, 3413, {{-60, 66}, {-45, 72.5}, {-30, 80}, {-52, 77}}},
+    {"polar stereographic south", 4326, 3031, {{-30, -66}, {0, -72.5}, {30, -80}, {12, -70}}},
 };
 
 // Forward to each system without hints (no horizon clip asked), checked against PROJ to a
@@ -219,13 +220,16 @@ TEST_F(PolyProjectClient, ReferenceOnlyCases) {
 
 // The failures of the point arithmetic leave the geometry and its reference as they were.
 TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
-  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), polar = ByCode(3031);
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), polar = ByCode(3031),
+                            polarNorth = ByCode(3413);
   struct FailCase {
     const char* name;
     bool polygon;
     ISpatialReference* from;
     ISpatialReference* to;
     std::vector<WKSPoint> points;
+    HRESULT expected = E_FAIL;
+    const wchar_t* says = L"projection";
   };
   const FailCase cases[] = {
       // The north pole has no image in a south polar stereographic projection.
@@ -233,12 +237,15 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
       {"forward polygon", true, wgs.Get(), polar.Get(), Box(0, 85, 10, 5)},
       // A place far beyond any projected extent has no geographic position.
       {"inverse", false, utm.Get(), wgs.Get(), {{500000, 5500000}, {-1e12, 5000000}}},
+      // A line round the pole of a polar system needs the pole cut, which is not built.
+      {"pole cut", false, polarNorth.Get(), wgs.Get(), {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, E_NOTIMPL,
+       L"not available"},
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.name);
     ComPtr<IGeometry5> g = Make(c.polygon, c.points, c.from);
     const std::vector<WKSPoint> before = Points(g.Get());
-    EXPECT_EQ(g->Project5(c.to, 0), E_FAIL);
+    EXPECT_EQ(g->Project5(c.to, 0), c.expected);
     EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), c.from));
     const std::vector<WKSPoint> after = Points(g.Get());
     ASSERT_EQ(after.size(), before.size());
@@ -251,7 +258,7 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
     ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
     BSTR text = nullptr;
     info->GetDescription(&text);
-    EXPECT_NE(std::wstring(text ? text : L"").find(L"projection"), std::wstring::npos);
+    EXPECT_NE(std::wstring(text ? text : L"").find(c.says), std::wstring::npos);
     SysFreeString(text);
   }
 }
