@@ -38,8 +38,8 @@ class Peer {
   }
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
-  std::vector<WKSPoint> Run(std::vector<WKSPoint> p) const {
-    proj_trans_generic(m_op, PJ_FWD, &p[0].X, sizeof(WKSPoint), p.size(), &p[0].Y, sizeof(WKSPoint), p.size(),
+  std::vector<WKSPoint> Run(std::vector<WKSPoint> p, PJ_DIRECTION direction = PJ_FWD) const {
+    proj_trans_generic(m_op, direction, &p[0].X, sizeof(WKSPoint), p.size(), &p[0].Y, sizeof(WKSPoint), p.size(),
                        nullptr, 0, 0, nullptr, 0, 0);
     return p;
   }
@@ -183,13 +183,56 @@ TEST_F(PolyProjectClient, BetweenTwoProjectedSystems) {
 
 TEST_F(PolyProjectClient, WithTheDefaultHintsInsideTheHorizons) {
   VX_NEED_HORIZONS();
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), utm34 = ByCode(32634);
+  const std::vector<WKSPoint> line{{13.5, 47.25}, {15, 52}, {16.75, 55.5}};
+  const std::vector<WKSPoint> ring = Box(15, 50, 2, 1);
+  for (int kind = 0; kind < 4; ++kind) {
+    const bool polygon = kind & 1, edit = kind & 2;
+    SCOPED_TRACE(::testing::Message() << (polygon ? "polygon" : "polyline") << (edit ? " (edit)" : ""));
+    const std::vector<WKSPoint>& source = polygon ? ring : line;
+    ComPtr<IGeometry5> g = Make(polygon, source, wgs.Get(), edit);
+    ASSERT_EQ(g->Project(utm.Get()), S_OK);
+    const std::vector<WKSPoint> projected = Points(g.Get());
+    ExpectNear(projected, Peer(4326, 32633).Run(source), 1e-3);
+    // Between the two zones, then back.
+    ASSERT_EQ(g->Project(utm34.Get()), S_OK);
+    ExpectNear(Points(g.Get()), Peer(32633, 32634).Run(projected), 1e-3);
+    ASSERT_EQ(g->Project(wgs.Get()), S_OK);
+    ExpectNear(Points(g.Get()), source, 1e-8);
+  }
+}
+
+// The hints one by one, with the codes and clips they stand for.
+TEST_F(PolyProjectClient, EachHintDoesWhatItSays) {
+  VX_NEED_HORIZONS();
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
-  const std::vector<WKSPoint> source{{13.5, 47.25}, {15, 52}, {16.75, 55.5}};
-  ComPtr<IGeometry5> g = Make(false, source, wgs.Get());
-  ASSERT_EQ(g->Project(utm.Get()), S_OK);
-  ExpectNear(Points(g.Get()), Peer(4326, 32633).Run(source), 1e-3);
-  ASSERT_EQ(g->Project(wgs.Get()), S_OK);
-  ExpectNear(Points(g.Get()), source, 1e-8);
+  Peer peer(4326, 32633);
+  // 2: cut at the geographic horizon of the zone (the central meridian +-45 degrees).
+  {
+    ComPtr<IGeometry5> g = Make(false, {{14, 50}, {70, 52}}, wgs.Get());
+    ASSERT_EQ(g->Project5(utm.Get(), 2), S_OK);
+    const std::vector<WKSPoint> got = Points(g.Get());
+    ASSERT_GE(got.size(), 2u);
+    ExpectNear({got.front()}, peer.Run({{14, 50}}), 1e-3);
+    const WKSPoint end = peer.Run({got.back()}, PJ_INV)[0];
+    EXPECT_NEAR(end.X, 60, 1e-6);
+  }
+  // 4 finds no datum step between one geographic system and itself: the same as no hint.
+  {
+    const std::vector<WKSPoint> source{{14, 50}, {16, 52}};
+    ComPtr<IGeometry5> g = Make(false, source, wgs.Get());
+    ASSERT_EQ(g->Project5(utm.Get(), 4), S_OK);
+    ExpectNear(Points(g.Get()), peer.Run(source), 1e-3);
+  }
+  // 1: cut at the projected horizon before going back; far east of it nothing is left there.
+  {
+    ComPtr<IGeometry5> g = Make(false, {{500000, 5500000}, {5e7, 5500000}}, utm.Get());
+    ASSERT_EQ(g->Project5(wgs.Get(), 1), S_OK);
+    const std::vector<WKSPoint> got = Points(g.Get());
+    ASSERT_GE(got.size(), 2u);
+    ExpectNear({got.front()}, peer.Run({{500000, 5500000}}, PJ_INV), 1e-8);
+    for (const WKSPoint& p : got) EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+  }
 }
 
 // What changes nothing but the reference, or not even that.
@@ -221,7 +264,7 @@ TEST_F(PolyProjectClient, ReferenceOnlyCases) {
 // The failures of the point arithmetic leave the geometry and its reference as they were.
 TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), polar = ByCode(3031),
-                            polarNorth = ByCode(3413);
+                            polarNorth = ByCode(3413), arctic = ByCode(3995);
   struct FailCase {
     const char* name;
     bool polygon;
@@ -239,6 +282,10 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
       {"inverse", false, utm.Get(), wgs.Get(), {{500000, 5500000}, {-1e12, 5000000}}},
       // A line round the pole of a polar system needs the pole cut, which is not built.
       {"pole cut", false, polarNorth.Get(), wgs.Get(), {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, E_NOTIMPL,
+       L"not available"},
+      // A polygon round the pole into another polar system is simplified after the forward
+      // projection; polygon simplification is not built.
+      {"pole inside a polygon", true, polarNorth.Get(), arctic.Get(), Box(0, 0, 1e6, 1e6), E_NOTIMPL,
        L"not available"},
   };
   for (const FailCase& c : cases) {
@@ -286,6 +333,7 @@ TEST_F(PolyProjectClient, ExploreModeReportsWhatTheHorizonsCut) {
       {"inside both", false, {{14, 50}, {16, 52}}, S_OK},
       {"beyond the geographic horizon", false, {{14, 50}, {170, 52}}, VX_S_CLIPPED_GEOGRAPHIC},
       {"inside, from the projected system", true, {{450000, 5500000}, {550000, 5600000}}, S_OK},
+      {"beyond the projected horizon", true, {{500000, 5500000}, {5e7, 5500000}}, VX_S_CLIPPED_PROJECTED},
   };
   for (const ExploreCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,6 +347,21 @@ TEST_F(PolyProjectClient, ExploreModeReportsWhatTheHorizonsCut) {
       EXPECT_LE(std::fabs(p.Y), 90.0);
       EXPECT_LE(std::fabs(p.X), 180.0);
     }
+  }
+}
+
+// Both horizons cut: a line from far west in zone 33 (west of zone 34's geographic horizon) to
+// far east of zone 33's projected horizon, explored into zone 34.
+TEST_F(PolyProjectClient, ExploreModeBetweenZonesCutsBoth) {
+  VX_NEED_HORIZONS();
+  ComPtr<ISpatialReference> utm33 = ByCode(32633), utm34 = ByCode(32634);
+  ComPtr<IGeometry5> g = Make(false, {{-4.7e6, 1e5}, {5e7, 1e5}}, utm33.Get());
+  EXPECT_EQ(g->Project5(utm34.Get(), 8), VX_S_CLIPPED_BOTH);
+  ComPtr<IGeographicCoordinateSystem> geographic;
+  EXPECT_EQ(ReferenceOf(g.Get()).As(&geographic), S_OK);
+  for (const WKSPoint& p : Points(g.Get())) {
+    EXPECT_GE(p.X, 21 - 45 - 1e-6);
+    EXPECT_LE(p.X, 21 + 45 + 1e-6);
   }
 }
 
