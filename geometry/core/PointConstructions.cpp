@@ -368,10 +368,23 @@ HRESULT g_LineMoveVector(UnknownErrorBase* reporter, ISpatialReference* own, ILi
     ComPtr<IClone> source, copy;
     ComPtr<IGeometry> moved;
     if (FAILED(hr = source.QueryFrom(line))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
-    if (FAILED(hr = source->Clone(copy.Address())) || !copy) return FAILED(hr) ? hr : E_FAIL;
-    if (FAILED(hr = moved.QueryFrom(copy.Get()))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
-    // A failure keeps the record the projection gave; a lost end is no vector at all.
-    if (FAILED(hr = moved->Project(own))) return hr;
+    // A failure keeps the record the copy or its projection gave, or gets one of ours; a lost
+    // end is no vector at all.
+    SetErrorInfo(0, nullptr);
+    hr = source->Clone(copy.Address());
+    if (SUCCEEDED(hr) && !copy) hr = E_FAIL;
+    if (SUCCEEDED(hr) && FAILED(hr = moved.QueryFrom(copy.Get())))
+      return fail(E_INVALIDARG, c_msgNoSegmentInterface);
+    if (SUCCEEDED(hr)) hr = moved->Project(own);
+    if (FAILED(hr)) {
+      IErrorInfo* record = nullptr;
+      if (GetErrorInfo(0, &record) == S_OK && record) {
+        SetErrorInfo(0, record);
+        record->Release();
+        return hr;
+      }
+      return fail(hr, c_msgProjectionFailed);
+    }
     if (hr != S_OK) return fail(E_FAIL, c_msgProjectionFailed);
     if (FAILED(hr = segment.QueryFrom(copy.Get()))) return fail(E_INVALIDARG, c_msgNoSegmentInterface);
   }

@@ -34,11 +34,13 @@ bool CrossesCentralMeridian(IProjectedCoordinateSystem5* pcs, const WKSPoint& f,
     return false;
   *known = true;
   if (straight != VARIANT_FALSE) {
-    // A straight image lies on x = 0 of the plane, between the Y values of its first two vertices.
+    // A straight image runs up the plane between the Y values of its first two vertices, on
+    // their X: 0 for a polar aspect without false origin, the false easting otherwise.
     if (count < 2) return false;
+    const double x0 = std::isfinite(vertices[0].X) ? vertices[0].X : 0;
     const double y1 = vertices[0].Y, y2 = vertices[1].Y;
     if (f.X != t.X) {
-      const double y0 = f.Y - f.X * (t.Y - f.Y) / (t.X - f.X);
+      const double y0 = f.Y + (x0 - f.X) * (t.Y - f.Y) / (t.X - f.X);
       return y1 <= y0 && y0 <= y2;
     }
     return (y1 <= f.Y && f.Y <= y2 && t.Y <= y2) || (f.Y > y2 && y1 <= t.Y && t.Y <= y2);

@@ -459,9 +459,9 @@ TEST_F(LineClient, ErrorRecordsNameTheSourceHelpFileInterfaceAndMessage) {
          return hr;
        },
        VX_E_EMPTY, &IID_ICurve, emptyText},
-      {"an operation still to come",
-       [&] { return As<ISegment>(empty)->GeographicShift(0); }, E_NOTIMPL, &IID_ISegment,
-       L"This operation is not available in this version of the library."},
+      {"shift without a geographic system",
+       [&] { return As<ISegment>(empty)->GeographicShift(0); }, VX_E_NO_GEOGRAPHIC_SYSTEM, &IID_IGeometry,
+       L"The geometry has no geographic coordinate system."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -549,7 +549,7 @@ TEST(LineVectorMoves, EnvelopeAndMultipointMoveByTheLine) {
   const Case cases[] = {
       {"null", nullptr, E_POINTER},
       {"empty", static_cast<ILine2*>(empty.line), VX_E_EMPTY},
-      {"another spatial reference", static_cast<ILine2*>(other), E_NOTIMPL},
+      {"another spatial reference that is no projected system", static_cast<ILine2*>(other), VX_E_NOT_PROJECTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

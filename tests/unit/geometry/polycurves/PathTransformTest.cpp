@@ -98,13 +98,14 @@ TEST(PathTransformMove, MoveVectorTakesTheLinesOffsetOrRefuses) {
   ExpectXY(VerticesOf(path.p), {{2, 3}, {3, 3}});
   EXPECT_EQ(path->MoveVector(nullptr), E_POINTER);
 
-  // A line in another spatial reference would have to be projected first.
+  // A line in another spatial reference is projected first; between two systems that are
+  // not projected it cannot be.
   auto* own = new FakeSpatialReference();
   auto* theirs = new FakeSpatialReference();
   path->putref_SpatialReference(static_cast<ISpatialReference2*>(own));
   auto* foreign = new KOVA::Line(WKSPoint{0, 0}, WKSPoint{1, 1}, static_cast<ISpatialReference2*>(theirs));
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(path->MoveVector(foreign), E_NOTIMPL);
+  EXPECT_EQ(path->MoveVector(foreign), VX_E_NOT_PROJECTED);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   ExpectXY(VerticesOf(path.p), {{2, 3}, {3, 3}});
   static_cast<ILine2*>(foreign)->Release();
