@@ -66,20 +66,23 @@ bool Usable(const GeodesicFrame& f) {
          std::isfinite(f.tolerance) && std::isfinite(f.leftLongitude);
 }
 
-// The records for the rebuild; the segments they hold are released unless handed on.
-struct GeodesicResult {
-  std::vector<SegPartMapping> records;
-  GeodesicResult() = default;
-  GeodesicResult(const GeodesicResult&) = delete;
-  GeodesicResult& operator=(const GeodesicResult&) = delete;
-  ~GeodesicResult() {
-    for (SegPartMapping& r : records)
-      if (r.segment) r.segment->Release();
+// One part's segments for its rebuild; the references they hold are released unless the part
+// took its own.
+struct PartRun {
+  std::vector<ISegment*> segments;
+  PartRun() = default;
+  PartRun(const PartRun&) = delete;
+  PartRun& operator=(const PartRun&) = delete;
+  ~PartRun() { Clear(); }
+  void Clear() {
+    for (ISegment* s : segments) s->Release();
+    segments.clear();
   }
-  // Room for n more records, grown geometrically, so that a reference taken next is never
-  // lost to a failed append.
+  // Room for n more, grown geometrically, so that a reference taken next is never lost to a
+  // failed append.
   void Room(size_t n) {
-    if (records.size() + n > records.capacity()) records.reserve(std::max(2 * records.capacity(), records.size() + n));
+    if (segments.size() + n > segments.capacity())
+      segments.reserve(std::max(2 * segments.capacity(), segments.size() + n));
   }
 };
 
@@ -138,51 +141,69 @@ HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
     if (!ok) return Error(E_INVALIDARG, c_msgNoGeodesic, 0, IID_IPolycurve4);
     if (segmentCount == 0) return S_OK;
 
-    GeodesicResult result;
-    result.records.reserve(static_cast<size_t>(std::min(segmentCount + estimate, static_cast<double>(c_MaxReserved))));
     // The line's densification reads these; they are restored when the operation returns.
     ProjectionValuesScope values;
     values.SetGCSParams(frame.halfTurn, frame.tolerance);
     values.SetLeftLongitude(frame.leftLongitude);
+    // Each part with a replaced segment is rebuilt whole into a new part, filled by one
+    // AddSegments; the others (one-point and empty parts among them) stay as they are. Nothing
+    // of this geometry changes before every part is made.
+    PartRun run;
+    run.segments.reserve(static_cast<size_t>(std::min(segmentCount + estimate, static_cast<double>(c_MaxReserved))));
+    std::vector<ComPtr<IPath>> parts(static_cast<size_t>(PartCount()));
     bool replaced = false;
-    LONG lastPart = -1, target = -1;  // parts without segments are walked over and close up
-    hr = S_OK;
-    WalkSegments([&](ISegment* s, LONG part, LONG, LONG) {
-      if (part != lastPart) {
-        lastPart = part;
-        ++target;
+    for (LONG p = 0; p < PartCount(); ++p) {
+      PartSegments segments(*this, p);
+      bool changed = false;
+      run.Clear();
+      for (LONG j = 0; j < segments.Count(); ++j) {
+        ISegment* s = segments.At(j);
+        if (!s) return E_FAIL;  // a part of foreign origin that does not hand out its segment
+        WKSPoint from, to;
+        s->QueryWKSFromPoint(&from);
+        s->QueryWKSToPoint(&to);
+        GeodesicPieces pieces;
+        if (std::hypot(to.X - from.X, to.Y - from.Y) > tolerance) {
+          ComPtr<ILine> scratch;  // the segment's ends with their attributes
+          Line* line = new Line(from, to, s, m_spatialReference);
+          scratch.Attach(static_cast<ILine2*>(line));
+          line->GeodesicDensify(frame.a, frame.e2, k, maxSegmentLength, &pieces.count, &pieces.lines);
+        }
+        if (pieces.count <= 0 || !pieces.lines) {
+          pieces.count = 0;
+          run.Room(1);
+          s->AddRef();
+          run.segments.push_back(s);
+          continue;
+        }
+        run.Room(static_cast<size_t>(pieces.count));
+        // The pieces are lines of this library: each reference passes on as it is.
+        for (LONG i = 0; i < pieces.count; ++i) {
+          Line* piece = static_cast<Line*>(static_cast<ILine2*>(pieces.lines[i]));
+          pieces.lines[i] = nullptr;
+          run.segments.push_back(static_cast<ITopologicalSegment2*>(piece));
+        }
+        changed = true;
       }
-      WKSPoint from, to;
-      s->QueryWKSFromPoint(&from);
-      s->QueryWKSToPoint(&to);
-      GeodesicPieces pieces;
-      if (std::hypot(to.X - from.X, to.Y - from.Y) > tolerance) {
-        ComPtr<ILine> scratch;  // the segment's ends with their attributes
-        Line* line = new Line(from, to, s, m_spatialReference);
-        scratch.Attach(static_cast<ILine2*>(line));
-        line->GeodesicDensify(frame.a, frame.e2, k, maxSegmentLength, &pieces.count, &pieces.lines);
+      if (!changed) {
+        parts[static_cast<size_t>(p)] = Part(p);
+        continue;
       }
-      if (pieces.count <= 0 || !pieces.lines) {
-        pieces.count = 0;
-        result.Room(1);
-        s->AddRef();
-        result.records.push_back({s, target});
-        return true;
-      }
-      result.Room(static_cast<size_t>(pieces.count));
-      for (LONG j = 0; j < pieces.count; ++j) {
-        ISegment* segment = nullptr;
-        hr = pieces.lines[j]->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&segment));
-        if (FAILED(hr)) return false;
-        result.records.push_back({segment, target});
-      }
+      ComPtr<IPath> made;
+      made.Attach(CreatePart());
+      ComPtr<ISegmentCollection> collection = SegmentsOf(made.Get());
+      if (!collection) return E_NOINTERFACE;
+      hr = collection->AddSegments(static_cast<LONG>(run.segments.size()), run.segments.data());
+      if (FAILED(hr)) return hr;
+      parts[static_cast<size_t>(p)] = std::move(made);
       replaced = true;
-      return true;
-    });
-    if (FAILED(hr)) return hr;
+    }
     if (!replaced) return S_OK;  // every segment kept: the parts stay as they are
-    // The rebuilder takes the references over (and clears the records) whatever it answers.
-    return SetSegments(static_cast<LONG>(result.records.size()), result.records.data());
+    std::vector<IPath*> raw(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p) raw[p] = parts[p].Get();
+    ReplaceAllParts(static_cast<LONG>(raw.size()), raw.data());
+    InvalThis(geometryInvalAll, false);
+    return S_OK;
   });
 }
 

@@ -16,6 +16,7 @@
 #include "vexa/multipoint.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
+#include "vexa/segments.h"
 #include "vexa/srfactory.h"
 
 namespace {
@@ -148,6 +149,25 @@ class EditGeodesicClient : public VexaClient {
     }
   }
 
+  // The thread's half turn is unset again: a line in a system of grads (half turn 200) shifted
+  // at 0 moves by its own turn of 400, not by a degree system's 360 left behind.
+  void ExpectThreadValuesRestored() {
+    ComPtr<IGeographicCoordinateSystem> grads;
+    ASSERT_EQ(env->CreateGeographicCoordinateSystem(4807, grads.Address()), S_OK);
+    ComPtr<ILine> line = New<ILine>(CLSID_Line);
+    ComPtr<IPoint> a = New<IPoint>(CLSID_Point), b = New<IPoint>(CLSID_Point);
+    a->PutCoords(-10, 0);
+    b->PutCoords(-5, 0);
+    ASSERT_EQ(line->PutCoords(a.Get(), b.Get()), S_OK);
+    As<IGeometry>(line)->putref_SpatialReference(As<ISpatialReference>(grads).Get());
+    ASSERT_EQ(As<ISegment>(line)->GeographicShift(0), S_OK);
+    ComPtr<IPoint> from;
+    line->get_FromPoint(from.Address());
+    double x = 0, y = 0;
+    from->QueryCoords(&x, &y);
+    EXPECT_NEAR(x, 390, 1e-9);
+  }
+
   ComPtr<ISpatialReferenceFactory> env;
   ComPtr<ISpatialReference> gcs, pcs;
 };
@@ -173,6 +193,7 @@ TEST_F(EditGeodesicClient, VerticesLieOnTheGeodesicAtEqualArcLengths) {
     const Parts got = Read(g.Get());
     ASSERT_EQ(got.size(), 1u);
     ExpectNear(got[0], GeodesicPoints(c.from, c.to, c.k + 1), 1e-9);
+    ExpectThreadValuesRestored();
   }
 }
 
@@ -196,6 +217,7 @@ TEST_F(EditGeodesicClient, PieceCountsAreTheCeilingOfLengthOverTheMaximum) {
     ASSERT_EQ(got[0].size(), c.lines + 1);
     for (size_t j = 1; j < got[0].size(); ++j)
       EXPECT_NEAR(GeodesicLength(got[0][j - 1], got[0][j]), d / static_cast<double>(c.lines), 1e-6) << j;
+    ExpectThreadValuesRestored();
   }
   // Below 1e-4 of the semi-major axis (zero and negative included) the maximum is raised to it.
   const V shortFrom{0, 0}, shortTo{0.1, 0.02};
@@ -209,6 +231,7 @@ TEST_F(EditGeodesicClient, PieceCountsAreTheCeilingOfLengthOverTheMaximum) {
     const Parts got = Read(g.Get());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].size(), raised + 1);
+    ExpectThreadValuesRestored();
   }
 }
 
@@ -255,6 +278,7 @@ TEST_F(EditGeodesicClient, GeodesicsOverAPoleAreWalkedOverIt) {
       EXPECT_NEAR(got[0][i + 3].x, c.to.x, 1e-9) << i;
       EXPECT_NEAR(got[0][i + 3].y, geodesic[i].y, 1e-9) << i;
     }
+    ExpectThreadValuesRestored();
   }
 }
 
@@ -286,6 +310,14 @@ TEST_F(EditGeodesicClient, SegmentsWithinTheToleranceAndClosedCurvesAreKept) {
   ExpectNear({got[0].begin() + 1, got[0].begin() + 6}, GeodesicPoints({0, 0}, {20, 0}, 4), 1e-9);
   EXPECT_EQ(got[0][6].x, 20 + 1e-12);
   ExpectSame({got[1]}, {{{5, 5}, {6, 6}}});
+
+  // A part of one point has no segment to replace: it stays, and so does its place.
+  ComPtr<IGeometry> withPoint = Make({{{3, 3}}, {{0, 0}, {20, 0}}}, gcs.Get());
+  ASSERT_EQ(Densify(withPoint.Get(), d1 / 3.5), S_OK);
+  const Parts withPointParts = Read(withPoint.Get());
+  ASSERT_EQ(withPointParts.size(), 2u);
+  ExpectSame({withPointParts[0]}, {{{3, 3}}});
+  ExpectNear(withPointParts[1], GeodesicPoints({0, 0}, {20, 0}, 4), 1e-9);
 
   // A circular arc between two points becomes the geodesic between them; a whole circle,
   // whose ends meet, stays.
@@ -354,6 +386,7 @@ TEST_F(EditGeodesicClient, RefusalsLeaveTheGeometryAsItWas) {
     EXPECT_EQ(record.description, c.text);
     EXPECT_TRUE(IsEqualGUID(record.iid, IID_IPolycurve4));
     ExpectSame(Read(g.Get()), c.parts);
+    ExpectThreadValuesRestored();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "vexa/multipoint.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
+#include "vexa/segments.h"
 #include "vexa/results.h"
 #include "vexa/srfactory.h"
 
@@ -81,6 +82,25 @@ class EditProjectClient : public VexaClient {
     }
   }
 
+  // The thread's half turn is unset again: a line in a system of grads (half turn 200) shifted
+  // at 0 moves by its own turn of 400, not by a degree system's 360 left behind.
+  void ExpectThreadValuesRestored() {
+    ComPtr<IGeographicCoordinateSystem> grads;
+    ASSERT_EQ(env->CreateGeographicCoordinateSystem(4807, grads.Address()), S_OK);
+    ComPtr<ILine> line = New<ILine>(CLSID_Line);
+    ComPtr<IPoint> a = New<IPoint>(CLSID_Point), b = New<IPoint>(CLSID_Point);
+    a->PutCoords(-10, 0);
+    b->PutCoords(-5, 0);
+    ASSERT_EQ(line->PutCoords(a.Get(), b.Get()), S_OK);
+    As<IGeometry>(line)->putref_SpatialReference(As<ISpatialReference>(grads).Get());
+    ASSERT_EQ(As<ISegment>(line)->GeographicShift(0), S_OK);
+    ComPtr<IPoint> from;
+    line->get_FromPoint(from.Address());
+    double x = 0, y = 0;
+    from->QueryCoords(&x, &y);
+    EXPECT_NEAR(x, 390, 1e-9);
+  }
+
   ComPtr<ISpatialReferenceFactory> env;
   ComPtr<ISpatialReference> gcs, pcs;
 };
@@ -120,6 +140,7 @@ TEST_F(EditProjectClient, GeoNormalizeFromLongitudeShiftsWhatLiesWestOfTheCut) {
     ComPtr<IPolycurve4> g = Make(c.in, gcs.Get());
     EXPECT_EQ(g->GeoNormalizeFromLongitude(c.longitude), c.hr);
     ExpectParts(Read(g.Get()), c.out);
+    ExpectThreadValuesRestored();
   }
   EXPECT_EQ(LoopCut(40), -140);
   EXPECT_EQ(LoopCut(400 + 360 * 2777.0), -140);
@@ -130,6 +151,7 @@ TEST_F(EditProjectClient, GeoNormalizeFromLongitudeReadsAProjectedSystemsGeograp
   ComPtr<IPolycurve4> g = Make({{{-200, 0}, {-190, 5}}}, pcs.Get());
   EXPECT_EQ(g->GeoNormalizeFromLongitude(0), S_OK);
   ExpectParts(Read(g.Get()), {{{160, 0}, {170, 5}}});
+  ExpectThreadValuesRestored();
 }
 
 TEST_F(EditProjectClient, GeoNormalizeFromLongitudeRefusals) {
@@ -161,6 +183,7 @@ TEST_F(EditProjectClient, GeoNormalizeFromLongitudeRefusals) {
       EXPECT_TRUE(IsEqualGUID(record.iid, IID_IGeometry));
     }
     ExpectParts(Read(g.Get()), c.in);
+    ExpectThreadValuesRestored();
   }
 }
 
