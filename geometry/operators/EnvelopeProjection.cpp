@@ -1,7 +1,9 @@
 // The envelope's projection: the box's boundary is densified into a working ring, cut to the
-// horizons, carried through the inverse projection, the geographic transformation and the
-// forward projection, and each ring of the image is searched for its true extremes, which
-// are refined by projecting interpolated points of the source boundary.
+// horizons (a horizon polygon by the polygon's window clipping), carried through the inverse
+// projection, the geographic transformation and the forward projection, and each ring of the
+// image is searched for its true extremes, which are refined by projecting interpolated
+// points of the source boundary. Rings around a polar aspect's centre are brought into one
+// longitude window by the polygon's own normalization.
 //
 // Every working vertex carries its own pre-image (the coordinates it had when its point set
 // was recorded, and that set's index), so a vertex can never name another set's point.
@@ -18,6 +20,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/ProjectionOperators.h"
 #include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Ring.h"
 #include "kernel/Polynomial.h"
 #include "obcore/wks.h"
 #include "vexa/results.h"
@@ -26,7 +29,7 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotFinite = 329 };
+enum : unsigned short { c_msgNotFinite = 329, c_msgTooManyTurns = 61031 };
 // A success: the target's horizon left nothing of the envelope.
 constexpr HRESULT c_sOutsideHorizon = static_cast<HRESULT>(0x00040254);
 // More pieces than any projection makes: refused rather than walked.
@@ -40,7 +43,7 @@ struct Vertex {
   WKSPoint pre;  // the pre-image in its set's reference
   int set;       // -1: not recorded yet
 };
-using Ring = std::vector<Vertex>;  // closed: the last vertex repeats the first
+using WorkRing = std::vector<Vertex>;  // closed: the last vertex repeats the first
 
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
@@ -52,16 +55,16 @@ struct PointSets {
   int count = 0;
 
   // Records the vertices without a pre-image as the next set.
-  void Record(std::vector<Ring>& rings, IUnknown* ref, ISpatialReference* target, kovaTransformDirection direction,
+  void Record(std::vector<WorkRing>& rings, IUnknown* ref, ISpatialReference* target, kovaTransformDirection direction,
               ITransformation* transformation) {
     bool any = false;
-    for (const Ring& r : rings)
+    for (const WorkRing& r : rings)
       for (const Vertex& v : r) any = any || v.set < 0;
     if (!any || count >= 3) return;
     const int s = count++;
     reference[s].QueryFrom(ref);
     plan[s].Prepare(reference[s].Get(), target, direction, transformation, 0);
-    for (Ring& r : rings)
+    for (WorkRing& r : rings)
       for (Vertex& v : r)
         if (v.set < 0) {
           v.set = s;
@@ -72,7 +75,7 @@ struct PointSets {
 
 // The box's boundary, clockwise from the lower left, each side in equal pieces no longer than
 // step and at least minPieces of them.
-bool DensifiedRectangle(const WKSEnvelope& box, double step, LONG minPieces, Ring& ring) {
+bool DensifiedRectangle(const WKSEnvelope& box, double step, LONG minPieces, WorkRing& ring) {
   const WKSPoint corners[5] = {
       {box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax}, {box.XMax, box.YMin}, {box.XMin, box.YMin}};
   ring.clear();
@@ -93,22 +96,22 @@ bool DensifiedRectangle(const WKSEnvelope& box, double step, LONG minPieces, Rin
   return true;
 }
 
-WKSEnvelope RingsEnvelope(const std::vector<Ring>& rings) {
+WKSEnvelope RingsEnvelope(const std::vector<WorkRing>& rings) {
   WKSEnvelope e = WKS::EmptyEnvelope();
-  for (const Ring& r : rings)
+  for (const WorkRing& r : rings)
     for (const Vertex& v : r)
       if (Finite(v.p)) WKS::AddPoint(e, v.p);
   return e;
 }
 
-void MoveRings(std::vector<Ring>& rings, double dx) {
-  for (Ring& r : rings)
+void MoveRings(std::vector<WorkRing>& rings, double dx) {
+  for (WorkRing& r : rings)
     for (Vertex& v : r) v.p.X += dx;
 }
 
-LONG VertexCount(const std::vector<Ring>& rings) {
+LONG VertexCount(const std::vector<WorkRing>& rings) {
   size_t n = 0;
-  for (const Ring& r : rings) n += r.size();
+  for (const WorkRing& r : rings) n += r.size();
   return static_cast<LONG>(std::min<size_t>(n, 0x7FFFFFFF));
 }
 
@@ -131,7 +134,7 @@ struct ClipSide {
 };
 
 // Adds the straight cut from a to b along the box's boundary in pieces of at most step.
-void AddCut(Ring& out, const WKSPoint& a, const WKSPoint& b, double step) {
+void AddCut(WorkRing& out, const WKSPoint& a, const WKSPoint& b, double step) {
   const double length = std::hypot(b.X - a.X, b.Y - a.Y);
   if (!(step > 0) || !(length > step)) return;
   const double pieces = std::min(std::ceil(length / step), static_cast<double>(c_MaxEdgePieces));
@@ -144,7 +147,7 @@ void AddCut(Ring& out, const WKSPoint& a, const WKSPoint& b, double step) {
 
 // The ring cut to the box (Sutherland-Hodgman, side by side); the new vertices have no
 // pre-image, and the cuts along the box's sides are densified by step.
-Ring ClipRing(const Ring& ring, const WKSEnvelope& box, double step) {
+WorkRing ClipRing(const WorkRing& ring, const WKSEnvelope& box, double step) {
   std::vector<Vertex> current(ring.begin(), ring.end() - (ring.size() > 1 ? 1 : 0));
   const ClipSide sides[4] = {
       {true, true, box.XMin}, {true, false, box.XMax}, {false, true, box.YMin}, {false, false, box.YMax}};
@@ -165,7 +168,7 @@ Ring ClipRing(const Ring& ring, const WKSEnvelope& box, double step) {
     }
     current.swap(next);
   }
-  Ring out;
+  WorkRing out;
   if (current.size() < 3) return out;
   for (size_t i = 0; i < current.size(); ++i) {
     const Vertex& a = current[i];
@@ -181,10 +184,10 @@ Ring ClipRing(const Ring& ring, const WKSEnvelope& box, double step) {
 }
 
 // Adds vertices so that no segment is longer than step; they have no pre-image.
-void DensifyRings(std::vector<Ring>& rings, double step) {
+void DensifyRings(std::vector<WorkRing>& rings, double step) {
   if (!(step > 0) || !std::isfinite(step)) return;
-  for (Ring& r : rings) {
-    Ring out;
+  for (WorkRing& r : rings) {
+    WorkRing out;
     out.reserve(r.size());
     for (size_t i = 0; i + 1 < r.size(); ++i) {
       out.push_back(r[i]);
@@ -196,7 +199,7 @@ void DensifyRings(std::vector<Ring>& rings, double step) {
 }
 
 // Twice the signed area, positive for a clockwise ring (the library's exterior rings).
-double SignedArea(const Ring& r) {
+double SignedArea(const WorkRing& r) {
   double a = 0;
   for (size_t i = 0; i + 1 < r.size(); ++i) {
     if (!Finite(r[i].p) || !Finite(r[i + 1].p)) continue;
@@ -278,7 +281,7 @@ void FindMinMaxValue(PointSets& sets, Vertex three[3], double extremes[4], int w
 
 // Searches one ring for its extremes (XMin, YMin, XMax, YMax); false when it has no finite
 // vertex. Vertices that are not numbers never enter the extremes.
-bool RingExtremes(PointSets& sets, const Ring& r, double tol, WKSEnvelope& out) {
+bool RingExtremes(PointSets& sets, const WorkRing& r, double tol, WKSEnvelope& out) {
   const size_t n = r.size();
   if (n < 2) return false;
   const size_t scanEnd = n - 1;  // the closing vertex repeats the first
@@ -357,7 +360,7 @@ class ShiftScope {
 
 // The rings of a polygon as working rings (no pre-images yet), closed; rings of fewer than
 // four vertices are left out.
-HRESULT PolygonRings(IGeometry* polygon, std::vector<Ring>& rings) {
+HRESULT PolygonRings(IGeometry* polygon, std::vector<WorkRing>& rings) {
   ComPtr<IGeometryCollection> parts;
   LONG partCount = 0;
   HRESULT hr = parts.QueryFrom(polygon);
@@ -372,15 +375,81 @@ HRESULT PolygonRings(IGeometry* polygon, std::vector<Ring>& rings) {
     if (n < 0 || n > c_MaxEdgePieces * 4) return E_UNEXPECTED;
     std::vector<WKSPoint> xy(static_cast<size_t>(n));
     if (n > 0 && FAILED(hr = points->QueryWKSPoints(0, n, xy.data()))) return hr;
-    Ring ring;
+    WorkRing ring;
     for (const WKSPoint& p : xy) ring.push_back({p, {0, 0}, -1});
     if (ring.size() >= 4) rings.push_back(std::move(ring));
   }
   return S_OK;
 }
 
+// The rings (in the geographic system own) brought into the longitude window of sr by the
+// polygon's own normalization (rings around a pole closed over it), with the cut edges
+// densified by step. A vertex that it only moved by whole turns keeps its pre-image; the
+// vertices it made have none.
+HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISpatialReference* sr, double step,
+                       double turn) {
+  auto* polygon = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
+  if (!polygon) return E_OUTOFMEMORY;
+  ComPtr<IGeometry> held;
+  held.Attach(static_cast<IGeometry5*>(polygon));
+  held->putref_SpatialReference(own);
+  ComPtr<IGeometryCollection> parts;
+  HRESULT hr = parts.QueryFrom(held.Get());
+  if (FAILED(hr)) return hr;
+  std::vector<Vertex> known;
+  for (const WorkRing& r : rings) {
+    // Continuous in longitude first: a step of more than half a turn is the wrap of the
+    // inverse projection, so a ring around a pole ends a turn from where it starts.
+    std::vector<WKSPoint> xy;
+    double offset = 0;
+    for (const Vertex& v : r) {
+      if (!Finite(v.p)) continue;
+      WKSPoint p{v.p.X + offset, v.p.Y};
+      if (!xy.empty() && std::fabs(p.X - xy.back().X) > 0.5 * turn) {
+        const double turns = std::round((p.X - xy.back().X) / turn);
+        offset -= turns * turn;
+        p.X -= turns * turn;
+      }
+      xy.push_back(p);
+      known.push_back(v);
+    }
+    if (xy.size() < 4) continue;
+    auto* ring = new (std::nothrow) Ring(static_cast<IUnknown*>(nullptr));
+    if (!ring) return E_OUTOFMEMORY;
+    ComPtr<IGeometry> part;
+    part.Attach(static_cast<IRing2*>(ring));
+    ComPtr<IPointCollection> points;
+    if (FAILED(hr = points.QueryFrom(part.Get())) ||
+        FAILED(hr = points->AddWKSPoints(static_cast<LONG>(xy.size()), xy.data())) ||
+        FAILED(hr = parts->AddGeometry(part.Get(), nullptr, nullptr)))
+      return hr;
+  }
+  polygon->SetRingOrientation(true);
+  if (FAILED(hr = polygon->GeoNormalizeEx(sr, step))) return hr;
+  std::vector<WorkRing> out;
+  if (FAILED(hr = PolygonRings(held.Get(), out))) return hr;
+  // The pre-images back by latitude, then by a longitude whole turns away.
+  std::sort(known.begin(), known.end(), [](const Vertex& a, const Vertex& b) { return a.p.Y < b.p.Y; });
+  const double near = 1e-9 * turn;
+  for (WorkRing& r : out)
+    for (Vertex& v : r) {
+      auto it = std::lower_bound(known.begin(), known.end(), v.p.Y,
+                                 [](const Vertex& a, double y) { return a.p.Y < y; });
+      for (; it != known.end() && it->p.Y == v.p.Y; ++it) {
+        const double d = v.p.X - it->p.X;
+        if (std::fabs(d - std::round(d / turn) * turn) <= near) {
+          v.pre = it->pre;
+          v.set = it->set;
+          break;
+        }
+      }
+    }
+  rings.swap(out);
+  return S_OK;
+}
+
 // The horizon polygon cut to the window, its cut edges densified by step, as working rings.
-HRESULT ClippedPolygonRings(IGeometry* polygon, const WKSEnvelope& window, double step, std::vector<Ring>& rings) {
+HRESULT ClippedPolygonRings(IGeometry* polygon, const WKSEnvelope& window, double step, std::vector<WorkRing>& rings) {
   ComPtr<ITopologicalOperator> clipper;
   HRESULT hr = clipper.QueryFrom(polygon);
   if (FAILED(hr)) return hr;
@@ -509,7 +578,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       targetMask |= c_SouthPoleBit;
   }
 
-  std::vector<Ring> rings;
+  std::vector<WorkRing> rings;
   PointSets sets;
   bool wholeWorld = false;
   bool normalize = false;
@@ -543,7 +612,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
     WKSEnvelope grown = m_box;
     WKS::Expand(grown, xyTol, xyTol);
     WKSEnvelope working = m_box;
-    std::vector<Ring> clippedArea;  // the horizon polygon cut by the box, when it cut
+    std::vector<WorkRing> clippedArea;  // the horizon polygon cut by the box, when it cut
     int relation = 2;
     if (WKS::IsEmpty(horizon)) {
       relation = 2;  // no horizon reported: the box stands as it is
@@ -558,7 +627,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       // A horizon polygon: the box must lie within it, or the polygon must be cut.
       HorizonArea area;
       area.Load(horizon, keep, horizonPolygon.Get());
-      Ring probe;
+      WorkRing probe;
       bool inside = DensifiedRectangle(m_box, SetDensification(srcPcs, nullptr, &m_box), 4, probe);
       for (const Vertex& v : probe) inside = inside && area.Keeps(v.p);
       relation = 2;
@@ -613,7 +682,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       if (!clippedArea.empty()) {
         rings.swap(clippedArea);
       } else if (relation != 3) {
-        Ring r;
+        WorkRing r;
         if (!DensifiedRectangle(working, SetDensification(srcPcs, nullptr, nullptr), 4, r))
           return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
         rings.push_back(std::move(r));
@@ -629,7 +698,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
         const WKSEnvelope window{tgtCentreInSrc - srcHalf, -srcHalf, tgtCentreInSrc + srcHalf, srcHalf};
         WKSEnvelope box = h;
         if (wide && WKS::Intersects(h, window)) box = WKS::Intersect(h, window);
-        Ring r;
+        WorkRing r;
         if (!tgtPcs && datumFree) {
           if (!DensifiedRectangle(box, quarterTurn, 0, r)) return S_OK;
           rings.push_back(std::move(r));
@@ -649,11 +718,11 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       if (!geographicPoints) {
         std::vector<WKSPoint> xy;
         xy.reserve(static_cast<size_t>(VertexCount(rings)));
-        for (const Ring& r : rings)
+        for (const WorkRing& r : rings)
           for (const Vertex& v : r) xy.push_back(v.p);
         if (!xy.empty()) srcPcs->InverseWithShift(srcCentre - srcHalf, static_cast<LONG>(xy.size()), xy.data());
         size_t k = 0;
-        for (Ring& r : rings)
+        for (WorkRing& r : rings)
           for (Vertex& v : r) v.p = xy[k++];
       }
     }
@@ -683,7 +752,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       if (!WKS::Intersects(box, w2)) return S_OK;
       box = WKS::Intersect(box, w2);
       if (WKS::IsEmpty(box)) return S_OK;
-      Ring r;
+      WorkRing r;
       if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r))
         return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
       rings.push_back(std::move(r));
@@ -694,7 +763,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
   // The geographic transformation.
   if (!wholeWorld && !noTransformation) {
     std::vector<WKSPoint> xy;
-    for (const Ring& r : rings)
+    for (const WorkRing& r : rings)
       for (const Vertex& v : r) xy.push_back(v.p);
     const WKSEnvelope e = RingsEnvelope(rings);
     const double nearPole = 0.49944444444444447 * srcHalf;
@@ -703,7 +772,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       plan.TransformGeographic(static_cast<LONG>(xy.size()), xy.data());
     }
     size_t k = 0;
-    for (Ring& r : rings)
+    for (WorkRing& r : rings)
       for (Vertex& v : r) v.p = xy[k++];
   }
 
@@ -718,8 +787,13 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       count = 1;
       return S_OK;
     }
-    // Rings across a polar aspect's centre need the polygon's longitude normalization.
-    if (normalize) return PendingAnswer(this, IID_IGeometry5);
+    // Rings across a polar aspect's centre: the polygon's longitude normalization.
+    if (normalize) {
+      ComPtr<ISpatialReference> gcsReference;
+      gcsReference.QueryFrom(tgtGcs);
+      HRESULT hr = NormalizeRings(rings, gcsReference.Get(), gcsReference.Get(), 0, 2 * tgtHalf);
+      if (FAILED(hr)) return hr;
+    }
   } else {
     if (wholeWorld) {
       WKSEnvelope h = WKS::EmptyEnvelope();
@@ -731,7 +805,16 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
       count = 1;
       return S_OK;
     }
-    if (normalize) return PendingAnswer(this, IID_IGeometry5);
+    if (normalize) {
+      const WKSEnvelope e = RingsEnvelope(rings);
+      ComPtr<IGeographicCoordinateSystem> tgtGcs1;
+      tgtGcs1.QueryFrom(tgtGcs);
+      const double step = locatedIn ? SetDensification(nullptr, tgtGcs1.Get(), &e) : 0.0;
+      ComPtr<ISpatialReference> gcsReference;
+      gcsReference.QueryFrom(tgtGcs);
+      HRESULT hr = NormalizeRings(rings, gcsReference.Get(), target, step, 2 * tgtHalf);
+      if (FAILED(hr)) return hr;
+    }
 
     // Cut to the target's geographic horizon, copy by copy across whole turns.
     WKSEnvelope h = WKS::EmptyEnvelope();
@@ -755,7 +838,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
         // A horizon polygon: only an image that lies within it goes on.
         HorizonArea area;
         area.Load(h, flag, polygon.Get());
-        for (const Ring& r : rings)
+        for (const WorkRing& r : rings)
           for (const Vertex& v : r)
             if (Finite(v.p) && !area.Keeps(v.p)) return PendingAnswer(this, IID_IGeometry5);
       } else {
@@ -773,9 +856,9 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
         if (-tgtHalf - t < h2.XMin && h2.XMin < t - tgtHalf) h2.XMin = -tgtHalf - t;
         if (!WKS::Contains(h2, e)) {
           if (kLast < kFirst) return c_sOutsideHorizon;
-          if (kLast - kFirst >= c_MaxHorizonCopies) return PendingAnswer(this, IID_IGeometry5);
+          if (!(kLast - kFirst < c_MaxHorizonCopies)) return Error(E_INVALIDARG, c_msgTooManyTurns, 0, IID_IGeometry5);
           const double step = 4.0 * tgtHalf / 180;
-          std::vector<Ring> result;
+          std::vector<WorkRing> result;
           bool moved = false;
           for (double k = kFirst; k <= kLast && !moved; ++k) {
             WKSEnvelope hk = h;
@@ -787,8 +870,8 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
               break;
             }
             if (!WKS::Intersects(hk, e)) continue;
-            for (const Ring& r : rings) {
-              Ring cut = ClipRing(r, hk, step);
+            for (const WorkRing& r : rings) {
+              WorkRing cut = ClipRing(r, hk, step);
               if (cut.empty()) continue;
               for (Vertex& v : cut) v.p.X -= k * F;
               result.push_back(std::move(cut));
@@ -809,11 +892,11 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
     if (n == 0) return E_UNEXPECTED;
     std::vector<WKSPoint> xy;
     xy.reserve(static_cast<size_t>(n));
-    for (const Ring& r : rings)
+    for (const WorkRing& r : rings)
       for (const Vertex& v : r) xy.push_back(v.p);
     if (tgtPcs->Forward(n, xy.data()) != S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IGeometry2);
     size_t k = 0;
-    for (Ring& r : rings)
+    for (WorkRing& r : rings)
       for (Vertex& v : r) v.p = xy[k++];
   }
 
@@ -823,7 +906,7 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
   WKSEnvelope unionSoFar = WKS::EmptyEnvelope();
   LONG out = 0;
   int positive = 0;
-  for (const Ring& r : rings) {
+  for (const WorkRing& r : rings) {
     const double area = SignedArea(r);
     if (area > 0)
       ++positive;

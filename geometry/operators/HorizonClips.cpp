@@ -185,9 +185,9 @@ bool IsEmptyGeometry(IGeometry* g) {
   return !g || FAILED(g->get_IsEmpty(&empty)) || empty != VARIANT_FALSE;
 }
 
-// The clip of a geometry against an envelope horizon h, copy by copy from kFirst to kLast
-// (steps 5.1 to 5.7 of the clip); the geometry is still where the caller found it and shift is
-// the whole-turn move that brings it near the horizon.
+// The clip of a geometry against an envelope horizon h, copy by copy from kFirst to kLast; the
+// geometry is still where the caller found it, e is its extent moved by shift, the whole-turn
+// move that brings it near the horizon.
 HRESULT ClipToEnvelopeHorizon(IGeometry3* geometry, bool polygon, bool projected, WKSEnvelope h, WKSEnvelope e,
                               double shift, double kFirst, double kLast, double half, double t, double densify,
                               bool& clipped) {
@@ -275,8 +275,8 @@ HRESULT ClipToEnvelopeHorizon(IGeometry3* geometry, bool polygon, bool projected
   return target->Assign(source.Get());
 }
 
-// Steps 6.1 to 6.6 as far as containment decides them: a copy of the horizon polygon that
-// holds the geometry, or no copy that meets it. Anything else needs the intersection.
+// The clip against a horizon polygon as far as containment decides it: a copy of the polygon
+// that holds the geometry, or no copy that meets it. Anything else needs the intersection.
 HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKSEnvelope& h, WKSEnvelope e,
                              double shift, double kFirst, double kLast, double F, bool& clipped) {
   Rings rings;
@@ -285,10 +285,9 @@ HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKS
   horizon->get_SpatialReference(horizonReference.Address());
   WKS::Move(e, shift, 0);
   // The extent shrunk about its centre, so that a geometry touching a copy's edge still counts.
-  WKSEnvelope g = e;
   const WKSPoint c = WKS::Center(e);
   const double rx = 0.5 * 0.999999999 * WKS::Width(e), ry = 0.5 * 0.999999999 * WKS::Height(e);
-  g = {c.X - rx, c.Y - ry, c.X + rx, c.Y + ry};
+  const WKSEnvelope g{c.X - rx, c.Y - ry, c.X + rx, c.Y + ry};
   if (WKS::Width(h) > 1.999999 * F) kFirst = kLast = 0;
   if (!(kLast - kFirst < c_MaxHorizonCopies)) return Fail(E_INVALIDARG, c_msgTooManyTurns);
   bool met = false;

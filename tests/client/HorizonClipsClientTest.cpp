@@ -1,5 +1,6 @@
 // The horizon work as a client meets it, with systems made by code: an envelope's longitudes
-// normalized from a given longitude in its own geographic system, and a box of a projected
+// normalized from a given longitude in its own geographic system, a box of a polar plane
+// around its pole unprojected over the pole (against PROJ), and a box of a projected
 // plane whose horizon is a polygon projected only where the polygon holds (against PROJ on
 // the boundary of that part; skipped while the plane horizons are rectangles).
 #include <gtest/gtest.h>
@@ -87,6 +88,107 @@ TEST_F(HorizonClipsClient, EnvelopeLongitudesNormalizeFromALongitude) {
   ComPtr<IEnvelope> bare = New<IEnvelope>(CLSID_Envelope);
   ASSERT_EQ(bare->PutCoords(0, 0, 1, 1), S_OK);
   EXPECT_EQ(bare->GeoNormalizeFromLongitude(0), VX_E_NO_GEOGRAPHIC_SYSTEM);
+}
+
+TEST_F(HorizonClipsClient, PolarBoxAroundItsPoleUnprojectsOverThePole) {
+  const struct {
+    LONG plane;
+    const char* code;
+    bool north;
+    WKSEnvelope box;
+  } cases[] = {
+      {3413, "EPSG:3413", true, {-1000000, -1500000, 1200000, 900000}},
+      {3031, "EPSG:3031", false, {-800000, -700000, 900000, 1100000}},
+  };
+  ComPtr<ISpatialReference> wgs84 = ByCode(4326);
+  ASSERT_TRUE(wgs84);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ComPtr<ISpatialReference> plane = ByCode(c.plane);
+    ASSERT_TRUE(plane);
+    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    ASSERT_EQ(e->PutCoords(c.box.XMin, c.box.YMin, c.box.XMax, c.box.YMax), S_OK);
+    ASSERT_EQ(e->putref_SpatialReference(plane.Get()), S_OK);
+    ASSERT_EQ(e->Project(wgs84.Get()), S_OK);
+    double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+    ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+
+    // The box's boundary unprojected by PROJ: its latitude nearest the equator bounds the
+    // image; the pole inside makes it reach the pole and every longitude.
+    std::vector<WKSPoint> boundary;
+    const WKSPoint corners[5] = {{c.box.XMin, c.box.YMin}, {c.box.XMin, c.box.YMax}, {c.box.XMax, c.box.YMax},
+                                 {c.box.XMax, c.box.YMin}, {c.box.XMin, c.box.YMin}};
+    for (int side = 0; side < 4; ++side)
+      for (int i = 0; i < 25000; ++i) {
+        const double s = i / 25000.0;
+        boundary.push_back({corners[side].X + s * (corners[side + 1].X - corners[side].X),
+                            corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)});
+      }
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4326", c.code, nullptr);
+    PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+    proj_destroy(raw);
+    ASSERT_NE(op, nullptr);
+    proj_trans_generic(op, PJ_INV, &boundary[0].X, sizeof(WKSPoint), boundary.size(), &boundary[0].Y,
+                       sizeof(WKSPoint), boundary.size(), nullptr, 0, 0, nullptr, 0, 0);
+    proj_destroy(op);
+    proj_context_destroy(ctx);
+    double nearest = c.north ? 90 : -90;
+    for (const WKSPoint& p : boundary) nearest = c.north ? std::fmin(nearest, p.Y) : std::fmax(nearest, p.Y);
+    EXPECT_NEAR(xmin, -180, 1e-9);
+    EXPECT_NEAR(xmax, 180, 1e-9);
+    if (c.north) {
+      EXPECT_NEAR(ymax, 90, 1e-9);
+      EXPECT_NEAR(ymin, nearest, 1e-6);
+    } else {
+      EXPECT_NEAR(ymin, -90, 1e-9);
+      EXPECT_NEAR(ymax, nearest, 1e-6);
+    }
+  }
+}
+
+TEST_F(HorizonClipsClient, PolarBoxAroundItsPoleProjectsIntoAnotherPolarPlane) {
+  ComPtr<ISpatialReference> from = ByCode(3413), to = ByCode(3995);
+  ASSERT_TRUE(from && to);
+  const WKSEnvelope box{-1000000, -1500000, 1200000, 900000};
+  ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(e->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax), S_OK);
+  ASSERT_EQ(e->putref_SpatialReference(from.Get()), S_OK);
+  ASSERT_EQ(e->Project(to.Get()), S_OK);
+  double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+  ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+  // Both planes are polar aspects of one datum: the image is bounded by the image of the
+  // box's boundary, which PROJ carries across directly.
+  std::vector<WKSPoint> boundary;
+  const WKSPoint corners[5] = {{box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax},
+                               {box.XMax, box.YMin}, {box.XMin, box.YMin}};
+  for (int side = 0; side < 4; ++side)
+    for (int i = 0; i < 25000; ++i) {
+      const double s = i / 25000.0;
+      boundary.push_back({corners[side].X + s * (corners[side + 1].X - corners[side].X),
+                          corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)});
+    }
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:3413", "EPSG:3995", nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  proj_destroy(raw);
+  ASSERT_NE(op, nullptr);
+  proj_trans_generic(op, PJ_FWD, &boundary[0].X, sizeof(WKSPoint), boundary.size(), &boundary[0].Y,
+                     sizeof(WKSPoint), boundary.size(), nullptr, 0, 0, nullptr, 0, 0);
+  proj_destroy(op);
+  proj_context_destroy(ctx);
+  WKSEnvelope expected{1e300, 1e300, -1e300, -1e300};
+  for (const WKSPoint& p : boundary) {
+    expected.XMin = std::fmin(expected.XMin, p.X);
+    expected.YMin = std::fmin(expected.YMin, p.Y);
+    expected.XMax = std::fmax(expected.XMax, p.X);
+    expected.YMax = std::fmax(expected.YMax, p.Y);
+  }
+  // A millimetre.
+  EXPECT_NEAR(xmin, expected.XMin, 1e-3);
+  EXPECT_NEAR(ymin, expected.YMin, 1e-3);
+  EXPECT_NEAR(xmax, expected.XMax, 1e-3);
+  EXPECT_NEAR(ymax, expected.YMax, 1e-3);
 }
 
 TEST_F(HorizonClipsClient, PlaneBoxReachingPastTheCapProjectsThePartInside) {

@@ -11,6 +11,7 @@
 #include "geometry/core/Envelope.h"
 #include "unit/geometry/operators/HorizonFakes.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
+#include "vexa/results.h"
 
 using horizon_test::ProjectionValuesWatch;
 using horizon_test::Systems;
@@ -109,6 +110,42 @@ TEST(EnvelopeHorizonCuts, HorizonPolygonWiderThanATurnIsCutToTheTargetsWindow) {
   EXPECT_NEAR(got.YMin, -20, 1e-9);
   EXPECT_NEAR(got.YMax, 20, 1e-9);
   delete band;
+}
+
+TEST(EnvelopeHorizonCuts, ThreadValuesComeBackOnEveryExit) {
+  Systems s;
+  s.pcs->centralLongitude = 15;
+  s.pcs->geoHorizon = {-75, -80, 105, 84};
+  struct Case {
+    const char* name;
+    WKSEnvelope box;
+    bool failForward;
+    HRESULT expected;
+  } cases[] = {
+      {"projected", {10, 40, 20, 60}, false, S_OK},
+      {"outside the horizon", {120, 0, 130, 10}, false, VX_S_OUTSIDE_HORIZON},
+      {"a failing forward projection", {10, 40, 20, 60}, true, VX_E_EMPTY},
+  };
+  for (const Case& c : cases) {
+    ProjectionValuesWatch watch;
+    s.pcs->failForward = c.failForward;
+    HRESULT hr = E_UNEXPECTED;
+    Project(c.box, s.GSR(), s.PSR(), &hr);
+    EXPECT_EQ(hr, c.expected) << c.name;
+  }
+  // A horizon polygon the image leaves: the intersection is not built.
+  s.pcs->failForward = false;
+  CoordsPolygon* diamond = new CoordsPolygon({{0}, {{-30, 0}, {0, 30}, {30, 0}, {0, -30}, {-30, 0}}});
+  diamond->g()->AddRef();
+  s.pcs->SetGeoHorizonPolygon(diamond->g());
+  s.pcs->geoHorizon = {-30, -30, 30, 30};
+  {
+    ProjectionValuesWatch watch;
+    HRESULT hr = S_OK;
+    Project({10, 10, 25, 25}, s.GSR(), s.PSR(), &hr);
+    EXPECT_EQ(hr, E_NOTIMPL);
+  }
+  delete diamond;
 }
 
 TEST(EnvelopeHorizonCuts, GeoNormalizeFromLongitudeLeavesTheThreadsValues) {
