@@ -82,8 +82,14 @@ HRESULT RectangleRing(const WKSEnvelope& box, ISpatialReference* sr, double maxS
     ComPtr<ISpatialReferenceTolerance> tolerance;
     if (sr && SUCCEEDED(tolerance.QueryFrom(sr))) tolerance->get_XYTolerance(&d);
     if (!(d > 0) || !std::isfinite(d)) d = 1e-5;
-    if (e.XMax - e.XMin <= 0.0) e.XMin -= d, e.XMax += d;
-    if (e.YMax - e.YMin <= 0.0) e.YMin -= d, e.YMax += d;
+    if (e.XMax - e.XMin <= 0.0) {
+      e.XMin -= d;
+      e.XMax += d;
+    }
+    if (e.YMax - e.YMin <= 0.0) {
+      e.YMin -= d;
+      e.YMax += d;
+    }
   }
   ComPtr<IEnvelope> envelope;
   HRESULT hr = envelope.CreateInstance(CLSID_Envelope);

@@ -4,10 +4,15 @@
 // towards the target in explore mode (hint 8), and the explore answer becomes the hint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "ProjectedCoordinateSystemHorizonFixture.h"
 #include "TrialGeometry.h"
+#include "framework/ProjectionScope.h"
+#include "geometry/polycurves/Polygon.h"
+#include "vexa/transformation.h"
 #include "qv/qv.h"
 #include "spatialref/CoordSysEntry.h"
 #include "spatialref/GeographicCoordinateSystem.h"
@@ -115,6 +120,50 @@ TEST(CoordSysHintsTrial, AskingForATransformationThatIsNotThereTriesWithout) {
   };
   run(utm33, utm34.sr());
   run(wgs84, utm33.sr());
+}
+
+// Real trials run whole projections; the thread's projection values are the caller's after
+// each, success or failure.
+TEST(CoordSysHintsTrial, TheThreadsProjectionValuesAreTheCallersAfterwards) {
+  Pcs utm33 = Pcs::Code(32633);
+  Pcs mercator = Pcs::Code(3857);
+  Gcs wgs84(4326);
+  ProjectionValuesScope mark;
+  mark.SetGCSParams(7.5, 0.25);
+  mark.SetLeftLongitude(-33);
+  mark.SetNearPole(true);
+  struct Case {
+    ISpatialReference* source;
+    ISpatialReference* own;
+    ISpatialReference* target;
+    WKSPoint ring[5];
+  } cases[] = {
+      {wgs84.sr(), wgs84.sr(), utm33.sr(), {{14, 45}, {14, 46}, {16, 46}, {16, 45}, {14, 45}}},
+      {wgs84.sr(), wgs84.sr(), utm33.sr(), {{100, 45}, {100, 46}, {170, 46}, {170, 45}, {100, 45}}},
+      {mercator.sr(), mercator.sr(), utm33.sr(), {{0, 0}, {0, 1e6}, {1e8, 1e6}, {1e8, 0}, {0, 0}}},
+      {utm33.sr(), nullptr, wgs84.sr(), {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IGeometry> g;
+    g.Attach(static_cast<IGeometry5*>(new KOVA::Polygon(nullptr)));
+    ComPtr<IPointCollection> points;
+    ASSERT_EQ(points.QueryFrom(g.Get()), S_OK);
+    WKSPoint ring[5];
+    std::copy(std::begin(c.ring), std::end(c.ring), ring);
+    ASSERT_EQ(points->SetWKSPoints(5, ring), S_OK);
+    g->putref_SpatialReference(c.own);
+    ComPtr<ISpatialReference3> source;
+    ASSERT_EQ(source.QueryFrom(c.source), S_OK);
+    kovaTransformDirection direction = kovaTransformForward;
+    ITransformation* transformation = nullptr;
+    LONG hint = 4;
+    source->ProjectionHint(g.Get(), c.target, &direction, &transformation, &hint);
+    if (transformation) transformation->Release();
+    EXPECT_EQ(mark.HalfTurn(), 7.5);
+    EXPECT_EQ(mark.Tolerance(), 0.25);
+    EXPECT_EQ(mark.LeftLongitude(), -33);
+    EXPECT_TRUE(mark.NearPole());
+  }
 }
 
 }  // namespace
