@@ -97,18 +97,7 @@ class PolyProjectClient : public VexaClient {
       EXPECT_NEAR(got[i].Y, expected[i].Y, tolerance) << i;
     }
   }
-  // The horizon clips are a collaborator of their own: until they are built every hint that
-  // asks for one answers E_NOTIMPL.
-  bool HorizonsBuilt() {
-    ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
-    ComPtr<IGeometry5> g = Make(false, {{15, 50}, {16, 51}}, wgs.Get());
-    return g->Project5(utm.Get(), c_HintTarget) != E_NOTIMPL;
-  }
-  static constexpr LONG c_HintTarget = 2;
 };
-
-#define VX_NEED_HORIZONS() \
-  if (!HorizonsBuilt()) GTEST_SKIP() << "the horizon clips are not built in this build"
 
 // A closed ring in the library's orientation (clockwise) about (x, y), half sizes dx, dy.
 std::vector<WKSPoint> Box(double x, double y, double dx, double dy) {
@@ -134,7 +123,6 @@ const SystemCase c_systems[] = {
 // Forward to each system without hints (no horizon clip asked), checked against PROJ to a
 // millimetre, and back to the geographic system.
 TEST_F(PolyProjectClient, VerticesMatchProjAndComeBack) {
-  const bool horizons = HorizonsBuilt();
   for (const SystemCase& c : c_systems) {
     for (int kind = 0; kind < 4; ++kind) {
       const bool polygon = kind & 1, edit = kind & 2;
@@ -155,17 +143,11 @@ TEST_F(PolyProjectClient, VerticesMatchProjAndComeBack) {
         source.push_back(source.front());
       }
       ComPtr<IGeometry5> g = Make(polygon, source, gcs.Get(), edit);
-      const HRESULT there = g->Project5(pcs.Get(), 0);
-      if (there == E_NOTIMPL && edit) continue;  // the edit representation's projection is its own
-      ASSERT_EQ(there, S_OK);
+      ASSERT_EQ(g->Project5(pcs.Get(), 0), S_OK);
       EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), pcs.Get()));
       const std::vector<WKSPoint> projected = Points(g.Get());
       ExpectNear(projected, Peer(c.gcs, c.pcs).Run(source), 1e-3);
-      // Out of a polar system, and out of any system for a polygon, the pole tests of the
-      // horizon statics take part.
-      const HRESULT back = g->Project5(gcs.Get(), 0);
-      if (back == E_NOTIMPL && !horizons) continue;
-      ASSERT_EQ(back, S_OK);
+      ASSERT_EQ(g->Project5(gcs.Get(), 0), S_OK);
       EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), gcs.Get()));
       ExpectNear(Points(g.Get()), source, 1e-8);
     }
@@ -182,7 +164,6 @@ TEST_F(PolyProjectClient, BetweenTwoProjectedSystems) {
 }
 
 TEST_F(PolyProjectClient, WithTheDefaultHintsInsideTheHorizons) {
-  VX_NEED_HORIZONS();
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), utm34 = ByCode(32634);
   const std::vector<WKSPoint> line{{13.5, 47.25}, {15, 52}, {16.75, 55.5}};
   const std::vector<WKSPoint> ring = Box(15, 50, 2, 1);
@@ -204,7 +185,6 @@ TEST_F(PolyProjectClient, WithTheDefaultHintsInsideTheHorizons) {
 
 // The hints one by one, with the codes and clips they stand for.
 TEST_F(PolyProjectClient, EachHintDoesWhatItSays) {
-  VX_NEED_HORIZONS();
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
   Peer peer(4326, 32633);
   // 2: cut at the geographic horizon of the zone (the central meridian +-45 degrees).
@@ -321,7 +301,6 @@ TEST_F(PolyProjectClient, NonFiniteCoordinatesAreRefused) {
 
 // Explore mode (8) clips at both horizons, never projects forward, and tells what was cut.
 TEST_F(PolyProjectClient, ExploreModeReportsWhatTheHorizonsCut) {
-  VX_NEED_HORIZONS();
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
   struct ExploreCase {
     const char* name;
@@ -353,7 +332,6 @@ TEST_F(PolyProjectClient, ExploreModeReportsWhatTheHorizonsCut) {
 // Both horizons cut: a line from far west in zone 33 (west of zone 34's geographic horizon) to
 // far east of zone 33's projected horizon, explored into zone 34.
 TEST_F(PolyProjectClient, ExploreModeBetweenZonesCutsBoth) {
-  VX_NEED_HORIZONS();
   ComPtr<ISpatialReference> utm33 = ByCode(32633), utm34 = ByCode(32634);
   ComPtr<IGeometry5> g = Make(false, {{-4.7e6, 1e5}, {5e7, 1e5}}, utm33.Get());
   EXPECT_EQ(g->Project5(utm34.Get(), 8), VX_S_CLIPPED_BOTH);
@@ -368,7 +346,6 @@ TEST_F(PolyProjectClient, ExploreModeBetweenZonesCutsBoth) {
 // Hint 32 acts on the same reference: a geographic polyline east of its system's range comes
 // back by whole turns.
 TEST_F(PolyProjectClient, SameReferenceWithHint32ComesIntoTheRange) {
-  VX_NEED_HORIZONS();
   ComPtr<ISpatialReference> wgs = ByCode(4326);
   ComPtr<IGeometry5> g = Make(false, {{370, 10}, {380, 20}}, wgs.Get());
   ASSERT_EQ(SUCCEEDED(g->Project5(wgs.Get(), 32)), true);
@@ -381,7 +358,6 @@ TEST_F(PolyProjectClient, SameReferenceWithHint32ComesIntoTheRange) {
 
 // A geometry wholly beyond the target's horizon becomes empty: a result, not a failure.
 TEST_F(PolyProjectClient, WhollyOutsideTheHorizonBecomesEmpty) {
-  VX_NEED_HORIZONS();
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
   ComPtr<IGeometry5> g = Make(false, {{160, 10}, {170, 20}}, wgs.Get());
   EXPECT_TRUE(SUCCEEDED(g->Project(utm.Get())));
@@ -389,6 +365,18 @@ TEST_F(PolyProjectClient, WhollyOutsideTheHorizonBecomesEmpty) {
   g->get_IsEmpty(&empty);
   EXPECT_EQ(empty, VARIANT_TRUE);
   EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), utm.Get()));
+}
+
+// Densification before the projection: the lines of the geographic source are cut into equal
+// pieces there, and every piece's end lands where PROJ puts it.
+TEST_F(PolyProjectClient, DensifiedBeforeItIsProjected) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
+  ComPtr<IGeometry5> g = Make(false, {{13, 50}, {17, 51}}, wgs.Get());
+  ASSERT_EQ(g->ProjectEx5(utm.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, 0.5, 0.0, 7), S_OK);
+  // The line is 4.12 degrees long: nine pieces of at most half a degree.
+  std::vector<WKSPoint> pieces;
+  for (int i = 0; i <= 9; ++i) pieces.push_back({13 + 4.0 * i / 9, 50 + 1.0 * i / 9});
+  ExpectNear(Points(g.Get()), Peer(4326, 32633).Run(pieces), 1e-3);
 }
 
 // A circular arc stays an arc: its image through the projection has the centre and radius of
@@ -403,9 +391,7 @@ TEST_F(PolyProjectClient, CurvesStayCurves) {
   ASSERT_EQ(segments->AddSegment(As<ISegment>(arc.Get()).Get(), nullptr, nullptr), S_OK);
   ComPtr<IGeometry5> g = As<IGeometry5>(segments.Get());
   g->putref_SpatialReference(utm33.Get());
-  const HRESULT hr = g->Project5(utm34.Get(), 0);
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "the edit representation's projection is not built in this build";
-  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(g->Project5(utm34.Get(), 0), S_OK);
   ComPtr<ISegment> first;
   ASSERT_EQ(segments->get_Segment(0, first.Address()), S_OK);
   kovaGeometryType type = kovaGeometryNull;
