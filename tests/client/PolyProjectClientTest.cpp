@@ -263,6 +263,8 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
       // A line round the pole of a polar system needs the pole cut, which is not built.
       {"pole cut", false, polarNorth.Get(), wgs.Get(), {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, E_NOTIMPL,
        L"not available"},
+      // A polygon as wide as the world may hold all of it; that test is not built.
+      {"world-wide polygon", true, wgs.Get(), utm.Get(), Box(0, 0, 180, 45), E_NOTIMPL, L"not available"},
       // A polygon round the pole into another polar system is simplified after the forward
       // projection; polygon simplification is not built.
       {"pole inside a polygon", true, polarNorth.Get(), arctic.Get(), Box(0, 0, 1e6, 1e6), E_NOTIMPL,
