@@ -244,7 +244,7 @@ TEST_F(PolyProjectClient, ReferenceOnlyCases) {
 // The failures of the point arithmetic leave the geometry and its reference as they were.
 TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), polar = ByCode(3031),
-                            polarNorth = ByCode(3413), arctic = ByCode(3995);
+                            polarNorth = ByCode(3413), arctic = ByCode(3995), plate = ByCode(4087);
   struct FailCase {
     const char* name;
     bool polygon;
@@ -253,6 +253,7 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
     std::vector<WKSPoint> points;
     HRESULT expected = E_FAIL;
     const wchar_t* says = L"projection";
+    LONG hint = 0;
   };
   const FailCase cases[] = {
       // The north pole has no image in a south polar stereographic projection.
@@ -263,6 +264,9 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
       // A line round the pole of a polar system needs the pole cut, which is not built.
       {"pole cut", false, polarNorth.Get(), wgs.Get(), {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, E_NOTIMPL,
        L"not available"},
+      // Beyond the whole of a flat world, into a zone: the horizon clips of such a polygon need
+      // the topology engine, which is not built.
+      {"horizon clip", true, plate.Get(), utm.Get(), Box(0, 0, 2.5e7, 1.5e7), E_NOTIMPL, L"not available", 7},
       // A polygon as wide as the world may hold all of it; that test is not built.
       {"world-wide polygon", true, wgs.Get(), utm.Get(), Box(0, 0, 180, 45), E_NOTIMPL, L"not available"},
       // A polygon round the pole into another polar system is simplified after the forward
@@ -274,7 +278,7 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
     SCOPED_TRACE(c.name);
     ComPtr<IGeometry5> g = Make(c.polygon, c.points, c.from);
     const std::vector<WKSPoint> before = Points(g.Get());
-    EXPECT_EQ(g->Project5(c.to, 0), c.expected);
+    EXPECT_EQ(g->Project5(c.to, c.hint), c.expected);
     EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), c.from));
     const std::vector<WKSPoint> after = Points(g.Get());
     ASSERT_EQ(after.size(), before.size());
