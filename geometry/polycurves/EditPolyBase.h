@@ -709,6 +709,10 @@ class EditPolyBase : public PolycurveRepresentation,
   // ---- end EditProject.cpp ----
 
   // ---- EditGeodesic.cpp: geodesic densification ----
+  // Replaces every segment whose ends are apart by lines along the geodesic between them on the
+  // spheroid of the geographic system, none longer than maxSegmentLength (raised to 1e-4 of the
+  // semi-major axis). Parts without a replaced segment stay as they are; a refusal changes
+  // nothing.
   HRESULT GeodesicDensify(double maxSegmentLength) override;
   // ---- end EditGeodesic.cpp ----
 
