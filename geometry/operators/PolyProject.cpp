@@ -6,8 +6,8 @@
 // or partial projection and a collaborator that is not built yet put the copy and the old
 // spatial reference back, so a failure never leaves a half-moved geometry behind. A geometry
 // that a horizon leaves nothing of becomes empty: that is a result, not a failure.
-#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
@@ -26,7 +26,7 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotFinite = 329, c_msgProjectionFailed = 482 };
+enum : unsigned short { c_msgNoGeographicSystem = 280, c_msgNotFinite = 329, c_msgProjectionFailed = 482 };
 enum : LONG { c_HintExplore = 8, c_HintSameToo = 32 };
 // 89.9 degrees as a share of the half turn: beyond it a datum shift runs near a pole.
 constexpr double c_NearPoleShare = 0.49944444444444447;
@@ -197,13 +197,13 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
   if (vxAnswers(m_source.Get(), IID_IUnknownCoordinateSystem) || vxAnswers(target, IID_IUnknownCoordinateSystem))
     return m_self.putref_SpatialReference(target);
 
-  // Step 8: the two sides, the mode, the copy to fall back on.
+  // The two sides, the mode, the copy to fall back on.
   m_pcs.QueryFrom(m_source.Get());
   m_targetPcs.QueryFrom(target);
   m_gcs = GeographicOf(m_source.Get(), m_pcs.Get());
   m_targetGcs = GeographicOf(target, m_targetPcs.Get());
   if (!m_gcs || !m_targetGcs)
-    return m_self.Error(VX_E_NO_GEOGRAPHIC_SYSTEM, 280, 0, IID_IGeometry5);
+    return m_self.Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry5);
   m_self.Invalidate();
   kovaGeometryType type = kovaGeometryNull;
   m_self.get_GeometryType(&type);
@@ -217,12 +217,12 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
     if (FAILED(hr = m_self.SwitchRepresentation())) return Restore(hr);
   }
 
-  // Step 9: half turns, tolerances, centres.
+  // Half turns, tolerances, centres.
   if (!g_GetGCSParams(m_pcs ? static_cast<IUnknown*>(m_pcs.Get()) : m_gcs.Get(), &m_h, &m_t) ||
       !g_GetGCSParams(m_targetPcs ? static_cast<IUnknown*>(m_targetPcs.Get()) : m_targetGcs.Get(), &m_targetH,
                       &m_targetT) ||
       !(m_h > 0) || !(m_targetH > 0))
-    return Restore(m_self.Error(VX_E_NO_GEOGRAPHIC_SYSTEM, 280, 0, IID_IGeometry5));
+    return Restore(m_self.Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry5));
   m_values.SetGCSParams(m_h, m_t);
   double left = 0, targetLeft = 0;
   m_gcs->get_LeftLongitude(VARIANT_FALSE, &left);
@@ -230,18 +230,18 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
   m_c = left + m_h;
   m_targetC = (targetLeft + m_targetH) * m_h / m_targetH;
 
-  // Step 10.
+  // Nothing to move: only the reference changes.
   RefreshEnvelope();
   if (WKS::IsEmpty(m_envelope)) return m_self.putref_SpatialReference(target);
   if (!Finite(m_envelope)) return Restore(m_self.Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5));
 
-  // Step 11: the same system, asked to bring the longitudes into its window.
+  // The same system, asked to bring the longitudes into its window.
   if (same) {
     if (m_pcs) return S_OK;
     if (m_envelope.XMin >= targetLeft && m_envelope.XMax <= targetLeft + 2 * m_targetH) return S_OK;
   }
 
-  // Step 12.
+  // Which clips, and which datum transformation.
   m_explore = hint == c_HintExplore;
   m_clipSource = (hint & c_HintClipSource) || m_explore;
   m_clipTarget = (hint & c_HintClipTarget) || (hint & c_HintSameToo) || m_explore;
@@ -258,7 +258,7 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
     }
   }
 
-  // Step 13: densification in the source system.
+  // Densification in the source system.
   if (densify && (m_pcs || m_targetPcs)) {
     hr = Densify(maxSegmentLength, maxDeviation, angularDensify != VARIANT_FALSE);
     if (FAILED(hr)) return Restore(hr);
@@ -266,7 +266,7 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
     RefreshEnvelope();
   }
 
-  // Step 14.
+  // The central longitudes the projected systems give, and the target's pole kinds.
   if (m_pcs) m_pcs->GetCentralLongitude(&m_c);
   if (m_targetPcs) {
     double central = 0;
@@ -284,7 +284,7 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
   hr = m_pcs ? SourceProjected(wholeWorld) : SourceGeographic(wholeWorld);
   if (m_done) return hr;
 
-  // Step 17: the geographic transformation.
+  // The geographic transformation.
   if (!wholeWorld) {
     m_values.SetGCSParams(m_targetH, m_targetT);
     if (m_transformation) {
@@ -302,7 +302,7 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
   return m_targetPcs ? TargetProjected(wholeWorld) : TargetGeographic(wholeWorld);
 }
 
-// Step 15: out of the source projected system into its geographic one. A step that ends the
+// Out of the source projected system into its geographic one. A step that ends the
 // projection sets m_done and gives the answer.
 HRESULT PolyProjection::SourceProjected(bool& wholeWorld) {
   IProjectedCoordinateSystem5* p = m_pcs.Get();
@@ -380,7 +380,7 @@ bool PolyProjection::CrossesCentralLongitude() {
   return a.X >= m_envelope.XMin && a.X <= m_envelope.XMax && (m_envelope.YMin < a.Y || m_envelope.YMax > b.Y);
 }
 
-// Step 16: a geographic source brought into the target's longitude range and cut to it.
+// A geographic source brought into the target's longitude range and cut to it.
 HRESULT PolyProjection::SourceGeographic(bool& wholeWorld) {
   const double fullTurn = 2 * m_h;
   const double width = m_envelope.XMax - m_envelope.XMin;
@@ -445,7 +445,7 @@ HRESULT PolyProjection::ClipToGeographicHorizon(IGeographicCoordinateSystem2* gc
   return hr;
 }
 
-// Step 18: into a geographic target.
+// Into a geographic target.
 HRESULT PolyProjection::TargetGeographic(bool wholeWorld) {
   HRESULT hr = S_OK;
   if (wholeWorld) {
@@ -480,7 +480,7 @@ HRESULT PolyProjection::TargetGeographic(bool wholeWorld) {
   return m_explore ? ExploreResult(m_geographicClip, m_projectedClip) : hr;
 }
 
-// Step 19: into a projected target.
+// Into a projected target.
 HRESULT PolyProjection::TargetProjected(bool wholeWorld) {
   IProjectedCoordinateSystem5* target = m_targetPcs.Get();
   HRESULT hr = S_OK;
@@ -594,6 +594,9 @@ HRESULT PolyBase::Project5(ISpatialReference* sr, LONG hint) {
 HRESULT PolyBase::ProjectEx5(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation,
                              VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation, LONG hint) {
   ProjectionValuesScope values;
+  // No longitude origin and no pole clamp but where a step below sets them.
+  values.SetLeftLongitude(NumericConstants::TheNaN);
+  values.SetNearPole(false);
   PolyProjection projection(*this, values);
   return projection.Run(sr, direction, transformation, angularDensify, maxSegmentLength, maxDeviation, hint);
 }

@@ -1,0 +1,426 @@
+// Polylines and polygons projected as a client projects them: systems by EPSG code from the
+// spatial-reference environment, vertices checked against PROJ called here directly, the hint
+// values and their result codes, and the failures that must leave the geometry and its
+// spatial reference as they were.
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "vexa/circulararc.h"
+#include "vexa/coordsys.h"
+#include "vexa/envelope.h"
+#include "vexa/geometry.h"
+#include "vexa/path.h"
+#include "vexa/polycurve.h"
+#include "vexa/results.h"
+#include "vexa/segments.h"
+#include "vexa/srfactory.h"
+
+namespace {
+
+// PROJ's own operation between two EPSG systems, in longitude-latitude / easting-northing order.
+class Peer {
+ public:
+  Peer(LONG from, LONG to) : m_ctx(proj_context_create()) {
+    const std::string a = "EPSG:" + std::to_string(from), b = "EPSG:" + std::to_string(to);
+    PJ* raw = proj_create_crs_to_crs(m_ctx, a.c_str(), b.c_str(), nullptr);
+    m_op = raw ? proj_normalize_for_visualization(m_ctx, raw) : nullptr;
+    proj_destroy(raw);
+  }
+  ~Peer() {
+    proj_destroy(m_op);
+    proj_context_destroy(m_ctx);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+  std::vector<WKSPoint> Run(std::vector<WKSPoint> p, PJ_DIRECTION direction = PJ_FWD) const {
+    proj_trans_generic(m_op, direction, &p[0].X, sizeof(WKSPoint), p.size(), &p[0].Y, sizeof(WKSPoint), p.size(),
+                       nullptr, 0, 0, nullptr, 0, 0);
+    return p;
+  }
+
+ private:
+  PJ_CONTEXT* m_ctx;
+  PJ* m_op = nullptr;
+};
+
+class PolyProjectClient : public VexaClient {
+ protected:
+  ComPtr<ISpatialReference> ByCode(LONG code) {
+    ComPtr<ISpatialReferenceFactory2> factory = New<ISpatialReferenceFactory2>(CLSID_SpatialReferenceEnvironment);
+    ComPtr<ISpatialReference> sr;
+    EXPECT_TRUE(factory && SUCCEEDED(factory->CreateSpatialReference(code, sr.Address()))) << code;
+    return sr;
+  }
+  // A polyline (or a polygon of one ring) over points, in sr: in shape mode as a new geometry
+  // given its points is, or in edit mode (points added one run at a time need the parts).
+  ComPtr<IGeometry5> Make(bool polygon, const std::vector<WKSPoint>& points, ISpatialReference* sr,
+                          bool edit = false) {
+    ComPtr<IPointCollection4> pc = New<IPointCollection4>(polygon ? CLSID_Polygon : CLSID_Polyline);
+    std::vector<WKSPoint> copy = points;
+    const LONG n = static_cast<LONG>(copy.size());
+    EXPECT_EQ(edit ? pc->AddWKSPoints(n, copy.data()) : pc->SetWKSPoints(n, copy.data()), S_OK);
+    ComPtr<IGeometry5> g = As<IGeometry5>(pc.Get());
+    g->putref_SpatialReference(sr);
+    return g;
+  }
+  static std::vector<WKSPoint> Points(IGeometry5* g) {
+    ComPtr<IPointCollection4> pc = As<IPointCollection4>(g);
+    LONG n = 0;
+    pc->get_PointCount(&n);
+    std::vector<WKSPoint> out(static_cast<size_t>(n));
+    if (n) {
+      EXPECT_EQ(pc->QueryWKSPoints(0, n, out.data()), S_OK);
+    }
+    return out;
+  }
+  static bool SameObject(IUnknown* a, IUnknown* b) {
+    ComPtr<IUnknown> ua, ub;
+    if (a) a->QueryInterface(IID_IUnknown, ua.VoidAddress());
+    if (b) b->QueryInterface(IID_IUnknown, ub.VoidAddress());
+    return ua.Get() == ub.Get();
+  }
+  static ComPtr<ISpatialReference> ReferenceOf(IGeometry5* g) {
+    ComPtr<ISpatialReference> sr;
+    g->get_SpatialReference(sr.Address());
+    return sr;
+  }
+  static void ExpectNear(const std::vector<WKSPoint>& got, const std::vector<WKSPoint>& expected, double tolerance) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].X, expected[i].X, tolerance) << i;
+      EXPECT_NEAR(got[i].Y, expected[i].Y, tolerance) << i;
+    }
+  }
+};
+
+// A closed ring in the library's orientation (clockwise) about (x, y), half sizes dx, dy.
+std::vector<WKSPoint> Box(double x, double y, double dx, double dy) {
+  return {{x - dx, y - dy}, {x - dx, y + dy}, {x + dx, y + dy}, {x + dx, y - dy}, {x - dx, y - dy}};
+}
+
+struct SystemCase {
+  const char* name;
+  LONG gcs, pcs;
+  std::vector<WKSPoint> line;  // geographic vertices well inside the system's horizon
+};
+
+const SystemCase c_systems[] = {
+    {"UTM 33N", 4326, 32633, {{13.5, 47.25}, {15, 52}, {16.75, 55.5}, {17.9, 60.1}}},
+    {"Lambert conformal conic", 4258, 3034, {{-3, 40}, {5, 45.5}, {12, 50}, {24, 58}}},
+    {"transverse Mercator", 4277, 27700, {{-4.5, 50.5}, {-2, 52.75}, {0.5, 53}, {-3.25, 57.5}}},
+    {"Web Mercator", 4326, 3857, {{-120, 35}, {-60, -20}, {10, 60}, {150, -40}}},
+    // Off the pole: a box round a pole would need the pole cut.
+    {"polar stereographic north", 4326, 3413, {{-60, 66}, {-45, 72.5}, {-30, 80}, {-52, 77}}},
+    {"polar stereographic south", 4326, 3031, {{-30, -66}, {0, -72.5}, {30, -80}, {12, -70}}},
+};
+
+// Forward to each system without hints (no horizon clip asked), checked against PROJ to a
+// millimetre, and back to the geographic system.
+TEST_F(PolyProjectClient, VerticesMatchProjAndComeBack) {
+  for (const SystemCase& c : c_systems) {
+    for (int kind = 0; kind < 4; ++kind) {
+      const bool polygon = kind & 1, edit = kind & 2;
+      SCOPED_TRACE(::testing::Message() << c.name << (polygon ? " polygon" : " polyline") << (edit ? " (edit)" : ""));
+      ComPtr<ISpatialReference> gcs = ByCode(c.gcs), pcs = ByCode(c.pcs);
+      ASSERT_TRUE(gcs && pcs);
+      std::vector<WKSPoint> source = c.line;
+      if (polygon) {
+        // A ring over the same vertices, closed; clockwise (the exterior's orientation) by the
+        // order given, or reversed when that is not so.
+        double area = 0;
+        for (size_t i = 0; i < source.size(); ++i) {
+          const WKSPoint& a = source[i];
+          const WKSPoint& b = source[(i + 1) % source.size()];
+          area += a.X * b.Y - b.X * a.Y;
+        }
+        if (area > 0) std::reverse(source.begin(), source.end());
+        source.push_back(source.front());
+      }
+      ComPtr<IGeometry5> g = Make(polygon, source, gcs.Get(), edit);
+      ASSERT_EQ(g->Project5(pcs.Get(), 0), S_OK);
+      EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), pcs.Get()));
+      const std::vector<WKSPoint> projected = Points(g.Get());
+      ExpectNear(projected, Peer(c.gcs, c.pcs).Run(source), 1e-3);
+      ASSERT_EQ(g->Project5(gcs.Get(), 0), S_OK);
+      EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), gcs.Get()));
+      ExpectNear(Points(g.Get()), source, 1e-8);
+    }
+  }
+}
+
+TEST_F(PolyProjectClient, BetweenTwoProjectedSystems) {
+  ComPtr<ISpatialReference> utm33 = ByCode(32633), utm34 = ByCode(32634);
+  const std::vector<WKSPoint> source{{500000, 5500000}, {520000, 5600000}, {610000, 5650000}};
+  ComPtr<IGeometry5> g = Make(false, source, utm33.Get());
+  ASSERT_EQ(g->Project5(utm34.Get(), 0), S_OK);
+  ExpectNear(Points(g.Get()), Peer(32633, 32634).Run(source), 1e-3);
+  EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), utm34.Get()));
+}
+
+TEST_F(PolyProjectClient, WithTheDefaultHintsInsideTheHorizons) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), utm34 = ByCode(32634);
+  const std::vector<WKSPoint> line{{13.5, 47.25}, {15, 52}, {16.75, 55.5}};
+  const std::vector<WKSPoint> ring = Box(15, 50, 2, 1);
+  for (int kind = 0; kind < 4; ++kind) {
+    const bool polygon = kind & 1, edit = kind & 2;
+    SCOPED_TRACE(::testing::Message() << (polygon ? "polygon" : "polyline") << (edit ? " (edit)" : ""));
+    const std::vector<WKSPoint>& source = polygon ? ring : line;
+    ComPtr<IGeometry5> g = Make(polygon, source, wgs.Get(), edit);
+    ASSERT_EQ(g->Project(utm.Get()), S_OK);
+    const std::vector<WKSPoint> projected = Points(g.Get());
+    ExpectNear(projected, Peer(4326, 32633).Run(source), 1e-3);
+    // Between the two zones, then back.
+    ASSERT_EQ(g->Project(utm34.Get()), S_OK);
+    ExpectNear(Points(g.Get()), Peer(32633, 32634).Run(projected), 1e-3);
+    ASSERT_EQ(g->Project(wgs.Get()), S_OK);
+    ExpectNear(Points(g.Get()), source, 1e-8);
+  }
+}
+
+// The hints one by one, with the codes and clips they stand for.
+TEST_F(PolyProjectClient, EachHintDoesWhatItSays) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
+  Peer peer(4326, 32633);
+  // 2: cut at the geographic horizon of the zone (the central meridian +-45 degrees).
+  {
+    ComPtr<IGeometry5> g = Make(false, {{14, 50}, {70, 52}}, wgs.Get());
+    ASSERT_EQ(g->Project5(utm.Get(), 2), S_OK);
+    const std::vector<WKSPoint> got = Points(g.Get());
+    ASSERT_GE(got.size(), 2u);
+    ExpectNear({got.front()}, peer.Run({{14, 50}}), 1e-3);
+    const WKSPoint end = peer.Run({got.back()}, PJ_INV)[0];
+    EXPECT_NEAR(end.X, 60, 1e-6);
+  }
+  // 4 finds no datum step between one geographic system and itself: the same as no hint.
+  {
+    const std::vector<WKSPoint> source{{14, 50}, {16, 52}};
+    ComPtr<IGeometry5> g = Make(false, source, wgs.Get());
+    ASSERT_EQ(g->Project5(utm.Get(), 4), S_OK);
+    ExpectNear(Points(g.Get()), peer.Run(source), 1e-3);
+  }
+  // 1: cut at the projected horizon before going back; far east of it nothing is left there.
+  {
+    ComPtr<IGeometry5> g = Make(false, {{500000, 5500000}, {5e7, 5500000}}, utm.Get());
+    ASSERT_EQ(g->Project5(wgs.Get(), 1), S_OK);
+    const std::vector<WKSPoint> got = Points(g.Get());
+    ASSERT_GE(got.size(), 2u);
+    ExpectNear({got.front()}, peer.Run({{500000, 5500000}}, PJ_INV), 1e-8);
+    for (const WKSPoint& p : got) EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+  }
+}
+
+// What changes nothing but the reference, or not even that.
+TEST_F(PolyProjectClient, ReferenceOnlyCases) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
+  const std::vector<WKSPoint> source{{15, 50}, {16, 51}};
+  // Hint 16 only assigns the reference, both ways.
+  ComPtr<IGeometry5> g = Make(false, source, wgs.Get());
+  ASSERT_EQ(g->Project5(utm.Get(), 16), S_OK);
+  EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), utm.Get()));
+  ExpectNear(Points(g.Get()), source, 0);
+  ASSERT_EQ(g->Project5(wgs.Get(), 16), S_OK);
+  EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), wgs.Get()));
+  // The same reference object: nothing happens.
+  ASSERT_EQ(g->Project(wgs.Get()), S_OK);
+  ExpectNear(Points(g.Get()), source, 0);
+  // An empty geometry only takes the reference.
+  ComPtr<IGeometry5> empty = As<IGeometry5>(New<IPointCollection4>(CLSID_Polygon).Get());
+  empty->putref_SpatialReference(wgs.Get());
+  ASSERT_EQ(empty->Project(utm.Get()), S_OK);
+  EXPECT_TRUE(SameObject(ReferenceOf(empty.Get()).Get(), utm.Get()));
+  // Without a reference of its own the geometry just takes the new one.
+  ComPtr<IGeometry5> bare = Make(false, source, nullptr);
+  ASSERT_EQ(bare->Project(utm.Get()), S_OK);
+  ExpectNear(Points(bare.Get()), source, 0);
+  EXPECT_TRUE(SameObject(ReferenceOf(bare.Get()).Get(), utm.Get()));
+}
+
+// The failures of the point arithmetic leave the geometry and its reference as they were.
+TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), polar = ByCode(3031),
+                            polarNorth = ByCode(3413), arctic = ByCode(3995), plate = ByCode(4087);
+  struct FailCase {
+    const char* name;
+    bool polygon;
+    ISpatialReference* from;
+    ISpatialReference* to;
+    std::vector<WKSPoint> points;
+    HRESULT expected = E_FAIL;
+    const wchar_t* says = L"projection";
+    LONG hint = 0;
+  };
+  const FailCase cases[] = {
+      // The north pole has no image in a south polar stereographic projection.
+      {"forward", false, wgs.Get(), polar.Get(), {{0, -80}, {0, 90}}},
+      {"forward polygon", true, wgs.Get(), polar.Get(), Box(0, 85, 10, 5)},
+      // A place far beyond any projected extent has no geographic position.
+      {"inverse", false, utm.Get(), wgs.Get(), {{500000, 5500000}, {-1e12, 5000000}}},
+      // A line round the pole of a polar system needs the pole cut, which is not built.
+      {"pole cut", false, polarNorth.Get(), wgs.Get(), {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, E_NOTIMPL,
+       L"not available"},
+      // Beyond the whole of a flat world, into a zone: the horizon clips of such a polygon need
+      // the topology engine, which is not built.
+      {"horizon clip", true, plate.Get(), utm.Get(), Box(0, 0, 2.5e7, 1.5e7), E_NOTIMPL, L"not available", 7},
+      // A polygon as wide as the world may hold all of it; that test is not built.
+      {"world-wide polygon", true, wgs.Get(), utm.Get(), Box(0, 0, 180, 45), E_NOTIMPL, L"not available"},
+      // A polygon round the pole into another polar system is simplified after the forward
+      // projection; polygon simplification is not built.
+      {"pole inside a polygon", true, polarNorth.Get(), arctic.Get(), Box(0, 0, 1e6, 1e6), E_NOTIMPL,
+       L"not available"},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IGeometry5> g = Make(c.polygon, c.points, c.from);
+    const std::vector<WKSPoint> before = Points(g.Get());
+    EXPECT_EQ(g->Project5(c.to, c.hint), c.expected);
+    EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), c.from));
+    const std::vector<WKSPoint> after = Points(g.Get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].X, before[i].X) << i;
+      EXPECT_EQ(after[i].Y, before[i].Y) << i;
+    }
+    // The failure says what failed.
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    EXPECT_NE(std::wstring(text ? text : L"").find(c.says), std::wstring::npos);
+    SysFreeString(text);
+  }
+}
+
+// A coordinate that is not a number is refused before anything moves.
+TEST_F(PolyProjectClient, NonFiniteCoordinatesAreRefused) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
+  ComPtr<IGeometry5> g = Make(false, {{15, 50}, {INFINITY, 51}}, wgs.Get());
+  EXPECT_EQ(g->Project5(utm.Get(), 0), E_INVALIDARG);
+  EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), wgs.Get()));
+  EXPECT_EQ(Points(g.Get())[1].X, INFINITY);
+}
+
+// Explore mode (8) clips at both horizons, never projects forward, and tells what was cut.
+TEST_F(PolyProjectClient, ExploreModeReportsWhatTheHorizonsCut) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
+  struct ExploreCase {
+    const char* name;
+    bool projectedSource;
+    std::vector<WKSPoint> points;
+    HRESULT expected;
+  };
+  const ExploreCase cases[] = {
+      {"inside both", false, {{14, 50}, {16, 52}}, S_OK},
+      {"beyond the geographic horizon", false, {{14, 50}, {170, 52}}, VX_S_CLIPPED_GEOGRAPHIC},
+      {"inside, from the projected system", true, {{450000, 5500000}, {550000, 5600000}}, S_OK},
+      {"beyond the projected horizon", true, {{500000, 5500000}, {5e7, 5500000}}, VX_S_CLIPPED_PROJECTED},
+  };
+  for (const ExploreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IGeometry5> g = Make(false, c.points, c.projectedSource ? utm.Get() : wgs.Get());
+    EXPECT_EQ(g->Project5(c.projectedSource ? wgs.Get() : utm.Get(), 8), c.expected);
+    // The geometry stays in the target's geographic system.
+    ComPtr<ISpatialReference> now = ReferenceOf(g.Get());
+    ComPtr<IGeographicCoordinateSystem> geographic;
+    EXPECT_EQ(now ? now.As(&geographic) : E_POINTER, S_OK);
+    for (const WKSPoint& p : Points(g.Get())) {
+      EXPECT_LE(std::fabs(p.Y), 90.0);
+      EXPECT_LE(std::fabs(p.X), 180.0);
+    }
+  }
+}
+
+// Both horizons cut: a line from far west in zone 33 (west of zone 34's geographic horizon) to
+// far east of zone 33's projected horizon, explored into zone 34.
+TEST_F(PolyProjectClient, ExploreModeBetweenZonesCutsBoth) {
+  ComPtr<ISpatialReference> utm33 = ByCode(32633), utm34 = ByCode(32634);
+  ComPtr<IGeometry5> g = Make(false, {{-4.7e6, 1e5}, {5e7, 1e5}}, utm33.Get());
+  EXPECT_EQ(g->Project5(utm34.Get(), 8), VX_S_CLIPPED_BOTH);
+  ComPtr<IGeographicCoordinateSystem> geographic;
+  EXPECT_EQ(ReferenceOf(g.Get()).As(&geographic), S_OK);
+  for (const WKSPoint& p : Points(g.Get())) {
+    EXPECT_GE(p.X, 21 - 45 - 1e-6);
+    EXPECT_LE(p.X, 21 + 45 + 1e-6);
+  }
+}
+
+// Hint 32 acts on the same reference: a geographic polyline east of its system's range comes
+// back by whole turns.
+TEST_F(PolyProjectClient, SameReferenceWithHint32ComesIntoTheRange) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326);
+  ComPtr<IGeometry5> g = Make(false, {{370, 10}, {380, 20}}, wgs.Get());
+  ASSERT_EQ(SUCCEEDED(g->Project5(wgs.Get(), 32)), true);
+  ExpectNear(Points(g.Get()), {{10, 10}, {20, 20}}, 1e-9);
+  // Inside the range it stays as it is.
+  ComPtr<IGeometry5> inside = Make(false, {{10, 10}, {20, 20}}, wgs.Get());
+  ASSERT_EQ(inside->Project5(wgs.Get(), 32), S_OK);
+  ExpectNear(Points(inside.Get()), {{10, 10}, {20, 20}}, 0);
+}
+
+// A geometry wholly beyond the target's horizon becomes empty: a result, not a failure.
+TEST_F(PolyProjectClient, WhollyOutsideTheHorizonBecomesEmpty) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
+  ComPtr<IGeometry5> g = Make(false, {{160, 10}, {170, 20}}, wgs.Get());
+  EXPECT_TRUE(SUCCEEDED(g->Project(utm.Get())));
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  g->get_IsEmpty(&empty);
+  EXPECT_EQ(empty, VARIANT_TRUE);
+  EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), utm.Get()));
+}
+
+// Densification before the projection: the lines of the geographic source are cut into equal
+// pieces there, and every piece's end lands where PROJ puts it.
+TEST_F(PolyProjectClient, DensifiedBeforeItIsProjected) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
+  ComPtr<IGeometry5> g = Make(false, {{13, 50}, {17, 51}}, wgs.Get());
+  ASSERT_EQ(g->ProjectEx5(utm.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, 0.5, 0.0, 7), S_OK);
+  // The line is 4.12 degrees long: nine pieces of at most half a degree.
+  std::vector<WKSPoint> pieces;
+  for (int i = 0; i <= 9; ++i) pieces.push_back({13 + 4.0 * i / 9, 50 + 1.0 * i / 9});
+  ExpectNear(Points(g.Get()), Peer(4326, 32633).Run(pieces), 1e-3);
+}
+
+// A circular arc stays an arc: its image through the projection has the centre and radius of
+// the circle through three projected points of the source arc.
+TEST_F(PolyProjectClient, CurvesStayCurves) {
+  ComPtr<ISpatialReference> utm33 = ByCode(32633), utm34 = ByCode(32634);
+  ComPtr<ICircularArc> arc = New<ICircularArc>(CLSID_CircularArc);
+  ComPtr<IPoint> centre = New<IPoint>(CLSID_Point);
+  centre->PutCoords(500000, 5500000);
+  ASSERT_EQ(arc->PutCoordsByAngle(centre.Get(), 0.2, 1.0, 1000.0), S_OK);
+  ComPtr<ISegmentCollection> segments = New<ISegmentCollection>(CLSID_Polyline);
+  ASSERT_EQ(segments->AddSegment(As<ISegment>(arc.Get()).Get(), nullptr, nullptr), S_OK);
+  ComPtr<IGeometry5> g = As<IGeometry5>(segments.Get());
+  g->putref_SpatialReference(utm33.Get());
+  ASSERT_EQ(g->Project5(utm34.Get(), 0), S_OK);
+  ComPtr<ISegment> first;
+  ASSERT_EQ(segments->get_Segment(0, first.Address()), S_OK);
+  kovaGeometryType type = kovaGeometryNull;
+  first->get_GeometryType(&type);
+  EXPECT_EQ(type, kovaGeometryCircularArc);
+  // Three points of the source arc through PROJ, and the circle through them.
+  std::vector<WKSPoint> three;
+  for (double a : {0.2, 0.7, 1.2}) three.push_back({500000 + 1000 * std::cos(a), 5500000 + 1000 * std::sin(a)});
+  const std::vector<WKSPoint> p = Peer(32633, 32634).Run(three);
+  const double ax = p[0].X, ay = p[0].Y, bx = p[1].X, by = p[1].Y, cx = p[2].X, cy = p[2].Y;
+  const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+  const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
+  const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
+  ComPtr<ICircularArc> moved;
+  ASSERT_EQ(first.As(&moved), S_OK);
+  ComPtr<IPoint> c;
+  ASSERT_EQ(moved->get_CenterPoint(c.Address()), S_OK);
+  double x = 0, y = 0, r = 0;
+  c->QueryCoords(&x, &y);
+  moved->get_Radius(&r);
+  EXPECT_NEAR(x, ux, 1e-3);
+  EXPECT_NEAR(y, uy, 1e-3);
+  EXPECT_NEAR(r, std::hypot(ax - ux, ay - uy), 1e-3);
+}
+
+}  // namespace
