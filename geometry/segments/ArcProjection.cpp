@@ -15,7 +15,7 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotProjected = 273, c_msgNoGeographicSystem = 280 };
+enum : unsigned short { c_msgNoGeographicSystem = 280 };
 
 // A sweep this close to 2 pi is a whole circle.
 constexpr double c_WholeTurn = 2 * 3.14159265358979323846 * (1 - 1e-12);
@@ -72,19 +72,7 @@ HRESULT Arc::Project(ISpatialReference* sr) {
     }
 
     ProjectionValuesScope values;
-    switch (g_MoveCurvePoints(held, sr, n, points, values)) {
-      case CurvePointMove::Moved:
-        break;
-      case CurvePointMove::NotProjected:
-        return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
-      case CurvePointMove::NoGeographicSystem:
-        return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
-      case CurvePointMove::Lost:
-        // A lost characteristic point leaves nothing to rebuild the arc from.
-        SetSpatialReference(sr);
-        SetEmpty();
-        return S_FALSE;
-    }
+    if (HRESULT hr = AnswerPointMove(g_MoveCurvePoints(held, sr, n, points, values), sr); hr != S_OK) return hr;
 
     // The rebuild compares in the target's units: its tolerance, else one from the projected
     // points (the chord, the projected radius of a closed arc, the extent of three points).

@@ -16,7 +16,7 @@ namespace KOVA {
 
 namespace {
 
-enum : unsigned short { c_msgNotProjected = 273, c_msgNoGeographicSystem = 280 };
+enum : unsigned short { c_msgNoGeographicSystem = 280 };
 
 
 // Classifies the value in the tolerance of the curve's (new) reference, sized by its control
@@ -40,19 +40,7 @@ HRESULT BezierCurve::Project(ISpatialReference* sr) {
     WKSPoint points[4] = {m_curve.m_controlPoints[0], m_curve.m_controlPoints[1], m_curve.m_controlPoints[2],
                           m_curve.m_controlPoints[3]};
     ProjectionValuesScope values;
-    switch (g_MoveCurvePoints(held, sr, 4, points, values)) {
-      case CurvePointMove::Moved:
-        break;
-      case CurvePointMove::NotProjected:
-        return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
-      case CurvePointMove::NoGeographicSystem:
-        return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
-      case CurvePointMove::Lost:
-        // The curve of three control points is no image of this one.
-        SetSpatialReference(sr);
-        SetEmpty();
-        return S_FALSE;
-    }
+    if (HRESULT hr = AnswerPointMove(g_MoveCurvePoints(held, sr, 4, points, values), sr); hr != S_OK) return hr;
     for (int i = 0; i < 4; ++i) m_curve.m_controlPoints[i] = points[i];
     SetSpatialReference(sr);
     Classify(*this);

@@ -13,7 +13,7 @@ namespace KOVA {
 
 namespace {
 
-constexpr unsigned short c_msgNotProjected = 273;
+constexpr unsigned short c_msgNotProjected = 273, c_msgNoGeographicSystem = 280;
 
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
@@ -32,6 +32,23 @@ HRESULT Segment::BeginProjection(ISpatialReference* sr) {
   }
   if (!vxAnswers(held, IID_IProjectedCoordinateSystem2) && !vxAnswers(sr, IID_IProjectedCoordinateSystem2))
     return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
+  return S_FALSE;
+}
+
+HRESULT Segment::AnswerPointMove(CurvePointMove move, ISpatialReference* sr) {
+  switch (move) {
+    case CurvePointMove::Moved:
+      return S_OK;
+    case CurvePointMove::NotProjected:
+      return Error(VX_E_NOT_PROJECTED, c_msgNotProjected, 0, IID_IGeometry);
+    case CurvePointMove::NoGeographicSystem:
+      return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicSystem, 0, IID_IGeometry);
+    case CurvePointMove::Lost:
+      break;
+  }
+  // A curve through fewer points than it was made of is no image of it.
+  SetSpatialReference(sr);
+  SetEmpty();
   return S_FALSE;
 }
 

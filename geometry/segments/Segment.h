@@ -22,6 +22,8 @@
 
 namespace KOVA {
 
+enum class CurvePointMove;
+
 namespace Shape {
 class Reader;
 }
@@ -252,6 +254,10 @@ class Segment : public Unknown,
   // the label changes); 0x8004022E with its record when neither side is a projected system;
   // S_FALSE when the points are to be moved.
   HRESULT BeginProjection(ISpatialReference* sr);
+  // What a curve answers once its points were moved (CurveProjection.cpp): S_OK when they all
+  // came back; the refusal with its record; or, for a lost point, S_FALSE with the curve empty
+  // in the target reference.
+  HRESULT AnswerPointMove(CurvePointMove move, ISpatialReference* sr);
   // The segment's length in the plane or in space; false when it cannot be measured.
   bool SegmentLength(bool use3D, double* length);
   ISegment* Self() { return static_cast<ITopologicalSegment2*>(this); }
