@@ -139,7 +139,16 @@ HRESULT TrialCopy(IGeometry* geometry, MakeRing ring, IGeometry5** copy) {
   return ring(box, copy);
 }
 
-// Steps 6 to 8 of a hint: the copy goes into the source system (an ordinary projection whose
+// A failed trial hands out no transformation: the caller releases nothing it did not get.
+HRESULT TrialAnswer(HRESULT hr, kovaTransformDirection* direction, ITransformation** transformation) {
+  if (SUCCEEDED(hr)) return S_OK;
+  if (*transformation) (*transformation)->Release();
+  *transformation = nullptr;
+  *direction = kovaTransformForward;
+  return hr;
+}
+
+// The trial itself: the copy goes into the source system (an ordinary projection whose
 // failure is no answer), the transformation is looked for when asked, and the copy is tried
 // towards the target in explore mode. Answers the trial's result.
 template <class FindTransformation>
@@ -195,7 +204,7 @@ HRESULT GeographicCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatial
     hr = RunTrial(copy.Get(), self, target, find, [&] { FindGeoTransformation(target, direction, transformation); },
                   direction, transformation);
   *hint = hr == S_OK ? 0 : 2;
-  return SUCCEEDED(hr) ? S_OK : hr;
+  return TrialAnswer(hr, direction, transformation);
 }
 
 // The thread's default operation set holds what is found. Systems whose angular units differ
@@ -278,5 +287,5 @@ HRESULT ProjectedCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatialR
     case kExplore3: *hint = 3; break;
     default: break;  // another answer leaves the hint as it came in
   }
-  return SUCCEEDED(hr) ? S_OK : hr;
+  return TrialAnswer(hr, direction, transformation);
 }

@@ -848,7 +848,8 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
         g_PrepareEnvelopeHorizon(h, h2, kFirst, kLast, tgtHalf, t, true);
         if (!WKS::Contains(h2, e)) {
           if (kLast < kFirst) return c_sOutsideHorizon;
-          if (!(kLast - kFirst < c_MaxHorizonCopies)) return Error(E_INVALIDARG, c_msgTooManyTurns, 0, IID_IGeometry5);
+          if (!(kLast - kFirst < c_MaxHorizonCopies) || !(std::fabs(kFirst) < 0x1p52) || !(std::fabs(kLast) < 0x1p52))
+            return Error(E_INVALIDARG, c_msgTooManyTurns, 0, IID_IGeometry5);
           const double step = 4.0 * tgtHalf / 180;
           std::vector<WorkRing> result;
           bool moved = false;

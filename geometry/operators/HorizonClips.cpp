@@ -40,6 +40,12 @@ enum : unsigned short {
 // More copies of a horizon than a geometry of sane extent meets: refused rather than walked.
 constexpr double c_MaxHorizonCopies = 64;
 
+// Whether the copies kFirst..kLast are few and countable: beyond 2^52 turns a step of one no
+// longer moves the count.
+bool FewCopies(double kFirst, double kLast) {
+  return kLast - kFirst < c_MaxHorizonCopies && std::fabs(kFirst) < 0x1p52 && std::fabs(kLast) < 0x1p52;
+}
+
 HRESULT Fail(HRESULT hr, unsigned short message) {
   return s_Error(c_source, L"vexa.hlp", hr, message, 0, IID_IGeometryEnvironmentImpl);
 }
@@ -201,7 +207,7 @@ HRESULT ClipToEnvelopeHorizon(IGeometry3* geometry, bool polygon, bool projected
     geometry->SetEmpty();
     return VX_S_OUTSIDE_HORIZON;
   }
-  if (!(kLast - kFirst < c_MaxHorizonCopies)) return Fail(E_INVALIDARG, c_msgTooManyTurns);
+  if (!FewCopies(kFirst, kLast)) return Fail(E_INVALIDARG, c_msgTooManyTurns);
 
   // A copy that holds the whole geometry: it only moves back (the copies met before it were
   // clipped and their parts dropped).
@@ -281,7 +287,7 @@ HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKS
   const double rx = 0.5 * 0.999999999 * WKS::Width(e), ry = 0.5 * 0.999999999 * WKS::Height(e);
   const WKSEnvelope g{c.X - rx, c.Y - ry, c.X + rx, c.Y + ry};
   if (WKS::Width(h) > 1.999999 * F) kFirst = kLast = 0;
-  if (!(kLast - kFirst < c_MaxHorizonCopies)) return Fail(E_INVALIDARG, c_msgTooManyTurns);
+  if (!FewCopies(kFirst, kLast)) return Fail(E_INVALIDARG, c_msgTooManyTurns);
   bool met = false;
   for (double k = kFirst; k <= kLast; ++k) {
     WKSEnvelope hk = h;

@@ -508,9 +508,9 @@ HRESULT PolyProjection::TargetProjected(bool wholeWorld) {
     return S_OK;
   }
   if (m_crosses) {
-    // The normalization's answer is not the projection's; only a missing collaborator stops it.
+    // The normalization's success codes are not the projection's answer; a failure stops it.
     hr = m_self.GeoNormalizeEx(target, m_insideLocation ? m_targetH / 360 : 0.0);
-    if (Pending(hr)) return Restore(hr);
+    if (FAILED(hr)) return Restore(hr);
   }
   if (m_polygon) {
     if (m_pcs &&

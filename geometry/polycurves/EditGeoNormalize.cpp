@@ -173,7 +173,12 @@ HRESULT EditPolyBase::GeoNormalizeEx(ISpatialReference* sr, double densifyDistan
   });
   if (!finite) return Error(VX_E_BAD_VALUE, c_msgNotFinite, 0, IID_IGeometry);
 
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+  // The parts change in place; a failure on the way puts back the copy taken here.
+  ComPtr<IClone> self, backup;
+  HRESULT kept = self.QueryFrom(static_cast<IPolycurve4*>(this));
+  if (SUCCEEDED(kept)) kept = self->Clone(backup.Address());
+  if (FAILED(kept)) return kept;
+  HRESULT result = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     ProjectionValuesScope projection;
     projection.SetGCSParams(projection.HalfTurn(), w.e);
     w.t = 2.0 * w.h;
@@ -461,6 +466,8 @@ HRESULT EditPolyBase::GeoNormalizeEx(ISpatialReference* sr, double densifyDistan
     if (FAILED(hr)) return hr;
     return clip->ClipDense(window.Get(), clipDensify);
   });
+  if (FAILED(result)) self->Assign(backup.Get());
+  return result;
 }
 
 }  // namespace KOVA

@@ -124,7 +124,8 @@ class Line : public Segment,
   // (in the unit of a), walking over a pole the geodesic passes. Reads the thread's half turn,
   // angular tolerance and left longitude. *count new lines in *lines (new[] array, one
   // reference each; the caller releases them and delete[]s the array); 0 and no array for a
-  // zero-length geodesic or a count that cannot be made.
+  // zero-length geodesic or a count that cannot be made. Throws std::bad_alloc when memory
+  // runs out, having made nothing.
   void GeodesicDensify(double a, double e2, double radiansPerUnit, double maxSegmentLength, LONG* count,
                        ILine*** lines);
   // ---- end LineGeographic.cpp ----

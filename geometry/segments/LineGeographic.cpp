@@ -135,14 +135,15 @@ void Line::GeodesicDensify(double a, double e2, double radiansPerUnit, double ma
     std::vector<ISegment*> segments = made.Segments();
     const double step = 1.0 / j;
     InterpolateAttributesForSplitDivide(step, step, true, segments.data(), j, false);
-    ILine** out = new (std::nothrow) ILine*[static_cast<size_t>(j)];
-    if (!out) return;
+    ILine** out = new ILine*[static_cast<size_t>(j)];
     for (LONG i = 0; i < j; ++i) out[i] = made[static_cast<size_t>(i)].AsLine();
     made.HandOut();
     *lines = out;
     *count = j;
   } catch (const std::bad_alloc&) {
-    // The lines made so far went with their holder; the caller sees none.
+    // The lines made so far went with their holder; the caller learns that memory ran out
+    // rather than taking the line as one not to densify.
+    throw;
   }
 }
 
