@@ -369,6 +369,7 @@ TEST(LineGeodesicDensifyThreads, EachThreadWalksInItsOwnWindow) {
           if (!(std::fabs(v.X - expectedX) <= 1e-9) || !(std::fabs(v.Y - lat) <= 1e-9)) ++wrong;
         }
       }
+      DeleteGlobals();  // no library entry here to do it at thread exit
     });
   }
   for (std::thread& t : threads) t.join();
