@@ -276,7 +276,7 @@ ULONG Unknown::InternalRelease() {
   if (n == 0) {
     m_refCount.store(c_destructionRefCount, std::memory_order_relaxed);  // the last reference: no one else sees it
     FinalRelease();
-    delete this;
+    DeleteThis();
   }
   return static_cast<ULONG>(n);
 }

@@ -201,6 +201,8 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   virtual ~Unknown() { vxObjectDestroyed(); }
   virtual HRESULT GetCLSID(CLSID* out);
   virtual void FinalRelease() {}
+  // Ends the object at its last release: the destructors and the class's operator delete.
+  virtual void DeleteThis() noexcept { delete this; }
   const wchar_t* GetProgID() override { return nullptr; }
   const wchar_t* GetHelpFile() override { return nullptr; }
 

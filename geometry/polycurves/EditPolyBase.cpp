@@ -331,7 +331,11 @@ namespace {
 LONG CollectLengths(IPath* part, PathBase* impl, const OwnLineProbe& ownLine, double* lengths, LONG room) {
   LONG k = 0;
   if (impl) {
-    for (LONG j = 0; j < impl->SegmentCount() && k < room; ++j) lengths[k++] = PlanarLength(impl->SegmentAt(j), ownLine);
+    const LONG count = impl->SegmentCount();
+    for (LONG j = 0; j < count && k < room; ++j) {
+      if (j + OwnLineProbe::c_Ahead < count) ownLine.Prefetch(impl->SegmentAt(j + OwnLineProbe::c_Ahead));
+      lengths[k++] = PlanarLength(impl->SegmentAt(j), ownLine);
+    }
     return k;
   }
   ComPtr<ISegmentCollection> segments;

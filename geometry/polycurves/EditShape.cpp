@@ -44,44 +44,6 @@ uint32_t TypeWordFor(bool polygon, uint32_t modifiers) {
   return z && m ? kovaShapePolylineZM : z ? kovaShapePolylineZ : m ? kovaShapePolylineM : kovaShapePolyline;
 }
 
-// The segments of one part. The library's parts are read in place; a part of another origin
-// is asked once for its segments, which are held until the view ends.
-class PartSegments {
- public:
-  PartSegments(const EditPolyBase& poly, LONG index) : m_impl(poly.PartImpl(index)) {
-    if (m_impl) {
-      m_count = m_impl->SegmentCount();
-      return;
-    }
-    ComPtr<ISegmentCollection> segments;
-    LONG n = 0;
-    if (FAILED(segments.QueryFrom(poly.Part(index))) || FAILED(segments->get_SegmentCount(&n)) || n <= 0) return;
-    m_held.assign(static_cast<size_t>(n), nullptr);
-    if (FAILED(segments->QuerySegments(0, n, m_held.data()))) {
-      Clear();
-      return;
-    }
-    m_count = n;
-  }
-  ~PartSegments() { Clear(); }
-  PartSegments(const PartSegments&) = delete;
-  PartSegments& operator=(const PartSegments&) = delete;
-
-  LONG Count() const { return m_count; }
-  ISegment* At(LONG i) const { return m_impl ? m_impl->SegmentAt(i) : m_held[static_cast<size_t>(i)]; }
-
- private:
-  void Clear() {
-    for (ISegment* s : m_held)
-      if (s) s->Release();
-    m_held.clear();
-    m_count = 0;
-  }
-  PathBase* m_impl;
-  std::vector<ISegment*> m_held;
-  LONG m_count = 0;
-};
-
 // One end of a segment: its point and the attributes stored there (NaN, NaN, 0 without any).
 struct End {
   WKSPoint point;
@@ -324,6 +286,8 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
       if (n == 0) continue;
       StoreInt32(starts + 4 * static_cast<size_t>(part++), vertex);
       for (LONG k = 0; k < n; ++k) {
+        // A foreign part's segments are fetched one call each: only the own paths' are asked ahead.
+        if (view->InPlace() && k + OwnLineProbe::c_Ahead < n) probe.Prefetch(view->At(k + OwnLineProbe::c_Ahead));
         ISegment* s = view->At(k);
         // The library's own lines, the common case, go straight to the buffer.
         if (const Line* line = probe(s)) {

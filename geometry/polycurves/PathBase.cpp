@@ -149,7 +149,9 @@ void PathBase::UpdateEnvelope() {
     const OwnLineProbe probe;
     double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
     bool any = false, onlyLines = true;
-    for (LONG i = 0; i < m_segments.Count(); ++i) {
+    const LONG count = m_segments.Count();
+    for (LONG i = 0; i < count; ++i) {
+      if (i + OwnLineProbe::c_Ahead < count) probe.Prefetch(m_segments[i + OwnLineProbe::c_Ahead]);
       const Line* line = probe(m_segments[i]);
       onlyLines = onlyLines && line;
       if (line && !std::isnan(line->From().X + line->From().Y + line->To().X + line->To().Y)) {

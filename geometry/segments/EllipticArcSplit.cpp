@@ -165,10 +165,14 @@ HRESULT EllipticArc::Densify(LONG capacity, double maxDeviation, LONG* count, IL
                                        values ? vs.data() : nullptr);
     }
     NewSegments<Line> held(p - 1);
+    // The ends' ratios along the arc, for the attribute values alone.
+    const bool keepRatios = values || maxDeviation == 0;
     std::vector<double> ratios;
-    ratios.reserve(p);
-    ratios.push_back(0);
-    const double length = m_arc.Length(NAN, NAN, false);
+    if (keepRatios) {
+      ratios.reserve(p);
+      ratios.push_back(0);
+    }
+    const double length = values && maxDeviation != 0 ? m_arc.Length(NAN, NAN, false) : 0;
     ULONG last = 0;
     for (ULONG k = 1; k < p; ++k) {
       if (std::isnan(points[k].X)) continue;

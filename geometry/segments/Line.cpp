@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
@@ -27,7 +28,6 @@ const WKSPoint c_EmptyPoint{c_NaN, c_NaN};
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
-bool HasNaN(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
 
 // The thread's XY tolerance, 0 when none is in force: no tolerance means exact comparison.
 double ToleranceOrZero() {
@@ -55,8 +55,6 @@ Line::Line(const Line& other) : Segment(other), m_from(other.m_from), m_to(other
 
 Line::Line(const WKSPoint& from, const WKSPoint& to, ISpatialReference* sr) : Line(from, to, Hold(sr)) {}
 
-Line::Line(const WKSPoint& from, const WKSPoint& to, HeldReference sr) noexcept : Segment(sr) { SetPoints(from, to); }
-
 Line::Line(const WKSPoint& from, const WKSPoint& to, ISegment* source, ISpatialReference* sr) : Line(from, to, sr) {
   if (source) InterpolateAttributesBetweenSegments(source, source);
 }
@@ -67,6 +65,15 @@ Line::Line(double fromX, double fromY, double toX, double toY, ISpatialReference
 Line::Line(IPoint* from, IPoint* to, ISpatialReference* sr) : Line(sr) { PutCoords(from, to); }
 
 Line::~Line() = default;
+
+void Line::DeleteThis() noexcept {
+  if (typeid(*this) == typeid(Line) && !Attributes() && !SpatialReference()) [[likely]] {
+    vxObjectDestroyed();
+    Line::operator delete(this);
+    return;
+  }
+  delete this;
+}
 
 Line& Line::operator=(const Line& other) {
   if (this == &other) return *this;
@@ -100,8 +107,6 @@ Line& Line::operator=(IClone* source) {
   }
   return *this;
 }
-
-bool Line::IsEmptyLine() const { return std::isnan(m_from.X); }
 
 void Line::SetPoints(const WKSPoint& from, const WKSPoint& to) {
   if (HasNaN(from) || HasNaN(to)) {

@@ -41,7 +41,12 @@ class Line : public Segment,
   Line(const WKSPoint& from, const WKSPoint& to, ISpatialReference* sr);
   // The cheapest line between two points: the spatial reference held already (Share it from
   // the segment that makes many lines, so none is queried per line).
-  Line(const WKSPoint& from, const WKSPoint& to, HeldReference sr) noexcept;
+  // Inline: the operations that make many lines (densification, splits) make each in one
+  // stretch of code.
+  Line(const WKSPoint& from, const WKSPoint& to, HeldReference sr) noexcept : Segment(sr), m_from(from), m_to(to) {
+    if (HasNaN(from) || HasNaN(to)) [[unlikely]]
+      m_from = m_to = c_EmptyEnd;
+  }
   // Takes the source's awareness and the values the source has at the line's two ends.
   Line(const WKSPoint& from, const WKSPoint& to, ISegment* source, ISpatialReference* sr);
   Line(double fromX, double fromY, double toX, double toY, ISpatialReference* sr);
@@ -193,12 +198,18 @@ class Line : public Segment,
   HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
                                     double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
   LONG GetWin32ShapeSize() override { return 0; }
+  // The last release of a line that holds neither attributes nor a spatial reference gives its
+  // block back without running the destructors, which would only store the bases' vtable
+  // pointers once more: its members end trivially, and the object count is the one thing the
+  // destructors would do. A class derived from Line takes the destructors.
+  void DeleteThis() noexcept override;
 
   // For the library's own code.
   // The interface of the line's own table that iid names, without a reference taken; null for
   // any other (the object base's). The class factory hands it out on the count of creation.
   IUnknown* FindInterface(REFIID iid);
-  bool IsEmptyLine() const;
+  // Empty exactly when the from point's X is NaN.
+  bool IsEmptyLine() const { return m_from.X != m_from.X; }
   ILine* AsLine() { return static_cast<ILine2*>(this); }
   ILine2* AsLine2() { return static_cast<ILine2*>(this); }
   const WKSPoint& From() const { return m_from; }
@@ -211,6 +222,7 @@ class Line : public Segment,
 
  private:
   static constexpr WKSPoint c_EmptyEnd{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  static bool HasNaN(const WKSPoint& p) { return p.X != p.X || p.Y != p.Y; }
   static ConcurrentFixedBlockHeap& Heap() {
     return ObHeapAllocated<Line, s_cFixedBlockLines, s_cFixedBlockAllocIncrement>::Heap();
   }

@@ -53,6 +53,37 @@ bool AllNaN(Line* l) {
   return std::isnan(a.X) && std::isnan(a.Y) && std::isnan(b.X) && std::isnan(b.Y);
 }
 
+// A plain line that holds nothing ends at its last release without its destructors; every
+// other line still takes them: a derived class's destructor runs, a held spatial reference and
+// attribute record are let go, and the live-object count comes back each time.
+TEST(Line, LastReleaseEndsEveryKindOfLine) {
+  struct Flagged : Line {
+    explicit Flagged(bool* ended) : Line(WKSPoint{0, 0}, WKSPoint{1, 1}, nullptr), ended(ended) {}
+    ~Flagged() override { *ended = true; }
+    bool* ended;
+  };
+  SR sr;
+  const LONG live = vxLiveObjects();
+  const LONG srCount = sr->RefCount();
+  bool ended = false;
+  (new Flagged(&ended))->AsLine()->Release();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(vxLiveObjects(), live);
+
+  (new Line(WKSPoint{0, 0}, WKSPoint{1, 1}, sr.get()))->AsLine()->Release();
+  EXPECT_EQ(sr->RefCount(), srCount);
+  EXPECT_EQ(vxLiveObjects(), live);
+
+  Line* withZs = new Line(WKSPoint{0, 0}, WKSPoint{1, 1}, nullptr);
+  withZs->SetZs(1, 2);
+  ASSERT_NE(withZs->Attributes(), nullptr);
+  withZs->AsLine()->Release();  // LeakSanitizer sees the record if it stays
+  EXPECT_EQ(vxLiveObjects(), live);
+
+  (new Line(static_cast<IUnknown*>(nullptr)))->AsLine()->Release();
+  EXPECT_EQ(vxLiveObjects(), live);
+}
+
 TEST(Line, EmptyLinesStayEmptyWhateverMovesTheirPoints) {
   L l;
   EXPECT_TRUE(AllNaN(l.line));
