@@ -607,8 +607,8 @@ class EditPolyBase : public PolycurveRepresentation,
     LONG Count() const { return m_count; }
     // Inline for the library's own paths: exports walk every segment through here.
     ISegment* At(LONG j) { return m_impl ? m_impl->SegmentAt(j) : ForeignAt(j); }
-    // Whether the part is the library's own path, read in place.
-    bool InPlace() const { return m_impl != nullptr; }
+    // The own path's segment pointers, read in place; null for a foreign part.
+    ISegment* const* InPlace() const { return m_impl ? m_impl->SegmentData() : nullptr; }
 
    private:
     ISegment* ForeignAt(LONG j);

@@ -285,10 +285,12 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
       const LONG n = view->Count();
       if (n == 0) continue;
       StoreInt32(starts + 4 * static_cast<size_t>(part++), vertex);
+      // An own path's segments are read in place and asked for ahead; a foreign part's are
+      // fetched one call each.
+      ISegment* const* own = view->InPlace();
       for (LONG k = 0; k < n; ++k) {
-        // A foreign part's segments are fetched one call each: only the own paths' are asked ahead.
-        if (view->InPlace() && k + OwnLineProbe::c_Ahead < n) probe.Prefetch(view->At(k + OwnLineProbe::c_Ahead));
-        ISegment* s = view->At(k);
+        if (own && k + OwnLineProbe::c_Ahead < n) probe.Prefetch(own[k + OwnLineProbe::c_Ahead]);
+        ISegment* s = own ? own[k] : view->At(k);
         // The library's own lines, the common case, go straight to the buffer.
         if (const Line* line = probe(s)) {
           ReadLineEnd(line, false, end);

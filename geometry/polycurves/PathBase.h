@@ -288,6 +288,9 @@ class PathBase : public Unknown,
   bool IsOnePoint() const { return (m_flags & c_OnePoint) != 0; }
   LONG SegmentCount() const { return m_segments.Count(); }
   ISegment* SegmentAt(LONG i) const { return m_segments[i]; }
+  // The segment pointers in order, valid until the path changes: walks that write into
+  // buffers hold this instead of reaching through the path at every segment.
+  ISegment* const* SegmentData() const { return m_segments.data; }
   // Whether every segment is one of the library's own lines (computed with the envelope).
   bool OnlyOwnLines() {
     UpdateEnvelope();
