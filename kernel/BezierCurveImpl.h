@@ -433,6 +433,10 @@ class BezierCurveImpl {
   // The tolerance over the control polygon: the parameter width that snaps; 0 without a
   // tolerance in force or for a polygon of length 0.
   double ParameterSnap() const;
+  // Overlap with the cuts counted over the whole search, not per branch: pieces that keep
+  // reporting a loop (coordinates whose products overflow) would otherwise double the work at
+  // every cut.
+  bool OverlapCounted(const BezierCurveImpl& other, int& cuts) const;
 };
 
 }  // namespace KOVA

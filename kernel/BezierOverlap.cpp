@@ -57,10 +57,15 @@ int BezierCurveImpl::s_SetRecursionDepthLimitForTests(int depth) {
 }
 
 bool BezierCurveImpl::Overlap(const BezierCurveImpl& other, int depth) const {
+  int cuts = depth;
+  return OverlapCounted(other, cuts);
+}
+
+bool BezierCurveImpl::OverlapCounted(const BezierCurveImpl& other, int& cuts) const {
   const BezierCurveImpl& A = *this;
   const BezierCurveImpl& B = other;
   if (A.IsEmpty() || B.IsEmpty() || A.IsPoint() || B.IsPoint()) return false;
-  if (depth >= RecursionDepthLimit()) return A.OverlapNotClosed(B);
+  if (cuts >= RecursionDepthLimit()) return A.OverlapNotClosed(B);
 
   // A curve that turns back is cut where it turns; the flag may not be confirmed under the
   // tolerance in force now, and then the curve is taken whole.
@@ -78,8 +83,9 @@ bool BezierCurveImpl::Overlap(const BezierCurveImpl& other, int depth) const {
   }
   if (loopA && loopB)
     return A1.OverlapNotClosed(B1) || A1.OverlapNotClosed(B2) || A2.OverlapNotClosed(B1) || A2.OverlapNotClosed(B2);
-  if (loopA) return A1.Overlap(B, depth + 1) || A2.Overlap(B, depth + 1);
-  if (loopB) return A.Overlap(B1, depth + 1) || A.Overlap(B2, depth + 1);
+  if (loopA || loopB) ++cuts;
+  if (loopA) return A1.OverlapCounted(B, cuts) || A2.OverlapCounted(B, cuts);
+  if (loopB) return A.OverlapCounted(B1, cuts) || A.OverlapCounted(B2, cuts);
 
   const double tol = XYTolerance();
   if (A.IsClosed() && B.IsClosed())

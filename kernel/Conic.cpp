@@ -261,11 +261,13 @@ bool SearchOutward(const WKSPoint& a, const WKSPoint& b, WKSPoint& x, double& u,
   }
 }
 
-// Narrows [u0, u1] to `step`, keeping u1 on the side where `closer(x, u)` holds.
+// Narrows [u0, u1] to `step`, keeping u1 on the side where `closer(x, u)` holds. A step below
+// the spacing of doubles near u (a long ray against a fine tolerance) ends at adjacent values.
 template <class Closer>
 void Bisect(const WKSPoint& a, const WKSPoint& b, double u0, double u1, double step, WKSPoint& x, Closer closer) {
   while (std::fabs(u1 - u0) > step) {
     double mid = (u0 + u1) * 0.5;
+    if (mid == u0 || mid == u1) break;
     x = Along(a, b, mid);
     if (closer(x, mid))
       u1 = mid;

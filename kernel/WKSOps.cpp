@@ -15,6 +15,15 @@ namespace {
 // Twice the signed area of o, a, b: negative for a clockwise turn.
 double Turn(const WKSPoint& o, const WKSPoint& a, const WKSPoint& b) { return Cross(Sub(a, o), Sub(b, o)); }
 
+// o, a, b turn counter-clockwise or lie on one line. Decided exactly for finite points: the
+// rounded cross product misjudges nearly collinear ones, which would leave reflex vertices.
+bool NotClockwise(const WKSPoint& o, const WKSPoint& a, const WKSPoint& b) {
+  if (std::isfinite(o.X) && std::isfinite(o.Y) && std::isfinite(a.X) && std::isfinite(a.Y) && std::isfinite(b.X) &&
+      std::isfinite(b.Y))
+    return Orientation(o, a, b) >= 0;
+  return Turn(o, a, b) >= 0;
+}
+
 // Positions of the hull vertices in ring order (see ConstructHullGraham). Throws only
 // std::bad_alloc.
 std::vector<LONG> HullOrder(LONG n, const WKSPoint* points) {
@@ -34,7 +43,7 @@ std::vector<LONG> HullOrder(LONG n, const WKSPoint* points) {
   std::vector<LONG> hull;
   hull.reserve(sorted.size() + 1);
   auto add = [&](LONG i, size_t floor) {
-    while (hull.size() > floor && Turn(points[hull[hull.size() - 2]], points[hull.back()], points[i]) >= 0)
+    while (hull.size() > floor && NotClockwise(points[hull[hull.size() - 2]], points[hull.back()], points[i]))
       hull.pop_back();
     hull.push_back(i);
   };

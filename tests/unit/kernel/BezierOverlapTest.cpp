@@ -130,4 +130,21 @@ TEST_F(BezierOverlapTest, DegenerateInputsEnd) {
   EXPECT_EQ(BezierCurveImpl::RecursionDepthLimit(), BezierCurveImpl::c_RecursionDepthLimit);
 }
 
+TEST_F(BezierOverlapTest, PiecesThatKeepReportingALoopEnd) {
+  // Coordinates near the top of the range: the squared speeds overflow, so every piece cut
+  // from the curve is taken for a loop again. The cuts of the whole search are bounded, not
+  // those of each branch alone (2^60 pieces).
+  const BezierCurveImpl huge = Make({-0x1.21f564215e5fcp+2, 0x1.7e43c8800759cp+996},
+                                    {0x1.7e43c8800759cp+996, -0x1.1a1d6c7be8b84p+2},
+                                    {-0x1.33892f8f0bfacp+2, 0x1.56e1fc2f8f359p-997},
+                                    {-0x1.9a2c11a7a847cp+1, 0x1.cc009e0c55d0cp+1});
+  const BezierCurveImpl other = Make({1, 1e17}, {3, -1.4}, {6.3, -4.7}, {4.8, -0.5});
+  for (double tol : {kNone, 1e-6}) {
+    SetTolerance(tol);
+    SCOPED_TRACE(tol);
+    EXPECT_FALSE(huge.Overlap(other));
+    EXPECT_FALSE(other.Overlap(huge));
+  }
+}
+
 }  // namespace

@@ -222,6 +222,19 @@ TEST(ConicEqualDistance, RefusesWithoutAToleranceOrWhenBIsWithinIt) {
   EXPECT_FALSE(Conic2D::EqualDistance({0, 0}, {1, 0}, true, {-500, 0}, 1, true, x));
 }
 
+TEST(ConicEqualDistance, EndsWhenTheToleranceIsFinerThanTheRayCanResolve) {
+  // Tolerance over ray length far below the spacing of doubles near 1: the bisection has to
+  // stop at adjacent parameters instead of spinning.
+  for (double e : {1e-12, 0.0}) {
+    XYTolerance tol(e);
+    WKSPoint x{};
+    ASSERT_TRUE(Conic2D::EqualDistance({0, 0}, {1e6, 0}, true, {5e6, 0}, 1e6, true, x));
+    ExpectNear(x, 2.5e6, 0, 1e-3);
+    ASSERT_TRUE(Conic2D::EqualDistance({0, 0}, {1e6, 0}, true, {4e6, -1}, {4e6, 1}, false, x));
+    ExpectNear(x, 2.5e6, 0, 1e-3);
+  }
+}
+
 TEST(ConicTangent, ZeroRadiusTouchesAtTheCentre) {
   WKSPoint t1{}, t2{};
   ASSERT_EQ(Conic2D::ConstructTangent({1, 2}, 0, {4, 6}, &t1, &t2), 1);

@@ -61,6 +61,25 @@ TEST(WKSHull, VerticesFirstInClockwiseOrderWithTheirPositions) {
   EXPECT_EQ(WKS::ConstructHullGraham(3, nullptr, nullptr), 0);
 }
 
+TEST(WKSHull, NearlyCollinearPointsGiveAConvexHull) {
+  // Points a few units in the last place off the line y = x: the rounded cross product takes
+  // some counter-clockwise turns for clockwise ones.
+  const std::vector<WKSPoint> given = {{0x1.70a13abdec1f7p+3, 0x1.70a13abdec1f8p+3},
+                                       {0x1.b0c86b3d14eabp+2, 0x1.b0c86b3d14ea9p+2},
+                                       {0x1.7aba926938282p+1, 0x1.7aba926938288p+1},
+                                       {0x1.1aca210105ae8p+2, 0x1.1aca210105ae4p+2},
+                                       {0x1.87dabbdfdd5c7p+3, 0x1.87dabbdfdd5c7p+3},
+                                       {0x1.96036806acf12p+3, 0x1.96036806acf13p+3}};
+  std::vector<WKSPoint> points = given;
+  const LONG h = WKS::ConstructHullGraham(static_cast<LONG>(points.size()), points.data(), nullptr);
+  ASSERT_GE(h, 3);
+  for (LONG i = 0; i < h; ++i)
+    EXPECT_LT(WKS::Orientation(points[i], points[(i + 1) % h], points[(i + 2) % h]), 0) << i;
+  // Every other point lies within the hull: right of or on each edge.
+  for (const WKSPoint& p : given)
+    for (LONG i = 0; i < h; ++i) EXPECT_LE(WKS::Orientation(points[i], points[(i + 1) % h], p), 0) << i;
+}
+
 TEST(WKSHull, WidthDoesNotDependOnOrderOrRotation) {
   // A regular hexagon of circumradius 1 is sqrt(3) wide whichever way it lies.
   for (double turn : {0.0, 0.3, 1.1}) {
