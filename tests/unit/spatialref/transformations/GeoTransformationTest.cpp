@@ -792,3 +792,54 @@ TEST_F(GeoTransformationBase, PrimeMeridianDeltaIsFromMinusToAndFollowsTheEnds) 
 }
 
 }  // namespace
+
+// Two systems whose names fill the engine's name buffers, each one a sound text of its own,
+// give a seven-parameter transformation between them whose text no buffer holds.
+TEST_F(GeoTransformationBase, ADefinitionWithoutATextIsNotSavedAsAnUndefinedOne) {
+  auto longSystem = [&](char letter) {
+    const std::string n(63, letter);
+    const std::string text = "GEOGCS[\"" + n + "\",DATUM[\"" + n + "\",SPHEROID[\"" + n +
+                             "\",6378137.0,298.257223563]],PRIMEM[\"" + n + "\",0.0],UNIT[\"" + n +
+                             "\",0.0174532925199433]]";
+    ComPtr<ISpatialReference> sr;
+    BString wide(Wide(text).c_str());
+    LONG read = 0;
+    EXPECT_EQ(m_env->CreateKOVASpatialReference(wide.Get(), sr.Address(), &read), S_OK);
+    return sr;
+  };
+  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+  const char* names[] = {"X_Axis_Translation", "Y_Axis_Translation", "Z_Axis_Translation", "X_Axis_Rotation",
+                         "Y_Axis_Rotation",    "Z_Axis_Rotation",    "Scale_Difference"};
+  for (int i = 0; i < 7; ++i) slots[i] = qv_parameter_new(names[i], 0.1234567890123456 + i);
+  Obj<> o(qv_geogtran_new(std::string(63, 'T').c_str(), qv_factory_geogcs(4267), qv_factory_geogcs(4326),
+                          qv_factory_method(9607), slots));
+  ComPtr<ISpatialReference> from = longSystem('A'), to = longSystem('B');
+  ASSERT_TRUE(from && to);
+  ASSERT_EQ(o->PutSpatialReferences(from.Get(), to.Get()), S_OK);
+  ASSERT_NE(o->Definition(), nullptr);
+  char text[QV_TEXT_SIZE] = {};
+  ASSERT_NE(qv_geogtran_to_string(o->Definition(), text), 0);
+
+  for (int document = 0; document <= 3; ++document) {
+    SCOPED_TRACE(document);
+    auto s = obtest::MemoryStream();
+    ObStreamSetDocumentVersion(s.get(), static_cast<kovaVemoraVersion>(document));
+    EXPECT_EQ(static_cast<IPersistStream*>(o.get())->Save(s.get(), TRUE), E_FAIL);
+    EXPECT_TRUE(RecordIs(VX_MSG_GT_TEXT_TOO_LONG));
+    EXPECT_TRUE(obtest::Contents(s.get()).empty());
+  }
+  XmlElement xml(c_xml_ns_kova);
+  EXPECT_EQ(xml.Write(o.get()), E_FAIL);
+  EXPECT_TRUE(RecordIs(VX_MSG_GT_TEXT_TOO_LONG));
+  EXPECT_TRUE(xml.Names().empty());
+
+  // The copies through the stream form neither lose the definition nor call it undefined.
+  Obj<> target(ByCode(1170));
+  const std::string before = DefinitionText(target.get());
+  EXPECT_EQ(target->Assign(static_cast<IClone*>(o.get())), E_FAIL);
+  EXPECT_EQ(DefinitionText(target.get()), before);
+  Obj<> undefined;
+  VARIANT_BOOL equal = VARIANT_TRUE;
+  EXPECT_TRUE(FAILED(undefined->IsEqual(static_cast<IClone*>(o.get()), &equal)));
+  EXPECT_EQ(equal, VARIANT_FALSE);
+}
