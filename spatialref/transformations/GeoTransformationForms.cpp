@@ -41,6 +41,13 @@ bool DefinitionText(const qv_struct_t* definition, bool extended, TextBuffer& bu
 }
 
 
+// Whether both texts of a definition can be written: one read from outside is taken only
+// then, so that what was read can be saved again (its numbers may write longer than they read).
+bool IsWritable(const qv_struct_t* definition) {
+  TextBuffer buffer;
+  return DefinitionText(definition, false, buffer) && DefinitionText(definition, true, buffer);
+}
+
 // Whether a definition's two geographic systems are those of another: a new definition
 // between other systems makes the geographic objects of the old ends stale.
 bool SameSystems(const qv_struct_t* a, const qv_struct_t* b) {
@@ -95,6 +102,7 @@ HRESULT GeoTransformation::Load(IStream* stream) {
     if (length) {
       definition.reset(qv_geogtran_from_string(text.text));
       if (!definition) return Error(E_FAIL, VX_MSG_GT_STREAM_TEXT_UNREADABLE, 0, IID_IPersistStream);
+      if (!IsWritable(definition.get())) return Error(E_FAIL, VX_MSG_GT_TEXT_TOO_LONG, 0, IID_IPersistStream);
     }
     ReplaceDefinition(definition.release());
     ClearSpatialReferences();
@@ -166,6 +174,8 @@ HRESULT GeoTransformation::Deserialize(IXMLSerializeData* data) {
       definition.reset(qv_geogtran_from_string(utf8.c_str()));
       if (!definition) return Error(E_FAIL, VX_MSG_GT_NOT_CREATABLE, 0, IID_IXMLSerialize);
     }
+    if (definition && !IsWritable(definition.get()))
+      return Error(E_FAIL, VX_MSG_GT_TEXT_TOO_LONG, 0, IID_IXMLSerialize);
     // Geographic objects made for other systems would describe the old ends.
     if (!SameSystems(definition.get(), m_definition)) ClearSpatialReferences();
     ReplaceDefinition(definition.release());
