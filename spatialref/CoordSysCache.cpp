@@ -242,6 +242,11 @@ void CoordSysCache::ReleaseCoordSys(QV_COORDSYS_EX* entry) {
       return;
     }
   }
+  ReleaseElsewhere(entry);
+}
+
+void CoordSysCache::ReleaseElsewhere(QV_COORDSYS_EX* entry) {
+  if (!entry) return;
   // Another cache's entry, or one in none. The owning caches are flagged and free it at their
   // next operation; it is not read again past the last holder, as they may free it at once.
   auto& registry = CoordSysCacheRegistry::Get();

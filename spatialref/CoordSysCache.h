@@ -41,6 +41,10 @@ class CoordSysCache {
   void CreateOwnedCS(QV_COORDSYS_EX** entry);
   // Gives one reference back.
   void ReleaseCoordSys(QV_COORDSYS_EX* entry);
+  // Gives one reference back from a thread that has no cache to go through: the owning cache,
+  // when one lives, is flagged and frees the entry at its next operation; an entry in no live
+  // cache is freed with its last reference.
+  static void ReleaseElsewhere(QV_COORDSYS_EX* entry);
 
   static bool CoordSysEqual(const qv_struct_t* first, const qv_struct_t* second);
 

@@ -8,6 +8,7 @@
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "spatialref/Answers.h"
+#include "spatialref/CoordSysCache.h"
 #include "spatialref/PrecisionImpl.h"
 #include "spatialref/PrecisionModel.h"
 #include "spatialref/SpatialReferenceComponent.h"
@@ -74,8 +75,9 @@ void vxCSReleaseEntry(QV_COORDSYS_EX* entry) {
     g_ReleaseCoordSys(entry);
     return;
   }
-  uint32_t cache = std::atomic_ref<uint32_t>(entry->threadId).load(std::memory_order_acquire);
-  if (cache == 0 && Holders(entry).fetch_sub(1, std::memory_order_acq_rel) == 1) g_FreeCoordSysEntry(entry);
+  // A thread without an environment (one that never made one, or one ending) still gives its
+  // reference back, so that the owning cache can free the entry once nobody holds it.
+  CoordSysCache::ReleaseElsewhere(entry);
 }
 
 QV_COORDSYS_EX* vxCSNewEntry(qv_struct_t* definition, int32_t factoryCode, const QV_COORDSYS_EX* texts) {

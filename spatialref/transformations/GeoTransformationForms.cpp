@@ -28,12 +28,25 @@ struct TextBuffer {
 };
 
 // The definition's text, extended (with the authority records) or plain; "" without one.
-void DefinitionText(const qv_struct_t* definition, bool extended, TextBuffer& buffer) {
+// False when a definition has no text within the buffer: written as "", it would read back
+// as an undefined object.
+bool DefinitionText(const qv_struct_t* definition, bool extended, TextBuffer& buffer) {
+  buffer.text[0] = 0;
+  if (!definition) return true;
   int rc = extended ? qv_geogtran_to_string_ext(definition, 1, buffer.text) : qv_geogtran_to_string(definition, buffer.text);
-  if (rc != 0) buffer.text[0] = 0;
   buffer.text[QV_TEXT_SIZE - 1] = 0;
+  if (rc == 0) return true;
+  buffer.text[0] = 0;
+  return false;
 }
 
+
+// Whether both texts of a definition can be written: one read from outside is taken only
+// then, so that what was read can be saved again (its numbers may write longer than they read).
+bool IsWritable(const qv_struct_t* definition) {
+  TextBuffer buffer;
+  return DefinitionText(definition, false, buffer) && DefinitionText(definition, true, buffer);
+}
 
 // Whether a definition's two geographic systems are those of another: a new definition
 // between other systems makes the geographic objects of the old ends stale.
@@ -54,7 +67,8 @@ HRESULT GeoTransformation::Save(IStream* stream, BOOL /*clearDirty*/) {
     if (version == -1) return S_OK;
     // The text is ready before the first byte goes out.
     TextBuffer text;
-    DefinitionText(m_definition, document >= 3, text);
+    if (!DefinitionText(m_definition, document >= 3, text))
+      return Error(E_FAIL, VX_MSG_GT_TEXT_TOO_LONG, 0, IID_IPersistStream);
     int length = static_cast<int>(strnlen(text.text, c_maxStoredText));
     HRESULT hr = ObStreamWriteValue(stream, version);
     if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, length);
@@ -88,6 +102,7 @@ HRESULT GeoTransformation::Load(IStream* stream) {
     if (length) {
       definition.reset(qv_geogtran_from_string(text.text));
       if (!definition) return Error(E_FAIL, VX_MSG_GT_STREAM_TEXT_UNREADABLE, 0, IID_IPersistStream);
+      if (!IsWritable(definition.get())) return Error(E_FAIL, VX_MSG_GT_TEXT_TOO_LONG, 0, IID_IPersistStream);
     }
     ReplaceDefinition(definition.release());
     ClearSpatialReferences();
@@ -108,11 +123,12 @@ HRESULT GeoTransformation::Serialize(IXMLSerializeData* data) {
     if (!ns.Get()) return E_OUTOFMEMORY;
     // The namespaces after 9.2 carry the extended text.
     bool extended = XmlNamespaceUtil::MapNamespaceToVersion(ns.Get()) > 2;
+    // The text is ready before anything is written.
+    TextBuffer text;
+    if (!DefinitionText(m_definition, extended, text)) return Error(E_FAIL, VX_MSG_GT_TEXT_TOO_LONG, 0, IID_IXMLSerialize);
     HRESULT hr = data->SetTypeName(c_bstr_xml_type_GeoTransformation);
     if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(ns.Get());
     if (FAILED(hr)) return hr;
-    TextBuffer text;
-    DefinitionText(m_definition, extended, text);
     BString wkt;
     if (!vxUtf8ToBSTR(text.text, wkt.Address())) return E_FAIL;
     hr = data->WriteStringElement(c_bstr_xml_element_WKT, wkt.Get());
@@ -158,6 +174,8 @@ HRESULT GeoTransformation::Deserialize(IXMLSerializeData* data) {
       definition.reset(qv_geogtran_from_string(utf8.c_str()));
       if (!definition) return Error(E_FAIL, VX_MSG_GT_NOT_CREATABLE, 0, IID_IXMLSerialize);
     }
+    if (definition && !IsWritable(definition.get()))
+      return Error(E_FAIL, VX_MSG_GT_TEXT_TOO_LONG, 0, IID_IXMLSerialize);
     // Geographic objects made for other systems would describe the old ends.
     if (!SameSystems(definition.get(), m_definition)) ClearSpatialReferences();
     ReplaceDefinition(definition.release());

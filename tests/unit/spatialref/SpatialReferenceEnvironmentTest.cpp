@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "components/ComponentTestUtil.h"
 #include "framework/ThreadGlobals.h"
@@ -194,6 +195,28 @@ TEST_F(SrEnvironment, CoordinateSystemsByCodeShareTheCachedEntry) {
   b->Release();
   g->Release();
   p->Release();
+  EXPECT_EQ(Cache().Count(), 0);
+}
+
+// A thread that never made an environment of its own gives the last reference of a system
+// back: the entry's count still drops, and the owning cache frees it at its next operation.
+TEST_F(SrEnvironment, SystemsReleasedOnAThreadWithoutAnEnvironmentLeaveTheCache) {
+  ISpatialReference* gcs = nullptr;
+  ISpatialReference* pcs = nullptr;
+  ASSERT_EQ(F()->CreateSpatialReference(4326, &gcs), S_OK);
+  ASSERT_EQ(F()->CreateSpatialReference(32633, &pcs), S_OK);
+  ASSERT_EQ(Cache().Count(), 2);
+  std::thread([&] {
+    gcs->Release();
+    pcs->Release();
+    DeleteGlobals();
+  }).join();
+  EXPECT_EQ(Cache().At(0)->refCount, 0);
+  EXPECT_EQ(Cache().At(1)->refCount, 0);
+  ISpatialReference* again = nullptr;
+  ASSERT_EQ(F()->CreateSpatialReference(4267, &again), S_OK);
+  EXPECT_EQ(Cache().Count(), 1);
+  again->Release();
   EXPECT_EQ(Cache().Count(), 0);
 }
 

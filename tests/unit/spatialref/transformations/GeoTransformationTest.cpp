@@ -152,6 +152,21 @@ std::vector<uint8_t> Form(short version, int32_t length, const std::string& text
   return std::vector<uint8_t>(b.begin(), b.end());
 }
 
+// A transformation text within the buffer whose parameters write longer than they read
+// ("1e20" as 100000000000000000000.0): read back, it would no longer fit.
+std::string TextWritingLonger() {
+  auto gcs = [](char c) {
+    const std::string n(50, c);
+    return "GEOGCS[\"" + n + "\",DATUM[\"" + n + "\",SPHEROID[\"" + n + "\",6378137,298.257223563]],PRIMEM[\"" + n +
+           "\",0],UNIT[\"" + n + "\",0.0174532925199433]]";
+  };
+  std::string text = "GEOGTRAN[\"T\"," + gcs('A') + "," + gcs('B') + ",METHOD[\"Coordinate_Frame\"]";
+  for (const char* name : {"X_Axis_Translation", "Y_Axis_Translation", "Z_Axis_Translation", "X_Axis_Rotation",
+                           "Y_Axis_Rotation", "Z_Axis_Rotation", "Scale_Difference"})
+    text += std::string(",PARAMETER[\"") + name + "\",1e20]";
+  return text + "]";
+}
+
 // One element of a document: written by Serialize, then read back by Deserialize.
 class XmlElement {
  public:
@@ -542,6 +557,8 @@ TEST_F(GeoTransformationBase, LoadRefusalsLeaveTheObjectAsItWas) {
       {"text cut short", cutText, STG_E_READFAULT, VX_MSG_GT_STREAM_DAMAGED},
       {"NUL in the text", Form(1, n, withNul), STG_E_INVALIDHEADER, VX_MSG_GT_STREAM_DAMAGED},
       {"unreadable text", Form(1, 9, "GEOGTRAN["), E_FAIL, VX_MSG_GT_STREAM_TEXT_UNREADABLE},
+      {"text that writes longer", Form(1, static_cast<int32_t>(TextWritingLonger().size()), TextWritingLonger()),
+       E_FAIL, VX_MSG_GT_TEXT_TOO_LONG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -792,3 +809,67 @@ TEST_F(GeoTransformationBase, PrimeMeridianDeltaIsFromMinusToAndFollowsTheEnds) 
 }
 
 }  // namespace
+
+// Two systems whose names fill the engine's name buffers, each one a sound text of its own,
+// give a seven-parameter transformation between them whose text no buffer holds.
+TEST_F(GeoTransformationBase, ADefinitionWithoutATextIsNotSavedAsAnUndefinedOne) {
+  auto longSystem = [&](char letter) {
+    const std::string n(63, letter);
+    const std::string text = "GEOGCS[\"" + n + "\",DATUM[\"" + n + "\",SPHEROID[\"" + n +
+                             "\",6378137.0,298.257223563]],PRIMEM[\"" + n + "\",0.0],UNIT[\"" + n +
+                             "\",0.0174532925199433]]";
+    ComPtr<ISpatialReference> sr;
+    BString wide(Wide(text).c_str());
+    LONG read = 0;
+    EXPECT_EQ(m_env->CreateKOVASpatialReference(wide.Get(), sr.Address(), &read), S_OK);
+    return sr;
+  };
+  qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
+  const char* names[] = {"X_Axis_Translation", "Y_Axis_Translation", "Z_Axis_Translation", "X_Axis_Rotation",
+                         "Y_Axis_Rotation",    "Z_Axis_Rotation",    "Scale_Difference"};
+  for (int i = 0; i < 7; ++i) slots[i] = qv_parameter_new(names[i], 0.1234567890123456 + i);
+  Obj<> o(qv_geogtran_new(std::string(63, 'T').c_str(), qv_factory_geogcs(4267), qv_factory_geogcs(4326),
+                          qv_factory_method(9607), slots));
+  ComPtr<ISpatialReference> from = longSystem('A'), to = longSystem('B');
+  ASSERT_TRUE(from && to);
+  ASSERT_EQ(o->PutSpatialReferences(from.Get(), to.Get()), S_OK);
+  ASSERT_NE(o->Definition(), nullptr);
+  char text[QV_TEXT_SIZE] = {};
+  ASSERT_NE(qv_geogtran_to_string(o->Definition(), text), 0);
+
+  for (int document = 0; document <= 3; ++document) {
+    SCOPED_TRACE(document);
+    auto s = obtest::MemoryStream();
+    ObStreamSetDocumentVersion(s.get(), static_cast<kovaVemoraVersion>(document));
+    EXPECT_EQ(static_cast<IPersistStream*>(o.get())->Save(s.get(), TRUE), E_FAIL);
+    EXPECT_TRUE(RecordIs(VX_MSG_GT_TEXT_TOO_LONG));
+    EXPECT_TRUE(obtest::Contents(s.get()).empty());
+  }
+  XmlElement xml(c_xml_ns_kova);
+  EXPECT_EQ(xml.Write(o.get()), E_FAIL);
+  EXPECT_TRUE(RecordIs(VX_MSG_GT_TEXT_TOO_LONG));
+  EXPECT_TRUE(xml.Names().empty());
+
+  // The copies through the stream form neither lose the definition nor call it undefined.
+  Obj<> target(ByCode(1170));
+  const std::string before = DefinitionText(target.get());
+  EXPECT_EQ(target->Assign(static_cast<IClone*>(o.get())), E_FAIL);
+  EXPECT_EQ(DefinitionText(target.get()), before);
+  Obj<> undefined;
+  VARIANT_BOOL equal = VARIANT_TRUE;
+  EXPECT_TRUE(FAILED(undefined->IsEqual(static_cast<IClone*>(o.get()), &equal)));
+  EXPECT_EQ(equal, VARIANT_FALSE);
+
+  // Nor is such a definition taken from a document: it could not be written again.
+  const std::string longer = TextWritingLonger();
+  ASSERT_LT(longer.size(), static_cast<size_t>(QV_TEXT_SIZE));
+  qv_struct_t* read = qv_geogtran_from_string(longer.c_str());
+  ASSERT_NE(read, nullptr);
+  EXPECT_NE(qv_geogtran_to_string(read, text), 0);
+  qv_struct_del(read);
+  XmlElement document(c_xml_ns_kova);
+  document.Set(c_xml_element_WKT, Wide(longer));
+  EXPECT_EQ(document.Read(target.get()), E_FAIL);
+  EXPECT_TRUE(RecordIs(VX_MSG_GT_TEXT_TOO_LONG));
+  EXPECT_EQ(DefinitionText(target.get()), before);
+}
