@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "module/InProcServer.h"
@@ -133,11 +135,14 @@ HRESULT DeleteComponentCategories(ULONG count, const CATID* const* catids) {
 BOOL DeleteKeyAndSubKeys(HKEY parent, const wchar_t* subKey) {
   Key key;
   if (!key.Open(parent, subKey, c_allAccess)) return FALSE;
+  // Each level's name buffer is on the heap: a key nested some hundred levels deep (as a
+  // registry file may hold) would otherwise take 16 KB of stack per level and overflow it.
+  std::unique_ptr<wchar_t[]> name(new (std::nothrow) wchar_t[c_bufferChars]);
+  if (!name) return FALSE;
   for (;;) {
-    wchar_t name[c_bufferChars];
     DWORD length = c_bufferChars;
-    if (RegEnumKeyExW(key.Get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    if (!DeleteKeyAndSubKeys(key.Get(), name)) break;
+    if (RegEnumKeyExW(key.Get(), 0, name.get(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (!DeleteKeyAndSubKeys(key.Get(), name.get())) break;
   }
   key.Close();
   return RegDeleteKeyW(parent, subKey) == ERROR_SUCCESS;

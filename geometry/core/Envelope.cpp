@@ -612,6 +612,11 @@ HRESULT Envelope::DefineFromPoints(SAFEARRAY** points) {
   SAFEARRAY* array = *points;
   if (SafeArrayGetDim(array) != 1) return Error(E_INVALIDARG, c_msgArrayDimensions, 0, IID_IEnvelope);
   if (SafeArrayGetElemsize(array) != sizeof(IUnknown*)) return Error(E_INVALIDARG, c_msgArrayDimensions, 0, IID_IEnvelope);
+  // Doubles, integers or strings of pointer size are no interface pointers: calling them
+  // would jump through whatever their bits point at.
+  VARTYPE vt = VT_EMPTY;
+  if (SUCCEEDED(SafeArrayGetVartype(array, &vt)) && vt != VT_UNKNOWN && vt != VT_DISPATCH)
+    return Error(E_INVALIDARG, c_msgArrayDimensions, 0, IID_IEnvelope);
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(array, &data)) || !data) return E_POINTER;
   ULONG n = array->rgsabound[0].cElements;

@@ -410,4 +410,51 @@ TEST_F(EnvelopeClient, XmlCornersComeTogetherAndEmptyWkbHasNoRing) {
   EXPECT_EQ(std::memcmp(bytes, emptyPolygon, 9), 0);
 }
 
+TEST_F(EnvelopeClient, PointArrayFormTakesOnlyInterfacePointers) {
+  VX_NEW_ENVELOPE(e);
+  ComPtr<IEnvelopeGEN> gen = As<IEnvelopeGEN>(e);
+  ASSERT_EQ(e->PutCoords(1, 2, 3, 4), S_OK);
+  // Arrays whose elements have a pointer's size but are values: refused, the box kept.
+  for (VARTYPE vt : {VT_R8, VT_I8, VT_DATE, VT_BSTR}) {
+    SAFEARRAY* values = SafeArrayCreateVector(vt, 0, 2);
+    ASSERT_NE(values, nullptr);
+    if (vt == VT_BSTR) {
+      BSTR text = SysAllocString(L"x");
+      for (LONG i = 0; i < 2; ++i) ASSERT_EQ(SafeArrayPutElement(values, &i, text), S_OK);
+      SysFreeString(text);
+    } else {
+      double* d = nullptr;
+      ASSERT_EQ(SafeArrayAccessData(values, reinterpret_cast<void**>(&d)), S_OK);
+      d[0] = 1.5;
+      d[1] = 2.5;
+      SafeArrayUnaccessData(values);
+    }
+    EXPECT_EQ(gen->DefineFromPoints(&values), E_INVALIDARG) << vt;
+    SafeArrayDestroy(values);
+    double xmin = 0, ymax = 0;
+    e->get_XMin(&xmin);
+    e->get_YMax(&ymax);
+    EXPECT_EQ(xmin, 1);
+    EXPECT_EQ(ymax, 4);
+  }
+  // An array of points defines the box.
+  SAFEARRAY* points = SafeArrayCreateVector(VT_UNKNOWN, 0, 2);
+  ASSERT_NE(points, nullptr);
+  ComPtr<IPoint> a = New<IPoint>(CLSID_Point), b = New<IPoint>(CLSID_Point);
+  a->PutCoords(-1, 5);
+  b->PutCoords(7, -3);
+  LONG i = 0;
+  ASSERT_EQ(SafeArrayPutElement(points, &i, a.Get()), S_OK);
+  i = 1;
+  ASSERT_EQ(SafeArrayPutElement(points, &i, b.Get()), S_OK);
+  EXPECT_EQ(gen->DefineFromPoints(&points), S_OK);
+  SafeArrayDestroy(points);
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  e->QueryCoords(&xmin, &ymin, &xmax, &ymax);
+  EXPECT_EQ(xmin, -1);
+  EXPECT_EQ(ymin, -3);
+  EXPECT_EQ(xmax, 7);
+  EXPECT_EQ(ymax, 5);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // Registration as a client sees it in the registry.
+#include <pthread.h>
 #include <sys/inotify.h>
 
 #include <fstream>
@@ -191,4 +192,42 @@ TEST_F(Registration, MissingKeyFailsButTheOtherClassesAreStillRemoved) {
     EXPECT_EQ(dump.count(L"CLSID\\" + GuidText(*c.clsid)), 0u);
     EXPECT_EQ(dump.count(std::wstring(L"kovaGeometry.") + c.name + L".1"), 0u);
   }
+}
+
+TEST_F(Registration, AClassKeyNestedDeepIsRemovedWithinASmallStack) {
+  ASSERT_EQ(registerServer(), S_OK);
+  // 500 levels below the class key: within what a registry file may hold.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidText(CLSID_Point)).c_str(), 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  for (int i = 0; i < 500; ++i) {
+    HKEY sub = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(key, L"a", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = sub;
+  }
+  RegCloseKey(key);
+
+  // Unregistered on a thread of 1 MB of stack, so that a page of stack per level cannot pass.
+  struct Call {
+    VxDllUnregisterServerProc unregister;
+    HRESULT hr = E_FAIL;
+  } call{unregisterServer};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1 << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* p) -> void* {
+                  auto* c = static_cast<Call*>(p);
+                  c->hr = c->unregister();
+                  return nullptr;
+                },
+                &call),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(call.hr, S_OK);
+  EXPECT_EQ(DumpClassesRoot().count(L"CLSID\\" + GuidText(CLSID_Point)), 0u);
 }
