@@ -372,11 +372,12 @@ TEST(PathVertices, AFailedAllocationLeavesThePath) {
     std::vector<WKSPoint> start;
     uint8_t awareness;
     std::function<HRESULT(HeldPath&)> edit;
+    bool allocates = true;  // down to one point the path makes nothing new
   } cases[] = {
       {"insert inside", {A, B, C}, 0, [&](HeldPath& h) { return h.pc()->InsertPoints(1, 2, p.data()); }},
       {"replace an inner run", {A, B, C, D}, 0, [&](HeldPath& h) { return h.pc()->ReplacePoints(1, 1, 2, p.data()); }},
       {"append with Zs", {A, B}, kovaAttrZ, [&](HeldPath& h) { return h.pc()->AddWKSPointZs(2, zs); }},
-      {"down to one point", {A, B, C}, 0, [&](HeldPath& h) { return h.pc()->RemovePoints(0, 2); }},
+      {"down to one point", {A, B, C}, 0, [&](HeldPath& h) { return h.pc()->RemovePoints(0, 2); }, false},
       {"set one point", {A, B, C}, kovaAttrZ, [&](HeldPath& h) { return h.pc()->SetPoints(1, p.data()); }},
       {"add itself", {A, B, C}, 0, [&](HeldPath& h) { return h.pc()->AddPointCollection(h.pc()); }},
       {"end of a one-point path", {A}, 0, [&](HeldPath& h) { return h->put_ToPoint(p[0]); }},
@@ -393,7 +394,9 @@ TEST(PathVertices, AFailedAllocationLeavesThePath) {
       vxfault::t_allocationsLeft = -1;
       if (!vxfault::t_failed) {
         EXPECT_EQ(hr, S_OK) << c.name;
-        EXPECT_GT(k, 0) << c.name;
+        if (c.allocates) {
+          EXPECT_GT(k, 0) << c.name;
+        }
         break;
       }
       if (SUCCEEDED(hr)) continue;
