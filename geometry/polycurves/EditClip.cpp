@@ -322,6 +322,11 @@ Run RunBetween(const std::vector<ComPtr<ISegment>>& segs, const Crossing& a, con
   WKS::Expand(outer, t, t);
   static const WKSPoint directions[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
   double along = 0;  // the longest run along the boundary, signed by its direction
+  // One scratch tangent serves every piece.
+  ComPtr<ILine> tangent;
+  tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
+  ComPtr<ISegment> line;
+  if (FAILED(line.QueryFrom(tangent.Get()))) return Run::Undecided;
   LONG j = a.segment;
   double from = a.ratio;
   for (LONG walked = 0; walked <= count; ++walked) {
@@ -329,12 +334,9 @@ Run RunBetween(const std::vector<ComPtr<ISegment>>& segs, const Crossing& a, con
     const double to = last ? b.ratio : 1.0;
     ISegment* s = segs[static_cast<size_t>(j)].Get();
     if (to > from) {
-      ComPtr<ILine> tangent;
-      tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
-      ComPtr<ISegment> line;
       double length = 0;
       if (SUCCEEDED(s->QueryTangent(kovaNoExtension, (from + to) / 2, VARIANT_TRUE, 1.0, tangent.Get())) &&
-          SUCCEEDED(line.QueryFrom(tangent.Get())) && SUCCEEDED(s->get_Length(&length))) {
+          SUCCEEDED(s->get_Length(&length))) {
         WKSPoint p{}, q{};
         line->QueryWKSFromPoint(&p);
         line->QueryWKSToPoint(&q);

@@ -3,7 +3,6 @@
 // values and their result codes, and the failures that must leave the geometry and its
 // spatial reference as they were.
 #include <gtest/gtest.h>
-#include <proj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "PointTransformProj.h"
 #include "vexa/circulararc.h"
 #include "vexa/coordsys.h"
 #include "vexa/envelope.h"
@@ -24,30 +24,10 @@
 namespace {
 
 // PROJ's own operation between two EPSG systems, in longitude-latitude / easting-northing order.
-class Peer {
- public:
-  Peer(LONG from, LONG to) : m_ctx(proj_context_create()) {
-    const std::string a = "EPSG:" + std::to_string(from), b = "EPSG:" + std::to_string(to);
-    PJ* raw = proj_create_crs_to_crs(m_ctx, a.c_str(), b.c_str(), nullptr);
-    m_op = raw ? proj_normalize_for_visualization(m_ctx, raw) : nullptr;
-    proj_destroy(raw);
-  }
-  ~Peer() {
-    proj_destroy(m_op);
-    proj_context_destroy(m_ctx);
-  }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
-  std::vector<WKSPoint> Run(std::vector<WKSPoint> p, PJ_DIRECTION direction = PJ_FWD) const {
-    proj_trans_generic(m_op, direction, &p[0].X, sizeof(WKSPoint), p.size(), &p[0].Y, sizeof(WKSPoint), p.size(),
-                       nullptr, 0, 0, nullptr, 0, 0);
-    return p;
-  }
-
- private:
-  PJ_CONTEXT* m_ctx;
-  PJ* m_op = nullptr;
-};
+point_transform_proj::ProjOp Peer(LONG from, LONG to) {
+  const std::string a = "EPSG:" + std::to_string(from), b = "EPSG:" + std::to_string(to);
+  return point_transform_proj::ProjOp::Between(a.c_str(), b.c_str());
+}
 
 class PolyProjectClient : public VexaClient {
  protected:
@@ -186,7 +166,7 @@ TEST_F(PolyProjectClient, WithTheDefaultHintsInsideTheHorizons) {
 // The hints one by one, with the codes and clips they stand for.
 TEST_F(PolyProjectClient, EachHintDoesWhatItSays) {
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
-  Peer peer(4326, 32633);
+  const point_transform_proj::ProjOp peer = Peer(4326, 32633);
   // 2: cut at the geographic horizon of the zone (the central meridian +-45 degrees).
   {
     ComPtr<IGeometry5> g = Make(false, {{14, 50}, {70, 52}}, wgs.Get());
@@ -194,7 +174,7 @@ TEST_F(PolyProjectClient, EachHintDoesWhatItSays) {
     const std::vector<WKSPoint> got = Points(g.Get());
     ASSERT_GE(got.size(), 2u);
     ExpectNear({got.front()}, peer.Run({{14, 50}}), 1e-3);
-    const WKSPoint end = peer.Run({got.back()}, PJ_INV)[0];
+    const WKSPoint end = peer.Run(got.back(), PJ_INV);
     EXPECT_NEAR(end.X, 60, 1e-6);
   }
   // 4 finds no datum step between one geographic system and itself: the same as no hint.
