@@ -76,21 +76,27 @@ example: build
 
 # Every stage runs even when an earlier one failed, so one run reports everything; the output
 # ends with ctest's own summary lines (a failed run's last) and the exit status is non-zero
-# when any stage failed.
+# when any stage failed. Under CI each stage's object files go once it has run, so the four
+# builds never hold the disk at once.
 test: deps
 	@rm -f $(BUILD_DIR)/ctest.log $(BUILD_DIR)/ctest.ok $(ASAN_DIR)/ctest.log $(ASAN_DIR)/ctest.ok \
 	  $(TSAN_DIR)/ctest.log $(TSAN_DIR)/ctest.ok
 	@status=0; sum="$$(mktemp)"; trap 'rm -f "$$sum"' EXIT; \
 	stage() { \
-	  local name="$$1"; shift; \
+	  local name="$$1" dir="$$2"; shift 2; \
 	  echo; echo "==> $$name"; \
 	  if "$$@"; then printf '  %-44s passed\n' "$$name" >> "$$sum"; \
 	  else printf '  %-44s FAILED\n' "$$name" >> "$$sum"; status=1; fi; \
+	  if [ -n "$${CI:-}" ] && [ -d "$$dir" ]; then \
+	    find "$$dir" \( -name '*.o' -o -name '*.a' \) -delete; \
+	    echo "  (CI: objects and archives of $$dir removed; $$(df -h . | awk 'NR==2 {print $$4}') free)"; \
+	  fi; \
 	}; \
-	stage "tests ($(BUILD_DIR))" $(MAKE) --no-print-directory test-default; \
-	stage "tests under ASan+UBSan ($(ASAN_DIR))" $(MAKE) --no-print-directory test-asan; \
-	stage "threaded tests under TSan ($(TSAN_DIR))" $(MAKE) --no-print-directory test-tsan; \
-	stage "fuzzers, $(TEST_FUZZ_SECONDS) s each ($(FUZZ_DIR))" \
+	stage "tests ($(BUILD_DIR))" $(BUILD_DIR) $(MAKE) --no-print-directory test-default; \
+	stage "tests under ASan+UBSan ($(ASAN_DIR))" $(ASAN_DIR) $(MAKE) --no-print-directory test-asan; \
+	stage "threaded tests under TSan ($(TSAN_DIR))" $(TSAN_DIR) \
+	  $(MAKE) --no-print-directory test-tsan; \
+	stage "fuzzers, $(TEST_FUZZ_SECONDS) s each ($(FUZZ_DIR))" $(FUZZ_DIR) \
 	  $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS); \
 	echo; echo "==================== summary ===================="; \
 	cat "$$sum"; \
