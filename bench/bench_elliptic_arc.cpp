@@ -358,6 +358,33 @@ void BM_EllipticArcDensify_Std(benchmark::State& state) {
   bench::Check(state, ok, "the loop's vertices are not Densify's");
 }
 
+// The dense approximation itself at Densify's counts: the value's points at equal parameter
+// steps into the caller's array (no weeding), beside the loop above on the same points.
+void BM_EllipticArcDenseApproximation_Vexa(benchmark::State& state) {
+  const double d = Deviation(state);
+  Half half(d);
+  const std::vector<WKSPoint> reference = half.room > 0 ? bench::DensifiedVertices(half.arc.Get(), half.room, d) : std::vector<WKSPoint>();
+  if (!bench::Check(state, reference.size() > 2, "no vertices")) return;
+  const EllipticArcImpl arc = c_Half.Value();
+  const ULONG count = static_cast<ULONG>(reference.size());
+  std::vector<WKSPoint> points(reference.size());
+  ULONG made = 0;
+  for (auto _ : state) {
+    points.front() = reference.front();
+    points.back() = reference.back();
+    made = arc.GenerateDenseApproximation(false, c_Half.fromV, c_Half.sweep, 0, true, count, points.data(), nullptr);
+    benchmark::DoNotOptimize(points.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count - 1));
+  bool ok = made == count;
+  for (size_t i = 0; ok && i < points.size(); ++i) ok = Distance(points[i], reference[i]) <= 1e-12 * c_Half.a;
+  bench::Check(state, ok, "the dense approximation's points are not Densify's");
+}
+
+// The loop again, under the name the ratio table pairs with the case above.
+void BM_EllipticArcDenseApproximation_Std(benchmark::State& state) { BM_EllipticArcDensify_Std(state); }
+
 // A line densified into as many lines: the cost of making and releasing the line objects, the
 // floor under any densification into lines.
 void BM_EllipticArcDensify_Lines(benchmark::State& state) {
@@ -444,6 +471,8 @@ BENCHMARK(BM_EllipticArcNearest_Geos);
 BENCHMARK(BM_EllipticArcDensify_Vexa)->Arg(3)->Arg(5);
 BENCHMARK(BM_EllipticArcDensify_Std)->Arg(3)->Arg(5);
 BENCHMARK(BM_EllipticArcDensify_Lines)->Arg(3)->Arg(5);
+BENCHMARK(BM_EllipticArcDenseApproximation_Vexa)->Arg(3)->Arg(5);
+BENCHMARK(BM_EllipticArcDenseApproximation_Std)->Arg(3)->Arg(5);
 BENCHMARK(BM_EllipticArcDrawingRecord_Vexa);
 BENCHMARK(BM_EllipticArcDrawingRecord_Std);
 BENCHMARK(BM_EllipticArcDrawingRecord_Copy);
