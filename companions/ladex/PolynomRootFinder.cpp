@@ -183,18 +183,30 @@ bool Load(const EValue* coefficients, int count, Poly& p, int& zeroRoots, int& x
   return true;
 }
 
+// The binary exponent of v, far below every double's for 0.
+int Exponent(double v) { return v == 0 ? -4 * DBL_MAX_EXP : std::ilogb(v); }
+
 // The quadratic left by dividing the cubic by (x - r), from the leading end or from the
 // constant end; the one whose roots fit the cubic better is kept (dividing from the leading
-// end is stable for a small root, from the constant end for a large one).
+// end is stable for a small root, from the constant end for a large one). Each quotient is
+// worked out on the cubic times the power of two that brings its largest coefficient near 1:
+// with roots far apart the quotient's coefficients can lie far from the cubic's, and would
+// underflow or overflow unscaled. A power of two changes no bit in the normal range.
 int DeflatedRoots(const Poly& p, double r, double* x) {
-  const double q1 = p.c[1] + p.c[0] * r;
-  const double q2 = p.c[2] + q1 * r;
-  int n = SolveQuadratic(p.c[0], q1, q2, p, x);
+  const int er = Exponent(r);
+  const int e1 = std::max(Exponent(p.c[1]), Exponent(p.c[0]) + er);
+  const int lead = -std::max({Exponent(p.c[0]), e1, std::max(Exponent(p.c[2]), e1 + er)});
+  const double a = std::ldexp(p.c[0], lead);
+  const double q1 = std::ldexp(p.c[1], lead) + a * r;
+  const double q2 = std::ldexp(p.c[2], lead) + q1 * r;
+  int n = SolveQuadratic(a, q1, q2, p, x);
   if (r == 0) return n;
-  const double b2 = -p.c[3] / r;
-  const double b1 = (b2 - p.c[2]) / r;
+  const int e2 = Exponent(p.c[3]) - er;
+  const int back = -std::max({Exponent(p.c[0]), e2, std::max(e2, Exponent(p.c[2])) - er});
+  const double b2 = -std::ldexp(p.c[3], back) / r;
+  const double b1 = (b2 - std::ldexp(p.c[2], back)) / r;
   double y[2];
-  const int m = SolveQuadratic(p.c[0], b1, b2, p, y);
+  const int m = SolveQuadratic(std::ldexp(p.c[0], back), b1, b2, p, y);
   auto worst = [&](const double* roots, int count) {
     double w = 0;
     for (int i = 0; i < count; ++i) w = std::fmax(w, std::fabs(Evaluate(p, roots[i]).value));

@@ -51,6 +51,13 @@ TEST(PolynomRootFinder, CubicRootsAgainstExactRoots) {
       {"negative leading", FromRoots(-2.5, -7, 1, 4), {-7, 1, 4}, 1e-14, 1},
       {"tiny roots", FromRoots(1, 1e-8, 2e-8, 5e-8), {1e-8, 2e-8, 5e-8}, 1e-12, 5e-8},
       {"huge roots", FromRoots(1, -3e90, 1e90, 2e90), {-3e90, 1e90, 2e90}, 1e-13, 3e90},
+      // Roots so far apart that the coefficients span about 1e200: the quotient left after the
+      // first root keeps every coefficient in range.
+      {"roots 1e-200, 1, 1e200", FromRoots(1, 1e-200, 1, 1e200), {1e-200, 1, 1e200}, 1e-14, 0},
+      {"tiny pair beside a huge root", FromRoots(1, 1e-100, 2e-100, 1e100), {1e-100, 2e-100, 1e100}, 1e-14, 0},
+      {"tiny pair, huge root, negative leading", FromRoots(-3, -2e-120, 5e-121, 7e80), {-2e-120, 5e-121, 7e80},
+       1e-14, 0},
+      {"roots 1e-150, 1e-140, 1e50", FromRoots(1, 1e-150, 1e-140, 1e50), {1e-150, 1e-140, 1e50}, 1e-14, 0},
       {"roots 1e-8 apart", FromRoots(1, 1, 1 + h, 2), {1, 1 + h, 2}, 1e-7, 1},
       {"dyadic double root", FromRoots(1, 0.25, 0.25, 0.75), {0.25, 0.25, 0.75}, 1e-15, 1},
       {"rounded double root", FromRoots(3, 0.1, 0.1, 0.7), {0.1, 0.1, 0.7}, 1e-7, 1},
