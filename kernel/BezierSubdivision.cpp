@@ -179,7 +179,9 @@ int BezierCurveImpl::InflectionPoints(double* u) const {
   double params[4];
   const int n = DivideAtMaxOffsets(pieces, params);
   int found = 0;
-  for (int i = 0; i < n; ++i) {
+  // A cubic bends at most twice; on a curve straight to within rounding each of the three
+  // pieces can show a sign change of its own, and a third cut would leave the callers' room.
+  for (int i = 0; i < n && found < 2; ++i) {
     if (pieces[i].IsPoint() || pieces[i].IsLine()) continue;
     const double v = pieces[i].InflectionPointForSimpleCurve();
     if (!std::isnan(v)) u[found++] = v * params[i + 1] + (1 - v) * params[i];

@@ -132,6 +132,37 @@ TEST_F(BezierMonotoneTest, InflectionFreePiecesMeetAtTheInflections) {
   EXPECT_NEAR(params[1], 4.0 / 9, 1e-9);
 }
 
+// Curves straight to within rounding, whose curvature changes sign by rounding alone in
+// each of the three pieces between their greatest offsets: a cubic bends at most twice, and
+// the pieces stay within the room the callers give (three pieces, four parameters).
+TEST_F(BezierMonotoneTest, NearlyStraightCurvesStayWithinThePiecesRoom) {
+  const BezierCurveImpl curves[] = {
+      Make({0x1.22f1196c36427p+9, -0x1.b6c2a1e9f43acp+9}, {0x1.22f11c0daba46p+9, -0x1.b6c2a2f52f6acp+9},
+           {0x1.22f1198ac6c9bp+9, -0x1.b6c2a1f615092p+9}, {0x1.22f11d2404708p+9, -0x1.b6c2a363a26abp+9}),
+      Make({0x1.584ee21c1ce0cp+9, 0x1.f04986f5af7f5p+4}, {0x1.5856558fb6e2cp+9, 0x1.ee5093623f256p+4},
+           {0x1.5863144730ddcp+9, 0x1.eaf0d9c9272bfp+4}, {0x1.586a35c0b00c7p+9, 0x1.e90d99c572eddp+4}),
+      Make({-0x1.dc868f35d6dfcp+7, 0x1.f3cf011ad224fp+9}, {-0x1.dc8690c252f15p+7, 0x1.f3cf01fbde805p+9},
+           {-0x1.dc869008336e9p+7, 0x1.f3cf01923957dp+9}, {-0x1.dc8690d2979eap+7, 0x1.f3cf02051a68dp+9}),
+  };
+  SetTolerance(0);
+  constexpr double kGuard = -12345.0;
+  for (const BezierCurveImpl& c : curves) {
+    double u[3];
+    EXPECT_LE(c.InflectionPoints(u), 2);
+    BezierCurveImpl pieces[4];
+    pieces[3] = Make({kGuard, kGuard}, {kGuard, kGuard}, {kGuard, kGuard}, {kGuard, kGuard});
+    double params[5] = {kGuard, kGuard, kGuard, kGuard, kGuard};
+    const int n = c.InflectionFreeSubCurves(pieces, params);
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 3);
+    EXPECT_EQ(params[0], 0);
+    EXPECT_EQ(params[n], 1);
+    EXPECT_EQ(params[4], kGuard);
+    EXPECT_EQ(pieces[3].m_controlPoints[0].X, kGuard);
+    ExpectCover(c, pieces, n, params);
+  }
+}
+
 TEST_F(BezierMonotoneTest, TangentsThroughAPointMatchTheSampledOnes) {
   SetTolerance(1e-9);
   struct Case {
