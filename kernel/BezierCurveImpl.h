@@ -222,6 +222,8 @@ class BezierCurveImpl {
   // Curve and circular arc (kernel/ArcImpl.h). Arc parameters are length ratios along the arc;
   // arc extension 2 or 8 runs the search along its whole circle, 1 and 4 add its tangent rays.
   // An arc flagged as a line answers as the segment, one flagged as a point as that point.
+  // Without a positive tolerance in force the search runs under the curve's LocalTolerance
+  // (put in force for the search only, restored on every exit), so that it ends.
   IntersectResult Intersection(ULONG extension, const class ArcImpl& arc, ULONG arcExtension,
                                WKSPoint* points, double* params, double* arcParams,
                                bool asCurveParameter) const;

@@ -663,7 +663,14 @@ IntersectResult BezierCurveImpl::Intersection(ULONG extension, const ArcImpl& ar
     if (!working.Disjoint(m_envelope, false)) {
       BezierCurveImpl copy(*this);
       IntersectResult r = 0;
-      copy.RecursiveIntersection(0, 1, working, r, s.points, s.first, s.second, c_ArcRecursionLimit);
+      {
+        // Without a positive tolerance no piece but an exactly straight one would end the
+        // halving, and near a large circle, whose distances round to 0 along a band of it,
+        // every piece there would be cut down to the depth limit: the curve's own tolerance
+        // stands in.
+        const LocalToleranceScope scope(tol > 0 ? tol : LocalTolerance(nullptr));
+        copy.RecursiveIntersection(0, 1, working, r, s.points, s.first, s.second, c_ArcRecursionLimit);
+      }
       s.result = r;
       arc.UpdateAngles();
       const double back = c_TwoPi / std::fabs(arc.m_centralAngle);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -570,6 +571,73 @@ TEST_F(BezierIntersectionsTest, RecursionLimits) {
     a.result = c.Intersection(0, circle.Make(), 0, a.points, a.t1, a.t2, true);
     EXPECT_LE(a.Count(), 4);
     for (int i = 0; i < a.Count(); ++i) EXPECT_NEAR(std::hypot(a.points[i].X - 2, a.points[i].Y - 0.5), 1.2, 1e-9);
+  }
+}
+
+// The parameters where the curve crosses the circle, solved apart from the kernel: the distance
+// from the centre less the radius sampled densely in long double, each sign change bisected.
+std::vector<double> IndependentCircleRoots(const BezierCurveImpl& c, const WKSPoint& center, double r) {
+  const WKSPoint* P = c.m_controlPoints;
+  auto f = [&](long double u) {
+    const long double s = 1 - u;
+    const long double b0 = s * s * s, b1 = 3 * u * s * s, b2 = 3 * u * u * s, b3 = u * u * u;
+    const long double x = b0 * P[0].X + b1 * P[1].X + b2 * P[2].X + b3 * P[3].X - center.X;
+    const long double y = b0 * P[0].Y + b1 * P[1].Y + b2 * P[2].Y + b3 * P[3].Y - center.Y;
+    return std::sqrt(x * x + y * y) - static_cast<long double>(r);
+  };
+  std::vector<double> roots;
+  constexpr int kSteps = 20000;
+  for (int i = 0; i < kSteps; ++i) {
+    long double lo = static_cast<long double>(i) / kSteps, hi = static_cast<long double>(i + 1) / kSteps;
+    const bool negative = f(lo) < 0;
+    if ((f(hi) < 0) == negative) continue;
+    for (int k = 0; k < 64; ++k) {
+      const long double mid = 0.5L * (lo + hi);
+      ((f(mid) < 0) == negative ? lo : hi) = mid;
+    }
+    roots.push_back(static_cast<double>(lo));
+  }
+  return roots;
+}
+
+// A curve a few units long across a whole circle with a radius of about 1e12 or 2e13 whose
+// distances round to 0 along a band of it: without a tolerance the halving cut every piece in
+// the band down to the depth limit (millions of pieces). It ends at once and finds the crossings.
+TEST_F(BezierIntersectionsTest, CurveAcrossALargeCircleWithoutTolerance) {
+  struct LargeCircle {
+    WKSPoint center;
+    double r, from, sweep;
+    BezierCurveImpl curve;
+    double along;  // the doubles near the circle lie r * 2^-52 apart: so far its crossings are known
+  };
+  const double sweep = -0x1.921fb54442d18p+2;
+  const LargeCircle cases[] = {
+      {{-0x1.f5bd1a05da0b6p+40, -0x1.97f775ab5f61fp+38}, 0x1p+41, -0x1.d40da0281fdbbp+0, sweep,
+       Make({-0x1.802e55c6cb308p+1, -0x1.c557fe45de4dap+3}, {0x1.8ad577314e71p+1, -0x1.13db0eca688ccp+2},
+            {0x1.2a73257b32eep+1, -0x1.0f045ffb38e54p+4}, {-0x1.7d5ca40e822d5p+2, -0x1.69965aad348eap+3}),
+       1e-4},
+      {{0x1.4f9c6d1b3d2c5p+43, -0x1.82aa0b3f36094p+43}, 0x1p+44, -0x1.0109b3bfbf582p+1, sweep,
+       Make({-0x1.bb160114180b4p-2, -0x1.953162ec2a6aap+1}, {0x1.6cc5ce00975e8p-2, -0x1.71a83c269bc34p+2},
+            {-0x1.1bb92a1e359e8p-3, -0x1.24ef52f59f22ap+2}, {-0x1.5233e216b7f24p+1, 0x1.67b33a7a8eb0bp+2}),
+       1e-3},
+  };
+  for (const LargeCircle& k : cases) {
+    const std::vector<double> expected = IndependentCircleRoots(k.curve, k.center, k.r);
+    ASSERT_EQ(expected.size(), 2u);
+    for (double tol : {0.0, kNone}) {
+      SetTolerance(tol);
+      SCOPED_TRACE(testing::Message() << k.r << " " << tol);
+      Outputs o(BezierCurveImpl::c_CurveIntersectionRoom);
+      const auto start = std::chrono::steady_clock::now();
+      o.result = k.curve.Intersection(0, ArcImpl(k.center, k.r, k.from, k.sweep), 0, o.points, o.t1, o.t2, true);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+      ASSERT_EQ(o.Count(), 2);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(o.t1[i], expected[i], k.along);
+        EXPECT_POINT_NEAR(At(k.curve, o.t1[i]), o.points[i].X, o.points[i].Y, 1e-4);
+      }
+      EXPECT_TRUE(o.GuardIntact());
+    }
   }
 }
 
