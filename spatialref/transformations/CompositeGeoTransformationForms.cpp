@@ -184,7 +184,7 @@ HRESULT CompositeGeoTransformation::GetSizeMax(ULARGE_INTEGER* size) {
     ULARGE_INTEGER step{};
     hr = persist->GetSizeMax(&step);
     if (FAILED(hr)) return hr;
-    bytes += 2 + 16 + step.u.LowPart;
+    bytes += 2 + 16 + step.QuadPart;
   }
   size->QuadPart = bytes;
   return S_OK;
