@@ -59,9 +59,6 @@ bool Is64(const _HxCoordRefRecord* reference) {
   return reference && HxCoordRefGetPrecision(reference, &word) == 0 && (word & c_hxPrecision64Bit);
 }
 
-// NaN (unset) or a finite value not below 0.
-bool IsToleranceValue(double t) { return std::isnan(t) || (std::isfinite(t) && t >= 0); }
-
 // A vertical coordinate system over `vertcs` (taken over); false when none can be made.
 bool MakeVertical(qv_struct_t* vertcs, IVerticalCoordinateSystem*& out) {
   out = nullptr;
@@ -594,10 +591,9 @@ struct CoordSysForms {
     }
     if (v >= C::c_tolerancesFrom) {
       c.hasTolerances = true;
+      // Any double, as the tolerance setters take it: what Save wrote must read back.
       hr = ObStreamRead(stream, c.tolerance, sizeof c.tolerance, nullptr);
       if (FAILED(hr)) return hr;
-      for (double t : c.tolerance)
-        if (!IsToleranceValue(t)) return STG_E_INVALIDHEADER;
     }
     return S_OK;
   }
@@ -802,9 +798,9 @@ struct CoordSysForms {
     x.takeM = f[0] && f[1];
     const wchar_t* tolerances[3] = {c_xml_element_XYTolerance, c_xml_element_ZTolerance, c_xml_element_MTolerance};
     for (int i = 0; i < 3; ++i) {
+      // Stored as read, as the tolerance setters store what they are given.
       hr = ReadDouble(data, tolerances[i], x.tolerance[i], x.hasTolerance[i]);
       if (FAILED(hr)) return hr;
-      if (x.hasTolerance[i] && !IsToleranceValue(x.tolerance[i])) return E_INVALIDARG;
     }
     hr = Find(data, c_xml_element_HighPrecision, index);
     if (FAILED(hr)) return hr;

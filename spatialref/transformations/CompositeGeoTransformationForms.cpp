@@ -184,7 +184,7 @@ HRESULT CompositeGeoTransformation::GetSizeMax(ULARGE_INTEGER* size) {
     ULARGE_INTEGER step{};
     hr = persist->GetSizeMax(&step);
     if (FAILED(hr)) return hr;
-    bytes += 2 + 16 + step.u.LowPart;
+    bytes += 2 + 16 + step.QuadPart;
   }
   size->QuadPart = bytes;
   return S_OK;
@@ -202,13 +202,15 @@ HRESULT CompositeGeoTransformation::Serialize(IXMLSerializeData* data) {
     HRESULT hr = data->SetTypeName(c_bstr_xml_type_CompositeGeoTransformation);
     if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(ns.Get());
     if (FAILED(hr)) return hr;
-    data->WriteStringElement(c_bstr_xml_element_Name, m_name);
-    data->WriteShortElement(c_bstr_xml_element_Count, static_cast<SHORT>(m_steps.Count()));
-    for (LONG i = 0; i < m_steps.Count(); ++i) {
-      data->WriteShortElement(c_bstr_xml_element_Direction, static_cast<SHORT>(m_steps[i].direction));
-      data->WriteObjectElement(c_bstr_xml_element_XForm, m_steps[i].transformation);
+    // A step that cannot be written fails the chain with its own record: a document without
+    // it would read back as another chain.
+    hr = data->WriteStringElement(c_bstr_xml_element_Name, m_name);
+    if (SUCCEEDED(hr)) hr = data->WriteShortElement(c_bstr_xml_element_Count, static_cast<SHORT>(m_steps.Count()));
+    for (LONG i = 0; SUCCEEDED(hr) && i < m_steps.Count(); ++i) {
+      hr = data->WriteShortElement(c_bstr_xml_element_Direction, static_cast<SHORT>(m_steps[i].direction));
+      if (SUCCEEDED(hr)) hr = data->WriteObjectElement(c_bstr_xml_element_XForm, m_steps[i].transformation);
     }
-    return S_OK;
+    return FAILED(hr) ? hr : S_OK;
   });
 }
 

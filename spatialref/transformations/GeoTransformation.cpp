@@ -134,7 +134,8 @@ HRESULT GeoTransformation::IsDirty() { return S_OK; }
 
 HRESULT GeoTransformation::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
-  size->QuadPart = QV_TEXT_SIZE;
+  // What Save writes at most: the version, the text length and the longest stored text.
+  size->QuadPart = sizeof(short) + sizeof(int32_t) + c_maxStoredText;
   return S_OK;
 }
 

@@ -44,6 +44,7 @@ enum GeoTransformationMessage : unsigned short {
   // ---- end GeoTransformationForms.cpp ----
   // ---- GeoTransformationMethods.cpp: messages ----
   VX_MSG_GT_PARAMETER_SLOT_EMPTY = 60943,  // PutParameters into a slot the definition lacks
+  VX_MSG_GT_PARAMETER_VALUE = 87,          // PutParameters with a value that is not finite
   // ---- end GeoTransformationMethods.cpp ----
 };
 

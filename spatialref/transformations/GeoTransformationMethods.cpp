@@ -87,7 +87,12 @@ HRESULT GeoTransformationParameterAccess::Put(GeoTransformation* self, REFIID ii
     bool changed = false;
     for (int i = 0; i < count; ++i) {
       changed = changed || qv_parameter_value(slots[i]) != values[i];
-      qv_parameter_value_set(slots[i], values[i]);
+      // A value the engine refuses (one no text can carry) fails the whole call, so that no
+      // slot keeps an old value while the caller is told it holds the new one.
+      if (qv_parameter_value_set(slots[i], values[i]) != 0) {
+        qv_geogtran_del(edited);
+        return self->Error(E_INVALIDARG, VX_MSG_GT_PARAMETER_VALUE, 0, iid);
+      }
     }
     // Other values are no longer the authority's transformation: its code would make the XML
     // form read back the authority's values instead of these.

@@ -295,6 +295,41 @@ TEST_F(CompositeClient, StreamFormByteForByte) {
 }
 
 // A character beyond the basic plane is a surrogate pair in the name field.
+// The bound holds for the longest form of a step: a single transformation whose stored text
+// is 1023 bytes, found by growing its names until its saved form is version, length and text.
+TEST_F(CompositeClient, GetSizeMaxBoundsTheLongestSave) {
+  auto gcs = [](char c, size_t n) {
+    const std::string name(n, c);
+    return "GEOGCS[\"" + name + "\",DATUM[\"" + name + "\",SPHEROID[\"" + name + "\",6378137.0,298.257223563]],PRIMEM[\"" +
+           name + "\",0.0],UNIT[\"" + name + "\",0.0174532925199433]]";
+  };
+  ComPtr<IGeoTransformation> longest;
+  for (size_t n = 40; n < 64 && !longest; ++n)
+    for (size_t t = 1; t < 64 && !longest; ++t) {
+      std::string text = "GEOGTRAN[\"" + std::string(t, 'T') + "\"," + gcs('A', n) + "," + gcs('B', n) +
+                         ",METHOD[\"Geocentric_Translation\"]";
+      for (const char* name : {"X_Axis_Translation", "Y_Axis_Translation", "Z_Axis_Translation"})
+        text += std::string(",PARAMETER[\"") + name + "\",1.0]";
+      text += "]";
+      if (text.size() > 1023) continue;
+      std::vector<BYTE> form = Bytes().i16(1).b;
+      const int32_t length = static_cast<int32_t>(text.size());
+      form.insert(form.end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
+      form.insert(form.end(), text.begin(), text.end());
+      ComPtr<IGeoTransformation> step = New<IGeoTransformation>(CLSID_GeoTransformation);
+      if (Load(step.Get(), form) == S_OK && Saved(step.Get()).size() == 2 + 4 + 1023) longest = step;
+    }
+  ASSERT_TRUE(longest);
+  ULARGE_INTEGER size{};
+  ASSERT_EQ(As<IPersistStream>(longest.Get())->GetSizeMax(&size), S_OK);
+  EXPECT_GE(size.QuadPart, Saved(longest.Get()).size());
+
+  ComPtr<ICompositeGeoTransformation> c = Nad27ToNad83(L"with the longest step");
+  ASSERT_EQ(c->Add(c_rev, longest.Get()), S_OK);
+  ASSERT_EQ(As<IPersistStream>(c.Get())->GetSizeMax(&size), S_OK);
+  EXPECT_GE(size.QuadPart, Saved(c.Get()).size());
+}
+
 TEST_F(CompositeClient, NamesAreStoredAsUtf16) {
   ComPtr<ICompositeGeoTransformation> c = NewChain();
   std::wstring name = L"A\U0001D538\u00E9";

@@ -200,7 +200,7 @@ TEST_F(GeoTransformationClient, IdentityInterfacesAndTheUndefinedObject) {
   EXPECT_EQ(As<IClone>(o.Get())->IsIdentical(As<IClone>(o.Get()).Get(), &identical), E_NOTIMPL);
   ULARGE_INTEGER size{};
   EXPECT_EQ(As<IPersistStream>(o.Get())->GetSizeMax(&size), S_OK);
-  EXPECT_EQ(size.QuadPart, 1024u);
+  EXPECT_EQ(size.QuadPart, 1029u);  // version, length and the longest text
   EXPECT_EQ(As<IPersistStream>(o.Get())->IsDirty(), S_OK);
 
   BSTR ns = nullptr;

@@ -578,6 +578,33 @@ TYPED_TEST(CoordSysForms, XmlRoundTripsInEveryNamespace) {
   }
 }
 
+// Whatever tolerance the setters take is written, and what is written reads back: zero,
+// negative and infinite ones as well as an unset one.
+TYPED_TEST(CoordSysForms, EveryToleranceTheSettersTakeRoundTrips) {
+  VX_NEEDS_PRECISION_MODEL(TypeParam);
+  const double values[] = {0.0, -1.0, HUGE_VAL, -HUGE_VAL, kNaN};
+  for (double t : values) {
+    SCOPED_TRACE(t);
+    Obj<TypeParam> o;
+    PopulateGrid(o);
+    ASSERT_EQ(o->put_XYTolerance(t), S_OK);
+    ASSERT_EQ(o->put_MTolerance(t), S_OK);
+    const std::vector<uint8_t> bytes = Saved(o.persist(), 3);
+    Obj<TypeParam> back;
+    ASSERT_EQ(LoadBytes(back.persist(), bytes), S_OK);
+    EXPECT_EQ(Saved(back.persist(), 3), bytes);
+
+    // The M tolerance, whose dimension has no grid here, is kept as read.
+    XmlElement xml(c_xml_ns_kova_93);
+    ASSERT_EQ(xml.Write(o.get()), S_OK);
+    Obj<TypeParam> read;
+    ASSERT_EQ(xml.Read(read.get()), S_OK);
+    double m = 0;
+    read->get_MTolerance(&m);
+    EXPECT_TRUE(std::isnan(t) ? std::isnan(m) : m == t) << m;
+  }
+}
+
 TYPED_TEST(CoordSysForms, XmlRefusalsChangeNothing) {
   VX_NEEDS_PRECISION_MODEL(TypeParam);
   using K = Kind<TypeParam>;

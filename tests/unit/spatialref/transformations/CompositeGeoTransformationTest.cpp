@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
+#include "qv/qv.h"
 #include "spatialref/transformations/CompositeGeoTransformation.h"
 #include "support/ErrorRecord.h"
+#include "vexa/results.h"
+#include "xml/GeometryXmlTypes.h"
+#include "xml/xmlobjects.h"
 #include "CompositeFakeSteps.h"
 
 namespace {
@@ -409,6 +413,59 @@ TEST_F(Composite, EmptyingKeepsTheNameAndTheChainAcceptsStepsAgain) {
   EXPECT_EQ(n, 1);
   EXPECT_EQ(chain->PutSpatialReferences(A.Get(), B.Get()), E_NOTIMPL);
   EXPECT_EQ(RecordText(), vxMessageText(VX_MSG_NOT_IMPLEMENTED));
+}
+
+// A step of the library whose XML form cannot be written: its Serialize refuses with a record.
+class RefusingStep : public ShiftStep {
+ public:
+  using ShiftStep::ShiftStep;
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualGUID(iid, IID_IXMLSerialize)) {
+      *out = static_cast<IXMLSerialize*>(this);
+      InternalAddRef();
+      return S_OK;
+    }
+    return ShiftStep::InternalQueryInterface(iid, out);
+  }
+  HRESULT Serialize(IXMLSerializeData*) override {
+    return Error(VX_E_BAD_VALUE, L"this step has no XML form", 0, IID_IXMLSerialize);
+  }
+};
+
+// The chain's element written through the library's own data object.
+HRESULT SerializeChain(ICompositeGeoTransformation* chain, vxxml::DataElement& element) {
+  auto context = std::make_shared<vxxml::DataContext>();
+  context->documentNamespace = c_xml_ns_kova;
+  auto* data = new vxxml::XMLSerializeData(context, &element, true, 0);
+  ComPtr<IXMLSerialize> serialize;
+  serialize.QueryFrom(chain);
+  HRESULT hr = serialize->Serialize(data);
+  data->Release();
+  return hr;
+}
+
+TEST_F(Composite, XmlReportsAStepThatCannotBeWritten) {
+  ComPtr<IGeoTransformation> good;
+  good.Attach(static_cast<IGridTransformation*>(new GeoTransformation(qv_factory_geogtran(1170))));
+  auto* refusing = new RefusingStep(2, 1, 0, A.Get(), B.Get());
+  ComPtr<IGeoTransformation> bad;
+  bad.Attach(static_cast<IGridTransformation*>(refusing));
+
+  auto chain = NewChain();
+  ASSERT_EQ(chain->Add(static_cast<kovaTransformDirection>(0), good.Get()), S_OK);
+  vxxml::DataElement written;
+  ASSERT_EQ(SerializeChain(chain.Get(), written), S_OK);
+  std::vector<std::wstring> names;
+  for (const auto& c : written.children) names.push_back(c->name);
+  EXPECT_EQ(names, (std::vector<std::wstring>{c_xml_element_Name, c_xml_element_Count, c_xml_element_Direction,
+                                              c_xml_element_XForm}));
+
+  ASSERT_EQ(chain->Add(static_cast<kovaTransformDirection>(1), bad.Get()), S_OK);
+  vxxml::DataElement refused;
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(SerializeChain(chain.Get(), refused), VX_E_BAD_VALUE);
+  EXPECT_EQ(RecordText(), L"this step has no XML form");
 }
 
 }  // namespace

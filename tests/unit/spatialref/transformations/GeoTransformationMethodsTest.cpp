@@ -126,4 +126,23 @@ TEST(GeoTransformationMethods, PutParametersDropsWhatWasDerivedFromTheOldValues)
   ReleaseObject(t);
 }
 
+TEST(GeoTransformationMethods, PutParametersThatAreNotFiniteChangeNothing) {
+  const double bad[] = {NAN, HUGE_VAL, -HUGE_VAL};
+  for (double value : bad) {
+    SCOPED_TRACE(value);
+    GeocentricTranslation* t = new GeocentricTranslation(static_cast<IUnknown*>(nullptr));
+    double before[3] = {};
+    ASSERT_EQ(t->GetParameters(&before[0], &before[1], &before[2]), S_OK);
+    const qv_struct_t* definition = t->Definition();
+    EXPECT_EQ(t->PutParameters(1, value, 3), E_INVALIDARG);
+    EXPECT_EQ(vxtest::ErrorDescription(), L"The parameter is incorrect.");
+    EXPECT_EQ(t->Definition(), definition);
+    EXPECT_EQ(t->GetFactoryCode(), 1170);
+    double after[3] = {};
+    ASSERT_EQ(t->GetParameters(&after[0], &after[1], &after[2]), S_OK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]) << i;
+    ReleaseObject(t);
+  }
+}
+
 }  // namespace

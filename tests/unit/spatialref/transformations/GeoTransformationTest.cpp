@@ -167,6 +167,34 @@ std::string TextWritingLonger() {
   return text + "]";
 }
 
+// A transformation whose extended text is the longest the buffer holds (1023 bytes), plain
+// text written too: the longest form Save can write. The names are grown until the engine
+// writes exactly that many bytes.
+qv_struct_t* LongestText() {
+  auto gcs = [](char c, size_t n) {
+    const std::string name(n, c);
+    return "GEOGCS[\"" + name + "\",DATUM[\"" + name + "\",SPHEROID[\"" + name + "\",6378137.0,298.257223563]],PRIMEM[\"" +
+           name + "\",0.0],UNIT[\"" + name + "\",0.0174532925199433]]";
+  };
+  for (size_t n = 40; n < QV_NAME_SIZE; ++n)
+    for (size_t t = 1; t < QV_NAME_SIZE; ++t) {
+      std::string text = "GEOGTRAN[\"" + std::string(t, 'T') + "\"," + gcs('A', n) + "," + gcs('B', n) +
+                         ",METHOD[\"Geocentric_Translation\"]";
+      for (const char* name : {"X_Axis_Translation", "Y_Axis_Translation", "Z_Axis_Translation"})
+        text += std::string(",PARAMETER[\"") + name + "\",1.0]";
+      text += "]";
+      if (text.size() >= QV_TEXT_SIZE) continue;
+      qv_struct_t* d = qv_geogtran_from_string(text.c_str());
+      if (!d) continue;
+      char plain[QV_TEXT_SIZE] = {}, extended[QV_TEXT_SIZE] = {};
+      if (qv_geogtran_to_string(d, plain) == 0 && qv_geogtran_to_string_ext(d, 1, extended) == 0 &&
+          std::strlen(extended) == QV_TEXT_SIZE - 1)
+        return d;
+      qv_struct_del(d);
+    }
+  return nullptr;
+}
+
 // One element of a document: written by Serialize, then read back by Deserialize.
 class XmlElement {
  public:
@@ -263,7 +291,7 @@ TEST_F(GeoTransformationBase, AnUndefinedObjectAnswersWithoutAnEngineCall) {
   EXPECT_EQ(Text(text), L"");
   ULARGE_INTEGER size{};
   EXPECT_EQ(o->GetSizeMax(&size), S_OK);
-  EXPECT_EQ(size.QuadPart, 1024u);
+  EXPECT_EQ(size.QuadPart, 1029u);  // version, length and the longest text
   EXPECT_EQ(o->IsDirty(), S_OK);
   IClone* copy = reinterpret_cast<IClone*>(1);
   EXPECT_EQ(o->Clone(&copy), E_NOTIMPL);
@@ -583,6 +611,22 @@ TEST_F(GeoTransformationBase, LoadRefusalsLeaveTheObjectAsItWas) {
   ASSERT_EQ(LoadBytes(o.get(), Form(1, n, good)), S_OK);
   EXPECT_EQ(DefinitionText(o.get()), good);
   EXPECT_EQ(o->m_fromGCS, nullptr);
+}
+
+TEST_F(GeoTransformationBase, GetSizeMaxBoundsTheLongestSave) {
+  qv_struct_t* longest = LongestText();
+  ASSERT_NE(longest, nullptr);
+  Obj<> o(longest);
+  ULARGE_INTEGER size{};
+  ASSERT_EQ(o->GetSizeMax(&size), S_OK);
+  for (int document = 0; document <= 3; ++document) {
+    SCOPED_TRACE(document);
+    const std::vector<uint8_t> bytes = Saved(o.get(), document);
+    EXPECT_LE(bytes.size(), size.QuadPart);
+    if (document >= 3) {
+      EXPECT_EQ(bytes.size(), size_t{2 + 4 + QV_TEXT_SIZE - 1});
+    }
+  }
 }
 
 // ---- XML form -------------------------------------------------------------------------------
