@@ -429,7 +429,12 @@ void SpatialIndexMgr::BuildFineIndex() {
   m_fineHeight = height / m_fineStripCount;
 
   // Sorted once by largest X, descending: distributing in that order leaves every band sorted.
-  std::sort(items.begin(), items.end(), [](const FineEntry& a, const FineEntry& c) { return XMaxOf(a.x0, a.x1) > XMaxOf(c.x0, c.x1); });
+  // A NaN largest X goes last, where the walk, which stops at the first entry left of the
+  // point, never reaches it; compared as it is, it would break the sort's ordering.
+  std::sort(items.begin(), items.end(), [](const FineEntry& a, const FineEntry& c) {
+    const double xa = XMaxOf(a.x0, a.x1), xc = XMaxOf(c.x0, c.x1);
+    return xa > xc || (std::isnan(xc) && !std::isnan(xa));
+  });
   std::vector<uint32_t> counts(static_cast<size_t>(m_fineStripCount) + 1, 0);
   auto range = [&](const FineEntry& f, int32_t& b0, int32_t& b1) {
     b0 = FineStripOf(std::fmin(f.y0, f.y1) - m_fineMargin);
