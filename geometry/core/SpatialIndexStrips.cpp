@@ -419,7 +419,12 @@ void SpatialIndexMgr::BuildFineIndex() {
   WKSEnvelope extent = m_extent;
   const double height = WKS::IsEmpty(extent) ? 0.0 : extent.YMax - extent.YMin;
   double spans = 0;  // the summed heights of the grown Y ranges
-  for (const FineEntry& f : items) spans += std::fabs(f.y1 - f.y0) + 2 * m_fineMargin;
+  for (const FineEntry& f : items) {
+    // Measured as the bands are given out below: a NaN end does not make the sum NaN, which
+    // would leave one band per entry with every entry in each band it reaches.
+    const double y0 = std::fmin(f.y0, f.y1), y1 = std::fmax(f.y0, f.y1);
+    if (!std::isnan(y0)) spans += y1 - y0 + 2 * m_fineMargin;
+  }
   const double n = static_cast<double>(items.size());
   double bands = std::min(std::max(n, 60.0), 4194304.0);
   if (height > 0 && spans > 0) bands = std::min(bands, 4.0 * n * height / spans);

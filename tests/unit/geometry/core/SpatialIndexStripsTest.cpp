@@ -357,3 +357,23 @@ TEST(SpatialIndexStrips, NaNVerticesKeepTheBandsOrdered) {
     }
   }
 }
+
+// A NaN Y does not change how many bands the others are spread over: a sawtooth of tall
+// segments keeps a few bands, each tooth listed a few times, instead of a band per segment
+// with every tooth in half of them.
+TEST(SpatialIndexStrips, NaNEndKeepsTheBandCountOfTheOthers) {
+  const int teeth = 1200;
+  for (bool withNaN : {false, true}) {
+    SCOPED_TRACE(withNaN ? "one NaN Y" : "no NaN");
+    std::vector<WKSPoint> ring = Sawtooth(teeth);
+    if (withNaN) ring[teeth / 2].Y = std::nan("");
+    ring.push_back({static_cast<double>(teeth), -1});
+    ring.push_back({0, -1});
+    ring.push_back(ring.front());
+    ComPtr<IGeometry> polygon = NewPoly({ring});
+    XYTolerance scope(0.001);
+    KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
+    ASSERT_NE(index, nullptr);
+    EXPECT_LE(index->FineEntryCount(), 8u * ring.size());
+  }
+}
