@@ -199,7 +199,14 @@ void SpatialIndexMgr::BuildPiPIndex() {
   ForEachSourceSegment(m_polycurve, [&](ISegment* s, LONG part, LONG index, bool) {
     const WKSEnvelope e = SegmentEnvelope(s);
     int16_t s0 = StripOf(e.YMin), s1 = StripOf(e.YMax);
-    if (s0 == -32768 || s1 == -32768) s0 = s1 = -32768;  // outside what strips can number
+    if (s0 == -32768 || s1 == -32768) {
+      s0 = s1 = -32768;  // outside what strips can number
+    } else {
+      // The extent spans strips 0 to 60; a stored extent lower than the segments (a shape
+      // buffer's box is taken as it stands) must not list one segment in thousands of strips.
+      s0 = std::clamp<int16_t>(s0, 0, 60);
+      s1 = std::clamp<int16_t>(s1, 0, 60);
+    }
     for (int strip = s0; strip <= s1; ++strip)
       m_stripElements.push_back(PiPStripElement{static_cast<int16_t>(strip), part, index, e.XMax});
   });

@@ -377,3 +377,24 @@ TEST(SpatialIndexStrips, NaNEndKeepsTheBandCountOfTheOthers) {
     EXPECT_LE(index->FineEntryCount(), 8u * ring.size());
   }
 }
+
+// A shape buffer's box is taken as it stands: one far lower than the segments leaves each
+// segment in the extent's strips only, not in the thousands of strips its height would cover.
+TEST(SpatialIndexStrips, LowStoredBoxKeepsTheStripListShort) {
+  std::vector<WKSPoint> ring = Sawtooth(60);
+  ring.push_back({60, -1});
+  ring.push_back({0, -1});
+  ring.push_back(ring.front());
+  polyshape::Form f = segpairs::FormOf({ring}, true);
+  f.box[3] = f.box[1] + 0.004;  // strips of 1/15000: a tooth would reach 15000 of them
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  ComPtr<IKOVAShape2> shape = Make<KOVA::Polygon, IKOVAShape2>();
+  LONG size = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  ComPtr<IGeometry> polygon;
+  ASSERT_EQ(shape->QueryInterface(IID_IGeometry, polygon.VoidAddress()), S_OK);
+  KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
+  ASSERT_NE(index, nullptr);
+  index->BuildPiPIndex();
+  EXPECT_LE(index->m_stripElements.size(), 61u * ring.size());
+}
