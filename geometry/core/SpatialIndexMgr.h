@@ -182,6 +182,11 @@ class SpatialIndexMgr {
     int32_t segment = -1;
   };
   bool PointCrossings(const WKSPoint& p, LONG ring, Crossings& out);
+  // The entries of all bands together, an entry once per band it reaches (builds the bands).
+  size_t FineEntryCount() {
+    BuildFineIndex();
+    return m_fineEntries.size();
+  }
   // ---- end SpatialIndexStrips.cpp ----
 
   // ---- SpatialIndexTriangles.cpp: the triangle table and the topology cache ----

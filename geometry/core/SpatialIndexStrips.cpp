@@ -199,7 +199,14 @@ void SpatialIndexMgr::BuildPiPIndex() {
   ForEachSourceSegment(m_polycurve, [&](ISegment* s, LONG part, LONG index, bool) {
     const WKSEnvelope e = SegmentEnvelope(s);
     int16_t s0 = StripOf(e.YMin), s1 = StripOf(e.YMax);
-    if (s0 == -32768 || s1 == -32768) s0 = s1 = -32768;  // outside what strips can number
+    if (s0 == -32768 || s1 == -32768) {
+      s0 = s1 = -32768;  // outside what strips can number
+    } else {
+      // The extent spans strips 0 to 60; a stored extent lower than the segments (a shape
+      // buffer's box is taken as it stands) must not list one segment in thousands of strips.
+      s0 = std::clamp<int16_t>(s0, 0, 60);
+      s1 = std::clamp<int16_t>(s1, 0, 60);
+    }
     for (int strip = s0; strip <= s1; ++strip)
       m_stripElements.push_back(PiPStripElement{static_cast<int16_t>(strip), part, index, e.XMax});
   });
@@ -419,7 +426,12 @@ void SpatialIndexMgr::BuildFineIndex() {
   WKSEnvelope extent = m_extent;
   const double height = WKS::IsEmpty(extent) ? 0.0 : extent.YMax - extent.YMin;
   double spans = 0;  // the summed heights of the grown Y ranges
-  for (const FineEntry& f : items) spans += std::fabs(f.y1 - f.y0) + 2 * m_fineMargin;
+  for (const FineEntry& f : items) {
+    // Measured as the bands are given out below: a NaN end does not make the sum NaN, which
+    // would leave one band per entry with every entry in each band it reaches.
+    const double y0 = std::fmin(f.y0, f.y1), y1 = std::fmax(f.y0, f.y1);
+    if (!std::isnan(y0)) spans += y1 - y0 + 2 * m_fineMargin;
+  }
   const double n = static_cast<double>(items.size());
   double bands = std::min(std::max(n, 60.0), 4194304.0);
   if (height > 0 && spans > 0) bands = std::min(bands, 4.0 * n * height / spans);
@@ -429,7 +441,12 @@ void SpatialIndexMgr::BuildFineIndex() {
   m_fineHeight = height / m_fineStripCount;
 
   // Sorted once by largest X, descending: distributing in that order leaves every band sorted.
-  std::sort(items.begin(), items.end(), [](const FineEntry& a, const FineEntry& c) { return XMaxOf(a.x0, a.x1) > XMaxOf(c.x0, c.x1); });
+  // A NaN largest X goes last, where the walk, which stops at the first entry left of the
+  // point, never reaches it; compared as it is, it would break the sort's ordering.
+  std::sort(items.begin(), items.end(), [](const FineEntry& a, const FineEntry& c) {
+    const double xa = XMaxOf(a.x0, a.x1), xc = XMaxOf(c.x0, c.x1);
+    return xa > xc || (std::isnan(xc) && !std::isnan(xa));
+  });
   std::vector<uint32_t> counts(static_cast<size_t>(m_fineStripCount) + 1, 0);
   auto range = [&](const FineEntry& f, int32_t& b0, int32_t& b1) {
     b0 = FineStripOf(std::fmin(f.y0, f.y1) - m_fineMargin);

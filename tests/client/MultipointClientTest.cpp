@@ -971,4 +971,41 @@ TEST_F(ArrayClient, RelationResultArrayXmlRoundTrip) {
   EXPECT_EQ(got.rightIndex, 3);
 }
 
+// The polyline, polygon and surface patch arrays are in the library's XML type table: what
+// they write reads back as the same array and writes the same text again.
+TEST_F(ArrayClient, TypedGeometryArraysReadBackFromXml) {
+  auto shape = [&](const CLSID& clsid, std::vector<WKSPoint> points) {
+    ComPtr<IPointCollection4> pc(Create<IPointCollection4>(clsid));
+    EXPECT_EQ(pc->AddWKSPoints(static_cast<LONG>(points.size()), points.data()), S_OK);
+    return pc;
+  };
+  ComPtr<IPolylineArray> lines(Create<IPolylineArray>(CLSID_PolylineArray));
+  for (double y : {0.0, 2.5})
+    ASSERT_EQ(lines->Add(As<IPolyline>(shape(CLSID_Polyline, {{0, y}, {1, y + 1}})).Get()), S_OK);
+  ComPtr<IPolygonArray> polygons(Create<IPolygonArray>(CLSID_PolygonArray));
+  ASSERT_EQ(polygons->Add(As<IPolygon>(shape(CLSID_Polygon, {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}})).Get()), S_OK);
+  ComPtr<ISurfacePatchArray> patches(Create<ISurfacePatchArray>(CLSID_SurfacePatchArray));
+  const struct {
+    const char* name;
+    IUnknown* array;
+    const IID* iid;
+    const wchar_t* child;
+    size_t children;
+  } cases[] = {
+      {"PolylineArray", lines.Get(), &IID_IPolylineArray, L"<Polyline ", 2},
+      {"PolygonArray", polygons.Get(), &IID_IPolygonArray, L"<Polygon ", 1},
+      {"SurfacePatchArray", patches.Get(), &IID_ISurfacePatchArray, L"<SurfacePatch", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring text = WriteXml(c.array);
+    EXPECT_EQ(Count(text, c.child), c.children);
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(ReadXml(text, object.Address()), S_OK);
+    ASSERT_TRUE(object);
+    ComPtr<IUnknown> typed(As<IUnknown>(object, *c.iid));
+    EXPECT_EQ(WriteXml(object.Get()), text);
+  }
+}
+
 }  // namespace

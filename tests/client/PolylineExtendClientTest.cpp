@@ -129,6 +129,23 @@ TEST_F(PolylineExtendClient, EndsThatAreNotProlonged) {
   }
 }
 
+// A part with NaN ends sorts among the others without splitting a pair of shared ends: the
+// ends the two outer parts share at (5, 5) stay where they are.
+TEST_F(PolylineExtendClient, SharedEndsStayBesideNaNEnds) {
+  const double nan = std::nan("");
+  ComPtr<IPolycurve3> source = Simple({{2, 5, 5, 5}, {nan, 7, nan, 8}, {5, 5, 8, 5}});
+  ComPtr<IPolycurve3> target = Make({{0, 0, 0, 10}, {20, 0, 20, 10}});
+  ComPtr<IConstructCurve3> result = Target();
+  VARIANT_BOOL performed = VARIANT_FALSE;
+  EXPECT_EQ(result->ConstructExtended(source.Get(), target.Get(), 0, &performed), S_OK);
+  EXPECT_TRUE(performed);
+  std::vector<WKSPoint> got = Points(result.Get());
+  ASSERT_EQ(got.size(), 8u);
+  EXPECT_TRUE(std::isnan(got[3].X) && std::isnan(got[4].X));
+  got.erase(got.begin() + 3, got.begin() + 5);
+  ExpectPoints(got, {{0, 5}, {2, 5}, {5, 5}, {5, 5}, {8, 5}, {20, 5}});
+}
+
 TEST_F(PolylineExtendClient, ArcEndsFollowTheirCircle) {
   // A quarter of the unit circle about (0, 0) from (1, 0) to (0, 1), counter-clockwise; the
   // target's vertical at x = -1 touches the circle at (-1, 0) only after the to end.

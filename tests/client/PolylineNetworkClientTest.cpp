@@ -274,6 +274,32 @@ TEST_F(PolylineNetwork, BoundaryIsTheDistinctPartEndsInBothForms) {
   }
 }
 
+// A part with NaN ends sorts after the others: it does not part two equal ends, which
+// stay one point of the boundary.
+TEST_F(PolylineNetwork, BoundaryListsASharedEndOnceBesideNaNEnds) {
+  const double nan = std::nan("");
+  ComPtr<IPolycurve3> polyline = Make({{2, 5, 5, 5}, {nan, 7, nan, 8}, {5, 5, 8, 5}});
+  ComPtr<ITopologicalOperator> topology;
+  ASSERT_EQ(polyline->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+  ComPtr<IGeometry> boundary;
+  ASSERT_EQ(topology->get_Boundary(boundary.Address()), S_OK);
+  ComPtr<IPointCollection4> points;
+  ASSERT_EQ(boundary->QueryInterface(IID_IPointCollection4, points.VoidAddress()), S_OK);
+  LONG n = 0;
+  points->get_PointCount(&n);
+  std::vector<WKSPoint> got(static_cast<size_t>(n));
+  if (n) points->QueryWKSPoints(0, n, got.data());
+  std::vector<WKSPoint> numbers;
+  for (const WKSPoint& p : got)
+    if (!std::isnan(p.X)) numbers.push_back(p);
+  ASSERT_EQ(numbers.size(), 3u);
+  const double xs[] = {2, 5, 8};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(numbers[i].X, xs[i]) << i;
+    EXPECT_EQ(numbers[i].Y, 5) << i;
+  }
+}
+
 TEST_F(PolylineNetwork, BoundaryNeedsAKnownSimplePolyline) {
   for (bool edit : {false, true}) {
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polyline);

@@ -302,3 +302,99 @@ TEST(SpatialIndexStrips, BandsRefuseAWiderTolerance) {
   XYTolerance wide(0.1);
   EXPECT_FALSE(index->PointCrossings({3, 0.5}, -1, c));
 }
+
+// Vertices with a NaN coordinate give band entries and strip elements whose largest X is NaN;
+// with more of them than a sort handles by insertion, the bands still list the others by
+// largest X descending, so the kernels' answer stays the strip walk's. The point and line
+// queries list the same candidates in shape and edit mode.
+TEST(SpatialIndexStrips, NaNVerticesKeepTheBandsOrdered) {
+  const double nan = std::nan("");
+  const struct {
+    const char* name;
+    bool nanX, nanY;
+  } cases[] = {{"NaN X", true, false}, {"NaN Y", false, true}, {"NaN X and Y", true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::mt19937 random(11);
+    std::vector<WKSPoint> ring;
+    for (int i = 0; i < 400; ++i) {
+      const double a = -2 * M_PI * i / 400;
+      const double r = 10 * (1 + 0.3 * std::sin(9 * a));
+      WKSPoint v{std::round(r * std::cos(a) * 4) / 4, std::round(r * std::sin(a) * 4) / 4};
+      if (i % 7 == 3) {
+        if (k.nanX) v.X = nan;
+        if (k.nanY) v.Y = nan;
+      }
+      ring.push_back(v);
+    }
+    ring.push_back(ring.front());
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(edit ? "edit mode" : "shape mode");
+      ComPtr<IGeometry> polygon = NewPoly({ring});
+      if (edit) {
+        ComPtr<IPolycurve> curve;
+        ASSERT_EQ(polygon->QueryInterface(IID_IPolycurve, curve.VoidAddress()), S_OK);
+      }
+      XYTolerance scope(0.01);
+      KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
+      ASSERT_NE(index, nullptr);
+      std::uniform_int_distribution<int> grid(-60, 60);
+      for (int i = 0; i < 2000; ++i) {
+        WKSPoint p{grid(random) / 4.0, grid(random) / 4.0};
+        KOVA::SpatialIndexMgr::Crossings c;
+        ASSERT_TRUE(index->PointCrossings(p, -1, c));
+        ComPtr<IEnumSegment> strip;
+        ASSERT_EQ(index->QueryPiP(NewPoint(p.X, p.Y).Get(), strip.Address()), S_OK);
+        short on = 0;
+        const LONG count = KOVA::g_HorizontalIntersection(&p, strip.Get(), &on);
+        ASSERT_EQ(c.onBoundary, on != 0) << p.X << " " << p.Y;
+        if (!on) {
+          ASSERT_EQ(c.count & 1, count & 1) << p.X << " " << p.Y;
+        }
+      }
+      ComPtr<IEnumSegment> e;
+      EXPECT_EQ(index->QueryPiPRange(NewLine({-20, -12}, {-20, 12}).Get(), e.Address()), S_OK);
+    }
+  }
+}
+
+// A NaN Y does not change how many bands the others are spread over: a sawtooth of tall
+// segments keeps a few bands, each tooth listed a few times, instead of a band per segment
+// with every tooth in half of them.
+TEST(SpatialIndexStrips, NaNEndKeepsTheBandCountOfTheOthers) {
+  const int teeth = 1200;
+  for (bool withNaN : {false, true}) {
+    SCOPED_TRACE(withNaN ? "one NaN Y" : "no NaN");
+    std::vector<WKSPoint> ring = Sawtooth(teeth);
+    if (withNaN) ring[teeth / 2].Y = std::nan("");
+    ring.push_back({static_cast<double>(teeth), -1});
+    ring.push_back({0, -1});
+    ring.push_back(ring.front());
+    ComPtr<IGeometry> polygon = NewPoly({ring});
+    XYTolerance scope(0.001);
+    KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
+    ASSERT_NE(index, nullptr);
+    EXPECT_LE(index->FineEntryCount(), 8u * ring.size());
+  }
+}
+
+// A shape buffer's box is taken as it stands: one far lower than the segments leaves each
+// segment in the extent's strips only, not in the thousands of strips its height would cover.
+TEST(SpatialIndexStrips, LowStoredBoxKeepsTheStripListShort) {
+  std::vector<WKSPoint> ring = Sawtooth(60);
+  ring.push_back({60, -1});
+  ring.push_back({0, -1});
+  ring.push_back(ring.front());
+  polyshape::Form f = segpairs::FormOf({ring}, true);
+  f.box[3] = f.box[1] + 0.004;  // strips of 1/15000: a tooth would reach 15000 of them
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  ComPtr<IKOVAShape2> shape = Make<KOVA::Polygon, IKOVAShape2>();
+  LONG size = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  ComPtr<IGeometry> polygon;
+  ASSERT_EQ(shape->QueryInterface(IID_IGeometry, polygon.VoidAddress()), S_OK);
+  KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
+  ASSERT_NE(index, nullptr);
+  index->BuildPiPIndex();
+  EXPECT_LE(index->m_stripElements.size(), 61u * ring.size());
+}
