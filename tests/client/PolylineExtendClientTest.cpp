@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EditSplitClient.h"
+#include "PolycurveClient.h"
 #include "support/ErrorRecord.h"
 #include "vexa/circulararc.h"
 
@@ -26,15 +27,7 @@ class PolylineExtendClient : public EditClient {
     EXPECT_EQ(g->QueryInterface(IID_IConstructCurve3, c.VoidAddress()), S_OK);
     return c;
   }
-  static std::vector<WKSPoint> Points(IUnknown* g) {
-    ComPtr<IPointCollection4> points;
-    EXPECT_EQ(g->QueryInterface(IID_IPointCollection4, points.VoidAddress()), S_OK);
-    LONG n = 0;
-    points->get_PointCount(&n);
-    std::vector<WKSPoint> out(static_cast<size_t>(n));
-    if (n) points->QueryWKSPoints(0, n, out.data());
-    return out;
-  }
+  static std::vector<WKSPoint> Points(IUnknown* g) { return PointsOf(g); }
   static LONG Segments(IUnknown* g) {
     ComPtr<ISegmentCollection> s;
     EXPECT_EQ(g->QueryInterface(IID_ISegmentCollection, s.VoidAddress()), S_OK);

@@ -283,14 +283,8 @@ TEST_F(PolylineNetwork, BoundaryListsASharedEndOnceBesideNaNEnds) {
   ASSERT_EQ(polyline->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
   ComPtr<IGeometry> boundary;
   ASSERT_EQ(topology->get_Boundary(boundary.Address()), S_OK);
-  ComPtr<IPointCollection4> points;
-  ASSERT_EQ(boundary->QueryInterface(IID_IPointCollection4, points.VoidAddress()), S_OK);
-  LONG n = 0;
-  points->get_PointCount(&n);
-  std::vector<WKSPoint> got(static_cast<size_t>(n));
-  if (n) points->QueryWKSPoints(0, n, got.data());
   std::vector<WKSPoint> numbers;
-  for (const WKSPoint& p : got)
+  for (const WKSPoint& p : PointsOf(boundary.Get()))
     if (!std::isnan(p.X)) numbers.push_back(p);
   ASSERT_EQ(numbers.size(), 3u);
   const double xs[] = {2, 5, 8};

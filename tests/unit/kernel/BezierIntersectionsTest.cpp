@@ -69,13 +69,19 @@ WKSPoint At(const BezierCurveImpl& c, double u) {
 // The crossings of the curve with the line through a and b, solved apart from the kernel: the
 // cross product of B(u) - a with b - a sampled densely in long double, each sign change
 // bisected to the last bit.
-std::vector<double> IndependentRoots(const BezierCurveImpl& c, const WKSPoint& a, const WKSPoint& b) {
+// The curve's point at u less the point o, in long double from the Bernstein form.
+void OffsetAt(const BezierCurveImpl& c, long double u, const WKSPoint& o, long double& x, long double& y) {
   const WKSPoint* P = c.m_controlPoints;
+  const long double s = 1 - u;
+  const long double b0 = s * s * s, b1 = 3 * u * s * s, b2 = 3 * u * u * s, b3 = u * u * u;
+  x = b0 * P[0].X + b1 * P[1].X + b2 * P[2].X + b3 * P[3].X - o.X;
+  y = b0 * P[0].Y + b1 * P[1].Y + b2 * P[2].Y + b3 * P[3].Y - o.Y;
+}
+
+std::vector<double> IndependentRoots(const BezierCurveImpl& c, const WKSPoint& a, const WKSPoint& b) {
   auto f = [&](long double u) {
-    const long double s = 1 - u;
-    const long double b0 = s * s * s, b1 = 3 * u * s * s, b2 = 3 * u * u * s, b3 = u * u * u;
-    const long double x = b0 * P[0].X + b1 * P[1].X + b2 * P[2].X + b3 * P[3].X - a.X;
-    const long double y = b0 * P[0].Y + b1 * P[1].Y + b2 * P[2].Y + b3 * P[3].Y - a.Y;
+    long double x, y;
+    OffsetAt(c, u, a, x, y);
     return x * (static_cast<long double>(b.Y) - a.Y) - y * (static_cast<long double>(b.X) - a.X);
   };
   std::vector<double> roots;
@@ -577,12 +583,9 @@ TEST_F(BezierIntersectionsTest, RecursionLimits) {
 // The parameters where the curve crosses the circle, solved apart from the kernel: the distance
 // from the centre less the radius sampled densely in long double, each sign change bisected.
 std::vector<double> IndependentCircleRoots(const BezierCurveImpl& c, const WKSPoint& center, double r) {
-  const WKSPoint* P = c.m_controlPoints;
   auto f = [&](long double u) {
-    const long double s = 1 - u;
-    const long double b0 = s * s * s, b1 = 3 * u * s * s, b2 = 3 * u * u * s, b3 = u * u * u;
-    const long double x = b0 * P[0].X + b1 * P[1].X + b2 * P[2].X + b3 * P[3].X - center.X;
-    const long double y = b0 * P[0].Y + b1 * P[1].Y + b2 * P[2].Y + b3 * P[3].Y - center.Y;
+    long double x, y;
+    OffsetAt(c, u, center, x, y);
     return std::sqrt(x * x + y * y) - static_cast<long double>(r);
   };
   std::vector<double> roots;

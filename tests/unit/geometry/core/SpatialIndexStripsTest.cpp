@@ -41,6 +41,25 @@ std::vector<WKSPoint> Sawtooth(int n, double y0 = 0) {
 
 }  // namespace
 
+// The bands' crossing parity and boundary test against the strip walk's, at points on a grid
+// of quarter steps from -15 to 15, so that vertices and edges are hit.
+void ExpectBandsAgreeWithTheStripWalk(KOVA::SpatialIndexMgr* index, std::mt19937& random, int samples) {
+  std::uniform_int_distribution<int> grid(-60, 60);
+  for (int i = 0; i < samples; ++i) {
+    WKSPoint p{grid(random) / 4.0, grid(random) / 4.0};
+    KOVA::SpatialIndexMgr::Crossings c;
+    ASSERT_TRUE(index->PointCrossings(p, -1, c));
+    ComPtr<IEnumSegment> strip;
+    ASSERT_EQ(index->QueryPiP(NewPoint(p.X, p.Y).Get(), strip.Address()), S_OK);
+    short on = 0;
+    const LONG count = KOVA::g_HorizontalIntersection(&p, strip.Get(), &on);
+    ASSERT_EQ(c.onBoundary, on != 0) << p.X << " " << p.Y;
+    if (!on) {
+      ASSERT_EQ(c.count & 1, count & 1) << p.X << " " << p.Y;
+    }
+  }
+}
+
 TEST(SpatialIndexStrips, SquareStripListing) {
   ComPtr<IGeometry> square = NewPoly({Square(0, 0, 10)});
   KOVA::SpatialIndexMgr* index = ForcedIndex(square.Get());
@@ -270,20 +289,7 @@ TEST(SpatialIndexStrips, BandsAgreeWithTheStripWalk) {
       XYTolerance scope(tolerance);
       KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
       ASSERT_NE(index, nullptr);
-      std::uniform_int_distribution<int> grid(-60, 60);  // quarter steps: vertices and edges are hit
-      for (int i = 0; i < 3000; ++i) {
-        WKSPoint p{grid(random) / 4.0, grid(random) / 4.0};
-        KOVA::SpatialIndexMgr::Crossings c;
-        ASSERT_TRUE(index->PointCrossings(p, -1, c));
-        ComPtr<IEnumSegment> strip;
-        ASSERT_EQ(index->QueryPiP(NewPoint(p.X, p.Y).Get(), strip.Address()), S_OK);
-        short on = 0;
-        const LONG count = KOVA::g_HorizontalIntersection(&p, strip.Get(), &on);
-        ASSERT_EQ(c.onBoundary, on != 0) << p.X << " " << p.Y;
-        if (!on) {
-          ASSERT_EQ(c.count & 1, count & 1) << p.X << " " << p.Y;
-        }
-      }
+      ExpectBandsAgreeWithTheStripWalk(index, random, 3000);
     }
   }
 }
@@ -338,20 +344,7 @@ TEST(SpatialIndexStrips, NaNVerticesKeepTheBandsOrdered) {
       XYTolerance scope(0.01);
       KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
       ASSERT_NE(index, nullptr);
-      std::uniform_int_distribution<int> grid(-60, 60);
-      for (int i = 0; i < 2000; ++i) {
-        WKSPoint p{grid(random) / 4.0, grid(random) / 4.0};
-        KOVA::SpatialIndexMgr::Crossings c;
-        ASSERT_TRUE(index->PointCrossings(p, -1, c));
-        ComPtr<IEnumSegment> strip;
-        ASSERT_EQ(index->QueryPiP(NewPoint(p.X, p.Y).Get(), strip.Address()), S_OK);
-        short on = 0;
-        const LONG count = KOVA::g_HorizontalIntersection(&p, strip.Get(), &on);
-        ASSERT_EQ(c.onBoundary, on != 0) << p.X << " " << p.Y;
-        if (!on) {
-          ASSERT_EQ(c.count & 1, count & 1) << p.X << " " << p.Y;
-        }
-      }
+      ExpectBandsAgreeWithTheStripWalk(index, random, 2000);
       ComPtr<IEnumSegment> e;
       EXPECT_EQ(index->QueryPiPRange(NewLine({-20, -12}, {-20, 12}).Get(), e.Address()), S_OK);
     }
