@@ -25,8 +25,8 @@ bool NeedsDensifying(const PolyBase& poly, LONG flags) {
 }
 
 // Shape mode imports into the shape representation. Edit mode reads the buffer into a
-// temporary shape representation of the kind and rebuilds the parts from it: a refused buffer
-// leaves the temporary empty, and so the geometry, as in shape mode.
+// temporary shape representation of the kind and rebuilds the parts from it; a refused buffer
+// leaves the parts as they were, as in shape mode. A one-point buffer is taken.
 template <class ShapeKind>
 HRESULT ImportInto(PolyBase& poly, LONG flags, LONG* size, BYTE* buffer) {
   poly.Invalidate();
@@ -42,6 +42,7 @@ HRESULT ImportInto(PolyBase& poly, LONG flags, LONG* size, BYTE* buffer) {
     } release{temporary};
     temporary->putref_SpatialReference(sr.Get());
     HRESULT hr = temporary->ImportFromKOVAShapeEx(flags, size, buffer);
+    if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return hr;
     // A failed import keeps its own record; the rebuild's stands only when it alone failed.
     ErrorRecordScope scope;
     HRESULT built = edit->_Assign(*temporary);

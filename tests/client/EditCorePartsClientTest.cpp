@@ -365,8 +365,8 @@ TEST_F(EditCoreParts, AssignRefusesTheOtherKindAndCopiesHaveOwnParts) {
   ExpectRecord(IID_IClone, L"The source geometry is not a polygon.");
 }
 
-// A buffer read in edit mode rebuilds the parts; one the reader refuses leaves the geometry
-// empty, still in edit mode, with the reader's error.
+// A buffer read in edit mode rebuilds the parts; one the reader refuses leaves the parts as
+// they were, as in shape mode, still in edit mode, with the reader's error.
 TEST_F(EditCoreParts, ShapeImportInEditModeRebuildsTheParts) {
   ComPtr<IGeometryCollection> parts = Mixed(false);
   ASSERT_EQ(parts->RemoveGeometries(0, 1), S_OK);
@@ -391,7 +391,8 @@ TEST_F(EditCoreParts, ShapeImportInEditModeRebuildsTheParts) {
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), VX_E_WRONG_TYPE);
   ExpectRecord(IID_IKOVAShape2, c_wrongType);
-  EXPECT_EQ(Count(parts.Get()), 0);
+  ASSERT_EQ(Count(parts.Get()), 2);
+  EXPECT_EQ(PointsOf(At(parts.Get(), 1).Get()), 3);
   EXPECT_FALSE(PolycurveInShapeMode(parts.Get()));
 }
 

@@ -220,21 +220,31 @@ TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
       {"curve records out of order", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4, 7); }, VX_E_WRONG_TYPE},
       {"Z block truncated", [](Bytes& b) { b.resize(44 + 8 + 144 + 40); }, VX_E_WRONG_TYPE},
       {"last record truncated", [](Bytes& b) { b.pop_back(); }, VX_E_WRONG_TYPE},
+      {"unknown curve type", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28 + 4, 3); }, E_FAIL},
       {"flags", nullptr, E_INVALIDARG},
   };
   const Bytes held = polyshape::Build(TwoRings(25, false, true, false, false));
   for (const Case& c : cases) {
     for (LONG flags : {0, 4}) {
-      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
-      ComPtr<IKOVAShape2> s = Make(true);
-      Bytes keep = held;
-      ASSERT_EQ(Import(s.Get(), 0, keep), S_OK);
-      Bytes bad = good;
-      if (c.spoil) c.spoil(bad);
-      SetErrorInfo(0, nullptr);
-      EXPECT_EQ(Import(s.Get(), c.spoil ? flags : flags | 16, bad), c.hr);
-      EXPECT_FALSE(TakeErrorText().empty());
-      EXPECT_EQ(Export(s.Get(), 0), held);
+      // In edit mode too: the parts stay as they were.
+      for (bool edit : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags) + (edit ? ", edit mode" : ""));
+        ComPtr<IKOVAShape2> s = Make(true);
+        Bytes keep = held;
+        ASSERT_EQ(Import(s.Get(), 0, keep), S_OK);
+        if (edit) {
+          ComPtr<IGeometry> part;
+          ASSERT_EQ(As<IGeometryCollection>(s)->get_Geometry(0, part.Address()), S_OK);
+          ASSERT_EQ(As<IVRXShape>(s)->DbgIsSlowMode(nullptr), S_OK);
+        }
+        const Bytes before = Export(s.Get(), 0);
+        Bytes bad = good;
+        if (c.spoil) c.spoil(bad);
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(Import(s.Get(), c.spoil ? flags : flags | 16, bad), c.hr);
+        EXPECT_FALSE(TakeErrorText().empty());
+        EXPECT_EQ(Export(s.Get(), 0), before);
+      }
     }
   }
   // An unknown curve type answers E_FAIL and the offset of its record.
