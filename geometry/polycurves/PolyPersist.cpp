@@ -23,7 +23,7 @@ constexpr short c_StreamVersion = 2;
 
 // Takes a whole shape buffer read from outside. The bytes are checked on a scratch geometry
 // first: a buffer the import refuses, or one that ends before the bytes do, leaves this
-// geometry as it was.
+// geometry as it was. A one-point buffer is loaded and answered as its import answers it.
 HRESULT PolyBase::ImportPersisted(std::vector<BYTE>& bytes, REFIID iid) {
   const LONG length = static_cast<LONG>(bytes.size());
   PolyBase* made = NewEmptyOfKind();
@@ -31,7 +31,8 @@ HRESULT PolyBase::ImportPersisted(std::vector<BYTE>& bytes, REFIID iid) {
   scratch.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(made)));
   LONG n = length;
   HRESULT hr = made->ImportFromKOVAShapeEx(kovaShapeImportAttach, &n, bytes.data());
-  if (FAILED(hr)) return hr;
+  // A one-point buffer is taken: its import says so, with the point kept.
+  if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return hr;
   if (n != length) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, iid);
   scratch.Reset();
   n = length;
@@ -80,7 +81,12 @@ HRESULT PolyBase::Load(IStream* stream) {
     ComPtr<ISpatialReference> sr;
     if (version >= 2 && FAILED(hr = StreamFrame::ReadSpatialReference(stream, sr.Address())))
       return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
-    if (FAILED(hr = ImportPersisted(shape, IID_IPersistStream))) return hr;
+    // A one-point buffer loads like any other: the stream holds what was saved.
+    {
+      ErrorRecordScope scope;
+      hr = ImportPersisted(shape, IID_IPersistStream);
+      if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return scope.Finish(hr);
+    }
     // Versions 0 and 1 carry none: the geometry keeps its own.
     if (version >= 2) return putref_SpatialReference(sr.Get());
     return S_OK;

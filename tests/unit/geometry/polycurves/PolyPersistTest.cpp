@@ -247,6 +247,31 @@ TEST_F(PolyPersist, DamagedStreamsLeaveTheGeometryAsItWas) {
   }
 }
 
+// A one-point polyline is a geometry its import takes (and says so): saved, it loads back
+// in place of what the geometry held, at every stream version.
+TEST_F(PolyPersist, OnePointStreamsLoadTheirPoint) {
+  ShapeFill one = Parts({0}, {{3, 4}});
+  one.zs = {7};
+  ComPtr<IGeometry> source = Make(false, one);
+  Bytes saved;
+  SKIP_WITHOUT_SHAPE_BUFFER(Save(source.Get(), -1, saved));
+  int32_t count = 0;
+  std::memcpy(&count, saved.data() + 2, 4);
+  for (int16_t version : {1, 2}) {
+    SCOPED_TRACE(version);
+    Bytes stream = version == 2 ? saved : Bytes(saved.begin(), saved.begin() + 6 + count);
+    std::memcpy(stream.data(), &version, 2);
+    ComPtr<IGeometry> g = Make(false, Samples()[0].fill);
+    ASSERT_EQ(Load(g.Get(), stream), S_OK);
+    EXPECT_EQ(Shape(g.Get(), 0), Shape(source.Get(), 0));
+    Bytes again;
+    ASSERT_TRUE(Save(g.Get(), -1, again));
+    if (version == 2) {
+      EXPECT_EQ(again, saved);
+    }
+  }
+}
+
 TEST_F(PolyPersist, OlderStreamsKeepTheGeometrysSpatialReference) {
   ComPtr<IGeometry> source = Make(false, Samples()[0].fill);
   Bytes v2;
