@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -332,15 +334,60 @@ inline std::wstring WrittenBack(const std::wstring& document) {
   return out;
 }
 
+// The numbers of a text, and the text with each of them replaced by '#'.
+inline std::wstring NumbersOf(const std::wstring& text, std::vector<double>& numbers) {
+  std::wstring skeleton;
+  const wchar_t* p = text.c_str();
+  const wchar_t* end = p + text.size();
+  auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  while (p < end) {
+    const bool starts = digit(*p) || ((*p == L'-' || *p == L'+' || *p == L'.') && p + 1 < end &&
+                                      (digit(p[1]) || (p[1] == L'.' && p + 2 < end && digit(p[2]))));
+    wchar_t* after = nullptr;
+    const double v = starts ? std::wcstod(p, &after) : 0.0;
+    if (starts && after > p) {
+      numbers.push_back(v);
+      skeleton += L'#';
+      p = after;
+    } else {
+      skeleton += *p++;
+    }
+  }
+  return skeleton;
+}
+
+// Two texts alike but for their numbers, each pair within relative times the largest magnitude
+// either text holds.
+inline bool SameUpToRounding(const std::wstring& a, const std::wstring& b, double relative) {
+  std::vector<double> x, y;
+  if (NumbersOf(a, x) != NumbersOf(b, y) || x.size() != y.size()) return false;
+  double scale = 0;
+  for (const std::vector<double>* v : {&x, &y})
+    for (double d : *v)
+      if (std::isfinite(d)) scale = std::max(scale, std::fabs(d));
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (x[i] == y[i] || (std::isnan(x[i]) && std::isnan(y[i]))) continue;
+    if (!(std::fabs(x[i] - y[i]) <= relative * scale)) return false;
+  }
+  return true;
+}
+
 // A document written from an object reads back to an object that writes the same text, or,
 // where the object was read from a text that its written form states differently (a unit's
-// factor beside its code: the code wins), a text that is a fixed point from then on.
+// factor beside its code: the code wins), a text that is a fixed point from then on. A
+// geometry's circular arcs take their centres from their ends when read, as the nearer crossing
+// of two circles, which rounds anew on every trip (by up to about 1e-8 of the radius for half
+// circles): its text need only stay the same up to that rounding.
 inline void CheckXmlRoundTrip(IUnknown* object) {
   BSTR text = WriteDocument(object);
   std::wstring first(text);
   SysFreeString(text);
   std::wstring second = WrittenBack(first);
-  if (second != first) Check(WrittenBack(second) == second);
+  if (second == first) return;
+  const std::wstring third = WrittenBack(second);
+  if (third == second) return;
+  Ref<IGeometry> geometry = Query<IGeometry>(object, IID_IGeometry);
+  Check(geometry && SameUpToRounding(second, third, 1e-7));
 }
 
 }  // namespace vxfuzz
