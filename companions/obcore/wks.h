@@ -172,4 +172,12 @@ inline bool Contains(const WKSEnvelopeZ& outer, const WKSEnvelopeZ& inner) {
          inner.YMax <= outer.YMax && outer.ZMin <= inner.ZMin && inner.ZMax <= outer.ZMax;
 }
 
+// Orders points by X, then Y, with NaN after every number: a strict order for sorts, where
+// the plain comparison would take NaN as equal to everything.
+inline bool LessNaNLast(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+inline bool LessXYNaNLast(const WKSPoint& a, const WKSPoint& b) {
+  const bool sameX = a.X == b.X || (std::isnan(a.X) && std::isnan(b.X));
+  return sameX ? LessNaNLast(a.Y, b.Y) : LessNaNLast(a.X, b.X);
+}
+
 }  // namespace WKS

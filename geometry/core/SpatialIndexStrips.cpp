@@ -445,7 +445,7 @@ void SpatialIndexMgr::BuildFineIndex() {
   // point, never reaches it; compared as it is, it would break the sort's ordering.
   std::sort(items.begin(), items.end(), [](const FineEntry& a, const FineEntry& c) {
     const double xa = XMaxOf(a.x0, a.x1), xc = XMaxOf(c.x0, c.x1);
-    return xa > xc || (std::isnan(xc) && !std::isnan(xa));
+    return WKS::LessNaNLast(-xa, -xc);
   });
   std::vector<uint32_t> counts(static_cast<size_t>(m_fineStripCount) + 1, 0);
   auto range = [&](const FineEntry& f, int32_t& b0, int32_t& b1) {

@@ -251,14 +251,9 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
       PartSegment(p, n - 1)->QueryWKSToPoint(&ends[2 * p + 1]);
     }
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    // NaN coordinates after every number, so that the order is strict: as equal to everything
-    // they would break the sort and could part two equal ends.
-    auto less = [](double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); };
-    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    auto before = [&](size_t a, size_t b) {
-      if (!same(ends[a].X, ends[b].X)) return less(ends[a].X, ends[b].X);
-      return less(ends[a].Y, ends[b].Y);
-    };
+    // NaN coordinates after every number: as equal to everything they would break the sort
+    // and could part two equal ends.
+    auto before = [&](size_t a, size_t b) { return WKS::LessXYNaNLast(ends[a], ends[b]); };
     std::sort(order.begin(), order.end(), before);
     for (size_t k = 1; k < order.size(); ++k) {
       const WKSPoint& a = ends[order[k - 1]];

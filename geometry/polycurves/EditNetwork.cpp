@@ -448,13 +448,9 @@ HRESULT EditPolyline::BoundaryOfEnds(LONG count, BoundaryEnd* ends, uint8_t awar
   multipoint.Attach(static_cast<IGeometry5*>(new Multipoint(static_cast<IUnknown*>(nullptr))));
   multipoint->putref_SpatialReference(sr);
   std::vector<BoundaryEnd> at(ends, ends + count);
-  // NaN coordinates after every number, so that the order is strict: as equal to everything
-  // they would break the sort and could part two equal ends.
-  auto less = [](double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); };
-  auto before = [&](const BoundaryEnd& a, const BoundaryEnd& b) {
-    const bool sameX = a.xy.X == b.xy.X || (std::isnan(a.xy.X) && std::isnan(b.xy.X));
-    return sameX ? less(a.xy.Y, b.xy.Y) : less(a.xy.X, b.xy.X);
-  };
+  // NaN coordinates after every number: as equal to everything they would break the sort
+  // and could part two equal ends.
+  auto before = [](const BoundaryEnd& a, const BoundaryEnd& b) { return WKS::LessXYNaNLast(a.xy, b.xy); };
   auto same = [](const BoundaryEnd& a, const BoundaryEnd& b) { return a.xy.X == b.xy.X && a.xy.Y == b.xy.Y; };
   std::stable_sort(at.begin(), at.end(), before);
   at.erase(std::unique(at.begin(), at.end(), same), at.end());
