@@ -1,8 +1,7 @@
 // Shape records: a checked copy of one shape buffer on a coordinate reference of its own. The
 // buffer is outside data to the record, so every count and offset is checked against its
 // length before the record takes it; a refused buffer leaves the record as it was.
-#include <geos_c.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -58,32 +57,6 @@ double LoadDouble(const unsigned char* p) {
   return v;
 }
 
-// One GEOS context per thread, made on first use and finished when the thread ends; GEOS's
-// messages are dropped (a failure shows as a null result).
-class ThreadGeos {
- public:
-  static GEOSContextHandle_t Get() {
-    thread_local ThreadGeos context;
-    return context.m_handle;
-  }
-
- private:
-  ThreadGeos() : m_handle(GEOS_init_r()) {}
-  ~ThreadGeos() {
-    if (m_handle) GEOS_finish_r(m_handle);
-  }
-  ThreadGeos(const ThreadGeos&) = delete;
-  ThreadGeos& operator=(const ThreadGeos&) = delete;
-  GEOSContextHandle_t m_handle;
-};
-
-struct GeomDeleter {
-  GEOSContextHandle_t h;
-  void operator()(GEOSGeometry* g) const {
-    if (g) GEOSGeom_destroy_r(h, g);
-  }
-};
-
 // One ring of the record: its closed vertex range in the buffer's XY block.
 struct RingView {
   const unsigned char* xy;  // first vertex
@@ -131,19 +104,74 @@ bool Inside(const RingView& r, double x, double y) {
   return in;
 }
 
-GEOSGeometry* MakeRing(GEOSContextHandle_t h, const RingView& r) {
-  // One copy of the interleaved coordinates into the sequence; the buffer is not aligned for
-  // doubles, and an open ring needs its first vertex again at the end.
-  const size_t n = static_cast<size_t>(r.count) + (r.closed ? 0u : 1u);
-  std::unique_ptr<double[]> xy(new double[2 * n]);  // filled at once, so not zeroed first
-  std::memcpy(xy.get(), r.xy, 16 * static_cast<size_t>(r.count));
-  if (!r.closed) {
-    xy[2 * n - 2] = xy[0];
-    xy[2 * n - 1] = xy[1];
+// The scan of one polygon for its label: a horizontal line through the middle of the shell's
+// height, moved off every vertex to the midpoint of the nearest vertex heights above and below
+// that middle, and on it the widest stretch inside the polygon. Vertices on the line would
+// make its crossings ambiguous; between two vertex heights every crossing is a proper one.
+struct Scan {
+  double width = 0;  // of the widest stretch; 0 when the line crosses nothing
+  double x, y;       // the stretch's midpoint, or the shell's first vertex
+};
+
+// Calls visit(x0, y0, x1, y1) for every edge of the ring, the closing edge of an open one too.
+template <class Visit>
+void ForEachEdge(const RingView& r, Visit&& visit) {
+  double px = X(r, 0), py = Y(r, 0);
+  for (int32_t i = 1; i < r.count; ++i) {
+    const double x = X(r, i), y = Y(r, i);
+    visit(px, py, x, y);
+    px = x;
+    py = y;
   }
-  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h, xy.get(), static_cast<unsigned>(n), 0, 0);
-  if (!seq) return nullptr;
-  return GEOSGeom_createLinearRing_r(h, seq);
+  if (!r.closed) visit(px, py, X(r, 0), Y(r, 0));
+}
+
+Scan ScanPolygon(const RingView& shell, const std::vector<const RingView*>& holes, std::vector<double>& crossings) {
+  double lo = shell.minY, hi = shell.maxY;
+  const double centre = (lo + hi) / 2.0;
+  auto narrow = [&](const RingView& r) {
+    for (int32_t i = 0; i < r.count; ++i) {
+      const double y = Y(r, i);
+      if (y <= centre) {
+        if (y > lo) lo = y;
+      } else if (y < hi) {
+        hi = y;
+      }
+    }
+  };
+  narrow(shell);
+  for (const RingView* h : holes) narrow(*h);
+  const double line = (hi + lo) / 2.0;
+
+  crossings.clear();
+  auto cross = [&](const RingView& r) {
+    if (line < r.minY || line > r.maxY) return;
+    ForEachEdge(r, [&](double x0, double y0, double x1, double y1) {
+      if ((y0 > line && y1 > line) || (y0 < line && y1 < line) || y0 == y1) return;
+      // An end on the line counts once: with the edge that leaves it upwards.
+      if ((y0 == line && y1 < line) || (y1 == line && y0 < line)) return;
+      crossings.push_back(x0 == x1 ? x0 : x0 + (line - y0) / ((y1 - y0) / (x1 - x0)));
+    });
+  };
+  cross(shell);
+  for (const RingView* h : holes) cross(*h);
+
+  Scan best;
+  best.x = X(shell, 0);
+  best.y = Y(shell, 0);
+  // A slope that underflows can make a crossing NaN; it sorts last, so no pair reads past the
+  // end and the order stays strict.
+  std::sort(crossings.begin(), crossings.end(),
+            [](double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); });
+  for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+    const double width = crossings[i + 1] - crossings[i];
+    if (width > best.width) {
+      best.width = width;
+      best.x = (crossings[i] + crossings[i + 1]) / 2.0;
+      best.y = line;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -273,8 +301,6 @@ int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label) {
   if (!shape || !label) return HX_SHAPE_E_NULL;
   if (shape->baseType != 5) return HX_SHAPE_E_TYPE;
   if (shape->pointCount == 0) return HX_SHAPE_E_EMPTY;
-  GEOSContextHandle_t h = ThreadGeos::Get();
-  if (!h) return HX_SHAPE_E_INTERNAL;
   try {
     const unsigned char* base = shape->bytes.data();
     const unsigned char* xy = base + c_PolyHeader + 4 * static_cast<size_t>(shape->partCount);
@@ -313,41 +339,21 @@ int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label) {
         if (best < shells.size()) holes[best].push_back(i);
       }
     }
-    using Owned = std::unique_ptr<GEOSGeometry, GeomDeleter>;
-    const GeomDeleter del{h};
-    std::vector<Owned> polygons;
+    // The polygon whose stretch is widest gives the label; the first one wins a tie, and one
+    // the line misses still counts over none.
+    bool found = false;
+    Scan best;
+    std::vector<double> crossings;
+    std::vector<const RingView*> inner;
     for (size_t s = 0; s < shells.size(); ++s) {
-      Owned shell(MakeRing(h, rings[shells[s]]), del);
-      if (!shell) return HX_SHAPE_E_INTERNAL;
-      std::vector<Owned> inner;
-      for (size_t k : holes[s]) {
-        inner.emplace_back(MakeRing(h, rings[k]), del);
-        if (!inner.back()) return HX_SHAPE_E_INTERNAL;
-      }
-      std::vector<GEOSGeometry*> raw;
-      for (Owned& g : inner) raw.push_back(g.get());
-      GEOSGeometry* polygon = GEOSGeom_createPolygon_r(h, shell.get(), raw.data(), static_cast<unsigned>(raw.size()));
-      if (!polygon) return HX_SHAPE_E_INTERNAL;
-      // The polygon owns its rings now.
-      (void)shell.release();
-      for (Owned& g : inner) (void)g.release();
-      polygons.emplace_back(polygon, del);
+      inner.clear();
+      for (size_t k : holes[s]) inner.push_back(&rings[k]);
+      const Scan scan = ScanPolygon(rings[shells[s]], inner, crossings);
+      if (!found || scan.width > best.width) best = scan;
+      found = true;
     }
-    Owned all;
-    if (polygons.size() == 1) {
-      all = std::move(polygons[0]);
-    } else {
-      std::vector<GEOSGeometry*> raw;
-      for (Owned& g : polygons) raw.push_back(g.get());
-      all.reset(GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, raw.data(), static_cast<unsigned>(raw.size())));
-      if (!all) return HX_SHAPE_E_INTERNAL;
-      for (Owned& g : polygons) (void)g.release();
-    }
-    Owned point(GEOSPointOnSurface_r(h, all.get()), del);
-    double x = 0, y = 0;
-    if (!point || GEOSisEmpty_r(h, point.get()) != 0 || !GEOSGeomGetX_r(h, point.get(), &x) ||
-        !GEOSGeomGetY_r(h, point.get(), &y))
-      return HX_SHAPE_E_INTERNAL;
+    const double x = best.x, y = best.y;
+    if (std::isnan(x) || std::isnan(y)) return HX_SHAPE_E_INTERNAL;
     *label = {x, y};
     return HX_SHAPE_OK;
   } catch (const std::bad_alloc&) {

@@ -20,12 +20,9 @@ const _HxCoordRefRecord* GridOf(ISpatialReference* sr) {
   return reinterpret_cast<const _HxCoordRefRecord*>(impl);
 }
 
-// The geometry's extent grown by margin on every side; an empty geometry's grid lies over the
-// unit square, so that its empty record can still be made.
-WKSEnvelope ExtentOf(IGeometry* geometry, double margin) {
-  WKSEnvelope e{c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
-  ComPtr<IGeometry3> g3;
-  if (SUCCEEDED(g3.QueryFrom(geometry))) g3->QueryWKSEnvelope(&e);
+// An extent grown by margin on every side; an empty geometry's grid lies over the unit
+// square, so that its empty record can still be made.
+WKSEnvelope Grown(WKSEnvelope e, double margin) {
   if (!(e.XMin <= e.XMax) || !(e.YMin <= e.YMax)) return {0.0, 0.0, 1.0, 1.0};
   if (std::isfinite(margin)) {
     e.XMin -= margin;
@@ -36,27 +33,38 @@ WKSEnvelope ExtentOf(IGeometry* geometry, double margin) {
   return e;
 }
 
+WKSEnvelope EnvelopeOf(IGeometry* geometry) {
+  WKSEnvelope e{c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
+  ComPtr<IGeometry3> g3;
+  if (SUCCEEDED(g3.QueryFrom(geometry))) g3->QueryWKSEnvelope(&e);
+  return e;
+}
+
+// A new record on the chosen grid, the private one laid over extent (the geometry's envelope,
+// asked only then when null).
+int NewRecord(IGeometry* geometry, ISpatialReference* sr, const WKSEnvelope* extent, double margin,
+              _HxShapeRecord** shape) {
+  ComPtr<ISpatialReference> own;
+  const _HxCoordRefRecord* grid = GridOf(sr);
+  if (!grid && !sr && SUCCEEDED(geometry->get_SpatialReference(own.Address()))) grid = GridOf(own.Get());
+  if (grid) return HxShapeCreate(grid, shape);
+  _HxCoordRefRecord* privateGrid = nullptr;
+  int status = HxCoordRefCreate(&privateGrid);
+  if (status == HX_OK) status = HxCoordRefSetPrecision(privateGrid, 64);
+  const WKSEnvelope e = Grown(extent ? *extent : EnvelopeOf(geometry), margin);
+  if (status == HX_OK) status = HxCoordRefSetXYByEnvelope(privateGrid, e.XMin, e.YMin, e.XMax, e.YMax);
+  if (status == HX_OK) status = HxShapeCreate(privateGrid, shape);
+  HxCoordRefFree(privateGrid);
+  return status;
+}
+
 }  // namespace
 
 int g_ExportOBToQDX(IGeometry* geometry, LONG flags, _HxShapeRecord** shape, ISpatialReference* sr, double margin) {
   if (!shape) return HX_SHAPE_E_NULL;
   *shape = nullptr;
   if (!geometry) return HX_SHAPE_E_NULL;
-  ComPtr<ISpatialReference> own;
-  const _HxCoordRefRecord* grid = GridOf(sr);
-  if (!grid && !sr && SUCCEEDED(geometry->get_SpatialReference(own.Address()))) grid = GridOf(own.Get());
-  int status;
-  if (grid) {
-    status = HxShapeCreate(grid, shape);
-  } else {
-    _HxCoordRefRecord* privateGrid = nullptr;
-    status = HxCoordRefCreate(&privateGrid);
-    if (status == HX_OK) status = HxCoordRefSetPrecision(privateGrid, 64);
-    const WKSEnvelope e = ExtentOf(geometry, margin);
-    if (status == HX_OK) status = HxCoordRefSetXYByEnvelope(privateGrid, e.XMin, e.YMin, e.XMax, e.YMax);
-    if (status == HX_OK) status = HxShapeCreate(privateGrid, shape);
-    HxCoordRefFree(privateGrid);
-  }
+  const int status = NewRecord(geometry, sr, nullptr, margin, shape);
   if (status != HX_SHAPE_OK) return status;
 
   ComPtr<IKOVAShape2> source;
@@ -68,6 +76,17 @@ int g_ExportOBToQDX(IGeometry* geometry, LONG flags, _HxShapeRecord** shape, ISp
   if (FAILED(source->ExportToKOVAShapeEx2(flags, &size, buffer.get()))) return HX_SHAPE_E_BADBUFFER;
   int32_t read = 0;
   return HxShapeFromBinary(buffer.get(), size, &read, *shape);
+}
+
+int g_RecordOfShapeBuffer(IGeometry* geometry, const BYTE* buffer, LONG size, const WKSEnvelope& extent,
+                          _HxShapeRecord** shape) {
+  if (!shape) return HX_SHAPE_E_NULL;
+  *shape = nullptr;
+  if (!geometry || !buffer) return HX_SHAPE_E_NULL;
+  const int status = NewRecord(geometry, nullptr, &extent, 0.0, shape);
+  if (status != HX_SHAPE_OK) return status;
+  int32_t read = 0;
+  return HxShapeFromBinary(buffer, size, &read, *shape);
 }
 
 HRESULT g_ErrorQDXToOB(LONG code) {

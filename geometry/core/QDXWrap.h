@@ -13,6 +13,11 @@ namespace KOVA {
 // 64-bit grid over the geometry's envelope grown by margin. Answers the shape library's status.
 int g_ExportOBToQDX(IGeometry* geometry, LONG flags, _HxShapeRecord** shape, ISpatialReference* sr, double margin);
 
+// The record of a shape buffer the geometry wrote itself, on the grid g_ExportOBToQDX picks
+// with no sr and no margin; extent is the geometry's envelope. Same ownership of *shape.
+int g_RecordOfShapeBuffer(IGeometry* geometry, const BYTE* buffer, LONG size, const WKSEnvelope& extent,
+                          _HxShapeRecord** shape);
+
 // The result code of a shape-library status.
 HRESULT g_ErrorQDXToOB(LONG code);
 

@@ -2,6 +2,7 @@
 // centroid come from the rings' own caches in one pass; the label point from the shape
 // library, on the polygon as simplification leaves it.
 #include <cmath>
+#include <vector>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/Point.h"
@@ -94,7 +95,13 @@ HRESULT EditPolygon::UpdateLabel() {
   ComPtr<IGeometry> self;
   QueryInterface(IID_IGeometry, self.VoidAddress());
   _HxShapeRecord* record = nullptr;
-  const int status = g_ExportOBToQDX(self.Get(), c_LabelExportFlags, &record, nullptr, 0.0);
+  // Rings of lines alone, the common case, are read in one walk; the general export would
+  // walk them twice, once for the size and once to write.
+  std::vector<BYTE> plane;
+  WKSEnvelope extent;
+  const int status = WritePlaneOfOwnLines(kovaShapePolygon, plane, extent)
+                         ? g_RecordOfShapeBuffer(self.Get(), plane.data(), static_cast<LONG>(plane.size()), extent, &record)
+                         : g_ExportOBToQDX(self.Get(), c_LabelExportFlags, &record, nullptr, 0.0);
   if (status != HX_SHAPE_OK) {
     HxShapeFree(record);
     const HRESULT hr = g_ErrorQDXToOB(status);

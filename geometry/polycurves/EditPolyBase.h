@@ -216,6 +216,11 @@ class EditPolyBase : public PolycurveRepresentation,
   // shape type (3 or 5), from which the written word follows the blocks written. *size is the
   // caller's capacity on entry, the bytes written on return.
   HRESULT WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BYTE* buffer);
+  // Internal: the plane shape buffer (XY only, NaNs kept) of parts that hold nothing but the
+  // library's own lines, read in one walk, with the envelope the walk met; false, out
+  // untouched, when a part is foreign, holds no segment or holds another kind of segment.
+  // Those the general export writes. Caches are left as they are.
+  bool WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, WKSEnvelope& extent) const;
   // The kind the type words name: polygon or polyline.
   virtual bool IsPolygonShape() const;
   // The attribute blocks (Z 128, M 64, ID 16) an export with these flags writes.

@@ -368,4 +368,54 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
   });
 }
 
+bool EditPolyBase::WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, WKSEnvelope& extent) const {
+  const LONG parts = PartCount();
+  if (parts == 0) return false;
+  std::vector<PathBase*> paths(static_cast<size_t>(parts));
+  uint64_t points = 0;
+  for (LONG i = 0; i < parts; ++i) {
+    PathBase* path = PartImpl(i);
+    if (!path || path->SegmentCount() == 0) return false;
+    paths[static_cast<size_t>(i)] = path;
+    points += static_cast<uint64_t>(path->SegmentCount()) + 1;
+  }
+  const uint64_t pointsAt = c_HeaderBytes + 4 * static_cast<uint64_t>(parts);
+  const uint64_t bytes = pointsAt + 16 * points;
+  if (bytes > static_cast<uint64_t>(INT32_MAX)) return false;
+  std::vector<BYTE> buffer(static_cast<size_t>(bytes));
+  BYTE* starts = buffer.data() + c_HeaderBytes;
+  BYTE* xy = buffer.data() + pointsAt;
+  const OwnLineProbe probe;
+  // The box as a path's envelope counts it: over the lines without a NaN end.
+  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+  int32_t vertex = 0;
+  for (LONG i = 0; i < parts; ++i) {
+    ISegment* const* own = paths[static_cast<size_t>(i)]->SegmentData();
+    const LONG n = paths[static_cast<size_t>(i)]->SegmentCount();
+    StoreInt32(starts + 4 * static_cast<size_t>(i), vertex);
+    const Line* line = nullptr;
+    for (LONG k = 0; k < n; ++k) {
+      if (k + OwnLineProbe::c_Ahead < n) probe.Prefetch(own[k + OwnLineProbe::c_Ahead]);
+      line = probe(own[k]);
+      if (!line) return false;
+      const WKSPoint& a = line->From();
+      const WKSPoint& b = line->To();
+      std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &a, 16);
+      if (std::isnan(a.X + a.Y + b.X + b.Y)) continue;
+      xMin = std::min(xMin, std::min(a.X, b.X));
+      xMax = std::max(xMax, std::max(a.X, b.X));
+      yMin = std::min(yMin, std::min(a.Y, b.Y));
+      yMax = std::max(yMax, std::max(a.Y, b.Y));
+    }
+    std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &line->To(), 16);
+  }
+  extent = xMin <= xMax ? WKSEnvelope{xMin, yMin, xMax, yMax} : WKS::EmptyEnvelope();
+  StoreInt32(buffer.data(), static_cast<int32_t>(TypeWordFor(typeWord == kovaShapePolygon, 0)));
+  std::memcpy(buffer.data() + 4, &extent, 32);
+  const int32_t counts[2] = {static_cast<int32_t>(parts), vertex};
+  std::memcpy(buffer.data() + 36, counts, 8);
+  out.swap(buffer);
+  return true;
+}
+
 }  // namespace KOVA

@@ -1,6 +1,7 @@
 // A polygon's area, centroid and label point through COM: closed forms for straight and
 // curved rings with holes, the empty and the no-area polygon, the caches across edits, and
 // the ring's label point relayed from a polygon.
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -217,6 +218,73 @@ TEST_F(PolygonAreaClient, LabelPointLiesInsideAndOutsideTheHoles) {
     EXPECT_EQ(polygon->QueryLabelPoint(again.Get()), S_OK);
     EXPECT_EQ(XY(again.Get()).X, p.X);
     EXPECT_EQ(XY(again.Get()).Y, p.Y);
+  }
+}
+
+// GEOS's point on surface of polygons, each a list of rings with its shell first.
+WKSPoint GeosLabel(const std::vector<std::vector<std::vector<double>>>& polygons) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  auto ring = [&](const std::vector<double>& r) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size() / 2), 2);
+    for (size_t i = 0; i < r.size() / 2; ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), r[2 * i], r[2 * i + 1]);
+    return GEOSGeom_createLinearRing_r(h, seq);
+  };
+  std::vector<GEOSGeometry*> made;
+  for (const auto& rings : polygons) {
+    std::vector<GEOSGeometry*> holes;
+    for (size_t k = 1; k < rings.size(); ++k) holes.push_back(ring(rings[k]));
+    made.push_back(GEOSGeom_createPolygon_r(h, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size())));
+  }
+  GEOSGeometry* all =
+      GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, made.data(), static_cast<unsigned>(made.size()));
+  GEOSGeometry* p = GEOSPointOnSurface_r(h, all);
+  WKSPoint out{NAN, NAN};
+  GEOSGeomGetX_r(h, p, &out.X);
+  GEOSGeomGetY_r(h, p, &out.Y);
+  GEOSGeom_destroy_r(h, p);
+  GEOSGeom_destroy_r(h, all);
+  GEOS_finish_r(h);
+  return out;
+}
+
+// Rings of lines: the label is GEOS's point on surface of the same figure, to the bit, also
+// after a vertex moved and the caches were dropped.
+TEST_F(PolygonAreaClient, LabelPointOfLinesIsGeosPointOnSurface) {
+  const std::vector<double> jagged = {0, 0, 1, 7, 3, 3.5, 6, 9, 8, 1, 5, 2, 0, 0};
+  const std::vector<double> notch = {2, 2.5, 4, 2.5, 3, 4, 2, 2.5};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::vector<double>>> polygons;
+  };
+  const Case cases[] = {
+      {"jagged shell", {{jagged}}},
+      {"jagged shell with a notch cut out", {{jagged, notch}}},
+      {"a small square and a wider one with a hole", {{Square(-9, 0, 2)}, {Square(20, 0, 6), Square(21, 1, 2, false)}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<double>> rings;
+    for (const auto& polygon : c.polygons) rings.insert(rings.end(), polygon.begin(), polygon.end());
+    ComPtr<IArea> polygon = Read(Rings(rings));
+    ComPtr<IPoint> label;
+    ASSERT_EQ(polygon->get_LabelPoint(label.Address()), S_OK) << c.what;
+    WKSPoint expected = GeosLabel(c.polygons);
+    EXPECT_EQ(XY(label.Get()).X, expected.X) << c.what;
+    EXPECT_EQ(XY(label.Get()).Y, expected.Y) << c.what;
+
+    // The shell's second vertex moves; the label follows once the caches are dropped.
+    ComPtr<IPointCollection> points = As<IPointCollection>(polygon.Get());
+    ComPtr<IPoint> vertex = New<IPoint>(CLSID_Point);
+    const double x = c.polygons[0][0][2] + 0.25, y = c.polygons[0][0][3] + 0.5;
+    vertex->PutCoords(x, y);
+    ASSERT_EQ(points->UpdatePoint(1, vertex.Get()), S_OK) << c.what;
+    auto moved = c.polygons;
+    moved[0][0][2] = x;
+    moved[0][0][3] = y;
+    label.Reset();
+    ASSERT_EQ(polygon->get_LabelPoint(label.Address()), S_OK) << c.what;
+    expected = GeosLabel(moved);
+    EXPECT_EQ(XY(label.Get()).X, expected.X) << c.what;
+    EXPECT_EQ(XY(label.Get()).Y, expected.Y) << c.what;
   }
 }
 

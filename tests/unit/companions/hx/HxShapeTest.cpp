@@ -233,6 +233,9 @@ TEST(HxShape, LabelPointIsGeosPointOnSurfaceOfTheRings) {
       {"two squares, the hole in the second, listed before it",
        Polygon({Square(0, 0, 2, true), Square(11, 11, 2, false), Square(10, 10, 4, true)}),
        "MULTIPOLYGON(((0 0,0 2,2 2,2 0,0 0)),((10 10,10 14,14 14,14 10,10 10),(11 11,13 11,13 13,11 13,11 11)))"},
+      {"two equal squares: the first one's stretch wins the tie",
+       Polygon({Square(0, 0, 2, true), Square(5, 0, 2, true)}),
+       "MULTIPOLYGON(((0 0,0 2,2 2,2 0,0 0)),((5 0,5 2,7 2,7 0,5 0)))"},
       {"a counter-clockwise ring not simplified yet", Polygon({Square(0, 0, 3, false)}),
        "POLYGON((0 0,3 0,3 3,0 3,0 0))"},
       {"an open ring", Polygon({{{0, 0}, {0, 2}, {6, 2}, {6, 0}}}), "POLYGON((0 0,0 2,6 2,6 0,0 0))"},
@@ -246,6 +249,83 @@ TEST(HxShape, LabelPointIsGeosPointOnSurfaceOfTheRings) {
     const WKSPoint peer = GeosPointOnSurface(c.peer);
     EXPECT_EQ(label.X, peer.X) << c.what;
     EXPECT_EQ(label.Y, peer.Y) << c.what;
+  }
+}
+
+// GEOS's point on surface of rings grouped into polygons, each shell first; the rings are
+// handed over exactly, without a text form between.
+WKSPoint GeosPointOnSurface(const std::vector<std::vector<std::vector<WKSPoint>>>& polygons) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  auto ring = [&](const std::vector<WKSPoint>& r) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
+    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), r[i].X, r[i].Y);
+    return GEOSGeom_createLinearRing_r(h, seq);
+  };
+  std::vector<GEOSGeometry*> made;
+  for (const auto& rings : polygons) {
+    std::vector<GEOSGeometry*> holes;
+    for (size_t k = 1; k < rings.size(); ++k) holes.push_back(ring(rings[k]));
+    made.push_back(GEOSGeom_createPolygon_r(h, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size())));
+  }
+  GEOSGeometry* all = made.size() == 1 ? made[0]
+                                       : GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, made.data(),
+                                                                     static_cast<unsigned>(made.size()));
+  GEOSGeometry* p = GEOSPointOnSurface_r(h, all);
+  WKSPoint out{NAN, NAN};
+  GEOSGeomGetX_r(h, p, &out.X);
+  GEOSGeomGetY_r(h, p, &out.Y);
+  GEOSGeom_destroy_r(h, p);
+  GEOSGeom_destroy_r(h, all);
+  GEOS_finish_r(h);
+  return out;
+}
+
+// Seeded figures of every kind the label meets: jagged stars, their vertices often on the
+// scan's heights (coordinates on a coarse grid), holes crossing the scan line or not, and
+// several shells of which the widest stretch must win. The label is GEOS's point to the bit.
+TEST(HxShape, LabelPointAgreesWithGeosOnSeededFigures) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&]() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  auto star = [&](double cx, double cy, double r, int n, bool clockwise, bool coarse) {
+    std::vector<WKSPoint> ring;
+    for (int i = 0; i < n; ++i) {
+      const double a = (clockwise ? -1 : 1) * 6.283185307179586 * i / n;
+      const double q = r * (0.4 + 0.6 * next());
+      double x = cx + q * std::cos(a), y = cy + q * std::sin(a);
+      if (coarse) {
+        x = std::round(x);
+        y = std::round(y);
+      }
+      ring.push_back({x, y});
+    }
+    ring.push_back(ring.front());
+    return ring;
+  };
+  Grid grid = MakeGrid();
+  for (int trial = 0; trial < 3000; ++trial) {
+    const bool coarse = trial % 3 == 0;
+    const int shells = 1 + trial % 4;
+    std::vector<std::vector<std::vector<WKSPoint>>> polygons;
+    std::vector<std::vector<WKSPoint>> rings;
+    for (int s = 0; s < shells; ++s) {
+      const double cx = 1000.0 * s + 100 * next(), cy = 50 * next(), r = 20 + 300 * next();
+      std::vector<std::vector<WKSPoint>> polygon = {star(cx, cy, r, 3 + static_cast<int>(40 * next()), true, coarse)};
+      if (next() < 0.6) polygon.push_back(star(cx + 0.1 * r * (next() - 0.5), cy, 0.3 * r, 3 + trial % 9, false, coarse));
+      for (const auto& ring : polygon) rings.push_back(ring);
+      polygons.push_back(polygon);
+    }
+    Record record = MakeRecord(grid.get());
+    ASSERT_EQ(Load(record.get(), polyshape::Build(Polygon(rings))), HX_SHAPE_OK);
+    WKSPoint label{NAN, NAN};
+    ASSERT_EQ(HxShapeGenerateLabelPoint(record.get(), &label), HX_SHAPE_OK) << trial;
+    const WKSPoint peer = GeosPointOnSurface(polygons);
+    ASSERT_EQ(label.X, peer.X) << trial;
+    ASSERT_EQ(label.Y, peer.Y) << trial;
   }
 }
 
