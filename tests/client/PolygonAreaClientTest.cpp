@@ -1,7 +1,6 @@
 // A polygon's area, centroid and label point through COM: closed forms for straight and
 // curved rings with holes, the empty and the no-area polygon, the caches across edits, and
 // the ring's label point relayed from a polygon.
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "ComPtr.h"
 #include "EditCoreClient.h"
+#include "support/GeosPointOnSurface.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
 #include "vexa/results.h"
@@ -221,30 +221,9 @@ TEST_F(PolygonAreaClient, LabelPointLiesInsideAndOutsideTheHoles) {
   }
 }
 
-// GEOS's point on surface of polygons, each a list of rings with its shell first.
-WKSPoint GeosLabel(const std::vector<std::vector<std::vector<double>>>& polygons) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  auto ring = [&](const std::vector<double>& r) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size() / 2), 2);
-    for (size_t i = 0; i < r.size() / 2; ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), r[2 * i], r[2 * i + 1]);
-    return GEOSGeom_createLinearRing_r(h, seq);
-  };
-  std::vector<GEOSGeometry*> made;
-  for (const auto& rings : polygons) {
-    std::vector<GEOSGeometry*> holes;
-    for (size_t k = 1; k < rings.size(); ++k) holes.push_back(ring(rings[k]));
-    made.push_back(GEOSGeom_createPolygon_r(h, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size())));
-  }
-  GEOSGeometry* all =
-      GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, made.data(), static_cast<unsigned>(made.size()));
-  GEOSGeometry* p = GEOSPointOnSurface_r(h, all);
-  WKSPoint out{NAN, NAN};
-  GEOSGeomGetX_r(h, p, &out.X);
-  GEOSGeomGetY_r(h, p, &out.Y);
-  GEOSGeom_destroy_r(h, p);
-  GEOSGeom_destroy_r(h, all);
-  GEOS_finish_r(h);
-  return out;
+WKSPoint GeosLabel(const geospeer::Polygons& polygons) {
+  const auto xy = geospeer::PointOnSurface(polygons);
+  return {xy.first, xy.second};
 }
 
 // Rings of lines: the label is GEOS's point on surface of the same figure, to the bit, also
@@ -254,7 +233,7 @@ TEST_F(PolygonAreaClient, LabelPointOfLinesIsGeosPointOnSurface) {
   const std::vector<double> notch = {2, 2.5, 4, 2.5, 3, 4, 2, 2.5};
   struct Case {
     const char* what;
-    std::vector<std::vector<std::vector<double>>> polygons;
+    geospeer::Polygons polygons;
   };
   const Case cases[] = {
       {"jagged shell", {{jagged}}},

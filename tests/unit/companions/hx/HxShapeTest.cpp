@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hx/hx.h"
+#include "support/GeosPointOnSurface.h"
 #include "support/PolyShapeBytes.h"
 
 namespace {
@@ -209,11 +210,8 @@ WKSPoint GeosPointOnSurface(const char* wkt) {
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSWKTReader* reader = GEOSWKTReader_create_r(h);
   GEOSGeometry* g = GEOSWKTReader_read_r(h, reader, wkt);
-  GEOSGeometry* p = GEOSPointOnSurface_r(h, g);
-  WKSPoint out{NAN, NAN};
-  GEOSGeomGetX_r(h, p, &out.X);
-  GEOSGeomGetY_r(h, p, &out.Y);
-  GEOSGeom_destroy_r(h, p);
+  const auto xy = geospeer::TakeXY(h, GEOSPointOnSurface_r(h, g));
+  const WKSPoint out{xy.first, xy.second};
   GEOSGeom_destroy_r(h, g);
   GEOSWKTReader_destroy_r(h, reader);
   GEOS_finish_r(h);
@@ -252,32 +250,17 @@ TEST(HxShape, LabelPointIsGeosPointOnSurfaceOfTheRings) {
   }
 }
 
-// GEOS's point on surface of rings grouped into polygons, each shell first; the rings are
-// handed over exactly, without a text form between.
 WKSPoint GeosPointOnSurface(const std::vector<std::vector<std::vector<WKSPoint>>>& polygons) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  auto ring = [&](const std::vector<WKSPoint>& r) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
-    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), r[i].X, r[i].Y);
-    return GEOSGeom_createLinearRing_r(h, seq);
-  };
-  std::vector<GEOSGeometry*> made;
-  for (const auto& rings : polygons) {
-    std::vector<GEOSGeometry*> holes;
-    for (size_t k = 1; k < rings.size(); ++k) holes.push_back(ring(rings[k]));
-    made.push_back(GEOSGeom_createPolygon_r(h, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size())));
+  geospeer::Polygons rings;
+  for (const auto& polygon : polygons) {
+    rings.emplace_back();
+    for (const auto& ring : polygon) {
+      rings.back().emplace_back();
+      for (const WKSPoint& p : ring) rings.back().back().insert(rings.back().back().end(), {p.X, p.Y});
+    }
   }
-  GEOSGeometry* all = made.size() == 1 ? made[0]
-                                       : GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, made.data(),
-                                                                     static_cast<unsigned>(made.size()));
-  GEOSGeometry* p = GEOSPointOnSurface_r(h, all);
-  WKSPoint out{NAN, NAN};
-  GEOSGeomGetX_r(h, p, &out.X);
-  GEOSGeomGetY_r(h, p, &out.Y);
-  GEOSGeom_destroy_r(h, p);
-  GEOSGeom_destroy_r(h, all);
-  GEOS_finish_r(h);
-  return out;
+  const auto xy = geospeer::PointOnSurface(rings);
+  return {xy.first, xy.second};
 }
 
 // Seeded figures of every kind the label meets: jagged stars, their vertices often on the
