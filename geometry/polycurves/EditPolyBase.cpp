@@ -18,6 +18,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/MIndexMgr.h"
 #include "geometry/polycurves/PolyBase.h"
 
@@ -421,6 +422,17 @@ const T* Aligned(const T* values, LONG n, std::vector<T>& copy) {
   return copy.data();
 }
 
+// A buffer's Z or M values, or null when the block is absent or holds no number (NaN and the
+// no-data value are empty).
+const double* HoldsValues(const double* values, double storedMin, LONG n, std::vector<double>& copy) {
+  if (!values) return nullptr;
+  const double* aligned = Aligned(values, n, copy);
+  if (!std::isnan(storedMin)) return aligned;
+  for (LONG i = 0; i < n; ++i)
+    if (!std::isnan(Shape::ReadNoData(aligned[i]))) return aligned;
+  return nullptr;
+}
+
 }  // namespace
 
 // The parts are built aside and installed only when every one could be made, so a buffer whose
@@ -439,15 +451,15 @@ HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
       if (shape.m_zs) awareness |= kovaAttrZ;
       if (shape.m_ms) awareness |= kovaAttrM;
       if (shape.m_ids) awareness |= kovaAttrPointID;
-      // An attribute block of empty values makes aware parts without values.
+      // An attribute block of empty values makes aware parts without values. The block is
+      // known empty by its stored minimum; a buffer whose minimum is empty but whose values are
+      // not still hands them on, as shape mode shows them.
       const LONG pointCount = shape.m_pointCount;
       std::vector<WKSPoint> pointCopy;
       std::vector<double> zCopy, mCopy;
       const WKSPoint* points = Aligned(shape.m_points, pointCount, pointCopy);
-      const double* zs =
-          shape.m_zs && !std::isnan(shape.m_zRange[0]) ? Aligned(shape.m_zs, pointCount, zCopy) : nullptr;
-      const double* ms =
-          shape.m_ms && !std::isnan(shape.m_mRange[0]) ? Aligned(shape.m_ms, pointCount, mCopy) : nullptr;
+      const double* zs = HoldsValues(shape.m_zs, shape.m_zRange[0], pointCount, zCopy);
+      const double* ms = HoldsValues(shape.m_ms, shape.m_mRange[0], pointCount, mCopy);
       const LONG* ids = shape.m_ids;
       const BYTE* records = shape.m_curveCount > 0 ? shape.m_curves : nullptr;
       const BYTE* recordsEnd = records ? shape.m_curves + shape.m_curveBytes : nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/ProjectionScope.h"
+#include "geometry/core/GeographicParams.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyResults.h"
 #include "obcore/wks.h"
@@ -46,17 +47,6 @@ HRESULT CloneParts(const EditPolyBase& poly, PartCopies& copies) {
     copies.Add(copy);
   }
   return S_OK;
-}
-
-// The half turn and angular tolerance of a geographic system, or of a projected system's
-// geographic one; false for anything else.
-bool ReadGCSParams(ISpatialReference* sr, double* halfTurn, double* tolerance) {
-  if (!sr) return false;
-  ComPtr<IGeographicCoordinateSystem2> gcs;
-  if (SUCCEEDED(gcs.QueryFrom(sr))) return SUCCEEDED(gcs->GetGCSParams(halfTurn, tolerance));
-  ComPtr<IProjectedCoordinateSystem2> pcs;
-  if (SUCCEEDED(pcs.QueryFrom(sr))) return SUCCEEDED(pcs->GetGCSParams(halfTurn, tolerance));
-  return false;
 }
 
 // The cut longitude: longitude + h brought to the greatest value not beyond h + e that lies
@@ -112,9 +102,9 @@ HRESULT EditPolyBase::GeoNormalizeFromLongitude(double longitude) {
   UpdateEnvelope();
   if (WKS::IsEmpty(m_envelope)) return VX_S_EMPTY_NORMALIZE;
   double h = 0, e = 0;
-  if (!ReadGCSParams(m_spatialReference, &h, &e)) return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_IGeometry);
-  if (!std::isfinite(longitude) || !(h > 0) || !std::isfinite(h) || !std::isfinite(e) ||
-      !std::isfinite(m_envelope.XMin) || !std::isfinite(m_envelope.XMax))
+  if (!g_GetGCSParams(m_spatialReference, &h, &e))
+    return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_IGeometry);
+  if (!std::isfinite(longitude) || !std::isfinite(m_envelope.XMin) || !std::isfinite(m_envelope.XMax))
     return Error(E_INVALIDARG, c_msgNotFiniteLongitude, 0, IID_IGeometry);
   ProjectionValuesScope values;
   values.SetGCSParams(h, e);

@@ -330,6 +330,78 @@ TEST_F(EditCoreParts, PartsKeepAwarenessAndEmptyValues) {
   }
 }
 
+// A buffer whose stored Z or M range is empty over values that are numbers keeps the values,
+// whether it is read in shape mode and then edited, or read in edit mode. A block that holds
+// no number still gives aware parts without values.
+TEST_F(EditCoreParts, ValuesUnderAnEmptyStoredRangeAreKept) {
+  struct Case {
+    const char* what;
+    bool zEmpty, mEmpty;
+    std::vector<double> zs, ms;
+  } cases[] = {
+      {"Z range empty", true, false, {1, 2, 3}, {4, 5, 6}},
+      {"M range empty", false, true, {1, 2, 3}, {4, 5, 6}},
+      {"both empty, one value each", true, true, {NAN, 2, NAN}, {-1.7976931348623157e308, NAN, 6}},
+      {"both empty, no values", true, true, {NAN, NAN, NAN}, {NAN, -1.7976931348623157e308, NAN}},
+  };
+  for (const Case& c : cases) {
+    for (bool polygon : {false, true}) {
+      for (bool editFirst : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (polygon ? " polygon" : " polyline") + (editFirst ? " edit" : " shape"));
+        polyshape::Form f;
+        f.type = polygon ? 15 : 13;  // with Z and M
+        f.box[2] = f.box[3] = 1;
+        f.parts = {0};
+        f.xy = {0, 0, 1, 1, 0, 0};
+        if (polygon) f.xy = {0, 0, 0, 1, 1, 1, 0, 0};
+        f.z = f.m = true;
+        f.zs = c.zs;
+        f.ms = c.ms;
+        if (polygon) {
+          f.zs.push_back(c.zs[0]);
+          f.ms.push_back(c.ms[0]);
+        }
+        f.zRange[0] = c.zEmpty ? NAN : 1;
+        f.zRange[1] = c.zEmpty ? NAN : 3;
+        f.mRange[0] = c.mEmpty ? NAN : 4;
+        f.mRange[1] = c.mEmpty ? NAN : 6;
+        ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
+        ComPtr<IPolycurve> curve;
+        ASSERT_EQ(shape->QueryInterface(IID_IPolycurve, curve.VoidAddress()), S_OK);
+        if (editFirst) {
+          ASSERT_FALSE(PolycurveInShapeMode(shape.Get()));
+        }
+        std::vector<unsigned char> bytes = polyshape::Build(f);
+        LONG size = static_cast<LONG>(bytes.size());
+        ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+        ComPtr<IGeometryCollection> parts;
+        ASSERT_EQ(shape->QueryInterface(IID_IGeometryCollection, parts.VoidAddress()), S_OK);
+        ComPtr<IPointCollection> points;
+        ASSERT_EQ(At(parts.Get(), 0)->QueryInterface(IID_IPointCollection, points.VoidAddress()), S_OK);
+        ASSERT_FALSE(PolycurveInShapeMode(shape.Get()));
+        for (LONG i = 0; i < 3; ++i) {
+          ComPtr<IPoint> p;
+          ASSERT_EQ(points->get_Point(i, p.Address()), S_OK);
+          double z = 0, m = 0;
+          p->get_Z(&z);
+          p->get_M(&m);
+          const double wantZ = c.zs[static_cast<size_t>(i)], wantM = c.ms[static_cast<size_t>(i)];
+          if (std::isnan(wantZ)) {
+            EXPECT_TRUE(std::isnan(z)) << i;
+          } else {
+            EXPECT_EQ(z, wantZ) << i;
+          }
+          if (std::isnan(wantM) || wantM < -1e38) {
+            EXPECT_TRUE(std::isnan(m)) << i;
+          } else {
+            EXPECT_EQ(m, wantM) << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(EditCoreParts, AssignRefusesTheOtherKindAndCopiesHaveOwnParts) {
   ComPtr<IGeometryCollection> source = Mixed(false);
   ComPtr<IGeometryCollection> target = Mixed(false);
