@@ -137,6 +137,19 @@ class PolyProjection {
       return byAngle ? e->DensifyByAngle(maxSegmentLength, maxDeviation) : e->Densify(maxSegmentLength, maxDeviation);
     });
   }
+  // Whether every vertex has finite coordinates; read in blocks, so that no copy is made.
+  bool VerticesFinite() {
+    LONG n = 0;
+    if (FAILED(m_self.get_PointCount(&n))) return true;
+    WKSPoint block[256];
+    for (LONG at = 0; at < n; at += 256) {
+      const LONG k = n - at < 256 ? n - at : 256;
+      if (FAILED(m_self.QueryWKSPoints(at, k, block))) return true;
+      for (LONG i = 0; i < k; ++i)
+        if (!std::isfinite(block[i].X) || !std::isfinite(block[i].Y)) return false;
+    }
+    return true;
+  }
   HRESULT SimplifyNotKnownSimple() {
     m_self.put_IsKnownSimple(VARIANT_FALSE);
     return m_self.Simplify();
@@ -288,12 +301,17 @@ HRESULT PolyProjection::Run(ISpatialReference* target, kovaTransformDirection di
   if (!wholeWorld) {
     m_values.SetGCSParams(m_targetH, m_targetT);
     if (m_transformation) {
+      const bool finiteBefore = VerticesFinite();
       m_values.SetNearPole(m_envelope.YMax > c_NearPoleShare * m_h || m_envelope.YMin < -c_NearPoleShare * m_h);
       m_values.SetLeftLongitude(m_c - m_h);
       hr = m_self.BasicTransform(m_direction, m_transformation.Get());
       m_values.SetLeftLongitude(NumericConstants::TheNaN);
       m_values.SetNearPole(false);
       if (FAILED(hr)) return Restore(hr);
+      // The transformation answers a vertex it cannot move (outside a grid's coverage) with
+      // NaN: the geometry would be left half in each datum.
+      if (finiteBefore && !VerticesFinite())
+        return Restore(m_self.Error(E_FAIL, c_msgProjectionFailed, 0, IID_IGeometry));
       m_self.put_IsKnownSimple(VARIANT_TRUE);
       RefreshEnvelope();
     }

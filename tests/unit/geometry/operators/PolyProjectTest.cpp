@@ -114,4 +114,61 @@ TEST_F(PolyProjectValues, EveryExitPutsTheThreadsValuesBack) {
   g->projectionNearPole = false;
 }
 
+// A grid transformation answers NaN for a vertex outside its coverage. Projecting through it
+// must not take such a half-moved geometry: the projection fails and nothing changes, whether
+// the target is geographic or projected, the geometry in shape or edit mode, clipped or not.
+TEST_F(PolyProjectValues, AVertexTheTransformationCannotMoveFailsTheProjection) {
+  ComPtr<ISpatialReference> dhdn = ByCode(4314), etrs = ByCode(4258), utm = ByCode(25832);
+  ASSERT_TRUE(dhdn && etrs && utm);
+  ComPtr<ITransformation> grid;
+  ASSERT_EQ(m_env->CreateGeoTransformation(15948, grid.Address()), S_OK);
+  const std::vector<WKSPoint> covered{{10, 50}, {11, 51}, {12, 52}};
+  const std::vector<WKSPoint> partly{{10, 50}, {11, 51}, {30, 10}};
+  const std::vector<WKSPoint> ring{{10, 50}, {11, 51}, {30, 10}, {10, 50}};
+  struct Case {
+    const char* name;
+    bool polygon;
+    ISpatialReference* to;
+    const std::vector<WKSPoint>& points;
+    LONG hint;
+    double densify;  // non-zero: edit mode
+    bool fails;
+  };
+  const Case cases[] = {
+      {"covered, geographic", false, etrs.Get(), covered, 0, 0, false},
+      {"covered, projected", false, utm.Get(), covered, 7, 0, false},
+      {"geographic", false, etrs.Get(), partly, 0, 0, true},
+      {"geographic, clipped", false, etrs.Get(), partly, 7, 0, true},
+      {"geographic, edit mode", false, etrs.Get(), partly, 0, 1, true},
+      {"polygon", true, etrs.Get(), ring, 7, 0, true},
+      {"projected", false, utm.Get(), partly, 0, 0, true},
+      {"projected, clipped", false, utm.Get(), partly, 7, 0, true},
+      {"projected, edit mode", true, utm.Get(), ring, 7, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IGeometry5> geometry = Make(c.polygon, c.points, dhdn.Get());
+    const std::vector<WKSPoint> before = PointsOf(geometry.Get());
+    const HRESULT hr =
+        geometry->ProjectEx5(c.to, kovaTransformForward, grid.Get(), VARIANT_FALSE, c.densify, 0.0, c.hint);
+    ComPtr<ISpatialReference> now;
+    geometry->get_SpatialReference(now.Address());
+    const std::vector<WKSPoint> after = PointsOf(geometry.Get());
+    if (!c.fails) {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(now.Get(), c.to);
+      ASSERT_FALSE(after.empty());
+      for (const WKSPoint& p : after) EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+      continue;
+    }
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(now.Get(), dhdn.Get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].X, before[i].X) << i;
+      EXPECT_EQ(after[i].Y, before[i].Y) << i;
+    }
+  }
+}
+
 }  // namespace
