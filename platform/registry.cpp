@@ -637,6 +637,9 @@ LONG KeyAndParts(Store& s, HKEY key, LPCWSTR subKey, int& root, std::vector<std:
                  std::vector<std::wstring>& parts) {
   LONG rc = HandlePath(s, key, root, path);
   if (rc == ERROR_SUCCESS) rc = SplitSubKey(subKey, parts);
+  // The file reader takes keys at most kMaxDepth deep: a deeper one would save a file that
+  // never loads again.
+  if (rc == ERROR_SUCCESS && path.size() + parts.size() > kMaxDepth) rc = ERROR_INVALID_PARAMETER;
   return rc;
 }
 

@@ -248,6 +248,47 @@ TEST_F(Registry, ConcurrentWritersKeepEveryKey) {
   RegCloseKey(shared);
 }
 
+TEST_F(Registry, KeysAreNoDeeperThanTheFileReadsBack) {
+  constexpr size_t kDeepest = 512;  // what the file reader takes
+  auto chain = [](size_t levels) {
+    std::wstring path;
+    for (size_t i = 0; i < levels; ++i) path += (i ? L"\\k" : L"k") + std::to_wstring(i);
+    return path;
+  };
+  // How deep the key is as a whole, and how many of its levels the handle holds already.
+  struct Case {
+    size_t levels, viaHandle;
+    bool taken;
+  } cases[] = {
+      {kDeepest, 0, true},      {kDeepest + 1, 0, false},       {kDeepest, kDeepest - 1, true},
+      {kDeepest + 1, kDeepest, false}, {kDeepest + 1, 1, false}, {kDeepest + 1, kDeepest - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levels << " levels, " << c.viaHandle << " through the handle");
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, nullptr), ERROR_SUCCESS);
+    std::wstring full = chain(c.levels);
+    HKEY base = HKEY_CURRENT_USER, key = nullptr;
+    size_t split = 0;
+    if (c.viaHandle) {
+      std::wstring head = chain(c.viaHandle);
+      split = head.size() + 1;
+      base = Create(HKEY_CURRENT_USER, head.c_str());
+      ASSERT_NE(base, nullptr);
+    }
+    LONG rc = RegCreateKeyExW(base, full.c_str() + split, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    EXPECT_EQ(rc, c.taken ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+    if (key) RegCloseKey(key);
+    if (base != HKEY_CURRENT_USER) RegCloseKey(base);
+    // Whatever the calls left in the file reads back, and the deepest key is there when it was taken.
+    VxRegistryReload();
+    key = nullptr;
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, full.c_str(), &key), c.taken ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+    if (key) RegCloseKey(key);
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, L"k0", &key), c.viaHandle || c.taken ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (key) RegCloseKey(key);
+  }
+}
+
 TEST_F(Registry, FollowsTheFileNamedByTheEnvironment) {
   RegCloseKey(Create(HKEY_CURRENT_USER, L"OnlyInFirst"));
   std::string second = folder_ + "/second";
