@@ -457,7 +457,9 @@ void Load(Store& s, const std::string& path) {
   s.id = FileId();
   ClearRoots(s.roots);
   s.status = ERROR_SUCCESS;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO in the file's place would hold the open until a writer came; it is
+  // refused below as not a regular file. A regular file reads the same either way.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     int e = errno;
     if (e != ENOENT && e != ENOTDIR) {

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,6 +291,26 @@ TEST_F(Registry, KeysAreNoDeeperThanTheFileReadsBack) {
     ASSERT_EQ(Open(HKEY_CURRENT_USER, L"k0", &key), c.viaHandle || c.taken ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     if (key) RegCloseKey(key);
   }
+}
+
+// A FIFO in the file's place is no registry file: reads answer ERROR_CANTREAD at once instead of
+// waiting for a writer at its other end.
+TEST_F(Registry, AFifoInTheFilesPlaceIsRefusedWithoutWaiting) {
+  RegCloseKey(Create(HKEY_CURRENT_USER, L"Before"));  // makes the folder
+  ASSERT_EQ(unlink(path_.c_str()), 0);
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  VxRegistryReload();
+  HKEY key = nullptr;
+  auto call = std::async(std::launch::async, [&] { return Open(HKEY_CURRENT_USER, L"Before", &key); });
+  bool waited = call.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+  if (waited) {
+    int other = open(path_.c_str(), O_RDWR | O_NONBLOCK);  // releases the blocked open
+    call.wait();
+    if (other >= 0) close(other);
+  }
+  EXPECT_FALSE(waited) << "the registry waited for the FIFO's other end";
+  EXPECT_EQ(call.get(), ERROR_CANTREAD);
+  EXPECT_EQ(key, nullptr);
 }
 
 TEST_F(Registry, FollowsTheFileNamedByTheEnvironment) {
