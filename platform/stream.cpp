@@ -321,13 +321,15 @@ VXAPI HRESULT SHCreateStreamOnFileW(LPCWSTR path, DWORD mode, IStream** stream) 
     if ((mode & 3) == STGM_READ) return E_INVALIDARG;
     flags |= O_CREAT | O_TRUNC;
   }
+  // Opened without blocking, so that a FIFO with nobody at its other end is refused at once
+  // rather than holding the call; only regular files are taken, and they never block.
   int fd;
   do {
-    fd = open(utf8.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(utf8.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return ErrnoResult(errno);
+  if (fd < 0) return errno == ENXIO ? STG_E_ACCESSDENIED : ErrnoResult(errno);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return STG_E_ACCESSDENIED;
   }

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "vexa/platform/windows.h"
@@ -142,6 +146,41 @@ TEST(FileStream, ModesNamesAndSharedBehaviour) {
   unlink(path);
   EXPECT_EQ(SHCreateStreamOnFileW(wpath.c_str(), STGM_READ, &s), STG_E_FILENOTFOUND);
   EXPECT_EQ(s, nullptr);
+}
+
+// Only regular files make streams, and the answer comes at once: a FIFO that nobody holds open at
+// its other end must not keep the call waiting, in any mode.
+TEST(FileStream, NonRegularFilesAreRefusedWithoutWaiting) {
+  char dir[] = "/tmp/vexa-stream-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    DWORD mode;
+  } const cases[] = {
+      {fifo, STGM_READ},  {fifo, STGM_WRITE},          {fifo, STGM_WRITE | STGM_CREATE},
+      {fifo, STGM_READWRITE}, {dir, STGM_READ},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " mode " << c.mode);
+    std::wstring wpath(c.path.begin(), c.path.end());
+    IStream* s = reinterpret_cast<IStream*>(1);
+    auto call = std::async(std::launch::async, [&] { return SHCreateStreamOnFileW(wpath.c_str(), c.mode, &s); });
+    bool waited = call.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    if (waited) {
+      int other = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // both ends: releases the blocked open
+      call.wait();
+      if (other >= 0) close(other);
+    }
+    EXPECT_FALSE(waited) << "the call waited for the FIFO's other end";
+    HRESULT hr = call.get();
+    EXPECT_EQ(hr, STG_E_ACCESSDENIED);
+    EXPECT_EQ(s, nullptr);
+    if (SUCCEEDED(hr) && s) s->Release();
+  }
+  unlink(fifo.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
