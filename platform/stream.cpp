@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -189,6 +190,10 @@ class FileStream final : public StreamBase {
     if (pcbRead) *pcbRead = 0;
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     if ((mode_ & 3) == STGM_WRITE) return STG_E_ACCESSDENIED;
+    // No file reaches past the largest offset, and pread refuses a range that would: a read
+    // out there ends short, as at any end of file.
+    const uint64_t reachable = uint64_t(INT64_MAX) - position_;
+    if (cb > reachable) cb = static_cast<ULONG>(reachable);
     ULONG done = 0;
     while (done < cb) {
       ssize_t n = pread(fd_, static_cast<char*>(pv) + done, cb - done, static_cast<off_t>(position_));

@@ -48,6 +48,13 @@ void ExerciseStream(IStream* s) {
   EXPECT_EQ(std::string(buf, 2), "ef");
   ASSERT_EQ(s->Read(buf, sizeof buf, &n), S_OK);
   EXPECT_EQ(n, 0u);
+  // Far past the end, up to the last offset there is, a read is just as short.
+  for (LONGLONG far : {LONGLONG(1) << 40, INT64_MAX - 4, INT64_MAX}) {
+    ASSERT_EQ(s->Seek(Move(far), STREAM_SEEK_SET, nullptr), S_OK);
+    n = 99;
+    EXPECT_EQ(s->Read(buf, sizeof buf, &n), S_OK) << far;
+    EXPECT_EQ(n, 0u) << far;
+  }
   EXPECT_EQ(s->Seek(Move(-1), STREAM_SEEK_SET, &pos), STG_E_INVALIDFUNCTION);
   EXPECT_EQ(s->Seek(Move(0), 7, &pos), STG_E_INVALIDFUNCTION);
   // Writing past the end fills the gap with zeros.
