@@ -457,7 +457,9 @@ void Load(Store& s, const std::string& path) {
   s.id = FileId();
   ClearRoots(s.roots);
   s.status = ERROR_SUCCESS;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO in the file's place would hold the open until a writer came; it is
+  // refused below as not a regular file. A regular file reads the same either way.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     int e = errno;
     if (e != ENOENT && e != ENOTDIR) {
@@ -637,6 +639,9 @@ LONG KeyAndParts(Store& s, HKEY key, LPCWSTR subKey, int& root, std::vector<std:
                  std::vector<std::wstring>& parts) {
   LONG rc = HandlePath(s, key, root, path);
   if (rc == ERROR_SUCCESS) rc = SplitSubKey(subKey, parts);
+  // The file reader takes keys at most kMaxDepth deep: a deeper one would save a file that
+  // never loads again.
+  if (rc == ERROR_SUCCESS && path.size() + parts.size() > kMaxDepth) rc = ERROR_INVALID_PARAMETER;
   return rc;
 }
 

@@ -288,7 +288,11 @@ VXAPI HRESULT SafeArrayRedim(SAFEARRAY* a, SAFEARRAYBOUND* lastBound) {
   uint64_t old = CellCount(a);
   if (cells < old) ReleaseCells(a, cells, old);
   void* data = vxp::Reallocate(a->pvData, (cells ? cells : 1) * a->cbElements);
-  if (!data) return E_OUTOFMEMORY;  // shrinking cannot fail here; growing leaves the array as it was
+  if (!data) {
+    if (cells > old) return E_OUTOFMEMORY;  // growing leaves the array as it was
+    // The dropped cells are released already: the old block holds the smaller array as well.
+    data = a->pvData;
+  }
   if (cells > old) std::memset(static_cast<unsigned char*>(data) + old * a->cbElements, 0, (cells - old) * a->cbElements);
   a->pvData = data;
   a->rgsabound[0] = *lastBound;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -189,6 +190,10 @@ class FileStream final : public StreamBase {
     if (pcbRead) *pcbRead = 0;
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     if ((mode_ & 3) == STGM_WRITE) return STG_E_ACCESSDENIED;
+    // No file reaches past the largest offset, and pread refuses a range that would: a read
+    // out there ends short, as at any end of file.
+    const uint64_t reachable = uint64_t(INT64_MAX) - position_;
+    if (cb > reachable) cb = static_cast<ULONG>(reachable);
     ULONG done = 0;
     while (done < cb) {
       ssize_t n = pread(fd_, static_cast<char*>(pv) + done, cb - done, static_cast<off_t>(position_));
@@ -321,13 +326,15 @@ VXAPI HRESULT SHCreateStreamOnFileW(LPCWSTR path, DWORD mode, IStream** stream) 
     if ((mode & 3) == STGM_READ) return E_INVALIDARG;
     flags |= O_CREAT | O_TRUNC;
   }
+  // Opened without blocking, so that a FIFO with nobody at its other end is refused at once
+  // rather than holding the call; only regular files are taken, and they never block.
   int fd;
   do {
-    fd = open(utf8.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(utf8.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return ErrnoResult(errno);
+  if (fd < 0) return errno == ENXIO ? STG_E_ACCESSDENIED : ErrnoResult(errno);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return STG_E_ACCESSDENIED;
   }

@@ -310,4 +310,81 @@ TEST_F(AllocationFault, TypedArrayAddedPersistedAndLoaded) {
   for (const Case& c : cases) EveryAllocationFails(c);
 }
 
+// A redimension that meets a failing allocation either takes effect or leaves every element as
+// it was: a shrink must not release the dropped cells and then report a failure with the old
+// bounds, whose cells it emptied.
+TEST_F(AllocationFault, SafeArrayRedimTakesEffectOrKeepsEveryElement) {
+  struct Case {
+    const char* name;
+    VARTYPE vt;
+    ULONG to;
+  } const cases[] = {
+      {"texts shrunk", VT_BSTR, 1},     {"variants shrunk", VT_VARIANT, 1}, {"texts emptied", VT_BSTR, 0},
+      {"texts grown", VT_BSTR, 40},     {"variants grown", VT_VARIANT, 40},
+  };
+  constexpr ULONG kFrom = 3;
+  // The texts of the array's first n cells, "-" for an empty one.
+  auto texts = [](SAFEARRAY* a, ULONG n) {
+    std::wstring out;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(a, &data))) return std::wstring(L"<locked>");
+    for (ULONG i = 0; i < n; ++i) {
+      BSTR b = a->fFeatures & FADF_VARIANT ? (V_VT(static_cast<VARIANT*>(data) + i) == VT_BSTR
+                                                   ? V_BSTR(static_cast<VARIANT*>(data) + i)
+                                                   : nullptr)
+                                             : static_cast<BSTR*>(data)[i];
+      out += (b ? std::wstring(b, SysStringLen(b)) : L"-") + L"|";
+    }
+    SafeArrayUnaccessData(a);
+    return out;
+  };
+  for (const Case& c : cases) {
+    for (long k = 0;; ++k) {
+      SCOPED_TRACE(testing::Message() << c.name << ", allocation " << k);
+      ASSERT_LT(k, 10);
+      SAFEARRAY* a = SafeArrayCreateVector(c.vt, 0, kFrom);
+      ASSERT_NE(a, nullptr);
+      for (LONG i = 0; i < static_cast<LONG>(kFrom); ++i) {
+        BSTR text = SysAllocString((L"cell" + std::to_wstring(i)).c_str());
+        VARIANT v;
+        VariantInit(&v);
+        V_VT(&v) = VT_BSTR;
+        V_BSTR(&v) = text;
+        ASSERT_EQ(SafeArrayPutElement(a, &i, c.vt == VT_VARIANT ? static_cast<void*>(&v) : text), S_OK);
+        VariantClear(&v);
+      }
+      const std::wstring before = texts(a, kFrom);
+      SAFEARRAYBOUND bound{c.to, 0};
+      HRESULT hr;
+      bool failed;
+      {
+        vxfault::FailAllocation fail(k);
+        hr = SafeArrayRedim(a, &bound);
+        failed = vxfault::FailAllocation::Happened();
+      }
+      LONG upper = 0;
+      ASSERT_EQ(SafeArrayGetUBound(a, 1, &upper), S_OK);
+      const ULONG kept = std::min(c.to, kFrom);
+      if (SUCCEEDED(hr)) {
+        EXPECT_EQ(upper, static_cast<LONG>(c.to) - 1);
+        EXPECT_EQ(texts(a, kept), before.substr(0, 6 * kept));
+        if (c.to > kFrom) {
+          std::wstring fresh;  // cells a growth adds are empty
+          for (ULONG i = kFrom; i < c.to; ++i) fresh += L"-|";
+          EXPECT_EQ(texts(a, c.to).substr(6 * kFrom), fresh);
+        }
+      } else {
+        EXPECT_EQ(hr, E_OUTOFMEMORY);
+        EXPECT_EQ(upper, static_cast<LONG>(kFrom) - 1);
+        EXPECT_EQ(texts(a, kFrom), before);
+      }
+      EXPECT_EQ(SafeArrayDestroy(a), S_OK);
+      if (!failed) {
+        EXPECT_EQ(hr, S_OK);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +250,67 @@ TEST_F(Registry, ConcurrentWritersKeepEveryKey) {
   ASSERT_EQ(Open(HKEY_CURRENT_USER, L"Software\\Shared", &shared), ERROR_SUCCESS);
   EXPECT_EQ(SubKeys(shared).size(), 5u * kPerWriter);
   RegCloseKey(shared);
+}
+
+TEST_F(Registry, KeysAreNoDeeperThanTheFileReadsBack) {
+  constexpr size_t kDeepest = 512;  // what the file reader takes
+  auto chain = [](size_t levels) {
+    std::wstring path;
+    for (size_t i = 0; i < levels; ++i) path += (i ? L"\\k" : L"k") + std::to_wstring(i);
+    return path;
+  };
+  // How deep the key is as a whole, and how many of its levels the handle holds already.
+  struct Case {
+    size_t levels, viaHandle;
+    bool taken;
+  } cases[] = {
+      {kDeepest, 0, true},      {kDeepest + 1, 0, false},       {kDeepest, kDeepest - 1, true},
+      {kDeepest + 1, kDeepest, false}, {kDeepest + 1, 1, false}, {kDeepest + 1, kDeepest - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levels << " levels, " << c.viaHandle << " through the handle");
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, nullptr), ERROR_SUCCESS);
+    std::wstring full = chain(c.levels);
+    HKEY base = HKEY_CURRENT_USER, key = nullptr;
+    size_t split = 0;
+    if (c.viaHandle) {
+      std::wstring head = chain(c.viaHandle);
+      split = head.size() + 1;
+      base = Create(HKEY_CURRENT_USER, head.c_str());
+      ASSERT_NE(base, nullptr);
+    }
+    LONG rc = RegCreateKeyExW(base, full.c_str() + split, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    EXPECT_EQ(rc, c.taken ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+    if (key) RegCloseKey(key);
+    if (base != HKEY_CURRENT_USER) RegCloseKey(base);
+    // Whatever the calls left in the file reads back, and the deepest key is there when it was taken.
+    VxRegistryReload();
+    key = nullptr;
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, full.c_str(), &key), c.taken ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+    if (key) RegCloseKey(key);
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, L"k0", &key), c.viaHandle || c.taken ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (key) RegCloseKey(key);
+  }
+}
+
+// A FIFO in the file's place is no registry file: reads answer ERROR_CANTREAD at once instead of
+// waiting for a writer at its other end.
+TEST_F(Registry, AFifoInTheFilesPlaceIsRefusedWithoutWaiting) {
+  RegCloseKey(Create(HKEY_CURRENT_USER, L"Before"));  // makes the folder
+  ASSERT_EQ(unlink(path_.c_str()), 0);
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  VxRegistryReload();
+  HKEY key = nullptr;
+  auto call = std::async(std::launch::async, [&] { return Open(HKEY_CURRENT_USER, L"Before", &key); });
+  bool waited = call.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+  if (waited) {
+    int other = open(path_.c_str(), O_RDWR | O_NONBLOCK);  // releases the blocked open
+    call.wait();
+    if (other >= 0) close(other);
+  }
+  EXPECT_FALSE(waited) << "the registry waited for the FIFO's other end";
+  EXPECT_EQ(call.get(), ERROR_CANTREAD);
+  EXPECT_EQ(key, nullptr);
 }
 
 TEST_F(Registry, FollowsTheFileNamedByTheEnvironment) {

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "vexa/platform/windows.h"
@@ -44,6 +48,13 @@ void ExerciseStream(IStream* s) {
   EXPECT_EQ(std::string(buf, 2), "ef");
   ASSERT_EQ(s->Read(buf, sizeof buf, &n), S_OK);
   EXPECT_EQ(n, 0u);
+  // Far past the end, up to the last offset there is, a read is just as short.
+  for (LONGLONG far : {LONGLONG(1) << 40, INT64_MAX - 4, INT64_MAX}) {
+    ASSERT_EQ(s->Seek(Move(far), STREAM_SEEK_SET, nullptr), S_OK);
+    n = 99;
+    EXPECT_EQ(s->Read(buf, sizeof buf, &n), S_OK) << far;
+    EXPECT_EQ(n, 0u) << far;
+  }
   EXPECT_EQ(s->Seek(Move(-1), STREAM_SEEK_SET, &pos), STG_E_INVALIDFUNCTION);
   EXPECT_EQ(s->Seek(Move(0), 7, &pos), STG_E_INVALIDFUNCTION);
   // Writing past the end fills the gap with zeros.
@@ -142,6 +153,41 @@ TEST(FileStream, ModesNamesAndSharedBehaviour) {
   unlink(path);
   EXPECT_EQ(SHCreateStreamOnFileW(wpath.c_str(), STGM_READ, &s), STG_E_FILENOTFOUND);
   EXPECT_EQ(s, nullptr);
+}
+
+// Only regular files make streams, and the answer comes at once: a FIFO that nobody holds open at
+// its other end must not keep the call waiting, in any mode.
+TEST(FileStream, NonRegularFilesAreRefusedWithoutWaiting) {
+  char dir[] = "/tmp/vexa-stream-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    DWORD mode;
+  } const cases[] = {
+      {fifo, STGM_READ},  {fifo, STGM_WRITE},          {fifo, STGM_WRITE | STGM_CREATE},
+      {fifo, STGM_READWRITE}, {dir, STGM_READ},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " mode " << c.mode);
+    std::wstring wpath(c.path.begin(), c.path.end());
+    IStream* s = reinterpret_cast<IStream*>(1);
+    auto call = std::async(std::launch::async, [&] { return SHCreateStreamOnFileW(wpath.c_str(), c.mode, &s); });
+    bool waited = call.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    if (waited) {
+      int other = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // both ends: releases the blocked open
+      call.wait();
+      if (other >= 0) close(other);
+    }
+    EXPECT_FALSE(waited) << "the call waited for the FIFO's other end";
+    HRESULT hr = call.get();
+    EXPECT_EQ(hr, STG_E_ACCESSDENIED);
+    EXPECT_EQ(s, nullptr);
+    if (SUCCEEDED(hr) && s) s->Release();
+  }
+  unlink(fifo.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
