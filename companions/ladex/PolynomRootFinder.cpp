@@ -209,12 +209,23 @@ int DeflatedRoots(const Poly& p, double r, double* x) {
   const double b2 = -std::ldexp(p.c[3], back) / r;
   const double b1 = (b2 - std::ldexp(p.c[2], back)) / r;
   double y[2];
-  const int m = SolveQuadratic(std::ldexp(p.c[0], back), b1, b2, p, y);
+  int m = SolveQuadratic(std::ldexp(p.c[0], back), b1, b2, p, y);
   auto worst = [&](const double* roots, int count) {
     double w = 0;
     for (int i = 0; i < count; ++i) w = std::fmax(w, std::fabs(Evaluate(p, roots[i]).value));
     return std::isnan(w) ? HUGE_VAL : w;
   };
+  // A quotient's coefficients carry the rounding of the division: a pair that is no pair of the
+  // cubic's roots (the cubic far from 0 there) goes, whichever end it came from.
+  auto fit = [&](const double* roots, int count) {
+    for (int i = 0; i < count; ++i) {
+      const Evaluation ev = Evaluate(p, roots[i]);
+      if (!(std::fabs(ev.value) <= ev.bound)) return false;
+    }
+    return true;
+  };
+  if (!fit(x, n)) n = 0;
+  if (!fit(y, m)) m = 0;
   if (m > n || (m == n && worst(y, m) < worst(x, n))) {
     for (int i = 0; i < m; ++i) x[i] = y[i];
     n = m;

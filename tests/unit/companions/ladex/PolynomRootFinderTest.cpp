@@ -189,6 +189,26 @@ TEST(PolynomRootFinder, RootsFarApartAreEachFound) {
   }
 }
 
+// A cubic of one real root and a complex pair: dividing out the real root from the leading end
+// rounds the quotient's constant away, and the quotient's "roots" (a double root at 0, or a pair
+// where the cubic is far from 0) were reported as the cubic's.
+TEST(PolynomRootFinder, AQuotientsRoundingMakesNoRoots) {
+  const struct {
+    const char* name;
+    Cubic cubic;
+    double root;
+  } cases[] = {
+      {"x^3 - 1e6 x^2 - 1", {Rounded(1), Rounded(-1e6), Rounded(0), Rounded(-1)}, 1e6},
+      {"a pair near +-0.0026i", {Rounded(0.0045), Rounded(-3.9e6), Rounded(0.0063), Rounded(-25.4)}, 3.9e6 / 0.0045},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> got = Solve(c.cubic);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0], c.root, c.root * 1e-9);
+  }
+}
+
 // Roots at 0 come from trailing zero coefficients exactly.
 TEST(PolynomRootFinder, ZeroRootsAreExact) {
   EXPECT_EQ(Solve({Rounded(2), Rounded(0), Rounded(0), Rounded(0)}), (std::vector<double>{0, 0, 0}));
