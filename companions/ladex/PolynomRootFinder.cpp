@@ -16,7 +16,7 @@ constexpr double c_Epsilon = DBL_EPSILON;
 constexpr int c_NegligibleExponent = -960;
 // Roots whose magnitudes lie this many binary orders apart are found from separate parts of
 // the polynomial: no one scaling holds both without losing the smallest coefficients.
-constexpr double c_SplitOrders = 512;
+constexpr double c_SplitOrders = 256;
 // Plain bisection from 2^962 down to the smallest subnormal takes about 2100 halvings; Newton
 // steps only shorten that.
 constexpr int c_MaxIterations = 2200;

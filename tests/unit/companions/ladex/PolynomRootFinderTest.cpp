@@ -176,6 +176,10 @@ TEST(PolynomRootFinder, RootsFarApartAreEachFound) {
       {"roots -1, 2^-900 and 2^900",
        {Rounded(1), Rounded(-std::ldexp(1.0, 900)), Rounded(-std::ldexp(1.0, 900)), Rounded(1)},
        {-1, std::ldexp(1.0, -900), std::ldexp(1.0, 900)}},
+      {"a root near -2^-197 beside a complex pair near 2^175",
+       {Rounded(-0x1.6fb54da9c013cp-266), Rounded(0x1.69634fc84e0ccp-237), Rounded(-0x1.1da67c1f5ee5ep+84),
+        Rounded(-0x1.215bd13ac8f8cp-113)},
+       {-0x1.215bd13ac8f8cp-113 / 0x1.1da67c1f5ee5ep+84}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
