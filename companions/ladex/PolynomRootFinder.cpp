@@ -14,6 +14,9 @@ constexpr double c_Epsilon = DBL_EPSILON;
 // A leading coefficient this far below the largest one moves no root below about 2^960: it is
 // dropped, so that every bracket and every evaluation stays within the range of doubles.
 constexpr int c_NegligibleExponent = -960;
+// Roots whose magnitudes lie this many binary orders apart are found from separate parts of
+// the polynomial: no one scaling holds both without losing the smallest coefficients.
+constexpr double c_SplitOrders = 256;
 // Plain bisection from 2^962 down to the smallest subnormal takes about 2100 halvings; Newton
 // steps only shorten that.
 constexpr int c_MaxIterations = 2200;
@@ -206,12 +209,23 @@ int DeflatedRoots(const Poly& p, double r, double* x) {
   const double b2 = -std::ldexp(p.c[3], back) / r;
   const double b1 = (b2 - std::ldexp(p.c[2], back)) / r;
   double y[2];
-  const int m = SolveQuadratic(std::ldexp(p.c[0], back), b1, b2, p, y);
+  int m = SolveQuadratic(std::ldexp(p.c[0], back), b1, b2, p, y);
   auto worst = [&](const double* roots, int count) {
     double w = 0;
     for (int i = 0; i < count; ++i) w = std::fmax(w, std::fabs(Evaluate(p, roots[i]).value));
     return std::isnan(w) ? HUGE_VAL : w;
   };
+  // A quotient's coefficients carry the rounding of the division: a pair that is no pair of the
+  // cubic's roots (the cubic far from 0 there) goes, whichever end it came from.
+  auto fit = [&](const double* roots, int count) {
+    for (int i = 0; i < count; ++i) {
+      const Evaluation ev = Evaluate(p, roots[i]);
+      if (!(std::fabs(ev.value) <= ev.bound)) return false;
+    }
+    return true;
+  };
+  if (!fit(x, n)) n = 0;
+  if (!fit(y, m)) m = 0;
   if (m > n || (m == n && worst(y, m) < worst(x, n))) {
     for (int i = 0; i < m; ++i) x[i] = y[i];
     n = m;
@@ -219,7 +233,57 @@ int DeflatedRoots(const Poly& p, double r, double* x) {
   return n;
 }
 
+int SolveScaled(const EValue* coefficients, int count, EValue* roots);
+
+// The index of the coefficient that divides the roots into a group of large and a group of small
+// magnitudes at least c_SplitOrders binary orders apart, or 0 when they are not so far apart. The
+// magnitudes come from the upper hull of the points (i, log2 |c_i|): between hull neighbours i < j
+// lie j - i roots of magnitude about 2^((log2 |c_j| - log2 |c_i|) / (j - i)).
+int SplitIndex(const EValue* coefficients, int count) {
+  int hull[4];
+  double level[4];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (coefficients[i].value == 0) continue;
+    const double e = std::log2(std::fabs(coefficients[i].value));
+    // The middle point goes when it lies on or below the line from its left neighbour to i.
+    while (n >= 2 && (level[n - 1] - level[n - 2]) * (i - hull[n - 1]) <= (e - level[n - 1]) * (hull[n - 1] - hull[n - 2]))
+      --n;
+    hull[n] = i;
+    level[n++] = e;
+  }
+  int split = 0;
+  double widest = c_SplitOrders;
+  for (int k = 1; k + 1 < n; ++k) {
+    const double before = (level[k] - level[k - 1]) / (hull[k] - hull[k - 1]);
+    const double after = (level[k + 1] - level[k]) / (hull[k + 1] - hull[k]);
+    if (before - after >= widest) {
+      widest = before - after;
+      split = hull[k];
+    }
+  }
+  return split;
+}
+
+// Large roots come from the leading part up to the dividing coefficient, small ones from the
+// part from it on; what each part leaves out moves its roots by about 2^-c_SplitOrders.
 int Solve(const EValue* coefficients, int count, EValue* roots) {
+  for (int k = 0; k < count; ++k)
+    if (!std::isfinite(coefficients[k].value) || !std::isfinite(coefficients[k].error)) return 0;
+  const int split = SplitIndex(coefficients, count);
+  if (split == 0) return SolveScaled(coefficients, count, roots);
+  EValue large[3], small[3];
+  const int m = Solve(coefficients, split + 1, large);
+  const int n = Solve(coefficients + split, count - split, small);
+  int kept = 0;
+  for (int i = 0; i < m; ++i) roots[kept++] = large[i];
+  for (int i = 0; i < n; ++i) roots[kept++] = small[i];
+  for (int i = 1; i < kept; ++i)
+    for (int j = i; j > 0 && roots[j].value < roots[j - 1].value; --j) std::swap(roots[j], roots[j - 1]);
+  return kept;
+}
+
+int SolveScaled(const EValue* coefficients, int count, EValue* roots) {
   Poly p;
   int zeroRoots = 0, xExponent = 0;
   if (!Load(coefficients, count, p, zeroRoots, xExponent)) return 0;
@@ -242,13 +306,14 @@ int Solve(const EValue* coefficients, int count, EValue* roots) {
     default:
       break;
   }
+  // A root is kept only when it is finite also in the caller's scale.
   int kept = 0;
-  for (int i = 0; i < n; ++i)
-    if (std::isfinite(x[i])) x[kept++] = x[i];
-  for (int i = 0; i < kept; ++i) {
-    roots[i] = WithError(p, x[i]);
-    roots[i].value = std::ldexp(roots[i].value, xExponent);
-    roots[i].error = std::ldexp(roots[i].error, xExponent);
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(x[i])) continue;
+    EValue root = WithError(p, x[i]);
+    root.value = std::ldexp(root.value, xExponent);
+    root.error = std::ldexp(root.error, xExponent);
+    if (std::isfinite(root.value)) roots[kept++] = root;
   }
   for (int i = 0; i < zeroRoots; ++i) roots[kept++] = EValue{0, 0};
   for (int i = 1; i < kept; ++i)

@@ -15,6 +15,16 @@ namespace KOVA {
 namespace {
 BSTR Copy(const wchar_t* text) { return SysAllocString(text ? text : L""); }
 bool Empty(BSTR s) { return !s || SysStringLen(s) == 0; }
+
+// Arrays saving on this thread right now, the caller's own save included.
+thread_local int t_saveDepth = 0;
+
+struct SaveNesting {
+  SaveNesting() { ++t_saveDepth; }
+  ~SaveNesting() { --t_saveDepth; }
+  SaveNesting(const SaveNesting&) = delete;
+  SaveNesting& operator=(const SaveNesting&) = delete;
+};
 }  // namespace
 
 const wchar_t* VxNamespaceOfVersion(LONG version) {
@@ -201,6 +211,11 @@ template <class I, class T, class C, class A>
 HRESULT XMLArray<I, T, C, A>::Save(IStream* stream, BOOL clearDirty) {
   return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
     if (!stream) return E_POINTER;
+    // An array that holds itself, directly or through others, would save without end; arrays
+    // nested deeper than a load may nest could not be read back either.
+    if (t_saveDepth > c_obMaxLoadDepth)
+      return Error(OB_E_LOADTOODEEP, L"The array holds arrays nested more than 64 levels deep.", 0, IID_IPersistStream);
+    SaveNesting nesting;
     short version = 1;
     HRESULT hr = ObStreamWriteValue(stream, version);
     if (FAILED(hr)) return hr;

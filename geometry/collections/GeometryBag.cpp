@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/Messages.h"
@@ -21,6 +22,7 @@ namespace {
 
 enum : unsigned short {
   c_msgBadPosition = 60326,
+  c_msgHoldsItself = 60327,
 };
 
 // The texts of the member array's refusals, as the array states them.
@@ -338,6 +340,51 @@ bool GeometryBag::IsSelf(IUnknown* object) {
   return self.Get() == other.Get();
 }
 
+HRESULT GeometryBag::RefuseCycles(LONG n, IGeometry* const* geometries) {
+  bool cycle = false;
+  HRESULT hr = vxGuard(this, IID_IGeometryCollection, [&]() -> HRESULT {
+    ComPtr<IUnknown> self;
+    QueryInterface(IID_IUnknown, self.VoidAddress());
+    // Only bags hold geometries of every kind; a bag met twice (shared below two bags) is
+    // walked once.
+    std::vector<ComPtr<IUnknown>> pending;
+    std::vector<ComPtr<IUnknown>> walked;  // holds what seen points to
+    std::unordered_set<IUnknown*> seen;
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IUnknown> identity;
+      geometries[i]->QueryInterface(IID_IUnknown, identity.VoidAddress());
+      pending.push_back(std::move(identity));
+    }
+    while (!pending.empty() && !cycle) {
+      ComPtr<IUnknown> object = std::move(pending.back());
+      pending.pop_back();
+      if (!object) continue;
+      if (object.Get() == self.Get()) {
+        cycle = true;
+        break;
+      }
+      if (seen.count(object.Get())) continue;
+      ComPtr<IGeometryBag> bag;
+      ComPtr<IGeometryCollection> members;
+      if (FAILED(bag.QueryFrom(object.Get())) || FAILED(members.QueryFrom(object.Get()))) continue;
+      seen.insert(object.Get());
+      walked.push_back(object);
+      LONG count = 0;
+      members->get_GeometryCount(&count);
+      for (LONG i = 0; i < count; ++i) {
+        ComPtr<IGeometry> member;
+        if (FAILED(members->get_Geometry(i, member.Address())) || !member) continue;
+        ComPtr<IUnknown> identity;
+        member->QueryInterface(IID_IUnknown, identity.VoidAddress());
+        pending.push_back(std::move(identity));
+      }
+    }
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  return cycle ? Error(E_INVALIDARG, c_msgHoldsItself, 0, IID_IGeometryCollection) : S_OK;
+}
+
 HRESULT GeometryBag::IndexError(REFIID iid) { return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, iid); }
 
 void GeometryBag::Adopt(IGeometry* geometry) {
@@ -390,6 +437,7 @@ HRESULT GeometryBag::AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* 
   if (position == -1) position = m_members.count;
   if (position < 0 || position > m_members.count) return IndexError();
   IGeometry* one[1] = {geometry};
+  if (FAILED(hr = RefuseCycles(1, one))) return hr;
   hr = InsertPointers(static_cast<LONG>(position), 1, one);
   if (FAILED(hr)) return hr;
   DropCaches();
@@ -420,7 +468,8 @@ HRESULT GeometryBag::InsertGeometries(LONG index, LONG count, IGeometry** geomet
   if (index < 0 || index > m_members.count) return IndexError();
   for (LONG i = 0; i < count; ++i)
     if (!geometries[i]) return E_POINTER;
-  HRESULT hr = count > 0 ? InsertPointers(index, count, geometries) : S_OK;
+  HRESULT hr = RefuseCycles(count, geometries);
+  if (SUCCEEDED(hr) && count > 0) hr = InsertPointers(index, count, geometries);
   if (FAILED(hr)) return hr;
   DropCaches();
   for (LONG i = 0; i < count; ++i) Adopt(geometries[i]);
@@ -467,6 +516,7 @@ HRESULT GeometryBag::SetGeometries(LONG count, IGeometry** geometries) {
   if (count < 0) return Error(E_INVALIDARG, c_msgNegativeCount, 0, IID_IGeometryCollection);
   for (LONG i = 0; i < count; ++i)
     if (!geometries[i]) return E_POINTER;
+  if (HRESULT refused = RefuseCycles(count, geometries); FAILED(refused)) return refused;
   // The new members may be the old ones: held while the bag lets go of them.
   std::vector<ComPtr<IGeometry>> hold;
   HRESULT hr = vxGuard(this, IID_IGeometryCollection, [&]() -> HRESULT {
@@ -481,6 +531,11 @@ HRESULT GeometryBag::SetGeometries(LONG count, IGeometry** geometries) {
 HRESULT GeometryBag::SetGeometryCollection(IGeometryCollection* geometries) {
   if (!geometries) return E_POINTER;
   if (IsSelf(geometries)) return S_OK;  // emptying first would lose every member
+  ComPtr<IGeometry> whole;
+  if (SUCCEEDED(whole.QueryFrom(geometries))) {
+    IGeometry* one[1] = {whole.Get()};
+    if (HRESULT refused = RefuseCycles(1, one); FAILED(refused)) return refused;
+  }
   SetEmpty();
   return AddGeometryCollection(geometries);
 }

@@ -127,6 +127,9 @@ class GeometryBag : public Unknown,
   HRESULT IndexError(REFIID iid = IID_IGeometryCollection);
   // Whether object is this bag (or its outer object).
   bool IsSelf(IUnknown* object);
+  // Refuses, with a record, geometries that are this bag or bags that hold it at any depth:
+  // a bag inside itself would have every walk over the members recurse without end.
+  HRESULT RefuseCycles(LONG n, IGeometry* const* geometries);
   // Takes a member into the bag's ways: indexing switch and spatial reference.
   void Adopt(IGeometry* geometry);
   // Inserts n already adopted pointers before index; a refused insertion answers its failure

@@ -1,6 +1,7 @@
 #include "geometry/formats/DrawingRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kernel/WKSOps.h"
@@ -9,7 +10,8 @@ namespace KOVA::Drawing {
 
 int32_t Truncated(double c) { return WKS::SaturatingInt32(c); }
 
-int32_t Rounded(double c) { return WKS::SaturatingInt32(c > 0 ? c + 0.5 : c - 0.5); }
+// Not c + 0.5 truncated: that sum rounds up to 1 for the largest double below one half.
+int32_t Rounded(double c) { return WKS::SaturatingInt32(std::round(c)); }
 
 void WriteWord(BYTE*& out, int32_t word) {
   // The platform is little-endian, as the record is.

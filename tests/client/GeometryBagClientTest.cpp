@@ -611,4 +611,77 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
   EXPECT_EQ(Xs(bag.Get()), std::vector<double>({0}));
 }
 
+// A bag inside itself, directly or through bags it holds, made every walk over the members
+// (the indexing switch already, on the insertion itself) recurse until the stack ran out.
+TEST_F(GeometryBagClient, ABagIsRefusedInsideItselfAndKeepsItsMembers) {
+  struct Case {
+    const char* name;
+    // Inserts into outer what must be refused; inner holds outer, middle holds inner.
+    std::function<HRESULT(IGeometryCollection* outer, IGeometry* self, IGeometry* inner)> call;
+  } cases[] = {
+      {"AddGeometry of itself", [](IGeometryCollection* o, IGeometry* self, IGeometry*) {
+         return o->AddGeometry(self, nullptr, nullptr);
+       }},
+      {"AddGeometry of a bag two levels up", [](IGeometryCollection* o, IGeometry*, IGeometry* inner) {
+         return o->AddGeometry(inner, nullptr, nullptr);
+       }},
+      {"InsertGeometries with itself last", [&](IGeometryCollection* o, IGeometry* self, IGeometry*) {
+         ComPtr<IGeometry> point = NewPoint(7, 0);
+         IGeometry* two[2] = {point.Get(), self};
+         return o->InsertGeometries(0, 2, two);
+       }},
+      {"AddGeometries of the holder", [](IGeometryCollection* o, IGeometry*, IGeometry* inner) {
+         IGeometry* one[1] = {inner};
+         return o->AddGeometries(1, one);
+       }},
+      {"SetGeometries of itself", [](IGeometryCollection* o, IGeometry* self, IGeometry*) {
+         IGeometry* one[1] = {self};
+         return o->SetGeometries(1, one);
+       }},
+      {"AddGeometryCollection of a bag holding it",
+       [](IGeometryCollection* o, IGeometry*, IGeometry* inner) {
+         return o->AddGeometryCollection(As<IGeometryCollection>(inner).Get());
+       }},
+      {"InsertGeometryCollection of a bag holding it",
+       [](IGeometryCollection* o, IGeometry*, IGeometry* inner) {
+         return o->InsertGeometryCollection(0, As<IGeometryCollection>(inner).Get());
+       }},
+      {"SetGeometryCollection of a bag holding it",
+       [](IGeometryCollection* o, IGeometry*, IGeometry* inner) {
+         return o->SetGeometryCollection(As<IGeometryCollection>(inner).Get());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bag = NewBag();
+    FillPoints(bag.Get(), 2);
+    ComPtr<IGeometryCollection> middle = NewBag();
+    ASSERT_EQ(middle->AddGeometry(As<IGeometry>(bag.Get()).Get(), nullptr, nullptr), S_OK);
+    ComPtr<IGeometryCollection> inner = NewBag();
+    ASSERT_EQ(inner->AddGeometry(As<IGeometry>(middle.Get()).Get(), nullptr, nullptr), S_OK);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(c.call(bag.Get(), As<IGeometry>(bag.Get()).Get(), As<IGeometry>(inner.Get()).Get()), E_INVALIDARG);
+    ErrorRecordTaken record = TakeErrorRecord();
+    EXPECT_EQ(record.description, L"A geometry bag cannot hold itself, nor a bag that holds it.");
+    EXPECT_TRUE(IsEqualGUID(record.iid, IID_IGeometryCollection));
+    EXPECT_EQ(Xs(bag.Get()), std::vector<double>({0, 1}));
+    // The walks over the members still end.
+    EXPECT_EQ(As<ISpatialIndex>(inner.Get())->put_AllowIndexing(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(Box(As<IGeometry>(inner.Get()).Get()).XMax, 1);
+  }
+  // One bag shared by two members of a bag is no cycle.
+  bag = NewBag();
+  ComPtr<IGeometryCollection> shared = NewBag();
+  FillPoints(shared.Get(), 1);
+  ComPtr<IGeometryCollection> left = NewBag(), right = NewBag();
+  ASSERT_EQ(left->AddGeometry(As<IGeometry>(shared.Get()).Get(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(right->AddGeometry(As<IGeometry>(shared.Get()).Get(), nullptr, nullptr), S_OK);
+  IGeometry* two[2] = {As<IGeometry>(left.Get()).Get(), As<IGeometry>(right.Get()).Get()};
+  EXPECT_EQ(bag->AddGeometries(2, two), S_OK);
+  EXPECT_EQ(bag->AddGeometry(As<IGeometry>(shared.Get()).Get(), nullptr, nullptr), S_OK);
+  LONG n = 0;
+  bag->get_GeometryCount(&n);
+  EXPECT_EQ(n, 3);
+}
+
 }  // namespace

@@ -145,4 +145,50 @@ TEST_F(PersistenceClient, ArraysNestedInThemselvesAreBoundedInDepth) {
   }
 }
 
+// An array that holds itself, directly or through another array, saved itself without end
+// until the stack ran out. A save nested deeper than a load may nest is refused.
+TEST_F(PersistenceClient, ArraysHoldingThemselvesAreNotSavedWithoutEnd) {
+  struct Case {
+    const char* name;
+    bool throughAnother;
+  } cases[] = {{"itself", false}, {"through another array", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ISegmentArray> outer = New<ISegmentArray>(CLSID_SegmentArray);
+    ComPtr<ISegmentArray> inner = New<ISegmentArray>(CLSID_SegmentArray);
+    ComPtr<IXMLSerialize> outerElement, innerElement;
+    ASSERT_EQ(outer.As(&outerElement), S_OK);
+    ASSERT_EQ(inner.As(&innerElement), S_OK);
+    if (c.throughAnother) {
+      ASSERT_EQ(outer->Add(innerElement.Get()), S_OK);
+      ASSERT_EQ(inner->Add(outerElement.Get()), S_OK);
+    } else {
+      ASSERT_EQ(outer->Add(outerElement.Get()), S_OK);
+    }
+    ComPtr<IPersistStream> persist;
+    ComPtr<IStream> stream;
+    ASSERT_EQ(outer.As(&persist), S_OK);
+    ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, stream.Address()), S_OK);
+    TakeErrorText();
+    EXPECT_EQ(persist->Save(stream.Get(), FALSE), c_tooDeep);
+    EXPECT_NE(TakeErrorText().find(L"64 levels"), std::wstring::npos);
+    // The cycle is broken so that both arrays go.
+    outer->RemoveAll();
+    inner->RemoveAll();
+  }
+  // As deep as a load may go, the save is whole and reads back.
+  ComPtr<ISegmentArray> top = New<ISegmentArray>(CLSID_SegmentArray);
+  ComPtr<ISegmentArray> level = top;
+  for (int i = 0; i < c_maxDepth; ++i) {
+    ComPtr<ISegmentArray> below = New<ISegmentArray>(CLSID_SegmentArray);
+    ComPtr<IXMLSerialize> element;
+    ASSERT_EQ(below.As(&element), S_OK);
+    ASSERT_EQ(level->Add(element.Get()), S_OK);
+    level = below;
+  }
+  const Bytes saved = Saved(top.Get());
+  ComPtr<ISegmentArray> copy = New<ISegmentArray>(CLSID_SegmentArray);
+  EXPECT_EQ(Load(copy.Get(), saved), S_OK);
+}
+
 }  // namespace

@@ -157,6 +157,62 @@ TEST(PolynomRootFinder, ExtremeRatiosStayFinite) {
   EXPECT_EQ(Solve(cubics[3]), std::vector<double>{1});
 }
 
+// Roots whose magnitudes lie more binary orders apart than one scaling of the coefficients can
+// hold: a root beyond the range of doubles came out infinite, and the smallest coefficients
+// fell below the range, taking the roots within it with them.
+TEST(PolynomRootFinder, RootsFarApartAreEachFound) {
+  const struct {
+    const char* name;
+    Cubic cubic;
+    std::vector<double> roots;
+  } cases[] = {
+      {"a third root beyond the range", {Rounded(DBL_MIN), Rounded(4), Rounded(-12), Rounded(8)}, {1, 2}},
+      {"a pair below a root beyond the range",
+       {Rounded(4 * DBL_MIN), Rounded(-DBL_MAX), Rounded(1), Rounded(1)},
+       {-std::ldexp(1.0, -512), std::ldexp(1.0, -512)}},
+      {"roots 2^-1000, 2^-200 and 2^1000",
+       {Rounded(1), Rounded(-std::ldexp(1.0, 1000)), Rounded(std::ldexp(1.0, 800)), Rounded(-std::ldexp(1.0, -200))},
+       {std::ldexp(1.0, -1000), std::ldexp(1.0, -200), std::ldexp(1.0, 1000)}},
+      {"roots -1, 2^-900 and 2^900",
+       {Rounded(1), Rounded(-std::ldexp(1.0, 900)), Rounded(-std::ldexp(1.0, 900)), Rounded(1)},
+       {-1, std::ldexp(1.0, -900), std::ldexp(1.0, 900)}},
+      {"a root near -2^-197 beside a complex pair near 2^175",
+       {Rounded(-0x1.6fb54da9c013cp-266), Rounded(0x1.69634fc84e0ccp-237), Rounded(-0x1.1da67c1f5ee5ep+84),
+        Rounded(-0x1.215bd13ac8f8cp-113)},
+       {-0x1.215bd13ac8f8cp-113 / 0x1.1da67c1f5ee5ep+84}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EValue roots[3];
+    const int n = TPolynomRootFinder::CubicRealRoots(c.cubic.a, c.cubic.b, c.cubic.c, c.cubic.d, roots);
+    ASSERT_EQ(n, static_cast<int>(c.roots.size()));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(roots[i].value, c.roots[i], std::fabs(c.roots[i]) * 1e-12) << i;
+      EXPECT_TRUE(std::isfinite(roots[i].error)) << i;
+    }
+  }
+}
+
+// A cubic of one real root and a complex pair: dividing out the real root from the leading end
+// rounds the quotient's constant away, and the quotient's "roots" (a double root at 0, or a pair
+// where the cubic is far from 0) were reported as the cubic's.
+TEST(PolynomRootFinder, AQuotientsRoundingMakesNoRoots) {
+  const struct {
+    const char* name;
+    Cubic cubic;
+    double root;
+  } cases[] = {
+      {"x^3 - 1e6 x^2 - 1", {Rounded(1), Rounded(-1e6), Rounded(0), Rounded(-1)}, 1e6},
+      {"a pair near +-0.0026i", {Rounded(0.0045), Rounded(-3.9e6), Rounded(0.0063), Rounded(-25.4)}, 3.9e6 / 0.0045},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> got = Solve(c.cubic);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0], c.root, c.root * 1e-9);
+  }
+}
+
 // Roots at 0 come from trailing zero coefficients exactly.
 TEST(PolynomRootFinder, ZeroRootsAreExact) {
   EXPECT_EQ(Solve({Rounded(2), Rounded(0), Rounded(0), Rounded(0)}), (std::vector<double>{0, 0, 0}));

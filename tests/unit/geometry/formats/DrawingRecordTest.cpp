@@ -139,6 +139,8 @@ TEST(DrawingRecord, ConversionsSaturateAndRoundAwayFromZero) {
   } cases[] = {
       {2.5, 2, 3},   {-2.5, -2, -3}, {0.49, 0, 0},           {-0.49, 0, 0},
       {1e300, INT32_MAX, INT32_MAX}, {-1e300, INT32_MIN, INT32_MIN}, {2147483647.4, INT32_MAX, INT32_MAX},
+      // The largest double below one half: adding one half to it rounds to 1.
+      {0.49999999999999994, 0, 0}, {-0.49999999999999994, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Drawing::Truncated(c.c), c.truncated) << c.c;
