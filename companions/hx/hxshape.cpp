@@ -110,7 +110,7 @@ bool Inside(const RingView& r, double x, double y) {
 // make its crossings ambiguous; between two vertex heights every crossing is a proper one.
 struct Scan {
   double width = 0;  // of the widest stretch; 0 when the line crosses nothing
-  double x, y;       // the stretch's midpoint, or the shell's first vertex
+  double x = 0, y = 0;  // the stretch's midpoint, or the shell's first vertex
 };
 
 // Calls visit(x0, y0, x1, y1) for every edge of the ring, the closing edge of an open one too.
