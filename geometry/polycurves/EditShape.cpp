@@ -386,8 +386,7 @@ bool EditPolyBase::WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, W
   BYTE* starts = buffer.data() + c_HeaderBytes;
   BYTE* xy = buffer.data() + pointsAt;
   const OwnLineProbe probe;
-  // The box as a path's envelope counts it: over the lines without a NaN end.
-  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+  LinesBox box;
   int32_t vertex = 0;
   for (LONG i = 0; i < parts; ++i) {
     ISegment* const* own = paths[static_cast<size_t>(i)]->SegmentData();
@@ -398,18 +397,12 @@ bool EditPolyBase::WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, W
       if (k + OwnLineProbe::c_Ahead < n) probe.Prefetch(own[k + OwnLineProbe::c_Ahead]);
       line = probe(own[k]);
       if (!line) return false;
-      const WKSPoint& a = line->From();
-      const WKSPoint& b = line->To();
-      std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &a, 16);
-      if (std::isnan(a.X + a.Y + b.X + b.Y)) continue;
-      xMin = std::min(xMin, std::min(a.X, b.X));
-      xMax = std::max(xMax, std::max(a.X, b.X));
-      yMin = std::min(yMin, std::min(a.Y, b.Y));
-      yMax = std::max(yMax, std::max(a.Y, b.Y));
+      std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &line->From(), 16);
+      box.Add(line->From(), line->To());
     }
     std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &line->To(), 16);
   }
-  extent = xMin <= xMax ? WKSEnvelope{xMin, yMin, xMax, yMax} : WKS::EmptyEnvelope();
+  extent = box.any ? box.Envelope() : WKS::EmptyEnvelope();
   StoreInt32(buffer.data(), static_cast<int32_t>(TypeWordFor(typeWord == kovaShapePolygon, 0)));
   std::memcpy(buffer.data() + 4, &extent, 32);
   const int32_t counts[2] = {static_cast<int32_t>(parts), vertex};

@@ -147,29 +147,21 @@ void PathBase::UpdateEnvelope() {
     // The library's own lines are read directly: a path of straight segments is the common
     // case, and one virtual call per segment dominated the walk.
     const OwnLineProbe probe;
-    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-    bool any = false, onlyLines = true;
+    LinesBox lines;
+    bool onlyLines = true;
     const LONG count = m_segments.Count();
     for (LONG i = 0; i < count; ++i) {
       if (i + OwnLineProbe::c_Ahead < count) probe.Prefetch(m_segments[i + OwnLineProbe::c_Ahead]);
       const Line* line = probe(m_segments[i]);
       onlyLines = onlyLines && line;
       if (line && !std::isnan(line->From().X + line->From().Y + line->To().X + line->To().Y)) {
-        const WKSPoint& a = line->From();
-        const WKSPoint& b = line->To();
-        any = true;
-        const double x0 = a.X < b.X ? a.X : b.X, x1 = a.X < b.X ? b.X : a.X;
-        const double y0 = a.Y < b.Y ? a.Y : b.Y, y1 = a.Y < b.Y ? b.Y : a.Y;
-        xMin = x0 < xMin ? x0 : xMin;
-        xMax = x1 > xMax ? x1 : xMax;
-        yMin = y0 < yMin ? y0 : yMin;
-        yMax = y1 > yMax ? y1 : yMax;
+        lines.Add(line->From(), line->To());
         continue;
       }
       WKSEnvelope e;
       if (SUCCEEDED(m_segments[i]->QueryWKSEnvelope(&e))) m_envelope = Union(m_envelope, e);
     }
-    if (any) m_envelope = Union(m_envelope, WKSEnvelope{xMin, yMin, xMax, yMax});
+    if (lines.any) m_envelope = Union(m_envelope, lines.Envelope());
     if (onlyLines) m_flags |= c_OnlyOwnLines;
   }
   m_flags |= c_EnvelopeValid;
