@@ -35,28 +35,44 @@ HRESULT ReadVertices(EditPolyBase& e, Vertices& vertices) {
   return S_OK;
 }
 
-// The polygon's ring plan, in the stored order once that is canonical.
-HRESULT RingPlan(EditPolyBase& e, PolyWkb::RingPlan* plan) {
-  const LONG n = e.PartCount();
-  std::vector<double> areas(static_cast<size_t>(n));
+// The rings' exterior flags in part order, and how many are exterior.
+std::vector<uint8_t> ExteriorFlags(EditPolygon& polygon, size_t* exteriors) {
+  const LONG n = polygon.PartCount();
   std::vector<uint8_t> exterior(static_cast<size_t>(n));
+  *exteriors = 0;
   for (LONG i = 0; i < n; ++i) {
-    static_cast<Ring*>(e.PartImpl(i))->get_Area(&areas[static_cast<size_t>(i)]);
-    exterior[static_cast<size_t>(i)] = areas[static_cast<size_t>(i)] > 0;
+    exterior[static_cast<size_t>(i)] = polygon.IsExteriorPart(i);
+    *exteriors += exterior[static_cast<size_t>(i)];
   }
-  const bool known = (e.m_flags & EditPolyBase::c_RingOrderValid) != 0;
-  switch (PolyWkb::PlanStored(exterior, known, plan)) {
-    case PolyWkb::Plan::Ready: return S_OK;
-    case PolyWkb::Plan::NoExterior: return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-    case PolyWkb::Plan::NeedsPlacement: break;
+  return exterior;
+}
+
+HRESULT NoExterior(EditPolyBase& e) { return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon); }
+
+// The polygon's rings are put in canonical order in the polygon itself, then written as they
+// are stored.
+HRESULT OrderedRingPlan(EditPolygon& polygon, PolyWkb::RingPlan* plan) {
+  if (!polygon.UpdateRingOrdering()) return NoExterior(polygon);
+  size_t exteriors = 0;
+  const std::vector<uint8_t> exterior = ExteriorFlags(polygon, &exteriors);
+  if (exteriors == 0 && !exterior.empty()) return NoExterior(polygon);
+  PolyWkb::PlanStored(exterior, plan);
+  return S_OK;
+}
+
+// The size of what the export writes once the order is established, without establishing it:
+// every exterior ring opens a polygon of the canonical order.
+HRESULT PolygonFormSize(EditPolygon& polygon, uint64_t points, uint64_t* need) {
+  size_t exteriors = 0;
+  const std::vector<uint8_t> exterior = ExteriorFlags(polygon, &exteriors);
+  if (exteriors == 0 && !exterior.empty()) return NoExterior(polygon);
+  if (polygon.m_flags & EditPolyBase::c_RingOrderValid) {
+    PolyWkb::RingPlan plan;
+    PolyWkb::PlanStored(exterior, &plan);
+    *need = PolyWkb::PolygonSize(plan, points);
+  } else {
+    *need = PolyWkb::PolygonSize(exteriors, exterior.size(), points);
   }
-  // Holes among several exterior rings: the ring structure puts the rings in canonical order,
-  // which the form then writes as stored.
-  if (!static_cast<EditPolygon&>(e).UpdateRingOrdering())
-    return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-  for (LONG i = 0; i < n; ++i) exterior[static_cast<size_t>(i)] = static_cast<EditPolygon&>(e).IsExteriorPart(i);
-  if (PolyWkb::PlanStored(exterior, true, plan) != PolyWkb::Plan::Ready)
-    return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
   return S_OK;
 }
 
@@ -84,9 +100,8 @@ HRESULT EditPolyBase::get_WkbSize(LONG* size) {
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     uint64_t need = PolyWkb::PolylineSize(static_cast<uint64_t>(PartCount()), TotalPoints(*this));
     if (IsPolygonShape()) {
-      PolyWkb::RingPlan plan;
-      if (HRESULT hr = RingPlan(*this, &plan); FAILED(hr)) return hr;
-      need = PolyWkb::PolygonSize(plan, TotalPoints(*this));
+      if (HRESULT hr = PolygonFormSize(static_cast<EditPolygon&>(*this), TotalPoints(*this), &need); FAILED(hr))
+        return hr;
     }
     if (need > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
     *size = static_cast<LONG>(need);
@@ -102,7 +117,7 @@ HRESULT EditPolyBase::ExportToWkb(LONG* size, BYTE* buffer) {
     PolyWkb::RingPlan plan;
     Vertices vertices;
     if (polygon) {
-      if (HRESULT hr = RingPlan(*this, &plan); FAILED(hr)) return hr;
+      if (HRESULT hr = OrderedRingPlan(static_cast<EditPolygon&>(*this), &plan); FAILED(hr)) return hr;
     }
     if (HRESULT hr = ReadVertices(*this, vertices); FAILED(hr)) return hr;
     uint64_t points = 0;

@@ -298,6 +298,10 @@ class PolyBase : public Unknown,
   // on this geometry's: the shape representation unless it leaves the answer to the edit one.
   template <class ShapeCall, class EditCall>
   HRESULT OnWkbForm(ShapeCall&& shape, EditCall&& edit);
+  // A polygon's canonical ring order, established in this geometry before its form is written
+  // (0x80040218, message 269, when it cannot be); S_OK for a polyline, and for a polygon not
+  // known simple, which the writer refuses.
+  HRESULT OrderRingsForWkb();
   // ---- end PolyWkb.cpp ---------------------------------------------------------------------
 
   // ---- PolyBaseEdit.cpp: what the edit representation serves -------------------

@@ -1,8 +1,10 @@
 // The facade's well-known binary. The shape representation writes and reads it without part
-// objects and without switching; the edit representation writes from its parts. Curves are
-// written from a densified copy, so that a circle stays a ring of many vertices.
+// objects and without switching, unless a polygon's ring order needs containment tests; the
+// edit representation writes from its parts. Curves are written from a densified copy, so that
+// a circle stays a ring of many vertices.
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 
@@ -24,9 +26,11 @@ HRESULT PolyBase::OnWkbForm(ShapeCall&& shape, EditCall&& edit) {
       // deviation they do not, and the copy is written as this geometry's form.
       VARIANT_BOOL known = VARIANT_FALSE;
       const bool simple = get_IsKnownSimple(&known) == S_OK;
+      const uint16_t ordered = e->m_flags & EditPolyBase::c_RingOrderValid;
       hr = e->Densify(-1, -1);
       if (FAILED(hr)) return hr;
-      if (simple) e->m_flags |= EditPolyBase::c_KnownSimple;
+      // The ring order holds for the densified rings as well: the copy is written in it.
+      if (simple) e->m_flags |= EditPolyBase::c_KnownSimple | ordered;
       return edit(e);
     });
   }
@@ -43,9 +47,27 @@ HRESULT PolyBase::get_WkbSize(LONG* size) {
                    [&](EditPolyBase* e) { return e->get_WkbSize(size); });
 }
 
+// A polygon known simple has its rings put in canonical order in itself, in either
+// representation, before its form is planned: its parts and the bytes written then agree.
+HRESULT PolyBase::OrderRingsForWkb() {
+  VARIANT_BOOL simple = VARIANT_FALSE;
+  if (!IsPolygonKind() || get_IsKnownSimple(&simple) != S_OK) return S_OK;  // the writer refuses it
+  if (ShapePolyBase* s = Shape()) {
+    bool moved = false;
+    HRESULT hr = static_cast<ShapePolygon*>(s)->UpdateRingOrdering(&moved);
+    if (moved) Invalidate();  // part indexes moved
+    if (hr != S_FALSE) return hr;
+  }
+  return OnEdit([](EditPolyBase* e) -> HRESULT {
+    if (static_cast<EditPolygon*>(e)->UpdateRingOrdering()) return S_OK;
+    return e->Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  });
+}
+
 // *size on entry is the room at buffer.
 HRESULT PolyBase::ExportToWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
+  if (HRESULT hr = OrderRingsForWkb(); FAILED(hr)) return hr;
   return OnWkbForm([&](ShapePolyBase* s) { return s->ExportWkb(size, buffer); },
                    [&](EditPolyBase* e) { return e->ExportToWkb(size, buffer); });
 }

@@ -4,33 +4,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 #include "geometry/core/GeometryErrors.h"
 
 namespace KOVA::PolyWkb {
 
-Plan PlanStored(const std::vector<uint8_t>& exterior, bool orderKnown, RingPlan* plan) {
+void PlanStored(const std::vector<uint8_t>& exterior, RingPlan* plan) {
   const size_t n = exterior.size();
-  plan->order.resize(n);
-  std::iota(plan->order.begin(), plan->order.end(), 0);
   plan->opens.assign(n, 0);
   plan->polygons = 0;
-  if (n == 0) return Plan::Ready;
-  const size_t e = static_cast<size_t>(std::count(exterior.begin(), exterior.end(), uint8_t{1}));
-  if (e == 0) return Plan::NoExterior;
-  if (e == 1 && !orderKnown) {
-    const auto first = std::find(exterior.begin(), exterior.end(), uint8_t{1}) - exterior.begin();
-    std::swap(plan->order[0], plan->order[static_cast<size_t>(first)]);
-  } else if (!orderKnown && e != n) {
-    return Plan::NeedsPlacement;
-  }
-  // A known order that starts with a hole still writes that ring as a polygon's first.
   for (size_t k = 0; k < n; ++k) {
-    plan->opens[k] = k == 0 || exterior[static_cast<size_t>(plan->order[k])];
+    plan->opens[k] = k == 0 || exterior[k];
     plan->polygons += plan->opens[k];
   }
-  return Plan::Ready;
 }
 
 uint64_t PolylineSize(uint64_t parts, uint64_t points) {
@@ -38,10 +24,9 @@ uint64_t PolylineSize(uint64_t parts, uint64_t points) {
   return Wkb::LineStringSize(0) * parts + Wkb::c_XYSize * points + (parts > 1 ? Wkb::c_PolygonHeadSize : 0);
 }
 
-uint64_t PolygonSize(const RingPlan& plan, uint64_t points) {
-  const uint64_t polygons = plan.polygons;
+uint64_t PolygonSize(uint64_t polygons, uint64_t rings, uint64_t points) {
   if (polygons == 0) return Wkb::c_PolygonHeadSize;
-  return Wkb::c_PolygonHeadSize * (polygons + (polygons > 1 ? 1 : 0)) + Wkb::c_CountSize * plan.order.size() +
+  return Wkb::c_PolygonHeadSize * (polygons + (polygons > 1 ? 1 : 0)) + Wkb::c_CountSize * rings +
          Wkb::c_XYSize * points;
 }
 

@@ -11,27 +11,24 @@
 
 namespace KOVA::PolyWkb {
 
-// A polygon's rings in the order they are written; a ring that opens starts a new polygon.
+// A polygon's rings as they are written, in their stored order: a ring that opens starts a new
+// polygon.
 struct RingPlan {
-  std::vector<int32_t> order;
   std::vector<uint8_t> opens;
   uint32_t polygons = 0;
 };
 
-enum class Plan {
-  Ready,           // the plan is made
-  NeedsPlacement,  // holes among several exterior rings: the ring structure orders them first
-  NoExterior,      // rings but no exterior ring: no polygon to write them in
-};
-
-// The plan of rings that can be written without containment tests: the stored order when it
-// is known canonical or every ring is exterior; one exterior ring goes first, taking the slot
-// of the first ring, as the ring ordering would move it.
-Plan PlanStored(const std::vector<uint8_t>& exterior, bool orderKnown, RingPlan* plan);
+// The plan of rings in their stored order, which the polygon puts in canonical order first:
+// every exterior ring opens a polygon. A first ring that is not exterior (an order taken as
+// valid that is not canonical) still opens one, so that no ring is written outside a polygon.
+void PlanStored(const std::vector<uint8_t>& exterior, RingPlan* plan);
 
 // The bytes the writers below write; an empty geometry writes the empty single form.
 uint64_t PolylineSize(uint64_t parts, uint64_t points);
-uint64_t PolygonSize(const RingPlan& plan, uint64_t points);
+uint64_t PolygonSize(uint64_t polygons, uint64_t rings, uint64_t points);
+inline uint64_t PolygonSize(const RingPlan& plan, uint64_t points) {
+  return PolygonSize(plan.polygons, plan.opens.size(), points);
+}
 
 // part(i, &points, &count) gives the vertices of part i; the writer has room for the size.
 template <class Part>
@@ -56,7 +53,7 @@ void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
     w.WriteHeader(plan.polygons == 0 ? Wkb::c_Polygon : Wkb::c_MultiPolygon);
     w.WriteUInt32(plan.polygons);
   }
-  const size_t n = plan.order.size();
+  const size_t n = plan.opens.size();
   for (size_t k = 0; k < n;) {
     size_t end = k + 1;
     while (end < n && !plan.opens[end]) ++end;
@@ -65,7 +62,7 @@ void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
     for (; k < end; ++k) {
       const WKSPoint* points = nullptr;
       uint32_t count = 0;
-      part(static_cast<uint32_t>(plan.order[k]), &points, &count);
+      part(static_cast<uint32_t>(k), &points, &count);
       w.WriteUInt32(count);
       w.WriteXYs(reinterpret_cast<const double*>(points), count);
     }

@@ -255,9 +255,10 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
 
  public:
   // ---- ShapePolyWkb.cpp: well-known binary straight from and into the arrays ---------------
-  // Both answer S_FALSE, writing nothing, when the edit representation must answer instead: a
-  // polygon whose holes lie among several exterior rings (their places need tests). Curve
-  // records are the facade's to densify first.
+  // A polygon's size counts a polygon for each exterior ring, as the canonical order writes it.
+  // The export writes the rings as stored, once that order is canonical (ShapePolygon::
+  // UpdateRingOrdering); otherwise it answers S_FALSE, writing nothing, for the edit
+  // representation to answer. Curve records are the facade's to densify first.
   HRESULT WkbSize(LONG* size);
   // *size on entry is the room at buffer.
   HRESULT ExportWkb(LONG* size, BYTE* buffer);
@@ -295,6 +296,14 @@ class ShapePolygon : public ShapePolyBase {
   // Twice the signed area of points [s, e) as one ring: clockwise positive.
   static double TwiceRingArea(const WKSPoint* points, int32_t s, int32_t e);
   // ---- end ShapePolygonArea.cpp ---------------------------------------------------------------
+
+  // ---- ShapePolyWkb.cpp -----------------------------------------------------------------------
+  // The canonical ring order where it needs no containment test: one exterior ring is swapped
+  // into the first slot (*moved), as the edit representation does; all exterior rings, or none,
+  // stay. S_FALSE: holes among several exterior rings, or curve records, need the edit
+  // representation's ordering.
+  HRESULT UpdateRingOrdering(bool* moved);
+  // ---- end ShapePolyWkb.cpp -------------------------------------------------------------------
 
   double m_area = -1;  // -1: not computed yet
 };

@@ -1,9 +1,11 @@
 // Well-known binary of the shape representation, written from the buffer's arrays and read
 // into a new block, with no part objects on either way.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/formats/ShapeBuffer.h"
@@ -21,41 +23,101 @@ void PartRange(const ShapePolyBase& s, int32_t i, int32_t& from, int32_t& to) {
   if (i + 1 < s.m_partCount) std::memcpy(&to, s.m_partStarts + i + 1, 4);
 }
 
-// The polygon plan from the rings' signed areas (clockwise positive is exterior).
-PolyWkb::Plan ShapeRingPlan(const ShapePolyBase& s, PolyWkb::RingPlan* plan) {
+// The rings' exterior flags from their signed areas (clockwise positive is exterior), and how
+// many are exterior.
+std::vector<uint8_t> ExteriorFlags(const ShapePolyBase& s, size_t* exteriors) {
   std::vector<uint8_t> exterior(static_cast<size_t>(s.m_partCount));
+  *exteriors = 0;
   for (int32_t i = 0; i < s.m_partCount; ++i) {
     int32_t from = 0, to = 0;
     PartRange(s, i, from, to);
     exterior[static_cast<size_t>(i)] = ShapePolygon::TwiceRingArea(s.m_points, from, to) > 0;
+    *exteriors += exterior[static_cast<size_t>(i)];
   }
-  return PolyWkb::PlanStored(exterior, false, plan);
+  return exterior;
 }
 
-// The bytes the form takes and, for a polygon, its plan; S_FALSE when the edit representation
-// must place the holes.
+HRESULT NoExterior(ShapePolyBase& s) { return s.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon); }
+
+// The bytes the form takes and, for a polygon, its plan. Every exterior ring opens a polygon
+// of the canonical order, so the size does not wait for the order; the plan is made only for
+// an order that is canonical without containment tests (S_FALSE otherwise: the edit
+// representation establishes it).
 HRESULT WkbFormSize(ShapePolyBase& s, bool polygon, PolyWkb::RingPlan* plan, uint64_t* need) {
   const uint64_t points = static_cast<uint64_t>(s.m_pointCount);
   if (!polygon) {
     *need = PolyWkb::PolylineSize(static_cast<uint64_t>(s.m_partCount), points);
     return S_OK;
   }
-  const PolyWkb::Plan made = ShapeRingPlan(s, plan);
-  if (made == PolyWkb::Plan::NeedsPlacement) return S_FALSE;
-  if (made == PolyWkb::Plan::NoExterior) return s.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
-  *need = PolyWkb::PolygonSize(*plan, points);
+  size_t exteriors = 0;
+  const std::vector<uint8_t> exterior = ExteriorFlags(s, &exteriors);
+  if (exteriors == 0 && !exterior.empty()) return NoExterior(s);
+  *need = PolyWkb::PolygonSize(exteriors, exterior.size(), points);
+  if (!plan) return S_OK;
+  if (exteriors != exterior.size() && !(exteriors == 1 && exterior[0])) return S_FALSE;
+  PolyWkb::PlanStored(exterior, plan);
   return S_OK;
 }
 
 }  // namespace
+
+// The one exterior ring goes into the first slot and the ring there takes its place, as the
+// edit representation orders it; no other ring moves. Holes among several exterior rings need
+// containment tests, and the areas of rings with curves their segments: both are the edit
+// representation's (S_FALSE).
+HRESULT ShapePolygon::UpdateRingOrdering(bool* moved) {
+  *moved = false;
+  if (m_curveCount > 0) return S_FALSE;
+  size_t exteriors = 0;
+  const std::vector<uint8_t> exterior = ExteriorFlags(*this, &exteriors);
+  // No exterior ring: nothing can hold the others, which the writer refuses.
+  if (exteriors == 0 || exteriors == exterior.size()) return S_OK;
+  if (exteriors > 1) return S_FALSE;
+  const int32_t k = static_cast<int32_t>(std::find(exterior.begin(), exterior.end(), uint8_t{1}) - exterior.begin());
+  if (k == 0) return S_OK;
+  int32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+  PartRange(*this, 0, a0, a1);
+  PartRange(*this, k, b0, b1);
+  if (!(0 <= a0 && a0 <= a1 && a1 <= b0 && b0 <= b1 && b1 <= m_pointCount)) return S_FALSE;
+  return vxGuard(this, IID_IPolygon, [&]() -> HRESULT {
+    const size_t span = static_cast<size_t>(b1 - a0);
+    std::vector<BYTE> moving(span * sizeof(WKSPoint));
+    HRESULT hr = EnsureOwnedBlock();
+    if (FAILED(hr)) return hr;
+    // Checked and allocated: from here nothing fails. [a0, a1) ring 0, [a1, b0) the rings
+    // between, [b0, b1) ring k become [b0, b1) [a1, b0) [a0, a1).
+    auto exchange = [&](void* values, size_t width) {
+      BYTE* base = static_cast<BYTE*>(values) + static_cast<size_t>(a0) * width;
+      const size_t first = static_cast<size_t>(a1 - a0) * width, between = static_cast<size_t>(b0 - a1) * width,
+                   last = static_cast<size_t>(b1 - b0) * width;
+      std::memcpy(moving.data(), base + first + between, last);
+      std::memcpy(moving.data() + last, base + first, between);
+      std::memcpy(moving.data() + last + between, base, first);
+      std::memcpy(base, moving.data(), first + between + last);
+    };
+    exchange(m_points, sizeof(WKSPoint));
+    if (m_zs) exchange(m_zs, sizeof(double));
+    if (m_ms) exchange(m_ms, sizeof(double));
+    if (m_ids) exchange(m_ids, sizeof(int32_t));
+    const int32_t shift = (b1 - b0) - (a1 - a0);
+    for (int32_t i = 1; i <= k; ++i) {
+      int32_t start = 0;
+      std::memcpy(&start, m_partStarts + i, 4);
+      start += shift;
+      std::memcpy(m_partStarts + i, &start, 4);
+    }
+    Inval();
+    *moved = true;
+    return S_OK;
+  });
+}
 
 HRESULT ShapePolyBase::WkbSize(LONG* size) {
   if (!size) return E_POINTER;
   if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     uint64_t need = 0;
-    PolyWkb::RingPlan plan;
-    if (HRESULT hr = WkbFormSize(*this, IsPolygonKind(), &plan, &need); hr != S_OK) return hr;
+    if (HRESULT hr = WkbFormSize(*this, IsPolygonKind(), nullptr, &need); FAILED(hr)) return hr;
     if (need > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
     *size = static_cast<LONG>(need);
     return S_OK;

@@ -11,33 +11,26 @@
 namespace KOVA {
 namespace {
 
-using PolyWkb::Plan;
 using PolyWkb::ReadFault;
 
-TEST(PolyWkbForm, StoredPlansFollowTheRingOrdering) {
+// Rings are written as stored; the polygon has put them in canonical order first.
+TEST(PolyWkbForm, StoredPlansOpenAPolygonAtEachExteriorRing) {
   struct Case {
     const char* name;
     std::vector<uint8_t> exterior;
-    bool known;
-    Plan plan;
-    std::vector<int32_t> order;
     std::vector<uint8_t> opens;
   } cases[] = {
-      {"empty", {}, false, Plan::Ready, {}, {}},
-      {"one exterior first", {1, 0, 0}, false, Plan::Ready, {0, 1, 2}, {1, 0, 0}},
-      // The exterior ring takes the first slot; the ring there takes its place.
-      {"one exterior last", {0, 0, 1}, false, Plan::Ready, {2, 1, 0}, {1, 0, 0}},
-      {"all exterior", {1, 1, 1}, false, Plan::Ready, {0, 1, 2}, {1, 1, 1}},
-      {"known order", {1, 0, 1, 0}, true, Plan::Ready, {0, 1, 2, 3}, {1, 0, 1, 0}},
-      {"holes among two exteriors", {1, 0, 1, 0}, false, Plan::NeedsPlacement, {}, {}},
-      {"no exterior", {0, 0}, false, Plan::NoExterior, {}, {}},
+      {"empty", {}, {}},
+      {"one exterior with holes", {1, 0, 0}, {1, 0, 0}},
+      {"all exterior", {1, 1, 1}, {1, 1, 1}},
+      {"two exteriors with holes", {1, 0, 1, 0}, {1, 0, 1, 0}},
+      // An order taken as valid that starts with a hole writes no ring outside a polygon.
+      {"a hole first", {0, 0, 1}, {1, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PolyWkb::RingPlan plan;
-    ASSERT_EQ(PolyWkb::PlanStored(c.exterior, c.known, &plan), c.plan);
-    if (c.plan != Plan::Ready) continue;
-    EXPECT_EQ(plan.order, c.order);
+    PolyWkb::PlanStored(c.exterior, &plan);
     EXPECT_EQ(plan.opens, c.opens);
     uint32_t polygons = 0;
     for (uint8_t o : c.opens) polygons += o;
@@ -91,9 +84,10 @@ TEST(PolyWkbForm, SizesOfEmptySingleAndMultiForms) {
   EXPECT_EQ(PolyWkb::PolylineSize(0, 0), 9u);
   EXPECT_EQ(PolyWkb::PolylineSize(1, 3), 57u);
   EXPECT_EQ(PolyWkb::PolylineSize(2, 5), 9u + 18 + 80);
-  ASSERT_EQ(PolyWkb::PlanStored({1, 1}, false, &plan), Plan::Ready);
+  PolyWkb::PlanStored({1, 1}, &plan);
   EXPECT_EQ(PolyWkb::PolygonSize(plan, 10), 195u);
-  ASSERT_EQ(PolyWkb::PlanStored({1}, false, &plan), Plan::Ready);
+  EXPECT_EQ(PolyWkb::PolygonSize(2, 2, 10), 195u);
+  PolyWkb::PlanStored({1}, &plan);
   EXPECT_EQ(PolyWkb::PolygonSize(plan, 5), 93u);
 }
 
