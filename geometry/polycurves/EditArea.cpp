@@ -134,14 +134,14 @@ HRESULT EditPolygon::QueryCentroid(IPoint* centroid) {
   });
 }
 
-// An empty polygon hands out an empty point with its error; a polygon of no area nothing.
+// A failure hands out nothing: an empty polygon answers its error with a null point, as a
+// polygon of no area does, so a caller that sees a failure has nothing to release.
 HRESULT EditPolygon::get_Centroid(IPoint** centroid) {
   if (!centroid) return E_POINTER;
   *centroid = nullptr;
   return vxGuard(this, IID_IArea, [&]() -> HRESULT {
     if (IsEmptyGeometry()) {
       m_centroidX = m_centroidY = NumericConstants::TheNaN;
-      MakePoint(m_centroidX, m_centroidY, m_spatialReference, centroid);
       return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
     }
     UpdateCenter();
@@ -167,7 +167,10 @@ HRESULT EditPolygon::get_LabelPoint(IPoint** labelPoint) {
   if (!labelPoint) return E_POINTER;
   *labelPoint = nullptr;
   return vxGuard(this, IID_IArea, [&]() -> HRESULT {
-    if (IsEmptyGeometry()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
+    if (IsEmptyGeometry()) {
+      m_centroidX = m_centroidY = NumericConstants::TheNaN;
+      return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
+    }
     const HRESULT hr = UpdateLabel();
     if (FAILED(hr)) return hr;
     return MakePoint(m_labelX, m_labelY, m_spatialReference, labelPoint);

@@ -117,26 +117,40 @@ TEST_F(PolygonAreaClient, AreaAndCentroidFollowClosedForms) {
   }
 }
 
-TEST_F(PolygonAreaClient, EmptyPolygonHandsOutAnEmptyCentroidWithItsError) {
-  ComPtr<IArea> polygon = As<IArea>(New<IGeometry>(CLSID_Polygon).Get());
-  double area = NAN;
-  EXPECT_EQ(polygon->get_Area(&area), S_OK);
-  EXPECT_EQ(area, 0);
-  ComPtr<IPoint> into = New<IPoint>(CLSID_Point);
-  into->PutCoords(5, 5);
-  EXPECT_EQ(polygon->QueryCentroid(into.Get()), S_OK);
-  EXPECT_TRUE(IsEmpty(into.Get()));
-
-  ComPtr<IPoint> centroid;
-  EXPECT_EQ(polygon->get_Centroid(centroid.Address()), VX_E_EMPTY);
-  ExpectRecord(IID_IArea, L"The operation cannot be performed on an empty geometry.");
-  ASSERT_TRUE(centroid);
-  EXPECT_TRUE(IsEmpty(centroid.Get()));
-
-  ComPtr<IPoint> label;
-  EXPECT_EQ(polygon->get_LabelPoint(label.Address()), VX_E_EMPTY);
-  ExpectRecord(IID_IArea, L"The operation cannot be performed on an empty geometry.");
-  EXPECT_FALSE(label);
+// An empty polygon, new or emptied after its edits: the point getters fail with their record
+// and hand out nothing (whatever the caller's variable held), the getters into the caller's
+// point leave it empty.
+TEST_F(PolygonAreaClient, EmptyPolygonHandsOutNoPointWithItsError) {
+  ComPtr<IArea> fresh = As<IArea>(New<IGeometry>(CLSID_Polygon).Get());
+  ComPtr<IArea> emptied = Read(Rings({Square(0, 0, 2), Square(0.5, 0.5, 1, false)}));
+  ComPtr<IPoint> before;
+  ASSERT_EQ(emptied->get_Centroid(before.Address()), S_OK);
+  ASSERT_EQ(As<IGeometry>(emptied.Get())->SetEmpty(), S_OK);
+  struct Getter {
+    const char* name;
+    HRESULT (*call)(IArea*, IPoint**);
+  } getters[] = {
+      {"get_Centroid", [](IArea* a, IPoint** p) { return a->get_Centroid(p); }},
+      {"get_LabelPoint", [](IArea* a, IPoint** p) { return a->get_LabelPoint(p); }},
+      {"get_CentroidEx", [](IArea* a, IPoint** p) { return As<IGeometry5>(a)->get_CentroidEx(p); }},
+  };
+  for (IArea* polygon : {fresh.Get(), emptied.Get()}) {
+    const char* which = polygon == fresh.Get() ? "new" : "emptied";
+    double area = NAN;
+    EXPECT_EQ(polygon->get_Area(&area), S_OK);
+    EXPECT_EQ(area, 0);
+    ComPtr<IPoint> into = New<IPoint>(CLSID_Point);
+    into->PutCoords(5, 5);
+    EXPECT_EQ(polygon->QueryCentroid(into.Get()), S_OK) << which;
+    EXPECT_TRUE(IsEmpty(into.Get())) << which;
+    for (const Getter& g : getters) {
+      SCOPED_TRACE(std::string(which) + " " + g.name);
+      IPoint* out = reinterpret_cast<IPoint*>(&area);  // not a point: must be overwritten
+      EXPECT_EQ(g.call(polygon, &out), VX_E_EMPTY);
+      ExpectRecord(IID_IArea, L"The operation cannot be performed on an empty geometry.");
+      EXPECT_EQ(out, nullptr);
+    }
+  }
 }
 
 // Rings that cancel: no centroid, and nothing handed out.
