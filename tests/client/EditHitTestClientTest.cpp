@@ -1,7 +1,11 @@
 // The hit test of polylines and polygons through the class factory and COM only: every part
 // type, the unbounded radius -1, the polyline's part ends and the polygon's centroid request.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -37,6 +41,35 @@ class EditHitTestClient : public VexaClient {
   ComPtr<IHitTest> Imported(bool polygon) {
     ComPtr<IKOVAShape2> s = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
     std::vector<BYTE> bytes = polyshape::Build(Shape(polygon));
+    LONG size = static_cast<LONG>(bytes.size());
+    EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+    return As<IHitTest>(s.Get());
+  }
+  // Vertex runs (rings closed by the caller) as a polygon's or polyline's shape buffer, read
+  // in trusted; arcAt >= 0 makes that segment a circular arc about center (record flags).
+  ComPtr<IHitTest> FromRuns(bool polygon, const std::vector<std::vector<WKSPoint>>& runs, int32_t arcAt = -1,
+                            WKSPoint center = {}, uint32_t flags = 0) {
+    Form f;
+    f.type = polygon ? 5 : 3;
+    f.box[0] = f.box[1] = 1e300;
+    f.box[2] = f.box[3] = -1e300;
+    for (const auto& run : runs) {
+      f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
+      for (const WKSPoint& p : run) {
+        f.xy.insert(f.xy.end(), {p.X, p.Y});
+        f.box[0] = std::min(f.box[0], p.X);
+        f.box[1] = std::min(f.box[1], p.Y);
+        f.box[2] = std::max(f.box[2], p.X);
+        f.box[3] = std::max(f.box[3], p.Y);
+      }
+    }
+    if (arcAt >= 0) {
+      f.type = (polygon ? 51 : 50) | polyshape::kCurves;
+      f.curves = true;
+      polyshape::AddArc(f, arcAt, center.X, center.Y, flags);
+    }
+    ComPtr<IKOVAShape2> s = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
+    std::vector<BYTE> bytes = polyshape::Build(f);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     return As<IHitTest>(s.Get());
@@ -142,6 +175,106 @@ TEST_F(EditHitTestClient, PolygonCentroidRequestHitsTheCentroid) {
   // Exactly at the radius is no hit.
   EXPECT_EQ(area->HitTest(q.Get(), 3, 32, nullptr, nullptr, nullptr, nullptr, nullptr, &hit), S_FALSE);
   EXPECT_EQ(hit, VARIANT_FALSE);
+}
+
+// Whether (x, y) lies inside the closed rings given (even-odd crossings of a half-line to +x).
+bool InsideRings(const std::vector<std::vector<WKSPoint>>& rings, double x, double y) {
+  bool inside = false;
+  for (const auto& ring : rings)
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+      const WKSPoint a = ring[i], b = ring[i + 1];
+      if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) inside = !inside;
+    }
+  return inside;
+}
+
+// Random points about a random star (clockwise, so its inside lies right of it) with a
+// counter-clockwise hole: the nearest boundary point's side is the point's containment, also
+// where that nearest point is a vertex.
+TEST_F(EditHitTestClient, RightSideAgreesWithContainmentAroundAStar) {
+  std::mt19937 random(37);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int spikes = 13;
+  std::vector<WKSPoint> star;
+  for (int k = 0; k < 2 * spikes; ++k) {
+    const double angle = -std::numbers::pi * k / spikes;  // clockwise
+    const double r = k % 2 == 0 ? 8 + 4 * unit(random) : 2 + 3 * unit(random);
+    star.push_back({r * std::cos(angle), r * std::sin(angle)});
+  }
+  star.push_back(star.front());
+  const std::vector<WKSPoint> hole = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+  const std::vector<std::vector<WKSPoint>> rings = {star, hole};
+  ComPtr<IHitTest> polygon = FromRuns(true, rings);
+  int wrong = 0, atVertex = 0;
+  for (int i = 0; i < 1950; ++i) {
+    const double x = -13 + 26 * unit(random), y = -13 + 26 * unit(random);
+    ComPtr<IPoint> q = NewPoint(x, y), at = NewPoint(0, 0);
+    VARIANT_BOOL right = 7, hit = VARIANT_FALSE;
+    ASSERT_EQ(polygon->HitTest(q.Get(), -1, 4, at.Get(), nullptr, nullptr, nullptr, &right, &hit), S_OK);
+    double hx = 0, hy = 0;
+    at->QueryCoords(&hx, &hy);
+    bool vertex = false;
+    for (const auto& ring : rings)
+      for (const WKSPoint& v : ring) vertex = vertex || (v.X == hx && v.Y == hy);
+    atVertex += vertex;
+    if ((right == VARIANT_TRUE) != InsideRings(rings, x, y) && ++wrong <= 5) {
+      ADD_FAILURE() << "(" << x << ", " << y << ") nearest (" << hx << ", " << hy << ")" << (vertex ? ", a vertex" : "")
+                    << (right == VARIANT_TRUE ? ": right" : ": left");
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  // The sample reaches the vertices' neighbourhoods, where the fault lay.
+  EXPECT_GT(atVertex, 500);
+}
+
+// At a vertex the side is the path's, judged by both segments that meet there: beyond a sharp
+// convex tip both lines' half-planes must hold, below a sharp reflex vertex either does; the
+// ring's first vertex meets its last segment; a hole's tip is reflex from the polygon's side.
+TEST_F(EditHitTestClient, RightSideAtAVertexFollowsBothSegments) {
+  using Runs = std::vector<std::vector<WKSPoint>>;
+  const Runs triangle = {{{0, 0}, {5, 20}, {10, 0}, {0, 0}}};
+  const Runs fromTip = {{{5, 20}, {10, 0}, {0, 0}, {5, 20}}};
+  const Runs notched = {{{0, 0}, {0, 10}, {4, 10}, {5, 3}, {6, 10}, {10, 10}, {10, 0}, {0, 0}}};
+  const Runs holed = {{{0, 0}, {0, 20}, {20, 20}, {20, 0}, {0, 0}}, {{5, 5}, {15, 5}, {10, 15}, {5, 5}}};
+  // A circular segment: the minor arc over the top, clockwise about (0, -3), then its chord.
+  const Runs lens = {{{-4, 0}, {4, 0}, {-4, 0}}};
+  const Runs open = {{{0, 0}, {5, 20}, {10, 0}}};
+  struct Case {
+    const char* what;
+    bool polygon;
+    const Runs& runs;
+    int32_t arcAt;
+    WKSPoint query, nearest;
+    bool right;
+  } cases[] = {
+      {"past a sharp convex tip, right of the incoming line", true, triangle, -1, {5.5, 21}, {5, 20}, false},
+      {"past a sharp convex tip, right of the outgoing line", true, triangle, -1, {4.5, 21}, {5, 20}, false},
+      {"past the tip that starts the ring", true, fromTip, -1, {4.5, 21}, {5, 20}, false},
+      {"past it on the other side", true, fromTip, -1, {5.5, 21}, {5, 20}, false},
+      {"inside below a sharp reflex vertex", true, notched, -1, {5.1, 2.5}, {5, 3}, true},
+      {"inside past a hole's sharp tip", true, holed, -1, {9.4, 16}, {10, 15}, true},
+      {"outside past the corner of an arc and its chord", true, lens, 0, {4.1, -0.5}, {4, 0}, false},
+      {"a polyline's sharp vertex", false, open, -1, {5.5, 21}, {5, 20}, false},
+      // Not at a vertex, or at an open end: the nearest segment's own side.
+      {"inside near the tip, nearest a side", true, triangle, -1, {5, 19}, {NAN, NAN}, true},
+      {"before a polyline's first vertex", false, open, -1, {1, -1}, {0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IHitTest> g = FromRuns(c.polygon, c.runs, c.arcAt, {0, -3}, 16);
+    ComPtr<IPoint> q = NewPoint(c.query.X, c.query.Y), at = NewPoint(0, 0);
+    VARIANT_BOOL right = 7, hit = VARIANT_FALSE;
+    ASSERT_EQ(g->HitTest(q.Get(), -1, 4, at.Get(), nullptr, nullptr, nullptr, &right, &hit), S_OK);
+    WKSPoint got{};
+    at->QueryCoords(&got.X, &got.Y);
+    if (!std::isnan(c.nearest.X)) {
+      EXPECT_EQ(got.X, c.nearest.X);
+      EXPECT_EQ(got.Y, c.nearest.Y);
+    } else {
+      EXPECT_FALSE(got.X == 5 && got.Y == 20);
+    }
+    EXPECT_EQ(right, c.right ? VARIANT_TRUE : VARIANT_FALSE);
+  }
 }
 
 }  // namespace
