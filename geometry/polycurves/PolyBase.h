@@ -298,9 +298,9 @@ class PolyBase : public Unknown,
   // on this geometry's: the shape representation unless it leaves the answer to the edit one.
   template <class ShapeCall, class EditCall>
   HRESULT OnWkbForm(ShapeCall&& shape, EditCall&& edit);
-  // A polygon's canonical ring order, established in this geometry before its form is written
-  // (0x80040218, message 269, when it cannot be); S_OK for a polyline, and for a polygon not
-  // known simple, which the writer refuses.
+  // A polygon's canonical ring order, established by the edit representation before the form
+  // is written (0x80040218, message 269, when it cannot be); S_OK for a polyline, a polygon of
+  // fewer than two rings, and one not known simple, which the writer refuses.
   HRESULT OrderRingsForWkb();
   // ---- end PolyWkb.cpp ---------------------------------------------------------------------
 

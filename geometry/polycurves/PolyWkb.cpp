@@ -47,17 +47,13 @@ HRESULT PolyBase::get_WkbSize(LONG* size) {
                    [&](EditPolyBase* e) { return e->get_WkbSize(size); });
 }
 
-// A polygon known simple has its rings put in canonical order in itself, in either
-// representation, before its form is planned: its parts and the bytes written then agree.
+// A polygon known simple of several rings has them put in canonical order in itself before its
+// form is planned, so that its parts and the bytes written agree. The shape representation
+// orders a straight buffer itself where no containment test is needed; every other case is
+// the edit representation's.
 HRESULT PolyBase::OrderRingsForWkb() {
   VARIANT_BOOL simple = VARIANT_FALSE;
-  if (!IsPolygonKind() || get_IsKnownSimple(&simple) != S_OK) return S_OK;  // the writer refuses it
-  if (ShapePolyBase* s = Shape()) {
-    bool moved = false;
-    HRESULT hr = static_cast<ShapePolygon*>(s)->UpdateRingOrdering(&moved);
-    if (moved) Invalidate();  // part indexes moved
-    if (hr != S_FALSE) return hr;
-  }
+  if (!IsPolygonKind() || PartCount() < 2 || get_IsKnownSimple(&simple) != S_OK) return S_OK;
   return OnEdit([](EditPolyBase* e) -> HRESULT {
     if (static_cast<EditPolygon*>(e)->UpdateRingOrdering()) return S_OK;
     return e->Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
@@ -67,9 +63,19 @@ HRESULT PolyBase::OrderRingsForWkb() {
 // *size on entry is the room at buffer.
 HRESULT PolyBase::ExportToWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
+  if (StraightShape()) {
+    bool moved = false;
+    HRESULT hr = Shape()->ExportWkb(size, buffer, &moved);
+    if (moved) Invalidate();  // part indexes moved
+    if (hr != S_FALSE) return hr;
+  }
   if (HRESULT hr = OrderRingsForWkb(); FAILED(hr)) return hr;
-  return OnWkbForm([&](ShapePolyBase* s) { return s->ExportWkb(size, buffer); },
-                   [&](EditPolyBase* e) { return e->ExportToWkb(size, buffer); });
+  return OnWkbForm(
+      [&](ShapePolyBase* s) {
+        bool moved = false;
+        return s->ExportWkb(size, buffer, &moved);
+      },
+      [&](EditPolyBase* e) { return e->ExportToWkb(size, buffer); });
 }
 
 // *size on entry is the length of the bytes at buffer; a refused form changes nothing.

@@ -256,12 +256,13 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
  public:
   // ---- ShapePolyWkb.cpp: well-known binary straight from and into the arrays ---------------
   // A polygon's size counts a polygon for each exterior ring, as the canonical order writes it.
-  // The export writes the rings as stored, once that order is canonical (ShapePolygon::
-  // UpdateRingOrdering); otherwise it answers S_FALSE, writing nothing, for the edit
-  // representation to answer. Curve records are the facade's to densify first.
+  // The export writes a polygon's rings in canonical order, established in the buffer first:
+  // one exterior ring is swapped into the first slot (*moved). Holes among several exterior
+  // rings (their places need containment tests) and curve records (densified first) answer
+  // S_FALSE, writing nothing, for the edit representation to answer.
   HRESULT WkbSize(LONG* size);
   // *size on entry is the room at buffer.
-  HRESULT ExportWkb(LONG* size, BYTE* buffer);
+  HRESULT ExportWkb(LONG* size, BYTE* buffer, bool* moved);
   // Replaces the content by the form in buffer (*size bytes), keeping `awareness` with empty
   // attribute values; a refused form leaves the content as it was.
   HRESULT ImportWkb(LONG awareness, LONG* size, const BYTE* buffer);
@@ -298,11 +299,10 @@ class ShapePolygon : public ShapePolyBase {
   // ---- end ShapePolygonArea.cpp ---------------------------------------------------------------
 
   // ---- ShapePolyWkb.cpp -----------------------------------------------------------------------
-  // The canonical ring order where it needs no containment test: one exterior ring is swapped
-  // into the first slot (*moved), as the edit representation does; all exterior rings, or none,
-  // stay. S_FALSE: holes among several exterior rings, or curve records, need the edit
-  // representation's ordering.
-  HRESULT UpdateRingOrdering(bool* moved);
+  // Exchanges ring 0 and ring k (k > 0) with their Zs, Ms and IDs, the rings between moving
+  // along; an attached buffer is copied first. S_FALSE, changing nothing, for part starts out
+  // of order.
+  HRESULT SwapIntoFirstSlot(int32_t k);
   // ---- end ShapePolyWkb.cpp -------------------------------------------------------------------
 
   double m_area = -1;  // -1: not computed yet

@@ -39,53 +39,35 @@ std::vector<uint8_t> ExteriorFlags(const ShapePolyBase& s, size_t* exteriors) {
 
 HRESULT NoExterior(ShapePolyBase& s) { return s.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon); }
 
-// The bytes the form takes and, for a polygon, its plan. Every exterior ring opens a polygon
-// of the canonical order, so the size does not wait for the order; the plan is made only for
-// an order that is canonical without containment tests (S_FALSE otherwise: the edit
-// representation establishes it).
-HRESULT WkbFormSize(ShapePolyBase& s, bool polygon, PolyWkb::RingPlan* plan, uint64_t* need) {
+// The bytes the form takes; a polygon's exterior flags into *exterior. Every exterior ring
+// opens a polygon of the canonical order, so the size does not wait for the order.
+HRESULT WkbFormSize(ShapePolyBase& s, bool polygon, std::vector<uint8_t>* exterior, size_t* exteriors,
+                    uint64_t* need) {
   const uint64_t points = static_cast<uint64_t>(s.m_pointCount);
   if (!polygon) {
     *need = PolyWkb::PolylineSize(static_cast<uint64_t>(s.m_partCount), points);
     return S_OK;
   }
-  size_t exteriors = 0;
-  const std::vector<uint8_t> exterior = ExteriorFlags(s, &exteriors);
-  if (exteriors == 0 && !exterior.empty()) return NoExterior(s);
-  *need = PolyWkb::PolygonSize(exteriors, exterior.size(), points);
-  if (!plan) return S_OK;
-  if (exteriors != exterior.size() && !(exteriors == 1 && exterior[0])) return S_FALSE;
-  PolyWkb::PlanStored(exterior, plan);
+  *exterior = ExteriorFlags(s, exteriors);
+  if (*exteriors == 0 && !exterior->empty()) return NoExterior(s);
+  *need = PolyWkb::PolygonSize(*exteriors, exterior->size(), points);
   return S_OK;
 }
 
 }  // namespace
 
-// The one exterior ring goes into the first slot and the ring there takes its place, as the
-// edit representation orders it; no other ring moves. Holes among several exterior rings need
-// containment tests, and the areas of rings with curves their segments: both are the edit
-// representation's (S_FALSE).
-HRESULT ShapePolygon::UpdateRingOrdering(bool* moved) {
-  *moved = false;
-  if (m_curveCount > 0) return S_FALSE;
-  size_t exteriors = 0;
-  const std::vector<uint8_t> exterior = ExteriorFlags(*this, &exteriors);
-  // No exterior ring: nothing can hold the others, which the writer refuses.
-  if (exteriors == 0 || exteriors == exterior.size()) return S_OK;
-  if (exteriors > 1) return S_FALSE;
-  const int32_t k = static_cast<int32_t>(std::find(exterior.begin(), exterior.end(), uint8_t{1}) - exterior.begin());
-  if (k == 0) return S_OK;
+// [a0, a1) ring 0, [a1, b0) the rings between, [b0, b1) ring k become [b0, b1) [a1, b0)
+// [a0, a1) in every vertex array, and the part starts between move by the difference.
+HRESULT ShapePolygon::SwapIntoFirstSlot(int32_t k) {
   int32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
   PartRange(*this, 0, a0, a1);
   PartRange(*this, k, b0, b1);
-  if (!(0 <= a0 && a0 <= a1 && a1 <= b0 && b0 <= b1 && b1 <= m_pointCount)) return S_FALSE;
+  if (!(k > 0 && 0 <= a0 && a0 <= a1 && a1 <= b0 && b0 <= b1 && b1 <= m_pointCount)) return S_FALSE;
   return vxGuard(this, IID_IPolygon, [&]() -> HRESULT {
-    const size_t span = static_cast<size_t>(b1 - a0);
-    std::vector<BYTE> moving(span * sizeof(WKSPoint));
+    std::vector<BYTE> moving(static_cast<size_t>(b1 - a0) * sizeof(WKSPoint));
     HRESULT hr = EnsureOwnedBlock();
     if (FAILED(hr)) return hr;
-    // Checked and allocated: from here nothing fails. [a0, a1) ring 0, [a1, b0) the rings
-    // between, [b0, b1) ring k become [b0, b1) [a1, b0) [a0, a1).
+    // Checked and allocated: from here nothing fails.
     auto exchange = [&](void* values, size_t width) {
       BYTE* base = static_cast<BYTE*>(values) + static_cast<size_t>(a0) * width;
       const size_t first = static_cast<size_t>(a1 - a0) * width, between = static_cast<size_t>(b0 - a1) * width,
@@ -107,7 +89,6 @@ HRESULT ShapePolygon::UpdateRingOrdering(bool* moved) {
       std::memcpy(m_partStarts + i, &start, 4);
     }
     Inval();
-    *moved = true;
     return S_OK;
   });
 }
@@ -117,15 +98,21 @@ HRESULT ShapePolyBase::WkbSize(LONG* size) {
   if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     uint64_t need = 0;
-    if (HRESULT hr = WkbFormSize(*this, IsPolygonKind(), nullptr, &need); FAILED(hr)) return hr;
+    std::vector<uint8_t> exterior;
+    size_t exteriors = 0;
+    if (HRESULT hr = WkbFormSize(*this, IsPolygonKind(), &exterior, &exteriors, &need); FAILED(hr)) return hr;
     if (need > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
     *size = static_cast<LONG>(need);
     return S_OK;
   });
 }
 
-HRESULT ShapePolyBase::ExportWkb(LONG* size, BYTE* buffer) {
-  if (!size || !buffer) return E_POINTER;
+// A polygon's rings are put in canonical order in the buffer first where no containment test
+// is needed: one exterior ring goes into the first slot and the ring there takes its place,
+// as the edit representation orders it, so the bytes follow the stored rings.
+HRESULT ShapePolyBase::ExportWkb(LONG* size, BYTE* buffer, bool* moved) {
+  if (!size || !buffer || !moved) return E_POINTER;
+  *moved = false;
   if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     auto part = [&](uint32_t i, const WKSPoint** points, uint32_t* count) {
@@ -135,15 +122,29 @@ HRESULT ShapePolyBase::ExportWkb(LONG* size, BYTE* buffer) {
       *count = static_cast<uint32_t>(to - from);
     };
     const bool polygon = IsPolygonKind();
-    PolyWkb::RingPlan plan;
+    std::vector<uint8_t> exterior;
+    size_t exteriors = 0;
     uint64_t need = 0;
-    if (HRESULT hr = WkbFormSize(*this, polygon, &plan, &need); hr != S_OK) return hr;
+    if (HRESULT hr = WkbFormSize(*this, polygon, &exterior, &exteriors, &need); FAILED(hr)) return hr;
+    // Holes among several exterior rings are placed by containment tests, and curves are
+    // densified first: both are for the edit representation to write.
+    if (polygon && ((exteriors > 1 && exteriors < exterior.size()) || m_curveCount > 0)) return S_FALSE;
     if (LONG msg = PolyWkb::RoomMessage(need, *size)) return Error(E_INVALIDARG, msg, 0, IID_IWkb);
     Wkb::Writer w(buffer, static_cast<size_t>(need));
-    if (polygon)
+    if (polygon) {
+      if (!exterior.empty() && !exterior[0]) {
+        const auto k = std::find(exterior.begin(), exterior.end(), uint8_t{1}) - exterior.begin();
+        HRESULT hr = static_cast<ShapePolygon*>(this)->SwapIntoFirstSlot(static_cast<int32_t>(k));
+        if (hr != S_OK) return hr;
+        std::swap(exterior[0], exterior[static_cast<size_t>(k)]);
+        *moved = true;
+      }
+      PolyWkb::RingPlan plan;
+      PolyWkb::PlanStored(exterior, &plan);
       PolyWkb::WritePolygon(w, plan, part);
-    else
+    } else {
       PolyWkb::WritePolyline(w, static_cast<uint32_t>(m_partCount), part);
+    }
     *size = static_cast<LONG>(need);
     return S_OK;
   });
