@@ -169,7 +169,7 @@ HRESULT ShapePolyBase::GeoNormalizeEx(ISpatialReference*, double, BitSet* ringOr
   if (WKS::IsEmpty(m_envelope)) return VX_S_EMPTY_NORMALIZE;
   double semicircle = c_WKSNaN, tolerance = c_WKSNaN;
   if (!OwnGCSParams(false, &semicircle, &tolerance))
-    return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_ITopologicalOperator5);
+    return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, c_msgNoGeographicCS, 0, IID_ITopologicalOperator3);
   // Curve records keep absolute points that unwrapping the vertices would leave behind: the
   // edit representation unwraps whole segments.
   if (m_curveCount > 0) return S_FALSE;

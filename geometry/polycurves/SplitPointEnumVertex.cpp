@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/VertexEnumerators.h"
@@ -47,8 +46,9 @@ void AssignPoint(IPoint* target, IPoint* source) {
 }
 
 // The IEnumVertex steps over an indexed sequence of records; the heir names each record's part,
-// vertex (or segment) and point. Interface I is the heir's own, an heir of IEnumVertex2; Heir's
-// copy constructor makes the clones.
+// vertex (or segment) and point. Interface I is the heir's own, an heir of IEnumVertex (not of
+// IEnumVertex2, which only the edit representation's enumerator answers); Heir's copy
+// constructor makes the clones.
 template <class I, class Heir>
 class ArrayEnumVertex : public Unknown, public I {
  public:
@@ -56,7 +56,7 @@ class ArrayEnumVertex : public Unknown, public I {
   const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
 
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = vxQueryInterfaces<I, IEnumVertex2, IEnumVertex>(this, iid, out);
+    HRESULT hr = vxQueryInterfaces<I, IEnumVertex>(this, iid, out);
     return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
   }
 
@@ -138,22 +138,6 @@ class ArrayEnumVertex : public Unknown, public I {
   HRESULT put_Z(double z) override { return put_Attribute(kovaAttrZ, z); }
   HRESULT put_M(double m) override { return put_Attribute(kovaAttrM, m); }
   HRESULT put_ID(LONG id) override { return put_Attribute(kovaAttrPointID, static_cast<double>(id)); }
-
-  HRESULT WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIndex) override {
-    if (!point) return E_POINTER;
-    ViewStep();
-    if (m_cursor.Skip(1) != S_OK) {
-      if (partIndex) *partIndex = -1;
-      if (vertexIndex) *vertexIndex = -1;
-      point->X = point->Y = NumericConstants::TheNaN;
-      return S_FALSE;
-    }
-    const LONG i = m_cursor.Index();
-    if (partIndex) *partIndex = GetPartAtPoint(i);
-    if (vertexIndex) *vertexIndex = GetSegmentAtPoint(i);
-    GetPoint(i)->QueryCoords(&point->X, &point->Y);
-    return S_OK;
-  }
 
  protected:
   explicit ArrayEnumVertex(LONG count) noexcept : Unknown(nullptr) { m_cursor.count = count; }

@@ -71,7 +71,8 @@ struct IEnumVertex : public IUnknown {
   // Changes one attribute (X, Y, Z, M or ID) of the vertex last handed out.
   virtual HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) = 0;      // 20
 };
-// Adds a step that hands out bare coordinates.
+// Adds a step that hands out bare coordinates (the vertex enumerator of a polyline or polygon
+// in edit mode; the enumerators over split and point-and-distance records do not answer it).
 struct IEnumVertex2 : public IEnumVertex {
   // Steps forward and writes the vertex's x and y; S_FALSE past the end.
   virtual HRESULT WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIndex) = 0;       // 21
@@ -162,35 +163,35 @@ struct IEnumCurve2 : public IEnumCurve {
 // The vertices a split made, in order along the curve (Next, Previous) and in the order the
 // split places were given (NextInSequence, PreviousInSequence). The record queries read the
 // record the last step handed out, in the order that step walked.
-struct IEnumSplitPoint : public IEnumVertex2 {
-  // TRUE for every record.
-  virtual HRESULT get_SplitHappened(VARIANT_BOOL* happened) = 0;                             // 22
+struct IEnumSplitPoint : public IEnumVertex {
   // Steps forward in the given order: the record's own point (one reference for the caller); part and vertex may be null.
-  virtual HRESULT NextInSequence(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;    // 23
+  virtual HRESULT NextInSequence(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;    // 21
   // Steps back in the given order.
-  virtual HRESULT PreviousInSequence(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;  // 24
+  virtual HRESULT PreviousInSequence(IPoint** point, LONG* partIndex, LONG* vertexIndex) = 0;  // 22
+  // TRUE for every record.
+  virtual HRESULT get_SplitHappened(VARIANT_BOOL* happened) = 0;                             // 23
   // The distance along the curve at which the split was made.
-  virtual HRESULT get_SplitDistance(double* distance) = 0;                                   // 25
+  virtual HRESULT get_SplitDistance(double* distance) = 0;                                   // 24
   // The curve's Z, M and ID at the split place before the split.
-  virtual HRESULT QueryOldAttributes(_kovaPointAttributes* attributes) = 0;                  // 26
+  virtual HRESULT QueryOldAttributes(_kovaPointAttributes* attributes) = 0;                  // 25
   // The curve's M there before the split.
-  virtual HRESULT get_OldM(double* m) = 0;                                                   // 27
+  virtual HRESULT get_OldM(double* m) = 0;                                                   // 26
   // The curve's Z there before the split.
-  virtual HRESULT get_OldZ(double* z) = 0;                                                   // 28
+  virtual HRESULT get_OldZ(double* z) = 0;                                                   // 27
   // The curve's point ID there before the split.
-  virtual HRESULT get_OldID(LONG* id) = 0;                                                   // 29
+  virtual HRESULT get_OldID(LONG* id) = 0;                                                   // 28
 };
 
 // The points of a curve nearest to a query point, with where they lie along the curve.
-struct IEnumPointAndDistance : public IEnumVertex2 {
+struct IEnumPointAndDistance : public IEnumVertex {
+  // Whether a continuous section of the curve runs from the previous point to the current one (FALSE at the first).
+  virtual HRESULT get_ContinuousSectionBefore(VARIANT_BOOL* continuous) = 0;         // 21
+  // Whether one runs from the current point to the next.
+  virtual HRESULT get_ContinuousSectionAfter(VARIANT_BOOL* continuous) = 0;          // 22
   // Whether the current point lies on the right side of the curve (S_FALSE when not).
-  virtual HRESULT get_OnRightSide(VARIANT_BOOL* onRight) = 0;                        // 22
-  // Whether a continuous section of the curve runs from the current point to the next.
-  virtual HRESULT get_ContinuousSectionAfter(VARIANT_BOOL* continuous) = 0;          // 23
-  // Whether one runs from the previous point to the current one (FALSE at the first).
-  virtual HRESULT get_ContinuousSectionBefore(VARIANT_BOOL* continuous) = 0;         // 24
+  virtual HRESULT get_OnRightSide(VARIANT_BOOL* onRight) = 0;                        // 23
   // The distance of the current point along the curve (a ratio when the query asked for one).
-  virtual HRESULT get_DistanceAlongCurve(double* distance) = 0;                      // 25
+  virtual HRESULT get_DistanceAlongCurve(double* distance) = 0;                      // 24
 };
 
 // {5A753493-CEC9-443D-9928-4CBEFA5F2978}

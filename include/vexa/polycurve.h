@@ -105,24 +105,23 @@ struct kovaGeometryNetworkVertexInfo {
 #pragma pack(pop)
 static_assert(sizeof(kovaGeometryNetworkVertexInfo) == 52, "network vertex record is 52 bytes");
 
-// Adds the reason a geometry is not simple.
+// Adds the reason a geometry is not simple and longitude normalization into a window.
 struct ITopologicalOperator3 : public ITopologicalOperator2 {
   // Whether the geometry is simple and, when not, why.
   virtual HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) = 0;  // 24
+  // Longitudes brought into the window of sr (the geometry's own when null); a positive step
+  // sets the densification of the parts that cross the window's edge.
+  virtual HRESULT GeoNormalizeEx(ISpatialReference* sr, double step) = 0;  // 25
 };
 
 // Adds cutting into many pieces.
 struct ITopologicalOperator4 : public ITopologicalOperator3 {
   // The pieces of a polygon cut by a polyline, in a bag ordered by area.
-  virtual HRESULT Cut2(IPolyline* cutter, IGeometryCollection** pieces) = 0;  // 25
+  virtual HRESULT Cut2(IPolyline* cutter, IGeometryCollection** pieces) = 0;  // 26
 };
 
-// Adds longitude normalization into a spatial reference's window.
-struct ITopologicalOperator5 : public ITopologicalOperator4 {
-  // Longitudes brought into the window of sr (the geometry's own when null); a positive step
-  // sets the densification of the parts that cross the window's edge.
-  virtual HRESULT GeoNormalizeEx(ISpatialReference* sr, double step) = 0;  // 26
-};
+// The newest version; it adds no operation of its own.
+struct ITopologicalOperator5 : public ITopologicalOperator4 {};
 
 // Adds drawing records with restart, orientation and dicing control.
 struct IWin32Shape2 : public IWin32Shape {

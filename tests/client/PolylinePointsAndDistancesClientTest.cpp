@@ -105,6 +105,27 @@ TEST_F(PolylinePointsAndDistances, SideOfTheQueryPoint) {
   }
 }
 
+// The records' enumerator is an IEnumVertex with four operations of its own after the
+// eighteen; the bare-coordinate step of IEnumVertex2 is not among them.
+TEST_F(PolylinePointsAndDistances, TheEnumeratorIsNoIEnumVertex2) {
+  ComPtr<IPolyline5> polyline = Network({{{0, 0, 10, 0}}});
+  ComPtr<IEnumPointAndDistance> e;
+  ASSERT_EQ(polyline->QueryPointsAndDistances(kovaNoExtension, 5, NewPoint(4, 3).Get(), VARIANT_FALSE, nullptr,
+                                              e.Address()),
+            S_OK);
+  ComPtr<IEnumVertex2> wks;
+  EXPECT_EQ(e->QueryInterface(IID_IEnumVertex2, wks.VoidAddress()), E_NOINTERFACE);
+  EXPECT_FALSE(wks);
+  ComPtr<IEnumVertex> vertices;
+  ASSERT_EQ(e->QueryInterface(IID_IEnumVertex, vertices.VoidAddress()), S_OK);
+  ComPtr<IPoint> p;
+  LONG part = -1, segment = -1;
+  ASSERT_EQ(vertices->Next(p.Address(), &part, &segment), S_OK);
+  double along = 0;
+  ASSERT_EQ(e->get_DistanceAlongCurve(&along), S_OK);
+  EXPECT_EQ(along, 4);
+}
+
 TEST_F(PolylinePointsAndDistances, RefusedArguments) {
   ComPtr<IPolyline5> polyline = Network({{{0, 0, 10, 0}}});
   ComPtr<IEnumPointAndDistance> e;

@@ -76,7 +76,6 @@ class SplitRecords final : public IEnumSplitPoint {
   HRESULT put_M(double) override { return E_NOTIMPL; }
   HRESULT put_ID(LONG) override { return E_NOTIMPL; }
   HRESULT put_Attribute(kovaGeometryAttributes, double) override { return E_NOTIMPL; }
-  HRESULT WKSNext(WKSPoint*, LONG*, LONG*) override { return E_NOTIMPL; }
   HRESULT get_SplitHappened(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT PreviousInSequence(IPoint**, LONG*, LONG*) override { return E_NOTIMPL; }
   HRESULT QueryOldAttributes(_kovaPointAttributes*) override { return E_NOTIMPL; }

@@ -246,13 +246,26 @@ TEST(ShapePolyProject, ACurvedBufferIsLeftToTheEditRepresentation) {
             (std::vector<double>{170, 179, -179}));
 }
 
+// The interface the thread's error record names; GUID_NULL without a record. Takes it.
+GUID RecordInterface() {
+  IErrorInfo* info = nullptr;
+  GUID iid = GUID_NULL;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return iid;
+  info->GetGUID(&iid);
+  info->Release();
+  return iid;
+}
+
+// The record names the interface that declares GeoNormalizeEx, as the facade's own check does.
 TEST(ShapePolyProject, NormalizingWithoutAGeographicSystemIsRefused) {
   ThreadValuesKept kept;
   Pcs utm(32633);
   for (ISpatialReference* sr : {static_cast<ISpatialReference*>(nullptr), utm.sr()}) {
     CoordsPolyline line({{0}, {{170, 0}, {-170, 1}}});
     line.shape()->putref_SpatialReference(sr);
+    SetErrorInfo(0, nullptr);
     EXPECT_EQ(line.shape()->GeoNormalizeEx(nullptr, 0.0, nullptr), VX_E_NO_GEOGRAPHIC_SYSTEM);
+    EXPECT_EQ(RecordInterface(), IID_ITopologicalOperator3);
     EXPECT_EQ(Xs(line.Points()), (std::vector<double>{170, -170}));
   }
 }

@@ -231,25 +231,50 @@ TEST(SplitPointEnum, RecordOrderViewAndEmptyEnumerator) {
   r[1] = {NewPoint(2, 0), 2.0, 1, 1, VARIANT_TRUE, {NAN, NAN, 0, 0}};
   IEnumSplitPoint* e = KOVA::NewSplitPointEnumVertex(2, r);
   ASSERT_NE(e, nullptr);
-  WKSPoint w{};
+  IPoint* p = nullptr;
   LONG part = -1, vertex = -1;
-  EXPECT_EQ(e->WKSNext(&w, &part, &vertex), S_OK);
-  EXPECT_EQ(w.X, 1.0);
-  EXPECT_EQ(e->WKSNext(&w, &part, &vertex), S_OK);
+  ASSERT_EQ(e->Next(&p, &part, &vertex), S_OK);
+  EXPECT_EQ(XOf(p), 1.0);
+  p->Release();
+  ASSERT_EQ(e->Next(&p, &part, &vertex), S_OK);
   EXPECT_EQ(part, 1);
-  EXPECT_EQ(e->WKSNext(&w, &part, &vertex), S_FALSE);
-  EXPECT_TRUE(std::isnan(w.X));
+  p->Release();
+  EXPECT_EQ(e->Next(&p, &part, &vertex), S_FALSE);
   e->Release();
 
   IEnumSplitPoint* none = KOVA::NewSplitPointEnumVertex(0, HeapArray<SplitPoint>(1));
   ASSERT_NE(none, nullptr);
-  IPoint* p = nullptr;
   EXPECT_EQ(none->Reset(), S_FALSE);
   EXPECT_EQ(none->Next(&p, &part, &vertex), S_FALSE);
   EXPECT_EQ(none->SetAt(0, 0), S_FALSE);
   double d = 0;
   EXPECT_TRUE(FAILED(none->get_SplitDistance(&d)));
   none->Release();
+}
+
+// Both answer their own interface and IEnumVertex, but not IEnumVertex2: the bare-coordinate
+// step belongs to the edit representation's enumerator alone, and a client holding one of
+// these must not find another table behind the same object.
+TEST(RecordEnumerators, AnswerTheirOwnInterfaceAndIEnumVertexOnly) {
+  SplitPoint* r = HeapArray<SplitPoint>(1);
+  r[0] = {NewPoint(1, 0), 1.0, 0, 1, VARIANT_TRUE, {NAN, NAN, 0, 0}};
+  IUnknown* enumerators[] = {KOVA::NewSplitPointEnumVertex(1, r), KOVA::NewPointAndDistanceEnumVertex(1, Records({0}))};
+  const IID* own[] = {&IID_IEnumSplitPoint, &IID_IEnumPointAndDistance};
+  for (size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_NE(enumerators[k], nullptr);
+    void* out = reinterpret_cast<void*>(8);
+    EXPECT_EQ(enumerators[k]->QueryInterface(IID_IEnumVertex2, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    IUnknown* a = nullptr;
+    IUnknown* b = nullptr;
+    ASSERT_EQ(enumerators[k]->QueryInterface(*own[k], reinterpret_cast<void**>(&a)), S_OK);
+    ASSERT_EQ(enumerators[k]->QueryInterface(IID_IEnumVertex, reinterpret_cast<void**>(&b)), S_OK);
+    EXPECT_EQ(a, b);  // one table serves both
+    a->Release();
+    b->Release();
+    enumerators[k]->Release();
+  }
 }
 
 }  // namespace
