@@ -452,6 +452,54 @@ TEST_F(PolyWkbClient, ZAndMFormsReadAsTheirShapeBufferWould) {
   }
 }
 
+// Rings keep the orientation they were written with. A shell written counter-clockwise, as
+// most writers do, is a hole here and a clockwise hole an exterior ring: the area is negative,
+// and a lone such shell has no exterior ring to write. Turning every ring (ReverseOrientation)
+// gives the library's order, which writes GEOS's normalized form.
+TEST_F(PolyWkbClient, CounterClockwiseShellsReadAsHolesUntilTurned) {
+  struct Case {
+    const char* wkt;
+    double area;
+  } cases[] = {
+      {"POLYGON((0 0,10 0,10 10,0 10,0 0),(1 1,1 3,3 3,3 1,1 1))", 96},
+      {"POLYGON((0 0,10 0,10 10,0 10,0 0))", 100},
+  };
+  for (const Case& c : cases) {
+    GEOSGeometry* g = GeosWkt(c.wkt);
+    const Bytes given = GeosWrite(g);
+    ASSERT_EQ(GEOSNormalize_r(m_geos, g), 0);
+    const Bytes normalized = GeosWrite(g);
+    GEOSGeom_destroy_r(m_geos, g);
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(std::string(c.wkt) + (edit ? " edit" : " shape"));
+      ComPtr<IWkb> w = Make(true);
+      if (edit) {
+        ComPtr<IPolycurve> switched;
+        ASSERT_EQ(w->QueryInterface(IID_IPolycurve, switched.VoidAddress()), S_OK);
+      }
+      Bytes in = given;
+      ASSERT_EQ(Read(w.Get(), in), S_OK);
+      ComPtr<IArea> area;
+      ASSERT_EQ(w->QueryInterface(IID_IArea, area.VoidAddress()), S_OK);
+      double a = 0;
+      ASSERT_EQ(area->get_Area(&a), S_OK);
+      EXPECT_EQ(a, -c.area);
+      LONG size = 0;
+      if (c.area == 100) {
+        EXPECT_EQ(w->get_WkbSize(&size), static_cast<HRESULT>(0x80040218));
+      }
+      ComPtr<ICurve> curve;
+      ASSERT_EQ(w->QueryInterface(IID_ICurve, curve.VoidAddress()), S_OK);
+      ASSERT_EQ(curve->ReverseOrientation(), S_OK);
+      ASSERT_EQ(area->get_Area(&a), S_OK);
+      EXPECT_EQ(a, c.area);
+      EXPECT_EQ(Write(w.Get()), normalized);
+      ComPtr<ITopologicalOperator> topo;
+      ASSERT_EQ(w->QueryInterface(IID_ITopologicalOperator, topo.VoidAddress()), S_OK);
+    }
+  }
+}
+
 // *size is the room: a small buffer is refused untouched, an exact one is filled.
 TEST_F(PolyWkbClient, ExportTakesTheSizeAsTheRoom) {
   for (bool edit : {false, true}) {
