@@ -57,7 +57,6 @@ struct Header {
 
 inline constexpr uint64_t c_HeaderSize = 5;                  // byte order, type word
 inline constexpr uint64_t c_CountSize = 4;
-inline constexpr uint64_t c_SridSize = 4;
 inline constexpr uint64_t c_PointSize = c_HeaderSize + 16;   // header, X, Y
 
 // A whole point form of these dimensions, as a multipoint's members are.
