@@ -1,8 +1,9 @@
-// The polyline and polygon WKB readers on arbitrary bytes, in shape and in edit mode: they
-// never write into the caller's buffer, a refusal leaves the geometry as it was, and what is
-// accepted writes back to a fixed point. A polygon whose rings the writer cannot place (a
-// hole in no exterior ring, rings with no exterior one) may refuse the export, and only so.
-#include "FuzzForms.h"
+// The polyline and polygon WKB readers on arbitrary bytes, in any of the flavours peers write,
+// in shape and in edit mode: they never write into the caller's buffer, a refusal leaves the
+// geometry as it was, what is accepted is held, Z and M included, and writes back to a fixed
+// point. A polygon whose rings the writer cannot place (a hole in no exterior ring, rings with
+// no exterior one) may refuse the export, and only so.
+#include "FuzzWkb.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void Fuzz(REFCLSID clsid, bool edit, const uint8_t* data, size_t size) {
     return;
   }
   vxfuzz::Check(n >= 0 && static_cast<size_t>(n) <= size);
+  vxfuzz::CheckWkbContent(clsid, vxfuzz::WkbKind::Poly, object.get(), data, static_cast<size_t>(n));
   bool refused = false;
   const std::vector<BYTE> out = WrittenOrEmpty(object.get(), &refused);
   if (refused) return;

@@ -304,7 +304,7 @@ HRESULT Envelope::ImportFromWkb(LONG* size, BYTE* buffer) {
   Wkb::Reader r(buffer, available > 0 ? static_cast<size_t>(available) : 0);
   if (!r.Has(c_EmptyWkbSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
   uint32_t rings = 0, points = 0;
-  if (r.ReadHeader({Wkb::c_Polygon}) != Wkb::Fault::None || !r.ReadUInt32(rings) || rings > 1)
+  if (r.ReadPlainHeader({Wkb::c_Polygon}) != Wkb::Fault::None || !r.ReadUInt32(rings) || rings > 1)
     return Error(E_INVALIDARG, c_msgWkbNotRectangle, 0, IID_IWkb);
   // Z, M and the spatial reference stay whatever the box becomes.
   if (rings == 0) {

@@ -53,6 +53,8 @@ enum : unsigned short {
   c_msgTooLargeForm = 60481,
   c_msgNoVrxRoom = 60482,
   c_msgWkbPolyPart = 60489,
+  c_msgWkbSrid = 61200,
+  c_msgWkbMemberDims = 61201,
   c_msgNotAPolygon = 255,
   c_msgNotAPolyline = 256,
   c_msgCutBySelf = 348,

@@ -866,32 +866,46 @@ HRESULT Multipoint::ExportToWkb(LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
+// Takes the multipoint and point forms in every flavour peers write. The plain form keeps the
+// multipoint's awareness; a Z or M form makes it aware of what the form carries, as the shape
+// buffer's multipoint of the same attributes does, and its values are read the same way. A
+// point with a NaN coordinate (peers write POINT EMPTY so) is an empty point, as in every
+// reader. The multipoint changes only once the whole form has been read.
 HRESULT Multipoint::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   Wkb::Reader r(buffer, *size > 0 ? static_cast<size_t>(*size) : 0);
-  if (!r.Has(Wkb::c_HeaderSize)) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  uint32_t type = 0;
-  if (r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &type) != Wkb::Fault::None)
-    return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
-  uint32_t n = 1;
-  if (type == Wkb::c_MultiPoint && r.ReadCount(Wkb::c_PointSize, &n) != Wkb::Fault::None)
-    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
-  // The points are made straight from the bytes; an empty multipoint has none to make.
+  Wkb::Header h;
+  const Wkb::Fault head = r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &h);
+  if (head == Wkb::Fault::Truncated) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  if (head != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgWkbType, 0, IID_IWkb);
   ISpatialReference2* sr = m_points.SpatialReference();
-  const LONG aware = m_points.Awareness();
+  if (h.hasSrid && !Wkb::SridIsOwn(h.srid, sr)) return Error(E_INVALIDARG, c_msgWkbSrid, 0, IID_IWkb);
+  const bool multi = h.type == Wkb::c_MultiPoint;
+  uint32_t n = 1;
+  if (multi && r.ReadCount(Wkb::PointSize(h.dims), &n) != Wkb::Fault::None)
+    return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  const LONG aware = h.dims.Plain() ? m_points.Awareness()
+                                    : (h.dims.z ? kovaAttrZ : 0) | (h.dims.m ? kovaAttrM : 0);
+  // The points are made straight from the bytes; an empty multipoint has none to make.
   PointBatch made;
   HRESULT hr = made.Reserve(static_cast<LONG>(n));
   for (uint32_t i = 0; i < n && SUCCEEDED(hr); ++i) {
-    WKSPoint p{c_NaN, c_NaN};
-    if (type == Wkb::c_MultiPoint) {
+    double v[4] = {c_NaN, c_NaN, c_NaN, c_NaN};
+    if (multi) {
       // The count was checked against the length, so only a part's header can be wrong.
-      const Wkb::Fault f = r.ReadPoint(p.X, p.Y);
+      const Wkb::Fault f = r.ReadPoint(h.dims, v);
       if (f == Wkb::Fault::Truncated) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+      if (f == Wkb::Fault::Dims) return Error(E_INVALIDARG, c_msgWkbMemberDims, 0, IID_IWkb);
       if (f != Wkb::Fault::None) return Error(E_INVALIDARG, c_msgWkbPart, 0, IID_IWkb);
-    } else if (!r.ReadDouble(p.X) || !r.ReadDouble(p.Y)) {
+    } else if (!r.ReadDoubles(h.dims.Ordinates(), v)) {
       return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
     }
-    hr = made.Add(PointCollectionImpl::NewPoint(p, sr, aware));
+    IPoint* point = PointCollectionImpl::NewPoint(WKSPoint{v[0], v[1]}, sr, aware);
+    hr = made.Add(point);
+    if (SUCCEEDED(hr) && !h.dims.Plain()) {
+      const double z = Wkb::AttributeValue(v[2]), m = Wkb::AttributeValue(v[h.dims.z ? 3 : 2]);
+      PointCollectionImpl::PutAttributes(point, h.dims.z ? &z : nullptr, h.dims.m ? &m : nullptr, nullptr);
+    }
   }
   PointCollectionImpl staged;
   staged.SetSpatialReferenceOnly(sr);

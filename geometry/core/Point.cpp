@@ -1067,23 +1067,39 @@ HRESULT Point::ExportToWkb(LONG* size, BYTE* buffer) {
   return S_OK;
 }
 
+// Takes the point form in every flavour peers write. A Z or M form leaves the point aware of
+// what it carries, as the shape buffer's point of the same attributes does; the plain form
+// clears the awareness. The point changes only once the whole form has been read.
 HRESULT Point::ImportFromWkb(LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   Wkb::Reader r(buffer, *size > 0 ? static_cast<size_t>(*size) : 0);
-  double x, y;
-  const Wkb::Fault f = r.ReadPoint(x, y);
+  Wkb::Header h;
+  double v[4];
+  Wkb::Fault f = r.ReadHeader({Wkb::c_Point}, &h);
+  if (f == Wkb::Fault::None && !r.ReadDoubles(h.dims.Ordinates(), v)) f = Wkb::Fault::Truncated;
   if (f != Wkb::Fault::None) {
     *size = 0;
     // A bad order byte is no point form either.
     if (f == Wkb::Fault::Truncated) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
     return Error(E_FAIL, c_msgWkbType, 0, IID_IWkb);
   }
+  if (h.hasSrid && !Wkb::SridIsOwn(h.srid, m_spatialReference)) {
+    *size = 0;
+    return Error(E_INVALIDARG, c_msgWkbSrid, 0, IID_IWkb);
+  }
   m_changed = true;
-  m_x = x;
-  m_y = y;
+  m_x = v[0];
+  m_y = v[1];
   DeleteStorage();
   m_empty = Shape::IsEmptyPoint(m_x, m_y);
-  *size = c_WkbSize;
+  if (!h.dims.Plain()) {
+    PointAttributeStorage* s = EnsureStorage();
+    s->attributes.z = h.dims.z ? Wkb::AttributeValue(v[2]) : c_NaN;
+    s->attributes.m = h.dims.m ? Wkb::AttributeValue(v[h.dims.z ? 3 : 2]) : c_NaN;
+    s->attributes.id = 0;
+    s->attributes.awareness = static_cast<uint8_t>((h.dims.z ? kovaAttrZ : 0) | (h.dims.m ? kovaAttrM : 0));
+  }
+  *size = static_cast<LONG>(r.Position());
   return S_OK;
 }
 

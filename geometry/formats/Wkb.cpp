@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "obcore/wks.h"
+#include "vexa/spatialref.h"
+
 namespace KOVA::Wkb {
 
 namespace {
@@ -27,22 +30,94 @@ Fault Reader::ReadByteOrder() {
   return Fault::None;
 }
 
-Fault Reader::ReadHeader(std::initializer_list<uint32_t> accepted, uint32_t* type) {
+bool DecodeType(uint32_t word, TypeCode* code) {
+  const uint32_t flags = word & (c_ZFlag | c_MFlag | c_SridFlag);
+  const uint32_t low = word & ~(c_ZFlag | c_MFlag | c_SridFlag);
+  // 0x10000000 and the like are no flag any writer sets; the ISO thousands stay below them.
+  if (low > 3007) return false;
+  const uint32_t iso = low / 1000, type = low % 1000;
+  if (type < 1 || type > 7) return false;
+  if (iso != 0 && flags != 0) return false;
+  TypeCode c;
+  c.type = type;
+  c.dims.z = iso == 1 || iso == 3 || (flags & c_ZFlag);
+  c.dims.m = iso == 2 || iso == 3 || (flags & c_MFlag);
+  c.hasSrid = (flags & c_SridFlag) != 0;
+  *code = c;
+  return true;
+}
+
+bool SridIsOwn(uint32_t srid, ISpatialReference* own) {
+  if (srid == 0) return true;
+  LONG code = 0;
+  return own && own->get_FactoryCode(&code) == S_OK && code > 0 && static_cast<uint32_t>(code) == srid;
+}
+
+double AttributeValue(double v) { return v < -1e38 ? c_WKSNaN : v; }
+
+Fault Reader::ReadHeader(std::initializer_list<uint32_t> accepted, Header* header) {
   if (!Has(c_HeaderSize)) return Fault::Truncated;
   const size_t start = m_position;
   const bool wasBigEndian = m_bigEndian;
+  auto refuse = [&](Fault f) {
+    m_position = start;
+    m_bigEndian = wasBigEndian;
+    return f;
+  };
   Fault f = ReadByteOrder();
   if (f != Fault::None) return f;
   uint32_t word = 0;
   ReadUInt32(word);
-  for (uint32_t t : accepted) {
-    if (t != word) continue;
-    if (type) *type = word;
-    return Fault::None;
+  TypeCode code;
+  bool taken = false;
+  if (DecodeType(word, &code)) {
+    for (uint32_t t : accepted) taken = taken || t == code.type;
   }
-  m_position = start;
-  m_bigEndian = wasBigEndian;
-  return Fault::Type;
+  if (!taken) return refuse(Fault::Type);
+  uint32_t srid = 0;
+  if (code.hasSrid && !ReadUInt32(srid)) return refuse(Fault::Truncated);
+  if (header) *header = Header{code.type, code.dims, code.hasSrid, srid};
+  return Fault::None;
+}
+
+Fault Reader::ReadPlainHeader(std::initializer_list<uint32_t> accepted) {
+  const size_t start = m_position;
+  const bool wasBigEndian = m_bigEndian;
+  Header h;
+  Fault f = ReadHeader(accepted, &h);
+  if (f == Fault::None && (h.hasSrid || !h.dims.Plain())) {
+    m_position = start;
+    m_bigEndian = wasBigEndian;
+    f = Fault::Type;
+  }
+  return f;
+}
+
+Fault Reader::ReadMemberHeader(uint32_t type, Dims dims) {
+  const size_t start = m_position;
+  const bool wasBigEndian = m_bigEndian;
+  Header h;
+  Fault f = ReadHeader({type}, &h);
+  if (f == Fault::None && (h.hasSrid || !(h.dims == dims))) {
+    m_position = start;
+    m_bigEndian = wasBigEndian;
+    f = h.hasSrid ? Fault::Type : Fault::Dims;
+  }
+  return f;
+}
+
+Fault Reader::ReadPoint(Dims dims, double* ordinates) {
+  if (!Has(PointSize(dims))) return Fault::Truncated;
+  const size_t start = m_position;
+  const bool wasBigEndian = m_bigEndian;
+  Fault f = ReadMemberHeader(c_Point, dims);
+  if (f != Fault::None) return f;
+  if (!ReadDoubles(dims.Ordinates(), ordinates)) {
+    m_position = start;
+    m_bigEndian = wasBigEndian;
+    return Fault::Truncated;
+  }
+  return Fault::None;
 }
 
 bool Reader::ReadUInt32(uint32_t& v) {
@@ -70,16 +145,16 @@ Fault Reader::ReadCount(uint64_t elementSize, uint32_t* count) {
   return Fault::None;
 }
 
-bool Reader::ReadXYs(uint64_t count, double* xy) {
-  if (count > Remaining() / c_XYSize) return false;
-  const size_t bytes = static_cast<size_t>(count * c_XYSize);
-  if (bytes) std::memcpy(xy, m_data + m_position, bytes);
+bool Reader::ReadDoubles(uint64_t count, double* values) {
+  if (count > Remaining() / 8) return false;
+  const size_t bytes = static_cast<size_t>(count * 8);
+  if (bytes) std::memcpy(values, m_data + m_position, bytes);
   if (m_bigEndian) {
-    for (uint64_t i = 0; i < 2 * count; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
       uint64_t bits;
-      std::memcpy(&bits, xy + i, 8);
+      std::memcpy(&bits, values + i, 8);
       bits = __builtin_bswap64(bits);
-      std::memcpy(xy + i, &bits, 8);
+      std::memcpy(values + i, &bits, 8);
     }
   }
   m_position += bytes;

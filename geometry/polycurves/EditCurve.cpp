@@ -218,6 +218,7 @@ HRESULT EditPolyBase::ReverseOrientation() {
   for (LONG i = 0; i < n - 1 - i; ++i) std::swap(m_parts[i], m_parts[n - 1 - i]);
   for (LONG i = 0; i < n; ++i) m_parts[i]->ReverseOrientation();
   InvalThis(geometryInvalAttributes, true);
+  PartsReversed();
   return S_OK;
 }
 

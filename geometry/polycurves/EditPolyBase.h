@@ -127,6 +127,8 @@ class EditPolyBase : public PolycurveRepresentation,
   // when notifyParts, calls every part's SegmentsChanged. Also clears the facade's
   // index-checked state through the facade (the spatial index must not survive edits).
   virtual void InvalThis(geometryInvalWhatEnum what, bool notifyParts);
+  // Every part was turned (ReverseOrientation): what a class caches over the parts' senses.
+  virtual void PartsReversed() {}
   bool get_Changed() const { return m_changed; }
   void put_Changed(bool changed) { m_changed = changed; }
   // The facade's segment index was checked against this geometry (the facade's CheckInvalidate

@@ -73,6 +73,13 @@ void EditPolygon::InvalThis(geometryInvalWhatEnum what, bool notifyParts) {
   EditPolyBase::InvalThis(what, notifyParts);
 }
 
+// Every ring turned: the area changes its sign, and the exterior rings are holes now, so the
+// ring order is found again when next needed.
+void EditPolygon::PartsReversed() {
+  if (m_flags & c_AreaValid) m_area = -m_area;
+  m_flags = static_cast<uint16_t>(m_flags & ~c_RingOrderValid);
+}
+
 // A ring is held through IRing2, whose leading operations are IPath's.
 HRESULT EditPolygon::CreatePart(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms,
                                 const LONG* ids, LONG firstPointIndex, const BYTE* records, const BYTE* recordsEnd,

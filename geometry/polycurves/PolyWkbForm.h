@@ -69,17 +69,21 @@ void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
   }
 }
 
-// What a checked form holds: its non-empty parts and their vertices.
+// What a checked form holds: its non-empty parts and their vertices, the Z and M its type
+// word gives every vertex, and the SRID it names (0 when none).
 struct Layout {
   int32_t parts = 0;
   int32_t points = 0;
   size_t end = 0;  // the bytes the form takes
+  Wkb::Dims dims;
+  uint32_t srid = 0;
 };
 
 enum class ReadFault {
   None,
   Short,     // a count or field runs past the bytes given
   Type,      // not the class's single or multi form, or a nested form of the wrong type
+  Dims,      // a member whose Z and M are not those of the form that holds it
   Order,     // a byte order byte other than 0 or 1
   Part,      // a line string of one vertex, a ring of fewer than four or not closed, a coordinate not finite
   TooLarge,  // more parts or vertices than a shape buffer holds
@@ -91,9 +95,13 @@ LONG MessageOf(ReadFault fault);
 LONG RoomMessage(uint64_t need, LONG capacity);
 
 // Checks the form of the class (polygon: Polygon, MultiPolygon; else LineString,
-// MultiLineString) against size, honouring every nested byte order, and measures it.
+// MultiLineString) in any flavour against size, honouring every nested byte order, and
+// measures it. Only X and Y must be finite: a Z or M may be anything a shape buffer holds.
 ReadFault Scan(const BYTE* data, size_t size, bool polygon, Layout* layout);
-// Copies a form Scan accepted: layout.parts part starts and layout.points vertices.
-void Copy(const BYTE* data, size_t size, bool polygon, int32_t* starts, WKSPoint* points);
+// Copies a form Scan accepted: layout.parts part starts and layout.points vertices, and, where
+// the form carries them and the array is given, the Zs and Ms as values of the shape buffer
+// (Wkb::AttributeValue).
+void Copy(const BYTE* data, size_t size, bool polygon, int32_t* starts, WKSPoint* points, double* zs = nullptr,
+          double* ms = nullptr);
 
 }  // namespace KOVA::PolyWkb

@@ -150,6 +150,9 @@ HRESULT ShapePolyBase::ExportWkb(LONG* size, BYTE* buffer, bool* moved) {
   });
 }
 
+// The plain form keeps the awareness given (its vertices get empty values); a Z or M form
+// makes the geometry aware of what it carries and nothing else, as the shape buffer of the same
+// attributes does, and its values are read the same way.
 HRESULT ShapePolyBase::ImportWkb(LONG awareness, LONG* size, const BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   awareness &= kovaAttrZ | kovaAttrM | kovaAttrPointID;
@@ -158,6 +161,8 @@ HRESULT ShapePolyBase::ImportWkb(LONG awareness, LONG* size, const BYTE* buffer)
   PolyWkb::Layout layout;
   if (PolyWkb::ReadFault f = PolyWkb::Scan(buffer, length, polygon, &layout); f != PolyWkb::ReadFault::None)
     return Error(E_INVALIDARG, PolyWkb::MessageOf(f), 0, IID_IWkb);
+  if (!Wkb::SridIsOwn(layout.srid, m_spatialReference)) return Error(E_INVALIDARG, c_msgWkbSrid, 0, IID_IWkb);
+  if (!layout.dims.Plain()) awareness = (layout.dims.z ? kovaAttrZ : 0) | (layout.dims.m ? kovaAttrM : 0);
   const bool zs = awareness & kovaAttrZ, ms = awareness & kovaAttrM, ids = awareness & kovaAttrPointID;
   size_t bytes = 0;
   if (!BlockSize(layout.parts, layout.points, zs, ms, false, 0, ids, bytes))
@@ -175,18 +180,26 @@ HRESULT ShapePolyBase::ImportWkb(LONG awareness, LONG* size, const BYTE* buffer)
   m_pointCount = layout.points;
   PointInto(block, zs, ms, false, ids);
   m_ownsMemory = true;
-  PolyWkb::Copy(buffer, length, polygon, m_partStarts, m_points);
   const size_t n = static_cast<size_t>(m_pointCount);
-  m_envelope = WKS::EnvelopeOf(static_cast<long>(n), m_points);
-  // Aware geometries get empty values: what WKB does not carry is not made up.
-  auto empty = [&](double* values, double* range) {
-    range[0] = range[1] = c_WKSNaN;
-    for (size_t i = 0; i < n; ++i) values[i] = c_WKSNaN;
-    std::memcpy(values - 2, range, 16);
-  };
-  if (zs) empty(m_zs, m_zRange);
-  if (ms) empty(m_ms, m_mRange);
+  // What the form does not carry is empty: values are not made up.
+  if (zs) std::fill_n(m_zs, n, c_WKSNaN);
+  if (ms) std::fill_n(m_ms, n, c_WKSNaN);
   if (ids && n) std::memset(m_ids, 0, 4 * n);
+  PolyWkb::Copy(buffer, length, polygon, m_partStarts, m_points, m_zs, m_ms);
+  m_envelope = WKS::EnvelopeOf(static_cast<long>(n), m_points);
+  // The range is over the values that are there; NaN when none is.
+  auto range = [&](double* values, double* into) {
+    into[0] = into[1] = c_WKSNaN;
+    for (size_t i = 0; i < n; ++i) {
+      const double v = values[i];
+      if (std::isnan(v)) continue;
+      if (std::isnan(into[0]) || v < into[0]) into[0] = v;
+      if (std::isnan(into[1]) || v > into[1]) into[1] = v;
+    }
+    std::memcpy(values - 2, into, 16);
+  };
+  if (zs) range(m_zs, m_zRange);
+  if (ms) range(m_ms, m_mRange);
   m_knownSimple = true;
   Inval();
   *size = static_cast<LONG>(layout.end);

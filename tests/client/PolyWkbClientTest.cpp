@@ -104,6 +104,18 @@ class PolyWkbClient : public VexaClient {
     return out;
   }
 
+  // The shape buffer the geometry writes with these export flags.
+  static Bytes ShapeOf(IWkb* w, LONG flags) {
+    ComPtr<IKOVAShape2> s;
+    EXPECT_EQ(w->QueryInterface(IID_IKOVAShape2, s.VoidAddress()), S_OK);
+    LONG size = 0;
+    EXPECT_EQ(s->get_KOVAShapeSizeEx2(flags, &size), S_OK);
+    Bytes out(static_cast<size_t>(size));
+    EXPECT_EQ(s->ExportToKOVAShapeEx2(flags, &size, out.data()), S_OK);
+    out.resize(static_cast<size_t>(size));
+    return out;
+  }
+
   static HRESULT Read(IWkb* w, Bytes& b, LONG* read = nullptr) {
     LONG size = static_cast<LONG>(b.size());
     HRESULT hr = w->ImportFromWkb(&size, b.data());
@@ -305,10 +317,21 @@ TEST_F(PolyWkbClient, RefusedFormsLeaveGeometryAndBytesAsTheyWere) {
       {"line string to a polygon", true, Cat({{1}, U32(2), line})},
       {"polygon to a polyline", false, Cat({{1}, U32(3), U32(1), ring})},
       {"point", false, Cat({{1}, U32(1), XYs({0, 0})})},
-      {"Z polygon", true, Cat({{1}, U32(1003), U32(1), ring})},
-      {"M line string", false, Cat({{1}, U32(2002), line})},
-      {"extended Z polygon", true, Cat({{1}, U32(0x80000003), U32(1), ring})},
-      {"extended with SRID", true, Cat({{1}, U32(0x20000003), U32(4326), U32(1), ring})},
+      // Five vertices of 16 bytes are there; five of 24 are not.
+      {"Z ring shorter than its count", true, Cat({{1}, U32(1003), U32(1), ring})},
+      {"M line string shorter than its count", false, Cat({{1}, U32(2002), line})},
+      {"ZM line string one value short", false, Cat({{1}, U32(3002), U32(2), XYs({0, 0, 1, 2, 1, 1, 3})})},
+      {"ISO code with the Z flag", true, Cat({{1}, U32(0x80000000 | 1003), U32(1), ring})},
+      {"a high bit no writer sets", false, Cat({{1}, U32(0x10000002), line})},
+      // The geometry has no spatial reference; 4326 is not its own.
+      {"an SRID not its own", true, Cat({{1}, U32(0x20000003), U32(4326), U32(1), ring})},
+      {"an SRID on a member", false, Cat({{1}, U32(5), U32(1), {1}, U32(0x20000002), U32(0), line})},
+      {"plain member in a Z multilinestring", false, Cat({{1}, U32(1005), U32(1), {1}, U32(2), line, XYs({0, 0})})},
+      {"Z member in a plain multipolygon", true,
+       Cat({{1}, U32(6), U32(1), {1}, U32(1003), U32(1), U32(4), XYs({0, 0, 9, 0, 1, 9, 1, 1, 9, 0, 0, 9})})},
+      {"M member in a Z multilinestring", false,
+       Cat({{1}, U32(0x80000005), U32(1), {1}, U32(0x40000002), U32(2), XYs({0, 0, 1, 1, 1, 2})})},
+      {"Z vertex whose Y is not a number", false, Cat({{1}, U32(1002), U32(2), XYs({0, 0, 1, 1, NAN, 2})})},
       {"line string in a multipolygon", true, Cat({{1}, U32(6), U32(1), {1}, U32(2), line})},
       {"polygon in a multilinestring", false, Cat({{1}, U32(5), U32(1), {1}, U32(3), U32(1), ring})},
       {"open ring", true, Cat({{1}, U32(3), U32(1), U32(4), XYs({0, 0, 0, 1, 1, 1, 1, 0})})},
@@ -357,6 +380,123 @@ TEST_F(PolyWkbClient, ReadingKeepsTheAttributeAwareness) {
     z->get_ZSimple(&simple);
     EXPECT_EQ(simple, VARIANT_FALSE);
     EXPECT_EQ(Write(w.Get()), given);
+  }
+}
+
+// A Z or M form reads as the shape buffer of the same vertices and values does: the values,
+// no-data values empty, the range over the values there, the awareness of what the form
+// carries and nothing else (an ID-aware polygon is no longer one); it writes the 2D form.
+TEST_F(PolyWkbClient, ZAndMFormsReadAsTheirShapeBufferWould) {
+  const double lowest = -1.7976931348623157e308;
+  const std::vector<double> xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 1, 1, 3, 1, 3, 3, 1, 3, 1, 1};
+  const std::vector<double> zs = {1, 2, 3, lowest, 1, 5, 5, 5, 5, 5};
+  const std::vector<double> ms = {NAN, 7, 8, 9, NAN, 0, 1, 2, 3, 0};
+  struct Case {
+    const char* name;
+    uint32_t word;
+    bool z, m;
+    uint32_t shapeType;
+  } cases[] = {
+      {"ISO Z", 1003, true, false, 19},
+      {"ISO M", 2003, false, true, 25},
+      {"ISO ZM", 3003, true, true, 15},
+      {"extended Z, the old 2.5D code", 0x80000003, true, false, 19},
+      {"extended M", 0x40000003, false, true, 25},
+      {"extended ZM", 0xC0000003, true, true, 15},
+  };
+  for (const Case& c : cases) {
+    Bytes wkb = Cat({{1}, U32(c.word), U32(2)});
+    for (int ring = 0; ring < 2; ++ring) {
+      wkb = Cat({wkb, U32(5)});
+      for (int i = 5 * ring; i < 5 * ring + 5; ++i) {
+        wkb = Cat({wkb, XYs({xy[2 * i], xy[2 * i + 1]})});
+        if (c.z) wkb = Cat({wkb, XYs({zs[i]})});
+        if (c.m) wkb = Cat({wkb, XYs({ms[i]})});
+      }
+    }
+    polyshape::Form form = Parts(true, {std::vector<double>(xy.begin(), xy.begin() + 10),
+                                        std::vector<double>(xy.begin() + 10, xy.end())});
+    form.type = c.shapeType;
+    form.z = c.z;
+    form.m = c.m;
+    form.zRange[0] = 1;
+    form.zRange[1] = 5;
+    form.mRange[0] = 0;
+    form.mRange[1] = 9;
+    form.zs = zs;
+    form.ms = ms;
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (edit ? " edit" : " shape"));
+      ComPtr<IWkb> w = Make(true);
+      ComPtr<IAttributeAwareness> aware;
+      ASSERT_EQ(w->QueryInterface(IID_IAttributeAwareness, aware.VoidAddress()), S_OK);
+      ASSERT_EQ(aware->put_AttributeAwareness(kovaAttrPointID), S_OK);
+      if (edit) {
+        ComPtr<IPolycurve> switched;
+        ASSERT_EQ(w->QueryInterface(IID_IPolycurve, switched.VoidAddress()), S_OK);
+      }
+      Bytes in = wkb;
+      LONG read = 0;
+      ASSERT_EQ(Read(w.Get(), in, &read), S_OK);
+      EXPECT_EQ(read, static_cast<LONG>(wkb.size()));
+      LONG awareness = 0;
+      aware->get_AttributeAwareness(&awareness);
+      EXPECT_EQ(awareness, (c.z ? kovaAttrZ : 0) | (c.m ? kovaAttrM : 0));
+      ComPtr<IWkb> reference = FromShape(true, form, edit);
+      for (LONG flags : {0, 8}) {
+        SCOPED_TRACE(flags);
+        EXPECT_EQ(ShapeOf(w.Get(), flags), ShapeOf(reference.Get(), flags));
+      }
+      EXPECT_EQ(Write(w.Get()), Write(reference.Get()));
+    }
+  }
+}
+
+// Rings keep the orientation they were written with. A shell written counter-clockwise, as
+// most writers do, is a hole here and a clockwise hole an exterior ring: the area is negative,
+// and a lone such shell has no exterior ring to write. Turning every ring (ReverseOrientation)
+// gives the library's order, which writes GEOS's normalized form.
+TEST_F(PolyWkbClient, CounterClockwiseShellsReadAsHolesUntilTurned) {
+  struct Case {
+    const char* wkt;
+    double area;
+  } cases[] = {
+      {"POLYGON((0 0,10 0,10 10,0 10,0 0),(1 1,1 3,3 3,3 1,1 1))", 96},
+      {"POLYGON((0 0,10 0,10 10,0 10,0 0))", 100},
+  };
+  for (const Case& c : cases) {
+    GEOSGeometry* g = GeosWkt(c.wkt);
+    const Bytes given = GeosWrite(g);
+    ASSERT_EQ(GEOSNormalize_r(m_geos, g), 0);
+    const Bytes normalized = GeosWrite(g);
+    GEOSGeom_destroy_r(m_geos, g);
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(std::string(c.wkt) + (edit ? " edit" : " shape"));
+      ComPtr<IWkb> w = Make(true);
+      if (edit) {
+        ComPtr<IPolycurve> switched;
+        ASSERT_EQ(w->QueryInterface(IID_IPolycurve, switched.VoidAddress()), S_OK);
+      }
+      Bytes in = given;
+      ASSERT_EQ(Read(w.Get(), in), S_OK);
+      ComPtr<IArea> area;
+      ASSERT_EQ(w->QueryInterface(IID_IArea, area.VoidAddress()), S_OK);
+      double a = 0;
+      ASSERT_EQ(area->get_Area(&a), S_OK);
+      EXPECT_EQ(a, -c.area);
+      LONG size = 0;
+      if (c.area == 100) {
+        EXPECT_EQ(w->get_WkbSize(&size), static_cast<HRESULT>(0x80040218));
+      }
+      ComPtr<ICurve> curve;
+      ASSERT_EQ(w->QueryInterface(IID_ICurve, curve.VoidAddress()), S_OK);
+      ASSERT_EQ(curve->ReverseOrientation(), S_OK);
+      ASSERT_EQ(area->get_Area(&a), S_OK);
+      EXPECT_EQ(a, c.area);
+      EXPECT_EQ(Write(w.Get()), normalized);
+      ComPtr<ITopologicalOperator> topo;
+      ASSERT_EQ(w->QueryInterface(IID_ITopologicalOperator, topo.VoidAddress()), S_OK);
+    }
   }
 }
 

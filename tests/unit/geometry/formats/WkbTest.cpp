@@ -54,26 +54,149 @@ TEST(WkbReader, HeaderFaults) {
       {"nothing", {}, Fault::Truncated},
       {"order byte only", {1}, Fault::Truncated},
       {"type word cut short", {1, 1, 0, 0}, Fault::Truncated},
+      {"SRID flagged but cut short", Bytes{1} + U32(0x20000001) + Bytes{0xE6, 0x10}, Fault::Truncated},
       {"order byte 2", Bytes{2} + U32(1), Fault::ByteOrder},
       {"order byte 0xFF", Bytes{0xFF} + U32(1), Fault::ByteOrder},
       {"line string", Bytes{1} + U32(2), Fault::Type},
+      {"Z line string", Bytes{1} + U32(1002), Fault::Type},
       {"little-endian word read big-endian", Bytes{0} + U32(1), Fault::Type},
-      {"Z point", Bytes{1} + U32(1001), Fault::Type},
-      {"flagged M point", Bytes{1} + U32(0x40000001), Fault::Type},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wkb::Reader r(c.bytes.data(), c.bytes.size());
-    uint32_t type = 77;
-    EXPECT_EQ(r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &type), c.fault);
+    Wkb::Header h{77, {true, true}, true, 5};
+    EXPECT_EQ(r.ReadHeader({Wkb::c_Point, Wkb::c_MultiPoint}, &h), c.fault);
     if (c.fault == Fault::None) {
       EXPECT_EQ(r.Position(), 5u);
-      EXPECT_NE(type, 77u);
+      EXPECT_NE(h.type, 77u);
     } else {
       // A refused header leaves the reader where it was and the answer untouched.
       EXPECT_EQ(r.Position(), 0u);
-      EXPECT_EQ(type, 77u);
+      EXPECT_EQ(h.type, 77u);
     }
+  }
+}
+
+// Every flavour peers write: ISO codes, the extended flags (the Z flag alone is also the old
+// 2.5D code) with or without an SRID; nothing that mixes them or names no type.
+TEST(WkbReader, TypeWordsOfEveryFlavour) {
+  struct Case {
+    uint32_t word;
+    bool taken;
+    uint32_t type;
+    bool z, m, srid;
+  } cases[] = {
+      {1, true, 1, false, false, false},
+      {1001, true, 1, true, false, false},
+      {2002, true, 2, false, true, false},
+      {3003, true, 3, true, true, false},
+      {3006, true, 6, true, true, false},
+      {1007, true, 7, true, false, false},
+      {0x80000003, true, 3, true, false, false},
+      {0x40000004, true, 4, false, true, false},
+      {0xC0000005, true, 5, true, true, false},
+      {0x20000006, true, 6, false, false, true},
+      {0xE0000001, true, 1, true, true, true},
+      {0, false, 0, false, false, false},
+      {8, false, 0, false, false, false},
+      {15, false, 0, false, false, false},
+      {1000, false, 0, false, false, false},
+      {4001, false, 0, false, false, false},
+      {3008, false, 0, false, false, false},
+      {0x80000000 | 1001, false, 0, false, false, false},  // both flavours at once
+      {0x20000000 | 2001, false, 0, false, false, false},
+      {0x10000001, false, 0, false, false, false},  // no writer sets this bit
+      {0x01000001, false, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    Wkb::TypeCode code{99, {true, true}, true};
+    ASSERT_EQ(Wkb::DecodeType(c.word, &code), c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(code.type, 99u);
+      continue;
+    }
+    EXPECT_EQ(code.type, c.type);
+    EXPECT_EQ(code.dims.z, c.z);
+    EXPECT_EQ(code.dims.m, c.m);
+    EXPECT_EQ(code.hasSrid, c.srid);
+  }
+}
+
+// The SRID after a flagged word is read in the form's byte order; a member must carry its
+// holder's Z and M in either flavour and no SRID, and a refused member moves nothing.
+TEST(WkbReader, SridsAndMembersOfAFlavour) {
+  for (bool be : {false, true}) {
+    SCOPED_TRACE(be ? "big-endian" : "little-endian");
+    const BYTE order = be ? 0 : 1;
+    Bytes b = Bytes{order} + U32(0xA0000004, be) + U32(4326, be);
+    Wkb::Reader r(b.data(), b.size());
+    Wkb::Header h;
+    ASSERT_EQ(r.ReadHeader({Wkb::c_MultiPoint}, &h), Fault::None);
+    EXPECT_EQ(r.Position(), 9u);
+    EXPECT_TRUE(h.hasSrid);
+    EXPECT_EQ(h.srid, 4326u);
+    EXPECT_TRUE(h.dims == (Wkb::Dims{true, false}));
+  }
+  const Wkb::Dims z{true, false};
+  struct Case {
+    const char* name;
+    Bytes member;
+    Fault fault;
+  } members[] = {
+      {"ISO Z point", Bytes{1} + U32(1001), Fault::None},
+      {"extended Z point, big-endian", Bytes{0} + U32(0x80000001, true), Fault::None},
+      {"plain point", Bytes{1} + U32(1), Fault::Dims},
+      {"ZM point", Bytes{1} + U32(3001), Fault::Dims},
+      {"M point", Bytes{1} + U32(0x40000001), Fault::Dims},
+      {"Z point with an SRID", Bytes{1} + U32(0xA0000001) + U32(4326), Fault::Type},
+      {"Z line string", Bytes{1} + U32(1002), Fault::Type},
+  };
+  for (const Case& c : members) {
+    SCOPED_TRACE(c.name);
+    Wkb::Reader r(c.member.data(), c.member.size());
+    EXPECT_EQ(r.ReadMemberHeader(Wkb::c_Point, z), c.fault);
+    EXPECT_EQ(r.Position(), c.fault == Fault::None ? 5u : 0u);
+  }
+}
+
+// A member point form is read whole or not at all: its size follows its dimensions.
+TEST(WkbReader, MemberPointsOfEachDimension) {
+  const Wkb::Dims dims[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Wkb::Dims& d : dims) {
+    SCOPED_TRACE(d.Ordinates() * 10 + d.m);
+    const uint32_t word = 1 + (d.z ? 1000 : 0) + (d.m ? 2000 : 0);
+    Bytes b = Bytes{0} + U32(word, true);
+    for (uint32_t i = 0; i < d.Ordinates(); ++i) b = b + F64(1.5 + i, true);
+    ASSERT_EQ(b.size(), Wkb::PointSize(d));
+    double v[4] = {9, 9, 9, 9};
+    Wkb::Reader cut(b.data(), b.size() - 1);
+    EXPECT_EQ(cut.ReadPoint(d, v), Fault::Truncated);
+    EXPECT_EQ(cut.Position(), 0u);
+    EXPECT_EQ(v[0], 9);
+    Wkb::Reader r(b.data(), b.size());
+    ASSERT_EQ(r.ReadPoint(d, v), Fault::None);
+    EXPECT_EQ(r.Position(), b.size());
+    for (uint32_t i = 0; i < d.Ordinates(); ++i) EXPECT_EQ(v[i], 1.5 + i);
+  }
+}
+
+TEST(WkbReader, SridsTheGeometryOwns) {
+  EXPECT_TRUE(Wkb::SridIsOwn(0, nullptr));
+  EXPECT_FALSE(Wkb::SridIsOwn(4326, nullptr));
+}
+
+TEST(WkbReader, AttributeValuesAsTheShapeBufferTakesThem) {
+  for (double v : {-1.7976931348623157e308, -2e38}) {
+    const double read = Wkb::AttributeValue(v);
+    EXPECT_EQ(std::memcmp(&read, &c_WKSNaN, 8), 0);
+  }
+  const uint64_t other = 0x7FF8DEAD0000BEEFull;
+  double payload;
+  std::memcpy(&payload, &other, 8);
+  for (double v : {payload, -1e38, static_cast<double>(INFINITY), -0.5}) {
+    const double read = Wkb::AttributeValue(v);
+    EXPECT_EQ(std::memcmp(&read, &v, 8), 0);
   }
 }
 
@@ -95,7 +218,8 @@ TEST(WkbReader, CountsAreBoundedByWhatFollows) {
     SCOPED_TRACE(c.name);
     Bytes b = head + c.rest;
     Wkb::Reader r(b.data(), b.size());
-    ASSERT_EQ(r.ReadHeader({Wkb::c_MultiPoint}), Fault::None);
+    Wkb::Header h;
+    ASSERT_EQ(r.ReadHeader({Wkb::c_MultiPoint}, &h), Fault::None);
     uint32_t n = 99;
     EXPECT_EQ(r.ReadCount(Wkb::c_PointSize, &n), c.fault);
     EXPECT_EQ(r.Position(), c.fault == Fault::None ? 9u : 5u);
@@ -247,6 +371,7 @@ TEST_F(GeosWkb, EnvelopeBytesAreGeosPolygonBytes) {
 TEST(WkbImports, RefuseDamagedFormsAndKeepTheGeometry) {
   const Bytes point = Bytes{1} + U32(1) + F64(1) + F64(2);
   const Bytes multipoint = Bytes{1} + U32(4) + U32(1) + point;
+  const Bytes pointZ = Bytes{1} + U32(1001) + F64(1) + F64(2) + F64(3);
   Bytes envelope(93);
   {
     Held<Envelope> e;
@@ -277,6 +402,17 @@ TEST(WkbImports, RefuseDamagedFormsAndKeepTheGeometry) {
       {"multipoint: part not a point", kMultipoint, with(multipoint, 10, 4), E_INVALIDARG},
       {"multipoint: count beyond the length", kMultipoint, with(multipoint, 5, 2), E_INVALIDARG},
       {"multipoint: header cut short", kMultipoint, cut(multipoint, 4), E_INVALIDARG},
+      {"point: Z point cut short", kPoint, cut(pointZ, 28), E_INVALIDARG},
+      {"point: ISO code with the Z flag", kPoint, with(pointZ, 4, 0x80), E_FAIL},
+      {"point: an SRID not its own", kPoint, Bytes{1} + U32(0x20000001) + U32(4326) + F64(1) + F64(2), E_INVALIDARG},
+      {"multipoint: Z point in a plain multipoint", kMultipoint, Bytes{1} + U32(4) + U32(1) + pointZ, E_INVALIDARG},
+      {"multipoint: plain point in a Z multipoint", kMultipoint, Bytes{1} + U32(1004) + U32(1) + point + Bytes(8),
+       E_INVALIDARG},
+      // Two 21-byte points would fit; two 29-byte Z points do not.
+      {"multipoint: count past the end of Z points", kMultipoint,
+       Bytes{1} + U32(1004) + U32(2) + pointZ + Bytes(21), E_INVALIDARG},
+      {"multipoint: an SRID not its own", kMultipoint, Bytes{1} + U32(0xA0000004) + U32(4326) + U32(1) + pointZ,
+       E_INVALIDARG},
       {"envelope: order byte 2", kEnvelope, with(envelope, 0, 2), E_INVALIDARG},
       {"envelope: two rings", kEnvelope, with(envelope, 5, 2), E_INVALIDARG},
       {"envelope: three points", kEnvelope, with(envelope, 9, 3), E_INVALIDARG},
@@ -518,33 +654,61 @@ TEST_F(GeosWkb, GeosReadsOurFormsAndWeReadItsFormsOfThem) {
   GEOSWKBReader_destroy_r(m_h, reader);
 }
 
-// Our WKB is two-dimensional: GEOS's Z forms (the type word with its Z flag) are refused, and
-// the geometry keeps what it held.
-TEST_F(GeosWkb, GeosZFormsAreRefusedAndChangeNothing) {
-  const struct {
-    WkbKind kind;
-    const char* wkt;
-  } cases[] = {
-      {WkbKind::Point, "POINT Z (1 2 3)"},
-      {WkbKind::Multipoint, "MULTIPOINT Z ((1 2 3), (4 5 6))"},
-      {WkbKind::Envelope, "POLYGON Z ((0 0 1, 0 1 1, 1 1 1, 1 0 1, 0 0 1))"},
-  };
+// A box has no room for Z: GEOS's Z polygons, in either flavour, are refused and the envelope
+// keeps what it held.
+TEST_F(GeosWkb, BoxesRefuseZFormsAndChangeNothing) {
   GEOSWKTReader* reader = GEOSWKTReader_create_r(m_h);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.wkt);
-    Bytes theirs = Write(GEOSWKTReader_read_r(m_h, reader, c.wkt), GEOS_WKB_NDR, 3);
-    ASSERT_FALSE(theirs.empty());
-    IWkb* ours = NewWkbOf(c.kind);
-    WKSPoint keep{7, 7};
-    if (c.kind == WkbKind::Envelope) static_cast<Envelope*>(ours)->PutCoords(7, 7, 8, 8);
-    if (c.kind == WkbKind::Point) static_cast<KOVA::Point*>(ours)->PutCoords(7, 7);
-    if (c.kind == WkbKind::Multipoint) static_cast<Multipoint*>(ours)->AddWKSPoints(1, &keep);
-    const Bytes before = ExportWkb(ours);
-    LONG n = static_cast<LONG>(theirs.size());
-    EXPECT_TRUE(FAILED(ours->ImportFromWkb(&n, theirs.data())));
-    EXPECT_EQ(ExportWkb(ours), before);
-    ours->Release();
+  for (int flavor : {GEOS_WKB_EXTENDED, GEOS_WKB_ISO}) {
+    SCOPED_TRACE(flavor);
+    GEOSGeometry* g = GEOSWKTReader_read_r(m_h, reader, "POLYGON Z ((0 0 1, 0 1 1, 1 1 1, 1 0 1, 0 0 1))");
+    GEOSWKBWriter* writer = GEOSWKBWriter_create_r(m_h);
+    GEOSWKBWriter_setOutputDimension_r(m_h, writer, 3);
+    GEOSWKBWriter_setFlavor_r(m_h, writer, flavor);
+    size_t n = 0;
+    unsigned char* wkb = GEOSWKBWriter_write_r(m_h, writer, g, &n);
+    Bytes theirs(wkb, wkb + n);
+    GEOSFree_r(m_h, wkb);
+    GEOSWKBWriter_destroy_r(m_h, writer);
+    GEOSGeom_destroy_r(m_h, g);
+    Held<Envelope> e;
+    e->PutCoords(7, 7, 8, 8);
+    const Bytes before = ExportWkb(e.p);
+    LONG size = static_cast<LONG>(theirs.size());
+    EXPECT_EQ(e->ImportFromWkb(&size, theirs.data()), E_INVALIDARG);
+    EXPECT_EQ(ExportWkb(e.p), before);
   }
+  GEOSWKTReader_destroy_r(m_h, reader);
+}
+
+// GEOS's Z point and multipoint read with their Zs, the geometry aware of Z and nothing else;
+// what they write is the two-dimensional form.
+TEST_F(GeosWkb, PointsAndMultipointsTakeGeosZForms) {
+  GEOSWKTReader* reader = GEOSWKTReader_create_r(m_h);
+  Bytes point = Write(GEOSWKTReader_read_r(m_h, reader, "POINT Z (1 2 3)"), GEOS_WKB_XDR, 3);
+  Held<KOVA::Point> p;
+  p->put_AttributeAwareness(kovaAttrM | kovaAttrPointID);
+  LONG n = static_cast<LONG>(point.size());
+  ASSERT_EQ(p->ImportFromWkb(&n, point.data()), S_OK);
+  EXPECT_EQ(n, 29);
+  double z = 0;
+  LONG aware = 0;
+  p->get_Z(&z);
+  p->get_AttributeAwareness(&aware);
+  EXPECT_EQ(z, 3);
+  EXPECT_EQ(aware, kovaAttrZ);
+  EXPECT_EQ(ExportWkb(p.p), Write(Point(1, 2), GEOS_WKB_NDR));
+
+  Bytes multi = Write(GEOSWKTReader_read_r(m_h, reader, "MULTIPOINT Z ((1 2 3), (4 5 6))"), GEOS_WKB_NDR, 3);
+  Held<Multipoint> mp;
+  n = static_cast<LONG>(multi.size());
+  ASSERT_EQ(mp->ImportFromWkb(&n, multi.data()), S_OK);
+  EXPECT_EQ(n, 9 + 2 * 29);
+  WKSPointZ read[2] = {};
+  ASSERT_EQ(mp->QueryWKSPointZs(0, 2, read), S_OK);
+  EXPECT_EQ(read[0].Z, 3);
+  EXPECT_EQ(read[1].X, 4);
+  EXPECT_EQ(read[1].Z, 6);
+  EXPECT_EQ(ExportWkb(mp.p), Write(MultiPoint({{1, 2}, {4, 5}}), GEOS_WKB_NDR));
   GEOSWKTReader_destroy_r(m_h, reader);
 }
 
