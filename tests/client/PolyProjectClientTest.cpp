@@ -276,6 +276,15 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
   }
 }
 
+// A segment far beyond the source's horizon is cut at the horizon, not snapped onto its start
+// there: the piece inside projects to the stretch of the equator it covers.
+TEST_F(PolyProjectClient, FarSegmentsKeepThePieceInsideTheHorizon) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), mercator = ByCode(3857);
+  ComPtr<IGeometry5> g = Make(false, {{0, 0}, {1e18, 0}}, mercator.Get());
+  ASSERT_EQ(g->Project(wgs.Get()), S_OK);
+  ExpectNear(Points(g.Get()), {{0, 0}, {180, 0}}, 1e-9);
+}
+
 // A coordinate that is not a number is refused before anything moves.
 TEST_F(PolyProjectClient, NonFiniteCoordinatesAreRefused) {
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
