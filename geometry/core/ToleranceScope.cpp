@@ -39,8 +39,10 @@ void SetXYFromTolerance(ISpatialReferenceTolerance* tolerance) {
   g->xyToleranceSet = !std::isnan(g->xyTolerance);
 }
 
-// Block "XY from an extent": the default grid's tolerance.
+// Block "XY from an extent": the default grid's tolerance. The grids' refusal of an extent
+// that is not a number (the largest grid serves it) is no error of the caller's.
 void SetXYFromExtent(WKSEnvelope& extent) {
+  ErrorRecordScope keep;
   ComPtr<ISpatialReference> grid;
   g_SelectDefaultGrid(extent, grid.Address());
   SetXYFromTolerance(ToleranceOf(grid.Get()).Get());

@@ -195,6 +195,23 @@ TEST(ToleranceScope, BareSegmentsAndPathsUseTheDefaultGridOfTheirExtent) {
   EXPECT_FALSE(G()->xyToleranceSet);
 }
 
+// A scope reports nothing: an empty geometry, whose extent no grid holds, takes the largest
+// grid and leaves the thread's error record alone.
+TEST(ToleranceScope, AnEmptyExtentLeavesNoErrorRecord) {
+  ComPtr<ISegment> empty;
+  empty.Attach(static_cast<ISegment*>(new Line(static_cast<IUnknown*>(nullptr))));
+  ComPtr<IGeometry> g;
+  ASSERT_EQ(g.QueryFrom(empty.Get()), S_OK);
+  SetErrorInfo(0, nullptr);
+  {
+    ToleranceScope s(g.Get(), false, 0, false);
+    EXPECT_EQ(G()->xyTolerance, DefaultGridTolerance(WKSEnvelope{0, 0, std::ldexp(1.0, 48), 0}));
+  }
+  IErrorInfo* info = nullptr;
+  EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE);
+  if (info) info->Release();
+}
+
 // Two geometries: Z and M ranges widen by the second one's, and an attribute only the second
 // one is aware of counts as well.
 TEST(ToleranceScope, TwoGeometriesWidenZAndMRangesKeepingAwareness) {
