@@ -10,6 +10,8 @@
 #include "ClientFixture.h"
 #include "FailingAllocator.h"
 #include "vexa/arrays.h"
+#include "vexa/multipoint.h"
+#include "vexa/polycurve.h"
 #include "vexa/xml.h"
 
 namespace {
@@ -306,6 +308,40 @@ TEST_F(AllocationFault, TypedArrayAddedPersistedAndLoaded) {
        }},
       {"save", fullWithStream, ArrayState, [&](IUnknown* a) { return SaveTo(out.Get(), a); }},
       {"load", full, ArrayState, [&stream](IUnknown* a) { return LoadFrom(stream.Get(), a); }},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+}
+
+// A copy of a polygon in edit mode clones its rings: one that meets a failing allocation
+// fails with its record, never hands out a copy with an empty ring.
+TEST_F(AllocationFault, PolygonRingsClonedWholeOrNotAtAll) {
+  auto polygon = [this] {
+    ComPtr<IPointCollection4> points = New<IPointCollection4>(CLSID_Polygon);
+    WKSPoint ring[] = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
+    EXPECT_EQ(points->AddWKSPoints(5, ring), S_OK);
+    return AsUnknown(points);
+  };
+  auto clone = [](IUnknown* object, bool ring) {
+    ComPtr<IClone> source;
+    if (ring) {
+      ComPtr<IGeometryCollection> parts;
+      ComPtr<IGeometry> part;
+      object->QueryInterface(IID_IGeometryCollection, parts.VoidAddress());
+      parts->get_Geometry(0, part.Address());
+      part->QueryInterface(IID_IClone, source.VoidAddress());
+    } else {
+      object->QueryInterface(IID_IClone, source.VoidAddress());
+    }
+    ComPtr<IClone> copy;
+    HRESULT hr = source->Clone(copy.Address());
+    if (FAILED(hr)) return hr;
+    // What is handed out is the whole copy.
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    return source->IsEqual(copy.Get(), &equal) == S_OK && equal ? S_OK : E_UNEXPECTED;
+  };
+  const Case cases[] = {
+      {"ring", polygon, NoState, [&clone](IUnknown* g) { return clone(g, true); }},
+      {"polygon", polygon, NoState, [&clone](IUnknown* g) { return clone(g, false); }},
   };
   for (const Case& c : cases) EveryAllocationFails(c);
 }
