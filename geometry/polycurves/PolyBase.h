@@ -98,6 +98,10 @@ class PolyBase : public Unknown,
                                       short exFlags) = 0;
   virtual HRESULT SwitchRepresentation() = 0;
   virtual HRESULT SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) = 0;
+  // A copy of the representation as it is now, changed flag included, which the geometry does
+  // not hold (throws std::bad_alloc or EditPolyBase::BuildFailure). TakeBackRepresentation
+  // puts it in place again.
+  virtual PolycurveRepresentation* CopyRepresentation() = 0;
 
   // ---- PolyBase.cpp: forwarding, counts, awareness, the segment index, moves, the M snap ---
   HRESULT get_GeometryType(kovaGeometryType* type) override;
@@ -423,6 +427,10 @@ class PolyBase : public Unknown,
   // representation and installs fresh (a new empty shape representation of the class's kind,
   // which this call owns from now on) over the buffer.
   HRESULT ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size);
+  // Puts back a copy CopyRepresentation made and takes it over, allocating nothing: an edit
+  // representation takes the copy's geometry into itself (clients may hold its interfaces),
+  // any other is replaced by the copy, whose mode becomes the geometry's. The segment index goes.
+  void TakeBackRepresentation(PolycurveRepresentation* copy) noexcept;
   // The common part of the concrete classes' SwitchRepresentation: make builds the edit
   // representation of the class's kind from the shape representation; a build that fails
   // leaves the shape representation and the mode in place.
