@@ -183,6 +183,8 @@ class PolyBase : public Unknown,
   HRESULT RequireLines3D(REFIID iid);
   HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest, bool threeD);
   bool PartIsClosed(LONG part);
+  // The same in space (the part's get_IsClosed3D).
+  bool PartIsClosed3D(LONG part);
   // What the 3D kernels of the edit representation need first: Z awareness (0x80040234,
   // message 267, for iid) and the switch; *edit receives the representation.
   HRESULT SwitchFor3D(REFIID iid, EditPolyBase** edit);
