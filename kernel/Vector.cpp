@@ -92,7 +92,13 @@ void Vector2D::QueryPointAndDistance(const Tolerance& tolerance, ULONG extension
 }
 
 WKSPoint Vector2D::QueryPoint(const WKSPoint& a, const WKSPoint& b, ULONG extension, double value, bool asRatio) {
+  return QueryPoint(ReadTolerance(), a, b, extension, value, asRatio);
+}
+
+WKSPoint Vector2D::QueryPoint(const Tolerance& tolerance, const WKSPoint& a, const WKSPoint& b, ULONG extension,
+                              double value, bool asRatio) {
   if (value < 0 && (extension & 3) == 0) value = 0;
+  const double len = Norm(Sub(b, a), 2);
   double t;
   if (asRatio) {
     if (value > 1 && (extension & 12) == 0) value = 1;
@@ -100,12 +106,17 @@ WKSPoint Vector2D::QueryPoint(const WKSPoint& a, const WKSPoint& b, ULONG extens
   } else if (value == 0) {
     t = 0;
   } else {
-    const double len = Norm(Sub(b, a), 2);
     if (!(len > 0)) return Empty();
     t = (value > len && (extension & 12) == 0) ? 1 : value / len;
   }
-  if (std::fabs(t) < 1e-10) return a;
-  if (std::fabs(1 - t) < 1e-10) return b;
+  if (t == 0) return a;
+  if (t == 1) return b;
+  // A point that close to an end is that end: within the kernel's relative epsilon of the
+  // length, and never farther from it than the XY tolerance in force. The ratio alone would
+  // move a long segment's points by far more than the tolerance: 1e-10 of 1e18 is 1e8.
+  auto atEnd = [&](double ratio) { return ratio < c_Fudge && (!tolerance.inForce || ratio * len <= tolerance.value); };
+  if (atEnd(std::fabs(t))) return a;
+  if (atEnd(std::fabs(1 - t))) return b;
   return Add(a, Mul(t, Sub(b, a)));
 }
 

@@ -149,6 +149,9 @@ class Vector2D {
   static void QueryPointAndDistance(ULONG extension, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
                                     bool asRatio, WKSPoint* nearest, double* distanceSquared, double* along,
                                     bool* rightSide);
+  // The point at a distance (or ratio) along a-b, held at the ends without the extension
+  // bits of that side. A point within c_Fudge of the length from an end, and not farther
+  // from it than the XY tolerance in force, is that end exactly.
   static WKSPoint QueryPoint(const WKSPoint& a, const WKSPoint& b, ULONG extension, double value, bool asRatio);
   static double ReturnT(const WKSPoint& p, const WKSPoint& a, const WKSPoint& b, ULONG extension);
   static void QueryTangent(const WKSPoint& a, const WKSPoint& b, ULONG extension, double value, bool asRatio,
@@ -229,6 +232,8 @@ class Vector2D {
   static void QueryPointAndDistance(const Tolerance& tol, ULONG extension, const WKSPoint& p, const WKSPoint& a,
                                     const WKSPoint& b, bool asRatio, WKSPoint* nearest, double* distanceSquared,
                                     double* along, bool* rightSide);
+  static WKSPoint QueryPoint(const Tolerance& tol, const WKSPoint& a, const WKSPoint& b, ULONG extension,
+                             double value, bool asRatio);
   static double ReturnT(const Tolerance& tol, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,
                         ULONG extension);
   static double Distance(const Tolerance& tol, const WKSPoint& p, const WKSPoint& a, const WKSPoint& b,

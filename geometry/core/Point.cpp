@@ -9,6 +9,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Multipoint.h"
 #include "geometry/core/PointPool.h"
 #include "geometry/core/PointTransform.h"
 #include "geometry/formats/GeometryXml.h"
@@ -816,6 +817,20 @@ HRESULT Point::ConstructUnion(IEnumGeometry*) {
   return Error(VX_E_UNION_UNSUPPORTED, c_msgConstructUnion, 0, IID_ITopologicalOperator);
 }
 HRESULT Point::Cut(IPolycurve*, IGeometry**, IGeometry**) { return E_NOTIMPL; }
+// A point has no boundary: a new empty multipoint in the point's spatial reference.
+HRESULT Point::get_Boundary(IGeometry** boundary) {
+  if (!boundary) return E_POINTER;
+  *boundary = nullptr;
+  return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
+    ComPtr<IGeometry5> made;
+    made.Attach(static_cast<IGeometry5*>(new Multipoint(static_cast<IUnknown*>(nullptr))));
+    HRESULT hr = made->putref_SpatialReference(m_spatialReference);
+    if (FAILED(hr)) return hr;
+    *boundary = made.Detach();
+    return S_OK;
+  });
+}
+
 HRESULT Point::get_TopologyCache(LONG_PTR* cache) {
   if (!cache) return E_POINTER;
   *cache = 0;

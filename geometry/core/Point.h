@@ -134,7 +134,7 @@ class Point : public Unknown,
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
 
-  // ITopologicalOperator: the overlay operations and the boundary are pending.
+  // ITopologicalOperator: the overlay operations are pending.
   HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
   HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
   HRESULT Simplify() override;
@@ -146,6 +146,7 @@ class Point : public Unknown,
   HRESULT QueryClippedDense(IEnvelope* clipper, double denseDistance, IGeometry* result) override;
   HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
   HRESULT ClipDense(IEnvelope* clipper, double denseDistance) override;
+  HRESULT get_Boundary(IGeometry** boundary) override;
   HRESULT get_TopologyCache(LONG_PTR* cache) override;
 
   VX_DECLARE_IHITTEST

@@ -9,6 +9,7 @@
 #include "geometry/core/Envelope.h"
 #include "obcore/obcore.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "vexa/segments.h"
 
 namespace KOVA {
 
@@ -38,18 +39,13 @@ void SetXYFromTolerance(ISpatialReferenceTolerance* tolerance) {
   g->xyToleranceSet = !std::isnan(g->xyTolerance);
 }
 
-// Block "XY from an extent": the default grid's tolerance.
+// Block "XY from an extent": the default grid's tolerance. The grids' refusal of an extent
+// that is not a number (the largest grid serves it) is no error of the caller's.
 void SetXYFromExtent(WKSEnvelope& extent) {
+  ErrorRecordScope keep;
   ComPtr<ISpatialReference> grid;
   g_SelectDefaultGrid(extent, grid.Address());
   SetXYFromTolerance(ToleranceOf(grid.Get()).Get());
-}
-
-WKSEnvelope ExtentOf(IGeometry* g) {
-  WKSEnvelope e = WKS::EmptyEnvelope();
-  ComPtr<IGeometry3> g3;
-  if (g && SUCCEEDED(g3.QueryFrom(g))) g3->QueryWKSEnvelope(&e);
-  return e;
 }
 
 // A new envelope holding the geometry's extent and attribute ranges; null when the geometry
@@ -66,6 +62,28 @@ bool EnvelopeOf(IGeometry* g, EnvelopeHolder& holder) {
   if (!g) return false;
   holder.e = new (std::nothrow) Envelope(static_cast<IUnknown*>(nullptr));
   return holder.e && SUCCEEDED(g->QueryEnvelope(holder.get()));
+}
+
+// The x,y extent of the geometry's envelope (empty when it has none). Geometries that keep
+// the plain record (IGeometry3) and segments (their own QueryWKSEnvelope) write the same box
+// without an envelope object; any other geometry fills a new envelope. The scopes report
+// nothing: a refusal on the way leaves the caller's error record alone.
+WKSEnvelope ExtentOf(IGeometry* g) {
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  if (!g) return e;
+  ErrorRecordScope keep;
+  ComPtr<IGeometry3> g3;
+  ComPtr<ISegment> segment;
+  HRESULT hr;
+  if (SUCCEEDED(g3.QueryFrom(g))) {
+    hr = g3->QueryWKSEnvelope(&e);
+  } else if (SUCCEEDED(segment.QueryFrom(g))) {
+    hr = segment->QueryWKSEnvelope(&e);
+  } else {
+    EnvelopeHolder envelope;
+    hr = EnvelopeOf(g, envelope) ? envelope.e->QueryWKSCoords(&e) : E_FAIL;
+  }
+  return SUCCEEDED(hr) ? e : WKS::EmptyEnvelope();
 }
 
 }  // namespace

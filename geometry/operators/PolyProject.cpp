@@ -2,12 +2,14 @@
 // transformation and point steps, and their result codes. It lives beside the statics it calls:
 // polycurves/ cannot include operators/.
 //
-// Every step that can fail runs after a copy of the geometry was taken: a failed clip, a failed
-// or partial projection and a collaborator that is not built yet put the copy and the old
-// spatial reference back, so a failure never leaves a half-moved geometry behind. A geometry
-// that a horizon leaves nothing of becomes empty: that is a result, not a failure.
+// Every step that can fail runs after a copy of the representation was taken: a failed clip, a
+// failed or partial projection and a collaborator that is not built yet put the copy back (its
+// mode, stored box, ranges and spatial reference with it, nothing allocated on the way), so a
+// failure never leaves a half-moved geometry behind. A geometry that a horizon leaves nothing
+// of becomes empty: that is a result, not a failure.
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
@@ -85,6 +87,24 @@ ComPtr<IEnvelope> MakeEnvelope(const WKSEnvelope& box, ISpatialReference* sr) {
   return e;
 }
 
+// A representation copy that the projection may put back; released unless taken.
+class KeptRepresentation {
+ public:
+  KeptRepresentation() = default;
+  KeptRepresentation(const KeptRepresentation&) = delete;
+  KeptRepresentation& operator=(const KeptRepresentation&) = delete;
+  ~KeptRepresentation() { reset(nullptr); }
+  void reset(PolycurveRepresentation* copy) {
+    if (m_copy) m_copy->InternalRelease();
+    m_copy = copy;
+  }
+  PolycurveRepresentation* release() { return std::exchange(m_copy, nullptr); }
+  explicit operator bool() const { return m_copy != nullptr; }
+
+ private:
+  PolycurveRepresentation* m_copy = nullptr;
+};
+
 // One projection of a facade: the steps share these values.
 class PolyProjection {
  public:
@@ -103,23 +123,23 @@ class PolyProjection {
     m_envelope = WKS::EmptyEnvelope();
     m_self.QueryWKSEnvelope(&m_envelope);
   }
-  // Keeps a copy of the geometry to put back on a failure.
+  // Keeps a copy of the representation (its mode, stored box and ranges, spatial reference)
+  // to put back on a failure.
   HRESULT KeepOriginal() {
-    ComPtr<IClone> copy;
-    HRESULT hr = static_cast<IClone*>(&m_self)->Clone(copy.Address());
-    if (FAILED(hr)) return hr;
-    m_original = copy;
-    return S_OK;
+    return vxGuard(&m_self, IID_IGeometry, [&]() -> HRESULT {
+      try {
+        m_original.reset(m_self.CopyRepresentation());
+      } catch (const EditPolyBase::BuildFailure& failure) {
+        return failure.hr;
+      }
+      return S_OK;
+    });
   }
-  // The geometry and its spatial reference as they were; hr (and its error record) stays the
-  // answer.
+  // The geometry as it was, put back without allocating anything; hr (and its error record)
+  // stays the answer.
   HRESULT Restore(HRESULT hr) {
     m_done = true;
-    ErrorRecordScope record;
-    if (m_original) {
-      static_cast<IClone*>(&m_self)->Assign(m_original.Get());
-      m_self.putref_SpatialReference(m_source.Get());
-    }
+    if (m_original) m_self.TakeBackRepresentation(m_original.release());
     m_self.DeleteRingOrientation();
     return hr;
   }
@@ -168,7 +188,7 @@ class PolyProjection {
   ProjectionValuesScope& m_values;
   ISpatialReference* m_target = nullptr;
   ComPtr<ISpatialReference> m_source;
-  ComPtr<IClone> m_original;
+  KeptRepresentation m_original;
   ComPtr<IProjectedCoordinateSystem5> m_pcs, m_targetPcs;
   ComPtr<IGeographicCoordinateSystem2> m_gcs, m_targetGcs;
   ComPtr<ITransformation> m_transformation;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
@@ -78,6 +79,24 @@ EditPolyBase::EditPolyBase(IUnknown* outer, const EditPolyBase& source)
   if (m_spatialReference) m_spatialReference->AddRef();
   // The index-checked mark belongs to the facade that checked; a copy has its own facade.
   m_flags = static_cast<uint16_t>(m_flags & ~c_IndexChecked);
+}
+
+void EditPolyBase::SwapGeometry(EditPolyBase& other) noexcept {
+  std::swap(m_spatialReference, other.m_spatialReference);
+  std::swap(m_parts, other.m_parts);
+  std::swap(m_envelope, other.m_envelope);
+  std::swap(m_length, other.m_length);
+  std::swap(m_zMin, other.m_zMin);
+  std::swap(m_mMin, other.m_mMin);
+  std::swap(m_zMax, other.m_zMax);
+  std::swap(m_mMax, other.m_mMax);
+  std::swap(m_flags, other.m_flags);
+  std::swap(m_awareness, other.m_awareness);
+  std::swap(m_definedAttributes, other.m_definedAttributes);
+  std::swap(m_simpleAttributes, other.m_simpleAttributes);
+  std::swap(m_changed, other.m_changed);
+  std::swap(m_mIndex, other.m_mIndex);
+  std::swap(m_attributeOffsets, other.m_attributeOffsets);
 }
 
 EditPolyBase::~EditPolyBase() {

@@ -131,6 +131,10 @@ class EditPolyBase : public PolycurveRepresentation,
   virtual void PartsReversed() {}
   bool get_Changed() const { return m_changed; }
   void put_Changed(bool changed) { m_changed = changed; }
+  // Exchanges everything this representation holds (parts, spatial reference, awareness,
+  // flags, caches, the M index) with other's, a representation of the same class; the two
+  // objects keep their identities. Allocates nothing, so it can take back a staged state.
+  virtual void SwapGeometry(EditPolyBase& other) noexcept;
   // The facade's segment index was checked against this geometry (the facade's CheckInvalidate
   // sets it, every invalidation clears it).
   static constexpr uint16_t c_IndexChecked = 0x800;

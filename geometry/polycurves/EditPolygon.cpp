@@ -3,6 +3,7 @@
 #include "geometry/polycurves/EditPolygon.h"
 
 #include <new>
+#include <utility>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/Ring.h"
@@ -25,6 +26,16 @@ EditPolygon::EditPolygon(IUnknown* outer, const EditPolygon& source)
       m_labelY(source.m_labelY),
       m_centroidX(source.m_centroidX),
       m_centroidY(source.m_centroidY) {}
+
+void EditPolygon::SwapGeometry(EditPolyBase& other) noexcept {
+  EditPolyBase::SwapGeometry(other);
+  auto& polygon = static_cast<EditPolygon&>(other);
+  std::swap(m_area, polygon.m_area);
+  std::swap(m_labelX, polygon.m_labelX);
+  std::swap(m_labelY, polygon.m_labelY);
+  std::swap(m_centroidX, polygon.m_centroidX);
+  std::swap(m_centroidY, polygon.m_centroidY);
+}
 
 // ICurve comes as the polygon's own curve face, IPolygon4.
 HRESULT EditPolygon::InternalQueryInterface(REFIID iid, void** out) {

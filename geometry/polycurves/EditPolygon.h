@@ -33,6 +33,7 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   void SetSimplified() override;
   void InvalThis(geometryInvalWhatEnum what, bool notifyParts) override;
   void PartsReversed() override;
+  void SwapGeometry(EditPolyBase& other) noexcept override;
   using EditPolyBase::CreatePart;
   HRESULT CreatePart(LONG pointCount, const WKSPoint* points, const double* zs, const double* ms, const LONG* ids,
                      LONG firstPointIndex, const BYTE* records, const BYTE* recordsEnd, LONG* curveBytesUsed,

@@ -20,9 +20,6 @@ constexpr unsigned short c_msgMissingInterface = 60325;
 
 Path::Path(IUnknown* outer) : PathBase(outer) {}
 
-// The base copy runs Assign, which is virtual: here it is still the base's.
-Path::Path(const Path& source) : PathBase(source) {}
-
 HRESULT Path::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   HRESULT hr = QueryPathFaces(iid, out);

@@ -11,7 +11,6 @@ namespace KOVA {
 class Path : public PathBase {
  public:
   explicit Path(IUnknown* outer);
-  Path(const Path& source);
 
   VX_DECLARE_GEOMETRY_OBJECT(Path)
 

@@ -75,10 +75,6 @@ PathAttributeState::PathAttributeState()
 
 PathBase::PathBase(IUnknown* outer) : Unknown(outer), m_segments(16), m_point(nullptr), m_envelope(EmptyEnvelope()) {}
 
-PathBase::PathBase(const PathBase& source) : PathBase(static_cast<IUnknown*>(nullptr)) {
-  Assign(const_cast<IClone*>(static_cast<const IClone*>(&source)));
-}
-
 PathBase::~PathBase() {
   for (LONG i = 0; i < m_segments.Count(); ++i) m_segments[i]->Release();
   delete m_attributes;
@@ -600,16 +596,14 @@ HRESULT PathBase::Assign(IClone* source) {
       hasAwareness = SUCCEEDED(aware->get_AttributeAwareness(&awareness));
       aware->Release();
     }
+    if (hasAwareness && (awareness & ~0xFF))
+      return Error(E_INVALIDARG, c_msgAwarenessBits, 0, IID_IAttributeAwareness);
     LONG n = 0;
-    ISegmentCollection* collection = nullptr;
+    ComPtr<ISegmentCollection> collection;
     if (!empty) {
-      hr = source->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&collection));
-      if (FAILED(hr)) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+      if (FAILED(collection.QueryFrom(source))) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
       hr = collection->get_SegmentCount(&n);
-      if (FAILED(hr) || n < 0) {
-        collection->Release();
-        return FAILED(hr) ? hr : Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IClone);
-      }
+      if (FAILED(hr) || n < 0) return FAILED(hr) ? hr : Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IClone);
     }
     HeldSegments copies(n);
     for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) {
@@ -621,26 +615,30 @@ HRESULT PathBase::Assign(IClone* source) {
       segment->Release();
       if (SUCCEEDED(hr)) copies.Add(copy);
     }
-    if (collection) collection->Release();
     if (FAILED(hr)) return hr;
+    // The attribute record the awareness needs is made here, so that nothing can fail once
+    // the path is emptied.
+    std::unique_ptr<PathAttributeState> record;
+    if (hasAwareness && (awareness & c_SupportedPointPolyAttributes) && !m_attributes)
+      record = std::make_unique<PathAttributeState>();
+    BaseArray<ISegment*> staged(n);
     // Not empty and no segment: the one vertex, read through the point collection.
     const bool onePoint = !empty && n == 0;
     if (onePoint) {
-      IPointCollection* points = nullptr;
-      hr = source->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&points));
-      if (FAILED(hr)) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+      ComPtr<IPointCollection> points;
+      if (FAILED(points.QueryFrom(source))) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
       Point* vertex = new Point(static_cast<IUnknown*>(nullptr));
       ComPtr<IPoint> heldVertex;
       heldVertex.Attach(vertex);  // the reference it was made with
       IPoint* into[1] = {vertex};
       hr = points->QueryPoints(0, 1, into);
-      points->Release();
       if (FAILED(hr)) return hr;
       m_point = *vertex;  // may allocate: before anything else changes
     }
     SetEmpty();
     StoreSpatialReference(sr);
     if (hasAwareness) {
+      if (record) m_attributes = record.release();
       hr = put_AttributeAwareness(awareness);
       if (FAILED(hr)) return hr;
     }
@@ -648,8 +646,8 @@ HRESULT PathBase::Assign(IClone* source) {
       m_flags |= c_OnePoint;
       return S_OK;
     }
-    m_segments.Reserve(n);
-    for (size_t i = 0; i < copies.size(); ++i) m_segments.Insert(copies[i]);
+    for (size_t i = 0; i < copies.size(); ++i) staged.Insert(copies[i]);  // within the room made
+    m_segments = std::move(staged);
     copies.Forget();
     return S_OK;
   });

@@ -93,7 +93,10 @@ class PathBase : public Unknown,
   static constexpr LONG c_MaxSegmentModifierBytes = 128;           // room of one curve record
 
   explicit PathBase(IUnknown* outer);
-  PathBase(const PathBase& source);
+  // Copies are made by Clone (an empty part, then Assign), which reports a copy that fails; a
+  // constructor could only hand out an empty one.
+  PathBase(const PathBase&) = delete;
+  PathBase& operator=(const PathBase&) = delete;
   ~PathBase() override;
 
   // The lines builder: straight lines through the points; one point makes a one-point path

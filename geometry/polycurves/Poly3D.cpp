@@ -375,17 +375,29 @@ bool PolyBase::PartIsClosed(LONG part) {
 
 // Every segment is asked; the first smallest distance wins. Only the open ends of open parts
 // are extended: the first segment of a part with the from-end bits, the last with the to-end
-// bits, a part of one segment with both.
+// bits, a part of one segment with both. In 3D each segment measures in space (only lines
+// can: a curve ends the query with message 263) and the nearest point takes its Z; a query
+// point without Z has no nearest point in space, and where no segment has Zs to measure by
+// the answer is an empty point.
 HRESULT PolyBase::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest, bool threeD) {
   if (!p || !nearest) return E_POINTER;
-  if (IsEmptyGeometry(*this)) {
+  auto answerEmpty = [&]() {
     nearest->SetEmpty();
     ComPtr<ISpatialReference> sr;
     get_SpatialReference(sr.Address());
     nearest->putref_SpatialReference(sr.Get());
     return S_OK;
+  };
+  if (IsEmptyGeometry(*this)) return answerEmpty();
+  if (threeD) {
+    // A polygon in space is the surface its triangles make: that distance is not built yet.
+    if (IsPolygonKind()) return PendingAnswer(this, IID_IProximityOperator3D);
+    double x = 0, y = 0, z = std::numeric_limits<double>::quiet_NaN();
+    HRESULT hr = p->QueryCoords(&x, &y);  // an empty point: its own record stands
+    if (FAILED(hr)) return hr;
+    p->get_Z(&z);
+    if (std::isnan(z)) return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, IID_IProximityOperator3D);
   }
-  if (threeD) return PendingAnswer(this, IID_IProximityOperator3D);  // the 3D kernels run on parts
   ComPtr<IEnumSegment> segments;
   HRESULT hr = get_EnumSegments(segments.Address());
   if (FAILED(hr)) return hr;
@@ -405,7 +417,7 @@ HRESULT PolyBase::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extensi
     if (extension != 0) {
       if (info.partIndex != openPart) {
         openPart = info.partIndex;
-        open = !PartIsClosed(info.partIndex);
+        open = !(threeD ? PartIsClosed3D(info.partIndex) : PartIsClosed(info.partIndex));
       }
       if (open) {
         if (info.segmentIndex == 0) own |= extension & 3;
@@ -413,18 +425,43 @@ HRESULT PolyBase::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extensi
       }
     }
     double distance = std::numeric_limits<double>::quiet_NaN();
-    hr = segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(own), p, VARIANT_FALSE, &candidate, nullptr,
-                                        &distance, nullptr);
+    if (threeD) {
+      ComPtr<ICurve3D> inSpace;
+      if (FAILED(inSpace.QueryFrom(segment.Get())))
+        return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IProximityOperator3D);
+      hr = inSpace->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(own), p, VARIANT_FALSE, &candidate,
+                                            nullptr, &distance);
+    } else {
+      hr = segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(own), p, VARIANT_FALSE, &candidate,
+                                          nullptr, &distance, nullptr);
+    }
     if (FAILED(hr)) return hr;
     if (distance < best) {
       best = distance;
       double x = 0, y = 0;
       candidate.QueryCoords(&x, &y);
       hr = nearest->PutCoords(x, y);
+      if (SUCCEEDED(hr) && threeD) {
+        double z = std::numeric_limits<double>::quiet_NaN();
+        candidate.get_Z(&z);
+        ComPtr<IZAware> aware;
+        hr = aware.QueryFrom(nearest);
+        if (SUCCEEDED(hr)) hr = aware->put_ZAware(VARIANT_TRUE);
+        if (SUCCEEDED(hr)) hr = nearest->put_Z(z);
+      }
       if (FAILED(hr)) return hr;
     }
   }
+  if (threeD && !(best < std::numeric_limits<double>::infinity())) return answerEmpty();
   return S_OK;
+}
+
+bool PolyBase::PartIsClosed3D(LONG part) {
+  ComPtr<IGeometry> geometry;
+  ComPtr<ICurve3D> curve;
+  VARIANT_BOOL closed = VARIANT_FALSE;
+  return SUCCEEDED(get_Geometry(part, geometry.Address())) && SUCCEEDED(curve.QueryFrom(geometry.Get())) &&
+         curve->get_IsClosed3D(&closed) == S_OK;
 }
 
 HRESULT PolyBase::QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) {
@@ -432,8 +469,10 @@ HRESULT PolyBase::QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, I
 }
 
 HRESULT PolyBase::QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) {
+  HRESULT hr = RequireZAware(IID_IProximityOperator3D);
+  if (FAILED(hr)) return hr;
   if (!p || !nearest) return E_POINTER;
-  HRESULT hr = SwitchRepresentation();
+  hr = SwitchRepresentation();
   return FAILED(hr) ? hr : BasicQueryNearestPoint(p, extension, nearest, true);
 }
 

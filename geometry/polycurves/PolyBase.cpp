@@ -482,6 +482,20 @@ HRESULT PolyBase::ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG buf
   return S_OK;
 }
 
+void PolyBase::TakeBackRepresentation(PolycurveRepresentation* copy) noexcept {
+  Invalidate();
+  EditPolyBase* now = m_rep->AsEdit();
+  if (EditPolyBase* kept = copy->AsEdit(); kept && now) {
+    now->SwapGeometry(*kept);
+    copy->InternalRelease();
+    return;
+  }
+  PolycurveRepresentation* old = m_rep;
+  m_rep = copy;
+  m_mode = copy->AsEdit() ? c_EditMode : c_ShapeMode;
+  old->InternalRelease();
+}
+
 // The segment index stays: it describes the same segments.
 HRESULT PolyBase::SwitchToEdit(PolycurveRepresentation* (*make)(PolyBase* self)) {
   if (m_mode == c_EditMode) return S_OK;

@@ -98,6 +98,10 @@ class PolyBase : public Unknown,
                                       short exFlags) = 0;
   virtual HRESULT SwitchRepresentation() = 0;
   virtual HRESULT SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) = 0;
+  // A copy of the representation as it is now, changed flag included, which the geometry does
+  // not hold (throws std::bad_alloc or EditPolyBase::BuildFailure). TakeBackRepresentation
+  // puts it in place again.
+  virtual PolycurveRepresentation* CopyRepresentation() = 0;
 
   // ---- PolyBase.cpp: forwarding, counts, awareness, the segment index, moves, the M snap ---
   HRESULT get_GeometryType(kovaGeometryType* type) override;
@@ -179,6 +183,8 @@ class PolyBase : public Unknown,
   HRESULT RequireLines3D(REFIID iid);
   HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest, bool threeD);
   bool PartIsClosed(LONG part);
+  // The same in space (the part's get_IsClosed3D).
+  bool PartIsClosed3D(LONG part);
   // What the 3D kernels of the edit representation need first: Z awareness (0x80040234,
   // message 267, for iid) and the switch; *edit receives the representation.
   HRESULT SwitchFor3D(REFIID iid, EditPolyBase** edit);
@@ -427,6 +433,10 @@ class PolyBase : public Unknown,
   // representation and installs fresh (a new empty shape representation of the class's kind,
   // which this call owns from now on) over the buffer.
   HRESULT ReplaceEditByShape(ShapePolyBase* fresh, bool attach, LONG bufferSize, BYTE* buffer, LONG* size);
+  // Puts back a copy CopyRepresentation made and takes it over, allocating nothing: an edit
+  // representation takes the copy's geometry into itself (clients may hold its interfaces),
+  // any other is replaced by the copy, whose mode becomes the geometry's. The segment index goes.
+  void TakeBackRepresentation(PolycurveRepresentation* copy) noexcept;
   // The common part of the concrete classes' SwitchRepresentation: make builds the edit
   // representation of the class's kind from the shape representation; a build that fails
   // leaves the shape representation and the mode in place.

@@ -51,6 +51,15 @@ Polygon::Polygon(const Polygon& source) : PolyBase(source) {
   }
 }
 
+PolycurveRepresentation* Polygon::CopyRepresentation() {
+  if (const ShapePolyBase* s = Shape())
+    return new ShapePolygon(static_cast<IGeometry5*>(this), *static_cast<const ShapePolygon*>(s));
+  const auto* edit = static_cast<const EditPolygon*>(m_rep->AsEdit());
+  auto* copy = new EditPolygon(static_cast<IGeometry5*>(this), *edit);
+  copy->put_Changed(edit->get_Changed());
+  return copy;
+}
+
 HRESULT Polygon::GetCLSID(CLSID* out) {
   if (!out) return E_POINTER;
   *out = CLSID_Polygon;

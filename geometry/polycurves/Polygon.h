@@ -46,6 +46,7 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D {
   // ---- Polygon.cpp ------------------------------------------------------------------------------
   HRESULT SwitchRepresentation() override;
   HRESULT SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) override;
+  PolycurveRepresentation* CopyRepresentation() override;
   HRESULT get_Boundary(IGeometry** boundary) override;
   HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) override;
   HRESULT Clone(IClone** copy) override;

@@ -38,6 +38,15 @@ Polyline::Polyline(const Polyline& source) : PolyBase(source) {
   }
 }
 
+PolycurveRepresentation* Polyline::CopyRepresentation() {
+  if (const ShapePolyBase* s = Shape())
+    return new ShapePolyline(static_cast<IGeometry5*>(this), *static_cast<const ShapePolyline*>(s));
+  const auto* edit = static_cast<const EditPolyline*>(m_rep->AsEdit());
+  auto* copy = new EditPolyline(static_cast<IGeometry5*>(this), *edit);
+  copy->put_Changed(edit->get_Changed());
+  return copy;
+}
+
 HRESULT Polyline::GetCLSID(CLSID* out) {
   if (!out) return E_POINTER;
   *out = CLSID_Polyline;

@@ -20,9 +20,6 @@ namespace KOVA {
 
 Ring::Ring(IUnknown* outer) : PathBase(outer) {}
 
-// The copy's area, centroid and label start invalid: the base copy empties the flags.
-Ring::Ring(const Ring& source) : PathBase(source) {}
-
 HRESULT Ring::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   if (IsEqualGUID(iid, IID_ISegmentCollection)) {
@@ -75,7 +72,14 @@ HRESULT Ring::Clone(IClone** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
   return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    *copy = static_cast<IClone*>(new Ring(*this));
+    // Made empty and then copied, so that a copy that fails is reported, not handed out empty.
+    Ring* made = new Ring(static_cast<IUnknown*>(nullptr));
+    HRESULT hr = made->Assign(static_cast<IClone*>(static_cast<PathBase*>(this)));
+    if (FAILED(hr)) {
+      static_cast<IClone*>(made)->Release();
+      return hr;
+    }
+    *copy = static_cast<IClone*>(made);
     return S_OK;
   });
 }

@@ -60,7 +60,6 @@ class Ring : public PathBase, public IRing2, public IArea, public IRingImpl {
   };
 
   explicit Ring(IUnknown* outer);
-  Ring(const Ring& source);
 
   VX_DECLARE_GEOMETRY_OBJECT(Ring)
 

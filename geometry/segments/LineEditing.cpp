@@ -40,7 +40,9 @@ HRESULT Line::Densify(LONG maxSegments, double, LONG* count, ILine** lines) {
     double step = 1.0 / n;
     points[0] = m_from;
     points[n] = m_to;
-    for (LONG i = 1; i < n; ++i) points[i] = Vector2D::QueryPoint(m_from, m_to, kovaNoExtension, i * step, true);
+    const Vector2D::Tolerance tolerance = Vector2D::ReadTolerance();
+    for (LONG i = 1; i < n; ++i)
+      points[i] = Vector2D::QueryPoint(tolerance, m_from, m_to, kovaNoExtension, i * step, true);
     NewSegments<Line> made(static_cast<size_t>(n));
     MakeLines(points, SpatialReference(), made);
     InterpolateAttributesForSplitDivide(step, step, true, made.Segments().data(), n, false);
@@ -103,8 +105,9 @@ HRESULT Line::SplitDivideLength(double offset, double length, VARIANT_BOOL asRat
     std::vector<WKSPoint> points(static_cast<size_t>(pieceCount) + 1);
     points[0] = m_from;
     points[pieceCount] = m_to;
+    const Vector2D::Tolerance inForce = Vector2D::ReadTolerance();
     for (LONG i = 1; i < pieceCount; ++i)
-      points[i] = Vector2D::QueryPoint(m_from, m_to, kovaExtendEmbedded, o + (i - 1) * n, true);
+      points[i] = Vector2D::QueryPoint(inForce, m_from, m_to, kovaExtendEmbedded, o + (i - 1) * n, true);
     NewSegments<Line> made(static_cast<size_t>(pieceCount));
     MakeLines(points, SpatialReference(), made);
     std::vector<ISegment*> segments = made.Segments();

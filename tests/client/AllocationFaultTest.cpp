@@ -6,10 +6,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ClientFixture.h"
 #include "FailingAllocator.h"
 #include "vexa/arrays.h"
+#include "vexa/coordsys.h"
+#include "vexa/multipoint.h"
+#include "vexa/polycurve.h"
 #include "vexa/xml.h"
 
 namespace {
@@ -306,6 +310,110 @@ TEST_F(AllocationFault, TypedArrayAddedPersistedAndLoaded) {
        }},
       {"save", fullWithStream, ArrayState, [&](IUnknown* a) { return SaveTo(out.Get(), a); }},
       {"load", full, ArrayState, [&stream](IUnknown* a) { return LoadFrom(stream.Get(), a); }},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+}
+
+// A copy of a polygon in edit mode clones its rings: one that meets a failing allocation
+// fails with its record, never hands out a copy with an empty ring.
+TEST_F(AllocationFault, PolygonRingsClonedWholeOrNotAtAll) {
+  auto polygon = [this] {
+    ComPtr<IPointCollection4> points = New<IPointCollection4>(CLSID_Polygon);
+    WKSPoint ring[] = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
+    EXPECT_EQ(points->AddWKSPoints(5, ring), S_OK);
+    return AsUnknown(points);
+  };
+  auto clone = [](IUnknown* object, bool ring) {
+    ComPtr<IClone> source;
+    if (ring) {
+      ComPtr<IGeometryCollection> parts;
+      ComPtr<IGeometry> part;
+      object->QueryInterface(IID_IGeometryCollection, parts.VoidAddress());
+      parts->get_Geometry(0, part.Address());
+      part->QueryInterface(IID_IClone, source.VoidAddress());
+    } else {
+      object->QueryInterface(IID_IClone, source.VoidAddress());
+    }
+    ComPtr<IClone> copy;
+    HRESULT hr = source->Clone(copy.Address());
+    if (FAILED(hr)) return hr;
+    // What is handed out is the whole copy.
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    return source->IsEqual(copy.Get(), &equal) == S_OK && equal ? S_OK : E_UNEXPECTED;
+  };
+  const Case cases[] = {
+      {"ring", polygon, NoState, [&clone](IUnknown* g) { return clone(g, true); }},
+      {"polygon", polygon, NoState, [&clone](IUnknown* g) { return clone(g, false); }},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+}
+
+// Coordinate systems attach the thread's spatial-reference environment, which keeps the
+// library loaded until the thread ends: the unload check does not apply.
+class AllocationFaultWithSystems : public AllocationFault {
+ protected:
+  void TearDown() override { VexaClient::TearDown(); }
+};
+
+// A projection that meets a failing allocation fails and leaves the geometry as it was: its
+// shape form (stored box included), its mode and its spatial reference.
+TEST_F(AllocationFaultWithSystems, PolycurvesProjectedOrLeftAsTheyWere) {
+  ComPtr<ISpatialReference> wgs, utm;
+  ASSERT_EQ(NewComponent(CLSID_GeographicCoordinateSystem,
+                         L"GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+                         L"298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.017453292519943295]]")
+                .As(IID_ISpatialReference, &wgs),
+            S_OK);
+  ASSERT_EQ(NewComponent(CLSID_ProjectedCoordinateSystem,
+                         L"PROJCS[\"UTM_33N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
+                         L"6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.017453292519943295]],"
+                         L"PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+                         L"PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],"
+                         L"PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],"
+                         L"UNIT[\"Meter\",1.0]]")
+                .As(IID_ISpatialReference, &utm),
+            S_OK);
+  auto make = [&](CLSID clsid, bool edit) -> std::function<ComPtr<IUnknown>()> {
+    return [this, &wgs, clsid, edit] {
+      ComPtr<IPointCollection4> points = New<IPointCollection4>(clsid);
+      WKSPoint line[] = {{13, 50}, {15, 52}, {16, 50}, {13, 50}};
+      EXPECT_EQ(edit ? points->AddWKSPoints(4, line) : points->SetWKSPoints(4, line), S_OK);
+      ComPtr<IGeometry> g;
+      EXPECT_EQ(points.As(IID_IGeometry, &g), S_OK);
+      g->putref_SpatialReference(wgs.Get());
+      return AsUnknown(points);
+    };
+  };
+  auto state = [&wgs](IUnknown* object) {
+    ComPtr<IKOVAShape2> shape;
+    ComPtr<IGeometry> g;
+    ComPtr<IVRXShape> mode;
+    if (FAILED(object->QueryInterface(IID_IKOVAShape2, shape.VoidAddress())) ||
+        FAILED(object->QueryInterface(IID_IGeometry, g.VoidAddress())) ||
+        FAILED(object->QueryInterface(IID_IVRXShape, mode.VoidAddress())))
+      return std::wstring(L"<no geometry>");
+    VARIANT_BOOL edit = VARIANT_FALSE;
+    mode->DbgIsSlowMode(&edit);
+    ComPtr<ISpatialReference> sr;
+    g->get_SpatialReference(sr.Address());
+    LONG size = 0;
+    shape->get_KOVAShapeSizeEx2(0, &size);
+    std::wstring bytes(static_cast<size_t>(size), L'\0');
+    std::vector<BYTE> buffer(static_cast<size_t>(size));
+    if (FAILED(shape->ExportToKOVAShapeEx2(0, &size, buffer.data()))) return std::wstring(L"<no shape>");
+    for (size_t i = 0; i < buffer.size(); ++i) bytes[i] = buffer[i];
+    return std::to_wstring(edit) + (sr.Get() == wgs.Get() ? L" wgs " : L" other ") + bytes;
+  };
+  auto project = [&utm](IUnknown* object) {
+    ComPtr<IGeometry> g;
+    object->QueryInterface(IID_IGeometry, g.VoidAddress());
+    return g->Project(utm.Get());
+  };
+  const Case cases[] = {
+      {"polyline, shape mode", make(CLSID_Polyline, false), state, project},
+      {"polyline, edit mode", make(CLSID_Polyline, true), state, project},
+      {"polygon, shape mode", make(CLSID_Polygon, false), state, project},
+      {"polygon, edit mode", make(CLSID_Polygon, true), state, project},
   };
   for (const Case& c : cases) EveryAllocationFails(c);
 }

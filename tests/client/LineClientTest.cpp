@@ -361,6 +361,14 @@ TEST_F(LineClient, CloneAssignAndEquality) {
   ComPtr<IPoint> point = NewPoint(1, 1);
   EXPECT_EQ(source->IsEqual(As<IClone>(point).Get(), &is), S_FALSE);
 
+  // Without spatial references the lines' extent gives the tolerance, a fine grid near the
+  // origin: a line moved by 0.2 is another line, one moved by 1e-7 the same.
+  ComPtr<IClone> plain = As<IClone>(LineFrom(0, 0, 10, 0));
+  EXPECT_EQ(plain->IsEqual(As<IClone>(LineFrom(0, 0.2, 10, 0.2)).Get(), &is), S_FALSE);
+  EXPECT_EQ(is, VARIANT_FALSE);
+  EXPECT_EQ(plain->IsEqual(As<IClone>(LineFrom(0, 1e-7, 10, 1e-7)).Get(), &is), S_OK);
+  EXPECT_EQ(is, VARIANT_TRUE);
+
   ComPtr<IClone> target = As<IClone>(NewLine());
   EXPECT_EQ(target->Assign(As<IClone>(point).Get()), VX_E_WRONG_TYPE);
   ErrorRecordTaken r = TakeErrorRecord(VX_E_WRONG_TYPE);

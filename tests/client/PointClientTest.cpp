@@ -282,4 +282,36 @@ TEST_F(PointClient, EnvelopeAndClip) {
   EXPECT_EQ(canUnloadNow(), S_OK);
 }
 
+// A point has no boundary: it answers a new empty multipoint in its own spatial reference,
+// empty or not.
+TEST_F(PointClient, BoundaryIsAnEmptyMultipointInTheSameReference) {
+  ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ComPtr<IPoint> placed = NewPoint(), empty = NewPoint();
+  placed->PutCoords(2, 3);
+  for (IPoint* p : {placed.Get(), empty.Get()}) {
+    p->putref_SpatialReference(sr.Get());
+    ComPtr<ITopologicalOperator> topo = As<ITopologicalOperator>(p);
+    ComPtr<IGeometry> boundary;
+    ASSERT_EQ(topo->get_Boundary(boundary.Address()), S_OK);
+    ASSERT_NE(boundary.Get(), nullptr);
+    kovaGeometryType type = kovaGeometryNull;
+    boundary->get_GeometryType(&type);
+    EXPECT_EQ(type, kovaGeometryMultipoint);
+    VARIANT_BOOL isEmpty = VARIANT_FALSE;
+    EXPECT_EQ(boundary->get_IsEmpty(&isEmpty), S_OK);
+    EXPECT_EQ(isEmpty, VARIANT_TRUE);
+    ComPtr<ISpatialReference> its;
+    boundary->get_SpatialReference(its.Address());
+    ComPtr<IUnknown> a, b;
+    its->QueryInterface(IID_IUnknown, a.VoidAddress());
+    sr->QueryInterface(IID_IUnknown, b.VoidAddress());
+    EXPECT_EQ(a.Get(), b.Get());
+    // A new object each time, not the point itself.
+    ComPtr<IGeometry> again;
+    ASSERT_EQ(topo->get_Boundary(again.Address()), S_OK);
+    EXPECT_NE(again.Get(), boundary.Get());
+    EXPECT_EQ(topo->get_Boundary(nullptr), E_POINTER);
+  }
+}
+
 }  // namespace

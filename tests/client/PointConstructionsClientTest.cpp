@@ -64,11 +64,24 @@ TEST_F(PointConstructionsClient, PointsConstructThemselvesOnALine) {
   ComPtr<IPoint> q = PointAt(4, 3);
   ASSERT_EQ(c->ConstructParallel(segment.Get(), kovaNoExtension, q.Get(), 2), S_OK);
   ExpectAt(p, 6, 3);
-  // Without a spatial reference the XY tolerance comes from the line's extent; a point within
-  // 100 of them would count as on the line.
-  ComPtr<IPoint> far = PointAt(4, 30);
-  ASSERT_EQ(c->ConstructPerpendicular(segment.Get(), kovaNoExtension, far.Get(), 2, VARIANT_FALSE), S_OK);
-  ExpectAt(p, 4, 2);
+  // Without a spatial reference the XY tolerance comes from the line's extent, a fine grid:
+  // only a point on the line (within 100 tolerances) takes the line's own normal.
+  struct Perpendicular {
+    double px, py;
+    VARIANT_BOOL flip;
+    double x, y;
+  } perpendiculars[] = {
+      {4, 3, VARIANT_FALSE, 4, 2},
+      {4, -3, VARIANT_TRUE, 4, 2},
+      {4, -3, VARIANT_FALSE, 4, -2},
+      {4, 0, VARIANT_FALSE, 4, -2},
+  };
+  for (const Perpendicular& k : perpendiculars) {
+    SCOPED_TRACE(k.py);
+    ComPtr<IPoint> from = PointAt(k.px, k.py);
+    ASSERT_EQ(c->ConstructPerpendicular(segment.Get(), kovaNoExtension, from.Get(), 2, k.flip), S_OK);
+    ExpectAt(p, k.x, k.y);
+  }
 
   ComPtr<IPointCollection> points = New<IPointCollection>(CLSID_Multipoint);
   WKSPoint corners[] = {{0, 0}, {2, 2}};

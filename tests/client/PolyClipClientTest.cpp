@@ -99,6 +99,20 @@ TEST_F(PolyClipClient, PolylinePiecesInsideTheWindow) {
   }
 }
 
+// A window that is a tiny share of a segment still cuts the segment at its boundary: the
+// piece inside is not snapped onto the segment's end.
+TEST_F(PolyClipClient, FarSegmentsKeepTheirPiecesInside) {
+  const double far = 1e18, w = 2e7;
+  ComPtr<IPolycurve3> source = Make({{0, 0, far, 0}, {far, 5, -far, 5}});
+  ComPtr<ITopologicalOperator> topo;
+  ASSERT_EQ(source->QueryInterface(IID_ITopologicalOperator, topo.VoidAddress()), S_OK);
+  ComPtr<IGeometry> result = New<IGeometry>(CLSID_Polyline);
+  ASSERT_EQ(topo->QueryClipped(Window(-w, -w, w, w).Get(), result.Get()), S_OK);
+  ExpectParts(Parts(result.Get()), {{{0, 0}, {w, 0}}, {{w, 5}, {-w, 5}}});
+  ASSERT_EQ(topo->Clip(Window(-w, -w, w, w).Get()), S_OK);
+  ExpectParts(Parts(source.Get()), {{{0, 0}, {w, 0}}, {{w, 5}, {-w, 5}}});
+}
+
 TEST_F(PolyClipClient, AttributesAreInterpolatedAtTheCuts) {
   // z = 10k and m = k at vertex k: (-10, 0) z 0 m 0, (10, 0) z 10 m 1, (10, 20) z 20 m 2.
   ComPtr<IPolycurve3> source = Make({{-10, 0, 10, 0, 10, 20}}, true);

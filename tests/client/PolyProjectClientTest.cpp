@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,120 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
     info->GetDescription(&text);
     EXPECT_NE(std::wstring(text ? text : L"").find(c.says), std::wstring::npos);
     SysFreeString(text);
+  }
+}
+
+// A segment far beyond the source's horizon is cut at the horizon, not snapped onto its start
+// there: the piece inside projects to the stretch of the equator it covers.
+TEST_F(PolyProjectClient, FarSegmentsKeepThePieceInsideTheHorizon) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), mercator = ByCode(3857);
+  ComPtr<IGeometry5> g = Make(false, {{0, 0}, {1e18, 0}}, mercator.Get());
+  ASSERT_EQ(g->Project(wgs.Get()), S_OK);
+  ExpectNear(Points(g.Get()), {{0, 0}, {180, 0}}, 1e-9);
+}
+
+// What a failed projection must leave as it was: the box the geometry keeps (read from its
+// shape buffer, not recomputed), its Z range, the points, the spatial reference and the mode.
+struct Kept {
+  WKSEnvelope box;
+  double zMin, zMax;
+  std::vector<WKSPoint> points;
+  VARIANT_BOOL editMode;
+};
+
+TEST_F(PolyProjectClient, AFailedProjectionKeepsTheStoredBox) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), polar = ByCode(3031);
+  auto kept = [](IGeometry5* g) {
+    Kept k{};
+    As<IVRXShape>(g)->DbgIsSlowMode(&k.editMode);
+    ComPtr<IEnvelope> e;
+    EXPECT_EQ(g->get_Envelope(e.Address()), S_OK);
+    e->QueryWKSCoords(&k.box);
+    k.zMin = k.zMax = NAN;
+    e->get_ZMin(&k.zMin);
+    e->get_ZMax(&k.zMax);
+    k.points = Points(g);
+    return k;
+  };
+  // A shape buffer whose stored box is wider than its points, and whose Z range is wider than
+  // its Zs: a reader keeps both as they were written.
+  auto stored = [&](bool polygon, const std::vector<WKSPoint>& points, bool arc) {
+    ComPtr<ISegmentCollection> segments = New<ISegmentCollection>(polygon ? CLSID_Polygon : CLSID_Polyline);
+    ComPtr<IPointCollection4> pc = As<IPointCollection4>(segments.Get());
+    std::vector<WKSPoint> copy = points;
+    EXPECT_EQ(pc->SetWKSPoints(static_cast<LONG>(copy.size()), copy.data()), S_OK);
+    if (arc) {
+      // From the last point (10, 80) a quarter circle up to the pole.
+      ComPtr<ICircularArc> a = New<ICircularArc>(CLSID_CircularArc);
+      ComPtr<IPoint> centre = New<IPoint>(CLSID_Point);
+      centre->PutCoords(0, 80);
+      EXPECT_EQ(a->PutCoordsByAngle(centre.Get(), 0, std::acos(0.0), 10), S_OK);
+      EXPECT_EQ(segments->AddSegment(As<ISegment>(a.Get()).Get(), nullptr, nullptr), S_OK);
+    }
+    As<IZAware>(segments.Get())->put_ZAware(VARIANT_TRUE);
+    EXPECT_EQ(As<IZ2>(segments.Get())->SetConstantZ(5), S_OK);
+    ComPtr<IKOVAShape2> shape = As<IKOVAShape2>(segments.Get());
+    LONG size = 0;
+    EXPECT_EQ(shape->get_KOVAShapeSizeEx2(0, &size), S_OK);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    EXPECT_TRUE(SUCCEEDED(shape->ExportToKOVAShapeEx2(0, &size, bytes.data())));
+    LONG zAt = -1;
+    EXPECT_EQ(shape->GetModifierOffset(static_cast<LONG>(kovaShapeHasZs), &zAt), S_OK);
+    const double box[4] = {-100, -89, 100, 95}, zRange[2] = {-7, 9};
+    std::memcpy(bytes.data() + 4, box, sizeof box);
+    if (zAt > 0) std::memcpy(bytes.data() + zAt, zRange, sizeof zRange);
+    ComPtr<IKOVAShape2> read = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
+    EXPECT_EQ(read->ImportFromKOVAShape(&size, bytes.data()), S_OK);
+    ComPtr<IGeometry5> g = As<IGeometry5>(read.Get());
+    g->putref_SpatialReference(wgs.Get());
+    return g;
+  };
+  // The north pole has no image in the south polar stereographic projection.
+  const std::vector<WKSPoint> line = {{0, -80}, {10, 50}, {0, 90}};
+  struct Case {
+    const char* name;
+    ComPtr<IGeometry5> g;
+    double maxSegmentLength;
+  } cases[] = {
+      {"shape mode", stored(false, line, false), 0},
+      {"shape mode, a curve", stored(false, {{0, -80}, {10, 50}, {10, 80}}, true), 0},
+      {"shape mode, densified", stored(false, line, false), 1},
+      {"polygon, shape mode, densified", stored(true, Box(0, 85, 10, 5), false), 1},
+      {"edit mode", Make(false, line, wgs.Get(), true), 0},
+      {"polygon, edit mode, densified", Make(true, Box(0, 85, 10, 5), wgs.Get(), true), 1},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.g->put_Changed(VARIANT_FALSE);
+    const Kept before = kept(c.g.Get());
+    // In edit mode a client may hold the faces the edit representation answers: they keep
+    // answering for this geometry.
+    ComPtr<ICurve> curve;
+    double length = NAN;
+    if (before.editMode) {
+      curve = As<ICurve>(c.g.Get());
+      curve->get_Length(&length);
+    }
+    // Without the horizon clips (hint 0) the pole is projected, and fails.
+    EXPECT_EQ(c.g->ProjectEx5(polar.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, c.maxSegmentLength, 0, 0),
+              E_FAIL);
+    const Kept after = kept(c.g.Get());
+    EXPECT_TRUE(SameObject(ReferenceOf(c.g.Get()).Get(), wgs.Get()));
+    EXPECT_EQ(std::memcmp(&after.box, &before.box, sizeof before.box), 0)
+        << after.box.XMin << " " << after.box.YMin << " " << after.box.XMax << " " << after.box.YMax;
+    EXPECT_EQ(std::memcmp(&after.zMin, &before.zMin, 8), 0);
+    EXPECT_EQ(std::memcmp(&after.zMax, &before.zMax, 8), 0);
+    EXPECT_EQ(after.editMode, before.editMode);
+    VARIANT_BOOL changed = VARIANT_TRUE;
+    c.g->get_Changed(&changed);
+    EXPECT_EQ(changed, VARIANT_FALSE);
+    if (curve) {
+      double now = NAN;
+      EXPECT_EQ(curve->get_Length(&now), S_OK);
+      EXPECT_EQ(now, length);
+    }
+    ASSERT_EQ(after.points.size(), before.points.size());
+    EXPECT_EQ(std::memcmp(after.points.data(), before.points.data(), 16 * before.points.size()), 0);
   }
 }
 

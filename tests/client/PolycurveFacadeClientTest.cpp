@@ -2,6 +2,7 @@
 // point copies, moves, 3D lengths, assignment and equality in shape mode, and the polygon's
 // boundary and envelope test.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -189,6 +190,107 @@ TEST_F(PolyFacadeClient, Length3DOfAReadAndOfACurvedRead) {
   EXPECT_EQ(arcCurve->get_Length3D(&length), static_cast<HRESULT>(0x80040257));
   ErrorRecordTaken record = TakeErrorRecord();
   EXPECT_TRUE(IsEqualGUID(record.iid, IID_ICurve3D));
+}
+
+// Z-aware polylines from parts of (x, y, z) vertices.
+Form PartsZ(const std::vector<std::vector<std::array<double, 3>>>& parts) {
+  Form f;
+  f.type = 10;
+  f.z = true;
+  f.zRange[0] = 1e300;
+  f.zRange[1] = -1e300;
+  for (const auto& part : parts) {
+    f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
+    for (const auto& v : part) {
+      f.xy.push_back(v[0]);
+      f.xy.push_back(v[1]);
+      f.zs.push_back(v[2]);
+      f.zRange[0] = std::min(f.zRange[0], v[2]);
+      f.zRange[1] = std::max(f.zRange[1], v[2]);
+    }
+  }
+  return f;
+}
+
+// The nearest point in space: each segment measures in 3D, so a segment that is nearer in the
+// plane but far above loses; the point found carries the segment's Z.
+TEST_F(PolyFacadeClient, NearestPointsInSpace) {
+  const Form raisedAndLow = PartsZ({{{0, 0, 100}, {10, 0, 100}}, {{0, 5, 0}, {10, 5, 0}}});
+  const Form sloped = PartsZ({{{0, 0, 0}, {10, 0, 10}, {10, 10, 10}}});
+  const Form ring = PartsZ({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}});
+  struct Case {
+    const char* name;
+    const Form* form;
+    double x, y, z;
+    kovaSegmentExtension extension;
+    double nx, ny, nz;
+  } cases[] = {
+      {"the low part beats the raised one", &raisedAndLow, 5, 1, 0, kovaNoExtension, 5, 5, 0},
+      {"on a sloped segment", &sloped, 5, 0, 5, kovaNoExtension, 5, 0, 5},
+      {"above a sloped segment", &sloped, 5, 0, 15, kovaNoExtension, 10, 0, 10},
+      {"before the start, not extended", &sloped, -4, 0, -4, kovaNoExtension, 0, 0, 0},
+      {"before the start, extended", &sloped, -4, 0, -4, kovaExtendTangentAtFrom, -4, 0, -4},
+      {"a closed part is not extended", &ring, -4, -4, 0, kovaExtendTangentAtFrom, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IKOVAShape2> line = Read(CLSID_Polyline, *c.form);
+    ComPtr<IProximityOperator3D> proximity;
+    ASSERT_EQ(line->QueryInterface(IID_IProximityOperator3D, proximity.VoidAddress()), S_OK);
+    ComPtr<IPoint> query = New<IPoint>(CLSID_Point);
+    As<IZAware>(query.Get())->put_ZAware(VARIANT_TRUE);
+    query->PutCoords(c.x, c.y);
+    query->put_Z(c.z);
+    ComPtr<IPoint> nearest;
+    ASSERT_EQ(proximity->ReturnNearestPoint3D(query.Get(), c.extension, nearest.Address()), S_OK);
+    double x = NAN, y = NAN, z = NAN;
+    nearest->QueryCoords(&x, &y);
+    nearest->get_Z(&z);
+    EXPECT_NEAR(x, c.nx, 1e-12);
+    EXPECT_NEAR(y, c.ny, 1e-12);
+    EXPECT_NEAR(z, c.nz, 1e-12);
+    // The plane's nearest point takes no Z and may lie elsewhere.
+    ComPtr<IProximityOperator> plane;
+    ASSERT_EQ(line->QueryInterface(IID_IProximityOperator, plane.VoidAddress()), S_OK);
+    ComPtr<IPoint> flat;
+    ASSERT_EQ(plane->ReturnNearestPoint(query.Get(), c.extension, flat.Address()), S_OK);
+    if (c.form == &raisedAndLow) {
+      flat->QueryCoords(&x, &y);
+      EXPECT_EQ(y, 0);
+    }
+  }
+}
+
+TEST_F(PolyFacadeClient, NearestPointsInSpaceAreRefusedWithoutZ) {
+  ComPtr<IPoint> query = New<IPoint>(CLSID_Point);
+  query->PutCoords(1, 1);
+  ComPtr<IPoint> out = New<IPoint>(CLSID_Point);
+  auto nearestOf = [&](const Form& f, REFCLSID clsid, IPoint* q) {
+    ComPtr<IKOVAShape2> g = Read(clsid, f);
+    ComPtr<IProximityOperator3D> proximity;
+    EXPECT_EQ(g->QueryInterface(IID_IProximityOperator3D, proximity.VoidAddress()), S_OK);
+    return proximity->QueryNearestPoint3D(q, kovaNoExtension, out.Get());
+  };
+  // Neither the geometry without Zs nor the query point without a Z has a place in space.
+  EXPECT_EQ(nearestOf(Straight(3), CLSID_Polyline, query.Get()), static_cast<HRESULT>(0x80040234));
+  EXPECT_EQ(nearestOf(Straight(3, 10, true), CLSID_Polyline, query.Get()), static_cast<HRESULT>(0x80040244));
+  As<IZAware>(query.Get())->put_ZAware(VARIANT_TRUE);
+  query->put_Z(1);
+  // Only lines measure in space; a polygon is a surface there, whose distance is not built.
+  Form curved = Straight(3, 50 | polyshape::kZ | polyshape::kCurves, true);
+  curved.curves = true;
+  polyshape::AddArc(curved, 0, 0.5, 0.5);
+  EXPECT_EQ(nearestOf(curved, CLSID_Polyline, query.Get()), static_cast<HRESULT>(0x80040257));
+  EXPECT_EQ(nearestOf(Square(19, true, false), CLSID_Polygon, query.Get()), E_NOTIMPL);
+  // An empty polyline answers an empty point.
+  Form empty;
+  empty.type = 10;
+  empty.z = true;
+  out->PutCoords(3, 3);
+  EXPECT_EQ(nearestOf(empty, CLSID_Polyline, query.Get()), S_OK);
+  VARIANT_BOOL isEmpty = VARIANT_FALSE;
+  out->get_IsEmpty(&isEmpty);
+  EXPECT_EQ(isEmpty, VARIANT_TRUE);
 }
 
 TEST_F(PolyFacadeClient, EnvelopeTestOfReadPolygons) {

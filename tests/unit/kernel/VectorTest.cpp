@@ -96,6 +96,42 @@ TEST_F(Vector2DTest, QueryPointClampsSnapsAndRefusesDegenerateDistances) {
   }
 }
 
+struct SnapCase {
+  const char* name;
+  double tolerance;  // NaN: none in force
+  WKSPoint a, b;
+  double value;
+  bool asRatio;
+  WKSPoint expected;
+};
+
+// A point near an end becomes that end only within the tolerance in force: the ratio alone
+// would carry a long segment's points across far more than the tolerance.
+TEST_F(Vector2DTest, QueryPointSnapsToAnEndOnlyWithinTheTolerance) {
+  const double far = 1e18;
+  const SnapCase cases[] = {
+      {"far segment, ratio near a", 1e-3, {0, 0}, {far, 0}, 2e-11, true, {2e7, 0}},
+      {"far segment, ratio near b", 1e-3, {0, 0}, {far, 0}, 1 - 2e-11, true, {far - 2e7, 0}},
+      {"far segment, distance near a", 1e-3, {0, 0}, {far, 0}, 2e7, false, {2e7, 0}},
+      {"within the tolerance and the ratio: b", 1e-9, {0, 0}, {3, 7}, 1 - 5e-11, true, {3, 7}},
+      {"within the ratio, beyond a tolerance of 0", 0, {0, 0}, {1, 0}, 1e-11, true, {1e-11, 0}},
+      {"within the tolerance, beyond the ratio", 1e-3, {0, 0}, {1, 0}, 1e-4, true, {1e-4, 0}},
+      {"no tolerance: the ratio alone", kNone, {0, 0}, {far, 0}, 2e-11, true, {0, 0}},
+  };
+  // Rounding of t (b - a) aside: an end is exact, anything else keeps its own place.
+  auto expectAt = [](const WKSPoint& p, const WKSPoint& e) {
+    EXPECT_NEAR(p.X, e.X, 1e-15 * std::fabs(e.X));
+    EXPECT_NEAR(p.Y, e.Y, 1e-15 * std::fabs(e.Y));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTolerance(c.tolerance);
+    expectAt(Vector2D::QueryPoint(c.a, c.b, 0, c.value, c.asRatio), c.expected);
+    // The form that takes the tolerance read once answers alike.
+    expectAt(Vector2D::QueryPoint(Vector2D::ReadTolerance(), c.a, c.b, 0, c.value, c.asRatio), c.expected);
+  }
+}
+
 struct TCase {
   const char* name;
   double tolerance;

@@ -53,7 +53,7 @@ TEST(PendingInterfaces, PointAnswersForEachInterface) {
       {"Disjoint3D", [&] { return p->Disjoint3D(other, &b); }, &IID_IRelationalOperator3D},
       {"ReturnDistance", [&] { return p->ReturnDistance(other, &d); }, &IID_IProximityOperator},
       {"Union", [&] { return p->Union(other, &g); }, &IID_ITopologicalOperator},
-      {"get_Boundary", [&] { return p->get_Boundary(&g); }, &IID_ITopologicalOperator},
+      {"Difference", [&] { return p->Difference(other, &g); }, &IID_ITopologicalOperator},
       {"Rotate", [&] { return p->Rotate(nullptr, 0); }, &IID_ITransform2D},
       {"Scale3D", [&] { return p->Scale3D(nullptr, 1, 1, 1); }, &IID_ITransform3D},
   };

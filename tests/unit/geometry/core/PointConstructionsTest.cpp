@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -286,28 +287,34 @@ TEST_F(PointConstructions, PerpendicularStandsOnTheSegment) {
     double distance;
     bool flip;
     WKSPoint expected;
+    bool bareToo;  // also on the line without a spatial reference
   };
   const Case cases[] = {
-      {"left of the segment", {4, 3}, 2, false, {4, 2}},
-      {"right, flipped", {4, -3}, 2, true, {4, 2}},
-      {"right, not flipped", {4, -3}, 2, false, {4, -2}},
-      {"on the segment: its own normal", {4, 0}, 2, false, {4, -2}},
-      {"within 100 tolerances: its own normal", {4, 0.05}, 2, false, {4, -2}},
+      {"left of the segment", {4, 3}, 2, false, {4, 2}, true},
+      {"right, flipped", {4, -3}, 2, true, {4, 2}, true},
+      {"right, not flipped", {4, -3}, 2, false, {4, -2}, true},
+      {"on the segment: its own normal", {4, 0}, 2, false, {4, -2}, true},
+      {"within 100 tolerances: its own normal", {4, 0.05}, 2, false, {4, -2}, false},
       // Towards the point from the segment's end, the nearest point of the segment.
-      {"beyond the end, not extended", {12, 3}, 5, false, {10 + 10 / std::sqrt(13.0), 15 / std::sqrt(13.0)}},
+      {"beyond the end, not extended", {12, 3}, 5, false, {10 + 10 / std::sqrt(13.0), 15 / std::sqrt(13.0)}, true},
   };
-  // Within 100 XY tolerances of the segment a point counts as on it: the tolerance is small.
+  // Within 100 XY tolerances of the segment a point counts as on it. The reference's tolerance
+  // is small; a line without one takes its extent's default grid, finer still.
   auto* sr = new FakeSpatialReference();
   sr->xyTolerance = 0.001;
   L line(new Line(WKSPoint{0, 0}, WKSPoint{10, 0}, static_cast<ISpatialReference2*>(sr)));
   static_cast<ISpatialReference2*>(sr)->Release();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    P p, q(c.p.X, c.p.Y);
-    ASSERT_EQ(p.p->ConstructPerpendicular(line.s(), kovaNoExtension, q.i(), c.distance,
-                                          c.flip ? VARIANT_TRUE : VARIANT_FALSE),
-              S_OK);
-    ExpectAt(p, c.expected.X, c.expected.Y);
+  L bare(0, 0, 10, 0);
+  for (L* segment : {&line, &bare}) {
+    for (const Case& c : cases) {
+      if (segment == &bare && !c.bareToo) continue;
+      SCOPED_TRACE(std::string(c.name) + (segment == &bare ? ", no spatial reference" : ""));
+      P p, q(c.p.X, c.p.Y);
+      ASSERT_EQ(p.p->ConstructPerpendicular(segment->s(), kovaNoExtension, q.i(), c.distance,
+                                            c.flip ? VARIANT_TRUE : VARIANT_FALSE),
+                S_OK);
+      ExpectAt(p, c.expected.X, c.expected.Y);
+    }
   }
   L zero(2, 2, 2, 2);
   P p(7, 7), q(1, 1);

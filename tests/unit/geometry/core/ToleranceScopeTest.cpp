@@ -10,6 +10,11 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/Line.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 
 using namespace KOVA;
@@ -129,6 +134,82 @@ TEST(ToleranceScope, GeometryWithoutReferenceUsesTheDefaultGridOfItsExtent) {
   EXPECT_EQ(nearTolerance, DefaultGridTolerance(WKSEnvelope{1, 1, 1, 1}));
   EXPECT_GT(farTolerance, nearTolerance);
   EXPECT_FALSE(G()->xyToleranceSet);
+}
+
+// Segments and paths keep no plain extent record of their own (no IGeometry3): the scope
+// still takes the extent of their envelope, not the largest grid.
+TEST(ToleranceScope, BareSegmentsAndPathsUseTheDefaultGridOfTheirExtent) {
+  auto geometry = [](ISegment* s) {
+    ComPtr<IGeometry> g;
+    EXPECT_EQ(g.QueryFrom(s), S_OK);
+    s->Release();
+    return g;
+  };
+  const WKSPoint bezier[] = {{0, 0}, {1, 3}, {3, 3}, {4, 0}};
+  ComPtr<IGeometry> path;
+  {
+    ComPtr<ISegmentCollection> segments;
+    segments.Attach(static_cast<ISegmentCollection*>(new Path(static_cast<IUnknown*>(nullptr))));
+    ISegment* line = static_cast<ISegment*>(new Line(WKSPoint{0, 0}, WKSPoint{4, 3}, nullptr));
+    ASSERT_EQ(segments->AddSegments(1, &line), S_OK);
+    line->Release();
+    ASSERT_EQ(path.QueryFrom(segments.Get()), S_OK);
+  }
+  struct Case {
+    const char* name;
+    ComPtr<IGeometry> g;
+  } cases[] = {
+      {"line", geometry(static_cast<ISegment*>(new Line(WKSPoint{0, 0}, WKSPoint{4, 3}, nullptr)))},
+      {"circular arc", geometry(static_cast<ISegment*>(new Arc(WKSPoint{2, 0}, WKSPoint{0, 0}, WKSPoint{4, 0}, false,
+                                                               nullptr)))},
+      {"Bezier curve", geometry(static_cast<ISegment*>(new BezierCurve(3, bezier, nullptr)))},
+      {"elliptic arc", geometry(static_cast<ISegment*>(new EllipticArc(WKSPoint{2, 0}, 2, 0.5, 0, 3, 0, nullptr)))},
+      {"path", path},
+  };
+  const double first = DefaultGridTolerance(WKSEnvelope{0, 0, 1, 1});
+  ASSERT_LT(first, 1e-5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      ToleranceScope s(c.g.Get(), false, 0, false);
+      ASSERT_TRUE(G()->xyToleranceSet);
+      EXPECT_EQ(G()->xyTolerance, first);
+    }
+    {
+      ToleranceScope s(c.g.Get(), c.g.Get(), false, 0, false);
+      EXPECT_EQ(G()->xyTolerance, first);
+    }
+  }
+  // The extent decides: a far line takes the coarser grid of the union of both extents, in the
+  // two-geometry form and in SetByGeometries alike.
+  ComPtr<IGeometry> far = geometry(static_cast<ISegment*>(new Line(WKSPoint{0, 0}, WKSPoint{std::ldexp(1.0, 40), 0},
+                                                                    nullptr)));
+  const double coarse = DefaultGridTolerance(WKSEnvelope{0, 0, std::ldexp(1.0, 40), 0});
+  ASSERT_GT(coarse, first);
+  {
+    ToleranceScope s(cases[0].g.Get(), far.Get(), false, 0, false);
+    EXPECT_EQ(G()->xyTolerance, coarse);
+    s.SetByGeometries(cases[0].g.Get(), cases[1].g.Get(), false);
+    EXPECT_EQ(G()->xyTolerance, first);
+  }
+  EXPECT_FALSE(G()->xyToleranceSet);
+}
+
+// A scope reports nothing: an empty geometry, whose extent no grid holds, takes the largest
+// grid and leaves the thread's error record alone.
+TEST(ToleranceScope, AnEmptyExtentLeavesNoErrorRecord) {
+  ComPtr<ISegment> empty;
+  empty.Attach(static_cast<ISegment*>(new Line(static_cast<IUnknown*>(nullptr))));
+  ComPtr<IGeometry> g;
+  ASSERT_EQ(g.QueryFrom(empty.Get()), S_OK);
+  SetErrorInfo(0, nullptr);
+  {
+    ToleranceScope s(g.Get(), false, 0, false);
+    EXPECT_EQ(G()->xyTolerance, DefaultGridTolerance(WKSEnvelope{0, 0, std::ldexp(1.0, 48), 0}));
+  }
+  IErrorInfo* info = nullptr;
+  EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE);
+  if (info) info->Release();
 }
 
 // Two geometries: Z and M ranges widen by the second one's, and an attribute only the second

@@ -149,6 +149,37 @@ TEST(PolylineWindowClip, LengthsAndPieceCountsAgreeWithGeos) {
 
 // Star-shaped rings, clockwise, each with a small square hole about its centre: the clipped
 // area is GEOS's, the result is known simple and the attached source is not written.
+// Segments far longer than the window: the pieces inside keep their ends on the window's
+// boundary, however small a share of the segment they are.
+TEST(PolylineWindowClip, FarSegmentsKeepTheirPiecesInside) {
+  const double far = 1e18, w = 2e7;
+  CoordsPolyline line({{0, 2}, {{0, 0}, {far, 0}, {-far, 5}, {far, 5}}});
+  vxtest::CoordsEnvelope window(-w, -w, w, w);
+  CoordsPolyline result;
+  ASSERT_EQ(static_cast<ITopologicalOperator5*>(line.p)->QueryClipped(window.get(), result.g()), S_OK);
+  ComPtr<IGeometryCollection> parts;
+  ASSERT_EQ(parts.QueryFrom(result.g()), S_OK);
+  const std::vector<std::vector<WKSPoint>> want = {{{0, 0}, {w, 0}}, {{-w, 5}, {w, 5}}};
+  LONG n = 0;
+  parts->get_GeometryCount(&n);
+  ASSERT_EQ(n, 2);
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IGeometry> part;
+    parts->get_Geometry(i, part.Address());
+    ComPtr<IPointCollection4> points;
+    ASSERT_EQ(points.QueryFrom(part.Get()), S_OK);
+    LONG k = 0;
+    points->get_PointCount(&k);
+    ASSERT_EQ(k, 2);
+    WKSPoint got[2];
+    points->QueryWKSPoints(0, 2, got);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_NEAR(got[j].X, want[static_cast<size_t>(i)][static_cast<size_t>(j)].X, 1e-6) << i << "," << j;
+      EXPECT_EQ(got[j].Y, want[static_cast<size_t>(i)][static_cast<size_t>(j)].Y) << i << "," << j;
+    }
+  }
+}
+
 TEST(PolygonWindowClip, AreasAgreeWithGeos) {
   std::mt19937 random(28122026);
   std::uniform_real_distribution<double> radius(2.0, 9.0);

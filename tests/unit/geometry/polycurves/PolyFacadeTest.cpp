@@ -384,7 +384,6 @@ TEST(PolyFacade3D, PartQueriesLeaveShapeMode) {
   sub->Release();
   // No spatial reference: the weed tolerance is 0, so only exact repeats would go.
   EXPECT_EQ(line->Weed3D(1), S_OK);
-  EXPECT_EQ(line->QueryNearestPoint3D(&p, kovaNoExtension, &q), E_NOTIMPL);
   EXPECT_EQ(line->QueryNearestPoint3D(nullptr, kovaNoExtension, &q), E_POINTER);
   EXPECT_FALSE(line.InShapeMode());
 }
