@@ -278,7 +278,8 @@ class PathBase : public Unknown,
                                    const LONG* ids);
   // Sorts doubles by magnitude: -1, 0 or 1; equal magnitudes and NaN compare equal.
   static int CompareDoubles(const void* a, const void* b);
-  // Sums by increasing magnitude (the sum does not depend on the order of the terms).
+  // Sums by increasing magnitude (the sum does not depend on the order of the terms); the
+  // core's MagnitudeSum, which has the rule.
   static double SumSmallestFirst(double* terms, LONG n);
   // The same with the sort's scratch room for n doubles (null: it takes its own).
   static double SumSmallestFirst(double* terms, LONG n, double* scratch);
