@@ -1,0 +1,93 @@
+// The plain values the polycurve core is made of: a segment is a record of its two ends, a
+// curve also a kernel value, and the Z, M and ID of its ends sit in side arrays. Nothing here
+// is a COM object or knows one.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
+#include "kernel/ArcImpl.h"
+#include "kernel/BezierCurveImpl.h"
+#include "kernel/EllipticArcImpl.h"
+#include "obcore/wks.h"
+
+namespace KOVA::PolyCore {
+
+enum class SegKind : uint8_t { Line = 0, Arc = 1, Bezier = 2, Elliptic = 3 };
+
+// The two ends of a segment: a line's whole record, and the ends every other slot mirrors.
+struct Ends {
+  WKSPoint from, to;
+};
+static_assert(sizeof(Ends) == 32 && alignof(Ends) == alignof(double));
+
+// Z, M and ID of one end as read. An empty Z or M is NaN, an empty ID 0.
+struct EndAttributes {
+  double z, m;
+  int32_t id;
+};
+
+// The awareness bits, the values the geometries' masks use, so masks pass through unchanged.
+inline constexpr uint8_t c_AwareID = 16;
+inline constexpr uint8_t c_AwareM = 64;
+inline constexpr uint8_t c_AwareZ = 128;
+inline constexpr uint8_t c_AwareAll = c_AwareZ | c_AwareM | c_AwareID;
+
+// A curve record: the kernel's value class, whose caches travel with it.
+using CurveValue = std::variant<ArcImpl, BezierCurveImpl, EllipticArcImpl>;
+static_assert(std::is_trivially_copyable_v<CurveValue>, "curves are moved by bytes");
+
+inline SegKind KindOf(const CurveValue& curve) { return static_cast<SegKind>(curve.index() + 1); }
+
+// The ends a curve value holds; a Bezier curve's are its first and last control points.
+inline Ends EndsOf(const ArcImpl& arc) { return {arc.m_from, arc.m_to}; }
+inline Ends EndsOf(const BezierCurveImpl& curve) { return {curve.m_controlPoints[0], curve.m_controlPoints[3]}; }
+inline Ends EndsOf(const EllipticArcImpl& arc) { return {arc.m_from, arc.m_to}; }
+inline Ends EndsOf(const CurveValue& curve) {
+  return std::visit([](const auto& value) { return EndsOf(value); }, curve);
+}
+
+// The value inside a curve record as the untyped pointer views carry, read back by kind.
+inline const void* ValueOf(const CurveValue& curve) {
+  return std::visit([](const auto& value) -> const void* { return &value; }, curve);
+}
+
+// The ends of a value of the given kind reached through an untyped pointer: a curve's kernel
+// value, or a line's record.
+inline Ends EndsOf(SegKind kind, const void* value) {
+  switch (kind) {
+    case SegKind::Arc: return EndsOf(*static_cast<const ArcImpl*>(value));
+    case SegKind::Bezier: return EndsOf(*static_cast<const BezierCurveImpl*>(value));
+    case SegKind::Elliptic: return EndsOf(*static_cast<const EllipticArcImpl*>(value));
+    case SegKind::Line: break;
+  }
+  return *static_cast<const Ends*>(value);
+}
+
+// Another maker's segment, read by the core through these few questions, each asked once per
+// segment per operation.
+class ForeignSegment {
+ public:
+  virtual ~ForeignSegment() = default;
+  virtual Ends QueryEnds() const = 0;
+  virtual void QueryAttributes(EndAttributes out[2]) const = 0;
+};
+
+// The store's reference to a live segment object. What the object is, how it is released and
+// how its attributes are read is the business of the layer above, through these plain function
+// pointers (one static table per class); the core only calls them.
+struct LiveOps {
+  void (*release)(void* object) noexcept;
+  // The attributes of the object's two ends, as it holds them now; null: the store's copy.
+  void (*readAttributes)(const void* object, EndAttributes out[2]);
+};
+struct LiveSlot {
+  void* object;                   // one reference, the store's
+  const LiveOps* ops;
+  const Ends* ends;               // the library's own line: its stored ends, read in place; else null
+  const void* value;              // the library's own curve: its kernel value, read in place; else null
+  const ForeignSegment* foreign;  // another maker's segment: its adapter; else null
+};
+
+}  // namespace KOVA::PolyCore

@@ -1,0 +1,336 @@
+#include "geometry/polycurves/core/PartStore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace KOVA::PolyCore {
+
+namespace {
+
+constexpr double c_Empty = std::numeric_limits<double>::quiet_NaN();
+constexpr Ends c_NoEnds{{c_Empty, c_Empty}, {c_Empty, c_Empty}};
+
+// Room for `needed` elements, doubling so that one-at-a-time edits stay linear overall (a
+// vector's reserve would allocate exactly, every time).
+template <class T>
+void ReserveVector(std::vector<T>& v, size_t needed) {
+  if (needed <= v.capacity()) return;
+  v.reserve(std::max(needed, 2 * v.capacity()));
+}
+
+template <class T>
+void SpliceValues(PodArray<T>& a, size_t at, size_t goingAway, size_t count, const T* values, T empty) noexcept {
+  T* d = a.SpliceReserved(2 * at, 2 * goingAway, 2 * count);
+  if (values) {
+    std::copy(values, values + 2 * count, d);
+  } else {
+    std::fill(d, d + 2 * count, empty);
+  }
+}
+
+bool AllEmpty(const PodArray<double>& a) {
+  for (size_t i = 0; i < a.Size(); ++i)
+    if (!std::isnan(a[i])) return false;
+  return true;
+}
+bool AllEmpty(const PodArray<int32_t>& a) {
+  for (size_t i = 0; i < a.Size(); ++i)
+    if (a[i] != 0) return false;
+  return true;
+}
+
+template <class T>
+PodArray<T> EmptyArray(size_t n, T empty) {
+  PodArray<T> a;
+  a.Reserve(n);
+  a.Resize(n);
+  a.Fill(0, n, empty);
+  return a;
+}
+
+}  // namespace
+
+PartStore::PartStore(uint8_t awareness, bool ring)
+    : m_awareness(static_cast<uint8_t>(awareness & c_AwareAll)),
+      m_held(static_cast<uint8_t>(awareness & c_AwareAll)),
+      m_ring(ring) {}
+
+PartStore::~PartStore() { ReleaseLive(); }
+
+PartStore::PartStore(PartStore&& other) noexcept
+    : m_ends(std::move(other.m_ends)),
+      m_z(std::move(other.m_z)),
+      m_m(std::move(other.m_m)),
+      m_id(std::move(other.m_id)),
+      m_specials(std::move(other.m_specials)),
+      m_curves(std::move(other.m_curves)),
+      m_freeCurves(std::move(other.m_freeCurves)),
+      m_live(std::move(other.m_live)),
+      m_freeLive(std::move(other.m_freeLive)),
+      m_awareness(other.m_awareness),
+      m_held(other.m_held),
+      m_ring(other.m_ring) {
+  other.m_specials.clear();
+  other.m_live.clear();
+}
+
+PartStore& PartStore::operator=(PartStore&& other) noexcept {
+  if (this != &other) {
+    ReleaseLive();
+    m_ends = std::move(other.m_ends);
+    m_z = std::move(other.m_z);
+    m_m = std::move(other.m_m);
+    m_id = std::move(other.m_id);
+    m_specials = std::move(other.m_specials);
+    m_curves = std::move(other.m_curves);
+    m_freeCurves = std::move(other.m_freeCurves);
+    m_live = std::move(other.m_live);
+    m_freeLive = std::move(other.m_freeLive);
+    m_awareness = other.m_awareness;
+    m_held = other.m_held;
+    m_ring = other.m_ring;
+    other.m_specials.clear();
+    other.m_live.clear();
+  }
+  return *this;
+}
+
+void PartStore::ReleaseLive() noexcept {
+  for (const Special& s : m_specials) {
+    if (!s.Live()) continue;
+    const LiveSlot& slot = m_live[s.payload];
+    if (slot.ops && slot.ops->release) slot.ops->release(slot.object);
+  }
+}
+
+const Special* PartStore::FindSpecial(size_t i) const {
+  if (m_specials.empty() || i > c_MaxSegments) return nullptr;
+  const int32_t index = static_cast<int32_t>(i);
+  auto it = std::lower_bound(m_specials.begin(), m_specials.end(), index,
+                             [](const Special& s, int32_t k) { return s.index < k; });
+  return it != m_specials.end() && it->index == index ? &*it : nullptr;
+}
+
+void PartStore::Reserve(size_t n) {
+  if (n > c_MaxSegments) throw std::bad_alloc();
+  m_ends.Reserve(n);
+  if (m_held & c_AwareZ) m_z.Reserve(2 * n);
+  if (m_held & c_AwareM) m_m.Reserve(2 * n);
+  if (m_held & c_AwareID) m_id.Reserve(2 * n);
+}
+
+void PartStore::Replace(size_t at, size_t goingAway, const SegmentRun& incoming) {
+  const size_t count = Count();
+  assert(at <= count && goingAway <= count - at);
+  if (incoming.count > c_MaxSegments || count - goingAway > c_MaxSegments - incoming.count) throw std::bad_alloc();
+  const size_t newCount = count - goingAway + incoming.count;
+
+  // The specials that go: [lo, hi).
+  auto below = [](const Special& s, size_t k) { return static_cast<size_t>(s.index) < k; };
+  const auto lowest = std::lower_bound(m_specials.begin(), m_specials.end(), at, below);
+  const size_t lo = static_cast<size_t>(lowest - m_specials.begin());
+  const size_t hi = static_cast<size_t>(std::lower_bound(lowest, m_specials.end(), at + goingAway, below) -
+                                        m_specials.begin());
+  size_t curvesOut = 0, liveOut = 0, curvesIn = 0, liveIn = 0;
+  for (size_t k = lo; k < hi; ++k) ++(m_specials[k].Live() ? liveOut : curvesOut);
+  for (size_t k = 0; k < incoming.specialCount; ++k) {
+    assert(incoming.specials[k].index < incoming.count);
+    assert(k == 0 || incoming.specials[k - 1].index < incoming.specials[k].index);
+    ++(incoming.specials[k].curve ? curvesIn : liveIn);
+  }
+
+  // Everything that can fail, first. Growing a block keeps its content, so a failure here leaves
+  // the store's segments as they were.
+  m_ends.ReserveGrowing(newCount);
+  if (m_held & c_AwareZ) m_z.ReserveGrowing(2 * newCount);
+  if (m_held & c_AwareM) m_m.ReserveGrowing(2 * newCount);
+  if (m_held & c_AwareID) m_id.ReserveGrowing(2 * newCount);
+  ReserveVector(m_specials, m_specials.size() - (hi - lo) + incoming.specialCount);
+  const size_t curvesFree = m_freeCurves.size() + curvesOut, liveFree = m_freeLive.size() + liveOut;
+  ReserveVector(m_curves, m_curves.size() + (curvesIn > curvesFree ? curvesIn - curvesFree : 0));
+  ReserveVector(m_freeCurves, curvesFree);
+  ReserveVector(m_live, m_live.size() + (liveIn > liveFree ? liveIn - liveFree : 0));
+  ReserveVector(m_freeLive, liveFree);
+
+  // Nothing below allocates or throws.
+  for (size_t k = lo; k < hi; ++k) {
+    const Special& s = m_specials[k];
+    if (s.Live()) {
+      const LiveSlot& slot = m_live[s.payload];
+      if (slot.ops && slot.ops->release) slot.ops->release(slot.object);
+      m_freeLive.push_back(s.payload);
+    } else {
+      m_freeCurves.push_back(s.payload);
+    }
+  }
+  m_specials.erase(m_specials.begin() + static_cast<std::ptrdiff_t>(lo),
+                   m_specials.begin() + static_cast<std::ptrdiff_t>(hi));
+  m_specials.insert(m_specials.begin() + static_cast<std::ptrdiff_t>(lo), incoming.specialCount, Special{});
+  for (size_t k = lo + incoming.specialCount; k < m_specials.size(); ++k)
+    m_specials[k].index = static_cast<int32_t>(static_cast<size_t>(m_specials[k].index) - goingAway + incoming.count);
+
+  Ends* records = m_ends.SpliceReserved(at, goingAway, incoming.count);
+  if (incoming.ends) {
+    std::copy(incoming.ends, incoming.ends + incoming.count, records);
+  } else {
+    std::fill(records, records + incoming.count, c_NoEnds);
+  }
+  for (size_t k = 0; k < incoming.specialCount; ++k) {
+    const IncomingSpecial& in = incoming.specials[k];
+    Special& s = m_specials[lo + k];
+    s.index = static_cast<int32_t>(at + in.index);
+    if (in.curve) {
+      s.kind = static_cast<uint8_t>(KindOf(*in.curve));
+      if (m_freeCurves.empty()) {
+        s.payload = static_cast<uint32_t>(m_curves.size());
+        m_curves.push_back(*in.curve);
+      } else {
+        s.payload = m_freeCurves.back();
+        m_freeCurves.pop_back();
+        m_curves[s.payload] = *in.curve;
+      }
+      records[in.index] = EndsOf(*in.curve);
+    } else {
+      s.kind = static_cast<uint8_t>(static_cast<uint8_t>(in.kind) | Special::c_Live |
+                                    (in.live.foreign ? Special::c_Foreign : 0));
+      if (m_freeLive.empty()) {
+        s.payload = static_cast<uint32_t>(m_live.size());
+        m_live.push_back(in.live);
+      } else {
+        s.payload = m_freeLive.back();
+        m_freeLive.pop_back();
+        m_live[s.payload] = in.live;
+      }
+      if (in.live.ends) {
+        records[in.index] = *in.live.ends;
+      } else if (in.live.value) {
+        records[in.index] = EndsOf(in.kind, in.live.value);
+      }
+    }
+  }
+  if (m_held & c_AwareZ) SpliceValues(m_z, at, goingAway, incoming.count, incoming.z, c_Empty);
+  if (m_held & c_AwareM) SpliceValues(m_m, at, goingAway, incoming.count, incoming.m, c_Empty);
+  if (m_held & c_AwareID) SpliceValues(m_id, at, goingAway, incoming.count, incoming.id, int32_t{0});
+
+  // With no special of a kind left its payloads go, so that they do not pile up.
+  if (m_freeCurves.size() == m_curves.size()) {
+    m_curves.clear();
+    m_freeCurves.clear();
+  }
+  if (m_freeLive.size() == m_live.size()) {
+    m_live.clear();
+    m_freeLive.clear();
+  }
+}
+
+void PartStore::SetAwareness(uint8_t mask) {
+  mask &= c_AwareAll;
+  const uint8_t add = static_cast<uint8_t>(mask & ~m_held);
+  const size_t n = 2 * Count();
+  PodArray<double> z, m;
+  PodArray<int32_t> id;
+  if (add & c_AwareZ) z = EmptyArray(n, c_Empty);
+  if (add & c_AwareM) m = EmptyArray(n, c_Empty);
+  if (add & c_AwareID) id = EmptyArray(n, int32_t{0});
+  if (add & c_AwareZ) m_z = std::move(z);
+  if (add & c_AwareM) m_m = std::move(m);
+  if (add & c_AwareID) m_id = std::move(id);
+  m_held |= add;
+  m_awareness = mask;
+  const uint8_t gone = static_cast<uint8_t>(m_held & ~mask);
+  if ((gone & c_AwareZ) && AllEmpty(m_z)) DropAttributes(c_AwareZ);
+  if ((gone & c_AwareM) && AllEmpty(m_m)) DropAttributes(c_AwareM);
+  if ((gone & c_AwareID) && AllEmpty(m_id)) DropAttributes(c_AwareID);
+}
+
+void PartStore::DropAttributes(uint8_t mask) noexcept {
+  auto drop = [&](uint8_t bit, auto& array, auto empty) {
+    if (!(mask & m_held & bit)) return;
+    if (m_awareness & bit) {
+      array.Fill(0, array.Size(), empty);
+    } else {
+      array.Release();
+      m_held = static_cast<uint8_t>(m_held & ~bit);
+    }
+  };
+  drop(c_AwareZ, m_z, c_Empty);
+  drop(c_AwareM, m_m, c_Empty);
+  drop(c_AwareID, m_id, int32_t{0});
+}
+
+void PartStore::Clear() noexcept {
+  ReleaseLive();
+  m_specials.clear();
+  m_curves.clear();
+  m_freeCurves.clear();
+  m_live.clear();
+  m_freeLive.clear();
+  m_ends.Clear();
+  m_z.Clear();
+  m_m.Clear();
+  m_id.Clear();
+}
+
+PartView PartStore::View(ViewScratch& scratch) const {
+  PartView v;
+  v.segments = static_cast<int32_t>(Count());
+  v.stride = 2;
+  v.ring = m_ring;
+  if (Count()) {
+    v.ends = &m_ends[0].from;
+    if (m_awareness & c_AwareZ) v.z = m_z.Data();
+    if (m_awareness & c_AwareM) v.m = m_m.Data();
+    if (m_awareness & c_AwareID) v.id = m_id.Data();
+  }
+  if (m_specials.empty()) return v;
+  SpecialView* out = scratch.Room(m_specials.size());
+  for (size_t k = 0; k < m_specials.size(); ++k) {
+    const Special& s = m_specials[k];
+    const size_t i = static_cast<size_t>(s.index);
+    SpecialView& sv = out[k];
+    sv.index = s.index;
+    sv.kind = s.Kind();
+    sv.live = s.Live();
+    sv.value = nullptr;
+    sv.foreign = nullptr;
+    sv.ends = m_ends[i];
+    for (int end = 0; end < 2; ++end) {
+      sv.attrs[end].z = v.z ? v.z[2 * i + end] : c_Empty;
+      sv.attrs[end].m = v.m ? v.m[2 * i + end] : c_Empty;
+      sv.attrs[end].id = v.id ? v.id[2 * i + end] : 0;
+    }
+    if (!s.Live()) {
+      sv.value = ValueOf(m_curves[s.payload]);
+      continue;
+    }
+    const LiveSlot& slot = m_live[s.payload];
+    if (slot.foreign) {
+      sv.foreign = slot.foreign;
+      sv.ends = slot.foreign->QueryEnds();
+      slot.foreign->QueryAttributes(sv.attrs);
+    } else {
+      sv.value = slot.value;
+      if (slot.ends) {
+        sv.ends = *slot.ends;
+      } else if (slot.value) {
+        sv.ends = EndsOf(sv.kind, slot.value);
+      }
+      if (slot.ops && slot.ops->readAttributes) slot.ops->readAttributes(slot.object, sv.attrs);
+    }
+    // What the part is not aware of reads as empty, whatever the object holds.
+    for (EndAttributes& a : sv.attrs) {
+      if (!(m_awareness & c_AwareZ)) a.z = c_Empty;
+      if (!(m_awareness & c_AwareM)) a.m = c_Empty;
+      if (!(m_awareness & c_AwareID)) a.id = 0;
+    }
+  }
+  v.specials = out;
+  v.specialCount = static_cast<int32_t>(m_specials.size());
+  return v;
+}
+
+}  // namespace KOVA::PolyCore

@@ -1,0 +1,137 @@
+// The content of one path or ring as plain records: each segment is its two ends (a line needs
+// nothing more); Z, M and ID of each end sit in side arrays, two entries a segment, that exist
+// only while the part holds them; and the few segments that are more than a line (curves, live
+// segment objects) are listed, ascending by index, as specials with a payload of their own.
+//
+// Reading rule: a segment's record, side-array entries and curve value are what it is, unless a
+// live special sits at its index; then the live object is, and the store's entries there are a
+// stale copy.
+//
+// Replace is the one edit: every insertion, removal and exchange of segments goes through it,
+// and it either completes or, when memory runs out, throws std::bad_alloc having changed
+// nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "geometry/polycurves/core/CoreTypes.h"
+#include "geometry/polycurves/core/PodArray.h"
+#include "geometry/polycurves/core/PolyView.h"
+
+namespace KOVA::PolyCore {
+
+// A segment that is more than a line record. kind holds its SegKind in the low bits and the
+// flags below; payload indexes the store's curves or live slots.
+struct Special {
+  int32_t index;
+  uint8_t kind;
+  uint32_t payload;
+
+  static constexpr uint8_t c_KindBits = 0x0F;
+  static constexpr uint8_t c_Foreign = 0x40;
+  static constexpr uint8_t c_Live = 0x80;
+
+  SegKind Kind() const { return static_cast<SegKind>(kind & c_KindBits); }
+  bool Live() const { return (kind & c_Live) != 0; }
+  bool Foreign() const { return (kind & c_Foreign) != 0; }
+};
+
+// One special entering a store, at `index` within its run: a curve record (curve set; the
+// store copies it), or a live object (curve null) whose reference the store takes over only
+// when the edit succeeds.
+struct IncomingSpecial {
+  size_t index = 0;
+  SegKind kind = SegKind::Line;  // a live object's kind; a curve's is its value's
+  const CurveValue* curve = nullptr;
+  LiveSlot live{};
+};
+
+// Segments entering a store.
+struct SegmentRun {
+  size_t count = 0;
+  // count records; null: the ends come from the specials' values, NaN elsewhere. A curve's
+  // record is always taken from its value, so the two stay equal.
+  const Ends* ends = nullptr;
+  // Two entries a segment (from, to); null: empty. Read only for the side arrays the store holds.
+  const double* z = nullptr;
+  const double* m = nullptr;
+  const int32_t* id = nullptr;
+  const IncomingSpecial* specials = nullptr;  // ascending by index, each below count
+  size_t specialCount = 0;
+};
+
+class PartStore {
+ public:
+  // Segment indexes are 32-bit: a part holds at most this many.
+  static constexpr size_t c_MaxSegments = 0x7FFFFFFF;
+
+  explicit PartStore(uint8_t awareness = 0, bool ring = false);
+  ~PartStore();
+  PartStore(const PartStore&) = delete;
+  PartStore& operator=(const PartStore&) = delete;
+  PartStore(PartStore&& other) noexcept;
+  PartStore& operator=(PartStore&& other) noexcept;
+
+  size_t Count() const { return m_ends.Size(); }
+  bool IsRing() const { return m_ring; }
+  uint8_t Awareness() const { return m_awareness; }
+  // The side arrays present: the aware ones, and unaware ones that still hold values (a part
+  // that stops being aware keeps its values, as a segment does, until they are dropped).
+  uint8_t Held() const { return m_held; }
+  size_t Capacity() const { return m_ends.Capacity(); }
+
+  const Ends* Records() const { return m_ends.Data(); }
+  // Two entries a segment; null while not held.
+  const double* Zs() const { return (m_held & c_AwareZ) ? m_z.Data() : nullptr; }
+  const double* Ms() const { return (m_held & c_AwareM) ? m_m.Data() : nullptr; }
+  const int32_t* Ids() const { return (m_held & c_AwareID) ? m_id.Data() : nullptr; }
+
+  std::span<const Special> Specials() const { return m_specials; }
+  // The special at segment i, or null for a plain line record.
+  const Special* FindSpecial(size_t i) const;
+  const CurveValue& Curve(const Special& s) const { return m_curves[s.payload]; }
+  const LiveSlot& Live(const Special& s) const { return m_live[s.payload]; }
+
+  // Room for exactly n segments in the records and every held side array.
+  void Reserve(size_t n);
+
+  // Replaces the goingAway segments from `at` by `incoming`. Live objects going away are
+  // released once nothing can fail any more; incoming live references are the store's from
+  // then on. Specials after the replaced range move with their segments.
+  void Replace(size_t at, size_t goingAway, const SegmentRun& incoming);
+
+  // Awareness of Z, M and ID (c_Aware* bits). A newly aware attribute gets its side array,
+  // every entry empty, unless it still holds values; one no longer aware keeps its values while
+  // any is not empty.
+  void SetAwareness(uint8_t mask);
+  // Empties the values of the attributes in mask: their arrays hold empties while aware and go
+  // when not.
+  void DropAttributes(uint8_t mask) noexcept;
+
+  // No segments; live objects released, blocks kept.
+  void Clear() noexcept;
+
+  // The part for reading. Specials are resolved into scratch, which must outlive the view:
+  // live objects' ends and attributes read once, others' copied.
+  PartView View(ViewScratch& scratch) const;
+
+ private:
+  void ReleaseLive() noexcept;
+
+  PodArray<Ends> m_ends;
+  PodArray<double> m_z, m_m;
+  PodArray<int32_t> m_id;
+  std::vector<Special> m_specials;
+  std::vector<CurveValue> m_curves;
+  std::vector<uint32_t> m_freeCurves;
+  std::vector<LiveSlot> m_live;
+  std::vector<uint32_t> m_freeLive;
+  uint8_t m_awareness = 0;
+  uint8_t m_held = 0;
+  bool m_ring = false;
+};
+
+}  // namespace KOVA::PolyCore
