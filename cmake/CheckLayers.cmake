@@ -6,7 +6,13 @@
 # an include is read off its first path components ("framework/...", "obcore/..." for the
 # companions, "geometry/core/..."), or off the file it names relative to the including file.
 # Public headers ("vexa/...") may be included anywhere; include/ itself, tests/client/ and
-# examples/ may include nothing else. Exits non-zero and lists every violation.
+# examples/ may include nothing else.
+#
+# The polycurve core (geometry/polycurves/core/) holds plain values below the COM classes of its
+# own folder: it includes no COM class header (framework/Unknown.h, or a library header that
+# reaches it through the library's includes), nothing of geometry/segments/, nothing of
+# geometry/polycurves/ outside core/, no public header but vexa/wks.h and vexa/platform/, and
+# its code names no IUnknown. Exits non-zero and lists every violation.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -92,6 +98,82 @@ function(target_of relative name out_layer out_sub)
   set(${out_sub} "${sub}" PARENT_SCOPE)
 endfunction()
 
+# The file below ROOT that an include names ("" for a system, package or public header).
+function(library_file_of relative name out)
+  set(rel "")
+  string(REPLACE "/" ";" parts "${name}")
+  list(GET parts 0 first)
+  get_filename_component(dir "${ROOT}/${relative}" DIRECTORY)
+  if(first IN_LIST c_companion_folders)
+    set(rel "companions/${name}")
+  elseif(first IN_LIST c_layers)
+    set(rel "${name}")
+  elseif(NOT first STREQUAL "vexa" AND EXISTS "${dir}/${name}")
+    get_filename_component(full "${dir}/${name}" REALPATH)
+    file(RELATIVE_PATH rel "${ROOT}" "${full}")
+    if(rel MATCHES "^\\.\\./")
+      set(rel "")
+    endif()
+  endif()
+  set(${out} "${rel}" PARENT_SCOPE)
+endfunction()
+
+# Whether the library file at `relative` is the object base of COM classes or includes it,
+# directly or through other library headers. Answers are kept per file; a file being looked at
+# counts as not reaching it, which ends include cycles.
+function(reaches_object_base relative out)
+  if(relative STREQUAL "framework/Unknown.h")
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "reach_${relative}" key)
+  get_property(known GLOBAL PROPERTY ${key} SET)
+  if(known)
+    get_property(answer GLOBAL PROPERTY ${key})
+    set(${out} ${answer} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ${key} FALSE)
+  set(answer FALSE)
+  if(EXISTS "${ROOT}/${relative}" AND NOT IS_DIRECTORY "${ROOT}/${relative}")
+    file(STRINGS "${ROOT}/${relative}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" name "${line}")
+      library_file_of("${relative}" "${name}" included)
+      if(included)
+        reaches_object_base("${included}" reached)
+        if(reached)
+          set(answer TRUE)
+          break()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY ${key} ${answer})
+  set(${out} ${answer} PARENT_SCOPE)
+endfunction()
+
+# Why the polycurve core may not include `name` ("" when it may).
+function(core_refusal relative name out)
+  set(why "")
+  library_file_of("${relative}" "${name}" included)
+  if(name MATCHES "^vexa/")
+    if(NOT name STREQUAL "vexa/wks.h" AND NOT name MATCHES "^vexa/platform/")
+      set(why "an interface header")
+    endif()
+  elseif(included MATCHES "^geometry/segments/")
+    set(why "a segment class")
+  elseif(included MATCHES "^geometry/polycurves/" AND NOT included MATCHES "^geometry/polycurves/core/")
+    set(why "a polycurve class")
+  elseif(included)
+    reaches_object_base("${included}" reached)
+    if(reached)
+      set(why "a COM class header")
+    endif()
+  endif()
+  set(${out} "${why}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.hpp" "${ROOT}/*.cpp" "${ROOT}/*.cc"
   "${ROOT}/*.inc")
 set(violations "")
@@ -103,9 +185,29 @@ foreach(file IN LISTS files)
   if(from STREQUAL "")
     continue()  # tests, benchmarks and fuzzers may reach any layer
   endif()
+  set(core FALSE)
+  if(file MATCHES "^geometry/polycurves/core/")
+    set(core TRUE)
+    # Lines that name it outside a comment.
+    file(STRINGS "${ROOT}/${file}" named REGEX "IUnknown")
+    foreach(line IN LISTS named)
+      string(REGEX REPLACE "//.*$" "" line "${line}")
+      if(line MATCHES "(^|[^A-Za-z0-9_])IUnknown([^A-Za-z0-9_]|$)")
+        list(APPEND violations "${file}: names IUnknown (the polycurve core holds no COM object)")
+        break()
+      endif()
+    endforeach()
+  endif()
   file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" name "${line}")
+    if(core)
+      core_refusal("${file}" "${name}" why)
+      if(why)
+        list(APPEND violations "${file}: includes \"${name}\" (${why}: the polycurve core stands below the COM classes)")
+        continue()
+      endif()
+    endif()
     target_of("${file}" "${name}" to to_sub)
     if(to STREQUAL "?" OR to STREQUAL "public")
       continue()  # system and package headers, and the public interfaces
@@ -147,6 +249,6 @@ if(violations)
   foreach(v IN LISTS violations)
     message(STATUS "${v}")
   endforeach()
-  message(FATAL_ERROR "${count} include(s) run upward between layers")
+  message(FATAL_ERROR "${count} violation(s) of the layer rules")
 endif()
 message(STATUS "layers: no include runs upward")

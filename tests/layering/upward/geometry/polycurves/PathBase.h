@@ -1,0 +1,1 @@
+// Stands where the planted relative include points.
