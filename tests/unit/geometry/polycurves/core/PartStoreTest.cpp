@@ -206,8 +206,8 @@ TEST(PartStore, ReplaceInsertsRemovesAndExchangesWithSpecialsAndAttributesMoving
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Segments incoming(c.incoming, c.incomingCount);  // outlives the store, which may hold its objects
     Started s;
-    Segments incoming(c.incoming, c.incomingCount);
     s.store.Replace(c.at, c.goingAway, *incoming);
     EXPECT_EQ(Describe(s.store), c.want);
     EXPECT_EQ(s.LiveReferences(), c.liveReferences);
@@ -408,9 +408,9 @@ TEST(PartStore, AnEditThatRunsOutOfMemoryChangesNothing) {
       SCOPED_TRACE(testing::Message() << edit.name << ", allocation " << k);
       ASSERT_LT(k, 100);
       Segments start{{0, 'L'}, {1, 'A'}, {2, 'L'}, {3, 'V'}, {4, 'L'}, {5, 'B'}, {6, 'L'}, {7, 'V'}, {8, 'L'}};
+      Segments incoming = edit.incoming();
       PartStore store(awareness ? c_AwareZ : c_AwareZ | c_AwareID);
       store.Replace(0, 0, *start);
-      Segments incoming = edit.incoming();
       const std::vector<uint64_t> before = Snapshot(store);
       bool threw = false;
       vxfault::t_failed = false;
@@ -444,9 +444,9 @@ TEST(PartStore, AnEditThatRunsOutOfMemoryChangesNothing) {
 
 TEST(PartStore, TheViewReadsRecordsInPlaceAndLiveObjectsThroughThemselves) {
   Segments run{{0, 'L'}, {1, 'A'}, {2, 'V'}, {3, 'L'}};
+  FakeForeign foreign;
   PartStore store(c_AwareZ | c_AwareM);
   store.Replace(0, 0, *run);
-  FakeForeign foreign;
   foreign.ends = Labelled(4);
   foreign.attrs[0] = {Z(4, 0), M(4, 0), 77};
   foreign.attrs[1] = {Z(4, 1), M(4, 1), 78};
