@@ -310,20 +310,60 @@ void BM_PolylineEditSwitchMixed_Vexa(benchmark::State& state) {
 }
 void BM_PolylineEditSwitchMixed_Geos(benchmark::State& state) { GeosSwitchLoop(state); }
 
+// The line heap's free blocks, up to limit: lines are made through the factory until one comes
+// from malloc (the malloc heap grows by it) or limit are made, then released. The heap is a
+// range of its own that mallinfo2 does not see, and its freed blocks stay committed, so neither
+// the malloc heap nor the resident size shows lines that reuse them. Lines are made a batch at a
+// time between readings of the heap, and the batch in which it grew one at a time again.
+size_t FreeLineHeapBlocks(size_t limit) {
+  constexpr size_t c_Batch = 256;
+  ComPtr<IClassFactory> factory;
+  if (FAILED(bench::GetClassObject()(CLSID_Line, IID_IClassFactory, factory.VoidAddress()))) return 0;
+  std::vector<IUnknown*> made(limit + 1, nullptr);
+  auto make = [&](size_t i) {
+    return SUCCEEDED(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&made[i])));
+  };
+  // One line first, so that what the first line sets up is not taken for a line from malloc.
+  if (make(0)) made[0]->Release();
+  const size_t before = HeapInUse();
+  size_t count = 0;
+  bool fromMalloc = false;
+  while (count < limit && !fromMalloc) {
+    const size_t start = count;
+    while (count < limit && count - start < c_Batch && make(count)) ++count;
+    if (count == start) break;  // no line made
+    if (HeapInUse() == before) continue;
+    for (size_t i = start; i < count; ++i) made[i]->Release();
+    for (count = start; count < limit && make(count);) {
+      ++count;
+      if (HeapInUse() != before) {
+        fromMalloc = true;
+        break;
+      }
+    }
+  }
+  const size_t free = fromMalloc ? count - 1 : count;
+  for (size_t i = 0; i < count; ++i) made[i]->Release();
+  return free;
+}
+
 // What the switched polyline holds against its buffer's bytes, once, outside any timing: the
 // process's malloc heap in use before the import and after the switch, plus the line heap's
-// blocks the lines take. The line heap is a range of its own that mallinfo2 does not see, and
-// its blocks stay committed when freed, so the resident size would not show lines reusing them:
-// the blocks are counted instead, the first lines taking them and the rest coming from malloc
-// (the run holds no other lines then). Arguments: vertices, and 1 for the mixed input.
+// blocks the lines take (the first lines take the free blocks, the rest come from malloc).
+// Arguments: vertices, and 1 for the mixed input.
 void BM_PolylineEditMemory_Vexa(benchmark::State& state) {
   const size_t n = Vertices(state);
   const bool mixed = state.range(1) != 0;
   if (mixed && !bench::Check(state, static_cast<bool>(ImportedMixed(n)), "no mixed polyline")) return;
   const Bytes& buffer = mixed ? Mixed(n).bytes : Plain(n);
   const size_t curves = mixed ? Mixed(n).curves : 0;
+  // One switch first, so that what the library sets up at its first is not counted.
+  (void)Switched(Imported(buffer));
   double ratio = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const size_t freeBlocks = FreeLineHeapBlocks(std::min(n, benchline::c_LineHeapBlocks));
+    state.ResumeTiming();
     const size_t before = HeapInUse();
     ComPtr<IKOVAShape2> s = Switched(Imported(buffer));
     const size_t after = HeapInUse();
@@ -334,8 +374,9 @@ void BM_PolylineEditMemory_Vexa(benchmark::State& state) {
                       "the switch failed"))
       return;
     const size_t lines = static_cast<size_t>(count) - curves;
-    const size_t held = after - before + std::min(lines, benchline::c_LineHeapBlocks) * benchline::c_LineBlockBytes;
+    const size_t held = after - before + std::min(lines, freeBlocks) * benchline::c_LineBlockBytes;
     ratio = static_cast<double>(held) / static_cast<double>(buffer.size());
+    state.counters["free_line_blocks"] = static_cast<double>(freeBlocks);
   }
   state.counters["bytes_per_buffer_byte"] = ratio;
 }

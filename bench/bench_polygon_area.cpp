@@ -243,8 +243,7 @@ VX_AREA_SIZES(BM_PolygonCentroid_Vexa);
 VX_AREA_SIZES(BM_PolygonCentroid_Geos);
 VX_AREA_SIZES(BM_PolygonShapeArea_Vexa);
 VX_AREA_SIZES(BM_PolygonShapeArea_Geos);
-// The label point up to 10^5 vertices only: each 10^6 iteration would take most of a second.
-BENCHMARK(BM_PolygonLabelPoint_Vexa)->RangeMultiplier(10)->Range(1000, 100000);
-BENCHMARK(BM_PolygonLabelPoint_Geos)->RangeMultiplier(10)->Range(1000, 100000);
+VX_AREA_SIZES(BM_PolygonLabelPoint_Vexa);
+VX_AREA_SIZES(BM_PolygonLabelPoint_Geos);
 
 }  // namespace
