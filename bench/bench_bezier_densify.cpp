@@ -103,6 +103,74 @@ void BM_BezierDensify_Lines(benchmark::State& state) {
   bench::LineDensifyLoop(state, c_Arch[0], c_Arch[3], static_cast<LONG>(state.range(0)));
 }
 
+// A polyline of one part, the arch alone, in the edit representation.
+ComPtr<IPolycurve> ArchPolyline() {
+  ComPtr<ISegment> curve = NewArch();
+  ComPtr<ISegmentCollection> path = bench::New<ISegmentCollection>(CLSID_Path);
+  ComPtr<IGeometryCollection> polyline = bench::New<IGeometryCollection>(CLSID_Polyline);
+  ComPtr<IGeometry> part = path ? bench::As<IGeometry>(path) : ComPtr<IGeometry>();
+  if (!curve || !part || !polyline || FAILED(path->AddSegment(curve.Get(), nullptr, nullptr)) ||
+      FAILED(polyline->AddGeometry(part.Get(), nullptr, nullptr)))
+    return {};
+  return bench::As<IPolycurve>(polyline);
+}
+
+// The arch densified in place into n lines of equal length: a copy of the polyline made and
+// released outside the timing, Densify inside. A piece length just over length / n makes the
+// curve's count n.
+void BM_PolylineBezierDensify_Vexa(benchmark::State& state) {
+  const LONG n = static_cast<LONG>(state.range(0));
+  ComPtr<IPolycurve> source = ArchPolyline();
+  ComPtr<IClone> clone = source ? bench::As<IClone>(source) : ComPtr<IClone>();
+  double length = 0;
+  if (!bench::Check(state, clone && source->get_Length(&length) == S_OK, "no polyline")) return;
+  const double piece = length / (n - 0.5);
+  auto copy = [&] {
+    ComPtr<IClone> c;
+    clone->Clone(c.Address());
+    return bench::As<IPolycurve>(c);
+  };
+  // Once, outside the timing: n + 1 vertices, n equal pieces, each vertex on the curve.
+  {
+    ComPtr<IPolycurve> dense = copy();
+    ComPtr<IPointCollection> points = dense ? bench::As<IPointCollection>(dense) : ComPtr<IPointCollection>();
+    LONG count = 0;
+    if (!bench::Check(state, points && dense->Densify(piece, 0) == S_OK && points->get_PointCount(&count) == S_OK &&
+                                 count == n + 1,
+                      "Densify made another count"))
+      return;
+    std::vector<WKSPoint> p(static_cast<size_t>(count));
+    points->QueryWKSPoints(0, count, p.data());
+    ComPtr<ICurve> arch = bench::As<ICurve>(NewArch());
+    ComPtr<IPoint> at = bench::New<IPoint>(CLSID_Point);
+    bool ok = p.front().X == c_Arch[0].X && p.back().X == c_Arch[3].X;
+    for (LONG i = 1; ok && i <= n; ++i) {
+      ok = std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y) <= length / n * (1 + 1e-9);
+      if (i % (n / 16) == 0) {
+        double away = 1;
+        at->PutCoords(p[i].X, p[i].Y);
+        arch->QueryPointAndDistance(kovaNoExtension, at.Get(), VARIANT_FALSE, nullptr, nullptr, &away, nullptr);
+        ok = ok && away <= 1e-9 * length;
+      }
+    }
+    if (!bench::Check(state, ok, "the vertices are not at equal lengths on the curve")) return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    ComPtr<IPolycurve> dense = copy();
+    state.ResumeTiming();
+    dense->Densify(piece, 0);
+    state.PauseTiming();
+    dense.Reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_PolylineBezierDensify_Bernstein(benchmark::State& state) { BM_BezierDensify_Bernstein(state); }
+
+BENCHMARK(BM_PolylineBezierDensify_Vexa)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_PolylineBezierDensify_Bernstein)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_BezierDensify_Vexa)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_BezierDensify_Bernstein)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_BezierDensify_Copy)->Arg(64)->Arg(1024)->Arg(16384);

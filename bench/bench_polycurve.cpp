@@ -1,12 +1,15 @@
 // Polyline shape-buffer export and import of 10^6 vertices through IKOVAShape2, plain and with
 // Z and M, beside a plain copy of the same bytes (the physical limit); the edit representation's
-// switch, export and length beside GEOS (at the end). The import case also
-// checks, outside its timed loop, that a shape-mode polyline holds at most 1.1 times its
-// buffer's bytes on the heap (the process's heap in use before and after, from mallinfo2).
+// switch, export, memory and length beside GEOS, and a shape-mode segment walk beside a walk of
+// GEOS's coordinates (at the end). The import case also checks, outside its timed loop, that a
+// shape-mode polyline holds at most 1.1 times its buffer's bytes on the heap (the process's heap
+// in use before and after, from mallinfo2).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -136,6 +139,15 @@ VX_POLYLINE_SIZES(BM_PolylineShapeImport_Std);
 // plain copy of the bytes. The length from invalid caches (every part told its segments
 // changed, then the length asked) runs beside GEOSLength_r. Each case checks its answer once
 // outside the timed loop.
+//
+// The Mixed cases take the same vertices with every eighth segment a curve: a circular arc, a
+// Bezier curve and an elliptic arc in turn. GEOS reads the same vertices as linework, so the
+// pair shows what the curves cost beyond the lines.
+
+namespace benchline {
+extern const std::size_t c_LineBlockBytes;  // a block of the line heap
+extern const std::size_t c_LineHeapBlocks;  // the line heap's blocks; lines beyond come from malloc
+}  // namespace benchline
 
 namespace {
 
@@ -150,30 +162,126 @@ const Bytes& Plain(size_t n) {
   return made.back().second;
 }
 
+WKSPoint Vertex(size_t i) { return {static_cast<double>(i) * 0.5, static_cast<double>(i % 1000) * 0.25}; }
+
 // The same vertices as a GEOS line string.
 GEOSGeometry* GeosLine(GEOSContextHandle_t h, size_t n) {
   GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(n), 2);
-  for (size_t i = 0; i < n; ++i)
-    GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), static_cast<double>(i) * 0.5,
-                         static_cast<double>(i % 1000) * 0.25);
+  for (size_t i = 0; i < n; ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), Vertex(i).X, Vertex(i).Y);
   return GEOSGeom_createLineString_r(h, seq);
 }
 
-ComPtr<IKOVAShape2> Switched(size_t n) {
-  ComPtr<IKOVAShape2> s = Imported(Plain(n));
-  if (s && !bench::As<IPolycurve>(s)) (void)s.Detach();
+// The polyline of PolylineBuffer's vertices with curves, as the library exports it, its length
+// (the sum of its segments' own lengths) and its count of curves.
+struct MixedInput {
+  Bytes bytes;
+  double length = 0;
+  size_t curves = 0;
+};
+
+// The segment from a to b that the mixed polyline has at index j.
+ComPtr<ISegment> MixedSegment(size_t j, WKSPoint a, WKSPoint b) {
+  static const ComPtr<IPoint> p0 = bench::New<IPoint>(CLSID_Point), p1 = bench::New<IPoint>(CLSID_Point),
+                              p2 = bench::New<IPoint>(CLSID_Point);
+  const WKSPoint d{b.X - a.X, b.Y - a.Y}, normal{-d.Y, d.X};
+  ComPtr<ISegment> out;
+  if (j % 8 != 7) {
+    ComPtr<ILine2> line = bench::New<ILine2>(CLSID_Line);
+    if (line && SUCCEEDED(line->PutWKSCoords(&a, &b))) out = bench::As<ISegment>(line);
+    return out;
+  }
+  p0->PutCoords(a.X, a.Y);
+  p1->PutCoords(b.X, b.Y);
+  switch (j / 8 % 3) {
+    case 0: {  // a quarter circle over the chord
+      ComPtr<ICircularArc> arc = bench::New<ICircularArc>(CLSID_CircularArc);
+      p2->PutCoords(a.X + 0.5 * (d.X + normal.X), a.Y + 0.5 * (d.Y + normal.Y));
+      if (arc && SUCCEEDED(arc->PutCoords(p2.Get(), p0.Get(), p1.Get(), kovaArcMinor))) out = bench::As<ISegment>(arc);
+      break;
+    }
+    case 1: {  // a flat arch
+      ComPtr<IBezierCurve> curve = bench::New<IBezierCurve>(CLSID_BezierCurve);
+      WKSPoint c[4] = {a,
+                       {a.X + d.X / 3 + 0.25 * normal.X, a.Y + d.Y / 3 + 0.25 * normal.Y},
+                       {a.X + 2 * d.X / 3 + 0.25 * normal.X, a.Y + 2 * d.Y / 3 + 0.25 * normal.Y},
+                       b};
+      if (curve && SUCCEEDED(curve->PutWKSCoords(c))) out = bench::As<ISegment>(curve);
+      break;
+    }
+    default: {  // a quarter ellipse
+      ComPtr<IConstructEllipticArc> arc = bench::New<IConstructEllipticArc>(CLSID_EllipticArc);
+      if (arc && SUCCEEDED(arc->ConstructQuarterEllipse(p0.Get(), p1.Get(), VARIANT_TRUE)))
+        out = bench::As<ISegment>(arc);
+      break;
+    }
+  }
+  return out;
+}
+
+MixedInput MakeMixed(size_t n) {
+  MixedInput in;
+  std::vector<ComPtr<ISegment>> held;
+  std::vector<ISegment*> segments;
+  held.reserve(n - 1);
+  segments.reserve(n - 1);
+  for (size_t j = 0; j + 1 < n; ++j) {
+    held.push_back(MixedSegment(j, Vertex(j), Vertex(j + 1)));
+    double length = 0;
+    if (!held.back() || FAILED(held.back()->get_Length(&length))) return {};
+    in.length += length;
+    in.curves += j % 8 == 7;
+    segments.push_back(held.back().Get());
+  }
+  ComPtr<ISegmentCollection> path = bench::New<ISegmentCollection>(CLSID_Path);
+  ComPtr<IGeometryCollection> polyline = bench::New<IGeometryCollection>(CLSID_Polyline);
+  ComPtr<IGeometry> part = path ? bench::As<IGeometry>(path) : ComPtr<IGeometry>();
+  if (!part || !polyline || FAILED(path->AddSegments(static_cast<LONG>(segments.size()), segments.data())) ||
+      FAILED(polyline->AddGeometry(part.Get(), nullptr, nullptr)))
+    return {};
+  in.bytes = bench::ShapeOf(bench::As<IKOVAShape>(polyline).Get());
+  return in;
+}
+
+// Made once per size: the segments are made one by one through their factories.
+const MixedInput& Mixed(size_t n) {
+  static std::vector<std::pair<size_t, MixedInput>> made;
+  for (const auto& [size, input] : made)
+    if (size == n) return input;
+  made.emplace_back(n, MakeMixed(n));
+  return made.back().second;
+}
+
+// The shape-mode polyline of the mixed input of n vertices; null when it is not what it should
+// be (n vertices, curves).
+ComPtr<IKOVAShape2> ImportedMixed(size_t n) {
+  const MixedInput& in = Mixed(n);
+  if (in.bytes.empty()) return {};
+  ComPtr<IKOVAShape2> s = Imported(in.bytes);
+  ComPtr<IPointCollection> points = s ? bench::As<IPointCollection>(s) : ComPtr<IPointCollection>();
+  ComPtr<ISegmentCollection> segments = s ? bench::As<ISegmentCollection>(s) : ComPtr<ISegmentCollection>();
+  LONG count = 0;
+  if (!points || !segments || FAILED(points->get_PointCount(&count)) || count != static_cast<LONG>(n) ||
+      segments->HasNonLinearSegments(nullptr) != S_OK)
+    (void)s.Detach();
   return s;
 }
 
-void BM_PolylineEditSwitch_Vexa(benchmark::State& state) {
-  const size_t n = Vertices(state);
+ComPtr<IKOVAShape2> Switched(const ComPtr<IKOVAShape2>& imported) {
+  ComPtr<IKOVAShape2> s = imported;
+  if (s && !bench::As<IPolycurve>(s)) (void)s.Detach();
+  return s;
+}
+ComPtr<IKOVAShape2> Switched(size_t n) { return Switched(Imported(Plain(n))); }
+
+// Imports the buffer outside the timing and switches it inside, once per iteration.
+void SwitchLoop(benchmark::State& state, const Bytes& buffer, size_t n) {
   {
-    ComPtr<IKOVAShape2> s = Switched(n);
-    if (!bench::Check(state, s && bench::ShapeOf(s.Get()).size() == Plain(n).size(), "the switch failed")) return;
+    ComPtr<IKOVAShape2> s = Switched(Imported(buffer));
+    if (!bench::Check(state, s && bench::ShapeOf(s.Get()) == buffer, "the switch failed")) return;
   }
   for (auto _ : state) {
     state.PauseTiming();
-    ComPtr<IKOVAShape2> s = Imported(Plain(n));
+    ComPtr<IKOVAShape2> s = Imported(buffer);
     state.ResumeTiming();
     ComPtr<IPolycurve> curve = bench::As<IPolycurve>(s);
     benchmark::DoNotOptimize(curve.Get());
@@ -185,11 +293,92 @@ void BM_PolylineEditSwitch_Vexa(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
-void BM_PolylineEditSwitch_Geos(benchmark::State& state) {
+void GeosSwitchLoop(benchmark::State& state) {
   const size_t n = Vertices(state);
   const auto wkbs = geosbench::Wkbs(1, [&](GEOSContextHandle_t h, int) { return GeosLine(h, n); });
   geosbench::ReadLoop(state, wkbs, [](GEOSContextHandle_t, GEOSGeometry* g) { benchmark::DoNotOptimize(g); });
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
+void BM_PolylineEditSwitch_Vexa(benchmark::State& state) { SwitchLoop(state, Plain(Vertices(state)), Vertices(state)); }
+void BM_PolylineEditSwitch_Geos(benchmark::State& state) { GeosSwitchLoop(state); }
+
+void BM_PolylineEditSwitchMixed_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  if (!bench::Check(state, static_cast<bool>(ImportedMixed(n)), "no mixed polyline")) return;
+  SwitchLoop(state, Mixed(n).bytes, n);
+}
+void BM_PolylineEditSwitchMixed_Geos(benchmark::State& state) { GeosSwitchLoop(state); }
+
+// The line heap's free blocks, up to limit: lines are made through the factory until one comes
+// from malloc (the malloc heap grows by it) or limit are made, then released. The heap is a
+// range of its own that mallinfo2 does not see, and its freed blocks stay committed, so neither
+// the malloc heap nor the resident size shows lines that reuse them. Lines are made a batch at a
+// time between readings of the heap, and the batch in which it grew one at a time again.
+size_t FreeLineHeapBlocks(size_t limit) {
+  constexpr size_t c_Batch = 256;
+  ComPtr<IClassFactory> factory;
+  if (FAILED(bench::GetClassObject()(CLSID_Line, IID_IClassFactory, factory.VoidAddress()))) return 0;
+  std::vector<IUnknown*> made(limit + 1, nullptr);
+  auto make = [&](size_t i) {
+    return SUCCEEDED(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&made[i])));
+  };
+  // One line first, so that what the first line sets up is not taken for a line from malloc.
+  if (make(0)) made[0]->Release();
+  const size_t before = HeapInUse();
+  size_t count = 0;
+  bool fromMalloc = false;
+  while (count < limit && !fromMalloc) {
+    const size_t start = count;
+    while (count < limit && count - start < c_Batch && make(count)) ++count;
+    if (count == start) break;  // no line made
+    if (HeapInUse() == before) continue;
+    for (size_t i = start; i < count; ++i) made[i]->Release();
+    for (count = start; count < limit && make(count);) {
+      ++count;
+      if (HeapInUse() != before) {
+        fromMalloc = true;
+        break;
+      }
+    }
+  }
+  const size_t free = fromMalloc ? count - 1 : count;
+  for (size_t i = 0; i < count; ++i) made[i]->Release();
+  return free;
+}
+
+// What the switched polyline holds against its buffer's bytes, once, outside any timing: the
+// process's malloc heap in use before the import and after the switch, plus the line heap's
+// blocks the lines take (the first lines take the free blocks, the rest come from malloc).
+// Arguments: vertices, and 1 for the mixed input.
+void BM_PolylineEditMemory_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  const bool mixed = state.range(1) != 0;
+  if (mixed && !bench::Check(state, static_cast<bool>(ImportedMixed(n)), "no mixed polyline")) return;
+  const Bytes& buffer = mixed ? Mixed(n).bytes : Plain(n);
+  const size_t curves = mixed ? Mixed(n).curves : 0;
+  // One switch first, so that what the library sets up at its first is not counted.
+  (void)Switched(Imported(buffer));
+  double ratio = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const size_t freeBlocks = FreeLineHeapBlocks(std::min(n, benchline::c_LineHeapBlocks));
+    state.ResumeTiming();
+    const size_t before = HeapInUse();
+    ComPtr<IKOVAShape2> s = Switched(Imported(buffer));
+    const size_t after = HeapInUse();
+    ComPtr<ISegmentCollection> segments = s ? bench::As<ISegmentCollection>(s) : ComPtr<ISegmentCollection>();
+    LONG count = 0;
+    if (!bench::Check(state, segments && segments->get_SegmentCount(&count) == S_OK &&
+                                 count == static_cast<LONG>(n - 1) && after > before,
+                      "the switch failed"))
+      return;
+    const size_t lines = static_cast<size_t>(count) - curves;
+    const size_t held = after - before + std::min(lines, freeBlocks) * benchline::c_LineBlockBytes;
+    ratio = static_cast<double>(held) / static_cast<double>(buffer.size());
+    state.counters["free_line_blocks"] = static_cast<double>(freeBlocks);
+  }
+  state.counters["bytes_per_buffer_byte"] = ratio;
 }
 
 void BM_PolylineEditExport_Vexa(benchmark::State& state) {
@@ -214,9 +403,7 @@ double ExpectedLength(size_t n) {
   return sum;
 }
 
-void BM_PolylineEditLength_Vexa(benchmark::State& state) {
-  const size_t n = Vertices(state);
-  ComPtr<IKOVAShape2> s = Switched(n);
+void LengthLoop(benchmark::State& state, const ComPtr<IKOVAShape2>& s, double expected) {
   ComPtr<ICurve> curve = s ? bench::As<ICurve>(s) : ComPtr<ICurve>();
   ComPtr<ISegmentCollection> segments = s ? bench::As<ISegmentCollection>(s) : ComPtr<ISegmentCollection>();
   double length = 0;
@@ -224,16 +411,26 @@ void BM_PolylineEditLength_Vexa(benchmark::State& state) {
                                curve->get_Length(&length) == S_OK,
                     "no length from the parts"))
     return;
-  if (!bench::Check(state, std::fabs(length - ExpectedLength(n)) <= 1e-9 * length, "the length is wrong")) return;
+  if (!bench::Check(state, std::fabs(length - expected) <= 1e-9 * length, "the length is wrong")) return;
   for (auto _ : state) {
     segments->SegmentsChanged();
     curve->get_Length(&length);
     benchmark::DoNotOptimize(length);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Vertices(state)));
 }
 
-void BM_PolylineEditLength_Geos(benchmark::State& state) {
+void BM_PolylineEditLength_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  LengthLoop(state, Switched(n), ExpectedLength(n));
+}
+
+void BM_PolylineEditLengthMixed_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  LengthLoop(state, Switched(ImportedMixed(n)), Mixed(n).length);
+}
+
+void GeosLengthLoop(benchmark::State& state) {
   const size_t n = Vertices(state);
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* g = GeosLine(h, n);
@@ -250,13 +447,101 @@ void BM_PolylineEditLength_Geos(benchmark::State& state) {
   GEOS_finish_r(h);
 }
 
+void BM_PolylineEditLength_Geos(benchmark::State& state) { GeosLengthLoop(state); }
+void BM_PolylineEditLengthMixed_Geos(benchmark::State& state) { GeosLengthLoop(state); }
+
+// A shape-mode polyline's segments walked through its enumerator, each one handed out and
+// released (the shape mode's enumerator recycles one object per kind), beside a walk of GEOS's
+// coordinate sequence of the same vertices. Items are segments.
+void SegmentWalkLoop(benchmark::State& state, const ComPtr<IKOVAShape2>& s, double expected) {
+  const size_t n = Vertices(state);
+  ComPtr<ISegmentCollection> segments = s ? bench::As<ISegmentCollection>(s) : ComPtr<ISegmentCollection>();
+  ComPtr<IEnumSegment> walk;
+  VARIANT_BOOL recycling = VARIANT_FALSE;
+  if (!bench::Check(state, segments && segments->get_EnumSegments(walk.Address()) == S_OK && walk &&
+                               walk->get_IsRecycling(&recycling) == S_OK && recycling,
+                    "no recycling walk"))
+    return;
+  // Once, outside the timing: every segment, in order, of the length expected.
+  size_t count = 0;
+  bool ordered = true;
+  double length = 0;
+  ISegment* segment = nullptr;
+  LONG part = 0, index = 0;
+  while (walk->Next(&segment, &part, &index) == S_OK) {
+    double l = 0;
+    segment->get_Length(&l);
+    length += l;
+    ordered = ordered && part == 0 && index == static_cast<LONG>(count);
+    ++count;
+    segment->Release();
+  }
+  if (!bench::Check(state, ordered && count == n - 1 && std::fabs(length - expected) <= 1e-9 * length,
+                    "the walk is wrong"))
+    return;
+  for (auto _ : state) {
+    ComPtr<IEnumSegment> e;
+    segments->get_EnumSegments(e.Address());
+    while (e->Next(&segment, &part, &index) == S_OK) segment->Release();
+    benchmark::DoNotOptimize(index);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
+}
+
+void BM_PolylineSegmentWalk_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  SegmentWalkLoop(state, Imported(Plain(n)), ExpectedLength(n));
+}
+
+void BM_PolylineSegmentWalkMixed_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  SegmentWalkLoop(state, ImportedMixed(n), Mixed(n).length);
+}
+
+void GeosWalkLoop(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* g = GeosLine(h, n);
+  const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, g);
+  auto walk = [&] {
+    double sum = 0, x = 0, y = 0;
+    for (unsigned i = 0; i < n; ++i) {
+      GEOSCoordSeq_getXY_r(h, seq, i, &x, &y);
+      sum += x + y;
+    }
+    return sum;
+  };
+  double expected = 0;
+  for (size_t i = 0; i < n; ++i) expected += Vertex(i).X + Vertex(i).Y;
+  if (bench::Check(state, seq && walk() == expected, "GEOS's walk is wrong")) {
+    for (auto _ : state) benchmark::DoNotOptimize(walk());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
+  }
+  GEOSGeom_destroy_r(h, g);
+  GEOS_finish_r(h);
+}
+
+void BM_PolylineSegmentWalk_Geos(benchmark::State& state) { GeosWalkLoop(state); }
+void BM_PolylineSegmentWalkMixed_Geos(benchmark::State& state) { GeosWalkLoop(state); }
+
 #define VX_EDIT_SIZES(bm) BENCHMARK(bm)->RangeMultiplier(10)->Range(1000, 1000000)
 VX_EDIT_SIZES(BM_PolylineEditSwitch_Vexa);
 VX_EDIT_SIZES(BM_PolylineEditSwitch_Geos);
+VX_EDIT_SIZES(BM_PolylineEditSwitchMixed_Vexa);
+VX_EDIT_SIZES(BM_PolylineEditSwitchMixed_Geos);
 VX_EDIT_SIZES(BM_PolylineEditExport_Vexa);
 VX_EDIT_SIZES(BM_PolylineEditExport_Geos);
 VX_EDIT_SIZES(BM_PolylineEditExport_Std);
 VX_EDIT_SIZES(BM_PolylineEditLength_Vexa);
 VX_EDIT_SIZES(BM_PolylineEditLength_Geos);
+VX_EDIT_SIZES(BM_PolylineEditLengthMixed_Vexa);
+VX_EDIT_SIZES(BM_PolylineEditLengthMixed_Geos);
+VX_EDIT_SIZES(BM_PolylineSegmentWalk_Vexa);
+VX_EDIT_SIZES(BM_PolylineSegmentWalk_Geos);
+VX_EDIT_SIZES(BM_PolylineSegmentWalkMixed_Vexa);
+VX_EDIT_SIZES(BM_PolylineSegmentWalkMixed_Geos);
+BENCHMARK(BM_PolylineEditMemory_Vexa)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
+    ->Iterations(1);
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A polygon's area, centroid and label point through COM beside GEOSArea_r, GEOSGetCentroid_r
 // and GEOSPointOnSurface_r on the same rings: a star-shaped shell of n vertices far from the
-// origin with four holes. Every iteration invalidates the polygon first (SegmentsChanged), so
-// each answer is computed from the rings, not read from a cache. Each case checks its answer
-// against GEOS's once, outside the timed loop.
+// origin with four holes. The polygon is imported from its shape buffer and switched to the
+// edit representation by the first IArea; every iteration invalidates it (SegmentsChanged), so
+// each answer is computed from the rings, not read from a cache. PolygonShapeArea measures the
+// whole way from the buffer to the area instead (import, IArea, area, release) beside GEOS's
+// WKB read and area. Each case checks its answer against GEOS's once, outside the timed loop.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "BenchLibrary.h"
+#include "GeosWkb.h"
 
 namespace {
 
@@ -189,11 +192,57 @@ void BM_PolygonLabelPoint_Geos(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Vertices(state)));
 }
 
-#define VX_AREA_SIZES(bm) BENCHMARK(bm)->RangeMultiplier(10)->Range(1000, 100000)
+// A new polygon from the buffer, its area through IArea, and the polygon released.
+double ShapeArea(IClassFactory* factory, Bytes& bytes) {
+  ComPtr<IKOVAShape2> s;
+  double a = 0;
+  LONG size = static_cast<LONG>(bytes.size());
+  if (FAILED(factory->CreateInstance(nullptr, IID_IKOVAShape2, s.VoidAddress())) || !s ||
+      FAILED(s->ImportFromKOVAShapeEx(0, &size, bytes.data())))
+    return NAN;
+  ComPtr<IArea> area;
+  if (FAILED(s->QueryInterface(IID_IArea, area.VoidAddress())) || FAILED(area->get_Area(&a))) return NAN;
+  return a;
+}
+
+void BM_PolygonShapeArea_Vexa(benchmark::State& state) {
+  const std::vector<std::vector<WKSPoint>> rings = Rings(Vertices(state));
+  Bytes bytes = Buffer(rings);
+  ComPtr<IClassFactory> factory;
+  if (!bench::Check(state, SUCCEEDED(bench::GetClassObject()(CLSID_Polygon, IID_IClassFactory, factory.VoidAddress())),
+                    "no factory"))
+    return;
+  {
+    GEOSContextHandle_t h = GEOS_init_r();
+    GEOSGeometry* g = GeosPolygon(h, rings);
+    double expected = 0;
+    GEOSArea_r(h, g, &expected);
+    GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
+    if (!bench::Check(state, Setup::Near(ShapeArea(factory.Get(), bytes), expected), "the area is wrong")) return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ShapeArea(factory.Get(), bytes));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Vertices(state)));
+}
+
+void BM_PolygonShapeArea_Geos(benchmark::State& state) {
+  const std::vector<std::vector<WKSPoint>> rings = Rings(Vertices(state));
+  const auto wkbs = geosbench::Wkbs(1, [&](GEOSContextHandle_t h, int) { return GeosPolygon(h, rings); });
+  geosbench::ReadLoop(state, wkbs, [](GEOSContextHandle_t h, GEOSGeometry* g) {
+    double a = 0;
+    GEOSArea_r(h, g, &a);
+    benchmark::DoNotOptimize(a);
+  });
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Vertices(state)));
+}
+
+#define VX_AREA_SIZES(bm) BENCHMARK(bm)->RangeMultiplier(10)->Range(1000, 1000000)
 VX_AREA_SIZES(BM_PolygonArea_Vexa);
 VX_AREA_SIZES(BM_PolygonArea_Geos);
 VX_AREA_SIZES(BM_PolygonCentroid_Vexa);
 VX_AREA_SIZES(BM_PolygonCentroid_Geos);
+VX_AREA_SIZES(BM_PolygonShapeArea_Vexa);
+VX_AREA_SIZES(BM_PolygonShapeArea_Geos);
 VX_AREA_SIZES(BM_PolygonLabelPoint_Vexa);
 VX_AREA_SIZES(BM_PolygonLabelPoint_Geos);
 

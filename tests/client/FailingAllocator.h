@@ -1,10 +1,12 @@
-// An allocator for fault-injection tests: while a FailAllocation is in force, the k-th
-// allocation the calling thread makes fails, whether it comes from the C++ heap (every form of
-// operator new, in the program and in the libraries it loads) or from the platform layer's heaps
-// (BSTRs, task memory, SAFEARRAYs, heap blocks, through the layer's test hook
-// VxPlatformAllocationFails). Other threads and everything outside the window allocate as usual.
+// An allocator for fault-injection and allocation-counting tests: while a FailAllocation is in
+// force, the k-th allocation the calling thread makes fails, whether it comes from the C++ heap
+// (every form of operator new but the over-aligned ones, in the program and in the libraries it
+// loads) or from the platform layer's heaps (BSTRs, task memory, SAFEARRAYs, heap blocks, through
+// the layer's test hook VxPlatformAllocationFails). Other threads and everything outside the
+// window allocate as usual. Every allocation that succeeds is counted for CountAllocations.
 //
-// Include it in exactly one source file of a test program: it defines the replacements.
+// Include it in exactly one source file of a test program: it defines the replacements. Other
+// source files include AllocationHooks.h for the scopes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,39 +16,13 @@
 #include <new>
 #include <string>
 
+#include "AllocationHooks.h"
 #include "vexa/platform/oleauto.h"
 
 // The replacements pair malloc with free themselves; the compiler sees only new and free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace vxfault {
-
-inline thread_local long t_allocationsLeft = -1;  // negative: no failure planned
-inline thread_local bool t_failed = false;
-
-// Whether the allocation being made now is the one planned to fail.
-inline bool FailsNow() noexcept {
-  if (t_allocationsLeft < 0) return false;
-  if (t_allocationsLeft > 0) {
-    --t_allocationsLeft;
-    return false;
-  }
-  t_allocationsLeft = -1;
-  t_failed = true;
-  return true;
-}
-
-// Fails the k-th allocation (from 0) made on this thread while it lives.
-struct FailAllocation {
-  explicit FailAllocation(long k) {
-    t_failed = false;
-    t_allocationsLeft = k;
-  }
-  ~FailAllocation() { t_allocationsLeft = -1; }
-  FailAllocation(const FailAllocation&) = delete;
-  FailAllocation& operator=(const FailAllocation&) = delete;
-  static bool Happened() { return t_failed; }
-};
 
 // Runs the call op on a fresh target for every k until it meets no failing allocation. A call
 // that meets one either fails, with an error record, and leaves the target as state() saw it
@@ -89,11 +65,20 @@ void EveryAllocationFails(const char* name, Make make, State state, Op op, TakeR
 // The platform layer asks this before each block it allocates. Visible, so that the layer's weak
 // reference binds to it even where the program is built with hidden symbols.
 extern "C" __attribute__((visibility("default"))) bool VxPlatformAllocationFails(std::size_t bytes);
-extern "C" bool VxPlatformAllocationFails(std::size_t) { return vxfault::FailsNow(); }
+// A block the hook lets through is counted at once: the layer's malloc failing after it is the
+// process running out of memory, which no test survives anyway.
+extern "C" bool VxPlatformAllocationFails(std::size_t bytes) {
+  if (vxfault::FailsNow()) return true;
+  vxfault::CountPlatform(bytes);
+  return false;
+}
 
 void* operator new(std::size_t n) {
   if (vxfault::FailsNow()) throw std::bad_alloc();
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  if (void* p = std::malloc(n ? n : 1)) {
+    vxfault::CountNew(n);
+    return p;
+  }
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return ::operator new(n); }

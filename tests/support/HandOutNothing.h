@@ -1,19 +1,15 @@
-// Allocation failures of operations that hand out new objects, for unit test programs whose
+// Allocation failures of operations that hand out new objects, for test programs whose
 // allocator is client/FailingAllocator.h (one other source file of the program defines its
-// replacements; these are its inline counters).
+// replacements).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "client/AllocationHooks.h"
 #include "support/ErrorRecord.h"
 #include "vexa/platform/oleauto.h"
-
-namespace vxfault {
-inline thread_local long t_allocationsLeft = -1;
-inline thread_local bool t_failed = false;
-}  // namespace vxfault
 
 namespace vxtest {
 
