@@ -101,6 +101,8 @@ bool EllipticArcImpl::ReadRecord(const WKSPoint& from, const WKSPoint& to, const
 
 LONG EllipticArcImpl::PutRecord(const WKSPoint& from, const WKSPoint& to, const double* d, ULONG flags) {
   if (flags & ~F::All) return c_RecordRefused;
+  // An empty arc has no line form and no end at a center: a word that says both is no arc's.
+  if ((flags & F::Empty) && (flags & (F::IsLine | F::ToAtCenter | F::FromAtCenter))) return c_RecordRefused;
   if (flags & F::Empty) {
     *this = EllipticArcImpl();
     return c_RecordRead;

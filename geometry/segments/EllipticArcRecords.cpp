@@ -72,12 +72,8 @@ HRESULT EllipticArc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double*
   // The tolerance scope and the attribute record allocate: all of it inside the guard.
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     Shape::Reader reader(record, static_cast<size_t>(maxBodyBytes));
-    if (HRESULT hr = ReadCurveRecordType(reader, c_TypeEllipticArc); FAILED(hr)) {
-      // A record of another segment leaves no arc behind.
-      static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
-      SetEmpty();
-      return hr;
-    }
+    // A record of another segment changes nothing, as it changes no other segment.
+    if (HRESULT hr = ReadCurveRecordType(reader, c_TypeEllipticArc, IID_IKOVAShape); FAILED(hr)) return hr;
     double values[EllipticArcImpl::c_RecordDoubles] = {};
     uint32_t flags = 0;
     for (double& d : values) reader.ReadDouble(d);
