@@ -140,6 +140,16 @@ LONG EllipticArcImpl::PutRecord(const WKSPoint& from, const WKSPoint& to, const 
   return c_RecordRead;
 }
 
+bool EllipticArcImpl::QuerySettledRecord(const WKSPoint& from, const WKSPoint& to, double* d, ULONG& flags) const {
+  double first[c_RecordDoubles];
+  ULONG firstFlags = 0;
+  QueryRecord(first, firstFlags);
+  EllipticArcImpl read;
+  if (read.PutRecord(from, to, first, firstFlags) != c_RecordRead) return false;
+  read.QueryRecord(d, flags);
+  return true;
+}
+
 bool EllipticArcImpl::ConstructFromKOVAImport() {
   if (IsEmpty()) return true;
   m_flags &= ~(F::AreaCached | F::SafetyCheckSuspended | F::LengthCached | F::TrigCached | F::StdEndsCached |
