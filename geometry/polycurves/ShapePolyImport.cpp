@@ -405,6 +405,9 @@ HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
   });
   if (FAILED(hr)) return hr;
   ErrorRecordScope keep;  // an arc the record form cannot rebuild is left as it stands
+  // Rebuilt under the tolerance the parts are built under: both representations then write
+  // the same older record for an arc (a nearly straight one is a line to both or to neither).
+  ToleranceScope scope(m_spatialReference, false, 0);
   IKOVASegment2* arc = static_cast<IKOVASegment2*>(m_flyweights->arc);
   size_t at = 0;
   for (int32_t k = 0; k < m_curveCount; ++k) {
