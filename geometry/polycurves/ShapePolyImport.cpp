@@ -604,12 +604,14 @@ HRESULT ShapePolyBase::CheckCurveRecords(const BYTE* points, int32_t pointCount,
         return SUCCEEDED(hr) && !(ends && empty) && room == size ? S_OK : S_FALSE;
       };
       // What is kept reads back to itself: the parts write these bytes again, in either
-      // representation and after any number of round trips.
+      // representation and after any number of round trips. Beside a vertex that is no point
+      // the segment is empty and the record is kept as it was read.
       BYTE twice[64];
       HRESULT hr = static_cast<size_t>(size) <= sizeof twice ? rewrite(body, again) : S_FALSE;
-      if (hr == S_OK) hr = rewrite(again, twice);
+      if (hr == S_OK && !ends) std::memcpy(again, body, static_cast<size_t>(size));
+      if (hr == S_OK && ends) hr = rewrite(again, twice);
       if (hr == E_OUTOFMEMORY) return hr;  // the guard gives it its record
-      if (hr != S_OK || std::memcmp(again, twice, static_cast<size_t>(size)) != 0)
+      if (hr != S_OK || (ends && std::memcmp(again, twice, static_cast<size_t>(size)) != 0))
         return Error(VX_E_WRONG_TYPE, c_msgBadCurveRecord, 0, IID_IKOVAShape2);
       differ = differ || std::memcmp(again, body, static_cast<size_t>(size)) != 0;
     }

@@ -134,6 +134,10 @@ HRESULT EllipticArc::ExportRecordBetween(const WKSPoint& from, const WKSPoint& t
     };
     auto same = [](const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; };
     EllipticArcImpl value = m_arc;
+    // Between ends that are not points (a vertex an empty neighbour writes) only an empty arc
+    // reads back.
+    auto point = [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); };
+    if (!point(from) || !point(to)) value = EllipticArcImpl();
     if (!value.IsEmpty() && !(same(from, value.m_from) && same(to, value.m_to))) {
       // As a client moving both ends would have it; an arc that cannot follow is read as it is.
       ToleranceScope scope(SpatialReference(), ScopeExtent(), false, 0);

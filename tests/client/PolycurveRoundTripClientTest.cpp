@@ -604,4 +604,39 @@ TEST_F(PolycurveEdgeRoundTripClient, BuffersWithoutPointsReadTheSameInBothModes)
   }
 }
 
+// A curve before a vertex that is no point: the segment after it is empty, and the parts write
+// that vertex as no point. What they write reads back to itself in shape mode; an elliptic arc
+// is written as the empty arc a reader makes of it there (its own record would be refused
+// between those vertices), a circular arc as it is.
+TEST_F(PolycurveEdgeRoundTripClient, ACurveBeforeAVertexThatIsNoPointReadsBackAsWritten) {
+  for (bool elliptic : {true, false}) {
+    SCOPED_TRACE(elliptic ? "elliptic arc" : "circular arc");
+    polyshape::Form f;
+    f.type = 50 | polyshape::kCurves;
+    f.parts = {0};
+    f.xy = {0, 0, 0, 10, 10, 10, std::nan(""), std::nan("")};
+    f.box[2] = f.box[3] = 10;
+    f.curves = true;
+    const double upperHalf[5] = {5, 10, 0, 5, 0.5};
+    if (elliptic)
+      polyshape::AddEllipticArc(f, 1, upperHalf, 0x1000);
+    else
+      polyshape::AddArc(f, 1, 5, 10, 16);
+    ComPtr<IUnknown> edit = Read(false, polyshape::Build(f));
+    Switch(edit.Get());
+    const std::vector<BYTE> written = Export(edit.Get(), kTrueCurves);
+    ASSERT_GT(written.size(), 44u);
+    EXPECT_EQ(Export(Read(false, written).Get(), kTrueCurves), written)
+        << Difference(written, Export(Read(false, written).Get(), kTrueCurves));
+    // The record, after the points and the record count: its type, and the empty state of the
+    // elliptic arc.
+    const size_t record = 44 + 4 + 16 * 4 + 4;
+    ASSERT_GE(written.size(), record + (elliptic ? 52 : 28));
+    EXPECT_EQ(LoadAt<int32_t>(&written[record + 4]), elliptic ? 5 : 1);
+    if (elliptic) {
+      EXPECT_EQ(LoadAt<uint32_t>(&written[record + 48]) & 1u, 1u);
+    }
+  }
+}
+
 }  // namespace
