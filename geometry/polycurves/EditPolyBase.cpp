@@ -516,12 +516,10 @@ HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
     if (m_spatialReference) m_spatialReference->Release();
     m_spatialReference = sr.Detach();
     m_flags = shape.m_knownSimple ? c_KnownSimple : 0;
-    // The stored box, also that of a buffer without points (one-point parts widen the box of
-    // what the parts write, though they are not written): shape mode keeps it too.
-    if (shape.m_pointCount > 0 || !WKS::IsEmpty(shape.m_envelope)) {
-      m_envelope = shape.m_envelope;
-      m_flags |= c_EnvelopeValid;
-    }
+    // The stored box as it is, also that of a buffer without points (one-point parts widen the
+    // box of what the parts write, though they are not written): shape mode keeps it too.
+    m_envelope = shape.m_envelope;
+    m_flags |= c_EnvelopeValid;
     return S_OK;
   });
 }

@@ -569,7 +569,7 @@ TEST_F(PolycurveEdgeRoundTripClient, CurvesAtTheToleranceReadTheSameInBothModes)
 // Buffers without points read the same in both modes: one of a simple type with the ID bit
 // names IDs, whose block shape mode writes again, and so do the parts it switches to; the box
 // of one written for a one-point part (which the parts leave out, but whose box they write) is
-// kept by both.
+// kept by both as it is.
 TEST_F(PolycurveEdgeRoundTripClient, BuffersWithoutPointsReadTheSameInBothModes) {
   const double empty = std::bit_cast<double>(0x7FF8000000000001ull);  // the library's NaN
   struct Case {
@@ -580,6 +580,8 @@ TEST_F(PolycurveEdgeRoundTripClient, BuffersWithoutPointsReadTheSameInBothModes)
       {23 | polyshape::kIDs, {empty, empty, empty, empty}}, {5 | polyshape::kIDs, {empty, empty, empty, empty}},
       {15 | polyshape::kIDs, {empty, empty, empty, empty}}, {3, {1, 2, 1, 2}},
       {50 | polyshape::kZ | polyshape::kIDs, {-4, 5, -4, 5}},
+      // A box with one side no number, of other NaN bits: kept as it is too.
+      {3, {std::bit_cast<double>(0xFFFFFE24BF06C2CFull), 2540, 2660, 2557}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
