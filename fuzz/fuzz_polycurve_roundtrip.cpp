@@ -123,6 +123,7 @@ void CheckAlong(IUnknown* shape, IUnknown* edit) {
   const double slack = 1e-9 * Extent(shape, a, b);
   if (!(slack >= 0)) return;  // no extent to measure by
   for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].X == b[i].X && a[i].Y == b[i].Y) continue;  // infinite ones too
     for (double d : {a[i].X - b[i].X, a[i].Y - b[i].Y}) {
       if (std::isnan(d)) {
         Check(std::isnan(a[i].X + a[i].Y) && std::isnan(b[i].X + b[i].Y));
@@ -233,12 +234,21 @@ void FuzzStream(const Setup& s, const uint8_t* data, size_t size) {
       !FiniteVertices(g.get()))
     return;
   std::vector<uint8_t> first = Saved(g.get(), s);
-  // An older document's spatial reference need not carry the tolerance the geometry was read
-  // under: the round trips then start from what such a document reads back as.
-  if (!SameTolerance(g.get(), Loaded(s, first).get())) {
-    g = Loaded(s, first);
-    first = Saved(g.get(), s);
-    Check(SameTolerance(g.get(), Loaded(s, first).get()));
+  // The spatial reference of a document before version 2 carries no tolerance: the round trips
+  // then start from what such a document reads back as, and a curve that is one only under the
+  // tolerance lost is refused there.
+  {
+    Ref<IUnknown> back = NewGeometry(s);
+    if (FAILED(vxfuzz::LoadBytes(vxfuzz::Query<IPersistStream>(back.get(), IID_IPersistStream).get(), first.data(),
+                                 first.size(), s.version))) {
+      Check(s.version <= 1);
+      return;
+    }
+    if (!SameTolerance(g.get(), back.get())) {
+      g = std::move(back);
+      first = Saved(g.get(), s);
+      Check(SameTolerance(g.get(), Loaded(s, first).get()));
+    }
   }
   Check(Saved(Loaded(s, first).get(), s) == first);
   Ref<IUnknown> edit = Loaded(s, first);
