@@ -1,8 +1,10 @@
 // The polyline and polygon shape-buffer reader on arbitrary bytes, copying and attaching: a
 // refusal leaves the geometry as it was; an acceptance reads no more than given and writes back
-// the bytes it read, the no-data values and the type word in their written form, and what it
-// wrote reads back to itself.
+// the bytes it read, the no-data values, the type word and the bodies of the curve records in
+// their written form, and what it wrote reads back to itself.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "FuzzLibrary.h"
 
@@ -28,14 +30,34 @@ double DoubleAt(const BYTE* p) {
   return v;
 }
 
+int32_t Int32At(const BYTE* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 // The input's bytes against the written ones: the Z and M blocks (ranges and values) may differ
-// only where the input holds an empty value, which is written in one form.
+// only where the input holds an empty value, which is written in one form; a curve record's
+// body (after its start index and type word) as its segment writes it.
 void CheckWrittenBack(IKOVAShape2* shape, const BYTE* in, const std::vector<BYTE>& out) {
-  LONG zAt = -1, mAt = -1;
+  LONG zAt = -1, mAt = -1, curveAt = -1;
   Check(shape->GetModifierOffset(static_cast<LONG>(0x80000000u), &zAt) == S_OK);
   Check(shape->GetModifierOffset(0x40000000, &mAt) == S_OK);
+  Check(shape->GetModifierOffset(0x20000000, &curveAt) == S_OK);
   int32_t n = 0;
   std::memcpy(&n, in + 40, 4);
+  std::vector<bool> body(out.size(), false);
+  if (curveAt >= 0) {
+    size_t at = static_cast<size_t>(curveAt) + 4;
+    for (int32_t k = 0, count = Int32At(out.data() + curveAt); k < count; ++k) {
+      const int32_t type = Int32At(out.data() + at + 4);
+      const size_t bytes = type == 1 ? 28 : type == 4 ? 40 : 52;
+      Check(at + bytes <= out.size());
+      std::fill(body.begin() + static_cast<std::ptrdiff_t>(at + 8), body.begin() + static_cast<std::ptrdiff_t>(at + bytes),
+                true);
+      at += bytes;
+    }
+  }
   auto inValues = [&](size_t at) {
     for (LONG block : {zAt, mAt})
       if (block >= 0 && at >= static_cast<size_t>(block) && at < static_cast<size_t>(block) + 16 + 8 * size_t(n))
@@ -49,7 +71,7 @@ void CheckWrittenBack(IKOVAShape2* shape, const BYTE* in, const std::vector<BYTE
       Check(emptyA ? emptyB : std::memcmp(in + v, out.data() + v, 8) == 0);
       at = v + 8;
     } else {
-      Check(in[at] == out[at]);
+      Check(body[at] || in[at] == out[at]);
       ++at;
     }
   }

@@ -423,11 +423,16 @@ class EllipticArcImpl {
   // tolerance in force it writes under one of 2a / c_SULimit, as the import reads.
   void QueryRecord(double* values, ULONG& flags) const;
   // This arc from a record: its end points (from the vertex array), doubles and flag word.
-  // Refuses, before anything changes, a flag word with bits outside EllipticArcFlags::All and,
-  // on a non-empty record, values or ends that are not finite numbers (c_RecordRefused). The
+  // Refuses, before anything changes, a flag word with bits outside EllipticArcFlags::All, an
+  // empty word that also names the line or an end-at-center form and, on a non-empty record,
+  // values or ends that are not finite numbers (c_RecordRefused). The
   // value is taken only once the record it writes reads back to the same value and bytes (a few
   // readings at most): one that writes no numbers or does not settle is c_RecordInconsistent.
   LONG PutRecord(const WKSPoint& from, const WKSPoint& to, const double* values, ULONG flags);
+  // The record a reader given these ends takes and writes again as the same bytes: this arc's
+  // record as PutRecord settles it. False when it does not settle (nothing of this arc can be
+  // written so that it reads back).
+  bool QuerySettledRecord(const WKSPoint& from, const WKSPoint& to, double* values, ULONG& flags) const;
   // Completes an arc whose record values were placed in the fields (center X and Y, rotation,
   // semi-major axis and ratio slots): interprets the form, repairs the axes and checks the
   // result; false leaves the arc empty. Without an XY tolerance in force it reads under one of

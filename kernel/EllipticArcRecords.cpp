@@ -101,6 +101,8 @@ bool EllipticArcImpl::ReadRecord(const WKSPoint& from, const WKSPoint& to, const
 
 LONG EllipticArcImpl::PutRecord(const WKSPoint& from, const WKSPoint& to, const double* d, ULONG flags) {
   if (flags & ~F::All) return c_RecordRefused;
+  // An empty arc has no line form and no end at a center: a word that says both is no arc's.
+  if ((flags & F::Empty) && (flags & (F::IsLine | F::ToAtCenter | F::FromAtCenter))) return c_RecordRefused;
   if (flags & F::Empty) {
     *this = EllipticArcImpl();
     return c_RecordRead;
@@ -136,6 +138,16 @@ LONG EllipticArcImpl::PutRecord(const WKSPoint& from, const WKSPoint& to, const 
   }
   *this = work;
   return c_RecordRead;
+}
+
+bool EllipticArcImpl::QuerySettledRecord(const WKSPoint& from, const WKSPoint& to, double* d, ULONG& flags) const {
+  double first[c_RecordDoubles];
+  ULONG firstFlags = 0;
+  QueryRecord(first, firstFlags);
+  EllipticArcImpl read;
+  if (read.PutRecord(from, to, first, firstFlags) != c_RecordRead) return false;
+  read.QueryRecord(d, flags);
+  return true;
 }
 
 bool EllipticArcImpl::ConstructFromKOVAImport() {

@@ -5,6 +5,7 @@
 #include "geometry/polycurves/OwnLine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,21 +32,26 @@ namespace {
 constexpr uint8_t c_supportedAttributes = PathBase::c_SupportedPointPolyAttributes;
 
 // The attributes an empty shape buffer's type word names: the simple types by their number,
-// the general ones by their modifier bits (Z 31, M 30, ID 28).
+// the general ones by their modifier bits (Z 31, M 30, ID 28). A simple type with the ID bit
+// still names IDs: the reader takes an ID block after it and shape mode writes it again.
 uint8_t AwarenessOfTypeWord(uint32_t word) {
+  const uint8_t ids = (word & 0x10000000u) ? static_cast<uint8_t>(kovaAttrPointID) : 0;
   switch (word & 0xFF) {
     case kovaShapeGeneralPolyline:
     case kovaShapeGeneralPolygon:
       return static_cast<uint8_t>((word >> 24) & c_supportedAttributes);
+    case kovaShapePolyline:
+    case kovaShapePolygon:
+      return ids;
     case kovaShapePolylineZ:
     case kovaShapePolygonZ:
-      return kovaAttrZ;
+      return kovaAttrZ | ids;
     case kovaShapePolylineZM:
     case kovaShapePolygonZM:
-      return kovaAttrZ | kovaAttrM;
+      return kovaAttrZ | kovaAttrM | ids;
     case kovaShapePolylineM:
     case kovaShapePolygonM:
-      return kovaAttrM;
+      return kovaAttrM | ids;
     default:
       return 0;
   }
@@ -442,13 +448,15 @@ const T* Aligned(const T* values, LONG n, std::vector<T>& copy) {
 }
 
 // A buffer's Z or M values, or null when the block is absent or holds no number (NaN and the
-// no-data value are empty).
+// no-data value are empty). A NaN of other bits than the library's own is kept as a value: the
+// parts then write it again as it was read, where parts without values would write their NaN.
 const double* HoldsValues(const double* values, double storedMin, LONG n, std::vector<double>& copy) {
   if (!values) return nullptr;
   const double* aligned = Aligned(values, n, copy);
   if (!std::isnan(storedMin)) return aligned;
+  const uint64_t empty = std::bit_cast<uint64_t>(c_WKSNaN);
   for (LONG i = 0; i < n; ++i)
-    if (!std::isnan(Shape::ReadNoData(aligned[i]))) return aligned;
+    if (std::bit_cast<uint64_t>(Shape::ReadNoData(aligned[i])) != empty) return aligned;
   return nullptr;
 }
 
@@ -527,10 +535,10 @@ HRESULT EditPolyBase::_Assign(const ShapePolyBase& shape) {
     if (m_spatialReference) m_spatialReference->Release();
     m_spatialReference = sr.Detach();
     m_flags = shape.m_knownSimple ? c_KnownSimple : 0;
-    if (shape.m_pointCount > 0) {
-      m_envelope = shape.m_envelope;
-      m_flags |= c_EnvelopeValid;
-    }
+    // The stored box as it is, also that of a buffer without points (one-point parts widen the
+    // box of what the parts write, though they are not written): shape mode keeps it too.
+    m_envelope = shape.m_envelope;
+    m_flags |= c_EnvelopeValid;
     return S_OK;
   });
 }

@@ -21,6 +21,9 @@
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/OwnLine.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/SegmentGeneric.h"
 
 namespace KOVA {
 
@@ -299,10 +302,38 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
         }
         ComPtr<IKOVASegment2> record;
         if (IsCurve(probe, s, &record) && record) {
-          // Room for the index and the biggest record; the ID block stays reserved after them.
+          // Room for the index and the record; the ID block stays reserved after them.
           const uint64_t left = room - idBytes > curveEnd ? room - idBytes - curveEnd : 0;
-          LONG bytes = left > 4 ? static_cast<LONG>(std::min<uint64_t>(left - 4, Shape::CurveRecordBytes(kovaSegmentEllipticArc))) : 0;
-          if (bytes <= 0 || FAILED(record->ExportToKOVASegment2(recordForm, buffer + curveEnd + 4, &bytes)) || bytes <= 0) {
+          LONG size = 0;
+          if (FAILED(record->get_KOVASegmentSize(&size)) || size <= 4 || left < static_cast<uint64_t>(size)) {
+            overflow = true;
+            break;
+          }
+          LONG bytes = size - 4;
+          HRESULT hr;
+          if (EllipticArc* arc = g_OwnSegment<EllipticArc>(s)) {
+            // The reader hands the record the vertices written: the arc's from point and the next
+            // segment's, which need not be the arc's own to point. The record describes the arc
+            // between those, so that both representations read the same curve back from it.
+            End to{};
+            if (k + 1 < n)
+              ReadEnd(probe, own ? own[k + 1] : view->At(k + 1), false, to);
+            else
+              ReadEnd(probe, s, true, to);
+            ReadEnd(probe, s, false, end);
+            hr = arc->ExportRecordBetween(end.point, to.point, buffer + curveEnd + 4, &bytes);
+          } else {
+            // The current form writes each of the library's circular arcs as it holds it: its
+            // interior point when it keeps one (it was read so), else its center. A new interior
+            // point would move the circle it is read back as, and the shape representation,
+            // which keeps its records as they are, would write other bytes for the same arc.
+            short form = recordForm;
+            if (const Arc* arc = form ? g_OwnSegment<Arc>(s) : nullptr)
+              form = (arc->Value().m_flags & ArcImpl::FlagInterior) ? form : 0;
+            hr = record->ExportToKOVASegment2(form, buffer + curveEnd + 4, &bytes);
+          }
+          if (FAILED(hr)) return hr;
+          if (bytes <= 0 || bytes > size - 4) {
             overflow = true;
             break;
           }

@@ -552,8 +552,16 @@ HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<con
   return S_FALSE;
 }
 
+// An interface of the edit representation is this class's in every mode: a switch that fails
+// answers its own error (with its record), never that the interface is missing.
 HRESULT PolyBase::AnswerFromRepresentation(REFIID iid, void** out, bool switches) {
-  if (m_mode == c_ShapeMode && switches) SwitchRepresentation();
+  if (m_mode == c_ShapeMode && switches) {
+    HRESULT hr = SwitchRepresentation();
+    if (FAILED(hr)) {
+      *out = nullptr;
+      return hr;
+    }
+  }
   if (m_mode == c_EditMode) {
     HRESULT hr = m_rep->InternalQueryInterface(iid, out);
     if (SUCCEEDED(hr)) return hr;

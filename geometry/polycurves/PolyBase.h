@@ -203,8 +203,9 @@ class PolyBase : public Unknown,
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
-  // Imports a shape buffer read from a stream or XML: all of it, or nothing changes.
-  HRESULT ImportPersisted(std::vector<BYTE>& bytes, REFIID iid);
+  // Imports a shape buffer read from a stream or XML: all of it, or nothing changes. With
+  // takeReference it is read under sr, which the geometry then carries.
+  HRESULT ImportPersisted(std::vector<BYTE>& bytes, REFIID iid, bool takeReference, ISpatialReference* sr);
   // ---- end PolyPersist.cpp -----------------------------------------------------------------
 
   // ---- PolyXml.cpp: the element form of XML -------------------------------------------------

@@ -24,19 +24,33 @@ constexpr short c_StreamVersion = 2;
 // Takes a whole shape buffer read from outside. The bytes are checked on a scratch geometry
 // first: a buffer the import refuses, or one that ends before the bytes do, leaves this
 // geometry as it was. A one-point buffer is loaded and answered as its import answers it.
-HRESULT PolyBase::ImportPersisted(std::vector<BYTE>& bytes, REFIID iid) {
+// With takeReference the buffer is read under sr, which the geometry carries from then on (its
+// curve records are read under that reference's tolerance, as its parts will be built).
+HRESULT PolyBase::ImportPersisted(std::vector<BYTE>& bytes, REFIID iid, bool takeReference, ISpatialReference* sr) {
   const LONG length = static_cast<LONG>(bytes.size());
+  ComPtr<ISpatialReference> own;
+  get_SpatialReference(own.Address());
+  ISpatialReference* readUnder = takeReference ? sr : own.Get();
   PolyBase* made = NewEmptyOfKind();
   ComPtr<IGeometry> scratch;
   scratch.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(made)));
+  HRESULT hr = made->putref_SpatialReference(readUnder);
+  if (FAILED(hr)) return hr;
   LONG n = length;
-  HRESULT hr = made->ImportFromKOVAShapeEx(kovaShapeImportAttach, &n, bytes.data());
+  hr = made->ImportFromKOVAShapeEx(kovaShapeImportAttach, &n, bytes.data());
   // A one-point buffer is taken: its import says so, with the point kept.
   if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return hr;
   if (n != length) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, iid);
   scratch.Reset();
+  if (takeReference && FAILED(hr = putref_SpatialReference(sr))) return hr;
   n = length;
-  return ImportFromKOVAShapeEx(kovaShapeImportDefaults, &n, bytes.data());
+  hr = ImportFromKOVAShapeEx(kovaShapeImportDefaults, &n, bytes.data());
+  // A refusal leaves the geometry as it was, its reference included.
+  if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint && takeReference) {
+    ErrorRecordScope keep;
+    putref_SpatialReference(own.Get());
+  }
+  return hr;
 }
 
 // ---- IPersistStream ---------------------------------------------------------------------------
@@ -81,14 +95,13 @@ HRESULT PolyBase::Load(IStream* stream) {
     ComPtr<ISpatialReference> sr;
     if (version >= 2 && FAILED(hr = StreamFrame::ReadSpatialReference(stream, sr.Address())))
       return Error(hr, c_msgFrameLength, 0, IID_IPersistStream);
-    // A one-point buffer loads like any other: the stream holds what was saved.
+    // A one-point buffer loads like any other: the stream holds what was saved. Versions 0 and 1
+    // carry no spatial reference: the geometry keeps its own.
     {
       ErrorRecordScope scope;
-      hr = ImportPersisted(shape, IID_IPersistStream);
+      hr = ImportPersisted(shape, IID_IPersistStream, version >= 2, sr.Get());
       if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return scope.Finish(hr);
     }
-    // Versions 0 and 1 carry none: the geometry keeps its own.
-    if (version >= 2) return putref_SpatialReference(sr.Get());
     return S_OK;
   });
 }
@@ -139,9 +152,9 @@ HRESULT PolyBase::Deserialize(IXMLSerializeData* data) {
     ComPtr<ISpatialReference> sr;
     bool hasSR = false;
     if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &hasSR))) return hr;
-    if (FAILED(hr = ImportPersisted(bytes, IID_IXMLSerialize))) return hr;
     // Without the element the geometry keeps its spatial reference.
-    return hasSR ? putref_SpatialReference(sr.Get()) : S_OK;
+    if (FAILED(hr = ImportPersisted(bytes, IID_IXMLSerialize, hasSR, sr.Get()))) return hr;
+    return S_OK;
   });
 }
 

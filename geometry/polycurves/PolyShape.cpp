@@ -59,7 +59,10 @@ HRESULT PolyBase::GetModifierOffset(LONG modifier, LONG* offset) { return m_rep-
 
 HRESULT PolyBase::get_KOVAShapeSizeEx2(LONG flags, LONG* size) {
   if (!size) return E_POINTER;
-  if (!Shape::ValidExportFlags(flags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape);
+  // Each representation's estimate names its own interface: the buffer's in shape mode, the
+  // export's in edit mode.
+  if (!Shape::ValidExportFlags(flags))
+    return Error(E_INVALIDARG, c_msgExportFlags, 0, InShapeMode() ? IID_IKOVAShape : IID_IKOVAShape2);
   if (NeedsDensifying(*this, flags)) {
     HRESULT hr = SwitchRepresentation();
     if (FAILED(hr)) return hr;

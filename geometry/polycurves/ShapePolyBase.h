@@ -19,6 +19,8 @@
 //   ShapePolylineNetwork.cpp the polyline's network vertex records
 #pragma once
 
+#include <vector>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -124,6 +126,15 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // Rewrites the circular-arc records of a written curve block (its first record) in the
   // older center form.
   HRESULT ConvertTo91ArcFormat(BYTE* records);
+  // Whether each of the count records (walked and placed by the layout check) builds its
+  // segment between its vertices as the edit representation will build it: the same class,
+  // ends and tolerance. A record refused there, one that makes an empty segment between two
+  // vertices that are points, or one whose segment writes a record that does not read back to
+  // itself is 0x8004020A with its record; nothing of this geometry changes. `written` receives
+  // the records (`bytes` of them) as the segments write themselves again, and `differ` whether
+  // that is not what was read.
+  HRESULT CheckCurveRecords(const BYTE* points, int32_t pointCount, const BYTE* records, int32_t count,
+                            size_t bytes, std::vector<BYTE>& written, bool& differ);
 
  public:
   // ---- end ShapePolyImport.cpp ----------------------------------------------------------------

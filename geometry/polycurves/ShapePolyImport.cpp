@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "geometry/segments/Arc.h"
@@ -30,6 +32,8 @@ constexpr uint32_t c_IDBit = ShapePolyBaseBits::c_IDBit;
 // word without any is from a writer that always wrote curve records.
 constexpr uint32_t c_ModifierPresenceBits = 0x3F000000u;
 constexpr size_t c_HeaderBytes = 44;
+// A curve record that describes no segment between its vertices.
+constexpr unsigned short c_msgBadCurveRecord = 61141;
 constexpr LONG c_TrueCurvesFlag = kovaShapeExportTrueCurves;
 constexpr LONG c_AcceptAnyImportFlag = 0x400;
 // Assign's export: every block, NaNs kept, curve records as they are.
@@ -401,6 +405,9 @@ HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
   });
   if (FAILED(hr)) return hr;
   ErrorRecordScope keep;  // an arc the record form cannot rebuild is left as it stands
+  // Rebuilt under the tolerance the parts are built under: both representations then write
+  // the same older record for an arc (a nearly straight one is a line to both or to neither).
+  ToleranceScope scope(m_spatialReference, false, 0);
   IKOVASegment2* arc = static_cast<IKOVASegment2*>(m_flyweights->arc);
   size_t at = 0;
   for (int32_t k = 0; k < m_curveCount; ++k) {
@@ -466,12 +473,26 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
       *size = 0;
       return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
   }
+  // A record taken here is one the parts can be built from: the switch to the edit
+  // representation then cannot fail on it. It is kept as its segment writes it, which is what
+  // the parts write too, so that both representations save the same bytes.
+  std::vector<BYTE> records;
+  bool rewritten = false;
+  if ((l.modifiers & c_CurveBit) && l.curveCount > 0) {
+    if (HRESULT hr = CheckCurveRecords(buffer + c_HeaderBytes + 4 * static_cast<size_t>(l.partCount), l.pointCount,
+                                       buffer + l.curveAt + 4, l.curveCount, static_cast<size_t>(l.curveBytes),
+                                       records, rewritten);
+        FAILED(hr)) {
+      *size = 0;
+      return hr;
+    }
+  }
   const bool zs = l.modifiers & c_ZBit, ms = l.modifiers & c_MBit, curves = l.modifiers & c_CurveBit,
              ids = l.modifiers & c_IDBit;
   const uint64_t n = static_cast<uint64_t>(l.pointCount);
   // The caller's buffer is never written: legacy no-data values are translated in a copy.
   // Nor is it read in place when its doubles are not aligned: those are copied.
-  const bool attach = (flags & kovaShapeImportAttach) && !(zs && AnyNoData(buffer + l.zAt + 16, n)) &&
+  const bool attach = (flags & kovaShapeImportAttach) && !rewritten && !(zs && AnyNoData(buffer + l.zAt + 16, n)) &&
                       !(ms && AnyNoData(buffer + l.mAt + 16, n)) &&
                       LeadPad(buffer + c_HeaderBytes, l.partCount) == 0;
   const size_t blockBytes = l.end - c_HeaderBytes + ((l.partCount & 1) ? 4 : 0);
@@ -490,6 +511,8 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
       if (!block) return vxGuard(this, IID_IKOVAShape2, []() -> HRESULT { throw std::bad_alloc(); });
     }
     CopyBlock(block + LeadPad(block, l.partCount), buffer, l, static_cast<size_t>(n));
+    if (rewritten)
+      std::memcpy(block + LeadPad(block, l.partCount) + (l.curveAt + 4 - c_HeaderBytes), records.data(), records.size());
   }
 
   SetEmpty();
@@ -528,6 +551,72 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
     return Error(c_hrOnePoint, c_msgOnePoint, 0, IID_IKOVAShape2);
   }
   return S_OK;
+}
+
+HRESULT ShapePolyBase::CheckCurveRecords(const BYTE* points, int32_t pointCount, const BYTE* records, int32_t count,
+                                         size_t bytesIn, std::vector<BYTE>& written, bool& differ) {
+  differ = false;
+  return vxGuard(this, IID_IKOVAShape2, [&]() -> HRESULT {
+    written.assign(records, records + bytesIn);
+    UpdateFlyweights();
+    // The tolerance the edit representation builds its parts under.
+    ToleranceScope scope(m_spatialReference, false, 0);
+    size_t at = 0;
+    for (int32_t k = 0; k < count; ++k) {
+      const BYTE* record = records + at;
+      const int32_t index = ReadInt32At(record);
+      const int32_t type = ReadInt32At(record + 4);
+      const LONG bytes = Shape::CurveRecordBytes(type);
+      at += static_cast<size_t>(bytes);
+      if (index < 0 || index + 1 >= pointCount) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
+      WKSPoint from = LoadAt<WKSPoint>(points, static_cast<size_t>(index));
+      WKSPoint to = LoadAt<WKSPoint>(points, static_cast<size_t>(index) + 1);
+      // The reader's signature is the interface's: it reads the record, it does not keep it.
+      BYTE* body = const_cast<BYTE*>(record + 4);
+      BYTE* again = written.data() + (at - static_cast<size_t>(bytes)) + 4;
+      const LONG size = bytes - 4;
+      const bool ends = std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(to.X) && std::isfinite(to.Y);
+      // The segment the parts build from a record between these vertices, written again as the
+      // parts write it: a circular arc in the form it was read in, an elliptic arc between the
+      // same vertices (its own to point may have snapped onto its from point). False when it is
+      // refused, empty between two points, or written in other room; a failed allocation is
+      // E_OUTOFMEMORY.
+      auto rewrite = [&](BYTE* in, BYTE* out) -> HRESULT {
+        LONG read = 0, room = size;
+        VARIANT_BOOL empty = VARIANT_FALSE;
+        HRESULT hr = E_FAIL;
+        auto decode = [&](auto* segment) {
+          hr = static_cast<IKOVASegment*>(segment)->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr, size,
+                                                                         in, &read);
+          if (SUCCEEDED(hr)) segment->get_IsEmpty(&empty);
+          return SUCCEEDED(hr);
+        };
+        if (type == kovaSegmentCircularArc) {
+          Arc* arc = m_flyweights->arc;
+          if (decode(arc))
+            hr = arc->ExportToKOVASegment2((arc->Value().m_flags & ArcImpl::FlagInterior) ? 1 : 0, out, &room);
+        } else if (type == kovaSegmentBezier) {
+          if (decode(m_flyweights->bezier)) hr = m_flyweights->bezier->ExportToKOVASegment2(0, out, &room);
+        } else if (decode(m_flyweights->ellipticArc)) {
+          hr = m_flyweights->ellipticArc->ExportRecordBetween(from, to, out, &room);
+        }
+        if (hr == E_OUTOFMEMORY) return hr;
+        return SUCCEEDED(hr) && !(ends && empty) && room == size ? S_OK : S_FALSE;
+      };
+      // What is kept reads back to itself: the parts write these bytes again, in either
+      // representation and after any number of round trips. Beside a vertex that is no point
+      // the segment is empty and the record is kept as it was read.
+      BYTE twice[64];
+      HRESULT hr = static_cast<size_t>(size) <= sizeof twice ? rewrite(body, again) : S_FALSE;
+      if (hr == S_OK && !ends) std::memcpy(again, body, static_cast<size_t>(size));
+      if (hr == S_OK && ends) hr = rewrite(again, twice);
+      if (hr == E_OUTOFMEMORY) return hr;  // the guard gives it its record
+      if (hr != S_OK || (ends && std::memcmp(again, twice, static_cast<size_t>(size)) != 0))
+        return Error(VX_E_WRONG_TYPE, c_msgBadCurveRecord, 0, IID_IKOVAShape2);
+      differ = differ || std::memcmp(again, body, static_cast<size_t>(size)) != 0;
+    }
+    return S_OK;
+  });
 }
 
 // ---- The owned block ----------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
@@ -63,6 +65,14 @@ ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
     Segment* target = Flyweight(f, Word(record + 4));
     const LONG room = static_cast<LONG>(SectionEnd(s) - (record + 4));
     LONG read = 0;
+    // Read under the tolerance the parts are built under, so that both representations read
+    // the same curve from a record (a nearly straight arc, a curve about the size of the
+    // tolerance). A thread that cannot get its record of tolerances reads without.
+    std::optional<ToleranceScope> scope;
+    try {
+      scope.emplace(s.m_spatialReference, false, 0);
+    } catch (const std::bad_alloc&) {
+    }
     if (target && SUCCEEDED(static_cast<IKOVASegment2*>(target)->ImportFromKOVASegment(
                       &ends[0], &ends[1], zs, ms, ids, room, const_cast<BYTE*>(record + 4), &read)))
       return AsSegment(target);

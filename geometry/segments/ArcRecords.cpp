@@ -40,6 +40,10 @@ constexpr double c_MaxDrawnRadius = 1e8;
 
 // The arc a record describes, or false when the record is refused. Nothing else is touched.
 bool ArcFromRecord(const WKSPoint& from, const WKSPoint& to, double a, double b, ULONG flags, ArcImpl* out) {
+  // An empty arc is neither the line between its ends nor a point: a word that says both
+  // describes no arc. (An interior point beside the empty state is what the interior-point form
+  // of an empty arc writes.)
+  if ((flags & ArcImpl::FlagEmpty) && (flags & (ArcImpl::FlagLine | ArcImpl::FlagPoint))) return false;
   ArcImpl v;
   v.m_from = from;
   v.m_to = to;
@@ -138,7 +142,7 @@ HRESULT Arc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, dou
   if (bytesRead) *bytesRead = 0;
   // The room, the type word and the doubles are checked before the arc or its attributes change.
   Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
-  if (HRESULT hr = ReadCurveRecordType(reader, c_TypeArc); FAILED(hr)) return hr;
+  if (HRESULT hr = ReadCurveRecordType(reader, c_TypeArc, IID_IKOVAShape); FAILED(hr)) return hr;
   double a = 0, b = 0;
   uint32_t flags = 0;
   if (!reader.ReadDouble(a) || !reader.ReadDouble(b) || !reader.ReadUInt32(flags))

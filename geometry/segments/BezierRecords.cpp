@@ -45,6 +45,10 @@ HRESULT BezierCurve::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double*
   const WKSPoint points[4] = {*from, {body[0], body[1]}, {body[2], body[3]}, *to};
   // Classified with the tolerance the caller has in force.
   value.PutCoords(4, points);
+  // A curve that is a point sits at its from vertex, not between its ends: a polycurve writes
+  // that vertex as the curve's start and the next vertex as the next segment's, so that what
+  // it writes reads back to the same point and the same bytes.
+  if (value.IsPoint()) value.PutCoords(1, from);
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
     ReplaceAttributes(attributes);

@@ -73,6 +73,12 @@ class EllipticArc : public Segment,
   }
   // The point's coordinates; false (nothing read) for an empty point or one that is not finite.
   static bool ReadPoint(IPoint* point, WKSPoint& out);
+  // The type word and body of the record that describes this arc between the given ends, as a
+  // reader handed those ends builds it and writes it again byte for byte. Ends other than the
+  // arc's own refit its ellipse to them first (a part's vertex may be the next segment's start).
+  // *bytesWritten is the room on entry; VX_E_BAD_VALUE when it is too small (nothing written)
+  // or when no record of this arc reads back as itself.
+  HRESULT ExportRecordBetween(const WKSPoint& from, const WKSPoint& to, BYTE* record, LONG* bytesWritten);
 
   VX_DECLARE_GEOMETRY_OBJECT(EllipticArc)
 

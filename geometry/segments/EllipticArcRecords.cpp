@@ -19,6 +19,8 @@ namespace KOVA {
 namespace {
 
 constexpr int32_t c_TypeEllipticArc = 5;
+// An arc no record of which reads back as itself.
+constexpr unsigned short c_msgNoSettledRecord = 61140;
 // Type word, five doubles and the flag word. The size a buffer reserves adds the start-vertex
 // index the owning polycurve writes before the type word.
 constexpr LONG c_RecordBytes = 4 + EllipticArcImpl::c_RecordDoubles * 8 + 4;
@@ -72,12 +74,8 @@ HRESULT EllipticArc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double*
   // The tolerance scope and the attribute record allocate: all of it inside the guard.
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     Shape::Reader reader(record, static_cast<size_t>(maxBodyBytes));
-    if (HRESULT hr = ReadCurveRecordType(reader, c_TypeEllipticArc); FAILED(hr)) {
-      // A record of another segment leaves no arc behind.
-      static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
-      SetEmpty();
-      return hr;
-    }
+    // A record of another segment changes nothing, as it changes no other segment.
+    if (HRESULT hr = ReadCurveRecordType(reader, c_TypeEllipticArc, IID_IKOVAShape); FAILED(hr)) return hr;
     double values[EllipticArcImpl::c_RecordDoubles] = {};
     uint32_t flags = 0;
     for (double& d : values) reader.ReadDouble(d);
@@ -113,24 +111,51 @@ HRESULT EllipticArc::ExportToKOVASegment(BYTE* record, LONG* bytesWritten) {
 // One form per state: the option has nothing to choose.
 HRESULT EllipticArc::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritten) {
   if (!record || !bytesWritten) return E_POINTER;
+  return ExportRecordBetween(m_arc.m_from, m_arc.m_to, record, bytesWritten);
+}
+
+HRESULT EllipticArc::ExportRecordBetween(const WKSPoint& from, const WKSPoint& to, BYTE* record, LONG* bytesWritten) {
+  if (!record || !bytesWritten) return E_POINTER;
   if (*bytesWritten < c_RecordBytes) {
     *bytesWritten = 0;
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   }
-  double values[EllipticArcImpl::c_RecordDoubles];
-  ULONG flags = 0;
-  {
-    // Written under the tolerance the import reads under: the arc's own when the caller has none
-    // in force, else its size over SULIMIT (the value's fallback).
-    ToleranceScope scope(SpatialReference(), false, 0);
-    m_arc.QueryRecord(values, flags);
-  }
-  Shape::Writer writer(record, static_cast<size_t>(c_RecordBytes));
-  writer.WriteInt32(c_TypeEllipticArc);
-  for (double d : values) writer.WriteDouble(d);
-  writer.WriteUInt32(flags);
-  *bytesWritten = c_RecordBytes;
-  return S_OK;
+  // The tolerance scopes allocate: inside the guard.
+  return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
+    double values[EllipticArcImpl::c_RecordDoubles];
+    ULONG flags = 0;
+    // Written under the tolerance the import reads under: the arc's own when the caller has
+    // none in force, else its size over SULIMIT (the value's fallback). The record is the one
+    // the import settles on between these ends, so that what is written reads back to these
+    // bytes.
+    auto settle = [&](const EllipticArcImpl& v) {
+      ToleranceScope scope(SpatialReference(), false, 0);
+      return v.QuerySettledRecord(from, to, values, flags);
+    };
+    auto same = [](const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; };
+    EllipticArcImpl value = m_arc;
+    // Between ends that are not points (a vertex an empty neighbour writes) only an empty arc
+    // reads back.
+    auto point = [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); };
+    if (!point(from) || !point(to)) value = EllipticArcImpl();
+    if (!value.IsEmpty() && !(same(from, value.m_from) && same(to, value.m_to))) {
+      // As a client moving both ends would have it; an arc that cannot follow is read as it is.
+      ToleranceScope scope(SpatialReference(), ScopeExtent(), false, 0);
+      EllipticArcImpl moved = value;
+      if (moved.UpdateCenterFromEndpoints(from, to, false)) value = moved;
+    }
+    const bool settled = settle(value);
+    if (!settled) {
+      *bytesWritten = 0;
+      return Error(VX_E_BAD_VALUE, c_msgNoSettledRecord, 0, IID_IKOVASegment);
+    }
+    Shape::Writer writer(record, static_cast<size_t>(c_RecordBytes));
+    writer.WriteInt32(c_TypeEllipticArc);
+    for (double d : values) writer.WriteDouble(d);
+    writer.WriteUInt32(flags);
+    *bytesWritten = c_RecordBytes;
+    return S_OK;
+  });
 }
 
 HRESULT EllipticArc::get_MaxDenseSegments(double maxDeviation, LONG* count) {

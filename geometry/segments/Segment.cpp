@@ -866,10 +866,10 @@ void Segment::SetAttributes(ITopologicalSegment* source, ITopologicalSegment* ta
   target->PutAttributes(VARIANT_TRUE, VARIANT_FALSE, &rf, &rt);
 }
 
-HRESULT Segment::ReadCurveRecordType(Shape::Reader& reader, int32_t expected) {
+HRESULT Segment::ReadCurveRecordType(Shape::Reader& reader, int32_t expected, REFIID wrongTypeIid) {
   int32_t type = 0;
   if (!reader.ReadInt32(type)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
-  if (type != expected) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
+  if (type != expected) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, wrongTypeIid);
   return S_OK;
 }
 

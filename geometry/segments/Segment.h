@@ -240,8 +240,9 @@ class Segment : public Unknown,
 
   // The curve record's type word, read from the start of the reader (whose room is given from
   // that word): 0x80040203 when the room holds no type word, 0x8004020A when the word names
-  // another segment type; S_OK with the reader standing on the body.
-  HRESULT ReadCurveRecordType(Shape::Reader& reader, int32_t expected);
+  // another segment type (its record against wrongTypeIid); S_OK with the reader standing on
+  // the body. Nothing of the segment changes.
+  HRESULT ReadCurveRecordType(Shape::Reader& reader, int32_t expected, REFIID wrongTypeIid = IID_IKOVASegment);
 
   // The record, created when there is none.
   SegmentAttributes& EnsureAttributes();

@@ -10,6 +10,8 @@
 
 #include "ClientFixture.h"
 #include "FailingAllocator.h"
+#include "PolycurveClient.h"
+#include "support/PolyShapeBytes.h"
 #include "vexa/arrays.h"
 #include "vexa/coordsys.h"
 #include "vexa/multipoint.h"
@@ -414,6 +416,57 @@ TEST_F(AllocationFaultWithSystems, PolycurvesProjectedOrLeftAsTheyWere) {
       {"polyline, edit mode", make(CLSID_Polyline, true), state, project},
       {"polygon, shape mode", make(CLSID_Polygon, false), state, project},
       {"polygon, edit mode", make(CLSID_Polygon, true), state, project},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+}
+
+// An interface of the parts, asked of a polygon read from a buffer, switches it to them: a
+// switch that meets a failing allocation answers that failure on the request, with its record,
+// and leaves the polygon in shape mode as it was. It never answers that the class lacks the
+// interface.
+TEST_F(AllocationFault, PolygonSwitchedToItsPartsByAnInterfaceRequest) {
+  polyshape::Form f;
+  f.type = 51 | polyshape::kCurves;
+  f.box[2] = f.box[3] = 10;
+  f.parts = {0};
+  f.xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0};
+  f.curves = true;
+  const double upperHalf[5] = {5, 10, 0, 5, 0.5};
+  polyshape::AddEllipticArc(f, 1, upperHalf, 0x1000);
+  polyshape::AddBezier(f, 2, 12, 8, 12, 2);
+  const std::vector<unsigned char> bytes = polyshape::Build(f);
+  auto polygon = [&] {
+    ComPtr<IKOVAShape2> s = New<IKOVAShape2>(CLSID_Polygon);
+    std::vector<unsigned char> copy = bytes;
+    LONG size = static_cast<LONG>(copy.size());
+    EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, copy.data()), S_OK);
+    return AsUnknown(s);
+  };
+  auto state = [](IUnknown* g) {
+    ComPtr<IKOVAShape2> s;
+    g->QueryInterface(IID_IKOVAShape2, s.VoidAddress());
+    LONG size = 0;
+    s->get_KOVAShapeSizeEx2(0x400, &size);
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    s->ExportToKOVAShapeEx2(0x400, &size, out.data());
+    std::wostringstream text;
+    text << (PolycurveInShapeMode(g) ? L"shape" : L"edit");
+    for (BYTE b : out) text << L' ' << int(b);
+    return text.str();
+  };
+  auto ask = [](REFIID iid) {
+    return [&iid](IUnknown* g) {
+      ComPtr<IUnknown> face;
+      const HRESULT hr = g->QueryInterface(iid, face.VoidAddress());
+      EXPECT_EQ(SUCCEEDED(hr), static_cast<bool>(face));
+      EXPECT_NE(hr, E_NOINTERFACE) << "the class has the interface";
+      return hr;
+    };
+  };
+  const Case cases[] = {
+      {"area", polygon, state, ask(IID_IArea)},
+      {"curve", polygon, state, ask(IID_ICurve)},
+      {"polycurve", polygon, state, ask(IID_IPolycurve)},
   };
   for (const Case& c : cases) EveryAllocationFails(c);
 }

@@ -109,12 +109,17 @@ TEST_F(ArcRecordsClient, RefusedRecordsKeepTheArcAndSayWhy) {
     std::vector<BYTE> record;
     LONG room;
     HRESULT expected;
+    const IID* iid;  // the interface the record names
   } const cases[] = {
-      {"short room", Record(1, 0, 0, 8), 20, VX_E_BAD_VALUE},
-      {"no type word", Record(1, 0, 0, 8), 2, VX_E_BAD_VALUE},
-      {"Bezier type", Record(4, 0, 0, 8), 24, VX_E_WRONG_TYPE},
-      {"NaN center", Record(1, c_NaN, 0, 8), 24, VX_E_BAD_VALUE},
-      {"infinite interior point", Record(1, INFINITY, 0, 128), 24, VX_E_BAD_VALUE},
+      {"short room", Record(1, 0, 0, 8), 20, VX_E_BAD_VALUE, &IID_IKOVASegment},
+      {"no type word", Record(1, 0, 0, 8), 2, VX_E_BAD_VALUE, &IID_IKOVASegment},
+      {"Bezier type", Record(4, 0, 0, 8), 24, VX_E_WRONG_TYPE, &IID_IKOVAShape},
+      {"NaN center", Record(1, c_NaN, 0, 8), 24, VX_E_BAD_VALUE, &IID_IKOVASegment},
+      {"infinite interior point", Record(1, INFINITY, 0, 128), 24, VX_E_BAD_VALUE, &IID_IKOVASegment},
+      // Empty together with a line or a point: no arc is both.
+      {"every flag", Record(1, 0, 0, 0xFFFFFFFFu), 24, VX_E_BAD_VALUE, &IID_IKOVASegment},
+      {"empty line", Record(1, 0, 0, 1 | 32), 24, VX_E_BAD_VALUE, &IID_IKOVASegment},
+      {"empty point", Record(1, 0, 0, 1 | 64 | 8), 24, VX_E_BAD_VALUE, &IID_IKOVASegment},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +134,7 @@ TEST_F(ArcRecordsClient, RefusedRecordsKeepTheArcAndSayWhy) {
     ErrorRecordTaken r = TakeErrorRecord();
     EXPECT_EQ(r.source.rfind(L"\"kova.", 0), 0u);
     EXPECT_FALSE(r.description.empty());
+    EXPECT_TRUE(IsEqualGUID(r.iid, *c.iid)) << GuidText(r.iid).c_str();
     EXPECT_EQ(Export(arc.Get(), 0), before);
     double z0 = 0, z1 = 0;
     As<ISegmentZ>(arc)->GetZs(&z0, &z1);

@@ -5,6 +5,7 @@
 // them; the room the caller gives is never exceeded.
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,15 +182,35 @@ TEST_F(EditShapeClient, TheCallersRoomIsNeverExceeded) {
   EXPECT_EQ(Export(s.Get(), 0x400), written);
 }
 
+// Each refusal's record names the interface of the representation that answers: the size of a
+// shape-mode buffer is the buffer's (IKOVAShape), that of the edit representation's writer the
+// export's (IKOVAShape2); the export is IKOVAShape2 and the modifier offset IKOVAShape in both.
 TEST_F(EditShapeClient, FlagsOutsideTheMaskAreRefused) {
-  ComPtr<IKOVAShape2> s = Imported(false, polyshape::Build(TwoParts(3, false, false, false, false)));
-  SwitchToEdit(s.Get());
-  LONG size = 1000;
-  Bytes buffer(1000);
-  EXPECT_EQ(s->get_KOVAShapeSizeEx2(0x1000, &size), E_INVALIDARG);
-  EXPECT_EQ(s->ExportToKOVAShapeEx2(0x1000, &size, buffer.data()), E_INVALIDARG);
-  LONG offset = 0;
-  EXPECT_EQ(s->GetModifierOffset(1, &offset), E_INVALIDARG);
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit mode" : "shape mode");
+    ComPtr<IKOVAShape2> s = Imported(false, polyshape::Build(TwoParts(3, false, false, false, false)));
+    if (edit) SwitchToEdit(s.Get());
+    LONG size = 1000;
+    Bytes buffer(1000);
+    LONG offset = 0;
+    struct {
+      const char* call;
+      std::function<HRESULT()> run;
+      const IID* iid;
+    } const cases[] = {
+        {"size", [&] { return s->get_KOVAShapeSizeEx2(0x1000, &size); }, edit ? &IID_IKOVAShape2 : &IID_IKOVAShape},
+        {"export", [&] { return s->ExportToKOVAShapeEx2(0x1000, &size, buffer.data()); }, &IID_IKOVAShape2},
+        {"modifier offset", [&] { return s->GetModifierOffset(1, &offset); }, &IID_IKOVAShape},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.call);
+      EXPECT_EQ(c.run(), E_INVALIDARG);
+      const ErrorRecordTaken r = TakeErrorRecord();
+      EXPECT_TRUE(IsEqualGUID(r.iid, *c.iid)) << GuidText(r.iid).c_str();
+      EXPECT_FALSE(r.description.empty());
+    }
+    EXPECT_EQ(PolycurveInShapeMode(s.Get()), !edit);
+  }
 }
 
 }  // namespace

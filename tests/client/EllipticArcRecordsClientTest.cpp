@@ -153,7 +153,11 @@ TEST_F(EllipticArcRecordsClient, RefusedRecordsAndTheirErrorRecords) {
       {"infinite axis", with([](Body& b) { b.d[3] = INFINITY; }), 48, VX_E_BAD_VALUE, false},
       {"bit 18", with([](Body& b) { b.flags |= 1u << 18; }), 48, VX_E_BAD_VALUE, false},
       {"bit 31", with([](Body& b) { b.flags |= 1u << 31; }), 48, VX_E_BAD_VALUE, false},
-      {"Bezier type", with([](Body& b) { b.type = 4; }), 48, VX_E_WRONG_TYPE, true},
+      {"Bezier type", with([](Body& b) { b.type = 4; }), 48, VX_E_WRONG_TYPE, false},
+      // An empty arc is no line and has no end at its center.
+      {"empty line", with([](Body& b) { b.flags = kEmpty | kLine; }), 48, VX_E_BAD_VALUE, false},
+      {"empty, to at the center", with([](Body& b) { b.flags = kEmpty | kToAtCenter | kCCW; }), 48, VX_E_BAD_VALUE,
+       false},
       {"negative ratio", with([](Body& b) { b.d[4] = -0.5; }), 48, VX_E_BAD_VALUE, true},
       // The line form keeps its a: one far beyond the ends describes no arc between them.
       {"line form, axis beyond the ends", General(11, 20.5, 0, 1e6, kPi, kLine | 0x8 | kCCW), 48, VX_E_BAD_VALUE,
@@ -174,9 +178,7 @@ TEST_F(EllipticArcRecordsClient, RefusedRecordsAndTheirErrorRecords) {
     ErrorRecordTaken r = TakeErrorRecord();
     EXPECT_EQ(r.source, L"\"kova.EllipticArc\"");
     EXPECT_FALSE(r.description.empty());
-    if (c.expected == VX_E_BAD_VALUE) {
-      EXPECT_TRUE(IsEqualGUID(r.iid, IID_IKOVAShape));
-    }
+    EXPECT_TRUE(IsEqualGUID(r.iid, IID_IKOVAShape)) << GuidText(r.iid).c_str();
     LONG defined = -1;
     As<IAttributeAwareness>(arc)->get_AttributeDefined(&defined);
     if (c.empties) {

@@ -119,7 +119,7 @@ TEST_F(PolyShapeClient, ArcRecordsAreWrittenInTheOlderFormWithoutTrueCurves) {
   f.parts = {0};
   f.xy = {0, 0, 2, 0, 4, 0};
   f.curves = true;
-  polyshape::AddArc(f, 0, 1, -1, 128);  // through (1, -1)
+  polyshape::AddArc(f, 0, 1, -1, 128 | 16 | 8);  // the counter-clockwise half circle through (1, -1)
   polyshape::AddBezier(f, 1, 3, 1, 3.5, 1);
   Bytes in = polyshape::Build(f);
   ComPtr<IKOVAShape2> s = Make(false);
@@ -134,6 +134,76 @@ TEST_F(PolyShapeClient, ArcRecordsAreWrittenInTheOlderFormWithoutTrueCurves) {
   EXPECT_EQ(flags & 128u, 0u);
   EXPECT_TRUE(std::equal(older.begin() + body + 20, older.end(), in.begin() + body + 20)) << "the Bezier as it was";
   EXPECT_EQ(Export(s.Get(), kovaShapeExportTrueCurves), in);
+}
+
+// A curve record is taken only when the parts can be built from it between its vertices: a
+// geometry that read a buffer always switches to its parts, as every edit interface asks. One
+// that describes no segment there is refused as the rest of a malformed buffer is, in either
+// mode and copied or attached, and the geometry stays as it was.
+TEST_F(PolyShapeClient, CurveRecordsThePartsCannotBeBuiltFromAreRefused) {
+  // A clockwise square ring; the record stands on its top side, from (0, 10) to (10, 10).
+  auto ring = [](auto addRecord) {
+    Form f;
+    f.type = 51 | polyshape::kCurves;
+    f.box[2] = f.box[3] = 10;
+    f.parts = {0};
+    f.xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0};
+    f.curves = true;
+    addRecord(f);
+    return polyshape::Build(f);
+  };
+  const double tiny[5] = {5, 10, 0, 1e-274, 1e-274};
+  const double upperHalf[5] = {5, 10, 0, 5, 0.5};
+  struct Case {
+    const char* name;
+    Bytes buffer;
+  } const refused[] = {
+      {"elliptic arc with damaged axes and flag word",
+       ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, tiny, 0x07070707); })},
+      {"elliptic arc with damaged axes", ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, tiny, 0x1000); })},
+      {"elliptic arc, empty and a line", ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, upperHalf, 0x41); })},
+      {"circular arc with every flag", ring([](Form& f) { polyshape::AddArc(f, 1, 5, 10, 0xFFFFFFFFu); })},
+      {"empty circular arc between two points", ring([](Form& f) { polyshape::AddArc(f, 1, 5, 10, 1); })},
+      {"Bezier curve with a control point that is no number",
+       ring([](Form& f) { polyshape::AddBezier(f, 1, 2, 12, std::nan(""), 12); })},
+  };
+  const Bytes held = polyshape::Build(TwoRings(25, false, true, false, false));
+  for (const Case& c : refused) {
+    for (LONG flags : {0, 4}) {
+      for (bool edit : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags) + (edit ? ", edit mode" : ""));
+        ComPtr<IKOVAShape2> s = Make(true);
+        Bytes keep = held;
+        ASSERT_EQ(Import(s.Get(), 0, keep), S_OK);
+        if (edit) {
+          ComPtr<IArea> area;
+          ASSERT_EQ(s->QueryInterface(IID_IArea, area.VoidAddress()), S_OK);
+        }
+        const Bytes before = Export(s.Get(), 0);
+        Bytes bad = c.buffer;
+        LONG read = -1;
+        EXPECT_EQ(Import(s.Get(), flags, bad, &read), VX_E_WRONG_TYPE);
+        EXPECT_EQ(read, 0);
+        const ErrorRecordTaken r = TakeErrorRecord();
+        EXPECT_TRUE(IsEqualGUID(r.iid, IID_IKOVAShape2)) << GuidText(r.iid).c_str();
+        EXPECT_FALSE(r.description.empty());
+        EXPECT_EQ(Export(s.Get(), 0), before);
+        EXPECT_EQ(bad, c.buffer);
+      }
+    }
+  }
+  // The same ring with a sound elliptic arc: every interface of the parts is there, with
+  // numbers.
+  Bytes good = ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, upperHalf, 0x1000); });
+  ComPtr<IKOVAShape2> s = Make(true);
+  ASSERT_EQ(Import(s.Get(), 0, good), S_OK);
+  double area = 0, length = 0;
+  ASSERT_EQ(As<IArea>(s)->get_Area(&area), S_OK);
+  ASSERT_EQ(As<ICurve>(s)->get_Length(&length), S_OK);
+  EXPECT_NEAR(area, 100 + 3.14159265358979323846 * 5 * 2.5 / 2, 1e-9);
+  EXPECT_TRUE(std::isfinite(length));
+  ComPtr<IPolycurve> curve;
+  EXPECT_EQ(s->QueryInterface(IID_IPolycurve, curve.VoidAddress()), S_OK);
 }
 
 // The old entry points: a modifier word names the blocks to keep; flag 8's NaNs come with a

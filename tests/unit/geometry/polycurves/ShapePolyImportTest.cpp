@@ -13,7 +13,10 @@
 
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "kernel/EllipticArcImpl.h"
+#include "kernel/KernelToleranceScope.h"
 #include "support/PolyShapeBytes.h"
+#include "vexa/circulararc.h"
 #include "vexa/results.h"
 
 using namespace KOVA;
@@ -59,7 +62,30 @@ struct PolyHolder {
   }
 };
 
-// A three-part form of a kind with the blocks asked for: curves on the first two parts.
+// The record of the counter-clockwise arc of the ellipse of this rotation and ratio through
+// both points, as the arc writes it.
+void AddEllipticArcThrough(Form& f, int32_t index, WKSPoint from, WKSPoint to, double rotation, double ratio) {
+  const double c = std::cos(rotation), s = std::sin(rotation);
+  // Where the ellipse is a circle, the center lies on the bisector of the ends.
+  auto toCircle = [&](WKSPoint p) { return WKSPoint{p.X * c + p.Y * s, (p.Y * c - p.X * s) / ratio}; };
+  const WKSPoint a = toCircle(from), b = toCircle(to);
+  const WKSPoint m{(a.X + b.X) / 2 - (b.Y - a.Y) / 4, (a.Y + b.Y) / 2 + (b.X - a.X) / 4};
+  const WKSPoint center{m.X * c - m.Y * ratio * s, m.X * s + m.Y * ratio * c};
+  EllipticArcImpl arc;
+  {
+    const KernelToleranceScope scope(10);  // the construction's, as the segment class opens one
+    arc = EllipticArcImpl(center, from, to, rotation, ratio, kovaArcCounterClockwise, true);
+  }
+  ASSERT_FALSE(arc.IsEmpty());
+  double d[EllipticArcImpl::c_RecordDoubles];
+  ULONG flags = 0;
+  ASSERT_TRUE(arc.QuerySettledRecord(from, to, d, flags));
+  const double values[5] = {d[0], d[1], d[2], d[3], d[4]};
+  polyshape::AddEllipticArc(f, index, values, flags);
+}
+
+// A three-part form of a kind with the blocks asked for: curves on the first two parts, their
+// records as their segments write them (a reader keeps them so).
 Form Sample(uint32_t type, bool z, bool m, bool curves, bool ids) {
   Form f;
   f.type = type;
@@ -89,10 +115,9 @@ Form Sample(uint32_t type, bool z, bool m, bool curves, bool ids) {
     for (int i = 0; i < 10; ++i) f.idValues.push_back(100 + i);
   if (curves) {
     f.curves = true;
-    polyshape::AddArc(f, 0, 0.5, 0.5, 8 | 16);
+    polyshape::AddArc(f, 0, 0.5, 0.5, 8);  // counter-clockwise about (0.5, 0.5): the major arc
     polyshape::AddBezier(f, 2, 1, 1, 2, 2);
-    const double e[5] = {4, 1, 0.5, 2, 0.5};
-    polyshape::AddEllipticArc(f, 5, e, 0);
+    AddEllipticArcThrough(f, 5, {6.5, 2.25}, {8, 0.25}, 0.5, 0.5);
   }
   return f;
 }
@@ -357,13 +382,46 @@ TEST(ShapePolyImport, HostileBuffersAreRefusedAndLeaveTheGeometry) {
   EXPECT_EQ(read, 0);
 }
 
+// A record is kept as its segment writes it again, which is what the parts write: flag bits
+// that a reading recomputes or ignores, and an elliptic arc's semi-major axis, which a reading
+// takes from the ends. Attached, such a buffer is read into a copy, the caller's left alone.
+TEST(ShapePolyImport, RecordsAreKeptAsTheirSegmentsWriteThem) {
+  const Bytes written = polyshape::Build(Sample(50 | polyshape::kCurves, false, false, true, false));
+  const size_t curveAt = 44 + 12 + 160;
+  const size_t arcFlags = curveAt + 4 + 24, ellipseAxis = curveAt + 4 + 28 + 40 + 32;
+  struct {
+    const char* name;
+    std::function<void(Bytes&)> spoil;
+  } const cases[] = {
+      {"cache and foreign flag bits", [=](Bytes& b) { polyshape::PutU32(b, arcFlags, 8 | 2 | 4 | 0xAB000000u); }},
+      {"derived flag bits", [=](Bytes& b) { polyshape::PutU32(b, arcFlags, 8 | 16); }},
+      {"semi-major axis", [=](Bytes& b) {
+         const double a = polyshape::GetD(b, ellipseAxis) * 1.5;
+         std::memcpy(&b[ellipseAxis], &a, 8);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (LONG flags : {0, 4}) {
+      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
+      Bytes in = written;
+      c.spoil(in);
+      const Bytes given = in;
+      PolyHolder<Polyline> p;
+      ASSERT_EQ(p.Import(flags, in), S_OK);
+      EXPECT_EQ(in, given);
+      EXPECT_TRUE(p.rep()->m_ownsMemory);
+      EXPECT_EQ(p.Export(kovaShapeExportTrueCurves), written);
+    }
+  }
+}
+
 TEST(ShapePolyImport, ArcRecordsTakeTheOlderFormWithoutTrueCurves) {
   Form f;
   f.type = 50 | polyshape::kCurves;
   f.parts = {0};
   f.xy = {0, 0, 2, 0};
   f.curves = true;
-  polyshape::AddArc(f, 0, 1, 1, 128);  // the interior-point form: through (1, 1)
+  polyshape::AddArc(f, 0, 1, 1, 128 | 16);  // the interior-point form: the half circle through (1, 1)
   Bytes in = polyshape::Build(f);
   PolyHolder<Polyline> p;
   ASSERT_EQ(p.Import(0, in), S_OK);
