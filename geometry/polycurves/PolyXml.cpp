@@ -1,22 +1,29 @@
 // The element form of the XML of polylines and polygons: "HasID", "HasZ", "HasM", "Extent",
 // then "PathArray" or "RingArray", in which every part writes itself, and the spatial
 // reference. The parts are written from and read into the edit representation.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/segments/SegmentXml.h"
 #include "obcore/obpersist.h"
 #include "vexa/arrays.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
+#include "vexa/segments.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
 
 namespace KOVA {
 
 namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
 
 enum : unsigned short {
   c_msgXmlNotPolycurve = 453,
@@ -80,8 +87,54 @@ bool TakeParts(IUnknown* object, std::vector<ComPtr<IPath>>& parts) {
   return true;
 }
 
+// The extent's X and Y for a geometry with curves: the union of its segments' boxes as a
+// reader builds them, which is what the geometry read answers. Z and M stay.
+HRESULT ExtentAsRead(EditPolyBase* edit, IEnvelope* extent) {
+  std::vector<ComPtr<ISegment>> segments;
+  bool curves = false;
+  HRESULT hr = S_OK;
+  for (LONG p = 0; p < edit->PartCount(); ++p) {
+    ComPtr<ISegmentCollection> part;
+    LONG count = 0;
+    if (FAILED(hr = part.QueryFrom(edit->Part(p))) || FAILED(hr = part->get_SegmentCount(&count))) return hr;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<ISegment> segment;
+      if (FAILED(hr = part->get_Segment(i, segment.Address()))) return hr;
+      kovaGeometryType type = kovaGeometryNull;
+      segment->get_GeometryType(&type);
+      curves = curves || type != kovaGeometryLine;
+      segments.push_back(std::move(segment));
+    }
+  }
+  if (!curves) return S_OK;
+  WKSEnvelope all{c_NaN, c_NaN, c_NaN, c_NaN};
+  for (ComPtr<ISegment>& segment : segments) {
+    // The parts' points carry no spatial reference of their own.
+    ComPtr<ISegment> asRead;
+    if (FAILED(hr = XMLSegment::s_AsRead(segment.Get(), false, asRead))) return hr;
+    ComPtr<IEnvelope> e;
+    WKSEnvelope b{};
+    if (FAILED(asRead->get_Envelope(e.Address())) || FAILED(e->QueryCoords(&b.XMin, &b.YMin, &b.XMax, &b.YMax)) ||
+        !(b.XMin <= b.XMax) || !(b.YMin <= b.YMax))
+      continue;
+    if (std::isnan(all.XMin)) {
+      all = b;
+      continue;
+    }
+    all.XMin = std::min(all.XMin, b.XMin);
+    all.YMin = std::min(all.YMin, b.YMin);
+    all.XMax = std::max(all.XMax, b.XMax);
+    all.YMax = std::max(all.YMax, b.YMax);
+  }
+  if (std::isnan(all.XMin)) return S_OK;
+  return extent->PutCoords(all.XMin, all.YMin, all.XMax, all.YMax);
+}
+
 }  // namespace
 
+// A curve is written as the reader builds it, which may differ from the curve held by a
+// rounding (a circular arc's centre put anew, an elliptic arc's axes derived from its ends):
+// the extent written is that of the geometry read, the union of its segments' boxes.
 HRESULT PolyBase::SerializeElements(IXMLSerializeData* data) {
   kovaGeometryType type = kovaGeometryNull;
   get_GeometryType(&type);
@@ -100,6 +153,7 @@ HRESULT PolyBase::SerializeElements(IXMLSerializeData* data) {
       NoPartReferences noPartReferences(data);
       ComPtr<IEnvelope> extent;
       if (FAILED(written = get_Envelope(extent.Address()))) return written;
+      if (FAILED(written = ExtentAsRead(edit, extent.Get()))) return written;
       if (FAILED(written = data->WriteObjectElement(c_bstr_xml_element_Extent, extent.Get()))) return written;
       ComPtr<IUnknown> array;
       written = ObCreateInstance(polygon ? CLSID_RingArray : CLSID_PathArray, nullptr, CLSCTX_INPROC_SERVER,
