@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
@@ -30,7 +29,9 @@ namespace {
 
 constexpr unsigned short c_msgNoPointArray = 479;
 constexpr unsigned short c_msgMissingInterface = 60325;
+constexpr unsigned short c_msgNoXmlForm = 61180;
 const double c_NaN = NumericConstants::TheNaN;
+constexpr double c_Pi = 3.14159265358979323846;
 
 // A new, empty segment of class T; one reference, the caller's.
 template <class T>
@@ -125,12 +126,14 @@ bool SameForm(const XMLSegment::Form& a, const XMLSegment::Form& b) {
   return true;
 }
 
-// Whether c is as far from both ends as rounding of the coordinates allows.
+// Whether c is as far from both ends as a rounding of the coordinates to nine digits allows.
+// Put anew, such a centre moves by that difference times the radius over the chord: far, for
+// an arc of nearly a full turn between ends close together.
 bool Equidistant(const WKSPoint& c, const WKSPoint& from, const WKSPoint& to) {
   const double df = std::hypot(from.X - c.X, from.Y - c.Y), dt = std::hypot(to.X - c.X, to.Y - c.Y);
   const double scale = std::max({std::fabs(c.X), std::fabs(c.Y), std::fabs(from.X), std::fabs(from.Y),
                                  std::fabs(to.X), std::fabs(to.Y), df, dt});
-  return std::isfinite(scale) && std::fabs(df - dt) <= 8 * std::numeric_limits<double>::epsilon() * scale;
+  return std::isfinite(scale) && std::fabs(df - dt) <= 1e-9 * scale;
 }
 
 }  // namespace
@@ -244,8 +247,9 @@ HRESULT XMLSegment::Settle(bool withReference, Form& form, ComPtr<ISegment>* asR
   if (SUCCEEDED(heldAwareness.QueryFrom(m_segment))) heldAwareness->get_AttributeAwareness(&awareness);
   ComPtr<ISpatialReference> reference;
   m_segment->get_SpatialReference(reference.Address());
+  ComPtr<ISegment> settled;
   constexpr int c_rounds = 4;
-  for (int round = 0; round < c_rounds; ++round) {
+  for (int round = 0; round < c_rounds && !settled; ++round) {
     ComPtr<ISegment> rebuilt;
     HRESULT firstFailure = S_OK;
     for (int variant = 0; variant < Variants(); ++variant) {
@@ -265,19 +269,25 @@ HRESULT XMLSegment::Settle(bool withReference, Form& form, ComPtr<ISegment>* asR
       Form back;
       if (FAILED(hr = Take(built.Get(), withReference, back))) return hr;
       if (SameForm(back, form)) {
-        if (asRead) *asRead = built;
+        settled = built;
         form = std::move(candidate);
-        return S_OK;
+        break;
       }
       if (!rebuilt) rebuilt = built;
     }
+    if (settled) break;
     // No form of these values can be read: the segment has no XML form.
     if (!rebuilt) return firstFailure;
     if (FAILED(hr = Take(rebuilt.Get(), withReference, form))) return hr;
-    if (asRead) *asRead = rebuilt;
+    if (round + 1 == c_rounds) settled = rebuilt;
   }
+  // A form that reads back as another curve is none: the writer refuses what it cannot say.
+  if (!Faithful(m_segment, settled.Get())) return Error(VX_E_BAD_VALUE, c_msgNoXmlForm, 0, IID_IXMLSerialize);
+  if (asRead) *asRead = settled;
   return S_OK;
 }
+
+bool XMLSegment::s_WriteAlike(IPoint* a, IPoint* b) { return SamePoint(a, b); }
 
 HRESULT XMLSegment::s_AsRead(ISegment* segment, bool withReference, ComPtr<ISegment>& asRead) {
   ComPtr<IXMLSerialize> serializer;
@@ -342,8 +352,21 @@ HRESULT XMLCircularArc::Take(ISegment* segment, bool withReference, Form& form) 
   // A line arc has no center: its element is written empty, and reading does not use it.
   HRESULT hr = arc->get_CenterPoint(form.center.Address());
   if (SUCCEEDED(hr) && form.center) hr = Written(form.center, withReference);
-  if (FAILED(hr)) return hr;
-  return TakeEnds(segment, withReference, form);
+  if (SUCCEEDED(hr)) hr = TakeEnds(segment, withReference, form);
+  if (FAILED(hr) || form.byAngles || form.line) return hr;
+  // Ends that coincide stand, in the flags' form, for a full circle. An arc of less than a half
+  // turn between them (no sweep at all, or a rounding of one) is the point there, which the
+  // form of an arc that is a point carries: about that point, radius 0.
+  const WKSPoint f = CoordsOf(form.from.Get()), t = CoordsOf(form.to.Get());
+  double sweep = 0.0;
+  if (f.X == t.X && f.Y == t.Y && arc->get_CentralAngle(&sweep) == S_OK && std::fabs(sweep) < c_Pi) {
+    form.center = NewPoint();
+    form.center->PutCoords(f.X, f.Y);
+    form.byAngles = true;
+    form.fromAngle = form.toAngle = form.centralAngle = 0.0;
+    form.ccw = form.minor = VARIANT_FALSE;
+  }
+  return S_OK;
 }
 
 bool XMLCircularArc::Vary(Form& form, int variant) const {
@@ -432,8 +455,8 @@ HRESULT XMLCircularArc::Build(const Form& form, ComPtr<ISegment>& made) {
                         form.ccw ? kovaArcCounterClockwise : kovaArcClockwise);
     // The construction puts the center onto the ends' bisector anew, as the crossing of two
     // circles, which rounds afresh each time (near a half circle, far along the bisector). A
-    // written center already as far from both ends as rounding allows is kept, so that reading
-    // what was written gives the same arc.
+    // written center as far from both ends as rounding allows is kept, so that reading what was
+    // written gives the same arc.
     ArcImpl& a = value->Value();
     const WKSPoint c = CoordsOf(form.center.Get());
     if (hr == S_OK && !a.IsEmpty() && !a.IsLine() && !a.IsPoint() && Equidistant(c, a.m_from, a.m_to)) {
@@ -470,6 +493,32 @@ HRESULT XMLEllipticArc::Take(ISegment* segment, bool withReference, Form& form) 
 bool XMLEllipticArc::Vary(Form& form, int variant) const {
   if (variant & 1) form.ccw = form.ccw ? VARIANT_FALSE : VARIANT_TRUE;
   if (variant & 2) form.minor = form.minor ? VARIANT_FALSE : VARIANT_TRUE;
+  return true;
+}
+
+// The ellipse's axes follow from its ends, centre and ratio, which is all the form carries; an
+// arc whose from point gives no axis (a flat ellipse begun at its centre), or gives it only to
+// a rounding the ratio magnifies, reads back as another curve. Points along both are compared
+// within 1e-9 of the arc's scale: its size, or its reach from the origin where that is larger
+// (coordinates far out round by more than a small arc's size).
+bool XMLEllipticArc::Faithful(ISegment* held, ISegment* asRead) const {
+  if (!held || !asRead || held == asRead) return true;
+  ErrorRecordScope keep;
+  ComPtr<IEnvelope> box;
+  WKSEnvelope e{};
+  if (FAILED(held->get_Envelope(box.Address())) || FAILED(box->QueryCoords(&e.XMin, &e.YMin, &e.XMax, &e.YMax)))
+    return true;
+  const double reach = std::max({std::fabs(e.XMin), std::fabs(e.YMin), std::fabs(e.XMax), std::fabs(e.YMax)});
+  const double scale = std::max({e.XMax - e.XMin, e.YMax - e.YMin, reach});
+  if (!std::isfinite(scale)) return true;
+  const double tolerance = 1e-9 * scale;
+  ComPtr<IPoint> p = NewPoint(), q = NewPoint();
+  for (double ratio : {0.125, 0.25, 0.5, 0.75, 0.875}) {
+    if (held->QueryPoint(kovaNoExtension, ratio, VARIANT_TRUE, p.Get()) != S_OK) continue;
+    if (asRead->QueryPoint(kovaNoExtension, ratio, VARIANT_TRUE, q.Get()) != S_OK) return false;
+    const WKSPoint a = CoordsOf(p.Get()), b = CoordsOf(q.Get());
+    if (!(std::hypot(a.X - b.X, a.Y - b.Y) <= tolerance)) return false;
+  }
   return true;
 }
 
@@ -563,6 +612,22 @@ HRESULT XMLBezierCurve::Build(const Form& form, ComPtr<ISegment>& made) {
   ComPtr<IBezierCurve> curve;
   curve.QueryFrom(made.Get());
   HRESULT hr;
+  if (form.controls.size() >= 2) {
+    // Both inner points at once: put one at a time, the first would make a closed curve (its
+    // ends together) whose other inner point still lies at the ends, which is a point.
+    const WKSPoint c[2] = {CoordsOf(form.controls[0].Get()), CoordsOf(form.controls[1].Get())};
+    if (!std::isnan(c[0].X) && !std::isnan(c[0].Y) && !std::isnan(c[1].X) && !std::isnan(c[1].Y)) {
+      ComPtr<ISpatialReference> reference;
+      form.from->get_SpatialReference(reference.Address());
+      ComPtr<IPoint> inner[2] = {NewPoint(), NewPoint()};
+      for (int i = 0; i < 2; ++i) {
+        if (FAILED(hr = inner[i]->PutCoords(c[i].X, c[i].Y))) return hr;
+        inner[i]->putref_SpatialReference(reference.Get());
+      }
+      IPoint* points[4] = {form.from.Get(), inner[0].Get(), inner[1].Get(), form.to.Get()};
+      return curve->PutCoords(4, points);
+    }
+  }
   if (FAILED(hr = made->put_FromPoint(form.from.Get())) || FAILED(hr = made->put_ToPoint(form.to.Get()))) return hr;
   for (size_t i = 0; i < form.controls.size() && i < 2; ++i) curve->PutCoord(static_cast<LONG>(i) + 1, form.controls[i].Get());
   return S_OK;

@@ -39,6 +39,9 @@ class XMLSegment : public Unknown, public IXMLSerialize, public IXMLVersionSuppo
   // The segment a reader builds from what is written for segment (a line: the segment itself);
   // a failure when the segment has no form that reads back.
   static HRESULT s_AsRead(ISegment* segment, bool withReference, ComPtr<ISegment>& asRead);
+  // Whether two points write the same elements: coordinates, awareness and attribute values
+  // (NaN alike), spatial reference.
+  static bool s_WriteAlike(IPoint* a, IPoint* b);
 
   // What the XML form of a segment carries, as values: the ends, then what each kind adds.
   // Points are the objects written (and, for the reader's construction, read back).
@@ -70,6 +73,8 @@ class XMLSegment : public Unknown, public IXMLSerialize, public IXMLVersionSuppo
   virtual bool Recomputes() const { return false; }
   virtual int Variants() const { return 1; }
   virtual bool Vary(Form& /*form*/, int variant) const { return variant == 0; }
+  // Whether the segment read (asRead) is the curve held, where the form may not say it.
+  virtual bool Faithful(ISegment* /*held*/, ISegment* /*asRead*/) const { return true; }
   // The point of the named element: a missing element fails the read, an object that is no
   // point is refused.
   HRESULT ReadPoint(IXMLSerializeData* data, BSTR name, ComPtr<IPoint>& point);
@@ -115,7 +120,8 @@ VX_DECLARE_XML_SEGMENT(XMLLine, kovaGeometryLine, c_bstr_xml_type_Line, )
 // that is a point is the difference of its written angles.
 VX_DECLARE_XML_SEGMENT(XMLCircularArc, kovaGeometryCircularArc, c_bstr_xml_type_CircularArc, VX_XML_SEGMENT_VARIES(3))
 // Reading sets the orientation and then the size, which may turn the orientation over.
-VX_DECLARE_XML_SEGMENT(XMLEllipticArc, kovaGeometryEllipticArc, c_bstr_xml_type_EllipticArc, VX_XML_SEGMENT_VARIES(4))
+VX_DECLARE_XML_SEGMENT(XMLEllipticArc, kovaGeometryEllipticArc, c_bstr_xml_type_EllipticArc,
+                       VX_XML_SEGMENT_VARIES(4) bool Faithful(ISegment* held, ISegment* asRead) const override;)
 VX_DECLARE_XML_SEGMENT(XMLBezierCurve, kovaGeometryBezier3Curve, c_bstr_xml_type_BezierCurve, VX_XML_SEGMENT_RECOMPUTES)
 #undef VX_XML_SEGMENT_RECOMPUTES
 #undef VX_XML_SEGMENT_VARIES

@@ -339,6 +339,130 @@ TEST_F(PolyXmlRoundTrip, ArcsMadeInMemoryWriteTheirReadCentreTheFirstTime) {
   }
 }
 
+// A Bezier curve whose ends meet (a loop) reads back with its inner control points: put one at
+// a time, the first would leave a curve whose other inner point lies at its ends, a point.
+TEST_F(PolyXmlRoundTrip, ClosedBezierCurvesReadBackWithTheirControlPoints) {
+  ComPtr<IBezierCurve> loop = New<IBezierCurve>(CLSID_BezierCurve);
+  ComPtr<IPoint> p[4] = {Pt(0, 0), Pt(-128, 20), Pt(20, 1280), Pt(0, 0)};
+  IPoint* raw[4] = {p[0].Get(), p[1].Get(), p[2].Get(), p[3].Get()};
+  ASSERT_EQ(loop->PutCoords(4, raw), S_OK);
+  ComPtr<ISegmentCollection> line = New<ISegmentCollection>(CLSID_Polyline);
+  As<IAttributeAwareness>(line.Get())->put_AttributeAwareness(kovaAttrM);
+  ASSERT_EQ(line->AddSegment(As<ISegment>(loop.Get()).Get(), nullptr, nullptr), S_OK);
+  const std::wstring first = Write(line.Get());
+  ComPtr<IUnknown> back = Read(first);
+  ASSERT_TRUE(back);
+  ExpectSameCurves(line.Get(), back.Get(), "loop");
+  ComPtr<ISegment> s;
+  ASSERT_EQ(As<ISegmentCollection>(back.Get())->get_Segment(0, s.Address()), S_OK);
+  ComPtr<IPoint> inner = New<IPoint>(CLSID_Point);
+  ASSERT_EQ(As<IBezierCurve>(s.Get())->QueryCoord(2, inner.Get()), S_OK);
+  double x = 0, y = 0;
+  inner->QueryCoords(&x, &y);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 1280);
+  EXPECT_EQ(Write(back.Get()), first);
+}
+
+// Curves whose form says less than they hold, each written as the curve it is or refused: an arc
+// of no sweep between coinciding ends (the ends' form is a full circle) is the point there; an
+// arc of nearly a full turn between ends close together keeps a centre that fits its ends to a
+// rounding (put anew, it moves far along the chord); a flat ellipse begun at its centre gives no
+// axis, and the writer refuses it with its own message rather than write another curve.
+TEST_F(PolyXmlRoundTrip, CurvesTheFormCannotSayAreWrittenAsWhatTheyAreOrRefused) {
+  auto single = [&](ISegment* segment) {
+    ComPtr<ISegmentCollection> line = New<ISegmentCollection>(CLSID_Polyline);
+    EXPECT_EQ(line->AddSegment(segment, nullptr, nullptr), S_OK);
+    return line;
+  };
+  {
+    ComPtr<ICircularArc> arc = New<ICircularArc>(CLSID_CircularArc);
+    ASSERT_EQ(arc->PutCoordsByAngle(Pt(-100, 50).Get(), 0.0, 0.0, 31875000), S_OK);
+    ComPtr<ISegmentCollection> line = single(As<ISegment>(arc.Get()).Get());
+    const std::wstring first = Write(line.Get());
+    ComPtr<IUnknown> back = Read(first);
+    ASSERT_TRUE(back);
+    ExpectSameCurves(line.Get(), back.Get(), "arc of no sweep");
+    EXPECT_EQ(Write(back.Get()), first);
+  }
+  {
+    // Ends 0.4375 apart, the centre 4e7 off their bisector: the ends lie on the circle to 5e-10.
+    ComPtr<ICircularArc> arc = New<ICircularArc>(CLSID_CircularArc);
+    const WKSPoint c{40000000, 184000000};
+    const double r = std::hypot(2858.5 - c.X, 3476 - c.Y);
+    const double a0 = std::atan2(3476 - c.Y, 2858.5 - c.X), a1 = std::atan2(3476 - c.Y, 2858.9375 - c.X);
+    ASSERT_EQ(arc->PutCoordsByAngle(Pt(c.X, c.Y).Get(), a0, (a1 - a0) - 6.283185307179586, r), S_OK);
+    ComPtr<ISegmentCollection> line = single(As<ISegment>(arc.Get()).Get());
+    const std::wstring first = Write(line.Get());
+    ComPtr<IUnknown> back = Read(first);
+    ASSERT_TRUE(back);
+    ExpectSameCurves(line.Get(), back.Get(), "nearly a full turn");
+    EXPECT_EQ(Write(back.Get()), first);
+  }
+  {
+    ComPtr<IEllipticArc> flat = New<IEllipticArc>(CLSID_EllipticArc);
+    // Ratio 0 about (1.728e9, -1), begun a quarter turn in: at the centre itself.
+    ASSERT_EQ(flat->PutCoordsByAngle(VARIANT_FALSE, Pt(1.728e9, -1).Get(), 1.5707963267948966, 6.283185307179586, 0.0,
+                                     64, 0.0),
+              S_OK);
+    ComPtr<ISegmentCollection> line = single(As<ISegment>(flat.Get()).Get());
+    std::wstring text;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(TryWrite(line.Get(), text), VX_E_BAD_VALUE);
+    EXPECT_TRUE(text.empty());
+    EXPECT_NE(TakeErrorText().find(L"elliptic arc has no XML form"), std::wstring::npos);
+  }
+}
+
+// What the extent says is what the geometry read answers: worked out from what is written, not
+// from a box the geometry keeps (a shape buffer's) or from values its empty vertices hold. A
+// path of lines that do not join (a line, then empty ones) keeps every end.
+TEST_F(PolyXmlRoundTrip, ExtentsAndEndsAreThoseOfWhatIsWritten) {
+  ComPtr<ISegmentCollection> path = New<ISegmentCollection>(CLSID_Path);
+  ComPtr<ILine> line = New<ILine>(CLSID_Line);
+  ASSERT_EQ(line->PutCoords(Pt(128, 0).Get(), Pt(384, 512).Get()), S_OK);
+  ASSERT_EQ(path->AddSegment(As<ISegment>(line.Get()).Get(), nullptr, nullptr), S_OK);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(path->AddSegment(As<ISegment>(New<ILine>(CLSID_Line).Get()).Get(), nullptr, nullptr), S_OK);
+  ComPtr<IGeometryCollection> polyline = New<IGeometryCollection>(CLSID_Polyline);
+  As<IAttributeAwareness>(polyline.Get())->put_AttributeAwareness(kovaAttrM);
+  ASSERT_EQ(polyline->AddGeometry(As<IGeometry>(path.Get()).Get(), nullptr, nullptr), S_OK);
+  {
+    const std::wstring first = Write(polyline.Get());
+    EXPECT_NE(first.find(L"<XMax>384</XMax>"), std::wstring::npos) << first.c_str();
+    ComPtr<IUnknown> back = Read(first);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Write(back.Get()), first);
+    ComPtr<ISegment> kept;
+    ASSERT_EQ(As<ISegmentCollection>(back.Get())->get_Segment(0, kept.Address()), S_OK);
+    ComPtr<IPoint> end;
+    ASSERT_EQ(kept->get_ToPoint(end.Address()), S_OK);
+    double x = 0, y = 0;
+    end->QueryCoords(&x, &y);
+    EXPECT_EQ(x, 384);
+    EXPECT_EQ(y, 512);
+  }
+  // Its copy through the shape buffer keeps the box of the buffer, which the XML does not.
+  ComPtr<IGeometry> shape = ThroughShape(As<IGeometry>(polyline.Get()).Get(), false);
+  const std::wstring shaped = Write(shape.Get());
+  EXPECT_EQ(Write(Read(shaped).Get()), shaped);
+  // A ring of empty vertices whose Z and M were set: no place, so no range.
+  ComPtr<IPointCollection> ring = New<IPointCollection>(CLSID_Ring);
+  As<IAttributeAwareness>(ring.Get())->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
+  for (int i = 0; i < 3; ++i) {
+    ComPtr<IPoint> empty = New<IPoint>(CLSID_Point);
+    As<IAttributeAwareness>(empty.Get())->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
+    empty->put_Z(7);
+    empty->put_M(640000000);
+    ASSERT_TRUE(SUCCEEDED(ring->AddPoint(empty.Get(), nullptr, nullptr)));
+  }
+  ComPtr<IGeometryCollection> polygon = New<IGeometryCollection>(CLSID_Polygon);
+  As<IAttributeAwareness>(polygon.Get())->put_AttributeAwareness(kovaAttrZ | kovaAttrM);
+  ASSERT_EQ(polygon->AddGeometry(As<IGeometry>(ring.Get()).Get(), nullptr, nullptr), S_OK);
+  const std::wstring first = Write(polygon.Get());
+  EXPECT_EQ(Write(Read(first).Get()), first);
+}
+
 // Ends far out (an end at 7e49 or 1e200 about a centre at the origin) leave the construction
 // without an arc, which no writer could write: the reader refuses the document with a record
 // and hands out nothing. Whatever it takes of such far arcs (an end at 1e70), either way round,
