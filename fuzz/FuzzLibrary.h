@@ -377,13 +377,17 @@ inline bool SameUpToRounding(const std::wstring& a, const std::wstring& b, doubl
 // factor beside its code: the code wins), a text that is a fixed point from then on. A
 // geometry's circular arcs take their centres from their ends when read, as the nearer crossing
 // of two circles, which rounds anew on every trip (by up to about 1e-8 of the radius for half
-// circles): its text need only stay the same up to that rounding.
+// circles): the text of a geometry other than a polyline or polygon need only stay the same up
+// to that rounding; a polyline or polygon read is written as it reads back, to the byte.
 inline void CheckXmlRoundTrip(IUnknown* object) {
   BSTR text = WriteDocument(object);
   std::wstring first(text);
   SysFreeString(text);
   std::wstring second = WrittenBack(first);
   if (second == first) return;
+  Ref<IUnknown> polycurve;
+  object->QueryInterface(IID_IPolycurve, polycurve.outVoid());
+  Check(!polycurve);
   const std::wstring third = WrittenBack(second);
   if (third == second) return;
   Ref<IGeometry> geometry = Query<IGeometry>(object, IID_IGeometry);

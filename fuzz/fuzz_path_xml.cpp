@@ -1,6 +1,6 @@
 // Reads arbitrary XML as the content of a path or a ring element (the first byte chooses)
 // through the serializer class. A refusal must be clean; a path it reads writes a document
-// that reads back to an equal path and the same text.
+// that reads back to an equal path and the same text, to the byte.
 #include "FuzzLibrary.h"
 #include "vexa/path.h"
 #include "xml/GeometryXmlTypes.h"
@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Ref<IPath> path = Query<IPath>(object.get(), IID_IPath);
       std::wstring first = Written(object.get());
       if (!first.empty()) {
-        // What was written reads back as an equal path. The text is compared by the tests on
-        // well-formed segments only: a circular arc read from a center that does not fit its
-        // ends moves the center onto their bisector at each reading, by a rounding.
+        // What was written reads back as an equal path that writes the same text: a segment is
+        // written as the reader rebuilds it.
         Ref<IUnknown> back = ReadBack(first);
         Check(bool(back));
         const std::wstring second = Written(back.get());
+        Check(second == first);
         Ref<IClone> a = Query<IClone>(object.get(), IID_IClone);
         Ref<IClone> b = Query<IClone>(back.get(), IID_IClone);
         VARIANT_BOOL equal = VARIANT_FALSE;

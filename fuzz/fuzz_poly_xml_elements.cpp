@@ -1,6 +1,8 @@
 // The element form of the polylines' and polygons' XML over arbitrary text: the first byte
 // chooses the class, the rest is the body of its element. A refusal must be clean; a geometry
-// read writes a document that reads back to as many parts and to a text that is a fixed point.
+// read writes (a reader refuses what no writer could write), its document reads back to as
+// many parts and writes the same document to the byte, and what that reads is equal to the
+// geometry it was read from.
 #include <string>
 
 #include "FuzzLibrary.h"
@@ -8,6 +10,8 @@
 #include "xml/GeometryXmlTypes.h"
 
 namespace {
+
+using namespace vxfuzz;
 
 std::string Wrapped(bool polygon, const uint8_t* data, size_t size) {
   const std::string type = polygon ? "PolygonN" : "PolylineN";
@@ -18,27 +22,57 @@ std::string Wrapped(bool polygon, const uint8_t* data, size_t size) {
 }
 
 LONG PartCount(IUnknown* object) {
-  vxfuzz::Ref<IGeometryCollection> parts = vxfuzz::Query<IGeometryCollection>(object, IID_IGeometryCollection);
+  Ref<IGeometryCollection> parts = Query<IGeometryCollection>(object, IID_IGeometryCollection);
   LONG n = -1;
-  vxfuzz::Check(parts->get_GeometryCount(&n) == S_OK && n >= 0);
+  Check(parts->get_GeometryCount(&n) == S_OK && n >= 0);
   return n;
+}
+
+std::wstring Written(IUnknown* object) {
+  BSTR text = WriteDocument(object);  // checks that it writes
+  std::wstring out(text);
+  SysFreeString(text);
+  return out;
+}
+
+Ref<IUnknown> ReadText(const std::wstring& text) {
+  BSTR document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  Ref<IUnknown> back = ReadDocument(document);
+  SysFreeString(document);
+  return back;
+}
+
+// Whether equality can judge the geometry: it equals an exact copy of itself. An empty
+// coordinate equals nothing, itself included, and neither does an elliptic arc whose axes
+// overflow; the round trip's equality is asked of the others.
+bool Equal(IUnknown* a, IUnknown* b) {
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  Query<IClone>(a, IID_IClone)->IsEqual(Query<IClone>(b, IID_IClone).get(), &equal);
+  return equal == VARIANT_TRUE;
+}
+bool Comparable(IUnknown* g) {
+  Ref<IClone> copy;
+  Check(Query<IClone>(g, IID_IClone)->Clone(copy.out()) == S_OK);
+  return Equal(g, copy.get());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vxfuzz;
   if (size < 1 || size > (1u << 18)) return 0;
   Ref<IXMLReader> reader = LoadReader(Wrapped(data[0] & 1, data + 1, size - 1), true);
   if (reader) {
     Ref<IUnknown> object = ReadObject(reader.get());
     if (object) {
-      BSTR text = WriteDocument(object.get());
-      Ref<IUnknown> back = ReadDocument(text);
-      SysFreeString(text);
+      const std::wstring first = Written(object.get());
+      Ref<IUnknown> back = ReadText(first);
       Check(bool(back));
       Check(PartCount(back.get()) == PartCount(object.get()));
-      CheckXmlRoundTrip(back.get());
+      const std::wstring second = Written(back.get());
+      Check(second == first);
+      Ref<IUnknown> again = ReadText(second);
+      Check(bool(again));
+      if (Comparable(back.get())) Check(Equal(back.get(), again.get()));
     }
   }
   SetErrorInfo(0, nullptr);

@@ -410,13 +410,20 @@ HRESULT UnknownCoordinateSystem::SaveChecked(IStream* stream) {
     kind64 = Is64(pair.reference) ? 1 : 0;
   }
   if (document <= 1) {
-    // The old layout knows only 32-bit grids: a 64-bit one is written as no grid.
-    if (kind64) v[0] = c_nan;
+    // The old layout knows only 32-bit grids: a 64-bit one is written as no grid at all, all
+    // seven values NaN, as a load of it leaves the object and its next save writes it.
+    if (kind64)
+      for (double& value : v) value = c_nan;
     return ObStreamWrite(stream, v, sizeof v, nullptr);
   }
   hr = ObStreamWriteValue(stream, kind64);
   if (SUCCEEDED(hr)) hr = ObStreamWrite(stream, v, sizeof v, nullptr);
+  // A load replaces a tolerance that is not positive by its default on the grids it reads (no
+  // grid without XY): that default is written in its place, so what loads saves the same bytes.
+  const HxCoordRefEx loaded = Has(pair, XY) ? pair : HxCoordRefEx{};
   double tolerances[3] = {m_precision.XYTolerance(), m_precision.ZTolerance(), m_precision.MTolerance()};
+  for (Dimension d : {XY, Z, M})
+    if (tolerances[d] <= 0) tolerances[d] = DefaultTolerance(loaded, d);
   if (SUCCEEDED(hr)) hr = ObStreamWrite(stream, tolerances, sizeof tolerances, nullptr);
   return hr;
 }
@@ -557,8 +564,12 @@ HRESULT UnknownCoordinateSystem::Serialize(IXMLSerializeData* data) {
     if (!ns90) {
       const wchar_t* names[3] = {c_xml_element_XYTolerance, c_xml_element_ZTolerance, c_xml_element_MTolerance};
       double tolerances[3] = {m_precision.XYTolerance(), m_precision.ZTolerance(), m_precision.MTolerance()};
-      for (Dimension d : {XY, Z, M})
+      for (Dimension d : {XY, Z, M}) {
+        // A reader gives a grid without a tolerance its minimum, twice the resolution: that
+        // is written in place of NaN, so that what reads writes the same document.
+        if (std::isnan(tolerances[d]) && Has(pair, d)) tolerances[d] = 2.0 / Units(pair, d);
         if (SUCCEEDED(hr) && !std::isnan(tolerances[d])) hr = WriteDouble(data, names[d], tolerances[d]);
+      }
       if (SUCCEEDED(hr)) {
         BString name(c_xml_element_HighPrecision);
         hr = data->WriteBooleanElement(name.Get(), Bool(high));

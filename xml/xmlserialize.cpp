@@ -176,9 +176,12 @@ HRESULT XMLSerializeData::ReadVariantElement(LONG index, VARIANT* value) {
 HRESULT XMLSerializeData::AddChild(BSTR name, std::wstring text, const wchar_t* xsdType) {
   if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
   std::wstring n = BstrText(name);
+  // Limits of a document read: what could not be read back is refused here already.
+  if (n.size() > c_maxNameChars || m_context->elements >= c_maxElements ||
+      Utf8Length(text.data(), text.size()) > c_maxTextBytes)
+    return Fail(E_INVALIDARG, c_msgLimit);
   if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
   if (!IsXmlText(text.data(), text.size())) return Fail(E_INVALIDARG, c_msgBadText);
-  if (m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
   // Made whole before it is linked in: what throws (under the callers' guard) changes nothing.
   auto child = std::make_unique<DataElement>();
   child->name = std::move(n);
@@ -218,8 +221,8 @@ HRESULT XMLSerializeData::WriteObjectElement(BSTR name, IUnknown* object) {
   return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
     if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
     std::wstring n = BstrText(name);
+    if (n.size() > c_maxNameChars || m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
     if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
-    if (m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
     // A graph that contains itself would recurse without end: depth is bounded as in reading.
     if (m_depth + 1 >= c_maxDepth) return Fail(E_INVALIDARG, c_msgTooDeep);
     auto child = std::make_unique<DataElement>();

@@ -12,10 +12,16 @@
 
 namespace vxxml {
 
+// The writer keeps every limit the reader has, so that what it writes reads back: depth,
+// element and attribute counts, name lengths, text per element (16 MiB of UTF-8, counted
+// whole over its pieces) and the document (64 MiB). A write that would break one is refused
+// before anything goes out; the document's size is known only once the engine has written a
+// piece, so the write that takes it past 64 MiB fails and the document can be finished no more.
 struct WriterState {
   struct Frame {
     std::wstring localName;
     NamespaceDeclarations declarations;
+    size_t textBytes = 0;  // the UTF-8 bytes of the element's own text so far
   };
 
   TextWriter text;
@@ -24,9 +30,18 @@ struct WriterState {
   bool declaration = false;
   bool rootClosed = false;
   bool finished = false;
+  bool tooLarge = false;  // the document passed its size limit
+  size_t elements = 0;
+  size_t attributes = 0;  // namespace declarations included, as the reader counts them
   std::string output;
 
   bool Open() { return text.Open(); }
+
+  // After the engine wrote: false (and the document spoiled) when it has grown past its limit.
+  bool WithinSize() {
+    if (!tooLarge && text.Flush() && text.Length() > c_maxDocumentBytes) tooLarge = true;
+    return !tooLarge;
+  }
 
   // The URI a prefix has in scope, the pending declarations first; false when unbound.
   bool Resolve(const NamespaceDeclarations& pending, const std::wstring& prefix, std::wstring& uri) const {
@@ -98,7 +113,8 @@ HRESULT XMLWriter::Reset() {
     if (!state->Open()) return E_OUTOFMEMORY;                             \
     m_state = std::move(state);                                           \
   }                                                                       \
-  WriterState& s = *m_state;
+  WriterState& s = *m_state;                                              \
+  if (s.tooLarge) return Fail(E_INVALIDARG, c_msgLimit);
 
 HRESULT XMLWriter::WriteXMLDeclaration() {
   return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
@@ -106,7 +122,7 @@ HRESULT XMLWriter::WriteXMLDeclaration() {
     if (s.anything || s.finished) return Fail(E_FAIL, c_msgWriterState);
     if (!s.text.StartDocument()) return E_FAIL;
     s.anything = s.declaration = true;
-    return S_OK;
+    return s.WithinSize() ? S_OK : Fail(E_INVALIDARG, c_msgLimit);
   });
 }
 
@@ -117,7 +133,10 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
     if (flags != 0) return E_INVALIDARG;
     if (s.rootClosed || s.finished) return Fail(E_FAIL, c_msgWriterState);
     if (s.frames.size() >= static_cast<size_t>(c_maxDepth)) return Fail(E_FAIL, c_msgLimit);
+    if (s.elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
     std::wstring local = BstrText(name), uri = BstrText(ns);
+    // Lengths first: a name too long for the reader is refused as the reader refuses it.
+    if (local.size() > c_maxNameChars) return Fail(E_INVALIDARG, c_msgLimit);
     if (!IsNCName(local)) return Fail(E_INVALIDARG, c_msgBadName);
     if (!IsXmlText(uri.data(), uri.size())) return Fail(E_INVALIDARG, c_msgBadText);
 
@@ -135,6 +154,8 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
         hr = namespaces->GetNamespace(i, p.Address(), u.Address());
         if (FAILED(hr)) return hr;
         std::wstring prefix = BstrText(p.Get()), value = BstrText(u.Get());
+        if (prefix.size() > c_maxNameChars || Utf8Length(value.data(), value.size()) > c_maxTextBytes)
+          return Fail(E_INVALIDARG, c_msgLimit);
         if (!IsDeclarable(prefix, value)) return Fail(E_INVALIDARG, c_msgBadName);
         if (!IsXmlText(value.data(), value.size())) return Fail(E_INVALIDARG, c_msgBadText);
         SlotFor(pending, std::move(prefix)) = std::move(value);
@@ -164,6 +185,9 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
         hr = attributes->GetAttribute(i, n.Address(), u.Address(), v.Address());
         if (FAILED(hr)) return hr;
         std::wstring aName = BstrText(n.Get()), aNs = BstrText(u.Get()), aValue = BstrText(v.Get());
+        if (aName.size() > c_maxNameChars || Utf8Length(aValue.data(), aValue.size()) > c_maxTextBytes ||
+            Utf8Length(aNs.data(), aNs.size()) > c_maxTextBytes)
+          return Fail(E_INVALIDARG, c_msgLimit);
         if (!IsNCName(aName) || (aNs.empty() && aName == L"xmlns") || aNs == L"http://www.w3.org/2000/xmlns/")
           return Fail(E_INVALIDARG, c_msgBadName);
         if (!IsXmlText(aValue.data(), aValue.size()) || !IsXmlText(aNs.data(), aNs.size()))
@@ -183,6 +207,9 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
       }
     }
 
+    // Declarations count as attributes, on the element and in the document.
+    const size_t count = attributeOut.size() + pending.size();
+    if (count > c_maxAttributes || count > c_maxDocumentAttributes - s.attributes) return Fail(E_INVALIDARG, c_msgLimit);
     std::vector<std::pair<std::string, std::string>> declarationOut;
     for (const auto& d : pending) {
       std::string q, value;
@@ -197,9 +224,11 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
       if (!s.text.WriteAttribute(a.first, a.second)) return E_FAIL;
     for (const auto& a : attributeOut)
       if (!s.text.WriteAttribute(a.first, a.second)) return E_FAIL;
-    s.frames.push_back({local, std::move(pending)});
+    s.frames.push_back({local, std::move(pending), 0});
     s.anything = true;
-    return S_OK;
+    ++s.elements;
+    s.attributes += count;
+    return s.WithinSize() ? S_OK : Fail(E_INVALIDARG, c_msgLimit);
   });
 }
 
@@ -207,10 +236,15 @@ HRESULT XMLWriter::WriteValueText(const std::wstring& text) {
   VX_WRITER_STATE
   if (s.frames.empty() || s.finished) return Fail(E_FAIL, c_msgWriterState);
   if (!IsXmlText(text.data(), text.size())) return Fail(E_INVALIDARG, c_msgBadText);
+  // The element's whole text is what the reader measures.
+  if (Utf8Length(text.data(), text.size()) > c_maxTextBytes - s.frames.back().textBytes)
+    return Fail(E_INVALIDARG, c_msgLimit);
   std::string utf8;
   if (!Utf8(text, utf8)) return Fail(E_INVALIDARG, c_msgBadText);
   if (utf8.empty()) return S_OK;
-  return s.text.WriteString(utf8) ? S_OK : E_FAIL;
+  if (!s.text.WriteString(utf8)) return E_FAIL;
+  s.frames.back().textBytes += utf8.size();
+  return s.WithinSize() ? S_OK : Fail(E_INVALIDARG, c_msgLimit);
 }
 
 HRESULT XMLWriter::WriteText(BSTR text) {
@@ -228,7 +262,7 @@ HRESULT XMLWriter::WriteComment(BSTR text) {
     if (!Utf8(t, utf8)) return Fail(E_INVALIDARG, c_msgBadText);
     if (!s.text.WriteComment(utf8)) return E_FAIL;
     s.anything = true;
-    return S_OK;
+    return s.WithinSize() ? S_OK : Fail(E_INVALIDARG, c_msgLimit);
   });
 }
 
@@ -239,7 +273,7 @@ HRESULT XMLWriter::EndElement() {
     if (!s.text.EndElement()) return E_FAIL;
     s.frames.pop_back();
     if (s.frames.empty()) s.rootClosed = true;
-    return S_OK;
+    return s.WithinSize() ? S_OK : Fail(E_INVALIDARG, c_msgLimit);
   });
 }
 
@@ -325,6 +359,7 @@ HRESULT XMLWriter::Finish(std::string& utf8) {
     s.rootClosed = true;
     if (s.declaration && !s.text.EndDocument()) return E_FAIL;
     if (!s.text.Flush()) return E_FAIL;
+    if (!s.WithinSize()) return Fail(E_INVALIDARG, c_msgLimit);
     s.output = s.text.Content();  // the callers' guard reports a failure
     s.finished = true;
   }

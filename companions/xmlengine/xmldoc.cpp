@@ -20,14 +20,17 @@ const wchar_t c_xmlNamespace[] = L"http://www.w3.org/XML/1998/namespace";
 const wchar_t c_tooManyElements[] = L"more than 1048576 elements";
 const wchar_t c_tooManyAttributes[] = L"more than 1024 attributes";
 const wchar_t c_tooManyDocumentAttributes[] = L"more than 1048576 attributes in the document";
+const wchar_t c_tooDeep[] = L"elements nested deeper than 256";
 
 struct ParseState {
   std::wstring firstError;
 };
 
+// The parser hands its own context to the handler; the state rides on it.
 void CaptureError(void* user, xmlErrorPtr error) {
-  auto* state = static_cast<ParseState*>(user);
-  if (!state->firstError.empty() || !error) return;
+  auto* context = static_cast<xmlParserCtxtPtr>(user);
+  auto* state = context ? static_cast<ParseState*>(context->_private) : nullptr;
+  if (!state || !state->firstError.empty() || !error) return;
   std::string text = "line " + std::to_string(error->line) + ": ";
   if (error->message) text += error->message;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -78,6 +81,20 @@ size_t Past(std::string_view text, size_t from, std::string_view token) {
   size_t at = text.find(token, from);
   return at == std::string_view::npos ? text.size() : at + token.size();
 }
+
+struct ContextHolder {
+  xmlParserCtxtPtr context;
+  ~ContextHolder() {
+    if (context) xmlFreeParserCtxt(context);
+  }
+};
+
+struct DocHolder {
+  xmlDocPtr doc = nullptr;
+  ~DocHolder() {
+    if (doc) xmlFreeDoc(doc);
+  }
+};
 
 struct ReaderHolder {
   xmlTextReaderPtr reader;
@@ -154,7 +171,7 @@ void EnsureXmlLibrary() {
 
 HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail) {
   std::string_view text(bytes, length);
-  size_t elements = 0, attributes = 0;
+  size_t elements = 0, attributes = 0, depth = 0;
   for (size_t i = 0; (i = text.find('<', i)) != std::string_view::npos;) {
     ++i;
     std::string_view rest = text.substr(i);
@@ -164,7 +181,10 @@ HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail) {
       i = Past(text, i + 8, "]]>");
     } else if (rest.starts_with("?")) {
       i = Past(text, i + 1, "?>");
-    } else if (rest.starts_with("!") || rest.starts_with("/")) {
+    } else if (rest.starts_with("/")) {
+      if (depth > 0) --depth;
+      i = Past(text, i, ">");
+    } else if (rest.starts_with("!")) {
       i = Past(text, i, ">");
     } else {
       if (++elements > c_maxElements) {
@@ -192,6 +212,11 @@ HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail) {
       }
       if ((attributes += count) > c_maxDocumentAttributes) {
         detail = c_tooManyDocumentAttributes;
+        return E_INVALIDARG;
+      }
+      // A start tag that does not close itself opens a level.
+      if (i < text.size() && text[i - 1] != '/' && ++depth > static_cast<size_t>(c_maxDepth)) {
+        detail = c_tooDeep;
         return E_INVALIDARG;
       }
     }
@@ -231,16 +256,34 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
   const size_t budget = length * c_memoryPerByte + c_memorySlack;
 
   ParseState state;
-  ReaderHolder holder{xmlReaderForMemory(bytes, static_cast<int>(length), nullptr, "UTF-8",
-                                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)};
+  // The parser's own size limits (10,000,000 bytes of text) lie below the library's; without
+  // its huge-document option a text that the limits above allow would read as malformed. What
+  // that option would also let through is bounded here already: the document's size, the
+  // depth, names, texts and counts, and no document type or entity comes near the parser.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+  // The whole text is parsed at once into a tree, which the reader then walks. A reader over
+  // the text itself feeds the parser 512 bytes at a time, and the parser looks over all it
+  // holds of an unfinished tag, comment or instruction at every piece: a long attribute value
+  // or comment cost time in the square of its length (minutes for a few MiB).
+  ContextHolder parser{xmlNewParserCtxt()};
+  if (!parser.context || !parser.context->sax) return E_OUTOFMEMORY;
+  parser.context->_private = &state;
+  parser.context->sax->serror = CaptureError;
+  DocHolder tree;
+  tree.doc = xmlCtxtReadMemory(parser.context, bytes, static_cast<int>(length), nullptr, "UTF-8", options);
+  if (!tree.doc) {
+    detail = state.firstError.empty() ? std::wstring(L"malformed document") : state.firstError;
+    return E_INVALIDARG;
+  }
+  ReaderHolder holder{xmlReaderWalker(tree.doc)};
   if (!holder.reader) return E_OUTOFMEMORY;
   xmlTextReaderPtr reader = holder.reader;
-  xmlTextReaderSetStructuredErrorHandler(reader, CaptureError, &state);
 
   auto names = std::make_unique<XmlNamePool>();
   NameInterner intern(*names, used);
   std::unique_ptr<XmlNode> document;
   std::vector<XmlNode*> open;  // open[d]: the element at depth d
+  std::vector<size_t> textBytes;  // textBytes[d]: the UTF-8 bytes of its own text so far
   size_t elements = 0, attributes = 0;
   auto limit = [&](const wchar_t* what) {
     message = c_msgLimit;
@@ -266,7 +309,7 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
     if (depth < 0) break;
     switch (type) {
       case XML_READER_TYPE_ELEMENT: {
-        if (depth >= c_maxDepth) return limit(L"elements nested deeper than 256");
+        if (depth >= c_maxDepth) return limit(c_tooDeep);
         if (++elements > c_maxElements) return limit(c_tooManyElements);
         if (static_cast<size_t>(depth) > open.size() || (depth == 0 && document)) {
           detail = L"element outside the document element";
@@ -333,7 +376,11 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
         }
         if (overBudget()) return limit(c_overBudget);
         open.resize(static_cast<size_t>(depth));
-        if (!empty) open.push_back(raw);
+        textBytes.resize(static_cast<size_t>(depth));
+        if (!empty) {
+          open.push_back(raw);
+          textBytes.push_back(0);
+        }
         break;
       }
       case XML_READER_TYPE_TEXT:
@@ -346,11 +393,13 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
           return E_INVALIDARG;
         }
         XmlNode* owner = open[static_cast<size_t>(depth) - 1];
+        size_t& ownerBytes = textBytes[static_cast<size_t>(depth) - 1];
         const xmlChar* value = xmlTextReaderConstValue(reader);
         if (!value) break;
         size_t bytesLength = std::strlen(reinterpret_cast<const char*>(value));
-        if (bytesLength > c_maxTextBytes || owner->text.size() + bytesLength > c_maxTextBytes)
-          return limit(L"text longer than 16 MiB");
+        // An element's text is counted whole, in bytes, however many pieces it comes in.
+        if (bytesLength > c_maxTextBytes - ownerBytes) return limit(L"text longer than 16 MiB");
+        ownerBytes += bytesLength;
         std::wstring piece;
         if (!WideFromUtf8(reinterpret_cast<const char*>(value), bytesLength, piece)) {
           detail = L"text that is not UTF-8";

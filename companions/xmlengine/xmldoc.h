@@ -89,10 +89,11 @@ void EnsureXmlLibrary();
 HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>& root, unsigned short& message,
                       std::wstring& detail, size_t* bytesUsed = nullptr);
 
-// Counts start tags and their attributes in the raw text, before the parser sees it: the parser
-// compares every attribute of a start tag with the others before the reader can count them, so
-// one tag of a million attributes would cost minutes. Exact for a well-formed document, an upper
-// bound otherwise. Answers S_OK, or E_INVALIDARG with the limit's detail.
+// Counts start tags and their attributes, and the depth they nest to, in the raw text before the
+// parser sees it: the parser compares every attribute of a start tag with the others, and builds
+// the whole tree, before anything can be counted on it, so one tag of a million attributes would
+// cost minutes. Exact for a well-formed document, an upper bound otherwise. Answers S_OK, or
+// E_INVALIDARG with the limit's detail.
 HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail);
 
 }  // namespace vxxml

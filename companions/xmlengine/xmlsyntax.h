@@ -33,6 +33,15 @@ inline bool IsXmlChar(uint32_t c) {
 }
 // False when the text holds a character XML cannot carry.
 bool IsXmlText(const wchar_t* text, size_t length);
+// The bytes of the text in UTF-8 (each unit counted as the scalar it is).
+inline size_t Utf8Length(const wchar_t* text, size_t length) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const uint32_t c = static_cast<uint32_t>(text[i]);
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  }
+  return bytes;
+}
 // A name without a colon that XML accepts (ASCII rules, and any non-ASCII letter).
 bool IsNCName(const std::wstring& name);
 // A namespace declaration a document may make: "xml" and "xmlns" are bound by XML itself, and

@@ -60,6 +60,8 @@ bool TextWriter::EndDocument() { return xmlTextWriterEndDocument(m_state->writer
 
 bool TextWriter::Flush() { return xmlTextWriterFlush(m_state->writer) >= 0; }
 
+size_t TextWriter::Length() const { return static_cast<size_t>(xmlBufferLength(m_state->buffer)); }
+
 std::string TextWriter::Content() const {
   return std::string(reinterpret_cast<const char*>(xmlBufferContent(m_state->buffer)),
                      static_cast<size_t>(xmlBufferLength(m_state->buffer)));

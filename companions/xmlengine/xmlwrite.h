@@ -27,6 +27,8 @@ class TextWriter {
   bool SetIndent(bool indent);  // two spaces a level
   bool EndDocument();
   bool Flush();
+  // The bytes flushed so far.
+  size_t Length() const;
   // What was flushed so far (throws std::bad_alloc).
   std::string Content() const;
 

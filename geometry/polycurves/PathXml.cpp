@@ -43,9 +43,18 @@ HRESULT PathBase::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     LONG n = SegmentCount();
+    HRESULT hr = S_OK;
     bool allLines = true;
     for (LONG i = 0; i < n && allLines; ++i) allLines = IsLine(m_segments[i]);
-    HRESULT hr = S_OK;
+    // The vertex list gives each segment the end of the one before: lines that do not join
+    // there (an empty one among them) are written segment by segment, so that no end is lost.
+    for (LONG i = 1; i < n && allLines; ++i) {
+      ComPtr<IPoint> end, start;
+      if (FAILED(hr = m_segments[i - 1]->get_ToPoint(end.Address())) ||
+          FAILED(hr = m_segments[i]->get_FromPoint(start.Address())))
+        return hr;
+      allLines = XMLSegment::s_WriteAlike(end.Get(), start.Get());
+    }
     if (allLines) {
       ComPtr<IPointArray> points;
       if (FAILED(hr = points.CreateInstance(CLSID_PointArray))) return hr;

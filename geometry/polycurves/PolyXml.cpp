@@ -1,22 +1,31 @@
 // The element form of the XML of polylines and polygons: "HasID", "HasZ", "HasM", "Extent",
 // then "PathArray" or "RingArray", in which every part writes itself, and the spatial
 // reference. The parts are written from and read into the edit representation.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Point.h"
+#include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/segments/SegmentXml.h"
 #include "obcore/obpersist.h"
 #include "vexa/arrays.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
+#include "vexa/segments.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
 
 namespace KOVA {
 
 namespace {
+
+const double c_NaN = NumericConstants::TheNaN;
 
 enum : unsigned short {
   c_msgXmlNotPolycurve = 453,
@@ -80,8 +89,84 @@ bool TakeParts(IUnknown* object, std::vector<ComPtr<IPath>>& parts) {
   return true;
 }
 
+// Extends a range by a value; NaN extends nothing.
+void Extend(double (&range)[2], double v) {
+  if (std::isnan(v)) return;
+  range[0] = std::isnan(range[0]) ? v : std::min(range[0], v);
+  range[1] = std::isnan(range[1]) ? v : std::max(range[1], v);
+}
+
+// The ranges of a point as written: a place (X and Y both, else nothing), its Z and its M (an
+// M of no value as none).
+void ExtendByPoint(IPoint* point, LONG aware, double (&x)[2], double (&y)[2], double (&z)[2], double (&m)[2]) {
+  ErrorRecordScope keep;  // an empty point answers its queries with a record
+  double px = c_NaN, py = c_NaN, value = c_NaN;
+  if (!point || FAILED(point->QueryCoords(&px, &py)) || std::isnan(px) || std::isnan(py)) return;
+  Extend(x, px);
+  Extend(y, py);
+  if ((aware & kovaAttrZ) && SUCCEEDED(point->get_Z(&value))) Extend(z, value);
+  value = c_NaN;
+  if ((aware & kovaAttrM) && SUCCEEDED(point->get_M(&value)) && value != Shape::c_NoDataValue) Extend(m, value);
+}
+
+// The extent as the geometry read answers it, worked out from what is written: X and Y over
+// the boxes of the segments as the reader builds them (a curve's may differ from the held
+// one's by a rounding) and over the points of one-point parts; Z and M over the ends written.
+// A box the geometry keeps from elsewhere (a shape buffer's) counts for nothing, and an extent
+// without X and Y has no Z or M range.
+HRESULT ExtentAsRead(EditPolyBase* edit, LONG aware, IEnvelope* extent) {
+  double x[2] = {c_NaN, c_NaN}, y[2] = {c_NaN, c_NaN}, z[2] = {c_NaN, c_NaN}, m[2] = {c_NaN, c_NaN};
+  HRESULT hr = S_OK;
+  for (LONG p = 0; p < edit->PartCount(); ++p) {
+    ComPtr<ISegmentCollection> segments;
+    LONG count = 0;
+    if (FAILED(hr = segments.QueryFrom(edit->Part(p))) || FAILED(hr = segments->get_SegmentCount(&count))) return hr;
+    if (count == 0) {
+      ComPtr<IPointCollection> points;
+      LONG n = 0;
+      if (FAILED(hr = points.QueryFrom(edit->Part(p))) || FAILED(hr = points->get_PointCount(&n))) return hr;
+      if (n == 0) continue;
+      ComPtr<IPoint> point;
+      if (SUCCEEDED(points->get_Point(0, point.Address()))) ExtendByPoint(point.Get(), aware, x, y, z, m);
+      continue;
+    }
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<ISegment> segment;
+      if (FAILED(hr = segments->get_Segment(i, segment.Address()))) return hr;
+      // The parts' points carry no spatial reference of their own.
+      ComPtr<ISegment> asRead;
+      if (FAILED(hr = XMLSegment::s_AsRead(segment.Get(), false, asRead))) return hr;
+      ComPtr<IPoint> from, to;
+      asRead->get_FromPoint(from.Address());
+      asRead->get_ToPoint(to.Address());
+      ExtendByPoint(from.Get(), aware, x, y, z, m);
+      ExtendByPoint(to.Get(), aware, x, y, z, m);
+      ErrorRecordScope keep;  // an empty segment has no box
+      ComPtr<IEnvelope> e;
+      WKSEnvelope b{};
+      if (FAILED(asRead->get_Envelope(e.Address())) || FAILED(e->QueryCoords(&b.XMin, &b.YMin, &b.XMax, &b.YMax)) ||
+          !(b.XMin <= b.XMax) || !(b.YMin <= b.YMax))
+        continue;
+      Extend(x, b.XMin);
+      Extend(x, b.XMax);
+      Extend(y, b.YMin);
+      Extend(y, b.YMax);
+    }
+  }
+  if (std::isnan(x[0]) || std::isnan(y[0])) return extent->SetEmpty();
+  if (FAILED(hr = extent->PutCoords(x[0], y[0], x[1], y[1]))) return hr;
+  ComPtr<IEnvelope2> ranges;
+  if (FAILED(hr = ranges.QueryFrom(extent))) return hr;
+  if ((aware & kovaAttrZ) && FAILED(hr = ranges->PutZCoords(z[0], z[1]))) return hr;
+  if (aware & kovaAttrM) hr = ranges->PutMCoords(m[0], m[1]);
+  return hr;
+}
+
 }  // namespace
 
+// A curve is written as the reader builds it, which may differ from the curve held by a
+// rounding (a circular arc's centre put anew, an elliptic arc's axes derived from its ends):
+// the extent written is that of the geometry read, worked out from what is written.
 HRESULT PolyBase::SerializeElements(IXMLSerializeData* data) {
   kovaGeometryType type = kovaGeometryNull;
   get_GeometryType(&type);
@@ -100,6 +185,7 @@ HRESULT PolyBase::SerializeElements(IXMLSerializeData* data) {
       NoPartReferences noPartReferences(data);
       ComPtr<IEnvelope> extent;
       if (FAILED(written = get_Envelope(extent.Address()))) return written;
+      if (FAILED(written = ExtentAsRead(edit, aware, extent.Get()))) return written;
       if (FAILED(written = data->WriteObjectElement(c_bstr_xml_element_Extent, extent.Get()))) return written;
       ComPtr<IUnknown> array;
       written = ObCreateInstance(polygon ? CLSID_RingArray : CLSID_PathArray, nullptr, CLSCTX_INPROC_SERVER,

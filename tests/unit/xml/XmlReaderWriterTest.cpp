@@ -164,6 +164,75 @@ TEST_F(XmlDocument, WriterDeclaresPrefixesAndEscapes) {
   EXPECT_STREQ(back.Get(), L"0.1 <&>");
 }
 
+// The writer refuses, with the limit's message, what the reader would refuse: names over 4096
+// characters, elements deeper than 256, more than 1024 attributes an element (namespace
+// declarations counted), more than 2^20 elements, a document over 64 MiB. A refused start
+// writes nothing; a document past its size can be finished no more.
+TEST_F(XmlDocument, WriterKeepsTheReadersLimits) {
+  auto limit = [this](HRESULT hr) { return hr == E_INVALIDARG && ErrorText().find(L"exceeds a limit") != std::wstring::npos; };
+  auto start = [](IXMLWriter* w, const std::wstring& name, IXMLAttributes* a = nullptr, IXMLNamespaces* n = nullptr) {
+    return w->StartElement(BString(name.c_str()).Get(), nullptr, a, n, 0);
+  };
+  auto saved = [](IXMLWriter* w, BString& text) {
+    ComPtr<IXMLStream> out;
+    EXPECT_EQ(out.QueryFrom(w), S_OK);
+    return out->SaveToString(text.Address());
+  };
+  {
+    ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
+    ASSERT_EQ(start(writer.Get(), std::wstring(4096, L'n')), S_OK);
+    EXPECT_TRUE(limit(start(writer.Get(), std::wstring(4097, L'n'))));
+    for (int depth = 1; depth < 256; ++depth) ASSERT_EQ(start(writer.Get(), L"d"), S_OK);
+    EXPECT_EQ(start(writer.Get(), L"d"), E_FAIL);  // the 257th level
+    ComPtr<IXMLAttributes> attributes = Make<IXMLAttributes>(CLSID_XMLAttributes);
+    ComPtr<IXMLNamespaces> namespaces = Make<IXMLNamespaces>(CLSID_XMLNamespaces);
+    for (int i = 0; i < 1023; ++i)
+      ASSERT_EQ(attributes->AddAttribute(BString((L"a" + std::to_wstring(i)).c_str()).Get(), nullptr, BString(L"v").Get()),
+                S_OK);
+    ASSERT_EQ(namespaces->AddNamespace(BString(L"p").Get(), BString(L"urn:p").Get()), S_OK);
+    ASSERT_EQ(writer->EndElement(), S_OK);
+    EXPECT_EQ(start(writer.Get(), L"full", attributes.Get(), namespaces.Get()), S_OK);  // 1024 with the declaration
+    ASSERT_EQ(writer->EndElement(), S_OK);
+    ASSERT_EQ(attributes->AddAttribute(BString(L"one").Get(), nullptr, BString(L"more").Get()), S_OK);
+    EXPECT_TRUE(limit(start(writer.Get(), L"over", attributes.Get(), namespaces.Get())));
+    ASSERT_EQ(writer->EndDocument(), S_OK);
+    BString text;
+    ASSERT_EQ(saved(writer.Get(), text), S_OK);
+    ASSERT_EQ(Load(text.Get()), S_OK) << ErrorText();
+    EXPECT_EQ(std::wstring(text.Get()).find(L"<over"), std::wstring::npos);
+  }
+  {
+    ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
+    ASSERT_EQ(start(writer.Get(), L"r"), S_OK);
+    for (size_t i = 1; i < vxxml::c_maxElements; ++i) {
+      ASSERT_EQ(start(writer.Get(), L"e"), S_OK);
+      ASSERT_EQ(writer->EndElement(), S_OK);
+    }
+    EXPECT_TRUE(limit(start(writer.Get(), L"e")));
+    ASSERT_EQ(writer->EndElement(), S_OK);
+    BString text;
+    ASSERT_EQ(saved(writer.Get(), text), S_OK);
+    EXPECT_EQ(Load(text.Get()), S_OK) << ErrorText();
+  }
+  {
+    ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
+    ASSERT_EQ(start(writer.Get(), L"r"), S_OK);
+    BString text(std::wstring(vxxml::c_maxTextBytes, L'x').c_str());
+    HRESULT hr = S_OK;
+    int written = 0;
+    for (; written < 5 && hr == S_OK; ++written) {
+      ASSERT_EQ(start(writer.Get(), L"t"), S_OK);
+      hr = writer->WriteText(text.Get());
+      if (hr == S_OK) hr = writer->EndElement();
+    }
+    EXPECT_EQ(written, 4);  // the fourth text takes the document past 64 MiB
+    EXPECT_TRUE(limit(hr));
+    EXPECT_TRUE(limit(writer->EndElement()));
+    BString document;
+    EXPECT_TRUE(limit(saved(writer.Get(), document)));
+  }
+}
+
 TEST_F(XmlDocument, WriterWithoutElementHasNoDocument) {
   ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
   ComPtr<IXMLStream> out;

@@ -1,6 +1,6 @@
 // The document reader's limits on markup and memory: every element and attribute counts, a
-// start tag is counted before the parser compares its attributes, and the tree stays within a
-// small multiple of the text.
+// start tag is counted before the parser compares its attributes, long markup costs time in
+// proportion to its length, and the tree stays within a small multiple of the text.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +58,13 @@ TEST(XmlDocLimits, HostileMarkupIsRefusedBeforeTheParserWorksOnIt) {
        }() + "/>",
        L"more than 1024 attributes"},
       {"too many elements", Document(c_maxElements, 0), L"more than 1048576 elements"},
+      // Deeper than the parser's own bound, which would answer as for a malformed document.
+      {"nested too deep", [] {
+         std::string t;
+         for (int i = 0; i < 3000; ++i) t += "<a>";
+         for (int i = 0; i < 3000; ++i) t += "</a>";
+         return t;
+       }(), L"elements nested deeper than 256"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,6 +75,62 @@ TEST(XmlDocLimits, HostileMarkupIsRefusedBeforeTheParserWorksOnIt) {
     EXPECT_EQ(p.message, c_msgLimit);
     EXPECT_EQ(p.detail, c.detail);
     EXPECT_EQ(p.root, nullptr);
+  }
+}
+
+// Long markup costs time in proportion to its length: an attribute value, a comment, an
+// instruction, a section or the white space of a tag of 12 MiB (a parser fed piece by piece
+// looked over all of it at every piece, minutes for a few MiB). The value reads back whole.
+TEST(XmlDocLimits, LongMarkupIsReadInTimeLinearInItsLength) {
+  const std::string run(12u << 20, '>');
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"attribute value", "<r a='" + run + "'/>"},
+      {"comment", "<r><!--" + run + "--></r>"},
+      {"processing instruction", "<r><?p " + run + "?></r>"},
+      {"section", "<r><![CDATA[" + run + "]]></r>"},
+      {"white space in a tag", "<r" + std::string(12u << 20, ' ') + "/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto start = std::chrono::steady_clock::now();
+    Parsed p = Parse(c.text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(p.hr, S_OK) << std::string(p.detail.begin(), p.detail.end());
+  }
+  Parsed p = Parse("<r a='" + run + "'/>");
+  ASSERT_EQ(p.hr, S_OK);
+  ASSERT_EQ(p.root->attributes.size(), 1u);
+  EXPECT_EQ(p.root->attributes[0].value.size(), run.size());
+}
+
+// Text and attribute values are held to 16 MiB of UTF-8 each: at the limit they are read, one
+// byte over they are refused as a limit, also when the text comes in pieces around a child.
+TEST(XmlDocLimits, TextsAndValuesUpToSixteenMebibytes) {
+  const std::string full(c_maxTextBytes, 't');
+  const std::string half(c_maxTextBytes / 2, 't');
+  EXPECT_EQ(Parse("<r>" + full + "</r>").hr, S_OK);
+  EXPECT_EQ(Parse("<r a='" + full + "'/>").hr, S_OK);
+  EXPECT_EQ(Parse("<r>" + half + "<c/>" + half + "</r>").hr, S_OK);
+  const struct {
+    const char* what;
+    std::string text;
+    const wchar_t* detail;
+  } over[] = {
+      {"text", "<r>" + full + "t</r>", L"text longer than 16 MiB"},
+      {"text in pieces", "<r>" + half + "<c/>" + half + "t</r>", L"text longer than 16 MiB"},
+      {"text of two-byte characters", "<r>" + half + std::string(c_maxTextBytes / 2 - 1, 't') + "\xc3\xa9</r>",
+       L"text longer than 16 MiB"},
+      {"attribute value", "<r a='" + full + "t'/>", L"attribute value longer than 16 MiB"},
+  };
+  for (const auto& c : over) {
+    SCOPED_TRACE(c.what);
+    Parsed p = Parse(c.text);
+    EXPECT_EQ(p.hr, E_INVALIDARG);
+    EXPECT_EQ(p.message, c_msgLimit);
+    EXPECT_EQ(p.detail, c.detail);
   }
 }
 
