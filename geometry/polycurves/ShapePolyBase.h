@@ -308,10 +308,9 @@ class ShapePolygon : public ShapePolyBase {
   // ---- ShapePolygonArea.cpp -------------------------------------------------------------------
   HRESULT get_Area(double* area);
   void SetDensifiedRectangle(IEnvelope* envelope, LONG pointCount, double maxSegmentLength, LONG awareness);
-  // Computes the cached area when it is not known.
+  // Computes the cached area when it is not known: the rings' areas added in part order, a
+  // ring whose part starts had to be clamped counting for nothing. May throw std::bad_alloc.
   void UpdateArea();
-  // Twice the signed area of points [s, e) as one ring: clockwise positive.
-  static double TwiceRingArea(const WKSPoint* points, int32_t s, int32_t e);
   // ---- end ShapePolygonArea.cpp ---------------------------------------------------------------
 
   // ---- ShapePolyWkb.cpp -----------------------------------------------------------------------
