@@ -43,6 +43,7 @@ HRESULT ShapePolyBase::Move(double dx, double dy) {
     m_points[i].Y += dy;
   }
   WKS::Move(m_envelope, dx, dy);
+  Inval();
   return S_OK;
 }
 

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Row {
   const char* name;
   bool polygon;
   Form form;
+  // A vertex without coordinates: the edit representation's line from or to it is empty as a
+  // whole, so the switch loses the finite vertex beside it, which its WKB then lacks.
+  bool nanVertex = false;
 };
 
 Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
@@ -104,6 +108,7 @@ std::vector<Row> Rows() {
       {"OpenRing", true, Shape(true, {0}, {0, 0, 0.5, 3, 4, 3.25, 4.5, 0})},
       {"ZeroAreaRing", true, Shape(true, {0}, {0, 0, 0, 2, 2, 0, 2, 2, 0, 0})},
       {"MultipartPolylineWithAGap", false, gap},
+      {"PolylineWithANaNVertex", false, Shape(false, {0}, {0, 0, NAN, NAN, 5, 5, 6, 6}), true},
       {"ZAwarePolylineWithAGap", false, gapZ},
   };
 }
@@ -179,7 +184,7 @@ void ExpectSameBits(double shape, double edit, const std::string& what) {
 
 struct Measure {
   const char* name;
-  enum Applies { Any, Polygons, ZAware } applies;
+  enum Applies { Any, Polygons, ZAware, AllVerticesKept } applies;
   void (*check)(const Read& shape, const Read& edit);
 };
 
@@ -261,7 +266,7 @@ const Measure c_measures[] = {
          ExpectSameBits(KOVA::PolyCore::Length3D(s.view.Part(i), s.ws), length, "part " + std::to_string(i));
        }
      }},
-    {"WkbBytes", Measure::Any,
+    {"WkbBytes", Measure::AllVerticesKept,
      [](const Read& shape, const Read& edit) {
        auto written = [](const Read& r, HRESULT* hr) {
          ComPtr<IWkb> wkb = r.Face<IWkb>();
@@ -282,6 +287,7 @@ bool Applies(const Measure& m, const Row& r) {
   switch (m.applies) {
     case Measure::Polygons: return r.polygon;
     case Measure::ZAware: return r.form.z;
+    case Measure::AllVerticesKept: return !r.nanVertex;
     case Measure::Any: break;
   }
   return true;
@@ -299,6 +305,8 @@ std::vector<Case> Cases() {
       if (Applies(m, row)) cases.push_back({row, m});
   return cases;
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.row.name << " / " << c.measure.name; }
 
 class SameAnswer : public ::testing::TestWithParam<Case> {};
 

@@ -228,7 +228,29 @@ TEST(ShapeView, AMalformedCurveSectionIsReadAsFarAsItWalks) {
     std::vector<unsigned char> kept = polyshape::Build(CurvedRing(c.arc, c.bezier, c.elliptic));
     Read clean(kept);
     EXPECT_EQ(r.Area(), clean.Area());
+    ASSERT_EQ(s.UpdateEnvelope(), S_OK);
+    ASSERT_EQ(clean.Shape().UpdateEnvelope(), S_OK);
+    EXPECT_EQ(std::memcmp(&s.m_envelope, &clean.Shape().m_envelope, sizeof(WKSEnvelope)), 0);
   }
+}
+
+// The cached area follows the points: a move measures the ring where it went, whose last bits
+// differ from where it was.
+TEST(ShapeView, AMovedRingIsMeasuredWhereItIs) {
+  const double dx = 12345.678, dy = -9876.54321;
+  Form here;
+  here.type = 5;
+  here.parts = {0};
+  here.xy = {0.1, 0.3, 0.7, 5.9, 6.3, 6.1, 5.7, 0.2, 0.1, 0.3};
+  Form there = here;
+  for (size_t i = 0; i < there.xy.size(); i += 2) there.xy[i] += dx, there.xy[i + 1] += dy;
+  std::vector<unsigned char> a = polyshape::Build(here), b = polyshape::Build(there);
+  Read moved(a), fresh(b);
+  const double before = moved.Area();
+  ASSERT_NE(before, fresh.Area());  // else the move would show nothing
+  ASSERT_EQ(moved.p->Move(dx, dy), S_OK);
+  ASSERT_TRUE(moved.p->InShapeMode());
+  EXPECT_EQ(moved.Area(), fresh.Area());
 }
 
 // The decoded curves follow the content: a new buffer, a new spatial reference, a rebuild.
