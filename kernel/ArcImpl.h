@@ -107,6 +107,9 @@ class ArcImpl {
   // and A the segment's area. Both terms tend to 1 as theta shrinks, so small sweeps take the
   // series (theta^2 / 20 - 13 theta^4 / 16800 + ...); scale by the radius.
   static double SegmentCentroidHeight(double theta);
+  // The centroid of the circular segment between chord and arc, whose signed area Area() just
+  // gave (so radius and angles are cached); false when it has no area or no finite centroid.
+  bool SegmentCentroid(double area, WKSPoint* centroid) const;
   // Bit 1: the direction lies in the sweep; bit 2 (asked for): strictly nearer the from end.
   ULONG IsInAngle(double angle, bool wantNearerEnd);
   ULONG IsInAngle(const WKSPoint& point, bool wantNearerEnd);

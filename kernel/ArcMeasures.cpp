@@ -97,6 +97,26 @@ double ArcImpl::Area() {
   return IsCCW() ? -area : area;
 }
 
+// It lies on the radius through the arc's mid point; its distance from the centre comes from
+// the sweep alone, so that neither a chord of nearly no length nor one of nearly the diameter
+// loses digits to a square root or a perpendicular.
+bool ArcImpl::SegmentCentroid(double area, WKSPoint* centroid) const {
+  if (!(area != 0) || !std::isfinite(area)) return false;
+  const double r = m_radius;
+  const double sweep = std::fabs(m_centralAngle);
+  double reach;
+  if (sweep <= c_Pi) {
+    // 4 r sin^3(t/2) / (3 (t - sin t)) is cos(t/2) plus the height over the chord, which is
+    // taken by its series where the two terms would cancel.
+    reach = r * (std::cos(sweep / 2) + SegmentCentroidHeight(sweep));
+  } else {
+    const double s = std::sin(sweep / 2);
+    reach = 4 * r * s * s * s / (3 * SegmentAngleExcess(sweep));
+  }
+  *centroid = OnCircle(m_center, reach, m_fromAngle + m_centralAngle / 2);
+  return !std::isnan(centroid->X) && !std::isnan(centroid->Y);
+}
+
 ULONG ArcImpl::IsInAngle(double angle, bool wantNearerEnd) {
   UpdateAngles();
   const double c = m_centralAngle;

@@ -1,12 +1,15 @@
-// The shape representation's data: construction, copies, the block, the simple queries and
-// the flyweight segments.
+// The shape representation's data: construction, copies, the block, the simple queries, the
+// flyweight segments and the curve records decoded through them.
 #include "geometry/polycurves/ShapePolyBase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "geometry/core/Envelope.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/ShapeBuffer.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
@@ -79,6 +82,68 @@ void ShapePolyBase::UpdateFlyweights() {
     static_cast<ISegment*>(f->bezier)->putref_SpatialReference(m_spatialReference);
     static_cast<ISegment*>(f->line)->putref_SpatialReference(m_spatialReference);
   }
+}
+
+// Each record goes through the flyweight of its kind, which reads it as the segment the edit
+// representation would make of it, and hands over its value.
+void ShapePolyBase::UpdateCurveValues() {
+  if (m_curveValuesValid) return;
+  m_curveValues.clear();
+  if (m_curveCount > 0 && m_curves && m_curveBytes > 0) {
+    UpdateFlyweights();
+    // The smallest record is 28 bytes: no more values than that can fit.
+    m_curveValues.reserve(std::min(static_cast<size_t>(m_curveCount), static_cast<size_t>(m_curveBytes) / 28));
+    ToleranceScope scope(m_spatialReference, false, 0);
+    ErrorRecordScope keep;  // a record that does not decode reads as its line
+    const size_t section = static_cast<size_t>(m_curveBytes);
+    int64_t previous = -1;
+    size_t at = 0;
+    for (int32_t k = 0; k < m_curveCount && section - at >= 8; ++k) {
+      const BYTE* record = m_curves + at;
+      int32_t index = 0, type = 0;
+      std::memcpy(&index, record, 4);
+      std::memcpy(&type, record + 4, 4);
+      const LONG bytes = Shape::CurveRecordBytes(type);
+      if (bytes == 0 || static_cast<size_t>(bytes) > section - at) break;  // the rest is out of reach
+      at += static_cast<size_t>(bytes);
+      if (index <= previous || index < 0 || index + 1 >= m_pointCount) continue;
+      previous = index;
+      WKSPoint from, to;
+      std::memcpy(&from, m_points + index, sizeof from);
+      std::memcpy(&to, m_points + index + 1, sizeof to);
+      BYTE* body = const_cast<BYTE*>(record + 4);
+      LONG read = 0;
+      auto decode = [&](auto* segment) {
+        const HRESULT hr = static_cast<IKOVASegment*>(segment)->ImportFromKOVASegment(
+            &from, &to, nullptr, nullptr, nullptr, bytes - 4, body, &read);
+        if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+        if (SUCCEEDED(hr)) m_curveValues.push_back({index, PolyCore::CurveValue(segment->Value())});
+      };
+      if (type == kovaSegmentCircularArc)
+        decode(m_flyweights->arc);
+      else if (type == kovaSegmentBezier)
+        decode(m_flyweights->bezier);
+      else
+        decode(m_flyweights->ellipticArc);
+    }
+  }
+  m_curveValuesValid = true;
+}
+
+void ShapePolyBase::BuildView(PolyCore::ShapeView& view) {
+  UpdateCurveValues();
+  PolyCore::ShapeArrays a;
+  a.partCount = m_partCount;
+  a.pointCount = m_pointCount;
+  a.partStarts = m_partStarts;
+  a.points = m_points;
+  a.zs = m_zs;
+  a.ms = m_ms;
+  a.ids = m_ids;
+  a.curves = m_curveValues.data();
+  a.curveCount = m_curveValues.size();
+  a.rings = IsPolygonKind();
+  view.Build(a);
 }
 
 bool ShapePolyBase::BlockSize(int32_t partCount, int32_t pointCount, bool zs, bool ms, bool curves,
@@ -172,7 +237,10 @@ HRESULT ShapePolyBase::BasicAssign(const ShapePolyBase& source) {
   return S_OK;
 }
 
-void ShapePolyBase::Inval() {}
+void ShapePolyBase::Inval() {
+  m_curveValues.clear();
+  m_curveValuesValid = false;
+}
 
 HRESULT ShapePolyBase::get_SpatialReference(ISpatialReference** sr) {
   if (!sr) return E_POINTER;
@@ -185,6 +253,7 @@ HRESULT ShapePolyBase::putref_SpatialReference(ISpatialReference* sr) {
   if (sr) sr->AddRef();
   if (m_spatialReference) m_spatialReference->Release();
   m_spatialReference = sr;
+  Inval();  // curves are read under the reference's tolerance
   if (m_flyweights) {
     static_cast<ISegment*>(m_flyweights->arc)->putref_SpatialReference(sr);
     static_cast<ISegment*>(m_flyweights->ellipticArc)->putref_SpatialReference(sr);
@@ -319,7 +388,10 @@ HRESULT ShapePolygon::get_Dimension(kovaGeometryDimension* dimension) {
   return S_OK;
 }
 
-void ShapePolygon::Inval() { m_area = -1; }
+void ShapePolygon::Inval() {
+  ShapePolyBase::Inval();
+  m_area = -1;
+}
 
 ShapePolyline::ShapePolyline(IUnknown* outer) : ShapePolyBase(outer, kovaShapePolyline) {}
 ShapePolyline::ShapePolyline(IUnknown* outer, const ShapePolyline& source) : ShapePolyBase(outer, source) {}

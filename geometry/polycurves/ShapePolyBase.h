@@ -5,10 +5,13 @@
 // (attached), laid out as the buffer from its part starts on:
 //   part starts (4 np) | points (16 n) | [ZMin ZMax, Zs (16 + 8 n)] | [MMin MMax, Ms]
 //   | [curve count, curve records (4 + curve bytes)] | [IDs (4 n)]
-// Curve records are decoded into four flyweight segments (one per kind) made at first need.
+// Curve records are decoded into four flyweight segments (one per kind) made at first need,
+// and once into kernel values the measures read through a view of the arrays (core/ShapeView),
+// kept until the content changes (Inval).
 //
 // Sources, each owning the operations it is named for:
-//   ShapePolyBase.cpp       construction, copy, destruction, the simple queries, flyweights
+//   ShapePolyBase.cpp       construction, copy, destruction, the simple queries, flyweights,
+//                           the decoded curve values and the view of the arrays
 //   ShapePolyImport.cpp     reading and writing the buffer, sizes, offsets, point rebuilds,
 //                           the envelope refresh, the no-data translation, Assign
 //   ShapePolyCoords.cpp     moves, transforms, projection, snapping, longitude normalization
@@ -23,8 +26,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/polycurves/PolycurveRepresentation.h"
+#include "geometry/polycurves/core/ShapeView.h"
 #include "obcore/wks.h"
 #include "vexa/coordsys.h"
 #include "vexa/geometry.h"
@@ -76,9 +81,18 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
   HRESULT get_IsOpen(VARIANT_BOOL* open) override;
   HRESULT get_AttributeAwareness(LONG* awareness) override;
-  // Drops cached values (the polygon's area).
+  // Drops cached values: the decoded curve records, the polygon's area. Every change of the
+  // points, the curve records or the spatial reference calls it.
   virtual void Inval();
   void UpdateFlyweights();
+  // The curve records decoded to kernel values, once until Inval, as the edit representation
+  // reads them (under the spatial reference's tolerance). Records that do not decode, that no
+  // walk reaches (after an unknown type) or that name no segment after the record before are
+  // left out: their segments read as lines. May throw std::bad_alloc.
+  void UpdateCurveValues();
+  // The buffer as a view for the measures; may throw std::bad_alloc. The view reads the arrays
+  // in place: it is good until they change.
+  void BuildView(PolyCore::ShapeView& view);
   // Trades the block for a private copy of source's (source may be this object).
   HRESULT BasicAssign(const ShapePolyBase& source);
   void DropFlyweights();
@@ -263,6 +277,8 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // The first curve record whose start point no shape enumerator has passed yet (null: none
   // left); shared by all shape enumerators over this representation.
   const BYTE* m_curveCursor = nullptr;
+  std::vector<PolyCore::ShapeCurve> m_curveValues;  // UpdateCurveValues
+  bool m_curveValuesValid = false;
 
  public:
   // ---- ShapePolyWkb.cpp: well-known binary straight from and into the arrays ---------------
@@ -303,10 +319,9 @@ class ShapePolygon : public ShapePolyBase {
   // ---- ShapePolygonArea.cpp -------------------------------------------------------------------
   HRESULT get_Area(double* area);
   void SetDensifiedRectangle(IEnvelope* envelope, LONG pointCount, double maxSegmentLength, LONG awareness);
-  // Computes the cached area when it is not known.
+  // Computes the cached area when it is not known: the rings' areas added in part order, a
+  // ring whose part starts had to be clamped counting for nothing. May throw std::bad_alloc.
   void UpdateArea();
-  // Twice the signed area of points [s, e) as one ring: clockwise positive.
-  static double TwiceRingArea(const WKSPoint* points, int32_t s, int32_t e);
   // ---- end ShapePolygonArea.cpp ---------------------------------------------------------------
 
   // ---- ShapePolyWkb.cpp -----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PolyResults.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/polycurves/core/Measures.h"
 #include "vexa/spatialref.h"
 #include "vexa/transformation.h"
 
@@ -42,6 +43,7 @@ HRESULT ShapePolyBase::Move(double dx, double dy) {
     m_points[i].Y += dy;
   }
   WKS::Move(m_envelope, dx, dy);
+  Inval();
   return S_OK;
 }
 
@@ -187,6 +189,20 @@ HRESULT ShapePolyBase::GeoNormalizeSpan(double semicircle, double tolerance, Bit
   kovaGeometryType type = kovaGeometryNull;
   get_GeometryType(&type);
   const bool polygon = type == kovaGeometryPolygon;
+  // The rings' orientations are read through a view, whose sums may fail for memory half-way:
+  // the longitudes are kept aside first and put back then.
+  PolyCore::ShapeView view;
+  PolyCore::Workspace ws;
+  std::vector<double> before;
+  if (polygon && ringOrientation) {
+    hr = vxGuard(this, IID_ITopologicalOperator3, [&]() -> HRESULT {
+      BuildView(view);
+      before.resize(static_cast<size_t>(m_pointCount));
+      for (int32_t i = 0; i < m_pointCount; ++i) before[static_cast<size_t>(i)] = m_points[i].X;
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+  }
   double lowest = DBL_MAX, highest = -DBL_MAX;
   bool wider = false;
   HRESULT result = S_OK;
@@ -220,9 +236,20 @@ HRESULT ShapePolyBase::GeoNormalizeSpan(double semicircle, double tolerance, Bit
       for (int32_t i = firstShifted; i < e; ++i) m_points[i].X -= shift;
     if (polygon) {
       bool accepted = std::fabs(first - previous) < tolerance;
-      if (accepted && ringOrientation)
+      if (accepted && ringOrientation) {
+        PolyCore::Orientation o = PolyCore::Orientation::Unknown;
+        hr = vxGuard(this, IID_ITopologicalOperator3, [&]() -> HRESULT {
+          o = PolyCore::RingOrientation(view.Part(part), ws);
+          return S_OK;
+        });
+        if (FAILED(hr)) {
+          for (int32_t i = 0; i < m_pointCount; ++i) m_points[i].X = before[static_cast<size_t>(i)];
+          return hr;
+        }
+        // The bit stands for an area of at least 0: a flat ring counts as clockwise.
         accepted = ringOrientation->Test(static_cast<size_t>(part)) ==
-                   (ShapePolygon::TwiceRingArea(m_points, s, e) >= 0);
+                   (o == PolyCore::Orientation::Clockwise || o == PolyCore::Orientation::Flat);
+      }
       if (accepted && high - low > span + tolerance) wider = true;
       if (!accepted) result = S_FALSE;
     }

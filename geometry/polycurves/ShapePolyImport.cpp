@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/polycurves/core/Measures.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
@@ -95,13 +97,6 @@ bool AnyNoData(const BYTE* values, uint64_t count) {
 void TranslateNoData(double* values, size_t count) {
   for (size_t i = 0; i < count; ++i)
     if (LoadAt<double>(values, i) < Shape::c_NoDataLimit) StoreAt(values, i, c_WKSNaN);
-}
-
-// The box of the points that are there.
-WKSEnvelope EnvelopeOfPoints(const WKSPoint* points, size_t count) {
-  WKSEnvelope e = WKS::EmptyEnvelope();
-  for (size_t i = 0; i < count; ++i) WKS::AddPoint(e, LoadAt<WKSPoint>(points, i));
-  return e;
 }
 
 // Values as a writer under these export flags puts them.
@@ -703,43 +698,18 @@ HRESULT ShapePolyBase::SetWKSPointsWithAttributes(LONG count, WKSPoint* points, 
 
 // ---- The envelope -------------------------------------------------------------------------------
 
+// The edit representation's box over the same arrays: each part's lines, each curve by its
+// own extent, a lone vertex by itself. Called after the points changed: the caches go first.
 HRESULT ShapePolyBase::UpdateEnvelope() {
-  WKSEnvelope e = EnvelopeOfPoints(m_points, static_cast<size_t>(m_pointCount));
-  if (m_curveCount > 0 && m_curves) {
-    HRESULT hr = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
-      UpdateFlyweights();
-      return S_OK;
-    });
-    if (FAILED(hr)) return hr;
-    ErrorRecordScope keep;  // a record that decodes to nothing adds nothing beyond its points
-    size_t at = 0;
-    for (int32_t k = 0; k < m_curveCount; ++k) {
-      BYTE* record = m_curves + at;
-      const int32_t type = ReadInt32At(record + 4);
-      const LONG bytes = Shape::CurveRecordBytes(type);
-      if (bytes == 0) break;  // cannot follow an import; the rest is not walkable
-      at += static_cast<size_t>(bytes);
-      const int32_t index = ReadInt32At(record);
-      if (index < 0 || index + 1 >= m_pointCount) continue;
-      WKSPoint from = LoadAt<WKSPoint>(m_points, index), to = LoadAt<WKSPoint>(m_points, index + 1);
-      auto add = [&](auto* segment) {
-        LONG read = 0;
-        if (FAILED(static_cast<IKOVASegment*>(segment)->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr,
-                                                                             bytes - 4, record + 4, &read)))
-          return;
-        WKSEnvelope curve;
-        if (SUCCEEDED(segment->QueryWKSEnvelope(&curve))) e = WKS::Union(e, curve);
-      };
-      if (type == kovaSegmentCircularArc)
-        add(m_flyweights->arc);
-      else if (type == kovaSegmentBezier)
-        add(m_flyweights->bezier);
-      else
-        add(m_flyweights->ellipticArc);
-    }
-  }
-  m_envelope = e;
-  return S_OK;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    Inval();
+    PolyCore::ShapeView view;
+    BuildView(view);
+    std::optional<ToleranceScope> scope;
+    if (m_curveCount > 0) scope.emplace(m_spatialReference, false, 0);
+    m_envelope = PolyCore::Envelope(view.Poly());
+    return S_OK;
+  });
 }
 
 // ---- Assign -------------------------------------------------------------------------------------

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/PolyWkbForm.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/polycurves/core/Measures.h"
 
 namespace KOVA {
 
@@ -23,16 +26,20 @@ void PartRange(const ShapePolyBase& s, int32_t i, int32_t& from, int32_t& to) {
   if (i + 1 < s.m_partCount) std::memcpy(&to, s.m_partStarts + i + 1, 4);
 }
 
-// The rings' exterior flags from their signed areas (clockwise positive is exterior), and how
-// many are exterior.
-std::vector<uint8_t> ExteriorFlags(const ShapePolyBase& s, size_t* exteriors) {
+// The rings' exterior flags from their orientations (clockwise is exterior), and how many are
+// exterior. Throws std::bad_alloc.
+std::vector<uint8_t> ExteriorFlags(ShapePolyBase& s, size_t* exteriors) {
   std::vector<uint8_t> exterior(static_cast<size_t>(s.m_partCount));
   *exteriors = 0;
-  for (int32_t i = 0; i < s.m_partCount; ++i) {
-    int32_t from = 0, to = 0;
-    PartRange(s, i, from, to);
-    exterior[static_cast<size_t>(i)] = ShapePolygon::TwiceRingArea(s.m_points, from, to) > 0;
-    *exteriors += exterior[static_cast<size_t>(i)];
+  PolyCore::ShapeView view;
+  s.BuildView(view);
+  PolyCore::Workspace ws;
+  std::optional<ToleranceScope> scope;
+  if (s.m_curveCount > 0) scope.emplace(s.m_spatialReference, false, 0);
+  for (int32_t i = 0; i < view.PartCount(); ++i) {
+    const bool outer = PolyCore::RingOrientation(view.Part(i), ws) == PolyCore::Orientation::Clockwise;
+    exterior[static_cast<size_t>(i)] = outer;
+    *exteriors += outer;
   }
   return exterior;
 }

@@ -1,47 +1,45 @@
-// The shape polygon's area, straight from its point array, and the densified rectangle ring
-// written straight into a new block.
+// The shape polygon's area, straight from its arrays through a view, and the densified
+// rectangle ring written straight into a new block.
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/polycurves/core/Measures.h"
 #include "vexa/envelope.h"
 
 namespace KOVA {
 
 HRESULT ShapePolygon::get_Area(double* area) {
   if (!area) return E_POINTER;
-  UpdateArea();
-  *area = m_area;
-  return S_OK;
+  return vxGuard(this, IID_IArea, [&]() -> HRESULT {
+    UpdateArea();
+    *area = m_area;
+    return S_OK;
+  });
 }
 
-// Each ring's trapezoids about its first point's Y, in point order: clockwise rings count
-// positive. Curve records are not taken into account.
+// The edit representation's rule over the same arrays: each ring by the core's ring area,
+// curves included, and the rings added in part order.
 void ShapePolygon::UpdateArea() {
   if (m_area > -1) return;
   if (m_pointCount == 0) {
     m_area = 0.0;
     return;
   }
+  PolyCore::ShapeView view;
+  BuildView(view);
+  PolyCore::Workspace ws;
+  // Curves are measured under the tolerance their segments would be.
+  std::optional<ToleranceScope> scope;
+  if (m_curveCount > 0) scope.emplace(m_spatialReference, false, 0);
   double total = 0.0;
-  for (int32_t part = 0; part < m_partCount; ++part) {
-    const int32_t s = m_partStarts[part];
-    const int32_t e = part + 1 < m_partCount ? m_partStarts[part + 1] : m_pointCount;
-    if (s < 0 || e > m_pointCount) continue;
-    total += TwiceRingArea(m_points, s, e);
-  }
-  m_area = 0.5 * total;
-}
-
-double ShapePolygon::TwiceRingArea(const WKSPoint* points, int32_t s, int32_t e) {
-  double total = 0.0;
-  if (e - s < 3) return total;
-  const double y0 = points[s].Y;
-  for (int32_t i = s + 1; i <= e - 2; ++i) total += (points[i].Y - y0) * (points[i + 1].X - points[i - 1].X);
-  return total;
+  for (int32_t part = 0; part < view.PartCount(); ++part)
+    if (!view.Clamped(part)) total += PolyCore::RingArea(view.Part(part), ws);
+  m_area = total;
 }
 
 namespace {

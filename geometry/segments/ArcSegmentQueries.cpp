@@ -17,7 +17,6 @@ using namespace WKS;
 namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
-constexpr double c_Pi = NumericConstants::Pi;
 
 
 // The relation code of the envelope-intersection kernel for a segment with no points.
@@ -51,27 +50,6 @@ HRESULT QueryEnd(Arc& arc, IPoint* point, bool from) {
   else
     arc.GetToPointAttributes(point);
   return S_OK;
-}
-
-// The centroid of the circular segment between chord and arc, or false when it has no area.
-// It lies on the radius through the arc's mid point; its distance from the centre comes from
-// the sweep alone, so that neither a chord of nearly no length nor one of nearly the diameter
-// loses digits to a square root or a perpendicular.
-bool SegmentCentroid(ArcImpl& v, double area, WKSPoint* centroid) {
-  if (!(area != 0) || !std::isfinite(area)) return false;
-  const double r = v.m_radius;
-  const double sweep = std::fabs(v.m_centralAngle);
-  double reach;
-  if (sweep <= c_Pi) {
-    // 4 r sin^3(t/2) / (3 (t - sin t)) is cos(t/2) plus the height over the chord, which the
-    // kernel takes by its series where the two terms would cancel.
-    reach = r * (std::cos(sweep / 2) + ArcImpl::SegmentCentroidHeight(sweep));
-  } else {
-    const double s = std::sin(sweep / 2);
-    reach = 4 * r * s * s * s / (3 * ArcImpl::SegmentAngleExcess(sweep));
-  }
-  *centroid = ArcImpl::OnCircle(v.m_center, reach, v.m_fromAngle + v.m_centralAngle / 2);
-  return !IsEmptyPoint(*centroid);
 }
 
 }  // namespace
@@ -216,7 +194,7 @@ HRESULT Arc::QueryCentroidCorrection(double* x, double* y, double* area) {
   if (m_arc.IsEmpty() || m_arc.IsLine() || m_arc.IsPoint()) return S_OK;
   const double a = m_arc.Area();  // refreshes radius and angles
   WKSPoint centroid{c_NaN, c_NaN};
-  if (!SegmentCentroid(m_arc, a, &centroid)) return S_OK;
+  if (!m_arc.SegmentCentroid(a, &centroid)) return S_OK;
   *area = a;
   *x = centroid.X * a;
   *y = centroid.Y * a;

@@ -1,0 +1,332 @@
+#include "geometry/polycurves/core/Measures.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "framework/NumericConstants.h"
+#include "kernel/KernelToleranceScope.h"
+#include "kernel/WKSOps.h"
+
+namespace KOVA::PolyCore {
+
+namespace {
+
+constexpr double c_NaN = NumericConstants::TheNaN;
+constexpr WKSPoint c_EmptyEnd{c_NaN, c_NaN};
+
+bool HasNaN(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
+
+// Calls visit(from, to, special) for each segment in order; special is null for a line of the
+// part's arrays, whose ends are then the empty ends when either has a NaN coordinate, as a line
+// object holds them. Between specials the loop reads the arrays alone.
+template <class Visit>
+void ForEachSegment(const PartView& part, Visit&& visit) {
+  const size_t n = static_cast<size_t>(part.segments);
+  const SpecialView* special = part.specials;
+  const SpecialView* const last = part.specials + part.specialCount;
+  size_t i = 0;
+  while (i < n) {
+    const size_t stop = special != last ? static_cast<size_t>(special->index) : n;
+    for (; i < stop; ++i) {
+      const WKSPoint& from = part.From(i);
+      const WKSPoint& to = part.To(i);
+      if (HasNaN(from) || HasNaN(to)) [[unlikely]]
+        visit(c_EmptyEnd, c_EmptyEnd, nullptr);
+      else
+        visit(from, to, nullptr);
+    }
+    if (i < n) {
+      visit(special->ends.from, special->ends.to, special);
+      ++i;
+      ++special;
+    }
+  }
+}
+
+// The ends segment i is read with (i below the segment count).
+Ends EndsAt(const PartView& part, size_t i) {
+  const SpecialView* s = part.specials;
+  const SpecialView* const last = part.specials + part.specialCount;
+  while (s != last && static_cast<size_t>(s->index) < i) ++s;
+  if (s != last && static_cast<size_t>(s->index) == i) return s->ends;
+  const WKSPoint& from = part.From(i);
+  const WKSPoint& to = part.To(i);
+  if (HasNaN(from) || HasNaN(to)) return {c_EmptyEnd, c_EmptyEnd};
+  return {from, to};
+}
+
+// A special read as a line: a live line, another maker's segment, or a value-less record.
+bool AsLine(const SpecialView* s) { return !s || !s->value || s->kind == SegKind::Line; }
+
+const ArcImpl& ArcOf(const SpecialView& s) { return *static_cast<const ArcImpl*>(s.value); }
+const BezierCurveImpl& BezierOf(const SpecialView& s) { return *static_cast<const BezierCurveImpl*>(s.value); }
+const EllipticArcImpl& EllipticOf(const SpecialView& s) { return *static_cast<const EllipticArcImpl*>(s.value); }
+
+// The tolerance an elliptic arc is measured under: its major axis when none is in force.
+double EllipticMagnitude(const EllipticArcImpl& v) {
+  v.UpdateAxesLite();
+  return 2 * v.m_semiMajor;
+}
+
+double LineLength(const WKSPoint& from, const WKSPoint& to) {
+  const double dx = to.X - from.X, dy = to.Y - from.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The curve's area against its chord; 0 for one that adds none (an empty curve among them).
+// A circular arc's value is read through a copy: its queries refresh caches in place.
+double AreaCorrection(const SpecialView& s) {
+  switch (s.kind) {
+    case SegKind::Arc: {
+      ArcImpl v = ArcOf(s);
+      return v.IsEmpty() || v.IsPoint() ? 0.0 : v.Area();
+    }
+    case SegKind::Bezier: {
+      const BezierCurveImpl& v = BezierOf(s);
+      if (v.IsEmpty()) return 0.0;
+      KernelToleranceScope scope(v.LengthControlPoints(0));
+      v.AreaAndCentroid();
+      return v.m_area;
+    }
+    case SegKind::Elliptic: {
+      const EllipticArcImpl& v = EllipticOf(s);
+      if (v.IsEmpty()) return 0.0;
+      KernelToleranceScope scope(EllipticMagnitude(v));
+      return v.Area(nullptr, nullptr);
+    }
+    case SegKind::Line: break;
+  }
+  return 0.0;
+}
+
+// The region between curve and chord: its area a and a times its centroid; all 0 when it has
+// none.
+struct Moment {
+  double x = 0.0, y = 0.0, area = 0.0;
+  bool None() const { return x == 0.0 && y == 0.0 && area == 0.0; }
+};
+
+Moment CentroidCorrection(const SpecialView& s) {
+  Moment k;
+  switch (s.kind) {
+    case SegKind::Arc: {
+      ArcImpl v = ArcOf(s);
+      if (v.IsEmpty() || v.IsLine() || v.IsPoint()) break;
+      const double a = v.Area();
+      WKSPoint c;
+      if (!v.SegmentCentroid(a, &c)) break;
+      k = {c.X * a, c.Y * a, a};
+      break;
+    }
+    case SegKind::Bezier: {
+      const BezierCurveImpl& v = BezierOf(s);
+      if (v.IsEmpty()) break;
+      v.AreaAndCentroid();
+      k = {v.m_areaMoment.X, v.m_areaMoment.Y, v.m_area};
+      break;
+    }
+    case SegKind::Elliptic: {
+      const EllipticArcImpl& v = EllipticOf(s);
+      if (v.IsEmpty() || v.IsLine() || v.IsPoint()) break;
+      KernelToleranceScope scope(EllipticMagnitude(v));
+      WKSPoint c{c_NaN, c_NaN};
+      double a = 0.0;
+      v.QueryCentroid(false, c, a);
+      k = {c.X * a, c.Y * a, a};
+      break;
+    }
+    case SegKind::Line: break;
+  }
+  return k;
+}
+
+double CurveLength(const SpecialView& s) {
+  switch (s.kind) {
+    case SegKind::Arc: {
+      ArcImpl v = ArcOf(s);
+      return v.IsEmpty() ? c_NaN : v.Length();
+    }
+    case SegKind::Bezier: {
+      const BezierCurveImpl& v = BezierOf(s);
+      if (v.IsEmpty()) return c_NaN;
+      KernelToleranceScope scope(v.LengthControlPoints(0));
+      return v.Length(0, 1);
+    }
+    case SegKind::Elliptic: {
+      const EllipticArcImpl& v = EllipticOf(s);
+      if (v.IsEmpty()) return c_NaN;
+      KernelToleranceScope scope(EllipticMagnitude(v));
+      return v.Length(c_NaN, c_NaN, false);
+    }
+    case SegKind::Line: break;
+  }
+  return c_NaN;
+}
+
+WKSEnvelope CurveEnvelope(const SpecialView& s) {
+  switch (s.kind) {
+    case SegKind::Arc: {
+      ArcImpl v = ArcOf(s);
+      return v.Envelope();
+    }
+    case SegKind::Bezier: {
+      const BezierCurveImpl& v = BezierOf(s);
+      KernelToleranceScope scope(v.LengthControlPoints(0));
+      v.UpdateEnvelope();
+      return v.m_envelope;
+    }
+    case SegKind::Elliptic: {
+      const EllipticArcImpl& v = EllipticOf(s);
+      if (v.IsEmpty()) return WKS::EmptyEnvelope();
+      KernelToleranceScope scope(EllipticMagnitude(v));
+      return v.Envelope(false);
+    }
+    case SegKind::Line: break;
+  }
+  return WKS::EmptyEnvelope();
+}
+
+// The lines' box, each line's ends ordered first; an empty line adds nothing.
+struct LinesBox {
+  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+  bool any = false;
+  void Add(const WKSPoint& a, const WKSPoint& b) {
+    if (HasNaN(a) || HasNaN(b)) return;
+    any = true;
+    const double x0 = a.X < b.X ? a.X : b.X, x1 = a.X < b.X ? b.X : a.X;
+    const double y0 = a.Y < b.Y ? a.Y : b.Y, y1 = a.Y < b.Y ? b.Y : a.Y;
+    xMin = x0 < xMin ? x0 : xMin;
+    xMax = x1 > xMax ? x1 : xMax;
+    yMin = y0 < yMin ? y0 : yMin;
+    yMax = y1 > yMax ? y1 : yMax;
+  }
+};
+
+void AddLengths(const PartView& part, MagnitudeSummer& lengths) {
+  ForEachSegment(part, [&](const WKSPoint& from, const WKSPoint& to, const SpecialView* s) {
+    lengths.Add(AsLine(s) ? LineLength(from, to) : CurveLength(*s));
+  });
+}
+
+}  // namespace
+
+WKSEnvelope Envelope(const PartView& part) {
+  if (part.onePoint) return WKS::EnvelopeOf(part.vertex, part.vertex);
+  WKSEnvelope curves = WKS::EmptyEnvelope();
+  LinesBox lines;
+  ForEachSegment(part, [&](const WKSPoint& from, const WKSPoint& to, const SpecialView* s) {
+    if (AsLine(s))
+      lines.Add(from, to);
+    else
+      curves = WKS::Union(curves, CurveEnvelope(*s));
+  });
+  if (!lines.any) return curves;
+  return WKS::Union(curves, WKSEnvelope{lines.xMin, lines.yMin, lines.xMax, lines.yMax});
+}
+
+WKSEnvelope Envelope(const PolyView& poly) {
+  WKSEnvelope all = WKS::EmptyEnvelope();
+  for (int32_t p = 0; p < poly.partCount; ++p) {
+    const WKSEnvelope e = Envelope(poly.parts[p]);
+    if (!WKS::IsEmpty(e)) all = WKS::Union(all, e);
+  }
+  return all;
+}
+
+// Vertex i + 1 is the end of segment i, and t0 wraps back to the last vertex.
+double RingArea(const PartView& ring, Workspace& ws) {
+  const size_t n = static_cast<size_t>(ring.segments);
+  if (n == 0) return 0.0;
+  MagnitudeSummer& terms = ws.sums[0];
+  MagnitudeSummer& corrections = ws.corrections[0];
+  terms.Clear();
+  corrections.Clear();
+  terms.Reserve(n);
+  const WKSPoint last = EndsAt(ring, n - 1).to;
+  WKSPoint prev = last, cur = EndsAt(ring, 0).from;
+  ForEachSegment(ring, [&](const WKSPoint&, const WKSPoint& next, const SpecialView* s) {
+    terms.Add((next.X - prev.X) * (cur.Y - last.Y));
+    prev = cur;
+    cur = next;
+    if (!AsLine(s)) corrections.Add(AreaCorrection(*s));
+  });
+  const double correction = corrections.Sum();
+  return correction + 0.5 * terms.Sum();
+}
+
+Orientation OrientationOf(double a) {
+  if (a > 0.0) return Orientation::Clockwise;
+  if (a < 0.0) return Orientation::CounterClockwise;
+  return a == 0.0 ? Orientation::Flat : Orientation::Unknown;
+}
+
+// The fan from r, the first segment's from point: each segment's chord gives the triangle's
+// doubled area c and c times the sum of its ends; each curve its region's moment against r.
+WKSPoint RingCentroid(const PartView& ring, Workspace& ws) {
+  const size_t n = static_cast<size_t>(ring.segments);
+  if (n == 0) return ring.onePoint ? ring.vertex : WKSPoint{c_NaN, c_NaN};
+  MagnitudeSummer &c = ws.sums[0], &mx = ws.sums[1], &my = ws.sums[2];
+  MagnitudeSummer &k = ws.corrections[0], &kx = ws.corrections[1], &ky = ws.corrections[2];
+  for (MagnitudeSummer* s : {&c, &mx, &my, &k, &kx, &ky}) s->Clear();
+  for (MagnitudeSummer* s : {&c, &mx, &my}) s->Reserve(n);
+  const WKSPoint r = EndsAt(ring, 0).from;
+  ForEachSegment(ring, [&](const WKSPoint& a, const WKSPoint& b, const SpecialView* s) {
+    const double ax = a.X - r.X, ay = a.Y - r.Y, bx = b.X - r.X, by = b.Y - r.Y;
+    const double ci = ay * bx - ax * by;
+    c.Add(ci);
+    mx.Add((ax + bx) * ci);
+    my.Add((ay + by) * ci);
+    if (AsLine(s)) return;
+    const Moment m = CentroidCorrection(*s);
+    if (m.None()) return;
+    k.Add(m.area);
+    kx.Add(m.x - m.area * r.X);
+    ky.Add(m.y - m.area * r.Y);
+  });
+  const double sk = k.Sum(), skx = kx.Sum(), sky = ky.Sum();
+  const double area = 0.5 * c.Sum() + sk;
+  const double sx = mx.Sum(), sy = my.Sum();
+  if (area == 0.0) return {c_NaN, c_NaN};
+  return {(sx / 6.0 + skx) / area + r.X, (sy / 6.0 + sky) / area + r.Y};
+}
+
+double Length2D(const PartView& part, Workspace& ws) {
+  MagnitudeSummer& lengths = ws.sums[0];
+  lengths.Clear();
+  lengths.Reserve(static_cast<size_t>(part.segments));
+  AddLengths(part, lengths);
+  return lengths.Sum();
+}
+
+double Length2D(const PolyView& poly, Workspace& ws) {
+  MagnitudeSummer& lengths = ws.sums[0];
+  lengths.Clear();
+  size_t n = 0;
+  for (int32_t p = 0; p < poly.partCount; ++p) n += static_cast<size_t>(poly.parts[p].segments);
+  lengths.Reserve(n);
+  for (int32_t p = 0; p < poly.partCount; ++p) AddLengths(poly.parts[p], lengths);
+  return lengths.Sum();
+}
+
+// Each line's Zs are read at its own ends: from(i) and to(i) of the part's arrays, or the
+// special's.
+double Length3D(const PartView& part, Workspace& ws) {
+  MagnitudeSummer& lengths = ws.sums[0];
+  lengths.Clear();
+  lengths.Reserve(static_cast<size_t>(part.segments));
+  size_t i = 0;
+  ForEachSegment(part, [&](const WKSPoint& from, const WKSPoint& to, const SpecialView* s) {
+    const size_t at = i++;
+    if (s && s->kind != SegKind::Line) return;  // no length in space
+    const double z0 = s ? s->attrs[0].z : part.z ? part.z[part.At(at, 0)] : c_NaN;
+    const double z1 = s ? s->attrs[1].z : part.z ? part.z[part.At(at, 1)] : c_NaN;
+    if (HasNaN(from) || std::isnan(z0) || std::isnan(z1)) {
+      lengths.Add(c_NaN);
+      return;
+    }
+    lengths.Add(WKS::Norm(WKS::Sub(WKSPointZ{to.X, to.Y, z1}, WKSPointZ{from.X, from.Y, z0}), 2));
+  });
+  return lengths.Sum();
+}
+
+}  // namespace KOVA::PolyCore

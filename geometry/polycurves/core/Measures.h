@@ -1,0 +1,64 @@
+// The measures of a part or a polycurve, written once over views, so that the shape and the
+// edit representation of one geometry answer with the same numbers. The rules are the edit
+// representation's paths and rings':
+//   - sums run by increasing magnitude (MagnitudeSum), over the terms in segment order;
+//   - a ring's area is half the sum of its shoelace terms against its last vertex, plus the
+//     sum of its curves' areas over their chords: a ring that does not close counts as closed
+//     by the straight chord from its last vertex back to its first;
+//   - a ring's orientation is the sign of that area, and nothing else;
+//   - a line with a NaN coordinate is empty: it adds nothing to an envelope and measures NaN.
+// A curve is measured by its kernel value under the XY tolerance in force, as its segment
+// measures itself: the caller puts the geometry's in force (a tolerance scope over its spatial
+// reference), and a curve without one in force takes its own size over the limit, as the
+// segment classes do. Another maker's segment counts here by its two ends.
+//
+// Nothing here allocates but the workspace's summers, which keep their blocks between measures
+// and throw std::bad_alloc when they cannot grow.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/polycurves/core/MagnitudeSum.h"
+#include "geometry/polycurves/core/PolyView.h"
+#include "obcore/wks.h"
+
+namespace KOVA::PolyCore {
+
+// The caller's scratch for the sums.
+struct Workspace {
+  MagnitudeSummer sums[3];
+  MagnitudeSummer corrections[3];
+};
+
+// The box of the part's segments (curves by their own extent) or of its lone vertex; empty
+// when there is neither.
+WKSEnvelope Envelope(const PartView& part);
+// The parts' boxes united in part order.
+WKSEnvelope Envelope(const PolyView& poly);
+
+// Signed: positive for a clockwise ring. 0 for a part without segments.
+double RingArea(const PartView& ring, Workspace& ws);
+
+enum class Orientation : uint8_t {
+  Clockwise,         // area > 0: an exterior ring
+  CounterClockwise,  // area < 0: a hole
+  Flat,              // area 0 (or -0)
+  Unknown,           // area NaN
+};
+Orientation OrientationOf(double signedArea);
+inline Orientation RingOrientation(const PartView& ring, Workspace& ws) { return OrientationOf(RingArea(ring, ws)); }
+
+// The centroid of the ring's region: triangles from the first segment's from point through
+// every segment's chord, plus each curve's region against its chord. A ring of no area has
+// none (NaN, NaN); a one-point ring's is its vertex.
+WKSPoint RingCentroid(const PartView& ring, Workspace& ws);
+
+// The sum of the part's segment lengths; NaN when one is empty.
+double Length2D(const PartView& part, Workspace& ws);
+// One sum over every segment of every part, not a sum of part lengths.
+double Length2D(const PolyView& poly, Workspace& ws);
+// The lines in space: NaN for one without a Z number at either end. Curves count 0: they have
+// no length in space.
+double Length3D(const PartView& part, Workspace& ws);
+
+}  // namespace KOVA::PolyCore
