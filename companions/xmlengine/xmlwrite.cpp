@@ -27,6 +27,9 @@ bool TextWriter::Open() {
   auto state = std::make_unique<State>();
   state->buffer = xmlBufferCreate();
   if (!state->buffer) return false;
+  // The writer flushes after every piece, to know the document's size: a buffer that grew by
+  // what each piece needs would be copied whole at each one.
+  xmlBufferSetAllocationScheme(state->buffer, XML_BUFFER_ALLOC_DOUBLEIT);
   state->writer = xmlNewTextWriterMemory(state->buffer, 0);
   if (!state->writer) return false;
   m_state = std::move(state);
