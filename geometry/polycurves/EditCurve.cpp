@@ -98,9 +98,11 @@ HRESULT EditPolyBase::AdvanceByDistance(double distance, bool asRatio, ISegment*
 
 HRESULT EditPolyBase::get_Length(double* length) {
   if (!length) return E_POINTER;
-  UpdateLength();
-  *length = m_length;
-  return S_OK;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    UpdateLength();  // a part's curve record is promoted to be measured
+    *length = m_length;
+    return S_OK;
+  });
 }
 
 namespace {
