@@ -901,14 +901,27 @@ HRESULT PathBase::SynchronizeEmptyAttributes() {
   });
 }
 
-void PathBase::PromoteAll() const {
-  const LONG n = SegmentCount();
-  if (m_store.Specials().size() == m_store.Count()) {
-    bool all = true;
-    for (const Special& s : m_store.Specials()) all = all && s.Live();
-    if (all) return;
+void PathBase::PromoteAll() const { PromoteRange(0, SegmentCount()); }
+
+void PathBase::PromoteRange(LONG at, LONG count) const {
+  // The objects there are, and new ones for the records, then one edit.
+  std::vector<ISegment*> objects(static_cast<size_t>(count));
+  std::vector<ComPtr<ISegment>> made;
+  for (LONG k = 0; k < count; ++k) {
+    if (ISegment* live = LiveSegmentAt(at + k)) {
+      objects[static_cast<size_t>(k)] = live;
+      continue;
+    }
+    if (made.empty()) made.reserve(static_cast<size_t>(count - k));
+    made.emplace_back();
+    made.back().Attach(SegmentSlots::MakeFromRecord(m_store, static_cast<size_t>(at + k), Awareness(),
+                                                    m_spatialReference));
+    objects[static_cast<size_t>(k)] = made.back().Get();
   }
-  for (LONG i = 0; i < n; ++i) SegmentAt(i);
+  if (made.empty()) return;
+  SegmentSlots::AdoptedRun adopted(objects.data(), objects.size());
+  m_store.Replace(static_cast<size_t>(at), static_cast<size_t>(count), adopted.Run());
+  adopted.Taken();
 }
 
 }  // namespace KOVA

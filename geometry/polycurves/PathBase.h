@@ -346,6 +346,9 @@ class PathBase : public Unknown,
   // Every slot promoted: operations that work through the objects on several slots make
   // them all before the first changes. Throws std::bad_alloc; the path answers as before.
   void PromoteAll() const;
+  // Slots at .. at + count - 1 promoted in one edit: all or, when memory runs out (throws
+  // std::bad_alloc), none.
+  void PromoteRange(LONG at, LONG count) const;
   // QueryEnvelope's body, inside its guard.
   HRESULT FillEnvelope(IEnvelope* envelope);
   // A copy of segment i as a new object: a record's made from it, a live one cloned.

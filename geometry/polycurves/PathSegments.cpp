@@ -80,8 +80,8 @@ HRESULT PathBase::QuerySegments(LONG index, LONG count, ISegment** segments) {
   const LONGLONG k = count == -1 ? n - at : count;
   if (at < 0 || k < 0 || at + k > n) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_ISegmentCollection);
   return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
-    // The whole range is promoted before anything is handed out.
-    for (LONG i = 0; i < static_cast<LONG>(k); ++i) SegmentAt(static_cast<LONG>(at) + i);
+    // The whole range is promoted, in one edit, before anything is handed out.
+    PromoteRange(static_cast<LONG>(at), static_cast<LONG>(k));
     for (LONG i = 0; i < static_cast<LONG>(k); ++i) {
       segments[i] = SegmentAt(static_cast<LONG>(at) + i);
       segments[i]->AddRef();
