@@ -352,7 +352,8 @@ LONG CollectLengths(IPath* part, PathBase* impl, double* lengths, LONG room) {
   LONG k = 0;
   if (impl) {
     const LONG count = impl->SegmentCount();
-    for (LONG j = 0; j < count && k < room; ++j) lengths[k++] = impl->PlanarSegmentLength(j);
+    k = count < room ? count : room;
+    impl->PlanarLengths(lengths, k);
     return k;
   }
   ComPtr<ISegmentCollection> segments;

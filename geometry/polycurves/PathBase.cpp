@@ -286,13 +286,38 @@ void PathBase::SetSegment(LONG i, ISegment* segment) { ReplaceSlots(i, 1, &segme
 
 void PathBase::AppendSegment(ISegment* segment) { ReplaceSlots(SegmentCount(), 0, &segment, 1); }
 
-double PathBase::PlanarSegmentLength(LONG i) const {
-  if (ISegment* s = SegmentUnlessLineRecord(i)) return PlanarLength(s, OwnLineProbe());
-  // A line record, with the arithmetic of the line's get_Length.
-  const Ends& e = m_store.Records()[i];
+namespace {
+
+// A line record's length, with the arithmetic of the line's get_Length (NaN when empty).
+inline double RecordLength(const Ends& e) {
   if (std::isnan(e.from.X)) return NumericConstants::TheNaN;
   const double dx = e.to.X - e.from.X, dy = e.to.Y - e.from.Y;
   return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+double PathBase::PlanarSegmentLength(LONG i) const {
+  if (ISegment* s = SegmentUnlessLineRecord(i)) return PlanarLength(s, OwnLineProbe());
+  return RecordLength(m_store.Records()[i]);
+}
+
+void PathBase::PlanarLengths(double* out, LONG count) const {
+  const OwnLineProbe ownLine;
+  const size_t n = std::min(m_store.Count(), static_cast<size_t>(count > 0 ? count : 0));
+  size_t i = 0;
+  for (size_t k = 0; i < n; ++k) {
+    // The runs of line records between specials in one loop; a curve record's promotion adds
+    // no special, so the list is read afresh after each.
+    const auto specials = m_store.Specials();
+    const size_t end = k < specials.size() ? std::min(n, static_cast<size_t>(specials[k].index)) : n;
+    const Ends* records = m_store.Records();
+    for (; i < end; ++i) out[i] = RecordLength(records[i]);
+    if (i < n) {
+      out[i] = PlanarLength(SegmentAt(static_cast<LONG>(i)), ownLine);
+      ++i;
+    }
+  }
 }
 
 HRESULT PathBase::CopySegment(LONG i, ISegment** copy) const {
@@ -422,16 +447,13 @@ void PathBase::UpdateLength(bool threeD) {
     heap.reset(new double[2 * static_cast<size_t>(n)]);
     lengths = heap.get();
   }
-  for (LONG i = 0; i < n; ++i) {
+  if (!threeD) PlanarLengths(lengths, n);
+  for (LONG i = 0; threeD && i < n; ++i) {
     double length = 0.0;
-    if (threeD) {
-      ICurve3D* curve = nullptr;
-      if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(&curve)))) {
-        curve->get_Length3D(&length);
-        curve->Release();
-      }
-    } else {
-      length = PlanarSegmentLength(i);
+    ICurve3D* curve = nullptr;
+    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(&curve)))) {
+      curve->get_Length3D(&length);
+      curve->Release();
     }
     lengths[i] = length;
   }

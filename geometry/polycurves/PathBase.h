@@ -324,6 +324,8 @@ class PathBase : public Unknown,
   // The 2D length of segment i, a line record measured in place (NaN for an empty one), a live
   // segment through get_Length (0 when it refuses). A curve record is promoted (may throw).
   double PlanarSegmentLength(LONG i) const;
+  // The same for the first count segments, into out, in one walk over the records.
+  void PlanarLengths(double* out, LONG count) const;
   // Whether every segment is one of the library's own lines or a line record (computed with the
   // envelope).
   bool OnlyOwnLines() {
