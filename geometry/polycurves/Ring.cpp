@@ -18,7 +18,7 @@
 
 namespace KOVA {
 
-Ring::Ring(IUnknown* outer) : PathBase(outer) {}
+Ring::Ring(IUnknown* outer) : PathBase(outer) { m_store = PolyCore::PartStore(0, true); }
 
 HRESULT Ring::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
