@@ -349,9 +349,9 @@ TEST_F(AllocationFault, PolygonRingsClonedWholeOrNotAtAll) {
 }
 
 // A polyline switched from its shape buffer holds records, not segment objects: handing a
-// segment out makes its object. A get_Segment that meets a failing allocation answers
-// E_OUTOFMEMORY with its record and no segment, the polyline as it was; once it succeeds, a
-// second request gives the same object.
+// segment out, or a walk that asks segments, makes their objects. A get_Segment that meets a
+// failing allocation answers E_OUTOFMEMORY with its record and no segment, the polyline as it
+// was; once it succeeds, a second request gives the same object.
 TEST_F(AllocationFault, SegmentOfASwitchedPolylineHandedOutOrNothingChanges) {
   auto switched = [this] {
     ComPtr<IPointCollection4> points = New<IPointCollection4>(CLSID_Polyline);
@@ -396,9 +396,17 @@ TEST_F(AllocationFault, SegmentOfASwitchedPolylineHandedOutOrNothingChanges) {
     if (FAILED(hr = segments->get_Segment(7, again.Address()))) return hr;
     return again.Get() == held.Get() ? S_OK : E_UNEXPECTED;
   };
+  // A point along the polyline is asked of the segment that holds it, which the walk makes.
+  ComPtr<IPoint> along = New<IPoint>(CLSID_Point);
+  auto pointAlong = [&along](IUnknown* object) -> HRESULT {
+    ComPtr<ICurve> curve;
+    object->QueryInterface(IID_ICurve, curve.VoidAddress());
+    return curve->QueryPoint(kovaNoExtension, 30.5, VARIANT_FALSE, along.Get());
+  };
   const Case cases[] = {
       {"the polyline's segment", switched, state, [&segment](IUnknown* g) { return segment(g, false); }},
       {"the part's segment", switched, state, [&segment](IUnknown* g) { return segment(g, true); }},
+      {"a point along the polyline", switched, state, pointAlong},
   };
   for (const Case& c : cases) EveryAllocationFails(c);
 }
