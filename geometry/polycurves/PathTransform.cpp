@@ -140,12 +140,12 @@ HRESULT PathBase::Transform(kovaTransformDirection direction, ITransformation* t
   // A mirrored ring is reversed so that it keeps its orientation; the question is asked of
   // the extent the transformation receives, not of the one it makes.
   bool reverse = false;
-  if (type == kovaGeometryRing) {
-    UpdateEnvelope();
-    reverse = MatrixTransformation::IsReflective(transformation, m_envelope);
-  }
   HRESULT hr = vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
     PromoteAll();
+    if (type == kovaGeometryRing) {
+      UpdateEnvelope();
+      reverse = MatrixTransformation::IsReflective(transformation, m_envelope);
+    }
     return S_OK;
   });
   if (FAILED(hr)) return hr;
