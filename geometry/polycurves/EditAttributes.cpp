@@ -57,6 +57,8 @@ bool IsAttributeCode(LONG attribute) {
 
 // ---- Vertex access -------------------------------------------------------------------------
 
+// An own part's record is promoted (may throw std::bad_alloc); the reads below take records
+// in place instead.
 ISegment* EditPolyBase::PartSegment(LONG part, LONG i) const {
   if (PathBase* impl = PartImpl(part)) return impl->SegmentAt(i);
   ComPtr<ISegmentCollection> segments = Face<ISegmentCollection>(m_parts[part]);
@@ -79,8 +81,12 @@ LONG EditPolyBase::VertexDefined(VertexAt v, double values[3]) const {
     }
     return DefinedOf(from, values);
   }
-  ISegment* s = PartSegment(v.part, v.point < n ? v.point : n - 1);
-  if (s) s->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &from, &to);
+  const LONG i = v.point < n ? v.point : n - 1;
+  if (PathBase* impl = PartImpl(v.part)) {
+    impl->EndValuesAt(i, &from, &to);
+  } else if (ISegment* s = PartSegment(v.part, i)) {
+    s->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &from, &to);
+  }
   return DefinedOf(v.point < n ? from : to, values);
 }
 
@@ -93,8 +99,12 @@ double EditPolyBase::VertexValue(VertexAt v, LONG attribute) const {
     return IsAttributeCode(attribute) ? values[Slot(attribute)] : value;
   }
   double from = value, to = value;
-  ISegment* s = PartSegment(v.part, v.point < n ? v.point : n - 1);
-  if (s) s->QueryVertexAttributes(static_cast<kovaGeometryAttributes>(attribute), &from, &to);
+  const LONG i = v.point < n ? v.point : n - 1;
+  if (PathBase* impl = PartImpl(v.part)) {
+    impl->EndAttributeAt(i, static_cast<kovaGeometryAttributes>(attribute), &from, &to);
+  } else if (ISegment* s = PartSegment(v.part, i)) {
+    s->QueryVertexAttributes(static_cast<kovaGeometryAttributes>(attribute), &from, &to);
+  }
   return v.point < n ? from : to;
 }
 
@@ -123,9 +133,17 @@ void EditPolyBase::PutVertexValue(VertexAt v, LONG attribute, double value) {
   }
 }
 
+// A line record measures as its line would, without an object.
+double EditPolyBase::PartSegmentLength(LONG part, LONG i) const {
+  PathBase* impl = PartImpl(part);
+  if (impl && impl->IsLineRecord(i)) return impl->PlanarSegmentLength(i);
+  ISegment* s = PartSegment(part, i);
+  return s ? SegmentLength(s) : c_NaN;
+}
+
 bool EditPolyBase::NextVertex(VertexAt& v, double* step, bool* acrossParts) const {
   if (v.point + 1 < PartPointCount(v.part)) {
-    *step = SegmentLength(PartSegment(v.part, v.point));
+    *step = PartSegmentLength(v.part, v.point);
     *acrossParts = false;
     ++v.point;
     return true;
@@ -144,7 +162,7 @@ bool EditPolyBase::NextVertex(VertexAt& v, double* step, bool* acrossParts) cons
 bool EditPolyBase::PreviousVertex(VertexAt& v, double* step, bool* acrossParts) const {
   if (v.point > 0) {
     --v.point;
-    *step = SegmentLength(PartSegment(v.part, v.point));
+    *step = PartSegmentLength(v.part, v.point);
     *acrossParts = false;
     return true;
   }
@@ -737,8 +755,7 @@ void EditPolyBase::UpdateAttributes() {
     m_zMin = m_zMax = c_NaN;
     for (LONG p = 0; p < PartCount() && !(flags & c_ZVertical); ++p) {
       for (LONG i = 0, n = PartSegmentCount(p); i < n; ++i) {
-        ISegment* s = PartSegment(p, i);
-        if (s && SegmentLength(s) == 0.0) {
+        if (PartSegmentLength(p, i) == 0.0) {
           flags |= c_ZVertical;
           break;
         }

@@ -58,9 +58,13 @@ bool EditPolyBase::IsEmptyGeometry() {
   return true;
 }
 
+// A part's record is promoted as the walk reaches it: a walk that runs out of memory answers
+// E_OUTOFMEMORY with its record.
 HRESULT EditPolyBase::ForEachSegment(const std::function<bool(ISegment*, LONG, LONG)>& visit) {
-  WalkSegments([&](ISegment* segment, LONG part, LONG index, LONG) { return !visit(segment, part, index); });
-  return S_OK;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    WalkSegments([&](ISegment* segment, LONG part, LONG index, LONG) { return !visit(segment, part, index); });
+    return S_OK;
+  });
 }
 
 // A distance past every segment falls in the last segment met, so trailing parts without
@@ -98,9 +102,11 @@ HRESULT EditPolyBase::AdvanceByDistance(double distance, bool asRatio, ISegment*
 
 HRESULT EditPolyBase::get_Length(double* length) {
   if (!length) return E_POINTER;
-  UpdateLength();
-  *length = m_length;
-  return S_OK;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    UpdateLength();  // a part's curve record is promoted to be measured
+    *length = m_length;
+    return S_OK;
+  });
 }
 
 namespace {
@@ -161,20 +167,23 @@ HRESULT EditPolyBase::put_ToPoint(IPoint* to) { return PutEnd(to, true); }
 // the curve adds nothing of its own, and the segment's answer is the answer. Without a
 // segment the target is made empty.
 namespace {
+// The walk allocates (its visitor, the objects of records it reaches): guarded.
 template <class Ask>
 HRESULT AskSegmentAt(EditPolyBase& g, double distance, VARIANT_BOOL asRatio, IGeometry* target, Ask ask) {
   if (!target) return E_POINTER;
-  ComPtr<ISegment> segment;
-  double remainder = 0.0;
-  if (!g.IsEmptyGeometry()) {
-    HRESULT hr = g.AdvanceByDistance(distance, asRatio != VARIANT_FALSE, segment.Address(), &remainder, nullptr);
-    if (FAILED(hr)) return hr;
-  }
-  if (!segment) {
-    target->SetEmpty();
-    return g.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
-  }
-  return ask(segment.Get(), remainder);
+  return vxGuard(&g, IID_ICurve, [&]() -> HRESULT {
+    ComPtr<ISegment> segment;
+    double remainder = 0.0;
+    if (!g.IsEmptyGeometry()) {
+      HRESULT hr = g.AdvanceByDistance(distance, asRatio != VARIANT_FALSE, segment.Address(), &remainder, nullptr);
+      if (FAILED(hr)) return hr;
+    }
+    if (!segment) {
+      target->SetEmpty();
+      return g.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+    }
+    return ask(segment.Get(), remainder);
+  });
 }
 }  // namespace
 

@@ -163,14 +163,19 @@ HRESULT EditPolyBase::GeoNormalizeEx(ISpatialReference* sr, double densifyDistan
   if (!m_spatialReference || FAILED(gcs.QueryFrom(m_spatialReference)) || FAILED(gcs->GetGCSParams(&w.h, &w.e)) ||
       !(w.h > 0.0) || !std::isfinite(w.h) || !(w.e > 0.0) || !std::isfinite(w.e))
     return Error(VX_E_NO_GEOGRAPHIC_SYSTEM, 280, 0, IID_IGeometry);
-  // Every coordinate is checked before anything moves.
-  const bool finite = WalkSegments([](ISegment* s, LONG, LONG, LONG) {
-    WKSPoint from{}, to{};
-    s->QueryWKSFromPoint(&from);
-    s->QueryWKSToPoint(&to);
-    return std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(to.X) && std::isfinite(to.Y) &&
-           Finite(SegmentEnvelope(s));
+  // Every coordinate is checked before anything moves (the walk promotes records: guarded).
+  bool finite = true;
+  HRESULT checked = vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    finite = WalkSegments([](ISegment* s, LONG, LONG, LONG) {
+      WKSPoint from{}, to{};
+      s->QueryWKSFromPoint(&from);
+      s->QueryWKSToPoint(&to);
+      return std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(to.X) && std::isfinite(to.Y) &&
+             Finite(SegmentEnvelope(s));
+    });
+    return S_OK;
   });
+  if (FAILED(checked)) return checked;
   if (!finite) return Error(VX_E_BAD_VALUE, c_msgNotFinite, 0, IID_IGeometry);
 
   // The parts change in place; a failure on the way puts back the copy taken here.

@@ -354,14 +354,12 @@ HRESULT EditPolyBase::get_IsOpen(VARIANT_BOOL* open) {
 namespace {
 
 // Writes the 2D length of every segment of part from lengths on; the count written.
-LONG CollectLengths(IPath* part, PathBase* impl, const OwnLineProbe& ownLine, double* lengths, LONG room) {
+LONG CollectLengths(IPath* part, PathBase* impl, double* lengths, LONG room) {
   LONG k = 0;
   if (impl) {
     const LONG count = impl->SegmentCount();
-    for (LONG j = 0; j < count && k < room; ++j) {
-      if (j + OwnLineProbe::c_Ahead < count) ownLine.Prefetch(impl->SegmentAt(j + OwnLineProbe::c_Ahead));
-      lengths[k++] = PlanarLength(impl->SegmentAt(j), ownLine);
-    }
+    k = count < room ? count : room;
+    impl->PlanarLengths(lengths, k);
     return k;
   }
   ComPtr<ISegmentCollection> segments;
@@ -395,9 +393,8 @@ void EditPolyBase::UpdateLength() {
     if (!heap) return;  // the cache stays invalid; the next reader tries again
     lengths = heap.get();
   }
-  const OwnLineProbe ownLine;
   LONG k = 0;
-  for (LONG i = 0; i < m_parts.Count(); ++i) k += CollectLengths(m_parts[i], PartImpl(i), ownLine, lengths + k, n - k);
+  for (LONG i = 0; i < m_parts.Count(); ++i) k += CollectLengths(m_parts[i], PartImpl(i), lengths + k, n - k);
   m_length = PathBase::SumSmallestFirst(lengths, k, lengths + n);
   m_flags |= c_LengthValid;
 }

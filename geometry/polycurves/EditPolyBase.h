@@ -557,6 +557,9 @@ class EditPolyBase : public PolycurveRepresentation,
   };
   // Segment i of a part, borrowed: the part holds it.
   ISegment* PartSegment(LONG part, LONG i) const;
+  // The 2D length of segment i of a part, NaN where the segment cannot say; a line record is
+  // measured in place.
+  double PartSegmentLength(LONG part, LONG i) const;
   // One attribute's value at a vertex (its empty value where the vertex has none).
   double VertexValue(VertexAt v, LONG attribute) const;
   // The attributes defined at a vertex (128 Z, 64 M, 16 ID) and their values.
@@ -616,10 +619,13 @@ class EditPolyBase : public PolycurveRepresentation,
    public:
     PartSegments(const EditPolyBase& poly, LONG part);
     LONG Count() const { return m_count; }
-    // Inline for the library's own paths: exports walk every segment through here.
+    // Inline for the library's own paths: exports walk every segment through here. An own
+    // path's record is promoted (may throw std::bad_alloc).
     ISegment* At(LONG j) { return m_impl ? m_impl->SegmentAt(j) : ForeignAt(j); }
-    // The own path's segment pointers, read in place; null for a foreign part.
-    ISegment* const* InPlace() const { return m_impl ? m_impl->SegmentData() : nullptr; }
+    // The own path whose records a walk may read in place; null for a foreign part.
+    const PathBase* Own() const { return m_impl; }
+    // Whether segment j is a line record of an own path, which a walk reads without an object.
+    bool IsLineRecord(LONG j) const { return m_impl && m_impl->IsLineRecord(j); }
 
    private:
     ISegment* ForeignAt(LONG j);

@@ -1,8 +1,8 @@
 // The shape buffer written from the parts: the size estimate, the writer, the type word and
 // the block offsets of the last buffer written.
 //
-// The writer reads the parts' segments directly (the library's own lines without a call) and
-// puts every value in its final place in one walk; only the ID block, which stands after the
+// The writer reads the parts' segments directly (line records in place, the library's own
+// lines without a call) and puts every value in its final place in one walk; only the ID block, which stands after the
 // curve records, takes a second walk. *size on entry is the room at the buffer: the fixed
 // part of the form is checked before anything is written, and every curve record is checked
 // against the room left, so the writer never steps past the caller's buffer.
@@ -24,6 +24,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/SegmentGeneric.h"
+#include "geometry/polycurves/SegmentSlots.h"
 
 namespace KOVA {
 
@@ -65,6 +66,17 @@ void ReadLineEnd(const Line* line, bool atTo, End& end) {
     end.z = end.m = c_WKSNaN;
     end.id = 0;
   }
+}
+
+// A line record of an own path, read as the line made from it would answer.
+void ReadRecordEnd(const PathBase& path, LONG k, bool atTo, End& end) {
+  const PolyCore::Ends& r = path.Store().Records()[k];
+  end.point = atTo ? r.to : r.from;
+  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(path.Store(), static_cast<size_t>(k));
+  const int e = atTo ? 1 : 0;
+  end.z = v.z[e];
+  end.m = v.m[e];
+  end.id = v.id[e];
 }
 
 void ReadEnd(const OwnLineProbe& probe, ISegment* s, bool atTo, End& end) {
@@ -174,6 +186,7 @@ HRESULT EditPolyBase::get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) {
       points += static_cast<uint64_t>(count > 0 ? count : 0);
       if (PathBase* impl = PartImpl(i); impl && impl->OnlyOwnLines()) continue;  // no curve records
       for (LONG k = 0; k < segments.Count(); ++k) {
+        if (segments.IsLineRecord(k)) continue;
         ComPtr<IKOVASegment2> record;
         if (!IsCurve(probe, segments.At(k), &record) || !record) continue;
         if (!dense) {
@@ -288,12 +301,15 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
       const LONG n = view->Count();
       if (n == 0) continue;
       StoreInt32(starts + 4 * static_cast<size_t>(part++), vertex);
-      // An own path's segments are read in place and asked for ahead; a foreign part's are
-      // fetched one call each.
-      ISegment* const* own = view->InPlace();
+      // An own path's line records are read in place; other segments answer through their
+      // objects, a foreign part's fetched one call each.
       for (LONG k = 0; k < n; ++k) {
-        if (own && k + OwnLineProbe::c_Ahead < n) probe.Prefetch(own[k + OwnLineProbe::c_Ahead]);
-        ISegment* s = own ? own[k] : view->At(k);
+        if (view->IsLineRecord(k)) {
+          ReadRecordEnd(*view->Own(), k, false, end);
+          put(end);
+          continue;
+        }
+        ISegment* s = view->At(k);
         // The library's own lines, the common case, go straight to the buffer.
         if (const Line* line = probe(s)) {
           ReadLineEnd(line, false, end);
@@ -316,8 +332,10 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
             // segment's, which need not be the arc's own to point. The record describes the arc
             // between those, so that both representations read the same curve back from it.
             End to{};
-            if (k + 1 < n)
-              ReadEnd(probe, own ? own[k + 1] : view->At(k + 1), false, to);
+            if (k + 1 < n && view->IsLineRecord(k + 1))
+              ReadRecordEnd(*view->Own(), k + 1, false, to);
+            else if (k + 1 < n)
+              ReadEnd(probe, view->At(k + 1), false, to);
             else
               ReadEnd(probe, s, true, to);
             ReadEnd(probe, s, false, end);
@@ -345,7 +363,10 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
         put(end);
       }
       if (overflow) break;
-      ReadEnd(probe, view->At(n - 1), true, end);
+      if (view->IsLineRecord(n - 1))
+        ReadRecordEnd(*view->Own(), n - 1, true, end);
+      else
+        ReadEnd(probe, view->At(n - 1), true, end);
       put(end);
     }
     if (overflow) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IKOVAShape2);
@@ -377,11 +398,17 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
       for (const auto& view : views) {
         const LONG n = view->Count();
         for (LONG k = 0; k < n; ++k) {
-          ReadEnd(probe, view->At(k), false, end);
+          if (view->IsLineRecord(k))
+            ReadRecordEnd(*view->Own(), k, false, end);
+          else
+            ReadEnd(probe, view->At(k), false, end);
           StoreInt32(idOut + 4 * static_cast<size_t>(i++), static_cast<int32_t>(end.id));
         }
         if (n > 0) {
-          ReadEnd(probe, view->At(n - 1), true, end);
+          if (view->IsLineRecord(n - 1))
+            ReadRecordEnd(*view->Own(), n - 1, true, end);
+          else
+            ReadEnd(probe, view->At(n - 1), true, end);
           StoreInt32(idOut + 4 * static_cast<size_t>(i++), static_cast<int32_t>(end.id));
         }
       }
@@ -420,18 +447,27 @@ bool EditPolyBase::WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, W
   LinesBox box;
   int32_t vertex = 0;
   for (LONG i = 0; i < parts; ++i) {
-    ISegment* const* own = paths[static_cast<size_t>(i)]->SegmentData();
-    const LONG n = paths[static_cast<size_t>(i)]->SegmentCount();
+    const PathBase& path = *paths[static_cast<size_t>(i)];
+    const PolyCore::PartStore& store = path.Store();
+    const LONG n = path.SegmentCount();
     StoreInt32(starts + 4 * static_cast<size_t>(i), vertex);
-    const Line* line = nullptr;
+    // Line records, and objects that are the library's own lines, read in place.
+    const auto specials = store.Specials();
+    size_t next = 0;
+    PolyCore::Ends ends{};
     for (LONG k = 0; k < n; ++k) {
-      if (k + OwnLineProbe::c_Ahead < n) probe.Prefetch(own[k + OwnLineProbe::c_Ahead]);
-      line = probe(own[k]);
-      if (!line) return false;
-      std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &line->From(), 16);
-      box.Add(line->From(), line->To());
+      if (next < specials.size() && specials[next].index == k) {
+        const PolyCore::Special& special = specials[next++];
+        const Line* line = special.Live() ? probe(SegmentSlots::ObjectOf(store.Live(special))) : nullptr;
+        if (!line) return false;
+        ends = PolyCore::Ends{line->From(), line->To()};
+      } else {
+        ends = store.Records()[k];
+      }
+      std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &ends.from, 16);
+      box.Add(ends.from, ends.to);
     }
-    std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &line->To(), 16);
+    std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &ends.to, 16);
   }
   extent = box.any ? box.Envelope() : WKS::EmptyEnvelope();
   StoreInt32(buffer.data(), static_cast<int32_t>(TypeWordFor(typeWord == kovaShapePolygon, 0)));

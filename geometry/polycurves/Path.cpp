@@ -107,9 +107,12 @@ HRESULT Path::UpdatePoint(LONG index, IPoint* point) {
       m_point = clone;
       clone->Release();
     } else {
+      // Both ends move in place, as whoever shares the segments sees; both are made first.
       const LONG i = static_cast<LONG>(at);
-      if (i > 0) hr = SegmentAt(i - 1)->put_ToPoint(point);
-      if (SUCCEEDED(hr) && i < n) hr = SegmentAt(i)->put_FromPoint(point);
+      ISegment* before = i > 0 ? SegmentAt(i - 1) : nullptr;
+      ISegment* after = i < n ? SegmentAt(i) : nullptr;
+      if (before) hr = before->put_ToPoint(point);
+      if (SUCCEEDED(hr) && after) hr = after->put_FromPoint(point);
     }
     InvalThis(geometryInvalAll);
     return FAILED(hr) ? hr : S_OK;

@@ -1,13 +1,17 @@
 // The path's attribute awareness, the attribute summary and the M operations. The values live
-// in the segments (each holds its two ends) and, for a one-point path, in m_point; the path
-// keeps the awareness and a lazily computed summary in its attribute record.
+// with the segments (each holds its two ends: a record in the store's side arrays, an object in
+// itself) and, for a one-point path, in m_point; the path keeps the awareness and a lazily
+// computed summary in its attribute record. Awareness reaches records by reshaping the side
+// arrays, and the objects the slots hold through their interfaces, as anyone sharing them sees.
 #include <cmath>
+#include <memory>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
 
 namespace KOVA {
 
@@ -38,11 +42,14 @@ PointAttributes FromRecord(const _kovaPointAttributes& r) {
   return a;
 }
 
+// f on the awareness face of every object a slot holds.
 template <class F>
-void ForEachAwareness(const BaseArray<ISegment*>& segments, F f) {
-  for (LONG i = 0; i < segments.Count(); ++i) {
+void ForEachAwareness(const PolyCore::PartStore& store, F f) {
+  for (const PolyCore::Special& s : store.Specials()) {
+    if (!s.Live()) continue;
     IAttributeAwareness* aware = nullptr;
-    if (SUCCEEDED(segments[i]->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aware)))) {
+    ISegment* segment = SegmentSlots::ObjectOf(store.Live(s));
+    if (SUCCEEDED(segment->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aware)))) {
       f(aware);
       aware->Release();
     }
@@ -105,14 +112,18 @@ HRESULT PathBase::put_AttributeAwareness(LONG mask) {
   mask &= c_SupportedPointPolyAttributes;
   if (mask == Awareness()) return S_OK;
   return vxGuard(this, IID_IAttributeAwareness, [&]() -> HRESULT {
+    // What can fail comes first: the record, then the side arrays.
+    std::unique_ptr<PathAttributeState> record;
+    if (mask && !m_attributes) record = std::make_unique<PathAttributeState>();
+    m_store.SetAwareness(static_cast<uint8_t>(mask));
     if (mask) {
-      if (!m_attributes) m_attributes = new PathAttributeState;
+      if (record) m_attributes = record.release();
       m_attributes->awareness = static_cast<uint8_t>(mask);
     } else {
       delete m_attributes;
       m_attributes = nullptr;
     }
-    ForEachAwareness(m_segments, [&](IAttributeAwareness* a) { a->put_AttributeAwareness(mask); });
+    ForEachAwareness(m_store, [&](IAttributeAwareness* a) { a->put_AttributeAwareness(mask); });
     if (IsOnePoint()) m_point.put_AttributeAwareness(mask);
     m_flags &= static_cast<uint16_t>(~c_AttributesValid);
     return S_OK;
@@ -136,7 +147,8 @@ HRESULT PathBase::get_AttributeSimple(LONG* mask) {
 HRESULT PathBase::DropAttribute(LONG mask) {
   if (mask & ~c_SupportedPointPolyAttributes) return Error(E_INVALIDARG, c_msgDropBits, 0, IID_IAttributeAwareness);
   if (IsOnePoint()) m_point.DropAttribute(mask);
-  ForEachAwareness(m_segments, [&](IAttributeAwareness* a) { a->DropAttribute(mask); });
+  m_store.DropAttributes(static_cast<uint8_t>(mask));
+  ForEachAwareness(m_store, [&](IAttributeAwareness* a) { a->DropAttribute(mask); });
   if (m_attributes && (m_flags & c_AttributesValid)) {
     // The values are gone, so the summary can be corrected without a walk.
     PathAttributeState& s = *m_attributes;
@@ -156,7 +168,9 @@ HRESULT PathBase::ClearAttributesAndAwareness() {
   delete m_attributes;
   m_attributes = nullptr;
   if (IsOnePoint()) m_point.ClearAttributesAndAwareness();
-  ForEachAwareness(m_segments, [](IAttributeAwareness* a) { a->ClearAttributesAndAwareness(); });
+  m_store.SetAwareness(0);  // drops awareness only: nothing is made
+  m_store.DropAttributes(PolyCore::c_AwareAll);
+  ForEachAwareness(m_store, [](IAttributeAwareness* a) { a->ClearAttributesAndAwareness(); });
   m_flags &= static_cast<uint16_t>(~(c_AttributesValid | c_MStepBits));
   return S_OK;
 }
@@ -240,6 +254,36 @@ HRESULT PathBase::OrientByMs() {
 
 // ---- The summary ----------------------------------------------------------------------------
 
+// A record's values are its side arrays' (empty where none is held), an object's its own.
+void PathBase::EndValuesAt(LONG i, _kovaPointAttributes* from, _kovaPointAttributes* to) const {
+  if (ISegment* live = LiveSegmentAt(i)) {
+    live->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, from, to);
+    return;
+  }
+  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(m_store, static_cast<size_t>(i));
+  from->z = v.z[0];
+  from->m = v.m[0];
+  from->id = v.id[0];
+  to->z = v.z[1];
+  to->m = v.m[1];
+  to->id = v.id[1];
+}
+
+void PathBase::EndAttributeAt(LONG i, kovaGeometryAttributes attribute, double* from, double* to) const {
+  if (ISegment* live = LiveSegmentAt(i)) {
+    live->QueryVertexAttributes(attribute, from, to);
+    return;
+  }
+  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(m_store, static_cast<size_t>(i));
+  for (int e = 0; e < 2; ++e) {
+    double value = PointAttributes::s_GetEmptyAttribute(attribute);
+    if (attribute == kovaAttrZ) value = v.z[e];
+    if (attribute == kovaAttrM) value = v.m[e];
+    if (attribute == kovaAttrPointID) value = v.id[e];
+    *(e ? to : from) = value;
+  }
+}
+
 // May throw (the tolerance scope reads the thread's record): callers run it inside a guard
 // or accept the throw as their own.
 void PathBase::UpdateAttributes() {
@@ -277,7 +321,7 @@ void PathBase::UpdateAttributes() {
   LONG simple = 0, defined = 0;
   for (LONG i = 0; i < n; ++i) {
     _kovaPointAttributes from{nan, nan, 0, 0}, to{nan, nan, 0, 0};
-    m_segments[i]->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &from, &to);
+    EndValuesAt(i, &from, &to);
     if (i == 0) {
       PointAttributes v0 = FromRecord(from);
       simple = defined = v0.DefinedMask();
@@ -298,7 +342,7 @@ void PathBase::UpdateAttributes() {
   if (!mAware) return;
 
   double prev = nan, ignored = nan;
-  m_segments[0]->QueryVertexAttributes(kovaAttrM, &prev, &ignored);
+  EndAttributeAt(0, kovaAttrM, &prev, &ignored);
   s.firstM = prev;
   if (std::isnan(prev)) m_flags |= c_MEmpty;
   // Tolerances from the path where none is in force: its reference's, else its ranges'.
@@ -306,7 +350,7 @@ void PathBase::UpdateAttributes() {
   double tolerance = PointAttributes::s_GetAttributeTolerance(kovaAttrM);
   for (LONG i = 0; i < n; ++i) {
     double from = nan, m = nan;
-    m_segments[i]->QueryVertexAttributes(kovaAttrM, &from, &m);
+    EndAttributeAt(i, kovaAttrM, &from, &m);
     if (std::isnan(m)) {
       m_flags |= c_MEmpty;
       continue;

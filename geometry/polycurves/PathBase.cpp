@@ -3,26 +3,37 @@
 #include "geometry/polycurves/PathBase.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/OwnLine.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/core/MagnitudeSum.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentFactory.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "obcore/wks.h"
 
 using WKS::EmptyEnvelope;
 using WKS::Union;
 
 namespace KOVA {
+
+using PolyCore::Ends;
+using PolyCore::PartStore;
+using PolyCore::Special;
 
 namespace {
 
@@ -63,6 +74,133 @@ HRESULT CopyOf(ISegment* segment, ISegment** copy) {
   return hr;
 }
 
+constexpr double c_NaN = NumericConstants::TheNaN;
+
+// A line's record as the line would store its ends: a NaN coordinate anywhere makes it empty.
+Ends LineRecord(const WKSPoint& from, const WKSPoint& to) {
+  if (std::isnan(from.X) || std::isnan(from.Y) || std::isnan(to.X) || std::isnan(to.Y)) [[unlikely]]
+    return Ends{{c_NaN, c_NaN}, {c_NaN, c_NaN}};
+  return Ends{from, to};
+}
+
+// The values of the side arrays `held` names; empty elsewhere.
+SegmentSlots::EndValues Restricted(const SegmentSlots::EndValues& v, uint8_t held) {
+  SegmentSlots::EndValues r{{c_NaN, c_NaN}, {c_NaN, c_NaN}, {0, 0}};
+  for (int e = 0; e < 2; ++e) {
+    if (held & PolyCore::c_AwareZ) r.z[e] = v.z[e];
+    if (held & PolyCore::c_AwareM) r.m[e] = v.m[e];
+    if (held & PolyCore::c_AwareID) r.id[e] = v.id[e];
+  }
+  return r;
+}
+
+// Segments appended to a store in runs, each run one edit of the store: records, their side
+// array entries (those the store holds), curve values and live objects in path order.
+class StoreWriter {
+ public:
+  explicit StoreWriter(PartStore& store) : m_store(store), m_held(store.Held()) {}
+  ~StoreWriter() {
+    for (const PolyCore::IncomingSpecial& s : m_specials) SegmentSlots::Release(s);
+  }
+  StoreWriter(const StoreWriter&) = delete;
+  StoreWriter& operator=(const StoreWriter&) = delete;
+
+  // A line record; values only where the store holds side arrays.
+  void Line(const Ends& ends, const SegmentSlots::EndValues* values) {
+    Values(values);
+    m_ends[m_count++] = ends;
+    if (m_count == c_Run) Flush();
+  }
+  void Curve(const PolyCore::CurveValue& value, const SegmentSlots::EndValues* values) {
+    if (m_curves.capacity() == 0) m_curves.reserve(c_Run);  // pointers into it stay put
+    m_curves.push_back(value);
+    PolyCore::IncomingSpecial in;
+    in.index = m_count;
+    in.curve = &m_curves.back();
+    m_specials.push_back(in);
+    Values(values);
+    m_ends[m_count++] = PolyCore::EndsOf(value);
+    if (m_count == c_Run) Flush();
+  }
+  // Adopts the object (a reference of the store's own once the run is written).
+  void Live(ISegment* object) {
+    if (m_specials.capacity() == 0) m_specials.reserve(16);
+    m_specials.emplace_back();  // room first: the adoption is not undone by a failed push
+    m_specials.back() = SegmentSlots::Adopt(object);
+    m_specials.back().index = m_count;
+    Values(nullptr);
+    m_ends[m_count++] = Ends{{c_NaN, c_NaN}, {c_NaN, c_NaN}};
+    if (m_count == c_Run) Flush();
+  }
+  void Flush() {
+    if (m_count == 0) return;
+    PolyCore::SegmentRun run;
+    run.count = m_count;
+    run.ends = m_ends;
+    run.z = (m_held & PolyCore::c_AwareZ) ? m_z : nullptr;
+    run.m = (m_held & PolyCore::c_AwareM) ? m_m : nullptr;
+    run.id = (m_held & PolyCore::c_AwareID) ? m_id : nullptr;
+    run.specials = m_specials.data();
+    run.specialCount = m_specials.size();
+    m_store.Replace(m_store.Count(), 0, run);
+    m_specials.clear();
+    m_curves.clear();
+    m_count = 0;
+  }
+
+ private:
+  static constexpr size_t c_Run = 256;
+  void Values(const SegmentSlots::EndValues* v) {
+    if (!m_held) return;
+    const size_t at = 2 * m_count;
+    for (size_t e = 0; e < 2; ++e) {
+      m_z[at + e] = v ? v->z[e] : c_NaN;
+      m_m[at + e] = v ? v->m[e] : c_NaN;
+      m_id[at + e] = v ? v->id[e] : 0;
+    }
+  }
+
+  PartStore& m_store;
+  const uint8_t m_held;
+  size_t m_count = 0;
+  Ends m_ends[c_Run];
+  double m_z[2 * c_Run];
+  double m_m[2 * c_Run];
+  int32_t m_id[2 * c_Run];
+  std::vector<PolyCore::IncomingSpecial> m_specials;
+  std::vector<PolyCore::CurveValue> m_curves;
+};
+
+// The source of a copy as one of the library's paths; null for any other.
+const PathBase* PathBaseOf(IClone* source) {
+  ComPtr<IMSegmentationInternal> internal;
+  if (FAILED(internal.QueryFrom(source))) return nullptr;
+  return dynamic_cast<const PathBase*>(internal.Get());
+}
+
+// The library's own segment behind a face the library made (a builder's, a clone's).
+Segment* OwnSegmentOf(ISegment* s) {
+  ComPtr<IKOVASegmentImpl> own;
+  if (FAILED(own.QueryFrom(s))) return nullptr;
+  return dynamic_cast<Segment*>(own.Get());
+}
+
+// The kernel value of one of the library's curve classes, exactly of its class; false for
+// anything else.
+bool CurveValueOf(const Segment& s, PolyCore::CurveValue* value) {
+  const std::type_info& type = typeid(s);
+  if (type == typeid(Arc)) {
+    *value = static_cast<const Arc&>(s).Value();
+  } else if (type == typeid(BezierCurve)) {
+    *value = static_cast<const BezierCurve&>(s).Value();
+  } else if (type == typeid(EllipticArc)) {
+    *value = static_cast<const EllipticArc&>(s).Value();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PathAttributeState::PathAttributeState()
@@ -73,12 +211,119 @@ PathAttributeState::PathAttributeState()
       firstM(NumericConstants::TheNaN),
       lastM(NumericConstants::TheNaN) {}
 
-PathBase::PathBase(IUnknown* outer) : Unknown(outer), m_segments(16), m_point(nullptr), m_envelope(EmptyEnvelope()) {}
+PathBase::PathBase(IUnknown* outer) : Unknown(outer), m_point(nullptr), m_envelope(EmptyEnvelope()) {}
 
 PathBase::~PathBase() {
-  for (LONG i = 0; i < m_segments.Count(); ++i) m_segments[i]->Release();
+  m_store.Clear();  // the live objects go while the path is whole
   delete m_attributes;
   if (m_spatialReference) m_spatialReference->Release();
+}
+
+ISegment* PathBase::LiveSegmentAt(LONG i) const {
+  const size_t k = static_cast<size_t>(i);
+  const auto specials = m_store.Specials();
+  // Every slot special (a path walked through its objects): the k-th is slot k's.
+  const Special* s = specials.size() == m_store.Count() ? &specials[k] : m_store.FindSpecial(k);
+  return s && s->Live() ? SegmentSlots::ObjectOf(m_store.Live(*s)) : nullptr;
+}
+
+ISegment* PathBase::SegmentAt(LONG i) const {
+  if (ISegment* live = LiveSegmentAt(i)) return live;
+  return Promote(i);
+}
+
+ISegment* PathBase::SegmentUnlessLineRecord(LONG i) const {
+  if (ISegment* live = LiveSegmentAt(i)) return live;
+  return m_store.FindSpecial(static_cast<size_t>(i)) ? Promote(i) : nullptr;
+}
+
+ISegment* PathBase::Promote(LONG i) const {
+  const size_t k = static_cast<size_t>(i);
+  ComPtr<ISegment> made;
+  made.Attach(SegmentSlots::MakeFromRecord(m_store, k, Awareness(), m_spatialReference));
+  ISegment* object = made.Get();
+  SegmentSlots::AdoptedRun adopted(&object, 1);
+  // The side entries keep the values the object was made with.
+  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(m_store, k);
+  PolyCore::SegmentRun run = adopted.Run();
+  run.z = v.z;
+  run.m = v.m;
+  run.id = v.id;
+  m_store.Replace(k, 1, run);
+  adopted.Taken();
+  return object;  // the store's reference keeps it
+}
+
+void PathBase::ReplaceSlots(LONG at, LONG goingAway, ISegment* const* segments, LONG count) {
+  SegmentSlots::AdoptedRun adopted(segments, static_cast<size_t>(count));
+  m_store.Replace(static_cast<size_t>(at), static_cast<size_t>(goingAway), adopted.Run());
+  adopted.Taken();
+}
+
+void PathBase::ExchangeLiveSlots(const LONG* indices, ISegment* const* segments, size_t n) {
+  std::vector<PolyCore::IncomingSpecial> incoming;
+  incoming.reserve(n);
+  size_t taken = 0;
+  struct GiveBack {
+    std::vector<PolyCore::IncomingSpecial>& items;
+    size_t& taken;
+    ~GiveBack() {
+      for (size_t k = taken; k < items.size(); ++k) SegmentSlots::Release(items[k]);
+    }
+  } giveBack{incoming, taken};
+  for (size_t k = 0; k < n; ++k) incoming.push_back(SegmentSlots::Adopt(segments[k]));  // index 0 of its run
+  for (; taken < n; ++taken) {
+    assert(LiveSegmentAt(indices[taken]));  // an exchange of objects allocates nothing
+    PolyCore::SegmentRun run;
+    run.count = 1;
+    run.specials = &incoming[taken];
+    run.specialCount = 1;
+    m_store.Replace(static_cast<size_t>(indices[taken]), 1, run);
+  }
+}
+
+void PathBase::SetSegment(LONG i, ISegment* segment) { ReplaceSlots(i, 1, &segment, 1); }
+
+void PathBase::AppendSegment(ISegment* segment) { ReplaceSlots(SegmentCount(), 0, &segment, 1); }
+
+namespace {
+
+// A line record's length, with the arithmetic of the line's get_Length (NaN when empty).
+inline double RecordLength(const Ends& e) {
+  if (std::isnan(e.from.X)) return NumericConstants::TheNaN;
+  const double dx = e.to.X - e.from.X, dy = e.to.Y - e.from.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+double PathBase::PlanarSegmentLength(LONG i) const {
+  if (ISegment* s = SegmentUnlessLineRecord(i)) return PlanarLength(s, OwnLineProbe());
+  return RecordLength(m_store.Records()[i]);
+}
+
+void PathBase::PlanarLengths(double* out, LONG count) const {
+  const OwnLineProbe ownLine;
+  const size_t n = std::min(m_store.Count(), static_cast<size_t>(count > 0 ? count : 0));
+  size_t i = 0;
+  for (size_t k = 0; i < n; ++k) {
+    // The runs of line records between specials in one loop; a curve record's promotion adds
+    // no special, so the list is read afresh after each.
+    const auto specials = m_store.Specials();
+    const size_t end = k < specials.size() ? std::min(n, static_cast<size_t>(specials[k].index)) : n;
+    const Ends* records = m_store.Records();
+    for (; i < end; ++i) out[i] = RecordLength(records[i]);
+    if (i < n) {
+      out[i] = PlanarLength(SegmentAt(static_cast<LONG>(i)), ownLine);
+      ++i;
+    }
+  }
+}
+
+HRESULT PathBase::CopySegment(LONG i, ISegment** copy) const {
+  if (ISegment* live = LiveSegmentAt(i)) return CopyOf(live, copy);
+  *copy = SegmentSlots::MakeFromRecord(m_store, static_cast<size_t>(i), Awareness(), m_spatialReference);
+  return S_OK;
 }
 
 void PathBase::StoreSpatialReference(ISpatialReference* sr) {
@@ -96,7 +341,9 @@ HRESULT PathBase::get_SpatialReference(ISpatialReference** sr) {
 }
 
 HRESULT PathBase::putref_SpatialReference(ISpatialReference* sr) {
-  for (LONG i = 0; i < m_segments.Count(); ++i) m_segments[i]->putref_SpatialReference(sr);
+  // Records take the path's reference; the objects slots hold (and share) are told.
+  for (const Special& s : m_store.Specials())
+    if (s.Live()) SegmentSlots::ObjectOf(m_store.Live(s))->putref_SpatialReference(sr);
   if (IsOnePoint()) m_point.putref_SpatialReference(sr);
   StoreSpatialReference(sr);
   return S_OK;
@@ -104,14 +351,13 @@ HRESULT PathBase::putref_SpatialReference(ISpatialReference* sr) {
 
 HRESULT PathBase::get_IsEmpty(VARIANT_BOOL* empty) {
   if (!empty) return E_POINTER;
-  bool isEmpty = m_segments.Count() == 0 && !IsOnePoint();
+  bool isEmpty = m_store.Count() == 0 && !IsOnePoint();
   *empty = isEmpty ? VARIANT_TRUE : VARIANT_FALSE;
   return isEmpty ? S_OK : S_FALSE;
 }
 
 HRESULT PathBase::SetEmpty() {
-  for (LONG i = 0; i < m_segments.Count(); ++i) m_segments[i]->Release();
-  m_segments.RemoveAll();
+  m_store.Clear();
   m_flags &= static_cast<uint16_t>(~c_OnePoint);
   InvalThis(geometryInvalAll);
   return S_OK;
@@ -140,22 +386,38 @@ void PathBase::UpdateEnvelope() {
     m_envelope = {p.X, p.Y, p.X, p.Y};
   } else {
     m_envelope = EmptyEnvelope();
-    // The library's own lines are read directly: a path of straight segments is the common
-    // case, and one virtual call per segment dominated the walk.
+    // Line records and the library's own lines are read directly: a path of straight segments
+    // is the common case, and one virtual call per segment dominated the walk.
     const OwnLineProbe probe;
     LinesBox lines;
     bool onlyLines = true;
-    const LONG count = m_segments.Count();
-    for (LONG i = 0; i < count; ++i) {
-      if (i + OwnLineProbe::c_Ahead < count) probe.Prefetch(m_segments[i + OwnLineProbe::c_Ahead]);
-      const Line* line = probe(m_segments[i]);
-      onlyLines = onlyLines && line;
-      if (line && !std::isnan(line->From().X + line->From().Y + line->To().X + line->To().Y)) {
-        lines.Add(line->From(), line->To());
+    const size_t count = m_store.Count();
+    size_t special = 0;  // the next special's place in the list
+    for (size_t i = 0; i < count; ++i) {
+      const auto specials = m_store.Specials();
+      if (special < specials.size() && static_cast<size_t>(specials[special].index) == i) {
+        ++special;
+        // A curve record is promoted: its object answers as it would have.
+        ISegment* s = SegmentAt(static_cast<LONG>(i));
+        const Line* line = probe(s);
+        onlyLines = onlyLines && line;
+        if (line && !std::isnan(line->From().X + line->From().Y + line->To().X + line->To().Y)) {
+          lines.Add(line->From(), line->To());
+          continue;
+        }
+        WKSEnvelope e;
+        if (SUCCEEDED(s->QueryWKSEnvelope(&e))) m_envelope = Union(m_envelope, e);
         continue;
       }
-      WKSEnvelope e;
-      if (SUCCEEDED(m_segments[i]->QueryWKSEnvelope(&e))) m_envelope = Union(m_envelope, e);
+      const Ends& r = m_store.Records()[i];
+      if (!std::isnan(r.from.X + r.from.Y + r.to.X + r.to.Y)) {
+        lines.Add(r.from, r.to);
+        continue;
+      }
+      // An empty line: its box of NaN, as the line answers it.
+      const WKSEnvelope e{std::fmin(r.from.X, r.to.X), std::fmin(r.from.Y, r.to.Y), std::fmax(r.from.X, r.to.X),
+                          std::fmax(r.from.Y, r.to.Y)};
+      m_envelope = Union(m_envelope, e);
     }
     if (lines.any) m_envelope = Union(m_envelope, lines.Envelope());
     if (onlyLines) m_flags |= c_OnlyOwnLines;
@@ -176,7 +438,7 @@ double PathBase::SumSmallestFirst(double* terms, LONG n, double* scratch) {
 void PathBase::UpdateLength(bool threeD) {
   uint16_t bit = threeD ? c_Length3DValid : c_LengthValid;
   if (m_flags & bit) return;
-  LONG n = m_segments.Count();
+  LONG n = SegmentCount();
   // The lengths, then the sort's scratch.
   double local[100];
   std::unique_ptr<double[]> heap;
@@ -185,17 +447,13 @@ void PathBase::UpdateLength(bool threeD) {
     heap.reset(new double[2 * static_cast<size_t>(n)]);
     lengths = heap.get();
   }
-  const OwnLineProbe ownLine;
-  for (LONG i = 0; i < n; ++i) {
+  if (!threeD) PlanarLengths(lengths, n);
+  for (LONG i = 0; threeD && i < n; ++i) {
     double length = 0.0;
-    if (threeD) {
-      ICurve3D* curve = nullptr;
-      if (SUCCEEDED(m_segments[i]->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(&curve)))) {
-        curve->get_Length3D(&length);
-        curve->Release();
-      }
-    } else {
-      length = PlanarLength(m_segments[i], ownLine);
+    ICurve3D* curve = nullptr;
+    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(&curve)))) {
+      curve->get_Length3D(&length);
+      curve->Release();
     }
     lengths[i] = length;
   }
@@ -223,6 +481,10 @@ HRESULT PathBase::get_Length3D(double* length) {
 
 HRESULT PathBase::QueryEnvelope(IEnvelope* envelope) {
   if (!envelope) return E_POINTER;
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT { return FillEnvelope(envelope); });
+}
+
+HRESULT PathBase::FillEnvelope(IEnvelope* envelope) {
   UpdateEnvelope();
   HRESULT hr = envelope->PutWKSCoords(&m_envelope);
   if (FAILED(hr)) return hr;
@@ -323,24 +585,12 @@ HRESULT PathBase::QueryPathFaces(REFIID iid, void** out) {
 
 HRESULT PathBase::get_SegmentCount(LONG* count) {
   if (!count) return E_POINTER;
-  *count = m_segments.Count();
-  return S_OK;
-}
-
-HRESULT PathBase::get_Segment(LONG index, ISegment** segment) {
-  if (!segment) return E_POINTER;
-  LONG n = m_segments.Count();
-  if (index == -1) index = n - 1;
-  if (index < 0 || index >= n) {
-    *segment = nullptr;
-    return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_ISegmentCollection);
-  }
-  *segment = m_segments[index];
-  (*segment)->AddRef();
+  *count = SegmentCount();
   return S_OK;
 }
 
 void PathBase::SetBuiltAwareness(uint8_t attributeFlags) {
+  m_store.SetAwareness(attributeFlags);  // the path is empty: nothing to make
   if (!attributeFlags) {
     delete m_attributes;
     m_attributes = nullptr;
@@ -390,7 +640,19 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
     SetBuiltAwareness(attributeFlags);
     StoreSpatialReference(sr);
     if (pointCount < 2) return S_OK;
-    m_segments.Reserve(pointCount - 1);
+    // Lines become records. Values a path that is aware of something was given are kept where
+    // its lines would keep them, in side arrays, an attribute not aware of included; a path
+    // aware of nothing keeps none for its lines.
+    uint8_t held = 0;
+    if (attributeFlags) {
+      held = static_cast<uint8_t>(attributeFlags & PolyCore::c_AwareAll);
+      if (zs) held |= PolyCore::c_AwareZ;
+      if (ms) held |= PolyCore::c_AwareM;
+      if (ids) held |= PolyCore::c_AwareID;
+    }
+    m_store.SetAwareness(held);
+    m_store.Reserve(static_cast<size_t>(pointCount) - 1);
+    StoreWriter writer(m_store);
     const BYTE* cursor = records;
     auto malformed = [&] { return Error(VX_E_WRONG_TYPE, c_msgBadValue, 0, IID_IGeometry); };
     // The start vertex of the record at the cursor; false when the section ends inside it.
@@ -401,10 +663,10 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
       *start = word;
       return true;
     };
+    SegmentSlots::EndValues values{{c_NaN, c_NaN}, {c_NaN, c_NaN}, {0, 0}};
     for (LONG i = 0; i + 1 < pointCount; ++i) {
       const double* z = zs ? zs + i : nullptr;
       const LONG* id = ids ? ids + i : nullptr;
-      ISegment* segment = nullptr;
       if (cursor < recordsEnd) {
         LONGLONG start = 0;
         const LONGLONG vertex = static_cast<LONGLONG>(firstPointIndex) + i;
@@ -415,30 +677,49 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
           const LONG room = static_cast<LONG>(std::min<LONGLONG>(left, c_MaxSegmentModifierBytes));
           const double m[2] = {ms ? ReadM(ms[i]) : 0.0, ms ? ReadM(ms[i + 1]) : 0.0};
           LONG read = 0;
+          ComPtr<ISegment> segment;
           HRESULT made = g_CreateSegment(points[i], points[i + 1], z, ms ? m : nullptr, id, room, cursor + 4,
-                                         m_spatialReference, &segment, &read);
+                                         m_spatialReference, segment.Address(), &read);
           if (made == E_OUTOFMEMORY) return made;
           if (made == VX_E_WRONG_TYPE) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
           if (FAILED(made)) return malformed();
-          m_segments.Insert(segment);  // room reserved: the path holds it from here
           IAttributeAwareness* aware = nullptr;
           if (SUCCEEDED(segment->QueryInterface(IID_IAttributeAwareness, reinterpret_cast<void**>(&aware)))) {
             made = aware->put_AttributeAwareness(attributeFlags);
             aware->Release();
             if (FAILED(made)) return made;
           }
+          // The curve becomes its record when the record says all it holds; else the slot
+          // keeps the object.
+          PolyCore::CurveValue value;
+          const Segment* own = OwnSegmentOf(segment.Get());
+          const SegmentSlots::EndValues kept =
+              own ? Restricted(SegmentSlots::ValuesOf(*own), held) : SegmentSlots::EndValues{};
+          if (own && CurveValueOf(*own, &value) && SegmentSlots::SameAsRecord(*own, attributeFlags, kept))
+            writer.Curve(value, &kept);
+          else
+            writer.Live(segment.Get());
           cursor += 4 + read;
           continue;
         }
       }
-      m_segments.Insert(MakeAssimilatedSegment(points[i], points[i + 1], z, ms ? ms + i : nullptr, id));
+      if (held) {
+        for (int e = 0; e < 2; ++e) {
+          if (zs) values.z[e] = z[e];
+          if (ms) values.m[e] = ReadM(ms[i + e]);
+          if (ids) values.id[e] = id[e];
+        }
+      }
+      writer.Line(LineRecord(points[i], points[i + 1]), &values);
     }
+    writer.Flush();
     // What is left belongs to later parts, whose vertices follow this part's last one; a record
     // naming a vertex of this part would be read by nobody.
     LONGLONG start = 0;
     if (cursor < recordsEnd && (!startAt(&start) || start < static_cast<LONGLONG>(firstPointIndex) + pointCount))
       return malformed();
     *curveBytesUsed = static_cast<LONG>(cursor - records);
+    m_store.SetAwareness(attributeFlags);  // unaware side arrays that hold nothing go
     InvalThis(geometryInvalAll);
     return S_OK;
   });
@@ -482,23 +763,36 @@ HRESULT PathBase::Assign(IClone* source) {
       hr = collection->get_SegmentCount(&n);
       if (FAILED(hr) || n < 0) return FAILED(hr) ? hr : Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IClone);
     }
-    HeldSegments copies(n);
-    for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) {
-      ISegment* segment = nullptr;
-      hr = collection->get_Segment(i, &segment);
-      if (FAILED(hr)) break;
-      ISegment* copy = nullptr;
-      hr = CopyOf(segment, &copy);
-      segment->Release();
-      if (SUCCEEDED(hr)) copies.Add(copy);
+    // The copies: a path of the library's own gives its records, each a new segment when one
+    // is asked for; any other source's segments are cloned.
+    PartStore staged(0, m_store.IsRing());
+    if (const PathBase* path = PathBaseOf(source); path && n > 0) {
+      hr = CopyStoreOf(*path, staged);
+      if (FAILED(hr)) return hr;
+    } else if (n > 0) {
+      HeldSegments copies(n);
+      for (LONG i = 0; i < n && SUCCEEDED(hr); ++i) {
+        ISegment* segment = nullptr;
+        hr = collection->get_Segment(i, &segment);
+        if (FAILED(hr)) break;
+        ISegment* copy = nullptr;
+        hr = CopyOf(segment, &copy);
+        segment->Release();
+        if (SUCCEEDED(hr)) copies.Add(copy);
+      }
+      if (FAILED(hr)) return hr;
+      staged.Reserve(static_cast<size_t>(n));
+      StoreWriter writer(staged);
+      for (size_t i = 0; i < copies.size(); ++i) writer.Live(copies[i]);
+      writer.Flush();
     }
-    if (FAILED(hr)) return hr;
+    // The records take the awareness the path ends with; the clones keep their own.
+    staged.SetAwareness(static_cast<uint8_t>(hasAwareness ? awareness : Awareness()));
     // The attribute record the awareness needs is made here, so that nothing can fail once
     // the path is emptied.
     std::unique_ptr<PathAttributeState> record;
     if (hasAwareness && (awareness & c_SupportedPointPolyAttributes) && !m_attributes)
       record = std::make_unique<PathAttributeState>();
-    BaseArray<ISegment*> staged(n);
     // Not empty and no segment: the one vertex, read through the point collection.
     const bool onePoint = !empty && n == 0;
     if (onePoint) {
@@ -516,24 +810,70 @@ HRESULT PathBase::Assign(IClone* source) {
     StoreSpatialReference(sr);
     if (hasAwareness) {
       if (record) m_attributes = record.release();
-      hr = put_AttributeAwareness(awareness);
+      hr = put_AttributeAwareness(awareness);  // the path is empty: nothing to make
       if (FAILED(hr)) return hr;
     }
     if (onePoint) {
       m_flags |= c_OnePoint;
       return S_OK;
     }
-    for (size_t i = 0; i < copies.size(); ++i) staged.Insert(copies[i]);  // within the room made
-    m_segments = std::move(staged);
-    copies.Forget();
+    m_store = std::move(staged);
     return S_OK;
   });
+}
+
+HRESULT PathBase::CopyStoreOf(const PathBase& source, PartStore& into) const {
+  const PartStore& from = source.m_store;
+  const size_t n = from.Count();
+  into.SetAwareness(from.Held());  // every side array the source holds, aware or not
+  into.Reserve(n);
+  const uint8_t held = into.Held();
+  const uint8_t awareness = source.Awareness();
+  StoreWriter writer(into);
+  const auto specials = from.Specials();
+  size_t next = 0;
+  for (size_t i = 0; i < n; ++i) {
+    SegmentSlots::EndValues values = SegmentSlots::ValuesOf(from, i);
+    if (next == specials.size() || static_cast<size_t>(specials[next].index) != i) {
+      writer.Line(from.Records()[i], &values);
+      continue;
+    }
+    const Special& s = specials[next++];
+    if (!s.Live()) {
+      writer.Curve(from.Curve(s), &values);
+      continue;
+    }
+    // An own segment in the path's reference whose attributes a record holds is copied by
+    // value; its copy is made when one is asked for, a new object like a clone.
+    const PolyCore::LiveSlot& slot = from.Live(s);
+    const Segment* own = SegmentSlots::OwnOf(s, slot);
+    if (own && own->SpatialReference() == source.m_spatialReference) {
+      values = Restricted(SegmentSlots::ValuesOf(*own), held);
+      if (SegmentSlots::SameAsRecord(*own, awareness, values)) {
+        PolyCore::CurveValue value;
+        if (slot.ends) {
+          writer.Line(*slot.ends, &values);
+          continue;
+        }
+        if (CurveValueOf(*own, &value)) {
+          writer.Curve(value, &values);
+          continue;
+        }
+      }
+    }
+    ComPtr<ISegment> copy;
+    HRESULT hr = CopyOf(SegmentSlots::ObjectOf(slot), copy.Address());
+    if (FAILED(hr)) return hr;
+    writer.Live(copy.Get());
+  }
+  writer.Flush();
+  return S_OK;
 }
 
 HRESULT PathBase::ChangeOnCopies(bool project, ISpatialReference* sr) {
   return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     auto change = [&](IGeometry* g) { return project ? g->Project(sr) : g->SnapToSpatialReference(); };
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     HRESULT answer = S_OK;
     Point* vertex = IsOnePoint() ? new Point(m_point) : nullptr;
     ComPtr<IPoint> heldVertex;
@@ -543,24 +883,24 @@ HRESULT PathBase::ChangeOnCopies(bool project, ISpatialReference* sr) {
       answer = change(static_cast<IPoint*>(vertex));
       if (FAILED(answer)) return answer;
     }
-    // From the last segment to the first, as a projection reports its first failure.
+    // From the last segment to the first, as a projection reports its first failure. A
+    // record's copy is made from it; the slots' objects are not touched.
     for (LONG i = n - 1; i >= 0; --i) {
       ISegment* copy = nullptr;
-      HRESULT hr = CopyOf(m_segments[i], &copy);
+      HRESULT hr = CopySegment(i, &copy);
       if (FAILED(hr)) return hr;
       copies.Add(copy);
       hr = change(copy);
       if (FAILED(hr)) return hr;
       if (hr != S_OK && answer == S_OK) answer = hr;
     }
-    // Every copy succeeded: take them all.
-    if (vertex) m_point = *vertex;
-    for (LONG i = 0; i < n; ++i) {
-      ISegment* old = m_segments[i];
-      m_segments[i] = copies[static_cast<size_t>(n - 1 - i)];
-      old->Release();
+    // Every copy succeeded: take them all, in one edit.
+    if (n > 0) {
+      std::vector<ISegment*> inOrder(static_cast<size_t>(n));
+      for (LONG i = 0; i < n; ++i) inOrder[static_cast<size_t>(i)] = copies[static_cast<size_t>(n - 1 - i)];
+      ReplaceSlots(0, n, inOrder.data(), n);
     }
-    copies.Forget();
+    if (vertex) m_point = *vertex;
     if (project) StoreSpatialReference(sr);
     InvalThis(geometryInvalAll);
     return answer;
@@ -572,12 +912,38 @@ HRESULT PathBase::Project(ISpatialReference* sr) { return ChangeOnCopies(true, s
 HRESULT PathBase::SnapToSpatialReference() { return ChangeOnCopies(false, nullptr); }
 
 HRESULT PathBase::SynchronizeEmptyAttributes() {
-  const LONG n = m_segments.Count();
+  const LONG n = SegmentCount();
   if (n < 2) return S_OK;
-  HRESULT hr = S_OK;
-  for (LONG i = 1; i < n && SUCCEEDED(hr); ++i) hr = m_segments[i - 1]->SynchronizeEmptyAttributes(m_segments[i]);
-  InvalThis(geometryInvalAttributes);  // also after a failure: the pairs before it changed
-  return hr;
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    PromoteAll();  // the pairs are the objects' work; nothing changes when they cannot be made
+    HRESULT hr = S_OK;
+    for (LONG i = 1; i < n && SUCCEEDED(hr); ++i) hr = SegmentAt(i - 1)->SynchronizeEmptyAttributes(SegmentAt(i));
+    InvalThis(geometryInvalAttributes);  // also after a failure: the pairs before it changed
+    return hr;
+  });
+}
+
+void PathBase::PromoteAll() const { PromoteRange(0, SegmentCount()); }
+
+void PathBase::PromoteRange(LONG at, LONG count) const {
+  // The objects there are, and new ones for the records, then one edit.
+  std::vector<ISegment*> objects(static_cast<size_t>(count));
+  std::vector<ComPtr<ISegment>> made;
+  for (LONG k = 0; k < count; ++k) {
+    if (ISegment* live = LiveSegmentAt(at + k)) {
+      objects[static_cast<size_t>(k)] = live;
+      continue;
+    }
+    if (made.empty()) made.reserve(static_cast<size_t>(count - k));
+    made.emplace_back();
+    made.back().Attach(SegmentSlots::MakeFromRecord(m_store, static_cast<size_t>(at + k), Awareness(),
+                                                    m_spatialReference));
+    objects[static_cast<size_t>(k)] = made.back().Get();
+  }
+  if (made.empty()) return;
+  SegmentSlots::AdoptedRun adopted(objects.data(), objects.size());
+  m_store.Replace(static_cast<size_t>(at), static_cast<size_t>(count), adopted.Run());
+  adopted.Taken();
 }
 
 }  // namespace KOVA

@@ -1,8 +1,11 @@
-// The path base: the chain of segment objects behind paths and rings. It owns the segments
-// (one reference each, in path order), the spatial reference, the vertex of a one-point path,
-// lazily computed caches (2D envelope, 2D and 3D length, the attribute summary) behind one
-// 16-bit flag word and the optional attribute record. A path reaches its segments only
-// through their interfaces, so it works with every segment kind.
+// The path base: the chain of segments behind paths and rings. It holds its segments in a part
+// store (records of plain values, in path order; a slot holds a segment object only once one is
+// handed in or handed out, see SegmentSlots.h), the spatial reference, the vertex of a
+// one-point path, lazily computed caches (2D envelope, 2D and 3D length, the attribute
+// summary) behind one 16-bit flag word and the optional attribute record. The segments' records
+// share the path's spatial reference and awareness. Operations that need a segment object ask
+// SegmentAt, which makes one from the record when the slot has none (promotion); a path thus
+// works with every segment kind through their interfaces.
 //
 // Vertex view: with n segments, vertex i < n is segment i's from-point and vertex n segment
 // n-1's to-point; a one-point path has one vertex, m_point; the point count is n + 1, 1 or 0.
@@ -32,6 +35,7 @@
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/PointCollectionImpl.h"
+#include "geometry/polycurves/core/PartStore.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -290,12 +294,40 @@ class PathBase : public Unknown,
   // The path's awareness mask; 0 without an attribute record.
   uint8_t Awareness() const { return m_attributes ? m_attributes->awareness : 0; }
   bool IsOnePoint() const { return (m_flags & c_OnePoint) != 0; }
-  LONG SegmentCount() const { return m_segments.Count(); }
-  ISegment* SegmentAt(LONG i) const { return m_segments[i]; }
-  // The segment pointers in order, valid until the path changes: walks that write into
-  // buffers hold this instead of reaching through the path at every segment.
-  ISegment* const* SegmentData() const { return m_segments.data; }
-  // Whether every segment is one of the library's own lines (computed with the envelope).
+  LONG SegmentCount() const { return static_cast<LONG>(m_store.Count()); }
+  // The segment object of slot i, which the path keeps holding: a slot that holds a record is
+  // promoted first (an object is made from the record, as it reads, and the slot holds it from
+  // then on, as one handed in). Throws std::bad_alloc when no object can be made; the path is
+  // then as it was. The pointer is valid while the slot holds the object.
+  ISegment* SegmentAt(LONG i) const;
+  // The object slot i holds; null for a record, which nothing is made for.
+  ISegment* LiveSegmentAt(LONG i) const;
+  // Null for a line record, whose ends Store() holds; else the segment object (a curve record
+  // promoted, which may throw std::bad_alloc).
+  ISegment* SegmentUnlessLineRecord(LONG i) const;
+  // Whether slot i is a plain line record (no special: no curve, no object).
+  bool IsLineRecord(LONG i) const { return !m_store.FindSpecial(static_cast<size_t>(i)); }
+  // Slot i holds segment from now on (a reference of its own), shared with whoever else holds
+  // it; what the slot held goes. Throws std::bad_alloc, the path unchanged.
+  void SetSegment(LONG i, ISegment* segment);
+  void AppendSegment(ISegment* segment);
+  // The one edit of the slots: goingAway slots from `at` replaced by the count segments, each
+  // held from then on (a reference of its own). Completes or throws std::bad_alloc having
+  // changed nothing.
+  void ReplaceSlots(LONG at, LONG goingAway, ISegment* const* segments, LONG count);
+  // Slots that hold objects take the segments (references of their own), each in place. All
+  // are adopted before the first exchange, which then cannot fail: throws std::bad_alloc only
+  // before anything changed.
+  void ExchangeLiveSlots(const LONG* indices, ISegment* const* segments, size_t n);
+  // The records, side arrays and specials; read only. A live special's entries are stale.
+  const PolyCore::PartStore& Store() const { return m_store; }
+  // The 2D length of segment i, a line record measured in place (NaN for an empty one), a live
+  // segment through get_Length (0 when it refuses). A curve record is promoted (may throw).
+  double PlanarSegmentLength(LONG i) const;
+  // The same for the first count segments, into out, in one walk over the records.
+  void PlanarLengths(double* out, LONG count) const;
+  // Whether every segment is one of the library's own lines or a line record (computed with the
+  // envelope).
   bool OnlyOwnLines() {
     UpdateEnvelope();
     return (m_flags & c_OnlyOwnLines) != 0;
@@ -313,6 +345,22 @@ class PathBase : public Unknown,
   // Projects (project) or snaps copies of the segments, or of the one-point vertex, and takes
   // them, with the new reference when projecting, only when every one succeeded.
   HRESULT ChangeOnCopies(bool project, ISpatialReference* sr);
+  // Every slot promoted: operations that work through the objects on several slots make
+  // them all before the first changes. Throws std::bad_alloc; the path answers as before.
+  void PromoteAll() const;
+  // Slots at .. at + count - 1 promoted in one edit: all or, when memory runs out (throws
+  // std::bad_alloc), none.
+  void PromoteRange(LONG at, LONG count) const;
+  // QueryEnvelope's body, inside its guard.
+  HRESULT FillEnvelope(IEnvelope* envelope);
+  // A copy of segment i as a new object: a record's made from it, a live one cloned.
+  HRESULT CopySegment(LONG i, ISegment** copy) const;
+  // The promotion of slot i, which holds no live special.
+  ISegment* Promote(LONG i) const;
+  // The store with a PathBase source's segments: records and curve records as they are, an own
+  // live segment whose state a record holds by value, any other cloned. Throws
+  // std::bad_alloc; fails with a clone's failure.
+  HRESULT CopyStoreOf(const PathBase& source, PolyCore::PartStore& into) const;
   // ==== end PathBase.cpp private ====
   // ==== PathPoints.cpp private ====
   // The point count: n + 1, 1 for a one-point path, 0 for an empty one.
@@ -334,8 +382,6 @@ class PathBase : public Unknown,
   // path as it was. The caller has checked the range and the source.
   template <class Source>
   HRESULT EditVertices(LONGLONG index, LONGLONG goingAway, const Source& incoming);
-  // Closes the gap the segments [from, to) leave (their references are the caller's).
-  void RemoveSegmentRun(LONG from, LONG to);
   // ==== end PathPoints.cpp private ====
   // ==== PathSegments.cpp private ====
   // Moves the two segments around index (0 < index < n) to meet halfway across their gap.
@@ -410,6 +456,10 @@ class PathBase : public Unknown,
   HRESULT FamilySimple(const AwarenessFamily& family, VARIANT_BOOL* simple);
   HRESULT FamilyDrop(const AwarenessFamily& family);
   HRESULT AttributeExtreme(kovaGeometryAttributes attribute, bool max, double* value);
+  // The values at segment i's ends as QueryAttributes (one attribute's as
+  // QueryVertexAttributes) gives them, a record read without an object.
+  void EndValuesAt(LONG i, _kovaPointAttributes* from, _kovaPointAttributes* to) const;
+  void EndAttributeAt(LONG i, kovaGeometryAttributes attribute, double* from, double* to) const;
   // ==== end PathAttributes.cpp private ====
   // ==== PathXml.cpp private ====
   LONG PointCountOf() const;
@@ -426,7 +476,9 @@ class PathBase : public Unknown,
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;
-  BaseArray<ISegment*> m_segments;
+  // The segments. Mutable: promotion makes and keeps an object from a getter, which changes
+  // no answer of the path.
+  mutable PolyCore::PartStore m_store;
   Point m_point;
   WKSEnvelope m_envelope;
   double m_length = 0.0;

@@ -1,6 +1,7 @@
 // The path base's end points, closure tests and reversal.
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
@@ -21,7 +22,9 @@ HRESULT PathBase::QueryEnd(IPoint* point, bool from) {
     HRESULT hr = target.QueryFrom(point);
     return FAILED(hr) ? hr : target->Assign(static_cast<IClone*>(&m_point));
   }
-  return from ? SegmentAt(0)->QueryFromPoint(point) : SegmentAt(SegmentCount() - 1)->QueryToPoint(point);
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    return from ? SegmentAt(0)->QueryFromPoint(point) : SegmentAt(SegmentCount() - 1)->QueryToPoint(point);
+  });
 }
 
 HRESULT PathBase::QueryFromPoint(IPoint* from) { return QueryEnd(from, true); }
@@ -54,10 +57,12 @@ HRESULT PathBase::PutEnd(IPoint* point, bool from) {
   LONG n = SegmentCount();
   if (n == 0) return ReplacePoints(from ? 0 : -1, 1, 0, &point);
   // Otherwise the end segment keeps its kind; only its end moves.
-  HRESULT hr = from ? SegmentAt(0)->put_FromPoint(point) : SegmentAt(n - 1)->put_ToPoint(point);
-  if (FAILED(hr)) return hr;
-  InvalThis(geometryInvalAll);
-  return S_OK;
+  return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+    HRESULT hr = from ? SegmentAt(0)->put_FromPoint(point) : SegmentAt(n - 1)->put_ToPoint(point);
+    if (FAILED(hr)) return hr;
+    InvalThis(geometryInvalAll);
+    return S_OK;
+  });
 }
 
 HRESULT PathBase::put_FromPoint(IPoint* from) { return PutEnd(from, true); }
@@ -100,10 +105,21 @@ HRESULT PathBase::get_IsClosed3D(VARIANT_BOOL* closed) {
   return BasicGet_IsClosed(true, closed);
 }
 
+// Each segment turns in place, so that whoever shares one sees it turned: the slots are
+// promoted, reordered in one edit, then each object reversed.
 HRESULT PathBase::ReverseOrientation() {
   const LONG n = SegmentCount();
-  for (LONG i = 0; i < n - 1 - i; ++i) std::swap(m_segments[i], m_segments[n - 1 - i]);
-  for (LONG i = 0; i < n; ++i) m_segments[i]->ReverseOrientation();
+  if (n > 0) {
+    HRESULT hr = vxGuard(this, IID_ICurve, [&]() -> HRESULT {
+      PromoteAll();
+      std::vector<ISegment*> reversed(static_cast<size_t>(n));
+      for (LONG i = 0; i < n; ++i) reversed[static_cast<size_t>(i)] = SegmentAt(n - 1 - i);
+      ReplaceSlots(0, n, reversed.data(), n);
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    for (LONG i = 0; i < n; ++i) SegmentAt(i)->ReverseOrientation();
+  }
   // The envelope and lengths stay; the M summary turns around with the path.
   if (m_attributes && (m_attributes->awareness & kovaAttrM)) {
     const uint16_t increases = m_flags & c_MIncreases, decreases = m_flags & c_MDecreases;

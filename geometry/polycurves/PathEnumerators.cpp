@@ -135,12 +135,12 @@ HRESULT PathBaseEnumVertex::PutCoords(double x, double y) {
     return S_OK;
   }
   if (i > n || n == 0) return OutOfPath();
-  // On a ring vertex 0 is also the closing vertex: the last segment's end moves with it.
-  if (i >= 1)
-    MoveSegmentEnd(m_path->SegmentAt(i - 1), true, x, y);
-  else if (m_ring)
-    MoveSegmentEnd(m_path->SegmentAt(n - 1), true, x, y);
-  if (i < n) MoveSegmentEnd(m_path->SegmentAt(i), false, x, y);
+  // On a ring vertex 0 is also the closing vertex: the last segment's end moves with it. Both
+  // ends move in place, as whoever shares the segments sees; both objects are made first.
+  ISegment* before = i >= 1 ? m_path->SegmentAt(i - 1) : m_ring ? m_path->SegmentAt(n - 1) : nullptr;
+  ISegment* after = i < n ? m_path->SegmentAt(i) : nullptr;
+  if (before) MoveSegmentEnd(before, true, x, y);
+  if (after) MoveSegmentEnd(after, false, x, y);
   m_path->InvalThis(geometryInvalGeometry);
   return S_OK;
 }
@@ -155,8 +155,10 @@ HRESULT PathBaseEnumVertex::PutAttribute(kovaGeometryAttributes attribute, doubl
     return S_OK;
   }
   if (i > n || n == 0) return OutOfPath();
-  if (i >= 1) PutSegmentEndAttribute(m_path->SegmentAt(i - 1), true, attribute, value);
-  if (i < n) PutSegmentEndAttribute(m_path->SegmentAt(i), false, attribute, value);
+  ISegment* before = i >= 1 ? m_path->SegmentAt(i - 1) : nullptr;
+  ISegment* after = i < n ? m_path->SegmentAt(i) : nullptr;
+  if (before) PutSegmentEndAttribute(before, true, attribute, value);
+  if (after) PutSegmentEndAttribute(after, false, attribute, value);
   m_path->InvalThis(geometryInvalAttributes);
   return S_OK;
 }
@@ -181,9 +183,23 @@ HRESULT EditPartEnumSegment::InternalQueryInterface(REFIID iid, void** out) {
   return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
 }
 
+// The path's own object: a record is promoted, which may throw std::bad_alloc.
 ISegment* EditPartEnumSegment::Current() const {
   if (m_index < 0 || m_index >= m_count || m_index >= m_path->SegmentCount()) return nullptr;
   return m_path->SegmentAt(static_cast<LONG>(m_index));
+}
+
+// A step whose segment cannot be made leaves the cursor where it was.
+template <class Step>
+HRESULT EditPartEnumSegment::Keeping(Step&& step) {
+  const int64_t index = m_index;
+  const bool pending = m_pending;
+  HRESULT hr = step();
+  if (FAILED(hr)) {
+    m_index = index;
+    m_pending = pending;
+  }
+  return hr;
 }
 
 HRESULT EditPartEnumSegment::SkipForward(int64_t n) {
@@ -219,7 +235,13 @@ HRESULT EditPartEnumSegment::Skip(LONG count) {
 }
 
 HRESULT EditPartEnumSegment::Deliver(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
-  ISegment* current = Current();
+  *segment = nullptr;
+  ISegment* current = nullptr;
+  HRESULT hr = vxGuard(this, IID_IEnumSegment, [&]() -> HRESULT {
+    current = Current();
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
   *segment = current;
   if (partIndex) *partIndex = 0;
   if (segmentIndex) *segmentIndex = current ? static_cast<LONG>(m_index) : 0;
@@ -229,8 +251,13 @@ HRESULT EditPartEnumSegment::Deliver(ISegment** segment, LONG* partIndex, LONG* 
 }
 
 HRESULT EditPartEnumSegment::DeliverEx(_kovaSegmentInfo* info) {
-  ISegment* current = Current();
   *info = {};
+  ISegment* current = nullptr;
+  HRESULT hr = vxGuard(this, IID_IEnumSegment, [&]() -> HRESULT {
+    current = Current();
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
   if (!current) return S_FALSE;
   info->segmentIndex = info->absSegmentIndex = static_cast<LONG>(m_index);
   // Non-zero on the last segment: 1 here, where the enumerator over all parts writes -1.
@@ -242,21 +269,27 @@ HRESULT EditPartEnumSegment::DeliverEx(_kovaSegmentInfo* info) {
 
 HRESULT EditPartEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
-  SkipForward(1);
-  return Deliver(segment, partIndex, segmentIndex);
+  return Keeping([&] {
+    SkipForward(1);
+    return Deliver(segment, partIndex, segmentIndex);
+  });
 }
 
 // Before the first segment the answer is S_FALSE with a null segment, as at the end.
 HRESULT EditPartEnumSegment::Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
-  SkipBack(1);
-  return Deliver(segment, partIndex, segmentIndex);
+  return Keeping([&] {
+    SkipBack(1);
+    return Deliver(segment, partIndex, segmentIndex);
+  });
 }
 
 HRESULT EditPartEnumSegment::NextEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
-  SkipForward(1);
-  return DeliverEx(info);
+  return Keeping([&] {
+    SkipForward(1);
+    return DeliverEx(info);
+  });
 }
 
 void EditPartEnumSegment::WrapInPart() {
@@ -265,14 +298,18 @@ void EditPartEnumSegment::WrapInPart() {
 
 HRESULT EditPartEnumSegment::NextInPart(ISegment** segment, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
-  WrapInPart();
-  return Next(segment, nullptr, segmentIndex);
+  return Keeping([&] {
+    WrapInPart();
+    return Next(segment, nullptr, segmentIndex);
+  });
 }
 
 HRESULT EditPartEnumSegment::NextInPartEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
-  WrapInPart();
-  return NextEx(info);
+  return Keeping([&] {
+    WrapInPart();
+    return NextEx(info);
+  });
 }
 
 HRESULT EditPartEnumSegment::Reset() {

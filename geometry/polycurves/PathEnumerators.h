@@ -78,6 +78,9 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   // Hands out the current segment: S_OK, or S_FALSE with null and zero indexes.
   HRESULT Deliver(ISegment** segment, LONG* partIndex, LONG* segmentIndex);
   HRESULT DeliverEx(_kovaSegmentInfo* info);
+  // Runs a step of the cursor; a failed one leaves the cursor as it was.
+  template <class Step>
+  HRESULT Keeping(Step&& step);
   // The wrap of the in-part steps: from the last segment on to the first.
   void WrapInPart();
 

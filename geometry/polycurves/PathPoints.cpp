@@ -138,7 +138,7 @@ HRESULT PathBase::QueryPoint(LONG index, IPoint* point) {
     return FAILED(hr) ? hr : target->Assign(static_cast<IClone*>(&m_point));
   }
   if (index < 0 || index > n || n == 0) return OutOfRange(this);
-  return ReadVertex(index, point);
+  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT { return ReadVertex(index, point); });
 }
 
 namespace {
@@ -146,17 +146,20 @@ namespace {
 // Walks a range of the vertex reads once it is checked, and check(n) has accepted its count:
 // visit(k, segment, from) reads vertex k of the range from an end of segment, or from the
 // vertex of a one-point path when segment is null. The segments' results are not looked at.
+// The segments are promoted as the walk reaches them (inside the guard: promotion may fail).
 template <class Check, class Visit>
 HRESULT WalkVertices(PathBase* path, LONG index, LONG count, Check&& check, Visit&& visit) {
   LONGLONG first = 0, n = 0;
   HRESULT hr = path->CheckVertexRange(index, count, &first, &n);
   if (FAILED(hr) || FAILED(hr = check(n))) return hr;
-  for (LONG k = 0; k < n; ++k) {
-    bool from = false;
-    ISegment* s = path->RangeVertex(first, k, &from);
-    visit(k, s, from);
-  }
-  return S_OK;
+  return vxGuard(path, IID_IPointCollection, [&]() -> HRESULT {
+    for (LONG k = 0; k < n; ++k) {
+      bool from = false;
+      ISegment* s = path->RangeVertex(first, k, &from);
+      visit(k, s, from);
+    }
+    return S_OK;
+  });
 }
 
 HRESULT AnyCount(LONGLONG) { return S_OK; }
@@ -182,15 +185,28 @@ HRESULT PathBase::QueryPoints(LONG index, LONG count, IPoint** points) {
   });
 }
 
+// A line record's ends are read in place; other segments answer themselves.
 HRESULT PathBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
   if (!points) return E_POINTER;
-  return WalkVertices(this, index, count, AnyCount, [&](LONG k, ISegment* s, bool from) {
-    if (!s)
-      points[k] = m_point;
-    else if (from)
-      s->QueryWKSFromPoint(&points[k]);
-    else
-      s->QueryWKSToPoint(&points[k]);
+  LONGLONG first = 0, n = 0;
+  HRESULT hr = CheckVertexRange(index, count, &first, &n);
+  if (FAILED(hr)) return hr;
+  if (IsOnePoint()) {
+    for (LONG k = 0; k < n; ++k) points[k] = m_point;
+    return S_OK;
+  }
+  return vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
+    const PolyCore::Ends* records = m_store.Records();
+    for (LONG k = 0; k < n; ++k) {
+      const bool from = k == 0 && first < SegmentCount();
+      const LONG i = static_cast<LONG>(from ? first : first + k - 1);
+      if (ISegment* s = SegmentUnlessLineRecord(i)) {
+        from ? s->QueryWKSFromPoint(&points[k]) : s->QueryWKSToPoint(&points[k]);
+      } else {
+        points[k] = from ? records[i].from : records[i].to;
+      }
+    }
+    return S_OK;
   });
 }
 
@@ -215,20 +231,6 @@ HRESULT PathBase::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) {
 }
 
 // ---- Editing --------------------------------------------------------------------------------
-
-void PathBase::RemoveSegmentRun(LONG from, LONG to) {
-  if (to <= from) return;
-  ISegment** data = m_segments.data;
-  std::copy(data + to, data + m_segments.count, data + from);
-  m_segments.count -= to - from;
-  // A buffer far larger than what is left is given back; keeping it when that fails is harmless.
-  if (m_segments.capacity - m_segments.count > 256) {
-    try {
-      m_segments.Set(m_segments.data, m_segments.count, false);
-    } catch (const std::bad_alloc&) {
-    }
-  }
-}
 
 template <class Source>
 HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source& incoming) {
@@ -333,17 +335,17 @@ HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source&
       if (FAILED(hr = made[j].put_AttributeAwareness(m_attributes->awareness))) return hr;
   }
 
-  // The commit: what can fail comes first, and undoes itself.
+  // The commit: what can fail comes first, and undoes itself (a removal cannot fail). The slots
+  // take references of their own; `made` releases its ones.
   std::vector<ISegment*> run = made.Segments();
   if (newVertex) m_point = *newVertex;
-  m_segments.Insert(run.data(), static_cast<LONG>(run.size()), b);
+  const LONG added = static_cast<LONG>(run.size());
+  ReplaceSlots(b, 0, run.data(), added);
   if (moved && FAILED(hr = moved->put_ToPoint(first))) {
-    RemoveSegmentRun(b, b + static_cast<LONG>(run.size()));
+    ReplaceSlots(b, added, nullptr, 0);
     return hr;
   }
-  made.HandOut();
-  for (LONG i = a; i < b; ++i) m_segments[i]->Release();
-  RemoveSegmentRun(a, b);
+  ReplaceSlots(a, b - a, nullptr, 0);
   const bool onePoint = newVertex || (single && k == 0);
   m_flags = static_cast<uint16_t>(onePoint ? (m_flags | c_OnePoint) : (m_flags & ~c_OnePoint));
   InvalThis(geometryInvalAll);

@@ -97,18 +97,18 @@ bool PathBase::IsClosedPath(bool threeD) {
 double PathBase::SegmentLength(LONG i, bool threeD) const {
   double length = 0;
   if (!threeD) {
-    m_segments[i]->get_Length(&length);
+    SegmentAt(i)->get_Length(&length);
     return length;
   }
   ComPtr<ICurve3D> curve;
-  if (SUCCEEDED(curve.QueryFrom(m_segments[i]))) curve->get_Length3D(&length);
+  if (SUCCEEDED(curve.QueryFrom(SegmentAt(i)))) curve->get_Length3D(&length);
   return length;
 }
 
 HRESULT PathBase::RequireCurves3D(REFIID iid) {
-  for (LONG i = 0; i < m_segments.Count(); ++i) {
+  for (LONG i = 0; i < SegmentCount(); ++i) {
     ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(m_segments[i]))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, iid);
+    if (FAILED(curve.QueryFrom(SegmentAt(i)))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, iid);
   }
   return S_OK;
 }
@@ -120,7 +120,7 @@ HRESULT PathBase::BasicQueryPoint(kovaSegmentExtension extension, double distanc
   if (!point) return E_POINTER;
   const IID& face = CurveFace(threeD);
   return vxGuard(this, face, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (n == 0 && !IsOnePoint()) {
       CleanGeometry(point);
       return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, face);
@@ -150,9 +150,9 @@ HRESULT PathBase::BasicQueryPoint(kovaSegmentExtension extension, double distanc
       }
       sum += length;
     }
-    if (!threeD) return m_segments[chosen]->QueryPoint(extension, distance - sum, VARIANT_FALSE, point);
+    if (!threeD) return SegmentAt(chosen)->QueryPoint(extension, distance - sum, VARIANT_FALSE, point);
     ComPtr<ICurve3D> curve;
-    curve.QueryFrom(m_segments[chosen]);
+    curve.QueryFrom(SegmentAt(chosen));
     return curve->QueryPoint3D(extension, distance - sum, VARIANT_FALSE, point);
   });
 }
@@ -175,7 +175,7 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
   if (!in) return E_POINTER;
   const IID& face = CurveFace(threeD);
   return vxGuard(this, face, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (n == 0 && !IsOnePoint()) {
       if (out) CleanGeometry(out);
       if (distanceAlong) *distanceAlong = NumericConstants::TheNaN;
@@ -236,11 +236,11 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
       HRESULT hr;
       if (threeD) {
         ComPtr<ICurve3D> curve;
-        curve.QueryFrom(m_segments[i]);
+        curve.QueryFrom(SegmentAt(i));
         hr = curve->QueryPointAndDistance3D(ext, in, VARIANT_FALSE, scratch.Get(), distanceAlong ? &along : nullptr,
                                             &from);
       } else {
-        hr = m_segments[i]->QueryPointAndDistance(ext, in, VARIANT_FALSE, scratch.Get(),
+        hr = SegmentAt(i)->QueryPointAndDistance(ext, in, VARIANT_FALSE, scratch.Get(),
                                                   distanceAlong ? &along : nullptr, &from, rightSide ? &side : nullptr);
       }
       if (FAILED(hr)) {
@@ -301,7 +301,7 @@ HRESULT PathBase::QueryVector(kovaSegmentExtension extension, double distance, V
                               ILine* line, bool normal) {
   if (!line) return E_POINTER;
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (n == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
     // A single vertex has no direction: the line is emptied rather than left as it was.
     if (n == 0) {
@@ -313,7 +313,7 @@ HRESULT PathBase::QueryVector(kovaSegmentExtension extension, double distance, V
       distance *= m_length;
     }
     const auto ask = [&](LONG i, double at) {
-      ISegment* s = m_segments[i];
+      ISegment* s = SegmentAt(i);
       return normal ? s->QueryNormal(extension, at, VARIANT_FALSE, length, line)
                     : s->QueryTangent(extension, at, VARIANT_FALSE, length, line);
     };
@@ -346,7 +346,7 @@ HRESULT PathBase::GetSubcurve(double fromDistance, double toDistance, VARIANT_BO
   if (!subcurve) return E_POINTER;
   *subcurve = nullptr;
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (n == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
     ComPtr<IPath> made;
     made.Attach(static_cast<IPath*>(new Path(static_cast<IUnknown*>(nullptr))));
@@ -355,6 +355,7 @@ HRESULT PathBase::GetSubcurve(double fromDistance, double toDistance, VARIANT_BO
     if (m_attributes) {
       result->m_attributes = new PathAttributeState;
       result->m_attributes->awareness = m_attributes->awareness;
+      result->m_store.SetAwareness(m_attributes->awareness);  // the result is empty: nothing made
     }
     UpdateLength(false);
     const double total = m_length;
@@ -377,20 +378,20 @@ HRESULT PathBase::GetSubcurve(double fromDistance, double toDistance, VARIANT_BO
           ComPtr<ISegment> piece;
           if (a - start <= tolerance && end - b <= tolerance) {
             ComPtr<IClone> source, copy;
-            source.QueryFrom(m_segments[i]);
+            source.QueryFrom(SegmentAt(i));
             HRESULT hr = source->Clone(copy.Address());
             if (FAILED(hr)) return hr;
             piece.QueryFrom(copy.Get());
           } else {
             ComPtr<ICurve> cut;
-            HRESULT hr = m_segments[i]->GetSubcurve(a - start, b - start, VARIANT_FALSE, cut.Address());
+            HRESULT hr = SegmentAt(i)->GetSubcurve(a - start, b - start, VARIANT_FALSE, cut.Address());
             if (FAILED(hr)) return hr;
             piece.QueryFrom(cut.Get());
           }
           if (piece) {
             if (reversed) piece->ReverseOrientation();
-            result->m_segments.Insert(piece.Get(), reversed ? 0 : -1);
-            piece.Detach();
+            ISegment* raw = piece.Get();
+            result->ReplaceSlots(reversed ? 0 : result->SegmentCount(), 0, &raw, 1);
           }
         }
         start = end;
@@ -408,7 +409,7 @@ HRESULT PathBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_
   if (!(Awareness() & c_ZAware)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_ICurve3D);
   if (!subcurve) return E_POINTER;
   *subcurve = nullptr;
-  if (m_segments.Count() == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve3D);
+  if (SegmentCount() == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve3D);
   if (IsOnePoint()) return S_OK;
   return vxGuard(this, IID_ICurve3D, [&]() -> HRESULT {
     kovaGeometryType type = static_cast<kovaGeometryType>(0);
@@ -451,27 +452,29 @@ HRESULT PathBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_
 
 HRESULT PathBase::get_MaxDenseSegments(double maxDeviation, LONG* count) {
   if (!count) return E_POINTER;
-  LONGLONG sum = 0;
-  for (LONG i = 0; i < m_segments.Count(); ++i) {
-    ComPtr<IKOVASegment> record;
-    LONG pieces = 0;
-    if (SUCCEEDED(record.QueryFrom(m_segments[i])) && SUCCEEDED(record->get_MaxDenseSegments(maxDeviation, &pieces)))
-      sum += pieces;
-  }
-  *count = static_cast<LONG>(std::min<LONGLONG>(sum, std::numeric_limits<LONG>::max()));
-  return S_OK;
+  return vxGuard(this, IID_IPath, [&]() -> HRESULT {
+    LONGLONG sum = 0;
+    for (LONG i = 0; i < SegmentCount(); ++i) {
+      ComPtr<IKOVASegment> record;
+      LONG pieces = 0;
+      if (SUCCEEDED(record.QueryFrom(SegmentAt(i))) && SUCCEEDED(record->get_MaxDenseSegments(maxDeviation, &pieces)))
+        sum += pieces;
+    }
+    *count = static_cast<LONG>(std::min<LONGLONG>(sum, std::numeric_limits<LONG>::max()));
+    return S_OK;
+  });
 }
 
 HRESULT PathBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
   // NaN is no offset either: it would pass every comparison below unchanged.
   if (!(maxAllowableOffset > 0)) return Error(E_INVALIDARG, c_msgBadDeviation, 0, IID_IPath);
   return vxGuard(this, IID_IPath, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (n == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPath);
     if (threeD) {
       for (LONG i = 0; i < n; ++i) {
         ComPtr<ISegmentZ2> z;
-        if (FAILED(z.QueryFrom(m_segments[i]))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
+        if (FAILED(z.QueryFrom(SegmentAt(i)))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
       }
     }
     if (n == 0) return S_OK;  // a single vertex has nothing to generalize
@@ -480,7 +483,7 @@ HRESULT PathBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
     bool curved = false;
     for (LONG i = 0; i < n && !curved; ++i) {
       kovaGeometryType type = kovaGeometryNull;
-      m_segments[i]->get_GeometryType(&type);
+      SegmentAt(i)->get_GeometryType(&type);
       curved = type != kovaGeometryLine;
     }
     if (curved && c_MinimumDensifyFactor * xy >= maxAllowableOffset) maxAllowableOffset = c_MinimumDensifyFactor * xy;
@@ -520,7 +523,7 @@ HRESULT PathBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
       if (awareness) {
         ComPtr<IAttributeAwareness> aware;
         if (SUCCEEDED(aware.QueryFrom(p.Get()))) aware->put_AttributeAwareness(awareness);
-        ISegment* s = m_segments[r.segment];
+        ISegment* s = SegmentAt(r.segment);
         double ratio = r.parameter;
         s->ConvertDistanceMeasureToRatio(r.parameter, &ratio);
         s->InterpolateVertexAttributes(ratio, VARIANT_TRUE, p.Get());
@@ -539,8 +542,7 @@ HRESULT PathBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
       line->PutCoords(from.Get(), to.Get());
       from = to;
     }
-    for (LONG i = 0; i < n; ++i) m_segments[i]->Release();
-    m_segments = std::move(fresh);
+    ReplaceSlots(0, n, fresh.data, fresh.Count());
     InvalThis(geometryInvalAll);
     return raised ? S_FALSE : S_OK;
   });

@@ -1,7 +1,10 @@
-// The path as the ordered array of segment objects it holds. Segments handed in are shared,
-// not copied: the path takes a reference to the caller's object after giving it its own
-// awareness and spatial reference. Every edit runs through ReplaceSegments, which checks all
-// it is given before the path changes, and nothing here repairs the joins between neighbours.
+// The path as the ordered collection of its segments. Segments handed in are shared, not
+// copied: the path's slot holds the caller's object (a reference of its own) after giving it
+// the path's awareness and spatial reference. Segments handed out are the path's own: a slot
+// that holds a record is promoted to an object first, which the slot holds from then on, so
+// two requests for one segment give one object. Every edit runs through ReplaceSegments, which
+// checks all it is given before the path changes, and nothing here repairs the joins between
+// neighbours.
 #include <cstring>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/polycurves/OwnLine.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 
@@ -42,15 +46,23 @@ class SegmentList {
   ISegment** m_items = m_local;
 };
 
-// Takes k entries out of the array at `at`, moving its tail down; nothing is released.
-void RemoveRun(BaseArray<ISegment*>& array, LONG at, LONG k) {
-  if (k <= 0) return;
-  const LONG tail = array.count - at - k;
-  if (tail > 0) std::memmove(&array[at], &array[at + k], static_cast<size_t>(tail) * sizeof(ISegment*));
-  array.count -= k;
-}
-
 }  // namespace
+
+// Promotion can run out of memory: the answer is then E_OUTOFMEMORY with its record, no
+// segment, and the path as it was.
+HRESULT PathBase::get_Segment(LONG index, ISegment** segment) {
+  if (!segment) return E_POINTER;
+  *segment = nullptr;
+  LONG n = SegmentCount();
+  if (index == -1) index = n - 1;
+  if (index < 0 || index >= n) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_ISegmentCollection);
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    ISegment* s = SegmentAt(index);
+    s->AddRef();
+    *segment = s;
+    return S_OK;
+  });
+}
 
 HRESULT PathBase::AddSegment(ISegment* segment, VARIANT* before, VARIANT* after) {
   if (!segment) return E_POINTER;
@@ -67,11 +79,15 @@ HRESULT PathBase::QuerySegments(LONG index, LONG count, ISegment** segments) {
   const LONGLONG at = index == -1 ? n - 1 : index;
   const LONGLONG k = count == -1 ? n - at : count;
   if (at < 0 || k < 0 || at + k > n) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_ISegmentCollection);
-  for (LONG i = 0; i < static_cast<LONG>(k); ++i) {
-    segments[i] = m_segments[static_cast<LONG>(at) + i];
-    segments[i]->AddRef();
-  }
-  return S_OK;
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    // The whole range is promoted, in one edit, before anything is handed out.
+    PromoteRange(static_cast<LONG>(at), static_cast<LONG>(k));
+    for (LONG i = 0; i < static_cast<LONG>(k); ++i) {
+      segments[i] = SegmentAt(static_cast<LONG>(at) + i);
+      segments[i]->AddRef();
+    }
+    return S_OK;
+  });
 }
 
 HRESULT PathBase::AddSegments(LONG count, ISegment** segments) { return ReplaceSegments(-1, count, 0, segments); }
@@ -145,14 +161,9 @@ HRESULT PathBase::ReplaceSegments(LONG index, LONG comingIn, LONG goingAway, ISe
       incoming = staged.data();
       in = comingIn + 1;
     }
-    const LONG from = static_cast<LONG>(at), gone = static_cast<LONG>(away);
-    // Growing is the one step that can fail: it comes first, past the entries going away.
-    if (in > gone) m_segments.Insert(incoming + gone, in - gone, from + gone);
-    for (LONG i = 0; i < in; ++i) incoming[i]->AddRef();
-    // References are taken before any is dropped: a segment may replace itself.
-    for (LONG i = 0; i < gone; ++i) m_segments[from + i]->Release();
-    for (LONG i = 0; i < (in < gone ? in : gone); ++i) m_segments[from + i] = incoming[i];
-    if (in < gone) RemoveRun(m_segments, from + in, gone - in);
+    // One edit of the slots: it completes or changes nothing, and takes its references before
+    // it drops any, so a segment may replace itself.
+    ReplaceSlots(static_cast<LONG>(at), static_cast<LONG>(away), incoming, in);
     if (in > comingIn) m_flags &= static_cast<uint16_t>(~c_OnePoint);
     InvalThis(geometryInvalAll);
     return S_OK;
@@ -185,16 +196,19 @@ HRESULT PathBase::SetSegmentCollection(ISegmentCollection* source) {
   return ReplaceContent(0, nullptr, source);
 }
 
+// Only specials can be other than lines: a curve record is one, the library's own lines need
+// no virtual call, any other object is asked.
 HRESULT PathBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
-  if (OnlyOwnLines()) {
-    if (nonLinear) *nonLinear = VARIANT_FALSE;
-    return S_FALSE;
-  }
-  const OwnLineProbe probe;  // the library's own lines need no virtual call
-  for (LONG i = 0; i < SegmentCount(); ++i) {
-    if (probe(m_segments[i])) continue;
-    kovaGeometryType type = kovaGeometryLine;
-    if (SUCCEEDED(m_segments[i]->get_GeometryType(&type)) && type != kovaGeometryLine) {
+  const OwnLineProbe probe;
+  for (const PolyCore::Special& s : m_store.Specials()) {
+    bool curve = !s.Live();
+    if (!curve) {
+      ISegment* segment = SegmentSlots::ObjectOf(m_store.Live(s));
+      if (probe(segment)) continue;
+      kovaGeometryType type = kovaGeometryLine;
+      curve = SUCCEEDED(segment->get_GeometryType(&type)) && type != kovaGeometryLine;
+    }
+    if (curve) {
       if (nonLinear) *nonLinear = VARIANT_TRUE;
       return S_OK;
     }
@@ -210,9 +224,10 @@ HRESULT PathBase::SegmentsChanged() {
 
 HRESULT PathBase::CloseGap(LONG index) {
   if (index <= 0 || index >= SegmentCount()) return S_OK;
-  ISegment* before = m_segments[index - 1];
-  ISegment* after = m_segments[index];
   return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    // The two ends move in place, as whoever shares the segments sees.
+    ISegment* before = SegmentAt(index - 1);
+    ISegment* after = SegmentAt(index);
     Point a(static_cast<IUnknown*>(nullptr)), b(static_cast<IUnknown*>(nullptr));
     HRESULT hr = before->QueryToPoint(&a);
     if (SUCCEEDED(hr)) hr = after->QueryFromPoint(&b);

@@ -57,13 +57,13 @@ void WriteFreeTangent(IBezierCurve* curve, bool atFrom, const WKSPoint& t) {
 }  // namespace
 
 void PathBase::SegmentsAtVertex(LONG k, bool closed, LONG* before, LONG* after) const {
-  const LONG n = m_segments.Count();
+  const LONG n = SegmentCount();
   *before = k > 0 ? k - 1 : closed ? n - 1 : -1;
   *after = k < n ? k : closed ? 0 : -1;
 }
 
 void PathBase::SmoothBezierTangents(LONG vertexIndex) {
-  const LONG n = m_segments.Count();
+  const LONG n = SegmentCount();
   if (n < 2) return;
   const bool closed = n > 2 && (vertexIndex <= 1 || vertexIndex >= n - 1) && IsClosedPath(false);
   LONGLONG k = vertexIndex;
@@ -78,7 +78,7 @@ void PathBase::SmoothBezierTangents(LONG vertexIndex) {
   } else if (k == n) {
     a = n - 2, b = n - 1, kind = End;
   }
-  ComPtr<IBezierCurve> A = BezierOf(m_segments[a]), B = BezierOf(m_segments[b]);
+  ComPtr<IBezierCurve> A = BezierOf(SegmentAt(a)), B = BezierOf(SegmentAt(b));
   if (!A || !B) return;
   WKSPoint pa[4], pb[4];
   if (FAILED(A->QueryWKSCoords(pa)) || FAILED(B->QueryWKSCoords(pb))) return;
@@ -113,7 +113,7 @@ void PathBase::SmoothBezierTangents(LONG vertexIndex) {
 
 HRESULT PathBase::SmoothLocal(LONG vertexIndex) {
   return vxGuard(this, IID_IPath, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (n == 0) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPath);
     const bool closed = n > 2 && IsClosedPath(false);
     LONGLONG k = vertexIndex;
@@ -138,7 +138,7 @@ HRESULT PathBase::SmoothLocal(LONG vertexIndex) {
     } releaser{made};
     for (LONGLONG j = first; j <= last; ++j) {
       const LONG i = static_cast<LONG>(((j % n) + n) % n);
-      ISegment* old = m_segments[i];
+      ISegment* old = SegmentAt(i);
       bool listed = false;
       for (const Made& x : made) listed = listed || x.index == i;
       if (listed || IsBezier(old)) continue;
@@ -152,15 +152,23 @@ HRESULT PathBase::SmoothLocal(LONG vertexIndex) {
       if (SUCCEEDED(hr)) hr = curve->PutCoordsEx(from.Get(), to.Get());
       if (FAILED(hr)) return hr;
     }
-    for (Made& x : made) {
-      m_segments[x.index]->Release();
-      m_segments[x.index] = x.curve;
-      x.curve = nullptr;
+    // The neighbourhood's slots hold objects (promoted above): the curves take their places in
+    // exchanges that cannot fail once all are adopted.
+    {
+      std::vector<LONG> at;
+      std::vector<ISegment*> curves;
+      at.reserve(made.size());
+      curves.reserve(made.size());
+      for (const Made& x : made) {
+        at.push_back(x.index);
+        curves.push_back(x.curve);
+      }
+      ExchangeLiveSlots(at.data(), curves.data(), at.size());
     }
 
     if (n == 1) {
       // One curve is only straightened, whatever its marks.
-      ComPtr<IBezierCurve> curve = BezierOf(m_segments[0]);
+      ComPtr<IBezierCurve> curve = BezierOf(SegmentAt(0));
       WKSPoint p[4];
       if (curve && SUCCEEDED(curve->QueryWKSCoords(p))) {
         const WKSPoint step{(p[3].X - p[0].X) / 3, (p[3].Y - p[0].Y) / 3};
@@ -189,19 +197,19 @@ HRESULT PathBase::Smooth(double maxAllowableOffset) {
       if (FAILED(hr)) return hr;
     } else {
       // Without an offset only the segments without length go; the others keep their place.
-      LONG kept = 0;
-      for (LONG i = 0; i < m_segments.Count(); ++i) {
+      std::vector<ISegment*> kept;
+      kept.reserve(static_cast<size_t>(SegmentCount()));
+      for (LONG i = 0; i < SegmentCount(); ++i) {
         double length = 0;
-        m_segments[i]->get_Length(&length);
-        if (length == 0)
-          m_segments[i]->Release();
-        else
-          m_segments[kept++] = m_segments[i];
+        ISegment* s = SegmentAt(i);
+        s->get_Length(&length);
+        if (length != 0) kept.push_back(s);
       }
-      if (kept < m_segments.Count()) m_segments.Set(&m_segments[0], kept, true);
+      if (static_cast<LONG>(kept.size()) < SegmentCount())
+        ReplaceSlots(0, SegmentCount(), kept.data(), static_cast<LONG>(kept.size()));
       InvalThis(geometryInvalAll);
     }
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (n == 0) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPath);
     for (LONG k = 1; k <= n; k += 3) {
       HRESULT hr = static_cast<IPath*>(this)->SmoothLocal(k);
@@ -219,7 +227,7 @@ HRESULT PathBase::Smooth(double maxAllowableOffset) {
 HRESULT PathBase::QueryChordLengthTangents(LONG vertexIndex, IPoint* inTangent, VARIANT_BOOL* inFixed,
                                            IPoint* outTangent, VARIANT_BOOL* outFixed) {
   return vxGuard(this, IID_IPath, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     const LONG k = vertexIndex == -1 ? n : vertexIndex;
     if (k < 0 || k > n) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPath);
     const bool closed = n > 0 && (k <= 1 || k >= n - 1) && IsClosedPath(false);
@@ -227,9 +235,9 @@ HRESULT PathBase::QueryChordLengthTangents(LONG vertexIndex, IPoint* inTangent, 
     SegmentsAtVertex(k, closed, &before, &after);
     // Both sides are checked before either is read.
     ComPtr<IBezierCurve> in, out;
-    if (before >= 0 && !(in = BezierOf(m_segments[before])))
+    if (before >= 0 && !(in = BezierOf(SegmentAt(before))))
       return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
-    if (after >= 0 && !(out = BezierOf(m_segments[after])))
+    if (after >= 0 && !(out = BezierOf(SegmentAt(after))))
       return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
     HRESULT hr = S_OK;
     if (in)
@@ -245,7 +253,7 @@ HRESULT PathBase::QueryChordLengthTangents(LONG vertexIndex, IPoint* inTangent, 
 
 HRESULT PathBase::SetChordLengthTangents(LONG vertexIndex, IPoint* inTangent, IPoint* outTangent) {
   return vxGuard(this, IID_IPath, [&]() -> HRESULT {
-    const LONG n = m_segments.Count();
+    const LONG n = SegmentCount();
     if (vertexIndex < -1 || vertexIndex > n)
       return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPath);
     // -1 is the last vertex, as in the query.
@@ -255,12 +263,12 @@ HRESULT PathBase::SetChordLengthTangents(LONG vertexIndex, IPoint* inTangent, IP
     SegmentsAtVertex(k, closed, &before, &after);
     // A null tangent only releases the fixed one.
     if (before >= 0)
-      if (ComPtr<IBezierCurve> in = BezierOf(m_segments[before])) {
+      if (ComPtr<IBezierCurve> in = BezierOf(SegmentAt(before))) {
         HRESULT hr = SetTangent(in.Get(), false, inTangent, inTangent ? VARIANT_TRUE : VARIANT_FALSE);
         if (FAILED(hr)) return hr;
       }
     if (after >= 0)
-      if (ComPtr<IBezierCurve> out = BezierOf(m_segments[after])) {
+      if (ComPtr<IBezierCurve> out = BezierOf(SegmentAt(after))) {
         HRESULT hr = SetTangent(out.Get(), true, outTangent, outTangent ? VARIANT_TRUE : VARIANT_FALSE);
         if (FAILED(hr)) return hr;
       }

@@ -52,11 +52,15 @@ HRESULT PathBase::ConstructRigidStretch(IPath* source, LONG movedIndex, LONG anc
   hr = Assign(clone);
   clone->Release();
   if (FAILED(hr)) return hr;
-  return StretchVertex(static_cast<LONG>(index[0]), static_cast<LONG>(index[1]), static_cast<LONG>(index[2]), q);
+  // The stretch moves the segments in place, through their objects: all are made first.
+  return vxGuard(this, IID_IConstructPath, [&]() -> HRESULT {
+    PromoteAll();
+    return StretchVertex(static_cast<LONG>(index[0]), static_cast<LONG>(index[1]), static_cast<LONG>(index[2]), q);
+  });
 }
 
 HRESULT PathBase::StretchVertex(LONG moved, LONG anchor1, LONG anchor2, const WKSPointZ& to) {
-  const LONG n = m_segments.Count();
+  const LONG n = SegmentCount();
   if (n == 0) return S_OK;  // a one-point path: the vertex is its own anchor
   kovaGeometryType type = kovaGeometryNull;
   get_GeometryType(&type);
@@ -76,11 +80,11 @@ HRESULT PathBase::StretchVertex(LONG moved, LONG anchor1, LONG anchor2, const WK
 
   if (closed && n == 1) {
     Point end(nullptr);
-    m_segments[0]->QueryFromPoint(&end);
+    SegmentAt(0)->QueryFromPoint(&end);
     end.PutCoords(to.X, to.Y);
     if (withZ) end.put_Z(to.Z);
     ICurve2* curve = nullptr;
-    if (SUCCEEDED(m_segments[0]->QueryInterface(IID_ICurve2, reinterpret_cast<void**>(&curve)))) {
+    if (SUCCEEDED(SegmentAt(0)->QueryInterface(IID_ICurve2, reinterpret_cast<void**>(&curve)))) {
       curve->PutCoordsEx(&end, &end);
       curve->Release();
     }
@@ -147,32 +151,32 @@ void PathBase::StretchSubPath(const AffineMatrix& t, LONG first, LONG end, const
   MatrixTransformation transformation(t);
   for (LONG i = first; i < end; ++i) {
     ITransform2D* segment = nullptr;
-    if (SUCCEEDED(m_segments[i]->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&segment)))) {
+    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&segment)))) {
       segment->Transform(kovaTransformForward, &transformation);
       segment->Release();
     }
     if (zScale && zPivot) {
       double z0 = NumericConstants::TheNaN, z1 = NumericConstants::TheNaN;
-      if (SUCCEEDED(m_segments[i]->QueryVertexAttributes(kovaAttrZ, &z0, &z1)))
-        m_segments[i]->PutVertexAttributes(kovaAttrZ, *zPivot + *zScale * (z0 - *zPivot),
+      if (SUCCEEDED(SegmentAt(i)->QueryVertexAttributes(kovaAttrZ, &z0, &z1)))
+        SegmentAt(i)->PutVertexAttributes(kovaAttrZ, *zPivot + *zScale * (z0 - *zPivot),
                                            *zPivot + *zScale * (z1 - *zPivot));
     }
   }
 }
 
 WKSPointZ PathBase::VertexAt(LONG index) const {
-  const LONG n = m_segments.Count();
-  return QuerySegmentEnd(m_segments[index == n ? n - 1 : index], index == n);
+  const LONG n = SegmentCount();
+  return QuerySegmentEnd(SegmentAt(index == n ? n - 1 : index), index == n);
 }
 
 void PathBase::PutVertex(LONG index, const WKSPointZ& p, bool withZ) {
-  const LONG n = m_segments.Count();
+  const LONG n = SegmentCount();
   kovaGeometryType type = kovaGeometryNull;
   get_GeometryType(&type);
   const bool closed = type == kovaGeometryRing;
   // Each end that meets at the vertex: (segment, at its to-point).
   auto put = [&](LONG i, bool atTo) {
-    ISegment* segment = m_segments[i];
+    ISegment* segment = SegmentAt(i);
     Point end(nullptr);
     if (atTo) {
       segment->QueryToPoint(&end);

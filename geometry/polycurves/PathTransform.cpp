@@ -76,10 +76,18 @@ WKSPointZ PathBase::QuerySegmentEnd(ISegment* segment, bool atTo) {
   return {p.X, p.Y, atTo ? to : from};
 }
 
+// The in-place operations below move, map and change the segments through their objects, so
+// that whoever shares one sees the change: every slot is promoted first, and nothing changes
+// when that runs out of memory.
 HRESULT PathBase::Move(double dx, double dy) {
-  for (LONG i = 0; i < m_segments.Count(); ++i) {
+  HRESULT hr = vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
+    PromoteAll();
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  for (LONG i = 0; i < SegmentCount(); ++i) {
     ITransform2D* t = nullptr;
-    if (SUCCEEDED(m_segments[i]->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
+    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
       t->Move(dx, dy);
       t->Release();
     }
@@ -132,13 +140,18 @@ HRESULT PathBase::Transform(kovaTransformDirection direction, ITransformation* t
   // A mirrored ring is reversed so that it keeps its orientation; the question is asked of
   // the extent the transformation receives, not of the one it makes.
   bool reverse = false;
-  if (type == kovaGeometryRing) {
-    UpdateEnvelope();
-    reverse = MatrixTransformation::IsReflective(transformation, m_envelope);
-  }
-  for (LONG i = 0; i < m_segments.Count(); ++i) {
+  HRESULT hr = vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
+    PromoteAll();
+    if (type == kovaGeometryRing) {
+      UpdateEnvelope();
+      reverse = MatrixTransformation::IsReflective(transformation, m_envelope);
+    }
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  for (LONG i = 0; i < SegmentCount(); ++i) {
     ITransform2D* t = nullptr;
-    if (SUCCEEDED(m_segments[i]->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
+    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
       t->Transform(direction, transformation);
       t->Release();
     }
@@ -161,9 +174,9 @@ HRESULT PathBase::CheckZForTransform3D() {
     m_point.get_Z(&z);
     simple = !std::isnan(z);
   }
-  for (LONG i = 0; simple && i < m_segments.Count(); ++i) {
+  for (LONG i = 0; simple && i < SegmentCount(); ++i) {
     double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
-    m_segments[i]->QueryVertexAttributes(kovaAttrZ, &from, &to);
+    EndAttributeAt(i, kovaAttrZ, &from, &to);
     simple = !std::isnan(from) && !std::isnan(to);
   }
   if (!simple) return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, IID_ITransform3D);
@@ -225,12 +238,12 @@ HRESULT PathBase::Transform3D(kovaTransformDirection direction, IUnknown* transf
     {
       DensifyByAngleScope byAngle;
       const double tolerance = GetGlobals()->angularAutoDensifyTolerance;
-      const LONG n = m_segments.Count();
+      const LONG n = SegmentCount();
       vertices.points.reserve(static_cast<size_t>(n) + 1);
-      vertices.Add(m_segments[0], false);
+      vertices.Add(SegmentAt(0), false);
       std::vector<ILine*> dense;
       for (LONG i = 0; i < n; ++i) {
-        ISegment* segment = m_segments[i];
+        ISegment* segment = SegmentAt(i);
         kovaGeometryType kind = kovaGeometryNull;
         segment->get_GeometryType(&kind);
         LONG capacity = 0;
@@ -279,12 +292,8 @@ HRESULT PathBase::Transform3D(kovaTransformDirection direction, IUnknown* transf
                                                      (awareness & 64) ? &vertices.ms[static_cast<size_t>(i)] : nullptr,
                                                      (awareness & 16) ? &vertices.ids[static_cast<size_t>(i)] : nullptr));
     }
-    std::vector<ISegment*> old(static_cast<size_t>(m_segments.Count()));
-    for (LONG i = 0; i < m_segments.Count(); ++i) old[static_cast<size_t>(i)] = m_segments[i];
-    m_segments.Reserve(static_cast<LONG>(made.segments.size()));  // leaves the array as it was when it fails
-    for (ISegment* s : made.segments) m_segments.Insert(s);
-    made.segments.clear();
-    for (ISegment* s : old) s->Release();
+    // One edit: the new lines in, the old segments out; `made` keeps and releases its references.
+    ReplaceSlots(0, SegmentCount(), made.segments.data(), static_cast<LONG>(made.segments.size()));
     InvalThis(geometryInvalAll);
     return S_OK;
   });
@@ -297,11 +306,12 @@ HRESULT PathBase::ProjectToPlane(IPoint*, IVector3D*, IVector3D*, IGeometry** re
 
 void PathBase::ApplyToVertexAttribute(kovaGeometryAttributes attribute, double (*op)(double, double),
                                       double operand) {
-  for (LONG i = 0; i < m_segments.Count(); ++i) {
+  PromoteAll();
+  for (LONG i = 0; i < SegmentCount(); ++i) {
     double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
-    if (FAILED(m_segments[i]->QueryVertexAttributes(attribute, &from, &to))) continue;
+    if (FAILED(SegmentAt(i)->QueryVertexAttributes(attribute, &from, &to))) continue;
     if (std::isnan(from) && std::isnan(to)) continue;
-    m_segments[i]->PutVertexAttributes(attribute, std::isnan(from) ? from : op(from, operand),
+    SegmentAt(i)->PutVertexAttributes(attribute, std::isnan(from) ? from : op(from, operand),
                                        std::isnan(to) ? to : op(to, operand));
   }
   if (IsOnePoint()) {
@@ -313,7 +323,11 @@ void PathBase::ApplyToVertexAttribute(kovaGeometryAttributes attribute, double (
 
 HRESULT PathBase::MultiplyVertexAttributes(kovaGeometryAttributes attribute, double factor) {
   if (std::isnan(factor)) return S_OK;
-  ApplyToVertexAttribute(attribute, [](double v, double f) { return v * f; }, factor);
+  HRESULT hr = vxGuard(this, IID_IVertexAttribute, [&]() -> HRESULT {
+    ApplyToVertexAttribute(attribute, [](double v, double f) { return v * f; }, factor);
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
   // Scaled heights change the length in space.
   if (attribute == kovaAttrZ) m_flags &= static_cast<uint16_t>(~c_Length3DValid);
   if (!m_attributes || !(m_flags & c_AttributesValid)) return S_OK;
@@ -330,7 +344,11 @@ HRESULT PathBase::MultiplyVertexAttributes(kovaGeometryAttributes attribute, dou
 
 HRESULT PathBase::OffsetVertexAttributes(kovaGeometryAttributes attribute, double offset) {
   if (std::isnan(offset)) return S_OK;
-  ApplyToVertexAttribute(attribute, [](double v, double o) { return v + o; }, offset);
+  HRESULT hr = vxGuard(this, IID_IVertexAttribute, [&]() -> HRESULT {
+    ApplyToVertexAttribute(attribute, [](double v, double o) { return v + o; }, offset);
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
   if (!m_attributes || !(m_flags & c_AttributesValid)) return S_OK;
   if (attribute == kovaAttrZ) {
     m_attributes->zMin += offset;

@@ -45,13 +45,13 @@ HRESULT PathBase::Serialize(IXMLSerializeData* data) {
     LONG n = SegmentCount();
     HRESULT hr = S_OK;
     bool allLines = true;
-    for (LONG i = 0; i < n && allLines; ++i) allLines = IsLine(m_segments[i]);
+    for (LONG i = 0; i < n && allLines; ++i) allLines = IsLine(SegmentAt(i));
     // The vertex list gives each segment the end of the one before: lines that do not join
     // there (an empty one among them) are written segment by segment, so that no end is lost.
     for (LONG i = 1; i < n && allLines; ++i) {
       ComPtr<IPoint> end, start;
-      if (FAILED(hr = m_segments[i - 1]->get_ToPoint(end.Address())) ||
-          FAILED(hr = m_segments[i]->get_FromPoint(start.Address())))
+      if (FAILED(hr = SegmentAt(i - 1)->get_ToPoint(end.Address())) ||
+          FAILED(hr = SegmentAt(i)->get_FromPoint(start.Address())))
         return hr;
       allLines = XMLSegment::s_WriteAlike(end.Get(), start.Get());
     }
@@ -69,7 +69,7 @@ HRESULT PathBase::Serialize(IXMLSerializeData* data) {
     if (FAILED(hr = segments.CreateInstance(CLSID_SegmentArray))) return hr;
     for (LONG i = 0; i < n; ++i) {
       ComPtr<IXMLSerialize> serializer;
-      serializer.Attach(XMLSegment::s_SerializerFor(m_segments[i]));
+      serializer.Attach(XMLSegment::s_SerializerFor(SegmentAt(i)));
       if (!serializer) return Error(E_FAIL, c_msgWrongSegmentKind, 0, IID_IXMLSerialize);
       if (FAILED(hr = segments->Add(serializer.Get()))) return hr;
     }
@@ -89,8 +89,8 @@ HRESULT PathBase::VertexCopy(LONG v, ComPtr<IPoint>& point) {
     point = CopyOf(m_point);
     return point ? S_OK : E_OUTOFMEMORY;
   }
-  return v < SegmentCount() ? m_segments[v]->get_FromPoint(point.Address())
-                            : m_segments[v - 1]->get_ToPoint(point.Address());
+  return v < SegmentCount() ? SegmentAt(v)->get_FromPoint(point.Address())
+                            : SegmentAt(v - 1)->get_ToPoint(point.Address());
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -119,7 +119,7 @@ HRESULT PathBase::ReadPointArray(IXMLSerializeData* data, LONG index) {
 
   ComPtr<IPoint> previous;
   if (SegmentCount() > 0)
-    m_segments[SegmentCount() - 1]->get_ToPoint(previous.Address());
+    SegmentAt(SegmentCount() - 1)->get_ToPoint(previous.Address());
   else if (IsOnePoint())
     previous = static_cast<IPoint*>(&m_point);
   ComPtr<IPoint> first;
@@ -187,9 +187,9 @@ HRESULT PathBase::Append(std::vector<ComPtr<ISegment>>& made) {
   std::vector<ISegment*> run;
   run.reserve(made.size());
   for (ComPtr<ISegment>& s : made) run.push_back(s.Get());
-  // One run: it fits whole or throws before anything moved; the references pass after it.
-  m_segments.Insert(run.data(), static_cast<LONG>(run.size()), -1);
-  for (ComPtr<ISegment>& s : made) s.Detach();
+  // One edit: it fits whole or throws before anything moved; the slots take references of
+  // their own.
+  ReplaceSlots(SegmentCount(), 0, run.data(), static_cast<LONG>(run.size()));
   m_flags &= static_cast<uint16_t>(~c_OnePoint);
   InvalThis(geometryInvalAll);
   return S_OK;
@@ -227,7 +227,7 @@ HRESULT PathBase::PathBaseEqual(IPath* other, VARIANT_BOOL& equal) {
       ComPtr<IClone> clone;
       VARIANT_BOOL same = VARIANT_FALSE;
       if (FAILED(segments->get_Segment(i, theirsSegment.Address())) ||
-          FAILED(m_segments[i]->QueryInterface(IID_IClone, clone.VoidAddress())))
+          FAILED(SegmentAt(i)->QueryInterface(IID_IClone, clone.VoidAddress())))
         return S_FALSE;
       ComPtr<IClone> theirsClone;
       if (FAILED(theirsClone.QueryFrom(theirsSegment.Get()))) return S_FALSE;

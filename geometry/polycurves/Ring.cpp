@@ -18,7 +18,7 @@
 
 namespace KOVA {
 
-Ring::Ring(IUnknown* outer) : PathBase(outer) {}
+Ring::Ring(IUnknown* outer) : PathBase(outer) { m_store = PolyCore::PartStore(0, true); }
 
 HRESULT Ring::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
@@ -164,17 +164,25 @@ HRESULT Ring::IsEqual(IClone* other, VARIANT_BOOL* equal) {
 
 // ---- Closing and closedness ---------------------------------------------------------------
 
+// Line records are read in place; a curve record is promoted (may throw).
 void Ring::QueryEnds(WKSPoint& start, WKSPoint& end) const {
-  SegmentAt(0)->QueryWKSFromPoint(&start);
-  SegmentAt(SegmentCount() - 1)->QueryWKSToPoint(&end);
+  const LONG last = SegmentCount() - 1;
+  if (ISegment* s = SegmentUnlessLineRecord(0))
+    s->QueryWKSFromPoint(&start);
+  else
+    start = Store().Records()[0].from;
+  if (ISegment* s = SegmentUnlessLineRecord(last))
+    s->QueryWKSToPoint(&end);
+  else
+    end = Store().Records()[last].to;
 }
 
 HRESULT Ring::Close() {
   if (SegmentCount() == 0) return S_OK;
-  WKSPoint a, b;
-  QueryEnds(a, b);
-  if (a.X == b.X && a.Y == b.Y) return S_OK;
   return vxGuard(this, IID_IRing, [&]() -> HRESULT {
+    WKSPoint a, b;
+    QueryEnds(a, b);
+    if (a.X == b.X && a.Y == b.Y) return S_OK;
     const ThreadGlobals* g = GetGlobals();
     if (g->xyToleranceSet && !(WKS::Norm(WKS::Sub(b, a), 0) > g->xyTolerance)) {
       // Within the tolerance in force the first vertex moves onto the last; it keeps its
@@ -321,18 +329,27 @@ HRESULT Ring::UpdatePoint(LONG index, IPoint* point) {
   if (index == -1) index = n;
   if (n == 0 || index < 0 || index > n)
     return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
-  HRESULT hr;
-  if (index > 0 && index < n) {
-    hr = SegmentAt(index - 1)->put_ToPoint(point);
-    if (SUCCEEDED(hr)) hr = SegmentAt(index)->put_FromPoint(point);
-  } else if (n == 1) {
+  // The ends move in place, as whoever shares the segments sees; both objects are made first.
+  ISegment* before = nullptr;
+  ISegment* after = nullptr;
+  HRESULT hr = vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
+    const bool inner = index > 0 && index < n;
+    before = SegmentAt(inner ? index - 1 : n - 1);
+    after = SegmentAt(inner ? index : 0);
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  if (n == 1) {
     // One segment closes on itself: both of its ends move at once.
     ComPtr<ICurve2> curve;
-    hr = curve.QueryFrom(SegmentAt(0));
+    hr = curve.QueryFrom(after);
     if (SUCCEEDED(hr)) hr = curve->PutCoordsEx(point, point);
+  } else if (index > 0 && index < n) {
+    hr = before->put_ToPoint(point);
+    if (SUCCEEDED(hr)) hr = after->put_FromPoint(point);
   } else {
-    hr = SegmentAt(0)->put_FromPoint(point);
-    if (SUCCEEDED(hr)) hr = SegmentAt(n - 1)->put_ToPoint(point);
+    hr = after->put_FromPoint(point);
+    if (SUCCEEDED(hr)) hr = before->put_ToPoint(point);
   }
   InvalThis(geometryInvalAll);
   return hr;

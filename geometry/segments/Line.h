@@ -214,6 +214,9 @@ class Line : public Segment,
   ILine2* AsLine2() { return static_cast<ILine2*>(this); }
   const WKSPoint& From() const { return m_from; }
   const WKSPoint& To() const { return m_to; }
+  // The two stored ends in place, the to-point right after the from-point: a path that holds
+  // the line reads them there, without a call.
+  const WKSPoint* StoredEnds() const { return &m_from; }
   // |dx| + |dy|; NaN for an empty line.
   double L1Length() const;
   HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);

@@ -350,6 +350,69 @@ TEST_F(AllocationFault, PolygonRingsClonedWholeOrNotAtAll) {
   for (const Case& c : cases) EveryAllocationFails(c);
 }
 
+// A polyline switched from its shape buffer holds records, not segment objects: handing a
+// segment out, or a walk that asks segments, makes their objects. A get_Segment that meets a
+// failing allocation answers E_OUTOFMEMORY with its record and no segment, the polyline as it
+// was; once it succeeds, a second request gives the same object.
+TEST_F(AllocationFault, SegmentOfASwitchedPolylineHandedOutOrNothingChanges) {
+  auto switched = [this] {
+    ComPtr<IPointCollection4> points = New<IPointCollection4>(CLSID_Polyline);
+    std::vector<WKSPoint> line;
+    for (int i = 0; i < 60; ++i) line.push_back({static_cast<double>(i), static_cast<double>(i % 3)});
+    EXPECT_EQ(points->SetWKSPoints(60, line.data()), S_OK);
+    ComPtr<IPolycurve> edit;
+    EXPECT_EQ(points.As(IID_IPolycurve, &edit), S_OK);  // the switch to the edit representation
+    return AsUnknown(points);
+  };
+  auto state = [](IUnknown* object) {
+    ComPtr<IKOVAShape2> shape;
+    ComPtr<IVRXShape> mode;
+    if (FAILED(object->QueryInterface(IID_IKOVAShape2, shape.VoidAddress())) ||
+        FAILED(object->QueryInterface(IID_IVRXShape, mode.VoidAddress())))
+      return std::wstring(L"<no geometry>");
+    VARIANT_BOOL edit = VARIANT_FALSE;
+    mode->DbgIsSlowMode(&edit);
+    LONG size = 0;
+    shape->get_KOVAShapeSizeEx2(0, &size);
+    std::vector<BYTE> buffer(static_cast<size_t>(size));
+    if (FAILED(shape->ExportToKOVAShapeEx2(0, &size, buffer.data()))) return std::wstring(L"<no shape>");
+    return std::to_wstring(edit) + L" " + std::wstring(buffer.begin(), buffer.end());
+  };
+  auto segment = [](IUnknown* object, bool ofPart) -> HRESULT {
+    ComPtr<ISegmentCollection> segments;
+    if (ofPart) {
+      ComPtr<IGeometryCollection> parts;
+      ComPtr<IGeometry> part;
+      object->QueryInterface(IID_IGeometryCollection, parts.VoidAddress());
+      HRESULT hr = parts->get_Geometry(0, part.Address());
+      if (FAILED(hr)) return hr;
+      part->QueryInterface(IID_ISegmentCollection, segments.VoidAddress());
+    } else {
+      object->QueryInterface(IID_ISegmentCollection, segments.VoidAddress());
+    }
+    ISegment* first = reinterpret_cast<ISegment*>(1);
+    HRESULT hr = segments->get_Segment(7, &first);
+    if (FAILED(hr)) return first ? E_UNEXPECTED : hr;  // no segment with a failure
+    ComPtr<ISegment> held, again;
+    held.Attach(first);
+    if (FAILED(hr = segments->get_Segment(7, again.Address()))) return hr;
+    return again.Get() == held.Get() ? S_OK : E_UNEXPECTED;
+  };
+  // A point along the polyline is asked of the segment that holds it, which the walk makes.
+  ComPtr<IPoint> along = New<IPoint>(CLSID_Point);
+  auto pointAlong = [&along](IUnknown* object) -> HRESULT {
+    ComPtr<ICurve> curve;
+    object->QueryInterface(IID_ICurve, curve.VoidAddress());
+    return curve->QueryPoint(kovaNoExtension, 30.5, VARIANT_FALSE, along.Get());
+  };
+  const Case cases[] = {
+      {"the polyline's segment", switched, state, [&segment](IUnknown* g) { return segment(g, false); }},
+      {"the part's segment", switched, state, [&segment](IUnknown* g) { return segment(g, true); }},
+      {"a point along the polyline", switched, state, pointAlong},
+  };
+  for (const Case& c : cases) EveryAllocationFails(c);
+}
+
 // Coordinate systems attach the thread's spatial-reference environment, which keeps the
 // library loaded until the thread ends: the unload check does not apply.
 class AllocationFaultWithSystems : public AllocationFault {

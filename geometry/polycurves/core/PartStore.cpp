@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <utility>
+
+#include "framework/NumericConstants.h"
 
 namespace KOVA::PolyCore {
 
 namespace {
 
-constexpr double c_Empty = std::numeric_limits<double>::quiet_NaN();
+// The library's empty value, bit for bit: an empty end read into a segment object or written to a
+// buffer carries the same NaN as one the object would have made itself.
+constexpr double c_Empty = NumericConstants::TheNaN;
 constexpr Ends c_NoEnds{{c_Empty, c_Empty}, {c_Empty, c_Empty}};
 
 // Room for `needed` elements, doubling so that one-at-a-time edits stay linear overall (a
@@ -152,9 +155,11 @@ void PartStore::Replace(size_t at, size_t goingAway, const SegmentRun& incoming)
   ReserveVector(m_specials, m_specials.size() - (hi - lo) + incoming.specialCount);
   const size_t curvesFree = m_freeCurves.size() + curvesOut, liveFree = m_freeLive.size() + liveOut;
   ReserveVector(m_curves, m_curves.size() + (curvesIn > curvesFree ? curvesIn - curvesFree : 0));
-  ReserveVector(m_freeCurves, curvesFree);
   ReserveVector(m_live, m_live.size() + (liveIn > liveFree ? liveIn - liveFree : 0));
-  ReserveVector(m_freeLive, liveFree);
+  // A free list has room for every payload there is room for, so that a removal, which only
+  // frees payloads, never allocates.
+  if (m_freeCurves.capacity() < m_curves.capacity()) m_freeCurves.reserve(m_curves.capacity());
+  if (m_freeLive.capacity() < m_live.capacity()) m_freeLive.reserve(m_live.capacity());
 
   // Nothing below allocates or throws.
   for (size_t k = lo; k < hi; ++k) {

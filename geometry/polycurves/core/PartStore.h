@@ -100,7 +100,8 @@ class PartStore {
 
   // Replaces the goingAway segments from `at` by `incoming`. Live objects going away are
   // released once nothing can fail any more; incoming live references are the store's from
-  // then on. Specials after the replaced range move with their segments.
+  // then on. Specials after the replaced range move with their segments. An edit that brings
+  // no special in and no more segments than go never allocates, so removals cannot fail.
   void Replace(size_t at, size_t goingAway, const SegmentRun& incoming);
 
   // Awareness of Z, M and ID (c_Aware* bits). A newly aware attribute gets its side array,

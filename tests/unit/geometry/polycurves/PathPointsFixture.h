@@ -28,8 +28,7 @@ class ProbePath : public KOVA::Path {
   KOVA::PathAttributeState* Record() { return m_attributes; }
   // Takes a segment as it is, with a reference of its own.
   void Append(ISegment* s) {
-    s->AddRef();
-    m_segments.Insert(s);
+    AppendSegment(s);
     InvalThis(KOVA::geometryInvalAll);
   }
 };

@@ -42,12 +42,13 @@ class QueriedPath : public KOVA::Path {
 
   // Takes the caller's reference on the segment.
   void Append(ISegment* segment) {
-    m_segments.Insert(segment);
+    AppendSegment(segment);
+    segment->Release();
     InvalThis(KOVA::geometryInvalAll);
   }
   void SetSegment(LONG i, ISegment* segment) {
-    m_segments[i]->Release();
-    m_segments[i] = segment;
+    PathBase::SetSegment(i, segment);
+    segment->Release();
     InvalThis(KOVA::geometryInvalAll);
   }
 };

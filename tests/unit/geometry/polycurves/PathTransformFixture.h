@@ -21,7 +21,8 @@ class OpenPathOf : public Base {
   // Takes the caller's reference.
   void Append(ISegment* segment) {
     this->Assimilate(segment);
-    this->m_segments.Insert(segment);
+    this->AppendSegment(segment);
+    segment->Release();
     this->InvalThis(KOVA::geometryInvalAll);
   }
   uint16_t& Flags() { return this->m_flags; }

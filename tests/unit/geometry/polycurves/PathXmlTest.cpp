@@ -79,7 +79,6 @@ int s_pathXmlModule;
 class XmlTestPath : public KOVA::Path {
  public:
   XmlTestPath() : Path(nullptr) {}
-  using PathBase::m_segments;
 };
 
 ISegment* AsSegment(KOVA::Segment* s) { return static_cast<ITopologicalSegment2*>(s); }
@@ -112,9 +111,8 @@ class PathXml : public ::testing::Test {
   }
   // Replaces segment i of a path made here by a segment of the test's own.
   static void Put(KOVA::Path* p, LONG i, ISegment* s) {
-    BaseArray<ISegment*>& segments = static_cast<XmlTestPath*>(p)->m_segments;
-    segments[i]->Release();
-    segments[i] = s;
+    p->SetSegment(i, s);  // the path's own reference; the caller's is taken over
+    s->Release();
     p->InvalThis(KOVA::geometryInvalAll);
   }
 

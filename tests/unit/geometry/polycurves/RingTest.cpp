@@ -28,8 +28,9 @@ constexpr double c_Pi = 3.14159265358979323846;
 class TestRing : public Ring {
  public:
   TestRing() : Ring(static_cast<IUnknown*>(nullptr)) {}
-  void Append(ISegment* s) {
-    m_segments.Insert(s);
+  void Append(ISegment* s) {  // takes the caller's reference
+    AppendSegment(s);
+    s->Release();
     InvalThis(geometryInvalAll);
   }
   uint16_t Flags() const { return m_flags; }

@@ -442,6 +442,32 @@ TEST(PartStore, AnEditThatRunsOutOfMemoryChangesNothing) {
   }
 }
 
+// Removals only free: with every allocation failing they still complete, so a caller can undo
+// an insertion or drop a range after a step that cannot be taken back.
+TEST(PartStore, RemovalsNeverAllocate) {
+  Segments start{{0, 'L'}, {1, 'A'}, {2, 'V'}, {3, 'L'}, {4, 'B'}, {5, 'V'}, {6, 'L'}, {7, 'E'}, {8, 'V'}};
+  PartStore store(c_AwareAll);
+  store.Replace(0, 0, *start);
+  vxfault::t_failed = false;
+  vxfault::t_allocationsLeft = 0;
+  bool threw = false;
+  try {
+    store.Replace(1, 2, SegmentRun{});                // a curve and a live object from the middle
+    store.Replace(store.Count() - 2, 2, SegmentRun{});  // from the end
+    store.Replace(0, 1, SegmentRun{});
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  vxfault::t_allocationsLeft = -1;
+  EXPECT_FALSE(threw);
+  EXPECT_FALSE(vxfault::t_failed);
+  EXPECT_EQ(Describe(store), "3 4B 5V 6");
+  ExpectConsistent(store);
+  EXPECT_EQ(start.objects[0].references, 0);
+  EXPECT_EQ(start.objects[1].references, 1);
+  EXPECT_EQ(start.objects[2].references, 0);
+}
+
 TEST(PartStore, TheViewReadsRecordsInPlaceAndLiveObjectsThroughThemselves) {
   Segments run{{0, 'L'}, {1, 'A'}, {2, 'V'}, {3, 'L'}};
   FakeForeign foreign;

@@ -1,0 +1,181 @@
+// The identity of the segments a path, a ring and a polyline hand out, through COM only. Their
+// segments are plain values until a client asks for one; then the object it gets is the
+// geometry's own, the same at every request, shared with any path it is added to, and alive for
+// as long as the client holds it.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "vexa/geometry.h"
+#include "vexa/path.h"
+#include "vexa/polycurve.h"
+#include "vexa/segments.h"
+
+namespace {
+
+class SegmentIdentityClient : public VexaClient {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(canUnloadNow(), S_OK) << "a segment or geometry outlived the test";
+    VexaClient::TearDown();
+  }
+
+  static std::vector<WKSPoint> Zigzag(int n) {
+    std::vector<WKSPoint> points;
+    for (int i = 0; i < n; ++i) points.push_back({2.0 * i, (i % 2) ? 1.5 : 0.0});
+    return points;
+  }
+
+  // A copy of a path (or ring) of lines: a copy holds its segments as values.
+  ComPtr<ISegmentCollection> Copied(REFCLSID clsid, const std::vector<WKSPoint>& points) {
+    ComPtr<IPointCollection4> made = New<IPointCollection4>(clsid);
+    std::vector<WKSPoint> p = points;
+    EXPECT_EQ(made->AddWKSPoints(static_cast<LONG>(p.size()), p.data()), S_OK);
+    ComPtr<IClone> source, copy;
+    EXPECT_EQ(made.As(IID_IClone, &source), S_OK);
+    EXPECT_EQ(source->Clone(copy.Address()), S_OK);
+    ComPtr<ISegmentCollection> segments;
+    EXPECT_EQ(copy.As(IID_ISegmentCollection, &segments), S_OK);
+    return segments;
+  }
+
+  // A polyline read from its points, switched to the edit representation.
+  ComPtr<ISegmentCollection> Switched(const std::vector<WKSPoint>& points) {
+    ComPtr<IPointCollection4> line = New<IPointCollection4>(CLSID_Polyline);
+    std::vector<WKSPoint> p = points;
+    EXPECT_EQ(line->SetWKSPoints(static_cast<LONG>(p.size()), p.data()), S_OK);
+    ComPtr<IPolycurve> edit;
+    EXPECT_EQ(line.As(IID_IPolycurve, &edit), S_OK);
+    ComPtr<ISegmentCollection> segments;
+    EXPECT_EQ(line.As(IID_ISegmentCollection, &segments), S_OK);
+    return segments;
+  }
+
+  struct Subject {
+    const char* name;
+    std::function<ComPtr<ISegmentCollection>()> make;
+  };
+  std::vector<Subject> Subjects() {
+    const std::vector<WKSPoint> open = Zigzag(6);
+    std::vector<WKSPoint> closed = open;
+    closed.push_back(open[0]);
+    return {{"path", [this, open] { return Copied(CLSID_Path, open); }},
+            {"ring", [this, closed] { return Copied(CLSID_Ring, closed); }},
+            {"polyline", [this, open] { return Switched(open); }}};
+  }
+
+  static ComPtr<ISegment> SegmentOf(ISegmentCollection* c, LONG i) {
+    ComPtr<ISegment> s;
+    EXPECT_EQ(c->get_Segment(i, s.Address()), S_OK);
+    return s;
+  }
+
+  static double Length(IUnknown* g) {
+    ComPtr<ICurve> curve;
+    double length = -1;
+    EXPECT_EQ(g->QueryInterface(IID_ICurve, curve.VoidAddress()), S_OK);
+    if (curve) {
+      EXPECT_EQ(curve->get_Length(&length), S_OK);
+    }
+    return length;
+  }
+
+  static WKSPoint To(ISegment* s) {
+    WKSPoint p{NAN, NAN};
+    s->QueryWKSToPoint(&p);
+    return p;
+  }
+};
+
+// Every way of asking for segment i gives one object: get_Segment twice, QuerySegments and
+// the segment enumerator.
+TEST_F(SegmentIdentityClient, EveryRequestForASegmentGivesTheSameObject) {
+  for (const Subject& subject : Subjects()) {
+    SCOPED_TRACE(subject.name);
+    ComPtr<ISegmentCollection> c = subject.make();
+    ComPtr<ISegment> first = SegmentOf(c.Get(), 2);
+    ComPtr<ISegment> again = SegmentOf(c.Get(), 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), again.Get());
+
+    ISegment* batch[4] = {};
+    ASSERT_EQ(c->QuerySegments(1, 4, batch), S_OK);
+    EXPECT_EQ(batch[1], first.Get());
+    ComPtr<ISegment> third = SegmentOf(c.Get(), 3);
+    EXPECT_EQ(batch[2], third.Get());
+    for (ISegment* s : batch) s->Release();
+
+    ComPtr<IEnumSegment> walk;
+    ASSERT_EQ(c->get_EnumSegments(walk.Address()), S_OK);
+    VARIANT_BOOL recycling = VARIANT_TRUE;
+    walk->get_IsRecycling(&recycling);
+    EXPECT_EQ(recycling, VARIANT_FALSE);
+    for (LONG i = 0; i <= 2; ++i) {
+      ComPtr<ISegment> s;
+      LONG part = -1, index = -1;
+      ASSERT_EQ(walk->Next(s.Address(), &part, &index), S_OK);
+      if (i == 2) {
+        EXPECT_EQ(s.Get(), first.Get());
+      }
+    }
+  }
+}
+
+// A segment taken from one geometry and added to a path is shared, not copied: a change to it,
+// announced with SegmentsChanged, shows in both lengths.
+TEST_F(SegmentIdentityClient, ASegmentAddedToAnotherPathIsSharedByBoth) {
+  for (const Subject& subject : Subjects()) {
+    SCOPED_TRACE(subject.name);
+    ComPtr<ISegmentCollection> c = subject.make();
+    ComPtr<ISegmentCollection> other = New<ISegmentCollection>(CLSID_Path);
+    ComPtr<ISegment> s = SegmentOf(c.Get(), 1);
+    ASSERT_EQ(other->AddSegment(s.Get(), nullptr, nullptr), S_OK);
+    ComPtr<ISegment> theirs = SegmentOf(other.Get(), 0);
+    EXPECT_EQ(theirs.Get(), s.Get());
+
+    const double before = Length(c.Get()), otherBefore = Length(other.Get());
+    WKSPoint from{NAN, NAN}, to{NAN, NAN};
+    s->QueryWKSFromPoint(&from);
+    s->QueryWKSToPoint(&to);
+    ComPtr<ILine2> line2;
+    ASSERT_EQ(s.As(IID_ILine2, &line2), S_OK);
+    WKSPoint moved{to.X, to.Y + 10};
+    ASSERT_EQ(line2->PutWKSCoords(&from, &moved), S_OK);
+    EXPECT_EQ(c->SegmentsChanged(), S_OK);
+    EXPECT_EQ(other->SegmentsChanged(), S_OK);
+    const double growth = std::hypot(moved.X - from.X, moved.Y - from.Y) - std::hypot(to.X - from.X, to.Y - from.Y);
+    EXPECT_NEAR(Length(c.Get()), before + growth, 1e-12);
+    EXPECT_NEAR(Length(other.Get()), otherBefore + growth, 1e-12);
+  }
+}
+
+// A segment a client holds stays valid, with its values, after its geometry lets go of it:
+// emptied, the segment removed, or the geometry released.
+TEST_F(SegmentIdentityClient, AHeldSegmentOutlivesItsPlaceInTheGeometry) {
+  for (const char* how : {"SetEmpty", "RemoveSegments", "released"}) {
+    for (const Subject& subject : Subjects()) {
+      SCOPED_TRACE(testing::Message() << subject.name << ", " << how);
+      ComPtr<ISegmentCollection> c = subject.make();
+      ComPtr<ISegment> held = SegmentOf(c.Get(), 3);
+      const WKSPoint to = To(held.Get());
+      if (std::string(how) == "SetEmpty") {
+        ComPtr<IGeometry> g;
+        ASSERT_EQ(c.As(IID_IGeometry, &g), S_OK);
+        ASSERT_EQ(g->SetEmpty(), S_OK);
+      } else if (std::string(how) == "RemoveSegments") {
+        ASSERT_EQ(c->RemoveSegments(2, 2, VARIANT_FALSE), S_OK);
+      } else {
+        c.Reset();
+      }
+      EXPECT_EQ(To(held.Get()).X, to.X);
+      EXPECT_EQ(To(held.Get()).Y, to.Y);
+      double length = 0;
+      EXPECT_EQ(held->get_Length(&length), S_OK);
+      EXPECT_DOUBLE_EQ(length, std::hypot(2.0, 1.5));
+    }
+  }
+}
+
+}  // namespace
