@@ -138,19 +138,7 @@ class ClassIDImpl final : public IClassID, TearOffBase {
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   HRESULT GetCLSID(CLSID* out) override { return m_owner->GetCLSID(out); }
-  HRESULT GetProgID(BSTR* out) override {
-    if (!out) return E_POINTER;
-    // A class that writes no identifier leaves this null: answer a failure instead of
-    // looking up whatever the buffer held.
-    CLSID clsid = GUID_NULL;
-    if (FAILED(GetCLSID(&clsid)) || IsEqualGUID(clsid, GUID_NULL)) return E_FAIL;
-    LPOLESTR progID = nullptr;
-    HRESULT hr = ProgIDFromCLSID(clsid, &progID);
-    if (FAILED(hr)) return hr;
-    *out = SysAllocString(progID);
-    CoTaskMemFree(progID);
-    return *out ? S_OK : E_OUTOFMEMORY;
-  }
+  HRESULT GetProgID(BSTR* out) override { return vxProgIDOf(m_owner, out); }
 };
 
 // A record for a number that has no text: says at least what failed and with what result.
@@ -306,6 +294,20 @@ HRESULT Unknown::InternalQueryInterface(REFIID iid, void** out) {
   }
   *out = nullptr;
   return E_NOINTERFACE;
+}
+
+HRESULT vxProgIDOf(Unknown* object, BSTR* out) {
+  if (!out) return E_POINTER;
+  // A class that writes no identifier leaves this null: answer a failure instead of looking up
+  // whatever the buffer held.
+  CLSID clsid = GUID_NULL;
+  if (FAILED(object->GetCLSID(&clsid)) || IsEqualGUID(clsid, GUID_NULL)) return E_FAIL;
+  LPOLESTR progID = nullptr;
+  HRESULT hr = ProgIDFromCLSID(clsid, &progID);
+  if (FAILED(hr)) return hr;
+  *out = SysAllocString(progID);
+  CoTaskMemFree(progID);
+  return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 // ---- Smart-pointer support -------------------------------------------------------------

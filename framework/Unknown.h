@@ -229,6 +229,10 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   std::atomic<LONG> m_refCount;
 };
 
+// IClassID::GetProgID of an object: the registered name of the class its GetCLSID names;
+// E_FAIL for a class that names none.
+HRESULT vxProgIDOf(Unknown* object, BSTR* out);
+
 // The count an object holds while it is destroyed: far from zero, so that an AddRef/Release
 // pair in FinalRelease or a destructor (handing itself to a helper, say) never deletes it again.
 inline constexpr LONG c_destructionRefCount = 0x3FFFFFFF;

@@ -17,16 +17,16 @@ namespace KOVA {
 
 // ---- Construction -------------------------------------------------------------------------
 
-Arc::Arc(IUnknown* outer) : Segment(outer) {}
+Arc::Arc(IUnknown* outer) : CurveSegment(outer) {}
 
-Arc::Arc(ISpatialReference* sr) : Segment(sr) {}
+Arc::Arc(ISpatialReference* sr) : CurveSegment(sr) {}
 
-Arc::Arc(const Arc& other) : Segment(other), m_arc(other.m_arc) {}
+Arc::Arc(const Arc& other) : CurveSegment(other), m_arc(other.m_arc) {}
 
-Arc::Arc(const ArcImpl& value, ISpatialReference* sr) : Segment(sr), m_arc(value) {}
+Arc::Arc(const ArcImpl& value, ISpatialReference* sr) : CurveSegment(sr), m_arc(value) {}
 
 Arc::Arc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool ccw, ISpatialReference* sr)
-    : Segment(sr), m_arc(center, from, to, ccw, false) {}
+    : CurveSegment(sr), m_arc(center, from, to, ccw, false) {}
 
 Arc::Arc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool ccw, ISegment* source,
          ISpatialReference* sr)
@@ -35,7 +35,7 @@ Arc::Arc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool 
 }
 
 Arc::Arc(const WKSPoint& center, double radius, double fromAngle, double centralAngle, ISpatialReference* sr)
-    : Segment(sr), m_arc(center, radius, fromAngle, centralAngle) {}
+    : CurveSegment(sr), m_arc(center, radius, fromAngle, centralAngle) {}
 
 Arc::~Arc() = default;
 
@@ -344,7 +344,7 @@ HRESULT Arc::Move(double dx, double dy) {
 HRESULT Arc::Scale(IPoint* origin, double sx, double sy) {
   if (!origin) return E_POINTER;
   if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IGeometry);
-  if (sx != 0.0 || sy != 0.0) return Segment::Scale(origin, sx, sy);
+  if (sx != 0.0 || sy != 0.0) return Segment::Scale(this, origin, sx, sy);
   // Scaled to nothing: the arc collapses onto the origin and keeps its angles as a point arc.
   WKSPoint at{};
   if (!CoordsOf(origin, &at)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);

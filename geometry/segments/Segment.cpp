@@ -134,7 +134,7 @@ void Segment::ReplaceAttributes(SegmentAttributes* record) {
 }
 
 void Segment::FreeIfBare() {
-  if (m_attributes && IsBare(*m_attributes)) static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+  if (m_attributes && IsBare(*m_attributes)) ClearAttributesAndAwareness();
 }
 
 bool Segment::SegmentLength(bool use3D, double* length) {
@@ -213,12 +213,13 @@ HRESULT Segment::QueryNormal(kovaSegmentExtension extension, double distance, VA
 
 // ---- IProximityOperator, IClone, ITransform2D ---------------------------------------------
 
-HRESULT Segment::ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) {
+HRESULT Segment::ReturnNearestPoint(IProximityOperator* self, IPoint* p, kovaSegmentExtension extension,
+                                    IPoint** nearest) {
   if (!p || !nearest) return E_POINTER;
   *nearest = nullptr;
   return vxGuard(this, IID_IProximityOperator, [&]() -> HRESULT {
     return HandOutFilled(nearest, Segment::NewPoint(), [&](IPoint* out) {
-      return static_cast<IProximityOperator*>(this)->QueryNearestPoint(p, extension, out);
+      return self->QueryNearestPoint(p, extension, out);
     });
   });
 }
@@ -234,9 +235,15 @@ HRESULT Segment::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   return same ? S_OK : S_FALSE;
 }
 
-HRESULT Segment::MoveVector(ILine* vector) { return g_SegmentMoveVector(this, Self(), this, vector); }
-HRESULT Segment::Scale(IPoint* origin, double sx, double sy) { return g_SegmentScale(this, this, origin, sx, sy); }
-HRESULT Segment::Rotate(IPoint* origin, double angle) { return g_SegmentRotate(this, this, origin, angle); }
+HRESULT Segment::MoveVector(ITransform2D* self, ILine* vector) {
+  return g_SegmentMoveVector(this, Self(), self, vector);
+}
+HRESULT Segment::Scale(ITransform2D* self, IPoint* origin, double sx, double sy) {
+  return g_SegmentScale(this, self, origin, sx, sy);
+}
+HRESULT Segment::Rotate(ITransform2D* self, IPoint* origin, double angle) {
+  return g_SegmentRotate(this, self, origin, angle);
+}
 
 HRESULT Segment::ReturnTurnDirection(ISegment* next, LONG* direction) {
   return g_SegmentReturnTurnDirection(this, Self(), next, direction);
@@ -415,7 +422,7 @@ HRESULT Segment::PutVertexAttributes(kovaGeometryAttributes attribute, double fr
 HRESULT Segment::SynchronizeEmptyAttributes(ISegment* next) {
   if (!next) return E_POINTER;
   LONG aware = 0;
-  static_cast<IAttributeAwareness*>(this)->get_AttributeAwareness(&aware);
+  get_AttributeAwareness(&aware);
   if (aware == 0 || !m_attributes) return S_OK;
   _kovaPointAttributes r{c_NaN, c_NaN, 0, 0};
   next->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &r, nullptr);
@@ -461,7 +468,7 @@ HRESULT Segment::put_AttributeAwareness(LONG mask) {
   LONG supported = mask & c_SupportedPointPolyAttributes;
   if (supported == 0) {
     if (!m_attributes) return S_OK;
-    if (AllValuesEmpty(*m_attributes)) return static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+    if (AllValuesEmpty(*m_attributes)) return ClearAttributesAndAwareness();
     m_attributes->from.awareness = m_attributes->to.awareness = 0;
     return S_OK;
   }
@@ -486,7 +493,7 @@ HRESULT Segment::get_AttributeSimple(LONG* mask) {
 
 HRESULT Segment::DropAttribute(LONG mask) {
   if (m_attributes && m_attributes->DropAttributes(mask))
-    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+    ClearAttributesAndAwareness();
   return S_OK;
 }
 
@@ -500,7 +507,7 @@ HRESULT Segment::ClearAttributesAndAwareness() {
 void Segment::SetAttributesEmpty() {
   if (!m_attributes) return;
   if (m_attributes->from.awareness == 0 && m_attributes->to.awareness == 0) {
-    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+    ClearAttributesAndAwareness();
     return;
   }
   m_attributes->from.SetAttributesEmpty(c_SupportedPointPolyAttributes);
@@ -533,7 +540,7 @@ void Segment::PutEndAttributes(IPoint* point, bool from) {
   PointAttributes& end = from ? m_attributes->from : m_attributes->to;
   const PointAttributes& other = from ? m_attributes->to : m_attributes->from;
   if (m_attributes->from.awareness == 0 && m_attributes->to.awareness == 0 && other.DefinedMask() == 0)
-    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
+    ClearAttributesAndAwareness();
   else
     end.SetAttributesEmpty(c_SupportedPointPolyAttributes);
 }
@@ -718,8 +725,8 @@ HRESULT Segment::BasicInterpolateVertexAttributes(double distance, VARIANT_BOOL 
 
 void Segment::InterpolateAttributesForSplit(double distance, bool asRatio, Segment& fromPart, Segment& toPart) {
   if (!m_attributes || AllValuesEmpty(*m_attributes)) return;
-  AssimilateGeometry(fromPart.Self());
-  AssimilateGeometry(toPart.Self());
+  fromPart.put_AttributeAwareness(m_attributes->from.awareness);
+  toPart.put_AttributeAwareness(m_attributes->from.awareness);
   double t = distance;
   if (!asRatio) {
     double length = 0;
@@ -829,7 +836,7 @@ void Segment::InterpolateAttributesBetweenSegments(ISegment* before, ISegment* a
   LONG bm = 0, am = 0;
   b->get_AttributeAwareness(&bm);
   a->get_AttributeAwareness(&am);
-  static_cast<IAttributeAwareness*>(this)->put_AttributeAwareness(bm | am);
+  put_AttributeAwareness(bm | am);
   auto endFrom = [&](IAttributeAwareness* source, ICurve* onto, bool fromEnd) {
     LONG defined = 0;
     source->get_AttributeDefined(&defined);

@@ -4,8 +4,15 @@
 //
 // The base reaches the class only through the class's interfaces (its own virtual order is
 // internal); the class implements every geometric operation. A class whose additional
-// interface also declares a base operation (ICurve3, ILine2, ISegmentZ2) overrides it with a
-// call of the base operation.
+// interface also declares a base operation (ICurve3, ILine2) overrides it with a call of the
+// base operation.
+//
+// The base holds resident only the faces that paths hold and the library's own code asks for
+// on every segment: ISegment (as ITopologicalSegment2), IClone and IKOVASegmentImpl. Its part of
+// the other interfaces (attribute awareness, the end values, the generic moves, the nearest
+// point as a new point) are plain methods here, which the faces of SegmentFaces.h call: the
+// curves hold those faces as bases (CurveSegment), a line as tear-offs. A method that
+// works through the class's part of such an interface takes the face it was called on.
 #pragma once
 
 #include <array>
@@ -31,17 +38,7 @@ class Reader;
 // The generic geometry operations (MoveVector, Rotate, Scale, QueryNormal, ReturnDistance,
 // EnvelopeIntersection, ReturnTurnDirection, the generic BreakOverlap) are written once over
 // the segment's interfaces in SegmentGeneric.h; the base's methods only call them.
-class Segment : public Unknown,
-                public ITopologicalSegment2,
-                public IKOVASegment2,
-                public IProximityOperator,
-                public IClone,
-                public ITransform2D,
-                public ISegmentZ,
-                public ISegmentM,
-                public ISegmentID,
-                public IAttributeAwareness,
-                public IKOVASegmentImpl {
+class Segment : public Unknown, public ITopologicalSegment2, public IClone, public IKOVASegmentImpl {
  public:
   // A reference on a spatial reference that a new segment takes over. Queried or taken in the
   // arguments of the constructor, before construction starts, so that no call leaves the
@@ -118,33 +115,33 @@ class Segment : public Unknown,
   HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
                        LONG* configuration) override;
 
-  // IProximityOperator
-  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  HRESULT ReturnDistance(IGeometry* other, double* distance) override;
+  // IProximityOperator: the nearest point as a new point, through self's QueryNearestPoint.
+  HRESULT ReturnNearestPoint(IProximityOperator* self, IPoint* p, kovaSegmentExtension extension, IPoint** nearest);
+  HRESULT ReturnDistance(IGeometry* other, double* distance);
 
   // IClone
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
 
-  // ITransform2D: the moves built from the class's Move and Transform.
-  HRESULT MoveVector(ILine* v) override;
-  HRESULT Scale(IPoint* origin, double sx, double sy) override;
-  HRESULT Rotate(IPoint* origin, double angle) override;
+  // ITransform2D: the moves built from the Move and Transform of self, the segment's face.
+  HRESULT MoveVector(ITransform2D* self, ILine* v);
+  HRESULT Scale(ITransform2D* self, IPoint* origin, double sx, double sy);
+  HRESULT Rotate(ITransform2D* self, IPoint* origin, double angle);
 
   // ISegmentZ, ISegmentM, ISegmentID
-  HRESULT GetZs(double* from, double* to) override;
-  HRESULT SetZs(double from, double to) override;
-  HRESULT GetMs(double* from, double* to) override;
-  HRESULT SetMs(double from, double to) override;
-  HRESULT GetIDs(LONG* from, LONG* to) override;
-  HRESULT SetIDs(LONG from, LONG to) override;
+  HRESULT GetZs(double* from, double* to);
+  HRESULT SetZs(double from, double to);
+  HRESULT GetMs(double* from, double* to);
+  HRESULT SetMs(double from, double to);
+  HRESULT GetIDs(LONG* from, LONG* to);
+  HRESULT SetIDs(LONG from, LONG to);
 
   // IAttributeAwareness
-  HRESULT get_AttributeAwareness(LONG* mask) override;
-  HRESULT put_AttributeAwareness(LONG mask) override;
-  HRESULT get_AttributeDefined(LONG* mask) override;
-  HRESULT get_AttributeSimple(LONG* mask) override;
-  HRESULT DropAttribute(LONG mask) override;
-  HRESULT ClearAttributesAndAwareness() override;
+  HRESULT get_AttributeAwareness(LONG* mask);
+  HRESULT put_AttributeAwareness(LONG mask);
+  HRESULT get_AttributeDefined(LONG* mask);
+  HRESULT get_AttributeSimple(LONG* mask);
+  HRESULT DropAttribute(LONG mask);
+  HRESULT ClearAttributesAndAwareness();
 
   // What only the classes implement: the envelope crossings with the kernel's extra flag,
   // and the size of the GDI record (0 for a class without one).
