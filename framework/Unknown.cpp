@@ -260,7 +260,11 @@ ULONG Unknown::Inner::Release() { return owner->InternalRelease(); }
 ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
 
 ULONG Unknown::InternalRelease() {
-  LONG n = --m_refCount;
+  // The caller's reference is the only one: no other holder exists to change the count, so the
+  // object ends without a locked decrement, which would first wait for every store its making
+  // left pending. The acquire load sees every other holder's earlier release (each a decrement
+  // with release order), so their uses come before the end as with the decrement.
+  LONG n = m_refCount.load(std::memory_order_acquire) == 1 ? 0 : --m_refCount;
   if (n == 0) {
     m_refCount.store(c_destructionRefCount, std::memory_order_relaxed);  // the last reference: no one else sees it
     FinalRelease();
