@@ -54,9 +54,9 @@ class TearOffBlock : public TearOffBlockBase {
 
 // The IUnknown of every face of a block: the object's.
 #define VX_TEAROFF_IUNKNOWN                                                                              \
-  HRESULT QueryInterface(REFIID iid, void** out) override { return OwnerQueryInterface(iid, out); }      \
-  ULONG AddRef() override { return OwnerAddRef(); }                                                       \
-  ULONG Release() override { return OwnerRelease(); }
+  HRESULT QueryInterface(REFIID iid, void** out) override { return this->OwnerQueryInterface(iid, out); } \
+  ULONG AddRef() override { return this->OwnerAddRef(); }                                                 \
+  ULONG Release() override { return this->OwnerRelease(); }
 
 // One interface of a block: its identifier and the face that answers it.
 struct TearOffEntry {

@@ -172,7 +172,7 @@ HRESULT Arc::InternalQueryInterface(REFIID iid, void** out) {
     }};
   }();
   if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return Unknown::InternalQueryInterface(iid, out);
+  return QueryObjectBase(iid, out);
 }
 
 HRESULT Arc::GetCLSID(CLSID* out) {
@@ -344,7 +344,7 @@ HRESULT Arc::Move(double dx, double dy) {
 HRESULT Arc::Scale(IPoint* origin, double sx, double sy) {
   if (!origin) return E_POINTER;
   if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IGeometry);
-  if (sx != 0.0 || sy != 0.0) return Segment::Scale(this, origin, sx, sy);
+  if (sx != 0.0 || sy != 0.0) return Segment::Scale(origin, sx, sy);
   // Scaled to nothing: the arc collapses onto the origin and keeps its angles as a point arc.
   WKSPoint at{};
   if (!CoordsOf(origin, &at)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITransform2D);

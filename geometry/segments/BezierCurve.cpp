@@ -116,7 +116,7 @@ HRESULT BezierCurve::InternalQueryInterface(REFIID iid, void** out) {
     }};
   }();
   if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return Unknown::InternalQueryInterface(iid, out);
+  return QueryObjectBase(iid, out);
 }
 
 HRESULT BezierCurve::GetCLSID(CLSID* out) {

@@ -179,7 +179,7 @@ HRESULT EllipticArc::InternalQueryInterface(REFIID iid, void** out) {
     }};
   }();
   if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return Unknown::InternalQueryInterface(iid, out);
+  return QueryObjectBase(iid, out);
 }
 
 HRESULT EllipticArc::GetCLSID(CLSID* out) {

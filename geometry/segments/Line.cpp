@@ -212,11 +212,9 @@ class LineFaces final : public TearOffBlock<LineFaces, Line>,
                         public LineRecordFace<LineFaces>,
                         public ProximityFace<LineFaces>,
                         public LineProximity3DFace<LineFaces>,
-                        public TransformFace<LineFaces>,
                         public LineZFace<LineFaces>,
                         public SegmentMFace<LineFaces>,
                         public SegmentIDFace<LineFaces>,
-                        public AttributeAwarenessFace<LineFaces>,
                         public LineCurve3DFace<LineFaces>,
                         public ConstructLineFace<LineFaces>,
                         public SupportErrorInfoFace<LineFaces>,
@@ -233,12 +231,9 @@ constexpr TearOffEntry LineFace(const IID& iid) {
   return TearOffEntry{&iid, &vxTearOffFace<LineFaces, I>};
 }
 
-// The order of the resident table's misses: the faces the library's own code asks for most come
-// first.
+// The faces the library's own code asks for most come first.
 constexpr TearOffEntry c_lineTearOffs[] = {
-    LineFace<IAttributeAwareness>(IID_IAttributeAwareness),
     LineFace<ISegmentZ2>(IID_ISegmentZ),
-    LineFace<ITransform2D>(IID_ITransform2D),
     LineFace<IKOVASegment2>(IID_IKOVASegment2),
     LineFace<IKOVASegment2>(IID_IKOVASegment),
     LineFace<ICurve3D>(IID_ICurve3D),
@@ -269,12 +264,12 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
 IUnknown* Line::FindInterface(REFIID iid) {
   // Every line has its sub-objects at the same offsets: the table is made once, from the
   // first line asked, so a query is a scan of identifiers and no pointer arithmetic per entry.
-  static const std::array<InterfaceOffset, 11> table = [this] {
+  static const std::array<InterfaceOffset, 13> table = [this] {
     auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
     const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
     const std::ptrdiff_t line = at(static_cast<ILine2*>(this));
     const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
-    return std::array<InterfaceOffset, 11>{{
+    return std::array<InterfaceOffset, 13>{{
         {&IID_ILine2, line},
         {&IID_ILine, line},
         {&IID_ICurve, line},
@@ -282,8 +277,10 @@ IUnknown* Line::FindInterface(REFIID iid) {
         {&IID_IGeometry, segment},
         {&IID_ITopologicalSegment2, segment},
         {&IID_ITopologicalSegment, segment},
+        {&IID_IAttributeAwareness, at(static_cast<IAttributeAwareness*>(this))},
         {&IID_IClone, at(static_cast<IClone*>(this))},
         {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
+        {&IID_ITransform2D, at(static_cast<ITransform2D*>(this))},
         {&IID_ICurve2, curve3},
         {&IID_ICurve3, curve3},
     }};
@@ -438,7 +435,7 @@ HRESULT Line::QueryWKSToPoint(WKSPoint* to) {
 
 HRESULT Line::PutWKSCoords(WKSPoint* from, WKSPoint* to) {
   if (!from || !to) return E_POINTER;
-  ClearAttributesAndAwareness();
+  static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
   SetPoints(*from, *to);
   return S_OK;
 }

@@ -1,8 +1,8 @@
 // The straight segment between two points: the segment base's state and the two end points,
 // nothing else. Every derived quantity is computed from the points when asked.
 //
-// Made by the hundred thousand, a line holds resident only the faces that paths and the
-// library's walks ask for (ISegment, ILine2, ICurve3, IClone, IKOVASegmentImpl). Every other
+// Made by the hundred thousand, a line holds as its own faces only the segment base's, which
+// paths and the library's walks ask for segment after segment, ILine2 and ICurve3. Every other
 // interface is a tear-off of one block (LineFaces, Line.cpp) that the first query for any of
 // them makes and the line frees at its end: making a line writes a few words.
 //
@@ -14,7 +14,6 @@
 #include <new>
 
 #include "framework/NumericConstants.h"
-#include "framework/TearOff.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/segments/Segment.h"
 #include "obcore/obheapalloc.h"
@@ -166,15 +165,15 @@ class Line : public Segment, public ILine2, public ICurve3 {
                                  VARIANT_BOOL useAcuteAngle);
   HRESULT ConstructExtended(ILine* source, kovaSegmentExtension extension);
 
-  // IClone
+  // IClone, ITransform2D
   HRESULT Clone(IClone** copy) override;
   HRESULT Assign(IClone* source) override;
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+  HRESULT Move(double dx, double dy) override;
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
 
-  // IProximityOperator, ITransform2D: what the segment base does not do.
+  // IProximityOperator: what the segment base does not do.
   HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);
-  HRESULT Move(double dx, double dy);
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation);
 
   // ICurve3D: the line in space, between its end points with their Z values.
   HRESULT get_Length3D(double* length);
@@ -208,8 +207,6 @@ class Line : public Segment, public ILine2, public ICurve3 {
   // The resident interface that iid names, without a reference taken; null for any other (a
   // tear-off, the object base's). The class factory hands it out on the count of creation.
   IUnknown* FindInterface(REFIID iid);
-  // Whether the line made its tear-off block (for tests).
-  bool HasTearOffs() const { return m_tearOffs.Made(); }
   // Empty exactly when the from point's X is NaN.
   bool IsEmptyLine() const { return m_from.X != m_from.X; }
   ILine* AsLine() { return static_cast<ILine2*>(this); }
@@ -245,7 +242,6 @@ class Line : public Segment, public ILine2, public ICurve3 {
   // A piece or subcurve this line made in the plane, put into space between a and b.
   HRESULT PutInSpace(Line& piece, const WKSPointZ& a, const WKSPointZ& b) const;
 
-  TearOffSlot m_tearOffs;
   WKSPoint m_from;
   WKSPoint m_to;
 };

@@ -45,7 +45,7 @@ HRESULT Line::EndsInSpace(WKSPointZ* a, WKSPointZ* b) {
 HRESULT Line::PutInSpace(Line& piece, const WKSPointZ& a, const WKSPointZ& b) const {
   // A piece in space carries Z whatever else this line is aware of.
   piece.SetPoints(Plane(a), Plane(b));
-  HRESULT hr = piece.put_AttributeAwareness(Awareness() | kovaAttrZ);
+  HRESULT hr = static_cast<IAttributeAwareness&>(piece).put_AttributeAwareness(Awareness() | kovaAttrZ);
   if (SUCCEEDED(hr)) hr = piece.SetZs(a.Z, b.Z);
   return hr;
 }

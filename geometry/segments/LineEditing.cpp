@@ -180,7 +180,7 @@ HRESULT Line::ConstructExtended(ILine* source, kovaSegmentExtension extension) {
   LONG awareness = 0;
   ComPtr<IAttributeAwareness> aware;
   if (SUCCEEDED(aware.QueryFrom(source))) aware->get_AttributeAwareness(&awareness);
-  HRESULT hr = put_AttributeAwareness(awareness);
+  HRESULT hr = static_cast<IAttributeAwareness*>(this)->put_AttributeAwareness(awareness);
   if (FAILED(hr)) return keep.Finish(hr);
   ComPtr<ISpatialReference> sr;
   source->get_SpatialReference(sr.Address());

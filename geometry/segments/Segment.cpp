@@ -134,7 +134,7 @@ void Segment::ReplaceAttributes(SegmentAttributes* record) {
 }
 
 void Segment::FreeIfBare() {
-  if (m_attributes && IsBare(*m_attributes)) ClearAttributesAndAwareness();
+  if (m_attributes && IsBare(*m_attributes)) static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
 }
 
 bool Segment::SegmentLength(bool use3D, double* length) {
@@ -235,15 +235,9 @@ HRESULT Segment::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   return same ? S_OK : S_FALSE;
 }
 
-HRESULT Segment::MoveVector(ITransform2D* self, ILine* vector) {
-  return g_SegmentMoveVector(this, Self(), self, vector);
-}
-HRESULT Segment::Scale(ITransform2D* self, IPoint* origin, double sx, double sy) {
-  return g_SegmentScale(this, self, origin, sx, sy);
-}
-HRESULT Segment::Rotate(ITransform2D* self, IPoint* origin, double angle) {
-  return g_SegmentRotate(this, self, origin, angle);
-}
+HRESULT Segment::MoveVector(ILine* vector) { return g_SegmentMoveVector(this, Self(), this, vector); }
+HRESULT Segment::Scale(IPoint* origin, double sx, double sy) { return g_SegmentScale(this, this, origin, sx, sy); }
+HRESULT Segment::Rotate(IPoint* origin, double angle) { return g_SegmentRotate(this, this, origin, angle); }
 
 HRESULT Segment::ReturnTurnDirection(ISegment* next, LONG* direction) {
   return g_SegmentReturnTurnDirection(this, Self(), next, direction);
@@ -422,7 +416,7 @@ HRESULT Segment::PutVertexAttributes(kovaGeometryAttributes attribute, double fr
 HRESULT Segment::SynchronizeEmptyAttributes(ISegment* next) {
   if (!next) return E_POINTER;
   LONG aware = 0;
-  get_AttributeAwareness(&aware);
+  static_cast<IAttributeAwareness*>(this)->get_AttributeAwareness(&aware);
   if (aware == 0 || !m_attributes) return S_OK;
   _kovaPointAttributes r{c_NaN, c_NaN, 0, 0};
   next->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &r, nullptr);
@@ -468,7 +462,7 @@ HRESULT Segment::put_AttributeAwareness(LONG mask) {
   LONG supported = mask & c_SupportedPointPolyAttributes;
   if (supported == 0) {
     if (!m_attributes) return S_OK;
-    if (AllValuesEmpty(*m_attributes)) return ClearAttributesAndAwareness();
+    if (AllValuesEmpty(*m_attributes)) return static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
     m_attributes->from.awareness = m_attributes->to.awareness = 0;
     return S_OK;
   }
@@ -493,7 +487,7 @@ HRESULT Segment::get_AttributeSimple(LONG* mask) {
 
 HRESULT Segment::DropAttribute(LONG mask) {
   if (m_attributes && m_attributes->DropAttributes(mask))
-    ClearAttributesAndAwareness();
+    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
   return S_OK;
 }
 
@@ -507,7 +501,7 @@ HRESULT Segment::ClearAttributesAndAwareness() {
 void Segment::SetAttributesEmpty() {
   if (!m_attributes) return;
   if (m_attributes->from.awareness == 0 && m_attributes->to.awareness == 0) {
-    ClearAttributesAndAwareness();
+    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
     return;
   }
   m_attributes->from.SetAttributesEmpty(c_SupportedPointPolyAttributes);
@@ -540,7 +534,7 @@ void Segment::PutEndAttributes(IPoint* point, bool from) {
   PointAttributes& end = from ? m_attributes->from : m_attributes->to;
   const PointAttributes& other = from ? m_attributes->to : m_attributes->from;
   if (m_attributes->from.awareness == 0 && m_attributes->to.awareness == 0 && other.DefinedMask() == 0)
-    ClearAttributesAndAwareness();
+    static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
   else
     end.SetAttributesEmpty(c_SupportedPointPolyAttributes);
 }
@@ -725,8 +719,8 @@ HRESULT Segment::BasicInterpolateVertexAttributes(double distance, VARIANT_BOOL 
 
 void Segment::InterpolateAttributesForSplit(double distance, bool asRatio, Segment& fromPart, Segment& toPart) {
   if (!m_attributes || AllValuesEmpty(*m_attributes)) return;
-  fromPart.put_AttributeAwareness(m_attributes->from.awareness);
-  toPart.put_AttributeAwareness(m_attributes->from.awareness);
+  AssimilateGeometry(fromPart.Self());
+  AssimilateGeometry(toPart.Self());
   double t = distance;
   if (!asRatio) {
     double length = 0;
@@ -836,7 +830,7 @@ void Segment::InterpolateAttributesBetweenSegments(ISegment* before, ISegment* a
   LONG bm = 0, am = 0;
   b->get_AttributeAwareness(&bm);
   a->get_AttributeAwareness(&am);
-  put_AttributeAwareness(bm | am);
+  static_cast<IAttributeAwareness*>(this)->put_AttributeAwareness(bm | am);
   auto endFrom = [&](IAttributeAwareness* source, ICurve* onto, bool fromEnd) {
     LONG defined = 0;
     source->get_AttributeDefined(&defined);

@@ -7,11 +7,11 @@
 // interface also declares a base operation (ICurve3, ILine2) overrides it with a call of the
 // base operation.
 //
-// The base holds resident only the faces that paths hold and the library's own code asks for
-// on every segment: ISegment (as ITopologicalSegment2), IClone and IKOVASegmentImpl. Its part of
-// the other interfaces (attribute awareness, the end values, the generic moves, the nearest
-// point as a new point) are plain methods here, which the faces of SegmentFaces.h call: the
-// curves hold those faces as bases (CurveSegment), a line as tear-offs. A method that
+// The base holds as its own faces only what paths hold and what the library's code asks of
+// segment after segment: ISegment (as ITopologicalSegment2), IClone, ITransform2D,
+// IAttributeAwareness and IKOVASegmentImpl. Its part of the other interfaces (the end values,
+// the nearest point as a new point) are plain methods here, which the faces of SegmentFaces.h
+// call: the curves hold those faces as bases (CurveSegment), a line as tear-offs. A method that
 // works through the class's part of such an interface takes the face it was called on.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/TearOff.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
@@ -38,7 +39,12 @@ class Reader;
 // The generic geometry operations (MoveVector, Rotate, Scale, QueryNormal, ReturnDistance,
 // EnvelopeIntersection, ReturnTurnDirection, the generic BreakOverlap) are written once over
 // the segment's interfaces in SegmentGeneric.h; the base's methods only call them.
-class Segment : public Unknown, public ITopologicalSegment2, public IClone, public IKOVASegmentImpl {
+class Segment : public Unknown,
+                public ITopologicalSegment2,
+                public IClone,
+                public ITransform2D,
+                public IAttributeAwareness,
+                public IKOVASegmentImpl {
  public:
   // A reference on a spatial reference that a new segment takes over. Queried or taken in the
   // arguments of the constructor, before construction starts, so that no call leaves the
@@ -122,10 +128,10 @@ class Segment : public Unknown, public ITopologicalSegment2, public IClone, publ
   // IClone
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
 
-  // ITransform2D: the moves built from the Move and Transform of self, the segment's face.
-  HRESULT MoveVector(ITransform2D* self, ILine* v);
-  HRESULT Scale(ITransform2D* self, IPoint* origin, double sx, double sy);
-  HRESULT Rotate(ITransform2D* self, IPoint* origin, double angle);
+  // ITransform2D: the moves built from the class's Move and Transform.
+  HRESULT MoveVector(ILine* v) override;
+  HRESULT Scale(IPoint* origin, double sx, double sy) override;
+  HRESULT Rotate(IPoint* origin, double angle) override;
 
   // ISegmentZ, ISegmentM, ISegmentID
   HRESULT GetZs(double* from, double* to);
@@ -136,12 +142,12 @@ class Segment : public Unknown, public ITopologicalSegment2, public IClone, publ
   HRESULT SetIDs(LONG from, LONG to);
 
   // IAttributeAwareness
-  HRESULT get_AttributeAwareness(LONG* mask);
-  HRESULT put_AttributeAwareness(LONG mask);
-  HRESULT get_AttributeDefined(LONG* mask);
-  HRESULT get_AttributeSimple(LONG* mask);
-  HRESULT DropAttribute(LONG mask);
-  HRESULT ClearAttributesAndAwareness();
+  HRESULT get_AttributeAwareness(LONG* mask) override;
+  HRESULT put_AttributeAwareness(LONG mask) override;
+  HRESULT get_AttributeDefined(LONG* mask) override;
+  HRESULT get_AttributeSimple(LONG* mask) override;
+  HRESULT DropAttribute(LONG mask) override;
+  HRESULT ClearAttributesAndAwareness() override;
 
   // What only the classes implement: the envelope crossings with the kernel's extra flag,
   // and the size of the GDI record (0 for a class without one).
@@ -153,6 +159,8 @@ class Segment : public Unknown, public ITopologicalSegment2, public IClone, publ
   // ---- For the classes and the library's own code ----------------------------------------
 
   const SegmentAttributes* Attributes() const { return m_attributes; }
+  // Whether the segment made its tear-off block (for tests and the line's last release).
+  bool HasTearOffs() const { return m_tearOffs.Made(); }
   ISpatialReference2* SpatialReference() const { return m_spatialReference; }
   LONG Awareness() const { return m_attributes ? m_attributes->from.awareness : 0; }
 
@@ -267,6 +275,10 @@ class Segment : public Unknown, public ITopologicalSegment2, public IClone, publ
 
   SegmentAttributes* m_attributes = nullptr;
   ISpatialReference2* m_spatialReference = nullptr;
+
+ protected:
+  // The interfaces the class keeps out of the object, made at the first query for one of them.
+  TearOffSlot m_tearOffs;
 };
 
 template <class T>

@@ -2,8 +2,8 @@
 // a class holds it: as bases of the object (the curves keep them resident, CurveSegment) or as
 // faces of the tear-off block a line makes on demand (Line.cpp).
 // Host::OwnerOf(face) is the segment behind a face; the base's part of an interface is the
-// segment base's method of the same name, the class's part (Move, Transform,
-// QueryNearestPoint) the class's own. A face's IUnknown is its host's.
+// segment base's method of the same name, the class's part (QueryNearestPoint) the class's own.
+// A face's IUnknown is its host's.
 #pragma once
 
 #include "geometry/segments/Segment.h"
@@ -11,20 +11,6 @@
 #include "vexa/segments.h"
 
 namespace KOVA {
-
-template <class Host>
-class AttributeAwarenessFace : public IAttributeAwareness {
- public:
-  HRESULT get_AttributeAwareness(LONG* mask) override { return Base()->get_AttributeAwareness(mask); }
-  HRESULT put_AttributeAwareness(LONG mask) override { return Base()->put_AttributeAwareness(mask); }
-  HRESULT get_AttributeDefined(LONG* mask) override { return Base()->get_AttributeDefined(mask); }
-  HRESULT get_AttributeSimple(LONG* mask) override { return Base()->get_AttributeSimple(mask); }
-  HRESULT DropAttribute(LONG mask) override { return Base()->DropAttribute(mask); }
-  HRESULT ClearAttributesAndAwareness() override { return Base()->ClearAttributesAndAwareness(); }
-
- private:
-  Segment* Base() { return Host::OwnerOf(this); }
-};
 
 // I is ISegmentZ, or an interface derived from it whose other methods the host's class adds.
 template <class Host, class I = ISegmentZ>
@@ -57,23 +43,6 @@ class SegmentIDFace : public ISegmentID {
   Segment* Base() { return Host::OwnerOf(this); }
 };
 
-// The moves the base builds from the class's Move and Transform, which it reaches through this
-// face.
-template <class Host>
-class TransformFace : public ITransform2D {
- public:
-  HRESULT Move(double dx, double dy) override { return Host::OwnerOf(this)->Move(dx, dy); }
-  HRESULT MoveVector(ILine* vector) override { return Base()->MoveVector(this, vector); }
-  HRESULT Scale(IPoint* origin, double sx, double sy) override { return Base()->Scale(this, origin, sx, sy); }
-  HRESULT Rotate(IPoint* origin, double angle) override { return Base()->Rotate(this, origin, angle); }
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override {
-    return Host::OwnerOf(this)->Transform(direction, transformation);
-  }
-
- private:
-  Segment* Base() { return Host::OwnerOf(this); }
-};
-
 template <class Host>
 class ProximityFace : public IProximityOperator {
  public:
@@ -92,17 +61,15 @@ class ProximityFace : public IProximityOperator {
 };
 
 // The segment base of a curve class T with the faces a curve holds as bases of its own: each
-// curve writes its curve record (IKOVASegment2), nearest point, Move and Transform itself. The
-// base's methods are named here once, so that calls on a curve find them and not the faces'.
+// curve writes its curve record (IKOVASegment2) and its nearest point itself. The base's methods
+// are named here once, so that calls on a curve find them and not the faces'.
 template <class T>
 class CurveSegment : public Segment,
                      public IKOVASegment2,
                      public ProximityFace<CurveSegment<T>>,
-                     public TransformFace<CurveSegment<T>>,
                      public SegmentZFace<CurveSegment<T>>,
                      public SegmentMFace<CurveSegment<T>>,
-                     public SegmentIDFace<CurveSegment<T>>,
-                     public AttributeAwarenessFace<CurveSegment<T>> {
+                     public SegmentIDFace<CurveSegment<T>> {
  public:
   using Segment::Segment;
   // The segment-level state of another segment (an elliptic arc made from a circular arc).
@@ -113,23 +80,40 @@ class CurveSegment : public Segment,
     return static_cast<T*>(static_cast<CurveSegment*>(face));
   }
 
-  using Segment::ClearAttributesAndAwareness;
-  using Segment::DropAttribute;
-  using Segment::get_AttributeAwareness;
-  using Segment::get_AttributeDefined;
-  using Segment::get_AttributeSimple;
   using Segment::GetIDs;
   using Segment::GetMs;
   using Segment::GetZs;
-  using Segment::MoveVector;
-  using Segment::put_AttributeAwareness;
   using Segment::ReturnDistance;
   using Segment::ReturnNearestPoint;
-  using Segment::Rotate;
-  using Segment::Scale;
   using Segment::SetIDs;
   using Segment::SetMs;
   using Segment::SetZs;
+
+ protected:
+  // The end of the class's query: the object base's interfaces, as tear-offs that answer one
+  // pointer each for the curve's life.
+  HRESULT QueryObjectBase(REFIID iid, void** out);
 };
+
+// The object base's interfaces of a curve of class T.
+template <class T>
+class CurveObjectFaces final : public TearOffBlock<CurveObjectFaces<T>, T>,
+                               public SupportErrorInfoFace<CurveObjectFaces<T>>,
+                               public ClassIDFace<CurveObjectFaces<T>> {
+ public:
+  using TearOffBlock<CurveObjectFaces<T>, T>::TearOffBlock;
+  VX_TEAROFF_IUNKNOWN
+};
+
+template <class T>
+HRESULT CurveSegment<T>::QueryObjectBase(REFIID iid, void** out) {
+  using Faces = CurveObjectFaces<T>;
+  static constexpr TearOffEntry entries[] = {
+      {&IID_ISupportErrorInfo, &vxTearOffFace<Faces, ISupportErrorInfo>},
+      {&IID_IClassID, &vxTearOffFace<Faces, IClassID>},
+  };
+  HRESULT hr = vxQueryTearOff<Faces>(m_tearOffs, static_cast<T*>(this), entries, iid, out);
+  return hr != S_FALSE ? hr : Unknown::InternalQueryInterface(iid, out);
+}
 
 }  // namespace KOVA
