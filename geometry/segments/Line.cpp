@@ -161,6 +161,60 @@ class LineZFace : public SegmentZFace<Host, ISegmentZ2> {
   }
 };
 
+// ICurve2 and ICurve3 add to the curve what a line hardly ever gets asked: the face repeats the
+// whole curve, each method the line's own.
+template <class Host>
+class LineCurveFace : public ICurve3 {
+ public:
+  HRESULT get_GeometryType(kovaGeometryType* type) override { return Of()->get_GeometryType(type); }
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Of()->get_Dimension(dimension); }
+  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Of()->get_SpatialReference(sr); }
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Of()->putref_SpatialReference(sr); }
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override { return Of()->get_IsEmpty(empty); }
+  HRESULT SetEmpty() override { return Of()->SetEmpty(); }
+  HRESULT QueryEnvelope(IEnvelope* envelope) override { return Of()->QueryEnvelope(envelope); }
+  HRESULT get_Envelope(IEnvelope** envelope) override { return Of()->get_Envelope(envelope); }
+  HRESULT Project(ISpatialReference* sr) override { return Of()->Project(sr); }
+  HRESULT SnapToSpatialReference() override { return Of()->SnapToSpatialReference(); }
+  HRESULT GeoNormalize() override { return Of()->GeoNormalize(); }
+  HRESULT GeoNormalizeFromLongitude(double longitude) override { return Of()->GeoNormalizeFromLongitude(longitude); }
+  HRESULT get_Length(double* length) override { return Of()->get_Length(length); }
+  HRESULT get_FromPoint(IPoint** from) override { return Of()->get_FromPoint(from); }
+  HRESULT put_FromPoint(IPoint* from) override { return Of()->put_FromPoint(from); }
+  HRESULT QueryFromPoint(IPoint* from) override { return Of()->QueryFromPoint(from); }
+  HRESULT get_ToPoint(IPoint** to) override { return Of()->get_ToPoint(to); }
+  HRESULT put_ToPoint(IPoint* to) override { return Of()->put_ToPoint(to); }
+  HRESULT QueryToPoint(IPoint* to) override { return Of()->QueryToPoint(to); }
+  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override {
+    return Of()->QueryPoint(extension, distance, asRatio, point);
+  }
+  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override {
+    return Of()->QueryPointAndDistance(extension, in, asRatio, out, distanceAlong, distanceFrom, rightSide);
+  }
+  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                       ILine* tangent) override {
+    return Of()->QueryTangent(extension, distance, asRatio, length, tangent);
+  }
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                      ILine* normal) override {
+    return Of()->QueryNormal(extension, distance, asRatio, length, normal);
+  }
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override {
+    return Of()->GetSubcurve(fromDistance, toDistance, asRatio, subcurve);
+  }
+  HRESULT ReverseOrientation() override { return Of()->ReverseOrientation(); }
+  HRESULT get_IsClosed(VARIANT_BOOL* closed) override { return Of()->get_IsClosed(closed); }
+  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override { return Of()->PutCoordsEx(from, to); }
+  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override {
+    return Of()->QueryPointsAndDistances(extension, searchRadius, in, asRatio, distanceFrom, points);
+  }
+
+ private:
+  Line* Of() { return Host::OwnerOf(this); }
+};
+
 template <class Host>
 class LineCurve3DFace : public ICurve3D {
  public:
@@ -209,6 +263,7 @@ class ConstructLineFace : public IConstructLine {
 // Every interface a line answers beside its resident ones, the object base's two among them,
 // so that each answers one pointer for the line's whole life.
 class LineFaces final : public TearOffBlock<LineFaces, Line>,
+                        public LineCurveFace<LineFaces>,
                         public LineRecordFace<LineFaces>,
                         public ProximityFace<LineFaces>,
                         public LineProximity3DFace<LineFaces>,
@@ -237,6 +292,8 @@ constexpr TearOffEntry c_lineTearOffs[] = {
     LineFace<IKOVASegment2>(IID_IKOVASegment2),
     LineFace<IKOVASegment2>(IID_IKOVASegment),
     LineFace<ICurve3D>(IID_ICurve3D),
+    LineFace<ICurve3>(IID_ICurve2),
+    LineFace<ICurve3>(IID_ICurve3),
     LineFace<ISegmentZ2>(IID_ISegmentZ2),
     LineFace<ISegmentM>(IID_ISegmentM),
     LineFace<ISegmentID>(IID_ISegmentID),
@@ -259,33 +316,6 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
   HRESULT hr = vxQueryTearOff<LineFaces>(m_tearOffs, this, c_lineTearOffs, iid, out);
   if (hr != S_FALSE) return hr;
   return Unknown::InternalQueryInterface(iid, out);
-}
-
-IUnknown* Line::FindInterface(REFIID iid) {
-  // Every line has its sub-objects at the same offsets: the table is made once, from the
-  // first line asked, so a query is a scan of identifiers and no pointer arithmetic per entry.
-  static const std::array<InterfaceOffset, 13> table = [this] {
-    auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
-    const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
-    const std::ptrdiff_t line = at(static_cast<ILine2*>(this));
-    const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
-    return std::array<InterfaceOffset, 13>{{
-        {&IID_ILine2, line},
-        {&IID_ILine, line},
-        {&IID_ICurve, line},
-        {&IID_ISegment, segment},
-        {&IID_IGeometry, segment},
-        {&IID_ITopologicalSegment2, segment},
-        {&IID_ITopologicalSegment, segment},
-        {&IID_IAttributeAwareness, at(static_cast<IAttributeAwareness*>(this))},
-        {&IID_IClone, at(static_cast<IClone*>(this))},
-        {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
-        {&IID_ITransform2D, at(static_cast<ITransform2D*>(this))},
-        {&IID_ICurve2, curve3},
-        {&IID_ICurve3, curve3},
-    }};
-  }();
-  return PartInTable(this, table, iid);
 }
 
 HRESULT Line::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {

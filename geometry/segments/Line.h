@@ -2,7 +2,7 @@
 // nothing else. Every derived quantity is computed from the points when asked.
 //
 // Made by the hundred thousand, a line holds as its own faces only the segment base's, which
-// paths and the library's walks ask for segment after segment, ILine2 and ICurve3. Every other
+// paths and the library's walks ask for segment after segment, and ILine2. Every other
 // interface is a tear-off of one block (LineFaces, Line.cpp) that the first query for any of
 // them makes and the line frees at its end: making a line writes a few words.
 //
@@ -21,7 +21,7 @@
 
 namespace KOVA {
 
-class Line : public Segment, public ILine2, public ICurve3 {
+class Line : public Segment, public ILine2 {
  public:
   // The process-wide line heap: blocks of one line each, in one address range.
   static constexpr LONG s_cFixedBlockLines = 65536;
@@ -81,7 +81,7 @@ class Line : public Segment, public ILine2, public ICurve3 {
   HRESULT GeoNormalize() override;
   HRESULT GeoNormalizeFromLongitude(double longitude) override;
 
-  // ICurve, ICurve2, ICurve3
+  // ICurve
   HRESULT get_Length(double* length) override;
   HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
   HRESULT put_FromPoint(IPoint* from) override;
@@ -101,9 +101,10 @@ class Line : public Segment, public ILine2, public ICurve3 {
   HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
   HRESULT ReverseOrientation() override;
   HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
-  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override { return PutCoords(from, to); }
+  // ICurve2, ICurve3: the line's part of its tear-offs (LineFaces, Line.cpp).
+  HRESULT PutCoordsEx(IPoint* from, IPoint* to) { return PutCoords(from, to); }
   HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
-                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
+                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points);
 
   // ISegment: the class's part.
   HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
@@ -206,7 +207,18 @@ class Line : public Segment, public ILine2, public ICurve3 {
   // For the library's own code.
   // The resident interface that iid names, without a reference taken; null for any other (a
   // tear-off, the object base's). The class factory hands it out on the count of creation.
-  IUnknown* FindInterface(REFIID iid);
+  // Inline, so that the factory's making of a line asks no table.
+  IUnknown* FindInterface(REFIID iid) {
+    if (IsEqualGUID(iid, IID_ILine) || IsEqualGUID(iid, IID_ILine2) || IsEqualGUID(iid, IID_ICurve)) return AsLine2();
+    if (IsEqualGUID(iid, IID_ISegment) || IsEqualGUID(iid, IID_IGeometry) ||
+        IsEqualGUID(iid, IID_ITopologicalSegment) || IsEqualGUID(iid, IID_ITopologicalSegment2))
+      return AsSegment();
+    if (IsEqualGUID(iid, IID_IAttributeAwareness)) return static_cast<IAttributeAwareness*>(this);
+    if (IsEqualGUID(iid, IID_IClone)) return static_cast<IClone*>(this);
+    if (IsEqualGUID(iid, IID_IKOVASegmentImpl)) return static_cast<IKOVASegmentImpl*>(this);
+    if (IsEqualGUID(iid, IID_ITransform2D)) return static_cast<ITransform2D*>(this);
+    return nullptr;
+  }
   // Empty exactly when the from point's X is NaN.
   bool IsEmptyLine() const { return m_from.X != m_from.X; }
   ILine* AsLine() { return static_cast<ILine2*>(this); }
