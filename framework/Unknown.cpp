@@ -1,5 +1,6 @@
 #include "framework/Unknown.h"
 
+#include <cstddef>
 #include <cwchar>
 #include <mutex>
 #include <string>
@@ -253,9 +254,17 @@ void InitLanguageSwitches() {
 
 // ---- Unknown --------------------------------------------------------------------------
 
-HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return owner->InternalQueryInterface(iid, out); }
-ULONG Unknown::Inner::AddRef() { return owner->InternalAddRef(); }
-ULONG Unknown::Inner::Release() { return owner->InternalRelease(); }
+// The object base has no virtual base, so its member lies at one offset in every object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+Unknown* Unknown::Inner::Owner() {
+  return reinterpret_cast<Unknown*>(reinterpret_cast<char*>(this) - offsetof(Unknown, m_inner));
+}
+#pragma GCC diagnostic pop
+
+HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return Owner()->InternalQueryInterface(iid, out); }
+ULONG Unknown::Inner::AddRef() { return Owner()->InternalAddRef(); }
+ULONG Unknown::Inner::Release() { return Owner()->InternalRelease(); }
 
 ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
 
