@@ -353,6 +353,7 @@ void BM_LineCreate_Std(benchmark::State& state) {
     ::operator delete(object);
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_LineCreate_Std)->Threads(1)->Threads(8);
 

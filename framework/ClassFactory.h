@@ -111,7 +111,8 @@ class ClassFactory : public IClassFactory {
       if (FAILED(hr)) {
         *out = nullptr;
         delete object;  // never handed out: no final-release step
-        return hr;
+        // A tear-off without memory: the record every other allocation failure here has.
+        return hr == E_OUTOFMEMORY ? vxGuardStatic(c_classFactorySource, IID_IClassFactory, [hr] { return hr; }) : hr;
       }
       object->InternalRelease();
     }

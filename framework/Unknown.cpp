@@ -1,5 +1,6 @@
 #include "framework/Unknown.h"
 
+#include <cstddef>
 #include <cwchar>
 #include <mutex>
 #include <string>
@@ -138,19 +139,7 @@ class ClassIDImpl final : public IClassID, TearOffBase {
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   HRESULT GetCLSID(CLSID* out) override { return m_owner->GetCLSID(out); }
-  HRESULT GetProgID(BSTR* out) override {
-    if (!out) return E_POINTER;
-    // A class that writes no identifier leaves this null: answer a failure instead of
-    // looking up whatever the buffer held.
-    CLSID clsid = GUID_NULL;
-    if (FAILED(GetCLSID(&clsid)) || IsEqualGUID(clsid, GUID_NULL)) return E_FAIL;
-    LPOLESTR progID = nullptr;
-    HRESULT hr = ProgIDFromCLSID(clsid, &progID);
-    if (FAILED(hr)) return hr;
-    *out = SysAllocString(progID);
-    CoTaskMemFree(progID);
-    return *out ? S_OK : E_OUTOFMEMORY;
-  }
+  HRESULT GetProgID(BSTR* out) override { return vxProgIDOf(m_owner, out); }
 };
 
 // A record for a number that has no text: says at least what failed and with what result.
@@ -265,14 +254,26 @@ void InitLanguageSwitches() {
 
 // ---- Unknown --------------------------------------------------------------------------
 
-HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return owner->InternalQueryInterface(iid, out); }
-ULONG Unknown::Inner::AddRef() { return owner->InternalAddRef(); }
-ULONG Unknown::Inner::Release() { return owner->InternalRelease(); }
+// The object base has no virtual base, so its member lies at one offset in every object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+Unknown* Unknown::Inner::Owner() {
+  return reinterpret_cast<Unknown*>(reinterpret_cast<char*>(this) - offsetof(Unknown, m_inner));
+}
+#pragma GCC diagnostic pop
+
+HRESULT Unknown::Inner::QueryInterface(REFIID iid, void** out) { return Owner()->InternalQueryInterface(iid, out); }
+ULONG Unknown::Inner::AddRef() { return Owner()->InternalAddRef(); }
+ULONG Unknown::Inner::Release() { return Owner()->InternalRelease(); }
 
 ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
 
 ULONG Unknown::InternalRelease() {
-  LONG n = --m_refCount;
+  // The caller's reference is the only one: no other holder exists to change the count, so the
+  // object ends without a locked decrement, which would first wait for every store its making
+  // left pending. The acquire load sees every other holder's earlier release (each a decrement
+  // with release order), so their uses come before the end as with the decrement.
+  LONG n = m_refCount.load(std::memory_order_acquire) == 1 ? 0 : --m_refCount;
   if (n == 0) {
     m_refCount.store(c_destructionRefCount, std::memory_order_relaxed);  // the last reference: no one else sees it
     FinalRelease();
@@ -306,6 +307,20 @@ HRESULT Unknown::InternalQueryInterface(REFIID iid, void** out) {
   }
   *out = nullptr;
   return E_NOINTERFACE;
+}
+
+HRESULT vxProgIDOf(Unknown* object, BSTR* out) {
+  if (!out) return E_POINTER;
+  // A class that writes no identifier leaves this null: answer a failure instead of looking up
+  // whatever the buffer held.
+  CLSID clsid = GUID_NULL;
+  if (FAILED(object->GetCLSID(&clsid)) || IsEqualGUID(clsid, GUID_NULL)) return E_FAIL;
+  LPOLESTR progID = nullptr;
+  HRESULT hr = ProgIDFromCLSID(clsid, &progID);
+  if (FAILED(hr)) return hr;
+  *out = SysAllocString(progID);
+  CoTaskMemFree(progID);
+  return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 // ---- Smart-pointer support -------------------------------------------------------------

@@ -183,14 +183,21 @@ bool GetRTLEnvVarBool(const wchar_t* name, bool defaultValue);
 // Reads the language switches; run once at load before any object exists.
 void InitLanguageSwitches();
 
-class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
+// Counts the object base in and out. The first base, and without a vtable: its constructor runs
+// before any vtable pointer of the object is stored, so the call its count may make (a thread's
+// first object) does not make the compiler store the object base's vtable pointers before the
+// class's own.
+class CountedObject {
+ protected:
+  CountedObject() noexcept { vxObjectMade(); }
+  ~CountedObject() { vxObjectDestroyed(); }
+};
+
+class Unknown : private CountedObject, public IKOVAInternalUnknown, public UnknownErrorBase {
  public:
   // Inline, and calling nothing outside the object: a class's constructor then writes each of
   // its vtable pointers once, not once per base.
-  explicit Unknown(IUnknown* outer) noexcept : m_outer(outer ? outer : &m_inner), m_refCount(1) {
-    m_inner.owner = this;
-    vxObjectMade();
-  }
+  explicit Unknown(IUnknown* outer) noexcept : m_outer(outer ? outer : &m_inner), m_refCount(1) {}
   Unknown(const Unknown&) = delete;
   Unknown& operator=(const Unknown&) = delete;
 
@@ -198,7 +205,7 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   ULONG InternalAddRef() override;
   ULONG InternalRelease() override;
   virtual const wchar_t* GetClassNameW() { return L"Unknown"; }
-  virtual ~Unknown() { vxObjectDestroyed(); }
+  virtual ~Unknown() = default;
   virtual HRESULT GetCLSID(CLSID* out);
   virtual void FinalRelease() {}
   // Ends the object at its last release: the destructors and the class's operator delete.
@@ -217,17 +224,23 @@ class Unknown : public IKOVAInternalUnknown, public UnknownErrorBase {
   LONG RefCount() const { return m_refCount.load(); }
 
  private:
+  // A member at a fixed offset of every object: it finds its object from its own address, so that
+  // making an object stores no pointer back.
   struct Inner final : IUnknown {
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    Unknown* owner;
+    Unknown* Owner();
   };
 
   Inner m_inner;
   IUnknown* m_outer;
   std::atomic<LONG> m_refCount;
 };
+
+// IClassID::GetProgID of an object: the registered name of the class its GetCLSID names;
+// E_FAIL for a class that names none.
+HRESULT vxProgIDOf(Unknown* object, BSTR* out);
 
 // The count an object holds while it is destroyed: far from zero, so that an AddRef/Release
 // pair in FinalRelease or a destructor (handing itself to a helper, say) never deletes it again.

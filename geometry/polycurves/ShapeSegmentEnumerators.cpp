@@ -34,16 +34,25 @@ int32_t Word(const BYTE* p) {
   return v;
 }
 
-Segment* Flyweight(ShapeFlyweights& f, int32_t type) {
-  switch (type) {
-    case kovaSegmentCircularArc: return f.arc;
-    case kovaSegmentBezier: return f.bezier;
-    case kovaSegmentEllipticArc: return f.ellipticArc;
-    default: return nullptr;
-  }
+// A curve flyweight as the interface that reads its record and as the segment handed out.
+struct CurveFlyweight {
+  IKOVASegment2* record = nullptr;
+  ISegment* segment = nullptr;
+};
+
+template <class T>
+CurveFlyweight Curve(T* s) {
+  return CurveFlyweight{static_cast<IKOVASegment2*>(s), static_cast<ITopologicalSegment2*>(s)};
 }
 
-ISegment* AsSegment(Segment* s) { return static_cast<ITopologicalSegment2*>(s); }
+CurveFlyweight Flyweight(ShapeFlyweights& f, int32_t type) {
+  switch (type) {
+    case kovaSegmentCircularArc: return Curve(f.arc);
+    case kovaSegmentBezier: return Curve(f.bezier);
+    case kovaSegmentEllipticArc: return Curve(f.ellipticArc);
+    default: return CurveFlyweight{};
+  }
+}
 
 // Fills the flyweight for the segment from point i to i + 1, from the record at its start
 // index when there is one; a record that does not decode gives the straight segment, so that
@@ -62,7 +71,7 @@ ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
   double* ms = s.m_ms ? m : nullptr;
   LONG* ids = s.m_ids ? id : nullptr;
   if (record) {
-    Segment* target = Flyweight(f, Word(record + 4));
+    CurveFlyweight target = Flyweight(f, Word(record + 4));
     const LONG room = static_cast<LONG>(SectionEnd(s) - (record + 4));
     LONG read = 0;
     // Read under the tolerance the parts are built under, so that both representations read
@@ -73,16 +82,16 @@ ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
       scope.emplace(s.m_spatialReference, false, 0);
     } catch (const std::bad_alloc&) {
     }
-    if (target && SUCCEEDED(static_cast<IKOVASegment2*>(target)->ImportFromKOVASegment(
-                      &ends[0], &ends[1], zs, ms, ids, room, const_cast<BYTE*>(record + 4), &read)))
-      return AsSegment(target);
+    if (target.record && SUCCEEDED(target.record->ImportFromKOVASegment(&ends[0], &ends[1], zs, ms, ids, room,
+                                                                        const_cast<BYTE*>(record + 4), &read)))
+      return target.segment;
   }
   BYTE lineRecord[4];
   const int32_t lineType = kovaSegmentLine;
   std::memcpy(lineRecord, &lineType, 4);
   LONG read = 0;
-  static_cast<IKOVASegment2*>(f.line)->ImportFromKOVASegment(&ends[0], &ends[1], zs, ms, ids, 4, lineRecord, &read);
-  return AsSegment(f.line);
+  f.line->ImportFromKOVASegment(&ends[0], &ends[1], zs, ms, ids, 4, lineRecord, &read);
+  return f.line->AsSegment();
 }
 
 void Zero(_kovaSegmentInfo* info) {

@@ -17,16 +17,16 @@ namespace KOVA {
 
 // ---- Construction -------------------------------------------------------------------------
 
-Arc::Arc(IUnknown* outer) : Segment(outer) {}
+Arc::Arc(IUnknown* outer) : CurveSegment(outer) {}
 
-Arc::Arc(ISpatialReference* sr) : Segment(sr) {}
+Arc::Arc(ISpatialReference* sr) : CurveSegment(sr) {}
 
-Arc::Arc(const Arc& other) : Segment(other), m_arc(other.m_arc) {}
+Arc::Arc(const Arc& other) : CurveSegment(other), m_arc(other.m_arc) {}
 
-Arc::Arc(const ArcImpl& value, ISpatialReference* sr) : Segment(sr), m_arc(value) {}
+Arc::Arc(const ArcImpl& value, ISpatialReference* sr) : CurveSegment(sr), m_arc(value) {}
 
 Arc::Arc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool ccw, ISpatialReference* sr)
-    : Segment(sr), m_arc(center, from, to, ccw, false) {}
+    : CurveSegment(sr), m_arc(center, from, to, ccw, false) {}
 
 Arc::Arc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool ccw, ISegment* source,
          ISpatialReference* sr)
@@ -35,7 +35,7 @@ Arc::Arc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool 
 }
 
 Arc::Arc(const WKSPoint& center, double radius, double fromAngle, double centralAngle, ISpatialReference* sr)
-    : Segment(sr), m_arc(center, radius, fromAngle, centralAngle) {}
+    : CurveSegment(sr), m_arc(center, radius, fromAngle, centralAngle) {}
 
 Arc::~Arc() = default;
 
@@ -172,7 +172,7 @@ HRESULT Arc::InternalQueryInterface(REFIID iid, void** out) {
     }};
   }();
   if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return Unknown::InternalQueryInterface(iid, out);
+  return QueryObjectBase(iid, out);
 }
 
 HRESULT Arc::GetCLSID(CLSID* out) {

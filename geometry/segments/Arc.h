@@ -14,14 +14,14 @@
 #include <initializer_list>
 
 #include "geometry/core/GeometryInterfaces.h"
-#include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentFaces.h"
 #include "kernel/ArcImpl.h"
 #include "vexa/circulararc.h"
 #include "vexa/segments.h"
 
 namespace KOVA {
 
-class Arc : public Segment,
+class Arc : public CurveSegment<Arc>,
             public IWkbSegment,
             public IWin32Shape,
             public ICircularArc,

@@ -58,17 +58,17 @@ void Classify(const BezierCurve& curve, BezierCurveImpl& value) {
 
 // ---- Construction -------------------------------------------------------------------------
 
-BezierCurve::BezierCurve(IUnknown* outer) : Segment(outer) {}
+BezierCurve::BezierCurve(IUnknown* outer) : CurveSegment(outer) {}
 
-BezierCurve::BezierCurve(ISpatialReference* sr) : Segment(sr) {}
+BezierCurve::BezierCurve(ISpatialReference* sr) : CurveSegment(sr) {}
 
-BezierCurve::BezierCurve(const BezierCurveImpl& value, ISpatialReference* sr) : Segment(sr), m_curve(value) {}
+BezierCurve::BezierCurve(const BezierCurveImpl& value, ISpatialReference* sr) : CurveSegment(sr), m_curve(value) {}
 
-BezierCurve::BezierCurve(LONG, const WKSPoint* controlPoints, ISpatialReference* sr) : Segment(sr) {
+BezierCurve::BezierCurve(LONG, const WKSPoint* controlPoints, ISpatialReference* sr) : CurveSegment(sr) {
   m_curve.PutCoords(4, controlPoints);
 }
 
-BezierCurve::BezierCurve(const BezierCurve& other) : Segment(other), m_curve(other.m_curve) {}
+BezierCurve::BezierCurve(const BezierCurve& other) : CurveSegment(other), m_curve(other.m_curve) {}
 
 BezierCurve::~BezierCurve() = default;
 
@@ -116,7 +116,7 @@ HRESULT BezierCurve::InternalQueryInterface(REFIID iid, void** out) {
     }};
   }();
   if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return Unknown::InternalQueryInterface(iid, out);
+  return QueryObjectBase(iid, out);
 }
 
 HRESULT BezierCurve::GetCLSID(CLSID* out) {

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "geometry/core/GeometryInterfaces.h"
-#include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentFaces.h"
 #include "kernel/BezierCurveImpl.h"
 #include "kernel/Vector.h"
 #include "vexa/bezier.h"
@@ -22,7 +22,7 @@
 
 namespace KOVA {
 
-class BezierCurve : public Segment,
+class BezierCurve : public CurveSegment<BezierCurve>,
                     public IWkbSegment,
                     public IWin32Shape,
                     public IBezierCurve2,

@@ -17,23 +17,23 @@ namespace KOVA {
 
 // ---- Construction -------------------------------------------------------------------------
 
-EllipticArc::EllipticArc(IUnknown* outer) : Segment(outer) {}
+EllipticArc::EllipticArc(IUnknown* outer) : CurveSegment(outer) {}
 
-EllipticArc::EllipticArc(ISpatialReference* sr) : Segment(sr) {}
+EllipticArc::EllipticArc(ISpatialReference* sr) : CurveSegment(sr) {}
 
-EllipticArc::EllipticArc(const EllipticArc& other) : Segment(other), m_arc(other.m_arc) {}
+EllipticArc::EllipticArc(const EllipticArc& other) : CurveSegment(other), m_arc(other.m_arc) {}
 
 EllipticArc::EllipticArc(const WKSPoint& center, double semiMajor, double minorMajorRatio, double fromParameter,
                          double centralParameter, double rotation, ISpatialReference* sr)
-    : Segment(sr) {
+    : CurveSegment(sr) {
   m_arc.PutCoordsByAngle(true, center, fromParameter, centralParameter, rotation, semiMajor, minorMajorRatio, true);
 }
 
-EllipticArc::EllipticArc(const Arc& arc) : Segment(arc), m_arc(arc.Value()) {}
+EllipticArc::EllipticArc(const Arc& arc) : CurveSegment(arc), m_arc(arc.Value()) {}
 
 EllipticArc::EllipticArc(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, double rotation,
                          double minorMajorRatio, bool isCCW, ISpatialReference* sr)
-    : Segment(sr) {
+    : CurveSegment(sr) {
   // The pieces of a split are built under their parent's scope, which stays; a caller without
   // one gets the tolerance of the points' spread. A refusal leaves the value empty.
   const WKSPoint points[3] = {center, from, to};
@@ -179,7 +179,7 @@ HRESULT EllipticArc::InternalQueryInterface(REFIID iid, void** out) {
     }};
   }();
   if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return Unknown::InternalQueryInterface(iid, out);
+  return QueryObjectBase(iid, out);
 }
 
 HRESULT EllipticArc::GetCLSID(CLSID* out) {

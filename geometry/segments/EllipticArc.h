@@ -15,7 +15,7 @@
 #pragma once
 
 #include "geometry/core/GeometryInterfaces.h"
-#include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentFaces.h"
 #include "kernel/EllipticArcImpl.h"
 #include "kernel/Vector.h"
 #include "vexa/circulararc.h"
@@ -26,7 +26,7 @@ namespace KOVA {
 
 class Arc;
 
-class EllipticArc : public Segment,
+class EllipticArc : public CurveSegment<EllipticArc>,
                     public IWkbSegment,
                     public IWin32Shape,
                     public IEllipticArc,

@@ -14,6 +14,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
+#include "geometry/segments/SegmentFaces.h"
 #include "kernel/Vector.h"
 #include "vexa/clsid.h"
 #include "vexa/transformation.h"
@@ -67,7 +68,7 @@ Line::Line(IPoint* from, IPoint* to, ISpatialReference* sr) : Line(sr) { PutCoor
 Line::~Line() = default;
 
 void Line::DeleteThis() noexcept {
-  if (typeid(*this) == typeid(Line) && !Attributes() && !SpatialReference()) [[likely]] {
+  if (typeid(*this) == typeid(Line) && !Attributes() && !SpatialReference() && !m_tearOffs.Made()) [[likely]] {
     vxObjectDestroyed();
     Line::operator delete(this);
     return;
@@ -126,6 +127,185 @@ double Line::L1Length() const { return std::fabs(m_from.X - m_to.X) + std::fabs(
 
 // ---- COM identity ---------------------------------------------------------------------------
 
+namespace {
+
+// The faces of the line's tear-offs whose work is the line's alone.
+template <class Host>
+class LineRecordFace : public IKOVASegment2 {
+ public:
+  HRESULT get_KOVASegmentSize(LONG* bytes) override { return Host::OwnerOf(this)->get_KOVASegmentSize(bytes); }
+  HRESULT get_MaxDenseSegments(double tolerance, LONG* count) override {
+    return Host::OwnerOf(this)->get_MaxDenseSegments(tolerance, count);
+  }
+  HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
+                                BYTE* record, LONG* bytesRead) override {
+    return Host::OwnerOf(this)->ImportFromKOVASegment(from, to, zs, ms, ids, maxBodyBytes, record, bytesRead);
+  }
+  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override {
+    return Host::OwnerOf(this)->ExportToKOVASegment(record, bytesWritten);
+  }
+  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override {
+    return Host::OwnerOf(this)->ExportToKOVASegment2(option, record, bytesWritten);
+  }
+};
+
+template <class Host>
+class LineZFace : public SegmentZFace<Host, ISegmentZ2> {
+ public:
+  HRESULT Densify3D(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override {
+    return Host::OwnerOf(this)->Densify3D(capacity, maxDeviation, count, lines);
+  }
+  HRESULT MaxDistanceFromLine3D(WKSPointZ* a, WKSPointZ* b, double from, double to, double tolerance,
+                                double* maxDistance, double* ratio, WKSPointZ* farthest) override {
+    return Host::OwnerOf(this)->MaxDistanceFromLine3D(a, b, from, to, tolerance, maxDistance, ratio, farthest);
+  }
+};
+
+// ICurve2 and ICurve3 add to the curve what a line hardly ever gets asked: the face repeats the
+// whole curve, each method the line's own.
+template <class Host>
+class LineCurveFace : public ICurve3 {
+ public:
+  HRESULT get_GeometryType(kovaGeometryType* type) override { return Of()->get_GeometryType(type); }
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Of()->get_Dimension(dimension); }
+  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Of()->get_SpatialReference(sr); }
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Of()->putref_SpatialReference(sr); }
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override { return Of()->get_IsEmpty(empty); }
+  HRESULT SetEmpty() override { return Of()->SetEmpty(); }
+  HRESULT QueryEnvelope(IEnvelope* envelope) override { return Of()->QueryEnvelope(envelope); }
+  HRESULT get_Envelope(IEnvelope** envelope) override { return Of()->get_Envelope(envelope); }
+  HRESULT Project(ISpatialReference* sr) override { return Of()->Project(sr); }
+  HRESULT SnapToSpatialReference() override { return Of()->SnapToSpatialReference(); }
+  HRESULT GeoNormalize() override { return Of()->GeoNormalize(); }
+  HRESULT GeoNormalizeFromLongitude(double longitude) override { return Of()->GeoNormalizeFromLongitude(longitude); }
+  HRESULT get_Length(double* length) override { return Of()->get_Length(length); }
+  HRESULT get_FromPoint(IPoint** from) override { return Of()->get_FromPoint(from); }
+  HRESULT put_FromPoint(IPoint* from) override { return Of()->put_FromPoint(from); }
+  HRESULT QueryFromPoint(IPoint* from) override { return Of()->QueryFromPoint(from); }
+  HRESULT get_ToPoint(IPoint** to) override { return Of()->get_ToPoint(to); }
+  HRESULT put_ToPoint(IPoint* to) override { return Of()->put_ToPoint(to); }
+  HRESULT QueryToPoint(IPoint* to) override { return Of()->QueryToPoint(to); }
+  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override {
+    return Of()->QueryPoint(extension, distance, asRatio, point);
+  }
+  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override {
+    return Of()->QueryPointAndDistance(extension, in, asRatio, out, distanceAlong, distanceFrom, rightSide);
+  }
+  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                       ILine* tangent) override {
+    return Of()->QueryTangent(extension, distance, asRatio, length, tangent);
+  }
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
+                      ILine* normal) override {
+    return Of()->QueryNormal(extension, distance, asRatio, length, normal);
+  }
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override {
+    return Of()->GetSubcurve(fromDistance, toDistance, asRatio, subcurve);
+  }
+  HRESULT ReverseOrientation() override { return Of()->ReverseOrientation(); }
+  HRESULT get_IsClosed(VARIANT_BOOL* closed) override { return Of()->get_IsClosed(closed); }
+  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override { return Of()->PutCoordsEx(from, to); }
+  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override {
+    return Of()->QueryPointsAndDistances(extension, searchRadius, in, asRatio, distanceFrom, points);
+  }
+
+ private:
+  Line* Of() { return Host::OwnerOf(this); }
+};
+
+template <class Host>
+class LineCurve3DFace : public ICurve3D {
+ public:
+  HRESULT get_Length3D(double* length) override { return Host::OwnerOf(this)->get_Length3D(length); }
+  HRESULT QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override {
+    return Host::OwnerOf(this)->QueryPoint3D(extension, distance, asRatio, point);
+  }
+  HRESULT GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve) override {
+    return Host::OwnerOf(this)->GetSubcurve3D(fromDistance, toDistance, asRatio, subcurve);
+  }
+  HRESULT QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
+                                  double* distanceAlong, double* distanceFrom) override {
+    return Host::OwnerOf(this)->QueryPointAndDistance3D(extension, in, asRatio, out, distanceAlong, distanceFrom);
+  }
+  HRESULT get_IsClosed3D(VARIANT_BOOL* closed) override { return Host::OwnerOf(this)->get_IsClosed3D(closed); }
+};
+
+template <class Host>
+class LineProximity3DFace : public IProximityOperator3D {
+ public:
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override {
+    return Host::OwnerOf(this)->QueryNearestPoint3D(p, extension, nearest);
+  }
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override {
+    return Host::OwnerOf(this)->ReturnNearestPoint3D(p, extension, nearest);
+  }
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override {
+    return Host::OwnerOf(this)->ReturnDistance3D(other, distance);
+  }
+};
+
+template <class Host>
+class ConstructLineFace : public IConstructLine {
+ public:
+  HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double length,
+                                 VARIANT_BOOL useAcuteAngle) override {
+    return Host::OwnerOf(this)->ConstructAngleBisector(from, through, to, length, useAcuteAngle);
+  }
+  HRESULT ConstructExtended(ILine* source, kovaSegmentExtension extension) override {
+    return Host::OwnerOf(this)->ConstructExtended(source, extension);
+  }
+};
+
+}  // namespace
+
+// Every interface a line answers beside its resident ones, the object base's two among them,
+// so that each answers one pointer for the line's whole life.
+class LineFaces final : public TearOffBlock<LineFaces, Line>,
+                        public LineCurveFace<LineFaces>,
+                        public LineRecordFace<LineFaces>,
+                        public ProximityFace<LineFaces>,
+                        public LineProximity3DFace<LineFaces>,
+                        public LineZFace<LineFaces>,
+                        public SegmentMFace<LineFaces>,
+                        public SegmentIDFace<LineFaces>,
+                        public LineCurve3DFace<LineFaces>,
+                        public ConstructLineFace<LineFaces>,
+                        public SupportErrorInfoFace<LineFaces>,
+                        public ClassIDFace<LineFaces> {
+ public:
+  using TearOffBlock::TearOffBlock;
+  VX_TEAROFF_IUNKNOWN
+};
+
+namespace {
+
+template <class I>
+constexpr TearOffEntry LineFace(const IID& iid) {
+  return TearOffEntry{&iid, &vxTearOffFace<LineFaces, I>};
+}
+
+// The faces the library's own code asks for most come first.
+constexpr TearOffEntry c_lineTearOffs[] = {
+    LineFace<ISegmentZ2>(IID_ISegmentZ),
+    LineFace<IKOVASegment2>(IID_IKOVASegment2),
+    LineFace<IKOVASegment2>(IID_IKOVASegment),
+    LineFace<ICurve3D>(IID_ICurve3D),
+    LineFace<ICurve3>(IID_ICurve2),
+    LineFace<ICurve3>(IID_ICurve3),
+    LineFace<ISegmentZ2>(IID_ISegmentZ2),
+    LineFace<ISegmentM>(IID_ISegmentM),
+    LineFace<ISegmentID>(IID_ISegmentID),
+    LineFace<IProximityOperator>(IID_IProximityOperator),
+    LineFace<IProximityOperator3D>(IID_IProximityOperator3D),
+    LineFace<IConstructLine>(IID_IConstructLine),
+    LineFace<ISupportErrorInfo>(IID_ISupportErrorInfo),
+    LineFace<IClassID>(IID_IClassID),
+};
+
+}  // namespace
+
 HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   if (IUnknown* part = FindInterface(iid)) {
@@ -133,46 +313,9 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
     *out = part;
     return S_OK;
   }
+  HRESULT hr = vxQueryTearOff<LineFaces>(m_tearOffs, this, c_lineTearOffs, iid, out);
+  if (hr != S_FALSE) return hr;
   return Unknown::InternalQueryInterface(iid, out);
-}
-
-IUnknown* Line::FindInterface(REFIID iid) {
-  // Every line has its sub-objects at the same offsets: the table is made once, from the
-  // first line asked, so a query is a scan of identifiers and no pointer arithmetic per entry.
-  static const std::array<InterfaceOffset, 23> table = [this] {
-    auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
-    const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
-    const std::ptrdiff_t line = at(static_cast<ILine2*>(this));
-    const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
-    const std::ptrdiff_t z2 = at(static_cast<ISegmentZ2*>(this));
-    const std::ptrdiff_t record = at(static_cast<IKOVASegment2*>(this));
-    return std::array<InterfaceOffset, 23>{{
-        {&IID_ILine2, line},
-        {&IID_ILine, line},
-        {&IID_ICurve, line},
-        {&IID_ISegment, segment},
-        {&IID_IGeometry, segment},
-        {&IID_ITopologicalSegment2, segment},
-        {&IID_ITopologicalSegment, segment},
-        {&IID_IAttributeAwareness, at(static_cast<IAttributeAwareness*>(this))},
-        {&IID_ICurve2, curve3},
-        {&IID_ICurve3, curve3},
-        {&IID_IConstructLine, at(static_cast<IConstructLine*>(this))},
-        {&IID_ITransform2D, at(static_cast<ITransform2D*>(this))},
-        {&IID_IProximityOperator, at(static_cast<IProximityOperator*>(this))},
-        {&IID_IProximityOperator3D, at(static_cast<IProximityOperator3D*>(this))},
-        {&IID_IClone, at(static_cast<IClone*>(this))},
-        {&IID_ISegmentM, at(static_cast<ISegmentM*>(this))},
-        {&IID_ISegmentZ, z2},
-        {&IID_ISegmentZ2, z2},
-        {&IID_ISegmentID, at(static_cast<ISegmentID*>(this))},
-        {&IID_IKOVASegment, record},
-        {&IID_IKOVASegment2, record},
-        {&IID_ICurve3D, at(static_cast<ICurve3D*>(this))},
-        {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
-    }};
-  }();
-  return PartInTable(this, table, iid);
 }
 
 HRESULT Line::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {

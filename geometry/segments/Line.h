@@ -1,6 +1,11 @@
 // The straight segment between two points: the segment base's state and the two end points,
 // nothing else. Every derived quantity is computed from the points when asked.
 //
+// Made by the hundred thousand, a line holds as its own faces only the segment base's, which
+// paths and the library's walks ask for segment after segment, and ILine2. Every other
+// interface is a tear-off of one block (LineFaces, Line.cpp) that the first query for any of
+// them makes and the line frees at its end: making a line writes a few words.
+//
 // An empty line has all four coordinates NaN, so that every operation that moves or hands
 // out the points (reversing, moving, copying) keeps it empty.
 #pragma once
@@ -16,13 +21,7 @@
 
 namespace KOVA {
 
-class Line : public Segment,
-             public ILine2,
-             public IConstructLine,
-             public ICurve3,
-             public ICurve3D,
-             public ISegmentZ2,
-             public IProximityOperator3D {
+class Line : public Segment, public ILine2 {
  public:
   // The process-wide line heap: blocks of one line each, in one address range.
   static constexpr LONG s_cFixedBlockLines = 65536;
@@ -82,7 +81,7 @@ class Line : public Segment,
   HRESULT GeoNormalize() override;
   HRESULT GeoNormalizeFromLongitude(double longitude) override;
 
-  // ICurve, ICurve2, ICurve3
+  // ICurve
   HRESULT get_Length(double* length) override;
   HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
   HRESULT put_FromPoint(IPoint* from) override;
@@ -102,9 +101,10 @@ class Line : public Segment,
   HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
   HRESULT ReverseOrientation() override;
   HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
-  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override { return PutCoords(from, to); }
+  // ICurve2, ICurve3: the line's part of its tear-offs (LineFaces, Line.cpp).
+  HRESULT PutCoordsEx(IPoint* from, IPoint* to) { return PutCoords(from, to); }
   HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
-                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
+                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points);
 
   // ISegment: the class's part.
   HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
@@ -153,65 +153,77 @@ class Line : public Segment,
   HRESULT QueryWKSCoords(WKSPoint* from, WKSPoint* to) override;
   HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
 
-  // IKOVASegment2
-  HRESULT get_KOVASegmentSize(LONG* bytes) override;
-  HRESULT get_MaxDenseSegments(double tolerance, LONG* count) override;
+  // The line's part of its tear-offs (LineFaces, Line.cpp). IKOVASegment2:
+  HRESULT get_KOVASegmentSize(LONG* bytes);
+  HRESULT get_MaxDenseSegments(double tolerance, LONG* count);
   HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
-                                BYTE* record, LONG* bytesRead) override;
-  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override;
-  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override;
+                                BYTE* record, LONG* bytesRead);
+  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten);
+  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten);
 
   // IConstructLine
   HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double length,
-                                 VARIANT_BOOL useAcuteAngle) override;
-  HRESULT ConstructExtended(ILine* source, kovaSegmentExtension extension) override;
+                                 VARIANT_BOOL useAcuteAngle);
+  HRESULT ConstructExtended(ILine* source, kovaSegmentExtension extension);
 
-  // IProximityOperator, IClone, ITransform2D
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  // IClone, ITransform2D
   HRESULT Clone(IClone** copy) override;
   HRESULT Assign(IClone* source) override;
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
   HRESULT Move(double dx, double dy) override;
   HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
 
+  // IProximityOperator: what the segment base does not do.
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);
+
   // ICurve3D: the line in space, between its end points with their Z values.
-  HRESULT get_Length3D(double* length) override;
-  HRESULT QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve) override;
+  HRESULT get_Length3D(double* length);
+  HRESULT QueryPoint3D(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point);
+  HRESULT GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve3D** subcurve);
   HRESULT QueryPointAndDistance3D(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
-                                  double* distanceAlong, double* distanceFrom) override;
-  HRESULT get_IsClosed3D(VARIANT_BOOL* closed) override;
+                                  double* distanceAlong, double* distanceFrom);
+  HRESULT get_IsClosed3D(VARIANT_BOOL* closed);
 
   // ISegmentZ2
-  HRESULT GetZs(double* from, double* to) override { return Segment::GetZs(from, to); }
-  HRESULT SetZs(double from, double to) override { return Segment::SetZs(from, to); }
-  HRESULT Densify3D(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
+  HRESULT Densify3D(LONG capacity, double maxDeviation, LONG* count, ILine** lines);
   HRESULT MaxDistanceFromLine3D(WKSPointZ* a, WKSPointZ* b, double from, double to, double tolerance,
-                                double* maxDistance, double* ratio, WKSPointZ* farthest) override;
+                                double* maxDistance, double* ratio, WKSPointZ* farthest);
 
   // IProximityOperator3D
-  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest);
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance);
 
   // The segment base's primary operations.
   HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
                                     double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
   LONG GetWin32ShapeSize() override { return 0; }
-  // The last release of a line that holds neither attributes nor a spatial reference gives its
-  // block back without running the destructors, which would only store the bases' vtable
-  // pointers once more: its members end trivially, and the object count is the one thing the
-  // destructors would do. A class derived from Line takes the destructors.
+  // The last release of a line that holds neither attributes nor a spatial reference and never
+  // made its tear-offs gives its block back without running the destructors, which would only
+  // store the bases' vtable pointers once more: its members end trivially, and the object count
+  // is the one thing the destructors would do. A class derived from Line takes the destructors.
   void DeleteThis() noexcept override;
 
   // For the library's own code.
-  // The interface of the line's own table that iid names, without a reference taken; null for
-  // any other (the object base's). The class factory hands it out on the count of creation.
-  IUnknown* FindInterface(REFIID iid);
+  // The resident interface that iid names, without a reference taken; null for any other (a
+  // tear-off, the object base's). The class factory hands it out on the count of creation.
+  // Inline, so that the factory's making of a line asks no table.
+  IUnknown* FindInterface(REFIID iid) {
+    if (IsEqualGUID(iid, IID_ILine) || IsEqualGUID(iid, IID_ILine2) || IsEqualGUID(iid, IID_ICurve)) return AsLine2();
+    if (IsEqualGUID(iid, IID_ISegment) || IsEqualGUID(iid, IID_IGeometry) ||
+        IsEqualGUID(iid, IID_ITopologicalSegment) || IsEqualGUID(iid, IID_ITopologicalSegment2))
+      return AsSegment();
+    if (IsEqualGUID(iid, IID_IAttributeAwareness)) return static_cast<IAttributeAwareness*>(this);
+    if (IsEqualGUID(iid, IID_IClone)) return static_cast<IClone*>(this);
+    if (IsEqualGUID(iid, IID_IKOVASegmentImpl)) return static_cast<IKOVASegmentImpl*>(this);
+    if (IsEqualGUID(iid, IID_ITransform2D)) return static_cast<ITransform2D*>(this);
+    return nullptr;
+  }
   // Empty exactly when the from point's X is NaN.
   bool IsEmptyLine() const { return m_from.X != m_from.X; }
   ILine* AsLine() { return static_cast<ILine2*>(this); }
   ILine2* AsLine2() { return static_cast<ILine2*>(this); }
+  ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
   const WKSPoint& From() const { return m_from; }
   const WKSPoint& To() const { return m_to; }
   // The two stored ends in place, the to-point right after the from-point: a path that holds

@@ -36,7 +36,7 @@ HRESULT Line::RequireZs(REFIID iid, WKSPointZ* a, WKSPointZ* b) {
 
 HRESULT Line::EndsInSpace(WKSPointZ* a, WKSPointZ* b) {
   double zf = c_NaN, zt = c_NaN;
-  HRESULT hr = static_cast<ISegmentZ2*>(this)->GetZs(&zf, &zt);
+  HRESULT hr = GetZs(&zf, &zt);
   *a = WKSPointZ{m_from.X, m_from.Y, zf};
   *b = WKSPointZ{m_to.X, m_to.Y, zt};
   return hr;
@@ -103,9 +103,8 @@ HRESULT Line::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_BOOL
     WKSPointZ p1 = Vector3DKernel::QueryPoint(a, b, kovaNoExtension, r1, true);
     WKSPointZ p2 = Vector3DKernel::QueryPoint(a, b, kovaNoExtension, r2, true);
     if (FAILED(hr = PutInSpace(*part, p1, p2))) return hr;
-    flat.Detach();
-    *subcurve = static_cast<ICurve3D*>(part);
-    return S_OK;
+    // ICurve3D is one of the piece's tear-offs: without memory for them nothing is handed out.
+    return flat->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(subcurve));
   });
 }
 

@@ -213,12 +213,13 @@ HRESULT Segment::QueryNormal(kovaSegmentExtension extension, double distance, VA
 
 // ---- IProximityOperator, IClone, ITransform2D ---------------------------------------------
 
-HRESULT Segment::ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) {
+HRESULT Segment::ReturnNearestPoint(IProximityOperator* self, IPoint* p, kovaSegmentExtension extension,
+                                    IPoint** nearest) {
   if (!p || !nearest) return E_POINTER;
   *nearest = nullptr;
   return vxGuard(this, IID_IProximityOperator, [&]() -> HRESULT {
     return HandOutFilled(nearest, Segment::NewPoint(), [&](IPoint* out) {
-      return static_cast<IProximityOperator*>(this)->QueryNearestPoint(p, extension, out);
+      return self->QueryNearestPoint(p, extension, out);
     });
   });
 }

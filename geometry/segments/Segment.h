@@ -4,14 +4,22 @@
 //
 // The base reaches the class only through the class's interfaces (its own virtual order is
 // internal); the class implements every geometric operation. A class whose additional
-// interface also declares a base operation (ICurve3, ILine2, ISegmentZ2) overrides it with a
-// call of the base operation.
+// interface also declares a base operation (ICurve3, ILine2) overrides it with a call of the
+// base operation.
+//
+// The base holds as its own faces only what paths hold and what the library's code asks of
+// segment after segment: ISegment (as ITopologicalSegment2), IClone, ITransform2D,
+// IAttributeAwareness and IKOVASegmentImpl. Its part of the other interfaces (the end values,
+// the nearest point as a new point) are plain methods here, which the faces of SegmentFaces.h
+// call: the curves hold those faces as bases (CurveSegment), a line as tear-offs. A method that
+// works through the class's part of such an interface takes the face it was called on.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/TearOff.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
@@ -33,13 +41,8 @@ class Reader;
 // the segment's interfaces in SegmentGeneric.h; the base's methods only call them.
 class Segment : public Unknown,
                 public ITopologicalSegment2,
-                public IKOVASegment2,
-                public IProximityOperator,
                 public IClone,
                 public ITransform2D,
-                public ISegmentZ,
-                public ISegmentM,
-                public ISegmentID,
                 public IAttributeAwareness,
                 public IKOVASegmentImpl {
  public:
@@ -118,9 +121,9 @@ class Segment : public Unknown,
   HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
                        LONG* configuration) override;
 
-  // IProximityOperator
-  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  HRESULT ReturnDistance(IGeometry* other, double* distance) override;
+  // IProximityOperator: the nearest point as a new point, through self's QueryNearestPoint.
+  HRESULT ReturnNearestPoint(IProximityOperator* self, IPoint* p, kovaSegmentExtension extension, IPoint** nearest);
+  HRESULT ReturnDistance(IGeometry* other, double* distance);
 
   // IClone
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
@@ -131,12 +134,12 @@ class Segment : public Unknown,
   HRESULT Rotate(IPoint* origin, double angle) override;
 
   // ISegmentZ, ISegmentM, ISegmentID
-  HRESULT GetZs(double* from, double* to) override;
-  HRESULT SetZs(double from, double to) override;
-  HRESULT GetMs(double* from, double* to) override;
-  HRESULT SetMs(double from, double to) override;
-  HRESULT GetIDs(LONG* from, LONG* to) override;
-  HRESULT SetIDs(LONG from, LONG to) override;
+  HRESULT GetZs(double* from, double* to);
+  HRESULT SetZs(double from, double to);
+  HRESULT GetMs(double* from, double* to);
+  HRESULT SetMs(double from, double to);
+  HRESULT GetIDs(LONG* from, LONG* to);
+  HRESULT SetIDs(LONG from, LONG to);
 
   // IAttributeAwareness
   HRESULT get_AttributeAwareness(LONG* mask) override;
@@ -156,6 +159,8 @@ class Segment : public Unknown,
   // ---- For the classes and the library's own code ----------------------------------------
 
   const SegmentAttributes* Attributes() const { return m_attributes; }
+  // Whether the segment made its tear-off block (for tests and the line's last release).
+  bool HasTearOffs() const { return m_tearOffs.Made(); }
   ISpatialReference2* SpatialReference() const { return m_spatialReference; }
   LONG Awareness() const { return m_attributes ? m_attributes->from.awareness : 0; }
 
@@ -271,6 +276,10 @@ class Segment : public Unknown,
 
   SegmentAttributes* m_attributes = nullptr;
   ISpatialReference2* m_spatialReference = nullptr;
+
+ protected:
+  // The interfaces the class keeps out of the object, made at the first query for one of them.
+  TearOffSlot m_tearOffs;
 };
 
 template <class T>

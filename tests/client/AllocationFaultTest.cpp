@@ -413,6 +413,45 @@ TEST_F(AllocationFault, SegmentOfASwitchedPolylineHandedOutOrNothingChanges) {
   for (const Case& c : cases) EveryAllocationFails(c);
 }
 
+// A line keeps its rarely asked interfaces in a block that the first query for one of them
+// makes. Without memory for it that query answers E_OUTOFMEMORY, hands out nothing and takes no
+// reference, and the next query makes the block; a line the factory makes as one of them goes
+// again, with the record every failed creation has.
+TEST_F(AllocationFault, LineTearOffsMadeOnQueryOrNotAtAll) {
+  ComPtr<IClassFactory> factory = Factory(CLSID_Line);
+  ASSERT_TRUE(factory);
+  for (const IID* iid : {&IID_ISegmentZ, &IID_ICurve3D, &IID_IKOVASegment2, &IID_IClassID}) {
+    SCOPED_TRACE(GuidText(*iid).c_str());
+    ComPtr<IUnknown> line;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, line.VoidAddress()), S_OK);
+    void* face = reinterpret_cast<void*>(1);
+    HRESULT hr;
+    {
+      vxfault::FailAllocation fail(0);
+      hr = line->QueryInterface(*iid, &face);
+      EXPECT_TRUE(vxfault::FailAllocation::Happened());
+    }
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(face, nullptr);
+    line->AddRef();
+    EXPECT_EQ(line->Release(), 1u) << "the failed query kept a reference";
+
+    IUnknown* made = nullptr;
+    IUnknown* again = nullptr;
+    ASSERT_EQ(line->QueryInterface(*iid, reinterpret_cast<void**>(&made)), S_OK);
+    ASSERT_EQ(line->QueryInterface(*iid, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(made, again);
+    made->Release();
+    again->Release();
+  }
+  const Case made = {"line made as a tear-off", [] { return ComPtr<IUnknown>(); }, NoState,
+                     [&factory](IUnknown*) {
+                       ComPtr<ISegmentZ> z;
+                       return factory->CreateInstance(nullptr, IID_ISegmentZ, z.VoidAddress());
+                     }};
+  EveryAllocationFails(made);
+}
+
 // Coordinate systems attach the thread's spatial-reference environment, which keeps the
 // library loaded until the thread ends: the unload check does not apply.
 class AllocationFaultWithSystems : public AllocationFault {

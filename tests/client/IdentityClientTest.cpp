@@ -2,11 +2,14 @@
 // controlling (outer) object, as every other interface of the aggregate does.
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "ClientFixture.h"
+#include "vexa/circulararc.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
+#include "vexa/segments.h"
 
 namespace {
 
@@ -32,18 +35,26 @@ class Outer final : public IUnknown {
 using IdentityClient = VexaClient;
 
 TEST_F(IdentityClient, TearOffsOfAnAggregatedObjectAnswerTheOutersIdentityAndCount) {
+  const std::vector<const IID*> objectBase = {&IID_ISupportErrorInfo, &IID_IClassID};
   struct Class {
     const char* name;
     const CLSID* clsid;
     const IID* own;  // an interface of the class proper
+    std::vector<const IID*> tearOffs;
   } classes[] = {
-      {"point", &CLSID_Point, &IID_IPoint},
-      {"multipoint", &CLSID_Multipoint, &IID_IPointCollection},
-      {"envelope", &CLSID_Envelope, &IID_IEnvelope},
+      {"point", &CLSID_Point, &IID_IPoint, objectBase},
+      {"multipoint", &CLSID_Multipoint, &IID_IPointCollection, objectBase},
+      {"envelope", &CLSID_Envelope, &IID_IEnvelope, objectBase},
+      {"circular arc", &CLSID_CircularArc, &IID_ICircularArc, objectBase},
+      // A line's rarely asked interfaces are tear-offs too, of one block.
+      {"line", &CLSID_Line, &IID_ILine,
+       {&IID_ISupportErrorInfo, &IID_IClassID, &IID_ISegmentZ, &IID_IKOVASegment2, &IID_IProximityOperator,
+        &IID_ICurve3D}},
   };
   for (const Class& c : classes) {
-    for (const IID* tearOff : {&IID_ISupportErrorInfo, &IID_IClassID}) {
-      SCOPED_TRACE(std::string(c.name) + (tearOff == &IID_IClassID ? " IClassID" : " ISupportErrorInfo"));
+    for (const IID* tearOff : c.tearOffs) {
+      const std::wstring iid = GuidText(*tearOff);
+      SCOPED_TRACE(std::string(c.name) + " " + std::string(iid.begin(), iid.end()));
       Outer outer;
       {
         ComPtr<IClassFactory> factory = Factory(*c.clsid);

@@ -61,4 +61,42 @@ TEST_F(LineThreads, MadeHandedAcrossAndReleasedPastTheHeapsCapacity) {
   again->Release();
 }
 
+// The first queries for a line's tear-offs, made by every thread at once on the same line: all
+// get the faces of one block, whichever interface each asks for, and the blocks that lost the race
+// go again before anyone sees them (LeakSanitizer and ThreadSanitizer watch).
+TEST_F(LineThreads, FirstQueriesOfTearOffsAtOnceAnswerOneBlock) {
+  constexpr int c_rounds = 300;
+  ComPtr<IClassFactory> factory = Factory(CLSID_Line);
+  ASSERT_TRUE(factory);
+  std::vector<ComPtr<IUnknown>> lines(c_rounds);
+  for (ComPtr<IUnknown>& line : lines)
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, line.VoidAddress()), S_OK);
+  // Even threads ask for ISegmentZ, odd ones for ISegmentM: two faces of one block.
+  auto asked = [](int t) -> REFIID { return t % 2 ? IID_ISegmentM : IID_ISegmentZ; };
+  std::vector<std::vector<IUnknown*>> seen(c_threads, std::vector<IUnknown*>(c_rounds, nullptr));
+  std::barrier eachRound(c_threads);
+  auto work = [&](int t) {
+    for (int r = 0; r < c_rounds; ++r) {
+      eachRound.arrive_and_wait();
+      lines[r]->QueryInterface(asked(t), reinterpret_cast<void**>(&seen[t][r]));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c_threads; ++t) threads.emplace_back(work, t);
+  for (std::thread& th : threads) th.join();
+
+  for (int r = 0; r < c_rounds; ++r) {
+    ComPtr<IUnknown> z, m;
+    ASSERT_EQ(lines[r]->QueryInterface(IID_ISegmentZ, z.VoidAddress()), S_OK);
+    ASSERT_EQ(lines[r]->QueryInterface(IID_ISegmentM, m.VoidAddress()), S_OK);
+    for (int t = 0; t < c_threads; ++t) {
+      EXPECT_EQ(seen[t][r], t % 2 ? m.Get() : z.Get()) << "round " << r << ", thread " << t;
+      if (seen[t][r]) seen[t][r]->Release();
+    }
+  }
+  lines.clear();
+  factory = nullptr;
+  EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
 }  // namespace

@@ -54,8 +54,8 @@ bool AllNaN(Line* l) {
 }
 
 // A plain line that holds nothing ends at its last release without its destructors; every
-// other line still takes them: a derived class's destructor runs, a held spatial reference and
-// attribute record are let go, and the live-object count comes back each time.
+// other line still takes them: a derived class's destructor runs, a held spatial reference,
+// attribute record and tear-off block are let go, and the live-object count comes back each time.
 TEST(Line, LastReleaseEndsEveryKindOfLine) {
   struct Flagged : Line {
     explicit Flagged(bool* ended) : Line(WKSPoint{0, 0}, WKSPoint{1, 1}, nullptr), ended(ended) {}
@@ -81,6 +81,17 @@ TEST(Line, LastReleaseEndsEveryKindOfLine) {
   EXPECT_EQ(vxLiveObjects(), live);
 
   (new Line(static_cast<IUnknown*>(nullptr)))->AsLine()->Release();
+  EXPECT_EQ(vxLiveObjects(), live);
+
+  // A line that made its tear-offs frees them at its end, which the last release through one of
+  // them brings.
+  Line* asked = new Line(WKSPoint{0, 0}, WKSPoint{1, 1}, nullptr);
+  EXPECT_FALSE(asked->HasTearOffs());
+  IUnknown* z = nullptr;
+  ASSERT_EQ(asked->AsLine()->QueryInterface(IID_ISegmentZ, reinterpret_cast<void**>(&z)), S_OK);
+  EXPECT_TRUE(asked->HasTearOffs());
+  asked->AsLine()->Release();
+  EXPECT_EQ(z->Release(), 0u);  // LeakSanitizer sees the block if it stays
   EXPECT_EQ(vxLiveObjects(), live);
 }
 
