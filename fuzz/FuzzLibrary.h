@@ -322,11 +322,33 @@ inline Ref<IUnknown> ReadDocument(BSTR document) {
   return object;
 }
 
+// The object a document's text reads as (null when the reader refuses it).
+inline Ref<IUnknown> ReadText(const std::wstring& text) {
+  BSTR document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  Ref<IUnknown> back = ReadDocument(document);
+  SysFreeString(document);
+  return back;
+}
+
+// IClone::IsEqual of two geometries.
+inline bool CloneEqual(IUnknown* a, IUnknown* b) {
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  Query<IClone>(a, IID_IClone)->IsEqual(Query<IClone>(b, IID_IClone).get(), &equal);
+  return equal == VARIANT_TRUE;
+}
+
+// Whether equality can judge the geometry: it equals an exact copy of itself. An empty
+// coordinate equals nothing, itself included, and neither does an elliptic arc whose axes
+// overflow; a round trip's equality is asked of the others.
+inline bool Comparable(IUnknown* g) {
+  Ref<IClone> copy;
+  Check(Query<IClone>(g, IID_IClone)->Clone(copy.out()) == S_OK);
+  return CloneEqual(g, copy.get());
+}
+
 // The document an object writes, read back and written again.
 inline std::wstring WrittenBack(const std::wstring& document) {
-  BSTR text = SysAllocStringLen(document.data(), static_cast<UINT>(document.size()));
-  Ref<IUnknown> back = ReadDocument(text);
-  SysFreeString(text);
+  Ref<IUnknown> back = ReadText(document);
   Check(bool(back));
   BSTR again = WriteDocument(back.get());
   std::wstring out(again);

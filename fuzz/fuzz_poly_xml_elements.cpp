@@ -35,27 +35,6 @@ std::wstring Written(IUnknown* object) {
   return out;
 }
 
-Ref<IUnknown> ReadText(const std::wstring& text) {
-  BSTR document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  Ref<IUnknown> back = ReadDocument(document);
-  SysFreeString(document);
-  return back;
-}
-
-// Whether equality can judge the geometry: it equals an exact copy of itself. An empty
-// coordinate equals nothing, itself included, and neither does an elliptic arc whose axes
-// overflow; the round trip's equality is asked of the others.
-bool Equal(IUnknown* a, IUnknown* b) {
-  VARIANT_BOOL equal = VARIANT_FALSE;
-  Query<IClone>(a, IID_IClone)->IsEqual(Query<IClone>(b, IID_IClone).get(), &equal);
-  return equal == VARIANT_TRUE;
-}
-bool Comparable(IUnknown* g) {
-  Ref<IClone> copy;
-  Check(Query<IClone>(g, IID_IClone)->Clone(copy.out()) == S_OK);
-  return Equal(g, copy.get());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(second == first);
       Ref<IUnknown> again = ReadText(second);
       Check(bool(again));
-      if (Comparable(back.get())) Check(Equal(back.get(), again.get()));
+      if (Comparable(back.get())) Check(CloneEqual(back.get(), again.get()));
     }
   }
   SetErrorInfo(0, nullptr);

@@ -43,28 +43,6 @@ std::optional<std::wstring> TryWrite(IUnknown* object) {
   return text;
 }
 
-Ref<IUnknown> ReadText(const std::wstring& text) {
-  BSTR document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  Ref<IUnknown> back = ReadDocument(document);
-  SysFreeString(document);
-  return back;
-}
-
-bool Equal(IUnknown* a, IUnknown* b) {
-  VARIANT_BOOL equal = VARIANT_FALSE;
-  Query<IClone>(a, IID_IClone)->IsEqual(Query<IClone>(b, IID_IClone).get(), &equal);
-  return equal == VARIANT_TRUE;
-}
-
-// Whether equality can judge the geometry: it equals an exact copy of itself. An empty
-// coordinate equals nothing, itself included, and neither does an elliptic arc whose axes
-// overflow; the round trip's equality is asked of the others.
-bool Comparable(IUnknown* g) {
-  Ref<IClone> copy;
-  Check(Query<IClone>(g, IID_IClone)->Clone(copy.out()) == S_OK);
-  return Equal(g, copy.get());
-}
-
 LONG SegmentCount(IUnknown* object) {
   LONG n = -1;
   Check(Query<ISegmentCollection>(object, IID_ISegmentCollection)->get_SegmentCount(&n) == S_OK && n >= 0);
@@ -149,7 +127,7 @@ void CheckRoundTrip(IUnknown* g) {
   Check(bool(again));
   std::optional<std::wstring> third = TryWrite(again.get());
   Check(third.has_value() && *third == *first);
-  if (Comparable(back.get())) Check(Equal(back.get(), again.get()));
+  if (Comparable(back.get())) Check(CloneEqual(back.get(), again.get()));
   CheckSameCurves(g, back.get());
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "geometry/polycurves/core/Measures.h"
 #include "geometry/segments/Line.h"
 
 namespace KOVA {
@@ -70,22 +71,8 @@ class OwnLineProbe {
   std::ptrdiff_t m_span;
 };
 
-// The box of a path's lines as its envelope counts them: a line with a NaN end adds nothing.
-struct LinesBox {
-  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-  bool any = false;
-  void Add(const WKSPoint& a, const WKSPoint& b) {
-    if (std::isnan(a.X + a.Y + b.X + b.Y)) return;
-    any = true;
-    const double x0 = a.X < b.X ? a.X : b.X, x1 = a.X < b.X ? b.X : a.X;
-    const double y0 = a.Y < b.Y ? a.Y : b.Y, y1 = a.Y < b.Y ? b.Y : a.Y;
-    xMin = x0 < xMin ? x0 : xMin;
-    xMax = x1 > xMax ? x1 : xMax;
-    yMin = y0 < yMin ? y0 : yMin;
-    yMax = y1 > yMax ? y1 : yMax;
-  }
-  WKSEnvelope Envelope() const { return {xMin, yMin, xMax, yMax}; }
-};
+// The box of a path's lines as its envelope counts them.
+using PolyCore::LinesBox;
 
 // A segment's 2D length: the library's own lines measured without a call, with the arithmetic of
 // their get_Length (an empty line measures NaN), anything else asked (0 when it refuses).

@@ -186,22 +186,6 @@ WKSEnvelope CurveEnvelope(const SpecialView& s) {
   return WKS::EmptyEnvelope();
 }
 
-// The lines' box, each line's ends ordered first; an empty line adds nothing.
-struct LinesBox {
-  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-  bool any = false;
-  void Add(const WKSPoint& a, const WKSPoint& b) {
-    if (HasNaN(a) || HasNaN(b)) return;
-    any = true;
-    const double x0 = a.X < b.X ? a.X : b.X, x1 = a.X < b.X ? b.X : a.X;
-    const double y0 = a.Y < b.Y ? a.Y : b.Y, y1 = a.Y < b.Y ? b.Y : a.Y;
-    xMin = x0 < xMin ? x0 : xMin;
-    xMax = x1 > xMax ? x1 : xMax;
-    yMin = y0 < yMin ? y0 : yMin;
-    yMax = y1 > yMax ? y1 : yMax;
-  }
-};
-
 void AddLengths(const PartView& part, MagnitudeSummer& lengths) {
   ForEachSegment(part, [&](const WKSPoint& from, const WKSPoint& to, const SpecialView* s) {
     lengths.Add(AsLine(s) ? LineLength(from, to) : CurveLength(*s));

@@ -16,6 +16,7 @@
 // and throw std::bad_alloc when they cannot grow.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "geometry/polycurves/core/MagnitudeSum.h"
@@ -23,6 +24,25 @@
 #include "obcore/wks.h"
 
 namespace KOVA::PolyCore {
+
+// The lines' box, each line's ends ordered first; a line with a NaN coordinate is empty and
+// adds nothing. Both representations' envelopes count lines this way.
+struct LinesBox {
+  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+  bool any = false;
+  void Add(const WKSPoint& a, const WKSPoint& b) {
+    if (std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y)) return;
+    any = true;
+    const double x0 = a.X < b.X ? a.X : b.X, x1 = a.X < b.X ? b.X : a.X;
+    const double y0 = a.Y < b.Y ? a.Y : b.Y, y1 = a.Y < b.Y ? b.Y : a.Y;
+    xMin = x0 < xMin ? x0 : xMin;
+    xMax = x1 > xMax ? x1 : xMax;
+    yMin = y0 < yMin ? y0 : yMin;
+    yMax = y1 > yMax ? y1 : yMax;
+  }
+  WKSEnvelope Envelope() const { return {xMin, yMin, xMax, yMax}; }
+};
+
 
 // The caller's scratch for the sums.
 struct Workspace {
