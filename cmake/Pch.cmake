@@ -1,0 +1,37 @@
+# Precompiled headers: the standard headers, the test framework and the public interfaces,
+# which nearly every file includes, are parsed once per target instead of once per batch.
+
+option(VEXA_PCH "Precompile the standard, test-framework and public headers" ON)
+
+# The standard headers that most of the library's sources include. Every layer's archive
+# compiles with the same options, so one target precompiles them and the layers reuse it. The
+# public headers are cheap to read and stay out: the platform library compiles them with its
+# own definitions.
+set(VEXA_PCH_LIBRARY_HEADERS <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cstdlib> <cstring>
+  <limits> <memory> <mutex> <new> <string> <type_traits> <utility> <vector>)
+# What nearly every test includes: the test framework (its largest cost), the standard headers
+# and the public interfaces.
+set(VEXA_PCH_TEST_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional>
+  <limits> <memory> <string> <thread> <utility> <vector> [["vexa/vexa.h"]])
+
+if(VEXA_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/LayerHeaders.cpp
+    CONTENT "// Precompiles the standard headers that every layer's archive reuses.\n")
+  add_library(vexa_layer_pch OBJECT ${CMAKE_BINARY_DIR}/pch/LayerHeaders.cpp)
+  target_link_libraries(vexa_layer_pch PRIVATE vexa_headers vexa_warnings)
+  target_precompile_headers(vexa_layer_pch PRIVATE ${VEXA_PCH_LIBRARY_HEADERS})
+endif()
+
+# A layer's archive reuses the precompiled standard headers.
+function(vexa_layer_pch target)
+  if(VEXA_PCH)
+    target_precompile_headers(${target} REUSE_FROM vexa_layer_pch)
+  endif()
+endfunction()
+
+# A test executable precompiles the headers that nearly every test includes.
+function(vexa_test_pch target)
+  if(VEXA_PCH)
+    target_precompile_headers(${target} PRIVATE ${VEXA_PCH_TEST_HEADERS})
+  endif()
+endfunction()
