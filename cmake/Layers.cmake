@@ -41,6 +41,9 @@ function(vexa_layer name)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
+    # An archive links nothing: its sources need not wait for the layers below it to be built,
+    # only for their headers. The programs' links wait for the archives.
+    set_target_properties(${target} PROPERTIES OPTIMIZE_DEPENDENCIES ON)
     target_include_directories(${target} PUBLIC ${include_dir})
     target_link_libraries(${target} PUBLIC vexa_headers VexaPlatform Threads::Threads ${deps}
       PRIVATE vexa_warnings ${L_PRIVATE_LIBS})
