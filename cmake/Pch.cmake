@@ -1,7 +1,14 @@
 # Precompiled headers: the standard headers, the test framework and the public interfaces,
-# which nearly every file includes, are parsed once per target instead of once per batch.
+# which nearly every file includes, are parsed once instead of once per batch.
 
 option(VEXA_PCH "Precompile the standard, test-framework and public headers" ON)
+
+# ccache caches a compile that reads a precompiled header only with this sloppiness (CMake
+# rebuilds the header itself whenever the definitions change).
+if(VEXA_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
 
 # The standard headers that most of the library's sources include. Every layer's archive
 # compiles with the same options, so one target precompiles them and the layers reuse it. The
@@ -29,9 +36,18 @@ function(vexa_layer_pch target)
   endif()
 endfunction()
 
-# A test executable precompiles the headers that nearly every test includes.
+# The test programs' objects reuse one precompiled set of the headers that nearly every test
+# includes; its owner compiles an empty file, so neither program waits for the other.
 function(vexa_test_pch target)
-  if(VEXA_PCH)
-    target_precompile_headers(${target} PRIVATE ${VEXA_PCH_TEST_HEADERS})
+  if(NOT VEXA_PCH)
+    return()
   endif()
+  if(NOT TARGET vexa_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/TestHeaders.cpp
+      CONTENT "// Precompiles the headers that the test programs reuse.\n")
+    add_library(vexa_test_pch OBJECT ${CMAKE_BINARY_DIR}/pch/TestHeaders.cpp)
+    target_link_libraries(vexa_test_pch PRIVATE vexa_headers vexa_warnings GTest::gtest)
+    target_precompile_headers(vexa_test_pch PRIVATE ${VEXA_PCH_TEST_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vexa_test_pch)
 endfunction()
