@@ -6,14 +6,16 @@
 # folder's files declare, so the include order between layers and between geometry's subfolders
 # still means what it says.
 #
-# Two files share a batch only when it cannot change what either of them means: neither defines
-# at file scope (helpers in an anonymous namespace, statics, file-local types and aliases,
-# unscoped enumerators, macros) a name that the other defines, nor one that the headers of the
-# other (the project's own, reached by a quoted include) define, since an earlier file's helper
-# would otherwise capture a later file's unqualified use of the header's name. Names are read
-# off the declarations that start a line, which is how every source here is laid out; a
-# using-declaration defines its name as the entity it names, so two files that both bring in
-# KOVA::Point may meet.
+# Two files share a batch only when it cannot change what either of them means. Neither may
+# define at file scope (helpers in an anonymous namespace, statics, file-local types and aliases,
+# unscoped enumerators, macros) a name that the other defines, nor one that the other takes from
+# its headers (the project's own, reached by a quoted include): an earlier file's helper would
+# capture a later file's unqualified use of the header's name. A using-declaration defines its
+# name as the entity it names, so two files that both bring in shaperings::Held may meet, and a
+# using-directive for one of the tests' own namespaces brings in the names of the headers that
+# open it. Two files that include two headers defining one qualified name never meet. Names are
+# read off the declarations that start a line, which is how every source here is laid out; a
+# function that the file's own headers declare is theirs, defined here.
 #
 #   vexa_unity(<target> [BATCH <n>] [HEADER_ROOTS <dir>...])
 #
@@ -22,7 +24,8 @@
 #
 # A file that cannot join a batch is marked where its target is defined, with the reason:
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# VEXA_UNITY=OFF compiles every file alone (to check that each file includes what it uses).
+# A file with compile options or definitions of its own compiles alone as well. VEXA_UNITY=OFF
+# compiles every file alone (to check that each file includes what it uses).
 
 option(VEXA_UNITY "Compile each folder's sources in unity batches" ON)
 set(VEXA_UNITY_BATCH 8 CACHE STRING "Most source files in one unity batch")
