@@ -24,15 +24,17 @@
 #
 # A file that cannot join a batch is marked where its target is defined, with the reason:
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# A file with compile options or definitions of its own compiles alone as well. VEXA_UNITY=OFF
+# A file with compile options or definitions of its own compiles alone as well, and so does one
+# that turns a warning off without push and pop. VEXA_UNITY=OFF
 # compiles every file alone (to check that each file includes what it uses).
 
 option(VEXA_UNITY "Compile each folder's sources in unity batches" ON)
 set(VEXA_UNITY_BATCH 8 CACHE STRING "Most source files in one unity batch")
 
 # What a source or header declares at file scope, read once per configuration, into
-# <out>_names, <out>_includes (quoted), <out>_directives (namespaces of its using-directives)
-# and <out>_opens (the namespaces it opens). A name is "name" for a type, alias, enumerator or
+# <out>_names, <out>_includes (quoted), <out>_directives (namespaces of its using-directives),
+# <out>_opens (the namespaces it opens) and <out>_loose (whether it turns a warning off for the
+# rest of the translation unit). A name is "name" for a type, alias, enumerator or
 # macro, "name~" for a variable and "name~f" for a function (either may be a header's, defined
 # here), and "name=entity" for a using-declaration.
 function(vexa_unity_scan file out)
@@ -41,7 +43,7 @@ function(vexa_unity_scan file out)
   if(NOT scanned)
     vexa_unity_read("${file}")
   endif()
-  foreach(part IN ITEMS NAMES INCLUDES DIRECTIVES OPENS)
+  foreach(part IN ITEMS NAMES INCLUDES DIRECTIVES OPENS LOOSE)
     get_property(value GLOBAL PROPERTY VEXA_UNITY_${part}_${fid})
     string(TOLOWER ${part} lower)
     set(${out}_${lower} "${value}" PARENT_SCOPE)
@@ -138,6 +140,12 @@ function(vexa_unity_read file)
     string(REGEX REPLACE "^\nusing +namespace +:*([A-Za-z0-9_:]+) *@$" "\\1" name "${m}")
     list(APPEND directives ${name})
   endforeach()
+  # A warning turned off without push and pop stays off for the rest of the translation unit.
+  set(loose FALSE)
+  if(text MATCHES "\n# *pragma +(GCC|clang) +diagnostic +ignored" AND NOT text MATCHES "diagnostic +push")
+    set(loose TRUE)
+  endif()
+  set_property(GLOBAL PROPERTY VEXA_UNITY_LOOSE_${fid} ${loose})
   set_property(GLOBAL PROPERTY VEXA_UNITY_SCANNED_${fid} 1)
   set_property(GLOBAL PROPERTY VEXA_UNITY_NAMES_${fid} "${names}")
   set_property(GLOBAL PROPERTY VEXA_UNITY_INCLUDES_${fid} "${includes}")
@@ -256,6 +264,23 @@ function(vexa_unity target)
         endforeach()
       endwhile()
     endforeach()
+    # A file that turns a warning off for the rest of its translation unit (itself or through a
+    # header) compiles alone, so the warning stays on for the files after it.
+    set(kept "")
+    foreach(path IN LISTS files_${key})
+      string(MAKE_C_IDENTIFIER "${path}" fid)
+      set(loose FALSE)
+      foreach(file IN ITEMS "${path}" ${headers_${fid}})
+        vexa_unity_scan("${file}" scan)
+        if(scan_loose)
+          set(loose TRUE)
+        endif()
+      endforeach()
+      if(NOT loose)
+        list(APPEND kept "${path}")
+      endif()
+    endforeach()
+    set(files_${key} "${kept}")
   endforeach()
 
   foreach(key IN LISTS folders)
