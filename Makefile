@@ -125,11 +125,12 @@ test-asan: deps
 	cd $(ASAN_DIR) && $(SAN_ENV) $(CTEST) $(CTEST_FLAGS) 2>&1 | tee ctest.log
 	@touch $(ASAN_DIR)/ctest.ok
 
-# Only what the threaded tests need is built, and only they run.
+# Only what the threaded tests need is built (the test programs keep the files that define
+# them), and only they run.
 test-tsan: deps
 	@rm -f $(TSAN_DIR)/ctest.log $(TSAN_DIR)/ctest.ok
 	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVEXA_TSAN=ON -DVEXA_WERROR=ON
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVEXA_TSAN=ON -DVEXA_WERROR=ON -DVEXA_TSAN_TESTS='$(TSAN_TESTS)'
 	$(CMAKE) --build $(TSAN_DIR) --target vexa_unit_tests vexa_client_tests -j $(JOBS)
 	cd $(TSAN_DIR) && $(TSAN_ENV) $(CTEST) $(CTEST_FLAGS) -R '$(TSAN_TESTS)' 2>&1 | tee ctest.log
 	@touch $(TSAN_DIR)/ctest.ok

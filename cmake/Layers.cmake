@@ -41,9 +41,14 @@ function(vexa_layer name)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
+    # An archive links nothing: its sources need not wait for the layers below it to be built,
+    # only for their headers. The programs' links wait for the archives.
+    set_target_properties(${target} PROPERTIES OPTIMIZE_DEPENDENCIES ON)
     target_include_directories(${target} PUBLIC ${include_dir})
     target_link_libraries(${target} PUBLIC vexa_headers VexaPlatform Threads::Threads ${deps}
       PRIVATE vexa_warnings ${L_PRIVATE_LIBS})
+    vexa_unity(${target})
+    vexa_layer_pch(${target})
     set_property(GLOBAL APPEND PROPERTY VEXA_LAYER_ARCHIVES ${target})
   else()
     add_library(${target} INTERFACE)
@@ -60,6 +65,9 @@ target_include_directories(vexa_resource_table INTERFACE ${VEXA_RESOURCES_INCLUD
 # Lowest first. kernel and xml stand side by side on the framework. Eigen is headers only and
 # private to the companions' sources (the matrix adjustments): no header above them names it.
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+# Eigen's QR alone compiles longer than a whole batch: compiled on its own, it runs beside the
+# batches instead of lengthening one.
+set_source_files_properties(companions/obcore/obmatrix.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 vexa_layer(companions PRIVATE_LIBS PkgConfig::GEOS PkgConfig::PROJ PkgConfig::LIBXML2 PkgConfig::GLU
   PkgConfig::GEOGRAPHICLIB Eigen3::Eigen)
 vexa_layer(framework DEPENDS companions PRIVATE_LIBS vexa_resource_table)

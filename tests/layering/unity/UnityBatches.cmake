@@ -1,0 +1,38 @@
+# Fails when a unity batch of the build joins files of two folders (so of two layers or two
+# geometry subfolders), or when the build has no batch at all though unity builds are on.
+#
+#   cmake -DBUILD=<build tree> -P tests/layering/UnityBatches.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT BUILD)
+  message(FATAL_ERROR "UnityBatches: pass -DBUILD=<build tree>")
+endif()
+file(GLOB_RECURSE batches "${BUILD}/unity_*_cxx.cxx")
+list(FILTER batches INCLUDE REGEX "/Unity/unity_[^/]*$")
+list(FILTER batches EXCLUDE REGEX "/(install-check|test-registry)/")
+if(NOT batches)
+  message(FATAL_ERROR "no unity batch under ${BUILD}")
+endif()
+set(mixed "")
+foreach(batch IN LISTS batches)
+  file(STRINGS "${batch}" includes REGEX "^#include \"")
+  set(folder "")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"(.*)/[^/]+\"$" "\\1" dir "${line}")
+    if(folder STREQUAL "")
+      set(folder "${dir}")
+    elseif(NOT dir STREQUAL folder)
+      list(APPEND mixed "${batch}: ${folder} and ${dir}")
+      break()
+    endif()
+  endforeach()
+endforeach()
+if(mixed)
+  foreach(m IN LISTS mixed)
+    message(STATUS "${m}")
+  endforeach()
+  message(FATAL_ERROR "unity batches join folders")
+endif()
+list(LENGTH batches count)
+message(STATUS "unity: ${count} batches, each of one folder")

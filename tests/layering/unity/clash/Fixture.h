@@ -1,0 +1,6 @@
+#pragma once
+namespace planted {
+struct Held {
+  int value = 3;
+};
+}  // namespace planted
