@@ -66,8 +66,9 @@ deps:
 	  exit 1; \
 	fi
 
+# build/ keeps one object per library source, which link-level checks (nm) map back to sources.
 build: deps
-	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WERROR=ON
+	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WERROR=ON -DVEXA_BATCH_LIBRARY=OFF
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
 # The example keeps its registry inside build/ so it never touches the user's own.

@@ -47,7 +47,7 @@ function(vexa_layer name)
     target_include_directories(${target} PUBLIC ${include_dir})
     target_link_libraries(${target} PUBLIC vexa_headers VexaPlatform Threads::Threads ${deps}
       PRIVATE vexa_warnings ${L_PRIVATE_LIBS})
-    vexa_unity(${target})
+    vexa_unity(${target} LIBRARY)
     vexa_layer_pch(${target})
     set_property(GLOBAL APPEND PROPERTY VEXA_LAYER_ARCHIVES ${target})
   else()

@@ -31,7 +31,7 @@ endif()
 
 # A layer's archive reuses the precompiled standard headers.
 function(vexa_layer_pch target)
-  if(VEXA_PCH)
+  if(VEXA_PCH AND VEXA_BATCH_LIBRARY)
     target_precompile_headers(${target} REUSE_FROM vexa_layer_pch)
   endif()
 endfunction()

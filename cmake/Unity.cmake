@@ -17,7 +17,7 @@
 # read off the declarations that start a line, which is how every source here is laid out; a
 # function that the file's own headers declare is theirs, defined here.
 #
-#   vexa_unity(<target> [BATCH <n>] [HEADER_ROOTS <dir>...])
+#   vexa_unity(<target> [LIBRARY] [BATCH <n>] [HEADER_ROOTS <dir>...])
 #
 # HEADER_ROOTS: where the target's quoted includes resolve besides the including file's folder
 # (the source tree, companions/ and include/ always).
@@ -27,8 +27,14 @@
 # A file with compile options or definitions of its own compiles alone as well, and so does one
 # that turns a warning off without push and pop. VEXA_UNITY=OFF
 # compiles every file alone (to check that each file includes what it uses).
+#
+# LIBRARY marks the library's own archives. VEXA_BATCH_LIBRARY=OFF compiles them one plain object
+# per source (no batch, no precompiled header) while the tests stay batched: `make build` does so,
+# because link-level checks read the objects of build/ with nm and map each one back to the one
+# source that its dependency list names.
 
 option(VEXA_UNITY "Compile each folder's sources in unity batches" ON)
+option(VEXA_BATCH_LIBRARY "Batch and precompile the library's own archives as well (see LIBRARY)" ON)
 set(VEXA_UNITY_BATCH 8 CACHE STRING "Most source files in one unity batch")
 
 # What a source or header declares at file scope, read once per configuration, into
@@ -154,10 +160,10 @@ function(vexa_unity_read file)
 endfunction()
 
 function(vexa_unity target)
-  if(NOT VEXA_UNITY)
+  cmake_parse_arguments(U "LIBRARY" "BATCH" "HEADER_ROOTS" ${ARGN})
+  if(NOT VEXA_UNITY OR (U_LIBRARY AND NOT VEXA_BATCH_LIBRARY))
     return()
   endif()
-  cmake_parse_arguments(U "" "BATCH" "HEADER_ROOTS" ${ARGN})
   set(batch ${VEXA_UNITY_BATCH})
   if(U_BATCH)
     set(batch ${U_BATCH})
