@@ -7,20 +7,18 @@
 
 namespace {
 
-constexpr HRESULT c_notKnownSimple = static_cast<HRESULT>(0x80040218);
-
 // What the object writes; nothing when it refuses its polygon as not simple. The size does not
 // wait for the rings to be placed, so the export may be the one to refuse.
 std::vector<BYTE> WrittenOrEmpty(IUnknown* object, bool* refused) {
   LONG bound = 0;
   HRESULT hr = vxfuzz::c_wkb.size(object, &bound);
-  *refused = hr == c_notKnownSimple;
+  *refused = hr == VX_E_NOT_KNOWN_SIMPLE;
   if (*refused) return {};
   vxfuzz::Check(hr == S_OK && bound >= 0);
   std::vector<BYTE> out(static_cast<size_t>(bound));
   LONG written = bound;
   hr = vxfuzz::c_wkb.write(object, &written, out.data());
-  *refused = hr == c_notKnownSimple;
+  *refused = hr == VX_E_NOT_KNOWN_SIMPLE;
   if (*refused) return {};
   vxfuzz::Check(hr == S_OK && written >= 0 && written <= bound);
   out.resize(static_cast<size_t>(written));

@@ -10,7 +10,6 @@ namespace {
 using vxfuzz::Check;
 using vxfuzz::Ref;
 
-constexpr HRESULT c_hrOnePoint = static_cast<HRESULT>(0x80040221);
 constexpr HRESULT c_hrCurvesWritten = static_cast<HRESULT>(0x233);
 constexpr LONG c_TrueCurves = 0x400;
 
@@ -18,7 +17,7 @@ constexpr LONG c_TrueCurves = 0x400;
 // older arc form, and the attribute blocks left out.
 constexpr LONG c_Forms[] = {0x408, 0x400, 0x0, 0x478};
 
-bool Accepted(HRESULT hr) { return hr == S_OK || hr == c_hrOnePoint; }
+bool Accepted(HRESULT hr) { return hr == S_OK || hr == VX_E_ONE_POINT; }
 
 // The buffer written; the estimate is an upper bound of it.
 std::vector<BYTE> Export(IKOVAShape2* shape, LONG flags) {

@@ -18,13 +18,12 @@ namespace {
 using vxfuzz::Check;
 using vxfuzz::Ref;
 
-constexpr HRESULT c_hrOnePoint = static_cast<HRESULT>(0x80040221);
 constexpr HRESULT c_hrCurvesWritten = static_cast<HRESULT>(0x233);
 
 // The current record form, the older one, NaNs kept, and the attribute blocks left out.
 constexpr LONG c_Forms[] = {0x400, 0x0, 0x408, 0x478};
 
-bool Accepted(HRESULT hr) { return hr == S_OK || hr == c_hrOnePoint; }
+bool Accepted(HRESULT hr) { return hr == S_OK || hr == VX_E_ONE_POINT; }
 
 struct Setup {
   const CLSID* clsid;

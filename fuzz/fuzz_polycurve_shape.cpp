@@ -95,7 +95,7 @@ void FuzzOne(REFCLSID clsid, LONG flags, const uint8_t* data, size_t size) {
   n = static_cast<LONG>(size);
   HRESULT hr = shape->ImportFromKOVAShapeEx(flags, &n, bytes.empty() ? nullptr : bytes.data());
   Check(std::equal(bytes.begin(), bytes.end(), data));
-  if (FAILED(hr) && hr != static_cast<HRESULT>(0x80040221)) {
+  if (FAILED(hr) && hr != VX_E_ONE_POINT) {
     Check(Export(shape.get(), c_TrueCurves) == before);
     return;
   }
@@ -111,7 +111,7 @@ void FuzzOne(REFCLSID clsid, LONG flags, const uint8_t* data, size_t size) {
   std::vector<BYTE> again = out;
   LONG read = static_cast<LONG>(again.size());
   hr = back->ImportFromKOVAShapeEx(0, &read, again.data());
-  Check((hr == S_OK || hr == static_cast<HRESULT>(0x80040221)) && read == static_cast<LONG>(out.size()));
+  Check((hr == S_OK || hr == VX_E_ONE_POINT) && read == static_cast<LONG>(out.size()));
   Check(Export(back.get(), c_TrueCurves) == out);
   // A copy of an attached geometry outlives the caller's bytes.
   Ref<IClone> clone = vxfuzz::Query<IClone>(shape.get(), IID_IClone);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/Vector.h"
+#include "vexa/results.h"
 
 namespace KOVA {
 
@@ -125,7 +126,7 @@ HRESULT DomainExtent::ConstructZMDomainExtent2(bool highPrecision, double min, d
     half = limit / precision / 2;
     *domainMin = centre - half;
     *domainMax = centre + half;
-    if (half < 1) return c_domainTooNarrow;
+    if (half < 1) return VX_E_EXTENT_TOO_WIDE;
   }
   if (usedPrecision) *usedPrecision = precision;
   return S_OK;

@@ -23,8 +23,6 @@ class DomainExtent {
   static constexpr double c_minimumExtentMeters = 50000.0;
   static constexpr double c_unknownThreshold = 10000000.0;
   static constexpr double c_unknownWidening = 1.1;
-  // The widened domain of ConstructZMDomainExtent2 is narrower than one unit.
-  static constexpr HRESULT c_domainTooNarrow = static_cast<HRESULT>(0x80040206);
 
   // What ConstructDomainExtent needs to know of the extent's spatial reference.
   struct Reference {
@@ -49,7 +47,7 @@ class DomainExtent {
   static HRESULT ConstructZMDomainExtent(double min, double max, double precision, double* domainMin,
                                          double* domainMax);
   // The Z or M domain for [min, max] under a grid of the given kind, the precision widened when
-  // the values do not fit. c_domainTooNarrow when the widened half width is below 1
+  // the values do not fit. VX_E_EXTENT_TOO_WIDE when the widened half width is below 1
   // (the bounds are written, usedPrecision is not); the caller records the error.
   static HRESULT ConstructZMDomainExtent2(bool highPrecision, double min, double max, double precision,
                                           double* domainMin, double* domainMax, double* usedPrecision);

@@ -48,7 +48,6 @@ struct TextBuffer {
   char text[QV_TEXT_SIZE] = {};
 };
 
-
 LONG ByteCount(size_t characters) {
   uint64_t bytes = (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t);
   return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(bytes);
@@ -165,7 +164,7 @@ struct FormsClass<GeographicCoordinateSystem> {
   static constexpr unsigned short c_textMessage = VX_MSG_GCS_TEXT_REFUSED;
   // The stored text the engine does not take.
   static constexpr unsigned short c_storedMessage = VX_MSG_GCS_STORED_TEXT;
-  // What the XML reader answers for a code or text of no geographic system (0x80040208).
+  // What the XML reader answers for a code or text of no geographic system (VX_E_ROTATE_UNSUPPORTED).
   static constexpr HRESULT c_xmlRefused = VX_E_ROTATE_UNSUPPORTED;
   // The geographic grid's policy looks at the definition: the grids follow it.
   static constexpr bool c_gridsAfterDefinition = true;
@@ -189,7 +188,7 @@ struct FormsClass<ProjectedCoordinateSystem> {
   static constexpr short c_tolerancesFrom = 5;
   static constexpr unsigned short c_textMessage = VX_MSG_PCS_TEXT_REFUSED;
   static constexpr unsigned short c_storedMessage = VX_MSG_STORED_COMPONENT_DAMAGED;
-  // 0x80040209.
+  // VX_E_TRANSFORM_UNSUPPORTED.
   static constexpr HRESULT c_xmlRefused = VX_E_TRANSFORM_UNSUPPORTED;
   static constexpr bool c_gridsAfterDefinition = false;
   static const IID& ClassIID() { return IID_IProjectedCoordinateSystem; }

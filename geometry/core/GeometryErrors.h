@@ -68,27 +68,4 @@ enum : unsigned short {
   c_msgRingCountOutOfRange = 238,
 };
 
-// A geometry that must be known simple for the operation is not.
-inline constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
-// A ring with empty Zs has no Z to fill them from.
-inline constexpr HRESULT c_hrNoZToFill = static_cast<HRESULT>(0x8004025E);
-// The empty values at the ends of a polycurve cannot be extrapolated.
-inline constexpr HRESULT c_hrCannotExtrapolate = static_cast<HRESULT>(0x8004025F);
-// A polygon, or a polyline, is to be copied from a geometry of another kind; also an open
-// part where a ring is to be made, and new parts asked of what is not a polyline.
-inline constexpr HRESULT c_hrNotAPolygon = static_cast<HRESULT>(0x8004021F);
-inline constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
-
-// A distance along a curve lies before its start or past its end.
-inline constexpr HRESULT c_hrDistanceOffCurve = static_cast<HRESULT>(0x8004021C);
-// The geometry holds curves where the operation takes lines only.
-inline constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
-// A computation inside a kernel did not come to an end it can answer with.
-inline constexpr HRESULT c_hrKernelFailure = static_cast<HRESULT>(0x80040239);
-// The ring given is no part of the polygon; it is an exterior ring where an interior one is
-// asked for; a count of rings or components outside what the polygon holds.
-inline constexpr HRESULT c_hrRingNotInPolygon = static_cast<HRESULT>(0x80040217);
-inline constexpr HRESULT c_hrRingIsExterior = static_cast<HRESULT>(0x8004024F);
-inline constexpr HRESULT c_hrRingCountOutOfRange = static_cast<HRESULT>(0x8004024E);
-
 }  // namespace KOVA

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
 #include "obcore/wks.h"
 
@@ -91,15 +92,15 @@ int g_RecordOfShapeBuffer(IGeometry* geometry, const BYTE* buffer, LONG size, co
 
 HRESULT g_ErrorQDXToOB(LONG code) {
   switch (code) {
-    case -2049: return static_cast<HRESULT>(0x8004023D);
-    case -2021: return static_cast<HRESULT>(0x80040238);
-    case -2018: return static_cast<HRESULT>(0x8004023C);
-    case -2015: return static_cast<HRESULT>(0x8004023B);
-    case -2012: return static_cast<HRESULT>(0x8004023A);
+    case -2049: return VX_E_SHAPE_KERNEL_INPUT;
+    case -2021: return VX_E_SNAP_REFUSED;
+    case -2018: return VX_E_SHAPE_KERNEL_REFUSED;
+    case -2015: return VX_E_GRID_TOO_SMALL;
+    case -2012: return VX_E_POINT_LIMIT;
     default: break;
   }
-  if (code >= -2048 && code <= -2001) return static_cast<HRESULT>(0x80040239);
-  return static_cast<HRESULT>(0x8004023E);
+  if (code >= -2048 && code <= -2001) return VX_E_KERNEL_FAILURE;
+  return VX_E_SHAPE_KERNEL_FAILED;
 }
 
 }  // namespace KOVA

@@ -155,7 +155,7 @@ class SpatialIndexMgr {
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: point-in-polygon strips and boundary strips ----
-  // By the query's type: point, line or envelope; any other type fails with 0x8004020A.
+  // By the query's type: point, line or envelope; any other type fails with VX_E_WRONG_TYPE.
   HRESULT Query(IGeometry* query, IEnumSegment** segments);
   void BuildPiPIndex();
   HRESULT QueryPiP(IGeometry* point, IEnumSegment** segments);

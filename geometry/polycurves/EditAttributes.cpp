@@ -669,7 +669,7 @@ HRESULT EditPolyBase::CalculateNonSimpleVertexAttributes2(kovaGeometryAttributes
       ok = latest.point > 0 && SUCCEEDED(ExtrapolateAttribute(attribute, kovaExtrapolateAfter, latest.part,
                                                               latest.point - 1, latest.part, latest.point));
     }
-    return ok ? S_OK : Error(c_hrCannotExtrapolate, c_msgCannotExtrapolate, 0, IID_IVertexAttribute2);
+    return ok ? S_OK : Error(VX_E_CANNOT_EXTRAPOLATE, c_msgCannotExtrapolate, 0, IID_IVertexAttribute2);
   });
 }
 
@@ -881,7 +881,7 @@ HRESULT EditPolygon::CalculateNonSimpleZs() {
           start = i;
       }
       if (!anyEmpty) continue;
-      if (start < 0) return Error(c_hrNoZToFill, c_msgNoZToFill, 0, IID_IZ);
+      if (start < 0) return Error(VX_E_NO_Z_TO_FILL, c_msgNoZToFill, 0, IID_IZ);
       // Every gap runs from a vertex with a Z to the next one round the ring (itself when it is
       // the only one); its values are worked out before any is written.
       std::vector<double> filled(z);

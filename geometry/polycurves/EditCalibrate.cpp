@@ -41,7 +41,7 @@ HRESULT RequireKnownSimple(EditPolyBase& poly) {
   VARIANT_BOOL simple = VARIANT_FALSE;
   ErrorRecordScope keep;  // the question itself may record nothing but its answer
   if (poly.get_IsKnownSimple(&simple) == S_OK && simple) return S_OK;
-  return keep.Finish(poly.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IMSegmentation2));
+  return keep.Finish(poly.Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IMSegmentation2));
 }
 
 // Every segment of the representation in walk order with its part, held for the whole

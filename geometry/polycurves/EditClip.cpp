@@ -530,14 +530,14 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
     const size_t limit = n + 3;
     for (size_t start = 0; start < n; ++start) {
       if (!crossings[start].entering || crossings[start].consumed) continue;
-      if (rings.size() + 1 >= limit) return c_hrKernelFailure;
+      if (rings.size() + 1 >= limit) return VX_E_KERNEL_FAILURE;
       std::vector<ComPtr<ISegment>> ring;
       size_t r = start, pieces = 0;
       for (;;) {
         size_t x = crossings[r].nextInPart, steps = 0;
         while (crossings[x].consumed && x != start) {
           x = crossings[x].nextInPart;
-          if (++steps > limit) return c_hrKernelFailure;
+          if (++steps > limit) return VX_E_KERNEL_FAILURE;
         }
         const Crossing& cr = crossings[r];
         const Crossing& cx = crossings[x];
@@ -572,7 +572,7 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
         steps = 0;
         while (crossings[y].consumed && y != start) {
           y = crossings[y].nextOnWindow;
-          if (++steps > limit) return c_hrKernelFailure;
+          if (++steps > limit) return VX_E_KERNEL_FAILURE;
         }
         // The window's boundary from x to y, clockwise.
         const Crossing& cy = crossings[y];
@@ -600,7 +600,7 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
         crossings[x].consumed = true;
         r = y;
         if (y == start) break;
-        if (++pieces > limit) return c_hrKernelFailure;
+        if (++pieces > limit) return VX_E_KERNEL_FAILURE;
       }
       rings.push_back(std::move(ring));
     }

@@ -85,7 +85,7 @@ HRESULT EditPolygon::GetConnectedComponents(LONG count, IPolygon** components) {
   if (count < 0 || count > exteriors) return CountOutOfRange(IID_IPolygon2);
   return vxGuard(this, IID_IPolygon2, [&]() -> HRESULT {
     if (exteriors < PartCount() && !UpdateRingOrdering())
-      return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon2);
+      return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon2);
     Components made(components, count);
     IPolygon* current = nullptr;
     for (LONG i = 0; i < PartCount(); ++i) {
@@ -136,7 +136,7 @@ HRESULT EditPolygon::OutermostComponents(LONG count, LONG* made, IPolygon** comp
       }
       leftOut = exteriors > count;
     } else {
-      if (!UpdateRingOrdering()) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon2);
+      if (!UpdateRingOrdering()) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon2);
       LocalArray<ExteriorRecord, 10> records(static_cast<size_t>(exteriors));
       LONG e = 0;
       for (LONG i = 0; i < n; ++i) {

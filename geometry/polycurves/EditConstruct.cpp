@@ -145,7 +145,7 @@ HRESULT EditPolyBase::ApproximateByBeziers(IPolycurve* input, VARIANT* fitTolera
       VARIANT_BOOL curves = VARIANT_FALSE;
       ComPtr<ISegmentCollection> segments;
       if (SUCCEEDED(segments.QueryFrom(Part(p))) && segments->HasNonLinearSegments(&curves) == S_OK && curves)
-        return Error(c_hrHoldsCurves, c_msgHoldsCurves, 0, IID_IPolycurve);
+        return Error(VX_E_HOLDS_CURVES, c_msgHoldsCurves, 0, IID_IPolycurve);
     }
     double tolerance = 0.0;
     if (!IsMissing(fitTolerance)) {
@@ -172,7 +172,7 @@ HRESULT EditPolyBase::ApproximateByBeziers(IPolycurve* input, VARIANT* fitTolera
     if (polygon) {
       for (size_t i = 0; i < source.parts.size(); ++i)
         if (source.parts[i].size() > 1 && !source.closed[i])
-          return Error(c_hrNotAPolygon, c_msgNotAPolygon, 0, IID_IPolycurve);
+          return Error(VX_E_NOT_A_POLYGON, c_msgNotAPolygon, 0, IID_IPolycurve);
     }
     ComPtr<IGeometry> inputGeometry;
     hr = inputGeometry.QueryFrom(input);

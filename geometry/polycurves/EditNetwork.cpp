@@ -350,10 +350,10 @@ HRESULT EditPolyline::BasicCut(bool, IPolycurve* cutter, IGeometry** left, IGeom
   other.QueryFrom(cutter);
   if (self.Get() == other.Get()) return Error(E_INVALIDARG, c_msgCutBySelf, 0, IID_ITopologicalOperator);
   VARIANT_BOOL known = VARIANT_FALSE;
-  if (get_IsKnownSimple(&known) != S_OK) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  if (get_IsKnownSimple(&known) != S_OK) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   ComPtr<ITopologicalOperator> cutterTopology;
   if (SUCCEEDED(cutterTopology.QueryFrom(cutter)) && cutterTopology->get_IsKnownSimple(&known) == S_FALSE)
-    return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+    return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
     HRESULT hr = UnitedExtent(cutter);
     if (FAILED(hr)) return hr;
@@ -390,7 +390,7 @@ HRESULT EditPolyline::get_Boundary(IGeometry** boundary) {
   if (!boundary) return E_POINTER;
   *boundary = nullptr;
   VARIANT_BOOL known = VARIANT_FALSE;
-  if (get_IsKnownSimple(&known) != S_OK) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  if (get_IsKnownSimple(&known) != S_OK) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
     std::vector<BoundaryEnd> ends;
     ends.reserve(static_cast<size_t>(PartCount()) * 2);

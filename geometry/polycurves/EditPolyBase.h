@@ -203,7 +203,7 @@ class EditPolyBase : public PolycurveRepresentation,
   // The point and segment counts of part index (0 for a part that cannot tell).
   LONG PartPointCount(LONG index) const;
   LONG PartSegmentCount(LONG index) const;
-  // 0x80040585 with message 239 for iid.
+  // VX_E_INDEX_OUT_OF_RANGE with message 239 for iid.
   HRESULT OutOfCollection(REFIID iid);
   // The concrete CreatePart's body: builds fresh (whose COM face is face, one reference, given
   // up on failure) from the arrays with this representation's awareness and spatial reference.
@@ -572,7 +572,7 @@ class EditPolyBase : public PolycurveRepresentation,
   bool PreviousVertex(VertexAt& v, double* step, bool* acrossParts) const;
   bool FirstVertex(VertexAt& v) const;
   bool LastVertex(VertexAt& v) const;
-  // 0x80040585 (with an error record for iid) unless the vertex exists.
+  // VX_E_INDEX_OUT_OF_RANGE (with an error record for iid) unless the vertex exists.
   HRESULT CheckVertex(VertexAt v, REFIID iid);
   // UpdateAttributes' M marks, once the rest of the cache is in place.
   void MarkMSteps();
@@ -704,7 +704,7 @@ class EditPolyBase : public PolycurveRepresentation,
   // edges that enter the result are lines no longer than |densify| (one line for 0).
   // carriesAttributes keeps the attributes of moved cut points. E_FAIL (no record) when the
   // crossings do not alternate along the window, as in a polygon that is not simple;
-  // 0x80040239 (no record: the caller reports it) when a ring walk does not close.
+  // VX_E_KERNEL_FAILURE (no record: the caller reports it) when a ring walk does not close.
   static HRESULT ClipRingsToWindow(IEnumSegment* segments, IEnvelope* window,
                             double tolerance, double densify, bool carriesAttributes, ISpatialReference* sr,
                             LONG awareness, IGeometryCollection* result);

@@ -69,7 +69,7 @@ HRESULT EditPolygon::get_Dimension(kovaGeometryDimension* dimension) {
 HRESULT EditPolygon::Assign(IClone* source) {
   if (!source) return E_POINTER;
   ComPtr<IPolygon> polygon;
-  if (FAILED(polygon.QueryFrom(source))) return Error(c_hrNotAPolygon, c_msgNotAPolygon, 0, IID_IClone);
+  if (FAILED(polygon.QueryFrom(source))) return Error(VX_E_NOT_A_POLYGON, c_msgNotAPolygon, 0, IID_IClone);
   return EditPolyBase::Assign(source);
 }
 

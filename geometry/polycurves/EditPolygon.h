@@ -102,9 +102,9 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   LONG FindPart(IUnknown* ring) const;
   // The interior rings after part index: up to the next exterior ring or the end.
   LONG InteriorRunAfter(LONG index) const;
-  // 0x80040218 (269) for iid unless the polygon is known simple (an empty one is).
+  // VX_E_NOT_KNOWN_SIMPLE (269) for iid unless the polygon is known simple (an empty one is).
   HRESULT CheckKnownSimple(REFIID iid);
-  // 0x8004024E (238) for iid: a count outside what the polygon holds.
+  // VX_E_RING_COUNT_OUT_OF_RANGE (238) for iid: a count outside what the polygon holds.
   HRESULT CountOutOfRange(REFIID iid);
   // Part index as an IRing, one reference for the caller.
   HRESULT HandOutRing(LONG index, IRing** ring);

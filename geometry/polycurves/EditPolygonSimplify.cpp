@@ -52,7 +52,7 @@ HRESULT EditPolygon::Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right
   if (right) *right = nullptr;
   if (!cutter || !left || !right) return E_POINTER;
   VARIANT_BOOL known = VARIANT_FALSE;
-  if (get_IsKnownSimple(&known) != S_OK) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  if (get_IsKnownSimple(&known) != S_OK) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   LONG segments = 0;
   ComPtr<ISegmentCollection> collection;
   if (SUCCEEDED(collection.QueryFrom(cutter))) collection->get_SegmentCount(&segments);

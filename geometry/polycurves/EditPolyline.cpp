@@ -50,7 +50,7 @@ HRESULT EditPolyline::get_Dimension(kovaGeometryDimension* dimension) {
 HRESULT EditPolyline::Assign(IClone* source) {
   if (!source) return E_POINTER;
   ComPtr<IPolyline> polyline;
-  if (FAILED(polyline.QueryFrom(source))) return Error(c_hrNotAPolyline, c_msgNotAPolyline, 0, IID_IClone);
+  if (FAILED(polyline.QueryFrom(source))) return Error(VX_E_NOT_A_POLYLINE, c_msgNotAPolyline, 0, IID_IClone);
   return EditPolyBase::Assign(source);
 }
 

@@ -99,11 +99,11 @@ LONG EditPolygon::InteriorRunAfter(LONG index) const {
 HRESULT EditPolygon::CheckKnownSimple(REFIID iid) {
   VARIANT_BOOL simple = VARIANT_FALSE;
   if (get_IsKnownSimple(&simple) == S_OK) return S_OK;
-  return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, iid);
+  return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, iid);
 }
 
 HRESULT EditPolygon::CountOutOfRange(REFIID iid) {
-  return Error(c_hrRingCountOutOfRange, c_msgRingCountOutOfRange, 0, iid);
+  return Error(VX_E_RING_COUNT_OUT_OF_RANGE, c_msgRingCountOutOfRange, 0, iid);
 }
 
 HRESULT EditPolygon::HandOutRing(LONG index, IRing** ring) {
@@ -277,9 +277,9 @@ HRESULT EditPolygon::get_InteriorRingCount(IRing* exteriorRing, LONG* count) {
   HRESULT hr = CheckKnownSimple(IID_IPolygon);
   if (FAILED(hr)) return hr;
   return vxGuard(this, IID_IPolygon, [&]() -> HRESULT {
-    if (!UpdateRingOrdering()) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+    if (!UpdateRingOrdering()) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
     const LONG at = FindPart(exteriorRing);
-    if (at < 0) return Error(c_hrRingNotInPolygon, c_msgRingNotInPolygon, 0, IID_IPolygon);
+    if (at < 0) return Error(VX_E_RING_NOT_IN_POLYGON, c_msgRingNotInPolygon, 0, IID_IPolygon);
     *count = InteriorRunAfter(at);
     return S_OK;
   });
@@ -321,14 +321,14 @@ HRESULT EditPolygon::FindExteriorRing(IRing* interiorRing, IRing** exteriorRing)
   if (FAILED(hr)) return hr;
   return vxGuard(this, IID_IPolygon, [&]() -> HRESULT {
     LONG at = FindPart(interiorRing);
-    if (at < 0) return Error(c_hrRingNotInPolygon, c_msgRingNotInPolygon, 0, IID_IPolygon);
-    if (IsExteriorPart(at)) return Error(c_hrRingIsExterior, c_msgRingIsExterior, 0, IID_IPolygon);
-    if (!UpdateRingOrdering()) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+    if (at < 0) return Error(VX_E_RING_NOT_IN_POLYGON, c_msgRingNotInPolygon, 0, IID_IPolygon);
+    if (IsExteriorPart(at)) return Error(VX_E_RING_IS_EXTERIOR, c_msgRingIsExterior, 0, IID_IPolygon);
+    if (!UpdateRingOrdering()) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
     at = FindPart(interiorRing);
     while (--at >= 0)
       if (IsExteriorPart(at)) return HandOutRing(at, exteriorRing);
     // Only an order taken as read (XML, WKB) can put an interior ring first.
-    return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+    return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   });
 }
 

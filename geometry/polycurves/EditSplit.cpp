@@ -129,7 +129,7 @@ HRESULT EditPolyBase::CheckSplit(VARIANT_BOOL createPart, REFIID iid) {
   kovaGeometryType type = kovaGeometryNull;
   hr = get_GeometryType(&type);
   if (FAILED(hr)) return hr;
-  if (createPart && type != kovaGeometryPolyline) return Error(c_hrNotAPolyline, c_msgNotAPolyline, 0, iid);
+  if (createPart && type != kovaGeometryPolyline) return Error(VX_E_NOT_A_POLYLINE, c_msgNotAPolyline, 0, iid);
   return S_OK;
 }
 
@@ -238,7 +238,7 @@ HRESULT EditPolyBase::SplitAtDistance(double distance, VARIANT_BOOL asRatio, VAR
       return S_OK;
     }
     if (!(distance >= 0 && distance <= total))
-      return Error(c_hrDistanceOffCurve, c_msgDistanceOffCurve, 0, IID_IPolycurve);
+      return Error(VX_E_DISTANCE_OFF_CURVE, c_msgDistanceOffCurve, 0, IID_IPolycurve);
     double sum = 0;
     for (LONG p = 0; p < PartCount(); ++p) {
       ComPtr<ISegmentCollection> segments = Segments(Part(p));
@@ -255,7 +255,7 @@ HRESULT EditPolyBase::SplitAtDistance(double distance, VARIANT_BOOL asRatio, VAR
         sum += length;
       }
     }
-    return Error(c_hrDistanceOffCurve, c_msgDistanceOffCurve, 0, IID_IPolycurve);
+    return Error(VX_E_DISTANCE_OFF_CURVE, c_msgDistanceOffCurve, 0, IID_IPolycurve);
   });
 }
 
@@ -412,7 +412,7 @@ HRESULT EditPolyBase::SplitAtDistances(LONG count, double* distances, VARIANT_BO
       for (LONG i = 0; i < count; ++i) {
         const double d = asRatio ? distances[i] * total : distances[i];
         if (!(d >= -tolerance && d <= total + tolerance))
-          return Error(c_hrDistanceOffCurve, c_msgDistanceOffCurve, 0, IID_IPolycurve2);
+          return Error(VX_E_DISTANCE_OFF_CURVE, c_msgDistanceOffCurve, 0, IID_IPolycurve2);
       }
     }
     SplitRecords records(static_cast<size_t>(count));

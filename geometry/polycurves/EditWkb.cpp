@@ -47,7 +47,7 @@ std::vector<uint8_t> ExteriorFlags(EditPolygon& polygon, size_t* exteriors) {
   return exterior;
 }
 
-HRESULT NoExterior(EditPolyBase& e) { return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon); }
+HRESULT NoExterior(EditPolyBase& e) { return e.Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon); }
 
 // The polygon's rings are put in canonical order in the polygon itself, then written as they
 // are stored.
@@ -89,7 +89,7 @@ uint64_t TotalPoints(EditPolyBase& e) {
 HRESULT RequireSimple(EditPolyBase& e) {
   VARIANT_BOOL simple = VARIANT_FALSE;
   if (e.get_IsKnownSimple(&simple) == S_OK) return S_OK;
-  return e.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  return e.Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
 }
 
 }  // namespace

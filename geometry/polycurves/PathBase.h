@@ -111,7 +111,7 @@ class PathBase : public Unknown,
   // The curve builder: lines, or curves where a record of the section [records, recordsEnd)
   // names the segment's start vertex (each record: a 32-bit start-vertex index counted from
   // the shape's first vertex, then the curve record). Records come in ascending vertex order;
-  // an out-of-order, unknown or overlong record is a malformed buffer (0x8004020A) and
+  // an out-of-order, unknown or overlong record is a malformed buffer (VX_E_WRONG_TYPE) and
   // leaves the path empty. A record past this part's last segment is left for the next part.
   // Each record is read within the bytes left before recordsEnd, at most
   // c_MaxSegmentModifierBytes. Fewer than two points give an empty path. *curveBytesUsed
@@ -409,14 +409,12 @@ class PathBase : public Unknown,
   // The 2D or 3D length of segment i; 0 where the segment cannot say.
   double SegmentLength(LONG i, bool threeD) const;
   // 3D walks reach the segments through ICurve3D, which only some kinds answer: fails with
-  // c_hrWrongSegmentKind (message 263) for `iid` when a segment does not.
+  // VX_E_WRONG_SEGMENT_KIND (message 263) for `iid` when a segment does not.
   HRESULT RequireCurves3D(REFIID iid);
   HRESULT QueryVector(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
                       ILine* line, bool normal);
   // get_IsClosed (get_IsClosed3D); a path that cannot tell counts as open.
   bool IsClosedPath(bool threeD);
-  // A segment of a kind the operation cannot use.
-  static constexpr HRESULT c_hrWrongSegmentKind = static_cast<HRESULT>(0x80040257);
   // ==== end PathQueries.cpp private ====
   // ==== PathSmooth.cpp private ====
   void SmoothBezierTangents(LONG vertexIndex);

@@ -108,7 +108,7 @@ double PathBase::SegmentLength(LONG i, bool threeD) const {
 HRESULT PathBase::RequireCurves3D(REFIID iid) {
   for (LONG i = 0; i < SegmentCount(); ++i) {
     ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(SegmentAt(i)))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, iid);
+    if (FAILED(curve.QueryFrom(SegmentAt(i)))) return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, iid);
   }
   return S_OK;
 }
@@ -474,7 +474,7 @@ HRESULT PathBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
     if (threeD) {
       for (LONG i = 0; i < n; ++i) {
         ComPtr<ISegmentZ2> z;
-        if (FAILED(z.QueryFrom(SegmentAt(i)))) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
+        if (FAILED(z.QueryFrom(SegmentAt(i)))) return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, IID_IPath);
       }
     }
     if (n == 0) return S_OK;  // a single vertex has nothing to generalize

@@ -236,9 +236,9 @@ HRESULT PathBase::QueryChordLengthTangents(LONG vertexIndex, IPoint* inTangent, 
     // Both sides are checked before either is read.
     ComPtr<IBezierCurve> in, out;
     if (before >= 0 && !(in = BezierOf(SegmentAt(before))))
-      return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
+      return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, IID_IPath);
     if (after >= 0 && !(out = BezierOf(SegmentAt(after))))
-      return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IPath);
+      return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, IID_IPath);
     HRESULT hr = S_OK;
     if (in)
       hr = in->QueryChordLengthTangentAtTo(inTangent, inFixed);

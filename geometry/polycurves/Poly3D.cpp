@@ -21,7 +21,6 @@
 namespace KOVA {
 
 namespace {
-constexpr HRESULT c_hrWrongSegmentKind = static_cast<HRESULT>(0x80040257);
 
 bool IsEmptyGeometry(PolyBase& g) {
   VARIANT_BOOL empty = VARIANT_FALSE;
@@ -36,7 +35,7 @@ template <class Visit>
 HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
   auto one = [&](ISegment* segment, LONG part) -> HRESULT {
     ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(segment))) return g.Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_ICurve3D);
+    if (FAILED(curve.QueryFrom(segment))) return g.Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, IID_ICurve3D);
     double piece = 0.0;
     HRESULT hr = curve->get_Length3D(&piece);
     return FAILED(hr) ? hr : visit(segment, curve.Get(), piece, part);
@@ -85,7 +84,7 @@ HRESULT PolyBase::RequireZAware(REFIID iid) {
 // A shape buffer's curve records are its only segments that are not lines.
 HRESULT PolyBase::RequireLines3D(REFIID iid) {
   ShapePolyBase* s = Shape();
-  if (s && s->m_curveCount > 0) return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, iid);
+  if (s && s->m_curveCount > 0) return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, iid);
   return S_OK;
 }
 
@@ -428,7 +427,7 @@ HRESULT PolyBase::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extensi
     if (threeD) {
       ComPtr<ICurve3D> inSpace;
       if (FAILED(inSpace.QueryFrom(segment.Get())))
-        return Error(c_hrWrongSegmentKind, c_msgWrongSegmentKind, 0, IID_IProximityOperator3D);
+        return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, IID_IProximityOperator3D);
       hr = inSpace->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(own), p, VARIANT_FALSE, &candidate,
                                             nullptr, &distance);
     } else {

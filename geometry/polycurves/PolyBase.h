@@ -177,15 +177,15 @@ class PolyBase : public Unknown,
   HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
-  // 0x80040234 (message 267) for iid unless the geometry is Z aware.
+  // VX_E_NOT_Z_AWARE (message 267) for iid unless the geometry is Z aware.
   HRESULT RequireZAware(REFIID iid);
-  // 0x80040257 (message 263) for iid when a segment has no 3D measures (only lines have them).
+  // VX_E_WRONG_SEGMENT_KIND (message 263) for iid when a segment has no 3D measures (only lines have them).
   HRESULT RequireLines3D(REFIID iid);
   HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest, bool threeD);
   bool PartIsClosed(LONG part);
   // The same in space (the part's get_IsClosed3D).
   bool PartIsClosed3D(LONG part);
-  // What the 3D kernels of the edit representation need first: Z awareness (0x80040234,
+  // What the 3D kernels of the edit representation need first: Z awareness (VX_E_NOT_Z_AWARE,
   // message 267, for iid) and the switch; *edit receives the representation.
   HRESULT SwitchFor3D(REFIID iid, EditPolyBase** edit);
   // ---- end Poly3D.cpp ----------------------------------------------------------------------
@@ -306,7 +306,7 @@ class PolyBase : public Unknown,
   template <class ShapeCall, class EditCall>
   HRESULT OnWkbForm(ShapeCall&& shape, EditCall&& edit);
   // A polygon's canonical ring order, established by the edit representation before the form
-  // is written (0x80040218, message 269, when it cannot be); S_OK for a polyline, a polygon of
+  // is written (VX_E_NOT_KNOWN_SIMPLE, message 269, when it cannot be); S_OK for a polyline, a polygon of
   // fewer than two rings, and one not known simple, which the writer refuses.
   HRESULT OrderRingsForWkb();
   // ---- end PolyWkb.cpp ---------------------------------------------------------------------

@@ -60,7 +60,7 @@ HRESULT PolyBase::QueryClippedIni(const WKSEnvelope& clip, IGeometry* result, IG
   }
   if (WKS::IsEmpty(clip)) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITopologicalOperator);
   if ((clip.XMax - clip.XMin) * (clip.YMax - clip.YMin) == 0.0)
-    return Error(VX_E_ZERO_AREA_CLIP, c_msgZeroAreaWindow, 0, IID_ITopologicalOperator);
+    return Error(VX_E_DEGENERATE, c_msgZeroAreaWindow, 0, IID_ITopologicalOperator);
   // A polygon in edit mode that is not known simple is refused here; shape mode has none.
 
   WKSEnvelope own = WKS::EmptyEnvelope();

@@ -64,7 +64,7 @@ HRESULT EditModeOpenGLShape(PolyBase& g, LONG* type, LONG* partCount, LONG* poin
     if (hr != S_OK) return PendingAnswer(&g, IID_IOpenGLShape);  // curve records
     int32_t points = 0;
     std::memcpy(&points, out + 40, 4);
-    if (points < 2) return g.Error(static_cast<HRESULT>(0x80040201), c_msgNoDirection, 0, IID_IOpenGLShape);
+    if (points < 2) return g.Error(VX_E_DEGENERATE, c_msgNoDirection, 0, IID_IOpenGLShape);
     HeldShape temporary;
     temporary.shape = g.IsPolygonKind() ? static_cast<ShapePolyBase*>(new ShapePolygon(nullptr))
                                       : static_cast<ShapePolyBase*>(new ShapePolyline(nullptr));
@@ -181,7 +181,7 @@ HRESULT PolyBase::ExportToWin32ShapeEx(short restart, ITransformation* transform
       get_SpatialReference(sr.Address());
       temporary.shape->putref_SpatialReference(sr.Get());
       step = temporary.shape->ImportFromKOVAShapeEx(0, &written, at);
-      if (FAILED(step) && step != ShapePolyBase::c_hrOnePoint) return step;
+      if (FAILED(step) && step != VX_E_ONE_POINT) return step;
       return S_OK;
     });
     if (FAILED(hr)) return hr;

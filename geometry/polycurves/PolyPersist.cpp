@@ -39,14 +39,14 @@ HRESULT PolyBase::ImportPersisted(std::vector<BYTE>& bytes, REFIID iid, bool tak
   LONG n = length;
   hr = made->ImportFromKOVAShapeEx(kovaShapeImportAttach, &n, bytes.data());
   // A one-point buffer is taken: its import says so, with the point kept.
-  if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return hr;
+  if (FAILED(hr) && hr != VX_E_ONE_POINT) return hr;
   if (n != length) return Error(STG_E_INVALIDHEADER, c_msgFrameLength, 0, iid);
   scratch.Reset();
   if (takeReference && FAILED(hr = putref_SpatialReference(sr))) return hr;
   n = length;
   hr = ImportFromKOVAShapeEx(kovaShapeImportDefaults, &n, bytes.data());
   // A refusal leaves the geometry as it was, its reference included.
-  if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint && takeReference) {
+  if (FAILED(hr) && hr != VX_E_ONE_POINT && takeReference) {
     ErrorRecordScope keep;
     putref_SpatialReference(own.Get());
   }
@@ -100,7 +100,7 @@ HRESULT PolyBase::Load(IStream* stream) {
     {
       ErrorRecordScope scope;
       hr = ImportPersisted(shape, IID_IPersistStream, version >= 2, sr.Get());
-      if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return scope.Finish(hr);
+      if (FAILED(hr) && hr != VX_E_ONE_POINT) return scope.Finish(hr);
     }
     return S_OK;
   });

@@ -1,5 +1,5 @@
-// Result codes of the polycurve coordinate and clipping operations that the public table does
-// not carry yet.
+// Message numbers of the polycurve coordinate and clipping operations; their codes stand in
+// vexa/results.h.
 #pragma once
 
 #include "vexa/results.h"
@@ -7,14 +7,7 @@
 
 namespace KOVA {
 
-// A clip window of zero area.
-inline constexpr HRESULT VX_E_ZERO_AREA_CLIP = VX_HR(0x80040201);
-// Longitude normalization of an empty geometry: nothing to do.
-inline constexpr HRESULT VX_S_EMPTY_NORMALIZE = VX_HR(0x00040248);
-// Longitude normalization left a ring wider than the full span.
-inline constexpr HRESULT VX_S_WIDER_THAN_SPAN = VX_HR(0x00000201);
-
-// Their message numbers.
+// Message numbers of the polycurve coordinate and clipping operations.
 enum : unsigned short {
   c_msgZeroAreaWindow = 214,
   c_msgNoGeographicCS = 280,

@@ -42,7 +42,7 @@ HRESULT ImportInto(PolyBase& poly, LONG flags, LONG* size, BYTE* buffer) {
     } release{temporary};
     temporary->putref_SpatialReference(sr.Get());
     HRESULT hr = temporary->ImportFromKOVAShapeEx(flags, size, buffer);
-    if (FAILED(hr) && hr != ShapePolyBase::c_hrOnePoint) return hr;
+    if (FAILED(hr) && hr != VX_E_ONE_POINT) return hr;
     // A failed import keeps its own record; the rebuild's stands only when it alone failed.
     ErrorRecordScope scope;
     HRESULT built = edit->_Assign(*temporary);

@@ -56,7 +56,7 @@ HRESULT PolyBase::OrderRingsForWkb() {
   if (!IsPolygonKind() || PartCount() < 2 || get_IsKnownSimple(&simple) != S_OK) return S_OK;
   return OnEdit([](EditPolyBase* e) -> HRESULT {
     if (static_cast<EditPolygon*>(e)->UpdateRingOrdering()) return S_OK;
-    return e->Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+    return e->Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   });
 }
 

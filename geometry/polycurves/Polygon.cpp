@@ -168,7 +168,7 @@ HRESULT Polygon::get_IsEnvelope(VARIANT_BOOL* isEnvelope) {
   if (!isEnvelope) return E_POINTER;
   *isEnvelope = VARIANT_FALSE;
   VARIANT_BOOL known = VARIANT_FALSE;
-  if (get_IsKnownSimple(&known) != S_OK) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  if (get_IsKnownSimple(&known) != S_OK) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_IPolygon5, [&]() -> HRESULT {
     ToleranceScope scope(static_cast<IGeometry5*>(this), true, 0, false);
     const double tolerance = GetGlobals()->xyTolerance;

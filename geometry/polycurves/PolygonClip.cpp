@@ -51,9 +51,9 @@ HRESULT Polygon::ClipDenseOnce(IEnvelope* clipper, double densifyDistance, bool 
     hr = EditPolyBase::ClipRingsToWindow(segments.Get(), clipper, t, densifyDistance, carriesZ || carriesM, sr.Get(),
                                          awareness, parts.Get());
     if (hr == E_FAIL) return hr;
-    if (hr == c_hrKernelFailure) {
+    if (hr == VX_E_KERNEL_FAILURE) {
       result->SetEmpty();
-      return Error(c_hrKernelFailure, c_msgKernelFailure, 0, IID_ITopologicalOperator);
+      return Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_ITopologicalOperator);
     }
     if (FAILED(hr)) return hr;
     if (carriesZ) {
@@ -61,7 +61,7 @@ HRESULT Polygon::ClipDenseOnce(IEnvelope* clipper, double densifyDistance, bool 
       if (SUCCEEDED(z.QueryFrom(result))) {
         ErrorRecordScope keep;
         hr = z->CalculateNonSimpleZs();
-        if (hr == c_hrNoZToFill) hr = z->SetConstantZ(zDefault);
+        if (hr == VX_E_NO_Z_TO_FILL) hr = z->SetConstantZ(zDefault);
         if (FAILED(keep.Finish(hr))) return hr;
       }
     }

@@ -57,7 +57,7 @@ HRESULT Polyline::get_Boundary(IGeometry** boundary) {
   ShapePolyBase* s = Shape();
   if (!s) return m_rep->AsEdit()->get_Boundary(boundary);
   VARIANT_BOOL simple = VARIANT_FALSE;
-  if (get_IsKnownSimple(&simple) != S_OK) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  if (get_IsKnownSimple(&simple) != S_OK) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
     std::vector<EditPolyline::BoundaryEnd> ends;
     for (int32_t part = 0; part < s->m_partCount; ++part) {

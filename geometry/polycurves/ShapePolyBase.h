@@ -124,8 +124,6 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // Trades an attached buffer for a private copy; every operation that writes values calls
   // it first, since the caller's buffer is never written.
   HRESULT EnsureOwnedBlock();
-  // A buffer of one point stays loaded, not known simple, and answers this failure.
-  static constexpr HRESULT c_hrOnePoint = static_cast<HRESULT>(0x80040221);
 
  private:
   // The modifiers a type word carries, filtered by `allowed`, and (when asked) the type word
@@ -144,7 +142,7 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
   // segment between its vertices as the edit representation will build it: the same class,
   // ends and tolerance. A record refused there, one that makes an empty segment between two
   // vertices that are points, or one whose segment writes a record that does not read back to
-  // itself is 0x8004020A with its record; nothing of this geometry changes. `written` receives
+  // itself is VX_E_WRONG_TYPE with its record; nothing of this geometry changes. `written` receives
   // the records (`bytes` of them) as the segments write themselves again, and `differ` whether
   // that is not what was read.
   HRESULT CheckCurveRecords(const BYTE* points, int32_t pointCount, const BYTE* records, int32_t count,

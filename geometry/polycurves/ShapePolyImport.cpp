@@ -543,7 +543,7 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
   *size = static_cast<LONG>(l.end);
   if (m_pointCount == 1) {
     m_knownSimple = false;
-    return Error(c_hrOnePoint, c_msgOnePoint, 0, IID_IKOVAShape2);
+    return Error(VX_E_ONE_POINT, c_msgOnePoint, 0, IID_IKOVAShape2);
   }
   return S_OK;
 }
@@ -742,7 +742,7 @@ HRESULT ShapePolyBase::Assign(IClone* source) {
     if (FAILED(step)) return step;
     step = ImportFromKOVAShapeEx(1, &written, bytes);
     // A one-point geometry is copied as it is.
-    if (SUCCEEDED(step) || step == c_hrOnePoint) {
+    if (SUCCEEDED(step) || step == VX_E_ONE_POINT) {
       putref_SpatialReference(sr);
       step = S_OK;
     }

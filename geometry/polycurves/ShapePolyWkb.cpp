@@ -44,7 +44,7 @@ std::vector<uint8_t> ExteriorFlags(ShapePolyBase& s, size_t* exteriors) {
   return exterior;
 }
 
-HRESULT NoExterior(ShapePolyBase& s) { return s.Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon); }
+HRESULT NoExterior(ShapePolyBase& s) { return s.Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon); }
 
 // The bytes the form takes; a polygon's exterior flags into *exterior. Every exterior ring
 // opens a polygon of the canonical order, so the size does not wait for the order.
@@ -102,7 +102,7 @@ HRESULT ShapePolygon::SwapIntoFirstSlot(int32_t k) {
 
 HRESULT ShapePolyBase::WkbSize(LONG* size) {
   if (!size) return E_POINTER;
-  if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  if (!m_knownSimple && m_pointCount > 0) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     uint64_t need = 0;
     std::vector<uint8_t> exterior;
@@ -120,7 +120,7 @@ HRESULT ShapePolyBase::WkbSize(LONG* size) {
 HRESULT ShapePolyBase::ExportWkb(LONG* size, BYTE* buffer, bool* moved) {
   if (!size || !buffer || !moved) return E_POINTER;
   *moved = false;
-  if (!m_knownSimple && m_pointCount > 0) return Error(c_hrNotKnownSimple, c_msgNotKnownSimple, 0, IID_IPolygon);
+  if (!m_knownSimple && m_pointCount > 0) return Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IPolygon);
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     auto part = [&](uint32_t i, const WKSPoint** points, uint32_t* count) {
       int32_t from = 0, to = 0;

@@ -268,10 +268,10 @@ class Arc : public CurveSegment<Arc>,
  private:
   // ArcConstructions.cpp private: steps both construction sources share.
   // The points' coordinates into coords, in order, and the measures checked: a null point gives
-  // E_POINTER and an empty one 0x80040202, the arc unchanged.
+  // E_POINTER and an empty one VX_E_EMPTY, the arc unchanged.
   HRESULT ConstructionArguments(std::initializer_list<IPoint*> points, WKSPoint* coords,
                                 std::initializer_list<double> measures);
-  // Measures that are not finite numbers empty the arc and fail with 0x80040203.
+  // Measures that are not finite numbers empty the arc and fail with VX_E_BAD_VALUE.
   HRESULT CheckMeasures(std::initializer_list<double> measures);
   // ArcTangentConstructions.cpp private: the members given two lengths.
   template <class Straight, class Reduce>

@@ -108,7 +108,7 @@ HRESULT EllipticArc::ConstructClosedUpToFivePoints(VARIANT_BOOL isCCW, IPoint* p
 
 // The points count from p1 up to the first null or empty one. S_OK when the arc passes through
 // every counted point, S_FALSE when it misses one (the mask says which it passes through);
-// 0x80040203 with the arc unchanged when no arc results.
+// VX_E_BAD_VALUE with the arc unchanged when no arc results.
 HRESULT EllipticArc::ConstructUpToFivePointsImpl(const VARIANT_BOOL* isCCW, IPoint* p1, IPoint* p2, IPoint* p3,
                                                  IPoint* p4, IPoint* p5, LONG* usedPoints) {
   LONG local = 0;

@@ -29,7 +29,7 @@ class Line : public Segment, public ILine2 {
   // The bytes a curve record of a line takes from its type word: the type word alone.
   static constexpr LONG c_RecordBytes = 4;
   // The most pieces Densify and SplitDivideLength make of one line; more are refused with
-  // 0x80040203 before anything is made.
+  // VX_E_BAD_VALUE before anything is made.
   static constexpr LONG c_MaxPieces = 1 << 20;
 
   // What the class factory makes: inline, so that the factory's creation is one stretch of
@@ -250,7 +250,7 @@ class Line : public Segment, public ILine2 {
   void BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopologicalSegment* source,
                      ITopologicalSegment** pieces, LONG* configuration, bool repeated);
   HRESULT QueryEnd(IPoint* point, bool from);
-  // The ends in space: both must carry a Z value, else 0x80040234 on iid.
+  // The ends in space: both must carry a Z value, else VX_E_NOT_Z_AWARE on iid.
   HRESULT RequireZs(REFIID iid, WKSPointZ* a, WKSPointZ* b);
   // The ends with the Z values the line reports, NaN where it has none; GetZs's answer.
   HRESULT EndsInSpace(WKSPointZ* a, WKSPointZ* b);

@@ -230,7 +230,7 @@ class Segment : public Unknown,
 
   // Clone and Assign of a segment class T: a copy by T's copy constructor; the assignment of
   // any geometry of T's type, read through its interfaces by T's operator=(IClone*). Anything
-  // else is refused with 0x8004020A (message 285) on wrongTypeIid.
+  // else is refused with VX_E_WRONG_TYPE (message 285) on wrongTypeIid.
   template <class T>
   static HRESULT CloneSegment(T& self, IClone** copy) {
     if (!copy) return E_POINTER;
@@ -244,7 +244,7 @@ class Segment : public Unknown,
   static HRESULT AssignOfType(T& self, IClone* source, kovaGeometryType type, REFIID wrongTypeIid);
 
   // The curve record's type word, read from the start of the reader (whose room is given from
-  // that word): 0x80040203 when the room holds no type word, 0x8004020A when the word names
+  // that word): VX_E_BAD_VALUE when the room holds no type word, VX_E_WRONG_TYPE when the word names
   // another segment type (its record against wrongTypeIid); S_OK with the reader standing on
   // the body. Nothing of the segment changes.
   HRESULT ReadCurveRecordType(Shape::Reader& reader, int32_t expected, REFIID wrongTypeIid = IID_IKOVASegment);
@@ -257,7 +257,7 @@ class Segment : public Unknown,
   void SetSpatialReference(ISpatialReference* sr);
   // The opening every curve's projection shares (CurveProjection.cpp): S_OK when no point is
   // to move (sr is the held object; no system on either side, an unknown or an equal one: only
-  // the label changes); 0x8004022E with its record when neither side is a projected system;
+  // the label changes); VX_E_NOT_PROJECTED with its record when neither side is a projected system;
   // S_FALSE when the points are to be moved.
   HRESULT BeginProjection(ISpatialReference* sr);
   // What a curve answers once its points were moved (CurveProjection.cpp): S_OK when they all

@@ -133,7 +133,7 @@ struct IProjectedCoordinateSystem : public ISpatialReference {
   // Central meridian, in degrees when inDegrees, else in the geographic unit.
   virtual HRESULT get_CentralMeridian(VARIANT_BOOL inDegrees, double* value) = 0;
   virtual HRESULT put_CentralMeridian(VARIANT_BOOL inDegrees, double value) = 0;
-  // The named parameters; a projection without the parameter answers 0x80040203.
+  // The named parameters; a projection without the parameter answers VX_E_BAD_VALUE.
   virtual HRESULT get_LongitudeOfOrigin(double* value) = 0;
   virtual HRESULT put_LongitudeOfOrigin(double value) = 0;
   virtual HRESULT get_LatitudeOf1st(double* value) = 0;

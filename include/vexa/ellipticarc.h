@@ -26,7 +26,7 @@ struct IEllipticArc : public ICurve {
   // Every argument may be null. The ends carry their Z, M and ID.
   virtual HRESULT QueryCoords(VARIANT_BOOL ellipseStd, IPoint* center, IPoint* from, IPoint* to, double* rotation,
                               double* minorMajorRatio, VARIANT_BOOL* isCCW, VARIANT_BOOL* isMinor) = 0;  // 29
-  // Fails with 0x80040203 and leaves the arc empty when the ends do not lie on the ellipse
+  // Fails with VX_E_BAD_VALUE and leaves the arc empty when the ends do not lie on the ellipse
   // given by center, rotation and ratio.
   virtual HRESULT PutCoords(VARIANT_BOOL ellipseStd, IPoint* center, IPoint* from, IPoint* to, double rotation,
                             double minorMajorRatio, kovaArcOrientation orientation) = 0;  // 30

@@ -7,7 +7,7 @@
 // are slots 0 to 2); LONG is 32-bit, VARIANT_BOOL is -1/0.
 //
 // Indexes: -1 is the end (adding) or the last element (reading); a count of -1 runs to the
-// end; anything outside the chain answers 0x80040585. Segments handed to a chain are shared,
+// end; anything outside the chain answers VX_E_INDEX_OUT_OF_RANGE. Segments handed to a chain are shared,
 // not copied: the chain keeps a reference to the caller's object and gives it its spatial
 // reference and attribute awareness. Segments handed out are the chain's own objects.
 // IID_IPath and IID_IRing are defined with the path and ring arrays (vexa/arrays.h).

@@ -6,6 +6,7 @@
 
 #include "vexa/platform/wintypes.h"
 
+// ---- Answered by every subsystem: values, types and ranges.
 // The object is empty where the call needs content: a geometry without coordinates; a
 // spatial reference without a precision for the dimension asked.
 inline constexpr HRESULT VX_E_EMPTY = VX_HR(0x80040202);
@@ -13,40 +14,51 @@ inline constexpr HRESULT VX_E_EMPTY = VX_HR(0x80040202);
 // parameter the vertical system's definition does not hold; precision values that make no
 // grid.
 inline constexpr HRESULT VX_E_BAD_VALUE = VX_HR(0x80040203);
-// A spatial-reference component cannot be defined from the values given; a fillet arc of
-// radius 0 is asked for.
-inline constexpr HRESULT VX_E_DEFINE_REFUSED = VX_HR(0x80040204);
-// The geometry cannot be rotated (an envelope stays parallel to the axes).
-inline constexpr HRESULT VX_E_ROTATE_UNSUPPORTED = VX_HR(0x80040208);
-// The geometry cannot be transformed by a transformation object (an envelope).
-inline constexpr HRESULT VX_E_TRANSFORM_UNSUPPORTED = VX_HR(0x80040209);
 // The input is of a type or kind the call does not take: a geometry of another type, a shape
 // type word that is no form of this geometry, a code or text in an XML form that names no
 // definition of the component's kind.
 inline constexpr HRESULT VX_E_WRONG_TYPE = VX_HR(0x8004020A);
-// The XML form of a component holds no definition (neither text nor code).
-inline constexpr HRESULT VX_E_NO_DEFINITION = VX_HR(0x8004020B);
-// The spatial-reference component is not defined yet.
-inline constexpr HRESULT VX_E_UNDEFINED = VX_HR(0x8004020C);
 // A value lies outside the range the call can serve: a construction's chord that does not fit
 // its circle (not above the tolerance, or above the diameter); a high-precision grid that does
 // not reach the extent of its source spatial reference.
 inline constexpr HRESULT VX_E_OUT_OF_RANGE = VX_HR(0x80040205);
-// An extent does not fit the 32-bit grid of a low-precision spatial reference at the source's
-// resolution.
+// The input is degenerate where the call needs extent: a clip window of zero area; a drawing
+// of a geometry with fewer than two points, which has no direction.
+inline constexpr HRESULT VX_E_DEGENERATE = VX_HR(0x80040201);
+// An index outside the collection.
+inline constexpr HRESULT VX_E_INDEX_OUT_OF_RANGE = VX_HR(0x80040585);
+
+// ---- Spatial references and projection.
+// A spatial-reference component cannot be defined from the values given; a fillet arc of
+// radius 0 is asked for.
+inline constexpr HRESULT VX_E_DEFINE_REFUSED = VX_HR(0x80040204);
+// The XML form of a component holds no definition (neither text nor code).
+inline constexpr HRESULT VX_E_NO_DEFINITION = VX_HR(0x8004020B);
+// The spatial-reference component is not defined yet.
+inline constexpr HRESULT VX_E_UNDEFINED = VX_HR(0x8004020C);
+// An extent does not fit its grid: the 32-bit grid of a low-precision spatial reference at the
+// source's resolution; a widened Z or M domain narrower than one unit.
 inline constexpr HRESULT VX_E_EXTENT_TOO_WIDE = VX_HR(0x80040206);
 // A PRJ text is empty or only blanks.
 inline constexpr HRESULT VX_E_PRJ_BLANK = VX_HR(0x80040207);
-// The construction's inputs give no result (deflection angles that do not meet).
-inline constexpr HRESULT VX_E_DEGENERATE_CONSTRUCTION = VX_HR(0x8004020D);
-// A geometry given as a point is no point.
-inline constexpr HRESULT VX_E_NOT_A_POINT = VX_HR(0x80040210);
 // The geometries of the call have different spatial references.
 inline constexpr HRESULT VX_E_SPATIAL_REFERENCES_DIFFER = VX_HR(0x80040215);
 // The call needs a geographic coordinate system that the geometry does not have.
 inline constexpr HRESULT VX_E_NO_GEOGRAPHIC_SYSTEM = VX_HR(0x80040227);
 // The projection needs a projected coordinate system on one side at least.
 inline constexpr HRESULT VX_E_NOT_PROJECTED = VX_HR(0x8004022E);
+// The spatial reference refused to snap the geometry.
+inline constexpr HRESULT VX_E_SNAP_REFUSED = VX_HR(0x80040238);
+
+// ---- Geometries, segments and their constructions.
+// The geometry cannot be rotated (an envelope stays parallel to the axes).
+inline constexpr HRESULT VX_E_ROTATE_UNSUPPORTED = VX_HR(0x80040208);
+// The geometry cannot be transformed by a transformation object (an envelope).
+inline constexpr HRESULT VX_E_TRANSFORM_UNSUPPORTED = VX_HR(0x80040209);
+// The construction's inputs give no result (deflection angles that do not meet).
+inline constexpr HRESULT VX_E_DEGENERATE_CONSTRUCTION = VX_HR(0x8004020D);
+// A geometry given as a point is no point.
+inline constexpr HRESULT VX_E_NOT_A_POINT = VX_HR(0x80040210);
 // No fillet arc between the two segments in the region the hint selects.
 inline constexpr HRESULT VX_E_NO_FILLET = VX_HR(0x8004022F);
 // The axes of an ellipse are not valid: a negative semi-major axis or a minor/major ratio
@@ -56,8 +68,6 @@ inline constexpr HRESULT VX_E_BAD_AXES = VX_HR(0x80040230);
 inline constexpr HRESULT VX_E_NOT_Z_AWARE = VX_HR(0x80040234);
 // The geometry is not M aware.
 inline constexpr HRESULT VX_E_NOT_M_AWARE = VX_HR(0x80040235);
-// The spatial reference refused to snap the geometry.
-inline constexpr HRESULT VX_E_SNAP_REFUSED = VX_HR(0x80040238);
 // The geometry is not aware of point IDs.
 inline constexpr HRESULT VX_E_NOT_ID_AWARE = VX_HR(0x80040240);
 // A union cannot be constructed into this geometry.
@@ -68,6 +78,49 @@ inline constexpr HRESULT VX_E_Z_RANGE_EMPTY = VX_HR(0x80040244);
 inline constexpr HRESULT VX_E_M_RANGE_EMPTY = VX_HR(0x80040245);
 // A segment without length has no direction: its tangent, or the extension of a line.
 inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
+
+// ---- Polycurves and their operations.
+// The ring given is no part of the polygon.
+inline constexpr HRESULT VX_E_RING_NOT_IN_POLYGON = VX_HR(0x80040217);
+// A geometry that must be known simple for the operation is not.
+inline constexpr HRESULT VX_E_NOT_KNOWN_SIMPLE = VX_HR(0x80040218);
+// A distance along a curve lies before its start or past its end.
+inline constexpr HRESULT VX_E_DISTANCE_OFF_CURVE = VX_HR(0x8004021C);
+// A polygon, or a polyline, is to be copied from a geometry of another kind; also an open part
+// where a ring is to be made, and new parts asked of what is not a polyline.
+inline constexpr HRESULT VX_E_NOT_A_POLYGON = VX_HR(0x8004021F);
+inline constexpr HRESULT VX_E_NOT_A_POLYLINE = VX_HR(0x80040220);
+// A shape buffer of one point: it stays loaded, but is not known simple.
+inline constexpr HRESULT VX_E_ONE_POINT = VX_HR(0x80040221);
+// The geometry holds curves where the operation takes lines only.
+inline constexpr HRESULT VX_E_HOLDS_CURVES = VX_HR(0x80040233);
+// A count of rings or components outside what the polygon holds.
+inline constexpr HRESULT VX_E_RING_COUNT_OUT_OF_RANGE = VX_HR(0x8004024E);
+// An exterior ring where an interior one is asked for.
+inline constexpr HRESULT VX_E_RING_IS_EXTERIOR = VX_HR(0x8004024F);
+// A segment of a kind the operation cannot use (only lines have 3D measures).
+inline constexpr HRESULT VX_E_WRONG_SEGMENT_KIND = VX_HR(0x80040257);
+// A ring with empty Zs has no Z to fill them from.
+inline constexpr HRESULT VX_E_NO_Z_TO_FILL = VX_HR(0x8004025E);
+// The empty values at the ends of a polycurve cannot be extrapolated.
+inline constexpr HRESULT VX_E_CANNOT_EXTRAPOLATE = VX_HR(0x8004025F);
+
+// ---- The shape kernel's statuses, as g_ErrorQDXToOB maps them.
+// A computation inside a kernel did not come to an end it can answer with (statuses -2048 to
+// -2001 that have no code of their own).
+inline constexpr HRESULT VX_E_KERNEL_FAILURE = VX_HR(0x80040239);
+// The result needs more points than the call allowed (status -2012).
+inline constexpr HRESULT VX_E_POINT_LIMIT = VX_HR(0x8004023A);
+// The coordinate grid is too small for the result (status -2015; -2021 is VX_E_SNAP_REFUSED).
+inline constexpr HRESULT VX_E_GRID_TOO_SMALL = VX_HR(0x8004023B);
+// The shape kernel refused the operation (status -2018).
+inline constexpr HRESULT VX_E_SHAPE_KERNEL_REFUSED = VX_HR(0x8004023C);
+// The shape kernel refused its input (status -2049).
+inline constexpr HRESULT VX_E_SHAPE_KERNEL_INPUT = VX_HR(0x8004023D);
+// Any other status of the shape kernel, success included, where a failure was reported.
+inline constexpr HRESULT VX_E_SHAPE_KERNEL_FAILED = VX_HR(0x8004023E);
+
+// ---- Successes that say what the call could not do.
 // A success: two segments meet in no corner (parallel), so there is no turn to tell.
 inline constexpr HRESULT VX_S_NO_CORNER = VX_HR(0x00000203);
 // A success: the query has no point to give (it lies at infinity or nowhere).
@@ -82,9 +135,11 @@ inline constexpr HRESULT VX_S_NO_CHORD = VX_HR(0x00040205);
 inline constexpr HRESULT VX_S_SWEEP_TOO_LARGE = VX_HR(0x0004020D);
 // A success: none of the geometry lies inside the horizon; it was emptied.
 inline constexpr HRESULT VX_S_OUTSIDE_HORIZON = VX_HR(0x00040254);
+// A success: longitude normalization of an empty geometry has nothing to do.
+inline constexpr HRESULT VX_S_EMPTY_NORMALIZE = VX_HR(0x00040248);
+// A success: longitude normalization left a ring wider than the full span.
+inline constexpr HRESULT VX_S_WIDER_THAN_SPAN = VX_HR(0x00000201);
 // Successes of a projection in explore mode: what the horizon clips removed.
 inline constexpr HRESULT VX_S_CLIPPED_GEOGRAPHIC = VX_HR(0x00000269);
 inline constexpr HRESULT VX_S_CLIPPED_PROJECTED = VX_HR(0x0000026A);
 inline constexpr HRESULT VX_S_CLIPPED_BOTH = VX_HR(0x0000026B);
-// An index outside the collection.
-inline constexpr HRESULT VX_E_INDEX_OUT_OF_RANGE = VX_HR(0x80040585);

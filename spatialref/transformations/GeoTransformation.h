@@ -17,7 +17,7 @@
 
 // Message numbers of the transformations' error records.
 enum GeoTransformationMessage : unsigned short {
-  VX_MSG_GT_AUTHORITY_UNDEFINED = 313,  // Define without a definition (0x8004020C)
+  VX_MSG_GT_AUTHORITY_UNDEFINED = 313,  // Define without a definition (VX_E_UNDEFINED)
   VX_MSG_GT_NOT_CREATABLE = 407,        // a definition the engine cannot make
   VX_MSG_GT_NOT_PERSISTABLE = 419,      // IsEqual/Assign with an object without a stream form
   VX_MSG_GT_STREAM_VERSION = 452,       // a stream of a later version

@@ -302,7 +302,7 @@ TEST_F(EditAttributesCom, PolygonFillsZsRoundItsRings) {
   EXPECT_EQ(As<IZ>(g.Get())->CalculateNonSimpleZs(), S_OK);
   EXPECT_TRUE(SameValues(Values(g.Get(), kZ), {1.5, 0, 1.5, 3, 1.5, 2, 2, 2, 2}));
   ComPtr<IUnknown> bare = Gon({{{0, 0, kNaN}, {0, 1, kNaN}, {1, 1, kNaN}, {0, 0, kNaN}}}, kZ);
-  ExpectFailure(As<IZ>(bare.Get())->CalculateNonSimpleZs(), static_cast<HRESULT>(0x8004025E), IID_IZ,
+  ExpectFailure(As<IZ>(bare.Get())->CalculateNonSimpleZs(), VX_E_NO_Z_TO_FILL, IID_IZ,
                 L"A ring has empty Z values but no Z value to fill them from.");
 }
 

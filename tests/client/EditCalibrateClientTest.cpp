@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
-
 class EditCalibrateClient : public VexaClient {
  protected:
   // A polyline of one part per entry (xy pairs along y = 0 at the given xs), M aware, switched
@@ -162,9 +160,9 @@ TEST_F(EditCalibrateClient, MsFromTheNearerEnd) {
 
 TEST_F(EditCalibrateClient, ChecksAnswerTheirCodes) {
   ComPtr<IMSegmentation3> notSimple = Make({kFourUnits}, {{0, 1, 2, 3, 4}}, false);
-  EXPECT_EQ(notSimple->UpdateMsByDistance(0, 1, 0, 3, 10, 30, 1, VARIANT_FALSE), c_hrNotKnownSimple);
+  EXPECT_EQ(notSimple->UpdateMsByDistance(0, 1, 0, 3, 10, 30, 1, VARIANT_FALSE), VX_E_NOT_KNOWN_SIMPLE);
   EXPECT_TRUE(Recorded());
-  EXPECT_EQ(notSimple->SetMsAsDistance2(PointAt(0, 0).Get(), 1, 0, VARIANT_FALSE), c_hrNotKnownSimple);
+  EXPECT_EQ(notSimple->SetMsAsDistance2(PointAt(0, 0).Get(), 1, 0, VARIANT_FALSE), VX_E_NOT_KNOWN_SIMPLE);
   ComPtr<IMSegmentation3> poly = Make({kFourUnits}, {{0, 1, 2, 3, 4}});
   struct Case {
     LONG fromPart, fromPoint, toPart, toPoint;

@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr HRESULT c_hrPartNotClosed = static_cast<HRESULT>(0x8004021F);
-constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
+constexpr HRESULT c_hrPartNotClosed = VX_E_NOT_A_POLYGON;
 
 using namespace fitinputs;
 
@@ -62,7 +61,7 @@ TEST_F(EditConstructClient, BezierFitRefusalsChangeNothing) {
   // A target that holds an arc refuses even a source of lines.
   ComPtr<IPolycurve3> curved = MakeCurved({10, 0, 0, 10}, {{0, 0, 0}});
   ASSERT_EQ(curved->QueryInterface(IID_IConstructCurve2, construct.VoidAddress()), S_OK);
-  EXPECT_EQ(construct->ApproximateByBeziers(open.Get(), nullptr, nullptr), c_hrHoldsCurves);
+  EXPECT_EQ(construct->ApproximateByBeziers(open.Get(), nullptr, nullptr), VX_E_HOLDS_CURVES);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   EXPECT_DOUBLE_EQ(Extent(curved.Get()).XMax, 10);
 
@@ -70,7 +69,7 @@ TEST_F(EditConstructClient, BezierFitRefusalsChangeNothing) {
 }
 
 TEST_F(EditConstructClient, OffsetChecksItsArgumentsBeforeTheEngine) {
-  constexpr HRESULT c_hrBadValue = static_cast<HRESULT>(0x80040203);
+  constexpr HRESULT c_hrBadValue = VX_E_BAD_VALUE;
   struct Case {
     VARIANT how;
     bool howGiven;

@@ -412,7 +412,7 @@ TEST_F(EditCoreParts, AssignRefusesTheOtherKindAndCopiesHaveOwnParts) {
   ASSERT_EQ(source->QueryInterface(IID_IClone, from.VoidAddress()), S_OK);
   ComPtr<IClone> polygon = New<IClone>(CLSID_Polygon);
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(clone->Assign(polygon.Get()), static_cast<HRESULT>(0x80040220));
+  EXPECT_EQ(clone->Assign(polygon.Get()), VX_E_NOT_A_POLYLINE);
   ExpectRecord(IID_IClone, L"The source geometry is not a polyline.");
   EXPECT_EQ(Count(target.Get()), 2);
   // Assigning a geometry to itself keeps it whole.
@@ -433,7 +433,7 @@ TEST_F(EditCoreParts, AssignRefusesTheOtherKindAndCopiesHaveOwnParts) {
   ComPtr<IClone> polygonTarget = New<IClone>(CLSID_Polygon);
   ComPtr<IPolygon> switched;
   ASSERT_EQ(polygonTarget->QueryInterface(IID_IPolygon, switched.VoidAddress()), S_OK);
-  EXPECT_EQ(polygonTarget->Assign(from.Get()), static_cast<HRESULT>(0x8004021F));
+  EXPECT_EQ(polygonTarget->Assign(from.Get()), VX_E_NOT_A_POLYGON);
   ExpectRecord(IID_IClone, L"The source geometry is not a polygon.");
 }
 

@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr HRESULT c_hrOffCurve = static_cast<HRESULT>(0x8004021C);
-constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
+constexpr HRESULT c_hrOffCurve = VX_E_DISTANCE_OFF_CURVE;
 
 // Three segments of length 10 along the x axis, with Z, M and IDs.
 const std::vector<std::vector<double>> kStraight = {{0, 0, 10, 0, 20, 0, 30, 0}};
@@ -123,11 +122,11 @@ TEST_F(EditSplitClient, RefusalsLeaveTheGeometryAlone) {
   VARIANT_BOOL split = VARIANT_FALSE;
   LONG part = 0, vertex = 0;
   ComPtr<IPolycurve3> polygon = Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}}, false, true);
-  EXPECT_EQ(polygon->SplitAtDistance(5, VARIANT_FALSE, VARIANT_TRUE, &split, &part, &vertex), c_hrNotAPolyline);
+  EXPECT_EQ(polygon->SplitAtDistance(5, VARIANT_FALSE, VARIANT_TRUE, &split, &part, &vertex), VX_E_NOT_A_POLYLINE);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   double distances[] = {5};
   ComPtr<IEnumSplitPoint> records;
-  EXPECT_EQ(polygon->SplitAtDistances(1, distances, VARIANT_FALSE, VARIANT_TRUE, records.Address()), c_hrNotAPolyline);
+  EXPECT_EQ(polygon->SplitAtDistances(1, distances, VARIANT_FALSE, VARIANT_TRUE, records.Address()), VX_E_NOT_A_POLYLINE);
   EXPECT_EQ(polygon->SplitAtDistance(5, VARIANT_FALSE, VARIANT_FALSE, &split, &part, &vertex), S_OK);
   EXPECT_TRUE(split);
   EXPECT_EQ(PartCount(polygon.Get()), 1);

@@ -14,8 +14,8 @@ namespace {
 
 using ellipticarc_client::c_NaN;
 const double c_Pi = std::acos(-1.0);
-constexpr HRESULT c_eBadAxes = VX_HR(0x80040230);
-constexpr HRESULT c_eAngleLimit = VX_HR(0x8004020D);
+constexpr HRESULT c_eBadAxes = VX_E_BAD_AXES;
+constexpr HRESULT c_eAngleLimit = VX_E_DEGENERATE_CONSTRUCTION;
 
 class EllipticArcAccessorsClient : public ellipticarc_client::Fixture {
  public:

@@ -451,7 +451,7 @@ TEST_F(EllipticArcQueriesClient, PointArcsHaveNoDirection) {
   ASSERT_EQ(point->PutCoordsByAngle(VARIANT_TRUE, Pt(2, -3).Get(), 0, 1, 0, 0, 0.5), S_OK);
   ComPtr<ILine> line = New<ILine>(CLSID_Line);
   ExpectRecord(Of<ICurve>(point.Get())->QueryTangent(kovaNoExtension, 0, VARIANT_FALSE, 1, line.Get()),
-               VX_HR(0x80040253), IID_ICurve);
+               VX_E_ZERO_LENGTH, IID_ICurve);
   double k = 0;
   ExpectRecord(Of<ISegment>(point.Get())->QueryCurvature(0, VARIANT_FALSE, &k, nullptr), c_sInfiniteCurvature,
                IID_ICurve);

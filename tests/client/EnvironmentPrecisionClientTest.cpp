@@ -202,7 +202,7 @@ TEST_F(EnvironmentPrecision, HighPrecisionRefusals) {
       {"m overflow", source.Get(), 0, 0, 1100, E_INVALIDARG, L"The M halving count is below -2."},
       {"already high", high.Get(), 0, 0, 0, E_INVALIDARG, L"The spatial reference is already high precision."},
       // Finer than the 64-bit grid can span over the source's domain.
-      {"grid too short", source.Get(), 40, 0, 0, static_cast<HRESULT>(0x80040205),
+      {"grid too short", source.Get(), 40, 0, 0, VX_E_OUT_OF_RANGE,
        L"The high-precision grid does not reach the extent of the source spatial reference."},
   };
   for (const Case& c : cases) {
@@ -237,7 +237,7 @@ TEST_F(EnvironmentPrecision, LowPrecisionKeepingTheResolution) {
 
   // Wider than SULIMIT steps at the source's resolution: refused.
   ComPtr<IEnvelope> wide = Extent(source.Get(), 0, 0, 3e6, 10);
-  Low(true, source.Get(), wide.Get(), static_cast<HRESULT>(0x80040206));
+  Low(true, source.Get(), wide.Get(), VX_E_EXTENT_TOO_WIDE);
   ErrorRecordTaken r = TakeErrorRecord();
   EXPECT_TRUE(IsEqualGUID(r.iid, IID_ISpatialReferenceFactory3));
   EXPECT_EQ(r.description, L"The extent does not fit the 32-bit grid at the source's resolution.");
@@ -278,7 +278,7 @@ TEST_F(EnvironmentPrecision, LowPrecisionZAndMFromTheExtent) {
   ASSERT_EQ(extent->put_ZMin(10000), S_OK);
   // A Z range wider than the 32-bit grid at the source's Z units is refused.
   ASSERT_EQ(extent->put_ZMax(1e6), S_OK);
-  Low(true, source.Get(), extent.Get(), static_cast<HRESULT>(0x80040206));
+  Low(true, source.Get(), extent.Get(), VX_E_EXTENT_TOO_WIDE);
   EXPECT_TRUE(GridOf(source.Get()) == before);
   // Fitted to the extent, Z and M get domains that hold the values.
   ASSERT_EQ(extent->put_ZMax(10100), S_OK);

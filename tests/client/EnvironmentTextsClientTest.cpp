@@ -197,7 +197,7 @@ TEST_F(EnvironmentTexts, PrjText) {
     const IID* iid;
   } cases[] = {
       {"readable", text, S_OK, nullptr},
-      {"blank", L"  \r\n", static_cast<HRESULT>(0x80040207), &IID_ISpatialReferenceFactory3},
+      {"blank", L"  \r\n", VX_E_PRJ_BLANK, &IID_ISpatialReferenceFactory3},
       {"unreadable", L"PROJCS[", E_INVALIDARG, &IID_ISpatialReferenceFactory},
       {"lone surrogate", std::wstring(1, wchar_t(0xDC00)), E_FAIL, &IID_ISpatialReferenceFactoryImpl},
   };

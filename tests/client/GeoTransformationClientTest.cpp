@@ -190,7 +190,7 @@ TEST_F(GeoTransformationClient, IdentityInterfacesAndTheUndefinedObject) {
   LONG_PTR impl = -1;
   EXPECT_EQ(As<IGeoTransformationImpl>(o.Get())->get_GeoTransformationImpl(&impl), S_OK);
   EXPECT_EQ(impl, 0);
-  EXPECT_EQ(As<ISpatialReferenceAuthority>(o.Get())->Define(nullptr, 0, nullptr), static_cast<HRESULT>(0x8004020C));
+  EXPECT_EQ(As<ISpatialReferenceAuthority>(o.Get())->Define(nullptr, 0, nullptr), VX_E_UNDEFINED);
   EXPECT_EQ(TakeErrorText(), L"The spatial-reference component is not defined.");
   EXPECT_EQ(Name(o.Get()), L"");
   ComPtr<IClone> clone;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr HRESULT c_outOfCollection = static_cast<HRESULT>(0x80040585);
+constexpr HRESULT c_outOfCollection = VX_E_INDEX_OUT_OF_RANGE;
 // Marks a position that is passed as a null VARIANT pointer.
 constexpr VARTYPE c_noVariant = 0xFFFF;
 

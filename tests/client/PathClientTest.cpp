@@ -88,7 +88,7 @@ TEST_F(PathClient, IdentityLookupAndErrorRecords) {
     ComPtr<ISegmentCollection> segments;
     object->QueryInterface(IID_ISegmentCollection, segments.VoidAddress());
     ComPtr<ISegment> none;
-    EXPECT_EQ(segments->get_Segment(0, none.Address()), static_cast<HRESULT>(0x80040585));
+    EXPECT_EQ(segments->get_Segment(0, none.Address()), VX_E_INDEX_OUT_OF_RANGE);
     GUID iid{};
     EXPECT_EQ(ErrorSource(&iid), c.progID);
     EXPECT_TRUE(IsEqualGUID(iid, IID_ISegmentCollection));
@@ -134,7 +134,7 @@ TEST_F(PathClient, AssignTakesPathsAndRingsOnly) {
   for (const CLSID* other : {&CLSID_Point, &CLSID_Envelope}) {
     ComPtr<IClone> source = New<IClone>(*other);
     SetErrorInfo(0, nullptr);
-    EXPECT_EQ(path->Assign(source.Get()), static_cast<HRESULT>(0x8004020A));
+    EXPECT_EQ(path->Assign(source.Get()), VX_E_WRONG_TYPE);
     GUID iid{};
     EXPECT_EQ(ErrorSource(&iid), L"\"kova.Path\"");
     EXPECT_TRUE(IsEqualGUID(iid, IID_IGeometry));
@@ -151,7 +151,7 @@ TEST_F(PathClient, UpdatePointStaysWithinTheVertices) {
   // An empty path has no vertex at all, not even the last one.
   for (LONG index : {0, -1, 1}) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(points->UpdatePoint(index, p.Get()), static_cast<HRESULT>(0x80040585));
+    EXPECT_EQ(points->UpdatePoint(index, p.Get()), VX_E_INDEX_OUT_OF_RANGE);
     EXPECT_EQ(ErrorSource(), L"\"kova.Path\"");
   }
   EXPECT_EQ(points->UpdatePoint(0, nullptr), E_POINTER);
@@ -169,8 +169,8 @@ TEST_F(PathClient, UpdatePointStaysWithinTheVertices) {
       {-1, S_OK, {{0, 0}, {1, 0}, {2, 0}, {5, 6}}},
       {1, S_OK, {{0, 0}, {5, 6}, {2, 0}, {3, 0}}},
       {0, S_OK, {{5, 6}, {1, 0}, {2, 0}, {3, 0}}},
-      {4, static_cast<HRESULT>(0x80040585), {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-      {-2, static_cast<HRESULT>(0x80040585), {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {4, VX_E_INDEX_OUT_OF_RANGE, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {-2, VX_E_INDEX_OUT_OF_RANGE, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);

@@ -24,7 +24,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using peer_wkb::Vertex;
 
-constexpr HRESULT kNotKnownSimple = static_cast<HRESULT>(0x80040218);
+constexpr HRESULT kNotKnownSimple = VX_E_NOT_KNOWN_SIMPLE;
 
 // One peer form and what the peer was given.
 struct Given {

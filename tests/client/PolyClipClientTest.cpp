@@ -188,8 +188,8 @@ TEST_F(PolyClipClient, WindowsThatAreRefused) {
     IEnvelope* window;
     HRESULT hr;
   } cases[] = {
-      {"empty", empty.Get(), static_cast<HRESULT>(0x80040202)},
-      {"zero width", Window(2, 0, 2, 10).Detach(), static_cast<HRESULT>(0x80040201)},
+      {"empty", empty.Get(), VX_E_EMPTY},
+      {"zero width", Window(2, 0, 2, 10).Detach(), VX_E_DEGENERATE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

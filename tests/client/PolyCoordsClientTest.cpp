@@ -234,7 +234,7 @@ TEST_F(PolyCoordsClient, WindowClipsThatAreAnswered) {
     size_t kept;  // points of the result
   } cases[] = {{"holds", -1, -1, 30, 30, S_OK, 5},
                {"misses", 50, 50, 60, 60, S_OK, 0},
-               {"zero area", 0, 0, 30, 0, VX_HR(0x80040201), 0},
+               {"zero area", 0, 0, 30, 0, VX_E_DEGENERATE, 0},
                {"cuts", 0, 0, 5, 5, S_OK, 0}};
   for (bool polygon : {false, true}) {
     for (const Case& c : cases) {
@@ -288,7 +288,7 @@ TEST_F(PolyCoordsClient, BoundaryIsTheDistinctPartEnds) {
   ExpectPoints(Points(boundary.Get()), {{0, 0}, {10, 10}, {20, 0}});
   topo->put_IsKnownSimple(VARIANT_FALSE);
   ComPtr<IGeometry> refused;
-  EXPECT_EQ(topo->get_Boundary(refused.Address()), VX_HR(0x80040218));
+  EXPECT_EQ(topo->get_Boundary(refused.Address()), VX_E_NOT_KNOWN_SIMPLE);
   EXPECT_EQ(refused.Get(), nullptr);
 }
 

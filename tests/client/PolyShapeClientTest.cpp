@@ -21,8 +21,6 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using polyshape::Form;
 
-constexpr HRESULT c_hrOnePoint = static_cast<HRESULT>(0x80040221);
-
 class PolyShapeClient : public VexaClient {
  protected:
   ComPtr<IKOVAShape2> Make(bool polygon) { return New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline); }
@@ -351,7 +349,7 @@ TEST_F(PolyShapeClient, TrustAndTheOnePointBuffer) {
   Bytes b = polyshape::Build(one);
   ComPtr<IKOVAShape2> s = Make(false);
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(Import(s.Get(), 0, b), c_hrOnePoint);
+  EXPECT_EQ(Import(s.Get(), 0, b), VX_E_ONE_POINT);
   EXPECT_FALSE(TakeErrorText().empty());
   EXPECT_EQ(Export(s.Get(), 0), b);
 }

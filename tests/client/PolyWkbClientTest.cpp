@@ -486,7 +486,7 @@ TEST_F(PolyWkbClient, CounterClockwiseShellsReadAsHolesUntilTurned) {
       EXPECT_EQ(a, -c.area);
       LONG size = 0;
       if (c.area == 100) {
-        EXPECT_EQ(w->get_WkbSize(&size), static_cast<HRESULT>(0x80040218));
+        EXPECT_EQ(w->get_WkbSize(&size), VX_E_NOT_KNOWN_SIMPLE);
       }
       ComPtr<ICurve> curve;
       ASSERT_EQ(w->QueryInterface(IID_ICurve, curve.VoidAddress()), S_OK);
@@ -535,10 +535,10 @@ TEST_F(PolyWkbClient, NotKnownSimpleIsRefused) {
   WKSPoint p{5, 20};
   ASSERT_EQ(points->InsertWKSPoints(2, 1, &p), S_OK);
   LONG size = 0;
-  EXPECT_EQ(w->get_WkbSize(&size), static_cast<HRESULT>(0x80040218));
+  EXPECT_EQ(w->get_WkbSize(&size), VX_E_NOT_KNOWN_SIMPLE);
   Bytes buffer(400);
   size = 400;
-  EXPECT_EQ(w->ExportToWkb(&size, buffer.data()), static_cast<HRESULT>(0x80040218));
+  EXPECT_EQ(w->ExportToWkb(&size, buffer.data()), VX_E_NOT_KNOWN_SIMPLE);
 }
 
 // A circle of one arc is written as a ring of many vertices on the circle, a valid polygon

@@ -187,7 +187,7 @@ TEST_F(PolyFacadeClient, Length3DOfAReadAndOfACurvedRead) {
   ComPtr<IKOVAShape2> arc = Read(CLSID_Polyline, curved);
   ComPtr<ICurve3D> arcCurve;
   ASSERT_EQ(arc->QueryInterface(IID_ICurve3D, arcCurve.VoidAddress()), S_OK);
-  EXPECT_EQ(arcCurve->get_Length3D(&length), static_cast<HRESULT>(0x80040257));
+  EXPECT_EQ(arcCurve->get_Length3D(&length), VX_E_WRONG_SEGMENT_KIND);
   ErrorRecordTaken record = TakeErrorRecord();
   EXPECT_TRUE(IsEqualGUID(record.iid, IID_ICurve3D));
 }
@@ -272,15 +272,15 @@ TEST_F(PolyFacadeClient, NearestPointsInSpaceAreRefusedWithoutZ) {
     return proximity->QueryNearestPoint3D(q, kovaNoExtension, out.Get());
   };
   // Neither the geometry without Zs nor the query point without a Z has a place in space.
-  EXPECT_EQ(nearestOf(Straight(3), CLSID_Polyline, query.Get()), static_cast<HRESULT>(0x80040234));
-  EXPECT_EQ(nearestOf(Straight(3, 10, true), CLSID_Polyline, query.Get()), static_cast<HRESULT>(0x80040244));
+  EXPECT_EQ(nearestOf(Straight(3), CLSID_Polyline, query.Get()), VX_E_NOT_Z_AWARE);
+  EXPECT_EQ(nearestOf(Straight(3, 10, true), CLSID_Polyline, query.Get()), VX_E_Z_RANGE_EMPTY);
   As<IZAware>(query.Get())->put_ZAware(VARIANT_TRUE);
   query->put_Z(1);
   // Only lines measure in space; a polygon is a surface there, whose distance is not built.
   Form curved = Straight(3, 50 | polyshape::kZ | polyshape::kCurves, true);
   curved.curves = true;
   polyshape::AddArc(curved, 0, 0.5, 0.5);
-  EXPECT_EQ(nearestOf(curved, CLSID_Polyline, query.Get()), static_cast<HRESULT>(0x80040257));
+  EXPECT_EQ(nearestOf(curved, CLSID_Polyline, query.Get()), VX_E_WRONG_SEGMENT_KIND);
   EXPECT_EQ(nearestOf(Square(19, true, false), CLSID_Polygon, query.Get()), E_NOTIMPL);
   // An empty polyline answers an empty point.
   Form empty;
@@ -312,7 +312,7 @@ TEST_F(PolyFacadeClient, EnvelopeTestOfReadPolygons) {
   ASSERT_EQ(Read(CLSID_Polygon, Square(5, false, false), kovaShapeImportNonTrusted)
                 ->QueryInterface(IID_IPolygon5, untrusted.VoidAddress()),
             S_OK);
-  EXPECT_EQ(untrusted->get_IsEnvelope(&answer), static_cast<HRESULT>(0x80040218));
+  EXPECT_EQ(untrusted->get_IsEnvelope(&answer), VX_E_NOT_KNOWN_SIMPLE);
   ErrorRecordTaken record = TakeErrorRecord();
   EXPECT_TRUE(IsEqualGUID(record.iid, IID_IPolygon));
   EXPECT_FALSE(record.description.empty());

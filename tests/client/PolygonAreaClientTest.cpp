@@ -19,7 +19,7 @@ namespace {
 using polyshape::Form;
 
 constexpr double c_pi = 3.14159265358979323846;
-constexpr HRESULT c_hrNoCentroid = static_cast<HRESULT>(0x80040253);
+constexpr HRESULT c_hrNoCentroid = VX_E_ZERO_LENGTH;
 
 // Closed rings, exterior ones clockwise, each a list of x, y.
 Form Rings(const std::vector<std::vector<double>>& rings) {

@@ -128,10 +128,10 @@ class RingsClient : public VexaClient {
   }
 };
 
-inline constexpr HRESULT kNotKnownSimple = static_cast<HRESULT>(0x80040218);
-inline constexpr HRESULT kRingNotInPolygon = static_cast<HRESULT>(0x80040217);
-inline constexpr HRESULT kRingIsExterior = static_cast<HRESULT>(0x8004024F);
-inline constexpr HRESULT kCountOutOfRange = static_cast<HRESULT>(0x8004024E);
+inline constexpr HRESULT kNotKnownSimple = VX_E_NOT_KNOWN_SIMPLE;
+inline constexpr HRESULT kRingNotInPolygon = VX_E_RING_NOT_IN_POLYGON;
+inline constexpr HRESULT kRingIsExterior = VX_E_RING_IS_EXTERIOR;
+inline constexpr HRESULT kCountOutOfRange = VX_E_RING_COUNT_OUT_OF_RANGE;
 inline constexpr const wchar_t* kNotSimpleText = L"not known to be simple";
 inline constexpr const wchar_t* kNotPartText = L"not a part of this polygon";
 inline constexpr const wchar_t* kExteriorText = L"is an exterior ring";

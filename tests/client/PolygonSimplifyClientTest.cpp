@@ -17,8 +17,6 @@ namespace {
 
 using polyshape::Form;
 
-constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
-
 Form Square(double x, double y, double side) {
   Form f;
   f.type = 5;
@@ -172,7 +170,7 @@ TEST_F(PolygonSimplifyClient, CutChecksComeBeforeTheCut) {
   const Case cases[] = {
       {"no cutter", known.Get(), nullptr, true, E_POINTER, nullptr},
       {"no outputs", known.Get(), cutter.Get(), false, E_POINTER, nullptr},
-      {"not known simple", unknown.Get(), cutter.Get(), true, c_hrNotKnownSimple, &IID_IPolygon},
+      {"not known simple", unknown.Get(), cutter.Get(), true, VX_E_NOT_KNOWN_SIMPLE, &IID_IPolygon},
       {"cutter without segments", known.Get(), none.Get(), true, VX_E_EMPTY, &IID_IPolygon},
       {"the cut itself", known.Get(), cutter.Get(), true, E_NOTIMPL, &IID_ITopologicalOperator},
   };

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr HRESULT c_hrNotAPolyline = static_cast<HRESULT>(0x80040220);
-
 class PolylineExtendClient : public EditClient {
  protected:
   // A polyline known simple (a trusted import is), as the extension's copy must be until
@@ -222,7 +220,7 @@ TEST_F(PolylineExtendClient, RefusalsLeaveThePolylineAsItWas) {
   } cases[] = {
       {"flags 2 and 4", source.Get(), target.Get(), 6, E_INVALIDARG, true},
       {"a target without segments to read", source.Get(), lineCurve.Get(), 0, E_NOINTERFACE, true},
-      {"a source that is no polyline", polygon.Get(), target.Get(), 0, c_hrNotAPolyline, true},
+      {"a source that is no polyline", polygon.Get(), target.Get(), 0, VX_E_NOT_A_POLYLINE, true},
       // Its copy would need the topology engine's simplification.
       {"a source not known simple", unknownSimple.Get(), target.Get(), 0, E_NOTIMPL, true},
   };

@@ -180,11 +180,11 @@ TEST_F(PolylineNetwork, CutAndReshapeAnswerTheirChecks) {
   EXPECT_EQ(topology->Cut(nullptr, left.Address(), right.Address()), E_POINTER);
   EXPECT_EQ(topology->Cut(self.Get(), left.Address(), right.Address()), E_INVALIDARG);
   EXPECT_NE(TakeErrorText().find(L"itself"), std::wstring::npos);
-  EXPECT_EQ(topology->Cut(cutterCurve.Get(), left.Address(), right.Address()), static_cast<HRESULT>(0x80040218));
-  EXPECT_EQ(polyline->TouchCut(cutter.Get(), left.Address(), right.Address()), static_cast<HRESULT>(0x80040218));
+  EXPECT_EQ(topology->Cut(cutterCurve.Get(), left.Address(), right.Address()), VX_E_NOT_KNOWN_SIMPLE);
+  EXPECT_EQ(polyline->TouchCut(cutter.Get(), left.Address(), right.Address()), VX_E_NOT_KNOWN_SIMPLE);
   ASSERT_EQ(polyline->SimplifyNetwork(), S_OK);
   // The cutter not known simple either.
-  EXPECT_EQ(topology->Cut(cutterCurve.Get(), left.Address(), right.Address()), static_cast<HRESULT>(0x80040218));
+  EXPECT_EQ(topology->Cut(cutterCurve.Get(), left.Address(), right.Address()), VX_E_NOT_KNOWN_SIMPLE);
   ASSERT_EQ(cutter->SimplifyNetwork(), S_OK);
   EXPECT_EQ(topology->Cut(cutterCurve.Get(), left.Address(), right.Address()), E_NOTIMPL);
   EXPECT_FALSE(left);
@@ -313,7 +313,7 @@ TEST_F(PolylineNetwork, BoundaryNeedsAKnownSimplePolyline) {
     ComPtr<ITopologicalOperator> topology;
     ASSERT_EQ(shape->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
     ComPtr<IGeometry> boundary;
-    EXPECT_EQ(topology->get_Boundary(boundary.Address()), static_cast<HRESULT>(0x80040218)) << edit;
+    EXPECT_EQ(topology->get_Boundary(boundary.Address()), VX_E_NOT_KNOWN_SIMPLE) << edit;
     EXPECT_FALSE(boundary);
     EXPECT_EQ(TakeErrorRecord().iid, IID_IPolygon);
   }

@@ -14,8 +14,6 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-constexpr HRESULT c_hrNotKnownSimple = static_cast<HRESULT>(0x80040218);
-
 class ShapeRingOrientationClient : public VexaClient {
  protected:
   // The polygon of one ring, in shape mode or switched.
@@ -57,7 +55,7 @@ TEST_F(ShapeRingOrientationClient, AnOpenRingTurnsAsItsClosingChordMakesItInBoth
   };
   const Case cases[] = {
       // In point order clockwise, closed counter-clockwise: a hole, so no polygon to write.
-      {"hole by its chord", {0, 0, 0, 1, 1, 1, 2, 10}, c_hrNotKnownSimple},
+      {"hole by its chord", {0, 0, 0, 1, 1, 1, 2, 10}, VX_E_NOT_KNOWN_SIMPLE},
       // In point order counter-clockwise, closed clockwise: an exterior ring.
       {"exterior by its chord", {0, 0, 1, 1, 1, 2, -2, -10}, S_OK},
   };

@@ -129,7 +129,7 @@ TEST(DomainExtent, ZMDomainUnderAGrid) {
   // Widened to a half width of 0.75: refused; the bounds are written, the precision is not.
   used = -1;
   EXPECT_EQ(DomainExtent::ConstructZMDomainExtent2(false, 0, 1, 3e9, &lo, &hi, &used),
-            static_cast<HRESULT>(0x80040206));
+            VX_E_EXTENT_TOO_WIDE);
   EXPECT_DOUBLE_EQ(used, -1);
   EXPECT_DOUBLE_EQ(lo, -0.25);
   EXPECT_DOUBLE_EQ(hi, 1.25);

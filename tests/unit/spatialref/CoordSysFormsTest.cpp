@@ -36,7 +36,7 @@ struct Kind<GeographicCoordinateSystem> {
   static constexpr int code = 4326;
   static constexpr int otherCode = 32633;  // a text of the other class
   static constexpr unsigned short message = 299;
-  static constexpr HRESULT xmlRefused = static_cast<HRESULT>(0x80040208);
+  static constexpr HRESULT xmlRefused = VX_E_ROTATE_UNSUPPORTED;
   static constexpr short versions[4] = {3, 4, 7, 7};
   static constexpr short highest = 8;
   static constexpr bool geographic = true;
@@ -46,7 +46,7 @@ struct Kind<ProjectedCoordinateSystem> {
   static constexpr int code = 32633;
   static constexpr int otherCode = 4326;
   static constexpr unsigned short message = 300;
-  static constexpr HRESULT xmlRefused = static_cast<HRESULT>(0x80040209);
+  static constexpr HRESULT xmlRefused = VX_E_TRANSFORM_UNSUPPORTED;
   static constexpr short versions[4] = {2, 3, 6, 6};
   static constexpr short highest = 7;
   static constexpr bool geographic = false;
@@ -242,7 +242,7 @@ TYPED_TEST(CoordSysForms, PrjTextRoundTripsAndAnUndefinedObjectHasNone) {
   Obj<TypeParam> undefined;
   Bstr out;
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(undefined->ExportSpatialReferenceToPRJ(&out.b, &written), static_cast<HRESULT>(0x80040204));
+  EXPECT_EQ(undefined->ExportSpatialReferenceToPRJ(&out.b, &written), VX_E_DEFINE_REFUSED);
   EXPECT_TRUE(RecordIs(211));
   EXPECT_EQ(out.b, nullptr);
 }

@@ -32,7 +32,8 @@ class ShiftGeoTransformation final : public IGeoTransformation {
   // What it was asked.
   int calls = 0;
   LONG lastCount = -1;
-  static constexpr HRESULT c_refusal = static_cast<HRESULT>(0x80040F01);
+  // A failure of its own that no call of the library answers, so a test sees it passed through.
+  static constexpr HRESULT c_refusal = static_cast<HRESULT>(0x80070F01);
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;

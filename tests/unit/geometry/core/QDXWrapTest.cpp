@@ -18,14 +18,15 @@ namespace {
 TEST(QDXWrap, StatusCodesMapToResultCodes) {
   struct Case {
     LONG code;
-    uint32_t hr;
+    HRESULT hr;
   };
   const Case cases[] = {
-      {-2049, 0x8004023D}, {-2021, 0x80040238}, {-2018, 0x8004023C}, {-2015, 0x8004023B}, {-2012, 0x8004023A},
-      {-2001, 0x80040239}, {-2048, 0x80040239}, {-2030, 0x80040239}, {-2000, 0x8004023E}, {-2050, 0x8004023E},
-      {0, 0x8004023E},     {7, 0x8004023E},
+      {-2049, VX_E_SHAPE_KERNEL_INPUT},  {-2021, VX_E_SNAP_REFUSED},         {-2018, VX_E_SHAPE_KERNEL_REFUSED},
+      {-2015, VX_E_GRID_TOO_SMALL},      {-2012, VX_E_POINT_LIMIT},          {-2001, VX_E_KERNEL_FAILURE},
+      {-2048, VX_E_KERNEL_FAILURE},      {-2030, VX_E_KERNEL_FAILURE},       {-2000, VX_E_SHAPE_KERNEL_FAILED},
+      {-2050, VX_E_SHAPE_KERNEL_FAILED}, {0, VX_E_SHAPE_KERNEL_FAILED},      {7, VX_E_SHAPE_KERNEL_FAILED},
   };
-  for (const Case& c : cases) EXPECT_EQ(static_cast<uint32_t>(g_ErrorQDXToOB(c.code)), c.hr) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(g_ErrorQDXToOB(c.code), c.hr) << c.code;
 }
 
 struct RecordDeleter {

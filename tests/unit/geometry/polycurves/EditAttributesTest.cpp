@@ -282,7 +282,7 @@ TEST(EditAttributes, FillingEmptyValues) {
   }
   // An end vertex alone in its part gives no end slope.
   Line p({AlongX({0, 1}, {kNaN, kNaN}, kZ), AlongX({1}, {3}, kZ), AlongX({1, 2, 3}, {4, kNaN, kNaN}, kZ)}, kZ);
-  EXPECT_EQ(p->CalculateNonSimpleVertexAttributes2(kovaAttrZ, VARIANT_TRUE, VARIANT_FALSE), KOVA::c_hrCannotExtrapolate);
+  EXPECT_EQ(p->CalculateNonSimpleVertexAttributes2(kovaAttrZ, VARIANT_TRUE, VARIANT_FALSE), VX_E_CANNOT_EXTRAPOLATE);
 }
 
 TEST(EditAttributes, ReplacingValues) {
@@ -322,7 +322,7 @@ TEST(EditAttributes, PolygonFillsZsAroundEachRing) {
   // One Z fills its ring; a ring without any Z fails, after the rings behind it were filled.
   Gon h({{{0, 0, kNaN}, {0, 1, kNaN}, {1, 1, kNaN}, {0, 0, kNaN}}, {{5, 5, kNaN}, {5, 6, 2}, {6, 6, kNaN}, {5, 5, kNaN}}},
         kZ);
-  EXPECT_EQ(h->CalculateNonSimpleZs(), KOVA::c_hrNoZToFill);
+  EXPECT_EQ(h->CalculateNonSimpleZs(), VX_E_NO_Z_TO_FILL);
   EXPECT_TRUE(SameValues(h.Values(kZ), {kNaN, kNaN, kNaN, kNaN, 2, 2, 2, 2}));
 }
 

@@ -14,8 +14,7 @@ namespace {
 
 using namespace editsplit;
 
-constexpr HRESULT c_hrPartNotClosed = static_cast<HRESULT>(0x8004021F);
-constexpr HRESULT c_hrHoldsCurves = static_cast<HRESULT>(0x80040233);
+constexpr HRESULT c_hrPartNotClosed = VX_E_NOT_A_POLYGON;
 
 using namespace fitinputs;
 
@@ -120,7 +119,7 @@ TEST(EditConstruct, BezierFitRefusalsChangeNothing) {
   Poly curved(false);
     FillCurved(curved, {10, 0, 0, 10}, {{0, 0, 0}});
   construct = curved.Get();
-  EXPECT_EQ(construct->ApproximateByBeziers(open.Face(), nullptr, nullptr), c_hrHoldsCurves);
+  EXPECT_EQ(construct->ApproximateByBeziers(open.Face(), nullptr, nullptr), VX_E_HOLDS_CURVES);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   EXPECT_EQ(SegmentsOf(curved).size(), 1u);
 

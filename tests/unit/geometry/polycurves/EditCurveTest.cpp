@@ -19,7 +19,7 @@ using ectest::Pt;
 namespace {
 
 constexpr double c_Pi = 3.14159265358979323846;
-const HRESULT c_Empty = static_cast<HRESULT>(0x80040202);
+const HRESULT c_Empty = VX_E_EMPTY;
 
 // Part 0: (0,0) (4,0) (10,0), length 10; part 1: (20,0) (20,30), length 30.
 void TwoParts(Held& h) {

@@ -409,10 +409,10 @@ TEST(EditEnumVertex, RefusesWritesItCannotMake) {
   HeldPolyline held({3});
   IEnumVertex* e = KOVA::NewEditEnumVertex(*held.rep);
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(e->put_Z(1), static_cast<HRESULT>(0x80040234));
+  EXPECT_EQ(e->put_Z(1), VX_E_NOT_Z_AWARE);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
-  EXPECT_EQ(e->put_M(1), static_cast<HRESULT>(0x80040235));
-  EXPECT_EQ(e->put_ID(1), static_cast<HRESULT>(0x80040240));
+  EXPECT_EQ(e->put_M(1), VX_E_NOT_M_AWARE);
+  EXPECT_EQ(e->put_ID(1), VX_E_NOT_ID_AWARE);
   // Past the end there is no vertex to write.
   IPoint* p = nullptr;
   for (int i = 0; i < 4; ++i) {
@@ -522,7 +522,7 @@ TEST(EditEnumCurveParts, PointsAlongAllParts) {
   KOVA::Path* path = new KOVA::Path(nullptr);
   ICurve* asCurve = static_cast<IPath*>(path);
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(c->QuerySubcurve(1, 2, VARIANT_FALSE, asCurve), static_cast<HRESULT>(0x80040203));
+  EXPECT_EQ(c->QuerySubcurve(1, 2, VARIANT_FALSE, asCurve), VX_E_BAD_VALUE);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   asCurve->Release();
   c->Release();

@@ -198,7 +198,7 @@ TEST_F(EditGeneralize, AFailingPartIsReportedAndThePartsChangedBeforeItGetTheirC
   AddArcRecord(arc, 0, 4, 0);
   h.Add(arc);
   h.Add(PartSpec{{{0, 0}, {1, 0.1}, {2, 0}}, {}, {}, {}, {}});
-  EXPECT_EQ(h.poly->BasicGeneralize(0.5, true), static_cast<HRESULT>(0x80040257));
+  EXPECT_EQ(h.poly->BasicGeneralize(0.5, true), VX_E_WRONG_SEGMENT_KIND);
   ASSERT_EQ(h.poly->PartCount(), 2);
   ExpectPoints(PartPoints(h.poly, 1), {{0, 0}, {1, 0.1}, {2, 0}});
   ExpectPoints(PartPoints(h.poly, 0), {{3, 0}, {5, 0}});

@@ -14,12 +14,11 @@ namespace {
 
 using namespace editsplit;
 
-constexpr HRESULT c_hrOffCurve = static_cast<HRESULT>(0x8004021C);
-constexpr HRESULT c_hrPartsOnlyInPolylines = static_cast<HRESULT>(0x80040220);
+constexpr HRESULT c_hrOffCurve = VX_E_DISTANCE_OFF_CURVE;
+constexpr HRESULT c_hrPartsOnlyInPolylines = VX_E_NOT_A_POLYLINE;
 
 // Three segments of length 10 along the x axis.
 const std::vector<std::vector<double>> kStraight = {{0, 0, 10, 0, 20, 0, 30, 0}};
-
 
 TEST(EditSplit, SplitAtDistanceNamesTheSplitVertexAndCutsOnlyWhereAsked) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -21,7 +21,7 @@ using pqtest::HeldPt;
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr HRESULT kWrongSegmentKind = static_cast<HRESULT>(0x80040257);
+constexpr HRESULT kWrongSegmentKind = VX_E_WRONG_SEGMENT_KIND;
 
 // (0,0) - (10,0) - (10,10) - (20,10): three lines of length 10.
 HeldPath* Staircase() { return new HeldPath({{0, 0}, {10, 0}, {10, 10}, {20, 10}}); }

@@ -15,7 +15,7 @@ using pqtest::HeldPt;
 
 namespace {
 
-constexpr HRESULT kWrongSegmentKind = static_cast<HRESULT>(0x80040257);
+constexpr HRESULT kWrongSegmentKind = VX_E_WRONG_SEGMENT_KIND;
 
 bool AllBezier(HeldPath& path) {
   for (LONG i = 0; i < path->SegmentCount(); ++i) {

@@ -34,7 +34,7 @@ void ExpectClipsOf(const CoordsParts& in) {
   const Case cases[] = {
       {"empty window", &empty, VX_E_EMPTY, false, VX_E_EMPTY},
       // Zero area is refused before the envelopes are compared: this one holds nothing anyway.
-      {"flat window", &flat, VX_HR(0x80040201), false, VX_HR(0x80040201)},
+      {"flat window", &flat, VX_E_DEGENERATE, false, VX_E_DEGENERATE},
       {"window misses", &misses, S_OK, true, S_OK},
       {"window holds", &holds, S_OK, false, S_OK},
       // The cut pieces are the window clip tests' (PolyClipWindowTest, PolyClipClientTest).
@@ -221,7 +221,7 @@ TEST(PolylineBoundary, EmptyLinesAndLinesNotKnownSimple) {
   VARIANT_BOOL isEmpty = VARIANT_FALSE;
   boundary->get_IsEmpty(&isEmpty);
   EXPECT_EQ(isEmpty, VARIANT_TRUE);
-  EXPECT_EQ(BoundaryOf(c_clipLine, false).hr, VX_HR(0x80040218));
+  EXPECT_EQ(BoundaryOf(c_clipLine, false).hr, VX_E_NOT_KNOWN_SIMPLE);
   EXPECT_EQ(static_cast<ITopologicalOperator5*>(empty.p)->get_Boundary(nullptr), E_POINTER);
 }
 

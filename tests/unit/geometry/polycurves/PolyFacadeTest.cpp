@@ -21,8 +21,6 @@ using facade_test::AlongX;
 
 namespace {
 
-constexpr HRESULT c_hrWrongSegmentKind = static_cast<HRESULT>(0x80040257);
-
 FacadeBuffer TenPoints() {
   FacadeBuffer b;
   b.points = AlongX(10);
@@ -365,9 +363,9 @@ TEST(PolyFacade3D, EmptyAndCurvedGeometries) {
   curved.curveCount = 1;
   curved.typeWord = kovaShapeGeneralPolyline | ShapePolyBase::c_ZBit | ShapePolyBase::c_CurveBit;
   Held<Polyline> arcs(curved);
-  EXPECT_EQ(arcs->get_Length3D(&length), c_hrWrongSegmentKind);
-  EXPECT_EQ(arcs->QueryPoint3D(kovaNoExtension, 1.0, VARIANT_FALSE, &p), c_hrWrongSegmentKind);
-  EXPECT_EQ(arcs->GetSubcurve3D(0, 1, VARIANT_FALSE, &sub), c_hrWrongSegmentKind);
+  EXPECT_EQ(arcs->get_Length3D(&length), VX_E_WRONG_SEGMENT_KIND);
+  EXPECT_EQ(arcs->QueryPoint3D(kovaNoExtension, 1.0, VARIANT_FALSE, &p), VX_E_WRONG_SEGMENT_KIND);
+  EXPECT_EQ(arcs->GetSubcurve3D(0, 1, VARIANT_FALSE, &sub), VX_E_WRONG_SEGMENT_KIND);
 }
 
 // What needs the parts leaves shape mode.
@@ -415,7 +413,7 @@ TEST(PolyFacadeClasses, PolygonChecksBeforeItNeedsTheParts) {
   b.knownSimple = false;
   Held<Polygon> polygon(b);
   VARIANT_BOOL answer = VARIANT_TRUE;
-  EXPECT_EQ(polygon->get_IsEnvelope(&answer), c_hrNotKnownSimple);
+  EXPECT_EQ(polygon->get_IsEnvelope(&answer), VX_E_NOT_KNOWN_SIMPLE);
   EXPECT_EQ(answer, VARIANT_FALSE);
   EXPECT_EQ(polygon->get_IsEnvelope(nullptr), E_POINTER);
   double area = 0;

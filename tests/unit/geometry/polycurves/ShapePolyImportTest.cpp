@@ -282,7 +282,7 @@ TEST(ShapePolyImport, NullShapeOnePointAndImpliedCurves) {
     f.xy = {1, 2};
     Bytes in = polyshape::Build(f);
     PolyHolder<Polyline> p;
-    EXPECT_EQ(p.Import(0, in), static_cast<HRESULT>(0x80040221));
+    EXPECT_EQ(p.Import(0, in), VX_E_ONE_POINT);
     EXPECT_EQ(p.rep()->m_pointCount, 1) << "the point stays loaded";
     VARIANT_BOOL simple = VARIANT_TRUE;
     EXPECT_EQ(p.rep()->get_IsKnownSimple(&simple), S_FALSE);

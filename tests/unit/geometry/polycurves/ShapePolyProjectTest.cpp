@@ -218,7 +218,7 @@ TEST(ShapePolyProject, NormalizesOverTheOwnGeographicSpan) {
   }
   KOVA::ShapePolygon empty(nullptr);
   empty.putref_SpatialReference(wgs84.sr());
-  EXPECT_EQ(empty.GeoNormalizeEx(nullptr, 0.0, nullptr), KOVA::VX_S_EMPTY_NORMALIZE);
+  EXPECT_EQ(empty.GeoNormalizeEx(nullptr, 0.0, nullptr), VX_S_EMPTY_NORMALIZE);
 }
 
 // An arc's record keeps a point of its own that unwrapping the vertices would leave behind:

@@ -153,7 +153,7 @@ TEST(EllipticArcTransform, ArcsRebuiltFromTheirPointsImagesAreTheImage) {
   arc->PopulateReconstructionArray(points, closed);
   for (WKSPoint& p : points) p.X = std::nan("");
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(arc->Reconstruct5Points(closed, points), static_cast<HRESULT>(0x80040203));
+  EXPECT_EQ(arc->Reconstruct5Points(closed, points), VX_E_BAD_VALUE);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   EXPECT_EQ(arc->Reconstruct5Points(closed, nullptr), E_POINTER);
   EXPECT_TRUE(arc.v() == before);
@@ -265,7 +265,7 @@ TEST(EllipticArcTransform, LineAndPointArcsFollowTheMap) {
 TEST(EllipticArcTransform, RefusalsLeaveTheArcAsItWas) {
   HeldEllipticArc empty;
   vxtest::ScaleTransformation scale(2, 2);
-  EXPECT_EQ(empty->Transform(kovaTransformForward, &scale), static_cast<HRESULT>(0x80040202));
+  EXPECT_EQ(empty->Transform(kovaTransformForward, &scale), VX_E_EMPTY);
   EXPECT_EQ(empty->Transform(kovaTransformForward, nullptr), E_POINTER);
   EXPECT_TRUE(empty.v().IsEmpty());
 
@@ -301,7 +301,7 @@ TEST(EllipticArcTransform, SnappingMovesTheEndsToTheGrid) {
   HeldEllipticArc other({0.1, 0.2}, 4, 0.5, 0.3, 0.2, 2.0);
   ASSERT_EQ(other->putref_SpatialReference(static_cast<ISpatialReference2*>(sr)), S_OK);
   const EllipticArcImpl unsnapped = other.v();
-  EXPECT_EQ(other->SnapToSpatialReference(), static_cast<HRESULT>(0x80040238));
+  EXPECT_EQ(other->SnapToSpatialReference(), VX_E_SNAP_REFUSED);
   EXPECT_TRUE(other.v() == unsnapped);
   sr->Release();
 }
