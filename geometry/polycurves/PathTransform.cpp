@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "framework/NumericConstants.h"
+#include "framework/ProjectionScope.h"
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/segments/LineEndsProjection.h"
 #include "geometry/segments/MatrixTransformation.h"
 #include "geometry/segments/Segment.h"
 #include "geometry/segments/SegmentGeneric.h"
@@ -184,14 +186,6 @@ class DensifyByAngleScope {
   bool m_saved;
 };
 
-// Segments made for the rebuilt path, released unless the path took them.
-struct MadeSegments {
-  std::vector<ISegment*> segments;
-  ~MadeSegments() {
-    for (ISegment* s : segments) s->Release();
-  }
-};
-
 LONG IdFromDouble(double id) { return std::isfinite(id) ? static_cast<LONG>(id) : 0; }
 
 // One vertex of the rebuilt path: the point the transformation moves and the attributes it
@@ -209,7 +203,19 @@ struct Vertices3D {
     segment->QueryVertexAttributes(kovaAttrPointID, &from, &to);
     ids.push_back(IdFromDouble(atTo ? to : from));
   }
+  // A line record's end, as the line made from it answers.
+  void Add(const PartStore& store, size_t i, bool atTo) {
+    const WKSPoint& p = atTo ? store.Records()[i].to : store.Records()[i].from;
+    const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(store, i);
+    const size_t e = atTo ? 1 : 0;
+    points.push_back({p.X, p.Y, v.z[e]});
+    ms.push_back(v.m[e]);
+    ids.push_back(v.id[e]);
+  }
 };
+
+// Stored Ms below this are the no-data value of outside forms: empty.
+double ReadM(double m) { return m < -1e38 ? NumericConstants::TheNaN : m; }
 
 }  // namespace
 
@@ -400,9 +406,16 @@ HRESULT PathBase::Transform3D(kovaTransformDirection direction, IUnknown* transf
       const double tolerance = GetGlobals()->angularAutoDensifyTolerance;
       const LONG n = SegmentCount();
       vertices.points.reserve(static_cast<size_t>(n) + 1);
-      vertices.Add(SegmentAt(0), false);
+      if (IsLineRecord(0))
+        vertices.Add(m_store, 0, false);
+      else
+        vertices.Add(SegmentAt(0), false);
       std::vector<ILine*> dense;
       for (LONG i = 0; i < n; ++i) {
+        if (IsLineRecord(i)) {
+          vertices.Add(m_store, static_cast<size_t>(i), true);
+          continue;
+        }
         ISegment* segment = SegmentAt(i);
         kovaGeometryType kind = kovaGeometryNull;
         segment->get_GeometryType(&kind);
@@ -440,20 +453,40 @@ HRESULT PathBase::Transform3D(kovaTransformDirection direction, IUnknown* transf
     HRESULT thr = t->TransformPointsFF(direction, vertexCount, &vertices.points[0].X, &vertices.points[0].X);
     if (FAILED(thr)) return thr;
 
-    // Staged: the path changes only once every line is made and there is room for them.
+    // Staged: the path changes only once the records of every line are made. Each is what a
+    // line in the path's reference with the path's awareness and the vertex's values holds.
     const uint8_t awareness = Awareness();
-    MadeSegments made;
-    made.segments.reserve(static_cast<size_t>(vertexCount - 1));
-    for (LONG i = 0; i + 1 < vertexCount; ++i) {
-      const WKSPointZ& a = vertices.points[static_cast<size_t>(i)];
-      const WKSPointZ& b = vertices.points[static_cast<size_t>(i) + 1];
-      const double zs[2] = {a.Z, b.Z};
-      made.segments.push_back(MakeAssimilatedSegment({a.X, a.Y}, {b.X, b.Y}, zs,
-                                                     (awareness & 64) ? &vertices.ms[static_cast<size_t>(i)] : nullptr,
-                                                     (awareness & 16) ? &vertices.ids[static_cast<size_t>(i)] : nullptr));
+    const size_t lines = static_cast<size_t>(vertexCount - 1);
+    std::vector<Ends> ends(lines);
+    std::vector<double> zs(2 * lines), ms(2 * lines, NumericConstants::TheNaN);
+    std::vector<int32_t> ids(2 * lines, 0);
+    for (size_t i = 0; i < lines; ++i) {
+      const WKSPointZ& a = vertices.points[i];
+      const WKSPointZ& b = vertices.points[i + 1];
+      ends[i] = LineRecord({a.X, a.Y}, {b.X, b.Y});
+      zs[2 * i] = a.Z;
+      zs[2 * i + 1] = b.Z;
+      if (awareness & 64) {
+        ms[2 * i] = ReadM(vertices.ms[i]);
+        ms[2 * i + 1] = ReadM(vertices.ms[i + 1]);
+      }
+      if (awareness & 16) {
+        ids[2 * i] = vertices.ids[i];
+        ids[2 * i + 1] = vertices.ids[i + 1];
+      }
     }
-    // One edit: the new lines in, the old segments out; `made` keeps and releases its references.
-    ReplaceSlots(0, SegmentCount(), made.segments.data(), static_cast<LONG>(made.segments.size()));
+    PartStore staged(0, m_store.IsRing());
+    staged.SetAwareness(awareness);
+    staged.Reserve(lines);
+    PolyCore::SegmentRun run;
+    run.count = lines;
+    run.ends = ends.data();
+    run.z = zs.data();
+    run.m = ms.data();
+    run.id = ids.data();
+    staged.Replace(0, 0, run);
+    // The new lines in, the old segments out.
+    m_store = std::move(staged);
     InvalThis(geometryInvalAll);
     return S_OK;
   });
@@ -548,6 +581,26 @@ HRESULT PathBase::OffsetVertexAttributes(kovaGeometryAttributes attribute, doubl
     m_attributes->lastM += offset;
   }
   return S_OK;
+}
+
+HRESULT PathBase::GeographicShiftSegments(double longitude) {
+  const LONG n = SegmentCount();
+  // Without the thread's half turn each line reads its own from the reference (and refuses
+  // without one): the objects answer.
+  const double halfTurn = ProjectionValuesScope().HalfTurn();
+  HRESULT last = S_OK;
+  Ends* records = m_store.MutableRecords();
+  for (LONG i = 0; i < n; ++i) {
+    if (halfTurn > 0 && IsLineRecord(i)) {
+      Ends& r = records[i];
+      last = LineEndsProjection::GeographicShift(r.from, r.to, longitude, halfTurn);
+    } else {
+      last = SegmentAt(i)->GeographicShift(longitude);
+      records = m_store.MutableRecords();  // a promotion is an edit of the store: read afresh
+    }
+    if (FAILED(last)) return last;
+  }
+  return last;
 }
 
 }  // namespace KOVA

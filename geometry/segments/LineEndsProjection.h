@@ -1,6 +1,7 @@
-// The projection of straight lines' ends, written once for the line and for the line records
-// of paths, so that a path's records come out exactly as its lines would. Defined in
-// geometry/operators/LineProjection.cpp, beside the point projection it ends in.
+// The projection and the geographic shift of straight lines' ends, written once for the line
+// and for the line records of paths, so that a path's records come out exactly as its lines
+// would. The projection is defined in geometry/operators/LineProjection.cpp, beside the point
+// projection it ends in.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,12 @@ Kind Classify(ISpatialReference* from, ISpatialReference* to);
 // back projected. Answers how many were lost. Empty lines (NaN) are not to be passed. Throws
 // std::bad_alloc.
 size_t Run(ISpatialReference* from, ISpatialReference* to, size_t lines, WKSPoint* ends);
+
+// A line's ends shifted by a turn (twice halfTurn) where they lie west of longitude, as
+// Line::GeographicShift shifts them: both ends west move (a NaN coordinate then empties both);
+// one end west moves only when the line wraps (its ends a half turn apart or more), else
+// E_FAIL and nothing moves. Defined in geometry/segments/LineGeographic.cpp.
+HRESULT GeographicShift(WKSPoint& from, WKSPoint& to, double longitude, double halfTurn);
 
 }  // namespace LineEndsProjection
 

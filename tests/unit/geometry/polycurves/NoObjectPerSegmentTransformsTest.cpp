@@ -19,6 +19,7 @@
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
 #include "support/ScaleTransformation.h"
+#include "support/ShiftTransformation3D.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
 namespace {
@@ -102,6 +103,11 @@ TEST_F(NoObjectPerSegmentTransforms, PathOperationsWorkOnTheRecords) {
       {"MultiplyMs", [](KOVA::Path& p) { return p.MultiplyVertexAttributes(kovaAttrM, 2); }},
       {"OffsetZs", [](KOVA::Path& p) { return p.OffsetVertexAttributes(kovaAttrZ, -3); }},
       {"Move3D", [](KOVA::Path& p) { return p.Move3D(-0.5, 0.25, 1); }},
+      {"Transform3D",
+       [](KOVA::Path& p) {
+         vxtest::ShiftTransformation3D shift(0.125, 1, 1);
+         return p.Transform3D(kovaTransformForward, shift.Unknown());
+       }},
       {"ProjectToUtm", [&](KOVA::Path& p) { return p.Project(utm.Get()); }},
       {"ProjectBack", [&](KOVA::Path& p) { return p.Project(gcs.Get()); }},
   };
@@ -118,28 +124,45 @@ TEST_F(NoObjectPerSegmentTransforms, PathOperationsWorkOnTheRecords) {
   EXPECT_LT(std::fabs(last.X), 180);
 }
 
+// A polyline of the points read from its shape buffer (with their box), in sr and switched to the edit
+// representation.
+ComPtr<IGeometry> EditPolyline(const std::vector<WKSPoint>& points, ISpatialReference* sr, KOVA::PolyBase** poly) {
+  polyshape::Form f;
+  f.type = 3;
+  f.parts = {0};
+  f.box[0] = f.box[1] = INFINITY;
+  f.box[2] = f.box[3] = -INFINITY;
+  for (const WKSPoint& p : points) {
+    f.xy.insert(f.xy.end(), {p.X, p.Y});
+    f.box[0] = std::fmin(f.box[0], p.X);
+    f.box[1] = std::fmin(f.box[1], p.Y);
+    f.box[2] = std::fmax(f.box[2], p.X);
+    f.box[3] = std::fmax(f.box[3], p.Y);
+  }
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  auto* made = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
+  ComPtr<IGeometry> held;
+  held.Attach(static_cast<IGeometry5*>(made));
+  LONG size = static_cast<LONG>(bytes.size());
+  ComPtr<IKOVAShape2> shape;
+  EXPECT_EQ(shape.QueryFrom(held.Get()), S_OK);
+  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  EXPECT_EQ(held->putref_SpatialReference(sr), S_OK);
+  ComPtr<IPolycurve> switched;
+  EXPECT_EQ(switched.QueryFrom(held.Get()), S_OK);
+  EXPECT_FALSE(made->InShapeMode());
+  *poly = made;
+  return held;
+}
+
 // The same through a polyline in the edit representation, whose moves and transformations go
 // part by part and whose projection projects copies of its parts.
 TEST_F(NoObjectPerSegmentTransforms, EditPolylineOperationsWorkOnTheRecords) {
   ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326), utm = projectionvalues::Pcs(32633);
   ASSERT_TRUE(gcs && utm);
   const Zigzag z;
-  polyshape::Form f;
-  f.type = 3;
-  f.parts = {0};
-  for (const WKSPoint& p : z.points) f.xy.insert(f.xy.end(), {p.X, p.Y});
-  std::vector<unsigned char> bytes = polyshape::Build(f);
-  auto* poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
-  ComPtr<IGeometry> held;
-  held.Attach(static_cast<IGeometry5*>(poly));
-  LONG size = static_cast<LONG>(bytes.size());
-  ComPtr<IKOVAShape2> shape;
-  ASSERT_EQ(shape.QueryFrom(held.Get()), S_OK);
-  ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-  ASSERT_EQ(held->putref_SpatialReference(gcs.Get()), S_OK);
-  ComPtr<IPolycurve> switched;
-  ASSERT_EQ(switched.QueryFrom(held.Get()), S_OK);
-  ASSERT_FALSE(poly->InShapeMode());
+  KOVA::PolyBase* poly = nullptr;
+  ComPtr<IGeometry> held = EditPolyline(z.points, gcs.Get(), &poly);
   ComPtr<ITransform2D> t2;
   ASSERT_EQ(t2.QueryFrom(held.Get()), S_OK);
 
@@ -164,6 +187,26 @@ TEST_F(NoObjectPerSegmentTransforms, EditPolylineOperationsWorkOnTheRecords) {
   WKSPoint first{};
   ASSERT_EQ(collection->QueryWKSPoints(0, 1, &first), S_OK);
   EXPECT_GT(first.X, 1e5);  // metres now
+}
+
+// West of the window, the shift at a longitude moves every line a turn east, in place on the
+// copies of the parts.
+TEST_F(NoObjectPerSegmentTransforms, GeoNormalizeFromLongitudeShiftsTheRecords) {
+  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326);
+  ASSERT_TRUE(gcs);
+  Zigzag z;
+  for (WKSPoint& p : z.points) p.X -= 205;  // -191 .. -189
+  KOVA::PolyBase* poly = nullptr;
+  ComPtr<IGeometry> held = EditPolyline(z.points, gcs.Get(), &poly);
+  ExpectFlat(Count([&] { return held->GeoNormalizeFromLongitude(0); }), "GeoNormalizeFromLongitude");
+  ComPtr<IPointCollection> collection;
+  ASSERT_EQ(collection.QueryFrom(held.Get()), S_OK);
+  std::vector<WKSPoint> got(z.points.size());
+  ASSERT_EQ(collection->QueryWKSPoints(0, static_cast<LONG>(got.size()), got.data()), S_OK);
+  for (size_t i = 0; i < got.size(); i += 997) {
+    EXPECT_EQ(got[i].X, z.points[i].X + 360) << i;
+    EXPECT_EQ(got[i].Y, z.points[i].Y) << i;
+  }
 }
 
 }  // namespace

@@ -309,6 +309,7 @@ TEST(PathTransform3D, Move3DNeedsZAtEveryVertex) {
 TEST(PathTransform3D, Transform3DKeepsMsAndIDs) {
   HeldPath path({{0, 0}, {1, 0}, {1, 1}}, {1, 2, 3}, {10, c_NaN, 30}, {7, 8, 9});
   ISegment* before = path->SegmentAt(0);
+  before->AddRef();  // held, so that a new line cannot take its place in memory
   vxtest::ShiftTransformation3D shift(5, 2, -1);
   ASSERT_EQ(path->Transform3D(kovaTransformForward, shift.Unknown()), S_OK);
   std::vector<TransformVertex> v = VerticesOf(path.p);
@@ -325,6 +326,7 @@ TEST(PathTransform3D, Transform3DKeepsMsAndIDs) {
     EXPECT_EQ(v[i].id, ids[i]) << i;
   }
   EXPECT_NE(path->SegmentAt(0), before);  // rebuilt as new lines
+  before->Release();
   // The reverse direction undoes it.
   ASSERT_EQ(path->Transform3D(kovaTransformReverse, shift.Unknown()), S_OK);
   ExpectXY(VerticesOf(path.p), {{0, 0}, {1, 0}, {1, 1}});
