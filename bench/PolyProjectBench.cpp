@@ -6,7 +6,7 @@
 // only. Each case checks its result once, outside the timed loop.
 //
 // Two hints: 0 (the projection alone) and 7 (the default one: the horizon clips run, and keep
-// everything).
+// everything). The Edit pair projects the same polyline switched to the edit representation.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -16,6 +16,7 @@
 
 #include "BenchLibrary.h"
 #include "vexa/geometry.h"
+#include "vexa/polycurve.h"
 #include "vexa/srfactory.h"
 
 namespace {
@@ -83,7 +84,9 @@ bool MatchesProj(IPointCollection4* points) {
   return true;
 }
 
-void BM_PolyProject_Vexa(benchmark::State& state) {
+// edit: the polyline is switched to the edit representation first (outside the timing), whose
+// parts project their line records.
+void ProjectPolyline(benchmark::State& state, bool edit) {
   const LONG hint = static_cast<LONG>(state.range(0));
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
   if (!bench::Check(state, wgs && utm, "no coordinate systems")) return;
@@ -97,6 +100,7 @@ void BM_PolyProject_Vexa(benchmark::State& state) {
                       "no polyline"))
       return;
     g->putref_SpatialReference(wgs.Get());
+    if (edit && !bench::Check(state, bool(bench::As<IPolycurve>(points)), "no edit representation")) return;
     state.ResumeTiming();
     const HRESULT hr = g->ProjectEx5(utm.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, 0.0, 0.0, hint);
     state.PauseTiming();
@@ -109,6 +113,9 @@ void BM_PolyProject_Vexa(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c_Vertices));
 }
+
+void BM_PolyProject_Vexa(benchmark::State& state) { ProjectPolyline(state, false); }
+void BM_PolyProjectEdit_Vexa(benchmark::State& state) { ProjectPolyline(state, true); }
 
 void BM_PolyProject_Proj(benchmark::State& state) {
   ProjPeer peer;
@@ -130,6 +137,8 @@ void BM_PolyProject_Proj(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c_Vertices));
 }
 
+void BM_PolyProjectEdit_Proj(benchmark::State& state) { BM_PolyProject_Proj(state); }
+
 // The plain copy of the point array.
 void BM_PolyProject_Std(benchmark::State& state) {
   const std::vector<WKSPoint>& source = Source();
@@ -146,5 +155,7 @@ void BM_PolyProject_Std(benchmark::State& state) {
 BENCHMARK(BM_PolyProject_Vexa)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolyProject_Proj)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolyProject_Std)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolyProjectEdit_Vexa)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolyProjectEdit_Proj)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,16 @@
-// The line's projection. It lives beside the point-array projection it ends in: segments/
-// cannot include operators/.
+// The line's projection, written once for the line and for the line records of paths (see
+// segments/LineEndsProjection.h). It lives beside the point-array projection it ends in:
+// segments/ cannot include operators/.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/Messages.h"
 #include "framework/ProjectionScope.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/ProjectionOperators.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/LineEndsProjection.h"
 #include "kernel/Vector.h"
 #include "vexa/iids.h"
 #include "vexa/results.h"
@@ -63,31 +67,47 @@ bool CrossesCentralMeridian(IProjectedCoordinateSystem5* pcs, const WKSPoint& f,
 
 }  // namespace
 
-HRESULT Line::Project(ISpatialReference* sr) {
-  ComPtr<IUnknown> mine, theirs;
-  if (SpatialReference()) mine.QueryFrom(SpatialReference());
-  if (sr) theirs.QueryFrom(sr);
-  if (mine.Get() == theirs.Get()) return S_OK;
-  // Without a reference on either side, or between equal ones, only the label changes.
-  if (!SpatialReference() || !sr || g_SpatialReferencesAreEqual(SpatialReference(), sr, true, false)) {
-    SetSpatialReference(sr);
-    return S_OK;
-  }
-  ComPtr<IProjectedCoordinateSystem5> source, target;
-  source.QueryFrom(SpatialReference());
-  target.QueryFrom(sr);
-  if (!source && !target) return Error(VX_E_NOT_PROJECTED, c_msgProjectedOnly, 0, IID_IGeometry);
-  if (IsEmptyLine()) {
-    // Nothing to move: an empty line only takes the target, as an empty point does.
-    SetSpatialReference(sr);
-    return S_OK;
-  }
+namespace LineEndsProjection {
 
-  // The reference the points are in: the line's own may go when the target is taken.
-  ComPtr<ISpatialReference> from;
-  from.QueryFrom(SpatialReference());
-  WKSPoint points[2] = {m_from, m_to};
-  LONG kept = 0;
+Kind Classify(ISpatialReference* from, ISpatialReference* to) {
+  ComPtr<IUnknown> mine, theirs;
+  if (from) mine.QueryFrom(from);
+  if (to) theirs.QueryFrom(to);
+  if (mine.Get() == theirs.Get()) return Kind::Nothing;
+  if (!from || !to || g_SpatialReferencesAreEqual(from, to, true, false)) return Kind::Relabel;
+  ComPtr<IProjectedCoordinateSystem5> source, target;
+  source.QueryFrom(from);
+  target.QueryFrom(to);
+  return source || target ? Kind::Project : Kind::NotProjected;
+}
+
+size_t Run(ISpatialReference* from, ISpatialReference* to, size_t lines, WKSPoint* ends) {
+  ComPtr<IProjectedCoordinateSystem5> source, target;
+  source.QueryFrom(from);
+  target.QueryFrom(to);
+  // All ends in one pass of the engine (pieces of whole lines, for its 32-bit counts). A pass
+  // that drops or refuses any end is done again line by line from the original ends, each
+  // line in a call of its own as when projected alone: which end failed is the engine's to
+  // tell, and not every system marks it.
+  constexpr size_t c_MostPoints = size_t{1} << 30;
+  const std::vector<WKSPoint> before(ends, ends + 2 * lines);
+  auto project = [&](const PointProjectionPlan& plan, bool wrap) {
+    for (size_t at = 0; at < 2 * lines; at += c_MostPoints) {
+      const size_t count = std::min(c_MostPoints, 2 * lines - at);
+      if (plan.RunArray(static_cast<LONG>(count), ends + at, wrap) == static_cast<LONG>(count)) continue;
+      std::copy(before.begin() + static_cast<std::ptrdiff_t>(at),
+                before.begin() + static_cast<std::ptrdiff_t>(at + count), ends + at);
+      for (WKSPoint* p = ends + at; p < ends + at + count; p += 2)
+        if (plan.RunArray(2, p, wrap) < 2) p[0].X = NumericConstants::TheNaN;
+    }
+  };
+  size_t lost = 0;
+  auto settle = [&](WKSPoint* p) {
+    // An end that comes back without a place is lost as surely as one the projection drops.
+    if (Finite(p[0]) && Finite(p[1])) return;
+    p[0] = p[1] = WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN};
+    ++lost;
+  };
   if (source && !target) {
     // Unprojection: without a window of the caller's the target's own one, for this call only.
     ProjectionValuesScope scope;
@@ -96,34 +116,63 @@ HRESULT Line::Project(ISpatialReference* sr) {
     if (std::isnan(scope.LeftLongitude())) {
       ComPtr<IGeographicCoordinateSystem2> gcs;
       double left = NumericConstants::TheNaN;
-      if (SUCCEEDED(gcs.QueryFrom(sr)) && SUCCEEDED(gcs->get_LeftLongitude(VARIANT_FALSE, &left)))
+      if (SUCCEEDED(gcs.QueryFrom(to)) && SUCCEEDED(gcs->get_LeftLongitude(VARIANT_FALSE, &left)))
         scope.SetLeftLongitude(left);
       hint = c_HintClipSource | c_HintClipTarget;
       wrap = true;
     }
-    const WKSPoint f = points[0], t = points[1];
     double central = 0, halfTurn = 180;
     if (FAILED(source->GetCentralLongitude(&central))) central = 0;
     if (!g_GetGCSParams(source.Get(), &halfTurn, nullptr)) halfTurn = 180;
     const double limit = halfTurn * (5.0 / 9.0);
-    kept = GeometryEnvironmentStatics::s_ProjectWKSPoints(from.Get(), sr, kovaTransformForward, nullptr, 2, points,
-                                                          hint, wrap);
-    if (kept == 2 && std::fabs(points[0].X - points[1].X) > limit &&
-        (points[0].X <= central) != (points[1].X < central)) {
-      // Ends far apart on both sides of the central longitude: the line crosses either the
-      // central meridian, and the ends stand, or the antimeridian, and the to end comes a
-      // full turn toward the from end.
-      bool known = false;
-      if (!CrossesCentralMeridian(source.Get(), f, t, &known) && known)
-        points[1].X += std::copysign(2 * halfTurn, points[0].X - points[1].X);
+    PointProjectionPlan plan;
+    plan.Prepare(from, to, kovaTransformForward, nullptr, hint);
+    project(plan, wrap);
+    for (size_t i = 0; i < lines; ++i) {
+      WKSPoint* p = ends + 2 * i;
+      if (Finite(p[0]) && Finite(p[1]) && std::fabs(p[0].X - p[1].X) > limit &&
+          (p[0].X <= central) != (p[1].X < central)) {
+        // Ends far apart on both sides of the central longitude: the line crosses either the
+        // central meridian, and the ends stand, or the antimeridian, and the to end comes a
+        // full turn toward the from end.
+        bool known = false;
+        if (!CrossesCentralMeridian(source.Get(), before[2 * i], before[2 * i + 1], &known) && known)
+          p[1].X += std::copysign(2 * halfTurn, p[0].X - p[1].X);
+      }
+      settle(p);
     }
-  } else {
-    kept = GeometryEnvironmentStatics::s_ProjectWKSPoints(from.Get(), sr, kovaTransformForward, nullptr, 2, points, 0,
-                                                          false);
+    return lost;
   }
+  PointProjectionPlan plan;
+  plan.Prepare(from, to, kovaTransformForward, nullptr, 0);
+  project(plan, false);
+  for (size_t i = 0; i < lines; ++i) settle(ends + 2 * i);
+  return lost;
+}
+
+}  // namespace LineEndsProjection
+
+HRESULT Line::Project(ISpatialReference* sr) {
+  switch (LineEndsProjection::Classify(SpatialReference(), sr)) {
+    case LineEndsProjection::Kind::Nothing: return S_OK;
+    case LineEndsProjection::Kind::Relabel:
+      // Without a reference on either side, or between equal ones, only the label changes.
+      SetSpatialReference(sr);
+      return S_OK;
+    case LineEndsProjection::Kind::NotProjected: return Error(VX_E_NOT_PROJECTED, c_msgProjectedOnly, 0, IID_IGeometry);
+    case LineEndsProjection::Kind::Project: break;
+  }
+  if (IsEmptyLine()) {
+    // Nothing to move: an empty line only takes the target, as an empty point does.
+    SetSpatialReference(sr);
+    return S_OK;
+  }
+  // The reference the points are in: the line's own may go when the target is taken.
+  ComPtr<ISpatialReference> from;
+  from.QueryFrom(SpatialReference());
+  WKSPoint points[2] = {m_from, m_to};
   HRESULT result = S_OK;
-  // An end that comes back without a place is lost as surely as one the projection drops.
-  if (kept < 2 || !Finite(points[0]) || !Finite(points[1])) {
+  if (LineEndsProjection::Run(from.Get(), sr, 1, points) != 0) {
     MakeEmpty();
     result = S_FALSE;
   } else {

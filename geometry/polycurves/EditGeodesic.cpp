@@ -9,6 +9,7 @@
 #include "framework/ProjectionScope.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 #include "vexa/coordsys.h"
@@ -100,6 +101,22 @@ struct GeodesicPieces {
   }
 };
 
+// Segment j's ends: a line record's read in place, any other segment's through its object;
+// false for a segment a part of foreign origin does not hand out.
+bool EndsOf(EditPolyBase::PartSegments& segments, LONG j, WKSPoint* from, WKSPoint* to) {
+  if (segments.IsLineRecord(j)) {
+    const PolyCore::Ends& r = segments.Own()->Store().Records()[static_cast<size_t>(j)];
+    *from = r.from;
+    *to = r.to;
+    return true;
+  }
+  ISegment* s = segments.At(j);
+  if (!s) return false;
+  s->QueryWKSFromPoint(from);
+  s->QueryWKSToPoint(to);
+  return true;
+}
+
 }  // namespace
 
 HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
@@ -125,19 +142,20 @@ HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
     const double k = frame.radiansPerUnit, poleLatitude = NumericConstants::Pi / 2;
     LONG segmentCount = 0;
     double estimate = 0;
-    bool ok = WalkSegments([&](ISegment* s, LONG, LONG, LONG) {
-      WKSPoint from, to;
-      s->QueryWKSFromPoint(&from);
-      s->QueryWKSToPoint(&to);
-      ++segmentCount;
-      const double planar = std::hypot(to.X - from.X, to.Y - from.Y);
-      if (planar <= tolerance) return true;
-      if (!std::isfinite(k * from.X) || !std::isfinite(k * to.X) || !(std::fabs(k * from.Y) <= poleLatitude) ||
-          !(std::fabs(k * to.Y) <= poleLatitude))
-        return false;
-      estimate += std::min(planar * k, NumericConstants::Pi) * frame.a / maxSegmentLength + 1;
-      return true;
-    });
+    bool ok = true;
+    for (LONG p = 0; ok && p < PartCount(); ++p) {
+      PartSegments segments(*this, p);
+      for (LONG j = 0; ok && j < segments.Count(); ++j) {
+        WKSPoint from, to;
+        if (!EndsOf(segments, j, &from, &to)) continue;
+        ++segmentCount;
+        const double planar = std::hypot(to.X - from.X, to.Y - from.Y);
+        if (planar <= tolerance) continue;
+        ok = std::isfinite(k * from.X) && std::isfinite(k * to.X) && std::fabs(k * from.Y) <= poleLatitude &&
+             std::fabs(k * to.Y) <= poleLatitude;
+        estimate += std::min(planar * k, NumericConstants::Pi) * frame.a / maxSegmentLength + 1;
+      }
+    }
     if (!ok) return Error(E_INVALIDARG, c_msgNoGeodesic, 0, IID_IPolycurve4);
     if (segmentCount == 0) return S_OK;
 
@@ -157,7 +175,13 @@ HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
       bool changed = false;
       run.Clear();
       for (LONG j = 0; j < segments.Count(); ++j) {
-        ISegment* s = segments.At(j);
+        // A line record is read in place and stands in as a new line of its content, which
+        // nobody else can hold: the part is not made to promote its records.
+        ComPtr<ISegment> made;
+        if (segments.IsLineRecord(j))
+          made.Attach(SegmentSlots::MakeFromRecord(segments.Own()->Store(), static_cast<size_t>(j),
+                                                   segments.Own()->Awareness(), segments.Own()->SpatialReference()));
+        ISegment* s = made ? made.Get() : segments.At(j);
         if (!s) return E_FAIL;  // a part of foreign origin that does not hand out its segment
         WKSPoint from, to;
         s->QueryWKSFromPoint(&from);

@@ -22,6 +22,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/LineEndsProjection.h"
 #include "geometry/segments/SegmentFactory.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "obcore/wks.h"
@@ -878,27 +879,93 @@ HRESULT PathBase::ChangeOnCopies(bool project, ISpatialReference* sr) {
     Point* vertex = IsOnePoint() ? new Point(m_point) : nullptr;
     ComPtr<IPoint> heldVertex;
     heldVertex.Attach(vertex);  // the reference it was made with
-    HeldSegments copies(n);
     if (vertex) {
       answer = change(static_cast<IPoint*>(vertex));
       if (FAILED(answer)) return answer;
     }
-    // From the last segment to the first, as a projection reports its first failure. A
-    // record's copy is made from it; the slots' objects are not touched.
+    // Line records are projected as the lines made from them would project themselves, all in
+    // one pass of the engine: a line that loses an end becomes empty (S_FALSE). Where the lines
+    // would only take the label, their records stay as they are. Every other slot is changed on
+    // a copy: a record's copy is made from it; the slots' objects are not touched.
+    using LineEndsProjection::Kind;
+    const Kind kind = project ? LineEndsProjection::Classify(m_spatialReference, sr) : Kind::NotProjected;
+    const bool linesProjected = project && kind == Kind::Project;
+    const bool linesKept = project && (kind == Kind::Nothing || kind == Kind::Relabel);
+    const bool byRecord = linesProjected || linesKept;
+    const Ends* records = m_store.Records();
+    auto emptyLine = [](const Ends& r) { return r.from.X != r.from.X; };
+    std::vector<WKSPoint> ends;
+    if (linesProjected) {
+      size_t count = 0;
+      for (LONG i = 0; i < n; ++i) count += IsLineRecord(i) && !emptyLine(records[i]);
+      ends.reserve(2 * count);
+      for (LONG i = 0; i < n; ++i) {
+        if (!IsLineRecord(i) || emptyLine(records[i])) continue;
+        ends.push_back(records[i].from);
+        ends.push_back(records[i].to);
+      }
+      ComPtr<ISpatialReference> from;
+      from.QueryFrom(m_spatialReference);
+      LineEndsProjection::Run(from.Get(), sr, count, ends.data());
+    }
+    // From the last segment to the first, as a projection reports its first failure.
+    HeldSegments copies(byRecord ? static_cast<LONG>(m_store.Specials().size()) : n);
+    size_t line = ends.size() / 2;  // the projected lines, taken from the back
     for (LONG i = n - 1; i >= 0; --i) {
-      ISegment* copy = nullptr;
-      HRESULT hr = CopySegment(i, &copy);
-      if (FAILED(hr)) return hr;
-      copies.Add(copy);
-      hr = change(copy);
-      if (FAILED(hr)) return hr;
+      HRESULT hr = S_OK;
+      if (byRecord && IsLineRecord(i)) {
+        if (linesProjected && !emptyLine(records[i]) && std::isnan(ends[2 * --line].X)) hr = S_FALSE;
+      } else {
+        ISegment* copy = nullptr;
+        hr = CopySegment(i, &copy);
+        if (FAILED(hr)) return hr;
+        copies.Add(copy);
+        hr = change(copy);
+        if (FAILED(hr)) return hr;
+      }
       if (hr != S_OK && answer == S_OK) answer = hr;
     }
-    // Every copy succeeded: take them all, in one edit.
-    if (n > 0) {
-      std::vector<ISegment*> inOrder(static_cast<size_t>(n));
-      for (LONG i = 0; i < n; ++i) inOrder[static_cast<size_t>(i)] = copies[static_cast<size_t>(n - 1 - i)];
-      ReplaceSlots(0, n, inOrder.data(), n);
+    // Every segment succeeded: the new content in one edit. Records stay records (a record's
+    // copy becomes one again when a record holds all it does); live slots take their copies.
+    if (n > 0 && (linesProjected || copies.size() > 0)) {
+      // The reference the path holds once the copies are in, as it stores it.
+      ComPtr<ISpatialReference2> taken;
+      if (project && sr) taken.QueryFrom(sr);
+      ISpatialReference* const target = project ? taken.Get() : m_spatialReference;
+      PartStore staged(0, m_store.IsRing());
+      staged.SetAwareness(m_store.Held());
+      staged.Reserve(static_cast<size_t>(n));
+      const uint8_t held = staged.Held();
+      const SegmentSlots::EndValues empty{{c_NaN, c_NaN}, {c_NaN, c_NaN}, {0, 0}};
+      StoreWriter writer(staged);
+      size_t copy = copies.size();
+      line = 0;
+      for (LONG i = 0; i < n; ++i) {
+        if (byRecord && IsLineRecord(i)) {
+          const SegmentSlots::EndValues values = SegmentSlots::ValuesOf(m_store, static_cast<size_t>(i));
+          if (!linesProjected || emptyLine(records[i])) {
+            writer.Line(records[i], &values);
+            continue;
+          }
+          const WKSPoint* p = &ends[2 * line++];
+          writer.Line(Ends{p[0], p[1]}, std::isnan(p[0].X) ? &empty : &values);
+          continue;
+        }
+        ISegment* made = copies[--copy];
+        SegmentSlots::RecordForm form;
+        const Segment* own = LiveSegmentAt(i) ? nullptr : OwnSegmentOf(made);
+        if (own && own->SpatialReference() == target && SegmentSlots::RecordOf(*own, Awareness(), held, &form)) {
+          if (form.curve)
+            writer.Curve(form.value, &form.values);
+          else
+            writer.Line(form.ends, &form.values);
+          continue;
+        }
+        writer.Live(made);
+      }
+      writer.Flush();
+      staged.SetAwareness(m_store.Awareness());  // unaware arrays the lost lines emptied go
+      m_store = std::move(staged);
     }
     if (vertex) m_point = *vertex;
     if (project) StoreSpatialReference(sr);

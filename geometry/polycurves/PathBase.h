@@ -431,6 +431,11 @@ class PathBase : public Unknown,
   HRESULT CheckZForTransform3D();
   // op(value, operand) on every non-empty value of the attribute, the one-point vertex's too.
   void ApplyToVertexAttribute(kovaGeometryAttributes attribute, double (*op)(double, double), double operand);
+  // Every segment in order shifted by a turn where west of longitude, as its GeographicShift
+  // does: line records in place, the rest through their objects. The first failure stops the
+  // walk (the segments before it shifted) and is the answer; else the last segment's answer.
+  // The caller says SegmentsChanged. Throws std::bad_alloc (a curve record's object).
+  HRESULT GeographicShiftSegments(double longitude);
   // ==== end PathTransform.cpp private ====
   // ==== PathStretch.cpp private ====
   // The stretch on the path's own content; indices within 0 .. n, to's Z NaN for none.

@@ -1,24 +1,175 @@
 // The path's 2D and 3D transformations and the arithmetic on its vertex attributes. The 2D
-// operations let every segment transform itself, so each keeps its kind; the 3D ones other
-// than Move3D rebuild the path as lines through the transformed vertices.
+// operations change every segment where it is, each keeping its kind: line records with the
+// line's own arithmetic, curve records through a temporary object of their class, and the
+// segment objects slots hold through their interfaces, so that whoever shares one sees the
+// change. The 3D ones other than Move3D rebuild the path as lines through the transformed
+// vertices.
 #include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "framework/NumericConstants.h"
+#include "framework/ProjectionScope.h"
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/PointAttributes.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/segments/LineEndsProjection.h"
 #include "geometry/segments/MatrixTransformation.h"
+#include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "kernel/AffineMatrix.h"
+#include "kernel/WKSOps.h"
 #include "obcore/wks.h"
 #include "vexa/transformation.h"
 
 namespace KOVA {
 
 namespace {
+
+using PolyCore::Ends;
+using PolyCore::PartStore;
+using PolyCore::Special;
+
+// fn(i) for every plain line record, in index order.
+template <class Fn>
+void ForEachLineRecord(const PartStore& store, Fn fn) {
+  const auto specials = store.Specials();
+  const size_t n = store.Count();
+  size_t i = 0;
+  for (size_t k = 0; k <= specials.size(); ++k) {
+    const size_t end = k < specials.size() ? static_cast<size_t>(specials[k].index) : n;
+    for (; i < end; ++i) fn(i);
+    ++i;  // the special
+  }
+}
+
+// fn(object) for the segment object of every live slot, in index order.
+template <class Fn>
+void ForEachLiveSegment(const PartStore& store, Fn fn) {
+  for (const Special& s : store.Specials())
+    if (s.Live()) fn(SegmentSlots::ObjectOf(store.Live(s)));
+}
+
+// A curve record's content after an operation changed it on a temporary object.
+struct CurveChange {
+  size_t special;  // its place among the store's specials
+  SegmentSlots::RecordForm form;
+};
+
+// Every curve record of the path changed by change(ISegment*) on a temporary object, made from
+// the record as promotion would make it, and read back into changed. False when one came to
+// hold what a record cannot: the caller then works through promoted objects. Throws
+// std::bad_alloc; the path is unchanged either way.
+template <class Change>
+bool ChangeCurveRecords(const PathBase& path, Change change, std::vector<CurveChange>& changed) {
+  const PartStore& store = path.Store();
+  const auto specials = store.Specials();
+  for (size_t k = 0; k < specials.size(); ++k) {
+    if (specials[k].Live()) continue;
+    ComPtr<ISegment> temporary;
+    temporary.Attach(SegmentSlots::MakeFromRecord(store, static_cast<size_t>(specials[k].index), path.Awareness(),
+                                                  path.SpatialReference()));
+    change(temporary.Get());
+    const Segment* own = g_OwnSegment<Segment>(temporary.Get());
+    CurveChange c{k, {}};
+    if (!own || !SegmentSlots::RecordOf(*own, path.Awareness(), store.Held(), &c.form) || !c.form.curve ||
+        PolyCore::KindOf(c.form.value) != specials[k].Kind())
+      return false;
+    changed.push_back(c);
+  }
+  return true;
+}
+
+// Writes the changed curve records back; never fails.
+void TakeCurveRecords(PartStore& store, const std::vector<CurveChange>& changed) noexcept {
+  double* z = store.MutableZs();
+  double* m = store.MutableMs();
+  int32_t* id = store.MutableIds();
+  for (const CurveChange& c : changed) {
+    const Special& s = store.Specials()[c.special];
+    store.SetCurve(s, c.form.value);
+    const size_t at = 2 * static_cast<size_t>(s.index);
+    for (size_t e = 0; e < 2; ++e) {
+      if (z) z[at + e] = c.form.values.z[e];
+      if (m) m[at + e] = c.form.values.m[e];
+      if (id) id[at + e] = c.form.values.id[e];
+    }
+  }
+}
+
+void MoveSegment(ISegment* segment, double dx, double dy) {
+  ITransform2D* t = nullptr;
+  if (SUCCEEDED(segment->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
+    t->Move(dx, dy);
+    t->Release();
+  }
+}
+
+void TransformSegment(ISegment* segment, kovaTransformDirection direction, ITransformation* transformation) {
+  ITransform2D* t = nullptr;
+  if (SUCCEEDED(segment->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
+    t->Transform(direction, transformation);
+    t->Release();
+  }
+}
+
+// A line's ends as the line keeps them: a NaN coordinate makes both empty.
+Ends LineRecord(const WKSPoint& from, const WKSPoint& to) {
+  if (std::isnan(from.X) || std::isnan(from.Y) || std::isnan(to.X) || std::isnan(to.Y)) {
+    const WKSPoint empty{NumericConstants::TheNaN, NumericConstants::TheNaN};
+    return Ends{empty, empty};
+  }
+  return Ends{from, to};
+}
+
+// The line records through the transformation, whole lines in blocks of one call each, each
+// line coming out as its own Transform leaves it: a block the transformation refuses is
+// done again line by line, and a line it refuses stays as it was.
+class LineRecordTransform {
+ public:
+  LineRecordTransform(PartStore& store, kovaTransformDirection direction, ITransformation* t)
+      : m_records(store.MutableRecords()), m_direction(direction), m_t(t) {}
+  LineRecordTransform(const LineRecordTransform&) = delete;
+  LineRecordTransform& operator=(const LineRecordTransform&) = delete;
+  ~LineRecordTransform() { Flush(); }
+
+  void Add(size_t i) {
+    m_index[m_count] = i;
+    m_points[2 * m_count] = m_records[i].from;
+    m_points[2 * m_count + 1] = m_records[i].to;
+    if (++m_count == c_Lines) Flush();
+  }
+
+ private:
+  static constexpr size_t c_Lines = 256;
+
+  void Flush() {
+    if (m_count == 0) return;
+    if (SUCCEEDED(m_t->TransformPointsFF(m_direction, static_cast<LONG>(2 * m_count), &m_points[0].X,
+                                         &m_points[0].X))) {
+      for (size_t k = 0; k < m_count; ++k) m_records[m_index[k]] = LineRecord(m_points[2 * k], m_points[2 * k + 1]);
+    } else {
+      for (size_t k = 0; k < m_count; ++k) {
+        Ends& r = m_records[m_index[k]];
+        double xy[4] = {r.from.X, r.from.Y, r.to.X, r.to.Y};
+        if (SUCCEEDED(m_t->TransformPointsFF(m_direction, 2, xy, xy)))
+          r = LineRecord(WKSPoint{xy[0], xy[1]}, WKSPoint{xy[2], xy[3]});
+      }
+    }
+    m_count = 0;
+  }
+
+  Ends* m_records;
+  kovaTransformDirection m_direction;
+  ITransformation* m_t;
+  size_t m_count = 0;
+  size_t m_index[c_Lines];
+  WKSPoint m_points[2 * c_Lines];
+};
 
 // Sets the thread's densify-by-angle switch for a scope and puts the old value back.
 class DensifyByAngleScope {
@@ -33,14 +184,6 @@ class DensifyByAngleScope {
  private:
   ThreadGlobals* m_globals;
   bool m_saved;
-};
-
-// Segments made for the rebuilt path, released unless the path took them.
-struct MadeSegments {
-  std::vector<ISegment*> segments;
-  ~MadeSegments() {
-    for (ISegment* s : segments) s->Release();
-  }
 };
 
 LONG IdFromDouble(double id) { return std::isfinite(id) ? static_cast<LONG>(id) : 0; }
@@ -60,7 +203,19 @@ struct Vertices3D {
     segment->QueryVertexAttributes(kovaAttrPointID, &from, &to);
     ids.push_back(IdFromDouble(atTo ? to : from));
   }
+  // A line record's end, as the line made from it answers.
+  void Add(const PartStore& store, size_t i, bool atTo) {
+    const WKSPoint& p = atTo ? store.Records()[i].to : store.Records()[i].from;
+    const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(store, i);
+    const size_t e = atTo ? 1 : 0;
+    points.push_back({p.X, p.Y, v.z[e]});
+    ms.push_back(v.m[e]);
+    ids.push_back(v.id[e]);
+  }
 };
+
+// Stored Ms below this are the no-data value of outside forms: empty.
+double ReadM(double m) { return m < -1e38 ? NumericConstants::TheNaN : m; }
 
 }  // namespace
 
@@ -76,22 +231,30 @@ WKSPointZ PathBase::QuerySegmentEnd(ISegment* segment, bool atTo) {
   return {p.X, p.Y, atTo ? to : from};
 }
 
-// The in-place operations below move, map and change the segments through their objects, so
-// that whoever shares one sees the change: every slot is promoted first, and nothing changes
-// when that runs out of memory.
+// The in-place operations below change the curve records on temporary objects first, so that
+// nothing changes when one cannot be made; a curve whose object came to hold what its record
+// cannot makes them all work through promoted objects, made before the first change.
 HRESULT PathBase::Move(double dx, double dy) {
+  std::vector<CurveChange> curves;
+  bool inPlace = true;
   HRESULT hr = vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
-    PromoteAll();
+    inPlace = ChangeCurveRecords(*this, [&](ISegment* s) { MoveSegment(s, dx, dy); }, curves);
+    if (!inPlace) PromoteAll();
     return S_OK;
   });
   if (FAILED(hr)) return hr;
-  for (LONG i = 0; i < SegmentCount(); ++i) {
-    ITransform2D* t = nullptr;
-    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
-      t->Move(dx, dy);
-      t->Release();
-    }
+  if (inPlace) {
+    TakeCurveRecords(m_store, curves);
+    Ends* records = m_store.MutableRecords();
+    ForEachLineRecord(m_store, [&](size_t i) {
+      Ends& r = records[i];
+      r.from.X += dx;
+      r.from.Y += dy;
+      r.to.X += dx;
+      r.to.Y += dy;
+    });
   }
+  ForEachLiveSegment(m_store, [&](ISegment* s) { MoveSegment(s, dx, dy); });
   if (IsOnePoint()) {
     double x = 0.0, y = 0.0;
     m_point.QueryCoords(&x, &y);
@@ -140,22 +303,25 @@ HRESULT PathBase::Transform(kovaTransformDirection direction, ITransformation* t
   // A mirrored ring is reversed so that it keeps its orientation; the question is asked of
   // the extent the transformation receives, not of the one it makes.
   bool reverse = false;
+  std::vector<CurveChange> curves;
+  bool inPlace = true;
   HRESULT hr = vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
-    PromoteAll();
     if (type == kovaGeometryRing) {
       UpdateEnvelope();
       reverse = MatrixTransformation::IsReflective(transformation, m_envelope);
     }
+    inPlace = ChangeCurveRecords(
+        *this, [&](ISegment* s) { TransformSegment(s, direction, transformation); }, curves);
+    if (!inPlace) PromoteAll();
     return S_OK;
   });
   if (FAILED(hr)) return hr;
-  for (LONG i = 0; i < SegmentCount(); ++i) {
-    ITransform2D* t = nullptr;
-    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&t)))) {
-      t->Transform(direction, transformation);
-      t->Release();
-    }
+  if (inPlace) {
+    TakeCurveRecords(m_store, curves);
+    LineRecordTransform lines(m_store, direction, transformation);
+    ForEachLineRecord(m_store, [&](size_t i) { lines.Add(i); });
   }
+  ForEachLiveSegment(m_store, [&](ISegment* s) { TransformSegment(s, direction, transformation); });
   if (IsOnePoint()) {
     double xy[2] = {0.0, 0.0};
     m_point.QueryCoords(&xy[0], &xy[1]);
@@ -240,9 +406,16 @@ HRESULT PathBase::Transform3D(kovaTransformDirection direction, IUnknown* transf
       const double tolerance = GetGlobals()->angularAutoDensifyTolerance;
       const LONG n = SegmentCount();
       vertices.points.reserve(static_cast<size_t>(n) + 1);
-      vertices.Add(SegmentAt(0), false);
+      if (IsLineRecord(0))
+        vertices.Add(m_store, 0, false);
+      else
+        vertices.Add(SegmentAt(0), false);
       std::vector<ILine*> dense;
       for (LONG i = 0; i < n; ++i) {
+        if (IsLineRecord(i)) {
+          vertices.Add(m_store, static_cast<size_t>(i), true);
+          continue;
+        }
         ISegment* segment = SegmentAt(i);
         kovaGeometryType kind = kovaGeometryNull;
         segment->get_GeometryType(&kind);
@@ -280,20 +453,40 @@ HRESULT PathBase::Transform3D(kovaTransformDirection direction, IUnknown* transf
     HRESULT thr = t->TransformPointsFF(direction, vertexCount, &vertices.points[0].X, &vertices.points[0].X);
     if (FAILED(thr)) return thr;
 
-    // Staged: the path changes only once every line is made and there is room for them.
+    // Staged: the path changes only once the records of every line are made. Each is what a
+    // line in the path's reference with the path's awareness and the vertex's values holds.
     const uint8_t awareness = Awareness();
-    MadeSegments made;
-    made.segments.reserve(static_cast<size_t>(vertexCount - 1));
-    for (LONG i = 0; i + 1 < vertexCount; ++i) {
-      const WKSPointZ& a = vertices.points[static_cast<size_t>(i)];
-      const WKSPointZ& b = vertices.points[static_cast<size_t>(i) + 1];
-      const double zs[2] = {a.Z, b.Z};
-      made.segments.push_back(MakeAssimilatedSegment({a.X, a.Y}, {b.X, b.Y}, zs,
-                                                     (awareness & 64) ? &vertices.ms[static_cast<size_t>(i)] : nullptr,
-                                                     (awareness & 16) ? &vertices.ids[static_cast<size_t>(i)] : nullptr));
+    const size_t lines = static_cast<size_t>(vertexCount - 1);
+    std::vector<Ends> ends(lines);
+    std::vector<double> zs(2 * lines), ms(2 * lines, NumericConstants::TheNaN);
+    std::vector<int32_t> ids(2 * lines, 0);
+    for (size_t i = 0; i < lines; ++i) {
+      const WKSPointZ& a = vertices.points[i];
+      const WKSPointZ& b = vertices.points[i + 1];
+      ends[i] = LineRecord({a.X, a.Y}, {b.X, b.Y});
+      zs[2 * i] = a.Z;
+      zs[2 * i + 1] = b.Z;
+      if (awareness & 64) {
+        ms[2 * i] = ReadM(vertices.ms[i]);
+        ms[2 * i + 1] = ReadM(vertices.ms[i + 1]);
+      }
+      if (awareness & 16) {
+        ids[2 * i] = vertices.ids[i];
+        ids[2 * i + 1] = vertices.ids[i + 1];
+      }
     }
-    // One edit: the new lines in, the old segments out; `made` keeps and releases its references.
-    ReplaceSlots(0, SegmentCount(), made.segments.data(), static_cast<LONG>(made.segments.size()));
+    PartStore staged(0, m_store.IsRing());
+    staged.SetAwareness(awareness);
+    staged.Reserve(lines);
+    PolyCore::SegmentRun run;
+    run.count = lines;
+    run.ends = ends.data();
+    run.z = zs.data();
+    run.m = ms.data();
+    run.id = ids.data();
+    staged.Replace(0, 0, run);
+    // The new lines in, the old segments out.
+    m_store = std::move(staged);
     InvalThis(geometryInvalAll);
     return S_OK;
   });
@@ -306,14 +499,42 @@ HRESULT PathBase::ProjectToPlane(IPoint*, IVector3D*, IVector3D*, IGeometry** re
 
 void PathBase::ApplyToVertexAttribute(kovaGeometryAttributes attribute, double (*op)(double, double),
                                       double operand) {
-  PromoteAll();
-  for (LONG i = 0; i < SegmentCount(); ++i) {
-    double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
-    if (FAILED(SegmentAt(i)->QueryVertexAttributes(attribute, &from, &to))) continue;
-    if (std::isnan(from) && std::isnan(to)) continue;
-    SegmentAt(i)->PutVertexAttributes(attribute, std::isnan(from) ? from : op(from, operand),
-                                       std::isnan(to) ? to : op(to, operand));
+  // Records: their side arrays, with the arithmetic a segment's QueryVertexAttributes and
+  // PutVertexAttributes make of them (an ID goes through a double and back, saturating).
+  if ((attribute == kovaAttrZ || attribute == kovaAttrM || attribute == kovaAttrPointID) && m_store.Count() > 0) {
+    const uint8_t awareness = m_store.Awareness();
+    const bool ids = attribute == kovaAttrPointID;
+    // Empty IDs the operation turns into values need the array the part does not hold yet; it
+    // is made before anything changes and stays while it holds a value.
+    const bool madeIds = ids && !m_store.MutableIds() && WKS::SaturatingInt32(op(0.0, operand)) != 0;
+    if (madeIds) m_store.SetAwareness(static_cast<uint8_t>(awareness | PolyCore::c_AwareID));
+    double* values = attribute == kovaAttrZ ? m_store.MutableZs() : m_store.MutableMs();
+    int32_t* idValues = m_store.MutableIds();
+    const auto specials = m_store.Specials();
+    size_t next = 0;  // the next special's place in the list
+    for (size_t i = 0; i < m_store.Count(); ++i) {
+      if (next < specials.size() && static_cast<size_t>(specials[next].index) == i && specials[next++].Live())
+        continue;
+      if (ids) {
+        if (!idValues) break;
+        for (size_t e = 2 * i; e < 2 * i + 2; ++e) idValues[e] = WKS::SaturatingInt32(op(idValues[e], operand));
+        continue;
+      }
+      if (!values) break;
+      double& from = values[2 * i];
+      double& to = values[2 * i + 1];
+      if (std::isnan(from) && std::isnan(to)) continue;
+      if (!std::isnan(from)) from = op(from, operand);
+      if (!std::isnan(to)) to = op(to, operand);
+    }
+    if (madeIds) m_store.SetAwareness(awareness);
   }
+  ForEachLiveSegment(m_store, [&](ISegment* s) {
+    double from = NumericConstants::TheNaN, to = NumericConstants::TheNaN;
+    if (FAILED(s->QueryVertexAttributes(attribute, &from, &to))) return;
+    if (std::isnan(from) && std::isnan(to)) return;
+    s->PutVertexAttributes(attribute, std::isnan(from) ? from : op(from, operand), std::isnan(to) ? to : op(to, operand));
+  });
   if (IsOnePoint()) {
     double value = NumericConstants::TheNaN;
     if (SUCCEEDED(m_point.get_VertexAttribute(attribute, &value)) && !std::isnan(value))
@@ -360,6 +581,26 @@ HRESULT PathBase::OffsetVertexAttributes(kovaGeometryAttributes attribute, doubl
     m_attributes->lastM += offset;
   }
   return S_OK;
+}
+
+HRESULT PathBase::GeographicShiftSegments(double longitude) {
+  const LONG n = SegmentCount();
+  // Without the thread's half turn each line reads its own from the reference (and refuses
+  // without one): the objects answer.
+  const double halfTurn = ProjectionValuesScope().HalfTurn();
+  HRESULT last = S_OK;
+  Ends* records = m_store.MutableRecords();
+  for (LONG i = 0; i < n; ++i) {
+    if (halfTurn > 0 && IsLineRecord(i)) {
+      Ends& r = records[i];
+      last = LineEndsProjection::GeographicShift(r.from, r.to, longitude, halfTurn);
+    } else {
+      last = SegmentAt(i)->GeographicShift(longitude);
+      records = m_store.MutableRecords();  // a promotion is an edit of the store: read afresh
+    }
+    if (FAILED(last)) return last;
+  }
+  return last;
 }
 
 }  // namespace KOVA

@@ -230,6 +230,32 @@ ISegment* MakeFromRecord(const PolyCore::PartStore& store, size_t i, uint8_t awa
   return Face(made);
 }
 
+bool RecordOf(const Segment& segment, uint8_t awareness, uint8_t held, RecordForm* form) {
+  const std::type_info& type = typeid(segment);
+  form->curve = type != typeid(Line);
+  if (type == typeid(Line)) {
+    const Line& line = static_cast<const Line&>(segment);
+    form->ends = PolyCore::Ends{line.From(), line.To()};
+  } else if (type == typeid(Arc)) {
+    form->value = static_cast<const Arc&>(segment).Value();
+  } else if (type == typeid(BezierCurve)) {
+    form->value = static_cast<const BezierCurve&>(segment).Value();
+  } else if (type == typeid(EllipticArc)) {
+    form->value = static_cast<const EllipticArc&>(segment).Value();
+  } else {
+    return false;
+  }
+  if (form->curve) form->ends = PolyCore::EndsOf(form->value);
+  const EndValues all = ValuesOf(segment);
+  form->values = EndValues{{c_NaN, c_NaN}, {c_NaN, c_NaN}, {0, 0}};
+  for (int e = 0; e < 2; ++e) {
+    if (held & PolyCore::c_AwareZ) form->values.z[e] = all.z[e];
+    if (held & PolyCore::c_AwareM) form->values.m[e] = all.m[e];
+    if (held & PolyCore::c_AwareID) form->values.id[e] = all.id[e];
+  }
+  return SameAsRecord(segment, awareness, form->values);
+}
+
 AdoptedRun::AdoptedRun(ISegment* const* segments, size_t count) {
   m_specials.reserve(count);
   try {

@@ -51,6 +51,18 @@ bool SameAsRecord(const Segment& segment, uint8_t awareness, const EndValues& va
 // The values an own segment holds at its ends (empty without attributes).
 EndValues ValuesOf(const Segment& segment);
 
+// What a record holds of one of the library's own segments that an operation changed on a
+// temporary object: a line's ends, or a curve's kernel value (curve set), and its end values
+// in the side arrays `held` names. False when no record stands for it: a class other than the
+// four, or attributes that a record with the part's awareness and those values would not give.
+struct RecordForm {
+  bool curve = false;
+  PolyCore::Ends ends{};
+  PolyCore::CurveValue value{};
+  EndValues values{};
+};
+bool RecordOf(const Segment& segment, uint8_t awareness, uint8_t held, RecordForm* form);
+
 // Callers' segments on their way into a store, adopted in order: run() is the edit's incoming
 // run, each adopted segment a live special, its record and side-array entries left empty.
 // What no store took is given back when the run goes.

@@ -8,6 +8,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/ProjectionScope.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/LineEndsProjection.h"
 #include "geometry/segments/NewSegments.h"
 #include "qv/qv.h"
 #include "vexa/coordsys.h"
@@ -42,6 +43,27 @@ bool GCSParamsOf(ISpatialReference* sr, double* halfTurn, double* tolerance) {
 
 }  // namespace
 
+HRESULT LineEndsProjection::GeographicShift(WKSPoint& from, WKSPoint& to, double longitude, double halfTurn) {
+  const bool fromWest = from.X < longitude;
+  const bool toWest = to.X < longitude;
+  if (!fromWest && !toWest) return S_OK;
+  const double turn = 2 * halfTurn;
+  if (fromWest && toWest) {
+    from.X += turn;
+    to.X += turn;
+    if (std::isnan(from.Y) || std::isnan(to.Y) || std::isnan(from.X) || std::isnan(to.X))
+      from = to = WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN};
+    return S_OK;
+  }
+  // One end west: only a line that wraps (its ends more than a half turn apart) moves.
+  if (!(std::fabs(from.X - to.X) >= halfTurn)) return E_FAIL;
+  if (fromWest)
+    from.X += turn;
+  else
+    to.X += turn;
+  return S_OK;
+}
+
 HRESULT Line::GeographicShift(double longitude) {
   ProjectionValuesScope scope;
   double halfTurn = scope.HalfTurn();
@@ -52,21 +74,7 @@ HRESULT Line::GeographicShift(double longitude) {
     // For this call and what it calls; the scope puts the caller's values back.
     scope.SetGCSParams(halfTurn, tolerance);
   }
-  const bool fromWest = m_from.X < longitude;
-  const bool toWest = m_to.X < longitude;
-  if (!fromWest && !toWest) return S_OK;
-  const double turn = 2 * halfTurn;
-  if (fromWest && toWest) {
-    SetPoints({m_from.X + turn, m_from.Y}, {m_to.X + turn, m_to.Y});
-    return S_OK;
-  }
-  // One end west: only a line that wraps (its ends more than a half turn apart) moves.
-  if (!(std::fabs(m_from.X - m_to.X) >= halfTurn)) return E_FAIL;
-  if (fromWest)
-    m_from.X += turn;
-  else
-    m_to.X += turn;
-  return S_OK;
+  return LineEndsProjection::GeographicShift(m_from, m_to, longitude, halfTurn);
 }
 
 void Line::GeodesicDensify(double a, double e2, double radiansPerUnit, double maxSegmentLength, LONG* count,

@@ -338,4 +338,10 @@ PartView PartStore::View(ViewScratch& scratch) const {
   return v;
 }
 
+void PartStore::SetCurve(const Special& s, const CurveValue& value) noexcept {
+  assert(!s.Live() && KindOf(value) == s.Kind());
+  m_curves[s.payload] = value;
+  m_ends[static_cast<size_t>(s.index)] = EndsOf(value);
+}
+
 }  // namespace KOVA::PolyCore

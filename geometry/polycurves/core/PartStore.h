@@ -119,6 +119,19 @@ class PartStore {
   // live objects' ends and attributes read once, others' copied.
   PartView View(ViewScratch& scratch) const;
 
+  // In-place writes, for operations that change every segment where it is (moves and
+  // transformations, attribute arithmetic); none allocates. A plain line's record is written
+  // as it is; a curve record's entry follows its value (SetCurve); a live special's entries are
+  // a stale copy whatever is written there.
+  Ends* MutableRecords() noexcept { return m_ends.Data(); }
+  // Two entries a segment; null while not held.
+  double* MutableZs() noexcept { return (m_held & c_AwareZ) ? m_z.Data() : nullptr; }
+  double* MutableMs() noexcept { return (m_held & c_AwareM) ? m_m.Data() : nullptr; }
+  int32_t* MutableIds() noexcept { return (m_held & c_AwareID) ? m_id.Data() : nullptr; }
+  // The curve record s (a special of this store that is not live) becomes value, and its record
+  // the value's ends.
+  void SetCurve(const Special& s, const CurveValue& value) noexcept;
+
  private:
   void ReleaseLive() noexcept;
 

@@ -78,6 +78,41 @@ TEST(PathTransformMove, MovesSegmentsAndKeepsTheCachesValid) {
   EXPECT_EQ(length, 9);
 }
 
+// Records change where they are and a segment a caller holds changes with them: the slot keeps
+// the caller's object, which sees every in-place operation, and the records read back the same.
+TEST(PathTransformMove, RecordsAndAHeldSegmentChangeAlike) {
+  HeldPath path({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  ISegment* held = nullptr;
+  ASSERT_EQ(path->get_Segment(1, &held), S_OK);
+  ASSERT_EQ(path->Move(10, 20), S_OK);
+  vxtest::ScaleTransformation twice(2, 3);
+  ASSERT_EQ(path->Transform(kovaTransformForward, &twice), S_OK);
+  // Not ID aware: the IDs it is given are kept all the same, on records and objects alike.
+  ASSERT_EQ(path->OffsetVertexAttributes(kovaAttrPointID, 7), S_OK);
+  ASSERT_EQ(path->MultiplyVertexAttributes(kovaAttrPointID, 3), S_OK);
+  EXPECT_EQ(path->Store().Specials().size(), 1u) << "only the held slot holds an object";
+  WKSPoint from{}, to{};
+  held->QueryWKSFromPoint(&from);
+  held->QueryWKSToPoint(&to);
+  EXPECT_EQ(from.X, 22);
+  EXPECT_EQ(from.Y, 60);
+  EXPECT_EQ(to.X, 22);
+  EXPECT_EQ(to.Y, 63);
+  double idFrom = 0, idTo = 0;
+  held->QueryVertexAttributes(kovaAttrPointID, &idFrom, &idTo);
+  EXPECT_EQ(idFrom, 21);
+  EXPECT_EQ(idTo, 21);
+  WKSPoint points[4];
+  ASSERT_EQ(path->QueryWKSPoints(0, 4, points), S_OK);
+  const WKSPoint want[4] = {{20, 60}, {22, 60}, {22, 63}, {20, 63}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(points[i].X, want[i].X) << i;
+    EXPECT_EQ(points[i].Y, want[i].Y) << i;
+  }
+  for (const TransformVertex& v : VerticesOf(path.p)) EXPECT_EQ(v.id, 21);
+  held->Release();
+}
+
 TEST(PathTransformMove, OnePointPathMovesItsVertexAndEnvelope) {
   HeldPath path({{2, 3}});
   ASSERT_TRUE(path->IsOnePoint());
@@ -274,6 +309,7 @@ TEST(PathTransform3D, Move3DNeedsZAtEveryVertex) {
 TEST(PathTransform3D, Transform3DKeepsMsAndIDs) {
   HeldPath path({{0, 0}, {1, 0}, {1, 1}}, {1, 2, 3}, {10, c_NaN, 30}, {7, 8, 9});
   ISegment* before = path->SegmentAt(0);
+  before->AddRef();  // held, so that a new line cannot take its place in memory
   vxtest::ShiftTransformation3D shift(5, 2, -1);
   ASSERT_EQ(path->Transform3D(kovaTransformForward, shift.Unknown()), S_OK);
   std::vector<TransformVertex> v = VerticesOf(path.p);
@@ -290,6 +326,7 @@ TEST(PathTransform3D, Transform3DKeepsMsAndIDs) {
     EXPECT_EQ(v[i].id, ids[i]) << i;
   }
   EXPECT_NE(path->SegmentAt(0), before);  // rebuilt as new lines
+  before->Release();
   // The reverse direction undoes it.
   ASSERT_EQ(path->Transform3D(kovaTransformReverse, shift.Unknown()), S_OK);
   ExpectXY(VerticesOf(path.p), {{0, 0}, {1, 0}, {1, 1}});

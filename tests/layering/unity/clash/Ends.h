@@ -1,0 +1,6 @@
+#pragma once
+namespace planted {
+struct Ends {
+  int from = 0, to = 0;
+};
+}  // namespace planted
