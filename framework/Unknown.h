@@ -253,18 +253,59 @@ inline constexpr LONG c_destructionRefCount = 0x3FFFFFFF;
   ULONG AddRef() override { return OuterAddRef(); }                                            \
   ULONG Release() override { return OuterRelease(); }
 
-// Answers the first of the interfaces I... (in order) that matches iid, after an AddRef through
-// that interface; S_FALSE when none does, so the caller goes on with its base class.
-template <class... I, class Obj>
-HRESULT vxQueryInterfaces(Obj* self, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  auto match = [&](auto* part) {
-    if (!IsEqualGUID(iid, VX_IID_OF(std::remove_pointer_t<decltype(part)>))) return false;
+// In a vxQueryInterfaces list: the part Part answers its own identifier and those of Also...,
+// interfaces it derives from that another part of the class derives from too (so that a plain
+// entry for them would be ambiguous), or older versions it stands for.
+template <class Part, class... Also>
+struct vxPart {};
+// In a vxQueryInterfaces list: the part Part answers the identifiers of I... only, not its own
+// (a base class that answers older interfaces through a part it does not hand out as itself).
+template <class Part, class... I>
+struct vxVia {};
+
+namespace vxdetail {
+template <class E>
+struct QueryEntry {
+  template <class Obj>
+  static bool Answer(Obj* self, REFIID iid, void** out) {
+    if (!IsEqualGUID(iid, VX_IID_OF(E))) return false;
+    E* part = static_cast<E*>(self);
     *out = part;
     part->AddRef();
     return true;
-  };
-  return (match(static_cast<I*>(self)) || ...) ? S_OK : S_FALSE;
+  }
+};
+template <class Part, class... Also>
+struct QueryEntry<vxPart<Part, Also...>> {
+  template <class Obj>
+  static bool Answer(Obj* self, REFIID iid, void** out) {
+    if (!IsEqualGUID(iid, VX_IID_OF(Part)) && !(IsEqualGUID(iid, VX_IID_OF(Also)) || ...)) return false;
+    Part* part = static_cast<Part*>(self);
+    *out = part;
+    part->AddRef();
+    return true;
+  }
+};
+template <class Part, class... I>
+struct QueryEntry<vxVia<Part, I...>> {
+  template <class Obj>
+  static bool Answer(Obj* self, REFIID iid, void** out) {
+    if (!(IsEqualGUID(iid, VX_IID_OF(I)) || ...)) return false;
+    Part* part = static_cast<Part*>(self);
+    *out = part;
+    part->AddRef();
+    return true;
+  }
+};
+}  // namespace vxdetail
+
+// Answers the first of the interfaces I... (in order; an entry may be a vxPart or a vxVia) that matches
+// iid, after an AddRef through that interface; S_FALSE when none does, so the caller goes on
+// with its base class. Every class answers QueryInterface this way.
+template <class... I, class Obj>
+HRESULT vxQueryInterfaces(Obj* self, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  return (vxdetail::QueryEntry<I>::Answer(self, iid, out) || ...) ? S_OK : S_FALSE;
 }
 
 // Holds an interface pointer with one reference.

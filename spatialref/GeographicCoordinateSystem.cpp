@@ -113,57 +113,21 @@ void GeographicCoordinateSystem::ReleaseCoordSys() { vxCSReleaseEntry(m_entry); 
 HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  IUnknown* part = nullptr;
-  if (iid == IID_IGeographicCoordinateSystem || iid == IID_IGeographicCoordinateSystem2) {
-    part = static_cast<IGeographicCoordinateSystem2*>(this);
-  } else if (iid == IID_ISpatialReference3 || iid == IID_ISpatialReference2 || iid == IID_ISpatialReference) {
-    part = static_cast<ISpatialReference3*>(this);
-  } else if (iid == IID_ISpatialReference2GEN) {
-    part = static_cast<ISpatialReference2GEN*>(this);
-  } else if (iid == IID_IKOVASpatialReference) {
-    part = static_cast<IKOVASpatialReference*>(this);
-  } else if (iid == IID_IKOVASpatialReferenceGEN) {
-    part = static_cast<IKOVASpatialReferenceGEN*>(this);
-  } else if (iid == IID_IKOVASpatialReferenceGEN2) {
-    part = static_cast<IKOVASpatialReferenceGEN2*>(this);
-  } else if (iid == IID_IPRJSpatialReference) {
-    part = static_cast<IPRJSpatialReference*>(this);
-  } else if (iid == IID_IPRJSpatialReferenceGEN) {
-    part = static_cast<IPRJSpatialReferenceGEN*>(this);
-  } else if (iid == IID_IControlPrecision || iid == IID_IControlPrecision2 || iid == IID_IControlPrecision3) {
-    part = static_cast<IControlPrecision3*>(this);
-  } else if (iid == IID_IClone) {
-    part = static_cast<IClone*>(this);
-  } else if (iid == IID_ICompareCoordinateSystems) {
-    part = static_cast<ICompareCoordinateSystems*>(this);
-  } else if (iid == IID_IPersistStream || iid == IID_IPersist || iid == IID_ISRPersistStream) {
-    part = static_cast<ISRPersistStream*>(this);
-  } else if (iid == IID_ISpatialReferenceInfo) {
-    part = static_cast<ISpatialReference3*>(this);
-  } else if (iid == IID_IGeographicCoordinateSystemEdit) {
+  if (iid == IID_IGeographicCoordinateSystemEdit) {
     // The geographic part of a projected system is edited through that system only.
     if (m_owner) return E_NOINTERFACE;
     if (vxCSHolders(m_entry) > 1) vxCSMakePrivate(m_entry);
-    part = static_cast<IGeographicCoordinateSystemEdit*>(this);
-  } else if (iid == IID_IXMLSerialize) {
-    part = static_cast<IXMLSerialize*>(this);
-  } else if (iid == IID_IXMLVersionSupport) {
-    part = static_cast<IXMLVersionSupport*>(this);
-  } else if (iid == IID_ISpatialReferenceTolerance) {
-    part = static_cast<ISpatialReferenceTolerance*>(this);
-  } else if (iid == IID_ISpatialReferenceResolution) {
-    part = static_cast<ISpatialReferenceResolution*>(this);
-  } else if (iid == IID_IGeographicCoordinateSystemImpl) {
-    part = static_cast<IGeographicCoordinateSystemImpl*>(this);
-  } else if (iid == IID_ISpatialReferenceAuthority) {
-    part = static_cast<ISpatialReferenceAuthority*>(this);
-  } else if (iid == IID_IKOVAPrecisionImpl) {
-    part = static_cast<IKOVAPrecisionImpl*>(this);
   }
-  if (!part) return Unknown::InternalQueryInterface(iid, out);
-  *out = part;
-  part->AddRef();
-  return S_OK;
+  HRESULT hr = vxQueryInterfaces<
+      vxPart<IGeographicCoordinateSystem2, IGeographicCoordinateSystem>,
+      // Every information interface derives from ISpatialReferenceInfo: the spatial-reference part answers.
+      vxPart<ISpatialReference3, ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>, ISpatialReference2GEN,
+      IKOVASpatialReference, IKOVASpatialReferenceGEN, IKOVASpatialReferenceGEN2, IPRJSpatialReference,
+      IPRJSpatialReferenceGEN, vxPart<IControlPrecision3, IControlPrecision2, IControlPrecision>, IClone,
+      ICompareCoordinateSystems, vxPart<ISRPersistStream, IPersistStream, IPersist>, IGeographicCoordinateSystemEdit,
+      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,
+      IGeographicCoordinateSystemImpl, ISpatialReferenceAuthority, IKOVAPrecisionImpl>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
 HRESULT GeographicCoordinateSystem::GetCLSID(CLSID* out) { return vxAnswer(out, CLSID_GeographicCoordinateSystem); }

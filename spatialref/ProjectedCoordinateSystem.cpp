@@ -246,59 +246,20 @@ void ProjectedCoordinateSystem::CreateOwnedCS() { vxCSMakePrivate(m_entry); }
 HRESULT ProjectedCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  IUnknown* part = nullptr;
-  if (iid == IID_IProjectedCoordinateSystem || iid == IID_IProjectedCoordinateSystem2 ||
-      iid == IID_IProjectedCoordinateSystem3 || iid == IID_IProjectedCoordinateSystem4 ||
-      iid == IID_IProjectedCoordinateSystem5)
-    part = static_cast<IProjectedCoordinateSystem5*>(this);
-  else if (iid == IID_IProjectedCoordinateSystem4GEN)
-    part = static_cast<IProjectedCoordinateSystem4GEN*>(this);
-  else if (iid == IID_ISpatialReference3 || iid == IID_ISpatialReference2 || iid == IID_ISpatialReference)
-    part = static_cast<ISpatialReference3*>(this);
-  else if (iid == IID_ISpatialReference2GEN)
-    part = static_cast<ISpatialReference2GEN*>(this);
-  else if (iid == IID_IKOVASpatialReference)
-    part = static_cast<IKOVASpatialReference*>(this);
-  else if (iid == IID_IKOVASpatialReferenceGEN)
-    part = static_cast<IKOVASpatialReferenceGEN*>(this);
-  else if (iid == IID_IKOVASpatialReferenceGEN2)
-    part = static_cast<IKOVASpatialReferenceGEN2*>(this);
-  else if (iid == IID_IPRJSpatialReference)
-    part = static_cast<IPRJSpatialReference*>(this);
-  else if (iid == IID_IPRJSpatialReferenceGEN)
-    part = static_cast<IPRJSpatialReferenceGEN*>(this);
-  else if (iid == IID_IControlPrecision || iid == IID_IControlPrecision2 || iid == IID_IControlPrecision3)
-    part = static_cast<IControlPrecision3*>(this);
-  else if (iid == IID_IClone)
-    part = static_cast<IClone*>(this);
-  else if (iid == IID_ICompareCoordinateSystems)
-    part = static_cast<ICompareCoordinateSystems*>(this);
-  else if (iid == IID_IPersistStream || iid == IID_IPersist || iid == IID_ISRPersistStream)
-    part = static_cast<ISRPersistStream*>(this);
-  else if (iid == IID_IProjectedCoordinateSystemEdit) {
-    // A client about to edit gets a definition of its own.
-    if (m_entry->refCount > 1) CreateOwnedCS();
-    part = static_cast<IProjectedCoordinateSystemEdit*>(this);
-  } else if (iid == IID_ISpatialReferenceInfo)
-    part = static_cast<ISpatialReference3*>(this);
-  else if (iid == IID_IXMLSerialize)
-    part = static_cast<IXMLSerialize*>(this);
-  else if (iid == IID_IXMLVersionSupport)
-    part = static_cast<IXMLVersionSupport*>(this);
-  else if (iid == IID_ISpatialReferenceTolerance)
-    part = static_cast<ISpatialReferenceTolerance*>(this);
-  else if (iid == IID_ISpatialReferenceResolution)
-    part = static_cast<ISpatialReferenceResolution*>(this);
-  else if (iid == IID_IProjectedCoordinateSystemImpl)
-    part = static_cast<IProjectedCoordinateSystemImpl*>(this);
-  else if (iid == IID_ISpatialReferenceAuthority)
-    part = static_cast<ISpatialReferenceAuthority*>(this);
-  else if (iid == IID_IKOVAPrecisionImpl)
-    part = static_cast<IKOVAPrecisionImpl*>(this);
-  if (!part) return Unknown::InternalQueryInterface(iid, out);
-  *out = part;
-  part->AddRef();
-  return S_OK;
+  // A client about to edit gets a definition of its own.
+  if (iid == IID_IProjectedCoordinateSystemEdit && m_entry->refCount > 1) CreateOwnedCS();
+  HRESULT hr = vxQueryInterfaces<
+      vxPart<IProjectedCoordinateSystem5, IProjectedCoordinateSystem4, IProjectedCoordinateSystem3,
+             IProjectedCoordinateSystem2, IProjectedCoordinateSystem>,
+      IProjectedCoordinateSystem4GEN,
+      // Every information interface derives from ISpatialReferenceInfo: the spatial-reference part answers.
+      vxPart<ISpatialReference3, ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>, ISpatialReference2GEN,
+      IKOVASpatialReference, IKOVASpatialReferenceGEN, IKOVASpatialReferenceGEN2, IPRJSpatialReference,
+      IPRJSpatialReferenceGEN, vxPart<IControlPrecision3, IControlPrecision2, IControlPrecision>, IClone,
+      ICompareCoordinateSystems, vxPart<ISRPersistStream, IPersistStream, IPersist>, IProjectedCoordinateSystemEdit,
+      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,
+      IProjectedCoordinateSystemImpl, ISpatialReferenceAuthority, IKOVAPrecisionImpl>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
 HRESULT ProjectedCoordinateSystem::GetCLSID(CLSID* out) { return vxAnswer(out, CLSID_ProjectedCoordinateSystem); }

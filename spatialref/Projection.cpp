@@ -14,13 +14,9 @@ Projection::Projection(IUnknown* outer, LONG factoryCode, qv_struct_t* projectio
     : ComponentClass(outer, factoryCode, projection, c_projectionTraits) {}
 
 HRESULT Projection::InternalQueryInterface(REFIID iid, void** out) {
-  if (out && IsEqualGUID(iid, IID_ISpatialReferenceInfo)) {
-    // Both information interfaces derive from it: the IProjection part answers.
-    *out = static_cast<ISpatialReferenceInfo*>(static_cast<IProjection*>(this));
-    AddRef();
-    return S_OK;
-  }
-  return ComponentClass::InternalQueryInterface(iid, out);
+  // Both information interfaces derive from ISpatialReferenceInfo: the IProjection part answers.
+  HRESULT hr = vxQueryInterfaces<vxVia<IProjection, ISpatialReferenceInfo>>(this, iid, out);
+  return hr != S_FALSE ? hr : ComponentClass::InternalQueryInterface(iid, out);
 }
 
 HRESULT Projection::get_Usage(BSTR* usage) {

@@ -40,19 +40,9 @@ SpatialReferenceEnvironment::~SpatialReferenceEnvironment() {
 }
 
 HRESULT SpatialReferenceEnvironment::InternalQueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualGUID(iid, IID_ISpatialReferenceFactory) || IsEqualGUID(iid, IID_ISpatialReferenceFactory2) ||
-      IsEqualGUID(iid, IID_ISpatialReferenceFactory3)) {
-    *out = static_cast<ISpatialReferenceFactory3*>(this);
-  } else if (IsEqualGUID(iid, IID_ISpatialReferenceSingletonManager)) {
-    *out = static_cast<ISpatialReferenceSingletonManager*>(this);
-  } else if (IsEqualGUID(iid, IID_ISpatialReferenceFactoryImpl)) {
-    *out = static_cast<ISpatialReferenceFactoryImpl*>(this);
-  } else {
-    return Unknown::InternalQueryInterface(iid, out);
-  }
-  InternalAddRef();
-  return S_OK;
+  HRESULT hr = vxQueryInterfaces<vxPart<ISpatialReferenceFactory3, ISpatialReferenceFactory, ISpatialReferenceFactory2>,
+                                 ISpatialReferenceSingletonManager, ISpatialReferenceFactoryImpl>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
 HRESULT SpatialReferenceEnvironment::GetCLSID(CLSID* out) {

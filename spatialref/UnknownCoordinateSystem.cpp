@@ -99,42 +99,13 @@ UnknownCoordinateSystem::UnknownCoordinateSystem(IUnknown* outer)
 UnknownCoordinateSystem::~UnknownCoordinateSystem() = default;
 
 HRESULT UnknownCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  IUnknown* part = nullptr;
-  if (iid == IID_IClone)
-    part = static_cast<IClone*>(this);
-  else if (iid == IID_ICompareCoordinateSystems)
-    part = static_cast<ICompareCoordinateSystems*>(this);
-  else if (iid == IID_ISpatialReference2 || iid == IID_ISpatialReference || iid == IID_ISpatialReferenceInfo)
-    part = static_cast<ISpatialReference2*>(this);
-  else if (iid == IID_ISpatialReference2GEN)
-    part = static_cast<ISpatialReference2GEN*>(this);
-  else if (iid == IID_IUnknownCoordinateSystem)
-    part = static_cast<IUnknownCoordinateSystem*>(this);
-  else if (iid == IID_IKOVASpatialReference)
-    part = static_cast<IKOVASpatialReference*>(this);
-  else if (iid == IID_IKOVASpatialReferenceGEN)
-    part = static_cast<IKOVASpatialReferenceGEN*>(this);
-  else if (iid == IID_IPersistStream || iid == IID_IPersist)
-    part = static_cast<IPersistStream*>(this);
-  else if (iid == IID_IControlPrecision3 || iid == IID_IControlPrecision || iid == IID_IControlPrecision2)
-    part = static_cast<IControlPrecision3*>(this);
-  else if (iid == IID_IXMLSerialize)
-    part = static_cast<IXMLSerialize*>(this);
-  else if (iid == IID_IXMLVersionSupport)
-    part = static_cast<IXMLVersionSupport*>(this);
-  else if (iid == IID_ISpatialReferenceTolerance)
-    part = static_cast<ISpatialReferenceTolerance*>(this);
-  else if (iid == IID_ISpatialReferenceResolution)
-    part = static_cast<ISpatialReferenceResolution*>(this);
-  else if (iid == IID_IConstructUnknownCoordinateSystem)
-    part = static_cast<IConstructUnknownCoordinateSystem*>(this);
-  else if (iid == IID_IKOVAPrecisionImpl)
-    part = static_cast<IKOVAPrecisionImpl*>(this);
-  if (!part) return Unknown::InternalQueryInterface(iid, out);
-  *out = part;
-  part->AddRef();
-  return S_OK;
+  HRESULT hr = vxQueryInterfaces<
+      IClone, ICompareCoordinateSystems, vxPart<ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>,
+      ISpatialReference2GEN, IUnknownCoordinateSystem, IKOVASpatialReference, IKOVASpatialReferenceGEN,
+      vxPart<IPersistStream, IPersist>, vxPart<IControlPrecision3, IControlPrecision, IControlPrecision2>,
+      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,
+      IConstructUnknownCoordinateSystem, IKOVAPrecisionImpl>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
 HRESULT UnknownCoordinateSystem::GetCLSID(CLSID* out) { return vxAnswer(out, CLSID_UnknownCoordinateSystem); }

@@ -68,20 +68,9 @@ CompositeGeoTransformation::~CompositeGeoTransformation() {
 }
 
 HRESULT CompositeGeoTransformation::InternalQueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualGUID(iid, IID_ITransformation) || IsEqualGUID(iid, IID_IGeoTransformation) ||
-      IsEqualGUID(iid, IID_ICompositeGeoTransformation)) {
-    *out = static_cast<ICompositeGeoTransformation*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualGUID(iid, IID_IPersist) || IsEqualGUID(iid, IID_IPersistStream)) {
-    *out = static_cast<IPersistStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  HRESULT hr = vxQueryInterfaces<ITransformationGEN, IClone, IXMLSerialize, IXMLVersionSupport, IGeoTransformationImpl>(
-      this, iid, out);
+  HRESULT hr = vxQueryInterfaces<vxPart<ICompositeGeoTransformation, ITransformation, IGeoTransformation>,
+                                 vxPart<IPersistStream, IPersist>, ITransformationGEN, IClone, IXMLSerialize,
+                                 IXMLVersionSupport, IGeoTransformationImpl>(this, iid, out);
   return hr == S_OK ? S_OK : Unknown::InternalQueryInterface(iid, out);
 }
 

@@ -92,35 +92,16 @@ GeoTransformation::~GeoTransformation() {
 HRESULT GeoTransformation::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  IUnknown* part = nullptr;
-  if (iid == IID_ITransformation) {
-    part = static_cast<IGridTransformation*>(this);
-  } else if (iid == IID_ITransformationGEN) {
-    part = static_cast<ITransformationGEN*>(this);
-  } else if (iid == IID_IGeoTransformation) {
-    part = static_cast<IGridTransformation*>(this);
-  } else if (iid == IID_IClone) {
-    part = static_cast<IClone*>(this);
-  } else if (iid == IID_IPersistStream || iid == IID_IPersist) {
-    part = static_cast<IPersistStream*>(this);
-  } else if (iid == IID_IXMLSerialize) {
-    part = static_cast<IXMLSerialize*>(this);
-  } else if (iid == IID_IXMLVersionSupport) {
-    part = static_cast<IXMLVersionSupport*>(this);
-  } else if (iid == IID_IGeoTransformationImpl) {
-    part = static_cast<IGeoTransformationImpl*>(this);
-  } else if (iid == IID_ISpatialReferenceAuthority) {
-    part = static_cast<ISpatialReferenceAuthority*>(this);
-  } else if (iid == IID_IDocumentVersionSupportGEN) {
+  if (iid == IID_IDocumentVersionSupportGEN) {
     // Only the base class itself: the method classes have document answers of their own.
     CLSID clsid = GUID_NULL;
-    if (SUCCEEDED(GetCLSID(&clsid)) && clsid == CLSID_GeoTransformation)
-      part = static_cast<IDocumentVersionSupportGEN*>(this);
+    if (FAILED(GetCLSID(&clsid)) || clsid != CLSID_GeoTransformation) return Unknown::InternalQueryInterface(iid, out);
   }
-  if (!part) return Unknown::InternalQueryInterface(iid, out);
-  part->AddRef();
-  *out = part;
-  return S_OK;
+  HRESULT hr = vxQueryInterfaces<vxVia<IGridTransformation, ITransformation, IGeoTransformation>, ITransformationGEN,
+                                 IClone, vxPart<IPersistStream, IPersist>, IXMLSerialize, IXMLVersionSupport,
+                                 IGeoTransformationImpl, ISpatialReferenceAuthority, IDocumentVersionSupportGEN>(
+      this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
 HRESULT GeoTransformation::GetCLSID(CLSID* out) { return vxAnswer(out, CLSID_GeoTransformation); }

@@ -145,7 +145,6 @@ class GeoTransformationMember : public GeoTransformationMemberCore<Traits>, publ
   HRESULT Clone(IClone** copy) override;
 
  protected:
-  typename Traits::Interface* MethodPart() { return this; }
   // Interfaces answered after the common ones (Molodensky-Badekas: IDocumentVersionSupport).
   virtual bool QueryExtra(REFIID, void**) { return false; }
 };
@@ -173,23 +172,8 @@ class GeoTransformationGridMember : public GeoTransformationMemberCore<Traits> {
 
 // Answers the common interfaces of a member after its method interface: S_FALSE for none.
 inline HRESULT vxQueryGeoTransformationCommon(GeoTransformation* self, REFIID iid, void** out) {
-  IUnknown* part = nullptr;
-  if (IsEqualGUID(iid, IID_ITransformationGEN))
-    part = static_cast<ITransformationGEN*>(self);
-  else if (IsEqualGUID(iid, IID_IClone))
-    part = static_cast<IClone*>(self);
-  else if (IsEqualGUID(iid, IID_IPersistStream) || IsEqualGUID(iid, IID_IPersist))
-    part = static_cast<IPersistStream*>(self);
-  else if (IsEqualGUID(iid, IID_IXMLSerialize))
-    part = static_cast<IXMLSerialize*>(self);
-  else if (IsEqualGUID(iid, IID_IXMLVersionSupport))
-    part = static_cast<IXMLVersionSupport*>(self);
-  else if (IsEqualGUID(iid, IID_IGeoTransformationImpl))
-    part = static_cast<IGeoTransformationImpl*>(self);
-  if (!part) return S_FALSE;
-  part->AddRef();
-  *out = part;
-  return S_OK;
+  return vxQueryInterfaces<ITransformationGEN, IClone, vxPart<IPersistStream, IPersist>, IXMLSerialize,
+                           IXMLVersionSupport, IGeoTransformationImpl>(self, iid, out);
 }
 
 // A copy of the member for Clone, handed out through IClone with the reference of its making.
@@ -213,14 +197,10 @@ HRESULT vxCloneGeoTransformation(Derived* self, IClone** copy) {
 template <class Derived, class Traits>
 HRESULT GeoTransformationMember<Derived, Traits>::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  if (IsEqualGUID(iid, IID_ITransformation) || IsEqualGUID(iid, IID_IGeoTransformation) ||
-      IsEqualGUID(iid, VX_IID_OF(typename Traits::Interface))) {
-    auto* part = MethodPart();
-    part->AddRef();
-    *out = part;
+  if (vxQueryInterfaces<vxPart<typename Traits::Interface, ITransformation, IGeoTransformation>>(this, iid, out) ==
+          S_OK ||
+      vxQueryGeoTransformationCommon(this, iid, out) == S_OK || QueryExtra(iid, out))
     return S_OK;
-  }
-  if (vxQueryGeoTransformationCommon(this, iid, out) == S_OK || QueryExtra(iid, out)) return S_OK;
   return Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -232,14 +212,9 @@ HRESULT GeoTransformationMember<Derived, Traits>::Clone(IClone** copy) {
 template <class Derived, class Traits>
 HRESULT GeoTransformationGridMember<Derived, Traits>::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  if (IsEqualGUID(iid, IID_ITransformation) || IsEqualGUID(iid, IID_IGeoTransformation) ||
-      IsEqualGUID(iid, IID_IGridTransformation)) {
-    IGridTransformation* part = this;
-    part->AddRef();
-    *out = part;
+  if (vxQueryInterfaces<vxPart<IGridTransformation, ITransformation, IGeoTransformation>>(this, iid, out) == S_OK ||
+      vxQueryGeoTransformationCommon(this, iid, out) == S_OK)
     return S_OK;
-  }
-  if (vxQueryGeoTransformationCommon(this, iid, out) == S_OK) return S_OK;
   return Unknown::InternalQueryInterface(iid, out);
 }
 
