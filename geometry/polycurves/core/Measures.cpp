@@ -186,20 +186,25 @@ WKSEnvelope CurveEnvelope(const SpecialView& s) {
   return WKS::EmptyEnvelope();
 }
 
+}  // namespace
+
 void AddLengths(const PartView& part, MagnitudeSummer& lengths) {
   ForEachSegment(part, [&](const WKSPoint& from, const WKSPoint& to, const SpecialView* s) {
-    lengths.Add(AsLine(s) ? LineLength(from, to) : CurveLength(*s));
+    if (s && s->foreign) [[unlikely]]
+      lengths.Add(s->foreign->Length(s->ends));
+    else
+      lengths.Add(AsLine(s) ? LineLength(from, to) : CurveLength(*s));
   });
 }
-
-}  // namespace
 
 WKSEnvelope Envelope(const PartView& part) {
   if (part.onePoint) return WKS::EnvelopeOf(part.vertex, part.vertex);
   WKSEnvelope curves = WKS::EmptyEnvelope();
   LinesBox lines;
   ForEachSegment(part, [&](const WKSPoint& from, const WKSPoint& to, const SpecialView* s) {
-    if (AsLine(s))
+    if (s && s->foreign) [[unlikely]]
+      curves = WKS::Union(curves, s->foreign->Envelope(s->ends));
+    else if (AsLine(s))
       lines.Add(from, to);
     else
       curves = WKS::Union(curves, CurveEnvelope(*s));
@@ -232,10 +237,13 @@ double RingArea(const PartView& ring, Workspace& ws) {
     terms.Add((next.X - prev.X) * (cur.Y - last.Y));
     prev = cur;
     cur = next;
-    if (!AsLine(s)) corrections.Add(AreaCorrection(*s));
+    if (s && s->foreign) [[unlikely]]
+      corrections.Add(s->foreign->AreaCorrection());
+    else if (!AsLine(s))
+      corrections.Add(AreaCorrection(*s));
   });
-  const double correction = corrections.Sum();
-  return correction + 0.5 * terms.Sum();
+  const double correction = corrections.Sum(ws.scratch);
+  return correction + 0.5 * terms.Sum(ws.scratch);
 }
 
 Orientation OrientationOf(double a) {
@@ -260,16 +268,19 @@ WKSPoint RingCentroid(const PartView& ring, Workspace& ws) {
     c.Add(ci);
     mx.Add((ax + bx) * ci);
     my.Add((ay + by) * ci);
-    if (AsLine(s)) return;
-    const Moment m = CentroidCorrection(*s);
+    Moment m;
+    if (s && s->foreign) [[unlikely]]
+      s->foreign->CentroidCorrection(m.x, m.y, m.area);
+    else if (!AsLine(s))
+      m = CentroidCorrection(*s);
     if (m.None()) return;
     k.Add(m.area);
     kx.Add(m.x - m.area * r.X);
     ky.Add(m.y - m.area * r.Y);
   });
-  const double sk = k.Sum(), skx = kx.Sum(), sky = ky.Sum();
-  const double area = 0.5 * c.Sum() + sk;
-  const double sx = mx.Sum(), sy = my.Sum();
+  const double sk = k.Sum(ws.scratch), skx = kx.Sum(ws.scratch), sky = ky.Sum(ws.scratch);
+  const double area = 0.5 * c.Sum(ws.scratch) + sk;
+  const double sx = mx.Sum(ws.scratch), sy = my.Sum(ws.scratch);
   if (area == 0.0) return {c_NaN, c_NaN};
   return {(sx / 6.0 + skx) / area + r.X, (sy / 6.0 + sky) / area + r.Y};
 }
@@ -279,7 +290,7 @@ double Length2D(const PartView& part, Workspace& ws) {
   lengths.Clear();
   lengths.Reserve(static_cast<size_t>(part.segments));
   AddLengths(part, lengths);
-  return lengths.Sum();
+  return lengths.Sum(ws.scratch);
 }
 
 double Length2D(const PolyView& poly, Workspace& ws) {
@@ -289,7 +300,7 @@ double Length2D(const PolyView& poly, Workspace& ws) {
   for (int32_t p = 0; p < poly.partCount; ++p) n += static_cast<size_t>(poly.parts[p].segments);
   lengths.Reserve(n);
   for (int32_t p = 0; p < poly.partCount; ++p) AddLengths(poly.parts[p], lengths);
-  return lengths.Sum();
+  return lengths.Sum(ws.scratch);
 }
 
 // Each line's Zs are read at its own ends: from(i) and to(i) of the part's arrays, or the
@@ -301,6 +312,10 @@ double Length3D(const PartView& part, Workspace& ws) {
   size_t i = 0;
   ForEachSegment(part, [&](const WKSPoint& from, const WKSPoint& to, const SpecialView* s) {
     const size_t at = i++;
+    if (s && s->foreign) [[unlikely]] {
+      lengths.Add(s->foreign->Length3D());
+      return;
+    }
     if (s && s->kind != SegKind::Line) return;  // no length in space
     const double z0 = s ? s->attrs[0].z : part.z ? part.z[part.At(at, 0)] : c_NaN;
     const double z1 = s ? s->attrs[1].z : part.z ? part.z[part.At(at, 1)] : c_NaN;
@@ -310,7 +325,24 @@ double Length3D(const PartView& part, Workspace& ws) {
     }
     lengths.Add(WKS::Norm(WKS::Sub(WKSPointZ{to.X, to.Y, z1}, WKSPointZ{from.X, from.Y, z0}), 2));
   });
-  return lengths.Sum();
+  return lengths.Sum(ws.scratch);
+}
+
+double PolygonArea(const PolyView& poly, Workspace& ws) {
+  double total = 0.0;
+  for (int32_t p = 0; p < poly.partCount; ++p) total += RingArea(poly.parts[p], ws);
+  return total;
+}
+
+WKSPoint PolygonCentroid(const PolyView& poly, Workspace& ws) {
+  CentroidSum sum;
+  double total = 0.0;
+  for (int32_t p = 0; p < poly.partCount; ++p) {
+    const double a = RingArea(poly.parts[p], ws);
+    total += a;
+    if (a != 0.0) sum.Add(a, RingCentroid(poly.parts[p], ws));
+  }
+  return sum.Over(total);
 }
 
 }  // namespace KOVA::PolyCore

@@ -48,6 +48,7 @@ struct LinesBox {
 struct Workspace {
   MagnitudeSummer sums[3];
   MagnitudeSummer corrections[3];
+  SumScratch scratch;  // every sum's sort, one after another
 };
 
 // The box of the part's segments (curves by their own extent) or of its lone vertex; empty
@@ -80,5 +81,26 @@ double Length2D(const PolyView& poly, Workspace& ws);
 // The lines in space: NaN for one without a Z number at either end. Curves count 0: they have
 // no length in space.
 double Length3D(const PartView& part, Workspace& ws);
+
+// Adds the part's segment lengths to a sum that may hold other parts' (Length2D's terms).
+void AddLengths(const PartView& part, MagnitudeSummer& lengths);
+
+// A polygon's centroid from its rings': each ring's centroid weighted by its signed area, added
+// in part order, over the polygon's area (the rings' areas added in part order). A ring of no
+// area adds nothing; a polygon of no area has no centroid (NaN, NaN).
+struct CentroidSum {
+  double x = 0.0, y = 0.0;
+  void Add(double ringArea, const WKSPoint& ringCentroid) {
+    x += ringArea * ringCentroid.X;
+    y += ringArea * ringCentroid.Y;
+  }
+  WKSPoint Over(double area) const {
+    if (area == 0.0) return {NAN, NAN};
+    return {x / area, y / area};
+  }
+};
+// The rings' areas added in part order.
+double PolygonArea(const PolyView& poly, Workspace& ws);
+WKSPoint PolygonCentroid(const PolyView& poly, Workspace& ws);
 
 }  // namespace KOVA::PolyCore
