@@ -384,22 +384,15 @@ void EditPolyBase::UpdateLength() {
   if (total > std::numeric_limits<LONG>::max() / 2) return;  // the cache stays invalid
   PolyCore::MagnitudeSummer lengths;
   lengths.Reserve(static_cast<size_t>(total));
-  PolyCore::ViewScratch scratch;
   for (LONG i = 0; i < m_parts.Count(); ++i) {
     PathBase* impl = PartImpl(i);
     if (!impl) {
       AddLengthsOf(m_parts[i], lengths);
       continue;
     }
-    const PolyCore::PartView view = impl->Store().View(scratch);
     std::optional<ToleranceScope> scope;
-    for (int32_t k = 0; k < view.specialCount; ++k) {
-      if (view.specials[k].value && view.specials[k].kind != PolyCore::SegKind::Line) {
-        scope.emplace(impl->SpatialReference(), false, 0);
-        break;
-      }
-    }
-    PolyCore::AddLengths(view, lengths);
+    if (PolyCore::HoldsCurveValues(impl->Store())) scope.emplace(impl->SpatialReference(), false, 0);
+    PolyCore::AddLengths(impl->Store(), lengths);
   }
   m_length = lengths.Sum();
   m_flags |= c_LengthValid;

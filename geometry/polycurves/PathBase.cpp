@@ -204,13 +204,6 @@ bool CurveValueOf(const Segment& s, PolyCore::CurveValue* value) {
   return true;
 }
 
-// Whether a view holds curve values, which are measured under the path's tolerance.
-bool HasCurves(const PolyCore::PartView& view) {
-  for (int32_t k = 0; k < view.specialCount; ++k)
-    if (view.specials[k].value && view.specials[k].kind != PolyCore::SegKind::Line) return true;
-  return false;
-}
-
 }  // namespace
 
 PathAttributeState::PathAttributeState()
@@ -387,7 +380,7 @@ void PathBase::InvalThis(geometryInvalWhatEnum what) {
   }
 }
 
-// Records, live lines and curves are read through the store's view; nothing is promoted.
+// Records, live lines and curves are read from the store in place; nothing is promoted.
 void PathBase::UpdateEnvelope() {
   if (m_flags & c_EnvelopeValid) return;
   if (IsOnePoint()) {
@@ -395,11 +388,9 @@ void PathBase::UpdateEnvelope() {
     m_point.QueryCoords(&p.X, &p.Y);
     m_envelope = {p.X, p.Y, p.X, p.Y};
   } else {
-    PolyCore::ViewScratch scratch;
-    const PolyCore::PartView view = m_store.View(scratch);
     std::optional<ToleranceScope> scope;
-    if (HasCurves(view)) scope.emplace(m_spatialReference, false, 0);
-    m_envelope = PolyCore::Envelope(view);
+    if (PolyCore::HoldsCurveValues(m_store)) scope.emplace(m_spatialReference, false, 0);
+    m_envelope = PolyCore::Envelope(m_store);
   }
   m_flags |= c_EnvelopeValid;
 }
@@ -412,18 +403,16 @@ double PathBase::SumSmallestFirst(double* terms, LONG n, double* scratch) {
   return PolyCore::MagnitudeSum(terms, n > 0 ? static_cast<size_t>(n) : 0, scratch);
 }
 
-// Every segment's length from the store's view, smallest first: lines in place, curves by
+// Every segment's length from the store in place, smallest first: lines in place, curves by
 // their values under the path's tolerance, another maker's segments through their interfaces
 // (in space, 0 for one without ICurve3D).
 void PathBase::UpdateLength(bool threeD) {
   uint16_t bit = threeD ? c_Length3DValid : c_LengthValid;
   if (m_flags & bit) return;
-  PolyCore::ViewScratch scratch;
-  const PolyCore::PartView view = m_store.View(scratch);
   std::optional<ToleranceScope> scope;
-  if (!threeD && HasCurves(view)) scope.emplace(m_spatialReference, false, 0);
+  if (!threeD && PolyCore::HoldsCurveValues(m_store)) scope.emplace(m_spatialReference, false, 0);
   PolyCore::Workspace ws;
-  (threeD ? m_length3D : m_length) = threeD ? PolyCore::Length3D(view, ws) : PolyCore::Length2D(view, ws);
+  (threeD ? m_length3D : m_length) = threeD ? PolyCore::Length3D(m_store, ws) : PolyCore::Length2D(m_store, ws);
   m_flags |= bit;
 }
 

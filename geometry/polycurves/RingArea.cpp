@@ -1,5 +1,5 @@
 // The ring's signed area (positive clockwise) and centroid, by the core's ring measures over the
-// store's view, the one formula the shape representation measures its rings by. Both sum their
+// ring's records, the one formula the shape representation measures its rings by. Both sum their
 // terms smallest magnitude first, so rings of many vertices far from the origin keep their
 // precision.
 #include <cmath>
@@ -15,18 +15,11 @@ namespace KOVA {
 
 namespace {
 
-// The ring's view, with the ring's tolerance in force while it holds curve values.
-struct RingView {
-  RingView(const PolyCore::PartStore& store, ISpatialReference* sr) : view(store.View(scratch)) {
-    for (int32_t k = 0; k < view.specialCount; ++k) {
-      if (view.specials[k].value && view.specials[k].kind != PolyCore::SegKind::Line) {
-        scope.emplace(sr, false, 0);
-        break;
-      }
-    }
+// The ring's tolerance, in force while the ring holds curve values.
+struct CurveTolerance {
+  CurveTolerance(const PolyCore::PartStore& store, ISpatialReference* sr) {
+    if (PolyCore::HoldsCurveValues(store)) scope.emplace(sr, false, 0);
   }
-  PolyCore::ViewScratch scratch;
-  PolyCore::PartView view;
   std::optional<ToleranceScope> scope;
 };
 
@@ -36,8 +29,8 @@ struct RingView {
 // closed by the straight chord from its last vertex to its first.
 double Ring::AreaValue(PolyCore::Workspace& ws) {
   if (!(m_flags & c_AreaValid)) {
-    RingView ring(m_store, m_spatialReference);
-    m_area = PolyCore::RingArea(ring.view, ws);
+    CurveTolerance tolerance(m_store, m_spatialReference);
+    m_area = PolyCore::RingArea(m_store, ws);
     m_flags |= c_AreaValid;
   }
   return m_area;
@@ -61,8 +54,8 @@ WKSPoint Ring::CentroidValue(PolyCore::Workspace& ws) {
       m_centroid = {NumericConstants::TheNaN, NumericConstants::TheNaN};
     }
   } else {
-    RingView ring(m_store, m_spatialReference);
-    m_centroid = PolyCore::RingCentroid(ring.view, ws);
+    CurveTolerance tolerance(m_store, m_spatialReference);
+    m_centroid = PolyCore::RingCentroid(m_store, ws);
   }
   m_flags |= c_CentroidValid;
   return m_centroid;

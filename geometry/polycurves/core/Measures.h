@@ -25,6 +25,8 @@
 
 namespace KOVA::PolyCore {
 
+class PartStore;
+
 // The lines' box, each line's ends ordered first; a line with a NaN coordinate is empty and
 // adds nothing. Both representations' envelopes count lines this way.
 struct LinesBox {
@@ -84,6 +86,19 @@ double Length3D(const PartView& part, Workspace& ws);
 
 // Adds the part's segment lengths to a sum that may hold other parts' (Length2D's terms).
 void AddLengths(const PartView& part, MagnitudeSummer& lengths);
+
+// The same measures read from a part store in place, each special resolved as the walk reaches
+// it (a live object's attributes read only for the length in space), so that a part of many
+// live segments needs no view of them. A store knows no lone vertex: a part without segments
+// measures as an empty one.
+WKSEnvelope Envelope(const PartStore& part);
+double RingArea(const PartStore& ring, Workspace& ws);
+WKSPoint RingCentroid(const PartStore& ring, Workspace& ws);
+double Length2D(const PartStore& part, Workspace& ws);
+double Length3D(const PartStore& part, Workspace& ws);
+void AddLengths(const PartStore& part, MagnitudeSummer& lengths);
+// Whether the store holds curve values, which its measures read under the tolerance in force.
+bool HoldsCurveValues(const PartStore& part);
 
 // A polygon's centroid from its rings': each ring's centroid weighted by its signed area, added
 // in part order, over the polygon's area (the rings' areas added in part order). A ring of no

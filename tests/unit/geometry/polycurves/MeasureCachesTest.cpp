@@ -10,12 +10,14 @@
 #include <random>
 #include <vector>
 
+#include "PathCoreFixture.h"
 #include "client/AllocationHooks.h"
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "support/PolyShapeBytes.h"
+#include "unit/geometry/segments/FakeSegment.h"
 
 namespace {
 
@@ -219,6 +221,60 @@ TEST(MeasureCaches, TheShapeAreaCacheHoldsNegativeAreas) {
     EXPECT_EQ(Bits(a), Bits(b));
     static_cast<IGeometry5*>(p)->Release();
   }
+}
+
+// Another maker's curve answering its own measures: a bulge of area 5 beside its chord.
+class ForeignBulge : public segtest::FakeSegment {
+ public:
+  using FakeSegment::FakeSegment;
+  HRESULT get_Length(double* l) override { return *l = 7.0, S_OK; }
+  HRESULT QueryAreaCorrection(double* a) override { return *a = 5.0, S_OK; }
+  HRESULT QueryCentroidCorrection(double* x, double* y, double* a) override {
+    *x = 5.0 * 1.5, *y = 5.0 * -1.0, *a = 5.0;
+    return S_OK;
+  }
+  HRESULT QueryWKSEnvelope(WKSEnvelope* e) override { return *e = {-1, -2, 4, 4}, S_OK; }
+};
+
+// Measures of a part read another maker's segment through its interfaces, once each, as they
+// read it before: its length, its area and centroid against its chord, its box; in space it
+// counts 0, having no ICurve3D.
+TEST(MeasureCaches, AnotherMakersSegmentIsMeasuredThroughItsInterfaces) {
+  const std::vector<WKSPoint> pts = {{0, 0}, {0, 3}, {3, 3}, {3, 0}};
+  const double zs[] = {0, 4, 4, 4};
+  pathcore::Held<KOVA::Ring> ring;
+  ASSERT_EQ(ring->BuildLines(4, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
+  auto* bulge = new ForeignBulge(WKSPoint{3, 0}, WKSPoint{0, 0});
+  bulge->ours = false;
+  bulge->type = kovaGeometryCircularArc;
+  ComPtr<ISegment> foreign;
+  foreign.Attach(static_cast<ITopologicalSegment2*>(bulge));
+  ISegmentCollection* c = static_cast<ISegmentCollection*>(static_cast<KOVA::PathBase*>(ring.p));
+  ASSERT_EQ(c->AddSegment(foreign.Get(), nullptr, nullptr), S_OK);
+  ASSERT_TRUE(ring->Store().Specials()[0].Foreign());
+
+  double area = 0, length = 0, length3D = -1;
+  ASSERT_EQ(ring->get_Area(&area), S_OK);
+  EXPECT_EQ(area, 9.0 + 5.0);
+  ASSERT_EQ(ring->get_Length(&length), S_OK);
+  EXPECT_EQ(length, 3.0 + 3.0 + 3.0 + 7.0);
+  ASSERT_EQ(ring->get_Length3D(&length3D), S_OK);
+  EXPECT_EQ(length3D, 5.0 + 3.0 + 3.0);
+  // The square's centroid (1.5, 1.5) and the bulge's (1.5, -1) weighted by 9 and 5.
+  ComPtr<IPoint> centroid;
+  ASSERT_EQ(ring->get_Centroid(centroid.Address()), S_OK);
+  double x = 0, y = 0;
+  centroid->QueryCoords(&x, &y);
+  EXPECT_NEAR(x, 1.5, 1e-12);
+  EXPECT_NEAR(y, (9.0 * 1.5 + 5.0 * -1.0) / 14.0, 1e-12);
+  const WKSEnvelope box = ring->EnvelopeValue();
+  EXPECT_EQ(box.XMin, -1);
+  EXPECT_EQ(box.YMin, -2);
+  EXPECT_EQ(box.XMax, 4);
+  EXPECT_EQ(box.YMax, 4);
+  VARIANT_BOOL curved = VARIANT_FALSE;
+  EXPECT_EQ(c->HasNonLinearSegments(&curved), S_OK);
+  EXPECT_EQ(curved, VARIANT_TRUE);
 }
 
 }  // namespace
