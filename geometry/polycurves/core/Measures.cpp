@@ -37,9 +37,18 @@ struct StoreSpecials {
     return k < specials.size() ? static_cast<size_t>(specials[k].index) : n;
   }
   const SpecialView& Take() {
+    // Live objects lie apart in the heap: the ends of those some places ahead are asked for
+    // while the walk works on this one.
+    const auto specials = store->Specials();
+    if (k + c_Ahead < specials.size() && specials[k + c_Ahead].Live()) {
+      const char* ends = reinterpret_cast<const char*>(store->Live(specials[k + c_Ahead]).ends);
+      __builtin_prefetch(ends);
+      __builtin_prefetch(ends + sizeof(Ends) - 1);
+    }
     store->ResolveSpecial(k++, current, attributes);
     return current;
   }
+  static constexpr size_t c_Ahead = 16;
 };
 
 // A line record's ends as its line holds them: empty when either has a NaN coordinate.

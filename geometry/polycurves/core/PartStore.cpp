@@ -312,7 +312,6 @@ void PartStore::ResolveSpecial(size_t k, SpecialView& sv, bool withAttributes) c
   sv.live = s.Live();
   sv.value = nullptr;
   sv.foreign = nullptr;
-  sv.ends = m_ends[i];
   const bool z = (m_awareness & c_AwareZ) && withAttributes, m = (m_awareness & c_AwareM) && withAttributes,
              id = (m_awareness & c_AwareID) && withAttributes;
   for (int end = 0; end < 2; ++end) {
@@ -321,6 +320,7 @@ void PartStore::ResolveSpecial(size_t k, SpecialView& sv, bool withAttributes) c
     sv.attrs[end].id = id ? m_id[2 * i + end] : 0;
   }
   if (!s.Live()) {
+    sv.ends = m_ends[i];
     sv.value = ValueOf(m_curves[s.payload]);
     return;
   }
@@ -335,6 +335,8 @@ void PartStore::ResolveSpecial(size_t k, SpecialView& sv, bool withAttributes) c
       sv.ends = *slot.ends;
     } else if (slot.value) {
       sv.ends = EndsOf(sv.kind, slot.value);
+    } else {
+      sv.ends = m_ends[i];
     }
     if (withAttributes && slot.ops && slot.ops->readAttributes) slot.ops->readAttributes(slot.object, sv.attrs);
   }
