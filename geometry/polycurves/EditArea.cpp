@@ -1,6 +1,7 @@
 // The polygon's area, centroid and label point, each cached under its own bit. Area and
-// centroid come from the rings' own caches in one pass; the label point from the shape
-// library, on the polygon as simplification leaves it.
+// centroid come from the rings' own caches (the core's ring measures over their records) in
+// part order; the label point from the shape library, on the polygon as simplification leaves
+// it.
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "geometry/core/QDXWrap.h"
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/Ring.h"
+#include "geometry/polycurves/core/Measures.h"
 
 namespace KOVA {
 
@@ -31,60 +33,76 @@ HRESULT MakePoint(double x, double y, ISpatialReference* sr, IPoint** out) {
 // Part i's ring, null for a part of another origin (reached through IArea then).
 Ring* RingAt(const EditPolygon& polygon, LONG i) { return dynamic_cast<Ring*>(polygon.PartImpl(i)); }
 
-double RingArea(const EditPolygon& polygon, LONG i) {
-  double a = 0.0;
+// Part i's signed area: a ring's from its cache, filled in the polygon's workspace (may
+// throw std::bad_alloc); any other part's through IArea.
+HRESULT RingArea(const EditPolygon& polygon, LONG i, PolyCore::Workspace& ws, double* a) {
+  *a = 0.0;
   if (Ring* ring = RingAt(polygon, i)) {
-    ring->get_Area(&a);
-  } else {
-    ComPtr<IArea> area;
-    if (SUCCEEDED(area.QueryFrom(polygon.Part(i)))) area->get_Area(&a);
+    *a = ring->AreaValue(ws);
+    return S_OK;
   }
-  return a;
+  ComPtr<IArea> area;
+  if (FAILED(area.QueryFrom(polygon.Part(i)))) return S_OK;  // a part without an area adds none
+  return area->get_Area(a);
 }
 
 }  // namespace
 
 // Signed ring areas (holes negative) added in part order.
-void EditPolygon::UpdateArea() {
-  if (m_flags & c_AreaValid) return;
+HRESULT EditPolygon::UpdateArea() {
+  if (m_flags & c_AreaValid) return S_OK;
   double sum = 0.0;
   if (!IsEmptyGeometry()) {
+    PolyCore::Workspace ws;
     const LONG n = PartCount();
-    for (LONG i = 0; i < n; ++i) sum += RingArea(*this, i);
+    for (LONG i = 0; i < n; ++i) {
+      double a = 0.0;
+      const HRESULT hr = RingArea(*this, i, ws, &a);
+      if (FAILED(hr)) return hr;
+      sum += a;
+    }
   }
   m_area = sum;
   m_flags |= c_AreaValid;
+  return S_OK;
 }
 
 // Ring centroids weighted by their signed areas; rings of no area are not asked for theirs.
-void EditPolygon::UpdateCenter() {
-  if (m_flags & c_CentroidValid) return;
-  m_centroidX = m_centroidY = NumericConstants::TheNaN;
+HRESULT EditPolygon::UpdateCenter() {
+  if (m_flags & c_CentroidValid) return S_OK;
+  double cx = NumericConstants::TheNaN, cy = NumericConstants::TheNaN;
   if (!IsEmptyGeometry()) {
-    UpdateArea();
-    double sx = 0.0, sy = 0.0;
+    HRESULT hr = UpdateArea();
+    if (FAILED(hr)) return hr;
+    PolyCore::Workspace ws;
+    PolyCore::CentroidSum sum;
     ComPtr<IPoint> c;
     const LONG n = PartCount();
     for (LONG i = 0; i < n; ++i) {
-      const double a = RingArea(*this, i);
+      double a = 0.0;
+      if (FAILED(hr = RingArea(*this, i, ws, &a))) return hr;
       if (a == 0.0) continue;
-      if (!c) c.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-      double x = NumericConstants::TheNaN, y = NumericConstants::TheNaN;
-      ComPtr<IArea> area;
-      if (Ring* ring = RingAt(*this, i))
-        ring->QueryCentroid(c.Get());
-      else if (SUCCEEDED(area.QueryFrom(Part(i))))
-        area->QueryCentroid(c.Get());
-      c->QueryCoords(&x, &y);
-      sx += a * x;
-      sy += a * y;
+      WKSPoint ringCentroid{NumericConstants::TheNaN, NumericConstants::TheNaN};
+      if (Ring* ring = RingAt(*this, i)) {
+        ringCentroid = ring->CentroidValue(ws);
+      } else {
+        ComPtr<IArea> area;
+        if (SUCCEEDED(area.QueryFrom(Part(i)))) {
+          if (!c) c.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+          if (FAILED(hr = area->QueryCentroid(c.Get()))) return hr;
+          c->QueryCoords(&ringCentroid.X, &ringCentroid.Y);
+        }
+      }
+      sum.Add(a, ringCentroid);
     }
-    if (m_area != 0.0) {
-      m_centroidX = sx / m_area;
-      m_centroidY = sy / m_area;
-    }
+    const WKSPoint centroid = sum.Over(m_area);
+    cx = centroid.X;
+    cy = centroid.Y;
   }
+  m_centroidX = cx;
+  m_centroidY = cy;
   m_flags |= c_CentroidValid;
+  return S_OK;
 }
 
 // Simplification first, whatever it answers: a polygon it cannot simplify yet is labelled as
@@ -118,15 +136,19 @@ HRESULT EditPolygon::UpdateLabel() {
 
 HRESULT EditPolygon::get_Area(double* area) {
   if (!area) return E_POINTER;
-  UpdateArea();
-  *area = m_area;
-  return S_OK;
+  return vxGuard(this, IID_IArea, [&]() -> HRESULT {
+    const HRESULT hr = UpdateArea();
+    if (FAILED(hr)) return hr;
+    *area = m_area;
+    return S_OK;
+  });
 }
 
 HRESULT EditPolygon::QueryCentroid(IPoint* centroid) {
   if (!centroid) return E_POINTER;
   return vxGuard(this, IID_IArea, [&]() -> HRESULT {
-    UpdateCenter();
+    const HRESULT hr = UpdateCenter();
+    if (FAILED(hr)) return hr;
     centroid->SetEmpty();
     if (!std::isnan(m_centroidX) || !std::isnan(m_centroidY)) centroid->PutCoords(m_centroidX, m_centroidY);
     centroid->putref_SpatialReference(m_spatialReference);
@@ -144,7 +166,8 @@ HRESULT EditPolygon::get_Centroid(IPoint** centroid) {
       m_centroidX = m_centroidY = NumericConstants::TheNaN;
       return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IArea);
     }
-    UpdateCenter();
+    const HRESULT hr = UpdateCenter();
+    if (FAILED(hr)) return hr;
     if (std::isnan(m_centroidX) && std::isnan(m_centroidY))
       return Error(VX_E_ZERO_LENGTH, c_msgNoCentroid, 0, IID_IArea);
     return MakePoint(m_centroidX, m_centroidY, m_spatialReference, centroid);

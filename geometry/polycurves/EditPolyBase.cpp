@@ -2,7 +2,6 @@
 // assignment, emptying, the caches of envelope and length, invalidation, the spatial reference,
 // the snaps and the simplicity flag.
 #include "geometry/polycurves/EditPolyBase.h"
-#include "geometry/polycurves/OwnLine.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +23,7 @@
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/MIndexMgr.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/core/Measures.h"
 
 namespace KOVA {
 
@@ -317,20 +318,23 @@ HRESULT EditPolyBase::QueryWKSEnvelope(WKSEnvelope* envelope) {
   return S_OK;
 }
 
+// The parts' boxes united in part order: the library's paths from their own caches, any other
+// part through its envelope.
 HRESULT EditPolyBase::UpdateEnvelope() {
   if (m_flags & c_EnvelopeValid) return S_OK;
   return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
     WKSEnvelope all = WKS::EmptyEnvelope();
-    if (m_parts.Count() > 0) {
-      ComPtr<IEnvelope> scratch;
-      scratch.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
-      for (LONG i = 0; i < m_parts.Count(); ++i) {
-        if (FAILED(m_parts[i]->QueryEnvelope(scratch.Get()))) continue;
-        VARIANT_BOOL empty = VARIANT_TRUE;
-        if (scratch->get_IsEmpty(&empty) == S_OK) continue;
-        WKSEnvelope part = WKS::EmptyEnvelope();
-        if (SUCCEEDED(scratch->QueryWKSCoords(&part))) all = WKS::Union(all, part);
+    ComPtr<IEnvelope> scratch;
+    for (LONG i = 0; i < m_parts.Count(); ++i) {
+      WKSEnvelope part = WKS::EmptyEnvelope();
+      if (PathBase* impl = PartImpl(i)) {
+        part = impl->EnvelopeValue();
+      } else {
+        if (!scratch) scratch.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
+        if (FAILED(m_parts[i]->QueryEnvelope(scratch.Get())) || FAILED(scratch->QueryWKSCoords(&part))) continue;
       }
+      WKS::Normalize(part);
+      if (!WKS::IsEmpty(part)) all = WKS::Union(all, part);
     }
     m_envelope = all;
     m_flags |= c_EnvelopeValid;
@@ -353,49 +357,44 @@ HRESULT EditPolyBase::get_IsOpen(VARIANT_BOOL* open) {
 
 namespace {
 
-// Writes the 2D length of every segment of part from lengths on; the count written.
-LONG CollectLengths(IPath* part, PathBase* impl, double* lengths, LONG room) {
-  LONG k = 0;
-  if (impl) {
-    const LONG count = impl->SegmentCount();
-    k = count < room ? count : room;
-    impl->PlanarLengths(lengths, k);
-    return k;
-  }
+// Adds the 2D length of every segment of a part that is not one of the library's paths, as
+// the part's segments answer it; a segment that refuses adds nothing.
+void AddLengthsOf(IPath* part, PolyCore::MagnitudeSummer& lengths) {
   ComPtr<ISegmentCollection> segments;
   LONG n = 0;
-  if (FAILED(segments.QueryFrom(part)) || FAILED(segments->get_SegmentCount(&n))) return 0;
-  for (LONG j = 0; j < n && k < room; ++j) {
+  if (FAILED(segments.QueryFrom(part)) || FAILED(segments->get_SegmentCount(&n))) return;
+  for (LONG j = 0; j < n; ++j) {
     ComPtr<ISegment> segment;
     double length = 0;
     if (SUCCEEDED(segments->get_Segment(j, segment.Address())) && SUCCEEDED(segment->get_Length(&length)))
-      lengths[k++] = length;
+      lengths.Add(length);
   }
-  return k;
 }
 
 }  // namespace
 
-// Summed from the smallest up, so that many short segments beside long ones are not lost to
-// rounding. A NaN length (an empty segment) makes the sum NaN. Up to 50 lengths stay on the
-// stack; the sum sorts by magnitude with a radix pass, not a comparison sort.
+// One sum over every segment of every part, summed from the smallest up, so that many short
+// segments beside long ones are not lost to rounding; a NaN length (an empty segment) makes
+// the sum NaN. Lines are read in place from the parts' stores, curves by their values under
+// each part's tolerance. A sum that runs out of memory throws and leaves the cache invalid.
 void EditPolyBase::UpdateLength() {
   if (m_flags & c_LengthValid) return;
   int64_t total = 0;
   for (LONG i = 0; i < m_parts.Count(); ++i) total += PartSegmentCount(i);
   if (total > std::numeric_limits<LONG>::max() / 2) return;  // the cache stays invalid
-  const LONG n = static_cast<LONG>(total);
-  double local[100];
-  std::unique_ptr<double[]> heap;
-  double* lengths = local;
-  if (n > 50) {
-    heap.reset(new (std::nothrow) double[2 * static_cast<size_t>(n)]);
-    if (!heap) return;  // the cache stays invalid; the next reader tries again
-    lengths = heap.get();
+  PolyCore::MagnitudeSummer lengths;
+  lengths.Reserve(static_cast<size_t>(total));
+  for (LONG i = 0; i < m_parts.Count(); ++i) {
+    PathBase* impl = PartImpl(i);
+    if (!impl) {
+      AddLengthsOf(m_parts[i], lengths);
+      continue;
+    }
+    std::optional<ToleranceScope> scope;
+    if (PolyCore::HoldsCurveValues(impl->Store())) scope.emplace(impl->SpatialReference(), false, 0);
+    PolyCore::AddLengths(impl->Store(), lengths);
   }
-  LONG k = 0;
-  for (LONG i = 0; i < m_parts.Count(); ++i) k += CollectLengths(m_parts[i], PartImpl(i), lengths + k, n - k);
-  m_length = PathBase::SumSmallestFirst(lengths, k, lengths + n);
+  m_length = lengths.Sum();
   m_flags |= c_LengthValid;
 }
 

@@ -60,9 +60,10 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT get_LabelPoint(IPoint** labelPoint) override;
   HRESULT QueryCentroid(IPoint* centroid) override;
   HRESULT QueryLabelPoint(IPoint* labelPoint) override;
-  // Internal: each refreshes its cache when its bit is clear.
-  void UpdateArea();
-  void UpdateCenter();
+  // Internal: each refreshes its cache when its bit is clear. A ring that cannot answer fails
+  // the whole, leaving the cache invalid.
+  HRESULT UpdateArea();
+  HRESULT UpdateCenter();
   HRESULT UpdateLabel();
   // ---- end EditArea.cpp ----
 

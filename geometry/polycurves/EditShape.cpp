@@ -184,7 +184,7 @@ HRESULT EditPolyBase::get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) {
         if (SUCCEEDED(pc.QueryFrom(Part(i)))) pc->get_PointCount(&count);
       }
       points += static_cast<uint64_t>(count > 0 ? count : 0);
-      if (PathBase* impl = PartImpl(i); impl && impl->OnlyOwnLines()) continue;  // no curve records
+      if (PathBase* impl = PartImpl(i); impl && impl->Store().Specials().empty()) continue;  // line records only
       for (LONG k = 0; k < segments.Count(); ++k) {
         if (segments.IsLineRecord(k)) continue;
         ComPtr<IKOVASegment2> record;

@@ -9,15 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/OwnLine.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/core/MagnitudeSum.h"
+#include "geometry/polycurves/core/Measures.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
@@ -366,62 +369,29 @@ HRESULT PathBase::SetEmpty() {
 
 void PathBase::InvalThis(geometryInvalWhatEnum what) {
   switch (what) {
-    case geometryInvalEnvelope: m_flags &= static_cast<uint16_t>(~(c_EnvelopeValid | c_OnlyOwnLines)); break;
+    case geometryInvalEnvelope: m_flags &= static_cast<uint16_t>(~c_EnvelopeValid); break;
     case geometryInvalGeometry:
-      m_flags &= static_cast<uint16_t>(~(c_EnvelopeValid | c_OnlyOwnLines | c_LengthValid | c_Length3DValid));
+      m_flags &= static_cast<uint16_t>(~(c_EnvelopeValid | c_LengthValid | c_Length3DValid));
       break;
     case geometryInvalAttributes: m_flags &= static_cast<uint16_t>(~c_AttributesValid); break;
     case geometryInvalAll:
       m_flags &= static_cast<uint16_t>(
-          ~(c_EnvelopeValid | c_OnlyOwnLines | c_AttributesValid | c_LengthValid | c_Length3DValid));
+          ~(c_EnvelopeValid | c_AttributesValid | c_LengthValid | c_Length3DValid));
       break;
   }
 }
 
+// Records, live lines and curves are read from the store in place; nothing is promoted.
 void PathBase::UpdateEnvelope() {
   if (m_flags & c_EnvelopeValid) return;
-  m_flags &= static_cast<uint16_t>(~c_OnlyOwnLines);
   if (IsOnePoint()) {
     WKSPoint p;
     m_point.QueryCoords(&p.X, &p.Y);
     m_envelope = {p.X, p.Y, p.X, p.Y};
   } else {
-    m_envelope = EmptyEnvelope();
-    // Line records and the library's own lines are read directly: a path of straight segments
-    // is the common case, and one virtual call per segment dominated the walk.
-    const OwnLineProbe probe;
-    LinesBox lines;
-    bool onlyLines = true;
-    const size_t count = m_store.Count();
-    size_t special = 0;  // the next special's place in the list
-    for (size_t i = 0; i < count; ++i) {
-      const auto specials = m_store.Specials();
-      if (special < specials.size() && static_cast<size_t>(specials[special].index) == i) {
-        ++special;
-        // A curve record is promoted: its object answers as it would have.
-        ISegment* s = SegmentAt(static_cast<LONG>(i));
-        const Line* line = probe(s);
-        onlyLines = onlyLines && line;
-        if (line && !std::isnan(line->From().X + line->From().Y + line->To().X + line->To().Y)) {
-          lines.Add(line->From(), line->To());
-          continue;
-        }
-        WKSEnvelope e;
-        if (SUCCEEDED(s->QueryWKSEnvelope(&e))) m_envelope = Union(m_envelope, e);
-        continue;
-      }
-      const Ends& r = m_store.Records()[i];
-      if (!std::isnan(r.from.X + r.from.Y + r.to.X + r.to.Y)) {
-        lines.Add(r.from, r.to);
-        continue;
-      }
-      // An empty line: its box of NaN, as the line answers it.
-      const WKSEnvelope e{std::fmin(r.from.X, r.to.X), std::fmin(r.from.Y, r.to.Y), std::fmax(r.from.X, r.to.X),
-                          std::fmax(r.from.Y, r.to.Y)};
-      m_envelope = Union(m_envelope, e);
-    }
-    if (lines.any) m_envelope = Union(m_envelope, lines.Envelope());
-    if (onlyLines) m_flags |= c_OnlyOwnLines;
+    std::optional<ToleranceScope> scope;
+    if (PolyCore::HoldsCurveValues(m_store)) scope.emplace(m_spatialReference, false, 0);
+    m_envelope = PolyCore::Envelope(m_store);
   }
   m_flags |= c_EnvelopeValid;
 }
@@ -434,31 +404,16 @@ double PathBase::SumSmallestFirst(double* terms, LONG n, double* scratch) {
   return PolyCore::MagnitudeSum(terms, n > 0 ? static_cast<size_t>(n) : 0, scratch);
 }
 
-// The library's own lines are measured without a call, with the arithmetic of their get_Length
-// (an empty line holds NaN coordinates and measures NaN).
+// Every segment's length from the store in place, smallest first: lines in place, curves by
+// their values under the path's tolerance, another maker's segments through their interfaces
+// (in space, 0 for one without ICurve3D).
 void PathBase::UpdateLength(bool threeD) {
   uint16_t bit = threeD ? c_Length3DValid : c_LengthValid;
   if (m_flags & bit) return;
-  LONG n = SegmentCount();
-  // The lengths, then the sort's scratch.
-  double local[100];
-  std::unique_ptr<double[]> heap;
-  double* lengths = local;
-  if (n > 50) {
-    heap.reset(new double[2 * static_cast<size_t>(n)]);
-    lengths = heap.get();
-  }
-  if (!threeD) PlanarLengths(lengths, n);
-  for (LONG i = 0; threeD && i < n; ++i) {
-    double length = 0.0;
-    ICurve3D* curve = nullptr;
-    if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(&curve)))) {
-      curve->get_Length3D(&length);
-      curve->Release();
-    }
-    lengths[i] = length;
-  }
-  (threeD ? m_length3D : m_length) = SumSmallestFirst(lengths, n, lengths + n);
+  std::optional<ToleranceScope> scope;
+  if (!threeD && PolyCore::HoldsCurveValues(m_store)) scope.emplace(m_spatialReference, false, 0);
+  PolyCore::Workspace ws;
+  (threeD ? m_length3D : m_length) = threeD ? PolyCore::Length3D(m_store, ws) : PolyCore::Length2D(m_store, ws);
   m_flags |= bit;
 }
 

@@ -88,9 +88,6 @@ class PathBase : public Unknown,
     c_MEmpty = 0x0080,
     c_Length3DValid = 0x0100,
     // 0x0200, 0x0400, 0x0800 are the ring's.
-    // Every segment is one of the library's own lines; known while the envelope is valid,
-    // since UpdateEnvelope finds it in the same walk and every segment change drops both.
-    c_OnlyOwnLines = 0x1000,
   };
   static constexpr uint8_t c_SupportedPointPolyAttributes = 0xD0;  // Z, M, ID
   static constexpr uint8_t c_SupportedEnvelopeAttributes = 0xC0;   // Z, M
@@ -326,13 +323,12 @@ class PathBase : public Unknown,
   double PlanarSegmentLength(LONG i) const;
   // The same for the first count segments, into out, in one walk over the records.
   void PlanarLengths(double* out, LONG count) const;
-  // Whether every segment is one of the library's own lines or a line record (computed with the
-  // envelope).
-  bool OnlyOwnLines() {
-    UpdateEnvelope();
-    return (m_flags & c_OnlyOwnLines) != 0;
-  }
   ISpatialReference* SpatialReference() const { return m_spatialReference; }
+  // The envelope cache, refreshed first (may throw std::bad_alloc).
+  const WKSEnvelope& EnvelopeValue() {
+    UpdateEnvelope();
+    return m_envelope;
+  }
   // Gives a segment about to join the path the path's awareness and spatial reference.
   HRESULT Assimilate(ISegment* segment) const;
   // Answers interfaces of the base's faces in `order`; S_FALSE when none matches. Shared by

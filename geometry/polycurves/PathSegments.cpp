@@ -10,7 +10,6 @@
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointAttributes.h"
-#include "geometry/polycurves/OwnLine.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Line.h"
@@ -196,17 +195,14 @@ HRESULT PathBase::SetSegmentCollection(ISegmentCollection* source) {
   return ReplaceContent(0, nullptr, source);
 }
 
-// Only specials can be other than lines: a curve record is one, the library's own lines need
-// no virtual call, any other object is asked.
+// Only specials can be other than lines: curve records and the library's own curves say so by
+// their kind; another maker's segment is asked.
 HRESULT PathBase::HasNonLinearSegments(VARIANT_BOOL* nonLinear) {
-  const OwnLineProbe probe;
   for (const PolyCore::Special& s : m_store.Specials()) {
-    bool curve = !s.Live();
-    if (!curve) {
-      ISegment* segment = SegmentSlots::ObjectOf(m_store.Live(s));
-      if (probe(segment)) continue;
+    bool curve = s.Kind() != PolyCore::SegKind::Line;
+    if (s.Foreign()) {
       kovaGeometryType type = kovaGeometryLine;
-      curve = SUCCEEDED(segment->get_GeometryType(&type)) && type != kovaGeometryLine;
+      curve = SUCCEEDED(SegmentSlots::ObjectOf(m_store.Live(s))->get_GeometryType(&type)) && type != kovaGeometryLine;
     }
     if (curve) {
       if (nonLinear) *nonLinear = VARIANT_TRUE;

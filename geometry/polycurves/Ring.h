@@ -15,6 +15,10 @@
 
 namespace KOVA {
 
+namespace PolyCore {
+struct Workspace;
+}
+
 // The IGeometry, ICurve and IPath operations a ring answers on its IRing2 face as well as on
 // the base's IPath face: one declaration overrides both slots.
 #define VX_RING_FORWARDERS                                                                              \
@@ -110,6 +114,10 @@ class Ring : public PathBase, public IRing2, public IArea, public IRingImpl {
   void UpdateArea();
   void UpdateCenter();
   void UpdateLabel();
+  // The area and centroid caches, refreshed first in the caller's workspace, so that a
+  // polygon's rings share its blocks (may throw std::bad_alloc).
+  double AreaValue(PolyCore::Workspace& ws);
+  WKSPoint CentroidValue(PolyCore::Workspace& ws);
 
  private:
   // ==== Ring.cpp private ====

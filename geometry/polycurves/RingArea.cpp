@@ -1,152 +1,70 @@
-// The ring's signed area (positive clockwise) and centroid. Both sum their terms smallest
-// magnitude first, so rings of many vertices far from the origin keep their precision.
+// The ring's signed area (positive clockwise) and centroid, by the core's ring measures over the
+// ring's records, the one formula the shape representation measures its rings by. Both sum their
+// terms smallest magnitude first, so rings of many vertices far from the origin keep their
+// precision.
 #include <cmath>
-#include <cstddef>
-#include <memory>
+#include <optional>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/Point.h"
-#include "geometry/polycurves/OwnLine.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/Ring.h"
+#include "geometry/polycurves/core/Measures.h"
 
 namespace KOVA {
 
 namespace {
 
-// Room for n doubles: on the stack up to N, else on the heap.
-template <size_t N>
-class TermBuffer {
- public:
-  explicit TermBuffer(size_t n) : m_data(m_local) {
-    if (n > N) {
-      m_heap.reset(new double[n]);
-      m_data = m_heap.get();
-    }
+// The ring's tolerance, in force while the ring holds curve values.
+struct CurveTolerance {
+  CurveTolerance(const PolyCore::PartStore& store, ISpatialReference* sr) {
+    if (PolyCore::HoldsCurveValues(store)) scope.emplace(sr, false, 0);
   }
-  double* Get() { return m_data; }
-  double& operator[](size_t i) { return m_data[i]; }
-
- private:
-  double m_local[N];
-  std::unique_ptr<double[]> m_heap;
-  double* m_data;
+  std::optional<ToleranceScope> scope;
 };
 
 }  // namespace
 
 // Shoelace terms against the last vertex: t0 wraps back to it, so an open ring counts as
 // closed by the straight chord from its last vertex to its first.
+double Ring::AreaValue(PolyCore::Workspace& ws) {
+  if (!(m_flags & c_AreaValid)) {
+    CurveTolerance tolerance(m_store, m_spatialReference);
+    m_area = PolyCore::RingArea(m_store, ws);
+    m_flags |= c_AreaValid;
+  }
+  return m_area;
+}
+
 void Ring::UpdateArea() {
   if (m_flags & c_AreaValid) return;
-  const LONG n = SegmentCount();
-  if (n == 0) {
-    m_area = 0.0;
-    m_flags |= c_AreaValid;
-    return;
-  }
-  // One walk: each segment gives its end and its correction against its chord while it is in
-  // the cache. Lines give no correction, which the sum drops; the library's own lines are read
-  // without a call. The terms' half of the buffer is the sort's scratch after them.
-  const size_t count = static_cast<size_t>(n);
-  TermBuffer<40> terms(2 * count);
-  std::unique_ptr<TermBuffer<20>> corrections;
-  LONG k = 0;
-  WKSPoint last, prev, cur, next;
-  SegmentAt(n - 1)->QueryWKSToPoint(&last);
-  SegmentAt(0)->QueryWKSFromPoint(&cur);
-  prev = last;  // t0 wraps back to the last vertex
-  const OwnLineProbe ownLine;
-  for (LONG i = 0; i < n; ++i) {
-    ISegment* s = SegmentAt(i);
-    const Line* line = ownLine(s);
-    // Vertex i + 1 is the end of segment i.
-    if (line)
-      next = line->To();
-    else
-      s->QueryWKSToPoint(&next);
-    terms[static_cast<size_t>(i)] = (next.X - prev.X) * (cur.Y - last.Y);
-    prev = cur;
-    cur = next;
-    double c = 0.0;
-    if (line || FAILED(s->QueryAreaCorrection(&c)) || c == 0.0) continue;
-    if (!corrections) corrections = std::make_unique<TermBuffer<20>>(count);
-    (*corrections)[static_cast<size_t>(k++)] = c;
-  }
-  double correction = corrections ? SumSmallestFirst(corrections->Get(), k) : 0.0;
-  m_area = correction + 0.5 * SumSmallestFirst(terms.Get(), n, terms.Get() + count);
-  m_flags |= c_AreaValid;
+  PolyCore::Workspace ws;
+  AreaValue(ws);
 }
 
 // Triangles from the start vertex r through each segment's chord, plus each curve's region
 // against its chord moved to r. A ring of zero area has no centroid: it gets the empty one.
-void Ring::UpdateCenter() {
-  if (m_flags & c_CentroidValid) return;
-  const LONG n = SegmentCount();
-  double area = 0.0;
-  if (n == 0) {
+// The fan's own area is not the ring's: the area cache keeps the shoelace sum alone.
+WKSPoint Ring::CentroidValue(PolyCore::Workspace& ws) {
+  if (m_flags & c_CentroidValid) return m_centroid;
+  if (m_store.Count() == 0) {
     if (IsOnePoint()) {
       m_point.QueryCoords(&m_centroid.X, &m_centroid.Y);
     } else {
       m_centroid = {NumericConstants::TheNaN, NumericConstants::TheNaN};
     }
   } else {
-    // One buffer for the three term arrays and the sorts' scratch.
-    const size_t count = static_cast<size_t>(n);
-    TermBuffer<768> buffer(4 * count);
-    double* c = buffer.Get();
-    double* mx = c + count;
-    double* my = mx + count;
-    double* scratch = my + count;
-    std::unique_ptr<TermBuffer<256>> k, kx, ky;
-    WKSPoint r, a, b;
-    SegmentAt(0)->QueryWKSFromPoint(&r);
-    LONG corrections = 0;
-    const OwnLineProbe ownLine;
-    for (LONG i = 0; i < n; ++i) {
-      ISegment* s = SegmentAt(i);
-      const Line* line = ownLine(s);
-      if (line) {
-        a = line->From();
-        b = line->To();
-      } else {
-        s->QueryWKSFromPoint(&a);
-        s->QueryWKSToPoint(&b);
-      }
-      const double ax = a.X - r.X, ay = a.Y - r.Y, bx = b.X - r.X, by = b.Y - r.Y;
-      const double ci = ay * bx - ax * by;
-      const size_t j = static_cast<size_t>(i);
-      c[j] = ci;
-      mx[j] = (ax + bx) * ci;
-      my[j] = (ay + by) * ci;
-      double cx = 0.0, cy = 0.0, ca = 0.0;
-      if (line || FAILED(s->QueryCentroidCorrection(&cx, &cy, &ca)) || (cx == 0.0 && cy == 0.0 && ca == 0.0)) continue;
-      if (!k) {
-        k = std::make_unique<TermBuffer<256>>(count);
-        kx = std::make_unique<TermBuffer<256>>(count);
-        ky = std::make_unique<TermBuffer<256>>(count);
-      }
-      const size_t q = static_cast<size_t>(corrections++);
-      (*k)[q] = ca;
-      (*kx)[q] = cx - ca * r.X;
-      (*ky)[q] = cy - ca * r.Y;
-    }
-    double sk = 0.0, skx = 0.0, sky = 0.0;
-    if (k) {
-      sk = SumSmallestFirst(k->Get(), corrections);
-      skx = SumSmallestFirst(kx->Get(), corrections);
-      sky = SumSmallestFirst(ky->Get(), corrections);
-    }
-    area = 0.5 * SumSmallestFirst(c, n, scratch) + sk;
-    const double sx = SumSmallestFirst(mx, n, scratch), sy = SumSmallestFirst(my, n, scratch);
-    if (area == 0.0) {
-      m_centroid = {NumericConstants::TheNaN, NumericConstants::TheNaN};
-    } else {
-      m_centroid = {(sx / 6.0 + skx) / area + r.X, (sy / 6.0 + sky) / area + r.Y};
-    }
+    CurveTolerance tolerance(m_store, m_spatialReference);
+    m_centroid = PolyCore::RingCentroid(m_store, ws);
   }
-  // Whichever of the two sums ran first keeps the area.
-  if (!(m_flags & c_AreaValid)) m_area = area;
-  m_flags |= c_CentroidValid | c_AreaValid;
+  m_flags |= c_CentroidValid;
+  return m_centroid;
+}
+
+void Ring::UpdateCenter() {
+  if (m_flags & c_CentroidValid) return;
+  PolyCore::Workspace ws;
+  CentroidValue(ws);
 }
 
 HRESULT Ring::get_Area(double* area) {

@@ -81,6 +81,39 @@ class ComForeignSegment final : public PolyCore::ForeignSegment {
     out[0] = EndAttributes{from.z, from.m, from.id};
     out[1] = EndAttributes{to.z, to.m, to.id};
   }
+  // Each measure as the segment answers it; a refused envelope or correction adds nothing, a
+  // refused length is what the call left.
+  WKSEnvelope Envelope(const PolyCore::Ends&) const override {
+    WKSEnvelope e;
+    if (FAILED(m_segment->QueryWKSEnvelope(&e))) return WKSEnvelope{c_NaN, c_NaN, c_NaN, c_NaN};
+    return e;
+  }
+  double Length(const PolyCore::Ends&) const override {
+    double length = 0.0;
+    m_segment->get_Length(&length);
+    return length;
+  }
+  double Length3D() const override {
+    double length = 0.0;
+    ICurve3D* curve = nullptr;
+    if (SUCCEEDED(m_segment->QueryInterface(IID_ICurve3D, reinterpret_cast<void**>(&curve)))) {
+      curve->get_Length3D(&length);
+      curve->Release();
+    }
+    return length;
+  }
+  double AreaCorrection() const override {
+    double c = 0.0;
+    return SUCCEEDED(m_segment->QueryAreaCorrection(&c)) ? c : 0.0;
+  }
+  bool CentroidCorrection(double& x, double& y, double& area) const override {
+    x = y = area = 0.0;
+    if (FAILED(m_segment->QueryCentroidCorrection(&x, &y, &area))) {
+      x = y = area = 0.0;
+      return false;
+    }
+    return !(x == 0.0 && y == 0.0 && area == 0.0);
+  }
 
  private:
   ISegment* m_segment;

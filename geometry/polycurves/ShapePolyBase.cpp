@@ -390,7 +390,7 @@ HRESULT ShapePolygon::get_Dimension(kovaGeometryDimension* dimension) {
 
 void ShapePolygon::Inval() {
   ShapePolyBase::Inval();
-  m_area = -1;
+  m_areaKnown = false;
 }
 
 ShapePolyline::ShapePolyline(IUnknown* outer) : ShapePolyBase(outer, kovaShapePolyline) {}

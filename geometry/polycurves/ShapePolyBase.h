@@ -329,7 +329,8 @@ class ShapePolygon : public ShapePolyBase {
   HRESULT SwapIntoFirstSlot(int32_t k);
   // ---- end ShapePolyWkb.cpp -------------------------------------------------------------------
 
-  double m_area = -1;  // -1: not computed yet
+  double m_area = 0.0;
+  bool m_areaKnown = false;  // m_area is the area (any value, NaN and negatives included)
 };
 
 class ShapePolyline : public ShapePolyBase {

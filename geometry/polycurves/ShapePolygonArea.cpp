@@ -25,9 +25,10 @@ HRESULT ShapePolygon::get_Area(double* area) {
 // The edit representation's rule over the same arrays: each ring by the core's ring area,
 // curves included, and the rings added in part order.
 void ShapePolygon::UpdateArea() {
-  if (m_area > -1) return;
+  if (m_areaKnown) return;
   if (m_pointCount == 0) {
     m_area = 0.0;
+    m_areaKnown = true;
     return;
   }
   PolyCore::ShapeView view;
@@ -40,6 +41,7 @@ void ShapePolygon::UpdateArea() {
   for (int32_t part = 0; part < view.PartCount(); ++part)
     if (!view.Clamped(part)) total += PolyCore::RingArea(view.Part(part), ws);
   m_area = total;
+  m_areaKnown = true;
 }
 
 namespace {

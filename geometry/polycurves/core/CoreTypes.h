@@ -3,6 +3,7 @@
 // is a COM object or knows one.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <variant>
@@ -72,6 +73,28 @@ class ForeignSegment {
   virtual ~ForeignSegment() = default;
   virtual Ends QueryEnds() const = 0;
   virtual void QueryAttributes(EndAttributes out[2]) const = 0;
+
+  // What measures ask of it, each once per measure; without an answer of its own it counts as
+  // the line between its ends (ends.from is NaN for an empty one).
+  virtual WKSEnvelope Envelope(const Ends& ends) const {
+    if (std::isnan(ends.from.X) || std::isnan(ends.from.Y) || std::isnan(ends.to.X) || std::isnan(ends.to.Y))
+      return {NAN, NAN, NAN, NAN};
+    return {std::fmin(ends.from.X, ends.to.X), std::fmin(ends.from.Y, ends.to.Y), std::fmax(ends.from.X, ends.to.X),
+            std::fmax(ends.from.Y, ends.to.Y)};
+  }
+  virtual double Length(const Ends& ends) const {
+    const double dx = ends.to.X - ends.from.X, dy = ends.to.Y - ends.from.Y;
+    return std::sqrt(dx * dx + dy * dy);
+  }
+  // 0 for a segment that has no length in space.
+  virtual double Length3D() const { return 0.0; }
+  // The area between the segment and its chord; 0 for none.
+  virtual double AreaCorrection() const { return 0.0; }
+  // That region's area a and a times its centroid; false (all 0) for none.
+  virtual bool CentroidCorrection(double& x, double& y, double& area) const {
+    x = y = area = 0.0;
+    return false;
+  }
 };
 
 // The store's reference to a live segment object. What the object is, how it is released and

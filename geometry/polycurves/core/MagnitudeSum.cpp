@@ -143,11 +143,11 @@ double MagnitudeSum(double* terms, size_t n, double* scratch) {
   return sum;
 }
 
-double MagnitudeSummer::Sum() {
+double MagnitudeSummer::Sum(SumScratch& scratch) {
   const size_t m = m_terms.Size();
   if (!m_nan && !SumsInPlace(m, m_minKey, m_maxKey)) {
-    m_scratch.Reserve(m);
-    m_histogram.Reserve(c_HistogramCounts);
+    scratch.terms.Reserve(m);
+    scratch.histogram.Reserve(c_HistogramCounts);
   }
   // Nothing below throws: a summer that ran out of room above still holds its terms.
   const uint64_t minKey = std::exchange(m_minKey, ~uint64_t{0}), maxKey = std::exchange(m_maxKey, 0);
@@ -156,7 +156,7 @@ double MagnitudeSummer::Sum() {
   double* terms = m_terms.Data();
   if (SumsInPlace(m, minKey, maxKey)) return SumInPlace(terms, m, minKey, maxKey);
   double sum = 0.0;
-  AddByMagnitude(terms, m_scratch.Data(), m, minKey, maxKey, m_histogram.Data(), sum);
+  AddByMagnitude(terms, scratch.terms.Data(), m, minKey, maxKey, scratch.histogram.Data(), sum);
   return sum;
 }
 

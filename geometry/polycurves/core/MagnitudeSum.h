@@ -21,6 +21,13 @@ int CompareMagnitudes(const void* a, const void* b);
 // and the sum takes its own. Throws std::bad_alloc when it cannot.
 double MagnitudeSum(double* terms, size_t n, double* scratch = nullptr);
 
+// The blocks a sum sorts in. Summers that sum one after another may share one, so that a
+// measure of several sums allocates them once.
+struct SumScratch {
+  PodArray<double> terms;
+  PodArray<uint32_t> histogram;
+};
+
 // The same sum over terms handed in one at a time as they are produced, so that a measure is
 // one pass over its records and then the sort's passes. Its result equals MagnitudeSum's over
 // the same terms in the same order. The summer keeps its blocks for the next sum. When a block
@@ -46,14 +53,15 @@ class MagnitudeSummer {
   }
 
   // The sum of every term added since the last sum; the summer is empty again afterwards.
-  double Sum();
+  double Sum() { return Sum(m_own); }
+  // The same, sorting in the given blocks.
+  double Sum(SumScratch& scratch);
   // Forgets the terms added.
   void Clear() noexcept;
 
  private:
   PodArray<double> m_terms;  // the terms that are neither zero nor NaN, in the order given
-  PodArray<double> m_scratch;
-  PodArray<uint32_t> m_histogram;
+  SumScratch m_own;
   uint64_t m_minKey = ~uint64_t{0};
   uint64_t m_maxKey = 0;
   double m_firstNaN = 0.0;

@@ -25,6 +25,8 @@
 
 namespace KOVA::PolyCore {
 
+class PartStore;
+
 // The lines' box, each line's ends ordered first; a line with a NaN coordinate is empty and
 // adds nothing. Both representations' envelopes count lines this way.
 struct LinesBox {
@@ -48,6 +50,7 @@ struct LinesBox {
 struct Workspace {
   MagnitudeSummer sums[3];
   MagnitudeSummer corrections[3];
+  SumScratch scratch;  // every sum's sort, one after another
 };
 
 // The box of the part's segments (curves by their own extent) or of its lone vertex; empty
@@ -80,5 +83,39 @@ double Length2D(const PolyView& poly, Workspace& ws);
 // The lines in space: NaN for one without a Z number at either end. Curves count 0: they have
 // no length in space.
 double Length3D(const PartView& part, Workspace& ws);
+
+// Adds the part's segment lengths to a sum that may hold other parts' (Length2D's terms).
+void AddLengths(const PartView& part, MagnitudeSummer& lengths);
+
+// The same measures read from a part store in place, each special resolved as the walk reaches
+// it (a live object's attributes read only for the length in space), so that a part of many
+// live segments needs no view of them. A store knows no lone vertex: a part without segments
+// measures as an empty one.
+WKSEnvelope Envelope(const PartStore& part);
+double RingArea(const PartStore& ring, Workspace& ws);
+WKSPoint RingCentroid(const PartStore& ring, Workspace& ws);
+double Length2D(const PartStore& part, Workspace& ws);
+double Length3D(const PartStore& part, Workspace& ws);
+void AddLengths(const PartStore& part, MagnitudeSummer& lengths);
+// Whether the store holds curve values, which its measures read under the tolerance in force.
+bool HoldsCurveValues(const PartStore& part);
+
+// A polygon's centroid from its rings': each ring's centroid weighted by its signed area, added
+// in part order, over the polygon's area (the rings' areas added in part order). A ring of no
+// area adds nothing; a polygon of no area has no centroid (NaN, NaN).
+struct CentroidSum {
+  double x = 0.0, y = 0.0;
+  void Add(double ringArea, const WKSPoint& ringCentroid) {
+    x += ringArea * ringCentroid.X;
+    y += ringArea * ringCentroid.Y;
+  }
+  WKSPoint Over(double area) const {
+    if (area == 0.0) return {NAN, NAN};
+    return {x / area, y / area};
+  }
+};
+// The rings' areas added in part order.
+double PolygonArea(const PolyView& poly, Workspace& ws);
+WKSPoint PolygonCentroid(const PolyView& poly, Workspace& ws);
 
 }  // namespace KOVA::PolyCore

@@ -281,6 +281,16 @@ void PartStore::Clear() noexcept {
 }
 
 PartView PartStore::View(ViewScratch& scratch) const {
+  PartView v = PlainView();
+  if (m_specials.empty()) return v;
+  SpecialView* out = scratch.Room(m_specials.size());
+  for (size_t k = 0; k < m_specials.size(); ++k) ResolveSpecial(k, out[k], true);
+  v.specials = out;
+  v.specialCount = static_cast<int32_t>(m_specials.size());
+  return v;
+}
+
+PartView PartStore::PlainView() const {
   PartView v;
   v.segments = static_cast<int32_t>(Count());
   v.stride = 2;
@@ -291,50 +301,6 @@ PartView PartStore::View(ViewScratch& scratch) const {
     if (m_awareness & c_AwareM) v.m = m_m.Data();
     if (m_awareness & c_AwareID) v.id = m_id.Data();
   }
-  if (m_specials.empty()) return v;
-  SpecialView* out = scratch.Room(m_specials.size());
-  for (size_t k = 0; k < m_specials.size(); ++k) {
-    const Special& s = m_specials[k];
-    const size_t i = static_cast<size_t>(s.index);
-    SpecialView& sv = out[k];
-    sv.index = s.index;
-    sv.kind = s.Kind();
-    sv.live = s.Live();
-    sv.value = nullptr;
-    sv.foreign = nullptr;
-    sv.ends = m_ends[i];
-    for (int end = 0; end < 2; ++end) {
-      sv.attrs[end].z = v.z ? v.z[2 * i + end] : c_Empty;
-      sv.attrs[end].m = v.m ? v.m[2 * i + end] : c_Empty;
-      sv.attrs[end].id = v.id ? v.id[2 * i + end] : 0;
-    }
-    if (!s.Live()) {
-      sv.value = ValueOf(m_curves[s.payload]);
-      continue;
-    }
-    const LiveSlot& slot = m_live[s.payload];
-    if (slot.foreign) {
-      sv.foreign = slot.foreign;
-      sv.ends = slot.foreign->QueryEnds();
-      slot.foreign->QueryAttributes(sv.attrs);
-    } else {
-      sv.value = slot.value;
-      if (slot.ends) {
-        sv.ends = *slot.ends;
-      } else if (slot.value) {
-        sv.ends = EndsOf(sv.kind, slot.value);
-      }
-      if (slot.ops && slot.ops->readAttributes) slot.ops->readAttributes(slot.object, sv.attrs);
-    }
-    // What the part is not aware of reads as empty, whatever the object holds.
-    for (EndAttributes& a : sv.attrs) {
-      if (!(m_awareness & c_AwareZ)) a.z = c_Empty;
-      if (!(m_awareness & c_AwareM)) a.m = c_Empty;
-      if (!(m_awareness & c_AwareID)) a.id = 0;
-    }
-  }
-  v.specials = out;
-  v.specialCount = static_cast<int32_t>(m_specials.size());
   return v;
 }
 
@@ -342,6 +308,51 @@ void PartStore::SetCurve(const Special& s, const CurveValue& value) noexcept {
   assert(!s.Live() && KindOf(value) == s.Kind());
   m_curves[s.payload] = value;
   m_ends[static_cast<size_t>(s.index)] = EndsOf(value);
+}
+
+void PartStore::ResolveSpecial(size_t k, SpecialView& sv, bool withAttributes) const {
+  const Special& s = m_specials[k];
+  const size_t i = static_cast<size_t>(s.index);
+  sv.index = s.index;
+  sv.kind = s.Kind();
+  sv.live = s.Live();
+  sv.value = nullptr;
+  sv.foreign = nullptr;
+  const bool z = (m_awareness & c_AwareZ) && withAttributes, m = (m_awareness & c_AwareM) && withAttributes,
+             id = (m_awareness & c_AwareID) && withAttributes;
+  for (int end = 0; end < 2; ++end) {
+    sv.attrs[end].z = z ? m_z[2 * i + end] : c_Empty;
+    sv.attrs[end].m = m ? m_m[2 * i + end] : c_Empty;
+    sv.attrs[end].id = id ? m_id[2 * i + end] : 0;
+  }
+  if (!s.Live()) {
+    sv.ends = m_ends[i];
+    sv.value = ValueOf(m_curves[s.payload]);
+    return;
+  }
+  const LiveSlot& slot = m_live[s.payload];
+  if (slot.foreign) {
+    sv.foreign = slot.foreign;
+    sv.ends = slot.foreign->QueryEnds();
+    if (withAttributes) slot.foreign->QueryAttributes(sv.attrs);
+  } else {
+    sv.value = slot.value;
+    if (slot.ends) {
+      sv.ends = *slot.ends;
+    } else if (slot.value) {
+      sv.ends = EndsOf(sv.kind, slot.value);
+    } else {
+      sv.ends = m_ends[i];
+    }
+    if (withAttributes && slot.ops && slot.ops->readAttributes) slot.ops->readAttributes(slot.object, sv.attrs);
+  }
+  if (!withAttributes) return;
+  // What the part is not aware of reads as empty, whatever the object holds.
+  for (EndAttributes& a : sv.attrs) {
+    if (!(m_awareness & c_AwareZ)) a.z = c_Empty;
+    if (!(m_awareness & c_AwareM)) a.m = c_Empty;
+    if (!(m_awareness & c_AwareID)) a.id = 0;
+  }
 }
 
 }  // namespace KOVA::PolyCore

@@ -118,6 +118,12 @@ class PartStore {
   // The part for reading. Specials are resolved into scratch, which must outlive the view:
   // live objects' ends and attributes read once, others' copied.
   PartView View(ViewScratch& scratch) const;
+  // The part's arrays without its specials (specials null): what a reader that resolves them
+  // one at a time reads between them.
+  PartView PlainView() const;
+  // Special k (in the list's order) resolved as View resolves it; without attributes its
+  // attrs are empty and no live object's attributes are read.
+  void ResolveSpecial(size_t k, SpecialView& out, bool withAttributes) const;
 
   // In-place writes, for operations that change every segment where it is (moves and
   // transformations, attribute arithmetic); none allocates. A plain line's record is written

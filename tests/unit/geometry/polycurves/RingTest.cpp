@@ -339,6 +339,8 @@ TEST(RingArea, InvalidationKeepsTheAreaOnlyForAttributeChanges) {
                  Case{geometryInvalGeometry, false}, Case{geometryInvalAll, false}}) {
     RingHolder ring(c_ClockwiseSquare);
     CentroidOf(ring.ring);
+    double area = 0.0;
+    ASSERT_EQ(ring->get_Area(&area), S_OK);  // the centroid leaves the area cache alone
     ASSERT_TRUE(ring->Flags() & Ring::c_AreaValid);
     ring->InvalThis(c.what);
     EXPECT_EQ((ring->Flags() & Ring::c_AreaValid) != 0, c.areaKept) << c.what;

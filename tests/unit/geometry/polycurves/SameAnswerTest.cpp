@@ -241,6 +241,21 @@ const Measure c_measures[] = {
          ExpectSameBits(v.Y, e.Y, "ring " + std::to_string(i) + " Y");
        }
      }},
+    {"PolygonCentroid", Measure::Polygons,
+     [](const Read& shape, const Read& edit) {
+       ShapeSide s(shape.Shape());
+       const WKSPoint v = KOVA::PolyCore::PolygonCentroid(s.view.Poly(), s.ws);
+       ComPtr<IPoint> c;
+       const HRESULT hr = edit.Face<IArea>()->get_Centroid(c.Address());
+       if (FAILED(hr)) {  // a polygon of no area has none
+         EXPECT_TRUE(std::isnan(v.X) && std::isnan(v.Y));
+         return;
+       }
+       WKSPoint e{NAN, NAN};
+       c->QueryCoords(&e.X, &e.Y);
+       ExpectSameBits(v.X, e.X, "X");
+       ExpectSameBits(v.Y, e.Y, "Y");
+     }},
     {"PartLengths", Measure::Any,
      [](const Read& shape, const Read& edit) {
        ShapeSide s(shape.Shape());

@@ -57,10 +57,13 @@ TEST(ShapePolygonArea, CountersClockwiseIsNegativeAndRecomputedEmptyIsZero) {
   double area = 0;
   ASSERT_EQ(ccw.shape()->get_Area(&area), S_OK);
   EXPECT_EQ(area, -4);
-  // A cached value of -1 or below is not trusted: a moved ring is measured again.
+  // A negative area stays cached until the geometry changes; the changed ring is measured again.
   ccw.shape()->m_points[2] = {4, 4};
   ccw.shape()->m_points[1] = {4, 0};
   ccw.shape()->m_points[3] = {0, 4};
+  ccw.shape()->get_Area(&area);
+  EXPECT_EQ(area, -4);
+  ccw.shape()->Inval();
   ccw.shape()->get_Area(&area);
   EXPECT_EQ(area, -16);
   EXPECT_EQ(ccw.shape()->get_Area(nullptr), E_POINTER);

@@ -210,4 +210,29 @@ TEST(MagnitudeSum, ASummerThatRunsOutOfRoomKeepsItsTerms) {
   EXPECT_TRUE(failedInSum);
 }
 
+// Summers that sort in one shared block, one sum after another and in any order of sizes
+// (the block grows for a larger one and serves a smaller one as it is), sum as each alone.
+TEST(MagnitudeSum, SummersSharingOneScratchSumAsEachAlone) {
+  KOVA::PolyCore::SumScratch shared;
+  MagnitudeSummer a, b, c;
+  for (unsigned round = 0; round < 3; ++round) {
+    for (size_t n : {40u, 70000u, 33u, 5000u}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " terms");
+      std::mt19937_64 gen(n + round);
+      std::vector<double> x(n), y(n), z(n);
+      for (size_t i = 0; i < n; ++i) {
+        x[i] = c_sets[0].term(i, gen);
+        y[i] = c_sets[7].term(i, gen);
+        z[i] = c_sets[6].term(i, gen);
+        a.Add(x[i]);
+        b.Add(y[i]);
+        c.Add(z[i]);
+      }
+      EXPECT_EQ(Bits(b.Sum(shared)), Bits(Reference(y)));
+      EXPECT_EQ(Bits(a.Sum(shared)), Bits(Reference(x)));
+      EXPECT_EQ(Bits(c.Sum(shared)), Bits(Reference(z)));
+    }
+  }
+}
+
 }  // namespace
