@@ -120,6 +120,40 @@ TEST(CurvedSwitch, MakesNoObjectPerCurve) {
   }
 }
 
+// The edit representation writes its curve records from their values: an export makes no
+// segment object, and writes the bytes shape mode writes for the same buffer.
+TEST(CurvedSwitch, ExportsWithoutObjects) {
+  Switched shape, s;
+  std::vector<unsigned char> bytes = polyshape::Build(CurvedPolyline(2, 50, true));
+  for (Switched* g : {&shape, &s}) {
+    LONG size = static_cast<LONG>(bytes.size());
+    ASSERT_EQ(g->Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  }
+  ComPtr<IPolycurve> edit;
+  ASSERT_EQ(edit.QueryFrom(static_cast<IGeometry5*>(s.poly)), S_OK);
+  for (LONG flags : {0, 1024, 8}) {
+    // The room is the shape representation's size: the edit representation's estimate reads
+    // its parts' boxes, which is not the writer's business.
+    LONG room = 0;
+    ASSERT_EQ(shape.Face<IKOVAShape2>()->get_KOVAShapeSizeEx2(flags, &room), S_OK);
+    auto written = [flags, room](const Switched& g) {
+      LONG size = room;
+      std::vector<BYTE> out(static_cast<size_t>(size));
+      EXPECT_TRUE(SUCCEEDED(g.Face<IKOVAShape2>()->ExportToKOVAShapeEx2(flags, &size, out.data())));
+      out.resize(static_cast<size_t>(size));
+      return out;
+    };
+    std::vector<BYTE> fromEdit;
+    {
+      vxtest::CountObjects objects;
+      fromEdit = written(s);
+      // At most the few objects a thread makes once on its first export; none per curve.
+      EXPECT_LE(objects.MadeCount(), 2u) << "flags " << flags;
+    }
+    EXPECT_EQ(fromEdit, written(shape)) << "flags " << flags;
+  }
+}
+
 // A path aware of nothing keeps no values on its line records; a curve handed values keeps them,
 // as the object it always was.
 TEST(CurvedSwitch, AnUnawarePathKeepsTheValuesItsCurvesAreGiven) {
