@@ -17,6 +17,7 @@
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "geometry/polycurves/core/Measures.h"
+#include "geometry/polycurves/core/ShapeWriter.h"
 #include "vexa/segments.h"
 
 namespace KOVA {
@@ -51,14 +52,9 @@ bool IsPolylineCode(uint32_t code) {
          code == kovaShapePolylineM || code == kovaShapeGeneralPolyline;
 }
 
-// The type word of a kind for these modifiers: simple when only Z and M remain.
-uint32_t TypeWordFor(bool polygon, uint32_t modifiers) {
-  if (modifiers & ~(c_ZBit | c_MBit))
-    return (polygon ? kovaShapeGeneralPolygon : kovaShapeGeneralPolyline) | modifiers;
-  const bool z = modifiers & c_ZBit, m = modifiers & c_MBit;
-  if (polygon) return z && m ? kovaShapePolygonZM : z ? kovaShapePolygonZ : m ? kovaShapePolygonM : kovaShapePolygon;
-  return z && m ? kovaShapePolylineZM : z ? kovaShapePolylineZ : m ? kovaShapePolylineM : kovaShapePolyline;
-}
+// The type word of a kind for these modifiers: simple when only Z and M remain (both
+// representations write it alike).
+uint32_t TypeWordFor(bool polygon, uint32_t modifiers) { return PolyCore::ShapeTypeWord(polygon, modifiers); }
 
 // The arrays lie at any byte offset (a buffer has no padding, and an attached one is the
 // caller's): every element goes through memcpy.
@@ -97,22 +93,9 @@ void TranslateNoData(double* values, size_t count) {
     if (LoadAt<double>(values, i) < Shape::c_NoDataLimit) StoreAt(values, i, c_WKSNaN);
 }
 
-// Values as a writer under these export flags puts them.
+// Values as a writer under these export flags puts them (both representations write them alike).
 void WriteValues(BYTE* out, const double* values, size_t count, LONG flags) {
-  if (!values) return;
-  if (flags & kovaShapeExportNoNaNReplace) {
-    for (size_t i = 0; i < count; ++i) {
-      const double raw = LoadAt<double>(values, i);
-      const double v = raw < Shape::c_NoDataLimit ? c_WKSNaN : raw;
-      std::memcpy(out + 8 * i, &v, 8);
-    }
-  } else {
-    for (size_t i = 0; i < count; ++i) {
-      const double raw = LoadAt<double>(values, i);
-      const double v = std::isnan(raw) ? Shape::c_NoDataValue : raw;
-      std::memcpy(out + 8 * i, &v, 8);
-    }
-  }
+  if (values) PolyCore::WriteShapeValues(out, values, count, (flags & kovaShapeExportNoNaNReplace) != 0);
 }
 
 // What a checked buffer holds: the kept type word, the blocks read and where they lie.
