@@ -1,5 +1,5 @@
 // A shape buffer full of curve records switches to the edit representation without a segment
-// object per curve: the parts' builder reads each record straight into its kernel value. The
+// object per curve, and the edit representation writes it back without them: the parts' builder reads each record straight into its kernel value. The
 // curves are still there (each promotes to its class when asked for), with the values the
 // records gave, and a path aware of nothing that is handed values keeps them on its curves as
 // it always did.
@@ -11,6 +11,7 @@
 
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polyline.h"
+#include "client/AllocationHooks.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
 
@@ -152,6 +153,43 @@ TEST(CurvedSwitch, ExportsWithoutObjects) {
     }
     EXPECT_EQ(fromEdit, written(shape)) << "flags " << flags;
   }
+}
+
+// The edit representation writes its WKB from the parts' records in place: no copy of each
+// part's vertices, and the bytes shape mode writes.
+TEST(CurvedSwitch, WkbOfManyPartsCopiesNoPart) {
+  polyshape::Form f;
+  f.type = 3;
+  constexpr int c_parts = 400;
+  for (int p = 0; p < c_parts; ++p) {
+    f.parts.push_back(3 * p);
+    for (int i = 0; i < 3; ++i) {
+      f.xy.push_back(i);
+      f.xy.push_back(p + 0.25 * i);
+    }
+  }
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  Switched shape, s;
+  for (Switched* g : {&shape, &s}) {
+    LONG size = static_cast<LONG>(bytes.size());
+    ASSERT_EQ(g->Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  }
+  ComPtr<IPolycurve> edit;
+  ASSERT_EQ(edit.QueryFrom(static_cast<IGeometry5*>(s.poly)), S_OK);
+  auto written = [](const Switched& g, uint64_t* allocations) {
+    ComPtr<IWkb> wkb = g.Face<IWkb>();
+    LONG size = 0;
+    EXPECT_EQ(wkb->get_WkbSize(&size), S_OK);
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    vxfault::CountAllocations count;
+    EXPECT_EQ(wkb->ExportToWkb(&size, out.data()), S_OK);
+    *allocations = count.Calls();
+    return out;
+  };
+  uint64_t editAllocations = 0, shapeAllocations = 0;
+  const std::vector<BYTE> fromEdit = written(s, &editAllocations);
+  EXPECT_EQ(fromEdit, written(shape, &shapeAllocations));
+  EXPECT_LT(editAllocations, 16u) << "allocations for " << c_parts << " parts";
 }
 
 // A path aware of nothing keeps no values on its line records; a curve handed values keeps them,
