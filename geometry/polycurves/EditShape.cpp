@@ -9,13 +9,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/CurveRecords.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/EditPolygon.h"
@@ -25,6 +27,7 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/polycurves/core/ShapeWriter.h"
 
 namespace KOVA {
 
@@ -37,16 +40,6 @@ constexpr uint32_t c_IDBit = ShapePolyBase::c_IDBit;
 constexpr size_t c_HeaderBytes = 44;
 constexpr LONG c_MaxDenseLinesPerSegment = 12000;
 constexpr HRESULT c_hrCurvesWritten = static_cast<HRESULT>(0x233);
-
-// The type word of a kind for the blocks written: general with its modifiers once IDs or
-// curves are there, else the plain code of the Z and M blocks.
-uint32_t TypeWordFor(bool polygon, uint32_t modifiers) {
-  if (modifiers & (c_IDBit | c_CurveBit))
-    return (polygon ? kovaShapeGeneralPolygon : kovaShapeGeneralPolyline) | modifiers;
-  const bool z = modifiers & c_ZBit, m = modifiers & c_MBit;
-  if (polygon) return z && m ? kovaShapePolygonZM : z ? kovaShapePolygonZ : m ? kovaShapePolygonM : kovaShapePolygon;
-  return z && m ? kovaShapePolylineZM : z ? kovaShapePolylineZ : m ? kovaShapePolylineM : kovaShapePolyline;
-}
 
 // One end of a segment: its point and the attributes stored there (NaN, NaN, 0 without any).
 struct End {
@@ -66,17 +59,6 @@ void ReadLineEnd(const Line* line, bool atTo, End& end) {
     end.z = end.m = c_WKSNaN;
     end.id = 0;
   }
-}
-
-// A line record of an own path, read as the line made from it would answer.
-void ReadRecordEnd(const PathBase& path, LONG k, bool atTo, End& end) {
-  const PolyCore::Ends& r = path.Store().Records()[k];
-  end.point = atTo ? r.to : r.from;
-  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(path.Store(), static_cast<size_t>(k));
-  const int e = atTo ? 1 : 0;
-  end.z = v.z[e];
-  end.m = v.m[e];
-  end.id = v.id[e];
 }
 
 void ReadEnd(const OwnLineProbe& probe, ISegment* s, bool atTo, End& end) {
@@ -108,18 +90,17 @@ bool IsCurve(const OwnLineProbe& probe, ISegment* s, ComPtr<IKOVASegment2>* reco
   return true;
 }
 
-// The value range of a Z or M block as the values are written.
-struct Range {
-  double lo = c_WKSNaN, hi = c_WKSNaN;
-  void Add(double v) {
-    if (std::isnan(v)) return;
-    if (std::isnan(lo) || v < lo) lo = v;
-    if (std::isnan(hi) || v > hi) hi = v;
-  }
-};
-
-void StoreDouble(BYTE* at, double v) { std::memcpy(at, &v, 8); }
-void StoreInt32(BYTE* at, int32_t v) { std::memcpy(at, &v, 4); }
+// A curve record's size in a buffer (its vertex index included) added to bytes; false for
+// anything but a curve held as its value.
+bool CurveRecordSize(const PathBase* path, LONG k, uint64_t* bytes) {
+  const PolyCore::Special* s = path ? path->Store().FindSpecial(static_cast<size_t>(k)) : nullptr;
+  if (!s || s->Live()) return false;
+  const size_t body = s->Kind() == PolyCore::SegKind::Arc      ? CurveRecords::c_ArcBytes
+                      : s->Kind() == PolyCore::SegKind::Bezier ? CurveRecords::c_BezierBytes
+                                                               : CurveRecords::c_EllipticArcBytes;
+  *bytes += 4 + body;
+  return true;
+}
 
 }  // namespace
 
@@ -133,7 +114,7 @@ HRESULT EditPolyBase::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
   if (m_attributeOffsets[c_MOffset] != -1) mods |= c_MBit;
   if (m_attributeOffsets[c_IDOffset] != -1) mods |= c_IDBit;
   if (m_attributeOffsets[c_CurveOffset] != -1) mods |= c_CurveBit;
-  const uint32_t word = TypeWordFor(IsPolygonShape(), mods);
+  const uint32_t word = PolyCore::ShapeTypeWord(IsPolygonShape(), mods);
   *type = static_cast<LONG>(Shape::BasicType(word));
   *modifiers = static_cast<LONG>(Shape::Modifiers(word));
   return S_OK;
@@ -187,6 +168,10 @@ HRESULT EditPolyBase::get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) {
       if (PathBase* impl = PartImpl(i); impl && impl->Store().Specials().empty()) continue;  // line records only
       for (LONG k = 0; k < segments.Count(); ++k) {
         if (segments.IsLineRecord(k)) continue;
+        if (!dense && CurveRecordSize(segments.Own(), k, &curveBytes)) {
+          ++records;
+          continue;
+        }
         ComPtr<IKOVASegment2> record;
         if (!IsCurve(probe, segments.At(k), &record) || !record) continue;
         if (!dense) {
@@ -226,256 +211,178 @@ HRESULT EditPolyline::ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* b
   return WriteShape(exportFlags, kovaShapePolyline, size, buffer);
 }
 
+namespace {
+
+// The parts as the core writer reads them: an own path's store in place (its held side arrays,
+// as the objects made from its records would answer), another maker's part through a store of
+// its segments adopted for the walk.
+class PartViews {
+ public:
+  // Throws std::bad_alloc.
+  explicit PartViews(const EditPolyBase& poly) {
+    const LONG parts = poly.PartCount();
+    m_views.resize(static_cast<size_t>(parts));
+    m_scratch.resize(static_cast<size_t>(parts));
+    m_stores.resize(static_cast<size_t>(parts));
+    m_paths.resize(static_cast<size_t>(parts));
+    for (LONG i = 0; i < parts; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      const PathBase* path = poly.PartImpl(i);
+      m_paths[k] = path;
+      const PolyCore::PartStore* store = path ? &path->Store() : nullptr;
+      if (!store) {
+        // Read once, through the segment collection, as the live segments of a store.
+        EditPolyBase::PartSegments segments(poly, i);
+        std::vector<ComPtr<ISegment>> held(static_cast<size_t>(segments.Count()));
+        std::vector<ISegment*> raw(held.size());
+        for (LONG j = 0; j < segments.Count(); ++j) {
+          held[static_cast<size_t>(j)] = ComPtr<ISegment>(segments.At(j));
+          raw[static_cast<size_t>(j)] = held[static_cast<size_t>(j)].Get();
+        }
+        auto own = std::make_unique<PolyCore::PartStore>();
+        SegmentSlots::AdoptedRun adopted(raw.data(), raw.size());
+        own->Replace(0, 0, adopted.Run());
+        adopted.Taken();
+        store = own.get();
+        m_foreign.push_back(std::move(own));
+      }
+      m_stores[k] = store;
+      PolyCore::PartView v = store->View(m_scratch[k]);
+      if (v.segments > 0) {
+        v.z = store->Zs();
+        v.m = store->Ms();
+        v.id = store->Ids();
+      }
+      m_views[k] = v;
+    }
+  }
+
+  const PolyCore::PartView* Data() const { return m_views.data(); }
+  size_t Size() const { return m_views.size(); }
+  const PolyCore::PartStore& Store(int32_t part) const { return *m_stores[static_cast<size_t>(part)]; }
+  // The own path of a part; null for another maker's.
+  const PathBase* Path(int32_t part) const { return m_paths[static_cast<size_t>(part)]; }
+  bool HasCurveValues(PolyCore::SegKind kind) const {
+    for (const PolyCore::PartView& v : m_views)
+      for (int32_t k = 0; k < v.specialCount; ++k)
+        if (!v.specials[k].live && v.specials[k].kind == kind) return true;
+    return false;
+  }
+
+ private:
+  std::vector<PolyCore::PartView> m_views;
+  std::vector<PolyCore::ViewScratch> m_scratch;
+  std::vector<const PolyCore::PartStore*> m_stores;
+  std::vector<const PathBase*> m_paths;
+  std::vector<std::unique_ptr<PolyCore::PartStore>> m_foreign;
+};
+
+// Live segments are read and written through their objects, as they answer; a curve record
+// whose value settles on no record is promoted, so that its object answers the failure with
+// its record.
+class ObjectSpecials final : public PolyCore::ShapeSpecials {
+ public:
+  ObjectSpecials(const PartViews& views, short recordForm) : m_views(views), m_recordForm(recordForm) {}
+
+  HRESULT Failure() const { return m_failure; }
+
+  void ReadLive(int32_t part, const PolyCore::SpecialView& s, PolyCore::Ends* ends,
+                PolyCore::EndAttributes attrs[2]) override {
+    ISegment* object = ObjectAt(part, s);
+    End e[2]{};
+    ReadEnd(m_probe, object, false, e[0]);
+    ReadEnd(m_probe, object, true, e[1]);
+    *ends = PolyCore::Ends{e[0].point, e[1].point};
+    for (int k = 0; k < 2; ++k) attrs[k] = PolyCore::EndAttributes{e[k].z, e[k].m, static_cast<int32_t>(e[k].id)};
+  }
+
+  Answer WriteRecord(int32_t part, const PolyCore::SpecialView& s, const WKSPoint& from, const WKSPoint& to,
+                     uint8_t* out, size_t room, size_t* written) override {
+    ISegment* object = ObjectAt(part, s);
+    ComPtr<IKOVASegment2> record;
+    if (!IsCurve(m_probe, object, &record) || !record) return Answer::Line;
+    LONG size = 0;
+    if (FAILED(record->get_KOVASegmentSize(&size)) || size <= 4 || room < static_cast<size_t>(size - 4))
+      return Answer::NoRoom;
+    LONG bytes = size - 4;
+    HRESULT hr;
+    if (EllipticArc* arc = g_OwnSegment<EllipticArc>(object)) {
+      // The record describes the arc between the vertices written.
+      hr = arc->ExportRecordBetween(from, to, out, &bytes);
+    } else {
+      // The library's own circular arc keeps the form it holds (see the core writer).
+      short form = m_recordForm;
+      if (const Arc* own = form ? g_OwnSegment<Arc>(object) : nullptr)
+        form = (own->Value().m_flags & ArcImpl::FlagInterior) ? form : 0;
+      hr = record->ExportToKOVASegment2(form, out, &bytes);
+    }
+    if (FAILED(hr)) {
+      m_failure = hr;
+      return Answer::Failed;
+    }
+    if (bytes <= 0 || bytes > size - 4) return Answer::NoRoom;
+    *written = static_cast<size_t>(bytes);
+    return Answer::Written;
+  }
+
+ private:
+  ISegment* ObjectAt(int32_t part, const PolyCore::SpecialView& s) const {
+    const PolyCore::PartStore& store = m_views.Store(part);
+    const PolyCore::Special* special = store.FindSpecial(static_cast<size_t>(s.index));
+    if (special && special->Live()) return SegmentSlots::ObjectOf(store.Live(*special));
+    return m_views.Path(part)->SegmentAt(s.index);  // promotes (may throw std::bad_alloc)
+  }
+
+  const PartViews& m_views;
+  const short m_recordForm;
+  const OwnLineProbe m_probe;
+  HRESULT m_failure = S_OK;
+};
+
+}  // namespace
+
 HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BYTE* buffer) {
   if (!size || !buffer) return E_POINTER;
   if (!Shape::ValidExportFlags(exportFlags)) return Error(E_INVALIDARG, c_msgExportFlags, 0, IID_IKOVAShape2);
   return vxGuard(this, IID_IKOVAShape2, [&]() -> HRESULT {
-    const bool translate = !(exportFlags & kovaShapeExportNoNaNReplace);
-    const short recordForm = (exportFlags & kovaShapeExportTrueCurves) ? 1 : 0;
     const LONG capacity = *size;
     UpdateEnvelope();
-
-    // The parts written (two points or more) and their points.
-    const LONG parts = PartCount();
-    uint64_t writtenParts = 0, points = 0;
-    std::vector<std::unique_ptr<PartSegments>> views;
-    views.reserve(static_cast<size_t>(parts));
-    for (LONG i = 0; i < parts; ++i) {
-      views.push_back(std::make_unique<PartSegments>(*this, i));
-      const LONG n = views.back()->Count();
-      if (n > 0) {
-        ++writtenParts;
-        points += static_cast<uint64_t>(n) + 1;
-      }
+    const PartViews views(*this);
+    PolyCore::ShapeWriteOptions options;
+    options.polygon = typeWord == kovaShapePolygon;
+    options.blocks = BlocksDue(exportFlags);
+    options.keepNaN = (exportFlags & kovaShapeExportNoNaNReplace) != 0;
+    options.trueCurves = (exportFlags & kovaShapeExportTrueCurves) != 0;
+    ObjectSpecials specials(views, options.trueCurves ? 1 : 0);
+    // An elliptic arc's record is settled under the tolerance its segment reads it under.
+    std::optional<ToleranceScope> scope;
+    if (views.HasCurveValues(PolyCore::SegKind::Elliptic)) scope.emplace(m_spatialReference, false, 0);
+    const PolyCore::ShapeWritten written =
+        PolyCore::WriteShape(views.Data(), views.Size(), m_envelope, options, specials, buffer,
+                             capacity > 0 ? static_cast<size_t>(capacity) : 0);
+    switch (written.status) {
+      case PolyCore::ShapeWritten::Status::TooLarge:
+        return Error(E_OUTOFMEMORY, c_msgShapeCounts, 0, IID_IKOVAShape2);
+      case PolyCore::ShapeWritten::Status::TooSmall:
+        return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IKOVAShape2);
+      case PolyCore::ShapeWritten::Status::Failed: return specials.Failure();
+      case PolyCore::ShapeWritten::Status::Written: break;
     }
-    const uint8_t due = BlocksDue(exportFlags);
-    const bool zs = due & kovaAttrZ, ms = due & kovaAttrM, ids = due & kovaAttrPointID;
-    // Everything but the curve records, which are checked one by one as they are written.
-    const uint64_t valueBlock = 16 + 8 * points;
-    const uint64_t pointsAt = c_HeaderBytes + 4 * writtenParts;
-    const uint64_t zAt = pointsAt + 16 * points;
-    const uint64_t mAt = zAt + (zs ? valueBlock : 0);
-    const uint64_t curveAt = mAt + (ms ? valueBlock : 0);
-    const uint64_t idBytes = ids ? 4 * points : 0;
-    const uint64_t fixed = curveAt + idBytes;
-    if (fixed > static_cast<uint64_t>(INT32_MAX)) return Error(E_OUTOFMEMORY, c_msgShapeCounts, 0, IID_IKOVAShape2);
-    if (capacity < 0 || static_cast<uint64_t>(capacity) < fixed)
-      return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IKOVAShape2);
-    const uint64_t room = static_cast<uint64_t>(capacity);
-
-    int32_t counts[2] = {static_cast<int32_t>(writtenParts), static_cast<int32_t>(points)};
-    std::memcpy(buffer + 4, &m_envelope, 32);
-    std::memcpy(buffer + 36, counts, 8);
-    if (points == 0 && !due) {
-      StoreInt32(buffer, static_cast<int32_t>(TypeWordFor(typeWord == kovaShapePolygon, 0)));
-      for (LONG& o : m_attributeOffsets) o = -1;
-      *size = static_cast<LONG>(c_HeaderBytes + 4 * writtenParts);
-      return S_OK;
-    }
-
-    const OwnLineProbe probe;
-    BYTE* starts = buffer + c_HeaderBytes;
-    BYTE* xy = buffer + pointsAt;
-    BYTE* zOut = buffer + zAt + 16;
-    BYTE* mOut = buffer + mAt + 16;
-    Range zRange, mRange;
-    uint64_t curveEnd = curveAt + 4;  // after the record count
-    int32_t records = 0;
-    int32_t vertex = 0;
-    bool overflow = false;
-    auto put = [&](const End& e) {
-      std::memcpy(xy + 16 * static_cast<size_t>(vertex), &e.point, 16);
-      if (zs) {
-        zRange.Add(e.z);
-        StoreDouble(zOut + 8 * static_cast<size_t>(vertex), Shape::WriteNoData(e.z, exportFlags));
-      }
-      if (ms) {
-        mRange.Add(e.m);
-        StoreDouble(mOut + 8 * static_cast<size_t>(vertex), Shape::WriteNoData(e.m, exportFlags));
-      }
-      ++vertex;
-    };
-    int32_t part = 0;
-    End end{};
-    for (const auto& view : views) {
-      const LONG n = view->Count();
-      if (n == 0) continue;
-      StoreInt32(starts + 4 * static_cast<size_t>(part++), vertex);
-      // An own path's line records are read in place; other segments answer through their
-      // objects, a foreign part's fetched one call each.
-      for (LONG k = 0; k < n; ++k) {
-        if (view->IsLineRecord(k)) {
-          ReadRecordEnd(*view->Own(), k, false, end);
-          put(end);
-          continue;
-        }
-        ISegment* s = view->At(k);
-        // The library's own lines, the common case, go straight to the buffer.
-        if (const Line* line = probe(s)) {
-          ReadLineEnd(line, false, end);
-          put(end);
-          continue;
-        }
-        ComPtr<IKOVASegment2> record;
-        if (IsCurve(probe, s, &record) && record) {
-          // Room for the index and the record; the ID block stays reserved after them.
-          const uint64_t left = room - idBytes > curveEnd ? room - idBytes - curveEnd : 0;
-          LONG size = 0;
-          if (FAILED(record->get_KOVASegmentSize(&size)) || size <= 4 || left < static_cast<uint64_t>(size)) {
-            overflow = true;
-            break;
-          }
-          LONG bytes = size - 4;
-          HRESULT hr;
-          if (EllipticArc* arc = g_OwnSegment<EllipticArc>(s)) {
-            // The reader hands the record the vertices written: the arc's from point and the next
-            // segment's, which need not be the arc's own to point. The record describes the arc
-            // between those, so that both representations read the same curve back from it.
-            End to{};
-            if (k + 1 < n && view->IsLineRecord(k + 1))
-              ReadRecordEnd(*view->Own(), k + 1, false, to);
-            else if (k + 1 < n)
-              ReadEnd(probe, view->At(k + 1), false, to);
-            else
-              ReadEnd(probe, s, true, to);
-            ReadEnd(probe, s, false, end);
-            hr = arc->ExportRecordBetween(end.point, to.point, buffer + curveEnd + 4, &bytes);
-          } else {
-            // The current form writes each of the library's circular arcs as it holds it: its
-            // interior point when it keeps one (it was read so), else its center. A new interior
-            // point would move the circle it is read back as, and the shape representation,
-            // which keeps its records as they are, would write other bytes for the same arc.
-            short form = recordForm;
-            if (const Arc* arc = form ? g_OwnSegment<Arc>(s) : nullptr)
-              form = (arc->Value().m_flags & ArcImpl::FlagInterior) ? form : 0;
-            hr = record->ExportToKOVASegment2(form, buffer + curveEnd + 4, &bytes);
-          }
-          if (FAILED(hr)) return hr;
-          if (bytes <= 0 || bytes > size - 4) {
-            overflow = true;
-            break;
-          }
-          StoreInt32(buffer + curveEnd, vertex);
-          curveEnd += 4 + static_cast<uint64_t>(bytes);
-          ++records;
-        }
-        ReadEnd(probe, s, false, end);
-        put(end);
-      }
-      if (overflow) break;
-      if (view->IsLineRecord(n - 1))
-        ReadRecordEnd(*view->Own(), n - 1, true, end);
-      else
-        ReadEnd(probe, view->At(n - 1), true, end);
-      put(end);
-    }
-    if (overflow) return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IKOVAShape2);
-
-    auto range = [&](BYTE* at, const Range& r) {
-      const double none = translate ? Shape::c_NoDataValue : c_WKSNaN;
-      StoreDouble(at, std::isnan(r.lo) ? none : r.lo);
-      StoreDouble(at + 8, std::isnan(r.hi) ? none : r.hi);
-    };
-    LONG offsets[4] = {-1, -1, -1, -1};
-    if (zs) {
-      range(buffer + zAt, zRange);
-      offsets[c_ZOffset] = static_cast<LONG>(zAt);
-    }
-    if (ms) {
-      range(buffer + mAt, mRange);
-      offsets[c_MOffset] = static_cast<LONG>(mAt);
-    }
-    uint64_t at = curveAt;
-    if (records > 0) {
-      StoreInt32(buffer + curveAt, records);
-      offsets[c_CurveOffset] = static_cast<LONG>(curveAt);
-      at = curveEnd;
-    }
-    if (ids) {
-      offsets[c_IDOffset] = static_cast<LONG>(at);
-      BYTE* idOut = buffer + at;
-      int32_t i = 0;
-      for (const auto& view : views) {
-        const LONG n = view->Count();
-        for (LONG k = 0; k < n; ++k) {
-          if (view->IsLineRecord(k))
-            ReadRecordEnd(*view->Own(), k, false, end);
-          else
-            ReadEnd(probe, view->At(k), false, end);
-          StoreInt32(idOut + 4 * static_cast<size_t>(i++), static_cast<int32_t>(end.id));
-        }
-        if (n > 0) {
-          if (view->IsLineRecord(n - 1))
-            ReadRecordEnd(*view->Own(), n - 1, true, end);
-          else
-            ReadEnd(probe, view->At(n - 1), true, end);
-          StoreInt32(idOut + 4 * static_cast<size_t>(i++), static_cast<int32_t>(end.id));
-        }
-      }
-      at += idBytes;
-    }
-    uint32_t mods = 0;
-    if (zs) mods |= c_ZBit;
-    if (ms) mods |= c_MBit;
-    if (ids) mods |= c_IDBit;
-    if (records > 0) mods |= c_CurveBit;
-    StoreInt32(buffer, static_cast<int32_t>(TypeWordFor(typeWord == kovaShapePolygon, mods)));
-    std::memcpy(m_attributeOffsets, offsets, sizeof offsets);
-    *size = static_cast<LONG>(at);
-    return records > 0 ? c_hrCurvesWritten : S_OK;
+    for (int k = 0; k < 4; ++k) m_attributeOffsets[k] = static_cast<LONG>(written.offsets[k]);
+    *size = static_cast<LONG>(written.bytes);
+    return written.records > 0 ? c_hrCurvesWritten : S_OK;
   });
 }
 
 bool EditPolyBase::WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, WKSEnvelope& extent) const {
   const LONG parts = PartCount();
   if (parts == 0) return false;
-  std::vector<PathBase*> paths(static_cast<size_t>(parts));
-  uint64_t points = 0;
   for (LONG i = 0; i < parts; ++i) {
-    PathBase* path = PartImpl(i);
+    const PathBase* path = PartImpl(i);
     if (!path || path->SegmentCount() == 0) return false;
-    paths[static_cast<size_t>(i)] = path;
-    points += static_cast<uint64_t>(path->SegmentCount()) + 1;
   }
-  const uint64_t pointsAt = c_HeaderBytes + 4 * static_cast<uint64_t>(parts);
-  const uint64_t bytes = pointsAt + 16 * points;
-  if (bytes > static_cast<uint64_t>(INT32_MAX)) return false;
-  std::vector<BYTE> buffer(static_cast<size_t>(bytes));
-  BYTE* starts = buffer.data() + c_HeaderBytes;
-  BYTE* xy = buffer.data() + pointsAt;
-  const OwnLineProbe probe;
-  LinesBox box;
-  int32_t vertex = 0;
-  for (LONG i = 0; i < parts; ++i) {
-    const PathBase& path = *paths[static_cast<size_t>(i)];
-    const PolyCore::PartStore& store = path.Store();
-    const LONG n = path.SegmentCount();
-    StoreInt32(starts + 4 * static_cast<size_t>(i), vertex);
-    // Line records, and objects that are the library's own lines, read in place.
-    const auto specials = store.Specials();
-    size_t next = 0;
-    PolyCore::Ends ends{};
-    for (LONG k = 0; k < n; ++k) {
-      if (next < specials.size() && specials[next].index == k) {
-        const PolyCore::Special& special = specials[next++];
-        const Line* line = special.Live() ? probe(SegmentSlots::ObjectOf(store.Live(special))) : nullptr;
-        if (!line) return false;
-        ends = PolyCore::Ends{line->From(), line->To()};
-      } else {
-        ends = store.Records()[k];
-      }
-      std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &ends.from, 16);
-      box.Add(ends.from, ends.to);
-    }
-    std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &ends.to, 16);
-  }
-  extent = box.any ? box.Envelope() : WKS::EmptyEnvelope();
-  StoreInt32(buffer.data(), static_cast<int32_t>(TypeWordFor(typeWord == kovaShapePolygon, 0)));
-  std::memcpy(buffer.data() + 4, &extent, 32);
-  const int32_t counts[2] = {static_cast<int32_t>(parts), vertex};
-  std::memcpy(buffer.data() + 36, counts, 8);
-  out.swap(buffer);
-  return true;
+  const PartViews views(*this);
+  return PolyCore::WritePlane(views.Data(), views.Size(), typeWord == kovaShapePolygon, out, extent);
 }
 
 }  // namespace KOVA

@@ -13,27 +13,78 @@
 #include "geometry/polycurves/PolyWkbForm.h"
 #include "geometry/polycurves/Ring.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/polycurves/core/PolyView.h"
 
 namespace KOVA {
 
 namespace {
 
-using Vertices = std::vector<std::vector<WKSPoint>>;
-
-HRESULT ReadVertices(EditPolyBase& e, Vertices& vertices) {
-  const LONG n = e.PartCount();
-  vertices.resize(static_cast<size_t>(n));
-  for (LONG i = 0; i < n; ++i) {
-    PathBase* part = e.PartImpl(i);
-    LONG count = 0;
-    HRESULT hr = part->get_PointCount(&count);
-    if (FAILED(hr)) return hr;
-    vertices[static_cast<size_t>(i)].resize(static_cast<size_t>(count));
-    if (count > 0) hr = part->QueryWKSPoints(0, count, vertices[static_cast<size_t>(i)].data());
-    if (FAILED(hr)) return hr;
+// The parts' vertices as their point collections answer them (the first segment's start, then
+// every segment's end; a one-point part's vertex), read in place from the parts' stores: line
+// records as they are, the specials' ends as the view resolved them. Another maker's part is
+// read through its point collection.
+class PartVertices {
+ public:
+  // Throws std::bad_alloc.
+  explicit PartVertices(EditPolyBase& e) {
+    const LONG n = e.PartCount();
+    m_parts.resize(static_cast<size_t>(n));
+    m_scratch.resize(static_cast<size_t>(n));
+    for (LONG i = 0; i < n; ++i) {
+      Part& p = m_parts[static_cast<size_t>(i)];
+      if (PathBase* own = e.PartImpl(i)) {
+        p.view = own->Store().View(m_scratch[static_cast<size_t>(i)]);
+        if (p.view.segments > 0) {
+          p.count = static_cast<uint32_t>(p.view.segments) + 1;
+        } else if (own->IsOnePoint()) {
+          p.count = 1;
+          p.copy.resize(1);
+          if (FAILED(own->QueryWKSPoints(0, 1, p.copy.data()))) p.count = 0;
+        }
+        continue;
+      }
+      ComPtr<IPointCollection> points;
+      LONG count = 0;
+      if (FAILED(points.QueryFrom(e.Part(i))) || FAILED(points->get_PointCount(&count)) || count <= 0) continue;
+      p.copy.resize(static_cast<size_t>(count));
+      if (SUCCEEDED(points->QueryWKSPoints(0, count, p.copy.data()))) p.count = static_cast<uint32_t>(count);
+    }
   }
-  return S_OK;
-}
+
+  uint32_t Parts() const { return static_cast<uint32_t>(m_parts.size()); }
+  uint32_t Count(uint32_t i) const { return m_parts[i].count; }
+  uint64_t Total() const {
+    uint64_t total = 0;
+    for (const Part& p : m_parts) total += p.count;
+    return total;
+  }
+  void Write(Wkb::Writer& w, uint32_t i) const {
+    const Part& p = m_parts[i];
+    if (p.view.segments == 0) {
+      w.WriteXYs(reinterpret_cast<const double*>(p.copy.data()), p.count);
+      return;
+    }
+    const PolyCore::PartView& v = p.view;
+    int32_t next = 0;
+    auto end = [&](int32_t k, bool to) -> const WKSPoint& {
+      while (next < v.specialCount && v.specials[next].index < k) ++next;
+      if (next < v.specialCount && v.specials[next].index == k)
+        return to ? v.specials[next].ends.to : v.specials[next].ends.from;
+      return to ? v.To(static_cast<size_t>(k)) : v.From(static_cast<size_t>(k));
+    };
+    w.WriteXYs(&end(0, false).X, 1);
+    for (int32_t k = 0; k < v.segments; ++k) w.WriteXYs(&end(k, true).X, 1);
+  }
+
+ private:
+  struct Part {
+    PolyCore::PartView view;
+    std::vector<WKSPoint> copy;  // a one-point part's vertex, another maker's part's vertices
+    uint32_t count = 0;
+  };
+  std::vector<Part> m_parts;
+  std::vector<PolyCore::ViewScratch> m_scratch;
+};
 
 // The rings' exterior flags in part order, and how many are exterior.
 std::vector<uint8_t> ExteriorFlags(EditPolygon& polygon, size_t* exteriors) {
@@ -76,16 +127,6 @@ HRESULT PolygonFormSize(EditPolygon& polygon, uint64_t points, uint64_t* need) {
   return S_OK;
 }
 
-uint64_t TotalPoints(EditPolyBase& e) {
-  uint64_t total = 0;
-  for (LONG i = 0; i < e.PartCount(); ++i) {
-    LONG count = 0;
-    e.PartImpl(i)->get_PointCount(&count);
-    total += static_cast<uint64_t>(count);
-  }
-  return total;
-}
-
 HRESULT RequireSimple(EditPolyBase& e) {
   VARIANT_BOOL simple = VARIANT_FALSE;
   if (e.get_IsKnownSimple(&simple) == S_OK) return S_OK;
@@ -98,10 +139,10 @@ HRESULT EditPolyBase::get_WkbSize(LONG* size) {
   if (!size) return E_POINTER;
   if (HRESULT hr = RequireSimple(*this); FAILED(hr)) return hr;
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
-    uint64_t need = PolyWkb::PolylineSize(static_cast<uint64_t>(PartCount()), TotalPoints(*this));
+    const uint64_t points = PartVertices(*this).Total();
+    uint64_t need = PolyWkb::PolylineSize(static_cast<uint64_t>(PartCount()), points);
     if (IsPolygonShape()) {
-      if (HRESULT hr = PolygonFormSize(static_cast<EditPolygon&>(*this), TotalPoints(*this), &need); FAILED(hr))
-        return hr;
+      if (HRESULT hr = PolygonFormSize(static_cast<EditPolygon&>(*this), points, &need); FAILED(hr)) return hr;
     }
     if (need > INT32_MAX) return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IWkb);
     *size = static_cast<LONG>(need);
@@ -115,25 +156,21 @@ HRESULT EditPolyBase::ExportToWkb(LONG* size, BYTE* buffer) {
   return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
     const bool polygon = IsPolygonShape();
     PolyWkb::RingPlan plan;
-    Vertices vertices;
     if (polygon) {
       if (HRESULT hr = OrderedRingPlan(static_cast<EditPolygon&>(*this), &plan); FAILED(hr)) return hr;
     }
-    if (HRESULT hr = ReadVertices(*this, vertices); FAILED(hr)) return hr;
-    uint64_t points = 0;
-    for (const auto& v : vertices) points += v.size();
-    const uint64_t need = polygon ? PolyWkb::PolygonSize(plan, points)
-                                  : PolyWkb::PolylineSize(static_cast<uint64_t>(vertices.size()), points);
+    const PartVertices vertices(*this);
+    const uint64_t points = vertices.Total();
+    const uint64_t need =
+        polygon ? PolyWkb::PolygonSize(plan, points) : PolyWkb::PolylineSize(vertices.Parts(), points);
     if (LONG msg = PolyWkb::RoomMessage(need, *size)) return Error(E_INVALIDARG, msg, 0, IID_IWkb);
-    auto part = [&](uint32_t i, const WKSPoint** p, uint32_t* count) {
-      *p = vertices[i].data();
-      *count = static_cast<uint32_t>(vertices[i].size());
-    };
+    auto count = [&](uint32_t i) { return vertices.Count(i); };
+    auto write = [&](Wkb::Writer& out, uint32_t i) { vertices.Write(out, i); };
     Wkb::Writer w(buffer, static_cast<size_t>(need));
     if (polygon)
-      PolyWkb::WritePolygon(w, plan, part);
+      PolyWkb::WritePolygonRuns(w, plan, count, write);
     else
-      PolyWkb::WritePolyline(w, static_cast<uint32_t>(vertices.size()), part);
+      PolyWkb::WritePolylineRuns(w, vertices.Parts(), count, write);
     *size = static_cast<LONG>(need);
     return S_OK;
   });

@@ -17,6 +17,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/CurveRecords.h"
 #include "geometry/polycurves/OwnLine.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/core/MagnitudeSum.h"
@@ -632,7 +633,42 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
           const LONGLONG left = recordsEnd - cursor - 4;
           const LONG room = static_cast<LONG>(std::min<LONGLONG>(left, c_MaxSegmentModifierBytes));
           const double m[2] = {ms ? ReadM(ms[i]) : 0.0, ms ? ReadM(ms[i + 1]) : 0.0};
-          LONG read = 0;
+          // Only the three curve types; a record cut before its type word is of none.
+          const BYTE* record = cursor + 4;
+          int32_t type = 0;
+          if (!CurveRecords::TypeOf(record, room > 0 ? static_cast<size_t>(room) : 0, &type) ||
+              CurveRecords::RecordBytes(type) == 0)
+            return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IGeometry);
+          LONG read = static_cast<LONG>(CurveRecords::RecordBytes(type));
+          // A path aware of nothing keeps no values for its records, but a curve given values
+          // keeps them as an object does (as it always did): that curve stays an object.
+          bool valued = false;
+          if (!attributeFlags) {
+            for (int e = 0; e < 2; ++e)
+              valued = valued || (z && !std::isnan(z[e])) || (ms && !std::isnan(m[e])) || (id && id[e] != 0);
+          }
+          if (!valued) {
+            PolyCore::CurveValue value;
+            CurveRecords::Decoded decoded;
+            if (type == CurveRecords::c_TypeEllipticArc) {
+              // An elliptic arc reads under the path's tolerance when none is in force, as its
+              // segment does.
+              ToleranceScope scope(m_spatialReference, false, 0);
+              decoded = CurveRecords::Decode(points[i], points[i + 1], record, static_cast<size_t>(room), &value);
+            } else {
+              decoded = CurveRecords::Decode(points[i], points[i + 1], record, static_cast<size_t>(room), &value);
+            }
+            if (decoded != CurveRecords::Decoded::Read) return malformed();
+            SegmentSlots::EndValues kept{{c_NaN, c_NaN}, {c_NaN, c_NaN}, {0, 0}};
+            for (int e = 0; e < 2 && held; ++e) {
+              if (zs) kept.z[e] = z[e];
+              if (ms) kept.m[e] = m[e];
+              if (ids) kept.id[e] = id[e];
+            }
+            writer.Curve(value, &kept);
+            cursor += 4 + read;
+            continue;
+          }
           ComPtr<ISegment> segment;
           HRESULT made = g_CreateSegment(points[i], points[i + 1], z, ms ? m : nullptr, id, room, cursor + 4,
                                          m_spatialReference, segment.Address(), &read);

@@ -30,25 +30,23 @@ inline uint64_t PolygonSize(const RingPlan& plan, uint64_t points) {
   return PolygonSize(plan.polygons, plan.opens.size(), points);
 }
 
-// part(i, &points, &count) gives the vertices of part i; the writer has room for the size.
-template <class Part>
-void WritePolyline(Wkb::Writer& w, uint32_t parts, Part part) {
+// count(i) gives the vertex count of part i and write(w, i) writes those vertices (X, Y pairs,
+// WriteXYs); the writer has room for the size. Either representation's parts are runs.
+template <class Count, class Write>
+void WritePolylineRuns(Wkb::Writer& w, uint32_t parts, Count count, Write write) {
   if (parts != 1) {
     w.WriteHeader(parts == 0 ? Wkb::c_LineString : Wkb::c_MultiLineString);
     w.WriteUInt32(parts);
   }
   for (uint32_t i = 0; i < parts; ++i) {
-    const WKSPoint* points = nullptr;
-    uint32_t count = 0;
-    part(i, &points, &count);
     w.WriteHeader(Wkb::c_LineString);
-    w.WriteUInt32(count);
-    w.WriteXYs(reinterpret_cast<const double*>(points), count);
+    w.WriteUInt32(count(i));
+    write(w, i);
   }
 }
 
-template <class Part>
-void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
+template <class Count, class Write>
+void WritePolygonRuns(Wkb::Writer& w, const RingPlan& plan, Count count, Write write) {
   if (plan.polygons != 1) {
     w.WriteHeader(plan.polygons == 0 ? Wkb::c_Polygon : Wkb::c_MultiPolygon);
     w.WriteUInt32(plan.polygons);
@@ -60,13 +58,47 @@ void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
     w.WriteHeader(Wkb::c_Polygon);
     w.WriteUInt32(static_cast<uint32_t>(end - k));
     for (; k < end; ++k) {
-      const WKSPoint* points = nullptr;
-      uint32_t count = 0;
-      part(static_cast<uint32_t>(k), &points, &count);
-      w.WriteUInt32(count);
-      w.WriteXYs(reinterpret_cast<const double*>(points), count);
+      w.WriteUInt32(count(static_cast<uint32_t>(k)));
+      write(w, static_cast<uint32_t>(k));
     }
   }
+}
+
+// part(i, &points, &count) gives the vertices of part i as one array.
+template <class Part>
+void WritePolyline(Wkb::Writer& w, uint32_t parts, Part part) {
+  WritePolylineRuns(
+      w, parts,
+      [&](uint32_t i) {
+        const WKSPoint* points = nullptr;
+        uint32_t count = 0;
+        part(i, &points, &count);
+        return count;
+      },
+      [&](Wkb::Writer& out, uint32_t i) {
+        const WKSPoint* points = nullptr;
+        uint32_t count = 0;
+        part(i, &points, &count);
+        out.WriteXYs(reinterpret_cast<const double*>(points), count);
+      });
+}
+
+template <class Part>
+void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
+  WritePolygonRuns(
+      w, plan,
+      [&](uint32_t i) {
+        const WKSPoint* points = nullptr;
+        uint32_t count = 0;
+        part(i, &points, &count);
+        return count;
+      },
+      [&](Wkb::Writer& out, uint32_t i) {
+        const WKSPoint* points = nullptr;
+        uint32_t count = 0;
+        part(i, &points, &count);
+        out.WriteXYs(reinterpret_cast<const double*>(points), count);
+      });
 }
 
 // What a checked form holds: its non-empty parts and their vertices, the Z and M its type

@@ -1,5 +1,5 @@
 // The shape representation's data: construction, copies, the block, the simple queries, the
-// flyweight segments and the curve records decoded through them.
+// flyweight segments and the curve records decoded once into values.
 #include "geometry/polycurves/ShapePolyBase.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "geometry/core/Envelope.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/CurveRecords.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
@@ -84,17 +85,15 @@ void ShapePolyBase::UpdateFlyweights() {
   }
 }
 
-// Each record goes through the flyweight of its kind, which reads it as the segment the edit
-// representation would make of it, and hands over its value.
+// Each record is read as the segment the edit representation would make of it reads it: by
+// the one curve-record reader, under the tolerance the parts are built under.
 void ShapePolyBase::UpdateCurveValues() {
   if (m_curveValuesValid) return;
   m_curveValues.clear();
   if (m_curveCount > 0 && m_curves && m_curveBytes > 0) {
-    UpdateFlyweights();
     // The smallest record is 28 bytes: no more values than that can fit.
     m_curveValues.reserve(std::min(static_cast<size_t>(m_curveCount), static_cast<size_t>(m_curveBytes) / 28));
     ToleranceScope scope(m_spatialReference, false, 0);
-    ErrorRecordScope keep;  // a record that does not decode reads as its line
     const size_t section = static_cast<size_t>(m_curveBytes);
     int64_t previous = -1;
     size_t at = 0;
@@ -111,20 +110,11 @@ void ShapePolyBase::UpdateCurveValues() {
       WKSPoint from, to;
       std::memcpy(&from, m_points + index, sizeof from);
       std::memcpy(&to, m_points + index + 1, sizeof to);
-      BYTE* body = const_cast<BYTE*>(record + 4);
-      LONG read = 0;
-      auto decode = [&](auto* segment) {
-        const HRESULT hr = static_cast<IKOVASegment*>(segment)->ImportFromKOVASegment(
-            &from, &to, nullptr, nullptr, nullptr, bytes - 4, body, &read);
-        if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-        if (SUCCEEDED(hr)) m_curveValues.push_back({index, PolyCore::CurveValue(segment->Value())});
-      };
-      if (type == kovaSegmentCircularArc)
-        decode(m_flyweights->arc);
-      else if (type == kovaSegmentBezier)
-        decode(m_flyweights->bezier);
-      else
-        decode(m_flyweights->ellipticArc);
+      // A record that does not decode reads as its line.
+      PolyCore::CurveValue value;
+      if (CurveRecords::Decode(from, to, record + 4, static_cast<size_t>(bytes) - 4, &value) ==
+          CurveRecords::Decoded::Read)
+        m_curveValues.push_back({index, value});
     }
   }
   m_curveValuesValid = true;

@@ -8,17 +8,16 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/CurveRecords.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "geometry/polycurves/core/Measures.h"
-#include "geometry/segments/Arc.h"
-#include "geometry/segments/BezierCurve.h"
-#include "geometry/segments/EllipticArc.h"
-#include "geometry/segments/Line.h"
+#include "geometry/polycurves/core/ShapeWriter.h"
 #include "vexa/segments.h"
 
 namespace KOVA {
@@ -53,14 +52,9 @@ bool IsPolylineCode(uint32_t code) {
          code == kovaShapePolylineM || code == kovaShapeGeneralPolyline;
 }
 
-// The type word of a kind for these modifiers: simple when only Z and M remain.
-uint32_t TypeWordFor(bool polygon, uint32_t modifiers) {
-  if (modifiers & ~(c_ZBit | c_MBit))
-    return (polygon ? kovaShapeGeneralPolygon : kovaShapeGeneralPolyline) | modifiers;
-  const bool z = modifiers & c_ZBit, m = modifiers & c_MBit;
-  if (polygon) return z && m ? kovaShapePolygonZM : z ? kovaShapePolygonZ : m ? kovaShapePolygonM : kovaShapePolygon;
-  return z && m ? kovaShapePolylineZM : z ? kovaShapePolylineZ : m ? kovaShapePolylineM : kovaShapePolyline;
-}
+// The type word of a kind for these modifiers: simple when only Z and M remain (both
+// representations write it alike).
+uint32_t TypeWordFor(bool polygon, uint32_t modifiers) { return PolyCore::ShapeTypeWord(polygon, modifiers); }
 
 // The arrays lie at any byte offset (a buffer has no padding, and an attached one is the
 // caller's): every element goes through memcpy.
@@ -99,22 +93,9 @@ void TranslateNoData(double* values, size_t count) {
     if (LoadAt<double>(values, i) < Shape::c_NoDataLimit) StoreAt(values, i, c_WKSNaN);
 }
 
-// Values as a writer under these export flags puts them.
+// Values as a writer under these export flags puts them (both representations write them alike).
 void WriteValues(BYTE* out, const double* values, size_t count, LONG flags) {
-  if (!values) return;
-  if (flags & kovaShapeExportNoNaNReplace) {
-    for (size_t i = 0; i < count; ++i) {
-      const double raw = LoadAt<double>(values, i);
-      const double v = raw < Shape::c_NoDataLimit ? c_WKSNaN : raw;
-      std::memcpy(out + 8 * i, &v, 8);
-    }
-  } else {
-    for (size_t i = 0; i < count; ++i) {
-      const double raw = LoadAt<double>(values, i);
-      const double v = std::isnan(raw) ? Shape::c_NoDataValue : raw;
-      std::memcpy(out + 8 * i, &v, 8);
-    }
-  }
+  if (values) PolyCore::WriteShapeValues(out, values, count, (flags & kovaShapeExportNoNaNReplace) != 0);
 }
 
 // What a checked buffer holds: the kept type word, the blocks read and where they lie.
@@ -387,37 +368,23 @@ HRESULT ShapePolyBase::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer
 }
 
 HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
-  // Only circular arcs change; a block without them needs no flyweights.
-  bool anyArc = false;
-  for (int32_t k = 0, at = 0; k < m_curveCount && !anyArc; ++k) {
-    anyArc = ReadInt32At(records + at + 4) == kovaSegmentCircularArc;
-    at += Shape::CurveRecordBytes(ReadInt32At(records + at + 4));
-  }
-  if (!anyArc) return S_OK;
-  HRESULT hr = vxGuard(this, IID_IKOVAShape2, [&]() -> HRESULT {
-    UpdateFlyweights();
-    return S_OK;
-  });
-  if (FAILED(hr)) return hr;
-  ErrorRecordScope keep;  // an arc the record form cannot rebuild is left as it stands
   // Rebuilt under the tolerance the parts are built under: both representations then write
   // the same older record for an arc (a nearly straight one is a line to both or to neither).
-  ToleranceScope scope(m_spatialReference, false, 0);
-  IKOVASegment2* arc = static_cast<IKOVASegment2*>(m_flyweights->arc);
+  // Only circular arcs change; an arc the record form cannot rebuild is left as it stands.
+  std::optional<ToleranceScope> scope;
   size_t at = 0;
   for (int32_t k = 0; k < m_curveCount; ++k) {
     BYTE* record = records + at;
-    const LONG bytes = Shape::CurveRecordBytes(ReadInt32At(record + 4));
-    if (ReadInt32At(record + 4) == kovaSegmentCircularArc) {
+    const int32_t type = ReadInt32At(record + 4);
+    const LONG bytes = Shape::CurveRecordBytes(type);
+    if (type == kovaSegmentCircularArc) {
+      if (!scope) scope.emplace(m_spatialReference, false, 0);
       const int32_t index = ReadInt32At(record);
-      WKSPoint from = LoadAt<WKSPoint>(m_points, index), to = LoadAt<WKSPoint>(m_points, index + 1);
-      LONG read = 0;
-      if (SUCCEEDED(arc->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr, bytes - 4, record + 4, &read))) {
-        BYTE body[24];
-        LONG written = sizeof body;
-        if (SUCCEEDED(arc->ExportToKOVASegment2(0, body, &written)) && written == bytes - 4)
-          std::memcpy(record + 4, body, sizeof body);
-      }
+      const WKSPoint from = LoadAt<WKSPoint>(m_points, index), to = LoadAt<WKSPoint>(m_points, index + 1);
+      ArcImpl arc;
+      if (CurveRecords::DecodeArc(from, to, record + 4, static_cast<size_t>(bytes - 4), &arc) ==
+          CurveRecords::Decoded::Read)
+        CurveRecords::EncodeArc(arc, false, record + 4);
     }
     at += static_cast<size_t>(bytes);
   }
@@ -553,7 +520,6 @@ HRESULT ShapePolyBase::CheckCurveRecords(const BYTE* points, int32_t pointCount,
   differ = false;
   return vxGuard(this, IID_IKOVAShape2, [&]() -> HRESULT {
     written.assign(records, records + bytesIn);
-    UpdateFlyweights();
     // The tolerance the edit representation builds its parts under.
     ToleranceScope scope(m_spatialReference, false, 0);
     size_t at = 0;
@@ -564,51 +530,43 @@ HRESULT ShapePolyBase::CheckCurveRecords(const BYTE* points, int32_t pointCount,
       const LONG bytes = Shape::CurveRecordBytes(type);
       at += static_cast<size_t>(bytes);
       if (index < 0 || index + 1 >= pointCount) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
-      WKSPoint from = LoadAt<WKSPoint>(points, static_cast<size_t>(index));
-      WKSPoint to = LoadAt<WKSPoint>(points, static_cast<size_t>(index) + 1);
-      // The reader's signature is the interface's: it reads the record, it does not keep it.
-      BYTE* body = const_cast<BYTE*>(record + 4);
+      const WKSPoint from = LoadAt<WKSPoint>(points, static_cast<size_t>(index));
+      const WKSPoint to = LoadAt<WKSPoint>(points, static_cast<size_t>(index) + 1);
+      const BYTE* body = record + 4;
       BYTE* again = written.data() + (at - static_cast<size_t>(bytes)) + 4;
-      const LONG size = bytes - 4;
+      const size_t size = static_cast<size_t>(bytes) - 4;
       const bool ends = std::isfinite(from.X) && std::isfinite(from.Y) && std::isfinite(to.X) && std::isfinite(to.Y);
       // The segment the parts build from a record between these vertices, written again as the
       // parts write it: a circular arc in the form it was read in, an elliptic arc between the
       // same vertices (its own to point may have snapped onto its from point). False when it is
-      // refused, empty between two points, or written in other room; a failed allocation is
-      // E_OUTOFMEMORY.
-      auto rewrite = [&](BYTE* in, BYTE* out) -> HRESULT {
-        LONG read = 0, room = size;
-        VARIANT_BOOL empty = VARIANT_FALSE;
-        HRESULT hr = E_FAIL;
-        auto decode = [&](auto* segment) {
-          hr = static_cast<IKOVASegment*>(segment)->ImportFromKOVASegment(&from, &to, nullptr, nullptr, nullptr, size,
-                                                                         in, &read);
-          if (SUCCEEDED(hr)) segment->get_IsEmpty(&empty);
-          return SUCCEEDED(hr);
-        };
-        if (type == kovaSegmentCircularArc) {
-          Arc* arc = m_flyweights->arc;
-          if (decode(arc))
-            hr = arc->ExportToKOVASegment2((arc->Value().m_flags & ArcImpl::FlagInterior) ? 1 : 0, out, &room);
-        } else if (type == kovaSegmentBezier) {
-          if (decode(m_flyweights->bezier)) hr = m_flyweights->bezier->ExportToKOVASegment2(0, out, &room);
-        } else if (decode(m_flyweights->ellipticArc)) {
-          hr = m_flyweights->ellipticArc->ExportRecordBetween(from, to, out, &room);
+      // refused or empty between two points.
+      auto rewrite = [&](const BYTE* in, BYTE* out) {
+        CurveRecords::CurveValue value;
+        if (CurveRecords::Decode(from, to, in, size, &value) != CurveRecords::Decoded::Read) return false;
+        bool empty = false;
+        if (ArcImpl* arc = std::get_if<ArcImpl>(&value)) {
+          empty = arc->IsEmpty();
+          CurveRecords::EncodeArc(*arc, (arc->m_flags & ArcImpl::FlagInterior) != 0, out);
+        } else if (const BezierCurveImpl* curve = std::get_if<BezierCurveImpl>(&value)) {
+          empty = curve->IsEmpty();
+          CurveRecords::EncodeBezier(*curve, out);
+        } else {
+          const EllipticArcImpl& arc = std::get<EllipticArcImpl>(value);
+          empty = arc.IsEmpty();
+          if (!CurveRecords::EncodeEllipticArc(CurveRecords::EllipticArcBetween(arc, from, to), from, to, out))
+            return false;
         }
-        if (hr == E_OUTOFMEMORY) return hr;
-        return SUCCEEDED(hr) && !(ends && empty) && room == size ? S_OK : S_FALSE;
+        return !(ends && empty);
       };
       // What is kept reads back to itself: the parts write these bytes again, in either
       // representation and after any number of round trips. Beside a vertex that is no point
       // the segment is empty and the record is kept as it was read.
-      BYTE twice[64];
-      HRESULT hr = static_cast<size_t>(size) <= sizeof twice ? rewrite(body, again) : S_FALSE;
-      if (hr == S_OK && !ends) std::memcpy(again, body, static_cast<size_t>(size));
-      if (hr == S_OK && ends) hr = rewrite(again, twice);
-      if (hr == E_OUTOFMEMORY) return hr;  // the guard gives it its record
-      if (hr != S_OK || (ends && std::memcmp(again, twice, static_cast<size_t>(size)) != 0))
-        return Error(VX_E_WRONG_TYPE, c_msgBadCurveRecord, 0, IID_IKOVAShape2);
-      differ = differ || std::memcmp(again, body, static_cast<size_t>(size)) != 0;
+      BYTE twice[CurveRecords::c_MaxBytes];
+      bool kept = size <= sizeof twice && rewrite(body, again);
+      if (kept && !ends) std::memcpy(again, body, size);
+      if (kept && ends) kept = rewrite(again, twice) && std::memcmp(again, twice, size) == 0;
+      if (!kept) return Error(VX_E_WRONG_TYPE, c_msgBadCurveRecord, 0, IID_IKOVAShape2);
+      differ = differ || std::memcmp(again, body, size) != 0;
     }
     return S_OK;
   });

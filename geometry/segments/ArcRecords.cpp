@@ -7,8 +7,8 @@
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/formats/CurveRecords.h"
 #include "geometry/formats/DrawingRecord.h"
-#include "geometry/formats/ShapeBuffer.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Conic.h"
@@ -19,13 +19,10 @@ namespace {
 
 constexpr double c_TwoPi = NumericConstants::Pi + NumericConstants::Pi;
 
-constexpr int32_t c_TypeArc = 1;
-// Type word and body: two doubles and the flag word. The size a buffer reserves adds the
-// start-vertex index the owning polycurve writes before the type word.
-constexpr LONG c_RecordBytes = 4 + 8 + 8 + 4;
+// Type word and body. The size a buffer reserves adds the start-vertex index the owning
+// polycurve writes before the type word.
+constexpr LONG c_RecordBytes = static_cast<LONG>(CurveRecords::c_ArcBytes);
 constexpr LONG c_BufferRecordBytes = 4 + c_RecordBytes;
-// Only the low byte holds flags; the rest of the word is nobody's.
-constexpr ULONG c_FlagBits = 0xFF;
 
 // Drawing-record words of the arc: a two-point line, or a clockwise or counter-clockwise arc
 // with its circle's box.
@@ -37,64 +34,6 @@ constexpr LONG c_ArcDrawingBytes = 9 * 4;
 // Beyond this radius a transformed arc is drawn as its chord: device arcs of such circles
 // are not drawn faithfully.
 constexpr double c_MaxDrawnRadius = 1e8;
-
-// The arc a record describes, or false when the record is refused. Nothing else is touched.
-bool ArcFromRecord(const WKSPoint& from, const WKSPoint& to, double a, double b, ULONG flags, ArcImpl* out) {
-  // An empty arc is neither the line between its ends nor a point: a word that says both
-  // describes no arc. (An interior point beside the empty state is what the interior-point form
-  // of an empty arc writes.)
-  if ((flags & ArcImpl::FlagEmpty) && (flags & (ArcImpl::FlagLine | ArcImpl::FlagPoint))) return false;
-  ArcImpl v;
-  v.m_from = from;
-  v.m_to = to;
-  v.m_center = WKSPoint{a, b};
-  v.m_flags = flags & c_FlagBits;
-  // Ends that are no points make an empty arc, as they make an empty line.
-  if (WKS::IsEmpty(from) || WKS::IsEmpty(to)) v.m_flags |= ArcImpl::FlagEmpty;
-  if (v.IsEmpty() || v.IsLine()) {
-    // A and B are not used: the arc is empty, or the line between the two given points.
-    v.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached | ArcImpl::FlagInterior |
-                   ArcImpl::FlagPoint | (v.IsEmpty() ? ArcImpl::FlagLine : 0));
-    *out = v;
-    return true;
-  }
-  if (!std::isfinite(a) || !std::isfinite(b)) return false;
-  // A point arc's angles are its data: the center is the from point, the sweep is kept (with
-  // its snaps to 0 and a full turn) and sets the orientation.
-  auto pointArc = [&](double fromAngle, double centralAngle) {
-    v.m_flags = (v.m_flags & ~ArcImpl::FlagInterior) | ArcImpl::FlagPoint | ArcImpl::FlagRadiusCached;
-    v.m_center = from;
-    v.m_from = from;
-    v.m_to = to;
-    v.m_fromAngle = fromAngle;
-    v.m_centralAngle = centralAngle;
-    v.m_radius = 0;
-    v.NormalizeAngles(NumericConstants::TheNaN);
-  };
-  if (v.IsPoint()) {
-    pointArc(a, b);
-  } else {
-    v.m_flags &= ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
-    if (v.m_flags & ArcImpl::FlagInterior) {
-      const WKSPoint interior{a, b};
-      v.ConstructThreePoints(from, interior, to, false);
-      v.m_interior = interior;
-      v.m_flags |= ArcImpl::FlagInterior;
-      // No circle of finite center runs through the three points: the line between the ends.
-      if (!v.IsLine() && !v.IsPoint() && !(std::isfinite(v.m_center.X) && std::isfinite(v.m_center.Y))) {
-        v.m_center = interior;
-        v.m_flags = ArcImpl::FlagLine;
-      }
-      // Three coinciding points: the point arc its record will say, at the given from point.
-      if (v.IsPoint()) pointArc(v.m_fromAngle, v.m_centralAngle);
-    }
-    // The angles are taken now, so that the ends snap as they will when the arc is read back
-    // from the record it writes.
-    v.UpdateAngles();
-  }
-  *out = v;
-  return true;
-}
 
 void WriteEnds(BYTE*& out, const ArcImpl& v) {
   Drawing::WriteWord(out, Drawing::Rounded(v.m_from.X));
@@ -141,14 +80,13 @@ HRESULT Arc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, dou
   if (!from || !to || !record) return E_POINTER;
   if (bytesRead) *bytesRead = 0;
   // The room, the type word and the doubles are checked before the arc or its attributes change.
-  Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
-  if (HRESULT hr = ReadCurveRecordType(reader, c_TypeArc, IID_IKOVAShape); FAILED(hr)) return hr;
-  double a = 0, b = 0;
-  uint32_t flags = 0;
-  if (!reader.ReadDouble(a) || !reader.ReadDouble(b) || !reader.ReadUInt32(flags))
-    return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   ArcImpl value;
-  if (!ArcFromRecord(*from, *to, a, b, flags, &value)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
+  switch (CurveRecords::DecodeArc(*from, *to, record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0,
+                                  &value)) {
+    case CurveRecords::Decoded::Read: break;
+    case CurveRecords::Decoded::WrongType: return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape);
+    default: return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
+  }
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
     ReplaceAttributes(attributes);
@@ -168,40 +106,7 @@ HRESULT Arc::ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten
     *bytesWritten = 0;
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   }
-  ArcImpl& v = m_arc;
-  double a = v.m_center.X, b = v.m_center.Y;
-  // The caches are written only where they are data (a point arc's angles): a reader rebuilds
-  // them for every other arc, and the record of one arc is then always the same bytes.
-  ULONG flags = v.m_flags & ~(ArcImpl::FlagAnglesCached | ArcImpl::FlagRadiusCached);
-  if (v.IsPoint()) {
-    flags = v.m_flags;
-    a = v.m_fromAngle;
-    b = v.m_centralAngle;
-  } else if (option == 0 || v.IsEmpty() || v.IsLine()) {
-    // The center form; a reader ignores A and B of an empty or a line arc.
-    flags &= ~ArcImpl::FlagInterior;
-  } else {
-    if (!(v.m_flags & ArcImpl::FlagInterior)) {
-      const WKSPoint mid = v.QueryPoint(0, 0.5, true);
-      // A mid point a reader would refuse (an arc of infinite reach) leaves the center form.
-      if (std::isfinite(mid.X) && std::isfinite(mid.Y)) {
-        v.m_interior = mid;
-        v.m_flags |= ArcImpl::FlagInterior;
-      }
-    }
-    if (v.m_flags & ArcImpl::FlagInterior) {
-      a = v.m_interior.X;
-      b = v.m_interior.Y;
-      flags |= ArcImpl::FlagInterior;
-    } else {
-      flags &= ~ArcImpl::FlagInterior;
-    }
-  }
-  Shape::Writer writer(record, static_cast<size_t>(c_RecordBytes));
-  writer.WriteInt32(c_TypeArc);
-  writer.WriteDouble(a);
-  writer.WriteDouble(b);
-  writer.WriteUInt32(flags);
+  CurveRecords::EncodeArc(m_arc, option != 0, record);
   *bytesWritten = c_RecordBytes;
   return S_OK;
 }

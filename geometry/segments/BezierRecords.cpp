@@ -4,18 +4,17 @@
 #include <cstdint>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/formats/CurveRecords.h"
 #include "geometry/formats/DrawingRecord.h"
-#include "geometry/formats/ShapeBuffer.h"
 #include "geometry/segments/BezierCurve.h"
 
 namespace KOVA {
 
 namespace {
 
-constexpr int32_t c_TypeBezier = 4;
-// Type word and body: P1 and P2. The size a buffer reserves adds the start-vertex index the
-// owning polycurve writes before the type word.
-constexpr LONG c_RecordBytes = 4 + 4 * 8;
+// Type word and body. The size a buffer reserves adds the start-vertex index the owning
+// polycurve writes before the type word.
+constexpr LONG c_RecordBytes = static_cast<LONG>(CurveRecords::c_BezierBytes);
 constexpr LONG c_BufferRecordBytes = 4 + c_RecordBytes;
 
 constexpr int32_t c_opBezier = 8;
@@ -36,19 +35,14 @@ HRESULT BezierCurve::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double*
   if (!from || !to || !record) return E_POINTER;
   if (bytesRead) *bytesRead = 0;
   // The room, the type word and the body are checked before the curve or its attributes change.
-  Shape::Reader reader(record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0);
-  if (HRESULT hr = ReadCurveRecordType(reader, c_TypeBezier); FAILED(hr)) return hr;
-  double body[4] = {};
-  for (double& d : body)
-    if (!reader.ReadDouble(d) || !std::isfinite(d)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
-  BezierCurveImpl value;
-  const WKSPoint points[4] = {*from, {body[0], body[1]}, {body[2], body[3]}, *to};
   // Classified with the tolerance the caller has in force.
-  value.PutCoords(4, points);
-  // A curve that is a point sits at its from vertex, not between its ends: a polycurve writes
-  // that vertex as the curve's start and the next vertex as the next segment's, so that what
-  // it writes reads back to the same point and the same bytes.
-  if (value.IsPoint()) value.PutCoords(1, from);
+  BezierCurveImpl value;
+  switch (CurveRecords::DecodeBezier(*from, *to, record, maxBodyBytes > 0 ? static_cast<size_t>(maxBodyBytes) : 0,
+                                     &value)) {
+    case CurveRecords::Decoded::Read: break;
+    case CurveRecords::Decoded::WrongType: return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVASegment);
+    default: return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
+  }
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
     SegmentAttributes* attributes = zs || ms || ids ? new SegmentAttributes(zs, ms, ids) : nullptr;
     ReplaceAttributes(attributes);
@@ -70,13 +64,7 @@ HRESULT BezierCurve::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritte
     *bytesWritten = 0;
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVASegment);
   }
-  const WKSPoint* P = m_curve.m_controlPoints;
-  Shape::Writer writer(record, static_cast<size_t>(c_RecordBytes));
-  writer.WriteInt32(c_TypeBezier);
-  writer.WriteDouble(P[1].X);
-  writer.WriteDouble(P[1].Y);
-  writer.WriteDouble(P[2].X);
-  writer.WriteDouble(P[2].Y);
+  CurveRecords::EncodeBezier(m_curve, record);
   *bytesWritten = c_RecordBytes;
   return S_OK;
 }

@@ -8,8 +8,8 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/formats/CurveRecords.h"
 #include "geometry/formats/DrawingRecord.h"
-#include "geometry/formats/ShapeBuffer.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Conic.h"
@@ -18,12 +18,11 @@ namespace KOVA {
 
 namespace {
 
-constexpr int32_t c_TypeEllipticArc = 5;
 // An arc no record of which reads back as itself.
 constexpr unsigned short c_msgNoSettledRecord = 61140;
-// Type word, five doubles and the flag word. The size a buffer reserves adds the start-vertex
-// index the owning polycurve writes before the type word.
-constexpr LONG c_RecordBytes = 4 + EllipticArcImpl::c_RecordDoubles * 8 + 4;
+// Type word and body. The size a buffer reserves adds the start-vertex index the owning
+// polycurve writes before the type word.
+constexpr LONG c_RecordBytes = static_cast<LONG>(CurveRecords::c_EllipticArcBytes);
 constexpr LONG c_BufferRecordBytes = 4 + c_RecordBytes;
 
 constexpr int32_t c_opPolyline = 2;
@@ -71,26 +70,24 @@ HRESULT EllipticArc::ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double*
   if (bytesRead) *bytesRead = 0;
   // The room is checked before a byte is read or the arc changes.
   if (maxBodyBytes < c_RecordBytes) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
+  // A record of another segment changes nothing, as it changes no other segment.
+  int32_t type = 0;
+  if (!CurveRecords::TypeOf(record, static_cast<size_t>(maxBodyBytes), &type) ||
+      type != CurveRecords::c_TypeEllipticArc)
+    return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape);
   // The tolerance scope and the attribute record allocate: all of it inside the guard.
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
-    Shape::Reader reader(record, static_cast<size_t>(maxBodyBytes));
-    // A record of another segment changes nothing, as it changes no other segment.
-    if (HRESULT hr = ReadCurveRecordType(reader, c_TypeEllipticArc, IID_IKOVAShape); FAILED(hr)) return hr;
-    double values[EllipticArcImpl::c_RecordDoubles] = {};
-    uint32_t flags = 0;
-    for (double& d : values) reader.ReadDouble(d);
-    reader.ReadUInt32(flags);
     EllipticArcImpl value;
-    LONG answer;
+    CurveRecords::Decoded answer;
     {
       // Read under the arc's own tolerance when the caller has none in force; the value falls
       // back to its size over SULIMIT when that is missing too.
       ToleranceScope scope(SpatialReference(), false, 0);
-      answer = value.PutRecord(*from, *to, values, flags);
+      answer = CurveRecords::DecodeEllipticArc(*from, *to, record, static_cast<size_t>(maxBodyBytes), &value);
     }
     // Undefined flag bits, or values or ends that are no numbers: refused, the arc unchanged.
-    if (answer == EllipticArcImpl::c_RecordRefused) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
-    if (answer == EllipticArcImpl::c_RecordInconsistent) {
+    if (answer != CurveRecords::Decoded::Read && answer != CurveRecords::Decoded::Inconsistent) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IKOVAShape);
+    if (answer == CurveRecords::Decoded::Inconsistent) {
       // The record was read but describes no arc: the arc is empty, as the record left it.
       static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
       SetEmpty();
@@ -122,37 +119,17 @@ HRESULT EllipticArc::ExportRecordBetween(const WKSPoint& from, const WKSPoint& t
   }
   // The tolerance scopes allocate: inside the guard.
   return vxGuard(this, IID_IKOVASegment, [&]() -> HRESULT {
-    double values[EllipticArcImpl::c_RecordDoubles];
-    ULONG flags = 0;
-    // Written under the tolerance the import reads under: the arc's own when the caller has
-    // none in force, else its size over SULIMIT (the value's fallback). The record is the one
-    // the import settles on between these ends, so that what is written reads back to these
-    // bytes.
-    auto settle = [&](const EllipticArcImpl& v) {
-      ToleranceScope scope(SpatialReference(), false, 0);
-      return v.QuerySettledRecord(from, to, values, flags);
-    };
-    auto same = [](const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; };
-    EllipticArcImpl value = m_arc;
-    // Between ends that are not points (a vertex an empty neighbour writes) only an empty arc
-    // reads back.
-    auto point = [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); };
-    if (!point(from) || !point(to)) value = EllipticArcImpl();
-    if (!value.IsEmpty() && !(same(from, value.m_from) && same(to, value.m_to))) {
-      // As a client moving both ends would have it; an arc that cannot follow is read as it is.
-      ToleranceScope scope(SpatialReference(), ScopeExtent(), false, 0);
-      EllipticArcImpl moved = value;
-      if (moved.UpdateCenterFromEndpoints(from, to, false)) value = moved;
-    }
-    const bool settled = settle(value);
+    // Moved onto these ends as a client moving both would have it, and written under the
+    // tolerance the import reads under: the arc's own when the caller has none in force, else
+    // its size over SULIMIT (the value's fallback). The record is the one the import settles
+    // on between these ends, so that what is written reads back to these bytes.
+    ToleranceScope scope(SpatialReference(), false, 0);
+    const EllipticArcImpl value = CurveRecords::EllipticArcBetween(m_arc, from, to);
+    const bool settled = CurveRecords::EncodeEllipticArc(value, from, to, record);
     if (!settled) {
       *bytesWritten = 0;
       return Error(VX_E_BAD_VALUE, c_msgNoSettledRecord, 0, IID_IKOVASegment);
     }
-    Shape::Writer writer(record, static_cast<size_t>(c_RecordBytes));
-    writer.WriteInt32(c_TypeEllipticArc);
-    for (double d : values) writer.WriteDouble(d);
-    writer.WriteUInt32(flags);
     *bytesWritten = c_RecordBytes;
     return S_OK;
   });

@@ -9,6 +9,7 @@
 
 #include "EditShapeFixture.h"
 #include "support/PolyShapeBytes.h"
+#include "unit/geometry/segments/FakeSegment.h"
 #include "vexa/results.h"
 
 namespace {
@@ -199,6 +200,32 @@ TEST(EditShapeWriter, ACurveRecordStartsWithItsFromPointsIndexInTheWrittenPoints
     ASSERT_EQ(h.poly->QueryKOVAShapeType(&t, &m), S_OK);
     EXPECT_EQ(t, 50);
     EXPECT_EQ(static_cast<uint32_t>(m), polyshape::kZ | polyshape::kM | polyshape::kCurves);
+  }
+}
+
+// Records, the objects a record is promoted to, and another maker's segment of the same ends
+// and values write the same buffer: the writer reads live segments through their objects.
+TEST(EditShapeWriter, LiveAndForeignSegmentsWriteAsTheirRecordsWould) {
+  for (LONG flags : {0, 0x400, 8}) {
+    SCOPED_TRACE(flags);
+    PartSpec spec{{{0, 0}, {2, 0}, {4, 0}, {6, 1}}, {1, 2, kNaN, 4}, {}, {}, {}};
+    AddArcRecord(spec, 1, 3, -1);
+    EditHolder records(false, kovaAttrZ), live(false, kovaAttrZ);
+    for (EditHolder* h : {&records, &live}) {
+      h->Add(spec);
+      h->Add(PartSpec{{{9, 9}, {9, 10}}, {5, 6}, {}, {}, {}});
+      h->Envelope(0, -1, 9, 10);
+    }
+    KOVA::PathBase* path = live.poly->PartImpl(0);
+    ASSERT_NE(path->SegmentAt(1), nullptr);  // the arc, promoted to its object
+    auto* foreign = new segtest::FakeSegment(WKSPoint{4, 0}, WKSPoint{6, 1});
+    foreign->ours = false;
+    foreign->SetEnds({kNaN, kNaN, 0}, {4, kNaN, 0}, kovaAttrZ);
+    path->SetSegment(2, foreign->Seg());
+    foreign->Seg()->Release();
+    ASSERT_FALSE(path->IsLineRecord(1));
+    ASSERT_FALSE(path->IsLineRecord(2));
+    EXPECT_EQ(live.Export(flags, c_hrCurvesWritten), records.Export(flags, c_hrCurvesWritten));
   }
 }
 

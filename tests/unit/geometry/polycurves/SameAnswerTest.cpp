@@ -35,6 +35,9 @@ struct Row {
   // A vertex without coordinates: the edit representation's line from or to it is empty as a
   // whole, so the switch loses the finite vertex beside it, which its WKB then lacks.
   bool nanVertex = false;
+  // A part of fewer than two points, which the edit representation does not write in its
+  // shape buffer (shape mode writes the parts as it holds them).
+  bool shortPart = false;
 };
 
 Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
@@ -86,6 +89,23 @@ Form AttributedRings() {
   return f;
 }
 
+// A Z and M aware polyline of two parts: an arc in the interior-point form, one in the center
+// form, a Bezier curve and an elliptic arc, and a straight part.
+Form CurvedPolylineZM() {
+  Form f = Shape(false, {0, 5}, {0, 0, 4, 0, 8, 0, 12, 0, 16, 0, 20, 0, 22, 3});
+  f.type = 50 | polyshape::kCurves | polyshape::kZ | polyshape::kM;
+  f.curves = f.z = f.m = true;
+  f.zs = {1, 2, 3, 4, 5, 6, 7};
+  f.ms = {0, NAN, 2, 3, 4, 5, 6};
+  f.zRange[0] = 1, f.zRange[1] = 7, f.mRange[0] = 0, f.mRange[1] = 6;
+  polyshape::AddArc(f, 0, 2, 1.5, 128);  // through (2, 1.5)
+  polyshape::AddArc(f, 1, 6, -3, 8 | 16);
+  polyshape::AddBezier(f, 2, 9, 2, 11, -2);
+  const double e[5] = {14, 0, 0, 2, 0.5};
+  polyshape::AddEllipticArc(f, 3, e, 0);
+  return f;
+}
+
 std::vector<Row> Rows() {
   const std::vector<double> square = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
   std::vector<double> withEmpty = square, withLone = square;
@@ -103,13 +123,14 @@ std::vector<Row> Rows() {
       {"OffsetStarOf1000", true, OffsetStar(1000)},
       {"ArcBezierAndEllipticArc", true, CurvedRing()},
       {"ZMAndIDsWithEmptyValues", true, AttributedRings()},
-      {"EmptyPart", true, Shape(true, {0, 5, 5}, withEmpty)},
-      {"OnePointPart", true, Shape(true, {0, 5, 6}, withLone)},
+      {"EmptyPart", true, Shape(true, {0, 5, 5}, withEmpty), false, true},
+      {"OnePointPart", true, Shape(true, {0, 5, 6}, withLone), false, true},
       {"OpenRing", true, Shape(true, {0}, {0, 0, 0.5, 3, 4, 3.25, 4.5, 0})},
       {"ZeroAreaRing", true, Shape(true, {0}, {0, 0, 0, 2, 2, 0, 2, 2, 0, 0})},
       {"MultipartPolylineWithAGap", false, gap},
       {"PolylineWithANaNVertex", false, Shape(false, {0}, {0, 0, NAN, NAN, 5, 5, 6, 6}), true},
       {"ZAwarePolylineWithAGap", false, gapZ},
+      {"CurvedPolylineZM", false, CurvedPolylineZM()},
   };
 }
 
@@ -184,7 +205,7 @@ void ExpectSameBits(double shape, double edit, const std::string& what) {
 
 struct Measure {
   const char* name;
-  enum Applies { Any, Polygons, ZAware, AllVerticesKept } applies;
+  enum Applies { Any, Polygons, ZAware, AllVerticesKept, EveryPartWritten } applies;
   void (*check)(const Read& shape, const Read& edit);
 };
 
@@ -296,6 +317,28 @@ const Measure c_measures[] = {
        EXPECT_EQ(a, b);
        EXPECT_EQ(fromShape, fromEdit);
      }},
+    // The shape buffer either representation writes, for every export flag that writes from
+    // the geometry as it is (the densifying flags write a densified copy, the same way in
+    // both). Both carry the box their segments span.
+    {"ShapeExportBytes", Measure::EveryPartWritten,
+     [](const Read& shape, const Read& edit) {
+       ASSERT_EQ(shape.Shape().UpdateEnvelope(), S_OK);
+       auto written = [](const Read& r, LONG flags, HRESULT* hr) {
+         ComPtr<IKOVAShape2> form = r.Face<IKOVAShape2>();
+         LONG size = 0;
+         *hr = form->get_KOVAShapeSizeEx2(flags, &size);
+         std::vector<BYTE> bytes(SUCCEEDED(*hr) ? static_cast<size_t>(size) : 0, 0xEE);
+         if (SUCCEEDED(*hr)) *hr = form->ExportToKOVAShapeEx2(flags, &size, bytes.data());
+         if (SUCCEEDED(*hr)) bytes.resize(static_cast<size_t>(size));
+         return bytes;
+       };
+       for (LONG flags : {0, 8, 16, 32, 64, 16 | 32 | 64, 1024, 1024 | 8, 2, 4}) {
+         HRESULT a = E_FAIL, b = E_FAIL;
+         const std::vector<BYTE> fromShape = written(shape, flags, &a), fromEdit = written(edit, flags, &b);
+         EXPECT_EQ(SUCCEEDED(a), SUCCEEDED(b)) << "flags " << flags;
+         EXPECT_EQ(fromShape, fromEdit) << "flags " << flags;
+       }
+     }},
 };
 
 bool Applies(const Measure& m, const Row& r) {
@@ -303,6 +346,7 @@ bool Applies(const Measure& m, const Row& r) {
     case Measure::Polygons: return r.polygon;
     case Measure::ZAware: return r.form.z;
     case Measure::AllVerticesKept: return !r.nanVertex;
+    case Measure::EveryPartWritten: return !r.nanVertex && !r.shortPart;
     case Measure::Any: break;
   }
   return true;
