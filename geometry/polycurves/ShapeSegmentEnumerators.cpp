@@ -2,9 +2,12 @@
 // demand into the representation's flyweights.
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
@@ -54,23 +57,63 @@ CurveFlyweight Flyweight(ShapeFlyweights& f, int32_t type) {
   }
 }
 
+// The representation's decoded value of the record that starts at point i, when it has one
+// (it holds every record that decodes and that a forward walk reaches); null without, or when
+// the values cannot be made (the record is then read by its flyweight).
+const PolyCore::ShapeCurve* DecodedCurve(ShapePolyBase& s, LONG i) {
+  try {
+    s.UpdateCurveValues();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const auto& values = s.m_curveValues;
+  auto at = std::lower_bound(values.begin(), values.end(), i,
+                             [](const PolyCore::ShapeCurve& c, LONG index) { return c.index < index; });
+  return at != values.end() && at->index == i ? &*at : nullptr;
+}
+
+// A curve flyweight given a decoded value and the ends' attributes.
+struct FillCurve {
+  ShapeFlyweights& f;
+  const double* zs;
+  const double* ms;
+  const int32_t* ids;
+  template <class V>
+  ISegment* operator()(const V& value) const {
+    if constexpr (std::is_same_v<V, ArcImpl>) return Fill(f.arc, value);
+    if constexpr (std::is_same_v<V, BezierCurveImpl>) return Fill(f.bezier, value);
+    if constexpr (std::is_same_v<V, EllipticArcImpl>) return Fill(f.ellipticArc, value);
+  }
+  template <class T, class V>
+  ISegment* Fill(T* segment, const V& value) const {
+    segment->SetEndValues(zs, ms, ids);
+    segment->Value() = value;
+    return static_cast<ITopologicalSegment2*>(segment);
+  }
+};
+
 // Fills the flyweight for the segment from point i to i + 1, from the record at its start
 // index when there is one; a record that does not decode gives the straight segment, so that
-// the walk goes on with the points the buffer does hold. The segment without a reference.
+// the walk goes on with the points the buffer does hold. Lines and decoded curves are written
+// into their flyweights in place (the attribute record is reused), so a walk allocates nothing
+// per segment. The segment without a reference. Throws std::bad_alloc when a flyweight's first
+// attribute record cannot be made.
 ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
   s.UpdateFlyweights();
   ShapeFlyweights& f = *s.m_flyweights;
   WKSPoint ends[2] = {LoadPoint(s.m_points, i), LoadPoint(s.m_points, i + 1)};
   double z[2] = {0, 0}, m[2] = {0, 0};
-  LONG id[2] = {0, 0};
+  int32_t id[2] = {0, 0};
   if (s.m_zs) z[0] = LoadDouble(s.m_zs, i), z[1] = LoadDouble(s.m_zs, i + 1);
   // No-data Ms read as NaN, without writing into a buffer that may be the caller's.
   if (s.m_ms) m[0] = Shape::ReadNoData(LoadDouble(s.m_ms, i)), m[1] = Shape::ReadNoData(LoadDouble(s.m_ms, i + 1));
   if (s.m_ids) id[0] = s.m_ids[i], id[1] = s.m_ids[i + 1];
   double* zs = s.m_zs ? z : nullptr;
   double* ms = s.m_ms ? m : nullptr;
-  LONG* ids = s.m_ids ? id : nullptr;
+  int32_t* ids = s.m_ids ? id : nullptr;
   if (record) {
+    if (const PolyCore::ShapeCurve* decoded = DecodedCurve(s, i))
+      return std::visit(FillCurve{f, zs, ms, ids}, decoded->value);
     CurveFlyweight target = Flyweight(f, Word(record + 4));
     const LONG room = static_cast<LONG>(SectionEnd(s) - (record + 4));
     LONG read = 0;
@@ -86,11 +129,8 @@ ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
                                                                         const_cast<BYTE*>(record + 4), &read)))
       return target.segment;
   }
-  BYTE lineRecord[4];
-  const int32_t lineType = kovaSegmentLine;
-  std::memcpy(lineRecord, &lineType, 4);
-  LONG read = 0;
-  f.line->ImportFromKOVASegment(&ends[0], &ends[1], zs, ms, ids, 4, lineRecord, &read);
+  f.line->SetEndValues(zs, ms, ids);
+  f.line->SetStoredEnds(ends[0], ends[1]);
   return f.line->AsSegment();
 }
 
@@ -258,7 +298,13 @@ HRESULT ShapeEnumSegment::CurrentEx(_kovaSegmentInfo* info, bool indexes) {
   ShapePolyBase& s = *m_owner;
   const LONG i = m_partStarts[m_part] + m_segment;
   const BYTE* record = HeadInside(s, m_cursor) && Word(m_cursor) == i ? m_cursor : nullptr;
-  ISegment* segment = Decode(s, i, record);
+  ISegment* segment = nullptr;
+  try {
+    segment = Decode(s, i, record);
+  } catch (const std::bad_alloc&) {
+    Zero(info);
+    return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IEnumSegment);
+  }
   segment->AddRef();
   info->segment = segment;
   return S_OK;
@@ -345,7 +391,12 @@ bool ShapeEnumCurveSegment::Next(ISegment** segment, LONG* fromPointIndex) {
   const LONG start = Word(m_cursor);
   const LONG bytes = Shape::CurveRecordBytes(Word(m_cursor + 4));
   if (bytes == 0 || SectionEnd(s) - m_cursor < bytes || start < 0 || start + 1 >= s.m_pointCount) return false;
-  ISegment* made = Decode(s, start, m_cursor);
+  ISegment* made = nullptr;
+  try {
+    made = Decode(s, start, m_cursor);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   made->AddRef();
   *segment = made;
   if (fromPointIndex) *fromPointIndex = start;

@@ -229,6 +229,14 @@ class Line : public Segment, public ILine2 {
   // The two stored ends in place, the to-point right after the from-point: a path that holds
   // the line reads them there, without a call.
   const WKSPoint* StoredEnds() const { return &m_from; }
+  // Stores the two ends as every write does (a NaN coordinate makes the line empty), nothing
+  // else: the attributes stay.
+  void SetStoredEnds(const WKSPoint& from, const WKSPoint& to) {
+    m_from = from;
+    m_to = to;
+    if (HasNaN(from) || HasNaN(to)) [[unlikely]]
+      m_from = m_to = c_EmptyEnd;
+  }
   // |dx| + |dy|; NaN for an empty line.
   double L1Length() const;
   HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);
