@@ -112,6 +112,9 @@ class Line : public Segment, public ILine2 {
   HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
   HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
   HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
+  // Its body for the line between from and to, which need not be an object: *count 0 or 1, and
+  // whether the point lies on the line within the tolerance in force.
+  static bool HorizontalCrossing(const WKSPoint& from, const WKSPoint& to, const WKSPoint& point, LONG* count);
   HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
   HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
                             ISegment** pieces) override;

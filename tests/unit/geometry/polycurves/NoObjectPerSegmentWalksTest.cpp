@@ -11,6 +11,8 @@
 
 #include "client/AllocationHooks.h"
 #include "geometry/core/Point.h"
+#include "geometry/polycurves/Containment.h"
+#include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
@@ -63,6 +65,7 @@ class Geometry {
     return face;
   }
   bool InShapeMode() const { return m_poly->InShapeMode(); }
+  KOVA::PolyBase& Poly() const { return *m_poly; }
 
  private:
   KOVA::Polyline* m_poly;
@@ -134,6 +137,13 @@ std::vector<Walk> Walks() {
          EXPECT_EQ(x, 50001);  // the vertex above, the end of the line that rises towards it
          EXPECT_EQ(y, 1);
        }},
+      {"MaxSegmentRange", false, false,
+       [](const Geometry& g) {
+         double width = 0, height = 0;
+         EXPECT_TRUE(g.Poly().MaxSegmentRange(&width, &height));
+         EXPECT_EQ(width, 1);
+         EXPECT_EQ(height, 1);
+       }},
       {"PolylineCentroidEx", false, false,
        [](const Geometry& g) {
          ComPtr<IPoint> centroid;
@@ -167,6 +177,44 @@ TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
       }
     }
   }
+}
+
+// A ring of 10^5 vertices, a part of a switched polygon, tested for a point inside and one
+// outside: its records are crossed in place.
+TEST(NoObjectPerSegmentWalks, RingContainsPointReadsTheRecords) {
+  polyshape::Form f;
+  f.type = 5;
+  f.parts = {0};
+  const int n = c_Vertices;
+  for (int i = 0; i < n; ++i) {  // a clockwise comb: the top edge zigzags
+    f.xy.push_back(i);
+    f.xy.push_back(10 + (i % 2));
+  }
+  for (double xy : {double(n - 1), 0.0, 0.0, 0.0, 0.0, 10.0}) f.xy.push_back(xy);
+  auto* polygon = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
+  ComPtr<IGeometry> holder;
+  holder.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(polygon)));
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  LONG size = static_cast<LONG>(bytes.size());
+  ComPtr<IKOVAShape2> shape;
+  ASSERT_EQ(shape.QueryFrom(holder.Get()), S_OK);
+  ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  ComPtr<IGeometryCollection> rings;
+  ASSERT_EQ(rings.QueryFrom(holder.Get()), S_OK);
+  ComPtr<IGeometry> ring;
+  ASSERT_EQ(rings->get_Geometry(0, ring.Address()), S_OK);
+  ComPtr<IPoint> inside, outside;
+  inside.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  outside.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  inside->PutCoords(500.5, 5);
+  outside->PutCoords(500.5, 10.9);  // above the zigzag's dip there
+  EXPECT_TRUE(KOVA::g_ContainsRiPt(ring.Get(), inside.Get()));
+  vxtest::CountObjects objects;
+  vxfault::CountAllocations allocations;
+  EXPECT_TRUE(KOVA::g_ContainsRiPt(ring.Get(), inside.Get()));
+  EXPECT_FALSE(KOVA::g_ContainsRiPt(ring.Get(), outside.Get()));
+  EXPECT_LE(objects.MadeCount(), 8u);
+  EXPECT_LE(allocations.Calls(), 128u);
 }
 
 }  // namespace
