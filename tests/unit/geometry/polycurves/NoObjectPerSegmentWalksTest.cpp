@@ -156,7 +156,8 @@ std::vector<Walk> Walks() {
   };
 }
 
-// The counts of one run after a first run that made whatever is made once (flyweights, caches).
+// The counts of a first run: what a walk makes once (flyweights, caches) is in them, and so is
+// every segment object the edit representation would promote and then keep.
 TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
   for (const Walk& w : Walks()) {
     for (bool edit : {false, true}) {
@@ -164,7 +165,6 @@ TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
       for (bool attributes : {false, true}) {
         SCOPED_TRACE(std::string(w.name) + (edit ? " edit" : " shape") + (attributes ? " ZM" : ""));
         Geometry g(attributes, edit);
-        w.run(g);
         vxtest::CountObjects objects;
         vxfault::CountAllocations allocations;
         w.run(g);
@@ -208,7 +208,6 @@ TEST(NoObjectPerSegmentWalks, RingContainsPointReadsTheRecords) {
   outside.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
   inside->PutCoords(500.5, 5);
   outside->PutCoords(500.5, 10.9);  // above the zigzag's dip there
-  EXPECT_TRUE(KOVA::g_ContainsRiPt(ring.Get(), inside.Get()));
   vxtest::CountObjects objects;
   vxfault::CountAllocations allocations;
   EXPECT_TRUE(KOVA::g_ContainsRiPt(ring.Get(), inside.Get()));
