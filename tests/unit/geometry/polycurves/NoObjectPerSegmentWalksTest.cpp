@@ -144,6 +144,14 @@ std::vector<Walk> Walks() {
          EXPECT_EQ(width, 1);
          EXPECT_EQ(height, 1);
        }},
+      {"IsEqualToACopy", false, false,
+       [](const Geometry& g) {
+         ComPtr<IClone> copy;  // a copy of arrays or records: a handful of blocks
+         ASSERT_EQ(g.Face<IClone>()->Clone(copy.Address()), S_OK);
+         VARIANT_BOOL equal = VARIANT_FALSE;
+         ASSERT_EQ(g.Face<IClone>()->IsEqual(copy.Get(), &equal), S_OK);
+         EXPECT_EQ(equal, VARIANT_TRUE);
+       }},
       {"PolylineCentroidEx", false, false,
        [](const Geometry& g) {
          ComPtr<IPoint> centroid;
@@ -168,7 +176,7 @@ TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
         vxtest::CountObjects objects;
         vxfault::CountAllocations allocations;
         w.run(g);
-        EXPECT_LE(objects.MadeCount(), 8u);
+        EXPECT_LE(objects.MadeCount(), 16u);  // the enumerator, flyweights, points, a copy's parts
         const uint64_t perVertex = attributes && w.pointRecordPerVertex ? c_Vertices : 0;
         EXPECT_LE(allocations.Calls(), 128u + perVertex);
         if (edit) {

@@ -247,6 +247,64 @@ TEST_P(SameAnswerWalks, NearestPointsAreTheSameAndTheSegmentsOwn) {
   }
 }
 
+// The answer the segments give pair by pair, as the walk of both enumerators compares them.
+VARIANT_BOOL EqualBySegments(const Read& a, const Read& b) {
+  ComPtr<IEnumSegment> left, right;
+  EXPECT_EQ(a.Face<ISegmentCollection>()->get_EnumSegments(left.Address()), S_OK);
+  EXPECT_EQ(b.Face<ISegmentCollection>()->get_EnumSegments(right.Address()), S_OK);
+  for (;;) {
+    ComPtr<ISegment> s, t;
+    LONG ps = 0, is = 0, pt = 0, it = 0;
+    const HRESULT hs = left->Next(s.Address(), &ps, &is), ht = right->Next(t.Address(), &pt, &it);
+    if (hs != ht || (hs == S_OK && (ps != pt || is != it))) return VARIANT_FALSE;
+    if (hs != S_OK) return VARIANT_TRUE;
+    ComPtr<IClone> cs, ct;
+    VARIANT_BOOL same = VARIANT_FALSE;
+    if (FAILED(cs.QueryFrom(s.Get())) || FAILED(ct.QueryFrom(t.Get())) || FAILED(cs->IsEqual(ct.Get(), &same)) ||
+        !same)
+      return VARIANT_FALSE;
+  }
+}
+
+VARIANT_BOOL IsEqual(const Read& a, const Read& b) {
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  ComPtr<IClone> other = b.Face<IClone>();
+  EXPECT_TRUE(SUCCEEDED(a.Face<IClone>()->IsEqual(other.Get(), &equal)));
+  return equal;
+}
+
+// The row's form with one change: a vertex moved, or an attribute value changed.
+Form Changed(const Form& f, bool attribute) {
+  Form g = f;
+  if (attribute && g.z)
+    g.zs[1] = 42;
+  else if (attribute && g.m)
+    g.ms[2] = 42;
+  else
+    g.xy[2] += 0.5;
+  return g;
+}
+
+TEST_P(SameAnswerWalks, EqualityIsTheSegmentsAnswerInEveryPairOfModes) {
+  for (int change = 0; change < 3; ++change) {
+    SCOPED_TRACE(change == 0 ? "same" : change == 1 ? "a vertex moved" : "an attribute changed");
+    Row other = GetParam();
+    if (change) other.form = Changed(GetParam().form, change == 2);
+    for (bool editA : {false, true})
+      for (bool editB : {false, true}) {
+        SCOPED_TRACE(std::string(editA ? "edit" : "shape") + " against " + (editB ? "edit" : "shape"));
+        Read a(GetParam(), editA), b(other, editB);
+        // The walk by segment objects first: in the edit representation it promotes, which the
+        // comparison by values then meets as live lines.
+        const VARIANT_BOOL bySegments = EqualBySegments(a, b);
+        Read a2(GetParam(), editA), b2(other, editB);
+        EXPECT_EQ(IsEqual(a2, b2), bySegments);
+        EXPECT_EQ(IsEqual(a, b), bySegments);
+        EXPECT_EQ(bySegments, change == 0 ? VARIANT_TRUE : VARIANT_FALSE);
+      }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, SameAnswerWalks, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
