@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <type_traits>
 #include <variant>
 
 #include "geometry/core/GeometryInterfaces.h"

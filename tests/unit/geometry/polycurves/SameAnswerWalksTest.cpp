@@ -232,6 +232,24 @@ TEST_P(SameAnswerWalks, VerticesWithTheirAttributesAreTheSame) {
   std::vector<std::string> withPart0;
   for (const std::string& v : b) withPart0.push_back("0" + v.substr(v.find(':')));
   EXPECT_EQ(flat, withPart0);
+  // And as the segment objects answer them (the parts' point reads, which promote).
+  std::vector<std::string> bySegments;
+  LONG parts = 0;
+  edit.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+  ComPtr<IPoint> p = NewPoint();
+  for (LONG i = 0; i < parts; ++i) {
+    ComPtr<IGeometry> part;
+    ASSERT_EQ(edit.Face<IGeometryCollection>()->get_Geometry(i, part.Address()), S_OK);
+    ComPtr<IPointCollection> points;
+    ASSERT_EQ(points.QueryFrom(part.Get()), S_OK);
+    LONG n = 0;
+    points->get_PointCount(&n);
+    for (LONG v = 0; v < n; ++v) {
+      ASSERT_EQ(points->QueryPoint(v, p.Get()), S_OK);
+      bySegments.push_back(std::to_string(i) + ":" + std::to_string(v) + " " + Describe(p.Get()));
+    }
+  }
+  EXPECT_EQ(b, bySegments);
 }
 
 TEST_P(SameAnswerWalks, NearestPointsAreTheSameAndTheSegmentsOwn) {
