@@ -397,8 +397,9 @@ bool ShapeEnumSegment::NextLine(ISegment** segment) {
   }
   ISegment* filled = nullptr;
   if (!curve && !s.m_zs && !s.m_ms && !s.m_ids && !f->line->Attributes()) {
-    // The plain line, the most common step of all.
-    f->line->SetStoredEnds(LoadPoint(s.m_points, i), LoadPoint(s.m_points, i + 1));
+    // The plain line, the most common step of all. The points lie at their alignment (the
+    // representation's blocks see to it, and its view asserts it).
+    f->line->SetStoredEnds(s.m_points[i], s.m_points[i + 1]);
     filled = f->line->AsSegment();
   } else if (!(filled = FillInPlace(s, *f, i, curve))) {
     return false;
