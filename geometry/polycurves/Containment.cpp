@@ -2,12 +2,15 @@
 #include "geometry/polycurves/Containment.h"
 
 #include <cmath>
+#include <new>
 
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
 #include "vexa/envelope.h"
@@ -182,6 +185,29 @@ bool g_ContainsRiPt(IGeometry* ring, IGeometry* point) {
   ToleranceScope scope(ring, false, 0, true);
   const WKSPoint p = CoordsOf(point);
   if (!WKS::ContainsPoint(EnvelopeOf(ring), p)) return false;
+  // One of the library's rings is read from its records: a line record crosses as its line
+  // would, any other slot answers through its object.
+  if (PathBase* path = dynamic_cast<PathBase*>(ring)) {
+    try {
+      Walk w;
+      const PolyCore::Ends* records = path->Store().Records();
+      for (LONG i = 0; i < path->SegmentCount() && !w.boundary; ++i) {
+        LONG crossings = 0;
+        if (path->IsLineRecord(i)) {
+          w.boundary = Line::HorizontalCrossing(records[i].from, records[i].to, p, &crossings);
+        } else {
+          WKSPoint at = p;
+          VARIANT_BOOL on = VARIANT_FALSE;
+          path->SegmentAt(i)->HorizontalIntersectionCount(&at, &on, &crossings);
+          w.boundary = on != VARIANT_FALSE;
+        }
+        if (!w.boundary) w.count += crossings;
+      }
+      return !w.boundary && (w.count & 1) != 0;
+    } catch (const std::bad_alloc&) {
+      // a curve record that cannot be promoted: the segment walk answers
+    }
+  }
   ComPtr<ISegmentCollection> segments;
   ComPtr<IEnumSegment> e;
   if (!ring || FAILED(ring->QueryInterface(IID_ISegmentCollection, segments.VoidAddress())) || !segments ||

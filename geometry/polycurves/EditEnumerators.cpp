@@ -3,6 +3,7 @@
 #include "geometry/polycurves/EditEnumerators.h"
 
 #include <cmath>
+#include <new>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
@@ -353,7 +354,8 @@ EditEnumVertex::EditEnumVertex(const EditEnumVertex& other) noexcept
       m_partCount(other.m_partCount),
       m_pending(other.m_pending),
       m_owner(other.m_owner),
-      m_part(other.m_part) {
+      m_part(other.m_part),
+      m_partImpl(other.m_partImpl) {
   HoldOwner(*m_owner);
   if (m_part) m_part->AddRef();
 }
@@ -370,6 +372,24 @@ HRESULT EditEnumVertex::InternalQueryInterface(REFIID iid, void** out) {
 
 void EditEnumVertex::Load(LONG part) {
   HoldPart(*m_owner, part, &IPointCollection::get_PointCount, m_part, m_partPointCount);
+  m_partImpl = m_part ? m_owner->PartImpl(part) : nullptr;
+}
+
+// A part of the library's own reads its records in place, as its vertex reads would answer:
+// the walk makes no segment object.
+void EditEnumVertex::ReadVertex(IPoint* point) {
+  if (m_partImpl && !m_partImpl->IsOnePoint()) {
+    const LONG n = m_partImpl->SegmentCount(), v = m_vertexIndex;
+    if (n > 0 && v >= 0 && v <= n) {
+      try {
+        QuerySegmentEnd(*m_partImpl, v < n ? v : n - 1, v == n, point);
+        return;
+      } catch (const std::bad_alloc&) {
+        // the part's own read records the failure
+      }
+    }
+  }
+  m_part->QueryPoints(m_vertexIndex, 1, &point);
 }
 
 HRESULT EditEnumVertex::Reset() {
@@ -468,7 +488,7 @@ HRESULT EditEnumVertex::QueryStep(LONG n, IPoint* point, LONG* partIndex, LONG* 
   }
   if (partIndex) *partIndex = m_partIndex;
   if (vertexIndex) *vertexIndex = m_vertexIndex;
-  m_part->QueryPoints(m_vertexIndex, 1, &point);
+  ReadVertex(point);
   return S_OK;
 }
 
@@ -501,7 +521,7 @@ HRESULT EditEnumVertex::QueryNextInPart(IPoint* point, LONG* vertexIndex) {
     return S_FALSE;
   }
   if (vertexIndex) *vertexIndex = m_vertexIndex;
-  m_part->QueryPoints(m_vertexIndex, 1, &point);
+  ReadVertex(point);
   return S_OK;
 }
 

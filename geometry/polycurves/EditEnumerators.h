@@ -18,6 +18,7 @@
 namespace KOVA {
 
 class EditPolyBase;
+class PathBase;
 
 // One place a split made (SplitAtPoints, SplitAtDistances and the calibrations).
 struct SplitPoint {
@@ -161,6 +162,11 @@ class EditEnumVertex : public Unknown, public IEnumVertex2 {
   bool m_pending = false;
   EditPolyBase* m_owner;
   IPointCollection* m_part = nullptr;
+  // The held part's implementation, read without segment objects; null for a part of another
+  // origin, read through its interfaces.
+  PathBase* m_partImpl = nullptr;
+  // Copies vertex m_vertexIndex of the held part into point.
+  void ReadVertex(IPoint* point);
 };
 
 // All segments of all parts in order (the representation's own segments).

@@ -10,6 +10,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "kernel/KernelToleranceScope.h"
 
@@ -68,6 +69,34 @@ bool IsRing(PathBase& path) {
 
 }  // namespace
 
+HRESULT QuerySegmentEnd(const PathBase& path, LONG i, bool toEnd, IPoint* point) {
+  if (!point) return E_POINTER;
+  if (!path.IsLineRecord(i)) {
+    ISegment* s = path.SegmentAt(i);
+    return toEnd ? s->QueryToPoint(point) : s->QueryFromPoint(point);
+  }
+  ErrorRecordScope keep;
+  path.CleanGeometry(point);
+  const PolyCore::PartStore& store = path.Store();
+  const PolyCore::Ends& record = store.Records()[i];
+  if (std::isnan(record.from.X) || std::isnan(record.from.Y) || std::isnan(record.to.X) || std::isnan(record.to.Y))
+    return S_OK;  // an empty line: the point stays empty
+  const WKSPoint& p = toEnd ? record.to : record.from;
+  HRESULT hr = point->PutCoords(p.X, p.Y);
+  if (FAILED(hr)) return keep.Finish(hr);
+  // The line made from the record holds attributes with some awareness or some value.
+  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(store, static_cast<size_t>(i));
+  const uint8_t aware = static_cast<uint8_t>(path.Awareness() & PolyCore::c_AwareAll);
+  auto defined = [&](int e) { return !std::isnan(v.z[e]) || !std::isnan(v.m[e]) || v.id[e] != 0; };
+  if (!aware && !defined(0) && !defined(1)) return S_OK;
+  ComPtr<IPointAttributes> attributes;
+  if (FAILED(attributes.QueryFrom(point))) return S_OK;
+  const int e = toEnd ? 1 : 0;
+  _kovaPointAttributes r{v.z[e], v.m[e], v.id[e], aware};
+  attributes->PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &r);
+  return S_OK;
+}
+
 // Moves one end of a segment, keeping that end's attributes.
 void MoveSegmentEnd(ISegment* segment, bool toEnd, double x, double y) {
   ComPtr<IPoint> end;
@@ -110,9 +139,14 @@ HRESULT PathBaseEnumVertex::CopyInto(IPoint* point) {
     HRESULT hr = target.QueryFrom(point);
     return FAILED(hr) ? hr : target->Assign(static_cast<IClone*>(&m_path->OnePointVertex()));
   }
-  if (i < n) return m_path->SegmentAt(i)->QueryFromPoint(point);
-  if (i == n && n > 0) return m_path->SegmentAt(n - 1)->QueryToPoint(point);
-  return OutOfPath();
+  HRESULT hr = S_OK;
+  if (i > n || n == 0) return OutOfPath();
+  // Records are read in place: the walk makes no segment object.
+  HRESULT guarded = vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
+    hr = i < n ? QuerySegmentEnd(*m_path, i, false, point) : QuerySegmentEnd(*m_path, n - 1, true, point);
+    return S_OK;
+  });
+  return FAILED(guarded) ? guarded : hr;
 }
 
 HRESULT PathBaseEnumVertex::HandOut(IPoint** point) {

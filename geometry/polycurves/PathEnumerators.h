@@ -21,6 +21,13 @@ class EditPolyBase;
 void MoveSegmentEnd(ISegment* segment, bool toEnd, double x, double y);
 void PutSegmentEndAttribute(ISegment* segment, bool toEnd, kovaGeometryAttributes attribute, double value);
 
+// Reads one end of segment i (0 <= i < the path's segments) into point as the segment object
+// answers QueryFromPoint (QueryToPoint): a line record in place, as the line made from it would
+// (the path's awareness and reference, the side arrays' values, nothing but those for an empty
+// line), without making it; any other slot through its object (a curve record is promoted).
+// May throw std::bad_alloc.
+HRESULT QuerySegmentEnd(const PathBase& path, LONG i, bool toEnd, IPoint* point);
+
 // The vertices of one path or ring, each delivered as a new point. A write moves the ends of
 // both segments that meet at the vertex (on a ring, vertex 0 moves the closing vertex too;
 // attributes stay per end) and invalidates the path's caches; a one-point path writes its point.

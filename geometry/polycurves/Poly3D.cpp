@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 #include <limits>
+#include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
@@ -17,6 +18,9 @@
 #include "geometry/polycurves/PolyBase.h"
 #include "kernel/Vector.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/polycurves/core/ShapeView.h"
+#include "obcore/wks.h"
 
 namespace KOVA {
 
@@ -372,6 +376,104 @@ bool PolyBase::PartIsClosed(LONG part) {
   return a.Equals(static_cast<IPoint*>(&b), &equal) == S_OK && equal;
 }
 
+namespace {
+
+// The 2D nearest point read from the representation's values, segment by segment in the order
+// and with the extensions of the segment walk: a line is measured in place as its object would
+// measure it, any other segment of the edit representation by its object (a curve record is
+// promoted). False, having changed nothing, when the walk cannot be read so (a part of another
+// origin, a shape buffer whose part starts had to be clamped) or meets what only a segment
+// object answers in shape mode (a curve, an empty line): the segment walk then answers. May
+// throw std::bad_alloc.
+bool NearestPointOverValues(PolyBase& g, IPoint* p, kovaSegmentExtension extension, IPoint* nearest, HRESULT& hr) {
+  ShapePolyBase* shape = g.Shape();
+  EditPolyBase* edit = shape ? nullptr : g.m_rep->AsEdit();
+  if (!shape && !edit) return false;
+  PolyCore::ShapeView shapeView;
+  std::vector<PolyCore::PartView> parts;
+  std::vector<PolyCore::ViewScratch> scratch;
+  std::vector<PathBase*> impls;
+  if (shape) {
+    shape->BuildView(shapeView);
+    if (shapeView.AnyClamped()) return false;
+    for (int32_t k = 0; k < shapeView.PartCount(); ++k)
+      if (shapeView.Part(k).specialCount) return false;
+  } else {
+    const LONG count = edit->PartCount();
+    impls.resize(static_cast<size_t>(count));
+    scratch.resize(static_cast<size_t>(count));
+    parts.resize(static_cast<size_t>(count));
+    for (LONG k = 0; k < count; ++k) {
+      PathBase* impl = edit->PartImpl(k);
+      if (!impl) return false;
+      impls[static_cast<size_t>(k)] = impl;
+      parts[static_cast<size_t>(k)] = impl->Store().View(scratch[static_cast<size_t>(k)]);
+    }
+  }
+  const LONG partCount = shape ? shapeView.PartCount() : static_cast<LONG>(parts.size());
+  // In shape mode an empty line answers its refusal from its object: found before anything
+  // is written, so that the segment walk answers alone.
+  auto emptyLine = [](const WKSPoint& a, const WKSPoint& b) {
+    return std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y);
+  };
+  if (shape)
+    for (LONG k = 0; k < partCount; ++k) {
+      const PolyCore::PartView& v = shapeView.Part(k);
+      for (int32_t i = 0; i < v.segments; ++i)
+        if (emptyLine(v.From(static_cast<size_t>(i)), v.To(static_cast<size_t>(i)))) return false;
+    }
+  WKSPoint q{c_WKSNaN, c_WKSNaN};
+  {
+    ErrorRecordScope keep;  // an empty query point reads as NaN, as each line reads it
+    p->QueryCoords(&q.X, &q.Y);
+  }
+  const auto none = static_cast<IUnknown*>(nullptr);
+  Point candidate(none);
+  double best = std::numeric_limits<double>::infinity();
+  hr = S_OK;
+  for (LONG k = 0; k < partCount; ++k) {
+    const PolyCore::PartView& v = shape ? shapeView.Part(k) : parts[static_cast<size_t>(k)];
+    if (v.segments == 0) continue;
+    const bool open = extension != 0 && !g.PartIsClosed(k);
+    const PolyCore::SpecialView* special = v.specials;
+    const PolyCore::SpecialView* specialsEnd = v.specials + v.specialCount;
+    for (int32_t i = 0; i < v.segments; ++i) {
+      LONG own = 0;
+      if (open) {
+        if (i == 0) own |= extension & 3;
+        if (i == v.segments - 1) own |= extension & 12;
+      }
+      const size_t at = static_cast<size_t>(i);
+      double distance = std::numeric_limits<double>::quiet_NaN();
+      WKSPoint n{c_WKSNaN, c_WKSNaN};
+      const bool isSpecial = special != specialsEnd && special->index == i;
+      if (isSpecial) ++special;
+      if (isSpecial || emptyLine(v.From(at), v.To(at))) {
+        // Only the edit representation gets here: its object answers.
+        ISegment* segment = impls[static_cast<size_t>(k)]->SegmentAt(i);
+        hr = segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(own), p, VARIANT_FALSE, &candidate,
+                                            nullptr, &distance, nullptr);
+        if (FAILED(hr)) return true;
+        if (distance < best) candidate.QueryCoords(&n.X, &n.Y);
+      } else {
+        double squared = c_WKSNaN, along = c_WKSNaN;
+        Vector2D::QueryPointAndDistance(static_cast<ULONG>(own), q, v.From(at), v.To(at), false, &n, &squared,
+                                        &along, nullptr);
+        distance = std::sqrt(squared);
+      }
+      if (distance < best) {
+        best = distance;
+        hr = nearest->PutCoords(n.X, n.Y);
+        if (FAILED(hr)) return true;
+      }
+    }
+  }
+  hr = S_OK;
+  return true;
+}
+
+}  // namespace
+
 // Every segment is asked; the first smallest distance wins. Only the open ends of open parts
 // are extended: the first segment of a part with the from-end bits, the last with the to-end
 // bits, a part of one segment with both. In 3D each segment measures in space (only lines
@@ -396,6 +498,16 @@ HRESULT PolyBase::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extensi
     if (FAILED(hr)) return hr;
     p->get_Z(&z);
     if (std::isnan(z)) return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, IID_IProximityOperator3D);
+  }
+  if (!threeD) {
+    HRESULT answer = S_OK;
+    bool answered = false;
+    HRESULT hr = vxGuard(this, IID_IProximityOperator, [&]() -> HRESULT {
+      answered = NearestPointOverValues(*this, p, extension, nearest, answer);
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    if (answered) return answer;
   }
   ComPtr<IEnumSegment> segments;
   HRESULT hr = get_EnumSegments(segments.Address());

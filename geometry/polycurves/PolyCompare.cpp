@@ -10,10 +10,17 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/OwnLine.h"
+#include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
+#include "geometry/polycurves/core/ShapeView.h"
+#include "geometry/segments/Line.h"
+#include "geometry/formats/ShapeBuffer.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 #include "vexa/clsid.h"
@@ -150,6 +157,170 @@ double RingArea(const PointView& v, LONG p) {
   return -twice / 2;
 }
 
+// ---- Equality over values ---------------------------------------------------------------------
+
+// A polycurve's segments in the order its segment enumerator hands them out (parts with
+// segments, in part order), read as values: the shape representation's straight buffer through
+// its view, the edit representation's parts through their stores.
+class SegmentValues {
+ public:
+  // False when the geometry cannot be read so: a shape buffer with curves or clamped part
+  // starts, a part of another origin. May throw std::bad_alloc.
+  bool Build(PolyBase& g) {
+    m_shape = g.Shape();
+    if (m_shape) {
+      if (m_shape->m_curveCount > 0) return false;
+      m_shape->BuildView(m_shapeView);
+      if (m_shapeView.AnyClamped()) return false;
+      for (int32_t k = 0; k < m_shapeView.PartCount(); ++k)
+        if (m_shapeView.Part(k).segments > 0) m_parts.push_back({k, &m_shapeView.Part(k), nullptr});
+      return true;
+    }
+    EditPolyBase* edit = g.m_rep ? g.m_rep->AsEdit() : nullptr;
+    if (!edit) return false;
+    for (LONG k = 0; k < edit->PartCount(); ++k) {
+      PathBase* path = edit->PartImpl(k);
+      if (!path) return false;
+      if (path->SegmentCount() > 0) m_parts.push_back({k, nullptr, path});
+    }
+    return true;
+  }
+
+  struct Part {
+    LONG index;
+    const PolyCore::PartView* shape;  // a shape buffer's part
+    PathBase* path;                   // else the edit representation's
+  };
+  const std::vector<Part>& Parts() const { return m_parts; }
+  LONG Segments(const Part& p) const { return p.shape ? p.shape->segments : p.path->SegmentCount(); }
+
+  // Segment i of part p as its line object holds it (ends as stored, attribute record or none),
+  // read without making it; false when it is no line of the library's own (a curve, another
+  // maker's segment): its object then answers.
+  struct Line {
+    WKSPoint from, to;
+    bool record;
+    PointAttributes ends[2];
+  };
+  bool ReadLine(const Part& p, LONG i, Line& out) const {
+    const size_t k = static_cast<size_t>(i);
+    if (p.shape) {
+      const PolyCore::PartView& v = *p.shape;
+      SetEnds(v.From(k), v.To(k), out);
+      const ShapePolyBase& s = *m_shape;
+      out.record = s.m_zs || s.m_ms || s.m_ids;
+      const uint8_t aware = static_cast<uint8_t>((s.m_zs ? kovaAttrZ : 0) | (s.m_ms ? kovaAttrM : 0) |
+                                                 (s.m_ids ? kovaAttrPointID : 0));
+      for (int e = 0; e < 2; ++e) {
+        const size_t at = v.At(k, e);
+        out.ends[e] = PointAttributes::Empty();
+        if (!out.record) continue;
+        out.ends[e].awareness = aware;
+        if (v.z) out.ends[e].z = v.z[at];
+        if (v.m) out.ends[e].m = Shape::ReadNoData(v.m[at]);
+        if (v.id) out.ends[e].id = v.id[at];
+      }
+      return true;
+    }
+    const PathBase& path = *p.path;
+    const PolyCore::PartStore& store = path.Store();
+    if (const PolyCore::Special* special = store.FindSpecial(k)) {
+      // A live line of the library's own is read in place.
+      if (!special->Live() || special->Foreign() || special->Kind() != PolyCore::SegKind::Line) return false;
+      const Segment* own = SegmentSlots::OwnOf(*special, store.Live(*special));
+      const KOVA::Line* line = own ? OwnLineProbe()(SegmentSlots::ObjectOf(store.Live(*special))) : nullptr;
+      if (!line) return false;
+      SetEnds(line->From(), line->To(), out);
+      const SegmentAttributes* a = line->Attributes();
+      out.record = a != nullptr;
+      out.ends[0] = a ? a->from : PointAttributes::Empty();
+      out.ends[1] = a ? a->to : PointAttributes::Empty();
+      return true;
+    }
+    const PolyCore::Ends& r = store.Records()[k];
+    SetEnds(r.from, r.to, out);
+    const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(store, k);
+    const uint8_t aware = static_cast<uint8_t>(path.Awareness() & PolyCore::c_AwareAll);
+    for (int e = 0; e < 2; ++e) out.ends[e] = PointAttributes{v.z[e], v.m[e], v.id[e], aware};
+    out.record = aware != 0 || out.ends[0].DefinedMask() != 0 || out.ends[1].DefinedMask() != 0;
+    return true;
+  }
+
+  // The segment object of an edit part's slot (promoted when it holds a record); null for a
+  // shape buffer's segment, which has none to give.
+  ISegment* Object(const Part& p, LONG i) const { return p.path ? p.path->SegmentAt(i) : nullptr; }
+
+ private:
+  // A line with a NaN coordinate is empty: all four NaN.
+  static void SetEnds(const WKSPoint& from, const WKSPoint& to, Line& out) {
+    out.from = from;
+    out.to = to;
+    if (std::isnan(from.X) || std::isnan(from.Y) || std::isnan(to.X) || std::isnan(to.Y))
+      out.from = out.to = WKSPoint{c_WKSNaN, c_WKSNaN};
+  }
+
+  ShapePolyBase* m_shape = nullptr;
+  PolyCore::ShapeView m_shapeView;
+  std::vector<Part> m_parts;
+};
+
+// Whether line s's IsEqual accepts line t, as Line::IsEqual decides it under the tolerances in
+// force: the same emptiness; t's end attributes against s's, with the attribute tolerances (a
+// line without a record takes only ends without awareness or values); the ends within the XY
+// tolerance.
+bool SameLine(const SegmentValues::Line& s, const SegmentValues::Line& t) {
+  const bool sEmpty = std::isnan(s.from.X), tEmpty = std::isnan(t.from.X);
+  if (sEmpty != tEmpty) return false;
+  const PointAttributes tf = t.record ? t.ends[0] : PointAttributes::Empty();
+  const PointAttributes tt = t.record ? t.ends[1] : PointAttributes::Empty();
+  if (!s.record) {
+    auto free = [](const PointAttributes& p) { return p.awareness == 0 && p.DefinedMask() == 0; };
+    if (!free(tf) || !free(tt)) return false;
+  } else if (tf.Compare(s.ends[0], true) != 0 || tt.Compare(s.ends[1], true) != 0) {
+    return false;
+  }
+  if (sEmpty) return true;
+  const double t0 = Vector2D::RawTolerance();
+  const double tolerance = std::isnan(t0) ? 0.0 : t0;
+  auto within = [&](const WKSPoint& a, const WKSPoint& b) {
+    return std::fabs(a.X - b.X) + std::fabs(a.Y - b.Y) <= tolerance;
+  };
+  return within(t.from, s.from) && within(t.to, s.to);
+}
+
+enum class ValueAnswer { Equal, Different, Undecided };
+
+// BaseIsEqual's segment walk over values, pair by pair; Undecided (nothing answered) when a side
+// cannot be read so or a pair needs an object that a shape buffer does not have. May throw
+// std::bad_alloc.
+ValueAnswer EqualByValues(PolyBase& mine, PolyBase& theirs) {
+  SegmentValues a, b;
+  if (!a.Build(mine) || !b.Build(theirs)) return ValueAnswer::Undecided;
+  const auto& pa = a.Parts();
+  const auto& pb = b.Parts();
+  for (size_t k = 0; k < pa.size() || k < pb.size(); ++k) {
+    // One walk ends before the other, or they stand on different parts.
+    if (k >= pa.size() || k >= pb.size() || pa[k].index != pb[k].index) return ValueAnswer::Different;
+    const LONG na = a.Segments(pa[k]), nb = b.Segments(pb[k]);
+    for (LONG i = 0; i < na || i < nb; ++i) {
+      if (i >= na || i >= nb) return ValueAnswer::Different;
+      SegmentValues::Line s{}, t{};
+      if (a.ReadLine(pa[k], i, s) && b.ReadLine(pb[k], i, t)) {
+        if (!SameLine(s, t)) return ValueAnswer::Different;
+        continue;
+      }
+      ISegment* left = a.Object(pa[k], i);
+      ISegment* right = left ? b.Object(pb[k], i) : nullptr;
+      if (!left || !right) return ValueAnswer::Undecided;
+      ComPtr<IClone> cs, ct;
+      VARIANT_BOOL same = VARIANT_FALSE;
+      if (FAILED(cs.QueryFrom(left)) || FAILED(ct.QueryFrom(right)) || FAILED(cs->IsEqual(ct.Get(), &same)) || !same)
+        return ValueAnswer::Different;
+    }
+  }
+  return ValueAnswer::Equal;
+}
+
 }  // namespace
 
 // ---- Equality ---------------------------------------------------------------------------------
@@ -219,6 +390,15 @@ HRESULT PolyBase::BaseIsEqual(IClone* other, VARIANT_BOOL* equal) {
     LONG aware = 0;
     if (FAILED(m_rep->get_AttributeAwareness(&aware))) aware = 0;
     ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), false, aware, false);
+    // The library's own polycurves compare their values; segment objects only where a pair is
+    // not two lines.
+    if (PolyBase* poly = dynamic_cast<PolyBase*>(other)) {
+      const ValueAnswer answer = EqualByValues(*this, *poly);
+      if (answer != ValueAnswer::Undecided) {
+        *equal = answer == ValueAnswer::Equal ? VARIANT_TRUE : VARIANT_FALSE;
+        return *equal ? S_OK : S_FALSE;
+      }
+    }
     ComPtr<IEnumSegment> left, right;
     HRESULT hr = Shape() ? NewShapeEnumSegment(Shape(), left.Address()) : get_EnumSegments(left.Address());
     if (FAILED(hr)) return hr;

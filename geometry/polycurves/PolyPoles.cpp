@@ -3,6 +3,8 @@
 #include <new>
 
 #include "geometry/core/Point.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "obcore/wks.h"
 
@@ -103,7 +105,34 @@ bool PolyBase::MaxSegmentRange(double* maxWidth, double* maxHeight) {
     }
     return raised;
   }
-  // Curves count by their envelopes, not their chords.
+  // Curves count by their envelopes, not their chords. The edit representation's line records
+  // are measured in place, as their lines measure their envelopes; other slots by their objects.
+  if (EditPolyBase* edit = m_rep->AsEdit()) {
+    bool read = true;
+    for (LONG k = 0; k < edit->PartCount() && read; ++k) read = edit->PartImpl(k) != nullptr;
+    if (read) {
+      try {
+        for (LONG k = 0; k < edit->PartCount(); ++k) {
+          PathBase& path = *edit->PartImpl(k);
+          const PolyCore::Ends* records = path.Store().Records();
+          for (LONG i = 0; i < path.SegmentCount(); ++i) {
+            WKSEnvelope e = WKS::EmptyEnvelope();
+            if (path.IsLineRecord(i)) {
+              const PolyCore::Ends& r = records[i];
+              e = WKSEnvelope{std::fmin(r.from.X, r.to.X), std::fmin(r.from.Y, r.to.Y), std::fmax(r.from.X, r.to.X),
+                              std::fmax(r.from.Y, r.to.Y)};
+            } else if (FAILED(path.SegmentAt(i)->QueryWKSEnvelope(&e))) {
+              continue;
+            }
+            if (!WKS::IsEmpty(e)) offer(e.XMax - e.XMin, e.YMax - e.YMin);
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        // a curve record that cannot be promoted: the ranges offered so far stand
+      }
+      return raised;
+    }
+  }
   ComPtr<IEnumSegment> segments;
   if (FAILED(get_EnumSegments(segments.Address())) || !segments) return raised;
   ISegment* segment = nullptr;

@@ -11,6 +11,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/CurveRecords.h"
 #include "geometry/formats/ShapeBuffer.h"
+#include "geometry/polycurves/ShapeSegmentEnumerators.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
@@ -67,10 +68,10 @@ void ShapePolyBase::UpdateFlyweights() {
   if (m_flyweights) return;
   auto* f = new ShapeFlyweights;
   try {
-    f->arc = new Arc(static_cast<IUnknown*>(nullptr));
-    f->ellipticArc = new EllipticArc(static_cast<IUnknown*>(nullptr));
-    f->bezier = new BezierCurve(static_cast<IUnknown*>(nullptr));
-    f->line = new Line(static_cast<IUnknown*>(nullptr));
+    f->arc = FlyweightOuter::Make<Arc>();
+    f->ellipticArc = FlyweightOuter::Make<EllipticArc>();
+    f->bezier = FlyweightOuter::Make<BezierCurve>();
+    f->line = FlyweightOuter::Make<Line>();
   } catch (...) {
     m_flyweights = f;
     DropFlyweights();

@@ -44,7 +44,8 @@ class BezierCurve;
 class Line;
 
 // One segment of each kind, reused for every curve record decoded; each decode overwrites the
-// segment's previous state. Made without outer unknowns, one reference each.
+// segment's previous state. Each is aggregated by its own FlyweightOuter (plain reference
+// counts; ShapeSegmentEnumerators.h), one reference each.
 struct ShapeFlyweights {
   Arc* arc = nullptr;
   EllipticArc* ellipticArc = nullptr;

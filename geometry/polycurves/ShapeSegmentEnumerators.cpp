@@ -2,9 +2,11 @@
 // demand into the representation's flyweights.
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <variant>
 
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
@@ -54,23 +56,102 @@ CurveFlyweight Flyweight(ShapeFlyweights& f, int32_t type) {
   }
 }
 
+// The representation's decoded value of the record that starts at point i, when it has one
+// (it holds every record that decodes and that a forward walk reaches); null without, or when
+// the values cannot be made (the record is then read by its flyweight).
+// hint is where the walk found its last value: a forward walk finds the next one beside it.
+const PolyCore::ShapeCurve* DecodedCurve(ShapePolyBase& s, LONG i, size_t& hint) {
+  try {
+    s.UpdateCurveValues();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const auto& values = s.m_curveValues;
+  for (size_t k = hint; k < values.size() && k <= hint + 1; ++k)
+    if (values[k].index == i) {
+      hint = k;
+      return &values[k];
+    }
+  auto at = std::lower_bound(values.begin(), values.end(), i,
+                             [](const PolyCore::ShapeCurve& c, LONG index) { return c.index < index; });
+  if (at == values.end() || at->index != i) return nullptr;
+  hint = static_cast<size_t>(at - values.begin());
+  return &*at;
+}
+
+// The flyweight a decoded curve value goes into.
+Segment* CurveTarget(ShapeFlyweights& f, const PolyCore::CurveValue& value) {
+  switch (value.index()) {
+    case 0: return f.arc;
+    case 1: return f.bezier;
+    default: return f.ellipticArc;
+  }
+}
+
+// Writes the segment from point i to i + 1 into its flyweight, without allocating: a line, or
+// the decoded curve (null: a line) with the buffer's attributes at its two ends. Null when the
+// flyweight first needs its attribute record (MakeAttributeRecord). The segment without a
+// reference.
+ISegment* FillInPlace(ShapePolyBase& s, ShapeFlyweights& f, LONG i, const PolyCore::CurveValue* curve) {
+  Segment* target = curve ? CurveTarget(f, *curve) : f.line;
+  if (s.m_zs || s.m_ms || s.m_ids) {
+    if (!target->Attributes()) return nullptr;
+    double z[2] = {0, 0}, m[2] = {0, 0};
+    int32_t id[2] = {0, 0};
+    if (s.m_zs) z[0] = LoadDouble(s.m_zs, i), z[1] = LoadDouble(s.m_zs, i + 1);
+    // No-data Ms read as NaN, without writing into a buffer that may be the caller's.
+    if (s.m_ms) m[0] = Shape::ReadNoData(LoadDouble(s.m_ms, i)), m[1] = Shape::ReadNoData(LoadDouble(s.m_ms, i + 1));
+    if (s.m_ids) id[0] = s.m_ids[i], id[1] = s.m_ids[i + 1];
+    target->SetEndValues(s.m_zs ? z : nullptr, s.m_ms ? m : nullptr, s.m_ids ? id : nullptr);  // in place
+  } else if (target->Attributes()) {
+    target->SetEndValues(nullptr, nullptr, nullptr);
+  }
+  if (!curve) {
+    f.line->SetStoredEnds(LoadPoint(s.m_points, i), LoadPoint(s.m_points, i + 1));
+    return f.line->AsSegment();
+  }
+  switch (curve->index()) {
+    case 0:
+      f.arc->Value() = std::get<0>(*curve);
+      return static_cast<ITopologicalSegment2*>(f.arc);
+    case 1:
+      f.bezier->Value() = std::get<1>(*curve);
+      return static_cast<ITopologicalSegment2*>(f.bezier);
+    default:
+      f.ellipticArc->Value() = std::get<2>(*curve);
+      return static_cast<ITopologicalSegment2*>(f.ellipticArc);
+  }
+}
+
+// Gives a flyweight the attribute record FillInPlace writes into, when the buffer has
+// attributes. Throws std::bad_alloc.
+void MakeAttributeRecord(ShapePolyBase& s, Segment& target) {
+  if (target.Attributes() || !(s.m_zs || s.m_ms || s.m_ids)) return;
+  const double zs[2] = {0, 0}, ms[2] = {0, 0};
+  const int32_t ids[2] = {0, 0};
+  target.SetEndValues(s.m_zs ? zs : nullptr, s.m_ms ? ms : nullptr, s.m_ids ? ids : nullptr);
+}
+
 // Fills the flyweight for the segment from point i to i + 1, from the record at its start
 // index when there is one; a record that does not decode gives the straight segment, so that
-// the walk goes on with the points the buffer does hold. The segment without a reference.
-ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
+// the walk goes on with the points the buffer does hold. Lines and decoded curves are written
+// into their flyweights in place (the attribute record is reused), so a walk allocates nothing
+// per segment; a record without a decoded value is read by its flyweight. The segment without a
+// reference. Throws std::bad_alloc when a flyweight's first attribute record cannot be made.
+ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record, size_t& hint) {
   s.UpdateFlyweights();
   ShapeFlyweights& f = *s.m_flyweights;
-  WKSPoint ends[2] = {LoadPoint(s.m_points, i), LoadPoint(s.m_points, i + 1)};
-  double z[2] = {0, 0}, m[2] = {0, 0};
-  LONG id[2] = {0, 0};
-  if (s.m_zs) z[0] = LoadDouble(s.m_zs, i), z[1] = LoadDouble(s.m_zs, i + 1);
-  // No-data Ms read as NaN, without writing into a buffer that may be the caller's.
-  if (s.m_ms) m[0] = Shape::ReadNoData(LoadDouble(s.m_ms, i)), m[1] = Shape::ReadNoData(LoadDouble(s.m_ms, i + 1));
-  if (s.m_ids) id[0] = s.m_ids[i], id[1] = s.m_ids[i + 1];
-  double* zs = s.m_zs ? z : nullptr;
-  double* ms = s.m_ms ? m : nullptr;
-  LONG* ids = s.m_ids ? id : nullptr;
   if (record) {
+    if (const PolyCore::ShapeCurve* decoded = DecodedCurve(s, i, hint)) {
+      MakeAttributeRecord(s, *CurveTarget(f, decoded->value));
+      return FillInPlace(s, f, i, &decoded->value);
+    }
+    WKSPoint ends[2] = {LoadPoint(s.m_points, i), LoadPoint(s.m_points, i + 1)};
+    double z[2] = {0, 0}, m[2] = {0, 0};
+    int32_t id[2] = {0, 0};
+    if (s.m_zs) z[0] = LoadDouble(s.m_zs, i), z[1] = LoadDouble(s.m_zs, i + 1);
+    if (s.m_ms) m[0] = Shape::ReadNoData(LoadDouble(s.m_ms, i)), m[1] = Shape::ReadNoData(LoadDouble(s.m_ms, i + 1));
+    if (s.m_ids) id[0] = s.m_ids[i], id[1] = s.m_ids[i + 1];
     CurveFlyweight target = Flyweight(f, Word(record + 4));
     const LONG room = static_cast<LONG>(SectionEnd(s) - (record + 4));
     LONG read = 0;
@@ -82,16 +163,14 @@ ISegment* Decode(ShapePolyBase& s, LONG i, const BYTE* record) {
       scope.emplace(s.m_spatialReference, false, 0);
     } catch (const std::bad_alloc&) {
     }
-    if (target.record && SUCCEEDED(target.record->ImportFromKOVASegment(&ends[0], &ends[1], zs, ms, ids, room,
-                                                                        const_cast<BYTE*>(record + 4), &read)))
+    if (target.record &&
+        SUCCEEDED(target.record->ImportFromKOVASegment(&ends[0], &ends[1], s.m_zs ? z : nullptr, s.m_ms ? m : nullptr,
+                                                       s.m_ids ? id : nullptr, room, const_cast<BYTE*>(record + 4),
+                                                       &read)))
       return target.segment;
   }
-  BYTE lineRecord[4];
-  const int32_t lineType = kovaSegmentLine;
-  std::memcpy(lineRecord, &lineType, 4);
-  LONG read = 0;
-  f.line->ImportFromKOVASegment(&ends[0], &ends[1], zs, ms, ids, 4, lineRecord, &read);
-  return f.line->AsSegment();
+  MakeAttributeRecord(s, *f.line);
+  return FillInPlace(s, f, i, nullptr);
 }
 
 void Zero(_kovaSegmentInfo* info) {
@@ -103,6 +182,28 @@ void Zero(_kovaSegmentInfo* info) {
 }
 
 }  // namespace
+
+// ---- FlyweightOuter ---------------------------------------------------------------------------
+
+HRESULT FlyweightOuter::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IUnknown)) {
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return m_inner->QueryInterface(iid, out);
+}
+
+// The segment ends with the last reference; a release its ending makes finds a count far from
+// zero.
+ULONG FlyweightOuter::Release() {
+  if (--m_references != 0) return static_cast<ULONG>(m_references);
+  m_references = c_destructionRefCount;
+  m_inner->Release();
+  delete this;
+  return 0;
+}
 
 HRESULT NewShapeEnumSegment(ShapePolyBase* owner, IEnumSegment** out) {
   if (!out) return E_POINTER;
@@ -184,6 +285,7 @@ void ShapeEnumSegment::SkipModifiers(LONG pointIndex) {
 HRESULT ShapeEnumSegment::Reset() {
   if (m_pending && m_part == 0 && m_segment == 0) return S_OK;
   ShapePolyBase& s = *m_owner;
+  m_segmentsPart = -1;
   m_part = m_segment = m_absolute = 0;
   m_pending = true;
   m_partStarts = s.m_partStarts;
@@ -258,20 +360,79 @@ HRESULT ShapeEnumSegment::CurrentEx(_kovaSegmentInfo* info, bool indexes) {
   ShapePolyBase& s = *m_owner;
   const LONG i = m_partStarts[m_part] + m_segment;
   const BYTE* record = HeadInside(s, m_cursor) && Word(m_cursor) == i ? m_cursor : nullptr;
-  ISegment* segment = Decode(s, i, record);
+  ISegment* segment = nullptr;
+  try {
+    segment = Decode(s, i, record, m_valueHint);
+  } catch (const std::bad_alloc&) {
+    Zero(info);
+    return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IEnumSegment);
+  }
   segment->AddRef();
   info->segment = segment;
   return S_OK;
 }
 
+// Skip(1) and CurrentEx in one, for the step that stays in its part and finds its segment a
+// line or a decoded curve that its flyweight takes in place. The cursor moves as Skip moves
+// it, so that the general step, run after a refusal, finds it where it would.
+bool ShapeEnumSegment::NextLine(ISegment** segment) {
+  if (m_pending || m_part >= m_partCount) return false;
+  if (m_segmentsPart != m_part) {
+    m_segmentsOfPart = SegmentsOf(m_part);
+    m_segmentsPart = m_part;
+  }
+  const LONG next = m_segment + 1;
+  ShapePolyBase& s = *m_owner;
+  ShapeFlyweights* f = s.m_flyweights;
+  if (next >= m_segmentsOfPart || m_part >= s.m_partCount || !f) return false;
+  const LONG i = m_partStarts[m_part] + next;
+  const PolyCore::CurveValue* curve = nullptr;
+  if (m_cursor) {
+    if (!HeadInside(s, m_cursor) || Word(m_cursor) < i) SkipModifiers(i);
+    if (m_cursor && HeadInside(s, m_cursor) && Word(m_cursor) == i) {
+      const PolyCore::ShapeCurve* decoded = DecodedCurve(s, i, m_valueHint);
+      if (!decoded) return false;
+      curve = &decoded->value;
+    }
+  }
+  ISegment* filled = nullptr;
+  if (!curve && !s.m_zs && !s.m_ms && !s.m_ids && !f->line->Attributes()) {
+    // The plain line, the most common step of all. The points lie at their alignment (the
+    // representation's blocks see to it, and its view asserts it).
+    f->line->SetStoredEnds(s.m_points[i], s.m_points[i + 1]);
+    filled = f->line->AsSegment();
+  } else if (!(filled = FillInPlace(s, *f, i, curve))) {
+    return false;
+  }
+  m_segment = next;
+  ++m_absolute;
+  s.m_curveCursor = m_cursor;
+  *segment = filled;
+  // The flyweights' references are their outer's plain count.
+  static_cast<FlyweightOuter*>(static_cast<Segment*>(curve ? CurveTarget(*f, *curve) : f->line)->Outer())->AddRef();
+  return true;
+}
+
 HRESULT ShapeEnumSegment::NextEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
+  if (NextLine(&info->segment)) {
+    info->partIndex = m_part;
+    info->segmentIndex = m_segment;
+    info->absSegmentIndex = m_absolute;
+    info->lastInPart = m_segment == m_segmentsOfPart - 1 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
   Skip(1);
   return CurrentEx(info, true);
 }
 
 HRESULT ShapeEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
+  if (NextLine(segment)) {
+    if (partIndex) *partIndex = m_part;
+    if (segmentIndex) *segmentIndex = m_segment;
+    return S_OK;
+  }
   Skip(1);
   _kovaSegmentInfo info{};
   HRESULT hr = CurrentEx(&info, partIndex || segmentIndex);
@@ -345,7 +506,12 @@ bool ShapeEnumCurveSegment::Next(ISegment** segment, LONG* fromPointIndex) {
   const LONG start = Word(m_cursor);
   const LONG bytes = Shape::CurveRecordBytes(Word(m_cursor + 4));
   if (bytes == 0 || SectionEnd(s) - m_cursor < bytes || start < 0 || start + 1 >= s.m_pointCount) return false;
-  ISegment* made = Decode(s, start, m_cursor);
+  ISegment* made = nullptr;
+  try {
+    made = Decode(s, start, m_cursor, m_valueHint);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   made->AddRef();
   *segment = made;
   if (fromPointIndex) *fromPointIndex = start;

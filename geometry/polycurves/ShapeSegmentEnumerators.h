@@ -3,6 +3,7 @@
 // delivery fills the representation's flyweight segment of the needed kind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +25,40 @@ inline double LoadDouble(const double* values, LONG i) {
   std::memcpy(&v, reinterpret_cast<const BYTE*>(values) + 8 * static_cast<size_t>(i), sizeof v);
   return v;
 }
+
+// The controlling unknown of one of the representation's flyweight segments. The flyweights
+// belong to the representation, and a polycurve is used by one thread at a time, so their
+// references are counted plainly: a delivery and its release cost no locked instruction, which
+// would be most of a recycling walk's step. Queries go to the segment; its IUnknown is this.
+class FlyweightOuter final : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return static_cast<ULONG>(++m_references); }
+  ULONG Release() override;
+
+  // A segment of class T aggregated by a new outer, with one reference (through any face), the
+  // caller's. Throws std::bad_alloc, having made nothing.
+  template <class T>
+  static T* Make() {
+    auto* outer = new FlyweightOuter;
+    T* made = nullptr;
+    try {
+      made = new T(static_cast<IUnknown*>(outer));
+    } catch (...) {
+      delete outer;
+      throw;
+    }
+    outer->m_inner = made->NonDelegatingUnknown();
+    return made;
+  }
+
+ private:
+  FlyweightOuter() = default;
+  ~FlyweightOuter() = default;
+
+  IUnknown* m_inner = nullptr;
+  LONG m_references = 1;
+};
 
 // A new enumerator over all segments of owner, part by part, with its one reference; it keeps
 // the geometry that aggregates owner alive. Recycling: a segment delivered earlier changes when
@@ -66,6 +101,10 @@ class ShapeEnumSegment : public Unknown, public IEnumSegment {
 
  private:
   LONG SegmentsOf(LONG part) const;
+  // The common forward step: on to the next segment of the part when it is a line that no curve
+  // record names and the flyweight takes it in place; the line handed out with its reference.
+  // False, nothing moved, for every other step.
+  bool NextLine(ISegment** segment);
   bool PastEnd() const { return m_part >= m_partCount || m_part >= m_owner->m_partCount; }
   bool OnSegment() const { return !PastEnd() && m_segment >= 0 && m_segment < SegmentsOf(m_part); }
   bool LastInPart() const { return !PastEnd() && m_segment == SegmentsOf(m_part) - 1; }
@@ -79,6 +118,9 @@ class ShapeEnumSegment : public Unknown, public IEnumSegment {
   LONG m_partCount = 0;
   LONG m_pointCount = 0;
   const BYTE* m_cursor = nullptr;  // the first record not passed yet
+  LONG m_segmentsPart = -1;        // the part m_segmentsOfPart counts; -1: none counted
+  LONG m_segmentsOfPart = 0;
+  size_t m_valueHint = 0;  // where the last decoded curve value was found
 };
 
 // Walks the curve records only, each delivered with the index of its first point; for callers
@@ -94,6 +136,7 @@ class ShapeEnumCurveSegment {
  private:
   const BYTE* m_cursor;
   LONG m_delivered = 0;
+  size_t m_valueHint = 0;
   ShapePolyBase& m_owner;
 };
 

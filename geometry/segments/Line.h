@@ -112,6 +112,9 @@ class Line : public Segment, public ILine2 {
   HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
   HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
   HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
+  // Its body for the line between from and to, which need not be an object: *count 0 or 1, and
+  // whether the point lies on the line within the tolerance in force.
+  static bool HorizontalCrossing(const WKSPoint& from, const WKSPoint& to, const WKSPoint& point, LONG* count);
   HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
   HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
                             ISegment** pieces) override;
@@ -229,6 +232,14 @@ class Line : public Segment, public ILine2 {
   // The two stored ends in place, the to-point right after the from-point: a path that holds
   // the line reads them there, without a call.
   const WKSPoint* StoredEnds() const { return &m_from; }
+  // Stores the two ends as every write does (a NaN coordinate makes the line empty), nothing
+  // else: the attributes stay.
+  void SetStoredEnds(const WKSPoint& from, const WKSPoint& to) {
+    m_from = from;
+    m_to = to;
+    if (HasNaN(from) || HasNaN(to)) [[unlikely]]
+      m_from = m_to = c_EmptyEnd;
+  }
   // |dx| + |dy|; NaN for an empty line.
   double L1Length() const;
   HRESULT BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);

@@ -147,10 +147,16 @@ HRESULT Line::get_YAtX(WKSPoint* point, double* y) {
 
 HRESULT Line::HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) {
   if (!point || !count) return E_POINTER;
+  const bool boundary = HorizontalCrossing(m_from, m_to, *point, count);
+  if (onBoundary) *onBoundary = boundary ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+bool Line::HorizontalCrossing(const WKSPoint& from, const WKSPoint& to, const WKSPoint& point, LONG* count) {
   *count = 0;
   bool boundary = false;
   double t = Vector2D::RawTolerance();  // NaN when none is in force: then nothing is within it
-  WKSPoint a{m_from.X - point->X, m_from.Y - point->Y}, b{m_to.X - point->X, m_to.Y - point->Y};
+  WKSPoint a{from.X - point.X, from.Y - point.Y}, b{to.X - point.X, to.Y - point.Y};
   if (std::fabs(b.X) + std::fabs(b.Y) <= t || std::fabs(a.X) + std::fabs(a.Y) <= t) {
     *count = 1;
     boundary = true;
@@ -168,8 +174,7 @@ HRESULT Line::HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBound
     else if (a.Y == 0 && b.Y == 0 && std::fmin(a.X, b.X) <= 0 && std::fmax(a.X, b.X) >= 0)
       boundary = true;
   }
-  if (onBoundary) *onBoundary = boundary ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return boundary;
 }
 
 HRESULT Line::MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double, double, double, double* maxDistance,

@@ -133,6 +133,17 @@ void Segment::ReplaceAttributes(SegmentAttributes* record) {
   m_attributes = record;
 }
 
+void Segment::SetEndValues(const double* zs, const double* ms, const int32_t* ids) {
+  if (!zs && !ms && !ids) {
+    ReplaceAttributes(nullptr);
+    return;
+  }
+  if (m_attributes)
+    *m_attributes = SegmentAttributes(zs, ms, ids);
+  else
+    m_attributes = new SegmentAttributes(zs, ms, ids);
+}
+
 void Segment::FreeIfBare() {
   if (m_attributes && IsBare(*m_attributes)) static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
 }

@@ -186,6 +186,11 @@ class Segment : public Unknown,
   void ApplyAttributeBounds(IEnvelope* envelope) const;
   // Replaces the record (null drops it); takes ownership.
   void ReplaceAttributes(SegmentAttributes* record);
+  // Both ends' attributes as SegmentAttributes(zs, ms, ids) reads them (two values each, null
+  // arrays absent; all null: no record), written into the record the segment holds: a segment
+  // filled again and again (a flyweight) allocates once. Throws std::bad_alloc only when a
+  // record is to be made, the segment unchanged.
+  void SetEndValues(const double* zs, const double* ms, const int32_t* ids);
 
   // Interpolation onto points and pieces.
   HRESULT BasicInterpolateVertexAttributes(double distance, VARIANT_BOOL asRatio, IPoint* point, bool use3D);

@@ -1,0 +1,227 @@
+// Walks over a polyline of 10^5 vertices read as values: in shape mode and switched to the edit
+// representation, each operation makes a fixed handful of objects and allocations, however many
+// segments it passes. An operation that made a segment object (or an attribute record) per
+// segment would show 10^5 of them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "client/AllocationHooks.h"
+#include "geometry/core/Point.h"
+#include "geometry/polycurves/Containment.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+#include "support/ObjectCounts.h"
+#include "support/PolyShapeBytes.h"
+
+namespace {
+
+constexpr int c_Vertices = 100000;
+
+// A zigzag of c_Vertices vertices in one part, with Zs and Ms when asked.
+polyshape::Form Zigzag(bool attributes) {
+  polyshape::Form f;
+  f.type = 3;
+  f.parts = {0};
+  for (int i = 0; i < c_Vertices; ++i) {
+    f.xy.push_back(i);
+    f.xy.push_back(i % 2 ? 1.0 : 0.0);
+  }
+  if (attributes) {
+    f.type = 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves;
+    f.z = f.m = f.curves = true;  // an empty curve block
+    for (int i = 0; i < c_Vertices; ++i) {
+      f.zs.push_back(i % 7);
+      f.ms.push_back(i);
+    }
+    f.zRange[1] = 6;
+    f.mRange[1] = c_Vertices - 1;
+  }
+  return f;
+}
+
+class Geometry {
+ public:
+  Geometry(bool attributes, bool edit) : m_poly(new KOVA::Polyline(static_cast<IUnknown*>(nullptr))) {
+    std::vector<unsigned char> bytes = polyshape::Build(Zigzag(attributes));
+    LONG size = static_cast<LONG>(bytes.size());
+    EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+    if (edit) {
+      EXPECT_TRUE(bool(Face<IPolycurve>()));
+      EXPECT_FALSE(m_poly->InShapeMode());
+    }
+  }
+  ~Geometry() { static_cast<IGeometry5*>(m_poly)->Release(); }
+  Geometry(const Geometry&) = delete;
+  Geometry& operator=(const Geometry&) = delete;
+
+  template <class I>
+  ComPtr<I> Face() const {
+    ComPtr<I> face;
+    face.QueryFrom(static_cast<IGeometry5*>(m_poly));
+    return face;
+  }
+  bool InShapeMode() const { return m_poly->InShapeMode(); }
+  KOVA::PolyBase& Poly() const { return *m_poly; }
+
+ private:
+  KOVA::Polyline* m_poly;
+};
+
+struct Walk {
+  const char* name;
+  bool shapeOnly;  // edit-mode segment enumerators hand out the geometry's own objects
+  // A vertex read into an aware point renews the point's own attribute block (emptied with its
+  // awareness, then made again), as every read of a segment's end does: one allocation a vertex
+  // that is the point's, not the walk's.
+  bool pointRecordPerVertex;
+  std::function<void(const Geometry&)> run;
+};
+
+void QueryEveryVertex(IEnumVertex* e, LONG expected) {
+  ComPtr<IPoint> point;
+  point.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  LONG count = 0, part = 0, vertex = 0;
+  double lastX = -1;
+  while (e->QueryNext(point.Get(), &part, &vertex) == S_OK) {
+    point->get_X(&lastX);
+    ++count;
+  }
+  EXPECT_EQ(count, expected);
+  EXPECT_EQ(lastX, c_Vertices - 1);
+}
+
+std::vector<Walk> Walks() {
+  return {
+      {"RecyclingSegmentWalk", true, false,
+       [](const Geometry& g) {
+         ComPtr<IEnumSegment> e;
+         ASSERT_EQ(g.Face<ISegmentCollection>()->get_EnumSegments(e.Address()), S_OK);
+         ISegment* s = nullptr;
+         LONG count = 0;
+         while (e->Next(&s, nullptr, nullptr) == S_OK) {
+           s->Release();
+           ++count;
+         }
+         EXPECT_EQ(count, c_Vertices - 1);
+       }},
+      {"VertexEnumeration", false, true,
+       [](const Geometry& g) {
+         ComPtr<IEnumVertex> e;
+         ASSERT_EQ(g.Face<IPointCollection>()->get_EnumVertices(e.Address()), S_OK);
+         QueryEveryVertex(e.Get(), c_Vertices);
+       }},
+      {"PartVertexEnumeration", false, true,
+       [](const Geometry& g) {
+         ComPtr<IGeometry> part;
+         ASSERT_EQ(g.Face<IGeometryCollection>()->get_Geometry(0, part.Address()), S_OK);
+         ComPtr<IPointCollection> points;
+         ASSERT_EQ(points.QueryFrom(part.Get()), S_OK);
+         ComPtr<IEnumVertex> e;
+         ASSERT_EQ(points->get_EnumVertices(e.Address()), S_OK);
+         QueryEveryVertex(e.Get(), c_Vertices);
+       }},
+      {"QueryNearestPoint", false, false,
+       [](const Geometry& g) {
+         ComPtr<IPoint> query, nearest;
+         query.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         nearest.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         query->PutCoords(50000.25, 3);
+         ASSERT_EQ(g.Face<IProximityOperator>()->QueryNearestPoint(query.Get(), kovaNoExtension, nearest.Get()),
+                   S_OK);
+         double x = 0, y = 0;
+         nearest->QueryCoords(&x, &y);
+         EXPECT_EQ(x, 50001);  // the vertex above, the end of the line that rises towards it
+         EXPECT_EQ(y, 1);
+       }},
+      {"MaxSegmentRange", false, false,
+       [](const Geometry& g) {
+         double width = 0, height = 0;
+         EXPECT_TRUE(g.Poly().MaxSegmentRange(&width, &height));
+         EXPECT_EQ(width, 1);
+         EXPECT_EQ(height, 1);
+       }},
+      {"IsEqualToACopy", false, false,
+       [](const Geometry& g) {
+         ComPtr<IClone> copy;  // a copy of arrays or records: a handful of blocks
+         ASSERT_EQ(g.Face<IClone>()->Clone(copy.Address()), S_OK);
+         VARIANT_BOOL equal = VARIANT_FALSE;
+         ASSERT_EQ(g.Face<IClone>()->IsEqual(copy.Get(), &equal), S_OK);
+         EXPECT_EQ(equal, VARIANT_TRUE);
+       }},
+      {"PolylineCentroidEx", false, false,
+       [](const Geometry& g) {
+         ComPtr<IPoint> centroid;
+         ASSERT_EQ(g.Face<IGeometry5>()->get_CentroidEx(centroid.Address()), S_OK);
+         double x = 0, y = 0;
+         centroid->QueryCoords(&x, &y);
+         EXPECT_NEAR(x, (c_Vertices - 1) / 2.0, 1e-6);
+         EXPECT_NEAR(y, 0.5, 1e-9);
+       }},
+  };
+}
+
+// The counts of a first run: what a walk makes once (flyweights, caches) is in them, and so is
+// every segment object the edit representation would promote and then keep.
+TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
+  for (const Walk& w : Walks()) {
+    for (bool edit : {false, true}) {
+      if (edit && w.shapeOnly) continue;
+      for (bool attributes : {false, true}) {
+        SCOPED_TRACE(std::string(w.name) + (edit ? " edit" : " shape") + (attributes ? " ZM" : ""));
+        Geometry g(attributes, edit);
+        vxtest::CountObjects objects;
+        vxfault::CountAllocations allocations;
+        w.run(g);
+        EXPECT_LE(objects.MadeCount(), 16u);  // the enumerator, flyweights, points, a copy's parts
+        const uint64_t perVertex = attributes && w.pointRecordPerVertex ? c_Vertices : 0;
+        EXPECT_LE(allocations.Calls(), 128u + perVertex);
+        if (edit) {
+          EXPECT_FALSE(g.InShapeMode());
+        }
+      }
+    }
+  }
+}
+
+// A ring of 10^5 vertices, a part of a switched polygon, tested for a point inside and one
+// outside: its records are crossed in place.
+TEST(NoObjectPerSegmentWalks, RingContainsPointReadsTheRecords) {
+  polyshape::Form f;
+  f.type = 5;
+  f.parts = {0};
+  const int n = c_Vertices;
+  for (int i = 0; i < n; ++i) {  // a clockwise comb: the top edge zigzags
+    f.xy.push_back(i);
+    f.xy.push_back(10 + (i % 2));
+  }
+  for (double xy : {double(n - 1), 0.0, 0.0, 0.0, 0.0, 10.0}) f.xy.push_back(xy);
+  auto* polygon = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
+  ComPtr<IGeometry> holder;
+  holder.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(polygon)));
+  std::vector<unsigned char> bytes = polyshape::Build(f);
+  LONG size = static_cast<LONG>(bytes.size());
+  ComPtr<IKOVAShape2> shape;
+  ASSERT_EQ(shape.QueryFrom(holder.Get()), S_OK);
+  ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  ComPtr<IGeometryCollection> rings;
+  ASSERT_EQ(rings.QueryFrom(holder.Get()), S_OK);
+  ComPtr<IGeometry> ring;
+  ASSERT_EQ(rings->get_Geometry(0, ring.Address()), S_OK);
+  ComPtr<IPoint> inside, outside;
+  inside.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  outside.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  inside->PutCoords(500.5, 5);
+  outside->PutCoords(500.5, 10.9);  // above the zigzag's dip there
+  vxtest::CountObjects objects;
+  vxfault::CountAllocations allocations;
+  EXPECT_TRUE(KOVA::g_ContainsRiPt(ring.Get(), inside.Get()));
+  EXPECT_FALSE(KOVA::g_ContainsRiPt(ring.Get(), outside.Get()));
+  EXPECT_LE(objects.MadeCount(), 8u);
+  EXPECT_LE(allocations.Calls(), 128u);
+}
+
+}  // namespace
