@@ -22,7 +22,9 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
+#include "kernel/DensePlaces.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -145,6 +147,22 @@ class BezierCurveImpl {
   double Parameter(double distance, bool asRatio) const;
   // Fills m_area and m_areaMoment from 200 chords of the curve closed by its chord.
   void AreaAndCentroid() const;
+
+  // ---- densification places (BezierDensePlaces.cpp) ----
+  // The deviation a deviation-bound densification retries with when count lines do not hold the
+  // curve within the one asked for; 0 or NaN gives up (equal division).
+  using DenseFallback = double (*)(const BezierCurveImpl& curve, LONG count, void* context);
+  // The places of at most `most` lines (most >= 1), ends exactly the curve's: with maxDeviation
+  // 0, `most` lines of equal length; else the places the generalization of the curve keeps
+  // within maxDeviation, retried with fallback's deviation, doubled, when that needs more than
+  // `most` lines; with byAngle, lines along which the tangent turns by at most maxDeviation
+  // (wider when that asks for more). A point curve gives one line of no length. Under the
+  // tolerance in force; throws std::bad_alloc.
+  void DensifyPlaces(LONG most, double maxDeviation, bool byAngle, DenseFallback fallback, void* context,
+                     std::vector<DensePlace>& places) const;
+  // The n + 1 points of n lines of equal length (n >= 1), the same points DensifyPlaces gives
+  // with maxDeviation 0, into points (room for n + 1). Throws std::bad_alloc.
+  void EqualLengthPoints(LONG n, WKSPoint* points) const;
 
   // ---- points along the curve, nearest points, relation (BezierQueries.cpp) ----
   // Extension bits: 1 / 4 continue before the from / after the to end along the tangent, 2 / 8
