@@ -3,6 +3,7 @@
 // objects or line records, between consecutive places.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -128,8 +129,8 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, Put&& put) {
     if (!(width > 0)) continue;
     count += static_cast<size_t>(static_cast<LONG>(std::max(16.0, std::ceil(m * width))));
   }
-  std::vector<double> table(4 * count);
-  double* const t = table.data();
+  const std::unique_ptr<double[]> table(new double[4 * count]);
+  double* const t = table.get();
   double* const v = t + count;
   double* const w = v + count;
   double* const s = w + count;
@@ -158,6 +159,8 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, Put&& put) {
   double previous = 0;
   for (LONG i = 1; i < n; ++i) {
     const double target = share * i;
+    // One step on at most, as a rule: taken without a branch, the rest by the loop.
+    j += static_cast<size_t>((j + 1 < last) & (s[j + 1] <= target));
     while (j + 1 < last && s[j + 1] <= target) ++j;
     const double h = t[j + 1] - t[j], s0 = s[j], s1 = s[j + 1], e0 = v[j] * h, e1 = v[j + 1] * h;
     if (entered != j) {
@@ -206,13 +209,29 @@ template <class Put>
 void EqualDivision(const BezierCurveImpl& c, LONG n, Put&& put) {
   const WKSPoint* P = c.m_controlPoints;
   put(0, P[0], 0.0, 0.0);
+  constexpr int c_Run = 128;
+  double run[c_Run];
+  int gathered = 0;
+  LONG next = 1;  // the place after the last parameter gathered
+  const auto flush = [&] {
+    const LONG first = next - gathered;
+    for (int k = 0; k < gathered; ++k) {
+      const LONG i = first + k;
+      put(i, c.QueryPointAtU(run[k]), run[k], static_cast<double>(i) / n);
+    }
+    gathered = 0;
+  };
   if (c.IsLine() || c.IsPoint()) {
     for (LONG i = 1; i < n; ++i) {
       const double ratio = static_cast<double>(i) / n;
       put(i, c.QueryPointAtU(ratio), ratio, ratio);
     }
   } else if (!EqualLengthParameters(c, n, [&](LONG i, double u) {
-               put(i, c.QueryPointAtU(u), u, static_cast<double>(i) / n);
+               // Parameters are gathered a run at a time and the run's points evaluated after:
+               // two short loops overlap their work where one long one would wait on it.
+               if (gathered == c_Run) flush();
+               run[gathered++] = u;
+               next = i + 1;
              })) {
     for (LONG i = 1; i < n; ++i) {
       const double ratio = static_cast<double>(i) / n;
@@ -220,6 +239,7 @@ void EqualDivision(const BezierCurveImpl& c, LONG n, Put&& put) {
       put(i, c.QueryPointAtU(t), t, ratio);
     }
   }
+  flush();
   put(n, P[3], static_cast<double>(n) / n, static_cast<double>(n) / n);
 }
 
@@ -315,6 +335,13 @@ void BezierCurveImpl::DensifyPlaces(LONG most, double maxDeviation, bool byAngle
 
 void BezierCurveImpl::EqualLengthPoints(LONG n, WKSPoint* points) const {
   EqualDivision(*this, n, [points](LONG i, const WKSPoint& p, double, double) { points[i] = p; });
+}
+
+void BezierCurveImpl::EqualLengthEnds(LONG n, WKSPoint* ends) const {
+  EqualDivision(*this, n, [ends, n](LONG i, const WKSPoint& p, double, double) {
+    if (i > 0) ends[2 * i - 1] = p;
+    if (i < n) ends[2 * i] = p;
+  });
 }
 
 }  // namespace KOVA

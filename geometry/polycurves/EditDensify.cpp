@@ -155,17 +155,6 @@ double ScopeExtent(const EllipticArcImpl& v) {
   return 2 * v.m_semiMajor;
 }
 
-// The n + 1 points of a line divided equally, as the line divides itself.
-void LinePoints(const Ends& line, LONG n, std::vector<WKSPoint>& points) {
-  points.resize(static_cast<size_t>(n) + 1);
-  const double step = 1.0 / n;
-  points[0] = line.from;
-  points[static_cast<size_t>(n)] = line.to;
-  const Vector2D::Tolerance tolerance = Vector2D::ReadTolerance();
-  for (LONG i = 1; i < n; ++i)
-    points[static_cast<size_t>(i)] = Vector2D::QueryPoint(tolerance, line.from, line.to, kovaNoExtension, i * step, true);
-}
-
 }  // namespace
 
 HRESULT EditPolyBase::Densify(double maxSegmentLength, double maxDeviation) {
@@ -210,46 +199,106 @@ struct DensifyScratch {
   std::vector<DensePlace> places;
 };
 
-// The lines a segment makes as points (elliptic arcs may leave a point empty: it is left out),
-// with the same rules, counts and arithmetic as the segment's own Densify into capacity lines.
-// For a line, line holds its ends; a curve's value is densified in place (its caches refresh).
-void DensifyValue(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore::CurveValue& curve, LONG capacity,
-                  DensifyScratch& scratch) {
-  std::vector<WKSPoint>& points = scratch.points;
-  if (isLine) return LinePoints(line, capacity, points);
+// Room for n line records at the end of out, whose n + 1 vertices the caller writes first, in
+// a row, into the room's tail (Vertices), and then spreads into the records (Spread): each
+// record's ends are read before it is written, and no record is written over a vertex still to
+// be read, so no array of points is needed in between.
+struct RecordRoom {
+  Ends* records;
+  size_t n;
+  RecordRoom(PartStore& out, size_t count) : records(out.AppendRecords(count)), n(count) {}
+  WKSPoint* Vertices() const { return &records[0].from + (n - 1); }
+  void Spread() const {
+    const WKSPoint* p = Vertices();
+    for (size_t i = 0; i < n; ++i) {
+      const WKSPoint a = p[i], b = p[i + 1];
+      records[i] = LineRecord(a, b);
+    }
+  }
+};
+
+// The n + 1 points of a line divided equally, as the line divides itself.
+void LinePoints(const Ends& line, LONG n, WKSPoint* points) {
+  const double step = 1.0 / n;
+  points[0] = line.from;
+  points[n] = line.to;
+  const Vector2D::Tolerance tolerance = Vector2D::ReadTolerance();
+  for (LONG i = 1; i < n; ++i)
+    points[i] = Vector2D::QueryPoint(tolerance, line.from, line.to, kovaNoExtension, i * step, true);
+}
+
+// Appends to out, as records, the lines the segment makes, with the same rules, counts and
+// arithmetic as the segment's own Densify into capacity lines (an elliptic arc's point that
+// could not be computed is left out, as there). For a line, line holds its ends; a curve's
+// value is densified in place (its caches refresh as the segment's would). Answers the count.
+LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore::CurveValue& curve, LONG capacity,
+                 PartStore& out, DensifyScratch& scratch) {
+  if (isLine) {
+    const RecordRoom room(out, static_cast<size_t>(capacity));
+    LinePoints(line, capacity, room.Vertices());
+    room.Spread();
+    return capacity;
+  }
   if (ArcImpl* arc = std::get_if<ArcImpl>(&curve)) {
     const double magnitude = arc->IsLine() ? WKS::Norm(WKS::Sub(arc->m_to, arc->m_from), 2) : (arc->UpdateRadius(), arc->m_radius);
     KernelToleranceScope scope(magnitude);
     const LONG pieces = static_cast<LONG>(arc->DenseChordCount(capacity, ask.maxDeviation, ask.byAngle, ask.angularTolerance));
-    points.resize(static_cast<size_t>(pieces) + 1);
-    arc->DensePoints(pieces, points.data());
-    return;
+    const RecordRoom room(out, static_cast<size_t>(pieces));
+    arc->DensePoints(pieces, room.Vertices());
+    room.Spread();
+    return pieces;
   }
   if (BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&curve)) {
     KernelToleranceScope scope(bezier->LengthControlPoints(0));
     if (!(ask.maxDeviation > 0) && !bezier->IsPoint()) {
-      points.resize(static_cast<size_t>(capacity) + 1);
-      bezier->EqualLengthPoints(capacity, points.data());
-      return;
+      // Written as the records' ends at once. Control points of finite size well below the
+      // largest double give finite points only, which no record needs to be checked for.
+      Ends* records = out.AppendRecords(static_cast<size_t>(capacity));
+      bezier->EqualLengthEnds(capacity, &records[0].from);
+      bool tame = true;
+      for (const WKSPoint& p : bezier->m_controlPoints) tame = tame && std::fabs(p.X) <= 1e300 && std::fabs(p.Y) <= 1e300;
+      if (!tame)
+        for (LONG k = 0; k < capacity; ++k) records[k] = LineRecord(records[k].from, records[k].to);
+      return capacity;
     }
-    bezier->DensifyPlaces(capacity, ask.maxDeviation, ask.byAngle, g_BezierFallbackDeviation, nullptr, scratch.places);
-    points.resize(scratch.places.size());
-    for (size_t k = 0; k < points.size(); ++k) points[k] = scratch.places[k].point;
-    return;
+    std::vector<DensePlace>& places = scratch.places;
+    bezier->DensifyPlaces(capacity, ask.maxDeviation, ask.byAngle, g_BezierFallbackDeviation, nullptr, places);
+    const RecordRoom room(out, places.size() - 1);
+    WKSPoint* points = room.Vertices();
+    for (size_t k = 0; k < places.size(); ++k) points[k] = places[k].point;
+    room.Spread();
+    return static_cast<LONG>(room.n);
   }
   EllipticArcImpl& arc = std::get<EllipticArcImpl>(curve);
+  std::vector<WKSPoint>& points = scratch.points;
   if (arc.IsPoint()) {
     points.assign({arc.m_from, arc.m_to});
-    return;
+  } else {
+    arc.UpdateAxesClassic();
+    KernelToleranceScope scope(2 * arc.m_semiMajor);
+    arc.UpdateVs();
+    arc.UpdateEllipseEnd(false);
+    if (arc.IsLine()) {
+      const RecordRoom room(out, static_cast<size_t>(capacity));
+      LinePoints({arc.m_from, arc.m_to}, capacity, room.Vertices());
+      room.Spread();
+      return capacity;
+    }
+    const ULONG p = static_cast<ULONG>(arc.DenseChordCount(capacity, ask.maxDeviation, ask.byAngle)) + 1;
+    points.resize(p);
+    arc.DensePoints(p, ask.maxDeviation == 0, points.data(), nullptr);
   }
-  arc.UpdateAxesClassic();
-  KernelToleranceScope scope(2 * arc.m_semiMajor);
-  arc.UpdateVs();
-  arc.UpdateEllipseEnd(false);
-  if (arc.IsLine()) return LinePoints({arc.m_from, arc.m_to}, capacity, points);
-  const ULONG p = static_cast<ULONG>(arc.DenseChordCount(capacity, ask.maxDeviation, ask.byAngle)) + 1;
-  points.resize(p);
-  arc.DensePoints(p, ask.maxDeviation == 0, points.data(), nullptr);
+  size_t made = 0;
+  for (size_t k = 1; k < points.size(); ++k)
+    if (!std::isnan(points[k].X)) ++made;
+  Ends* records = out.AppendRecords(made);
+  size_t last = 0;
+  for (size_t k = 1; k < points.size(); ++k) {
+    if (std::isnan(points[k].X)) continue;
+    *records++ = LineRecord(points[last], points[k]);
+    last = k;
+  }
+  return static_cast<LONG>(made);
 }
 
 // Densifies the source part from its values into out (a store for the new part), as the
@@ -336,20 +385,9 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
     }
     if (!(limit <= Line::c_MaxPieces)) return VX_E_BAD_VALUE;
     const LONG capacity = static_cast<LONG>(limit);
-    DensifyValue(ask, isLine, line, value.curve, capacity, scratch);
-    const std::vector<WKSPoint>& points = scratch.points;
-    LONG made = 0;
-    for (size_t k = 1; k < points.size(); ++k)
-      if (!std::isnan(points[k].X)) ++made;
+    const LONG made = AppendDense(ask, isLine, line, value.curve, capacity, out, scratch);
     if (made < 1 || made > capacity) return VX_E_BAD_VALUE;
     if (ask.mapping) mapped.Map(source.SegmentAt(static_cast<LONG>(i)), target, first + *count, made);
-    Ends* records = out.AppendRecords(static_cast<size_t>(made));
-    size_t last = 0;
-    for (size_t k = 1; k < points.size(); ++k) {
-      if (std::isnan(points[k].X)) continue;
-      *records++ = LineRecord(points[last], points[k]);
-      last = k;
-    }
     *count += made;
   }
   return S_OK;

@@ -92,12 +92,30 @@ HRESULT BezierCurve::Densify(LONG maxCount, double maxDeviation, LONG* count, IL
   const LONG most = std::min<LONG>(maxCount, Line::c_MaxPieces);
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
+    ISpatialReference* sr = SpatialReference();
+    if (!(maxDeviation > 0) && !m_curve.IsPoint()) {
+      // Equal division: the points alone, each place's ratio i / n.
+      std::vector<WKSPoint> points(static_cast<size_t>(most) + 1);
+      m_curve.EqualLengthPoints(most, points.data());
+      NewSegments<Line> made(static_cast<size_t>(most));
+      for (LONG i = 0; i < most; ++i) made.Make(points[i], points[i + 1], sr);
+      if (Attributes()) {
+        for (LONG i = 0; i < most; ++i) {
+          const double r0 = static_cast<double>(i) / most, r1 = static_cast<double>(i + 1) / most;
+          InterpolateAttributesForSubsegment(r0, true, r1 - r0, true, true, made.Segment(static_cast<size_t>(i)),
+                                             false);
+        }
+      }
+      for (LONG i = 0; i < most; ++i) lines[i] = made[static_cast<size_t>(i)].AsLine();
+      made.HandOut();
+      *count = most;
+      return S_OK;
+    }
     std::vector<DensePlace> places;
     m_curve.DensifyPlaces(most, maxDeviation, GetGlobals()->densifyByAngle, g_BezierFallbackDeviation, nullptr,
                           places);
     const LONG n = static_cast<LONG>(places.size() - 1);
     NewSegments<Line> made(static_cast<size_t>(n));
-    ISpatialReference* sr = SpatialReference();
     for (LONG i = 0; i < n; ++i) made.Make(places[i].point, places[i + 1].point, sr);
     if (Attributes()) {
       for (DensePlace& p : places)
