@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "client/AllocationHooks.h"
@@ -17,7 +19,9 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/Line.h"
 #include "support/ObjectCounts.h"
+#include "vexa/platform/winapi.h"
 #include "vexa/polycurve.h"
 
 namespace {
@@ -32,7 +36,7 @@ constexpr LONG kCurvePieceLimit = 12000;  // the densifier's room for one curve 
 enum class Kind { Bezier, Arc, Elliptic };
 
 // Curve i of a chain along x, each 10 wide, their shapes varying a little from one to the next.
-ComPtr<ISegment> CurveAt(Kind kind, LONG i) {
+ComPtr<ISegment> ChainCurve(Kind kind, LONG i) {
   const double x = 10.0 * i, bulge = 3 + (i % 5) * 0.5;
   ISegment* s = nullptr;
   switch (kind) {
@@ -57,13 +61,13 @@ ComPtr<ISegment> CurveAt(Kind kind, LONG i) {
 
 // A polyline of one part, the chain of curves, as records: the part built from the objects, then
 // copied (a copy of the library's own path holds its curves by value).
-ComPtr<IPolycurve> Chain(Kind kind) {
+ComPtr<IPolycurve> CurveChain(Kind kind) {
   ComPtr<ISegmentCollection> path;
   path.Attach(static_cast<ISegmentCollection*>(new KOVA::Path(static_cast<IUnknown*>(nullptr))));
   std::vector<ComPtr<ISegment>> curves;
   std::vector<ISegment*> raw;
   for (LONG i = 0; i < kCurves; ++i) {
-    curves.push_back(CurveAt(kind, i));
+    curves.push_back(ChainCurve(kind, i));
     raw.push_back(curves.back().Get());
   }
   EXPECT_EQ(path->AddSegments(kCurves, raw.data()), S_OK);
@@ -80,7 +84,7 @@ ComPtr<IPolycurve> Chain(Kind kind) {
   return records;
 }
 
-std::vector<WKSPoint> PointsOf(IPolycurve* poly) {
+std::vector<WKSPoint> PolylinePoints(IPolycurve* poly) {
   ComPtr<IPointCollection> points;
   EXPECT_EQ(poly->QueryInterface(IID_IPointCollection, points.VoidAddress()), S_OK);
   LONG n = 0;
@@ -102,7 +106,7 @@ std::vector<WKSPoint> SegmentLevelPoints(Kind kind, IPolycurve* tolerance, doubl
   std::vector<WKSPoint> points;
   std::vector<ILine*> lines;
   for (LONG i = 0; i < kCurves; ++i) {
-    ComPtr<ISegment> curve = CurveAt(kind, i);
+    ComPtr<ISegment> curve = ChainCurve(kind, i);
     double length = 0;
     EXPECT_EQ(curve->get_Length(&length), S_OK);
     const LONG capacity =
@@ -144,7 +148,7 @@ TEST(EditDensifyRecords, CurveRecordsBecomeLineRecordsWithTheSegmentsOwnVertices
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ComPtr<IPolycurve> poly = Chain(c.kind);
+    ComPtr<IPolycurve> poly = CurveChain(c.kind);
     ASSERT_TRUE(poly);
     const std::vector<WKSPoint> expected =
         SegmentLevelPoints(c.kind, poly.Get(), c.maxSegmentLength, c.maxDeviation, c.byAngle);
@@ -160,7 +164,7 @@ TEST(EditDensifyRecords, CurveRecordsBecomeLineRecordsWithTheSegmentsOwnVertices
       objects = made.MadeCount();
       allocations = allocated.Calls();
     }
-    const std::vector<WKSPoint> dense = PointsOf(poly.Get());
+    const std::vector<WKSPoint> dense = PolylinePoints(poly.Get());
     const size_t pieces = dense.size() - 1;
     ASSERT_GT(pieces, 3u * kCurves) << "too few pieces to tell";
     // The new part and little else: no line per piece, a few blocks a curve at most (a length
@@ -172,6 +176,137 @@ TEST(EditDensifyRecords, CurveRecordsBecomeLineRecordsWithTheSegmentsOwnVertices
     for (size_t i = 0; i < dense.size(); ++i)
       if (std::memcmp(&dense[i], &expected[i], sizeof(WKSPoint)) != 0) ++differ;
     EXPECT_EQ(differ, 0u) << "vertices not bit for bit the segments' own";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+ComPtr<ISegment> HeldSegment(ISegment* s) {
+  ComPtr<ISegment> held;
+  held.Attach(s);
+  return held;
+}
+
+ComPtr<ISegment> LineSegment(double x0, double y0, double x1, double y1) {
+  return HeldSegment(static_cast<ITopologicalSegment2*>(new KOVA::Line(WKSPoint{x0, y0}, WKSPoint{x1, y1}, nullptr)));
+}
+
+ComPtr<ISegment> BezierSegment(std::initializer_list<WKSPoint> p) {
+  return HeldSegment(static_cast<ITopologicalSegment2*>(new BezierCurve(3, std::data(p), nullptr)));
+}
+
+// Three parts of lines and curves: a long line, a curve, a segment of no length, a short line,
+// an arc; a part of one segment of no length, which goes; an elliptic arc, a straight Bezier curve
+// (which becomes a line first) and a line.
+ComPtr<IGeometryCollection> MixedPolyline() {
+  const std::vector<std::vector<ComPtr<ISegment>>> parts = {
+      {LineSegment(0, 0, 10, 0), BezierSegment({{10, 0}, {12, 6}, {17, 4}, {20, 0}}), LineSegment(20, 0, 20, 0), LineSegment(20, 0, 21, 0),
+       HeldSegment(static_cast<ITopologicalSegment2*>(new Arc(WKSPoint{24, -2}, WKSPoint{21, 0}, WKSPoint{27, 0}, false, nullptr)))},
+      {LineSegment(30, 5, 30, 5)},
+      {HeldSegment(static_cast<ITopologicalSegment2*>(
+           new EllipticArc(WKSPoint{35, 0}, WKSPoint{30, 0}, WKSPoint{40, 0}, 0, 0.4, false, nullptr))),
+       BezierSegment({{40, 0}, {42, 0}, {45, 0}, {48, 0}}), LineSegment(48, 0, 48, 7)},
+  };
+  ComPtr<IGeometryCollection> polyline;
+  polyline.Attach(static_cast<IGeometryCollection*>(new KOVA::Polyline(static_cast<IUnknown*>(nullptr))));
+  for (const auto& segments : parts) {
+    ComPtr<ISegmentCollection> path;
+    path.Attach(static_cast<ISegmentCollection*>(new KOVA::Path(static_cast<IUnknown*>(nullptr))));
+    std::vector<ISegment*> raw;
+    for (const auto& s : segments) raw.push_back(s.Get());
+    EXPECT_EQ(path->AddSegments(static_cast<LONG>(raw.size()), raw.data()), S_OK);
+    ComPtr<IGeometry> part;
+    EXPECT_EQ(path->QueryInterface(IID_IGeometry, part.VoidAddress()), S_OK);
+    EXPECT_EQ(polyline->AddGeometry(part.Get(), nullptr, nullptr), S_OK);
+  }
+  return polyline;
+}
+
+ComPtr<IPolycurve3> RecordCopyOf(IGeometryCollection* source) {
+  ComPtr<IClone> clone, copy;
+  EXPECT_EQ(source->QueryInterface(IID_IClone, clone.VoidAddress()), S_OK);
+  EXPECT_EQ(clone->Clone(copy.Address()), S_OK);
+  ComPtr<IPolycurve3> poly;
+  EXPECT_EQ(copy->QueryInterface(IID_IPolycurve3, poly.VoidAddress()), S_OK);
+  return poly;
+}
+
+struct DensifyResult {
+  std::vector<WKSPoint> points;
+  LONG parts = 0;
+  std::vector<kovaOriginalSegmentMapping> mappings;  // segments released; kept for their fields
+  std::vector<kovaGeometryType> kinds;               // of the mapped segments
+};
+
+DensifyResult DensifyOnce(IPolycurve3* poly, bool ex, bool byAngle, bool reportUnchanged, double length, double deviation) {
+  DensifyResult d;
+  if (ex) {
+    LONG count = 0;
+    kovaOriginalSegmentMapping* records = nullptr;
+    const HRESULT hr =
+        byAngle ? poly->DensifyByAngleEx(length, deviation, reportUnchanged ? VARIANT_TRUE : VARIANT_FALSE, &count, &records)
+                : poly->DensifyEx(length, deviation, reportUnchanged ? VARIANT_TRUE : VARIANT_FALSE, &count, &records);
+    EXPECT_EQ(hr, S_OK);
+    for (LONG i = 0; i < count; ++i) {
+      d.mappings.push_back(records[i]);
+      kovaGeometryType type = kovaGeometryNull;
+      records[i].segment->get_GeometryType(&type);
+      d.kinds.push_back(type);
+      records[i].segment->Release();
+    }
+    CoTaskMemFree(records);
+  } else {
+    EXPECT_EQ(byAngle ? poly->DensifyByAngle(length, deviation) : poly->Densify(length, deviation), S_OK);
+  }
+  d.points = PolylinePoints(poly);
+  ComPtr<IGeometryCollection> parts;
+  EXPECT_EQ(poly->QueryInterface(IID_IGeometryCollection, parts.VoidAddress()), S_OK);
+  parts->get_GeometryCount(&d.parts);
+  return d;
+}
+
+// The parts of records and the parts that go through their segments' objects (here made so by
+// Z awareness, whose empty Zs change no coordinate) give the same vertices, parts and mappings.
+TEST(EditDensifyRecords, RecordsAndObjectsGiveTheSameResultAndMappings) {
+  struct Case {
+    const char* name;
+    bool ex, byAngle, reportUnchanged;
+    double length, deviation;
+  } cases[] = {
+      {"by length", false, false, false, 3, 0},
+      {"within a deviation", false, false, false, 0, 0.05},
+      {"by angle", false, true, false, 2, 0.2},
+      {"mapped", true, false, false, 3, 0.05},
+      {"mapped, unchanged reported", true, false, true, 3, 0.05},
+      {"mapped by angle, unchanged reported", true, true, true, 0, 0.2},
+  };
+  const ComPtr<IGeometryCollection> source = MixedPolyline();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IPolycurve3> records = RecordCopyOf(source.Get());
+    ComPtr<IPolycurve3> objects = RecordCopyOf(source.Get());
+    ComPtr<IZAware> aware;
+    ASSERT_EQ(objects->QueryInterface(IID_IZAware, aware.VoidAddress()), S_OK);
+    ASSERT_EQ(aware->put_ZAware(VARIANT_TRUE), S_OK);
+    const DensifyResult a = DensifyOnce(records.Get(), c.ex, c.byAngle, c.reportUnchanged, c.length, c.deviation);
+    const DensifyResult b = DensifyOnce(objects.Get(), c.ex, c.byAngle, c.reportUnchanged, c.length, c.deviation);
+    EXPECT_EQ(a.parts, 2);
+    EXPECT_EQ(a.parts, b.parts);
+    ASSERT_EQ(a.points.size(), b.points.size());
+    EXPECT_GT(a.points.size(), 20u);
+    for (size_t i = 0; i < a.points.size(); ++i)
+      EXPECT_EQ(std::memcmp(&a.points[i], &b.points[i], sizeof(WKSPoint)), 0) << "vertex " << i;
+    ASSERT_EQ(a.mappings.size(), b.mappings.size());
+    EXPECT_EQ(a.mappings.empty(), !c.ex);
+    for (size_t i = 0; i < a.mappings.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(a.mappings[i].partIndex, b.mappings[i].partIndex);
+      EXPECT_EQ(a.mappings[i].firstSegmentIndex, b.mappings[i].firstSegmentIndex);
+      EXPECT_EQ(a.mappings[i].segmentCount, b.mappings[i].segmentCount);
+      EXPECT_EQ(a.kinds[i], b.kinds[i]);
+    }
   }
 }
 
