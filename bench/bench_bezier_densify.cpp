@@ -1,8 +1,9 @@
 // The Bezier curve's densification by count (deviation 0: equal lengths) through COM, beside
 // a plain Bernstein loop that evaluates as many points into an array and a plain copy of the
-// vertices the lines hold, and a line densified into as many lines. Densify makes one line
-// object per piece; the references show what the arithmetic, the bytes and the line objects
-// alone cost.
+// vertices the lines hold, and a line densified into as many lines. The segment's Densify makes
+// one line object per piece; the references show what the arithmetic, the bytes and the line
+// objects alone cost. A polyline's densification in place writes line records, no object per
+// piece: it is set against the Bernstein loop alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -228,6 +228,19 @@ class ArcImpl {
   // tolerance) a closed arc on the old circle; a point that is not a number empties the arc.
   void UpdateCenterKeepTangent(const WKSPoint& p, bool fromEnd);
 
+  // ---- densification places (ArcDensePlaces.cpp) ----
+  // How many chords a densification makes, in doubles (may be huge, never NaN), before any is
+  // made: capacity with maxDeviation 0 (equal pieces); else as many as keep every chord within
+  // maxDeviation of the arc (with byAngle, within a turn of maxDeviation), each also within a
+  // turn of angularTolerance unless that is no positive angle, and none so short that it would
+  // collapse on the grid (2 sqrt 2 tolerances), at most capacity; one for a line arc. Brings
+  // the angles up to date first; under the tolerance in force.
+  double DenseChordCount(LONG capacity, double maxDeviation, bool byAngle, double angularTolerance);
+  // The pieces + 1 ends of pieces equal chords (pieces >= 1) into points: the ends exactly the
+  // arc's; a proper arc's vertices turn the from vector by one rotation a step. Angles up to
+  // date (DenseChordCount).
+  void DensePoints(LONG pieces, WKSPoint* points) const;
+
  private:
   static constexpr double c_Pi = 3.14159265358979323846;
   static constexpr double c_TwoPi = c_Pi + c_Pi;

@@ -177,22 +177,6 @@ void BezierCurveImpl::ReverseOrientation(BezierCurveImpl& result) const {
   result.ReverseOrientation();
 }
 
-WKSPoint BezierCurveImpl::QueryPointAtU(double u) const {
-  const WKSPoint* P = m_controlPoints;
-  if (IsPoint()) return P[0];
-  if (std::fabs(u) <= 1e-8) return P[0];
-  if (std::fabs(u - 1) <= 1e-8) return P[3];
-  if (IsLine()) return Add(P[0], Mul(u, Sub(P[3], P[0])));
-  const double s = 1 - u;
-  WKSPoint acc{0, 0};
-  double c = 1;
-  for (int k = 0; k < 3; ++k) {
-    acc = Mul(s, Add(acc, Mul(c, P[k])));
-    c = c * (3 - k) * u / (k + 1);
-  }
-  return Add(acc, Mul(c, P[3]));
-}
-
 WKSPoint BezierCurveImpl::Deriv(double u) const {
   const WKSPoint* P = m_controlPoints;
   if (IsPoint()) return {0, 0};

@@ -22,8 +22,11 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
+#include "kernel/DensePlaces.h"
 #include "kernel/Vector.h"
+#include "kernel/WKSOps.h"
 
 namespace KOVA {
 
@@ -80,8 +83,23 @@ class BezierCurveImpl {
   void ReverseOrientation();
   void ReverseOrientation(BezierCurveImpl& result) const;
 
-  // Not clamped to [0, 1]: the polynomial (a line curve's chord line) extends.
-  WKSPoint QueryPointAtU(double u) const;
+  // Not clamped to [0, 1]: the polynomial (a line curve's chord line) extends. Inline: the
+  // walks that evaluate many places (densification) evaluate each in one stretch of code.
+  WKSPoint QueryPointAtU(double u) const {
+    const WKSPoint* P = m_controlPoints;
+    if (IsPoint()) return P[0];
+    if (std::fabs(u) <= 1e-8) return P[0];
+    if (std::fabs(u - 1) <= 1e-8) return P[3];
+    if (IsLine()) return WKS::Add(P[0], WKS::Mul(u, WKS::Sub(P[3], P[0])));
+    const double s = 1 - u;
+    WKSPoint acc{0, 0};
+    double c = 1;
+    for (int k = 0; k < 3; ++k) {
+      acc = WKS::Mul(s, WKS::Add(acc, WKS::Mul(c, P[k])));
+      c = c * (3 - k) * u / (k + 1);
+    }
+    return WKS::Add(acc, WKS::Mul(c, P[3]));
+  }
   // The first derivative that skips control points coinciding with an end (for directions).
   WKSPoint Derivative(double u) const;
   // The plain first derivative (integrated for lengths; 0 at an end whose next point coincides).
@@ -145,6 +163,25 @@ class BezierCurveImpl {
   double Parameter(double distance, bool asRatio) const;
   // Fills m_area and m_areaMoment from 200 chords of the curve closed by its chord.
   void AreaAndCentroid() const;
+
+  // ---- densification places (BezierDensePlaces.cpp) ----
+  // The deviation a deviation-bound densification retries with when count lines do not hold the
+  // curve within the one asked for; 0 or NaN gives up (equal division).
+  using DenseFallback = double (*)(const BezierCurveImpl& curve, LONG count, void* context);
+  // The places of at most `most` lines (most >= 1), ends exactly the curve's: with maxDeviation
+  // 0, `most` lines of equal length; else the places the generalization of the curve keeps
+  // within maxDeviation, retried with fallback's deviation, doubled, when that needs more than
+  // `most` lines; with byAngle, lines along which the tangent turns by at most maxDeviation
+  // (wider when that asks for more). A point curve gives one line of no length. Under the
+  // tolerance in force; throws std::bad_alloc.
+  void DensifyPlaces(LONG most, double maxDeviation, bool byAngle, DenseFallback fallback, void* context,
+                     std::vector<DensePlace>& places) const;
+  // The n + 1 points of n lines of equal length (n >= 1), the same points DensifyPlaces gives
+  // with maxDeviation 0, into points (room for n + 1). Throws std::bad_alloc.
+  void EqualLengthPoints(LONG n, WKSPoint* points) const;
+  // The same as the ends of the n lines, in pairs (from, to), into ends (room for 2 n): each
+  // inner point twice, as consecutive lines share it.
+  void EqualLengthEnds(LONG n, WKSPoint* ends) const;
 
   // ---- points along the curve, nearest points, relation (BezierQueries.cpp) ----
   // Extension bits: 1 / 4 continue before the from / after the to end along the tangent, 2 / 8

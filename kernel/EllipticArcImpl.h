@@ -468,6 +468,19 @@ class EllipticArcImpl {
   // An edit this value does not make: changes nothing and answers false.
   bool UpdateCenterKeepAxes(const WKSPoint& point, bool isFrom) const;
 
+  // ---- densification places (EllipticArcDensePlaces.cpp) ----
+  // How many chords a densification of a proper arc (neither point nor line) makes, in doubles
+  // (never NaN, at least 1), before any is made: capacity with maxDeviation 0 (equal lengths);
+  // else as many equal parameter steps as keep every chord within maxDeviation (with byAngle,
+  // steps of at most maxDeviation), at most capacity. The parameters up to date (UpdateVs).
+  double DenseChordCount(LONG capacity, double maxDeviation, bool byAngle) const;
+  // The count ends of count - 1 chords (count >= 2) into points, the ends exactly the arc's:
+  // at equal lengths with equalLengths, else at equal parameter steps, not weeded. vs (may be
+  // null) receives each point's ratio of the length with equalLengths, else its parameter's
+  // offset from the from parameter. A point that could not be computed is empty: the caller
+  // leaves it out. Parameters and the ellipse's end up to date (UpdateVs, UpdateEllipseEnd).
+  void DensePoints(ULONG count, bool equalLengths, WKSPoint* points, double* vs) const;
+
   // The raw XY tolerance: NaN when none is in force, so that nothing is within it.
   static double Tolerance() {
     const Vector2D::Tolerance t = Vector2D::ReadTolerance();

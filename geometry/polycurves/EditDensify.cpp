@@ -1,15 +1,28 @@
 // Densification: every segment replaced by a run of lines that keeps within a length, a
 // deviation or a turn. The result is assembled in full before the parts are replaced, so a
 // segment that cannot be densified leaves the geometry as it was.
+//
+// A part of the library's own that holds no attributes is densified from its values: each
+// segment's places are its value's (the curve's DensifyPlaces, a line's equal division), and the
+// lines between them are written as records straight into the new part's store, with no object
+// each. Any other part (attributes, another maker's segments, objects kept as they are) goes
+// through its segments' own Densify and keeps the lines it is given.
 #include <cmath>
 #include <new>
+#include <variant>
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/segments/CurveDensify.h"
 #include "geometry/segments/Line.h"
+#include "kernel/EllipticArcFlags.h"
+#include "kernel/KernelToleranceScope.h"
 #include "kernel/Vector.h"
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
@@ -21,7 +34,12 @@ namespace KOVA {
 
 namespace {
 
+using PolyCore::Ends;
+using PolyCore::PartStore;
+using PolyCore::SegKind;
+
 constexpr LONG c_CurvePieceLimit = 12000;
+constexpr double c_NaN = NumericConstants::TheNaN;
 
 // The angle switch the segments' own densification reads; off again on every way out.
 class AngleMode {
@@ -51,27 +69,91 @@ bool IsDegenerateCurve(ISegment* segment, kovaGeometryType type) {
   return false;
 }
 
-// What the walk has made: the replacing segments with their result part, and the records.
-struct DensifyResult {
-  std::vector<SegPartMapping> segments;
-  std::vector<kovaOriginalSegmentMapping> mappings;
-  DensifyResult() = default;
-  DensifyResult(const DensifyResult&) = delete;
-  DensifyResult& operator=(const DensifyResult&) = delete;
-  ~DensifyResult() {
-    for (auto& s : segments) s.segment->Release();
-    for (auto& m : mappings) m.segment->Release();
+// The library's own part behind a part's face; null for any other.
+PathBase* PathOf(IPath* part) {
+  ComPtr<IMSegmentationInternal> internal;
+  if (FAILED(internal.QueryFrom(part))) return nullptr;
+  return dynamic_cast<PathBase*>(internal.Get());
+}
+
+// A line's record as the line would store its ends: a NaN coordinate anywhere makes it empty.
+Ends LineRecord(const WKSPoint& from, const WKSPoint& to) {
+  if (std::isnan(from.X) || std::isnan(from.Y) || std::isnan(to.X) || std::isnan(to.Y)) [[unlikely]]
+    return Ends{{c_NaN, c_NaN}, {c_NaN, c_NaN}};
+  return Ends{from, to};
+}
+
+// The parts of the result in part order, each with the flat index of its first segment.
+struct NewParts {
+  std::vector<ComPtr<IPath>> parts;
+  LONG segments = 0;  // over all parts so far: the next segment's flat index
+};
+
+// The mapping records made so far; each holds a reference to its input segment.
+struct Mappings {
+  std::vector<kovaOriginalSegmentMapping> records;
+  Mappings() = default;
+  Mappings(const Mappings&) = delete;
+  Mappings& operator=(const Mappings&) = delete;
+  ~Mappings() {
+    for (auto& m : records) m.segment->Release();
   }
-  void Add(ISegment* segment, LONG part) {  // takes the caller's reference
-    segments.reserve(segments.size() + 1);
-    segments.push_back({segment, part});
-  }
-  void Map(ISegment* segment, LONG part, LONG pieces) {
-    mappings.reserve(mappings.size() + 1);
+  void Map(ISegment* segment, LONG part, LONG first, LONG pieces) {
+    records.reserve(records.size() + 1);
     segment->AddRef();
-    mappings.push_back({segment, part, static_cast<LONG>(segments.size()), pieces});
+    records.push_back({segment, part, first, pieces});
   }
 };
+
+// What a segment of a part is as a value: a line's ends or a curve's kernel value, copied (the
+// densification refreshes a value's caches as the segment's own would).
+struct SegmentValue {
+  SegKind kind = SegKind::Line;
+  Ends ends{};
+  PolyCore::CurveValue curve;
+};
+
+// Whether the segment at i of the store is one the values densify: a line or curve record, or
+// one of the library's own lines or curves holding no attribute value. Fills value.
+bool ValueAt(const PartStore& store, size_t i, SegmentValue& value, bool* live) {
+  const PolyCore::Special* s = store.FindSpecial(i);
+  *live = s && s->Live();
+  if (!s) {
+    value.kind = SegKind::Line;
+    value.ends = store.Records()[i];
+    return true;
+  }
+  value.kind = s->Kind();
+  if (!s->Live()) {
+    value.curve = store.Curve(*s);
+    return true;
+  }
+  const PolyCore::LiveSlot& slot = store.Live(*s);
+  const Segment* own = SegmentSlots::OwnOf(*s, slot);
+  if (!own) return false;
+  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(*own);
+  for (int e = 0; e < 2; ++e)
+    if (!std::isnan(v.z[e]) || !std::isnan(v.m[e]) || v.id[e] != 0) return false;
+  if (value.kind == SegKind::Line) {
+    if (!slot.ends) return false;
+    value.ends = *slot.ends;
+    return true;
+  }
+  if (!slot.value) return false;
+  switch (value.kind) {
+    case SegKind::Arc: value.curve = *static_cast<const ArcImpl*>(slot.value); return true;
+    case SegKind::Bezier: value.curve = *static_cast<const BezierCurveImpl*>(slot.value); return true;
+    case SegKind::Elliptic: value.curve = *static_cast<const EllipticArcImpl*>(slot.value); return true;
+    case SegKind::Line: break;
+  }
+  return false;
+}
+
+// The tolerance scope magnitude of an elliptic arc, as its segment's queries open it.
+double ScopeExtent(const EllipticArcImpl& v) {
+  v.UpdateAxesLite();
+  return 2 * v.m_semiMajor;
+}
 
 }  // namespace
 
@@ -99,6 +181,220 @@ HRESULT EditPolyBase::DensifyByAngleEx(double maxSegmentLength, double maxDeviat
   return BasicDensify(maxSegmentLength, maxDeviation, true, reportUnchanged != 0, count, mappings, false);
 }
 
+namespace {
+
+// What every segment of one densification is asked: the limits after the defaults, the mode.
+struct DensifyAsk {
+  double maxSegmentLength;
+  double maxDeviation;
+  bool byAngle;
+  double angularTolerance;
+  bool mapping;
+  bool reportUnchanged;
+};
+
+// The scratch the value path reuses from segment to segment.
+struct DensifyScratch {
+  std::vector<WKSPoint> points;
+  std::vector<DensePlace> places;
+};
+
+// Room for n line records at the end of out, whose n + 1 vertices the caller writes first, in
+// a row, into the room's tail (Vertices), and then spreads into the records (Spread): each
+// record's ends are read before it is written, and no record is written over a vertex still to
+// be read, so no array of points is needed in between.
+struct RecordRoom {
+  Ends* records;
+  size_t n;
+  RecordRoom(PartStore& out, size_t count) : records(out.AppendRecords(count)), n(count) {}
+  WKSPoint* Vertices() const { return &records[0].from + (n - 1); }
+  void Spread() const {
+    const WKSPoint* p = Vertices();
+    for (size_t i = 0; i < n; ++i) {
+      const WKSPoint a = p[i], b = p[i + 1];
+      records[i] = LineRecord(a, b);
+    }
+  }
+};
+
+// The n + 1 points of a line divided equally, as the line divides itself.
+void LinePoints(const Ends& line, LONG n, WKSPoint* points) {
+  const double step = 1.0 / n;
+  points[0] = line.from;
+  points[n] = line.to;
+  const Vector2D::Tolerance tolerance = Vector2D::ReadTolerance();
+  for (LONG i = 1; i < n; ++i)
+    points[i] = Vector2D::QueryPoint(tolerance, line.from, line.to, kovaNoExtension, i * step, true);
+}
+
+// Appends to out, as records, the lines the segment makes, with the same rules, counts and
+// arithmetic as the segment's own Densify into capacity lines (an elliptic arc's point that
+// could not be computed is left out, as there). For a line, line holds its ends; a curve's
+// value is densified in place (its caches refresh as the segment's would). Answers the count.
+LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore::CurveValue& curve, LONG capacity,
+                 PartStore& out, DensifyScratch& scratch) {
+  if (isLine) {
+    const RecordRoom room(out, static_cast<size_t>(capacity));
+    LinePoints(line, capacity, room.Vertices());
+    room.Spread();
+    return capacity;
+  }
+  if (ArcImpl* arc = std::get_if<ArcImpl>(&curve)) {
+    const double magnitude = arc->IsLine() ? WKS::Norm(WKS::Sub(arc->m_to, arc->m_from), 2) : (arc->UpdateRadius(), arc->m_radius);
+    KernelToleranceScope scope(magnitude);
+    const LONG pieces = static_cast<LONG>(arc->DenseChordCount(capacity, ask.maxDeviation, ask.byAngle, ask.angularTolerance));
+    const RecordRoom room(out, static_cast<size_t>(pieces));
+    arc->DensePoints(pieces, room.Vertices());
+    room.Spread();
+    return pieces;
+  }
+  if (BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&curve)) {
+    KernelToleranceScope scope(bezier->LengthControlPoints(0));
+    if (!(ask.maxDeviation > 0) && !bezier->IsPoint()) {
+      // Written as the records' ends at once. Control points of finite size well below the
+      // largest double give finite points only, which no record needs to be checked for.
+      Ends* records = out.AppendRecords(static_cast<size_t>(capacity));
+      bezier->EqualLengthEnds(capacity, &records[0].from);
+      bool tame = true;
+      for (const WKSPoint& p : bezier->m_controlPoints) tame = tame && std::fabs(p.X) <= 1e300 && std::fabs(p.Y) <= 1e300;
+      if (!tame)
+        for (LONG k = 0; k < capacity; ++k) records[k] = LineRecord(records[k].from, records[k].to);
+      return capacity;
+    }
+    std::vector<DensePlace>& places = scratch.places;
+    bezier->DensifyPlaces(capacity, ask.maxDeviation, ask.byAngle, g_BezierFallbackDeviation, nullptr, places);
+    const RecordRoom room(out, places.size() - 1);
+    WKSPoint* points = room.Vertices();
+    for (size_t k = 0; k < places.size(); ++k) points[k] = places[k].point;
+    room.Spread();
+    return static_cast<LONG>(room.n);
+  }
+  EllipticArcImpl& arc = std::get<EllipticArcImpl>(curve);
+  std::vector<WKSPoint>& points = scratch.points;
+  if (arc.IsPoint()) {
+    points.assign({arc.m_from, arc.m_to});
+  } else {
+    arc.UpdateAxesClassic();
+    KernelToleranceScope scope(2 * arc.m_semiMajor);
+    arc.UpdateVs();
+    arc.UpdateEllipseEnd(false);
+    if (arc.IsLine()) {
+      const RecordRoom room(out, static_cast<size_t>(capacity));
+      LinePoints({arc.m_from, arc.m_to}, capacity, room.Vertices());
+      room.Spread();
+      return capacity;
+    }
+    const ULONG p = static_cast<ULONG>(arc.DenseChordCount(capacity, ask.maxDeviation, ask.byAngle)) + 1;
+    points.resize(p);
+    arc.DensePoints(p, ask.maxDeviation == 0, points.data(), nullptr);
+  }
+  size_t made = 0;
+  for (size_t k = 1; k < points.size(); ++k)
+    if (!std::isnan(points[k].X)) ++made;
+  Ends* records = out.AppendRecords(made);
+  size_t last = 0;
+  for (size_t k = 1; k < points.size(); ++k) {
+    if (std::isnan(points[k].X)) continue;
+    *records++ = LineRecord(points[last], points[k]);
+    last = k;
+  }
+  return static_cast<LONG>(made);
+}
+
+// Densifies the source part from its values into out (a store for the new part), as the
+// objects' path would: S_OK with *count segments written, S_FALSE when the part needs its
+// segment objects (an attribute value, another maker's segment, an empty one, an object that
+// is kept, or a mapping that names a line made in between), VX_E_BAD_VALUE for a count beyond
+// the limit. Mapping records are added for the part (first: the flat index of its first
+// segment); on S_FALSE the caller drops them again.
+HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, LONG first, PartStore& out,
+                          Mappings& mapped, bool* allLines, LONG* count, DensifyScratch& scratch) {
+  *count = 0;
+  const PartStore& store = source.Store();
+  const size_t n = store.Count();
+  SegmentValue value;
+  for (size_t i = 0; i < n; ++i) {
+    bool live = false;
+    if (!ValueAt(store, i, value, &live)) return S_FALSE;
+    const bool inputIsLine = value.kind == SegKind::Line;
+    bool isLine = inputIsLine;
+    Ends line = value.ends;
+    if (!inputIsLine) {
+      // As the curve's own test and get_Length see it, in that order.
+      PolyCore::CurveValue& c = value.curve;
+      bool straight = false;
+      if (const ArcImpl* arc = std::get_if<ArcImpl>(&c)) {
+        if (arc->IsEmpty()) return S_FALSE;
+        straight = arc->IsLine();
+      } else if (const BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&c)) {
+        if (bezier->IsEmpty()) return S_FALSE;
+        straight = bezier->IsLine();
+      } else {
+        const EllipticArcImpl& arc = std::get<EllipticArcImpl>(c);
+        if (arc.IsEmpty()) return S_FALSE;
+        KernelToleranceScope scope(ScopeExtent(arc));
+        arc.UpdateAxesClassic();
+        straight = arc.Has(EllipticArcFlags::IsLine);
+      }
+      if (straight) {
+        // The line made in its place is what a mapping would name.
+        if (ask.mapping) return S_FALSE;
+        const Ends ends = PolyCore::EndsOf(c);
+        line = LineRecord(ends.from, ends.to);
+        isLine = true;
+      }
+    }
+    if (!isLine) *allLines = false;
+    double length = 0;
+    if (isLine) {
+      if (std::isnan(line.from.X)) return S_FALSE;  // an empty line: its own error
+      const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
+      length = std::sqrt(dx * dx + dy * dy);
+    } else if (ArcImpl* arc = std::get_if<ArcImpl>(&value.curve)) {
+      length = arc->Length();
+    } else if (const BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&value.curve)) {
+      KernelToleranceScope scope(bezier->LengthControlPoints(0));
+      length = bezier->Length(0, 1);
+    } else {
+      const EllipticArcImpl& arc = std::get<EllipticArcImpl>(value.curve);
+      KernelToleranceScope scope(ScopeExtent(arc));
+      length = arc.Length(c_NaN, c_NaN, false);
+    }
+    if (length == 0) continue;
+    double limit = 0;
+    if (!isLine && ask.maxDeviation > 0)
+      limit = c_CurvePieceLimit;
+    else if (ask.maxSegmentLength > 0 && (!inputIsLine || length > ask.maxSegmentLength))
+      limit = std::trunc(length / ask.maxSegmentLength) + 1;
+    if (limit == 0) {
+      // Kept as it is: a record stays a record; an object kept is the objects' business.
+      if (live || (ask.mapping && ask.reportUnchanged)) return S_FALSE;
+      PolyCore::IncomingSpecial special;
+      PolyCore::SegmentRun run;
+      run.count = 1;
+      if (isLine) {
+        run.ends = &line;
+      } else {
+        special.curve = &value.curve;
+        run.specials = &special;
+        run.specialCount = 1;
+      }
+      out.Replace(out.Count(), 0, run);
+      ++*count;
+      continue;
+    }
+    if (!(limit <= Line::c_MaxPieces)) return VX_E_BAD_VALUE;
+    const LONG capacity = static_cast<LONG>(limit);
+    const LONG made = AppendDense(ask, isLine, line, value.curve, capacity, out, scratch);
+    if (made < 1 || made > capacity) return VX_E_BAD_VALUE;
+    if (ask.mapping) mapped.Map(source.SegmentAt(static_cast<LONG>(i)), target, first + *count, made);
+    *count += made;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation, bool mapping, bool reportUnchanged,
                                    LONG* count, kovaOriginalSegmentMapping** mappings, bool threeD) {
   if (mapping && (!count || !mappings)) return E_POINTER;
@@ -117,21 +413,28 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
       maxDeviation = c_AutoDensifyFactor * tolerance;
     else if (!g->densifyByAngle && maxDeviation > 0 && maxDeviation < halfTolerance)
       maxDeviation = halfTolerance;
+    const DensifyAsk ask{maxSegmentLength, maxDeviation, g->densifyByAngle, g->angularAutoDensifyTolerance, mapping,
+                         reportUnchanged};
+    // The values serve where no attribute is in play and the segments' checks would pass.
+    const bool fromValues = !threeD && m_awareness == 0 && maxDeviation >= 0;
 
     const bool wasSimple = (m_flags & c_KnownSimple) != 0;
     bool allLines = true;
-    LONG droppedParts = 0;
-    DensifyResult result;
+    NewParts result;
+    Mappings mapped;
+    DensifyScratch scratch;
     std::vector<ILine*> pieces;
-    for (LONG p = 0; p < PartCount(); ++p) {
+    // The objects' way for part p: each segment's own Densify, its lines kept as handed out,
+    // then added to the new part made, in one call.
+    const auto densifyObjects = [&](LONG p, LONG target, IPath* into, LONG* segments) -> HRESULT {
+      *segments = 0;
       ComPtr<ISegmentCollection> part;
       HRESULT hr = part.QueryFrom(Part(p));
       if (FAILED(hr)) return hr;
       LONG n = 0;
       hr = part->get_SegmentCount(&n);
       if (FAILED(hr)) return hr;
-      const LONG target = p - droppedParts;
-      const size_t before = result.segments.size();
+      std::vector<ComPtr<ISegment>> run;
       for (LONG i = 0; i < n; ++i) {
         ComPtr<ISegment> segment;
         hr = part->get_Segment(i, segment.Address());
@@ -168,10 +471,11 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
           limit = c_CurvePieceLimit;
         else if (maxSegmentLength > 0 && (!inputIsLine || length > maxSegmentLength))
           limit = std::trunc(length / maxSegmentLength) + 1;
+        const LONG at = result.segments + static_cast<LONG>(run.size());
         if (limit == 0) {
-          segment->AddRef();
-          if (mapping && reportUnchanged) result.Map(segment.Get(), target, 1);
-          result.Add(segment.Get(), target);
+          if (mapping && reportUnchanged) mapped.Map(segment.Get(), target, at, 1);
+          run.reserve(run.size() + 1);
+          run.push_back(segment);
           continue;
         }
         if (!(limit <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
@@ -185,8 +489,8 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
             if (pieces[static_cast<size_t>(k)]) pieces[static_cast<size_t>(k)]->Release();
           return FAILED(hr) ? hr : Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
         }
-        if (mapping) result.Map(segment.Get(), target, made);
-        result.segments.reserve(result.segments.size() + static_cast<size_t>(made));
+        if (mapping) mapped.Map(segment.Get(), target, at, made);
+        run.reserve(run.size() + static_cast<size_t>(made));
         for (LONG k = 0; k < made; ++k) {
           ComPtr<ILine> line;
           line.Attach(pieces[static_cast<size_t>(k)]);
@@ -197,39 +501,62 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
             for (LONG j = k + 1; j < made; ++j) pieces[static_cast<size_t>(j)]->Release();
             return E_NOINTERFACE;
           }
-          result.Add(asSegment, target);
+          run.emplace_back();
+          run.back().Attach(asSegment);
         }
       }
-      if (result.segments.size() == before) ++droppedParts;
-    }
+      if (run.empty()) return S_OK;
+      std::vector<ISegment*> raw(run.size());
+      for (size_t k = 0; k < run.size(); ++k) raw[k] = run[k].Get();
+      ComPtr<ISegmentCollection> segmentsOf;
+      hr = segmentsOf.QueryFrom(into);
+      if (FAILED(hr)) return hr;
+      hr = segmentsOf->AddSegments(static_cast<LONG>(raw.size()), raw.data());
+      if (FAILED(hr)) return hr;
+      *segments = static_cast<LONG>(raw.size());
+      return S_OK;
+    };
 
-    // The rebuild: one new part for each run of equal part index, all made before any
-    // part of this geometry is replaced.
-    std::vector<ComPtr<IPath>> parts;
-    for (size_t i = 0; i < result.segments.size();) {
-      size_t end = i;
-      while (end < result.segments.size() && result.segments[end].partIndex == result.segments[i].partIndex) ++end;
-      std::vector<ISegment*> run(end - i);
-      for (size_t k = i; k < end; ++k) run[k - i] = result.segments[k].segment;
+    for (LONG p = 0; p < PartCount(); ++p) {
+      const LONG target = static_cast<LONG>(result.parts.size());
       ComPtr<IPath> made;
       made.Attach(CreatePart());
-      ComPtr<ISegmentCollection> segments;
-      HRESULT hr = segments.QueryFrom(made.Get());
-      if (FAILED(hr)) return hr;
-      hr = segments->AddSegments(static_cast<LONG>(run.size()), run.data());
-      if (FAILED(hr)) return hr;
-      parts.push_back(made);
-      i = end;
+      LONG segments = 0;
+      HRESULT hr = S_FALSE;
+      PathBase* source = fromValues ? PartImpl(p) : nullptr;
+      PathBase* fresh = source ? PathOf(made.Get()) : nullptr;
+      if (fresh && source->Store().Held() == 0 && source->Awareness() == 0 && fresh->Awareness() == 0) {
+        const size_t mappedBefore = mapped.records.size();
+        const bool allLinesBefore = allLines;
+        PartStore out(0, fresh->Store().IsRing());
+        hr = DensifyPartValues(ask, *source, target, result.segments, out, mapped, &allLines, &segments, scratch);
+        if (hr == VX_E_BAD_VALUE) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
+        if (hr == S_OK && segments > 0) fresh->TakeStore(std::move(out));
+        if (hr == S_FALSE) {
+          // The objects' way from the start: what this part mapped goes again.
+          for (size_t k = mappedBefore; k < mapped.records.size(); ++k) mapped.records[k].segment->Release();
+          mapped.records.resize(mappedBefore);
+          allLines = allLinesBefore;
+        }
+      }
+      if (hr == S_FALSE) {
+        hr = densifyObjects(p, target, made.Get(), &segments);
+        if (FAILED(hr)) return hr;
+      }
+      if (segments == 0) continue;  // the part goes
+      result.parts.push_back(made);
+      result.segments += segments;
     }
+
     kovaOriginalSegmentMapping* out = nullptr;
-    const size_t records = result.mappings.size();
+    const size_t records = mapped.records.size();
     if (mapping) {
       out = static_cast<kovaOriginalSegmentMapping*>(
           CoTaskMemAlloc((records ? records : 1) * sizeof(kovaOriginalSegmentMapping)));
       if (!out) throw std::bad_alloc();
     }
-    std::vector<IGeometry*> geometries(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) geometries[i] = parts[i].Get();
+    std::vector<IGeometry*> geometries(result.parts.size());
+    for (size_t i = 0; i < result.parts.size(); ++i) geometries[i] = result.parts[i].Get();
     HRESULT hr = geometries.empty() ? SetEmpty() : SetGeometries(static_cast<LONG>(geometries.size()), geometries.data());
     if (FAILED(hr)) {
       CoTaskMemFree(out);
@@ -237,8 +564,8 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
     }
     if (allLines && wasSimple) SetSimplified();
     if (mapping) {
-      for (size_t i = 0; i < records; ++i) out[i] = result.mappings[i];
-      result.mappings.clear();  // the references went to the caller
+      for (size_t i = 0; i < records; ++i) out[i] = mapped.records[i];
+      mapped.records.clear();  // the references went to the caller
       *count = static_cast<LONG>(records);
       *mappings = out;
     }

@@ -472,6 +472,14 @@ class PathBase : public Unknown,
   // The vertex of a one-point path, which the vertex enumerator reads and writes in place.
   Point& OnePointVertex() { return m_point; }
   // ==== end PathEnumerators.cpp private ====
+  // ==== EditDensify.cpp ====
+  // An empty path takes a store built for it (its ring kind and awareness), whole, in one
+  // step: lines written as records, no object each. Nothing can fail.
+  void TakeStore(PolyCore::PartStore&& store) {
+    m_store = std::move(store);
+    InvalThis(geometryInvalAll);
+  }
+  // ==== end EditDensify.cpp ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;

@@ -51,27 +51,6 @@ ArcImpl Piece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, dou
   return ArcImpl(center, from, to, host.IsCCW(), !(std::fabs(sweep) > c_Pi));
 }
 
-// The chords Densify needs for a positive deviation, in doubles (may be huge, never NaN).
-double ChordCount(ArcImpl& a, double deviation) {
-  const ThreadGlobals* g = GetGlobals();
-  const double sweep = std::fabs(a.m_centralAngle), r = a.m_radius;
-  if (g->densifyByAngle && sweep <= deviation) return 1;
-  double n = 2;
-  if (g->densifyByAngle) {
-    n = std::ceil(sweep / deviation);
-  } else {
-    if (deviation <= r) n = std::ceil(a.Length() / Conic2D::ArcFromRadiusAndChordheight(r, deviation));
-    // The angular tolerance bounds each chord's turn as well; a tolerance that is no positive
-    // angle bounds nothing.
-    const double angular = g->angularAutoDensifyTolerance;
-    if (angular > 0 && sweep / n > angular) n = std::ceil(sweep / angular);
-  }
-  // Chords no longer than 2 sqrt 2 tolerances would collapse on the grid: fewer, longer ones.
-  const double shortest = 2.8284271247461903 * ToleranceOrZero();
-  if (2 * r * std::sin(sweep / (2 * n)) <= shortest) n = std::floor(sweep / (2 * std::asin(0.5 * shortest / r)));
-  return n >= 1 ? n : 1;
-}
-
 }  // namespace
 
 HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) {
@@ -81,38 +60,18 @@ HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** li
   if (m_arc.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, 0);
-    m_arc.UpdateAngles();
     // Counted in doubles and bounded before anything is made.
-    double n = capacity;
-    if (maxDeviation > 0) n = m_arc.IsLine() ? 1 : std::fmin(ChordCount(m_arc, maxDeviation), capacity);
+    const ThreadGlobals* g = GetGlobals();
+    const double n = m_arc.DenseChordCount(capacity, maxDeviation, g->densifyByAngle, g->angularAutoDensifyTolerance);
     if (!(n <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
     const LONG pieces = static_cast<LONG>(n);
     return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
+      std::vector<WKSPoint> points(static_cast<size_t>(pieces) + 1);
+      m_arc.DensePoints(pieces, points.data());
       NewSegments<Line> made(static_cast<size_t>(pieces));
       ISpatialReference2* sr = SpatialReference();
       const double step = 1.0 / pieces;
-      // A proper arc's vertices turn the from vector by one rotation a step, and afresh from the
-      // angle every 16th step, so that rounding cannot build up while most vertices cost no sine.
-      const WKSPoint v0 = Sub(m_arc.m_from, m_arc.m_center);
-      const double turn = m_arc.m_centralAngle * step;
-      const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
-      WKSPoint v = v0;
-      WKSPoint previous = m_arc.m_from;
-      for (LONG k = 1; k <= pieces; ++k) {
-        WKSPoint next = m_arc.m_to;
-        if (k == pieces) {
-          // the last line ends at the to point itself
-        } else if (m_arc.IsLine()) {
-          next = Vector2D::QueryPoint(m_arc.m_from, m_arc.m_to, kovaNoExtension, k * step, true);
-        } else if (m_arc.IsPoint()) {
-          next = m_arc.m_from;
-        } else {
-          v = k % 16 == 0 ? Rotated(v0, std::cos(k * turn), std::sin(k * turn)) : Rotated(v, cosTurn, sinTurn);
-          next = Add(m_arc.m_center, v);
-        }
-        made.Make(previous, next, Share(sr));  // no query per line
-        previous = next;
-      }
+      for (LONG k = 0; k < pieces; ++k) made.Make(points[k], points[k + 1], Share(sr));  // no query per line
       if (Attributes()) InterpolateAttributesForSplitDivide(step, step, true, made.Segments().data(), pieces, false);
       for (LONG k = 0; k < pieces; ++k) lines[k] = made[static_cast<size_t>(k)].AsLine();
       made.HandOut();

@@ -1,8 +1,9 @@
 // The lines a Bezier curve makes of itself: how many a deviation asks for, and the lines
 // themselves, by equal division, within a deviation (generalization of the curve alone) or
-// within a turn of the tangent (the thread's densify-by-angle setting). Every mode first
-// chooses the places (points with their curve parameters), then one step makes the lines, so
-// that a failure hands out nothing and the caller's array never receives more than it holds.
+// within a turn of the tangent (the thread's densify-by-angle setting). The curve's value
+// chooses the places (points with their curve parameters, BezierCurveImpl::DensifyPlaces), then
+// one step makes the lines, so that a failure hands out nothing and the caller's array never
+// receives more than it holds.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -15,269 +16,15 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/CurveDensify.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
-#include "kernel/BezierSpeed.h"
-#include "kernel/Generalize.h"
-#include "kernel/Vector.h"
-#include "kernel/WKSOps.h"
 
 namespace KOVA {
 
 namespace {
 
-using namespace WKS;
-
-const double c_NaN = NumericConstants::TheNaN;
 constexpr double c_Pi = 3.14159265358979323846;
-// A deviation that still asks for too many lines is doubled at most this often; beyond it (a
-// closed curve needs two or three lines whatever the deviation) the curve is divided equally.
-constexpr int c_MaxDoublings = 64;
-
-// One place of a densification: a point on the curve with its parameter and, where known, the
-// ratio of the length up to it (NaN: measured from the parameter when attributes need it).
-struct Place {
-  WKSPoint point;
-  double u;
-  double ratio;
-};
-
-// The farthest place of the curve between parameters u0 and u1 from the segment a-b, among the
-// candidates where the distance can peak: the ends of the stretch, where the tangent runs with
-// the chord, the points farthest from either chord end, and a few even samples as a safety net.
-// Answers the distance and fills u and point when it is greater than maximum.
-double FarthestFromChord(const BezierCurveImpl& curve, const WKSPoint& a, const WKSPoint& b, double u0, double u1,
-                         double maximum, double* u, WKSPoint* point) {
-  const auto distance = [&](const WKSPoint& p) { return Vector2D::Distance(p, a, b, 0, MetricEuclidean, nullptr); };
-  double best = maximum;
-  const auto take = [&](const BezierCurveImpl& piece, double w) {
-    if (!(w >= 0 && w <= 1)) return;
-    const WKSPoint p = piece.QueryPointAtU(w);
-    const double d = distance(p);
-    if (!(d > best)) return;
-    best = d;
-    *u = u0 + (u1 - u0) * w;
-    *point = p;
-  };
-  if (!(u1 > u0)) {
-    take(curve, u0);
-    return best;
-  }
-  BezierCurveImpl piece = curve;
-  if (u1 < 1) curve.SubDivide(u1, true, piece);
-  if (u0 > 0) piece.SubDivide(u0 / u1, false);
-  // The cut pieces keep their parameter exactly at the stretch's ends.
-  take(piece, 0);
-  take(piece, 1);
-  if (piece.IsPoint()) return best;
-  double w[2];
-  const LONG n = piece.UOfDirection(0, Sub(b, a), w, false);
-  for (LONG i = 0; i < n && i < 2; ++i) take(piece, w[i]);
-  for (const WKSPoint* end : {&a, &b}) {
-    double d = 0;
-    take(piece, piece.FindMinMaxDistanceU(*end, false, 0, &d));
-  }
-  constexpr int c_Samples = 16;
-  for (int k = 1; k < c_Samples; ++k) take(piece, static_cast<double>(k) / c_Samples);
-  return best;
-}
-
-// The curve as a run of one segment for the generalization; places carry curve parameters.
-class BezierRun final : public GeneralizeRun {
- public:
-  explicit BezierRun(const BezierCurveImpl& curve) : m_curve(curve) {}
-
-  DouglasRec FromPlace(LONG) const override { return Rec(m_curve.m_controlPoints[0], 0); }
-  DouglasRec ToPlace(LONG) const override { return Rec(m_curve.m_controlPoints[3], 1); }
-  double MaxDistanceFromLine(LONG, const DouglasRec& a, const DouglasRec& b, double from, double to, double maximum,
-                             bool, DouglasRec* farthest) const override {
-    double u = c_NaN;
-    WKSPoint p{c_NaN, c_NaN};
-    const double d = FarthestFromChord(m_curve, {a.x, a.y}, {b.x, b.y}, from, to, maximum, &u, &p);
-    if (d > maximum && farthest) *farthest = Rec(p, u);
-    return d;
-  }
-
- private:
-  static DouglasRec Rec(const WKSPoint& p, double u) {
-    DouglasRec r;
-    r.x = p.X;
-    r.y = p.Y;
-    r.parameter = u;
-    r.z = c_NaN;
-    return r;
-  }
-  const BezierCurveImpl& m_curve;
-};
-
-// ---- Equal division --------------------------------------------------------------------------
-
-// The parameters of the n + 1 places at equal lengths along a general curve, in one sweep over
-// a table of lengths at parameter steps, each read off the cubic Hermite interpolant of the
-// parameter over the length (slopes 1 / speed), or found by Newton on the interpolant of the
-// length where the speed nears a minimum. The steps are even between the minima of the speed,
-// which are knots of their own, so that no step spans a cusp's kink. False when the table's
-// total strays from the curve's own length: the caller then asks per place. The parameters do
-// not depend on the curve's size or place, so the table is made for a copy of unit size at the
-// origin: no denormal or overflowing arithmetic whatever the coordinates.
-bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, std::vector<double>& u) {
-  const double size = curve.LengthControlPoints(0);
-  if (!(size > 0 && std::isfinite(size))) return false;
-  BezierCurveImpl c(curve, curve.m_controlPoints[0]);
-  for (WKSPoint& p : c.m_controlPoints) p = {p.X / size, p.Y / size};
-  c.m_flags &= ~(BezierCurveImpl::FlagLengthCached | BezierCurveImpl::FlagEnvelopeCached |
-                 BezierCurveImpl::FlagAreaCached);
-  const BezierSpeed speed(c.m_controlPoints);
-  double minima[3];
-  const int found = speed.Minima(0, 1, minima);
-  std::vector<double> knots{0};
-  knots.insert(knots.end(), minima, minima + found);
-  knots.push_back(1);
-  // At least 256 steps in all and 16 in each span; one for every four places asked for beyond
-  // that, which the interpolant's h^4 error allows.
-  const double m = std::max<double>(n / 4.0, 256);
-  // The step ends first, then every speed at the ends and the middles in one plain loop, then
-  // the lengths by Simpson's rule on each step.
-  std::vector<double> t{0};
-  t.reserve(static_cast<size_t>(m) + 16 * knots.size() + 1);
-  for (size_t k = 0; k + 1 < knots.size(); ++k) {
-    const double width = knots[k + 1] - knots[k];
-    if (!(width > 0)) continue;
-    const LONG steps = static_cast<LONG>(std::max(16.0, std::ceil(m * width)));
-    for (LONG j = 1; j < steps; ++j) t.push_back(knots[k] + width * j / steps);
-    t.push_back(knots[k + 1]);
-  }
-  const size_t count = t.size();
-  std::vector<double> v(count), w(count), s(count);
-  for (size_t j = 0; j < count; ++j) v[j] = speed(t[j]);
-  for (size_t j = 1; j < count; ++j) w[j] = speed(0.5 * (t[j - 1] + t[j]));
-  s[0] = 0;
-  for (size_t j = 1; j < count; ++j) s[j] = s[j - 1] + (t[j] - t[j - 1]) * (1.0 / 6) * (v[j - 1] + 4 * w[j] + v[j]);
-  const size_t last = t.size() - 1;
-  // The curve's own length, cached; measured anew on the copy where the size is far from 1.
-  const double L = size > 1e-200 && size < 1e200 ? curve.Length(0, 1) / size : c.Length(0, 1);
-  if (!(std::fabs(s[last] - L) <= 1e-10 * L)) return false;
-  u.assign(static_cast<size_t>(n) + 1, 0);
-  u[n] = 1;
-  // A step's reciprocal length and the slopes of the parameter's Hermite interpolant are made
-  // when the sweep enters it: no division per place.
-  const double share = s[last] / n;
-  size_t j = 0, entered = last;
-  double reciprocal = 0, d0 = c_NaN, d1 = c_NaN;
-  for (LONG i = 1; i < n; ++i) {
-    const double target = share * i;
-    while (j + 1 < last && s[j + 1] <= target) ++j;
-    const double h = t[j + 1] - t[j], s0 = s[j], s1 = s[j + 1], e0 = v[j] * h, e1 = v[j + 1] * h;
-    if (entered != j) {
-      entered = j;
-      reciprocal = s1 > s0 ? 1 / (s1 - s0) : 0;
-      // Where the speed stays away from 0 (within a factor 2 across the step) the parameter is a
-      // smooth function of the length, with derivative 1 / speed; elsewhere NaN: Newton.
-      const bool smooth = v[j] > 0 && v[j + 1] > 0 && v[j] <= 2 * v[j + 1] && v[j + 1] <= 2 * v[j];
-      d0 = smooth ? (s1 - s0) / e0 : c_NaN;
-      d1 = (s1 - s0) / e1;
-    }
-    double x = (target - s0) * reciprocal;
-    if (!std::isnan(d0)) {
-      const double x2 = x * x, x3 = x2 * x;
-      x = (x3 - 2 * x2 + x) * d0 + (-2 * x3 + 3 * x2) + (x3 - x2) * d1;
-      u[i] = std::max(u[i - 1], t[j] + std::clamp(x, 0.0, 1.0) * h);
-      continue;
-    }
-    // Near a minimum of the speed: Newton on the length's interpolant from the chord's guess,
-    // kept in its bracket by bisection; a length within 1e-13 of the curve's settles it (two
-    // steps, as a rule).
-    double lo = 0, hi = 1;
-    const double settled = 1e-13 * s[last];
-    for (int k = 0; k < 8; ++k) {
-      const double x2 = x * x, x3 = x2 * x;
-      const double f = (2 * x3 - 3 * x2 + 1) * s0 + (x3 - 2 * x2 + x) * e0 + (-2 * x3 + 3 * x2) * s1 +
-                       (x3 - x2) * e1 - target;
-      if (std::fabs(f) <= settled) break;
-      const double df = (6 * x2 - 6 * x) * s0 + (3 * x2 - 4 * x + 1) * e0 + (-6 * x2 + 6 * x) * s1 +
-                        (3 * x2 - 2 * x) * e1;
-      (f < 0 ? lo : hi) = x;
-      double next = df > 0 ? x - f / df : 0.5 * (lo + hi);
-      if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-      x = next;
-    }
-    u[i] = std::max(u[i - 1], t[j] + x * h);
-  }
-  return true;
-}
-
-// n places at equal lengths: ratios i / n, the ends exactly the curve's.
-std::vector<Place> EqualDivision(const BezierCurveImpl& c, LONG n) {
-  std::vector<Place> places(static_cast<size_t>(n) + 1);
-  std::vector<double> u;
-  const bool swept = c.IsLine() || c.IsPoint() || EqualLengthParameters(c, n, u);
-  for (LONG i = 0; i <= n; ++i) {
-    const double ratio = static_cast<double>(i) / n;
-    double t = ratio;
-    if (i > 0 && i < n && !c.IsLine() && !c.IsPoint()) t = swept ? u[i] : c.Parameter(ratio, true);
-    places[i] = {i == 0 ? c.m_controlPoints[0] : i == n ? c.m_controlPoints[3] : c.QueryPointAtU(t), t, ratio};
-  }
-  return places;
-}
-
-// ---- Within a deviation ------------------------------------------------------------------------
-
-// The places the generalization keeps; empty when it needs more than maxLines lines.
-std::vector<Place> Generalized(const BezierCurveImpl& c, LONG maxLines, double deviation) {
-  std::vector<DouglasRec> kept;
-  std::vector<Place> places;
-  if (g_Generalize(BezierRun(c), 1, maxLines, deviation, kept, false) < 1) return places;
-  places.reserve(kept.size());
-  for (const DouglasRec& r : kept) places.push_back({{r.x, r.y}, r.parameter, c_NaN});
-  places.front().point = c.m_controlPoints[0];
-  places.back().point = c.m_controlPoints[3];
-  return places;
-}
-
-// ---- Within a turn of the tangent --------------------------------------------------------------
-
-// The places of lines along which the tangent turns by at most maxAngle, at most maxCount
-// lines: a wider angle when the turn asks for more. A piece that does not turn (or whose turn
-// is not a number) gives one line; fewer lines than pieces are asked for: equal division.
-std::vector<Place> ByAngle(const BezierCurveImpl& c, LONG maxCount, double maxAngle) {
-  BezierCurveImpl pieces[3];
-  double params[4];
-  const int n = c.InflectionFreeSubCurves(pieces, params);
-  if (maxCount < n) return EqualDivision(c, maxCount);
-  double turn[3], total = 0, needed = 0;
-  for (int i = 0; i < n; ++i) {
-    turn[i] = pieces[i].SimpleAngleRange(nullptr, nullptr);
-    if (!std::isfinite(turn[i])) turn[i] = 0;
-    total += std::fabs(turn[i]);
-    needed += std::max(1.0, std::ceil(std::fabs(turn[i]) / maxAngle));
-  }
-  // max(1, ceil(x)) <= x + 1, so the widened angle keeps the sum within maxCount.
-  if (!(needed <= maxCount)) maxAngle = total / std::max<LONG>(maxCount - n, 1);
-  std::vector<Place> places;
-  places.push_back({c.m_controlPoints[0], 0, 0});
-  for (int i = 0; i < n; ++i) {
-    const BezierCurveImpl& piece = pieces[i];
-    const double k = std::max(1.0, std::ceil(std::fabs(turn[i]) / maxAngle));
-    const double step = turn[i] / k;
-    const auto map = [&](double w) { return params[i] + (params[i + 1] - params[i]) * w; };
-    WKSPoint d = piece.Tangent(0, c_NaN);
-    const double cs = std::cos(step), sn = std::sin(step);
-    double last = 0;
-    for (double j = 1; j < k && last < 1 && !piece.IsPoint(); ++j) {
-      d = {d.X * cs - d.Y * sn, d.X * sn + d.Y * cs};
-      double w[2];
-      const LONG found = piece.UOfDirection(0, d, w, false);
-      if (found < 1) continue;
-      const double at = found > 1 && last > w[0] ? w[1] : w[0];
-      if (!(at > last && at < 1)) continue;
-      places.push_back({piece.QueryPointAtU(at), map(at), c_NaN});
-      last = at;
-    }
-    places.push_back({piece.m_controlPoints[3], params[i + 1], c_NaN});
-  }
-  places.back().point = c.m_controlPoints[3];
-  return places;
-}
 
 // ---- The equivalent circular arc ---------------------------------------------------------------
 
@@ -298,19 +45,19 @@ void EquivalentArc(const BezierCurveImpl& c, Arc& arc) {
     arc.ConstructEndPointsArc(&from, &to, VARIANT_TRUE, L);
 }
 
+}  // namespace
+
 // The deviation that count lines of equal turn leave on the equivalent arc: the chord height of
-// 1/count of its sweep. 0 or NaN where the arc is a line or could not be made.
-double MinDeviation(const BezierCurveImpl& c, LONG count) {
+// 1/count of its sweep.
+double g_BezierFallbackDeviation(const BezierCurveImpl& c, LONG count, void*) {
   Arc arc(static_cast<IUnknown*>(nullptr));
   EquivalentArc(c, arc);
   ErrorRecordScope keep;
-  double angle = c_NaN, height = c_NaN;
+  double angle = NumericConstants::TheNaN, height = NumericConstants::TheNaN;
   if (SUCCEEDED(arc.get_CentralAngle(&angle)) && SUCCEEDED(arc.put_CentralAngle(angle / count)))
     arc.get_ChordHeight(&height);
   return height;
 }
-
-}  // namespace
 
 // ---- The operations ------------------------------------------------------------------------------
 
@@ -345,33 +92,33 @@ HRESULT BezierCurve::Densify(LONG maxCount, double maxDeviation, LONG* count, IL
   const LONG most = std::min<LONG>(maxCount, Line::c_MaxPieces);
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
-    std::vector<Place> places;
-    if (m_curve.IsPoint()) {
-      // A point gives one line of no length: a query never empties the curve.
-      places = {{m_curve.m_controlPoints[0], 0, 0}, {m_curve.m_controlPoints[3], 1, 1}};
-    } else if (!(maxDeviation > 0)) {
-      places = EqualDivision(m_curve, most);
-    } else if (GetGlobals()->densifyByAngle) {
-      places = ByAngle(m_curve, most, maxDeviation);
-    } else {
-      places = Generalized(m_curve, most, maxDeviation);
-      if (places.empty()) {
-        // Too many lines: from the deviation that most lines of equal turn leave on the
-        // equivalent arc, doubled until the count fits; a deviation that is no positive number,
-        // or one doubled without end, gives equal division.
-        double d = MinDeviation(m_curve, most);
-        for (int k = 0; places.empty() && d > 0 && std::isfinite(d) && k < c_MaxDoublings; ++k, d *= 2)
-          places = Generalized(m_curve, most, d);
-        if (places.empty()) places = EqualDivision(m_curve, most);
+    ISpatialReference* sr = SpatialReference();
+    if (!(maxDeviation > 0) && !m_curve.IsPoint()) {
+      // Equal division: the points alone, each place's ratio i / n.
+      std::vector<WKSPoint> points(static_cast<size_t>(most) + 1);
+      m_curve.EqualLengthPoints(most, points.data());
+      NewSegments<Line> made(static_cast<size_t>(most));
+      for (LONG i = 0; i < most; ++i) made.Make(points[i], points[i + 1], sr);
+      if (Attributes()) {
+        for (LONG i = 0; i < most; ++i) {
+          const double r0 = static_cast<double>(i) / most, r1 = static_cast<double>(i + 1) / most;
+          InterpolateAttributesForSubsegment(r0, true, r1 - r0, true, true, made.Segment(static_cast<size_t>(i)),
+                                             false);
+        }
       }
+      for (LONG i = 0; i < most; ++i) lines[i] = made[static_cast<size_t>(i)].AsLine();
+      made.HandOut();
+      *count = most;
+      return S_OK;
     }
-    if (places.size() < 2) places = EqualDivision(m_curve, most);
+    std::vector<DensePlace> places;
+    m_curve.DensifyPlaces(most, maxDeviation, GetGlobals()->densifyByAngle, g_BezierFallbackDeviation, nullptr,
+                          places);
     const LONG n = static_cast<LONG>(places.size() - 1);
     NewSegments<Line> made(static_cast<size_t>(n));
-    ISpatialReference* sr = SpatialReference();
     for (LONG i = 0; i < n; ++i) made.Make(places[i].point, places[i + 1].point, sr);
     if (Attributes()) {
-      for (Place& p : places)
+      for (DensePlace& p : places)
         if (std::isnan(p.ratio)) p.ratio = p.u <= 0 ? 0 : p.u >= 1 ? 1 : m_curve.GetLengthRatio(p.u);
       for (LONG i = 0; i < n; ++i)
         InterpolateAttributesForSubsegment(places[i].ratio, true, places[i + 1].ratio - places[i].ratio, true, true,

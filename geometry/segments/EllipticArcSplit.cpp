@@ -48,15 +48,6 @@ bool HasAttributeValues(const SegmentAttributes* r) {
   return !(blank(r->from) && blank(r->to));
 }
 
-// Chords of parameter step h deviate from the ellipse by at most a h^2 / 8 (|p''| <= a), so this
-// many equal parameter steps keep every chord within the deviation; in doubles, never NaN.
-double ChordsForDeviation(const EllipticArcImpl& a, double deviation) {
-  const double sweep = std::fabs(a.m_centralV);
-  const double h = std::sqrt(8 * deviation / a.m_semiMajor);
-  const double n = h > 0 ? std::ceil(sweep / h) : HUGE_VAL;
-  return std::isnan(n) || n < 1 ? 1 : n;
-}
-
 // The part of host h between the sweeps s0 and s1 from its from parameter, turning the way ccw
 // says, moved onto the exact ends from and to (null: the sweep's own) where they fit the ellipse,
 // so that neighbouring pieces share their joints bit for bit; the size (minor or major) stays
@@ -135,35 +126,15 @@ HRESULT EllipticArc::Densify(LONG capacity, double maxDeviation, LONG* count, IL
       }
       return chord.Densify(capacity, maxDeviation, count, lines);
     }
-    // The places first: p points, then the lines between the ones the weeding keeps.
+    // The places first (the value's, p points), then the lines between the ones computed.
     const bool byAngle = GetGlobals()->densifyByAngle;
-    double chords = capacity;
-    if (maxDeviation > 0)
-      chords = std::min<double>(capacity, byAngle ? std::ceil(std::fabs(m_arc.m_centralV) / maxDeviation)
-                                                  : ChordsForDeviation(m_arc, maxDeviation));
-    if (!(chords >= 1)) chords = 1;
+    const double chords = m_arc.DenseChordCount(capacity, maxDeviation, byAngle);
     if (!(chords <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ISegment);
     const ULONG p = static_cast<ULONG>(chords) + 1;
     std::vector<WKSPoint> points(p);
     const bool values = HasAttributeValues(Attributes());
     std::vector<double> vs(values || maxDeviation == 0 ? p : 0);
-    points[0] = m_arc.m_from;
-    points[p - 1] = m_arc.m_to;
-    if (maxDeviation == 0) {
-      // Equal lengths: each place walks its share of the length from the from parameter.
-      for (ULONG k = 1; k + 1 < p; ++k) {
-        const double V = m_arc.GetVAtDistance(m_arc.m_fromV, static_cast<double>(k) / (p - 1), true);
-        m_arc.GetPointAtV(V, points[k]);
-        m_arc.TransformFromEllipseStd(points[k]);
-      }
-      for (ULONG k = 0; k < p; ++k) vs[k] = static_cast<double>(k) / (p - 1);
-    } else {
-      // Not weeded: the value's weeding tests only the middle of each run against its chord and
-      // lets chords of flat ellipses stray beyond the deviation; the count above already bounds
-      // every chord.
-      m_arc.GenerateDenseApproximation(false, m_arc.m_fromV, m_arc.m_centralV, 0, true, p, points.data(),
-                                       values ? vs.data() : nullptr);
-    }
+    m_arc.DensePoints(p, maxDeviation == 0, points.data(), vs.empty() ? nullptr : vs.data());
     NewSegments<Line> held(p - 1);
     // The ends' ratios along the arc, for the attribute values alone.
     const bool keepRatios = values || maxDeviation == 0;

@@ -280,6 +280,19 @@ void PartStore::Clear() noexcept {
   m_id.Clear();
 }
 
+Ends* PartStore::AppendRecords(size_t n) {
+  const size_t count = Count();
+  if (n > c_MaxSegments || count > c_MaxSegments - n) throw std::bad_alloc();
+  m_ends.ReserveGrowing(count + n);
+  if (m_held & c_AwareZ) m_z.ReserveGrowing(2 * (count + n));
+  if (m_held & c_AwareM) m_m.ReserveGrowing(2 * (count + n));
+  if (m_held & c_AwareID) m_id.ReserveGrowing(2 * (count + n));
+  if (m_held & c_AwareZ) SpliceValues(m_z, count, 0, n, static_cast<const double*>(nullptr), c_Empty);
+  if (m_held & c_AwareM) SpliceValues(m_m, count, 0, n, static_cast<const double*>(nullptr), c_Empty);
+  if (m_held & c_AwareID) SpliceValues(m_id, count, 0, n, static_cast<const int32_t*>(nullptr), int32_t{0});
+  return m_ends.SpliceReserved(count, 0, n);
+}
+
 PartView PartStore::View(ViewScratch& scratch) const {
   PartView v = PlainView();
   if (m_specials.empty()) return v;

@@ -115,6 +115,11 @@ class PartStore {
   // No segments; live objects released, blocks kept.
   void Clear() noexcept;
 
+  // Room for n more line records after the last segment, handed out to be written in place (a
+  // builder that makes many lines at once writes each record once); the held side arrays' new
+  // entries are empty. Throws std::bad_alloc having changed nothing.
+  Ends* AppendRecords(size_t n);
+
   // The part for reading. Specials are resolved into scratch, which must outlive the view:
   // live objects' ends and attributes read once, others' copied.
   PartView View(ViewScratch& scratch) const;
