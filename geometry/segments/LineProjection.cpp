@@ -1,11 +1,10 @@
-// The line's projection. It lives beside the point-array projection it ends in: segments/
-// cannot include operators/.
+// The line's projection: its ends through the point-array projection.
 #include <cmath>
 
 #include "framework/Messages.h"
 #include "framework/ProjectionScope.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/ProjectionOperators.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 #include "vexa/iids.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geometry/core/Envelope.h"
-#include "unit/geometry/operators/HorizonFakes.h"
+#include "unit/geometry/core/HorizonFakes.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "vexa/results.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "geometry/core/Point.h"
-#include "geometry/operators/ProjectionOperators.h"
-#include "unit/geometry/operators/HorizonFakes.h"
+#include "geometry/core/ProjectionOperators.h"
+#include "unit/geometry/core/HorizonFakes.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "vexa/results.h"
 
