@@ -18,11 +18,12 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ProjectionOperators.h"
+#include "geometry/core/RingOrientationImpl.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/polycurves/Polygon.h"
-#include "geometry/polycurves/Ring.h"
 #include "kernel/Polynomial.h"
 #include "obcore/wks.h"
+#include "vexa/clsid.h"
+#include "vexa/polycurve.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -388,14 +389,18 @@ HRESULT PolygonRings(IGeometry* polygon, std::vector<WorkRing>& rings) {
 // vertices it made have none.
 HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISpatialReference* sr, double step,
                        double turn) {
-  auto* polygon = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
-  if (!polygon) return E_OUTOFMEMORY;
+  // The polygon class stands above this folder: made by class identifier, reached by its
+  // interfaces.
   ComPtr<IGeometry> held;
-  held.Attach(static_cast<IGeometry5*>(polygon));
+  HRESULT hr = held.CreateInstance(CLSID_Polygon);
+  if (FAILED(hr)) return hr;
   held->putref_SpatialReference(own);
   ComPtr<IGeometryCollection> parts;
-  HRESULT hr = parts.QueryFrom(held.Get());
-  if (FAILED(hr)) return hr;
+  ComPtr<IKOVARingOrientationImpl> orientation;
+  ComPtr<ITopologicalOperator3> normalizer;
+  if (FAILED(hr = parts.QueryFrom(held.Get())) || FAILED(hr = orientation.QueryFrom(held.Get())) ||
+      FAILED(hr = normalizer.QueryFrom(held.Get())))
+    return hr;
   std::vector<Vertex> known;
   for (const WorkRing& r : rings) {
     // Continuous in longitude first: a step of more than half a turn is the wrap of the
@@ -414,18 +419,15 @@ HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISp
       known.push_back(v);
     }
     if (xy.size() < 4) continue;
-    auto* ring = new (std::nothrow) Ring(static_cast<IUnknown*>(nullptr));
-    if (!ring) return E_OUTOFMEMORY;
     ComPtr<IGeometry> part;
-    part.Attach(static_cast<IRing2*>(ring));
     ComPtr<IPointCollection> points;
-    if (FAILED(hr = points.QueryFrom(part.Get())) ||
+    if (FAILED(hr = part.CreateInstance(CLSID_Ring)) || FAILED(hr = points.QueryFrom(part.Get())) ||
         FAILED(hr = points->AddWKSPoints(static_cast<LONG>(xy.size()), xy.data())) ||
         FAILED(hr = parts->AddGeometry(part.Get(), nullptr, nullptr)))
       return hr;
   }
-  polygon->SetRingOrientation(true);
-  if (FAILED(hr = polygon->GeoNormalizeEx(sr, step))) return hr;
+  orientation->MarkRingsExterior();
+  if (FAILED(hr = normalizer->GeoNormalizeEx(sr, step))) return hr;
   std::vector<WorkRing> out;
   if (FAILED(hr = PolygonRings(held.Get(), out))) return hr;
   // The pre-images back by latitude, then by a longitude whole turns away.
@@ -459,9 +461,8 @@ HRESULT ClippedPolygonRings(IGeometry* polygon, const WKSEnvelope& window, doubl
   ComPtr<IGeometry> cut;
   auto* e = new (std::nothrow) Envelope(window.XMin, window.YMin, window.XMax, window.YMax, sr.Get());
   if (e) box.Attach(static_cast<IEnvelope*>(e));
-  auto* p = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
-  if (p) cut.Attach(static_cast<IGeometry5*>(p));
-  if (!box || !cut) return E_OUTOFMEMORY;
+  if (!box) return E_OUTOFMEMORY;
+  if (FAILED(hr = cut.CreateInstance(CLSID_Polygon))) return hr;
   if (FAILED(hr = clipper->QueryClippedDense(box.Get(), step, cut.Get()))) return hr;
   return PolygonRings(cut.Get(), rings);
 }
@@ -637,9 +638,8 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
         ComPtr<IGeometry> cut;
         auto* e = new (std::nothrow) Envelope(m_box.XMin, m_box.YMin, m_box.XMax, m_box.YMax, source);
         if (e) box.Attach(static_cast<IEnvelope*>(e));
-        auto* p = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
-        if (p) cut.Attach(static_cast<IGeometry5*>(p));
-        if (!box || !cut) return Error(E_OUTOFMEMORY, L"Out of memory.", 0, IID_IGeometry5);
+        if (!box || FAILED(cut.CreateInstance(CLSID_Polygon)))
+          return Error(E_OUTOFMEMORY, L"Out of memory.", 0, IID_IGeometry5);
         bool inBox = true;
         GeometryEnvironmentStatics::PoPbRelationEnum met = GeometryEnvironmentStatics::c_PoPbInside;
         hr = GeometryEnvironmentStatics::s_ClipToPCSHorizon(box.Get(), cut.Get(), &inBox, &met);
