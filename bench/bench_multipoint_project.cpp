@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geometry/core/Multipoint.h"
-#include "geometry/operators/ProjectionOperators.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "GeometryProjectionFakes.h"
 
 namespace {

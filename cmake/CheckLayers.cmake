@@ -6,7 +6,10 @@
 # an include is read off its first path components ("framework/...", "obcore/..." for the
 # companions, "geometry/core/..."), or off the file it names relative to the including file.
 # Public headers ("vexa/...") may be included anywhere; include/ itself, tests/client/ and
-# examples/ may include nothing else.
+# examples/ may include nothing else. A relative path that climbs out of the including file's
+# folder ("../...") is refused wherever it leads, a lower layer too: a header is named by its
+# path from its layer's folder, which the build's include folders check, and a climbing path
+# would pass them.
 #
 # The polycurve core (geometry/polycurves/core/) holds plain values below the COM classes of its
 # own folder: it includes no COM class header (framework/Unknown.h, or a library header that
@@ -118,6 +121,21 @@ function(library_file_of relative name out)
   set(${out} "${rel}" PARENT_SCOPE)
 endfunction()
 
+# Whether the include `name` of the file at `relative` is a relative path that leaves the file's
+# folder (whether or not the file it names exists).
+function(climbs_out relative name out)
+  set(climbs FALSE)
+  if(name MATCHES "(^|/)\\.\\.(/|$)")
+    get_filename_component(dir "${relative}" DIRECTORY)
+    cmake_path(SET joined NORMALIZE "${dir}/${name}")
+    string(FIND "${joined}" "${dir}/" at)
+    if(dir STREQUAL "" OR NOT at EQUAL 0)
+      set(climbs TRUE)
+    endif()
+  endif()
+  set(${out} ${climbs} PARENT_SCOPE)
+endfunction()
+
 # Whether the library file at `relative` is the object base of COM classes or includes it,
 # directly or through other library headers. Answers are kept per file; a file being looked at
 # counts as not reaching it, which ends include cycles.
@@ -207,6 +225,11 @@ foreach(file IN LISTS files)
         list(APPEND violations "${file}: includes \"${name}\" (${why}: the polycurve core stands below the COM classes)")
         continue()
       endif()
+    endif()
+    climbs_out("${file}" "${name}" climbs)
+    if(climbs)
+      list(APPEND violations "${file}: includes \"${name}\" (a relative path that climbs out of its folder: name the header by its path from its layer's folder)")
+      continue()
     endif()
     target_of("${file}" "${name}" to to_sub)
     if(to STREQUAL "?" OR to STREQUAL "public")

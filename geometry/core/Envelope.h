@@ -92,8 +92,7 @@ class Envelope : public Unknown,
   VX_DECLARE_GEOMETRY_OBJECT(Envelope)
 
   VX_DECLARE_IGEOMETRY5
-  // The projections live in geometry/operators/EnvelopeProjection.cpp, beside the
-  // point-array projection and the horizon operations they call.
+  // The projections: EnvelopeProjection.cpp.
   VX_DECLARE_PROJECTION
   // The boxes of the image of this envelope in target, at most 20, in list; the envelope
   // itself does not change. S_FALSE when there is nothing to project (the box unchanged as

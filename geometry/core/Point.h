@@ -71,8 +71,7 @@ class Point : public Unknown,
   VX_DECLARE_GEOMETRY_OBJECT(Point)
 
   VX_DECLARE_IGEOMETRY5
-  // The projections, the 2D and 3D moves and the MGRS conversions live in
-  // geometry/operators/PointProjection.cpp, beside the point-array projection they call.
+  // The projections, the 2D and 3D moves and the MGRS conversions: PointProjection.cpp.
   VX_DECLARE_PROJECTION
   HRESULT Move(double dx, double dy) override;
   // By the vector of a line, projected first when it lies in another spatial reference.

@@ -1135,7 +1135,7 @@ HRESULT PointCollectionImpl::putref_SpatialReference(ISpatialReference* sr) {
   return S_OK;
 }
 
-// ProjectEx lives in geometry/operators/MultipointProjection.cpp, beside the array projection.
+// ProjectEx: MultipointProjection.cpp.
 
 HRESULT PointCollectionImpl::SnapToSpatialReference() {
   if (!UsesPrecision(m_spatialReference, false)) return S_OK;

@@ -274,7 +274,7 @@ class PolyBase : public Unknown,
   HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data, IUnknown** geometry) override;
   // ---- end PolyDraw.cpp --------------------------------------------------------------------
 
-  // ---- PolyProject.cpp (geometry/operators/): projection ----------------------------------
+  // ---- PolyProject.cpp: projection ------------------------------------------------------
   HRESULT Project(ISpatialReference* sr) override;
   HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection direction, IUnknown* transformation, VARIANT_BOOL bAngularDensify, double maxSegmentLength, double maxDeviation) override;
   HRESULT Project5(ISpatialReference* sr, LONG projectionHint) override;

@@ -10,6 +10,7 @@
 //                       cut, which waits for the topology engine
 #pragma once
 
+#include "geometry/core/RingOrientationImpl.h"
 #include "geometry/polycurves/PolyBase.h"
 
 namespace KOVA {
@@ -31,7 +32,7 @@ namespace KOVA {
   HRESULT GeoNormalizeFromLongitude(double longitude) override { return PolyBase::GeoNormalizeFromLongitude(longitude); }
 
 
-class Polygon : public PolyBase, public IPolygon5, public IArea3D {
+class Polygon : public PolyBase, public IPolygon5, public IArea3D, public IKOVARingOrientationImpl {
  public:
   explicit Polygon(IUnknown* outer);
   Polygon(const Polygon& source);
@@ -42,6 +43,11 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D {
   using PolyBase::QueryPoint;
 
   ShapePolygon* ShapeKind() const { return static_cast<ShapePolygon*>(Shape()); }
+
+  HRESULT MarkRingsExterior() override {
+    SetRingOrientation(true);
+    return S_OK;
+  }
 
   // ---- Polygon.cpp ------------------------------------------------------------------------------
   HRESULT SwitchRepresentation() override;

@@ -1,7 +1,7 @@
 // What the circular arc's and the Bezier curve's projections share: a handful of characteristic
 // or control points moved between coordinate systems by the systems' own arithmetic (Forward,
 // Inverse, InverseWithShift), and the half turn a geographic shift works with. The elliptic
-// arc goes through the point-array projection instead (operators/), and so does the line.
+// arc goes through the point-array projection instead (core/), and so does the line.
 #pragma once
 
 #include "framework/ProjectionScope.h"

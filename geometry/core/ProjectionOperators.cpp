@@ -1,4 +1,4 @@
-#include "geometry/operators/ProjectionOperators.h"
+#include "geometry/core/ProjectionOperators.h"
 
 #include <cmath>
 

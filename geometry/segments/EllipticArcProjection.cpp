@@ -1,11 +1,10 @@
 // The elliptic arc's projection: the similarity through its projected control points, and then
-// the ends set to their exact images. It lives beside the point-array projection it calls:
-// segments/ cannot include operators/.
+// the ends set to their exact images.
 #include <cmath>
 
 #include "framework/ProjectionScope.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/ProjectionOperators.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/MatrixTransformation.h"
 #include "kernel/AffineMatrix.h"

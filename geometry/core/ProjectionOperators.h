@@ -1,8 +1,9 @@
 // Moving coordinates between spatial references: the point-array projection that points,
 // multipoints and envelopes end in, the default geographic transformation, units per meter,
 // the envelope split at a longitude window and the poles of a projected system in a box.
-// The geometry environment object offers these statics to clients; they live here so that the
-// geometries below it can call them directly.
+// The geometry environment object offers these statics to clients; they live in geometry/core, the
+// lowest folder of the geometries that call them, and reach the polycurve classes above it only by
+// class identifier and interfaces.
 #pragma once
 
 #include <vector>
@@ -196,7 +197,8 @@ struct GeometryEnvironmentStatics {
   // difference of polygons: E_NOTIMPL, the geometry unchanged.
   static HRESULT s_CutPoleNeighborhood(IGeometry* geometry, int poles);
   // The poles of the projected system inside a ring of the polygon, by location and by
-  // geometry (pole bits). Always S_OK.
+  // geometry (pole bits). Always S_OK. Defined in geometry/polycurves/PolesInPolygon.cpp: it
+  // runs the polycurves' containment test, and only the polycurves call it.
   static HRESULT s_PolesInPolygon(IGeometry* polygon, IProjectedCoordinateSystem4* pcs, int* byLocation,
                                   int* byGeometry);
   // ---- end HorizonClips.cpp ----

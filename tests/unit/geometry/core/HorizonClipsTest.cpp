@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "geometry/core/Point.h"
-#include "geometry/operators/ProjectionOperators.h"
-#include "unit/geometry/operators/HorizonFakes.h"
+#include "geometry/core/ProjectionOperators.h"
+#include "unit/geometry/core/HorizonFakes.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "vexa/results.h"
 
@@ -85,7 +85,10 @@ void ExpectExtent(const WKSEnvelope& got, const WKSEnvelope& expected, double to
   EXPECT_NEAR(got.YMax, expected.YMax, tol) << what;
 }
 
-TEST(ClipToGCSHorizon, PolylineAcrossTheHorizonsEdgeIsCutAndTheSecondCopyMovedBack) {
+class ClipToGCSHorizon : public horizon_test::PolycurveClasses {};
+class HorizonClipsThreads : public horizon_test::PolycurveClasses {};
+
+TEST_F(ClipToGCSHorizon, PolylineAcrossTheHorizonsEdgeIsCutAndTheSecondCopyMovedBack) {
   Systems s;
   s.pcs->geoHorizon = {-180, -80, 170, 84};
   ProjectionValuesWatch watch;
@@ -100,7 +103,7 @@ TEST(ClipToGCSHorizon, PolylineAcrossTheHorizonsEdgeIsCutAndTheSecondCopyMovedBa
   ExpectExtent(Extent(parts[1]), {-180, 10, -160, 10}, 1e-9, "copy 1, one turn back");
 }
 
-TEST(ClipToGCSHorizon, TurnsFollowTheAngularUnit) {
+TEST_F(ClipToGCSHorizon, TurnsFollowTheAngularUnit) {
   // Grads: a half turn of 200; the horizon [-200, 189] and a line from 178 to 222.
   FakeGCS* grads = new FakeGCS(4807, 200);
   FakePCS* pcs = new FakePCS("EPSG:32633", 32633, grads);
@@ -121,7 +124,7 @@ TEST(ClipToGCSHorizon, TurnsFollowTheAngularUnit) {
   grads->Release();
 }
 
-TEST(HorizonClipsThreads, ThreadsClipWithTheirOwnSystemsAtOnce) {
+TEST_F(HorizonClipsThreads, ThreadsClipWithTheirOwnSystemsAtOnce) {
   auto work = [](double halfTurn, int* failures) {
     FakeGCS* gcs = new FakeGCS(4326, halfTurn);
     FakePCS* pcs = new FakePCS("EPSG:32633", 32633, gcs);
@@ -149,7 +152,7 @@ TEST(HorizonClipsThreads, ThreadsClipWithTheirOwnSystemsAtOnce) {
   EXPECT_EQ(failures[1], 0);
 }
 
-TEST(ClipToGCSHorizon, GeometriesInsideAHorizonOrACopyOfItStayUnclipped) {
+TEST_F(ClipToGCSHorizon, GeometriesInsideAHorizonOrACopyOfItStayUnclipped) {
   Systems s;
   struct Case {
     const char* name;
@@ -179,7 +182,7 @@ TEST(ClipToGCSHorizon, GeometriesInsideAHorizonOrACopyOfItStayUnclipped) {
   }
 }
 
-TEST(ClipToGCSHorizon, LatitudeIsClippedAtTheHorizonAndPushedPastThePoles) {
+TEST_F(ClipToGCSHorizon, LatitudeIsClippedAtTheHorizonAndPushedPastThePoles) {
   Systems s;
   ProjectionValuesWatch watch;
   // 360 degrees wide: no copies, only the latitude is cut.
@@ -211,7 +214,7 @@ TEST(ClipToGCSHorizon, LatitudeIsClippedAtTheHorizonAndPushedPastThePoles) {
   ExpectExtent(Extent(parts[0]), {100, 60, 170, 90}, 1e-9, "pole kept");
 }
 
-TEST(ClipToGCSHorizon, PolygonAcrossTheEdgeBecomesTwoRingsOfTheRightArea) {
+TEST_F(ClipToGCSHorizon, PolygonAcrossTheEdgeBecomesTwoRingsOfTheRightArea) {
   Systems s;
   ProjectionValuesWatch watch;
   s.pcs->geoHorizon = {-180, -80, 170, 84};
@@ -235,7 +238,7 @@ TEST(ClipToGCSHorizon, PolygonAcrossTheEdgeBecomesTwoRingsOfTheRightArea) {
   EXPECT_GE(onEdge, 4u);
 }
 
-TEST(ClipToGCSHorizon, WithoutAProjectionTheCopiesStayWhereTheyMet) {
+TEST_F(ClipToGCSHorizon, WithoutAProjectionTheCopiesStayWhereTheyMet) {
   Systems s;
   ProjectionValuesWatch watch;
   CoordsPolyline line(Line({{160, 10}, {200, 10}}));
@@ -249,7 +252,7 @@ TEST(ClipToGCSHorizon, WithoutAProjectionTheCopiesStayWhereTheyMet) {
   ExpectExtent(Extent(parts[1]), {180, 10, 200, 10}, 1e-9, "copy 1");
 }
 
-TEST(ClipToGCSHorizon, WhollyOutsideEmptiesWithTheOutsideCode) {
+TEST_F(ClipToGCSHorizon, WhollyOutsideEmptiesWithTheOutsideCode) {
   Systems s;
   s.pcs->geoHorizon = {-75, -80, 105, 84};
   for (bool polygon : {false, true}) {
@@ -265,7 +268,7 @@ TEST(ClipToGCSHorizon, WhollyOutsideEmptiesWithTheOutsideCode) {
   }
 }
 
-TEST(ClipToGCSHorizon, RefusalsLeaveTheGeometryAlone) {
+TEST_F(ClipToGCSHorizon, RefusalsLeaveTheGeometryAlone) {
   Systems s;
   s.pcs->geoHorizon = {-75, -80, 105, 84};
   ProjectionValuesWatch watch;
@@ -286,7 +289,7 @@ TEST(ClipToGCSHorizon, RefusalsLeaveTheGeometryAlone) {
   EXPECT_EQ(GeometryEnvironmentStatics::s_ClipToGCSHorizon(nullptr, s.G(), s.P(), 4, nullptr), E_POINTER);
 }
 
-TEST(ClipToGCSHorizon, HorizonPolygonDecidesWhatContainmentCan) {
+TEST_F(ClipToGCSHorizon, HorizonPolygonDecidesWhatContainmentCan) {
   Systems s;
   s.pcs->geoHorizon = {-30, -30, 30, 30};
   // A diamond: its corners are outside although its envelope is the horizon's.

@@ -17,12 +17,13 @@
 #include "framework/ProjectionScope.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ProjectionOperators.h"
+#include "geometry/core/RingOrientationImpl.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/ProjectionOperators.h"
-#include "geometry/polycurves/Polygon.h"
-#include "geometry/polycurves/Ring.h"
 #include "kernel/Polynomial.h"
 #include "obcore/wks.h"
+#include "vexa/clsid.h"
+#include "vexa/polycurve.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -388,14 +389,18 @@ HRESULT PolygonRings(IGeometry* polygon, std::vector<WorkRing>& rings) {
 // vertices it made have none.
 HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISpatialReference* sr, double step,
                        double turn) {
-  auto* polygon = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
-  if (!polygon) return E_OUTOFMEMORY;
+  // The polygon class stands above this folder: made by class identifier, reached by its
+  // interfaces.
   ComPtr<IGeometry> held;
-  held.Attach(static_cast<IGeometry5*>(polygon));
+  HRESULT hr = held.CreateInstance(CLSID_Polygon);
+  if (FAILED(hr)) return hr;
   held->putref_SpatialReference(own);
   ComPtr<IGeometryCollection> parts;
-  HRESULT hr = parts.QueryFrom(held.Get());
-  if (FAILED(hr)) return hr;
+  ComPtr<IKOVARingOrientationImpl> orientation;
+  ComPtr<ITopologicalOperator3> normalizer;
+  if (FAILED(hr = parts.QueryFrom(held.Get())) || FAILED(hr = orientation.QueryFrom(held.Get())) ||
+      FAILED(hr = normalizer.QueryFrom(held.Get())))
+    return hr;
   std::vector<Vertex> known;
   for (const WorkRing& r : rings) {
     // Continuous in longitude first: a step of more than half a turn is the wrap of the
@@ -414,18 +419,15 @@ HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISp
       known.push_back(v);
     }
     if (xy.size() < 4) continue;
-    auto* ring = new (std::nothrow) Ring(static_cast<IUnknown*>(nullptr));
-    if (!ring) return E_OUTOFMEMORY;
     ComPtr<IGeometry> part;
-    part.Attach(static_cast<IRing2*>(ring));
     ComPtr<IPointCollection> points;
-    if (FAILED(hr = points.QueryFrom(part.Get())) ||
+    if (FAILED(hr = part.CreateInstance(CLSID_Ring)) || FAILED(hr = points.QueryFrom(part.Get())) ||
         FAILED(hr = points->AddWKSPoints(static_cast<LONG>(xy.size()), xy.data())) ||
         FAILED(hr = parts->AddGeometry(part.Get(), nullptr, nullptr)))
       return hr;
   }
-  polygon->SetRingOrientation(true);
-  if (FAILED(hr = polygon->GeoNormalizeEx(sr, step))) return hr;
+  orientation->MarkRingsExterior();
+  if (FAILED(hr = normalizer->GeoNormalizeEx(sr, step))) return hr;
   std::vector<WorkRing> out;
   if (FAILED(hr = PolygonRings(held.Get(), out))) return hr;
   // The pre-images back by latitude, then by a longitude whole turns away.
@@ -459,9 +461,8 @@ HRESULT ClippedPolygonRings(IGeometry* polygon, const WKSEnvelope& window, doubl
   ComPtr<IGeometry> cut;
   auto* e = new (std::nothrow) Envelope(window.XMin, window.YMin, window.XMax, window.YMax, sr.Get());
   if (e) box.Attach(static_cast<IEnvelope*>(e));
-  auto* p = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
-  if (p) cut.Attach(static_cast<IGeometry5*>(p));
-  if (!box || !cut) return E_OUTOFMEMORY;
+  if (!box) return E_OUTOFMEMORY;
+  if (FAILED(hr = cut.CreateInstance(CLSID_Polygon))) return hr;
   if (FAILED(hr = clipper->QueryClippedDense(box.Get(), step, cut.Get()))) return hr;
   return PolygonRings(cut.Get(), rings);
 }
@@ -513,6 +514,479 @@ HRESULT Envelope::ProjectEx5(ISpatialReference* sr, kovaTransformDirection direc
   return hr;
 }
 
+namespace {
+
+// One projection of an envelope, step by step: the systems resolved once, the working rings made
+// on the source's side, carried through the geographic transformation to the target's side, and
+// the boxes of their images searched. A step that answers false ends the projection with its
+// answer; count and list are the caller's.
+struct EnvelopeProjectionRun {
+  EnvelopeProjectionRun(Envelope& self, const WKSEnvelope& envelope, ISpatialReference* source,
+                        ISpatialReference* target, LONG& count, WKSEnvelope* list)
+      : self(self), envelope(envelope), source(source), target(target), count(count), list(list) {}
+
+  static bool End(HRESULT& answer, HRESULT hr) {
+    answer = hr;
+    return false;
+  }
+
+  // The four systems and the transformation; false when either side has no geographic system.
+  bool Resolve(kovaTransformDirection direction, ITransformation* transformation) {
+    plan.Prepare(source, target, direction, transformation, transformation ? 0 : c_HintDefaultTransform);
+    srcPcs = plan.SourcePCS();
+    tgtPcs = plan.TargetPCS();
+    srcGcs = plan.SourceGCS();
+    tgtGcs = plan.TargetGCS();
+    if (!srcGcs || !tgtGcs) return false;
+    datumFree = !transformation && plan.DatumFree();
+    noTransformation = !transformation && !plan.Transformation() && plan.UnitScale() == 1;
+    geoTransformation = plan.Transformation();
+    geoDirection = plan.Direction();
+    return true;
+  }
+
+  // An envelope that is a single point goes as a point, clipped at both horizons.
+  HRESULT ProjectPoint() {
+    WKSPoint p{envelope.XMin, envelope.YMin};
+    PointProjectionPlan pointPlan;
+    pointPlan.Prepare(source, target, geoDirection, geoTransformation, c_HintClipSource | c_HintClipTarget);
+    count = pointPlan.RunArray(1, &p, false);
+    if (count == 1) {
+      if (!Finite(p)) {
+        count = 0;
+      } else {
+        list[0] = {p.X, p.Y, p.X, p.Y};
+      }
+    }
+    return S_OK;
+  }
+
+  // Both sides' half turns and tolerances (the source's hold first), their central longitudes,
+  // and the poles of a projected target that are no points.
+  void SetWorkingValues(ProjectionValuesScope& values) {
+    g_GetGCSParams(srcPcs ? static_cast<IUnknown*>(srcPcs) : srcGcs, &srcHalf, &srcTol);
+    g_GetGCSParams(tgtPcs ? static_cast<IUnknown*>(tgtPcs) : tgtGcs, &tgtHalf, &tgtTol);
+    values.SetGCSParams(srcHalf, srcTol);
+    fullTurn = 2 * srcHalf;
+    quarterTurn = 0.5 * srcHalf;
+    srcCentre = CentreLongitude(srcPcs, srcGcs, srcHalf);
+    const double tgtCentre = CentreLongitude(tgtPcs, tgtGcs, tgtHalf);
+    tgtCentreInSrc = (tgtCentre * 180 / tgtHalf) * srcHalf / 180;
+    if (tgtPcs) {
+      kovaSRPoleGeometry g = kovaSRPoleNone;
+      if (SUCCEEDED(tgtPcs->GetNorthPoleGeometry(&g)) && (g == kovaSRPoleNone || g == kovaSRPoleCurve))
+        targetMask |= c_NorthPoleBit;
+      g = kovaSRPoleNone;
+      if (SUCCEEDED(tgtPcs->GetSouthPoleGeometry(&g)) && (g == kovaSRPoleNone || g == kovaSRPoleCurve))
+        targetMask |= c_SouthPoleBit;
+    }
+    srcGcs1.QueryFrom(srcGcs);
+  }
+
+  // A projected source: the box clipped to the source's horizon, its rings taken back to the
+  // source's geographic system (or the horizon's own, for a box that covers it).
+  bool FromProjectedSource(HRESULT& answer) {
+    ComPtr<IProjectedCoordinateSystem5> pcs5;
+    VARIANT_BOOL vertical = VARIANT_TRUE;
+    if (SUCCEEDED(pcs5.QueryFrom(srcPcs))) pcs5->IsCentralLongitudeVertical(&vertical);
+    int locationMask = 0;
+    kovaSRPoleLocation l = kovaSRPoleOutside;
+    if (SUCCEEDED(srcPcs->GetNorthPoleLocation(&l)) && l == kovaSRPoleCenter) locationMask |= c_NorthPoleBit;
+    l = kovaSRPoleOutside;
+    if (SUCCEEDED(srcPcs->GetSouthPoleLocation(&l)) && l == kovaSRPoleCenter) locationMask |= c_SouthPoleBit;
+    GeometryEnvironmentStatics::s_PolesInEnvelope(&envelope, srcPcs, &locatedIn, &pointPolesIn);
+
+    WKSEnvelope working = envelope;
+    std::vector<WorkRing> clippedArea;  // the horizon polygon cut by the box, when it cut
+    int relation = 2;
+    if (!SourceHorizonRelation(answer, working, clippedArea, relation)) return false;
+    VARIANT_BOOL entire = VARIANT_FALSE;
+    if ((relation == 3 && srcPcs->IsHorizonEntireWorld(&entire) == S_OK) || ((locatedIn & 3) == 3 && !tgtPcs)) {
+      wholeWorld = true;
+      return true;
+    }
+    normalize = CrossesPolarCentre(locationMask, vertical);
+    bool geographicPoints = false;
+    if (!SourceRings(answer, relation, working, clippedArea, geographicPoints)) return false;
+    sets.Record(rings, geographicPoints ? static_cast<IUnknown*>(srcGcs) : static_cast<IUnknown*>(srcPcs), target,
+                geoDirection, geoTransformation);
+    if (!geographicPoints) {
+      std::vector<WKSPoint> xy;
+      xy.reserve(static_cast<size_t>(VertexCount(rings)));
+      for (const WorkRing& r : rings)
+        for (const Vertex& v : r) xy.push_back(v.p);
+      if (!xy.empty()) srcPcs->InverseWithShift(srcCentre - srcHalf, static_cast<LONG>(xy.size()), xy.data());
+      size_t k = 0;
+      for (WorkRing& r : rings)
+        for (Vertex& v : r) v.p = xy[k++];
+    }
+    return true;
+  }
+
+  // How the box meets the source's horizon: 0 apart (the projection ends, empty), 1 cut (working
+  // is the cut box, or clippedArea the cut horizon polygon), 2 inside, 3 covering the horizon.
+  bool SourceHorizonRelation(HRESULT& answer, WKSEnvelope& working, std::vector<WorkRing>& clippedArea,
+                             int& relation) {
+    WKSEnvelope horizon = WKS::EmptyEnvelope();
+    VARIANT_BOOL keep = VARIANT_TRUE;
+    ComPtr<IGeometry> horizonPolygon;
+    HRESULT hr = srcPcs->GetPCSHorizon(&horizon, &keep, horizonPolygon.Address());
+    if (FAILED(hr)) return End(answer, hr);
+    double xyTol = c_WKSNaN;
+    ComPtr<ISpatialReferenceTolerance> srTol;
+    if (SUCCEEDED(srTol.QueryFrom(srcPcs))) srTol->get_XYTolerance(&xyTol);
+    if (!(xyTol >= 0) || !std::isfinite(xyTol))
+      xyTol = (WKS::Width(horizon) + WKS::Height(horizon)) * 1e-9;
+    if (!std::isfinite(xyTol)) xyTol = 0;
+    WKSEnvelope grown = envelope;
+    WKS::Expand(grown, xyTol, xyTol);
+    relation = 2;
+    if (WKS::IsEmpty(horizon)) {
+      relation = 2;  // no horizon reported: the box stands as it is
+    } else if (WKS::Contains(grown, horizon)) {
+      relation = 3;
+    } else if (!horizonPolygon && WKS::Contains(horizon, envelope)) {
+      relation = 2;
+    } else if (!horizonPolygon) {
+      working = WKS::Intersects(horizon, envelope) ? WKS::Intersect(horizon, envelope) : WKS::EmptyEnvelope();
+      relation = WKS::IsEmpty(working) ? 0 : 1;
+    } else {
+      // A horizon polygon: the box must lie within it, or the polygon must be cut.
+      HorizonArea area;
+      area.Load(horizon, keep, horizonPolygon.Get());
+      WorkRing probe;
+      bool inside = DensifiedRectangle(envelope, SetDensification(srcPcs, nullptr, &envelope), 4, probe);
+      for (const Vertex& v : probe) inside = inside && area.Keeps(v.p);
+      relation = 2;
+      if (!inside) {
+        // The part of the horizon polygon within the box is the area to project.
+        ComPtr<IEnvelope> box;
+        ComPtr<IGeometry> cut;
+        auto* e = new (std::nothrow) Envelope(envelope.XMin, envelope.YMin, envelope.XMax, envelope.YMax, source);
+        if (e) box.Attach(static_cast<IEnvelope*>(e));
+        if (!box || FAILED(cut.CreateInstance(CLSID_Polygon)))
+          return End(answer, self.Error(E_OUTOFMEMORY, L"Out of memory.", 0, IID_IGeometry5));
+        bool inBox = true;
+        GeometryEnvironmentStatics::PoPbRelationEnum met = GeometryEnvironmentStatics::c_PoPbInside;
+        hr = GeometryEnvironmentStatics::s_ClipToPCSHorizon(box.Get(), cut.Get(), &inBox, &met);
+        if (FAILED(hr)) return End(answer, hr);
+        if (met == GeometryEnvironmentStatics::c_PoPbDisjoint) return End(answer, S_OK);
+        if (!inBox) {
+          if (FAILED(hr = PolygonRings(cut.Get(), clippedArea))) return End(answer, hr);
+          if (clippedArea.empty()) return End(answer, S_OK);
+          const WKSEnvelope cutBox = RingsEnvelope(clippedArea);
+          DensifyRings(clippedArea, SetDensification(srcPcs, nullptr, &cutBox));
+          relation = 1;
+        }
+      }
+    }
+    if (relation == 0) return End(answer, S_OK);
+    return true;
+  }
+
+  // Whether the rings cross the centre of a polar aspect, so that the target side must bring
+  // them into one longitude window.
+  bool CrossesPolarCentre(int locationMask, VARIANT_BOOL vertical) const {
+    if (locatedIn) return true;
+    if (locationMask == 0) return false;
+    if (!vertical) return true;
+    ComPtr<IProjectedCoordinateSystemImpl> impl;
+    LONG n = 0, parts = 0;
+    WKSPoint* vertices = nullptr;
+    LONG* sizes = nullptr;
+    VARIANT_BOOL v = VARIANT_TRUE;
+    if (SUCCEEDED(impl.QueryFrom(srcPcs)) &&
+        SUCCEEDED(impl->GetCentralLongitudeVertices(&n, &vertices, &parts, &sizes, &v)) && vertices && n >= 2) {
+      const WKSPoint e0 = vertices[0], e1 = vertices[1];
+      return envelope.XMin <= e0.X && e0.X <= envelope.XMax && (envelope.YMin < e0.Y || envelope.YMax > e1.Y);
+    }
+    return false;
+  }
+
+  // The working rings of a projected source: the cut horizon polygon, the (cut) box, or for a
+  // box that covers the horizon the horizon itself in geographic coordinates (geographicPoints).
+  bool SourceRings(HRESULT& answer, int relation, const WKSEnvelope& working, std::vector<WorkRing>& clippedArea,
+                   bool& geographicPoints) {
+    if (!clippedArea.empty()) {
+      rings.swap(clippedArea);
+      return true;
+    }
+    if (relation != 3) {
+      WorkRing r;
+      if (!DensifiedRectangle(working, SetDensification(srcPcs, nullptr, nullptr), 4, r))
+        return End(answer, self.Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5));
+      rings.push_back(std::move(r));
+      return true;
+    }
+    geographicPoints = true;
+    WKSEnvelope h = WKS::EmptyEnvelope();
+    VARIANT_BOOL flag = VARIANT_TRUE;
+    ComPtr<IGeometry> polygon;
+    HRESULT hr = srcPcs->GetHorizon(&h, &flag, polygon.Address());
+    if (FAILED(hr)) return End(answer, hr);
+    if (WKS::IsEmpty(h) || !FiniteBox(h)) return End(answer, S_OK);
+    const bool wide = WKS::Width(h) > fullTurn + srcTol;
+    const WKSEnvelope window{tgtCentreInSrc - srcHalf, -srcHalf, tgtCentreInSrc + srcHalf, srcHalf};
+    WKSEnvelope box = h;
+    if (wide && WKS::Intersects(h, window)) box = WKS::Intersect(h, window);
+    WorkRing r;
+    if (!tgtPcs && datumFree) {
+      if (!DensifiedRectangle(box, quarterTurn, 0, r)) return End(answer, S_OK);
+      rings.push_back(std::move(r));
+    } else if (!polygon) {
+      if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r)) return End(answer, S_OK);
+      rings.push_back(std::move(r));
+    } else {
+      // The horizon polygon's rings; a horizon wider than a turn is cut to the window
+      // first, its cut densified every 3 degrees for a projected target.
+      hr = wide ? ClippedPolygonRings(polygon.Get(), window, tgtPcs ? srcHalf / 60 : 0, rings)
+                : PolygonRings(polygon.Get(), rings);
+      if (FAILED(hr)) return End(answer, hr);
+    }
+    return true;
+  }
+
+  // A geographic source: the box within the longitude window that the target is centred on.
+  bool FromGeographicSource(HRESULT& answer) {
+    WKSEnvelope box = envelope;
+    const bool wide = WKS::Width(box) > fullTurn - srcTol;
+    if (wide && box.YMin <= srcTol - quarterTurn && box.YMax > quarterTurn - srcTol) {
+      wholeWorld = true;
+      return true;
+    }
+    if (wide) {
+      box = {tgtCentreInSrc - srcHalf, box.YMin, tgtCentreInSrc + srcHalf, box.YMax};
+    } else {
+      const double low = tgtCentreInSrc - srcHalf;
+      double k = 0;
+      if (low > box.XMax)
+        k = std::ceil((low - box.XMax + srcTol) / fullTurn);
+      else if (box.XMin > srcHalf + srcCentre)
+        k = -std::ceil((box.XMin - (srcHalf + srcCentre) + srcTol) / fullTurn);
+      if (k != 0 && std::isfinite(k)) {
+        WKS::Move(box, k * fullTurn, 0);
+        srcCentre += k * fullTurn;
+      }
+      srcCentre = WKS::Center(box).X;
+    }
+    const WKSEnvelope w2{-fullTurn, -quarterTurn, fullTurn, quarterTurn};
+    if (!WKS::Intersects(box, w2)) return End(answer, S_OK);
+    box = WKS::Intersect(box, w2);
+    if (WKS::IsEmpty(box)) return End(answer, S_OK);
+    WorkRing r;
+    if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r))
+      return End(answer, self.Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5));
+    rings.push_back(std::move(r));
+    sets.Record(rings, srcGcs, target, geoDirection, geoTransformation);
+    return true;
+  }
+
+  // The geographic transformation of every working vertex, shifted as the source's window is.
+  void TransformGeographic() {
+    if (wholeWorld || noTransformation) return;
+    std::vector<WKSPoint> xy;
+    for (const WorkRing& r : rings)
+      for (const Vertex& v : r) xy.push_back(v.p);
+    const WKSEnvelope e = RingsEnvelope(rings);
+    const double nearPole = 0.49944444444444447 * srcHalf;
+    {
+      ShiftScope shift(srcCentre - srcHalf, e.YMax > nearPole || e.YMin < -nearPole);
+      plan.TransformGeographic(static_cast<LONG>(xy.size()), xy.data());
+    }
+    size_t k = 0;
+    for (WorkRing& r : rings)
+      for (Vertex& v : r) v.p = xy[k++];
+  }
+
+  // A geographic target: its horizon for the whole world, else the rings, normalized when they
+  // cross a polar aspect's centre.
+  bool ToGeographicTarget(HRESULT& answer) {
+    if (wholeWorld || (locatedIn & 3) == 3) {
+      WKSEnvelope h = WKS::EmptyEnvelope();
+      HRESULT hr = tgtGcs->GetHorizon(&h);
+      if (FAILED(hr)) return End(answer, hr);
+      list[0] = h;
+      count = 1;
+      return End(answer, S_OK);
+    }
+    // Rings across a polar aspect's centre: the polygon's longitude normalization.
+    if (normalize) {
+      ComPtr<ISpatialReference> gcsReference;
+      gcsReference.QueryFrom(tgtGcs);
+      HRESULT hr = NormalizeRings(rings, gcsReference.Get(), gcsReference.Get(), 0, 2 * tgtHalf);
+      if (FAILED(hr)) return End(answer, hr);
+    }
+    return true;
+  }
+
+  // A projected target: its horizon for the whole world, else the rings normalized, cut to its
+  // geographic horizon and projected forward.
+  bool ToProjectedTarget(HRESULT& answer) {
+    if (wholeWorld) {
+      WKSEnvelope h = WKS::EmptyEnvelope();
+      VARIANT_BOOL flag = VARIANT_TRUE;
+      ComPtr<IGeometry> polygon;
+      HRESULT hr = tgtPcs->GetPCSHorizon(&h, &flag, polygon.Address());
+      if (FAILED(hr)) return End(answer, hr);
+      list[0] = h;
+      count = 1;
+      return End(answer, S_OK);
+    }
+    if (normalize) {
+      const WKSEnvelope e = RingsEnvelope(rings);
+      ComPtr<IGeographicCoordinateSystem> tgtGcs1;
+      tgtGcs1.QueryFrom(tgtGcs);
+      const double step = locatedIn ? SetDensification(nullptr, tgtGcs1.Get(), &e) : 0.0;
+      ComPtr<ISpatialReference> gcsReference;
+      gcsReference.QueryFrom(tgtGcs);
+      HRESULT hr = NormalizeRings(rings, gcsReference.Get(), target, step, 2 * tgtHalf);
+      if (FAILED(hr)) return End(answer, hr);
+    }
+    if (!CutToTargetHorizon(answer)) return false;
+    if ((targetMask & pointPolesIn & ~locatedIn) != 0) DensifyRings(rings, tgtHalf / 30);
+    ComPtr<IUnknown> tgtGcsUnknown;
+    tgtGcsUnknown.QueryFrom(tgtGcs);
+    sets.Record(rings, tgtGcsUnknown.Get(), target, geoDirection, geoTransformation);
+    const LONG n = VertexCount(rings);
+    if (n == 0) return End(answer, E_UNEXPECTED);
+    std::vector<WKSPoint> xy;
+    xy.reserve(static_cast<size_t>(n));
+    for (const WorkRing& r : rings)
+      for (const Vertex& v : r) xy.push_back(v.p);
+    if (tgtPcs->Forward(n, xy.data()) != S_OK)
+      return End(answer, self.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IGeometry2));
+    size_t k = 0;
+    for (WorkRing& r : rings)
+      for (Vertex& v : r) v.p = xy[k++];
+    return true;
+  }
+
+  // The rings cut to the projected target's geographic horizon, copy by copy across whole turns;
+  // a horizon polygon only lets through an image that lies within it.
+  bool CutToTargetHorizon(HRESULT& answer) {
+    WKSEnvelope h = WKS::EmptyEnvelope();
+    VARIANT_BOOL flag = VARIANT_TRUE;
+    ComPtr<IGeometry> polygon;
+    HRESULT hr = tgtPcs->GetHorizon(&h, &flag, polygon.Address());
+    if (FAILED(hr)) return End(answer, hr);
+    WKSEnvelope e = RingsEnvelope(rings);
+    if (WKS::IsEmpty(e) || WKS::IsEmpty(h) || !FiniteBox(h)) return true;
+    const double F = 2 * tgtHalf, t = 0.01 * tgtTol;
+    double s = 0;
+    if (e.XMin < -F && e.XMax <= 0)
+      s = std::floor(-e.XMin / F);
+    else if (e.XMax > F && e.XMin >= 0)
+      s = -std::floor(e.XMax / F);
+    if (s != 0) {
+      MoveRings(rings, s * F);
+      WKS::Move(e, s * F, 0);
+    }
+    if (polygon) {
+      HorizonArea area;
+      area.Load(h, flag, polygon.Get());
+      for (const WorkRing& r : rings)
+        for (const Vertex& v : r)
+          if (Finite(v.p) && !area.Keeps(v.p)) return End(answer, PendingAnswer(&self, IID_IGeometry5));
+      return true;
+    }
+    double kFirst = std::floor((e.XMin - h.XMax + t) / F) + 1;
+    double kLast = std::ceil((e.XMax - h.XMin - t) / F) - 1;
+    WKSEnvelope h2;
+    g_PrepareEnvelopeHorizon(h, h2, kFirst, kLast, tgtHalf, t, true);
+    if (WKS::Contains(h2, e)) return true;
+    if (kLast < kFirst) return End(answer, c_sOutsideHorizon);
+    if (!(kLast - kFirst < c_MaxHorizonCopies) || !(std::fabs(kFirst) < 0x1p52) || !(std::fabs(kLast) < 0x1p52))
+      return End(answer, self.Error(E_INVALIDARG, c_msgTooManyTurns, 0, IID_IGeometry5));
+    const double step = 4.0 * tgtHalf / 180;
+    std::vector<WorkRing> result;
+    for (double k = kFirst; k <= kLast; ++k) {
+      WKSEnvelope hk = h;
+      WKS::Move(hk, k * F, 0);
+      if (WKS::Contains(hk, e)) {
+        // One copy holds the whole image: it only moves back.
+        if (k != 0) MoveRings(rings, -k * F);
+        return true;
+      }
+      if (!WKS::Intersects(hk, e)) continue;
+      for (const WorkRing& r : rings) {
+        WorkRing cut = ClipRing(r, hk, step);
+        if (cut.empty()) continue;
+        for (Vertex& v : cut) v.p.X -= k * F;
+        result.push_back(std::move(cut));
+      }
+    }
+    if (result.empty()) return End(answer, c_sOutsideHorizon);
+    rings.swap(result);
+    return true;
+  }
+
+  // The boxes of the rings' images, from their extremes searched to one centimetre in the
+  // target's units; a geographic target's split at its longitude window. At most
+  // c_MaxProjectedEnvelopes: the last one grows rather than a ring being lost.
+  void CollectBoxes() {
+    const double tol = GeometryEnvironmentStatics::s_UnitsPerMeter(target, nullptr) * 0.01;
+    ShiftScope shift(srcCentre - srcHalf, true);
+    WKSEnvelope unionSoFar = WKS::EmptyEnvelope();
+    LONG out = 0;
+    int positive = 0;
+    for (const WorkRing& r : rings) {
+      const double area = SignedArea(r);
+      if (area > 0)
+        ++positive;
+      else if (rings.size() > 1 && positive > 0 && WKS::Contains(unionSoFar, RingsEnvelope({r})))
+        continue;
+      WKSEnvelope ext;
+      if (!RingExtremes(sets, r, tol, ext)) continue;
+      unionSoFar = WKS::IsEmpty(unionSoFar) ? ext : WKS::Union(unionSoFar, ext);
+      if (!tgtPcs) {
+        WKSEnvelope pieces[2];
+        if (out + 1 < Envelope::c_MaxProjectedEnvelopes) {
+          out += GeometryEnvironmentStatics::s_ClipToGCSHorizon(ext, tgtGcs, list + out);
+        } else {
+          const int n = GeometryEnvironmentStatics::s_ClipToGCSHorizon(ext, tgtGcs, pieces);
+          for (int i = 0; i < n; ++i) list[out - 1] = WKS::Union(list[out - 1], pieces[i]);
+        }
+      } else if (out < Envelope::c_MaxProjectedEnvelopes) {
+        list[out++] = ext;
+      } else {
+        list[out - 1] = WKS::Union(list[out - 1], ext);
+      }
+    }
+    count = out;
+  }
+
+  Envelope& self;
+  const WKSEnvelope& envelope;  // the box being projected, in source
+  ISpatialReference* source;
+  ISpatialReference* target;
+  LONG& count;
+  WKSEnvelope* list;
+
+  PointProjectionPlan plan;
+  IProjectedCoordinateSystem4* srcPcs = nullptr;
+  IProjectedCoordinateSystem4* tgtPcs = nullptr;
+  IGeographicCoordinateSystem2* srcGcs = nullptr;
+  IGeographicCoordinateSystem2* tgtGcs = nullptr;
+  ComPtr<IGeographicCoordinateSystem> srcGcs1;
+  bool datumFree = false;
+  bool noTransformation = false;
+  ITransformation* geoTransformation = nullptr;
+  kovaTransformDirection geoDirection = kovaTransformForward;
+
+  double srcHalf = 180, srcTol = 0, tgtHalf = 180, tgtTol = 0;
+  double fullTurn = 360, quarterTurn = 90;
+  double srcCentre = 0, tgtCentreInSrc = 0;
+  int targetMask = 0;
+
+  std::vector<WorkRing> rings;
+  PointSets sets;
+  bool wholeWorld = false;
+  bool normalize = false;
+  int locatedIn = 0, pointPolesIn = 0;
+};
+
+}  // namespace
+
 HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirection direction,
                                 ITransformation* transformation, LONG, LONG* countOut, WKSEnvelope* list) {
   if (!countOut || !list) return E_POINTER;
@@ -529,401 +1003,18 @@ HRESULT Envelope::ProjectExImpl(ISpatialReference* target, kovaTransformDirectio
   if (g_SpatialReferencesAreEqual(source, target, true, false)) return S_FALSE;
   count = 0;
 
-  // The four systems and the transformation, resolved once.
-  PointProjectionPlan plan;
-  plan.Prepare(source, target, direction, transformation, transformation ? 0 : c_HintDefaultTransform);
-  IProjectedCoordinateSystem4* srcPcs = plan.SourcePCS();
-  IProjectedCoordinateSystem4* tgtPcs = plan.TargetPCS();
-  IGeographicCoordinateSystem2* srcGcs = plan.SourceGCS();
-  IGeographicCoordinateSystem2* tgtGcs = plan.TargetGCS();
-  if (!srcGcs || !tgtGcs) return PendingAnswer(this, IID_IGeometry5);
-  const bool datumFree = !transformation && plan.DatumFree();
-  const bool noTransformation = !transformation && !plan.Transformation() && plan.UnitScale() == 1;
-  ITransformation* geoTransformation = plan.Transformation();
-  const kovaTransformDirection geoDirection = plan.Direction();
-
-  // Single point.
-  if (WKS::MaxDimension(m_box) == 0) {
-    WKSPoint p{m_box.XMin, m_box.YMin};
-    PointProjectionPlan pointPlan;
-    pointPlan.Prepare(source, target, geoDirection, geoTransformation, c_HintClipSource | c_HintClipTarget);
-    count = pointPlan.RunArray(1, &p, false);
-    if (count == 1) {
-      if (!Finite(p)) {
-        count = 0;
-      } else {
-        list[0] = {p.X, p.Y, p.X, p.Y};
-      }
-    }
-    return S_OK;
-  }
-
-  // Working values: the source's half turn and tolerance, then the target's.
+  EnvelopeProjectionRun run(*this, m_box, source, target, count, list);
+  if (!run.Resolve(direction, transformation)) return PendingAnswer(this, IID_IGeometry5);
+  if (WKS::MaxDimension(m_box) == 0) return run.ProjectPoint();
+  // The working values: the source's half turn and tolerance, then the target's.
   ProjectionValuesScope values;
-  double srcHalf = 180, srcTol = 0, tgtHalf = 180, tgtTol = 0;
-  g_GetGCSParams(srcPcs ? static_cast<IUnknown*>(srcPcs) : srcGcs, &srcHalf, &srcTol);
-  g_GetGCSParams(tgtPcs ? static_cast<IUnknown*>(tgtPcs) : tgtGcs, &tgtHalf, &tgtTol);
-  values.SetGCSParams(srcHalf, srcTol);
-  const double fullTurn = 2 * srcHalf, quarterTurn = 0.5 * srcHalf;
-  double srcCentre = CentreLongitude(srcPcs, srcGcs, srcHalf);
-  const double tgtCentre = CentreLongitude(tgtPcs, tgtGcs, tgtHalf);
-  const double tgtCentreInSrc = (tgtCentre * 180 / tgtHalf) * srcHalf / 180;
-  int targetMask = 0;
-  if (tgtPcs) {
-    kovaSRPoleGeometry g = kovaSRPoleNone;
-    if (SUCCEEDED(tgtPcs->GetNorthPoleGeometry(&g)) && (g == kovaSRPoleNone || g == kovaSRPoleCurve))
-      targetMask |= c_NorthPoleBit;
-    g = kovaSRPoleNone;
-    if (SUCCEEDED(tgtPcs->GetSouthPoleGeometry(&g)) && (g == kovaSRPoleNone || g == kovaSRPoleCurve))
-      targetMask |= c_SouthPoleBit;
-  }
-
-  std::vector<WorkRing> rings;
-  PointSets sets;
-  bool wholeWorld = false;
-  bool normalize = false;
-  int locatedIn = 0, pointPolesIn = 0;
-  ComPtr<IGeographicCoordinateSystem> srcGcs1;
-  srcGcs1.QueryFrom(srcGcs);
-
-  if (srcPcs) {
-    // Clipping to the source's horizon.
-    ComPtr<IProjectedCoordinateSystem5> pcs5;
-    VARIANT_BOOL vertical = VARIANT_TRUE;
-    if (SUCCEEDED(pcs5.QueryFrom(srcPcs))) pcs5->IsCentralLongitudeVertical(&vertical);
-    int locationMask = 0;
-    kovaSRPoleLocation l = kovaSRPoleOutside;
-    if (SUCCEEDED(srcPcs->GetNorthPoleLocation(&l)) && l == kovaSRPoleCenter) locationMask |= c_NorthPoleBit;
-    l = kovaSRPoleOutside;
-    if (SUCCEEDED(srcPcs->GetSouthPoleLocation(&l)) && l == kovaSRPoleCenter) locationMask |= c_SouthPoleBit;
-    GeometryEnvironmentStatics::s_PolesInEnvelope(&m_box, srcPcs, &locatedIn, &pointPolesIn);
-
-    WKSEnvelope horizon = WKS::EmptyEnvelope();
-    VARIANT_BOOL keep = VARIANT_TRUE;
-    ComPtr<IGeometry> horizonPolygon;
-    HRESULT hr = srcPcs->GetPCSHorizon(&horizon, &keep, horizonPolygon.Address());
-    if (FAILED(hr)) return hr;
-    double xyTol = c_WKSNaN;
-    ComPtr<ISpatialReferenceTolerance> srTol;
-    if (SUCCEEDED(srTol.QueryFrom(srcPcs))) srTol->get_XYTolerance(&xyTol);
-    if (!(xyTol >= 0) || !std::isfinite(xyTol))
-      xyTol = (WKS::Width(horizon) + WKS::Height(horizon)) * 1e-9;
-    if (!std::isfinite(xyTol)) xyTol = 0;
-    WKSEnvelope grown = m_box;
-    WKS::Expand(grown, xyTol, xyTol);
-    WKSEnvelope working = m_box;
-    std::vector<WorkRing> clippedArea;  // the horizon polygon cut by the box, when it cut
-    int relation = 2;
-    if (WKS::IsEmpty(horizon)) {
-      relation = 2;  // no horizon reported: the box stands as it is
-    } else if (WKS::Contains(grown, horizon)) {
-      relation = 3;
-    } else if (!horizonPolygon && WKS::Contains(horizon, m_box)) {
-      relation = 2;
-    } else if (!horizonPolygon) {
-      working = WKS::Intersects(horizon, m_box) ? WKS::Intersect(horizon, m_box) : WKS::EmptyEnvelope();
-      relation = WKS::IsEmpty(working) ? 0 : 1;
-    } else {
-      // A horizon polygon: the box must lie within it, or the polygon must be cut.
-      HorizonArea area;
-      area.Load(horizon, keep, horizonPolygon.Get());
-      WorkRing probe;
-      bool inside = DensifiedRectangle(m_box, SetDensification(srcPcs, nullptr, &m_box), 4, probe);
-      for (const Vertex& v : probe) inside = inside && area.Keeps(v.p);
-      relation = 2;
-      if (!inside) {
-        // The part of the horizon polygon within the box is the area to project.
-        ComPtr<IEnvelope> box;
-        ComPtr<IGeometry> cut;
-        auto* e = new (std::nothrow) Envelope(m_box.XMin, m_box.YMin, m_box.XMax, m_box.YMax, source);
-        if (e) box.Attach(static_cast<IEnvelope*>(e));
-        auto* p = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
-        if (p) cut.Attach(static_cast<IGeometry5*>(p));
-        if (!box || !cut) return Error(E_OUTOFMEMORY, L"Out of memory.", 0, IID_IGeometry5);
-        bool inBox = true;
-        GeometryEnvironmentStatics::PoPbRelationEnum met = GeometryEnvironmentStatics::c_PoPbInside;
-        hr = GeometryEnvironmentStatics::s_ClipToPCSHorizon(box.Get(), cut.Get(), &inBox, &met);
-        if (FAILED(hr)) return hr;
-        if (met == GeometryEnvironmentStatics::c_PoPbDisjoint) return S_OK;
-        if (!inBox) {
-          if (FAILED(hr = PolygonRings(cut.Get(), clippedArea))) return hr;
-          if (clippedArea.empty()) return S_OK;
-          const WKSEnvelope cutBox = RingsEnvelope(clippedArea);
-          DensifyRings(clippedArea, SetDensification(srcPcs, nullptr, &cutBox));
-          relation = 1;
-        }
-      }
-    }
-    if (relation == 0) return S_OK;
-    VARIANT_BOOL entire = VARIANT_FALSE;
-    if ((relation == 3 && srcPcs->IsHorizonEntireWorld(&entire) == S_OK) ||
-        ((locatedIn & 3) == 3 && !tgtPcs)) {
-      wholeWorld = true;
-    } else {
-      if (locatedIn)
-        normalize = true;
-      else if (locationMask == 0)
-        normalize = false;
-      else if (!vertical)
-        normalize = true;
-      else {
-        ComPtr<IProjectedCoordinateSystemImpl> impl;
-        LONG n = 0, parts = 0;
-        WKSPoint* vertices = nullptr;
-        LONG* sizes = nullptr;
-        VARIANT_BOOL v = VARIANT_TRUE;
-        if (SUCCEEDED(impl.QueryFrom(srcPcs)) &&
-            SUCCEEDED(impl->GetCentralLongitudeVertices(&n, &vertices, &parts, &sizes, &v)) && vertices && n >= 2) {
-          const WKSPoint e0 = vertices[0], e1 = vertices[1];
-          normalize = m_box.XMin <= e0.X && e0.X <= m_box.XMax && (m_box.YMin < e0.Y || m_box.YMax > e1.Y);
-        }
-      }
-      bool geographicPoints = false;
-      if (!clippedArea.empty()) {
-        rings.swap(clippedArea);
-      } else if (relation != 3) {
-        WorkRing r;
-        if (!DensifiedRectangle(working, SetDensification(srcPcs, nullptr, nullptr), 4, r))
-          return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
-        rings.push_back(std::move(r));
-      } else {
-        geographicPoints = true;
-        WKSEnvelope h = WKS::EmptyEnvelope();
-        VARIANT_BOOL flag = VARIANT_TRUE;
-        ComPtr<IGeometry> polygon;
-        hr = srcPcs->GetHorizon(&h, &flag, polygon.Address());
-        if (FAILED(hr)) return hr;
-        if (WKS::IsEmpty(h) || !FiniteBox(h)) return S_OK;
-        const bool wide = WKS::Width(h) > fullTurn + srcTol;
-        const WKSEnvelope window{tgtCentreInSrc - srcHalf, -srcHalf, tgtCentreInSrc + srcHalf, srcHalf};
-        WKSEnvelope box = h;
-        if (wide && WKS::Intersects(h, window)) box = WKS::Intersect(h, window);
-        WorkRing r;
-        if (!tgtPcs && datumFree) {
-          if (!DensifiedRectangle(box, quarterTurn, 0, r)) return S_OK;
-          rings.push_back(std::move(r));
-        } else if (!polygon) {
-          if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r)) return S_OK;
-          rings.push_back(std::move(r));
-        } else {
-          // The horizon polygon's rings; a horizon wider than a turn is cut to the window
-          // first, its cut densified every 3 degrees for a projected target.
-          hr = wide ? ClippedPolygonRings(polygon.Get(), window, tgtPcs ? srcHalf / 60 : 0, rings)
-                    : PolygonRings(polygon.Get(), rings);
-          if (FAILED(hr)) return hr;
-        }
-      }
-      sets.Record(rings, geographicPoints ? static_cast<IUnknown*>(srcGcs) : static_cast<IUnknown*>(srcPcs), target,
-                  geoDirection, geoTransformation);
-      if (!geographicPoints) {
-        std::vector<WKSPoint> xy;
-        xy.reserve(static_cast<size_t>(VertexCount(rings)));
-        for (const WorkRing& r : rings)
-          for (const Vertex& v : r) xy.push_back(v.p);
-        if (!xy.empty()) srcPcs->InverseWithShift(srcCentre - srcHalf, static_cast<LONG>(xy.size()), xy.data());
-        size_t k = 0;
-        for (WorkRing& r : rings)
-          for (Vertex& v : r) v.p = xy[k++];
-      }
-    }
-  } else {
-    // Geographic source: the longitude window.
-    WKSEnvelope box = m_box;
-    const bool wide = WKS::Width(box) > fullTurn - srcTol;
-    if (wide && box.YMin <= srcTol - quarterTurn && box.YMax > quarterTurn - srcTol) {
-      wholeWorld = true;
-    } else {
-      if (wide) {
-        box = {tgtCentreInSrc - srcHalf, box.YMin, tgtCentreInSrc + srcHalf, box.YMax};
-      } else {
-        const double low = tgtCentreInSrc - srcHalf;
-        double k = 0;
-        if (low > box.XMax)
-          k = std::ceil((low - box.XMax + srcTol) / fullTurn);
-        else if (box.XMin > srcHalf + srcCentre)
-          k = -std::ceil((box.XMin - (srcHalf + srcCentre) + srcTol) / fullTurn);
-        if (k != 0 && std::isfinite(k)) {
-          WKS::Move(box, k * fullTurn, 0);
-          srcCentre += k * fullTurn;
-        }
-        srcCentre = WKS::Center(box).X;
-      }
-      const WKSEnvelope w2{-fullTurn, -quarterTurn, fullTurn, quarterTurn};
-      if (!WKS::Intersects(box, w2)) return S_OK;
-      box = WKS::Intersect(box, w2);
-      if (WKS::IsEmpty(box)) return S_OK;
-      WorkRing r;
-      if (!DensifiedRectangle(box, SetDensification(nullptr, srcGcs1.Get(), nullptr), 4, r))
-        return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_IGeometry5);
-      rings.push_back(std::move(r));
-      sets.Record(rings, srcGcs, target, geoDirection, geoTransformation);
-    }
-  }
-
-  // The geographic transformation.
-  if (!wholeWorld && !noTransformation) {
-    std::vector<WKSPoint> xy;
-    for (const WorkRing& r : rings)
-      for (const Vertex& v : r) xy.push_back(v.p);
-    const WKSEnvelope e = RingsEnvelope(rings);
-    const double nearPole = 0.49944444444444447 * srcHalf;
-    {
-      ShiftScope shift(srcCentre - srcHalf, e.YMax > nearPole || e.YMin < -nearPole);
-      plan.TransformGeographic(static_cast<LONG>(xy.size()), xy.data());
-    }
-    size_t k = 0;
-    for (WorkRing& r : rings)
-      for (Vertex& v : r) v.p = xy[k++];
-  }
-
-  // The target side.
-  values.SetGCSParams(tgtHalf, tgtTol);
-  if (!tgtPcs) {
-    if (wholeWorld || (locatedIn & 3) == 3) {
-      WKSEnvelope h = WKS::EmptyEnvelope();
-      HRESULT hr = tgtGcs->GetHorizon(&h);
-      if (FAILED(hr)) return hr;
-      list[0] = h;
-      count = 1;
-      return S_OK;
-    }
-    // Rings across a polar aspect's centre: the polygon's longitude normalization.
-    if (normalize) {
-      ComPtr<ISpatialReference> gcsReference;
-      gcsReference.QueryFrom(tgtGcs);
-      HRESULT hr = NormalizeRings(rings, gcsReference.Get(), gcsReference.Get(), 0, 2 * tgtHalf);
-      if (FAILED(hr)) return hr;
-    }
-  } else {
-    if (wholeWorld) {
-      WKSEnvelope h = WKS::EmptyEnvelope();
-      VARIANT_BOOL flag = VARIANT_TRUE;
-      ComPtr<IGeometry> polygon;
-      HRESULT hr = tgtPcs->GetPCSHorizon(&h, &flag, polygon.Address());
-      if (FAILED(hr)) return hr;
-      list[0] = h;
-      count = 1;
-      return S_OK;
-    }
-    if (normalize) {
-      const WKSEnvelope e = RingsEnvelope(rings);
-      ComPtr<IGeographicCoordinateSystem> tgtGcs1;
-      tgtGcs1.QueryFrom(tgtGcs);
-      const double step = locatedIn ? SetDensification(nullptr, tgtGcs1.Get(), &e) : 0.0;
-      ComPtr<ISpatialReference> gcsReference;
-      gcsReference.QueryFrom(tgtGcs);
-      HRESULT hr = NormalizeRings(rings, gcsReference.Get(), target, step, 2 * tgtHalf);
-      if (FAILED(hr)) return hr;
-    }
-
-    // Cut to the target's geographic horizon, copy by copy across whole turns.
-    WKSEnvelope h = WKS::EmptyEnvelope();
-    VARIANT_BOOL flag = VARIANT_TRUE;
-    ComPtr<IGeometry> polygon;
-    HRESULT hr = tgtPcs->GetHorizon(&h, &flag, polygon.Address());
-    if (FAILED(hr)) return hr;
-    WKSEnvelope e = RingsEnvelope(rings);
-    if (!WKS::IsEmpty(e) && !WKS::IsEmpty(h) && FiniteBox(h)) {
-      const double F = 2 * tgtHalf, t = 0.01 * tgtTol;
-      double s = 0;
-      if (e.XMin < -F && e.XMax <= 0)
-        s = std::floor(-e.XMin / F);
-      else if (e.XMax > F && e.XMin >= 0)
-        s = -std::floor(e.XMax / F);
-      if (s != 0) {
-        MoveRings(rings, s * F);
-        WKS::Move(e, s * F, 0);
-      }
-      if (polygon) {
-        // A horizon polygon: only an image that lies within it goes on.
-        HorizonArea area;
-        area.Load(h, flag, polygon.Get());
-        for (const WorkRing& r : rings)
-          for (const Vertex& v : r)
-            if (Finite(v.p) && !area.Keeps(v.p)) return PendingAnswer(this, IID_IGeometry5);
-      } else {
-        double kFirst = std::floor((e.XMin - h.XMax + t) / F) + 1;
-        double kLast = std::ceil((e.XMax - h.XMin - t) / F) - 1;
-        WKSEnvelope h2;
-        g_PrepareEnvelopeHorizon(h, h2, kFirst, kLast, tgtHalf, t, true);
-        if (!WKS::Contains(h2, e)) {
-          if (kLast < kFirst) return c_sOutsideHorizon;
-          if (!(kLast - kFirst < c_MaxHorizonCopies) || !(std::fabs(kFirst) < 0x1p52) || !(std::fabs(kLast) < 0x1p52))
-            return Error(E_INVALIDARG, c_msgTooManyTurns, 0, IID_IGeometry5);
-          const double step = 4.0 * tgtHalf / 180;
-          std::vector<WorkRing> result;
-          bool moved = false;
-          for (double k = kFirst; k <= kLast && !moved; ++k) {
-            WKSEnvelope hk = h;
-            WKS::Move(hk, k * F, 0);
-            if (WKS::Contains(hk, e)) {
-              if (k != 0) MoveRings(rings, -k * F);
-              result.clear();
-              moved = true;
-              break;
-            }
-            if (!WKS::Intersects(hk, e)) continue;
-            for (const WorkRing& r : rings) {
-              WorkRing cut = ClipRing(r, hk, step);
-              if (cut.empty()) continue;
-              for (Vertex& v : cut) v.p.X -= k * F;
-              result.push_back(std::move(cut));
-            }
-          }
-          if (!moved) {
-            if (result.empty()) return c_sOutsideHorizon;
-            rings.swap(result);
-          }
-        }
-      }
-    }
-    if ((targetMask & pointPolesIn & ~locatedIn) != 0) DensifyRings(rings, tgtHalf / 30);
-    ComPtr<IUnknown> tgtGcsUnknown;
-    tgtGcsUnknown.QueryFrom(tgtGcs);
-    sets.Record(rings, tgtGcsUnknown.Get(), target, geoDirection, geoTransformation);
-    const LONG n = VertexCount(rings);
-    if (n == 0) return E_UNEXPECTED;
-    std::vector<WKSPoint> xy;
-    xy.reserve(static_cast<size_t>(n));
-    for (const WorkRing& r : rings)
-      for (const Vertex& v : r) xy.push_back(v.p);
-    if (tgtPcs->Forward(n, xy.data()) != S_OK) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IGeometry2);
-    size_t k = 0;
-    for (WorkRing& r : rings)
-      for (Vertex& v : r) v.p = xy[k++];
-  }
-
-  // The extreme search, one centimetre in the target's units.
-  const double tol = GeometryEnvironmentStatics::s_UnitsPerMeter(target, nullptr) * 0.01;
-  ShiftScope shift(srcCentre - srcHalf, true);
-  WKSEnvelope unionSoFar = WKS::EmptyEnvelope();
-  LONG out = 0;
-  int positive = 0;
-  for (const WorkRing& r : rings) {
-    const double area = SignedArea(r);
-    if (area > 0)
-      ++positive;
-    else if (rings.size() > 1 && positive > 0 && WKS::Contains(unionSoFar, RingsEnvelope({r})))
-      continue;
-    WKSEnvelope ext;
-    if (!RingExtremes(sets, r, tol, ext)) continue;
-    unionSoFar = WKS::IsEmpty(unionSoFar) ? ext : WKS::Union(unionSoFar, ext);
-    if (!tgtPcs) {
-      WKSEnvelope pieces[2];
-      if (out + 1 < c_MaxProjectedEnvelopes) {
-        out += GeometryEnvironmentStatics::s_ClipToGCSHorizon(ext, tgtGcs, list + out);
-      } else {
-        // No room for more: the last box grows rather than the ring being lost.
-        const int n = GeometryEnvironmentStatics::s_ClipToGCSHorizon(ext, tgtGcs, pieces);
-        for (int i = 0; i < n; ++i) list[out - 1] = WKS::Union(list[out - 1], pieces[i]);
-      }
-    } else if (out < c_MaxProjectedEnvelopes) {
-      list[out++] = ext;
-    } else {
-      list[out - 1] = WKS::Union(list[out - 1], ext);
-    }
-  }
-  count = out;
+  run.SetWorkingValues(values);
+  HRESULT answer = S_OK;
+  if (!(run.srcPcs ? run.FromProjectedSource(answer) : run.FromGeographicSource(answer))) return answer;
+  run.TransformGeographic();
+  values.SetGCSParams(run.tgtHalf, run.tgtTol);
+  if (!(run.tgtPcs ? run.ToProjectedTarget(answer) : run.ToGeographicTarget(answer))) return answer;
+  run.CollectBoxes();
   return S_OK;
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "geometry/core/PointCollectionImpl.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/ProjectionOperators.h"
 #include "obcore/wks.h"
 #include "vexa/results.h"
 

@@ -14,14 +14,12 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
-#include "geometry/core/Point.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/ProjectionOperators.h"
-#include "geometry/polycurves/Containment.h"
-#include "geometry/polycurves/Polygon.h"
-#include "geometry/polycurves/Polyline.h"
 #include "obcore/wks.h"
+#include "vexa/clsid.h"
 #include "vexa/path.h"
+#include "vexa/polycurve.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -142,15 +140,10 @@ bool RingsHoldBox(const Rings& rings, WKSEnvelope box, double dx) {
 }
 
 // A new empty geometry of the geometry's kind (polygon or polyline); null when it cannot be made.
+// The polycurve classes stand above this folder: they are made by class identifier.
 ComPtr<IGeometry> NewOfKind(bool polygon) {
   ComPtr<IGeometry> out;
-  if (polygon) {
-    auto* p = new (std::nothrow) Polygon(static_cast<IUnknown*>(nullptr));
-    if (p) out.Attach(static_cast<IGeometry5*>(p));
-  } else {
-    auto* p = new (std::nothrow) Polyline(static_cast<IUnknown*>(nullptr));
-    if (p) out.Attach(static_cast<IGeometry5*>(p));
-  }
+  if (FAILED(out.CreateInstance(polygon ? CLSID_Polygon : CLSID_Polyline))) out.Reset();
   return out;
 }
 
@@ -508,39 +501,6 @@ HRESULT GeometryEnvironmentStatics::s_CutPoleNeighborhood(IGeometry* geometry, i
     // Taking the boxes out of the geometry is a difference of polygons: the topology engine.
     return Waiting();
   });
-}
-
-HRESULT GeometryEnvironmentStatics::s_PolesInPolygon(IGeometry* polygon, IProjectedCoordinateSystem4* pcs,
-                                                     int* byLocation, int* byGeometry) {
-  int location = 0, geometry = 0;
-  WKSEnvelope extent = WKS::EmptyEnvelope();
-  ComPtr<IGeometry3> g3;
-  ComPtr<IGeometryCollection> rings;
-  LONG ringCount = 0;
-  if (polygon && pcs && SUCCEEDED(g3.QueryFrom(polygon)) && SUCCEEDED(g3->QueryWKSEnvelope(&extent)) &&
-      !WKS::IsEmpty(extent) && SUCCEEDED(rings.QueryFrom(polygon)) && SUCCEEDED(rings->get_GeometryCount(&ringCount))) {
-    ComPtr<ISpatialReference> sr;
-    polygon->get_SpatialReference(sr.Address());
-    g_CollectPoles(
-        pcs, extent,
-        [&](const WKSPoint& pole) {
-          auto* point = new (std::nothrow) Point(pole, sr.Get());
-          if (!point) return false;
-          ComPtr<IGeometry> held;
-          held.Attach(static_cast<IPoint*>(point));
-          bool inside = false;
-          try {
-            for (LONG r = 0; r < ringCount && !inside; ++r) inside = g_ContainsPoPt(polygon, held.Get(), r);
-          } catch (...) {
-            inside = false;  // a walk that cannot allocate finds nothing
-          }
-          return inside;
-        },
-        location, geometry);
-  }
-  if (byLocation) *byLocation = location;
-  if (byGeometry) *byGeometry = geometry;
-  return S_OK;
 }
 
 }  // namespace KOVA

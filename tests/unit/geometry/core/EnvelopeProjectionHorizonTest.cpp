@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geometry/core/Envelope.h"
-#include "unit/geometry/operators/HorizonFakes.h"
+#include "unit/geometry/core/HorizonFakes.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "vexa/results.h"
 
@@ -53,7 +53,9 @@ std::vector<WKSPoint> DiamondInBox(const WKSEnvelope& box, const WKSPoint& c, do
   return kept;
 }
 
-TEST(EnvelopeHorizonCuts, ProjectedBoxPartlyOutsideItsHorizonPolygonProjectsThePartInside) {
+class EnvelopeHorizonCuts : public horizon_test::PolycurveClasses {};
+
+TEST_F(EnvelopeHorizonCuts, ProjectedBoxPartlyOutsideItsHorizonPolygonProjectsThePartInside) {
   Systems s;
   const WKSPoint c{500000, 5000000};
   const double r = 200000;
@@ -94,7 +96,7 @@ TEST(EnvelopeHorizonCuts, ProjectedBoxPartlyOutsideItsHorizonPolygonProjectsTheP
   delete diamond;
 }
 
-TEST(EnvelopeHorizonCuts, HorizonPolygonWiderThanATurnIsCutToTheTargetsWindow) {
+TEST_F(EnvelopeHorizonCuts, HorizonPolygonWiderThanATurnIsCutToTheTargetsWindow) {
   Systems s;
   ProjectionValuesWatch watch;
   CoordsPolygon* band = new CoordsPolygon({{0}, {{-190, -20}, {-190, 20}, {190, 20}, {190, -20}, {-190, -20}}});
@@ -112,7 +114,7 @@ TEST(EnvelopeHorizonCuts, HorizonPolygonWiderThanATurnIsCutToTheTargetsWindow) {
   delete band;
 }
 
-TEST(EnvelopeHorizonCuts, ThreadValuesComeBackOnEveryExit) {
+TEST_F(EnvelopeHorizonCuts, ThreadValuesComeBackOnEveryExit) {
   Systems s;
   s.pcs->centralLongitude = 15;
   s.pcs->geoHorizon = {-75, -80, 105, 84};
@@ -148,7 +150,7 @@ TEST(EnvelopeHorizonCuts, ThreadValuesComeBackOnEveryExit) {
   delete diamond;
 }
 
-TEST(EnvelopeHorizonCuts, GeoNormalizeFromLongitudeLeavesTheThreadsValues) {
+TEST_F(EnvelopeHorizonCuts, GeoNormalizeFromLongitudeLeavesTheThreadsValues) {
   Systems s;
   ProjectionValuesWatch watch;
   Envelope* e = new Envelope(-170, 0, 170, 10, s.GSR());

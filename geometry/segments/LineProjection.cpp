@@ -1,14 +1,13 @@
 // The line's projection, written once for the line and for the line records of paths (see
-// segments/LineEndsProjection.h). It lives beside the point-array projection it ends in:
-// segments/ cannot include operators/.
+// segments/LineEndsProjection.h): its ends through the point-array projection.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "framework/Messages.h"
 #include "framework/ProjectionScope.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/ProjectionOperators.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/LineEndsProjection.h"
 #include "kernel/Vector.h"

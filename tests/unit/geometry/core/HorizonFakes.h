@@ -7,6 +7,12 @@
 #include "client/GeometryProjectionFakes.h"
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/Ring.h"
+#include "obcore/obpersist.h"
+#include "support/ServeClass.h"
+#include "vexa/clsid.h"
 
 namespace horizon_test {
 
@@ -73,6 +79,28 @@ struct ProjectionValuesWatch {
     g->projectionLongitudeShift = NumericConstants::TheNaN;
     g->projectionNearPole = false;
   }
+};
+
+// The horizon clips and the envelope's projection make polylines, polygons and rings by class
+// identifier; a unit-test binary has no class table, so a test that reaches them serves those
+// classes for its length.
+class PolycurveClasses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_saved = ObGetLocalClassSource();
+    ObSetLocalClassSource(&Serve);
+  }
+  void TearDown() override { ObSetLocalClassSource(m_saved); }
+
+ private:
+  static HRESULT Serve(REFCLSID clsid, REFIID iid, void** out) {
+    if (IsEqualGUID(clsid, CLSID_Polygon)) return vxtest::ServeClass<KOVA::Polygon>(iid, out);
+    if (IsEqualGUID(clsid, CLSID_Polyline)) return vxtest::ServeClass<KOVA::Polyline>(iid, out);
+    if (IsEqualGUID(clsid, CLSID_Ring)) return vxtest::ServeClass<KOVA::Ring>(iid, out);
+    return CLASS_E_CLASSNOTAVAILABLE;
+  }
+
+  ObClassSourceProc m_saved = nullptr;
 };
 
 }  // namespace horizon_test

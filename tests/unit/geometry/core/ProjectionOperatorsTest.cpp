@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "geometry/operators/ProjectionOperators.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "client/GeometryProjectionFakes.h"
 
 using KOVA::GeometryEnvironmentStatics;

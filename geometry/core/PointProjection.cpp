@@ -4,7 +4,7 @@
 #include "framework/Messages.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
-#include "geometry/operators/ProjectionOperators.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "vexa/results.h"
 
 namespace KOVA {

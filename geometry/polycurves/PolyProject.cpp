@@ -1,6 +1,5 @@
 // The polyline's and polygon's projection: the order of the horizon, pole, window,
-// transformation and point steps, and their result codes. It lives beside the statics it calls:
-// polycurves/ cannot include operators/.
+// transformation and point steps, and their result codes.
 //
 // Every step that can fail runs after a copy of the representation was taken: a failed clip, a
 // failed or partial projection and a collaborator that is not built yet put the copy back (its
@@ -16,8 +15,8 @@
 #include "framework/ProjectionScope.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/ProjectionOperators.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "obcore/wks.h"
