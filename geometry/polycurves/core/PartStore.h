@@ -119,6 +119,15 @@ class PartStore {
   // live objects' ends and attributes read once, others' copied.
   PartView View(ViewScratch& scratch) const;
 
+  // Segment i, a line record (no special there), takes these ends and values in place: each
+  // side array held takes its two entries. Nothing is added or removed, so nothing allocates.
+  void SetLine(size_t i, const Ends& ends, const double z[2], const double m[2], const int32_t id[2]) noexcept;
+  // The part runs the other way: segment i becomes segment n - 1 - i with its ends and their
+  // values exchanged, and a curve record turns as its segment class turns it. A live object's
+  // entries turn too (a stale copy still); the object itself is the caller's to turn. Nothing
+  // allocates.
+  void Reverse() noexcept;
+
  private:
   void ReleaseLive() noexcept;
 
