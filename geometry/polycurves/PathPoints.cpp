@@ -5,10 +5,12 @@
 // records wherever a record holds all such a line holds; a slot that holds an object (a curve,
 // a segment handed in or out) is read and moved through the object.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -224,19 +226,24 @@ void MoveEnd(LineState& line, bool atTo, const VertexValue& p) {
   line.ends = LineEnds(from ? p.xy : line.ends.from, to ? p.xy : line.ends.to);
 }
 
-// Whether a record of the path stands for the line: a made object would hold exactly this.
-bool RecordHolds(const PathBase& path, const LineState& line) {
+// The side arrays a record of the path needs to stand for the line, which a made object would
+// hold exactly: the attributes it has values of that the store holds no array for. Without a
+// record of the path's form at all (its attribute record, or its awareness, differs) a record
+// cannot stand for it: -1.
+int ArraysToHold(const PathBase& path, const LineState& line) {
   const uint8_t awareness = SegmentAwareness(path);
-  if (line.attributed != (awareness != 0 || !NoValues(line.values))) return false;
-  if (line.attributed && line.awareness != awareness) return false;
-  const uint8_t held = path.Store().Held();
+  if (line.attributed != (awareness != 0 || !NoValues(line.values))) return -1;
+  if (line.attributed && line.awareness != awareness) return -1;
+  uint8_t values = 0;
   for (int e = 0; e < 2; ++e) {
-    if (!std::isnan(line.values.z[e]) && !(held & PolyCore::c_AwareZ)) return false;
-    if (!std::isnan(line.values.m[e]) && !(held & PolyCore::c_AwareM)) return false;
-    if (line.values.id[e] != 0 && !(held & PolyCore::c_AwareID)) return false;
+    if (!std::isnan(line.values.z[e])) values |= PolyCore::c_AwareZ;
+    if (!std::isnan(line.values.m[e])) values |= PolyCore::c_AwareM;
+    if (line.values.id[e] != 0) values |= PolyCore::c_AwareID;
   }
-  return true;
+  return values & ~path.Store().Held();
 }
+
+bool RecordHolds(const PathBase& path, const LineState& line) { return ArraysToHold(path, line) == 0; }
 
 // The line as an object, for a slot whose record cannot hold it. One reference, the caller's.
 ISegment* LineObject(const LineState& line, ISpatialReference* sr) {
@@ -320,7 +327,12 @@ void PathBase::PrepareEndWrite(LONG s, bool atTo, const VertexValue& value) cons
   }
   LineState line = RecordLine(*this, s);
   MoveEnd(line, atTo, value);
-  if (!RecordHolds(*this, line)) SegmentAt(s);
+  const int arrays = ArraysToHold(*this, line);
+  if (arrays < 0) {
+    SegmentAt(s);
+  } else {
+    m_store.Hold(static_cast<uint8_t>(arrays));  // values of an attribute the path is not aware of
+  }
 }
 
 HRESULT PathBase::WriteEnd(LONG s, bool atTo, IPoint* point, const VertexValue& value) {
@@ -330,6 +342,7 @@ HRESULT PathBase::WriteEnd(LONG s, bool atTo, IPoint* point, const VertexValue& 
     MoveEnd(line, atTo, value);
   }
   if (!IsLineRecord(s) || !RecordHolds(*this, line)) {
+    assert(point);  // a vertex edit passes its point only where it prepared an object
     ISegment* segment = SegmentAt(s);
     return atTo ? segment->put_ToPoint(point) : segment->put_FromPoint(point);
   }
@@ -513,17 +526,25 @@ class NewLines {
   size_t size() const { return m_lines.size(); }
 
   // The run, with the path's awareness given to each line as the edit gives its new lines.
-  // Throws std::bad_alloc, having taken nothing.
-  const PolyCore::SegmentRun& Run(const PathBase& path, bool aware, ISpatialReference* sr) {
+  // Throws std::bad_alloc, having taken nothing (side arrays it made for values stay, empty).
+  const PolyCore::SegmentRun& Run(const PathBase& path, PolyCore::PartStore& store, bool aware,
+                                  ISpatialReference* sr) {
     const size_t k = m_lines.size();
-    const uint8_t held = path.Store().Held();
+    // Values of an attribute the path is not aware of are kept in side arrays of their own.
+    uint8_t arrays = 0;
+    for (LineState& line : m_lines) {
+      if (aware) GiveAwareness(line, SegmentAwareness(path));
+      const int more = ArraysToHold(path, line);
+      if (more > 0) arrays |= static_cast<uint8_t>(more);
+    }
+    store.Hold(arrays);
+    const uint8_t held = store.Held();
     m_ends.resize(k);
     if (held & PolyCore::c_AwareZ) m_z.resize(2 * k);
     if (held & PolyCore::c_AwareM) m_m.resize(2 * k);
     if (held & PolyCore::c_AwareID) m_id.resize(2 * k);
     for (size_t i = 0; i < k; ++i) {
-      LineState& line = m_lines[i];
-      if (aware) GiveAwareness(line, SegmentAwareness(path));
+      const LineState& line = m_lines[i];
       m_ends[i] = line.ends;
       for (size_t e = 0; e < 2; ++e) {
         if (!m_z.empty()) m_z[2 * i + e] = line.values.z[e];
@@ -575,7 +596,8 @@ HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source&
   const LONG k = incoming.count;
   ISpatialReference* sr = m_spatialReference;
   const auto none = static_cast<IUnknown*>(nullptr);
-  Point firstScratch(none), remainingVertex(none), staged(none);
+  // Points only where one is needed: most edits read and write values alone.
+  std::optional<Point> firstScratch, remainingVertex, staged;
   NewLines made(static_cast<std::size_t>(k) + 2);
   HRESULT hr = S_OK;
 
@@ -587,8 +609,9 @@ HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source&
   if (goingAway > 0 && remaining <= 1) {
     b = n;
     if (remaining == 1) {
-      if (FAILED(hr = ReadVertex(index > 0 ? 0 : n, &remainingVertex))) return hr;
-      single = &remainingVertex;
+      remainingVertex.emplace(none);
+      if (FAILED(hr = ReadVertex(index > 0 ? 0 : n, &*remainingVertex))) return hr;
+      single = &*remainingVertex;
     }
   } else if (goingAway > 0) {
     const LONGLONG end = index + goingAway;
@@ -626,7 +649,10 @@ HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source&
   // The insertion, before the vertex now at index.
   const Point* newVertex = nullptr;  // the vertex of a path that ends with one point
   LONG moved = -1;                   // a kept slot whose to-point moves to the first new vertex
-  IPoint* first = k > 0 ? incoming.At(0, firstScratch) : nullptr;
+  auto first = [&]() -> IPoint* {
+    if (!firstScratch) firstScratch.emplace(none);
+    return incoming.At(0, *firstScratch);
+  };
   const VertexValue firstValue = k > 0 ? incoming.Value(0) : VertexValue{};
   auto between = [&]() {
     VertexValue from = firstValue;
@@ -638,11 +664,12 @@ HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source&
   };
   if (k == 1 && kept == 0 && !single) {
     ComPtr<IClone> source;
-    source.QueryFrom(first);
-    staged = source.Get();
-    if (FAILED(hr = staged.put_AttributeAwareness(Awareness()))) return hr;
-    staged.putref_SpatialReference(sr);
-    newVertex = &staged;
+    source.QueryFrom(first());
+    staged.emplace(none);
+    *staged = source.Get();
+    if (FAILED(hr = staged->put_AttributeAwareness(Awareness()))) return hr;
+    staged->putref_SpatialReference(sr);
+    newVertex = &*staged;
   } else if (k > 0) {
     const VertexValue last = k > 1 ? incoming.Value(k - 1) : firstValue;
     if (single) {
@@ -678,18 +705,20 @@ HRESULT PathBase::EditVertices(LONGLONG index, LONGLONG goingAway, const Source&
       made.Add(MadeLine(last, to));
     }
   } else if (remaining == 1 && goingAway > 0) {
-    newVertex = &remainingVertex;
+    newVertex = &*remainingVertex;
   }
 
   // The commit: what can fail comes first, and undoes itself (a removal cannot fail). A moved
   // segment that needs its object has it made before anything changes.
   if (moved >= 0) PrepareEndWrite(moved, true, firstValue);
-  const PolyCore::SegmentRun& run = made.Run(*this, m_attributes != nullptr, sr);
+  // The point itself only for a move through an object: a record takes the value.
+  IPoint* movedTo = moved >= 0 && !IsLineRecord(moved) ? first() : nullptr;
+  const PolyCore::SegmentRun& run = made.Run(*this, m_store, m_attributes != nullptr, sr);
   if (newVertex) m_point = *newVertex;
   const LONG added = static_cast<LONG>(run.count);
   m_store.Replace(static_cast<size_t>(b), 0, run);
   made.Taken();
-  if (moved >= 0 && FAILED(hr = WriteEnd(moved, true, first, firstValue))) {
+  if (moved >= 0 && FAILED(hr = WriteEnd(moved, true, movedTo, firstValue))) {
     m_store.Replace(static_cast<size_t>(b), static_cast<size_t>(added), PolyCore::SegmentRun{});
     return hr;
   }

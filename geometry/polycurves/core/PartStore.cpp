@@ -349,6 +349,21 @@ void PartStore::SetLine(size_t i, const Ends& ends, const double z[2], const dou
   }
 }
 
+void PartStore::Hold(uint8_t mask) {
+  const uint8_t add = static_cast<uint8_t>(mask & c_AwareAll & ~m_held);
+  if (!add) return;
+  const size_t n = 2 * Count();
+  PodArray<double> z, m;
+  PodArray<int32_t> id;
+  if (add & c_AwareZ) z = EmptyArray(n, c_Empty);
+  if (add & c_AwareM) m = EmptyArray(n, c_Empty);
+  if (add & c_AwareID) id = EmptyArray(n, int32_t{0});
+  if (add & c_AwareZ) m_z = std::move(z);
+  if (add & c_AwareM) m_m = std::move(m);
+  if (add & c_AwareID) m_id = std::move(id);
+  m_held |= add;
+}
+
 void PartStore::Reverse() noexcept {
   const size_t n = Count();
   if (n == 0) return;

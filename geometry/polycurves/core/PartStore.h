@@ -127,6 +127,10 @@ class PartStore {
   // entries turn too (a stale copy still); the object itself is the caller's to turn. Nothing
   // allocates.
   void Reverse() noexcept;
+  // Side arrays, every entry empty, for the attributes in mask that have none, so that values
+  // of an attribute the part is not aware of can be kept (as a segment keeps them); the
+  // awareness stays. Throws std::bad_alloc having changed nothing.
+  void Hold(uint8_t mask);
 
  private:
   void ReleaseLive() noexcept;
