@@ -483,7 +483,7 @@ HRESULT PathBase::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
 HRESULT PathBase::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) {
   if (!points) return E_POINTER;
   ErrorRecordScope keep;  // the vertices of an empty segment answer NaN, not a failure
-  Point vertex(static_cast<IUnknown*>(nullptr));
+  std::optional<Point> vertex;  // for the segments read through their objects
   const double* zs = m_store.Zs();
   return keep.Finish(WalkVertices(this, index, count, AnyCount, [&](LONG k, LONG slot, bool from) {
     if (slot >= 0 && IsLineRecord(slot)) {
@@ -498,7 +498,8 @@ HRESULT PathBase::QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) {
     }
     Point* read = &m_point;
     if (slot >= 0) {
-      read = &vertex;
+      if (!vertex) vertex.emplace(static_cast<IUnknown*>(nullptr));
+      read = &*vertex;
       ISegment* s = SegmentAt(slot);
       if (from)
         s->QueryFromPoint(read);

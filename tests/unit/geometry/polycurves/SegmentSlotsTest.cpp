@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PathCoreFixture.h"
+#include "client/AllocationHooks.h"
 #include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Point.h"
@@ -24,12 +25,6 @@
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/FakeSegment.h"
-
-// The allocation hook of this binary (FailingAllocator.h, included once elsewhere).
-namespace vxfault {
-inline thread_local long t_allocationsLeft = -1;
-inline thread_local bool t_failed = false;
-}  // namespace vxfault
 
 namespace {
 
