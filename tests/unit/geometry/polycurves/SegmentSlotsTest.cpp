@@ -503,7 +503,7 @@ TEST(SegmentSlots, VertexOperationsOnRecordsAnswerAsOnTheSegmentsObjects) {
   struct Op {
     const char* name;
     std::function<HRESULT(PathBase*, IPoint*)> run;
-    uint64_t pointsMade = 0;  // the vertex a path left with one keeps is a point object
+    uint64_t pointsMade = 0;  // objects that are no segment: points, transformations
   };
   const Op ops[] = {
       {"UpdatePoint inner", [](PathBase* p, IPoint* q) { return p->UpdatePoint(2, q); }},
@@ -522,6 +522,12 @@ TEST(SegmentSlots, VertexOperationsOnRecordsAnswerAsOnTheSegmentsObjects) {
          return p->InsertWKSPointZs(2, 3, z);
        }},
       {"ReverseOrientation", [](PathBase* p, IPoint*) { return static_cast<IPath*>(p)->ReverseOrientation(); }},
+      // A stretch makes its transformations and scratch points, as many on a path of any size.
+      {"rigid stretch past the anchors", [](PathBase* p, IPoint*) { return p->StretchVertex(4, 0, 1, {-7, 3, 9}); },
+       5},
+      {"rigid stretch between the anchors", [](PathBase* p, IPoint*) {
+         return p->StretchVertex(2, 0, 5, {1, 4, c_NaN});
+       }, 4},
   };
   WarmUp();
   for (const Build& b : c_Builds) {
