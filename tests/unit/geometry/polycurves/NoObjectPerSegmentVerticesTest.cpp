@@ -1,5 +1,7 @@
 // Vertex reads, end moves, vertex edits and reversal of a path or ring of 10^5 vertices work on
-// its records: they make no segment object and allocate a few blocks, not some per segment.
+// its records: they make no segment object and allocate a few blocks, not some per segment. The
+// point collection of the edit representation passes each request to one part, and so does the
+// same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EditEnumFixture.h"
 #include "PathCoreFixture.h"
 #include "client/AllocationHooks.h"
 #include "geometry/core/Point.h"
@@ -118,6 +121,47 @@ TEST(NoObjectPerSegmentVertices, VertexWorkOnALargePartMakesNoSegmentAndAllocate
         EXPECT_LE(large.calls, c_FewAllocations);
       }
     }
+  }
+}
+
+// The edit representation's point collection over two parts of half the vertices each.
+TEST(NoObjectPerSegmentVertices, ThePointCollectionOfTheEditRepresentationWorksOnRecords) {
+  static std::vector<WKSPoint> out(static_cast<size_t>(c_Vertices) + 2);
+  const std::vector<WKSPoint> more = Wave(c_Vertices / 2, 1e6);
+  KOVA::Point to(static_cast<IUnknown*>(nullptr));
+  to.PutCoords(-3, 4);
+  using Op = std::function<HRESULT(KOVA::EditPolyBase*)>;
+  const struct {
+    const char* name;
+    Op run;
+  } rows[] = {
+      {"QueryWKSPoints", [](KOVA::EditPolyBase* c) { return c->QueryWKSPoints(0, c_Vertices, out.data()); }},
+      {"UpdatePoint", [&](KOVA::EditPolyBase* c) { return c->UpdatePoint(c_Vertices / 2 + 7, &to); }},
+      {"AddWKSPoints", [&](KOVA::EditPolyBase* c) {
+         return c->AddWKSPoints(c_Vertices / 2, const_cast<WKSPoint*>(more.data()));
+       }},
+      {"InsertWKSPoints", [&](KOVA::EditPolyBase* c) {
+         return c->InsertWKSPoints(11, 5, const_cast<WKSPoint*>(more.data()));
+       }},
+      {"RemovePoints", [](KOVA::EditPolyBase* c) { return c->RemovePoints(c_Vertices / 2 + 3, 1000); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    editenum::HeldPolyline poly({c_Vertices / 2, c_Vertices / 2});
+    KOVA::EditPolyBase* points = poly.rep;
+    HRESULT hr;
+    uint64_t made, calls;
+    {
+      vxtest::CountObjects objects;
+      vxfault::CountAllocations allocations;
+      hr = row.run(points);
+      made = objects.MadeCount();
+      calls = allocations.Calls();
+    }
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(made, 0u);
+    EXPECT_LE(calls, c_FewAllocations);
+    for (LONG i = 0; i < 2; ++i) EXPECT_TRUE(poly.PartAt(i)->Store().Specials().empty()) << "part " << i;
   }
 }
 
