@@ -199,9 +199,18 @@ HRESULT Ring::Close() {
       InvalThis(geometryInvalAll);
       return S_OK;
     }
-    ComPtr<ISegment> line;
-    line.Attach(static_cast<ITopologicalSegment2*>(new Line(b, a, m_spatialReference)));
-    return AddSegment(line.Get(), nullptr, nullptr);
+    // Else a line from the last vertex to the first closes the ring: a record, as the line the
+    // ring would make and give its awareness (no values at either end).
+    PolyCore::Ends closing{b, a};
+    if (std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y))
+      closing = PolyCore::Ends{{NumericConstants::TheNaN, NumericConstants::TheNaN},
+                               {NumericConstants::TheNaN, NumericConstants::TheNaN}};
+    PolyCore::SegmentRun run;
+    run.count = 1;
+    run.ends = &closing;
+    m_store.Replace(m_store.Count(), 0, run);
+    InvalThis(geometryInvalAll);
+    return S_OK;
   });
 }
 

@@ -18,6 +18,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
@@ -564,6 +565,46 @@ TEST(SegmentSlots, RingVertexWritesOnRecordsAnswerAsOnTheSegmentsObjects) {
       EXPECT_EQ(Made(), before) << "the records made objects";
       EXPECT_EQ(PathState(records.p), PathState(objects.p));
     }
+  }
+}
+
+// A ring that does not close gets the line the ring would add from its last vertex to its first,
+// with the ring's awareness, as a record; within the tolerance in force its first vertex moves
+// onto the last, in the record, as the line moves it.
+TEST(SegmentSlots, ClosingARingOfRecordsAddsOrMovesARecord) {
+  WarmUp();
+  for (const Build& b : c_Builds) {
+    SCOPED_TRACE(b.name);
+    Held<KOVA::Ring> ring;
+    BuildPath(ring.p, b);
+    const LONG n = ring->SegmentCount();
+    const WKSPoint first = ring->Store().Records()[0].from, last = ring->Store().Records()[n - 1].to;
+    const uint64_t before = Made();
+    ASSERT_EQ(ring->Close(), S_OK);
+    EXPECT_EQ(Made(), before) << "the closing line was made an object";
+    ASSERT_EQ(ring->SegmentCount(), n + 1);
+    EXPECT_TRUE(AllRecords(*ring.p));
+    auto* line = new KOVA::Line(last, first, nullptr);
+    ComPtr<ISegment> expected = Held_(static_cast<ITopologicalSegment2*>(line));
+    line->put_AttributeAwareness(ring->Awareness());
+    EXPECT_EQ(StateOf(ring->SegmentAt(n)), StateOf(expected.Get()));
+  }
+  // Within the tolerance: the records against the objects.
+  HeldReference sr;
+  sr.sr->xyTolerance = 100;
+  KOVA::ToleranceScope scope(sr.Get(), true, 0);
+  for (const Build& b : c_Builds) {
+    SCOPED_TRACE(testing::Message() << b.name << ", within the tolerance");
+    Held<KOVA::Ring> records, objects;
+    BuildPath(records.p, b);
+    BuildPath(objects.p, b);
+    PromoteEvery(objects.p);
+    const uint64_t before = Made();
+    const HRESULT hr = records->Close();
+    EXPECT_EQ(Made(), before + 1) << "more than the scratch point";
+    EXPECT_EQ(hr, objects->Close());
+    EXPECT_TRUE(AllRecords(*records.p));
+    EXPECT_EQ(PathState(records.p), PathState(objects.p));
   }
 }
 
