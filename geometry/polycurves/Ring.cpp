@@ -9,7 +9,6 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/segments/Line.h"
 #include "kernel/WKSOps.h"
 #include "vexa/clsid.h"
 #include "vexa/results.h"
