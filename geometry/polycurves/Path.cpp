@@ -107,12 +107,14 @@ HRESULT Path::UpdatePoint(LONG index, IPoint* point) {
       m_point = clone;
       clone->Release();
     } else {
-      // Both ends move in place, as whoever shares the segments sees; both are made first.
+      // Both ends move in place, as whoever shares the segments sees; any object a move needs
+      // is made first.
       const LONG i = static_cast<LONG>(at);
-      ISegment* before = i > 0 ? SegmentAt(i - 1) : nullptr;
-      ISegment* after = i < n ? SegmentAt(i) : nullptr;
-      if (before) hr = before->put_ToPoint(point);
-      if (SUCCEEDED(hr) && after) hr = after->put_FromPoint(point);
+      const VertexValue value = ValueOfPoint(point);
+      if (i > 0) PrepareEndWrite(i - 1, true, value);
+      if (i < n) PrepareEndWrite(i, false, value);
+      if (i > 0) hr = WriteEnd(i - 1, true, point, value);
+      if (SUCCEEDED(hr) && i < n) hr = WriteEnd(i, false, point, value);
     }
     InvalThis(geometryInvalAll);
     return FAILED(hr) ? hr : S_OK;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "framework/BaseArray.h"
+#include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/Point.h"
@@ -366,8 +367,9 @@ class PathBase : public Unknown,
   // Normalises and checks a range of the vertex reads (index -1: vertex n; count -1: to the
   // end of the segments' vertices; a one-point path answers only index 0 with count 1).
   HRESULT CheckVertexRange(LONG index, LONG count, LONGLONG* first, LONGLONG* n);
-  // The segment that holds vertex first + k of a read range, and which of its ends it is.
-  ISegment* RangeVertex(LONGLONG first, LONG k, bool* from) const;
+  // The slot that holds vertex first + k of a read range, and which of its ends it is; -1 for
+  // the vertex of a one-point path.
+  LONG RangeVertex(LONGLONG first, LONG k, bool* from) const;
   // The insertion index that AddPoint's and AddSegment's optional positions name among count
   // elements: neither, count; before, its value; after, its value + 1, or 0 among no elements
   // when afterOnEmptyIsFirst (the vertex form).
@@ -378,6 +380,32 @@ class PathBase : public Unknown,
   // path as it was. The caller has checked the range and the source.
   template <class Source>
   HRESULT EditVertices(LONGLONG index, LONGLONG goingAway, const Source& incoming);
+  // A vertex as a point answers a line that is made from it or has an end moved onto it: its
+  // coordinates unless it is empty, its defined attributes and its Z, M and ID as read.
+  struct VertexValue {
+    bool read = false;  // not empty, and its coordinates read
+    WKSPoint xy{NumericConstants::TheNaN, NumericConstants::TheNaN};
+    LONG defined = 0;
+    double z = NumericConstants::TheNaN, m = NumericConstants::TheNaN;
+    int32_t id = 0;
+  };
+  // What a line holds as the vertex edits compute it (see PathPoints.cpp).
+  struct LineState;
+  static VertexValue ValueOfPoint(IPoint* point);
+  // An end of slot s (its from- or to-point) into point, as the segment's QueryFromPoint or
+  // QueryToPoint fills it; a line record is read in place, other slots through their object (a
+  // curve record promoted: may throw std::bad_alloc).
+  HRESULT FillSlotEnd(LONG s, bool atTo, IPoint* point) const;
+  // The same end as a value.
+  HRESULT SlotEndValue(LONG s, bool atTo, VertexValue* value) const;
+  // A vertex write moves an end of slot s onto a point (value is what it reads): a line record
+  // is written in place, an object that the slot holds is moved through put_FromPoint or
+  // put_ToPoint, so that whoever shares it sees the move. PrepareEndWrite makes the object
+  // first where the write needs one (a curve record; a line whose values a record cannot hold)
+  // and is the only step that can fail for memory (throws std::bad_alloc); WriteEnd answers the
+  // object's result.
+  void PrepareEndWrite(LONG s, bool atTo, const VertexValue& value) const;
+  HRESULT WriteEnd(LONG s, bool atTo, IPoint* point, const VertexValue& value);
   // ==== end PathPoints.cpp private ====
   // ==== PathSegments.cpp private ====
   // Moves the two segments around index (0 < index < n) to meet halfway across their gap.

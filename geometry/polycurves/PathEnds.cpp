@@ -1,12 +1,12 @@
 // The path base's end points, closure tests and reversal.
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
 
 namespace KOVA {
 
@@ -23,7 +23,7 @@ HRESULT PathBase::QueryEnd(IPoint* point, bool from) {
     return FAILED(hr) ? hr : target->Assign(static_cast<IClone*>(&m_point));
   }
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    return from ? SegmentAt(0)->QueryFromPoint(point) : SegmentAt(SegmentCount() - 1)->QueryToPoint(point);
+    return from ? FillSlotEnd(0, false, point) : FillSlotEnd(SegmentCount() - 1, true, point);
   });
 }
 
@@ -56,9 +56,13 @@ HRESULT PathBase::PutEnd(IPoint* point, bool from) {
   // path, a one-point path one line.
   LONG n = SegmentCount();
   if (n == 0) return ReplacePoints(from ? 0 : -1, 1, 0, &point);
-  // Otherwise the end segment keeps its kind; only its end moves.
+  // Otherwise the end segment keeps its kind; only its end moves (in place: whoever shares the
+  // segment sees it).
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-    HRESULT hr = from ? SegmentAt(0)->put_FromPoint(point) : SegmentAt(n - 1)->put_ToPoint(point);
+    const LONG slot = from ? 0 : n - 1;
+    const VertexValue value = ValueOfPoint(point);
+    PrepareEndWrite(slot, !from, value);
+    HRESULT hr = WriteEnd(slot, !from, point, value);
     if (FAILED(hr)) return hr;
     InvalThis(geometryInvalAll);
     return S_OK;
@@ -105,20 +109,14 @@ HRESULT PathBase::get_IsClosed3D(VARIANT_BOOL* closed) {
   return BasicGet_IsClosed(true, closed);
 }
 
-// Each segment turns in place, so that whoever shares one sees it turned: the slots are
-// promoted, reordered in one edit, then each object reversed.
+// Each segment turns in place, so that whoever shares one sees it turned: the records turn
+// around in the store, and each object a slot holds is turned through its interface. Nothing
+// is made and nothing can fail.
 HRESULT PathBase::ReverseOrientation() {
-  const LONG n = SegmentCount();
-  if (n > 0) {
-    HRESULT hr = vxGuard(this, IID_ICurve, [&]() -> HRESULT {
-      PromoteAll();
-      std::vector<ISegment*> reversed(static_cast<size_t>(n));
-      for (LONG i = 0; i < n; ++i) reversed[static_cast<size_t>(i)] = SegmentAt(n - 1 - i);
-      ReplaceSlots(0, n, reversed.data(), n);
-      return S_OK;
-    });
-    if (FAILED(hr)) return hr;
-    for (LONG i = 0; i < n; ++i) SegmentAt(i)->ReverseOrientation();
+  if (SegmentCount() > 0) {
+    m_store.Reverse();
+    for (const PolyCore::Special& s : m_store.Specials())
+      if (s.Live()) SegmentSlots::ObjectOf(m_store.Live(s))->ReverseOrientation();
   }
   // The envelope and lengths stay; the M summary turns around with the path.
   if (m_attributes && (m_attributes->awareness & kovaAttrM)) {

@@ -1,12 +1,16 @@
 // The rigid stretch: one vertex dragged to a new place while two anchors stay. The segments
 // between an anchor and the dragged vertex turn and scale about that anchor, so curves keep
-// their shape; Zs scale about the anchor's Z in the same proportion.
+// their shape; Zs scale about the anchor's Z in the same proportion. Line records are mapped in
+// place, with the arithmetic of the line's own Transform; every other segment through its
+// object.
 #include <cmath>
+#include <vector>
 
 #include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/MatrixTransformation.h"
 #include "kernel/AffineMatrix.h"
 #include "kernel/Vector.h"
@@ -52,9 +56,13 @@ HRESULT PathBase::ConstructRigidStretch(IPath* source, LONG movedIndex, LONG anc
   hr = Assign(clone);
   clone->Release();
   if (FAILED(hr)) return hr;
-  // The stretch moves the segments in place, through their objects: all are made first.
+  // The stretch moves the segments in place. Curves move through their objects, all made first,
+  // so that nothing moves when they cannot be made.
   return vxGuard(this, IID_IConstructPath, [&]() -> HRESULT {
-    PromoteAll();
+    std::vector<LONG> curves;
+    for (const PolyCore::Special& s : Store().Specials())
+      if (!s.Live()) curves.push_back(s.index);
+    for (LONG i : curves) SegmentAt(i);
     return StretchVertex(static_cast<LONG>(index[0]), static_cast<LONG>(index[1]), static_cast<LONG>(index[2]), q);
   });
 }
@@ -150,6 +158,21 @@ void PathBase::StretchSubPath(const AffineMatrix& t, LONG first, LONG end, const
                               const double* zPivot) {
   MatrixTransformation transformation(t);
   for (LONG i = first; i < end; ++i) {
+    if (IsLineRecord(i)) {
+      const PolyCore::Ends& r = Store().Records()[i];
+      double points[4] = {r.from.X, r.from.Y, r.to.X, r.to.Y};
+      if (FAILED(transformation.TransformPointsFF(kovaTransformForward, 2, points, points))) continue;
+      SegmentSlots::EndValues v = SegmentSlots::ValuesOf(Store(), static_cast<size_t>(i));
+      if (zScale && zPivot) {
+        for (double& z : v.z) z = *zPivot + *zScale * (z - *zPivot);
+      }
+      PolyCore::Ends moved{{points[0], points[1]}, {points[2], points[3]}};
+      if (std::isnan(points[0]) || std::isnan(points[1]) || std::isnan(points[2]) || std::isnan(points[3]))
+        moved = PolyCore::Ends{{NumericConstants::TheNaN, NumericConstants::TheNaN},
+                               {NumericConstants::TheNaN, NumericConstants::TheNaN}};
+      m_store.SetLine(static_cast<size_t>(i), moved, v.z, v.m, v.id);
+      continue;
+    }
     ITransform2D* segment = nullptr;
     if (SUCCEEDED(SegmentAt(i)->QueryInterface(IID_ITransform2D, reinterpret_cast<void**>(&segment)))) {
       segment->Transform(kovaTransformForward, &transformation);
@@ -166,7 +189,13 @@ void PathBase::StretchSubPath(const AffineMatrix& t, LONG first, LONG end, const
 
 WKSPointZ PathBase::VertexAt(LONG index) const {
   const LONG n = SegmentCount();
-  return QuerySegmentEnd(SegmentAt(index == n ? n - 1 : index), index == n);
+  const LONG s = index == n ? n - 1 : index;
+  if (!IsLineRecord(s)) return QuerySegmentEnd(SegmentAt(s), index == n);
+  // As the line answers QueryWKSFromPoint or QueryWKSToPoint and its Zs.
+  const PolyCore::Ends& r = Store().Records()[s];
+  const WKSPoint& p = index == n ? r.to : r.from;
+  const double* zs = Store().Zs();
+  return {p.X, p.Y, zs ? zs[2 * s + (index == n ? 1 : 0)] : NumericConstants::TheNaN};
 }
 
 void PathBase::PutVertex(LONG index, const WKSPointZ& p, bool withZ) {
@@ -174,22 +203,16 @@ void PathBase::PutVertex(LONG index, const WKSPointZ& p, bool withZ) {
   kovaGeometryType type = kovaGeometryNull;
   get_GeometryType(&type);
   const bool closed = type == kovaGeometryRing;
-  // Each end that meets at the vertex: (segment, at its to-point).
+  // Each end that meets at the vertex: (segment, at its to-point), moved onto its own point at
+  // the new place, so that it keeps its attributes.
   auto put = [&](LONG i, bool atTo) {
-    ISegment* segment = SegmentAt(i);
     Point end(nullptr);
-    if (atTo) {
-      segment->QueryToPoint(&end);
-    } else {
-      segment->QueryFromPoint(&end);
-    }
+    FillSlotEnd(i, atTo, &end);
     end.PutCoords(p.X, p.Y);
     if (withZ) end.put_Z(p.Z);
-    if (atTo) {
-      segment->put_ToPoint(&end);
-    } else {
-      segment->put_FromPoint(&end);
-    }
+    const VertexValue value = ValueOfPoint(&end);
+    PrepareEndWrite(i, atTo, value);
+    WriteEnd(i, atTo, &end, value);
   };
   if (index > 0) put(index - 1, true);
   if (index < n) put(index, false);

@@ -9,7 +9,6 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/segments/Line.h"
 #include "kernel/WKSOps.h"
 #include "vexa/clsid.h"
 #include "vexa/results.h"
@@ -187,18 +186,30 @@ HRESULT Ring::Close() {
     if (g->xyToleranceSet && !(WKS::Norm(WKS::Sub(b, a), 0) > g->xyTolerance)) {
       // Within the tolerance in force the first vertex moves onto the last; it keeps its
       // attributes.
-      ISegment* first = SegmentAt(0);
       Point start(static_cast<IUnknown*>(nullptr));
-      HRESULT hr = first->QueryFromPoint(&start);
+      HRESULT hr = FillSlotEnd(0, false, &start);
       if (SUCCEEDED(hr)) hr = start.PutCoords(b.X, b.Y);
-      if (SUCCEEDED(hr)) hr = first->put_FromPoint(&start);
+      if (SUCCEEDED(hr)) {
+        const VertexValue value = ValueOfPoint(&start);
+        PrepareEndWrite(0, false, value);
+        hr = WriteEnd(0, false, &start, value);
+      }
       if (FAILED(hr)) return hr;
       InvalThis(geometryInvalAll);
       return S_OK;
     }
-    ComPtr<ISegment> line;
-    line.Attach(static_cast<ITopologicalSegment2*>(new Line(b, a, m_spatialReference)));
-    return AddSegment(line.Get(), nullptr, nullptr);
+    // Else a line from the last vertex to the first closes the ring: a record, as the line the
+    // ring would make and give its awareness (no values at either end).
+    PolyCore::Ends closing{b, a};
+    if (std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y))
+      closing = PolyCore::Ends{{NumericConstants::TheNaN, NumericConstants::TheNaN},
+                               {NumericConstants::TheNaN, NumericConstants::TheNaN}};
+    PolyCore::SegmentRun run;
+    run.count = 1;
+    run.ends = &closing;
+    m_store.Replace(m_store.Count(), 0, run);
+    InvalThis(geometryInvalAll);
+    return S_OK;
   });
 }
 
@@ -329,27 +340,32 @@ HRESULT Ring::UpdatePoint(LONG index, IPoint* point) {
   if (index == -1) index = n;
   if (n == 0 || index < 0 || index > n)
     return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IPointCollection);
-  // The ends move in place, as whoever shares the segments sees; both objects are made first.
-  ISegment* before = nullptr;
-  ISegment* after = nullptr;
+  // The ends move in place, as whoever shares the segments sees; any object a move needs is
+  // made first. One segment closes on itself: both of its ends move at once, through its object.
+  const bool inner = index > 0 && index < n;
+  const LONG before = inner ? index - 1 : n - 1, after = inner ? index : 0;
+  VertexValue value;
   HRESULT hr = vxGuard(this, IID_IPointCollection, [&]() -> HRESULT {
-    const bool inner = index > 0 && index < n;
-    before = SegmentAt(inner ? index - 1 : n - 1);
-    after = SegmentAt(inner ? index : 0);
+    if (n == 1) {
+      SegmentAt(0);
+      return S_OK;
+    }
+    value = ValueOfPoint(point);
+    PrepareEndWrite(before, true, value);
+    PrepareEndWrite(after, false, value);
     return S_OK;
   });
   if (FAILED(hr)) return hr;
   if (n == 1) {
-    // One segment closes on itself: both of its ends move at once.
     ComPtr<ICurve2> curve;
-    hr = curve.QueryFrom(after);
+    hr = curve.QueryFrom(SegmentAt(0));
     if (SUCCEEDED(hr)) hr = curve->PutCoordsEx(point, point);
-  } else if (index > 0 && index < n) {
-    hr = before->put_ToPoint(point);
-    if (SUCCEEDED(hr)) hr = after->put_FromPoint(point);
+  } else if (inner) {
+    hr = WriteEnd(before, true, point, value);
+    if (SUCCEEDED(hr)) hr = WriteEnd(after, false, point, value);
   } else {
-    hr = after->put_FromPoint(point);
-    if (SUCCEEDED(hr)) hr = before->put_ToPoint(point);
+    hr = WriteEnd(after, false, point, value);
+    if (SUCCEEDED(hr)) hr = WriteEnd(before, true, point, value);
   }
   InvalThis(geometryInvalAll);
   return hr;

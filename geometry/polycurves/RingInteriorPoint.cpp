@@ -1,8 +1,11 @@
 // A point a small fraction of the XY tolerance off the ring on a chosen side, for callers that
-// test where a ring lies. It reads the tolerance in force and opens no scope of its own.
+// test where a ring lies. It reads the tolerance in force and opens no scope of its own. Line
+// records are measured in place; the two or three segments it asks for more are lent as the
+// objects promotion would make, and the slots stay records.
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/Ring.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Line.h"
 #include "kernel/WKSOps.h"
 
@@ -23,6 +26,19 @@ bool RightOfCorner(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c, cons
   return rightTurn ? first && second : first || second;
 }
 
+// Segment i of the ring for a question: the slot's object, or for a line record the object its
+// promotion would make, lent for the question alone.
+ComPtr<ISegment> Lent(const Ring& ring, LONG i) {
+  ComPtr<ISegment> s;
+  if (ring.IsLineRecord(i)) {
+    s.Attach(SegmentSlots::MakeFromRecord(ring.Store(), static_cast<size_t>(i), ring.Awareness(),
+                                          ring.SpatialReference()));
+  } else {
+    s = ring.SegmentAt(i);
+  }
+  return s;
+}
+
 }  // namespace
 
 HRESULT Ring::QueryInnerRingPoint(VARIANT_BOOL rightSide, IPoint* point) {
@@ -35,17 +51,19 @@ HRESULT Ring::QueryInnerRingPoint(VARIANT_BOOL rightSide, IPoint* point) {
     const LONG n = SegmentCount();
 
     // The bisector of the first corner, when the ring starts with two lines that turn.
-    if (n >= 3 && IsLine(SegmentAt(0)) && IsLine(SegmentAt(1))) {
+    const ComPtr<ISegment> s0 = n >= 3 ? Lent(*this, 0) : ComPtr<ISegment>();
+    const ComPtr<ISegment> s1 = n >= 3 ? Lent(*this, 1) : ComPtr<ISegment>();
+    if (n >= 3 && IsLine(s0.Get()) && IsLine(s1.Get())) {
       LONG turn = 0;
-      if (SUCCEEDED(SegmentAt(0)->ReturnTurnDirection(SegmentAt(1), &turn))) {
+      if (SUCCEEDED(s0->ReturnTurnDirection(s1.Get(), &turn))) {
         if (turn == kovaTurnStraight) turn = kovaTurnRight;
         if (turn == kovaTurnRight || turn == kovaTurnLeft) {
           Point a(static_cast<IUnknown*>(nullptr)), b(static_cast<IUnknown*>(nullptr)),
               c(static_cast<IUnknown*>(nullptr));
           ComPtr<IConstructPoint> construct;
           VARIANT_BOOL empty = VARIANT_TRUE;
-          if (SUCCEEDED(SegmentAt(0)->QueryFromPoint(&a)) && SUCCEEDED(SegmentAt(0)->QueryToPoint(&b)) &&
-              SUCCEEDED(SegmentAt(1)->QueryToPoint(&c)) && SUCCEEDED(construct.QueryFrom(point))) {
+          if (SUCCEEDED(s0->QueryFromPoint(&a)) && SUCCEEDED(s0->QueryToPoint(&b)) && SUCCEEDED(s1->QueryToPoint(&c)) &&
+              SUCCEEDED(construct.QueryFrom(point))) {
             const bool acute = (turn == kovaTurnLeft) != right;
             if (SUCCEEDED(construct->ConstructAngleBisector(&a, &b, &c, offset, acute ? VARIANT_TRUE : VARIANT_FALSE)) &&
                 SUCCEEDED(point->get_IsEmpty(&empty)) && !empty) {
@@ -66,10 +84,15 @@ HRESULT Ring::QueryInnerRingPoint(VARIANT_BOOL rightSide, IPoint* point) {
     // tolerance finds none.
     for (LONG i = 0; i < n; ++i) {
       double length = 0.0;
-      if (FAILED(SegmentAt(i)->get_Length(&length)) || !(length > 5.0 * tolerance)) continue;
+      if (IsLineRecord(i)) {
+        length = PlanarSegmentLength(i);  // NaN for an empty line, which get_Length refuses
+      } else if (FAILED(SegmentAt(i)->get_Length(&length))) {
+        continue;
+      }
+      if (!(length > 5.0 * tolerance)) continue;
       WKSPoint origin{0.0, 0.0};
       Line normal(origin, origin, static_cast<ISpatialReference*>(nullptr));
-      HRESULT hr = SegmentAt(i)->QueryNormal(kovaNoExtension, 0.5, VARIANT_TRUE, right ? offset : -offset,
+      HRESULT hr = Lent(*this, i)->QueryNormal(kovaNoExtension, 0.5, VARIANT_TRUE, right ? offset : -offset,
                                              static_cast<ILine*>(&normal));
       if (FAILED(hr)) return hr;
       return normal.QueryToPoint(point);

@@ -368,4 +368,56 @@ void PartStore::ResolveSpecial(size_t k, SpecialView& sv, bool withAttributes) c
   }
 }
 
+void PartStore::SetLine(size_t i, const Ends& ends, const double z[2], const double m[2],
+                        const int32_t id[2]) noexcept {
+  assert(i < Count() && !FindSpecial(i));
+  m_ends[i] = ends;
+  for (size_t e = 0; e < 2; ++e) {
+    if (m_held & c_AwareZ) m_z[2 * i + e] = z[e];
+    if (m_held & c_AwareM) m_m[2 * i + e] = m[e];
+    if (m_held & c_AwareID) m_id[2 * i + e] = id[e];
+  }
+}
+
+void PartStore::Hold(uint8_t mask) {
+  const uint8_t add = static_cast<uint8_t>(mask & c_AwareAll & ~m_held);
+  if (!add) return;
+  const size_t n = 2 * Count();
+  PodArray<double> z, m;
+  PodArray<int32_t> id;
+  if (add & c_AwareZ) z = EmptyArray(n, c_Empty);
+  if (add & c_AwareM) m = EmptyArray(n, c_Empty);
+  if (add & c_AwareID) id = EmptyArray(n, int32_t{0});
+  if (add & c_AwareZ) m_z = std::move(z);
+  if (add & c_AwareM) m_m = std::move(m);
+  if (add & c_AwareID) m_id = std::move(id);
+  m_held |= add;
+}
+
+void PartStore::Reverse() noexcept {
+  const size_t n = Count();
+  if (n == 0) return;
+  std::reverse(m_ends.Data(), m_ends.Data() + n);
+  for (size_t i = 0; i < n; ++i) std::swap(m_ends[i].from, m_ends[i].to);
+  // Two entries a segment: reversing the whole array moves (i, from) to (n - 1 - i, to).
+  if (m_held & c_AwareZ) std::reverse(m_z.Data(), m_z.Data() + 2 * n);
+  if (m_held & c_AwareM) std::reverse(m_m.Data(), m_m.Data() + 2 * n);
+  if (m_held & c_AwareID) std::reverse(m_id.Data(), m_id.Data() + 2 * n);
+  std::reverse(m_specials.begin(), m_specials.end());
+  for (Special& s : m_specials) {
+    s.index = static_cast<int32_t>(n - 1 - static_cast<size_t>(s.index));
+    if (s.Live()) continue;
+    CurveValue& curve = m_curves[s.payload];
+    // As the classes turn them: an arc always, a Bezier curve and an elliptic arc unless empty.
+    if (auto* arc = std::get_if<ArcImpl>(&curve)) {
+      arc->ReverseOrientation();
+    } else if (auto* bezier = std::get_if<BezierCurveImpl>(&curve)) {
+      if (!bezier->IsEmpty()) bezier->ReverseOrientation();
+    } else if (auto* elliptic = std::get_if<EllipticArcImpl>(&curve)) {
+      if (!elliptic->IsEmpty()) elliptic->ReverseOrientation();
+    }
+    m_ends[static_cast<size_t>(s.index)] = EndsOf(curve);
+  }
+}
+
 }  // namespace KOVA::PolyCore

@@ -143,6 +143,19 @@ class PartStore {
   // the value's ends.
   void SetCurve(const Special& s, const CurveValue& value) noexcept;
 
+  // Segment i, a line record (no special there), takes these ends and values in place: each
+  // side array held takes its two entries. Nothing is added or removed, so nothing allocates.
+  void SetLine(size_t i, const Ends& ends, const double z[2], const double m[2], const int32_t id[2]) noexcept;
+  // The part runs the other way: segment i becomes segment n - 1 - i with its ends and their
+  // values exchanged, and a curve record turns as its segment class turns it. A live object's
+  // entries turn too (a stale copy still); the object itself is the caller's to turn. Nothing
+  // allocates.
+  void Reverse() noexcept;
+  // Side arrays, every entry empty, for the attributes in mask that have none, so that values
+  // of an attribute the part is not aware of can be kept (as a segment keeps them); the
+  // awareness stays. Throws std::bad_alloc having changed nothing.
+  void Hold(uint8_t mask);
+
  private:
   void ReleaseLive() noexcept;
 

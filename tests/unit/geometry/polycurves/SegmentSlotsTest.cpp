@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "PathCoreFixture.h"
+#include "client/AllocationHooks.h"
 #include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
@@ -24,12 +26,6 @@
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/FakeSegment.h"
-
-// The allocation hook of this binary (FailingAllocator.h, included once elsewhere).
-namespace vxfault {
-inline thread_local long t_allocationsLeft = -1;
-inline thread_local bool t_failed = false;
-}  // namespace vxfault
 
 namespace {
 
@@ -394,6 +390,357 @@ TEST(SegmentSlots, InPlaceOperationsReachAHeldSegment) {
       EXPECT_NE(StateOf(held.Get()), before) << "the change missed the held segment";
     } else {
       EXPECT_EQ(StateOf(held.Get()), before);
+    }
+  }
+}
+
+// ---- Vertex reads and writes over records ---------------------------------------------------
+
+// Everything a point shows of itself, doubles bit for bit.
+std::string PointState(IPoint* p) {
+  std::ostringstream out;
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  p->get_IsEmpty(&empty);
+  out << (empty ? "empty" : "point");
+  double x = 0, y = 0;
+  ErrorRecordScope keep;
+  if (!empty) {
+    p->QueryCoords(&x, &y);
+    out << ' ' << Bits(x) << ' ' << Bits(y);
+  }
+  _kovaPointAttributes a{};
+  ComPtr<IPointAttributes> pa;
+  if (SUCCEEDED(pa.QueryFrom(p))) pa->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a);
+  out << " | " << Bits(a.z) << ' ' << Bits(a.m) << ' ' << a.id << ' ' << int(a.awareness);
+  ComPtr<ISpatialReference> sr;
+  p->get_SpatialReference(sr.Address());
+  out << " sr " << (sr ? "set" : "none");
+  return out.str();
+}
+
+// A point with the awareness and those of the values that are not empty.
+ComPtr<IPoint> MakePoint(double x, double y, LONG awareness, double z = c_NaN, double m = c_NaN, LONG id = 0) {
+  ComPtr<IPoint> p;
+  p.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  if (!std::isnan(x)) p->PutCoords(x, y);
+  ComPtr<IAttributeAwareness> aware;
+  aware.QueryFrom(p.Get());
+  aware->put_AttributeAwareness(awareness);
+  if (!std::isnan(z)) p->put_Z(z);
+  if (!std::isnan(m)) p->put_M(m);
+  if (id) p->put_ID(id);
+  return p;
+}
+
+// The ways a path can be built that the vertex operations must tell apart: which attributes it
+// is aware of, which values its side arrays hold, a vertex of NaN (its lines are empty).
+struct Build {
+  const char* name;
+  uint8_t flags;
+  bool z, m, id, nanVertex;
+};
+const Build c_Builds[] = {
+    {"aware of nothing", 0, false, false, false, false},
+    {"aware of nothing, values given", 0, true, true, true, false},
+    {"Z aware with Zs", kovaAttrZ, true, false, false, false},
+    {"M aware without Ms", kovaAttrM, false, false, false, false},
+    {"Z aware with Ms too", kovaAttrZ, false, true, false, false},
+    {"all aware, all given", c_ZMID, true, true, true, false},
+    {"ID aware, a NaN vertex", kovaAttrPointID, false, false, true, true},
+};
+
+template <class T = KOVA::Path>
+void BuildPath(T* path, const Build& b, int count = 6) {
+  std::vector<WKSPoint> pts = Zigzag(count);
+  if (b.nanVertex) pts[3].X = c_NaN;
+  std::vector<double> zs(count), ms(count);
+  std::vector<LONG> ids(count);
+  for (int i = 0; i < count; ++i) {
+    zs[i] = i == 2 ? c_NaN : 1.0 + i;
+    ms[i] = i == 0 ? -1e39 : 10.0 * i;
+    ids[i] = i == 1 ? 0 : 7 + i;
+  }
+  ASSERT_EQ(path->BuildLines(count, pts.data(), b.z ? zs.data() : nullptr, b.m ? ms.data() : nullptr,
+                             b.id ? ids.data() : nullptr, b.flags, nullptr),
+            S_OK);
+}
+
+// Everything the path shows through its vertices, then through its segments (read last: they
+// promote).
+std::string PathState(PathBase* p) {
+  std::ostringstream out;
+  LONG points = 0;
+  p->get_PointCount(&points);
+  out << points << " vertices";
+  for (LONG i = 0; i < points; ++i) {
+    KOVA::Point q(static_cast<IUnknown*>(nullptr));
+    out << "\n v" << i << " hr " << p->QueryPoint(i, &q) << ' ' << PointState(&q);
+  }
+  std::vector<WKSPointZ> zs(static_cast<size_t>(points) + 1);
+  if (points) {
+    out << "\n zs hr " << p->QueryWKSPointZs(0, points, zs.data());
+    for (LONG i = 0; i < points; ++i) out << ' ' << Bits(zs[i].X) << ' ' << Bits(zs[i].Y) << ' ' << Bits(zs[i].Z);
+  }
+  if (points) {
+    KOVA::Point q(static_cast<IUnknown*>(nullptr));
+    out << "\n from hr " << p->QueryFromPoint(&q) << ' ' << PointState(&q);
+    out << "\n to hr " << p->QueryToPoint(&q) << ' ' << PointState(&q);
+  }
+  for (LONG i = 0; i < p->SegmentCount(); ++i) out << "\n s" << i << ' ' << StateOf(p->SegmentAt(i));
+  return out.str();
+}
+
+void PromoteEvery(PathBase* p) {
+  for (LONG i = 0; i < p->SegmentCount(); ++i) p->SegmentAt(i);
+}
+
+// A vertex read or write on a path of records leaves and answers exactly what it does on the
+// same path whose slots all hold objects, which the segment class moves itself. The records
+// make no object.
+TEST(SegmentSlots, VertexOperationsOnRecordsAnswerAsOnTheSegmentsObjects) {
+  const ComPtr<IPoint> points[] = {
+      MakePoint(-7, 3, 0), MakePoint(-7, 3, kovaAttrZ, 42), MakePoint(-7, 3, 0, c_NaN, 5, 9),
+      MakePoint(-7, 3, c_ZMID, 1, 2, 3), MakePoint(c_NaN, c_NaN, kovaAttrZ)};
+  struct Op {
+    const char* name;
+    std::function<HRESULT(PathBase*, IPoint*)> run;
+    uint64_t pointsMade = 0;  // objects that are no segment: points, transformations
+  };
+  const Op ops[] = {
+      {"UpdatePoint inner", [](PathBase* p, IPoint* q) { return p->UpdatePoint(2, q); }},
+      {"UpdatePoint first", [](PathBase* p, IPoint* q) { return p->UpdatePoint(0, q); }},
+      {"UpdatePoint last", [](PathBase* p, IPoint* q) { return p->UpdatePoint(-1, q); }},
+      {"UpdatePoint next to the NaN vertex", [](PathBase* p, IPoint* q) { return p->UpdatePoint(4, q); }},
+      {"put_FromPoint", [](PathBase* p, IPoint* q) { return static_cast<IPath*>(p)->put_FromPoint(q); }},
+      {"put_ToPoint", [](PathBase* p, IPoint* q) { return static_cast<IPath*>(p)->put_ToPoint(q); }},
+      {"InsertPoints inner", [](PathBase* p, IPoint* q) { return p->InsertPoints(3, 1, &q); }},
+      {"ReplacePoints inner", [](PathBase* p, IPoint* q) { return p->ReplacePoints(2, 1, 2, &q); }},
+      {"AddPoint", [](PathBase* p, IPoint* q) { return p->AddPoint(q, nullptr, nullptr); }},
+      {"RemovePoints inner", [](PathBase* p, IPoint*) { return p->RemovePoints(2, 2); }},
+      {"RemovePoints all but one", [](PathBase* p, IPoint*) { return p->RemovePoints(1, 5); }, 1},
+      {"InsertWKSPointZs inner", [](PathBase* p, IPoint*) {
+         WKSPointZ z[] = {{-1, -2, 8}, {c_NaN, c_NaN, 9}, {-3, -4, c_NaN}};
+         return p->InsertWKSPointZs(2, 3, z);
+       }},
+      {"ReverseOrientation", [](PathBase* p, IPoint*) { return static_cast<IPath*>(p)->ReverseOrientation(); }},
+      // A stretch makes its transformations and scratch points, as many on a path of any size.
+      {"rigid stretch past the anchors", [](PathBase* p, IPoint*) { return p->StretchVertex(4, 0, 1, {-7, 3, 9}); },
+       5},
+      {"rigid stretch between the anchors", [](PathBase* p, IPoint*) {
+         return p->StretchVertex(2, 0, 5, {1, 4, c_NaN});
+       }, 4},
+  };
+  WarmUp();
+  for (const Build& b : c_Builds) {
+    for (const Op& op : ops) {
+      for (const ComPtr<IPoint>& point : points) {
+        SCOPED_TRACE(testing::Message() << b.name << ", " << op.name << ", point " << PointState(point.Get()));
+        Held<> records, objects;
+        BuildPath(records.p, b);
+        BuildPath(objects.p, b);
+        PromoteEvery(objects.p);
+        const uint64_t before = Made();
+        const HRESULT hr = op.run(records.p, point.Get());
+        EXPECT_EQ(Made(), before + op.pointsMade) << "the records made objects";
+        EXPECT_EQ(hr, op.run(objects.p, point.Get()));
+        EXPECT_EQ(PathState(records.p), PathState(objects.p));
+      }
+    }
+  }
+}
+
+// The same on a ring, whose first and closing vertex are one.
+TEST(SegmentSlots, RingVertexWritesOnRecordsAnswerAsOnTheSegmentsObjects) {
+  const ComPtr<IPoint> point = MakePoint(-7, 3, kovaAttrZ, 42);
+  WarmUp();
+  for (const Build& b : c_Builds) {
+    for (LONG index : {0L, 3L, -1L}) {
+      SCOPED_TRACE(testing::Message() << b.name << ", UpdatePoint " << index);
+      Held<KOVA::Ring> records, objects;
+      BuildPath(records.p, b);
+      BuildPath(objects.p, b);
+      PromoteEvery(objects.p);
+      const uint64_t before = Made();
+      EXPECT_EQ(records->UpdatePoint(index, point.Get()), objects->UpdatePoint(index, point.Get()));
+      EXPECT_EQ(Made(), before) << "the records made objects";
+      EXPECT_EQ(PathState(records.p), PathState(objects.p));
+    }
+  }
+}
+
+// A ring that does not close gets the line the ring would add from its last vertex to its first,
+// with the ring's awareness, as a record; within the tolerance in force its first vertex moves
+// onto the last, in the record, as the line moves it.
+TEST(SegmentSlots, ClosingARingOfRecordsAddsOrMovesARecord) {
+  WarmUp();
+  for (const Build& b : c_Builds) {
+    SCOPED_TRACE(b.name);
+    Held<KOVA::Ring> ring;
+    BuildPath(ring.p, b);
+    const LONG n = ring->SegmentCount();
+    const WKSPoint first = ring->Store().Records()[0].from, last = ring->Store().Records()[n - 1].to;
+    const uint64_t before = Made();
+    ASSERT_EQ(ring->Close(), S_OK);
+    EXPECT_EQ(Made(), before) << "the closing line was made an object";
+    ASSERT_EQ(ring->SegmentCount(), n + 1);
+    EXPECT_TRUE(AllRecords(*ring.p));
+    auto* line = new KOVA::Line(last, first, nullptr);
+    ComPtr<ISegment> expected = Held_(static_cast<ITopologicalSegment2*>(line));
+    line->put_AttributeAwareness(ring->Awareness());
+    EXPECT_EQ(StateOf(ring->SegmentAt(n)), StateOf(expected.Get()));
+  }
+  // Within the tolerance: the records against the objects.
+  HeldReference sr;
+  sr.sr->xyTolerance = 100;
+  KOVA::ToleranceScope scope(sr.Get(), true, 0);
+  for (const Build& b : c_Builds) {
+    SCOPED_TRACE(testing::Message() << b.name << ", within the tolerance");
+    Held<KOVA::Ring> records, objects;
+    BuildPath(records.p, b);
+    BuildPath(objects.p, b);
+    PromoteEvery(objects.p);
+    const uint64_t before = Made();
+    const HRESULT hr = records->Close();
+    EXPECT_EQ(Made(), before + 1) << "more than the scratch point";
+    EXPECT_EQ(hr, objects->Close());
+    EXPECT_TRUE(AllRecords(*records.p));
+    EXPECT_EQ(PathState(records.p), PathState(objects.p));
+  }
+}
+
+// The lines an edit brings in are the lines the line class makes from the points, given the
+// path's awareness, as they were when the edit made them as objects; they are records where a
+// record holds them.
+TEST(SegmentSlots, NewLinesOfAVertexEditAreTheLinesTheLineClassMakes) {
+  const ComPtr<IPoint> incoming[] = {MakePoint(-1, 3, 0), MakePoint(-2, 4, kovaAttrZ, 42),
+                                     MakePoint(-3, 5, 0, c_NaN, 5, 9), MakePoint(c_NaN, c_NaN, 0),
+                                     MakePoint(-4, 6, c_ZMID, 1, 2, 3)};
+  const WKSPointZ zs[] = {{-1, -2, 8}, {c_NaN, c_NaN, 9}, {-3, -4, c_NaN}, {c_NaN, 1, c_NaN}, {5, 5, 5}};
+  for (const Build& b : c_Builds) {
+    for (bool caller : {true, false}) {
+      SCOPED_TRACE(testing::Message() << b.name << (caller ? ", points" : ", records with Z"));
+      Held<> path;
+      BuildPath(path.p, b);
+      KOVA::Point last(static_cast<IUnknown*>(nullptr));
+      path->SegmentAt(path->SegmentCount() - 1)->QueryToPoint(&last);
+      const LONG n = path->SegmentCount();
+      if (caller) {
+        IPoint* in[5];
+        for (int j = 0; j < 5; ++j) in[j] = incoming[j].Get();
+        ASSERT_EQ(path->AddPoints(5, in), S_OK);
+      } else {
+        ASSERT_EQ(path->AddWKSPointZs(5, const_cast<WKSPointZ*>(zs)), S_OK);
+      }
+      ASSERT_EQ(path->SegmentCount(), n + 5);
+      // The points the edit read: the path's last vertex, then the incoming ones.
+      std::vector<ComPtr<IPoint>> held;
+      std::vector<IPoint*> chain = {&last};
+      for (int j = 0; j < 5; ++j) {
+        if (caller) {
+          chain.push_back(incoming[j].Get());
+          continue;
+        }
+        auto* q = new KOVA::Point(static_cast<IUnknown*>(nullptr));
+        held.emplace_back();
+        held.back().Attach(static_cast<IPoint*>(q));
+        *q = WKSPoint{zs[j].X, zs[j].Y};
+        q->put_VertexAttribute(kovaAttrZ, zs[j].Z);
+        chain.push_back(q);
+      }
+      for (int j = 0; j < 5; ++j) {
+        SCOPED_TRACE(j);
+        auto* line = new KOVA::Line(chain[j], chain[j + 1], nullptr);
+        ComPtr<ISegment> expected = Held_(static_cast<ITopologicalSegment2*>(line));
+        if (b.flags) line->put_AttributeAwareness(path->Awareness());  // the path holds an attribute record
+        EXPECT_EQ(StateOf(path->SegmentAt(n + j)), StateOf(expected.Get()));
+      }
+    }
+  }
+}
+
+// A vertex write moves the end of a segment a client holds, through the segment; its neighbours
+// stay records and are written in place.
+TEST(SegmentSlots, VertexWritesMoveAHeldSegmentAndLeaveTheNeighboursRecords) {
+  const std::vector<WKSPoint> pts = Zigzag(6);
+  const ComPtr<IPoint> point = MakePoint(-7, 3, 0);
+  struct Op {
+    const char* name;
+    LONG heldSlot;
+    std::function<HRESULT(PathBase*)> run;
+    bool atTo;  // which end of the held segment moves
+    LONG recordSlot;  // a neighbour written in place
+    bool recordAtTo;
+  };
+  const Op ops[] = {
+      {"UpdatePoint", 2, [&](PathBase* p) { return p->UpdatePoint(2, point.Get()); }, false, 1, true},
+      {"UpdatePoint, the segment before", 1, [&](PathBase* p) { return p->UpdatePoint(2, point.Get()); }, true, 2,
+       false},
+      {"put_ToPoint", 4, [&](PathBase* p) { return static_cast<IPath*>(p)->put_ToPoint(point.Get()); }, true, -1, false},
+      {"InsertPoints", 2, [&](PathBase* p) {
+         IPoint* q = point.Get();
+         return p->InsertPoints(3, 1, &q);
+       }, true, -1, false},
+      {"ring UpdatePoint of the closing vertex", 4, [&](PathBase* p) { return p->UpdatePoint(0, point.Get()); }, true,
+       0, false},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    Held<KOVA::Ring> ring;
+    Held<> path;
+    PathBase* p = std::string(op.name).rfind("ring", 0) == 0 ? static_cast<PathBase*>(ring.p) : path.p;
+    ASSERT_EQ(p->BuildLines(6, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+    ComPtr<ISegment> held;
+    ASSERT_EQ(p->get_Segment(op.heldSlot, held.Address()), S_OK);
+    ASSERT_EQ(op.run(p), S_OK);
+    WKSPoint end{};
+    op.atTo ? held->QueryWKSToPoint(&end) : held->QueryWKSFromPoint(&end);
+    EXPECT_EQ(end.X, -7);
+    EXPECT_EQ(end.Y, 3);
+    EXPECT_EQ(p->SegmentAt(op.heldSlot), held.Get());
+    EXPECT_EQ(p->Store().Specials().size(), 1u) << "a neighbour was made an object";
+    if (op.recordSlot >= 0) {
+      const KOVA::PolyCore::Ends& r = p->Store().Records()[op.recordSlot];
+      EXPECT_EQ((op.recordAtTo ? r.to : r.from).X, -7);
+    }
+  }
+}
+
+// Reversal turns records, curve records and objects in place: a held segment is turned, and
+// the path answers as one whose slots all hold objects.
+TEST(SegmentSlots, ReversalTurnsRecordsCurvesAndHeldSegmentsInPlace) {
+  const struct {
+    const char* name;
+    std::vector<BYTE> record;
+    WKSPoint end;
+  } curves[] = {{"arc", pathcore::ArcRecord(), {10, 22}},
+                {"Bezier curve", pathcore::BezierRecord(), {10, 22}},
+                {"elliptic arc", pathcore::EllipticArcRecord(), {10, 21}}};
+  for (const auto& curve : curves) {
+    for (uint8_t flags : {uint8_t{0}, uint8_t{kovaAttrZ}}) {
+      SCOPED_TRACE(testing::Message() << curve.name << ", flags " << int(flags));
+      const std::vector<WKSPoint> pts = {{12, 15}, {12, 20}, curve.end, {6, 22}, {6, 30}};
+      const double zs[] = {1, 2, 3, 4, 5};
+      const std::vector<BYTE> section = pathcore::Entry(1, curve.record);
+      Held<> records, objects;
+      for (PathBase* p : {static_cast<PathBase*>(records.p), static_cast<PathBase*>(objects.p)}) {
+        LONG used = 0;
+        ASSERT_EQ(p->BuildCurves(5, pts.data(), flags ? zs : nullptr, nullptr, nullptr, flags, 0, section.data(),
+                                 section.data() + section.size(), nullptr, &used),
+                  S_OK);
+      }
+      PromoteEvery(objects.p);
+      ComPtr<ISegment> held;
+      ASSERT_EQ(records->get_Segment(3, held.Address()), S_OK);
+      EXPECT_EQ(records->Store().Specials().size(), 2u);
+      const uint64_t before = Made();
+      EXPECT_EQ(static_cast<IPath*>(records.p)->ReverseOrientation(), S_OK);
+      EXPECT_EQ(static_cast<IPath*>(objects.p)->ReverseOrientation(), S_OK);
+      EXPECT_EQ(Made(), before) << "reversal made objects";
+      EXPECT_EQ(records->SegmentAt(0), held.Get());
+      EXPECT_FALSE(records->Store().Specials()[1].Live()) << "the curve record was made an object";
+      EXPECT_EQ(records->Store().Specials()[1].index, 2);
+      EXPECT_EQ(pathcore::FromOf(held.Get()).Y, 30);
+      EXPECT_EQ(PathState(records.p), PathState(objects.p));
     }
   }
 }
