@@ -267,45 +267,52 @@ namespace vxdetail {
 template <class E>
 struct QueryEntry {
   template <class Obj>
-  static bool Answer(Obj* self, REFIID iid, void** out) {
+  static bool Find(Obj* self, REFIID iid, IUnknown** part) {
     if (!IsEqualGUID(iid, VX_IID_OF(E))) return false;
-    E* part = static_cast<E*>(self);
-    *out = part;
-    part->AddRef();
+    *part = static_cast<E*>(self);
     return true;
   }
 };
 template <class Part, class... Also>
 struct QueryEntry<vxPart<Part, Also...>> {
   template <class Obj>
-  static bool Answer(Obj* self, REFIID iid, void** out) {
+  static bool Find(Obj* self, REFIID iid, IUnknown** part) {
     if (!IsEqualGUID(iid, VX_IID_OF(Part)) && !(IsEqualGUID(iid, VX_IID_OF(Also)) || ...)) return false;
-    Part* part = static_cast<Part*>(self);
-    *out = part;
-    part->AddRef();
+    *part = static_cast<Part*>(self);
     return true;
   }
 };
 template <class Part, class... I>
 struct QueryEntry<vxVia<Part, I...>> {
   template <class Obj>
-  static bool Answer(Obj* self, REFIID iid, void** out) {
+  static bool Find(Obj* self, REFIID iid, IUnknown** part) {
     if (!(IsEqualGUID(iid, VX_IID_OF(I)) || ...)) return false;
-    Part* part = static_cast<Part*>(self);
-    *out = part;
-    part->AddRef();
+    *part = static_cast<Part*>(self);
     return true;
   }
 };
 }  // namespace vxdetail
 
-// Answers the first of the interfaces I... (in order; an entry may be a vxPart or a vxVia) that matches
-// iid, after an AddRef through that interface; S_FALSE when none does, so the caller goes on
-// with its base class. Every class answers QueryInterface this way.
+// The part of the first of the interfaces I... (in order; an entry may be a vxPart or a vxVia)
+// that matches iid, without a reference taken; null when none does.
+template <class... I, class Obj>
+IUnknown* vxFindInterface(Obj* self, REFIID iid) {
+  IUnknown* part = nullptr;
+  (vxdetail::QueryEntry<I>::Find(self, iid, &part) || ...);
+  return part;
+}
+
+// Answers the first of the interfaces I... that matches iid, after an AddRef through that
+// interface; S_FALSE when none does, so the caller goes on with its base class. Every class
+// answers QueryInterface this way.
 template <class... I, class Obj>
 HRESULT vxQueryInterfaces(Obj* self, REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  return (vxdetail::QueryEntry<I>::Answer(self, iid, out) || ...) ? S_OK : S_FALSE;
+  IUnknown* part = vxFindInterface<I...>(self, iid);
+  if (!part) return S_FALSE;
+  *out = part;
+  part->AddRef();
+  return S_OK;
 }
 
 // Holds an interface pointer with one reference.

@@ -138,41 +138,12 @@ Arc& Arc::operator=(IClone* source) {
 // ---- COM identity ---------------------------------------------------------------------------
 
 HRESULT Arc::InternalQueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  // Every arc has its sub-objects at the same offsets: the table is made once.
-  static const std::array<InterfaceOffset, 22> table = [this] {
-    auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
-    const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
-    const std::ptrdiff_t record = at(static_cast<IKOVASegment2*>(this));
-    const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
-    const std::ptrdiff_t construct = at(static_cast<IConstructCircularArc2*>(this));
-    return std::array<InterfaceOffset, 22>{{
-        {&IID_IGeometry, segment},
-        {&IID_IKOVASegment, record},
-        {&IID_IKOVASegment2, record},
-        {&IID_ITopologicalSegment2, segment},
-        {&IID_ITopologicalSegment, segment},
-        {&IID_IWin32Shape, at(static_cast<IWin32Shape*>(this))},
-        {&IID_ICircularArc, at(static_cast<ICircularArc*>(this))},
-        {&IID_ICurve, curve3},
-        {&IID_ICurve2, curve3},
-        {&IID_ICurve3, curve3},
-        {&IID_ISegment, segment},
-        {&IID_IAttributeAwareness, at(static_cast<IAttributeAwareness*>(this))},
-        {&IID_ITransform2D, at(static_cast<ITransform2D*>(this))},
-        {&IID_IConstructCircularArc, construct},
-        {&IID_IConstructCircularArc2, construct},
-        {&IID_IProximityOperator, at(static_cast<IProximityOperator*>(this))},
-        {&IID_IClone, at(static_cast<IClone*>(this))},
-        {&IID_ISegmentM, at(static_cast<ISegmentM*>(this))},
-        {&IID_ISegmentZ, at(static_cast<ISegmentZ*>(this))},
-        {&IID_ISegmentID, at(static_cast<ISegmentID*>(this))},
-        {&IID_IWkbSegment, at(static_cast<IWkbSegment*>(this))},
-        {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
-    }};
-  }();
-  if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return QueryObjectBase(iid, out);
+  HRESULT hr = vxQueryInterfaces<
+      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
+      IWin32Shape, ICircularArc, vxPart<ICurve3, ICurve, ICurve2>, IAttributeAwareness, ITransform2D,
+      vxPart<IConstructCircularArc2, IConstructCircularArc>, IProximityOperator, IClone, ISegmentM, ISegmentZ,
+      ISegmentID, IWkbSegment, IKOVASegmentImpl>(this, iid, out);
+  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
 }
 
 HRESULT Arc::GetCLSID(CLSID* out) {

@@ -82,41 +82,12 @@ BezierCurve& BezierCurve::operator=(const BezierCurve& other) {
 // ---- COM identity ---------------------------------------------------------------------------
 
 HRESULT BezierCurve::InternalQueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  static const std::array<InterfaceOffset, 23> table = [this] {
-    auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
-    const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
-    const std::ptrdiff_t record = at(static_cast<IKOVASegment2*>(this));
-    const std::ptrdiff_t bezier = at(static_cast<IBezierCurve2*>(this));
-    const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
-    return std::array<InterfaceOffset, 23>{{
-        {&IID_IGeometry, segment},
-        {&IID_ITopologicalSegment2, segment},
-        {&IID_ITopologicalSegment, segment},
-        {&IID_IKOVASegment, record},
-        {&IID_IKOVASegment2, record},
-        {&IID_IWin32Shape, at(static_cast<IWin32Shape*>(this))},
-        {&IID_IBezierCurve, bezier},
-        {&IID_IBezierCurve2, bezier},
-        {&IID_ICurve, curve3},
-        {&IID_ICurve2, curve3},
-        {&IID_ICurve3, curve3},
-        {&IID_ISegment, segment},
-        {&IID_ITransform2D, at(static_cast<ITransform2D*>(this))},
-        {&IID_IConstructBezierCurve, at(static_cast<IConstructBezierCurve*>(this))},
-        {&IID_IProximityOperator, at(static_cast<IProximityOperator*>(this))},
-        {&IID_IClone, at(static_cast<IClone*>(this))},
-        {&IID_ISegmentM, at(static_cast<ISegmentM*>(this))},
-        {&IID_ISegmentZ, at(static_cast<ISegmentZ*>(this))},
-        {&IID_ISegmentID, at(static_cast<ISegmentID*>(this))},
-        {&IID_IAttributeAwareness, at(static_cast<IAttributeAwareness*>(this))},
-        {&IID_IWkbSegment, at(static_cast<IWkbSegment*>(this))},
-        {&IID_IBezierCurveGEN, at(static_cast<IBezierCurveGEN*>(this))},
-        {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
-    }};
-  }();
-  if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return QueryObjectBase(iid, out);
+  HRESULT hr = vxQueryInterfaces<
+      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
+      IWin32Shape, vxPart<IBezierCurve2, IBezierCurve>, vxPart<ICurve3, ICurve, ICurve2>, ITransform2D,
+      IConstructBezierCurve, IProximityOperator, IClone, ISegmentM, ISegmentZ, ISegmentID, IAttributeAwareness,
+      IWkbSegment, IBezierCurveGEN, IKOVASegmentImpl>(this, iid, out);
+  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
 }
 
 HRESULT BezierCurve::GetCLSID(CLSID* out) {

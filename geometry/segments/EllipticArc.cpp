@@ -148,38 +148,12 @@ bool EllipticArc::ReadPoint(IPoint* point, WKSPoint& out) {
 // ---- COM identity ---------------------------------------------------------------------------
 
 HRESULT EllipticArc::InternalQueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  static const std::array<InterfaceOffset, 21> table = [this] {
-    auto at = [this](IUnknown* part) { return OffsetOf(this, part); };
-    const std::ptrdiff_t segment = at(static_cast<ITopologicalSegment2*>(this));
-    const std::ptrdiff_t record = at(static_cast<IKOVASegment2*>(this));
-    const std::ptrdiff_t curve3 = at(static_cast<ICurve3*>(this));
-    return std::array<InterfaceOffset, 21>{{
-        {&IID_IGeometry, segment},
-        {&IID_ITopologicalSegment2, segment},
-        {&IID_ITopologicalSegment, segment},
-        {&IID_ISegment, segment},
-        {&IID_IKOVASegment, record},
-        {&IID_IKOVASegment2, record},
-        {&IID_ICurve, curve3},
-        {&IID_ICurve2, curve3},
-        {&IID_ICurve3, curve3},
-        {&IID_IEllipticArc, at(static_cast<IEllipticArc*>(this))},
-        {&IID_IConstructEllipticArc, at(static_cast<IConstructEllipticArc*>(this))},
-        {&IID_IWin32Shape, at(static_cast<IWin32Shape*>(this))},
-        {&IID_IWkbSegment, at(static_cast<IWkbSegment*>(this))},
-        {&IID_IProximityOperator, at(static_cast<IProximityOperator*>(this))},
-        {&IID_IClone, at(static_cast<IClone*>(this))},
-        {&IID_ITransform2D, at(static_cast<ITransform2D*>(this))},
-        {&IID_ISegmentZ, at(static_cast<ISegmentZ*>(this))},
-        {&IID_ISegmentM, at(static_cast<ISegmentM*>(this))},
-        {&IID_ISegmentID, at(static_cast<ISegmentID*>(this))},
-        {&IID_IAttributeAwareness, at(static_cast<IAttributeAwareness*>(this))},
-        {&IID_IKOVASegmentImpl, at(static_cast<IKOVASegmentImpl*>(this))},
-    }};
-  }();
-  if (FindInterface(this, table, iid, out) == S_OK) return S_OK;
-  return QueryObjectBase(iid, out);
+  HRESULT hr = vxQueryInterfaces<
+      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
+      vxPart<ICurve3, ICurve, ICurve2>, IEllipticArc, IConstructEllipticArc, IWin32Shape, IWkbSegment,
+      IProximityOperator, IClone, ITransform2D, ISegmentZ, ISegmentM, ISegmentID, IAttributeAwareness,
+      IKOVASegmentImpl>(this, iid, out);
+  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
 }
 
 HRESULT EllipticArc::GetCLSID(CLSID* out) {

@@ -212,16 +212,11 @@ class Line : public Segment, public ILine2 {
   // tear-off, the object base's). The class factory hands it out on the count of creation.
   // Inline, so that the factory's making of a line asks no table.
   IUnknown* FindInterface(REFIID iid) {
-    if (IsEqualGUID(iid, IID_ILine) || IsEqualGUID(iid, IID_ILine2) || IsEqualGUID(iid, IID_ICurve)) return AsLine2();
-    if (IsEqualGUID(iid, IID_ISegment) || IsEqualGUID(iid, IID_IGeometry) ||
-        IsEqualGUID(iid, IID_ITopologicalSegment) || IsEqualGUID(iid, IID_ITopologicalSegment2))
-      return AsSegment();
-    if (IsEqualGUID(iid, IID_IAttributeAwareness)) return static_cast<IAttributeAwareness*>(this);
-    if (IsEqualGUID(iid, IID_IClone)) return static_cast<IClone*>(this);
-    if (IsEqualGUID(iid, IID_IKOVASegmentImpl)) return static_cast<IKOVASegmentImpl*>(this);
-    if (IsEqualGUID(iid, IID_ITransform2D)) return static_cast<ITransform2D*>(this);
-    return nullptr;
+    return vxFindInterface<vxPart<ILine2, ILine, ICurve>,
+                           vxPart<ITopologicalSegment2, ISegment, IGeometry, ITopologicalSegment>, IAttributeAwareness,
+                           IClone, IKOVASegmentImpl, ITransform2D>(this, iid);
   }
+
   // Empty exactly when the from point's X is NaN.
   bool IsEmptyLine() const { return m_from.X != m_from.X; }
   ILine* AsLine() { return static_cast<ILine2*>(this); }

@@ -206,33 +206,6 @@ class Segment : public Unknown,
   static void SetAttributes(ITopologicalSegment* source, ITopologicalSegment* target);
 
  protected:
-  // A segment class's interface table: each identifier with the offset of the sub-object it
-  // hands out. Every object of a class has its sub-objects at the same offsets, so the table is
-  // made once from the first object asked and a query is a scan of identifiers.
-  struct InterfaceOffset {
-    const IID* iid;
-    std::ptrdiff_t offset;
-  };
-  static std::ptrdiff_t OffsetOf(const void* object, const IUnknown* part) {
-    return reinterpret_cast<const char*>(part) - reinterpret_cast<const char*>(object);
-  }
-  // The sub-object the table names for iid, no reference taken; null when it names none.
-  template <std::size_t N>
-  static IUnknown* PartInTable(void* object, const std::array<InterfaceOffset, N>& table, REFIID iid) {
-    for (const InterfaceOffset& e : table)
-      if (IsEqualGUID(iid, *e.iid)) return reinterpret_cast<IUnknown*>(static_cast<char*>(object) + e.offset);
-    return nullptr;
-  }
-  // The same with one reference added: S_OK, or S_FALSE when the table names none.
-  template <std::size_t N>
-  static HRESULT FindInterface(void* object, const std::array<InterfaceOffset, N>& table, REFIID iid, void** out) {
-    IUnknown* part = PartInTable(object, table, iid);
-    if (!part) return S_FALSE;
-    part->AddRef();
-    *out = part;
-    return S_OK;
-  }
-
   // Clone and Assign of a segment class T: a copy by T's copy constructor; the assignment of
   // any geometry of T's type, read through its interfaces by T's operator=(IClone*). Anything
   // else is refused with VX_E_WRONG_TYPE (message 285) on wrongTypeIid.
