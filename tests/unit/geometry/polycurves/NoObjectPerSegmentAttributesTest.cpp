@@ -1,0 +1,166 @@
+// Attributes without an object per segment: the summaries, awareness, the M queries and the
+// attribute writes of paths, rings and the edit representation read and write the records'
+// side arrays, and reach only the objects that slots already hold (or a handful they make for
+// the segments that answer). Each of them gives what the objects would have given: the
+// reference runs are the same operations with every slot promoted first.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PathCoreFixture.h"
+#include "client/AllocationHooks.h"
+#include "framework/NumericConstants.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/Ring.h"
+#include "support/ObjectCounts.h"
+#include "support/PolyShapeBytes.h"
+
+namespace {
+
+using KOVA::PathBase;
+using pathcore::Held;
+using vxfault::CountAllocations;
+using vxtest::CountObjects;
+
+constexpr double c_NaN = NumericConstants::TheNaN;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every end value of a path as text, doubles bit for bit.
+std::string EndValues(const PathBase& path) {
+  std::string out;
+  for (LONG i = 0; i < path.SegmentCount(); ++i) {
+    _kovaPointAttributes from{c_NaN, c_NaN, 0, 0}, to{c_NaN, c_NaN, 0, 0};
+    path.EndValuesAt(i, &from, &to);
+    for (const _kovaPointAttributes* e : {&from, &to}) {
+      uint64_t z = 0, m = 0;
+      std::memcpy(&z, &e->z, 8);
+      std::memcpy(&m, &e->m, 8);
+      out += std::to_string(z) + ' ' + std::to_string(m) + ' ' + std::to_string(e->id) + " | ";
+    }
+  }
+  return out;
+}
+
+void PromoteAll(const PathBase& path) {
+  for (LONG i = 0; i < path.SegmentCount(); ++i) path.SegmentAt(i);
+}
+
+// ---- Paths and rings ------------------------------------------------------------------------
+
+// Six vertices whose Z, M and ID leave gaps at shared vertices on either side, a ring's closing
+// vertex among them.
+struct GappedPath {
+  std::vector<WKSPoint> points{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {3, 3}, {0, 0}};
+  std::vector<double> zs{1, c_NaN, 3, c_NaN, 5, c_NaN};
+  std::vector<double> ms{c_NaN, 2, c_NaN, 4, c_NaN, 6};
+  std::vector<LONG> ids{0, 7, 8, 0, 0, 9};
+
+  template <class T>
+  void Build(Held<T>& path, uint8_t awareness) const {
+    ASSERT_EQ(path->BuildLines(static_cast<LONG>(points.size()), points.data(), zs.data(), ms.data(), ids.data(),
+                               awareness, nullptr),
+              S_OK);
+    // Break the shared vertices: segment i's to-end empty where segment i + 1's from-end holds
+    // a value, and the other way round every second vertex.
+    for (LONG i = 0; i + 1 < path->SegmentCount(); ++i) {
+      LONG end = i % 2;
+      const LONG at = end ? i + 1 : i;
+      path->PutEndAttribute(at, end ? 0 : 1, kovaAttrZ, c_NaN);
+      path->PutEndAttribute(at, end ? 0 : 1, kovaAttrM, c_NaN);
+      path->PutEndAttribute(at, end ? 0 : 1, kovaAttrPointID, 0);
+    }
+  }
+};
+
+template <class T>
+void ExpectSynchronizeAsObjects(uint8_t awareness, LONG held) {
+  const GappedPath source;
+  Held<T> records, objects;
+  source.Build(records, awareness);
+  source.Build(objects, awareness);
+  PromoteAll(*objects.p);
+  ASSERT_EQ(EndValues(*records.p), EndValues(*objects.p));
+  ComPtr<ISegment> client;
+  if (held >= 0) client = ComPtr<ISegment>(records->SegmentAt(held));
+  uint64_t made = 0;
+  {
+    CountObjects count;
+    EXPECT_EQ(records->SynchronizeEmptyAttributes(), S_OK);
+    made = count.MadeCount();
+  }
+  EXPECT_EQ(objects->SynchronizeEmptyAttributes(), S_OK);
+  EXPECT_EQ(EndValues(*records.p), EndValues(*objects.p));
+  // Records are filled in place; only a held segment's pairs make anything (its record
+  // neighbours, and what the segments' own filling asks for).
+  if (held < 0) {
+    EXPECT_EQ(made, 0u);
+  }
+  EXPECT_LE(made, 8u);
+  if (client) {
+    // The client's object is the one that changed.
+    _kovaPointAttributes from{}, to{}, expectedFrom{}, expectedTo{};
+    client->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &from, &to);
+    objects->SegmentAt(held)->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &expectedFrom, &expectedTo);
+    EXPECT_TRUE(SameBits(from.z, expectedFrom.z) && SameBits(from.m, expectedFrom.m) && from.id == expectedFrom.id);
+    EXPECT_TRUE(SameBits(to.z, expectedTo.z) && SameBits(to.m, expectedTo.m) && to.id == expectedTo.id);
+  }
+}
+
+TEST(NoObjectPerSegmentAttributes, SynchronizeOnRecordsFillsAsTheSegmentsWould) {
+  const uint8_t all = kovaAttrZ | kovaAttrM | kovaAttrPointID;
+  const struct {
+    uint8_t awareness;
+    LONG held;  // a client-held segment, -1 for none
+  } cases[] = {{all, -1}, {kovaAttrM, -1}, {0, -1}, {all, 0}, {all, 2}, {all, 4}, {kovaAttrZ, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "awareness " << int(c.awareness) << ", held " << c.held);
+    ExpectSynchronizeAsObjects<KOVA::Path>(c.awareness, c.held);
+    ExpectSynchronizeAsObjects<KOVA::Ring>(c.awareness, c.held);
+  }
+}
+
+TEST(NoObjectPerSegmentAttributes, PathSummaryReadsRecordsAndHeldObjects) {
+  const GappedPath source;
+  const uint8_t all = kovaAttrZ | kovaAttrM | kovaAttrPointID;
+  Held<> records, objects;
+  source.Build(records, all);
+  source.Build(objects, all);
+  // A held segment whose values change through its own interface counts as it holds them
+  // (the summary reads the first from-end and every to-end: vertex values).
+  ComPtr<ISegment> client(records->SegmentAt(2));
+  ASSERT_EQ(client->PutVertexAttributes(kovaAttrM, 70, -50), S_OK);
+  ASSERT_EQ(records->SegmentsChanged(), S_OK);
+  PromoteAll(*objects.p);
+  ASSERT_EQ(objects->SegmentAt(2)->PutVertexAttributes(kovaAttrM, 70, -50), S_OK);
+  ASSERT_EQ(objects->SegmentsChanged(), S_OK);
+  auto summary = [](PathBase& p) {
+    double zMin = 0, zMax = 0, mMin = 0, mMax = 0, first = 0, last = 0;
+    LONG defined = 0, simple = 0, monotonicity = 0;
+    p.get_VertexAttributeMin(kovaAttrZ, &zMin);
+    p.get_VertexAttributeMax(kovaAttrZ, &zMax);
+    p.get_VertexAttributeMin(kovaAttrM, &mMin);
+    p.get_VertexAttributeMax(kovaAttrM, &mMax);
+    p.QueryFirstLastM(&first, &last);
+    p.get_AttributeDefined(&defined);
+    p.get_AttributeSimple(&simple);
+    p.get_MMonotonicity(&monotonicity);
+    return std::vector<double>{zMin, zMax, mMin, mMax, first, last, double(defined), double(simple),
+                               double(monotonicity)};
+  };
+  CountObjects count;
+  const std::vector<double> a = summary(*records.p);
+  EXPECT_LE(count.MadeCount(), 1u);  // the tolerance scope's look at the path's ranges
+  const std::vector<double> b = summary(*objects.p);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t k = 0; k < a.size(); ++k) EXPECT_TRUE(SameBits(a[k], b[k])) << k << ": " << a[k] << " " << b[k];
+  EXPECT_EQ(a[2], -50);
+}
+
+}  // namespace
