@@ -163,4 +163,169 @@ TEST(NoObjectPerSegmentAttributes, PathSummaryReadsRecordsAndHeldObjects) {
   EXPECT_EQ(a[2], -50);
 }
 
+// ---- The edit representation on 10^5 segments ------------------------------------------------
+
+constexpr int c_Parts = 2;
+constexpr int c_PerPart = 50001;  // 10^5 segments in all
+
+// A polyline of two parts switched to the edit representation, Z and M aware: Ms ascend by one
+// a vertex (one M empty when asked), Zs run over a few values.
+class BigPolyline {
+ public:
+  explicit BigPolyline(bool emptyM = false) {
+    polyshape::Form f;
+    f.type = 13;  // a polyline with Z and M
+    f.z = f.m = true;
+    for (int p = 0; p < c_Parts; ++p) {
+      f.parts.push_back(p * c_PerPart);
+      for (int i = 0; i < c_PerPart; ++i) {
+        const int k = p * c_PerPart + i;
+        f.xy.push_back(k);
+        f.xy.push_back((k % 5) * 0.5 + p * 10);
+        f.zs.push_back(k % 7);
+        f.ms.push_back(emptyM && k == 777 ? c_NaN : k);
+      }
+    }
+    f.zRange[1] = 6;
+    f.mRange[1] = c_Parts * c_PerPart - 1;
+    f.box[2] = c_Parts * c_PerPart;
+    f.box[3] = 12;
+    std::vector<unsigned char> bytes = polyshape::Build(f);
+    m_poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
+    LONG size = static_cast<LONG>(bytes.size());
+    EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+    EXPECT_TRUE(bool(Face<IPolycurve>()));  // the switch
+    EXPECT_FALSE(m_poly->InShapeMode());
+  }
+  ~BigPolyline() { static_cast<IGeometry5*>(m_poly)->Release(); }
+  BigPolyline(const BigPolyline&) = delete;
+  BigPolyline& operator=(const BigPolyline&) = delete;
+
+  template <class I>
+  ComPtr<I> Face() const {
+    ComPtr<I> face;
+    face.QueryFrom(static_cast<IGeometry5*>(m_poly));
+    return face;
+  }
+
+ private:
+  KOVA::PolyBase* m_poly;
+};
+
+struct Operation {
+  const char* name;
+  bool emptyM;
+  // Objects the operation may make: its results (points, pieces, their geometries) and the
+  // tolerance scopes' looks at the ranges, never one per segment.
+  uint64_t objects;
+  std::function<void(const BigPolyline&)> run;
+};
+
+ComPtr<IMSegmentation3> Ms(const BigPolyline& p) { return p.Face<IMSegmentation3>(); }
+
+void AllowIndexing(const BigPolyline& p, bool allow) {
+  ASSERT_EQ(p.Face<ISpatialIndex>()->put_AllowIndexing(allow ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+}
+
+const Operation c_operations[] = {
+    {"MRange", false, 8,
+     [](const BigPolyline& p) {
+       double lo = 0, hi = 0;
+       ASSERT_EQ(p.Face<IMCollection>()->get_MMin(&lo), S_OK);
+       ASSERT_EQ(p.Face<IMCollection>()->get_MMax(&hi), S_OK);
+       EXPECT_EQ(lo, 0);
+       EXPECT_EQ(hi, c_Parts * c_PerPart - 1);
+     }},
+    {"ZRange", false, 8,
+     [](const BigPolyline& p) {
+       double lo = 0, hi = 0;
+       ASSERT_EQ(p.Face<IZCollection>()->get_ZMin(&lo), S_OK);
+       ASSERT_EQ(p.Face<IZCollection>()->get_ZMax(&hi), S_OK);
+       EXPECT_EQ(lo, 0);
+       EXPECT_EQ(hi, 6);
+     }},
+    {"QueryFirstLastM", false, 8,
+     [](const BigPolyline& p) {
+       double first = 1, last = 0;
+       ASSERT_EQ(Ms(p)->QueryFirstLastM(&first, &last), S_OK);
+       EXPECT_EQ(first, 0);
+       EXPECT_EQ(last, c_Parts * c_PerPart - 1);
+     }},
+    {"GetMsAtDistance", false, 8,
+     [](const BigPolyline& p) {
+       VARIANT ms;
+       ASSERT_EQ(Ms(p)->GetMsAtDistance(0.5, VARIANT_TRUE, &ms), S_OK);
+       EXPECT_EQ(V_VT(&ms), VT_ARRAY | VT_R8);
+       VariantClear(&ms);
+     }},
+    {"GetDistancesAtM", false, 8,
+     [](const BigPolyline& p) {
+       VARIANT d;
+       ASSERT_EQ(Ms(p)->GetDistancesAtM(VARIANT_FALSE, 1234.5, &d), S_OK);
+       EXPECT_EQ(V_VT(&d), VT_ARRAY | VT_R8);
+       VariantClear(&d);
+     }},
+    {"GetPointsAtMWalked", false, 16,
+     [](const BigPolyline& p) {
+       AllowIndexing(p, false);
+       ComPtr<IGeometryCollection> points;
+       ASSERT_EQ(Ms(p)->GetPointsAtM(70000.25, 0.0, points.Address()), S_OK);
+       LONG n = 0;
+       points->get_GeometryCount(&n);
+       EXPECT_EQ(n, 1);
+     }},
+    {"GetPointsAtMIndexed", false, 16,
+     [](const BigPolyline& p) {
+       AllowIndexing(p, true);
+       ComPtr<IGeometryCollection> points;
+       ASSERT_EQ(Ms(p)->GetPointsAtM(60000.25, 0.0, points.Address()), S_OK);
+       LONG n = 0;
+       points->get_GeometryCount(&n);
+       EXPECT_EQ(n, 1);
+     }},
+    {"AwarenessOffAndOn", false, 8,
+     [](const BigPolyline& p) {
+       ComPtr<IAttributeAwareness> a = p.Face<IAttributeAwareness>();
+       ASSERT_EQ(a->put_AttributeAwareness(kovaAttrM), S_OK);
+       ASSERT_EQ(a->put_AttributeAwareness(kovaAttrM | kovaAttrZ | kovaAttrPointID), S_OK);
+       LONG defined = 0;
+       ASSERT_EQ(a->get_AttributeDefined(&defined), S_OK);
+       EXPECT_EQ(defined, kovaAttrM | kovaAttrZ);
+     }},
+    {"SetMsAsDistance", false, 8, [](const BigPolyline& p) { ASSERT_EQ(Ms(p)->SetMsAsDistance(VARIANT_TRUE), S_OK); }},
+    {"ReverseMsOrder", false, 8,
+     [](const BigPolyline& p) {
+       ASSERT_EQ(Ms(p)->ReverseMsOrder(), S_OK);
+       double first = 0, last = 1;
+       ASSERT_EQ(Ms(p)->QueryFirstLastM(&first, &last), S_OK);
+       EXPECT_EQ(first, c_Parts * c_PerPart - 1);
+       EXPECT_EQ(last, 0);
+     }},
+    {"CalculateNonSimpleMs", true, 8,
+     [](const BigPolyline& p) {
+       ASSERT_EQ(Ms(p)->CalculateNonSimpleMs(), S_OK);
+       VARIANT_BOOL simple = VARIANT_FALSE;
+       ASSERT_EQ(p.Face<IMAware>()->get_MSimple(&simple), S_OK);
+       EXPECT_EQ(simple, VARIANT_TRUE);
+     }},
+    {"SetConstantZ", false, 8, [](const BigPolyline& p) { ASSERT_EQ(p.Face<IZ2>()->SetConstantZ(3), S_OK); }},
+};
+
+class NoObjectPerSegmentEdit : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(NoObjectPerSegmentEdit, MakesNoSegmentObjects) {
+  const Operation& op = GetParam();
+  BigPolyline poly(op.emptyM);
+  CountObjects objects;
+  CountAllocations allocations;
+  op.run(poly);
+  EXPECT_LE(objects.MadeCount(), op.objects);
+  // The side arrays a part gains, the index, results and their arrays: a few blocks a part,
+  // none a segment.
+  EXPECT_LE(allocations.Calls(), 128u + 16u * c_Parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoObjectPerSegmentEdit, ::testing::ValuesIn(c_operations),
+                         [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
+
 }  // namespace
