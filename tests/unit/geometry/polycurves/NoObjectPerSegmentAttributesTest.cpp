@@ -15,6 +15,7 @@
 #include "PathCoreFixture.h"
 #include "client/AllocationHooks.h"
 #include "framework/NumericConstants.h"
+#include "geometry/core/Point.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/Ring.h"
@@ -168,16 +169,17 @@ TEST(NoObjectPerSegmentAttributes, PathSummaryReadsRecordsAndHeldObjects) {
 constexpr int c_Parts = 2;
 constexpr int c_PerPart = 50001;  // 10^5 segments in all
 
-// A polyline of two parts switched to the edit representation, Z and M aware: Ms ascend by one
-// a vertex (one M empty when asked), Zs run over a few values.
+// A polyline of two parts (one part of the same 10^5 segments when asked, known simple, as
+// the M sequences want it) switched to the edit representation, Z and M aware: Ms ascend by
+// one a vertex (one M empty when asked), Zs run over a few values.
 class BigPolyline {
  public:
-  explicit BigPolyline(bool emptyM = false) {
+  explicit BigPolyline(bool emptyM = false, bool onePart = false) {
     polyshape::Form f;
     f.type = 13;  // a polyline with Z and M
     f.z = f.m = true;
     for (int p = 0; p < c_Parts; ++p) {
-      f.parts.push_back(p * c_PerPart);
+      if (p == 0 || !onePart) f.parts.push_back(p * c_PerPart);
       for (int i = 0; i < c_PerPart; ++i) {
         const int k = p * c_PerPart + i;
         f.xy.push_back(k);
@@ -196,6 +198,9 @@ class BigPolyline {
     EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     EXPECT_TRUE(bool(Face<IPolycurve>()));  // the switch
     EXPECT_FALSE(m_poly->InShapeMode());
+    if (onePart) {
+      EXPECT_EQ(Face<ITopologicalOperator2>()->put_IsKnownSimple(VARIANT_TRUE), S_OK);
+    }
   }
   ~BigPolyline() { static_cast<IGeometry5*>(m_poly)->Release(); }
   BigPolyline(const BigPolyline&) = delete;
@@ -215,8 +220,10 @@ class BigPolyline {
 struct Operation {
   const char* name;
   bool emptyM;
-  // Objects the operation may make: its results (points, pieces, their geometries) and the
-  // tolerance scopes' looks at the ranges, never one per segment.
+  bool onePart;
+  // Objects the operation may make: its results (points, pieces, their geometries), the
+  // tolerance scopes' looks at the ranges, the points an M sequence writes its two vertices
+  // with (and the segments there), never one per segment.
   uint64_t objects;
   std::function<void(const BigPolyline&)> run;
 };
@@ -228,7 +235,7 @@ void AllowIndexing(const BigPolyline& p, bool allow) {
 }
 
 const Operation c_operations[] = {
-    {"MRange", false, 8,
+    {"MRange", false, false, 8,
      [](const BigPolyline& p) {
        double lo = 0, hi = 0;
        ASSERT_EQ(p.Face<IMCollection>()->get_MMin(&lo), S_OK);
@@ -236,7 +243,7 @@ const Operation c_operations[] = {
        EXPECT_EQ(lo, 0);
        EXPECT_EQ(hi, c_Parts * c_PerPart - 1);
      }},
-    {"ZRange", false, 8,
+    {"ZRange", false, false, 8,
      [](const BigPolyline& p) {
        double lo = 0, hi = 0;
        ASSERT_EQ(p.Face<IZCollection>()->get_ZMin(&lo), S_OK);
@@ -244,28 +251,28 @@ const Operation c_operations[] = {
        EXPECT_EQ(lo, 0);
        EXPECT_EQ(hi, 6);
      }},
-    {"QueryFirstLastM", false, 8,
+    {"QueryFirstLastM", false, false, 8,
      [](const BigPolyline& p) {
        double first = 1, last = 0;
        ASSERT_EQ(Ms(p)->QueryFirstLastM(&first, &last), S_OK);
        EXPECT_EQ(first, 0);
        EXPECT_EQ(last, c_Parts * c_PerPart - 1);
      }},
-    {"GetMsAtDistance", false, 8,
+    {"GetMsAtDistance", false, false, 8,
      [](const BigPolyline& p) {
        VARIANT ms;
        ASSERT_EQ(Ms(p)->GetMsAtDistance(0.5, VARIANT_TRUE, &ms), S_OK);
        EXPECT_EQ(V_VT(&ms), VT_ARRAY | VT_R8);
        VariantClear(&ms);
      }},
-    {"GetDistancesAtM", false, 8,
+    {"GetDistancesAtM", false, false, 8,
      [](const BigPolyline& p) {
        VARIANT d;
        ASSERT_EQ(Ms(p)->GetDistancesAtM(VARIANT_FALSE, 1234.5, &d), S_OK);
        EXPECT_EQ(V_VT(&d), VT_ARRAY | VT_R8);
        VariantClear(&d);
      }},
-    {"GetPointsAtMWalked", false, 16,
+    {"GetPointsAtMWalked", false, false, 16,
      [](const BigPolyline& p) {
        AllowIndexing(p, false);
        ComPtr<IGeometryCollection> points;
@@ -274,7 +281,7 @@ const Operation c_operations[] = {
        points->get_GeometryCount(&n);
        EXPECT_EQ(n, 1);
      }},
-    {"GetPointsAtMIndexed", false, 16,
+    {"GetPointsAtMIndexed", false, false, 16,
      [](const BigPolyline& p) {
        AllowIndexing(p, true);
        ComPtr<IGeometryCollection> points;
@@ -283,7 +290,7 @@ const Operation c_operations[] = {
        points->get_GeometryCount(&n);
        EXPECT_EQ(n, 1);
      }},
-    {"AwarenessOffAndOn", false, 8,
+    {"AwarenessOffAndOn", false, false, 8,
      [](const BigPolyline& p) {
        ComPtr<IAttributeAwareness> a = p.Face<IAttributeAwareness>();
        ASSERT_EQ(a->put_AttributeAwareness(kovaAttrM), S_OK);
@@ -292,8 +299,8 @@ const Operation c_operations[] = {
        ASSERT_EQ(a->get_AttributeDefined(&defined), S_OK);
        EXPECT_EQ(defined, kovaAttrM | kovaAttrZ);
      }},
-    {"SetMsAsDistance", false, 8, [](const BigPolyline& p) { ASSERT_EQ(Ms(p)->SetMsAsDistance(VARIANT_TRUE), S_OK); }},
-    {"ReverseMsOrder", false, 8,
+    {"SetMsAsDistance", false, false, 8, [](const BigPolyline& p) { ASSERT_EQ(Ms(p)->SetMsAsDistance(VARIANT_TRUE), S_OK); }},
+    {"ReverseMsOrder", false, false, 8,
      [](const BigPolyline& p) {
        ASSERT_EQ(Ms(p)->ReverseMsOrder(), S_OK);
        double first = 0, last = 1;
@@ -301,21 +308,40 @@ const Operation c_operations[] = {
        EXPECT_EQ(first, c_Parts * c_PerPart - 1);
        EXPECT_EQ(last, 0);
      }},
-    {"CalculateNonSimpleMs", true, 8,
+    {"CalculateNonSimpleMs", true, false, 8,
      [](const BigPolyline& p) {
        ASSERT_EQ(Ms(p)->CalculateNonSimpleMs(), S_OK);
        VARIANT_BOOL simple = VARIANT_FALSE;
        ASSERT_EQ(p.Face<IMAware>()->get_MSimple(&simple), S_OK);
        EXPECT_EQ(simple, VARIANT_TRUE);
      }},
-    {"SetConstantZ", false, 8, [](const BigPolyline& p) { ASSERT_EQ(p.Face<IZ2>()->SetConstantZ(3), S_OK); }},
+    {"SetConstantZ", false, false, 8, [](const BigPolyline& p) { ASSERT_EQ(p.Face<IZ2>()->SetConstantZ(3), S_OK); }},
+    {"UpdateMsByDistance", false, true, 16,
+     [](const BigPolyline& p) {
+       ASSERT_EQ(Ms(p)->UpdateMsByDistance(0, 10, 0, 90000, 0, 100, 1 | 2 | 4, VARIANT_FALSE), S_OK);
+       double first = 0, last = 0;
+       ASSERT_EQ(Ms(p)->QueryFirstLastM(&first, &last), S_OK);
+       EXPECT_LT(first, 0);
+       EXPECT_GT(last, 100);
+     }},
+    {"UpdateMsByMs", false, true, 16,
+     [](const BigPolyline& p) { ASSERT_EQ(Ms(p)->UpdateMsByMs(0, 10, 0, 90000, 0, 100, 1), S_OK); }},
+    {"SetMsAsDistance2", false, true, 8,
+     [](const BigPolyline& p) {
+       ComPtr<IPoint> origin;
+       origin.Attach(static_cast<IPoint*>(new KOVA::Point(1e6, 0.0, nullptr)));
+       ASSERT_EQ(Ms(p)->SetMsAsDistance2(origin.Get(), 2, 5, VARIANT_FALSE), S_OK);
+       double first = 0, last = 0;
+       ASSERT_EQ(Ms(p)->QueryFirstLastM(&first, &last), S_OK);
+       EXPECT_EQ(last, 5);  // the end nearer the origin
+     }},
 };
 
 class NoObjectPerSegmentEdit : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(NoObjectPerSegmentEdit, MakesNoSegmentObjects) {
   const Operation& op = GetParam();
-  BigPolyline poly(op.emptyM);
+  BigPolyline poly(op.emptyM, op.onePart);
   CountObjects objects;
   CountAllocations allocations;
   op.run(poly);
