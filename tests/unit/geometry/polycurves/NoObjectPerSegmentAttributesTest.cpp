@@ -354,4 +354,52 @@ TEST_P(NoObjectPerSegmentEdit, MakesNoSegmentObjects) {
 INSTANTIATE_TEST_SUITE_P(Table, NoObjectPerSegmentEdit, ::testing::ValuesIn(c_operations),
                          [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
 
+// Writes that change segments in place reach a segment a client holds: its Ms and Zs are the
+// vertices' afterwards, while the records around it take theirs in place.
+TEST(NoObjectPerSegmentAttributes, EditWritesReachAHeldSegment) {
+  const struct {
+    const char* name;
+    std::function<void(const BigPolyline&)> write;
+  } cases[] = {
+      {"SetMsAsDistance", [](const BigPolyline& p) { ASSERT_EQ(Ms(p)->SetMsAsDistance(VARIANT_FALSE), S_OK); }},
+      {"ReverseMsOrder", [](const BigPolyline& p) { ASSERT_EQ(Ms(p)->ReverseMsOrder(), S_OK); }},
+      {"SetConstantZ", [](const BigPolyline& p) { ASSERT_EQ(p.Face<IZ2>()->SetConstantZ(-4), S_OK); }},
+      {"UpdateMsByDistance",
+       [](const BigPolyline& p) {
+         ASSERT_EQ(Ms(p)->UpdateMsByDistance(0, 100, 0, 90000, 7, 9, 1 | 2 | 4, VARIANT_FALSE), S_OK);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BigPolyline poly(false, true);
+    const LONG k = 4321;
+    ComPtr<ISegment> held;
+    ASSERT_EQ(poly.Face<ISegmentCollection>()->get_Segment(k, held.Address()), S_OK);
+    double before[4];
+    held->QueryVertexAttributes(kovaAttrZ, &before[0], &before[1]);
+    held->QueryVertexAttributes(kovaAttrM, &before[2], &before[3]);
+    c.write(poly);
+    // The neighbours' ends at the held segment's two vertices (records until asked now).
+    ComPtr<ISegment> previous, next;
+    ASSERT_EQ(poly.Face<ISegmentCollection>()->get_Segment(k - 1, previous.Address()), S_OK);
+    ASSERT_EQ(poly.Face<ISegmentCollection>()->get_Segment(k + 1, next.Address()), S_OK);
+    double after[4], previousTo[2], nextFrom[2], unused = 0;
+    held->QueryVertexAttributes(kovaAttrZ, &after[0], &after[1]);
+    held->QueryVertexAttributes(kovaAttrM, &after[2], &after[3]);
+    previous->QueryVertexAttributes(kovaAttrZ, &unused, &previousTo[0]);
+    previous->QueryVertexAttributes(kovaAttrM, &unused, &previousTo[1]);
+    next->QueryVertexAttributes(kovaAttrZ, &nextFrom[0], &unused);
+    next->QueryVertexAttributes(kovaAttrM, &nextFrom[1], &unused);
+    EXPECT_TRUE(!SameBits(before[0], after[0]) || !SameBits(before[2], after[2])) << "the held segment changed";
+    for (int a = 0; a < 2; ++a) {
+      EXPECT_TRUE(SameBits(after[2 * a], previousTo[a])) << a << ": " << after[2 * a] << " " << previousTo[a];
+      EXPECT_TRUE(SameBits(after[2 * a + 1], nextFrom[a])) << a << ": " << after[2 * a + 1] << " " << nextFrom[a];
+    }
+    // The same object is still the part's.
+    ComPtr<ISegment> again;
+    ASSERT_EQ(poly.Face<ISegmentCollection>()->get_Segment(k, again.Address()), S_OK);
+    EXPECT_EQ(again.Get(), held.Get());
+  }
+}
+
 }  // namespace
