@@ -94,14 +94,17 @@ class HeldIndex {
 // from its record (a query promotes nothing), else the one a part of another origin lends.
 struct ReadSegment {
   MWalkSegment walk{nullptr, -1, -1, -1, {}};
+  const PathBase* own = nullptr;  // a line record's path
   bool lineRecord = false;
   bool hasAttributes = false;  // whether the record's line would hold attributes at all
   SegmentAttributes attributes{PointAttributes::Empty(), PointAttributes::Empty()};
-  double length = c_NaNValue;  // the record's 2D length, NaN when it is empty
 
+  // A line record's 2D length, NaN when it is empty.
+  double RecordLength() const { return own->PlanarSegmentLength(walk.index); }
   // LengthOf's answer: 0 where there is no length.
   double Length() const {
     if (!lineRecord) return LengthOf(walk.segment);
+    const double length = RecordLength();
     return std::isnan(length) ? 0.0 : length;
   }
   // GetDistanceAtVertexAttribute(M, m, not as a ratio).
@@ -116,7 +119,7 @@ struct ReadSegment {
     double ratio = c_NaNValue;
     attributes.AttributeAsRatio(kovaAttrM, m, &ratio);
     if (std::isnan(ratio) || std::isinf(ratio)) return ratio;
-    return ratio * length;
+    return ratio * RecordLength();
   }
   // GetVertexAttributeAtDistance(M, r, not as a ratio).
   double MAtDistance(double r) const {
@@ -126,16 +129,25 @@ struct ReadSegment {
       return m;
     }
     if (!hasAttributes) return c_NaNValue;
+    const double length = RecordLength();
     const double t = !std::isnan(length) && length != 0 ? r / length : 0.0;
     return attributes.InterpolateAttribute(kovaAttrM, t);
   }
   // Whether the segment can have a point at m (GetPointsAtVertexAttribute gives none
-  // otherwise); an object is asked.
-  bool MayHoldM(double m) const {
+  // otherwise); an object is asked. tolerance: the M tolerance in force, which lets a record
+  // whose Ms lie clearly away from m go without the segments' finer test.
+  bool MayHoldM(double m, double tolerance) const {
     if (walk.segment) return true;
+    const double a = attributes.from.m, b = attributes.to.m;
+    if (!hasAttributes || (std::isnan(a) && std::isnan(b))) return false;
+    if (!std::isnan(a) && !std::isnan(b) && !Within(m, std::fmin(a, b), std::fmax(a, b), tolerance)) return false;
     double ratio = c_NaNValue;
-    return hasAttributes && (!std::isnan(attributes.from.m) || !std::isnan(attributes.to.m)) &&
-           attributes.AttributeAsRatio(kovaAttrM, m, &ratio);
+    return attributes.AttributeAsRatio(kovaAttrM, m, &ratio);
+  }
+  // m inside lo..hi widened by more than the tolerance and a rounding's worth.
+  static bool Within(double m, double lo, double hi, double tolerance) {
+    const double margin = 2 * tolerance + 1e-9 * (std::fabs(m) + std::fabs(lo) + std::fabs(hi));
+    return !(m < lo - margin) && !(m > hi + margin);
   }
   // Whether the segment can have a piece between the Ms (GetSubSegmentBetweenVertexAttributes).
   bool MayHoldBetween(double fromM, double toM) const {
@@ -165,9 +177,9 @@ void WalkRead(const EditPolyBase& poly, Visit&& visit) {
       s.walk.flat = flat;
       if (own && own->IsLineRecord(j)) {
         const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(own->Store(), static_cast<size_t>(j));
+        s.own = own;
         s.lineRecord = true;
         s.hasAttributes = SegmentSlots::RecordAttributesOf(own->Awareness(), v, &s.attributes);
-        s.length = own->PlanarSegmentLength(j);
       } else if (own) {
         MIndexMgr::s_Resolve(poly, s.walk);
       } else {
@@ -191,13 +203,14 @@ void EndMs(const EditPolyBase& poly, LONG part, LONG j, double* from, double* to
 }
 
 // The walkers fed with the segments that may answer, in walk order; those that cannot are
-// passed over, which the walkers take as segments without an answer. The segment taken last
-// stays made while the next is read: the points walker looks back at it.
+// passed over, which the walkers take as segments without an answer (and which end the walk
+// where such a segment would). The segment taken last stays made while the next is read: the
+// points walker looks back at it.
 template <class Walk, class May>
 void FeedWalker(const EditPolyBase& poly, Walk& walk, May may) {
   MWalkSegment previous{nullptr, -1, -1, -1, {}};
   WalkRead(poly, [&](ReadSegment& s) {
-    if (!may(s)) return true;
+    if (!may(s)) return !walk.Over();
     s.MakeObject(poly);
     if (!s.walk.segment) return true;
     if (!walk.Take(s.walk)) return false;
@@ -399,7 +412,7 @@ HRESULT EditPolyBase::GetPointsAtM(double m, double lateralOffset, IGeometryColl
           for (const MWalkSegment& c : candidates)
             if (!walk.Take(c)) break;
         } else {
-          FeedWalker(*this, walk, [&](const ReadSegment& s) { return s.MayHoldM(m); });
+          FeedWalker(*this, walk, [&](const ReadSegment& s) { return s.MayHoldM(m, tolerance); });
         }
         if (FAILED(walk.Result())) return walk.Result();
       }

@@ -64,7 +64,10 @@ void MIndexMgr::Build() {
 }
 
 bool MIndexMgr::s_Resolve(const EditPolyBase& poly, MWalkSegment& s) {
+  if (s.part < 0 || s.part >= poly.PartCount()) return false;
   if (PathBase* own = poly.PartImpl(s.part)) {
+    // A part changed behind the representation's back no longer has every indexed place.
+    if (s.index < 0 || s.index >= own->SegmentCount()) return false;
     if (ISegment* live = own->LiveSegmentAt(s.index)) {
       s.held = live;
     } else {

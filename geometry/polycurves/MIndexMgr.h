@@ -80,6 +80,8 @@ class PointsAtMWalk {
       : m_m(m), m_offset(offset), m_monotonic(monotonic), m_result(result) {}
   // False when the walk is over: monotonic Ms have passed m.
   bool Take(const MWalkSegment& s);
+  // Whether a segment without points would end the walk (Take would answer false for it).
+  bool Over() const { return m_found && m_monotonic; }
   HRESULT Result() const { return m_hr; }
 
   // Puts point at |offset| from the vertex that ends previous and starts current, along the
@@ -111,6 +113,8 @@ class SubcurveWalk {
   SubcurveWalk(const SubcurveWalk&) = delete;
   SubcurveWalk& operator=(const SubcurveWalk&) = delete;
   bool Take(const MWalkSegment& s);
+  // Whether a segment without a piece would end the walk (Take would answer false for it).
+  bool Over() const { return m_found && m_monotonic; }
   // Hands the last path to the result.
   HRESULT Finish();
 

@@ -402,4 +402,21 @@ TEST(NoObjectPerSegmentAttributes, EditWritesReachAHeldSegment) {
   }
 }
 
+// The M index keeps places, not objects: a part shortened behind the polycurve's back (no
+// GeometriesChanged) leaves places that name no segment, which the queries pass over.
+TEST(NoObjectPerSegmentAttributes, IndexPlacesOfAShortenedPartAreSkipped) {
+  BigPolyline poly;
+  ASSERT_EQ(poly.Face<ISpatialIndex>()->put_AllowIndexing(VARIANT_TRUE), S_OK);
+  ComPtr<IGeometryCollection> points;
+  ASSERT_EQ(Ms(poly)->GetPointsAtM(40000.5, 0.0, points.Address()), S_OK);  // builds the index
+  ComPtr<IGeometry> part;
+  ASSERT_EQ(poly.Face<IGeometryCollection>()->get_Geometry(0, part.Address()), S_OK);
+  ComPtr<ISegmentCollection> segments;
+  ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
+  ASSERT_EQ(segments->RemoveSegments(100, c_PerPart - 101, VARIANT_FALSE), S_OK);
+  points.Reset();
+  EXPECT_EQ(Ms(poly)->GetPointsAtM(40000.5, 0.0, points.Address()), S_OK);
+  EXPECT_EQ(Ms(poly)->GetPointsAtM(50.5, 0.0, points.Address()), S_OK);
+}
+
 }  // namespace
