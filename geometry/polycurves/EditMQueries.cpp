@@ -97,7 +97,15 @@ struct ReadSegment {
   const PathBase* own = nullptr;  // a line record's path
   bool lineRecord = false;
   bool hasAttributes = false;  // whether the record's line would hold attributes at all
-  SegmentAttributes attributes{PointAttributes::Empty(), PointAttributes::Empty()};
+  uint8_t awareness = 0;       // the record's path's
+  SegmentSlots::EndValues values{};
+
+  // The attributes the record's line would hold (made when a test needs them).
+  SegmentAttributes Attributes() const {
+    SegmentAttributes a(PointAttributes::Empty(), PointAttributes::Empty());
+    SegmentSlots::RecordAttributesOf(awareness, values, &a);
+    return a;
+  }
 
   // A line record's 2D length, NaN when it is empty.
   double RecordLength() const { return own->PlanarSegmentLength(walk.index); }
@@ -107,8 +115,8 @@ struct ReadSegment {
     const double length = RecordLength();
     return std::isnan(length) ? 0.0 : length;
   }
-  // GetDistanceAtVertexAttribute(M, m, not as a ratio).
-  double DistanceAtM(double m) const {
+  // GetDistanceAtVertexAttribute(M, m, not as a ratio); tolerance as for MayHoldM.
+  double DistanceAtM(double m, double tolerance) const {
     if (!lineRecord) {
       double d = c_NaNValue;
       ErrorRecordScope quiet;
@@ -116,8 +124,11 @@ struct ReadSegment {
       return d;
     }
     if (!hasAttributes || std::isnan(m)) return c_NaNValue;
+    const double a = values.m[0], b = values.m[1];
+    if (!std::isnan(a) && !std::isnan(b) && !Within(m, std::fmin(a, b), std::fmax(a, b), tolerance))
+      return c_NaNValue;
     double ratio = c_NaNValue;
-    attributes.AttributeAsRatio(kovaAttrM, m, &ratio);
+    Attributes().AttributeAsRatio(kovaAttrM, m, &ratio);
     if (std::isnan(ratio) || std::isinf(ratio)) return ratio;
     return ratio * RecordLength();
   }
@@ -131,18 +142,18 @@ struct ReadSegment {
     if (!hasAttributes) return c_NaNValue;
     const double length = RecordLength();
     const double t = !std::isnan(length) && length != 0 ? r / length : 0.0;
-    return attributes.InterpolateAttribute(kovaAttrM, t);
+    return Attributes().InterpolateAttribute(kovaAttrM, t);
   }
   // Whether the segment can have a point at m (GetPointsAtVertexAttribute gives none
   // otherwise); an object is asked. tolerance: the M tolerance in force, which lets a record
   // whose Ms lie clearly away from m go without the segments' finer test.
   bool MayHoldM(double m, double tolerance) const {
     if (walk.segment) return true;
-    const double a = attributes.from.m, b = attributes.to.m;
+    const double a = values.m[0], b = values.m[1];
     if (!hasAttributes || (std::isnan(a) && std::isnan(b))) return false;
     if (!std::isnan(a) && !std::isnan(b) && !Within(m, std::fmin(a, b), std::fmax(a, b), tolerance)) return false;
     double ratio = c_NaNValue;
-    return attributes.AttributeAsRatio(kovaAttrM, m, &ratio);
+    return Attributes().AttributeAsRatio(kovaAttrM, m, &ratio);
   }
   // m inside lo..hi widened by more than the tolerance and a rounding's worth.
   static bool Within(double m, double lo, double hi, double tolerance) {
@@ -153,8 +164,8 @@ struct ReadSegment {
   bool MayHoldBetween(double fromM, double toM) const {
     if (walk.segment) return true;
     double r1 = c_NaNValue, r2 = c_NaNValue;
-    return hasAttributes && !std::isnan(attributes.from.m) && !std::isnan(attributes.to.m) &&
-           attributes.AttributesAsRatios(kovaAttrM, fromM, toM, &r1, &r2);
+    return hasAttributes && !std::isnan(values.m[0]) && !std::isnan(values.m[1]) &&
+           Attributes().AttributesAsRatios(kovaAttrM, fromM, toM, &r1, &r2);
   }
   // A line record's object, made when a walker is to read it (throws std::bad_alloc).
   void MakeObject(const EditPolyBase& poly) {
@@ -176,10 +187,14 @@ void WalkRead(const EditPolyBase& poly, Visit&& visit) {
       s.walk.index = j;
       s.walk.flat = flat;
       if (own && own->IsLineRecord(j)) {
-        const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(own->Store(), static_cast<size_t>(j));
         s.own = own;
         s.lineRecord = true;
-        s.hasAttributes = SegmentSlots::RecordAttributesOf(own->Awareness(), v, &s.attributes);
+        s.values = SegmentSlots::ValuesOf(own->Store(), static_cast<size_t>(j));
+        s.awareness = own->Awareness();
+        // As an object made from the record: attributes with any awareness or any value.
+        const SegmentSlots::EndValues& v = s.values;
+        s.hasAttributes = (s.awareness & PolyCore::c_AwareAll) != 0 || !std::isnan(v.z[0]) || !std::isnan(v.z[1]) ||
+                          !std::isnan(v.m[0]) || !std::isnan(v.m[1]) || v.id[0] != 0 || v.id[1] != 0;
       } else if (own) {
         MIndexMgr::s_Resolve(poly, s.walk);
       } else {
@@ -533,6 +548,7 @@ HRESULT EditPolyBase::GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* d
     if (SegmentTotal() == 0) return S_OK;  // no segment
     if (asRatio) WalkRead(*this, [&](const ReadSegment& s) { return length += s.Length(), true; });
     AttributeToleranceScope scope(kovaAttrM, static_cast<IPolycurve4*>(this), false);
+    const double tolerance = MTolerance();
     std::vector<double> kept;
     kept.reserve(24);
     double start = 0, last = -1;
@@ -542,7 +558,7 @@ HRESULT EditPolyBase::GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* d
     };
     WalkRead(*this, [&](const ReadSegment& s) {
       double segmentLength = s.Length();
-      double d = s.DistanceAtM(m);
+      double d = s.DistanceAtM(m, tolerance);
       if (std::isinf(d) && d > 0) {
         keep(start);
         keep(start + segmentLength);
