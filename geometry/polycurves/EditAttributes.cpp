@@ -118,6 +118,12 @@ void EditPolyBase::PutVertexValue(VertexAt v, LONG attribute, double value) {
       pc->UpdatePoint(0, p.Get());
     return;
   }
+  if (PathBase* impl = PartImpl(v.part)) {
+    // Records take the value in place; an object there is written through.
+    if (v.point > 0) impl->PutEndAttribute(v.point - 1, 1, code, value);
+    if (v.point < n) impl->PutEndAttribute(v.point, 0, code, value);
+    return;
+  }
   double from = c_NaN, to = c_NaN;
   if (v.point > 0) {
     if (ISegment* s = PartSegment(v.part, v.point - 1)) {
@@ -381,8 +387,15 @@ HRESULT EditPolyBase::SetConstantZ(double z) {
     for (LONG p = 0; p < PartCount(); ++p) {
       LONG n = PartSegmentCount(p);
       if (n == 0 && PartPointCount(p) == 1) PutVertexValue({p, 0}, kovaAttrZ, z);
-      for (LONG i = 0; i < n; ++i)
-        if (ISegment* s = PartSegment(p, i)) s->PutVertexAttributes(kovaAttrZ, z, z);
+      PathBase* impl = PartImpl(p);
+      for (LONG i = 0; i < n; ++i) {
+        if (impl) {
+          impl->PutEndAttribute(i, 0, kovaAttrZ, z);
+          impl->PutEndAttribute(i, 1, kovaAttrZ, z);
+        } else if (ISegment* s = PartSegment(p, i)) {
+          s->PutVertexAttributes(kovaAttrZ, z, z);
+        }
+      }
     }
     InvalThis(geometryInvalAttributes, true);
     return S_OK;
@@ -863,12 +876,9 @@ HRESULT EditPolygon::CalculateNonSimpleZs() {
       z.assign(n, c_NaN);
       length.assign(n, c_NaN);
       for (LONG i = 0; i < n; ++i) {
-        ISegment* s = PartSegment(r, i);
-        double from = c_NaN, to = c_NaN;
-        if (s) {
-          s->QueryVertexAttributes(kovaAttrZ, &from, &to);
-          length[i] = SegmentLength(s);
-        }
+        // A segment's from-Z is the vertex's; records are read in place.
+        const double from = VertexValue({r, i}, kovaAttrZ);
+        length[i] = PartSegmentLength(r, i);
         z[i] = from;
         if (i == 0 && std::isnan(from)) z[0] = VertexValue({r, n}, kovaAttrZ);
       }

@@ -2,12 +2,14 @@
 // vertices with their wanted Ms, an origin) and spread linearly between them, by 2D length or
 // in proportion to the old M steps. Several parts along shortest routes need the planar
 // segment graph, which this layer does not have yet: those forms answer E_NOTIMPL.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/PathBase.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -30,12 +32,6 @@ double LengthOf(ISegment* s) {
   return l;
 }
 
-double MStepOf(ISegment* s) {
-  double from = NAN, to = NAN;
-  s->QueryVertexAttributes(kovaAttrM, &from, &to);
-  return std::fabs(to - from);
-}
-
 // The M sequences are computed over a simple curve: one that is not known simple is refused.
 HRESULT RequireKnownSimple(EditPolyBase& poly) {
   VARIANT_BOOL simple = VARIANT_FALSE;
@@ -44,43 +40,105 @@ HRESULT RequireKnownSimple(EditPolyBase& poly) {
   return keep.Finish(poly.Error(VX_E_NOT_KNOWN_SIMPLE, c_msgNotKnownSimple, 0, IID_IMSegmentation2));
 }
 
-// Every segment of the representation in walk order with its part, held for the whole
-// operation (a part of another origin lends its segments only for one step).
-struct FlatSegments {
-  std::vector<ComPtr<ISegment>> segments;
-  std::vector<LONG> parts;
-  std::vector<LONG> firstOfPart;  // the flat index of each part's first segment
-
-  explicit FlatSegments(const EditPolyBase& poly) {
-    firstOfPart.assign(static_cast<size_t>(poly.PartCount()) + 1, 0);
-    LONG seen = -1;
-    poly.WalkSegments([&](ISegment* s, LONG part, LONG, LONG) {
-      for (; seen < part; ++seen) firstOfPart[static_cast<size_t>(seen + 1)] = static_cast<LONG>(segments.size());
-      segments.emplace_back(s);
-      parts.push_back(part);
-      return true;
-    });
-    for (; seen < poly.PartCount(); ++seen) firstOfPart[static_cast<size_t>(seen + 1)] = static_cast<LONG>(segments.size());
+// Every segment of the representation in walk order, by its place: each part's first flat
+// index. The library's own paths are read and written in place (records in their side arrays,
+// the objects their slots hold through those); a part of another origin through the segments it
+// lends, one step at a time.
+class FlatSegments {
+ public:
+  explicit FlatSegments(const EditPolyBase& poly) : m_poly(poly) {
+    const LONG parts = poly.PartCount();
+    m_firstOfPart.reserve(static_cast<size_t>(parts) + 1);
+    m_own.reserve(static_cast<size_t>(parts));
+    LONG total = 0;
+    for (LONG p = 0; p < parts; ++p) {
+      m_firstOfPart.push_back(total);
+      EditPolyBase::PartSegments part(poly, p);
+      m_own.push_back(const_cast<PathBase*>(part.Own()));
+      total += part.Count();
+    }
+    m_firstOfPart.push_back(total);
   }
-  LONG Count() const { return static_cast<LONG>(segments.size()); }
-  ISegment* At(LONG flat) const { return segments[static_cast<size_t>(flat)].Get(); }
+  LONG Count() const { return m_firstOfPart.back(); }
+  // The part of segment flat.
+  LONG PartOf(LONG flat) const {
+    auto it = std::upper_bound(m_firstOfPart.begin(), m_firstOfPart.end() - 1, flat);
+    return static_cast<LONG>(it - m_firstOfPart.begin()) - 1;
+  }
   // The flat index of the segment starting at vertex of part; minus one is the one ending there.
-  LONG StartingAt(LONG part, LONG vertex) const { return firstOfPart[static_cast<size_t>(part)] + vertex; }
+  LONG StartingAt(LONG part, LONG vertex) const { return m_firstOfPart[static_cast<size_t>(part)] + vertex; }
+  // The 2D length, 0 where a segment has none.
+  double Length(LONG flat) const {
+    LONG part, j;
+    PathBase* own = Locate(flat, &part, &j);
+    if (own) {
+      const double l = own->PlanarSegmentLength(j);
+      return std::isnan(l) ? 0.0 : l;
+    }
+    ISegment* s = m_poly.PartSegment(part, j);
+    return s ? LengthOf(s) : 0.0;
+  }
+  void Ms(LONG flat, double* from, double* to) const {
+    *from = *to = NAN;
+    LONG part, j;
+    if (PathBase* own = Locate(flat, &part, &j)) {
+      own->EndAttributeAt(j, kovaAttrM, from, to);
+    } else if (ISegment* s = m_poly.PartSegment(part, j)) {
+      s->QueryVertexAttributes(kovaAttrM, from, to);
+    }
+  }
+  double MStep(LONG flat) const {
+    double from = NAN, to = NAN;
+    Ms(flat, &from, &to);
+    return std::fabs(to - from);
+  }
+  // A segment's end (the origin where it cannot say, as a segment's query leaves it).
+  WKSPoint End(LONG flat, bool atTo) const {
+    LONG part, j;
+    PathBase* own = Locate(flat, &part, &j);
+    if (own && !own->LiveSegmentAt(j)) {
+      const PolyCore::Ends& e = own->Store().Records()[static_cast<size_t>(j)];
+      if (!std::isnan(e.from.X)) return atTo ? e.to : e.from;
+    }
+    WKSPoint p{};
+    if (ISegment* s = own ? own->SegmentAt(j) : m_poly.PartSegment(part, j))
+      atTo ? s->QueryWKSToPoint(&p) : s->QueryWKSFromPoint(&p);
+    return p;
+  }
+  // Writes the Ms of both ends.
+  void PutMs(LONG flat, double from, double to) const {
+    LONG part, j;
+    if (PathBase* own = Locate(flat, &part, &j)) {
+      own->PutEndAttribute(j, 0, kovaAttrM, from);
+      own->PutEndAttribute(j, 1, kovaAttrM, to);
+    } else if (ISegment* s = m_poly.PartSegment(part, j)) {
+      s->PutVertexAttributes(kovaAttrM, from, to);
+    }
+  }
   // The gap between the last vertex of segment `left` and the first of segment `entered`
   // (their order along the curve does not matter).
   double Gap(bool byDistance, LONG left, LONG entered) const {
     LONG a = left < entered ? left : entered, b = left < entered ? entered : left;
     if (byDistance) {
-      WKSPoint p{}, q{};
-      At(a)->QueryWKSToPoint(&p);
-      At(b)->QueryWKSFromPoint(&q);
+      const WKSPoint p = End(a, true), q = End(b, false);
       return std::hypot(q.X - p.X, q.Y - p.Y);
     }
     double unused = NAN, m1 = NAN, m2 = NAN;
-    At(a)->QueryVertexAttributes(kovaAttrM, &unused, &m1);
-    At(b)->QueryVertexAttributes(kovaAttrM, &m2, &unused);
+    Ms(a, &unused, &m1);
+    Ms(b, &m2, &unused);
     return std::fabs(m2 - m1);
   }
+
+ private:
+  PathBase* Locate(LONG flat, LONG* part, LONG* j) const {
+    *part = PartOf(flat);
+    *j = flat - m_firstOfPart[static_cast<size_t>(*part)];
+    return m_own[static_cast<size_t>(*part)];
+  }
+
+  const EditPolyBase& m_poly;
+  std::vector<LONG> m_firstOfPart;  // and the count at the end
+  std::vector<PathBase*> m_own;     // each part's own path; null for another origin
 };
 
 // Walks flat segments first..last, forward or backward, writing b + s x d at each vertex, d
@@ -92,19 +150,15 @@ void WalkMs(const FlatSegments& flat, bool forward, bool ignoreGaps, bool byDist
   LONG step = forward ? 1 : -1;
   double d = 0;
   for (LONG i = first;; i += step) {
-    ISegment* segment = flat.At(i);
-    if (i != first && flat.parts[static_cast<size_t>(i)] != flat.parts[static_cast<size_t>(i - step)] && !ignoreGaps)
-      d += flat.Gap(byDistance, i - step, i);
-    double measure = byDistance ? LengthOf(segment) : MStepOf(segment);
-    double from = NAN, to = NAN;
-    segment->QueryVertexAttributes(kovaAttrM, &from, &to);
+    if (i != first && flat.PartOf(i) != flat.PartOf(i - step) && !ignoreGaps) d += flat.Gap(byDistance, i - step, i);
+    double measure = byDistance ? flat.Length(i) : flat.MStep(i);
     double near = b + s * d;
     d += measure;
     double far = b + s * d;
     if (forward)
-      segment->PutVertexAttributes(kovaAttrM, near, far);
+      flat.PutMs(i, near, far);
     else
-      segment->PutVertexAttributes(kovaAttrM, far, near);
+      flat.PutMs(i, far, near);
     if (i == last) break;
   }
 }
@@ -136,7 +190,7 @@ double EditPolyBase::CalibrateSumGaps(bool byDistance, LONG fromPart, LONG toPar
   LONG a = fromPart < toPart ? fromPart : toPart, b = fromPart < toPart ? toPart : fromPart;
   double sum = 0;
   for (LONG i = 1; i < flat.Count(); ++i) {
-    LONG left = flat.parts[static_cast<size_t>(i - 1)], entered = flat.parts[static_cast<size_t>(i)];
+    LONG left = flat.PartOf(i - 1), entered = flat.PartOf(i);
     if (left != entered && left >= a && entered <= b) sum += flat.Gap(byDistance, i - 1, i);
   }
   return sum;
@@ -173,7 +227,7 @@ HRESULT EditPolyBase::UpdateMSequence(bool byDistance, LONG fromPart, LONG fromP
   if (fromPart < 0 || fromPart >= PartCount()) return Error(E_INVALIDARG, c_msgFromPartRange, 0, IID_IMSegmentation2);
   if (toPart < 0 || toPart >= PartCount()) return Error(E_INVALIDARG, c_msgToPartRange, 0, IID_IMSegmentation2);
   return vxGuard(this, IID_IMSegmentation2, [&]() -> HRESULT {
-    if (WalkSegments([](ISegment*, LONG, LONG, LONG) { return false; })) return S_OK;  // empty
+    if (SegmentTotal() == 0) return S_OK;  // empty
     if (!byDistance) {
       {
         ErrorRecordScope keep;  // the filling is a best effort; the test below decides
@@ -202,11 +256,11 @@ HRESULT EditPolyBase::UpdateMSequenceSinglePart(bool byDistance, LONG fromPoint,
   if (updateHow == 0) return S_OK;
   double measure = 0;
   if (byDistance) {
-    for (LONG i = lo; i < hi; ++i) measure += LengthOf(flat.At(i));
+    for (LONG i = lo; i < hi; ++i) measure += flat.Length(i);
   } else {
     double unused = NAN, mLo = NAN, mHi = NAN;
-    flat.At(lo)->QueryVertexAttributes(kovaAttrM, &mLo, &unused);
-    flat.At(hi - 1 < lo ? lo : hi - 1)->QueryVertexAttributes(kovaAttrM, &unused, &mHi);
+    flat.Ms(lo, &mLo, &unused);
+    flat.Ms(hi - 1 < lo ? lo : hi - 1, &unused, &mHi);
     measure = hi > lo ? std::fabs(mHi - mLo) : 0.0;
   }
   // A slope over nothing would write infinities or NaNs.
@@ -233,9 +287,7 @@ void EditPolyBase::SetMsFromNearerEnd(IPoint* origin, double scale, double offse
   if (flat.Count() == 0) return;
   double x = NAN, y = NAN;
   origin->QueryCoords(&x, &y);
-  WKSPoint first{}, last{};
-  flat.At(0)->QueryWKSFromPoint(&first);
-  flat.At(flat.Count() - 1)->QueryWKSToPoint(&last);
+  const WKSPoint first = flat.End(0, false), last = flat.End(flat.Count() - 1, true);
   double toFirst = (first.X - x) * (first.X - x) + (first.Y - y) * (first.Y - y);
   double toLast = (last.X - x) * (last.X - x) + (last.Y - y) * (last.Y - y);
   if (toLast <= toFirst)

@@ -16,6 +16,7 @@
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/MIndexMgr.h"
 #include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "kernel/Vector.h"
 #include "vexa/clsid.h"
 #include "vexa/results.h"
@@ -86,6 +87,152 @@ class HeldIndex {
  private:
   MIndexMgr* m_index;
 };
+
+// A segment as the M queries read it. A line record of one of the library's paths is read in
+// place: its values as the line made from it would hold them, its length as that line measures
+// it. Any other slot is read through an object: the one the slot holds, else a temporary made
+// from its record (a query promotes nothing), else the one a part of another origin lends.
+struct ReadSegment {
+  MWalkSegment walk{nullptr, -1, -1, -1, {}};
+  const PathBase* own = nullptr;  // a line record's path
+  bool lineRecord = false;
+  bool hasAttributes = false;  // whether the record's line would hold attributes at all
+  uint8_t awareness = 0;       // the record's path's
+  SegmentSlots::EndValues values{};
+
+  // The attributes the record's line would hold (made when a test needs them).
+  SegmentAttributes Attributes() const {
+    SegmentAttributes a(PointAttributes::Empty(), PointAttributes::Empty());
+    SegmentSlots::RecordAttributesOf(awareness, values, &a);
+    return a;
+  }
+
+  // A line record's 2D length, NaN when it is empty.
+  double RecordLength() const { return own->PlanarSegmentLength(walk.index); }
+  // LengthOf's answer: 0 where there is no length.
+  double Length() const {
+    if (!lineRecord) return LengthOf(walk.segment);
+    const double length = RecordLength();
+    return std::isnan(length) ? 0.0 : length;
+  }
+  // GetDistanceAtVertexAttribute(M, m, not as a ratio); tolerance as for MayHoldM.
+  double DistanceAtM(double m, double tolerance) const {
+    if (!lineRecord) {
+      double d = c_NaNValue;
+      ErrorRecordScope quiet;
+      walk.segment->GetDistanceAtVertexAttribute(kovaAttrM, m, VARIANT_FALSE, &d);
+      return d;
+    }
+    if (!hasAttributes || std::isnan(m)) return c_NaNValue;
+    const double a = values.m[0], b = values.m[1];
+    if (!std::isnan(a) && !std::isnan(b) && !Within(m, std::fmin(a, b), std::fmax(a, b), tolerance))
+      return c_NaNValue;
+    double ratio = c_NaNValue;
+    Attributes().AttributeAsRatio(kovaAttrM, m, &ratio);
+    if (std::isnan(ratio) || std::isinf(ratio)) return ratio;
+    return ratio * RecordLength();
+  }
+  // GetVertexAttributeAtDistance(M, r, not as a ratio).
+  double MAtDistance(double r) const {
+    double m = c_NaNValue;
+    if (!lineRecord) {
+      walk.segment->GetVertexAttributeAtDistance(kovaAttrM, r, VARIANT_FALSE, &m);
+      return m;
+    }
+    if (!hasAttributes) return c_NaNValue;
+    const double length = RecordLength();
+    const double t = !std::isnan(length) && length != 0 ? r / length : 0.0;
+    return Attributes().InterpolateAttribute(kovaAttrM, t);
+  }
+  // Whether the segment can have a point at m (GetPointsAtVertexAttribute gives none
+  // otherwise); an object is asked. tolerance: the M tolerance in force, which lets a record
+  // whose Ms lie clearly away from m go without the segments' finer test.
+  bool MayHoldM(double m, double tolerance) const {
+    if (walk.segment) return true;
+    const double a = values.m[0], b = values.m[1];
+    if (!hasAttributes || (std::isnan(a) && std::isnan(b))) return false;
+    if (!std::isnan(a) && !std::isnan(b) && !Within(m, std::fmin(a, b), std::fmax(a, b), tolerance)) return false;
+    double ratio = c_NaNValue;
+    return Attributes().AttributeAsRatio(kovaAttrM, m, &ratio);
+  }
+  // m inside lo..hi widened by more than the tolerance and a rounding's worth.
+  static bool Within(double m, double lo, double hi, double tolerance) {
+    const double margin = 2 * tolerance + 1e-9 * (std::fabs(m) + std::fabs(lo) + std::fabs(hi));
+    return !(m < lo - margin) && !(m > hi + margin);
+  }
+  // Whether the segment can have a piece between the Ms (GetSubSegmentBetweenVertexAttributes).
+  bool MayHoldBetween(double fromM, double toM) const {
+    if (walk.segment) return true;
+    double r1 = c_NaNValue, r2 = c_NaNValue;
+    return hasAttributes && !std::isnan(values.m[0]) && !std::isnan(values.m[1]) &&
+           Attributes().AttributesAsRatios(kovaAttrM, fromM, toM, &r1, &r2);
+  }
+  // A line record's object, made when a walker is to read it (throws std::bad_alloc).
+  void MakeObject(const EditPolyBase& poly) {
+    if (!walk.segment) MIndexMgr::s_Resolve(poly, walk);
+  }
+};
+
+// Every segment of every part in order until visit answers false; a foreign part's segment that
+// cannot be had is passed over (its flat index counted), as WalkSegments does.
+template <class Visit>
+void WalkRead(const EditPolyBase& poly, Visit&& visit) {
+  LONG flat = 0;
+  for (LONG p = 0; p < poly.PartCount(); ++p) {
+    EditPolyBase::PartSegments part(poly, p);
+    const PathBase* own = part.Own();
+    for (LONG j = 0; j < part.Count(); ++j, ++flat) {
+      ReadSegment s;
+      s.walk.part = p;
+      s.walk.index = j;
+      s.walk.flat = flat;
+      if (own && own->IsLineRecord(j)) {
+        s.own = own;
+        s.lineRecord = true;
+        s.values = SegmentSlots::ValuesOf(own->Store(), static_cast<size_t>(j));
+        s.awareness = own->Awareness();
+        // As an object made from the record: attributes with any awareness or any value.
+        const SegmentSlots::EndValues& v = s.values;
+        s.hasAttributes = (s.awareness & PolyCore::c_AwareAll) != 0 || !std::isnan(v.z[0]) || !std::isnan(v.z[1]) ||
+                          !std::isnan(v.m[0]) || !std::isnan(v.m[1]) || v.id[0] != 0 || v.id[1] != 0;
+      } else if (own) {
+        MIndexMgr::s_Resolve(poly, s.walk);
+      } else {
+        s.walk.segment = part.At(j);
+        if (!s.walk.segment) continue;
+        s.walk.held = s.walk.segment;
+      }
+      if (!visit(s)) return;
+    }
+  }
+}
+
+// The Ms at the ends of segment j of a part: a record's and a held object's read in place.
+void EndMs(const EditPolyBase& poly, LONG part, LONG j, double* from, double* to) {
+  if (const PathBase* own = poly.PartImpl(part)) {
+    own->EndAttributeAt(j, kovaAttrM, from, to);
+    return;
+  }
+  EditPolyBase::PartSegments segments(poly, part);
+  if (ISegment* s = segments.At(j)) s->QueryVertexAttributes(kovaAttrM, from, to);
+}
+
+// The walkers fed with the segments that may answer, in walk order; those that cannot are
+// passed over, which the walkers take as segments without an answer (and which end the walk
+// where such a segment would). The segment taken last stays made while the next is read: the
+// points walker looks back at it.
+template <class Walk, class May>
+void FeedWalker(const EditPolyBase& poly, Walk& walk, May may) {
+  MWalkSegment previous{nullptr, -1, -1, -1, {}};
+  WalkRead(poly, [&](ReadSegment& s) {
+    if (!may(s)) return !walk.Over();
+    s.MakeObject(poly);
+    if (!s.walk.segment) return true;
+    if (!walk.Take(s.walk)) return false;
+    previous = std::move(s.walk);
+    return true;
+  });
+}
 
 }  // namespace
 
@@ -280,7 +427,7 @@ HRESULT EditPolyBase::GetPointsAtM(double m, double lateralOffset, IGeometryColl
           for (const MWalkSegment& c : candidates)
             if (!walk.Take(c)) break;
         } else {
-          WalkSegments([&](ISegment* s, LONG p, LONG j, LONG f) { return walk.Take({s, p, j, f}); });
+          FeedWalker(*this, walk, [&](const ReadSegment& s) { return s.MayHoldM(m, tolerance); });
         }
         if (FAILED(walk.Result())) return walk.Result();
       }
@@ -312,7 +459,7 @@ HRESULT EditPolyBase::GetSubcurveBetweenMsEx(double fromM, double toM, LONG* fro
       toCode = 48;
     } else {
       UpdateAttributes();
-      bool empty = WalkSegments([](ISegment*, LONG, LONG, LONG) { return false; });
+      bool empty = SegmentTotal() == 0;
       bool defined = (m_definedAttributes & kovaAttrM) != 0;
       if (empty) fromCode |= 16, toCode |= 16;
       if (!defined) fromCode |= 32, toCode |= 32;
@@ -341,7 +488,7 @@ HRESULT EditPolyBase::GetSubcurveBetweenMsEx(double fromM, double toM, LONG* fro
           for (const MWalkSegment& c : candidates)
             if (!walk.Take(c)) break;
         } else {
-          WalkSegments([&](ISegment* s, LONG p, LONG j, LONG f) { return walk.Take({s, p, j, f}); });
+          FeedWalker(*this, walk, [&](const ReadSegment& s) { return s.MayHoldBetween(fromM, toM); });
         }
         if (FAILED(hr = walk.Finish())) return hr;
       }
@@ -398,9 +545,10 @@ HRESULT EditPolyBase::GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* d
     UpdateAttributes();
     if (!(m_definedAttributes & kovaAttrM)) return S_OK;
     double length = 0;
-    if (WalkSegments([](ISegment*, LONG, LONG, LONG) { return false; })) return S_OK;  // no segment
-    if (asRatio) WalkSegments([&](ISegment* s, LONG, LONG, LONG) { return length += LengthOf(s), true; });
+    if (SegmentTotal() == 0) return S_OK;  // no segment
+    if (asRatio) WalkRead(*this, [&](const ReadSegment& s) { return length += s.Length(), true; });
     AttributeToleranceScope scope(kovaAttrM, static_cast<IPolycurve4*>(this), false);
+    const double tolerance = MTolerance();
     std::vector<double> kept;
     kept.reserve(24);
     double start = 0, last = -1;
@@ -408,11 +556,9 @@ HRESULT EditPolyBase::GetDistancesAtM(VARIANT_BOOL asRatio, double m, VARIANT* d
       if (asRatio) d = length > 0 ? d / length : 0.0;
       if (d > last) kept.push_back(last = d);
     };
-    WalkSegments([&](ISegment* s, LONG, LONG, LONG) {
-      double segmentLength = LengthOf(s);
-      double d = c_NaNValue;
-      ErrorRecordScope quiet;
-      s->GetDistanceAtVertexAttribute(kovaAttrM, m, VARIANT_FALSE, &d);
+    WalkRead(*this, [&](const ReadSegment& s) {
+      double segmentLength = s.Length();
+      double d = s.DistanceAtM(m, tolerance);
       if (std::isinf(d) && d > 0) {
         keep(start);
         keep(start + segmentLength);
@@ -433,30 +579,29 @@ HRESULT EditPolyBase::GetMsAtDistance(double distance, VARIANT_BOOL asRatio, VAR
   return vxGuard(this, IID_IMSegmentation, [&]() -> HRESULT {
     if (std::isnan(distance)) return S_OK;
     double length = 0;
-    WalkSegments([&](ISegment* s, LONG, LONG, LONG) { return length += LengthOf(s), true; });
-    if (WalkSegments([](ISegment*, LONG, LONG, LONG) { return false; })) return S_OK;  // no segment
+    if (SegmentTotal() == 0) return S_OK;  // no segment
+    WalkRead(*this, [&](const ReadSegment& s) { return length += s.Length(), true; });
     if (asRatio) distance *= length;
     if (distance < 0 || distance > length) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IMSegmentation);
     ToleranceScope scope(static_cast<IPolycurve4*>(this), false, m_awareness, true);
     double tolerance = XYTolerance();
     // The segment holding the distance: the first that ends at or beyond it (the last when
     // rounding leaves the distance past every end).
-    LONG part = -1, index = -1;
+    ReadSegment holding;
     double start = 0, r = 0, segmentLength = 0;
-    WalkSegments([&](ISegment* s, LONG p, LONG j, LONG) {
-      part = p, index = j;
-      segmentLength = LengthOf(s);
+    WalkRead(*this, [&](const ReadSegment& s) {
+      segmentLength = s.Length();
       r = distance - start;
       start += segmentLength;
+      holding = s;
       return distance > start;
     });
+    if (holding.walk.part < 0) return S_OK;  // every segment lent by another origin failed
+    const LONG part = holding.walk.part, index = holding.walk.index;
     r = std::fmin(std::fmax(r, 0.0), segmentLength);
     std::vector<double> values;
     values.reserve(8);
-    PartSegments here(*this, part);
-    double m = c_NaNValue;
-    here.At(index)->GetVertexAttributeAtDistance(kovaAttrM, r, VARIANT_FALSE, &m);
-    values.push_back(m);
+    values.push_back(holding.MAtDistance(r));
     // At the joint of two parts both parts' Ms are there.
     auto neighbour = [&](LONG step) -> LONG {
       for (LONG p = part + step; p >= 0 && p < PartCount(); p += step)
@@ -466,12 +611,11 @@ HRESULT EditPolyBase::GetMsAtDistance(double distance, VARIANT_BOOL asRatio, VAR
     double other = c_NaNValue, unused = c_NaNValue;
     LONG p = -1;
     if (index == 0 && r <= tolerance && (p = neighbour(-1)) >= 0) {
-      PartSegments before(*this, p);
-      before.At(before.Count() - 1)->QueryVertexAttributes(kovaAttrM, &unused, &other);
+      EndMs(*this, p, PartSegments(*this, p).Count() - 1, &unused, &other);
       values.insert(values.begin(), other);
-    } else if (index == here.Count() - 1 && segmentLength - r <= tolerance && (p = neighbour(1)) >= 0) {
-      PartSegments after(*this, p);
-      after.At(0)->QueryVertexAttributes(kovaAttrM, &other, &unused);
+    } else if (index == PartSegments(*this, part).Count() - 1 && segmentLength - r <= tolerance &&
+               (p = neighbour(1)) >= 0) {
+      EndMs(*this, p, 0, &other, &unused);
       values.push_back(other);
     }
     return ToDoubleArray(values, ms);

@@ -2,10 +2,12 @@
 // bound to it, and dropped by every invalidation. Intrusively counted: the representation
 // holds one reference, and a query in progress may hold another.
 //
-// The index is a vector of the segments sorted by their larger M (equal keys in reverse
-// insertion order), searched by bisection. It only chooses candidates: the queries hand the
-// candidates, in walk order, to the same walkers the unindexed queries feed with every segment
-// (PointsAtMWalk, SubcurveWalk below), so both roads give the same answers.
+// The index is a vector of the segments' places and Ms sorted by their larger M (equal keys in
+// reverse insertion order), searched by bisection; it holds no segment object, so that an index
+// over records makes none. It only chooses candidates, each handed out with an object to read:
+// the queries hand the candidates, in walk order, to the same walkers the unindexed queries
+// feed with the segments that may answer (PointsAtMWalk, SubcurveWalk below), so both roads
+// give the same answers.
 #pragma once
 
 #include <vector>
@@ -19,12 +21,15 @@ namespace KOVA {
 
 class EditPolyBase;
 
-// A segment of the walk over all parts: its part, its index there and across all parts.
+// A segment of the walk over all parts: its part, its index there and across all parts. The
+// object is the one the slot holds or, for a record, a temporary made from it (a query promotes
+// nothing); held holds it for as long as the walk segment lives.
 struct MWalkSegment {
   ISegment* segment;
   LONG part;
   LONG index;
   LONG flat;
+  ComPtr<ISegment> held;
 };
 
 class MIndexMgr {
@@ -40,20 +45,24 @@ class MIndexMgr {
 
   // ---- MIndexMgr.cpp: the queries ----
   // Appends to out, in walk order, every indexed segment whose Ms can reach lo..hi widened by
-  // tolerance; builds the index first when there is none (throws std::bad_alloc).
+  // tolerance, each with its object; builds the index first when there is none (throws
+  // std::bad_alloc).
   void Candidates(double lo, double hi, double tolerance, std::vector<MWalkSegment>& out);
   LONG IndexedCount() const { return static_cast<LONG>(m_elements.size()); }
+  // Gives s (its part and index set) the object to read it through, held by s; false when a
+  // part of another origin lends none. Throws std::bad_alloc.
+  static bool s_Resolve(const EditPolyBase& poly, MWalkSegment& s);
   // ---- end MIndexMgr.cpp ----
 
  private:
   struct Element {
     double key;  // the larger M
-    ISegment* segment;  // one reference: segments are shared with callers
+    double low;  // the smaller M
     LONG part;
     LONG index;
     LONG flat;
   };
-  ~MIndexMgr();
+  ~MIndexMgr() = default;
   void Build();
 
   LONG m_refs = 1;
@@ -71,6 +80,8 @@ class PointsAtMWalk {
       : m_m(m), m_offset(offset), m_monotonic(monotonic), m_result(result) {}
   // False when the walk is over: monotonic Ms have passed m.
   bool Take(const MWalkSegment& s);
+  // Whether a segment without points would end the walk (Take would answer false for it).
+  bool Over() const { return m_found && m_monotonic; }
   HRESULT Result() const { return m_hr; }
 
   // Puts point at |offset| from the vertex that ends previous and starts current, along the
@@ -102,6 +113,8 @@ class SubcurveWalk {
   SubcurveWalk(const SubcurveWalk&) = delete;
   SubcurveWalk& operator=(const SubcurveWalk&) = delete;
   bool Take(const MWalkSegment& s);
+  // Whether a segment without a piece would end the walk (Take would answer false for it).
+  bool Over() const { return m_found && m_monotonic; }
   // Hands the last path to the result.
   HRESULT Finish();
 

@@ -5,6 +5,8 @@
 // arrays, and the objects the slots hold through their interfaces, as anyone sharing them sees.
 #include <cmath>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
@@ -34,11 +36,12 @@ constexpr AwarenessFamily c_familyZ{kovaAttrZ, VX_E_NOT_Z_AWARE, c_msgNotZAware,
 constexpr AwarenessFamily c_familyM{kovaAttrM, VX_E_NOT_M_AWARE, c_msgNotMAware, &IID_IMAware};
 constexpr AwarenessFamily c_familyID{kovaAttrPointID, VX_E_NOT_ID_AWARE, c_msgNotIDAware, &IID_IPointIDAware};
 
-PointAttributes FromRecord(const _kovaPointAttributes& r) {
+// End e (0 from, 1 to) of a segment's values.
+PointAttributes EndOf(const SegmentSlots::EndValues& v, int e) {
   PointAttributes a = PointAttributes::Empty();
-  a.z = r.z;
-  a.m = r.m;
-  a.id = r.id;
+  a.z = v.z[e];
+  a.m = v.m[e];
+  a.id = v.id[e];
   return a;
 }
 
@@ -54,6 +57,22 @@ void ForEachAwareness(const PolyCore::PartStore& store, F f) {
       aware->Release();
     }
   }
+}
+
+// An empty value (NaN; an ID of 0) takes the other's, as the segments fill the shared vertex.
+template <class T>
+bool IsEmptyValue(T v) {
+  if constexpr (std::is_floating_point_v<T>)
+    return std::isnan(v);
+  else
+    return v == 0;
+}
+template <class T>
+void FillEmpty(T& mine, T& theirs) {
+  if (IsEmptyValue(mine) && !IsEmptyValue(theirs))
+    mine = theirs;
+  else if (!IsEmptyValue(mine) && IsEmptyValue(theirs))
+    theirs = mine;
 }
 
 }  // namespace
@@ -319,18 +338,20 @@ void PathBase::UpdateAttributes() {
 
   PointAttributes lo = PointAttributes::Empty(), hi = PointAttributes::Empty();
   LONG simple = 0, defined = 0;
-  for (LONG i = 0; i < n; ++i) {
-    _kovaPointAttributes from{nan, nan, 0, 0}, to{nan, nan, 0, 0};
-    EndValuesAt(i, &from, &to);
-    if (i == 0) {
-      PointAttributes v0 = FromRecord(from);
-      simple = defined = v0.DefinedMask();
-      v0.SetMinMax(lo, hi);
+  {
+    SegmentSlots::EndValueCursor cursor(m_store);
+    for (LONG i = 0; i < n; ++i) {
+      const SegmentSlots::EndValues v = cursor.At(static_cast<size_t>(i));
+      if (i == 0) {
+        PointAttributes v0 = EndOf(v, 0);
+        simple = defined = v0.DefinedMask();
+        v0.SetMinMax(lo, hi);
+      }
+      PointAttributes to = EndOf(v, 1);
+      simple &= to.DefinedMask();
+      defined |= to.DefinedMask();
+      to.SetMinMax(lo, hi);
     }
-    PointAttributes v = FromRecord(to);
-    simple &= v.DefinedMask();
-    defined |= v.DefinedMask();
-    v.SetMinMax(lo, hi);
   }
   s.simpleMask = static_cast<uint8_t>(simple);
   s.definedMask = static_cast<uint8_t>(defined);
@@ -341,16 +362,15 @@ void PathBase::UpdateAttributes() {
   s.firstM = s.lastM = nan;
   if (!mAware) return;
 
-  double prev = nan, ignored = nan;
-  EndAttributeAt(0, kovaAttrM, &prev, &ignored);
+  SegmentSlots::EndValueCursor cursor(m_store);
+  double prev = cursor.At(0).m[0];
   s.firstM = prev;
   if (std::isnan(prev)) m_flags |= c_MEmpty;
   // Tolerances from the path where none is in force: its reference's, else its ranges'.
   AttributeToleranceScope scope(s.awareness, static_cast<IPath*>(this), false);
   double tolerance = PointAttributes::s_GetAttributeTolerance(kovaAttrM);
   for (LONG i = 0; i < n; ++i) {
-    double from = nan, m = nan;
-    EndAttributeAt(i, kovaAttrM, &from, &m);
+    const double m = cursor.At(static_cast<size_t>(i)).m[1];
     if (std::isnan(m)) {
       m_flags |= c_MEmpty;
       continue;
@@ -365,6 +385,71 @@ void PathBase::UpdateAttributes() {
     prev = m;
   }
   s.lastM = prev;
+}
+
+// ---- Writes on the ends -------------------------------------------------------------------
+
+void PathBase::PutEndAttribute(LONG i, int end, kovaGeometryAttributes attribute, double value) {
+  m_flags &= static_cast<uint16_t>(~(c_AttributesValid | c_Length3DValid));
+  if (!LiveSegmentAt(i) && SegmentSlots::PutRecordValue(m_store, static_cast<size_t>(i), end, attribute, value))
+    return;
+  // An object, or a value the record has no array for: the object holds it.
+  ISegment* s = SegmentAt(i);
+  double from = PointAttributes::s_GetEmptyAttribute(attribute), to = from;
+  s->QueryVertexAttributes(attribute, &from, &to);
+  s->PutVertexAttributes(attribute, end ? from : value, end ? value : to);
+}
+
+void PathBase::PromoteBesideLive(bool wrap) {
+  const LONG n = SegmentCount();
+  std::vector<LONG> wanted;
+  for (const PolyCore::Special& special : m_store.Specials()) {
+    if (!special.Live()) continue;
+    const LONG k = special.index;
+    for (LONG j : {k - 1, k + 1}) {
+      if (wrap) j = (j + n) % n;
+      if (j >= 0 && j < n && !LiveSegmentAt(j)) wanted.push_back(j);
+    }
+  }
+  for (LONG j : wanted)
+    if (!LiveSegmentAt(j)) PromoteRange(j, 1);
+}
+
+HRESULT PathBase::SynchronizePair(LONG before, LONG after) {
+  if (LiveSegmentAt(before) || LiveSegmentAt(after)) {
+    ISegment* first = SegmentAt(before);
+    return first->SynchronizeEmptyAttributes(SegmentAt(after));
+  }
+  // Two records: the object made from the first would be as aware as the path, and hold
+  // values with any awareness.
+  if (Awareness() == 0) return S_OK;
+  const size_t mine = 2 * static_cast<size_t>(before) + 1, theirs = 2 * static_cast<size_t>(after);
+  if (double* z = m_store.ZsForWrite()) FillEmpty(z[mine], z[theirs]);
+  if (double* m = m_store.MsForWrite()) FillEmpty(m[mine], m[theirs]);
+  if (int32_t* id = m_store.IdsForWrite()) FillEmpty(id[mine], id[theirs]);
+  return S_OK;
+}
+
+HRESULT PathBase::SynchronizeEmptyPair(LONG before, LONG after) {
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    HRESULT hr = SynchronizePair(before, after);
+    InvalThis(geometryInvalAttributes);
+    return hr;
+  });
+}
+
+HRESULT PathBase::SynchronizeEmptyAttributes() {
+  const LONG n = SegmentCount();
+  if (n < 2) return S_OK;
+  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
+    // Pairs of records are filled in place; a pair with an object is the object's work, and
+    // its record neighbour is made first, so nothing changes when it cannot be.
+    PromoteBesideLive(m_store.IsRing());  // a ring's closing pair is its own too
+    HRESULT hr = S_OK;
+    for (LONG i = 1; i < n && SUCCEEDED(hr); ++i) hr = SynchronizePair(i - 1, i);
+    InvalThis(geometryInvalAttributes);  // also after a failure: the pairs before it changed
+    return hr;
+  });
 }
 
 }  // namespace KOVA

@@ -969,18 +969,6 @@ HRESULT PathBase::Project(ISpatialReference* sr) { return ChangeOnCopies(true, s
 
 HRESULT PathBase::SnapToSpatialReference() { return ChangeOnCopies(false, nullptr); }
 
-HRESULT PathBase::SynchronizeEmptyAttributes() {
-  const LONG n = SegmentCount();
-  if (n < 2) return S_OK;
-  return vxGuard(this, IID_ISegmentCollection, [&]() -> HRESULT {
-    PromoteAll();  // the pairs are the objects' work; nothing changes when they cannot be made
-    HRESULT hr = S_OK;
-    for (LONG i = 1; i < n && SUCCEEDED(hr); ++i) hr = SegmentAt(i - 1)->SynchronizeEmptyAttributes(SegmentAt(i));
-    InvalThis(geometryInvalAttributes);  // also after a failure: the pairs before it changed
-    return hr;
-  });
-}
-
 void PathBase::PromoteAll() const { PromoteRange(0, SegmentCount()); }
 
 void PathBase::PromoteRange(LONG at, LONG count) const {

@@ -487,6 +487,20 @@ class PathBase : public Unknown,
   // QueryVertexAttributes) gives them, a record read without an object.
   void EndValuesAt(LONG i, _kovaPointAttributes* from, _kovaPointAttributes* to) const;
   void EndAttributeAt(LONG i, kovaGeometryAttributes attribute, double* from, double* to) const;
+  // Writes one attribute's value at end `end` (0 from, 1 to) of segment i: a record's side
+  // array in place, else the slot's object (promoted; may throw std::bad_alloc), as the
+  // segment's PutVertexAttributes would. The path's attribute summary and 3D length are
+  // dropped; the caller tells whoever caches more.
+  void PutEndAttribute(LONG i, int end, kovaGeometryAttributes attribute, double value);
+  // The empty attributes of segment before's to-end and segment after's from-end filled from
+  // each other, as the first segment's SynchronizeEmptyAttributes(second) does: on records in
+  // place, through the objects where either slot holds one (the other promoted first).
+  HRESULT SynchronizeEmptyPair(LONG before, LONG after);
+  // SynchronizeEmptyPair's body, without its guard (throws std::bad_alloc).
+  HRESULT SynchronizePair(LONG before, LONG after);
+  // Every record next to a slot that holds an object promoted (with the closing pair's
+  // neighbours when wrap), so that the pairs that are the objects' work cannot fail later.
+  void PromoteBesideLive(bool wrap);
   // ==== end PathAttributes.cpp private ====
   // ==== PathXml.cpp private ====
   LONG PointCountOf() const;

@@ -435,9 +435,7 @@ HRESULT Ring::SynchronizeEmptyAttributes() {
   const LONG n = SegmentCount();
   if (n < 2) return hr;
   // The closing vertex carries one set of values too.
-  hr = SegmentAt(n - 1)->SynchronizeEmptyAttributes(SegmentAt(0));
-  InvalThis(geometryInvalAttributes);
-  return hr;
+  return SynchronizeEmptyPair(n - 1, 0);
 }
 
 HRESULT Ring::Serialize(IXMLSerializeData* data) {

@@ -15,6 +15,7 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentGeneric.h"
+#include "kernel/WKSOps.h"
 
 namespace KOVA::SegmentSlots {
 
@@ -307,6 +308,43 @@ AdoptedRun::AdoptedRun(ISegment* const* segments, size_t count) {
 
 AdoptedRun::~AdoptedRun() {
   for (const IncomingSpecial& s : m_specials) Release(s);
+}
+
+EndValues EndValueCursor::At(size_t i) {
+  const auto specials = m_store.Specials();
+  while (m_next < specials.size() && static_cast<size_t>(specials[m_next].index) < i) ++m_next;
+  m_live = m_next < specials.size() && static_cast<size_t>(specials[m_next].index) == i && specials[m_next].Live();
+  if (!m_live) return ValuesOf(m_store, i);
+  const LiveSlot& slot = m_store.Live(specials[m_next]);
+  if (!slot.ops || !slot.ops->readAttributes) return ValuesOf(m_store, i);
+  EndAttributes a[2];
+  slot.ops->readAttributes(slot.object, a);
+  return EndValues{{a[0].z, a[1].z}, {a[0].m, a[1].m}, {a[0].id, a[1].id}};
+}
+
+bool RecordAttributesOf(uint8_t awareness, const EndValues& values, SegmentAttributes* out) {
+  PointAttributes ends[2];
+  if (!RecordAttributes(awareness, values, ends)) return false;
+  out->from = ends[0];
+  out->to = ends[1];
+  return true;
+}
+
+bool PutRecordValue(PolyCore::PartStore& store, size_t i, int end, LONG attribute, double value) {
+  assert(!(store.FindSpecial(i) && store.FindSpecial(i)->Live()));
+  const size_t at = 2 * i + static_cast<size_t>(end);
+  if (attribute == kovaAttrZ || attribute == kovaAttrM) {
+    double* values = attribute == kovaAttrZ ? store.ZsForWrite() : store.MsForWrite();
+    if (!values) return std::isnan(value);
+    values[at] = value;
+    return true;
+  }
+  if (attribute != kovaAttrPointID) return true;  // no attribute of a segment: nothing to hold
+  const int32_t id = WKS::SaturatingInt32(value);
+  int32_t* ids = store.IdsForWrite();
+  if (!ids) return id == 0;
+  ids[at] = id;
+  return true;
 }
 
 }  // namespace KOVA::SegmentSlots

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/core/PointAttributes.h"
 #include "geometry/polycurves/core/PartStore.h"
 #include "vexa/segments.h"
 #include "vexa/spatialref.h"
@@ -82,6 +83,33 @@ class AdoptedRun {
   std::vector<PolyCore::IncomingSpecial> m_specials;
   PolyCore::SegmentRun m_run;
 };
+
+// Segment i's values read in ascending order of i without a search per segment: a record's
+// from the side arrays it holds (empty elsewhere), as ValuesOf gives them; a live object's as
+// the object holds them (its attributes read in place for the library's own classes, through
+// its interfaces for another maker's), whatever the part is aware of.
+class EndValueCursor {
+ public:
+  explicit EndValueCursor(const PolyCore::PartStore& store) : m_store(store) {}
+  // i must not fall from call to call.
+  EndValues At(size_t i);
+  // Whether the slot last read holds an object.
+  bool Live() const { return m_live; }
+
+ private:
+  const PolyCore::PartStore& m_store;
+  size_t m_next = 0;
+  bool m_live = false;
+};
+
+// The attributes an object made from a record with these values and the part's awareness
+// holds, as its segment attributes; false when it would hold none (no awareness, no value).
+bool RecordAttributesOf(uint8_t awareness, const EndValues& values, SegmentAttributes* out);
+
+// Writes value as the attribute's value at end `end` (0 from, 1 to) of record i, into the side
+// array the store holds for it; false, nothing written, when none is held and the value is not
+// empty (an object must hold it). A live special's entries are a stale copy: never for one.
+bool PutRecordValue(PolyCore::PartStore& store, size_t i, int end, LONG attribute, double value);
 
 }  // namespace SegmentSlots
 }  // namespace KOVA

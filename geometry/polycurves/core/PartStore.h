@@ -156,6 +156,12 @@ class PartStore {
   // awareness stays. Throws std::bad_alloc having changed nothing.
   void Hold(uint8_t mask);
 
+  // The held side arrays for writing values in place (two entries a segment; null while not
+  // held). A write there changes what a record is; a live special's entries stay a stale copy.
+  double* ZsForWrite() { return (m_held & c_AwareZ) ? m_z.Data() : nullptr; }
+  double* MsForWrite() { return (m_held & c_AwareM) ? m_m.Data() : nullptr; }
+  int32_t* IdsForWrite() { return (m_held & c_AwareID) ? m_id.Data() : nullptr; }
+
  private:
   void ReleaseLive() noexcept;
 
