@@ -15,24 +15,29 @@
 // is the last element (or the end), -1 as a count runs to the end.
 //
 // Sources, each owning the operations it is named for (the regions below follow them):
-//   EditPolyBase.cpp   lifecycle, identity, envelope, length, invalidation, spatial reference
-//   EditParts.cpp      the part collection and the flat-index lookups
-//   EditShape.cpp      the shape buffer written from the parts
-//   EditSegments.cpp   the segment collection
-//   EditPoints.cpp     the point collection
-//   EditShapes.cpp     rectangles, circles, moves and transformations
-//   EditCurve.cpp      curve queries
-//   EditSplit.cpp      splitting
-//   EditHitTest.cpp    hit test
-//   EditGeneralize.cpp generalize, weed, smooth, Koch
-//   EditDensify.cpp    densification
-//   EditConstruct.cpp  Bezier approximation, offsets, extension
-//   EditAttributes.cpp awareness, Z, IDs and the generic vertex-attribute operations
-//   EditMs.cpp         M values
-//   EditMQueries.cpp   queries by M and the M index
-//   EditCalibrate.cpp  calibration and M sequences
-//   EditPending.cpp    what later collaborators serve (projection, geographic normalization,
-//                      simplification, cut, WKB)
+//   EditPolyBase.cpp     lifecycle, identity, envelope, length, invalidation, spatial reference
+//   EditParts.cpp        the part collection and the flat-index lookups
+//   EditShape.cpp        the shape buffer written from the parts
+//   EditWkb.cpp          the WKB written from and read into the parts
+//   EditSegments.cpp     the segment collection
+//   EditPoints.cpp       the point collection
+//   EditShapes.cpp       rectangles, circles, moves and transformations
+//   EditProject.cpp      projection and the longitude shift of geographic normalization
+//   EditGeoNormalize.cpp geographic normalization and the rings around a pole
+//   EditGeodesic.cpp     geodesic densification
+//   EditClip.cpp         clipping segments and rings to a window
+//   EditCurve.cpp        curve queries
+//   EditSplit.cpp        splitting
+//   EditHitTest.cpp      hit test
+//   EditGeneralize.cpp   generalize, weed, smooth, Koch
+//   EditDensify.cpp      densification
+//   EditConstruct.cpp    Bezier approximation, offsets, extension
+//   EditAttributes.cpp   awareness, Z, IDs and the generic vertex-attribute operations
+//   EditMs.cpp           M values
+//   EditMQueries.cpp     queries by M and the M index
+//   EditCalibrate.cpp    calibration and M sequences
+//   EditPending.cpp      what later collaborators serve (surface interpolation, simplicity,
+//                        simplification, cut, boundary)
 #pragma once
 
 #include <cstdint>

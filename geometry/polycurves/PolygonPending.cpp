@@ -6,11 +6,7 @@
 
 namespace KOVA {
 
-// ==== PolygonPending.cpp ====
-
 HRESULT Polygon::Cut2(IPolyline*, IGeometryCollection**) { return PendingAnswer(this, IID_ITopologicalOperator4); }
-
-// ==== end PolygonPending.cpp ====
 
 namespace {
 

@@ -1,11 +1,9 @@
 // What the elliptic arc does not do yet: each operation answers E_NOTIMPL with an error record
-// until its source file takes it over. Grouped by the file that will own each.
+// until the subsystem that serves it comes.
 #include "framework/NumericConstants.h"
 #include "geometry/segments/EllipticArc.h"
 
 namespace KOVA {
-
-// ==== EllipticArcQueries.cpp ====
 
 // Stays E_NOTIMPL here: its enumerator of point-and-distance records belongs to a later
 // subsystem.
@@ -15,7 +13,5 @@ HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoin
   if (points) *points = nullptr;
   return PendingAnswer(this, IID_ICurve);
 }
-
-// ==== end EllipticArcQueries.cpp ====
 
 }  // namespace KOVA
