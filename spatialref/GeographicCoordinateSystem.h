@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/Unknown.h"
+#include "spatialref/CoordSysDeclarations.h"
 #include "spatialref/CoordSysEntry.h"
 #include "spatialref/PrecisionImpl.h"
 #include "spatialref/PrecisionModel.h"
@@ -47,25 +48,12 @@ class GeographicCoordinateSystem : public Unknown,
   explicit GeographicCoordinateSystem(const GeographicCoordinateSystem& source);
   ~GeographicCoordinateSystem() override;
 
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"GeographicCoordinateSystem"; }
-  HRESULT GetCLSID(CLSID* out) override;
-  const wchar_t* GetProgID() override { return L"\"kova.GeographicCoordinateSystem\""; }
-  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+  VX_DECLARE_COORDSYS_OBJECT(GeographicCoordinateSystem)
 
   // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
-  HRESULT get_Name(BSTR* name) override;
-  HRESULT get_Alias(BSTR* alias) override;
-  HRESULT get_Abbreviation(BSTR* abbreviation) override;
-  HRESULT get_Remarks(BSTR* remarks) override;
-  HRESULT get_FactoryCode(LONG* code) override;
-  HRESULT get_SpatialReferenceImpl(LONG_PTR* impl) override;
-  HRESULT get_ZCoordinateUnit(ILinearUnit** unit) override;
-  HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;
-  HRESULT Changed() override;
+  VX_DECLARE_ISPATIALREFERENCE
   // ISpatialReference3 (ProjectionHint: CoordSysHints.cpp)
-  HRESULT get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) override;
-  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override;
+  VX_DECLARE_ISPATIALREFERENCE3
   // IGeographicCoordinateSystem, IGeographicCoordinateSystem2
   HRESULT get_Usage(BSTR* usage) override;
   HRESULT get_Datum(IDatum** datum) override;
@@ -89,17 +77,9 @@ class GeographicCoordinateSystem : public Unknown,
   HRESULT MGRSFromCoords(double x, double y, int precision, short roundUp, kovaMGRSModeEnum mode,
                          BSTR* text) override;
   // ISpatialReferenceAuthority
-  HRESULT get_AuthorityName(BSTR* name) override;
-  HRESULT get_Version(BSTR* version) override;
-  HRESULT get_Code(LONG* code) override;
-  HRESULT Define(BSTR authorityName, LONG code, BSTR version) override;
+  VX_DECLARE_ISPATIALREFERENCEAUTHORITY
   // IClone, ICompareCoordinateSystems
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
-  HRESULT IsEqualNoVCS(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT IsEqualLeftLongitude(ISpatialReference* other, VARIANT_BOOL compareVertical, VARIANT_BOOL* equal) override;
+  VX_DECLARE_ICLONE_AND_COMPARE
   // ISpatialReferenceResolution
   HRESULT ConstructFromHorizon() override;
 
@@ -119,26 +99,12 @@ class GeographicCoordinateSystem : public Unknown,
   // ---- end GeographicCoordinateSystem.cpp ----
 
   // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
-  HRESULT get_KOVASpatialReferenceSize(LONG* bytes) override;
-  HRESULT ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) override;
-  HRESULT ExportToKOVASpatialReference(wchar_t* buffer, LONG* bytesWritten) override;
-  HRESULT ExportToKOVASpatialReference(BSTR* text, LONG* bytesWritten) override;
+  VX_DECLARE_IKOVASPATIALREFERENCE
   HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override;
-  HRESULT get_PRJSpatialReferenceSize(LONG* bytes) override;
-  HRESULT ImportSpatialReferenceFromPRJ(wchar_t* text, LONG* bytesRead) override;
-  HRESULT ExportSpatialReferenceToPRJ(wchar_t* buffer, LONG* bytesWritten) override;
-  HRESULT ExportSpatialReferenceToPRJ(BSTR* text, LONG* bytesWritten) override;
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-  HRESULT GetPrecisionSizeMax(LONG* size) override;
-  HRESULT LoadPrecision(IStream* stream) override;
-  HRESULT SavePrecision(IStream* stream, LONG unused) override;
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  VX_DECLARE_IPRJSPATIALREFERENCE
+  VX_DECLARE_IPERSISTSTREAM_COORDSYS
+  VX_DECLARE_ISRPERSISTSTREAM
+  VX_DECLARE_IXMLSERIALIZE_COORDSYS
   // One implementation serves both classes (CoordSysForms.cpp).
   template <class> friend struct CoordSysForms;
   // ---- end CoordSysForms.cpp ----

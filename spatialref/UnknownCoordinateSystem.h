@@ -5,6 +5,7 @@
 
 #include "framework/Unknown.h"
 #include "hx/hx.h"
+#include "spatialref/CoordSysDeclarations.h"
 #include "spatialref/PrecisionImpl.h"
 #include "spatialref/PrecisionModel.h"
 #include "obcore/obstring.h"
@@ -39,50 +40,22 @@ class UnknownCoordinateSystem : public Unknown,
 
   VX_DELEGATE_IUNKNOWN
 
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"UnknownCoordinateSystem"; }
-  HRESULT GetCLSID(CLSID* out) override;
-  const wchar_t* GetProgID() override { return L"\"kova.UnknownCoordinateSystem\""; }
-  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+  VX_DECLARE_COORDSYS_OBJECT(UnknownCoordinateSystem)
 
-  // IClone
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
-
-  // ICompareCoordinateSystems
-  HRESULT IsEqualNoVCS(ISpatialReference* other, VARIANT_BOOL* equal) override;
-  HRESULT IsEqualLeftLongitude(ISpatialReference* other, VARIANT_BOOL leftLongitude, VARIANT_BOOL* equal) override;
+  // IClone, ICompareCoordinateSystems
+  VX_DECLARE_ICLONE_AND_COMPARE
 
   // ISpatialReferenceInfo, ISpatialReference
-  HRESULT get_Name(BSTR* name) override;
-  HRESULT get_Alias(BSTR* alias) override;
-  HRESULT get_Abbreviation(BSTR* abbreviation) override;
-  HRESULT get_Remarks(BSTR* remarks) override;
-  HRESULT get_FactoryCode(LONG* code) override;
-  HRESULT get_SpatialReferenceImpl(LONG_PTR* impl) override;
-  HRESULT get_ZCoordinateUnit(ILinearUnit** unit) override;
-  HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;
-  HRESULT Changed() override;
+  VX_DECLARE_ISPATIALREFERENCE
 
   // IKOVASpatialReference, IKOVASpatialReferenceGEN
-  HRESULT get_KOVASpatialReferenceSize(LONG* bytes) override;
-  HRESULT ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) override;
-  HRESULT ExportToKOVASpatialReference(wchar_t* buffer, LONG* bytes) override;
-  HRESULT ExportToKOVASpatialReference(BSTR* text, LONG* bytes) override;
+  VX_DECLARE_IKOVASPATIALREFERENCE
 
   // IPersistStream
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+  VX_DECLARE_IPERSISTSTREAM_COORDSYS
 
   // IXMLSerialize, IXMLVersionSupport
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  VX_DECLARE_IXMLSERIALIZE_COORDSYS
 
   // ISpatialReferenceResolution
   HRESULT ConstructFromHorizon() override;

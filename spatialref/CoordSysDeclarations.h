@@ -1,0 +1,81 @@
+// What the coordinate-system classes declare alike of their COM interfaces: each macro
+// declares, inside a class, the methods of one interface (with `override`) that the class
+// implements itself, so a class lists what it answers rather than repeating the declarations.
+#pragma once
+
+// The object-base members of a coordinate-system class named Name (its CLSID, source
+// "kova.Name", the library's help file).
+#define VX_DECLARE_COORDSYS_OBJECT(Name)                                \
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;      \
+  const wchar_t* GetClassNameW() override { return L## #Name; }         \
+  HRESULT GetCLSID(CLSID* out) override;                                \
+  const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; } \
+  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+
+// ISpatialReferenceInfo and ISpatialReference without the precision operations (those come
+// from the precision model).
+#define VX_DECLARE_ISPATIALREFERENCE                          \
+  HRESULT get_Name(BSTR* name) override;                      \
+  HRESULT get_Alias(BSTR* alias) override;                    \
+  HRESULT get_Abbreviation(BSTR* abbreviation) override;      \
+  HRESULT get_Remarks(BSTR* remarks) override;                \
+  HRESULT get_FactoryCode(LONG* code) override;               \
+  HRESULT get_SpatialReferenceImpl(LONG_PTR* impl) override;  \
+  HRESULT get_ZCoordinateUnit(ILinearUnit** unit) override;   \
+  HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;    \
+  HRESULT Changed() override;
+
+// ISpatialReference3 without ProjectionHint (the hints declare that).
+#define VX_DECLARE_ISPATIALREFERENCE3                                                \
+  HRESULT get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) override; \
+  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override;
+
+// IClone and ICompareCoordinateSystems.
+#define VX_DECLARE_ICLONE_AND_COMPARE                                                                        \
+  HRESULT Clone(IClone** copy) override;                                                                     \
+  HRESULT Assign(IClone* source) override;                                                                   \
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;                                              \
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;                                      \
+  HRESULT IsEqualNoVCS(ISpatialReference* other, VARIANT_BOOL* equal) override;                              \
+  HRESULT IsEqualLeftLongitude(ISpatialReference* other, VARIANT_BOOL compare, VARIANT_BOOL* equal) override;
+
+// ISpatialReferenceAuthority.
+#define VX_DECLARE_ISPATIALREFERENCEAUTHORITY          \
+  HRESULT get_AuthorityName(BSTR* name) override;      \
+  HRESULT get_Version(BSTR* version) override;         \
+  HRESULT get_Code(LONG* code) override;               \
+  HRESULT Define(BSTR authorityName, LONG code, BSTR version) override;
+
+// IKOVASpatialReference and IKOVASpatialReferenceGEN: the text form.
+#define VX_DECLARE_IKOVASPATIALREFERENCE                                              \
+  HRESULT get_KOVASpatialReferenceSize(LONG* bytes) override;                         \
+  HRESULT ImportFromKOVASpatialReference(BSTR text, LONG* bytesRead) override;        \
+  HRESULT ExportToKOVASpatialReference(wchar_t* buffer, LONG* bytesWritten) override; \
+  HRESULT ExportToKOVASpatialReference(BSTR* text, LONG* bytesWritten) override;
+
+// IPRJSpatialReference and IPRJSpatialReferenceGEN: the PRJ form.
+#define VX_DECLARE_IPRJSPATIALREFERENCE                                               \
+  HRESULT get_PRJSpatialReferenceSize(LONG* bytes) override;                          \
+  HRESULT ImportSpatialReferenceFromPRJ(wchar_t* text, LONG* bytesRead) override;     \
+  HRESULT ExportSpatialReferenceToPRJ(wchar_t* buffer, LONG* bytesWritten) override;  \
+  HRESULT ExportSpatialReferenceToPRJ(BSTR* text, LONG* bytesWritten) override;
+
+// IPersistStream.
+#define VX_DECLARE_IPERSISTSTREAM_COORDSYS                   \
+  HRESULT GetClassID(CLSID* clsid) override;                 \
+  HRESULT IsDirty() override;                                \
+  HRESULT Load(IStream* stream) override;                    \
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;   \
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+
+// ISRPersistStream beyond IPersistStream: the precision alone.
+#define VX_DECLARE_ISRPERSISTSTREAM                            \
+  HRESULT GetPrecisionSizeMax(LONG* size) override;            \
+  HRESULT LoadPrecision(IStream* stream) override;             \
+  HRESULT SavePrecision(IStream* stream, LONG unused) override;
+
+// IXMLSerialize and IXMLVersionSupport.
+#define VX_DECLARE_IXMLSERIALIZE_COORDSYS                     \
+  HRESULT Serialize(IXMLSerializeData* data) override;        \
+  HRESULT Deserialize(IXMLSerializeData* data) override;      \
+  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
