@@ -13,12 +13,6 @@ namespace {
 
 using namespace WKS;
 
-// The XY tolerance in force; none counts as 0, so that only exact coincidence is within it.
-double ToleranceOrZero() {
-  const double t = Vector2D::RawTolerance();
-  return t >= 0 ? t : 0;
-}
-
 WKSPoint Rotated(const WKSPoint& v, double c, double s) { return {v.X * c - v.Y * s, v.X * s + v.Y * c}; }
 
 }  // namespace
@@ -40,7 +34,7 @@ double ArcImpl::DenseChordCount(LONG capacity, double maxDeviation, bool byAngle
     if (angularTolerance > 0 && sweep / chords > angularTolerance) chords = std::ceil(sweep / angularTolerance);
   }
   // Chords no longer than 2 sqrt 2 tolerances would collapse on the grid: fewer, longer ones.
-  const double shortest = 2.8284271247461903 * ToleranceOrZero();
+  const double shortest = 2.8284271247461903 * Vector2D::ToleranceOrZero();
   if (2 * r * std::sin(sweep / (2 * chords)) <= shortest)
     chords = std::floor(sweep / (2 * std::asin(0.5 * shortest / r)));
   return std::fmin(chords >= 1 ? chords : 1, n);

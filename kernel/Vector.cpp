@@ -28,6 +28,11 @@ double Vector2D::ToleranceInForce(double fallback) {
 
 double Vector2D::RawTolerance() { return GetGlobals()->xyTolerance; }
 
+double Vector2D::ToleranceOrZero() {
+  const double t = RawTolerance();
+  return t >= 0 ? t : 0;
+}
+
 Vector2D::Tolerance Vector2D::ReadTolerance() {
   const ThreadGlobals* g = GetGlobals();
   return {g->xyTolerance, g->xyToleranceSet};

@@ -218,6 +218,8 @@ class Vector2D {
   // The thread's XY tolerance read the two ways the kernel uses.
   static double ToleranceInForce(double fallback);
   static double RawTolerance();
+  // The XY tolerance in force, none counted as 0, so that only exact coincidence is within it.
+  static double ToleranceOrZero();
 
   // The thread's XY tolerance read once. Kernels that make many inner calls (intersection,
   // sweep order) pass it down to the overloads below instead of reading the thread's record

@@ -16,6 +16,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
+#include "kernel/Vector.h"
 #include "obcore/wks.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
@@ -92,18 +93,9 @@ bool StrictlyInside(const WKSEnvelope& b, const WKSPoint& p) {
 bool MeetsOpenBox(const WKSPoint& a, const WKSPoint& b, const WKSEnvelope& box) {
   const double dx = b.X - a.X, dy = b.Y - a.Y;
   double t0 = 0, t1 = 1;
-  auto side = [&](double p, double q) {  // keeps p * t <= q
-    if (p == 0) return q > 0;
-    const double r = q / p;
-    if (p < 0) {
-      if (r > t1) return false;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return false;
-      if (r < t1) t1 = r;
-    }
-    return true;
-  };
+  // Keeps p * t <= q, the kernel's clip step with both signs turned; a segment along a side
+  // of the box keeps none of itself (q = 0), as it never meets the open box.
+  auto side = [&](double p, double q) { return p == 0 ? q > 0 : Vector2D::ClipLineAuxiliary(-p, -q, t0, t1); };
   if (!side(-dx, a.X - box.XMin) || !side(dx, box.XMax - a.X) || !side(-dy, a.Y - box.YMin) ||
       !side(dy, box.YMax - a.Y))
     return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/NumericConstants.h"
+#include "geometry/formats/ShapeBuffer.h"
 #include "kernel/KernelToleranceScope.h"
 
 namespace KOVA::CurveRecords {
@@ -13,22 +14,10 @@ namespace {
 // Only the low byte of an arc's flag word holds flags; the rest of the word is nobody's.
 constexpr ULONG c_ArcFlagBits = 0xFF;
 
-// Little-endian, as the host (the shape buffer's headers assert it).
-int32_t Int32At(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint32_t UInt32At(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-double DoubleAt(const uint8_t* p) {
-  double v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
+using Shape::DoubleAt;
+using Shape::Int32At;
+using Shape::UInt32At;
+
 void Put(uint8_t*& out, const void* v, size_t bytes) {
   std::memcpy(out, v, bytes);
   out += bytes;

@@ -29,6 +29,24 @@ inline constexpr LONG c_ShapeImportMask = 7;
 inline constexpr double c_NoDataValue = -DBL_MAX;
 inline constexpr double c_NoDataLimit = -1e38;
 
+// Loads at any byte offset (a buffer has no padding), for a caller that has checked the room;
+// the host is little-endian, as the format.
+inline int32_t Int32At(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline uint32_t UInt32At(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline double DoubleAt(const uint8_t* p) {
+  double v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 // A polycurve curve record's size, its vertex index and type word included; 0 for a type a
 // buffer never holds.
 inline LONG CurveRecordBytes(int32_t type) {

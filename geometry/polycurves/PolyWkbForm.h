@@ -64,41 +64,35 @@ void WritePolygonRuns(Wkb::Writer& w, const RingPlan& plan, Count count, Write w
   }
 }
 
-// part(i, &points, &count) gives the vertices of part i as one array.
+// part(i, &points, &count) gives the vertices of part i as one array. One object serves the
+// runs writers as both count(i) and write(w, i).
+template <class Part>
+struct ArrayRuns {
+  Part& part;
+  uint32_t operator()(uint32_t i) const {
+    const WKSPoint* points = nullptr;
+    uint32_t count = 0;
+    part(i, &points, &count);
+    return count;
+  }
+  void operator()(Wkb::Writer& out, uint32_t i) const {
+    const WKSPoint* points = nullptr;
+    uint32_t count = 0;
+    part(i, &points, &count);
+    out.WriteXYs(reinterpret_cast<const double*>(points), count);
+  }
+};
+
 template <class Part>
 void WritePolyline(Wkb::Writer& w, uint32_t parts, Part part) {
-  WritePolylineRuns(
-      w, parts,
-      [&](uint32_t i) {
-        const WKSPoint* points = nullptr;
-        uint32_t count = 0;
-        part(i, &points, &count);
-        return count;
-      },
-      [&](Wkb::Writer& out, uint32_t i) {
-        const WKSPoint* points = nullptr;
-        uint32_t count = 0;
-        part(i, &points, &count);
-        out.WriteXYs(reinterpret_cast<const double*>(points), count);
-      });
+  const ArrayRuns<Part> runs{part};
+  WritePolylineRuns(w, parts, runs, runs);
 }
 
 template <class Part>
 void WritePolygon(Wkb::Writer& w, const RingPlan& plan, Part part) {
-  WritePolygonRuns(
-      w, plan,
-      [&](uint32_t i) {
-        const WKSPoint* points = nullptr;
-        uint32_t count = 0;
-        part(i, &points, &count);
-        return count;
-      },
-      [&](Wkb::Writer& out, uint32_t i) {
-        const WKSPoint* points = nullptr;
-        uint32_t count = 0;
-        part(i, &points, &count);
-        out.WriteXYs(reinterpret_cast<const double*>(points), count);
-      });
+  const ArrayRuns<Part> runs{part};
+  WritePolygonRuns(w, plan, runs, runs);
 }
 
 // What a checked form holds: its non-empty parts and their vertices, the Z and M its type

@@ -23,17 +23,24 @@ struct CurveTolerance {
   std::optional<ToleranceScope> scope;
 };
 
+// A cache of the ring's: when its bit is clear, filled under the curve tolerance and marked.
+template <class Flags, class Bit, class T, class Fill>
+T Cached(Flags& flags, Bit bit, T& slot, const PolyCore::PartStore& store, ISpatialReference* sr, Fill fill) {
+  if (!(flags & bit)) {
+    CurveTolerance tolerance(store, sr);
+    slot = fill();
+    flags |= bit;
+  }
+  return slot;
+}
+
 }  // namespace
 
 // Shoelace terms against the last vertex: t0 wraps back to it, so an open ring counts as
 // closed by the straight chord from its last vertex to its first.
 double Ring::AreaValue(PolyCore::Workspace& ws) {
-  if (!(m_flags & c_AreaValid)) {
-    CurveTolerance tolerance(m_store, m_spatialReference);
-    m_area = PolyCore::RingArea(m_store, ws);
-    m_flags |= c_AreaValid;
-  }
-  return m_area;
+  return Cached(m_flags, c_AreaValid, m_area, m_store, m_spatialReference,
+                [&] { return PolyCore::RingArea(m_store, ws); });
 }
 
 void Ring::UpdateArea() {
@@ -46,19 +53,14 @@ void Ring::UpdateArea() {
 // against its chord moved to r. A ring of zero area has no centroid: it gets the empty one.
 // The fan's own area is not the ring's: the area cache keeps the shoelace sum alone.
 WKSPoint Ring::CentroidValue(PolyCore::Workspace& ws) {
-  if (m_flags & c_CentroidValid) return m_centroid;
-  if (m_store.Count() == 0) {
-    if (IsOnePoint()) {
-      m_point.QueryCoords(&m_centroid.X, &m_centroid.Y);
-    } else {
-      m_centroid = {NumericConstants::TheNaN, NumericConstants::TheNaN};
-    }
-  } else {
-    CurveTolerance tolerance(m_store, m_spatialReference);
-    m_centroid = PolyCore::RingCentroid(m_store, ws);
-  }
-  m_flags |= c_CentroidValid;
-  return m_centroid;
+  // No vertex records hold no curve, so the tolerance stays closed for the one-point ring.
+  return Cached(m_flags, c_CentroidValid, m_centroid, m_store, m_spatialReference, [&]() -> WKSPoint {
+    if (m_store.Count() != 0) return PolyCore::RingCentroid(m_store, ws);
+    if (!IsOnePoint()) return {NumericConstants::TheNaN, NumericConstants::TheNaN};
+    WKSPoint point = m_centroid;
+    m_point.QueryCoords(&point.X, &point.Y);
+    return point;
+  });
 }
 
 void Ring::UpdateCenter() {

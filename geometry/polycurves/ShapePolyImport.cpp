@@ -69,21 +69,9 @@ void StoreAt(void* base, size_t i, const T& v) {
   std::memcpy(static_cast<BYTE*>(base) + i * sizeof(T), &v, sizeof(T));
 }
 
-double ReadDoubleAt(const BYTE* p) {
-  double v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-int32_t ReadInt32At(const BYTE* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 bool AnyNoData(const BYTE* values, uint64_t count) {
   for (uint64_t i = 0; i < count; ++i)
-    if (ReadDoubleAt(values + 8 * i) < Shape::c_NoDataLimit) return true;
+    if (Shape::DoubleAt(values + 8 * i) < Shape::c_NoDataLimit) return true;
   return false;
 }
 
@@ -119,8 +107,8 @@ LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32
   l.typeWord = word;
   l.modifiers = modifiers;
   if (length < c_HeaderBytes) return LayoutFault::Malformed;
-  l.partCount = ReadInt32At(buffer + 36);
-  l.pointCount = ReadInt32At(buffer + 40);
+  l.partCount = Shape::Int32At(buffer + 36);
+  l.pointCount = Shape::Int32At(buffer + 40);
   if (l.partCount < 0 || l.pointCount < 0) return LayoutFault::Malformed;
   // Points outside every part would belong to no part.
   if (l.partCount == 0 && l.pointCount > 0) return LayoutFault::Malformed;
@@ -136,7 +124,7 @@ LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32
   if (!take(4 * np) || !take(16 * n)) return LayoutFault::Malformed;
   int32_t previous = 0;
   for (uint64_t i = 0; i < np; ++i) {
-    const int32_t s = ReadInt32At(starts + 4 * i);
+    const int32_t s = Shape::Int32At(starts + 4 * i);
     if ((i == 0 && s != 0) || s < previous || s > l.pointCount) return LayoutFault::Malformed;
     previous = s;
   }
@@ -161,7 +149,7 @@ LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32
   if (l.modifiers & c_CurveBit) {
     l.curveAt = static_cast<size_t>(pos);
     if (length - pos < 4) return LayoutFault::Malformed;
-    l.curveCount = ReadInt32At(buffer + pos);
+    l.curveCount = Shape::Int32At(buffer + pos);
     pos += 4;
     if (l.curveCount < 0) return LayoutFault::Malformed;
     const uint64_t first = pos;
@@ -170,8 +158,8 @@ LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32
     // Each record is at least 28 bytes, so the walk ends within length / 28 steps.
     for (int32_t k = 0; k < l.curveCount; ++k) {
       if (length - pos < 8) return LayoutFault::Malformed;
-      const int32_t index = ReadInt32At(buffer + pos);
-      const LONG bytes = Shape::CurveRecordBytes(ReadInt32At(buffer + pos + 4));
+      const int32_t index = Shape::Int32At(buffer + pos);
+      const LONG bytes = Shape::CurveRecordBytes(Shape::Int32At(buffer + pos + 4));
       if (bytes == 0) {
         l.end = static_cast<size_t>(pos);
         *out = l;
@@ -181,8 +169,8 @@ LayoutFault CheckLayout(const BYTE* buffer, size_t length, uint32_t word, uint32
       // One record per segment, in segment order, and the segment inside one part.
       if (index <= lastIndex || static_cast<int64_t>(index) + 1 >= static_cast<int64_t>(n))
         return LayoutFault::Malformed;
-      while (part + 1 < np && ReadInt32At(starts + 4 * (part + 1)) <= index) ++part;
-      const int64_t partEnd = part + 1 < np ? ReadInt32At(starts + 4 * (part + 1)) : static_cast<int64_t>(n);
+      while (part + 1 < np && Shape::Int32At(starts + 4 * (part + 1)) <= index) ++part;
+      const int64_t partEnd = part + 1 < np ? Shape::Int32At(starts + 4 * (part + 1)) : static_cast<int64_t>(n);
       if (static_cast<int64_t>(index) + 1 >= partEnd) return LayoutFault::Malformed;
       lastIndex = index;
       pos += static_cast<uint64_t>(bytes);
@@ -375,11 +363,11 @@ HRESULT ShapePolyBase::ConvertTo91ArcFormat(BYTE* records) {
   size_t at = 0;
   for (int32_t k = 0; k < m_curveCount; ++k) {
     BYTE* record = records + at;
-    const int32_t type = ReadInt32At(record + 4);
+    const int32_t type = Shape::Int32At(record + 4);
     const LONG bytes = Shape::CurveRecordBytes(type);
     if (type == kovaSegmentCircularArc) {
       if (!scope) scope.emplace(m_spatialReference, false, 0);
-      const int32_t index = ReadInt32At(record);
+      const int32_t index = Shape::Int32At(record);
       const WKSPoint from = LoadAt<WKSPoint>(m_points, index), to = LoadAt<WKSPoint>(m_points, index + 1);
       ArcImpl arc;
       if (CurveRecords::DecodeArc(from, to, record + 4, static_cast<size_t>(bytes - 4), &arc) ==
@@ -407,7 +395,7 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
     *size = 0;
     return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);
   }
-  const uint32_t word = static_cast<uint32_t>(ReadInt32At(buffer));
+  const uint32_t word = static_cast<uint32_t>(Shape::Int32At(buffer));
   const bool polygon = IsPolygonKind();
   if (word == kovaShapeNull) {
     SetEmpty();
@@ -486,12 +474,12 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
   std::memcpy(&m_envelope, buffer + 4, 32);
   m_zRange[0] = m_zRange[1] = m_mRange[0] = m_mRange[1] = c_WKSNaN;
   if (zs) {
-    m_zRange[0] = Shape::ReadNoData(ReadDoubleAt(buffer + l.zAt));
-    m_zRange[1] = Shape::ReadNoData(ReadDoubleAt(buffer + l.zAt + 8));
+    m_zRange[0] = Shape::ReadNoData(Shape::DoubleAt(buffer + l.zAt));
+    m_zRange[1] = Shape::ReadNoData(Shape::DoubleAt(buffer + l.zAt + 8));
   }
   if (ms) {
-    m_mRange[0] = Shape::ReadNoData(ReadDoubleAt(buffer + l.mAt));
-    m_mRange[1] = Shape::ReadNoData(ReadDoubleAt(buffer + l.mAt + 8));
+    m_mRange[0] = Shape::ReadNoData(Shape::DoubleAt(buffer + l.mAt));
+    m_mRange[1] = Shape::ReadNoData(Shape::DoubleAt(buffer + l.mAt + 8));
   }
   PointInto(block, zs, ms, curves, ids);
   m_ownsMemory = !attach;
@@ -525,8 +513,8 @@ HRESULT ShapePolyBase::CheckCurveRecords(const BYTE* points, int32_t pointCount,
     size_t at = 0;
     for (int32_t k = 0; k < count; ++k) {
       const BYTE* record = records + at;
-      const int32_t index = ReadInt32At(record);
-      const int32_t type = ReadInt32At(record + 4);
+      const int32_t index = Shape::Int32At(record);
+      const int32_t type = Shape::Int32At(record + 4);
       const LONG bytes = Shape::CurveRecordBytes(type);
       at += static_cast<size_t>(bytes);
       if (index < 0 || index + 1 >= pointCount) return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IKOVAShape2);

@@ -31,12 +31,6 @@ double Magnitude(ArcImpl& a) {
   return a.m_radius;
 }
 
-// The XY tolerance in force; none counts as 0, so that only exact coincidence is within it.
-double ToleranceOrZero() {
-  const double t = Vector2D::RawTolerance();
-  return t >= 0 ? t : 0;
-}
-
 // The point of the arc's circle reached by turning its from point about the center: exact at
 // angle 0 and free of the averaged radius.
 WKSPoint Rotated(const WKSPoint& v, double c, double s) { return {v.X * c - v.Y * s, v.X * s + v.Y * c}; }
@@ -90,7 +84,7 @@ HRESULT Arc::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** f
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     // Inside the guard: the scope allocates, and its failure is an answer like any other.
     ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, Awareness());
-    const double tol = ToleranceOrZero();
+    const double tol = Vector2D::ToleranceOrZero();
     const double length = m_arc.Length();
     const double snap = length > tol ? tol / length : 1e-8;
     double t = distance;
@@ -150,7 +144,7 @@ HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRati
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     // Inside the guard: the scope allocates, and its failure is an answer like any other.
     ToleranceScope scope(SpatialReference(), m_arc.IsLine() ? L : m_arc.m_radius, false, Awareness());
-    const double tol = ToleranceOrZero();
+    const double tol = Vector2D::ToleranceOrZero();
     if (!(L > tol)) {
       // Too short to cut: the arc itself, once.
       pieces[0] = (new Arc(*this))->AsSegment();
@@ -230,7 +224,7 @@ HRESULT Arc::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL as
     double r1 = d1, r2 = d2;
     {
       ToleranceScope scope(SpatialReference(), Magnitude(m_arc), false, Awareness());
-      const double tol = ToleranceOrZero();
+      const double tol = Vector2D::ToleranceOrZero();
       if (!ratio) {
         const bool measurable = L > tol;
         r1 = measurable ? d1 / L : 0;
@@ -258,7 +252,7 @@ HRESULT Arc::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL as
     if (m_arc.IsLine() || m_arc.m_radius > 0) {
       // Ends within the tolerance of the arc's ends become those ends.
       ToleranceScope scope(SpatialReference(), m_arc.IsLine() ? L : m_arc.m_radius, false, 0);
-      const double tol = ToleranceOrZero();
+      const double tol = Vector2D::ToleranceOrZero();
       const bool isShort = Norm(Sub(p.m_to, p.m_from), 2) <= tol;
       bool snapped = false;
       for (const bool atFrom : {true, false}) {

@@ -27,14 +27,7 @@ enum class ArcKind { Point, Line, Closed, ThreePoint };
 }  // namespace
 
 HRESULT Arc::Project(ISpatialReference* sr) {
-  if (HRESULT hr = BeginProjection(sr); hr != S_FALSE) return hr;
-  ISpatialReference* held = SpatialReference();
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
-    // An empty arc has nothing to lose: it only changes its label.
-    if (m_arc.IsEmpty()) {
-      SetSpatialReference(sr);
-      return S_OK;
-    }
+  return ProjectCurve(sr, m_arc, [&](ISpatialReference* held) -> HRESULT {
     // Worked on a copy: the arc changes only once the engine has answered for every point.
     ArcImpl next = m_arc;
     next.UpdateAngles();

@@ -30,13 +30,7 @@ void Classify(BezierCurve& curve) {
 }  // namespace
 
 HRESULT BezierCurve::Project(ISpatialReference* sr) {
-  if (HRESULT hr = BeginProjection(sr); hr != S_FALSE) return hr;
-  ISpatialReference* held = SpatialReference();
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
-    if (m_curve.IsEmpty()) {
-      SetSpatialReference(sr);
-      return S_OK;
-    }
+  return ProjectCurve(sr, m_curve, [&](ISpatialReference* held) -> HRESULT {
     WKSPoint points[4] = {m_curve.m_controlPoints[0], m_curve.m_controlPoints[1], m_curve.m_controlPoints[2],
                           m_curve.m_controlPoints[3]};
     ProjectionValuesScope values;

@@ -21,12 +21,6 @@ namespace {
 
 using namespace WKS;
 
-// The thread's XY tolerance, 0 when none is in force.
-double ToleranceOrZero() {
-  const double t = Vector2D::RawTolerance();
-  return t >= 0 ? t : 0;
-}
-
 // The part of the curve between the parameters u0 <= u1, classified: de Casteljau's cuts; for a
 // line curve, which runs uniformly along its chord, that stretch of the chord with its inner
 // control points at its thirds, a line curve too. The whole range is the curve itself.
@@ -91,7 +85,7 @@ HRESULT BezierCurve::SplitDivideLength(double offset, double length, VARIANT_BOO
   if (m_curve.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ISegment);
   return vxGuard(this, IID_ISegment, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
-    const double tol = ToleranceOrZero();
+    const double tol = Vector2D::ToleranceOrZero();
     const double L = m_curve.Length(0, 1);
     if (asRatio) {
       offset *= L;
@@ -140,7 +134,7 @@ HRESULT BezierCurve::GetSubcurve(double fromDistance, double toDistance, VARIANT
   if (std::isnan(fromDistance) || std::isnan(toDistance)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_ICurve);
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
-    const double tol = ToleranceOrZero();
+    const double tol = Vector2D::ToleranceOrZero();
     const double L = m_curve.Length(0, 1);
     NewSegments<BezierCurve> made(1);
     ISpatialReference* sr = SpatialReference();

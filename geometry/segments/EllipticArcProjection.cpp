@@ -24,13 +24,7 @@ bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y)
 }  // namespace
 
 HRESULT EllipticArc::Project(ISpatialReference* sr) {
-  if (HRESULT hr = BeginProjection(sr); hr != S_FALSE) return hr;
-  ISpatialReference* held = SpatialReference();
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
-    if (m_arc.IsEmpty()) {
-      SetSpatialReference(sr);
-      return S_OK;
-    }
+  return ProjectCurve(sr, m_arc, [&](ISpatialReference* held) -> HRESULT {
     // The point projection sees only the thread's values of this call.
     ProjectionValuesScope values;
     {

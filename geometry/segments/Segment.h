@@ -238,6 +238,20 @@ class Segment : public Unknown,
   // the label changes); VX_E_NOT_PROJECTED with its record when neither side is a projected system;
   // S_FALSE when the points are to be moved.
   HRESULT BeginProjection(ISpatialReference* sr);
+  // A curve's projection over its value: the opening above, then under the guard an empty value
+  // only takes the new label, else move(held) moves it from held, the reference it had.
+  template <class Value, class Move>
+  HRESULT ProjectCurve(ISpatialReference* sr, const Value& value, Move move) {
+    if (HRESULT hr = BeginProjection(sr); hr != S_FALSE) return hr;
+    ISpatialReference* held = SpatialReference();
+    return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+      if (value.IsEmpty()) {
+        SetSpatialReference(sr);
+        return S_OK;
+      }
+      return move(held);
+    });
+  }
   // What a curve answers once its points were moved (CurveProjection.cpp): S_OK when they all
   // came back; the refusal with its record; or, for a lost point, S_FALSE with the curve empty
   // in the target reference.
