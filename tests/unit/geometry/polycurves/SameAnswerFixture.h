@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,15 @@
 namespace sameanswer {
 
 using polyshape::Form;
+
+// A double as text, bit for bit: its value and its bits.
+inline std::string Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, 8);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g (0x%016llx)", v, static_cast<unsigned long long>(b));
+  return text;
+}
 
 // A polygon (type 5) or polyline (type 3) of the parts; its box left at zero.
 inline Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {

@@ -138,13 +138,7 @@ struct ShapeSide {
   KOVA::PolyCore::Workspace ws;
 };
 
-std::string Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, 8);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g (0x%016llx)", v, static_cast<unsigned long long>(b));
-  return text;
-}
+using sameanswer::Bits;
 
 void ExpectSameBits(double shape, double edit, const std::string& what) {
   EXPECT_EQ(std::memcmp(&shape, &edit, 8), 0) << what << ": shape " << Bits(shape) << ", edit " << Bits(edit);

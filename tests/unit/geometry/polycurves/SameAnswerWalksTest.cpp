@@ -74,13 +74,7 @@ ComPtr<IPoint> NewPoint() {
   return p;
 }
 
-std::string Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, 8);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g/%016llx", v, static_cast<unsigned long long>(b));
-  return text;
-}
+using sameanswer::Bits;
 
 // A point as text: coordinates, awareness and attributes, bit for bit.
 std::string Describe(IPoint* p) {
