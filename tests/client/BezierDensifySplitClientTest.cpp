@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/HeldSegmentsClient.h"
 #include "vexa/bezier.h"
 #include "vexa/geometry.h"
 #include "vexa/results.h"
@@ -18,7 +19,7 @@ namespace {
 
 const double c_NaN = std::nan("");
 
-class BezierDensifySplitClient : public VexaClient {
+class BezierDensifySplitClient : public heldsegments::SegmentEndsClient {
  protected:
   ComPtr<ISegment> CurveOf(std::initializer_list<WKSPoint> points) {
     WKSPoint p[4];
@@ -32,16 +33,6 @@ class BezierDensifySplitClient : public VexaClient {
     double l = c_NaN;
     EXPECT_EQ(As<ICurve>(c)->get_Length(&l), S_OK);
     return l;
-  }
-  static WKSPoint From(ISegment* s) {
-    WKSPoint p{c_NaN, c_NaN};
-    s->QueryWKSFromPoint(&p);
-    return p;
-  }
-  static WKSPoint To(ISegment* s) {
-    WKSPoint p{c_NaN, c_NaN};
-    s->QueryWKSToPoint(&p);
-    return p;
   }
   static bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
 };

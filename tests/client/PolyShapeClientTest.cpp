@@ -39,6 +39,21 @@ class PolyShapeClient : public VexaClient {
     EXPECT_EQ(static_cast<size_t>(size), out.size());
     return out;
   }
+  // Runs check on a polygon read from held, for the export flags 0 and 4, each in shape mode
+  // and in edit mode (which check switches to); a fatal failure ends the runs.
+  template <class Check>
+  void ForHeldPolygons(const char* name, const Bytes& held, Check check) {
+    for (LONG flags : {0, 4}) {
+      for (bool edit : {false, true}) {
+        SCOPED_TRACE(std::string(name) + " flags " + std::to_string(flags) + (edit ? ", edit mode" : ""));
+        ComPtr<IKOVAShape2> s = Make(true);
+        Bytes keep = held;
+        ASSERT_EQ(Import(s.Get(), 0, keep), S_OK);
+        check(s, flags, edit);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
 };
 
 // Two parts of 5 and 4 points, as a polygon's rings; attributes and curves as asked.
@@ -167,28 +182,22 @@ TEST_F(PolyShapeClient, CurveRecordsThePartsCannotBeBuiltFromAreRefused) {
   };
   const Bytes held = polyshape::Build(TwoRings(25, false, true, false, false));
   for (const Case& c : refused) {
-    for (LONG flags : {0, 4}) {
-      for (bool edit : {false, true}) {
-        SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags) + (edit ? ", edit mode" : ""));
-        ComPtr<IKOVAShape2> s = Make(true);
-        Bytes keep = held;
-        ASSERT_EQ(Import(s.Get(), 0, keep), S_OK);
-        if (edit) {
-          ComPtr<IArea> area;
-          ASSERT_EQ(s->QueryInterface(IID_IArea, area.VoidAddress()), S_OK);
-        }
-        const Bytes before = Export(s.Get(), 0);
-        Bytes bad = c.buffer;
-        LONG read = -1;
-        EXPECT_EQ(Import(s.Get(), flags, bad, &read), VX_E_WRONG_TYPE);
-        EXPECT_EQ(read, 0);
-        const ErrorRecordTaken r = TakeErrorRecord();
-        EXPECT_TRUE(IsEqualGUID(r.iid, IID_IKOVAShape2)) << GuidText(r.iid).c_str();
-        EXPECT_FALSE(r.description.empty());
-        EXPECT_EQ(Export(s.Get(), 0), before);
-        EXPECT_EQ(bad, c.buffer);
+    ASSERT_NO_FATAL_FAILURE(ForHeldPolygons(c.name, held, [&](const ComPtr<IKOVAShape2>& s, LONG flags, bool edit) {
+      if (edit) {
+        ComPtr<IArea> area;
+        ASSERT_EQ(s->QueryInterface(IID_IArea, area.VoidAddress()), S_OK);
       }
-    }
+      const Bytes before = Export(s.Get(), 0);
+      Bytes bad = c.buffer;
+      LONG read = -1;
+      EXPECT_EQ(Import(s.Get(), flags, bad, &read), VX_E_WRONG_TYPE);
+      EXPECT_EQ(read, 0);
+      const ErrorRecordTaken r = TakeErrorRecord();
+      EXPECT_TRUE(IsEqualGUID(r.iid, IID_IKOVAShape2)) << GuidText(r.iid).c_str();
+      EXPECT_FALSE(r.description.empty());
+      EXPECT_EQ(Export(s.Get(), 0), before);
+      EXPECT_EQ(bad, c.buffer);
+    }));
   }
   // The same ring with a sound elliptic arc: every interface of the parts is there, with
   // numbers.
@@ -293,27 +302,21 @@ TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
   };
   const Bytes held = polyshape::Build(TwoRings(25, false, true, false, false));
   for (const Case& c : cases) {
-    for (LONG flags : {0, 4}) {
-      // In edit mode too: the parts stay as they were.
-      for (bool edit : {false, true}) {
-        SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags) + (edit ? ", edit mode" : ""));
-        ComPtr<IKOVAShape2> s = Make(true);
-        Bytes keep = held;
-        ASSERT_EQ(Import(s.Get(), 0, keep), S_OK);
-        if (edit) {
-          ComPtr<IGeometry> part;
-          ASSERT_EQ(As<IGeometryCollection>(s)->get_Geometry(0, part.Address()), S_OK);
-          ASSERT_EQ(As<IVRXShape>(s)->DbgIsSlowMode(nullptr), S_OK);
-        }
-        const Bytes before = Export(s.Get(), 0);
-        Bytes bad = good;
-        if (c.spoil) c.spoil(bad);
-        SetErrorInfo(0, nullptr);
-        EXPECT_EQ(Import(s.Get(), c.spoil ? flags : flags | 16, bad), c.hr);
-        EXPECT_FALSE(TakeErrorText().empty());
-        EXPECT_EQ(Export(s.Get(), 0), before);
+    // In edit mode too: the parts stay as they were.
+    ASSERT_NO_FATAL_FAILURE(ForHeldPolygons(c.name, held, [&](const ComPtr<IKOVAShape2>& s, LONG flags, bool edit) {
+      if (edit) {
+        ComPtr<IGeometry> part;
+        ASSERT_EQ(As<IGeometryCollection>(s)->get_Geometry(0, part.Address()), S_OK);
+        ASSERT_EQ(As<IVRXShape>(s)->DbgIsSlowMode(nullptr), S_OK);
       }
-    }
+      const Bytes before = Export(s.Get(), 0);
+      Bytes bad = good;
+      if (c.spoil) c.spoil(bad);
+      SetErrorInfo(0, nullptr);
+      EXPECT_EQ(Import(s.Get(), c.spoil ? flags : flags | 16, bad), c.hr);
+      EXPECT_FALSE(TakeErrorText().empty());
+      EXPECT_EQ(Export(s.Get(), 0), before);
+    }));
   }
   // An unknown curve type answers E_FAIL and the offset of its record.
   ComPtr<IKOVAShape2> s = Make(true);

@@ -12,6 +12,7 @@
 
 #include "ClientFixture.h"
 #include "support/PolyShapeBytes.h"
+#include "support/ShapeWkbReads.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
 
@@ -82,27 +83,11 @@ class PolyWkbClient : public VexaClient {
   // A geometry from a shape buffer, left in shape mode or switched to the edit form.
   ComPtr<IWkb> FromShape(bool polygon, const polyshape::Form& form, bool edit) {
     ComPtr<IWkb> w = Make(polygon);
-    ComPtr<IKOVAShape2> s;
-    EXPECT_EQ(w->QueryInterface(IID_IKOVAShape2, s.VoidAddress()), S_OK);
-    Bytes b = polyshape::Build(form);
-    LONG size = static_cast<LONG>(b.size());
-    EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, b.data()), S_OK);
-    if (edit) {
-      ComPtr<IPolycurve> switched;
-      EXPECT_EQ(w->QueryInterface(IID_IPolycurve, switched.VoidAddress()), S_OK);
-    }
+    shapewkb::ReadShape(w.Get(), form, edit);
     return w;
   }
 
-  static Bytes Write(IWkb* w) {
-    LONG size = 0;
-    EXPECT_EQ(w->get_WkbSize(&size), S_OK);
-    Bytes out(static_cast<size_t>(size));
-    LONG written = size;
-    EXPECT_EQ(w->ExportToWkb(&written, out.data()), S_OK);
-    EXPECT_EQ(written, size);
-    return out;
-  }
+  static Bytes Write(IWkb* w) { return shapewkb::WkbOf(w); }
 
   // The shape buffer the geometry writes with these export flags.
   static Bytes ShapeOf(IWkb* w, LONG flags) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PolygonRings.h"
+#include "support/ShapeWkbReads.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
 
@@ -34,16 +35,7 @@ class PolyWkbRingOrder : public rings::RingsClient {
     ASSERT_EQ(polygon->QueryInterface(IID_IPolycurve, edit.VoidAddress()), S_OK);
   }
 
-  static Bytes Export(IUnknown* polygon) {
-    ComPtr<IWkb> w = As<IWkb>(polygon);
-    LONG size = 0;
-    EXPECT_EQ(w->get_WkbSize(&size), S_OK);
-    Bytes out(static_cast<size_t>(size));
-    LONG written = size;
-    EXPECT_EQ(w->ExportToWkb(&written, out.data()), S_OK);
-    EXPECT_EQ(written, size);
-    return out;
-  }
+  static Bytes Export(IUnknown* polygon) { return shapewkb::WkbOf(As<IWkb>(polygon).Get()); }
 
   // The polygon's rings as x y runs, in part order.
   static Vertices PartsOf(IUnknown* polygon) {
@@ -179,12 +171,7 @@ TEST_F(PolyWkbRingOrder, AttributesMoveWithTheirRings) {
   for (LONG i = 0; i < n; ++i) {
     ComPtr<IPoint> p;
     ASSERT_EQ(points->get_Point(i, p.Address()), S_OK);
-    double x = 0, y = 0, z = 0, m = 0;
-    LONG id = 0;
-    p->QueryCoords(&x, &y);
-    p->get_Z(&z);
-    p->get_M(&m);
-    p->get_ID(&id);
+    const auto [x, y, z, m, id] = shapewkb::ValuesOf(p.Get());
     EXPECT_EQ(z, 100 * x + y) << i;
     EXPECT_EQ(m, -z) << i;
     EXPECT_EQ(id, static_cast<LONG>(1000 * x + y)) << i;

@@ -6,6 +6,7 @@
 #include "MeasuredPolyline.h"
 #include "PolycurveClient.h"
 #include "PolylineNetworkClient.h"
+#include "support/ShapeWkbReads.h"
 
 namespace {
 
@@ -259,12 +260,7 @@ TEST_F(PolylineNetwork, BoundaryIsTheDistinctPartEndsInBothForms) {
       for (LONG i = 0; i < n; ++i) {
         ComPtr<IPoint> p;
         ASSERT_EQ(points->get_Point(i, p.Address()), S_OK);
-        double x = 0, y = 0, z = 0, m = 0;
-        LONG id = 0;
-        p->QueryCoords(&x, &y);
-        p->get_Z(&z);
-        p->get_M(&m);
-        p->get_ID(&id);
+        const auto [x, y, z, m, id] = shapewkb::ValuesOf(p.Get());
         const double* want = &c.ends[static_cast<size_t>(i) * 5];
         EXPECT_EQ((std::vector<double>{x, y, z, m, static_cast<double>(id)}),
                   (std::vector<double>(want, want + 5)))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/HeldSegmentsClient.h"
 #include "vexa/geometry.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
@@ -15,57 +16,8 @@
 
 namespace {
 
-class SegmentIdentityClient : public VexaClient {
+class SegmentIdentityClient : public heldsegments::HeldSegmentsClient<ISegmentCollection> {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(canUnloadNow(), S_OK) << "a segment or geometry outlived the test";
-    VexaClient::TearDown();
-  }
-
-  static std::vector<WKSPoint> Zigzag(int n) {
-    std::vector<WKSPoint> points;
-    for (int i = 0; i < n; ++i) points.push_back({2.0 * i, (i % 2) ? 1.5 : 0.0});
-    return points;
-  }
-
-  // A copy of a path (or ring) of lines: a copy holds its segments as values.
-  ComPtr<ISegmentCollection> Copied(REFCLSID clsid, const std::vector<WKSPoint>& points) {
-    ComPtr<IPointCollection4> made = New<IPointCollection4>(clsid);
-    std::vector<WKSPoint> p = points;
-    EXPECT_EQ(made->AddWKSPoints(static_cast<LONG>(p.size()), p.data()), S_OK);
-    ComPtr<IClone> source, copy;
-    EXPECT_EQ(made.As(IID_IClone, &source), S_OK);
-    EXPECT_EQ(source->Clone(copy.Address()), S_OK);
-    ComPtr<ISegmentCollection> segments;
-    EXPECT_EQ(copy.As(IID_ISegmentCollection, &segments), S_OK);
-    return segments;
-  }
-
-  // A polyline read from its points, switched to the edit representation.
-  ComPtr<ISegmentCollection> Switched(const std::vector<WKSPoint>& points) {
-    ComPtr<IPointCollection4> line = New<IPointCollection4>(CLSID_Polyline);
-    std::vector<WKSPoint> p = points;
-    EXPECT_EQ(line->SetWKSPoints(static_cast<LONG>(p.size()), p.data()), S_OK);
-    ComPtr<IPolycurve> edit;
-    EXPECT_EQ(line.As(IID_IPolycurve, &edit), S_OK);
-    ComPtr<ISegmentCollection> segments;
-    EXPECT_EQ(line.As(IID_ISegmentCollection, &segments), S_OK);
-    return segments;
-  }
-
-  struct Subject {
-    const char* name;
-    std::function<ComPtr<ISegmentCollection>()> make;
-  };
-  std::vector<Subject> Subjects() {
-    const std::vector<WKSPoint> open = Zigzag(6);
-    std::vector<WKSPoint> closed = open;
-    closed.push_back(open[0]);
-    return {{"path", [this, open] { return Copied(CLSID_Path, open); }},
-            {"ring", [this, closed] { return Copied(CLSID_Ring, closed); }},
-            {"polyline", [this, open] { return Switched(open); }}};
-  }
-
   static ComPtr<ISegment> SegmentOf(ISegmentCollection* c, LONG i) {
     ComPtr<ISegment> s;
     EXPECT_EQ(c->get_Segment(i, s.Address()), S_OK);
@@ -80,12 +32,6 @@ class SegmentIdentityClient : public VexaClient {
       EXPECT_EQ(curve->get_Length(&length), S_OK);
     }
     return length;
-  }
-
-  static WKSPoint To(ISegment* s) {
-    WKSPoint p{NAN, NAN};
-    s->QueryWKSToPoint(&p);
-    return p;
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "ClientFixture.h"
 #include "support/PolyShapeBytes.h"
+#include "support/ShapeWkbReads.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
 
@@ -23,15 +24,7 @@ class ShapeRingOrientationClient : public VexaClient {
     f.parts = {0};
     f.xy = xy;
     ComPtr<IWkb> w = New<IWkb>(CLSID_Polygon);
-    ComPtr<IKOVAShape2> s;
-    EXPECT_EQ(w->QueryInterface(IID_IKOVAShape2, s.VoidAddress()), S_OK);
-    Bytes b = polyshape::Build(f);
-    LONG size = static_cast<LONG>(b.size());
-    EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, b.data()), S_OK);
-    if (edit) {
-      ComPtr<IPolycurve> switched;
-      EXPECT_EQ(w->QueryInterface(IID_IPolycurve, switched.VoidAddress()), S_OK);
-    }
+    shapewkb::ReadShape(w.Get(), f, edit);
     return w;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/HeldSegmentsClient.h"
 #include "vexa/geometry.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
@@ -14,72 +15,14 @@
 
 namespace {
 
-class VertexWritesClient : public VexaClient {
+class VertexWritesClient : public heldsegments::HeldSegmentsClient<IPointCollection4> {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(canUnloadNow(), S_OK) << "a segment or geometry outlived the test";
-    VexaClient::TearDown();
-  }
-
-  static std::vector<WKSPoint> Zigzag(int n) {
-    std::vector<WKSPoint> points;
-    for (int i = 0; i < n; ++i) points.push_back({2.0 * i, (i % 2) ? 1.5 : 0.0});
-    return points;
-  }
-
-  // A copy of a path (or ring) of lines: a copy holds its segments as values.
-  ComPtr<IPointCollection4> Copied(REFCLSID clsid, const std::vector<WKSPoint>& points) {
-    ComPtr<IPointCollection4> made = New<IPointCollection4>(clsid);
-    std::vector<WKSPoint> p = points;
-    EXPECT_EQ(made->AddWKSPoints(static_cast<LONG>(p.size()), p.data()), S_OK);
-    ComPtr<IClone> source, copy;
-    EXPECT_EQ(made.As(IID_IClone, &source), S_OK);
-    EXPECT_EQ(source->Clone(copy.Address()), S_OK);
-    ComPtr<IPointCollection4> result;
-    EXPECT_EQ(copy.As(IID_IPointCollection4, &result), S_OK);
-    return result;
-  }
-
-  // A polyline read from its points, switched to the edit representation.
-  ComPtr<IPointCollection4> Switched(const std::vector<WKSPoint>& points) {
-    ComPtr<IPointCollection4> line = New<IPointCollection4>(CLSID_Polyline);
-    std::vector<WKSPoint> p = points;
-    EXPECT_EQ(line->SetWKSPoints(static_cast<LONG>(p.size()), p.data()), S_OK);
-    ComPtr<IPolycurve> edit;
-    EXPECT_EQ(line.As(IID_IPolycurve, &edit), S_OK);
-    return line;
-  }
-
-  struct Subject {
-    const char* name;
-    std::function<ComPtr<IPointCollection4>()> make;
-  };
-  std::vector<Subject> Subjects() {
-    const std::vector<WKSPoint> open = Zigzag(6);
-    std::vector<WKSPoint> closed = open;
-    closed.push_back(open[0]);
-    return {{"path", [this, open] { return Copied(CLSID_Path, open); }},
-            {"ring", [this, closed] { return Copied(CLSID_Ring, closed); }},
-            {"polyline", [this, open] { return Switched(open); }}};
-  }
-
   static ComPtr<ISegment> SegmentOf(IUnknown* g, LONG i) {
     ComPtr<ISegmentCollection> c;
     EXPECT_EQ(g->QueryInterface(IID_ISegmentCollection, c.VoidAddress()), S_OK);
     ComPtr<ISegment> s;
     EXPECT_EQ(c->get_Segment(i, s.Address()), S_OK);
     return s;
-  }
-
-  static WKSPoint From(ISegment* s) {
-    WKSPoint p{NAN, NAN};
-    s->QueryWKSFromPoint(&p);
-    return p;
-  }
-  static WKSPoint To(ISegment* s) {
-    WKSPoint p{NAN, NAN};
-    s->QueryWKSToPoint(&p);
-    return p;
   }
 };
 

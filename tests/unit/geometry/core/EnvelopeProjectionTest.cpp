@@ -12,6 +12,7 @@
 #include "geometry/core/Envelope.h"
 #include "unit/geometry/polycurves/PolygonFromShape.h"
 #include "client/GeometryProjectionFakes.h"
+#include "unit/geometry/core/UtmFakes.h"
 #include "vexa/results.h"
 
 using KOVA::Envelope;
@@ -22,22 +23,10 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Systems {
-  FakeGCS* gcs = new FakeGCS();
-  FakePCS* utm = new FakePCS("EPSG:32633", 32633, gcs);
+struct Systems : utmfakes::UtmSystems {
   FakePCS* polar = new FakePCS("EPSG:3413", 3413, gcs);  // polar stereographic north
-  Systems() {
-    utm->centralLongitude = 15;
-    utm->geoHorizon = {-75, -80, 105, 84};
-    polar->centralLongitude = -45;
-  }
-  ~Systems() {
-    polar->Release();
-    utm->Release();
-    gcs->Release();
-  }
-  ISpatialReference* G() const { return static_cast<IGeographicCoordinateSystem2*>(gcs); }
-  ISpatialReference* P() const { return static_cast<IProjectedCoordinateSystem5*>(utm); }
+  Systems() : UtmSystems(true) { polar->centralLongitude = -45; }
+  ~Systems() { polar->Release(); }
 };
 
 struct Env {

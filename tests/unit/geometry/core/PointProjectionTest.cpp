@@ -8,6 +8,7 @@
 
 #include "geometry/core/Point.h"
 #include "client/GeometryProjectionFakes.h"
+#include "unit/geometry/core/UtmFakes.h"
 #include "vexa/results.h"
 
 using KOVA::Point;
@@ -18,19 +19,8 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Systems {
-  FakeGCS* gcs = new FakeGCS();
-  FakePCS* utm = new FakePCS("EPSG:32633", 32633, gcs);
-  Systems() {
-    utm->centralLongitude = 15;
-    utm->geoHorizon = {-75, -80, 105, 84};
-  }
-  ~Systems() {
-    utm->Release();
-    gcs->Release();
-  }
-  ISpatialReference* G() const { return static_cast<IGeographicCoordinateSystem2*>(gcs); }
-  ISpatialReference* P() const { return static_cast<IProjectedCoordinateSystem5*>(utm); }
+struct Systems : utmfakes::UtmSystems {
+  Systems() : UtmSystems(true) {}
 };
 
 struct Pt {

@@ -9,6 +9,7 @@
 
 #include "geometry/core/ProjectionOperators.h"
 #include "client/GeometryProjectionFakes.h"
+#include "unit/geometry/core/UtmFakes.h"
 
 using KOVA::GeometryEnvironmentStatics;
 using KOVA::PointProjectionPlan;
@@ -20,16 +21,8 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One fake pair for a test: WGS 84 and UTM zone 33 north over it.
-struct Systems {
-  FakeGCS* gcs = new FakeGCS();
-  FakePCS* utm = new FakePCS("EPSG:32633", 32633, gcs);
-  Systems() { utm->centralLongitude = 15; }
-  ~Systems() {
-    utm->Release();
-    gcs->Release();
-  }
-  ISpatialReference* G() const { return static_cast<IGeographicCoordinateSystem2*>(gcs); }
-  ISpatialReference* P() const { return static_cast<IProjectedCoordinateSystem5*>(utm); }
+struct Systems : utmfakes::UtmSystems {
+  Systems() : UtmSystems(false) {}
 };
 
 std::vector<WKSPoint> ProjTrans(PJ* pj, PJ_DIRECTION direction, std::vector<WKSPoint> points) {

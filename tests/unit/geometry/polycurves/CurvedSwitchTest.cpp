@@ -14,6 +14,7 @@
 #include "client/AllocationHooks.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
+#include "SameAnswerFixture.h"
 
 namespace {
 
@@ -52,18 +53,9 @@ polyshape::Form CurvedPolyline(int parts, int n, bool z) {
   return f;
 }
 
-struct Switched {
-  KOVA::Polyline* poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
-  ~Switched() { static_cast<IGeometry5*>(poly)->Release(); }
-  Switched() = default;
-  Switched(const Switched&) = delete;
-  Switched& operator=(const Switched&) = delete;
-  template <class I>
-  ComPtr<I> Face() const {
-    ComPtr<I> face;
-    face.QueryFrom(static_cast<IGeometry5*>(poly));
-    return face;
-  }
+// A polyline to read a buffer into, in shape mode until the test switches it.
+struct Switched : sameanswer::Geometry {
+  Switched() : Geometry(false) {}
 };
 
 TEST(CurvedSwitch, MakesNoObjectPerCurve) {
@@ -78,10 +70,10 @@ TEST(CurvedSwitch, MakesNoObjectPerCurve) {
     uint64_t made = 0;
     {
       vxtest::CountObjects objects;
-      ASSERT_EQ(edit.QueryFrom(static_cast<IGeometry5*>(s.poly)), S_OK);
+      ASSERT_EQ(edit.QueryFrom(s.Object()), S_OK);
       made = objects.MadeCount();
     }
-    ASSERT_FALSE(s.poly->InShapeMode());
+    ASSERT_FALSE(s.InShapeMode());
     // The edit representation, its parts and what they hold beside their records; none per curve.
     EXPECT_LE(made, static_cast<uint64_t>(c_parts) + 4) << "objects made by the switch";
     // Every curve is there: each segment answers its kind, and the part lengths are those of
@@ -131,7 +123,7 @@ TEST(CurvedSwitch, ExportsWithoutObjects) {
     ASSERT_EQ(g->Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
   }
   ComPtr<IPolycurve> edit;
-  ASSERT_EQ(edit.QueryFrom(static_cast<IGeometry5*>(s.poly)), S_OK);
+  ASSERT_EQ(edit.QueryFrom(s.Object()), S_OK);
   for (LONG flags : {0, 1024, 8}) {
     // The room is the shape representation's size: the edit representation's estimate reads
     // its parts' boxes, which is not the writer's business.
@@ -175,7 +167,7 @@ TEST(CurvedSwitch, WkbOfManyPartsCopiesNoPart) {
     ASSERT_EQ(g->Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
   }
   ComPtr<IPolycurve> edit;
-  ASSERT_EQ(edit.QueryFrom(static_cast<IGeometry5*>(s.poly)), S_OK);
+  ASSERT_EQ(edit.QueryFrom(s.Object()), S_OK);
   auto written = [](const Switched& g, uint64_t* allocations) {
     ComPtr<IWkb> wkb = g.Face<IWkb>();
     LONG size = 0;

@@ -17,6 +17,7 @@
 #include "geometry/polycurves/Polyline.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
+#include "SameAnswerFixture.h"
 
 namespace {
 
@@ -64,11 +65,7 @@ IGeometry5* Read(bool polygon, bool switched) {
   KOVA::PolyBase* p = polygon ? static_cast<KOVA::PolyBase*>(new KOVA::Polygon(static_cast<IUnknown*>(nullptr)))
                               : new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
   IGeometry5* g = p;
-  std::vector<unsigned char> bytes = polyshape::Build(polygon ? ShellWithHoles() : LongPolyline());
-  LONG size = static_cast<LONG>(bytes.size());
-  ComPtr<IKOVAShape2> shape;
-  shape.QueryFrom(g);
-  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  sameanswer::Import(g, polygon ? ShellWithHoles() : LongPolyline());
   if (switched) {
     ComPtr<IPolycurve> edit;
     EXPECT_EQ(edit.QueryFrom(g), S_OK);

@@ -16,6 +16,7 @@
 #include "geometry/polycurves/Polyline.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
+#include "SameAnswerFixture.h"
 
 namespace {
 
@@ -43,32 +44,9 @@ polyshape::Form Zigzag(bool attributes) {
   return f;
 }
 
-class Geometry {
+class Geometry : public sameanswer::Geometry {
  public:
-  Geometry(bool attributes, bool edit) : m_poly(new KOVA::Polyline(static_cast<IUnknown*>(nullptr))) {
-    std::vector<unsigned char> bytes = polyshape::Build(Zigzag(attributes));
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    if (edit) {
-      EXPECT_TRUE(bool(Face<IPolycurve>()));
-      EXPECT_FALSE(m_poly->InShapeMode());
-    }
-  }
-  ~Geometry() { static_cast<IGeometry5*>(m_poly)->Release(); }
-  Geometry(const Geometry&) = delete;
-  Geometry& operator=(const Geometry&) = delete;
-
-  template <class I>
-  ComPtr<I> Face() const {
-    ComPtr<I> face;
-    face.QueryFrom(static_cast<IGeometry5*>(m_poly));
-    return face;
-  }
-  bool InShapeMode() const { return m_poly->InShapeMode(); }
-  KOVA::PolyBase& Poly() const { return *m_poly; }
-
- private:
-  KOVA::Polyline* m_poly;
+  Geometry(bool attributes, bool edit) : sameanswer::Geometry(false, Zigzag(attributes), edit) {}
 };
 
 struct Walk {

@@ -20,11 +20,15 @@
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "geometry/polycurves/core/Measures.h"
 #include "support/PolyShapeBytes.h"
+#include "SameAnswerFixture.h"
 
 namespace {
 
 using KOVA::PolyCore::Orientation;
 using polyshape::Form;
+using sameanswer::AttributedRings;
+using sameanswer::CurvedRing;
+using sameanswer::Shape;
 
 constexpr double c_pi = 3.14159265358979323846;
 
@@ -40,14 +44,6 @@ struct Row {
   bool shortPart = false;
 };
 
-Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
-  Form f;
-  f.type = polygon ? 5 : 3;
-  f.parts = std::move(parts);
-  f.xy = std::move(xy);
-  return f;
-}
-
 // A clockwise star of n vertices (n even) about (1e5, 1e5), mirrored in the horizontal through
 // its first vertex: the mirrored vertices give shoelace terms of one magnitude (ties), and the
 // terms' size against the offset leaves the last bits of the area to the order of summation
@@ -61,32 +57,6 @@ Form OffsetStar(int n) {
     xy.push_back(1e5 + (k <= n / 2 ? -r : r) * std::sin(a));
   }
   return Shape(true, {0}, xy);
-}
-
-// A clockwise ring of a line, a half circle, a Bezier bulging out and a half ellipse, around a
-// straight hole.
-Form CurvedRing() {
-  Form f = Shape(true, {0, 5}, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 8, 2, 5, 8, 2, 2});
-  f.type = 51 | polyshape::kCurves;
-  f.curves = true;
-  polyshape::AddArc(f, 1, 5, 10, 16);
-  polyshape::AddBezier(f, 2, 12, 8, 12, 2);
-  const double e[5] = {5, 0, 0, 5, 0.5};
-  polyshape::AddEllipticArc(f, 3, e, 0);
-  return f;
-}
-
-// Z, M and IDs, with empty values among them: a NaN Z in the second ring, a no-data and a NaN
-// M, IDs of 0.
-Form AttributedRings() {
-  Form f = Shape(true, {0, 5}, {0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 1, 1, 3, 1, 3, 3, 1, 3, 1, 1});
-  f.type = 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs;
-  f.z = f.m = f.ids = true;
-  f.zs = {1, 2, 3, 4, 1, 5, NAN, 7, 8, 5};
-  f.ms = {0.5, -1e300, 1, NAN, 0.5, 2, 3, 4, 5, 2};
-  f.idValues = {0, 1, 2, 0, 0, 7, 0, 9, 10, 7};
-  f.zRange[0] = 1, f.zRange[1] = 8, f.mRange[0] = 0.5, f.mRange[1] = 5;
-  return f;
 }
 
 // A Z and M aware polyline of two parts: an arc in the interior-point form, one in the center
@@ -136,33 +106,13 @@ std::vector<Row> Rows() {
 
 // The row's buffer read into a new geometry of its kind; switched to the edit representation
 // when asked.
-class Read {
+class Read : public sameanswer::Geometry {
  public:
-  Read(const Row& row, bool edit) {
-    if (row.polygon)
-      m_poly = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
-    else
-      m_poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
-    std::vector<unsigned char> bytes = polyshape::Build(row.form);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    if (edit) {
-      EXPECT_TRUE(bool(Face<IPolycurve>()));
-      EXPECT_FALSE(m_poly->InShapeMode());
-      // The switch takes the buffer's stored box: the representation measures its own.
-      m_poly->InvalEnvelope();
-    }
+  Read(const Row& row, bool edit) : Geometry(row.polygon, row.form, edit) {
+    // The switch takes the buffer's stored box: the representation measures its own.
+    if (edit) m_poly->InvalEnvelope();
   }
-  ~Read() { static_cast<IGeometry5*>(m_poly)->Release(); }
-  Read(const Read&) = delete;
-  Read& operator=(const Read&) = delete;
 
-  template <class I>
-  ComPtr<I> Face() const {
-    ComPtr<I> face;
-    face.QueryFrom(static_cast<IGeometry5*>(m_poly));
-    return face;
-  }
   KOVA::ShapePolyBase& Shape() const { return *m_poly->Shape(); }
   LONG PartCount() const {
     LONG n = 0;
@@ -177,9 +127,6 @@ class Read {
     if (part) face.QueryFrom(part.Get());
     return face;
   }
-
- private:
-  KOVA::PolyBase* m_poly = nullptr;
 };
 
 // The shape representation's view, with the tolerance its measures run under.
@@ -191,13 +138,7 @@ struct ShapeSide {
   KOVA::PolyCore::Workspace ws;
 };
 
-std::string Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, 8);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g (0x%016llx)", v, static_cast<unsigned long long>(b));
-  return text;
-}
+using sameanswer::Bits;
 
 void ExpectSameBits(double shape, double edit, const std::string& what) {
   EXPECT_EQ(std::memcmp(&shape, &edit, 8), 0) << what << ": shape " << Bits(shape) << ", edit " << Bits(edit);

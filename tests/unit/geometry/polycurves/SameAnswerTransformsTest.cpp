@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProjectionValuesFixture.h"
+#include "SameAnswerFixture.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
@@ -27,43 +28,7 @@ constexpr double c_pi = 3.14159265358979323846;
 
 // The box is the points' own, as the shape representation keeps it.
 Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
-  Form f;
-  f.type = polygon ? 5 : 3;
-  f.parts = std::move(parts);
-  f.xy = std::move(xy);
-  f.box[0] = f.box[1] = INFINITY;
-  f.box[2] = f.box[3] = -INFINITY;
-  for (size_t i = 0; i + 1 < f.xy.size(); i += 2) {
-    f.box[0] = std::fmin(f.box[0], f.xy[i]);
-    f.box[1] = std::fmin(f.box[1], f.xy[i + 1]);
-    f.box[2] = std::fmax(f.box[2], f.xy[i]);
-    f.box[3] = std::fmax(f.box[3], f.xy[i + 1]);
-  }
-  return f;
-}
-
-// A ring of a line, a half circle, a Bezier bulging out and a half ellipse around a hole.
-Form CurvedRing() {
-  Form f = Shape(true, {0, 5}, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 8, 2, 5, 8, 2, 2});
-  f.type = 51 | polyshape::kCurves;
-  f.curves = true;
-  polyshape::AddArc(f, 1, 5, 10, 16);
-  polyshape::AddBezier(f, 2, 12, 8, 12, 2);
-  const double e[5] = {5, 0, 0, 5, 0.5};
-  polyshape::AddEllipticArc(f, 3, e, 0);
-  return f;
-}
-
-// Z, M and IDs with empty values among them.
-Form AttributedRings() {
-  Form f = Shape(true, {0, 5}, {0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 1, 1, 3, 1, 3, 3, 1, 3, 1, 1});
-  f.type = 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs;
-  f.z = f.m = f.ids = true;
-  f.zs = {1, 2, 3, 4, 1, 5, NAN, 7, 8, 5};
-  f.ms = {0.5, -1e300, 1, NAN, 0.5, 2, 3, 4, 5, 2};
-  f.idValues = {0, 1, 2, 0, 0, 7, 0, 9, 10, 7};
-  f.zRange[0] = 1, f.zRange[1] = 8, f.mRange[0] = 0.5, f.mRange[1] = 5;
-  return f;
+  return sameanswer::WithOwnBox(sameanswer::Shape(polygon, std::move(parts), std::move(xy)));
 }
 
 // A polyline whose coordinates leave the last bits of every product to the rounding.
@@ -85,39 +50,16 @@ struct Row {
 std::vector<Row> Rows() {
   return {
       {"ClockwiseSquare", true, Shape(true, {0}, {0, 0, 0, 1, 1, 1, 1, 0, 0, 0})},
-      {"ArcBezierAndEllipticArc", true, CurvedRing()},
-      {"ZMAndIDsWithEmptyValues", true, AttributedRings()},
+      {"ArcBezierAndEllipticArc", true, sameanswer::WithOwnBox(sameanswer::CurvedRing())},
+      {"ZMAndIDsWithEmptyValues", true, sameanswer::WithOwnBox(sameanswer::AttributedRings())},
       {"MultipartPolylineOfOddCoordinates", false, OddPolyline()},
   };
 }
 
 // The row's buffer in a new geometry of its kind, switched to the edit representation when asked.
-class Geometry {
+class Geometry : public sameanswer::Geometry {
  public:
-  Geometry(const Row& row, bool edit) {
-    if (row.polygon)
-      m_poly = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
-    else
-      m_poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
-    std::vector<unsigned char> bytes = polyshape::Build(row.form);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    if (edit) {
-      EXPECT_TRUE(bool(Face<IPolycurve>()));
-      EXPECT_FALSE(m_poly->InShapeMode());
-    }
-  }
-  ~Geometry() { static_cast<IGeometry5*>(m_poly)->Release(); }
-  Geometry(const Geometry&) = delete;
-  Geometry& operator=(const Geometry&) = delete;
-
-  template <class I>
-  ComPtr<I> Face() const {
-    ComPtr<I> face;
-    face.QueryFrom(static_cast<IGeometry5*>(m_poly));
-    return face;
-  }
-  bool InShapeMode() const { return m_poly->InShapeMode(); }
+  Geometry(const Row& row, bool edit) : sameanswer::Geometry(row.polygon, row.form, edit) {}
   std::vector<unsigned char> Bytes() const {
     ComPtr<IKOVAShape2> shape = Face<IKOVAShape2>();
     LONG size = 0;
@@ -128,9 +70,6 @@ class Geometry {
     bytes.resize(static_cast<size_t>(size));
     return bytes;
   }
-
- private:
-  KOVA::PolyBase* m_poly = nullptr;
 };
 
 // The first byte where two exports differ, for the failure message.

@@ -15,6 +15,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/Polyline.h"
 #include "support/PolyShapeBytes.h"
+#include "SameAnswerFixture.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ struct Row {
 };
 
 Form Lines(std::vector<int32_t> parts, std::vector<double> xy) {
-  Form f;
-  f.type = 3;
-  f.parts = std::move(parts);
-  f.xy = std::move(xy);
-  return f;
+  return sameanswer::Shape(false, std::move(parts), std::move(xy));
 }
 
 // Two parts, the first with an arc, a Bezier and an elliptic arc between lines.
@@ -66,30 +63,9 @@ std::vector<Row> Rows() {
   };
 }
 
-class Read {
+class Read : public sameanswer::Geometry {
  public:
-  Read(const Row& row, bool edit) : m_poly(new KOVA::Polyline(static_cast<IUnknown*>(nullptr))) {
-    std::vector<unsigned char> bytes = polyshape::Build(row.form);
-    LONG size = static_cast<LONG>(bytes.size());
-    EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
-    if (edit) {
-      EXPECT_TRUE(bool(Face<IPolycurve>()));
-      EXPECT_FALSE(m_poly->InShapeMode());
-    }
-  }
-  ~Read() { static_cast<IGeometry5*>(m_poly)->Release(); }
-  Read(const Read&) = delete;
-  Read& operator=(const Read&) = delete;
-
-  template <class I>
-  ComPtr<I> Face() const {
-    ComPtr<I> face;
-    face.QueryFrom(static_cast<IGeometry5*>(m_poly));
-    return face;
-  }
-
- private:
-  KOVA::Polyline* m_poly;
+  Read(const Row& row, bool edit) : Geometry(false, row.form, edit) {}
 };
 
 ComPtr<IPoint> NewPoint() {
@@ -98,13 +74,7 @@ ComPtr<IPoint> NewPoint() {
   return p;
 }
 
-std::string Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, 8);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g/%016llx", v, static_cast<unsigned long long>(b));
-  return text;
-}
+using sameanswer::Bits;
 
 // A point as text: coordinates, awareness and attributes, bit for bit.
 std::string Describe(IPoint* p) {

@@ -40,13 +40,6 @@ Arc* LineArc(WKSPoint from, WKSPoint to, ISpatialReference* sr) {
   return a;
 }
 
-bool Holds(Arc* a, ISpatialReference* sr) {
-  ComPtr<IUnknown> held, wanted;
-  if (a->SpatialReference()) held.QueryFrom(a->SpatialReference());
-  if (sr) wanted.QueryFrom(sr);
-  return held.Get() == wanted.Get();
-}
-
 TEST(ArcProjection, EachKindOfArcIsRebuiltFromItsProjectedPoints) {
   Systems s;
   ASSERT_TRUE(s.pcs->Valid());

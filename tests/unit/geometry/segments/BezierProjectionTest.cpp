@@ -31,13 +31,6 @@ struct HeldCurve {
   std::vector<WKSPoint> Points() const { return {v().m_controlPoints, v().m_controlPoints + 4}; }
 };
 
-bool Holds(BezierCurve* c, ISpatialReference* sr) {
-  ComPtr<IUnknown> held, wanted;
-  if (c->SpatialReference()) held.QueryFrom(c->SpatialReference());
-  if (sr) wanted.QueryFrom(sr);
-  return held.Get() == wanted.Get();
-}
-
 TEST(BezierProjection, TheControlPointsGoThroughTheEngineBothWays) {
   Systems s;
   ASSERT_TRUE(s.pcs->Valid());

@@ -75,6 +75,15 @@ class ExpectThreadValuesKept {
   ThreadValues m_before;
 };
 
+// Whether the segment holds sr (none when sr is null), compared as objects.
+template <class S>
+bool Holds(S* segment, ISpatialReference* sr) {
+  ComPtr<IUnknown> held, wanted;
+  if (segment->SpatialReference()) held.QueryFrom(segment->SpatialReference());
+  if (sr) wanted.QueryFrom(sr);
+  return held.Get() == wanted.Get();
+}
+
 inline bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 inline double Distance(const WKSPoint& a, const WKSPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 

@@ -19,13 +19,6 @@ namespace {
 
 const double c_Pi = std::acos(-1.0);
 
-bool Holds(EllipticArc* a, ISpatialReference* sr) {
-  ComPtr<IUnknown> held, wanted;
-  if (a->SpatialReference()) held.QueryFrom(a->SpatialReference());
-  if (sr) wanted.QueryFrom(sr);
-  return held.Get() == wanted.Get();
-}
-
 TEST(EllipticArcProjection, EndsLandOnTheirImagesAndTheShapeFollowsTheSimilarity) {
   Systems s;
   ASSERT_TRUE(s.pcs->Valid());

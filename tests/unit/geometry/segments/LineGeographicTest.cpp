@@ -18,6 +18,7 @@
 #include "geometry/segments/Line.h"
 #include "support/ErrorRecord.h"
 #include "unit/geometry/segments/Held.h"
+#include "unit/geometry/segments/LineThreadValues.h"
 #include "vexa/results.h"
 
 using KOVA::Line;
@@ -33,20 +34,7 @@ const double kWgsA = 6378137.0;
 const double kWgsF = 1 / 298.257223563;
 const double kWgsE2 = (2 - kWgsF) * kWgsF;
 
-// The thread's four projection values, to compare before and after a case.
-struct Values {
-  double halfTurn, tolerance, left;
-  bool nearPole;
-  static Values Now() {
-    ThreadGlobals* g = GetGlobals();
-    return {g->gcsHalfTurn, g->gcsAngleTolerance, g->projectionLongitudeShift, g->projectionNearPole};
-  }
-  bool operator==(const Values& o) const {
-    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return same(halfTurn, o.halfTurn) && same(tolerance, o.tolerance) && same(left, o.left) &&
-           nearPole == o.nearPole;
-  }
-};
+using linevalues::Values;
 
 WKSPoint From(Line* l) {
   WKSPoint a{}, b{};

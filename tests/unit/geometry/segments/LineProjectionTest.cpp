@@ -11,6 +11,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/segments/Line.h"
 #include "unit/geometry/segments/Held.h"
+#include "unit/geometry/segments/LineThreadValues.h"
 #include "vexa/results.h"
 
 using KOVA::Line;
@@ -19,19 +20,7 @@ using vexa_test::FakePCS;
 
 namespace {
 
-struct Values {
-  double halfTurn, tolerance, left;
-  bool nearPole;
-  static Values Now() {
-    ThreadGlobals* g = GetGlobals();
-    return {g->gcsHalfTurn, g->gcsAngleTolerance, g->projectionLongitudeShift, g->projectionNearPole};
-  }
-  bool operator==(const Values& o) const {
-    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return same(halfTurn, o.halfTurn) && same(tolerance, o.tolerance) && same(left, o.left) &&
-           nearPole == o.nearPole;
-  }
-};
+using linevalues::Values;
 
 // North polar stereographic whose central-meridian image is the test's: a run of vertices,
 // straight (pole to the horizon's edge on x = 0) or not.

@@ -1,0 +1,25 @@
+// What the projection tests of points, envelopes and the projection operators share: a fake
+// WGS 84 and UTM zone 33 north over it, each with its one reference.
+#pragma once
+
+#include "client/GeometryProjectionFakes.h"
+
+namespace utmfakes {
+
+struct UtmSystems {
+  vexa_test::FakeGCS* gcs = new vexa_test::FakeGCS();
+  vexa_test::FakePCS* utm = new vexa_test::FakePCS("EPSG:32633", 32633, gcs);
+  // With a horizon, the zone's system answers the geographic box it covers.
+  explicit UtmSystems(bool horizon) {
+    utm->centralLongitude = 15;
+    if (horizon) utm->geoHorizon = {-75, -80, 105, 84};
+  }
+  ~UtmSystems() {
+    utm->Release();
+    gcs->Release();
+  }
+  ISpatialReference* G() const { return static_cast<IGeographicCoordinateSystem2*>(gcs); }
+  ISpatialReference* P() const { return static_cast<IProjectedCoordinateSystem5*>(utm); }
+};
+
+}  // namespace utmfakes

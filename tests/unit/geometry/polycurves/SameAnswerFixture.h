@@ -1,0 +1,125 @@
+// What the tests that read one shape buffer into a polygon or polyline, and keep it in shape
+// mode or switch it to the edit representation, share: the buffers' common forms and the
+// geometry that owns what it read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+#include "support/PolyShapeBytes.h"
+
+namespace sameanswer {
+
+using polyshape::Form;
+
+// A double as text, bit for bit: its value and its bits.
+inline std::string Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, 8);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g (0x%016llx)", v, static_cast<unsigned long long>(b));
+  return text;
+}
+
+// A polygon (type 5) or polyline (type 3) of the parts; its box left at zero.
+inline Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
+  Form f;
+  f.type = polygon ? 5 : 3;
+  f.parts = std::move(parts);
+  f.xy = std::move(xy);
+  return f;
+}
+
+// The form with the box of its points, as the shape representation keeps it.
+inline Form WithOwnBox(Form f) {
+  f.box[0] = f.box[1] = INFINITY;
+  f.box[2] = f.box[3] = -INFINITY;
+  for (size_t i = 0; i + 1 < f.xy.size(); i += 2) {
+    f.box[0] = std::fmin(f.box[0], f.xy[i]);
+    f.box[1] = std::fmin(f.box[1], f.xy[i + 1]);
+    f.box[2] = std::fmax(f.box[2], f.xy[i]);
+    f.box[3] = std::fmax(f.box[3], f.xy[i + 1]);
+  }
+  return f;
+}
+
+// A clockwise ring of a line, a half circle, a Bezier bulging out and a half ellipse, around a
+// straight hole.
+inline Form CurvedRing() {
+  Form f = Shape(true, {0, 5}, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 8, 2, 5, 8, 2, 2});
+  f.type = 51 | polyshape::kCurves;
+  f.curves = true;
+  polyshape::AddArc(f, 1, 5, 10, 16);
+  polyshape::AddBezier(f, 2, 12, 8, 12, 2);
+  const double e[5] = {5, 0, 0, 5, 0.5};
+  polyshape::AddEllipticArc(f, 3, e, 0);
+  return f;
+}
+
+// Z, M and IDs, with empty values among them: a NaN Z in the second ring, a no-data and a NaN
+// M, IDs of 0.
+inline Form AttributedRings() {
+  Form f = Shape(true, {0, 5}, {0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 1, 1, 3, 1, 3, 3, 1, 3, 1, 1});
+  f.type = 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs;
+  f.z = f.m = f.ids = true;
+  f.zs = {1, 2, 3, 4, 1, 5, NAN, 7, 8, 5};
+  f.ms = {0.5, -1e300, 1, NAN, 0.5, 2, 3, 4, 5, 2};
+  f.idValues = {0, 1, 2, 0, 0, 7, 0, 9, 10, 7};
+  f.zRange[0] = 1, f.zRange[1] = 8, f.mRange[0] = 0.5, f.mRange[1] = 5;
+  return f;
+}
+
+// The buffer of the form read into g, which stays in shape mode.
+inline void Import(IGeometry5* g, const Form& form) {
+  std::vector<unsigned char> bytes = polyshape::Build(form);
+  LONG size = static_cast<LONG>(bytes.size());
+  ComPtr<IKOVAShape2> shape;
+  shape.QueryFrom(g);
+  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+}
+
+// A new polygon or polyline, released with this; read from a buffer and switched to the edit
+// representation when asked.
+class Geometry {
+ public:
+  explicit Geometry(bool polygon) {
+    if (polygon)
+      m_poly = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
+    else
+      m_poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
+  }
+  Geometry(bool polygon, const Form& form, bool edit) : Geometry(polygon) {
+    Import(m_poly, form);
+    if (edit) {
+      EXPECT_TRUE(bool(Face<IPolycurve>()));
+      EXPECT_FALSE(m_poly->InShapeMode());
+    }
+  }
+  ~Geometry() { static_cast<IGeometry5*>(m_poly)->Release(); }
+  Geometry(const Geometry&) = delete;
+  Geometry& operator=(const Geometry&) = delete;
+
+  template <class I>
+  ComPtr<I> Face() const {
+    ComPtr<I> face;
+    face.QueryFrom(static_cast<IGeometry5*>(m_poly));
+    return face;
+  }
+  IGeometry5* Object() const { return m_poly; }
+  KOVA::PolyBase& Poly() const { return *m_poly; }
+  bool InShapeMode() const { return m_poly->InShapeMode(); }
+
+ protected:
+  KOVA::PolyBase* m_poly = nullptr;
+};
+
+}  // namespace sameanswer
