@@ -2,7 +2,8 @@
 #
 #   make deps      install (as root) or name the missing Debian packages
 #   make build     configure and build build/ (RelWithDebInfo, warnings are errors)
-#   make example   build, then run the example client against a registry inside build/
+#   make example   build the library and the example client, then run it against a registry
+#                  inside build/
 #   make test      unit and client tests, again under ASan+UBSan, the threaded ones under TSan,
 #                  then a short fuzz run
 #   make fuzz      every libFuzzer target for FUZZ_SECONDS (default 60) seconds
@@ -44,7 +45,7 @@ TSAN_TESTS := Threads|PerThread|EachThread|Concurrent|ThreadGlobals|SingletonFac
 .PHONY: deps build example test test-default test-asan test-tsan fuzz bench install clean help
 
 help:
-	@sed -n '3,11p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
+	@sed -n '3,12p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
 
 deps:
 	@if ! command -v dpkg-query >/dev/null 2>&1; then \
@@ -67,12 +68,18 @@ deps:
 	fi
 
 # build/ keeps one object per library source, which link-level checks (nm) map back to sources.
+CONFIGURE_BUILD = $(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WERROR=ON \
+  -DVEXA_BATCH_LIBRARY=OFF
+
 build: deps
-	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WERROR=ON -DVEXA_BATCH_LIBRARY=OFF
+	$(CONFIGURE_BUILD)
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
-# The example keeps its registry inside build/ so it never touches the user's own.
-example: build
+# The example builds only what it loads (the library and its resources; `make build` builds the
+# tests too) and keeps its registry inside build/, so it never touches the user's own.
+example: deps
+	$(CONFIGURE_BUILD)
+	$(CMAKE) --build $(BUILD_DIR) --target vexa_example -j $(JOBS)
 	VEXA_REGISTRY="$(CURDIR)/$(BUILD_DIR)/example-registry" ./$(BUILD_DIR)/bin/vexa_example
 
 # Every stage runs even when an earlier one failed, so one run reports everything; the output
