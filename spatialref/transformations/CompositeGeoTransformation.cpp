@@ -411,43 +411,5 @@ HRESULT CompositeGeoTransformation::TransformPointsFF(kovaTransformDirection dir
   });
 }
 
-HRESULT CompositeGeoTransformation::TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT CompositeGeoTransformation::TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT CompositeGeoTransformation::TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT CompositeGeoTransformation::TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT CompositeGeoTransformation::TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT CompositeGeoTransformation::TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT CompositeGeoTransformation::TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-
-// ---- SAFEARRAY forms ---------------------------------------------------------------------
-
-#define VX_COMPOSITE_ARRAY_FORM(Name, In, Out, Points)                                                      \
-  HRESULT CompositeGeoTransformation::Name(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) { \
-    return vxTransformationArrayForm<In, Out>(this, in, out, Points, [&](LONG n, In* a, Out* b) {           \
-      return static_cast<ITransformation*>(static_cast<ICompositeGeoTransformation*>(this))->Name(direction, n, a, b); \
-    });                                                                                                     \
-  }
-
-VX_COMPOSITE_ARRAY_FORM(TransformMeasuresFF, double, double, false)
-VX_COMPOSITE_ARRAY_FORM(TransformMeasuresFI, double, LONG, false)
-VX_COMPOSITE_ARRAY_FORM(TransformMeasuresIF, LONG, double, false)
-VX_COMPOSITE_ARRAY_FORM(TransformMeasuresII, LONG, LONG, false)
-VX_COMPOSITE_ARRAY_FORM(TransformPointsFF, double, double, true)
-VX_COMPOSITE_ARRAY_FORM(TransformPointsFI, double, LONG, true)
-VX_COMPOSITE_ARRAY_FORM(TransformPointsIF, LONG, double, true)
-VX_COMPOSITE_ARRAY_FORM(TransformPointsII, LONG, LONG, true)
-#undef VX_COMPOSITE_ARRAY_FORM
+VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED(CompositeGeoTransformation)
+VX_DEFINE_TRANSFORMATION_ARRAY_FORMS(CompositeGeoTransformation)

@@ -7,6 +7,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "spatialref/transformations/GeoTransformationStep.h"
+#include "spatialref/transformations/TransformationDeclarations.h"
 #include "vexa/geotransformation.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
@@ -48,50 +49,18 @@ class CompositeGeoTransformation : public Unknown,
 
   VX_DELEGATE_IUNKNOWN
 
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"CompositeGeoTransformation"; }
-  HRESULT GetCLSID(CLSID* out) override;
-  const wchar_t* GetProgID() override { return L"\"kova.CompositeGeoTransformation\""; }
-  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
-
-  // ITransformation
-  HRESULT TransformMeasuresFF(kovaTransformDirection direction, LONG count, double* in, double* out) override;
-  HRESULT TransformMeasuresFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) override;
-  HRESULT TransformMeasuresIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) override;
-  HRESULT TransformMeasuresII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) override;
-  HRESULT TransformPointsFF(kovaTransformDirection direction, LONG count, double* in, double* out) override;
-  HRESULT TransformPointsFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) override;
-  HRESULT TransformPointsIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) override;
-  HRESULT TransformPointsII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) override;
-  // ITransformationGEN
-  HRESULT TransformMeasuresFF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformMeasuresFI(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformMeasuresIF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformMeasuresII(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsFF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsFI(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsIF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsII(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  // IGeoTransformation
-  HRESULT get_Name(BSTR* name) override;
-  HRESULT put_Name(BSTR name) override;
-  HRESULT GetSpatialReferences(ISpatialReference** from, ISpatialReference** to) override;
-  HRESULT PutSpatialReferences(ISpatialReference* from, ISpatialReference* to) override;
+  VX_DECLARE_TRANSFORMATION_OBJECT(CompositeGeoTransformation)
+  VX_DECLARE_ITRANSFORMATION
+  VX_DECLARE_ITRANSFORMATIONGEN
+  VX_DECLARE_IGEOTRANSFORMATION
   // ICompositeGeoTransformation
   HRESULT Add(kovaTransformDirection direction, IGeoTransformation* transformation) override;
   HRESULT get_GeoTransformation(LONG index, IGeoTransformation** transformation) override;
   HRESULT get_TransformationDirection(LONG index, kovaTransformDirection* direction) override;
   HRESULT get_Count(LONG* count) override;
   HRESULT SetEmpty() override;
-  // IClone
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
-  // IGeoTransformationImpl
-  HRESULT get_GeoTransformationImpl(LONG_PTR* impl) override;
-  HRESULT get_PrimeMeridianDelta(double* delta) override;
-  HRESULT GetGCSs(IGeographicCoordinateSystem** from, IGeographicCoordinateSystem** to) override;
+  VX_DECLARE_ICLONE_TRANSFORMATION
+  VX_DECLARE_IGEOTRANSFORMATIONIMPL
 
   // Whether the transformation may be a step: one of the library's single transformation
   // classes. S_OK, or E_INVALIDARG with a record naming why not (a composite, a foreign object).
@@ -104,14 +73,8 @@ class CompositeGeoTransformation : public Unknown,
   // ---- end CompositeGeoTransformation.cpp ----
 
   // ---- CompositeGeoTransformationForms.cpp: stream and XML forms ----
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  VX_DECLARE_IPERSISTSTREAM_TRANSFORMATION
+  VX_DECLARE_IXMLSERIALIZE_TRANSFORMATION
 
   // The longest stored name, in bytes of UTF-16.
   static constexpr int32_t c_maxStoredNameBytes = 32766;

@@ -10,6 +10,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
 #include "qv/qv.h"
+#include "spatialref/transformations/TransformationDeclarations.h"
 #include "vexa/geotransformation.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
@@ -77,31 +78,20 @@ class GeoTransformation : public Unknown,
 
   VX_DELEGATE_IUNKNOWN
 
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"GeoTransformation"; }
-  HRESULT GetCLSID(CLSID* out) override;
-  const wchar_t* GetProgID() override { return L"\"kova.GeoTransformation\""; }
-  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+  VX_DECLARE_TRANSFORMATION_OBJECT(GeoTransformation)
 
-  // IGeoTransformation (names; the ends are in GeoTransformationEnds.cpp)
-  HRESULT get_Name(BSTR* name) override;
-  HRESULT put_Name(BSTR name) override;
+  // The names here; the ends are in GeoTransformationEnds.cpp.
+  VX_DECLARE_IGEOTRANSFORMATION
   // IGridTransformation
   HRESULT put_GridDatasetName(BSTR name) override;
   HRESULT get_GridDatasetName(BSTR* name) override;
   HRESULT Load() override;
   HRESULT Unload() override;
-  // IPersistStream (the forms are in GeoTransformationForms.cpp)
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT IsDirty() override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-  // IClone
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
-  // IGeoTransformationImpl (the ends are in GeoTransformationEnds.cpp)
-  HRESULT get_GeoTransformationImpl(LONG_PTR* impl) override;
+  // Class, dirt and size here; Load and Save are in GeoTransformationForms.cpp.
+  VX_DECLARE_IPERSISTSTREAM_TRANSFORMATION
+  VX_DECLARE_ICLONE_TRANSFORMATION
+  // get_GeoTransformationImpl here; the ends are in GeoTransformationEnds.cpp.
+  VX_DECLARE_IGEOTRANSFORMATIONIMPL
   // ISpatialReferenceAuthority
   HRESULT get_AuthorityName(BSTR* name) override;
   HRESULT get_Version(BSTR* version) override;
@@ -119,10 +109,8 @@ class GeoTransformation : public Unknown,
   // ---- end GeoTransformation.cpp ----
 
   // ---- GeoTransformationEnds.cpp: the two ends ----
-  HRESULT GetSpatialReferences(ISpatialReference** from, ISpatialReference** to) override;
-  HRESULT PutSpatialReferences(ISpatialReference* from, ISpatialReference* to) override;
-  HRESULT get_PrimeMeridianDelta(double* delta) override;
-  HRESULT GetGCSs(IGeographicCoordinateSystem** from, IGeographicCoordinateSystem** to) override;
+  // GetSpatialReferences, PutSpatialReferences, get_PrimeMeridianDelta and GetGCSs (declared
+  // above with their interfaces).
   // Makes the geographic objects of both ends from the definition, through the thread's cache.
   void UpdateSpatialReferences();
   // Releases and clears the four end fields.
@@ -130,31 +118,13 @@ class GeoTransformation : public Unknown,
   // ---- end GeoTransformationEnds.cpp ----
 
   // ---- GeoTransformationPoints.cpp: point transformation ----
-  HRESULT TransformMeasuresFF(kovaTransformDirection direction, LONG count, double* in, double* out) override;
-  HRESULT TransformMeasuresFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) override;
-  HRESULT TransformMeasuresIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) override;
-  HRESULT TransformMeasuresII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) override;
-  HRESULT TransformPointsFF(kovaTransformDirection direction, LONG count, double* in, double* out) override;
-  HRESULT TransformPointsFI(kovaTransformDirection direction, LONG count, double* in, LONG* out) override;
-  HRESULT TransformPointsIF(kovaTransformDirection direction, LONG count, LONG* in, double* out) override;
-  HRESULT TransformPointsII(kovaTransformDirection direction, LONG count, LONG* in, LONG* out) override;
-  // ITransformationGEN
-  HRESULT TransformMeasuresFF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformMeasuresFI(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformMeasuresIF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformMeasuresII(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsFF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsFI(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsIF(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
-  HRESULT TransformPointsII(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) override;
+  VX_DECLARE_ITRANSFORMATION
+  VX_DECLARE_ITRANSFORMATIONGEN
   // ---- end GeoTransformationPoints.cpp ----
 
   // ---- GeoTransformationForms.cpp: stream, XML and document versions ----
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+  // Load and Save (declared above with IPersistStream).
+  VX_DECLARE_IXMLSERIALIZE_TRANSFORMATION
   HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override;
   HRESULT ConvertToSupportedObject(LONG version, VARIANT* object) override;
   // ---- end GeoTransformationForms.cpp ----

@@ -6,6 +6,7 @@
 
 #include "framework/Unknown.h"
 #include "spatialref/transformations/GeoTransformationStep.h"
+#include "spatialref/transformations/TransformationDeclarations.h"
 #include "vexa/geotransformation.h"
 
 class GeoTransformationOperationSet : public Unknown, public IGeoTransformationOperationSet {
@@ -18,11 +19,7 @@ class GeoTransformationOperationSet : public Unknown, public IGeoTransformationO
 
   VX_DELEGATE_IUNKNOWN
 
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"GeoTransformationOperationSet"; }
-  HRESULT GetCLSID(CLSID* out) override;
-  const wchar_t* GetProgID() override { return L"\"kova.GeoTransformationOperationSet\""; }
-  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+  VX_DECLARE_TRANSFORMATION_OBJECT(GeoTransformationOperationSet)
 
   HRESULT Set(kovaTransformDirection direction, IGeoTransformation* transformation) override;
   HRESULT Get(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to,

@@ -124,42 +124,5 @@ HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection direction, L
 }
 
 // Integer and mixed point arrays and measures are not transformed by datum transformations.
-HRESULT GeoTransformation::TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT GeoTransformation::TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT GeoTransformation::TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT GeoTransformation::TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT GeoTransformation::TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT GeoTransformation::TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-HRESULT GeoTransformation::TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) {
-  return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);
-}
-
-
-#define VX_GT_ARRAY_FORM(Name, In, Out, Points)                                                         \
-  HRESULT GeoTransformation::Name(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) { \
-    return vxTransformationArrayForm<In, Out>(this, in, out, Points, [&](LONG count, In* a, Out* b) {  \
-      return this->Name(direction, count, a, b);                                                       \
-    });                                                                                                 \
-  }
-
-VX_GT_ARRAY_FORM(TransformMeasuresFF, double, double, false)
-VX_GT_ARRAY_FORM(TransformMeasuresFI, double, LONG, false)
-VX_GT_ARRAY_FORM(TransformMeasuresIF, LONG, double, false)
-VX_GT_ARRAY_FORM(TransformMeasuresII, LONG, LONG, false)
-VX_GT_ARRAY_FORM(TransformPointsFF, double, double, true)
-VX_GT_ARRAY_FORM(TransformPointsFI, double, LONG, true)
-VX_GT_ARRAY_FORM(TransformPointsIF, LONG, double, true)
-VX_GT_ARRAY_FORM(TransformPointsII, LONG, LONG, true)
-#undef VX_GT_ARRAY_FORM
+VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED(GeoTransformation)
+VX_DEFINE_TRANSFORMATION_ARRAY_FORMS(GeoTransformation)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "framework/Messages.h"
 #include "framework/Unknown.h"
 #include "spatialref/transformations/GeoTransformation.h"
 #include "vexa/platform/oleauto.h"
@@ -72,3 +73,47 @@ HRESULT vxTransformationArrayForm(UnknownErrorBase* self, SAFEARRAY** in, SAFEAR
     return self->Error(E_INVALIDARG, VX_MSG_GT_ARRAY_TYPE, 0, IID_ITransformationGEN);
   return call(static_cast<LONG>(count), static_cast<In*>(inData.Data()), static_cast<Out*>(outData.Data()));
 }
+
+// What a transformation class does not run: integer and mixed point arrays, and measures.
+#define VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED(Class)                                  \
+  HRESULT Class::TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) {       \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+  }                                                                                      \
+  HRESULT Class::TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) {       \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+  }                                                                                      \
+  HRESULT Class::TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) {         \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+  }                                                                                      \
+  HRESULT Class::TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) {   \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+  }                                                                                      \
+  HRESULT Class::TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) {     \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+  }                                                                                      \
+  HRESULT Class::TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) {     \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+  }                                                                                      \
+  HRESULT Class::TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) {       \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+  }
+
+// One SAFEARRAY form of Class: the checks, then the pointer form of the same name through a
+// virtual call, so that a derived class's override applies.
+#define VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, Name, In, Out, Points)                                 \
+  HRESULT Class::Name(kovaTransformDirection direction, SAFEARRAY** in, SAFEARRAY** out) {                \
+    return vxTransformationArrayForm<In, Out>(this, in, out, Points, [&](LONG count, In* a, Out* b) {     \
+      return this->Name(direction, count, a, b);                                                          \
+    });                                                                                                   \
+  }
+
+// The eight SAFEARRAY forms of ITransformationGEN for Class.
+#define VX_DEFINE_TRANSFORMATION_ARRAY_FORMS(Class)                                     \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformMeasuresFF, double, double, false) \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformMeasuresFI, double, LONG, false)   \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformMeasuresIF, LONG, double, false)   \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformMeasuresII, LONG, LONG, false)     \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformPointsFF, double, double, true)    \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformPointsFI, double, LONG, true)      \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformPointsIF, LONG, double, true)      \
+  VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformPointsII, LONG, LONG, true)
