@@ -3,9 +3,9 @@
 // implements itself, so a class lists what it answers rather than repeating the declarations.
 #pragma once
 
-// The object-base members of a coordinate-system class named Name (its CLSID, source
-// "kova.Name", the library's help file).
-#define VX_DECLARE_COORDSYS_OBJECT(Name)                                \
+// The object-base members of a coordinate-system or transformation class named Name (its
+// CLSID, source "kova.Name", the library's help file).
+#define VX_DECLARE_SPATIALREF_OBJECT(Name)                                \
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;      \
   const wchar_t* GetClassNameW() override { return L## #Name; }         \
   HRESULT GetCLSID(CLSID* out) override;                                \
@@ -30,12 +30,16 @@
   HRESULT get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) override; \
   HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override;
 
+// IClone (the transformations declare theirs with this too).
+#define VX_DECLARE_ICLONE_SPATIALREF                                    \
+  HRESULT Clone(IClone** copy) override;                                \
+  HRESULT Assign(IClone* source) override;                              \
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;         \
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+
 // IClone and ICompareCoordinateSystems.
 #define VX_DECLARE_ICLONE_AND_COMPARE                                                                        \
-  HRESULT Clone(IClone** copy) override;                                                                     \
-  HRESULT Assign(IClone* source) override;                                                                   \
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;                                              \
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;                                      \
+  VX_DECLARE_ICLONE_SPATIALREF                                                                               \
   HRESULT IsEqualNoVCS(ISpatialReference* other, VARIANT_BOOL* equal) override;                              \
   HRESULT IsEqualLeftLongitude(ISpatialReference* other, VARIANT_BOOL compare, VARIANT_BOOL* equal) override;
 
@@ -60,8 +64,8 @@
   HRESULT ExportSpatialReferenceToPRJ(wchar_t* buffer, LONG* bytesWritten) override;  \
   HRESULT ExportSpatialReferenceToPRJ(BSTR* text, LONG* bytesWritten) override;
 
-// IPersistStream.
-#define VX_DECLARE_IPERSISTSTREAM_COORDSYS                   \
+// IPersistStream (the transformations declare theirs with this too).
+#define VX_DECLARE_IPERSISTSTREAM_SPATIALREF                   \
   HRESULT GetClassID(CLSID* clsid) override;                 \
   HRESULT IsDirty() override;                                \
   HRESULT Load(IStream* stream) override;                    \
@@ -74,8 +78,8 @@
   HRESULT LoadPrecision(IStream* stream) override;             \
   HRESULT SavePrecision(IStream* stream, LONG unused) override;
 
-// IXMLSerialize and IXMLVersionSupport.
-#define VX_DECLARE_IXMLSERIALIZE_COORDSYS                     \
+// IXMLSerialize and IXMLVersionSupport (the transformations declare theirs with this too).
+#define VX_DECLARE_IXMLSERIALIZE_SPATIALREF                     \
   HRESULT Serialize(IXMLSerializeData* data) override;        \
   HRESULT Deserialize(IXMLSerializeData* data) override;      \
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;

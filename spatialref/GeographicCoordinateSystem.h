@@ -48,7 +48,7 @@ class GeographicCoordinateSystem : public Unknown,
   explicit GeographicCoordinateSystem(const GeographicCoordinateSystem& source);
   ~GeographicCoordinateSystem() override;
 
-  VX_DECLARE_COORDSYS_OBJECT(GeographicCoordinateSystem)
+  VX_DECLARE_SPATIALREF_OBJECT(GeographicCoordinateSystem)
 
   // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
   VX_DECLARE_ISPATIALREFERENCE
@@ -102,9 +102,9 @@ class GeographicCoordinateSystem : public Unknown,
   VX_DECLARE_IKOVASPATIALREFERENCE
   HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override;
   VX_DECLARE_IPRJSPATIALREFERENCE
-  VX_DECLARE_IPERSISTSTREAM_COORDSYS
+  VX_DECLARE_IPERSISTSTREAM_SPATIALREF
   VX_DECLARE_ISRPERSISTSTREAM
-  VX_DECLARE_IXMLSERIALIZE_COORDSYS
+  VX_DECLARE_IXMLSERIALIZE_SPATIALREF
   // One implementation serves both classes (CoordSysForms.cpp).
   template <class> friend struct CoordSysForms;
   // ---- end CoordSysForms.cpp ----

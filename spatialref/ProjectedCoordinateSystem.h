@@ -52,7 +52,7 @@ class ProjectedCoordinateSystem : public Unknown,
   explicit ProjectedCoordinateSystem(const ProjectedCoordinateSystem& source);
   ~ProjectedCoordinateSystem() override;
 
-  VX_DECLARE_COORDSYS_OBJECT(ProjectedCoordinateSystem)
+  VX_DECLARE_SPATIALREF_OBJECT(ProjectedCoordinateSystem)
 
   // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
   VX_DECLARE_ISPATIALREFERENCE
@@ -222,9 +222,9 @@ class ProjectedCoordinateSystem : public Unknown,
   VX_DECLARE_IKOVASPATIALREFERENCE
   HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override;
   VX_DECLARE_IPRJSPATIALREFERENCE
-  VX_DECLARE_IPERSISTSTREAM_COORDSYS
+  VX_DECLARE_IPERSISTSTREAM_SPATIALREF
   VX_DECLARE_ISRPERSISTSTREAM
-  VX_DECLARE_IXMLSERIALIZE_COORDSYS
+  VX_DECLARE_IXMLSERIALIZE_SPATIALREF
   // One implementation serves both classes (CoordSysForms.cpp).
   template <class> friend struct CoordSysForms;
   // ---- end CoordSysForms.cpp ----

@@ -40,7 +40,7 @@ class UnknownCoordinateSystem : public Unknown,
 
   VX_DELEGATE_IUNKNOWN
 
-  VX_DECLARE_COORDSYS_OBJECT(UnknownCoordinateSystem)
+  VX_DECLARE_SPATIALREF_OBJECT(UnknownCoordinateSystem)
 
   // IClone, ICompareCoordinateSystems
   VX_DECLARE_ICLONE_AND_COMPARE
@@ -52,10 +52,10 @@ class UnknownCoordinateSystem : public Unknown,
   VX_DECLARE_IKOVASPATIALREFERENCE
 
   // IPersistStream
-  VX_DECLARE_IPERSISTSTREAM_COORDSYS
+  VX_DECLARE_IPERSISTSTREAM_SPATIALREF
 
   // IXMLSerialize, IXMLVersionSupport
-  VX_DECLARE_IXMLSERIALIZE_COORDSYS
+  VX_DECLARE_IXMLSERIALIZE_SPATIALREF
 
   // ISpatialReferenceResolution
   HRESULT ConstructFromHorizon() override;

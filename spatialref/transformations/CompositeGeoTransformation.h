@@ -49,7 +49,7 @@ class CompositeGeoTransformation : public Unknown,
 
   VX_DELEGATE_IUNKNOWN
 
-  VX_DECLARE_TRANSFORMATION_OBJECT(CompositeGeoTransformation)
+  VX_DECLARE_SPATIALREF_OBJECT(CompositeGeoTransformation)
   VX_DECLARE_ITRANSFORMATION
   VX_DECLARE_ITRANSFORMATIONGEN
   VX_DECLARE_IGEOTRANSFORMATION
@@ -59,7 +59,7 @@ class CompositeGeoTransformation : public Unknown,
   HRESULT get_TransformationDirection(LONG index, kovaTransformDirection* direction) override;
   HRESULT get_Count(LONG* count) override;
   HRESULT SetEmpty() override;
-  VX_DECLARE_ICLONE_TRANSFORMATION
+  VX_DECLARE_ICLONE_SPATIALREF
   VX_DECLARE_IGEOTRANSFORMATIONIMPL
 
   // Whether the transformation may be a step: one of the library's single transformation
@@ -73,8 +73,8 @@ class CompositeGeoTransformation : public Unknown,
   // ---- end CompositeGeoTransformation.cpp ----
 
   // ---- CompositeGeoTransformationForms.cpp: stream and XML forms ----
-  VX_DECLARE_IPERSISTSTREAM_TRANSFORMATION
-  VX_DECLARE_IXMLSERIALIZE_TRANSFORMATION
+  VX_DECLARE_IPERSISTSTREAM_SPATIALREF
+  VX_DECLARE_IXMLSERIALIZE_SPATIALREF
 
   // The longest stored name, in bytes of UTF-16.
   static constexpr int32_t c_maxStoredNameBytes = 32766;

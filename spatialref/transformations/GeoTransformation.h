@@ -78,7 +78,7 @@ class GeoTransformation : public Unknown,
 
   VX_DELEGATE_IUNKNOWN
 
-  VX_DECLARE_TRANSFORMATION_OBJECT(GeoTransformation)
+  VX_DECLARE_SPATIALREF_OBJECT(GeoTransformation)
 
   // The names here; the ends are in GeoTransformationEnds.cpp.
   VX_DECLARE_IGEOTRANSFORMATION
@@ -88,8 +88,8 @@ class GeoTransformation : public Unknown,
   HRESULT Load() override;
   HRESULT Unload() override;
   // Class, dirt and size here; Load and Save are in GeoTransformationForms.cpp.
-  VX_DECLARE_IPERSISTSTREAM_TRANSFORMATION
-  VX_DECLARE_ICLONE_TRANSFORMATION
+  VX_DECLARE_IPERSISTSTREAM_SPATIALREF
+  VX_DECLARE_ICLONE_SPATIALREF
   // get_GeoTransformationImpl here; the ends are in GeoTransformationEnds.cpp.
   VX_DECLARE_IGEOTRANSFORMATIONIMPL
   // ISpatialReferenceAuthority
@@ -124,7 +124,7 @@ class GeoTransformation : public Unknown,
 
   // ---- GeoTransformationForms.cpp: stream, XML and document versions ----
   // Load and Save (declared above with IPersistStream).
-  VX_DECLARE_IXMLSERIALIZE_TRANSFORMATION
+  VX_DECLARE_IXMLSERIALIZE_SPATIALREF
   HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override;
   HRESULT ConvertToSupportedObject(LONG version, VARIANT* object) override;
   // ---- end GeoTransformationForms.cpp ----

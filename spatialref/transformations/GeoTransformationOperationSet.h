@@ -19,7 +19,7 @@ class GeoTransformationOperationSet : public Unknown, public IGeoTransformationO
 
   VX_DELEGATE_IUNKNOWN
 
-  VX_DECLARE_TRANSFORMATION_OBJECT(GeoTransformationOperationSet)
+  VX_DECLARE_SPATIALREF_OBJECT(GeoTransformationOperationSet)
 
   HRESULT Set(kovaTransformDirection direction, IGeoTransformation* transformation) override;
   HRESULT Get(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to,

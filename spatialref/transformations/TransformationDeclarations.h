@@ -3,14 +3,9 @@
 // itself, so a class lists what it answers rather than repeating the declarations.
 #pragma once
 
-// The object-base members of a transformation class named Name (its CLSID, source
-// "kova.Name", the library's help file).
-#define VX_DECLARE_TRANSFORMATION_OBJECT(Name)                          \
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;      \
-  const wchar_t* GetClassNameW() override { return L## #Name; }         \
-  HRESULT GetCLSID(CLSID* out) override;                                \
-  const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; } \
-  const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
+// The object base (VX_DECLARE_SPATIALREF_OBJECT), IClone, IPersistStream and IXMLSerialize are
+// declared as the coordinate systems declare them.
+#include "spatialref/CoordSysDeclarations.h"
 
 // ITransformation: measures and points through counted arrays.
 #define VX_DECLARE_ITRANSFORMATION                                                                        \
@@ -46,24 +41,3 @@
   HRESULT get_GeoTransformationImpl(LONG_PTR* impl) override;              \
   HRESULT get_PrimeMeridianDelta(double* delta) override;                  \
   HRESULT GetGCSs(IGeographicCoordinateSystem** from, IGeographicCoordinateSystem** to) override;
-
-// IClone.
-#define VX_DECLARE_ICLONE_TRANSFORMATION                                \
-  HRESULT Clone(IClone** copy) override;                                \
-  HRESULT Assign(IClone* source) override;                              \
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;         \
-  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
-
-// IPersistStream.
-#define VX_DECLARE_IPERSISTSTREAM_TRANSFORMATION            \
-  HRESULT GetClassID(CLSID* clsid) override;                \
-  HRESULT IsDirty() override;                               \
-  HRESULT Load(IStream* stream) override;                   \
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;  \
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-
-// IXMLSerialize and IXMLVersionSupport.
-#define VX_DECLARE_IXMLSERIALIZE_TRANSFORMATION               \
-  HRESULT Serialize(IXMLSerializeData* data) override;        \
-  HRESULT Deserialize(IXMLSerializeData* data) override;      \
-  HRESULT get_MinNamespaceSupported(BSTR* ns) override;
