@@ -74,29 +74,21 @@ HRESULT vxTransformationArrayForm(UnknownErrorBase* self, SAFEARRAY** in, SAFEAR
   return call(static_cast<LONG>(count), static_cast<In*>(inData.Data()), static_cast<Out*>(outData.Data()));
 }
 
-// What a transformation class does not run: integer and mixed point arrays, and measures.
-#define VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED(Class)                                  \
-  HRESULT Class::TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) {       \
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
-  }                                                                                      \
-  HRESULT Class::TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) {       \
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
-  }                                                                                      \
-  HRESULT Class::TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) {         \
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
-  }                                                                                      \
-  HRESULT Class::TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) {   \
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
-  }                                                                                      \
-  HRESULT Class::TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) {     \
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
-  }                                                                                      \
-  HRESULT Class::TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) {     \
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
-  }                                                                                      \
-  HRESULT Class::TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) {       \
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation);             \
+// One pointer form that Class does not run: E_NOTIMPL with its record.
+#define VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, Name, In, Out) \
+  HRESULT Class::Name(kovaTransformDirection, LONG, In*, Out*) {          \
+    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_ITransformation); \
   }
+
+// What a transformation class does not run: integer and mixed point arrays, and measures.
+#define VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED(Class)                                      \
+  VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, TransformPointsFI, double, LONG)       \
+  VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, TransformPointsIF, LONG, double)       \
+  VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, TransformPointsII, LONG, LONG)         \
+  VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, TransformMeasuresFF, double, double)   \
+  VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, TransformMeasuresFI, double, LONG)     \
+  VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, TransformMeasuresIF, LONG, double)     \
+  VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED_ONE(Class, TransformMeasuresII, LONG, LONG)
 
 // One SAFEARRAY form of Class: the checks, then the pointer form of the same name through a
 // virtual call, so that a derived class's override applies.
