@@ -2,40 +2,17 @@
 // so a fake overrides only what a test needs. Generated from the public headers.
 #pragma once
 
+#include "support/SpatialReferenceStub.h"
 #include "vexa/coordsys.h"
 
 namespace vexa_test {
 
-// The ISpatialReference2 chain (shared by both fakes).
-class StubSpatialReference : public ISpatialReference2 {
+// ISpatialReference2 answering E_NOTIMPL throughout: the shared stub of the ISpatialReference
+// part, and the precision methods ISpatialReference2 adds. The coordinate-system stubs below
+// cannot take it as a base: they reach ISpatialReference along two interface paths, and one
+// set of overrides has to answer for both.
+class StubSpatialReference : public vxtest::SpatialReferenceStub<ISpatialReference2> {
  public:
-  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Alias(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Abbreviation(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Remarks(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_FactoryCode(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_SpatialReferenceImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT get_PrecisionImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT get_PrecisionExImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT HasXYPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT HasZPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT HasMPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetFalseOriginAndUnits(double, double, double) override { return E_NOTIMPL; }
-  HRESULT SetZFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
-  HRESULT SetMFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
-  HRESULT GetFalseOriginAndUnits(double*, double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetZFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetMFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetDomain(double*, double*, double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetDomain(double, double, double, double) override { return E_NOTIMPL; }
-  HRESULT GetZDomain(double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetZDomain(double, double) override { return E_NOTIMPL; }
-  HRESULT GetMDomain(double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetMDomain(double, double) override { return E_NOTIMPL; }
-  HRESULT get_ZCoordinateUnit(ILinearUnit**) override { return E_NOTIMPL; }
-  HRESULT put_ZCoordinateUnit(ILinearUnit*) override { return E_NOTIMPL; }
-  HRESULT Changed() override { return E_NOTIMPL; }
   HRESULT IsXYPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT IsMPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT IsZPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }

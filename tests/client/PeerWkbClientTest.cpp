@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/GeosBuild.h"
 #include "support/PeerWkbFixtures.h"
 #include "vexa/coordsys.h"
 #include "vexa/geometry.h"
@@ -279,15 +280,7 @@ TEST_F(PeerWkb, OgrAndShapelyFormsReadVertexByVertex) {
 
 class GeosWriter {
  public:
-  GeosWriter() : m_h(GEOS_init_r()) {}
-  ~GeosWriter() { GEOS_finish_r(m_h); }
-
-  GEOSGeometry* Read(const char* wkt) {
-    GEOSWKTReader* r = GEOSWKTReader_create_r(m_h);
-    GEOSGeometry* g = GEOSWKTReader_read_r(m_h, r, wkt);
-    GEOSWKTReader_destroy_r(m_h, r);
-    return g;
-  }
+  GEOSGeometry* Read(const char* wkt) { return geosbuild::ReadWkt(m_h, wkt); }
 
   Bytes Write(const GEOSGeometry* g, int flavor, int order, int dims, bool srid) {
     GEOSWKBWriter* w = GEOSWKBWriter_create_r(m_h);
@@ -319,7 +312,7 @@ class GeosWriter {
     }
   }
 
-  GEOSContextHandle_t m_h;
+  geosbuild::Context m_h;
 
  private:
   void Sequence(const GEOSCoordSequence* s, bool z, Given& out) {

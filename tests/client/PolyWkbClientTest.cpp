@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/GeosBuild.h"
 #include "support/PolyShapeBytes.h"
 #include "support/ShapeWkbReads.h"
 #include "vexa/geometry.h"
@@ -69,14 +70,6 @@ const std::vector<Shape>& Shapes() {
 
 class PolyWkbClient : public VexaClient {
  protected:
-  void SetUp() override {
-    VexaClient::SetUp();
-    m_geos = GEOS_init_r();
-  }
-  void TearDown() override {
-    GEOS_finish_r(m_geos);
-    VexaClient::TearDown();
-  }
 
   ComPtr<IWkb> Make(bool polygon) { return New<IWkb>(polygon ? CLSID_Polygon : CLSID_Polyline); }
 
@@ -129,13 +122,11 @@ class PolyWkbClient : public VexaClient {
   }
 
   GEOSGeometry* GeosWkt(const char* wkt) {
-    GEOSWKTReader* reader = GEOSWKTReader_create_r(m_geos);
-    GEOSGeometry* g = GEOSWKTReader_read_r(m_geos, reader, wkt);
-    GEOSWKTReader_destroy_r(m_geos, reader);
+    GEOSGeometry* g = geosbuild::ReadWkt(m_geos, wkt);
     return g;
   }
 
-  GEOSContextHandle_t m_geos = nullptr;
+  geosbuild::Context m_geos;
 };
 
 TEST_F(PolyWkbClient, GeosReadsOurFormsAndWritesTheSameBytes) {

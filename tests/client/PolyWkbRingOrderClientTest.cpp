@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PolygonRings.h"
+#include "support/GeosBuild.h"
 #include "support/ShapeWkbReads.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
@@ -21,15 +22,6 @@ using Vertices = std::vector<std::vector<double>>;
 
 class PolyWkbRingOrder : public rings::RingsClient {
  protected:
-  void SetUp() override {
-    RingsClient::SetUp();
-    m_geos = GEOS_init_r();
-  }
-  void TearDown() override {
-    GEOS_finish_r(m_geos);
-    RingsClient::TearDown();
-  }
-
   static void ToEditMode(IUnknown* polygon) {
     ComPtr<IPolycurve> edit;
     ASSERT_EQ(polygon->QueryInterface(IID_IPolycurve, edit.VoidAddress()), S_OK);
@@ -86,7 +78,7 @@ class PolyWkbRingOrder : public rings::RingsClient {
     return out;
   }
 
-  GEOSContextHandle_t m_geos = nullptr;
+  geosbuild::Context m_geos;
 };
 
 // One exterior ring is swapped into the first slot (no other ring moves); holes stored after

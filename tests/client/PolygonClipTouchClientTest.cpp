@@ -11,6 +11,7 @@
 
 #include "EditSplitClient.h"
 #include "PolycurveClient.h"
+#include "support/GeosBuild.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ struct Box {
 
 class PolygonClipTouchClient : public EditClient {
  protected:
-  void SetUp() override {
-    EditClient::SetUp();
-    m_geos = GEOS_init_r();
-  }
-  void TearDown() override {
-    GEOS_finish_r(m_geos);
-    EditClient::TearDown();
-  }
-
   ComPtr<IEnvelope> Window(const Box& b) {
     ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
     e->PutCoords(b.x0, b.y0, b.x1, b.y1);
@@ -96,10 +88,7 @@ class PolygonClipTouchClient : public EditClient {
   GEOSGeometry* GeosClipped(const std::vector<Ring>& rings, const Box& b, bool polygon) {
     GEOSGeometry* all = nullptr;
     for (const Ring& r : rings) {
-      GEOSCoordSequence* s = GEOSCoordSeq_create_r(m_geos, static_cast<unsigned>(r.size()), 2);
-      for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(m_geos, s, static_cast<unsigned>(i), r[i].X, r[i].Y);
-      GEOSGeometry* g = polygon ? GEOSGeom_createPolygon_r(m_geos, GEOSGeom_createLinearRing_r(m_geos, s), nullptr, 0)
-                                : GEOSGeom_createLineString_r(m_geos, s);
+      GEOSGeometry* g = polygon ? geosbuild::Polygon(m_geos, geosbuild::Ring(m_geos, r)) : geosbuild::LineString(m_geos, r);
       if (!all) {
         all = g;
       } else {
@@ -139,7 +128,7 @@ class PolygonClipTouchClient : public EditClient {
     return sum;
   }
 
-  GEOSContextHandle_t m_geos = nullptr;
+  geosbuild::Context m_geos;
 };
 
 // Outer rings clockwise, holes counter-clockwise.

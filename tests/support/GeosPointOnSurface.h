@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/GeosBuild.h"
+
 namespace geospeer {
 
 // x0 y0 x1 y1 ... of one closed ring.
@@ -26,24 +28,17 @@ inline std::pair<double, double> TakeXY(GEOSContextHandle_t h, GEOSGeometry* poi
 }
 
 inline std::pair<double, double> PointOnSurface(const Polygons& polygons) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  auto ring = [&](const Ring& r) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size() / 2), 2);
-    for (size_t i = 0; i < r.size() / 2; ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), r[2 * i], r[2 * i + 1]);
-    return GEOSGeom_createLinearRing_r(h, seq);
-  };
+  const geosbuild::Context h;
+  auto ring = [&](const Ring& r) { return geosbuild::Ring(h, geosbuild::FlatSequence(h, r)); };
   std::vector<GEOSGeometry*> made;
   for (const auto& rings : polygons) {
     std::vector<GEOSGeometry*> holes;
     for (size_t k = 1; k < rings.size(); ++k) holes.push_back(ring(rings[k]));
-    made.push_back(GEOSGeom_createPolygon_r(h, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size())));
+    made.push_back(geosbuild::Polygon(h, ring(rings[0]), std::move(holes)));
   }
-  GEOSGeometry* all =
-      GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, made.data(), static_cast<unsigned>(made.size()));
-  const std::pair<double, double> xy = TakeXY(h, GEOSPointOnSurface_r(h, all));
-  GEOSGeom_destroy_r(h, all);
-  GEOS_finish_r(h);
-  return xy;
+  const geosbuild::Geom all(
+      h, GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, made.data(), static_cast<unsigned>(made.size())));
+  return TakeXY(h, GEOSPointOnSurface_r(h, all));
 }
 
 }  // namespace geospeer

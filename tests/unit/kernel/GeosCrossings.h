@@ -6,24 +6,20 @@
 
 #include <vector>
 
+#include "support/GeosBuild.h"
 #include "vexa/wks.h"
 
 namespace kernel_test {
 
 class GeosPolylines {
  public:
-  GeosPolylines() : m_h(GEOS_init_r()) {}
-  ~GeosPolylines() { GEOS_finish_r(m_h); }
-  GeosPolylines(const GeosPolylines&) = delete;
-  GeosPolylines& operator=(const GeosPolylines&) = delete;
-
   // The points where the polylines cross; false when GEOS answers anything but points.
   bool Crossings(const std::vector<WKSPoint>& a, const std::vector<WKSPoint>& b, std::vector<WKSPoint>* points) {
     points->clear();
-    GEOSGeometry* x = LineString(a);
-    GEOSGeometry* y = LineString(b);
-    GEOSGeometry* g = GEOSIntersection_r(m_h, x, y);
-    bool ok = g != nullptr;
+    const geosbuild::Geom x(m_h, geosbuild::LineString(m_h, a));
+    const geosbuild::Geom y(m_h, geosbuild::LineString(m_h, b));
+    const geosbuild::Geom g(m_h, GEOSIntersection_r(m_h, x, y));
+    bool ok = g.get() != nullptr;
     const int parts = ok && !GEOSisEmpty_r(m_h, g) ? GEOSGetNumGeometries_r(m_h, g) : 0;
     for (int i = 0; ok && i < parts; ++i) {
       const GEOSGeometry* part = GEOSGetGeometryN_r(m_h, g, i);
@@ -35,21 +31,11 @@ class GeosPolylines {
         points->push_back(p);
       }
     }
-    if (g) GEOSGeom_destroy_r(m_h, g);
-    GEOSGeom_destroy_r(m_h, x);
-    GEOSGeom_destroy_r(m_h, y);
     return ok;
   }
 
  private:
-  GEOSGeometry* LineString(const std::vector<WKSPoint>& points) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(points.size()), 2);
-    for (size_t i = 0; i < points.size(); ++i)
-      GEOSCoordSeq_setXY_r(m_h, s, static_cast<unsigned>(i), points[i].X, points[i].Y);
-    return GEOSGeom_createLineString_r(m_h, s);
-  }
-
-  GEOSContextHandle_t m_h;
+  geosbuild::Context m_h;
 };
 
 }  // namespace kernel_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hx/hx.h"
+#include "support/GeosBuild.h"
 #include "support/GeosPointOnSurface.h"
 #include "support/PolyShapeBytes.h"
 
@@ -207,15 +208,10 @@ TEST(HxShape, GridOverARectangleHoldsItsCorners) {
 
 // GEOS's own answer for the figure of the record, built from text.
 WKSPoint GeosPointOnSurface(const char* wkt) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  GEOSWKTReader* reader = GEOSWKTReader_create_r(h);
-  GEOSGeometry* g = GEOSWKTReader_read_r(h, reader, wkt);
+  const geosbuild::Context h;
+  const geosbuild::Geom g(h, geosbuild::ReadWkt(h, wkt));
   const auto xy = geospeer::TakeXY(h, GEOSPointOnSurface_r(h, g));
-  const WKSPoint out{xy.first, xy.second};
-  GEOSGeom_destroy_r(h, g);
-  GEOSWKTReader_destroy_r(h, reader);
-  GEOS_finish_r(h);
-  return out;
+  return {xy.first, xy.second};
 }
 
 TEST(HxShape, LabelPointIsGeosPointOnSurfaceOfTheRings) {

@@ -16,6 +16,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/formats/Wkb.h"
 #include "support/ErrorRecord.h"
+#include "support/GeosBuild.h"
 
 namespace KOVA {
 namespace {
@@ -268,9 +269,6 @@ TEST(WkbWriter, WritesLittleEndianAndNothingPastItsCapacity) {
 
 class GeosWkb : public ::testing::Test {
  protected:
-  void SetUp() override { m_h = GEOS_init_r(); }
-  void TearDown() override { GEOS_finish_r(m_h); }
-
   GEOSGeometry* Point(double x, double y) { return GEOSGeom_createPointFromXY_r(m_h, x, y); }
   GEOSGeometry* MultiPoint(const std::vector<WKSPoint>& points) {
     std::vector<GEOSGeometry*> parts;
@@ -279,10 +277,8 @@ class GeosWkb : public ::testing::Test {
   }
   // The envelope's ring: from the lower left corner up the left side, clockwise.
   GEOSGeometry* Box(const WKSEnvelope& b) {
-    GEOSCoordSequence* ring = GEOSCoordSeq_create_r(m_h, 5, 2);
-    const double xy[5][2] = {{b.XMin, b.YMin}, {b.XMin, b.YMax}, {b.XMax, b.YMax}, {b.XMax, b.YMin}, {b.XMin, b.YMin}};
-    for (unsigned i = 0; i < 5; ++i) GEOSCoordSeq_setXY_r(m_h, ring, i, xy[i][0], xy[i][1]);
-    return GEOSGeom_createPolygon_r(m_h, GEOSGeom_createLinearRing_r(m_h, ring), nullptr, 0);
+    const std::vector<WKSPoint> ring = {{b.XMin, b.YMin}, {b.XMin, b.YMax}, {b.XMax, b.YMax}, {b.XMax, b.YMin}, {b.XMin, b.YMin}};
+    return geosbuild::Polygon(m_h, geosbuild::Ring(m_h, ring));
   }
   // GEOS's WKB of g in the byte order asked (GEOS_WKB_NDR little, GEOS_WKB_XDR big); takes g.
   Bytes Write(GEOSGeometry* g, int order, int dimension = 2) {
@@ -298,7 +294,7 @@ class GeosWkb : public ::testing::Test {
     return out;
   }
 
-  GEOSContextHandle_t m_h = nullptr;
+  geosbuild::Context m_h;
 };
 
 template <class T>

@@ -11,6 +11,7 @@
 
 #include "ContainmentFixture.h"
 #include "geometry/polycurves/Containment.h"
+#include "support/GeosBuild.h"
 
 using namespace containment_test;
 
@@ -244,12 +245,6 @@ std::vector<WKSPoint> Star(std::mt19937& random, double cx, double cy, double r,
   return ring;
 }
 
-GEOSGeometry* GeosRing(GEOSContextHandle_t h, const std::vector<WKSPoint>& ring) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
-  for (size_t i = 0; i < ring.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), ring[i].X, ring[i].Y);
-  return GEOSGeom_createLinearRing_r(h, s);
-}
-
 }  // namespace
 
 TEST(Containment, AgreesWithGeosPreparedContains) {
@@ -259,26 +254,20 @@ TEST(Containment, AgreesWithGeosPreparedContains) {
   for (const WKSPoint& c : holes) rings.push_back(Star(random, c.X, c.Y, 12, 2500, true));
   ComPtr<IGeometry> polygon = NewPoly(rings);
 
-  GEOSContextHandle_t h = GEOS_init_r();
-  std::vector<GEOSGeometry*> geosHoles;
-  for (size_t i = 1; i < rings.size(); ++i) geosHoles.push_back(GeosRing(h, rings[i]));
-  GEOSGeometry* shell = GeosRing(h, rings[0]);
-  GEOSGeometry* gp = GEOSGeom_createPolygon_r(h, shell, geosHoles.data(), static_cast<unsigned>(geosHoles.size()));
+  geosbuild::Context h;
+  geosbuild::Geom gp(h, geosbuild::Polygon(h, rings));
   const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, gp);
-  GEOSGeometry* boundary = GEOSBoundary_r(h, gp);
+  geosbuild::Geom boundary(h, GEOSBoundary_r(h, gp));
   const GEOSPreparedGeometry* preparedBoundary = GEOSPrepare_r(h, boundary);
 
   std::uniform_real_distribution<double> coordinate(-140, 140);
   int compared = 0, inside = 0;
   for (int i = 0; i < 10000; ++i) {
     const double x = coordinate(random), y = coordinate(random);
-    GEOSCoordSequence* xy = GEOSCoordSeq_create_r(h, 1, 2);
-    GEOSCoordSeq_setXY_r(h, xy, 0, x, y);
-    GEOSGeometry* gpoint = GEOSGeom_createPoint_r(h, xy);
+    const geosbuild::Geom gpoint(h, GEOSGeom_createPointFromXY_r(h, x, y));
     double distance = 0;
     ASSERT_EQ(GEOSPreparedDistance_r(h, preparedBoundary, gpoint, &distance), 1);
     const bool expected = GEOSPreparedContains_r(h, prepared, gpoint) == 1;
-    GEOSGeom_destroy_r(h, gpoint);
     ComPtr<IGeometry> point = NewPoint(x, y);
     // The polygon's own tolerance (default grid of its extent) is far below this margin.
     if (distance <= 1e-6) continue;
@@ -292,8 +281,5 @@ TEST(Containment, AgreesWithGeosPreparedContains) {
   EXPECT_NE(Facade(polygon.Get())->get_SpatialIndexMgr(), nullptr);
 
   GEOSPreparedGeom_destroy_r(h, preparedBoundary);
-  GEOSGeom_destroy_r(h, boundary);
   GEOSPreparedGeom_destroy_r(h, prepared);
-  GEOSGeom_destroy_r(h, gp);
-  GEOS_finish_r(h);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PolygonFromShape.h"
+#include "support/GeosBuild.h"
 
 using namespace KOVA;
 
@@ -61,34 +62,18 @@ IArea* Read(const Figure& figure) {
   return polygon_test::ReadPolygon<IArea>(f, IID_IArea);
 }
 
-class Geos {
- public:
-  Geos() : h(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(h); }
-  GEOSGeometry* Polygon(const Figure& f) const {
-    std::vector<GEOSGeometry*> rings;
-    for (const auto& ring : f.rings) {
-      GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
-      for (size_t i = 0; i < ring.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), ring[i].X, ring[i].Y);
-      rings.push_back(GEOSGeom_createLinearRing_r(h, s));
-    }
-    return GEOSGeom_createPolygon_r(h, rings[0], rings.data() + 1, static_cast<unsigned>(rings.size() - 1));
-  }
-  GEOSContextHandle_t h;
-};
-
 TEST(EditArea, SeededPolygonsWithHolesAgreeWithGeos) {
-  Geos geos;
+  geosbuild::Context h;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     const Figure figure = Seeded(seed);
     IArea* polygon = Read(figure);
-    GEOSGeometry* peer = geos.Polygon(figure);
-    ASSERT_EQ(GEOSisValid_r(geos.h, peer), 1) << seed;
+    const geosbuild::Geom peer(h, geosbuild::Polygon(h, figure.rings));
+    ASSERT_EQ(GEOSisValid_r(h, peer), 1) << seed;
     double expected = 0, area = 0, gx = 0, gy = 0, x = 0, y = 0;
-    GEOSArea_r(geos.h, peer, &expected);
-    GEOSGeometry* c = GEOSGetCentroid_r(geos.h, peer);
-    GEOSGeomGetX_r(geos.h, c, &gx);
-    GEOSGeomGetY_r(geos.h, c, &gy);
+    GEOSArea_r(h, peer, &expected);
+    const geosbuild::Geom c(h, GEOSGetCentroid_r(h, peer));
+    GEOSGeomGetX_r(h, c, &gx);
+    GEOSGeomGetY_r(h, c, &gy);
     EXPECT_EQ(polygon->get_Area(&area), S_OK);
     EXPECT_NEAR(area, expected, 1e-12 * expected) << seed;
     IPoint* centroid = nullptr;
@@ -103,14 +88,13 @@ TEST(EditArea, SeededPolygonsWithHolesAgreeWithGeos) {
     ASSERT_EQ(polygon->get_LabelPoint(&label), S_OK);
     label->QueryCoords(&x, &y);
     label->Release();
-    GEOSGeometry* onSurface = GEOSPointOnSurface_r(geos.h, peer);
-    GEOSGeomGetX_r(geos.h, onSurface, &gx);
-    GEOSGeomGetY_r(geos.h, onSurface, &gy);
+    const geosbuild::Geom onSurface(h, GEOSPointOnSurface_r(h, peer));
+    GEOSGeomGetX_r(h, onSurface, &gx);
+    GEOSGeomGetY_r(h, onSurface, &gy);
     EXPECT_EQ(x, gx) << seed;
     EXPECT_EQ(y, gy) << seed;
-    GEOSGeometry* at = GEOSGeom_createPointFromXY_r(geos.h, x, y);
-    EXPECT_EQ(GEOSContains_r(geos.h, peer, at), 1) << seed;
-    for (GEOSGeometry* g : {at, onSurface, c, peer}) GEOSGeom_destroy_r(geos.h, g);
+    const geosbuild::Geom at(h, GEOSGeom_createPointFromXY_r(h, x, y));
+    EXPECT_EQ(GEOSContains_r(h, peer, at), 1) << seed;
     polygon->Release();
   }
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "support/GeosBuild.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 
 using vxtest::CoordsParts;
@@ -58,25 +59,18 @@ double RingArea(IGeometry* g) {
 
 class Geos {
  public:
-  Geos() : m_h(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(m_h); }
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-
   // The length and line count of the parts clipped by GEOSClipByRect_r.
   void Clip(const CoordsParts& in, double x0, double y0, double x1, double y1, double* length, int* lines) {
     std::vector<GEOSGeometry*> lineStrings;
     for (size_t p = 0; p < in.parts.size(); ++p) {
       const size_t from = static_cast<size_t>(in.parts[p]);
       const size_t to = p + 1 < in.parts.size() ? static_cast<size_t>(in.parts[p + 1]) : in.points.size();
-      GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(to - from), 2);
-      for (size_t i = from; i < to; ++i) GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(i - from), in.points[i].X, in.points[i].Y);
-      lineStrings.push_back(GEOSGeom_createLineString_r(m_h, seq));
+      lineStrings.push_back(geosbuild::LineString(m_h, in.points, from, to));
     }
-    GEOSGeometry* all = GEOSGeom_createCollection_r(m_h, GEOS_MULTILINESTRING, lineStrings.data(),
-                                                    static_cast<unsigned>(lineStrings.size()));
-    GEOSGeometry* clipped = GEOSClipByRect_r(m_h, all, x0, y0, x1, y1);
-    ASSERT_NE(clipped, nullptr);
+    const geosbuild::Geom all(m_h, GEOSGeom_createCollection_r(m_h, GEOS_MULTILINESTRING, lineStrings.data(),
+                                                               static_cast<unsigned>(lineStrings.size())));
+    const geosbuild::Geom clipped(m_h, GEOSClipByRect_r(m_h, all, x0, y0, x1, y1));
+    ASSERT_NE(clipped.get(), nullptr);
     GEOSLength_r(m_h, clipped, length);
     *lines = 0;
     const int n = GEOSGetNumGeometries_r(m_h, clipped);
@@ -84,8 +78,6 @@ class Geos {
       if (GEOSGeomTypeId_r(m_h, GEOSGetGeometryN_r(m_h, clipped, i)) == GEOS_LINESTRING &&
           !GEOSisEmpty_r(m_h, GEOSGetGeometryN_r(m_h, clipped, i)))
         ++*lines;
-    GEOSGeom_destroy_r(m_h, clipped);
-    GEOSGeom_destroy_r(m_h, all);
   }
 
 
@@ -95,20 +87,16 @@ class Geos {
     for (size_t p = 0; p < in.parts.size(); ++p) {
       const size_t from = static_cast<size_t>(in.parts[p]);
       const size_t to = p + 1 < in.parts.size() ? static_cast<size_t>(in.parts[p + 1]) : in.points.size();
-      GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(to - from), 2);
-      for (size_t i = from; i < to; ++i) GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(i - from), in.points[i].X, in.points[i].Y);
-      rings.push_back(GEOSGeom_createLinearRing_r(m_h, seq));
+      rings.push_back(geosbuild::Ring(m_h, in.points, from, to));
     }
-    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(m_h, rings[0], rings.data() + 1, static_cast<unsigned>(rings.size() - 1));
-    GEOSGeometry* clipped = GEOSClipByRect_r(m_h, polygon, x0, y0, x1, y1);
+    const geosbuild::Geom polygon(m_h, geosbuild::Polygon(m_h, rings[0], {rings.begin() + 1, rings.end()}));
+    const geosbuild::Geom clipped(m_h, GEOSClipByRect_r(m_h, polygon, x0, y0, x1, y1));
     double area = NAN;
     if (clipped) GEOSArea_r(m_h, clipped, &area);
-    if (clipped) GEOSGeom_destroy_r(m_h, clipped);
-    GEOSGeom_destroy_r(m_h, polygon);
     return area;
   }
  private:
-  GEOSContextHandle_t m_h;
+  geosbuild::Context m_h;
 };
 
 // Random walks that leave the window and come back many times: the pieces inside have the

@@ -13,6 +13,7 @@
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "support/GeosBuild.h"
 #include "vexa/results.h"
 
 using vxshapefill::Parts;
@@ -133,23 +134,18 @@ TEST(PolyCentroid, PolylineCentroidMatchesGeos) {
       Parts({0, 2}, {{1, 1}, {1, 1}, {3, 5}, {3, 5}}),  // no length: the parts' first points
       Parts({0, 1}, {{9, 9}, {0, 0}, {2, 0}}),          // a one-point part adds nothing
   };
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   for (const ShapeFill& f : cases) {
     SCOPED_TRACE(f.points.size());
     std::vector<GEOSGeometry*> lines;
     for (size_t p = 0; p < f.parts.size(); ++p) {
       const size_t first = f.parts[p], end = p + 1 < f.parts.size() ? f.parts[p + 1] : f.points.size();
       if (end - first < 2) continue;
-      GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(end - first), 2);
-      for (size_t i = first; i < end; ++i) {
-        GEOSCoordSeq_setX_r(h, seq, static_cast<unsigned>(i - first), f.points[i].X);
-        GEOSCoordSeq_setY_r(h, seq, static_cast<unsigned>(i - first), f.points[i].Y);
-      }
-      lines.push_back(GEOSGeom_createLineString_r(h, seq));
+      lines.push_back(geosbuild::LineString(h, f.points, first, end));
     }
-    GEOSGeometry* multi =
-        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
-    GEOSGeometry* c = GEOSGetCentroid_r(h, multi);
+    const geosbuild::Geom multi(
+        h, GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size())));
+    const geosbuild::Geom c(h, GEOSGetCentroid_r(h, multi));
     double gx = 0, gy = 0;
     GEOSGeomGetX_r(h, c, &gx);
     GEOSGeomGetY_r(h, c, &gy);
@@ -162,10 +158,7 @@ TEST(PolyCentroid, PolylineCentroidMatchesGeos) {
     point->QueryCoords(&x, &y);
     EXPECT_NEAR(x, gx, 1e-9 * (1 + std::fabs(gx)));
     EXPECT_NEAR(y, gy, 1e-9 * (1 + std::fabs(gy)));
-    GEOSGeom_destroy_r(h, c);
-    GEOSGeom_destroy_r(h, multi);
   }
-  GEOS_finish_r(h);
 }
 
 TEST(PolyCentroid, EmptyPolylineGivesAnEmptyPointWithTheSpatialReference) {
@@ -249,7 +242,7 @@ TEST(PolyIsEqual, ComparesSegmentBySegment) {
 
 // Random point clouds in a polyline: the hull's corners and area are GEOS's.
 TEST(PolyHull, MatchesGeosConvexHull) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   uint64_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -260,15 +253,9 @@ TEST(PolyHull, MatchesGeosConvexHull) {
     const int n = 3 + round * 7;
     ShapeFill f;
     f.parts = {0, n / 2};
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(n), 2);
-    for (int i = 0; i < n; ++i) {
-      const WKSPoint p{next() * 100 - 50, next() * 100 + 1e5};
-      f.points.push_back(p);
-      GEOSCoordSeq_setX_r(h, seq, static_cast<unsigned>(i), p.X);
-      GEOSCoordSeq_setY_r(h, seq, static_cast<unsigned>(i), p.Y);
-    }
-    GEOSGeometry* cloud = GEOSGeom_createLineString_r(h, seq);
-    GEOSGeometry* geosHull = GEOSConvexHull_r(h, cloud);
+    for (int i = 0; i < n; ++i) f.points.push_back({next() * 100 - 50, next() * 100 + 1e5});
+    const geosbuild::Geom cloud(h, geosbuild::LineString(h, f.points));
+    const geosbuild::Geom geosHull(h, GEOSConvexHull_r(h, cloud));
     double geosArea = 0;
     GEOSArea_r(h, geosHull, &geosArea);
     const int geosCorners = GEOSGetNumCoordinates_r(h, geosHull);
@@ -300,10 +287,7 @@ TEST(PolyHull, MatchesGeosConvexHull) {
       }
       EXPECT_TRUE(found) << c.X << " " << c.Y;
     }
-    GEOSGeom_destroy_r(h, geosHull);
-    GEOSGeom_destroy_r(h, cloud);
   }
-  GEOS_finish_r(h);
 }
 
 TEST(PolyHull, HullVerticesKeepTheirAttributes) {

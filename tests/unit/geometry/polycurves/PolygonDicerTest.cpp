@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "support/GeosBuild.h"
 #include "support/TrapezoidList.h"
 #include "vexa/platform/windows.h"
 
@@ -154,7 +155,7 @@ TEST(PolygonDicer, ExactIntegerHelpers) {
 
 TEST(PolygonDicer, AreasOfStarPolygonsMatchGeos) {
   std::mt19937 random(7);
-  GEOSContextHandle_t h = GEOS_init_r();
+  geosbuild::Context h;
   for (int trial = 0; trial < 20; ++trial) {
     SCOPED_TRACE(trial);
     // Vertices by ascending angle about the origin: a simple polygon.
@@ -174,16 +175,14 @@ TEST(PolygonDicer, AreasOfStarPolygonsMatchGeos) {
     }
     GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(n), list[2], list[3]);
     list.push_back(13);
-    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+    const geosbuild::Geom polygon(h, geosbuild::Polygon(h, geosbuild::Ring(h, seq)));
     double want = 0;
     ASSERT_EQ(GEOSArea_r(h, polygon, &want), 1);
-    GEOSGeom_destroy_r(h, polygon);
     Diced d = Dice(list, 1 << 16);
     ASSERT_EQ(d.answer, 1);
     // Only intercepts between vertices are rounded, by half a unit at most.
     EXPECT_NEAR(vxtest::TrapezoidListArea(d.words), want, 1e-3 * want);
   }
-  GEOS_finish_r(h);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "support/FakeSpatialReference.h"
+#include "support/GeosBuild.h"
 #include "vexa/results.h"
 
 using namespace KOVA;
@@ -93,21 +94,16 @@ struct GeosRing {
   bool clockwise = false;
   explicit GeosRing(std::vector<WKSPoint> points) {
     if (points.front().X != points.back().X || points.front().Y != points.back().Y) points.push_back(points.front());
-    GEOSContextHandle_t h = GEOS_init_r();
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(points.size()), 2);
-    for (size_t i = 0; i < points.size(); ++i)
-      GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), points[i].X, points[i].Y);
+    const geosbuild::Context h;
+    GEOSCoordSequence* seq = geosbuild::Sequence(h, points);
     char ccw = 0;
     GEOSCoordSeq_isCCW_r(h, seq, &ccw);
     clockwise = !ccw;
-    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+    const geosbuild::Geom polygon(h, geosbuild::Polygon(h, geosbuild::Ring(h, seq)));
     GEOSArea_r(h, polygon, &area);
-    GEOSGeometry* centroid = GEOSGetCentroid_r(h, polygon);
+    const geosbuild::Geom centroid(h, GEOSGetCentroid_r(h, polygon));
     GEOSGeomGetX_r(h, centroid, &cx);
     GEOSGeomGetY_r(h, centroid, &cy);
-    GEOSGeom_destroy_r(h, centroid);
-    GEOSGeom_destroy_r(h, polygon);
-    GEOS_finish_r(h);
   }
 };
 

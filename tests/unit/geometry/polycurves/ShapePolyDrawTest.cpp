@@ -16,6 +16,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
+#include "support/GeosBuild.h"
 #include "support/ScaleTransformation.h"
 #include "support/TrapezoidList.h"
 #include "ShapeDrawFixture.h"
@@ -306,19 +307,10 @@ struct DiceSettings {
 };
 
 double GeosArea(const Parts& rings) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  std::vector<GEOSGeometry*> made;
-  for (const auto& ring : rings) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
-    for (size_t i = 0; i < ring.size(); ++i)
-      GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), ring[i].X, ring[i].Y);
-    made.push_back(GEOSGeom_createLinearRing_r(h, seq));
-  }
-  GEOSGeometry* polygon = GEOSGeom_createPolygon_r(h, made[0], made.data() + 1, static_cast<unsigned>(made.size() - 1));
+  const geosbuild::Context h;
+  const geosbuild::Geom polygon(h, geosbuild::Polygon(h, rings));
   double area = -1;
   GEOSArea_r(h, polygon, &area);
-  GEOSGeom_destroy_r(h, polygon);
-  GEOS_finish_r(h);
   return area;
 }
 

@@ -17,6 +17,7 @@
 #include "unit/geometry/segments/Held.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
+#include "support/GeosBuild.h"
 
 using KOVA::Line;
 using KOVA::Point;
@@ -360,7 +361,7 @@ TEST(Line, CurveRecordImportTakesArraysAsGiven) {
 // The nearest point, its distance and its position along the line against GEOS on random
 // lines and points, with no tolerance in force (no end snapping beyond the kernel's own).
 TEST(Line, NearestPointsAgreeWithGEOS) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   std::mt19937 random(11);
   std::uniform_real_distribution<double> coordinate(-1000, 1000);
   for (int i = 0; i < 3000; ++i) {
@@ -371,18 +372,13 @@ TEST(Line, NearestPointsAgreeWithGEOS) {
     double along = 0, from = 0;
     ASSERT_EQ(l->QueryPointAndDistance(kovaNoExtension, in.i(), VARIANT_FALSE, out.i(), &along, &from, nullptr), S_OK);
 
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, 2, 2);
-    GEOSCoordSeq_setXY_r(h, s, 0, a.X, a.Y);
-    GEOSCoordSeq_setXY_r(h, s, 1, b.X, b.Y);
-    GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
-    GEOSGeometry* point = GEOSGeom_createPointFromXY_r(h, q.X, q.Y);
+    const geosbuild::Geom line(h, geosbuild::LineString(h, std::vector<WKSPoint>{a, b}));
+    const geosbuild::Geom point(h, GEOSGeom_createPointFromXY_r(h, q.X, q.Y));
     double distance = 0;
     ASSERT_EQ(GEOSDistance_r(h, line, point, &distance), 1);
     double projected = GEOSProject_r(h, line, point);
     double length = 0;
     GEOSLength_r(h, line, &length);
-    GEOSGeom_destroy_r(h, line);
-    GEOSGeom_destroy_r(h, point);
 
     double scale = 1e-9 * (1 + length);
     EXPECT_NEAR(from, distance, scale) << i;
@@ -391,7 +387,6 @@ TEST(Line, NearestPointsAgreeWithGEOS) {
     l->get_Length(&l2);
     EXPECT_NEAR(l2, length, scale) << i;
   }
-  GEOS_finish_r(h);
 }
 
 }  // namespace

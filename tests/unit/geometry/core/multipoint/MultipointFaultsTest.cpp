@@ -16,6 +16,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
 #include "unit/geometry/core/multipoint/MultipointTesting.h"
+#include "support/GeosBuild.h"
 #include "support/TestStreams.h"
 #include "vexa/platform/windows.h"
 
@@ -65,8 +66,6 @@ Bytes ExportWkb(Multipoint* mp) {
 
 class EmptyMultipointWkb : public ::testing::Test {
  protected:
-  void SetUp() override { m_h = GEOS_init_r(); }
-  void TearDown() override { GEOS_finish_r(m_h); }
 
   Bytes GeosWrite(GEOSGeometry* g) {
     GEOSWKBWriter* writer = GEOSWKBWriter_create_r(m_h);
@@ -79,7 +78,7 @@ class EmptyMultipointWkb : public ::testing::Test {
     return out;
   }
 
-  GEOSContextHandle_t m_h = nullptr;
+  geosbuild::Context m_h;
 };
 
 TEST_F(EmptyMultipointWkb, OwnExportAndGeosBytesReadBack) {
@@ -87,12 +86,9 @@ TEST_F(EmptyMultipointWkb, OwnExportAndGeosBytesReadBack) {
   Mp empty;
   EXPECT_EQ(ExportWkb(empty.p), ours);
 
-  GEOSWKTReader* reader = GEOSWKTReader_create_r(m_h);
-  GEOSGeometry* g = GEOSWKTReader_read_r(m_h, reader, "MULTIPOINT EMPTY");
-  ASSERT_NE(g, nullptr);
+  const geosbuild::Geom g(m_h, geosbuild::ReadWkt(m_h, "MULTIPOINT EMPTY"));
+  ASSERT_NE(g.get(), nullptr);
   const Bytes geos = GeosWrite(g);
-  GEOSGeom_destroy_r(m_h, g);
-  GEOSWKTReader_destroy_r(m_h, reader);
   EXPECT_EQ(geos, ours);
 
   // Both read back as the empty multipoint, replacing the points there were.
