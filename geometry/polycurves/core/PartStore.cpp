@@ -234,17 +234,7 @@ void PartStore::Replace(size_t at, size_t goingAway, const SegmentRun& incoming)
 
 void PartStore::SetAwareness(uint8_t mask) {
   mask &= c_AwareAll;
-  const uint8_t add = static_cast<uint8_t>(mask & ~m_held);
-  const size_t n = 2 * Count();
-  PodArray<double> z, m;
-  PodArray<int32_t> id;
-  if (add & c_AwareZ) z = EmptyArray(n, c_Empty);
-  if (add & c_AwareM) m = EmptyArray(n, c_Empty);
-  if (add & c_AwareID) id = EmptyArray(n, int32_t{0});
-  if (add & c_AwareZ) m_z = std::move(z);
-  if (add & c_AwareM) m_m = std::move(m);
-  if (add & c_AwareID) m_id = std::move(id);
-  m_held |= add;
+  Hold(mask);
   m_awareness = mask;
   const uint8_t gone = static_cast<uint8_t>(m_held & ~mask);
   if ((gone & c_AwareZ) && AllEmpty(m_z)) DropAttributes(c_AwareZ);
