@@ -25,33 +25,7 @@ class StubGeographic : public IGeographicCoordinateSystem2,
                        public ICompareCoordinateSystems,
                        public IGeographicCoordinateSystemImpl {
  public:
-  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Alias(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Abbreviation(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Remarks(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_FactoryCode(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_SpatialReferenceImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT get_PrecisionImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT get_PrecisionExImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT HasXYPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT HasZPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT HasMPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetFalseOriginAndUnits(double, double, double) override { return E_NOTIMPL; }
-  HRESULT SetZFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
-  HRESULT SetMFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
-  HRESULT GetFalseOriginAndUnits(double*, double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetZFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetMFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetDomain(double*, double*, double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetDomain(double, double, double, double) override { return E_NOTIMPL; }
-  HRESULT GetZDomain(double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetZDomain(double, double) override { return E_NOTIMPL; }
-  HRESULT GetMDomain(double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetMDomain(double, double) override { return E_NOTIMPL; }
-  HRESULT get_ZCoordinateUnit(ILinearUnit**) override { return E_NOTIMPL; }
-  HRESULT put_ZCoordinateUnit(ILinearUnit*) override { return E_NOTIMPL; }
-  HRESULT Changed() override { return E_NOTIMPL; }
+  VX_TEST_STUB_ISPATIALREFERENCE
   HRESULT get_Usage(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_Datum(IDatum**) override { return E_NOTIMPL; }
   HRESULT get_PrimeMeridian(IPrimeMeridian**) override { return E_NOTIMPL; }
@@ -80,33 +54,7 @@ class StubProjected : public IProjectedCoordinateSystem5,
                       public ICompareCoordinateSystems,
                       public IProjectedCoordinateSystemImpl {
  public:
-  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Alias(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Abbreviation(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Remarks(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_FactoryCode(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_SpatialReferenceImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT get_PrecisionImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT get_PrecisionExImpl(LONG_PTR*) override { return E_NOTIMPL; }
-  HRESULT HasXYPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT HasZPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT HasMPrecision(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsPrecisionEqual(ISpatialReference*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetFalseOriginAndUnits(double, double, double) override { return E_NOTIMPL; }
-  HRESULT SetZFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
-  HRESULT SetMFalseOriginAndUnits(double, double) override { return E_NOTIMPL; }
-  HRESULT GetFalseOriginAndUnits(double*, double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetZFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetMFalseOriginAndUnits(double*, double*) override { return E_NOTIMPL; }
-  HRESULT GetDomain(double*, double*, double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetDomain(double, double, double, double) override { return E_NOTIMPL; }
-  HRESULT GetZDomain(double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetZDomain(double, double) override { return E_NOTIMPL; }
-  HRESULT GetMDomain(double*, double*) override { return E_NOTIMPL; }
-  HRESULT SetMDomain(double, double) override { return E_NOTIMPL; }
-  HRESULT get_ZCoordinateUnit(ILinearUnit**) override { return E_NOTIMPL; }
-  HRESULT put_ZCoordinateUnit(ILinearUnit*) override { return E_NOTIMPL; }
-  HRESULT Changed() override { return E_NOTIMPL; }
+  VX_TEST_STUB_ISPATIALREFERENCE
   HRESULT get_Usage(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_GeographicCoordinateSystem(IGeographicCoordinateSystem**) override { return E_NOTIMPL; }
   HRESULT get_Projection(IProjection**) override { return E_NOTIMPL; }
