@@ -2,6 +2,9 @@
 // point within a search radius (-1: no limit), the polyline's part end points, and the
 // polygon's centroid. Each search keeps the first of equal candidates; a first candidate
 // exactly on the radius counts, so a radius found by an earlier search finds it again.
+// In plan, the midpoint and boundary searches read the parts' line records in place
+// (core/HitTest.h); curves and other makers' segments answer through their objects, and the
+// winner's object gives the hit point and the side at a vertex.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +17,8 @@
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/core/HitTest.h"
 #include "geometry/segments/Line.h"
 
 namespace KOVA {
@@ -23,9 +28,37 @@ namespace {
 constexpr double c_NoLimit = std::numeric_limits<double>::max();
 constexpr kovaGeometryType c_LineType = static_cast<kovaGeometryType>(13);
 
-// The acceptance rule of every search: strictly nearer, or the first candidate at the start
-// value.
-bool Accept(double d, double best, bool found) { return d < best || (!found && d == best); }
+bool Accept(double d, double best, bool found) { return PolyCore::HitAccepts(d, best, found); }
+
+// The midpoint of a segment measured through its object, as a candidate of the 2D search;
+// false when it gives none.
+bool MidpointThroughObject(ISegment* segment, Point& candidate, double qx, double qy, double* d2) {
+  if (FAILED(segment->QueryPoint(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, &candidate))) return false;
+  double x = 0, y = 0;
+  candidate.QueryCoords(&x, &y);
+  *d2 = (x - qx) * (x - qx) + (y - qy) * (y - qy);
+  return true;
+}
+
+// The distance of the query from a segment measured through its object, in 2D. Curves cost
+// more to measure: only those whose box grown by the best distance so far holds the point.
+bool DistanceThroughObject(ISegment* segment, IPoint* query, double qx, double qy, double best, bool wantSide,
+                           double* d, bool* right) {
+  kovaGeometryType type = static_cast<kovaGeometryType>(0);
+  segment->get_GeometryType(&type);
+  if (type != c_LineType && best != c_NoLimit) {
+    ComPtr<IEnvelope> box;
+    WKSEnvelope e{};
+    if (SUCCEEDED(segment->get_Envelope(box.Address())) && box && SUCCEEDED(box->QueryWKSCoords(&e)) &&
+        !(qx >= e.XMin - best && qx <= e.XMax + best && qy >= e.YMin - best && qy <= e.YMax + best))
+      return false;
+  }
+  VARIANT_BOOL here = VARIANT_FALSE;
+  segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr, d,
+                                 wantSide ? &here : nullptr);
+  *right = here == VARIANT_TRUE;
+  return true;
+}
 
 HRESULT CopyInto(IPoint* target, IPoint* source) {
   ComPtr<IClone> clone;
@@ -122,6 +155,19 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
     const bool unbounded = searchRadius == -1.0;
     bool found = false;
     HRESULT hr = S_OK;
+    // Every part as a view of its records, another maker's (no records) through its objects.
+    PolyCore::ViewScratch scratch;
+    auto ForEachPartView = [&](auto&& visit) {
+      for (LONG p = 0; p < m_parts.Count(); ++p) {
+        PartSegments objects(*this, p);
+        PolyCore::PartView view;
+        if (const PathBase* own = objects.Own())
+          view = own->Store().View(scratch);
+        else
+          view.segments = objects.Count(), view.ends = nullptr;
+        visit(p, view, objects);
+      }
+    };
 
     if (searchable && (partTypes & (kovaGeometryPartVertex | kovaGeometryPartMidpoint))) {
       // Squared distances; one root at the end.
@@ -171,11 +217,33 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
           *partIndex = bestPart;
           *segmentIndex = bestVertex;
         }
+      } else if (!threeD) {
+        PolyCore::HitBest nearest{best};
+        ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
+          PolyCore::NearestMidpoint(view, p, WKSPoint{qx, qy}, nearest,
+                                    [&](const PolyCore::SpecialView& s, double* d2) {
+                                      ISegment* segment = objects.At(s.index);
+                                      return segment && MidpointThroughObject(segment, candidate, qx, qy, d2);
+                                    });
+        });
+        if ((found = nearest.found)) {
+          best = nearest.value;
+          *partIndex = nearest.part;
+          *segmentIndex = nearest.segment;
+          if (hitPoint) {
+            PartSegments objects(*this, nearest.part);
+            double d2 = 0;
+            if (ISegment* winner = objects.At(nearest.segment);
+                winner && MidpointThroughObject(winner, candidate, qx, qy, &d2))
+              CopyInto(hitPoint, candidateFace);
+          }
+        }
       } else {
+        // In 3D: lines by their 3D midpoints, other segments in plan.
         hr = ForEachSegment([&](ISegment* segment, LONG p, LONG i) {
           HRESULT q = E_FAIL;
           ComPtr<ICurve3D> curve;
-          if (threeD && SUCCEEDED(curve.QueryFrom(segment)))
+          if (SUCCEEDED(curve.QueryFrom(segment)))
             q = curve->QueryPoint3D(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace);
           else
             q = segment->QueryPoint(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace);
@@ -183,7 +251,7 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
           double x = 0, y = 0, z = NumericConstants::TheNaN;
           candidate.QueryCoords(&x, &y);
           double d2 = (x - qx) * (x - qx) + (y - qy) * (y - qy);
-          if (threeD && curve) {
+          if (curve) {
             candidate.get_Z(&z);
             d2 += (z - qz) * (z - qz);
           }
@@ -207,38 +275,60 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
       double best = unbounded ? c_NoLimit : searchRadius;
       ComPtr<ISegment> held;
       VARIANT_BOOL side = VARIANT_FALSE;
-      hr = ForEachSegment([&](ISegment* segment, LONG p, LONG i) {
-        kovaGeometryType type = static_cast<kovaGeometryType>(0);
-        segment->get_GeometryType(&type);
-        const bool line = type == c_LineType;
-        // Curves cost more to measure: only those whose grown envelope holds the point.
-        if (!line && best != c_NoLimit) {
-          ComPtr<IEnvelope> box;
-          WKSEnvelope e{};
-          if (SUCCEEDED(segment->get_Envelope(box.Address())) && box && SUCCEEDED(box->QueryWKSCoords(&e)) &&
-              !(qx >= e.XMin - best && qx <= e.XMax + best && qy >= e.YMin - best && qy <= e.YMax + best))
-            return false;
+      if (!threeD) {
+        PolyCore::HitBest nearest{best};
+        const bool wantSide = rightSide != nullptr;
+        ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
+          PolyCore::NearestBoundary(view, p, WKSPoint{qx, qy}, wantSide, nearest,
+                                    [&](const PolyCore::SpecialView& s, double sofar, double* d, bool* right) {
+                                      ISegment* segment = objects.At(s.index);
+                                      return segment &&
+                                             DistanceThroughObject(segment, query, qx, qy, sofar, wantSide, d, right);
+                                    });
+        });
+        if ((found = nearest.found)) {
+          best = nearest.value;
+          *partIndex = nearest.part;
+          *segmentIndex = nearest.segment;
+          side = nearest.right ? VARIANT_TRUE : VARIANT_FALSE;
+          // The winner's object answers the side at a vertex and the hit point, as before.
+          PartSegments objects(*this, nearest.part);
+          held = objects.At(nearest.segment);
+          if (!held) return E_FAIL;
         }
-        double d = NumericConstants::TheNaN;
-        VARIANT_BOOL here = VARIANT_FALSE;
-        ComPtr<ICurve3D> curve;
-        if (threeD && line && SUCCEEDED(curve.QueryFrom(segment)))
-          curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
-                                         &d);
-        else
-          segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
-                                         &d, rightSide && !threeD ? &here : nullptr);
-        if (Accept(d, best, found)) {
-          best = d;
-          *partIndex = p;
-          *segmentIndex = i;
-          held = segment;
-          side = here;
-          found = true;
-        }
-        return false;
-      });
-      if (FAILED(hr)) return hr;
+      } else {
+        // In 3D: lines by their 3D distance, other segments in plan, no side.
+        hr = ForEachSegment([&](ISegment* segment, LONG p, LONG i) {
+          kovaGeometryType type = static_cast<kovaGeometryType>(0);
+          segment->get_GeometryType(&type);
+          const bool line = type == c_LineType;
+          // Curves cost more to measure: only those whose grown envelope holds the point.
+          if (!line && best != c_NoLimit) {
+            ComPtr<IEnvelope> box;
+            WKSEnvelope e{};
+            if (SUCCEEDED(segment->get_Envelope(box.Address())) && box && SUCCEEDED(box->QueryWKSCoords(&e)) &&
+                !(qx >= e.XMin - best && qx <= e.XMax + best && qy >= e.YMin - best && qy <= e.YMax + best))
+              return false;
+          }
+          double d = NumericConstants::TheNaN;
+          ComPtr<ICurve3D> curve;
+          if (line && SUCCEEDED(curve.QueryFrom(segment)))
+            curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
+                                           &d);
+          else
+            segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
+                                           &d, nullptr);
+          if (Accept(d, best, found)) {
+            best = d;
+            *partIndex = p;
+            *segmentIndex = i;
+            held = segment;
+            found = true;
+          }
+          return false;
+        });
+        if (FAILED(hr)) return hr;
+      }
       if (found) {
         if (hitDistance) *hitDistance = best;
         if (rightSide && !threeD)
@@ -328,7 +418,8 @@ HRESULT EditPolygon::HitTest(IPoint* query, double searchRadius, LONG partTypes,
     double qx = 0, qy = 0;
     query->QueryCoords(&qx, &qy);
     if (rightSide) *rightSide = VARIANT_FALSE;
-    UpdateCenter();
+    // A centroid that could not be brought up to date is no answer: the one held may be stale.
+    if (const HRESULT hr = UpdateCenter(); FAILED(hr)) return hr;
     const double radius = searchRadius == -1 ? std::numeric_limits<double>::infinity() : searchRadius;
     const double d = std::hypot(qx - m_centroidX, qy - m_centroidY);
     if (!(d < radius)) return S_FALSE;

@@ -1,0 +1,25 @@
+#include "geometry/polycurves/core/HitTest.h"
+
+#include "kernel/Vector.h"
+
+namespace KOVA::PolyCore {
+
+namespace {
+constexpr ULONG c_NoExtension = 0;
+}  // namespace
+
+// As a line answers QueryPoint at ratio 0.5: its from point's X tells an empty line.
+double LineMidpointDistance2(const WKSPoint& a, const WKSPoint& b, const WKSPoint& q) {
+  const WKSPoint p = Vector2D::QueryPoint(a, b, c_NoExtension, 0.5, true);
+  return (p.X - q.X) * (p.X - q.X) + (p.Y - q.Y) * (p.Y - q.Y);
+}
+
+double LineDistance(const WKSPoint& a, const WKSPoint& b, const WKSPoint& q, bool* right) {
+  if (right) *right = false;
+  if (a.X != a.X) return NAN;
+  double squared = NAN;
+  Vector2D::QueryPointAndDistance(c_NoExtension, q, a, b, false, nullptr, &squared, nullptr, right);
+  return std::sqrt(squared);
+}
+
+}  // namespace KOVA::PolyCore
