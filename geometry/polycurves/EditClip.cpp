@@ -10,6 +10,7 @@
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
+#include "geometry/polycurves/core/Clip.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 #include "geometry/segments/SegmentGeneric.h"
@@ -202,38 +203,13 @@ HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* wi
 
 namespace {
 
-// A point where a ring crosses the window's boundary.
-struct Crossing {
-  double windowDistance;  // along the boundary, clockwise from the lower-left corner
-  double ratio;           // along its segment
-  LONG part, segment;
-  size_t nextInPart = 0, nextOnWindow = 0;
-  bool entering = false, consumed = false, last = false;
-};
-
-WKSPoint PointOnWindow(const WKSEnvelope& w, double d) {
-  const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
-  const double perimeter = 2 * (width + height);
-  d = std::fmod(d, perimeter);
-  if (d < 0) d += perimeter;
-  if (d <= height) return {w.XMin, w.YMin + d};
-  if (d <= height + width) return {w.XMin + d - height, w.YMax};
-  if (d <= 2 * height + width) return {w.XMax, w.YMax - (d - height - width)};
-  return {w.XMax - (d - 2 * height - width), w.YMin};
-}
-
-// The side (0 left, 1 top, 2 right, 3 bottom) a window distance lies on.
-int SideOf(const WKSEnvelope& w, double d) {
-  const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
-  if (d < height) return 0;
-  if (d < height + width) return 1;
-  if (d < 2 * height + width) return 2;
-  return 3;
-}
-
-bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p) {
-  return w.XMin < p.X && p.X < w.XMax && w.YMin < p.Y && p.Y < w.YMax;
-}
+using PolyCore::PointOnWindow;
+using PolyCore::ProperlyInside;
+using PolyCore::RingRun;
+using PolyCore::WindowCrossing;
+using PolyCore::WindowSideOf;
+using RingParts = std::vector<std::vector<ComPtr<ISegment>>>;
+using RingSegments = std::vector<ComPtr<ISegment>>;
 
 // The window edges the result walks along, as lines no longer than the step (one line when
 // the step is 0); the last one ends exactly at to.
@@ -288,7 +264,7 @@ bool RingContains(const std::vector<ComPtr<ISegment>>& ring, WKSPoint p) {
 }
 
 // The slope of a crossing against the direction of its side, for crossings at one place.
-double Slope(const std::vector<std::vector<ComPtr<ISegment>>>& parts, const Crossing& c, int side) {
+double Slope(const RingParts& parts, const WindowCrossing& c, int side) {
   static const WKSPoint directions[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
   ISegment* s = parts[static_cast<size_t>(c.part)][static_cast<size_t>(c.segment)].Get();
   ComPtr<ILine> tangent;
@@ -303,9 +279,6 @@ double Slope(const std::vector<std::vector<ComPtr<ISegment>>>& parts, const Cros
   return c.entering ? v : -v;
 }
 
-// How a ring runs between two of its crossings with the window's boundary.
-enum class Run { Inside, Outside, Undecided };
-
 // The ring between crossings a and b (b after a in ring order; wraps when b lies before a, or
 // is a itself): inside or outside the window, told by the middle of its first piece that lies
 // off the boundary. A ring between two crossings meets the boundary nowhere, so one such point
@@ -313,10 +286,10 @@ enum class Run { Inside, Outside, Undecided };
 // when it follows the window clockwise (the polygon lies right of its rings, so then in the
 // window), outside when it runs against it. A stretch no longer than the tolerance (a vertex
 // on the boundary, met by both its segments) is undecided.
-Run RunBetween(const std::vector<ComPtr<ISegment>>& segs, const Crossing& a, const Crossing& b, bool wraps,
+RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossing& a, const WindowCrossing& b, bool wraps,
                const WKSEnvelope& w, double t) {
   const LONG count = static_cast<LONG>(segs.size());
-  if (count == 0) return Run::Undecided;
+  if (count == 0) return RingRun::Undecided;
   WKSEnvelope inner = w, outer = w;
   WKS::Expand(inner, -t, -t);
   WKS::Expand(outer, t, t);
@@ -326,7 +299,7 @@ Run RunBetween(const std::vector<ComPtr<ISegment>>& segs, const Crossing& a, con
   ComPtr<ILine> tangent;
   tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
   ComPtr<ISegment> line;
-  if (FAILED(line.QueryFrom(tangent.Get()))) return Run::Undecided;
+  if (FAILED(line.QueryFrom(tangent.Get()))) return RingRun::Undecided;
   LONG j = a.segment;
   double from = a.ratio;
   for (LONG walked = 0; walked <= count; ++walked) {
@@ -340,8 +313,8 @@ Run RunBetween(const std::vector<ComPtr<ISegment>>& segs, const Crossing& a, con
         WKSPoint p{}, q{};
         line->QueryWKSFromPoint(&p);
         line->QueryWKSToPoint(&q);
-        if (ProperlyInside(inner, p)) return Run::Inside;
-        if (!WKS::ContainsPoint(outer, p)) return Run::Outside;
+        if (ProperlyInside(inner, p)) return RingRun::Inside;
+        if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
         // On the boundary: the side it is nearest to.
         const double gaps[4] = {std::fabs(p.X - w.XMin), std::fabs(p.Y - w.YMax), std::fabs(p.X - w.XMax),
                                 std::fabs(p.Y - w.YMin)};
@@ -356,23 +329,14 @@ Run RunBetween(const std::vector<ComPtr<ISegment>>& segs, const Crossing& a, con
     j = (j + 1) % count;
     from = 0.0;
   }
-  if (along > t) return Run::Inside;
-  if (along < -t) return Run::Outside;
-  return Run::Undecided;
+  if (along > t) return RingRun::Inside;
+  if (along < -t) return RingRun::Outside;
+  return RingRun::Undecided;
 }
 
-}  // namespace
-
-HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance, double densify,
-                                       bool carriesAttributes, ISpatialReference* sr, LONG awareness,
-                                       IGeometryCollection* result) {
-  if (!segments || !window || !result) return E_POINTER;
-  WKSEnvelope w = WKS::EmptyEnvelope();
-  HRESULT hr = window->QueryWKSCoords(&w);
-  if (FAILED(hr)) return hr;
-  // Copies of the rings' segments: the source's may be shared views of its buffer, and the
-  // result takes the copies over.
-  std::vector<std::vector<ComPtr<ISegment>>> parts;
+// Copies of the rings' segments, by part: the source's may be shared views of its buffer, and
+// the result takes the copies over.
+HRESULT CopyRingSegments(IEnumSegment* segments, RingParts& parts) {
   segments->Reset();
   for (;;) {
     _kovaSegmentInfo info{};
@@ -381,238 +345,178 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
     segment.Attach(info.segment);
     while (parts.size() <= static_cast<size_t>(info.partIndex)) parts.emplace_back();
     ComPtr<ISegment> copy;
-    if (FAILED(hr = g_CopySegment(segment.Get(), copy.Address()))) return hr;
+    HRESULT hr = g_CopySegment(segment.Get(), copy.Address());
+    if (FAILED(hr)) return hr;
     parts[static_cast<size_t>(info.partIndex)].push_back(copy);
   }
-  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
-  const double step = std::fabs(densify);
-  const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
-  const double perimeter = 2 * (width + height);
-  const WKSPoint center{(w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2};
+  return S_OK;
+}
 
-  // Crossings in ring order, by segment and by ratio within a segment.
-  std::vector<Crossing> crossings;
-  std::vector<LONG> wholeParts;
-  bool centerInside = false;
-  std::vector<bool> crosses(parts.size(), false);
-  for (size_t p = 0; p < parts.size(); ++p) {
-    const size_t partStart = crossings.size();
-    for (size_t j = 0; j < parts[p].size(); ++j) {
-      ISegment* s = parts[p][j].Get();
-      double ratios[c_CrossingRoom], distances[c_CrossingRoom];
-      LONG count = 0;
-      if (FAILED(s->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr)) || count <= 0)
-        continue;
-      count = std::min<LONG>(count, c_CrossingRoom);
-      LONG order[c_CrossingRoom];
-      for (LONG k = 0; k < count; ++k) order[k] = k;
-      std::sort(order, order + count, [&](LONG a, LONG b) { return ratios[a] < ratios[b]; });
-      for (LONG k = 0; k < count; ++k) {
-        // The lower-left corner is where the boundary's distances start.
-        const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
-        crossings.push_back(Crossing{d, ratios[order[k]], static_cast<LONG>(p), static_cast<LONG>(j)});
-      }
-    }
-    // The ring's crossings, told apart by how the ring runs on either side of them: a vertex on
-    // the boundary is met by both its segments, a ring may touch the boundary from inside or
-    // from outside without crossing it, or run along it. Only a change from outside to inside
-    // (entering) or back (leaving) is a crossing; a ring that never leaves the window is kept
-    // whole, one that never enters it is a ring that does not cross.
-    bool allInside = false;
-    const bool touches = crossings.size() > partStart;
-    if (const size_t m = crossings.size() - partStart; m > 0) {
-      std::vector<Run> runs(m);
-      bool anyInside = false, anyOutside = false;
-      for (size_t k = 0; k < m; ++k) {
-        runs[k] = RunBetween(parts[p], crossings[partStart + k], crossings[partStart + (k + 1) % m], k + 1 == m, w, t);
-        anyInside = anyInside || runs[k] == Run::Inside;
-        anyOutside = anyOutside || runs[k] == Run::Outside;
-      }
-      std::vector<Crossing> kept;
-      if (anyInside && anyOutside) {
-        for (size_t k = 0; k < m; ++k) {
-          if (runs[k] != Run::Inside) continue;
-          size_t before = k, after = (k + 1) % m;
-          do before = (before + m - 1) % m;
-          while (runs[before] == Run::Undecided);
-          while (runs[after] == Run::Undecided) after = (after + 1) % m;
-          if (runs[before] == Run::Outside) {
-            kept.push_back(crossings[partStart + k]);
-            kept.back().entering = true;
-          }
-          if (runs[after] == Run::Outside) {
-            kept.push_back(crossings[partStart + (k + 1) % m]);
-            kept.back().entering = false;
-          }
-        }
-      }
-      allInside = anyInside && !anyOutside;
-      crossings.resize(partStart);
-      crossings.insert(crossings.end(), kept.begin(), kept.end());
-      crosses[p] = !kept.empty();
-    }
-    if (crosses[p] || parts[p].empty()) continue;
-    if (allInside) {
-      wholeParts.push_back(static_cast<LONG>(p));
+// Where ring p meets the window's boundary, in ring order: by segment, and by ratio within a
+// segment.
+void AppendRingCrossings(const RingSegments& ring, LONG p, IEnvelope* window, double perimeter,
+                         std::vector<WindowCrossing>& crossings) {
+  for (size_t j = 0; j < ring.size(); ++j) {
+    ISegment* s = ring[j].Get();
+    double ratios[c_CrossingRoom], distances[c_CrossingRoom];
+    LONG count = 0;
+    if (FAILED(s->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr)) || count <= 0)
       continue;
+    count = std::min<LONG>(count, c_CrossingRoom);
+    LONG order[c_CrossingRoom];
+    for (LONG k = 0; k < count; ++k) order[k] = k;
+    std::sort(order, order + count, [&](LONG a, LONG b) { return ratios[a] < ratios[b]; });
+    for (LONG k = 0; k < count; ++k) {
+      // The lower-left corner is where the boundary's distances start.
+      const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
+      crossings.push_back(WindowCrossing{d, ratios[order[k]], static_cast<int32_t>(p), static_cast<int32_t>(j)});
     }
-    WKSEnvelope box = WKS::EmptyEnvelope();
-    for (const ComPtr<ISegment>& s : parts[p]) {
-      WKSEnvelope e = WKS::EmptyEnvelope();
-      s->QueryWKSEnvelope(&e);
-      box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
-    }
-    // A ring in the window that does not cross its boundary is kept, unless it runs along the
-    // boundary only, against the window's direction: a hole as large as the window.
-    const Crossing ringStart{0.0, 0.0, static_cast<LONG>(p), 0};
-    if (!touches && WKS::Contains(w, box) && RunBetween(parts[p], ringStart, ringStart, true, w, t) != Run::Outside)
-      wholeParts.push_back(static_cast<LONG>(p));
-    else if (RingContains(parts[p], center))
-      centerInside = !centerInside;
   }
+}
 
-  std::vector<std::vector<ComPtr<ISegment>>> rings;
-  if (crossings.empty()) {
-    if (centerInside) {
-      // The window lies inside the polygon: it is the result, clockwise.
-      rings.emplace_back();
-      for (int k = 0; k < 4; ++k) AddWindowEdge(WKS::Corner(w, k), WKS::Corner(w, k + 1), step, rings.back());
-    }
-  } else {
-    const size_t n = crossings.size();
-    for (size_t i = 0; i < n; ++i) {
-      size_t next = i + 1;
-      if (next == n || crossings[next].part != crossings[i].part) {
-        next = i;
-        while (next > 0 && crossings[next - 1].part == crossings[i].part) --next;
-      }
-      crossings[i].nextInPart = next;
-    }
-    std::vector<size_t> sorted(n);
-    for (size_t i = 0; i < n; ++i) sorted[i] = i;
-    auto before = [&](size_t ia, size_t ib) {
-      const Crossing& a = crossings[ia];
-      const Crossing& b = crossings[ib];
-      if (b.windowDistance > a.windowDistance + t) return true;
-      if (a.windowDistance - t > b.windowDistance) return false;
-      const int side = SideOf(w, a.windowDistance);
-      const double sa = Slope(parts, a, side), sb = Slope(parts, b, side);
-      if (sa < sb - 1e-8) return true;
-      if (sa > sb + 1e-8) return false;
-      return a.entering && !b.entering;
-    };
-    std::stable_sort(sorted.begin(), sorted.end(), before);
-    crossings[sorted[n - 1]].last = true;
-    for (size_t k = 0; k < n; ++k) {
-      Crossing& earlier = crossings[sorted[k == 0 ? n - 1 : k - 1]];
-      Crossing& later = crossings[sorted[k]];
-      if (earlier.entering == later.entering) return E_FAIL;
-      earlier.nextOnWindow = sorted[k];
-      const double gap = std::fabs(later.windowDistance - earlier.windowDistance);
-      if (gap <= t || std::fabs(gap - perimeter) <= t) later.windowDistance = earlier.windowDistance;
-    }
-    // A ring that touches the boundary from inside and turns back at once leaves and enters
-    // at one place: those two crossings are no cut, and a ring of only such is kept whole.
-    for (size_t i = 0; i < n; ++i) {
-      Crossing& c = crossings[i];
-      const Crossing& d = crossings[c.nextOnWindow];
-      if (!c.entering && d.windowDistance == c.windowDistance && d.part == c.part && d.segment == c.segment &&
-          d.ratio == c.ratio) {
-        c.consumed = crossings[c.nextOnWindow].consumed = true;
-      }
-    }
-    for (size_t i = 0; i < n; ++i) {
-      if (!crossings[i].consumed || (i > 0 && crossings[i - 1].part == crossings[i].part)) continue;
-      bool all = true;
-      for (size_t k = i; k < n && crossings[k].part == crossings[i].part; ++k) all = all && crossings[k].consumed;
-      if (all) wholeParts.push_back(crossings[i].part);
-    }
-    const size_t limit = n + 3;
-    for (size_t start = 0; start < n; ++start) {
-      if (!crossings[start].entering || crossings[start].consumed) continue;
-      if (rings.size() + 1 >= limit) return VX_E_KERNEL_FAILURE;
-      std::vector<ComPtr<ISegment>> ring;
-      size_t r = start, pieces = 0;
-      for (;;) {
-        size_t x = crossings[r].nextInPart, steps = 0;
-        while (crossings[x].consumed && x != start) {
-          x = crossings[x].nextInPart;
-          if (++steps > limit) return VX_E_KERNEL_FAILURE;
-        }
-        const Crossing& cr = crossings[r];
-        const Crossing& cx = crossings[x];
-        const auto& segs = parts[static_cast<size_t>(cr.part)];
-        const LONG count = static_cast<LONG>(segs.size());
-        // The ring from r to x: the rest of r's segment, whole segments, the start of x's.
-        LONG j = cr.segment;
-        double fromRatio = cr.ratio;
-        bool firstPiece = true;
-        for (LONG walked = 0; walked <= count; ++walked) {
-          const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
-          const double toRatio = lastPiece ? cx.ratio : 1.0;
-          ComPtr<ISegment> piece;
-          if (fromRatio == 0.0 && toRatio == 1.0) {
-            g_CopySegment(segs[static_cast<size_t>(j)].Get(), piece.Address());
-          } else if (toRatio > fromRatio) {
-            Subsegment(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio, piece.Address());
-          }
-          if (piece) {
-            if (firstPiece) MoveEnd(piece.Get(), true, PointOnWindow(w, cr.windowDistance));
-            if (lastPiece) MoveEnd(piece.Get(), false, PointOnWindow(w, cx.windowDistance));
-            ring.push_back(piece);
-            firstPiece = false;
-          }
-          if (lastPiece) break;
-          j = (j + 1) % count;
-          fromRatio = 0.0;
-        }
-        (void)carriesAttributes;
-        crossings[r].consumed = true;
-        size_t y = cx.nextOnWindow;
-        steps = 0;
-        while (crossings[y].consumed && y != start) {
-          y = crossings[y].nextOnWindow;
-          if (++steps > limit) return VX_E_KERNEL_FAILURE;
-        }
-        // The window's boundary from x to y, clockwise.
-        const Crossing& cy = crossings[y];
-        double along = cy.windowDistance - cx.windowDistance;
-        if (along < -t) along += perimeter;
-        bool around = false;
-        if (std::fabs(along) <= t) {
-          around = cx.part == cy.part && RingContains(parts[static_cast<size_t>(cx.part)], center);
-          along = around ? perimeter : 0.0;
-        }
-        WKSPoint at = PointOnWindow(w, cx.windowDistance);
-        const double end = cx.windowDistance + along;
-        const int firstSide = SideOf(w, std::fmod(cx.windowDistance, perimeter));
-        double corner = firstSide == 0 ? height : firstSide == 1 ? height + width : firstSide == 2 ? 2 * height + width : perimeter;
-        int k = firstSide + 1;
-        while (corner < end - t) {
-          const WKSPoint c = WKS::Corner(w, k);
-          AddWindowEdge(at, c, step, ring);
-          at = c;
-          corner += (k % 2 == 1) ? width : height;
-          ++k;
-        }
-        const WKSPoint target = PointOnWindow(w, cy.windowDistance);
-        if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t) AddWindowEdge(at, target, step, ring);
-        crossings[x].consumed = true;
-        r = y;
-        if (y == start) break;
-        if (++pieces > limit) return VX_E_KERNEL_FAILURE;
-      }
-      rings.push_back(std::move(ring));
-    }
+// The ring's crossings from partStart on, told apart by how the ring runs on either side of
+// them: a vertex on the boundary is met by both its segments, a ring may touch the boundary
+// from inside or from outside without crossing it, or run along it. Only a change from outside
+// to inside (entering) or back (leaving) is a crossing, and only those stay. True when any
+// stays; allInside tells a ring that touches the boundary but never leaves the window.
+bool SortOutRingCrossings(const RingSegments& ring, size_t partStart, std::vector<WindowCrossing>& crossings,
+                          const WKSEnvelope& w, double t, bool* allInside) {
+  *allInside = false;
+  const size_t m = crossings.size() - partStart;
+  if (m == 0) return false;
+  std::vector<RingRun> runs(m);
+  bool anyInside = false, anyOutside = false;
+  for (size_t k = 0; k < m; ++k) {
+    runs[k] = RunBetween(ring, crossings[partStart + k], crossings[partStart + (k + 1) % m], k + 1 == m, w, t);
+    anyInside = anyInside || runs[k] == RingRun::Inside;
+    anyOutside = anyOutside || runs[k] == RingRun::Outside;
   }
-  for (LONG p : wholeParts) {
-    rings.emplace_back();
-    for (const ComPtr<ISegment>& s : parts[static_cast<size_t>(p)]) {
-      ComPtr<ISegment> copy;
-      if (SUCCEEDED(g_CopySegment(s.Get(), copy.Address()))) rings.back().push_back(copy);
-    }
-  }
+  std::vector<WindowCrossing> kept;
+  PolyCore::KeepChanges(crossings.data() + partStart, runs.data(), m, kept);
+  *allInside = anyInside && !anyOutside;
+  crossings.resize(partStart);
+  crossings.insert(crossings.end(), kept.begin(), kept.end());
+  return !kept.empty();
+}
 
+// A ring that does not cross the boundary: kept whole when it lies in the window, unless it
+// runs along the boundary only, against the window's direction (a hole as large as the
+// window); else it counts towards whether the window's centre lies in the polygon.
+void PlaceUncrossedRing(const RingSegments& ring, LONG p, bool touches, bool allInside, const WKSEnvelope& w,
+                        double t, const WKSPoint& center, std::vector<int32_t>& wholeParts, bool& centerInside) {
+  if (allInside) {
+    wholeParts.push_back(static_cast<int32_t>(p));
+    return;
+  }
+  WKSEnvelope box = WKS::EmptyEnvelope();
+  for (const ComPtr<ISegment>& s : ring) {
+    WKSEnvelope e = WKS::EmptyEnvelope();
+    s->QueryWKSEnvelope(&e);
+    box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
+  }
+  const WindowCrossing ringStart{0.0, 0.0, static_cast<int32_t>(p), 0};
+  if (!touches && WKS::Contains(w, box) && RunBetween(ring, ringStart, ringStart, true, w, t) != RingRun::Outside)
+    wholeParts.push_back(static_cast<int32_t>(p));
+  else if (RingContains(ring, center))
+    centerInside = !centerInside;
+}
+
+// The window itself as a clockwise ring.
+void AppendWindowRing(const WKSEnvelope& w, double step, RingParts& rings) {
+  rings.emplace_back();
+  for (int k = 0; k < 4; ++k) AddWindowEdge(WKS::Corner(w, k), WKS::Corner(w, k + 1), step, rings.back());
+}
+
+// The ring from crossing cr to crossing cx of the same ring: the rest of cr's segment, whole
+// segments, the start of cx's; its ends moved onto the boundary.
+void AppendRingBetween(const RingParts& parts, const WindowCrossing& cr, const WindowCrossing& cx,
+                       const WKSEnvelope& w, RingSegments& ring) {
+  const auto& segs = parts[static_cast<size_t>(cr.part)];
+  const LONG count = static_cast<LONG>(segs.size());
+  LONG j = cr.segment;
+  double fromRatio = cr.ratio;
+  bool firstPiece = true;
+  for (LONG walked = 0; walked <= count; ++walked) {
+    const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
+    const double toRatio = lastPiece ? cx.ratio : 1.0;
+    ComPtr<ISegment> piece;
+    if (fromRatio == 0.0 && toRatio == 1.0) {
+      g_CopySegment(segs[static_cast<size_t>(j)].Get(), piece.Address());
+    } else if (toRatio > fromRatio) {
+      Subsegment(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio, piece.Address());
+    }
+    if (piece) {
+      if (firstPiece) MoveEnd(piece.Get(), true, PointOnWindow(w, cr.windowDistance));
+      if (lastPiece) MoveEnd(piece.Get(), false, PointOnWindow(w, cx.windowDistance));
+      ring.push_back(piece);
+      firstPiece = false;
+    }
+    if (lastPiece) break;
+    j = (j + 1) % count;
+    fromRatio = 0.0;
+  }
+}
+
+// The window's boundary from crossing cx to crossing cy, clockwise: all the way round when
+// they meet at one place of one ring that holds the window's centre.
+void AppendWindowBetween(const RingParts& parts, const WindowCrossing& cx, const WindowCrossing& cy,
+                         const WKSEnvelope& w, double t, double step, const WKSPoint& center, RingSegments& ring) {
+  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
+  double along = cy.windowDistance - cx.windowDistance;
+  if (along < -t) along += perimeter;
+  if (std::fabs(along) <= t) {
+    const bool around = cx.part == cy.part && RingContains(parts[static_cast<size_t>(cx.part)], center);
+    along = around ? perimeter : 0.0;
+  }
+  WKSPoint at = PointOnWindow(w, cx.windowDistance);
+  PolyCore::WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
+    AddWindowEdge(at, c, step, ring);
+    at = c;
+  });
+  const WKSPoint target = PointOnWindow(w, cy.windowDistance);
+  if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t) AddWindowEdge(at, target, step, ring);
+}
+
+// The result's rings traced from the linked crossings: from each entering crossing not yet
+// used, along its ring to where it leaves, along the boundary to the next entering crossing,
+// and so on back to the start. A trace that does not come back within the crossings' count is
+// a kernel failure.
+HRESULT TraceResultRings(const RingParts& parts, std::vector<WindowCrossing>& crossings, const WKSEnvelope& w,
+                         double t, double step, const WKSPoint& center, RingParts& rings) {
+  const size_t n = crossings.size();
+  const size_t limit = n + 3;
+  for (size_t start = 0; start < n; ++start) {
+    if (!crossings[start].entering || crossings[start].consumed) continue;
+    if (rings.size() + 1 >= limit) return VX_E_KERNEL_FAILURE;
+    RingSegments ring;
+    size_t r = start, pieces = 0;
+    for (;;) {
+      size_t x = crossings[r].nextInPart, steps = 0;
+      while (crossings[x].consumed && x != start) {
+        x = crossings[x].nextInPart;
+        if (++steps > limit) return VX_E_KERNEL_FAILURE;
+      }
+      AppendRingBetween(parts, crossings[r], crossings[x], w, ring);
+      crossings[r].consumed = true;
+      size_t y = crossings[x].nextOnWindow;
+      steps = 0;
+      while (crossings[y].consumed && y != start) {
+        y = crossings[y].nextOnWindow;
+        if (++steps > limit) return VX_E_KERNEL_FAILURE;
+      }
+      AppendWindowBetween(parts, crossings[x], crossings[y], w, t, step, center, ring);
+      crossings[x].consumed = true;
+      r = y;
+      if (y == start) break;
+      if (++pieces > limit) return VX_E_KERNEL_FAILURE;
+    }
+    rings.push_back(std::move(ring));
+  }
+  return S_OK;
+}
+
+// The result's rings as new rings of the result, in one call; an empty result without any.
+HRESULT DeliverRings(RingParts& rings, ISpatialReference* sr, LONG awareness, IGeometryCollection* result) {
   std::vector<ComPtr<IGeometry>> made;
   std::vector<IGeometry*> faces;
   for (auto& segments : rings) {
@@ -626,17 +530,72 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
     std::vector<ISegment*> raw;
     for (auto& s : segments) raw.push_back(s.Get());
     ComPtr<ISegmentCollection> collection;
-    if (FAILED(hr = collection.QueryFrom(face.Get()))) return hr;
+    HRESULT hr = collection.QueryFrom(face.Get());
+    if (FAILED(hr)) return hr;
     if (FAILED(hr = collection->AddSegments(static_cast<LONG>(raw.size()), raw.data()))) return hr;
     faces.push_back(face.Get());
     made.push_back(face);
   }
   if (faces.empty()) {
     ComPtr<IGeometry> g;
-    hr = g.QueryFrom(result);
+    HRESULT hr = g.QueryFrom(result);
     return SUCCEEDED(hr) ? g->SetEmpty() : hr;
   }
   return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+}
+
+}  // namespace
+
+// The rings are copied, their crossings with the window's boundary found and sorted out ring by
+// ring, linked along the rings and along the boundary, and the result's rings traced; rings that
+// do not cross are kept whole or decide whether the window itself is the result.
+HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance, double densify,
+                                       bool carriesAttributes, ISpatialReference* sr, LONG awareness,
+                                       IGeometryCollection* result) {
+  if (!segments || !window || !result) return E_POINTER;
+  WKSEnvelope w = WKS::EmptyEnvelope();
+  HRESULT hr = window->QueryWKSCoords(&w);
+  if (FAILED(hr)) return hr;
+  (void)carriesAttributes;  // the segments carry their own through the cuts
+  RingParts parts;
+  if (FAILED(hr = CopyRingSegments(segments, parts))) return hr;
+  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
+  const double step = std::fabs(densify);
+  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
+  const WKSPoint center{(w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2};
+
+  std::vector<WindowCrossing> crossings;
+  std::vector<int32_t> wholeParts;
+  bool centerInside = false;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    const size_t partStart = crossings.size();
+    AppendRingCrossings(parts[p], static_cast<LONG>(p), window, perimeter, crossings);
+    const bool touches = crossings.size() > partStart;
+    bool allInside = false;
+    if (SortOutRingCrossings(parts[p], partStart, crossings, w, t, &allInside) || parts[p].empty()) continue;
+    PlaceUncrossedRing(parts[p], static_cast<LONG>(p), touches, allInside, w, t, center, wholeParts, centerInside);
+  }
+
+  RingParts rings;
+  if (crossings.empty()) {
+    if (centerInside) AppendWindowRing(w, step, rings);  // the window lies inside the polygon
+  } else {
+    PolyCore::LinkAlongRings(crossings);
+    if (!PolyCore::LinkAlongWindow(crossings, w, t, [&](const WindowCrossing& c, int side) {
+          return Slope(parts, c, side);
+        }))
+      return E_FAIL;
+    PolyCore::MarkTouches(crossings, wholeParts);
+    if (FAILED(hr = TraceResultRings(parts, crossings, w, t, step, center, rings))) return hr;
+  }
+  for (int32_t p : wholeParts) {
+    rings.emplace_back();
+    for (const ComPtr<ISegment>& s : parts[static_cast<size_t>(p)]) {
+      ComPtr<ISegment> copy;
+      if (SUCCEEDED(g_CopySegment(s.Get(), copy.Address()))) rings.back().push_back(copy);
+    }
+  }
+  return DeliverRings(rings, sr, awareness, result);
 }
 
 }  // namespace KOVA

@@ -1,0 +1,74 @@
+// The value steps of cutting polygon rings against a window: where a ring's crossings of the
+// window's boundary lie, which of them are real changes between outside and inside, how they
+// are linked along the rings and along the boundary, and the corners a result ring walks
+// between two of them. Distances along the boundary run clockwise from the lower-left corner:
+// up the left side, along the top, down the right, back along the bottom.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "geometry/polycurves/core/PartStore.h"
+#include "geometry/polycurves/core/PolyView.h"
+#include "obcore/wks.h"
+
+namespace KOVA::PolyCore {
+
+// A point where a ring crosses the window's boundary.
+struct WindowCrossing {
+  double windowDistance;  // along the boundary
+  double ratio;           // along its segment
+  int32_t part, segment;
+  size_t nextInPart = 0, nextOnWindow = 0;
+  bool entering = false, consumed = false, last = false;
+};
+
+// The point a distance along the boundary (any distance: it wraps).
+WKSPoint PointOnWindow(const WKSEnvelope& w, double d);
+// The side (0 left, 1 top, 2 right, 3 bottom) a distance in [0, perimeter) lies on.
+int WindowSideOf(const WKSEnvelope& w, double d);
+bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p);
+
+// How a ring runs between two of its crossings with the boundary.
+enum class RingRun { Inside, Outside, Undecided };
+
+// Of a ring's m crossings, runs[k] the ring from crossing k to the next (the last to the
+// first), those where the ring changes from outside to inside (entering) or back, each once,
+// into kept; nothing unless the ring runs both inside and outside somewhere.
+void KeepChanges(const WindowCrossing* ring, const RingRun* runs, size_t m, std::vector<WindowCrossing>& kept);
+
+// Each crossing's nextInPart: the next of its ring, the ring's first after its last. The
+// crossings lie grouped by ring.
+void LinkAlongRings(std::vector<WindowCrossing>& crossings);
+
+// Orders the crossings along the boundary (within the tolerance t of each other, by the slope
+// slope(crossing, side) of the ring there against the side's direction, then entering first),
+// sets each one's nextOnWindow and the last one's flag, and moves a crossing within t of the
+// one before onto it. False when entering and leaving crossings do not alternate along the
+// boundary (a ring that is not simple).
+bool LinkAlongWindow(std::vector<WindowCrossing>& crossings, const WKSEnvelope& w, double t,
+                     const std::function<double(const WindowCrossing&, int side)>& slope);
+
+// A ring that touches the boundary from inside and turns back at once leaves and enters at one
+// place: those two crossings are consumed, no cut. A ring whose crossings are all such is
+// appended to wholeParts, to be kept whole.
+void MarkTouches(std::vector<WindowCrossing>& crossings, std::vector<int32_t>& wholeParts);
+
+// The corners of the boundary passed walking clockwise from distance `from` to `end` (end
+// may lie past the perimeter), each handed to corner in order; a corner within t of end is not
+// passed.
+void WindowCornersBetween(const WKSEnvelope& w, double from, double end, double t,
+                          const std::function<void(const WKSPoint&)>& corner);
+
+// The window clip of plain lines: the parts of poly, lines only (no specials), without
+// attributes and with numbers for every coordinate. Each line wholly within the window grown by
+// the tolerance t is kept as it is, any other cut where it crosses the boundary (exactly on it
+// when exactWindow), and the pieces inside are appended to out as line records, a new part
+// wherever the result leaves the window or the source part ends. A vertex within t of the
+// boundary counts as outside.
+void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
+                       std::vector<PartStore>& out);
+
+}  // namespace KOVA::PolyCore
