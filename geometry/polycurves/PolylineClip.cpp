@@ -12,9 +12,72 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/core/Clip.h"
+#include "geometry/polycurves/core/ShapeView.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
+
+namespace {
+
+// The parts as views of plain lines, when they are: no curve, no segment object, no attribute
+// held, every coordinate a number. False for any other geometry, which is clipped through its
+// segments.
+bool PlainLineViews(PolycurveRepresentation& rep, PolyCore::ShapeView& shape, std::vector<PolyCore::PartView>& parts,
+                    PolyCore::PolyView& poly) {
+  if (ShapePolyBase* s = rep.AsShape()) {
+    if (s->m_curveCount != 0 || s->m_zs || s->m_ms || s->m_ids) return false;
+    s->BuildView(shape);
+    if (shape.AnyClamped()) return false;
+    poly = shape.Poly();
+  } else if (EditPolyBase* edit = rep.AsEdit()) {
+    for (LONG p = 0; p < edit->PartCount(); ++p) {
+      const PathBase* impl = edit->PartImpl(p);
+      if (!impl || !impl->Store().Specials().empty() || impl->Store().Held() != 0 || impl->Awareness() != 0)
+        return false;
+      parts.push_back(impl->Store().PlainView());
+    }
+    poly.parts = parts.data();
+    poly.partCount = static_cast<int32_t>(parts.size());
+  } else {
+    return false;
+  }
+  for (int32_t p = 0; p < poly.partCount; ++p) {
+    const PolyCore::PartView& part = poly.parts[p];
+    for (size_t i = 0; i < static_cast<size_t>(part.segments); ++i) {
+      const WKSPoint& a = part.From(i);
+      const WKSPoint& b = part.To(i);
+      if (std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y)) return false;
+    }
+  }
+  return true;
+}
+
+// The pieces as new paths of the result, their lines written as records, in one call; an
+// empty result without any.
+HRESULT DeliverLinePieces(std::vector<PolyCore::PartStore>& pieces, ISpatialReference* sr,
+                          IGeometryCollection* result) {
+  if (pieces.empty()) {
+    ComPtr<IGeometry> g;
+    HRESULT hr = g.QueryFrom(result);
+    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
+  }
+  std::vector<ComPtr<IGeometry>> made(pieces.size());
+  std::vector<IGeometry*> faces(pieces.size());
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    auto* path = new Path(static_cast<IUnknown*>(nullptr));
+    made[k].Attach(static_cast<IGeometry*>(static_cast<IPath*>(path)));
+    ComPtr<IAttributeAwareness> aware;
+    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(0);
+    if (sr) made[k]->putref_SpatialReference(sr);
+    path->TakeStore(std::move(pieces[k]));
+    faces[k] = made[k].Get();
+  }
+  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+}
+
+}  // namespace
 
 // Clips without the topology engine: the segments are cut where they cross the window's
 // boundary and the pieces inside become the result's parts (see ClipSegmentsToWindow). The
@@ -40,10 +103,21 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     ComPtr<IGeometryCollection> parts;
     HRESULT hr = QueryClippedIni(pretest, result, parts.Address());
     if (hr != S_FALSE) return hr;
-    ComPtr<IEnumSegment> segments;
-    if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;
     ComPtr<ISpatialReference> sr;
     m_rep->get_SpatialReference(sr.Address());
+    if (awareness == 0) {
+      // Plain lines are cut as values and the pieces written as records: no object a segment.
+      PolyCore::ShapeView shape;
+      std::vector<PolyCore::PartView> views;
+      PolyCore::PolyView poly;
+      if (PlainLineViews(*m_rep, shape, views, poly)) {
+        std::vector<PolyCore::PartStore> pieces;
+        PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, pieces);
+        return DeliverLinePieces(pieces, sr.Get(), parts.Get());
+      }
+    }
+    ComPtr<IEnumSegment> segments;
+    if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;
     return EditPolyBase::ClipSegmentsToWindow(segments.Get(), clipper, t, exactWindow != 0, sr.Get(), awareness,
                                               parts.Get());
   });

@@ -1,0 +1,51 @@
+// The polyline's window clip over a 10^5-segment part reads the lines as values and writes the
+// pieces as records: a segment object (or a copy) per segment would show 10^5 of them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "client/AllocationHooks.h"
+#include "geometry/core/Envelope.h"
+#include "SameAnswerFixture.h"
+#include "support/ObjectCounts.h"
+
+namespace {
+
+using sameanswer::Form;
+
+ComPtr<IEnvelope> NoObjectClipWindow(double x0, double y0, double x1, double y1) {
+  ComPtr<IEnvelope> e;
+  e.Attach(static_cast<IEnvelope*>(new KOVA::Envelope(static_cast<IUnknown*>(nullptr))));
+  e->PutCoords(x0, y0, x1, y1);
+  return e;
+}
+
+// A zigzag of 10^5 lines cut by a window across its middle, in shape mode and switched: a fixed
+// handful of objects, and allocations that do not grow with the segments.
+TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
+  constexpr int n = 100000;
+  Form f = sameanswer::Shape(false, {0}, {});
+  for (int i = 0; i < n; ++i) {
+    f.xy.push_back(i);
+    f.xy.push_back(i % 2 ? 1.0 : 0.0);
+  }
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit" : "shape");
+    sameanswer::Geometry g(false, sameanswer::WithOwnBox(f), edit);
+    sameanswer::Geometry result(false);
+    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
+    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+    vxtest::CountObjects objects;
+    vxfault::CountAllocations allocations;
+    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+    EXPECT_LE(objects.MadeCount(), 16u);
+    EXPECT_LE(allocations.Calls(), 128u);
+    LONG parts = 0, segments = 0;
+    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+    EXPECT_EQ(segments, 89001);  // from the line that starts at 1000 to the one that ends at 90001
+  }
+}
+
+}  // namespace

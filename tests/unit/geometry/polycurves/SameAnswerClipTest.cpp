@@ -1,0 +1,169 @@
+// The window clips answer alike whichever way the geometry holds its segments: kept in shape
+// mode, switched to the edit representation (plain line records), or with every segment an
+// object.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/core/Envelope.h"
+#include "SameAnswerFixture.h"
+#include "support/PolyShapeBytes.h"
+
+namespace {
+
+using sameanswer::Bits;
+using sameanswer::Form;
+
+// Every segment of every part handed out once, so that each slot holds an object.
+void ClipPromoteEverySegment(const sameanswer::Geometry& g) {
+  ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
+  LONG n = 0;
+  parts->get_GeometryCount(&n);
+  for (LONG p = 0; p < n; ++p) {
+    ComPtr<IGeometry> part;
+    ASSERT_EQ(parts->get_Geometry(p, part.Address()), S_OK);
+    ComPtr<ISegmentCollection> segments;
+    ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
+    LONG count = 0;
+    segments->get_SegmentCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<ISegment> s;
+      ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
+    }
+  }
+}
+
+ComPtr<IEnvelope> ClipWindow(double x0, double y0, double x1, double y1) {
+  ComPtr<IEnvelope> e;
+  e.Attach(static_cast<IEnvelope*>(new KOVA::Envelope(static_cast<IUnknown*>(nullptr))));
+  e->PutCoords(x0, y0, x1, y1);
+  return e;
+}
+
+// What a clip answered: its result, the parts' vertices with their Zs where it has them, and
+// its segment kinds.
+struct ClipAnswer {
+  HRESULT hr = E_UNEXPECTED;
+  std::vector<LONG> counts;
+  std::vector<WKSPointZ> points;
+  std::vector<LONG> kinds;
+};
+
+ClipAnswer ReadClipResult(HRESULT hr, IGeometry* result) {
+  ClipAnswer a;
+  a.hr = hr;
+  ComPtr<IGeometryCollection> parts;
+  if (FAILED(parts.QueryFrom(result))) return a;
+  LONG n = 0;
+  parts->get_GeometryCount(&n);
+  for (LONG p = 0; p < n; ++p) {
+    ComPtr<IGeometry> part;
+    parts->get_Geometry(p, part.Address());
+    ComPtr<IPointCollection4> points;
+    ComPtr<ISegmentCollection> segments;
+    if (FAILED(points.QueryFrom(part.Get())) || FAILED(segments.QueryFrom(part.Get()))) continue;
+    LONG count = 0;
+    points->get_PointCount(&count);
+    a.counts.push_back(count);
+    std::vector<WKSPointZ> z(static_cast<size_t>(count));
+    std::vector<WKSPoint> xy(static_cast<size_t>(count));
+    if (count > 0 && FAILED(points->QueryWKSPointZs(0, count, z.data()))) {
+      points->QueryWKSPoints(0, count, xy.data());
+      for (LONG i = 0; i < count; ++i) z[static_cast<size_t>(i)] = WKSPointZ{xy[i].X, xy[i].Y, 0.0};
+    }
+    a.points.insert(a.points.end(), z.begin(), z.end());
+    LONG s = 0;
+    segments->get_SegmentCount(&s);
+    for (LONG i = 0; i < s; ++i) {
+      ComPtr<ISegment> segment;
+      kovaGeometryType type = kovaGeometryNull;
+      if (SUCCEEDED(segments->get_Segment(i, segment.Address()))) segment->get_GeometryType(&type);
+      a.kinds.push_back(type);
+    }
+  }
+  return a;
+}
+
+bool ClipSameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameClip(const ClipAnswer& a, const ClipAnswer& b) {
+  EXPECT_EQ(a.hr, b.hr);
+  EXPECT_EQ(a.counts, b.counts);
+  EXPECT_EQ(a.kinds, b.kinds);
+  ASSERT_EQ(a.points.size(), b.points.size());
+  for (size_t i = 0; i < a.points.size(); ++i) {
+    EXPECT_TRUE(ClipSameBits(a.points[i].X, b.points[i].X)) << i << ": " << Bits(a.points[i].X) << " " << Bits(b.points[i].X);
+    EXPECT_TRUE(ClipSameBits(a.points[i].Y, b.points[i].Y)) << i << ": " << Bits(a.points[i].Y) << " " << Bits(b.points[i].Y);
+    EXPECT_TRUE(ClipSameBits(a.points[i].Z, b.points[i].Z)) << i << ": " << Bits(a.points[i].Z) << " " << Bits(b.points[i].Z);
+  }
+}
+
+// A polyline of uneven lines in two parts, which crosses and touches the windows below.
+Form ClipPlainPolyline() {
+  return sameanswer::Shape(false, {0, 5},
+                           {0.1, 0.3, 3.7, 1.9, 4.05, -2.2, 9.3, 0.7, 2, 2, -1, 8, 6, 8, 6, 3, 2.5, 3, 2.5, 9.75});
+}
+
+Form ClipAttributedPolyline() {
+  Form f = ClipPlainPolyline();
+  f.type = 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves;
+  f.z = f.m = f.curves = true;  // an empty curve block
+  f.zs = {1, 2.5, 3, 4, 9, 7, 11, 2, 5, 6};
+  f.ms = {0.25, 1, 2, -1e300, 5, 7.5, 8, 1, 2, 3};
+  f.zRange[0] = 1, f.zRange[1] = 11, f.mRange[0] = -1e300, f.mRange[1] = 8;
+  return f;
+}
+
+struct ClipWindowCase {
+  double x0, y0, x1, y1;
+};
+
+TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
+  const struct {
+    const char* name;
+    bool polygon;
+    Form form;
+  } shapes[] = {
+      {"plain lines", false, ClipPlainPolyline()},
+      {"lines with Z and M", false, ClipAttributedPolyline()},
+      {"curved ring around a hole", true, sameanswer::CurvedRing()},
+      {"attributed rings", true, sameanswer::AttributedRings()},
+  };
+  const ClipWindowCase windows[] = {
+      {1, 1, 5, 5},  {2, -1, 8, 2.5}, {-5, -5, 50, 50}, {2.5, 3, 6, 8}, {0.5, 0.5, 1.5, 1.5},
+      {3, 0, 7, 10}, {4, 4, 4.5, 12}, {20, 20, 30, 30}, {0, 0, 10, 10}, {-1, 2, 2.5, 9.75},
+  };
+  int cut = 0;
+  for (const auto& shape : shapes) {
+    for (const ClipWindowCase& w : windows) {
+      for (int dense = 0; dense < 2; ++dense) {
+        SCOPED_TRACE(std::string(shape.name) + " window " + std::to_string(w.x0) + "," + std::to_string(w.y0) +
+                     " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + (dense ? " dense" : ""));
+        ClipAnswer answers[3];
+        for (int way = 0; way < 3; ++way) {
+          sameanswer::Geometry g(shape.polygon, sameanswer::WithOwnBox(shape.form), way > 0);
+          if (way == 2) ClipPromoteEverySegment(g);
+          sameanswer::Geometry result(shape.polygon);
+          ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
+          ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+          const HRESULT hr = dense ? op->QueryClippedDense(window.Get(), 0.75, result.Object())
+                                   : op->QueryClipped(window.Get(), result.Object());
+          answers[way] = ReadClipResult(hr, result.Object());
+          // Plain lines are clipped from the shape buffer as it is.
+          if (way == 0 && shape.form.type == 3) {
+            EXPECT_TRUE(g.InShapeMode());
+          }
+        }
+        ExpectSameClip(answers[0], answers[1]);
+        ExpectSameClip(answers[0], answers[2]);
+        cut += answers[0].hr == S_OK && !answers[0].points.empty();
+      }
+    }
+  }
+  EXPECT_GT(cut, 40);  // most windows leave something: the table tests pieces, not empties
+}
+
+}  // namespace
