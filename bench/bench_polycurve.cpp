@@ -544,4 +544,87 @@ BENCHMARK(BM_PolylineEditMemory_Vexa)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
     ->Iterations(1);
 
+// ---- Window clip and hit test --------------------------------------------------------------
+//
+// The polyline of PolylineBuffer's vertices clipped to a window over the middle half of its run
+// and across its teeth (two pieces a tooth), kept in shape mode or switched to the edit
+// representation (argument 1); and its boundary hit test near a vertex in the middle, in the
+// edit representation, which the hit test needs. Each case checks its answer once outside the
+// timed loop. Items are the polyline's segments.
+
+ComPtr<IEnvelope> ClipBenchWindow(size_t n) {
+  ComPtr<IEnvelope> e = bench::New<IEnvelope>(CLSID_Envelope);
+  if (e) e->PutCoords(static_cast<double>(n) * 0.125, 50, static_cast<double>(n) * 0.375, 200);
+  return e;
+}
+
+// The pieces' count and their segments' count; 0, 0 for a failure.
+std::pair<LONG, LONG> ClipBenchPieces(const ComPtr<IGeometry>& result) {
+  ComPtr<IGeometryCollection> parts = bench::As<IGeometryCollection>(result);
+  ComPtr<ISegmentCollection> segments = bench::As<ISegmentCollection>(result);
+  LONG p = 0, s = 0;
+  if (!parts || !segments || FAILED(parts->get_GeometryCount(&p)) || FAILED(segments->get_SegmentCount(&s))) return {0, 0};
+  return {p, s};
+}
+
+void BM_PolylineClip_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  ComPtr<IKOVAShape2> s = state.range(1) ? Switched(n) : Imported(Plain(n));
+  ComPtr<ITopologicalOperator> op = bench::As<ITopologicalOperator>(s);
+  ComPtr<IEnvelope> window = ClipBenchWindow(n);
+  // Once, outside the timing: the pieces lie in the window, as many as the teeth ask.
+  {
+    ComPtr<IGeometry> result = bench::New<IGeometry>(CLSID_Polyline);
+    if (!bench::Check(state, op && window && result && op->QueryClipped(window.Get(), result.Get()) == S_OK,
+                      "the clip failed"))
+      return;
+    const auto [p, g] = ClipBenchPieces(result);
+    ComPtr<IEnvelope> box;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    if (!bench::Check(state, result->get_Envelope(box.Address()) == S_OK && box &&
+                                 box->QueryCoords(&xMin, &yMin, &xMax, &yMax) == S_OK,
+                      "no envelope"))
+      return;
+    const bool inside = xMin >= static_cast<double>(n) * 0.125 - 1e-6 && xMax <= static_cast<double>(n) * 0.375 + 1e-6 &&
+                        yMin >= 50 - 1e-6 && yMax <= 200 + 1e-6;
+    // Each tooth the run passes gives two pieces, its rise and its drop, about one per 1000
+    // vertices.
+    const LONG about = static_cast<LONG>(n / 1000);
+    if (!bench::Check(state, inside && p >= 1 && p >= about - 2 && p <= about + 2 && g >= p, "the clip is wrong"))
+      return;
+  }
+  for (auto _ : state) {
+    ComPtr<IGeometry> result = bench::New<IGeometry>(CLSID_Polyline);
+    op->QueryClipped(window.Get(), result.Get());
+    benchmark::DoNotOptimize(result.Get());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
+}
+
+void BM_PolylineHitTest_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  ComPtr<IKOVAShape2> s = Switched(n);
+  ComPtr<IHitTest> hit = bench::As<IHitTest>(s);
+  ComPtr<IPoint> query = bench::New<IPoint>(CLSID_Point), out = bench::New<IPoint>(CLSID_Point);
+  const size_t k = n / 2 + 123;
+  if (!bench::Check(state, hit && query && out, "no hit test")) return;
+  query->PutCoords(Vertex(k).X + 0.1, Vertex(k).Y - 0.05);
+  double distance = 0;
+  LONG part = -1, segment = -1;
+  VARIANT_BOOL right = VARIANT_FALSE, found = VARIANT_FALSE;
+  if (!bench::Check(state,
+                    hit->HitTest(query.Get(), -1, 4, out.Get(), &distance, &part, &segment, &right, &found) == S_OK &&
+                        found && part == 0 && (segment == static_cast<LONG>(k) || segment == static_cast<LONG>(k) - 1),
+                    "the hit test is wrong"))
+    return;
+  for (auto _ : state) {
+    hit->HitTest(query.Get(), -1, 4, out.Get(), &distance, &part, &segment, &right, &found);
+    benchmark::DoNotOptimize(segment);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
+}
+
+BENCHMARK(BM_PolylineClip_Vexa)->ArgsProduct({{1000, 100000, 1000000}, {0, 1}});
+BENCHMARK(BM_PolylineHitTest_Vexa)->Arg(1000)->Arg(100000)->Arg(1000000);
+
 }  // namespace
