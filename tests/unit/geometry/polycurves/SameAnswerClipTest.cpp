@@ -139,9 +139,10 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
   int cut = 0;
   for (const auto& shape : shapes) {
     for (const ClipWindowCase& w : windows) {
-      for (int dense = 0; dense < 2; ++dense) {
+      // 0 the window clip, 1 the dense clip, 2 for display, 3 exactly on the window.
+      for (int form = 0; form < 4; ++form) {
         SCOPED_TRACE(std::string(shape.name) + " window " + std::to_string(w.x0) + "," + std::to_string(w.y0) +
-                     " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + (dense ? " dense" : ""));
+                     " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + " form " + std::to_string(form));
         ClipAnswer answers[3];
         for (int way = 0; way < 3; ++way) {
           sameanswer::Geometry g(shape.polygon, sameanswer::WithOwnBox(shape.form), way > 0);
@@ -149,8 +150,10 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
           sameanswer::Geometry result(shape.polygon);
           ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
           ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
-          const HRESULT hr = dense ? op->QueryClippedDense(window.Get(), 0.75, result.Object())
-                                   : op->QueryClipped(window.Get(), result.Object());
+          const HRESULT hr = form == 0   ? op->QueryClipped(window.Get(), result.Object())
+                             : form == 1 ? op->QueryClippedDense(window.Get(), 0.75, result.Object())
+                                         : g.Poly().QueryClippedDenseEx(window.Get(), 0.0, form == 2 ? 1 : 0,
+                                                                        result.Object(), form == 3 ? 1 : 0);
           answers[way] = ReadClipResult(hr, result.Object());
           // Plain lines are clipped from the shape buffer as it is.
           if (way == 0 && shape.form.type == 3) {
