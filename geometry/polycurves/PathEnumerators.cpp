@@ -373,26 +373,12 @@ HRESULT EditPartEnumSegment::SetAt(LONG, LONG segmentIndex) {
 }
 
 HRESULT EditPartEnumSegment::IsLastInPart(VARIANT_BOOL* isLast) {
-  if (!isLast) return E_POINTER;
-  const bool last = m_count > 0 && m_index == m_count - 1;
-  *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
-  return last ? S_OK : S_FALSE;
+  return AnswerFlag(isLast, m_count > 0 && m_index == m_count - 1);
 }
 
-HRESULT EditPartEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) {
-  if (!recycling) return E_POINTER;
-  *recycling = VARIANT_FALSE;
-  return S_FALSE;
-}
+HRESULT EditPartEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) { return AnswerFlag(recycling, false); }
 
-HRESULT EditPartEnumSegment::Clone(IEnumSegment** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IEnumSegment, [&]() -> HRESULT {
-    *copy = new EditPartEnumSegment(*this);
-    return S_OK;
-  });
-}
+HRESULT EditPartEnumSegment::Clone(IEnumSegment** copy) { return CopyEnumerator(*this, IID_IEnumSegment, copy); }
 
 // ---- EditEnumCurve -----------------------------------------------------------------------
 

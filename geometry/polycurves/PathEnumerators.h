@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "framework/Unknown.h"
+#include "geometry/core/PartWalk.h"
 #include "geometry/core/VertexEnumerators.h"
 #include "geometry/polycurves/PathBase.h"
 #include "vexa/enumerators.h"
@@ -57,24 +58,9 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   EditPartEnumSegment(const EditPartEnumSegment& other) noexcept;
   ~EditPartEnumSegment() override;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditEnumSegment"; }
-  const wchar_t* GetProgID() override { return L"\"kova.EditEnumSegment\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(EditEnumSegment)
 
-  HRESULT NextEx(_kovaSegmentInfo* info) override;
-  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT Skip(LONG count) override;
-  HRESULT Reset() override;
-  HRESULT Clone(IEnumSegment** copy) override;
-  HRESULT ResetToEnd() override;
-  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
-  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
-  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
-  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
-  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+  VX_DECLARE_IENUMSEGMENT
 
  private:
   HRESULT SkipForward(int64_t n);
@@ -108,11 +94,7 @@ class EditEnumCurve : public Unknown, public IEnumCurve2 {
   EditEnumCurve(EditPolyBase& poly, double tolerance);
   ~EditEnumCurve() override;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditEnumCurve"; }
-  const wchar_t* GetProgID() override { return L"\"kova.EditEnumCurve\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(EditEnumCurve)
 
   HRESULT Clone(IEnumCurve** copy) override;
   HRESULT Reset() override;
