@@ -63,9 +63,14 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   VX_DECLARE_IENUMSEGMENT
 
  private:
-  HRESULT SkipForward(int64_t n);
-  HRESULT SkipBack(int64_t n);
-  // The segment under the index, or null off the segments (or past the path's end, had it
+  // The path as the walk's one part: its segment count taken at creation.
+  struct OnePart {
+    LONG count = 0;
+    LONG Enter(LONG) const { return count; }
+    bool Held() const { return true; }
+  };
+
+  // The segment under the position, or null off the segments (or past the path's end, had it
   // lost segments since).
   ISegment* Current() const;
   // Hands out the current segment: S_OK, or S_FALSE with null and zero indexes.
@@ -76,10 +81,10 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   HRESULT Keeping(Step&& step);
   // The wrap of the in-part steps: from the last segment on to the first.
   void WrapInPart();
+  // Off the segments without a pending one: before the first (part -1) or past the last (part 1).
+  void StandOff(LONG part);
 
-  int64_t m_index = -1;  // -1 before the first segment, m_count past the last
-  LONG m_count;
-  bool m_pending = false;
+  PartWalk<OnePart> m_walk;
   PathBase* m_path;
 };
 
