@@ -127,12 +127,7 @@ HRESULT PartEnumVertex::Reset() { return m_cursor.Reset(); }
 HRESULT PartEnumVertex::ResetToEnd() { return m_cursor.ResetToEnd(); }
 HRESULT PartEnumVertex::SetAt(LONG, LONG vertexIndex) { return m_cursor.SetAt(vertexIndex); }
 
-HRESULT PartEnumVertex::IsLastInPart(VARIANT_BOOL* isLast) {
-  if (!isLast) return E_POINTER;
-  const bool last = m_cursor.OnLast();
-  *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
-  return last ? S_OK : S_FALSE;
-}
+HRESULT PartEnumVertex::IsLastInPart(VARIANT_BOOL* isLast) { return AnswerFlag(isLast, m_cursor.OnLast()); }
 
 HRESULT PartEnumVertex::WriteCoords(double x, double y) {
   if (!m_cursor.OnVertex()) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "framework/Unknown.h"
+#include "geometry/core/PartWalk.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
@@ -49,23 +50,7 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;
   const wchar_t* GetClassNameW() override { return L"PartEnumVertex"; }
 
-  HRESULT Next(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT QueryNext(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT Previous(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT QueryPrevious(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT NextInPart(IPoint** point, LONG* vertexIndex) override;
-  HRESULT QueryNextInPart(IPoint* point, LONG* vertexIndex) override;
-  HRESULT Skip(LONG count) override;
-  HRESULT Reset() override;
-  HRESULT ResetToEnd() override;
-  HRESULT SetAt(LONG partIndex, LONG vertexIndex) override;
-  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
-  HRESULT put_X(double x) override;
-  HRESULT put_Y(double y) override;
-  HRESULT put_Z(double z) override;
-  HRESULT put_M(double m) override;
-  HRESULT put_ID(LONG id) override;
-  HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) override;
+  VX_DECLARE_IENUMVERTEX_STEPS
 
   const VertexIndexCursor& Cursor() const { return m_cursor; }
 
@@ -82,17 +67,6 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
   virtual HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) = 0;
   virtual LONG VertexAwareness() = 0;
 
-  // A copy of the heir T on the same position (T's copy constructor).
-  template <class T>
-  HRESULT CloneAs(IEnumVertex** copy) {
-    if (!copy) return E_POINTER;
-    *copy = nullptr;
-    return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
-      *copy = new T(static_cast<const T&>(*this));
-      return S_OK;
-    });
-  }
-
   VertexIndexCursor m_cursor;
 
  private:
@@ -107,10 +81,8 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
 // What a PartEnumVertex heir named Name declares: its identity ("kova.Name"), its copy and the
 // operations on the vertex under the cursor.
 #define VX_DECLARE_PART_ENUM_VERTEX(Name)                                                      \
-  const wchar_t* GetClassNameW() override { return L"" #Name; }                                \
-  const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; }                        \
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }                             \
-  HRESULT Clone(IEnumVertex** copy) override { return CloneAs<Name>(copy); }                   \
+  VX_ENUMERATOR_NAMES(Name)                                                                    \
+  HRESULT Clone(IEnumVertex** copy) override { return CopyEnumerator(*this, IID_IEnumVertex, copy); } \
   HRESULT HandOut(IPoint** point) override;                                                    \
   HRESULT CopyInto(IPoint* point) override;                                                    \
   HRESULT PutCoords(double x, double y) override;                                              \

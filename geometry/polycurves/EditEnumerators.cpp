@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
@@ -86,33 +87,41 @@ IEnumCurve* NewEditEnumCurve(EditPolyBase& poly, double tolerance) {
   }
 }
 
-// ---- EditEnumSegment ---------------------------------------------------------------------
+// ---- The part cursor ---------------------------------------------------------------------
 
-EditEnumSegment::EditEnumSegment(EditPolyBase& owner) noexcept
-    : Unknown(nullptr), m_partCount(owner.PartCount()), m_owner(&owner) {
-  HoldOwner(owner);
-  Reset();
-  m_totalSegmentCount = SumOfPartCounts(owner, &ISegmentCollection::get_SegmentCount);
+template <class Collection>
+LONG EditPartCursor<Collection>::Enter(LONG part) {
+  LONG n = 0;
+  if constexpr (std::is_same_v<Collection, ISegmentCollection>) {
+    HoldPart(*owner, part, &ISegmentCollection::get_SegmentCount, held, n);
+  } else {
+    HoldPart(*owner, part, &IPointCollection::get_PointCount, held, n);
+    impl = held ? owner->PartImpl(part) : nullptr;
+  }
+  return n;
 }
 
-EditEnumSegment::EditEnumSegment(const EditEnumSegment& other) noexcept
-    : Unknown(nullptr),
-      m_partIndex(other.m_partIndex),
-      m_segmentIndex(other.m_segmentIndex),
-      m_absoluteIndex(other.m_absoluteIndex),
-      m_partSegmentCount(other.m_partSegmentCount),
-      m_totalSegmentCount(other.m_totalSegmentCount),
-      m_partCount(other.m_partCount),
-      m_pending(other.m_pending),
-      m_owner(other.m_owner),
-      m_part(other.m_part) {
-  HoldOwner(*m_owner);
-  if (m_part) m_part->AddRef();
+template struct EditPartCursor<ISegmentCollection>;
+template struct EditPartCursor<IPointCollection>;
+
+// ---- EditEnumSegment ---------------------------------------------------------------------
+
+EditEnumSegment::EditEnumSegment(EditPolyBase& owner) noexcept : Unknown(nullptr) {
+  m_walk.cursor.owner = &owner;
+  m_walk.parts = owner.PartCount();
+  HoldOwner(owner);
+  Reset();
+  m_walk.total = SumOfPartCounts(owner, &ISegmentCollection::get_SegmentCount);
+}
+
+EditEnumSegment::EditEnumSegment(const EditEnumSegment& other) noexcept : Unknown(nullptr), m_walk(other.m_walk) {
+  HoldOwner(*m_walk.cursor.owner);
+  if (m_walk.cursor.held) m_walk.cursor.held->AddRef();
 }
 
 EditEnumSegment::~EditEnumSegment() {
-  if (m_part) m_part->Release();
-  ReleaseOwner(*m_owner);
+  if (m_walk.cursor.held) m_walk.cursor.held->Release();
+  ReleaseOwner(*m_walk.cursor.owner);
 }
 
 HRESULT EditEnumSegment::InternalQueryInterface(REFIID iid, void** out) {
@@ -120,115 +129,31 @@ HRESULT EditEnumSegment::InternalQueryInterface(REFIID iid, void** out) {
   return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
 }
 
-void EditEnumSegment::Enter(LONG part) {
-  HoldPart(*m_owner, part, &ISegmentCollection::get_SegmentCount, m_part, m_partSegmentCount);
-}
-
 HRESULT EditEnumSegment::Reset() {
-  if (m_pending && m_partIndex == 0 && m_segmentIndex == 0 && (m_part || m_partCount == 0)) return S_OK;
-  m_partIndex = m_segmentIndex = m_absoluteIndex = 0;
-  m_pending = true;
-  if (m_part) m_part->Release();
-  m_part = nullptr;
-  m_partSegmentCount = 0;
-  if (m_partCount == 0) return S_OK;
-  Enter(0);
-  while (m_partSegmentCount == 0) {
-    if (++m_partIndex == m_partCount) break;  // every part empty: past the end
-    Enter(m_partIndex);
-  }
+  auto& w = m_walk;
+  if (w.pending && w.part == 0 && w.index == 0 && (w.cursor.held || w.parts == 0)) return S_OK;
+  if (w.cursor.held) w.cursor.held->Release();
+  w.cursor.held = nullptr;
+  w.First();  // every part empty: past the end
   return S_OK;
 }
 
 HRESULT EditEnumSegment::ResetToEnd() {
-  m_pending = true;
-  m_absoluteIndex = m_totalSegmentCount - 1;
-  m_partIndex = m_partCount;
-  m_segmentIndex = 0;
-  if (m_partCount == 0) return S_OK;
-  for (LONG i = m_partCount - 1; i >= 0; --i) {
-    Enter(i);
-    if (m_partSegmentCount > 0) {
-      m_partIndex = i;
-      m_segmentIndex = m_partSegmentCount - 1;
-      return S_OK;
-    }
-  }
-  return S_OK;  // no part has segments: past the end
+  m_walk.Last();  // no part has segments: past the end
+  return S_OK;
 }
 
 // Indexes below -1 are taken as -1, the last part or segment.
 HRESULT EditEnumSegment::SetAt(LONG partIndex, LONG segmentIndex) {
   if (partIndex == 0 && segmentIndex == 0) return Reset();
-  if (m_partCount == 0) return S_OK;
-  m_pending = true;
-  if (partIndex < 0 || partIndex >= m_partCount) partIndex = m_partCount - 1;
-  if (partIndex != m_partIndex || !m_part) {
-    m_partIndex = partIndex;
-    Enter(partIndex);
-  } else if (segmentIndex == m_segmentIndex) {
-    return S_OK;
-  }
-  if (segmentIndex < 0 || segmentIndex >= m_partSegmentCount) segmentIndex = m_partSegmentCount - 1;
-  // A part without segments: the position stands where the next step passes it over.
-  m_segmentIndex = segmentIndex < 0 ? 0 : segmentIndex;
-  m_absoluteIndex = -1;
-  return S_OK;
-}
-
-HRESULT EditEnumSegment::SkipForward(int64_t n) {
-  if (m_pending) {
-    m_pending = false;
-    --n;
-  }
-  if (m_partIndex >= m_partCount) return S_FALSE;
-  if (m_partIndex < 0) {
-    Reset();
-    m_pending = false;
-    --n;
-    if (m_partIndex >= m_partCount) return S_FALSE;
-  }
-  int64_t remaining = m_partSegmentCount - m_segmentIndex;
-  while (remaining <= n) {
-    if (++m_partIndex == m_partCount) return S_FALSE;
-    m_segmentIndex = 0;
-    n -= remaining;
-    if (m_absoluteIndex >= 0) m_absoluteIndex += static_cast<LONG>(remaining);
-    Enter(m_partIndex);
-    remaining = m_partSegmentCount;
-  }
-  m_segmentIndex += static_cast<LONG>(n);
-  if (m_absoluteIndex >= 0) m_absoluteIndex += static_cast<LONG>(n);
-  return S_OK;
-}
-
-HRESULT EditEnumSegment::SkipBack(int64_t n) {
-  if (m_pending) {
-    m_pending = false;
-    --n;
-  }
-  if (m_partIndex < 0) return S_FALSE;
-  if (m_partIndex >= m_partCount) {
-    ResetToEnd();
-    m_pending = false;
-    --n;
-    if (m_partIndex >= m_partCount) return S_FALSE;
-  }
-  while (m_segmentIndex < n) {
-    if (--m_partIndex < 0) return S_FALSE;
-    n -= m_segmentIndex + 1;
-    if (m_absoluteIndex >= 0) m_absoluteIndex -= m_segmentIndex + 1;
-    Enter(m_partIndex);
-    m_segmentIndex = m_partSegmentCount - 1;  // -1 for a part without segments: passed over
-  }
-  m_segmentIndex -= static_cast<LONG>(n);
-  if (m_absoluteIndex >= 0) m_absoluteIndex -= static_cast<LONG>(n);
+  if (m_walk.parts == 0) return S_OK;
+  m_walk.Place(partIndex, segmentIndex);
   return S_OK;
 }
 
 HRESULT EditEnumSegment::Skip(LONG count) {
-  if (count == 0) return m_partIndex >= 0 && m_partIndex < m_partCount ? S_OK : S_FALSE;
-  return count > 0 ? SkipForward(count) : SkipBack(-static_cast<int64_t>(count));
+  if (count == 0) return m_walk.InRange() ? S_OK : S_FALSE;
+  return count > 0 ? m_walk.SkipForward(count) : m_walk.SkipBack(-static_cast<int64_t>(count));
 }
 
 HRESULT EditEnumSegment::Current(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
@@ -238,26 +163,27 @@ HRESULT EditEnumSegment::Current(ISegment** segment, LONG* partIndex, LONG* segm
     if (segmentIndex) *segmentIndex = 0;
     return S_FALSE;
   }
-  m_part->QuerySegments(m_segmentIndex, 1, segment);
-  if (partIndex) *partIndex = m_partIndex;
-  if (segmentIndex) *segmentIndex = m_segmentIndex;
+  m_walk.cursor.held->QuerySegments(m_walk.index, 1, segment);
+  if (partIndex) *partIndex = m_walk.part;
+  if (segmentIndex) *segmentIndex = m_walk.index;
   return S_OK;
 }
 
 void EditEnumSegment::UpdateAbsoluteSegmentIndex() {
-  if (m_absoluteIndex >= 0) return;
-  m_absoluteIndex = m_segmentIndex + SumOfPartCounts(*m_owner, &ISegmentCollection::get_SegmentCount, m_partIndex);
+  auto& w = m_walk;
+  if (w.absolute >= 0) return;
+  w.absolute = w.index + SumOfPartCounts(*w.cursor.owner, &ISegmentCollection::get_SegmentCount, w.part);
 }
 
 HRESULT EditEnumSegment::CurrentEx(_kovaSegmentInfo* info, bool indexes) {
   *info = {};
   if (!OnPart()) return S_FALSE;
-  m_part->QuerySegments(m_segmentIndex, 1, &info->segment);
+  m_walk.cursor.held->QuerySegments(m_walk.index, 1, &info->segment);
   if (indexes) {
     UpdateAbsoluteSegmentIndex();
-    info->partIndex = m_partIndex;
-    info->segmentIndex = m_segmentIndex;
-    info->absSegmentIndex = m_absoluteIndex;
+    info->partIndex = m_walk.part;
+    info->segmentIndex = m_walk.index;
+    info->absSegmentIndex = m_walk.absolute;
     IsLastInPart(&info->lastInPart);
   }
   return S_OK;
@@ -265,38 +191,35 @@ HRESULT EditEnumSegment::CurrentEx(_kovaSegmentInfo* info, bool indexes) {
 
 HRESULT EditEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
-  SkipForward(1);
+  m_walk.SkipForward(1);
   return Current(segment, partIndex, segmentIndex);
 }
 
 HRESULT EditEnumSegment::Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
-  SkipBack(1);
+  m_walk.SkipBack(1);
   return Current(segment, partIndex, segmentIndex);
 }
 
 HRESULT EditEnumSegment::NextEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
-  SkipForward(1);
+  m_walk.SkipForward(1);
   return CurrentEx(info, true);
 }
 
 // A pending segment is delivered where it stands; from the last segment of a part the step
 // goes back to the part's first. The walk never leaves the part.
 void EditEnumSegment::StepInPart() {
-  if (m_pending) {
-    m_pending = false;
+  auto& w = m_walk;
+  if (w.pending) {
+    w.pending = false;
     return;
   }
-  if (!OnPart()) {
-    SkipForward(1);
-    return;
-  }
-  if (m_segmentIndex == m_partSegmentCount - 1) {
-    m_segmentIndex = 0;
-    m_absoluteIndex = -1;
+  if (OnPart() && w.index == w.items - 1) {
+    w.index = 0;
+    w.absolute = -1;
   } else {
-    SkipForward(1);
+    w.SkipForward(1);
   }
 }
 
@@ -312,57 +235,30 @@ HRESULT EditEnumSegment::NextInPartEx(_kovaSegmentInfo* info) {
   return CurrentEx(info, true);
 }
 
-HRESULT EditEnumSegment::IsLastInPart(VARIANT_BOOL* isLast) {
-  if (!isLast) return E_POINTER;
-  const bool last = OnPart() && m_partSegmentCount > 0 && m_segmentIndex == m_partSegmentCount - 1;
-  *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
-  return last ? S_OK : S_FALSE;
-}
+HRESULT EditEnumSegment::IsLastInPart(VARIANT_BOOL* isLast) { return AnswerFlag(isLast, OnPart() && m_walk.OnLast()); }
 
-HRESULT EditEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) {
-  if (!recycling) return E_POINTER;
-  *recycling = VARIANT_FALSE;
-  return S_FALSE;
-}
+HRESULT EditEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) { return AnswerFlag(recycling, false); }
 
-HRESULT EditEnumSegment::Clone(IEnumSegment** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IEnumSegment, [&]() -> HRESULT {
-    *copy = new EditEnumSegment(*this);
-    return S_OK;
-  });
-}
+HRESULT EditEnumSegment::Clone(IEnumSegment** copy) { return CopyEnumerator(*this, IID_IEnumSegment, copy); }
 
 // ---- EditEnumVertex ----------------------------------------------------------------------
 
-EditEnumVertex::EditEnumVertex(EditPolyBase& owner) noexcept
-    : Unknown(nullptr),
-      m_totalPointCount(SumOfPartCounts(owner, &IPointCollection::get_PointCount)),
-      m_partCount(owner.PartCount()),
-      m_owner(&owner) {
-  if (m_totalPointCount != 0) Reset();
+EditEnumVertex::EditEnumVertex(EditPolyBase& owner) noexcept : Unknown(nullptr) {
+  m_walk.cursor.owner = &owner;
+  m_walk.total = SumOfPartCounts(owner, &IPointCollection::get_PointCount);
+  m_walk.parts = owner.PartCount();
+  if (m_walk.total != 0) Reset();
   HoldOwner(owner);
 }
 
-EditEnumVertex::EditEnumVertex(const EditEnumVertex& other) noexcept
-    : Unknown(nullptr),
-      m_partIndex(other.m_partIndex),
-      m_vertexIndex(other.m_vertexIndex),
-      m_partPointCount(other.m_partPointCount),
-      m_totalPointCount(other.m_totalPointCount),
-      m_partCount(other.m_partCount),
-      m_pending(other.m_pending),
-      m_owner(other.m_owner),
-      m_part(other.m_part),
-      m_partImpl(other.m_partImpl) {
-  HoldOwner(*m_owner);
-  if (m_part) m_part->AddRef();
+EditEnumVertex::EditEnumVertex(const EditEnumVertex& other) noexcept : Unknown(nullptr), m_walk(other.m_walk) {
+  HoldOwner(*m_walk.cursor.owner);
+  if (m_walk.cursor.held) m_walk.cursor.held->AddRef();
 }
 
 EditEnumVertex::~EditEnumVertex() {
-  if (m_part) m_part->Release();
-  ReleaseOwner(*m_owner);
+  if (m_walk.cursor.held) m_walk.cursor.held->Release();
+  ReleaseOwner(*m_walk.cursor.owner);
 }
 
 HRESULT EditEnumVertex::InternalQueryInterface(REFIID iid, void** out) {
@@ -370,113 +266,51 @@ HRESULT EditEnumVertex::InternalQueryInterface(REFIID iid, void** out) {
   return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
 }
 
-void EditEnumVertex::Load(LONG part) {
-  HoldPart(*m_owner, part, &IPointCollection::get_PointCount, m_part, m_partPointCount);
-  m_partImpl = m_part ? m_owner->PartImpl(part) : nullptr;
-}
-
 // A part of the library's own reads its records in place, as its vertex reads would answer:
 // the walk makes no segment object.
 void EditEnumVertex::ReadVertex(IPoint* point) {
-  if (m_partImpl && !m_partImpl->IsOnePoint()) {
-    const LONG n = m_partImpl->SegmentCount(), v = m_vertexIndex;
+  PathBase* impl = m_walk.cursor.impl;
+  if (impl && !impl->IsOnePoint()) {
+    const LONG n = impl->SegmentCount(), v = m_walk.index;
     if (n > 0 && v >= 0 && v <= n) {
       try {
-        QuerySegmentEnd(*m_partImpl, v < n ? v : n - 1, v == n, point);
+        QuerySegmentEnd(*impl, v < n ? v : n - 1, v == n, point);
         return;
       } catch (const std::bad_alloc&) {
         // the part's own read records the failure
       }
     }
   }
-  m_part->QueryPoints(m_vertexIndex, 1, &point);
+  m_walk.cursor.held->QueryPoints(m_walk.index, 1, &point);
 }
 
 HRESULT EditEnumVertex::Reset() {
-  if (m_totalPointCount == 0) return S_FALSE;
-  if (m_pending && m_partIndex == 0 && m_vertexIndex == 0 && m_part) return S_OK;
-  m_partIndex = m_vertexIndex = 0;
-  m_pending = true;
-  Load(0);
-  while (m_partPointCount == 0 && m_partIndex + 1 < m_partCount) Load(++m_partIndex);
+  auto& w = m_walk;
+  if (w.total == 0) return S_FALSE;
+  if (w.pending && w.part == 0 && w.index == 0 && w.cursor.held) return S_OK;
+  w.First();
   return S_OK;
 }
 
 HRESULT EditEnumVertex::ResetToEnd() {
-  if (m_totalPointCount == 0) return S_FALSE;
-  m_pending = true;
-  m_partIndex = m_partCount;
-  while (m_partIndex > 0) {
-    Load(--m_partIndex);
-    if (m_partPointCount > 0) break;
-  }
-  m_vertexIndex = m_partPointCount - 1;
+  if (m_walk.total == 0) return S_FALSE;
+  m_walk.Last();
   return S_OK;
 }
 
 // Indexes below 0 (and beyond the counts) name the last part or vertex.
 HRESULT EditEnumVertex::SetAt(LONG partIndex, LONG vertexIndex) {
-  if (m_totalPointCount == 0) return S_FALSE;
+  if (m_walk.total == 0) return S_FALSE;
   if (partIndex == 0 && vertexIndex == 0) return Reset();
-  m_pending = true;
-  if (partIndex < 0 || partIndex >= m_partCount) partIndex = m_partCount - 1;
-  if (partIndex == m_partIndex && m_part) {
-    if (vertexIndex == m_vertexIndex) return S_OK;
-  } else {
-    m_partIndex = partIndex;
-    Load(partIndex);
-  }
-  if (vertexIndex < 0 || vertexIndex >= m_partPointCount) vertexIndex = m_partPointCount - 1;
-  // A part without points: the position stands where the next step passes it over.
-  m_vertexIndex = vertexIndex < 0 ? 0 : vertexIndex;
-  return S_OK;
-}
-
-HRESULT EditEnumVertex::SkipForward(int64_t n) {
-  if (m_partIndex >= m_partCount) return S_FALSE;
-  if (m_partIndex < 0) Reset();
-  if (m_pending) {
-    m_pending = false;
-    --n;
-  }
-  int64_t remaining = m_partPointCount - m_vertexIndex;
-  while (remaining <= n) {
-    m_vertexIndex = 0;
-    if (++m_partIndex == m_partCount) return S_FALSE;
-    n -= remaining;
-    Load(m_partIndex);
-    remaining = m_partPointCount;
-  }
-  m_vertexIndex += static_cast<LONG>(n);
-  return S_OK;
-}
-
-HRESULT EditEnumVertex::SkipBack(int64_t n) {
-  if (m_pending) {
-    m_pending = false;
-    --n;
-  }
-  if (m_partIndex < 0) return S_FALSE;
-  if (m_partIndex >= m_partCount) {
-    ResetToEnd();
-    m_pending = false;
-    --n;
-  }
-  while (m_vertexIndex < n) {
-    if (--m_partIndex < 0) return S_FALSE;
-    n -= m_vertexIndex + 1;
-    Load(m_partIndex);
-    m_vertexIndex = m_partPointCount - 1;  // -1 for a part without points: passed over
-  }
-  m_vertexIndex -= static_cast<LONG>(n);
+  m_walk.Place(partIndex, vertexIndex);
   return S_OK;
 }
 
 // Skip(0) leaves the cursor (and a pending vertex) where it is.
 HRESULT EditEnumVertex::Skip(LONG count) {
-  if (m_totalPointCount == 0) return S_FALSE;
+  if (m_walk.total == 0) return S_FALSE;
   if (count == 0) return OnVertex() ? S_OK : S_FALSE;
-  return count > 0 ? SkipForward(count) : SkipBack(-static_cast<int64_t>(count));
+  return count > 0 ? m_walk.SkipForward(count) : m_walk.SkipBack(-static_cast<int64_t>(count));
 }
 
 HRESULT EditEnumVertex::QueryStep(LONG n, IPoint* point, LONG* partIndex, LONG* vertexIndex) {
@@ -486,8 +320,8 @@ HRESULT EditEnumVertex::QueryStep(LONG n, IPoint* point, LONG* partIndex, LONG* 
     point->SetEmpty();
     return S_FALSE;
   }
-  if (partIndex) *partIndex = m_partIndex;
-  if (vertexIndex) *vertexIndex = m_vertexIndex;
+  if (partIndex) *partIndex = m_walk.part;
+  if (vertexIndex) *vertexIndex = m_walk.index;
   ReadVertex(point);
   return S_OK;
 }
@@ -505,22 +339,23 @@ HRESULT EditEnumVertex::QueryPrevious(IPoint* point, LONG* partIndex, LONG* vert
 // Within the part the first vertex follows the last.
 HRESULT EditEnumVertex::QueryNextInPart(IPoint* point, LONG* vertexIndex) {
   if (!point) return E_POINTER;
-  if (m_totalPointCount == 0 || m_partIndex >= m_partCount) {
+  auto& w = m_walk;
+  if (w.total == 0 || w.PastEnd()) {
     if (vertexIndex) *vertexIndex = -1;
     point->SetEmpty();
     return S_FALSE;
   }
-  if (m_partIndex < 0) Reset();
-  if (m_pending)
-    m_pending = false;
+  if (w.part < 0) Reset();
+  if (w.pending)
+    w.pending = false;
   else
-    m_vertexIndex = m_vertexIndex >= m_partPointCount - 1 ? 0 : m_vertexIndex + 1;
+    w.index = w.index >= w.items - 1 ? 0 : w.index + 1;
   if (!OnVertex()) {
     if (vertexIndex) *vertexIndex = -1;
     point->SetEmpty();
     return S_FALSE;
   }
-  if (vertexIndex) *vertexIndex = m_vertexIndex;
+  if (vertexIndex) *vertexIndex = w.index;
   ReadVertex(point);
   return S_OK;
 }
@@ -559,17 +394,14 @@ HRESULT EditEnumVertex::WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIn
     point->X = point->Y = NumericConstants::TheNaN;
     return S_FALSE;
   }
-  if (partIndex) *partIndex = m_partIndex;
-  if (vertexIndex) *vertexIndex = m_vertexIndex;
-  m_part->QueryWKSPoints(m_vertexIndex, 1, point);
+  if (partIndex) *partIndex = m_walk.part;
+  if (vertexIndex) *vertexIndex = m_walk.index;
+  m_walk.cursor.held->QueryWKSPoints(m_walk.index, 1, point);
   return S_OK;
 }
 
 HRESULT EditEnumVertex::IsLastInPart(VARIANT_BOOL* isLast) {
-  if (!isLast) return E_POINTER;
-  const bool last = OnVertex() && m_vertexIndex == m_partPointCount - 1;
-  *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
-  return last ? S_OK : S_FALSE;
+  return AnswerFlag(isLast, OnVertex() && m_walk.index == m_walk.items - 1);
 }
 
 HRESULT EditEnumVertex::OffVertex() {
@@ -595,26 +427,26 @@ HRESULT RewriteOnePoint(IPointCollection* part, Change&& change) {
 HRESULT EditEnumVertex::PutCoords(double x, double y) {
   if (!OnVertex()) return OffVertex();
   return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
-    if (m_partPointCount == 1) {
-      RewriteOnePoint(m_part, [&](IPoint* p) {
+    if (m_walk.items == 1) {
+      RewriteOnePoint(m_walk.cursor.held, [&](IPoint* p) {
         if (!std::isnan(x)) p->put_X(x);
         if (!std::isnan(y)) p->put_Y(y);
       });
-      m_owner->InvalThis(geometryInvalAll, false);
+      m_walk.cursor.owner->InvalThis(geometryInvalAll, false);
       return S_OK;
     }
     ComPtr<ISegmentCollection> segments;
-    HRESULT hr = segments.QueryFrom(m_part);
+    HRESULT hr = segments.QueryFrom(m_walk.cursor.held);
     if (FAILED(hr)) return hr;
-    const LONG v = m_vertexIndex;
+    const LONG v = m_walk.index;
     ComPtr<ISegment> segment;
     if (v > 0 && SUCCEEDED(segments->get_Segment(v - 1, segment.Address())) && segment)
       MoveSegmentEnd(segment.Get(), true, x, y);
     segment.Reset();
-    if (v < m_partPointCount - 1 && SUCCEEDED(segments->get_Segment(v, segment.Address())) && segment)
+    if (v < m_walk.items - 1 && SUCCEEDED(segments->get_Segment(v, segment.Address())) && segment)
       MoveSegmentEnd(segment.Get(), false, x, y);
     segments->SegmentsChanged();
-    m_owner->InvalThis(geometryInvalEnvelopeAndLength, false);
+    m_walk.cursor.owner->InvalThis(geometryInvalEnvelopeAndLength, false);
     return S_OK;
   });
 }
@@ -626,21 +458,21 @@ HRESULT EditEnumVertex::put_Y(double y) { return PutCoords(NumericConstants::The
 HRESULT EditEnumVertex::put_Attribute(kovaGeometryAttributes attribute, double value) {
   if (!OnVertex()) return OffVertex();
   return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
-    if (m_partPointCount == 1) {
-      RewriteOnePoint(m_part, [&](IPoint* p) { p->put_VertexAttribute(attribute, value); });
-      m_owner->InvalThis(geometryInvalAttributes, false);
+    if (m_walk.items == 1) {
+      RewriteOnePoint(m_walk.cursor.held, [&](IPoint* p) { p->put_VertexAttribute(attribute, value); });
+      m_walk.cursor.owner->InvalThis(geometryInvalAttributes, false);
       return S_OK;
     }
     ComPtr<ISegmentCollection> segments;
-    HRESULT hr = segments.QueryFrom(m_part);
+    HRESULT hr = segments.QueryFrom(m_walk.cursor.held);
     if (FAILED(hr)) return hr;
     // A polygon's parts are its rings.
     kovaGeometryType type = kovaGeometryNull;
     ComPtr<IGeometry> shape;
-    if (SUCCEEDED(shape.QueryFrom(m_part))) shape->get_GeometryType(&type);
+    if (SUCCEEDED(shape.QueryFrom(m_walk.cursor.held))) shape->get_GeometryType(&type);
     const bool polygon = type == kovaGeometryRing;
-    const LONG last = m_partPointCount - 1;
-    const LONG v = polygon && m_vertexIndex == last ? 0 : m_vertexIndex;
+    const LONG last = m_walk.items - 1;
+    const LONG v = polygon && m_walk.index == last ? 0 : m_walk.index;
     const LONG before = v >= 1 ? v - 1 : (polygon ? last - 1 : -1);
     const LONG after = v < last ? v : -1;
     if (before < 0 && after < 0) return S_OK;
@@ -651,35 +483,30 @@ HRESULT EditEnumVertex::put_Attribute(kovaGeometryAttributes attribute, double v
     if (after >= 0 && SUCCEEDED(segments->get_Segment(after, segment.Address())) && segment)
       PutSegmentEndAttribute(segment.Get(), false, attribute, value);
     segments->SegmentsChanged();
-    m_owner->InvalThis(geometryInvalAttributes, false);
+    m_walk.cursor.owner->InvalThis(geometryInvalAttributes, false);
     return S_OK;
   });
 }
 
 HRESULT EditEnumVertex::put_Z(double z) {
-  if (!(m_owner->m_awareness & kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnumVertex);
+  if (!(m_walk.cursor.owner->m_awareness & kovaAttrZ))
+    return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IEnumVertex);
   return put_Attribute(kovaAttrZ, z);
 }
 
 HRESULT EditEnumVertex::put_M(double m) {
-  if (!(m_owner->m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IEnumVertex);
+  if (!(m_walk.cursor.owner->m_awareness & kovaAttrM))
+    return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IEnumVertex);
   return put_Attribute(kovaAttrM, m);
 }
 
 HRESULT EditEnumVertex::put_ID(LONG id) {
-  if (!(m_owner->m_awareness & kovaAttrPointID))
+  if (!(m_walk.cursor.owner->m_awareness & kovaAttrPointID))
     return Error(VX_E_NOT_ID_AWARE, c_msgNotIDAware, 0, IID_IEnumVertex);
   return put_Attribute(kovaAttrPointID, static_cast<double>(id));
 }
 
-HRESULT EditEnumVertex::Clone(IEnumVertex** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
-    *copy = new EditEnumVertex(*this);
-    return S_OK;
-  });
-}
+HRESULT EditEnumVertex::Clone(IEnumVertex** copy) { return CopyEnumerator(*this, IID_IEnumVertex, copy); }
 
 // ---- EditEnumCurve over all parts --------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "framework/Unknown.h"
+#include "geometry/core/PartWalk.h"
 #include "geometry/core/VertexEnumerators.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
@@ -41,6 +42,20 @@ struct PointAndDistance {
 };
 
 // ---- EditEnumerators.cpp: the walkers over an edit representation ----
+// The part cursor of the walkers: the part entered, held as Collection with one reference; a
+// part the representation no longer has (it shrank under a walk) reads as empty.
+template <class Collection>
+struct EditPartCursor {
+  EditPolyBase* owner = nullptr;
+  Collection* held = nullptr;
+  // The held part's implementation, read without segment objects; null for a part of another
+  // origin, read through its interfaces (kept for vertex walks only).
+  PathBase* impl = nullptr;
+
+  LONG Enter(LONG part);
+  bool Held() const { return held != nullptr; }
+};
+
 // The segments of all parts in order, the parts' own objects with one reference each. Reset,
 // ResetToEnd and SetAt stand on a segment, pending, so that either step delivers it; parts
 // without segments are passed over. The part and total counts are taken at creation.
@@ -52,24 +67,9 @@ class EditEnumSegment : public Unknown, public IEnumSegment {
   EditEnumSegment(const EditEnumSegment& other) noexcept;
   ~EditEnumSegment() override;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditEnumSegment"; }
-  const wchar_t* GetProgID() override { return L"\"kova.EditEnumSegment\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(EditEnumSegment)
 
-  HRESULT NextEx(_kovaSegmentInfo* info) override;
-  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT Skip(LONG count) override;
-  HRESULT Reset() override;
-  HRESULT Clone(IEnumSegment** copy) override;
-  HRESULT ResetToEnd() override;
-  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
-  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
-  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
-  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
-  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+  VX_DECLARE_IENUMSEGMENT
 
   // The segment under the position without stepping: S_OK on a part, else S_FALSE with a null
   // segment and zero indexes.
@@ -78,25 +78,13 @@ class EditEnumSegment : public Unknown, public IEnumSegment {
   HRESULT CurrentEx(_kovaSegmentInfo* info, bool indexes);
 
  private:
-  HRESULT SkipForward(int64_t n);
-  HRESULT SkipBack(int64_t n);
-  // Makes part i the current one and reads its segment count.
-  void Enter(LONG part);
-  bool OnPart() const { return m_partIndex >= 0 && m_partIndex < m_partCount && m_part; }
+  bool OnPart() const { return m_walk.InRange() && m_walk.cursor.Held(); }
   // The flat index when it has not been kept while stepping (after SetAt).
   void UpdateAbsoluteSegmentIndex();
   // The in-part step: from the last segment of the part on to its first.
   void StepInPart();
 
-  LONG m_partIndex = 0;
-  LONG m_segmentIndex = 0;
-  LONG m_absoluteIndex = -1;  // -1: not worked out
-  LONG m_partSegmentCount = 0;
-  LONG m_totalSegmentCount = 0;
-  LONG m_partCount = 0;
-  bool m_pending = false;
-  EditPolyBase* m_owner;
-  ISegmentCollection* m_part = nullptr;
+  PartWalk<EditPartCursor<ISegmentCollection>> m_walk;
 };
 
 // The vertices of all parts, part by part, each delivered as a new point. A write moves the
@@ -110,63 +98,27 @@ class EditEnumVertex : public Unknown, public IEnumVertex2 {
   EditEnumVertex(const EditEnumVertex& other) noexcept;
   ~EditEnumVertex() override;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditEnumVertex"; }
-  const wchar_t* GetProgID() override { return L"\"kova.EditEnumVertex\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(EditEnumVertex)
 
-  HRESULT Next(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT QueryNext(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT Previous(IPoint** point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT QueryPrevious(IPoint* point, LONG* partIndex, LONG* vertexIndex) override;
-  HRESULT NextInPart(IPoint** point, LONG* vertexIndex) override;
-  HRESULT QueryNextInPart(IPoint* point, LONG* vertexIndex) override;
-  HRESULT Skip(LONG count) override;
-  HRESULT Reset() override;
+  VX_DECLARE_IENUMVERTEX_STEPS
   HRESULT Clone(IEnumVertex** copy) override;
-  HRESULT ResetToEnd() override;
-  HRESULT SetAt(LONG partIndex, LONG vertexIndex) override;
-  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
-  HRESULT put_X(double x) override;
-  HRESULT put_Y(double y) override;
-  HRESULT put_Z(double z) override;
-  HRESULT put_M(double m) override;
-  HRESULT put_ID(LONG id) override;
-  HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) override;
   HRESULT WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIndex) override;
 
   // Moves the vertex under the cursor; a NaN coordinate stays.
   HRESULT PutCoords(double x, double y);
 
  private:
-  HRESULT SkipForward(int64_t n);
-  HRESULT SkipBack(int64_t n);
-  void Load(LONG part);
-  bool OnVertex() const {
-    return m_part && m_partIndex >= 0 && m_partIndex < m_partCount && m_vertexIndex >= 0 &&
-           m_vertexIndex < m_partPointCount;
-  }
+  bool OnVertex() const { return m_walk.cursor.Held() && m_walk.OnItem(); }
   HRESULT OffVertex();
   // Steps by n and copies the vertex reached into point; S_FALSE (indexes -1, point empty)
   // off the vertices.
   HRESULT QueryStep(LONG n, IPoint* point, LONG* partIndex, LONG* vertexIndex);
   template <class Query>
   HRESULT NewPoint(IPoint** point, Query&& query);
-
-  LONG m_partIndex = 0;
-  LONG m_vertexIndex = 0;
-  LONG m_partPointCount = 0;
-  LONG m_totalPointCount = 0;
-  LONG m_partCount = 0;
-  bool m_pending = false;
-  EditPolyBase* m_owner;
-  IPointCollection* m_part = nullptr;
-  // The held part's implementation, read without segment objects; null for a part of another
-  // origin, read through its interfaces.
-  PathBase* m_partImpl = nullptr;
-  // Copies vertex m_vertexIndex of the held part into point.
+  // Copies the vertex under the position into point.
   void ReadVertex(IPoint* point);
+
+  PartWalk<EditPartCursor<IPointCollection>> m_walk;
 };
 
 // All segments of all parts in order (the representation's own segments).

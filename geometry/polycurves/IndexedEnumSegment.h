@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/Unknown.h"
+#include "geometry/core/PartWalk.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "vexa/enumerators.h"
 
@@ -22,24 +23,9 @@ class IndexedEnumSegment : public Unknown, public IEnumSegment {
   IndexedEnumSegment(const IndexedEnumSegment&) = delete;
   IndexedEnumSegment& operator=(const IndexedEnumSegment&) = delete;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"IndexedEnumSegment"; }
-  const wchar_t* GetProgID() override { return L"\"kova.IndexedEnumSegment\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(IndexedEnumSegment)
 
-  HRESULT Clone(IEnumSegment** copy) override;
-  HRESULT Reset() override;
-  HRESULT ResetToEnd() override;
-  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
-  HRESULT Skip(LONG count) override;
-  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
-  HRESULT NextEx(_kovaSegmentInfo* info) override;
-  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
-  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
-  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+  VX_DECLARE_IENUMSEGMENT
 
   // Null (the list freed) when the inner enumerator cannot be made.
   static IEnumSegment* New(EditPolyBase& owner, LONG count, SegmentIndex* pairs);

@@ -199,14 +199,16 @@ HRESULT PathBaseEnumVertex::PutAttribute(kovaGeometryAttributes attribute, doubl
 
 // ---- EditPartEnumSegment -----------------------------------------------------------------
 
-EditPartEnumSegment::EditPartEnumSegment(PathBase& path) noexcept
-    : Unknown(nullptr), m_count(path.SegmentCount()), m_path(&path) {
+EditPartEnumSegment::EditPartEnumSegment(PathBase& path) noexcept : Unknown(nullptr), m_path(&path) {
+  m_walk.cursor.count = path.SegmentCount();
+  m_walk.parts = 1;
+  m_walk.items = m_walk.total = m_walk.cursor.count;
+  StandOff(-1);
   m_path->OuterAddRef();
 }
 
 EditPartEnumSegment::EditPartEnumSegment(const EditPartEnumSegment& other) noexcept
-    : Unknown(nullptr), m_index(other.m_index), m_count(other.m_count), m_pending(other.m_pending),
-      m_path(other.m_path) {
+    : Unknown(nullptr), m_walk(other.m_walk), m_path(other.m_path) {
   m_path->OuterAddRef();
 }
 
@@ -219,53 +221,28 @@ HRESULT EditPartEnumSegment::InternalQueryInterface(REFIID iid, void** out) {
 
 // The path's own object: a record is promoted, which may throw std::bad_alloc.
 ISegment* EditPartEnumSegment::Current() const {
-  if (m_index < 0 || m_index >= m_count || m_index >= m_path->SegmentCount()) return nullptr;
-  return m_path->SegmentAt(static_cast<LONG>(m_index));
+  if (!m_walk.OnItem() || m_walk.index >= m_path->SegmentCount()) return nullptr;
+  return m_path->SegmentAt(m_walk.index);
 }
 
 // A step whose segment cannot be made leaves the cursor where it was.
 template <class Step>
 HRESULT EditPartEnumSegment::Keeping(Step&& step) {
-  const int64_t index = m_index;
-  const bool pending = m_pending;
+  const PartWalk<OnePart> kept = m_walk;
   HRESULT hr = step();
-  if (FAILED(hr)) {
-    m_index = index;
-    m_pending = pending;
-  }
+  if (FAILED(hr)) m_walk = kept;
   return hr;
 }
 
-HRESULT EditPartEnumSegment::SkipForward(int64_t n) {
-  if (m_pending) {
-    m_pending = false;
-    --n;
-  }
-  if (m_index + n >= m_count) {
-    m_index = m_count;
-    return S_FALSE;
-  }
-  m_index += n;
-  return S_OK;
-}
-
-HRESULT EditPartEnumSegment::SkipBack(int64_t n) {
-  if (m_pending) {
-    m_pending = false;
-    --n;
-  }
-  if (m_index == -1) return S_FALSE;
-  if (m_index - n < 0) {
-    m_index = -1;
-    return S_FALSE;
-  }
-  m_index -= n;
-  return S_OK;
+void EditPartEnumSegment::StandOff(LONG part) {
+  m_walk.part = part;
+  m_walk.index = 0;
+  m_walk.pending = false;
 }
 
 HRESULT EditPartEnumSegment::Skip(LONG count) {
   if (count == 0) return S_OK;
-  return count > 0 ? SkipForward(count) : SkipBack(-static_cast<int64_t>(count));
+  return count > 0 ? m_walk.SkipForward(count) : m_walk.SkipBack(-static_cast<int64_t>(count));
 }
 
 HRESULT EditPartEnumSegment::Deliver(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
@@ -278,7 +255,7 @@ HRESULT EditPartEnumSegment::Deliver(ISegment** segment, LONG* partIndex, LONG* 
   if (FAILED(hr)) return hr;
   *segment = current;
   if (partIndex) *partIndex = 0;
-  if (segmentIndex) *segmentIndex = current ? static_cast<LONG>(m_index) : 0;
+  if (segmentIndex) *segmentIndex = current ? m_walk.index : 0;
   if (!current) return S_FALSE;
   current->AddRef();
   return S_OK;
@@ -293,9 +270,9 @@ HRESULT EditPartEnumSegment::DeliverEx(_kovaSegmentInfo* info) {
   });
   if (FAILED(hr)) return hr;
   if (!current) return S_FALSE;
-  info->segmentIndex = info->absSegmentIndex = static_cast<LONG>(m_index);
+  info->segmentIndex = info->absSegmentIndex = m_walk.index;
   // Non-zero on the last segment: 1 here, where the enumerator over all parts writes -1.
-  info->lastInPart = m_index == m_count - 1 ? 1 : 0;
+  info->lastInPart = m_walk.OnLast() ? 1 : 0;
   info->segment = current;
   current->AddRef();
   return S_OK;
@@ -304,7 +281,7 @@ HRESULT EditPartEnumSegment::DeliverEx(_kovaSegmentInfo* info) {
 HRESULT EditPartEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
   return Keeping([&] {
-    SkipForward(1);
+    m_walk.SkipForward(1);
     return Deliver(segment, partIndex, segmentIndex);
   });
 }
@@ -313,7 +290,7 @@ HRESULT EditPartEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* seg
 HRESULT EditPartEnumSegment::Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
   return Keeping([&] {
-    SkipBack(1);
+    m_walk.SkipBack(1);
     return Deliver(segment, partIndex, segmentIndex);
   });
 }
@@ -321,13 +298,13 @@ HRESULT EditPartEnumSegment::Previous(ISegment** segment, LONG* partIndex, LONG*
 HRESULT EditPartEnumSegment::NextEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
   return Keeping([&] {
-    SkipForward(1);
+    m_walk.SkipForward(1);
     return DeliverEx(info);
   });
 }
 
 void EditPartEnumSegment::WrapInPart() {
-  if (!m_pending && m_count > 0 && m_index == m_count - 1) m_index = -1;
+  if (!m_walk.pending && m_walk.OnLast()) StandOff(-1);
 }
 
 HRESULT EditPartEnumSegment::NextInPart(ISegment** segment, LONG* segmentIndex) {
@@ -347,52 +324,35 @@ HRESULT EditPartEnumSegment::NextInPartEx(_kovaSegmentInfo* info) {
 }
 
 HRESULT EditPartEnumSegment::Reset() {
-  m_index = -1;
-  m_pending = false;
+  StandOff(-1);
   return S_OK;
 }
 
 HRESULT EditPartEnumSegment::ResetToEnd() {
-  m_index = m_count;
-  m_pending = false;
+  StandOff(1);
   return S_OK;
 }
 
+// Out of range the position stands off the segments and keeps its flag.
 HRESULT EditPartEnumSegment::SetAt(LONG, LONG segmentIndex) {
-  if (segmentIndex >= m_count) {
-    m_index = m_count;
+  if (segmentIndex >= m_walk.items || segmentIndex < 0) {
+    m_walk.part = segmentIndex < 0 ? -1 : 1;
+    m_walk.index = 0;
     return S_FALSE;
   }
-  if (segmentIndex < 0) {
-    m_index = -1;
-    return S_FALSE;
-  }
-  m_index = segmentIndex;
-  m_pending = true;
+  m_walk.part = 0;
+  m_walk.index = segmentIndex;
+  m_walk.pending = true;
   return S_OK;
 }
 
 HRESULT EditPartEnumSegment::IsLastInPart(VARIANT_BOOL* isLast) {
-  if (!isLast) return E_POINTER;
-  const bool last = m_count > 0 && m_index == m_count - 1;
-  *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
-  return last ? S_OK : S_FALSE;
+  return AnswerFlag(isLast, m_walk.OnLast());
 }
 
-HRESULT EditPartEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) {
-  if (!recycling) return E_POINTER;
-  *recycling = VARIANT_FALSE;
-  return S_FALSE;
-}
+HRESULT EditPartEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) { return AnswerFlag(recycling, false); }
 
-HRESULT EditPartEnumSegment::Clone(IEnumSegment** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  return vxGuard(this, IID_IEnumSegment, [&]() -> HRESULT {
-    *copy = new EditPartEnumSegment(*this);
-    return S_OK;
-  });
-}
+HRESULT EditPartEnumSegment::Clone(IEnumSegment** copy) { return CopyEnumerator(*this, IID_IEnumSegment, copy); }
 
 // ---- EditEnumCurve -----------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "framework/Unknown.h"
+#include "geometry/core/PartWalk.h"
 #include "geometry/core/VertexEnumerators.h"
 #include "geometry/polycurves/PathBase.h"
 #include "vexa/enumerators.h"
@@ -57,29 +58,19 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   EditPartEnumSegment(const EditPartEnumSegment& other) noexcept;
   ~EditPartEnumSegment() override;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditEnumSegment"; }
-  const wchar_t* GetProgID() override { return L"\"kova.EditEnumSegment\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(EditEnumSegment)
 
-  HRESULT NextEx(_kovaSegmentInfo* info) override;
-  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT Skip(LONG count) override;
-  HRESULT Reset() override;
-  HRESULT Clone(IEnumSegment** copy) override;
-  HRESULT ResetToEnd() override;
-  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
-  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
-  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
-  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
-  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+  VX_DECLARE_IENUMSEGMENT
 
  private:
-  HRESULT SkipForward(int64_t n);
-  HRESULT SkipBack(int64_t n);
-  // The segment under the index, or null off the segments (or past the path's end, had it
+  // The path as the walk's one part: its segment count taken at creation.
+  struct OnePart {
+    LONG count = 0;
+    LONG Enter(LONG) const { return count; }
+    bool Held() const { return true; }
+  };
+
+  // The segment under the position, or null off the segments (or past the path's end, had it
   // lost segments since).
   ISegment* Current() const;
   // Hands out the current segment: S_OK, or S_FALSE with null and zero indexes.
@@ -90,10 +81,10 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   HRESULT Keeping(Step&& step);
   // The wrap of the in-part steps: from the last segment on to the first.
   void WrapInPart();
+  // Off the segments without a pending one: before the first (part -1) or past the last (part 1).
+  void StandOff(LONG part);
 
-  int64_t m_index = -1;  // -1 before the first segment, m_count past the last
-  LONG m_count;
-  bool m_pending = false;
+  PartWalk<OnePart> m_walk;
   PathBase* m_path;
 };
 
@@ -108,11 +99,7 @@ class EditEnumCurve : public Unknown, public IEnumCurve2 {
   EditEnumCurve(EditPolyBase& poly, double tolerance);
   ~EditEnumCurve() override;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditEnumCurve"; }
-  const wchar_t* GetProgID() override { return L"\"kova.EditEnumCurve\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(EditEnumCurve)
 
   HRESULT Clone(IEnumCurve** copy) override;
   HRESULT Reset() override;

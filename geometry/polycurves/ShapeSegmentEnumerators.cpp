@@ -225,17 +225,7 @@ ShapeEnumSegment::ShapeEnumSegment(ShapePolyBase& owner) : Unknown(nullptr), m_o
 }
 
 ShapeEnumSegment::ShapeEnumSegment(const ShapeEnumSegment& other)
-    : Unknown(nullptr),
-      IEnumSegment(),
-      m_part(other.m_part),
-      m_segment(other.m_segment),
-      m_absolute(other.m_absolute),
-      m_pending(other.m_pending),
-      m_owner(other.m_owner),
-      m_partStarts(other.m_partStarts),
-      m_partCount(other.m_partCount),
-      m_pointCount(other.m_pointCount),
-      m_cursor(other.m_cursor) {
+    : Unknown(nullptr), IEnumSegment(), m_walk(other.m_walk), m_owner(other.m_owner), m_cursor(other.m_cursor) {
   m_owner->AddRef();
   m_owner->InternalAddRef();
 }
@@ -253,11 +243,11 @@ HRESULT ShapeEnumSegment::InternalQueryInterface(REFIID iid, void** out) {
   return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
 }
 
-LONG ShapeEnumSegment::SegmentsOf(LONG part) const {
-  if (part < 0 || part >= m_partCount || !m_partStarts) return 0;
-  const LONG start = m_partStarts[part];
-  LONG end = part + 1 < m_partCount ? m_partStarts[part + 1] : m_pointCount;
-  if (end > m_pointCount) end = m_pointCount;
+LONG ShapeEnumSegment::Parts::Enter(LONG part) const {
+  if (part < 0 || part >= parts || !starts) return 0;
+  const LONG start = starts[part];
+  LONG end = part + 1 < parts ? starts[part + 1] : points;
+  if (end > points) end = points;
   if (start < 0 || end - start < 2) return 0;
   return end - start - 1;
 }
@@ -283,16 +273,13 @@ void ShapeEnumSegment::SkipModifiers(LONG pointIndex) {
 }
 
 HRESULT ShapeEnumSegment::Reset() {
-  if (m_pending && m_part == 0 && m_segment == 0) return S_OK;
+  auto& w = m_walk;
+  if (w.pending && w.part == 0 && w.index == 0) return S_OK;
   ShapePolyBase& s = *m_owner;
-  m_segmentsPart = -1;
-  m_part = m_segment = m_absolute = 0;
-  m_pending = true;
-  m_partStarts = s.m_partStarts;
-  m_partCount = s.m_partCount;
-  m_pointCount = s.m_pointCount;
+  w.cursor = Parts{s.m_partStarts, s.m_partCount, s.m_pointCount};
+  w.parts = s.m_partCount;
   m_cursor = s.m_curveCursor = s.m_curveCount > 0 && s.m_curves ? s.m_curves : nullptr;
-  while (m_part < m_partCount && SegmentsOf(m_part) == 0) ++m_part;
+  w.First();
   return S_OK;
 }
 
@@ -300,48 +287,38 @@ HRESULT ShapeEnumSegment::Skip(LONG count) {
   if (count < 0) return E_INVALIDARG;  // forward only
   if (PastEnd()) return S_FALSE;
   if (count == 0) return S_OK;
+  auto& w = m_walk;
   int64_t n = count;
-  if (m_pending) {
-    m_pending = false;
+  if (w.pending) {
+    w.pending = false;
     if (--n == 0) return S_OK;
   }
-  int64_t r = static_cast<int64_t>(SegmentsOf(m_part)) - m_segment;
-  while (r <= n) {
-    if (++m_part >= m_partCount) {
-      m_absolute += static_cast<LONG>(r > 0 ? r : 0);
-      m_segment = 0;
-      return S_FALSE;
-    }
-    n -= r;
-    if (r > 0) m_absolute += static_cast<LONG>(r);
-    m_segment = 0;
-    r = SegmentsOf(m_part);
-  }
-  m_segment += static_cast<LONG>(n);
-  m_absolute += static_cast<LONG>(n);
-  SkipModifiers(m_partStarts[m_part] + m_segment);
+  if (w.Forward(n) != S_OK) return S_FALSE;
+  SkipModifiers(PointOf(w.part, w.index));
   return S_OK;
 }
 
 HRESULT ShapeEnumSegment::SetAt(LONG partIndex, LONG segmentIndex) {
   if (partIndex < -1 || segmentIndex < -1) return E_INVALIDARG;
-  m_pending = true;
-  if (partIndex == m_part && segmentIndex == m_segment) return S_OK;
-  if (m_partCount == 0) return S_OK;
-  LONG part = partIndex == -1 || partIndex >= m_partCount ? m_partCount - 1 : partIndex;
-  const LONG segments = SegmentsOf(part);
+  auto& w = m_walk;
+  w.pending = true;
+  if (partIndex == w.part && segmentIndex == w.index) return S_OK;
+  if (w.parts == 0) return S_OK;
+  LONG part = partIndex == -1 || partIndex >= w.parts ? w.parts - 1 : partIndex;
+  const LONG segments = w.cursor.Enter(part);
   LONG segment = segmentIndex == -1 || segmentIndex >= segments ? segments - 1 : segmentIndex;
   if (segment < 0) segment = 0;  // a part without segments: nothing stands under the position
   LONG absolute = segment;
-  for (LONG p = 0; p < part; ++p) absolute += SegmentsOf(p);
+  for (LONG p = 0; p < part; ++p) absolute += w.cursor.Enter(p);
   ShapePolyBase& s = *m_owner;
   if (s.m_curveCount > 0 && s.m_curves) {
-    if (absolute < m_absolute || PastEnd() || !m_cursor) m_cursor = s.m_curves;
-    SkipModifiers(m_partStarts[part] + segment);
+    if (absolute < w.absolute || PastEnd() || !m_cursor) m_cursor = s.m_curves;
+    SkipModifiers(PointOf(part, segment));
   }
-  m_part = part;
-  m_segment = segment;
-  m_absolute = absolute;
+  w.part = part;
+  w.items = segments;
+  w.index = segment;
+  w.absolute = absolute;
   return S_OK;
 }
 
@@ -352,13 +329,13 @@ HRESULT ShapeEnumSegment::CurrentEx(_kovaSegmentInfo* info, bool indexes) {
     return S_FALSE;
   }
   if (indexes) {
-    info->partIndex = m_part;
-    info->segmentIndex = m_segment;
-    info->absSegmentIndex = m_absolute;
+    info->partIndex = m_walk.part;
+    info->segmentIndex = m_walk.index;
+    info->absSegmentIndex = m_walk.absolute;
     info->lastInPart = LastInPart() ? VARIANT_TRUE : VARIANT_FALSE;
   }
   ShapePolyBase& s = *m_owner;
-  const LONG i = m_partStarts[m_part] + m_segment;
+  const LONG i = PointOf(m_walk.part, m_walk.index);
   const BYTE* record = HeadInside(s, m_cursor) && Word(m_cursor) == i ? m_cursor : nullptr;
   ISegment* segment = nullptr;
   try {
@@ -376,16 +353,13 @@ HRESULT ShapeEnumSegment::CurrentEx(_kovaSegmentInfo* info, bool indexes) {
 // line or a decoded curve that its flyweight takes in place. The cursor moves as Skip moves
 // it, so that the general step, run after a refusal, finds it where it would.
 bool ShapeEnumSegment::NextLine(ISegment** segment) {
-  if (m_pending || m_part >= m_partCount) return false;
-  if (m_segmentsPart != m_part) {
-    m_segmentsOfPart = SegmentsOf(m_part);
-    m_segmentsPart = m_part;
-  }
-  const LONG next = m_segment + 1;
+  auto& w = m_walk;
+  if (w.pending || w.part >= w.parts) return false;
+  const LONG next = w.index + 1;
   ShapePolyBase& s = *m_owner;
   ShapeFlyweights* f = s.m_flyweights;
-  if (next >= m_segmentsOfPart || m_part >= s.m_partCount || !f) return false;
-  const LONG i = m_partStarts[m_part] + next;
+  if (next >= w.items || w.part >= s.m_partCount || !f) return false;
+  const LONG i = PointOf(w.part, next);
   const PolyCore::CurveValue* curve = nullptr;
   if (m_cursor) {
     if (!HeadInside(s, m_cursor) || Word(m_cursor) < i) SkipModifiers(i);
@@ -404,8 +378,8 @@ bool ShapeEnumSegment::NextLine(ISegment** segment) {
   } else if (!(filled = FillInPlace(s, *f, i, curve))) {
     return false;
   }
-  m_segment = next;
-  ++m_absolute;
+  w.index = next;
+  ++w.absolute;
   s.m_curveCursor = m_cursor;
   *segment = filled;
   // The flyweights' references are their outer's plain count.
@@ -416,10 +390,10 @@ bool ShapeEnumSegment::NextLine(ISegment** segment) {
 HRESULT ShapeEnumSegment::NextEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
   if (NextLine(&info->segment)) {
-    info->partIndex = m_part;
-    info->segmentIndex = m_segment;
-    info->absSegmentIndex = m_absolute;
-    info->lastInPart = m_segment == m_segmentsOfPart - 1 ? VARIANT_TRUE : VARIANT_FALSE;
+    info->partIndex = m_walk.part;
+    info->segmentIndex = m_walk.index;
+    info->absSegmentIndex = m_walk.absolute;
+    info->lastInPart = m_walk.index == m_walk.items - 1 ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
   Skip(1);
@@ -429,8 +403,8 @@ HRESULT ShapeEnumSegment::NextEx(_kovaSegmentInfo* info) {
 HRESULT ShapeEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
   if (NextLine(segment)) {
-    if (partIndex) *partIndex = m_part;
-    if (segmentIndex) *segmentIndex = m_segment;
+    if (partIndex) *partIndex = m_walk.part;
+    if (segmentIndex) *segmentIndex = m_walk.index;
     return S_OK;
   }
   Skip(1);
@@ -444,10 +418,10 @@ HRESULT ShapeEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmen
 
 HRESULT ShapeEnumSegment::NextInPartEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
-  if (m_pending) {
-    m_pending = false;
+  if (m_walk.pending) {
+    m_walk.pending = false;
   } else {
-    if (LastInPart()) SetAt(m_part, 0);
+    if (LastInPart()) SetAt(m_walk.part, 0);
     Skip(1);
   }
   return CurrentEx(info, true);
@@ -462,18 +436,9 @@ HRESULT ShapeEnumSegment::NextInPart(ISegment** segment, LONG* segmentIndex) {
   return hr;
 }
 
-HRESULT ShapeEnumSegment::IsLastInPart(VARIANT_BOOL* isLast) {
-  if (!isLast) return E_POINTER;
-  const bool last = LastInPart();
-  *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
-  return last ? S_OK : S_FALSE;
-}
+HRESULT ShapeEnumSegment::IsLastInPart(VARIANT_BOOL* isLast) { return AnswerFlag(isLast, LastInPart()); }
 
-HRESULT ShapeEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) {
-  if (!recycling) return E_POINTER;
-  *recycling = VARIANT_TRUE;
-  return S_OK;
-}
+HRESULT ShapeEnumSegment::get_IsRecycling(VARIANT_BOOL* recycling) { return AnswerFlag(recycling, true); }
 
 HRESULT ShapeEnumSegment::ResetToEnd() { return E_NOTIMPL; }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "framework/Unknown.h"
+#include "geometry/core/PartWalk.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "vexa/enumerators.h"
 
@@ -75,24 +76,9 @@ class ShapeEnumSegment : public Unknown, public IEnumSegment {
   ShapeEnumSegment(const ShapeEnumSegment& other);
   ~ShapeEnumSegment() override;
 
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"ShapeEnumSegment"; }
-  const wchar_t* GetProgID() override { return L"\"kova.ShapeEnumSegment\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  VX_DECLARE_ENUMERATOR(ShapeEnumSegment)
 
-  HRESULT NextEx(_kovaSegmentInfo* info) override;
-  HRESULT Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT Skip(LONG count) override;
-  HRESULT Reset() override;
-  HRESULT Clone(IEnumSegment** copy) override;
-  HRESULT ResetToEnd() override;
-  HRESULT Previous(ISegment** segment, LONG* partIndex, LONG* segmentIndex) override;
-  HRESULT SetAt(LONG partIndex, LONG segmentIndex) override;
-  HRESULT NextInPartEx(_kovaSegmentInfo* info) override;
-  HRESULT NextInPart(ISegment** segment, LONG* segmentIndex) override;
-  HRESULT IsLastInPart(VARIANT_BOOL* isLast) override;
-  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+  VX_DECLARE_IENUMSEGMENT
 
   // Fills info with the segment under the position: S_OK, or S_FALSE with a zeroed record.
   HRESULT CurrentEx(_kovaSegmentInfo* info, bool indexes);
@@ -100,26 +86,27 @@ class ShapeEnumSegment : public Unknown, public IEnumSegment {
   void SkipModifiers(LONG pointIndex);
 
  private:
-  LONG SegmentsOf(LONG part) const;
+  // The parts as the buffer's part starts give them, as taken at Reset.
+  struct Parts {
+    const int32_t* starts = nullptr;
+    LONG parts = 0;
+    LONG points = 0;
+    LONG Enter(LONG part) const;
+    bool Held() const { return true; }
+  };
+
   // The common forward step: on to the next segment of the part when it is a line that no curve
   // record names and the flyweight takes it in place; the line handed out with its reference.
   // False, nothing moved, for every other step.
   bool NextLine(ISegment** segment);
-  bool PastEnd() const { return m_part >= m_partCount || m_part >= m_owner->m_partCount; }
-  bool OnSegment() const { return !PastEnd() && m_segment >= 0 && m_segment < SegmentsOf(m_part); }
-  bool LastInPart() const { return !PastEnd() && m_segment == SegmentsOf(m_part) - 1; }
+  bool PastEnd() const { return m_walk.PastEnd() || m_walk.part >= m_owner->m_partCount; }
+  bool OnSegment() const { return !PastEnd() && m_walk.index >= 0 && m_walk.index < m_walk.items; }
+  bool LastInPart() const { return !PastEnd() && m_walk.index == m_walk.items - 1; }
+  LONG PointOf(LONG part, LONG segment) const { return m_walk.cursor.starts[part] + segment; }
 
-  LONG m_part = 0;
-  LONG m_segment = 0;
-  LONG m_absolute = 0;
-  bool m_pending = false;
+  PartWalk<Parts> m_walk;  // the flat index always kept
   ShapePolyBase* m_owner;
-  const int32_t* m_partStarts = nullptr;
-  LONG m_partCount = 0;
-  LONG m_pointCount = 0;
   const BYTE* m_cursor = nullptr;  // the first record not passed yet
-  LONG m_segmentsPart = -1;        // the part m_segmentsOfPart counts; -1: none counted
-  LONG m_segmentsOfPart = 0;
   size_t m_valueHint = 0;  // where the last decoded curve value was found
 };
 

@@ -6,6 +6,7 @@
 
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/PartWalk.h"
 #include "geometry/core/VertexEnumerators.h"
 #include "geometry/polycurves/EditEnumerators.h"
 
@@ -53,7 +54,6 @@ template <class I, class Heir>
 class ArrayEnumVertex : public Unknown, public I {
  public:
   VX_DELEGATE_IUNKNOWN
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
 
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
     HRESULT hr = vxQueryInterfaces<I, IEnumVertex>(this, iid, out);
@@ -61,12 +61,7 @@ class ArrayEnumVertex : public Unknown, public I {
   }
 
   HRESULT Clone(IEnumVertex** copy) override {
-    if (!copy) return E_POINTER;
-    *copy = nullptr;
-    return vxGuard(this, VX_IID_OF(I), [&]() -> HRESULT {
-      *copy = static_cast<I*>(new Heir(static_cast<const Heir&>(*this)));
-      return S_OK;
-    });
+    return CopyEnumerator<IEnumVertex>(static_cast<Heir&>(*this), VX_IID_OF(I), copy);
   }
 
   HRESULT Reset() override {
@@ -116,11 +111,9 @@ class ArrayEnumVertex : public Unknown, public I {
   }
 
   HRESULT IsLastInPart(VARIANT_BOOL* isLast) override {
-    if (!isLast) return E_POINTER;
     const LONG i = m_cursor.Index();
-    const bool last = m_cursor.OnVertex() && (i == m_cursor.count - 1 || GetPartAtPoint(i + 1) != GetPartAtPoint(i));
-    *isLast = last ? VARIANT_TRUE : VARIANT_FALSE;
-    return last ? S_OK : S_FALSE;
+    return AnswerFlag(isLast,
+                      m_cursor.OnVertex() && (i == m_cursor.count - 1 || GetPartAtPoint(i + 1) != GetPartAtPoint(i)));
   }
 
   HRESULT put_X(double x) override {
@@ -227,8 +220,7 @@ class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint, Split
     FreeRecords(m_records, m_cursor.count);
   }
 
-  const wchar_t* GetClassNameW() override { return L"SplitPointEnumVertex"; }
-  const wchar_t* GetProgID() override { return L"\"kova.SplitPointEnumVertex\""; }
+  VX_ENUMERATOR_NAMES(SplitPointEnumVertex)
 
   HRESULT get_SplitHappened(VARIANT_BOOL* happened) override {
     if (!happened) return E_POINTER;
@@ -308,8 +300,7 @@ class PointAndDistanceEnumVertex final : public ArrayEnumVertex<IEnumPointAndDis
 
   ~PointAndDistanceEnumVertex() override { FreeRecords(m_records, m_cursor.count); }
 
-  const wchar_t* GetClassNameW() override { return L"PointAndDistanceEnumVertex"; }
-  const wchar_t* GetProgID() override { return L"\"kova.PointAndDistanceEnumVertex\""; }
+  VX_ENUMERATOR_NAMES(PointAndDistanceEnumVertex)
 
   HRESULT get_OnRightSide(VARIANT_BOOL* onRight) override { return Flag(onRight, m_cursor.index, c_RightSide); }
   HRESULT get_ContinuousSectionAfter(VARIANT_BOOL* continuous) override {
@@ -340,9 +331,7 @@ class PointAndDistanceEnumVertex final : public ArrayEnumVertex<IEnumPointAndDis
   HRESULT Flag(VARIANT_BOOL* out, int64_t i, uint8_t bit) {
     if (!out) return E_POINTER;
     if (i < 0 || i >= m_cursor.count) return this->OffRecord(IID_IEnumPointAndDistance);
-    const bool set = (m_records[i].flags & bit) != 0;
-    *out = set ? VARIANT_TRUE : VARIANT_FALSE;
-    return set ? S_OK : S_FALSE;
+    return AnswerFlag(out, (m_records[i].flags & bit) != 0);
   }
 
   PointAndDistance* m_records;
