@@ -522,6 +522,12 @@ class PathBase : public Unknown,
     InvalThis(geometryInvalAll);
   }
   // ==== end EditDensify.cpp ====
+  // ==== PathGeneralize.cpp ====
+  // The generalization of a part of plain line records, from its records: the kept vertices
+  // written as line records, no object each. S_FALSE when the part is not one (a curve, an
+  // object, an empty line, in 3D an empty Z): its segments' objects then generalize it.
+  HRESULT GeneralizeLineRecords(double maxAllowableOffset, bool threeD);
+  // ==== end PathGeneralize.cpp ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;

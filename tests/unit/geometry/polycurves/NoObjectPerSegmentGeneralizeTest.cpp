@@ -1,0 +1,131 @@
+// Generalizing and weeding a long part of line records keeps it records: no segment object is
+// made for a line, kept or dropped, and what is allocated does not grow with the segments (a
+// handful of blocks for the whole operation, against 10^5 segments), on the path itself and
+// through the polyline that holds it, in 2D and in 3D.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/AllocationHooks.h"
+#include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/Polyline.h"
+#include "support/ObjectCounts.h"
+#include "unit/kernel/KernelFixture.h"
+#include "vexa/polycurve.h"
+
+namespace {
+
+constexpr LONG c_GenVertices = 100000;
+// What one operation may make and allocate for a part, whatever its length.
+constexpr uint64_t c_GenMostObjects = 8;
+constexpr uint64_t c_GenMostAllocations = 64;
+
+// A zigzag of c_GenVertices points: every tenth vertex a corner, to alternate sides, 1 to 3 off
+// the axis (the sizes scattered, so that the farthest corner of a stretch is anywhere in it),
+// and the vertices between on the straight line between corners but 0.001 off it; the Zs rise
+// with x and the Ms with the index.
+struct GenWave {
+  std::vector<WKSPoint> points;
+  std::vector<double> zs, ms;
+  static double Corner(LONG k) { return (k % 2 ? -1.0 : 1.0) * (1 + ((k * 7919) % 101) / 50.0); }
+  GenWave() {
+    for (LONG i = 0; i < c_GenVertices; ++i) {
+      const LONG k = i / 10;
+      const double along = (i % 10) / 10.0;
+      const double off = i % 10 == 0 ? 0.0 : (i % 2 ? 0.001 : -0.001);
+      points.push_back({1.0 * i, Corner(k) + along * (Corner(k + 1) - Corner(k)) + off});
+      zs.push_back(0.001 * i);
+      ms.push_back(0.5 * i);
+    }
+  }
+};
+
+ComPtr<IPath> GenWavePath(const GenWave& w, KOVA::Path** impl) {
+  auto* path = new KOVA::Path(static_cast<IUnknown*>(nullptr));
+  ComPtr<IPath> held;
+  held.Attach(static_cast<IPath*>(path));
+  EXPECT_EQ(path->BuildLines(c_GenVertices, w.points.data(), w.zs.data(), w.ms.data(), nullptr, 128 | 64, nullptr),
+            S_OK);
+  *impl = path;
+  return held;
+}
+
+struct GenCounted {
+  HRESULT hr;
+  uint64_t objects, allocations;
+};
+
+GenCounted GenCount(const std::function<HRESULT()>& op) {
+  vxtest::CountObjects objects;
+  vxfault::CountAllocations allocations;
+  const HRESULT hr = op();
+  return {hr, objects.MadeCount(), allocations.Calls()};
+}
+
+LONG GenPointCount(IUnknown* g) {
+  ComPtr<IPointCollection> points;
+  EXPECT_EQ(points.QueryFrom(g), S_OK);
+  LONG n = 0;
+  points->get_PointCount(&n);
+  return n;
+}
+
+class NoObjectPerSegmentGeneralize : public kernel_test::KernelTest {};
+
+TEST_F(NoObjectPerSegmentGeneralize, GeneralizingALongPartKeepsItRecords) {
+  SetTolerance(0.001);
+  const GenWave w;
+  // What is kept, in 2D and in 3D: the corners and the last vertex.
+  const LONG kept = (c_GenVertices - 1) / 10 + 2;
+  {
+    SCOPED_TRACE("Path Generalize");
+    KOVA::Path* path = nullptr;
+    ComPtr<IPath> held = GenWavePath(w, &path);
+    const GenCounted c = GenCount([&] { return held->Generalize(0.01); });
+    EXPECT_EQ(c.hr, S_OK);
+    EXPECT_LE(c.objects, c_GenMostObjects) << "objects made";
+    EXPECT_LE(c.allocations, c_GenMostAllocations) << "allocations";
+    EXPECT_EQ(GenPointCount(held.Get()), kept);
+    EXPECT_TRUE(path->Store().Specials().empty()) << "a slot holds an object";
+  }
+
+  // Through the polyline, which saves each part before it changes it.
+  struct PolylineOperation {
+    const char* name;
+    std::function<HRESULT(IPolycurve*, IPolycurve3D*)> run;
+    LONG points;
+  };
+  const PolylineOperation operations[] = {
+      {"Generalize", [](IPolycurve* c, IPolycurve3D*) { return c->Generalize(0.01); }, kept},
+      {"Weed", [](IPolycurve* c, IPolycurve3D*) { return c->Weed(10); }, kept},
+      {"Generalize3D", [](IPolycurve*, IPolycurve3D* c) { return c->Generalize3D(0.01); }, kept},
+      {"Weed3D", [](IPolycurve*, IPolycurve3D* c) { return c->Weed3D(10); }, kept},
+  };
+  for (const PolylineOperation& op : operations) {
+    SCOPED_TRACE(op.name);
+    KOVA::Path* path = nullptr;
+    ComPtr<IPath> part = GenWavePath(w, &path);
+    ComPtr<IGeometryCollection> polyline;
+    polyline.Attach(static_cast<IGeometryCollection*>(new KOVA::Polyline(static_cast<IUnknown*>(nullptr))));
+    ComPtr<IZAware> z;
+    ASSERT_EQ(z.QueryFrom(polyline.Get()), S_OK);
+    z->put_ZAware(VARIANT_TRUE);
+    ComPtr<IGeometry> asGeometry;
+    ASSERT_EQ(asGeometry.QueryFrom(part.Get()), S_OK);
+    ASSERT_EQ(polyline->AddGeometry(asGeometry.Get(), nullptr, nullptr), S_OK);
+    ComPtr<IPolycurve> curve;
+    ComPtr<IPolycurve3D> curve3D;
+    ASSERT_EQ(curve.QueryFrom(polyline.Get()), S_OK);
+    ASSERT_EQ(curve3D.QueryFrom(polyline.Get()), S_OK);
+    const GenCounted c = GenCount([&] { return op.run(curve.Get(), curve3D.Get()); });
+    EXPECT_EQ(c.hr, S_OK);
+    EXPECT_LE(c.objects, c_GenMostObjects) << "objects made";
+    EXPECT_LE(c.allocations, c_GenMostAllocations) << "allocations";
+    EXPECT_EQ(GenPointCount(polyline.Get()), op.points);
+  }
+}
+
+}  // namespace
