@@ -1,7 +1,8 @@
 // Generalizing and weeding a long part of line records keeps it records: no segment object is
 // made for a line, kept or dropped, and what is allocated does not grow with the segments (a
 // handful of blocks for the whole operation, against 10^5 segments), on the path itself and
-// through the polyline that holds it, in 2D and in 3D.
+// through the polyline that holds it, in 2D and in 3D. The Koch construction writes its lines
+// as records too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -125,6 +126,50 @@ TEST_F(NoObjectPerSegmentGeneralize, GeneralizingALongPartKeepsItRecords) {
     EXPECT_LE(c.objects, c_GenMostObjects) << "objects made";
     EXPECT_LE(c.allocations, c_GenMostAllocations) << "allocations";
     EXPECT_EQ(GenPointCount(polyline.Get()), op.points);
+  }
+}
+
+TEST_F(NoObjectPerSegmentGeneralize, KochWritesItsLinesAsRecords) {
+  constexpr LONG level = 16;
+  const WKSPoint corners[] = {{0, 0}, {100, 0}, {100, 50}};
+  auto* sourcePath = new KOVA::Path(static_cast<IUnknown*>(nullptr));
+  ComPtr<IPath> sourcePart;
+  sourcePart.Attach(static_cast<IPath*>(sourcePath));
+  ASSERT_EQ(sourcePath->BuildLines(3, corners, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  ComPtr<IGeometryCollection> source;
+  source.Attach(static_cast<IGeometryCollection*>(new KOVA::Polyline(static_cast<IUnknown*>(nullptr))));
+  ComPtr<IGeometry> asGeometry;
+  ASSERT_EQ(asGeometry.QueryFrom(sourcePart.Get()), S_OK);
+  ASSERT_EQ(source->AddGeometry(asGeometry.Get(), nullptr, nullptr), S_OK);
+  ComPtr<IPolycurve> sourceCurve;
+  ASSERT_EQ(sourceCurve.QueryFrom(source.Get()), S_OK);
+
+  auto* target = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
+  ComPtr<IConstructCurve> construct;
+  ASSERT_EQ(construct.QueryFrom(static_cast<IGeometry5*>(target)), S_OK);
+  static_cast<IGeometry5*>(target)->Release();  // the face's reference holds it
+  const GenCounted c = GenCount([&] { return construct->ConstructKoch(sourceCurve.Get(), 0, level); });
+  EXPECT_EQ(c.hr, S_OK);
+  EXPECT_LE(c.objects, c_GenMostObjects) << "objects made";
+  EXPECT_LE(c.allocations, c_GenMostAllocations) << "allocations";
+  HRESULT switched = E_FAIL;
+  KOVA::EditPolyBase* edit = target->EditRep(&switched);
+  ASSERT_TRUE(edit);
+  ASSERT_EQ(edit->PartCount(), 1);
+  ASSERT_TRUE(edit->PartImpl(0));
+  EXPECT_TRUE(edit->PartImpl(0)->Store().Specials().empty()) << "a slot holds an object";
+  const LONG lines = 2 * (LONG{1} << level);
+  ASSERT_EQ(GenPointCount(construct.Get()), lines + 1);
+  // Each side ends exactly on its corner.
+  ComPtr<IPointCollection> points;
+  ASSERT_EQ(points.QueryFrom(construct.Get()), S_OK);
+  WKSPoint at[3];
+  ASSERT_EQ(points->QueryWKSPoints(0, 1, &at[0]), S_OK);
+  ASSERT_EQ(points->QueryWKSPoints(lines / 2, 1, &at[1]), S_OK);
+  ASSERT_EQ(points->QueryWKSPoints(lines, 1, &at[2]), S_OK);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(at[k].X, corners[k].X) << k;
+    EXPECT_EQ(at[k].Y, corners[k].Y) << k;
   }
 }
 
