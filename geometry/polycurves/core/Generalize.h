@@ -9,26 +9,35 @@
 #include <vector>
 
 #include "geometry/polycurves/core/CoreTypes.h"
+#include "geometry/polycurves/core/PartStore.h"
 #include "geometry/polycurves/core/PolyView.h"
 #include "kernel/Generalize.h"
 
 namespace KOVA::PolyCore {
 
-class PartStore;
+// Whether the store's line records are what the records generalize: segments, every
+// coordinate of a line record a number, and in 3D every Z of one a number (a line with an empty
+// Z measures nothing in space, which only its object tells the way it does). Specials are not
+// looked at.
+bool LineRecordsGeneralize(const PartStore& store, bool threeD);
 
-// Whether the part is what the records generalize: segments, none of them special, every
-// coordinate a number, and in 3D every Z a number (a line with an empty Z measures nothing in
-// space, which only its object tells the way it does).
-bool GeneralizesFromRecords(const PartView& part, bool threeD);
+// Line record i of the part as the run's place at its from (end 0) or to end (1); in 3D its z
+// is the end's Z, else NaN.
+DouglasRec LinePlace(const PartView& part, LONG i, int end);
+// The run's question to line record i: its from end's distance from the chord a-b, and the place
+// in farthest when that is greater than maximum.
+double LineMaxDistance(const PartView& part, LONG i, const DouglasRec& a, const DouglasRec& b, double maximum,
+                       bool threeD, DouglasRec* farthest);
 
-// The kept places of the part within tolerance, as g_Generalize answers (the line count, 0 or
-// -1). In 3D a place's z is its vertex's Z, else NaN. The working tolerance in force is the
-// caller's (the geometry's scope), as it is for the line class.
+// The kept places of a part of line records only within tolerance, as g_Generalize answers
+// (the line count, 0 or -1). The working tolerance in force is the caller's (the geometry's
+// scope), as it is for the line class.
 LONG GeneralizeLines(const PartView& part, double tolerance, LONG maxLines, bool threeD,
                      std::vector<DouglasRec>& places);
 
 // The store's segments become the lines between consecutive places, written as records:
-// attrs[k] holds the values of place k, entered in the side arrays the store holds.
+// attrs[k] holds the values of place k, entered in the side arrays the store holds. A line
+// with a NaN coordinate is empty, as a line stores it.
 void ReplaceByPlaceLines(PartStore& store, const std::vector<DouglasRec>& places, const EndAttributes* attrs);
 
 }  // namespace KOVA::PolyCore

@@ -13,6 +13,7 @@
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/segments/Arc.h"
 #include "support/ObjectCounts.h"
 #include "unit/kernel/KernelFixture.h"
 #include "vexa/polycurve.h"
@@ -90,6 +91,29 @@ TEST_F(NoObjectPerSegmentGeneralize, GeneralizingALongPartKeepsItRecords) {
     EXPECT_LE(c.objects, c_GenMostObjects) << "objects made";
     EXPECT_LE(c.allocations, c_GenMostAllocations) << "allocations";
     EXPECT_EQ(GenPointCount(held.Get()), kept);
+    EXPECT_TRUE(path->Store().Specials().empty()) << "a slot holds an object";
+  }
+
+  {
+    // A few arcs among the lines answer through their objects; the lines still make none.
+    SCOPED_TRACE("Path with arcs Generalize");
+    KOVA::Path* path = nullptr;
+    ComPtr<IPath> held = GenWavePath(w, &path);
+    for (LONG at : {LONG{5}, c_GenVertices / 2 + 5, c_GenVertices - 5}) {
+      const double x = at;
+      ComPtr<ISegment> arc;
+      arc.Attach(static_cast<ITopologicalSegment2*>(
+          new KOVA::Arc(WKSPoint{x + 0.5, 0}, w.points[static_cast<size_t>(at)], w.points[static_cast<size_t>(at) + 1],
+                        false, nullptr)));
+      ISegment* raw = arc.Get();
+      ASSERT_EQ(path->ReplaceSegments(at, 1, 1, &raw), S_OK);
+    }
+    ASSERT_EQ(path->Store().Specials().size(), 3u);
+    const GenCounted c = GenCount([&] { return held->Generalize(0.01); });
+    EXPECT_EQ(c.hr, S_OK);
+    // A few for each arc: the points its kept places are interpolated onto.
+    EXPECT_LE(c.objects, c_GenMostObjects + 3 * 4) << "objects made";
+    EXPECT_LE(c.allocations, c_GenMostAllocations) << "allocations";
     EXPECT_TRUE(path->Store().Specials().empty()) << "a slot holds an object";
   }
 

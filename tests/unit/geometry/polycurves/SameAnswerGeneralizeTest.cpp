@@ -62,6 +62,27 @@ Form GenThinRingAndSquare() {
       sameanswer::Shape(true, {0, 4}, {0, 0, 5, 0.1, 10, 0, 0, 0, 20, 0, 20, 10, 30, 10, 30, 0, 20, 0}));
 }
 
+// The curved ring around its hole with Z, M and IDs.
+Form GenCurvedRingWithAttributes() {
+  Form f = sameanswer::CurvedRing();
+  f.type |= polyshape::kZ | polyshape::kM | polyshape::kIDs;
+  f.z = f.m = f.ids = true;
+  f.zs = {1, 2, 3, 4, 1, 5, 6, 7, 5};
+  f.ms = {0, 1, NAN, 3, 0, 2, 3, 4, 2};
+  f.idValues = {1, 2, 3, 4, 1, 0, 6, 7, 0};
+  f.zRange[0] = 1, f.zRange[1] = 7, f.mRange[1] = 4;
+  return f;
+}
+
+// A polyline of lines with one arc among them, with Z, M and IDs.
+Form GenLinesAndAnArc() {
+  Form f = GenZigzags(1, 30, true);
+  f.type |= polyshape::kCurves;
+  f.curves = true;
+  polyshape::AddArc(f, 12, 12.5, -4);
+  return f;
+}
+
 struct GenForm {
   const char* name;
   bool polygon;
@@ -114,6 +135,8 @@ TEST_F(SameAnswerGeneralize, RecordsAndHeldObjectsGiveTheSameGeometry) {
       {"thin ring and square", true, GenThinRingAndSquare()},
       {"rings with empty values", true, sameanswer::AttributedRings()},
       {"curved ring", true, sameanswer::CurvedRing()},
+      {"curved ring with Z, M and IDs", true, GenCurvedRingWithAttributes()},
+      {"lines and an arc", false, GenLinesAndAnArc()},
   };
   const GenOperation operations[] = {
       {"Generalize 0.05", [](IGeometry5* g) { return GenFace<IPolycurve>(g)->Generalize(0.05); }},
