@@ -523,9 +523,10 @@ class PathBase : public Unknown,
   }
   // ==== end EditDensify.cpp ====
   // ==== PathGeneralize.cpp ====
-  // The generalization of a part of plain line records, from its records: the kept vertices
-  // written as line records, no object each. S_FALSE when the part is not one (a curve, an
-  // object, an empty line, in 3D an empty Z): its segments' objects then generalize it.
+  // The generalization from the line records: they answer from their records and the kept
+  // lines are written as records, no object each; curves and held objects answer through their
+  // objects. S_FALSE where the records cannot serve (another maker's segment, an empty line, in
+  // 3D an empty Z or no Z awareness, more lines than the cap): the segments' objects then do.
   HRESULT GeneralizeLineRecords(double maxAllowableOffset, bool threeD);
   // ==== end PathGeneralize.cpp ====
 

@@ -1,8 +1,8 @@
 // Douglas-Peucker generalization of a part made of plain lines, read from its records. The rule
 // is the kernel's (g_Generalize); here a line answers its questions from its record as the line
 // class answers them: a straight line deviates most from a chord through its ends at one of
-// them, and the from end is the one reported. Every kept place is therefore a vertex: the from
-// end of its segment (parameter 0), or the last segment's to end (parameter 1).
+// them, and the from end is the one reported. Every kept place on a line is therefore a vertex:
+// the from end of its segment (parameter 0), or the last segment's to end (parameter 1).
 #pragma once
 
 #include <cstddef>
