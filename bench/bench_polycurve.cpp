@@ -628,3 +628,43 @@ BENCHMARK(BM_PolylineClip_Vexa)->ArgsProduct({{1000, 100000, 1000000}, {0, 1}});
 BENCHMARK(BM_PolylineHitTest_Vexa)->Arg(1000)->Arg(100000)->Arg(1000000);
 
 }  // namespace
+
+// Generalization of the edit representation within 0.1: the sawtooth keeps the two corners of
+// each tooth. A fresh switched copy is made outside the timing for every iteration.
+namespace {
+
+constexpr double c_GeneralizeOffset = 0.1;
+
+LONG PointsAfterGeneralize(const ComPtr<IPolycurve>& curve) {
+  ComPtr<IPointCollection> points = bench::As<IPointCollection>(curve);
+  LONG count = -1;
+  if (!points || curve->Generalize(c_GeneralizeOffset) != S_OK || FAILED(points->get_PointCount(&count))) return -1;
+  return count;
+}
+
+void BM_PolylineGeneralize_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  {
+    ComPtr<IKOVAShape2> s = Switched(n);
+    ComPtr<IPolycurve> curve = s ? bench::As<IPolycurve>(s) : ComPtr<IPolycurve>();
+    if (!bench::Check(state, curve && PointsAfterGeneralize(curve) == static_cast<LONG>(2 * n / 1000),
+                      "the generalization kept other vertices"))
+      return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    ComPtr<IKOVAShape2> s = Switched(n);
+    ComPtr<IPolycurve> curve = bench::As<IPolycurve>(s);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(curve->Generalize(c_GeneralizeOffset));
+    state.PauseTiming();
+    curve.Reset();
+    s.Reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
+}
+
+}  // namespace
+
+VX_EDIT_SIZES(BM_PolylineGeneralize_Vexa);

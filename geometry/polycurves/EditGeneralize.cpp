@@ -7,9 +7,12 @@
 #include <functional>
 #include <vector>
 
+#include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/core/PartStore.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 
@@ -55,19 +58,33 @@ HRESULT ChangeEveryPart(EditPolyBase& poly, bool backwards, const std::function<
   return S_OK;
 }
 
-// Writes 2^depth lines from `from` to `to` into out at count on: at every level the side gets
-// a bump on the perpendicular bisector, alternating side with the level's parity.
-void ConstructSide(const WKSPoint& from, const WKSPoint& to, LONG depth, LONG& count, ISegment** out) {
+// A line's record as the line would store its ends: a NaN coordinate anywhere makes it empty.
+PolyCore::Ends KochLineRecord(const WKSPoint& from, const WKSPoint& to) {
+  if (std::isnan(from.X) || std::isnan(from.Y) || std::isnan(to.X) || std::isnan(to.Y)) [[unlikely]]
+    return PolyCore::Ends{{NumericConstants::TheNaN, NumericConstants::TheNaN},
+                          {NumericConstants::TheNaN, NumericConstants::TheNaN}};
+  return PolyCore::Ends{from, to};
+}
+
+// Writes 2^depth line records from `from` to `to` at out on: at every level the side gets a
+// bump on the perpendicular bisector, alternating side with the level's parity.
+void ConstructSide(const WKSPoint& from, const WKSPoint& to, LONG depth, PolyCore::Ends*& out) {
   if (depth == 0) {
-    Line* line = new Line(from, to, static_cast<ISpatialReference*>(nullptr));
-    out[count++] = static_cast<ISegment*>(static_cast<ITopologicalSegment2*>(line));
+    *out++ = KochLineRecord(from, to);
     return;
   }
   const double d = std::hypot(to.X - from.X, to.Y - from.Y);
   const double angle = (depth & 1) ? c_KochAngle : -c_KochAngle;
   const WKSPoint apex = Vector2D::ConstructDeflection(from, to, (d / 2) / std::cos(c_KochAngle), angle);
-  ConstructSide(from, apex, depth - 1, count, out);
-  ConstructSide(apex, to, depth - 1, count, out);
+  ConstructSide(from, apex, depth - 1, out);
+  ConstructSide(apex, to, depth - 1, out);
+}
+
+// The library's own part behind a part's face; null for any other.
+PathBase* KochPathOf(IPath* part) {
+  ComPtr<IMSegmentationInternal> internal;
+  if (FAILED(internal.QueryFrom(part))) return nullptr;
+  return dynamic_cast<PathBase*>(internal.Get());
 }
 
 }  // namespace
@@ -170,10 +187,12 @@ HRESULT EditPolyBase::ConstructKoch(IPolycurve* input, double, LONG level) {
     if (FAILED(hr = source->get_EnumSegments(walk.Address()))) return hr;
     if (!walk) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IConstructCurve);
     // The new parts are made aside, so that a source that is this geometry is read whole and
-    // a failure leaves the geometry as it was.
+    // a failure leaves the geometry as it was. Their lines are written as records, each part's
+    // into a store that the part takes whole at the end.
     std::vector<ComPtr<IPath>> made;
-    const LONG n = LONG{1} << level;
-    std::vector<ISegment*> lines(static_cast<size_t>(n), nullptr);
+    std::vector<PathBase*> impls;
+    std::vector<PolyCore::PartStore> stores;
+    const size_t n = size_t{1} << level;
     LONG currentPart = -1;
     for (;;) {
       ComPtr<ISegment> segment;
@@ -184,26 +203,23 @@ HRESULT EditPolyBase::ConstructKoch(IPolycurve* input, double, LONG level) {
       if (partIndex != currentPart || made.empty()) {
         ComPtr<IPath> fresh;
         fresh.Attach(CreatePart());
-        if (!fresh) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IConstructCurve);
+        PathBase* impl = fresh ? KochPathOf(fresh.Get()) : nullptr;
+        if (!impl) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IConstructCurve);
+        made.reserve(made.size() + 1);
+        impls.reserve(impls.size() + 1);
+        stores.reserve(stores.size() + 1);
+        stores.emplace_back(impl->Store().Awareness(), impl->Store().IsRing());
+        impls.push_back(impl);
         made.push_back(fresh);
         currentPart = partIndex;
       }
       WKSPoint from{}, to{};
       segment->QueryWKSFromPoint(&from);
       segment->QueryWKSToPoint(&to);
-      LONG count = 0;
-      struct Release {
-        std::vector<ISegment*>& v;
-        LONG& c;
-        ~Release() {
-          for (LONG k = 0; k < c; ++k) v[static_cast<size_t>(k)]->Release();
-        }
-      } release{lines, count};
-      ConstructSide(from, to, level, count, lines.data());
-      ComPtr<ISegmentCollection> target;
-      if (FAILED(hr = target.QueryFrom(made.back().Get())) || FAILED(hr = target->AddSegments(count, lines.data())))
-        return hr;
+      PolyCore::Ends* out = stores.back().AppendRecords(n);
+      ConstructSide(from, to, level, out);
     }
+    for (size_t k = 0; k < made.size(); ++k) impls[k]->TakeStore(std::move(stores[k]));
     SetEmpty();
     m_parts.Reserve(static_cast<LONG>(made.size()));
     for (ComPtr<IPath>& part : made) m_parts.Insert(part.Detach());

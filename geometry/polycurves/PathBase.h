@@ -522,6 +522,13 @@ class PathBase : public Unknown,
     InvalThis(geometryInvalAll);
   }
   // ==== end EditDensify.cpp ====
+  // ==== PathGeneralize.cpp ====
+  // The generalization from the line records: they answer from their records and the kept
+  // lines are written as records, no object each; curves and held objects answer through their
+  // objects. S_FALSE where the records cannot serve (another maker's segment, an empty line, in
+  // 3D an empty Z or no Z awareness, more lines than the cap): the segments' objects then do.
+  HRESULT GeneralizeLineRecords(double maxAllowableOffset, bool threeD);
+  // ==== end PathGeneralize.cpp ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;

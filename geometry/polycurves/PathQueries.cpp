@@ -471,6 +471,11 @@ HRESULT PathBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
   return vxGuard(this, IID_IPath, [&]() -> HRESULT {
     const LONG n = SegmentCount();
     if (n == 0 && !IsOnePoint()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPath);
+    // Line records are generalized from the records, with no object each; what they cannot
+    // serve (another maker's segment, an empty line, more lines than the cap) goes on here.
+    if (n > 0)
+      if (const HRESULT fromRecords = GeneralizeLineRecords(maxAllowableOffset, threeD); fromRecords != S_FALSE)
+        return fromRecords;
     if (threeD) {
       for (LONG i = 0; i < n; ++i) {
         ComPtr<ISegmentZ2> z;
