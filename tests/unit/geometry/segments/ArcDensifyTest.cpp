@@ -16,6 +16,9 @@
 #include "support/FakeSpatialReference.h"
 #include "support/HandOutNothing.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 using KOVA::Arc;
 using KOVA::ArcImpl;
 using KOVA::Line;
