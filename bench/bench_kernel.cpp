@@ -9,6 +9,9 @@
 #include "framework/ThreadGlobals.h"
 #include "kernel/LineIntersection.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 namespace {
 
 constexpr int c_Pairs = 4096;

@@ -15,6 +15,9 @@
 #include "geometry/polycurves/Containment.h"
 #include "geometry/polycurves/Polygon.h"
 
+using KOVA::ClassFactory;
+using KOVA::ComPtr;
+
 namespace {
 
 constexpr int c_Queries = 1000000;

@@ -12,6 +12,8 @@
 
 #include "framework/Exceptions.h"
 
+namespace KOVA {
+
 // The element size the growth rule computes with: the size the element had on a 32-bit build,
 // so that capacities come out as they did there. A pointer counts 4 bytes; a record whose
 // 32-bit size differs (one holding a pointer, say) specialises this with its 32-bit size.
@@ -284,3 +286,5 @@ class BaseArray {
     owned = true;
   }
 };
+
+}  // namespace KOVA

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <mutex>
 
+namespace KOVA {
+
 HRESULT vxPendingClassError(const wchar_t* name) {
   wchar_t source[256];
   swprintf(source, 256, L"kovaGeometry.%ls", name);
@@ -41,3 +43,5 @@ void vxDropThreadSingletons() {
   std::scoped_lock guard(s_singletonFactoriesLock);
   for (SingletonThreadEntries* f = s_singletonFactories; f; f = f->m_nextSingletonFactory) f->DropThreadInstance();
 }
+
+}  // namespace KOVA

@@ -11,6 +11,8 @@
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 
+namespace KOVA {
+
 // How a factory builds an object of class T: most classes take the outer unknown alone; a
 // class with a longer constructor specialises this.
 template <class T>
@@ -307,3 +309,5 @@ template <class T>
 using SingletonClassFactory = SingletonClassFactoryBase<T, false>;
 template <class T>
 using SingletonClassFactoryAuto = SingletonClassFactoryBase<T, true>;
+
+}  // namespace KOVA

@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+namespace KOVA {
+
 template <class Base>
 class VxFixedTextError : public Base {
  public:
@@ -20,3 +22,5 @@ class VxFixedTextError : public Base {
 using VxOutOfMemory = VxFixedTextError<std::bad_alloc>;
 // An operation that the object's state does not allow (growing a buffer it does not own).
 using VxUsageError = VxFixedTextError<std::exception>;
+
+}  // namespace KOVA

@@ -2,4 +2,7 @@
 #include "framework/Messages.h"
 #include "framework/Set.h"
 
+namespace KOVA {
 
+
+}  // namespace KOVA

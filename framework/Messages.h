@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace KOVA {
+
 enum VexaMessage : unsigned short {
   VX_MSG_CLASS_NOT_AVAILABLE = 60001,
   VX_MSG_NOT_IMPLEMENTED = 60002,
@@ -16,3 +18,5 @@ const wchar_t* vxBuiltInMessage(unsigned int messageNumber);
 // The text of a number from the chosen resource module, else from the built-in table; empty
 // when the number has none.
 std::wstring vxMessageText(unsigned short messageNumber);
+
+}  // namespace KOVA

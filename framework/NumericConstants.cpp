@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace KOVA {
+
 int32_t NumericConstants::NaN::s_CompareNaNAware(double a, double b, bool nanLast) {
   const bool aNaN = std::isnan(a);
   const bool bNaN = std::isnan(b);
@@ -12,3 +14,5 @@ int32_t NumericConstants::NaN::s_CompareNaNAware(double a, double b, bool nanLas
   if (a > b) return 1;
   return 0;
 }
+
+}  // namespace KOVA

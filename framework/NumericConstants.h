@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace KOVA {
+
 struct NumericConstants {
   // "No value": a quiet NaN with a low mantissa bit of 1. Stored records copy this one, so they
   // carry exactly its bits; tests for "no value" accept any NaN. Constant expressions, so that
@@ -20,3 +22,5 @@ struct NumericConstants {
 };
 
 static_assert(std::bit_cast<uint64_t>(NumericConstants::Pi) == UINT64_C(0x400921FB54442D18));
+
+}  // namespace KOVA

@@ -7,6 +7,8 @@
 
 #include "framework/ThreadGlobals.h"
 
+namespace KOVA {
+
 class ProjectionValuesScope {
  public:
   ProjectionValuesScope()
@@ -47,3 +49,5 @@ class ProjectionValuesScope {
   double m_leftLongitude;
   bool m_nearPole;
 };
+
+}  // namespace KOVA

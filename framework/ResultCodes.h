@@ -4,3 +4,8 @@
 #pragma once
 
 #include "vexa/results.h"
+
+namespace KOVA {
+
+
+}  // namespace KOVA

@@ -4,6 +4,8 @@
 
 #include "framework/Messages.h"
 
+namespace KOVA {
+
 Set::Set(IUnknown* outer) : Unknown(outer) {}
 
 Set::~Set() { RemoveAll(); }
@@ -111,3 +113,5 @@ HRESULT Set::get_Count(LONG* count) {
   *count = m_objects.Count();
   return S_OK;
 }
+
+}  // namespace KOVA

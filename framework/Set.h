@@ -9,6 +9,8 @@
 #include "framework/Unknown.h"
 #include "vexa/framework.h"
 
+namespace KOVA {
+
 class Set : public Unknown, public ISet {
  public:
   // ---- Set.cpp: the set ----
@@ -36,3 +38,5 @@ class Set : public Unknown, public ISet {
   BaseArray<IUnknown*> m_objects;
   int32_t m_cursor = 0;
 };
+
+}  // namespace KOVA

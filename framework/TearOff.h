@@ -21,6 +21,8 @@
 
 #include "framework/Unknown.h"
 
+namespace KOVA {
+
 // The base of every block: what the slot frees at the object's end.
 class TearOffBlockBase {
  public:
@@ -133,3 +135,5 @@ class ClassIDFace : public IClassID {
   HRESULT GetCLSID(CLSID* out) override { return Host::OwnerOf(this)->GetCLSID(out); }
   HRESULT GetProgID(BSTR* out) override { return vxProgIDOf(Host::OwnerOf(this), out); }
 };
+
+}  // namespace KOVA

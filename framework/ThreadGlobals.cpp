@@ -10,8 +10,8 @@
 #include "framework/Exceptions.h"
 
 namespace KOVA {
+
 DWORD s_tlsGlobals = 0;
-}
 
 namespace {
 // The slot index lives in KOVA::s_tlsGlobals; TlsAlloc may answer 0, so whether it is
@@ -101,3 +101,5 @@ void SetupSpatialReferenceEnvironment() {
       g->spatialReferenceSingletonManager = static_cast<ISpatialReferenceSingletonManager*>(p);
   }
 }
+
+}  // namespace KOVA

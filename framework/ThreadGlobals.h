@@ -10,9 +10,10 @@
 class FixedBlockHeap;
 struct ISpatialReferenceFactory2;
 struct ISpatialReferenceSingletonManager;
+
 namespace KOVA {
+
 class ComplexIntersectionEvent;
-}  // namespace KOVA
 
 struct ThreadGlobals {
   bool shuttingDown = false;
@@ -75,6 +76,6 @@ bool WatchThreadExit() noexcept;
 void FreeGlobalsSlot();
 
 
-namespace KOVA {
 extern DWORD s_tlsGlobals;
-}
+
+}  // namespace KOVA

@@ -9,6 +9,8 @@
 #include "obcore/obcore.h"
 #include "obcore/obthreadend.h"
 
+namespace KOVA {
+
 std::atomic<LONG> g_lockCount{0};
 
 // ---- Live objects ----------------------------------------------------------------------------
@@ -363,3 +365,5 @@ HRESULT vxCreateInstanceImpl(REFCLSID clsid, IUnknown* outer, DWORD context, REF
   object->Release();
   return hr;
 }
+
+}  // namespace KOVA

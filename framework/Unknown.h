@@ -12,6 +12,8 @@
 #include "vexa/framework.h"
 #include "vexa/platform/windows.h"
 
+namespace KOVA {
+
 #define VX_EXPORT __attribute__((visibility("default")))
 
 // Outstanding LockServer(TRUE) calls and other holds on the library that are not objects.
@@ -405,3 +407,5 @@ HRESULT ComPtr<I>::CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context
   Reset();
   return vxCreateInstanceImpl(clsid, outer, context, VX_IID_OF(I), reinterpret_cast<void**>(&m_p));
 }
+
+}  // namespace KOVA

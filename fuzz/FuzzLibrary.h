@@ -32,7 +32,7 @@ namespace vxfuzz {
 inline void ModuleMarker() {}
 
 // What module/DllEntry.cpp does when the shared library is loaded.
-inline void StartLibrary() { vxStartLibrary(VxModuleFromAddress(reinterpret_cast<const void*>(&ModuleMarker))); }
+inline void StartLibrary() { KOVA::vxStartLibrary(VxModuleFromAddress(reinterpret_cast<const void*>(&ModuleMarker))); }
 
 // Aborts, naming the failed check's line, so that the fuzzer reports the input.
 inline void Check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {

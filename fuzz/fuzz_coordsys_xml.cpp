@@ -7,6 +7,10 @@
 #include "obcore/obxml.h"
 #include "xml/GeometryXmlTypes.h"
 
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_GeographicCoordinateSystem;
+using KOVA::c_xml_type_ProjectedCoordinateSystem;
+
 namespace {
 
 std::string Narrow(const wchar_t* text) {

@@ -18,6 +18,9 @@
 #include "vexa/geotransformation.h"
 #include "vexa/srfactory.h"
 
+using KOVA::Set;
+using KOVA::SpatialReferenceEnvironment;
+
 namespace {
 
 using namespace vxfuzz;

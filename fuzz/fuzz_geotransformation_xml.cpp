@@ -7,6 +7,9 @@
 #include "obcore/obxml.h"
 #include "xml/GeometryXmlTypes.h"
 
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_GeoTransformation;
+
 namespace {
 
 std::string Narrow(const wchar_t* text) {

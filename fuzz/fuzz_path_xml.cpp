@@ -5,6 +5,11 @@
 #include "vexa/path.h"
 #include "xml/GeometryXmlTypes.h"
 
+using KOVA::VxXmlRegisterType;
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_Path;
+using KOVA::c_xml_type_Ring;
+
 namespace {
 
 // The document element types this target reads; registered here only, for its own process.

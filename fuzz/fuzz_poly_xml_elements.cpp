@@ -9,6 +9,8 @@
 #include "vexa/multipoint.h"
 #include "xml/GeometryXmlTypes.h"
 
+using KOVA::c_xml_ns_kova;
+
 namespace {
 
 using namespace vxfuzz;

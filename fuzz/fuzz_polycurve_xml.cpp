@@ -10,6 +10,12 @@
 #include "xml/xml.h"
 #include "xml/xmltext.h"
 
+using KOVA::VxXmlRegisterType;
+using KOVA::c_bstr_xml_serialize_XMLBinary;
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_PolygonB;
+using KOVA::c_xml_type_PolylineB;
+
 namespace {
 
 bool RegisterPolycurveTypes() {
@@ -29,7 +35,7 @@ std::string Document(bool polygon, const uint8_t* data, size_t size) {
   return "<Fuzz xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
          "xmlns:v='" +
          Narrow(c_xml_ns_kova) + "' xsi:type='v:" + type + "'><Bytes xsi:type='xs:base64Binary'>" +
-         Narrow(vxxml::Base64Encode(data, size)) + "</Bytes></Fuzz>";
+         Narrow(KOVA::vxxml::Base64Encode(data, size)) + "</Bytes></Fuzz>";
 }
 
 std::vector<BYTE> ShapeOf(IUnknown* object) {

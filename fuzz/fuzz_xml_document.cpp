@@ -8,6 +8,25 @@
 #include "FuzzLibrary.h"
 #include "xml/GeometryXmlTypes.h"
 
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_AngularUnit;
+using KOVA::c_xml_type_ArrayOfGeometry;
+using KOVA::c_xml_type_ArrayOfPath;
+using KOVA::c_xml_type_ArrayOfPoint;
+using KOVA::c_xml_type_ArrayOfRelationResult;
+using KOVA::c_xml_type_ArrayOfRing;
+using KOVA::c_xml_type_ArrayOfSegment;
+using KOVA::c_xml_type_Envelope;
+using KOVA::c_xml_type_EnvelopeB;
+using KOVA::c_xml_type_EnvelopeN;
+using KOVA::c_xml_type_LinearUnit;
+using KOVA::c_xml_type_MultipointB;
+using KOVA::c_xml_type_MultipointN;
+using KOVA::c_xml_type_PointB;
+using KOVA::c_xml_type_PointN;
+using KOVA::c_xml_type_RelationResult;
+using KOVA::c_xml_type_UnknownCoordinateSystem;
+
 namespace {
 
 using namespace vxfuzz;

@@ -36,6 +36,8 @@
 #include "xml/xml.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 constexpr wchar_t c_name_CircularArc[] = L"CircularArc";
 constexpr wchar_t c_name_EllipticArc[] = L"EllipticArc";
@@ -248,3 +250,5 @@ void ObRegisterXmlTypes() {
 void ObUnregisterXmlTypes() {
   for (const XmlTypeEntry& e : c_xmlTypes) VxXmlUnregisterType(c_xml_ns_kova, *e.type);
 }
+
+}  // namespace KOVA

@@ -3,6 +3,8 @@
 
 #include "vexa/platform/windows.h"
 
+namespace KOVA {
+
 enum class ThreadingModel : int32_t { Apartment = 0, Free = 1, Both = 2 };
 
 struct ClassTableEntry {
@@ -32,3 +34,5 @@ void ObUnregisterXmlTypes();
 HRESULT ObGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 HRESULT ObCanUnloadNow();
 HRESULT ObCanUnloadNowNoUnload();
+
+}  // namespace KOVA

@@ -12,6 +12,8 @@
 #include "obcore/obcore.h"
 #include "vexa/platform/utf8.h"
 
+namespace KOVA {
+
 HKEY hkey_classes_root = HKEY_CLASSES_ROOT;
 
 namespace {
@@ -356,3 +358,5 @@ DWORD ObGetLongPathName(const wchar_t* path, wchar_t* buffer, DWORD size) {
   return static_cast<DWORD>(length);
 }
 }  // namespace kovaSystemUI
+
+}  // namespace KOVA

@@ -4,6 +4,8 @@
 #include "module/ClassTable.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 extern HKEY hkey_classes_root;
 
 HRESULT ObRegisterServer(REFGUID libid, const wchar_t* typeLibraryName);
@@ -30,3 +32,5 @@ BOOL RegisterELSWithCLSID(REFCLSID clsid, REFCLSID errorLookupClsid, const wchar
 namespace kovaSystemUI {
 DWORD ObGetLongPathName(const wchar_t* path, wchar_t* buffer, DWORD size);
 }
+
+}  // namespace KOVA

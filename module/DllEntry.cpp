@@ -2,6 +2,8 @@
 // process attach and detach, around the library's static initialisation and destruction.
 #include "module/InProcServer.h"
 
+namespace KOVA {
+
 namespace {
 
 __attribute__((constructor)) void vxLibraryLoad() {
@@ -11,3 +13,5 @@ __attribute__((constructor)) void vxLibraryLoad() {
 __attribute__((destructor)) void vxLibraryUnload() { vxStopLibrary(g_hInstance); }
 
 }  // namespace
+
+}  // namespace KOVA

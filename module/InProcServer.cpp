@@ -16,6 +16,8 @@
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 
+namespace KOVA {
+
 HMODULE g_hInstance = nullptr;
 char s_QVDataHomeA[4097] = {};
 
@@ -191,7 +193,30 @@ void vxStopLibrary(HMODULE self) {
   vxStaticDestroy();
 }
 
+}  // namespace KOVA
+
 // ---- Entry points ---------------------------------------------------------------------------
+
+// The entry points keep their C names outside the library's namespace.
+using KOVA::ChooseResourceLibrary;
+using KOVA::DeleteGlobals;
+using KOVA::FindDataHome;
+using KOVA::FreeGlobalsSlot;
+using KOVA::g_hInstance;
+using KOVA::g_hResInstance;
+using KOVA::ObCanUnloadNow;
+using KOVA::ObGetClassObject;
+using KOVA::ObRegisterServer;
+using KOVA::ObUnregisterServer;
+using KOVA::PeekGlobals;
+using KOVA::ReleaseEnvironmentPointers;
+using KOVA::ReleaseThreadState;
+using KOVA::SpatialReferenceEnvironment;
+using KOVA::ThreadGlobals;
+using KOVA::c_classFactorySource;
+using KOVA::s_GetQVDataHome;
+using KOVA::vxDropThreadSingletons;
+using KOVA::vxGuardStatic;
 
 extern "C" {
 

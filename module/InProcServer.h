@@ -5,6 +5,8 @@
 #include "framework/Unknown.h"
 #include "obcore/obcore.h"
 
+namespace KOVA {
+
 extern HMODULE g_hInstance;
 // The projection engine's data folder, 8-bit, always terminated.
 extern char s_QVDataHomeA[4097];
@@ -21,6 +23,8 @@ void vxStaticDestroy();
 // with the platform, then process attach; and the stop in the reverse order.
 void vxStartLibrary(HMODULE self);
 void vxStopLibrary(HMODULE self);
+
+}  // namespace KOVA
 
 extern "C" {
 VX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out);

@@ -5,6 +5,8 @@
 #include "vexa/platform/com.h"
 #include "vexa/platform/oleauto.h"
 
+namespace KOVA {
+
 template <class T, class V>
 HRESULT vxAnswer(T* out, V value) {
   if (!out) return E_POINTER;
@@ -18,3 +20,5 @@ inline HRESULT vxAnswerText(BSTR* out, const wchar_t* text) {
   *out = SysAllocString(text);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
+
+}  // namespace KOVA

@@ -6,6 +6,8 @@
 #include "qv/qv.h"
 #include "vexa/platform/com.h"
 
+namespace KOVA {
+
 // {42D2D7A5-141A-4D98-9624-52055F619C9B}
 VX_DEFINE_GUID(IID_IKOVAComponentImpl, 0x42D2D7A5, 0x141A, 0x4D98, 0x96, 0x24, 0x52, 0x05, 0x5F, 0x61, 0x9C, 0x9B);
 
@@ -14,4 +16,7 @@ struct IKOVAComponentImpl : IUnknown {
   // component, so a caller that keeps it clones it first.
   virtual qv_struct_t* GetDefinition() = 0;
 };
-VX_INTERFACE_IID(IKOVAComponentImpl, IID_IKOVAComponentImpl);
+
+}  // namespace KOVA
+
+VX_INTERFACE_IID(KOVA::IKOVAComponentImpl, KOVA::IID_IKOVAComponentImpl);

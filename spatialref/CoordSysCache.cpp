@@ -5,6 +5,8 @@
 #include <new>
 #include <unordered_map>
 
+namespace KOVA {
+
 // The live caches by thread, so that a holder on another thread can tell the owner of an
 // entry that it holds nobody any more. Its lock also orders a cache's end (which hands its
 // entries over to their holders) against such hand-backs.
@@ -300,3 +302,5 @@ void CoordSysCache::RemoveAt(LONG i) {
   m_list.data = fresh;
   m_list.capacity = room;
 }
+
+}  // namespace KOVA

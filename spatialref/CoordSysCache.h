@@ -9,6 +9,8 @@
 #include "framework/BaseArray.h"
 #include "spatialref/CoordSysEntry.h"
 
+namespace KOVA {
+
 // Every lookup, commit, copy and release runs on the thread that owns the cache; only the
 // count of an entry is touched from elsewhere. A holder on another thread that gives the last
 // reference of an entry back does not free it: it flags the owning cache, which frees its
@@ -72,3 +74,5 @@ class CoordSysCache {
   uint32_t m_threadId;
   std::atomic<bool> m_unheldPending{false};
 };
+
+}  // namespace KOVA

@@ -15,6 +15,8 @@
 #include "spatialref/VerticalCoordinateSystem.h"
 #include "vexa/srfactory.h"
 
+namespace KOVA {
+
 const CoordSysKind c_geographicKind = {QV_KIND_GEOGCS,
                                        qv_geogcs_name,
                                        qv_geogcs_authority,
@@ -514,3 +516,5 @@ HRESULT vxCSAssign(UnknownErrorBase* self, IClone* source, REFIID kindIID, unsig
   precision.MTolerance() = tolerances[2];
   return S_OK;
 }
+
+}  // namespace KOVA

@@ -15,6 +15,8 @@
 #include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/coordsys.h"
 
+namespace KOVA {
+
 class PrecisionModel;
 
 // The engine functions and interfaces of one kind of coordinate system.
@@ -215,3 +217,5 @@ HRESULT vxCSHandOutPart(UnknownErrorBase* self, REFIID classIID, const qv_struct
     return vxHandOut(new (std::nothrow) T(nullptr, -1, copy), copy, iid, reinterpret_cast<void**>(out));
   });
 }
+
+}  // namespace KOVA

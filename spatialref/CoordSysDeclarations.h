@@ -3,6 +3,8 @@
 // implements itself, so a class lists what it answers rather than repeating the declarations.
 #pragma once
 
+namespace KOVA {
+
 // The object-base members of a coordinate-system or transformation class named Name (its
 // CLSID, source "kova.Name", the library's help file).
 #define VX_DECLARE_SPATIALREF_OBJECT(Name)                                \
@@ -83,3 +85,5 @@
   HRESULT Serialize(IXMLSerializeData* data) override;        \
   HRESULT Deserialize(IXMLSerializeData* data) override;      \
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+
+}  // namespace KOVA

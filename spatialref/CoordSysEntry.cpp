@@ -5,7 +5,7 @@
 #include "framework/ThreadGlobals.h"
 #include "vexa/srfactory.h"
 
-
+namespace KOVA {
 
 QV_COORDSYS_EX* g_NewCoordSysEntry(qv_struct_t* coordSys, int32_t factoryCode) {
   auto* e = new (std::nothrow) QV_COORDSYS_EX{};
@@ -68,3 +68,5 @@ bool g_CommitIdentity(QV_COORDSYS_EX*& entry) {
   entry = reinterpret_cast<QV_COORDSYS_EX*>(p);
   return true;
 }
+
+}  // namespace KOVA

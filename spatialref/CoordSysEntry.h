@@ -7,6 +7,8 @@
 #include "qv/qv.h"
 #include "vexa/platform/oleauto.h"
 
+namespace KOVA {
+
 struct QV_COORDSYS_EX {
   BSTR alias;
   BSTR abbreviation;
@@ -35,3 +37,5 @@ void g_CreateOwnedCS(QV_COORDSYS_EX*& entry);
 // Commits *entry to the cache (it may be exchanged for an equal cached entry). False when the
 // thread has no cache manager.
 bool g_CommitIdentity(QV_COORDSYS_EX*& entry);
+
+}  // namespace KOVA

@@ -3,6 +3,8 @@
 // there, not named again.
 #pragma once
 
+namespace KOVA {
+
 // ---- GeographicCoordinateSystem.cpp: messages ----
 enum GeographicCoordinateSystemMessage : unsigned short {
   VX_MSG_GEOGRAPHICCOORDINATESYSTEM_NONE_ = 0,
@@ -91,3 +93,4 @@ enum SpatialReferenceEnvironmentMessage : unsigned short {
 };
 // ---- end SpatialReferenceEnvironment.cpp ----
 
+}  // namespace KOVA

@@ -28,6 +28,8 @@
 #include "vexa/results.h"
 #include "xml/GeometryXmlTypes.h"
 
+namespace KOVA {
+
 namespace {
 
 constexpr double c_nan = NumericConstants::TheNaN;
@@ -1026,3 +1028,5 @@ struct CoordSysForms {
 
 VX_COORDSYS_FORMS(GeographicCoordinateSystem)
 VX_COORDSYS_FORMS(ProjectedCoordinateSystem)
+
+}  // namespace KOVA

@@ -16,6 +16,8 @@
 #include "vexa/polycurve.h"
 #include "vexa/srfactory.h"
 
+namespace KOVA {
+
 namespace {
 
 // What a hint says when the projection has nothing to do or nothing to try.
@@ -289,3 +291,5 @@ HRESULT ProjectedCoordinateSystem::ProjectionHint(IGeometry* geometry, ISpatialR
   }
   return TrialAnswer(hr, direction, transformation);
 }
+
+}  // namespace KOVA

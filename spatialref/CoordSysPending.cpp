@@ -4,3 +4,7 @@
 #include "spatialref/ProjectedCoordinateSystem.h"
 #include "spatialref/PrecisionModel.h"
 
+namespace KOVA {
+
+
+}  // namespace KOVA

@@ -3,6 +3,8 @@
 #include "spatialref/Spheroid.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 const QvKindFunctions c_datumKind = VX_QV_KIND_FUNCTIONS(datum, QV_KIND_DATUM);
 const SpatialReferenceComponent::Traits c_datumTraits = {
@@ -54,3 +56,5 @@ HRESULT Datum::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, VARI
     return Error(E_INVALIDARG, VX_MSG_DATUM_SPHEROID, 0, IID_IDatumEdit);
   return DefineEx(strings.Arg(0), strings.Arg(1), strings.Arg(2), strings.Arg(3), object.Get());
 }
+
+}  // namespace KOVA

@@ -5,6 +5,8 @@
 #include "spatialref/SpatialReferenceComponent.h"
 #include "spatialref/VerticalDatum.h"
 
+namespace KOVA {
+
 class Datum final : public ComponentClass<Datum, SpatialReferenceComponent, IDatum, ISpatialReferenceInfo, IHVDatum,
                                           IDatumEdit>,
                     public HVDatum,
@@ -29,3 +31,5 @@ class Datum final : public ComponentClass<Datum, SpatialReferenceComponent, IDat
 
 template <>
 struct ClassCreator<Datum> : ComponentCreator<Datum> {};
+
+}  // namespace KOVA

@@ -16,6 +16,8 @@
 #include "spatialref/Unit.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 
 constexpr double c_nan = NumericConstants::TheNaN;
@@ -622,3 +624,5 @@ bool GeographicCoordinateSystem::ComparableGrid(ISpatialReference* other) {
   ComPtr<IGeographicCoordinateSystem> geographic;
   return SUCCEEDED(geographic.QueryFrom(other)) && geographic;
 }
+
+}  // namespace KOVA

@@ -10,6 +10,8 @@
 #include "spatialref/PrecisionModel.h"
 #include "vexa/coordsys.h"
 
+namespace KOVA {
+
 class ProjectedCoordinateSystem;
 
 class GeographicCoordinateSystem : public Unknown,
@@ -153,3 +155,5 @@ class GeographicCoordinateSystem : public Unknown,
   IVerticalCoordinateSystem* m_vcs = nullptr;
   bool m_explicitPrecision = false;
 };
+
+}  // namespace KOVA

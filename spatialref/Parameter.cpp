@@ -4,6 +4,8 @@
 
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 const QvKindFunctions c_parameterKind = VX_QV_KIND_FUNCTIONS(parameter, QV_KIND_PARAMETER);
 const SpatialReferenceComponent::Traits c_parameterTraits = {&c_parameterKind, L"Parameter", L"\"kova.Parameter\"",
@@ -61,3 +63,5 @@ HRESULT Parameter::s_CopyOut(qv_struct_t* const* slots, IParameter** parameters)
   }
   return S_OK;
 }
+
+}  // namespace KOVA

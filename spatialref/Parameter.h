@@ -5,6 +5,8 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
+namespace KOVA {
+
 class Parameter final : public ComponentClass<Parameter, SpatialReferenceComponent, IParameter, IParameterEdit,
                                               ISpatialReferenceInfo>,
                         public IParameterEdit {
@@ -35,3 +37,5 @@ class Parameter final : public ComponentClass<Parameter, SpatialReferenceCompone
 
 template <>
 struct ClassCreator<Parameter> : ComponentCreator<Parameter> {};
+
+}  // namespace KOVA

@@ -6,6 +6,8 @@
 #include "hx/hx.h"
 #include "vexa/platform/com.h"
 
+namespace KOVA {
+
 // {3CC00527-5681-4CF2-85C9-4F38CA3D19DE}
 VX_DEFINE_GUID(IID_IKOVAPrecisionImpl, 0x3CC00527, 0x5681, 0x4CF2, 0x85, 0xC9, 0x4F, 0x38, 0xCA, 0x3D, 0x19, 0xDE);
 
@@ -13,4 +15,7 @@ struct IKOVAPrecisionImpl : IUnknown {
   // The object's own precision pair; it stays the object's and lives as long as the object.
   virtual HxCoordRefEx* GetPrecisionPair() = 0;
 };
-VX_INTERFACE_IID(IKOVAPrecisionImpl, IID_IKOVAPrecisionImpl);
+
+}  // namespace KOVA
+
+VX_INTERFACE_IID(KOVA::IKOVAPrecisionImpl, KOVA::IID_IKOVAPrecisionImpl);

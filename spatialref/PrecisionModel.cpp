@@ -14,6 +14,8 @@
 #include "spatialref/PrecisionImpl.h"
 #include "vexa/platform/oleauto.h"
 
+namespace KOVA {
+
 namespace {
 
 // Grid values that are not there read as the library's own NaN.
@@ -796,3 +798,5 @@ HRESULT PrecisionModel::get_MResolution(double* resolution) {
 }
 
 HRESULT PrecisionModel::SetDefaultMResolution() { return put_MResolution(0.0); }
+
+}  // namespace KOVA

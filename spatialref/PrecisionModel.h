@@ -8,6 +8,8 @@
 #include "hx/hx.h"
 #include "vexa/coordsys.h"
 
+namespace KOVA {
+
 // What a class decides of its precision model.
 class PrecisionPolicy {
  public:
@@ -257,3 +259,5 @@ class PrecisionModel {
   HRESULT put_MResolution(double r) override { return model.put_MResolution(r); }                            \
   HRESULT get_MResolution(double* r) override { return model.get_MResolution(r); }                          \
   HRESULT SetDefaultMResolution() override { return model.SetDefaultMResolution(); }
+
+}  // namespace KOVA

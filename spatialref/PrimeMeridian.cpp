@@ -2,6 +2,8 @@
 
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 const QvKindFunctions c_primemKind = VX_QV_KIND_FUNCTIONS(primem, QV_KIND_PRIMEM);
 const SpatialReferenceComponent::Traits c_primemTraits = {&c_primemKind,       L"PrimeMeridian",
@@ -42,3 +44,5 @@ HRESULT PrimeMeridian::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviati
     return Error(E_INVALIDARG, VX_MSG_PRIMEM_LONGITUDE, 0, IID_IPrimeMeridianEdit);
   return DefineEx(strings.Arg(0), strings.Arg(1), strings.Arg(2), strings.Arg(3), hasValue ? &value : nullptr);
 }
+
+}  // namespace KOVA

@@ -4,6 +4,8 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
+namespace KOVA {
+
 class PrimeMeridian final : public ComponentClass<PrimeMeridian, SpatialReferenceComponent, IPrimeMeridian,
                                                   ISpatialReferenceInfo, IPrimeMeridianEdit>,
                             public IPrimeMeridian,
@@ -25,3 +27,5 @@ class PrimeMeridian final : public ComponentClass<PrimeMeridian, SpatialReferenc
 
 template <>
 struct ClassCreator<PrimeMeridian> : ComponentCreator<PrimeMeridian> {};
+
+}  // namespace KOVA

@@ -22,6 +22,8 @@
 #include "vexa/clsid.h"
 #include "vexa/results.h"
 
+namespace KOVA {
+
 namespace {
 
 constexpr double c_nan = std::numeric_limits<double>::quiet_NaN();
@@ -864,3 +866,5 @@ HRESULT ProjectedCoordinateSystem::get_Code(LONG* code) { return vxCSGetAuthorit
 HRESULT ProjectedCoordinateSystem::Define(BSTR authorityName, LONG code, BSTR version) {
   return vxCSDefineAuthority(this, m_entry, c_projectedKind, authorityName, code, version);
 }
+
+}  // namespace KOVA

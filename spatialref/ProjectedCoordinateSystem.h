@@ -13,6 +13,8 @@
 #include "spatialref/PrecisionModel.h"
 #include "vexa/coordsys.h"
 
+namespace KOVA {
+
 class GeographicCoordinateSystem;
 
 class ProjectedCoordinateSystem : public Unknown,
@@ -271,3 +273,5 @@ class ProjectedCoordinateSystem : public Unknown,
   WKSPoint m_southPole;
   qv_pcsinfo_t* m_pcsInfo = nullptr;  // the engine's projection information, owned
 };
+
+}  // namespace KOVA

@@ -19,6 +19,8 @@
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
 
+namespace KOVA {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -657,3 +659,5 @@ HRESULT ProjectedCoordinateSystem::GetCentralLongitudeVertices(LONG* count, WKSP
   hr = IsCentralLongitudeVertical(vertical);
   return FAILED(hr) ? hr : S_OK;
 }
+
+}  // namespace KOVA

@@ -3,6 +3,8 @@
 #include "spatialref/Parameter.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 const QvKindFunctions c_projectionKind = VX_QV_KIND_FUNCTIONS(projection, QV_KIND_PROJECTION);
 const SpatialReferenceComponent::Traits c_projectionTraits = {
@@ -67,3 +69,5 @@ HRESULT Projection::GetDefaultParameters(SAFEARRAY** parameters) {
     return S_OK;
   });
 }
+
+}  // namespace KOVA

@@ -4,6 +4,8 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
+namespace KOVA {
+
 class Projection final : public ComponentClass<Projection, SpatialReferenceComponent, IProjection, IProjectionGEN>,
                          public IProjection,
                          public IProjectionGEN {
@@ -27,3 +29,5 @@ class Projection final : public ComponentClass<Projection, SpatialReferenceCompo
 
 template <>
 struct ClassCreator<Projection> : ComponentCreator<Projection> {};
+
+}  // namespace KOVA

@@ -6,6 +6,8 @@
 #include "framework/Unknown.h"
 #include "spatialref/ComponentImpl.h"
 
+namespace KOVA {
+
 namespace {
 
 // Texts of the components hold at most 1024 characters and a terminator; a larger size that
@@ -67,3 +69,5 @@ HRESULT g_BasicAssign(IClone* target, IClone* source) {
   SysFreeString(b);
   return FAILED(hr) ? hr : S_OK;
 }
+
+}  // namespace KOVA

@@ -9,6 +9,8 @@
 #include "spatialref/SpatRefEquality.h"
 #include "vexa/platform/utf8.h"
 
+namespace KOVA {
+
 // ---- text helpers ----------------------------------------------------------------------
 
 namespace {
@@ -567,3 +569,5 @@ HRESULT SpatialReferenceComponent::Define(BSTR name, LONG code, BSTR version) {
     return S_OK;
   });
 }
+
+}  // namespace KOVA

@@ -16,6 +16,8 @@
 #include "spatialref/ComponentImpl.h"
 #include "vexa/srcomponents.h"
 
+namespace KOVA {
+
 // Message numbers of the components' error records.
 enum ComponentMessage : unsigned short {
   VX_MSG_DEFINE_REFUSED = 211,
@@ -332,3 +334,5 @@ class SupportedFromVersion2 : public IDocumentVersionSupportGEN {
   }
   HRESULT ConvertToSupportedObject(LONG, VARIANT*) override { return E_NOTIMPL; }
 };
+
+}  // namespace KOVA

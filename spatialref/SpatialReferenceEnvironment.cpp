@@ -16,6 +16,8 @@
 #include "spatialref/VerticalDatum.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 // ---- UnknownSingletonAuto ----------------------------------------------------------------
 
 ULONG UnknownSingletonAuto::InternalRelease() {
@@ -245,3 +247,5 @@ HRESULT SpatialReferenceEnvironment::ReleaseCoordSys(LONG_PTR entry) {
     return S_OK;
   });
 }
+
+}  // namespace KOVA

@@ -12,6 +12,8 @@
 #include "vexa/geotransformation.h"
 #include "vexa/srfactory.h"
 
+namespace KOVA {
+
 // An object of a singleton factory that gives itself up once only the factory holds it.
 class UnknownSingletonAuto : public Unknown {
  public:
@@ -161,3 +163,5 @@ class SpatialReferenceEnvironment final : public UnknownSingletonAuto,
   CoordSysCache m_cache;
   DWORD m_thread;
 };
+
+}  // namespace KOVA

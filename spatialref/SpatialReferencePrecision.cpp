@@ -13,6 +13,8 @@
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 
+namespace KOVA {
+
 namespace {
 
 constexpr double c_limit32 = 2147483645.0;
@@ -450,3 +452,5 @@ HRESULT SpatialReferenceEnvironment::ConstructResolutions(ISpatialReference* sou
     return S_OK;
   });
 }
+
+}  // namespace KOVA

@@ -17,6 +17,8 @@
 #include "spatialref/VerticalCoordinateSystem.h"
 #include "spatialref/VerticalDatum.h"
 
+namespace KOVA {
+
 namespace {
 
 struct CodeRange {
@@ -148,3 +150,5 @@ HRESULT SpatialReferenceEnvironment::CreatePredefinedVerticalCoordinateSystems(I
 }
 
 #undef VX_PREDEFINED_SET
+
+}  // namespace KOVA

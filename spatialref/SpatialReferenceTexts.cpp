@@ -17,6 +17,8 @@
 #include "vexa/platform/utf8.h"
 #include "vexa/results.h"
 
+namespace KOVA {
+
 namespace {
 
 // The longest engine text, in bytes, without its terminator.
@@ -332,3 +334,5 @@ HRESULT SpatialReferenceEnvironment::ExportKOVASpatialReferenceToPRJFile(BSTR pa
   if (!reference) return E_POINTER;
   return ExportKOVASpatialReferenceInfoToPRJFile(path, reference);
 }
+
+}  // namespace KOVA

@@ -16,6 +16,8 @@
 #include "vexa/coordsys.h"
 #include "vexa/spatialref.h"
 
+namespace KOVA {
+
 namespace {
 
 constexpr unsigned short kMsgGeoTransformationUnknown = 407;
@@ -227,3 +229,5 @@ bool SpatialReferenceEnvironment::GetCustomGT(const wchar_t* path, IGeoTransform
     return false;
   }
 }
+
+}  // namespace KOVA

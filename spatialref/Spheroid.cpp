@@ -4,6 +4,8 @@
 
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 const QvKindFunctions c_spheroidKind = VX_QV_KIND_FUNCTIONS(spheroid, QV_KIND_SPHEROID);
 const SpatialReferenceComponent::Traits c_spheroidTraits = {
@@ -55,3 +57,5 @@ HRESULT Spheroid::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviation, V
   return DefineEx(strings.Arg(0), strings.Arg(1), strings.Arg(2), strings.Arg(3), hasA ? &a : nullptr,
                   hasF ? &f : nullptr);
 }
+
+}  // namespace KOVA

@@ -4,6 +4,8 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
+namespace KOVA {
+
 class Spheroid final : public ComponentClass<Spheroid, SpatialReferenceComponent, ISpheroid, ISpatialReferenceInfo,
                                              ISpheroidEdit>,
                        public ISpheroid,
@@ -28,3 +30,5 @@ class Spheroid final : public ComponentClass<Spheroid, SpatialReferenceComponent
 
 template <>
 struct ClassCreator<Spheroid> : ComponentCreator<Spheroid> {};
+
+}  // namespace KOVA

@@ -7,6 +7,8 @@
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 
 const QvKindFunctions c_unitKind = VX_QV_KIND_FUNCTIONS(unit, QV_KIND_UNIT);
@@ -151,3 +153,5 @@ AngularUnit::AngularUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit)
 
 LinearUnit::LinearUnit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit)
     : ComponentClass(outer, factoryCode, unit, c_linearTraits) {}
+
+}  // namespace KOVA

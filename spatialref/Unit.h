@@ -6,6 +6,8 @@
 #include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/xml.h"
 
+namespace KOVA {
+
 class Unit : public SpatialReferenceComponent, public IXMLSerialize, public IXMLVersionSupport {
  public:
   Unit(IUnknown* outer, LONG factoryCode, qv_struct_t* unit, const Traits& traits);
@@ -66,3 +68,5 @@ template <>
 struct ClassCreator<AngularUnit> : ComponentCreator<AngularUnit> {};
 template <>
 struct ClassCreator<LinearUnit> : ComponentCreator<LinearUnit> {};
+
+}  // namespace KOVA

@@ -22,6 +22,8 @@
 #include "vexa/platform/utf8.h"
 #include "vexa/srcomponents.h"
 
+namespace KOVA {
+
 namespace {
 
 // Stored "no value" doubles carry the library's own NaN.
@@ -669,3 +671,5 @@ void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid) {
   *grid = static_cast<ISpatialReference2*>(last);
   (*grid)->AddRef();
 }
+
+}  // namespace KOVA

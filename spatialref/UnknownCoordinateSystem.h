@@ -12,6 +12,8 @@
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
+namespace KOVA {
+
 class UnknownCoordinateSystem : public Unknown,
                                 public IClone,
                                 public ICompareCoordinateSystems,
@@ -101,3 +103,5 @@ class UnknownCoordinateSystem : public Unknown,
 // 37, 41, 45, 49): the first whose XY domain holds the extent; when none does, the last one
 // re-set to the extent. Never null; the caller releases it.
 void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid);
+
+}  // namespace KOVA

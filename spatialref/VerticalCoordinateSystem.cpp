@@ -10,6 +10,8 @@
 #include "spatialref/VerticalDatum.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 const QvKindFunctions c_vertcsKind = VX_QV_KIND_FUNCTIONS(vertcs, QV_KIND_VERTCS);
 const SpatialReferenceComponent::Traits c_vertcsTraits = {&c_vertcsKind,
@@ -317,3 +319,4 @@ HRESULT VerticalCoordinateSystem::Define(VARIANT* name, VARIANT* alias, VARIANT*
                   unitObject.Get(), hasShift ? &shift : nullptr, hasDirection ? &direction : nullptr);
 }
 
+}  // namespace KOVA

@@ -5,6 +5,8 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
+namespace KOVA {
+
 class VerticalCoordinateSystem final : public SpatialReferenceComponent,
                                        public IVerticalCoordinateSystem,
                                        public IVerticalCoordinateSystemGEN,
@@ -65,3 +67,5 @@ template <>
 struct ClassCreator<VerticalCoordinateSystem> {
   static VerticalCoordinateSystem* New(IUnknown* outer) { return new (std::nothrow) VerticalCoordinateSystem(outer); }
 };
+
+}  // namespace KOVA

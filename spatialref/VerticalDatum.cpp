@@ -2,6 +2,8 @@
 
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 const QvKindFunctions c_vdatumKind = VX_QV_KIND_FUNCTIONS(vdatum, QV_KIND_VDATUM);
 // Documents of versions 0 and 1 cannot hold a vertical datum: their stream version is -1.
@@ -30,3 +32,5 @@ HRESULT VerticalDatum::Define(VARIANT* name, VARIANT* alias, VARIANT* abbreviati
   if (FAILED(hr)) return hr;
   return DefineEx(strings.Arg(0), strings.Arg(1), strings.Arg(2), strings.Arg(3));
 }
+
+}  // namespace KOVA

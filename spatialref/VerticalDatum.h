@@ -6,6 +6,8 @@
 #include "framework/ClassFactory.h"
 #include "spatialref/SpatialReferenceComponent.h"
 
+namespace KOVA {
+
 class HVDatum : public IHVDatum {
  public:
   // The datum's engine definition (null when undefined), not handed over.
@@ -38,3 +40,5 @@ class VerticalDatum final : public ComponentClass<VerticalDatum, SpatialReferenc
 
 template <>
 struct ClassCreator<VerticalDatum> : ComponentCreator<VerticalDatum> {};
+
+}  // namespace KOVA

@@ -3,6 +3,8 @@
 #include "obcore/obstaticbstr.h"
 #include "xml/xml.h"
 
+namespace KOVA {
+
 // Each name is one BSTR in static data; the wide-text constant points at its characters, so
 // the two forms cannot spell a name differently.
 #define VX_XML_NAME(kind, name, literal)                                   \
@@ -141,3 +143,5 @@ namespace {
 constinit StaticBstr s_xsdBase64Binary = MakeStaticBstr(L"xs:base64Binary");
 }  // namespace
 constinit const BSTR c_bstr_xml_type_xsd_base64Binary = s_xsdBase64Binary.text;
+
+}  // namespace KOVA

@@ -5,6 +5,8 @@
 
 #include "vexa/platform/windows.h"
 
+namespace KOVA {
+
 // XML type names.
 extern const wchar_t* const c_xml_type_PointN;
 extern const wchar_t* const c_xml_type_PointB;
@@ -256,3 +258,5 @@ extern const BSTR c_bstr_xml_element_CenterY;
 extern const BSTR c_bstr_xml_element_SemiMajor;
 // The BSTR form of the framework's c_xml_type_xsd_base64Binary.
 extern const BSTR c_bstr_xml_type_xsd_base64Binary;
+
+}  // namespace KOVA

@@ -8,6 +8,8 @@
 #include "vexa/platform/windows.h"
 #include "vexa/xml.h"
 
+namespace KOVA {
+
 // Library namespaces. The oldest two are the core framework's (obcore/obxml.h); the
 // unversioned one is the newest and is what serializers set as their type namespace.
 extern const wchar_t* const c_xml_ns_kova_93;
@@ -47,3 +49,5 @@ HRESULT VxXmlGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 
 // New objects of the framework's classes (one reference), for code inside the library.
 HRESULT VxXmlCreateObject(REFCLSID clsid, REFIID iid, void** out);
+
+}  // namespace KOVA

@@ -3,6 +3,8 @@
 #include "xml/xml.h"
 #include "xml/xmlobjects.h"
 
+namespace KOVA {
+
 namespace {
 
 // Hands out a new object (null when allocation failed) as `iid`; the construction's
@@ -45,3 +47,5 @@ HRESULT VxXmlGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 HRESULT VxXmlCreateObject(REFCLSID clsid, REFIID iid, void** out) {
   return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [&] { return ForClass(clsid, false, iid, out); });
 }
+
+}  // namespace KOVA

@@ -9,6 +9,8 @@
 #include "xml/xml.h"
 #include "xml/xmltext.h"
 
+namespace KOVA {
+
 const wchar_t* const c_xml_ns_kova_93 = L"http://www.vexa-geometry.org/schemas/vexa/9.3";
 const wchar_t* const c_xml_ns_kova = L"http://www.vexa-geometry.org/schemas/vexa/9.3";
 const wchar_t* const c_xml_ns_gml = L"http://www.opengis.net/gml";
@@ -101,3 +103,5 @@ void VxXmlClearTypes() {
   delete s_types;
   s_types = nullptr;
 }
+
+}  // namespace KOVA

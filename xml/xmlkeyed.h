@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace KOVA {
+
 namespace vxxml {
 
 // The entry of `key`, or end().
@@ -25,3 +27,5 @@ typename Pairs::value_type::second_type& SlotFor(Pairs& entries, std::wstring&& 
 }
 
 }  // namespace vxxml
+
+}  // namespace KOVA

@@ -5,6 +5,8 @@
 #include "xml/xmlkeyed.h"
 #include "xml/xmltext.h"
 
+namespace KOVA {
+
 namespace vxxml {
 
 namespace {
@@ -374,3 +376,5 @@ HRESULT XMLFlags::Clear() {
 }
 
 }  // namespace vxxml
+
+}  // namespace KOVA

@@ -12,7 +12,29 @@
 #include "xml/xml.h"
 #include "xmlengine/xmldoc.h"
 
+namespace KOVA {
+
 namespace vxxml {
+
+// The XML engine's document tree and message numbers, under the names this layer has always used.
+using ::vxxml::DeclaredNamespace;
+using ::vxxml::NamespaceDeclarations;
+using ::vxxml::ParseDocument;
+using ::vxxml::ResolveUndeclared;
+using ::vxxml::XmlAttribute;
+using ::vxxml::XmlNode;
+using ::vxxml::c_msgBadIndex;
+using ::vxxml::c_msgBadName;
+using ::vxxml::c_msgBadText;
+using ::vxxml::c_msgBadValue;
+using ::vxxml::c_msgLimit;
+using ::vxxml::c_msgMalformed;
+using ::vxxml::c_msgNoDocument;
+using ::vxxml::c_msgNotSerializable;
+using ::vxxml::c_msgTooDeep;
+using ::vxxml::c_msgUnexpectedElement;
+using ::vxxml::c_msgUnknownType;
+using ::vxxml::c_msgWriterState;
 
 // What every class of the framework says about itself in error records.
 #define VX_XML_CLASS(name)                                                  \
@@ -331,3 +353,5 @@ class XMLSerializer : public Unknown, public IXMLSerializer {
 };
 
 }  // namespace vxxml
+
+}  // namespace KOVA

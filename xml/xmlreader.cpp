@@ -4,6 +4,8 @@
 #include "xml/xmlobjects.h"
 #include "xml/xmltext.h"
 
+namespace KOVA {
+
 namespace vxxml {
 
 HRESULT XMLReader::InternalQueryInterface(REFIID iid, void** out) {
@@ -237,3 +239,5 @@ HRESULT XMLReader::GetTypeAttribute(BSTR* typeName, BSTR* typeNamespace) {
 }
 
 }  // namespace vxxml
+
+}  // namespace KOVA

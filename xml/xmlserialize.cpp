@@ -4,6 +4,8 @@
 #include "xml/xmlobjects.h"
 #include "xml/xmltext.h"
 
+namespace KOVA {
+
 namespace vxxml {
 
 // ---- XMLSerializeData ------------------------------------------------------------------
@@ -542,3 +544,5 @@ HRESULT XMLSerializer::ReadDocument(BSTR document, IPropertySet* properties, IUn
 }
 
 }  // namespace vxxml
+
+}  // namespace KOVA

@@ -7,6 +7,8 @@
 
 #include "framework/NumericConstants.h"
 
+namespace KOVA {
+
 namespace vxxml {
 
 namespace {
@@ -300,3 +302,5 @@ const wchar_t* XsdTypeReadAs(VARTYPE vt) {
 }
 
 }  // namespace vxxml
+
+}  // namespace KOVA

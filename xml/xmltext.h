@@ -12,7 +12,25 @@
 #include "vexa/platform/windows.h"
 #include "xmlengine/xmlsyntax.h"
 
+namespace KOVA {
+
 namespace vxxml {
+
+// The XML engine's syntax rules and limits, under the names this layer has always used.
+using ::vxxml::AppendUtf8;
+using ::vxxml::IsDeclarable;
+using ::vxxml::IsNCName;
+using ::vxxml::IsXmlText;
+using ::vxxml::Utf8Length;
+using ::vxxml::WideFromUtf8;
+using ::vxxml::c_maxAttributes;
+using ::vxxml::c_maxDepth;
+using ::vxxml::c_maxDocumentAttributes;
+using ::vxxml::c_maxDocumentBytes;
+using ::vxxml::c_maxElements;
+using ::vxxml::c_maxNameChars;
+using ::vxxml::c_maxTextBytes;
+using ::vxxml::c_nsXmlSchemaInstance;
 
 std::wstring BstrText(BSTR text);  // null is empty
 // A new BSTR; E_OUTOFMEMORY (and null) when allocation fails.
@@ -57,3 +75,5 @@ HRESULT VariantFromText(const std::wstring& text, const std::wstring& xsdType, V
 const wchar_t* XsdTypeReadAs(VARTYPE type);
 
 }  // namespace vxxml
+
+}  // namespace KOVA

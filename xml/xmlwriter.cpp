@@ -10,7 +10,11 @@
 #include "xml/xmlobjects.h"
 #include "xml/xmltext.h"
 
+namespace KOVA {
+
 namespace vxxml {
+
+using ::vxxml::TextWriter;
 
 // The writer keeps every limit the reader has, so that what it writes reads back: depth,
 // element and attribute counts, name lengths, text per element (16 MiB of UTF-8, counted
@@ -415,3 +419,5 @@ HRESULT XMLWriter::SaveToBytes(SAFEARRAY** utf8) {
 }
 
 }  // namespace vxxml
+
+}  // namespace KOVA

@@ -198,7 +198,7 @@ Point::operator WKSPoint() const { return m_empty ? WKSPoint{c_NaN, c_NaN} : WKS
 // The record holds the points as plain COM objects; only this class knows what they are.
 KOVA::Point* GetScratchPoint(int i) {
   if (i < 0 || i > 3) return nullptr;
-  ThreadGlobals* g = GetGlobals();
+  KOVA::ThreadGlobals* g = KOVA::GetGlobals();
   if (!g->scratchPoints[i]) {
     auto* p = new (std::nothrow) KOVA::Point(0.0, 0.0, nullptr, KOVA::Point::Uncounted{});
     if (!p) return nullptr;

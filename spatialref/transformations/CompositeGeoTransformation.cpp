@@ -16,6 +16,8 @@
 #include "spatialref/transformations/TransformationArrays.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 
 // The library's single-transformation object behind a step, or null. The class identifier is
@@ -413,3 +415,5 @@ HRESULT CompositeGeoTransformation::TransformPointsFF(kovaTransformDirection dir
 
 VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED(CompositeGeoTransformation)
 VX_DEFINE_TRANSFORMATION_ARRAY_FORMS(CompositeGeoTransformation)
+
+}  // namespace KOVA

@@ -12,6 +12,8 @@
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
+namespace KOVA {
+
 enum CompositeGeoTransformationMessage : unsigned short {
   VX_MSG_COMPOSITE_INDEX = 239,           // a step index out of range
   VX_MSG_COMPOSITE_STREAM_VERSION = 452,  // a stream of a later version
@@ -94,3 +96,5 @@ bool vxIsGeoTransformationClass(REFCLSID clsid);
 // IGeoTransformation; E_INVALIDARG for any other class identifier.
 HRESULT vxCreateGeoTransformationByClass(REFCLSID clsid, IGeoTransformation** transformation);
 // ---- end GeoTransformationClasses.cpp ----
+
+}  // namespace KOVA

@@ -15,6 +15,8 @@
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
 
+namespace KOVA {
+
 namespace {
 
 // The name as UTF-16 code units: characters beyond the basic plane as surrogate pairs.
@@ -272,3 +274,5 @@ HRESULT CompositeGeoTransformation::Deserialize(IXMLSerializeData* data) {
 }
 
 HRESULT CompositeGeoTransformation::get_MinNamespaceSupported(BSTR* ns) { return vxAnswerText(ns, c_xml_ns_kova_93); }
+
+}  // namespace KOVA

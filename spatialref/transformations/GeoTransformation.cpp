@@ -19,6 +19,8 @@
 #include "vexa/platform/utf8.h"
 #include "vexa/results.h"
 
+namespace KOVA {
+
 namespace {
 
 // Owns an engine definition until it is handed on.
@@ -371,3 +373,5 @@ HRESULT GeoTransformation::Assign(IClone* source) {
     return hr;
   });
 }
+
+}  // namespace KOVA

@@ -16,6 +16,8 @@
 #include "vexa/srcomponents.h"
 #include "vexa/xml.h"
 
+namespace KOVA {
+
 // Message numbers of the transformations' error records.
 enum GeoTransformationMessage : unsigned short {
   VX_MSG_GT_AUTHORITY_UNDEFINED = 313,  // Define without a definition (VX_E_UNDEFINED)
@@ -152,3 +154,5 @@ class GeoTransformation : public Unknown,
   double m_primeMeridianDelta = NumericConstants::TheNaN;
   int32_t m_factoryCode = -1;
 };
+
+}  // namespace KOVA

@@ -8,6 +8,8 @@
 #include "spatialref/transformations/GeoTransformationMethods.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 
 template <class T>
@@ -63,3 +65,5 @@ HRESULT vxCreateGeoTransformationByClass(REFCLSID clsid, IGeoTransformation** tr
     return E_FAIL;
   }
 }
+
+}  // namespace KOVA

@@ -9,6 +9,8 @@
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/transformations/GeoTransformation.h"
 
+namespace KOVA {
+
 namespace {
 
 struct DefinitionDeleter {
@@ -181,3 +183,5 @@ HRESULT GeoTransformation::get_PrimeMeridianDelta(double* delta) {
     return S_OK;
   });
 }
+
+}  // namespace KOVA

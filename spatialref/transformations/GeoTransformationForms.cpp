@@ -15,6 +15,8 @@
 #include "spatialref/transformations/GeoTransformation.h"
 #include "xml/GeometryXmlTypes.h"
 
+namespace KOVA {
+
 namespace {
 
 struct DefinitionDeleter {
@@ -195,3 +197,5 @@ HRESULT GeoTransformation::ConvertToSupportedObject(LONG /*version*/, VARIANT* o
   // Nothing to convert: the object itself is written at every version it supports.
   return object ? S_OK : E_POINTER;
 }
+
+}  // namespace KOVA

@@ -6,6 +6,8 @@
 
 #include "framework/Messages.h"
 
+namespace KOVA {
+
 namespace {
 
 // Engine parameter codes of the parameter-based methods, in slot order (the Molodensky-Badekas
@@ -198,3 +200,5 @@ GeoTransformation* vxNewGeoTransformationForMethod(qv_struct_t* definition) {
     if (std::strcmp(entry.methodName, name) == 0) return entry.make(definition);
   return nullptr;
 }
+
+}  // namespace KOVA

@@ -10,6 +10,8 @@
 #include "vexa/arrays.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 // A new object of the method class that the definition's method name selects, owning the
 // definition; null (the definition not taken) when no class serves that method.
 GeoTransformation* vxNewGeoTransformationForMethod(qv_struct_t* definition);
@@ -353,3 +355,5 @@ VX_GT_GRID_CLASS(NTv2Transformation)
 #undef VX_GT_GRID_CLASS
 #undef VX_GT_PARAMETERS_3
 #undef VX_GT_PARAMETERS_7
+
+}  // namespace KOVA

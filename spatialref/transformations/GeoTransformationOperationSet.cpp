@@ -8,6 +8,8 @@
 #include "framework/Messages.h"
 #include "vexa/clsid.h"
 
+namespace KOVA {
+
 namespace {
 
 // The geographic system a spatial reference stands on: itself, a projected system's
@@ -232,3 +234,5 @@ HRESULT GeoTransformationOperationSet::get_Count(LONG* count) {
   *count = m_entries.Count();
   return S_OK;
 }
+
+}  // namespace KOVA

@@ -9,6 +9,8 @@
 #include "spatialref/transformations/TransformationDeclarations.h"
 #include "vexa/geotransformation.h"
 
+namespace KOVA {
+
 class GeoTransformationOperationSet : public Unknown, public IGeoTransformationOperationSet {
  public:
   using Entry = GeoTransformationStep;
@@ -65,3 +67,5 @@ class GeoTransformationOperationSet : public Unknown, public IGeoTransformationO
   BaseArray<Entry> m_entries;
   int32_t m_cursor = 0;
 };
+
+}  // namespace KOVA

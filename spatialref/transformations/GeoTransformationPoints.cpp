@@ -15,6 +15,8 @@
 #include "spatialref/transformations/LongitudeWindow.h"
 #include "spatialref/transformations/TransformationArrays.h"
 
+namespace KOVA {
+
 namespace {
 
 // A latitude beyond this share of a half turn (89.9 degrees) is clamped.
@@ -126,3 +128,5 @@ HRESULT GeoTransformation::TransformPointsFF(kovaTransformDirection direction, L
 // Integer and mixed point arrays and measures are not transformed by datum transformations.
 VX_DEFINE_TRANSFORMATION_NOT_IMPLEMENTED(GeoTransformation)
 VX_DEFINE_TRANSFORMATION_ARRAY_FORMS(GeoTransformation)
+
+}  // namespace KOVA

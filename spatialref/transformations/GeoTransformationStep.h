@@ -7,6 +7,8 @@
 #include "framework/BaseArray.h"
 #include "vexa/geotransformation.h"
 
+namespace KOVA {
+
 struct GeoTransformationStep {
   kovaTransformDirection direction;
   IGeoTransformation* transformation;  // one reference held by the owner of the record
@@ -15,3 +17,5 @@ struct GeoTransformationStep {
 // Two 32-bit fields on a 32-bit build: the growth rules count 8 bytes a record.
 template <>
 struct BaseArrayElementSize<GeoTransformationStep> : std::integral_constant<std::size_t, 8> {};
+
+}  // namespace KOVA

@@ -12,6 +12,8 @@
 #include "framework/ThreadGlobals.h"
 #include "vexa/coordsys.h"
 
+namespace KOVA {
+
 // Points this close to the window's centre (a share of a half turn: 10 degrees) are never moved
 // to the other side.
 inline constexpr double c_sideToleranceFactor = 0.05555555555555555;
@@ -78,3 +80,5 @@ inline void vxKeepSides(double* xy, size_t count, double e, double h, const KOVA
     if (std::fabs(d) > tolerance && (d > 0) != east.Test(i)) x -= std::copysign(2 * h, d);
   }
 }
+
+}  // namespace KOVA

@@ -11,6 +11,8 @@
 #include "spatialref/transformations/GeoTransformation.h"
 #include "vexa/platform/oleauto.h"
 
+namespace KOVA {
+
 namespace vx_transformation_arrays {
 
 // A SAFEARRAY's data opened for the call and closed on every way out.
@@ -109,3 +111,5 @@ HRESULT vxTransformationArrayForm(UnknownErrorBase* self, SAFEARRAY** in, SAFEAR
   VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformPointsFI, double, LONG, true)      \
   VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformPointsIF, LONG, double, true)      \
   VX_DEFINE_TRANSFORMATION_ARRAY_FORM(Class, TransformPointsII, LONG, LONG, true)
+
+}  // namespace KOVA

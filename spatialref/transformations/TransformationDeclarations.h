@@ -7,6 +7,8 @@
 // declared as the coordinate systems declare them.
 #include "spatialref/CoordSysDeclarations.h"
 
+namespace KOVA {
+
 // ITransformation: measures and points through counted arrays.
 #define VX_DECLARE_ITRANSFORMATION                                                                        \
   HRESULT TransformMeasuresFF(kovaTransformDirection direction, LONG count, double* in, double* out) override; \
@@ -41,3 +43,5 @@
   HRESULT get_GeoTransformationImpl(LONG_PTR* impl) override;              \
   HRESULT get_PrimeMeridianDelta(double* delta) override;                  \
   HRESULT GetGCSs(IGeographicCoordinateSystem** from, IGeographicCoordinateSystem** to) override;
+
+}  // namespace KOVA

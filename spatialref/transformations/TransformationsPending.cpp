@@ -4,5 +4,7 @@
 #include "spatialref/transformations/GeoTransformationMethods.h"
 #include "spatialref/transformations/GeoTransformationOperationSet.h"
 
+namespace KOVA {
 
 
+}  // namespace KOVA

@@ -11,13 +11,13 @@
 #include "vexa/srcomponents.h"
 #include "support/SpatialReferenceStub.h"
 
-class FakeSpatialReference : public Unknown,
+class FakeSpatialReference : public KOVA::Unknown,
                              public vxtest::SpatialReferenceStub<ISpatialReference2>,
                              public ISpatialReferenceTolerance,
                              public ICompareCoordinateSystems,
                              public ISpatialReferenceResolution {
  public:
-  FakeSpatialReference() : Unknown(nullptr) {}
+  FakeSpatialReference() : KOVA::Unknown(nullptr) {}
   VX_DELEGATE_IUNKNOWN
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
     if (IsEqualGUID(iid, IID_ISpatialReference) || IsEqualGUID(iid, IID_ISpatialReferenceInfo)) {
@@ -25,9 +25,9 @@ class FakeSpatialReference : public Unknown,
       AddRef();
       return S_OK;
     }
-    HRESULT hr = vxQueryInterfaces<ISpatialReference2, ISpatialReferenceTolerance, ICompareCoordinateSystems,
+    HRESULT hr = KOVA::vxQueryInterfaces<ISpatialReference2, ISpatialReferenceTolerance, ICompareCoordinateSystems,
                                    ISpatialReferenceResolution>(this, iid, out);
-    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+    return hr == S_OK ? hr : KOVA::Unknown::InternalQueryInterface(iid, out);
   }
 
   double xyTolerance = NAN, zTolerance = NAN, mTolerance = NAN, resolution = NAN;

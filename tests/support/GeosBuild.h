@@ -77,6 +77,9 @@ template <class Points>
 GEOSGeometry* Ring(GEOSContextHandle_t h, const Points& points) {
   return Ring(h, points, 0, points.size());
 }
+inline GEOSGeometry* LineString(GEOSContextHandle_t h, GEOSCoordSequence* s) {
+  return GEOSGeom_createLineString_r(h, s);
+}
 template <class Points>
 GEOSGeometry* LineString(GEOSContextHandle_t h, const Points& points, size_t from, size_t to) {
   return GEOSGeom_createLineString_r(h, Sequence(h, points, from, to));
@@ -85,6 +88,9 @@ template <class Points>
 GEOSGeometry* LineString(GEOSContextHandle_t h, const Points& points) {
   return LineString(h, points, 0, points.size());
 }
+
+// A point; the caller owns it.
+inline GEOSGeometry* Point(GEOSContextHandle_t h, double x, double y) { return GEOSGeom_createPointFromXY_r(h, x, y); }
 
 // The polygon of a shell and its holes (rings made by Ring); it takes them all.
 inline GEOSGeometry* Polygon(GEOSContextHandle_t h, GEOSGeometry* shell, std::vector<GEOSGeometry*> holes = {}) {
@@ -97,6 +103,11 @@ GEOSGeometry* Polygon(GEOSContextHandle_t h, const Rings& rings) {
   std::vector<GEOSGeometry*> holes;
   for (size_t k = 1; k < rings.size(); ++k) holes.push_back(Ring(h, rings[k]));
   return Polygon(h, shell, std::move(holes));
+}
+
+// The multi-line of lines made by LineString; it takes them all.
+inline GEOSGeometry* MultiLineString(GEOSContextHandle_t h, std::vector<GEOSGeometry*> lines) {
+  return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
 }
 
 // The geometry of the text, null where GEOS cannot read it.

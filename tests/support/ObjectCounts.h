@@ -25,8 +25,8 @@ class CountObjects {
  private:
   // A thread's counters start at 0 before its first object and only ever grow: a scope opened
   // before then reads the first object too.
-  static uint64_t Made() noexcept { return t_vxObjectCounts.made.load(std::memory_order_relaxed); }
-  static uint64_t Destroyed() noexcept { return t_vxObjectCounts.destroyed.load(std::memory_order_relaxed); }
+  static uint64_t Made() noexcept { return KOVA::t_vxObjectCounts.made.load(std::memory_order_relaxed); }
+  static uint64_t Destroyed() noexcept { return KOVA::t_vxObjectCounts.destroyed.load(std::memory_order_relaxed); }
   uint64_t m_made;
   uint64_t m_destroyed;
 };

@@ -9,7 +9,7 @@ namespace vxtest {
 // A new factory of T asked for iid.
 template <class T>
 HRESULT ServeClass(REFIID iid, void** out) {
-  auto* factory = new ClassFactory<T>();
+  auto* factory = new KOVA::ClassFactory<T>();
   HRESULT hr = factory->QueryInterface(iid, out);
   factory->Release();
   return hr;

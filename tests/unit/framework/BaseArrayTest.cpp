@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+using KOVA::BaseArray;
+using KOVA::VxUsageError;
+
 namespace {
 
 struct Rec12 {
@@ -53,7 +56,7 @@ void Fill(PtrArray& array, LONG n) {
 }  // namespace
 
 template <>
-struct BaseArrayRelocatable<Tracked> : std::true_type {};
+struct KOVA::BaseArrayRelocatable<Tracked> : std::true_type {};
 
 namespace {
 

@@ -4,6 +4,14 @@
 
 #include "TestObjects.h"
 
+using KOVA::ClassFactory;
+using KOVA::PendingClass;
+using KOVA::SingletonClassFactory;
+using KOVA::SingletonClassFactoryAuto;
+using KOVA::Unknown;
+using KOVA::vxDropThreadSingletons;
+using KOVA::vxQueryInterfaces;
+
 namespace {
 
 // A per-thread singleton that drops itself from its factory when the last client lets go.

@@ -12,6 +12,8 @@
 
 #include "TestObjects.h"
 
+using KOVA::vxLiveObjects;
+
 namespace {
 
 // Objects handed from the threads that make them to the thread that releases them.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+using KOVA::NumericConstants;
+
 namespace {
 
 TEST(NumericConstantsTest, ConstantsHaveTheirExactBitPatterns) {

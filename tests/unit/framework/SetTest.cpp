@@ -4,6 +4,8 @@
 
 #include "unit/framework/TestObjects.h"
 
+using KOVA::Set;
+
 namespace {
 
 // References a test holds on an object, read back through AddRef/Release.

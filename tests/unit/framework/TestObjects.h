@@ -13,13 +13,13 @@ struct ITestWidget : IUnknown {
 VX_INTERFACE_IID(ITestWidget, IID_ITestWidget);
 
 // Quoted program identifier and help file, as the classes of the library carry them.
-class Widget : public Unknown, public ITestWidget {
+class Widget : public KOVA::Unknown, public ITestWidget {
  public:
-  explicit Widget(IUnknown* outer) : Unknown(outer) {}
+  explicit Widget(IUnknown* outer) : KOVA::Unknown(outer) {}
   VX_DELEGATE_IUNKNOWN
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = vxQueryInterfaces<ITestWidget>(this, iid, out);
-    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+    HRESULT hr = KOVA::vxQueryInterfaces<ITestWidget>(this, iid, out);
+    return hr == S_OK ? hr : KOVA::Unknown::InternalQueryInterface(iid, out);
   }
   LONG Value() override { return 42; }
   const wchar_t* GetClassNameW() override { return L"Widget"; }
@@ -29,25 +29,25 @@ class Widget : public Unknown, public ITestWidget {
     return S_OK;
   }
   const wchar_t* GetProgID() override { return L"\"kova.Envelope\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  const wchar_t* GetHelpFile() override { return KOVA::c_vexaHelpFile; }
 };
 
 // No program identifier and no class identifier: the base's defaults.
-class Plain : public Unknown, public ITestWidget {
+class Plain : public KOVA::Unknown, public ITestWidget {
  public:
-  explicit Plain(IUnknown* outer) : Unknown(outer) {}
+  explicit Plain(IUnknown* outer) : KOVA::Unknown(outer) {}
   VX_DELEGATE_IUNKNOWN
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = vxQueryInterfaces<ITestWidget>(this, iid, out);
-    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+    HRESULT hr = KOVA::vxQueryInterfaces<ITestWidget>(this, iid, out);
+    return hr == S_OK ? hr : KOVA::Unknown::InternalQueryInterface(iid, out);
   }
   LONG Value() override { return 7; }
 };
 
 // Answers nothing but IUnknown: factories must destroy it when the caller wants more.
-class Stubborn : public Unknown {
+class Stubborn : public KOVA::Unknown {
  public:
-  explicit Stubborn(IUnknown* outer) : Unknown(outer) {}
+  explicit Stubborn(IUnknown* outer) : KOVA::Unknown(outer) {}
   HRESULT QueryInterface(REFIID iid, void** out) { return Outer()->QueryInterface(iid, out); }
   ULONG AddRef() { return Outer()->AddRef(); }
   ULONG Release() { return Outer()->Release(); }
@@ -70,4 +70,4 @@ class Aggregator : public IUnknown {
   LONG refs = 1;
 };
 
-inline LONG LockCount() { return vxLockCount(); }
+inline LONG LockCount() { return KOVA::vxLockCount(); }

@@ -7,6 +7,20 @@
 #include <functional>
 #include <stdexcept>
 
+using KOVA::ComPtr;
+using KOVA::ErrorRecordScope;
+using KOVA::GetRTLEnvVarBool;
+using KOVA::VX_MSG_NOT_IMPLEMENTED;
+using KOVA::VxOutOfMemory;
+using KOVA::VxUsageError;
+using KOVA::c_internalFailureText;
+using KOVA::c_outOfMemoryText;
+using KOVA::g_kovaLangID;
+using KOVA::s_Error;
+using KOVA::vxBuiltInMessage;
+using KOVA::vxGuard;
+using KOVA::vxGuardRecord;
+
 namespace {
 
 std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : L"<null>"; }

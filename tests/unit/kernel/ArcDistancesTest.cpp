@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <geos_c.h>
-
 #include <cmath>
+#include <vector>
 
 #include "KernelFixture.h"
 #include "kernel/ArcImpl.h"
+#include "support/GeosBuild.h"
 
 using namespace KOVA;
 using kernel_test::KernelTest;
@@ -101,7 +101,7 @@ TEST_F(ArcDistancesTest, HorizontalRayCounts) {
 // GEOS as an oracle on the arc densified into chords: distances agree within the chords'
 // deviation from the arc, r (1 - cos(half chord angle)).
 TEST_F(ArcDistancesTest, DistancesAgreeWithGeosOnTheDensifiedArc) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   struct Arc {
     WKSPoint center;
     double r, from, sweep;
@@ -113,36 +113,26 @@ TEST_F(ArcDistancesTest, DistancesAgreeWithGeosOnTheDensifiedArc) {
   for (const Arc& k : arcs) {
     ArcImpl arc;
     arc.PutCoordsByAngle(k.center, k.from, k.sweep, k.r);
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n + 1, 2);
-    for (int i = 0; i <= n; ++i) {
-      const WKSPoint p = ArcImpl::OnCircle(k.center, k.r, k.from + k.sweep * i / n);
-      GEOSCoordSeq_setXY_r(h, seq, i, p.X, p.Y);
-    }
-    GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq);
+    std::vector<WKSPoint> chords(n + 1);
+    for (int i = 0; i <= n; ++i) chords[i] = ArcImpl::OnCircle(k.center, k.r, k.from + k.sweep * i / n);
+    const geosbuild::Geom line(h, geosbuild::LineString(h, chords));
     const double deviation = k.r * (1 - std::cos(std::fabs(k.sweep) / n / 2)) + 1e-12 * (k.r + std::fabs(k.center.X));
     for (double fx : {-2.0, -0.7, 0.0, 0.4, 1.3}) {
       for (double fy : {-1.6, -0.2, 0.5, 2.2}) {
         const WKSPoint p{k.center.X + fx * k.r, k.center.Y + fy * k.r};
-        GEOSGeometry* point = GEOSGeom_createPointFromXY_r(h, p.X, p.Y);
+        const geosbuild::Geom point(h, geosbuild::Point(h, p.X, p.Y));
         double want = 0;
         ASSERT_EQ(GEOSDistance_r(h, line, point, &want), 1);
         EXPECT_NEAR(arc.Distance(p, 0, MetricEuclidean, nullptr), want, deviation) << fx << "," << fy;
-        GEOSGeom_destroy_r(h, point);
 
         // A segment from this point to another one across the circle.
         const WKSPoint q{k.center.X - 0.3 * fx * k.r, k.center.Y + 1.1 * fy * k.r + 0.1 * k.r};
-        GEOSCoordSequence* s2 = GEOSCoordSeq_create_r(h, 2, 2);
-        GEOSCoordSeq_setXY_r(h, s2, 0, p.X, p.Y);
-        GEOSCoordSeq_setXY_r(h, s2, 1, q.X, q.Y);
-        GEOSGeometry* segment = GEOSGeom_createLineString_r(h, s2);
+        const geosbuild::Geom segment(h, geosbuild::LineString(h, std::vector<WKSPoint>{p, q}));
         ASSERT_EQ(GEOSDistance_r(h, line, segment, &want), 1);
         EXPECT_NEAR(arc.Distance(p, q), want, deviation) << "segment " << fx << "," << fy;
-        GEOSGeom_destroy_r(h, segment);
       }
     }
-    GEOSGeom_destroy_r(h, line);
   }
-  GEOS_finish_r(h);
 }
 
 namespace {
@@ -192,16 +182,13 @@ TEST_F(ArcDistancesTest, ArcToArcDistances) {
 
 // GEOS on both arcs densified: the distance agrees within the two chord deviations.
 TEST_F(ArcDistancesTest, ArcToArcDistancesAgreeWithGeos) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   constexpr int n = 500;  // GEOS compares every chord pair
   auto densified = [&](const WKSPoint& c, double r, double from, double sweep, double* deviation) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n + 1, 2);
-    for (int i = 0; i <= n; ++i) {
-      const WKSPoint p = ArcImpl::OnCircle(c, r, from + sweep * i / n);
-      GEOSCoordSeq_setXY_r(h, seq, i, p.X, p.Y);
-    }
+    std::vector<WKSPoint> chords(n + 1);
+    for (int i = 0; i <= n; ++i) chords[i] = ArcImpl::OnCircle(c, r, from + sweep * i / n);
     *deviation = r * (1 - std::cos(std::fabs(sweep) / n / 2));
-    return GEOSGeom_createLineString_r(h, seq);
+    return geosbuild::Geom(h, geosbuild::LineString(h, chords));
   };
   struct Arc {
     WKSPoint center;
@@ -211,20 +198,17 @@ TEST_F(ArcDistancesTest, ArcToArcDistancesAgreeWithGeos) {
   };
   for (const Arc& k : arcs) {
     double da = 0;
-    GEOSGeometry* ga = densified(k.center, k.r, k.from, k.sweep, &da);
+    const geosbuild::Geom ga = densified(k.center, k.r, k.from, k.sweep, &da);
     for (int i = 0; i < 12; ++i) {
       const double phi = 0.9 * i, reach = (1.2 + 0.35 * i) * k.r;
       const Arc o{{k.center.X + reach * std::cos(phi), k.center.Y + reach * std::sin(phi)}, (0.3 + 0.1 * i) * k.r,
                   1.3 * i, (i % 2 ? 1 : -1) * (0.8 + 0.4 * i)};
       double db = 0;
-      GEOSGeometry* gb = densified(o.center, o.r, o.from, o.sweep, &db);
+      const geosbuild::Geom gb = densified(o.center, o.r, o.from, o.sweep, &db);
       double want = 0;
       ASSERT_EQ(GEOSDistance_r(h, ga, gb, &want), 1);
-      GEOSGeom_destroy_r(h, gb);
       ArcImpl a = ByAngle(k.center, k.r, k.from, k.sweep), b = ByAngle(o.center, o.r, o.from, o.sweep);
       EXPECT_NEAR(a.Distance(b), want, da + db + 1e-12 * (k.r + std::fabs(k.center.X))) << i << " r " << k.r;
     }
-    GEOSGeom_destroy_r(h, ga);
   }
-  GEOS_finish_r(h);
 }

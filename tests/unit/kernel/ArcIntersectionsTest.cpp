@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <geos_c.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "KernelFixture.h"
 #include "kernel/ArcImpl.h"
+#include "support/GeosBuild.h"
 
 using namespace KOVA;
 using kernel_test::KernelTest;
@@ -299,32 +298,22 @@ namespace {
 // GEOS over arcs densified into chords, as an oracle for crossings.
 class Geos {
  public:
-  Geos() : m_h(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(m_h); }
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-
+  GEOSContextHandle_t Handle() const { return m_h; }
   // The arc as n chords, with the chords' largest deviation from it.
-  GEOSGeometry* Densified(const WKSPoint& c, double r, double from, double sweep, int n, double* deviation) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, n + 1, 2);
-    for (int i = 0; i <= n; ++i) {
-      const WKSPoint p = ArcImpl::OnCircle(c, r, from + sweep * i / n);
-      GEOSCoordSeq_setXY_r(m_h, seq, i, p.X, p.Y);
-    }
+  geosbuild::Geom Densified(const WKSPoint& c, double r, double from, double sweep, int n, double* deviation) {
+    std::vector<WKSPoint> chords(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) chords[static_cast<size_t>(i)] = ArcImpl::OnCircle(c, r, from + sweep * i / n);
     *deviation = r * (1 - std::cos(std::fabs(sweep) / n / 2));
-    return GEOSGeom_createLineString_r(m_h, seq);
+    return geosbuild::Geom(m_h, geosbuild::LineString(m_h, chords));
   }
-  GEOSGeometry* Segment(const WKSPoint& a, const WKSPoint& b) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, 2, 2);
-    GEOSCoordSeq_setXY_r(m_h, seq, 0, a.X, a.Y);
-    GEOSCoordSeq_setXY_r(m_h, seq, 1, b.X, b.Y);
-    return GEOSGeom_createLineString_r(m_h, seq);
+  geosbuild::Geom Segment(const WKSPoint& a, const WKSPoint& b) {
+    return geosbuild::Geom(m_h, geosbuild::LineString(m_h, std::vector<WKSPoint>{a, b}));
   }
   // The crossing points of two lines; false when GEOS answers anything but points.
   bool Crossings(const GEOSGeometry* x, const GEOSGeometry* y, std::vector<WKSPoint>* points) {
     points->clear();
-    GEOSGeometry* g = GEOSIntersection_r(m_h, x, y);
-    bool ok = g != nullptr;
+    const geosbuild::Geom g(m_h, GEOSIntersection_r(m_h, x, y));
+    bool ok = g.get() != nullptr;
     const int parts = ok && !GEOSisEmpty_r(m_h, g) ? GEOSGetNumGeometries_r(m_h, g) : 0;
     for (int i = 0; ok && i < parts; ++i) {
       const GEOSGeometry* part = GEOSGetGeometryN_r(m_h, g, i);
@@ -337,13 +326,11 @@ class Geos {
       GEOSGeomGetY_r(m_h, part, &p.Y);
       points->push_back(p);
     }
-    if (g) GEOSGeom_destroy_r(m_h, g);
     return ok;
   }
-  void Destroy(GEOSGeometry* g) { GEOSGeom_destroy_r(m_h, g); }
 
  private:
-  GEOSContextHandle_t m_h;
+  geosbuild::Context m_h;
 };
 
 struct ArcSpec {
@@ -384,7 +371,7 @@ TEST_F(ArcIntersectionsTest, SegmentCrossingsAgreeWithGeosOnTheDensifiedArc) {
   for (const ArcSpec& k : kOracleArcs) {
     const ArcImpl arc = ByAngle(k.center, k.r, k.from, k.sweep);
     double deviation = 0;
-    GEOSGeometry* dense = geos.Densified(k.center, k.r, k.from, k.sweep, n, &deviation);
+    const geosbuild::Geom dense = geos.Densified(k.center, k.r, k.from, k.sweep, n, &deviation);
     const double bound = 20 * deviation + 1e-12 * (k.r + std::fabs(k.center.X));
     // Chords of a wider circle, most of them through the arc's circle, some ending inside it.
     for (int i = 0; i < 12; ++i) {
@@ -393,10 +380,9 @@ TEST_F(ArcIntersectionsTest, SegmentCrossingsAgreeWithGeosOnTheDensifiedArc) {
         const WKSPoint a = ArcImpl::OnCircle(k.center, 1.6 * k.r, alpha);
         const WKSPoint b = ArcImpl::OnCircle(k.center, (i % 3 ? 1.6 : 0.7) * k.r, alpha + turn);
         if (!WellConditioned(k, a, b)) continue;
-        GEOSGeometry* segment = geos.Segment(a, b);
+        const geosbuild::Geom segment = geos.Segment(a, b);
         std::vector<WKSPoint> want;
         ASSERT_TRUE(geos.Crossings(dense, segment, &want));
-        geos.Destroy(segment);
         const Outputs got = LineIntersection(arc, 0, a, b, 0);
         SCOPED_TRACE(testing::Message() << i << "," << turn << " r " << k.r);
         ASSERT_EQ(got.Count(), static_cast<int>(want.size()));
@@ -408,7 +394,6 @@ TEST_F(ArcIntersectionsTest, SegmentCrossingsAgreeWithGeosOnTheDensifiedArc) {
         compared += static_cast<int>(want.size());
       }
     }
-    geos.Destroy(dense);
   }
   EXPECT_GT(compared, 100);
 }
@@ -610,22 +595,20 @@ namespace {
 
 // An arc and the tangent rays its code asks for, as GEOS pieces: the densified arc and rays
 // cut at `rayLength`.
-GEOSGeometry* Pieces(Geos& geos, GEOSContextHandle_t h, const ArcSpec& k, ULONG ext, double rayLength, int n,
-                     double* deviation) {
-  GEOSGeometry* parts[3];
-  unsigned count = 0;
-  parts[count++] = geos.Densified(k.center, k.r, k.from, k.sweep, n, deviation);
+geosbuild::Geom Pieces(Geos& geos, const ArcSpec& k, ULONG ext, double rayLength, int n, double* deviation) {
+  std::vector<GEOSGeometry*> parts;
+  parts.push_back(geos.Densified(k.center, k.r, k.from, k.sweep, n, deviation).release());
   const double sense = k.sweep > 0 ? 1 : -1;
   auto travel = [&](double angle) { return WKSPoint{-sense * std::sin(angle), sense * std::cos(angle)}; };
   if (ext & 1) {
     const WKSPoint p = ArcImpl::OnCircle(k.center, k.r, k.from);
-    parts[count++] = geos.Segment(p, WKS::Sub(p, WKS::Mul(rayLength, travel(k.from))));
+    parts.push_back(geos.Segment(p, WKS::Sub(p, WKS::Mul(rayLength, travel(k.from)))).release());
   }
   if (ext & 4) {
     const WKSPoint p = ArcImpl::OnCircle(k.center, k.r, k.from + k.sweep);
-    parts[count++] = geos.Segment(p, WKS::Add(p, WKS::Mul(rayLength, travel(k.from + k.sweep))));
+    parts.push_back(geos.Segment(p, WKS::Add(p, WKS::Mul(rayLength, travel(k.from + k.sweep)))).release());
   }
-  return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts, count);
+  return geosbuild::Geom(geos.Handle(), geosbuild::MultiLineString(geos.Handle(), std::move(parts)));
 }
 
 // Two circles whose crossings GEOS can stand in for: clear of tangency, the ends of each arc
@@ -644,7 +627,6 @@ bool WellConditioned(const ArcSpec& a, const ArcSpec& b) {
 
 TEST_F(ArcIntersectionsTest, ArcCrossingsAgreeWithGeosOnTheDensifiedArcs) {
   Geos geos;
-  GEOSContextHandle_t h = GEOS_init_r();
   constexpr int n = 4000;
   struct Pair {
     ArcSpec a, b;
@@ -668,12 +650,10 @@ TEST_F(ArcIntersectionsTest, ArcCrossingsAgreeWithGeosOnTheDensifiedArcs) {
     if (!WellConditioned(p.a, p.b)) continue;
     double da = 0, db = 0;
     const double scale = p.a.r + p.b.r;
-    GEOSGeometry* ga = Pieces(geos, h, p.a, p.ext, 100 * scale, n, &da);
-    GEOSGeometry* gb = Pieces(geos, h, p.b, p.otherExt, 100 * scale, n, &db);
+    const geosbuild::Geom ga = Pieces(geos, p.a, p.ext, 100 * scale, n, &da);
+    const geosbuild::Geom gb = Pieces(geos, p.b, p.otherExt, 100 * scale, n, &db);
     std::vector<WKSPoint> want;
     ASSERT_TRUE(geos.Crossings(ga, gb, &want));
-    GEOSGeom_destroy_r(h, ga);
-    GEOSGeom_destroy_r(h, gb);
     const double bound = 20 * (da + db) + 1e-12 * (scale + std::fabs(p.a.center.X));
     const Outputs got = ArcIntersection(ByAngle(p.a.center, p.a.r, p.a.from, p.a.sweep), p.ext,
                                         ByAngle(p.b.center, p.b.r, p.b.from, p.b.sweep), p.otherExt);
@@ -689,7 +669,6 @@ TEST_F(ArcIntersectionsTest, ArcCrossingsAgreeWithGeosOnTheDensifiedArcs) {
     compared += got.Count();
     most = std::max(most, got.Count());
   }
-  GEOS_finish_r(h);
   EXPECT_GT(compared, 40);
   EXPECT_EQ(most, 7);
 }

@@ -1,4 +1,3 @@
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -8,6 +7,7 @@
 
 #include "BezierTestForms.h"
 #include "KernelFixture.h"
+#include "support/GeosBuild.h"
 
 using namespace KOVA;
 using namespace bezier_test;
@@ -343,24 +343,16 @@ TEST_F(BezierMonotoneTest, CurveAgainstASegmentFromACommonStart) {
 // of a cut is free of crossings.
 class GeosOracle {
  public:
-  GeosOracle() : m_h(GEOS_init_r()) {}
-  ~GeosOracle() { GEOS_finish_r(m_h); }
-  GeosOracle(const GeosOracle&) = delete;
-  GeosOracle& operator=(const GeosOracle&) = delete;
   bool Simple(const BezierCurveImpl& c, int n = 20000) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(n + 1), 2);
-    for (int i = 0; i <= n; ++i) {
-      const WKSPoint p = Bernstein(c.m_controlPoints, static_cast<double>(i) / n);
-      GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(i), p.X, p.Y);
-    }
-    GEOSGeometry* g = GEOSGeom_createLineString_r(m_h, seq);
-    const bool simple = GEOSisSimple_r(m_h, g) == 1;
-    GEOSGeom_destroy_r(m_h, g);
-    return simple;
+    std::vector<WKSPoint> chords(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+      chords[static_cast<size_t>(i)] = Bernstein(c.m_controlPoints, static_cast<double>(i) / n);
+    const geosbuild::Geom g(m_h, geosbuild::LineString(m_h, chords));
+    return GEOSisSimple_r(m_h, g) == 1;
   }
 
  private:
-  GEOSContextHandle_t m_h;
+  geosbuild::Context m_h;
 };
 
 TEST_F(BezierMonotoneTest, ExactSelfIntersectionAgreesWithGeos) {

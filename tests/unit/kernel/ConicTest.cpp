@@ -5,6 +5,9 @@
 #include "framework/ThreadGlobals.h"
 #include "kernel/Conic.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 using KOVA::Conic2D;
 using KOVA::IntersectResult;
 

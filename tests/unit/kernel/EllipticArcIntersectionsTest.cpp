@@ -1,4 +1,3 @@
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <vector>
 
 #include "kernel/EllipticArcImpl.h"
+#include "support/GeosBuild.h"
 #include "unit/kernel/EllipticArcTestForms.h"
 #include "unit/kernel/KernelFixture.h"
 
@@ -52,21 +52,18 @@ Found Intersect(const EllipticArcImpl& a, const EllipticArcImpl& b, ULONG extA =
 // The crossings GEOS finds between the two arcs densified until each chord lies within
 // 1e-9 of the arc's size.
 std::vector<WKSPoint> GeosCrossings(const ArcSpec& s1, const ArcSpec& s2) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   auto line = [&](const ArcSpec& s) {
     // The chord deviation of a parametric step dV is at most a dV^2 / 8.
     const double dV = std::sqrt(8e-9);
     const unsigned n = static_cast<unsigned>(std::ceil(std::fabs(s.sweep) / dV)) + 1;
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n, 2);
-    for (unsigned i = 0; i < n; ++i) {
-      const WKSPoint p = s.At(s.fromV + s.sweep * i / (n - 1));
-      GEOSCoordSeq_setXY_r(h, seq, i, p.X, p.Y);
-    }
-    return GEOSGeom_createLineString_r(h, seq);
+    std::vector<WKSPoint> chords(n);
+    for (unsigned i = 0; i < n; ++i) chords[i] = s.At(s.fromV + s.sweep * i / (n - 1));
+    return geosbuild::Geom(h, geosbuild::LineString(h, chords));
   };
-  GEOSGeometry* g1 = line(s1);
-  GEOSGeometry* g2 = line(s2);
-  GEOSGeometry* x = GEOSIntersection_r(h, g1, g2);
+  const geosbuild::Geom g1 = line(s1);
+  const geosbuild::Geom g2 = line(s2);
+  const geosbuild::Geom x(h, GEOSIntersection_r(h, g1, g2));
   std::vector<WKSPoint> out;
   const int parts = GEOSGetNumGeometries_r(h, x);
   for (int i = 0; i < parts; ++i) {
@@ -77,10 +74,6 @@ std::vector<WKSPoint> GeosCrossings(const ArcSpec& s1, const ArcSpec& s2) {
     GEOSGeomGetY_r(h, part, &py);
     out.push_back({px, py});
   }
-  GEOSGeom_destroy_r(h, x);
-  GEOSGeom_destroy_r(h, g1);
-  GEOSGeom_destroy_r(h, g2);
-  GEOS_finish_r(h);
   return out;
 }
 

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <geos_c.h>
-
 #include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "kernel/Generalize.h"
+#include "support/GeosBuild.h"
 
 namespace {
 
@@ -234,7 +233,7 @@ TEST(Generalize, DegenerateRunsEnd) {
 
 // Douglas-Peucker on open polylines: the kept vertices are those GEOS keeps.
 TEST(Generalize, AgreesWithGeosDouglasPeucker) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   std::mt19937 random(12345);
   std::normal_distribution<double> step(0.0, 1.0);
   for (int trial = 0; trial < 20; ++trial) {
@@ -243,23 +242,20 @@ TEST(Generalize, AgreesWithGeosDouglasPeucker) {
     const FakeRun run = FakeRun::Polyline(v);
     for (double tolerance : {0.0, 0.3, 1.0, 3.0}) {
       SCOPED_TRACE(testing::Message() << trial << " " << tolerance);
-      GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, unsigned(v.size()), 2);
-      for (size_t i = 0; i < v.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, unsigned(i), v[i].x, v[i].y);
-      GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq);
-      GEOSGeometry* simple = GEOSSimplify_r(h, line, tolerance);
+      std::vector<double> xy;
+      for (const P3& p : v) xy.insert(xy.end(), {p.x, p.y});
+      const geosbuild::Geom line(h, geosbuild::LineString(h, geosbuild::FlatSequence(h, xy)));
+      const geosbuild::Geom simple(h, GEOSSimplify_r(h, line, tolerance));
       ASSERT_NE(simple, nullptr);
       const GEOSCoordSequence* got = GEOSGeom_getCoordSeq_r(h, simple);
       unsigned size = 0;
       GEOSCoordSeq_getSize_r(h, got, &size);
       std::vector<P3> want(size);
       for (unsigned i = 0; i < size; ++i) GEOSCoordSeq_getXY_r(h, got, i, &want[i].x, &want[i].y);
-      GEOSGeom_destroy_r(h, simple);
-      GEOSGeom_destroy_r(h, line);
 
       std::vector<DouglasRec> places;
       EXPECT_EQ(g_Generalize(run, LONG(run.pieces.size()), 1000, tolerance, places, false), LONG(size) - 1);
       ExpectVertices(places, want);
     }
   }
-  GEOS_finish_r(h);
 }

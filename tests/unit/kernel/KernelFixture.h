@@ -18,7 +18,7 @@ inline constexpr double kNone = __builtin_nan("");
 class KernelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_globals = GetGlobals();
+    m_globals = KOVA::GetGlobals();
     m_saved = m_globals->xyTolerance;
     m_savedSet = m_globals->xyToleranceSet;
     m_savedZ = m_globals->zTolerance;
@@ -34,7 +34,7 @@ class KernelTest : public ::testing::Test {
   }
   // NaN: no tolerance in force. The flag follows the value, as the tolerance scopes keep it.
   void SetTolerance(double t) {
-    m_globals->xyTolerance = std::isnan(t) ? NumericConstants::TheNaN : t;
+    m_globals->xyTolerance = std::isnan(t) ? KOVA::NumericConstants::TheNaN : t;
     m_globals->xyToleranceSet = !std::isnan(t);
   }
   // NaN: no Z tolerance in force (the Z bit of the mask clear).
@@ -45,7 +45,7 @@ class KernelTest : public ::testing::Test {
         std::isnan(t) ? (m_globals->attributeToleranceMask & ~zBit) : (m_globals->attributeToleranceMask | zBit);
   }
 
-  ThreadGlobals* m_globals = nullptr;
+  KOVA::ThreadGlobals* m_globals = nullptr;
 
  private:
   double m_saved = 0;

@@ -7,6 +7,8 @@
 #include "framework/NumericConstants.h"
 #include "kernel/Polynomial.h"
 
+using KOVA::NumericConstants;
+
 using KOVA::Integrators;
 using KOVA::Optimizers;
 using KOVA::RootFinders;

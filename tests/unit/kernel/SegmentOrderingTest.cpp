@@ -8,6 +8,8 @@
 #include "KernelFixture.h"
 #include "kernel/SegmentOrdering.h"
 
+using KOVA::NumericConstants;
+
 using KOVA::Vector2D;
 using kernel_test::kNone;
 

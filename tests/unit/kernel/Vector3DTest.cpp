@@ -2,14 +2,15 @@
 // distance with its location bits, against closed forms, a brute-force sample and GEOS.
 #include "kernel/Vector3D.h"
 
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "KernelFixture.h"
+#include "support/GeosBuild.h"
 
 namespace {
 
@@ -191,26 +192,20 @@ TEST_F(Vector3DTest, DistanceAgainstABruteForceSample) {
 // In a plane the distance is the planar one: GEOS's point-to-segment distance and the planar
 // kernel's agree on random cases.
 TEST_F(Vector3DTest, DistanceInAPlaneMatchesGeos) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> u(-1000, 1000);
   for (int k = 0; k < 3000; ++k) {
     const double z = k % 2 ? 7.5 : 0;
     const WKSPointZ a{u(random), u(random), z}, b{u(random), u(random), z}, p{u(random), u(random), z};
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, 2, 2);
-    GEOSCoordSeq_setXY_r(h, s, 0, a.X, a.Y);
-    GEOSCoordSeq_setXY_r(h, s, 1, b.X, b.Y);
-    GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
-    GEOSGeometry* point = GEOSGeom_createPointFromXY_r(h, p.X, p.Y);
+    const geosbuild::Geom line(h, geosbuild::LineString(h, std::vector<WKSPointZ>{a, b}));
+    const geosbuild::Geom point(h, geosbuild::Point(h, p.X, p.Y));
     double geos = -1;
     ASSERT_EQ(GEOSDistance_r(h, line, point, &geos), 1);
     const double ours = Vector3DKernel::Distance(p, a, b, 0, 2, nullptr);
     EXPECT_NEAR(ours, geos, 1e-9 * (1 + geos)) << k;
     EXPECT_NEAR(ours, Vector2D::Distance({p.X, p.Y}, {a.X, a.Y}, {b.X, b.Y}, 0, 2, nullptr), 1e-9 * (1 + geos)) << k;
-    GEOSGeom_destroy_r(h, line);
-    GEOSGeom_destroy_r(h, point);
   }
-  GEOS_finish_r(h);
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 
 #include "KernelFixture.h"
 
+using KOVA::DeleteGlobals;
+using KOVA::GetGlobals;
+using KOVA::NumericConstants;
+using KOVA::ThreadGlobals;
+
 using KOVA::Vector2D;
 using kernel_test::IsEmptyPoint;
 using kernel_test::kNone;

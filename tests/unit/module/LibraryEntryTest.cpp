@@ -11,6 +11,15 @@
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 
+using KOVA::DeleteGlobals;
+using KOVA::GetGlobals;
+using KOVA::ObGetClassObject;
+using KOVA::PeekGlobals;
+using KOVA::c_classCount;
+using KOVA::g_components;
+using KOVA::vxStaticDestroy;
+using KOVA::vxStaticInitialize;
+
 namespace {
 
 // Runs process attach for this test program as the library's module, with a registry file

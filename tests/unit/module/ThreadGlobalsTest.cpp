@@ -8,6 +8,14 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Point.h"
 
+using KOVA::DeleteGlobals;
+using KOVA::GetGlobals;
+using KOVA::NumericConstants;
+using KOVA::PeekGlobals;
+using KOVA::SingletonClassFactory;
+using KOVA::ThreadGlobals;
+using KOVA::vxLockCount;
+
 namespace {
 
 void ExpectDefaults(const ThreadGlobals& g) {

@@ -11,6 +11,12 @@
 #include "spatialref/CoordSysCache.h"
 #include "vexa/platform/winapi.h"
 
+using KOVA::CoordSysCache;
+using KOVA::QV_COORDSYS_EX;
+using KOVA::g_FreeCoordSysEntry;
+using KOVA::g_NewCoordSysEntry;
+using KOVA::g_SetEntryText;
+
 namespace {
 
 constexpr LONG c_wgs84 = 4326;

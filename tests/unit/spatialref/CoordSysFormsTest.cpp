@@ -24,6 +24,20 @@
 #include "xml/xmlobjects.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::GeographicCoordinateSystem;
+using KOVA::ProjectedCoordinateSystem;
+using KOVA::c_xml_element_HighPrecision;
+using KOVA::c_xml_element_LeftLongitude;
+using KOVA::c_xml_element_WKID;
+using KOVA::c_xml_element_WKT;
+using KOVA::c_xml_element_XOrigin;
+using KOVA::c_xml_element_XYTolerance;
+using KOVA::c_xml_element_YOrigin;
+using KOVA::c_xml_element_ZScale;
+using KOVA::c_xml_ns_kova_93;
+using KOVA::g_SetEntryText;
+using KOVA::vxMessageText;
+
 namespace {
 
 constexpr double kNaN = __builtin_nan("");
@@ -478,19 +492,19 @@ TEST_F(GeographicCoordinateSystemForms, StreamWindowAndOwner) {
 // One element of a document: written by Serialize, then read back by Deserialize.
 class XmlElement {
  public:
-  explicit XmlElement(const wchar_t* ns) : m_context(std::make_shared<vxxml::DataContext>()) {
+  explicit XmlElement(const wchar_t* ns) : m_context(std::make_shared<KOVA::vxxml::DataContext>()) {
     m_context->documentNamespace = ns;
   }
   template <class T>
   HRESULT Write(T* o) {
-    auto* data = new vxxml::XMLSerializeData(m_context, &m_element, true, 0);
+    auto* data = new KOVA::vxxml::XMLSerializeData(m_context, &m_element, true, 0);
     HRESULT hr = o->Serialize(data);
     data->Release();
     return hr;
   }
   template <class T>
   HRESULT Read(T* o) {
-    auto* data = new vxxml::XMLSerializeData(m_context, &m_element, false, 0);
+    auto* data = new KOVA::vxxml::XMLSerializeData(m_context, &m_element, false, 0);
     HRESULT hr = o->Deserialize(data);
     data->Release();
     return hr;
@@ -511,7 +525,7 @@ class XmlElement {
         c->text = text;
         return;
       }
-    auto child = std::make_unique<vxxml::DataElement>();
+    auto child = std::make_unique<KOVA::vxxml::DataElement>();
     child->name = name;
     child->text = text;
     m_element.children.push_back(std::move(child));
@@ -526,8 +540,8 @@ class XmlElement {
   }
 
  private:
-  std::shared_ptr<vxxml::DataContext> m_context;
-  vxxml::DataElement m_element;
+  std::shared_ptr<KOVA::vxxml::DataContext> m_context;
+  KOVA::vxxml::DataElement m_element;
 };
 
 const wchar_t* const c_namespaces[] = {c_xml_ns_kova_90, c_xml_ns_kova_92, c_xml_ns_kova_93};

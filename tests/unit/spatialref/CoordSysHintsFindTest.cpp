@@ -10,6 +10,12 @@
 #include "vexa/geotransformation.h"
 #include "vexa/srfactory.h"
 
+using KOVA::ComPtr;
+using KOVA::GeographicCoordinateSystem;
+using KOVA::GetGlobals;
+using KOVA::SpatialReferenceEnvironment;
+using KOVA::ThreadGlobals;
+
 namespace {
 
 // A system from the environment's factory: the set recognises the systems that share the

@@ -11,6 +11,10 @@
 #include "geometry/polycurves/Polygon.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 
+using KOVA::ComPtr;
+using KOVA::GeographicCoordinateSystem;
+using KOVA::UnknownCoordinateSystem;
+
 using pcshorizon::Pcs;
 
 namespace {

@@ -17,6 +17,12 @@
 #include "spatialref/CoordSysEntry.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 
+using KOVA::ComPtr;
+using KOVA::GeographicCoordinateSystem;
+using KOVA::ProjectionValuesScope;
+using KOVA::QV_COORDSYS_EX;
+using KOVA::g_NewCoordSysEntry;
+
 using pcshorizon::Pcs;
 using hinttrial::TrialLog;
 

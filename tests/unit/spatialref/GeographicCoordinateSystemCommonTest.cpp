@@ -14,6 +14,16 @@
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/Parameter.h"
 
+using KOVA::Datum;
+using KOVA::GeographicCoordinateSystem;
+using KOVA::GetGlobals;
+using KOVA::Parameter;
+using KOVA::UnknownErrorBase;
+using KOVA::c_geographicKind;
+using KOVA::vxCSDefineName;
+using KOVA::vxCSVariantParameters;
+using KOVA::vxCSVariantString;
+
 namespace {
 
 class Holder final : public UnknownErrorBase {

@@ -27,6 +27,21 @@
 #include "vexa/clsid.h"
 #include "vexa/srfactory.h"
 
+using KOVA::AngularUnit;
+using KOVA::ComPtr;
+using KOVA::Datum;
+using KOVA::GeographicCoordinateSystem;
+using KOVA::GetGlobals;
+using KOVA::LinearUnit;
+using KOVA::PrimeMeridian;
+using KOVA::ProjectedCoordinateSystem;
+using KOVA::QV_COORDSYS_EX;
+using KOVA::UnknownCoordinateSystem;
+using KOVA::g_FreeCoordSysEntry;
+using KOVA::g_NewCoordSysEntry;
+using KOVA::vxCSNewEntry;
+using KOVA::vxCSReleaseEntry;
+
 namespace {
 
 constexpr double c_pi = 3.14159265358979323846;

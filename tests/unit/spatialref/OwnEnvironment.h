@@ -11,16 +11,16 @@
 class OwnEnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ThreadGlobals* g = GetGlobals();
+    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
     m_savedFactory = g->spatialReferenceFactory;
     m_savedManager = g->spatialReferenceSingletonManager;
-    m_env = new SpatialReferenceEnvironment(nullptr);
+    m_env = new KOVA::SpatialReferenceEnvironment(nullptr);
     m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&g->spatialReferenceFactory));
     m_env->QueryInterface(IID_ISpatialReferenceSingletonManager,
                           reinterpret_cast<void**>(&g->spatialReferenceSingletonManager));
   }
   void TearDown() override {
-    ThreadGlobals* g = GetGlobals();
+    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
     g->spatialReferenceFactory->Release();
     g->spatialReferenceSingletonManager->Release();
     g->spatialReferenceFactory = m_savedFactory;
@@ -28,7 +28,7 @@ class OwnEnvironmentTest : public ::testing::Test {
     m_env->Release();
   }
 
-  SpatialReferenceEnvironment* m_env = nullptr;
+  KOVA::SpatialReferenceEnvironment* m_env = nullptr;
 
  private:
   ISpatialReferenceFactory2* m_savedFactory = nullptr;

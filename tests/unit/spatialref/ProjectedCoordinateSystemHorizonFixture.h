@@ -20,8 +20,8 @@ class Pcs {
  public:
   // Over the definition (taken over; null gives an undefined system).
   explicit Pcs(qv_struct_t* definition) {
-    QV_COORDSYS_EX* entry = g_NewCoordSysEntry(definition, -1);
-    m_p = new ProjectedCoordinateSystem(entry, nullptr);
+    KOVA::QV_COORDSYS_EX* entry = KOVA::g_NewCoordSysEntry(definition, -1);
+    m_p = new KOVA::ProjectedCoordinateSystem(entry, nullptr);
     --entry->refCount;  // the object is its only holder
   }
   static Pcs Code(int code) { return Pcs(qv_factory_projcs(code)); }
@@ -32,8 +32,8 @@ class Pcs {
   Pcs(const Pcs&) = delete;
   Pcs& operator=(const Pcs&) = delete;
 
-  ProjectedCoordinateSystem* operator->() const { return m_p; }
-  ProjectedCoordinateSystem* get() const { return m_p; }
+  KOVA::ProjectedCoordinateSystem* operator->() const { return m_p; }
+  KOVA::ProjectedCoordinateSystem* get() const { return m_p; }
   ISpatialReference* sr() const { return static_cast<ISpatialReference3*>(m_p); }
 
   // Plants a projection-information record as the engine would hand it out.
@@ -49,7 +49,7 @@ class Pcs {
   }
 
  private:
-  ProjectedCoordinateSystem* m_p = nullptr;
+  KOVA::ProjectedCoordinateSystem* m_p = nullptr;
 };
 
 }  // namespace pcshorizon

@@ -12,6 +12,8 @@
 #include "support/ErrorRecord.h"
 #include "vexa/results.h"
 
+using KOVA::ProjectedCoordinateSystem;
+
 using pcshorizon::kNaN;
 using pcshorizon::Pcs;
 

@@ -22,13 +22,29 @@
 #include "spatialref/Unit.h"
 #include "vexa/results.h"
 
-// Reaches the class's private longitude shift and its precision policy.
+using KOVA::AngularUnit;
+using KOVA::ComPtr;
+using KOVA::Datum;
+using KOVA::DeleteGlobals;
+using KOVA::LinearUnit;
+using KOVA::Parameter;
+using KOVA::PrecisionPolicy;
+using KOVA::ProjectedCoordinateSystem;
+using KOVA::Projection;
+using KOVA::QV_COORDSYS_EX;
+using KOVA::g_NewCoordSysEntry;
+
+// Reaches the class's private longitude shift and its precision policy (the class's friend, so
+// in its namespace).
+namespace KOVA {
 struct ProjectedCoordinateSystemTestAccess {
   static void Shift(double shift, double centre, double halfTurn, double smallAngle, LONG count, WKSPoint* points) {
     ProjectedCoordinateSystem::ShiftLongitudes(shift, centre, halfTurn, smallAngle, count, points);
   }
   static PrecisionPolicy* Policy(ProjectedCoordinateSystem* object) { return object; }
 };
+}  // namespace KOVA
+using KOVA::ProjectedCoordinateSystemTestAccess;
 
 namespace {
 

@@ -11,6 +11,12 @@
 #include "vexa/iids.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+using KOVA::CoordSysCache;
+using KOVA::DeleteGlobals;
+using KOVA::QV_COORDSYS_EX;
+using KOVA::vxMessageText;
+
 namespace {
 
 std::wstring RecordText() {

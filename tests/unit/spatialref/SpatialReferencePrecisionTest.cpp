@@ -12,6 +12,10 @@
 #include "vexa/iids.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+using KOVA::SpatialReferenceEnvironment;
+using KOVA::UnknownCoordinateSystem;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -10,6 +10,10 @@
 #include "vexa/iids.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+using KOVA::SpatialReferenceEnvironment;
+using KOVA::vxUtf8ToWide;
+
 namespace {
 
 const wchar_t c_gcsText[] =

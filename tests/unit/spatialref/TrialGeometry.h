@@ -111,8 +111,8 @@ class TrialPolyline : public IGeometry5, public IClone {
 };
 
 // A new original over log, one reference for the caller.
-inline ComPtr<IGeometry> NewTrialPolyline(const std::shared_ptr<TrialLog>& log) {
-  ComPtr<IGeometry> g;
+inline KOVA::ComPtr<IGeometry> NewTrialPolyline(const std::shared_ptr<TrialLog>& log) {
+  KOVA::ComPtr<IGeometry> g;
   g.Attach(new TrialPolyline(log, false));
   g->AddRef();
   return g;

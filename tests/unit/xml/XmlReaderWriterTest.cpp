@@ -3,6 +3,10 @@
 
 #include "XmlTestObjects.h"
 
+using KOVA::ComPtr;
+using KOVA::c_bstr_xml_serialize_XMLBinary;
+using KOVA::c_xml_ns_gml;
+
 namespace {
 
 class XmlDocument : public XmlFixture {
@@ -17,7 +21,7 @@ class XmlDocument : public XmlFixture {
   std::wstring LocalName() {
     BString name;
     EXPECT_EQ(reader->GetLocalName(name.Address()), S_OK);
-    return vxxml::BstrText(name.Get());
+    return KOVA::vxxml::BstrText(name.Get());
   }
 };
 
@@ -67,7 +71,7 @@ TEST_F(XmlDocument, HostileDocumentsAreRefused) {
 TEST_F(XmlDocument, BytesThatAreNotUtf8AreRefused) {
   const char bytes[] = "<r>\xC3\x28</r>";
   ComPtr<IXMLStream> s = stream;
-  auto* r = static_cast<vxxml::XMLReader*>(reader.Get());
+  auto* r = static_cast<KOVA::vxxml::XMLReader*>(reader.Get());
   EXPECT_EQ(r->Load(bytes, sizeof(bytes) - 1), E_INVALIDARG);
   EXPECT_EQ(r->Load("<r>\xC3\xA9</r>", 9), S_OK);
   BString text;
@@ -204,7 +208,7 @@ TEST_F(XmlDocument, WriterKeepsTheReadersLimits) {
   {
     ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
     ASSERT_EQ(start(writer.Get(), L"r"), S_OK);
-    for (size_t i = 1; i < vxxml::c_maxElements; ++i) {
+    for (size_t i = 1; i < KOVA::vxxml::c_maxElements; ++i) {
       ASSERT_EQ(start(writer.Get(), L"e"), S_OK);
       ASSERT_EQ(writer->EndElement(), S_OK);
     }
@@ -217,7 +221,7 @@ TEST_F(XmlDocument, WriterKeepsTheReadersLimits) {
   {
     ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
     ASSERT_EQ(start(writer.Get(), L"r"), S_OK);
-    BString text(std::wstring(vxxml::c_maxTextBytes, L'x').c_str());
+    BString text(std::wstring(KOVA::vxxml::c_maxTextBytes, L'x').c_str());
     HRESULT hr = S_OK;
     int written = 0;
     for (; written < 5 && hr == S_OK; ++written) {
@@ -271,7 +275,7 @@ TEST_F(XmlDocument, PropertySetAndFlags) {
 
 // A key set again keeps its one entry and its place; the value is the last one set.
 TEST_F(XmlDocument, KeyedListsKeepOneEntryPerKeyInFirstOrder) {
-  auto text = [](BSTR b) { return vxxml::BstrText(b); };
+  auto text = [](BSTR b) { return KOVA::vxxml::BstrText(b); };
   ComPtr<IXMLNamespaces> namespaces = Make<IXMLNamespaces>(CLSID_XMLNamespaces);
   ASSERT_EQ(namespaces->AddNamespace(BString(L"a").Get(), BString(L"urn:1").Get()), S_OK);
   ASSERT_EQ(namespaces->AddNamespace(BString(L"b").Get(), BString(L"urn:2").Get()), S_OK);
@@ -355,11 +359,11 @@ TEST_F(XmlDocument, NamespaceListTakesOnlyDeclarableNamespaces) {
 
 TEST(XmlText, Base64IsStrict) {
   std::vector<BYTE> out;
-  EXPECT_TRUE(vxxml::Base64Decode(L"AAEC/w==", out));
+  EXPECT_TRUE(KOVA::vxxml::Base64Decode(L"AAEC/w==", out));
   EXPECT_EQ(out, (std::vector<BYTE>{0, 1, 2, 0xFF}));
-  EXPECT_EQ(vxxml::Base64Encode(out.data(), out.size()), L"AAEC/w==");
+  EXPECT_EQ(KOVA::vxxml::Base64Encode(out.data(), out.size()), L"AAEC/w==");
   for (const wchar_t* bad : {L"AAE", L"A===", L"AA=A", L"AAEC/w==AA", L"AB==", L"AA!A"})
-    EXPECT_FALSE(vxxml::Base64Decode(bad, out)) << bad;
+    EXPECT_FALSE(KOVA::vxxml::Base64Decode(bad, out)) << bad;
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 #include "framework/NumericConstants.h"
 #include "XmlTestObjects.h"
 
+using KOVA::ComPtr;
+using KOVA::NumericConstants;
+using KOVA::VxXmlUnregisterType;
+using KOVA::c_bstr_xml_ns_kova;
+using KOVA::c_xml_ns_kova;
+
 namespace {
 
 uint64_t Bits(double d) {
@@ -112,10 +118,10 @@ TEST_F(XmlSerialize, MissingElementFailsTheRead) {
   EXPECT_FALSE(back);
   EXPECT_NE(ErrorText(), L"");
 
-  std::shared_ptr<vxxml::DataContext> context = std::make_shared<vxxml::DataContext>();
-  vxxml::DataElement element;
+  std::shared_ptr<KOVA::vxxml::DataContext> context = std::make_shared<KOVA::vxxml::DataContext>();
+  KOVA::vxxml::DataElement element;
   ComPtr<IXMLSerializeData> data;
-  data.Attach(new vxxml::XMLSerializeData(context, &element, false, 0));
+  data.Attach(new KOVA::vxxml::XMLSerializeData(context, &element, false, 0));
   LONG index = 7;
   EXPECT_EQ(data->FindElement(BString(L"Count").Get(), &index), S_FALSE);
   EXPECT_EQ(index, -1);
@@ -178,13 +184,13 @@ TEST_F(XmlSerialize, WholeNumbersKeepToTheirWidth) {
       {L"-2147483648", false, false, true},
       {L"-2147483649", false, false, false},
   };
-  auto context = std::make_shared<vxxml::DataContext>();
-  vxxml::DataElement element;
+  auto context = std::make_shared<KOVA::vxxml::DataContext>();
+  KOVA::vxxml::DataElement element;
   ComPtr<IXMLSerializeData> writing;
-  writing.Attach(new vxxml::XMLSerializeData(context, &element, true, 0));
+  writing.Attach(new KOVA::vxxml::XMLSerializeData(context, &element, true, 0));
   for (const Case& c : cases) ASSERT_EQ(writing->WriteStringElement(BString(L"n").Get(), BString(c.text).Get()), S_OK);
   ComPtr<IXMLSerializeData> reading;
-  reading.Attach(new vxxml::XMLSerializeData(context, &element, false, 0));
+  reading.Attach(new KOVA::vxxml::XMLSerializeData(context, &element, false, 0));
   ComPtr<IXMLTypeMapper> mapper = Make<IXMLTypeMapper>(CLSID_XMLTypeMapper);
   LONG index = 0;
   for (const Case& c : cases) {
@@ -272,10 +278,10 @@ TEST_F(XmlSerialize, ReadObjectChecksTheElementAndKeepsThePosition) {
 }
 
 TEST_F(XmlSerialize, VariantElementsKeepTheirType) {
-  auto context = std::make_shared<vxxml::DataContext>();
-  vxxml::DataElement element;
+  auto context = std::make_shared<KOVA::vxxml::DataContext>();
+  KOVA::vxxml::DataElement element;
   ComPtr<IXMLSerializeData> data;
-  data.Attach(new vxxml::XMLSerializeData(context, &element, true, 0));
+  data.Attach(new KOVA::vxxml::XMLSerializeData(context, &element, true, 0));
   VARIANT v;
   VariantInit(&v);
   V_VT(&v) = VT_I2;
@@ -285,7 +291,7 @@ TEST_F(XmlSerialize, VariantElementsKeepTheirType) {
   V_UNKNOWN(&v) = nullptr;
   EXPECT_EQ(data->WriteVariantElement(BString(L"B").Get(), &v), E_INVALIDARG);
   ComPtr<IXMLSerializeData> reading;
-  reading.Attach(new vxxml::XMLSerializeData(context, &element, false, 0));
+  reading.Attach(new KOVA::vxxml::XMLSerializeData(context, &element, false, 0));
   VARIANT out;
   VariantInit(&out);
   ASSERT_EQ(reading->ReadVariantElement(0, &out), S_OK);

@@ -3,6 +3,43 @@
 #include "xml/GeometryXmlTypes.h"
 #include "XmlTestObjects.h"
 
+using KOVA::ComPtr;
+using KOVA::VxXmlIsLibraryNamespace;
+using KOVA::c_bstr_xml_element_Bytes;
+using KOVA::c_bstr_xml_element_LeftIndex;
+using KOVA::c_bstr_xml_element_MMax;
+using KOVA::c_bstr_xml_element_StandardUnitsPerUnit;
+using KOVA::c_bstr_xml_element_X;
+using KOVA::c_bstr_xml_ns_kova;
+using KOVA::c_bstr_xml_serialize_XMLBinary;
+using KOVA::c_bstr_xml_type_ArrayOfRelationResult;
+using KOVA::c_bstr_xml_type_UnknownCoordinateSystem;
+using KOVA::c_bstr_xml_type_xsd_base64Binary;
+using KOVA::c_xml_element_ControlPoints;
+using KOVA::c_xml_element_GMLEnvelope;
+using KOVA::c_xml_element_GMLMultiPoint;
+using KOVA::c_xml_element_GMLPoint;
+using KOVA::c_xml_element_LeftIndex;
+using KOVA::c_xml_element_LowerCorner;
+using KOVA::c_xml_element_MMax;
+using KOVA::c_xml_element_Paths;
+using KOVA::c_xml_element_Point;
+using KOVA::c_xml_element_RightIndex;
+using KOVA::c_xml_element_Rings;
+using KOVA::c_xml_element_SemiMajor;
+using KOVA::c_xml_element_StandardUnitsPerUnit;
+using KOVA::c_xml_element_UpperCorner;
+using KOVA::c_xml_element_X;
+using KOVA::c_xml_element_pos;
+using KOVA::c_xml_ns_gml;
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_ArrayOfRelationResult;
+using KOVA::c_xml_type_CircularArc;
+using KOVA::c_xml_type_Point;
+using KOVA::c_xml_type_PolylineN;
+using KOVA::c_xml_type_UnknownCoordinateSystem;
+using KOVA::c_xml_type_xsd_base64Binary;
+
 namespace {
 
 // Calls the function in vtable slot `slot` of an interface, as a client compiled against
@@ -17,10 +54,10 @@ R CallSlot(void* iface, int slot, A... args) {
 class XmlSlots : public XmlFixture {};
 
 TEST_F(XmlSlots, SerializeDataSlotsAreWhereSerializersCallThem) {
-  auto context = std::make_shared<vxxml::DataContext>();
-  vxxml::DataElement element;
+  auto context = std::make_shared<KOVA::vxxml::DataContext>();
+  KOVA::vxxml::DataElement element;
   ComPtr<IXMLSerializeData> data;
-  data.Attach(new vxxml::XMLSerializeData(context, &element, true, 0));
+  data.Attach(new KOVA::vxxml::XMLSerializeData(context, &element, true, 0));
   void* p = data.Get();
   BString name(L"N");
   EXPECT_EQ(CallSlot(p, 5, (BSTR)BString(L"T").Get()), S_OK);
@@ -30,7 +67,7 @@ TEST_F(XmlSlots, SerializeDataSlotsAreWhereSerializersCallThem) {
   EXPECT_EQ(CallSlot(p, 26, (BSTR)BString(L"I").Get(), (LONG)-7), S_OK);
   EXPECT_EQ(CallSlot(p, 28, (BSTR)BString(L"D").Get(), 2.5), S_OK);
   SAFEARRAY* array = nullptr;
-  ASSERT_EQ(vxxml::SafeArrayFromBytes({9, 8}, &array), S_OK);
+  ASSERT_EQ(KOVA::vxxml::SafeArrayFromBytes({9, 8}, &array), S_OK);
   EXPECT_EQ(CallSlot(p, 31, (BSTR)BString(L"Bin").Get(), &array), S_OK);
   SafeArrayDestroy(array);
   XmlSample* sample = NewSample();
@@ -51,7 +88,7 @@ TEST_F(XmlSlots, SerializeDataSlotsAreWhereSerializersCallThem) {
   EXPECT_EQ(element.children[5]->typeName, L"Sample");
 
   ComPtr<IXMLSerializeData> reading;
-  reading.Attach(new vxxml::XMLSerializeData(context, &element, false, 0));
+  reading.Attach(new KOVA::vxxml::XMLSerializeData(context, &element, false, 0));
   void* r = reading.Get();
   LONG index = -1;
   EXPECT_EQ(CallSlot(r, 9, (BSTR)BString(L"I").Get(), &index), S_OK);
@@ -72,7 +109,7 @@ TEST_F(XmlSlots, SerializeDataSlotsAreWhereSerializersCallThem) {
   SAFEARRAY* bytes = nullptr;
   EXPECT_EQ(CallSlot(r, 20, (LONG)4, &bytes), S_OK);
   std::vector<BYTE> got;
-  vxxml::BytesFromSafeArray(bytes, got);
+  KOVA::vxxml::BytesFromSafeArray(bytes, got);
   SafeArrayDestroy(bytes);
   EXPECT_EQ(got, (std::vector<BYTE>{9, 8}));
   IUnknown* object = nullptr;

@@ -18,22 +18,22 @@ VX_DEFINE_GUID(CLSID_XmlSample, 0x6E1C7A10, 0x2B3D, 0x4C5E, 0x8F, 0x90, 0xA1, 0x
 VX_DEFINE_GUID(CLSID_XmlNotSerializable, 0x6E1C7A11, 0x2B3D, 0x4C5E, 0x8F, 0x90, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6);
 
 // Writes every kind of element the serializers use; reading fails on the first missing one.
-class XmlSample : public Unknown, public IXMLSerialize {
+class XmlSample : public KOVA::Unknown, public IXMLSerialize {
  public:
-  explicit XmlSample(IUnknown* outer) : Unknown(outer) {}
+  explicit XmlSample(IUnknown* outer) : KOVA::Unknown(outer) {}
   ~XmlSample() override {
     if (child) child->Release();
   }
   VX_DELEGATE_IUNKNOWN
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = vxQueryInterfaces<IXMLSerialize>(this, iid, out);
-    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+    HRESULT hr = KOVA::vxQueryInterfaces<IXMLSerialize>(this, iid, out);
+    return hr == S_OK ? hr : KOVA::Unknown::InternalQueryInterface(iid, out);
   }
 
   HRESULT Serialize(IXMLSerializeData* data) override {
     if (!data) return E_POINTER;
     data->SetTypeName(BString(L"Sample").Get());
-    data->SetTypeNamespace(c_bstr_xml_ns_kova);
+    data->SetTypeNamespace(KOVA::c_bstr_xml_ns_kova);
     data->WriteStringElement(BString(L"Name").Get(), BString(name.c_str()).Get());
     data->WriteBooleanElement(BString(L"Flag").Get(), flag);
     data->WriteIntegerElement(BString(L"Count").Get(), count);
@@ -41,8 +41,8 @@ class XmlSample : public Unknown, public IXMLSerialize {
     for (size_t i = 0; i < values.size(); ++i)
       data->WriteDoubleElement(BString((L"V" + std::to_wstring(i)).c_str()).Get(), values[i]);
     SAFEARRAY* array = nullptr;
-    if (FAILED(vxxml::SafeArrayFromBytes(bytes, &array))) return E_OUTOFMEMORY;
-    HRESULT hr = data->WriteBinaryElement(c_bstr_xml_element_Bytes, &array);
+    if (FAILED(KOVA::vxxml::SafeArrayFromBytes(bytes, &array))) return E_OUTOFMEMORY;
+    HRESULT hr = data->WriteBinaryElement(KOVA::c_bstr_xml_element_Bytes, &array);
     SafeArrayDestroy(array);
     if (FAILED(hr)) return hr;
     VARIANT_BOOL noChild = VARIANT_FALSE;
@@ -58,7 +58,7 @@ class XmlSample : public Unknown, public IXMLSerialize {
     BString text;
     data->FindElement(BString(L"Name").Get(), &index);
     if (FAILED(hr = data->ReadStringElement(index, text.Address()))) return hr;
-    name = vxxml::BstrText(text.Get());
+    name = KOVA::vxxml::BstrText(text.Get());
     data->FindElement(BString(L"Flag").Get(), &index);
     if (FAILED(hr = data->ReadBooleanElement(index, &flag))) return hr;
     data->FindElement(BString(L"Count").Get(), &index);
@@ -73,14 +73,14 @@ class XmlSample : public Unknown, public IXMLSerialize {
       if (FAILED(hr = data->ReadDoubleElement(index, &values[static_cast<size_t>(i)]))) return hr;
     }
     SAFEARRAY* array = nullptr;
-    data->FindElement(c_bstr_xml_element_Bytes, &index);
+    data->FindElement(KOVA::c_bstr_xml_element_Bytes, &index);
     if (FAILED(hr = data->ReadBinaryElement(index, &array))) return hr;
-    hr = vxxml::BytesFromSafeArray(array, bytes);
+    hr = KOVA::vxxml::BytesFromSafeArray(array, bytes);
     SafeArrayDestroy(array);
     if (FAILED(hr)) return hr;
     if (data->FindElement(BString(L"Child").Get(), &index) == S_OK) {
       IUnknown* read = nullptr;
-      if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, BString(L"Sample").Get(), &read)))
+      if (FAILED(hr = data->ReadObjectElement(index, KOVA::c_bstr_xml_ns_kova, BString(L"Sample").Get(), &read)))
         return hr;
       if (child) child->Release();
       child = read;
@@ -97,9 +97,9 @@ class XmlSample : public Unknown, public IXMLSerialize {
 };
 
 // Creatable, but has no XML form.
-class XmlNotSerializable : public Unknown {
+class XmlNotSerializable : public KOVA::Unknown {
  public:
-  explicit XmlNotSerializable(IUnknown* outer) : Unknown(outer) {}
+  explicit XmlNotSerializable(IUnknown* outer) : KOVA::Unknown(outer) {}
   HRESULT QueryInterface(REFIID iid, void** out) { return Outer()->QueryInterface(iid, out); }
   ULONG AddRef() { return Outer()->AddRef(); }
   ULONG Release() { return Outer()->Release(); }
@@ -119,19 +119,19 @@ class XmlFixture : public ::testing::Test {
     m_saved = ObGetLocalClassSource();
     s_saved = m_saved;
     ObSetLocalClassSource(&Source);
-    VxXmlClearTypes();
-    ASSERT_EQ(VxXmlRegisterType(c_xml_ns_kova, L"Sample", CLSID_XmlSample), S_OK);
-    ASSERT_EQ(VxXmlRegisterType(c_xml_ns_kova, L"Plain", CLSID_XmlNotSerializable), S_OK);
+    KOVA::VxXmlClearTypes();
+    ASSERT_EQ(KOVA::VxXmlRegisterType(KOVA::c_xml_ns_kova, L"Sample", CLSID_XmlSample), S_OK);
+    ASSERT_EQ(KOVA::VxXmlRegisterType(KOVA::c_xml_ns_kova, L"Plain", CLSID_XmlNotSerializable), S_OK);
   }
   void TearDown() override {
-    VxXmlClearTypes();
+    KOVA::VxXmlClearTypes();
     ObSetLocalClassSource(m_saved);
   }
 
   template <class I>
-  ComPtr<I> Make(REFCLSID clsid) {
-    ComPtr<I> p;
-    EXPECT_EQ(VxXmlCreateObject(clsid, VX_IID_OF(I), p.VoidAddress()), S_OK);
+  KOVA::ComPtr<I> Make(REFCLSID clsid) {
+    KOVA::ComPtr<I> p;
+    EXPECT_EQ(KOVA::VxXmlCreateObject(clsid, VX_IID_OF(I), p.VoidAddress()), S_OK);
     return p;
   }
 
@@ -143,7 +143,7 @@ class XmlFixture : public ::testing::Test {
     if (GetErrorInfo(0, &info) != S_OK || !info) return L"";
     BSTR d = nullptr;
     info->GetDescription(&d);
-    std::wstring text = vxxml::BstrText(d);
+    std::wstring text = KOVA::vxxml::BstrText(d);
     SysFreeString(d);
     info->Release();
     return text.empty() ? L"(empty)" : text;
@@ -152,7 +152,7 @@ class XmlFixture : public ::testing::Test {
  private:
   template <class T>
   static HRESULT FactoryOf(REFIID iid, void** out) {
-    auto* factory = new ClassFactory<T>();
+    auto* factory = new KOVA::ClassFactory<T>();
     HRESULT hr = factory->QueryInterface(iid, out);
     factory->Release();
     return hr;

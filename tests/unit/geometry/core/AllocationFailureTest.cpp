@@ -23,6 +23,8 @@
 #include "support/TestStreams.h"
 #include "unit/geometry/core/multipoint/MultipointTesting.h"
 
+using KOVA::DeleteGlobals;
+
 namespace {
 
 using KOVA::Envelope;

@@ -15,6 +15,8 @@
 #include "unit/geometry/core/UtmFakes.h"
 #include "vexa/results.h"
 
+using KOVA::DeleteGlobals;
+
 using KOVA::Envelope;
 using vexa_test::FakeGCS;
 using vexa_test::FakePCS;

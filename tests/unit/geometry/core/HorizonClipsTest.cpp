@@ -16,6 +16,9 @@
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+using KOVA::DeleteGlobals;
+
 using KOVA::GeometryEnvironmentStatics;
 using horizon_test::FakeGCS;
 using horizon_test::FakePCS;

@@ -62,7 +62,7 @@ struct Systems {
 struct ProjectionValuesWatch {
   ProjectionValuesWatch(const ProjectionValuesWatch&) = delete;
   ProjectionValuesWatch& operator=(const ProjectionValuesWatch&) = delete;
-  ThreadGlobals* g = GetGlobals();
+  KOVA::ThreadGlobals* g = KOVA::GetGlobals();
   ProjectionValuesWatch() {
     g->gcsHalfTurn = 7;
     g->gcsAngleTolerance = 0.25;
@@ -76,7 +76,7 @@ struct ProjectionValuesWatch {
     EXPECT_TRUE(g->projectionNearPole);
     g->gcsHalfTurn = 0;
     g->gcsAngleTolerance = 0;
-    g->projectionLongitudeShift = NumericConstants::TheNaN;
+    g->projectionLongitudeShift = KOVA::NumericConstants::TheNaN;
     g->projectionNearPole = false;
   }
 };

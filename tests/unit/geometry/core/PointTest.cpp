@@ -10,6 +10,9 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 
+using KOVA::GetGlobals;
+using KOVA::vxLockCount;
+
 using KOVA::Envelope;
 using KOVA::Point;
 

@@ -12,6 +12,8 @@
 #include "geometry/polycurves/Containment.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+
 using namespace containment_test;
 
 namespace {

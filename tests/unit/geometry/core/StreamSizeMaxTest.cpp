@@ -14,6 +14,9 @@
 #include "support/TestStreams.h"
 #include "vexa/geometry.h"
 
+using KOVA::ComPtr;
+using KOVA::UnknownCoordinateSystem;
+
 namespace {
 
 struct State {

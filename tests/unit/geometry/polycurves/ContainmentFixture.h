@@ -21,10 +21,10 @@
 namespace containment_test {
 
 template <class T, class I>
-ComPtr<I> Make() {
-  ComPtr<IClassFactory> factory;
+KOVA::ComPtr<I> Make() {
+  KOVA::ComPtr<IClassFactory> factory;
   EXPECT_EQ(vxtest::ServeClass<T>(IID_IClassFactory, factory.VoidAddress()), S_OK);
-  ComPtr<I> object;
+  KOVA::ComPtr<I> object;
   EXPECT_EQ(factory->CreateInstance(nullptr, VX_IID_OF(I), object.VoidAddress()), S_OK);
   return object;
 }
@@ -32,43 +32,43 @@ ComPtr<I> Make() {
 using Rings = std::vector<std::vector<WKSPoint>>;
 
 // A polygon (or polyline) of the given parts, read from a shape buffer in shape mode.
-inline ComPtr<IGeometry> NewPoly(const Rings& parts, bool polygon = true, bool allowIndexing = true) {
-  ComPtr<IKOVAShape2> shape = polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
+inline KOVA::ComPtr<IGeometry> NewPoly(const Rings& parts, bool polygon = true, bool allowIndexing = true) {
+  KOVA::ComPtr<IKOVAShape2> shape = polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
   EXPECT_EQ(segpairs::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
-  ComPtr<IGeometry> g;
+  KOVA::ComPtr<IGeometry> g;
   EXPECT_EQ(shape->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
   return g;
 }
 
-inline ComPtr<IGeometry> NewPoint(double x, double y) {
-  ComPtr<IPoint> p = Make<KOVA::Point, IPoint>();
+inline KOVA::ComPtr<IGeometry> NewPoint(double x, double y) {
+  KOVA::ComPtr<IPoint> p = Make<KOVA::Point, IPoint>();
   p->PutCoords(x, y);
-  ComPtr<IGeometry> g;
+  KOVA::ComPtr<IGeometry> g;
   p->QueryInterface(IID_IGeometry, g.VoidAddress());
   return g;
 }
 
-inline ComPtr<IGeometry> NewEmptyPoint() {
-  ComPtr<IGeometry> g = Make<KOVA::Point, IGeometry>();
+inline KOVA::ComPtr<IGeometry> NewEmptyPoint() {
+  KOVA::ComPtr<IGeometry> g = Make<KOVA::Point, IGeometry>();
   return g;
 }
 
-inline ComPtr<IGeometry> NewLine(WKSPoint a, WKSPoint b) {
-  ComPtr<ILine> line = Make<KOVA::Line, ILine>();
-  ComPtr<IGeometry> from = NewPoint(a.X, a.Y), to = NewPoint(b.X, b.Y);
-  ComPtr<IPoint> pf, pt;
+inline KOVA::ComPtr<IGeometry> NewLine(WKSPoint a, WKSPoint b) {
+  KOVA::ComPtr<ILine> line = Make<KOVA::Line, ILine>();
+  KOVA::ComPtr<IGeometry> from = NewPoint(a.X, a.Y), to = NewPoint(b.X, b.Y);
+  KOVA::ComPtr<IPoint> pf, pt;
   from->QueryInterface(IID_IPoint, pf.VoidAddress());
   to->QueryInterface(IID_IPoint, pt.VoidAddress());
   EXPECT_EQ(line->PutCoords(pf.Get(), pt.Get()), S_OK);
-  ComPtr<IGeometry> g;
+  KOVA::ComPtr<IGeometry> g;
   line->QueryInterface(IID_IGeometry, g.VoidAddress());
   return g;
 }
 
-inline ComPtr<IGeometry> NewEnvelope(double x0, double y0, double x1, double y1) {
-  ComPtr<IEnvelope> e = Make<KOVA::Envelope, IEnvelope>();
+inline KOVA::ComPtr<IGeometry> NewEnvelope(double x0, double y0, double x1, double y1) {
+  KOVA::ComPtr<IEnvelope> e = Make<KOVA::Envelope, IEnvelope>();
   e->PutCoords(x0, y0, x1, y1);
-  ComPtr<IGeometry> g;
+  KOVA::ComPtr<IGeometry> g;
   e->QueryInterface(IID_IGeometry, g.VoidAddress());
   return g;
 }
@@ -80,14 +80,14 @@ inline KOVA::PolyBase* Facade(IGeometry* g) { return dynamic_cast<KOVA::PolyBase
 class XYTolerance {
  public:
   explicit XYTolerance(double t) {
-    ThreadGlobals* g = GetGlobals();
+    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
     m_saved = g->xyTolerance;
     m_savedSet = g->xyToleranceSet;
     g->xyTolerance = t;
     g->xyToleranceSet = t == t;
   }
   ~XYTolerance() {
-    ThreadGlobals* g = GetGlobals();
+    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
     g->xyTolerance = m_saved;
     g->xyToleranceSet = m_savedSet;
   }

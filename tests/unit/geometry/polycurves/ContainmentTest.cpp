@@ -13,6 +13,8 @@
 #include "geometry/polycurves/Containment.h"
 #include "support/GeosBuild.h"
 
+using KOVA::ComPtr;
+
 using namespace containment_test;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 // A polyline of `parts` parts, each of 3n + 1 vertices on a zigzag, whose segments are an arc,

@@ -10,6 +10,8 @@
 #include "geometry/core/Point.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+
 using emtest::HeldM;
 using emtest::PartSpec;
 

@@ -10,6 +10,8 @@
 #include "support/FitInputs.h"
 #include "vexa/platform/oleauto.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using namespace editsplit;

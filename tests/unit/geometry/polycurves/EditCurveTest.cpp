@@ -1,7 +1,6 @@
 // Curve queries of the edit representation on polylines built from parts: points, tangents
 // and normals at distances against closed forms, the nearest point with its distance along
 // against GEOS, closure, reversal and the empty and one-point cases.
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
 #include "support/FakeSpatialReference.h"
+#include "support/GeosBuild.h"
 
 using ectest::Held;
 using ectest::Pt;
@@ -166,22 +166,18 @@ TEST(EditCurveQueries, NearestPointsAndDistancesAlongMatchGeos) {
   const std::vector<std::vector<WKSPoint>> parts = {{{0, 0}, {4, 3}, {10, 3}}, {{12, -5}, {12, 7}, {3, 9}}};
   Held h;
   for (const auto& p : parts) h->AddLines(p);
-  GEOSContextHandle_t g = GEOS_init_r();
+  const geosbuild::Context g;
   std::vector<GEOSGeometry*> lines;
-  for (const auto& p : parts) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(g, static_cast<unsigned>(p.size()), 2);
-    for (size_t i = 0; i < p.size(); ++i) GEOSCoordSeq_setXY_r(g, s, static_cast<unsigned>(i), p[i].X, p[i].Y);
-    lines.push_back(GEOSGeom_createLineString_r(g, s));
-  }
-  GEOSGeometry* multi = GEOSGeom_createCollection_r(g, GEOS_MULTILINESTRING, lines.data(), 2);
+  for (const auto& p : parts) lines.push_back(geosbuild::LineString(g, p));
+  const geosbuild::Geom multi(g, geosbuild::MultiLineString(g, std::move(lines)));
   double total = 0;
   GEOSLength_r(g, multi, &total);
   const WKSPoint queries[] = {{1, 2}, {5, 5}, {11, 0}, {13, 6}, {-3, -3}, {20, 20}, {7, 8.5}, {12, 1}};
   for (const WKSPoint& q : queries) {
     SCOPED_TRACE(q.X * 100 + q.Y);
-    GEOSGeometry* gp = GEOSGeom_createPointFromXY_r(g, q.X, q.Y);
+    const geosbuild::Geom gp(g, geosbuild::Point(g, q.X, q.Y));
     const double wantAlong = GEOSProject_r(g, multi, gp);
-    GEOSGeometry* at = GEOSInterpolate_r(g, multi, wantAlong);
+    const geosbuild::Geom at(g, GEOSInterpolate_r(g, multi, wantAlong));
     double wx = 0, wy = 0, wantFrom = 0;
     GEOSGeomGetX_r(g, at, &wx);
     GEOSGeomGetY_r(g, at, &wy);
@@ -195,11 +191,7 @@ TEST(EditCurveQueries, NearestPointsAndDistancesAlongMatchGeos) {
     EXPECT_NEAR(out.xy().Y, wy, 1e-9);
     ASSERT_EQ(h->QueryPointAndDistance(kovaNoExtension, in.i(), VARIANT_TRUE, nullptr, &ratio, nullptr, nullptr), S_OK);
     EXPECT_NEAR(ratio, wantAlong / total, 1e-12);
-    GEOSGeom_destroy_r(g, at);
-    GEOSGeom_destroy_r(g, gp);
   }
-  GEOSGeom_destroy_r(g, multi);
-  GEOS_finish_r(g);
 }
 
 TEST(EditCurveQueries, RightSideFollowsTheNearestSegmentsDirection) {

@@ -24,6 +24,9 @@
 #include "vexa/platform/winapi.h"
 #include "vexa/polycurve.h"
 
+using KOVA::ComPtr;
+using KOVA::GetGlobals;
+
 namespace {
 
 using KOVA::Arc;

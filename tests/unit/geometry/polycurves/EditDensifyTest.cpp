@@ -8,6 +8,8 @@
 #include "EditSplitFixture.h"
 #include "vexa/platform/winapi.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using namespace editsplit;

@@ -10,6 +10,9 @@
 #include "vexa/results.h"
 #include "framework/NumericConstants.h"
 
+using KOVA::ComPtr;
+using KOVA::NumericConstants;
+
 namespace {
 
 using namespace edit_shape_test;

@@ -17,6 +17,11 @@
 #include "geometry/polycurves/Polygon.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+using KOVA::GetGlobals;
+using KOVA::NumericConstants;
+using KOVA::ThreadGlobals;
+
 using vexa_test::FakeGCS;
 using vexa_test::FakePCS;
 using vxshapefill::ShapeFill;

@@ -6,6 +6,8 @@
 #include "ProjectionValuesFixture.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using namespace editsplit;

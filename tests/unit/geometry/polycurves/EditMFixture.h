@@ -47,7 +47,7 @@ class SplitRecords final : public IEnumSplitPoint {
     if (m_at + 1 >= static_cast<LONG>(m_records.size())) return S_FALSE;
     const SplitSpec& r = m_records[static_cast<size_t>(++m_at)];
     auto* p = new KOVA::Point(0, 0, nullptr);
-    ComPtr<IMAware> aware;
+    KOVA::ComPtr<IMAware> aware;
     aware.QueryFrom(static_cast<IPoint*>(p));
     aware->put_MAware(VARIANT_TRUE);
     static_cast<IPoint*>(p)->put_M(r.m);
@@ -128,12 +128,12 @@ class MPolyline : public KOVA::EditPolyline {
     bool simple = true, any = false, havePrevious = false;
     double previous = NAN;
     for (LONG p = 0; p < PartCount(); ++p) {
-      ComPtr<IPointCollection> points;
+      KOVA::ComPtr<IPointCollection> points;
       points.QueryFrom(Part(p));
       LONG n = 0;
       points->get_PointCount(&n);
       for (LONG i = 0; i < n; ++i) {
-        ComPtr<IPoint> pt;
+        KOVA::ComPtr<IPoint> pt;
         points->get_Point(i, pt.Address());
         double m = NAN;
         pt->get_M(&m);
@@ -178,13 +178,13 @@ class MPolyline : public KOVA::EditPolyline {
 
   // The Ms of every vertex of part p.
   std::vector<double> Ms(LONG p) {
-    ComPtr<IPointCollection> points;
+    KOVA::ComPtr<IPointCollection> points;
     points.QueryFrom(Part(p));
     LONG n = 0;
     points->get_PointCount(&n);
     std::vector<double> ms;
     for (LONG i = 0; i < n; ++i) {
-      ComPtr<IPoint> pt;
+      KOVA::ComPtr<IPoint> pt;
       points->get_Point(i, pt.Address());
       double m = NAN;
       pt->get_M(&m);
@@ -226,12 +226,12 @@ struct XYM {
 };
 inline std::vector<XYM> PointsOf(IUnknown* collection) {
   std::vector<XYM> out;
-  ComPtr<IPointCollection> points;
+  KOVA::ComPtr<IPointCollection> points;
   if (FAILED(points.QueryFrom(collection))) return out;
   LONG n = 0;
   points->get_PointCount(&n);
   for (LONG i = 0; i < n; ++i) {
-    ComPtr<IPoint> p;
+    KOVA::ComPtr<IPoint> p;
     points->get_Point(i, p.Address());
     XYM v{NAN, NAN, NAN};
     p->QueryCoords(&v.x, &v.y);

@@ -13,6 +13,8 @@
 #include "vexa/clsid.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+
 using emtest::HeldM;
 using emtest::PartSpec;
 using emtest::XYM;

@@ -10,6 +10,8 @@
 #include "ProjectionValuesFixture.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using namespace editsplit;

@@ -9,6 +9,8 @@
 #include "geometry/polycurves/Path.h"
 #include "geometry/segments/Line.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using KOVA::EditPolyline;

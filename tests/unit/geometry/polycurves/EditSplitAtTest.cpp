@@ -10,6 +10,8 @@
 #include "geometry/polycurves/Path.h"
 #include "support/ErrorRecord.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using namespace editsplit;

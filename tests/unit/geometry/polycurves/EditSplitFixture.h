@@ -103,13 +103,13 @@ inline void FillCurved(Poly& poly, const std::vector<double>& xy, const std::vec
 inline std::vector<std::vector<Vertex>> Vertices(const Poly& poly) {
   std::vector<std::vector<Vertex>> out;
   for (LONG p = 0; p < poly->PartCount(); ++p) {
-    ComPtr<IPointCollection> points;
+    KOVA::ComPtr<IPointCollection> points;
     EXPECT_EQ(points.QueryFrom(poly->Part(p)), S_OK);
     LONG n = 0;
     points->get_PointCount(&n);
     std::vector<Vertex> vertices;
     for (LONG i = 0; i < n; ++i) {
-      ComPtr<IPoint> point;
+      KOVA::ComPtr<IPoint> point;
       EXPECT_EQ(points->get_Point(i, point.Address()), S_OK);
       Vertex v{NAN, NAN, NAN, NAN, 0};
       point->QueryCoords(&v.x, &v.y);
@@ -130,15 +130,15 @@ inline std::vector<size_t> PointCounts(const std::vector<std::vector<Vertex>>& p
 }
 inline std::vector<size_t> PointCounts(const Poly& poly) { return PointCounts(Vertices(poly)); }
 
-inline std::vector<ComPtr<ISegment>> SegmentsOf(const Poly& poly) {
-  std::vector<ComPtr<ISegment>> out;
+inline std::vector<KOVA::ComPtr<ISegment>> SegmentsOf(const Poly& poly) {
+  std::vector<KOVA::ComPtr<ISegment>> out;
   for (LONG p = 0; p < poly->PartCount(); ++p) {
-    ComPtr<ISegmentCollection> segments;
+    KOVA::ComPtr<ISegmentCollection> segments;
     EXPECT_EQ(segments.QueryFrom(poly->Part(p)), S_OK);
     LONG n = 0;
     segments->get_SegmentCount(&n);
     for (LONG i = 0; i < n; ++i) {
-      ComPtr<ISegment> s;
+      KOVA::ComPtr<ISegment> s;
       segments->get_Segment(i, s.Address());
       out.push_back(s);
     }
@@ -147,8 +147,8 @@ inline std::vector<ComPtr<ISegment>> SegmentsOf(const Poly& poly) {
 }
 
 // A new point, one reference held.
-inline ComPtr<IPoint> NewPoint(double x, double y) {
-  ComPtr<IPoint> p;
+inline KOVA::ComPtr<IPoint> NewPoint(double x, double y) {
+  KOVA::ComPtr<IPoint> p;
   p.Attach(new KOVA::Point(static_cast<IUnknown*>(nullptr)));
   p->PutCoords(x, y);
   return p;

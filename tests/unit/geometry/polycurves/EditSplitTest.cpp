@@ -11,6 +11,8 @@
 #include "geometry/polycurves/Ring.h"
 #include "geometry/segments/Line.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using Chain = std::vector<WKSPoint>;  // the ends of each line, in pairs

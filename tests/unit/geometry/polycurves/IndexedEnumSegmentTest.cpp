@@ -7,6 +7,8 @@
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/IndexedEnumSegment.h"
 
+using KOVA::ComPtr;
+
 using namespace containment_test;
 
 namespace {

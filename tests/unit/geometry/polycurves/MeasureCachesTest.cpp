@@ -19,6 +19,8 @@
 #include "support/PolyShapeBytes.h"
 #include "unit/geometry/segments/FakeSegment.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using vxfault::CountAllocations;

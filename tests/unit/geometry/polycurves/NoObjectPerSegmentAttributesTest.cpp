@@ -22,6 +22,9 @@
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
 
+using KOVA::ComPtr;
+using KOVA::NumericConstants;
+
 namespace {
 
 using KOVA::PathBase;

@@ -19,6 +19,8 @@
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using vxfault::CountAllocations;

@@ -22,6 +22,8 @@
 #include "support/ShiftTransformation3D.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 constexpr LONG c_Vertices = 100000;

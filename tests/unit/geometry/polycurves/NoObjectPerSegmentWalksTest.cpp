@@ -18,6 +18,8 @@
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 constexpr int c_Vertices = 100000;

@@ -14,6 +14,9 @@
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 using pathcore::Held;
 using pathcore::SegmentOf;
 using pathcore::TypeOf;

@@ -14,6 +14,9 @@
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 namespace {
 
 using KOVA::EditEnumCurve;

@@ -78,17 +78,17 @@ inline std::vector<WKSPoint> Vertices(IPointCollection4* pc) {
 }
 
 inline LONG Segments(IPath* path) {
-  ComPtr<ISegmentCollection> sc;
+  KOVA::ComPtr<ISegmentCollection> sc;
   sc.QueryFrom(path);
   LONG n = -1;
   sc->get_SegmentCount(&n);
   return n;
 }
 
-inline ComPtr<ISegment> SegmentOf(IPath* path, LONG i) {
-  ComPtr<ISegmentCollection> sc;
+inline KOVA::ComPtr<ISegment> SegmentOf(IPath* path, LONG i) {
+  KOVA::ComPtr<ISegmentCollection> sc;
   sc.QueryFrom(path);
-  ComPtr<ISegment> s;
+  KOVA::ComPtr<ISegment> s;
   EXPECT_EQ(sc->get_Segment(i, s.Address()), S_OK);
   return s;
 }

@@ -18,6 +18,10 @@
 #include "unit/geometry/polycurves/PathPointsFixture.h"
 #include "vexa/platform/oleauto.h"
 
+using KOVA::ComPtr;
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 using namespace pathpoints;
 
 namespace {

@@ -2,8 +2,6 @@
 // subcurves and the generalization; nearest points beside GEOS on the same line strings.
 #include <gtest/gtest.h>
 
-#include <geos_c.h>
-
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "framework/ResultCodes.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
+#include "support/GeosBuild.h"
 
 using pqtest::ExpectNear;
 using pqtest::HeldPath;
@@ -171,7 +170,7 @@ TEST(PathQueryPointAndDistance, EmptyAndOnePointPaths) {
 
 // The nearest point and the distance along beside GEOS's projection on the same line string.
 TEST(PathQueryPointAndDistance, AgreesWithGeos) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   const std::vector<std::vector<WKSPoint>> paths = {
       {{0, 0}, {10, 0}, {10, 10}, {20, 10}},
       {{-3.5, 2.25}, {4, 7}, {9.75, -1}, {15, 3}, {12, 12}, {1, 9}},
@@ -180,15 +179,13 @@ TEST(PathQueryPointAndDistance, AgreesWithGeos) {
   const WKSPoint queries[] = {{5, 3}, {13, 4}, {0, 20}, {-7, -7}, {50, 50}, {11, 6.5}};
   for (const auto& v : paths) {
     HeldPath path(v);
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.size()), 2);
-    for (size_t k = 0; k < v.size(); ++k) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(k), v[k].X, v[k].Y);
-    GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq);
+    const geosbuild::Geom line(h, geosbuild::LineString(h, v));
     for (const WKSPoint& q : queries) {
       HeldPt in(q.X, q.Y), out;
       double along = kNaN, from = kNaN;
       ASSERT_EQ(path.i()->QueryPointAndDistance(kovaNoExtension, in.i(), VARIANT_FALSE, out.i(), &along, &from, nullptr),
                 S_OK);
-      GEOSGeometry* p = GEOSGeom_createPointFromXY_r(h, q.X, q.Y);
+      const geosbuild::Geom p(h, geosbuild::Point(h, q.X, q.Y));
       double geosDistance = 0;
       GEOSDistance_r(h, line, p, &geosDistance);
       EXPECT_NEAR(from, geosDistance, 1e-9);
@@ -198,11 +195,8 @@ TEST(PathQueryPointAndDistance, AgreesWithGeos) {
       ExpectNear(out.xy(), {nx, ny}, 1e-9);
       EXPECT_NEAR(along, GEOSProject_r(h, line, p), 1e-9);
       GEOSCoordSeq_destroy_r(h, nearest);
-      GEOSGeom_destroy_r(h, p);
     }
-    GEOSGeom_destroy_r(h, line);
   }
-  GEOS_finish_r(h);
 }
 
 TEST(PathQuery3D, ZAwarenessAndCurves) {

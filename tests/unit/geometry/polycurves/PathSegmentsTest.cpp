@@ -20,6 +20,8 @@
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/Held.h"
 
+using KOVA::NumericConstants;
+
 using KOVA::Path;
 using KOVA::PathBase;
 using vxtest::HeldLine;

@@ -73,7 +73,7 @@ inline std::vector<TransformVertex> VerticesOf(KOVA::PathBase* path) {
     double a[3][2];
     const kovaGeometryAttributes kinds[3] = {kovaAttrZ, kovaAttrM, kovaAttrPointID};
     for (int k = 0; k < 3; ++k) {
-      a[k][0] = a[k][1] = NumericConstants::TheNaN;
+      a[k][0] = a[k][1] = KOVA::NumericConstants::TheNaN;
       s->QueryVertexAttributes(kinds[k], &a[k][0], &a[k][1]);
     }
     const int e = atTo ? 1 : 0;

@@ -19,6 +19,8 @@
 #include "unit/geometry/polycurves/PathTransformFixture.h"
 #include "vexa/circulararc.h"
 
+using KOVA::GetGlobals;
+
 using vxtest::HeldTransformPath;
 using vxtest::TransformPath;
 using vxtest::TransformRing;

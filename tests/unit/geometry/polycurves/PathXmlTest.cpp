@@ -23,6 +23,15 @@
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
 
+using KOVA::ComPtr;
+using KOVA::Unknown;
+using KOVA::VxXmlCreateObject;
+using KOVA::VxXmlRegisterType;
+using KOVA::VxXmlUnregisterType;
+using KOVA::c_bstr_xml_ns_kova;
+using KOVA::c_xml_ns_kova;
+using KOVA::vxQueryInterfaces;
+
 namespace {
 
 // {5D1A3C2E-8B47-4F0A-9E61-2C7B9D0F4A11}

@@ -10,6 +10,9 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 
+using KOVA::ComPtr;
+using KOVA::UnknownCoordinateSystem;
+
 using vxtest::CoordsParts;
 using vxtest::CoordsPolygon;
 using vxtest::CoordsPolyline;

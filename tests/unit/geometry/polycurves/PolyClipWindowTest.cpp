@@ -10,6 +10,8 @@
 #include "support/GeosBuild.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 
+using KOVA::ComPtr;
+
 using vxtest::CoordsParts;
 using vxtest::CoordsPolyline;
 

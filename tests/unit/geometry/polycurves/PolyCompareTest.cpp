@@ -16,6 +16,9 @@
 #include "support/GeosBuild.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+using KOVA::UnknownCoordinateSystem;
+
 using vxshapefill::Parts;
 using vxshapefill::ShapeFill;
 

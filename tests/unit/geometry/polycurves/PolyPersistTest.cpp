@@ -22,6 +22,18 @@
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
 
+using KOVA::ComPtr;
+using KOVA::UnknownCoordinateSystem;
+using KOVA::VxXmlCreateObject;
+using KOVA::VxXmlRegisterType;
+using KOVA::VxXmlUnregisterType;
+using KOVA::c_bstr_xml_serialize_NoSpatialReference;
+using KOVA::c_bstr_xml_serialize_XMLBinary;
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_PolygonB;
+using KOVA::c_xml_type_PolylineB;
+using KOVA::c_xml_type_UnknownCoordinateSystem;
+
 using vxshapefill::ArcBody;
 using vxshapefill::CurveRecord;
 using vxshapefill::Parts;

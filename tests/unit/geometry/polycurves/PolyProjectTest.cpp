@@ -12,6 +12,11 @@
 #include "geometry/polycurves/Polyline.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+using KOVA::GetGlobals;
+using KOVA::NumericConstants;
+using KOVA::ThreadGlobals;
+
 namespace {
 
 class PolyProjectValues : public OwnEnvironmentTest {

@@ -14,6 +14,10 @@
 #include "vexa/results.h"
 #include "xml/GeometryXmlTypes.h"
 
+using KOVA::ComPtr;
+using KOVA::UnknownCoordinateSystem;
+using KOVA::c_xml_element_HasM;
+
 namespace {
 
 // The elements a body holds: booleans or objects, by name. Everything else is refused.

@@ -17,7 +17,7 @@ namespace projectionvalues {
 // Sentinel projection values on the thread; Expect checks that an operation put them back.
 class ThreadValues {
  public:
-  ThreadValues(double halfTurn, double tolerance, double left, bool nearPole) : m_g(GetGlobals()) {
+  ThreadValues(double halfTurn, double tolerance, double left, bool nearPole) : m_g(KOVA::GetGlobals()) {
     m_saved[0] = m_g->gcsHalfTurn;
     m_saved[1] = m_g->gcsAngleTolerance;
     m_saved[2] = m_g->projectionLongitudeShift;
@@ -46,23 +46,23 @@ class ThreadValues {
   }
 
  private:
-  ThreadGlobals* m_g;
+  KOVA::ThreadGlobals* m_g;
   double m_saved[3], m_set[3];
   bool m_savedNearPole, m_setNearPole;
 };
 
-inline ComPtr<ISpatialReference> Gcs(LONG code) {
-  ComPtr<IGeographicCoordinateSystem> made;
-  EXPECT_EQ(GetGlobals()->spatialReferenceFactory->CreateGeographicCoordinateSystem(code, made.Address()), S_OK);
-  ComPtr<ISpatialReference> sr;
+inline KOVA::ComPtr<ISpatialReference> Gcs(LONG code) {
+  KOVA::ComPtr<IGeographicCoordinateSystem> made;
+  EXPECT_EQ(KOVA::GetGlobals()->spatialReferenceFactory->CreateGeographicCoordinateSystem(code, made.Address()), S_OK);
+  KOVA::ComPtr<ISpatialReference> sr;
   if (made) sr.QueryFrom(made.Get());
   return sr;
 }
 
-inline ComPtr<ISpatialReference> Pcs(LONG code) {
-  ComPtr<IProjectedCoordinateSystem> made;
-  EXPECT_EQ(GetGlobals()->spatialReferenceFactory->CreateProjectedCoordinateSystem(code, made.Address()), S_OK);
-  ComPtr<ISpatialReference> sr;
+inline KOVA::ComPtr<ISpatialReference> Pcs(LONG code) {
+  KOVA::ComPtr<IProjectedCoordinateSystem> made;
+  EXPECT_EQ(KOVA::GetGlobals()->spatialReferenceFactory->CreateProjectedCoordinateSystem(code, made.Address()), S_OK);
+  KOVA::ComPtr<ISpatialReference> sr;
   if (made) sr.QueryFrom(made.Get());
   return sr;
 }

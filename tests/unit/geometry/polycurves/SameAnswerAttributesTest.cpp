@@ -20,6 +20,8 @@
 #include "support/PolyShapeBytes.h"
 #include "vexa/platform/oleauto.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using polyshape::Form;

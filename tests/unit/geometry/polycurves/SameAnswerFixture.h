@@ -82,7 +82,7 @@ inline Form AttributedRings() {
 inline void Import(IGeometry5* g, const Form& form) {
   std::vector<unsigned char> bytes = polyshape::Build(form);
   LONG size = static_cast<LONG>(bytes.size());
-  ComPtr<IKOVAShape2> shape;
+  KOVA::ComPtr<IKOVAShape2> shape;
   shape.QueryFrom(g);
   EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
 }
@@ -109,8 +109,8 @@ class Geometry {
   Geometry& operator=(const Geometry&) = delete;
 
   template <class I>
-  ComPtr<I> Face() const {
-    ComPtr<I> face;
+  KOVA::ComPtr<I> Face() const {
+    KOVA::ComPtr<I> face;
     face.QueryFrom(static_cast<IGeometry5*>(m_poly));
     return face;
   }

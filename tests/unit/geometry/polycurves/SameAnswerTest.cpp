@@ -22,6 +22,8 @@
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using KOVA::PolyCore::Orientation;

@@ -20,6 +20,8 @@
 #include "support/ScaleTransformation.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using polyshape::Form;

@@ -17,6 +17,8 @@
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using polyshape::Form;

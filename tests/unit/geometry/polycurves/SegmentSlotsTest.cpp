@@ -27,9 +27,13 @@
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/FakeSegment.h"
 
-namespace {
 
+namespace {
+using KOVA::ComPtr;
+using KOVA::ErrorRecordScope;
+using KOVA::NumericConstants;
 using KOVA::PathBase;
+using KOVA::t_vxObjectCounts;
 using pathcore::Held;
 
 constexpr double c_NaN = NumericConstants::TheNaN;

@@ -3,8 +3,6 @@
 // following; rotations and scales beside GEOS.
 #include <gtest/gtest.h>
 
-#include <geos_c.h>
-
 #include <cmath>
 #include <numbers>
 
@@ -14,6 +12,7 @@
 #include "geometry/segments/MatrixTransformation.h"
 #include "kernel/AffineMatrix.h"
 #include "support/FakeSpatialReference.h"
+#include "support/GeosBuild.h"
 #include "support/ScaleTransformation.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 
@@ -204,13 +203,11 @@ TEST(ShapeCoords, RingOrientationsDecideWhichClosedRingsAreAccepted) {
 
 // The same points through GEOS's own coordinate transform.
 std::vector<WKSPoint> GeosAffine(const std::vector<WKSPoint>& points, const KOVA::AffineMatrix& m) {
-  GEOSContextHandle_t h = GEOS_init_r();
-  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(points.size()), 2);
-  for (unsigned i = 0; i < points.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, i, points[i].X, points[i].Y);
-  GEOSGeometry* g = GEOSGeom_createLineString_r(h, seq);
+  const geosbuild::Context h;
+  const geosbuild::Geom g(h, geosbuild::LineString(h, points));
   double c[6];
   m.QueryLinearCoefficients(false, c);
-  GEOSGeometry* t = GEOSGeom_transformXY_r(
+  const geosbuild::Geom t(h, GEOSGeom_transformXY_r(
       h, g,
       [](double* x, double* y, void* data) {
         const double* k = static_cast<const double*>(data);
@@ -219,13 +216,10 @@ std::vector<WKSPoint> GeosAffine(const std::vector<WKSPoint>& points, const KOVA
         *y = v;
         return 1;
       },
-      c);
+      c));
   std::vector<WKSPoint> out(points.size());
   const GEOSCoordSequence* ts = GEOSGeom_getCoordSeq_r(h, t);
   for (unsigned i = 0; i < points.size(); ++i) GEOSCoordSeq_getXY_r(h, ts, i, &out[i].X, &out[i].Y);
-  GEOSGeom_destroy_r(h, t);
-  GEOSGeom_destroy_r(h, g);
-  GEOS_finish_r(h);
   return out;
 }
 

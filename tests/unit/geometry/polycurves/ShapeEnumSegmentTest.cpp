@@ -12,6 +12,8 @@
 #include "geometry/polycurves/ShapeSegmentEnumerators.h"
 #include "vexa/segments.h"
 
+using KOVA::ComPtr;
+
 using vxshapefill::ArcBody;
 using vxshapefill::BezierBody;
 using vxshapefill::CurveRecord;

@@ -20,6 +20,12 @@
 #include "support/PolyShapeBytes.h"
 #include "vexa/results.h"
 
+using KOVA::GeographicCoordinateSystem;
+using KOVA::ProjectedCoordinateSystem;
+using KOVA::ProjectionValuesScope;
+using KOVA::QV_COORDSYS_EX;
+using KOVA::g_NewCoordSysEntry;
+
 using vxtest::CoordsParts;
 using vxtest::CoordsPolygon;
 using vxtest::CoordsPolyline;

@@ -1,6 +1,5 @@
 // The triangulated export: triangle areas against GEOS's area of the same rings, the room and
 // allocation rules, crossings, Z, and refusals.
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "ShapeRingsFixture.h"
 #include "support/ErrorRecord.h"
+#include "support/GeosBuild.h"
 #include "vexa/platform/windows.h"
 
 namespace {
@@ -36,14 +36,10 @@ double GeosArea(const std::vector<Part>& parts, bool separate) {
   for (size_t i = 0; i < parts.size(); ++i)
     wkt += (i ? ", " : "") + (separate ? "(" + ring(parts[i]) + ")" : ring(parts[i]));
   wkt += ")";
-  GEOSContextHandle_t h = GEOS_init_r();
-  GEOSWKTReader* reader = GEOSWKTReader_create_r(h);
-  GEOSGeometry* g = GEOSWKTReader_read_r(h, reader, wkt.c_str());
+  const geosbuild::Context h;
+  const geosbuild::Geom g(h, geosbuild::ReadWkt(h, wkt.c_str()));
   double area = -1;
   if (g) GEOSArea_r(h, g, &area);
-  GEOSGeom_destroy_r(h, g);
-  GEOSWKTReader_destroy_r(h, reader);
-  GEOS_finish_r(h);
   return area;
 }
 

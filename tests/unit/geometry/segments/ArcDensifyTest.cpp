@@ -1,7 +1,6 @@
 // The segments an arc makes of itself: how many chords a deviation asks for and that each lies
 // within it, where cuts fall and which values the pieces carry, subcurves between distances,
 // the pieces that run left to right, and the counts refused before anything is made.
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +13,11 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "support/FakeSpatialReference.h"
+#include "support/GeosBuild.h"
 #include "support/HandOutNothing.h"
+
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
 
 using KOVA::Arc;
 using KOVA::ArcImpl;
@@ -242,34 +245,27 @@ TEST(ArcDensify, RefusedCountsMakeNothing) {
 
 // GEOS measures the chords' distance from a fine sampling of the arc: within the deviation.
 TEST(ArcDensify, ChordsLieWithinTheDeviationForGEOS) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   const WKSPoint center{100, 50};
   const double r = 40, d = 0.05;
   HeldArc arc(center, r, -1, -4);
   Chords chords(1000);
   ASSERT_EQ(arc->Densify(1000, d, &chords.count, chords.lines.data()), S_OK);
-  GEOSCoordSequence* dense = GEOSCoordSeq_create_r(h, static_cast<unsigned>(chords.count + 1), 2);
-  for (LONG i = 0; i < chords.count; ++i) {
-    const WKSPoint a = FromOf(chords[i]);
-    GEOSCoordSeq_setXY_r(h, dense, static_cast<unsigned>(i), a.X, a.Y);
-  }
-  const WKSPoint last = ToOf(chords[chords.count - 1]);
-  GEOSCoordSeq_setXY_r(h, dense, static_cast<unsigned>(chords.count), last.X, last.Y);
+  std::vector<WKSPoint> dense;
+  for (LONG i = 0; i < chords.count; ++i) dense.push_back(FromOf(chords[i]));
+  dense.push_back(ToOf(chords[chords.count - 1]));
   const unsigned fine = 20000;
-  GEOSCoordSequence* sampled = GEOSCoordSeq_create_r(h, fine + 1, 2);
+  std::vector<WKSPoint> sampled;
   for (unsigned i = 0; i <= fine; ++i) {
     const double a = -1 - 4.0 * i / fine;
-    GEOSCoordSeq_setXY_r(h, sampled, i, center.X + r * std::cos(a), center.Y + r * std::sin(a));
+    sampled.push_back({center.X + r * std::cos(a), center.Y + r * std::sin(a)});
   }
-  GEOSGeometry* g1 = GEOSGeom_createLineString_r(h, dense);
-  GEOSGeometry* g2 = GEOSGeom_createLineString_r(h, sampled);
+  const geosbuild::Geom g1(h, geosbuild::LineString(h, dense));
+  const geosbuild::Geom g2(h, geosbuild::LineString(h, sampled));
   double hausdorff = -1;
   ASSERT_EQ(GEOSHausdorffDistance_r(h, g1, g2, &hausdorff), 1);
   EXPECT_LE(hausdorff, d);
   EXPECT_GT(hausdorff, d / 4);  // no needless chords either
-  GEOSGeom_destroy_r(h, g1);
-  GEOSGeom_destroy_r(h, g2);
-  GEOS_finish_r(h);
 }
 
 // ---- SplitAtDistance ----------------------------------------------------------------------

@@ -14,6 +14,9 @@
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/CurveProjectionFixture.h"
 
+using KOVA::GetGlobals;
+using KOVA::ProjectionValuesScope;
+
 using KOVA::Arc;
 using KOVA::ArcImpl;
 using namespace curvetest;

@@ -10,6 +10,8 @@
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/Held.h"
 
+using KOVA::GetGlobals;
+
 using KOVA::Arc;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "support/ErrorRecord.h"
 #include "support/ScaleTransformation.h"
 
+using KOVA::GetGlobals;
+
 using KOVA::Arc;
 using KOVA::ArcImpl;
 

@@ -17,6 +17,8 @@
 #include "support/ErrorRecord.h"
 #include "unit/geometry/segments/Held.h"
 
+using KOVA::GetGlobals;
+
 using KOVA::Arc;
 using KOVA::ArcImpl;
 

@@ -17,6 +17,9 @@
 #include "support/ScaleTransformation.h"
 #include "unit/geometry/segments/Held.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 using KOVA::Arc;
 using KOVA::ArcImpl;
 

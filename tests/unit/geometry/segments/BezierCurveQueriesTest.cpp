@@ -19,6 +19,10 @@
 #include "unit/geometry/segments/Held.h"
 #include "vexa/platform/oleauto.h"
 
+using KOVA::GetGlobals;
+using KOVA::NumericConstants;
+using KOVA::ThreadGlobals;
+
 using KOVA::BezierCurve;
 using KOVA::BezierCurveImpl;
 

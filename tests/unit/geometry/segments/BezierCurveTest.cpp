@@ -12,6 +12,8 @@
 #include "support/ScaleTransformation.h"
 #include "unit/geometry/segments/Held.h"
 
+using KOVA::GetGlobals;
+
 using KOVA::BezierCurve;
 using KOVA::BezierCurveImpl;
 using vxtest::HeldPoint;

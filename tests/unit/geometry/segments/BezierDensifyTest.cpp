@@ -19,6 +19,9 @@
 #include "support/HandOutNothing.h"
 #include "unit/kernel/BezierTestForms.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 using KOVA::BezierCurve;
 using KOVA::BezierCurveImpl;
 

@@ -13,6 +13,9 @@
 #include "support/ErrorRecord.h"
 #include "unit/geometry/segments/CurveProjectionFixture.h"
 
+using KOVA::GetGlobals;
+using KOVA::ProjectionValuesScope;
+
 using KOVA::BezierCurve;
 using KOVA::BezierCurveImpl;
 using namespace curvetest;

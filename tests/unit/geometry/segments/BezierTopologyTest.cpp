@@ -11,6 +11,8 @@
 #include "geometry/segments/SegmentGeneric.h"
 #include "unit/geometry/segments/Held.h"
 
+using KOVA::GetGlobals;
+
 using KOVA::BezierCurve;
 using KOVA::BezierCurveImpl;
 using KOVA::SegmentOrderEnum;

@@ -51,7 +51,7 @@ struct ThreadValues {
   double halfTurn, tolerance, left;
   bool nearPole;
   static ThreadValues Now() {
-    const ThreadGlobals* g = GetGlobals();
+    const KOVA::ThreadGlobals* g = KOVA::GetGlobals();
     return {g->gcsHalfTurn, g->gcsAngleTolerance, g->projectionLongitudeShift, g->projectionNearPole};
   }
   bool operator==(const ThreadValues& o) const {
@@ -78,7 +78,7 @@ class ExpectThreadValuesKept {
 // Whether the segment holds sr (none when sr is null), compared as objects.
 template <class S>
 bool Holds(S* segment, ISpatialReference* sr) {
-  ComPtr<IUnknown> held, wanted;
+  KOVA::ComPtr<IUnknown> held, wanted;
   if (segment->SpatialReference()) held.QueryFrom(segment->SpatialReference());
   if (sr) wanted.QueryFrom(sr);
   return held.Get() == wanted.Get();

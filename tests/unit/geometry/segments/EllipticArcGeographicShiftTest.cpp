@@ -10,6 +10,8 @@
 #include "support/ErrorRecord.h"
 #include "unit/geometry/segments/CurveProjectionFixture.h"
 
+using KOVA::ProjectionValuesScope;
+
 using KOVA::EllipticArc;
 using namespace curvetest;
 

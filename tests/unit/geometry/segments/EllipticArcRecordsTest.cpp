@@ -14,6 +14,8 @@
 #include "unit/kernel/EllipticArcTestForms.h"
 #include "unit/kernel/KernelFixture.h"
 
+using KOVA::GetGlobals;
+
 using KOVA::EllipticArc;
 using KOVA::EllipticArcImpl;
 namespace F = KOVA::EllipticArcFlags;

@@ -16,6 +16,9 @@
 #include "geometry/segments/Line.h"
 #include "support/FakeSpatialReference.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+
 using KOVA::EllipticArc;
 
 namespace {

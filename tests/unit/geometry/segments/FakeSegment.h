@@ -22,7 +22,7 @@ namespace segtest {
 
 using KOVA::Point;
 
-inline const double kNaN = NumericConstants::TheNaN;
+inline const double kNaN = KOVA::NumericConstants::TheNaN;
 
 // Z, M and ID of one end, with the segment's awareness beside them.
 struct EndValues {
@@ -31,7 +31,7 @@ struct EndValues {
   LONG id = 0;
 };
 
-class FakeSegment : public Unknown,
+class FakeSegment : public KOVA::Unknown,
                     public ITopologicalSegment2,
                     public ILine2,
                     public ITransform2D,
@@ -39,9 +39,9 @@ class FakeSegment : public Unknown,
                     public IAttributeAwareness,
                     public KOVA::IKOVASegmentImpl {
  public:
-  FakeSegment(WKSPoint from, WKSPoint to) : Unknown(nullptr), m_from(from), m_to(to) {}
+  FakeSegment(WKSPoint from, WKSPoint to) : KOVA::Unknown(nullptr), m_from(from), m_to(to) {}
   FakeSegment(const FakeSegment& o)
-      : Unknown(nullptr),
+      : KOVA::Unknown(nullptr),
         type(o.type),
         ours(o.ours),
         ignoresNewFrom(o.ignoresNewFrom),
@@ -86,7 +86,7 @@ class FakeSegment : public Unknown,
 
   VX_DELEGATE_IUNKNOWN
   const wchar_t* GetProgID() override { return L"\"kova.FakeSegment\""; }
-  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  const wchar_t* GetHelpFile() override { return KOVA::c_vexaHelpFile; }
   HRESULT InternalQueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_ICurve))
@@ -100,7 +100,7 @@ class FakeSegment : public Unknown,
     if (IsEqualGUID(iid, IID_IAttributeAwareness)) return Hand(static_cast<IAttributeAwareness*>(this), out);
     if (ours && IsEqualGUID(iid, KOVA::IID_IKOVASegmentImpl))
       return Hand(static_cast<KOVA::IKOVASegmentImpl*>(this), out);
-    return Unknown::InternalQueryInterface(iid, out);
+    return KOVA::Unknown::InternalQueryInterface(iid, out);
   }
 
   // ---- IGeometry ----
@@ -374,7 +374,7 @@ class FakeSegment : public Unknown,
     p->SetEmpty();
     if (std::isnan(at.X)) return S_OK;
     p->PutCoords(at.X, at.Y);
-    ComPtr<IPointAttributes> attributes;
+    KOVA::ComPtr<IPointAttributes> attributes;
     if (SUCCEEDED(attributes.QueryFrom(p))) {
       _kovaPointAttributes r{v.z, v.m, v.id, static_cast<BYTE>(m_awareness)};
       attributes->PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &r);
@@ -388,7 +388,7 @@ class FakeSegment : public Unknown,
     p->QueryCoords(&at.X, &at.Y);
     if (i == 0 && !ignoresNewFrom) m_from = at;
     if (i == 1) m_to = at;
-    ComPtr<IPointAttributes> attributes;
+    KOVA::ComPtr<IPointAttributes> attributes;
     if (SUCCEEDED(attributes.QueryFrom(p))) {
       _kovaPointAttributes r{kNaN, kNaN, 0, 0};
       attributes->QueryAttributes(VARIANT_TRUE, VARIANT_FALSE, &r);
@@ -405,8 +405,8 @@ class FakeSegment : public Unknown,
 };
 
 // A new fake with the one reference of its creation, held.
-inline ComPtr<FakeSegment> MakeSegment(WKSPoint from, WKSPoint to) {
-  ComPtr<FakeSegment> s;
+inline KOVA::ComPtr<FakeSegment> MakeSegment(WKSPoint from, WKSPoint to) {
+  KOVA::ComPtr<FakeSegment> s;
   s.Attach(new FakeSegment(from, to));
   return s;
 }

@@ -3,7 +3,6 @@
 // refusal of huge counts, the deviation from a chord; and the Z requirement with the
 // interface each refusal names.
 #include <gtest/gtest.h>
-#include <geos_c.h>
 
 #include <climits>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "geometry/segments/Line.h"
 #include "unit/geometry/segments/Held.h"
 #include "support/FakeSpatialReference.h"
+#include "support/GeosBuild.h"
 #include "vexa/platform/oleauto.h"
 
 using KOVA::Line;
@@ -529,7 +529,7 @@ TEST(Line3D, DistanceToAnotherGeometryWaitsForTheEnvironment) {
 // A level line is the planar problem lifted: GEOS answers the plane, and a point h above or
 // below the line's height is hypot(planar distance, h) from it, at the same position along.
 TEST(Line3D, LevelLinesAgreeWithGEOSInThePlane) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const geosbuild::Context h;
   std::mt19937 random(13);
   std::uniform_real_distribution<double> coordinate(-1000, 1000);
   for (int i = 0; i < 2000; ++i) {
@@ -543,17 +543,12 @@ TEST(Line3D, LevelLinesAgreeWithGEOSInThePlane) {
     double along = 0, from = 0;
     ASSERT_EQ(l->QueryPointAndDistance3D(kovaNoExtension, in.i(), VARIANT_FALSE, nullptr, &along, &from), S_OK);
 
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, 2, 2);
-    GEOSCoordSeq_setXY_r(h, s, 0, a.X, a.Y);
-    GEOSCoordSeq_setXY_r(h, s, 1, b.X, b.Y);
-    GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
-    GEOSGeometry* point = GEOSGeom_createPointFromXY_r(h, q.X, q.Y);
+    const geosbuild::Geom line(h, geosbuild::LineString(h, std::vector<WKSPoint>{a, b}));
+    const geosbuild::Geom point(h, geosbuild::Point(h, q.X, q.Y));
     double distance = 0, length = 0;
     ASSERT_EQ(GEOSDistance_r(h, line, point, &distance), 1);
     double projected = GEOSProject_r(h, line, point);
     GEOSLength_r(h, line, &length);
-    GEOSGeom_destroy_r(h, line);
-    GEOSGeom_destroy_r(h, point);
 
     double scale = 1e-9 * (1 + length);
     EXPECT_NEAR(from, std::hypot(distance, rise), scale) << i;
@@ -562,7 +557,6 @@ TEST(Line3D, LevelLinesAgreeWithGEOSInThePlane) {
     l->get_Length3D(&l3);
     EXPECT_NEAR(l3, length, scale) << i;
   }
-  GEOS_finish_r(h);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@
 #include "unit/geometry/segments/LineThreadValues.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+using KOVA::DeleteGlobals;
+using KOVA::ProjectionValuesScope;
+
 using KOVA::Line;
 using vexa_test::FakeGCS;
 using vexa_test::FakePCS;

@@ -14,6 +14,8 @@
 #include "unit/geometry/segments/LineThreadValues.h"
 #include "vexa/results.h"
 
+using KOVA::ProjectionValuesScope;
+
 using KOVA::Line;
 using vexa_test::FakeGCS;
 using vexa_test::FakePCS;

@@ -19,6 +19,10 @@
 #include "support/FakeSpatialReference.h"
 #include "support/GeosBuild.h"
 
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+using KOVA::vxLiveObjects;
+
 using KOVA::Line;
 using KOVA::Point;
 

@@ -12,7 +12,7 @@ struct Values {
   double halfTurn, tolerance, left;
   bool nearPole;
   static Values Now() {
-    ThreadGlobals* g = GetGlobals();
+    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
     return {g->gcsHalfTurn, g->gcsAngleTolerance, g->projectionLongitudeShift, g->projectionNearPole};
   }
   bool operator==(const Values& o) const {

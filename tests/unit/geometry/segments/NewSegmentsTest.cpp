@@ -6,6 +6,8 @@
 
 #include "geometry/segments/Line.h"
 
+using KOVA::vxLiveObjects;
+
 using KOVA::Line;
 using KOVA::NewSegments;
 

@@ -12,6 +12,8 @@
 #include "unit/geometry/segments/FakeSegment.h"
 #include "unit/kernel/KernelFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using segtest::AsFake;

@@ -11,6 +11,8 @@
 #include "unit/geometry/segments/FakeSegment.h"
 #include "unit/kernel/KernelFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using segtest::FakeSegment;

@@ -6,6 +6,18 @@
 #include "framework/ResultCodes.h"
 #include "vexa/clsid.h"
 
+using KOVA::AngularUnit;
+using KOVA::ComPtr;
+using KOVA::Datum;
+using KOVA::IKOVAComponentImpl;
+using KOVA::LinearUnit;
+using KOVA::Parameter;
+using KOVA::PrimeMeridian;
+using KOVA::Projection;
+using KOVA::Spheroid;
+using KOVA::VerticalCoordinateSystem;
+using KOVA::VerticalDatum;
+
 using namespace comptest;
 
 namespace {

@@ -27,9 +27,9 @@ namespace comptest {
 
 // The object's interface I, holding the one reference of construction.
 template <class I, class T>
-ComPtr<I> Own(T* object) {
-  ComPtr<I> out;
-  EXPECT_EQ(out.QueryFrom(static_cast<SpatialReferenceComponent*>(object)->NonDelegatingUnknown()), S_OK);
+KOVA::ComPtr<I> Own(T* object) {
+  KOVA::ComPtr<I> out;
+  EXPECT_EQ(out.QueryFrom(static_cast<KOVA::SpatialReferenceComponent*>(object)->NonDelegatingUnknown()), S_OK);
   object->Release();
   return out;
 }
@@ -38,7 +38,7 @@ inline std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) :
 
 // Plain text through the IKOVASpatialReference export.
 inline std::wstring Plain(IUnknown* object) {
-  ComPtr<IKOVASpatialReference> text;
+  KOVA::ComPtr<IKOVASpatialReference> text;
   EXPECT_EQ(text.QueryFrom(object), S_OK);
   std::vector<wchar_t> buffer(1025, 0);
   LONG bytes = 0;
@@ -49,7 +49,7 @@ inline std::wstring Plain(IUnknown* object) {
 }
 
 inline std::wstring Extended(IUnknown* object) {
-  ComPtr<IKOVASpatialReferenceGEN2> text;
+  KOVA::ComPtr<IKOVASpatialReferenceGEN2> text;
   EXPECT_EQ(text.QueryFrom(object), S_OK);
   BString out;
   LONG bytes = 0;
@@ -58,7 +58,7 @@ inline std::wstring Extended(IUnknown* object) {
 }
 
 inline HRESULT Import(IUnknown* object, const std::wstring& text, LONG* bytesRead = nullptr) {
-  ComPtr<IKOVASpatialReference> target;
+  KOVA::ComPtr<IKOVASpatialReference> target;
   EXPECT_EQ(target.QueryFrom(object), S_OK);
   BString b(text.c_str());
   LONG read = -7;
@@ -68,7 +68,7 @@ inline HRESULT Import(IUnknown* object, const std::wstring& text, LONG* bytesRea
 }
 
 inline std::wstring Name(IUnknown* object) {
-  ComPtr<ISpatialReferenceInfo> info;
+  KOVA::ComPtr<ISpatialReferenceInfo> info;
   EXPECT_EQ(info.QueryFrom(object), S_OK);
   BString name;
   EXPECT_EQ(info->get_Name(name.Address()), S_OK);
@@ -76,18 +76,18 @@ inline std::wstring Name(IUnknown* object) {
 }
 
 inline LONG Code(IUnknown* object) {
-  ComPtr<ISpatialReferenceInfo> info;
+  KOVA::ComPtr<ISpatialReferenceInfo> info;
   EXPECT_EQ(info.QueryFrom(object), S_OK);
   LONG code = -99;
   EXPECT_EQ(info->get_FactoryCode(&code), S_OK);
   return code;
 }
 
-inline ComPtr<IStream> MemoryStream(const std::vector<uint8_t>& bytes = {}, int documentVersion = 3) {
+inline KOVA::ComPtr<IStream> MemoryStream(const std::vector<uint8_t>& bytes = {}, int documentVersion = 3) {
   IStream* s = nullptr;
   EXPECT_EQ(VxCreateMemoryStream(bytes.empty() ? nullptr : bytes.data(), static_cast<ULONG>(bytes.size()), &s),
             S_OK);
-  ComPtr<IStream> out;
+  KOVA::ComPtr<IStream> out;
   out.Attach(s);
   EXPECT_EQ(ObStreamSetDocumentVersion(s, static_cast<kovaVemoraVersion>(documentVersion)), S_OK);
   return out;

@@ -7,6 +7,11 @@
 #include "ComponentTestUtil.h"
 #include "framework/ResultCodes.h"
 
+using KOVA::ComPtr;
+using KOVA::Datum;
+using KOVA::PrimeMeridian;
+using KOVA::Spheroid;
+
 using namespace comptest;
 
 namespace {

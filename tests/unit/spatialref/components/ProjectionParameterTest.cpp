@@ -6,6 +6,12 @@
 
 #include "ComponentTestUtil.h"
 
+using KOVA::ClassCreator;
+using KOVA::ComPtr;
+using KOVA::IKOVAComponentImpl;
+using KOVA::Parameter;
+using KOVA::Projection;
+
 using namespace comptest;
 
 namespace {

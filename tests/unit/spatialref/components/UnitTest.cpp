@@ -11,6 +11,16 @@
 #include "vexa/xml.h"
 #include "xml/xml.h"
 
+using KOVA::AngularUnit;
+using KOVA::ClassFactory;
+using KOVA::ComPtr;
+using KOVA::LinearUnit;
+using KOVA::Spheroid;
+using KOVA::Unit;
+using KOVA::VxXmlCreateObject;
+using KOVA::VxXmlRegisterType;
+using KOVA::VxXmlUnregisterType;
+
 using namespace comptest;
 
 namespace {

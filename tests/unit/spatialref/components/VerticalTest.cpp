@@ -7,6 +7,14 @@
 #include "ComponentTestUtil.h"
 #include "framework/ResultCodes.h"
 
+using KOVA::ClassCreator;
+using KOVA::ComPtr;
+using KOVA::Datum;
+using KOVA::LinearUnit;
+using KOVA::Spheroid;
+using KOVA::VerticalCoordinateSystem;
+using KOVA::VerticalDatum;
+
 using namespace comptest;
 
 namespace {

@@ -11,6 +11,10 @@
 #include "spatialref/PrecisionModel.h"
 #include "support/FakeSpatialReference.h"
 
+using KOVA::PrecisionModel;
+using KOVA::PrecisionPolicy;
+using KOVA::UnknownErrorBase;
+
 using namespace ucstest;
 
 namespace {

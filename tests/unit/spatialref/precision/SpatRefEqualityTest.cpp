@@ -7,6 +7,13 @@
 #include "spatialref/Spheroid.h"
 #include "spatialref/Unit.h"
 
+using KOVA::ClassCreator;
+using KOVA::LinearUnit;
+using KOVA::Spheroid;
+using KOVA::Unit;
+using KOVA::g_BasicAssign;
+using KOVA::g_BasicIsEqual;
+
 namespace {
 
 // An owned linear unit defined by name, alias and meters per unit.

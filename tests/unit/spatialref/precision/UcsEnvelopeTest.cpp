@@ -7,6 +7,9 @@
 #include "geometry/core/Envelope.h"
 #include "spatialref/Unit.h"
 
+using KOVA::ClassCreator;
+using KOVA::LinearUnit;
+
 using namespace ucstest;
 
 namespace {

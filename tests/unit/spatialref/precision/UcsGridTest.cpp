@@ -10,6 +10,9 @@
 #include "UcsTestUtil.h"
 #include "framework/ResultCodes.h"
 
+using KOVA::UnknownCoordinateSystem;
+using KOVA::g_SelectDefaultGrid;
+
 using namespace ucstest;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "framework/ResultCodes.h"
 #include "vexa/clsid.h"
 
+using KOVA::UnknownCoordinateSystem;
+
 using namespace ucstest;
 
 namespace {

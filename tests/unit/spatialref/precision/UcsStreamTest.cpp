@@ -10,6 +10,8 @@
 #include "framework/ResultCodes.h"
 #include "support/TestStreams.h"
 
+using KOVA::UnknownCoordinateSystem;
+
 using namespace ucstest;
 
 namespace {

@@ -24,20 +24,20 @@ constexpr double N64 = 9007199254740990.0;
 // One new object without an outer unknown, released at the end of the scope.
 class Ucs {
  public:
-  Ucs() : m_p(new UnknownCoordinateSystem(nullptr)) {}
-  explicit Ucs(UnknownCoordinateSystem* adopted) : m_p(adopted) {}
+  Ucs() : m_p(new KOVA::UnknownCoordinateSystem(nullptr)) {}
+  explicit Ucs(KOVA::UnknownCoordinateSystem* adopted) : m_p(adopted) {}
   ~Ucs() {
     if (m_p) static_cast<IClone*>(m_p)->Release();
   }
   Ucs(const Ucs&) = delete;
   Ucs& operator=(const Ucs&) = delete;
-  UnknownCoordinateSystem* operator->() const { return m_p; }
-  UnknownCoordinateSystem* get() const { return m_p; }
+  KOVA::UnknownCoordinateSystem* operator->() const { return m_p; }
+  KOVA::UnknownCoordinateSystem* get() const { return m_p; }
   ISpatialReference2* sr() const { return static_cast<ISpatialReference2*>(m_p); }
   IClone* clone() const { return static_cast<IClone*>(m_p); }
 
  private:
-  UnknownCoordinateSystem* m_p;
+  KOVA::UnknownCoordinateSystem* m_p;
 };
 
 inline IStream* NewStream(const std::vector<uint8_t>& bytes = {}) {
@@ -50,7 +50,7 @@ using obtest::Contents;
 using obtest::Rewind;
 
 // The stream form of an object for a document version (-1: a stream that carries none).
-inline std::vector<uint8_t> SavedBytes(UnknownCoordinateSystem* o, int documentVersion = -1) {
+inline std::vector<uint8_t> SavedBytes(KOVA::UnknownCoordinateSystem* o, int documentVersion = -1) {
   IStream* s = NewStream();
   if (documentVersion >= 0) ObStreamSetDocumentVersion(s, static_cast<kovaVemoraVersion>(documentVersion));
   EXPECT_EQ(static_cast<IPersistStream*>(o)->Save(s, TRUE), S_OK);
@@ -59,7 +59,7 @@ inline std::vector<uint8_t> SavedBytes(UnknownCoordinateSystem* o, int documentV
   return bytes;
 }
 
-inline HRESULT LoadBytes(UnknownCoordinateSystem* o, const std::vector<uint8_t>& bytes) {
+inline HRESULT LoadBytes(KOVA::UnknownCoordinateSystem* o, const std::vector<uint8_t>& bytes) {
   IStream* s = NewStream(bytes);
   HRESULT hr = static_cast<IPersistStream*>(o)->Load(s);
   s->Release();

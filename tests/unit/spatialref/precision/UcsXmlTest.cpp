@@ -10,6 +10,8 @@
 #include "obcore/obxml.h"
 #include "xml/xmlobjects.h"
 
+using KOVA::UnknownCoordinateSystem;
+
 using namespace ucstest;
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 // One element of a document: written by Serialize, then read back by Deserialize.
 class XmlElement {
  public:
-  explicit XmlElement(const wchar_t* ns) : m_context(std::make_shared<vxxml::DataContext>()) {
+  explicit XmlElement(const wchar_t* ns) : m_context(std::make_shared<KOVA::vxxml::DataContext>()) {
     m_context->documentNamespace = ns;
   }
   HRESULT Write(UnknownCoordinateSystem* o) { return Run(o, true); }
@@ -28,22 +30,22 @@ class XmlElement {
     return names;
   }
   void Add(const wchar_t* name, const wchar_t* text) {
-    auto child = std::make_unique<vxxml::DataElement>();
+    auto child = std::make_unique<KOVA::vxxml::DataElement>();
     child->name = name;
     child->text = text;
     m_element.children.push_back(std::move(child));
   }
-  vxxml::DataElement m_element;
+  KOVA::vxxml::DataElement m_element;
 
  private:
   HRESULT Run(UnknownCoordinateSystem* o, bool writing) {
-    auto* data = new vxxml::XMLSerializeData(m_context, &m_element, writing, 0);
+    auto* data = new KOVA::vxxml::XMLSerializeData(m_context, &m_element, writing, 0);
     HRESULT hr = writing ? static_cast<IXMLSerialize*>(o)->Serialize(data)
                          : static_cast<IXMLSerialize*>(o)->Deserialize(data);
     data->Release();
     return hr;
   }
-  std::shared_ptr<vxxml::DataContext> m_context;
+  std::shared_ptr<KOVA::vxxml::DataContext> m_context;
 };
 
 void Populate(const Ucs& o, bool high) {

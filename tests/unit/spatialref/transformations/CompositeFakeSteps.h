@@ -24,16 +24,16 @@ class WithEnvironment : public OwnEnvironmentTest {
  protected:
   void SetUp() override {
     OwnEnvironmentTest::SetUp();
-    ThreadGlobals* g = GetGlobals();
+    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
     m_savedShift = g->projectionLongitudeShift;
-    g->projectionLongitudeShift = NumericConstants::TheNaN;
+    g->projectionLongitudeShift = KOVA::NumericConstants::TheNaN;
   }
   void TearDown() override {
-    GetGlobals()->projectionLongitudeShift = m_savedShift;
+    KOVA::GetGlobals()->projectionLongitudeShift = m_savedShift;
     OwnEnvironmentTest::TearDown();
   }
-  ComPtr<IGeographicCoordinateSystem> Gcs(LONG code) {
-    ComPtr<IGeographicCoordinateSystem> g;
+  KOVA::ComPtr<IGeographicCoordinateSystem> Gcs(LONG code) {
+    KOVA::ComPtr<IGeographicCoordinateSystem> g;
     EXPECT_EQ(m_env->CreateGeographicCoordinateSystem(code, g.Address()), S_OK) << code;
     return g;
   }
@@ -50,16 +50,16 @@ struct StepCall {
 
 // Moves points by (dx, dy) forward and back in reverse; wrap puts longitudes into [-180, 180)
 // afterwards, as a datum shift near the antimeridian does.
-class ShiftStep : public GeoTransformation {
+class ShiftStep : public KOVA::GeoTransformation {
  public:
   ShiftStep(int id, double dx, double dy, IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to,
             std::vector<StepCall>* log = nullptr)
-      : GeoTransformation(static_cast<IUnknown*>(nullptr)), m_id(id), m_dx(dx), m_dy(dy), m_from(from), m_to(to), m_log(log) {}
+      : KOVA::GeoTransformation(static_cast<IUnknown*>(nullptr)), m_id(id), m_dx(dx), m_dy(dy), m_from(from), m_to(to), m_log(log) {}
 
-  static ComPtr<IGeoTransformation> Make(int id, double dx, double dy, IGeographicCoordinateSystem* from,
+  static KOVA::ComPtr<IGeoTransformation> Make(int id, double dx, double dy, IGeographicCoordinateSystem* from,
                                          IGeographicCoordinateSystem* to, std::vector<StepCall>* log = nullptr) {
     auto* s = new ShiftStep(id, dx, dy, from, to, log);
-    ComPtr<IGeoTransformation> out;
+    KOVA::ComPtr<IGeoTransformation> out;
     out.Attach(static_cast<IGridTransformation*>(s));
     return out;
   }
@@ -76,7 +76,7 @@ class ShiftStep : public GeoTransformation {
     } else if (IsEqualGUID(iid, IID_IGeoTransformationImpl)) {
       *out = static_cast<IGeoTransformationImpl*>(this);
     } else {
-      return Unknown::InternalQueryInterface(iid, out);
+      return KOVA::Unknown::InternalQueryInterface(iid, out);
     }
     InternalAddRef();
     return S_OK;
@@ -127,7 +127,7 @@ class ShiftStep : public GeoTransformation {
 
   int m_id;
   double m_dx, m_dy;
-  ComPtr<IGeographicCoordinateSystem> m_from, m_to;
+  KOVA::ComPtr<IGeographicCoordinateSystem> m_from, m_to;
   std::vector<StepCall>* m_log;
   bool m_wrap = false;
   bool m_fail = false;

@@ -14,6 +14,25 @@
 #include "xml/xmlobjects.h"
 #include "CompositeFakeSteps.h"
 
+using KOVA::ComPtr;
+using KOVA::CompositeGeoTransformation;
+using KOVA::GeoTransformation;
+using KOVA::GetGlobals;
+using KOVA::NumericConstants;
+using KOVA::ThreadGlobals;
+using KOVA::VX_MSG_COMPOSITE_FOREIGN_STEP;
+using KOVA::VX_MSG_COMPOSITE_FULL;
+using KOVA::VX_MSG_COMPOSITE_INDEX;
+using KOVA::VX_MSG_COMPOSITE_NESTED;
+using KOVA::VX_MSG_COMPOSITE_NOT_COMPOSITE;
+using KOVA::VX_MSG_NOT_IMPLEMENTED;
+using KOVA::c_xml_element_Count;
+using KOVA::c_xml_element_Direction;
+using KOVA::c_xml_element_Name;
+using KOVA::c_xml_element_XForm;
+using KOVA::c_xml_ns_kova;
+using KOVA::vxMessageText;
+
 namespace {
 
 using gttest::ShiftStep;
@@ -434,10 +453,10 @@ class RefusingStep : public ShiftStep {
 };
 
 // The chain's element written through the library's own data object.
-HRESULT SerializeChain(ICompositeGeoTransformation* chain, vxxml::DataElement& element) {
-  auto context = std::make_shared<vxxml::DataContext>();
+HRESULT SerializeChain(ICompositeGeoTransformation* chain, KOVA::vxxml::DataElement& element) {
+  auto context = std::make_shared<KOVA::vxxml::DataContext>();
   context->documentNamespace = c_xml_ns_kova;
-  auto* data = new vxxml::XMLSerializeData(context, &element, true, 0);
+  auto* data = new KOVA::vxxml::XMLSerializeData(context, &element, true, 0);
   ComPtr<IXMLSerialize> serialize;
   serialize.QueryFrom(chain);
   HRESULT hr = serialize->Serialize(data);
@@ -454,7 +473,7 @@ TEST_F(Composite, XmlReportsAStepThatCannotBeWritten) {
 
   auto chain = NewChain();
   ASSERT_EQ(chain->Add(static_cast<kovaTransformDirection>(0), good.Get()), S_OK);
-  vxxml::DataElement written;
+  KOVA::vxxml::DataElement written;
   ASSERT_EQ(SerializeChain(chain.Get(), written), S_OK);
   std::vector<std::wstring> names;
   for (const auto& c : written.children) names.push_back(c->name);
@@ -462,7 +481,7 @@ TEST_F(Composite, XmlReportsAStepThatCannotBeWritten) {
                                               c_xml_element_XForm}));
 
   ASSERT_EQ(chain->Add(static_cast<kovaTransformDirection>(1), bad.Get()), S_OK);
-  vxxml::DataElement refused;
+  KOVA::vxxml::DataElement refused;
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(SerializeChain(chain.Get(), refused), VX_E_BAD_VALUE);
   EXPECT_EQ(RecordText(), L"this step has no XML form");

@@ -5,6 +5,9 @@
 #include "spatialref/transformations/CompositeGeoTransformation.h"
 #include "vexa/clsid.h"
 
+using KOVA::vxCreateGeoTransformationByClass;
+using KOVA::vxIsGeoTransformationClass;
+
 namespace {
 
 const CLSID* const c_allowed[] = {

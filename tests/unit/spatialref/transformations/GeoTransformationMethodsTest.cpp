@@ -9,6 +9,13 @@
 #include "spatialref/transformations/GeoTransformationMethods.h"
 #include "support/ErrorRecord.h"
 
+using KOVA::CoordinateFrameTransformation;
+using KOVA::GeoTransformation;
+using KOVA::GeoTransformationDefault;
+using KOVA::GeocentricTranslation;
+using KOVA::vxDefaultGeoTransformation;
+using KOVA::vxNewGeoTransformationForMethod;
+
 namespace {
 
 std::string Name(const qv_struct_t* def, int (*get)(const qv_struct_t*, char*)) {

@@ -15,6 +15,12 @@
 #include "support/ErrorRecord.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::GeocentricTranslation;
+using KOVA::GetGlobals;
+using KOVA::LongitudeRotationTransformation;
+using KOVA::NTv2Transformation;
+using KOVA::ThreadGlobals;
+
 namespace {
 
 const double c_nan = std::nan("");

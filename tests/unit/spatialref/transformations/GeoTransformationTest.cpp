@@ -31,6 +31,29 @@
 #include "xml/xmlobjects.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+using KOVA::GeoTransformation;
+using KOVA::GeographicCoordinateSystem;
+using KOVA::QV_COORDSYS_EX;
+using KOVA::VX_MSG_GT_AUTHORITY_UNDEFINED;
+using KOVA::VX_MSG_GT_DEFINITION_REFUSED;
+using KOVA::VX_MSG_GT_ENGINE_REFUSED;
+using KOVA::VX_MSG_GT_GRID_MISSING;
+using KOVA::VX_MSG_GT_GRID_NAME_TOO_LONG;
+using KOVA::VX_MSG_GT_NOT_CREATABLE;
+using KOVA::VX_MSG_GT_NO_GRID_SLOT;
+using KOVA::VX_MSG_GT_STREAM_DAMAGED;
+using KOVA::VX_MSG_GT_STREAM_TEXT_UNREADABLE;
+using KOVA::VX_MSG_GT_STREAM_VERSION;
+using KOVA::VX_MSG_GT_TEXT_TOO_LONG;
+using KOVA::VX_MSG_GT_UNDEFINED;
+using KOVA::VX_MSG_NOT_IMPLEMENTED;
+using KOVA::c_xml_element_WKID;
+using KOVA::c_xml_element_WKT;
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_ns_kova_93;
+using KOVA::vxMessageText;
+
 namespace {
 
 // The base with its caches in reach of the tests.
@@ -198,17 +221,17 @@ qv_struct_t* LongestText() {
 // One element of a document: written by Serialize, then read back by Deserialize.
 class XmlElement {
  public:
-  explicit XmlElement(const wchar_t* ns) : m_context(std::make_shared<vxxml::DataContext>()) {
+  explicit XmlElement(const wchar_t* ns) : m_context(std::make_shared<KOVA::vxxml::DataContext>()) {
     m_context->documentNamespace = ns;
   }
   HRESULT Write(GeoTransformation* o) {
-    auto* data = new vxxml::XMLSerializeData(m_context, &m_element, true, 0);
+    auto* data = new KOVA::vxxml::XMLSerializeData(m_context, &m_element, true, 0);
     HRESULT hr = o->Serialize(data);
     data->Release();
     return hr;
   }
   HRESULT Read(GeoTransformation* o) {
-    auto* data = new vxxml::XMLSerializeData(m_context, &m_element, false, 0);
+    auto* data = new KOVA::vxxml::XMLSerializeData(m_context, &m_element, false, 0);
     HRESULT hr = o->Deserialize(data);
     data->Release();
     return hr;
@@ -229,15 +252,15 @@ class XmlElement {
         c->text = text;
         return;
       }
-    auto child = std::make_unique<vxxml::DataElement>();
+    auto child = std::make_unique<KOVA::vxxml::DataElement>();
     child->name = name;
     child->text = text;
     m_element.children.push_back(std::move(child));
   }
 
  private:
-  std::shared_ptr<vxxml::DataContext> m_context;
-  vxxml::DataElement m_element;
+  std::shared_ptr<KOVA::vxxml::DataContext> m_context;
+  KOVA::vxxml::DataElement m_element;
 };
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }

@@ -7,6 +7,9 @@
 #include "CompositeFakeSteps.h"
 #include "spatialref/transformations/GeoTransformationOperationSet.h"
 
+using KOVA::ComPtr;
+using KOVA::GeoTransformationOperationSet;
+
 namespace {
 
 using gttest::ShiftStep;

@@ -15,6 +15,10 @@
 #include "vexa/clsid.h"
 #include "support/TestStreams.h"
 
+using KOVA::ClassFactory;
+using KOVA::ComPtr;
+using KOVA::UnknownCoordinateSystem;
+
 using KOVA::Envelope;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "geometry/core/Point.h"
 #include "support/FakeSpatialReference.h"
 
+using KOVA::ComPtr;
+
 using KOVA::Envelope;
 using KOVA::Point;
 

@@ -15,6 +15,11 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "support/TestStreams.h"
 
+using KOVA::ComPtr;
+using KOVA::GetGlobals;
+using KOVA::ThreadGlobals;
+using KOVA::UnknownCoordinateSystem;
+
 using KOVA::Envelope;
 
 namespace {

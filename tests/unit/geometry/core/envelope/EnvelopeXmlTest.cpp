@@ -11,6 +11,7 @@
 #include "xml/xml.h"
 
 using KOVA::Envelope;
+using KOVA::c_bstr_xml_serialize_XMLBinary;
 
 namespace {
 

@@ -18,6 +18,26 @@
 #include "support/GeometryForms.h"
 #include "support/ServeClass.h"
 
+using KOVA::ComPtr;
+using KOVA::UnknownCoordinateSystem;
+using KOVA::VxXmlCreateObject;
+using KOVA::VxXmlRegisterType;
+using KOVA::VxXmlUnregisterType;
+using KOVA::c_bstr_xml_serialize_NoSpatialReference;
+using KOVA::c_bstr_xml_serialize_XMLBinary;
+using KOVA::c_xml_ns_kova;
+using KOVA::c_xml_type_ArrayOfGeometry;
+using KOVA::c_xml_type_ArrayOfPoint;
+using KOVA::c_xml_type_ArrayOfRelationResult;
+using KOVA::c_xml_type_Envelope;
+using KOVA::c_xml_type_EnvelopeN;
+using KOVA::c_xml_type_MultipointB;
+using KOVA::c_xml_type_MultipointN;
+using KOVA::c_xml_type_PointB;
+using KOVA::c_xml_type_PointN;
+using KOVA::c_xml_type_RelationResult;
+using KOVA::c_xml_type_UnknownCoordinateSystem;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
