@@ -18,6 +18,8 @@
 #include "support/PolyShapeBytes.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using sameanswer::Bits;

@@ -9,6 +9,8 @@
 #include "SameAnswerFixture.h"
 #include "support/ObjectCounts.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using sameanswer::Form;

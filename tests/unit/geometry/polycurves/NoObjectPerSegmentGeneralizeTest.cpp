@@ -18,6 +18,8 @@
 #include "unit/kernel/KernelFixture.h"
 #include "vexa/polycurve.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 constexpr LONG c_GenVertices = 100000;

@@ -12,6 +12,8 @@
 #include "SameAnswerFixture.h"
 #include "support/PolyShapeBytes.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using sameanswer::Bits;

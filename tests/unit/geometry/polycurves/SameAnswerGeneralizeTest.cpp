@@ -15,6 +15,8 @@
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using sameanswer::Form;
