@@ -5,7 +5,8 @@
 // summary) behind one 16-bit flag word and the optional attribute record. The segments' records
 // share the path's spatial reference and awareness. Operations that need a segment object ask
 // SegmentAt, which makes one from the record when the slot has none (promotion); a path thus
-// works with every segment kind through their interfaces.
+// works with every segment kind through their interfaces. An edit turns objects that nobody
+// else holds any more, and that a record stands for, back into records (DemoteUnheld).
 //
 // Vertex view: with n segments, vertex i < n is segment i's from-point and vertex n segment
 // n-1's to-point; a one-point path has one vertex, m_point; the point count is n + 1, 1 or 0.
