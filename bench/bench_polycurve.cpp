@@ -381,6 +381,43 @@ void BM_PolylineEditMemory_Vexa(benchmark::State& state) {
   state.counters["bytes_per_buffer_byte"] = ratio;
 }
 
+// What the switched polyline of lines holds against its buffer's bytes once every segment was
+// handed out through get_Segment and released (each slot then holds its line object), and
+// again after one edit, which turns the slots nobody holds back into records. Measured as
+// BM_PolylineEditMemory_Vexa measures, once, outside any timing.
+void BM_PolylinePromotedMemory_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  const Bytes& buffer = Plain(n);
+  (void)Switched(Imported(buffer));
+  double promoted = 0, edited = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const size_t freeBlocks = FreeLineHeapBlocks(std::min(n, benchline::c_LineHeapBlocks));
+    state.ResumeTiming();
+    const size_t before = HeapInUse();
+    ComPtr<IKOVAShape2> s = Switched(Imported(buffer));
+    ComPtr<ISegmentCollection> segments = s ? bench::As<ISegmentCollection>(s) : ComPtr<ISegmentCollection>();
+    LONG count = 0;
+    if (!bench::Check(state, segments && segments->get_SegmentCount(&count) == S_OK &&
+                                 count == static_cast<LONG>(n - 1),
+                      "the switch failed"))
+      return;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<ISegment> segment;
+      if (!bench::Check(state, segments->get_Segment(i, segment.Address()) == S_OK, "get_Segment failed")) return;
+    }
+    const size_t lines = static_cast<size_t>(count);
+    promoted = static_cast<double>(HeapInUse() - before + std::min(lines, freeBlocks) * benchline::c_LineBlockBytes) /
+               static_cast<double>(buffer.size());
+    if (!bench::Check(state, segments->RemoveSegments(count - 1, 1, VARIANT_FALSE) == S_OK, "the edit failed")) return;
+    // No line is left: every slot is a record again, and the line heap holds nothing of it.
+    edited = static_cast<double>(HeapInUse() - before) / static_cast<double>(buffer.size());
+    if (!bench::Check(state, bench::ShapeOf(s.Get()).size() + 16 == buffer.size(), "the edit lost segments")) return;
+  }
+  state.counters["promoted_bytes_per_buffer_byte"] = promoted;
+  state.counters["edited_bytes_per_buffer_byte"] = edited;
+}
+
 void BM_PolylineEditExport_Vexa(benchmark::State& state) {
   const size_t n = Vertices(state);
   ComPtr<IKOVAShape2> s = Switched(n);
@@ -543,6 +580,7 @@ VX_EDIT_SIZES(BM_PolylineSegmentWalkMixed_Geos);
 BENCHMARK(BM_PolylineEditMemory_Vexa)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
     ->Iterations(1);
+BENCHMARK(BM_PolylinePromotedMemory_Vexa)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // ---- Window clip and hit test --------------------------------------------------------------
 //

@@ -1,5 +1,6 @@
 // Constructions that replace the whole content from another polycurve: the Bezier fit of its
 // vertices, and the checks in front of the offset and the extension, whose engines come later.
+#include <utility>
 #include <vector>
 
 #include "framework/Messages.h"
@@ -7,6 +8,8 @@
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/core/BuildFromShape.h"
 #include "geometry/segments/BezierCurve.h"
 #include "kernel/BezierCurveImpl.h"
 #include "vexa/platform/oleauto.h"
@@ -17,6 +20,13 @@ namespace KOVA {
 namespace {
 
 bool IsMissing(const VARIANT* v) { return !v || V_VT(v) == VT_ERROR; }
+
+// The library's own part behind a part's face; null for any other.
+PathBase* FitPartOf(IPath* part) {
+  ComPtr<IMSegmentationInternal> internal;
+  if (FAILED(internal.QueryFrom(part))) return nullptr;
+  return dynamic_cast<PathBase*>(internal.Get());
+}
 
 // The fit runs over a snapshot of the input's parts, so a source that is this geometry (or
 // shares nothing) reads the same content whatever emptying this geometry does.
@@ -192,6 +202,17 @@ HRESULT EditPolyBase::ApproximateByBeziers(IPolycurve* input, VARIANT* fitTolera
       if (k <= 0) continue;
       ComPtr<IPath> made;
       made.Attach(CreatePart());
+      // The fitted curves become curve records of the new part in one edit; an object is made
+      // only for a slot a client asks for.
+      if (PathBase* fresh = FitPartOf(made.Get())) {
+        const std::vector<PolyCore::CurveValue> values(fitted.begin(), fitted.begin() + k);
+        PolyCore::PartStore out(fresh->Store().Awareness(), fresh->Store().IsRing());
+        PolyCore::AppendCurveRecords(out, values.data(), values.size());
+        fresh->TakeStore(std::move(out));
+        hr = AddGeometry(made.Get(), nullptr, nullptr);
+        if (FAILED(hr)) return hr;
+        continue;
+      }
       ComPtr<ISegmentCollection> segments;
       hr = segments.QueryFrom(made.Get());
       if (FAILED(hr)) return hr;

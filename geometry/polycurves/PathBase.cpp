@@ -260,6 +260,12 @@ ISegment* PathBase::Promote(LONG i) const {
 }
 
 void PathBase::ReplaceSlots(LONG at, LONG goingAway, ISegment* const* segments, LONG count) {
+  // Below 32 specials or before they doubled, a walk over them would cost more than it frees.
+  const size_t specials = m_store.Specials().size();
+  if (specials < m_specialsAtDemotion)
+    m_specialsAtDemotion = static_cast<uint32_t>(specials);
+  else if (specials >= 2 * static_cast<size_t>(m_specialsAtDemotion) + 32)
+    DemoteUnheld(segments, static_cast<size_t>(count));
   SegmentSlots::AdoptedRun adopted(segments, static_cast<size_t>(count));
   m_store.Replace(static_cast<size_t>(at), static_cast<size_t>(goingAway), adopted.Run());
   adopted.Taken();
@@ -285,6 +291,40 @@ void PathBase::ExchangeLiveSlots(const LONG* indices, ISegment* const* segments,
     run.specialCount = 1;
     m_store.Replace(static_cast<size_t>(indices[taken]), 1, run);
   }
+}
+
+void PathBase::DemoteUnheld(ISegment* const* kept, size_t keptCount) {
+  const auto specials = m_store.Specials();
+  std::vector<ISegment*> keep(kept, kept + keptCount);
+  std::sort(keep.begin(), keep.end());
+  std::vector<PartStore::Demotion> demotions;
+  const uint8_t awareness = Awareness(), held = m_store.Held();
+  for (size_t k = 0; k < specials.size(); ++k) {
+    const Special& s = specials[k];
+    if (!s.Live()) continue;
+    const PolyCore::LiveSlot& slot = m_store.Live(s);
+    const Segment* own = SegmentSlots::OwnOf(s, slot);
+    // The store's reference the only one: no client, enumerator or outer object holds it, so
+    // no one can tell the object from the one a later promotion makes.
+    if (!own || own->RefCount() != 1 || own->Outer() != const_cast<Segment*>(own)->NonDelegatingUnknown() ||
+        own->SpatialReference() != m_spatialReference)
+      continue;
+    if (!keep.empty() && std::binary_search(keep.begin(), keep.end(), SegmentSlots::ObjectOf(slot))) continue;
+    SegmentSlots::RecordForm form;
+    if (!SegmentSlots::RecordOf(*own, awareness, held, &form)) continue;
+    PartStore::Demotion& d = demotions.emplace_back();
+    d.special = k;
+    d.curve = form.curve;
+    d.ends = form.ends;
+    d.value = form.value;
+    for (int e = 0; e < 2; ++e) {
+      d.z[e] = form.values.z[e];
+      d.m[e] = form.values.m[e];
+      d.id[e] = form.values.id[e];
+    }
+  }
+  m_store.Demote(demotions);
+  m_specialsAtDemotion = static_cast<uint32_t>(m_store.Specials().size());
 }
 
 void PathBase::SetSegment(LONG i, ISegment* segment) { ReplaceSlots(i, 1, &segment, 1); }

@@ -5,7 +5,8 @@
 // summary) behind one 16-bit flag word and the optional attribute record. The segments' records
 // share the path's spatial reference and awareness. Operations that need a segment object ask
 // SegmentAt, which makes one from the record when the slot has none (promotion); a path thus
-// works with every segment kind through their interfaces.
+// works with every segment kind through their interfaces. An edit turns objects that nobody
+// else holds any more, and that a record stands for, back into records (DemoteUnheld).
 //
 // Vertex view: with n segments, vertex i < n is segment i's from-point and vertex n segment
 // n-1's to-point; a one-point path has one vertex, m_point; the point count is n + 1, 1 or 0.
@@ -358,6 +359,12 @@ class PathBase : public Unknown,
   // live segment whose state a record holds by value, any other cloned. Throws
   // std::bad_alloc; fails with a clone's failure.
   HRESULT CopyStoreOf(const PathBase& source, PolyCore::PartStore& into) const;
+  // Slots whose object nobody but the store holds any more, and whose state a record holds
+  // exactly (own class, not aggregated, the path's spatial reference, attributes as a record
+  // gives them), go back to being records; the kept segments (those an edit is bringing in)
+  // stay. Run when the specials have doubled since the last run, so that edits stay amortized
+  // constant time. Throws std::bad_alloc having changed nothing.
+  void DemoteUnheld(ISegment* const* kept, size_t keptCount);
   // ==== end PathBase.cpp private ====
   // ==== PathPoints.cpp private ====
   // The point count: n + 1, 1 for a one-point path, 0 for an empty one.
@@ -541,6 +548,8 @@ class PathBase : public Unknown,
   double m_length3D = 0.0;
   uint16_t m_flags = 0;
   PathAttributeState* m_attributes = nullptr;
+  // The specials the store held after the last DemoteUnheld.
+  uint32_t m_specialsAtDemotion = 0;
 };
 
 }  // namespace KOVA

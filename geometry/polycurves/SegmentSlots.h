@@ -2,7 +2,8 @@
 // opaque live slots; this is where a live slot learns what its object is: one of the library's
 // own segment classes, read in place through its stored ends or kernel value, or another
 // maker's segment, read through its interfaces by an adapter. Promotion makes an object from a
-// record; adoption turns a caller's object into a live special, shared, not copied.
+// record; adoption turns a caller's object into a live special, shared, not copied; RecordOf
+// says whether a record stands for an object, so that one nobody holds may become it again.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -121,6 +122,55 @@ TEST_F(SegmentIdentityClient, AHeldSegmentOutlivesItsPlaceInTheGeometry) {
       EXPECT_EQ(held->get_Length(&length), S_OK);
       EXPECT_DOUBLE_EQ(length, std::hypot(2.0, 1.5));
     }
+  }
+}
+
+// After every segment was asked for, an edit turns the ones nobody holds back into values: the
+// ones a client holds, and one it handed in, stay the objects it holds, shared with the geometry,
+// and every other segment answers as before.
+TEST_F(SegmentIdentityClient, HeldSegmentsStaySharedWhenTheRestBecomeValuesAgain) {
+  const std::vector<WKSPoint> points = Zigzag(61);
+  for (const auto& [name, make] : std::vector<std::pair<const char*, std::function<ComPtr<ISegmentCollection>()>>>{
+           {"path", [&] { return Copied(CLSID_Path, points); }}, {"polyline", [&] { return Switched(points); }}}) {
+    SCOPED_TRACE(name);
+    ComPtr<ISegmentCollection> c = make();
+    LONG n = 0;
+    ASSERT_EQ(c->get_SegmentCount(&n), S_OK);
+    ASSERT_EQ(n, 60);
+    std::vector<ComPtr<ISegment>> held;
+    std::vector<WKSPoint> ends;
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<ISegment> s = SegmentOf(c.Get(), i);
+      ends.push_back(To(s.Get()));
+      if (i % 7 == 3) held.push_back(s);
+    }
+    ComPtr<ISegmentCollection> donor = Copied(CLSID_Path, {points.back(), {200, 0}});
+    ComPtr<ISegment> handedIn = SegmentOf(donor.Get(), 0);
+    donor.Reset();
+    ASSERT_EQ(c->AddSegment(handedIn.Get(), nullptr, nullptr), S_OK);
+    ASSERT_EQ(c->RemoveSegments(0, 1, VARIANT_FALSE), S_OK);
+    for (size_t k = 0; k < held.size(); ++k) {
+      const LONG at = static_cast<LONG>(7 * k + 3) - 1;  // one removed in front
+      EXPECT_EQ(SegmentOf(c.Get(), at).Get(), held[k].Get()) << "segment " << at;
+    }
+    EXPECT_EQ(SegmentOf(c.Get(), n - 1).Get(), handedIn.Get());
+    for (LONG i = 1; i < n; ++i) {
+      EXPECT_EQ(To(SegmentOf(c.Get(), i - 1).Get()).X, ends[static_cast<size_t>(i)].X) << "segment " << i;
+      EXPECT_EQ(To(SegmentOf(c.Get(), i - 1).Get()).Y, ends[static_cast<size_t>(i)].Y) << "segment " << i;
+    }
+    // Shared still: a change through a held segment is the geometry's.
+    const double before = Length(c.Get());
+    ComPtr<ILine2> line2;
+    ASSERT_EQ(held[0].As(IID_ILine2, &line2), S_OK);
+    WKSPoint from{NAN, NAN}, to = To(held[0].Get());
+    held[0]->QueryWKSFromPoint(&from);
+    WKSPoint moved{to.X, to.Y + 10};
+    ASSERT_EQ(line2->PutWKSCoords(&from, &moved), S_OK);
+    EXPECT_EQ(c->SegmentsChanged(), S_OK);
+    const double growth = std::hypot(moved.X - from.X, moved.Y - from.Y) - std::hypot(to.X - from.X, to.Y - from.Y);
+    EXPECT_NEAR(Length(c.Get()), before + growth, 1e-9);
+    c.Reset();
+    EXPECT_EQ(To(handedIn.Get()).X, 200);
   }
 }
 

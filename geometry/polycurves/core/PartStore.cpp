@@ -410,4 +410,59 @@ void PartStore::Reverse() noexcept {
   }
 }
 
+void PartStore::Demote(std::span<const Demotion> demotions) {
+  if (demotions.empty()) return;
+  size_t curvesIn = 0;
+  for (const Demotion& d : demotions) {
+    assert(d.special < m_specials.size() && m_specials[d.special].Live());
+    curvesIn += d.curve;
+  }
+  // Everything that can fail, first: the curves' room and the list of objects to release.
+  const size_t curvesFree = m_freeCurves.size();
+  ReserveVector(m_curves, m_curves.size() + (curvesIn > curvesFree ? curvesIn - curvesFree : 0));
+  if (m_freeCurves.capacity() < m_curves.capacity()) m_freeCurves.reserve(m_curves.capacity());
+  std::vector<LiveSlot> released;
+  released.reserve(demotions.size());
+
+  // Nothing below allocates or throws (a free list has room for every payload).
+  size_t kept = 0, next = 0;
+  for (size_t k = 0; k < m_specials.size(); ++k) {
+    Special s = m_specials[k];
+    if (next == demotions.size() || demotions[next].special != k) {
+      m_specials[kept++] = s;
+      continue;
+    }
+    const Demotion& d = demotions[next++];
+    released.push_back(m_live[s.payload]);
+    m_live[s.payload] = LiveSlot{};
+    m_freeLive.push_back(s.payload);
+    const size_t i = static_cast<size_t>(s.index);
+    m_ends[i] = d.curve ? EndsOf(d.value) : d.ends;
+    if (m_held & c_AwareZ) std::copy(d.z, d.z + 2, &m_z[2 * i]);
+    if (m_held & c_AwareM) std::copy(d.m, d.m + 2, &m_m[2 * i]);
+    if (m_held & c_AwareID) std::copy(d.id, d.id + 2, &m_id[2 * i]);
+    if (!d.curve) continue;  // a line record is no special
+    s.kind = static_cast<uint8_t>(KindOf(d.value));
+    if (m_freeCurves.empty()) {
+      s.payload = static_cast<uint32_t>(m_curves.size());
+      m_curves.push_back(d.value);
+    } else {
+      s.payload = m_freeCurves.back();
+      m_freeCurves.pop_back();
+      m_curves[s.payload] = d.value;
+    }
+    m_specials[kept++] = s;
+  }
+  m_specials.resize(kept);
+  bool anyLive = false;
+  for (const Special& s : m_specials) anyLive = anyLive || s.Live();
+  if (!anyLive) {
+    std::vector<LiveSlot>().swap(m_live);
+    std::vector<uint32_t>().swap(m_freeLive);
+    if (m_specials.empty()) std::vector<Special>().swap(m_specials);
+  }
+  for (const LiveSlot& slot : released)
+    if (slot.ops && slot.ops->release) slot.ops->release(slot.object);
+}
+
 }  // namespace KOVA::PolyCore

@@ -162,6 +162,22 @@ class PartStore {
   double* MsForWrite() { return (m_held & c_AwareM) ? m_m.Data() : nullptr; }
   int32_t* IdsForWrite() { return (m_held & c_AwareID) ? m_id.Data() : nullptr; }
 
+  // A live special going back to a record: its position in Specials(), and the line or curve
+  // record with the end values that stand for its object.
+  struct Demotion {
+    size_t special = 0;
+    bool curve = false;
+    Ends ends{};  // a line's record; a curve's is its value's ends
+    CurveValue value{};
+    double z[2], m[2];
+    int32_t id[2];
+  };
+  // The live specials listed (ascending, distinct) become those records, each side array held
+  // taking its values, and their objects are released once nothing can fail any more. No index
+  // moves. When no live special is left, the live slots' blocks go. Throws std::bad_alloc
+  // having changed nothing.
+  void Demote(std::span<const Demotion> demotions);
+
  private:
   void ReleaseLive() noexcept;
 
