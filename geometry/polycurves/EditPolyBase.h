@@ -473,6 +473,10 @@ class EditPolyBase : public PolycurveRepresentation,
   // of the part from the split on becomes a new part after p.
   HRESULT SplitSegment(LONG p, LONG s, double d, double length, double tolerance, VARIANT_BOOL createPart,
                        VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex);
+  // The same for a part of the library's own, over its records.
+  HRESULT SplitOwnSegment(PathBase& own, LONG p, LONG s, double d, double length, double tolerance,
+                          VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex,
+                          LONG* newSegmentIndex);
   // ---- end EditSplit.cpp ----
 
   // ---- EditHitTest.cpp: hit test ----

@@ -522,6 +522,18 @@ class PathBase : public Unknown,
     InvalThis(geometryInvalAll);
   }
   // ==== end EditDensify.cpp ====
+  // ==== EditSplit.cpp ====
+  // The store's one edit with a run a caller built (the halves of a split as records, a part's
+  // tail carried over as it is): goingAway slots from `at` replaced by the run, after side
+  // arrays are made for the attributes in hold that have none (values a part keeps without
+  // being aware of them). Completes or throws std::bad_alloc; only the side arrays may then
+  // have been made.
+  void ReplaceRecords(LONG at, LONG goingAway, const PolyCore::SegmentRun& run, uint8_t hold) {
+    m_store.Hold(hold);
+    m_store.Replace(static_cast<size_t>(at), static_cast<size_t>(goingAway), run);
+    InvalThis(geometryInvalAll);
+  }
+  // ==== end EditSplit.cpp ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;

@@ -1,0 +1,226 @@
+// Splits of a polyline whose segments are records answer exactly as the same polyline whose
+// every slot holds a segment object (each promoted first), bit for bit: the answers, the
+// vertices with their Z, M and IDs, and each segment's kind and length. Where a client holds
+// the segment objects, the ones a new part takes over are still the client's.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EditSplitFixture.h"
+#include "SameAnswerFixture.h"
+#include "geometry/polycurves/PathBase.h"
+
+namespace {
+
+using editsplit::Poly;
+using sameanswer::Bits;
+
+// Three lines and, in the curved forms, an arc in the middle; a one-point part and a second
+// polyline part after it.
+struct SplitShape {
+  const char* name;
+  bool attributes;
+  bool curved;
+};
+
+const SplitShape c_SplitShapes[] = {
+    {"lines", false, false},
+    {"lines ZMID", true, false},
+    {"arc", false, true},
+};
+
+void FillSplitShape(Poly& poly, const SplitShape& shape) {
+  if (shape.curved) {
+    editsplit::FillCurved(poly, {0, 0, 10, 0, 20, 0, 30, 0, 40, 0}, {{1, 15, 0}});
+    return;
+  }
+  editsplit::Fill(poly, {{0, 0, 10, 0, 20, 5, 30, 5}, {50, 50}, {60, 0, 70, 1, 80, 0}}, shape.attributes);
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Everything a client reads of the geometry after a split, as text, each double bit for bit.
+std::string SplitReadOut(const Poly& poly) {
+  std::string out;
+  for (const auto& part : editsplit::Vertices(poly)) {
+    out += "part:";
+    for (const editsplit::Vertex& v : part)
+      out += " (" + Bits(v.x) + " " + Bits(v.y) + " " + Bits(v.z) + " " + Bits(v.m) + " " + std::to_string(v.id) + ")";
+    out += "\n";
+  }
+  for (const auto& s : editsplit::SegmentsOf(poly)) {
+    kovaGeometryType type = kovaGeometryNull;
+    s->get_GeometryType(&type);
+    double length = 0;
+    s->get_Length(&length);
+    out += "segment " + std::to_string(type) + " " + Bits(length) + "\n";
+  }
+  double total = 0;
+  poly->get_Length(&total);
+  out += "length " + Bits(total);
+  return out;
+}
+
+struct SplitStep {
+  const char* name;
+  // The answers of the split, as text.
+  std::function<std::string(Poly&)> run;
+};
+
+std::string SplitAnswer(HRESULT hr, VARIANT_BOOL happened, LONG part, LONG vertex) {
+  return std::to_string(hr) + " " + std::to_string(happened) + " " + std::to_string(part) + " " +
+         std::to_string(vertex);
+}
+
+std::string SplitPointsRead(HRESULT hr, IEnumSplitPoint* records) {
+  std::string out = std::to_string(hr);
+  if (!records) return out;
+  ComPtr<IPoint> point;
+  LONG part = 0, vertex = 0;
+  while (records->Next(point.Address(), &part, &vertex) == S_OK) {
+    double x = 0, y = 0, distance = 0;
+    point->QueryCoords(&x, &y);
+    records->get_SplitDistance(&distance);
+    VARIANT_BOOL happened = VARIANT_FALSE;
+    records->get_SplitHappened(&happened);
+    _kovaPointAttributes old{0, 0, 0, 0};
+    records->QueryOldAttributes(&old);
+    out += " [" + std::to_string(part) + " " + std::to_string(vertex) + " " + Bits(x) + " " + Bits(y) + " " +
+           Bits(distance) + " " + std::to_string(happened) + " old " + Bits(old.z) + " " + Bits(old.m) + " " +
+           std::to_string(old.id) + " " + std::to_string(old.awareness) + "]";
+    point = ComPtr<IPoint>();
+  }
+  return out;
+}
+
+std::vector<SplitStep> SplitSteps() {
+  const auto atDistance = [](double d, bool ratio, bool part) {
+    return [=](Poly& poly) {
+      VARIANT_BOOL happened = VARIANT_FALSE;
+      LONG p = -1, v = -1;
+      HRESULT hr = poly->SplitAtDistance(d, ratio ? VARIANT_TRUE : VARIANT_FALSE, part ? VARIANT_TRUE : VARIANT_FALSE,
+                                         &happened, &p, &v);
+      return SplitAnswer(hr, happened, p, v);
+    };
+  };
+  const auto atPoint = [](double x, double y, bool project, bool part) {
+    return [=](Poly& poly) {
+      ComPtr<IPoint> at = editsplit::NewPoint(x, y);
+      VARIANT_BOOL happened = VARIANT_FALSE;
+      LONG p = -1, v = -1;
+      HRESULT hr = poly->SplitAtPoint(at.Get(), project ? VARIANT_TRUE : VARIANT_FALSE,
+                                      part ? VARIANT_TRUE : VARIANT_FALSE, &happened, &p, &v);
+      return SplitAnswer(hr, happened, p, v);
+    };
+  };
+  return {
+      {"inside, in place", atDistance(15, false, false)},
+      {"inside, new part", atDistance(15, false, true)},
+      {"inside the first segment, new part", atDistance(2.5, false, true)},
+      {"at a vertex, new part", atDistance(10, false, true)},
+      {"at a vertex, in place", atDistance(10, false, false)},
+      {"ratio, new part", atDistance(0.7, true, true)},
+      {"the end", atDistance(1, true, true)},
+      {"off the curve", atDistance(-3, false, true)},
+      {"point projected, new part", atPoint(17, 3, true, true)},
+      {"point moved there, new part", atPoint(12, 4, false, true)},
+      {"point moved there, in place", atPoint(25, -2, false, false)},
+      {"point on the last part", atPoint(65, 2, true, true)},
+      {"distances, new parts",
+       [](Poly& poly) {
+         double distances[] = {27, 3, 15, 0.5};
+         ComPtr<IEnumSplitPoint> records;
+         HRESULT hr = poly->SplitAtDistances(4, distances, VARIANT_FALSE, VARIANT_TRUE, records.Address());
+         return SplitPointsRead(hr, records.Get());
+       }},
+      {"ratios, in place",
+       [](Poly& poly) {
+         double distances[] = {0.25, 0.5, 0.75};
+         ComPtr<IEnumSplitPoint> records;
+         HRESULT hr = poly->SplitAtDistances(3, distances, VARIANT_TRUE, VARIANT_FALSE, records.Address());
+         return SplitPointsRead(hr, records.Get());
+       }},
+      {"points, new parts",
+       [](Poly& poly) {
+         pathcore::Held<> points;
+         const WKSPoint at[] = {{28, 8}, {12, 1}, {66, -1}};
+         EXPECT_EQ(points->BuildLines(3, at, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+         ComPtr<IEnumVertex> vertices;
+         EXPECT_EQ(points->get_EnumVertices(vertices.Address()), S_OK);
+         ComPtr<IEnumSplitPoint> records;
+         HRESULT hr = poly->SplitAtPoints(vertices.Get(), VARIANT_FALSE, VARIANT_TRUE, -1, records.Address());
+         return SplitPointsRead(hr, records.Get());
+       }},
+  };
+}
+
+TEST(SameAnswerSplit, RecordsSplitAsPromotedObjectsDo) {
+  for (const SplitShape& shape : c_SplitShapes) {
+    for (const SplitStep& step : SplitSteps()) {
+      SCOPED_TRACE(std::string(shape.name) + ": " + step.name);
+      Poly records(false), objects(false);
+      FillSplitShape(records, shape);
+      FillSplitShape(objects, shape);
+      // Every slot of the second holds its object; the references here go at once.
+      editsplit::SegmentsOf(objects);
+      ASSERT_FALSE(objects->PartImpl(0)->Store().Specials().empty());
+      const std::string a = step.run(records), b = step.run(objects);
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(SplitReadOut(records), SplitReadOut(objects));
+    }
+  }
+}
+
+// The segments a client holds stay the ones the geometry holds: a new part takes the held
+// objects of the tail over, and a held segment that is split leaves the geometry, unchanged.
+TEST(SameAnswerSplit, HeldSegmentsStayTheClientsObjects) {
+  for (const SplitShape& shape : c_SplitShapes) {
+    SCOPED_TRACE(shape.name);
+    Poly records(false), held(false);
+    FillSplitShape(records, shape);
+    FillSplitShape(held, shape);
+    const std::vector<ComPtr<ISegment>> segments = editsplit::SegmentsOf(held);
+    ASSERT_GE(segments.size(), 3u);
+    WKSPoint splitFrom{}, splitTo{};
+    segments[1]->QueryWKSFromPoint(&splitFrom);
+    segments[1]->QueryWKSToPoint(&splitTo);
+    for (Poly* poly : {&records, &held}) {
+      VARIANT_BOOL happened = VARIANT_FALSE;
+      LONG p = -1, v = -1;
+      ASSERT_EQ((*poly)->SplitAtDistance(15, VARIANT_FALSE, VARIANT_TRUE, &happened, &p, &v), S_OK);
+      EXPECT_EQ(happened, VARIANT_TRUE);
+      EXPECT_EQ(p, 1);
+      EXPECT_EQ(v, 0);
+    }
+    EXPECT_EQ(SplitReadOut(records), SplitReadOut(held));
+    // Part 1 is the second half and then the held third segment, the very object.
+    ComPtr<ISegmentCollection> tail;
+    ASSERT_EQ(tail.QueryFrom(held->Part(1)), S_OK);
+    ComPtr<ISegment> third;
+    ASSERT_EQ(tail->get_Segment(1, third.Address()), S_OK);
+    EXPECT_EQ(third.Get(), segments[2].Get());
+    // The held segment that was split is no longer the geometry's and kept its ends.
+    ComPtr<ISegmentCollection> head;
+    ASSERT_EQ(head.QueryFrom(held->Part(0)), S_OK);
+    ComPtr<ISegment> firstHalf;
+    ASSERT_EQ(head->get_Segment(1, firstHalf.Address()), S_OK);
+    EXPECT_NE(firstHalf.Get(), segments[1].Get());
+    WKSPoint from{}, to{};
+    segments[1]->QueryWKSFromPoint(&from);
+    segments[1]->QueryWKSToPoint(&to);
+    EXPECT_TRUE(SameBits(from.X, splitFrom.X) && SameBits(to.X, splitTo.X) && SameBits(to.Y, splitTo.Y));
+    // A change through the held object shows in the geometry: it is shared, not copied.
+    ComPtr<ITransform2D> move;
+    ASSERT_EQ(move.QueryFrom(segments[2].Get()), S_OK);
+    ASSERT_EQ(move->Move(0, 1), S_OK);
+    ComPtr<ISegment> moved;
+    ASSERT_EQ(tail->get_Segment(1, moved.Address()), S_OK);
+    WKSPoint movedFrom{};
+    moved->QueryWKSFromPoint(&movedFrom);
+    EXPECT_EQ(movedFrom.Y, splitTo.Y + 1);
+  }
+}
+
+}  // namespace
