@@ -725,47 +725,101 @@ HRESULT EditPolyBase::SplitAtDistances(LONG count, double* distances, VARIANT_BO
   });
 }
 
+namespace {
+
+// The ends of segment s of an own part as its QueryWKSFromPoint and QueryWKSToPoint answer
+// them: a line record's in place, any other slot's through its object.
+PolyCore::Ends SlotEnds(const PathBase& path, LONG s) {
+  if (path.IsLineRecord(s)) return path.Store().Records()[static_cast<size_t>(s)];
+  WKSPoint from{}, to{};
+  ComPtr<ISegment> segment = ObjectFor(path, s);
+  segment->QueryWKSFromPoint(&from);
+  segment->QueryWKSToPoint(&to);
+  return {from, to};
+}
+
+}  // namespace
+
+// An own part's pieces are carried as records into the new parts; another's through its
+// segment collection.
 bool EditPolyBase::SplitAtDiscontinousParts() {
   bool cut = false;
   ComPtr<ISpatialReference> sr(m_spatialReference);
   for (LONG p = PartCount() - 1; p >= 0; --p) {
+    PathBase* own = PartImpl(p);
     ComPtr<ISegmentCollection> segments = Segments(Part(p));
     const LONG n = SegmentCountOf(Part(p));
     if (!segments || n == 0) return cut;
     for (LONG s = n - 2; s >= 0; --s) {
-      ComPtr<ISegment> a, b;
-      if (FAILED(segments->get_Segment(s, a.Address())) || FAILED(segments->get_Segment(s + 1, b.Address()))) continue;
       WKSPoint to{}, from{};
-      a->QueryWKSToPoint(&to);
-      b->QueryWKSFromPoint(&from);
+      if (own) {
+        try {
+          to = SlotEnds(*own, s).to;
+          from = SlotEnds(*own, s + 1).from;
+        } catch (const std::bad_alloc&) {
+          continue;
+        }
+      } else {
+        ComPtr<ISegment> a, b;
+        if (FAILED(segments->get_Segment(s, a.Address())) || FAILED(segments->get_Segment(s + 1, b.Address())))
+          continue;
+        a->QueryWKSToPoint(&to);
+        b->QueryWKSFromPoint(&from);
+      }
       if (to.X == from.X && to.Y == from.Y) continue;
       const LONG current = SegmentCountOf(Part(p));
       ComPtr<IPath> made;
       made.Attach(CreatePart());
-      ComPtr<ISegmentCollection> madeSegments = Segments(made.Get());
-      if (!madeSegments || FAILED(madeSegments->InsertSegmentCollectionEx(0, s + 1, current - s - 1, segments.Get())))
-        continue;
-      segments->RemoveSegments(s + 1, current - s - 1, VARIANT_FALSE);
+      PathBase* fresh = own ? PathOf(made.Get()) : nullptr;
+      if (fresh) {
+        try {
+          CarriedRun carried(*own, *fresh, s + 1, current - s - 1);
+          if (FAILED(carried.Status())) continue;
+          fresh->ReplaceRecords(0, 0, carried.Run(), own->Store().Held());
+          carried.Taken();
+          own->ReplaceRecords(s + 1, current - s - 1, PolyCore::SegmentRun{}, 0);
+        } catch (const std::bad_alloc&) {
+          continue;
+        }
+      } else {
+        ComPtr<ISegmentCollection> madeSegments = Segments(made.Get());
+        if (!madeSegments ||
+            FAILED(madeSegments->InsertSegmentCollectionEx(0, s + 1, current - s - 1, segments.Get())))
+          continue;
+        segments->RemoveSegments(s + 1, current - s - 1, VARIANT_FALSE);
+      }
       if (SUCCEEDED(AddGeometry(made.Get(), nullptr, nullptr))) cut = true;
     }
   }
   return cut;
 }
 
+// An own part's ends are read from its records; another's through its segments.
 LONG EditPolyBase::ValidateSegmentOrientationAndConnectivity(double) {
   kovaGeometryDimension dimension = kovaGeometryNoDimension;
   get_Dimension(&dimension);
   for (LONG p = PartCount() - 1; p >= 0; --p) {
+    const PathBase* own = PartImpl(p);
     ComPtr<ISegmentCollection> segments = Segments(Part(p));
     const LONG n = SegmentCountOf(Part(p));
     if (!segments || n == 0) return 6;
     WKSPoint previousTo{}, firstFrom{};
     for (LONG s = 0; s < n; ++s) {
-      ComPtr<ISegment> segment;
-      if (FAILED(segments->get_Segment(s, segment.Address()))) return 2;
       WKSPoint from{}, to{};
-      segment->QueryWKSFromPoint(&from);
-      segment->QueryWKSToPoint(&to);
+      if (own) {
+        try {
+          const PolyCore::Ends ends = SlotEnds(*own, s);
+          from = ends.from;
+          to = ends.to;
+        } catch (const std::bad_alloc&) {
+          return 2;
+        }
+      } else {
+        ComPtr<ISegment> segment;
+        if (FAILED(segments->get_Segment(s, segment.Address()))) return 2;
+        segment->QueryWKSFromPoint(&from);
+        segment->QueryWKSToPoint(&to);
+      }
       if (s == 0)
         firstFrom = from;
       else if (!(from.X == previousTo.X && from.Y == previousTo.Y))

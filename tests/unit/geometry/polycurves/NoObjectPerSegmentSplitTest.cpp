@@ -12,6 +12,7 @@
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolycurveRepresentation.h"
+#include "geometry/segments/Line.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
 #include "PathCoreFixture.h"
@@ -136,6 +137,42 @@ TEST(NoObjectPerSegmentSplit, EachSplitMakesAFixedHandful) {
       // Every split here falls inside a segment, which becomes two.
       EXPECT_EQ(segments, c_SplitVertices - 1 + (split.parts == 1 ? 1 : split.parts - 1)) << "segments";
     }
+  }
+}
+
+// A break in the middle of the long part is found and cut from the records: the one line
+// that makes the break is the only object either makes or keeps.
+TEST(NoObjectPerSegmentSplit, ABreakIsFoundAndCutFromTheRecords) {
+  for (bool attributes : {false, true}) {
+    SCOPED_TRACE(attributes ? "ZM" : "XY");
+    sameanswer::Geometry g(false, SplitZigzag(attributes), true);
+    KOVA::EditPolyBase* edit = g.Poly().m_rep->AsEdit();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->ValidateSegmentOrientationAndConnectivity(0), 0);
+    ComPtr<ISegmentCollection> segments;
+    ASSERT_EQ(segments.QueryFrom(edit->Part(0)), S_OK);
+    ComPtr<ISegment> line;
+    line.Attach(static_cast<ITopologicalSegment2*>(
+        new KOVA::Line(WKSPoint{60000, 5}, WKSPoint{60001, 5}, static_cast<ISpatialReference*>(nullptr))));
+    ISegment* raw = line.Get();
+    ASSERT_EQ(segments->ReplaceSegments(60000, 1, 1, &raw), S_OK);
+    vxtest::CountObjects objects;
+    vxfault::CountAllocations allocations;
+    EXPECT_EQ(edit->ValidateSegmentOrientationAndConnectivity(0), 2);
+    EXPECT_TRUE(edit->SplitAtDiscontinousParts());
+    EXPECT_LE(objects.MadeCount(), 8u);
+    EXPECT_LE(allocations.Calls(), 64u);
+    // Cut before and after the line: the head stays, the pieces after it come last first.
+    ASSERT_EQ(edit->PartCount(), 3);
+    EXPECT_EQ(edit->PartImpl(0)->SegmentCount(), 60000);
+    EXPECT_EQ(edit->PartImpl(1)->SegmentCount(), c_SplitVertices - 1 - 60001);
+    EXPECT_EQ(edit->PartImpl(2)->SegmentCount(), 1);
+    ComPtr<ISegmentCollection> last;
+    ASSERT_EQ(last.QueryFrom(edit->Part(2)), S_OK);
+    ComPtr<ISegment> held;
+    ASSERT_EQ(last->get_Segment(0, held.Address()), S_OK);
+    EXPECT_EQ(held.Get(), line.Get());
+    for (LONG p = 0; p < 2; ++p) EXPECT_TRUE(edit->PartImpl(p)->Store().Specials().empty()) << p;
   }
 }
 

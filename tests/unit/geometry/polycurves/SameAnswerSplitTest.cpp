@@ -11,6 +11,7 @@
 #include "EditSplitFixture.h"
 #include "SameAnswerFixture.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/segments/Line.h"
 
 namespace {
 
@@ -220,6 +221,40 @@ TEST(SameAnswerSplit, HeldSegmentsStayTheClientsObjects) {
     WKSPoint movedFrom{};
     moved->QueryWKSFromPoint(&movedFrom);
     EXPECT_EQ(movedFrom.Y, splitTo.Y + 1);
+  }
+}
+
+// Segment k of part p replaced by a line that meets neither neighbour, a break in the part.
+void BreakSplitPart(Poly& poly, LONG p, LONG k, WKSPoint from, WKSPoint to) {
+  ComPtr<ISegmentCollection> segments;
+  ASSERT_EQ(segments.QueryFrom(poly->Part(p)), S_OK);
+  ComPtr<ISegment> line;
+  line.Attach(static_cast<ITopologicalSegment2*>(new KOVA::Line(from, to, static_cast<ISpatialReference*>(nullptr))));
+  ISegment* raw = line.Get();
+  ASSERT_EQ(segments->ReplaceSegments(k, 1, 1, &raw), S_OK);
+}
+
+// Parts broken where their segments do not meet, and the check that finds such a break, read
+// the same from records as from objects.
+TEST(SameAnswerSplit, BreaksAreFoundAndCutAsFromObjects) {
+  for (const SplitShape& shape : c_SplitShapes) {
+    SCOPED_TRACE(shape.name);
+    Poly records(false), objects(false);
+    for (Poly* poly : {&records, &objects}) {
+      // No one-point part: the walk stops at a part without segments.
+      if (shape.curved)
+        FillSplitShape(*poly, shape);
+      else
+        editsplit::Fill(*poly, {{0, 0, 10, 0, 20, 5, 30, 5, 40, 0}, {60, 0, 70, 1, 80, 0}}, shape.attributes);
+      BreakSplitPart(*poly, 0, 2, {20, 7}, {30, 7});
+    }
+    editsplit::SegmentsOf(objects);
+    EXPECT_EQ(records->ValidateSegmentOrientationAndConnectivity(0), 2);
+    EXPECT_EQ(objects->ValidateSegmentOrientationAndConnectivity(0), 2);
+    EXPECT_TRUE(records->SplitAtDiscontinousParts());
+    EXPECT_TRUE(objects->SplitAtDiscontinousParts());
+    EXPECT_EQ(SplitReadOut(records), SplitReadOut(objects));
+    EXPECT_EQ(records->PartCount(), shape.curved ? 3 : 4);
   }
 }
 
