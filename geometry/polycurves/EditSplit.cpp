@@ -740,6 +740,10 @@ PolyCore::Ends SlotEnds(const PathBase& path, LONG s) {
 
 }  // namespace
 
+ComPtr<ISegment> EditPolyBase::ObjectForQuestion(const PathBase& path, LONG s) { return ObjectFor(path, s); }
+
+double EditPolyBase::SegmentLengthOf(const PathBase& path, LONG s) { return SegmentLength(path, s); }
+
 // An own part's pieces are carried as records into the new parts; another's through its
 // segment collection.
 bool EditPolyBase::SplitAtDiscontinousParts() {

@@ -176,4 +176,38 @@ TEST(NoObjectPerSegmentSplit, ABreakIsFoundAndCutFromTheRecords) {
   }
 }
 
+// A subcurve of most of the long part: the whole segments go over as records; only the two
+// cut at its ends are objects, and no slot of the source is promoted.
+TEST(NoObjectPerSegmentSplit, ASubcurveCarriesTheRecords) {
+  for (bool attributes : {false, true}) {
+    SCOPED_TRACE(attributes ? "ZM" : "XY");
+    sameanswer::Geometry g(false, SplitZigzag(attributes), true);
+    ComPtr<ICurve> curve = g.Face<ICurve>();
+    ASSERT_TRUE(curve);
+    ComPtr<ICurve> sub;
+    {
+      vxtest::CountObjects objects;
+      vxfault::CountAllocations allocations;
+      ASSERT_EQ(curve->GetSubcurve(0.1, 0.9, VARIANT_TRUE, sub.Address()), S_OK);
+      EXPECT_LE(objects.MadeCount(), 16u);
+      EXPECT_LE(allocations.Calls(), 128u);
+    }
+    ComPtr<IGeometryCollection> parts;
+    ASSERT_EQ(parts.QueryFrom(sub.Get()), S_OK);
+    LONG count = 0;
+    ASSERT_EQ(parts->get_GeometryCount(&count), S_OK);
+    ASSERT_EQ(count, 1);
+    ComPtr<IGeometry> part;
+    ASSERT_EQ(parts->get_Geometry(0, part.Address()), S_OK);
+    ComPtr<ISegmentCollection> segments;
+    ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
+    LONG n = 0;
+    segments->get_SegmentCount(&n);
+    EXPECT_EQ(n, 80001);  // segments 9999 to 89999: the two cut and the whole ones between
+    KOVA::EditPolyBase* edit = g.Poly().m_rep->AsEdit();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->PartImpl(0)->Store().Specials().empty());
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // every slot holds a segment object (each promoted first), bit for bit: the answers, the
 // vertices with their Z, M and IDs, and each segment's kind and length. Where a client holds
 // the segment objects, the ones a new part takes over are still the client's.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -255,6 +256,109 @@ TEST(SameAnswerSplit, BreaksAreFoundAndCutAsFromObjects) {
     EXPECT_TRUE(objects->SplitAtDiscontinousParts());
     EXPECT_EQ(SplitReadOut(records), SplitReadOut(objects));
     EXPECT_EQ(records->PartCount(), shape.curved ? 3 : 4);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A subcurve as a client reads it: its parts' vertices and segments, each double bit for bit.
+std::string SubcurveReadOut(HRESULT hr, ICurve* curve) {
+  std::string out = std::to_string(hr);
+  if (!curve) return out + " none";
+  ComPtr<IGeometryCollection> parts;
+  EXPECT_EQ(parts.QueryFrom(curve), S_OK);
+  LONG count = 0;
+  parts->get_GeometryCount(&count);
+  for (LONG p = 0; p < count; ++p) {
+    ComPtr<IGeometry> part;
+    parts->get_Geometry(p, part.Address());
+    ComPtr<IPointCollection> points;
+    ComPtr<ISegmentCollection> segments;
+    EXPECT_EQ(points.QueryFrom(part.Get()), S_OK);
+    EXPECT_EQ(segments.QueryFrom(part.Get()), S_OK);
+    LONG n = 0;
+    points->get_PointCount(&n);
+    out += "\npart:";
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IPoint> point;
+      points->get_Point(i, point.Address());
+      double x = NAN, y = NAN, z = NAN, m = NAN;
+      LONG id = 0;
+      point->QueryCoords(&x, &y);
+      point->get_Z(&z);
+      point->get_M(&m);
+      point->get_ID(&id);
+      out += " (" + Bits(x) + " " + Bits(y) + " " + Bits(z) + " " + Bits(m) + " " + std::to_string(id) + ")";
+    }
+    segments->get_SegmentCount(&n);
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<ISegment> s;
+      segments->get_Segment(i, s.Address());
+      kovaGeometryType type = kovaGeometryNull;
+      s->get_GeometryType(&type);
+      double length = 0;
+      s->get_Length(&length);
+      out += "\n  segment " + std::to_string(type) + " " + Bits(length);
+    }
+  }
+  return out;
+}
+
+struct SubcurveRow {
+  double from, to;
+  bool asRatio;
+};
+
+const SubcurveRow c_SubcurveRows[] = {
+    {2, 25, false},  {25, 2, false},  {0, 1, true},   {0.1, 0.9, true}, {0.5, 0.5, true},
+    {-5, 500, false}, {10, 20, false}, {12, 65, false}, {31.25, 31.25 + 1e-12, false}, {NAN, 4, false},
+};
+
+// The subcurve of the records answers as the curve walker over the segment objects does.
+TEST(SameAnswerSplit, SubcurvesOfRecordsAnswerAsTheWalkerDoes) {
+  struct Subject {
+    const char* name;
+    bool polygon;
+    std::function<void(Poly&)> fill;
+  };
+  const Subject subjects[] = {
+      {"lines", false, [](Poly& p) { FillSplitShape(p, c_SplitShapes[0]); }},
+      {"lines ZMID", false, [](Poly& p) { FillSplitShape(p, c_SplitShapes[1]); }},
+      {"arc", false, [](Poly& p) { FillSplitShape(p, c_SplitShapes[2]); }},
+      {"rings ZMID", true,
+       [](Poly& p) { editsplit::Fill(p, {{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {2, 2, 8, 2, 8, 8, 2, 2}}, true); }},
+  };
+  for (const Subject& subject : subjects) {
+    for (const SubcurveRow& row : c_SubcurveRows) {
+      for (bool held : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << subject.name << " " << row.from << " " << row.to << " " << row.asRatio
+                                          << (held ? " held" : ""));
+        Poly records(subject.polygon), walked(subject.polygon);
+        subject.fill(records);
+        subject.fill(walked);
+        // Segments a client holds are copied into the subcurve, as the walker copies them.
+        const std::vector<ComPtr<ISegment>> holding =
+            held ? editsplit::SegmentsOf(records) : std::vector<ComPtr<ISegment>>();
+        ComPtr<ICurve> mine;
+        const HRESULT a = records->GetSubcurve(row.from, row.to, row.asRatio ? VARIANT_TRUE : VARIANT_FALSE,
+                                               mine.Address());
+        ComPtr<IEnumCurve> walker;
+        ASSERT_EQ(walked->get_EnumCurve(walker.Address()), S_OK);
+        ComPtr<IEnumCurve2> cutter;
+        ASSERT_EQ(cutter.QueryFrom(walker.Get()), S_OK);
+        ComPtr<ICurve> theirs;
+        const HRESULT b = cutter->GetSubcurve(row.from, row.to, row.asRatio ? VARIANT_TRUE : VARIANT_FALSE,
+                                              theirs.Address());
+        EXPECT_EQ(SubcurveReadOut(a, mine.Get()), SubcurveReadOut(b, theirs.Get()));
+        // The records stay records: no slot of the source was promoted for the cut (a NaN
+        // distance is the walker's to refuse).
+        if (std::isnan(row.from) || held) continue;
+        for (LONG p = 0; p < records->PartCount(); ++p)
+          EXPECT_TRUE(records->PartImpl(p)->Store().Specials().size() <= (subject.name[0] == 'a' ? 1u : 0u)) << p;
+      }
+    }
   }
 }
 
