@@ -81,19 +81,18 @@ ComPtr<ISegment> ObjectFor(const PathBase& path, LONG s) {
   return object;
 }
 
-// Segment s's 2D length as its get_Length answers it (0 when it writes nothing): a plain line
-// record measured in place.
+// Segment s's 2D length as its get_Length answers it (0 when it writes nothing): a line
+// measured in place.
 double SegmentLength(const PathBase& path, LONG s) {
-  const PolyCore::PartStore& store = path.Store();
-  if (PolyCore::IsPlainLine(store, static_cast<size_t>(s)))
-    return PolyCore::LineLength(store.Records()[static_cast<size_t>(s)]);
+  if (const PolyCore::Ends* line = PolyCore::LineEndsInPlace(path.Store(), static_cast<size_t>(s)))
+    return PolyCore::LineLength(*line);
   double length = 0;
   ObjectFor(path, s)->get_Length(&length);
   return length;
 }
 
-// Plain line records are measured in place; any other segment answers through its object. The
-// attributes of the point found are read from the winning segment's object once, at the end.
+// Lines are measured in place; any other segment answers through its object. The attributes of
+// the point found are read from the winning segment's object once, at the end.
 HRESULT FindNearest(EditPolyBase& poly, IPoint* query, Nearest& out) {
   Point hit(static_cast<IUnknown*>(nullptr));
   WKSPoint q{NumericConstants::TheNaN, NumericConstants::TheNaN};
@@ -112,14 +111,14 @@ HRESULT FindNearest(EditPolyBase& poly, IPoint* query, Nearest& out) {
     }
     for (LONG s = 0; s < n; ++s) {
       double along = 0, from = 0, length = 0;
-      if (own && PolyCore::IsPlainLine(own->Store(), static_cast<size_t>(s))) {
+      const PolyCore::Ends* line = own ? PolyCore::LineEndsInPlace(own->Store(), static_cast<size_t>(s)) : nullptr;
+      if (line) {
         if (!queryRead) {
           query->QueryCoords(&q.X, &q.Y);
           queryRead = true;
         }
-        const PolyCore::Ends& ends = own->Store().Records()[static_cast<size_t>(s)];
-        PolyCore::NearestOnLine(ends, q, &along, &from);
-        length = PolyCore::LineLength(ends);
+        PolyCore::NearestOnLine(*line, q, &along, &from);
+        length = PolyCore::LineLength(*line);
         if (from < out.from) attributesPending = true;
       } else {
         ComPtr<ISegment> segment;

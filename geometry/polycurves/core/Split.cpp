@@ -32,10 +32,16 @@ SegmentRun RunOfRange(const PartStore& source, size_t at, size_t count, std::vec
   return run;
 }
 
-bool IsPlainLine(const PartStore& store, size_t i) {
-  if (store.FindSpecial(i)) return false;
-  const Ends& e = store.Records()[i];
-  return !(std::isnan(e.from.X) || std::isnan(e.from.Y) || std::isnan(e.to.X) || std::isnan(e.to.Y));
+const Ends* LineEndsInPlace(const PartStore& store, size_t i) {
+  const Special* s = store.FindSpecial(i);
+  const Ends* e = nullptr;
+  if (!s)
+    e = store.Records() + i;
+  else if (s->Live() && s->Kind() == SegKind::Line)
+    e = store.Live(*s).ends;
+  if (!e || std::isnan(e->from.X) || std::isnan(e->from.Y) || std::isnan(e->to.X) || std::isnan(e->to.Y))
+    return nullptr;
+  return e;
 }
 
 double LineLength(const Ends& ends) {

@@ -1,7 +1,7 @@
-// What splitting a part needs of its records: the run that carries a range of one part's
-// segments into another store as they are, and the nearest-point and length questions a plain
-// line record answers in place, with the arithmetic of the line segment class, so that a walk
-// over a part makes no object for its lines.
+// What splitting and cutting a part need of its records: the run that carries a range of one
+// part's segments into another store as they are, and the nearest-point and length questions a
+// line answers from its ends in place, with the arithmetic of the line segment class, so that a
+// walk over a part makes no object for its lines.
 #pragma once
 
 #include <cstddef>
@@ -19,14 +19,15 @@ namespace KOVA::PolyCore {
 // into source, which must not change while the run is in use.
 SegmentRun RunOfRange(const PartStore& source, size_t at, size_t count, std::vector<IncomingSpecial>& specials);
 
-// Whether segment i of the store is a line record whose ends are all numbers: one the record
-// questions below answer (an empty line's answers are its object's).
-bool IsPlainLine(const PartStore& store, size_t i);
+// The ends of segment i when it is a line with numbers for ends, read in place: a line
+// record's, or those of the library's own line a live slot holds; null for any other (an empty
+// line's answers are its object's).
+const Ends* LineEndsInPlace(const PartStore& store, size_t i);
 
-// A plain line's 2D length, as the line's get_Length computes it.
+// Such a line's 2D length, as the line's get_Length computes it.
 double LineLength(const Ends& ends);
 
-// The nearest point of a plain line to q without extension, as the line's nearest-point query
+// The nearest point of such a line to q without extension, as the line's nearest-point query
 // answers it: the distance along the line and the distance from it.
 void NearestOnLine(const Ends& ends, const WKSPoint& q, double* along, double* from);
 

@@ -210,4 +210,49 @@ TEST(NoObjectPerSegmentSplit, ASubcurveCarriesTheRecords) {
   }
 }
 
+// The points of the long part nearest to a query point are listed from its records: beyond
+// what the hit test that finds the nearest distance makes itself (the same call, counted
+// alone), objects only for the segments within that distance and the points listed.
+TEST(NoObjectPerSegmentSplit, NearestPointsAreListedFromTheRecords) {
+  for (bool attributes : {false, true}) {
+    SCOPED_TRACE(attributes ? "ZM" : "XY");
+    sameanswer::Geometry g(false, SplitZigzag(attributes), true);
+    ComPtr<IPolyline5> line = g.Face<IPolyline5>();
+    ComPtr<IHitTest> hitTest = g.Face<IHitTest>();
+    ASSERT_TRUE(line && hitTest);
+    ComPtr<IPoint> query;
+    query.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+    query->PutCoords(50000.25, 0.5);
+    uint64_t hitObjects = 0, hitAllocations = 0;
+    {
+      vxtest::CountObjects objects;
+      vxfault::CountAllocations allocations;
+      double distance = 0;
+      LONG part = -1, segment = -1;
+      VARIANT_BOOL right = VARIANT_FALSE, hit = VARIANT_FALSE;
+      ASSERT_EQ(hitTest->HitTest(query.Get(), -1, kovaGeometryPartBoundary, nullptr, &distance, &part, &segment,
+                                 &right, &hit),
+                S_OK);
+      hitObjects = objects.MadeCount();
+      hitAllocations = allocations.Calls();
+    }
+    double from = 0;
+    ComPtr<IEnumPointAndDistance> found;
+    {
+      vxtest::CountObjects objects;
+      vxfault::CountAllocations allocations;
+      ASSERT_EQ(line->QueryPointsAndDistances(kovaNoExtension, -1, query.Get(), VARIANT_FALSE, &from,
+                                              found.Address()),
+                S_OK);
+      EXPECT_LE(objects.MadeCount(), hitObjects + 16);
+      EXPECT_LE(allocations.Calls(), hitAllocations + 128);
+    }
+    ASSERT_TRUE(found);
+    ComPtr<IPoint> point;
+    LONG part = -1, index = -1;
+    ASSERT_EQ(found->Next(point.Address(), &part, &index), S_OK);
+    EXPECT_EQ(index, 50000);
+  }
+}
+
 }  // namespace

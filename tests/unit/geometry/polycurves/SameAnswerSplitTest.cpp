@@ -363,3 +363,66 @@ TEST(SameAnswerSplit, SubcurvesOfRecordsAnswerAsTheWalkerDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every point nearest to a query point, as a client reads the answer.
+std::string NearestPointsRead(KOVA::EditPolyBase* poly, kovaSegmentExtension extension, double radius, double x,
+                              double y, bool asRatio) {
+  ComPtr<IPolyline5> line;
+  EXPECT_EQ(line.QueryFrom(static_cast<IPolycurve4*>(poly)), S_OK);
+  if (!line) return "no face";
+  ComPtr<IPoint> query = editsplit::NewPoint(x, y);
+  double from = 0;
+  ComPtr<IEnumPointAndDistance> found;
+  const HRESULT hr = line->QueryPointsAndDistances(extension, radius, query.Get(), asRatio ? VARIANT_TRUE : VARIANT_FALSE,
+                                                   &from, found.Address());
+  std::string out = std::to_string(hr) + " " + Bits(from);
+  if (!found) return out;
+  ComPtr<IPoint> point;
+  LONG part = 0, index = 0;
+  while (found->Next(point.Address(), &part, &index) == S_OK) {
+    double px = 0, py = 0, z = 0, m = 0, along = 0;
+    LONG id = 0;
+    point->QueryCoords(&px, &py);
+    point->get_Z(&z);
+    point->get_M(&m);
+    point->get_ID(&id);
+    found->get_DistanceAlongCurve(&along);
+    VARIANT_BOOL after = VARIANT_FALSE, right = VARIANT_FALSE;
+    found->get_ContinuousSectionAfter(&after);
+    found->get_OnRightSide(&right);
+    out += " [" + std::to_string(part) + " " + std::to_string(index) + " " + Bits(px) + " " + Bits(py) + " " +
+           Bits(z) + " " + Bits(m) + " " + std::to_string(id) + " " + Bits(along) + " " + std::to_string(after) +
+           std::to_string(right) + "]";
+    point = ComPtr<IPoint>();
+  }
+  return out;
+}
+
+// The points nearest to a query point, found from the records, are those the segment objects
+// list: within the nearest distance, before the start and past the end on request.
+TEST(SameAnswerSplit, NearestPointsOfRecordsAreTheObjectsOnes) {
+  struct Query {
+    kovaSegmentExtension extension;
+    double radius, x, y;
+    bool asRatio;
+  } queries[] = {
+      {kovaNoExtension, -1, 15, 7, false},      {kovaNoExtension, 20, 10, -3, true},
+      {kovaExtendTangents, -1, -6, 1, false},   {kovaExtendTangents, -1, 90, -1, false},
+      {kovaNoExtension, 0.5, 200, 200, false},  {kovaNoExtension, -1, 20, 2.5, false},
+  };
+  for (const SplitShape& shape : c_SplitShapes) {
+    for (const Query& q : queries) {
+      SCOPED_TRACE(::testing::Message() << shape.name << " at " << q.x << " " << q.y << " radius " << q.radius);
+      Poly records(false), objects(false);
+      FillSplitShape(records, shape);
+      FillSplitShape(objects, shape);
+      editsplit::SegmentsOf(objects);
+      EXPECT_EQ(NearestPointsRead(records.Get(), q.extension, q.radius, q.x, q.y, q.asRatio),
+                NearestPointsRead(objects.Get(), q.extension, q.radius, q.x, q.y, q.asRatio));
+    }
+  }
+}
+
+}  // namespace
