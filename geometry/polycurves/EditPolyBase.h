@@ -480,8 +480,8 @@ class EditPolyBase : public PolycurveRepresentation,
   // made from its record as promotion would make it, which the slot does not keep. Throws
   // std::bad_alloc.
   static ComPtr<ISegment> ObjectForQuestion(const PathBase& path, LONG s);
-  // Segment s's 2D length as its get_Length answers it (0 when it writes nothing), a plain line
-  // record measured in place. Throws std::bad_alloc.
+  // Segment s's 2D length as its get_Length answers it (0 when it writes nothing), a line
+  // measured from its ends in place. Throws std::bad_alloc.
   static double SegmentLengthOf(const PathBase& path, LONG s);
   // The same for a part of the library's own, over its records.
   HRESULT SplitOwnSegment(PathBase& own, LONG p, LONG s, double d, double length, double tolerance,

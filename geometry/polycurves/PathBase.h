@@ -523,8 +523,8 @@ class PathBase : public Unknown,
   }
   // ==== end EditDensify.cpp ====
   // ==== EditSplit.cpp ====
-  // The store's one edit with a run a caller built (the halves of a split as records, a part's
-  // tail carried over as it is): goingAway slots from `at` replaced by the run, after side
+  // The store's one edit with a run a caller built (a split's halves, a part's tail or a
+  // subcurve's pieces as records): goingAway slots from `at` replaced by the run, after side
   // arrays are made for the attributes in hold that have none (values a part keeps without
   // being aware of them). Completes or throws std::bad_alloc; only the side arrays may then
   // have been made.
