@@ -688,6 +688,28 @@ void BM_PolylineGeneralize_Vexa(benchmark::State& state) {
     if (!bench::Check(state, curve && PointsAfterGeneralize(curve) == static_cast<LONG>(2 * n / 1000),
                       "the generalization kept other vertices"))
       return;
+namespace {
+
+// A switched polyline split in the middle of its length into two parts, once per iteration on
+// a fresh import (outside the timing), and a subcurve of its middle 80% cut from one that stays.
+// Items are vertices.
+void BM_PolylineEditSplitIntoParts_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  const auto split = [&](const ComPtr<IKOVAShape2>& s, LONG* parts) {
+    ComPtr<IPolycurve> curve = bench::As<IPolycurve>(s);
+    ComPtr<IGeometryCollection> collection = bench::As<IGeometryCollection>(s);
+    VARIANT_BOOL happened = VARIANT_FALSE;
+    LONG part = -1, vertex = -1;
+    const bool ok = curve && collection &&
+                    curve->SplitAtDistance(0.5, VARIANT_TRUE, VARIANT_TRUE, &happened, &part, &vertex) == S_OK &&
+                    happened && part == 1;
+    if (parts) collection->get_GeometryCount(parts);
+    return ok;
+  };
+  {
+    ComPtr<IKOVAShape2> s = Switched(n);
+    LONG parts = 0;
+    if (!bench::Check(state, s && split(s, &parts) && parts == 2, "the split failed")) return;
   }
   for (auto _ : state) {
     state.PauseTiming();
@@ -706,3 +728,34 @@ void BM_PolylineGeneralize_Vexa(benchmark::State& state) {
 }  // namespace
 
 VX_EDIT_SIZES(BM_PolylineGeneralize_Vexa);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(split(s, nullptr));
+    state.PauseTiming();
+    s.Reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
+void BM_PolylineEditSubcurve_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  ComPtr<IKOVAShape2> s = Switched(n);
+  ComPtr<ICurve> curve = s ? bench::As<ICurve>(s) : ComPtr<ICurve>();
+  const auto cut = [&](double* length) {
+    ComPtr<ICurve> sub;
+    if (curve->GetSubcurve(0.1, 0.9, VARIANT_TRUE, sub.Address()) != S_OK || !sub) return false;
+    return !length || sub->get_Length(length) == S_OK;
+  };
+  double length = 0, whole = 0;
+  if (!bench::Check(state, curve && curve->get_Length(&whole) == S_OK && cut(&length) &&
+                               std::fabs(length - 0.8 * whole) <= 1e-9 * whole,
+                    "the subcurve is wrong"))
+    return;
+  for (auto _ : state) benchmark::DoNotOptimize(cut(nullptr));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
+BENCHMARK(BM_PolylineEditSplitIntoParts_Vexa)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_PolylineEditSubcurve_Vexa)->RangeMultiplier(10)->Range(1000, 1000000);
+
+}  // namespace

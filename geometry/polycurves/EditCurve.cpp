@@ -14,6 +14,15 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/polycurves/core/Split.h"
+#include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentGeneric.h"
+#include "kernel/KernelToleranceScope.h"
+#include "kernel/Vector.h"
 
 namespace KOVA {
 
@@ -208,13 +217,316 @@ HRESULT EditPolyBase::QueryNormal(kovaSegmentExtension extension, double distanc
   });
 }
 
-// The curve walker cuts the parts and answers a new polyline, for polygons as well.
+namespace {
+
+// The parts' segments in the curve cursor's order, parts without segments passed over, each
+// measured as the cursor measures it.
+class SubcurvePlace {
+ public:
+  explicit SubcurvePlace(const std::vector<const PathBase*>& parts) : m_parts(parts) {}
+  // The first segment; false for parts without any.
+  bool Start() {
+    for (LONG q = 0; q < static_cast<LONG>(m_parts.size()); ++q)
+      if (m_parts[q]->SegmentCount() > 0) return Take(q, 0);
+    return false;
+  }
+  // The next segment; false past the last, the place kept.
+  bool Advance() {
+    if (m_part < 0) return false;
+    if (m_segment + 1 < m_parts[m_part]->SegmentCount()) return Take(m_part, m_segment + 1);
+    for (LONG q = m_part + 1; q < static_cast<LONG>(m_parts.size()); ++q)
+      if (m_parts[q]->SegmentCount() > 0) return Take(q, 0);
+    return false;
+  }
+  bool On() const { return m_part >= 0; }
+  const PathBase& Part() const { return *m_parts[m_part]; }
+  LONG Segment() const { return m_segment; }
+  double Length() const { return m_length; }
+
+ private:
+  bool Take(LONG part, LONG segment) {
+    m_part = part;
+    m_segment = segment;
+    m_length = EditPolyBase::SegmentLengthOf(*m_parts[part], segment);
+    return true;
+  }
+  const std::vector<const PathBase*>& m_parts;
+  LONG m_part = -1, m_segment = 0;
+  double m_length = 0.0;
+};
+
+// The segments of one sub-path on their way into its path: runs of a part's records and curve
+// records copied as they are, and objects (the cuts, copies of live segments) as records where
+// a record holds all they do, else as themselves.
+class SubpathWriter {
+ public:
+  explicit SubpathWriter(PathBase& into) : m_into(into) {}
+  // Segment s of part from, whole; runs of neighbours are written in one edit.
+  void Whole(const PathBase& from, LONG s) {
+    if (from.LiveSegmentAt(s)) {
+      Flush();
+      ComPtr<ISegment> copy;
+      ThrowIfFailed(g_CopySegment(from.LiveSegmentAt(s), copy.Address()));
+      Object(copy.Get());
+      return;
+    }
+    if (m_from != &from || m_end != s) Flush();
+    if (!m_from) {
+      m_from = &from;
+      m_start = s;
+    }
+    m_end = s + 1;
+  }
+  // An object made for the sub-path (one reference, the caller's).
+  void Object(ISegment* piece) {
+    Flush();
+    ThrowIfFailed(m_into.Assimilate(piece));
+    const uint8_t held = m_into.Store().Held();
+    PolyCore::Ends ends{{NumericConstants::TheNaN, NumericConstants::TheNaN},
+                        {NumericConstants::TheNaN, NumericConstants::TheNaN}};
+    double z[2] = {NumericConstants::TheNaN, NumericConstants::TheNaN}, m[2] = {z[0], z[1]};
+    int32_t id[2] = {0, 0};
+    PolyCore::CurveValue curve;
+    PolyCore::IncomingSpecial special;
+    PolyCore::SegmentRun run;
+    run.count = 1;
+    run.ends = &ends;
+    run.z = z;
+    run.m = m;
+    run.id = id;
+    const ::KOVA::Segment* own = g_OwnSegment<::KOVA::Segment>(piece);
+    SegmentSlots::RecordForm form;
+    if (own && own->SpatialReference() == m_into.SpatialReference() &&
+        SegmentSlots::RecordOf(*own, m_into.Awareness(), held, &form)) {
+      ends = form.ends;
+      for (int e = 0; e < 2; ++e) {
+        z[e] = form.values.z[e];
+        m[e] = form.values.m[e];
+        id[e] = form.values.id[e];
+      }
+      if (form.curve) {
+        curve = form.value;
+        special.curve = &curve;
+        run.specials = &special;
+        run.specialCount = 1;
+      }
+      Append(run);
+      return;
+    }
+    special = SegmentSlots::Adopt(piece);
+    run.specials = &special;
+    run.specialCount = 1;
+    try {
+      Append(run);
+    } catch (...) {
+      SegmentSlots::Release(special);
+      throw;
+    }
+  }
+  void Flush() {
+    if (!m_from) return;
+    std::vector<PolyCore::IncomingSpecial> specials;
+    const PolyCore::SegmentRun run =
+        PolyCore::RunOfRange(m_from->Store(), static_cast<size_t>(m_start), static_cast<size_t>(m_end - m_start),
+                             specials);
+    const uint8_t hold = m_from->Store().Held();
+    m_from = nullptr;
+    m_into.ReplaceRecords(m_into.SegmentCount(), 0, run, hold);
+  }
+
+ private:
+  static void ThrowIfFailed(HRESULT hr) {
+    if (FAILED(hr)) throw Failed{hr};
+  }
+  void Append(const PolyCore::SegmentRun& run) { m_into.ReplaceRecords(m_into.SegmentCount(), 0, run, 0); }
+
+ public:
+  struct Failed {
+    HRESULT hr;
+  };
+
+ private:
+  PathBase& m_into;
+  const PathBase* m_from = nullptr;
+  LONG m_start = 0, m_end = 0;
+};
+
+// The part of segment s between two distances along it, as an object.
+ComPtr<ISegment> SubcurveCut(const PathBase& part, LONG s, double from, double to, HRESULT* hr) {
+  ComPtr<ISegment> piece;
+  ComPtr<ICurve> cut;
+  *hr = EditPolyBase::ObjectForQuestion(part, s)->GetSubcurve(from, to, VARIANT_FALSE, cut.Address());
+  if (SUCCEEDED(*hr)) *hr = piece.QueryFrom(cut.Get());
+  return piece;
+}
+
+}  // namespace
+
+// The curve cursor's cut, step for step, over the parts' records: whole segments are carried
+// into the sub-paths as records, and only a segment cut at either end is read through an object.
+// Null (nothing made) where the parts are not all the library's own or hold values beyond the
+// awareness; the cursor then answers.
+HRESULT EditPolyBase::SubcurveOfRecords(double from, double to, VARIANT_BOOL asRatio, ICurve** subcurve) {
+  if (std::isnan(from) || std::isnan(to)) return S_FALSE;
+  std::vector<const PathBase*> parts;
+  parts.reserve(static_cast<size_t>(PartCount()));
+  for (LONG i = 0; i < PartCount(); ++i) {
+    const PathBase* own = PartImpl(i);
+    if (!own || own->Awareness() != m_awareness || (own->Store().Held() & ~m_awareness) != 0) return S_FALSE;
+    parts.push_back(own);
+  }
+  // What the cursor starts from: the sum of the part lengths, the tolerance in force as the
+  // curve's, held below a fraction of its length, and the first segment.
+  double L = 0.0;
+  for (LONG i = 0; i < PartCount(); ++i) {
+    double part = 0.0;
+    if (SUCCEEDED(Part(i)->get_Length(&part)) && !std::isnan(part)) L += part;
+  }
+  SubcurvePlace place(parts);
+  double T = 0.0;
+  {
+    UpdateLength();
+    ToleranceScope scope(m_spatialReference, m_length, true, 0);
+    const double tolerance = GetGlobals()->xyTolerance;
+    const double floor = 1e-10 * L;
+    T = tolerance <= floor ? tolerance : floor;
+    place.Start();
+  }
+  double C = 0.0, S = 0.0;
+  KernelToleranceScope scope(T * c_SULimit);
+  const bool reversed = from > to;
+  if (reversed) std::swap(from, to);
+  if (asRatio) {
+    from *= L;
+    to *= L;
+  }
+  // The cursor moves on to from.
+  if (!(std::fabs(from - C) <= T)) {
+    const double d = std::clamp(from, 0.0, L);
+    if (d > C + T) {
+      double rest = d - C;
+      if (rest <= (place.Length() - S) + T) {
+        S += rest;
+        C += rest;
+      } else {
+        double x = place.Length() - S;
+        for (;;) {
+          rest -= x;
+          C += x;
+          if (!place.Advance()) {
+            L = C;
+            S = place.Length();
+            break;
+          }
+          S = 0.0;
+          if (rest <= place.Length() + T) {
+            S = rest;
+            C += rest;
+            break;
+          }
+          x = place.Length();
+        }
+      }
+    }
+    if (C <= T) {
+      C = 0.0;
+      S = 0.0;
+    } else if (C > L - T) {
+      C = L;
+      S = place.Length();
+    } else if (S <= T) {
+      C -= S;
+      S = 0.0;
+    } else if (place.Length() - S < T) {
+      C += place.Length() - S;
+      S = place.Length();
+    }
+  }
+
+  ComPtr<IGeometry5> line;
+  line.Attach(static_cast<IGeometry5*>(new Polyline(static_cast<IUnknown*>(nullptr))));
+  ComPtr<ICurve> result;
+  HRESULT hr = result.QueryFrom(line.Get());
+  if (FAILED(hr)) return hr;
+  result->SetEmpty();
+  result->putref_SpatialReference(m_spatialReference);
+  ComPtr<IAttributeAwareness> aware;
+  if (SUCCEEDED(aware.QueryFrom(result.Get()))) aware->put_AttributeAwareness(m_awareness);
+  ComPtr<IGeometryCollection> collection;
+  hr = collection.QueryFrom(result.Get());
+  // One path per part met; each ends with its part at the latest.
+  while (SUCCEEDED(hr) && C + T < to && C + T < L) {
+    Path* made = new Path(nullptr);
+    ComPtr<IGeometry> held;
+    held.Attach(static_cast<IPath*>(made));
+    hr = made->BuildLines(0, nullptr, nullptr, nullptr, nullptr, m_awareness, m_spatialReference);
+    if (FAILED(hr)) break;
+    try {
+      SubpathWriter pieces(*made);
+      double rest = to - C;
+      if (rest > (place.Length() - S) + T) {
+        double x = place.Length() - S;
+        for (;;) {
+          if (x > T) {
+            rest -= x;
+            C += x;
+            if (S <= 0.0) {
+              pieces.Whole(place.Part(), place.Segment());
+            } else {
+              ComPtr<ISegment> piece = SubcurveCut(place.Part(), place.Segment(), S, place.Length(), &hr);
+              if (FAILED(hr)) return hr;
+              pieces.Object(piece.Get());
+            }
+          }
+          if (!place.Advance()) {
+            S = place.Length();
+            L = C;
+            rest = 0.0;
+            break;
+          }
+          S = 0.0;
+          if (place.Segment() == 0) {  // a sub-path ends with its part
+            rest = 0.0;
+            break;
+          }
+          if (!(rest > place.Length() + T)) break;
+          x = place.Length();
+        }
+      }
+      if (rest != 0.0 && place.On()) {
+        ComPtr<ISegment> piece = SubcurveCut(place.Part(), place.Segment(), S, S + rest, &hr);
+        if (FAILED(hr)) return hr;
+        pieces.Object(piece.Get());
+        S += rest;
+        C += rest;
+      }
+      pieces.Flush();
+    } catch (const SubpathWriter::Failed& failed) {
+      return failed.hr;
+    }
+    hr = collection->AddGeometry(held.Get(), nullptr, nullptr);
+  }
+  if (FAILED(hr)) return hr;
+  if (reversed) {
+    hr = result->ReverseOrientation();
+    if (FAILED(hr)) return hr;
+  }
+  *subcurve = result.Detach();
+  return S_OK;
+}
+
+// The curve walker cuts the parts and answers a new polyline, for polygons as well; over the
+// library's own parts its steps run on the records.
 HRESULT EditPolyBase::GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) {
   if (!subcurve) return E_POINTER;
   *subcurve = nullptr;
   if (IsEmptyGeometry()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve);
+  HRESULT hr = vxGuard(this, IID_IEnumCurve, [&]() -> HRESULT {
+    return SubcurveOfRecords(fromDistance, toDistance, asRatio, subcurve);
+  });
+  if (hr != S_FALSE) return hr;
   ComPtr<IEnumCurve> walker;
-  HRESULT hr = get_EnumCurve(walker.Address());
+  hr = get_EnumCurve(walker.Address());
   if (FAILED(hr)) return hr;
   ComPtr<IEnumCurve2> cutter;
   hr = cutter.QueryFrom(walker.Get());

@@ -15,6 +15,8 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditEnumerators.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/core/Split.h"
 #include "vexa/platform/winapi.h"
 
 namespace KOVA {
@@ -179,29 +181,45 @@ HRESULT EditPolyline::QueryPointsAndDistances(kovaSegmentExtension extension, do
       }
     }
 
-    // The polyline itself, between the two prolongations.
+    // The polyline itself, between the two prolongations. A line farther than the radius
+    // lists nothing, which its ends tell in place; any other segment is asked.
     if (!extensionOnly) {
       double walked = 0.0;
-      HRESULT failed = S_OK;
-      WalkSegments([&](ISegment* segment, LONG part, LONG index, LONG) {
-        const double length = LengthOf(segment);
-        double ignored = 0.0;
-        HRESULT step = SegmentPoints(segment, kovaNoExtension, d, point, m_spatialReference, &ignored, found);
-        if (FAILED(step)) {
-          failed = step;
-          return false;
+      WKSPoint q{NumericConstants::TheNaN, NumericConstants::TheNaN};
+      point->QueryCoords(&q.X, &q.Y);
+      const double reach = d + tolerance;
+      for (LONG part = 0; part < PartCount(); ++part) {
+        const PathBase* own = PartImpl(part);
+        EditPolyBase::PartSegments segments(*this, part);
+        const LONG n = segments.Count();
+        for (LONG index = 0; index < n; ++index) {
+          double length = 0.0;
+          const PolyCore::Ends* line =
+              own ? PolyCore::LineEndsInPlace(own->Store(), static_cast<size_t>(index)) : nullptr;
+          if (line) {
+            double along = 0.0, from = 0.0;
+            PolyCore::NearestOnLine(*line, q, &along, &from);
+            length = PolyCore::LineLength(*line);
+            if (d != -1.0 && !(from <= reach)) {
+              walked += length;
+              continue;
+            }
+          }
+          ComPtr<ISegment> segment = own ? ObjectForQuestion(*own, index) : ComPtr<ISegment>(segments.At(index));
+          length = LengthOf(segment.Get());
+          double ignored = 0.0;
+          HRESULT step = SegmentPoints(segment.Get(), kovaNoExtension, d, point, m_spatialReference, &ignored, found);
+          if (FAILED(step)) return step;
+          const bool lastOfPart = index == n - 1;
+          for (SegmentPoint& s : found) {
+            if (s.along == length && !lastOfPart) continue;  // the next segment reports it at 0
+            const double parameter = s.along == 0.0 ? 0.0 : ParameterOf(s.along, length, tolerance);
+            records.insert(records.begin() + static_cast<std::ptrdiff_t>(place++),
+                           Record(part, index, walked + s.along, parameter, s));
+          }
+          walked += length;
         }
-        const bool lastOfPart = index == PartSegmentCount(part) - 1;
-        for (SegmentPoint& s : found) {
-          if (s.along == length && !lastOfPart) continue;  // the next segment reports it at 0
-          const double parameter = s.along == 0.0 ? 0.0 : ParameterOf(s.along, length, tolerance);
-          records.insert(records.begin() + static_cast<std::ptrdiff_t>(place++),
-                         Record(part, index, walked + s.along, parameter, s));
-        }
-        walked += length;
-        return true;
-      });
-      if (FAILED(failed)) return failed;
+      }
     }
 
     if (records.empty()) return S_OK;

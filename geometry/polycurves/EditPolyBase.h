@@ -433,6 +433,9 @@ class EditPolyBase : public PolycurveRepresentation,
   HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* tangent) override;
   HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* normal) override;
   HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  // GetSubcurve over the parts' records, as the curve walker answers it; S_FALSE, nothing made,
+  // where the walker must answer (EditCurve.cpp).
+  HRESULT SubcurveOfRecords(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve);
   HRESULT ReverseOrientation() override;
   HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
   // Internal: the 2D/3D forms the facade's 3D queries call.
@@ -473,6 +476,17 @@ class EditPolyBase : public PolycurveRepresentation,
   // of the part from the split on becomes a new part after p.
   HRESULT SplitSegment(LONG p, LONG s, double d, double length, double tolerance, VARIANT_BOOL createPart,
                        VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex);
+  // Segment s of an own part as an object for one question: the object its slot holds, or one
+  // made from its record as promotion would make it, which the slot does not keep. Throws
+  // std::bad_alloc.
+  static ComPtr<ISegment> ObjectForQuestion(const PathBase& path, LONG s);
+  // Segment s's 2D length as its get_Length answers it (0 when it writes nothing), a line
+  // measured from its ends in place. Throws std::bad_alloc.
+  static double SegmentLengthOf(const PathBase& path, LONG s);
+  // The same for a part of the library's own, over its records.
+  HRESULT SplitOwnSegment(PathBase& own, LONG p, LONG s, double d, double length, double tolerance,
+                          VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex,
+                          LONG* newSegmentIndex);
   // ---- end EditSplit.cpp ----
 
   // ---- EditHitTest.cpp: hit test ----

@@ -14,6 +14,11 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditEnumerators.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/polycurves/core/Split.h"
+#include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "kernel/Vector.h"
 #include "vexa/platform/winapi.h"
 #include "vexa/results.h"
@@ -21,6 +26,13 @@
 namespace KOVA {
 
 namespace {
+
+// The library's own part behind a part's face; null for any other.
+PathBase* PathOf(IPath* part) {
+  ComPtr<IMSegmentationInternal> internal;
+  if (FAILED(internal.QueryFrom(part))) return nullptr;
+  return dynamic_cast<PathBase*>(internal.Get());
+}
 
 IGeometry* AsGeometry(EditPolyBase* poly) { return static_cast<IGeometry*>(static_cast<IPolycurve*>(poly)); }
 
@@ -55,35 +67,209 @@ struct Nearest {
   bool Found() const { return part >= 0; }
 };
 
+// Segment s of an own part as an object for one question: the object its slot holds, or one
+// made from its record as promotion would make it, which the slot does not keep.
+ComPtr<ISegment> ObjectFor(const PathBase& path, LONG s) {
+  ComPtr<ISegment> object;
+  if (ISegment* live = path.LiveSegmentAt(s)) {
+    live->AddRef();
+    object.Attach(live);
+  } else {
+    object.Attach(SegmentSlots::MakeFromRecord(path.Store(), static_cast<size_t>(s), path.Awareness(),
+                                               path.SpatialReference()));
+  }
+  return object;
+}
+
+// Segment s's 2D length as its get_Length answers it (0 when it writes nothing): a line
+// measured in place.
+double SegmentLength(const PathBase& path, LONG s) {
+  if (const PolyCore::Ends* line = PolyCore::LineEndsInPlace(path.Store(), static_cast<size_t>(s)))
+    return PolyCore::LineLength(*line);
+  double length = 0;
+  ObjectFor(path, s)->get_Length(&length);
+  return length;
+}
+
+// Lines are measured in place; any other segment answers through its object. The attributes of
+// the point found are read from the winning segment's object once, at the end.
 HRESULT FindNearest(EditPolyBase& poly, IPoint* query, Nearest& out) {
   Point hit(static_cast<IUnknown*>(nullptr));
+  WKSPoint q{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  bool queryRead = false;
+  bool attributesPending = false;
   double before = 0;
   for (LONG p = 0; p < poly.PartCount(); ++p) {
-    ComPtr<ISegmentCollection> segments = Segments(poly.Part(p));
+    const PathBase* own = poly.PartImpl(p);
+    ComPtr<ISegmentCollection> segments;
     LONG n = 0;
-    if (!segments || FAILED(segments->get_SegmentCount(&n))) continue;
+    if (own) {
+      n = own->SegmentCount();
+    } else {
+      segments = Segments(poly.Part(p));
+      if (!segments || FAILED(segments->get_SegmentCount(&n))) continue;
+    }
     for (LONG s = 0; s < n; ++s) {
-      ComPtr<ISegment> segment;
-      HRESULT hr = segments->get_Segment(s, segment.Address());
-      if (FAILED(hr)) return hr;
       double along = 0, from = 0, length = 0;
-      VARIANT_BOOL right = VARIANT_FALSE;
-      hr = segment->QueryPointAndDistance(kovaNoExtension, query, VARIANT_FALSE, &hit, &along, &from, &right);
-      if (FAILED(hr)) return hr;
-      segment->get_Length(&length);
+      const PolyCore::Ends* line = own ? PolyCore::LineEndsInPlace(own->Store(), static_cast<size_t>(s)) : nullptr;
+      if (line) {
+        if (!queryRead) {
+          query->QueryCoords(&q.X, &q.Y);
+          queryRead = true;
+        }
+        PolyCore::NearestOnLine(*line, q, &along, &from);
+        length = PolyCore::LineLength(*line);
+        if (from < out.from) attributesPending = true;
+      } else {
+        ComPtr<ISegment> segment;
+        if (own) {
+          segment = ObjectFor(*own, s);
+        } else {
+          HRESULT hr = segments->get_Segment(s, segment.Address());
+          if (FAILED(hr)) return hr;
+        }
+        VARIANT_BOOL right = VARIANT_FALSE;
+        HRESULT hr = segment->QueryPointAndDistance(kovaNoExtension, query, VARIANT_FALSE, &hit, &along, &from, &right);
+        if (FAILED(hr)) return hr;
+        segment->get_Length(&length);
+        if (from < out.from) {
+          hit.QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &out.attributes);
+          attributesPending = false;
+        }
+      }
       if (from < out.from) {
         out.part = p;
         out.segment = s;
         out.along = before + along;
         out.alongSegment = along;
         out.from = from;
-        hit.QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &out.attributes);
       }
       before += length;
     }
   }
+  if (attributesPending) {
+    ComPtr<ISegment> segment = ObjectFor(*poly.PartImpl(out.part), out.segment);
+    double along = 0, from = 0;
+    VARIANT_BOOL right = VARIANT_FALSE;
+    HRESULT hr = segment->QueryPointAndDistance(kovaNoExtension, query, VARIANT_FALSE, &hit, &along, &from, &right);
+    if (FAILED(hr)) return hr;
+    hit.QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &out.attributes);
+  }
   return S_OK;
 }
+
+// Segments a split made (its halves) on their way into a path's store: each as a record where
+// a record holds all it does, else adopted as the object it is. What no store took is given
+// back when the run goes.
+class MadeRun {
+ public:
+  // held: the side arrays the receiving store holds when the run goes in.
+  MadeRun(const PathBase& into, ISegment* const* made, size_t n, uint8_t held) : m_count(n) {
+    for (size_t k = 0; k < n; ++k) {
+      m_ends[k] = PolyCore::Ends{{NumericConstants::TheNaN, NumericConstants::TheNaN},
+                                 {NumericConstants::TheNaN, NumericConstants::TheNaN}};
+      for (size_t e = 0; e < 2; ++e) {
+        m_z[2 * k + e] = NumericConstants::TheNaN;
+        m_m[2 * k + e] = NumericConstants::TheNaN;
+        m_id[2 * k + e] = 0;
+      }
+      const Segment* own = g_OwnSegment<Segment>(made[k]);
+      SegmentSlots::RecordForm form;
+      if (own && own->SpatialReference() == into.SpatialReference() &&
+          SegmentSlots::RecordOf(*own, into.Awareness(), held, &form)) {
+        m_ends[k] = form.ends;
+        for (size_t e = 0; e < 2; ++e) {
+          m_z[2 * k + e] = form.values.z[e];
+          m_m[2 * k + e] = form.values.m[e];
+          m_id[2 * k + e] = form.values.id[e];
+        }
+        if (form.curve) {
+          m_curves[k] = form.value;
+          PolyCore::IncomingSpecial in;
+          in.index = k;
+          in.curve = &m_curves[k];
+          m_specials[m_specialCount++] = in;
+        }
+        continue;
+      }
+      PolyCore::IncomingSpecial in = SegmentSlots::Adopt(made[k]);
+      in.index = k;
+      m_specials[m_specialCount++] = in;
+    }
+  }
+  MadeRun(const MadeRun&) = delete;
+  MadeRun& operator=(const MadeRun&) = delete;
+  ~MadeRun() {
+    for (size_t k = 0; k < m_specialCount; ++k)
+      if (!m_specials[k].curve) SegmentSlots::Release(m_specials[k]);
+  }
+  PolyCore::SegmentRun Run() const {
+    PolyCore::SegmentRun run;
+    run.count = m_count;
+    run.ends = m_ends;
+    run.z = m_z;
+    run.m = m_m;
+    run.id = m_id;
+    run.specials = m_specials;
+    run.specialCount = m_specialCount;
+    return run;
+  }
+  // The store took the adopted references.
+  void Taken() noexcept { m_specialCount = 0; }
+
+ private:
+  static constexpr size_t c_Room = 2;
+  size_t m_count;
+  PolyCore::Ends m_ends[c_Room];
+  double m_z[2 * c_Room], m_m[2 * c_Room];
+  int32_t m_id[2 * c_Room];
+  PolyCore::CurveValue m_curves[c_Room];
+  PolyCore::IncomingSpecial m_specials[c_Room];
+  size_t m_specialCount = 0;
+};
+
+// A range of one own part's segments carried into another as they are: records and curve
+// records copied, the objects of live slots shared (each adopted with a reference of its own,
+// after the receiving part gave it its awareness and reference, as joining it would).
+class CarriedRun {
+ public:
+  CarriedRun(const PathBase& from, const PathBase& into, LONG at, LONG count) {
+    const PolyCore::PartStore& store = from.Store();
+    m_run = PolyCore::RunOfRange(store, static_cast<size_t>(at), static_cast<size_t>(count), m_specials);
+    // The source's slots hold no reference of this run's: none is kept past this loop, so that
+    // only what was adopted is ever given back.
+    std::vector<ISegment*> objects(m_specials.size(), nullptr);
+    for (size_t k = 0; k < m_specials.size(); ++k) {
+      if (m_specials[k].curve) continue;
+      objects[k] = SegmentSlots::ObjectOf(m_specials[k].live);
+      m_specials[k].live = PolyCore::LiveSlot{};
+    }
+    for (size_t k = 0; k < m_specials.size(); ++k) {
+      if (!objects[k]) continue;
+      m_failed = into.Assimilate(objects[k]);
+      if (FAILED(m_failed)) return;
+      const size_t index = m_specials[k].index;
+      m_specials[k] = SegmentSlots::Adopt(objects[k]);
+      m_specials[k].index = index;
+    }
+    m_ready = true;
+  }
+  CarriedRun(const CarriedRun&) = delete;
+  CarriedRun& operator=(const CarriedRun&) = delete;
+  ~CarriedRun() {
+    for (const PolyCore::IncomingSpecial& in : m_specials) SegmentSlots::Release(in);
+  }
+  // S_OK, or the failure of giving a live object the receiving part's awareness.
+  HRESULT Status() const { return m_ready ? S_OK : m_failed; }
+  const PolyCore::SegmentRun& Run() const { return m_run; }
+  void Taken() noexcept { m_specials.clear(); }
+
+ private:
+  std::vector<PolyCore::IncomingSpecial> m_specials;
+  PolyCore::SegmentRun m_run;
+  HRESULT m_failed = S_OK;
+  bool m_ready = false;
+};
 
 // Frees split records the enumerator did not take.
 struct SplitRecords {
@@ -133,8 +319,92 @@ HRESULT EditPolyBase::CheckSplit(VARIANT_BOOL createPart, REFIID iid) {
   return S_OK;
 }
 
+// The part's records are edited in place: the segment split is read once (its object, or one
+// made from its record for the split only) and its halves go in as records where a record
+// holds all they do; a tail that becomes a new part is carried over as records, the objects
+// of live slots shared as they were. No object is made for the other segments.
+HRESULT EditPolyBase::SplitOwnSegment(PathBase& own, LONG p, LONG s, double d, double length, double tolerance,
+                                      VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex,
+                                      LONG* newSegmentIndex) {
+  const LONG n = own.SegmentCount();
+  bool inside = true;
+  LONG vertex = s;
+  if (std::fabs(d) <= tolerance) {
+    inside = false;
+  } else if (std::fabs(d - length) <= tolerance) {
+    inside = false;
+    vertex = s + 1;
+  }
+  const bool makePart = createPart && (inside || (vertex > 0 && vertex < n));
+  *splitHappened = VARIANT_FALSE;
+  *newPartIndex = p;
+  *newSegmentIndex = vertex;
+  if (!inside && !makePart) return S_OK;
+
+  ComPtr<ISegment> first, second;
+  if (inside) {
+    HRESULT hr = ObjectFor(own, s)->SplitAtDistance(d, VARIANT_FALSE, first.Address(), second.Address());
+    if (FAILED(hr)) return hr;
+    // The halves join the path as any segment handed in does.
+    hr = own.Assimilate(first.Get());
+    if (SUCCEEDED(hr)) hr = own.Assimilate(second.Get());
+    if (FAILED(hr)) return hr;
+  }
+  if (!makePart) {
+    ISegment* halves[2] = {first.Get(), second.Get()};
+    MadeRun run(own, halves, 2, own.Store().Held());
+    own.ReplaceRecords(s, 1, run.Run(), 0);
+    run.Taken();
+    *newSegmentIndex = s + 1;
+  } else {
+    // The tail goes to a new part inserted after this one; it is complete before this part
+    // loses anything.
+    const LONG tailStart = inside ? s + 1 : vertex;
+    const LONG tail = n - tailStart;
+    ComPtr<IPath> made;
+    made.Attach(CreatePart());
+    PathBase* fresh = PathOf(made.Get());
+    if (!fresh) return Error(E_NOINTERFACE, VX_MSG_MISSING_INTERFACE, 0, IID_IPolycurve);
+    // The new part keeps every value the carried segments hold.
+    const uint8_t hold = own.Store().Held();
+    if (inside) {
+      ISegment* secondHalf = second.Get();
+      HRESULT hr = fresh->Assimilate(secondHalf);
+      if (FAILED(hr)) return hr;
+      MadeRun run(*fresh, &secondHalf, 1, static_cast<uint8_t>(fresh->Store().Held() | hold));
+      fresh->ReplaceRecords(0, 0, run.Run(), hold);
+      run.Taken();
+    }
+    if (tail > 0) {
+      CarriedRun carried(own, *fresh, tailStart, tail);
+      HRESULT hr = carried.Status();
+      if (FAILED(hr)) return hr;
+      fresh->ReplaceRecords(fresh->SegmentCount(), 0, carried.Run(), hold);
+      carried.Taken();
+    }
+    ISegment* firstHalf = first.Get();
+    MadeRun kept(own, &firstHalf, inside ? 1 : 0, own.Store().Held());
+    IGeometry* inserted = made.Get();
+    HRESULT hr = InsertGeometries(p + 1, 1, &inserted);
+    if (FAILED(hr)) return hr;
+    const LONG cutFrom = inside ? s : tailStart;
+    own.ReplaceRecords(cutFrom, n - cutFrom, kept.Run(), 0);
+    kept.Taken();
+    *newPartIndex = p + 1;
+    *newSegmentIndex = 0;
+  }
+  *splitHappened = VARIANT_TRUE;
+  // Length and envelope stay; the new vertex's attributes and the indexes over the segments
+  // do not.
+  InvalThis(geometryInvalAttributes, false);
+  return S_OK;
+}
+
 HRESULT EditPolyBase::SplitSegment(LONG p, LONG s, double d, double length, double tolerance, VARIANT_BOOL createPart,
                                    VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) {
+  if (PathBase* own = PartImpl(p))
+    return SplitOwnSegment(*own, p, s, d, length, tolerance, createPart, splitHappened, newPartIndex, newSegmentIndex);
+  // A part of another origin: through its segment collection.
   IPath* part = Part(p);
   ComPtr<ISegmentCollection> segments = Segments(part);
   if (!segments) return Error(E_NOINTERFACE, VX_MSG_MISSING_INTERFACE, 0, IID_IPolycurve);
@@ -241,14 +511,20 @@ HRESULT EditPolyBase::SplitAtDistance(double distance, VARIANT_BOOL asRatio, VAR
       return Error(VX_E_DISTANCE_OFF_CURVE, c_msgDistanceOffCurve, 0, IID_IPolycurve);
     double sum = 0;
     for (LONG p = 0; p < PartCount(); ++p) {
-      ComPtr<ISegmentCollection> segments = Segments(Part(p));
-      const LONG n = SegmentCountOf(Part(p));
+      const PathBase* own = PartImpl(p);
+      ComPtr<ISegmentCollection> segments;
+      if (!own) segments = Segments(Part(p));
+      const LONG n = own ? own->SegmentCount() : SegmentCountOf(Part(p));
       for (LONG s = 0; s < n; ++s) {
-        ComPtr<ISegment> segment;
-        HRESULT got = segments->get_Segment(s, segment.Address());
-        if (FAILED(got)) return got;
         double length = 0;
-        segment->get_Length(&length);
+        if (own) {
+          length = SegmentLength(*own, s);
+        } else {
+          ComPtr<ISegment> segment;
+          HRESULT got = segments->get_Segment(s, segment.Address());
+          if (FAILED(got)) return got;
+          segment->get_Length(&length);
+        }
         if (distance <= sum + length + tolerance)
           return SplitSegment(p, s, distance - sum, length, tolerance, createPart, splitHappened, newPartIndex,
                               newSegmentIndex);
@@ -300,11 +576,15 @@ HRESULT EditPolyBase::_SplitAtPoint(IPoint* point, VARIANT_BOOL createPart, VARI
     *newSegmentIndex = 0;
     return S_OK;
   }
-  ComPtr<ISegment> segment;
-  hr = Segments(Part(nearest.part))->get_Segment(nearest.segment, segment.Address());
-  if (FAILED(hr)) return hr;
   double length = 0;
-  segment->get_Length(&length);
+  if (const PathBase* own = PartImpl(nearest.part)) {
+    length = SegmentLength(*own, nearest.segment);
+  } else {
+    ComPtr<ISegment> segment;
+    hr = Segments(Part(nearest.part))->get_Segment(nearest.segment, segment.Address());
+    if (FAILED(hr)) return hr;
+    segment->get_Length(&length);
+  }
   return SplitSegment(nearest.part, nearest.segment, nearest.alongSegment, length, Vector2D::ToleranceInForce(0),
                       createPart, splitHappened, newPartIndex, newSegmentIndex);
 }
@@ -444,47 +724,105 @@ HRESULT EditPolyBase::SplitAtDistances(LONG count, double* distances, VARIANT_BO
   });
 }
 
+namespace {
+
+// The ends of segment s of an own part as its QueryWKSFromPoint and QueryWKSToPoint answer
+// them: a line record's in place, any other slot's through its object.
+PolyCore::Ends SlotEnds(const PathBase& path, LONG s) {
+  if (path.IsLineRecord(s)) return path.Store().Records()[static_cast<size_t>(s)];
+  WKSPoint from{}, to{};
+  ComPtr<ISegment> segment = ObjectFor(path, s);
+  segment->QueryWKSFromPoint(&from);
+  segment->QueryWKSToPoint(&to);
+  return {from, to};
+}
+
+}  // namespace
+
+ComPtr<ISegment> EditPolyBase::ObjectForQuestion(const PathBase& path, LONG s) { return ObjectFor(path, s); }
+
+double EditPolyBase::SegmentLengthOf(const PathBase& path, LONG s) { return SegmentLength(path, s); }
+
+// An own part's pieces are carried as records into the new parts; another's through its
+// segment collection.
 bool EditPolyBase::SplitAtDiscontinousParts() {
   bool cut = false;
   ComPtr<ISpatialReference> sr(m_spatialReference);
   for (LONG p = PartCount() - 1; p >= 0; --p) {
+    PathBase* own = PartImpl(p);
     ComPtr<ISegmentCollection> segments = Segments(Part(p));
     const LONG n = SegmentCountOf(Part(p));
     if (!segments || n == 0) return cut;
     for (LONG s = n - 2; s >= 0; --s) {
-      ComPtr<ISegment> a, b;
-      if (FAILED(segments->get_Segment(s, a.Address())) || FAILED(segments->get_Segment(s + 1, b.Address()))) continue;
       WKSPoint to{}, from{};
-      a->QueryWKSToPoint(&to);
-      b->QueryWKSFromPoint(&from);
+      if (own) {
+        try {
+          to = SlotEnds(*own, s).to;
+          from = SlotEnds(*own, s + 1).from;
+        } catch (const std::bad_alloc&) {
+          continue;
+        }
+      } else {
+        ComPtr<ISegment> a, b;
+        if (FAILED(segments->get_Segment(s, a.Address())) || FAILED(segments->get_Segment(s + 1, b.Address())))
+          continue;
+        a->QueryWKSToPoint(&to);
+        b->QueryWKSFromPoint(&from);
+      }
       if (to.X == from.X && to.Y == from.Y) continue;
       const LONG current = SegmentCountOf(Part(p));
       ComPtr<IPath> made;
       made.Attach(CreatePart());
-      ComPtr<ISegmentCollection> madeSegments = Segments(made.Get());
-      if (!madeSegments || FAILED(madeSegments->InsertSegmentCollectionEx(0, s + 1, current - s - 1, segments.Get())))
-        continue;
-      segments->RemoveSegments(s + 1, current - s - 1, VARIANT_FALSE);
+      PathBase* fresh = own ? PathOf(made.Get()) : nullptr;
+      if (fresh) {
+        try {
+          CarriedRun carried(*own, *fresh, s + 1, current - s - 1);
+          if (FAILED(carried.Status())) continue;
+          fresh->ReplaceRecords(0, 0, carried.Run(), own->Store().Held());
+          carried.Taken();
+          own->ReplaceRecords(s + 1, current - s - 1, PolyCore::SegmentRun{}, 0);
+        } catch (const std::bad_alloc&) {
+          continue;
+        }
+      } else {
+        ComPtr<ISegmentCollection> madeSegments = Segments(made.Get());
+        if (!madeSegments ||
+            FAILED(madeSegments->InsertSegmentCollectionEx(0, s + 1, current - s - 1, segments.Get())))
+          continue;
+        segments->RemoveSegments(s + 1, current - s - 1, VARIANT_FALSE);
+      }
       if (SUCCEEDED(AddGeometry(made.Get(), nullptr, nullptr))) cut = true;
     }
   }
   return cut;
 }
 
+// An own part's ends are read from its records; another's through its segments.
 LONG EditPolyBase::ValidateSegmentOrientationAndConnectivity(double) {
   kovaGeometryDimension dimension = kovaGeometryNoDimension;
   get_Dimension(&dimension);
   for (LONG p = PartCount() - 1; p >= 0; --p) {
+    const PathBase* own = PartImpl(p);
     ComPtr<ISegmentCollection> segments = Segments(Part(p));
     const LONG n = SegmentCountOf(Part(p));
     if (!segments || n == 0) return 6;
     WKSPoint previousTo{}, firstFrom{};
     for (LONG s = 0; s < n; ++s) {
-      ComPtr<ISegment> segment;
-      if (FAILED(segments->get_Segment(s, segment.Address()))) return 2;
       WKSPoint from{}, to{};
-      segment->QueryWKSFromPoint(&from);
-      segment->QueryWKSToPoint(&to);
+      if (own) {
+        try {
+          const PolyCore::Ends ends = SlotEnds(*own, s);
+          from = ends.from;
+          to = ends.to;
+        } catch (const std::bad_alloc&) {
+          return 2;
+        }
+      } else {
+        ComPtr<ISegment> segment;
+        if (FAILED(segments->get_Segment(s, segment.Address()))) return 2;
+        segment->QueryWKSFromPoint(&from);
+        segment->QueryWKSToPoint(&to);
+      }
       if (s == 0)
         firstFrom = from;
       else if (!(from.X == previousTo.X && from.Y == previousTo.Y))

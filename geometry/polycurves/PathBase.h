@@ -536,6 +536,18 @@ class PathBase : public Unknown,
   // 3D an empty Z or no Z awareness, more lines than the cap): the segments' objects then do.
   HRESULT GeneralizeLineRecords(double maxAllowableOffset, bool threeD);
   // ==== end PathGeneralize.cpp ====
+  // ==== EditSplit.cpp ====
+  // The store's one edit with a run a caller built (a split's halves, a part's tail or a
+  // subcurve's pieces as records): goingAway slots from `at` replaced by the run, after side
+  // arrays are made for the attributes in hold that have none (values a part keeps without
+  // being aware of them). Completes or throws std::bad_alloc; only the side arrays may then
+  // have been made.
+  void ReplaceRecords(LONG at, LONG goingAway, const PolyCore::SegmentRun& run, uint8_t hold) {
+    m_store.Hold(hold);
+    m_store.Replace(static_cast<size_t>(at), static_cast<size_t>(goingAway), run);
+    InvalThis(geometryInvalAll);
+  }
+  // ==== end EditSplit.cpp ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;
