@@ -522,6 +522,11 @@ class PathBase : public Unknown,
     InvalThis(geometryInvalAll);
   }
   // ==== end EditDensify.cpp ====
+  // ==== EditGeoNormalize.cpp ====
+  // The records for writing in place, line records only (a special's entries are not the
+  // caller's to write); the caller calls SegmentsChanged once it wrote. Nothing allocates.
+  PolyCore::Ends* RecordsForWrite() { return m_store.MutableRecords(); }
+  // ==== end EditGeoNormalize.cpp ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;
