@@ -61,7 +61,7 @@ class GeoPartSegments final : public PolyCore::PartSegments {
   size_t Count() const override { return static_cast<size_t>(m_count); }
   PolyCore::Ends* LineRecord(size_t i) override {
     if (!m_impl || !m_impl->IsLineRecord(static_cast<LONG>(i))) return nullptr;
-    return m_impl->RecordsForWrite() + i;
+    return m_impl->StoreForWrite().MutableRecords() + i;
   }
   bool EndsOf(size_t i, WKSPoint& from, WKSPoint& to) override {
     ISegment* s = At(i);
@@ -75,6 +75,10 @@ class GeoPartSegments final : public PolyCore::PartSegments {
     return s ? SegmentEnvelope(s) : WKS::EmptyEnvelope();
   }
   void Join(size_t i, double dx, const WKSPoint& to) override;
+  // The part's store when every segment is a line record; else null.
+  PolyCore::PartStore* LinesOnly() const {
+    return m_impl && m_impl->Store().Specials().empty() ? &m_impl->StoreForWrite() : nullptr;
+  }
 
  private:
   ISegment* At(size_t i) const { return m_poly.PartSegment(m_part, static_cast<LONG>(i)); }
@@ -309,30 +313,37 @@ bool GeoNormalizeRun::LayOutPoleRing(LONG p, LONG n, double d, LongitudeWalk& wa
   // so that one turn of it lies between its new ends.
   if (WKS::Width(walk.envelope) > w.t + w.e) {
     LONG k = north ? walk.highest : walk.lowest;
+    GeoPartSegments segs(m_poly, p);
     {
-      ISegment* s = m_poly.PartSegment(p, k);
-      const WKSEnvelope box = SegmentEnvelope(s);
+      const WKSEnvelope box = PolyCore::SegmentBox(segs, static_cast<size_t>(k));
       const double extreme = north ? box.YMax : box.YMin;
       WKSPoint from{}, to{};
-      s->QueryWKSFromPoint(&from);
-      s->QueryWKSToPoint(&to);
+      PolyCore::SegmentEnds(segs, static_cast<size_t>(k), from, to);
       if (from.Y != extreme && to.Y == extreme) k = (k + 1) % n;
     }
     const bool westOfCentre = (walk.from.X + walk.to.X) / 2.0 <= w.c;
     const double shift = westOfCentre ? w.t : -w.t;
     const bool moveTail = westOfCentre ? d < 0.0 : d > 0.0;
-    std::vector<ComPtr<ISegment>> held(static_cast<size_t>(n));
-    for (LONG i = 0; i < n; ++i) held[static_cast<size_t>(i)] = m_poly.PartSegment(p, i);
-    std::vector<ISegment*> order;
-    order.reserve(static_cast<size_t>(n));
-    // The tail goes in front of the head, or the head behind the tail: either way the new
-    // order starts at k.
-    for (LONG i = k; i < n; ++i) order.push_back(held[static_cast<size_t>(i)].Get());
-    for (LONG i = 0; i < k; ++i) order.push_back(held[static_cast<size_t>(i)].Get());
-    for (LONG i = moveTail ? k : 0; i < (moveTail ? n : k); ++i) MoveBy(held[static_cast<size_t>(i)].Get(), shift);
-    segments->SetSegments(n, order.data());
-    m_poly.PartSegment(p, 0)->QueryWKSFromPoint(&walk.from);
-    m_poly.PartSegment(p, n - 1)->QueryWKSToPoint(&walk.to);
+    if (PolyCore::PartStore* lines = segs.LinesOnly()) {
+      // Lines turn round in place, as records.
+      PolyCore::RestartLinesAt(*lines, static_cast<size_t>(k), shift, moveTail);
+      NotifySegmentsChanged(part);
+    } else {
+      std::vector<ComPtr<ISegment>> held(static_cast<size_t>(n));
+      for (LONG i = 0; i < n; ++i) held[static_cast<size_t>(i)] = m_poly.PartSegment(p, i);
+      std::vector<ISegment*> order;
+      order.reserve(static_cast<size_t>(n));
+      // The tail goes in front of the head, or the head behind the tail: either way the new
+      // order starts at k.
+      for (LONG i = k; i < n; ++i) order.push_back(held[static_cast<size_t>(i)].Get());
+      for (LONG i = 0; i < k; ++i) order.push_back(held[static_cast<size_t>(i)].Get());
+      for (LONG i = moveTail ? k : 0; i < (moveTail ? n : k); ++i) MoveBy(held[static_cast<size_t>(i)].Get(), shift);
+      segments->SetSegments(n, order.data());
+    }
+    GeoPartSegments turned(m_poly, p);
+    WKSPoint ignored{};
+    PolyCore::SegmentEnds(turned, 0, walk.from, ignored);
+    PolyCore::SegmentEnds(turned, static_cast<size_t>(n - 1), ignored, walk.to);
   }
 
   // One turn at most brings longitude 0 between the ends.

@@ -524,9 +524,10 @@ class PathBase : public Unknown,
   }
   // ==== end EditDensify.cpp ====
   // ==== EditGeoNormalize.cpp ====
-  // The records for writing in place, line records only (a special's entries are not the
-  // caller's to write); the caller calls SegmentsChanged once it wrote. Nothing allocates.
-  PolyCore::Ends* RecordsForWrite() { return m_store.MutableRecords(); }
+  // The store for writing in place, line records only (a special's entries are not the
+  // caller's to write, and no segment comes or goes); the caller calls SegmentsChanged once it
+  // wrote.
+  PolyCore::PartStore& StoreForWrite() { return m_store; }
   // ==== end EditGeoNormalize.cpp ====
   // ==== PolyXml.cpp ====
   // The from- (or to-) point of slot s read into point as its segment hands it out; a line

@@ -1,6 +1,9 @@
 #include "geometry/polycurves/core/GeoNormalize.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "geometry/polycurves/core/PartStore.h"
 
 namespace KOVA::PolyCore {
 
@@ -86,6 +89,34 @@ LongitudeWalk JoinLongitudes(PartSegments& part, double e) {
       part.EndsOf(i, from, walk.to);
   }
   return walk;
+}
+
+WKSEnvelope SegmentBox(PartSegments& part, size_t i) { return BoxOf(part, i); }
+
+void SegmentEnds(PartSegments& part, size_t i, WKSPoint& from, WKSPoint& to) {
+  if (const Ends* r = part.LineRecord(i)) {
+    from = r->from;
+    to = r->to;
+    return;
+  }
+  part.EndsOf(i, from, to);
+}
+
+void RestartLinesAt(PartStore& part, size_t k, double shift, bool moveTail) noexcept {
+  const size_t n = part.Count();
+  Ends* records = part.MutableRecords();
+  for (size_t i = moveTail ? k : 0; i < (moveTail ? n : k); ++i) {
+    Ends& r = records[i];
+    r.from.X += shift;
+    r.from.Y += 0.0;
+    r.to.X += shift;
+    r.to.Y += 0.0;
+  }
+  std::rotate(records, records + k, records + n);
+  // Two side-array entries a segment.
+  if (double* z = part.MutableZs()) std::rotate(z, z + 2 * k, z + 2 * n);
+  if (double* m = part.MutableMs()) std::rotate(m, m + 2 * k, m + 2 * n);
+  if (int32_t* id = part.MutableIds()) std::rotate(id, id + 2 * k, id + 2 * n);
 }
 
 WKSEnvelope SegmentsBox(PartSegments& part) {

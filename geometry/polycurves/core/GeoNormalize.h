@@ -13,6 +13,10 @@
 #include "obcore/wks.h"
 
 namespace KOVA::PolyCore {
+class PartStore;
+}
+
+namespace KOVA::PolyCore {
 
 // The segments of one part as the walks see them.
 class PartSegments {
@@ -62,6 +66,14 @@ LongitudeWalk JoinLongitudes(PartSegments& part, double e);
 
 // The box of every segment of the part, united in segment order.
 WKSEnvelope SegmentsBox(PartSegments& part);
+// Segment i's box, and its ends (left as they are where the segment cannot answer).
+WKSEnvelope SegmentBox(PartSegments& part, size_t i);
+void SegmentEnds(PartSegments& part, size_t i, WKSPoint& from, WKSPoint& to);
+
+// A part of line records only starts again at segment k: the segments from k on come first,
+// then those before k; the tail (k on, moveTail) or the head (before k) moves by shift in
+// longitude, each line as a line moves. Nothing allocates.
+void RestartLinesAt(PartStore& part, size_t k, double shift, bool moveTail) noexcept;
 
 // The whole turns k >= 0 that a box must move west so that xMin - k t + e < right, and then
 // east so that xMax + k t > left + e, as the shift they add up to.

@@ -4,6 +4,7 @@
 // normalization both write the same shape bytes, bit for bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -32,6 +33,20 @@ std::vector<double> GeoParallel(double x0, double x1, double y) {
   std::vector<double> xy;
   for (int i = 0; i <= 8; ++i) xy.insert(xy.end(), {x0 + (x1 - x0) * i / 8, y + (i % 2) * 2.5});
   return xy;
+}
+
+// The form with Zs, Ms and IDs at its points, some of them empty.
+Form GeoAttributed(Form f) {
+  const size_t n = f.xy.size() / 2;
+  f.type = 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs;  // a polygon's general type
+  f.z = f.m = f.ids = true;
+  for (size_t i = 0; i < n; ++i) {
+    f.zs.push_back(i == 2 ? NAN : 10.0 + i);
+    f.ms.push_back(0.5 * i);
+    f.idValues.push_back(static_cast<int32_t>(i % 3));
+  }
+  f.zRange[0] = 10, f.zRange[1] = 10.0 + n - 1, f.mRange[0] = 0, f.mRange[1] = 0.5 * (n - 1);
+  return f;
 }
 
 // A row is a shape buffer, or lines that need not join (made as line objects and copied, so
@@ -63,6 +78,9 @@ std::vector<GeoRow> GeoRows() {
          return GeoShape(true, {0, 9}, xy);
        }(),
        {}},
+      {"RingReachingPastItsEnds", true,
+       GeoShape(true, {0}, {185, 78, 190, 82, 90, 80, 0, 80, -90, 80, -175, 78}), {}},
+      {"RingReachingPastItsEndsWithZMAndIDs", true, GeoAttributed(GeoShape(true, {0}, {-185, -78, -190, -82, -90, -80, 0, -80, 90, -80, 175, -78})), {}},
       {"CurvesTwoTurnsEast", true, sameanswer::WithOwnBox(sameanswer::CurvedRing()), {}, 720},
       {"ZMAndIDsATurnWest", true, sameanswer::WithOwnBox(sameanswer::AttributedRings()), {}, -360},
   };
