@@ -512,6 +512,7 @@ class PathBase : public Unknown,
   // ==== PathXml.cpp private ====
   LONG PointCountOf() const;
   HRESULT VertexCopy(LONG vertex, ComPtr<IPoint>& point);
+  HRESULT EndPointCopy(LONG slot, bool atTo, ComPtr<IPoint>& point);
   HRESULT ReadPointArray(IXMLSerializeData* data, LONG index);
   HRESULT ReadSegmentArray(IXMLSerializeData* data, LONG index);
   // Appends segments that were all read and made; nothing changes when room cannot be made.
@@ -548,6 +549,17 @@ class PathBase : public Unknown,
     InvalThis(geometryInvalAll);
   }
   // ==== end EditSplit.cpp ====
+  // ==== EditGeoNormalize.cpp ====
+  // The store for writing in place, line records only (a special's entries are not the
+  // caller's to write, and no segment comes or goes); the caller calls SegmentsChanged once it
+  // wrote.
+  PolyCore::PartStore& StoreForWrite() { return m_store; }
+  // ==== end EditGeoNormalize.cpp ====
+  // ==== PolyXml.cpp ====
+  // The from- (or to-) point of slot s read into point as its segment hands it out; a line
+  // record's from the record, with no object made for it.
+  HRESULT QuerySlotEnd(LONG s, bool atTo, IPoint* point) const { return FillSlotEnd(s, atTo, point); }
+  // ==== end PolyXml.cpp ====
 
  protected:
   ISpatialReference* m_spatialReference = nullptr;

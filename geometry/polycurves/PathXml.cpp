@@ -44,15 +44,27 @@ HRESULT PathBase::Serialize(IXMLSerializeData* data) {
   return vxGuardRecord(this, IID_IXMLSerialize, [&]() -> HRESULT {
     LONG n = SegmentCount();
     HRESULT hr = S_OK;
+    // Line records are read in place; a curve record is no line, and only what a slot holds
+    // is asked.
     bool allLines = true;
-    for (LONG i = 0; i < n && allLines; ++i) allLines = IsLine(SegmentAt(i));
+    for (LONG i = 0; i < n && allLines; ++i) {
+      if (IsLineRecord(i)) continue;
+      ISegment* live = LiveSegmentAt(i);
+      allLines = live && IsLine(live);
+    }
     // The vertex list gives each segment the end of the one before: lines that do not join
     // there (an empty one among them) are written segment by segment, so that no end is lost.
+    // Two records' ends are read into the same two points, which each read sets whole.
+    Point recordEnd(static_cast<IUnknown*>(nullptr)), recordStart(static_cast<IUnknown*>(nullptr));
     for (LONG i = 1; i < n && allLines; ++i) {
+      if (IsLineRecord(i - 1) && IsLineRecord(i)) {
+        if (FAILED(hr = FillSlotEnd(i - 1, true, &recordEnd)) || FAILED(hr = FillSlotEnd(i, false, &recordStart)))
+          return hr;
+        allLines = XMLSegment::s_WriteAlike(&recordEnd, &recordStart);
+        continue;
+      }
       ComPtr<IPoint> end, start;
-      if (FAILED(hr = SegmentAt(i - 1)->get_ToPoint(end.Address())) ||
-          FAILED(hr = SegmentAt(i)->get_FromPoint(start.Address())))
-        return hr;
+      if (FAILED(hr = EndPointCopy(i - 1, true, end)) || FAILED(hr = EndPointCopy(i, false, start))) return hr;
       allLines = XMLSegment::s_WriteAlike(end.Get(), start.Get());
     }
     if (allLines) {
@@ -89,8 +101,16 @@ HRESULT PathBase::VertexCopy(LONG v, ComPtr<IPoint>& point) {
     point = CopyOf(m_point);
     return point ? S_OK : E_OUTOFMEMORY;
   }
-  return v < SegmentCount() ? SegmentAt(v)->get_FromPoint(point.Address())
-                            : SegmentAt(v - 1)->get_ToPoint(point.Address());
+  return v < SegmentCount() ? EndPointCopy(v, false, point) : EndPointCopy(v - 1, true, point);
+}
+
+// A new point with the from- (or to-) point of slot s, as its segment hands it out; a line
+// record's is read from the record, with no object made for the line.
+HRESULT PathBase::EndPointCopy(LONG s, bool atTo, ComPtr<IPoint>& point) {
+  if (!IsLineRecord(s))
+    return atTo ? SegmentAt(s)->get_ToPoint(point.Address()) : SegmentAt(s)->get_FromPoint(point.Address());
+  point.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
+  return FillSlotEnd(s, atTo, point.Get());
 }
 
 // ---- Reading --------------------------------------------------------------------------------

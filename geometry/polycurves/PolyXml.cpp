@@ -117,6 +117,8 @@ void ExtendByPoint(IPoint* point, LONG aware, double (&x)[2], double (&y)[2], do
 HRESULT ExtentAsRead(EditPolyBase* edit, LONG aware, IEnvelope* extent) {
   double x[2] = {c_NaN, c_NaN}, y[2] = {c_NaN, c_NaN}, z[2] = {c_NaN, c_NaN}, m[2] = {c_NaN, c_NaN};
   HRESULT hr = S_OK;
+  // The ends of line records are read into this one point, which each read sets whole.
+  Point recordEnd(static_cast<IUnknown*>(nullptr));
   for (LONG p = 0; p < edit->PartCount(); ++p) {
     ComPtr<ISegmentCollection> segments;
     LONG count = 0;
@@ -130,7 +132,16 @@ HRESULT ExtentAsRead(EditPolyBase* edit, LONG aware, IEnvelope* extent) {
       if (SUCCEEDED(points->get_Point(0, point.Address()))) ExtendByPoint(point.Get(), aware, x, y, z, m);
       continue;
     }
+    PathBase* own = edit->PartImpl(p);
     for (LONG i = 0; i < count; ++i) {
+      if (own && own->IsLineRecord(i)) {
+        // A line reads back as it is, and its ends bound its box: its ends are all it adds.
+        if (FAILED(hr = own->QuerySlotEnd(i, false, &recordEnd))) return hr;
+        ExtendByPoint(&recordEnd, aware, x, y, z, m);
+        if (FAILED(hr = own->QuerySlotEnd(i, true, &recordEnd))) return hr;
+        ExtendByPoint(&recordEnd, aware, x, y, z, m);
+        continue;
+      }
       ComPtr<ISegment> segment;
       if (FAILED(hr = segments->get_Segment(i, segment.Address()))) return hr;
       // The parts' points carry no spatial reference of their own.
