@@ -135,49 +135,7 @@ Arc& Arc::operator=(IClone* source) {
   return *this;
 }
 
-// ---- COM identity ---------------------------------------------------------------------------
-
-HRESULT Arc::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<
-      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
-      IWin32Shape, ICircularArc, vxPart<ICurve3, ICurve, ICurve2>, IAttributeAwareness, ITransform2D,
-      vxPart<IConstructCircularArc2, IConstructCircularArc>, IProximityOperator, IClone, ISegmentM, ISegmentZ,
-      ISegmentID, IWkbSegment, IKOVASegmentImpl>(this, iid, out);
-  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
-}
-
-HRESULT Arc::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = CLSID_CircularArc;
-  return S_OK;
-}
-
-HRESULT Arc::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
-  if (!from || !to) return E_POINTER;
-  *from = m_arc.m_from;
-  *to = m_arc.m_to;
-  return S_OK;
-}
-
 // ---- IGeometry ------------------------------------------------------------------------------
-
-HRESULT Arc::get_GeometryType(kovaGeometryType* type) {
-  if (!type) return E_POINTER;
-  *type = kovaGeometryCircularArc;
-  return S_OK;
-}
-
-HRESULT Arc::get_IsEmpty(VARIANT_BOOL* empty) {
-  if (!empty) return E_POINTER;
-  *empty = m_arc.IsEmpty() ? VARIANT_TRUE : VARIANT_FALSE;
-  return m_arc.IsEmpty() ? S_OK : S_FALSE;
-}
-
-HRESULT Arc::SetEmpty() {
-  m_arc.m_flags = ArcImpl::FlagEmpty;
-  SetAttributesEmpty();
-  return S_OK;
-}
 
 HRESULT Arc::QueryEnvelope(IEnvelope* envelope) {
   if (!envelope) return E_POINTER;
@@ -231,12 +189,7 @@ HRESULT Arc::SnapToSpatialReference() {
   return S_OK;
 }
 
-HRESULT Arc::GeoNormalize() { return E_NOTIMPL; }
-HRESULT Arc::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
-
 // ---- IClone ---------------------------------------------------------------------------------
-
-HRESULT Arc::Clone(IClone** copy) { return CloneSegment(*this, copy); }
 
 HRESULT Arc::Assign(IClone* source) { return AssignOfType(*this, source, kovaGeometryCircularArc, IID_IClone); }
 

@@ -79,51 +79,7 @@ BezierCurve& BezierCurve::operator=(const BezierCurve& other) {
   return *this;
 }
 
-// ---- COM identity ---------------------------------------------------------------------------
-
-HRESULT BezierCurve::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<
-      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
-      IWin32Shape, vxPart<IBezierCurve2, IBezierCurve>, vxPart<ICurve3, ICurve, ICurve2>, ITransform2D,
-      IConstructBezierCurve, IProximityOperator, IClone, ISegmentM, ISegmentZ, ISegmentID, IAttributeAwareness,
-      IWkbSegment, IBezierCurveGEN, IKOVASegmentImpl>(this, iid, out);
-  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
-}
-
-HRESULT BezierCurve::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = CLSID_BezierCurve;
-  return S_OK;
-}
-
-HRESULT BezierCurve::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
-  if (!from || !to) return E_POINTER;
-  *from = m_curve.m_controlPoints[0];
-  *to = m_curve.m_controlPoints[3];
-  return S_OK;
-}
-
 // ---- Emptiness and degree -------------------------------------------------------------------
-
-HRESULT BezierCurve::get_GeometryType(kovaGeometryType* type) {
-  if (!type) return E_POINTER;
-  *type = kovaGeometryBezier3Curve;
-  return S_OK;
-}
-
-HRESULT BezierCurve::get_IsEmpty(VARIANT_BOOL* empty) {
-  if (!empty) return E_POINTER;
-  *empty = m_curve.IsEmpty() ? VARIANT_TRUE : VARIANT_FALSE;
-  return m_curve.IsEmpty() ? S_OK : S_FALSE;
-}
-
-// The control points keep their (now meaningless) values; the attribute values go, the
-// awareness and the spatial reference stay.
-HRESULT BezierCurve::SetEmpty() {
-  m_curve.m_flags = BezierCurveImpl::FlagEmpty;
-  SetAttributesEmpty();
-  return S_OK;
-}
 
 HRESULT BezierCurve::get_Degree(LONG* degree) {
   if (!degree) return E_POINTER;
@@ -136,18 +92,6 @@ HRESULT BezierCurve::get_IsLine(VARIANT_BOOL* isLine) {
   if (m_curve.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IBezierCurve2);
   *isLine = m_curve.IsLine() ? VARIANT_TRUE : VARIANT_FALSE;
   return m_curve.IsLine() ? S_OK : S_FALSE;
-}
-
-HRESULT BezierCurve::QueryWKSFromPoint(WKSPoint* from) {
-  if (!from) return E_POINTER;
-  *from = m_curve.m_controlPoints[0];
-  return S_OK;
-}
-
-HRESULT BezierCurve::QueryWKSToPoint(WKSPoint* to) {
-  if (!to) return E_POINTER;
-  *to = m_curve.m_controlPoints[3];
-  return S_OK;
 }
 
 // ---- Control points -------------------------------------------------------------------------
@@ -384,10 +328,6 @@ HRESULT BezierCurve::SnapToSpatialReference() {
   });
 }
 
-// Geographic normalization is not a segment's: a curve in a polycurve is normalized there.
-HRESULT BezierCurve::GeoNormalize() { return E_NOTIMPL; }
-HRESULT BezierCurve::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
-
 // ---- ICurve: end points, reversal, closedness -------------------------------------------------
 
 namespace {
@@ -543,8 +483,6 @@ BezierCurve& BezierCurve::operator=(IClone* source) {
   }
   return *this;
 }
-
-HRESULT BezierCurve::Clone(IClone** copy) { return CloneSegment(*this, copy); }
 
 HRESULT BezierCurve::Assign(IClone* source) {
   return AssignOfType(*this, source, kovaGeometryBezier3Curve, IID_IGeometry);

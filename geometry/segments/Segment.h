@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "framework/TearOff.h"
 #include "framework/Unknown.h"
@@ -157,6 +158,26 @@ class Segment : public Unknown,
   virtual LONG GetWin32ShapeSize() = 0;
 
   // ---- For the classes and the library's own code ----------------------------------------
+
+  // The plain answers of the classes' accessors (SegmentDeclarations.h): a value into the
+  // caller's memory; the stored ends; emptiness, S_OK when empty.
+  template <class V>
+  static HRESULT AnswerValue(V* out, const std::type_identity_t<V>& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+  static HRESULT AnswerEnds(WKSPoint* from, WKSPoint* to, const WKSPoint& storedFrom, const WKSPoint& storedTo) {
+    if (!from || !to) return E_POINTER;
+    *from = storedFrom;
+    *to = storedTo;
+    return S_OK;
+  }
+  static HRESULT AnswerEmpty(VARIANT_BOOL* empty, bool isEmpty) {
+    if (!empty) return E_POINTER;
+    *empty = isEmpty ? VARIANT_TRUE : VARIANT_FALSE;
+    return isEmpty ? S_OK : S_FALSE;
+  }
 
   const SegmentAttributes* Attributes() const { return m_attributes; }
   // Whether the segment made its tear-off block (for tests and the line's last release).
