@@ -81,11 +81,8 @@ Arc& Arc::operator=(const Arc& other) {
 
 Arc& Arc::operator=(IClone* source) {
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
 
   // Everything is read from the source before anything changes here.
   ArcImpl next;
@@ -194,14 +191,7 @@ HRESULT Arc::SnapToSpatialReference() {
 HRESULT Arc::Assign(IClone* source) { return AssignOfType(*this, source, kovaGeometryCircularArc, IID_IClone); }
 
 HRESULT Arc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!other || !equal) return E_POINTER;
-  if (other == static_cast<IClone*>(this)) {
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }
-  *equal = VARIANT_FALSE;
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    ErrorRecordScope keep;
+  return CompareCurve(other, equal, [&]() -> HRESULT {
     ComPtr<ICircularArc> arc;
     if (FAILED(arc.QueryFrom(other))) return S_FALSE;
     VARIANT_BOOL otherEmpty = VARIANT_FALSE;

@@ -436,11 +436,8 @@ HRESULT BezierCurve::PutCoordsEx(IPoint* from, IPoint* to) {
 
 BezierCurve& BezierCurve::operator=(IClone* source) {
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
 
   // Everything is read from the source before anything changes here.
   BezierCurveImpl next;
@@ -489,14 +486,7 @@ HRESULT BezierCurve::Assign(IClone* source) {
 }
 
 HRESULT BezierCurve::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!other || !equal) return E_POINTER;
-  if (other == static_cast<IClone*>(this)) {
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }
-  *equal = VARIANT_FALSE;
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    ErrorRecordScope keep;
+  return CompareCurve(other, equal, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
     if (!IsSegmentEqualTol(other)) return S_FALSE;
     ComPtr<IGeometry> g;

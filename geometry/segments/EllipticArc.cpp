@@ -99,11 +99,8 @@ EllipticArc& EllipticArc::operator=(IClone* source) {
   if (!source || source == static_cast<IClone*>(this)) return *this;
   if (EllipticArc* own = g_OwnSegment<EllipticArc>(source)) return *this = *own;
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
 
   // Everything is read from the source before anything changes here.
   EllipticArcImpl next;
@@ -258,14 +255,7 @@ HRESULT EllipticArc::Assign(IClone* source) {
 // The defining data compared under the XY tolerance, never the caches: what either arc was
 // asked since it was copied does not matter.
 HRESULT EllipticArc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!other || !equal) return E_POINTER;
-  *equal = VARIANT_FALSE;
-  if (other == static_cast<IClone*>(this)) {
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    ErrorRecordScope keep;
+  return CompareCurve(other, equal, [&]() -> HRESULT {
     ComPtr<IEllipticArc> arc;
     if (FAILED(arc.QueryFrom(other))) return S_FALSE;
     ToleranceScope scope(SpatialReference(), ScopeExtent(), false, Awareness());

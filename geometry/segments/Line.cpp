@@ -84,11 +84,8 @@ Line& Line::operator=(const Line& other) {
 
 Line& Line::operator=(IClone* source) {
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
   ComPtr<ILine> other;
   ComPtr<IPoint> from, to;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {

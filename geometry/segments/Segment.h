@@ -241,6 +241,26 @@ class Segment : public Unknown,
   }
   template <class T>
   static HRESULT AssignOfType(T& self, IClone* source, kovaGeometryType type, REFIID wrongTypeIid);
+  // IClone::IsEqual of a curve: the pointers checked, the curve itself equal at once, else
+  // *equal false and compare() under the guard, the thread's record kept aside; compare sets
+  // *equal where it finds the two equal.
+  template <class Compare>
+  HRESULT CompareCurve(IClone* other, VARIANT_BOOL* equal, Compare compare) {
+    if (!other || !equal) return E_POINTER;
+    if (other == static_cast<IClone*>(this)) {
+      *equal = VARIANT_TRUE;
+      return S_OK;
+    }
+    *equal = VARIANT_FALSE;
+    return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+      ErrorRecordScope keep;
+      return compare();
+    });
+  }
+  // What the classes' assignment from any geometry of their type reads first, under the caller's
+  // ErrorRecordScope: the source's spatial reference into sr, and whether it is empty. A source
+  // that is no geometry reads as empty, without a spatial reference.
+  static bool ReadAssignedGeometry(IClone* source, ComPtr<ISpatialReference>& sr);
 
   // The curve record's type word, read from the start of the reader (whose room is given from
   // that word): VX_E_BAD_VALUE when the room holds no type word, VX_E_WRONG_TYPE when the word names
