@@ -123,12 +123,7 @@ Arc& Arc::operator=(IClone* source) {
       }
     }
   }
-  if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
-  SetSpatialReference(sr.Get());
-  if (next.IsEmpty())
-    SetEmpty();
-  else
-    m_arc = next;
+  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
   return *this;
 }
 

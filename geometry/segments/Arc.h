@@ -57,16 +57,11 @@ class Arc : public CurveSegment<Arc>,
   const WKSPoint& To() const { return m_arc.m_to; }
   using ClassInterfaces = CurveInterfaces<ICircularArc, vxPart<IConstructCircularArc2, IConstructCircularArc>>;
 
-  // The identity, IGeometry, ICurve, ISegment, ITopologicalSegment2 and the records, as every
-  // curve declares them (SegmentDeclarations.h).
-  VX_DECLARE_SEGMENT_OBJECT(Arc, CLSID_CircularArc, kovaGeometryCircularArc)
-  VX_DECLARE_SEGMENT_IGEOMETRY
-  VX_DECLARE_SEGMENT_ICURVE
-  VX_DECLARE_SEGMENT_ICURVE3
-  VX_DECLARE_SEGMENT_ISEGMENT
+  // Every family the curves declare alike (SegmentDeclarations.h): the identity, IGeometry,
+  // ICurve, ISegment, ITopologicalSegment2, the records, the nearest point, IClone and the
+  // class's part of ITransform2D.
+  VX_DECLARE_CURVE_SEGMENT(Arc, CLSID_CircularArc, kovaGeometryCircularArc)
   VX_DECLARE_SEGMENT_ENDS
-  VX_DECLARE_SEGMENT_ITOPOLOGICALSEGMENT2
-  VX_DECLARE_SEGMENT_CURVE_RECORDS
 
   // ---- ICircularArc (ArcProperties.cpp) ----
   HRESULT QueryCoords(IPoint* center, IPoint* from, IPoint* to, VARIANT_BOOL* isCCW, VARIANT_BOOL* isMinor) override;
@@ -169,12 +164,7 @@ class Arc : public CurveSegment<Arc>,
   virtual HRESULT ConstructLineArc(IPoint* from, IPoint* to);
   virtual HRESULT ConstructLineArc(IPoint* from, double angle, double length);
 
-  // ---- IProximityOperator, IClone, ITransform2D ----
-  // ArcSegmentQueries.cpp
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  // Arc.cpp; BasicEnvelopeIntersection in ArcSegmentQueries.cpp
-  VX_DECLARE_SEGMENT_ICLONE
-  VX_DECLARE_SEGMENT_TRANSFORM
+  // ITransform2D: an arc scaled to nothing collapses into a point arc (Arc.cpp).
   HRESULT Scale(IPoint* origin, double sx, double sy) override;
 
  private:

@@ -443,7 +443,6 @@ BezierCurve& BezierCurve::operator=(IClone* source) {
   BezierCurveImpl next;
   ComPtr<IBezierCurve> other;
   ComPtr<IPoint> from, to;
-  ULONG marks = 0;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {
     from = Segment::NewPoint();
     to = Segment::NewPoint();
@@ -464,20 +463,13 @@ BezierCurve& BezierCurve::operator=(IClone* source) {
       next.UpdateIsPointClosedSimple(true);
       VARIANT_BOOL chord = VARIANT_FALSE;
       if (SUCCEEDED(other->QueryChordLengthTangentAtFrom(nullptr, &chord)) && chord)
-        marks |= BezierCurveImpl::FlagChordTangentFrom;
+        next.m_flags |= BezierCurveImpl::FlagChordTangentFrom;
       chord = VARIANT_FALSE;
       if (SUCCEEDED(other->QueryChordLengthTangentAtTo(nullptr, &chord)) && chord)
-        marks |= BezierCurveImpl::FlagChordTangentTo;
+        next.m_flags |= BezierCurveImpl::FlagChordTangentTo;
     }
   }
-  if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
-  SetSpatialReference(sr.Get());
-  if (next.IsEmpty()) {
-    SetEmpty();
-  } else {
-    next.m_flags |= marks;
-    m_curve = next;
-  }
+  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
   return *this;
 }
 

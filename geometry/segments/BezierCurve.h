@@ -54,16 +54,11 @@ class BezierCurve : public CurveSegment<BezierCurve>,
   using ClassInterfaces =
       CurveInterfaces<vxPart<IBezierCurve2, IBezierCurve>, IConstructBezierCurve, IBezierCurveGEN>;
 
-  // The identity, IGeometry, ICurve, ISegment, ITopologicalSegment2 and the records, as every
-  // curve declares them (SegmentDeclarations.h).
-  VX_DECLARE_SEGMENT_OBJECT(BezierCurve, CLSID_BezierCurve, kovaGeometryBezier3Curve)
-  VX_DECLARE_SEGMENT_IGEOMETRY
-  VX_DECLARE_SEGMENT_ICURVE
-  VX_DECLARE_SEGMENT_ICURVE3
-  VX_DECLARE_SEGMENT_ISEGMENT
+  // Every family the curves declare alike (SegmentDeclarations.h): the identity, IGeometry,
+  // ICurve, ISegment, ITopologicalSegment2, the records, the nearest point, IClone and the
+  // class's part of ITransform2D.
+  VX_DECLARE_CURVE_SEGMENT(BezierCurve, CLSID_BezierCurve, kovaGeometryBezier3Curve)
   VX_DECLARE_SEGMENT_ENDS
-  VX_DECLARE_SEGMENT_ITOPOLOGICALSEGMENT2
-  VX_DECLARE_SEGMENT_CURVE_RECORDS
   // The order of this y-monotone curve against another segment (BezierTopology.cpp); no
   // interface carries it.
   virtual HRESULT CompareYMonotonicSegments(ISegment* other, short* noOrder, SegmentOrderEnum* order);
@@ -88,13 +83,6 @@ class BezierCurve : public CurveSegment<BezierCurve>,
   HRESULT ConstructTangentsAtEndpoints(ILine* fromTangent, ILine* toTangent) override;
   // BezierCurveQueries.cpp
   HRESULT QueryInflectionPoint(IPoint* point) override;
-
-  // ---- IProximityOperator, IClone, ITransform2D ----
-  // BezierCurveQueries.cpp
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  // BezierCurve.cpp; BasicEnvelopeIntersection in BezierCrossings.cpp
-  VX_DECLARE_SEGMENT_ICLONE
-  VX_DECLARE_SEGMENT_TRANSFORM
 
  private:
   // The control points keep their (now meaningless) values; the attribute values go, the

@@ -111,12 +111,7 @@ EllipticArc& EllipticArc::operator=(IClone* source) {
     to = Segment::NewPoint();
     ReadForeignArc(other.Get(), sr.Get(), from.Get(), to.Get(), next);
   }
-  if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
-  SetSpatialReference(sr.Get());
-  if (next.IsEmpty())
-    SetEmpty();
-  else
-    m_arc = next;
+  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
   return *this;
 }
 

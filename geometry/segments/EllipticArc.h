@@ -84,16 +84,10 @@ class EllipticArc : public CurveSegment<EllipticArc>,
   // or when no record of this arc reads back as itself.
   HRESULT ExportRecordBetween(const WKSPoint& from, const WKSPoint& to, BYTE* record, LONG* bytesWritten);
 
-  // The identity, IGeometry, ICurve, ISegment, ITopologicalSegment2 and the records, as every
-  // curve declares them (SegmentDeclarations.h).
-  VX_DECLARE_SEGMENT_OBJECT(EllipticArc, CLSID_EllipticArc, kovaGeometryEllipticArc)
-  VX_DECLARE_SEGMENT_IGEOMETRY
-  VX_DECLARE_SEGMENT_ICURVE
-  VX_DECLARE_SEGMENT_ICURVE3
-  VX_DECLARE_SEGMENT_ISEGMENT
-  VX_DECLARE_SEGMENT_STORED_ENDS
-  VX_DECLARE_SEGMENT_ITOPOLOGICALSEGMENT2
-  VX_DECLARE_SEGMENT_CURVE_RECORDS
+  // Every family the curves declare alike (SegmentDeclarations.h): the identity, IGeometry,
+  // ICurve, ISegment, ITopologicalSegment2, the records, the nearest point, IClone and the
+  // class's part of ITransform2D.
+  VX_DECLARE_CURVE_SEGMENT(EllipticArc, CLSID_EllipticArc, kovaGeometryEllipticArc)
   // ISegment's ends of an empty arc are NaN, not the stale stored ones (EllipticArc.cpp).
   HRESULT QueryWKSFromPoint(WKSPoint* from) override;
   HRESULT QueryWKSToPoint(WKSPoint* to) override;
@@ -147,14 +141,6 @@ class EllipticArc : public CurveSegment<EllipticArc>,
   static constexpr int c_ReconstructionPoints = 25;
   void PopulateReconstructionArray(WKSPoint* points, bool& closed) const;
   HRESULT Reconstruct5Points(bool closed, WKSPoint* points);
-
-  // ---- IProximityOperator, IClone, ITransform2D ----
-  // EllipticArcQueries.cpp
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  // EllipticArc.cpp; Transform in EllipticArcTransform.cpp, BasicEnvelopeIntersection in
-  // EllipticArcQueries.cpp
-  VX_DECLARE_SEGMENT_ICLONE
-  VX_DECLARE_SEGMENT_TRANSFORM
 
  private:
   // Every state and cache goes; the stale fields stay, the attribute values go, the awareness

@@ -93,13 +93,12 @@ namespace KOVA {
   HRESULT GeographicShift(double splitLongitude) override;
 
 // The stored ends as the segment base's internal interface reads them, and ISegment's ends over
-// the same traits (a class whose ends read otherwise declares QueryWKSFromPoint/ToPoint itself).
+// the same traits (a class whose ISegment ends read otherwise declares those itself).
 #define VX_DECLARE_SEGMENT_STORED_ENDS                                                                  \
   HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override {                                 \
     return Segment::AnswerEnds(from, to, From(), To());                                                 \
   }
 #define VX_DECLARE_SEGMENT_ENDS                                                                         \
-  VX_DECLARE_SEGMENT_STORED_ENDS                                                                        \
   HRESULT QueryWKSFromPoint(WKSPoint* from) override { return Segment::AnswerValue(from, From()); }     \
   HRESULT QueryWKSToPoint(WKSPoint* to) override { return Segment::AnswerValue(to, To()); }
 
@@ -147,5 +146,20 @@ namespace KOVA {
   HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;        \
   HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,     \
                                     double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
+
+// Every family a curve class declares alike, the nearest point of its IProximityOperator face
+// among them (a curve whose ISegment ends read as the stored ones adds VX_DECLARE_SEGMENT_ENDS).
+#define VX_DECLARE_CURVE_SEGMENT(Name, Clsid, GeometryType)                                           \
+  VX_DECLARE_SEGMENT_OBJECT(Name, Clsid, GeometryType)                                                  \
+  VX_DECLARE_SEGMENT_IGEOMETRY                                                                          \
+  VX_DECLARE_SEGMENT_ICURVE                                                                             \
+  VX_DECLARE_SEGMENT_ICURVE3                                                                            \
+  VX_DECLARE_SEGMENT_ISEGMENT                                                                           \
+  VX_DECLARE_SEGMENT_STORED_ENDS                                                                        \
+  VX_DECLARE_SEGMENT_ITOPOLOGICALSEGMENT2                                                               \
+  VX_DECLARE_SEGMENT_CURVE_RECORDS                                                                      \
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;       \
+  VX_DECLARE_SEGMENT_ICLONE                                                                             \
+  VX_DECLARE_SEGMENT_TRANSFORM
 
 }  // namespace KOVA

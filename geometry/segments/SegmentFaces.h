@@ -103,6 +103,19 @@ class CurveSegment : public Segment,
  protected:
   // The emptiness the shared declarations read (SegmentDeclarations.h): the value's.
   bool IsEmptySegment() const { return static_cast<const T*>(this)->Value().IsEmpty(); }
+  // The end of an assignment that read its source aside into next, with the source's ends and
+  // spatial reference: the end attributes first (they may allocate, and nothing has changed
+  // yet), the spatial reference, then the value, or empty.
+  template <class Value>
+  void TakeAssigned(const Value& next, IPoint* from, IPoint* to, ISpatialReference* sr) {
+    if (!next.IsEmpty()) PutEndPointAttributes(from, to);
+    SetSpatialReference(sr);
+    T* self = static_cast<T*>(this);
+    if (next.IsEmpty())
+      self->SetEmpty();
+    else
+      self->Value() = next;
+  }
 
  private:
   template <class... I>
