@@ -135,12 +135,14 @@ namespace KOVA {
   VX_DECLARE_IWIN32SHAPE                                                                                \
   LONG GetWin32ShapeSize() override;
 
-// IClone (a copy by the class's copy constructor), the class's part of ITransform2D and the
-// segment base's primary envelope crossing.
+// IClone: a copy by the class's copy constructor.
 #define VX_DECLARE_SEGMENT_ICLONE                                                                       \
   HRESULT Clone(IClone** copy) override { return CloneSegment(*this, copy); }                           \
   HRESULT Assign(IClone* source) override;                                                              \
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+
+// The class's part of ITransform2D, and the envelope crossings the segment base's
+// EnvelopeIntersection is built on.
 #define VX_DECLARE_SEGMENT_TRANSFORM                                                                    \
   HRESULT Move(double dx, double dy) override;                                                          \
   HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;        \
