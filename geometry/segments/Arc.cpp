@@ -81,11 +81,8 @@ Arc& Arc::operator=(const Arc& other) {
 
 Arc& Arc::operator=(IClone* source) {
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
 
   // Everything is read from the source before anything changes here.
   ArcImpl next;
@@ -126,58 +123,11 @@ Arc& Arc::operator=(IClone* source) {
       }
     }
   }
-  if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
-  SetSpatialReference(sr.Get());
-  if (next.IsEmpty())
-    SetEmpty();
-  else
-    m_arc = next;
+  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
   return *this;
 }
 
-// ---- COM identity ---------------------------------------------------------------------------
-
-HRESULT Arc::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<
-      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
-      IWin32Shape, ICircularArc, vxPart<ICurve3, ICurve, ICurve2>, IAttributeAwareness, ITransform2D,
-      vxPart<IConstructCircularArc2, IConstructCircularArc>, IProximityOperator, IClone, ISegmentM, ISegmentZ,
-      ISegmentID, IWkbSegment, IKOVASegmentImpl>(this, iid, out);
-  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
-}
-
-HRESULT Arc::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = CLSID_CircularArc;
-  return S_OK;
-}
-
-HRESULT Arc::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
-  if (!from || !to) return E_POINTER;
-  *from = m_arc.m_from;
-  *to = m_arc.m_to;
-  return S_OK;
-}
-
 // ---- IGeometry ------------------------------------------------------------------------------
-
-HRESULT Arc::get_GeometryType(kovaGeometryType* type) {
-  if (!type) return E_POINTER;
-  *type = kovaGeometryCircularArc;
-  return S_OK;
-}
-
-HRESULT Arc::get_IsEmpty(VARIANT_BOOL* empty) {
-  if (!empty) return E_POINTER;
-  *empty = m_arc.IsEmpty() ? VARIANT_TRUE : VARIANT_FALSE;
-  return m_arc.IsEmpty() ? S_OK : S_FALSE;
-}
-
-HRESULT Arc::SetEmpty() {
-  m_arc.m_flags = ArcImpl::FlagEmpty;
-  SetAttributesEmpty();
-  return S_OK;
-}
 
 HRESULT Arc::QueryEnvelope(IEnvelope* envelope) {
   if (!envelope) return E_POINTER;
@@ -231,24 +181,12 @@ HRESULT Arc::SnapToSpatialReference() {
   return S_OK;
 }
 
-HRESULT Arc::GeoNormalize() { return E_NOTIMPL; }
-HRESULT Arc::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
-
 // ---- IClone ---------------------------------------------------------------------------------
-
-HRESULT Arc::Clone(IClone** copy) { return CloneSegment(*this, copy); }
 
 HRESULT Arc::Assign(IClone* source) { return AssignOfType(*this, source, kovaGeometryCircularArc, IID_IClone); }
 
 HRESULT Arc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!other || !equal) return E_POINTER;
-  if (other == static_cast<IClone*>(this)) {
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }
-  *equal = VARIANT_FALSE;
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    ErrorRecordScope keep;
+  return CompareCurve(other, equal, [&]() -> HRESULT {
     ComPtr<ICircularArc> arc;
     if (FAILED(arc.QueryFrom(other))) return S_FALSE;
     VARIANT_BOOL otherEmpty = VARIANT_FALSE;

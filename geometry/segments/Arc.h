@@ -13,7 +13,7 @@
 
 #include <initializer_list>
 
-#include "geometry/core/GeometryInterfaces.h"
+#include "geometry/segments/SegmentDeclarations.h"
 #include "geometry/segments/SegmentFaces.h"
 #include "kernel/ArcImpl.h"
 #include "vexa/circulararc.h"
@@ -52,99 +52,16 @@ class Arc : public CurveSegment<Arc>,
   const ArcImpl& Value() const { return m_arc; }
   ICircularArc* AsCircularArc() { return static_cast<ICircularArc*>(this); }
   ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+  // The stored ends, and the circular arc's own interfaces in the curves' query.
+  const WKSPoint& From() const { return m_arc.m_from; }
+  const WKSPoint& To() const { return m_arc.m_to; }
+  using ClassInterfaces = CurveInterfaces<ICircularArc, vxPart<IConstructCircularArc2, IConstructCircularArc>>;
 
-  VX_DECLARE_GEOMETRY_OBJECT(Arc)
-
-  // ---- IGeometry (Arc.cpp; Project in ArcOverlap.cpp) ----
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Segment::get_Dimension(dimension); }
-  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Segment::get_SpatialReference(sr); }
-  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Segment::putref_SpatialReference(sr); }
-  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
-  HRESULT SetEmpty() override;
-  HRESULT QueryEnvelope(IEnvelope* envelope) override;
-  HRESULT get_Envelope(IEnvelope** envelope) override { return Segment::get_Envelope(envelope); }
-  HRESULT Project(ISpatialReference* sr) override;
-  HRESULT SnapToSpatialReference() override;
-  HRESULT GeoNormalize() override;
-  HRESULT GeoNormalizeFromLongitude(double longitude) override;
-
-  // ---- ICurve, ICurve2, ICurve3 ----
-  // ArcSegmentQueries.cpp
-  HRESULT get_Length(double* length) override;
-  HRESULT QueryFromPoint(IPoint* from) override;
-  HRESULT QueryToPoint(IPoint* to) override;
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
-                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                       ILine* tangent) override;
-  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
-                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
-  // ArcProperties.cpp
-  HRESULT put_FromPoint(IPoint* from) override;
-  HRESULT put_ToPoint(IPoint* to) override;
-  HRESULT ReverseOrientation() override;
-  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
-  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override;
-  // ArcDensify.cpp
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
-  // The segment base's
-  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
-  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                      ILine* normal) override {
-    return Segment::QueryNormal(extension, distance, asRatio, length, normal);
-  }
-
-  // ---- ISegment: the class's part ----
-  // ArcSegmentQueries.cpp
-  HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
-  HRESULT QueryAreaCorrection(double* area) override;
-  HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
-  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
-  HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
-  HRESULT MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double from, double to, double tolerance,
-                              double* maxDistance, double* ratio, WKSPoint* farthest) override;
-  HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) override;
-  HRESULT QueryWKSFromPoint(WKSPoint* from) override;
-  HRESULT QueryWKSToPoint(WKSPoint* to) override;
-  // ArcDensify.cpp
-  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
-  HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
-                            ISegment** pieces) override;
-  HRESULT Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
-  // ArcOverlap.cpp
-  HRESULT GeographicShift(double splitLongitude) override;
-
-  // ---- ITopologicalSegment, ITopologicalSegment2 ----
-  // ArcSegmentQueries.cpp
-  HRESULT get_YAtX(WKSPoint* point, double* y) override;
-  HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) override;
-  HRESULT get_IsShort(VARIANT_BOOL* isShort) override;
-  // ArcProperties.cpp
-  HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) override;
-  // ArcDensify.cpp
-  HRESULT SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
-                            ITopologicalSegment2** parents) override;
-  // ArcOverlap.cpp
-  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
-                       LONG* configuration) override;
-
-  // ---- IKOVASegment2, IWkbSegment, IWin32Shape (ArcRecords.cpp) ----
-  HRESULT get_KOVASegmentSize(LONG* bytes) override;
-  HRESULT get_MaxDenseSegments(double tolerance, LONG* count) override;
-  HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
-                                BYTE* record, LONG* bytesRead) override;
-  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override;
-  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override;
-  HRESULT get_WkbSegmentSize(LONG* bytes) override;
-  HRESULT ImportFromWkbSegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBytes,
-                               BYTE* record, LONG* bytesRead) override;
-  HRESULT ExportToWkbSegment(LONG* bytes, BYTE* record) override;
-  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
-                             short flag, short* allocated) override;
-  LONG GetWin32ShapeSize() override;
+  // Every family the curves declare alike (SegmentDeclarations.h): the identity, IGeometry,
+  // ICurve, ISegment, ITopologicalSegment2, the records, the nearest point, IClone and the
+  // class's part of ITransform2D.
+  VX_DECLARE_CURVE_SEGMENT(Arc, CLSID_CircularArc, kovaGeometryCircularArc)
+  VX_DECLARE_SEGMENT_ENDS
 
   // ---- ICircularArc (ArcProperties.cpp) ----
   HRESULT QueryCoords(IPoint* center, IPoint* from, IPoint* to, VARIANT_BOOL* isCCW, VARIANT_BOOL* isMinor) override;
@@ -247,25 +164,15 @@ class Arc : public CurveSegment<Arc>,
   virtual HRESULT ConstructLineArc(IPoint* from, IPoint* to);
   virtual HRESULT ConstructLineArc(IPoint* from, double angle, double length);
 
-  // ---- IProximityOperator, IClone, ITransform2D ----
-  // ArcSegmentQueries.cpp
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  // Arc.cpp
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT Move(double dx, double dy) override;
+  // ITransform2D: an arc scaled to nothing collapses into a point arc (Arc.cpp).
   HRESULT Scale(IPoint* origin, double sx, double sy) override;
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
-
-  // ---- The segment base's primary operations ----
-  // ArcSegmentQueries.cpp
-  HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
-                                    double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
-  // Arc.cpp
-  HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
 
  private:
+  // Every state goes; the stale fields stay, the attribute values go.
+  void MakeEmpty() {
+    m_arc.m_flags = ArcImpl::FlagEmpty;
+    SetAttributesEmpty();
+  }
   // ArcConstructions.cpp private: steps both construction sources share.
   // The points' coordinates into coords, in order, and the measures checked: a null point gives
   // E_POINTER and an empty one VX_E_EMPTY, the arc unchanged.

@@ -151,14 +151,6 @@ HRESULT Arc::get_MaxDenseSegments(double deviation, LONG* count) {
   return S_OK;
 }
 
-// ---- IWkbSegment: arcs have no well-known binary form ----------------------------------------
-
-HRESULT Arc::get_WkbSegmentSize(LONG*) { return E_NOTIMPL; }
-HRESULT Arc::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) {
-  return E_NOTIMPL;
-}
-HRESULT Arc::ExportToWkbSegment(LONG*, BYTE*) { return E_NOTIMPL; }
-
 // ---- Drawing record -----------------------------------------------------------------------------
 
 LONG Arc::GetWin32ShapeSize() { return c_ArcDrawingBytes; }

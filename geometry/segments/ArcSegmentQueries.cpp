@@ -67,18 +67,6 @@ HRESULT Arc::get_Length(double* length) {
 HRESULT Arc::QueryFromPoint(IPoint* from) { return QueryEnd(*this, from, true); }
 HRESULT Arc::QueryToPoint(IPoint* to) { return QueryEnd(*this, to, false); }
 
-HRESULT Arc::QueryWKSFromPoint(WKSPoint* from) {
-  if (!from) return E_POINTER;
-  *from = m_arc.m_from;
-  return S_OK;
-}
-
-HRESULT Arc::QueryWKSToPoint(WKSPoint* to) {
-  if (!to) return E_POINTER;
-  *to = m_arc.m_to;
-  return S_OK;
-}
-
 HRESULT Arc::QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) {
   if (!point) return E_POINTER;
   ErrorRecordScope keep;

@@ -79,51 +79,7 @@ BezierCurve& BezierCurve::operator=(const BezierCurve& other) {
   return *this;
 }
 
-// ---- COM identity ---------------------------------------------------------------------------
-
-HRESULT BezierCurve::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<
-      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
-      IWin32Shape, vxPart<IBezierCurve2, IBezierCurve>, vxPart<ICurve3, ICurve, ICurve2>, ITransform2D,
-      IConstructBezierCurve, IProximityOperator, IClone, ISegmentM, ISegmentZ, ISegmentID, IAttributeAwareness,
-      IWkbSegment, IBezierCurveGEN, IKOVASegmentImpl>(this, iid, out);
-  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
-}
-
-HRESULT BezierCurve::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = CLSID_BezierCurve;
-  return S_OK;
-}
-
-HRESULT BezierCurve::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
-  if (!from || !to) return E_POINTER;
-  *from = m_curve.m_controlPoints[0];
-  *to = m_curve.m_controlPoints[3];
-  return S_OK;
-}
-
 // ---- Emptiness and degree -------------------------------------------------------------------
-
-HRESULT BezierCurve::get_GeometryType(kovaGeometryType* type) {
-  if (!type) return E_POINTER;
-  *type = kovaGeometryBezier3Curve;
-  return S_OK;
-}
-
-HRESULT BezierCurve::get_IsEmpty(VARIANT_BOOL* empty) {
-  if (!empty) return E_POINTER;
-  *empty = m_curve.IsEmpty() ? VARIANT_TRUE : VARIANT_FALSE;
-  return m_curve.IsEmpty() ? S_OK : S_FALSE;
-}
-
-// The control points keep their (now meaningless) values; the attribute values go, the
-// awareness and the spatial reference stay.
-HRESULT BezierCurve::SetEmpty() {
-  m_curve.m_flags = BezierCurveImpl::FlagEmpty;
-  SetAttributesEmpty();
-  return S_OK;
-}
 
 HRESULT BezierCurve::get_Degree(LONG* degree) {
   if (!degree) return E_POINTER;
@@ -136,18 +92,6 @@ HRESULT BezierCurve::get_IsLine(VARIANT_BOOL* isLine) {
   if (m_curve.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IBezierCurve2);
   *isLine = m_curve.IsLine() ? VARIANT_TRUE : VARIANT_FALSE;
   return m_curve.IsLine() ? S_OK : S_FALSE;
-}
-
-HRESULT BezierCurve::QueryWKSFromPoint(WKSPoint* from) {
-  if (!from) return E_POINTER;
-  *from = m_curve.m_controlPoints[0];
-  return S_OK;
-}
-
-HRESULT BezierCurve::QueryWKSToPoint(WKSPoint* to) {
-  if (!to) return E_POINTER;
-  *to = m_curve.m_controlPoints[3];
-  return S_OK;
 }
 
 // ---- Control points -------------------------------------------------------------------------
@@ -384,10 +328,6 @@ HRESULT BezierCurve::SnapToSpatialReference() {
   });
 }
 
-// Geographic normalization is not a segment's: a curve in a polycurve is normalized there.
-HRESULT BezierCurve::GeoNormalize() { return E_NOTIMPL; }
-HRESULT BezierCurve::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
-
 // ---- ICurve: end points, reversal, closedness -------------------------------------------------
 
 namespace {
@@ -496,17 +436,13 @@ HRESULT BezierCurve::PutCoordsEx(IPoint* from, IPoint* to) {
 
 BezierCurve& BezierCurve::operator=(IClone* source) {
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
 
   // Everything is read from the source before anything changes here.
   BezierCurveImpl next;
   ComPtr<IBezierCurve> other;
   ComPtr<IPoint> from, to;
-  ULONG marks = 0;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {
     from = Segment::NewPoint();
     to = Segment::NewPoint();
@@ -527,38 +463,22 @@ BezierCurve& BezierCurve::operator=(IClone* source) {
       next.UpdateIsPointClosedSimple(true);
       VARIANT_BOOL chord = VARIANT_FALSE;
       if (SUCCEEDED(other->QueryChordLengthTangentAtFrom(nullptr, &chord)) && chord)
-        marks |= BezierCurveImpl::FlagChordTangentFrom;
+        next.m_flags |= BezierCurveImpl::FlagChordTangentFrom;
       chord = VARIANT_FALSE;
       if (SUCCEEDED(other->QueryChordLengthTangentAtTo(nullptr, &chord)) && chord)
-        marks |= BezierCurveImpl::FlagChordTangentTo;
+        next.m_flags |= BezierCurveImpl::FlagChordTangentTo;
     }
   }
-  if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
-  SetSpatialReference(sr.Get());
-  if (next.IsEmpty()) {
-    SetEmpty();
-  } else {
-    next.m_flags |= marks;
-    m_curve = next;
-  }
+  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
   return *this;
 }
-
-HRESULT BezierCurve::Clone(IClone** copy) { return CloneSegment(*this, copy); }
 
 HRESULT BezierCurve::Assign(IClone* source) {
   return AssignOfType(*this, source, kovaGeometryBezier3Curve, IID_IGeometry);
 }
 
 HRESULT BezierCurve::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!other || !equal) return E_POINTER;
-  if (other == static_cast<IClone*>(this)) {
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }
-  *equal = VARIANT_FALSE;
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    ErrorRecordScope keep;
+  return CompareCurve(other, equal, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), m_curve.LengthControlPoints(0), false, Awareness());
     if (!IsSegmentEqualTol(other)) return S_FALSE;
     ComPtr<IGeometry> g;

@@ -13,7 +13,7 @@
 // crossings), BezierPending.cpp (what is not built yet).
 #pragma once
 
-#include "geometry/core/GeometryInterfaces.h"
+#include "geometry/segments/SegmentDeclarations.h"
 #include "geometry/segments/SegmentFaces.h"
 #include "kernel/BezierCurveImpl.h"
 #include "kernel/Vector.h"
@@ -47,103 +47,21 @@ class BezierCurve : public CurveSegment<BezierCurve>,
   BezierCurveImpl& Value() { return m_curve; }
   const BezierCurveImpl& Value() const { return m_curve; }
   ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+  // The stored ends (the first and last control points), and the Bezier curve's own
+  // interfaces in the curves' query.
+  const WKSPoint& From() const { return m_curve.m_controlPoints[0]; }
+  const WKSPoint& To() const { return m_curve.m_controlPoints[3]; }
+  using ClassInterfaces =
+      CurveInterfaces<vxPart<IBezierCurve2, IBezierCurve>, IConstructBezierCurve, IBezierCurveGEN>;
 
-  VX_DECLARE_GEOMETRY_OBJECT(BezierCurve)
-
-  // ---- IGeometry (BezierCurve.cpp; Project in BezierProjection.cpp) ----
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Segment::get_Dimension(dimension); }
-  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Segment::get_SpatialReference(sr); }
-  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Segment::putref_SpatialReference(sr); }
-  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
-  HRESULT SetEmpty() override;
-  HRESULT QueryEnvelope(IEnvelope* envelope) override;
-  HRESULT get_Envelope(IEnvelope** envelope) override { return Segment::get_Envelope(envelope); }
-  HRESULT Project(ISpatialReference* sr) override;
-  HRESULT SnapToSpatialReference() override;
-  HRESULT GeoNormalize() override;
-  HRESULT GeoNormalizeFromLongitude(double longitude) override;
-
-  // ---- ICurve, ICurve2, ICurve3 ----
-  // BezierCurve.cpp
-  HRESULT put_FromPoint(IPoint* from) override;
-  HRESULT put_ToPoint(IPoint* to) override;
-  HRESULT QueryFromPoint(IPoint* from) override;
-  HRESULT QueryToPoint(IPoint* to) override;
-  HRESULT ReverseOrientation() override;
-  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
-  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override;
-  // BezierCurveQueries.cpp
-  HRESULT get_Length(double* length) override;
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
-                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                       ILine* tangent) override;
-  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
-                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
-  // BezierSplit.cpp
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
-  // The segment base's
-  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
-  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                      ILine* normal) override {
-    return Segment::QueryNormal(extension, distance, asRatio, length, normal);
-  }
-
-  // ---- ISegment: the class's part ----
-  // BezierCurve.cpp
-  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
-  HRESULT QueryWKSFromPoint(WKSPoint* from) override;
-  HRESULT QueryWKSToPoint(WKSPoint* to) override;
-  // BezierCurveQueries.cpp
-  HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
-  HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) override;
-  // BezierTopology.cpp
-  HRESULT QueryAreaCorrection(double* area) override;
-  HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
-  // BezierCrossings.cpp
-  HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
-  HRESULT MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double from, double to, double tolerance,
-                              double* maxDistance, double* ratio, WKSPoint* farthest) override;
-  // BezierSplit.cpp
-  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
-  HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
-                            ISegment** pieces) override;
-  // BezierDensify.cpp
-  HRESULT Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
-  // BezierProjection.cpp
-  HRESULT GeographicShift(double splitLongitude) override;
-
-  // ---- ITopologicalSegment, ITopologicalSegment2 (BezierTopology.cpp) ----
-  HRESULT get_YAtX(WKSPoint* point, double* y) override;
-  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
-                       LONG* configuration) override;
-  HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) override;
-  HRESULT get_IsShort(VARIANT_BOOL* isShort) override;
-  HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) override;
-  HRESULT SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
-                            ITopologicalSegment2** parents) override;
-  // The order of this y-monotone curve against another segment; no interface carries it.
+  // Every family the curves declare alike (SegmentDeclarations.h): the identity, IGeometry,
+  // ICurve, ISegment, ITopologicalSegment2, the records, the nearest point, IClone and the
+  // class's part of ITransform2D.
+  VX_DECLARE_CURVE_SEGMENT(BezierCurve, CLSID_BezierCurve, kovaGeometryBezier3Curve)
+  VX_DECLARE_SEGMENT_ENDS
+  // The order of this y-monotone curve against another segment (BezierTopology.cpp); no
+  // interface carries it.
   virtual HRESULT CompareYMonotonicSegments(ISegment* other, short* noOrder, SegmentOrderEnum* order);
-
-  // ---- IKOVASegment2, IWkbSegment, IWin32Shape ----
-  // BezierRecords.cpp
-  HRESULT get_KOVASegmentSize(LONG* bytes) override;
-  HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
-                                BYTE* record, LONG* bytesRead) override;
-  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override;
-  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override;
-  HRESULT get_WkbSegmentSize(LONG* bytes) override;
-  HRESULT ImportFromWkbSegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBytes,
-                               BYTE* record, LONG* bytesRead) override;
-  HRESULT ExportToWkbSegment(LONG* bytes, BYTE* record) override;
-  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
-                             short flag, short* allocated) override;
-  LONG GetWin32ShapeSize() override;
-  // BezierDensify.cpp
-  HRESULT get_MaxDenseSegments(double tolerance, LONG* count) override;
 
   // ---- IBezierCurve, IBezierCurve2, IBezierCurveGEN ----
   // BezierCurve.cpp
@@ -166,24 +84,14 @@ class BezierCurve : public CurveSegment<BezierCurve>,
   // BezierCurveQueries.cpp
   HRESULT QueryInflectionPoint(IPoint* point) override;
 
-  // ---- IProximityOperator, IClone, ITransform2D ----
-  // BezierCurveQueries.cpp
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  // BezierCurve.cpp
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT Move(double dx, double dy) override;
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
-
-  // ---- The segment base's primary operations ----
-  // BezierCrossings.cpp
-  HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
-                                    double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
-  // BezierCurve.cpp
-  HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
-
  private:
+  // The control points keep their (now meaningless) values; the attribute values go, the
+  // awareness and the spatial reference stay.
+  void MakeEmpty() {
+    m_curve.m_flags = BezierCurveImpl::FlagEmpty;
+    SetAttributesEmpty();
+  }
+
   BezierCurveImpl m_curve;
 };
 

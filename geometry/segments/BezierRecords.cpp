@@ -69,14 +69,6 @@ HRESULT BezierCurve::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritte
   return S_OK;
 }
 
-// ---- IWkbSegment: Bezier curves have no well-known binary form ----------------------------------
-
-HRESULT BezierCurve::get_WkbSegmentSize(LONG*) { return E_NOTIMPL; }
-HRESULT BezierCurve::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) {
-  return E_NOTIMPL;
-}
-HRESULT BezierCurve::ExportToWkbSegment(LONG*, BYTE*) { return E_NOTIMPL; }
-
 // ---- Drawing record -----------------------------------------------------------------------------
 
 LONG BezierCurve::GetWin32ShapeSize() { return m_curve.IsEmpty() ? 0 : c_DrawingBytes; }

@@ -99,11 +99,8 @@ EllipticArc& EllipticArc::operator=(IClone* source) {
   if (!source || source == static_cast<IClone*>(this)) return *this;
   if (EllipticArc* own = g_OwnSegment<EllipticArc>(source)) return *this = *own;
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
 
   // Everything is read from the source before anything changes here.
   EllipticArcImpl next;
@@ -114,12 +111,7 @@ EllipticArc& EllipticArc::operator=(IClone* source) {
     to = Segment::NewPoint();
     ReadForeignArc(other.Get(), sr.Get(), from.Get(), to.Get(), next);
   }
-  if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());  // may allocate: before the value changes
-  SetSpatialReference(sr.Get());
-  if (next.IsEmpty())
-    SetEmpty();
-  else
-    m_arc = next;
+  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
   return *this;
 }
 
@@ -145,63 +137,17 @@ bool EllipticArc::ReadPoint(IPoint* point, WKSPoint& out) {
   return true;
 }
 
-// ---- COM identity ---------------------------------------------------------------------------
+// ---- ISegment's ends --------------------------------------------------------------------------
 
-HRESULT EllipticArc::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<
-      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
-      vxPart<ICurve3, ICurve, ICurve2>, IEllipticArc, IConstructEllipticArc, IWin32Shape, IWkbSegment,
-      IProximityOperator, IClone, ITransform2D, ISegmentZ, ISegmentM, ISegmentID, IAttributeAwareness,
-      IKOVASegmentImpl>(this, iid, out);
-  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
-}
-
-HRESULT EllipticArc::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = CLSID_EllipticArc;
-  return S_OK;
-}
-
-HRESULT EllipticArc::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
-  if (!from || !to) return E_POINTER;
-  *from = m_arc.m_from;
-  *to = m_arc.m_to;
-  return S_OK;
-}
-
-// ---- Geometry type and emptiness ------------------------------------------------------------
-
-HRESULT EllipticArc::get_GeometryType(kovaGeometryType* type) {
-  if (!type) return E_POINTER;
-  *type = kovaGeometryEllipticArc;
-  return S_OK;
-}
-
-HRESULT EllipticArc::get_IsEmpty(VARIANT_BOOL* empty) {
-  if (!empty) return E_POINTER;
-  *empty = m_arc.IsEmpty() ? VARIANT_TRUE : VARIANT_FALSE;
-  return m_arc.IsEmpty() ? S_OK : S_FALSE;
-}
-
-// Every state and cache goes; the stale fields stay, the attribute values go, the awareness
-// and the spatial reference stay.
-HRESULT EllipticArc::SetEmpty() {
-  m_arc.m_flags = EllipticArcFlags::Empty;
-  SetAttributesEmpty();
-  return S_OK;
+namespace {
+constexpr WKSPoint c_NoEnd{NumericConstants::TheNaN, NumericConstants::TheNaN};
 }
 
 HRESULT EllipticArc::QueryWKSFromPoint(WKSPoint* from) {
-  if (!from) return E_POINTER;
-  *from = m_arc.IsEmpty() ? WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN} : m_arc.m_from;
-  return S_OK;
+  return AnswerValue(from, m_arc.IsEmpty() ? c_NoEnd : m_arc.m_from);
 }
 
-HRESULT EllipticArc::QueryWKSToPoint(WKSPoint* to) {
-  if (!to) return E_POINTER;
-  *to = m_arc.IsEmpty() ? WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN} : m_arc.m_to;
-  return S_OK;
-}
+HRESULT EllipticArc::QueryWKSToPoint(WKSPoint* to) { return AnswerValue(to, m_arc.IsEmpty() ? c_NoEnd : m_arc.m_to); }
 
 // ---- End points ---------------------------------------------------------------------------
 
@@ -291,8 +237,6 @@ HRESULT EllipticArc::ReverseOrientation() {
 
 // ---- Cloning, assignment and equality -------------------------------------------------------
 
-HRESULT EllipticArc::Clone(IClone** copy) { return CloneSegment(*this, copy); }
-
 HRESULT EllipticArc::Assign(IClone* source) {
   if (!source) return E_POINTER;
   if (source == static_cast<IClone*>(this)) return S_OK;
@@ -306,14 +250,7 @@ HRESULT EllipticArc::Assign(IClone* source) {
 // The defining data compared under the XY tolerance, never the caches: what either arc was
 // asked since it was copied does not matter.
 HRESULT EllipticArc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!other || !equal) return E_POINTER;
-  *equal = VARIANT_FALSE;
-  if (other == static_cast<IClone*>(this)) {
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }
-  return vxGuard(this, IID_IClone, [&]() -> HRESULT {
-    ErrorRecordScope keep;
+  return CompareCurve(other, equal, [&]() -> HRESULT {
     ComPtr<IEllipticArc> arc;
     if (FAILED(arc.QueryFrom(other))) return S_FALSE;
     ToleranceScope scope(SpatialReference(), ScopeExtent(), false, Awareness());
@@ -335,10 +272,5 @@ HRESULT EllipticArc::IsEqual(IClone* other, VARIANT_BOOL* equal) {
     return S_OK;
   });
 }
-
-// Longitude normalization of a single curved segment is not offered: a polycurve normalizes
-// its parts.
-HRESULT EllipticArc::GeoNormalize() { return E_NOTIMPL; }
-HRESULT EllipticArc::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
 
 }  // namespace KOVA

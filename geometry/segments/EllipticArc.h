@@ -14,7 +14,7 @@
 // shift, projection), EllipticArcPending.cpp (what is not built yet).
 #pragma once
 
-#include "geometry/core/GeometryInterfaces.h"
+#include "geometry/segments/SegmentDeclarations.h"
 #include "geometry/segments/SegmentFaces.h"
 #include "kernel/EllipticArcImpl.h"
 #include "kernel/Vector.h"
@@ -65,6 +65,10 @@ class EllipticArc : public CurveSegment<EllipticArc>,
   EllipticArcImpl& Value() { return m_arc; }
   const EllipticArcImpl& Value() const { return m_arc; }
   ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+  // The stored ends, and the elliptic arc's own interfaces in the curves' query.
+  const WKSPoint& From() const { return m_arc.m_from; }
+  const WKSPoint& To() const { return m_arc.m_to; }
+  using ClassInterfaces = CurveInterfaces<IEllipticArc, IConstructEllipticArc>;
   // The extent of the arc's tolerance scope: twice the semi-major axis, the axes refreshed
   // (0 for an empty arc).
   double ScopeExtent() const {
@@ -80,101 +84,13 @@ class EllipticArc : public CurveSegment<EllipticArc>,
   // or when no record of this arc reads back as itself.
   HRESULT ExportRecordBetween(const WKSPoint& from, const WKSPoint& to, BYTE* record, LONG* bytesWritten);
 
-  VX_DECLARE_GEOMETRY_OBJECT(EllipticArc)
-
-  // ---- IGeometry ----
-  // EllipticArc.cpp
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Segment::get_Dimension(dimension); }
-  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Segment::get_SpatialReference(sr); }
-  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Segment::putref_SpatialReference(sr); }
-  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
-  HRESULT SetEmpty() override;
-  // EllipticArcQueries.cpp
-  HRESULT QueryEnvelope(IEnvelope* envelope) override;
-  HRESULT get_Envelope(IEnvelope** envelope) override { return Segment::get_Envelope(envelope); }
-  // EllipticArcTransform.cpp
-  HRESULT Project(ISpatialReference* sr) override;
-  HRESULT SnapToSpatialReference() override;
-  // EllipticArc.cpp
-  HRESULT GeoNormalize() override;
-  HRESULT GeoNormalizeFromLongitude(double longitude) override;
-
-  // ---- ICurve, ICurve2, ICurve3 ----
-  // EllipticArc.cpp
-  HRESULT put_FromPoint(IPoint* from) override;
-  HRESULT put_ToPoint(IPoint* to) override;
-  HRESULT QueryFromPoint(IPoint* from) override;
-  HRESULT QueryToPoint(IPoint* to) override;
-  HRESULT ReverseOrientation() override;
-  HRESULT PutCoordsEx(IPoint* from, IPoint* to) override;
-  // EllipticArcQueries.cpp
-  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
-  HRESULT get_Length(double* length) override;
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
-                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                       ILine* tangent) override;
-  HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
-                                  VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) override;
-  // EllipticArcSplit.cpp
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
-  // The segment base's
-  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
-  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                      ILine* normal) override {
-    return Segment::QueryNormal(extension, distance, asRatio, length, normal);
-  }
-
-  // ---- ISegment: the class's part ----
-  // EllipticArc.cpp
+  // Every family the curves declare alike (SegmentDeclarations.h): the identity, IGeometry,
+  // ICurve, ISegment, ITopologicalSegment2, the records, the nearest point, IClone and the
+  // class's part of ITransform2D.
+  VX_DECLARE_CURVE_SEGMENT(EllipticArc, CLSID_EllipticArc, kovaGeometryEllipticArc)
+  // ISegment's ends of an empty arc are NaN, not the stale stored ones (EllipticArc.cpp).
   HRESULT QueryWKSFromPoint(WKSPoint* from) override;
   HRESULT QueryWKSToPoint(WKSPoint* to) override;
-  // EllipticArcQueries.cpp
-  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
-  HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
-  HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) override;
-  HRESULT QueryAreaCorrection(double* area) override;
-  HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
-  HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
-  HRESULT MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double from, double to, double tolerance,
-                              double* maxDistance, double* ratio, WKSPoint* farthest) override;
-  // EllipticArcSplit.cpp
-  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
-  HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
-                            ISegment** pieces) override;
-  HRESULT Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
-  // EllipticArcTransform.cpp
-  HRESULT GeographicShift(double splitLongitude) override;
-
-  // ---- ITopologicalSegment, ITopologicalSegment2 ----
-  // EllipticArcQueries.cpp
-  HRESULT get_YAtX(WKSPoint* point, double* y) override;
-  HRESULT get_IsShort(VARIANT_BOOL* isShort) override;
-  HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) override;
-  // EllipticArcSplit.cpp
-  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
-                       LONG* configuration) override;
-  HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) override;
-  HRESULT SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
-                            ITopologicalSegment2** parents) override;
-
-  // ---- IKOVASegment2, IWkbSegment, IWin32Shape (EllipticArcRecords.cpp) ----
-  HRESULT get_KOVASegmentSize(LONG* bytes) override;
-  HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
-                                BYTE* record, LONG* bytesRead) override;
-  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten) override;
-  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten) override;
-  HRESULT get_WkbSegmentSize(LONG* bytes) override;
-  HRESULT ImportFromWkbSegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBytes,
-                               BYTE* record, LONG* bytesRead) override;
-  HRESULT ExportToWkbSegment(LONG* bytes, BYTE* record) override;
-  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer,
-                             short flag, short* allocated) override;
-  LONG GetWin32ShapeSize() override;
-  HRESULT get_MaxDenseSegments(double tolerance, LONG* count) override;
 
   // ---- IEllipticArc (EllipticArcAccessors.cpp) ----
   HRESULT QueryCoords(VARIANT_BOOL ellipseStd, IPoint* center, IPoint* from, IPoint* to, double* rotation,
@@ -226,25 +142,13 @@ class EllipticArc : public CurveSegment<EllipticArc>,
   void PopulateReconstructionArray(WKSPoint* points, bool& closed) const;
   HRESULT Reconstruct5Points(bool closed, WKSPoint* points);
 
-  // ---- IProximityOperator, IClone, ITransform2D ----
-  // EllipticArcQueries.cpp
-  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
-  // EllipticArc.cpp
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT Move(double dx, double dy) override;
-  // EllipticArcTransform.cpp
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
-
-  // ---- The segment base's primary operations ----
-  // EllipticArcQueries.cpp
-  HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
-                                    double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
-  // EllipticArc.cpp
-  HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
-
  private:
+  // Every state and cache goes; the stale fields stay, the attribute values go, the awareness
+  // and the spatial reference stay.
+  void MakeEmpty() {
+    m_arc.m_flags = EllipticArcFlags::Empty;
+    SetAttributesEmpty();
+  }
   HRESULT EmptyError(REFIID iid) { return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, iid); }
   HRESULT NotFiniteError(REFIID iid) { return Error(E_INVALIDARG, c_msgNotFinite, 0, iid); }
   // The larger side of the points' box: the extent of a scope for them (0 for none).

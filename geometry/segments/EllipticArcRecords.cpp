@@ -168,14 +168,6 @@ HRESULT EllipticArc::get_MaxDenseSegments(double maxDeviation, LONG* count) {
   return S_OK;
 }
 
-// ---- IWkbSegment: elliptic arcs have no well-known binary form ----------------------------------
-
-HRESULT EllipticArc::get_WkbSegmentSize(LONG*) { return E_NOTIMPL; }
-HRESULT EllipticArc::ImportFromWkbSegment(WKSPoint*, WKSPoint*, double*, double*, LONG*, LONG, BYTE*, LONG*) {
-  return E_NOTIMPL;
-}
-HRESULT EllipticArc::ExportToWkbSegment(LONG*, BYTE*) { return E_NOTIMPL; }
-
 // ---- Drawing record -----------------------------------------------------------------------------
 
 LONG EllipticArc::GetWin32ShapeSize() { return c_AnnouncedDrawingBytes; }

@@ -27,8 +27,6 @@ const double c_NaN = NumericConstants::TheNaN;
 
 const WKSPoint c_EmptyPoint{c_NaN, c_NaN};
 
-VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
-
 
 // The thread's XY tolerance, 0 when none is in force: no tolerance means exact comparison.
 double ToleranceOrZero() {
@@ -86,11 +84,8 @@ Line& Line::operator=(const Line& other) {
 
 Line& Line::operator=(IClone* source) {
   ErrorRecordScope keep;
-  ComPtr<IGeometry> g;
   ComPtr<ISpatialReference> sr;
-  if (source && SUCCEEDED(g.QueryFrom(source))) g->get_SpatialReference(sr.Address());
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (g) g->get_IsEmpty(&empty);
+  const bool empty = ReadAssignedGeometry(source, sr);
   ComPtr<ILine> other;
   ComPtr<IPoint> from, to;
   if (!empty && SUCCEEDED(other.QueryFrom(source))) {
@@ -318,37 +313,7 @@ HRESULT Line::InternalQueryInterface(REFIID iid, void** out) {
   return Unknown::InternalQueryInterface(iid, out);
 }
 
-HRESULT Line::QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) {
-  if (!from || !to) return E_POINTER;
-  *from = m_from;
-  *to = m_to;
-  return S_OK;
-}
-
-HRESULT Line::GetCLSID(CLSID* out) {
-  if (!out) return E_POINTER;
-  *out = CLSID_Line;
-  return S_OK;
-}
-
 // ---- IGeometry ----------------------------------------------------------------------------------
-
-HRESULT Line::get_GeometryType(kovaGeometryType* type) {
-  if (!type) return E_POINTER;
-  *type = kovaGeometryLine;
-  return S_OK;
-}
-
-HRESULT Line::get_IsEmpty(VARIANT_BOOL* empty) {
-  if (!empty) return E_POINTER;
-  *empty = Bool(IsEmptyLine());
-  return IsEmptyLine() ? S_OK : S_FALSE;
-}
-
-HRESULT Line::SetEmpty() {
-  MakeEmpty();
-  return S_OK;
-}
 
 HRESULT Line::QueryEnvelope(IEnvelope* envelope) {
   if (!envelope) return E_POINTER;
@@ -384,9 +349,6 @@ HRESULT Line::SnapToSpatialReference() {
     return Error(VX_E_SNAP_REFUSED, c_msgSnapRefused, 0, IID_IGeometry);
   return S_OK;
 }
-
-HRESULT Line::GeoNormalize() { return E_NOTIMPL; }
-HRESULT Line::GeoNormalizeFromLongitude(double) { return E_NOTIMPL; }
 
 // ---- End points -----------------------------------------------------------------------------
 
@@ -451,18 +413,6 @@ HRESULT Line::QueryCoords(IPoint* from, IPoint* to) {
   return S_OK;
 }
 
-HRESULT Line::QueryWKSFromPoint(WKSPoint* from) {
-  if (!from) return E_POINTER;
-  *from = m_from;
-  return S_OK;
-}
-
-HRESULT Line::QueryWKSToPoint(WKSPoint* to) {
-  if (!to) return E_POINTER;
-  *to = m_to;
-  return S_OK;
-}
-
 HRESULT Line::PutWKSCoords(WKSPoint* from, WKSPoint* to) {
   if (!from || !to) return E_POINTER;
   static_cast<IAttributeAwareness*>(this)->ClearAttributesAndAwareness();
@@ -521,8 +471,6 @@ HRESULT Line::Transform(kovaTransformDirection direction, ITransformation* trans
 }
 
 // ---- Copy and comparison ------------------------------------------------------------------------
-
-HRESULT Line::Clone(IClone** copy) { return CloneSegment(*this, copy); }
 
 HRESULT Line::Assign(IClone* source) { return AssignOfType(*this, source, kovaGeometryLine, IID_IGeometry); }
 

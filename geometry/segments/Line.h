@@ -14,8 +14,8 @@
 #include <new>
 
 #include "framework/NumericConstants.h"
-#include "geometry/core/GeometryInterfaces.h"
 #include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentDeclarations.h"
 #include "obcore/obheapalloc.h"
 #include "vexa/segments.h"
 
@@ -65,66 +65,23 @@ class Line : public Segment, public ILine2 {
   static void operator delete(void* p) noexcept { ObHeapFree(Heap(), p); }
   static void operator delete(void* p, const std::nothrow_t&) noexcept { ObHeapFree(Heap(), p); }
 
-  VX_DECLARE_GEOMETRY_OBJECT(Line)
-
-  // IGeometry
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override { return Segment::get_Dimension(dimension); }
-  HRESULT get_SpatialReference(ISpatialReference** sr) override { return Segment::get_SpatialReference(sr); }
-  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return Segment::putref_SpatialReference(sr); }
-  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
-  HRESULT SetEmpty() override;
-  HRESULT QueryEnvelope(IEnvelope* envelope) override;
-  HRESULT get_Envelope(IEnvelope** envelope) override { return Segment::get_Envelope(envelope); }
-  HRESULT Project(ISpatialReference* sr) override;
-  HRESULT SnapToSpatialReference() override;
-  HRESULT GeoNormalize() override;
-  HRESULT GeoNormalizeFromLongitude(double longitude) override;
-
-  // ICurve
-  HRESULT get_Length(double* length) override;
-  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }
-  HRESULT put_FromPoint(IPoint* from) override;
-  HRESULT QueryFromPoint(IPoint* from) override;
-  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }
-  HRESULT put_ToPoint(IPoint* to) override;
-  HRESULT QueryToPoint(IPoint* to) override;
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
-                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                       ILine* tangent) override;
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                      ILine* normal) override {
-    return Segment::QueryNormal(extension, distance, asRatio, length, normal);
-  }
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
-  HRESULT ReverseOrientation() override;
-  HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
+  // The identity, IGeometry, ICurve, ISegment and ITopologicalSegment2 as every segment declares
+  // them (SegmentDeclarations.h).
+  VX_DECLARE_SEGMENT_OBJECT(Line, CLSID_Line, kovaGeometryLine)
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  VX_DECLARE_SEGMENT_IGEOMETRY
+  VX_DECLARE_SEGMENT_ICURVE
+  VX_DECLARE_SEGMENT_ISEGMENT
+  VX_DECLARE_SEGMENT_STORED_ENDS
+  VX_DECLARE_SEGMENT_ENDS
+  VX_DECLARE_SEGMENT_ITOPOLOGICALSEGMENT2
   // ICurve2, ICurve3: the line's part of its tear-offs (LineFaces, Line.cpp).
   HRESULT PutCoordsEx(IPoint* from, IPoint* to) { return PutCoords(from, to); }
   HRESULT QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
                                   VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points);
-
-  // ISegment: the class's part.
-  HRESULT QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) override;
-  HRESULT QueryAreaCorrection(double* area) override;
-  HRESULT QueryCentroidCorrection(double* x, double* y, double* area) override;
-  HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
-  HRESULT HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBoundary, LONG* count) override;
-  // Its body for the line between from and to, which need not be an object: *count 0 or 1, and
-  // whether the point lies on the line within the tolerance in force.
+  // HorizontalIntersectionCount's body for the line between from and to, which need not be an
+  // object: *count 0 or 1, and whether the point lies on the line within the tolerance in force.
   static bool HorizontalCrossing(const WKSPoint& from, const WKSPoint& to, const WKSPoint& point, LONG* count);
-  HRESULT SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) override;
-  HRESULT SplitDivideLength(double offset, double length, VARIANT_BOOL asRatio, LONG* count,
-                            ISegment** pieces) override;
-  HRESULT Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) override;
-  HRESULT MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double from, double to, double tolerance,
-                              double* maxDistance, double* ratio, WKSPoint* farthest) override;
-  HRESULT ConvertDistanceMeasureToRatio(double measure, double* ratio) override;
-  HRESULT QueryWKSFromPoint(WKSPoint* from) override;
-  HRESULT QueryWKSToPoint(WKSPoint* to) override;
-  HRESULT GeographicShift(double splitLongitude) override;  // LineGeographic.cpp
 
   // ---- LineGeographic.cpp: geodesic densification ----
   // Replaces the line, in a geographic system, by lines along the geodesic between its ends on
@@ -138,43 +95,24 @@ class Line : public Segment, public ILine2 {
                        ILine*** lines);
   // ---- end LineGeographic.cpp ----
 
-  // ITopologicalSegment, ITopologicalSegment2
-  HRESULT get_YAtX(WKSPoint* point, double* y) override;
-  HRESULT BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
-                       LONG* configuration) override;
-  HRESULT SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed) override;
-  HRESULT get_IsShort(VARIANT_BOOL* isShort) override;
-  HRESULT get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) override;
-  HRESULT SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIANT_BOOL* reversed,
-                            ITopologicalSegment2** parents) override;
-
   // ILine, ILine2
   HRESULT PutCoords(IPoint* from, IPoint* to) override;
   HRESULT QueryCoords(IPoint* from, IPoint* to) override;
   HRESULT get_Angle(double* angle) override;
   HRESULT PutWKSCoords(WKSPoint* from, WKSPoint* to) override;
   HRESULT QueryWKSCoords(WKSPoint* from, WKSPoint* to) override;
-  HRESULT QueryStoredEndPoints(WKSPoint* from, WKSPoint* to) override;
 
   // The line's part of its tear-offs (LineFaces, Line.cpp). IKOVASegment2:
-  HRESULT get_KOVASegmentSize(LONG* bytes);
-  HRESULT get_MaxDenseSegments(double tolerance, LONG* count);
-  HRESULT ImportFromKOVASegment(WKSPoint* from, WKSPoint* to, double* zs, double* ms, LONG* ids, LONG maxBodyBytes,
-                                BYTE* record, LONG* bytesRead);
-  HRESULT ExportToKOVASegment(BYTE* record, LONG* bytesWritten);
-  HRESULT ExportToKOVASegment2(short option, BYTE* record, LONG* bytesWritten);
+  VX_DECLARE_SEGMENT_IKOVASEGMENT2()
 
   // IConstructLine
   HRESULT ConstructAngleBisector(IPoint* from, IPoint* through, IPoint* to, double length,
                                  VARIANT_BOOL useAcuteAngle);
   HRESULT ConstructExtended(ILine* source, kovaSegmentExtension extension);
 
-  // IClone, ITransform2D
-  HRESULT Clone(IClone** copy) override;
-  HRESULT Assign(IClone* source) override;
-  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
-  HRESULT Move(double dx, double dy) override;
-  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+  // IClone, ITransform2D, the segment base's primary envelope crossing
+  VX_DECLARE_SEGMENT_ICLONE
+  VX_DECLARE_SEGMENT_TRANSFORM
 
   // IProximityOperator: what the segment base does not do.
   HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest);
@@ -197,9 +135,7 @@ class Line : public Segment, public ILine2 {
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest);
   HRESULT ReturnDistance3D(IGeometry* other, double* distance);
 
-  // The segment base's primary operations.
-  HRESULT BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL option, double* alongSegment,
-                                    double* alongBoundary, LONG* count, LONG* relation, VARIANT_BOOL flag) override;
+  // The segment base's size of a drawing record: a line has none.
   LONG GetWin32ShapeSize() override { return 0; }
   // The last release of a line that holds neither attributes nor a spatial reference and never
   // made its tear-offs gives its block back without running the destructors, which would only
@@ -219,6 +155,7 @@ class Line : public Segment, public ILine2 {
 
   // Empty exactly when the from point's X is NaN.
   bool IsEmptyLine() const { return m_from.X != m_from.X; }
+  bool IsEmptySegment() const { return IsEmptyLine(); }
   ILine* AsLine() { return static_cast<ILine2*>(this); }
   ILine2* AsLine2() { return static_cast<ILine2*>(this); }
   ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }

@@ -264,6 +264,15 @@ HRESULT Segment::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* s
   return g_SegmentBreakOverlap(static_cast<ITopologicalSegment2*>(this), other, source, pieces, configuration);
 }
 
+bool Segment::ReadAssignedGeometry(IClone* source, ComPtr<ISpatialReference>& sr) {
+  ComPtr<IGeometry> g;
+  if (!source || FAILED(g.QueryFrom(source))) return true;
+  g->get_SpatialReference(sr.Address());
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  g->get_IsEmpty(&empty);
+  return empty != VARIANT_FALSE;
+}
+
 // ---- Output geometries -------------------------------------------------------------------
 
 void Segment::CleanGeometry(IGeometry* output) const {

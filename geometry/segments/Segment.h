@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "framework/TearOff.h"
 #include "framework/Unknown.h"
@@ -158,6 +159,26 @@ class Segment : public Unknown,
 
   // ---- For the classes and the library's own code ----------------------------------------
 
+  // The plain answers of the classes' accessors (SegmentDeclarations.h): a value into the
+  // caller's memory; the stored ends; emptiness, S_OK when empty.
+  template <class V>
+  static HRESULT AnswerValue(V* out, const std::type_identity_t<V>& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+  static HRESULT AnswerEnds(WKSPoint* from, WKSPoint* to, const WKSPoint& storedFrom, const WKSPoint& storedTo) {
+    if (!from || !to) return E_POINTER;
+    *from = storedFrom;
+    *to = storedTo;
+    return S_OK;
+  }
+  static HRESULT AnswerEmpty(VARIANT_BOOL* empty, bool isEmpty) {
+    if (!empty) return E_POINTER;
+    *empty = isEmpty ? VARIANT_TRUE : VARIANT_FALSE;
+    return isEmpty ? S_OK : S_FALSE;
+  }
+
   const SegmentAttributes* Attributes() const { return m_attributes; }
   // Whether the segment made its tear-off block (for tests and the line's last release).
   bool HasTearOffs() const { return m_tearOffs.Made(); }
@@ -220,6 +241,26 @@ class Segment : public Unknown,
   }
   template <class T>
   static HRESULT AssignOfType(T& self, IClone* source, kovaGeometryType type, REFIID wrongTypeIid);
+  // IClone::IsEqual of a curve: the pointers checked, the curve itself equal at once, else
+  // *equal false and compare() under the guard, the thread's record kept aside; compare sets
+  // *equal where it finds the two equal.
+  template <class Compare>
+  HRESULT CompareCurve(IClone* other, VARIANT_BOOL* equal, Compare compare) {
+    if (!other || !equal) return E_POINTER;
+    if (other == static_cast<IClone*>(this)) {
+      *equal = VARIANT_TRUE;
+      return S_OK;
+    }
+    *equal = VARIANT_FALSE;
+    return vxGuard(this, IID_IClone, [&]() -> HRESULT {
+      ErrorRecordScope keep;
+      return compare();
+    });
+  }
+  // What the classes' assignment from any geometry of their type reads first, under the caller's
+  // ErrorRecordScope: the source's spatial reference into sr, and whether it is empty. A source
+  // that is no geometry reads as empty, without a spatial reference.
+  static bool ReadAssignedGeometry(IClone* source, ComPtr<ISpatialReference>& sr);
 
   // The curve record's type word, read from the start of the reader (whose room is given from
   // that word): VX_E_BAD_VALUE when the room holds no type word, VX_E_WRONG_TYPE when the word names

@@ -60,6 +60,11 @@ class ProximityFace : public IProximityOperator {
   Segment* Base() { return Host::OwnerOf(this); }
 };
 
+// The interfaces only one curve class has, in the order its query asks for them among the
+// curves' own (T::ClassInterfaces).
+template <class... I>
+struct CurveInterfaces {};
+
 // The segment base of a curve class T with the faces a curve holds as bases of its own: each
 // curve writes its curve record (IKOVASegment2) and its nearest point itself. The base's methods
 // are named here once, so that calls on a curve find them and not the faces'.
@@ -89,7 +94,32 @@ class CurveSegment : public Segment,
   using Segment::SetMs;
   using Segment::SetZs;
 
+  // Every curve's query: the interfaces all curves answer, T's own among them, then the object
+  // base's.
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    return QueryCurve(typename T::ClassInterfaces{}, iid, out);
+  }
+
  protected:
+  // The emptiness the shared declarations read (SegmentDeclarations.h): the value's.
+  bool IsEmptySegment() const { return static_cast<const T*>(this)->Value().IsEmpty(); }
+  // The end of an assignment that read its source aside into next, with the source's ends and
+  // spatial reference: the end attributes first (they may allocate, and nothing has changed
+  // yet), the spatial reference, then the value, or empty.
+  template <class Value>
+  void TakeAssigned(const Value& next, IPoint* from, IPoint* to, ISpatialReference* sr) {
+    if (!next.IsEmpty()) PutEndPointAttributes(from, to);
+    SetSpatialReference(sr);
+    T* self = static_cast<T*>(this);
+    if (next.IsEmpty())
+      self->SetEmpty();
+    else
+      self->Value() = next;
+  }
+
+ private:
+  template <class... I>
+  HRESULT QueryCurve(CurveInterfaces<I...>, REFIID iid, void** out);
   // The end of the class's query: the object base's interfaces, as tear-offs that answer one
   // pointer each for the curve's life.
   HRESULT QueryObjectBase(REFIID iid, void** out);
@@ -104,6 +134,16 @@ class CurveObjectFaces final : public TearOffBlock<CurveObjectFaces<T>, T>,
   using TearOffBlock<CurveObjectFaces<T>, T>::TearOffBlock;
   VX_TEAROFF_IUNKNOWN
 };
+
+template <class T>
+template <class... I>
+HRESULT CurveSegment<T>::QueryCurve(CurveInterfaces<I...>, REFIID iid, void** out) {
+  HRESULT hr = vxQueryInterfaces<
+      vxPart<ITopologicalSegment2, IGeometry, ITopologicalSegment, ISegment>, vxPart<IKOVASegment2, IKOVASegment>,
+      IWin32Shape, I..., vxPart<ICurve3, ICurve, ICurve2>, IAttributeAwareness, ITransform2D, IProximityOperator,
+      IClone, ISegmentM, ISegmentZ, ISegmentID, IWkbSegment, IKOVASegmentImpl>(static_cast<T*>(this), iid, out);
+  return hr == S_FALSE ? QueryObjectBase(iid, out) : hr;
+}
 
 template <class T>
 HRESULT CurveSegment<T>::QueryObjectBase(REFIID iid, void** out) {
