@@ -15,6 +15,7 @@
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
 
+
 namespace {
 
 class SegmentIdentityClient : public heldsegments::HeldSegmentsClient<ISegmentCollection> {

@@ -13,6 +13,8 @@
 #include "support/FitInputs.h"
 #include "support/ObjectCounts.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using namespace editsplit;

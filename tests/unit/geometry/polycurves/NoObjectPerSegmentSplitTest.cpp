@@ -18,6 +18,8 @@
 #include "PathCoreFixture.h"
 #include "SameAnswerFixture.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 constexpr int c_SplitVertices = 100000;

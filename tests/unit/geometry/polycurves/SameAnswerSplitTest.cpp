@@ -14,6 +14,8 @@
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/segments/Line.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using editsplit::Poly;

@@ -16,6 +16,10 @@
 #include "support/FakeSpatialReference.h"
 #include "unit/geometry/segments/FakeSegment.h"
 
+using KOVA::NumericConstants;
+
+using KOVA::ComPtr;
+
 namespace {
 
 using KOVA::PathBase;
