@@ -17,6 +17,8 @@
 #include "support/PolyShapeBytes.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 constexpr LONG c_GeoVertices = 100000;

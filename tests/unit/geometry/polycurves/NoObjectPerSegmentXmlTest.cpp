@@ -16,6 +16,8 @@
 #include "vexa/arrays.h"
 #include "xml/GeometryXmlTypes.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 constexpr LONG c_XmlVertices = 100000;

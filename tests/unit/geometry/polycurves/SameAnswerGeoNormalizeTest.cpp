@@ -19,6 +19,8 @@
 #include "support/PolyShapeBytes.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
+using KOVA::ComPtr;
+
 namespace {
 
 using polyshape::Form;

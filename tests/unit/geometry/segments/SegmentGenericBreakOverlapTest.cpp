@@ -21,7 +21,7 @@ using segtest::EndValues;
 using segtest::FakeSegment;
 using segtest::MakeSegment;
 
-constexpr double kNone = kernel_test::kNone;
+using kernel_test::kNone;
 constexpr LONG kUnset = -7;
 
 struct Span {

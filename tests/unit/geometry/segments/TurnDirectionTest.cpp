@@ -19,7 +19,7 @@ using segtest::FakeSegment;
 using segtest::MakeSegment;
 
 constexpr LONG kUntouched = -99;
-constexpr double kNone = kernel_test::kNone;
+using kernel_test::kNone;
 
 class SegmentTurnDirection : public kernel_test::KernelTest {
  protected:
