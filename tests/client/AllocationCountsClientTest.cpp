@@ -14,7 +14,7 @@
 
 namespace {
 
-using vxfault::CountAllocations;
+using vxtest::CountAllocations;
 
 class AllocationCounts : public VexaClient {
  protected:
@@ -97,9 +97,9 @@ TEST_F(AllocationCounts, CountsWhatFaultInjectionCanFail) {
     ComPtr<IPolycurve> edit;
     bool failed = false;
     {
-      vxfault::FailAllocation fail(static_cast<long>(k));
+      vxtest::FailAllocation fail(static_cast<long>(k));
       shape->QueryInterface(IID_IPolycurve, edit.VoidAddress());
-      failed = vxfault::FailAllocation::Happened();
+      failed = vxtest::FailAllocation::Happened();
     }
     EXPECT_EQ(failed, k < counted);
   }

@@ -35,7 +35,7 @@ class AllocationFault : public VexaClient {
   };
 
   static void EveryAllocationFails(const Case& c) {
-    vxfault::EveryAllocationFails(
+    vxtest::EveryAllocationFails(
         c.name, c.make, [&c](const ComPtr<IUnknown>& t) { return c.state(t.Get()); },
         [&c](const ComPtr<IUnknown>& t) { return c.op(t.Get()); }, [] { return TakeErrorText(); });
   }
@@ -427,9 +427,9 @@ TEST_F(AllocationFault, LineTearOffsMadeOnQueryOrNotAtAll) {
     void* face = reinterpret_cast<void*>(1);
     HRESULT hr;
     {
-      vxfault::FailAllocation fail(0);
+      vxtest::FailAllocation fail(0);
       hr = line->QueryInterface(*iid, &face);
-      EXPECT_TRUE(vxfault::FailAllocation::Happened());
+      EXPECT_TRUE(vxtest::FailAllocation::Happened());
     }
     EXPECT_EQ(hr, E_OUTOFMEMORY);
     EXPECT_EQ(face, nullptr);
@@ -527,16 +527,16 @@ TEST_F(AllocationFaultWithSystems, PolycurvesProjectedOrLeftAsTheyWere) {
 // and leaves the polygon in shape mode as it was. It never answers that the class lacks the
 // interface.
 TEST_F(AllocationFault, PolygonSwitchedToItsPartsByAnInterfaceRequest) {
-  polyshape::Form f;
-  f.type = 51 | polyshape::kCurves;
+  vxtest::Form f;
+  f.type = 51 | vxtest::kCurves;
   f.box[2] = f.box[3] = 10;
   f.parts = {0};
   f.xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0};
   f.curves = true;
   const double upperHalf[5] = {5, 10, 0, 5, 0.5};
-  polyshape::AddEllipticArc(f, 1, upperHalf, 0x1000);
-  polyshape::AddBezier(f, 2, 12, 8, 12, 2);
-  const std::vector<unsigned char> bytes = polyshape::Build(f);
+  vxtest::AddEllipticArc(f, 1, upperHalf, 0x1000);
+  vxtest::AddBezier(f, 2, 12, 8, 12, 2);
+  const std::vector<unsigned char> bytes = vxtest::Build(f);
   auto polygon = [&] {
     ComPtr<IKOVAShape2> s = New<IKOVAShape2>(CLSID_Polygon);
     std::vector<unsigned char> copy = bytes;
@@ -621,9 +621,9 @@ TEST_F(AllocationFault, SafeArrayRedimTakesEffectOrKeepsEveryElement) {
       HRESULT hr;
       bool failed;
       {
-        vxfault::FailAllocation fail(k);
+        vxtest::FailAllocation fail(k);
         hr = SafeArrayRedim(a, &bound);
-        failed = vxfault::FailAllocation::Happened();
+        failed = vxtest::FailAllocation::Happened();
       }
       LONG upper = 0;
       ASSERT_EQ(SafeArrayGetUBound(a, 1, &upper), S_OK);

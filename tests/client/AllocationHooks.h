@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vxfault {
+namespace vxtest {
 
 inline thread_local long t_allocationsLeft = -1;  // negative: no failure planned
 inline thread_local bool t_failed = false;
@@ -82,4 +82,4 @@ class CountAllocations {
   AllocationTally m_start;
 };
 
-}  // namespace vxfault
+}  // namespace vxtest

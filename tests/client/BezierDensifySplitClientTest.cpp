@@ -19,7 +19,7 @@ namespace {
 
 const double c_NaN = std::nan("");
 
-class BezierDensifySplitClient : public heldsegments::SegmentEndsClient {
+class BezierDensifySplitClient : public vxtest::SegmentEndsClient {
  protected:
   ComPtr<ISegment> CurveOf(std::initializer_list<WKSPoint> points) {
     WKSPoint p[4];

@@ -16,7 +16,7 @@
 
 namespace {
 
-using point_transform_proj::ProjOp;
+using vxtest::client::ProjOp;
 
 class DefaultTransformationClient : public VexaClient {
  protected:

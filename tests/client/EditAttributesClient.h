@@ -15,24 +15,24 @@
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
 
-namespace editclient {
+namespace vxtest::client {
 
-using attrvertices::AlongX;
-using attrvertices::kNaN;
-using attrvertices::Ms;
-using attrvertices::SameValues;
-using CV = attrvertices::Vertex;
-using CPart = attrvertices::Part;
+using vxtest::AlongX;
+using vxtest::kNaN;
+using vxtest::Ms;
+using vxtest::SameValues;
+using CV = vxtest::Vertex;
+using CPart = vxtest::Part;
 
 class EditAttributesClient : public VexaClient {
  protected:
   // The geometry (as IUnknown) in shape mode; awareness is what the buffer's type says.
   ComPtr<IUnknown> Make(bool polygon, const std::vector<CPart>& parts, LONG awareness) {
-    polyshape::Form f;
+    vxtest::Form f;
     const bool z = awareness & kovaAttrZ, m = awareness & kovaAttrM, ids = awareness & kovaAttrPointID;
     // The general types carry a curve section, here an empty one.
-    f.type = (polygon ? 51u : 50u) | polyshape::kCurves | (z ? polyshape::kZ : 0u) | (m ? polyshape::kM : 0u) |
-             (ids ? polyshape::kIDs : 0u);
+    f.type = (polygon ? 51u : 50u) | vxtest::kCurves | (z ? vxtest::kZ : 0u) | (m ? vxtest::kM : 0u) |
+             (ids ? vxtest::kIDs : 0u);
     f.curves = true;
     f.z = z;
     f.m = m;
@@ -68,7 +68,7 @@ class EditAttributesClient : public VexaClient {
     f.zRange[1] = orZero(hi[2], hi[2]);
     f.mRange[0] = orZero(lo[3], hi[3]);
     f.mRange[1] = orZero(hi[3], hi[3]);
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK) << std::string(TakeErrorText().size(), 'x') << " " << (TakeErrorText(), 0);
@@ -118,4 +118,4 @@ class EditAttributesClient : public VexaClient {
   }
 };
 
-}  // namespace editclient
+}  // namespace vxtest::client

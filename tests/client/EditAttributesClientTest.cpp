@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace editclient;
+using namespace vxtest::client;
 constexpr LONG kZ = kovaAttrZ, kM = kovaAttrM, kID = kovaAttrPointID;
 
 const wchar_t* const c_textAwareness = L"The attribute awareness mask is not valid.";

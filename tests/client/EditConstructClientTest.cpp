@@ -13,7 +13,7 @@ namespace {
 
 constexpr HRESULT c_hrPartNotClosed = VX_E_NOT_A_POLYGON;
 
-using namespace fitinputs;
+using namespace vxtest;
 
 class EditConstructClient : public EditClient {};
 

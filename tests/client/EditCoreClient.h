@@ -10,8 +10,8 @@ class EditCoreClient : public VexaClient {
  protected:
   // A new polyline or polygon that read the buffer of f (trusted), asked for I.
   template <class I>
-  ComPtr<I> Read(bool polygon, const polyshape::Form& f) {
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+  ComPtr<I> Read(bool polygon, const vxtest::Form& f) {
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);

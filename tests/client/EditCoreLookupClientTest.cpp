@@ -48,7 +48,7 @@ class EditCoreLookup : public EditCoreClient {
  protected:
   // A two-part geometry in shape mode, so that the parts have something to answer.
   ComPtr<IUnknown> Loaded(bool polygon) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = polygon ? 5 : 3;
     f.box[2] = f.box[3] = 10;
     f.parts = {0, 4};

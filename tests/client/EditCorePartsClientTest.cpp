@@ -22,7 +22,7 @@ class EditCoreParts : public EditCoreClient {
  protected:
   // Parts of 3, 0, 1 and 4 points (a polygon reads them as rings of those points).
   ComPtr<IGeometryCollection> Mixed(bool polygon) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = polygon ? 5 : 3;
     f.box[2] = 7;
     f.parts = {0, 3, 3, 4};
@@ -286,7 +286,7 @@ TEST_F(EditCoreParts, EnvelopeAndEmptinessComeFromTheParts) {
 
 // The parts keep the attributes of the buffer: awareness, the values, and empty values as empty.
 TEST_F(EditCoreParts, PartsKeepAwarenessAndEmptyValues) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 13;  // polyline with Z and M
   f.box[2] = 2;
   f.parts = {0};
@@ -348,7 +348,7 @@ TEST_F(EditCoreParts, ValuesUnderAnEmptyStoredRangeAreKept) {
     for (bool polygon : {false, true}) {
       for (bool editFirst : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + (polygon ? " polygon" : " polyline") + (editFirst ? " edit" : " shape"));
-        polyshape::Form f;
+        vxtest::Form f;
         f.type = polygon ? 15 : 13;  // with Z and M
         f.box[2] = f.box[3] = 1;
         f.parts = {0};
@@ -371,7 +371,7 @@ TEST_F(EditCoreParts, ValuesUnderAnEmptyStoredRangeAreKept) {
         if (editFirst) {
           ASSERT_FALSE(PolycurveInShapeMode(shape.Get()));
         }
-        std::vector<unsigned char> bytes = polyshape::Build(f);
+        std::vector<unsigned char> bytes = vxtest::Build(f);
         LONG size = static_cast<LONG>(bytes.size());
         ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
         ComPtr<IGeometryCollection> parts;
@@ -445,12 +445,12 @@ TEST_F(EditCoreParts, ShapeImportInEditModeRebuildsTheParts) {
   ASSERT_FALSE(PolycurveInShapeMode(parts.Get()));
   ComPtr<IKOVAShape2> shape;
   ASSERT_EQ(parts->QueryInterface(IID_IKOVAShape2, shape.VoidAddress()), S_OK);
-  polyshape::Form two;
+  vxtest::Form two;
   two.type = 3;
   two.box[2] = two.box[3] = 3;
   two.parts = {0, 2};
   two.xy = {0, 0, 1, 1, 2, 2, 3, 3, 3, 0};
-  std::vector<unsigned char> bytes = polyshape::Build(two);
+  std::vector<unsigned char> bytes = vxtest::Build(two);
   LONG size = static_cast<LONG>(bytes.size());
   EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
   EXPECT_FALSE(PolycurveInShapeMode(parts.Get()));
@@ -458,7 +458,7 @@ TEST_F(EditCoreParts, ShapeImportInEditModeRebuildsTheParts) {
   EXPECT_EQ(PointsOf(At(parts.Get(), 1).Get()), 3);
 
   two.type = 5;  // a polygon's buffer
-  bytes = polyshape::Build(two);
+  bytes = vxtest::Build(two);
   size = static_cast<LONG>(bytes.size());
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), VX_E_WRONG_TYPE);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 constexpr double c_Pi = std::numbers::pi;
 
 // Part 0: (0,0) (4,0) (10,0), length 10; part 1: (20,0) (20,30), length 30.
@@ -39,8 +39,8 @@ Form Curved() {
   f.box[3] = 5;
   f.parts = {0, 3};
   f.xy = {0, 0, 10, 0, 15, 5, 20, 0, 20, 3};
-  polyshape::AddArc(f, 1, 10, 5, 8 | 16);
-  polyshape::AddBezier(f, 3, 20, 1, 20, 2);
+  vxtest::AddArc(f, 1, 10, 5, 8 | 16);
+  vxtest::AddBezier(f, 3, 20, 1, 20, 2);
   return f;
 }
 
@@ -59,7 +59,7 @@ class EditCurveClient : public VexaClient {
   template <class I = ICurve>
   ComPtr<I> Imported(const Form& f, bool polygon = false) {
     ComPtr<IKOVAShape2> s = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    std::vector<BYTE> bytes = polyshape::Build(f);
+    std::vector<BYTE> bytes = vxtest::Build(f);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     return As<I>(s.Get());

@@ -20,7 +20,7 @@ class EditGeneralizeClient : public VexaClient {
  protected:
   // A polyline (or polygon) of the parts given, each a run of x, y pairs.
   ComPtr<IKOVAShape2> Make(bool polygon, std::initializer_list<std::vector<double>> parts) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = polygon ? 5 : 3;
     bool first = true;
     for (const auto& part : parts) {
@@ -40,7 +40,7 @@ class EditGeneralizeClient : public VexaClient {
         f.xy.push_back(y);
       }
     }
-    Bytes bytes = polyshape::Build(f);
+    Bytes bytes = vxtest::Build(f);
     ComPtr<IKOVAShape2> s = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 // Part 0: (0,0) (4,0) (10,0); part 1: (20,0) (20,30); with polygon, one square ring
 // (0,0) (0,10) (10,10) (10,0) (0,0).
@@ -40,7 +40,7 @@ class EditHitTestClient : public VexaClient {
  protected:
   ComPtr<IHitTest> Imported(bool polygon) {
     ComPtr<IKOVAShape2> s = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    std::vector<BYTE> bytes = polyshape::Build(Shape(polygon));
+    std::vector<BYTE> bytes = vxtest::Build(Shape(polygon));
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     return As<IHitTest>(s.Get());
@@ -64,12 +64,12 @@ class EditHitTestClient : public VexaClient {
       }
     }
     if (arcAt >= 0) {
-      f.type = (polygon ? 51 : 50) | polyshape::kCurves;
+      f.type = (polygon ? 51 : 50) | vxtest::kCurves;
       f.curves = true;
-      polyshape::AddArc(f, arcAt, center.X, center.Y, flags);
+      vxtest::AddArc(f, arcAt, center.X, center.Y, flags);
     }
     ComPtr<IKOVAShape2> s = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    std::vector<BYTE> bytes = polyshape::Build(f);
+    std::vector<BYTE> bytes = vxtest::Build(f);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     return As<IHitTest>(s.Get());

@@ -220,12 +220,12 @@ TEST_F(EditMQueriesClient, MsAtDistanceGiveBothPartsAtTheirJoint) {
 }
 
 TEST_F(EditMQueriesClient, NotMAwareAndPendingNormals) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 3;
   f.box[2] = 10;
   f.parts = {0};
   f.xy = {0, 0, 10, 0};
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polyline);
   LONG size = static_cast<LONG>(bytes.size());
   ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace editclient;
+using namespace vxtest::client;
 constexpr LONG kM = kovaAttrM, kZ = kovaAttrZ;
 
 class EditMsCom : public EditAttributesClient {};

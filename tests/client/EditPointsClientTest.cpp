@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace editcollections;
+using namespace vxtest::client;
 
 class EditPointsClient : public EditCollectionsClient {
  protected:

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace editcollections;
+using namespace vxtest::client;
 
 class EditSegmentsClient : public EditCollectionsClient {
  protected:
@@ -426,7 +426,7 @@ TEST_F(EditSegmentsClient, SegmentsChangedDropsWhatWasCached) {
 // not lend each other values.
 TEST_F(EditSegmentsClient, SynchronizeEmptyAttributesFillsSharedVerticesPartByPart) {
   // The two rows of ThreeAndTwo, Z aware, every Z empty.
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 10;
   f.parts = {0, 4};
   f.xy = {0, 0, 1, 0, 2, 0, 3, 0, 0, 1, 1, 1, 2, 1};
@@ -436,7 +436,7 @@ TEST_F(EditSegmentsClient, SynchronizeEmptyAttributesFillsSharedVerticesPartByPa
   f.zRange[0] = f.zRange[1] = NAN;
   f.zs.assign(7, NAN);
   ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polyline);
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   LONG size = static_cast<LONG>(bytes.size());
   ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
   ComPtr<ISegmentCollection> g = As<ISegmentCollection>(shape.Get());

@@ -11,7 +11,7 @@
 #include "PolycurveClient.h"
 #include "vexa/results.h"
 
-namespace editcollections {
+namespace vxtest::client {
 
 using Points = std::vector<WKSPoint>;
 
@@ -180,4 +180,4 @@ inline std::string Text(const std::vector<Points>& parts) {
   return s;
 }
 
-}  // namespace editcollections
+}  // namespace vxtest::client

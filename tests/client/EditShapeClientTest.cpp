@@ -20,7 +20,7 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-using polyshape::Form;
+using vxtest::Form;
 
 constexpr HRESULT c_hrCurvesWritten = static_cast<HRESULT>(0x233);
 
@@ -78,10 +78,10 @@ Form TwoParts(uint32_t type, bool z, bool m, bool ids, bool curves) {
   f.mRange[1] = 8.5;
   if (curves) {
     f.curves = true;
-    polyshape::AddArc(f, 1, 5, 10, 16);
-    polyshape::AddBezier(f, 2, 12, 8, 12, 2);
+    vxtest::AddArc(f, 1, 5, 10, 16);
+    vxtest::AddBezier(f, 2, 12, 8, 12, 2);
     const double e[5] = {5, 0, 0, 5, 0.5};
-    polyshape::AddEllipticArc(f, 3, e, 0);
+    vxtest::AddEllipticArc(f, 3, e, 0);
   }
   return f;
 }
@@ -93,7 +93,7 @@ TEST_F(EditShapeClient, EveryFormReadsBackAndWritesTheSameBytesAgain) {
     uint32_t type;
     bool z, m, ids, curves;
   };
-  const uint32_t Z = polyshape::kZ, M = polyshape::kM, C = polyshape::kCurves, I = polyshape::kIDs;
+  const uint32_t Z = vxtest::kZ, M = vxtest::kM, C = vxtest::kCurves, I = vxtest::kIDs;
   const Case cases[] = {
       {"polyline", false, 3, false, false, false, false},
       {"polyline Z", false, 10, true, false, false, false},
@@ -115,7 +115,7 @@ TEST_F(EditShapeClient, EveryFormReadsBackAndWritesTheSameBytesAgain) {
   const LONG straightFlags[] = {0, 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x380, 0x400, 0x478, 0x800, 0xFF9};
   const LONG curveFlags[] = {0, 0x8, 0x10, 0x20, 0x40, 0x380, 0x400, 0x408, 0x478, 0x800};
   for (const Case& c : cases) {
-    const Bytes in = polyshape::Build(TwoParts(c.type, c.z, c.m, c.ids, c.curves));
+    const Bytes in = vxtest::Build(TwoParts(c.type, c.z, c.m, c.ids, c.curves));
     std::vector<LONG> flagList(c.curves ? std::begin(curveFlags) : std::begin(straightFlags),
                                c.curves ? std::end(curveFlags) : std::end(straightFlags));
     for (LONG flags : flagList) {
@@ -147,7 +147,7 @@ TEST_F(EditShapeClient, EveryFormReadsBackAndWritesTheSameBytesAgain) {
 }
 
 TEST_F(EditShapeClient, PeersPolygonRecordsComeBackAsThePeersWroteThem) {
-  using namespace peer_records;
+  using namespace vxtest;
   const std::vector<Bytes> records = {Bytes(std::begin(kGdalBox), std::end(kGdalBox)),
                                       Bytes(std::begin(kGdalBoxM), std::end(kGdalBoxM)),
                                       Bytes(std::begin(kGdalBoxZM), std::end(kGdalBoxZM)),
@@ -164,7 +164,7 @@ TEST_F(EditShapeClient, PeersPolygonRecordsComeBackAsThePeersWroteThem) {
 }
 
 TEST_F(EditShapeClient, TheCallersRoomIsNeverExceeded) {
-  const Bytes in = polyshape::Build(TwoParts(50 | polyshape::kZ | polyshape::kCurves | polyshape::kIDs, true, false,
+  const Bytes in = vxtest::Build(TwoParts(50 | vxtest::kZ | vxtest::kCurves | vxtest::kIDs, true, false,
                                              true, true));
   ComPtr<IKOVAShape2> s = Imported(false, in);
   SwitchToEdit(s.Get());
@@ -188,7 +188,7 @@ TEST_F(EditShapeClient, TheCallersRoomIsNeverExceeded) {
 TEST_F(EditShapeClient, FlagsOutsideTheMaskAreRefused) {
   for (bool edit : {false, true}) {
     SCOPED_TRACE(edit ? "edit mode" : "shape mode");
-    ComPtr<IKOVAShape2> s = Imported(false, polyshape::Build(TwoParts(3, false, false, false, false)));
+    ComPtr<IKOVAShape2> s = Imported(false, vxtest::Build(TwoParts(3, false, false, false, false)));
     if (edit) SwitchToEdit(s.Get());
     LONG size = 1000;
     Bytes buffer(1000);
@@ -239,8 +239,8 @@ OpenGLArrays OpenGL(IKOVAShape2* s) {
 TEST_F(EditShapeClient, OpenGLArraysInEditModeAreThoseOfShapeMode) {
   for (bool polygon : {false, true}) {
     SCOPED_TRACE(polygon);
-    const Bytes in = polyshape::Build(
-        TwoParts(polygon ? 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs : 13, true, true, polygon, false));
+    const Bytes in = vxtest::Build(
+        TwoParts(polygon ? 51 | vxtest::kZ | vxtest::kM | vxtest::kIDs : 13, true, true, polygon, false));
     ComPtr<IKOVAShape2> s = Imported(polygon, in);
     const OpenGLArrays shapeMode = OpenGL(s.Get());
     SwitchToEdit(s.Get());
@@ -272,7 +272,7 @@ Bytes Drawing(IKOVAShape2* s, short restart) {
 TEST_F(EditShapeClient, DrawingInEditModeIsThatOfShapeMode) {
   for (bool curves : {false, true}) {
     SCOPED_TRACE(curves);
-    const Bytes in = polyshape::Build(TwoParts(curves ? 51 | polyshape::kCurves : 5, false, false, false, curves));
+    const Bytes in = vxtest::Build(TwoParts(curves ? 51 | vxtest::kCurves : 5, false, false, false, curves));
     ComPtr<IKOVAShape2> s = Imported(true, in);
     const Bytes shapeMode = Drawing(s.Get(), 0);
     // A restart runs on a copy: this geometry keeps its mode and its parts' starts.

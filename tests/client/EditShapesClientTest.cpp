@@ -17,7 +17,7 @@ class EditShapes : public VexaClient {
  protected:
   // Three parts in shape mode: two straight lines and a two-segment chain.
   ComPtr<ISegmentCollection> Loaded(bool polygon) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = polygon ? 5 : 3;
     f.box[2] = 20;
     f.box[3] = 20;
@@ -28,7 +28,7 @@ class EditShapes : public VexaClient {
       f.parts = {0, 2, 4};
       f.xy = {0, 0, 1, 1, 5, 5, 6, 6, 10, 10, 11, 11, 20, 20};
     }
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);

@@ -19,8 +19,8 @@ class EditClient : public VexaClient {
   // the whole shape gets z = 10k, m = k and id = k / 2 + 1 (pairs of vertices share an ID).
   ComPtr<IPolycurve3> Make(const std::vector<std::vector<double>>& parts, bool attributes = false,
                            bool polygon = false) {
-    polyshape::Form f;
-    f.type = attributes ? (polygon ? 51u : 50u) | polyshape::kZ | polyshape::kM | polyshape::kIDs : (polygon ? 5u : 3u);
+    vxtest::Form f;
+    f.type = attributes ? (polygon ? 51u : 50u) | vxtest::kZ | vxtest::kM | vxtest::kIDs : (polygon ? 5u : 3u);
     f.z = f.m = f.ids = attributes;
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
     int32_t k = 0;
@@ -54,8 +54,8 @@ class EditClient : public VexaClient {
   // One part from the vertices, with a circular arc (center form) starting at each vertex
   // index listed (counter-clockwise, minor).
   ComPtr<IPolycurve3> MakeCurved(const std::vector<double>& xy, const std::vector<std::vector<double>>& arcs) {
-    polyshape::Form f;
-    f.type = 50u | polyshape::kCurves;
+    vxtest::Form f;
+    f.type = 50u | vxtest::kCurves;
     f.curves = true;
     f.parts = {0};
     f.xy = xy;
@@ -68,13 +68,13 @@ class EditClient : public VexaClient {
       f.box[2] = std::fmax(f.box[2], xy[i]);
       f.box[3] = std::fmax(f.box[3], xy[i + 1]);
     }
-    for (const auto& a : arcs) polyshape::AddArc(f, static_cast<int32_t>(a[0]), a[1], a[2], 8 | 16);
+    for (const auto& a : arcs) vxtest::AddArc(f, static_cast<int32_t>(a[0]), a[1], a[2], 8 | 16);
     return Import(f, false);
   }
 
-  ComPtr<IPolycurve3> Import(const polyshape::Form& f, bool polygon) {
+  ComPtr<IPolycurve3> Import(const vxtest::Form& f, bool polygon) {
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     ComPtr<IPolycurve3> edit;

@@ -12,12 +12,12 @@
 
 namespace {
 
-using ellipticarc_client::c_NaN;
+using vxtest::client::c_NaN;
 const double c_Pi = std::acos(-1.0);
 constexpr HRESULT c_eBadAxes = VX_E_BAD_AXES;
 constexpr HRESULT c_eAngleLimit = VX_E_DEGENERATE_CONSTRUCTION;
 
-class EllipticArcAccessorsClient : public ellipticarc_client::Fixture {
+class EllipticArcAccessorsClient : public vxtest::client::Fixture {
  public:
   ComPtr<IEllipticArc> ArcOf(WKSPoint c, WKSPoint f, WKSPoint t, double rotation, double ratio,
                              kovaArcOrientation o) {

@@ -10,7 +10,7 @@
 #include "vexa/results.h"
 #include "vexa/segments.h"
 
-namespace ellipticarc_client {
+namespace vxtest::client {
 
 inline const double c_NaN = std::nan("");
 
@@ -45,4 +45,4 @@ class Fixture : public VexaClient {
   }
 };
 
-}  // namespace ellipticarc_client
+}  // namespace vxtest::client

@@ -13,9 +13,9 @@
 
 namespace {
 
-using ellipticarc_client::c_NaN;
+using vxtest::client::c_NaN;
 
-class EllipticArcClient : public ellipticarc_client::Fixture {
+class EllipticArcClient : public vxtest::client::Fixture {
  protected:
   // The line arc from (0, 0) to (4, 0) that PutCoordsEx makes of an empty arc.
   ComPtr<IEllipticArc> LineArc() {

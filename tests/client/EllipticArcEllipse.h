@@ -7,7 +7,7 @@
 #include "EllipticArcClientFixture.h"
 #include "vexa/segments.h"
 
-namespace ellipticarc_client {
+namespace vxtest::client {
 
 inline const double c_Pi = std::acos(-1.0);
 
@@ -106,4 +106,4 @@ class EllipseFixture : public Fixture {
   }
 };
 
-}  // namespace ellipticarc_client
+}  // namespace vxtest::client

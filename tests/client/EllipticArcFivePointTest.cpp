@@ -15,12 +15,12 @@
 
 namespace {
 
-using ellipticarc_client::AxisAngle;
-using ellipticarc_client::c_NaN;
-using ellipticarc_client::c_Pi;
-using ellipticarc_client::Ellipse;
+using vxtest::client::AxisAngle;
+using vxtest::client::c_NaN;
+using vxtest::client::c_Pi;
+using vxtest::client::Ellipse;
 
-class EllipticArcFivePoints : public ellipticarc_client::EllipseFixture {
+class EllipticArcFivePoints : public vxtest::client::EllipseFixture {
  protected:
   HRESULT Construct(IEllipticArc* arc, const std::vector<ComPtr<IPoint>>& p) {
     IPoint* q[5] = {};
@@ -64,7 +64,7 @@ TEST_F(EllipticArcFivePoints, FitsThroughKnownEllipsesGiveThemBack) {
     ComPtr<IEllipticArc> arc = NewArc();
     const std::vector<ComPtr<IPoint>> p = On(c.e, {c.v[0], c.v[1], c.v[2], c.v[3], c.v[4]});
     ASSERT_EQ(Construct(arc.Get(), p), S_OK);
-    const ellipticarc_client::ArcState r = Read(arc.Get());
+    const vxtest::client::ArcState r = Read(arc.Get());
     const double tol = 1e-9 * (c.e.a + std::hypot(c.e.center.X, c.e.center.Y));
     EXPECT_NEAR(r.ellipse.center.X, c.e.center.X, tol);
     EXPECT_NEAR(r.ellipse.center.Y, c.e.center.Y, tol);
@@ -87,7 +87,7 @@ TEST_F(EllipticArcFivePoints, ARepeatedFirstPointClosesTheEllipse) {
   ComPtr<IEllipticArc> arc = NewArc();
   std::vector<ComPtr<IPoint>> p = On(e, {0.5, 0.5, 2.0, 3.6, 5.1});
   ASSERT_EQ(Construct(arc.Get(), p), S_OK);
-  const ellipticarc_client::ArcState r = Read(arc.Get());
+  const vxtest::client::ArcState r = Read(arc.Get());
   VARIANT_BOOL closed = VARIANT_FALSE;
   EXPECT_TRUE(SUCCEEDED(As<ICurve>(arc)->get_IsClosed(&closed)));
   EXPECT_EQ(closed, VARIANT_TRUE);
@@ -123,7 +123,7 @@ TEST_F(EllipticArcFivePoints, DegeneratePointSetsMakeTheDegenerateArcs) {
     EXPECT_TRUE(SUCCEEDED(arc->get_IsPoint(&point)));
     EXPECT_EQ(line != 0, c.kind == Line);
     EXPECT_EQ(point != 0, c.kind == Point);
-    const ellipticarc_client::ArcState r = Read(arc.Get());
+    const vxtest::client::ArcState r = Read(arc.Get());
     EXPECT_EQ(r.from.X, c.points[0].X);
     EXPECT_EQ(r.from.Y, c.points[0].Y);
     EXPECT_EQ(r.to.X, c.points[1].X);
@@ -157,7 +157,7 @@ TEST_F(EllipticArcFivePoints, WhatMakesNoArcIsRefusedAndChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IEllipticArc> arc = Held();
-    const ellipticarc_client::ArcState before = Read(arc.Get());
+    const vxtest::client::ArcState before = Read(arc.Get());
     std::vector<ComPtr<IPoint>> p;
     for (const WKSPoint& q : c.points) p.push_back(Pt(q.X, q.Y, 1));
     ExpectRecord(Construct(arc.Get(), p), c.hr, IID_IConstructEllipticArc);
@@ -168,7 +168,7 @@ TEST_F(EllipticArcFivePoints, WhatMakesNoArcIsRefusedAndChangesNothing) {
 // A failed allocation anywhere in the construction leaves the arc, its Zs included, as it was.
 TEST_F(EllipticArcFivePoints, FailedAllocationsChangeNothing) {
   const std::vector<ComPtr<IPoint>> p = On({{-1, 3}, 5, 2, 1.2}, {0.1, 2.2, 1.0, 3.5, 5.0}, 4);
-  ellipticarc_client::ArcState before;
+  vxtest::client::ArcState before;
   HRESULT last = S_OK;
   vxtest::ExpectFailedAllocationsHandOutNothing(
       [&] {
@@ -179,7 +179,7 @@ TEST_F(EllipticArcFivePoints, FailedAllocationsChangeNothing) {
       },
       [&](ComPtr<IEllipticArc>& arc, LONG*, IUnknown**) { return last = Construct(arc.Get(), p); },
       [&](ComPtr<IEllipticArc>& arc) {
-        const ellipticarc_client::ArcState after = Read(arc.Get());
+        const vxtest::client::ArcState after = Read(arc.Get());
         if (FAILED(last)) {
           ExpectSame(after, before);
         } else {

@@ -12,10 +12,10 @@
 
 namespace {
 
-using ellipticarc_client::c_NaN;
+using vxtest::client::c_NaN;
 const double c_Pi = std::acos(-1.0);
 
-class EllipticArcLengthClient : public ellipticarc_client::Fixture {
+class EllipticArcLengthClient : public vxtest::client::Fixture {
  public:
   // An unknown coordinate system of the given XY tolerance; null for none.
   ComPtr<ISpatialReference> WithTolerance(double tolerance) {

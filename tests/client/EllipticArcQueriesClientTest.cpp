@@ -15,7 +15,7 @@
 
 namespace {
 
-using ellipticarc_client::c_NaN;
+using vxtest::client::c_NaN;
 const double c_Pi = std::acos(-1.0);
 constexpr HRESULT c_sInfiniteCurvature = VX_HR(0x00040201);
 
@@ -42,7 +42,7 @@ struct ArcDef {
   }
 };
 
-class EllipticArcQueriesClient : public ellipticarc_client::Fixture {
+class EllipticArcQueriesClient : public vxtest::client::Fixture {
  public:
   ComPtr<IEllipticArc> Make(const ArcDef& d) {
     ComPtr<IEllipticArc> arc = NewArc();

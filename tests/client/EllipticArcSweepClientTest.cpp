@@ -20,7 +20,7 @@
 
 namespace {
 
-using ellipticarc_client::c_NaN;
+using vxtest::client::c_NaN;
 const double c_Pi = std::acos(-1.0);
 
 // The ellipse of center (cx, cy), semi-major axis a, minor/major ratio and rotation, by parameter.
@@ -84,7 +84,7 @@ IUnknown* Identity(IUnknown* object) {
   return unknown;
 }
 
-class EllipticArcSweepClient : public ellipticarc_client::Fixture {
+class EllipticArcSweepClient : public vxtest::client::Fixture {
  public:
   // The arc of e from parameter v0 over the sweep dv (counter-clockwise when positive), its ends
   // on the ellipse; a whole turn, from and to one point, gives the whole ellipse.

@@ -18,10 +18,10 @@
 
 namespace {
 
-using ellipticarc_client::ArcState;
-using ellipticarc_client::c_NaN;
-using ellipticarc_client::c_Pi;
-using ellipticarc_client::Ellipse;
+using vxtest::client::ArcState;
+using vxtest::client::c_NaN;
+using vxtest::client::c_Pi;
+using vxtest::client::Ellipse;
 
 // A client's transformation: a point function, forward only; it is affine or not as the
 // function is.
@@ -83,7 +83,7 @@ const ArcCase c_arcs[] = {
     {"whole ellipse", {{1, -1}, 5, 3, 0.9}, 0.4, 2 * c_Pi},
 };
 
-class EllipticArcTransforms : public ellipticarc_client::EllipseFixture {
+class EllipticArcTransforms : public vxtest::client::EllipseFixture {
  protected:
   ComPtr<IEllipticArc> Make(const ArcCase& a) {
     ComPtr<IEllipticArc> arc = NewArc();

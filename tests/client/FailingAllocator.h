@@ -22,7 +22,7 @@
 // The replacements pair malloc with free themselves; the compiler sees only new and free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-namespace vxfault {
+namespace vxtest {
 
 // Runs the call op on a fresh target for every k until it meets no failing allocation. A call
 // that meets one either fails, with an error record, and leaves the target as state() saw it
@@ -60,7 +60,7 @@ void EveryAllocationFails(const char* name, Make make, State state, Op op, TakeR
   }
 }
 
-}  // namespace vxfault
+}  // namespace vxtest
 
 // The platform layer asks this before each block it allocates. Visible, so that the layer's weak
 // reference binds to it even where the program is built with hidden symbols.
@@ -68,15 +68,15 @@ extern "C" __attribute__((visibility("default"))) bool VxPlatformAllocationFails
 // A block the hook lets through is counted at once: the layer's malloc failing after it is the
 // process running out of memory, which no test survives anyway.
 extern "C" bool VxPlatformAllocationFails(std::size_t bytes) {
-  if (vxfault::FailsNow()) return true;
-  vxfault::CountPlatform(bytes);
+  if (vxtest::FailsNow()) return true;
+  vxtest::CountPlatform(bytes);
   return false;
 }
 
 void* operator new(std::size_t n) {
-  if (vxfault::FailsNow()) throw std::bad_alloc();
+  if (vxtest::FailsNow()) throw std::bad_alloc();
   if (void* p = std::malloc(n ? n : 1)) {
-    vxfault::CountNew(n);
+    vxtest::CountNew(n);
     return p;
   }
   throw std::bad_alloc();

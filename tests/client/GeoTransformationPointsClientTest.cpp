@@ -14,7 +14,7 @@
 
 namespace {
 
-using point_transform_proj::ProjOp;
+using vxtest::client::ProjOp;
 
 // A client's transformation: x' = 2x + 1, y' = y - 3 forward, its inverse otherwise. A COM
 // object of its own, counted, freed by its last Release.

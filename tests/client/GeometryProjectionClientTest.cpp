@@ -13,8 +13,8 @@
 
 namespace {
 
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 class GeometryProjectionClient : public VexaClient {
  protected:

@@ -13,7 +13,7 @@
 #include "GeometryProjectionStubs.h"
 #include "vexa/platform/windows.h"
 
-namespace vexa_test {
+namespace vxtest::client {
 
 // Whether two interface pointers belong to one object.
 inline bool SameObject(IUnknown* a, IUnknown* b) {
@@ -361,4 +361,4 @@ class FakePCS : public StubProjected, public FakeUnknown<FakePCS> {
   FakeGCS* m_gcs;
 };
 
-}  // namespace vexa_test
+}  // namespace vxtest::client

@@ -5,7 +5,7 @@
 #include "support/SpatialReferenceStub.h"
 #include "vexa/coordsys.h"
 
-namespace vexa_test {
+namespace vxtest::client {
 
 // ISpatialReference2 answering E_NOTIMPL throughout: the shared stub of the ISpatialReference
 // part, and the precision methods ISpatialReference2 adds. The coordinate-system stubs below
@@ -135,4 +135,4 @@ class StubProjected : public IProjectedCoordinateSystem5,
   HRESULT GetMeter(double*) override { return E_NOTIMPL; }
 };
 
-}  // namespace vexa_test
+}  // namespace vxtest::client

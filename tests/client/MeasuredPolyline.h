@@ -19,7 +19,7 @@ struct MeasuredPart {
 
 // Imports the parts into shape and asks for its M segmentation, which switches it to editing.
 inline ComPtr<IMSegmentation3> ImportMeasured(IKOVAShape2* shape, const std::vector<MeasuredPart>& parts) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 23;
   f.m = true;
   f.box[0] = f.box[1] = f.mRange[0] = INFINITY;
@@ -34,7 +34,7 @@ inline ComPtr<IMSegmentation3> ImportMeasured(IKOVAShape2* shape, const std::vec
     f.box[0] = std::fmin(f.box[0], f.xy[i]), f.box[2] = std::fmax(f.box[2], f.xy[i]);
     f.box[1] = std::fmin(f.box[1], f.xy[i + 1]), f.box[3] = std::fmax(f.box[3], f.xy[i + 1]);
   }
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   LONG size = static_cast<LONG>(bytes.size());
   EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
   ComPtr<IMSegmentation3> m;

@@ -17,7 +17,7 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-using namespace peer_records;
+using namespace vxtest;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -23,7 +23,7 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-using peer_wkb::Vertex;
+using vxtest::Vertex;
 
 constexpr HRESULT kNotKnownSimple = VX_E_NOT_KNOWN_SIMPLE;
 
@@ -48,7 +48,7 @@ void FlagsOf(Given& g) {
   g.srid = (word & 0x20000000) != 0;
 }
 
-Given FromFixture(const peer_wkb::Fixture& f) {
+Given FromFixture(const vxtest::Fixture& f) {
   Given g;
   g.name = std::string(f.name) + " (" + f.wkt + ", " + f.writer + ")";
   g.type = f.type;
@@ -273,14 +273,14 @@ class PeerWkb : public VexaClient {
 };
 
 TEST_F(PeerWkb, OgrAndShapelyFormsReadVertexByVertex) {
-  for (const peer_wkb::Fixture& f : peer_wkb::kFixtures) Check(FromFixture(f));
+  for (const vxtest::Fixture& f : vxtest::kFixtures) Check(FromFixture(f));
 }
 
 // ---- GEOS's writer, live ----------------------------------------------------------------------
 
 class GeosWriter {
  public:
-  GEOSGeometry* Read(const char* wkt) { return geosbuild::ReadWkt(m_h, wkt); }
+  GEOSGeometry* Read(const char* wkt) { return vxtest::ReadWkt(m_h, wkt); }
 
   Bytes Write(const GEOSGeometry* g, int flavor, int order, int dims, bool srid) {
     GEOSWKBWriter* w = GEOSWKBWriter_create_r(m_h);
@@ -312,7 +312,7 @@ class GeosWriter {
     }
   }
 
-  geosbuild::Context m_h;
+  vxtest::Context m_h;
 
  private:
   void Sequence(const GEOSCoordSequence* s, bool z, Given& out) {

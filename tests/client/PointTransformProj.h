@@ -9,7 +9,7 @@
 
 #include "vexa/platform/windows.h"
 
-namespace point_transform_proj {
+namespace vxtest::client {
 
 class ProjOp {
  public:
@@ -56,4 +56,4 @@ class ProjOp {
   PJ* m_op = nullptr;
 };
 
-}  // namespace point_transform_proj
+}  // namespace vxtest::client

@@ -18,7 +18,7 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-using polyshape::Form;
+using vxtest::Form;
 
 // (0,0) (0,10) (10,10) | (20,0) (23,4): a polyline of two parts.
 Form TwoParts(bool curves = false) {
@@ -33,7 +33,7 @@ Form TwoParts(bool curves = false) {
   if (curves) {
     f.type = 50;
     f.curves = true;
-    polyshape::AddArc(f, 0, 5, 5);
+    vxtest::AddArc(f, 0, 5, 5);
   }
   return f;
 }
@@ -96,7 +96,7 @@ void ExpectPoints(const std::vector<WKSPoint>& got, const std::vector<WKSPoint>&
 }
 
 TEST_F(PolyCoordsClient, TransformsWorkOnACopyOfAnAttachedBuffer) {
-  Bytes buffer = polyshape::Build(TwoParts());
+  Bytes buffer = vxtest::Build(TwoParts());
   const Bytes before = buffer;
   ComPtr<IKOVAShape2> line = Imported(false, buffer, kovaShapeImportAttach);
   ComPtr<ITransform2D> t;
@@ -129,13 +129,13 @@ TEST_F(PolyCoordsClient, KnownSimpleSurvivesRotationsAndScalesThatDoNotMirror) {
     double sx, sy;
     VARIANT_BOOL kept;
   } cases[] = {{-1, 1, VARIANT_FALSE}, {-1, -1, VARIANT_TRUE}, {3, 0.5, VARIANT_TRUE}};
-  polyshape::Form square;
+  vxtest::Form square;
   square.type = 5;
   square.box[2] = square.box[3] = 1;
   square.parts = {0};
   square.xy = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
   for (const Case& c : cases) {
-    Bytes buffer = polyshape::Build(square);
+    Bytes buffer = vxtest::Build(square);
     ComPtr<IKOVAShape2> polygon = Imported(true, buffer, 0);
     ComPtr<ITopologicalOperator2> topo;
     ASSERT_EQ(polygon->QueryInterface(IID_ITopologicalOperator2, topo.VoidAddress()), S_OK);
@@ -155,7 +155,7 @@ TEST_F(PolyCoordsClient, KnownSimpleSurvivesRotationsAndScalesThatDoNotMirror) {
 
 // Curves are transformed on the parts: the geometry leaves the shape form for good.
 TEST_F(PolyCoordsClient, CurvedBuffersAreTransformedOnTheirParts) {
-  Bytes buffer = polyshape::Build(TwoParts(true));
+  Bytes buffer = vxtest::Build(TwoParts(true));
   ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
   ComPtr<ITransform2D> t;
   line->QueryInterface(IID_ITransform2D, t.VoidAddress());
@@ -169,7 +169,7 @@ TEST_F(PolyCoordsClient, CurvedBuffersAreTransformedOnTheirParts) {
 }
 
 TEST_F(PolyCoordsClient, NetworkRecordsAsBytes) {
-  Bytes buffer = polyshape::Build(TwoParts());
+  Bytes buffer = vxtest::Build(TwoParts());
   ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
   ComPtr<INetworkShape> net;
   ASSERT_EQ(line->QueryInterface(IID_INetworkShape, net.VoidAddress()), S_OK);
@@ -214,7 +214,7 @@ TEST_F(PolyCoordsClient, NetworkRecordsAsBytes) {
 
 // Edited parts give the records their buffer gives.
 TEST_F(PolyCoordsClient, NetworkRecordsOfEditedPartsAreTheBuffers) {
-  Bytes buffer = polyshape::Build(TwoParts());
+  Bytes buffer = vxtest::Build(TwoParts());
   ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
   ComPtr<INetworkShape> net;
   ASSERT_EQ(line->QueryInterface(IID_INetworkShape, net.VoidAddress()), S_OK);
@@ -246,7 +246,7 @@ TEST_F(PolyCoordsClient, WindowClipsThatAreAnswered) {
         f.xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0};
         f.box[2] = 10;
       }
-      Bytes buffer = polyshape::Build(f);
+      Bytes buffer = vxtest::Build(f);
       ComPtr<IKOVAShape2> source = Imported(polygon, buffer, 0);
       const size_t n = f.xy.size() / 2;
       ComPtr<ITopologicalOperator> topo;
@@ -263,7 +263,7 @@ TEST_F(PolyCoordsClient, WindowClipsThatAreAnswered) {
 }
 
 TEST_F(PolyCoordsClient, DomainClipWithoutASpatialReferenceChangesNothing) {
-  Bytes buffer = polyshape::Build(TwoParts());
+  Bytes buffer = vxtest::Build(TwoParts());
   ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
   ComPtr<ITopologicalOperator5> topo;
   ASSERT_EQ(line->QueryInterface(IID_ITopologicalOperator5, topo.VoidAddress()), S_OK);
@@ -275,7 +275,7 @@ TEST_F(PolyCoordsClient, BoundaryIsTheDistinctPartEnds) {
   Form f = TwoParts();
   f.xy[8] = 10;  // the second part ends where the first does
   f.xy[9] = 10;
-  Bytes buffer = polyshape::Build(f);
+  Bytes buffer = vxtest::Build(f);
   ComPtr<IKOVAShape2> line = Imported(false, buffer, 0);
   ComPtr<ITopologicalOperator2> topo;
   ASSERT_EQ(line->QueryInterface(IID_ITopologicalOperator2, topo.VoidAddress()), S_OK);

@@ -25,9 +25,9 @@
 namespace {
 
 // PROJ's own operation between two EPSG systems, in longitude-latitude / easting-northing order.
-point_transform_proj::ProjOp Peer(LONG from, LONG to) {
+vxtest::client::ProjOp Peer(LONG from, LONG to) {
   const std::string a = "EPSG:" + std::to_string(from), b = "EPSG:" + std::to_string(to);
-  return point_transform_proj::ProjOp::Between(a.c_str(), b.c_str());
+  return vxtest::client::ProjOp::Between(a.c_str(), b.c_str());
 }
 
 class PolyProjectClient : public VexaClient {
@@ -167,7 +167,7 @@ TEST_F(PolyProjectClient, WithTheDefaultHintsInsideTheHorizons) {
 // The hints one by one, with the codes and clips they stand for.
 TEST_F(PolyProjectClient, EachHintDoesWhatItSays) {
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633);
-  const point_transform_proj::ProjOp peer = Peer(4326, 32633);
+  const vxtest::client::ProjOp peer = Peer(4326, 32633);
   // 2: cut at the geographic horizon of the zone (the central meridian +-45 degrees).
   {
     ComPtr<IGeometry5> g = Make(false, {{14, 50}, {70, 52}}, wgs.Get());

@@ -19,7 +19,7 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-using polyshape::Form;
+using vxtest::Form;
 
 class PolyShapeClient : public VexaClient {
  protected:
@@ -80,8 +80,8 @@ Form TwoRings(uint32_t type, bool z, bool m, bool ids, bool curves) {
   f.mRange[1] = 8.5;
   if (curves) {
     f.curves = true;
-    polyshape::AddArc(f, 1, 5, 10, 16);
-    polyshape::AddBezier(f, 6, 4, 0, 6, 0);
+    vxtest::AddArc(f, 1, 5, 10, 16);
+    vxtest::AddBezier(f, 6, 4, 0, 6, 0);
   }
   return f;
 }
@@ -100,14 +100,14 @@ TEST_F(PolyShapeClient, BuffersRoundTripByteForByteCopiedAndAttached) {
       {true, 19, true, false, false, false},
       {true, 15, true, true, false, false},
       {true, 25, false, true, false, false},
-      {false, 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs, true, true, true, true},
-      {true, 51 | polyshape::kM | polyshape::kCurves | polyshape::kIDs, false, true, true, true},
-      {true, 51 | polyshape::kIDs, false, false, true, false},
+      {false, 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs, true, true, true, true},
+      {true, 51 | vxtest::kM | vxtest::kCurves | vxtest::kIDs, false, true, true, true},
+      {true, 51 | vxtest::kIDs, false, false, true, false},
   };
   for (const Case& c : cases) {
     for (LONG flags : {0, 2, 4, 6}) {
       SCOPED_TRACE(std::to_string(c.type) + " flags " + std::to_string(flags));
-      Bytes in = polyshape::Build(TwoRings(c.type, c.z, c.m, c.ids, c.curves));
+      Bytes in = vxtest::Build(TwoRings(c.type, c.z, c.m, c.ids, c.curves));
       const Bytes original = in;
       ComPtr<IKOVAShape2> s = Make(c.polygon);
       LONG read = 0;
@@ -128,20 +128,20 @@ TEST_F(PolyShapeClient, BuffersRoundTripByteForByteCopiedAndAttached) {
 // geometry itself stay as they are.
 TEST_F(PolyShapeClient, ArcRecordsAreWrittenInTheOlderFormWithoutTrueCurves) {
   Form f;
-  f.type = 50 | polyshape::kCurves;
+  f.type = 50 | vxtest::kCurves;
   f.parts = {0};
   f.xy = {0, 0, 2, 0, 4, 0};
   f.curves = true;
-  polyshape::AddArc(f, 0, 1, -1, 128 | 16 | 8);  // the counter-clockwise half circle through (1, -1)
-  polyshape::AddBezier(f, 1, 3, 1, 3.5, 1);
-  Bytes in = polyshape::Build(f);
+  vxtest::AddArc(f, 0, 1, -1, 128 | 16 | 8);  // the counter-clockwise half circle through (1, -1)
+  vxtest::AddBezier(f, 1, 3, 1, 3.5, 1);
+  Bytes in = vxtest::Build(f);
   ComPtr<IKOVAShape2> s = Make(false);
   ASSERT_EQ(Import(s.Get(), 0, in), S_OK);
   const Bytes older = Export(s.Get(), 0);
   const size_t body = 44 + 4 + 48 + 4 + 8;
   ASSERT_EQ(older.size(), in.size());
-  EXPECT_NEAR(polyshape::GetD(older, body), 1, 1e-12);
-  EXPECT_NEAR(polyshape::GetD(older, body + 8), 0, 1e-12);
+  EXPECT_NEAR(vxtest::GetD(older, body), 1, 1e-12);
+  EXPECT_NEAR(vxtest::GetD(older, body + 8), 0, 1e-12);
   uint32_t flags = 0;
   std::memcpy(&flags, &older[body + 16], 4);
   EXPECT_EQ(flags & 128u, 0u);
@@ -157,13 +157,13 @@ TEST_F(PolyShapeClient, CurveRecordsThePartsCannotBeBuiltFromAreRefused) {
   // A clockwise square ring; the record stands on its top side, from (0, 10) to (10, 10).
   auto ring = [](auto addRecord) {
     Form f;
-    f.type = 51 | polyshape::kCurves;
+    f.type = 51 | vxtest::kCurves;
     f.box[2] = f.box[3] = 10;
     f.parts = {0};
     f.xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0};
     f.curves = true;
     addRecord(f);
-    return polyshape::Build(f);
+    return vxtest::Build(f);
   };
   const double tiny[5] = {5, 10, 0, 1e-274, 1e-274};
   const double upperHalf[5] = {5, 10, 0, 5, 0.5};
@@ -172,15 +172,15 @@ TEST_F(PolyShapeClient, CurveRecordsThePartsCannotBeBuiltFromAreRefused) {
     Bytes buffer;
   } const refused[] = {
       {"elliptic arc with damaged axes and flag word",
-       ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, tiny, 0x07070707); })},
-      {"elliptic arc with damaged axes", ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, tiny, 0x1000); })},
-      {"elliptic arc, empty and a line", ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, upperHalf, 0x41); })},
-      {"circular arc with every flag", ring([](Form& f) { polyshape::AddArc(f, 1, 5, 10, 0xFFFFFFFFu); })},
-      {"empty circular arc between two points", ring([](Form& f) { polyshape::AddArc(f, 1, 5, 10, 1); })},
+       ring([&](Form& f) { vxtest::AddEllipticArc(f, 1, tiny, 0x07070707); })},
+      {"elliptic arc with damaged axes", ring([&](Form& f) { vxtest::AddEllipticArc(f, 1, tiny, 0x1000); })},
+      {"elliptic arc, empty and a line", ring([&](Form& f) { vxtest::AddEllipticArc(f, 1, upperHalf, 0x41); })},
+      {"circular arc with every flag", ring([](Form& f) { vxtest::AddArc(f, 1, 5, 10, 0xFFFFFFFFu); })},
+      {"empty circular arc between two points", ring([](Form& f) { vxtest::AddArc(f, 1, 5, 10, 1); })},
       {"Bezier curve with a control point that is no number",
-       ring([](Form& f) { polyshape::AddBezier(f, 1, 2, 12, std::nan(""), 12); })},
+       ring([](Form& f) { vxtest::AddBezier(f, 1, 2, 12, std::nan(""), 12); })},
   };
-  const Bytes held = polyshape::Build(TwoRings(25, false, true, false, false));
+  const Bytes held = vxtest::Build(TwoRings(25, false, true, false, false));
   for (const Case& c : refused) {
     ASSERT_NO_FATAL_FAILURE(ForHeldPolygons(c.name, held, [&](const ComPtr<IKOVAShape2>& s, LONG flags, bool edit) {
       if (edit) {
@@ -201,7 +201,7 @@ TEST_F(PolyShapeClient, CurveRecordsThePartsCannotBeBuiltFromAreRefused) {
   }
   // The same ring with a sound elliptic arc: every interface of the parts is there, with
   // numbers.
-  Bytes good = ring([&](Form& f) { polyshape::AddEllipticArc(f, 1, upperHalf, 0x1000); });
+  Bytes good = ring([&](Form& f) { vxtest::AddEllipticArc(f, 1, upperHalf, 0x1000); });
   ComPtr<IKOVAShape2> s = Make(true);
   ASSERT_EQ(Import(s.Get(), 0, good), S_OK);
   double area = 0, length = 0;
@@ -216,7 +216,7 @@ TEST_F(PolyShapeClient, CurveRecordsThePartsCannotBeBuiltFromAreRefused) {
 // The old entry points: a modifier word names the blocks to keep; flag 8's NaNs come with a
 // zero second argument.
 TEST_F(PolyShapeClient, OlderEntryPointsTranslateTheirModifierWords) {
-  Bytes in = polyshape::Build(TwoRings(51 | polyshape::kZ | polyshape::kM | polyshape::kIDs, true, true, true, false));
+  Bytes in = vxtest::Build(TwoRings(51 | vxtest::kZ | vxtest::kM | vxtest::kIDs, true, true, true, false));
   ComPtr<IKOVAShape2> s = Make(true);
   LONG n = static_cast<LONG>(in.size());
   ASSERT_EQ(s->ImportFromKOVAShape(&n, in.data()), S_OK);
@@ -225,9 +225,9 @@ TEST_F(PolyShapeClient, OlderEntryPointsTranslateTheirModifierWords) {
     size_t size;
     uint32_t word;
   } cases[] = {
-      {0xF0000000u, 44 + 8 + 144 + 88 + 88 + 36, 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs},
+      {0xF0000000u, 44 + 8 + 144 + 88 + 88 + 36, 51 | vxtest::kZ | vxtest::kM | vxtest::kIDs},
       {0x80000000u, 44 + 8 + 144 + 88, 19},
-      {0x50000000u, 44 + 8 + 144 + 88 + 36, 51 | polyshape::kM | polyshape::kIDs},
+      {0x50000000u, 44 + 8 + 144 + 88 + 36, 51 | vxtest::kM | vxtest::kIDs},
       {0, 196, 5},
   };
   for (const Case& c : cases) {
@@ -249,9 +249,9 @@ TEST_F(PolyShapeClient, OlderEntryPointsTranslateTheirModifierWords) {
   Bytes out(in.size());
   ASSERT_EQ(s->ExportToKOVAShapeEx(0xF0000000, VARIANT_FALSE, &size, out.data()), S_OK);
   LONG mAt = 0;
-  ASSERT_EQ(s->GetModifierOffset(static_cast<LONG>(polyshape::kM), &mAt), S_OK);
+  ASSERT_EQ(s->GetModifierOffset(static_cast<LONG>(vxtest::kM), &mAt), S_OK);
   EXPECT_EQ(mAt, 44 + 8 + 144 + 88);
-  EXPECT_TRUE(std::isnan(polyshape::GetD(out, static_cast<size_t>(mAt) + 16 + 4 * 8)));
+  EXPECT_TRUE(std::isnan(vxtest::GetD(out, static_cast<size_t>(mAt) + 16 + 4 * 8)));
   ASSERT_EQ(s->ExportToKOVAShape(&size, out.data()), S_OK);
   EXPECT_EQ(out, in);
   EXPECT_EQ(s->GetModifierOffset(0x40000001, &mAt), E_INVALIDARG);
@@ -271,13 +271,13 @@ TEST_F(PolyShapeClient, NewGeometriesAnswerTheirKindsEmptyForm) {
     const Bytes out = Export(s.Get(), 0);
     ASSERT_EQ(out.size(), 44u);
     EXPECT_EQ(out[0], polygon ? 5 : 3);
-    EXPECT_TRUE(std::isnan(polyshape::GetD(out, 4)));
+    EXPECT_TRUE(std::isnan(vxtest::GetD(out, 4)));
   }
 }
 
 // Refused buffers: the code, an error record, and the geometry as it was.
 TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
-  const Bytes good = polyshape::Build(TwoRings(51 | polyshape::kZ | polyshape::kCurves, true, false, false, true));
+  const Bytes good = vxtest::Build(TwoRings(51 | vxtest::kZ | vxtest::kCurves, true, false, false, true));
   const size_t curveAt = 44 + 8 + 144 + 88;
   struct Case {
     const char* name;
@@ -288,19 +288,19 @@ TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
       {"not a shape type", [](Bytes& b) { b[0] = 52; }, VX_E_WRONG_TYPE},
       {"truncated header", [](Bytes& b) { b.resize(40); }, VX_E_WRONG_TYPE},
       // 16 x 2^28 wraps to 0 in 32 bits: a count that would seem to fit.
-      {"point count that wraps", [](Bytes& b) { polyshape::PutI32(b, 40, 0x10000000); }, VX_E_WRONG_TYPE},
-      {"part count past the buffer", [](Bytes& b) { polyshape::PutI32(b, 36, 1000); }, VX_E_WRONG_TYPE},
-      {"part start past the points", [](Bytes& b) { polyshape::PutI32(b, 48, 10); }, VX_E_WRONG_TYPE},
-      {"part starts decreasing", [](Bytes& b) { polyshape::PutI32(b, 44, 3); }, VX_E_WRONG_TYPE},
-      {"curve count too large", [=](Bytes& b) { polyshape::PutI32(b, curveAt, 3); }, VX_E_WRONG_TYPE},
-      {"curve record across rings", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28, 4); }, VX_E_WRONG_TYPE},
-      {"curve records out of order", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4, 7); }, VX_E_WRONG_TYPE},
+      {"point count that wraps", [](Bytes& b) { vxtest::PutI32(b, 40, 0x10000000); }, VX_E_WRONG_TYPE},
+      {"part count past the buffer", [](Bytes& b) { vxtest::PutI32(b, 36, 1000); }, VX_E_WRONG_TYPE},
+      {"part start past the points", [](Bytes& b) { vxtest::PutI32(b, 48, 10); }, VX_E_WRONG_TYPE},
+      {"part starts decreasing", [](Bytes& b) { vxtest::PutI32(b, 44, 3); }, VX_E_WRONG_TYPE},
+      {"curve count too large", [=](Bytes& b) { vxtest::PutI32(b, curveAt, 3); }, VX_E_WRONG_TYPE},
+      {"curve record across rings", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4 + 28, 4); }, VX_E_WRONG_TYPE},
+      {"curve records out of order", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4, 7); }, VX_E_WRONG_TYPE},
       {"Z block truncated", [](Bytes& b) { b.resize(44 + 8 + 144 + 40); }, VX_E_WRONG_TYPE},
       {"last record truncated", [](Bytes& b) { b.pop_back(); }, VX_E_WRONG_TYPE},
-      {"unknown curve type", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28 + 4, 3); }, E_FAIL},
+      {"unknown curve type", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4 + 28 + 4, 3); }, E_FAIL},
       {"flags", nullptr, E_INVALIDARG},
   };
-  const Bytes held = polyshape::Build(TwoRings(25, false, true, false, false));
+  const Bytes held = vxtest::Build(TwoRings(25, false, true, false, false));
   for (const Case& c : cases) {
     // In edit mode too: the parts stay as they were.
     ASSERT_NO_FATAL_FAILURE(ForHeldPolygons(c.name, held, [&](const ComPtr<IKOVAShape2>& s, LONG flags, bool edit) {
@@ -321,7 +321,7 @@ TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
   // An unknown curve type answers E_FAIL and the offset of its record.
   ComPtr<IKOVAShape2> s = Make(true);
   Bytes bad = good;
-  polyshape::PutI32(bad, curveAt + 4 + 28 + 4, 3);
+  vxtest::PutI32(bad, curveAt + 4 + 28 + 4, 3);
   LONG read = 0;
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(Import(s.Get(), 0, bad, &read), E_FAIL);
@@ -335,7 +335,7 @@ TEST_F(PolyShapeClient, HostileBuffersAreRefusedWithRecordsAndChangeNothing) {
 
 // Trusted imports are known simple; a one-point buffer stays loaded and answers its failure.
 TEST_F(PolyShapeClient, TrustAndTheOnePointBuffer) {
-  Bytes in = polyshape::Build(TwoRings(5, false, false, false, false));
+  Bytes in = vxtest::Build(TwoRings(5, false, false, false, false));
   for (LONG flags : {0, 2, 4, 6}) {
     ComPtr<IKOVAShape2> s = Make(true);
     ASSERT_EQ(Import(s.Get(), flags, in), S_OK);
@@ -349,7 +349,7 @@ TEST_F(PolyShapeClient, TrustAndTheOnePointBuffer) {
   one.type = 3;
   one.parts = {0};
   one.xy = {1, 2};
-  Bytes b = polyshape::Build(one);
+  Bytes b = vxtest::Build(one);
   ComPtr<IKOVAShape2> s = Make(false);
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(Import(s.Get(), 0, b), VX_E_ONE_POINT);
@@ -362,7 +362,7 @@ TEST_F(PolyShapeClient, TrustAndTheOnePointBuffer) {
 // Densifying curves needs the parts: the geometry switches to them and keeps its curves; a
 // buffer read afterwards is read into the parts.
 TEST_F(PolyShapeClient, DenseExportOfCurvesSwitchesAndKeepsTheGeometry) {
-  Bytes curved = polyshape::Build(TwoRings(51 | polyshape::kCurves, false, false, false, true));
+  Bytes curved = vxtest::Build(TwoRings(51 | vxtest::kCurves, false, false, false, true));
   ComPtr<IKOVAShape2> s = Make(true);
   ASSERT_EQ(Import(s.Get(), 0, curved), S_OK);
   ComPtr<IVRXShape> vrx;
@@ -380,7 +380,7 @@ TEST_F(PolyShapeClient, DenseExportOfCurvesSwitchesAndKeepsTheGeometry) {
   size = static_cast<LONG>(out.size());
   EXPECT_EQ(s->ExportToKOVAShapeEx2(0x1000, &size, out.data()), E_INVALIDARG);
 
-  Bytes straight = polyshape::Build(TwoRings(5, false, false, false, false));
+  Bytes straight = vxtest::Build(TwoRings(5, false, false, false, false));
   ASSERT_EQ(Import(s.Get(), 0, straight), S_OK);
   EXPECT_EQ(vrx->DbgIsSlowMode(nullptr), S_OK);
   EXPECT_EQ(parts->get_GeometryCount(&count), S_OK);

@@ -22,8 +22,8 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 // A shape buffer form of parts given as x y runs (rings closed by the caller).
-polyshape::Form Parts(bool polygon, const std::vector<std::vector<double>>& parts) {
-  polyshape::Form f;
+vxtest::Form Parts(bool polygon, const std::vector<std::vector<double>>& parts) {
+  vxtest::Form f;
   f.type = polygon ? 5 : 3;
   f.box[0] = f.box[1] = 1e300;
   f.box[2] = f.box[3] = -1e300;
@@ -74,13 +74,13 @@ class PolyWkbClient : public VexaClient {
   ComPtr<IWkb> Make(bool polygon) { return New<IWkb>(polygon ? CLSID_Polygon : CLSID_Polyline); }
 
   // A geometry from a shape buffer, left in shape mode or switched to the edit form.
-  ComPtr<IWkb> FromShape(bool polygon, const polyshape::Form& form, bool edit) {
+  ComPtr<IWkb> FromShape(bool polygon, const vxtest::Form& form, bool edit) {
     ComPtr<IWkb> w = Make(polygon);
-    shapewkb::ReadShape(w.Get(), form, edit);
+    vxtest::ReadShape(w.Get(), form, edit);
     return w;
   }
 
-  static Bytes Write(IWkb* w) { return shapewkb::WkbOf(w); }
+  static Bytes Write(IWkb* w) { return vxtest::WkbOf(w); }
 
   // The shape buffer the geometry writes with these export flags.
   static Bytes ShapeOf(IWkb* w, LONG flags) {
@@ -122,11 +122,11 @@ class PolyWkbClient : public VexaClient {
   }
 
   GEOSGeometry* GeosWkt(const char* wkt) {
-    GEOSGeometry* g = geosbuild::ReadWkt(m_geos, wkt);
+    GEOSGeometry* g = vxtest::ReadWkt(m_geos, wkt);
     return g;
   }
 
-  geosbuild::Context m_geos;
+  vxtest::Context m_geos;
 };
 
 TEST_F(PolyWkbClient, GeosReadsOurFormsAndWritesTheSameBytes) {
@@ -390,7 +390,7 @@ TEST_F(PolyWkbClient, ZAndMFormsReadAsTheirShapeBufferWould) {
         if (c.m) wkb = Cat({wkb, XYs({ms[i]})});
       }
     }
-    polyshape::Form form = Parts(true, {std::vector<double>(xy.begin(), xy.begin() + 10),
+    vxtest::Form form = Parts(true, {std::vector<double>(xy.begin(), xy.begin() + 10),
                                         std::vector<double>(xy.begin() + 10, xy.end())});
     form.type = c.shapeType;
     form.z = c.z;

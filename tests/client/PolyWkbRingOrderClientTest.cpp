@@ -14,20 +14,20 @@
 
 namespace {
 
-using rings::Hole;
-using rings::Shell;
-using rings::Square;
+using vxtest::client::Hole;
+using vxtest::client::Shell;
+using vxtest::client::Square;
 using Bytes = std::vector<BYTE>;
 using Vertices = std::vector<std::vector<double>>;
 
-class PolyWkbRingOrder : public rings::RingsClient {
+class PolyWkbRingOrder : public vxtest::client::RingsClient {
  protected:
   static void ToEditMode(IUnknown* polygon) {
     ComPtr<IPolycurve> edit;
     ASSERT_EQ(polygon->QueryInterface(IID_IPolycurve, edit.VoidAddress()), S_OK);
   }
 
-  static Bytes Export(IUnknown* polygon) { return shapewkb::WkbOf(As<IWkb>(polygon).Get()); }
+  static Bytes Export(IUnknown* polygon) { return vxtest::WkbOf(As<IWkb>(polygon).Get()); }
 
   // The polygon's rings as x y runs, in part order.
   static Vertices PartsOf(IUnknown* polygon) {
@@ -78,7 +78,7 @@ class PolyWkbRingOrder : public rings::RingsClient {
     return out;
   }
 
-  geosbuild::Context m_geos;
+  vxtest::Context m_geos;
 };
 
 // One exterior ring is swapped into the first slot (no other ring moves); holes stored after
@@ -101,7 +101,7 @@ TEST_F(PolyWkbRingOrder, ExportPutsThePolygonsOwnRingsInCanonicalOrder) {
   };
   for (const Case& c : cases) {
     Vertices expected;
-    for (int k : c.canonical) expected.push_back(rings::Coords(c.stored[static_cast<size_t>(k)]));
+    for (int k : c.canonical) expected.push_back(vxtest::client::Coords(c.stored[static_cast<size_t>(k)]));
     Bytes first;
     for (bool edit : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (edit ? " edit" : " shape"));
@@ -124,8 +124,8 @@ TEST_F(PolyWkbRingOrder, ExportPutsThePolygonsOwnRingsInCanonicalOrder) {
 TEST_F(PolyWkbRingOrder, AnAttachedBufferIsNotWrittenByTheOrdering) {
   const std::vector<Square> stored = {Hole(1, 1, 2), Shell(0, 0, 10)};
   std::vector<std::vector<double>> parts;
-  for (const Square& s : stored) parts.push_back(rings::Coords(s));
-  Bytes buffer = polyshape::Build(rings::FormOf(parts));
+  for (const Square& s : stored) parts.push_back(vxtest::client::Coords(s));
+  Bytes buffer = vxtest::Build(vxtest::client::FormOf(parts));
   const Bytes given = buffer;
   ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polygon);
   LONG size = static_cast<LONG>(buffer.size());
@@ -137,9 +137,9 @@ TEST_F(PolyWkbRingOrder, AnAttachedBufferIsNotWrittenByTheOrdering) {
 
 // The ring swapped into the first slot takes its Zs, Ms and IDs with it.
 TEST_F(PolyWkbRingOrder, AttributesMoveWithTheirRings) {
-  polyshape::Form f = rings::FormOf({rings::Coords(Hole(1, 1, 2)), rings::Coords(Hole(5, 5, 3)),
-                                     rings::Coords(Shell(0, 0, 10))});
-  f.type = 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs;
+  vxtest::Form f = vxtest::client::FormOf({vxtest::client::Coords(Hole(1, 1, 2)), vxtest::client::Coords(Hole(5, 5, 3)),
+                                     vxtest::client::Coords(Shell(0, 0, 10))});
+  f.type = 51 | vxtest::kZ | vxtest::kM | vxtest::kIDs;
   f.z = f.m = f.ids = true;
   // Each vertex's values say where it stands: Z and M from its coordinates, the ID its index.
   for (size_t i = 0; i < f.xy.size(); i += 2) {
@@ -149,13 +149,13 @@ TEST_F(PolyWkbRingOrder, AttributesMoveWithTheirRings) {
   }
   f.zRange[0] = 0, f.zRange[1] = 1010;
   f.mRange[0] = -1010, f.mRange[1] = 0;
-  Bytes buffer = polyshape::Build(f);
+  Bytes buffer = vxtest::Build(f);
   ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polygon);
   LONG size = static_cast<LONG>(buffer.size());
   ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, buffer.data()), S_OK);
   Export(shape.Get());
-  ASSERT_EQ(PartsOf(shape.Get()), (Vertices{rings::Coords(Shell(0, 0, 10)), rings::Coords(Hole(5, 5, 3)),
-                                            rings::Coords(Hole(1, 1, 2))}));
+  ASSERT_EQ(PartsOf(shape.Get()), (Vertices{vxtest::client::Coords(Shell(0, 0, 10)), vxtest::client::Coords(Hole(5, 5, 3)),
+                                            vxtest::client::Coords(Hole(1, 1, 2))}));
   ComPtr<IPointCollection> points = As<IPointCollection>(shape.Get());
   LONG n = 0;
   points->get_PointCount(&n);
@@ -163,7 +163,7 @@ TEST_F(PolyWkbRingOrder, AttributesMoveWithTheirRings) {
   for (LONG i = 0; i < n; ++i) {
     ComPtr<IPoint> p;
     ASSERT_EQ(points->get_Point(i, p.Address()), S_OK);
-    const auto [x, y, z, m, id] = shapewkb::ValuesOf(p.Get());
+    const auto [x, y, z, m, id] = vxtest::ValuesOf(p.Get());
     EXPECT_EQ(z, 100 * x + y) << i;
     EXPECT_EQ(m, -z) << i;
     EXPECT_EQ(id, static_cast<LONG>(1000 * x + y)) << i;
@@ -176,12 +176,12 @@ TEST_F(PolyWkbRingOrder, ACurvedPolygonIsOrderedItselfNotOnlyItsCopy) {
   for (bool edit : {false, true}) {
     SCOPED_TRACE(edit ? "edit" : "shape");
     // The hole first, then the exterior ring whose right side is a half circle bulging out.
-    polyshape::Form f = rings::FormOf({rings::Coords(Hole(1, 1, 2)), {0, 0, 0, 10, 10, 10, 10, 0, 0, 0}});
-    f.type = 51 | polyshape::kCurves;
+    vxtest::Form f = vxtest::client::FormOf({vxtest::client::Coords(Hole(1, 1, 2)), {0, 0, 0, 10, 10, 10, 10, 0, 0, 0}});
+    f.type = 51 | vxtest::kCurves;
     f.box[2] = 15;
     f.curves = true;
-    polyshape::AddArc(f, 7, 10, 5);
-    Bytes buffer = polyshape::Build(f);
+    vxtest::AddArc(f, 7, 10, 5);
+    Bytes buffer = vxtest::Build(f);
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polygon);
     LONG size = static_cast<LONG>(buffer.size());
     ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, buffer.data()), S_OK);
@@ -190,7 +190,7 @@ TEST_F(PolyWkbRingOrder, ACurvedPolygonIsOrderedItselfNotOnlyItsCopy) {
     const Vertices parts = PartsOf(shape.Get());
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0], (std::vector<double>{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}));
-    EXPECT_EQ(parts[1], rings::Coords(Hole(1, 1, 2)));
+    EXPECT_EQ(parts[1], vxtest::client::Coords(Hole(1, 1, 2)));
     bool valid = false;
     const Vertices read = GeosRings(bytes, &valid);
     EXPECT_TRUE(valid);
@@ -223,9 +223,9 @@ TEST_F(PolyWkbRingOrder, HolesWithoutAnExteriorRingAreRefusedAndKeepTheirOrder) 
     ComPtr<IWkb> w = As<IWkb>(polygon.Get());
     Bytes buffer(400);
     LONG size = 400;
-    EXPECT_TRUE(Fails(w->ExportToWkb(&size, buffer.data()), rings::kNotKnownSimple, IID_IPolygon,
-                      rings::kNotSimpleText));
-    EXPECT_EQ(PartsOf(polygon.Get()), (Vertices{rings::Coords(Hole(5, 5, 3)), rings::Coords(Hole(1, 1, 2))}));
+    EXPECT_TRUE(Fails(w->ExportToWkb(&size, buffer.data()), vxtest::client::kNotKnownSimple, IID_IPolygon,
+                      vxtest::client::kNotSimpleText));
+    EXPECT_EQ(PartsOf(polygon.Get()), (Vertices{vxtest::client::Coords(Hole(5, 5, 3)), vxtest::client::Coords(Hole(1, 1, 2))}));
   }
 }
 

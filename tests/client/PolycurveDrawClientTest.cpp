@@ -26,7 +26,7 @@ struct Bezier {
 };
 
 std::vector<BYTE> ShapeBuffer(uint32_t type, const std::vector<Ring>& rings, const std::vector<Bezier>& curves = {}) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = type;
   f.box[0] = f.box[1] = INFINITY;
   f.box[2] = f.box[3] = -INFINITY;
@@ -40,10 +40,10 @@ std::vector<BYTE> ShapeBuffer(uint32_t type, const std::vector<Ring>& rings, con
   }
   const int n = static_cast<int>(f.xy.size() / 2);
   const bool general = (type & 0xFF) == 50 || (type & 0xFF) == 51;
-  f.z = general && (type & polyshape::kZ);
-  f.m = general && (type & polyshape::kM);
-  f.curves = general && (type & polyshape::kCurves);
-  f.ids = general && (type & polyshape::kIDs);
+  f.z = general && (type & vxtest::kZ);
+  f.m = general && (type & vxtest::kM);
+  f.curves = general && (type & vxtest::kCurves);
+  f.ids = general && (type & vxtest::kIDs);
   f.zRange[0] = 100, f.zRange[1] = 99 + n;
   f.mRange[0] = 200, f.mRange[1] = 199 + n;
   for (int i = 0; i < n; ++i) {
@@ -51,8 +51,8 @@ std::vector<BYTE> ShapeBuffer(uint32_t type, const std::vector<Ring>& rings, con
     if (f.m) f.ms.push_back(200 + i);
     if (f.ids) f.idValues.push_back(300 + i);
   }
-  for (const Bezier& b : curves) polyshape::AddBezier(f, b.index, b.p1.X, b.p1.Y, b.p2.X, b.p2.Y);
-  return polyshape::Build(f);
+  for (const Bezier& b : curves) vxtest::AddBezier(f, b.index, b.p1.X, b.p1.Y, b.p2.X, b.p2.Y);
+  return vxtest::Build(f);
 }
 
 class PolycurveDrawClient : public VexaClient {

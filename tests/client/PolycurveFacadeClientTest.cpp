@@ -13,14 +13,14 @@
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 class PolyFacadeClient : public VexaClient {
  protected:
   // A new geometry of clsid that read f (trusted unless told otherwise).
   ComPtr<IKOVAShape2> Read(REFCLSID clsid, const Form& f, LONG flags = 0) {
     ComPtr<IKOVAShape2> g = New<IKOVAShape2>(clsid);
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(g->ImportFromKOVAShapeEx(flags, &size, bytes.data()), S_OK);
     return g;
@@ -80,15 +80,15 @@ TEST_F(PolyFacadeClient, BoundaryIsThePolygonsBufferUnderThePolylineType) {
     Form polygon;
     uint32_t lineType;
   };
-  Form general = Square(51 | polyshape::kZ | polyshape::kM | polyshape::kCurves, true, true);
+  Form general = Square(51 | vxtest::kZ | vxtest::kM | vxtest::kCurves, true, true);
   general.curves = true;
-  polyshape::AddArc(general, 1, 0.5, 1);  // the top edge bulges as a half circle
+  vxtest::AddArc(general, 1, 0.5, 1);  // the top edge bulges as a half circle
   const Case cases[] = {
       {"plain", Square(5, false, false), 3},
       {"ZM", Square(15, true, true), 13},
       {"Z", Square(19, true, false), 10},
       {"M", Square(25, false, true), 23},
-      {"general with curves", general, 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves},
+      {"general with curves", general, 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves},
   };
   for (const Case& c : cases) {
     ComPtr<IKOVAShape2> polygon = Read(CLSID_Polygon, c.polygon);
@@ -163,9 +163,9 @@ TEST_F(PolyFacadeClient, StraightBuffersMoveInShapeModeCurvedOnesOnTheirParts) {
   EXPECT_EQ(out[2].Y, 1);
   EXPECT_TRUE(PolycurveInShapeMode(line.Get()));
 
-  Form curved = Straight(3, 50 | polyshape::kCurves);
+  Form curved = Straight(3, 50 | vxtest::kCurves);
   curved.curves = true;
-  polyshape::AddArc(curved, 0, 0.5, 0.5);
+  vxtest::AddArc(curved, 0, 0.5, 0.5);
   ComPtr<IKOVAShape2> arc = Read(CLSID_Polyline, curved);
   ComPtr<ITransform2D> moveArc;
   ASSERT_EQ(arc->QueryInterface(IID_ITransform2D, moveArc.VoidAddress()), S_OK);
@@ -181,9 +181,9 @@ TEST_F(PolyFacadeClient, Length3DOfAReadAndOfACurvedRead) {
   EXPECT_EQ(curve->get_Length3D(&length), S_OK);
   EXPECT_NEAR(length, 3 * std::sqrt(2.0), 1e-12);
 
-  Form curved = Straight(3, 50 | polyshape::kZ | polyshape::kCurves, true);
+  Form curved = Straight(3, 50 | vxtest::kZ | vxtest::kCurves, true);
   curved.curves = true;
-  polyshape::AddArc(curved, 0, 0.5, 0.5);
+  vxtest::AddArc(curved, 0, 0.5, 0.5);
   ComPtr<IKOVAShape2> arc = Read(CLSID_Polyline, curved);
   ComPtr<ICurve3D> arcCurve;
   ASSERT_EQ(arc->QueryInterface(IID_ICurve3D, arcCurve.VoidAddress()), S_OK);
@@ -277,9 +277,9 @@ TEST_F(PolyFacadeClient, NearestPointsInSpaceAreRefusedWithoutZ) {
   As<IZAware>(query.Get())->put_ZAware(VARIANT_TRUE);
   query->put_Z(1);
   // Only lines measure in space; a polygon is a surface there, whose distance is not built.
-  Form curved = Straight(3, 50 | polyshape::kZ | polyshape::kCurves, true);
+  Form curved = Straight(3, 50 | vxtest::kZ | vxtest::kCurves, true);
   curved.curves = true;
-  polyshape::AddArc(curved, 0, 0.5, 0.5);
+  vxtest::AddArc(curved, 0, 0.5, 0.5);
   EXPECT_EQ(nearestOf(curved, CLSID_Polyline, query.Get()), VX_E_WRONG_SEGMENT_KIND);
   EXPECT_EQ(nearestOf(Square(19, true, false), CLSID_Polygon, query.Get()), E_NOTIMPL);
   // An empty polyline answers an empty point.

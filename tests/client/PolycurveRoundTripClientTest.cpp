@@ -227,11 +227,11 @@ class PolycurveRoundTripClient : public VexaClient {
     ASSERT_FALSE(PolycurveInShapeMode(g));
   }
 
-  static std::vector<uint8_t> Saved(IUnknown* g) { return obtest::Saved(As<IPersistStream>(g).Get()); }
+  static std::vector<uint8_t> Saved(IUnknown* g) { return vxtest::Saved(As<IPersistStream>(g).Get()); }
 
   ComPtr<IUnknown> Loaded(bool polygon, const std::vector<uint8_t>& bytes) {
     ComPtr<IPersistStream> g = New<IPersistStream>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    obtest::ComPtr<IStream> stream = obtest::MemoryStream(bytes);
+    vxtest::UniqueCom<IStream> stream = vxtest::MemoryStream(bytes);
     EXPECT_EQ(g->Load(stream.get()), S_OK);
     return As<IUnknown>(g);
   }
@@ -484,9 +484,9 @@ class PolycurveEdgeRoundTripClient : public PolycurveRoundTripClient {
   }
 };
 
-polyshape::Form ThreePointLine(double x1, double y1, double x2, double y2) {
-  polyshape::Form f;
-  f.type = 50 | polyshape::kCurves;
+vxtest::Form ThreePointLine(double x1, double y1, double x2, double y2) {
+  vxtest::Form f;
+  f.type = 50 | vxtest::kCurves;
   f.parts = {0};
   f.xy = {0, 0, x1, y1, x2, y2, 30, 0};
   f.box[0] = 0, f.box[1] = std::min({0.0, y1, y2}), f.box[2] = 30, f.box[3] = std::max({0.0, y1, y2});
@@ -503,23 +503,23 @@ TEST_F(PolycurveEdgeRoundTripClient, CurvesAtTheToleranceReadTheSameInBothModes)
   {
     // Its ends and control points within the tolerance: a point, at its from vertex, so that
     // the vertex after it stays the next line's start.
-    polyshape::Form f = ThreePointLine(10, 0, 10.0006, 0.0004);
-    polyshape::AddBezier(f, 1, 10.0002, 0.0003, 10.0004, -0.0002);
-    cases.push_back({"Bezier curve the size of the tolerance", polyshape::Build(f)});
+    vxtest::Form f = ThreePointLine(10, 0, 10.0006, 0.0004);
+    vxtest::AddBezier(f, 1, 10.0002, 0.0003, 10.0004, -0.0002);
+    cases.push_back({"Bezier curve the size of the tolerance", vxtest::Build(f)});
   }
   {
     // Its interior point 1e-4 off the chord: straight or bent, the same to both.
-    polyshape::Form f = ThreePointLine(10, 0, 20, 0);
-    polyshape::AddArc(f, 1, 15, 1e-4, 128 | 8 | 16);
-    cases.push_back({"arc through nearly collinear points", polyshape::Build(f)});
+    vxtest::Form f = ThreePointLine(10, 0, 20, 0);
+    vxtest::AddArc(f, 1, 15, 1e-4, 128 | 8 | 16);
+    cases.push_back({"arc through nearly collinear points", vxtest::Build(f)});
   }
   {
     // A bend of 1 over a chord of 1e12: an arc under the tolerance, straight to a reading
     // without one.
-    polyshape::Form f = ThreePointLine(10, 0, 1e12, 0);
+    vxtest::Form f = ThreePointLine(10, 0, 1e12, 0);
     f.box[2] = 1e12;
-    polyshape::AddArc(f, 1, 5e11, 1, 128 | 16);
-    cases.push_back({"long flat arc", polyshape::Build(f)});
+    vxtest::AddArc(f, 1, 5e11, 1, 128 | 16);
+    cases.push_back({"long flat arc", vxtest::Build(f)});
   }
   for (kovaArcOrientation orientation : {kovaArcClockwise, kovaArcCounterClockwise}) {
     // An elliptic arc from (10, 0) to a point 4e-4 above it, within the tolerance: the whole
@@ -550,15 +550,15 @@ TEST_F(PolycurveEdgeRoundTripClient, CurvesAtTheToleranceReadTheSameInBothModes)
   {
     // Every Z empty, as NaNs of other bits than the library's own, under a range that says
     // otherwise: kept and written again, under the empty range the parts write.
-    polyshape::Form f = ThreePointLine(10, 0, 20, 0);
-    polyshape::AddBezier(f, 1, 12, 3, 18, 3);
+    vxtest::Form f = ThreePointLine(10, 0, 20, 0);
+    vxtest::AddBezier(f, 1, 12, 3, 18, 3);
     f.box[3] = 3;
-    f.type |= polyshape::kZ;
+    f.type |= vxtest::kZ;
     f.z = true;
     const double other = std::bit_cast<double>(0xFFF8000000000123ull);
     f.zRange[0] = f.zRange[1] = 0;
     f.zs = {other, other, std::bit_cast<double>(0x7FF8000000000000ull), other};
-    cases.push_back({"empty Zs of other NaN bits", polyshape::Build(f)});
+    cases.push_back({"empty Zs of other NaN bits", vxtest::Build(f)});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -576,31 +576,31 @@ TEST_F(PolycurveEdgeRoundTripClient, BuffersWithoutPointsReadTheSameInBothModes)
     uint32_t type;
     double box[4];
   } const cases[] = {
-      {3 | polyshape::kIDs, {empty, empty, empty, empty}},  {13 | polyshape::kIDs, {empty, empty, empty, empty}},
-      {23 | polyshape::kIDs, {empty, empty, empty, empty}}, {5 | polyshape::kIDs, {empty, empty, empty, empty}},
-      {15 | polyshape::kIDs, {empty, empty, empty, empty}}, {3, {1, 2, 1, 2}},
-      {50 | polyshape::kZ | polyshape::kIDs, {-4, 5, -4, 5}},
+      {3 | vxtest::kIDs, {empty, empty, empty, empty}},  {13 | vxtest::kIDs, {empty, empty, empty, empty}},
+      {23 | vxtest::kIDs, {empty, empty, empty, empty}}, {5 | vxtest::kIDs, {empty, empty, empty, empty}},
+      {15 | vxtest::kIDs, {empty, empty, empty, empty}}, {3, {1, 2, 1, 2}},
+      {50 | vxtest::kZ | vxtest::kIDs, {-4, 5, -4, 5}},
       // A box with one side no number, of other NaN bits: kept as it is too.
       {3, {std::bit_cast<double>(0xFFFFFE24BF06C2CFull), 2540, 2660, 2557}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = c.type;
     std::copy(std::begin(c.box), std::end(c.box), f.box);
     const uint32_t code = c.type & 0xFF;
     // Their Z and M blocks hold just the ranges.
-    f.z = code == 13 || code == 15 || (code == 50 && (c.type & polyshape::kZ));
+    f.z = code == 13 || code == 15 || (code == 50 && (c.type & vxtest::kZ));
     f.m = code == 13 || code == 15 || code == 23;
     f.zRange[0] = f.zRange[1] = f.mRange[0] = f.mRange[1] = empty;
-    f.ids = code == 50 && (c.type & polyshape::kIDs);
+    f.ids = code == 50 && (c.type & vxtest::kIDs);
     const bool polygon = code == 5 || code == 15;
-    const std::vector<BYTE> bytes = polyshape::Build(f);
+    const std::vector<BYTE> bytes = vxtest::Build(f);
     ComPtr<IUnknown> edit = Read(polygon, bytes);
     Switch(edit.Get());
     VARIANT_BOOL aware = VARIANT_FALSE;
     EXPECT_EQ(SUCCEEDED(As<IPointIDAware>(edit)->get_PointIDAware(&aware)), true);
-    EXPECT_EQ(aware == VARIANT_TRUE, (c.type & polyshape::kIDs) != 0);
+    EXPECT_EQ(aware == VARIANT_TRUE, (c.type & vxtest::kIDs) != 0);
     EXPECT_EQ(Export(edit.Get(), 0), Export(Read(polygon, bytes).Get(), 0));
     ExpectSameInBothModes(polygon, bytes);
   }
@@ -613,18 +613,18 @@ TEST_F(PolycurveEdgeRoundTripClient, BuffersWithoutPointsReadTheSameInBothModes)
 TEST_F(PolycurveEdgeRoundTripClient, ACurveBeforeAVertexThatIsNoPointReadsBackAsWritten) {
   for (bool elliptic : {true, false}) {
     SCOPED_TRACE(elliptic ? "elliptic arc" : "circular arc");
-    polyshape::Form f;
-    f.type = 50 | polyshape::kCurves;
+    vxtest::Form f;
+    f.type = 50 | vxtest::kCurves;
     f.parts = {0};
     f.xy = {0, 0, 0, 10, 10, 10, std::nan(""), std::nan("")};
     f.box[2] = f.box[3] = 10;
     f.curves = true;
     const double upperHalf[5] = {5, 10, 0, 5, 0.5};
     if (elliptic)
-      polyshape::AddEllipticArc(f, 1, upperHalf, 0x1000);
+      vxtest::AddEllipticArc(f, 1, upperHalf, 0x1000);
     else
-      polyshape::AddArc(f, 1, 5, 10, 16);
-    ComPtr<IUnknown> edit = Read(false, polyshape::Build(f));
+      vxtest::AddArc(f, 1, 5, 10, 16);
+    ComPtr<IUnknown> edit = Read(false, vxtest::Build(f));
     Switch(edit.Get());
     const std::vector<BYTE> written = Export(edit.Get(), kTrueCurves);
     ASSERT_GT(written.size(), 44u);

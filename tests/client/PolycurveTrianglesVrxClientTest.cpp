@@ -65,7 +65,7 @@ TEST_F(PolycurveExportsClient, EmptyGeometriesGiveNoTrianglesAndNoPath) {
 
   for (const CLSID* clsid : {&CLSID_Polygon, &CLSID_Polyline}) {
     ComPtr<IVRXShape> vrx = New<IVRXShape>(*clsid);
-    vrxfake::Engine engine;
+    vxtest::Engine engine;
     IUnknown* out = reinterpret_cast<IUnknown*>(0x1);
     EXPECT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
     EXPECT_EQ(out, nullptr);
@@ -117,7 +117,7 @@ TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
   for (const Case& c : cases) {
     ComPtr<IVRXShape> vrx = New<IVRXShape>(*c.clsid);
     ASSERT_TRUE(Import(vrx.Get(), c.type, {c_outer, c_hole}));
-    vrxfake::Engine engine;
+    vxtest::Engine engine;
     IUnknown* out = nullptr;
     ASSERT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
     ASSERT_NE(out, nullptr);
@@ -137,7 +137,7 @@ TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
     else EXPECT_EQ(flags, "none");
     out->Release();
     // Outside the clip: nothing.
-    vrxfake::Engine apart;
+    vxtest::Engine apart;
     const WKSEnvelope clip{20, 20, 30, 30};
     EXPECT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&apart), const_cast<WKSEnvelope*>(&clip), 0, 0, &out),
               S_OK);
@@ -148,21 +148,21 @@ TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
 
 TEST_F(PolycurveExportsClient, CurvedPolygonWithIDsGoesFigureByFigure) {
   // A half circle below (1, 0), then three straight edges home; IDs on some vertices.
-  polyshape::Form f;
-  f.type = 51 | polyshape::kCurves | polyshape::kIDs;
+  vxtest::Form f;
+  f.type = 51 | vxtest::kCurves | vxtest::kIDs;
   f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
   f.parts = {0};
   f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
   f.curves = f.ids = true;
-  polyshape::AddArc(f, 0, 1, 0, 8 | 16);
+  vxtest::AddArc(f, 0, 1, 0, 8 | 16);
   f.idValues = {1, 0, 0, 2, 1};
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   ComPtr<IKOVAShape> shape = New<IKOVAShape>(CLSID_Polygon);
   LONG size = static_cast<LONG>(bytes.size());
   ASSERT_EQ(shape->ImportFromKOVAShape(&size, bytes.data()), S_OK);
   ComPtr<IVRXShape> vrx;
   ASSERT_EQ(shape->QueryInterface(IID_IVRXShape, vrx.VoidAddress()), S_OK);
-  vrxfake::Engine engine;
+  vxtest::Engine engine;
   IUnknown* out = nullptr;
   ASSERT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), nullptr, 0, 0, &out), S_OK);
   ASSERT_NE(out, nullptr);
@@ -172,7 +172,7 @@ TEST_F(PolycurveExportsClient, CurvedPolygonWithIDsGoesFigureByFigure) {
   EXPECT_EQ(figures, (Calls{"CreateGeometry", "Begin", "SelectPathForm 0", "MoveTo 0 0",
                             "ArcTo 2 0 radii 1 1 center 1 0 rotation 0 ccw kind 1", "PolylineTo 2 -2, 0 -2, 0 0",
                             "CloseFigure", "CloseAllOpenFigures", "End"}));
-  EXPECT_EQ(vrxfake::AsGeometry(out)->simple.ids, (std::vector<int>{1, 0, 0, 1, 1}));
+  EXPECT_EQ(vxtest::AsGeometry(out)->simple.ids, (std::vector<int>{1, 0, 0, 1, 1}));
   out->Release();
 
   // Its triangles would need the rings densified first: not yet.

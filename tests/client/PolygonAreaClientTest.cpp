@@ -16,7 +16,7 @@
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 constexpr double c_pi = 3.14159265358979323846;
 constexpr HRESULT c_hrNoCentroid = VX_E_ZERO_LENGTH;
@@ -42,8 +42,8 @@ Form Circle(double r) {
   Form f = Rings({{r, 0, -r, 0, r, 0}});
   f.type = 51;
   f.curves = true;
-  polyshape::AddArc(f, 0, 0, 0, 16);
-  polyshape::AddArc(f, 1, 0, 0, 16);
+  vxtest::AddArc(f, 0, 0, 0, 16);
+  vxtest::AddArc(f, 1, 0, 0, 16);
   return f;
 }
 
@@ -52,7 +52,7 @@ Form HalfDisk(double r) {
   Form f = Rings({{r, 0, -r, 0, r, 0}});
   f.type = 51;
   f.curves = true;
-  polyshape::AddArc(f, 0, 0, 0, 16);
+  vxtest::AddArc(f, 0, 0, 0, 16);
   return f;
 }
 
@@ -235,8 +235,8 @@ TEST_F(PolygonAreaClient, LabelPointLiesInsideAndOutsideTheHoles) {
   }
 }
 
-WKSPoint GeosLabel(const geospeer::Polygons& polygons) {
-  const auto xy = geospeer::PointOnSurface(polygons);
+WKSPoint GeosLabel(const vxtest::PeerPolygons& polygons) {
+  const auto xy = vxtest::PointOnSurface(polygons);
   return {xy.first, xy.second};
 }
 
@@ -247,7 +247,7 @@ TEST_F(PolygonAreaClient, LabelPointOfLinesIsGeosPointOnSurface) {
   const std::vector<double> notch = {2, 2.5, 4, 2.5, 3, 4, 2, 2.5};
   struct Case {
     const char* what;
-    geospeer::Polygons polygons;
+    vxtest::PeerPolygons polygons;
   };
   const Case cases[] = {
       {"jagged shell", {{jagged}}},

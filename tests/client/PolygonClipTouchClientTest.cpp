@@ -32,7 +32,7 @@ class PolygonClipTouchClient : public EditClient {
   // A polygon (or polyline) read from a shape buffer, left in shape mode or switched to edit
   // mode by asking for an edit interface.
   ComPtr<ITopologicalOperator> Import(const std::vector<Ring>& rings, bool polygon, bool edit) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = polygon ? 5u : 3u;
     f.box[0] = f.box[1] = HUGE_VAL;
     f.box[2] = f.box[3] = -HUGE_VAL;
@@ -48,7 +48,7 @@ class PolygonClipTouchClient : public EditClient {
       }
     }
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     if (edit) {
@@ -88,7 +88,7 @@ class PolygonClipTouchClient : public EditClient {
   GEOSGeometry* GeosClipped(const std::vector<Ring>& rings, const Box& b, bool polygon) {
     GEOSGeometry* all = nullptr;
     for (const Ring& r : rings) {
-      GEOSGeometry* g = polygon ? geosbuild::Polygon(m_geos, geosbuild::Ring(m_geos, r)) : geosbuild::LineString(m_geos, r);
+      GEOSGeometry* g = polygon ? vxtest::Polygon(m_geos, vxtest::Ring(m_geos, r)) : vxtest::LineString(m_geos, r);
       if (!all) {
         all = g;
       } else {
@@ -128,7 +128,7 @@ class PolygonClipTouchClient : public EditClient {
     return sum;
   }
 
-  geosbuild::Context m_geos;
+  vxtest::Context m_geos;
 };
 
 // Outer rings clockwise, holes counter-clockwise.

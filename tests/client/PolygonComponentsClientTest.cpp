@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace rings;
+using namespace vxtest::client;
 
 class PolygonComponentsClient : public RingsClient {
  protected:

@@ -9,7 +9,7 @@
 #include "ClientFixture.h"
 #include "support/PolyShapeBytes.h"
 
-namespace rings {
+namespace vxtest::client {
 
 struct Square {
   double x, y, size;
@@ -19,7 +19,7 @@ struct Square {
 inline Square Shell(double x, double y, double size) { return {x, y, size, true}; }
 inline Square Hole(double x, double y, double size) { return {x, y, size, false}; }
 
-inline void AddSquare(polyshape::Form& f, const Square& s) {
+inline void AddSquare(vxtest::Form& f, const Square& s) {
   f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
   const double x0 = s.x, y0 = s.y, x1 = s.x + s.size, y1 = s.y + s.size;
   const std::vector<double> cw = {x0, y0, x0, y1, x1, y1, x1, y0, x0, y0};
@@ -29,8 +29,8 @@ inline void AddSquare(polyshape::Form& f, const Square& s) {
 }
 
 // A polygon form of these rings (each a list of x y pairs, closed), the box their extent.
-inline polyshape::Form FormOf(const std::vector<std::vector<double>>& parts) {
-  polyshape::Form f;
+inline vxtest::Form FormOf(const std::vector<std::vector<double>>& parts) {
+  vxtest::Form f;
   f.type = 5;
   bool first = true;
   for (const auto& part : parts) {
@@ -50,7 +50,7 @@ inline polyshape::Form FormOf(const std::vector<std::vector<double>>& parts) {
 }
 
 inline std::vector<double> Coords(const Square& s) {
-  polyshape::Form f;
+  vxtest::Form f;
   AddSquare(f, s);
   return f.xy;
 }
@@ -59,7 +59,7 @@ class RingsClient : public VexaClient {
  protected:
   // A polygon read from a trusted buffer (so known simple) of these rings in this order.
   ComPtr<IPolygon4> Read(const std::vector<std::vector<double>>& parts) {
-    std::vector<unsigned char> bytes = polyshape::Build(FormOf(parts));
+    std::vector<unsigned char> bytes = vxtest::Build(FormOf(parts));
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polygon);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
@@ -137,4 +137,4 @@ inline constexpr const wchar_t* kNotPartText = L"not a part of this polygon";
 inline constexpr const wchar_t* kExteriorText = L"is an exterior ring";
 inline constexpr const wchar_t* kCountText = L"count is negative or greater";
 
-}  // namespace rings
+}  // namespace vxtest::client

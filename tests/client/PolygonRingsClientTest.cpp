@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace rings;
+using namespace vxtest::client;
 
 class PolygonRingsClient : public RingsClient {};
 

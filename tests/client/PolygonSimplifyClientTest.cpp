@@ -15,7 +15,7 @@
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 Form Square(double x, double y, double side) {
   Form f;

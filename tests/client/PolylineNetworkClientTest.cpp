@@ -260,7 +260,7 @@ TEST_F(PolylineNetwork, BoundaryIsTheDistinctPartEndsInBothForms) {
       for (LONG i = 0; i < n; ++i) {
         ComPtr<IPoint> p;
         ASSERT_EQ(points->get_Point(i, p.Address()), S_OK);
-        const auto [x, y, z, m, id] = shapewkb::ValuesOf(p.Get());
+        const auto [x, y, z, m, id] = vxtest::ValuesOf(p.Get());
         const double* want = &c.ends[static_cast<size_t>(i) * 5];
         EXPECT_EQ((std::vector<double>{x, y, z, m, static_cast<double>(id)}),
                   (std::vector<double>(want, want + 5)))
@@ -293,8 +293,8 @@ TEST_F(PolylineNetwork, BoundaryListsASharedEndOnceBesideNaNEnds) {
 TEST_F(PolylineNetwork, BoundaryNeedsAKnownSimplePolyline) {
   for (bool edit : {false, true}) {
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polyline);
-    std::vector<unsigned char> bytes = polyshape::Build([] {
-      polyshape::Form f;
+    std::vector<unsigned char> bytes = vxtest::Build([] {
+      vxtest::Form f;
       f.parts = {0};
       f.xy = {0, 0, 1, 1};
       f.box[2] = f.box[3] = 1;

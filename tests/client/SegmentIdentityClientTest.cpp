@@ -18,7 +18,7 @@
 
 namespace {
 
-class SegmentIdentityClient : public heldsegments::HeldSegmentsClient<ISegmentCollection> {
+class SegmentIdentityClient : public vxtest::HeldSegmentsClient<ISegmentCollection> {
  protected:
   static ComPtr<ISegment> SegmentOf(ISegmentCollection* c, LONG i) {
     ComPtr<ISegment> s;

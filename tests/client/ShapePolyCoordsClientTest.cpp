@@ -23,9 +23,9 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 // One part per list of longitudes, latitudes counting up from 0 along each part unless given.
-polyshape::Form Longitudes(uint32_t type, const std::vector<std::vector<double>>& parts,
+vxtest::Form Longitudes(uint32_t type, const std::vector<std::vector<double>>& parts,
                            const std::vector<double>& latitudes = {}) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = type;
   double lo = HUGE_VAL, hi = -HUGE_VAL, top = 0;
   for (const auto& part : parts) {
@@ -111,7 +111,7 @@ TEST_F(ShapePolyCoordsClient, ProjectsThePointArrayBesideProj) {
   std::vector<WKSPoint> source;
   for (size_t i = 0; i < lon.size(); ++i) source.push_back({lon[i], lat[i]});
   const std::vector<WKSPoint> expected = ProjRun("EPSG:32633", PJ_FWD, source);
-  Bytes buffer = polyshape::Build(Longitudes(3, {lon}, lat));
+  Bytes buffer = vxtest::Build(Longitudes(3, {lon}, lat));
   const Bytes before = buffer;
   ComPtr<IGeometry2> g = Attached(buffer, wgs84.Get());
   ComPtr<IGeometry5> g5 = As<IGeometry5>(g);
@@ -139,7 +139,7 @@ TEST_F(ShapePolyCoordsClient, APointThatCannotBeProjectedKeepsEveryPoint) {
   ComPtr<ISpatialReference> wgs84 = ByCode(4326), mercator = ByCode(3857);
   ASSERT_TRUE(wgs84 && mercator);
   const std::vector<double> lon = {0, 20, 40, 60}, lat = {10, 45, 90, 20};
-  Bytes buffer = polyshape::Build(Longitudes(3, {lon}, lat));
+  Bytes buffer = vxtest::Build(Longitudes(3, {lon}, lat));
   ComPtr<IGeometry2> g = Attached(buffer, wgs84.Get());
   ComPtr<IGeometry5> g5 = As<IGeometry5>(g);
   EXPECT_EQ(g5->ProjectEx5(mercator.Get(), kovaTransformForward, nullptr, VARIANT_FALSE, 0, 0, 0), E_FAIL);
@@ -170,7 +170,7 @@ TEST_F(ShapePolyCoordsClient, UnwrapsAcrossTheAntimeridian) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes buffer = polyshape::Build(Longitudes(c.type, c.parts, c.ys));
+    Bytes buffer = vxtest::Build(Longitudes(c.type, c.parts, c.ys));
     const Bytes before = buffer;
     ComPtr<IGeometry2> g = Attached(buffer, wgs84.Get());
     EXPECT_EQ(g->GeoNormalize(), c.hr);
@@ -203,7 +203,7 @@ TEST_F(ShapePolyCoordsClient, ACutLongitudeMovesEveryPointWestOfItOrNone) {
   for (ISpatialReference* sr : {wgs84.Get(), utm.Get()}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      Bytes buffer = polyshape::Build(Longitudes(3, c.parts));
+      Bytes buffer = vxtest::Build(Longitudes(3, c.parts));
       const Bytes before = buffer;
       ComPtr<IGeometry2> g = Attached(buffer, sr);
       EXPECT_EQ(g->GeoNormalizeFromLongitude(c.longitude), c.hr);
@@ -218,11 +218,11 @@ TEST_F(ShapePolyCoordsClient, ACutLongitudeMovesEveryPointWestOfItOrNone) {
 TEST_F(ShapePolyCoordsClient, ACurvedBufferShiftsAsSegments) {
   ComPtr<ISpatialReference> wgs84 = ByCode(4326);
   ASSERT_TRUE(wgs84);
-  polyshape::Form f = Longitudes(3, {{170, 179, -179, -170}});
+  vxtest::Form f = Longitudes(3, {{170, 179, -179, -170}});
   f.type = 50;
   f.curves = true;
-  polyshape::AddArc(f, 0, 174.5, 0.5);
-  Bytes buffer = polyshape::Build(f);
+  vxtest::AddArc(f, 0, 174.5, 0.5);
+  Bytes buffer = vxtest::Build(f);
   const Bytes before = buffer;
   ComPtr<IGeometry2> g = Attached(buffer, wgs84.Get());
   // The facade moves curves as segments: the arc goes along with its ends, and the caller's
@@ -237,14 +237,14 @@ TEST_F(ShapePolyCoordsClient, WithoutAGeographicSystemNothingMoves) {
   ASSERT_TRUE(utm);
   ComPtr<ISpatialReference> unknown = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   for (ISpatialReference* sr : {static_cast<ISpatialReference*>(nullptr), unknown.Get()}) {
-    Bytes buffer = polyshape::Build(Longitudes(3, {{170, -170}}));
+    Bytes buffer = vxtest::Build(Longitudes(3, {{170, -170}}));
     ComPtr<IGeometry2> g = Attached(buffer, sr);
     EXPECT_EQ(g->GeoNormalizeFromLongitude(0), VX_E_NO_GEOGRAPHIC_SYSTEM);
     EXPECT_EQ(g->GeoNormalize(), VX_E_NO_GEOGRAPHIC_SYSTEM);
     EXPECT_EQ(Xs(g.Get()), (std::vector<double>{170, -170}));
   }
   // A projected system lends its span to the cut, but its coordinates are no longitudes to unwrap.
-  Bytes buffer = polyshape::Build(Longitudes(3, {{170, -170}}));
+  Bytes buffer = vxtest::Build(Longitudes(3, {{170, -170}}));
   ComPtr<IGeometry2> g = Attached(buffer, utm.Get());
   EXPECT_EQ(g->GeoNormalize(), VX_E_NO_GEOGRAPHIC_SYSTEM);
   EXPECT_EQ(Xs(g.Get()), (std::vector<double>{170, -170}));

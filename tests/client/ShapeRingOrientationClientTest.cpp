@@ -19,12 +19,12 @@ class ShapeRingOrientationClient : public VexaClient {
  protected:
   // The polygon of one ring, in shape mode or switched.
   ComPtr<IWkb> Polygon(const std::vector<double>& xy, bool edit) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = 5;
     f.parts = {0};
     f.xy = xy;
     ComPtr<IWkb> w = New<IWkb>(CLSID_Polygon);
-    shapewkb::ReadShape(w.Get(), f, edit);
+    vxtest::ReadShape(w.Get(), f, edit);
     return w;
   }
 

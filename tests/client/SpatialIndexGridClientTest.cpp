@@ -48,7 +48,7 @@ class SpatialIndexClient : public VexaClient {
   }
   // A Z-aware polygon read from its shape buffer: rings of (x, y) with z = slope * x + lift.
   ComPtr<IArea3D> PolygonZ(const std::vector<std::vector<WKSPoint>>& rings, double slope, double lift) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = 15;
     f.z = true;
     double zMin = 1e300, zMax = -1e300;
@@ -66,7 +66,7 @@ class SpatialIndexClient : public VexaClient {
     f.box[2] = f.box[3] = 10;
     f.zRange[0] = zMin;
     f.zRange[1] = zMax;
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     ComPtr<IUnknown> polygon = New<IUnknown>(CLSID_Polygon);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(As<IKOVAShape>(polygon)->ImportFromKOVAShape(&size, bytes.data()), S_OK);

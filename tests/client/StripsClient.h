@@ -11,12 +11,12 @@
 
 class StripsClient : public VexaClient {
  protected:
-  using Parts = segpairs::Parts;
-  using Pairs = segpairs::Pairs;
+  using Parts = vxtest::Parts;
+  using Pairs = vxtest::Pairs;
 
   ComPtr<ISegmentCollection> Read(const Parts& parts, bool polygon, bool allowIndexing = true) {
     ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(polygon ? CLSID_Polygon : CLSID_Polyline);
-    EXPECT_EQ(segpairs::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
+    EXPECT_EQ(vxtest::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
     ComPtr<ISegmentCollection> segments;
     EXPECT_EQ(shape->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()), S_OK);
     return segments;
@@ -50,7 +50,7 @@ class StripsClient : public VexaClient {
     return g;
   }
 
-  static Pairs Walk(IEnumSegment* e) { return segpairs::Walk(e); }
+  static Pairs Walk(IEnumSegment* e) { return vxtest::Walk(e); }
 
   static Pairs Query(ISegmentCollection* segments, IGeometry* query) {
     ComPtr<IEnumSegment> e;

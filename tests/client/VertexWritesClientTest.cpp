@@ -15,7 +15,7 @@
 
 namespace {
 
-class VertexWritesClient : public heldsegments::HeldSegmentsClient<IPointCollection4> {
+class VertexWritesClient : public vxtest::HeldSegmentsClient<IPointCollection4> {
  protected:
   static ComPtr<ISegment> SegmentOf(IUnknown* g, LONG i) {
     ComPtr<ISegmentCollection> c;

@@ -12,7 +12,7 @@ using Calls = std::vector<std::string>;
 
 class VrxExportClient : public VexaClient {};
 
-HRESULT Export(IUnknown* geometry, vrxfake::Engine& engine, const WKSEnvelope* clip, IUnknown** out,
+HRESULT Export(IUnknown* geometry, vxtest::Engine& engine, const WKSEnvelope* clip, IUnknown** out,
                LONG flags = 0, LONG_PTR data = 0) {
   ComPtr<IVRXShape> vrx;
   EXPECT_EQ(geometry->QueryInterface(IID_IVRXShape, vrx.VoidAddress()), S_OK);
@@ -22,7 +22,7 @@ HRESULT Export(IUnknown* geometry, vrxfake::Engine& engine, const WKSEnvelope* c
 TEST_F(VrxExportClient, EnvelopeIsOneClosedFigureOfItsFourCorners) {
   ComPtr<IEnvelope> box = New<IEnvelope>(CLSID_Envelope);
   ASSERT_EQ(box->PutCoords(1, 2, 5, 4), S_OK);
-  vrxfake::Engine engine;
+  vxtest::Engine engine;
   IUnknown* out = nullptr;
   ASSERT_EQ(Export(box.Get(), engine, nullptr, &out, 0x3, 0x2000), S_OK);
   ASSERT_NE(out, nullptr);
@@ -36,7 +36,7 @@ TEST_F(VrxExportClient, EnvelopeIsOneClosedFigureOfItsFourCorners) {
 TEST_F(VrxExportClient, PointIsOneVertexAndIgnoresTheStorage) {
   ComPtr<IPoint> point = New<IPoint>(CLSID_Point);
   ASSERT_EQ(point->PutCoords(3, 7), S_OK);
-  vrxfake::Engine engine;
+  vxtest::Engine engine;
   IUnknown* out = nullptr;
   ASSERT_EQ(Export(point.Get(), engine, nullptr, &out, 0x3, 0x2000), S_OK);
   EXPECT_EQ(engine.log->calls,
@@ -66,7 +66,7 @@ TEST_F(VrxExportClient, NothingForEmptyOrOutsideTheClip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vrxfake::Engine engine;
+    vxtest::Engine engine;
     IUnknown* out = reinterpret_cast<IUnknown*>(0x1);
     ASSERT_EQ(Export(c.geometry, engine, c.clip, &out), S_OK);
     EXPECT_EQ(out != nullptr, c.exports);
@@ -78,13 +78,13 @@ TEST_F(VrxExportClient, NothingForEmptyOrOutsideTheClip) {
 TEST_F(VrxExportClient, FailuresEndTheExport) {
   ComPtr<IEnvelope> box = New<IEnvelope>(CLSID_Envelope);
   ASSERT_EQ(box->PutCoords(0, 0, 2, 2), S_OK);
-  vrxfake::Knobs noCreate, noAccess, noRoom;
+  vxtest::Knobs noCreate, noAccess, noRoom;
   noCreate.createResult = E_ACCESSDENIED;
   noAccess.pathAccess = false;
   noRoom.reservation = -1;
   struct Case {
     const char* name;
-    vrxfake::Knobs knobs;
+    vxtest::Knobs knobs;
     HRESULT hr;
     Calls calls;
   };
@@ -96,7 +96,7 @@ TEST_F(VrxExportClient, FailuresEndTheExport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vrxfake::Engine engine(c.knobs);
+    vxtest::Engine engine(c.knobs);
     IUnknown* out = nullptr;
     EXPECT_EQ(Export(box.Get(), engine, nullptr, &out), c.hr);
     EXPECT_EQ(out, nullptr);

@@ -14,7 +14,7 @@
 
 #include "vexa/geometry.h"
 
-namespace attrvertices {
+namespace vxtest {
 
 inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -62,4 +62,4 @@ inline ::testing::AssertionResult SameValues(const std::vector<double>& got, con
   return ::testing::AssertionFailure() << text;
 }
 
-}  // namespace attrvertices
+}  // namespace vxtest

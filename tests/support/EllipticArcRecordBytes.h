@@ -10,6 +10,12 @@
 
 namespace vxtest {
 
+// n bytes appended to a record being built.
+inline void Append(std::vector<BYTE>& out, const void* bytes, size_t n) {
+  const BYTE* b = static_cast<const BYTE*>(bytes);
+  out.insert(out.end(), b, b + n);
+}
+
 struct EllipticArcRecordBody {
   int32_t type = 5;
   double d[5] = {};

@@ -1,6 +1,6 @@
 // Spatial references for the tests. FakeSpatialReference is a library object whose
 // tolerances, resolution, precision and equality a test sets, and which counts the comparisons
-// asked of it; ucstest::ForeignSpatialReference is implemented outside the library and answers
+// asked of it; vxtest::ForeignSpatialReference is implemented outside the library and answers
 // the public interfaces only, with whatever numbers a test gives it.
 #pragma once
 
@@ -91,7 +91,7 @@ class FakeSpatialReference : public KOVA::Unknown,
   HRESULT SetDefaultMResolution() override { return E_NOTIMPL; }
 };
 
-namespace ucstest {
+namespace vxtest {
 
 class ForeignSpatialReference : public vxtest::SpatialReferenceStub<ISpatialReference>, public IClone, public IPersistStream {
  public:
@@ -162,4 +162,4 @@ class ForeignLinearUnit : public ILinearUnit {
   HRESULT get_MetersPerUnit(double* f) override { return *f = 1, S_OK; }
 };
 
-}  // namespace ucstest
+}  // namespace vxtest

@@ -7,7 +7,7 @@
 
 #include "vexa/platform/oleauto.h"
 
-namespace fitinputs {
+namespace vxtest {
 
 // A VARIANT of type vt whose value set writes.
 template <class Set>
@@ -49,4 +49,4 @@ inline std::vector<double> Loop(int n) {
   return xy;
 }
 
-}  // namespace fitinputs
+}  // namespace vxtest

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace geosbuild {
+namespace vxtest {
 
 // A GEOS context for the life of the scope.
 class Context {
@@ -118,4 +118,4 @@ inline GEOSGeometry* ReadWkt(GEOSContextHandle_t h, const char* wkt) {
   return g;
 }
 
-}  // namespace geosbuild
+}  // namespace vxtest

@@ -10,12 +10,12 @@
 
 #include "support/GeosBuild.h"
 
-namespace geospeer {
+namespace vxtest {
 
 // x0 y0 x1 y1 ... of one closed ring.
-using Ring = std::vector<double>;
+using PeerRing = std::vector<double>;
 // Each polygon's shell first, then its holes.
-using Polygons = std::vector<std::vector<Ring>>;
+using PeerPolygons = std::vector<std::vector<PeerRing>>;
 
 // The point's coordinates, NaN for an empty or missing point; the point is destroyed.
 inline std::pair<double, double> TakeXY(GEOSContextHandle_t h, GEOSGeometry* point) {
@@ -27,18 +27,18 @@ inline std::pair<double, double> TakeXY(GEOSContextHandle_t h, GEOSGeometry* poi
   return xy;
 }
 
-inline std::pair<double, double> PointOnSurface(const Polygons& polygons) {
-  const geosbuild::Context h;
-  auto ring = [&](const Ring& r) { return geosbuild::Ring(h, geosbuild::FlatSequence(h, r)); };
+inline std::pair<double, double> PointOnSurface(const PeerPolygons& polygons) {
+  const vxtest::Context h;
+  auto ring = [&](const PeerRing& r) { return vxtest::Ring(h, vxtest::FlatSequence(h, r)); };
   std::vector<GEOSGeometry*> made;
   for (const auto& rings : polygons) {
     std::vector<GEOSGeometry*> holes;
     for (size_t k = 1; k < rings.size(); ++k) holes.push_back(ring(rings[k]));
-    made.push_back(geosbuild::Polygon(h, ring(rings[0]), std::move(holes)));
+    made.push_back(vxtest::Polygon(h, ring(rings[0]), std::move(holes)));
   }
-  const geosbuild::Geom all(
+  const vxtest::Geom all(
       h, GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, made.data(), static_cast<unsigned>(made.size())));
   return TakeXY(h, GEOSPointOnSurface_r(h, all));
 }
 
-}  // namespace geospeer
+}  // namespace vxtest

@@ -27,8 +27,8 @@ void ExpectFailedAllocationsHandOutNothing(Make make, Call call, Unchanged uncha
     IUnknown* out[17] = {};
     LONG count = -1;
     SetErrorInfo(0, nullptr);
-    vxfault::t_failed = false;
-    vxfault::t_allocationsLeft = k;
+    vxtest::t_failed = false;
+    vxtest::t_allocationsLeft = k;
     HRESULT hr = E_UNEXPECTED;
     bool thrown = false;
     try {
@@ -36,14 +36,14 @@ void ExpectFailedAllocationsHandOutNothing(Make make, Call call, Unchanged uncha
     } catch (...) {
       thrown = true;
     }
-    vxfault::t_allocationsLeft = -1;
+    vxtest::t_allocationsLeft = -1;
     ASSERT_FALSE(thrown) << "an exception left the entry";
     const std::wstring record = ErrorDescription();
     unchanged(*target);
     if (SUCCEEDED(hr)) {
       for (IUnknown* p : out)
         if (p) p->Release();
-      if (vxfault::t_failed) continue;
+      if (vxtest::t_failed) continue;
       EXPECT_GT(k, 0) << "the call allocates nothing: the case tests nothing";
       return;
     }

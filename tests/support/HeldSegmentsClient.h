@@ -14,7 +14,7 @@
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
 
-namespace heldsegments {
+namespace vxtest {
 
 // A client fixture with readers of a segment's ends (NaN where the segment leaves them unset).
 class SegmentEndsClient : public VexaClient {
@@ -90,4 +90,4 @@ class HeldSegmentsClient : public SegmentEndsClient {
   }
 };
 
-}  // namespace heldsegments
+}  // namespace vxtest

@@ -3,7 +3,7 @@
 // header, from the shape type to the record's end. Generated; do not edit.
 #pragma once
 
-namespace peer_records {
+namespace vxtest {
 
 // GDAL 3.6.2 ogr2ogr -nlt POINT from POINT (1.5 -2.25)
 inline const unsigned char kGdalPoint[] = {
@@ -245,4 +245,4 @@ inline const unsigned char kShapelibBoxZMCounterClockwise[] = {
     0x00, 0x00, 0x20, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1C, 0x40,
 };
 
-}  // namespace peer_records
+}  // namespace vxtest

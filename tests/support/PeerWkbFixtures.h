@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <limits>
 
-namespace peer_wkb {
+namespace vxtest {
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -2544,4 +2544,4 @@ inline const Fixture kFixtures[] = {
     {"ShapelyMultiPolygonZEmpty", "Shapely 1.8.5 (GEOS 3.11.1) wkb.dumps(output_dimension=3)", "MULTIPOLYGON Z EMPTY", 6, false, false, kShapelyMultiPolygonZEmptyBytes, sizeof kShapelyMultiPolygonZEmptyBytes, nullptr, 0, nullptr},
 };
 
-}  // namespace peer_wkb
+}  // namespace vxtest

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace polyshape {
+namespace vxtest {
 
 inline constexpr uint32_t kZ = 0x80000000u, kM = 0x40000000u, kCurves = 0x20000000u, kIDs = 0x10000000u;
 
@@ -108,4 +108,4 @@ inline double GetD(const std::vector<unsigned char>& bytes, size_t at) {
   return v;
 }
 
-}  // namespace polyshape
+}  // namespace vxtest

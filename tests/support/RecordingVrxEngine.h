@@ -10,7 +10,7 @@
 
 #include "vexa/vrx.h"
 
-namespace vrxfake {
+namespace vxtest {
 
 struct Log {
   std::vector<std::string> calls;
@@ -250,4 +250,4 @@ class Engine final : public IVRXEngine, public Counted<Engine> {
 // The fake geometry behind an export's result (which holds IVRXGeometry's IUnknown).
 inline Geometry* AsGeometry(IUnknown* result) { return static_cast<Geometry*>(static_cast<IVRXGeometry*>(result)); }
 
-}  // namespace vrxfake
+}  // namespace vxtest

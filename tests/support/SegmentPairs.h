@@ -14,14 +14,14 @@
 #include "vexa/segments.h"
 #include "vexa/wks.h"
 
-namespace segpairs {
+namespace vxtest {
 
 using Parts = std::vector<std::vector<WKSPoint>>;
 using Pairs = std::vector<std::pair<LONG, LONG>>;
 
 // The shape-buffer form of a polygon (type 5) or polyline (type 3) of the parts, with its box.
-inline polyshape::Form FormOf(const Parts& parts, bool polygon) {
-  polyshape::Form f;
+inline vxtest::Form FormOf(const Parts& parts, bool polygon) {
+  vxtest::Form f;
   f.type = polygon ? 5 : 3;
   bool first = true;
   for (const auto& part : parts) {
@@ -40,7 +40,7 @@ inline polyshape::Form FormOf(const Parts& parts, bool polygon) {
 // Reads the parts into a new polygon or polyline and sets its indexing: S_OK, or the first
 // failure.
 inline HRESULT Fill(IKOVAShape2* shape, const Parts& parts, bool polygon, bool allowIndexing) {
-  std::vector<unsigned char> bytes = polyshape::Build(FormOf(parts, polygon));
+  std::vector<unsigned char> bytes = vxtest::Build(FormOf(parts, polygon));
   LONG size = static_cast<LONG>(bytes.size());
   HRESULT hr = shape->ImportFromKOVAShapeEx(0, &size, bytes.data());
   if (FAILED(hr)) return hr;
@@ -64,4 +64,4 @@ inline Pairs Walk(IEnumSegment* e) {
   return out;
 }
 
-}  // namespace segpairs
+}  // namespace vxtest

@@ -12,13 +12,13 @@
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
 
-namespace shapewkb {
+namespace vxtest {
 
 // The form's buffer read into g, which the edit form then takes over when asked.
-inline void ReadShape(IUnknown* g, const polyshape::Form& form, bool edit) {
+inline void ReadShape(IUnknown* g, const vxtest::Form& form, bool edit) {
   ComPtr<IKOVAShape2> s;
   EXPECT_EQ(g->QueryInterface(IID_IKOVAShape2, s.VoidAddress()), S_OK);
-  std::vector<BYTE> b = polyshape::Build(form);
+  std::vector<BYTE> b = vxtest::Build(form);
   LONG size = static_cast<LONG>(b.size());
   EXPECT_EQ(s->ImportFromKOVAShapeEx(0, &size, b.data()), S_OK);
   if (edit) {
@@ -52,4 +52,4 @@ inline PointValues ValuesOf(IPoint* p) {
   return v;
 }
 
-}  // namespace shapewkb
+}  // namespace vxtest

@@ -11,7 +11,7 @@
 
 #include "vexa/platform/windows.h"
 
-namespace obtest {
+namespace vxtest {
 
 struct Releaser {
   void operator()(IUnknown* p) const {
@@ -19,13 +19,13 @@ struct Releaser {
   }
 };
 template <class T>
-using ComPtr = std::unique_ptr<T, Releaser>;
+using UniqueCom = std::unique_ptr<T, Releaser>;
 
-inline ComPtr<IStream> MemoryStream(const std::vector<uint8_t>& bytes = {}) {
+inline UniqueCom<IStream> MemoryStream(const std::vector<uint8_t>& bytes = {}) {
   IStream* s = nullptr;
   HRESULT hr = VxCreateMemoryStream(bytes.empty() ? nullptr : bytes.data(), static_cast<ULONG>(bytes.size()), &s);
   EXPECT_EQ(hr, S_OK);
-  return ComPtr<IStream>(s);
+  return UniqueCom<IStream>(s);
 }
 
 inline void Rewind(IStream* s) {
@@ -49,7 +49,7 @@ inline std::vector<uint8_t> Contents(IStream* s) {
 
 // What ps saves into a new memory stream, after checking the save's result.
 inline std::vector<uint8_t> Saved(IPersistStream* ps, HRESULT expected = S_OK) {
-  ComPtr<IStream> s = MemoryStream();
+  UniqueCom<IStream> s = MemoryStream();
   EXPECT_EQ(ps->Save(s.get(), TRUE), expected);
   return Contents(s.get());
 }
@@ -105,4 +105,4 @@ class FakeStream : public IStream {
   HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 };
 
-}  // namespace obtest
+}  // namespace vxtest

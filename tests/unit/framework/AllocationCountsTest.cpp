@@ -19,7 +19,7 @@
 
 namespace {
 
-using vxfault::CountAllocations;
+using vxtest::CountAllocations;
 using vxtest::CountObjects;
 
 struct Counted {
@@ -79,7 +79,7 @@ TEST(AllocationCountsTest, FailedAllocationsAreNotCounted) {
   void* second = nullptr;
   void* block = nullptr;
   {
-    vxfault::FailAllocation fail(1);  // the first goes through, the second fails
+    vxtest::FailAllocation fail(1);  // the first goes through, the second fails
     void* first = ::operator new(32);
     try {
       second = ::operator new(64);
@@ -89,7 +89,7 @@ TEST(AllocationCountsTest, FailedAllocationsAreNotCounted) {
     ::operator delete(first);
   }
   {
-    vxfault::FailAllocation fail(0);
+    vxtest::FailAllocation fail(0);
     block = CoTaskMemAlloc(50);
   }
   const Counted got = Read(count);

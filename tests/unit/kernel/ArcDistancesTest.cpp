@@ -8,7 +8,7 @@
 #include "support/GeosBuild.h"
 
 using namespace KOVA;
-using kernel_test::KernelTest;
+using vxtest::kernel::KernelTest;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(ArcDistancesTest, PointDistancesWithLocations) {
       {false, {-3, 9}, 5, RelationRight | RelationAtEnd},     // beyond the to end: (0, 5)
   };
   for (const Case& k : cases) {
-    SetTolerance(k.tolerance ? 1e-9 : kernel_test::kNone);
+    SetTolerance(k.tolerance ? 1e-9 : vxtest::kernel::kNone);
     LONG location = -1;
     EXPECT_NEAR(m_quarter.Distance(k.p, 0, MetricEuclidean, &location), k.want, 1e-14) << k.p.X << "," << k.p.Y;
     EXPECT_EQ(location, k.location) << k.p.X << "," << k.p.Y;
@@ -63,7 +63,7 @@ TEST_F(ArcDistancesTest, SegmentAndEnvelopeDistances) {
   EXPECT_EQ(m_quarter.Distance(crossing), 0);
   const WKSEnvelope holdsAnEnd{4, -1, 6, 1};
   EXPECT_EQ(m_quarter.Distance(holdsAnEnd), 0);
-  const double n = kernel_test::kNone;
+  const double n = vxtest::kernel::kNone;
   EXPECT_EQ(m_quarter.Distance(WKSEnvelope{n, n, n, n}), 0);
 }
 
@@ -101,7 +101,7 @@ TEST_F(ArcDistancesTest, HorizontalRayCounts) {
 // GEOS as an oracle on the arc densified into chords: distances agree within the chords'
 // deviation from the arc, r (1 - cos(half chord angle)).
 TEST_F(ArcDistancesTest, DistancesAgreeWithGeosOnTheDensifiedArc) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   struct Arc {
     WKSPoint center;
     double r, from, sweep;
@@ -115,19 +115,19 @@ TEST_F(ArcDistancesTest, DistancesAgreeWithGeosOnTheDensifiedArc) {
     arc.PutCoordsByAngle(k.center, k.from, k.sweep, k.r);
     std::vector<WKSPoint> chords(n + 1);
     for (int i = 0; i <= n; ++i) chords[i] = ArcImpl::OnCircle(k.center, k.r, k.from + k.sweep * i / n);
-    const geosbuild::Geom line(h, geosbuild::LineString(h, chords));
+    const vxtest::Geom line(h, vxtest::LineString(h, chords));
     const double deviation = k.r * (1 - std::cos(std::fabs(k.sweep) / n / 2)) + 1e-12 * (k.r + std::fabs(k.center.X));
     for (double fx : {-2.0, -0.7, 0.0, 0.4, 1.3}) {
       for (double fy : {-1.6, -0.2, 0.5, 2.2}) {
         const WKSPoint p{k.center.X + fx * k.r, k.center.Y + fy * k.r};
-        const geosbuild::Geom point(h, geosbuild::Point(h, p.X, p.Y));
+        const vxtest::Geom point(h, vxtest::Point(h, p.X, p.Y));
         double want = 0;
         ASSERT_EQ(GEOSDistance_r(h, line, point, &want), 1);
         EXPECT_NEAR(arc.Distance(p, 0, MetricEuclidean, nullptr), want, deviation) << fx << "," << fy;
 
         // A segment from this point to another one across the circle.
         const WKSPoint q{k.center.X - 0.3 * fx * k.r, k.center.Y + 1.1 * fy * k.r + 0.1 * k.r};
-        const geosbuild::Geom segment(h, geosbuild::LineString(h, std::vector<WKSPoint>{p, q}));
+        const vxtest::Geom segment(h, vxtest::LineString(h, std::vector<WKSPoint>{p, q}));
         ASSERT_EQ(GEOSDistance_r(h, line, segment, &want), 1);
         EXPECT_NEAR(arc.Distance(p, q), want, deviation) << "segment " << fx << "," << fy;
       }
@@ -167,7 +167,7 @@ TEST_F(ArcDistancesTest, ArcToArcDistances) {
       {"one circle, end to end", ArcImpl({0, 0}, {0, 5}, {-5, 0}, true, true), 0},
       {"one circle, a shared stretch", ArcImpl({0, 0}, {3, 4}, {-5, 0}, true, true), 0},
       {"one circle, apart", ArcImpl({0, 0}, {-4, 3}, {-4, -3}, true, true), std::sqrt(20.0)},
-      {"a line arc", ArcImpl({kernel_test::kNone, kernel_test::kNone}, {8, -3}, {8, 3}, true, true), 3},
+      {"a line arc", ArcImpl({vxtest::kernel::kNone, vxtest::kernel::kNone}, {8, -3}, {8, 3}, true, true), 3},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -182,13 +182,13 @@ TEST_F(ArcDistancesTest, ArcToArcDistances) {
 
 // GEOS on both arcs densified: the distance agrees within the two chord deviations.
 TEST_F(ArcDistancesTest, ArcToArcDistancesAgreeWithGeos) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   constexpr int n = 500;  // GEOS compares every chord pair
   auto densified = [&](const WKSPoint& c, double r, double from, double sweep, double* deviation) {
     std::vector<WKSPoint> chords(n + 1);
     for (int i = 0; i <= n; ++i) chords[i] = ArcImpl::OnCircle(c, r, from + sweep * i / n);
     *deviation = r * (1 - std::cos(std::fabs(sweep) / n / 2));
-    return geosbuild::Geom(h, geosbuild::LineString(h, chords));
+    return vxtest::Geom(h, vxtest::LineString(h, chords));
   };
   struct Arc {
     WKSPoint center;
@@ -198,13 +198,13 @@ TEST_F(ArcDistancesTest, ArcToArcDistancesAgreeWithGeos) {
   };
   for (const Arc& k : arcs) {
     double da = 0;
-    const geosbuild::Geom ga = densified(k.center, k.r, k.from, k.sweep, &da);
+    const vxtest::Geom ga = densified(k.center, k.r, k.from, k.sweep, &da);
     for (int i = 0; i < 12; ++i) {
       const double phi = 0.9 * i, reach = (1.2 + 0.35 * i) * k.r;
       const Arc o{{k.center.X + reach * std::cos(phi), k.center.Y + reach * std::sin(phi)}, (0.3 + 0.1 * i) * k.r,
                   1.3 * i, (i % 2 ? 1 : -1) * (0.8 + 0.4 * i)};
       double db = 0;
-      const geosbuild::Geom gb = densified(o.center, o.r, o.from, o.sweep, &db);
+      const vxtest::Geom gb = densified(o.center, o.r, o.from, o.sweep, &db);
       double want = 0;
       ASSERT_EQ(GEOSDistance_r(h, ga, gb, &want), 1);
       ArcImpl a = ByAngle(k.center, k.r, k.from, k.sweep), b = ByAngle(o.center, o.r, o.from, o.sweep);

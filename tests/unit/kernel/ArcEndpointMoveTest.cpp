@@ -7,7 +7,7 @@
 #include "kernel/ArcImpl.h"
 
 using namespace KOVA;
-using kernel_test::KernelTest;
+using vxtest::kernel::KernelTest;
 
 namespace {
 
@@ -205,6 +205,6 @@ TEST_F(ArcEndpointMoveTest, NoMoveChangesNothingAndNoNumberEmpties) {
   EXPECT_TRUE(std::isnan(m_globals->xyTolerance));  // the scope put no tolerance behind
   EXPECT_FALSE(m_globals->xyToleranceSet);
 
-  arc.UpdateCenterKeepTangent({kernel_test::kNone, 0}, false);
+  arc.UpdateCenterKeepTangent({vxtest::kernel::kNone, 0}, false);
   EXPECT_TRUE(arc.IsEmpty());
 }

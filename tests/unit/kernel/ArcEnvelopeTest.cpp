@@ -7,7 +7,7 @@
 #include "kernel/ArcImpl.h"
 
 using namespace KOVA;
-using kernel_test::KernelTest;
+using vxtest::kernel::KernelTest;
 
 namespace {
 

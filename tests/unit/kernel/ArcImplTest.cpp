@@ -8,7 +8,7 @@
 #include "KernelFixture.h"
 
 using namespace KOVA;
-using kernel_test::KernelTest;
+using vxtest::kernel::KernelTest;
 
 namespace {
 

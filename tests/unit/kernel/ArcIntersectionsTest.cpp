@@ -11,8 +11,8 @@
 #include "support/GeosBuild.h"
 
 using namespace KOVA;
-using kernel_test::KernelTest;
-using kernel_test::kNone;
+using vxtest::kernel::KernelTest;
+using vxtest::kernel::kNone;
 
 namespace {
 
@@ -300,19 +300,19 @@ class Geos {
  public:
   GEOSContextHandle_t Handle() const { return m_h; }
   // The arc as n chords, with the chords' largest deviation from it.
-  geosbuild::Geom Densified(const WKSPoint& c, double r, double from, double sweep, int n, double* deviation) {
+  vxtest::Geom Densified(const WKSPoint& c, double r, double from, double sweep, int n, double* deviation) {
     std::vector<WKSPoint> chords(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) chords[static_cast<size_t>(i)] = ArcImpl::OnCircle(c, r, from + sweep * i / n);
     *deviation = r * (1 - std::cos(std::fabs(sweep) / n / 2));
-    return geosbuild::Geom(m_h, geosbuild::LineString(m_h, chords));
+    return vxtest::Geom(m_h, vxtest::LineString(m_h, chords));
   }
-  geosbuild::Geom Segment(const WKSPoint& a, const WKSPoint& b) {
-    return geosbuild::Geom(m_h, geosbuild::LineString(m_h, std::vector<WKSPoint>{a, b}));
+  vxtest::Geom Segment(const WKSPoint& a, const WKSPoint& b) {
+    return vxtest::Geom(m_h, vxtest::LineString(m_h, std::vector<WKSPoint>{a, b}));
   }
   // The crossing points of two lines; false when GEOS answers anything but points.
   bool Crossings(const GEOSGeometry* x, const GEOSGeometry* y, std::vector<WKSPoint>* points) {
     points->clear();
-    const geosbuild::Geom g(m_h, GEOSIntersection_r(m_h, x, y));
+    const vxtest::Geom g(m_h, GEOSIntersection_r(m_h, x, y));
     bool ok = g.get() != nullptr;
     const int parts = ok && !GEOSisEmpty_r(m_h, g) ? GEOSGetNumGeometries_r(m_h, g) : 0;
     for (int i = 0; ok && i < parts; ++i) {
@@ -330,7 +330,7 @@ class Geos {
   }
 
  private:
-  geosbuild::Context m_h;
+  vxtest::Context m_h;
 };
 
 struct ArcSpec {
@@ -371,7 +371,7 @@ TEST_F(ArcIntersectionsTest, SegmentCrossingsAgreeWithGeosOnTheDensifiedArc) {
   for (const ArcSpec& k : kOracleArcs) {
     const ArcImpl arc = ByAngle(k.center, k.r, k.from, k.sweep);
     double deviation = 0;
-    const geosbuild::Geom dense = geos.Densified(k.center, k.r, k.from, k.sweep, n, &deviation);
+    const vxtest::Geom dense = geos.Densified(k.center, k.r, k.from, k.sweep, n, &deviation);
     const double bound = 20 * deviation + 1e-12 * (k.r + std::fabs(k.center.X));
     // Chords of a wider circle, most of them through the arc's circle, some ending inside it.
     for (int i = 0; i < 12; ++i) {
@@ -380,7 +380,7 @@ TEST_F(ArcIntersectionsTest, SegmentCrossingsAgreeWithGeosOnTheDensifiedArc) {
         const WKSPoint a = ArcImpl::OnCircle(k.center, 1.6 * k.r, alpha);
         const WKSPoint b = ArcImpl::OnCircle(k.center, (i % 3 ? 1.6 : 0.7) * k.r, alpha + turn);
         if (!WellConditioned(k, a, b)) continue;
-        const geosbuild::Geom segment = geos.Segment(a, b);
+        const vxtest::Geom segment = geos.Segment(a, b);
         std::vector<WKSPoint> want;
         ASSERT_TRUE(geos.Crossings(dense, segment, &want));
         const Outputs got = LineIntersection(arc, 0, a, b, 0);
@@ -595,7 +595,7 @@ namespace {
 
 // An arc and the tangent rays its code asks for, as GEOS pieces: the densified arc and rays
 // cut at `rayLength`.
-geosbuild::Geom Pieces(Geos& geos, const ArcSpec& k, ULONG ext, double rayLength, int n, double* deviation) {
+vxtest::Geom Pieces(Geos& geos, const ArcSpec& k, ULONG ext, double rayLength, int n, double* deviation) {
   std::vector<GEOSGeometry*> parts;
   parts.push_back(geos.Densified(k.center, k.r, k.from, k.sweep, n, deviation).release());
   const double sense = k.sweep > 0 ? 1 : -1;
@@ -608,7 +608,7 @@ geosbuild::Geom Pieces(Geos& geos, const ArcSpec& k, ULONG ext, double rayLength
     const WKSPoint p = ArcImpl::OnCircle(k.center, k.r, k.from + k.sweep);
     parts.push_back(geos.Segment(p, WKS::Add(p, WKS::Mul(rayLength, travel(k.from + k.sweep)))).release());
   }
-  return geosbuild::Geom(geos.Handle(), geosbuild::MultiLineString(geos.Handle(), std::move(parts)));
+  return vxtest::Geom(geos.Handle(), vxtest::MultiLineString(geos.Handle(), std::move(parts)));
 }
 
 // Two circles whose crossings GEOS can stand in for: clear of tangency, the ends of each arc
@@ -650,8 +650,8 @@ TEST_F(ArcIntersectionsTest, ArcCrossingsAgreeWithGeosOnTheDensifiedArcs) {
     if (!WellConditioned(p.a, p.b)) continue;
     double da = 0, db = 0;
     const double scale = p.a.r + p.b.r;
-    const geosbuild::Geom ga = Pieces(geos, p.a, p.ext, 100 * scale, n, &da);
-    const geosbuild::Geom gb = Pieces(geos, p.b, p.otherExt, 100 * scale, n, &db);
+    const vxtest::Geom ga = Pieces(geos, p.a, p.ext, 100 * scale, n, &da);
+    const vxtest::Geom gb = Pieces(geos, p.b, p.otherExt, 100 * scale, n, &db);
     std::vector<WKSPoint> want;
     ASSERT_TRUE(geos.Crossings(ga, gb, &want));
     const double bound = 20 * (da + db) + 1e-12 * (scale + std::fabs(p.a.center.X));

@@ -6,9 +6,9 @@
 #include "KernelFixture.h"
 
 using namespace KOVA;
-using namespace bezier_test;
-using kernel_test::KernelTest;
-using kernel_test::kNone;
+using namespace vxtest::kernel;
+using vxtest::kernel::KernelTest;
+using vxtest::kernel::kNone;
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST_F(BezierCurveImplTest, TangentIsScaledAndEndsAtACuspForEveryTolerance) {
   }
   SetTolerance(kNone);
   const BezierCurveImpl point = Make({1, 1}, {1, 1}, {1, 1}, {1, 1});
-  EXPECT_TRUE(kernel_test::IsEmptyPoint(point.Tangent(0.5, 1)));
+  EXPECT_TRUE(vxtest::kernel::IsEmptyPoint(point.Tangent(0.5, 1)));
 }
 
 TEST_F(BezierCurveImplTest, ReversalTwiceRestoresEveryBitAndOnceNegatesTheArea) {

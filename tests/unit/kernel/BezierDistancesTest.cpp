@@ -13,10 +13,10 @@
 #include "kernel/ArcImpl.h"
 
 using namespace KOVA;
-using namespace bezier_test;
+using namespace vxtest::kernel;
 using WKS::EnvelopeOf;
-using kernel_test::KernelTest;
-using kernel_test::kNone;
+using vxtest::kernel::KernelTest;
+using vxtest::kernel::kNone;
 
 namespace {
 

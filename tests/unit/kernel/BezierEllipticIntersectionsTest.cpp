@@ -11,8 +11,8 @@
 #include "kernel/EllipticArcImpl.h"
 
 using namespace KOVA;
-using namespace bezier_test;
-using namespace kernel_test;
+using namespace vxtest::kernel;
+using namespace vxtest::kernel;
 
 namespace {
 
@@ -36,7 +36,7 @@ struct EllipseSpec {
   // the center by the factor.
   BezierCurveImpl QuarterCurve(double scale) const {
     const double A = scale * a, B = scale * a * ratio, k = kQuarterHandle;
-    return bezier_test::Make(Map(A, 0), Map(A, k * B), Map(k * A, B), Map(0, B));
+    return vxtest::kernel::Make(Map(A, 0), Map(A, k * B), Map(k * A, B), Map(0, B));
   }
 };
 

@@ -11,9 +11,9 @@
 #include "kernel/ArcImpl.h"
 
 using namespace KOVA;
-using namespace bezier_test;
-using kernel_test::KernelTest;
-using kernel_test::kNone;
+using namespace vxtest::kernel;
+using vxtest::kernel::KernelTest;
+using vxtest::kernel::kNone;
 
 namespace {
 
@@ -308,7 +308,7 @@ struct ArcSpec {
 // GEOS over curves and arcs densified to chords within 1e-9 of them.
 class Geos {
  public:
-  std::vector<WKSPoint> Densified(const BezierCurveImpl& c) { return bezier_test::Densified(c, 1e-9); }
+  std::vector<WKSPoint> Densified(const BezierCurveImpl& c) { return vxtest::kernel::Densified(c, 1e-9); }
   std::vector<WKSPoint> Densified(const ArcSpec& k) {
     const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(k.sweep) * std::sqrt(k.r / (8 * 1e-9)))));
     std::vector<WKSPoint> points(n + 1);
@@ -321,7 +321,7 @@ class Geos {
   }
 
  private:
-  kernel_test::GeosPolylines m_geos;
+  vxtest::kernel::GeosPolylines m_geos;
 };
 
 // The crossings GEOS finds on the densified pair are the reported points, none touching, each

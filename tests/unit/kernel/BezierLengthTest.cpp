@@ -9,9 +9,9 @@
 #include "KernelFixture.h"
 
 using namespace KOVA;
-using namespace bezier_test;
-using kernel_test::KernelTest;
-using kernel_test::kNone;
+using namespace vxtest::kernel;
+using vxtest::kernel::KernelTest;
+using vxtest::kernel::kNone;
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "support/GeosBuild.h"
 
 using namespace KOVA;
-using namespace bezier_test;
-using kernel_test::KernelTest;
-using kernel_test::kNone;
+using namespace vxtest::kernel;
+using vxtest::kernel::KernelTest;
+using vxtest::kernel::kNone;
 
 namespace {
 
@@ -347,12 +347,12 @@ class GeosOracle {
     std::vector<WKSPoint> chords(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i)
       chords[static_cast<size_t>(i)] = Bernstein(c.m_controlPoints, static_cast<double>(i) / n);
-    const geosbuild::Geom g(m_h, geosbuild::LineString(m_h, chords));
+    const vxtest::Geom g(m_h, vxtest::LineString(m_h, chords));
     return GEOSisSimple_r(m_h, g) == 1;
   }
 
  private:
-  geosbuild::Context m_h;
+  vxtest::Context m_h;
 };
 
 TEST_F(BezierMonotoneTest, ExactSelfIntersectionAgreesWithGeos) {

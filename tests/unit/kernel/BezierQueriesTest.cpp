@@ -6,9 +6,9 @@
 #include "KernelFixture.h"
 
 using namespace KOVA;
-using namespace bezier_test;
-using kernel_test::KernelTest;
-using kernel_test::kNone;
+using namespace vxtest::kernel;
+using vxtest::kernel::KernelTest;
+using vxtest::kernel::kNone;
 
 namespace {
 
@@ -156,7 +156,7 @@ TEST_F(BezierQueriesTest, PointsAlongTheCurveWithExtensions) {
   EXPECT_POINT_NEAR(to, 2, 0.5, 1e-9);
   const BezierCurveImpl point = Make({1, 1}, {1, 1}, {1, 1}, {1, 1});
   point.QueryNormal(0, 0.5, true, 1, &from, &to);
-  EXPECT_TRUE(kernel_test::IsEmptyPoint(from) && kernel_test::IsEmptyPoint(to));
+  EXPECT_TRUE(vxtest::kernel::IsEmptyPoint(from) && vxtest::kernel::IsEmptyPoint(to));
 }
 
 TEST_F(BezierQueriesTest, NearestPointWithEndsAndExtensions) {

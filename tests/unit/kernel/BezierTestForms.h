@@ -9,7 +9,7 @@
 
 #include "kernel/BezierCurveImpl.h"
 
-namespace bezier_test {
+namespace vxtest::kernel {
 
 using KOVA::BezierCurveImpl;
 
@@ -90,4 +90,4 @@ inline BezierCurveImpl Cusp() {
 // y = x^2 on [-1, 1], a quadratic raised to a cubic: x = 2u - 1 runs uniformly.
 inline BezierCurveImpl Parabola() { return Make({-1, 1}, {-1.0 / 3, -1.0 / 3}, {1.0 / 3, -1.0 / 3}, {1, 1}); }
 
-}  // namespace bezier_test
+}  // namespace vxtest::kernel

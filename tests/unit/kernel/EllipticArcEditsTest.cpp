@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace kernel_test;
+using namespace vxtest::kernel;
 using KOVA::EllipticArcImpl;
 
 class EllipticArcEditsTest : public KernelTest {};

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace kernel_test;
+using namespace vxtest::kernel;
 using KOVA::EllipticArcImpl;
 using KOVA::IntersectCount;
 using KOVA::IntersectPointFlag;
@@ -52,18 +52,18 @@ Found Intersect(const EllipticArcImpl& a, const EllipticArcImpl& b, ULONG extA =
 // The crossings GEOS finds between the two arcs densified until each chord lies within
 // 1e-9 of the arc's size.
 std::vector<WKSPoint> GeosCrossings(const ArcSpec& s1, const ArcSpec& s2) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   auto line = [&](const ArcSpec& s) {
     // The chord deviation of a parametric step dV is at most a dV^2 / 8.
     const double dV = std::sqrt(8e-9);
     const unsigned n = static_cast<unsigned>(std::ceil(std::fabs(s.sweep) / dV)) + 1;
     std::vector<WKSPoint> chords(n);
     for (unsigned i = 0; i < n; ++i) chords[i] = s.At(s.fromV + s.sweep * i / (n - 1));
-    return geosbuild::Geom(h, geosbuild::LineString(h, chords));
+    return vxtest::Geom(h, vxtest::LineString(h, chords));
   };
-  const geosbuild::Geom g1 = line(s1);
-  const geosbuild::Geom g2 = line(s2);
-  const geosbuild::Geom x(h, GEOSIntersection_r(h, g1, g2));
+  const vxtest::Geom g1 = line(s1);
+  const vxtest::Geom g2 = line(s2);
+  const vxtest::Geom x(h, GEOSIntersection_r(h, g1, g2));
   std::vector<WKSPoint> out;
   const int parts = GEOSGetNumGeometries_r(h, x);
   for (int i = 0; i < parts; ++i) {

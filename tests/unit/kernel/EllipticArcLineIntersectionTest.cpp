@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kernel_test;
+using namespace vxtest::kernel;
 using KOVA::EllipticArcImpl;
 using KOVA::IntersectCount;
 using KOVA::IntersectPointFlag;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace kernel_test;
+using namespace vxtest::kernel;
 using KOVA::EllipticArcImpl;
 
 class EllipticArcProximityTest : public KernelTest {};

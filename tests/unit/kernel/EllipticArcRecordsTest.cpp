@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace kernel_test;
+using namespace vxtest::kernel;
 using KOVA::ArcImpl;
 using KOVA::EllipticArcImpl;
 namespace F = KOVA::EllipticArcFlags;

@@ -7,7 +7,7 @@
 
 #include "kernel/EllipticArcImpl.h"
 
-namespace kernel_test {
+namespace vxtest::kernel {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
@@ -61,4 +61,4 @@ inline std::vector<WKSPoint> DensifiedEllipse(WKSPoint center, double a, double 
   return points;
 }
 
-}  // namespace kernel_test
+}  // namespace vxtest::kernel

@@ -233,7 +233,7 @@ TEST(Generalize, DegenerateRunsEnd) {
 
 // Douglas-Peucker on open polylines: the kept vertices are those GEOS keeps.
 TEST(Generalize, AgreesWithGeosDouglasPeucker) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   std::mt19937 random(12345);
   std::normal_distribution<double> step(0.0, 1.0);
   for (int trial = 0; trial < 20; ++trial) {
@@ -244,8 +244,8 @@ TEST(Generalize, AgreesWithGeosDouglasPeucker) {
       SCOPED_TRACE(testing::Message() << trial << " " << tolerance);
       std::vector<double> xy;
       for (const P3& p : v) xy.insert(xy.end(), {p.x, p.y});
-      const geosbuild::Geom line(h, geosbuild::LineString(h, geosbuild::FlatSequence(h, xy)));
-      const geosbuild::Geom simple(h, GEOSSimplify_r(h, line, tolerance));
+      const vxtest::Geom line(h, vxtest::LineString(h, vxtest::FlatSequence(h, xy)));
+      const vxtest::Geom simple(h, GEOSSimplify_r(h, line, tolerance));
       ASSERT_NE(simple, nullptr);
       const GEOSCoordSequence* got = GEOSGeom_getCoordSeq_r(h, simple);
       unsigned size = 0;

@@ -9,16 +9,16 @@
 #include "support/GeosBuild.h"
 #include "vexa/wks.h"
 
-namespace kernel_test {
+namespace vxtest::kernel {
 
 class GeosPolylines {
  public:
   // The points where the polylines cross; false when GEOS answers anything but points.
   bool Crossings(const std::vector<WKSPoint>& a, const std::vector<WKSPoint>& b, std::vector<WKSPoint>* points) {
     points->clear();
-    const geosbuild::Geom x(m_h, geosbuild::LineString(m_h, a));
-    const geosbuild::Geom y(m_h, geosbuild::LineString(m_h, b));
-    const geosbuild::Geom g(m_h, GEOSIntersection_r(m_h, x, y));
+    const vxtest::Geom x(m_h, vxtest::LineString(m_h, a));
+    const vxtest::Geom y(m_h, vxtest::LineString(m_h, b));
+    const vxtest::Geom g(m_h, GEOSIntersection_r(m_h, x, y));
     bool ok = g.get() != nullptr;
     const int parts = ok && !GEOSisEmpty_r(m_h, g) ? GEOSGetNumGeometries_r(m_h, g) : 0;
     for (int i = 0; ok && i < parts; ++i) {
@@ -35,7 +35,7 @@ class GeosPolylines {
   }
 
  private:
-  geosbuild::Context m_h;
+  vxtest::Context m_h;
 };
 
-}  // namespace kernel_test
+}  // namespace vxtest::kernel

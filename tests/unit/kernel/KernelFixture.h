@@ -11,7 +11,7 @@
 #include "kernel/Vector.h"
 #include "vexa/geometry.h"
 
-namespace kernel_test {
+namespace vxtest::kernel {
 
 inline constexpr double kNone = __builtin_nan("");
 
@@ -56,7 +56,7 @@ class KernelTest : public ::testing::Test {
 
 inline bool IsEmptyPoint(const WKSPoint& p) { return std::isnan(p.X) && std::isnan(p.Y); }
 
-}  // namespace kernel_test
+}  // namespace vxtest::kernel
 
 #define EXPECT_POINT_NEAR(actual, ex, ey, tol)   \
   do {                                           \

@@ -9,11 +9,11 @@
 
 using KOVA::IntersectResult;
 using KOVA::Vector2D;
-using kernel_test::kNone;
+using vxtest::kernel::kNone;
 
 namespace {
 
-class LineIntersectionTest : public kernel_test::KernelTest {};
+class LineIntersectionTest : public vxtest::kernel::KernelTest {};
 
 constexpr IntersectResult kOverlap = KOVA::c_IntersectOverlap;
 constexpr IntersectResult kCollinear = KOVA::c_IntersectCollinear;

@@ -11,11 +11,11 @@
 using KOVA::NumericConstants;
 
 using KOVA::Vector2D;
-using kernel_test::kNone;
+using vxtest::kernel::kNone;
 
 namespace {
 
-class SegmentOrderingTest : public kernel_test::KernelTest {};
+class SegmentOrderingTest : public vxtest::kernel::KernelTest {};
 
 struct OrderCase {
   const char* name;

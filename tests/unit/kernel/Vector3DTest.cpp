@@ -19,7 +19,7 @@ using namespace KOVA;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-using Vector3DTest = kernel_test::KernelTest;
+using Vector3DTest = vxtest::kernel::KernelTest;
 
 #define EXPECT_POINTZ_NEAR(actual, ex, ey, ez, tol) \
   do {                                              \
@@ -192,14 +192,14 @@ TEST_F(Vector3DTest, DistanceAgainstABruteForceSample) {
 // In a plane the distance is the planar one: GEOS's point-to-segment distance and the planar
 // kernel's agree on random cases.
 TEST_F(Vector3DTest, DistanceInAPlaneMatchesGeos) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> u(-1000, 1000);
   for (int k = 0; k < 3000; ++k) {
     const double z = k % 2 ? 7.5 : 0;
     const WKSPointZ a{u(random), u(random), z}, b{u(random), u(random), z}, p{u(random), u(random), z};
-    const geosbuild::Geom line(h, geosbuild::LineString(h, std::vector<WKSPointZ>{a, b}));
-    const geosbuild::Geom point(h, geosbuild::Point(h, p.X, p.Y));
+    const vxtest::Geom line(h, vxtest::LineString(h, std::vector<WKSPointZ>{a, b}));
+    const vxtest::Geom point(h, vxtest::Point(h, p.X, p.Y));
     double geos = -1;
     ASSERT_EQ(GEOSDistance_r(h, line, point, &geos), 1);
     const double ours = Vector3DKernel::Distance(p, a, b, 0, 2, nullptr);

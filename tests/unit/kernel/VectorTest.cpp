@@ -12,14 +12,14 @@ using KOVA::NumericConstants;
 using KOVA::ThreadGlobals;
 
 using KOVA::Vector2D;
-using kernel_test::IsEmptyPoint;
-using kernel_test::kNone;
+using vxtest::kernel::IsEmptyPoint;
+using vxtest::kernel::kNone;
 
 namespace {
 
 constexpr double kPi = NumericConstants::Pi;
 
-class Vector2DTest : public kernel_test::KernelTest {};
+class Vector2DTest : public vxtest::kernel::KernelTest {};
 
 struct NearestCase {
   const char* name;

@@ -137,14 +137,14 @@ std::wstring Exported(const Obj<T>& o, int form) {
 }
 
 std::vector<uint8_t> Saved(IPersistStream* o, int document) {
-  auto s = obtest::MemoryStream();
+  auto s = vxtest::MemoryStream();
   EXPECT_EQ(ObStreamSetDocumentVersion(s.get(), static_cast<kovaVemoraVersion>(document)), S_OK);
   EXPECT_EQ(o->Save(s.get(), TRUE), S_OK);
-  return obtest::Contents(s.get());
+  return vxtest::Contents(s.get());
 }
 
 HRESULT LoadBytes(IPersistStream* o, const std::vector<uint8_t>& bytes) {
-  auto s = obtest::MemoryStream(bytes);
+  auto s = vxtest::MemoryStream(bytes);
   return o->Load(s.get());
 }
 
@@ -421,9 +421,9 @@ TYPED_TEST(CoordSysForms, PrecisionBlocksKeepTheirGridsAndWidths) {
     ASSERT_EQ(LoadBytes(o.persist(), bytes), S_OK);
     EXPECT_EQ(Saved(o.persist(), 3), bytes);
     // The short block is written for the precision alone; it cannot hold a 64-bit grid.
-    auto s = obtest::MemoryStream();
+    auto s = vxtest::MemoryStream();
     ASSERT_EQ(o->SavePrecision(s.get(), 0), S_OK);
-    std::vector<uint8_t> block = obtest::Contents(s.get());
+    std::vector<uint8_t> block = vxtest::Contents(s.get());
     ASSERT_EQ(block.size(), 56u);
     double values[7];
     std::memcpy(values, block.data(), 56);

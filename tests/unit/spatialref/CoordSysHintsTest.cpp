@@ -15,7 +15,7 @@ using KOVA::ComPtr;
 using KOVA::GeographicCoordinateSystem;
 using KOVA::UnknownCoordinateSystem;
 
-using pcshorizon::Pcs;
+using vxtest::spatialref::Pcs;
 
 namespace {
 
@@ -149,8 +149,8 @@ TEST(CoordSysHints, ProjectedTargetEqualApartFromNamesNeedsNoProjection) {
   ExpectDecided(pcs, polygon.Get(), renamed.sr(), 0, kNothingToProject);
   // Another zone differs in its parameters: a trial is needed.
   Pcs zone34 = Pcs::Code(32634);
-  auto log = std::make_shared<hinttrial::TrialLog>();
-  ComPtr<IGeometry> line = hinttrial::NewTrialPolyline(log);
+  auto log = std::make_shared<vxtest::spatialref::TrialLog>();
+  ComPtr<IGeometry> line = vxtest::spatialref::NewTrialPolyline(log);
   Outputs o;
   EXPECT_EQ(pcs->ProjectionHint(line.Get(), zone34.sr(), &o.direction, &o.transformation, &o.hint), S_OK);
   EXPECT_EQ(log->copyCalls.size(), 2u);

@@ -23,8 +23,8 @@ using KOVA::ProjectionValuesScope;
 using KOVA::QV_COORDSYS_EX;
 using KOVA::g_NewCoordSysEntry;
 
-using pcshorizon::Pcs;
-using hinttrial::TrialLog;
+using vxtest::spatialref::Pcs;
+using vxtest::spatialref::TrialLog;
 
 namespace {
 
@@ -66,7 +66,7 @@ void ExpectTrial(System& system, ISpatialReference* self, ISpatialReference* tar
                  LONG expectedHint) {
   auto log = std::make_shared<TrialLog>();
   log->exploreAnswer = a.explore;
-  ComPtr<IGeometry> geometry = hinttrial::NewTrialPolyline(log);
+  ComPtr<IGeometry> geometry = vxtest::spatialref::NewTrialPolyline(log);
   kovaTransformDirection direction = kovaTransformReverse;
   ITransformation* transformation = reinterpret_cast<ITransformation*>(1);
   LONG hint = kIncoming;
@@ -114,7 +114,7 @@ TEST(CoordSysHintsTrial, AskingForATransformationThatIsNotThereTriesWithout) {
   Gcs wgs84(4326);
   auto run = [&](auto& system, ISpatialReference* target) {
     auto log = std::make_shared<TrialLog>();
-    ComPtr<IGeometry> geometry = hinttrial::NewTrialPolyline(log);
+    ComPtr<IGeometry> geometry = vxtest::spatialref::NewTrialPolyline(log);
     kovaTransformDirection direction = kovaTransformReverse;
     ITransformation* transformation = reinterpret_cast<ITransformation*>(1);
     LONG hint = 4;

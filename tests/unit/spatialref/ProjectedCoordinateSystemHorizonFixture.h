@@ -12,7 +12,7 @@
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
 
-namespace pcshorizon {
+namespace vxtest::spatialref {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -52,4 +52,4 @@ class Pcs {
   KOVA::ProjectedCoordinateSystem* m_p = nullptr;
 };
 
-}  // namespace pcshorizon
+}  // namespace vxtest::spatialref

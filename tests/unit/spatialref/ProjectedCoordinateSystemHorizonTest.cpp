@@ -14,8 +14,8 @@
 
 using KOVA::ProjectedCoordinateSystem;
 
-using pcshorizon::kNaN;
-using pcshorizon::Pcs;
+using vxtest::spatialref::kNaN;
+using vxtest::spatialref::Pcs;
 
 namespace {
 

@@ -99,14 +99,14 @@ const CodeCase c_codes[] = {
 TEST_F(SrEnvironment, ComponentsByFactoryCode) {
   for (const CodeCase& c : c_codes) {
     SCOPED_TRACE(c.operation);
-    comptest::ClearErrorRecord();
+    vxtest::spatialref::ClearErrorRecord();
     Made made = c.make(F(), c.code);
     ASSERT_EQ(made.hr, c.hr);
     if (c.hr == S_OK) {
       ASSERT_TRUE(made.object);
       ComPtr<IUnknown> part;
       EXPECT_EQ(made.object->QueryInterface(*c.iid, part.VoidAddress()), S_OK);
-      EXPECT_EQ(comptest::Code(made.object.Get()), c.code);
+      EXPECT_EQ(vxtest::spatialref::Code(made.object.Get()), c.code);
     } else {
       EXPECT_FALSE(made.object);
       EXPECT_EQ(RecordText(), std::wstring(vxMessageText(c.message)));

@@ -10,7 +10,7 @@
 #include "vexa/geometry.h"
 #include "vexa/spatialref.h"
 
-namespace hinttrial {
+namespace vxtest::spatialref {
 
 struct Call {
   ISpatialReference* sr;
@@ -118,4 +118,4 @@ inline KOVA::ComPtr<IGeometry> NewTrialPolyline(const std::shared_ptr<TrialLog>&
   return g;
 }
 
-}  // namespace hinttrial
+}  // namespace vxtest::spatialref

@@ -15,7 +15,7 @@
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 struct RecordDeleter {
   void operator()(_HxShapeRecord* r) const { HxShapeFree(r); }
@@ -67,10 +67,10 @@ int Load(_HxShapeRecord* r, const std::vector<unsigned char>& bytes) {
 }
 
 TEST(HxShape, RefusedBuffersLeaveTheRecordAsItWas) {
-  const std::vector<unsigned char> good = polyshape::Build(Polygon({Square(0, 0, 4, true), Square(1, 1, 1, false)}));
+  const std::vector<unsigned char> good = vxtest::Build(Polygon({Square(0, 0, 4, true), Square(1, 1, 1, false)}));
   auto with = [&](size_t at, int32_t v) {
     std::vector<unsigned char> b = good;
-    polyshape::PutI32(b, at, v);
+    vxtest::PutI32(b, at, v);
     return b;
   };
   struct Case {
@@ -113,7 +113,7 @@ TEST(HxShape, KeepsACopyOfTheBufferAndItsGrid) {
   int32_t type = -1, size = 0;
   EXPECT_EQ(HxShapeGetType(r.get(), &type), HX_SHAPE_OK);
   EXPECT_EQ(type, 0);  // a fresh record holds the null shape
-  std::vector<unsigned char> bytes = polyshape::Build(Polygon({Square(0, 0, 4, true)}));
+  std::vector<unsigned char> bytes = vxtest::Build(Polygon({Square(0, 0, 4, true)}));
   ASSERT_EQ(Load(r.get(), bytes), HX_SHAPE_OK);
   const std::vector<unsigned char> original = bytes;
   bytes[50] ^= 0xFF;  // the caller's buffer is not the record's
@@ -147,13 +147,13 @@ TEST(HxShape, TypeIsTheBaseOfTheTypeWord) {
     Form f = Polygon({Square(0, 0, 1, true)});
     std::vector<unsigned char> bytes;
     if (c.base == 1) {
-      polyshape::Bytes b;
+      vxtest::Bytes b;
       b.U32(c.typeWord);
       b.D(1);
       b.D(2);
       bytes = b.data;
     } else if (c.base == 8) {
-      polyshape::Bytes b;
+      vxtest::Bytes b;
       b.U32(c.typeWord);
       for (int i = 0; i < 4; ++i) b.D(0);
       b.I32(1);
@@ -162,7 +162,7 @@ TEST(HxShape, TypeIsTheBaseOfTheTypeWord) {
       bytes = b.data;
     } else {
       f.type = c.typeWord;
-      bytes = polyshape::Build(f);
+      bytes = vxtest::Build(f);
     }
     Record r = MakeRecord(grid.get());
     ASSERT_EQ(Load(r.get(), bytes), HX_SHAPE_OK) << c.typeWord;
@@ -208,9 +208,9 @@ TEST(HxShape, GridOverARectangleHoldsItsCorners) {
 
 // GEOS's own answer for the figure of the record, built from text.
 WKSPoint GeosPointOnSurface(const char* wkt) {
-  const geosbuild::Context h;
-  const geosbuild::Geom g(h, geosbuild::ReadWkt(h, wkt));
-  const auto xy = geospeer::TakeXY(h, GEOSPointOnSurface_r(h, g));
+  const vxtest::Context h;
+  const vxtest::Geom g(h, vxtest::ReadWkt(h, wkt));
+  const auto xy = vxtest::TakeXY(h, GEOSPointOnSurface_r(h, g));
   return {xy.first, xy.second};
 }
 
@@ -237,7 +237,7 @@ TEST(HxShape, LabelPointIsGeosPointOnSurfaceOfTheRings) {
   Grid grid = MakeGrid();
   for (const Case& c : cases) {
     Record r = MakeRecord(grid.get());
-    ASSERT_EQ(Load(r.get(), polyshape::Build(c.form)), HX_SHAPE_OK) << c.what;
+    ASSERT_EQ(Load(r.get(), vxtest::Build(c.form)), HX_SHAPE_OK) << c.what;
     WKSPoint label{NAN, NAN};
     EXPECT_EQ(HxShapeGenerateLabelPoint(r.get(), &label), HX_SHAPE_OK) << c.what;
     const WKSPoint peer = GeosPointOnSurface(c.peer);
@@ -247,7 +247,7 @@ TEST(HxShape, LabelPointIsGeosPointOnSurfaceOfTheRings) {
 }
 
 WKSPoint GeosPointOnSurface(const std::vector<std::vector<std::vector<WKSPoint>>>& polygons) {
-  geospeer::Polygons rings;
+  vxtest::PeerPolygons rings;
   for (const auto& polygon : polygons) {
     rings.emplace_back();
     for (const auto& ring : polygon) {
@@ -255,7 +255,7 @@ WKSPoint GeosPointOnSurface(const std::vector<std::vector<std::vector<WKSPoint>>
       for (const WKSPoint& p : ring) rings.back().back().insert(rings.back().back().end(), {p.X, p.Y});
     }
   }
-  const auto xy = geospeer::PointOnSurface(rings);
+  const auto xy = vxtest::PointOnSurface(rings);
   return {xy.first, xy.second};
 }
 
@@ -299,7 +299,7 @@ TEST(HxShape, LabelPointAgreesWithGeosOnSeededFigures) {
       polygons.push_back(polygon);
     }
     Record record = MakeRecord(grid.get());
-    ASSERT_EQ(Load(record.get(), polyshape::Build(Polygon(rings))), HX_SHAPE_OK);
+    ASSERT_EQ(Load(record.get(), vxtest::Build(Polygon(rings))), HX_SHAPE_OK);
     WKSPoint label{NAN, NAN};
     ASSERT_EQ(HxShapeGenerateLabelPoint(record.get(), &label), HX_SHAPE_OK) << trial;
     const WKSPoint peer = GeosPointOnSurface(polygons);
@@ -325,7 +325,7 @@ TEST(HxShape, LabelPointRefusesWhatIsNoPolygonOfArea) {
                         {"no points", none, HX_SHAPE_E_EMPTY}};
   for (const Case& c : cases) {
     Record r = MakeRecord(grid.get());
-    ASSERT_EQ(Load(r.get(), polyshape::Build(c.form)), HX_SHAPE_OK) << c.what;
+    ASSERT_EQ(Load(r.get(), vxtest::Build(c.form)), HX_SHAPE_OK) << c.what;
     WKSPoint label{7, 7};
     EXPECT_EQ(HxShapeGenerateLabelPoint(r.get(), &label), c.status) << c.what;
     EXPECT_EQ(label.X, 7) << c.what;

@@ -7,9 +7,9 @@
 #include "support/ErrorRecord.h"
 #include "support/TestStreams.h"
 
-using obtest::Contents;
-using obtest::MemoryStream;
-using obtest::Rewind;
+using vxtest::Contents;
+using vxtest::MemoryStream;
+using vxtest::Rewind;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -146,7 +146,7 @@ class ObPersist : public ::testing::Test {
   }
 
   // A stream holding the identifier and a payload, positioned at the start.
-  obtest::ComPtr<IStream> Record(REFCLSID clsid, LONG payload) {
+  vxtest::UniqueCom<IStream> Record(REFCLSID clsid, LONG payload) {
     auto stream = MemoryStream();
     EXPECT_EQ(ObStreamWriteValue(stream.get(), clsid), S_OK);
     EXPECT_EQ(ObStreamWriteValue(stream.get(), payload), S_OK);

@@ -6,10 +6,10 @@
 #include "obcore/obcore.h"
 #include "support/TestStreams.h"
 
-using obtest::Contents;
-using obtest::FakeStream;
-using obtest::MemoryStream;
-using obtest::Rewind;
+using vxtest::Contents;
+using vxtest::FakeStream;
+using vxtest::MemoryStream;
+using vxtest::Rewind;
 using Bytes = std::vector<uint8_t>;
 
 namespace {

@@ -5,9 +5,9 @@
 #include "obcore/obcore.h"
 #include "support/TestStreams.h"
 
-using obtest::Contents;
-using obtest::MemoryStream;
-using obtest::Rewind;
+using vxtest::Contents;
+using vxtest::MemoryStream;
+using vxtest::Rewind;
 using Bytes = std::vector<uint8_t>;
 
 namespace {

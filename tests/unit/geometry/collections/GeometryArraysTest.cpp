@@ -52,7 +52,7 @@ TEST(GeometryArrays, StreamForm) {
   auto* a = new KOVA::PointArray(nullptr);
   EXPECT_EQ(a->RemoveAll(), S_OK);
   EXPECT_EQ(a->IsDirty(), S_OK);
-  EXPECT_EQ(obtest::Saved(a, S_OK), (std::vector<BYTE>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(vxtest::Saved(a, S_OK), (std::vector<BYTE>{1, 0, 0, 0, 0, 0}));
   // Version 2 is refused and the elements stay; 0 reads like 1.
   IPoint* p = NewPoint();
   a->Add(p);
@@ -76,9 +76,9 @@ TEST(GeometryArrays, StreamForm) {
 
   auto* r = new KOVA::RelationResultArray(nullptr);
   kovaRelationPair pair{0, 1}, got{9, 9};
-  EXPECT_EQ(obtest::Saved(r, S_OK).size(), 6u);
+  EXPECT_EQ(vxtest::Saved(r, S_OK).size(), 6u);
   r->Add(&pair);
-  EXPECT_EQ(obtest::Saved(r, E_NOTIMPL).size(), 6u);
+  EXPECT_EQ(vxtest::Saved(r, E_NOTIMPL).size(), 6u);
   r->get_Element(0, &got);
   got.leftIndex = 5;
   r->get_Element(0, &got);
@@ -183,9 +183,9 @@ std::vector<BYTE> Header(int count) {
 }
 
 std::vector<BYTE> Record(IUnknown* object) {
-  auto stream = obtest::MemoryStream();
+  auto stream = vxtest::MemoryStream();
   EXPECT_EQ(SaveObject(object, stream.get(), FALSE), S_OK);
-  return obtest::Contents(stream.get());
+  return vxtest::Contents(stream.get());
 }
 
 std::vector<BYTE> Join(std::initializer_list<std::vector<BYTE>> parts) {
@@ -235,13 +235,13 @@ TEST(GeometryArrays, FailedReadsKeepTheElements) {
     IPoint* held[3] = {NewPoint(), NewPoint(), NewPoint()};
     for (IPoint* h : held) a->Add(h);
     // A clean array shows that a failed read does not clear the changed flag either.
-    ASSERT_EQ(a->Load(obtest::MemoryStream(Join({Header(3), p, p, p})).get()), S_OK);
+    ASSERT_EQ(a->Load(vxtest::MemoryStream(Join({Header(3), p, p, p})).get()), S_OK);
     for (LONG i = 0; i < 3; ++i) a->put_Element(i, held[i]);
     HRESULT dirty = a->IsDirty();
     TakeErrorRecord();
     HRESULT hr = E_UNEXPECTED;
     if (!c.stream.empty()) {
-      hr = a->Load(obtest::MemoryStream(c.stream).get());
+      hr = a->Load(vxtest::MemoryStream(c.stream).get());
     } else {
       ArrayChildren data;
       data.children = c.children;
@@ -272,7 +272,7 @@ TEST(GeometryArrays, FailedReadsKeepTheElements) {
   // Reads that succeed replace the elements whole.
   auto* a = new KOVA::PointArray(nullptr);
   a->Add(point);
-  ASSERT_EQ(a->Load(obtest::MemoryStream(Join({Header(2), p, p})).get()), S_OK);
+  ASSERT_EQ(a->Load(vxtest::MemoryStream(Join({Header(2), p, p})).get()), S_OK);
   LONG n = 0;
   a->get_Count(&n);
   EXPECT_EQ(n, 2);

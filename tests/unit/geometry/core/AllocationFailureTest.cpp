@@ -93,14 +93,14 @@ void EveryAllocationFails(const char* name, const std::function<T*()>& make, con
       if (p) p->Release();
     }
   };
-  vxfault::EveryAllocationFails(
+  vxtest::EveryAllocationFails(
       name, [&] { return Owner(make()); }, [&](const Owner& o) { return state(o.p); },
       [&](const Owner& o) { return op(o.p); }, vxtest::ErrorDescription);
 }
 
 // The object's stream form in a stream made outside the failing window.
-obtest::ComPtr<IStream> Saved(IPersistStream* object) {
-  obtest::ComPtr<IStream> stream = obtest::MemoryStream();
+vxtest::UniqueCom<IStream> Saved(IPersistStream* object) {
+  vxtest::UniqueCom<IStream> stream = vxtest::MemoryStream();
   EXPECT_EQ(object->Save(stream.get(), FALSE), S_OK);
   return stream;
 }
@@ -127,7 +127,7 @@ HRESULT CloneOf(T* original) {
 TEST(AllocationFailure, PointMethodsReportItAndKeepThePoint) {
   using Op = std::function<HRESULT(Point*)>;
   Point* source = ZPoint();  // made outside the failing window
-  obtest::ComPtr<IStream> stream = Saved(source);
+  vxtest::UniqueCom<IStream> stream = Saved(source);
   struct Case {
     const char* name;
     Point* (*make)();
@@ -153,7 +153,7 @@ TEST(AllocationFailure, PointMethodsReportItAndKeepThePoint) {
 TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
   using Op = std::function<HRESULT(Envelope*)>;
   Envelope* source = ZBox();  // made outside the failing window
-  obtest::ComPtr<IStream> stream = Saved(source);
+  vxtest::UniqueCom<IStream> stream = Saved(source);
   LONG size = 0;
   source->get_KOVAShapeSize(&size);
   std::vector<BYTE> shape(static_cast<size_t>(size));
@@ -187,10 +187,10 @@ TEST(AllocationFailure, EnvelopeMethodsReportItAndKeepTheEnvelope) {
 }
 
 TEST(AllocationFailure, MultipointLoadReportsItAndKeepsThePoints) {
-  multipoint_testing::Mp source;
+  vxtest::core::Mp source;
   WKSPoint xy[3] = {{1, 2}, {3, 4}, {5, 6}};
   source->AddWKSPoints(3, xy);
-  obtest::ComPtr<IStream> stream = Saved(source.p);
+  vxtest::UniqueCom<IStream> stream = Saved(source.p);
   auto one = [] {
     Multipoint* m = new Multipoint(static_cast<IUnknown*>(nullptr));
     WKSPoint keep{-1, -1};
@@ -199,7 +199,7 @@ TEST(AllocationFailure, MultipointLoadReportsItAndKeepsThePoints) {
   };
   auto state = [](Multipoint* m) {
     std::ostringstream s;
-    for (const WKSPoint& p : multipoint_testing::Coords(m)) s << p.X << ',' << p.Y << ' ';
+    for (const WKSPoint& p : vxtest::core::Coords(m)) s << p.X << ',' << p.Y << ' ';
     return s.str();
   };
   EveryAllocationFails<Multipoint>("Load", one, state, [&stream](Multipoint* m) { return LoadFrom(m, stream.get()); });
@@ -213,13 +213,13 @@ namespace {
 HRESULT OnAFreshThread(long k, const std::function<HRESULT()>& op, bool* thrown, bool* failed) {
   HRESULT hr = E_UNEXPECTED;
   std::thread([&] {
-    vxfault::FailAllocation fail(k);
+    vxtest::FailAllocation fail(k);
     try {
       hr = op();
     } catch (...) {
       *thrown = true;
     }
-    *failed = vxfault::FailAllocation::Happened();
+    *failed = vxtest::FailAllocation::Happened();
     DeleteGlobals();  // no thread-end step runs in this program
   }).join();
   return hr;
@@ -234,7 +234,7 @@ TEST(AllocationFailure, ToleranceScopesOnAThreadWithoutItsRecordReportIt) {
   Point* b = PlainPoint();
   Envelope* box = PlainBox();
   Envelope* other = PlainBox();
-  multipoint_testing::Mp mp, mq;
+  vxtest::core::Mp mp, mq;
   WKSPoint xy{1, 2};
   mp->AddWKSPoints(1, &xy);
   mq->AddWKSPoints(1, &xy);

@@ -13,8 +13,8 @@
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "vexa/results.h"
 
-using horizon_test::ProjectionValuesWatch;
-using horizon_test::Systems;
+using vxtest::core::ProjectionValuesWatch;
+using vxtest::core::Systems;
 using KOVA::Envelope;
 using vxtest::CoordsParts;
 using vxtest::CoordsPolygon;
@@ -53,7 +53,7 @@ std::vector<WKSPoint> DiamondInBox(const WKSEnvelope& box, const WKSPoint& c, do
   return kept;
 }
 
-class EnvelopeHorizonCuts : public horizon_test::PolycurveClasses {};
+class EnvelopeHorizonCuts : public vxtest::core::PolycurveClasses {};
 
 TEST_F(EnvelopeHorizonCuts, ProjectedBoxPartlyOutsideItsHorizonPolygonProjectsThePartInside) {
   Systems s;

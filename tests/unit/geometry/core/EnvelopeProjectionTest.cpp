@@ -18,14 +18,14 @@
 using KOVA::DeleteGlobals;
 
 using KOVA::Envelope;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Systems : utmfakes::UtmSystems {
+struct Systems : vxtest::core::UtmSystems {
   FakePCS* polar = new FakePCS("EPSG:3413", 3413, gcs);  // polar stereographic north
   Systems() : UtmSystems(true) { polar->centralLongitude = -45; }
   ~Systems() { polar->Release(); }
@@ -260,7 +260,7 @@ TEST(EnvelopeProjection, ImagesOfMoreThanTwentyRingsWidenTheLastBoxInsteadOfVani
   Systems s;
   // A horizon of 25 islands, every one a degree square; the box covers the whole horizon, so
   // the image is the islands themselves.
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 5;
   for (int i = 0; i < 25; ++i) {
     const double x = -60 + 5.0 * i, y = -20 + (i % 5) * 5.0;
@@ -272,7 +272,7 @@ TEST(EnvelopeProjection, ImagesOfMoreThanTwentyRingsWidenTheLastBoxInsteadOfVani
   f.box[1] = -20;
   f.box[2] = 61;
   f.box[3] = 1;
-  s.utm->SetGeoHorizonPolygon(polygon_test::ReadPolygon<IGeometry>(f, IID_IGeometry));
+  s.utm->SetGeoHorizonPolygon(vxtest::polycurves::ReadPolygon<IGeometry>(f, IID_IGeometry));
   s.utm->geoHorizon = {-60, -20, 61, 1};
   s.utm->pcsHorizon = {0, 0, 1, 1};
   Env e({-1, -1, 2, 2}, s.P());

@@ -20,10 +20,10 @@ using KOVA::ComPtr;
 using KOVA::DeleteGlobals;
 
 using KOVA::GeometryEnvironmentStatics;
-using horizon_test::FakeGCS;
-using horizon_test::FakePCS;
-using horizon_test::ProjectionValuesWatch;
-using horizon_test::Systems;
+using vxtest::core::FakeGCS;
+using vxtest::core::FakePCS;
+using vxtest::core::ProjectionValuesWatch;
+using vxtest::core::Systems;
 using vxtest::CoordsEnvelope;
 using vxtest::CoordsParts;
 using vxtest::CoordsPolygon;
@@ -88,8 +88,8 @@ void ExpectExtent(const WKSEnvelope& got, const WKSEnvelope& expected, double to
   EXPECT_NEAR(got.YMax, expected.YMax, tol) << what;
 }
 
-class ClipToGCSHorizon : public horizon_test::PolycurveClasses {};
-class HorizonClipsThreads : public horizon_test::PolycurveClasses {};
+class ClipToGCSHorizon : public vxtest::core::PolycurveClasses {};
+class HorizonClipsThreads : public vxtest::core::PolycurveClasses {};
 
 TEST_F(ClipToGCSHorizon, PolylineAcrossTheHorizonsEdgeIsCutAndTheSecondCopyMovedBack) {
   Systems s;

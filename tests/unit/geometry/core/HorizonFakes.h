@@ -14,10 +14,10 @@
 #include "support/ServeClass.h"
 #include "vexa/clsid.h"
 
-namespace horizon_test {
+namespace vxtest::core {
 
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 // A projected system whose plane horizon may carry a polygon.
 class PlanePolygonPCS : public FakePCS {
@@ -103,4 +103,4 @@ class PolycurveClasses : public ::testing::Test {
   ObClassSourceProc m_saved = nullptr;
 };
 
-}  // namespace horizon_test
+}  // namespace vxtest::core

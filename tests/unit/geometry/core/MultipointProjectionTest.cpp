@@ -10,10 +10,10 @@
 #include "client/GeometryProjectionFakes.h"
 #include "vexa/results.h"
 
-using multipoint_testing::Coords;
-using multipoint_testing::Mp;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::core::Coords;
+using vxtest::core::Mp;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(MultipointProjection, EveryPointMatchesProj) {
   mp->get_Point(2, &p);
   ISpatialReference* sr = nullptr;
   p->get_SpatialReference(&sr);
-  EXPECT_TRUE(vexa_test::SameObject(sr, s.P()));
+  EXPECT_TRUE(vxtest::client::SameObject(sr, s.P()));
   if (sr) sr->Release();
   p->Release();
 }

@@ -12,14 +12,14 @@
 #include "vexa/results.h"
 
 using KOVA::Point;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Systems : utmfakes::UtmSystems {
+struct Systems : vxtest::core::UtmSystems {
   Systems() : UtmSystems(true) {}
 };
 
@@ -66,7 +66,7 @@ TEST(PointProjection, GeographicToProjectedAndBackMatchProj) {
     const WKSPoint expected = Forward(s.utm, c);
     EXPECT_NEAR(p.XY().X, expected.X, 1e-6);
     EXPECT_NEAR(p.XY().Y, expected.Y, 1e-6);
-    EXPECT_TRUE(vexa_test::SameObject(p.Sr(), s.P()));
+    EXPECT_TRUE(vxtest::client::SameObject(p.Sr(), s.P()));
     EXPECT_EQ(p->Project(s.G()), S_OK);
     EXPECT_NEAR(p.XY().X, c.X, 1e-9);
     EXPECT_NEAR(p.XY().Y, c.Y, 1e-9);

@@ -427,7 +427,7 @@ TEST(PointStream, EmptyPointFrameAndRoundTrip) {
   IStream* s = nullptr;
   ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, &s), S_OK);
   ASSERT_EQ(p->Save(s, TRUE), S_OK);
-  std::vector<BYTE> bytes = obtest::Contents(s);
+  std::vector<BYTE> bytes = vxtest::Contents(s);
   s->Release();
   ASSERT_EQ(bytes.size(), 2u + 4 + 20 + 16);
   EXPECT_EQ(At<int16_t>(bytes, 0), 2);

@@ -14,12 +14,12 @@
 #include "unit/geometry/core/multipoint/MultipointTesting.h"
 #include "vexa/results.h"
 
-using multipoint_testing::Coords;
-using multipoint_testing::Mp;
-using point_transform_testing::Shift;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
-using vexa_test::SameObject;
+using vxtest::core::Coords;
+using vxtest::core::Mp;
+using vxtest::core::Shift;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
+using vxtest::client::SameObject;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "vexa/geotransformation.h"
 #include "vexa/iids.h"
 
-namespace point_transform_testing {
+namespace vxtest::core {
 
 class ShiftGeoTransformation final : public IGeoTransformation {
  public:
@@ -113,4 +113,4 @@ struct Shift {
   ITransformation* T() const { return t; }
 };
 
-}  // namespace point_transform_testing
+}  // namespace vxtest::core

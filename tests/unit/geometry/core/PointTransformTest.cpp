@@ -13,10 +13,10 @@
 #include "vexa/results.h"
 
 using KOVA::Point;
-using point_transform_testing::Shift;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
-using vexa_test::SameObject;
+using vxtest::core::Shift;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
+using vxtest::client::SameObject;
 
 namespace {
 

@@ -13,15 +13,15 @@
 
 using KOVA::GeometryEnvironmentStatics;
 using KOVA::PointProjectionPlan;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One fake pair for a test: WGS 84 and UTM zone 33 north over it.
-struct Systems : utmfakes::UtmSystems {
+struct Systems : vxtest::core::UtmSystems {
   Systems() : UtmSystems(false) {}
 };
 

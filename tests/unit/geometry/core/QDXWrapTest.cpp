@@ -33,10 +33,10 @@ struct RecordDeleter {
   void operator()(_HxShapeRecord* r) const { HxShapeFree(r); }
 };
 
-IGeometry* ReadPolygon(const polyshape::Form& f) { return polygon_test::ReadPolygon<IGeometry>(f, IID_IGeometry); }
+IGeometry* ReadPolygon(const vxtest::Form& f) { return vxtest::polycurves::ReadPolygon<IGeometry>(f, IID_IGeometry); }
 
-polyshape::Form Square() {
-  polyshape::Form f;
+vxtest::Form Square() {
+  vxtest::Form f;
   f.type = 5;
   f.parts = {0};
   f.box[0] = 10;

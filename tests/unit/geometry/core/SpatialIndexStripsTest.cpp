@@ -14,7 +14,7 @@
 
 using KOVA::ComPtr;
 
-using namespace containment_test;
+using namespace vxtest::polycurves;
 
 namespace {
 
@@ -380,9 +380,9 @@ TEST(SpatialIndexStrips, LowStoredBoxKeepsTheStripListShort) {
   ring.push_back({60, -1});
   ring.push_back({0, -1});
   ring.push_back(ring.front());
-  polyshape::Form f = segpairs::FormOf({ring}, true);
+  vxtest::Form f = vxtest::FormOf({ring}, true);
   f.box[3] = f.box[1] + 0.004;  // strips of 1/15000: a tooth would reach 15000 of them
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   ComPtr<IKOVAShape2> shape = Make<KOVA::Polygon, IKOVAShape2>();
   LONG size = static_cast<LONG>(bytes.size());
   ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);

@@ -96,7 +96,7 @@ TEST(StreamSizeMax, BoundsWhatSaveWritesInEveryState) {
       Give(object, s);
       ComPtr<IPersistStream> ps;
       ASSERT_EQ(ps.QueryFrom(object), S_OK);
-      const std::vector<uint8_t> saved = obtest::Saved(ps.Get());
+      const std::vector<uint8_t> saved = vxtest::Saved(ps.Get());
       ULARGE_INTEGER bound{};
       ASSERT_EQ(ps->GetSizeMax(&bound), S_OK);
       EXPECT_GE(bound.QuadPart, saved.size());

@@ -4,11 +4,11 @@
 
 #include "client/GeometryProjectionFakes.h"
 
-namespace utmfakes {
+namespace vxtest::core {
 
 struct UtmSystems {
-  vexa_test::FakeGCS* gcs = new vexa_test::FakeGCS();
-  vexa_test::FakePCS* utm = new vexa_test::FakePCS("EPSG:32633", 32633, gcs);
+  vxtest::client::FakeGCS* gcs = new vxtest::client::FakeGCS();
+  vxtest::client::FakePCS* utm = new vxtest::client::FakePCS("EPSG:32633", 32633, gcs);
   // With a horizon, the zone's system answers the geographic box it covers.
   explicit UtmSystems(bool horizon) {
     utm->centralLongitude = 15;
@@ -22,4 +22,4 @@ struct UtmSystems {
   ISpatialReference* P() const { return static_cast<IProjectedCoordinateSystem5*>(utm); }
 };
 
-}  // namespace utmfakes
+}  // namespace vxtest::core

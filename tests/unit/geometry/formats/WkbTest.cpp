@@ -278,7 +278,7 @@ class GeosWkb : public ::testing::Test {
   // The envelope's ring: from the lower left corner up the left side, clockwise.
   GEOSGeometry* Box(const WKSEnvelope& b) {
     const std::vector<WKSPoint> ring = {{b.XMin, b.YMin}, {b.XMin, b.YMax}, {b.XMax, b.YMax}, {b.XMax, b.YMin}, {b.XMin, b.YMin}};
-    return geosbuild::Polygon(m_h, geosbuild::Ring(m_h, ring));
+    return vxtest::Polygon(m_h, vxtest::Ring(m_h, ring));
   }
   // GEOS's WKB of g in the byte order asked (GEOS_WKB_NDR little, GEOS_WKB_XDR big); takes g.
   Bytes Write(GEOSGeometry* g, int order, int dimension = 2) {
@@ -294,7 +294,7 @@ class GeosWkb : public ::testing::Test {
     return out;
   }
 
-  geosbuild::Context m_h;
+  vxtest::Context m_h;
 };
 
 template <class T>

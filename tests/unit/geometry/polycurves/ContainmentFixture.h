@@ -18,7 +18,7 @@
 #include "support/ServeClass.h"
 #include "vexa/clsid.h"
 
-namespace containment_test {
+namespace vxtest::polycurves {
 
 template <class T, class I>
 KOVA::ComPtr<I> Make() {
@@ -34,7 +34,7 @@ using Rings = std::vector<std::vector<WKSPoint>>;
 // A polygon (or polyline) of the given parts, read from a shape buffer in shape mode.
 inline KOVA::ComPtr<IGeometry> NewPoly(const Rings& parts, bool polygon = true, bool allowIndexing = true) {
   KOVA::ComPtr<IKOVAShape2> shape = polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
-  EXPECT_EQ(segpairs::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
+  EXPECT_EQ(vxtest::Fill(shape.Get(), parts, polygon, allowIndexing), S_OK);
   KOVA::ComPtr<IGeometry> g;
   EXPECT_EQ(shape->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
   return g;
@@ -99,8 +99,8 @@ class XYTolerance {
   bool m_savedSet;
 };
 
-using segpairs::Pairs;
-using segpairs::Walk;
+using vxtest::Pairs;
+using vxtest::Walk;
 
 // The clockwise square (x, y) to (x + d, y + d): sides left, top, right, bottom; the reverse
 // (counter-clockwise, a hole) when hole.
@@ -110,4 +110,4 @@ inline std::vector<WKSPoint> Square(double x, double y, double d, bool hole = fa
   return r;
 }
 
-}  // namespace containment_test
+}  // namespace vxtest::polycurves

@@ -15,7 +15,7 @@
 
 using KOVA::ComPtr;
 
-using namespace containment_test;
+using namespace vxtest::polycurves;
 
 namespace {
 
@@ -256,17 +256,17 @@ TEST(Containment, AgreesWithGeosPreparedContains) {
   for (const WKSPoint& c : holes) rings.push_back(Star(random, c.X, c.Y, 12, 2500, true));
   ComPtr<IGeometry> polygon = NewPoly(rings);
 
-  geosbuild::Context h;
-  geosbuild::Geom gp(h, geosbuild::Polygon(h, rings));
+  vxtest::Context h;
+  vxtest::Geom gp(h, vxtest::Polygon(h, rings));
   const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, gp);
-  geosbuild::Geom boundary(h, GEOSBoundary_r(h, gp));
+  vxtest::Geom boundary(h, GEOSBoundary_r(h, gp));
   const GEOSPreparedGeometry* preparedBoundary = GEOSPrepare_r(h, boundary);
 
   std::uniform_real_distribution<double> coordinate(-140, 140);
   int compared = 0, inside = 0;
   for (int i = 0; i < 10000; ++i) {
     const double x = coordinate(random), y = coordinate(random);
-    const geosbuild::Geom gpoint(h, GEOSGeom_createPointFromXY_r(h, x, y));
+    const vxtest::Geom gpoint(h, GEOSGeom_createPointFromXY_r(h, x, y));
     double distance = 0;
     ASSERT_EQ(GEOSPreparedDistance_r(h, preparedBoundary, gpoint, &distance), 1);
     const bool expected = GEOSPreparedContains_r(h, prepared, gpoint) == 1;

@@ -22,9 +22,9 @@ namespace {
 
 // A polyline of `parts` parts, each of 3n + 1 vertices on a zigzag, whose segments are an arc,
 // a Bezier curve and an elliptic arc in turn, Z-aware when asked.
-polyshape::Form CurvedPolyline(int parts, int n, bool z) {
-  polyshape::Form f;
-  f.type = 50 | polyshape::kCurves | (z ? polyshape::kZ : 0);
+vxtest::Form CurvedPolyline(int parts, int n, bool z) {
+  vxtest::Form f;
+  f.type = 50 | vxtest::kCurves | (z ? vxtest::kZ : 0);
   f.curves = true;
   f.z = z;
   int32_t vertex = 0;
@@ -40,13 +40,13 @@ polyshape::Form CurvedPolyline(int parts, int n, bool z) {
       const int32_t at = vertex + i;
       const double x = 2.0 * i, y = y0 + (i % 2 ? 1.0 : 0.0), ny = y0 + (i % 2 ? 0.0 : 1.0);
       if (i % 3 == 0) {
-        polyshape::AddArc(f, at, x + 1, (y + ny) / 2 - 3, 0);
+        vxtest::AddArc(f, at, x + 1, (y + ny) / 2 - 3, 0);
       } else if (i % 3 == 1) {
-        polyshape::AddBezier(f, at, x + 0.5, y + 2, x + 1.5, ny - 2);
+        vxtest::AddBezier(f, at, x + 0.5, y + 2, x + 1.5, ny - 2);
       } else {
         // Half an ellipse over the chord: its center, rotation, semi-major axis and ratio.
         const double e[5] = {x + 1, (y + ny) / 2, std::atan2(ny - y, 2.0), std::hypot(1.0, 0.5), 0.5};
-        polyshape::AddEllipticArc(f, at, e, 0);
+        vxtest::AddEllipticArc(f, at, e, 0);
       }
     }
     vertex += 3 * n + 1;
@@ -56,7 +56,7 @@ polyshape::Form CurvedPolyline(int parts, int n, bool z) {
 }
 
 // A polyline to read a buffer into, in shape mode until the test switches it.
-struct Switched : sameanswer::Geometry {
+struct Switched : vxtest::polycurves::Geometry {
   Switched() : Geometry(false) {}
 };
 
@@ -65,7 +65,7 @@ TEST(CurvedSwitch, MakesNoObjectPerCurve) {
     SCOPED_TRACE(z ? "Z aware" : "plain");
     constexpr int c_parts = 3, c_n = 100;
     Switched s;
-    std::vector<unsigned char> bytes = polyshape::Build(CurvedPolyline(c_parts, c_n, z));
+    std::vector<unsigned char> bytes = vxtest::Build(CurvedPolyline(c_parts, c_n, z));
     LONG size = static_cast<LONG>(bytes.size());
     ASSERT_EQ(s.Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     ComPtr<IPolycurve> edit;
@@ -119,7 +119,7 @@ TEST(CurvedSwitch, MakesNoObjectPerCurve) {
 // segment object, and writes the bytes shape mode writes for the same buffer.
 TEST(CurvedSwitch, ExportsWithoutObjects) {
   Switched shape, s;
-  std::vector<unsigned char> bytes = polyshape::Build(CurvedPolyline(2, 50, true));
+  std::vector<unsigned char> bytes = vxtest::Build(CurvedPolyline(2, 50, true));
   for (Switched* g : {&shape, &s}) {
     LONG size = static_cast<LONG>(bytes.size());
     ASSERT_EQ(g->Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
@@ -152,7 +152,7 @@ TEST(CurvedSwitch, ExportsWithoutObjects) {
 // The edit representation writes its WKB from the parts' records in place: no copy of each
 // part's vertices, and the bytes shape mode writes.
 TEST(CurvedSwitch, WkbOfManyPartsCopiesNoPart) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 3;
   constexpr int c_parts = 400;
   for (int p = 0; p < c_parts; ++p) {
@@ -162,7 +162,7 @@ TEST(CurvedSwitch, WkbOfManyPartsCopiesNoPart) {
       f.xy.push_back(p + 0.25 * i);
     }
   }
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   Switched shape, s;
   for (Switched* g : {&shape, &s}) {
     LONG size = static_cast<LONG>(bytes.size());
@@ -175,7 +175,7 @@ TEST(CurvedSwitch, WkbOfManyPartsCopiesNoPart) {
     LONG size = 0;
     EXPECT_EQ(wkb->get_WkbSize(&size), S_OK);
     std::vector<BYTE> out(static_cast<size_t>(size));
-    vxfault::CountAllocations count;
+    vxtest::CountAllocations count;
     EXPECT_EQ(wkb->ExportToWkb(&size, out.data()), S_OK);
     *allocations = count.Calls();
     return out;
@@ -192,8 +192,8 @@ TEST(CurvedSwitch, AnUnawarePathKeepsTheValuesItsCurvesAreGiven) {
   KOVA::Path* path = new KOVA::Path(static_cast<IUnknown*>(nullptr));
   const WKSPoint points[3] = {{0, 0}, {2, 0}, {4, 0}};
   const double zs[3] = {1, 2, 3};
-  polyshape::Form f;
-  polyshape::AddArc(f, 0, 1, -1, 0);
+  vxtest::Form f;
+  vxtest::AddArc(f, 0, 1, -1, 0);
   LONG used = 0;
   ASSERT_EQ(path->BuildCurves(3, points, zs, nullptr, nullptr, 0, 0, f.records.data(),
                               f.records.data() + f.records.size(), nullptr, &used),

@@ -50,7 +50,7 @@ Figure Seeded(unsigned seed) {
 }
 
 IArea* Read(const Figure& figure) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 5;
   for (const auto& ring : figure.rings) {
     f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
@@ -59,19 +59,19 @@ IArea* Read(const Figure& figure) {
       f.xy.push_back(p.Y);
     }
   }
-  return polygon_test::ReadPolygon<IArea>(f, IID_IArea);
+  return vxtest::polycurves::ReadPolygon<IArea>(f, IID_IArea);
 }
 
 TEST(EditArea, SeededPolygonsWithHolesAgreeWithGeos) {
-  geosbuild::Context h;
+  vxtest::Context h;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     const Figure figure = Seeded(seed);
     IArea* polygon = Read(figure);
-    const geosbuild::Geom peer(h, geosbuild::Polygon(h, figure.rings));
+    const vxtest::Geom peer(h, vxtest::Polygon(h, figure.rings));
     ASSERT_EQ(GEOSisValid_r(h, peer), 1) << seed;
     double expected = 0, area = 0, gx = 0, gy = 0, x = 0, y = 0;
     GEOSArea_r(h, peer, &expected);
-    const geosbuild::Geom c(h, GEOSGetCentroid_r(h, peer));
+    const vxtest::Geom c(h, GEOSGetCentroid_r(h, peer));
     GEOSGeomGetX_r(h, c, &gx);
     GEOSGeomGetY_r(h, c, &gy);
     EXPECT_EQ(polygon->get_Area(&area), S_OK);
@@ -88,12 +88,12 @@ TEST(EditArea, SeededPolygonsWithHolesAgreeWithGeos) {
     ASSERT_EQ(polygon->get_LabelPoint(&label), S_OK);
     label->QueryCoords(&x, &y);
     label->Release();
-    const geosbuild::Geom onSurface(h, GEOSPointOnSurface_r(h, peer));
+    const vxtest::Geom onSurface(h, GEOSPointOnSurface_r(h, peer));
     GEOSGeomGetX_r(h, onSurface, &gx);
     GEOSGeomGetY_r(h, onSurface, &gy);
     EXPECT_EQ(x, gx) << seed;
     EXPECT_EQ(y, gy) << seed;
-    const geosbuild::Geom at(h, GEOSGeom_createPointFromXY_r(h, x, y));
+    const vxtest::Geom at(h, GEOSGeom_createPointFromXY_r(h, x, y));
     EXPECT_EQ(GEOSContains_r(h, peer, at), 1) << seed;
     polygon->Release();
   }

@@ -14,14 +14,14 @@
 #include "geometry/polycurves/Ring.h"
 #include "support/AttributeVertices.h"
 
-namespace editattrs {
+namespace vxtest::polycurves {
 
-using attrvertices::AlongX;
-using attrvertices::kNaN;
-using attrvertices::Ms;
-using attrvertices::SameValues;
-using Vtx = attrvertices::Vertex;
-using PartSpec = attrvertices::Part;
+using vxtest::AlongX;
+using vxtest::kNaN;
+using vxtest::Ms;
+using vxtest::SameValues;
+using Vtx = vxtest::Vertex;
+using PartSpec = vxtest::Part;
 
 // A polyline whose split is scripted, for the operations that split before they write.
 class ScriptedSplitPolyline : public KOVA::EditPolyline {
@@ -98,4 +98,4 @@ class Held {
 using Line = Held<KOVA::EditPolyline, KOVA::Path>;
 using Gon = Held<KOVA::EditPolygon, KOVA::Ring>;
 
-}  // namespace editattrs
+}  // namespace vxtest::polycurves

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace editattrs;
+using namespace vxtest::polycurves;
 constexpr uint8_t kZ = kovaAttrZ, kM = kovaAttrM, kID = kovaAttrPointID;
 
 TEST(EditAttributes, AwarenessMaskKeepsOnlyAttributeBits) {

@@ -12,8 +12,8 @@
 
 using KOVA::ComPtr;
 
-using emtest::HeldM;
-using emtest::PartSpec;
+using vxtest::polycurves::HeldM;
+using vxtest::polycurves::PartSpec;
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST(EditCalibrateOrigin, MsGrowFromTheNearerEnd) {
 
 namespace {
 
-using emtest::SplitSpec;
+using vxtest::polycurves::SplitSpec;
 
 // Calibration spreads Ms between the split records; the fixture's split answers records of
 // vertices the polyline already has, so what is judged here is the M assignment.

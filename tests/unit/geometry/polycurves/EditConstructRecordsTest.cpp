@@ -17,7 +17,7 @@ using KOVA::ComPtr;
 
 namespace {
 
-using namespace editsplit;
+using namespace vxtest::polycurves;
 
 std::vector<BYTE> FitShapeBytes(const Poly& poly) {
   LONG size = 0;
@@ -60,10 +60,10 @@ TEST(EditConstructRecords, SameAnswerTheFitIsWhatPartsOfBezierObjectsHeld) {
     std::vector<std::vector<double>> parts;
   };
   const std::vector<Row> rows = {
-      {"open polyline", false, 0, {fitinputs::Wave(40)}},
-      {"polyline aware of Z, M and ID, with a one-point part", false, kZMID, {fitinputs::Wave(25), {3, 3}}},
-      {"closed polyline", false, 0, {fitinputs::Loop(30)}},
-      {"polygon", true, 0, {fitinputs::Loop(30)}},
+      {"open polyline", false, 0, {vxtest::Wave(40)}},
+      {"polyline aware of Z, M and ID, with a one-point part", false, kZMID, {vxtest::Wave(25), {3, 3}}},
+      {"closed polyline", false, 0, {vxtest::Loop(30)}},
+      {"polygon", true, 0, {vxtest::Loop(30)}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -71,7 +71,7 @@ TEST(EditConstructRecords, SameAnswerTheFitIsWhatPartsOfBezierObjectsHeld) {
     Fill(source, row.parts, false);
     Poly records(row.polygon), objects(row.polygon);
     records->m_awareness = objects->m_awareness = row.awareness;
-    VARIANT fit = fitinputs::R8(0.05);
+    VARIANT fit = vxtest::R8(0.05);
     ASSERT_EQ(records->ApproximateByBeziers(source.Face(), &fit, nullptr), S_OK);
     FitByObjects(objects, row.parts, 0.05);
     ASSERT_GT(records->PartCount(), 0);
@@ -95,11 +95,11 @@ TEST(EditConstructRecords, NoObjectPerSegmentTheFitOfALongPart) {
   Poly source(false);
   Fill(source, {wave}, false);
   Poly target(false);
-  VARIANT fit = fitinputs::R8(1e-4);
+  VARIANT fit = vxtest::R8(1e-4);
   uint64_t made = 0, allocations = 0;
   {
     vxtest::CountObjects objects;
-    vxfault::CountAllocations counted;
+    vxtest::CountAllocations counted;
     ASSERT_EQ(target->ApproximateByBeziers(source.Face(), &fit, nullptr), S_OK);
     made = objects.MadeCount();
     allocations = counted.NewCalls();

@@ -14,11 +14,11 @@ using KOVA::ComPtr;
 
 namespace {
 
-using namespace editsplit;
+using namespace vxtest::polycurves;
 
 constexpr HRESULT c_hrPartNotClosed = VX_E_NOT_A_POLYGON;
 
-using namespace fitinputs;
+using namespace vxtest;
 
 // The largest distance from a vertex of the source to the nearest of the segments.
 double FarthestVertex(const std::vector<double>& xy, const std::vector<ComPtr<ISegment>>& segments,

@@ -13,8 +13,8 @@
 #include "vexa/results.h"
 
 using namespace KOVA;
-using facade_test::FacadeBuffer;
-using facade_test::Held;
+using vxtest::polycurves::FacadeBuffer;
+using vxtest::polycurves::Held;
 
 namespace {
 

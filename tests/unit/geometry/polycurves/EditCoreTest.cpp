@@ -17,8 +17,8 @@
 #include "vexa/results.h"
 
 using namespace KOVA;
-using facade_test::FacadeBuffer;
-using facade_test::FillShape;
+using vxtest::polycurves::FacadeBuffer;
+using vxtest::polycurves::FillShape;
 
 namespace {
 
@@ -45,7 +45,7 @@ using Area = Built<EditPolygon, ShapePolygon>;
 // Parts of 3, 0, 1 and 4 points along the X axis.
 FacadeBuffer MixedParts() {
   FacadeBuffer b;
-  b.points = facade_test::AlongX(8);
+  b.points = vxtest::polycurves::AlongX(8);
   b.parts = {0, 3, 3, 4};
   return b;
 }
@@ -99,7 +99,7 @@ TEST(EditCoreBuild, AwarenessComesFromTheBlocksAndEmptyBuffersFromTheTypeWord) {
     b.zs = c.zs;
     b.ms = c.ms;
     b.ids = c.ids;
-    if (!c.empty) b.points = facade_test::AlongX(3);
+    if (!c.empty) b.points = vxtest::polycurves::AlongX(3);
     Line line(b);
     EXPECT_EQ(line->Awareness(), c.awareness) << std::hex << c.type;
     ASSERT_EQ(line->PartCount(), c.empty ? 0 : 1);
@@ -125,7 +125,7 @@ TEST(EditCoreBuild, EmptyZBlockGivesAwarePartsWithoutValues) {
   FacadeBuffer b;
   b.typeWord = kovaShapePolylineZ;
   b.zs = true;
-  b.points = facade_test::AlongX(3);
+  b.points = vxtest::polycurves::AlongX(3);
   b.zValues = {NAN, NAN, NAN};
   ShapePolyline shape(nullptr);
   FillShape(&shape, b);
@@ -154,7 +154,7 @@ TEST(EditCoreBuild, RefusedCurveRecordsLeaveTheRepresentationAsItWas) {
   Line line(MixedParts());
   FacadeBuffer bad;
   bad.typeWord = kovaShapeGeneralPolyline | 0x20000000u;
-  bad.points = facade_test::AlongX(4);
+  bad.points = vxtest::polycurves::AlongX(4);
   bad.curveCount = 1;  // a record of zeros: no known curve kind
   ShapePolyline shape(nullptr);
   FillShape(&shape, bad);
@@ -304,7 +304,7 @@ TEST(EditCoreParts, EveryNewPartIsCheckedBeforeAnyIsTouched) {
   FacadeBuffer b;
   b.typeWord = kovaShapePolylineZ;
   b.zs = true;
-  b.points = facade_test::AlongX(3);
+  b.points = vxtest::polycurves::AlongX(3);
   Line line(b);
   FakeSpatialReference* sr = new FakeSpatialReference();
   line->putref_SpatialReference(sr);

@@ -12,7 +12,7 @@
 #include "PathQueriesFixture.h"
 #include "vexa/segments.h"
 
-namespace ectest {
+namespace vxtest::polycurves {
 
 // The length and part factory answer here as the representation's own do, so the queries
 // can be tested whatever else of the representation is in place.
@@ -89,6 +89,6 @@ inline void LineEnds(ILine* line, WKSPoint* from, WKSPoint* to) {
 }
 
 // Points held by one reference, as the path query tests hold theirs.
-using Pt = pqtest::HeldPt;
+using Pt = vxtest::polycurves::HeldPt;
 
-}  // namespace ectest
+}  // namespace vxtest::polycurves

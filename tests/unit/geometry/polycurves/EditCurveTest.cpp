@@ -13,8 +13,8 @@
 #include "support/FakeSpatialReference.h"
 #include "support/GeosBuild.h"
 
-using ectest::Held;
-using ectest::Pt;
+using vxtest::polycurves::Held;
+using vxtest::polycurves::Pt;
 
 namespace {
 
@@ -67,13 +67,13 @@ TEST(EditCurveQueries, TangentsAndNormalsOnTheSegmentReached) {
   // On the vertical part, 2 units up: tangent up, normal sideways, both of length 3.
   ASSERT_EQ(h->QueryTangent(kovaNoExtension, 12, VARIANT_FALSE, 3, l), S_OK);
   WKSPoint a{}, b{};
-  ectest::LineEnds(l, &a, &b);
+  vxtest::polycurves::LineEnds(l, &a, &b);
   EXPECT_NEAR(a.X, 20, 1e-12);
   EXPECT_NEAR(a.Y, 2, 1e-12);
   EXPECT_NEAR(b.X, 20, 1e-12);
   EXPECT_NEAR(b.Y, 5, 1e-12);
   ASSERT_EQ(h->QueryNormal(kovaNoExtension, 0.3, VARIANT_TRUE, 3, l), S_OK);
-  ectest::LineEnds(l, &a, &b);
+  vxtest::polycurves::LineEnds(l, &a, &b);
   EXPECT_NEAR(a.X, 20, 1e-12);
   EXPECT_NEAR(a.Y, 2, 1e-12);
   EXPECT_NEAR(std::fabs(b.X - 20), 3, 1e-12);
@@ -109,7 +109,7 @@ TEST(EditCurveQueries, ArcsAndBeziersAnswerTheirClosedForms) {
     ILine* l = line;
     ASSERT_EQ(h->QueryTangent(kovaNoExtension, c.distance, VARIANT_FALSE, 1, l), S_OK);
     WKSPoint a{}, b{};
-    ectest::LineEnds(l, &a, &b);
+    vxtest::polycurves::LineEnds(l, &a, &b);
     EXPECT_NEAR(b.X - a.X, c.direction.X, 1e-9);
     EXPECT_NEAR(b.Y - a.Y, c.direction.Y, 1e-9);
     l->Release();
@@ -166,18 +166,18 @@ TEST(EditCurveQueries, NearestPointsAndDistancesAlongMatchGeos) {
   const std::vector<std::vector<WKSPoint>> parts = {{{0, 0}, {4, 3}, {10, 3}}, {{12, -5}, {12, 7}, {3, 9}}};
   Held h;
   for (const auto& p : parts) h->AddLines(p);
-  const geosbuild::Context g;
+  const vxtest::Context g;
   std::vector<GEOSGeometry*> lines;
-  for (const auto& p : parts) lines.push_back(geosbuild::LineString(g, p));
-  const geosbuild::Geom multi(g, geosbuild::MultiLineString(g, std::move(lines)));
+  for (const auto& p : parts) lines.push_back(vxtest::LineString(g, p));
+  const vxtest::Geom multi(g, vxtest::MultiLineString(g, std::move(lines)));
   double total = 0;
   GEOSLength_r(g, multi, &total);
   const WKSPoint queries[] = {{1, 2}, {5, 5}, {11, 0}, {13, 6}, {-3, -3}, {20, 20}, {7, 8.5}, {12, 1}};
   for (const WKSPoint& q : queries) {
     SCOPED_TRACE(q.X * 100 + q.Y);
-    const geosbuild::Geom gp(g, geosbuild::Point(g, q.X, q.Y));
+    const vxtest::Geom gp(g, vxtest::Point(g, q.X, q.Y));
     const double wantAlong = GEOSProject_r(g, multi, gp);
-    const geosbuild::Geom at(g, GEOSInterpolate_r(g, multi, wantAlong));
+    const vxtest::Geom at(g, GEOSInterpolate_r(g, multi, wantAlong));
     double wx = 0, wy = 0, wantFrom = 0;
     GEOSGeomGetX_r(g, at, &wx);
     GEOSGeomGetY_r(g, at, &wy);

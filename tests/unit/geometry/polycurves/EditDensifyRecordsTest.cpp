@@ -160,7 +160,7 @@ TEST(EditDensifyRecords, CurveRecordsBecomeLineRecordsWithTheSegmentsOwnVertices
     uint64_t objects = 0, allocations = 0;
     {
       vxtest::CountObjects made;
-      vxfault::CountAllocations allocated;
+      vxtest::CountAllocations allocated;
       const HRESULT hr = c.byAngle ? byAngle->DensifyByAngle(c.maxSegmentLength, c.maxDeviation)
                                    : poly->Densify(c.maxSegmentLength, c.maxDeviation);
       ASSERT_EQ(hr, S_OK);

@@ -12,7 +12,7 @@ using KOVA::ComPtr;
 
 namespace {
 
-using namespace editsplit;
+using namespace vxtest::polycurves;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -141,13 +141,13 @@ TEST(EditDensify, AStraightArcBecomesALineCutByLength) {
               S_OK);
     ASSERT_EQ(count, c.records);
     if (count) {
-      EXPECT_EQ(pathcore::TypeOf(records[0].segment), kovaGeometryLine);
+      EXPECT_EQ(vxtest::polycurves::TypeOf(records[0].segment), kovaGeometryLine);
       EXPECT_EQ(records[0].segmentCount, c.pieces);
     }
     Free(count, records);
     auto lines = SegmentsOf(curve);
     ASSERT_EQ(static_cast<LONG>(lines.size()), c.pieces);
-    for (const auto& s : lines) EXPECT_EQ(pathcore::TypeOf(s.Get()), kovaGeometryLine);
+    for (const auto& s : lines) EXPECT_EQ(vxtest::polycurves::TypeOf(s.Get()), kovaGeometryLine);
   }
 }
 

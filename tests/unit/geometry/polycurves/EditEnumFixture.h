@@ -13,7 +13,7 @@
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
 
-namespace editenum {
+namespace vxtest::polycurves {
 
 // Vertex i of part p lies at (100 p + i, p) unless the points are given; its M is 10 p + i.
 inline WKSPoint Place(LONG part, LONG vertex) { return {100.0 * part + vertex, static_cast<double>(part)}; }
@@ -93,4 +93,4 @@ inline WKSPoint Coords(IPoint* point) {
   return w;
 }
 
-}  // namespace editenum
+}  // namespace vxtest::polycurves

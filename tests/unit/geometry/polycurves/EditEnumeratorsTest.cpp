@@ -17,10 +17,10 @@
 
 namespace {
 
-using editenum::Coords;
-using editenum::HeldPolygon;
-using editenum::HeldPolyline;
-using editenum::Place;
+using vxtest::polycurves::Coords;
+using vxtest::polycurves::HeldPolygon;
+using vxtest::polycurves::HeldPolyline;
+using vxtest::polycurves::Place;
 
 // ---- Segments ----------------------------------------------------------------------------
 

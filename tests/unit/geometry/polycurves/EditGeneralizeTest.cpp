@@ -15,9 +15,9 @@ using KOVA::NumericConstants;
 
 namespace {
 
-using namespace edit_shape_test;
+using namespace vxtest::polycurves;
 
-class EditGeneralize : public kernel_test::KernelTest {};
+class EditGeneralize : public vxtest::kernel::KernelTest {};
 
 std::vector<WKSPoint> PartPoints(KOVA::EditPolyBase* poly, LONG part) {
   ComPtr<IPointCollection> pc;

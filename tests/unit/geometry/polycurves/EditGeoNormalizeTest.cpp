@@ -22,9 +22,9 @@ using KOVA::GetGlobals;
 using KOVA::NumericConstants;
 using KOVA::ThreadGlobals;
 
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
-using vxshapefill::ShapeFill;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
+using vxtest::polycurves::ShapeFill;
 using PoleRing = KOVA::EditPolyBase::PoleRing;
 
 namespace {
@@ -87,7 +87,7 @@ void Build(Held& polygon, const std::vector<Points>& rings, const std::vector<bo
     f.parts.push_back(static_cast<int32_t>(f.points.size()));
     f.points.insert(f.points.end(), r.begin(), r.end());
   }
-  vxshapefill::Fill(*polygon->ShapeKind(), f);
+  vxtest::polycurves::Fill(*polygon->ShapeKind(), f);
   ASSERT_EQ(polygon->SwitchRepresentation(), S_OK);
   ASSERT_NE(polygon->m_rep->AsEdit(), nullptr);
   // The filled buffer carries no extent of its own.

@@ -10,10 +10,10 @@ using KOVA::ComPtr;
 
 namespace {
 
-using namespace editsplit;
-using projectionvalues::Gcs;
-using projectionvalues::Pcs;
-using projectionvalues::ThreadValues;
+using namespace vxtest::polycurves;
+using vxtest::polycurves::Gcs;
+using vxtest::polycurves::Pcs;
+using vxtest::polycurves::ThreadValues;
 
 class EditGeodesic : public OwnEnvironmentTest {};
 

@@ -22,8 +22,8 @@ using KOVA::ComPtr;
 
 namespace {
 
-using sameanswer::Bits;
-using sameanswer::Form;
+using vxtest::polycurves::Bits;
+using vxtest::polycurves::Form;
 
 ComPtr<IPoint> HitRecordsPoint(double x, double y) {
   ComPtr<IPoint> p;
@@ -35,7 +35,7 @@ ComPtr<IPoint> HitRecordsPoint(double x, double y) {
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Every segment of every part handed out once, so that each slot holds an object.
-void PromoteEverySegment(const sameanswer::Geometry& g) {
+void PromoteEverySegment(const vxtest::polycurves::Geometry& g) {
   ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
   LONG n = 0;
   parts->get_GeometryCount(&n);
@@ -60,7 +60,7 @@ struct HitAnswer {
   VARIANT_BOOL right = 7, hit = 7;
 };
 
-HitAnswer AskHit(const sameanswer::Geometry& g, WKSPoint q, double radius, LONG types) {
+HitAnswer AskHit(const vxtest::polycurves::Geometry& g, WKSPoint q, double radius, LONG types) {
   HitAnswer a;
   ComPtr<IPoint> query = HitRecordsPoint(q.X, q.Y), out = HitRecordsPoint(NAN, NAN);
   a.hr = g.Face<IHitTest>()->HitTest(query.Get(), radius, types, out.Get(), &a.distance, &a.part, &a.segment,
@@ -90,9 +90,9 @@ void ExpectSameHit(const HitAnswer& a, const HitAnswer& b) {
 // A polyline of uneven lines with Z and M in two parts, an empty part and a one-point part
 // between them.
 Form HitRecordsPolyline() {
-  Form f = sameanswer::Shape(false, {0, 4, 4, 5}, {0.1, 0.3, 3.7, 1.9, 4.05, -2.2, 9.3, 0.7, 12, 5, 20.5, 0,
+  Form f = vxtest::polycurves::Shape(false, {0, 4, 4, 5}, {0.1, 0.3, 3.7, 1.9, 4.05, -2.2, 9.3, 0.7, 12, 5, 20.5, 0,
                                                   20.25, 7.125, 26.75, 3.5});
-  f.type = 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves;
+  f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves;
   f.z = f.m = f.curves = true;  // an empty curve block
   f.zs = {1, 2.5, NAN, 4, 9, 3, 7, 11};
   f.ms = {0.25, 1, 2, -1e300, 5, 6, 7.5, 8};
@@ -114,8 +114,8 @@ TEST(EditHitTestRecords, RecordsAnswerAsObjectsBitForBit) {
     Form form;
   } shapes[] = {
       {"lines with Z and M", false, HitRecordsPolyline()},
-      {"curved ring around a hole", true, sameanswer::CurvedRing()},
-      {"attributed rings", true, sameanswer::AttributedRings()},
+      {"curved ring around a hole", true, vxtest::polycurves::CurvedRing()},
+      {"attributed rings", true, vxtest::polycurves::AttributedRings()},
   };
   const HitQuery queries[] = {
       {{2.3, 1.4}, -1},      {{4.05, -2.2}, 0.5}, {{6.6, -0.31}, 3},   {{0, 10}, -1},     {{10.2, 9.7}, 1e-3},
@@ -125,8 +125,8 @@ TEST(EditHitTestRecords, RecordsAnswerAsObjectsBitForBit) {
   const LONG kinds[] = {kovaGeometryPartVertex, kovaGeometryPartMidpoint, kovaGeometryPartBoundary};
   int hits = 0;
   for (const auto& shape : shapes) {
-    sameanswer::Geometry records(shape.polygon, sameanswer::WithOwnBox(shape.form), true);
-    sameanswer::Geometry objects(shape.polygon, sameanswer::WithOwnBox(shape.form), true);
+    vxtest::polycurves::Geometry records(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), true);
+    vxtest::polycurves::Geometry objects(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), true);
     PromoteEverySegment(objects);
     for (const HitQuery& q : queries) {
       for (LONG kind : kinds) {
@@ -160,12 +160,12 @@ TEST(EditHitTestRecords, RecordsAnswerAsObjectsBitForBit) {
 // objects and allocations, the winner's object among them.
 TEST(EditHitTestRecords, SearchesMakeNoObjectPerSegment) {
   constexpr int n = 100000;
-  Form f = sameanswer::Shape(false, {0}, {});
+  Form f = vxtest::polycurves::Shape(false, {0}, {});
   for (int i = 0; i < n; ++i) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
-  sameanswer::Geometry g(false, sameanswer::WithOwnBox(f), true);
+  vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(f), true);
   for (LONG kind : {LONG(kovaGeometryPartMidpoint), LONG(kovaGeometryPartBoundary)}) {
     SCOPED_TRACE(kind);
     ComPtr<IPoint> query = HitRecordsPoint(76543.5, 0.4), out = HitRecordsPoint(NAN, NAN);
@@ -174,7 +174,7 @@ TEST(EditHitTestRecords, SearchesMakeNoObjectPerSegment) {
     LONG part = -1, segment = -1;
     VARIANT_BOOL right = VARIANT_FALSE, found = VARIANT_FALSE;
     vxtest::CountObjects objects;
-    vxfault::CountAllocations allocations;
+    vxtest::CountAllocations allocations;
     ASSERT_EQ(hit->HitTest(query.Get(), -1, kind, out.Get(), &distance, &part, &segment, &right, &found), S_OK);
     EXPECT_LE(objects.MadeCount(), 8u);
     EXPECT_LE(allocations.Calls(), 64u);
@@ -213,7 +213,7 @@ ComPtr<IGeometry> HitCentroidSquare(KOVA::Ring* ring, double x0) {
 // Before the failing ring comes in, the centroid of the square is found and held; afterwards the
 // test answers the ring's failure with its record, not the stale centroid.
 TEST(EditHitTestRecords, CentroidTestAnswersAFailedCentroid) {
-  sameanswer::Geometry polygon(true);
+  vxtest::polycurves::Geometry polygon(true);
   ComPtr<IGeometryCollection> rings = polygon.Face<IGeometryCollection>();
   ComPtr<IGeometry> good = HitCentroidSquare(new KOVA::Ring(static_cast<IUnknown*>(nullptr)), 0);
   ASSERT_EQ(rings->AddGeometry(good.Get(), nullptr, nullptr), S_OK);

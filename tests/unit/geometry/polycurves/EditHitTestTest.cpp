@@ -7,8 +7,8 @@
 
 #include "EditCurveFixture.h"
 
-using ectest::Held;
-using ectest::Pt;
+using vxtest::polycurves::Held;
+using vxtest::polycurves::Pt;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "geometry/polycurves/Path.h"
 #include "vexa/multipoint.h"
 
-namespace emtest {
+namespace vxtest::polycurves {
 
 struct PartSpec {
   std::vector<WKSPoint> points;
@@ -260,4 +260,4 @@ inline std::vector<double> DoublesOf(VARIANT* v) {
   return out;
 }
 
-}  // namespace emtest
+}  // namespace vxtest::polycurves

@@ -15,9 +15,9 @@
 
 using KOVA::ComPtr;
 
-using emtest::HeldM;
-using emtest::PartSpec;
-using emtest::XYM;
+using vxtest::polycurves::HeldM;
+using vxtest::polycurves::PartSpec;
+using vxtest::polycurves::XYM;
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(EditMQueriesWalk, PointsAtMMatchClosedForms) {
     ComPtr<IGeometryCollection> result;
     ASSERT_EQ(poly->GetPointsAtM(c.m, c.offset, result.Address()), S_OK);
     ASSERT_TRUE(result);
-    std::vector<XYM> got = emtest::PointsOf(result.Get());
+    std::vector<XYM> got = vxtest::polycurves::PointsOf(result.Get());
     ASSERT_EQ(got.size(), c.expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_NEAR(got[i].x, c.expected[i].x, 1e-12);
@@ -59,14 +59,14 @@ TEST(EditMQueriesWalk, DistancesAtMReportSharedEndsOnce) {
   HeldM poly({{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {0, 5, 5, 10}}});
   VARIANT v;
   ASSERT_EQ(poly->GetDistancesAtM(VARIANT_FALSE, 5, &v), S_OK);
-  EXPECT_EQ(emtest::DoublesOf(&v), (std::vector<double>{1, 2}));
+  EXPECT_EQ(vxtest::polycurves::DoublesOf(&v), (std::vector<double>{1, 2}));
   ASSERT_EQ(poly->GetDistancesAtM(VARIANT_TRUE, 5, &v), S_OK);
-  std::vector<double> ratios = emtest::DoublesOf(&v);
+  std::vector<double> ratios = vxtest::polycurves::DoublesOf(&v);
   ASSERT_EQ(ratios.size(), 2u);
   EXPECT_DOUBLE_EQ(ratios[0], 1.0 / 3);
   EXPECT_DOUBLE_EQ(ratios[1], 2.0 / 3);
   ASSERT_EQ(poly->GetDistancesAtM(VARIANT_FALSE, 42, &v), S_OK);
-  EXPECT_TRUE(emtest::DoublesOf(&v).empty());
+  EXPECT_TRUE(vxtest::polycurves::DoublesOf(&v).empty());
   // A NaN M answers nothing, and the caller's VARIANT is still initialised.
   V_VT(&v) = VT_I4;
   ASSERT_EQ(poly->GetDistancesAtM(VARIANT_FALSE, NAN, &v), S_OK);
@@ -88,7 +88,7 @@ TEST(EditMQueriesWalk, MsAtDistanceGiveBothPartsAtTheirJoint) {
     SCOPED_TRACE(c.distance);
     VARIANT v;
     ASSERT_EQ(poly->GetMsAtDistance(c.distance, c.asRatio, &v), S_OK);
-    std::vector<double> got = emtest::DoublesOf(&v);
+    std::vector<double> got = vxtest::polycurves::DoublesOf(&v);
     ASSERT_EQ(got.size(), c.expected.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-12);
   }
@@ -174,7 +174,7 @@ TEST(EditMIndex, IndexedPointsEqualTheWalk) {
     ASSERT_EQ(poly->GetPointsAtM(m, offset, walked.Address()), S_OK);
     poly->allowIndexing = true;
     ASSERT_EQ(poly->GetPointsAtM(m, offset, indexed.Address()), S_OK);
-    std::vector<XYM> a = emtest::PointsOf(walked.Get()), b = emtest::PointsOf(indexed.Get());
+    std::vector<XYM> a = vxtest::polycurves::PointsOf(walked.Get()), b = vxtest::polycurves::PointsOf(indexed.Get());
     ASSERT_EQ(a.size(), b.size()) << m;
     for (size_t i = 0; i < a.size(); ++i) {
       EXPECT_EQ(a[i].x, b[i].x);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace editattrs;
+using namespace vxtest::polycurves;
 constexpr uint8_t kM = kovaAttrM, kZ = kovaAttrZ;
 
 TEST(EditMs, MonotonicityOfOneAndOfSeveralParts) {

@@ -11,8 +11,8 @@
 #include "PolyFacadeFixture.h"
 
 using namespace KOVA;
-using facade_test::FacadeBuffer;
-using facade_test::Held;
+using vxtest::polycurves::FacadeBuffer;
+using vxtest::polycurves::Held;
 
 namespace {
 

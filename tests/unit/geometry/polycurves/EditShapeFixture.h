@@ -14,7 +14,7 @@
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
 
-namespace edit_shape_test {
+namespace vxtest::polycurves {
 
 inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -118,4 +118,4 @@ inline void AddArcRecord(PartSpec& s, int32_t index, double cx, double cy) {
   put(&flags, 4);
 }
 
-}  // namespace edit_shape_test
+}  // namespace vxtest::polycurves

@@ -14,8 +14,8 @@
 
 namespace {
 
-using namespace edit_shape_test;
-using polyshape::Form;
+using namespace vxtest::polycurves;
+using vxtest::Form;
 
 constexpr HRESULT c_hrCurvesWritten = static_cast<HRESULT>(0x233);
 
@@ -51,9 +51,9 @@ TEST(EditShapeWriter, WritesEveryAttributeCombinationAndFlagAsTheFormLaysItOut) 
       {false, M, 0, 23},
       {false, Z | M, 0, 13},
       {false, Z | M, 8, 13},
-      {false, ID, 0, 50 | polyshape::kIDs},
-      {false, Z | M | ID, 8, 50 | polyshape::kZ | polyshape::kM | polyshape::kIDs},
-      {false, Z | M | ID, 0x10, 50 | polyshape::kM | polyshape::kIDs},
+      {false, ID, 0, 50 | vxtest::kIDs},
+      {false, Z | M | ID, 8, 50 | vxtest::kZ | vxtest::kM | vxtest::kIDs},
+      {false, Z | M | ID, 0x10, 50 | vxtest::kM | vxtest::kIDs},
       {false, Z | M | ID, 0x20 | 0x40, 10},
       {true, 0, 0, 5},
       {true, Z, 0, 19},
@@ -61,7 +61,7 @@ TEST(EditShapeWriter, WritesEveryAttributeCombinationAndFlagAsTheFormLaysItOut) 
       {true, Z | M, 0x400, 15},
       {true, Z | M, 0x10, 25},
       {true, Z, 0x10, 5},
-      {true, Z | M | ID, 0x8, 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs},
+      {true, Z | M | ID, 0x8, 51 | vxtest::kZ | vxtest::kM | vxtest::kIDs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "polygon " << c.polygon << " awareness " << int{c.awareness} << " flags "
@@ -78,9 +78,9 @@ TEST(EditShapeWriter, WritesEveryAttributeCombinationAndFlagAsTheFormLaysItOut) 
     f.box[3] = 9;
     f.parts = {0, 3};
     f.xy = {0, 0, 1, 1, 2, 0, 3, 3, 4, 5};
-    f.z = c.type & polyshape::kZ || c.type == 10 || c.type == 13 || c.type == 15 || c.type == 19;
-    f.m = c.type & polyshape::kM || c.type == 23 || c.type == 13 || c.type == 15 || c.type == 25;
-    f.ids = c.type & polyshape::kIDs;
+    f.z = c.type & vxtest::kZ || c.type == 10 || c.type == 13 || c.type == 15 || c.type == 19;
+    f.m = c.type & vxtest::kM || c.type == 23 || c.type == 13 || c.type == 15 || c.type == 25;
+    f.ids = c.type & vxtest::kIDs;
     f.zRange[0] = 1;
     f.zRange[1] = 5;
     f.zs = {1, 2, none, 4, 5};
@@ -88,7 +88,7 @@ TEST(EditShapeWriter, WritesEveryAttributeCombinationAndFlagAsTheFormLaysItOut) 
     f.mRange[1] = 9;
     f.ms = {5, none, 7, 8, 9};
     f.idValues = {1, 2, 3, 4, 5};
-    const std::vector<BYTE> expected = polyshape::Build(f);
+    const std::vector<BYTE> expected = vxtest::Build(f);
     const std::vector<BYTE> written = h.Export(c.flags);
     ASSERT_EQ(written.size(), expected.size());
     // NaNs are compared as bytes: the writer keeps the quiet NaN it holds.
@@ -98,10 +98,10 @@ TEST(EditShapeWriter, WritesEveryAttributeCombinationAndFlagAsTheFormLaysItOut) 
     ASSERT_EQ(h.poly->QueryKOVAShapeType(&type, &modifiers), S_OK);
     EXPECT_EQ(static_cast<uint32_t>(type) | static_cast<uint32_t>(modifiers), c.type);
     LONG zAt = 0, mAt = 0, idAt = 0, curveAt = 0;
-    h.poly->GetModifierOffset(static_cast<LONG>(polyshape::kZ), &zAt);
-    h.poly->GetModifierOffset(static_cast<LONG>(polyshape::kM), &mAt);
-    h.poly->GetModifierOffset(static_cast<LONG>(polyshape::kIDs), &idAt);
-    h.poly->GetModifierOffset(static_cast<LONG>(polyshape::kCurves), &curveAt);
+    h.poly->GetModifierOffset(static_cast<LONG>(vxtest::kZ), &zAt);
+    h.poly->GetModifierOffset(static_cast<LONG>(vxtest::kM), &mAt);
+    h.poly->GetModifierOffset(static_cast<LONG>(vxtest::kIDs), &idAt);
+    h.poly->GetModifierOffset(static_cast<LONG>(vxtest::kCurves), &curveAt);
     const LONG afterPoints = 44 + 8 + 5 * 16;
     EXPECT_EQ(zAt, f.z ? afterPoints : -1);
     EXPECT_EQ(mAt, f.m ? afterPoints + (f.z ? 56 : 0) : -1);
@@ -119,7 +119,7 @@ TEST(EditShapeWriter, EmptyValuesAndEmptyGeometries) {
     const std::vector<BYTE> b = h.Export(flags);
     ASSERT_EQ(b.size(), 44u + 4 + 32 + 16 + 16);
     for (size_t at = 44 + 4 + 32; at < b.size(); at += 8) {
-      const double v = polyshape::GetD(b, at);
+      const double v = vxtest::GetD(b, at);
       if (flags == 8)
         EXPECT_TRUE(std::isnan(v)) << at;
       else
@@ -138,7 +138,7 @@ TEST(EditShapeWriter, EmptyValuesAndEmptyGeometries) {
   EXPECT_EQ(type, 3);
   EXPECT_EQ(parts, 0);
   EXPECT_EQ(points, 0);
-  EXPECT_TRUE(std::isnan(polyshape::GetD(b, 4)));
+  EXPECT_TRUE(std::isnan(vxtest::GetD(b, 4)));
   LONG t = 0, m = -1, offset = 0;
   EXPECT_EQ(empty.poly->QueryKOVAShapeType(&t, &m), S_OK);
   EXPECT_EQ(t, 3);
@@ -184,9 +184,9 @@ TEST(EditShapeWriter, ACurveRecordStartsWithItsFromPointsIndexInTheWrittenPoints
     const std::vector<BYTE> b = h.Export(flags, c_hrCurvesWritten);
     int32_t type = 0;
     std::memcpy(&type, b.data(), 4);
-    EXPECT_EQ(static_cast<uint32_t>(type), 50u | polyshape::kZ | polyshape::kM | polyshape::kCurves);
+    EXPECT_EQ(static_cast<uint32_t>(type), 50u | vxtest::kZ | vxtest::kM | vxtest::kCurves);
     LONG curveAt = 0;
-    ASSERT_EQ(h.poly->GetModifierOffset(static_cast<LONG>(polyshape::kCurves), &curveAt), S_OK);
+    ASSERT_EQ(h.poly->GetModifierOffset(static_cast<LONG>(vxtest::kCurves), &curveAt), S_OK);
     EXPECT_EQ(curveAt, 44 + 8 + 5 * 16 + 2 * (16 + 5 * 8));
     int32_t count = 0, index = -1, kind = 0;
     std::memcpy(&count, b.data() + curveAt, 4);
@@ -195,11 +195,11 @@ TEST(EditShapeWriter, ACurveRecordStartsWithItsFromPointsIndexInTheWrittenPoints
     EXPECT_EQ(count, 1);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(kind, 1);
-    EXPECT_EQ(b.size(), static_cast<size_t>(curveAt) + 4 + polyshape::kArcRecord);
+    EXPECT_EQ(b.size(), static_cast<size_t>(curveAt) + 4 + vxtest::kArcRecord);
     LONG t = 0, m = 0;
     ASSERT_EQ(h.poly->QueryKOVAShapeType(&t, &m), S_OK);
     EXPECT_EQ(t, 50);
-    EXPECT_EQ(static_cast<uint32_t>(m), polyshape::kZ | polyshape::kM | polyshape::kCurves);
+    EXPECT_EQ(static_cast<uint32_t>(m), vxtest::kZ | vxtest::kM | vxtest::kCurves);
   }
 }
 
@@ -218,7 +218,7 @@ TEST(EditShapeWriter, LiveAndForeignSegmentsWriteAsTheirRecordsWould) {
     }
     KOVA::PathBase* path = live.poly->PartImpl(0);
     ASSERT_NE(path->SegmentAt(1), nullptr);  // the arc, promoted to its object
-    auto* foreign = new segtest::FakeSegment(WKSPoint{4, 0}, WKSPoint{6, 1});
+    auto* foreign = new vxtest::segments::FakeSegment(WKSPoint{4, 0}, WKSPoint{6, 1});
     foreign->ours = false;
     foreign->SetEnds({kNaN, kNaN, 0}, {4, kNaN, 0}, kovaAttrZ);
     path->SetSegment(2, foreign->Seg());

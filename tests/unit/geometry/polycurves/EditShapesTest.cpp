@@ -10,9 +10,9 @@
 
 namespace {
 
-using editenum::Coords;
-using editenum::HeldPolygon;
-using editenum::HeldPolyline;
+using vxtest::polycurves::Coords;
+using vxtest::polycurves::HeldPolygon;
+using vxtest::polycurves::HeldPolyline;
 using KOVA::EditPolyBase;
 
 constexpr uint16_t c_Caches = EditPolyBase::c_EnvelopeValid | EditPolyBase::c_LengthValid |

@@ -14,7 +14,7 @@ using KOVA::ComPtr;
 
 namespace {
 
-using namespace editsplit;
+using namespace vxtest::polycurves;
 
 constexpr HRESULT c_hrOffCurve = VX_E_DISTANCE_OFF_CURVE;
 constexpr HRESULT c_hrPartsOnlyInPolylines = VX_E_NOT_A_POLYLINE;
@@ -256,7 +256,7 @@ TEST(EditSplit, SplitAtPointsTakesPointsWithinTheCutoff) {
     Poly line(false);
     Fill(line, kStraight, true);
     // The points come through a path's vertex enumerator, the far one first.
-    pathcore::Held<> points;
+    vxtest::polycurves::PathHeld<> points;
     const WKSPoint at[] = {{28, 8}, {12, 1}};
     ASSERT_EQ(points->BuildLines(2, at, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     ComPtr<IEnumVertex> vertices;

@@ -18,7 +18,7 @@
 #include "geometry/polycurves/Ring.h"
 #include "PathCoreFixture.h"
 
-namespace editsplit {
+namespace vxtest::polycurves {
 
 struct Vertex {
   double x, y, z, m;
@@ -94,7 +94,7 @@ inline void FillCurved(Poly& poly, const std::vector<double>& xy, const std::vec
                        uint32_t flags = 8 | 16) {
   std::vector<BYTE> section;
   for (const auto& a : arcs) {
-    std::vector<BYTE> entry = pathcore::Entry(static_cast<int32_t>(a[0]), pathcore::Record(1, {a[1], a[2]}, true, flags));
+    std::vector<BYTE> entry = vxtest::polycurves::Entry(static_cast<int32_t>(a[0]), vxtest::polycurves::Record(1, {a[1], a[2]}, true, flags));
     section.insert(section.end(), entry.begin(), entry.end());
   }
   AddPart(poly, xy, false, 0, section);
@@ -164,4 +164,4 @@ inline double Length(const Poly& poly) {
   return total;
 }
 
-}  // namespace editsplit
+}  // namespace vxtest::polycurves

@@ -9,7 +9,7 @@
 
 using KOVA::ComPtr;
 
-using namespace containment_test;
+using namespace vxtest::polycurves;
 
 namespace {
 

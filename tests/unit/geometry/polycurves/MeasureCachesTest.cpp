@@ -23,8 +23,8 @@ using KOVA::ComPtr;
 
 namespace {
 
-using vxfault::CountAllocations;
-using vxfault::FailAllocation;
+using vxtest::CountAllocations;
+using vxtest::FailAllocation;
 
 constexpr double c_pi = 3.14159265358979323846;
 
@@ -36,10 +36,10 @@ uint64_t Bits(double x) {
 
 // A clockwise shell far from the origin, radii drawn from the seed, with a counter-clockwise
 // hole: the fan of a centroid and the shoelace terms of an area round apart there.
-polyshape::Form Figure(unsigned seed, int n) {
+vxtest::Form Figure(unsigned seed, int n) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> radius(500, 1000);
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 5;
   auto ring = [&](double cx, double cy, double scale, int count, bool clockwise) {
     f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
@@ -59,9 +59,9 @@ polyshape::Form Figure(unsigned seed, int n) {
 }
 
 template <class Poly>
-Poly* Read(const polyshape::Form& f) {
+Poly* Read(const vxtest::Form& f) {
   Poly* p = new Poly(static_cast<IUnknown*>(nullptr));
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   LONG size = static_cast<LONG>(bytes.size());
   EXPECT_EQ(static_cast<IKOVAShape2*>(p)->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
   return p;
@@ -90,7 +90,7 @@ ComPtr<I> Part(IUnknown* poly, LONG i) {
 TEST(MeasureCaches, ACentroidLeavesTheAreaAsTheAreaAloneGivesIt) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    const polyshape::Form f = Figure(seed, 300);
+    const vxtest::Form f = Figure(seed, 300);
     KOVA::Polygon* alone = Read<KOVA::Polygon>(f);
     KOVA::Polygon* first = Read<KOVA::Polygon>(f);
     ComPtr<IArea> areaAlone = Face<IArea>(alone), centroidFirst = Face<IArea>(first);
@@ -148,7 +148,7 @@ TEST(MeasureCaches, AMeasureThatRunsOutOfMemoryFailsAndKeepsNoAnswer) {
          return curve->get_Length(v);
        }},
   };
-  polyshape::Form line;
+  vxtest::Form line;
   line.type = 3;
   line.parts = {0};
   for (int i = 0; i < 300; ++i) {
@@ -156,7 +156,7 @@ TEST(MeasureCaches, AMeasureThatRunsOutOfMemoryFailsAndKeepsNoAnswer) {
     line.xy.push_back(i % 3 ? 0.5 * i : 0.0);
   }
   for (const Case& c : cases) {
-    const polyshape::Form f = c.polygon ? Figure(7, 300) : line;
+    const vxtest::Form f = c.polygon ? Figure(7, 300) : line;
     double truth = NAN;
     {
       KOVA::PolyBase* fresh = c.polygon ? static_cast<KOVA::PolyBase*>(Read<KOVA::Polygon>(f))
@@ -208,7 +208,7 @@ TEST(MeasureCaches, AMeasureThatRunsOutOfMemoryFailsAndKeepsNoAnswer) {
 TEST(MeasureCaches, TheShapeAreaCacheHoldsNegativeAreas) {
   for (double side : {1.0, 2.0, 0.5}) {
     SCOPED_TRACE(testing::Message() << "side " << side);
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = 5;
     f.parts = {0};
     f.xy = {0, 0, side, 0, side, side, 0, side, 0, 0};  // counter-clockwise: a hole alone
@@ -226,7 +226,7 @@ TEST(MeasureCaches, TheShapeAreaCacheHoldsNegativeAreas) {
 }
 
 // Another maker's curve answering its own measures: a bulge of area 5 beside its chord.
-class ForeignBulge : public segtest::FakeSegment {
+class ForeignBulge : public vxtest::segments::FakeSegment {
  public:
   using FakeSegment::FakeSegment;
   HRESULT get_Length(double* l) override { return *l = 7.0, S_OK; }
@@ -244,7 +244,7 @@ class ForeignBulge : public segtest::FakeSegment {
 TEST(MeasureCaches, AnotherMakersSegmentIsMeasuredThroughItsInterfaces) {
   const std::vector<WKSPoint> pts = {{0, 0}, {0, 3}, {3, 3}, {3, 0}};
   const double zs[] = {0, 4, 4, 4};
-  pathcore::Held<KOVA::Ring> ring;
+  vxtest::polycurves::PathHeld<KOVA::Ring> ring;
   ASSERT_EQ(ring->BuildLines(4, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
   auto* bulge = new ForeignBulge(WKSPoint{3, 0}, WKSPoint{0, 0});
   bulge->ours = false;

@@ -28,8 +28,8 @@ using KOVA::NumericConstants;
 namespace {
 
 using KOVA::PathBase;
-using pathcore::Held;
-using vxfault::CountAllocations;
+using vxtest::polycurves::PathHeld;
+using vxtest::CountAllocations;
 using vxtest::CountObjects;
 
 constexpr double c_NaN = NumericConstants::TheNaN;
@@ -67,7 +67,7 @@ struct GappedPath {
   std::vector<LONG> ids{0, 7, 8, 0, 0, 9};
 
   template <class T>
-  void Build(Held<T>& path, uint8_t awareness) const {
+  void Build(PathHeld<T>& path, uint8_t awareness) const {
     ASSERT_EQ(path->BuildLines(static_cast<LONG>(points.size()), points.data(), zs.data(), ms.data(), ids.data(),
                                awareness, nullptr),
               S_OK);
@@ -86,7 +86,7 @@ struct GappedPath {
 template <class T>
 void ExpectSynchronizeAsObjects(uint8_t awareness, LONG held) {
   const GappedPath source;
-  Held<T> records, objects;
+  PathHeld<T> records, objects;
   source.Build(records, awareness);
   source.Build(objects, awareness);
   PromoteAll(*objects.p);
@@ -133,7 +133,7 @@ TEST(NoObjectPerSegmentAttributes, SynchronizeOnRecordsFillsAsTheSegmentsWould) 
 TEST(NoObjectPerSegmentAttributes, PathSummaryReadsRecordsAndHeldObjects) {
   const GappedPath source;
   const uint8_t all = kovaAttrZ | kovaAttrM | kovaAttrPointID;
-  Held<> records, objects;
+  PathHeld<> records, objects;
   source.Build(records, all);
   source.Build(objects, all);
   // A held segment whose values change through its own interface counts as it holds them
@@ -178,7 +178,7 @@ constexpr int c_PerPart = 50001;  // 10^5 segments in all
 class BigPolyline {
  public:
   explicit BigPolyline(bool emptyM = false, bool onePart = false) {
-    polyshape::Form f;
+    vxtest::Form f;
     f.type = 13;  // a polyline with Z and M
     f.z = f.m = true;
     for (int p = 0; p < c_Parts; ++p) {
@@ -195,7 +195,7 @@ class BigPolyline {
     f.mRange[1] = c_Parts * c_PerPart - 1;
     f.box[2] = c_Parts * c_PerPart;
     f.box[3] = 12;
-    std::vector<unsigned char> bytes = polyshape::Build(f);
+    std::vector<unsigned char> bytes = vxtest::Build(f);
     m_poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);

@@ -13,7 +13,7 @@ using KOVA::ComPtr;
 
 namespace {
 
-using sameanswer::Form;
+using vxtest::polycurves::Form;
 
 ComPtr<IEnvelope> NoObjectClipWindow(double x0, double y0, double x1, double y1) {
   ComPtr<IEnvelope> e;
@@ -26,19 +26,19 @@ ComPtr<IEnvelope> NoObjectClipWindow(double x0, double y0, double x1, double y1)
 // handful of objects, and allocations that do not grow with the segments.
 TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
   constexpr int n = 100000;
-  Form f = sameanswer::Shape(false, {0}, {});
+  Form f = vxtest::polycurves::Shape(false, {0}, {});
   for (int i = 0; i < n; ++i) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
   for (bool edit : {false, true}) {
     SCOPED_TRACE(edit ? "edit" : "shape");
-    sameanswer::Geometry g(false, sameanswer::WithOwnBox(f), edit);
-    sameanswer::Geometry result(false);
+    vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(f), edit);
+    vxtest::polycurves::Geometry result(false);
     ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
     ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
     vxtest::CountObjects objects;
-    vxfault::CountAllocations allocations;
+    vxtest::CountAllocations allocations;
     ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
     EXPECT_LE(objects.MadeCount(), 16u);
     EXPECT_LE(allocations.Calls(), 128u);

@@ -64,7 +64,7 @@ struct GenCounted {
 
 GenCounted GenCount(const std::function<HRESULT()>& op) {
   vxtest::CountObjects objects;
-  vxfault::CountAllocations allocations;
+  vxtest::CountAllocations allocations;
   const HRESULT hr = op();
   return {hr, objects.MadeCount(), allocations.Calls()};
 }
@@ -77,7 +77,7 @@ LONG GenPointCount(IUnknown* g) {
   return n;
 }
 
-class NoObjectPerSegmentGeneralize : public kernel_test::KernelTest {};
+class NoObjectPerSegmentGeneralize : public vxtest::kernel::KernelTest {};
 
 TEST_F(NoObjectPerSegmentGeneralize, GeneralizingALongPartKeepsItRecords) {
   SetTolerance(0.001);

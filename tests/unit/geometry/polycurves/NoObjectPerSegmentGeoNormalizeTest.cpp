@@ -35,7 +35,7 @@ std::vector<WKSPoint> GeoZigzag(LONG n, double dx) {
 // A polyline or a one-ring polygon of the points read from its shape buffer, in sr and in the
 // edit representation.
 ComPtr<IGeometry> GeoEditGeometry(bool polygon, const std::vector<WKSPoint>& points, ISpatialReference* sr) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = polygon ? 5 : 3;
   f.parts = {0};
   f.box[0] = f.box[1] = INFINITY;
@@ -47,7 +47,7 @@ ComPtr<IGeometry> GeoEditGeometry(bool polygon, const std::vector<WKSPoint>& poi
     f.box[2] = std::fmax(f.box[2], p.X);
     f.box[3] = std::fmax(f.box[3], p.Y);
   }
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   ComPtr<IGeometry> held;
   if (polygon)
     held.Attach(static_cast<IGeometry5*>(new KOVA::Polygon(static_cast<IUnknown*>(nullptr))));
@@ -70,7 +70,7 @@ struct GeoCounted {
 
 GeoCounted GeoNormalizeCounted(IGeometry* g) {
   vxtest::CountObjects objects;
-  vxfault::CountAllocations allocations;
+  vxtest::CountAllocations allocations;
   const HRESULT hr = g->GeoNormalize();
   return {hr, objects.MadeCount(), allocations.Calls()};
 }
@@ -92,7 +92,7 @@ class NoObjectPerSegmentGeoNormalize : public OwnEnvironmentTest {};
 // A polyline and a ring a turn west of the window come back by a whole turn, their records
 // moved in place.
 TEST_F(NoObjectPerSegmentGeoNormalize, PartsOutsideTheWindowMoveAsRecords) {
-  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326);
+  ComPtr<ISpatialReference> gcs = vxtest::polycurves::Gcs(4326);
   ASSERT_TRUE(gcs);
   for (bool polygon : {false, true}) {
     SCOPED_TRACE(polygon ? "ring" : "polyline");
@@ -119,7 +119,7 @@ TEST_F(NoObjectPerSegmentGeoNormalize, PartsOutsideTheWindowMoveAsRecords) {
 // Every other line a turn west of its neighbours, held as records (a copy of a polyline of
 // line objects keeps them as records): each joins its predecessor's end again.
 TEST_F(NoObjectPerSegmentGeoNormalize, SegmentsATurnApartJoinAsRecords) {
-  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326);
+  ComPtr<ISpatialReference> gcs = vxtest::polycurves::Gcs(4326);
   ASSERT_TRUE(gcs);
   const std::vector<WKSPoint> points = GeoZigzag(c_GeoVertices, 0);
   ComPtr<IGeometry> built;

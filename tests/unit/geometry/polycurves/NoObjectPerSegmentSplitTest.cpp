@@ -25,8 +25,8 @@ namespace {
 constexpr int c_SplitVertices = 100000;
 
 // A zigzag of c_SplitVertices vertices in one part, with Zs and Ms when asked.
-polyshape::Form SplitZigzag(bool attributes) {
-  polyshape::Form f;
+vxtest::Form SplitZigzag(bool attributes) {
+  vxtest::Form f;
   f.type = 3;
   f.parts = {0};
   for (int i = 0; i < c_SplitVertices; ++i) {
@@ -34,7 +34,7 @@ polyshape::Form SplitZigzag(bool attributes) {
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
   if (attributes) {
-    f.type = 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves;
+    f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves;
     f.z = f.m = f.curves = true;  // an empty curve block
     for (int i = 0; i < c_SplitVertices; ++i) {
       f.zs.push_back(i % 7);
@@ -99,7 +99,7 @@ std::vector<LongSplit> LongSplits() {
        }},
       {"SplitAtPointsNewParts", 2, 3,
        [](IPolycurve2* poly) {
-         pathcore::Held<> points;
+         vxtest::polycurves::PathHeld<> points;
          const WKSPoint at[] = {{80000.5, 0.6}, {20000.5, 0.4}};
          ASSERT_EQ(points->BuildLines(2, at, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
          ComPtr<IEnumVertex> vertices;
@@ -116,12 +116,12 @@ TEST(NoObjectPerSegmentSplit, EachSplitMakesAFixedHandful) {
   for (const LongSplit& split : LongSplits()) {
     for (bool attributes : {false, true}) {
       SCOPED_TRACE(std::string(split.name) + (attributes ? " ZM" : ""));
-      sameanswer::Geometry g(false, SplitZigzag(attributes), true);
+      vxtest::polycurves::Geometry g(false, SplitZigzag(attributes), true);
       ComPtr<IPolycurve2> poly = g.Face<IPolycurve2>();
       ASSERT_TRUE(poly);
       {
         vxtest::CountObjects objects;
-        vxfault::CountAllocations allocations;
+        vxtest::CountAllocations allocations;
         split.run(poly.Get());
         EXPECT_LE(objects.MadeCount(), 4 + c_MostObjectsPerPlace * split.places);  // 4: the records' enumerator
         EXPECT_LE(allocations.Calls(), 128u);
@@ -147,7 +147,7 @@ TEST(NoObjectPerSegmentSplit, EachSplitMakesAFixedHandful) {
 TEST(NoObjectPerSegmentSplit, ABreakIsFoundAndCutFromTheRecords) {
   for (bool attributes : {false, true}) {
     SCOPED_TRACE(attributes ? "ZM" : "XY");
-    sameanswer::Geometry g(false, SplitZigzag(attributes), true);
+    vxtest::polycurves::Geometry g(false, SplitZigzag(attributes), true);
     KOVA::EditPolyBase* edit = g.Poly().m_rep->AsEdit();
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->ValidateSegmentOrientationAndConnectivity(0), 0);
@@ -159,7 +159,7 @@ TEST(NoObjectPerSegmentSplit, ABreakIsFoundAndCutFromTheRecords) {
     ISegment* raw = line.Get();
     ASSERT_EQ(segments->ReplaceSegments(60000, 1, 1, &raw), S_OK);
     vxtest::CountObjects objects;
-    vxfault::CountAllocations allocations;
+    vxtest::CountAllocations allocations;
     EXPECT_EQ(edit->ValidateSegmentOrientationAndConnectivity(0), 2);
     EXPECT_TRUE(edit->SplitAtDiscontinousParts());
     EXPECT_LE(objects.MadeCount(), 8u);
@@ -183,13 +183,13 @@ TEST(NoObjectPerSegmentSplit, ABreakIsFoundAndCutFromTheRecords) {
 TEST(NoObjectPerSegmentSplit, ASubcurveCarriesTheRecords) {
   for (bool attributes : {false, true}) {
     SCOPED_TRACE(attributes ? "ZM" : "XY");
-    sameanswer::Geometry g(false, SplitZigzag(attributes), true);
+    vxtest::polycurves::Geometry g(false, SplitZigzag(attributes), true);
     ComPtr<ICurve> curve = g.Face<ICurve>();
     ASSERT_TRUE(curve);
     ComPtr<ICurve> sub;
     {
       vxtest::CountObjects objects;
-      vxfault::CountAllocations allocations;
+      vxtest::CountAllocations allocations;
       ASSERT_EQ(curve->GetSubcurve(0.1, 0.9, VARIANT_TRUE, sub.Address()), S_OK);
       EXPECT_LE(objects.MadeCount(), 16u);
       EXPECT_LE(allocations.Calls(), 128u);
@@ -218,7 +218,7 @@ TEST(NoObjectPerSegmentSplit, ASubcurveCarriesTheRecords) {
 TEST(NoObjectPerSegmentSplit, NearestPointsAreListedFromTheRecords) {
   for (bool attributes : {false, true}) {
     SCOPED_TRACE(attributes ? "ZM" : "XY");
-    sameanswer::Geometry g(false, SplitZigzag(attributes), true);
+    vxtest::polycurves::Geometry g(false, SplitZigzag(attributes), true);
     ComPtr<IPolyline5> line = g.Face<IPolyline5>();
     ComPtr<IHitTest> hitTest = g.Face<IHitTest>();
     ASSERT_TRUE(line && hitTest);
@@ -228,7 +228,7 @@ TEST(NoObjectPerSegmentSplit, NearestPointsAreListedFromTheRecords) {
     uint64_t hitObjects = 0, hitAllocations = 0;
     {
       vxtest::CountObjects objects;
-      vxfault::CountAllocations allocations;
+      vxtest::CountAllocations allocations;
       double distance = 0;
       LONG part = -1, segment = -1;
       VARIANT_BOOL right = VARIANT_FALSE, hit = VARIANT_FALSE;
@@ -242,7 +242,7 @@ TEST(NoObjectPerSegmentSplit, NearestPointsAreListedFromTheRecords) {
     ComPtr<IEnumPointAndDistance> found;
     {
       vxtest::CountObjects objects;
-      vxfault::CountAllocations allocations;
+      vxtest::CountAllocations allocations;
       ASSERT_EQ(line->QueryPointsAndDistances(kovaNoExtension, -1, query.Get(), VARIANT_FALSE, &from,
                                               found.Address()),
                 S_OK);

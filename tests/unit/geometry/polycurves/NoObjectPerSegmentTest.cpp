@@ -23,14 +23,14 @@ using KOVA::ComPtr;
 
 namespace {
 
-using vxfault::CountAllocations;
+using vxtest::CountAllocations;
 using vxtest::CountObjects;
 
 constexpr double c_pi = 3.14159265358979323846;
 constexpr int c_Vertices = 100000;
 
 // A closed star of n vertices about (x, y), clockwise for a shell, counter-clockwise for a hole.
-void AddStar(polyshape::Form& f, double x, double y, double r, int n, bool clockwise) {
+void AddStar(vxtest::Form& f, double x, double y, double r, int n, bool clockwise) {
   f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
   for (int i = 0; i <= n; ++i) {
     const int k = i % n;
@@ -41,8 +41,8 @@ void AddStar(polyshape::Form& f, double x, double y, double r, int n, bool clock
 }
 
 // A shell of 10^5 vertices with four holes.
-polyshape::Form ShellWithHoles() {
-  polyshape::Form f;
+vxtest::Form ShellWithHoles() {
+  vxtest::Form f;
   f.type = 5;
   AddStar(f, 4.5e5, 5.2e6, 1000, c_Vertices, true);
   for (int h = 0; h < 4; ++h)
@@ -50,8 +50,8 @@ polyshape::Form ShellWithHoles() {
   return f;
 }
 
-polyshape::Form LongPolyline() {
-  polyshape::Form f;
+vxtest::Form LongPolyline() {
+  vxtest::Form f;
   f.type = 3;
   f.parts = {0};
   for (int i = 0; i < c_Vertices; ++i) {
@@ -67,7 +67,7 @@ IGeometry5* Read(bool polygon, bool switched) {
   KOVA::PolyBase* p = polygon ? static_cast<KOVA::PolyBase*>(new KOVA::Polygon(static_cast<IUnknown*>(nullptr)))
                               : new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
   IGeometry5* g = p;
-  sameanswer::Import(g, polygon ? ShellWithHoles() : LongPolyline());
+  vxtest::polycurves::Import(g, polygon ? ShellWithHoles() : LongPolyline());
   if (switched) {
     ComPtr<IPolycurve> edit;
     EXPECT_EQ(edit.QueryFrom(g), S_OK);

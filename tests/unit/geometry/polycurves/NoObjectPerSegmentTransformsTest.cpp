@@ -50,7 +50,7 @@ struct Counted {
 
 Counted Count(const std::function<HRESULT()>& op) {
   vxtest::CountObjects objects;
-  vxfault::CountAllocations allocations;
+  vxtest::CountAllocations allocations;
   EXPECT_EQ(op(), S_OK);
   return {objects.MadeCount(), allocations.Calls()};
 }
@@ -75,7 +75,7 @@ HRESULT AtPoint(double x, double y, ISpatialReference* sr, const std::function<H
 class NoObjectPerSegmentTransforms : public OwnEnvironmentTest {};
 
 TEST_F(NoObjectPerSegmentTransforms, PathOperationsWorkOnTheRecords) {
-  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326), utm = projectionvalues::Pcs(32633);
+  ComPtr<ISpatialReference> gcs = vxtest::polycurves::Gcs(4326), utm = vxtest::polycurves::Pcs(32633);
   ASSERT_TRUE(gcs && utm);
   const Zigzag z;
   auto* path = new KOVA::Path(static_cast<IUnknown*>(nullptr));
@@ -129,7 +129,7 @@ TEST_F(NoObjectPerSegmentTransforms, PathOperationsWorkOnTheRecords) {
 // A polyline of the points read from its shape buffer (with their box), in sr and switched to the edit
 // representation.
 ComPtr<IGeometry> EditPolyline(const std::vector<WKSPoint>& points, ISpatialReference* sr, KOVA::PolyBase** poly) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 3;
   f.parts = {0};
   f.box[0] = f.box[1] = INFINITY;
@@ -141,7 +141,7 @@ ComPtr<IGeometry> EditPolyline(const std::vector<WKSPoint>& points, ISpatialRefe
     f.box[2] = std::fmax(f.box[2], p.X);
     f.box[3] = std::fmax(f.box[3], p.Y);
   }
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   auto* made = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
   ComPtr<IGeometry> held;
   held.Attach(static_cast<IGeometry5*>(made));
@@ -160,7 +160,7 @@ ComPtr<IGeometry> EditPolyline(const std::vector<WKSPoint>& points, ISpatialRefe
 // The same through a polyline in the edit representation, whose moves and transformations go
 // part by part and whose projection projects copies of its parts.
 TEST_F(NoObjectPerSegmentTransforms, EditPolylineOperationsWorkOnTheRecords) {
-  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326), utm = projectionvalues::Pcs(32633);
+  ComPtr<ISpatialReference> gcs = vxtest::polycurves::Gcs(4326), utm = vxtest::polycurves::Pcs(32633);
   ASSERT_TRUE(gcs && utm);
   const Zigzag z;
   KOVA::PolyBase* poly = nullptr;
@@ -194,7 +194,7 @@ TEST_F(NoObjectPerSegmentTransforms, EditPolylineOperationsWorkOnTheRecords) {
 // West of the window, the shift at a longitude moves every line a turn east, in place on the
 // copies of the parts.
 TEST_F(NoObjectPerSegmentTransforms, GeoNormalizeFromLongitudeShiftsTheRecords) {
-  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326);
+  ComPtr<ISpatialReference> gcs = vxtest::polycurves::Gcs(4326);
   ASSERT_TRUE(gcs);
   Zigzag z;
   for (WKSPoint& p : z.points) p.X -= 205;  // -191 .. -189

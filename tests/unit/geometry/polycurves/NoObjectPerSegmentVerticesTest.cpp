@@ -18,7 +18,7 @@
 namespace {
 
 using KOVA::PathBase;
-using pathcore::Held;
+using vxtest::polycurves::PathHeld;
 
 constexpr LONG c_Vertices = 100000;
 // Allocations an operation may make whatever the size of the part: its staging arrays, the
@@ -85,8 +85,8 @@ struct Counted {
 };
 
 Counted RunRow(const Row& row, bool ring, uint8_t flags, LONG n) {
-  Held<> path;
-  Held<KOVA::Ring> closed;
+  PathHeld<> path;
+  PathHeld<KOVA::Ring> closed;
   PathBase* p = ring ? static_cast<PathBase*>(closed.p) : static_cast<PathBase*>(path.p);
   if (ring) {
     Build(closed.p, flags, n);
@@ -96,7 +96,7 @@ Counted RunRow(const Row& row, bool ring, uint8_t flags, LONG n) {
   Counted c{};
   {
     vxtest::CountObjects objects;
-    vxfault::CountAllocations allocations;
+    vxtest::CountAllocations allocations;
     c.hr = row.run(p, n);
     c.made = objects.MadeCount();
     c.calls = allocations.Calls();
@@ -147,13 +147,13 @@ TEST(NoObjectPerSegmentVertices, ThePointCollectionOfTheEditRepresentationWorksO
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    editenum::HeldPolyline poly({c_Vertices / 2, c_Vertices / 2});
+    vxtest::polycurves::HeldPolyline poly({c_Vertices / 2, c_Vertices / 2});
     KOVA::EditPolyBase* points = poly.rep;
     HRESULT hr;
     uint64_t made, calls;
     {
       vxtest::CountObjects objects;
-      vxfault::CountAllocations allocations;
+      vxtest::CountAllocations allocations;
       hr = row.run(points);
       made = objects.MadeCount();
       calls = allocations.Calls();

@@ -25,8 +25,8 @@ namespace {
 constexpr int c_Vertices = 100000;
 
 // A zigzag of c_Vertices vertices in one part, with Zs and Ms when asked.
-polyshape::Form Zigzag(bool attributes) {
-  polyshape::Form f;
+vxtest::Form Zigzag(bool attributes) {
+  vxtest::Form f;
   f.type = 3;
   f.parts = {0};
   for (int i = 0; i < c_Vertices; ++i) {
@@ -34,7 +34,7 @@ polyshape::Form Zigzag(bool attributes) {
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
   if (attributes) {
-    f.type = 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves;
+    f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves;
     f.z = f.m = f.curves = true;  // an empty curve block
     for (int i = 0; i < c_Vertices; ++i) {
       f.zs.push_back(i % 7);
@@ -46,9 +46,9 @@ polyshape::Form Zigzag(bool attributes) {
   return f;
 }
 
-class Geometry : public sameanswer::Geometry {
+class Geometry : public vxtest::polycurves::Geometry {
  public:
-  Geometry(bool attributes, bool edit) : sameanswer::Geometry(false, Zigzag(attributes), edit) {}
+  Geometry(bool attributes, bool edit) : vxtest::polycurves::Geometry(false, Zigzag(attributes), edit) {}
 };
 
 struct Walk {
@@ -154,7 +154,7 @@ TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
         SCOPED_TRACE(std::string(w.name) + (edit ? " edit" : " shape") + (attributes ? " ZM" : ""));
         Geometry g(attributes, edit);
         vxtest::CountObjects objects;
-        vxfault::CountAllocations allocations;
+        vxtest::CountAllocations allocations;
         w.run(g);
         EXPECT_LE(objects.MadeCount(), 16u);  // the enumerator, flyweights, points, a copy's parts
         const uint64_t perVertex = attributes && w.pointRecordPerVertex ? c_Vertices : 0;
@@ -170,7 +170,7 @@ TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
 // A ring of 10^5 vertices, a part of a switched polygon, tested for a point inside and one
 // outside: its records are crossed in place.
 TEST(NoObjectPerSegmentWalks, RingContainsPointReadsTheRecords) {
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 5;
   f.parts = {0};
   const int n = c_Vertices;
@@ -182,7 +182,7 @@ TEST(NoObjectPerSegmentWalks, RingContainsPointReadsTheRecords) {
   auto* polygon = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
   ComPtr<IGeometry> holder;
   holder.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(polygon)));
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   LONG size = static_cast<LONG>(bytes.size());
   ComPtr<IKOVAShape2> shape;
   ASSERT_EQ(shape.QueryFrom(holder.Get()), S_OK);
@@ -197,7 +197,7 @@ TEST(NoObjectPerSegmentWalks, RingContainsPointReadsTheRecords) {
   inside->PutCoords(500.5, 5);
   outside->PutCoords(500.5, 10.9);  // above the zigzag's dip there
   vxtest::CountObjects objects;
-  vxfault::CountAllocations allocations;
+  vxtest::CountAllocations allocations;
   EXPECT_TRUE(KOVA::g_ContainsRiPt(ring.Get(), inside.Get()));
   EXPECT_FALSE(KOVA::g_ContainsRiPt(ring.Get(), outside.Get()));
   EXPECT_LE(objects.MadeCount(), 8u);

@@ -17,9 +17,9 @@
 using KOVA::GetGlobals;
 using KOVA::ThreadGlobals;
 
-using pathcore::Held;
-using pathcore::SegmentOf;
-using pathcore::TypeOf;
+using vxtest::polycurves::PathHeld;
+using vxtest::polycurves::SegmentOf;
+using vxtest::polycurves::TypeOf;
 
 namespace {
 
@@ -34,9 +34,9 @@ struct CurveCase {
 };
 
 std::vector<CurveCase> CurveCases() {
-  return {{"circular arc", pathcore::ArcRecord(), {10, 22}, kovaGeometryCircularArc},
-          {"Bezier curve", pathcore::BezierRecord(), {10, 22}, kovaGeometryBezier3Curve},
-          {"elliptic arc", pathcore::EllipticArcRecord(), {10, 21}, kovaGeometryEllipticArc}};
+  return {{"circular arc", vxtest::polycurves::ArcRecord(), {10, 22}, kovaGeometryCircularArc},
+          {"Bezier curve", vxtest::polycurves::BezierRecord(), {10, 22}, kovaGeometryBezier3Curve},
+          {"elliptic arc", vxtest::polycurves::EllipticArcRecord(), {10, 21}, kovaGeometryEllipticArc}};
 }
 
 std::vector<WKSPoint> PointsTo(WKSPoint to) { return {{12, 15}, {12, 20}, to, {to.X - 4, to.Y}}; }
@@ -44,10 +44,10 @@ std::vector<WKSPoint> PointsTo(WKSPoint to) { return {{12, 15}, {12, 20}, to, {t
 TEST(PathBaseBuilders, EachCurveKindReplacesTheLineOfItsStartVertex) {
   for (const CurveCase& c : CurveCases()) {
     SCOPED_TRACE(c.name);
-    Held<> path;
+    PathHeld<> path;
     const std::vector<WKSPoint> pts = PointsTo(c.to);
     // The part starts at vertex 7 of its shape: the record names vertex 8, segment 1.
-    const std::vector<BYTE> section = pathcore::Section({pathcore::Entry(8, c.record)});
+    const std::vector<BYTE> section = vxtest::polycurves::Section({vxtest::polycurves::Entry(8, c.record)});
     LONG used = -1;
     ASSERT_EQ(path->BuildCurves(4, pts.data(), nullptr, nullptr, nullptr, 0, 7, section.data(),
                                 section.data() + section.size(), nullptr, &used),
@@ -58,7 +58,7 @@ TEST(PathBaseBuilders, EachCurveKindReplacesTheLineOfItsStartVertex) {
     EXPECT_EQ(TypeOf(SegmentOf(path.p, 1)), c.type);
     EXPECT_EQ(TypeOf(SegmentOf(path.p, 2)), kovaGeometryLine);
     // The curve runs between the vertices of the point array.
-    const WKSPoint from = pathcore::FromOf(SegmentOf(path.p, 1)), to = pathcore::ToOf(SegmentOf(path.p, 1));
+    const WKSPoint from = vxtest::polycurves::FromOf(SegmentOf(path.p, 1)), to = vxtest::polycurves::ToOf(SegmentOf(path.p, 1));
     EXPECT_EQ(from.X, 12);
     EXPECT_EQ(from.Y, 20);
     EXPECT_EQ(to.X, c.to.X);
@@ -80,12 +80,12 @@ TEST(PathBaseBuilders, EachCurveKindReplacesTheLineOfItsStartVertex) {
 TEST(PathBaseBuilders, RecordsOfLaterPartsAreLeftForThem) {
   // Three records: vertices 1 and 2 are this part's, vertex 9 lies beyond it.
   const std::vector<WKSPoint> pts = {{12, 15}, {12, 20}, {10, 22}, {8, 22}};
-  const std::vector<BYTE> mine = pathcore::Section(
-      {pathcore::Entry(0, pathcore::Record(4, {12, 16, 12, 19})), pathcore::Entry(1, pathcore::ArcRecord())});
+  const std::vector<BYTE> mine = vxtest::polycurves::Section(
+      {vxtest::polycurves::Entry(0, vxtest::polycurves::Record(4, {12, 16, 12, 19})), vxtest::polycurves::Entry(1, vxtest::polycurves::ArcRecord())});
   std::vector<BYTE> section = mine;
-  const std::vector<BYTE> later = pathcore::Entry(9, pathcore::BezierRecord());
+  const std::vector<BYTE> later = vxtest::polycurves::Entry(9, vxtest::polycurves::BezierRecord());
   section.insert(section.end(), later.begin(), later.end());
-  Held<> path;
+  PathHeld<> path;
   LONG used = -1;
   ASSERT_EQ(path->BuildCurves(4, pts.data(), nullptr, nullptr, nullptr, 0, 0, section.data(),
                               section.data() + section.size(), nullptr, &used),
@@ -96,7 +96,7 @@ TEST(PathBaseBuilders, RecordsOfLaterPartsAreLeftForThem) {
   EXPECT_EQ(TypeOf(SegmentOf(path.p, 2)), kovaGeometryLine);
 
   // Only a later record: every segment a line, nothing used.
-  Held<> lines;
+  PathHeld<> lines;
   ASSERT_EQ(lines->BuildCurves(4, pts.data(), nullptr, nullptr, nullptr, 0, 0, later.data(),
                                later.data() + later.size(), nullptr, &used),
             S_OK);
@@ -105,28 +105,28 @@ TEST(PathBaseBuilders, RecordsOfLaterPartsAreLeftForThem) {
 }
 
 TEST(PathBaseBuilders, MalformedSectionsAreRefusedAndLeaveThePathEmpty) {
-  const std::vector<BYTE> arc = pathcore::ArcRecord();
-  std::vector<BYTE> truncated = pathcore::Entry(1, arc);
+  const std::vector<BYTE> arc = vxtest::polycurves::ArcRecord();
+  std::vector<BYTE> truncated = vxtest::polycurves::Entry(1, arc);
   truncated.resize(truncated.size() - 1);
-  std::vector<BYTE> partialIndex = pathcore::Entry(1, arc);
+  std::vector<BYTE> partialIndex = vxtest::polycurves::Entry(1, arc);
   partialIndex.resize(2);
   const struct {
     const char* name;
     std::vector<BYTE> section;
   } cases[] = {
-      {"record before the part's first vertex", pathcore::Entry(-1, arc)},
-      {"records out of order", pathcore::Section({pathcore::Entry(2, arc), pathcore::Entry(1, arc)})},
-      {"two records for one vertex", pathcore::Section({pathcore::Entry(1, arc), pathcore::Entry(1, arc)})},
-      {"line record", pathcore::Entry(1, pathcore::Record(2, {}))},
-      {"unknown type", pathcore::Entry(1, pathcore::Record(9, {10, 20}, true, 0))},
+      {"record before the part's first vertex", vxtest::polycurves::Entry(-1, arc)},
+      {"records out of order", vxtest::polycurves::Section({vxtest::polycurves::Entry(2, arc), vxtest::polycurves::Entry(1, arc)})},
+      {"two records for one vertex", vxtest::polycurves::Section({vxtest::polycurves::Entry(1, arc), vxtest::polycurves::Entry(1, arc)})},
+      {"line record", vxtest::polycurves::Entry(1, vxtest::polycurves::Record(2, {}))},
+      {"unknown type", vxtest::polycurves::Entry(1, vxtest::polycurves::Record(9, {10, 20}, true, 0))},
       {"record cut by the section end", truncated},
       {"index cut by the section end", partialIndex},
-      {"type word cut by the section end", pathcore::Entry(1, std::vector<BYTE>{1, 0})},
+      {"type word cut by the section end", vxtest::polycurves::Entry(1, std::vector<BYTE>{1, 0})},
   };
   const std::vector<WKSPoint> pts = {{12, 15}, {12, 20}, {10, 22}, {8, 22}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(4, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     SetErrorInfo(0, nullptr);
     LONG used = -1;
@@ -150,8 +150,8 @@ TEST(PathBaseBuilders, AttributesReachLinesAndCurvesAndVeryLowMsAreEmpty) {
   // Below -1e38 is the outside forms' no data; -1e38 itself is a value.
   const double ms[] = {-1e39, -1e38, -2e38};
   const LONG ids[] = {7, 8, 9};
-  const std::vector<BYTE> section = pathcore::Entry(1, pathcore::ArcRecord());
-  Held<> path;
+  const std::vector<BYTE> section = vxtest::polycurves::Entry(1, vxtest::polycurves::ArcRecord());
+  PathHeld<> path;
   LONG used = 0;
   ASSERT_EQ(path->BuildCurves(3, pts.data(), zs, ms, ids, kovaAttrZ | kovaAttrM | kovaAttrPointID, 0, section.data(),
                               section.data() + section.size(), nullptr, &used),
@@ -161,16 +161,16 @@ TEST(PathBaseBuilders, AttributesReachLinesAndCurvesAndVeryLowMsAreEmpty) {
   for (LONG i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     ISegment* s = SegmentOf(path.p, i);
-    EXPECT_EQ(pathcore::AwarenessOf(s), kovaAttrZ | kovaAttrM | kovaAttrPointID);
-    const pathcore::Pair z = pathcore::AttributesOf(s, kovaAttrZ);
+    EXPECT_EQ(vxtest::polycurves::AwarenessOf(s), kovaAttrZ | kovaAttrM | kovaAttrPointID);
+    const vxtest::polycurves::Pair z = vxtest::polycurves::AttributesOf(s, kovaAttrZ);
     EXPECT_EQ(z.from, zs[i]);
     EXPECT_EQ(z.to, zs[i + 1]);
-    const pathcore::Pair id = pathcore::AttributesOf(s, kovaAttrPointID);
+    const vxtest::polycurves::Pair id = vxtest::polycurves::AttributesOf(s, kovaAttrPointID);
     EXPECT_EQ(id.from, ids[i]);
     EXPECT_EQ(id.to, ids[i + 1]);
   }
-  const pathcore::Pair m0 = pathcore::AttributesOf(SegmentOf(path.p, 0), kovaAttrM);
-  const pathcore::Pair m1 = pathcore::AttributesOf(SegmentOf(path.p, 1), kovaAttrM);
+  const vxtest::polycurves::Pair m0 = vxtest::polycurves::AttributesOf(SegmentOf(path.p, 0), kovaAttrM);
+  const vxtest::polycurves::Pair m1 = vxtest::polycurves::AttributesOf(SegmentOf(path.p, 1), kovaAttrM);
   EXPECT_TRUE(std::isnan(m0.from));
   EXPECT_EQ(m0.to, -1e38);
   EXPECT_EQ(m1.from, -1e38);
@@ -179,7 +179,7 @@ TEST(PathBaseBuilders, AttributesReachLinesAndCurvesAndVeryLowMsAreEmpty) {
 
 TEST(PathBaseBuilders, OnePointMakesAOnePointPathWithItsValues) {
   const WKSPoint p{3, 4};
-  Held<> bare;
+  PathHeld<> bare;
   ASSERT_EQ(bare->BuildLines(1, &p, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   VARIANT_BOOL empty = VARIANT_TRUE;
   EXPECT_EQ(bare->get_IsEmpty(&empty), S_FALSE);
@@ -202,7 +202,7 @@ TEST(PathBaseBuilders, OnePointMakesAOnePointPathWithItsValues) {
   // With attributes the lone vertex is kept with them, not dropped.
   const double z = 5, m = -3e38;
   const LONG id = 11;
-  Held<pathcore::VertexPath> aware;
+  PathHeld<vxtest::polycurves::VertexPath> aware;
   ASSERT_EQ(aware->BuildLines(1, &p, &z, &m, &id, kovaAttrZ | kovaAttrM | kovaAttrPointID, nullptr), S_OK);
   EXPECT_TRUE(aware->IsOnePoint());
   EXPECT_EQ(aware->Awareness(), kovaAttrZ | kovaAttrM | kovaAttrPointID);
@@ -214,7 +214,7 @@ TEST(PathBaseBuilders, OnePointMakesAOnePointPathWithItsValues) {
   EXPECT_EQ(values.awareness, kovaAttrZ | kovaAttrM | kovaAttrPointID);
 
   // The curve builder makes no one-point path.
-  Held<> curves;
+  PathHeld<> curves;
   LONG used = -1;
   EXPECT_EQ(curves->BuildCurves(1, &p, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, &used), S_OK);
   EXPECT_FALSE(curves->IsOnePoint());
@@ -224,7 +224,7 @@ TEST(PathBaseBuilders, OnePointMakesAOnePointPathWithItsValues) {
 TEST(PathBaseBuilders, ArgumentsOutsideTheContractAreRefused) {
   const WKSPoint pts[] = {{0, 0}, {1, 1}};
   const BYTE section[8] = {};
-  Held<> path;
+  PathHeld<> path;
   LONG used = 0;
   EXPECT_EQ(path->BuildLines(-1, pts, nullptr, nullptr, nullptr, 0, nullptr), E_INVALIDARG);
   EXPECT_EQ(path->BuildLines(2, nullptr, nullptr, nullptr, nullptr, 0, nullptr), E_POINTER);
@@ -241,7 +241,7 @@ TEST(PathBaseLengths, SmallestFirstWhateverTheOrder) {
   const std::vector<WKSPoint> forward = {{0, 0}, {1e16, 0}, {1e16, 1}, {1e16, 2}};
   const std::vector<WKSPoint> backward(forward.rbegin(), forward.rend());
   for (const auto* pts : {&forward, &backward}) {
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(4, pts->data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     double length = 0;
     ASSERT_EQ(path->get_Length(&length), S_OK);
@@ -250,7 +250,7 @@ TEST(PathBaseLengths, SmallestFirstWhateverTheOrder) {
   // More segments than the local buffer holds.
   std::vector<WKSPoint> many = {{0, 0}, {1e16, 0}};
   for (int i = 1; i <= 60; ++i) many.push_back({1e16, static_cast<double>(i)});
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(static_cast<LONG>(many.size()), many.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   double length = 0;
   ASSERT_EQ(path->get_Length(&length), S_OK);
@@ -260,7 +260,7 @@ TEST(PathBaseLengths, SmallestFirstWhateverTheOrder) {
 TEST(PathBaseLengths, ThreeDLengthFollowsChanges) {
   const std::vector<WKSPoint> pts = {{0, 0}, {3, 0}};
   const double low[] = {0, 0}, high[] = {0, 4};
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(2, pts.data(), low, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
   double length = 0;
   ASSERT_EQ(path->get_Length3D(&length), S_OK);
@@ -276,13 +276,13 @@ TEST(PathBaseLengths, ThreeDLengthFollowsChanges) {
 TEST(PathBaseAssign, SegmentsAreClonedAndTheReferenceComesAlong) {
   auto* sr = new FakeSpatialReference;
   const std::vector<WKSPoint> pts = {{12, 15}, {12, 20}, {10, 22}};
-  const std::vector<BYTE> section = pathcore::Entry(1, pathcore::ArcRecord());
-  Held<> source;
+  const std::vector<BYTE> section = vxtest::polycurves::Entry(1, vxtest::polycurves::ArcRecord());
+  PathHeld<> source;
   LONG used = 0;
   ASSERT_EQ(source->BuildCurves(3, pts.data(), nullptr, nullptr, nullptr, 0, 0, section.data(),
                                 section.data() + section.size(), static_cast<ISpatialReference2*>(sr), &used),
             S_OK);
-  Held<> copy;
+  PathHeld<> copy;
   ASSERT_EQ(copy->BuildLines(2, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   ASSERT_EQ(copy->Assign(source.clone()), S_OK);
   ASSERT_EQ(copy->SegmentCount(), 2);
@@ -295,13 +295,13 @@ TEST(PathBaseAssign, SegmentsAreClonedAndTheReferenceComesAlong) {
   IPoint* moved = new KOVA::Point(100.0, 100.0, nullptr);
   ASSERT_EQ(SegmentOf(source.p, 0)->put_FromPoint(moved), S_OK);
   moved->Release();
-  EXPECT_EQ(pathcore::FromOf(SegmentOf(copy.p, 0)).X, 12);
+  EXPECT_EQ(vxtest::polycurves::FromOf(SegmentOf(copy.p, 0)).X, 12);
   double length = 0;
   EXPECT_EQ(copy->get_Length(&length), S_OK);
   EXPECT_NEAR(length, 5 + std::acos(-1.0), 1e-12);
 
   // An empty source gives an empty path with the source's reference.
-  Held<> empty;
+  PathHeld<> empty;
   ASSERT_EQ(empty->putref_SpatialReference(static_cast<ISpatialReference2*>(sr)), S_OK);
   ASSERT_EQ(copy->Assign(empty.clone()), S_OK);
   EXPECT_EQ(copy->SegmentCount(), 0);
@@ -327,9 +327,9 @@ TEST(PathBaseAssign, SegmentsAreClonedAndTheReferenceComesAlong) {
 
 TEST(PathBaseAssign, OnePointSourceGivesOnePointPath) {
   const WKSPoint p{3, 4};
-  Held<> source;
+  PathHeld<> source;
   ASSERT_EQ(source->BuildLines(1, &p, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
-  Held<> copy;
+  PathHeld<> copy;
   ASSERT_EQ(copy->Assign(source.clone()), S_OK);
   EXPECT_TRUE(copy->IsOnePoint());
   double length = -1;
@@ -349,7 +349,7 @@ TEST(PathBaseAssign, OnePointSourceGivesOnePointPath) {
 struct SnapCase {
   FakeSpatialReference* grid = new FakeSpatialReference;
   FakeSpatialReference* refusing = new FakeSpatialReference;
-  Held<> path;
+  PathHeld<> path;
   SnapCase() {
     refusing->grid = 0;
     const std::vector<WKSPoint> pts = {{0.2, 0.3}, {4.6, 0.4}, {4.7, 5.2}, {0.1, 4.8}};
@@ -362,8 +362,8 @@ struct SnapCase {
   }
   std::vector<WKSPoint> Vertices() const {
     std::vector<WKSPoint> out;
-    for (LONG i = 0; i < path->SegmentCount(); ++i) out.push_back(pathcore::FromOf(SegmentOf(path.p, i)));
-    out.push_back(pathcore::ToOf(SegmentOf(path.p, path->SegmentCount() - 1)));
+    for (LONG i = 0; i < path->SegmentCount(); ++i) out.push_back(vxtest::polycurves::FromOf(SegmentOf(path.p, i)));
+    out.push_back(vxtest::polycurves::ToOf(SegmentOf(path.p, path->SegmentCount() - 1)));
     return out;
   }
 };
@@ -411,7 +411,7 @@ TEST(PathBaseProject, AllOrNothingWithTheNewReference) {
   const std::vector<WKSPoint> pts = {{0, 0}, {3, 0}, {3, 4}};
   {
     // Without a reference of its own the path only takes the new one, segments included.
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(3, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     EXPECT_EQ(path->Project(static_cast<ISpatialReference2*>(b)), S_OK);
     EXPECT_EQ(path->SpatialReference(), static_cast<ISpatialReference*>(static_cast<ISpatialReference2*>(b)));
@@ -425,7 +425,7 @@ TEST(PathBaseProject, AllOrNothingWithTheNewReference) {
   {
     // Between two references the segments cannot project yet: the path stays as it was,
     // its reference included.
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(3, pts.data(), nullptr, nullptr, nullptr, 0, static_cast<ISpatialReference2*>(a)),
               S_OK);
     ISegment* first = SegmentOf(path.p, 0);
@@ -443,12 +443,12 @@ TEST(PathBaseProject, AllOrNothingWithTheNewReference) {
 TEST(PathBaseAttributes, SynchronizeFillsEmptyValuesAcrossSharedVertices) {
   const std::vector<WKSPoint> pts = {{0, 0}, {1, 0}, {2, 0}};
   const double zs[] = {1, 2, 3};
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(3, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
   // Segment 0 loses its Z at the shared vertex; segment 1 keeps it there.
   ASSERT_EQ(SegmentOf(path.p, 0)->PutVertexAttributes(kovaAttrZ, 1, c_NaN), S_OK);
   EXPECT_EQ(path->SynchronizeEmptyAttributes(), S_OK);
-  EXPECT_EQ(pathcore::AttributesOf(SegmentOf(path.p, 0), kovaAttrZ).to, 2);
+  EXPECT_EQ(vxtest::polycurves::AttributesOf(SegmentOf(path.p, 0), kovaAttrZ).to, 2);
 }
 
 TEST(PathUpdatePoint, ReplacesOneVertexWithinTheRange) {
@@ -463,7 +463,7 @@ TEST(PathUpdatePoint, ReplacesOneVertexWithinTheRange) {
   IPoint* p = new KOVA::Point(5.0, 6.0, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.points << " points, index " << c.index);
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(c.points, line.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     double before = 0;
     path->get_Length(&before);
@@ -472,7 +472,7 @@ TEST(PathUpdatePoint, ReplacesOneVertexWithinTheRange) {
     if (c.hr == S_OK) expected[static_cast<size_t>(c.index == -1 ? c.points - 1 : c.index)] = {5, 6};
     if (c.points == 4) {
       for (LONG i = 0; i < 3; ++i) {
-        const WKSPoint from = pathcore::FromOf(SegmentOf(path.p, i)), to = pathcore::ToOf(SegmentOf(path.p, i));
+        const WKSPoint from = vxtest::polycurves::FromOf(SegmentOf(path.p, i)), to = vxtest::polycurves::ToOf(SegmentOf(path.p, i));
         EXPECT_EQ(from.X, expected[static_cast<size_t>(i)].X) << i;
         EXPECT_EQ(from.Y, expected[static_cast<size_t>(i)].Y) << i;
         EXPECT_EQ(to.X, expected[static_cast<size_t>(i) + 1].X) << i;
@@ -492,13 +492,13 @@ TEST(PathUpdatePoint, ReplacesOneVertexWithinTheRange) {
       EXPECT_EQ(box.YMin, expected[0].Y);
     }
   }
-  EXPECT_EQ(Held<>()->UpdatePoint(0, nullptr), E_POINTER);
+  EXPECT_EQ(PathHeld<>()->UpdatePoint(0, nullptr), E_POINTER);
   p->Release();
 }
 
 TEST(PathClass, AssignRefusesWhatIsNoPathOrRing) {
   const std::vector<WKSPoint> pts = {{0, 0}, {1, 0}};
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(2, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   IClone* point = new KOVA::Point(1.0, 2.0, nullptr);
   SetErrorInfo(0, nullptr);
@@ -509,7 +509,7 @@ TEST(PathClass, AssignRefusesWhatIsNoPathOrRing) {
 
   // A ring is taken, segment for segment.
   const std::vector<WKSPoint> square = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
-  Held<KOVA::Ring> ring;
+  PathHeld<KOVA::Ring> ring;
   ASSERT_EQ(ring->BuildLines(5, square.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   ASSERT_EQ(path->Assign(ring.clone()), S_OK);
   EXPECT_EQ(path->SegmentCount(), 4);
@@ -530,7 +530,7 @@ TEST(PathClass, RemoveDegenerateSegmentsByTheToleranceInForce) {
   const std::vector<WKSPoint> pts = {{0, 0}, {0, 0}, {1, 0}, {1, 0.001}, {2, 0.001}};
   {
     // No tolerance in force: only empty segments go, and a line of length 0 is not empty.
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(5, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     path->RemoveDegenerateSegments();
     EXPECT_EQ(path->SegmentCount(), 4);
@@ -541,7 +541,7 @@ TEST(PathClass, RemoveDegenerateSegmentsByTheToleranceInForce) {
     const bool savedSet = g->xyToleranceSet;
     g->xyTolerance = 0.001;
     g->xyToleranceSet = true;
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(5, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     path->RemoveDegenerateSegments();
     EXPECT_EQ(path->SegmentCount(), 2);

@@ -14,16 +14,16 @@
 #include "geometry/polycurves/Ring.h"
 #include "support/EllipticArcRecordBytes.h"
 
-namespace pathcore {
+namespace vxtest::polycurves {
 
 // A path (or ring) made with new, its one reference released at the end of the scope.
 template <class T = KOVA::Path>
-struct Held {
+struct PathHeld {
   T* p;
-  Held() : p(new T(static_cast<IUnknown*>(nullptr))) {}  // made with the one reference
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() { base()->Release(); }
+  PathHeld() : p(new T(static_cast<IUnknown*>(nullptr))) {}  // made with the one reference
+  PathHeld(const PathHeld&) = delete;
+  PathHeld& operator=(const PathHeld&) = delete;
+  ~PathHeld() { base()->Release(); }
   T* operator->() const { return p; }
   IPath* base() const { return static_cast<KOVA::PathBase*>(p); }
   IClone* clone() const { return static_cast<KOVA::PathBase*>(p); }
@@ -34,11 +34,6 @@ struct VertexPath : KOVA::Path {
   using KOVA::Path::Path;
   KOVA::Point& Vertex() { return m_point; }
 };
-
-inline void Append(std::vector<BYTE>& out, const void* bytes, size_t n) {
-  const BYTE* b = static_cast<const BYTE*>(bytes);
-  out.insert(out.end(), b, b + n);
-}
 
 // A curve record proper: type word, then the doubles of the body, then an optional flag word.
 inline std::vector<BYTE> Record(int32_t type, std::initializer_list<double> body, bool withFlags = false,
@@ -118,4 +113,4 @@ inline LONG AwarenessOf(IUnknown* o) {
   return mask;
 }
 
-}  // namespace pathcore
+}  // namespace vxtest::polycurves

@@ -13,7 +13,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 
-namespace pathpoints {
+namespace vxtest::polycurves {
 
 // A path whose record the test reaches, and which answers its Z awareness from that record
 // (the one thing the end tests ask of awareness).
@@ -126,4 +126,4 @@ inline double ZAt(IPointCollection4* pc, LONG i) {
   return z;
 }
 
-}  // namespace pathpoints
+}  // namespace vxtest::polycurves

@@ -22,7 +22,7 @@ using KOVA::ComPtr;
 using KOVA::GetGlobals;
 using KOVA::ThreadGlobals;
 
-using namespace pathpoints;
+using namespace vxtest::polycurves;
 
 namespace {
 
@@ -392,11 +392,11 @@ TEST(PathVertices, AFailedAllocationLeavesThePath) {
       HeldPath path(c.start, c.awareness, c.awareness ? std::vector<double>(c.start.size(), 1.0) : std::vector<double>{});
       const std::string before = State(path);
       SetErrorInfo(0, nullptr);
-      vxfault::t_failed = false;
-      vxfault::t_allocationsLeft = k;
+      vxtest::t_failed = false;
+      vxtest::t_allocationsLeft = k;
       HRESULT hr = c.edit(path);
-      vxfault::t_allocationsLeft = -1;
-      if (!vxfault::t_failed) {
+      vxtest::t_allocationsLeft = -1;
+      if (!vxtest::t_failed) {
         EXPECT_EQ(hr, S_OK) << c.name;
         if (c.allocates) {
           EXPECT_GT(k, 0) << c.name;

@@ -12,7 +12,7 @@
 #include "geometry/polycurves/Path.h"
 #include "vexa/segments.h"
 
-namespace pqtest {
+namespace vxtest::polycurves {
 
 // A path whose closure and from point answer even where the path's own forms are not there
 // yet; where they are, theirs stand.
@@ -96,4 +96,4 @@ inline void ExpectNear(const WKSPoint& got, const WKSPoint& want, double eps = 1
   EXPECT_NEAR(got.Y, want.Y, eps);
 }
 
-}  // namespace pqtest
+}  // namespace vxtest::polycurves

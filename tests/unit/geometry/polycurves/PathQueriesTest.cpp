@@ -13,9 +13,9 @@
 #include "geometry/segments/Line.h"
 #include "support/GeosBuild.h"
 
-using pqtest::ExpectNear;
-using pqtest::HeldPath;
-using pqtest::HeldPt;
+using vxtest::polycurves::ExpectNear;
+using vxtest::polycurves::HeldPath;
+using vxtest::polycurves::HeldPt;
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST(PathQueryPointAndDistance, EmptyAndOnePointPaths) {
 
 // The nearest point and the distance along beside GEOS's projection on the same line string.
 TEST(PathQueryPointAndDistance, AgreesWithGeos) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   const std::vector<std::vector<WKSPoint>> paths = {
       {{0, 0}, {10, 0}, {10, 10}, {20, 10}},
       {{-3.5, 2.25}, {4, 7}, {9.75, -1}, {15, 3}, {12, 12}, {1, 9}},
@@ -179,13 +179,13 @@ TEST(PathQueryPointAndDistance, AgreesWithGeos) {
   const WKSPoint queries[] = {{5, 3}, {13, 4}, {0, 20}, {-7, -7}, {50, 50}, {11, 6.5}};
   for (const auto& v : paths) {
     HeldPath path(v);
-    const geosbuild::Geom line(h, geosbuild::LineString(h, v));
+    const vxtest::Geom line(h, vxtest::LineString(h, v));
     for (const WKSPoint& q : queries) {
       HeldPt in(q.X, q.Y), out;
       double along = kNaN, from = kNaN;
       ASSERT_EQ(path.i()->QueryPointAndDistance(kovaNoExtension, in.i(), VARIANT_FALSE, out.i(), &along, &from, nullptr),
                 S_OK);
-      const geosbuild::Geom p(h, geosbuild::Point(h, q.X, q.Y));
+      const vxtest::Geom p(h, vxtest::Point(h, q.X, q.Y));
       double geosDistance = 0;
       GEOSDistance_r(h, line, p, &geosDistance);
       EXPECT_NEAR(from, geosDistance, 1e-9);

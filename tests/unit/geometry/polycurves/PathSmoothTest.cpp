@@ -9,9 +9,9 @@
 #include "PathQueriesFixture.h"
 #include "framework/ResultCodes.h"
 
-using pqtest::ExpectNear;
-using pqtest::HeldPath;
-using pqtest::HeldPt;
+using vxtest::polycurves::ExpectNear;
+using vxtest::polycurves::HeldPath;
+using vxtest::polycurves::HeldPt;
 
 namespace {
 

@@ -67,11 +67,11 @@ class Geos {
     for (size_t p = 0; p < in.parts.size(); ++p) {
       const size_t from = static_cast<size_t>(in.parts[p]);
       const size_t to = p + 1 < in.parts.size() ? static_cast<size_t>(in.parts[p + 1]) : in.points.size();
-      lineStrings.push_back(geosbuild::LineString(m_h, in.points, from, to));
+      lineStrings.push_back(vxtest::LineString(m_h, in.points, from, to));
     }
-    const geosbuild::Geom all(m_h, GEOSGeom_createCollection_r(m_h, GEOS_MULTILINESTRING, lineStrings.data(),
+    const vxtest::Geom all(m_h, GEOSGeom_createCollection_r(m_h, GEOS_MULTILINESTRING, lineStrings.data(),
                                                                static_cast<unsigned>(lineStrings.size())));
-    const geosbuild::Geom clipped(m_h, GEOSClipByRect_r(m_h, all, x0, y0, x1, y1));
+    const vxtest::Geom clipped(m_h, GEOSClipByRect_r(m_h, all, x0, y0, x1, y1));
     ASSERT_NE(clipped.get(), nullptr);
     GEOSLength_r(m_h, clipped, length);
     *lines = 0;
@@ -89,16 +89,16 @@ class Geos {
     for (size_t p = 0; p < in.parts.size(); ++p) {
       const size_t from = static_cast<size_t>(in.parts[p]);
       const size_t to = p + 1 < in.parts.size() ? static_cast<size_t>(in.parts[p + 1]) : in.points.size();
-      rings.push_back(geosbuild::Ring(m_h, in.points, from, to));
+      rings.push_back(vxtest::Ring(m_h, in.points, from, to));
     }
-    const geosbuild::Geom polygon(m_h, geosbuild::Polygon(m_h, rings[0], {rings.begin() + 1, rings.end()}));
-    const geosbuild::Geom clipped(m_h, GEOSClipByRect_r(m_h, polygon, x0, y0, x1, y1));
+    const vxtest::Geom polygon(m_h, vxtest::Polygon(m_h, rings[0], {rings.begin() + 1, rings.end()}));
+    const vxtest::Geom clipped(m_h, GEOSClipByRect_r(m_h, polygon, x0, y0, x1, y1));
     double area = NAN;
     if (clipped) GEOSArea_r(m_h, clipped, &area);
     return area;
   }
  private:
-  geosbuild::Context m_h;
+  vxtest::Context m_h;
 };
 
 // Random walks that leave the window and come back many times: the pieces inside have the

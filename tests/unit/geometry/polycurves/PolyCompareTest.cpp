@@ -19,8 +19,8 @@
 using KOVA::ComPtr;
 using KOVA::UnknownCoordinateSystem;
 
-using vxshapefill::Parts;
-using vxshapefill::ShapeFill;
+using vxtest::polycurves::Parts;
+using vxtest::polycurves::ShapeFill;
 
 namespace {
 
@@ -35,13 +35,13 @@ struct Held {
 
 Held<KOVA::Polyline> NewPolyline(const ShapeFill& f) {
   Held<KOVA::Polyline> h(new KOVA::Polyline(nullptr));
-  vxshapefill::Fill(*h->ShapeKind(), f);
+  vxtest::polycurves::Fill(*h->ShapeKind(), f);
   return h;
 }
 
 Held<KOVA::Polygon> NewPolygon(const ShapeFill& f) {
   Held<KOVA::Polygon> h(new KOVA::Polygon(nullptr));
-  vxshapefill::Fill(*h->ShapeKind(), f);
+  vxtest::polycurves::Fill(*h->ShapeKind(), f);
   return h;
 }
 
@@ -84,7 +84,7 @@ TEST(PolyRingOrientation, RecordsWhichRingsHaveNonNegativeArea) {
     ASSERT_EQ(polygon->m_ringOrientation->Count(), c.bits.size());
     for (size_t i = 0; i < c.bits.size(); ++i) EXPECT_EQ(polygon->m_ringOrientation->Test(i), c.bits[i]) << i;
     // Recording again for other rings takes their count.
-    vxshapefill::Fill(*polygon->ShapeKind(), Rings({Square(0, 0, 1, true)}));
+    vxtest::polycurves::Fill(*polygon->ShapeKind(), Rings({Square(0, 0, 1, true)}));
     polygon->SetRingOrientation(false);
     ASSERT_EQ(polygon->m_ringOrientation->Count(), 1u);
     EXPECT_TRUE(polygon->m_ringOrientation->Test(0));
@@ -137,18 +137,18 @@ TEST(PolyCentroid, PolylineCentroidMatchesGeos) {
       Parts({0, 2}, {{1, 1}, {1, 1}, {3, 5}, {3, 5}}),  // no length: the parts' first points
       Parts({0, 1}, {{9, 9}, {0, 0}, {2, 0}}),          // a one-point part adds nothing
   };
-  const geosbuild::Context h;
+  const vxtest::Context h;
   for (const ShapeFill& f : cases) {
     SCOPED_TRACE(f.points.size());
     std::vector<GEOSGeometry*> lines;
     for (size_t p = 0; p < f.parts.size(); ++p) {
       const size_t first = f.parts[p], end = p + 1 < f.parts.size() ? f.parts[p + 1] : f.points.size();
       if (end - first < 2) continue;
-      lines.push_back(geosbuild::LineString(h, f.points, first, end));
+      lines.push_back(vxtest::LineString(h, f.points, first, end));
     }
-    const geosbuild::Geom multi(
+    const vxtest::Geom multi(
         h, GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size())));
-    const geosbuild::Geom c(h, GEOSGetCentroid_r(h, multi));
+    const vxtest::Geom c(h, GEOSGetCentroid_r(h, multi));
     double gx = 0, gy = 0;
     GEOSGeomGetX_r(h, c, &gx);
     GEOSGeomGetY_r(h, c, &gy);
@@ -213,7 +213,7 @@ TEST(PolyGeoNormalize, NeedsAGeographicSystem) {
 
 TEST(PolyIsEqual, ComparesSegmentBySegment) {
   ShapeFill arc = Parts({0}, {{1, 0}, {0, 1}, {-1, 0}});
-  arc.curves = vxshapefill::CurveRecord(0, vxshapefill::ArcBody(0, 0));
+  arc.curves = vxtest::polycurves::CurveRecord(0, vxtest::polycurves::ArcBody(0, 0));
   arc.curveCount = 1;
   struct Case {
     const char* name;
@@ -245,7 +245,7 @@ TEST(PolyIsEqual, ComparesSegmentBySegment) {
 
 // Random point clouds in a polyline: the hull's corners and area are GEOS's.
 TEST(PolyHull, MatchesGeosConvexHull) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   uint64_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -257,8 +257,8 @@ TEST(PolyHull, MatchesGeosConvexHull) {
     ShapeFill f;
     f.parts = {0, n / 2};
     for (int i = 0; i < n; ++i) f.points.push_back({next() * 100 - 50, next() * 100 + 1e5});
-    const geosbuild::Geom cloud(h, geosbuild::LineString(h, f.points));
-    const geosbuild::Geom geosHull(h, GEOSConvexHull_r(h, cloud));
+    const vxtest::Geom cloud(h, vxtest::LineString(h, f.points));
+    const vxtest::Geom geosHull(h, GEOSConvexHull_r(h, cloud));
     double geosArea = 0;
     GEOSArea_r(h, geosHull, &geosArea);
     const int geosCorners = GEOSGetNumCoordinates_r(h, geosHull);

@@ -13,7 +13,7 @@
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 
-namespace facade_test {
+namespace vxtest::polycurves {
 
 struct FacadeBuffer {
   uint32_t typeWord = kovaShapePolyline;
@@ -97,4 +97,4 @@ struct Held {
   }
 };
 
-}  // namespace facade_test
+}  // namespace vxtest::polycurves

@@ -15,9 +15,9 @@
 #include "vexa/results.h"
 
 using namespace KOVA;
-using facade_test::FacadeBuffer;
-using facade_test::Held;
-using facade_test::AlongX;
+using vxtest::polycurves::FacadeBuffer;
+using vxtest::polycurves::Held;
+using vxtest::polycurves::AlongX;
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST(PolyFacadeShape, CurvedBuffersAreNotMovedInShapeMode) {
   EXPECT_EQ(line->Snap(), VX_E_WRONG_TYPE);
   EXPECT_EQ(line->SnapToSpatialReference(), VX_E_WRONG_TYPE);
   EXPECT_TRUE(line.InShapeMode());
-  EXPECT_EQ(facade_test::PointAt(line->ShapeKind(), 3).X, 3.0);
+  EXPECT_EQ(vxtest::polycurves::PointAt(line->ShapeKind(), 3).X, 3.0);
 }
 
 TEST(PolyFacadeShape, SetIDsAndWKSPointsNumbersTheUnnumberedPoints) {
@@ -181,7 +181,7 @@ TEST(PolyFacadeShape, SetIDsAndWKSPointsKeepsABufferWithoutIDs) {
   LONG points = 0;
   line->get_PointCount(&points);
   EXPECT_EQ(points, 10);
-  EXPECT_EQ(facade_test::PointAt(line->ShapeKind(), 9).X, 9.0);
+  EXPECT_EQ(vxtest::polycurves::PointAt(line->ShapeKind(), 9).X, 9.0);
 }
 
 // The caller's attached memory is never written: the IDs go into a private copy.
@@ -496,7 +496,7 @@ TEST(PolyFacadeShapeOps, StraightBuffersMoveInShapeMode) {
   EXPECT_EQ(points[0].Y, 1);
   EXPECT_EQ(points[1].X, 13);
   EXPECT_EQ(points[1].Y, 4);
-  EXPECT_EQ(facade_test::ZAt(line->ShapeKind(), 1), 4);
+  EXPECT_EQ(vxtest::polycurves::ZAt(line->ShapeKind(), 1), 4);
   WKSEnvelope e{};
   line->QueryWKSEnvelope(&e);
   EXPECT_EQ(e.XMin, 11);

@@ -12,7 +12,7 @@
 #include "vexa/results.h"
 
 using namespace KOVA;
-using facade_test::FacadeBuffer;
+using vxtest::polycurves::FacadeBuffer;
 
 namespace {
 
@@ -94,10 +94,10 @@ class WalkedPolyline : public Polyline {
       const int32_t first = s->m_partStarts[part];
       const int32_t end = part + 1 < s->m_partCount ? s->m_partStarts[part + 1] : s->m_pointCount;
       for (int32_t i = first; i + 1 < end; ++i) {
-        auto* line = new Line(facade_test::PointAt(s, i), facade_test::PointAt(s, i + 1), nullptr);
+        auto* line = new Line(vxtest::polycurves::PointAt(s, i), vxtest::polycurves::PointAt(s, i + 1), nullptr);
         if (s->m_zs) {
           line->put_AttributeAwareness(kovaAttrZ);
-          line->SetZs(facade_test::ZAt(s, i), facade_test::ZAt(s, i + 1));
+          line->SetZs(vxtest::polycurves::ZAt(s, i), vxtest::polycurves::ZAt(s, i + 1));
         }
         items.push_back({line, part, i - first, i + 2 == end});
       }
@@ -107,7 +107,7 @@ class WalkedPolyline : public Polyline {
   }
 };
 
-using Walked = facade_test::Held<WalkedPolyline>;
+using Walked = vxtest::polycurves::Held<WalkedPolyline>;
 
 WKSPointZ CoordsOf(Point& p) {
   WKSPointZ c{std::nan(""), std::nan(""), std::nan("")};

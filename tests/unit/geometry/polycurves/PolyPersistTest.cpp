@@ -34,10 +34,10 @@ using KOVA::c_xml_type_PolygonB;
 using KOVA::c_xml_type_PolylineB;
 using KOVA::c_xml_type_UnknownCoordinateSystem;
 
-using vxshapefill::ArcBody;
-using vxshapefill::CurveRecord;
-using vxshapefill::Parts;
-using vxshapefill::ShapeFill;
+using vxtest::polycurves::ArcBody;
+using vxtest::polycurves::CurveRecord;
+using vxtest::polycurves::Parts;
+using vxtest::polycurves::ShapeFill;
 
 namespace {
 
@@ -61,7 +61,7 @@ ComPtr<IStream> StreamOf(const Bytes& bytes, int documentVersion) {
   return s;
 }
 
-Bytes Contents(IStream* s) { return obtest::Contents(s); }
+Bytes Contents(IStream* s) { return vxtest::Contents(s); }
 
 struct Sample {
   const char* name;
@@ -109,11 +109,11 @@ class PolyPersist : public ::testing::Test {
     if (polygon) {
       auto* p = new KOVA::Polygon(nullptr);
       g.Attach(static_cast<IGeometry5*>(p));
-      vxshapefill::Fill(*p->ShapeKind(), f);
+      vxtest::polycurves::Fill(*p->ShapeKind(), f);
     } else {
       auto* p = new KOVA::Polyline(nullptr);
       g.Attach(static_cast<IGeometry5*>(p));
-      vxshapefill::Fill(*p->ShapeKind(), f);
+      vxtest::polycurves::Fill(*p->ShapeKind(), f);
     }
     return g;
   }

@@ -13,8 +13,8 @@
 
 namespace {
 
-using facade_test::FacadeBuffer;
-using facade_test::Held;
+using vxtest::polycurves::FacadeBuffer;
+using vxtest::polycurves::Held;
 
 // A shape-mode polyline of the given parts, each vertex i at x = i.
 FacadeBuffer Parts(const std::vector<std::vector<double>>& ys) {
@@ -149,7 +149,7 @@ TEST(PolyPoles, ACurveCountsByItsEnvelope) {
   ASSERT_EQ(g->SwitchRepresentation(), S_OK);
   KOVA::EditPolyBase* e = g->m_rep->AsEdit();
   WKSPoint points[2] = {{20, 0}, {0, 0}};
-  const std::vector<BYTE> record = pathcore::Entry(0, pathcore::Record(1, {10, -5}, true, 8 | 16));
+  const std::vector<BYTE> record = vxtest::polycurves::Entry(0, vxtest::polycurves::Record(1, {10, -5}, true, 8 | 16));
   IPath* part = nullptr;
   LONG used = 0;
   ASSERT_EQ(e->CreatePart(2, points, nullptr, nullptr, nullptr, 0, record.data(), record.data() + record.size(),

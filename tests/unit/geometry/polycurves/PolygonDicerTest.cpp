@@ -155,7 +155,7 @@ TEST(PolygonDicer, ExactIntegerHelpers) {
 
 TEST(PolygonDicer, AreasOfStarPolygonsMatchGeos) {
   std::mt19937 random(7);
-  geosbuild::Context h;
+  vxtest::Context h;
   for (int trial = 0; trial < 20; ++trial) {
     SCOPED_TRACE(trial);
     // Vertices by ascending angle about the origin: a simple polygon.
@@ -175,7 +175,7 @@ TEST(PolygonDicer, AreasOfStarPolygonsMatchGeos) {
     }
     GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(n), list[2], list[3]);
     list.push_back(13);
-    const geosbuild::Geom polygon(h, geosbuild::Polygon(h, geosbuild::Ring(h, seq)));
+    const vxtest::Geom polygon(h, vxtest::Polygon(h, vxtest::Ring(h, seq)));
     double want = 0;
     ASSERT_EQ(GEOSArea_r(h, polygon, &want), 1);
     Diced d = Dice(list, 1 << 16);

@@ -9,12 +9,12 @@
 #include "geometry/polycurves/Polygon.h"
 #include "support/PolyShapeBytes.h"
 
-namespace polygon_test {
+namespace vxtest::polycurves {
 
 template <class I>
-I* ReadPolygon(const polyshape::Form& f, REFIID iid) {
+I* ReadPolygon(const vxtest::Form& f, REFIID iid) {
   KOVA::Polygon* p = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
-  std::vector<unsigned char> bytes = polyshape::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
   LONG size = static_cast<LONG>(bytes.size());
   EXPECT_EQ(static_cast<IKOVAShape2*>(p)->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
   I* face = nullptr;
@@ -23,4 +23,4 @@ I* ReadPolygon(const polyshape::Form& f, REFIID iid) {
   return face;
 }
 
-}  // namespace polygon_test
+}  // namespace vxtest::polycurves

@@ -12,7 +12,7 @@
 #include "vexa/coordsys.h"
 #include "vexa/srfactory.h"
 
-namespace projectionvalues {
+namespace vxtest::polycurves {
 
 // Sentinel projection values on the thread; Expect checks that an operation put them back.
 class ThreadValues {
@@ -67,4 +67,4 @@ inline KOVA::ComPtr<ISpatialReference> Pcs(LONG code) {
   return sr;
 }
 
-}  // namespace projectionvalues
+}  // namespace vxtest::polycurves

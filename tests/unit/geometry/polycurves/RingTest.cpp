@@ -94,14 +94,14 @@ struct GeosRing {
   bool clockwise = false;
   explicit GeosRing(std::vector<WKSPoint> points) {
     if (points.front().X != points.back().X || points.front().Y != points.back().Y) points.push_back(points.front());
-    const geosbuild::Context h;
-    GEOSCoordSequence* seq = geosbuild::Sequence(h, points);
+    const vxtest::Context h;
+    GEOSCoordSequence* seq = vxtest::Sequence(h, points);
     char ccw = 0;
     GEOSCoordSeq_isCCW_r(h, seq, &ccw);
     clockwise = !ccw;
-    const geosbuild::Geom polygon(h, geosbuild::Polygon(h, geosbuild::Ring(h, seq)));
+    const vxtest::Geom polygon(h, vxtest::Polygon(h, vxtest::Ring(h, seq)));
     GEOSArea_r(h, polygon, &area);
-    const geosbuild::Geom centroid(h, GEOSGetCentroid_r(h, polygon));
+    const vxtest::Geom centroid(h, GEOSGetCentroid_r(h, polygon));
     GEOSGeomGetX_r(h, centroid, &cx);
     GEOSGeomGetY_r(h, centroid, &cy);
   }

@@ -24,7 +24,7 @@ using KOVA::ComPtr;
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 struct Row {
   const char* name;
@@ -93,7 +93,7 @@ class Read {
       m_poly = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
     else
       m_poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
-    std::vector<unsigned char> bytes = polyshape::Build(row.form);
+    std::vector<unsigned char> bytes = vxtest::Build(row.form);
     LONG size = static_cast<LONG>(bytes.size());
     EXPECT_EQ(Face<IKOVAShape2>()->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
     if (edit) {

@@ -16,11 +16,11 @@ using KOVA::ComPtr;
 
 namespace {
 
-using sameanswer::Bits;
-using sameanswer::Form;
+using vxtest::polycurves::Bits;
+using vxtest::polycurves::Form;
 
 // Every segment of every part handed out once, so that each slot holds an object.
-void ClipPromoteEverySegment(const sameanswer::Geometry& g) {
+void ClipPromoteEverySegment(const vxtest::polycurves::Geometry& g) {
   ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
   LONG n = 0;
   parts->get_GeometryCount(&n);
@@ -105,13 +105,13 @@ void ExpectSameClip(const ClipAnswer& a, const ClipAnswer& b) {
 
 // A polyline of uneven lines in two parts, which crosses and touches the windows below.
 Form ClipPlainPolyline() {
-  return sameanswer::Shape(false, {0, 5},
+  return vxtest::polycurves::Shape(false, {0, 5},
                            {0.1, 0.3, 3.7, 1.9, 4.05, -2.2, 9.3, 0.7, 2, 2, -1, 8, 6, 8, 6, 3, 2.5, 3, 2.5, 9.75});
 }
 
 Form ClipAttributedPolyline() {
   Form f = ClipPlainPolyline();
-  f.type = 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves;
+  f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves;
   f.z = f.m = f.curves = true;  // an empty curve block
   f.zs = {1, 2.5, 3, 4, 9, 7, 11, 2, 5, 6};
   f.ms = {0.25, 1, 2, -1e300, 5, 7.5, 8, 1, 2, 3};
@@ -131,8 +131,8 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
   } shapes[] = {
       {"plain lines", false, ClipPlainPolyline()},
       {"lines with Z and M", false, ClipAttributedPolyline()},
-      {"curved ring around a hole", true, sameanswer::CurvedRing()},
-      {"attributed rings", true, sameanswer::AttributedRings()},
+      {"curved ring around a hole", true, vxtest::polycurves::CurvedRing()},
+      {"attributed rings", true, vxtest::polycurves::AttributedRings()},
   };
   const ClipWindowCase windows[] = {
       {1, 1, 5, 5},  {2, -1, 8, 2.5}, {-5, -5, 50, 50}, {2.5, 3, 6, 8}, {0.5, 0.5, 1.5, 1.5},
@@ -147,9 +147,9 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
                      " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + " form " + std::to_string(form));
         ClipAnswer answers[3];
         for (int way = 0; way < 3; ++way) {
-          sameanswer::Geometry g(shape.polygon, sameanswer::WithOwnBox(shape.form), way > 0);
+          vxtest::polycurves::Geometry g(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), way > 0);
           if (way == 2) ClipPromoteEverySegment(g);
-          sameanswer::Geometry result(shape.polygon);
+          vxtest::polycurves::Geometry result(shape.polygon);
           ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
           ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
           const HRESULT hr = form == 0   ? op->QueryClipped(window.Get(), result.Object())

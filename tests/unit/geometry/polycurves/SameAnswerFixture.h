@@ -17,9 +17,9 @@
 #include "geometry/polycurves/Polyline.h"
 #include "support/PolyShapeBytes.h"
 
-namespace sameanswer {
+namespace vxtest::polycurves {
 
-using polyshape::Form;
+using vxtest::Form;
 
 // A double as text, bit for bit: its value and its bits.
 inline std::string Bits(double v) {
@@ -56,12 +56,12 @@ inline Form WithOwnBox(Form f) {
 // straight hole.
 inline Form CurvedRing() {
   Form f = Shape(true, {0, 5}, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 8, 2, 5, 8, 2, 2});
-  f.type = 51 | polyshape::kCurves;
+  f.type = 51 | vxtest::kCurves;
   f.curves = true;
-  polyshape::AddArc(f, 1, 5, 10, 16);
-  polyshape::AddBezier(f, 2, 12, 8, 12, 2);
+  vxtest::AddArc(f, 1, 5, 10, 16);
+  vxtest::AddBezier(f, 2, 12, 8, 12, 2);
   const double e[5] = {5, 0, 0, 5, 0.5};
-  polyshape::AddEllipticArc(f, 3, e, 0);
+  vxtest::AddEllipticArc(f, 3, e, 0);
   return f;
 }
 
@@ -69,7 +69,7 @@ inline Form CurvedRing() {
 // M, IDs of 0.
 inline Form AttributedRings() {
   Form f = Shape(true, {0, 5}, {0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 1, 1, 3, 1, 3, 3, 1, 3, 1, 1});
-  f.type = 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs;
+  f.type = 51 | vxtest::kZ | vxtest::kM | vxtest::kIDs;
   f.z = f.m = f.ids = true;
   f.zs = {1, 2, 3, 4, 1, 5, NAN, 7, 8, 5};
   f.ms = {0.5, -1e300, 1, NAN, 0.5, 2, 3, 4, 5, 2};
@@ -80,7 +80,7 @@ inline Form AttributedRings() {
 
 // The buffer of the form read into g, which stays in shape mode.
 inline void Import(IGeometry5* g, const Form& form) {
-  std::vector<unsigned char> bytes = polyshape::Build(form);
+  std::vector<unsigned char> bytes = vxtest::Build(form);
   LONG size = static_cast<LONG>(bytes.size());
   KOVA::ComPtr<IKOVAShape2> shape;
   shape.QueryFrom(g);
@@ -122,4 +122,4 @@ class Geometry {
   KOVA::PolyBase* m_poly = nullptr;
 };
 
-}  // namespace sameanswer
+}  // namespace vxtest::polycurves

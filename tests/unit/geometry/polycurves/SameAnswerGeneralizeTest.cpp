@@ -19,7 +19,7 @@ using KOVA::ComPtr;
 
 namespace {
 
-using sameanswer::Form;
+using vxtest::polycurves::Form;
 
 constexpr uint32_t c_GenPolylineType = 50;
 constexpr uint32_t c_GenPlainPolylineType = 3;
@@ -28,7 +28,7 @@ constexpr uint32_t c_GenPlainPolylineType = 3;
 // within 0.001 of each other), Ms (a NaN) and IDs.
 Form GenZigzags(int parts, int vertices, bool attributes) {
   Form f;
-  f.type = attributes ? c_GenPolylineType | polyshape::kZ | polyshape::kM | polyshape::kIDs : c_GenPlainPolylineType;
+  f.type = attributes ? c_GenPolylineType | vxtest::kZ | vxtest::kM | vxtest::kIDs : c_GenPlainPolylineType;
   f.z = f.m = f.ids = attributes;
   for (int p = 0; p < parts; ++p) {
     f.parts.push_back(p * vertices);
@@ -41,13 +41,13 @@ Form GenZigzags(int parts, int vertices, bool attributes) {
     }
   }
   f.zRange[0] = 10, f.zRange[1] = 13, f.mRange[1] = 0.5 * vertices;
-  return sameanswer::WithOwnBox(f);
+  return vxtest::polycurves::WithOwnBox(f);
 }
 
 // A polyline whose second part is one vertex, and whose first repeats vertices.
 Form GenRepeatsAndOnePoint() {
   Form f;
-  f.type = c_GenPolylineType | polyshape::kZ | polyshape::kM | polyshape::kIDs;
+  f.type = c_GenPolylineType | vxtest::kZ | vxtest::kM | vxtest::kIDs;
   f.z = f.m = f.ids = true;
   f.parts = {0, 6};
   f.xy = {0, 0, 0, 0, 1, 0.0005, 1, 0.0005, 2, 0, 2, 0, 5, 5};
@@ -55,19 +55,19 @@ Form GenRepeatsAndOnePoint() {
   f.ms = {0, 0, 1, 1, 2, 2, 3};
   f.idValues = {1, 1, 2, 2, 3, 3, 4};
   f.zRange[0] = 1, f.zRange[1] = 4, f.mRange[1] = 3;
-  return sameanswer::WithOwnBox(f);
+  return vxtest::polycurves::WithOwnBox(f);
 }
 
 // A polygon of a thin ring, which collapses within 0.5, and a square.
 Form GenThinRingAndSquare() {
-  return sameanswer::WithOwnBox(
-      sameanswer::Shape(true, {0, 4}, {0, 0, 5, 0.1, 10, 0, 0, 0, 20, 0, 20, 10, 30, 10, 30, 0, 20, 0}));
+  return vxtest::polycurves::WithOwnBox(
+      vxtest::polycurves::Shape(true, {0, 4}, {0, 0, 5, 0.1, 10, 0, 0, 0, 20, 0, 20, 10, 30, 10, 30, 0, 20, 0}));
 }
 
 // The curved ring around its hole with Z, M and IDs.
 Form GenCurvedRingWithAttributes() {
-  Form f = sameanswer::CurvedRing();
-  f.type |= polyshape::kZ | polyshape::kM | polyshape::kIDs;
+  Form f = vxtest::polycurves::CurvedRing();
+  f.type |= vxtest::kZ | vxtest::kM | vxtest::kIDs;
   f.z = f.m = f.ids = true;
   f.zs = {1, 2, 3, 4, 1, 5, 6, 7, 5};
   f.ms = {0, 1, NAN, 3, 0, 2, 3, 4, 2};
@@ -79,9 +79,9 @@ Form GenCurvedRingWithAttributes() {
 // A polyline of lines with one arc among them, with Z, M and IDs.
 Form GenLinesAndAnArc() {
   Form f = GenZigzags(1, 30, true);
-  f.type |= polyshape::kCurves;
+  f.type |= vxtest::kCurves;
   f.curves = true;
-  polyshape::AddArc(f, 12, 12.5, -4);
+  vxtest::AddArc(f, 12, 12.5, -4);
   return f;
 }
 
@@ -125,7 +125,7 @@ std::vector<ComPtr<ISegment>> GenHoldEverySegment(IGeometry5* g) {
   return held;
 }
 
-class SameAnswerGeneralize : public kernel_test::KernelTest {};
+class SameAnswerGeneralize : public vxtest::kernel::KernelTest {};
 
 TEST_F(SameAnswerGeneralize, RecordsAndHeldObjectsGiveTheSameGeometry) {
   SetTolerance(0.001);
@@ -135,8 +135,8 @@ TEST_F(SameAnswerGeneralize, RecordsAndHeldObjectsGiveTheSameGeometry) {
       {"zigzags without attributes", false, GenZigzags(2, 40, false)},
       {"repeats and a one-point part", false, GenRepeatsAndOnePoint()},
       {"thin ring and square", true, GenThinRingAndSquare()},
-      {"rings with empty values", true, sameanswer::AttributedRings()},
-      {"curved ring", true, sameanswer::CurvedRing()},
+      {"rings with empty values", true, vxtest::polycurves::AttributedRings()},
+      {"curved ring", true, vxtest::polycurves::CurvedRing()},
       {"curved ring with Z, M and IDs", true, GenCurvedRingWithAttributes()},
       {"lines and an arc", false, GenLinesAndAnArc()},
   };
@@ -154,7 +154,7 @@ TEST_F(SameAnswerGeneralize, RecordsAndHeldObjectsGiveTheSameGeometry) {
   for (const GenForm& f : forms) {
     for (const GenOperation& op : operations) {
       SCOPED_TRACE(std::string(f.name) + ", " + op.name);
-      sameanswer::Geometry shape(f.polygon, f.form, false), records(f.polygon, f.form, true),
+      vxtest::polycurves::Geometry shape(f.polygon, f.form, false), records(f.polygon, f.form, true),
           objects(f.polygon, f.form, true);
       ASSERT_TRUE(shape.InShapeMode());
       std::vector<ComPtr<ISegment>> held = GenHoldEverySegment(objects.Object());

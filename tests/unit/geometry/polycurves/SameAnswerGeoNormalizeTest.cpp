@@ -23,11 +23,11 @@ using KOVA::ComPtr;
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 using GeoLines = std::vector<std::pair<WKSPoint, WKSPoint>>;
 
 Form GeoShape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
-  return sameanswer::WithOwnBox(sameanswer::Shape(polygon, std::move(parts), std::move(xy)));
+  return vxtest::polycurves::WithOwnBox(vxtest::polycurves::Shape(polygon, std::move(parts), std::move(xy)));
 }
 
 // The points along a parallel from x0 to x1 in eight pieces, as x, y pairs.
@@ -40,7 +40,7 @@ std::vector<double> GeoParallel(double x0, double x1, double y) {
 // The form with Zs, Ms and IDs at its points, some of them empty.
 Form GeoAttributed(Form f) {
   const size_t n = f.xy.size() / 2;
-  f.type = 51 | polyshape::kZ | polyshape::kM | polyshape::kIDs;  // a polygon's general type
+  f.type = 51 | vxtest::kZ | vxtest::kM | vxtest::kIDs;  // a polygon's general type
   f.z = f.m = f.ids = true;
   for (size_t i = 0; i < n; ++i) {
     f.zs.push_back(i == 2 ? NAN : 10.0 + i);
@@ -83,23 +83,23 @@ std::vector<GeoRow> GeoRows() {
       {"RingReachingPastItsEnds", true,
        GeoShape(true, {0}, {185, 78, 190, 82, 90, 80, 0, 80, -90, 80, -175, 78}), {}},
       {"RingReachingPastItsEndsWithZMAndIDs", true, GeoAttributed(GeoShape(true, {0}, {-185, -78, -190, -82, -90, -80, 0, -80, 90, -80, 175, -78})), {}},
-      {"CurvesTwoTurnsEast", true, sameanswer::WithOwnBox(sameanswer::CurvedRing()), {}, 720},
-      {"ZMAndIDsATurnWest", true, sameanswer::WithOwnBox(sameanswer::AttributedRings()), {}, -360},
+      {"CurvesTwoTurnsEast", true, vxtest::polycurves::WithOwnBox(vxtest::polycurves::CurvedRing()), {}, 720},
+      {"ZMAndIDsATurnWest", true, vxtest::polycurves::WithOwnBox(vxtest::polycurves::AttributedRings()), {}, -360},
   };
 }
 
-IGeometry* GeoOf(const sameanswer::Geometry& g) { return static_cast<IGeometry*>(g.Object()); }
+IGeometry* GeoOf(const vxtest::polycurves::Geometry& g) { return static_cast<IGeometry*>(g.Object()); }
 
 // A row's geometry in the edit representation, in sr, its parts holding records.
-class GeoGeometry : public sameanswer::Geometry {
+class GeoGeometry : public vxtest::polycurves::Geometry {
  public:
-  GeoGeometry(const GeoRow& row, ISpatialReference* sr) : sameanswer::Geometry(row.polygon) {
+  GeoGeometry(const GeoRow& row, ISpatialReference* sr) : vxtest::polycurves::Geometry(row.polygon) {
     if (row.lines.empty()) {
-      sameanswer::Import(m_poly, row.form);
+      vxtest::polycurves::Import(m_poly, row.form);
       EXPECT_TRUE(bool(Face<IPolycurve>()));
     } else {
       // Made of line objects, then copied: the copy's parts hold records.
-      sameanswer::Geometry made(row.polygon);
+      vxtest::polycurves::Geometry made(row.polygon);
       ComPtr<ISegmentCollection> part;
       if (row.polygon)
         part.Attach(static_cast<ISegmentCollection*>(new KOVA::Ring(static_cast<IUnknown*>(nullptr))));
@@ -184,7 +184,7 @@ struct GeoOperation {
 class SameAnswerGeoNormalize : public OwnEnvironmentTest {};
 
 TEST_F(SameAnswerGeoNormalize, RecordsAndObjectsNormalizeAlike) {
-  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326);
+  ComPtr<ISpatialReference> gcs = vxtest::polycurves::Gcs(4326);
   ASSERT_TRUE(gcs);
   const GeoOperation operations[] = {
       {"GeoNormalize", [](IGeometry* g) { return g->GeoNormalize(); }, true},

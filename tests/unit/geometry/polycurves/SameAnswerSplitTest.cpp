@@ -18,8 +18,8 @@ using KOVA::ComPtr;
 
 namespace {
 
-using editsplit::Poly;
-using sameanswer::Bits;
+using vxtest::polycurves::Poly;
+using vxtest::polycurves::Bits;
 
 // Three lines and, in the curved forms, an arc in the middle; a one-point part and a second
 // polyline part after it.
@@ -37,10 +37,10 @@ const SplitShape c_SplitShapes[] = {
 
 void FillSplitShape(Poly& poly, const SplitShape& shape) {
   if (shape.curved) {
-    editsplit::FillCurved(poly, {0, 0, 10, 0, 20, 0, 30, 0, 40, 0}, {{1, 15, 0}});
+    vxtest::polycurves::FillCurved(poly, {0, 0, 10, 0, 20, 0, 30, 0, 40, 0}, {{1, 15, 0}});
     return;
   }
-  editsplit::Fill(poly, {{0, 0, 10, 0, 20, 5, 30, 5}, {50, 50}, {60, 0, 70, 1, 80, 0}}, shape.attributes);
+  vxtest::polycurves::Fill(poly, {{0, 0, 10, 0, 20, 5, 30, 5}, {50, 50}, {60, 0, 70, 1, 80, 0}}, shape.attributes);
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -48,13 +48,13 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Everything a client reads of the geometry after a split, as text, each double bit for bit.
 std::string SplitReadOut(const Poly& poly) {
   std::string out;
-  for (const auto& part : editsplit::Vertices(poly)) {
+  for (const auto& part : vxtest::polycurves::Vertices(poly)) {
     out += "part:";
-    for (const editsplit::Vertex& v : part)
+    for (const vxtest::polycurves::Vertex& v : part)
       out += " (" + Bits(v.x) + " " + Bits(v.y) + " " + Bits(v.z) + " " + Bits(v.m) + " " + std::to_string(v.id) + ")";
     out += "\n";
   }
-  for (const auto& s : editsplit::SegmentsOf(poly)) {
+  for (const auto& s : vxtest::polycurves::SegmentsOf(poly)) {
     kovaGeometryType type = kovaGeometryNull;
     s->get_GeometryType(&type);
     double length = 0;
@@ -111,7 +111,7 @@ std::vector<SplitStep> SplitSteps() {
   };
   const auto atPoint = [](double x, double y, bool project, bool part) {
     return [=](Poly& poly) {
-      ComPtr<IPoint> at = editsplit::NewPoint(x, y);
+      ComPtr<IPoint> at = vxtest::polycurves::NewPoint(x, y);
       VARIANT_BOOL happened = VARIANT_FALSE;
       LONG p = -1, v = -1;
       HRESULT hr = poly->SplitAtPoint(at.Get(), project ? VARIANT_TRUE : VARIANT_FALSE,
@@ -148,7 +148,7 @@ std::vector<SplitStep> SplitSteps() {
        }},
       {"points, new parts",
        [](Poly& poly) {
-         pathcore::Held<> points;
+         vxtest::polycurves::PathHeld<> points;
          const WKSPoint at[] = {{28, 8}, {12, 1}, {66, -1}};
          EXPECT_EQ(points->BuildLines(3, at, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
          ComPtr<IEnumVertex> vertices;
@@ -168,7 +168,7 @@ TEST(SameAnswerSplit, RecordsSplitAsPromotedObjectsDo) {
       FillSplitShape(records, shape);
       FillSplitShape(objects, shape);
       // Every slot of the second holds its object; the references here go at once.
-      editsplit::SegmentsOf(objects);
+      vxtest::polycurves::SegmentsOf(objects);
       ASSERT_FALSE(objects->PartImpl(0)->Store().Specials().empty());
       const std::string a = step.run(records), b = step.run(objects);
       EXPECT_EQ(a, b);
@@ -185,7 +185,7 @@ TEST(SameAnswerSplit, HeldSegmentsStayTheClientsObjects) {
     Poly records(false), held(false);
     FillSplitShape(records, shape);
     FillSplitShape(held, shape);
-    const std::vector<ComPtr<ISegment>> segments = editsplit::SegmentsOf(held);
+    const std::vector<ComPtr<ISegment>> segments = vxtest::polycurves::SegmentsOf(held);
     ASSERT_GE(segments.size(), 3u);
     WKSPoint splitFrom{}, splitTo{};
     segments[1]->QueryWKSFromPoint(&splitFrom);
@@ -248,10 +248,10 @@ TEST(SameAnswerSplit, BreaksAreFoundAndCutAsFromObjects) {
       if (shape.curved)
         FillSplitShape(*poly, shape);
       else
-        editsplit::Fill(*poly, {{0, 0, 10, 0, 20, 5, 30, 5, 40, 0}, {60, 0, 70, 1, 80, 0}}, shape.attributes);
+        vxtest::polycurves::Fill(*poly, {{0, 0, 10, 0, 20, 5, 30, 5, 40, 0}, {60, 0, 70, 1, 80, 0}}, shape.attributes);
       BreakSplitPart(*poly, 0, 2, {20, 7}, {30, 7});
     }
-    editsplit::SegmentsOf(objects);
+    vxtest::polycurves::SegmentsOf(objects);
     EXPECT_EQ(records->ValidateSegmentOrientationAndConnectivity(0), 2);
     EXPECT_EQ(objects->ValidateSegmentOrientationAndConnectivity(0), 2);
     EXPECT_TRUE(records->SplitAtDiscontinousParts());
@@ -330,7 +330,7 @@ TEST(SameAnswerSplit, SubcurvesOfRecordsAnswerAsTheWalkerDoes) {
       {"lines ZMID", false, [](Poly& p) { FillSplitShape(p, c_SplitShapes[1]); }},
       {"arc", false, [](Poly& p) { FillSplitShape(p, c_SplitShapes[2]); }},
       {"rings ZMID", true,
-       [](Poly& p) { editsplit::Fill(p, {{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {2, 2, 8, 2, 8, 8, 2, 2}}, true); }},
+       [](Poly& p) { vxtest::polycurves::Fill(p, {{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {2, 2, 8, 2, 8, 8, 2, 2}}, true); }},
   };
   for (const Subject& subject : subjects) {
     for (const SubcurveRow& row : c_SubcurveRows) {
@@ -342,7 +342,7 @@ TEST(SameAnswerSplit, SubcurvesOfRecordsAnswerAsTheWalkerDoes) {
         subject.fill(walked);
         // Segments a client holds are copied into the subcurve, as the walker copies them.
         const std::vector<ComPtr<ISegment>> holding =
-            held ? editsplit::SegmentsOf(records) : std::vector<ComPtr<ISegment>>();
+            held ? vxtest::polycurves::SegmentsOf(records) : std::vector<ComPtr<ISegment>>();
         ComPtr<ICurve> mine;
         const HRESULT a = records->GetSubcurve(row.from, row.to, row.asRatio ? VARIANT_TRUE : VARIANT_FALSE,
                                                mine.Address());
@@ -374,7 +374,7 @@ std::string NearestPointsRead(KOVA::EditPolyBase* poly, kovaSegmentExtension ext
   ComPtr<IPolyline5> line;
   EXPECT_EQ(line.QueryFrom(static_cast<IPolycurve4*>(poly)), S_OK);
   if (!line) return "no face";
-  ComPtr<IPoint> query = editsplit::NewPoint(x, y);
+  ComPtr<IPoint> query = vxtest::polycurves::NewPoint(x, y);
   double from = 0;
   ComPtr<IEnumPointAndDistance> found;
   const HRESULT hr = line->QueryPointsAndDistances(extension, radius, query.Get(), asRatio ? VARIANT_TRUE : VARIANT_FALSE,
@@ -420,7 +420,7 @@ TEST(SameAnswerSplit, NearestPointsOfRecordsAreTheObjectsOnes) {
       Poly records(false), objects(false);
       FillSplitShape(records, shape);
       FillSplitShape(objects, shape);
-      editsplit::SegmentsOf(objects);
+      vxtest::polycurves::SegmentsOf(objects);
       EXPECT_EQ(NearestPointsRead(records.Get(), q.extension, q.radius, q.x, q.y, q.asRatio),
                 NearestPointsRead(objects.Get(), q.extension, q.radius, q.x, q.y, q.asRatio));
     }

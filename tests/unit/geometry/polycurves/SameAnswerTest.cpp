@@ -27,10 +27,10 @@ using KOVA::ComPtr;
 namespace {
 
 using KOVA::PolyCore::Orientation;
-using polyshape::Form;
-using sameanswer::AttributedRings;
-using sameanswer::CurvedRing;
-using sameanswer::Shape;
+using vxtest::Form;
+using vxtest::polycurves::AttributedRings;
+using vxtest::polycurves::CurvedRing;
+using vxtest::polycurves::Shape;
 
 constexpr double c_pi = 3.14159265358979323846;
 
@@ -65,16 +65,16 @@ Form OffsetStar(int n) {
 // form, a Bezier curve and an elliptic arc, and a straight part.
 Form CurvedPolylineZM() {
   Form f = Shape(false, {0, 5}, {0, 0, 4, 0, 8, 0, 12, 0, 16, 0, 20, 0, 22, 3});
-  f.type = 50 | polyshape::kCurves | polyshape::kZ | polyshape::kM;
+  f.type = 50 | vxtest::kCurves | vxtest::kZ | vxtest::kM;
   f.curves = f.z = f.m = true;
   f.zs = {1, 2, 3, 4, 5, 6, 7};
   f.ms = {0, NAN, 2, 3, 4, 5, 6};
   f.zRange[0] = 1, f.zRange[1] = 7, f.mRange[0] = 0, f.mRange[1] = 6;
-  polyshape::AddArc(f, 0, 2, 1.5, 128);  // through (2, 1.5)
-  polyshape::AddArc(f, 1, 6, -3, 8 | 16);
-  polyshape::AddBezier(f, 2, 9, 2, 11, -2);
+  vxtest::AddArc(f, 0, 2, 1.5, 128);  // through (2, 1.5)
+  vxtest::AddArc(f, 1, 6, -3, 8 | 16);
+  vxtest::AddBezier(f, 2, 9, 2, 11, -2);
   const double e[5] = {14, 0, 0, 2, 0.5};
-  polyshape::AddEllipticArc(f, 3, e, 0);
+  vxtest::AddEllipticArc(f, 3, e, 0);
   return f;
 }
 
@@ -108,7 +108,7 @@ std::vector<Row> Rows() {
 
 // The row's buffer read into a new geometry of its kind; switched to the edit representation
 // when asked.
-class Read : public sameanswer::Geometry {
+class Read : public vxtest::polycurves::Geometry {
  public:
   Read(const Row& row, bool edit) : Geometry(row.polygon, row.form, edit) {
     // The switch takes the buffer's stored box: the representation measures its own.
@@ -140,7 +140,7 @@ struct ShapeSide {
   KOVA::PolyCore::Workspace ws;
 };
 
-using sameanswer::Bits;
+using vxtest::polycurves::Bits;
 
 void ExpectSameBits(double shape, double edit, const std::string& what) {
   EXPECT_EQ(std::memcmp(&shape, &edit, 8), 0) << what << ": shape " << Bits(shape) << ", edit " << Bits(edit);

@@ -24,13 +24,13 @@ using KOVA::ComPtr;
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 constexpr double c_pi = 3.14159265358979323846;
 
 // The box is the points' own, as the shape representation keeps it.
 Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
-  return sameanswer::WithOwnBox(sameanswer::Shape(polygon, std::move(parts), std::move(xy)));
+  return vxtest::polycurves::WithOwnBox(vxtest::polycurves::Shape(polygon, std::move(parts), std::move(xy)));
 }
 
 // A polyline whose coordinates leave the last bits of every product to the rounding.
@@ -52,16 +52,16 @@ struct Row {
 std::vector<Row> Rows() {
   return {
       {"ClockwiseSquare", true, Shape(true, {0}, {0, 0, 0, 1, 1, 1, 1, 0, 0, 0})},
-      {"ArcBezierAndEllipticArc", true, sameanswer::WithOwnBox(sameanswer::CurvedRing())},
-      {"ZMAndIDsWithEmptyValues", true, sameanswer::WithOwnBox(sameanswer::AttributedRings())},
+      {"ArcBezierAndEllipticArc", true, vxtest::polycurves::WithOwnBox(vxtest::polycurves::CurvedRing())},
+      {"ZMAndIDsWithEmptyValues", true, vxtest::polycurves::WithOwnBox(vxtest::polycurves::AttributedRings())},
       {"MultipartPolylineOfOddCoordinates", false, OddPolyline()},
   };
 }
 
 // The row's buffer in a new geometry of its kind, switched to the edit representation when asked.
-class Geometry : public sameanswer::Geometry {
+class Geometry : public vxtest::polycurves::Geometry {
  public:
-  Geometry(const Row& row, bool edit) : sameanswer::Geometry(row.polygon, row.form, edit) {}
+  Geometry(const Row& row, bool edit) : vxtest::polycurves::Geometry(row.polygon, row.form, edit) {}
   std::vector<unsigned char> Bytes() const {
     ComPtr<IKOVAShape2> shape = Face<IKOVAShape2>();
     LONG size = 0;
@@ -137,7 +137,7 @@ class SameAnswerProjection : public OwnEnvironmentTest {};
 
 // Degrees about 15 east, 50 north, in UTM zone 33 and back.
 TEST_F(SameAnswerProjection, ASwitchedGeometryProjectsAsTheShapeRepresentation) {
-  ComPtr<ISpatialReference> gcs = projectionvalues::Gcs(4326), utm = projectionvalues::Pcs(32633);
+  ComPtr<ISpatialReference> gcs = vxtest::polycurves::Gcs(4326), utm = vxtest::polycurves::Pcs(32633);
   ASSERT_TRUE(gcs && utm);
   std::vector<double> line, ring;
   for (int i = 0; i < 64; ++i) {

@@ -21,7 +21,7 @@ using KOVA::ComPtr;
 
 namespace {
 
-using polyshape::Form;
+using vxtest::Form;
 
 struct Row {
   const char* name;
@@ -29,25 +29,25 @@ struct Row {
 };
 
 Form Lines(std::vector<int32_t> parts, std::vector<double> xy) {
-  return sameanswer::Shape(false, std::move(parts), std::move(xy));
+  return vxtest::polycurves::Shape(false, std::move(parts), std::move(xy));
 }
 
 // Two parts, the first with an arc, a Bezier and an elliptic arc between lines.
 Form Curved() {
   Form f = Lines({0, 6}, {0, 0, 0, 10, 10, 10, 10, 0, 13, 0, 14, 3, 20, 20, 25, 21, 30, 20});
-  f.type = 50 | polyshape::kCurves;
+  f.type = 50 | vxtest::kCurves;
   f.curves = true;
-  polyshape::AddArc(f, 1, 5, 10, 16);
-  polyshape::AddBezier(f, 2, 12, 8, 12, 2);
+  vxtest::AddArc(f, 1, 5, 10, 16);
+  vxtest::AddBezier(f, 2, 12, 8, 12, 2);
   const double e[5] = {11.5, 0, 0, 1.5, 0.5};
-  polyshape::AddEllipticArc(f, 3, e, 0);
+  vxtest::AddEllipticArc(f, 3, e, 0);
   return f;
 }
 
 // Z, M and IDs with empty values, over two parts and a one-point part between them.
 Form Attributed() {
   Form f = Lines({0, 4, 5}, {0, 0, 1, 2, 3, 1, 4, 4, 9, 9, 5, 5, 6, 8, 8, 5});
-  f.type = 50 | polyshape::kZ | polyshape::kM | polyshape::kIDs;
+  f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kIDs;
   f.z = f.m = f.ids = true;
   f.zs = {1, NAN, 3, 4, 9, 5, 6, 7};
   f.ms = {0.5, -1e300, 1, NAN, 9, 2, 3, 4};
@@ -65,7 +65,7 @@ std::vector<Row> Rows() {
   };
 }
 
-class Read : public sameanswer::Geometry {
+class Read : public vxtest::polycurves::Geometry {
  public:
   Read(const Row& row, bool edit) : Geometry(false, row.form, edit) {}
 };
@@ -76,7 +76,7 @@ ComPtr<IPoint> NewPoint() {
   return p;
 }
 
-using sameanswer::Bits;
+using vxtest::polycurves::Bits;
 
 // A point as text: coordinates, awareness and attributes, bit for bit.
 std::string Describe(IPoint* p) {

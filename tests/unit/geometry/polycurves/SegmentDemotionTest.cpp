@@ -23,7 +23,7 @@ using KOVA::ComPtr;
 namespace {
 
 using KOVA::PathBase;
-using pathcore::Held;
+using vxtest::polycurves::PathHeld;
 
 constexpr double c_DemotionNaN = NumericConstants::TheNaN;
 constexpr uint8_t c_DemotionZMID = kovaAttrZ | kovaAttrM | kovaAttrPointID;
@@ -40,7 +40,7 @@ std::string DemotionBits(double d) {
 // spatial reference, and a curve's record.
 std::string DemotionStateOf(ISegment* s) {
   std::ostringstream out;
-  out << pathcore::TypeOf(s);
+  out << vxtest::polycurves::TypeOf(s);
   WKSPoint f{}, t{};
   s->QueryWKSFromPoint(&f);
   s->QueryWKSToPoint(&t);
@@ -50,12 +50,12 @@ std::string DemotionStateOf(ISegment* s) {
   s->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a, &b);
   for (const _kovaPointAttributes* e : {&a, &b})
     out << " | " << DemotionBits(e->z) << ' ' << DemotionBits(e->m) << ' ' << e->id << ' ' << int(e->awareness);
-  out << " aware " << pathcore::AwarenessOf(s);
+  out << " aware " << vxtest::polycurves::AwarenessOf(s);
   ComPtr<ISpatialReference> sr;
   s->get_SpatialReference(sr.Address());
   out << " sr " << static_cast<const void*>(sr.Get());
   ComPtr<IKOVASegment> record;
-  if (pathcore::TypeOf(s) != kovaGeometryLine && SUCCEEDED(record.QueryFrom(s))) {
+  if (vxtest::polycurves::TypeOf(s) != kovaGeometryLine && SUCCEEDED(record.QueryFrom(s))) {
     BYTE bytes[160] = {};
     LONG n = sizeof bytes;
     record->ExportToKOVASegment(bytes, &n);
@@ -116,9 +116,9 @@ TEST(SegmentDemotion, UnheldPromotedSlotsBecomeRecordsThatAnswerAsTheirObjects) 
     ms[i] = 100.0 - static_cast<double>(i);
     ids[i] = static_cast<LONG>(i % 3);
   }
-  const std::vector<BYTE> arc = pathcore::Entry(1, pathcore::ArcRecord());
-  const std::vector<BYTE> bezier = pathcore::Entry(1, pathcore::BezierRecord());
-  const std::vector<BYTE> elliptic = pathcore::Entry(1, pathcore::EllipticArcRecord());
+  const std::vector<BYTE> arc = vxtest::polycurves::Entry(1, vxtest::polycurves::ArcRecord());
+  const std::vector<BYTE> bezier = vxtest::polycurves::Entry(1, vxtest::polycurves::BezierRecord());
+  const std::vector<BYTE> elliptic = vxtest::polycurves::Entry(1, vxtest::polycurves::EllipticArcRecord());
   struct Row {
     const char* name;
     uint8_t flags;
@@ -135,7 +135,7 @@ TEST(SegmentDemotion, UnheldPromotedSlotsBecomeRecordsThatAnswerAsTheirObjects) 
                          Row{"an elliptic arc", c_DemotionZMID, true, &elliptic, {10, 21}, true}}) {
     SCOPED_TRACE(row.name);
     const std::vector<WKSPoint> pts = DemotionPoints(row.curveTo);
-    Held<> path;
+    PathHeld<> path;
     LONG used = 0;
     ISpatialReference* sr = row.sr ? fakeSr.Get() : nullptr;
     ASSERT_EQ(path->BuildCurves(42, pts.data(), row.values ? zs.data() : nullptr, row.values ? ms.data() : nullptr,
@@ -166,7 +166,7 @@ TEST(SegmentDemotion, HeldSegmentsStayTheirObjectsAndOutliveThePath) {
     pts.push_back({1.5 * i, (i % 2) ? 2.25 : -0.5});
     zs.push_back(i);
   }
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(61, pts.data(), zs.data(), nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
   std::vector<ComPtr<ISegment>> held;
   std::vector<LONG> heldAt;
@@ -205,10 +205,10 @@ TEST(SegmentDemotion, ObjectsNoRecordStandsForStay) {
   HeldSr fakeSr;
   std::vector<WKSPoint> pts;
   for (int i = 0; i < 41; ++i) pts.push_back({1.5 * i, (i % 2) ? 2.25 : -0.5});
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(41, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   {
-    auto* fake = new segtest::FakeSegment(WKSPoint{pts[11].X, pts[11].Y}, WKSPoint{pts[12].X, pts[12].Y});
+    auto* fake = new vxtest::segments::FakeSegment(WKSPoint{pts[11].X, pts[11].Y}, WKSPoint{pts[12].X, pts[12].Y});
     ComPtr<ISegment> foreign;
     foreign.Attach(static_cast<ITopologicalSegment2*>(fake));
     ISegment* one[1] = {foreign.Get()};
@@ -242,23 +242,23 @@ TEST(SegmentDemotion, ObjectsNoRecordStandsForStay) {
 // Fails the k-th allocation of this thread while it lives.
 struct DemotionFailingFrom {
   explicit DemotionFailingFrom(long k) {
-    vxfault::t_failed = false;
-    vxfault::t_allocationsLeft = k;
+    vxtest::t_failed = false;
+    vxtest::t_allocationsLeft = k;
   }
-  ~DemotionFailingFrom() { vxfault::t_allocationsLeft = -1; }
-  static bool Happened() { return vxfault::t_failed; }
+  ~DemotionFailingFrom() { vxtest::t_allocationsLeft = -1; }
+  static bool Happened() { return vxtest::t_failed; }
 };
 
 // An edit that runs out of memory changes no answer: its demotion happened whole or not at all
 // (a demotion changes no answer either).
 TEST(SegmentDemotion, AnEditThatRunsOutOfMemoryKeepsTheObjects) {
-  const std::vector<BYTE> arc = pathcore::Entry(1, pathcore::ArcRecord());
+  const std::vector<BYTE> arc = vxtest::polycurves::Entry(1, vxtest::polycurves::ArcRecord());
   const std::vector<WKSPoint> pts = DemotionPoints({10, 22});
   bool failedOnce = false;
   for (long k = 0;; ++k) {
     SCOPED_TRACE(testing::Message() << "allocation " << k);
     ASSERT_LT(k, 200);
-    Held<> path;
+    PathHeld<> path;
     LONG used = 0;
     ASSERT_EQ(path->BuildCurves(42, pts.data(), nullptr, nullptr, nullptr, 0, 0, arc.data(),
                                 arc.data() + arc.size(), nullptr, &used),

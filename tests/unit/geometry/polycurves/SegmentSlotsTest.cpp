@@ -34,7 +34,7 @@ using KOVA::ErrorRecordScope;
 using KOVA::NumericConstants;
 using KOVA::PathBase;
 using KOVA::t_vxObjectCounts;
-using pathcore::Held;
+using vxtest::polycurves::PathHeld;
 
 constexpr double c_NaN = NumericConstants::TheNaN;
 constexpr double c_Pi = 3.14159265358979323846;
@@ -54,7 +54,7 @@ std::string Bits(double d) {
 // awareness, spatial reference, and a curve's record.
 std::string StateOf(ISegment* s) {
   std::ostringstream out;
-  out << pathcore::TypeOf(s);
+  out << vxtest::polycurves::TypeOf(s);
   WKSPoint f{}, t{};
   s->QueryWKSFromPoint(&f);
   s->QueryWKSToPoint(&t);
@@ -63,12 +63,12 @@ std::string StateOf(ISegment* s) {
   s->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a, &b);
   for (const _kovaPointAttributes* e : {&a, &b})
     out << " | " << Bits(e->z) << ' ' << Bits(e->m) << ' ' << e->id << ' ' << int(e->awareness);
-  out << " aware " << pathcore::AwarenessOf(s);
+  out << " aware " << vxtest::polycurves::AwarenessOf(s);
   ComPtr<ISpatialReference> sr;
   s->get_SpatialReference(sr.Address());
   out << " sr " << (sr ? "set" : "none");
   ComPtr<IKOVASegment> record;
-  if (pathcore::TypeOf(s) != kovaGeometryLine && SUCCEEDED(record.QueryFrom(s))) {
+  if (vxtest::polycurves::TypeOf(s) != kovaGeometryLine && SUCCEEDED(record.QueryFrom(s))) {
     BYTE bytes[160] = {};
     LONG n = sizeof bytes;
     record->ExportToKOVASegment(bytes, &n);
@@ -94,7 +94,7 @@ bool AllRecords(const PathBase& p) { return p.Store().Specials().empty(); }
 
 // The first look at a line object makes two probes, once per process: made before counting.
 void WarmUp() {
-  Held<> path;
+  PathHeld<> path;
   const WKSPoint pts[] = {{0, 0}, {1, 0}};
   path->BuildLines(2, pts, nullptr, nullptr, nullptr, 0, nullptr);
   path->SegmentAt(0);
@@ -113,11 +113,11 @@ struct HeldReference {
 // Fails the k-th allocation of this thread while it lives.
 struct FailingFrom {
   explicit FailingFrom(long k) {
-    vxfault::t_failed = false;
-    vxfault::t_allocationsLeft = k;
+    vxtest::t_failed = false;
+    vxtest::t_allocationsLeft = k;
   }
-  ~FailingFrom() { vxfault::t_allocationsLeft = -1; }
-  static bool Happened() { return vxfault::t_failed; }
+  ~FailingFrom() { vxtest::t_allocationsLeft = -1; }
+  static bool Happened() { return vxtest::t_failed; }
 };
 
 // ---- Records and promotion ------------------------------------------------------------------
@@ -147,7 +147,7 @@ TEST(SegmentSlots, PromotionMakesTheBuildersObjectOnceAndLeavesTheNeighboursReco
   for (const auto& row : rows) {
     for (ISpatialReference* sr : {static_cast<ISpatialReference*>(nullptr), fakeSr.Get()}) {
       SCOPED_TRACE(testing::Message() << row.name << (sr ? ", in a reference" : ""));
-      Held<> path;
+      PathHeld<> path;
       const uint64_t before = Made();
       ASSERT_EQ(path->BuildLines(6, pts.data(), row.z ? zs : nullptr, row.m ? ms : nullptr, row.id ? ids : nullptr,
                                  row.flags, sr),
@@ -177,7 +177,7 @@ TEST(SegmentSlots, PromotionMakesTheBuildersObjectOnceAndLeavesTheNeighboursReco
 // need no object (envelope, length, vertices) make none.
 TEST(SegmentSlots, TheCollectionHandsOutTheSlotsObjectsAndReadsMakeNone) {
   const std::vector<WKSPoint> pts = Zigzag(8);
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(8, pts.data(), nullptr, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
   ISegmentCollection* c = static_cast<ISegmentCollection*>(path.p);
   WarmUp();
@@ -230,8 +230,8 @@ TEST(SegmentSlots, TheCollectionHandsOutTheSlotsObjectsAndReadsMakeNone) {
 TEST(SegmentSlots, CurvesBecomeRecordsWhereARecordHoldsThem) {
   const std::vector<WKSPoint> pts = {{12, 15}, {12, 20}, {10, 22}, {6, 22}};
   const double zs[] = {1, 2, 3, 4};
-  const std::vector<BYTE> arc = pathcore::ArcRecord();
-  const std::vector<BYTE> section = pathcore::Entry(1, arc);
+  const std::vector<BYTE> arc = vxtest::polycurves::ArcRecord();
+  const std::vector<BYTE> section = vxtest::polycurves::Entry(1, arc);
   struct Row {
     const char* name;
     uint8_t flags;
@@ -241,7 +241,7 @@ TEST(SegmentSlots, CurvesBecomeRecordsWhereARecordHoldsThem) {
   for (const Row& row : {Row{"unaware", 0, nullptr, true}, Row{"Z aware", kovaAttrZ, zs, true},
                          Row{"unaware with Zs given", 0, zs, false}}) {
     SCOPED_TRACE(row.name);
-    Held<> path;
+    PathHeld<> path;
     LONG used = 0;
     ASSERT_EQ(path->BuildCurves(4, pts.data(), row.z, nullptr, nullptr, row.flags, 0, section.data(),
                                 section.data() + section.size(), nullptr, &used),
@@ -274,11 +274,11 @@ TEST(SegmentSlots, CurvesBecomeRecordsWhereARecordHoldsThem) {
 // and asked through its interfaces, once, by the reads that need it.
 TEST(SegmentSlots, AdoptedObjectsAreSharedOwnOnesReadInPlaceForeignOnesThroughTheirInterfaces) {
   const std::vector<WKSPoint> pts = {{0, 0}, {4, 0}};
-  Held<> path;
+  PathHeld<> path;
   ASSERT_EQ(path->BuildLines(2, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
   auto* arc = new KOVA::Arc(WKSPoint{6, 0}, WKSPoint{4, 0}, WKSPoint{8, 0}, false, nullptr);
   ComPtr<ISegment> own = Held_(arc->AsSegment());
-  auto* fake = new segtest::FakeSegment(WKSPoint{8, 0}, WKSPoint{8, 3});
+  auto* fake = new vxtest::segments::FakeSegment(WKSPoint{8, 0}, WKSPoint{8, 3});
   fake->ours = false;
   ComPtr<ISegment> foreign = Held_(static_cast<ITopologicalSegment2*>(fake));
   ISegmentCollection* c = static_cast<ISegmentCollection*>(path.p);
@@ -326,7 +326,7 @@ TEST(SegmentSlots, ASegmentHeldAfterItsSlotWentKeepsItsValues) {
   const double zs[] = {1, 2, 3, 4, 5};
   for (const char* how : {"SetEmpty", "RemoveSegments", "BuildLines"}) {
     SCOPED_TRACE(how);
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(5, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
     ComPtr<ISegment> held;
     ASSERT_EQ(path->get_Segment(2, held.Address()), S_OK);
@@ -339,7 +339,7 @@ TEST(SegmentSlots, ASegmentHeldAfterItsSlotWentKeepsItsValues) {
       ASSERT_EQ(path->BuildLines(2, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     }
     EXPECT_EQ(StateOf(held.Get()), state);
-    EXPECT_EQ(pathcore::AttributesOf(held.Get(), kovaAttrZ).to, 4);
+    EXPECT_EQ(vxtest::polycurves::AttributesOf(held.Get(), kovaAttrZ).to, 4);
     // Only the client holds it now.
     held.Get()->AddRef();
     EXPECT_EQ(held.Get()->Release(), 1u);
@@ -381,7 +381,7 @@ TEST(SegmentSlots, InPlaceOperationsReachAHeldSegment) {
   };
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
-    Held<> path;
+    PathHeld<> path;
     ASSERT_EQ(path->BuildLines(5, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
     ComPtr<ISegment> held;
     ASSERT_EQ(path->get_Segment(1, held.Address()), S_OK);
@@ -539,7 +539,7 @@ TEST(SegmentSlots, VertexOperationsOnRecordsAnswerAsOnTheSegmentsObjects) {
     for (const Op& op : ops) {
       for (const ComPtr<IPoint>& point : points) {
         SCOPED_TRACE(testing::Message() << b.name << ", " << op.name << ", point " << PointState(point.Get()));
-        Held<> records, objects;
+        PathHeld<> records, objects;
         BuildPath(records.p, b);
         BuildPath(objects.p, b);
         PromoteEvery(objects.p);
@@ -560,7 +560,7 @@ TEST(SegmentSlots, RingVertexWritesOnRecordsAnswerAsOnTheSegmentsObjects) {
   for (const Build& b : c_Builds) {
     for (LONG index : {0L, 3L, -1L}) {
       SCOPED_TRACE(testing::Message() << b.name << ", UpdatePoint " << index);
-      Held<KOVA::Ring> records, objects;
+      PathHeld<KOVA::Ring> records, objects;
       BuildPath(records.p, b);
       BuildPath(objects.p, b);
       PromoteEvery(objects.p);
@@ -579,7 +579,7 @@ TEST(SegmentSlots, ClosingARingOfRecordsAddsOrMovesARecord) {
   WarmUp();
   for (const Build& b : c_Builds) {
     SCOPED_TRACE(b.name);
-    Held<KOVA::Ring> ring;
+    PathHeld<KOVA::Ring> ring;
     BuildPath(ring.p, b);
     const LONG n = ring->SegmentCount();
     const WKSPoint first = ring->Store().Records()[0].from, last = ring->Store().Records()[n - 1].to;
@@ -599,7 +599,7 @@ TEST(SegmentSlots, ClosingARingOfRecordsAddsOrMovesARecord) {
   KOVA::ToleranceScope scope(sr.Get(), true, 0);
   for (const Build& b : c_Builds) {
     SCOPED_TRACE(testing::Message() << b.name << ", within the tolerance");
-    Held<KOVA::Ring> records, objects;
+    PathHeld<KOVA::Ring> records, objects;
     BuildPath(records.p, b);
     BuildPath(objects.p, b);
     PromoteEvery(objects.p);
@@ -623,7 +623,7 @@ TEST(SegmentSlots, NewLinesOfAVertexEditAreTheLinesTheLineClassMakes) {
   for (const Build& b : c_Builds) {
     for (bool caller : {true, false}) {
       SCOPED_TRACE(testing::Message() << b.name << (caller ? ", points" : ", records with Z"));
-      Held<> path;
+      PathHeld<> path;
       BuildPath(path.p, b);
       KOVA::Point last(static_cast<IUnknown*>(nullptr));
       path->SegmentAt(path->SegmentCount() - 1)->QueryToPoint(&last);
@@ -689,8 +689,8 @@ TEST(SegmentSlots, VertexWritesMoveAHeldSegmentAndLeaveTheNeighboursRecords) {
   };
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
-    Held<KOVA::Ring> ring;
-    Held<> path;
+    PathHeld<KOVA::Ring> ring;
+    PathHeld<> path;
     PathBase* p = std::string(op.name).rfind("ring", 0) == 0 ? static_cast<PathBase*>(ring.p) : path.p;
     ASSERT_EQ(p->BuildLines(6, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     ComPtr<ISegment> held;
@@ -716,16 +716,16 @@ TEST(SegmentSlots, ReversalTurnsRecordsCurvesAndHeldSegmentsInPlace) {
     const char* name;
     std::vector<BYTE> record;
     WKSPoint end;
-  } curves[] = {{"arc", pathcore::ArcRecord(), {10, 22}},
-                {"Bezier curve", pathcore::BezierRecord(), {10, 22}},
-                {"elliptic arc", pathcore::EllipticArcRecord(), {10, 21}}};
+  } curves[] = {{"arc", vxtest::polycurves::ArcRecord(), {10, 22}},
+                {"Bezier curve", vxtest::polycurves::BezierRecord(), {10, 22}},
+                {"elliptic arc", vxtest::polycurves::EllipticArcRecord(), {10, 21}}};
   for (const auto& curve : curves) {
     for (uint8_t flags : {uint8_t{0}, uint8_t{kovaAttrZ}}) {
       SCOPED_TRACE(testing::Message() << curve.name << ", flags " << int(flags));
       const std::vector<WKSPoint> pts = {{12, 15}, {12, 20}, curve.end, {6, 22}, {6, 30}};
       const double zs[] = {1, 2, 3, 4, 5};
-      const std::vector<BYTE> section = pathcore::Entry(1, curve.record);
-      Held<> records, objects;
+      const std::vector<BYTE> section = vxtest::polycurves::Entry(1, curve.record);
+      PathHeld<> records, objects;
       for (PathBase* p : {static_cast<PathBase*>(records.p), static_cast<PathBase*>(objects.p)}) {
         LONG used = 0;
         ASSERT_EQ(p->BuildCurves(5, pts.data(), flags ? zs : nullptr, nullptr, nullptr, flags, 0, section.data(),
@@ -743,7 +743,7 @@ TEST(SegmentSlots, ReversalTurnsRecordsCurvesAndHeldSegmentsInPlace) {
       EXPECT_EQ(records->SegmentAt(0), held.Get());
       EXPECT_FALSE(records->Store().Specials()[1].Live()) << "the curve record was made an object";
       EXPECT_EQ(records->Store().Specials()[1].index, 2);
-      EXPECT_EQ(pathcore::FromOf(held.Get()).Y, 30);
+      EXPECT_EQ(vxtest::polycurves::FromOf(held.Get()).Y, 30);
       EXPECT_EQ(PathState(records.p), PathState(objects.p));
     }
   }
@@ -757,7 +757,7 @@ TEST(SegmentSlots, AssignCopiesRecordsAndWhatARecordHolds) {
   const std::vector<WKSPoint> pts = Zigzag(5);
   const double zs[] = {1, 2, 3, 4, 5};
   HeldReference other;  // outlives both paths
-  Held<> source;
+  PathHeld<> source;
   ASSERT_EQ(source->BuildLines(5, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
   ISegment* byValue = source->SegmentAt(1);
   ISegment* changed = source->SegmentAt(2);
@@ -765,7 +765,7 @@ TEST(SegmentSlots, AssignCopiesRecordsAndWhatARecordHolds) {
   const std::string states[4] = {StateOf(source->SegmentAt(0)), StateOf(byValue), StateOf(changed),
                                  StateOf(source->SegmentAt(3))};
 
-  Held<> copy;
+  PathHeld<> copy;
   WarmUp();
   const uint64_t before = Made();
   ASSERT_EQ(copy->Assign(source.clone()), S_OK);
@@ -794,7 +794,7 @@ TEST(SegmentSlots, APromotionThatRunsOutOfMemoryChangesNothing) {
     for (long k = 0;; ++k) {
       SCOPED_TRACE(testing::Message() << call << ", allocation " << k);
       ASSERT_LT(k, 200);
-      Held<> path;
+      PathHeld<> path;
       ASSERT_EQ(path->BuildLines(40, pts.data(), zs.data(), nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
       ISegment* earlier = path->SegmentAt(5);  // one slot holds an object already
       ISegment* out[3] = {};

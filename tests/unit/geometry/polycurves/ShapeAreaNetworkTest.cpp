@@ -265,11 +265,11 @@ TEST(ShapePolylineNetwork, AzimuthIsClockwiseFromNorth) {
 // A half circle of radius 1 counter-clockwise from (1, 0) to (-1, 0), then 5 down: the arc
 // counts its own length and its ends take its tangents (north out, south in).
 TEST(ShapePolylineNetwork, CurvesCountTheirLengthAndTangents) {
-  vxshapefill::ShapeFill f = vxshapefill::Parts({0, 3}, {{1, 0}, {-1, 0}, {-1, -5}, {7, 7}, {7, 7}});
-  f.curves = vxshapefill::CurveRecord(0, vxshapefill::ArcBody(0, 0));
+  vxtest::polycurves::ShapeFill f = vxtest::polycurves::Parts({0, 3}, {{1, 0}, {-1, 0}, {-1, -5}, {7, 7}, {7, 7}});
+  f.curves = vxtest::polycurves::CurveRecord(0, vxtest::polycurves::ArcBody(0, 0));
   f.curveCount = 1;
   CoordsPolyline line;
-  vxshapefill::Fill(*line.shape(), f);
+  vxtest::polycurves::Fill(*line.shape(), f);
   std::vector<BYTE> bytes(52 * 5, 0xCD);
   ASSERT_EQ(static_cast<INetworkShape*>(line.p)->ExportToNetworkShape(
                 reinterpret_cast<kovaGeometryNetworkVertexInfo*>(bytes.data())),

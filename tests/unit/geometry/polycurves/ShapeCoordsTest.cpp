@@ -203,11 +203,11 @@ TEST(ShapeCoords, RingOrientationsDecideWhichClosedRingsAreAccepted) {
 
 // The same points through GEOS's own coordinate transform.
 std::vector<WKSPoint> GeosAffine(const std::vector<WKSPoint>& points, const KOVA::AffineMatrix& m) {
-  const geosbuild::Context h;
-  const geosbuild::Geom g(h, geosbuild::LineString(h, points));
+  const vxtest::Context h;
+  const vxtest::Geom g(h, vxtest::LineString(h, points));
   double c[6];
   m.QueryLinearCoefficients(false, c);
-  const geosbuild::Geom t(h, GEOSGeom_transformXY_r(
+  const vxtest::Geom t(h, GEOSGeom_transformXY_r(
       h, g,
       [](double* x, double* y, void* data) {
         const double* k = static_cast<const double*>(data);

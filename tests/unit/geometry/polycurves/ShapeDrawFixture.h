@@ -14,7 +14,7 @@
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "support/PolyShapeBytes.h"
 
-namespace drawtest {
+namespace vxtest::polycurves {
 
 using KOVA::ShapePolyBase;
 
@@ -24,8 +24,8 @@ struct DrawAttributes {
 
 // A Bezier record for segment i with inner control points p1, p2.
 inline std::vector<BYTE> BezierRecord(int32_t segment, WKSPoint p1, WKSPoint p2) {
-  polyshape::Form f;
-  polyshape::AddBezier(f, segment, p1.X, p1.Y, p2.X, p2.Y);
+  vxtest::Form f;
+  vxtest::AddBezier(f, segment, p1.X, p1.Y, p2.X, p2.Y);
   return f.records;
 }
 
@@ -105,4 +105,4 @@ inline std::vector<int32_t> Words(const BYTE* buffer, LONG size) {
   return out;
 }
 
-}  // namespace drawtest
+}  // namespace vxtest::polycurves

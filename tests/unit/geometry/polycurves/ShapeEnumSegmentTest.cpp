@@ -14,13 +14,13 @@
 
 using KOVA::ComPtr;
 
-using vxshapefill::ArcBody;
-using vxshapefill::BezierBody;
-using vxshapefill::CurveRecord;
-using vxshapefill::EllipticBody;
-using vxshapefill::Join;
-using vxshapefill::Parts;
-using vxshapefill::ShapeFill;
+using vxtest::polycurves::ArcBody;
+using vxtest::polycurves::BezierBody;
+using vxtest::polycurves::CurveRecord;
+using vxtest::polycurves::EllipticBody;
+using vxtest::polycurves::Join;
+using vxtest::polycurves::Parts;
+using vxtest::polycurves::ShapeFill;
 
 namespace {
 
@@ -40,7 +40,7 @@ class ShapeEnumSegmentTest : public ::testing::Test {
   }
   KOVA::ShapePolyBase& Rep() { return *m_polyline->ShapeKind(); }
   IEnumSegment* Walk(const ShapeFill& f) {
-    vxshapefill::Fill(Rep(), f);
+    vxtest::polycurves::Fill(Rep(), f);
     m_enum.Reset();
     EXPECT_EQ(KOVA::NewShapeEnumSegment(&Rep(), m_enum.Address()), S_OK);
     return m_enum.Get();
@@ -311,7 +311,7 @@ TEST_F(ShapeEnumSegmentTest, CurveWalkDeliversOnlyTheRecords) {
   ShapeFill f = Parts({0}, {{0, 0}, {1, 0}, {0, 1}, {3, 3}, {1, 0}, {0, -1}});
   f.curves = Join({CurveRecord(1, ArcBody(0, 0)), CurveRecord(4, ArcBody(0, 0))});
   f.curveCount = 2;
-  vxshapefill::Fill(Rep(), f);
+  vxtest::polycurves::Fill(Rep(), f);
   KOVA::ShapeEnumCurveSegment curves(Rep());
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);

@@ -12,7 +12,7 @@
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "support/EllipticArcRecordBytes.h"
 
-namespace vxshapefill {
+namespace vxtest::polycurves {
 
 struct ShapeFill {
   std::vector<int32_t> parts;
@@ -56,11 +56,6 @@ inline void Fill(KOVA::ShapePolyBase& s, const ShapeFill& f) {
   s.m_typeWord = (s.m_typeWord & 0xFFFFFFu) | (zs ? KOVA::ShapePolyBase::c_ZBit : 0) |
                  (ms ? KOVA::ShapePolyBase::c_MBit : 0) | (curves ? KOVA::ShapePolyBase::c_CurveBit : 0) |
                  (ids ? KOVA::ShapePolyBase::c_IDBit : 0);
-}
-
-inline void Append(std::vector<BYTE>& out, const void* p, size_t n) {
-  const BYTE* b = static_cast<const BYTE*>(p);
-  out.insert(out.end(), b, b + n);
 }
 
 // A curve record as the buffer holds it: the start point, then the segment's own bytes.
@@ -108,4 +103,4 @@ inline std::vector<BYTE> Join(std::initializer_list<std::vector<BYTE>> records) 
   return out;
 }
 
-}  // namespace vxshapefill
+}  // namespace vxtest::polycurves

@@ -23,8 +23,8 @@
 #include "vexa/platform/windows.h"
 
 using namespace KOVA;
-using drawtest::Held;
-using drawtest::Words;
+using vxtest::polycurves::Held;
+using vxtest::polycurves::Words;
 
 namespace {
 
@@ -78,11 +78,11 @@ TEST(ShapePolyDraw, CompactFormOfStraightBuffers) {
     Drawn d;
     if (c.polygon) {
       Held<Polygon> g;
-      drawtest::Fill(g.Shape(), c_ThreeRings);
+      vxtest::polycurves::Fill(g.Shape(), c_ThreeRings);
       d = Draw(g.poly, c.capacity);
     } else {
       Held<Polyline> g;
-      drawtest::Fill(g.Shape(), c_ThreeRings);
+      vxtest::polycurves::Fill(g.Shape(), c_ThreeRings);
       d = Draw(g.poly, c.capacity);
     }
     ASSERT_EQ(d.hr, S_OK);
@@ -95,7 +95,7 @@ TEST(ShapePolyDraw, CompactFormOfStraightBuffers) {
 
 TEST(ShapePolyDraw, AttributesAreNotDrawnAndTheTransformationGivesDeviceUnits) {
   Held<Polygon> g;
-  drawtest::Fill(g.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}, {true, true, true});
+  vxtest::polycurves::Fill(g.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}, {true, true, true});
   vxtest::ScaleTransformation scale(2, -3);
   Drawn d = Draw(g.poly, 4096, &scale);
   ASSERT_EQ(d.hr, S_OK);
@@ -162,7 +162,7 @@ TEST(ShapePolyDraw, ThinningLeavesTheGeometryAlone) {
     SCOPED_TRACE(expand ? "expanded" : "dropped");
     ExpandScope scope(expand);
     Held<Polyline> g;
-    drawtest::Fill(g.Shape(), parts);
+    vxtest::polycurves::Fill(g.Shape(), parts);
     Drawn d = Draw(g.poly, 1 << 16);
     ASSERT_EQ(d.hr, S_OK);
     WordList want = {0, expand ? 2 : 1, expand ? 12 : 10, 10};
@@ -179,7 +179,7 @@ TEST(ShapePolyDraw, ExpandThinsSmallBuffersWhoseMiddleMeetsTheStart) {
   ExpandScope scope(true);
   Held<Polygon> g;
   // First and middle device points coincide: the ring is thinned though it is small.
-  drawtest::Fill(g.Shape(), {{{0, 0}, {0.2, 0.1}, {0.1, 0.3}, {0, 0}}});
+  vxtest::polycurves::Fill(g.Shape(), {{{0, 0}, {0.2, 0.1}, {0.1, 0.3}, {0, 0}}});
   Drawn d = Draw(g.poly, 4096);
   ASSERT_EQ(d.hr, S_OK);
   EXPECT_EQ(d.words, (WordList{1, 1, 3, 3, 0, 0, 1, 0, 0, 1, 13}));
@@ -190,8 +190,8 @@ TEST(ShapePolyDraw, ExpandThinsSmallBuffersWhoseMiddleMeetsTheStart) {
 TEST(ShapePolyDraw, BezierRecordsOfAPartMerge) {
   Held<Polygon> g;
   // One ring: a line, two Bezier curves in a row, a line back.
-  drawtest::Fill(g.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {20, 10}, {0, 0}}}, {},
-                 {drawtest::BezierRecord(1, {3, 13}, {7, 13}), drawtest::BezierRecord(2, {13, 7}, {17, 7})});
+  vxtest::polycurves::Fill(g.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {20, 10}, {0, 0}}}, {},
+                 {vxtest::polycurves::BezierRecord(1, {3, 13}, {7, 13}), vxtest::polycurves::BezierRecord(2, {13, 7}, {17, 7})});
   Drawn d = Draw(g.poly, 16, nullptr, 1);
   ASSERT_EQ(d.hr, S_OK);
   EXPECT_EQ(d.words, (WordList{4, 11, 0, 0,
@@ -217,7 +217,7 @@ TEST(ShapePolyDraw, PolylinePartsStartWithAMoveAndCurvesDrawThemselves) {
   ASSERT_EQ(arc->ExportToWin32Shape(nullptr, nullptr, &ownSize, &at, 0, nullptr), S_OK);
   static_cast<ISegment*>(arc)->Release();
   ASSERT_EQ(ownSize, 36);
-  drawtest::Fill(g.Shape(), {{{-5, 0}, {-5, 5}}, {{-10, 0}, {0, 0}, {10, 0}, {20, 0}}}, {}, {arcRecord});
+  vxtest::polycurves::Fill(g.Shape(), {{{-5, 0}, {-5, 5}}, {{-10, 0}, {0, 0}, {10, 0}, {20, 0}}}, {}, {arcRecord});
   Drawn d = Draw(g.poly, 4096);
   ASSERT_EQ(d.hr, S_OK);
   WordList want = {2, 2, -5, 0, -5, 5, 11, -10, 0, 2, 2, -10, 0, 0, 0};
@@ -231,8 +231,8 @@ TEST(ShapePolyDraw, PolylinePartsStartWithAMoveAndCurvesDrawThemselves) {
 TEST(ShapePolyDraw, WorstCaseSizes) {
   Held<Polygon> g;
   ShapePolygon* s = g.Shape();
-  drawtest::Fill(s, {{{0, 0}, {0, 1}, {1, 1}, {0, 0}}, {{5, 5}, {5, 6}, {6, 6}, {5, 5}}, {{8, 8}, {8, 9}, {9, 8}, {8, 8}}},
-                 {}, {drawtest::BezierRecord(0, {0, 0.3}, {0, 0.6})});
+  vxtest::polycurves::Fill(s, {{{0, 0}, {0, 1}, {1, 1}, {0, 0}}, {{5, 5}, {5, 6}, {6, 6}, {5, 5}}, {{8, 8}, {8, 9}, {9, 8}, {8, 8}}},
+                 {}, {vxtest::polycurves::BezierRecord(0, {0, 0.3}, {0, 0.6})});
   s->UpdateFlyweights();
   const LONGLONG k = std::max({static_cast<LONGLONG>(s->m_flyweights->arc->GetWin32ShapeSize()),
                                static_cast<LONGLONG>(s->m_flyweights->ellipticArc->GetWin32ShapeSize()),
@@ -246,7 +246,7 @@ TEST(ShapePolyDraw, WorstCaseSizes) {
 
 TEST(ShapePolyDraw, DisplayExtentRestartAndOrientation) {
   Held<Polygon> g;
-  drawtest::Fill(g.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}});
+  vxtest::polycurves::Fill(g.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}});
   auto extent = [](double x0, double y0, double x1, double y1) {
     Envelope* e = new Envelope(static_cast<IUnknown*>(nullptr));
     e->PutCoords(x0, y0, x1, y1);
@@ -280,13 +280,13 @@ TEST(ShapePolyDraw, DisplayExtentRestartAndOrientation) {
   }
 
   Held<Polyline> open;
-  drawtest::Fill(open.Shape(), {{{0, 0}, {0, 10}}, {{5, 5}, {6, 6}}});
+  vxtest::polycurves::Fill(open.Shape(), {{{0, 0}, {0, 10}}, {{5, 5}, {6, 6}}});
   Drawn d = Draw(open.poly, 4096, nullptr, 0, nullptr, 1);
   EXPECT_EQ(d.hr, S_OK);  // all parts open: nothing to restart
   EXPECT_EQ(d.words, (WordList{0, 2, 4, 2, 2, 0, 0, 0, 10, 5, 5, 6, 6, 13}));
 
   Held<Polygon> curved;
-  drawtest::Fill(curved.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}, {}, {drawtest::BezierRecord(0, {1, 3}, {1, 7})});
+  vxtest::polycurves::Fill(curved.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}, {}, {vxtest::polycurves::BezierRecord(0, {1, 3}, {1, 7})});
   // A curved polygon is oriented on a copy in edit mode; this geometry stays in shape mode.
   EXPECT_EQ(Draw(curved.poly, 4096, nullptr, 0, nullptr, 0, 1).hr, S_OK);
   EXPECT_TRUE(curved.poly->InShapeMode());
@@ -307,8 +307,8 @@ struct DiceSettings {
 };
 
 double GeosArea(const Parts& rings) {
-  const geosbuild::Context h;
-  const geosbuild::Geom polygon(h, geosbuild::Polygon(h, rings));
+  const vxtest::Context h;
+  const vxtest::Geom polygon(h, vxtest::Polygon(h, rings));
   double area = -1;
   GEOSArea_r(h, polygon, &area);
   return area;
@@ -333,7 +333,7 @@ TEST(ShapePolyDraw, LargePolygonsAreDicedIntoTheirArea) {
     SCOPED_TRACE(trapezoids ? "own dicer" : "kernel division first");
     GetGlobals()->diceWithTrapezoids = trapezoids;
     Held<Polygon> g;
-    drawtest::Fill(g.Shape(), rings);
+    vxtest::polycurves::Fill(g.Shape(), rings);
     Drawn d = Draw(g.poly, 16, nullptr, 1);
     ASSERT_EQ(d.hr, S_OK);
     EXPECT_NE(d.dice, 0);
@@ -363,7 +363,7 @@ TEST(ShapePolyDraw, DicingNeedsTheRequestTheSettingAndMoreThanTheLimit) {
     GetGlobals()->noDiceLimit = c.limit;
     GetGlobals()->dicingEnabled = c.enabled;
     Held<Polygon> g;
-    drawtest::Fill(g.Shape(), rings);
+    vxtest::polycurves::Fill(g.Shape(), rings);
     for (LONG capacity : {4096, 16}) {
       Drawn d = Draw(g.poly, capacity, nullptr, c.asked);
       ASSERT_EQ(d.hr, S_OK);
@@ -378,7 +378,7 @@ TEST(ShapePolyDraw, DicingNeedsTheRequestTheSettingAndMoreThanTheLimit) {
     }
   }
   Held<Polyline> line;
-  drawtest::Fill(line.Shape(), rings);
+  vxtest::polycurves::Fill(line.Shape(), rings);
   GetGlobals()->noDiceLimit = 1;
   Drawn d = Draw(line.poly, 4096, nullptr, 1);
   EXPECT_EQ(d.dice, 0);  // only polygons are diced
@@ -390,7 +390,7 @@ TEST(ShapePolyDraw, DicingNeedsTheRequestTheSettingAndMoreThanTheLimit) {
 TEST(ShapePolyDraw, OpenGLArraysAreTheBlock) {
   struct Case {
     const char* name;
-    drawtest::DrawAttributes attributes;
+    vxtest::polycurves::DrawAttributes attributes;
     bool emptyCurveBlock;
     LONG type;
     LONG bytes;
@@ -401,7 +401,7 @@ TEST(ShapePolyDraw, OpenGLArraysAreTheBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Held<Polygon> g;
-    drawtest::Fill(g.Shape(), {{{0, 0}, {0, 1}, {1, 0}}}, c.attributes, {}, c.emptyCurveBlock);
+    vxtest::polycurves::Fill(g.Shape(), {{{0, 0}, {0, 1}, {1, 0}}}, c.attributes, {}, c.emptyCurveBlock);
     LONG type = 0, parts = 0, points = 0, size = 0;
     short allocated = -1;
     BYTE* data = nullptr;
@@ -427,7 +427,7 @@ TEST(ShapePolyDraw, OpenGLArraysAreTheBlock) {
     if (allocated) CoTaskMemFree(data);
   }
   Held<Polygon> curved;
-  drawtest::Fill(curved.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}, {}, {drawtest::BezierRecord(0, {1, 3}, {1, 7})});
+  vxtest::polycurves::Fill(curved.Shape(), {{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}, {}, {vxtest::polycurves::BezierRecord(0, {1, 3}, {1, 7})});
   LONG type = 0, parts = 0, points = 0, size = 0;
   short allocated = 0;
   BYTE* data = nullptr;

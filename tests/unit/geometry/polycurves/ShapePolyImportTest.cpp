@@ -20,7 +20,7 @@
 #include "vexa/results.h"
 
 using namespace KOVA;
-using polyshape::Form;
+using vxtest::Form;
 
 namespace {
 
@@ -81,7 +81,7 @@ void AddEllipticArcThrough(Form& f, int32_t index, WKSPoint from, WKSPoint to, d
   ULONG flags = 0;
   ASSERT_TRUE(arc.QuerySettledRecord(from, to, d, flags));
   const double values[5] = {d[0], d[1], d[2], d[3], d[4]};
-  polyshape::AddEllipticArc(f, index, values, flags);
+  vxtest::AddEllipticArc(f, index, values, flags);
 }
 
 // A three-part form of a kind with the blocks asked for: curves on the first two parts, their
@@ -115,8 +115,8 @@ Form Sample(uint32_t type, bool z, bool m, bool curves, bool ids) {
     for (int i = 0; i < 10; ++i) f.idValues.push_back(100 + i);
   if (curves) {
     f.curves = true;
-    polyshape::AddArc(f, 0, 0.5, 0.5, 8);  // counter-clockwise about (0.5, 0.5): the major arc
-    polyshape::AddBezier(f, 2, 1, 1, 2, 2);
+    vxtest::AddArc(f, 0, 0.5, 0.5, 8);  // counter-clockwise about (0.5, 0.5): the major arc
+    vxtest::AddBezier(f, 2, 1, 1, 2, 2);
     AddEllipticArcThrough(f, 5, {6.5, 2.25}, {8, 0.25}, 0.5, 0.5);
   }
   return f;
@@ -137,20 +137,20 @@ const RoundTripCase c_roundTrips[] = {
     {"polygonZ", 19, true, false, false, false},
     {"polygonZM", 15, true, true, false, false},
     {"polygonM", 25, false, true, false, false},
-    {"generalPolylineIDs", 50 | polyshape::kIDs, false, false, false, true},
-    {"generalPolylineAll", 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs, true, true, true,
+    {"generalPolylineIDs", 50 | vxtest::kIDs, false, false, false, true},
+    {"generalPolylineAll", 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs, true, true, true,
      true},
-    {"generalPolylineCurvesM", 50 | polyshape::kM | polyshape::kCurves, false, true, true, false},
-    {"generalPolygonCurves", 51 | polyshape::kCurves, false, false, true, false},
-    {"generalPolygonAll", 51 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs, true, true, true,
+    {"generalPolylineCurvesM", 50 | vxtest::kM | vxtest::kCurves, false, true, true, false},
+    {"generalPolygonCurves", 51 | vxtest::kCurves, false, false, true, false},
+    {"generalPolygonAll", 51 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs, true, true, true,
      true},
-    {"generalPolygonZIDs", 51 | polyshape::kZ | polyshape::kIDs, true, false, false, true},
+    {"generalPolygonZIDs", 51 | vxtest::kZ | vxtest::kIDs, true, false, false, true},
 };
 
 template <class T>
 void CheckRoundTrip(const RoundTripCase& c, LONG importFlags) {
   SCOPED_TRACE(std::string(c.name) + " import flags " + std::to_string(importFlags));
-  Bytes in = polyshape::Build(Sample(c.type, c.z, c.m, c.curves, c.ids));
+  Bytes in = vxtest::Build(Sample(c.type, c.z, c.m, c.curves, c.ids));
   const Bytes original = in;
   PolyHolder<T> p;
   LONG read = 0;
@@ -164,7 +164,7 @@ void CheckRoundTrip(const RoundTripCase& c, LONG importFlags) {
   const uint32_t word = static_cast<uint32_t>(type) | static_cast<uint32_t>(modifiers);
   EXPECT_EQ(word, c.type);
   size_t expected = 44 + 4 * 3 + 16 * 10;
-  const uint32_t bits[4] = {polyshape::kZ, polyshape::kM, polyshape::kCurves, polyshape::kIDs};
+  const uint32_t bits[4] = {vxtest::kZ, vxtest::kM, vxtest::kCurves, vxtest::kIDs};
   const bool present[4] = {c.z, c.m, c.curves, c.ids};
   const size_t blockBytes[4] = {16 + 80, 16 + 80, 4 + 28 + 40 + 52, 40};
   for (int k = 0; k < 4; ++k) {
@@ -206,17 +206,17 @@ TEST(ShapePolyImport, ExportFlagsChooseBlocksAndTypeWord) {
     uint32_t word;
     size_t size;
   } cases[] = {
-      {kovaShapeExportTrueCurves, 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs, 572},
-      {kovaShapeExportTrueCurves | 16, 50 | polyshape::kM | polyshape::kCurves | polyshape::kIDs, 476},
-      {kovaShapeExportTrueCurves | 64, 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves, 532},
+      {kovaShapeExportTrueCurves, 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs, 572},
+      {kovaShapeExportTrueCurves | 16, 50 | vxtest::kM | vxtest::kCurves | vxtest::kIDs, 476},
+      {kovaShapeExportTrueCurves | 64, 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves, 532},
       {kovaShapeExportTrueCurves | 64 | 2, 13, 408},
       {4 | 64 | 32, 10, 312},
       {16 | 32 | 64 | 4, 3, 216},
-      {0x800 | 1 | 128 | 256 | 512 | 1024, 50 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs,
+      {0x800 | 1 | 128 | 256 | 512 | 1024, 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs,
        572},
   };
-  Bytes in = polyshape::Build(
-      Sample(50 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs, true, true, true, true));
+  Bytes in = vxtest::Build(
+      Sample(50 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs, true, true, true, true));
   PolyHolder<Polyline> p;
   ASSERT_EQ(p.Import(0, in), S_OK);
   for (const Case& c : cases) {
@@ -246,7 +246,7 @@ TEST(ShapePolyImport, ExportFlagsChooseBlocksAndTypeWord) {
 // Legacy no-data values read as NaN; the writer puts the most negative double back, or NaN
 // under flag 8. An attached buffer holding them is copied, never written.
 TEST(ShapePolyImport, NoDataValuesReadAsNaNAndWriteEitherWay) {
-  Bytes in = polyshape::Build(Sample(23, false, true, false, false));
+  Bytes in = vxtest::Build(Sample(23, false, true, false, false));
   const Bytes original = in;
   PolyHolder<Polyline> p;
   ASSERT_EQ(p.Import(kovaShapeImportAttach, in), S_OK);
@@ -257,14 +257,14 @@ TEST(ShapePolyImport, NoDataValuesReadAsNaNAndWriteEitherWay) {
   EXPECT_EQ(p.Export(0), original);
   const Bytes kept = p.Export(kovaShapeExportNoNaNReplace);
   const size_t mAt = 44 + 12 + 160;
-  EXPECT_TRUE(std::isnan(polyshape::GetD(kept, mAt)));
-  EXPECT_TRUE(std::isnan(polyshape::GetD(kept, mAt + 16 + 3 * 8)));
-  EXPECT_EQ(polyshape::GetD(kept, mAt + 16 + 4 * 8), 2.0);
+  EXPECT_TRUE(std::isnan(vxtest::GetD(kept, mAt)));
+  EXPECT_TRUE(std::isnan(vxtest::GetD(kept, mAt + 16 + 3 * 8)));
+  EXPECT_EQ(vxtest::GetD(kept, mAt + 16 + 4 * 8), 2.0);
 }
 
 TEST(ShapePolyImport, NullShapeOnePointAndImpliedCurves) {
   {
-    Bytes in = polyshape::Build(Sample(15, true, true, false, false));
+    Bytes in = vxtest::Build(Sample(15, true, true, false, false));
     PolyHolder<Polygon> p;
     ASSERT_EQ(p.Import(0, in), S_OK);
     Bytes null = {0, 0, 0, 0, 0xAA};
@@ -280,7 +280,7 @@ TEST(ShapePolyImport, NullShapeOnePointAndImpliedCurves) {
     f.type = 3;
     f.parts = {0};
     f.xy = {1, 2};
-    Bytes in = polyshape::Build(f);
+    Bytes in = vxtest::Build(f);
     PolyHolder<Polyline> p;
     EXPECT_EQ(p.Import(0, in), VX_E_ONE_POINT);
     EXPECT_EQ(p.rep()->m_pointCount, 1) << "the point stays loaded";
@@ -290,16 +290,16 @@ TEST(ShapePolyImport, NullShapeOnePointAndImpliedCurves) {
   {
     // A general word without modifier bits is an older writer's: a curve count follows.
     Form f = Sample(51, false, false, true, false);
-    Bytes in = polyshape::Build(f);
+    Bytes in = vxtest::Build(f);
     PolyHolder<Polygon> p;
     ASSERT_EQ(p.Import(0, in), S_OK);
-    EXPECT_EQ(p.rep()->m_typeWord, 51u | polyshape::kCurves);
+    EXPECT_EQ(p.rep()->m_typeWord, 51u | vxtest::kCurves);
     EXPECT_EQ(p.rep()->m_curveCount, 3);
   }
   {
     // Types 13 and 15 may end before their M block; such a geometry has no M.
     Form f = Sample(13, true, false, false, false);
-    Bytes in = polyshape::Build(f);
+    Bytes in = vxtest::Build(f);
     PolyHolder<Polyline> p;
     LONG read = 0;
     ASSERT_EQ(p.Import(0, in, &read), S_OK);
@@ -315,9 +315,9 @@ TEST(ShapePolyImport, NullShapeOnePointAndImpliedCurves) {
 
 // Hostile buffers: each is refused with its code, and the geometry keeps what it held.
 TEST(ShapePolyImport, HostileBuffersAreRefusedAndLeaveTheGeometry) {
-  const Form base = Sample(50 | polyshape::kZ | polyshape::kM | polyshape::kCurves | polyshape::kIDs, true, true,
+  const Form base = Sample(50 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs, true, true,
                            true, true);
-  const Bytes good = polyshape::Build(base);
+  const Bytes good = vxtest::Build(base);
   const size_t curveAt = 44 + 12 + 160 + 96 + 96;
   struct Case {
     const char* name;
@@ -332,28 +332,28 @@ TEST(ShapePolyImport, HostileBuffersAreRefusedAndLeaveTheGeometry) {
       {"unknown type", [](Bytes& b) { b[0] = 7; }, wrong},
       {"multipoint type", [](Bytes& b) { b[0] = 8; }, wrong},
       {"polygon type", [](Bytes& b) { b[0] = 51; }, wrong},
-      {"negative parts", [](Bytes& b) { polyshape::PutI32(b, 36, -1); }, wrong},
-      {"negative points", [](Bytes& b) { polyshape::PutI32(b, 40, -1); }, wrong},
-      {"huge points", [](Bytes& b) { polyshape::PutI32(b, 40, 0x7FFFFFFF); }, wrong},
-      {"huge parts", [](Bytes& b) { polyshape::PutI32(b, 36, 0x7FFFFFFF); }, wrong},
-      {"points without parts", [](Bytes& b) { polyshape::PutI32(b, 36, 0); }, wrong},
-      {"first start not 0", [](Bytes& b) { polyshape::PutI32(b, 44, 1); }, wrong},
-      {"decreasing starts", [](Bytes& b) { polyshape::PutI32(b, 52, 3); }, wrong},
-      {"start past the points", [](Bytes& b) { polyshape::PutI32(b, 52, 11); }, wrong},
-      {"negative curve count", [=](Bytes& b) { polyshape::PutI32(b, curveAt, -1); }, wrong},
+      {"negative parts", [](Bytes& b) { vxtest::PutI32(b, 36, -1); }, wrong},
+      {"negative points", [](Bytes& b) { vxtest::PutI32(b, 40, -1); }, wrong},
+      {"huge points", [](Bytes& b) { vxtest::PutI32(b, 40, 0x7FFFFFFF); }, wrong},
+      {"huge parts", [](Bytes& b) { vxtest::PutI32(b, 36, 0x7FFFFFFF); }, wrong},
+      {"points without parts", [](Bytes& b) { vxtest::PutI32(b, 36, 0); }, wrong},
+      {"first start not 0", [](Bytes& b) { vxtest::PutI32(b, 44, 1); }, wrong},
+      {"decreasing starts", [](Bytes& b) { vxtest::PutI32(b, 52, 3); }, wrong},
+      {"start past the points", [](Bytes& b) { vxtest::PutI32(b, 52, 11); }, wrong},
+      {"negative curve count", [=](Bytes& b) { vxtest::PutI32(b, curveAt, -1); }, wrong},
       {"curve count past the buffer",
        [=](Bytes& b) {
-         polyshape::PutI32(b, curveAt, 40);
+         vxtest::PutI32(b, curveAt, 40);
          b.resize(curveAt + 4 + 28 + 40 + 52);  // the IDs cut off
        },
        wrong},
       // What follows the records reads as one more: the IDs 100, 101 are no curve type.
-      {"curve count past the section", [=](Bytes& b) { polyshape::PutI32(b, curveAt, 4); }, E_FAIL},
-      {"curve type unknown", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28 + 4, 2); }, E_FAIL},
-      {"curve index negative", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4, -1); }, wrong},
-      {"curve indices not ascending", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28, 0); }, wrong},
-      {"curve on the last point", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28 + 40, 9); }, wrong},
-      {"curve across parts", [=](Bytes& b) { polyshape::PutI32(b, curveAt + 4 + 28, 3); }, wrong},
+      {"curve count past the section", [=](Bytes& b) { vxtest::PutI32(b, curveAt, 4); }, E_FAIL},
+      {"curve type unknown", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4 + 28 + 4, 2); }, E_FAIL},
+      {"curve index negative", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4, -1); }, wrong},
+      {"curve indices not ascending", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4 + 28, 0); }, wrong},
+      {"curve on the last point", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4 + 28 + 40, 9); }, wrong},
+      {"curve across parts", [=](Bytes& b) { vxtest::PutI32(b, curveAt + 4 + 28, 3); }, wrong},
       {"ids cut", [](Bytes& b) { b.pop_back(); }, wrong},
       {"curves cut", [=](Bytes& b) { b.resize(curveAt + 4 + 30); }, wrong},
       {"z block cut", [](Bytes& b) { b.resize(44 + 12 + 160 + 50); }, wrong},
@@ -372,7 +372,7 @@ TEST(ShapePolyImport, HostileBuffersAreRefusedAndLeaveTheGeometry) {
   }
   PolyHolder<Polyline> p;
   Bytes bad = good;
-  polyshape::PutI32(bad, curveAt + 4 + 28 + 4, 9);
+  vxtest::PutI32(bad, curveAt + 4 + 28 + 4, 9);
   LONG read = 0;
   EXPECT_EQ(p.Import(0, bad, &read), E_FAIL);
   EXPECT_EQ(read, static_cast<LONG>(curveAt + 4 + 28)) << "the size points at the unknown record";
@@ -386,17 +386,17 @@ TEST(ShapePolyImport, HostileBuffersAreRefusedAndLeaveTheGeometry) {
 // that a reading recomputes or ignores, and an elliptic arc's semi-major axis, which a reading
 // takes from the ends. Attached, such a buffer is read into a copy, the caller's left alone.
 TEST(ShapePolyImport, RecordsAreKeptAsTheirSegmentsWriteThem) {
-  const Bytes written = polyshape::Build(Sample(50 | polyshape::kCurves, false, false, true, false));
+  const Bytes written = vxtest::Build(Sample(50 | vxtest::kCurves, false, false, true, false));
   const size_t curveAt = 44 + 12 + 160;
   const size_t arcFlags = curveAt + 4 + 24, ellipseAxis = curveAt + 4 + 28 + 40 + 32;
   struct {
     const char* name;
     std::function<void(Bytes&)> spoil;
   } const cases[] = {
-      {"cache and foreign flag bits", [=](Bytes& b) { polyshape::PutU32(b, arcFlags, 8 | 2 | 4 | 0xAB000000u); }},
-      {"derived flag bits", [=](Bytes& b) { polyshape::PutU32(b, arcFlags, 8 | 16); }},
+      {"cache and foreign flag bits", [=](Bytes& b) { vxtest::PutU32(b, arcFlags, 8 | 2 | 4 | 0xAB000000u); }},
+      {"derived flag bits", [=](Bytes& b) { vxtest::PutU32(b, arcFlags, 8 | 16); }},
       {"semi-major axis", [=](Bytes& b) {
-         const double a = polyshape::GetD(b, ellipseAxis) * 1.5;
+         const double a = vxtest::GetD(b, ellipseAxis) * 1.5;
          std::memcpy(&b[ellipseAxis], &a, 8);
        }},
   };
@@ -417,20 +417,20 @@ TEST(ShapePolyImport, RecordsAreKeptAsTheirSegmentsWriteThem) {
 
 TEST(ShapePolyImport, ArcRecordsTakeTheOlderFormWithoutTrueCurves) {
   Form f;
-  f.type = 50 | polyshape::kCurves;
+  f.type = 50 | vxtest::kCurves;
   f.parts = {0};
   f.xy = {0, 0, 2, 0};
   f.curves = true;
-  polyshape::AddArc(f, 0, 1, 1, 128 | 16);  // the interior-point form: the half circle through (1, 1)
-  Bytes in = polyshape::Build(f);
+  vxtest::AddArc(f, 0, 1, 1, 128 | 16);  // the interior-point form: the half circle through (1, 1)
+  Bytes in = vxtest::Build(f);
   PolyHolder<Polyline> p;
   ASSERT_EQ(p.Import(0, in), S_OK);
   EXPECT_EQ(p.Export(kovaShapeExportTrueCurves), in);
   const Bytes older = p.Export(0);
   ASSERT_EQ(older.size(), in.size());
   const size_t body = 44 + 4 + 32 + 4 + 8;
-  EXPECT_DOUBLE_EQ(polyshape::GetD(older, body), 1.0);
-  EXPECT_NEAR(polyshape::GetD(older, body + 8), 0.0, 1e-12);
+  EXPECT_DOUBLE_EQ(vxtest::GetD(older, body), 1.0);
+  EXPECT_NEAR(vxtest::GetD(older, body + 8), 0.0, 1e-12);
   uint32_t flags = 0;
   std::memcpy(&flags, &older[body + 16], 4);
   EXPECT_EQ(flags & 128u, 0u) << "the center form";
@@ -459,7 +459,7 @@ TEST(ShapePolyImport, SetWKSPointsWithAttributesBuildsOnePart) {
   const Bytes out = p.Export(0);
   uint32_t word = 0;
   std::memcpy(&word, out.data(), 4);
-  EXPECT_EQ(word, 51u | polyshape::kZ | polyshape::kIDs) << "the word follows the arrays";
+  EXPECT_EQ(word, 51u | vxtest::kZ | vxtest::kIDs) << "the word follows the arrays";
   ASSERT_EQ(p.rep()->SetWKSPoints(3, pts), S_OK);
   EXPECT_EQ(p.Export(0).size(), 44u + 4 + 48);
   EXPECT_EQ(p.rep()->SetWKSPoints(-1, pts), E_INVALIDARG);
@@ -472,7 +472,7 @@ TEST(ShapePolyImport, AttachedBufferIsCopiedBeforeValuesChange) {
   f.mRange[0] = 0;
   f.mRange[1] = 4.5;
   f.ms[3] = 1.5;
-  Bytes in = polyshape::Build(f);
+  Bytes in = vxtest::Build(f);
   PolyHolder<Polyline> p;
   ASSERT_EQ(p.Import(kovaShapeImportAttach, in), S_OK);
   EXPECT_FALSE(p.rep()->m_ownsMemory);
@@ -490,7 +490,7 @@ TEST(ShapePolyImport, AttachedBufferIsCopiedBeforeValuesChange) {
 }
 
 TEST(ShapePolyImport, AssignCopiesThroughTheBufferAndChecksItsSource) {
-  Bytes in = polyshape::Build(Sample(51 | polyshape::kZ | polyshape::kCurves, true, false, true, false));
+  Bytes in = vxtest::Build(Sample(51 | vxtest::kZ | vxtest::kCurves, true, false, true, false));
   const Bytes original = in;
   PolyHolder<Polygon> source, target;
   ASSERT_EQ(source.Import(kovaShapeImportAttach, in), S_OK);
@@ -513,10 +513,10 @@ namespace {
 // A second import of the same size reuses the block: the new values, nothing of the old.
 TEST(ShapePolyImport, ReimportOfTheSameSizeTakesTheNewBuffer) {
   Form f = Sample(13, true, true, false, false);
-  Bytes first = polyshape::Build(f);
+  Bytes first = vxtest::Build(f);
   for (double& v : f.xy) v = -v;
   f.zs[9] = 77;
-  Bytes second = polyshape::Build(f);
+  Bytes second = vxtest::Build(f);
   PolyHolder<Polyline> p;
   ASSERT_EQ(p.Import(0, first), S_OK);
   const BYTE* block = p.rep()->m_memory;
@@ -544,7 +544,7 @@ TEST(ShapePolyImport, DoublesStandAlignedForEveryPartCount) {
       f.zs.push_back(i), f.ms.push_back(2 * i);
     }
     f.zRange[1] = f.mRange[1] = 2 * parts;
-    Bytes in = polyshape::Build(f);  // heap bytes: aligned for doubles at their start
+    Bytes in = vxtest::Build(f);  // heap bytes: aligned for doubles at their start
     const bool pointsAligned = (44 + 4 * parts) % 8 == 0;
     for (LONG flags : {LONG{0}, LONG{kovaShapeImportAttach}}) {
       PolyHolder<Polyline> p;

@@ -232,7 +232,7 @@ TEST(ShapePolyProject, NormalizesOverTheOwnGeographicSpan) {
 TEST(ShapePolyProject, ACurvedBufferIsLeftToTheEditRepresentation) {
   ThreadValuesKept kept;
   Gcs wgs84(4326);
-  polyshape::Form f;
+  vxtest::Form f;
   f.type = 50;
   f.box[0] = -179;
   f.box[2] = 179;
@@ -240,8 +240,8 @@ TEST(ShapePolyProject, ACurvedBufferIsLeftToTheEditRepresentation) {
   f.parts = {0};
   f.xy = {170, 0, 179, 1, -179, 1};
   f.curves = true;
-  polyshape::AddArc(f, 0, 174.5, 0.5);
-  std::vector<unsigned char> buffer = polyshape::Build(f);
+  vxtest::AddArc(f, 0, 174.5, 0.5);
+  std::vector<unsigned char> buffer = vxtest::Build(f);
   KOVA::ShapePolyline line(nullptr);
   LONG size = static_cast<LONG>(buffer.size());
   ASSERT_EQ(line.ImportFromKOVAShapeEx(0, &size, buffer.data()), S_OK);

@@ -15,9 +15,9 @@
 
 namespace {
 
-using shaperings::Fill;
-using shaperings::Held;
-using shaperings::Part;
+using vxtest::polycurves::Fill;
+using vxtest::polycurves::Held;
+using vxtest::polycurves::Part;
 
 double TriangleArea(const WKSPointZ* t) {
   return 0.5 * std::fabs((t[1].X - t[0].X) * (t[2].Y - t[0].Y) - (t[2].X - t[0].X) * (t[1].Y - t[0].Y));
@@ -36,8 +36,8 @@ double GeosArea(const std::vector<Part>& parts, bool separate) {
   for (size_t i = 0; i < parts.size(); ++i)
     wkt += (i ? ", " : "") + (separate ? "(" + ring(parts[i]) + ")" : ring(parts[i]));
   wkt += ")";
-  const geosbuild::Context h;
-  const geosbuild::Geom g(h, geosbuild::ReadWkt(h, wkt.c_str()));
+  const vxtest::Context h;
+  const vxtest::Geom g(h, vxtest::ReadWkt(h, wkt.c_str()));
   double area = -1;
   if (g) GEOSArea_r(h, g, &area);
   return area;
@@ -153,7 +153,7 @@ TEST(ShapePolyTriangles, SizesAndTheCallersRoom) {
   CoTaskMemFree(buffer);
 
   Part square;
-  shaperings::Square(square, 0, 0, 1);
+  vxtest::polycurves::Square(square, 0, 0, 1);
   Held<KOVA::Polygon> ring5;
   Fill(ring5.Shape(), {square}, false, false);
   ASSERT_EQ(ring5.object->get_TriangulatedShapeSize(&size), S_OK);
@@ -238,7 +238,7 @@ TEST(ShapePolyTriangles, RefusesWhatTheTessellatorCannotTake) {
 
 TEST(ShapePolyTriangles, NullArgumentsAndCurvedBuffers) {
   Part square;
-  shaperings::Square(square, 0, 0, 2);
+  vxtest::polycurves::Square(square, 0, 0, 2);
   Held<KOVA::Polygon> polygon;
   Fill(polygon.Shape(), {square}, false, false);
   BYTE* buffer = nullptr;
@@ -262,8 +262,8 @@ TEST(ShapePolyTriangles, ExportsOnSeveralThreadsAtOnce) {
   for (int k = 0; k < 4; ++k) {
     threads.emplace_back([k, &areas] {
       std::vector<Part> parts(2);
-      shaperings::Square(parts[0], 0, 0, 10 + k);
-      shaperings::Square(parts[1], 2, 2, 3, false);
+      vxtest::polycurves::Square(parts[0], 0, 0, 10 + k);
+      vxtest::polycurves::Square(parts[1], 2, 2, 3, false);
       Held<KOVA::Polygon> polygon;
       Fill(polygon.Shape(), parts, false, false);
       double sum = 0;

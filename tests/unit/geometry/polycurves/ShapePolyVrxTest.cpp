@@ -10,13 +10,13 @@
 
 namespace {
 
-using shaperings::Fill;
-using shaperings::Held;
-using shaperings::Part;
+using vxtest::polycurves::Fill;
+using vxtest::polycurves::Held;
+using vxtest::polycurves::Part;
 using Calls = std::vector<std::string>;
 
 template <class T>
-HRESULT Export(T* object, vrxfake::Engine& engine, const WKSEnvelope* clip, IUnknown** out, LONG flags = 0,
+HRESULT Export(T* object, vxtest::Engine& engine, const WKSEnvelope* clip, IUnknown** out, LONG flags = 0,
                LONG_PTR data = 0) {
   return object->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), const_cast<WKSEnvelope*>(clip), flags, data,
                                   out);
@@ -28,7 +28,7 @@ const Part c_hole = {{0.5, 0.5}, {1, 0.5}, {1, 1}, {0.5, 0.5}};
 TEST(ShapePolyVrx, StraightPolygonGoesOverAsWholeArrays) {
   Held<KOVA::Polygon> polygon;
   Fill(polygon.Shape(), {c_square, c_hole}, false, false);
-  vrxfake::Engine engine;
+  vxtest::Engine engine;
   IUnknown* out = nullptr;
   ASSERT_EQ(Export(polygon.object, engine, nullptr, &out, 0x7, 0x1000), S_OK);
   ASSERT_NE(out, nullptr);
@@ -40,7 +40,7 @@ TEST(ShapePolyVrx, StraightPolygonGoesOverAsWholeArrays) {
 
   // A polygon not known simple clears the path's simple mark.
   polygon.Shape()->m_knownSimple = false;
-  vrxfake::Engine second;
+  vxtest::Engine second;
   ASSERT_EQ(Export(polygon.object, second, nullptr, &out), S_OK);
   EXPECT_EQ(second.log->calls.at(6), "Linear Flags 0x0");
   out->Release();
@@ -49,7 +49,7 @@ TEST(ShapePolyVrx, StraightPolygonGoesOverAsWholeArrays) {
 TEST(ShapePolyVrx, PolylinePartsStayOpen) {
   Held<KOVA::Polyline> polyline;
   Fill(polyline.Shape(), {{{0, 0}, {3, 4}}, {{5, 5}, {6, 5}, {7, 7}}}, false, false);
-  vrxfake::Engine engine;
+  vxtest::Engine engine;
   IUnknown* out = nullptr;
   ASSERT_EQ(Export(polyline.object, engine, nullptr, &out), S_OK);
   EXPECT_EQ(engine.log->calls,
@@ -80,7 +80,7 @@ TEST(ShapePolyVrx, IDsGoFigureByFigureWithTheirFlags) {
     SCOPED_TRACE(c.polygon ? "polygon" : "polyline");
     Held<KOVA::Polygon> polygon;
     Held<KOVA::Polyline> polyline;
-    vrxfake::Engine engine;
+    vxtest::Engine engine;
     IUnknown* out = nullptr;
     if (c.polygon) {
       Fill(polygon.Shape(), {ring, line}, false, true);
@@ -90,7 +90,7 @@ TEST(ShapePolyVrx, IDsGoFigureByFigureWithTheirFlags) {
       ASSERT_EQ(Export(polyline.object, engine, nullptr, &out), S_OK);
     }
     EXPECT_EQ(engine.log->calls, c.calls);
-    EXPECT_EQ(vrxfake::AsGeometry(out)->simple.ids, c.ids);
+    EXPECT_EQ(vxtest::AsGeometry(out)->simple.ids, c.ids);
     out->Release();
   }
 }
@@ -111,7 +111,7 @@ TEST(ShapePolyVrx, NothingForEmptyOrApartFromTheClip) {
     SCOPED_TRACE(c.name);
     Held<KOVA::Polygon> polygon;
     if (!c.emptyPolygon) Fill(polygon.Shape(), {c_square}, false, false);
-    vrxfake::Engine engine;
+    vxtest::Engine engine;
     IUnknown* out = reinterpret_cast<IUnknown*>(0x1);
     ASSERT_EQ(Export(polygon.object, engine, c.clip, &out), S_OK);
     EXPECT_EQ(out != nullptr, c.exports);
@@ -123,11 +123,11 @@ TEST(ShapePolyVrx, NothingForEmptyOrApartFromTheClip) {
 TEST(ShapePolyVrx, FailuresEndTheExportAndHandOutNothing) {
   struct Case {
     const char* name;
-    vrxfake::Knobs knobs;
+    vxtest::Knobs knobs;
     HRESULT hr;
     Calls calls;
   };
-  vrxfake::Knobs noCreate, noAccess, noRoom, noMemory;
+  vxtest::Knobs noCreate, noAccess, noRoom, noMemory;
   noCreate.createResult = E_ACCESSDENIED;
   noAccess.pathAccess = false;
   noRoom.reservation = -1;
@@ -148,7 +148,7 @@ TEST(ShapePolyVrx, FailuresEndTheExportAndHandOutNothing) {
     SCOPED_TRACE(c.name);
     Held<KOVA::Polygon> polygon;
     Fill(polygon.Shape(), {c_square}, false, false);
-    vrxfake::Engine engine(c.knobs);
+    vxtest::Engine engine(c.knobs);
     IUnknown* out = nullptr;
     EXPECT_EQ(Export(polygon.object, engine, nullptr, &out), c.hr);
     EXPECT_EQ(engine.log->calls, c.calls);
@@ -177,7 +177,7 @@ TEST(ShapePolyVrx, RefusesAMissingOrForeignEngine) {
 namespace {
 
 TEST(ShapePolyVrx, CurvesBecomeArcsAndBeziersBetweenStraightRuns) {
-  using namespace vxshapefill;
+  using namespace vxtest::polycurves;
   // A ring: a half circle over (1, 0), a straight edge, a Bezier, a straight edge home.
   ShapeFill f = Parts({0}, {{0, 0}, {2, 0}, {2, -2}, {0, -2}, {0, 0}});
   f.curves = Join({CurveRecord(0, ArcBody(1, 0)), CurveRecord(2, BezierBody(1.5, -3, 0.5, -3))});
@@ -185,7 +185,7 @@ TEST(ShapePolyVrx, CurvesBecomeArcsAndBeziersBetweenStraightRuns) {
   Held<KOVA::Polygon> polygon;
   Fill(*polygon.Shape(), f);
   polygon.Shape()->m_envelope = WKSEnvelope{0, -3, 2, 1};
-  vrxfake::Engine engine;
+  vxtest::Engine engine;
   IUnknown* out = nullptr;
   ASSERT_EQ(Export(polygon.object, engine, nullptr, &out), S_OK);
   EXPECT_EQ(engine.log->calls,
@@ -202,7 +202,7 @@ TEST(ShapePolyVrx, CurvesBecomeArcsAndBeziersBetweenStraightRuns) {
   Held<KOVA::Polyline> polyline;
   Fill(*polyline.Shape(), e);
   polyline.Shape()->m_envelope = WKSEnvelope{-1, 0, 2, 1};
-  vrxfake::Engine second;
+  vxtest::Engine second;
   ASSERT_EQ(Export(polyline.object, second, nullptr, &out), S_OK);
   ASSERT_EQ(second.log->calls.size(), 8u);
   EXPECT_EQ(second.log->calls[3], "MoveTo 2 0");
@@ -212,7 +212,7 @@ TEST(ShapePolyVrx, CurvesBecomeArcsAndBeziersBetweenStraightRuns) {
 }
 
 TEST(ShapePolyVrx, RefusesCurveRecordsItCannotRead) {
-  using namespace vxshapefill;
+  using namespace vxtest::polycurves;
   struct Case {
     const char* name;
     std::vector<BYTE> curves;
@@ -234,7 +234,7 @@ TEST(ShapePolyVrx, RefusesCurveRecordsItCannotRead) {
     Held<KOVA::Polyline> polyline;
     Fill(*polyline.Shape(), f);
     polyline.Shape()->m_envelope = WKSEnvelope{0, -1, 4, 1};
-    vrxfake::Engine engine;
+    vxtest::Engine engine;
     IUnknown* out = nullptr;
     EXPECT_TRUE(FAILED(Export(polyline.object, engine, nullptr, &out)));
     EXPECT_EQ(out, nullptr);

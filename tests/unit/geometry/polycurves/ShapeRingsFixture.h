@@ -12,7 +12,7 @@
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 
-namespace shaperings {
+namespace vxtest::polycurves {
 
 struct Vertex {
   double x, y, z = 0;
@@ -71,4 +71,4 @@ inline void Square(Part& part, double x0, double y0, double size, bool clockwise
     part = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
 }
 
-}  // namespace shaperings
+}  // namespace vxtest::polycurves

@@ -19,7 +19,7 @@ namespace {
 
 using KOVA::PolyCore::SegKind;
 using KOVA::PolyCore::ShapeView;
-using polyshape::Form;
+using vxtest::Form;
 
 // A polygon that read bytes (copied, or attached when asked), one reference.
 struct Read {
@@ -56,14 +56,14 @@ Form Squares(int rings) {
 // at segments 1, 2 and 3, in that order.
 Form CurvedRing(bool arc, bool bezier, bool elliptic) {
   Form f;
-  f.type = 51 | polyshape::kCurves;
+  f.type = 51 | vxtest::kCurves;
   f.parts = {0};
   f.xy = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0};
   f.curves = true;
-  if (arc) polyshape::AddArc(f, 1, 5, 10, 16);
-  if (bezier) polyshape::AddBezier(f, 2, 12, 8, 12, 2);
+  if (arc) vxtest::AddArc(f, 1, 5, 10, 16);
+  if (bezier) vxtest::AddBezier(f, 2, 12, 8, 12, 2);
   const double e[5] = {5, 0, 0, 5, 0.5};
-  if (elliptic) polyshape::AddEllipticArc(f, 3, e, 0);
+  if (elliptic) vxtest::AddEllipticArc(f, 3, e, 0);
   return f;
 }
 
@@ -87,7 +87,7 @@ void ExpectPartsAtTheirPoints(const KOVA::ShapePolyBase& s, const ShapeView& vie
 TEST(ShapeView, OddAndEvenPartCountsReadEachPartAtItsPoints) {
   for (int rings : {1, 2, 3, 4}) {
     SCOPED_TRACE(std::to_string(rings) + " rings");
-    std::vector<unsigned char> bytes = polyshape::Build(Squares(rings));
+    std::vector<unsigned char> bytes = vxtest::Build(Squares(rings));
     Read r(bytes);
     ShapeView view;
     r.Shape().BuildView(view);
@@ -101,7 +101,7 @@ TEST(ShapeView, OddAndEvenPartCountsReadEachPartAtItsPoints) {
 // The points lie 44 + 4 np bytes into the buffer: at an 8-aligned buffer two part starts put
 // them 4 bytes off their alignment, and 4 bytes of lead before the buffer put them back.
 TEST(ShapeView, AttachedBuffersReadInPlaceOrThroughTheirCopyAlike) {
-  const std::vector<unsigned char> bytes = polyshape::Build(Squares(2));
+  const std::vector<unsigned char> bytes = vxtest::Build(Squares(2));
   std::vector<double> room(bytes.size() / 8 + 2);  // 8-aligned
   double area[2] = {};
   for (int lead : {0, 4}) {
@@ -126,7 +126,7 @@ TEST(ShapeView, AttachedBuffersReadInPlaceOrThroughTheirCopyAlike) {
 // Starts out of order or outside the points, as a trusted buffer may carry them: each part
 // reads the points PartPoints gives it, and the area leaves out the parts it had to clamp.
 TEST(ShapeView, ClampedPartStartsAreThePartPointsOfTheRepresentation) {
-  facade_test::FacadeBuffer b;
+  vxtest::polycurves::FacadeBuffer b;
   b.typeWord = kovaShapePolygon;
   b.points = {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}, {5, 0}, {5, 1}, {6, 1}, {6, 0}, {5, 0}};
   struct Case {
@@ -143,7 +143,7 @@ TEST(ShapeView, ClampedPartStartsAreThePartPointsOfTheRepresentation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.starts));
     b.parts = c.starts;
-    facade_test::Held<KOVA::Polygon> g(b);
+    vxtest::polycurves::Held<KOVA::Polygon> g(b);
     KOVA::ShapePolygon& s = *g->ShapeKind();
     ShapeView view;
     s.BuildView(view);
@@ -213,7 +213,7 @@ TEST(ShapeView, AMalformedCurveSectionIsReadAsFarAsItWalks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<unsigned char> bytes = polyshape::Build(CurvedRing(true, true, true));
+    std::vector<unsigned char> bytes = vxtest::Build(CurvedRing(true, true, true));
     Read r(bytes);
     KOVA::ShapePolygon& s = r.Shape();
     c.spoil(s.m_curves);
@@ -225,7 +225,7 @@ TEST(ShapeView, AMalformedCurveSectionIsReadAsFarAsItWalks) {
     if (c.bezier) expected.push_back({2, SegKind::Bezier});
     if (c.elliptic) expected.push_back({3, SegKind::Elliptic});
     EXPECT_EQ(Specials(view), expected);
-    std::vector<unsigned char> kept = polyshape::Build(CurvedRing(c.arc, c.bezier, c.elliptic));
+    std::vector<unsigned char> kept = vxtest::Build(CurvedRing(c.arc, c.bezier, c.elliptic));
     Read clean(kept);
     EXPECT_EQ(r.Area(), clean.Area());
     ASSERT_EQ(s.UpdateEnvelope(), S_OK);
@@ -244,7 +244,7 @@ TEST(ShapeView, AMovedRingIsMeasuredWhereItIs) {
   here.xy = {0.1, 0.3, 0.7, 5.9, 6.3, 6.1, 5.7, 0.2, 0.1, 0.3};
   Form there = here;
   for (size_t i = 0; i < there.xy.size(); i += 2) there.xy[i] += dx, there.xy[i + 1] += dy;
-  std::vector<unsigned char> a = polyshape::Build(here), b = polyshape::Build(there);
+  std::vector<unsigned char> a = vxtest::Build(here), b = vxtest::Build(there);
   Read moved(a), fresh(b);
   const double before = moved.Area();
   ASSERT_NE(before, fresh.Area());  // else the move would show nothing
@@ -255,8 +255,8 @@ TEST(ShapeView, AMovedRingIsMeasuredWhereItIs) {
 
 // The decoded curves follow the content: a new buffer, a new spatial reference, a rebuild.
 TEST(ShapeView, DecodedCurvesGoWithTheContentTheyWereReadFrom) {
-  std::vector<unsigned char> all = polyshape::Build(CurvedRing(true, true, true));
-  std::vector<unsigned char> arcOnly = polyshape::Build(CurvedRing(true, false, false));
+  std::vector<unsigned char> all = vxtest::Build(CurvedRing(true, true, true));
+  std::vector<unsigned char> arcOnly = vxtest::Build(CurvedRing(true, false, false));
   Read r(all), reference(arcOnly);
   const double before = r.Area();
   LONG n = static_cast<LONG>(arcOnly.size());

@@ -245,7 +245,7 @@ TEST(ArcDensify, RefusedCountsMakeNothing) {
 
 // GEOS measures the chords' distance from a fine sampling of the arc: within the deviation.
 TEST(ArcDensify, ChordsLieWithinTheDeviationForGEOS) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   const WKSPoint center{100, 50};
   const double r = 40, d = 0.05;
   HeldArc arc(center, r, -1, -4);
@@ -260,8 +260,8 @@ TEST(ArcDensify, ChordsLieWithinTheDeviationForGEOS) {
     const double a = -1 - 4.0 * i / fine;
     sampled.push_back({center.X + r * std::cos(a), center.Y + r * std::sin(a)});
   }
-  const geosbuild::Geom g1(h, geosbuild::LineString(h, dense));
-  const geosbuild::Geom g2(h, geosbuild::LineString(h, sampled));
+  const vxtest::Geom g1(h, vxtest::LineString(h, dense));
+  const vxtest::Geom g2(h, vxtest::LineString(h, sampled));
   double hausdorff = -1;
   ASSERT_EQ(GEOSHausdorffDistance_r(h, g1, g2, &hausdorff), 1);
   EXPECT_LE(hausdorff, d);

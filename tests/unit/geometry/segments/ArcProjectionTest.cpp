@@ -19,7 +19,7 @@ using KOVA::ProjectionValuesScope;
 
 using KOVA::Arc;
 using KOVA::ArcImpl;
-using namespace curvetest;
+using namespace vxtest::segments;
 
 namespace {
 

@@ -77,7 +77,7 @@ double SegmentDistance(const WKSPoint& p, const WKSPoint& a, const WKSPoint& b) 
 double Deviation(const BezierCurveImpl& c, const std::vector<WKSPoint>& v) {
   double worst = 0;
   for (int k = 0; k <= 4000; ++k) {
-    const WKSPoint p = bezier_test::Bernstein(c.m_controlPoints, k / 4000.0);
+    const WKSPoint p = vxtest::kernel::Bernstein(c.m_controlPoints, k / 4000.0);
     double best = INFINITY;
     for (size_t i = 0; i + 1 < v.size(); ++i) best = std::fmin(best, SegmentDistance(p, v[i], v[i + 1]));
     worst = std::fmax(worst, best);
@@ -107,19 +107,19 @@ struct XYTolerance {
   }
 };
 
-BezierCurveImpl Closed() { return bezier_test::Make({0, 0}, {4, 3}, {-4, 3}, {0, 0}); }
+BezierCurveImpl Closed() { return vxtest::kernel::Make({0, 0}, {4, 3}, {-4, 3}, {0, 0}); }
 // A circular arc of sweep 3 radians about the origin, radius 10, by the usual cubic: its
 // tangent turns by exactly 3 and by 1.5 at u = 0.5.
 BezierCurveImpl ArcLike() {
   const double r = 10, a = 3, k = 4.0 / 3 * std::tan(a / 4) * r;
   const WKSPoint p0{r, 0}, p3{r * std::cos(a), r * std::sin(a)};
-  return bezier_test::Make(p0, {r, k}, {p3.X + k * std::sin(a), p3.Y - k * std::cos(a)}, p3);
+  return vxtest::kernel::Make(p0, {r, k}, {p3.X + k * std::sin(a), p3.Y - k * std::cos(a)}, p3);
 }
 
-std::vector<bezier_test::NamedCurve> Shapes() {
-  return {{"C", bezier_test::CShape()},   {"S", bezier_test::SShape()},     {"loop", bezier_test::Loop()},
-          {"cusp", bezier_test::Cusp()},  {"closed", Closed()},             {"arc", ArcLike()},
-          {"parabola", bezier_test::Parabola()}};
+std::vector<vxtest::kernel::NamedCurve> Shapes() {
+  return {{"C", vxtest::kernel::CShape()},   {"S", vxtest::kernel::SShape()},     {"loop", vxtest::kernel::Loop()},
+          {"cusp", vxtest::kernel::Cusp()},  {"closed", Closed()},             {"arc", ArcLike()},
+          {"parabola", vxtest::kernel::Parabola()}};
 }
 
 }  // namespace
@@ -205,8 +205,8 @@ TEST(BezierDensify, TheCallersCountIsNeverExceeded) {
 // Densify never empties the curve: a point gives one line of no length in every mode, a
 // straight curve one line for any deviation.
 TEST(BezierDensify, PointAndStraightCurvesGiveOneLine) {
-  const BezierCurveImpl point = bezier_test::Make({2, 3}, {2, 3}, {2, 3}, {2, 3});
-  const BezierCurveImpl straight = bezier_test::Make({0, 0}, {1, 1}, {2, 2}, {3, 3});
+  const BezierCurveImpl point = vxtest::kernel::Make({2, 3}, {2, 3}, {2, 3}, {2, 3});
+  const BezierCurveImpl straight = vxtest::kernel::Make({0, 0}, {1, 1}, {2, 2}, {3, 3});
   for (bool angle : {false, true}) {
     ByAngle mode(angle);
     for (double deviation : {0.0, 0.5, c_NaN}) {
@@ -238,7 +238,7 @@ TEST(BezierDensify, ByAngleTheDeviationIsTheTurnOfOneLine) {
   Lines a(10);
   ASSERT_EQ(a.From(arc.c, 10, 2.0), S_OK);
   ASSERT_EQ(a.count, 2);
-  const WKSPoint middle = bezier_test::Bernstein(arc.v().m_controlPoints, 0.5);
+  const WKSPoint middle = vxtest::kernel::Bernstein(arc.v().m_controlPoints, 0.5);
   EXPECT_NEAR(a[0]->To().X, middle.X, 1e-9);
   EXPECT_NEAR(a[0]->To().Y, middle.Y, 1e-9);
   // Finer angles: the lines meet where the tangent has turned by whole steps, so on this
@@ -253,7 +253,7 @@ TEST(BezierDensify, ByAngleTheDeviationIsTheTurnOfOneLine) {
     EXPECT_NEAR(std::remainder(t1 - t0, 2 * c_Pi), 0.125, 1e-3) << i;
   }
 
-  HeldCurve s(bezier_test::SShape());
+  HeldCurve s(vxtest::kernel::SShape());
   for (LONG most : {3L, 4L, 6L}) {
     Lines b(most);
     ASSERT_EQ(b.From(s.c, most, 1e-3), S_OK);
@@ -271,8 +271,8 @@ TEST(BezierDensify, DegenerateCurvesEndWithoutATolerance) {
     double value;
     bool given;
   } tolerances[] = {{"none", 0, false}, {"zero", 0, true}, {"NaN", c_NaN, true}};
-  const BezierCurveImpl curves[] = {Closed(), bezier_test::Loop(), bezier_test::Cusp(),
-                                    bezier_test::Make({0, 0}, {0, 0}, {1, 1}, {1, 1})};
+  const BezierCurveImpl curves[] = {Closed(), vxtest::kernel::Loop(), vxtest::kernel::Cusp(),
+                                    vxtest::kernel::Make({0, 0}, {0, 0}, {1, 1}, {1, 1})};
   for (const Tolerance& t : tolerances) {
     for (bool angle : {false, true}) {
       ByAngle mode(angle);
@@ -297,7 +297,7 @@ TEST(BezierDensify, DegenerateCurvesEndWithoutATolerance) {
 // a full circle for a closed curve; an empty curve and a deviation that is not positive fail.
 TEST(BezierDensify, MaxDenseSegmentsDoublesTheEquivalentArc) {
   LONG count = -1;
-  HeldCurve point(bezier_test::Make({1, 1}, {1, 1}, {1, 1}, {1, 1}));
+  HeldCurve point(vxtest::kernel::Make({1, 1}, {1, 1}, {1, 1}, {1, 1}));
   EXPECT_EQ(point->get_MaxDenseSegments(0.1, &count), S_OK);
   EXPECT_EQ(count, 1);
   HeldCurve empty{BezierCurveImpl()};
@@ -328,7 +328,7 @@ TEST(BezierDensify, MaxDenseSegmentsDoublesTheEquivalentArc) {
 }
 
 TEST(BezierDensify, RefusedArgumentsMakeNothing) {
-  HeldCurve c(bezier_test::CShape());
+  HeldCurve c(vxtest::kernel::CShape());
   ILine* lines[4] = {};
   LONG count = -1;
   EXPECT_EQ(c->Densify(4, 0.1, nullptr, lines), E_POINTER);
@@ -349,7 +349,7 @@ TEST(BezierDensify, RefusedArgumentsMakeNothing) {
 // Whichever allocation fails, the operations that hand out new segments answer E_OUTOFMEMORY
 // with a record and nothing in the caller's array, or succeed; the curve stays as it was.
 TEST(BezierDensify, AllocationFailuresHandOutNothing) {
-  const BezierCurveImpl value = bezier_test::SShape();
+  const BezierCurveImpl value = vxtest::kernel::SShape();
   using Call = HRESULT (*)(BezierCurve*, LONG*, IUnknown**);
   const struct {
     const char* name;

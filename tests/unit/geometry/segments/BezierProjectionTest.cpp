@@ -18,7 +18,7 @@ using KOVA::ProjectionValuesScope;
 
 using KOVA::BezierCurve;
 using KOVA::BezierCurveImpl;
-using namespace curvetest;
+using namespace vxtest::segments;
 
 namespace {
 

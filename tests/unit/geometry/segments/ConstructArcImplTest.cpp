@@ -19,7 +19,7 @@ using KOVA::ArcImpl;
 using vxtest::HeldLine;
 using vxtest::HeldPoint;
 
-constexpr double kNaN = kernel_test::kNone;
+constexpr double kNaN = vxtest::kernel::kNone;
 constexpr double kPi = 3.14159265358979323846;
 const WKSPoint kNoHint{kNaN, kNaN};
 
@@ -61,7 +61,7 @@ void ExpectFillet(HeldArc& f, WKSPoint from, WKSPoint to, WKSPoint center, doubl
   EXPECT_EQ(ccw, v.IsCCW());
 }
 
-class Fillets : public kernel_test::KernelTest {
+class Fillets : public vxtest::kernel::KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
@@ -388,7 +388,7 @@ TEST_F(Fillets, ArcsRefuseWhatLeavesNoRoom) {
 
 // ---- the dispatch -----------------------------------------------------------------------
 
-class FilletDispatch : public kernel_test::KernelTest {};  // no tolerance in force: the dispatch finds one
+class FilletDispatch : public vxtest::kernel::KernelTest {};  // no tolerance in force: the dispatch finds one
 
 TEST_F(FilletDispatch, ArcThenLineIsTheLineThenArcFilletReversedForARadius) {
   HeldLine line(-20, 11, 20, 11);
@@ -427,10 +427,10 @@ TEST_F(FilletDispatch, RefusalsLeaveTheFilletEmpty) {
   HeldLine a(0, 0, 10, 0), b(0, 0, 0, 10), parallel(0, 1, 10, 1), empty;
   HeldArc arc({0, 0}, 5, 0, kPi), lineArc, f({0, 0}, 1, 0, 1);
   lineArc.v() = ArcImpl({kNaN, kNaN}, {0, 0}, {1, 1}, false, false);
-  auto bezier = segtest::MakeSegment({0, 0}, {0, 10});
+  auto bezier = vxtest::segments::MakeSegment({0, 0}, {0, 10});
   bezier->type = kovaGeometryBezier3Curve;
-  auto stranger = segtest::MakeSegment({0, 0}, {0, 10});  // answers the private interface, is no class of ours
-  auto foreign = segtest::MakeSegment({0, 0}, {0, 10});
+  auto stranger = vxtest::segments::MakeSegment({0, 0}, {0, 10});  // answers the private interface, is no class of ours
+  auto foreign = vxtest::segments::MakeSegment({0, 0}, {0, 10});
   foreign->ours = false;
   HeldPoint hint(5, 5), from(3, 1), nowhere;
   struct Case {

@@ -13,10 +13,10 @@
 #include "client/GeometryProjectionFakes.h"
 #include "framework/ThreadGlobals.h"
 
-namespace curvetest {
+namespace vxtest::segments {
 
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 // A geographic system and a projected one over it, each with its one reference.
 struct Systems {
@@ -87,4 +87,4 @@ bool Holds(S* segment, ISpatialReference* sr) {
 inline bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 inline double Distance(const WKSPoint& a, const WKSPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 
-}  // namespace curvetest
+}  // namespace vxtest::segments

@@ -13,7 +13,7 @@
 using KOVA::ProjectionValuesScope;
 
 using KOVA::EllipticArc;
-using namespace curvetest;
+using namespace vxtest::segments;
 
 namespace {
 

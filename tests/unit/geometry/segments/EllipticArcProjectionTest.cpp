@@ -13,7 +13,7 @@
 
 using KOVA::EllipticArc;
 using KOVA::EllipticArcImpl;
-using namespace curvetest;
+using namespace vxtest::segments;
 
 namespace {
 

@@ -19,8 +19,8 @@ using KOVA::GetGlobals;
 using KOVA::EllipticArc;
 using KOVA::EllipticArcImpl;
 namespace F = KOVA::EllipticArcFlags;
-using kernel_test::ArcByV;
-using kernel_test::kPi;
+using vxtest::kernel::ArcByV;
+using vxtest::kernel::kPi;
 
 namespace {
 
@@ -52,7 +52,7 @@ std::vector<BYTE> Export(EllipticArc* arc) {
   return out;
 }
 
-class EllipticArcSegmentRecords : public kernel_test::KernelTest {};
+class EllipticArcSegmentRecords : public vxtest::kernel::KernelTest {};
 
 TEST_F(EllipticArcSegmentRecords, QuarterEllipseRecordAndItsImport) {
   // Counter-clockwise quarter of a = 2, b = 1 about (10, 20), from (12, 20) to (10, 21).
@@ -84,7 +84,7 @@ TEST_F(EllipticArcSegmentRecords, ExportRefreshesParametersOfTheAtCenterAndLineF
   SetTolerance(1e-9);
   // The value's parameters are left stale (unset) after an edit that only placed the fields:
   // the record must still carry the arc's own V0 and sweep.
-  EllipticArcImpl toCenter = kernel_test::ArcByEnds({1, 1}, {1, 3}, {1, 1}, kPi / 2, 0, false, true);
+  EllipticArcImpl toCenter = vxtest::kernel::ArcByEnds({1, 1}, {1, 3}, {1, 1}, kPi / 2, 0, false, true);
   EllipticArcImpl line = ArcByV({0, 0}, 3, 0, 0.5, 0.25, kPi);
   line.m_flags &= ~(F::VsCached | F::VsNormalized);
   line.m_fromV = line.m_centralV = c_NaN;

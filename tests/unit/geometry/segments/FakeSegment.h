@@ -18,7 +18,7 @@
 #include "vexa/segments.h"
 #include "vexa/transformation.h"
 
-namespace segtest {
+namespace vxtest::segments {
 
 using KOVA::Point;
 
@@ -416,4 +416,4 @@ inline FakeSegment* AsFake(ITopologicalSegment* s) {
   return static_cast<FakeSegment*>(static_cast<ITopologicalSegment2*>(s));
 }
 
-}  // namespace segtest
+}  // namespace vxtest::segments

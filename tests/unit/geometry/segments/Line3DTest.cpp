@@ -529,7 +529,7 @@ TEST(Line3D, DistanceToAnotherGeometryWaitsForTheEnvironment) {
 // A level line is the planar problem lifted: GEOS answers the plane, and a point h above or
 // below the line's height is hypot(planar distance, h) from it, at the same position along.
 TEST(Line3D, LevelLinesAgreeWithGEOSInThePlane) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   std::mt19937 random(13);
   std::uniform_real_distribution<double> coordinate(-1000, 1000);
   for (int i = 0; i < 2000; ++i) {
@@ -543,8 +543,8 @@ TEST(Line3D, LevelLinesAgreeWithGEOSInThePlane) {
     double along = 0, from = 0;
     ASSERT_EQ(l->QueryPointAndDistance3D(kovaNoExtension, in.i(), VARIANT_FALSE, nullptr, &along, &from), S_OK);
 
-    const geosbuild::Geom line(h, geosbuild::LineString(h, std::vector<WKSPoint>{a, b}));
-    const geosbuild::Geom point(h, geosbuild::Point(h, q.X, q.Y));
+    const vxtest::Geom line(h, vxtest::LineString(h, std::vector<WKSPoint>{a, b}));
+    const vxtest::Geom point(h, vxtest::Point(h, q.X, q.Y));
     double distance = 0, length = 0;
     ASSERT_EQ(GEOSDistance_r(h, line, point, &distance), 1);
     double projected = GEOSProject_r(h, line, point);

@@ -26,8 +26,8 @@ using KOVA::DeleteGlobals;
 using KOVA::ProjectionValuesScope;
 
 using KOVA::Line;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 namespace {
 
@@ -38,7 +38,7 @@ const double kWgsA = 6378137.0;
 const double kWgsF = 1 / 298.257223563;
 const double kWgsE2 = (2 - kWgsF) * kWgsF;
 
-using linevalues::Values;
+using vxtest::segments::Values;
 
 WKSPoint From(Line* l) {
   WKSPoint a{}, b{};

@@ -17,12 +17,12 @@
 using KOVA::ProjectionValuesScope;
 
 using KOVA::Line;
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 namespace {
 
-using linevalues::Values;
+using vxtest::segments::Values;
 
 // North polar stereographic whose central-meridian image is the test's: a run of vertices,
 // straight (pole to the horizon's edge on x = 0) or not.
@@ -155,7 +155,7 @@ TEST(LineProjection, InverseThatLosesAnEndEmptiesTheLine) {
   EXPECT_TRUE(empty);
   ISpatialReference* sr = nullptr;
   l->get_SpatialReference(&sr);
-  EXPECT_TRUE(vexa_test::SameObject(sr, s.G()));
+  EXPECT_TRUE(vxtest::client::SameObject(sr, s.G()));
   if (sr) sr->Release();
 }
 

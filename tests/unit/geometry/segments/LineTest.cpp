@@ -365,7 +365,7 @@ TEST(Line, CurveRecordImportTakesArraysAsGiven) {
 // The nearest point, its distance and its position along the line against GEOS on random
 // lines and points, with no tolerance in force (no end snapping beyond the kernel's own).
 TEST(Line, NearestPointsAgreeWithGEOS) {
-  const geosbuild::Context h;
+  const vxtest::Context h;
   std::mt19937 random(11);
   std::uniform_real_distribution<double> coordinate(-1000, 1000);
   for (int i = 0; i < 3000; ++i) {
@@ -376,8 +376,8 @@ TEST(Line, NearestPointsAgreeWithGEOS) {
     double along = 0, from = 0;
     ASSERT_EQ(l->QueryPointAndDistance(kovaNoExtension, in.i(), VARIANT_FALSE, out.i(), &along, &from, nullptr), S_OK);
 
-    const geosbuild::Geom line(h, geosbuild::LineString(h, std::vector<WKSPoint>{a, b}));
-    const geosbuild::Geom point(h, GEOSGeom_createPointFromXY_r(h, q.X, q.Y));
+    const vxtest::Geom line(h, vxtest::LineString(h, std::vector<WKSPoint>{a, b}));
+    const vxtest::Geom point(h, GEOSGeom_createPointFromXY_r(h, q.X, q.Y));
     double distance = 0;
     ASSERT_EQ(GEOSDistance_r(h, line, point, &distance), 1);
     double projected = GEOSProject_r(h, line, point);

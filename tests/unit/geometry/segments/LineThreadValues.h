@@ -6,7 +6,7 @@
 
 #include "framework/ThreadGlobals.h"
 
-namespace linevalues {
+namespace vxtest::segments {
 
 struct Values {
   double halfTurn, tolerance, left;
@@ -22,4 +22,4 @@ struct Values {
   }
 };
 
-}  // namespace linevalues
+}  // namespace vxtest::segments

@@ -16,12 +16,12 @@ using KOVA::ComPtr;
 
 namespace {
 
-using segtest::AsFake;
-using segtest::EndValues;
-using segtest::FakeSegment;
-using segtest::MakeSegment;
+using vxtest::segments::AsFake;
+using vxtest::segments::EndValues;
+using vxtest::segments::FakeSegment;
+using vxtest::segments::MakeSegment;
 
-using kernel_test::kNone;
+using vxtest::kernel::kNone;
 constexpr LONG kUnset = -7;
 
 struct Span {
@@ -38,7 +38,7 @@ struct Pieces {
   int Count() const { return (p[0] != nullptr) + (p[1] != nullptr) + (p[2] != nullptr); }
 };
 
-class GenericBreakOverlap : public kernel_test::KernelTest {
+class GenericBreakOverlap : public vxtest::kernel::KernelTest {
  protected:
   HRESULT Break(FakeSegment& a, FakeSegment& b, FakeSegment* source, Pieces& pieces, LONG& code) {
     code = kUnset;

@@ -21,13 +21,13 @@ using KOVA::ComPtr;
 namespace {
 
 using KOVA::Point;
-using segtest::EndValues;
-using segtest::FakeSegment;
-using segtest::MakeSegment;
+using vxtest::segments::EndValues;
+using vxtest::segments::FakeSegment;
+using vxtest::segments::MakeSegment;
 
 constexpr double kPi = 3.14159265358979323846;
 
-class SegmentGeneric : public kernel_test::KernelTest {};
+class SegmentGeneric : public vxtest::kernel::KernelTest {};
 
 // ---- Rotate and Scale ---------------------------------------------------------------------------
 

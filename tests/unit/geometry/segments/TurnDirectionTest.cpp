@@ -15,13 +15,13 @@ using KOVA::ComPtr;
 
 namespace {
 
-using segtest::FakeSegment;
-using segtest::MakeSegment;
+using vxtest::segments::FakeSegment;
+using vxtest::segments::MakeSegment;
 
 constexpr LONG kUntouched = -99;
-using kernel_test::kNone;
+using vxtest::kernel::kNone;
 
-class SegmentTurnDirection : public kernel_test::KernelTest {
+class SegmentTurnDirection : public vxtest::kernel::KernelTest {
  protected:
   // The turn through the first segment's own ReturnTurnDirection, as a client asks it.
   HRESULT Turn(FakeSegment& first, FakeSegment& next, LONG& direction) {

@@ -18,7 +18,7 @@ using KOVA::Spheroid;
 using KOVA::VerticalCoordinateSystem;
 using KOVA::VerticalDatum;
 
-using namespace comptest;
+using namespace vxtest::spatialref;
 
 namespace {
 

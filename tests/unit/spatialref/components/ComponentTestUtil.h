@@ -23,7 +23,7 @@
 #include "support/TestStreams.h"
 #include "vexa/clsid.h"
 
-namespace comptest {
+namespace vxtest::spatialref {
 
 // The object's interface I, holding the one reference of construction.
 template <class I, class T>
@@ -93,8 +93,8 @@ inline KOVA::ComPtr<IStream> MemoryStream(const std::vector<uint8_t>& bytes = {}
   return out;
 }
 
-using obtest::Contents;
-using obtest::Rewind;
+using vxtest::Contents;
+using vxtest::Rewind;
 
 // A component stream: version word, length word, text bytes.
 inline std::vector<uint8_t> StreamBytes(short version, const std::string& text, int64_t length = -1) {
@@ -236,4 +236,4 @@ class ForeignComponent : public ISpheroid, public ILinearUnit, public IHVDatum, 
   HRESULT get_Spheroid(ISpheroid**) override { return E_NOTIMPL; }
 };
 
-}  // namespace comptest
+}  // namespace vxtest::spatialref

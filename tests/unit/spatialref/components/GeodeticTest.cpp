@@ -12,7 +12,7 @@ using KOVA::Datum;
 using KOVA::PrimeMeridian;
 using KOVA::Spheroid;
 
-using namespace comptest;
+using namespace vxtest::spatialref;
 
 namespace {
 

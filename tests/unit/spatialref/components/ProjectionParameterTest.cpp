@@ -12,7 +12,7 @@ using KOVA::IKOVAComponentImpl;
 using KOVA::Parameter;
 using KOVA::Projection;
 
-using namespace comptest;
+using namespace vxtest::spatialref;
 
 namespace {
 

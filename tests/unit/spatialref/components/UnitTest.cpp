@@ -21,7 +21,7 @@ using KOVA::VxXmlCreateObject;
 using KOVA::VxXmlRegisterType;
 using KOVA::VxXmlUnregisterType;
 
-using namespace comptest;
+using namespace vxtest::spatialref;
 
 namespace {
 

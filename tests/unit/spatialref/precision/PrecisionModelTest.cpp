@@ -15,7 +15,8 @@ using KOVA::PrecisionModel;
 using KOVA::PrecisionPolicy;
 using KOVA::UnknownErrorBase;
 
-using namespace ucstest;
+using namespace vxtest;
+using namespace vxtest::spatialref;
 
 namespace {
 

@@ -10,7 +10,8 @@
 using KOVA::ClassCreator;
 using KOVA::LinearUnit;
 
-using namespace ucstest;
+using namespace vxtest;
+using namespace vxtest::spatialref;
 
 namespace {
 

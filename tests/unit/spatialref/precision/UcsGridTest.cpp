@@ -13,7 +13,8 @@
 using KOVA::UnknownCoordinateSystem;
 using KOVA::g_SelectDefaultGrid;
 
-using namespace ucstest;
+using namespace vxtest;
+using namespace vxtest::spatialref;
 
 namespace {
 

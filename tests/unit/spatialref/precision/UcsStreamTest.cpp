@@ -12,7 +12,8 @@
 
 using KOVA::UnknownCoordinateSystem;
 
-using namespace ucstest;
+using namespace vxtest;
+using namespace vxtest::spatialref;
 
 namespace {
 
@@ -232,10 +233,10 @@ TEST(UnknownCoordinateSystemStream, WriteFailuresArePassedOn) {
   Populate(o);
   size_t full = SavedBytes(o.get(), 2).size();
   for (size_t capacity : {size_t{0}, size_t{1}, size_t{20}, full - 1}) {
-    obtest::FakeStream s({}, capacity);
+    vxtest::FakeStream s({}, capacity);
     EXPECT_TRUE(FAILED(o->Save(&s, TRUE))) << capacity;
   }
-  obtest::FakeStream s({}, full);
+  vxtest::FakeStream s({}, full);
   EXPECT_EQ(o->Save(&s, TRUE), S_OK);
   EXPECT_EQ(o->Save(nullptr, TRUE), E_POINTER);
   EXPECT_EQ(o->Load(nullptr), E_POINTER);

@@ -15,7 +15,7 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "support/TestStreams.h"
 
-namespace ucstest {
+namespace vxtest::spatialref {
 
 constexpr double kNaN = __builtin_nan("");
 constexpr double N32 = 2147483645.0;
@@ -46,8 +46,8 @@ inline IStream* NewStream(const std::vector<uint8_t>& bytes = {}) {
   return s;
 }
 
-using obtest::Contents;
-using obtest::Rewind;
+using vxtest::Contents;
+using vxtest::Rewind;
 
 // The stream form of an object for a document version (-1: a stream that carries none).
 inline std::vector<uint8_t> SavedBytes(KOVA::UnknownCoordinateSystem* o, int documentVersion = -1) {
@@ -109,4 +109,4 @@ inline void ClearError() { SetErrorInfo(0, nullptr); }
 // Bitwise equality that lets NaN match NaN.
 inline bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-}  // namespace ucstest
+}  // namespace vxtest::spatialref

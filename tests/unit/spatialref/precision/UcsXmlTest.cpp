@@ -12,7 +12,8 @@
 
 using KOVA::UnknownCoordinateSystem;
 
-using namespace ucstest;
+using namespace vxtest;
+using namespace vxtest::spatialref;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "vexa/srfactory.h"
 #include "unit/spatialref/OwnEnvironment.h"
 
-namespace gttest {
+namespace vxtest::spatialref {
 
 // An environment of the test's own as the thread's, so that systems by code share entries.
 class WithEnvironment : public OwnEnvironmentTest {
@@ -168,4 +168,4 @@ class ForeignStep final : public IGeoTransformation {
 
 inline std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
 
-}  // namespace gttest
+}  // namespace vxtest::spatialref

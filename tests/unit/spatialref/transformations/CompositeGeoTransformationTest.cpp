@@ -35,8 +35,8 @@ using KOVA::vxMessageText;
 
 namespace {
 
-using gttest::ShiftStep;
-using gttest::StepCall;
+using vxtest::spatialref::ShiftStep;
+using vxtest::spatialref::StepCall;
 
 ComPtr<ICompositeGeoTransformation> NewChain() {
   ComPtr<ICompositeGeoTransformation> c;
@@ -46,7 +46,7 @@ ComPtr<ICompositeGeoTransformation> NewChain() {
 
 std::wstring RecordText() { return vxtest::ErrorDescription(); }
 
-class Composite : public gttest::WithEnvironment {
+class Composite : public vxtest::spatialref::WithEnvironment {
  protected:
   void SetUp() override {
     WithEnvironment::SetUp();
@@ -66,7 +66,7 @@ bool SameObject(IUnknown* a, IUnknown* b) {
 
 TEST_F(Composite, AddRefusesWhatCannotBeAStep) {
   auto chain = NewChain();
-  gttest::ForeignStep foreign;
+  vxtest::spatialref::ForeignStep foreign;
   auto nested = NewChain();
   struct Case {
     const char* what;
@@ -337,7 +337,7 @@ TEST_F(Composite, ClonesAreIndependentAndAssignKeepsTheName) {
   EXPECT_EQ(source->IsEqual(copy.Get(), &eq), S_FALSE);
   BSTR got = nullptr;
   clone->get_Name(&got);
-  EXPECT_EQ(gttest::Text(got), L"first");
+  EXPECT_EQ(vxtest::spatialref::Text(got), L"first");
   SysFreeString(got);
 
   // Assign takes the steps, keeps the target's name.
@@ -352,7 +352,7 @@ TEST_F(Composite, ClonesAreIndependentAndAssignKeepsTheName) {
   target->get_Count(&n);
   EXPECT_EQ(n, 1);
   target->get_Name(&got);
-  EXPECT_EQ(gttest::Text(got), L"target");
+  EXPECT_EQ(vxtest::spatialref::Text(got), L"target");
   SysFreeString(got);
   EXPECT_EQ(t->IsEqual(copy.Get(), &eq), S_OK);
 
@@ -425,7 +425,7 @@ TEST_F(Composite, EmptyingKeepsTheNameAndTheChainAcceptsStepsAgain) {
   EXPECT_EQ(n, 0);
   BSTR got = nullptr;
   chain->get_Name(&got);
-  EXPECT_EQ(gttest::Text(got), L"kept");
+  EXPECT_EQ(vxtest::spatialref::Text(got), L"kept");
   SysFreeString(got);
   ASSERT_EQ(chain->Add(static_cast<kovaTransformDirection>(0), ab.Get()), S_OK);
   chain->get_Count(&n);

@@ -155,14 +155,14 @@ std::string DefinitionText(GeoTransformation* o) {
 }
 
 std::vector<uint8_t> Saved(GeoTransformation* o, int document) {
-  auto s = obtest::MemoryStream();
+  auto s = vxtest::MemoryStream();
   EXPECT_EQ(ObStreamSetDocumentVersion(s.get(), static_cast<kovaVemoraVersion>(document)), S_OK);
   EXPECT_EQ(static_cast<IPersistStream*>(o)->Save(s.get(), TRUE), S_OK);
-  return obtest::Contents(s.get());
+  return vxtest::Contents(s.get());
 }
 
 HRESULT LoadBytes(GeoTransformation* o, const std::vector<uint8_t>& bytes) {
-  auto s = obtest::MemoryStream(bytes);
+  auto s = vxtest::MemoryStream(bytes);
   return static_cast<IPersistStream*>(o)->Load(s.get());
 }
 
@@ -728,7 +728,7 @@ TEST_F(GeoTransformationBase, IsEqualAndAssignGoThroughTheObjectsOwnStreamForm) 
   EXPECT_EQ(a->IsEqual(static_cast<IClone*>(b.get()), nullptr), S_OK);
 
   // Objects without a stream form: E_INVALIDARG and no record of the base's own.
-  ucstest::ForeignSpatialReference foreign;
+  vxtest::ForeignSpatialReference foreign;
   foreign.persistable = false;
   const std::string kept = DefinitionText(a.get());
   SetErrorInfo(0, nullptr);
@@ -826,7 +826,7 @@ TEST_F(GeoTransformationBase, PutSpatialReferencesRefusalsKeepDefinitionAndEnds)
   // An undefined system has no geographic definition for the engine.
   ComPtr<ISpatialReference> undefined;
   undefined.Attach(static_cast<IGeographicCoordinateSystem2*>(new GeographicCoordinateSystem(nullptr)));
-  ucstest::ForeignSpatialReference foreign;
+  vxtest::ForeignSpatialReference foreign;
   struct Case {
     const char* name;
     ISpatialReference* from;
@@ -906,11 +906,11 @@ TEST_F(GeoTransformationBase, ADefinitionWithoutATextIsNotSavedAsAnUndefinedOne)
 
   for (int document = 0; document <= 3; ++document) {
     SCOPED_TRACE(document);
-    auto s = obtest::MemoryStream();
+    auto s = vxtest::MemoryStream();
     ObStreamSetDocumentVersion(s.get(), static_cast<kovaVemoraVersion>(document));
     EXPECT_EQ(static_cast<IPersistStream*>(o.get())->Save(s.get(), TRUE), E_FAIL);
     EXPECT_TRUE(RecordIs(VX_MSG_GT_TEXT_TOO_LONG));
-    EXPECT_TRUE(obtest::Contents(s.get()).empty());
+    EXPECT_TRUE(vxtest::Contents(s.get()).empty());
   }
   XmlElement xml(c_xml_ns_kova);
   EXPECT_EQ(xml.Write(o.get()), E_FAIL);

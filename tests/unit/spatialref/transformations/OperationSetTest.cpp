@@ -12,12 +12,12 @@ using KOVA::GeoTransformationOperationSet;
 
 namespace {
 
-using gttest::ShiftStep;
+using vxtest::spatialref::ShiftStep;
 
 constexpr kovaTransformDirection c_forward = static_cast<kovaTransformDirection>(0);
 constexpr kovaTransformDirection c_reverse = static_cast<kovaTransformDirection>(1);
 
-class OperationSet : public gttest::WithEnvironment {
+class OperationSet : public vxtest::spatialref::WithEnvironment {
  protected:
   void SetUp() override {
     WithEnvironment::SetUp();

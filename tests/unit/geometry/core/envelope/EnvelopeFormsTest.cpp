@@ -285,7 +285,7 @@ class EnvelopeStreamVersions : public ::testing::Test {
     EXPECT_EQ(VxCreateMemoryStream(bytes.data(), static_cast<ULONG>(bytes.size()), s.Address()), S_OK);
     return s;
   }
-  static std::vector<BYTE> Saved(Envelope& e) { return obtest::Saved(static_cast<IPersistStream*>(&e)); }
+  static std::vector<BYTE> Saved(Envelope& e) { return vxtest::Saved(static_cast<IPersistStream*>(&e)); }
   static ISpatialReference* NewReference() {
     UnknownCoordinateSystem* ucs = new UnknownCoordinateSystem(nullptr);
     ISpatialReference* sr = nullptr;

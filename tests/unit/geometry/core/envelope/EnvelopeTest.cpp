@@ -496,7 +496,7 @@ class EnvelopeStream : public ::testing::Test {
     EXPECT_EQ(VxCreateMemoryStream(bytes.data(), static_cast<ULONG>(bytes.size()), s.Address()), S_OK);
     return s;
   }
-  std::vector<BYTE> Saved(Envelope& e) { return obtest::Saved(static_cast<IPersistStream*>(&e)); }
+  std::vector<BYTE> Saved(Envelope& e) { return vxtest::Saved(static_cast<IPersistStream*>(&e)); }
 };
 
 TEST_F(EnvelopeStream, SaveLoadAndTheSizeBound) {

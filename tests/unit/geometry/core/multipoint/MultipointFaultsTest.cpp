@@ -27,8 +27,8 @@ using Bytes = std::vector<BYTE>;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-using multipoint_testing::Coords;
-using multipoint_testing::Mp;
+using vxtest::core::Coords;
+using vxtest::core::Mp;
 
 template <class T>
 void Put(Bytes& b, T v) {
@@ -78,7 +78,7 @@ class EmptyMultipointWkb : public ::testing::Test {
     return out;
   }
 
-  geosbuild::Context m_h;
+  vxtest::Context m_h;
 };
 
 TEST_F(EmptyMultipointWkb, OwnExportAndGeosBytesReadBack) {
@@ -86,7 +86,7 @@ TEST_F(EmptyMultipointWkb, OwnExportAndGeosBytesReadBack) {
   Mp empty;
   EXPECT_EQ(ExportWkb(empty.p), ours);
 
-  const geosbuild::Geom g(m_h, geosbuild::ReadWkt(m_h, "MULTIPOINT EMPTY"));
+  const vxtest::Geom g(m_h, vxtest::ReadWkt(m_h, "MULTIPOINT EMPTY"));
   ASSERT_NE(g.get(), nullptr);
   const Bytes geos = GeosWrite(g);
   EXPECT_EQ(geos, ours);

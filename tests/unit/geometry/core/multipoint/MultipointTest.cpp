@@ -21,8 +21,8 @@ using KOVA::Multipoint;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-using multipoint_testing::Coords;
-using multipoint_testing::Mp;
+using vxtest::core::Coords;
+using vxtest::core::Mp;
 
 std::vector<BYTE> Shape(Multipoint* mp, LONG flags = 0) {
   LONG n = 0;
@@ -416,7 +416,7 @@ TEST(Multipoint, StreamFormRoundTrips) {
   Mp mp;
   IStream* s = StreamOf({});
   ASSERT_EQ(mp->Save(s, TRUE), S_OK);
-  std::vector<BYTE> empty = obtest::Contents(s);
+  std::vector<BYTE> empty = vxtest::Contents(s);
   ASSERT_EQ(empty.size(), 2u + 4 + 40 + 16);
   EXPECT_EQ(empty[0], 2);
   EXPECT_EQ(empty[2], 40);
@@ -430,12 +430,12 @@ TEST(Multipoint, StreamFormRoundTrips) {
   mp->AddWKSPointVA(2, va);
   s = StreamOf({});
   ASSERT_EQ(mp->Save(s, TRUE), S_OK);
-  std::vector<BYTE> saved = obtest::Contents(s);
+  std::vector<BYTE> saved = vxtest::Contents(s);
   Mp back;
   ASSERT_EQ(back->Load(s), S_OK);
   IStream* again = StreamOf({});
   back->Save(again, TRUE);
-  EXPECT_EQ(obtest::Contents(again), saved);
+  EXPECT_EQ(vxtest::Contents(again), saved);
   again->Release();
   s->Release();
 }

@@ -7,7 +7,7 @@
 
 #include "geometry/core/Multipoint.h"
 
-namespace multipoint_testing {
+namespace vxtest::core {
 
 struct Mp {
   KOVA::Multipoint* p = new KOVA::Multipoint(static_cast<IUnknown*>(nullptr));
@@ -28,4 +28,4 @@ inline std::vector<WKSPoint> Coords(KOVA::Multipoint* mp) {
   return out;
 }
 
-}  // namespace multipoint_testing
+}  // namespace vxtest::core

@@ -15,10 +15,10 @@
 
 #include "geometry/polycurves/core/MagnitudeSum.h"
 
-namespace vxfault {
+namespace vxtest {
 inline thread_local long t_allocationsLeft = -1;
 inline thread_local bool t_failed = false;
-}  // namespace vxfault
+}  // namespace vxtest
 
 namespace {
 
@@ -186,8 +186,8 @@ TEST(MagnitudeSum, ASummerThatRunsOutOfRoomKeepsItsTerms) {
     size_t added = 0;
     bool summing = false, threw = false;
     double sum = 0.0;
-    vxfault::t_failed = false;
-    vxfault::t_allocationsLeft = k;
+    vxtest::t_failed = false;
+    vxtest::t_allocationsLeft = k;
     try {
       for (; added < terms.size(); ++added) summer.Add(terms[added]);
       summing = true;
@@ -195,8 +195,8 @@ TEST(MagnitudeSum, ASummerThatRunsOutOfRoomKeepsItsTerms) {
     } catch (const std::bad_alloc&) {
       threw = true;
     }
-    vxfault::t_allocationsLeft = -1;
-    if (!vxfault::t_failed) {
+    vxtest::t_allocationsLeft = -1;
+    if (!vxtest::t_failed) {
       EXPECT_FALSE(threw);
       EXPECT_EQ(Bits(sum), want);
       break;

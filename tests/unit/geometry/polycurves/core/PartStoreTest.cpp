@@ -16,10 +16,10 @@
 
 #include "geometry/polycurves/core/PartStore.h"
 
-namespace vxfault {
+namespace vxtest {
 inline thread_local long t_allocationsLeft = -1;
 inline thread_local bool t_failed = false;
-}  // namespace vxfault
+}  // namespace vxtest
 
 namespace {
 
@@ -321,11 +321,11 @@ TEST(PartStore, ReserveIsExactAndEditsGrowByHalf) {
   run.count = 1000;
   run.ends = ends.data();
   // Filling what was reserved allocates nothing.
-  vxfault::t_failed = false;
-  vxfault::t_allocationsLeft = 0;
+  vxtest::t_failed = false;
+  vxtest::t_allocationsLeft = 0;
   EXPECT_NO_THROW(store.Replace(0, 0, run));
-  vxfault::t_allocationsLeft = -1;
-  EXPECT_FALSE(vxfault::t_failed);
+  vxtest::t_allocationsLeft = -1;
+  EXPECT_FALSE(vxtest::t_failed);
   EXPECT_EQ(store.Capacity(), 1000u);
   run.count = 1;
   store.Replace(1000, 0, run);
@@ -413,15 +413,15 @@ TEST(PartStore, AnEditThatRunsOutOfMemoryChangesNothing) {
       store.Replace(0, 0, *start);
       const std::vector<uint64_t> before = Snapshot(store);
       bool threw = false;
-      vxfault::t_failed = false;
-      vxfault::t_allocationsLeft = k;
+      vxtest::t_failed = false;
+      vxtest::t_allocationsLeft = k;
       try {
         edit.apply(store, incoming);
       } catch (const std::bad_alloc&) {
         threw = true;
       }
-      vxfault::t_allocationsLeft = -1;
-      if (!vxfault::t_failed) {
+      vxtest::t_allocationsLeft = -1;
+      if (!vxtest::t_failed) {
         EXPECT_FALSE(threw);
         if (awareness) {
           EXPECT_EQ(store.Held(), c_AwareAll);
@@ -448,8 +448,8 @@ TEST(PartStore, RemovalsNeverAllocate) {
   Segments start{{0, 'L'}, {1, 'A'}, {2, 'V'}, {3, 'L'}, {4, 'B'}, {5, 'V'}, {6, 'L'}, {7, 'E'}, {8, 'V'}};
   PartStore store(c_AwareAll);
   store.Replace(0, 0, *start);
-  vxfault::t_failed = false;
-  vxfault::t_allocationsLeft = 0;
+  vxtest::t_failed = false;
+  vxtest::t_allocationsLeft = 0;
   bool threw = false;
   try {
     store.Replace(1, 2, SegmentRun{});                // a curve and a live object from the middle
@@ -458,9 +458,9 @@ TEST(PartStore, RemovalsNeverAllocate) {
   } catch (const std::bad_alloc&) {
     threw = true;
   }
-  vxfault::t_allocationsLeft = -1;
+  vxtest::t_allocationsLeft = -1;
   EXPECT_FALSE(threw);
-  EXPECT_FALSE(vxfault::t_failed);
+  EXPECT_FALSE(vxtest::t_failed);
   EXPECT_EQ(Describe(store), "3 4B 5V 6");
   ExpectConsistent(store);
   EXPECT_EQ(start.objects[0].references, 0);
@@ -535,11 +535,11 @@ TEST(PartStore, AViewOfManySpecialsAllocatesOnceAndAPlainPartNever) {
   curved.Replace(0, 0,
                  *Segments{{0, 'A'}, {1, 'B'}, {2, 'E'}, {3, 'A'}, {4, 'B'}, {5, 'E'}, {6, 'A'}, {7, 'B'}, {8, 'E'}});
   ViewScratch scratch;
-  vxfault::t_failed = false;
-  vxfault::t_allocationsLeft = 0;
+  vxtest::t_failed = false;
+  vxtest::t_allocationsLeft = 0;
   EXPECT_EQ(plain.View(scratch).specialCount, 0);
   EXPECT_THROW(curved.View(scratch), std::bad_alloc);
-  vxfault::t_allocationsLeft = -1;
+  vxtest::t_allocationsLeft = -1;
   const PartView v = curved.View(scratch);
   ASSERT_EQ(v.specialCount, 9);
   for (int k = 0; k < 9; ++k) {
