@@ -1,7 +1,6 @@
 // The point and envelope record operations the segments build on: vector arithmetic, the
 // foot on a segment, the exact segment test (with GEOS as oracle), envelope construction and
 // measures, and byte swapping.
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <random>
 
 #include "kernel/WKSOps.h"
+#include "support/GeosBuild.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST(WKSPointOps, OrientationIsExact) {
 // GEOS decides segment intersection with exact predicates as well: on random segments, with
 // shared ends, collinear pieces and points on a grid, the two agree on every case.
 TEST(WKSPointOps, SegmentsMeetAsGeosSays) {
-  GEOSContextHandle_t h = GEOS_init_r();
+  const vxtest::Context h;  // finished on every way out, an assertion's too
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> u(-10, 10);
   std::uniform_int_distribution<int> grid(-3, 3);
@@ -165,7 +165,6 @@ TEST(WKSPointOps, SegmentsMeetAsGeosSays) {
     met += ours;
   }
   EXPECT_GT(met, 500);  // the sample holds both answers in number
-  GEOS_finish_r(h);
 }
 
 TEST(WKSEnvelopeOps, ConstructionAndGrowth) {

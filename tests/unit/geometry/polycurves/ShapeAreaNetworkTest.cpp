@@ -2,7 +2,6 @@
 // shape polyline's network vertex records (as 52-byte records).
 #include <gtest/gtest.h>
 
-#include <geos_c.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "framework/ResultCodes.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/PointAttributes.h"
+#include "support/GeosBuild.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "unit/geometry/polycurves/ShapeFillFixture.h"
 
@@ -32,13 +32,11 @@ double GeosArea(const CoordsParts& in) {
     wkt += ")";
   }
   wkt += ")";
-  GEOSContextHandle_t h = GEOS_init_r();
-  GEOSGeometry* g = GEOSGeomFromWKT_r(h, wkt.c_str());
+  const vxtest::Context h;
+  const vxtest::Geom g(h, vxtest::ReadWkt(h, wkt.c_str()));
   double area = -1;
-  EXPECT_NE(g, nullptr) << wkt;
+  EXPECT_TRUE(g) << wkt;
   if (g) GEOSArea_r(h, g, &area);
-  GEOSGeom_destroy_r(h, g);
-  GEOS_finish_r(h);
   return area;
 }
 
