@@ -16,6 +16,7 @@
 #include "vexa/results.h"
 
 namespace vxtest::client {
+inline namespace edit_attributes_client_h {
 
 using vxtest::AlongX;
 using vxtest::kNaN;
@@ -118,4 +119,5 @@ class EditAttributesClient : public VexaClient {
   }
 };
 
+}  // namespace edit_attributes_client_h
 }  // namespace vxtest::client

@@ -12,6 +12,7 @@
 #include "vexa/results.h"
 
 namespace vxtest::client {
+inline namespace edit_segments_fixture_h {
 
 using Points = std::vector<WKSPoint>;
 
@@ -180,4 +181,5 @@ inline std::string Text(const std::vector<Points>& parts) {
   return s;
 }
 
+}  // namespace edit_segments_fixture_h
 }  // namespace vxtest::client

@@ -11,6 +11,7 @@
 #include "vexa/segments.h"
 
 namespace vxtest::client {
+inline namespace elliptic_arc_client_fixture_h {
 
 inline const double c_NaN = std::nan("");
 
@@ -45,4 +46,5 @@ class Fixture : public VexaClient {
   }
 };
 
+}  // namespace elliptic_arc_client_fixture_h
 }  // namespace vxtest::client

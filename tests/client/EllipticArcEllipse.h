@@ -8,6 +8,7 @@
 #include "vexa/segments.h"
 
 namespace vxtest::client {
+inline namespace elliptic_arc_ellipse_h {
 
 inline const double c_Pi = std::acos(-1.0);
 
@@ -106,4 +107,5 @@ class EllipseFixture : public Fixture {
   }
 };
 
+}  // namespace elliptic_arc_ellipse_h
 }  // namespace vxtest::client

@@ -14,6 +14,7 @@
 #include "vexa/platform/windows.h"
 
 namespace vxtest::client {
+inline namespace geometry_projection_fakes_h {
 
 // Whether two interface pointers belong to one object.
 inline bool SameObject(IUnknown* a, IUnknown* b) {
@@ -361,4 +362,5 @@ class FakePCS : public StubProjected, public FakeUnknown<FakePCS> {
   FakeGCS* m_gcs;
 };
 
+}  // namespace geometry_projection_fakes_h
 }  // namespace vxtest::client

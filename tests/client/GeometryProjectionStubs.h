@@ -6,6 +6,7 @@
 #include "vexa/coordsys.h"
 
 namespace vxtest::client {
+inline namespace geometry_projection_stubs_h {
 
 // ISpatialReference2 answering E_NOTIMPL throughout: the shared stub of the ISpatialReference
 // part, and the precision methods ISpatialReference2 adds. The coordinate-system stubs below
@@ -135,4 +136,5 @@ class StubProjected : public IProjectedCoordinateSystem5,
   HRESULT GetMeter(double*) override { return E_NOTIMPL; }
 };
 
+}  // namespace geometry_projection_stubs_h
 }  // namespace vxtest::client

@@ -10,6 +10,7 @@
 #include "vexa/platform/windows.h"
 
 namespace vxtest::client {
+inline namespace point_transform_proj_h {
 
 class ProjOp {
  public:
@@ -56,4 +57,5 @@ class ProjOp {
   PJ* m_op = nullptr;
 };
 
+}  // namespace point_transform_proj_h
 }  // namespace vxtest::client

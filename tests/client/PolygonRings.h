@@ -10,6 +10,7 @@
 #include "support/PolyShapeBytes.h"
 
 namespace vxtest::client {
+inline namespace polygon_rings_h {
 
 struct Square {
   double x, y, size;
@@ -137,4 +138,5 @@ inline constexpr const wchar_t* kNotPartText = L"not a part of this polygon";
 inline constexpr const wchar_t* kExteriorText = L"is an exterior ring";
 inline constexpr const wchar_t* kCountText = L"count is negative or greater";
 
+}  // namespace polygon_rings_h
 }  // namespace vxtest::client

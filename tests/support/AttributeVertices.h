@@ -15,6 +15,7 @@
 #include "vexa/geometry.h"
 
 namespace vxtest {
+inline namespace attribute_vertices_h {
 
 inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -62,4 +63,5 @@ inline ::testing::AssertionResult SameValues(const std::vector<double>& got, con
   return ::testing::AssertionFailure() << text;
 }
 
+}  // namespace attribute_vertices_h
 }  // namespace vxtest

@@ -9,6 +9,7 @@
 #include "vexa/platform/windows.h"
 
 namespace vxtest {
+inline namespace elliptic_arc_record_bytes_h {
 
 // n bytes appended to a record being built.
 inline void Append(std::vector<BYTE>& out, const void* bytes, size_t n) {
@@ -38,4 +39,5 @@ inline EllipticArcRecordBody ParseEllipticArcRecord(const std::vector<BYTE>& byt
   return b;
 }
 
+}  // namespace elliptic_arc_record_bytes_h
 }  // namespace vxtest

@@ -7,6 +7,7 @@
 #include "vexa/platform/windows.h"
 
 namespace vxtest {
+inline namespace error_record_h {
 
 // The description of the thread's error record; empty when there is none.
 inline std::wstring ErrorDescription() {
@@ -20,4 +21,5 @@ inline std::wstring ErrorDescription() {
   return description;
 }
 
+}  // namespace error_record_h
 }  // namespace vxtest

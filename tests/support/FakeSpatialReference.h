@@ -92,6 +92,7 @@ class FakeSpatialReference : public KOVA::Unknown,
 };
 
 namespace vxtest {
+inline namespace fake_spatial_reference_h {
 
 class ForeignSpatialReference : public vxtest::SpatialReferenceStub<ISpatialReference>, public IClone, public IPersistStream {
  public:
@@ -162,4 +163,5 @@ class ForeignLinearUnit : public ILinearUnit {
   HRESULT get_MetersPerUnit(double* f) override { return *f = 1, S_OK; }
 };
 
+}  // namespace fake_spatial_reference_h
 }  // namespace vxtest

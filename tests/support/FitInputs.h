@@ -8,6 +8,7 @@
 #include "vexa/platform/oleauto.h"
 
 namespace vxtest {
+inline namespace fit_inputs_h {
 
 // A VARIANT of type vt whose value set writes.
 template <class Set>
@@ -49,4 +50,5 @@ inline std::vector<double> Loop(int n) {
   return xy;
 }
 
+}  // namespace fit_inputs_h
 }  // namespace vxtest

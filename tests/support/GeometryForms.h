@@ -8,6 +8,7 @@
 #include "vexa/geometry.h"
 
 namespace vxtest {
+inline namespace geometry_forms_h {
 
 // The shape buffer of o, which must answer IKOVAShape2.
 inline std::vector<BYTE> ShapeBytes(IUnknown* o) {
@@ -24,4 +25,5 @@ inline std::vector<BYTE> ShapeBytes(IUnknown* o) {
   return b;
 }
 
+}  // namespace geometry_forms_h
 }  // namespace vxtest

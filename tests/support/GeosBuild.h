@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace vxtest {
+inline namespace geos_build_h {
 
 // A GEOS context for the life of the scope.
 class Context {
@@ -118,4 +119,5 @@ inline GEOSGeometry* ReadWkt(GEOSContextHandle_t h, const char* wkt) {
   return g;
 }
 
+}  // namespace geos_build_h
 }  // namespace vxtest

@@ -11,6 +11,7 @@
 #include "support/GeosBuild.h"
 
 namespace vxtest {
+inline namespace geos_point_on_surface_h {
 
 // x0 y0 x1 y1 ... of one closed ring.
 using PeerRing = std::vector<double>;
@@ -41,4 +42,5 @@ inline std::pair<double, double> PointOnSurface(const PeerPolygons& polygons) {
   return TakeXY(h, GEOSPointOnSurface_r(h, all));
 }
 
+}  // namespace geos_point_on_surface_h
 }  // namespace vxtest

@@ -12,6 +12,7 @@
 #include "vexa/platform/oleauto.h"
 
 namespace vxtest {
+inline namespace hand_out_nothing_h {
 
 // Fails the k-th allocation of call(target, &count, out) for every k until a call meets no
 // failure, on a fresh target from make() each time. Whichever allocation fails, no exception
@@ -54,4 +55,5 @@ void ExpectFailedAllocationsHandOutNothing(Make make, Call call, Unchanged uncha
   }
 }
 
+}  // namespace hand_out_nothing_h
 }  // namespace vxtest

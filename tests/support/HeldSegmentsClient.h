@@ -15,6 +15,7 @@
 #include "vexa/segments.h"
 
 namespace vxtest {
+inline namespace held_segments_client_h {
 
 // A client fixture with readers of a segment's ends (NaN where the segment leaves them unset).
 class SegmentEndsClient : public VexaClient {
@@ -90,4 +91,5 @@ class HeldSegmentsClient : public SegmentEndsClient {
   }
 };
 
+}  // namespace held_segments_client_h
 }  // namespace vxtest

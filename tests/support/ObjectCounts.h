@@ -9,6 +9,7 @@
 #include "framework/Unknown.h"
 
 namespace vxtest {
+inline namespace object_counts_h {
 
 // Counts from its construction on; scopes nest and see only their own thread. An object
 // destroyed on another thread than its own counts there. The library's own long-lived objects,
@@ -31,4 +32,5 @@ class CountObjects {
   uint64_t m_destroyed;
 };
 
+}  // namespace object_counts_h
 }  // namespace vxtest

@@ -4,6 +4,7 @@
 #pragma once
 
 namespace vxtest {
+inline namespace peer_shape_records_h {
 
 // GDAL 3.6.2 ogr2ogr -nlt POINT from POINT (1.5 -2.25)
 inline const unsigned char kGdalPoint[] = {
@@ -245,4 +246,5 @@ inline const unsigned char kShapelibBoxZMCounterClockwise[] = {
     0x00, 0x00, 0x20, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1C, 0x40,
 };
 
+}  // namespace peer_shape_records_h
 }  // namespace vxtest

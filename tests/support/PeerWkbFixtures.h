@@ -8,6 +8,7 @@
 #include <limits>
 
 namespace vxtest {
+inline namespace peer_wkb_fixtures_h {
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -2544,4 +2545,5 @@ inline const Fixture kFixtures[] = {
     {"ShapelyMultiPolygonZEmpty", "Shapely 1.8.5 (GEOS 3.11.1) wkb.dumps(output_dimension=3)", "MULTIPOLYGON Z EMPTY", 6, false, false, kShapelyMultiPolygonZEmptyBytes, sizeof kShapelyMultiPolygonZEmptyBytes, nullptr, 0, nullptr},
 };
 
+}  // namespace peer_wkb_fixtures_h
 }  // namespace vxtest

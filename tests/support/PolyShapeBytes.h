@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace vxtest {
+inline namespace poly_shape_bytes_h {
 
 inline constexpr uint32_t kZ = 0x80000000u, kM = 0x40000000u, kCurves = 0x20000000u, kIDs = 0x10000000u;
 
@@ -108,4 +109,5 @@ inline double GetD(const std::vector<unsigned char>& bytes, size_t at) {
   return v;
 }
 
+}  // namespace poly_shape_bytes_h
 }  // namespace vxtest

@@ -11,6 +11,7 @@
 #include "vexa/vrx.h"
 
 namespace vxtest {
+inline namespace recording_vrx_engine_h {
 
 struct Log {
   std::vector<std::string> calls;
@@ -250,4 +251,5 @@ class Engine final : public IVRXEngine, public Counted<Engine> {
 // The fake geometry behind an export's result (which holds IVRXGeometry's IUnknown).
 inline Geometry* AsGeometry(IUnknown* result) { return static_cast<Geometry*>(static_cast<IVRXGeometry*>(result)); }
 
+}  // namespace recording_vrx_engine_h
 }  // namespace vxtest

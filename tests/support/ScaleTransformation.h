@@ -8,6 +8,7 @@
 #include "vexa/transformation.h"
 
 namespace vxtest {
+inline namespace scale_transformation_h {
 
 // A transformation a test keeps on its stack: AddRef and Release never free it, and every
 // operation the test does not override answers E_NOTIMPL.
@@ -58,4 +59,5 @@ class ScaleTransformation : public StackTransformation {
   bool m_refuse;
 };
 
+}  // namespace scale_transformation_h
 }  // namespace vxtest

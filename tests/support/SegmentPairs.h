@@ -15,6 +15,7 @@
 #include "vexa/wks.h"
 
 namespace vxtest {
+inline namespace segment_pairs_h {
 
 using Parts = std::vector<std::vector<WKSPoint>>;
 using Pairs = std::vector<std::pair<LONG, LONG>>;
@@ -64,4 +65,5 @@ inline Pairs Walk(IEnumSegment* e) {
   return out;
 }
 
+}  // namespace segment_pairs_h
 }  // namespace vxtest

@@ -5,6 +5,7 @@
 #include "framework/ClassFactory.h"
 
 namespace vxtest {
+inline namespace serve_class_h {
 
 // A new factory of T asked for iid.
 template <class T>
@@ -15,4 +16,5 @@ HRESULT ServeClass(REFIID iid, void** out) {
   return hr;
 }
 
+}  // namespace serve_class_h
 }  // namespace vxtest

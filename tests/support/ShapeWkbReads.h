@@ -13,6 +13,7 @@
 #include "vexa/polycurve.h"
 
 namespace vxtest {
+inline namespace shape_wkb_reads_h {
 
 // The form's buffer read into g, which the edit form then takes over when asked.
 inline void ReadShape(IUnknown* g, const vxtest::Form& form, bool edit) {
@@ -52,4 +53,5 @@ inline PointValues ValuesOf(IPoint* p) {
   return v;
 }
 
+}  // namespace shape_wkb_reads_h
 }  // namespace vxtest

@@ -8,6 +8,7 @@
 #include "vexa/transformation.h"
 
 namespace vxtest {
+inline namespace shift_transformation3_d_h {
 
 class ShiftTransformation3D : public StackTransformation, public ITransformation3D {
  public:
@@ -54,4 +55,5 @@ class ShiftTransformation3D : public StackTransformation, public ITransformation
   HRESULT m_answer;
 };
 
+}  // namespace shift_transformation3_d_h
 }  // namespace vxtest

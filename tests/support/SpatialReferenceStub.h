@@ -36,6 +36,7 @@
   HRESULT Changed() override { return E_NOTIMPL; }
 
 namespace vxtest {
+inline namespace spatial_reference_stub_h {
 
 // I is ISpatialReference or an interface derived from it.
 template <class I>
@@ -44,4 +45,5 @@ class SpatialReferenceStub : public I {
   VX_TEST_STUB_ISPATIALREFERENCE
 };
 
+}  // namespace spatial_reference_stub_h
 }  // namespace vxtest

@@ -12,6 +12,7 @@
 #include "vexa/platform/windows.h"
 
 namespace vxtest {
+inline namespace test_streams_h {
 
 struct Releaser {
   void operator()(IUnknown* p) const {
@@ -105,4 +106,5 @@ class FakeStream : public IStream {
   HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 };
 
+}  // namespace test_streams_h
 }  // namespace vxtest

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace vxtest {
+inline namespace trapezoid_list_h {
 
 inline double TrapezoidListArea(const std::vector<int32_t>& words) {
   if (words.size() < 3 || words[0] != 14 || words[1] < 0 || words.size() != 3 + 8 * static_cast<size_t>(words[1]) ||
@@ -26,4 +27,5 @@ inline double TrapezoidListArea(const std::vector<int32_t>& words) {
   return area;
 }
 
+}  // namespace trapezoid_list_h
 }  // namespace vxtest

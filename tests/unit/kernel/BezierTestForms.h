@@ -10,6 +10,7 @@
 #include "kernel/BezierCurveImpl.h"
 
 namespace vxtest::kernel {
+inline namespace bezier_test_forms_h {
 
 using KOVA::BezierCurveImpl;
 
@@ -90,4 +91,5 @@ inline BezierCurveImpl Cusp() {
 // y = x^2 on [-1, 1], a quadratic raised to a cubic: x = 2u - 1 runs uniformly.
 inline BezierCurveImpl Parabola() { return Make({-1, 1}, {-1.0 / 3, -1.0 / 3}, {1.0 / 3, -1.0 / 3}, {1, 1}); }
 
+}  // namespace bezier_test_forms_h
 }  // namespace vxtest::kernel

@@ -8,6 +8,7 @@
 #include "kernel/EllipticArcImpl.h"
 
 namespace vxtest::kernel {
+inline namespace elliptic_arc_test_forms_h {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
@@ -61,4 +62,5 @@ inline std::vector<WKSPoint> DensifiedEllipse(WKSPoint center, double a, double 
   return points;
 }
 
+}  // namespace elliptic_arc_test_forms_h
 }  // namespace vxtest::kernel

@@ -10,6 +10,7 @@
 #include "vexa/wks.h"
 
 namespace vxtest::kernel {
+inline namespace geos_crossings_h {
 
 class GeosPolylines {
  public:
@@ -38,4 +39,5 @@ class GeosPolylines {
   vxtest::Context m_h;
 };
 
+}  // namespace geos_crossings_h
 }  // namespace vxtest::kernel

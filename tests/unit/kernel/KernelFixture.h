@@ -12,6 +12,7 @@
 #include "vexa/geometry.h"
 
 namespace vxtest::kernel {
+inline namespace kernel_fixture_h {
 
 inline constexpr double kNone = __builtin_nan("");
 
@@ -56,6 +57,7 @@ class KernelTest : public ::testing::Test {
 
 inline bool IsEmptyPoint(const WKSPoint& p) { return std::isnan(p.X) && std::isnan(p.Y); }
 
+}  // namespace kernel_fixture_h
 }  // namespace vxtest::kernel
 
 #define EXPECT_POINT_NEAR(actual, ex, ey, tol)   \

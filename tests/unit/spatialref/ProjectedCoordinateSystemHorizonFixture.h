@@ -13,6 +13,7 @@
 #include "spatialref/ProjectedCoordinateSystem.h"
 
 namespace vxtest::spatialref {
+inline namespace projected_coordinate_system_horizon_fixture_h {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -52,4 +53,5 @@ class Pcs {
   KOVA::ProjectedCoordinateSystem* m_p = nullptr;
 };
 
+}  // namespace projected_coordinate_system_horizon_fixture_h
 }  // namespace vxtest::spatialref

@@ -11,6 +11,7 @@
 #include "vexa/spatialref.h"
 
 namespace vxtest::spatialref {
+inline namespace trial_geometry_h {
 
 struct Call {
   ISpatialReference* sr;
@@ -118,4 +119,5 @@ inline KOVA::ComPtr<IGeometry> NewTrialPolyline(const std::shared_ptr<TrialLog>&
   return g;
 }
 
+}  // namespace trial_geometry_h
 }  // namespace vxtest::spatialref

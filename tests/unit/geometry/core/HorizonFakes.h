@@ -15,6 +15,7 @@
 #include "vexa/clsid.h"
 
 namespace vxtest::core {
+inline namespace horizon_fakes_h {
 
 using vxtest::client::FakeGCS;
 using vxtest::client::FakePCS;
@@ -103,4 +104,5 @@ class PolycurveClasses : public ::testing::Test {
   ObClassSourceProc m_saved = nullptr;
 };
 
+}  // namespace horizon_fakes_h
 }  // namespace vxtest::core

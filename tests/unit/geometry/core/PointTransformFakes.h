@@ -13,6 +13,7 @@
 #include "vexa/iids.h"
 
 namespace vxtest::core {
+inline namespace point_transform_fakes_h {
 
 class ShiftGeoTransformation final : public IGeoTransformation {
  public:
@@ -113,4 +114,5 @@ struct Shift {
   ITransformation* T() const { return t; }
 };
 
+}  // namespace point_transform_fakes_h
 }  // namespace vxtest::core

@@ -5,6 +5,7 @@
 #include "client/GeometryProjectionFakes.h"
 
 namespace vxtest::core {
+inline namespace utm_fakes_h {
 
 struct UtmSystems {
   vxtest::client::FakeGCS* gcs = new vxtest::client::FakeGCS();
@@ -22,4 +23,5 @@ struct UtmSystems {
   ISpatialReference* P() const { return static_cast<IProjectedCoordinateSystem5*>(utm); }
 };
 
+}  // namespace utm_fakes_h
 }  // namespace vxtest::core

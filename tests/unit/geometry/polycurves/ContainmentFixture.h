@@ -19,6 +19,7 @@
 #include "vexa/clsid.h"
 
 namespace vxtest::polycurves {
+inline namespace containment_fixture_h {
 
 template <class T, class I>
 KOVA::ComPtr<I> Make() {
@@ -110,4 +111,5 @@ inline std::vector<WKSPoint> Square(double x, double y, double d, bool hole = fa
   return r;
 }
 
+}  // namespace containment_fixture_h
 }  // namespace vxtest::polycurves

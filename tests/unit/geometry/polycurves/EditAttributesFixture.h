@@ -15,6 +15,7 @@
 #include "support/AttributeVertices.h"
 
 namespace vxtest::polycurves {
+inline namespace edit_attributes_fixture_h {
 
 using vxtest::AlongX;
 using vxtest::kNaN;
@@ -98,4 +99,5 @@ class Held {
 using Line = Held<KOVA::EditPolyline, KOVA::Path>;
 using Gon = Held<KOVA::EditPolygon, KOVA::Ring>;
 
+}  // namespace edit_attributes_fixture_h
 }  // namespace vxtest::polycurves

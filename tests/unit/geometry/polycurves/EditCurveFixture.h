@@ -13,6 +13,7 @@
 #include "vexa/segments.h"
 
 namespace vxtest::polycurves {
+inline namespace edit_curve_fixture_h {
 
 // The length and part factory answer here as the representation's own do, so the queries
 // can be tested whatever else of the representation is in place.
@@ -91,4 +92,5 @@ inline void LineEnds(ILine* line, WKSPoint* from, WKSPoint* to) {
 // Points held by one reference, as the path query tests hold theirs.
 using Pt = vxtest::polycurves::HeldPt;
 
+}  // namespace edit_curve_fixture_h
 }  // namespace vxtest::polycurves

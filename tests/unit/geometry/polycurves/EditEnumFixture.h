@@ -14,6 +14,7 @@
 #include "geometry/polycurves/Ring.h"
 
 namespace vxtest::polycurves {
+inline namespace edit_enum_fixture_h {
 
 // Vertex i of part p lies at (100 p + i, p) unless the points are given; its M is 10 p + i.
 inline WKSPoint Place(LONG part, LONG vertex) { return {100.0 * part + vertex, static_cast<double>(part)}; }
@@ -93,4 +94,5 @@ inline WKSPoint Coords(IPoint* point) {
   return w;
 }
 
+}  // namespace edit_enum_fixture_h
 }  // namespace vxtest::polycurves

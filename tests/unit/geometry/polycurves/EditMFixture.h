@@ -17,6 +17,7 @@
 #include "vexa/multipoint.h"
 
 namespace vxtest::polycurves {
+inline namespace edit_m_fixture_h {
 
 struct PartSpec {
   std::vector<WKSPoint> points;
@@ -260,4 +261,5 @@ inline std::vector<double> DoublesOf(VARIANT* v) {
   return out;
 }
 
+}  // namespace edit_m_fixture_h
 }  // namespace vxtest::polycurves

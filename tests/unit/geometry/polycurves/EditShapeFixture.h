@@ -15,6 +15,7 @@
 #include "geometry/polycurves/Ring.h"
 
 namespace vxtest::polycurves {
+inline namespace edit_shape_fixture_h {
 
 inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -118,4 +119,5 @@ inline void AddArcRecord(PartSpec& s, int32_t index, double cx, double cy) {
   put(&flags, 4);
 }
 
+}  // namespace edit_shape_fixture_h
 }  // namespace vxtest::polycurves

@@ -19,6 +19,7 @@
 #include "PathCoreFixture.h"
 
 namespace vxtest::polycurves {
+inline namespace edit_split_fixture_h {
 
 struct Vertex {
   double x, y, z, m;
@@ -164,4 +165,5 @@ inline double Length(const Poly& poly) {
   return total;
 }
 
+}  // namespace edit_split_fixture_h
 }  // namespace vxtest::polycurves

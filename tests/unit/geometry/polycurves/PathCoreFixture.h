@@ -15,6 +15,7 @@
 #include "support/EllipticArcRecordBytes.h"
 
 namespace vxtest::polycurves {
+inline namespace path_core_fixture_h {
 
 // A path (or ring) made with new, its one reference released at the end of the scope.
 template <class T = KOVA::Path>
@@ -113,4 +114,5 @@ inline LONG AwarenessOf(IUnknown* o) {
   return mask;
 }
 
+}  // namespace path_core_fixture_h
 }  // namespace vxtest::polycurves

@@ -14,6 +14,7 @@
 #include "geometry/segments/Line.h"
 
 namespace vxtest::polycurves {
+inline namespace path_points_fixture_h {
 
 // A path whose record the test reaches, and which answers its Z awareness from that record
 // (the one thing the end tests ask of awareness).
@@ -126,4 +127,5 @@ inline double ZAt(IPointCollection4* pc, LONG i) {
   return z;
 }
 
+}  // namespace path_points_fixture_h
 }  // namespace vxtest::polycurves

@@ -13,6 +13,7 @@
 #include "vexa/segments.h"
 
 namespace vxtest::polycurves {
+inline namespace path_queries_fixture_h {
 
 // A path whose closure and from point answer even where the path's own forms are not there
 // yet; where they are, theirs stand.
@@ -96,4 +97,5 @@ inline void ExpectNear(const WKSPoint& got, const WKSPoint& want, double eps = 1
   EXPECT_NEAR(got.Y, want.Y, eps);
 }
 
+}  // namespace path_queries_fixture_h
 }  // namespace vxtest::polycurves

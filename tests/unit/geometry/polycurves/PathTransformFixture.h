@@ -12,6 +12,7 @@
 #include "geometry/polycurves/Ring.h"
 
 namespace vxtest {
+inline namespace path_transform_fixture_h {
 
 // A path or ring whose test may reach inside: append segments, read the flags and the record.
 template <class Base>
@@ -82,4 +83,5 @@ inline std::vector<TransformVertex> VerticesOf(KOVA::PathBase* path) {
   return out;
 }
 
+}  // namespace path_transform_fixture_h
 }  // namespace vxtest

@@ -14,6 +14,7 @@
 #include "geometry/polycurves/Polyline.h"
 
 namespace vxtest::polycurves {
+inline namespace poly_facade_fixture_h {
 
 struct FacadeBuffer {
   uint32_t typeWord = kovaShapePolyline;
@@ -97,4 +98,5 @@ struct Held {
   }
 };
 
+}  // namespace poly_facade_fixture_h
 }  // namespace vxtest::polycurves

@@ -10,6 +10,7 @@
 #include "support/PolyShapeBytes.h"
 
 namespace vxtest::polycurves {
+inline namespace polygon_from_shape_h {
 
 template <class I>
 I* ReadPolygon(const vxtest::Form& f, REFIID iid) {
@@ -23,4 +24,5 @@ I* ReadPolygon(const vxtest::Form& f, REFIID iid) {
   return face;
 }
 
+}  // namespace polygon_from_shape_h
 }  // namespace vxtest::polycurves

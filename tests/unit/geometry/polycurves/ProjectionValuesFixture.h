@@ -13,6 +13,7 @@
 #include "vexa/srfactory.h"
 
 namespace vxtest::polycurves {
+inline namespace projection_values_fixture_h {
 
 // Sentinel projection values on the thread; Expect checks that an operation put them back.
 class ThreadValues {
@@ -67,4 +68,5 @@ inline KOVA::ComPtr<ISpatialReference> Pcs(LONG code) {
   return sr;
 }
 
+}  // namespace projection_values_fixture_h
 }  // namespace vxtest::polycurves

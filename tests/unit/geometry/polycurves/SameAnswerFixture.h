@@ -18,6 +18,7 @@
 #include "support/PolyShapeBytes.h"
 
 namespace vxtest::polycurves {
+inline namespace same_answer_fixture_h {
 
 using vxtest::Form;
 
@@ -122,4 +123,5 @@ class Geometry {
   KOVA::PolyBase* m_poly = nullptr;
 };
 
+}  // namespace same_answer_fixture_h
 }  // namespace vxtest::polycurves

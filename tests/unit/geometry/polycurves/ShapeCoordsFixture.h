@@ -17,6 +17,7 @@
 #include "geometry/polycurves/ShapePolyBase.h"
 
 namespace vxtest {
+inline namespace shape_coords_fixture_h {
 
 struct CoordsParts {
   std::vector<int32_t> parts;
@@ -119,4 +120,5 @@ inline CoordsParts CoordsSquareWithHole() {
           {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}}};
 }
 
+}  // namespace shape_coords_fixture_h
 }  // namespace vxtest

@@ -15,6 +15,7 @@
 #include "support/PolyShapeBytes.h"
 
 namespace vxtest::polycurves {
+inline namespace shape_draw_fixture_h {
 
 using KOVA::ShapePolyBase;
 
@@ -105,4 +106,5 @@ inline std::vector<int32_t> Words(const BYTE* buffer, LONG size) {
   return out;
 }
 
+}  // namespace shape_draw_fixture_h
 }  // namespace vxtest::polycurves

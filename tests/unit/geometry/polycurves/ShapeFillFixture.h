@@ -13,6 +13,7 @@
 #include "support/EllipticArcRecordBytes.h"
 
 namespace vxtest::polycurves {
+inline namespace shape_fill_fixture_h {
 
 struct ShapeFill {
   std::vector<int32_t> parts;
@@ -103,4 +104,5 @@ inline std::vector<BYTE> Join(std::initializer_list<std::vector<BYTE>> records) 
   return out;
 }
 
+}  // namespace shape_fill_fixture_h
 }  // namespace vxtest::polycurves

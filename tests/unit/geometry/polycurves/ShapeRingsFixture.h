@@ -13,6 +13,7 @@
 #include "geometry/polycurves/ShapePolyBase.h"
 
 namespace vxtest::polycurves {
+inline namespace shape_rings_fixture_h {
 
 struct Vertex {
   double x, y, z = 0;
@@ -71,4 +72,5 @@ inline void Square(Part& part, double x0, double y0, double size, bool clockwise
     part = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
 }
 
+}  // namespace shape_rings_fixture_h
 }  // namespace vxtest::polycurves

@@ -14,6 +14,7 @@
 #include "framework/ThreadGlobals.h"
 
 namespace vxtest::segments {
+inline namespace curve_projection_fixture_h {
 
 using vxtest::client::FakeGCS;
 using vxtest::client::FakePCS;
@@ -87,4 +88,5 @@ bool Holds(S* segment, ISpatialReference* sr) {
 inline bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 inline double Distance(const WKSPoint& a, const WKSPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 
+}  // namespace curve_projection_fixture_h
 }  // namespace vxtest::segments

@@ -19,6 +19,7 @@
 #include "vexa/transformation.h"
 
 namespace vxtest::segments {
+inline namespace fake_segment_h {
 
 using KOVA::Point;
 
@@ -416,4 +417,5 @@ inline FakeSegment* AsFake(ITopologicalSegment* s) {
   return static_cast<FakeSegment*>(static_cast<ITopologicalSegment2*>(s));
 }
 
+}  // namespace fake_segment_h
 }  // namespace vxtest::segments

@@ -5,6 +5,7 @@
 #include "geometry/segments/Line.h"
 
 namespace vxtest {
+inline namespace held_h {
 
 struct HeldLine {
   KOVA::Line* line;
@@ -31,4 +32,5 @@ struct HeldPoint {
   IPoint* i() const { return static_cast<IPoint*>(p); }
 };
 
+}  // namespace held_h
 }  // namespace vxtest

@@ -7,6 +7,7 @@
 #include "framework/ThreadGlobals.h"
 
 namespace vxtest::segments {
+inline namespace line_thread_values_h {
 
 struct Values {
   double halfTurn, tolerance, left;
@@ -22,4 +23,5 @@ struct Values {
   }
 };
 
+}  // namespace line_thread_values_h
 }  // namespace vxtest::segments

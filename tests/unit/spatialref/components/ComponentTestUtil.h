@@ -24,6 +24,7 @@
 #include "vexa/clsid.h"
 
 namespace vxtest::spatialref {
+inline namespace component_test_util_h {
 
 // The object's interface I, holding the one reference of construction.
 template <class I, class T>
@@ -236,4 +237,5 @@ class ForeignComponent : public ISpheroid, public ILinearUnit, public IHVDatum, 
   HRESULT get_Spheroid(ISpheroid**) override { return E_NOTIMPL; }
 };
 
+}  // namespace component_test_util_h
 }  // namespace vxtest::spatialref

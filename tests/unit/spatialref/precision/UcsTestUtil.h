@@ -16,6 +16,7 @@
 #include "support/TestStreams.h"
 
 namespace vxtest::spatialref {
+inline namespace ucs_test_util_h {
 
 constexpr double kNaN = __builtin_nan("");
 constexpr double N32 = 2147483645.0;
@@ -109,4 +110,5 @@ inline void ClearError() { SetErrorInfo(0, nullptr); }
 // Bitwise equality that lets NaN match NaN.
 inline bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
+}  // namespace ucs_test_util_h
 }  // namespace vxtest::spatialref

@@ -18,6 +18,7 @@
 #include "unit/spatialref/OwnEnvironment.h"
 
 namespace vxtest::spatialref {
+inline namespace composite_fake_steps_h {
 
 // An environment of the test's own as the thread's, so that systems by code share entries.
 class WithEnvironment : public OwnEnvironmentTest {
@@ -168,4 +169,5 @@ class ForeignStep final : public IGeoTransformation {
 
 inline std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
 
+}  // namespace composite_fake_steps_h
 }  // namespace vxtest::spatialref

@@ -8,6 +8,7 @@
 #include "geometry/core/Multipoint.h"
 
 namespace vxtest::core {
+inline namespace multipoint_testing_h {
 
 struct Mp {
   KOVA::Multipoint* p = new KOVA::Multipoint(static_cast<IUnknown*>(nullptr));
@@ -28,4 +29,5 @@ inline std::vector<WKSPoint> Coords(KOVA::Multipoint* mp) {
   return out;
 }
 
+}  // namespace multipoint_testing_h
 }  // namespace vxtest::core
