@@ -16,8 +16,8 @@
 
 namespace {
 
-using vexa_test::FakeGCS;
-using vexa_test::FakePCS;
+using vxtest::client::FakeGCS;
+using vxtest::client::FakePCS;
 
 std::vector<WKSPoint> MakePoints(size_t n) {
   std::vector<WKSPoint> p(n);

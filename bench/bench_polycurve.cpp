@@ -688,6 +688,25 @@ void BM_PolylineGeneralize_Vexa(benchmark::State& state) {
     if (!bench::Check(state, curve && PointsAfterGeneralize(curve) == static_cast<LONG>(2 * n / 1000),
                       "the generalization kept other vertices"))
       return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    ComPtr<IKOVAShape2> s = Switched(n);
+    ComPtr<IPolycurve> curve = bench::As<IPolycurve>(s);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(curve->Generalize(c_GeneralizeOffset));
+    state.PauseTiming();
+    curve.Reset();
+    s.Reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
+}
+
+}  // namespace
+
+VX_EDIT_SIZES(BM_PolylineGeneralize_Vexa);
+
 namespace {
 
 // A switched polyline split in the middle of its length into two parts, once per iteration on
@@ -714,20 +733,6 @@ void BM_PolylineEditSplitIntoParts_Vexa(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ComPtr<IKOVAShape2> s = Switched(n);
-    ComPtr<IPolycurve> curve = bench::As<IPolycurve>(s);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(curve->Generalize(c_GeneralizeOffset));
-    state.PauseTiming();
-    curve.Reset();
-    s.Reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
-}
-
-}  // namespace
-
-VX_EDIT_SIZES(BM_PolylineGeneralize_Vexa);
     state.ResumeTiming();
     benchmark::DoNotOptimize(split(s, nullptr));
     state.PauseTiming();
