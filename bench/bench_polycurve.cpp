@@ -662,7 +662,67 @@ void BM_PolylineHitTest_Vexa(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n - 1));
 }
 
+// The ring under PolylineBuffer's sawtooth (closed 10 below it), clipped to the same window:
+// a ring for each tooth the window crosses, in shape mode or switched (argument 1).
+Bytes ClipBenchRingBuffer(size_t n) {
+  const size_t count = n + 3;
+  Bytes b(44 + 4 + 16 * count);
+  BYTE* p = b.data();
+  auto put = [&](const void* v, size_t bytes) {
+    std::memcpy(p, v, bytes);
+    p += bytes;
+  };
+  const uint32_t type = 5;
+  const double right = static_cast<double>(n - 1) * 0.5;
+  const double box[4] = {0, -10, right, 249.75};
+  const int32_t counts[3] = {1, static_cast<int32_t>(count), 0};
+  put(&type, 4);
+  put(box, 32);
+  put(counts, 12);
+  for (size_t i = 0; i < n; ++i) {
+    const double xy[2] = {static_cast<double>(i) * 0.5, static_cast<double>(i % 1000) * 0.25};
+    put(xy, 16);
+  }
+  const double close[6] = {right, -10, 0, -10, 0, 0};
+  put(close, 48);
+  return b;
+}
+
+void BM_PolygonClip_Vexa(benchmark::State& state) {
+  const size_t n = Vertices(state);
+  ComPtr<IKOVAShape2> s = bench::New<IKOVAShape2>(CLSID_Polygon);
+  Bytes bytes = ClipBenchRingBuffer(n);
+  LONG size = static_cast<LONG>(bytes.size());
+  if (!bench::Check(state, s && SUCCEEDED(s->ImportFromKOVAShapeEx(0, &size, bytes.data())), "no polygon")) return;
+  if (state.range(1)) s = Switched(s);
+  ComPtr<ITopologicalOperator> op = bench::As<ITopologicalOperator>(s);
+  ComPtr<IEnvelope> window = ClipBenchWindow(n);
+  {
+    ComPtr<IGeometry> result = bench::New<IGeometry>(CLSID_Polygon);
+    if (!bench::Check(state, op && window && result && op->QueryClipped(window.Get(), result.Get()) == S_OK,
+                      "the clip failed"))
+      return;
+    const auto [p, g] = ClipBenchPieces(result);
+    ComPtr<IEnvelope> box;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    if (!bench::Check(state, result->get_Envelope(box.Address()) == S_OK && box &&
+                                 box->QueryCoords(&xMin, &yMin, &xMax, &yMax) == S_OK,
+                      "no envelope"))
+      return;
+    const bool inside = xMin >= static_cast<double>(n) * 0.125 - 1e-6 && xMax <= static_cast<double>(n) * 0.375 + 1e-6 &&
+                        yMin >= 50 - 1e-6 && yMax <= 200 + 1e-6;
+    if (!bench::Check(state, inside && p >= 1 && g >= 4 * p, "the clip is wrong")) return;
+  }
+  for (auto _ : state) {
+    ComPtr<IGeometry> result = bench::New<IGeometry>(CLSID_Polygon);
+    op->QueryClipped(window.Get(), result.Get());
+    benchmark::DoNotOptimize(result.Get());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n + 2));
+}
+
 BENCHMARK(BM_PolylineClip_Vexa)->ArgsProduct({{1000, 100000, 1000000}, {0, 1}});
+BENCHMARK(BM_PolygonClip_Vexa)->ArgsProduct({{1000, 100000, 1000000}, {0, 1}});
 BENCHMARK(BM_PolylineHitTest_Vexa)->Arg(1000)->Arg(100000)->Arg(1000000);
 
 }  // namespace

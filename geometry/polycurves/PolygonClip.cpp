@@ -8,10 +8,63 @@
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/Ring.h"
+#include "geometry/polycurves/core/Clip.h"
+#include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
+
+namespace {
+
+// Rings of plain lines are cut as values and the result's rings written as records: no object
+// a segment. S_FALSE when the polygon is not all plain lines, for its segments to be cut.
+HRESULT ClipPlainRings(PolycurveRepresentation& rep, const WKSEnvelope& window, double t, double densify,
+                       ISpatialReference* sr, IGeometryCollection* result) {
+  PolyCore::ShapeView shape;
+  std::vector<PolyCore::PartView> views;
+  PolyCore::PolyView poly;
+  if (!PlainLineViews(rep, shape, views, poly)) return S_FALSE;
+  std::vector<PolyCore::PartStore> rings;
+  const auto contains = [](const PolyCore::PartView& part, const WKSPoint& p) {
+    LONG sum = 0;
+    for (size_t i = 0; i < static_cast<size_t>(part.segments); ++i) {
+      LONG count = 0;
+      Line::HorizontalCrossing(part.From(i), part.To(i), p, &count);
+      sum += count;
+    }
+    return (sum & 1) != 0;
+  };
+  switch (PolyCore::ClipLineRingsToWindow(poly, window, t, densify, Line::c_MaxPieces, contains, rings)) {
+    case PolyCore::RingClip::NotSimple:
+      return E_FAIL;
+    case PolyCore::RingClip::Failed:
+      return VX_E_KERNEL_FAILURE;
+    case PolyCore::RingClip::Done:
+      break;
+  }
+  if (rings.empty()) {
+    ComPtr<IGeometry> g;
+    HRESULT hr = g.QueryFrom(result);
+    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
+  }
+  std::vector<ComPtr<IGeometry>> made(rings.size());
+  std::vector<IGeometry*> faces(rings.size());
+  for (size_t k = 0; k < rings.size(); ++k) {
+    auto* ring = new Ring(static_cast<IUnknown*>(nullptr));
+    made[k].Attach(static_cast<IGeometry*>(static_cast<IRing2*>(ring)));
+    ComPtr<IAttributeAwareness> aware;
+    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(0);
+    if (sr) made[k]->putref_SpatialReference(sr);
+    ring->TakeStore(std::move(rings[k]));
+    faces[k] = made[k].Get();
+  }
+  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+}
+
+}  // namespace
 
 // Crossings that do not alternate along the window come from a polygon that is not simple:
 // it is simplified and clipped once more.
@@ -44,11 +97,13 @@ HRESULT Polygon::ClipDenseOnce(IEnvelope* clipper, double densifyDistance, bool 
     ComPtr<IGeometryCollection> parts;
     HRESULT hr = QueryClippedIni(window, result, parts.Address());
     if (hr != S_FALSE) return hr;
-    ComPtr<IEnumSegment> segments;
-    if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;
     ComPtr<ISpatialReference> sr;
     m_rep->get_SpatialReference(sr.Address());
-    hr = EditPolyBase::ClipRingsToWindow(segments.Get(), clipper, t, densifyDistance, carriesZ || carriesM, sr.Get(),
+    hr = S_FALSE;
+    if (awareness == 0) hr = ClipPlainRings(*m_rep, window, t, densifyDistance, sr.Get(), parts.Get());
+    ComPtr<IEnumSegment> segments;
+    if (hr == S_FALSE && SUCCEEDED(hr = get_EnumSegments(segments.Address())))
+      hr = EditPolyBase::ClipRingsToWindow(segments.Get(), clipper, t, densifyDistance, carriesZ || carriesM, sr.Get(),
                                          awareness, parts.Get());
     if (hr == E_FAIL) return hr;
     if (hr == VX_E_KERNEL_FAILURE) {

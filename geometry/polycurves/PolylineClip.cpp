@@ -10,6 +10,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/Path.h"
@@ -19,11 +20,6 @@
 
 namespace KOVA {
 
-namespace {
-
-// The parts as views of plain lines, when they are: no curve, no segment object, no attribute
-// held, every coordinate a number. False for any other geometry, which is clipped through its
-// segments.
 bool PlainLineViews(PolycurveRepresentation& rep, PolyCore::ShapeView& shape, std::vector<PolyCore::PartView>& parts,
                     PolyCore::PolyView& poly) {
   if (ShapePolyBase* s = rep.AsShape()) {
@@ -53,6 +49,8 @@ bool PlainLineViews(PolycurveRepresentation& rep, PolyCore::ShapeView& shape, st
   }
   return true;
 }
+
+namespace {
 
 // The pieces as new paths of the result, their lines written as records, in one call; an
 // empty result without any.

@@ -221,4 +221,273 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
   }
 }
 
+// ---- Rings of plain lines -------------------------------------------------------------------
+
+namespace {
+
+constexpr int c_RingCrossingRoom = 16;
+const WKSPoint c_SideDirections[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+
+// The unit tangent of a line at a ratio; false for a line without direction.
+bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint& p, WKSPoint& q) {
+  if (a.X == b.X && a.Y == b.Y) return false;
+  p = q = WKSPoint{std::nan(""), std::nan("")};
+  Vector2D::QueryTangent(a, b, 0, ratio, true, 1.0, &p, &q);
+  return !std::isnan(p.X);
+}
+
+// Edges of the boundary as lines no longer than the step; the last one ends exactly at to.
+void AddWindowEdgeRecords(const WKSPoint& from, const WKSPoint& to, double step, int32_t maxPieces,
+                          std::vector<Ends>& ring) {
+  const bool horizontal = from.Y == to.Y;
+  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
+  int32_t n = 1;
+  if (step > 0) {
+    const double pieces = std::ceil(std::fabs(extent) / step);
+    if (!(pieces >= 1)) return;
+    n = pieces > static_cast<double>(maxPieces) ? maxPieces : static_cast<int32_t>(pieces);
+  }
+  WKSPoint at = from;
+  for (int32_t k = 1; k <= n; ++k) {
+    WKSPoint next = to;
+    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
+    ring.push_back(Ends{at, next});
+    at = next;
+  }
+}
+
+// The slope of a crossing against the direction of its side, for crossings at one place.
+double LineSlope(const PolyView& poly, const WindowCrossing& c, int side) {
+  const PartView& part = poly.parts[c.part];
+  WKSPoint a{}, b{};
+  if (!LineTangentAt(part.From(static_cast<size_t>(c.segment)), part.To(static_cast<size_t>(c.segment)), c.ratio, a,
+                     b))
+    return 0;
+  const double v = (b.X - a.X) * c_SideDirections[side].X + (b.Y - a.Y) * c_SideDirections[side].Y;
+  return c.entering ? v : -v;
+}
+
+// The ring between crossings a and b (b after a in ring order; wraps when b lies before a, or
+// is a itself): inside or outside, told by the middle of its first piece off the boundary;
+// when every piece keeps to the boundary, by the longest run along it, clockwise inside.
+RingRun LineRunBetween(const PartView& part, const WindowCrossing& a, const WindowCrossing& b, bool wraps,
+                       const WKSEnvelope& w, double t) {
+  const int32_t count = part.segments;
+  if (count == 0) return RingRun::Undecided;
+  WKSEnvelope inner = w, outer = w;
+  WKS::Expand(inner, -t, -t);
+  WKS::Expand(outer, t, t);
+  double along = 0;
+  int32_t j = a.segment;
+  double from = a.ratio;
+  for (int32_t walked = 0; walked <= count; ++walked) {
+    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
+    const double to = last ? b.ratio : 1.0;
+    const WKSPoint& s0 = part.From(static_cast<size_t>(j));
+    const WKSPoint& s1 = part.To(static_cast<size_t>(j));
+    WKSPoint p{}, q{};
+    if (to > from && LineTangentAt(s0, s1, (from + to) / 2, p, q)) {
+      const double dx = s1.X - s0.X, dy = s1.Y - s0.Y;
+      const double length = std::sqrt(dx * dx + dy * dy);
+      if (ProperlyInside(inner, p)) return RingRun::Inside;
+      if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
+      const double gaps[4] = {std::fabs(p.X - w.XMin), std::fabs(p.Y - w.YMax), std::fabs(p.X - w.XMax),
+                              std::fabs(p.Y - w.YMin)};
+      int side = 0;
+      for (int k = 1; k < 4; ++k)
+        if (gaps[k] < gaps[side]) side = k;
+      const double v =
+          ((q.X - p.X) * c_SideDirections[side].X + (q.Y - p.Y) * c_SideDirections[side].Y) * length * (to - from);
+      if (std::fabs(v) > std::fabs(along)) along = v;
+    }
+    if (last) break;
+    j = (j + 1) % count;
+    from = 0.0;
+  }
+  if (along > t) return RingRun::Inside;
+  if (along < -t) return RingRun::Outside;
+  return RingRun::Undecided;
+}
+
+// Where ring p meets the boundary, in ring order.
+void AppendLineRingCrossings(const PartView& part, int32_t p, const WKSEnvelope& w, double perimeter,
+                             std::vector<WindowCrossing>& crossings) {
+  for (int32_t j = 0; j < part.segments; ++j) {
+    double ratios[c_RingCrossingRoom], distances[c_RingCrossingRoom];
+    LONG count = Vector2D::EnvelopeIntersection(part.From(static_cast<size_t>(j)), part.To(static_cast<size_t>(j)),
+                                                w, 0, ratios, distances, nullptr, false);
+    if (count <= 0) continue;
+    count = std::min<LONG>(count, c_RingCrossingRoom);
+    LONG order[c_RingCrossingRoom];
+    for (LONG k = 0; k < count; ++k) order[k] = k;
+    std::sort(order, order + count, [&](LONG x, LONG y) { return ratios[x] < ratios[y]; });
+    for (LONG k = 0; k < count; ++k) {
+      const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
+      crossings.push_back(WindowCrossing{d, ratios[order[k]], p, j});
+    }
+  }
+}
+
+// The ring from crossing cr to crossing cx of the same ring, its cut ends on the boundary.
+void AppendLineRingBetween(const PolyView& poly, const WindowCrossing& cr, const WindowCrossing& cx,
+                           const WKSEnvelope& w, std::vector<Ends>& ring) {
+  const PartView& part = poly.parts[cr.part];
+  const int32_t count = part.segments;
+  int32_t j = cr.segment;
+  double fromRatio = cr.ratio;
+  bool firstPiece = true;
+  for (int32_t walked = 0; walked <= count; ++walked) {
+    const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
+    const double toRatio = lastPiece ? cx.ratio : 1.0;
+    if (toRatio > fromRatio || (fromRatio == 0.0 && toRatio == 1.0)) {
+      const WKSPoint& a = part.From(static_cast<size_t>(j));
+      const WKSPoint& b = part.To(static_cast<size_t>(j));
+      Ends piece{a, b};
+      if (!(fromRatio == 0.0 && toRatio == 1.0)) {
+        piece.from = Vector2D::QueryPoint(a, b, 0, fromRatio, true);
+        piece.to = Vector2D::QueryPoint(a, b, 0, toRatio, true);
+      }
+      if (firstPiece) piece.from = PointOnWindow(w, cr.windowDistance);
+      if (lastPiece) piece.to = PointOnWindow(w, cx.windowDistance);
+      ring.push_back(piece);
+      firstPiece = false;
+    }
+    if (lastPiece) break;
+    j = (j + 1) % count;
+    fromRatio = 0.0;
+  }
+}
+
+}  // namespace
+
+RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, double tolerance, double densify,
+                               int32_t maxEdgePieces, const RingContainsFn& ringContains,
+                               std::vector<PartStore>& out) {
+  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
+  const double step = std::fabs(densify);
+  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
+  const WKSPoint center{(w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2};
+
+  std::vector<WindowCrossing> crossings;
+  std::vector<int32_t> wholeParts;
+  bool centerInside = false;
+  for (int32_t p = 0; p < poly.partCount; ++p) {
+    const PartView& part = poly.parts[p];
+    if (part.segments == 0) continue;
+    const size_t partStart = crossings.size();
+    AppendLineRingCrossings(part, p, w, perimeter, crossings);
+    const bool touches = crossings.size() > partStart;
+    // The crossings that are real changes between outside and inside.
+    bool allInside = false;
+    const size_t m = crossings.size() - partStart;
+    if (m > 0) {
+      std::vector<RingRun> runs(m);
+      bool anyInside = false, anyOutside = false;
+      for (size_t k = 0; k < m; ++k) {
+        runs[k] = LineRunBetween(part, crossings[partStart + k], crossings[partStart + (k + 1) % m], k + 1 == m, w, t);
+        anyInside = anyInside || runs[k] == RingRun::Inside;
+        anyOutside = anyOutside || runs[k] == RingRun::Outside;
+      }
+      std::vector<WindowCrossing> kept;
+      KeepChanges(crossings.data() + partStart, runs.data(), m, kept);
+      allInside = anyInside && !anyOutside;
+      crossings.resize(partStart);
+      crossings.insert(crossings.end(), kept.begin(), kept.end());
+      if (!kept.empty()) continue;
+    }
+    // A ring that does not cross: whole when it lies in the window, unless it runs along the
+    // boundary only, against the window's direction; else it tells whether the centre is in.
+    if (allInside) {
+      wholeParts.push_back(p);
+      continue;
+    }
+    WKSEnvelope box = WKS::EmptyEnvelope();
+    for (int32_t j = 0; j < part.segments; ++j) {
+      const WKSPoint& a = part.From(static_cast<size_t>(j));
+      const WKSPoint& b = part.To(static_cast<size_t>(j));
+      const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
+      box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
+    }
+    const WindowCrossing ringStart{0.0, 0.0, p, 0};
+    if (!touches && WKS::Contains(w, box) && LineRunBetween(part, ringStart, ringStart, true, w, t) != RingRun::Outside)
+      wholeParts.push_back(p);
+    else if (ringContains(part, center))
+      centerInside = !centerInside;
+  }
+
+  std::vector<std::vector<Ends>> rings;
+  if (crossings.empty()) {
+    if (centerInside) {
+      rings.emplace_back();
+      for (int k = 0; k < 4; ++k)
+        AddWindowEdgeRecords(WKS::Corner(w, k), WKS::Corner(w, k + 1), step, maxEdgePieces, rings.back());
+    }
+  } else {
+    LinkAlongRings(crossings);
+    if (!LinkAlongWindow(crossings, w, t, [&](const WindowCrossing& c, int side) { return LineSlope(poly, c, side); }))
+      return RingClip::NotSimple;
+    MarkTouches(crossings, wholeParts);
+    // From each entering crossing not yet used, along its ring to where it leaves, along the
+    // boundary to the next entering one, and so on back to the start.
+    const size_t n = crossings.size();
+    const size_t limit = n + 3;
+    for (size_t start = 0; start < n; ++start) {
+      if (!crossings[start].entering || crossings[start].consumed) continue;
+      if (rings.size() + 1 >= limit) return RingClip::Failed;
+      std::vector<Ends> ring;
+      size_t r = start, pieces = 0;
+      for (;;) {
+        size_t x = crossings[r].nextInPart, steps = 0;
+        while (crossings[x].consumed && x != start) {
+          x = crossings[x].nextInPart;
+          if (++steps > limit) return RingClip::Failed;
+        }
+        AppendLineRingBetween(poly, crossings[r], crossings[x], w, ring);
+        crossings[r].consumed = true;
+        size_t y = crossings[x].nextOnWindow;
+        steps = 0;
+        while (crossings[y].consumed && y != start) {
+          y = crossings[y].nextOnWindow;
+          if (++steps > limit) return RingClip::Failed;
+        }
+        // The boundary from x to y, clockwise: all the way round when they meet at one place
+        // of one ring that holds the centre.
+        const WindowCrossing& cx = crossings[x];
+        const WindowCrossing& cy = crossings[y];
+        double along = cy.windowDistance - cx.windowDistance;
+        if (along < -t) along += perimeter;
+        if (std::fabs(along) <= t) {
+          const bool around = cx.part == cy.part && ringContains(poly.parts[cx.part], center);
+          along = around ? perimeter : 0.0;
+        }
+        WKSPoint at = PointOnWindow(w, cx.windowDistance);
+        WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
+          AddWindowEdgeRecords(at, c, step, maxEdgePieces, ring);
+          at = c;
+        });
+        const WKSPoint target = PointOnWindow(w, cy.windowDistance);
+        if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t)
+          AddWindowEdgeRecords(at, target, step, maxEdgePieces, ring);
+        crossings[x].consumed = true;
+        r = y;
+        if (y == start) break;
+        if (++pieces > limit) return RingClip::Failed;
+      }
+      rings.push_back(std::move(ring));
+    }
+  }
+  for (int32_t p : wholeParts) {
+    const PartView& part = poly.parts[p];
+    rings.emplace_back();
+    for (int32_t j = 0; j < part.segments; ++j)
+      rings.back().push_back(Ends{part.From(static_cast<size_t>(j)), part.To(static_cast<size_t>(j))});
+  }
+  for (const std::vector<Ends>& ring : rings) {
+    if (ring.empty()) continue;
+    out.emplace_back(0, true);
+    std::copy(ring.begin(), ring.end(), out.back().AppendRecords(ring.size()));
+  }
+  return RingClip::Done;
+}
+
 }  // namespace KOVA::PolyCore

@@ -71,4 +71,21 @@ void WindowCornersBetween(const WKSEnvelope& w, double from, double end, double 
 void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
                        std::vector<PartStore>& out);
 
+// How a clip of rings ended: done, refused for crossings that do not alternate along the
+// boundary (a polygon that is not simple), or a trace that did not come back (a kernel failure).
+enum class RingClip { Done, NotSimple, Failed };
+
+// Whether the ring of plain lines winds an odd number of times about the point.
+using RingContainsFn = std::function<bool(const PartView&, const WKSPoint&)>;
+
+// The window clip of rings of plain lines (no specials, no attributes, every coordinate a
+// number): the rings are cut where they cross the window's boundary and the result's rings are
+// traced along the rings and along the boundary, whose edges are written as lines no longer
+// than step (one line an edge when step is 0, at most maxEdgePieces); rings that do not cross
+// are kept whole or decide whether the window itself is the result. Each result ring is
+// appended to out as a store of line records.
+RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& window, double t, double step,
+                               int32_t maxEdgePieces, const RingContainsFn& ringContains,
+                               std::vector<PartStore>& out);
+
 }  // namespace KOVA::PolyCore

@@ -50,4 +50,33 @@ TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
   }
 }
 
+// A clockwise ring whose bottom is a zigzag of 10^5 lines, cut by a window across its middle:
+// the rings are read as values and the result's ring, window edges too, written as records.
+TEST(NoObjectPerSegmentClip, PolygonClipReadsAndWritesRecords) {
+  constexpr int n = 100000;
+  Form f = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, n, 10});
+  for (int i = n; i >= 0; --i) {
+    f.xy.push_back(i);
+    f.xy.push_back(i % 2 ? 1.0 : 0.0);
+  }
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit" : "shape");
+    vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(f), edit);
+    vxtest::polycurves::Geometry result(true);
+    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 5);
+    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+    vxtest::CountObjects objects;
+    vxtest::CountAllocations allocations;
+    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+    EXPECT_LE(objects.MadeCount(), 16u);
+    EXPECT_LE(allocations.Calls(), 160u);
+    LONG parts = 0, segments = 0;
+    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+    // The zigzag from 90000.5 back to 1000.5 and three window edges.
+    EXPECT_EQ(segments, 89001 + 3);
+  }
+}
+
 }  // namespace

@@ -119,6 +119,15 @@ Form ClipAttributedPolyline() {
   return f;
 }
 
+// Rings of plain lines: an outer ring around a hole, an island in the hole, a ring far out and
+// an uneven triangle; the windows below meet their vertices, hold some wholly and cut others.
+Form ClipPlainRings() {
+  return vxtest::polycurves::Shape(true, {0, 5, 10, 15, 20},
+                                   {0,  0,  0,  10, 10, 10, 10, 0,  0,    0,   2,  2,  8,    2,  8,  8,  2,    8,
+                                    2,  2,  4,  4,  4,  5,  5,  5,  5,    4,   4,  4,  20,   20, 20, 21, 21,   21,
+                                    21, 20, 20, 20, 11, 0.3, 12.7, 9.1, 14.2, -1.3, 11, 0.3});
+}
+
 struct ClipWindowCase {
   double x0, y0, x1, y1;
 };
@@ -133,10 +142,12 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       {"lines with Z and M", false, ClipAttributedPolyline()},
       {"curved ring around a hole", true, vxtest::polycurves::CurvedRing()},
       {"attributed rings", true, vxtest::polycurves::AttributedRings()},
+      {"plain rings with a hole", true, ClipPlainRings()},
   };
   const ClipWindowCase windows[] = {
       {1, 1, 5, 5},  {2, -1, 8, 2.5}, {-5, -5, 50, 50}, {2.5, 3, 6, 8}, {0.5, 0.5, 1.5, 1.5},
       {3, 0, 7, 10}, {4, 4, 4.5, 12}, {20, 20, 30, 30}, {0, 0, 10, 10}, {-1, 2, 2.5, 9.75},
+      {2, 2, 8, 8},  {4, 4, 5, 5},    {1, 3, 12, 6},    {3.5, 3.5, 5.5, 5.5}, {-1, -1, 21, 21},
   };
   int cut = 0;
   for (const auto& shape : shapes) {
@@ -158,7 +169,7 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
                                                                         result.Object(), form == 3 ? 1 : 0);
           answers[way] = ReadClipResult(hr, result.Object());
           // Plain lines are clipped from the shape buffer as it is.
-          if (way == 0 && shape.form.type == 3) {
+          if (way == 0 && (shape.form.type == 3 || shape.form.type == 5)) {
             EXPECT_TRUE(g.InShapeMode());
           }
         }
@@ -169,6 +180,27 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
     }
   }
   EXPECT_GT(cut, 40);  // most windows leave something: the table tests pieces, not empties
+}
+
+// A ring that crosses itself: the crossings do not alternate along the window, the clip is
+// refused as such and the polygon simplified for another try; the line records and the
+// segment objects of the edit representation answer alike.
+TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
+  const Form bowtie = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, 10, 0, 10, 10, 0, 0});
+  const ClipWindowCase windows[] = {{2, -1, 8, 2.5}, {1, 1, 5, 5}, {-1, 4, 11, 6}};
+  for (const ClipWindowCase& w : windows) {
+    SCOPED_TRACE(std::to_string(w.x0) + "," + std::to_string(w.y0));
+    ClipAnswer answers[2];
+    for (int way = 0; way < 2; ++way) {
+      vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(bowtie), true);
+      if (way == 1) ClipPromoteEverySegment(g);
+      vxtest::polycurves::Geometry result(true);
+      ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
+      answers[way] = ReadClipResult(g.Face<ITopologicalOperator>()->QueryClipped(window.Get(), result.Object()),
+                                    result.Object());
+    }
+    ExpectSameClip(answers[0], answers[1]);
+  }
 }
 
 }  // namespace
