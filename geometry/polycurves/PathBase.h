@@ -413,6 +413,11 @@ class PathBase : public Unknown,
   // object's result.
   void PrepareEndWrite(LONG s, bool atTo, const VertexValue& value) const;
   HRESULT WriteEnd(LONG s, bool atTo, IPoint* point, const VertexValue& value);
+  // Appends the lines through count vertices (vertex 0 the start, the path's last or one a
+  // reader begins with): each new line gets its from-point, then its to-point, then the path's
+  // awareness, as a line object would take them, and stays a record wherever a record holds
+  // it. Throws std::bad_alloc having changed nothing.
+  void AppendLinesThrough(const VertexValue* vertices, size_t count);
   // ==== end PathPoints.cpp private ====
   // ==== PathSegments.cpp private ====
   // Moves the two segments around index (0 < index < n) to meet halfway across their gap.

@@ -5,6 +5,7 @@
 // records wherever a record holds all such a line holds; a slot that holds an object (a curve,
 // a segment handed in or out) is read and moved through the object.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -234,10 +235,12 @@ int ArraysToHold(const PathBase& path, const LineState& line) {
   const uint8_t awareness = SegmentAwareness(path);
   if (line.attributed != (awareness != 0 || !NoValues(line.values))) return -1;
   if (line.attributed && line.awareness != awareness) return -1;
+  // A NaN other than the empty one is kept as it is, as the object keeps it: an array holds it.
+  auto value = [](double v) { return std::bit_cast<uint64_t>(v) != std::bit_cast<uint64_t>(c_NaN); };
   uint8_t values = 0;
   for (int e = 0; e < 2; ++e) {
-    if (!std::isnan(line.values.z[e])) values |= PolyCore::c_AwareZ;
-    if (!std::isnan(line.values.m[e])) values |= PolyCore::c_AwareM;
+    if (value(line.values.z[e])) values |= PolyCore::c_AwareZ;
+    if (value(line.values.m[e])) values |= PolyCore::c_AwareM;
     if (line.values.id[e] != 0) values |= PolyCore::c_AwareID;
   }
   return values & ~path.Store().Held();
@@ -586,6 +589,21 @@ class NewLines {
 };
 
 }  // namespace
+
+void PathBase::AppendLinesThrough(const VertexValue* vertices, size_t count) {
+  if (count < 2) return;
+  NewLines made(count - 1);
+  for (size_t i = 1; i < count; ++i) {
+    LineState line;  // a new line is empty and has no attributes
+    MoveEnd(line, false, vertices[i - 1]);
+    MoveEnd(line, true, vertices[i]);
+    made.Add(line);
+  }
+  // Awareness is given even when it is none, which drops an attribute record without values.
+  const PolyCore::SegmentRun& run = made.Run(*this, m_store, true, m_spatialReference);
+  m_store.Replace(m_store.Count(), 0, run);
+  made.Taken();
+}
 
 // ---- Editing --------------------------------------------------------------------------------
 

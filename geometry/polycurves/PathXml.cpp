@@ -5,7 +5,6 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PathBase.h"
-#include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
 #include "vexa/arrays.h"
 #include "vexa/clsid.h"
@@ -137,15 +136,10 @@ HRESULT PathBase::ReadPointArray(IXMLSerializeData* data, LONG index) {
   points->get_Count(&count);
   if (count <= 0) return S_OK;
 
-  ComPtr<IPoint> previous;
-  if (SegmentCount() > 0)
-    SegmentAt(SegmentCount() - 1)->get_ToPoint(previous.Address());
-  else if (IsOnePoint())
-    previous = static_cast<IPoint*>(&m_point);
   ComPtr<IPoint> first;
   if (FAILED(hr = points->get_Element(0, first.Address()))) return hr;
   // A single point into an empty path makes a one-point path.
-  if (!previous && count == 1) {
+  if (SegmentCount() == 0 && !IsOnePoint() && count == 1) {
     ComPtr<IClone> source;
     if (FAILED(hr = source.QueryFrom(first.Get()))) return hr;
     m_point = source.Get();  // the path is empty: m_point is no vertex until the bit is set
@@ -156,26 +150,30 @@ HRESULT PathBase::ReadPointArray(IXMLSerializeData* data, LONG index) {
     return S_OK;
   }
 
-  std::vector<ComPtr<ISegment>> made;
-  made.reserve(static_cast<size_t>(count));
-  LONG start = 0;
-  if (!previous) {
-    previous = first;
-    start = 1;
+  // The lines start at the path's last vertex, or at the first point into an empty path; the
+  // points are read as values, and the lines made from them as records.
+  std::vector<VertexValue> vertices;
+  vertices.reserve(static_cast<size_t>(count) + 1);
+  if (SegmentCount() > 0) {
+    VertexValue last;
+    if (FAILED(hr = SlotEndValue(SegmentCount() - 1, true, &last))) return hr;
+    vertices.push_back(last);
+  } else if (IsOnePoint()) {
+    vertices.push_back(ValueOfPoint(&m_point));
   }
-  for (LONG i = start; i < count; ++i) {
+  if (!first) return E_POINTER;  // as a line refuses a null end
+  vertices.push_back(ValueOfPoint(first.Get()));
+  for (LONG i = 1; i < count; ++i) {
     ComPtr<IPoint> p;
     if (FAILED(hr = points->get_Element(i, p.Address()))) return hr;
-    ComPtr<ISegment> line;
-    line.Attach(static_cast<ITopologicalSegment2*>(new Line(static_cast<IUnknown*>(nullptr))));
-    // The ends first, then the path's awareness, which drops what the path is not aware of.
-    if (FAILED(hr = line->put_FromPoint(previous.Get())) || FAILED(hr = line->put_ToPoint(p.Get())) ||
-        FAILED(hr = Assimilate(line.Get())))
-      return hr;
-    made.push_back(line);
-    previous = p;
+    if (!p) return E_POINTER;
+    vertices.push_back(ValueOfPoint(p.Get()));
   }
-  return Append(made);
+  if (vertices.size() < 2) return S_OK;
+  AppendLinesThrough(vertices.data(), vertices.size());
+  m_flags &= static_cast<uint16_t>(~c_OnePoint);
+  InvalThis(geometryInvalAll);
+  return S_OK;
 }
 
 HRESULT PathBase::ReadSegmentArray(IXMLSerializeData* data, LONG index) {
