@@ -68,8 +68,10 @@ deps:
 	fi
 
 # build/ keeps one object per library source, which link-level checks (nm) map back to sources.
+# It compiles the benchmarks too (`make bench` runs them in a Release build of its own), so that
+# a change that breaks one fails the build rather than the next measurement.
 CONFIGURE_BUILD = $(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WERROR=ON \
-  -DVEXA_BATCH_LIBRARY=OFF
+  -DVEXA_BATCH_LIBRARY=OFF -DVEXA_BENCH=ON
 
 build: deps
 	$(CONFIGURE_BUILD)
