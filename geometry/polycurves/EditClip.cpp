@@ -171,26 +171,12 @@ HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* wi
       if (crossings == 0 || p[0] > 0.0) {
         if (FAILED(hr = out.Finish())) return hr;
       }
-      if (crossings == 0) {
-        startInside = false;
-      } else {
-        // A crossing at the start of a segment that starts inside is that start again.
-        if (startInside && p[1] == 0.0)
-          std::copy(p + 2, p + 1 + crossings, p + 1), n += crossings - 1;
-        else
-          n += crossings;
-        if (p[n - 1] != 1.0 && n % 2 == 1) {
-          p[n++] = 1.0;
-          startInside = true;
-        } else {
-          startInside = false;
-        }
-        for (LONG k = 0; k + 1 < n; k += 2) {
-          ISegment* piece = nullptr;
-          if (SUCCEEDED(Subsegment(segment.Get(), p[k], p[k + 1], &piece)) && FAILED(hr = out.Add(piece))) return hr;
-          // The line leaves the window there.
-          if (p[k + 1] < 1.0 && FAILED(hr = out.Finish())) return hr;
-        }
+      n = PolyCore::InsidePieces(p, n, crossings, &startInside);
+      for (LONG k = 0; k + 1 < n; k += 2) {
+        ISegment* piece = nullptr;
+        if (SUCCEEDED(Subsegment(segment.Get(), p[k], p[k + 1], &piece)) && FAILED(hr = out.Add(piece))) return hr;
+        // The line leaves the window there.
+        if (p[k + 1] < 1.0 && FAILED(hr = out.Finish())) return hr;
       }
     }
     if (info.lastInPart && out.Open() && FAILED(hr = out.Finish())) return hr;
@@ -381,22 +367,10 @@ void AppendRingCrossings(const RingSegments& ring, LONG p, IEnvelope* window, do
 // stays; allInside tells a ring that touches the boundary but never leaves the window.
 bool SortOutRingCrossings(const RingSegments& ring, size_t partStart, std::vector<WindowCrossing>& crossings,
                           const WKSEnvelope& w, double t, bool* allInside) {
-  *allInside = false;
-  const size_t m = crossings.size() - partStart;
-  if (m == 0) return false;
-  std::vector<RingRun> runs(m);
-  bool anyInside = false, anyOutside = false;
-  for (size_t k = 0; k < m; ++k) {
-    runs[k] = RunBetween(ring, crossings[partStart + k], crossings[partStart + (k + 1) % m], k + 1 == m, w, t);
-    anyInside = anyInside || runs[k] == RingRun::Inside;
-    anyOutside = anyOutside || runs[k] == RingRun::Outside;
-  }
-  std::vector<WindowCrossing> kept;
-  PolyCore::KeepChanges(crossings.data() + partStart, runs.data(), m, kept);
-  *allInside = anyInside && !anyOutside;
-  crossings.resize(partStart);
-  crossings.insert(crossings.end(), kept.begin(), kept.end());
-  return !kept.empty();
+  const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool last) {
+    return RunBetween(ring, a, b, last, w, t);
+  };
+  return PolyCore::SortOutRingCrossings(crossings, partStart, run, allInside);
 }
 
 // A ring that does not cross the boundary: kept whole when it lies in the window, unless it

@@ -161,6 +161,25 @@ int32_t LineWindowCrossings(const WKSPoint& a, const WKSPoint& b, const WKSEnvel
 
 }  // namespace
 
+int32_t InsidePieces(double* c, int32_t n, int32_t crossings, bool* startInside) {
+  if (crossings == 0) {
+    *startInside = false;
+    return n;
+  }
+  // A crossing at the start of a segment that starts inside is that start again.
+  if (*startInside && c[1] == 0.0)
+    std::copy(c + 2, c + 1 + crossings, c + 1), n += crossings - 1;
+  else
+    n += crossings;
+  if (c[n - 1] != 1.0 && n % 2 == 1) {
+    c[n++] = 1.0;
+    *startInside = true;
+  } else {
+    *startInside = false;
+  }
+  return n;
+}
+
 void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
                        std::vector<PartStore>& out) {
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
@@ -195,25 +214,11 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
         if (startInside) c[n++] = 0.0;
         const int32_t crossings = LineWindowCrossings(from, to, window, exactWindow, c + n);
         if (crossings == 0 || c[0] > 0.0) open = false;
-        if (crossings == 0) {
-          startInside = false;
-        } else {
-          // A crossing at the start of a line that starts inside is that start again.
-          if (startInside && c[1] == 0.0)
-            std::copy(c + 2, c + 1 + crossings, c + 1), n += crossings - 1;
-          else
-            n += crossings;
-          if (c[n - 1] != 1.0 && n % 2 == 1) {
-            c[n++] = 1.0;
-            startInside = true;
-          } else {
-            startInside = false;
-          }
-          for (int32_t k = 0; k + 1 < n; k += 2) {
-            add(Vector2D::QueryPoint(from, to, 0, c[k], true), Vector2D::QueryPoint(from, to, 0, c[k + 1], true));
-            // The line leaves the window there.
-            if (c[k + 1] < 1.0) open = false;
-          }
+        n = InsidePieces(c, n, crossings, &startInside);
+        for (int32_t k = 0; k + 1 < n; k += 2) {
+          add(Vector2D::QueryPoint(from, to, 0, c[k], true), Vector2D::QueryPoint(from, to, 0, c[k + 1], true));
+          // The line leaves the window there.
+          if (c[k + 1] < 1.0) open = false;
         }
       }
     }

@@ -39,6 +39,35 @@ enum class RingRun { Inside, Outside, Undecided };
 // into kept; nothing unless the ring runs both inside and outside somewhere.
 void KeepChanges(const WindowCrossing* ring, const RingRun* runs, size_t m, std::vector<WindowCrossing>& kept);
 
+// The crossings from partStart on, one ring's, reduced to its real changes between outside and
+// inside (KeepChanges), run(a, b, last) telling how the ring runs from crossing a to crossing b.
+// True when any stays; *allInside for a ring that touches the boundary but never leaves.
+template <class Run>
+bool SortOutRingCrossings(std::vector<WindowCrossing>& crossings, size_t partStart, Run&& run, bool* allInside) {
+  *allInside = false;
+  const size_t m = crossings.size() - partStart;
+  if (m == 0) return false;
+  std::vector<RingRun> runs(m);
+  bool anyInside = false, anyOutside = false;
+  for (size_t k = 0; k < m; ++k) {
+    runs[k] = run(crossings[partStart + k], crossings[partStart + (k + 1) % m], k + 1 == m);
+    anyInside = anyInside || runs[k] == RingRun::Inside;
+    anyOutside = anyOutside || runs[k] == RingRun::Outside;
+  }
+  std::vector<WindowCrossing> kept;
+  KeepChanges(crossings.data() + partStart, runs.data(), m, kept);
+  *allInside = anyInside && !anyOutside;
+  crossings.resize(partStart);
+  crossings.insert(crossings.end(), kept.begin(), kept.end());
+  return !kept.empty();
+}
+
+// A segment's pieces inside the window from its crossings with the boundary: c holds n
+// parameters, a leading 0 when the segment starts inside (n 1, else 0), then its `crossings`
+// sorted parameters in [0, 1]. They become pairs bounding the pieces inside; the count is
+// returned, and *startInside says whether the next segment starts inside.
+int32_t InsidePieces(double* c, int32_t n, int32_t crossings, bool* startInside);
+
 // Each crossing's nextInPart: the next of its ring, the ring's first after its last. The
 // crossings lie grouped by ring.
 void LinkAlongRings(std::vector<WindowCrossing>& crossings);
