@@ -38,16 +38,8 @@ LONG WindowCrossings(ISegment* segment, IEnvelope* window, bool exactWindow, dou
   } else {
     hr = segment->EnvelopeIntersection(window, VARIANT_TRUE, t, nullptr, &count, nullptr);
   }
-  if (FAILED(hr) || count <= 0) return 0;
-  count = std::min<LONG>(count, c_CrossingRoom - 2);
-  double* end = std::remove_if(t, t + count, [](double v) { return std::isnan(v); });
-  count = static_cast<LONG>(end - t);
-  std::sort(t, end);
-  constexpr double removed = -1.0;  // crossings lie in [0, 1]
-  for (LONG i = 1; i < count; ++i)
-    if (t[i] == t[i - 1]) t[i - 1] = t[i] = removed;
-  end = std::remove_if(t, t + count, [](double v) { return !(v > removed); });
-  return static_cast<LONG>(end - t);
+  if (FAILED(hr)) return 0;
+  return PolyCore::TidyCrossings(t, count, c_CrossingRoom);
 }
 
 // The output path being built: its segments gather in a batch that goes to the path in one

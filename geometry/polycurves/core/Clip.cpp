@@ -147,19 +147,23 @@ int32_t LineWindowCrossings(const WKSPoint& a, const WKSPoint& b, const WKSEnvel
                             double* t) {
   constexpr short c_WantParameters = -1;
   LONG count = Vector2D::EnvelopeIntersection(a, b, window, c_WantParameters, t, nullptr, nullptr, exactWindow);
+  return TidyCrossings(t, count, c_LineCrossingRoom);
+}
+
+}  // namespace
+
+int32_t TidyCrossings(double* t, int32_t count, int32_t room) {
   if (count <= 0) return 0;
-  count = std::min<LONG>(count, c_LineCrossingRoom - 2);
+  count = std::min(count, room - 2);
   double* end = std::remove_if(t, t + count, [](double v) { return std::isnan(v); });
-  count = static_cast<LONG>(end - t);
+  count = static_cast<int32_t>(end - t);
   std::sort(t, end);
   constexpr double removed = -1.0;  // crossings lie in [0, 1]
-  for (LONG i = 1; i < count; ++i)
+  for (int32_t i = 1; i < count; ++i)
     if (t[i] == t[i - 1]) t[i - 1] = t[i] = removed;
   end = std::remove_if(t, t + count, [](double v) { return !(v > removed); });
   return static_cast<int32_t>(end - t);
 }
-
-}  // namespace
 
 int32_t InsidePieces(double* c, int32_t n, int32_t crossings, bool* startInside) {
   if (crossings == 0) {

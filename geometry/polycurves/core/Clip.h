@@ -62,6 +62,12 @@ bool SortOutRingCrossings(std::vector<WindowCrossing>& crossings, size_t partSta
   return !kept.empty();
 }
 
+// A segment's crossing parameters with the boundary as the pieces need them: at most room - 2
+// of the count kept (room for a leading 0 and a trailing 1), values that are not numbers
+// dropped, ascending, and two equal values (a touch) dropped together, so a run of equal values
+// loses them in pairs and an odd run keeps one. Returns how many stay.
+int32_t TidyCrossings(double* t, int32_t count, int32_t room);
+
 // A segment's pieces inside the window from its crossings with the boundary: c holds n
 // parameters, a leading 0 when the segment starts inside (n 1, else 0), then its `crossings`
 // sorted parameters in [0, 1]. They become pairs bounding the pieces inside; the count is
