@@ -12,6 +12,7 @@
 #include "spatialref/Answers.h"
 #include "spatialref/CoordSysErrors.h"
 #include "spatialref/PrecisionImpl.h"
+#include "spatialref/SafeArrayData.h"
 #include "vexa/platform/oleauto.h"
 
 namespace KOVA {
@@ -111,27 +112,6 @@ bool AxisGridsDiffer(const _HxCoordRefRecord* a, const _HxCoordRefRecord* b, boo
   double slack = 2 / (u1 + u2);
   return std::fabs(f1 - f2) > slack || std::fabs(s / u1 - s / u2) > slack;
 }
-
-// Locks a SAFEARRAY's data for the scope; a failed lock leaves the data null.
-class ArrayAccess {
- public:
-  explicit ArrayAccess(SAFEARRAY* array) : m_array(array) {
-    if (FAILED(SafeArrayAccessData(array, &m_data))) {
-      m_data = nullptr;
-      m_array = nullptr;
-    }
-  }
-  ~ArrayAccess() {
-    if (m_array) SafeArrayUnaccessData(m_array);
-  }
-  ArrayAccess(const ArrayAccess&) = delete;
-  ArrayAccess& operator=(const ArrayAccess&) = delete;
-  void* Data() const { return m_data; }
-
- private:
-  SAFEARRAY* m_array;
-  void* m_data = nullptr;
-};
 
 bool IsVector(SAFEARRAY* a) { return SafeArrayGetDim(a) == 1; }
 
@@ -539,7 +519,7 @@ HRESULT PrecisionModel::ApplyXYPrecision(SAFEARRAY** points) {
   if (!IsPointVector(array)) return E_INVALIDARG;
   LONG n = CountOf(array);
   if (n < 0) return E_INVALIDARG;
-  ArrayAccess access(array);
+  SafeArrayData access(array);
   if (!access.Data()) return E_INVALIDARG;
   return ApplyXYPrecision(n, static_cast<WKSPoint*>(access.Data()));
 }
@@ -550,11 +530,11 @@ HRESULT PrecisionModel::ApplyPrecision(SAFEARRAY** points, SAFEARRAY** ms, SAFEA
   LONG n = CountOf(*points), a = CountOf(*ms), b = CountOf(*zs);
   if (n < 0 || a < 0 || b < 0 || n > a || n > b) return E_INVALIDARG;
   if (!IsPointVector(*points) || !IsDoubleVector(*ms) || !IsDoubleVector(*zs)) return E_INVALIDARG;
-  ArrayAccess pointData(*points);
+  SafeArrayData pointData(*points);
   if (!pointData.Data()) return E_INVALIDARG;
-  ArrayAccess mData(*ms);
+  SafeArrayData mData(*ms);
   if (!mData.Data()) return E_INVALIDARG;
-  ArrayAccess zData(*zs);
+  SafeArrayData zData(*zs);
   if (!zData.Data()) return E_INVALIDARG;
   return ApplyPrecision(n, static_cast<WKSPoint*>(pointData.Data()), static_cast<double*>(mData.Data()),
                         static_cast<double*>(zData.Data()));

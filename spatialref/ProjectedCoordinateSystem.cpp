@@ -17,6 +17,7 @@
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/Parameter.h"
 #include "spatialref/Projection.h"
+#include "spatialref/SafeArrayData.h"
 #include "spatialref/Unit.h"
 #include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/clsid.h"
@@ -89,28 +90,6 @@ bool IsUnknownVector(SAFEARRAY* a) {
   return SafeArrayGetDim(a) == 1 && SafeArrayGetElemsize(a) == sizeof(IUnknown*) &&
          SUCCEEDED(SafeArrayGetVartype(a, &vt)) && (vt == VT_UNKNOWN || vt == VT_DISPATCH);
 }
-
-// The data of an array, released on every way out.
-class ArrayAccess {
- public:
-  explicit ArrayAccess(SAFEARRAY* array) : m_array(array) {
-    if (FAILED(SafeArrayAccessData(array, &m_data)) || !m_data) {
-      if (m_data) SafeArrayUnaccessData(array);
-      m_data = nullptr;
-      m_array = nullptr;
-    }
-  }
-  ~ArrayAccess() {
-    if (m_array) SafeArrayUnaccessData(m_array);
-  }
-  ArrayAccess(const ArrayAccess&) = delete;
-  ArrayAccess& operator=(const ArrayAccess&) = delete;
-  void* Data() const { return m_data; }
-
- private:
-  SAFEARRAY* m_array;
-  void* m_data = nullptr;
-};
 
 // The element count of a one-dimensional array, -1 when it does not fit a LONG.
 LONG CountOf(SAFEARRAY* a) {
@@ -660,7 +639,7 @@ HRESULT ProjectedCoordinateSystem::WithPointArray(SAFEARRAY** points, F&& call) 
   if (!IsPointVector(array)) return E_INVALIDARG;
   LONG n = CountOf(array);
   if (n < 0) return E_INVALIDARG;
-  ArrayAccess access(array);
+  SafeArrayData access(array);
   if (!access.Data()) return E_INVALIDARG;
   return call(n, static_cast<WKSPoint*>(access.Data()));
 }
@@ -683,7 +662,7 @@ HRESULT ProjectedCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
   if (!IsUnknownVector(array)) return E_INVALIDARG;
   // Room for every slot: the pointer form writes all 16 places.
   if (CountOf(array) < QV_PARAMETER_SLOTS) return E_INVALIDARG;
-  ArrayAccess access(array);
+  SafeArrayData access(array);
   if (!access.Data()) return E_INVALIDARG;
   // Whatever the array held is given back before it is overwritten.
   auto* cells = static_cast<IUnknown**>(access.Data());
@@ -834,16 +813,7 @@ HRESULT ProjectedCoordinateSystem::get_Usage(BSTR* usage) {
 }
 HRESULT ProjectedCoordinateSystem::get_FactoryCode(LONG* code) { return vxCSGetFactoryCode(m_entry, code); }
 
-HRESULT ProjectedCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** unit) { return vxCSGetZUnit(m_vcs, unit); }
-HRESULT ProjectedCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* unit) {
-  return vxCSPutZUnit(this, IID_ISpatialReference, m_vcs, unit);
-}
-HRESULT ProjectedCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) {
-  return vxCSGetVertical(m_vcs, vcs);
-}
-HRESULT ProjectedCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) {
-  return vxCSPutVertical(this, IID_ISpatialReference3, m_vcs, vcs);
-}
+VX_DEFINE_COORDSYS_VERTICAL(ProjectedCoordinateSystem)
 
 
 HRESULT ProjectedCoordinateSystem::get_Projection(IProjection** projection) {
