@@ -74,27 +74,11 @@ ProjectedCoordinateSystem* OurProjected(IUnknown* object) {
 // it), or to or above it (x below it). Non-finite values are left alone.
 inline double TurnsAbove(double x, double limit, double turn) { return std::ceil((x - limit) / turn); }
 
-// One dimension of 16-byte point records (arrays of records or of 16-byte plain cells, as the
-// other point forms of the library take them).
-bool IsPointVector(SAFEARRAY* a) {
-  if (SafeArrayGetDim(a) != 1 || SafeArrayGetElemsize(a) != sizeof(WKSPoint)) return false;
-  if (a->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT)) return false;
-  VARTYPE vt = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(a, &vt))) return (a->fFeatures & FADF_HAVEVARTYPE) == 0;
-  return vt == VT_RECORD || vt == VT_DECIMAL;  // records, or 16-byte plain cells
-}
-
 // One dimension of interface pointers.
 bool IsUnknownVector(SAFEARRAY* a) {
   VARTYPE vt = VT_EMPTY;
   return SafeArrayGetDim(a) == 1 && SafeArrayGetElemsize(a) == sizeof(IUnknown*) &&
          SUCCEEDED(SafeArrayGetVartype(a, &vt)) && (vt == VT_UNKNOWN || vt == VT_DISPATCH);
-}
-
-// The element count of a one-dimensional array, -1 when it does not fit a LONG.
-LONG CountOf(SAFEARRAY* a) {
-  ULONG n = a->rgsabound[0].cElements;
-  return n > static_cast<ULONG>(std::numeric_limits<LONG>::max()) ? -1 : static_cast<LONG>(n);
 }
 
 }  // namespace
@@ -632,28 +616,16 @@ void ProjectedCoordinateSystem::ShiftLongitudes(double shift, double centre, dou
 
 // ---- The automation forms --------------------------------------------------------------------
 
-template <class F>
-HRESULT ProjectedCoordinateSystem::WithPointArray(SAFEARRAY** points, F&& call) {
-  if (!points || !*points) return E_POINTER;
-  SAFEARRAY* array = *points;
-  if (!IsPointVector(array)) return E_INVALIDARG;
-  LONG n = CountOf(array);
-  if (n < 0) return E_INVALIDARG;
-  SafeArrayData access(array);
-  if (!access.Data()) return E_INVALIDARG;
-  return call(n, static_cast<WKSPoint*>(access.Data()));
-}
-
 HRESULT ProjectedCoordinateSystem::Forward(SAFEARRAY** points) {
-  return WithPointArray(points, [this](LONG n, WKSPoint* p) { return Forward(n, p); });
+  return vxWithPointArray(points, [this](LONG n, WKSPoint* p) { return Forward(n, p); });
 }
 
 HRESULT ProjectedCoordinateSystem::Inverse(SAFEARRAY** points) {
-  return WithPointArray(points, [this](LONG n, WKSPoint* p) { return Inverse(n, p); });
+  return vxWithPointArray(points, [this](LONG n, WKSPoint* p) { return Inverse(n, p); });
 }
 
 HRESULT ProjectedCoordinateSystem::InverseWithShift(double shift, SAFEARRAY** points) {
-  return WithPointArray(points, [this, shift](LONG n, WKSPoint* p) { return InverseWithShift(shift, n, p); });
+  return vxWithPointArray(points, [this, shift](LONG n, WKSPoint* p) { return InverseWithShift(shift, n, p); });
 }
 
 HRESULT ProjectedCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
@@ -661,7 +633,7 @@ HRESULT ProjectedCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
   SAFEARRAY* array = *parameters;
   if (!IsUnknownVector(array)) return E_INVALIDARG;
   // Room for every slot: the pointer form writes all 16 places.
-  if (CountOf(array) < QV_PARAMETER_SLOTS) return E_INVALIDARG;
+  if (vxArrayCount(array) < QV_PARAMETER_SLOTS) return E_INVALIDARG;
   SafeArrayData access(array);
   if (!access.Data()) return E_INVALIDARG;
   // Whatever the array held is given back before it is overwritten.

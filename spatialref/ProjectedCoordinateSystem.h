@@ -127,8 +127,6 @@ class ProjectedCoordinateSystem : public Unknown,
   double CentralLongitudeForShift();
   static void ShiftLongitudes(double shift, double centre, double halfTurn, double smallAngle, LONG count,
                               WKSPoint* points);
-  template <class F>
-  HRESULT WithPointArray(SAFEARRAY** points, F&& call);
   friend struct ProjectedCoordinateSystemTestAccess;
 
  public:
