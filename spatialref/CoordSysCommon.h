@@ -100,6 +100,20 @@ HRESULT vxCSGetZUnit(IVerticalCoordinateSystem* held, ILinearUnit** unit);
 // (one that others hold is never changed); without, a new one in that unit is attached.
 HRESULT vxCSPutZUnit(UnknownErrorBase* self, REFIID iid, IVerticalCoordinateSystem*& held, ILinearUnit* unit);
 
+// The Z unit and vertical system members of a coordinate-system class that holds its vertical
+// system in m_vcs: every one forwards to the helpers above, alike for each class.
+#define VX_DEFINE_COORDSYS_VERTICAL(Class)                                                                \
+  HRESULT Class::get_ZCoordinateUnit(ILinearUnit** unit) { return vxCSGetZUnit(m_vcs, unit); }            \
+  HRESULT Class::put_ZCoordinateUnit(ILinearUnit* unit) {                                                 \
+    return vxCSPutZUnit(this, IID_ISpatialReference, m_vcs, unit);                                        \
+  }                                                                                                       \
+  HRESULT Class::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) {                          \
+    return vxCSGetVertical(m_vcs, vcs);                                                                   \
+  }                                                                                                       \
+  HRESULT Class::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) {                        \
+    return vxCSPutVertical(this, IID_ISpatialReference3, m_vcs, vcs);                                     \
+  }
+
 // ---- DefineEx -----------------------------------------------------------------------------
 
 // The 64-byte name of a new definition: the given wide name (refused with E_INVALIDARG and

@@ -14,6 +14,43 @@ namespace KOVA {
   const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; } \
   const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
 
+// The interface bases the geographic and projected systems share, in their vtable order,
+// around the two that differ: the system's edit interface and its implementation interface.
+#define VX_COORDSYS_SHARED_BASES(EditInterface, ImplInterface) \
+  public ISpatialReference3,                                     \
+  public ISpatialReference2GEN,                                  \
+  public IKOVASpatialReference,                                  \
+  public IKOVASpatialReferenceGEN,                               \
+  public IKOVASpatialReferenceGEN2,                              \
+  public IPRJSpatialReference,                                   \
+  public IPRJSpatialReferenceGEN,                                \
+  public IControlPrecision3,                                     \
+  public IClone,                                                 \
+  public ICompareCoordinateSystems,                              \
+  public ISRPersistStream,                                       \
+  public EditInterface,                                          \
+  public IXMLSerialize,                                          \
+  public IXMLVersionSupport,                                     \
+  public ISpatialReferenceTolerance,                             \
+  public ISpatialReferenceResolution,                            \
+  public ImplInterface,                                          \
+  public ISpatialReferenceAuthority,                             \
+  public IKOVAPrecisionImpl
+
+// The shared opening of those two classes: the delegated IUnknown, the precision model's
+// forwards, and the constructors (the class factory's form, undefined on a fresh private entry;
+// over a cache entry, one more holder, with an optional vertical system; the copy Clone makes,
+// after which Clone copies the precision model, which can fail).
+#define VX_COORDSYS_OPENING(Name)                                          \
+  VX_DELEGATE_IUNKNOWN                                                     \
+  VX_FORWARD_PRECISION_MODEL(m_precision)                                  \
+  HxCoordRefEx* GetPrecisionPair() override { return &m_precision.Pair(); } \
+  explicit Name(IUnknown* outer);                                          \
+  Name(QV_COORDSYS_EX* entry, IVerticalCoordinateSystem* vcs);             \
+  explicit Name(const Name& source);                                       \
+  ~Name() override;                                                        \
+  VX_DECLARE_SPATIALREF_OBJECT(Name)
+
 // ISpatialReferenceInfo and ISpatialReference without the precision operations (those come
 // from the precision model).
 #define VX_DECLARE_ISPATIALREFERENCE                          \

@@ -171,16 +171,7 @@ HRESULT GeographicCoordinateSystem::get_SpatialReferenceImpl(LONG_PTR* impl) {
   return vxAnswer(impl, reinterpret_cast<LONG_PTR>(m_entry));
 }
 
-HRESULT GeographicCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** unit) { return vxCSGetZUnit(m_vcs, unit); }
-HRESULT GeographicCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* unit) {
-  return vxCSPutZUnit(this, IID_ISpatialReference, m_vcs, unit);
-}
-HRESULT GeographicCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) {
-  return vxCSGetVertical(m_vcs, vcs);
-}
-HRESULT GeographicCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) {
-  return vxCSPutVertical(this, IID_ISpatialReference3, m_vcs, vcs);
-}
+VX_DEFINE_COORDSYS_VERTICAL(GeographicCoordinateSystem)
 
 
 HRESULT GeographicCoordinateSystem::get_Datum(IDatum** datum) {

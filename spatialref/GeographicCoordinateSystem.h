@@ -16,41 +16,12 @@ class ProjectedCoordinateSystem;
 
 class GeographicCoordinateSystem : public Unknown,
                                    public IGeographicCoordinateSystem2,
-                                   public ISpatialReference3,
-                                   public ISpatialReference2GEN,
-                                   public IKOVASpatialReference,
-                                   public IKOVASpatialReferenceGEN,
-                                   public IKOVASpatialReferenceGEN2,
-                                   public IPRJSpatialReference,
-                                   public IPRJSpatialReferenceGEN,
-                                   public IControlPrecision3,
-                                   public IClone,
-                                   public ICompareCoordinateSystems,
-                                   public ISRPersistStream,
-                                   public IGeographicCoordinateSystemEdit,
-                                   public IXMLSerialize,
-                                   public IXMLVersionSupport,
-                                   public ISpatialReferenceTolerance,
-                                   public ISpatialReferenceResolution,
-                                   public IGeographicCoordinateSystemImpl,
-                                   public ISpatialReferenceAuthority,
-                                   public IKOVAPrecisionImpl,
+                                   VX_COORDSYS_SHARED_BASES(IGeographicCoordinateSystemEdit,
+                                                            IGeographicCoordinateSystemImpl),
                                    private PrecisionPolicy {
  public:
-  VX_DELEGATE_IUNKNOWN
-  VX_FORWARD_PRECISION_MODEL(m_precision)
-  HxCoordRefEx* GetPrecisionPair() override { return &m_precision.Pair(); }
-
   // ---- GeographicCoordinateSystem.cpp: object, identity, accessors, window, definition ----
-  // The class factory's form: undefined, on a fresh private entry.
-  explicit GeographicCoordinateSystem(IUnknown* outer);
-  // Over a cache entry (one more holder) with an optional vertical coordinate system.
-  GeographicCoordinateSystem(QV_COORDSYS_EX* entry, IVerticalCoordinateSystem* vcs);
-  // The copy Clone makes (Clone then copies the precision model, which can fail).
-  explicit GeographicCoordinateSystem(const GeographicCoordinateSystem& source);
-  ~GeographicCoordinateSystem() override;
-
-  VX_DECLARE_SPATIALREF_OBJECT(GeographicCoordinateSystem)
+  VX_COORDSYS_OPENING(GeographicCoordinateSystem)
 
   // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
   VX_DECLARE_ISPATIALREFERENCE

@@ -12,6 +12,7 @@
 #include "spatialref/Answers.h"
 #include "spatialref/CoordSysErrors.h"
 #include "spatialref/PrecisionImpl.h"
+#include "spatialref/SafeArrayData.h"
 #include "vexa/platform/oleauto.h"
 
 namespace KOVA {
@@ -112,47 +113,13 @@ bool AxisGridsDiffer(const _HxCoordRefRecord* a, const _HxCoordRefRecord* b, boo
   return std::fabs(f1 - f2) > slack || std::fabs(s / u1 - s / u2) > slack;
 }
 
-// Locks a SAFEARRAY's data for the scope; a failed lock leaves the data null.
-class ArrayAccess {
- public:
-  explicit ArrayAccess(SAFEARRAY* array) : m_array(array) {
-    if (FAILED(SafeArrayAccessData(array, &m_data))) {
-      m_data = nullptr;
-      m_array = nullptr;
-    }
-  }
-  ~ArrayAccess() {
-    if (m_array) SafeArrayUnaccessData(m_array);
-  }
-  ArrayAccess(const ArrayAccess&) = delete;
-  ArrayAccess& operator=(const ArrayAccess&) = delete;
-  void* Data() const { return m_data; }
-
- private:
-  SAFEARRAY* m_array;
-  void* m_data = nullptr;
-};
-
 bool IsVector(SAFEARRAY* a) { return SafeArrayGetDim(a) == 1; }
-
-// Points are 16-byte plain cells: arrays of records, or of 16-byte values without references.
-bool IsPointVector(SAFEARRAY* a) {
-  if (!IsVector(a) || SafeArrayGetElemsize(a) != sizeof(WKSPoint)) return false;
-  if (a->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT)) return false;
-  VARTYPE vt = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(a, &vt))) return (a->fFeatures & FADF_HAVEVARTYPE) == 0;
-  return vt == VT_RECORD || vt == VT_DECIMAL;
-}
 
 bool IsDoubleVector(SAFEARRAY* a) {
   VARTYPE vt = VT_EMPTY;
   return IsVector(a) && SafeArrayGetElemsize(a) == sizeof(double) && SUCCEEDED(SafeArrayGetVartype(a, &vt)) &&
          vt == VT_R8;
 }
-
-// The element count as the interfaces count: signed, so that a count past LONG's range is
-// negative and refused.
-LONG CountOf(SAFEARRAY* a) { return static_cast<LONG>(a->rgsabound[0].cElements); }
 
 }  // namespace
 
@@ -534,27 +501,20 @@ HRESULT PrecisionModel::ApplyPrecision(LONG count, WKSPoint* points, double* ms,
 }
 
 HRESULT PrecisionModel::ApplyXYPrecision(SAFEARRAY** points) {
-  if (!points || !*points) return E_POINTER;
-  SAFEARRAY* array = *points;
-  if (!IsPointVector(array)) return E_INVALIDARG;
-  LONG n = CountOf(array);
-  if (n < 0) return E_INVALIDARG;
-  ArrayAccess access(array);
-  if (!access.Data()) return E_INVALIDARG;
-  return ApplyXYPrecision(n, static_cast<WKSPoint*>(access.Data()));
+  return vxWithPointArray(points, [this](LONG n, WKSPoint* p) { return ApplyXYPrecision(n, p); });
 }
 
 HRESULT PrecisionModel::ApplyPrecision(SAFEARRAY** points, SAFEARRAY** ms, SAFEARRAY** zs) {
   if (!points || !*points || !ms || !*ms || !zs || !*zs) return E_POINTER;
   if (!IsVector(*points) || !IsVector(*ms) || !IsVector(*zs)) return E_INVALIDARG;
-  LONG n = CountOf(*points), a = CountOf(*ms), b = CountOf(*zs);
+  LONG n = vxArrayCount(*points), a = vxArrayCount(*ms), b = vxArrayCount(*zs);
   if (n < 0 || a < 0 || b < 0 || n > a || n > b) return E_INVALIDARG;
-  if (!IsPointVector(*points) || !IsDoubleVector(*ms) || !IsDoubleVector(*zs)) return E_INVALIDARG;
-  ArrayAccess pointData(*points);
+  if (!vxIsPointVector(*points) || !IsDoubleVector(*ms) || !IsDoubleVector(*zs)) return E_INVALIDARG;
+  SafeArrayData pointData(*points);
   if (!pointData.Data()) return E_INVALIDARG;
-  ArrayAccess mData(*ms);
+  SafeArrayData mData(*ms);
   if (!mData.Data()) return E_INVALIDARG;
-  ArrayAccess zData(*zs);
+  SafeArrayData zData(*zs);
   if (!zData.Data()) return E_INVALIDARG;
   return ApplyPrecision(n, static_cast<WKSPoint*>(pointData.Data()), static_cast<double*>(mData.Data()),
                         static_cast<double*>(zData.Data()));

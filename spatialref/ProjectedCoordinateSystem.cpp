@@ -17,6 +17,7 @@
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/Parameter.h"
 #include "spatialref/Projection.h"
+#include "spatialref/SafeArrayData.h"
 #include "spatialref/Unit.h"
 #include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/clsid.h"
@@ -73,49 +74,11 @@ ProjectedCoordinateSystem* OurProjected(IUnknown* object) {
 // it), or to or above it (x below it). Non-finite values are left alone.
 inline double TurnsAbove(double x, double limit, double turn) { return std::ceil((x - limit) / turn); }
 
-// One dimension of 16-byte point records (arrays of records or of 16-byte plain cells, as the
-// other point forms of the library take them).
-bool IsPointVector(SAFEARRAY* a) {
-  if (SafeArrayGetDim(a) != 1 || SafeArrayGetElemsize(a) != sizeof(WKSPoint)) return false;
-  if (a->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT)) return false;
-  VARTYPE vt = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(a, &vt))) return (a->fFeatures & FADF_HAVEVARTYPE) == 0;
-  return vt == VT_RECORD || vt == VT_DECIMAL;  // records, or 16-byte plain cells
-}
-
 // One dimension of interface pointers.
 bool IsUnknownVector(SAFEARRAY* a) {
   VARTYPE vt = VT_EMPTY;
   return SafeArrayGetDim(a) == 1 && SafeArrayGetElemsize(a) == sizeof(IUnknown*) &&
          SUCCEEDED(SafeArrayGetVartype(a, &vt)) && (vt == VT_UNKNOWN || vt == VT_DISPATCH);
-}
-
-// The data of an array, released on every way out.
-class ArrayAccess {
- public:
-  explicit ArrayAccess(SAFEARRAY* array) : m_array(array) {
-    if (FAILED(SafeArrayAccessData(array, &m_data)) || !m_data) {
-      if (m_data) SafeArrayUnaccessData(array);
-      m_data = nullptr;
-      m_array = nullptr;
-    }
-  }
-  ~ArrayAccess() {
-    if (m_array) SafeArrayUnaccessData(m_array);
-  }
-  ArrayAccess(const ArrayAccess&) = delete;
-  ArrayAccess& operator=(const ArrayAccess&) = delete;
-  void* Data() const { return m_data; }
-
- private:
-  SAFEARRAY* m_array;
-  void* m_data = nullptr;
-};
-
-// The element count of a one-dimensional array, -1 when it does not fit a LONG.
-LONG CountOf(SAFEARRAY* a) {
-  ULONG n = a->rgsabound[0].cElements;
-  return n > static_cast<ULONG>(std::numeric_limits<LONG>::max()) ? -1 : static_cast<LONG>(n);
 }
 
 }  // namespace
@@ -653,28 +616,16 @@ void ProjectedCoordinateSystem::ShiftLongitudes(double shift, double centre, dou
 
 // ---- The automation forms --------------------------------------------------------------------
 
-template <class F>
-HRESULT ProjectedCoordinateSystem::WithPointArray(SAFEARRAY** points, F&& call) {
-  if (!points || !*points) return E_POINTER;
-  SAFEARRAY* array = *points;
-  if (!IsPointVector(array)) return E_INVALIDARG;
-  LONG n = CountOf(array);
-  if (n < 0) return E_INVALIDARG;
-  ArrayAccess access(array);
-  if (!access.Data()) return E_INVALIDARG;
-  return call(n, static_cast<WKSPoint*>(access.Data()));
-}
-
 HRESULT ProjectedCoordinateSystem::Forward(SAFEARRAY** points) {
-  return WithPointArray(points, [this](LONG n, WKSPoint* p) { return Forward(n, p); });
+  return vxWithPointArray(points, [this](LONG n, WKSPoint* p) { return Forward(n, p); });
 }
 
 HRESULT ProjectedCoordinateSystem::Inverse(SAFEARRAY** points) {
-  return WithPointArray(points, [this](LONG n, WKSPoint* p) { return Inverse(n, p); });
+  return vxWithPointArray(points, [this](LONG n, WKSPoint* p) { return Inverse(n, p); });
 }
 
 HRESULT ProjectedCoordinateSystem::InverseWithShift(double shift, SAFEARRAY** points) {
-  return WithPointArray(points, [this, shift](LONG n, WKSPoint* p) { return InverseWithShift(shift, n, p); });
+  return vxWithPointArray(points, [this, shift](LONG n, WKSPoint* p) { return InverseWithShift(shift, n, p); });
 }
 
 HRESULT ProjectedCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
@@ -682,8 +633,8 @@ HRESULT ProjectedCoordinateSystem::GetParameters(SAFEARRAY** parameters) {
   SAFEARRAY* array = *parameters;
   if (!IsUnknownVector(array)) return E_INVALIDARG;
   // Room for every slot: the pointer form writes all 16 places.
-  if (CountOf(array) < QV_PARAMETER_SLOTS) return E_INVALIDARG;
-  ArrayAccess access(array);
+  if (vxArrayCount(array) < QV_PARAMETER_SLOTS) return E_INVALIDARG;
+  SafeArrayData access(array);
   if (!access.Data()) return E_INVALIDARG;
   // Whatever the array held is given back before it is overwritten.
   auto* cells = static_cast<IUnknown**>(access.Data());
@@ -834,16 +785,7 @@ HRESULT ProjectedCoordinateSystem::get_Usage(BSTR* usage) {
 }
 HRESULT ProjectedCoordinateSystem::get_FactoryCode(LONG* code) { return vxCSGetFactoryCode(m_entry, code); }
 
-HRESULT ProjectedCoordinateSystem::get_ZCoordinateUnit(ILinearUnit** unit) { return vxCSGetZUnit(m_vcs, unit); }
-HRESULT ProjectedCoordinateSystem::put_ZCoordinateUnit(ILinearUnit* unit) {
-  return vxCSPutZUnit(this, IID_ISpatialReference, m_vcs, unit);
-}
-HRESULT ProjectedCoordinateSystem::get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) {
-  return vxCSGetVertical(m_vcs, vcs);
-}
-HRESULT ProjectedCoordinateSystem::putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) {
-  return vxCSPutVertical(this, IID_ISpatialReference3, m_vcs, vcs);
-}
+VX_DEFINE_COORDSYS_VERTICAL(ProjectedCoordinateSystem)
 
 
 HRESULT ProjectedCoordinateSystem::get_Projection(IProjection** projection) {

@@ -20,41 +20,12 @@ class GeographicCoordinateSystem;
 class ProjectedCoordinateSystem : public Unknown,
                                   public IProjectedCoordinateSystem5,
                                   public IProjectedCoordinateSystem4GEN,
-                                  public ISpatialReference3,
-                                  public ISpatialReference2GEN,
-                                  public IKOVASpatialReference,
-                                  public IKOVASpatialReferenceGEN,
-                                  public IKOVASpatialReferenceGEN2,
-                                  public IPRJSpatialReference,
-                                  public IPRJSpatialReferenceGEN,
-                                  public IControlPrecision3,
-                                  public IClone,
-                                  public ICompareCoordinateSystems,
-                                  public ISRPersistStream,
-                                  public IProjectedCoordinateSystemEdit,
-                                  public IXMLSerialize,
-                                  public IXMLVersionSupport,
-                                  public ISpatialReferenceTolerance,
-                                  public ISpatialReferenceResolution,
-                                  public IProjectedCoordinateSystemImpl,
-                                  public ISpatialReferenceAuthority,
-                                  public IKOVAPrecisionImpl,
+                                  VX_COORDSYS_SHARED_BASES(IProjectedCoordinateSystemEdit,
+                                                           IProjectedCoordinateSystemImpl),
                                   private PrecisionPolicy {
  public:
-  VX_DELEGATE_IUNKNOWN
-  VX_FORWARD_PRECISION_MODEL(m_precision)
-  HxCoordRefEx* GetPrecisionPair() override { return &m_precision.Pair(); }
-
   // ---- ProjectedCoordinateSystem.cpp: object, identity, accessors, definition, points ----
-  // The class factory's form: undefined, on a fresh private entry.
-  explicit ProjectedCoordinateSystem(IUnknown* outer);
-  // Over a cache entry (one more holder) with an optional vertical coordinate system.
-  ProjectedCoordinateSystem(QV_COORDSYS_EX* entry, IVerticalCoordinateSystem* vcs);
-  // The copy Clone makes.
-  explicit ProjectedCoordinateSystem(const ProjectedCoordinateSystem& source);
-  ~ProjectedCoordinateSystem() override;
-
-  VX_DECLARE_SPATIALREF_OBJECT(ProjectedCoordinateSystem)
+  VX_COORDSYS_OPENING(ProjectedCoordinateSystem)
 
   // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
   VX_DECLARE_ISPATIALREFERENCE
@@ -156,8 +127,6 @@ class ProjectedCoordinateSystem : public Unknown,
   double CentralLongitudeForShift();
   static void ShiftLongitudes(double shift, double centre, double halfTurn, double smallAngle, LONG count,
                               WKSPoint* points);
-  template <class F>
-  HRESULT WithPointArray(SAFEARRAY** points, F&& call);
   friend struct ProjectedCoordinateSystemTestAccess;
 
  public:

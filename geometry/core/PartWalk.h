@@ -179,6 +179,14 @@ struct PartWalk {
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;                        \
   VX_ENUMERATOR_NAMES(Name)
 
+// The same for an enumerator made over its Source and copied by Clone, neither of which throws:
+// its constructors and destructor, then VX_DECLARE_ENUMERATOR(Name).
+#define VX_DECLARE_COPYABLE_ENUMERATOR(Class, Source, Name)                               \
+  explicit Class(Source& source) noexcept;                                                \
+  Class(const Class& other) noexcept;                                                     \
+  ~Class() override;                                                                      \
+  VX_DECLARE_ENUMERATOR(Name)
+
 // The IEnumSegment methods, as a class that implements them declares them.
 #define VX_DECLARE_IENUMSEGMENT                                                           \
   HRESULT NextEx(_kovaSegmentInfo* info) override;                                        \

@@ -63,11 +63,7 @@ struct EditPartCursor {
 // switch to its shape form.
 class EditEnumSegment : public Unknown, public IEnumSegment {
  public:
-  explicit EditEnumSegment(EditPolyBase& owner) noexcept;
-  EditEnumSegment(const EditEnumSegment& other) noexcept;
-  ~EditEnumSegment() override;
-
-  VX_DECLARE_ENUMERATOR(EditEnumSegment)
+  VX_DECLARE_COPYABLE_ENUMERATOR(EditEnumSegment, EditPolyBase, EditEnumSegment)
 
   VX_DECLARE_IENUMSEGMENT
 
@@ -94,11 +90,7 @@ class EditEnumSegment : public Unknown, public IEnumSegment {
 // The counts are taken at creation; parts without points are passed over.
 class EditEnumVertex : public Unknown, public IEnumVertex2 {
  public:
-  explicit EditEnumVertex(EditPolyBase& owner) noexcept;
-  EditEnumVertex(const EditEnumVertex& other) noexcept;
-  ~EditEnumVertex() override;
-
-  VX_DECLARE_ENUMERATOR(EditEnumVertex)
+  VX_DECLARE_COPYABLE_ENUMERATOR(EditEnumVertex, EditPolyBase, EditEnumVertex)
 
   VX_DECLARE_IENUMVERTEX_STEPS
   HRESULT Clone(IEnumVertex** copy) override;

@@ -48,6 +48,7 @@
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolycurveRepresentation.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/segments/SegmentDeclarations.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -421,18 +422,7 @@ class EditPolyBase : public PolycurveRepresentation,
   // ---- end EditShapes.cpp ----
 
   // ---- EditCurve.cpp: curve queries ----
-  HRESULT get_Length(double* length) override;
-  HRESULT get_FromPoint(IPoint** from) override;
-  HRESULT put_FromPoint(IPoint* from) override;
-  HRESULT QueryFromPoint(IPoint* from) override;
-  HRESULT get_ToPoint(IPoint** to) override;
-  HRESULT put_ToPoint(IPoint* to) override;
-  HRESULT QueryToPoint(IPoint* to) override;
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out, double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* tangent) override;
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* normal) override;
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  VX_DECLARE_ICURVE_QUERIES
   // GetSubcurve over the parts' records, as the curve walker answers it; S_FALSE, nothing made,
   // where the walker must answer (EditCurve.cpp).
   HRESULT SubcurveOfRecords(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve);

@@ -38,6 +38,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "geometry/polycurves/core/PartStore.h"
+#include "geometry/segments/SegmentDeclarations.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -131,25 +132,13 @@ class PathBase : public Unknown,
   HRESULT SnapToSpatialReference() override;
   HRESULT GeoNormalize() override;
   HRESULT GeoNormalizeFromLongitude(double longitude) override;
-  HRESULT get_Length(double* length) override;
+  // ICurve: the length here, the ends (PathEnds.cpp), the measures along the path and the
+  // subcurve (PathQueries.cpp)
+  VX_DECLARE_ICURVE_QUERIES
   // PathEnds.cpp
-  HRESULT get_FromPoint(IPoint** from) override;
-  HRESULT put_FromPoint(IPoint* from) override;
-  HRESULT QueryFromPoint(IPoint* from) override;
-  HRESULT get_ToPoint(IPoint** to) override;
-  HRESULT put_ToPoint(IPoint* to) override;
-  HRESULT QueryToPoint(IPoint* to) override;
   HRESULT ReverseOrientation() override;
   HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
   // PathQueries.cpp
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out,
-                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                       ILine* tangent) override;
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length,
-                      ILine* normal) override;
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
   HRESULT Generalize(double maxAllowableOffset) override;
   // PathSmooth.cpp
   HRESULT Smooth(double maxAllowableOffset) override;

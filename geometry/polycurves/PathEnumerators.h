@@ -54,11 +54,7 @@ class PathBaseEnumVertex : public PartEnumVertex {
 // first segment and ResetToEnd past the last; SetAt stands on a segment, pending.
 class EditPartEnumSegment : public Unknown, public IEnumSegment {
  public:
-  explicit EditPartEnumSegment(PathBase& path) noexcept;
-  EditPartEnumSegment(const EditPartEnumSegment& other) noexcept;
-  ~EditPartEnumSegment() override;
-
-  VX_DECLARE_ENUMERATOR(EditEnumSegment)
+  VX_DECLARE_COPYABLE_ENUMERATOR(EditPartEnumSegment, PathBase, EditEnumSegment)
 
   VX_DECLARE_IENUMSEGMENT
 

@@ -14,6 +14,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentObjectGeneralize.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/core/Generalize.h"
 #include "geometry/segments/Segment.h"
@@ -30,15 +31,6 @@ constexpr LONG c_LinesMarginCap = 1000;
 // Below this many tolerances a curve cannot be generalized faithfully.
 constexpr double c_CurveOffsetFactor = 100;
 
-DouglasRec ObjectPlace(double x, double y, double z, LONG i, double parameter) {
-  DouglasRec r;
-  r.x = x;
-  r.y = y;
-  r.z = z;
-  r.segment = i;
-  r.parameter = parameter;
-  return r;
-}
 
 // The path's segments as the kernel's run: a line record answers from its record, any other
 // segment through its object (promoted before the run starts, so the records stay put).
@@ -51,39 +43,56 @@ class RecordsAndObjectsRun final : public GeneralizeRun {
   double MaxDistanceFromLine(LONG i, const DouglasRec& a, const DouglasRec& b, double from, double to, double maximum,
                              bool threeD, DouglasRec* farthest) const override {
     if (m_path.IsLineRecord(i)) return PolyCore::LineMaxDistance(m_view, i, a, b, maximum, threeD, farthest);
-    ISegment* s = m_path.SegmentAt(i);
-    double d = 0, ratio = 0;
-    if (threeD) {
-      ComPtr<ISegmentZ2> z;
-      if (FAILED(z.QueryFrom(s))) return 0;
-      WKSPointZ pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z}, p{};
-      // The third argument is the threshold, then the stretch's parameters.
-      if (FAILED(z->MaxDistanceFromLine3D(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
-      if (d > maximum && farthest) *farthest = ObjectPlace(p.X, p.Y, p.Z, i, ratio);
-      return d;
-    }
-    WKSPoint pa{a.x, a.y}, pb{b.x, b.y}, p{};
-    if (FAILED(s->MaxDistanceFromLine(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
-    if (d > maximum && farthest) *farthest = ObjectPlace(p.X, p.Y, NumericConstants::TheNaN, i, ratio);
-    return d;
+    return SegmentObjectMaxDistance(m_path.SegmentAt(i), i, a, b, from, to, maximum, threeD, farthest);
   }
 
  private:
   DouglasRec Place(LONG i, int end) const {
     if (m_path.IsLineRecord(i)) return PolyCore::LinePlace(m_view, i, end);
-    ISegment* s = m_path.SegmentAt(i);
-    WKSPoint p{NumericConstants::TheNaN, NumericConstants::TheNaN};
-    end ? s->QueryWKSToPoint(&p) : s->QueryWKSFromPoint(&p);
-    double zs[2] = {NumericConstants::TheNaN, NumericConstants::TheNaN};
-    ComPtr<ISegmentZ> z;
-    if (SUCCEEDED(z.QueryFrom(s))) z->GetZs(&zs[0], &zs[1]);
-    return ObjectPlace(p.X, p.Y, zs[end], i, end);
+    return SegmentObjectEnd(m_path.SegmentAt(i), i, end);
   }
   const PathBase& m_path;
   const PolyCore::PartView& m_view;
 };
 
 }  // namespace
+
+DouglasRec SegmentObjectPlace(double x, double y, double z, LONG i, double parameter) {
+  DouglasRec r;
+  r.x = x;
+  r.y = y;
+  r.z = z;
+  r.segment = i;
+  r.parameter = parameter;
+  return r;
+}
+
+DouglasRec SegmentObjectEnd(ISegment* s, LONG i, int end) {
+  WKSPoint p{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  end ? s->QueryWKSToPoint(&p) : s->QueryWKSFromPoint(&p);
+  double zs[2] = {NumericConstants::TheNaN, NumericConstants::TheNaN};
+  ComPtr<ISegmentZ> z;
+  if (SUCCEEDED(z.QueryFrom(s))) z->GetZs(&zs[0], &zs[1]);
+  return SegmentObjectPlace(p.X, p.Y, zs[end], i, end);
+}
+
+double SegmentObjectMaxDistance(ISegment* s, LONG i, const DouglasRec& a, const DouglasRec& b, double from, double to,
+                                double maximum, bool threeD, DouglasRec* farthest) {
+  double d = 0, ratio = 0;
+  if (threeD) {
+    ComPtr<ISegmentZ2> z;
+    if (FAILED(z.QueryFrom(s))) return 0;
+    WKSPointZ pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z}, p{};
+    // The third argument is the threshold, then the stretch's parameters.
+    if (FAILED(z->MaxDistanceFromLine3D(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
+    if (d > maximum && farthest) *farthest = SegmentObjectPlace(p.X, p.Y, p.Z, i, ratio);
+    return d;
+  }
+  WKSPoint pa{a.x, a.y}, pb{b.x, b.y}, p{};
+  if (FAILED(s->MaxDistanceFromLine(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
+  if (d > maximum && farthest) *farthest = SegmentObjectPlace(p.X, p.Y, NumericConstants::TheNaN, i, ratio);
+  return d;
+}
 
 HRESULT PathBase::GeneralizeLineRecords(double maxAllowableOffset, bool threeD) {
   const uint8_t awareness = Awareness();

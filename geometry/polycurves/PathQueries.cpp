@@ -15,6 +15,7 @@
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/SegmentObjectGeneralize.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/Segment.h"
 #include "kernel/Generalize.h"
@@ -47,42 +48,11 @@ class SegmentRun final : public GeneralizeRun {
   DouglasRec ToPlace(LONG i) const override { return End(i, true); }
   double MaxDistanceFromLine(LONG i, const DouglasRec& a, const DouglasRec& b, double from, double to, double maximum,
                              bool threeD, DouglasRec* farthest) const override {
-    ISegment* s = m_path.SegmentAt(i);
-    double d = 0, ratio = 0;
-    if (threeD) {
-      ComPtr<ISegmentZ2> z;
-      if (FAILED(z.QueryFrom(s))) return 0;
-      WKSPointZ pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z}, p{};
-      // The third argument is the threshold, then the stretch's parameters.
-      if (FAILED(z->MaxDistanceFromLine3D(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
-      if (d > maximum && farthest) *farthest = Rec(p.X, p.Y, p.Z, i, ratio);
-      return d;
-    }
-    WKSPoint pa{a.x, a.y}, pb{b.x, b.y}, p{};
-    if (FAILED(s->MaxDistanceFromLine(&pa, &pb, maximum, from, to, &d, &ratio, &p))) return 0;
-    if (d > maximum && farthest) *farthest = Rec(p.X, p.Y, NumericConstants::TheNaN, i, ratio);
-    return d;
+    return SegmentObjectMaxDistance(m_path.SegmentAt(i), i, a, b, from, to, maximum, threeD, farthest);
   }
 
  private:
-  static DouglasRec Rec(double x, double y, double z, LONG i, double parameter) {
-    DouglasRec r;
-    r.x = x;
-    r.y = y;
-    r.z = z;
-    r.segment = i;
-    r.parameter = parameter;
-    return r;
-  }
-  DouglasRec End(LONG i, bool atTo) const {
-    ISegment* s = m_path.SegmentAt(i);
-    WKSPoint p{NumericConstants::TheNaN, NumericConstants::TheNaN};
-    atTo ? s->QueryWKSToPoint(&p) : s->QueryWKSFromPoint(&p);
-    double zs[2] = {NumericConstants::TheNaN, NumericConstants::TheNaN};
-    ComPtr<ISegmentZ> z;
-    if (SUCCEEDED(z.QueryFrom(s))) z->GetZs(&zs[0], &zs[1]);
-    return Rec(p.X, p.Y, zs[atTo ? 1 : 0], i, atTo ? 1 : 0);
-  }
+  DouglasRec End(LONG i, bool atTo) const { return SegmentObjectEnd(m_path.SegmentAt(i), i, atTo ? 1 : 0); }
   PathBase& m_path;
 };
 

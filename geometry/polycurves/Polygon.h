@@ -12,6 +12,7 @@
 
 #include "geometry/core/RingOrientationImpl.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/segments/SegmentDeclarations.h"
 
 namespace KOVA {
 
@@ -79,18 +80,7 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D, public IKOVAR
 
   // ---- PolygonPending.cpp -----------------------------------------------------------------------
   HRESULT Cut2(IPolyline* cutter, IGeometryCollection** pieces) override;
-  HRESULT get_Length(double* length) override;
-  HRESULT get_FromPoint(IPoint** from) override;
-  HRESULT put_FromPoint(IPoint* from) override;
-  HRESULT QueryFromPoint(IPoint* from) override;
-  HRESULT get_ToPoint(IPoint** to) override;
-  HRESULT put_ToPoint(IPoint* to) override;
-  HRESULT QueryToPoint(IPoint* to) override;
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out, double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override;
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* tangent) override;
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, ILine* normal) override;
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+  VX_DECLARE_ICURVE_QUERIES
   HRESULT ReverseOrientation() override;
   HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
   HRESULT Densify(double maxSegmentLength, double maxDeviation) override;

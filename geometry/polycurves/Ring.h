@@ -11,6 +11,7 @@
 
 #include "framework/ClassFactory.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/segments/SegmentDeclarations.h"
 #include "vexa/envelope.h"
 
 namespace KOVA {
@@ -32,21 +33,7 @@ struct Workspace;
   HRESULT SnapToSpatialReference() override;                                                            \
   HRESULT GeoNormalize() override;                                                                      \
   HRESULT GeoNormalizeFromLongitude(double longitude) override;                                         \
-  HRESULT get_Length(double* length) override;                                                          \
-  HRESULT get_FromPoint(IPoint** from) override;                                                        \
-  HRESULT put_FromPoint(IPoint* from) override;                                                         \
-  HRESULT QueryFromPoint(IPoint* from) override;                                                        \
-  HRESULT get_ToPoint(IPoint** to) override;                                                            \
-  HRESULT put_ToPoint(IPoint* to) override;                                                             \
-  HRESULT QueryToPoint(IPoint* to) override;                                                            \
-  HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override; \
-  HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out, \
-                                double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override; \
-  HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, \
-                       ILine* tangent) override;                                                        \
-  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, \
-                      ILine* normal) override;                                                          \
-  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override; \
+  VX_DECLARE_ICURVE_QUERIES                                                                             \
   HRESULT Generalize(double maxAllowableOffset) override;                                               \
   HRESULT Smooth(double maxAllowableOffset) override;                                                   \
   HRESULT SmoothLocal(LONG vertexIndex) override;                                                       \

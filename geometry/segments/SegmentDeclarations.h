@@ -48,20 +48,35 @@ namespace KOVA {
   HRESULT GeoNormalize() override { return E_NOTIMPL; }                                                 \
   HRESULT GeoNormalizeFromLongitude(double) override { return E_NOTIMPL; }
 
-// ICurve: the class's part and the segment base's.
-#define VX_DECLARE_SEGMENT_ICURVE                                                                       \
+// The ICurve methods a class defines itself, the segments and the polycurves' rings alike:
+// the length, the ends but their getters, and the measures along the curve but the normal.
+#define VX_DECLARE_ICURVE_OWN                                                                           \
   HRESULT get_Length(double* length) override;                                                          \
-  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }                \
   HRESULT put_FromPoint(IPoint* from) override;                                                         \
   HRESULT QueryFromPoint(IPoint* from) override;                                                        \
-  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }                        \
   HRESULT put_ToPoint(IPoint* to) override;                                                             \
   HRESULT QueryToPoint(IPoint* to) override;                                                            \
   HRESULT QueryPoint(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, IPoint* point) override; \
   HRESULT QueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio, IPoint* out, \
                                 double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide) override; \
   HRESULT QueryTangent(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, \
-                       ILine* tangent) override;                                                        \
+                       ILine* tangent) override;
+
+// The ICurve methods but the orientation and closedness, all defined by the class itself, as
+// the polycurves and rings declare them.
+#define VX_DECLARE_ICURVE_QUERIES                                                                       \
+  VX_DECLARE_ICURVE_OWN                                                                                 \
+  HRESULT get_FromPoint(IPoint** from) override;                                                        \
+  HRESULT get_ToPoint(IPoint** to) override;                                                            \
+  HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, \
+                      ILine* normal) override;                                                          \
+  HRESULT GetSubcurve(double fromDistance, double toDistance, VARIANT_BOOL asRatio, ICurve** subcurve) override;
+
+// ICurve: the class's part and the segment base's.
+#define VX_DECLARE_SEGMENT_ICURVE                                                                       \
+  VX_DECLARE_ICURVE_OWN                                                                                 \
+  HRESULT get_FromPoint(IPoint** from) override { return Segment::get_FromPoint(from); }                \
+  HRESULT get_ToPoint(IPoint** to) override { return Segment::get_ToPoint(to); }                        \
   HRESULT QueryNormal(kovaSegmentExtension extension, double distance, VARIANT_BOOL asRatio, double length, \
                       ILine* normal) override {                                                         \
     return Segment::QueryNormal(extension, distance, asRatio, length, normal);                          \
