@@ -542,8 +542,9 @@ HRESULT EditPolyBase::InterpolateVertexAttributesBetween(kovaGeometryAttributes 
   double d = 0.0;
   LONG taken = 0;
   for (VertexAt v = from;;) {
-    double step;
-    bool across;
+    // The walk ends before the last vertex, so a step always follows; set for the optimizer.
+    double step = 0.0;
+    bool across = false;
     NextVertex(v, &step, &across);
     if (!across) {
       d += step;
@@ -588,8 +589,9 @@ HRESULT EditPolyBase::ExtrapolateAttribute(kovaGeometryAttributes attribute, kov
     return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IVertexAttribute);
   double length = 0.0;
   for (VertexAt v = from; !(v == to);) {
-    double step;
-    bool across;
+    // The walk ends before the last vertex, so a step always follows; set for the optimizer.
+    double step = 0.0;
+    bool across = false;
     NextVertex(v, &step, &across);
     length += step;
   }
