@@ -319,6 +319,31 @@ HRESULT EditPolyBase::CheckSplit(VARIANT_BOOL createPart, REFIID iid) {
   return S_OK;
 }
 
+namespace {
+
+// Where a split at distance d along segment s of a part of n segments falls: inside the segment,
+// or on its from vertex (s) or to vertex (s + 1) within the tolerance; and whether it makes a new
+// part (asked for, and not at either end of the part).
+struct SplitPlace {
+  bool inside;
+  LONG vertex;
+  bool makePart;
+};
+
+SplitPlace PlaceOfSplit(LONG s, double d, double length, double tolerance, LONG n, VARIANT_BOOL createPart) {
+  SplitPlace place{true, s, false};
+  if (std::fabs(d) <= tolerance) {
+    place.inside = false;
+  } else if (std::fabs(d - length) <= tolerance) {
+    place.inside = false;
+    place.vertex = s + 1;
+  }
+  place.makePart = createPart && (place.inside || (place.vertex > 0 && place.vertex < n));
+  return place;
+}
+
+}  // namespace
+
 // The part's records are edited in place: the segment split is read once (its object, or one
 // made from its record for the split only) and its halves go in as records where a record
 // holds all they do; a tail that becomes a new part is carried over as records, the objects
@@ -327,15 +352,9 @@ HRESULT EditPolyBase::SplitOwnSegment(PathBase& own, LONG p, LONG s, double d, d
                                       VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened, LONG* newPartIndex,
                                       LONG* newSegmentIndex) {
   const LONG n = own.SegmentCount();
-  bool inside = true;
-  LONG vertex = s;
-  if (std::fabs(d) <= tolerance) {
-    inside = false;
-  } else if (std::fabs(d - length) <= tolerance) {
-    inside = false;
-    vertex = s + 1;
-  }
-  const bool makePart = createPart && (inside || (vertex > 0 && vertex < n));
+  const SplitPlace place = PlaceOfSplit(s, d, length, tolerance, n, createPart);
+  const bool inside = place.inside, makePart = place.makePart;
+  const LONG vertex = place.vertex;
   *splitHappened = VARIANT_FALSE;
   *newPartIndex = p;
   *newSegmentIndex = vertex;
@@ -409,15 +428,9 @@ HRESULT EditPolyBase::SplitSegment(LONG p, LONG s, double d, double length, doub
   ComPtr<ISegmentCollection> segments = Segments(part);
   if (!segments) return Error(E_NOINTERFACE, VX_MSG_MISSING_INTERFACE, 0, IID_IPolycurve);
   const LONG n = SegmentCountOf(part);
-  bool inside = true;
-  LONG vertex = s;
-  if (std::fabs(d) <= tolerance) {
-    inside = false;
-  } else if (std::fabs(d - length) <= tolerance) {
-    inside = false;
-    vertex = s + 1;
-  }
-  const bool makePart = createPart && (inside || (vertex > 0 && vertex < n));
+  const SplitPlace place = PlaceOfSplit(s, d, length, tolerance, n, createPart);
+  const bool inside = place.inside, makePart = place.makePart;
+  const LONG vertex = place.vertex;
   *splitHappened = VARIANT_FALSE;
   *newPartIndex = p;
   *newSegmentIndex = vertex;
