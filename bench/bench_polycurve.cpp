@@ -605,6 +605,16 @@ std::pair<LONG, LONG> ClipBenchPieces(const ComPtr<IGeometry>& result) {
   return {p, s};
 }
 
+// Whether the clip's result lies within the bench window of a run of n vertices.
+bool ClipBenchInWindow(const ComPtr<IGeometry>& result, size_t n) {
+  ComPtr<IEnvelope> box;
+  double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  if (result->get_Envelope(box.Address()) != S_OK || !box || box->QueryCoords(&xMin, &yMin, &xMax, &yMax) != S_OK)
+    return false;
+  return xMin >= static_cast<double>(n) * 0.125 - 1e-6 && xMax <= static_cast<double>(n) * 0.375 + 1e-6 &&
+         yMin >= 50 - 1e-6 && yMax <= 200 + 1e-6;
+}
+
 void BM_PolylineClip_Vexa(benchmark::State& state) {
   const size_t n = Vertices(state);
   ComPtr<IKOVAShape2> s = state.range(1) ? Switched(n) : Imported(Plain(n));
@@ -617,14 +627,7 @@ void BM_PolylineClip_Vexa(benchmark::State& state) {
                       "the clip failed"))
       return;
     const auto [p, g] = ClipBenchPieces(result);
-    ComPtr<IEnvelope> box;
-    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    if (!bench::Check(state, result->get_Envelope(box.Address()) == S_OK && box &&
-                                 box->QueryCoords(&xMin, &yMin, &xMax, &yMax) == S_OK,
-                      "no envelope"))
-      return;
-    const bool inside = xMin >= static_cast<double>(n) * 0.125 - 1e-6 && xMax <= static_cast<double>(n) * 0.375 + 1e-6 &&
-                        yMin >= 50 - 1e-6 && yMax <= 200 + 1e-6;
+    const bool inside = ClipBenchInWindow(result, n);
     // Each tooth the run passes gives two pieces, its rise and its drop, about one per 1000
     // vertices.
     const LONG about = static_cast<LONG>(n / 1000);
@@ -703,14 +706,7 @@ void BM_PolygonClip_Vexa(benchmark::State& state) {
                       "the clip failed"))
       return;
     const auto [p, g] = ClipBenchPieces(result);
-    ComPtr<IEnvelope> box;
-    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    if (!bench::Check(state, result->get_Envelope(box.Address()) == S_OK && box &&
-                                 box->QueryCoords(&xMin, &yMin, &xMax, &yMax) == S_OK,
-                      "no envelope"))
-      return;
-    const bool inside = xMin >= static_cast<double>(n) * 0.125 - 1e-6 && xMax <= static_cast<double>(n) * 0.375 + 1e-6 &&
-                        yMin >= 50 - 1e-6 && yMax <= 200 + 1e-6;
+    const bool inside = ClipBenchInWindow(result, n);
     if (!bench::Check(state, inside && p >= 1 && g >= 4 * p, "the clip is wrong")) return;
   }
   for (auto _ : state) {
