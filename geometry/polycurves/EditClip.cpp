@@ -243,7 +243,6 @@ bool RingContains(const std::vector<ComPtr<ISegment>>& ring, WKSPoint p) {
 
 // The slope of a crossing against the direction of its side, for crossings at one place.
 double Slope(const RingParts& parts, const WindowCrossing& c, int side) {
-  static const WKSPoint directions[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
   ISegment* s = parts[static_cast<size_t>(c.part)][static_cast<size_t>(c.segment)].Get();
   ComPtr<ILine> tangent;
   tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
@@ -253,7 +252,7 @@ double Slope(const RingParts& parts, const WindowCrossing& c, int side) {
   WKSPoint a{}, b{};
   t->QueryWKSFromPoint(&a);
   t->QueryWKSToPoint(&b);
-  const double v = (b.X - a.X) * directions[side].X + (b.Y - a.Y) * directions[side].Y;
+  const double v = PolyCore::AlongSide(side, a, b);
   return c.entering ? v : -v;
 }
 
@@ -271,7 +270,6 @@ RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossi
   WKSEnvelope inner = w, outer = w;
   WKS::Expand(inner, -t, -t);
   WKS::Expand(outer, t, t);
-  static const WKSPoint directions[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
   double along = 0;  // the longest run along the boundary, signed by its direction
   // One scratch tangent serves every piece.
   ComPtr<ILine> tangent;
@@ -293,13 +291,8 @@ RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossi
         line->QueryWKSToPoint(&q);
         if (ProperlyInside(inner, p)) return RingRun::Inside;
         if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
-        // On the boundary: the side it is nearest to.
-        const double gaps[4] = {std::fabs(p.X - w.XMin), std::fabs(p.Y - w.YMax), std::fabs(p.X - w.XMax),
-                                std::fabs(p.Y - w.YMin)};
-        int side = 0;
-        for (int k = 1; k < 4; ++k)
-          if (gaps[k] < gaps[side]) side = k;
-        const double v = ((q.X - p.X) * directions[side].X + (q.Y - p.Y) * directions[side].Y) * length * (to - from);
+        // On the boundary: along the side it is nearest to.
+        const double v = PolyCore::AlongSide(PolyCore::NearestSide(w, p), p, q) * length * (to - from);
         if (std::fabs(v) > std::fabs(along)) along = v;
       }
     }

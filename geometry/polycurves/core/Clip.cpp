@@ -152,6 +152,20 @@ int32_t LineWindowCrossings(const WKSPoint& a, const WKSPoint& b, const WKSEnvel
 
 }  // namespace
 
+double AlongSide(int side, const WKSPoint& a, const WKSPoint& b) {
+  static const WKSPoint directions[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+  return (b.X - a.X) * directions[side].X + (b.Y - a.Y) * directions[side].Y;
+}
+
+int NearestSide(const WKSEnvelope& w, const WKSPoint& p) {
+  const double gaps[4] = {std::fabs(p.X - w.XMin), std::fabs(p.Y - w.YMax), std::fabs(p.X - w.XMax),
+                          std::fabs(p.Y - w.YMin)};
+  int side = 0;
+  for (int k = 1; k < 4; ++k)
+    if (gaps[k] < gaps[side]) side = k;
+  return side;
+}
+
 int32_t TidyCrossings(double* t, int32_t count, int32_t room) {
   if (count <= 0) return 0;
   count = std::min(count, room - 2);
@@ -235,7 +249,6 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
 namespace {
 
 constexpr int c_RingCrossingRoom = 16;
-const WKSPoint c_SideDirections[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
 
 // The unit tangent of a line at a ratio; false for a line without direction.
 bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint& p, WKSPoint& q) {
@@ -272,7 +285,7 @@ double LineSlope(const PolyView& poly, const WindowCrossing& c, int side) {
   if (!LineTangentAt(part.From(static_cast<size_t>(c.segment)), part.To(static_cast<size_t>(c.segment)), c.ratio, a,
                      b))
     return 0;
-  const double v = (b.X - a.X) * c_SideDirections[side].X + (b.Y - a.Y) * c_SideDirections[side].Y;
+  const double v = AlongSide(side, a, b);
   return c.entering ? v : -v;
 }
 
@@ -300,13 +313,7 @@ RingRun LineRunBetween(const PartView& part, const WindowCrossing& a, const Wind
       const double length = std::sqrt(dx * dx + dy * dy);
       if (ProperlyInside(inner, p)) return RingRun::Inside;
       if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
-      const double gaps[4] = {std::fabs(p.X - w.XMin), std::fabs(p.Y - w.YMax), std::fabs(p.X - w.XMax),
-                              std::fabs(p.Y - w.YMin)};
-      int side = 0;
-      for (int k = 1; k < 4; ++k)
-        if (gaps[k] < gaps[side]) side = k;
-      const double v =
-          ((q.X - p.X) * c_SideDirections[side].X + (q.Y - p.Y) * c_SideDirections[side].Y) * length * (to - from);
+      const double v = AlongSide(NearestSide(w, p), p, q) * length * (to - from);
       if (std::fabs(v) > std::fabs(along)) along = v;
     }
     if (last) break;

@@ -31,6 +31,11 @@ WKSPoint PointOnWindow(const WKSEnvelope& w, double d);
 int WindowSideOf(const WKSEnvelope& w, double d);
 bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p);
 
+// The component of b - a along the clockwise direction of side (0 left, 1 top, 2 right,
+// 3 bottom), and the side of the boundary nearest p.
+double AlongSide(int side, const WKSPoint& a, const WKSPoint& b);
+int NearestSide(const WKSEnvelope& w, const WKSPoint& p);
+
 // How a ring runs between two of its crossings with the boundary.
 enum class RingRun { Inside, Outside, Undecided };
 
