@@ -356,7 +356,6 @@ void BM_PolylineEditMemory_Vexa(benchmark::State& state) {
   const bool mixed = state.range(1) != 0;
   if (mixed && !bench::Check(state, static_cast<bool>(ImportedMixed(n)), "no mixed polyline")) return;
   const Bytes& buffer = mixed ? Mixed(n).bytes : Plain(n);
-  const size_t curves = mixed ? Mixed(n).curves : 0;
   // One switch first, so that what the library sets up at its first is not counted.
   (void)Switched(Imported(buffer));
   double ratio = 0;
@@ -373,9 +372,15 @@ void BM_PolylineEditMemory_Vexa(benchmark::State& state) {
                                  count == static_cast<LONG>(n - 1) && after > before,
                       "the switch failed"))
       return;
-    const size_t lines = static_cast<size_t>(count) - curves;
-    const size_t held = after - before + std::min(lines, freeBlocks) * benchline::c_LineBlockBytes;
+    // Line objects the switch made took free blocks of the line heap, which the malloc heap
+    // does not show: count the blocks it took, not a block a line (a line record takes none).
+    state.PauseTiming();
+    const size_t freeAfter = FreeLineHeapBlocks(std::min(n, benchline::c_LineHeapBlocks));
+    state.ResumeTiming();
+    const size_t taken = freeBlocks > freeAfter ? freeBlocks - freeAfter : 0;
+    const size_t held = after - before + taken * benchline::c_LineBlockBytes;
     ratio = static_cast<double>(held) / static_cast<double>(buffer.size());
+    state.counters["line_blocks_taken"] = static_cast<double>(taken);
     state.counters["free_line_blocks"] = static_cast<double>(freeBlocks);
   }
   state.counters["bytes_per_buffer_byte"] = ratio;
