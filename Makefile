@@ -84,7 +84,8 @@ example: deps
 	$(CMAKE) --build $(BUILD_DIR) --target vexa_example -j $(JOBS)
 	VEXA_REGISTRY="$(CURDIR)/$(BUILD_DIR)/example-registry" ./$(BUILD_DIR)/bin/vexa_example
 
-# Every stage runs even when an earlier one failed, so one run reports everything; the output
+# Every stage runs even when an earlier one failed, so one run reports everything (each with its
+# time in seconds); the output
 # ends with ctest's own summary lines (a failed run's last) and the exit status is non-zero
 # when any stage failed. Under CI each stage's object files go once it has run, so the four
 # builds never hold the disk at once.
@@ -95,8 +96,9 @@ test: deps
 	stage() { \
 	  local name="$$1" dir="$$2"; shift 2; \
 	  echo; echo "==> $$name"; \
-	  if "$$@"; then printf '  %-44s passed\n' "$$name" >> "$$sum"; \
-	  else printf '  %-44s FAILED\n' "$$name" >> "$$sum"; status=1; fi; \
+	  local start=$$SECONDS; \
+	  if "$$@"; then printf '  %-44s %5d s  passed\n' "$$name" $$((SECONDS - start)) >> "$$sum"; \
+	  else printf '  %-44s %5d s  FAILED\n' "$$name" $$((SECONDS - start)) >> "$$sum"; status=1; fi; \
 	  if [ -n "$${CI:-}" ] && [ -d "$$dir" ]; then \
 	    find "$$dir" \( -name '*.o' -o -name '*.a' \) -delete; \
 	    echo "  (CI: objects and archives of $$dir removed; $$(df -h . | awk 'NR==2 {print $$4}') free)"; \
