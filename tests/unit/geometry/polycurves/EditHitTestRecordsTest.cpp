@@ -34,25 +34,6 @@ ComPtr<IPoint> HitRecordsPoint(double x, double y) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Every segment of every part handed out once, so that each slot holds an object.
-void PromoteEverySegment(const vxtest::polycurves::Geometry& g) {
-  ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
-  LONG n = 0;
-  parts->get_GeometryCount(&n);
-  for (LONG p = 0; p < n; ++p) {
-    ComPtr<IGeometry> part;
-    ASSERT_EQ(parts->get_Geometry(p, part.Address()), S_OK);
-    ComPtr<ISegmentCollection> segments;
-    ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
-    LONG count = 0;
-    segments->get_SegmentCount(&count);
-    for (LONG i = 0; i < count; ++i) {
-      ComPtr<ISegment> s;
-      ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
-    }
-  }
-}
-
 struct HitAnswer {
   HRESULT hr = E_UNEXPECTED;
   double x = -7, y = -7, z = -7, m = -7, distance = -7;
@@ -127,7 +108,7 @@ TEST(EditHitTestRecords, RecordsAnswerAsObjectsBitForBit) {
   for (const auto& shape : shapes) {
     vxtest::polycurves::Geometry records(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), true);
     vxtest::polycurves::Geometry objects(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), true);
-    PromoteEverySegment(objects);
+    objects.PromoteEverySegment();
     for (const HitQuery& q : queries) {
       for (LONG kind : kinds) {
         SCOPED_TRACE(std::string(shape.name) + " kind " + std::to_string(kind) + " at " + std::to_string(q.q.X) +

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "geometry/polycurves/Path.h"
@@ -112,6 +114,52 @@ inline LONG AwarenessOf(IUnknown* o) {
     a->Release();
   }
   return mask;
+}
+
+// A double's bits in hex, for states compared bit for bit.
+inline std::string HexBits(double d) {
+  uint64_t u = 0;
+  std::memcpy(&u, &d, 8);
+  std::ostringstream s;
+  s << std::hex << u;
+  return s.str();
+}
+
+// How a segment's state shows its spatial reference: whether it has one, or which object.
+enum class SpatialReferenceShown { Presence, Identity };
+
+// Everything a segment shows of itself, doubles bit for bit: kind, ends, attributes with
+// awareness, spatial reference, and a curve's record.
+inline std::string SegmentStateOf(ISegment* s, SpatialReferenceShown shown = SpatialReferenceShown::Presence) {
+  std::ostringstream out;
+  out << TypeOf(s);
+  WKSPoint f{}, t{};
+  s->QueryWKSFromPoint(&f);
+  s->QueryWKSToPoint(&t);
+  out << " ends " << HexBits(f.X) << ' ' << HexBits(f.Y) << ' ' << HexBits(t.X) << ' ' << HexBits(t.Y);
+  _kovaPointAttributes a{}, b{};
+  s->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a, &b);
+  for (const _kovaPointAttributes* e : {&a, &b})
+    out << " | " << HexBits(e->z) << ' ' << HexBits(e->m) << ' ' << e->id << ' ' << int(e->awareness);
+  out << " aware " << AwarenessOf(s);
+  ISpatialReference* sr = nullptr;
+  s->get_SpatialReference(&sr);
+  if (shown == SpatialReferenceShown::Identity)
+    out << " sr " << static_cast<const void*>(sr);
+  else
+    out << " sr " << (sr ? "set" : "none");
+  if (sr) sr->Release();
+  IKOVASegment* record = nullptr;
+  if (TypeOf(s) != kovaGeometryLine &&
+      SUCCEEDED(s->QueryInterface(IID_IKOVASegment, reinterpret_cast<void**>(&record))) && record) {
+    BYTE bytes[160] = {};
+    LONG n = sizeof bytes;
+    record->ExportToKOVASegment(bytes, &n);
+    out << " record";
+    for (LONG i = 0; i < n; ++i) out << ' ' << int(bytes[i]);
+    record->Release();
+  }
+  return out.str();
 }
 
 }  // namespace path_core_fixture_h

@@ -19,25 +19,6 @@ namespace {
 using vxtest::polycurves::Bits;
 using vxtest::polycurves::Form;
 
-// Every segment of every part handed out once, so that each slot holds an object.
-void ClipPromoteEverySegment(const vxtest::polycurves::Geometry& g) {
-  ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
-  LONG n = 0;
-  parts->get_GeometryCount(&n);
-  for (LONG p = 0; p < n; ++p) {
-    ComPtr<IGeometry> part;
-    ASSERT_EQ(parts->get_Geometry(p, part.Address()), S_OK);
-    ComPtr<ISegmentCollection> segments;
-    ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
-    LONG count = 0;
-    segments->get_SegmentCount(&count);
-    for (LONG i = 0; i < count; ++i) {
-      ComPtr<ISegment> s;
-      ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
-    }
-  }
-}
-
 ComPtr<IEnvelope> ClipWindow(double x0, double y0, double x1, double y1) {
   ComPtr<IEnvelope> e;
   e.Attach(static_cast<IEnvelope*>(new KOVA::Envelope(static_cast<IUnknown*>(nullptr))));
@@ -159,7 +140,7 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
         ClipAnswer answers[3];
         for (int way = 0; way < 3; ++way) {
           vxtest::polycurves::Geometry g(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), way > 0);
-          if (way == 2) ClipPromoteEverySegment(g);
+          if (way == 2) g.PromoteEverySegment();
           vxtest::polycurves::Geometry result(shape.polygon);
           ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
           ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
@@ -193,7 +174,7 @@ TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
     ClipAnswer answers[2];
     for (int way = 0; way < 2; ++way) {
       vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(bowtie), true);
-      if (way == 1) ClipPromoteEverySegment(g);
+      if (way == 1) g.PromoteEverySegment();
       vxtest::polycurves::Geometry result(true);
       ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
       answers[way] = ReadClipResult(g.Face<ITopologicalOperator>()->QueryClipped(window.Get(), result.Object()),

@@ -116,6 +116,24 @@ class Geometry {
     return face;
   }
   IGeometry5* Object() const { return m_poly; }
+  // Every segment of every part handed out once, so that each slot holds an object.
+  void PromoteEverySegment() const {
+    KOVA::ComPtr<IGeometryCollection> parts = Face<IGeometryCollection>();
+    LONG n = 0;
+    parts->get_GeometryCount(&n);
+    for (LONG p = 0; p < n; ++p) {
+      KOVA::ComPtr<IGeometry> part;
+      ASSERT_EQ(parts->get_Geometry(p, part.Address()), S_OK);
+      KOVA::ComPtr<ISegmentCollection> segments;
+      ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
+      LONG count = 0;
+      segments->get_SegmentCount(&count);
+      for (LONG i = 0; i < count; ++i) {
+        KOVA::ComPtr<ISegment> s;
+        ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
+      }
+    }
+  }
   KOVA::PolyBase& Poly() const { return *m_poly; }
   bool InShapeMode() const { return m_poly->InShapeMode(); }
 

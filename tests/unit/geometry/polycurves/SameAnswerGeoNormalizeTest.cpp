@@ -143,20 +143,6 @@ class GeoGeometry : public vxtest::polycurves::Geometry {
     return objects;
   }
 
-  // Every segment of every part promoted to an object that the part keeps holding.
-  void PromoteEverySegment() const {
-    for (LONG p = 0; p < Edit().PartCount(); ++p) {
-      ComPtr<ISegmentCollection> segments;
-      ASSERT_EQ(segments.QueryFrom(Edit().Part(p)), S_OK);
-      LONG n = 0;
-      segments->get_SegmentCount(&n);
-      for (LONG i = 0; i < n; ++i) {
-        ComPtr<ISegment> s;
-        ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
-      }
-    }
-  }
-
   std::vector<unsigned char> Bytes() const {
     ComPtr<IKOVAShape2> shape = Face<IKOVAShape2>();
     LONG size = 0;

@@ -25,45 +25,14 @@ namespace {
 using KOVA::PathBase;
 using vxtest::polycurves::PathHeld;
 
+// A segment's state with its spatial reference told apart by object: a demoted slot's new object
+// must take the path's own.
+std::string DemotionStateOf(ISegment* s) {
+  return vxtest::polycurves::SegmentStateOf(s, vxtest::polycurves::SpatialReferenceShown::Identity);
+}
+
 constexpr double c_DemotionNaN = NumericConstants::TheNaN;
 constexpr uint8_t c_DemotionZMID = kovaAttrZ | kovaAttrM | kovaAttrPointID;
-
-std::string DemotionBits(double d) {
-  uint64_t u = 0;
-  std::memcpy(&u, &d, 8);
-  std::ostringstream s;
-  s << std::hex << u;
-  return s.str();
-}
-
-// What a segment shows of itself, doubles bit for bit: kind, ends, attributes and awareness,
-// spatial reference, and a curve's record.
-std::string DemotionStateOf(ISegment* s) {
-  std::ostringstream out;
-  out << vxtest::polycurves::TypeOf(s);
-  WKSPoint f{}, t{};
-  s->QueryWKSFromPoint(&f);
-  s->QueryWKSToPoint(&t);
-  out << " ends " << DemotionBits(f.X) << ' ' << DemotionBits(f.Y) << ' ' << DemotionBits(t.X) << ' '
-      << DemotionBits(t.Y);
-  _kovaPointAttributes a{}, b{};
-  s->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a, &b);
-  for (const _kovaPointAttributes* e : {&a, &b})
-    out << " | " << DemotionBits(e->z) << ' ' << DemotionBits(e->m) << ' ' << e->id << ' ' << int(e->awareness);
-  out << " aware " << vxtest::polycurves::AwarenessOf(s);
-  ComPtr<ISpatialReference> sr;
-  s->get_SpatialReference(sr.Address());
-  out << " sr " << static_cast<const void*>(sr.Get());
-  ComPtr<IKOVASegment> record;
-  if (vxtest::polycurves::TypeOf(s) != kovaGeometryLine && SUCCEEDED(record.QueryFrom(s))) {
-    BYTE bytes[160] = {};
-    LONG n = sizeof bytes;
-    record->ExportToKOVASegment(bytes, &n);
-    out << " record";
-    for (LONG i = 0; i < n; ++i) out << ' ' << int(bytes[i]);
-  }
-  return out.str();
-}
 
 // Every segment's state, each asked through get_Segment (which promotes it) and released.
 std::vector<std::string> PromoteAndRead(PathBase* path) {

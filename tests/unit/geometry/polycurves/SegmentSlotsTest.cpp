@@ -37,46 +37,13 @@ using KOVA::t_vxObjectCounts;
 using vxtest::polycurves::PathHeld;
 
 constexpr double c_NaN = NumericConstants::TheNaN;
+using vxtest::polycurves::HexBits;
+using vxtest::polycurves::SegmentStateOf;
+
 constexpr double c_Pi = 3.14159265358979323846;
 constexpr uint8_t c_ZMID = kovaAttrZ | kovaAttrM | kovaAttrPointID;
 
 uint64_t Made() { return t_vxObjectCounts.made.load(); }
-
-std::string Bits(double d) {
-  uint64_t u = 0;
-  std::memcpy(&u, &d, 8);
-  std::ostringstream s;
-  s << std::hex << u;
-  return s.str();
-}
-
-// Everything a segment shows of itself, doubles bit for bit: kind, ends, attributes with
-// awareness, spatial reference, and a curve's record.
-std::string StateOf(ISegment* s) {
-  std::ostringstream out;
-  out << vxtest::polycurves::TypeOf(s);
-  WKSPoint f{}, t{};
-  s->QueryWKSFromPoint(&f);
-  s->QueryWKSToPoint(&t);
-  out << " ends " << Bits(f.X) << ' ' << Bits(f.Y) << ' ' << Bits(t.X) << ' ' << Bits(t.Y);
-  _kovaPointAttributes a{}, b{};
-  s->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a, &b);
-  for (const _kovaPointAttributes* e : {&a, &b})
-    out << " | " << Bits(e->z) << ' ' << Bits(e->m) << ' ' << e->id << ' ' << int(e->awareness);
-  out << " aware " << vxtest::polycurves::AwarenessOf(s);
-  ComPtr<ISpatialReference> sr;
-  s->get_SpatialReference(sr.Address());
-  out << " sr " << (sr ? "set" : "none");
-  ComPtr<IKOVASegment> record;
-  if (vxtest::polycurves::TypeOf(s) != kovaGeometryLine && SUCCEEDED(record.QueryFrom(s))) {
-    BYTE bytes[160] = {};
-    LONG n = sizeof bytes;
-    record->ExportToKOVASegment(bytes, &n);
-    out << " record";
-    for (LONG i = 0; i < n; ++i) out << ' ' << int(bytes[i]);
-  }
-  return out.str();
-}
 
 ComPtr<ISegment> Held_(ISegment* s) {
   ComPtr<ISegment> p;
@@ -162,7 +129,7 @@ TEST(SegmentSlots, PromotionMakesTheBuildersObjectOnceAndLeavesTheNeighboursReco
         const uint64_t made = Made();
         ISegment* s = path->SegmentAt(i);
         EXPECT_EQ(Made(), made + 1);
-        EXPECT_EQ(StateOf(s), StateOf(expected.Get()));
+        EXPECT_EQ(SegmentStateOf(s), SegmentStateOf(expected.Get()));
         EXPECT_EQ(path->SegmentAt(i), s);
         EXPECT_EQ(Made(), made + 1) << "a second request made another object";
         if (i + 1 < 5) {
@@ -261,7 +228,7 @@ TEST(SegmentSlots, CurvesBecomeRecordsWhereARecordHoldsThem) {
     aware->put_AttributeAwareness(row.flags);
     VARIANT_BOOL curved = VARIANT_FALSE;
     EXPECT_EQ(path->HasNonLinearSegments(&curved), S_OK);
-    EXPECT_EQ(StateOf(path->SegmentAt(1)), StateOf(expected.Get()));
+    EXPECT_EQ(SegmentStateOf(path->SegmentAt(1)), SegmentStateOf(expected.Get()));
     EXPECT_TRUE(path->Store().Specials()[0].Live());
     EXPECT_TRUE(path->IsLineRecord(0));
     EXPECT_TRUE(path->IsLineRecord(2));
@@ -330,7 +297,7 @@ TEST(SegmentSlots, ASegmentHeldAfterItsSlotWentKeepsItsValues) {
     ASSERT_EQ(path->BuildLines(5, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
     ComPtr<ISegment> held;
     ASSERT_EQ(path->get_Segment(2, held.Address()), S_OK);
-    const std::string state = StateOf(held.Get());
+    const std::string state = SegmentStateOf(held.Get());
     if (std::string(how) == "SetEmpty") {
       ASSERT_EQ(path->SetEmpty(), S_OK);
     } else if (std::string(how) == "RemoveSegments") {
@@ -338,7 +305,7 @@ TEST(SegmentSlots, ASegmentHeldAfterItsSlotWentKeepsItsValues) {
     } else {
       ASSERT_EQ(path->BuildLines(2, pts.data(), nullptr, nullptr, nullptr, 0, nullptr), S_OK);
     }
-    EXPECT_EQ(StateOf(held.Get()), state);
+    EXPECT_EQ(SegmentStateOf(held.Get()), state);
     EXPECT_EQ(vxtest::polycurves::AttributesOf(held.Get(), kovaAttrZ).to, 4);
     // Only the client holds it now.
     held.Get()->AddRef();
@@ -385,15 +352,15 @@ TEST(SegmentSlots, InPlaceOperationsReachAHeldSegment) {
     ASSERT_EQ(path->BuildLines(5, pts.data(), zs, nullptr, nullptr, kovaAttrZ, nullptr), S_OK);
     ComPtr<ISegment> held;
     ASSERT_EQ(path->get_Segment(1, held.Address()), S_OK);
-    const std::string before = StateOf(held.Get());
+    const std::string before = SegmentStateOf(held.Get());
     ASSERT_EQ(op.run(path.p), S_OK);
     bool inPath = false;
     for (LONG i = 0; i < path->SegmentCount(); ++i) inPath = inPath || path->SegmentAt(i) == held.Get();
     EXPECT_EQ(inPath, op.inPlace);
     if (op.inPlace) {
-      EXPECT_NE(StateOf(held.Get()), before) << "the change missed the held segment";
+      EXPECT_NE(SegmentStateOf(held.Get()), before) << "the change missed the held segment";
     } else {
-      EXPECT_EQ(StateOf(held.Get()), before);
+      EXPECT_EQ(SegmentStateOf(held.Get()), before);
     }
   }
 }
@@ -410,12 +377,12 @@ std::string PointState(IPoint* p) {
   ErrorRecordScope keep;
   if (!empty) {
     p->QueryCoords(&x, &y);
-    out << ' ' << Bits(x) << ' ' << Bits(y);
+    out << ' ' << HexBits(x) << ' ' << HexBits(y);
   }
   _kovaPointAttributes a{};
   ComPtr<IPointAttributes> pa;
   if (SUCCEEDED(pa.QueryFrom(p))) pa->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a);
-  out << " | " << Bits(a.z) << ' ' << Bits(a.m) << ' ' << a.id << ' ' << int(a.awareness);
+  out << " | " << HexBits(a.z) << ' ' << HexBits(a.m) << ' ' << a.id << ' ' << int(a.awareness);
   ComPtr<ISpatialReference> sr;
   p->get_SpatialReference(sr.Address());
   out << " sr " << (sr ? "set" : "none");
@@ -483,14 +450,14 @@ std::string PathState(PathBase* p) {
   std::vector<WKSPointZ> zs(static_cast<size_t>(points) + 1);
   if (points) {
     out << "\n zs hr " << p->QueryWKSPointZs(0, points, zs.data());
-    for (LONG i = 0; i < points; ++i) out << ' ' << Bits(zs[i].X) << ' ' << Bits(zs[i].Y) << ' ' << Bits(zs[i].Z);
+    for (LONG i = 0; i < points; ++i) out << ' ' << HexBits(zs[i].X) << ' ' << HexBits(zs[i].Y) << ' ' << HexBits(zs[i].Z);
   }
   if (points) {
     KOVA::Point q(static_cast<IUnknown*>(nullptr));
     out << "\n from hr " << p->QueryFromPoint(&q) << ' ' << PointState(&q);
     out << "\n to hr " << p->QueryToPoint(&q) << ' ' << PointState(&q);
   }
-  for (LONG i = 0; i < p->SegmentCount(); ++i) out << "\n s" << i << ' ' << StateOf(p->SegmentAt(i));
+  for (LONG i = 0; i < p->SegmentCount(); ++i) out << "\n s" << i << ' ' << SegmentStateOf(p->SegmentAt(i));
   return out.str();
 }
 
@@ -591,7 +558,7 @@ TEST(SegmentSlots, ClosingARingOfRecordsAddsOrMovesARecord) {
     auto* line = new KOVA::Line(last, first, nullptr);
     ComPtr<ISegment> expected = Held_(static_cast<ITopologicalSegment2*>(line));
     line->put_AttributeAwareness(ring->Awareness());
-    EXPECT_EQ(StateOf(ring->SegmentAt(n)), StateOf(expected.Get()));
+    EXPECT_EQ(SegmentStateOf(ring->SegmentAt(n)), SegmentStateOf(expected.Get()));
   }
   // Within the tolerance: the records against the objects.
   HeldReference sr;
@@ -656,7 +623,7 @@ TEST(SegmentSlots, NewLinesOfAVertexEditAreTheLinesTheLineClassMakes) {
         auto* line = new KOVA::Line(chain[j], chain[j + 1], nullptr);
         ComPtr<ISegment> expected = Held_(static_cast<ITopologicalSegment2*>(line));
         if (b.flags) line->put_AttributeAwareness(path->Awareness());  // the path holds an attribute record
-        EXPECT_EQ(StateOf(path->SegmentAt(n + j)), StateOf(expected.Get()));
+        EXPECT_EQ(SegmentStateOf(path->SegmentAt(n + j)), SegmentStateOf(expected.Get()));
       }
     }
   }
@@ -762,8 +729,8 @@ TEST(SegmentSlots, AssignCopiesRecordsAndWhatARecordHolds) {
   ISegment* byValue = source->SegmentAt(1);
   ISegment* changed = source->SegmentAt(2);
   changed->putref_SpatialReference(other.Get());  // a reference its path does not have
-  const std::string states[4] = {StateOf(source->SegmentAt(0)), StateOf(byValue), StateOf(changed),
-                                 StateOf(source->SegmentAt(3))};
+  const std::string states[4] = {SegmentStateOf(source->SegmentAt(0)), SegmentStateOf(byValue), SegmentStateOf(changed),
+                                 SegmentStateOf(source->SegmentAt(3))};
 
   PathHeld<> copy;
   WarmUp();
@@ -778,7 +745,7 @@ TEST(SegmentSlots, AssignCopiesRecordsAndWhatARecordHolds) {
   for (LONG i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NE(copy->SegmentAt(i), source->SegmentAt(i));
-    EXPECT_EQ(StateOf(copy->SegmentAt(i)), states[i]);
+    EXPECT_EQ(SegmentStateOf(copy->SegmentAt(i)), states[i]);
   }
 }
 
