@@ -77,7 +77,8 @@ HRESULT EditPolyBase::ForEachSegment(const std::function<bool(ISegment*, LONG, L
 }
 
 // A distance past every segment falls in the last segment met, so trailing parts without
-// segments do not leave the walk without an answer.
+// segments do not leave the walk without an answer. Line records are measured in place; the
+// segment that answers is handed out as an object made for the query (the slot stays a record).
 HRESULT EditPolyBase::AdvanceByDistance(double distance, bool asRatio, ISegment** segment, double* remainder,
                                         LONG* part) {
   *segment = nullptr;
@@ -87,26 +88,43 @@ HRESULT EditPolyBase::AdvanceByDistance(double distance, bool asRatio, ISegment*
     get_Length(&total);
     distance *= total;
   }
-  double sum = 0.0, lastStart = 0.0;
-  ComPtr<ISegment> last;
-  LONG lastPart = -1;
-  HRESULT hr = ForEachSegment([&](ISegment* s, LONG p, LONG) {
-    double length = 0.0;
-    s->get_Length(&length);
-    last = s;
-    lastPart = p;
-    lastStart = sum;
-    if (sum + length >= distance) return true;
-    sum += length;
-    return false;
-  });
-  if (FAILED(hr)) return hr;
-  if (last) {
+  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
+    double sum = 0.0, lastStart = 0.0;
+    LONG lastPart = -1, lastIndex = -1;
+    const auto walk = [&] {
+      for (LONG p = 0; p < PartCount(); ++p) {
+        PartSegments objects(*this, p);
+        const PathBase* own = objects.Own();
+        for (LONG j = 0; j < objects.Count(); ++j) {
+          double length = 0.0;
+          if (own) {
+            length = own->PlanarSegmentLength(j);
+          } else if (ISegment* s = objects.At(j)) {
+            s->get_Length(&length);
+          } else {
+            continue;
+          }
+          lastPart = p;
+          lastIndex = j;
+          lastStart = sum;
+          if (sum + length >= distance) return;
+          sum += length;
+        }
+      }
+    };
+    walk();
+    if (lastPart < 0) return S_OK;
+    PartSegments objects(*this, lastPart);
+    ComPtr<ISegment> answer;
+    if (const PathBase* own = objects.Own())
+      answer = own->QueryObject(lastIndex);
+    else
+      answer = objects.At(lastIndex);
     *remainder = distance - lastStart;
     if (part) *part = lastPart;
-    *segment = last.Detach();
-  }
-  return S_OK;
+    *segment = answer.Detach();
+    return S_OK;
+  });
 }
 
 HRESULT EditPolyBase::get_Length(double* length) {

@@ -2,9 +2,9 @@
 // point within a search radius (-1: no limit), the polyline's part end points, and the
 // polygon's centroid. Each search keeps the first of equal candidates; a first candidate
 // exactly on the radius counts, so a radius found by an earlier search finds it again.
-// In plan, the midpoint and boundary searches read the parts' line records in place
-// (core/HitTest.h); curves and other makers' segments answer through their objects, and the
-// winner's object gives the hit point and the side at a vertex.
+// The midpoint and boundary searches, in plan and in space, read the parts' line records in
+// place (core/HitTest.h); curves and other makers' segments answer through their objects, and
+// the winner's object gives the hit point and the side at a vertex.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,6 +19,7 @@
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/core/HitTest.h"
+#include "vexa/segments.h"
 #include "geometry/segments/Line.h"
 
 namespace KOVA {
@@ -60,6 +61,41 @@ bool DistanceThroughObject(ISegment* segment, IPoint* query, double qx, double q
   return true;
 }
 
+// The midpoint of a segment through its object into candidate: a line's in space, any other
+// segment's in plan; false when it gives none.
+bool MidpointInSpaceThroughObject(ISegment* segment, IPoint* candidateFace) {
+  ComPtr<ICurve3D> curve;
+  const HRESULT q =
+      SUCCEEDED(curve.QueryFrom(segment))
+          ? curve->QueryPoint3D(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace)
+          : segment->QueryPoint(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace);
+  return SUCCEEDED(q);
+}
+
+// The distance of the query from a segment through its object: a line's in space, any other
+// segment's in plan, a curve only where its box grown by the best distance so far holds the
+// point.
+bool DistanceInSpaceThroughObject(ISegment* segment, IPoint* query, double qx, double qy, double best, double* d) {
+  kovaGeometryType type = static_cast<kovaGeometryType>(0);
+  segment->get_GeometryType(&type);
+  const bool line = type == c_LineType;
+  if (!line && best != c_NoLimit) {
+    ComPtr<IEnvelope> box;
+    WKSEnvelope e{};
+    if (SUCCEEDED(segment->get_Envelope(box.Address())) && box && SUCCEEDED(box->QueryWKSCoords(&e)) &&
+        !(qx >= e.XMin - best && qx <= e.XMax + best && qy >= e.YMin - best && qy <= e.YMax + best))
+      return false;
+  }
+  *d = NumericConstants::TheNaN;
+  ComPtr<ICurve3D> curve;
+  if (line && SUCCEEDED(curve.QueryFrom(segment)))
+    curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr, d);
+  else
+    segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr, d,
+                                   nullptr);
+  return true;
+}
+
 HRESULT CopyInto(IPoint* target, IPoint* source) {
   ComPtr<IClone> clone;
   HRESULT hr = clone.QueryFrom(target);
@@ -97,22 +133,22 @@ WKSPoint EndDirection(ISegment* segment, bool atTo) {
 // boundary: at a vertex both segments that meet there decide. Where the path turns right,
 // only what lies right of both is right of the path; where it turns left, what lies right of
 // either. An open end, a reversal or a segment without direction keeps the segment's answer.
-bool SideAtVertex(IPath* part, LONG index, ISegment* segment, IPoint* query, bool own) {
+bool SideAtVertex(IPath* part, EditPolyBase::PartSegments& objects, LONG index, ISegment* segment, IPoint* query,
+                  bool own) {
   double along = NumericConstants::TheNaN;
   segment->QueryPointAndDistance(kovaNoExtension, query, VARIANT_TRUE, nullptr, &along, nullptr, nullptr);
   const bool atTo = along >= 1, atFrom = along <= 0;
   if (!atTo && !atFrom) return own;
-  ComPtr<ISegmentCollection> segments;
-  LONG count = 0;
+  const LONG count = objects.Count();
   VARIANT_BOOL closed = VARIANT_FALSE;
-  if (FAILED(segments.QueryFrom(part)) || FAILED(segments->get_SegmentCount(&count)) || count < 2) return own;
+  if (count < 2) return own;
   LONG other = atTo ? index + 1 : index - 1;
   if (other < 0 || other >= count) {
     if (FAILED(part->get_IsClosed(&closed)) || !closed) return own;
     other = atTo ? 0 : count - 1;
   }
-  ComPtr<ISegment> neighbour;
-  if (FAILED(segments->get_Segment(other, neighbour.Address())) || !neighbour) return own;
+  const ComPtr<ISegment> neighbour = objects.Query(other);
+  if (!neighbour) return own;
   VARIANT_BOOL right = VARIANT_FALSE;
   if (FAILED(neighbour->QueryPointAndDistance(kovaNoExtension, query, VARIANT_FALSE, nullptr, nullptr, nullptr,
                                               &right)))
@@ -168,6 +204,16 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
         visit(p, view, objects);
       }
     };
+    // The search in space over every part: line records by line(a, b) on their ends in space,
+    // any other segment through an object by other(segment, best so far, &value).
+    auto SearchInSpace = [&](PolyCore::HitBest& nearest, auto&& line, auto&& other) {
+      ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
+        PolyCore::NearestInSpace(view, p, nearest, line, [&](const PolyCore::SpecialView& s, double sofar, double* d) {
+          const ComPtr<ISegment> segment = objects.Query(s.index);
+          return segment && other(segment.Get(), sofar, d);
+        });
+      });
+    };
 
     if (searchable && (partTypes & (kovaGeometryPartVertex | kovaGeometryPartMidpoint))) {
       // Squared distances; one root at the end.
@@ -222,8 +268,8 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
         ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
           PolyCore::NearestMidpoint(view, p, WKSPoint{qx, qy}, nearest,
                                     [&](const PolyCore::SpecialView& s, double* d2) {
-                                      ISegment* segment = objects.At(s.index);
-                                      return segment && MidpointThroughObject(segment, candidate, qx, qy, d2);
+                                      const ComPtr<ISegment> segment = objects.Query(s.index);
+                                      return segment && MidpointThroughObject(segment.Get(), candidate, qx, qy, d2);
                                     });
         });
         if ((found = nearest.found)) {
@@ -233,38 +279,41 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
           if (hitPoint) {
             PartSegments objects(*this, nearest.part);
             double d2 = 0;
-            if (ISegment* winner = objects.At(nearest.segment);
-                winner && MidpointThroughObject(winner, candidate, qx, qy, &d2))
+            if (const ComPtr<ISegment> winner = objects.Query(nearest.segment);
+                winner && MidpointThroughObject(winner.Get(), candidate, qx, qy, &d2))
               CopyInto(hitPoint, candidateFace);
           }
         }
       } else {
         // In 3D: lines by their 3D midpoints, other segments in plan.
-        hr = ForEachSegment([&](ISegment* segment, LONG p, LONG i) {
-          HRESULT q = E_FAIL;
-          ComPtr<ICurve3D> curve;
-          if (SUCCEEDED(curve.QueryFrom(segment)))
-            q = curve->QueryPoint3D(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace);
-          else
-            q = segment->QueryPoint(static_cast<kovaSegmentExtension>(0), 0.5, VARIANT_TRUE, candidateFace);
-          if (FAILED(q)) return false;
+        const WKSPointZ q{qx, qy, qz};
+        const auto measure = [&](ISegment* segment, double* d2) {
+          if (!MidpointInSpaceThroughObject(segment, candidateFace)) return false;
           double x = 0, y = 0, z = NumericConstants::TheNaN;
           candidate.QueryCoords(&x, &y);
-          double d2 = (x - qx) * (x - qx) + (y - qy) * (y - qy);
-          if (curve) {
+          *d2 = (x - qx) * (x - qx) + (y - qy) * (y - qy);
+          ComPtr<ICurve3D> curve;
+          if (SUCCEEDED(curve.QueryFrom(segment))) {
             candidate.get_Z(&z);
-            d2 += (z - qz) * (z - qz);
+            *d2 += (z - qz) * (z - qz);
           }
-          if (Accept(d2, best, found)) {
-            best = d2;
-            *partIndex = p;
-            *segmentIndex = i;
-            found = true;
-            if (hitPoint) CopyInto(hitPoint, candidateFace);
+          return true;
+        };
+        PolyCore::HitBest nearest{best};
+        SearchInSpace(
+            nearest, [&](const WKSPointZ& a, const WKSPointZ& b) { return PolyCore::LineMidpointDistance2(a, b, q); },
+            [&](ISegment* segment, double, double* d2) { return measure(segment, d2); });
+        if ((found = nearest.found)) {
+          best = nearest.value;
+          *partIndex = nearest.part;
+          *segmentIndex = nearest.segment;
+          if (hitPoint) {
+            PartSegments objects(*this, nearest.part);
+            if (const ComPtr<ISegment> winner = objects.Query(nearest.segment);
+                winner && MidpointInSpaceThroughObject(winner.Get(), candidateFace))
+              CopyInto(hitPoint, candidateFace);
           }
-          return false;
-        });
-        if (FAILED(hr)) return hr;
+        }
       }
       if (found) {
         if (hitDistance) *hitDistance = std::sqrt(best);
@@ -281,9 +330,9 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
         ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
           PolyCore::NearestBoundary(view, p, WKSPoint{qx, qy}, wantSide, nearest,
                                     [&](const PolyCore::SpecialView& s, double sofar, double* d, bool* right) {
-                                      ISegment* segment = objects.At(s.index);
-                                      return segment &&
-                                             DistanceThroughObject(segment, query, qx, qy, sofar, wantSide, d, right);
+                                      const ComPtr<ISegment> segment = objects.Query(s.index);
+                                      return segment && DistanceThroughObject(segment.Get(), query, qx, qy, sofar,
+                                                                              wantSide, d, right);
                                     });
         });
         if ((found = nearest.found)) {
@@ -293,48 +342,35 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
           side = nearest.right ? VARIANT_TRUE : VARIANT_FALSE;
           // The winner's object answers the side at a vertex and the hit point, as before.
           PartSegments objects(*this, nearest.part);
-          held = objects.At(nearest.segment);
+          held = objects.Query(nearest.segment);
           if (!held) return E_FAIL;
         }
       } else {
         // In 3D: lines by their 3D distance, other segments in plan, no side.
-        hr = ForEachSegment([&](ISegment* segment, LONG p, LONG i) {
-          kovaGeometryType type = static_cast<kovaGeometryType>(0);
-          segment->get_GeometryType(&type);
-          const bool line = type == c_LineType;
-          // Curves cost more to measure: only those whose grown envelope holds the point.
-          if (!line && best != c_NoLimit) {
-            ComPtr<IEnvelope> box;
-            WKSEnvelope e{};
-            if (SUCCEEDED(segment->get_Envelope(box.Address())) && box && SUCCEEDED(box->QueryWKSCoords(&e)) &&
-                !(qx >= e.XMin - best && qx <= e.XMax + best && qy >= e.YMin - best && qy <= e.YMax + best))
-              return false;
-          }
-          double d = NumericConstants::TheNaN;
-          ComPtr<ICurve3D> curve;
-          if (line && SUCCEEDED(curve.QueryFrom(segment)))
-            curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
-                                           &d);
-          else
-            segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, nullptr, nullptr,
-                                           &d, nullptr);
-          if (Accept(d, best, found)) {
-            best = d;
-            *partIndex = p;
-            *segmentIndex = i;
-            held = segment;
-            found = true;
-          }
-          return false;
-        });
-        if (FAILED(hr)) return hr;
+        const WKSPointZ q{qx, qy, qz};
+        PolyCore::HitBest nearest{best};
+        SearchInSpace(
+            nearest, [&](const WKSPointZ& a, const WKSPointZ& b) { return PolyCore::LineDistance(a, b, q); },
+            [&](ISegment* segment, double sofar, double* d) {
+              return DistanceInSpaceThroughObject(segment, query, qx, qy, sofar, d);
+            });
+        if ((found = nearest.found)) {
+          best = nearest.value;
+          *partIndex = nearest.part;
+          *segmentIndex = nearest.segment;
+          PartSegments objects(*this, nearest.part);
+          held = objects.Query(nearest.segment);
+          if (!held) return E_FAIL;
+        }
       }
       if (found) {
         if (hitDistance) *hitDistance = best;
-        if (rightSide && !threeD)
-          side = SideAtVertex(m_parts[*partIndex], *segmentIndex, held.Get(), query, side == VARIANT_TRUE)
+        if (rightSide && !threeD) {
+          PartSegments objects(*this, *partIndex);
+          side = SideAtVertex(m_parts[*partIndex], objects, *segmentIndex, held.Get(), query, side == VARIANT_TRUE)
                      ? VARIANT_TRUE
                      : VARIANT_FALSE;
+        }
         if (rightSide) *rightSide = side;
         if (hitPoint) {
           ComPtr<ICurve3D> curve;

@@ -635,6 +635,10 @@ class EditPolyBase : public PolycurveRepresentation,
     const PathBase* Own() const { return m_impl; }
     // Whether segment j is a line record of an own path, which a walk reads without an object.
     bool IsLineRecord(LONG j) const { return m_impl && m_impl->IsLineRecord(j); }
+    // Segment j for one query, the slot left as it is: the object an own path's slot holds or
+    // one made from its record for the caller alone; another maker's as At gives it. May throw
+    // std::bad_alloc.
+    ComPtr<ISegment> Query(LONG j) { return m_impl ? m_impl->QueryObject(j) : ComPtr<ISegment>(ForeignAt(j)); }
 
    private:
     ISegment* ForeignAt(LONG j);

@@ -431,8 +431,17 @@ class PathBase : public Unknown,
                                      double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide,
                                      bool threeD);
   HRESULT BasicGeneralize(double maxAllowableOffset, bool threeD);
-  // The 2D or 3D length of segment i; 0 where the segment cannot say.
+  // The 2D or 3D length of segment i; 0 where the segment cannot say. Line records are
+  // measured in place with their object's arithmetic.
   double SegmentLength(LONG i, bool threeD) const;
+  // Segment i as an object for one query, the slot left as it is: the object it holds, or one
+  // made from its record for the caller alone (the record stays a record).
+  ComPtr<ISegment> QueryObject(LONG i) const;
+  // The nearest point's distances from q to line record i, with the arithmetic of the line's
+  // QueryPointAndDistance (3D: QueryPointAndDistance3D) under the tolerance in force; false for
+  // an empty line, which its object refuses.
+  bool LineRecordDistance(LONG i, kovaSegmentExtension extension, const WKSPointZ& q, bool threeD, double* along,
+                          double* from, bool* right) const;
   // 3D walks reach the segments through ICurve3D, which only some kinds answer: fails with
   // VX_E_WRONG_SEGMENT_KIND (message 263) for `iid` when a segment does not.
   HRESULT RequireCurves3D(REFIID iid);

@@ -1,7 +1,9 @@
 // Queries along the path: points at a distance, nearest points, tangents and normals,
 // subcurves, the densification count and the generalization into lines. Each query finds the
 // segment concerned and hands the work to it; the path adds the lengths before it and lets
-// only its first and last segment extend beyond its ends.
+// only its first and last segment extend beyond its ends. Line records are measured in place;
+// the segment that answers is asked through an object made for the query, so a query leaves
+// the slots as they were.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,9 +18,12 @@
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/SegmentObjectGeneralize.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/Segment.h"
 #include "kernel/Generalize.h"
+#include "kernel/Vector.h"
+#include "kernel/Vector3D.h"
 
 namespace KOVA {
 
@@ -65,20 +70,59 @@ bool PathBase::IsClosedPath(bool threeD) {
 }
 
 double PathBase::SegmentLength(LONG i, bool threeD) const {
-  double length = 0;
-  if (!threeD) {
-    SegmentAt(i)->get_Length(&length);
-    return length;
+  if (!threeD) return PlanarSegmentLength(i);
+  if (IsLineRecord(i)) {
+    // As get_Length3D: NaN for an empty line and for one without a number as Z at either end.
+    const PolyCore::Ends& e = Store().Records()[i];
+    const double* z = Store().Zs();
+    const size_t k = 2 * static_cast<size_t>(i);
+    if (std::isnan(e.from.X) || !z || std::isnan(z[k]) || std::isnan(z[k + 1])) return NumericConstants::TheNaN;
+    return WKS::Norm(WKS::Sub(WKSPointZ{e.to.X, e.to.Y, z[k + 1]}, WKSPointZ{e.from.X, e.from.Y, z[k]}), 2);
   }
+  double length = 0;
   ComPtr<ICurve3D> curve;
-  if (SUCCEEDED(curve.QueryFrom(SegmentAt(i)))) curve->get_Length3D(&length);
+  if (SUCCEEDED(curve.QueryFrom(SegmentUnlessLineRecord(i)))) curve->get_Length3D(&length);
   return length;
+}
+
+ComPtr<ISegment> PathBase::QueryObject(LONG i) const {
+  ComPtr<ISegment> object;
+  if (ISegment* live = LiveSegmentAt(i)) {
+    object = live;
+  } else {
+    object.Attach(SegmentSlots::MakeFromRecord(m_store, static_cast<size_t>(i), Awareness(), m_spatialReference));
+  }
+  return object;
+}
+
+bool PathBase::LineRecordDistance(LONG i, kovaSegmentExtension extension, const WKSPointZ& q, bool threeD,
+                                  double* along, double* from, bool* right) const {
+  const PolyCore::Ends& e = m_store.Records()[i];
+  if (std::isnan(e.from.X)) return false;
+  double squared = NumericConstants::TheNaN;
+  const ULONG ext = static_cast<ULONG>(extension);
+  if (!threeD) {
+    Vector2D::QueryPointAndDistance(ext, WKSPoint{q.X, q.Y}, e.from, e.to, false, nullptr, &squared, along, right);
+  } else {
+    // The line's Zs where the store holds them, none (NaN) where it does not.
+    const double* z = m_store.Zs();
+    const size_t k = 2 * static_cast<size_t>(i);
+    const double zf = z ? z[k] : NumericConstants::TheNaN, zt = z ? z[k + 1] : NumericConstants::TheNaN;
+    Vector3DKernel::QueryPointAndDistance(ext, q, WKSPointZ{e.from.X, e.from.Y, zf}, WKSPointZ{e.to.X, e.to.Y, zt},
+                                          false, nullptr, &squared, along);
+  }
+  *from = std::sqrt(squared);
+  return true;
 }
 
 HRESULT PathBase::RequireCurves3D(REFIID iid) {
   for (LONG i = 0; i < SegmentCount(); ++i) {
+    if (IsLineRecord(i)) continue;
+    // Of the library's kinds only the line answers ICurve3D: a curve record needs no object
+    // to tell.
+    ISegment* live = LiveSegmentAt(i);
     ComPtr<ICurve3D> curve;
-    if (FAILED(curve.QueryFrom(SegmentAt(i)))) return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, iid);
+    if (!live || FAILED(curve.QueryFrom(live))) return Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, iid);
   }
   return S_OK;
 }
@@ -120,9 +164,10 @@ HRESULT PathBase::BasicQueryPoint(kovaSegmentExtension extension, double distanc
       }
       sum += length;
     }
-    if (!threeD) return SegmentAt(chosen)->QueryPoint(extension, distance - sum, VARIANT_FALSE, point);
+    const ComPtr<ISegment> segment = QueryObject(chosen);
+    if (!threeD) return segment->QueryPoint(extension, distance - sum, VARIANT_FALSE, point);
     ComPtr<ICurve3D> curve;
-    curve.QueryFrom(SegmentAt(chosen));
+    curve.QueryFrom(segment.Get());
     return curve->QueryPoint3D(extension, distance - sum, VARIANT_FALSE, point);
   });
 }
@@ -200,30 +245,52 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
     double bestFrom = std::numeric_limits<double>::infinity(), bestAlong = NumericConstants::TheNaN;
     LONG bestIndex = -1;
     HRESULT failure = S_OK;
+    // A line record is measured in place; the nearest point of a record that wins is asked of
+    // an object made from it once, at the end.
+    WKSPointZ q{NumericConstants::TheNaN, NumericConstants::TheNaN, NumericConstants::TheNaN};
+    in->QueryCoords(&q.X, &q.Y);
+    if (threeD) in->get_Z(&q.Z);
+    kovaSegmentExtension bestExtension = kovaNoExtension;
+    bool bestIsRecord = false;
+    // Asks segment i's object; an empty line record goes this way too, for its refusal.
+    const auto askObject = [&](ISegment* segment, kovaSegmentExtension ext, IPoint* at, double* along, double* from,
+                               VARIANT_BOOL* side) -> HRESULT {
+      if (!threeD) return segment->QueryPointAndDistance(ext, in, VARIANT_FALSE, at, along, from, side);
+      ComPtr<ICurve3D> curve;
+      curve.QueryFrom(segment);
+      return curve->QueryPointAndDistance3D(ext, in, VARIANT_FALSE, at, along, from);
+    };
     for (const auto& [i, ext] : candidates) {
       double along = NumericConstants::TheNaN, from = NumericConstants::TheNaN;
       VARIANT_BOOL side = VARIANT_FALSE;
-      HRESULT hr;
-      if (threeD) {
-        ComPtr<ICurve3D> curve;
-        curve.QueryFrom(SegmentAt(i));
-        hr = curve->QueryPointAndDistance3D(ext, in, VARIANT_FALSE, scratch.Get(), distanceAlong ? &along : nullptr,
-                                            &from);
+      bool right = false;
+      const bool record = IsLineRecord(i) &&
+                          LineRecordDistance(i, ext, q, threeD, distanceAlong ? &along : nullptr, &from,
+                                             rightSide && !threeD ? &right : nullptr);
+      if (record) {
+        side = right ? VARIANT_TRUE : VARIANT_FALSE;
       } else {
-        hr = SegmentAt(i)->QueryPointAndDistance(ext, in, VARIANT_FALSE, scratch.Get(),
-                                                  distanceAlong ? &along : nullptr, &from, rightSide ? &side : nullptr);
-      }
-      if (FAILED(hr)) {
-        if (SUCCEEDED(failure)) failure = hr;
-        continue;
+        const ComPtr<ISegment> segment = QueryObject(i);
+        const HRESULT hr = askObject(segment.Get(), ext, scratch.Get(), distanceAlong ? &along : nullptr, &from,
+                                     rightSide ? &side : nullptr);
+        if (FAILED(hr)) {
+          if (SUCCEEDED(failure)) failure = hr;
+          continue;
+        }
       }
       if (from < bestFrom) {
         bestFrom = from;
         bestAlong = along;
         bestIndex = i;
-        best.Swap(scratch);
+        bestExtension = ext;
+        bestIsRecord = record;
+        if (!record) best.Swap(scratch);
         if (rightSide && !threeD) *rightSide = side;
       }
+    }
+    if (out && bestIndex >= 0 && bestIsRecord) {
+      const HRESULT hr = askObject(QueryObject(bestIndex).Get(), bestExtension, best.Get(), nullptr, nullptr, nullptr);
+      if (FAILED(hr)) return hr;
     }
     if (bestIndex < 0) {
       // No segment could answer: nothing is near.
@@ -283,7 +350,7 @@ HRESULT PathBase::QueryVector(kovaSegmentExtension extension, double distance, V
       distance *= m_length;
     }
     const auto ask = [&](LONG i, double at) {
-      ISegment* s = SegmentAt(i);
+      const ComPtr<ISegment> s = QueryObject(i);
       return normal ? s->QueryNormal(extension, at, VARIANT_FALSE, length, line)
                     : s->QueryTangent(extension, at, VARIANT_FALSE, length, line);
     };
@@ -346,15 +413,14 @@ HRESULT PathBase::GetSubcurve(double fromDistance, double toDistance, VARIANT_BO
         const double a = std::max(fromDistance, start), b = std::min(toDistance, end);
         if (b - a > tolerance) {
           ComPtr<ISegment> piece;
+          // The source's slots stay as they are: records are copied or cut through objects
+          // made for the query.
           if (a - start <= tolerance && end - b <= tolerance) {
-            ComPtr<IClone> source, copy;
-            source.QueryFrom(SegmentAt(i));
-            HRESULT hr = source->Clone(copy.Address());
+            HRESULT hr = CopySegment(i, piece.Address());
             if (FAILED(hr)) return hr;
-            piece.QueryFrom(copy.Get());
           } else {
             ComPtr<ICurve> cut;
-            HRESULT hr = SegmentAt(i)->GetSubcurve(a - start, b - start, VARIANT_FALSE, cut.Address());
+            HRESULT hr = QueryObject(i)->GetSubcurve(a - start, b - start, VARIANT_FALSE, cut.Address());
             if (FAILED(hr)) return hr;
             piece.QueryFrom(cut.Get());
           }
@@ -425,9 +491,15 @@ HRESULT PathBase::get_MaxDenseSegments(double maxDeviation, LONG* count) {
   return vxGuard(this, IID_IPath, [&]() -> HRESULT {
     LONGLONG sum = 0;
     for (LONG i = 0; i < SegmentCount(); ++i) {
+      // A line is one piece, as its object says.
+      if (IsLineRecord(i)) {
+        ++sum;
+        continue;
+      }
       ComPtr<IKOVASegment> record;
       LONG pieces = 0;
-      if (SUCCEEDED(record.QueryFrom(SegmentAt(i))) && SUCCEEDED(record->get_MaxDenseSegments(maxDeviation, &pieces)))
+      if (SUCCEEDED(record.QueryFrom(QueryObject(i).Get())) &&
+          SUCCEEDED(record->get_MaxDenseSegments(maxDeviation, &pieces)))
         sum += pieces;
     }
     *count = static_cast<LONG>(std::min<LONGLONG>(sum, std::numeric_limits<LONG>::max()));

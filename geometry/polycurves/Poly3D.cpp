@@ -7,14 +7,17 @@
 #include <cstring>
 #include <utility>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
+#include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "kernel/Vector.h"
 #include "geometry/polycurves/Polyline.h"
@@ -31,10 +34,39 @@ bool IsEmptyGeometry(PolyBase& g) {
   return g.get_IsEmpty(&empty) == S_OK;
 }
 
-// Walks the segments in order, handing each one, its 3D face, its 3D length and its part to
+// One segment of a 3D walk, its object on demand: a line record of the library's own path is
+// measured in place, and an object is made from it only for a visitor that asks (for that
+// visitor alone: the slot stays a record).
+class Step3D {
+ public:
+  Step3D(ISegment* object, ICurve3D* curve) : m_object(object), m_curve(curve) {}
+  Step3D(const PathBase* own, LONG index) : m_own(own), m_index(index) {}
+  // May throw std::bad_alloc; the walks run guarded.
+  ISegment* Object() {
+    Make();
+    return m_object.Get();
+  }
+  ICurve3D* Curve() {
+    Make();
+    return m_curve.Get();
+  }
+
+ private:
+  void Make() {
+    if (m_object || !m_own) return;
+    m_object = m_own->QueryObject(m_index);
+    m_curve.QueryFrom(m_object.Get());
+  }
+  ComPtr<ISegment> m_object;
+  ComPtr<ICurve3D> m_curve;
+  const PathBase* m_own = nullptr;
+  LONG m_index = -1;
+};
+
+// Walks the segments in order, handing each one (a Step3D), its 3D length and its part to
 // visit, which answers S_FALSE to stop or a failure to end the walk with it; a segment
 // without 3D measures ends the walk with message 263. In edit mode the parts are walked
-// directly.
+// directly, their line records in place.
 template <class Visit>
 HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
   auto one = [&](ISegment* segment, LONG part) -> HRESULT {
@@ -42,13 +74,34 @@ HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
     if (FAILED(curve.QueryFrom(segment))) return g.Error(VX_E_WRONG_SEGMENT_KIND, c_msgWrongSegmentKind, 0, IID_ICurve3D);
     double piece = 0.0;
     HRESULT hr = curve->get_Length3D(&piece);
-    return FAILED(hr) ? hr : visit(segment, curve.Get(), piece, part);
+    if (FAILED(hr)) return hr;
+    Step3D step(segment, curve.Get());
+    return visit(step, piece, part);
   };
   if (EditPolyBase* edit = g.m_rep->AsEdit()) {
     HRESULT result = S_OK;
-    HRESULT hr = edit->ForEachSegment([&](ISegment* segment, LONG part, LONG) {
-      result = one(segment, part);
-      return result != S_OK;
+    HRESULT hr = vxGuard(edit, IID_IGeometry, [&]() -> HRESULT {
+      for (LONG p = 0; p < edit->PartCount(); ++p) {
+        EditPolyBase::PartSegments objects(*edit, p);
+        const PathBase* own = objects.Own();
+        for (LONG j = 0; j < objects.Count(); ++j) {
+          // A line record whose 3D length is a number is measured in place; any other (an empty
+          // line, a Z that is not a number) answers through its object, refusal included.
+          const double piece = own && own->IsLineRecord(j) ? own->SegmentLength(j, true) : NumericConstants::TheNaN;
+          if (!std::isnan(piece)) {
+            Step3D step(own, j);
+            result = visit(step, piece, p);
+          } else if (own && own->IsLineRecord(j)) {
+            result = one(own->QueryObject(j).Get(), p);
+          } else if (ISegment* segment = objects.At(j)) {
+            result = one(segment, p);
+          } else {
+            continue;
+          }
+          if (result != S_OK) return S_OK;
+        }
+      }
+      return S_OK;
     });
     if (FAILED(hr)) return hr;
     return FAILED(result) ? result : S_OK;
@@ -67,11 +120,11 @@ HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
   }
 }
 
-// The walk for visits that need only the 3D face and length, answering true to stop.
+// The walk for visits that need only the step and its length, answering true to stop.
 template <class Visit>
 HRESULT WalkCurves3D(PolyBase& g, Visit visit) {
-  return WalkCurves3DWithParts(g, [&](ISegment*, ICurve3D* curve, double piece, LONG) -> HRESULT {
-    return visit(curve, piece) ? S_FALSE : S_OK;
+  return WalkCurves3DWithParts(g, [&](Step3D& step, double piece, LONG) -> HRESULT {
+    return visit(step, piece) ? S_FALSE : S_OK;
   });
 }
 }  // namespace
@@ -100,7 +153,7 @@ HRESULT PolyBase::get_Length3D(double* length) {
   hr = RequireLines3D(IID_ICurve3D);
   if (FAILED(hr) || IsEmptyGeometry(*this)) return hr;
   double sum = 0.0;
-  hr = WalkCurves3D(*this, [&](ICurve3D*, double piece) {
+  hr = WalkCurves3D(*this, [&](Step3D&, double piece) {
     sum += piece;
     return false;
   });
@@ -127,15 +180,24 @@ HRESULT PolyBase::QueryPoint3D(kovaSegmentExtension extension, double distance, 
     if (FAILED(hr)) return hr;
     distance *= total;
   }
-  ComPtr<ICurve3D> chosen;
+  // The step last visited answers: the one that reached the distance, or the last of all.
+  std::optional<Step3D> last;
   double sum = 0.0, start = 0.0;
-  hr = WalkCurves3D(*this, [&](ICurve3D* curve, double piece) {
+  hr = WalkCurves3D(*this, [&](Step3D& step, double piece) {
     start = sum;
     sum += piece;
-    chosen = curve;
+    last.emplace(step);
     return sum >= distance;
   });
   if (FAILED(hr)) return hr;
+  ComPtr<ICurve3D> chosen;
+  if (last) {
+    hr = vxGuard(this, IID_ICurve3D, [&]() -> HRESULT {
+      chosen = last->Curve();
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+  }
   if (!chosen) {
     point->SetEmpty();
     return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve3D);
@@ -239,7 +301,7 @@ HRESULT PolyBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_
     enum { Before, Inside, Done } state = Before;
     double sum = 0.0;
     LONG lastPart = -1;
-    hr = WalkCurves3DWithParts(*this, [&](ISegment* segment, ICurve3D* curve, double length, LONG part) -> HRESULT {
+    hr = WalkCurves3DWithParts(*this, [&](Step3D& step, double length, LONG part) -> HRESULT {
       const double start = sum;
       sum += length;
       HRESULT hr = S_OK;
@@ -250,7 +312,7 @@ HRESULT PolyBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_
         if (to <= sum) {
           if (std::fabs(sum - to) <= tol) to = sum;
           hr = paths.Start();
-          if (SUCCEEDED(hr)) hr = Piece3D(curve, from - start, to - start, &piece);
+          if (SUCCEEDED(hr)) hr = Piece3D(step.Curve(), from - start, to - start, &piece);
           if (SUCCEEDED(hr)) hr = paths.Append(piece);
           state = Done;
           return FAILED(hr) ? hr : S_FALSE;
@@ -258,7 +320,7 @@ HRESULT PolyBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_
         if (std::fabs(sum - from) <= tol) from = sum;
         hr = paths.Start();
         if (SUCCEEDED(hr) && from < sum) {
-          hr = Piece3D(curve, from - start, length, &piece);
+          hr = Piece3D(step.Curve(), from - start, length, &piece);
           if (SUCCEEDED(hr)) hr = paths.Append(piece);
         }
         lastPart = part;
@@ -272,7 +334,7 @@ HRESULT PolyBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_
       }
       if (sum < to) {
         ComPtr<IClone> source, copy;
-        hr = source.QueryFrom(segment);
+        hr = source.QueryFrom(step.Object());
         if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
         ComPtr<ISegment> whole;
         if (SUCCEEDED(hr)) hr = whole.QueryFrom(copy.Get());
@@ -280,7 +342,7 @@ HRESULT PolyBase::GetSubcurve3D(double fromDistance, double toDistance, VARIANT_
       }
       if (std::fabs(sum - to) <= tol) to = sum;
       if (to - start > tol) {
-        hr = Piece3D(curve, 0.0, to - start, &piece);
+        hr = Piece3D(step.Curve(), 0.0, to - start, &piece);
         if (SUCCEEDED(hr)) hr = paths.Append(piece);
       }
       state = Done;

@@ -3,6 +3,7 @@
 // longer meets one, from the C++ heap or the platform's heaps. Each call then fails with an error
 // record, or succeeds without leaving one, and a failed call leaves its object as it was. No
 // object outlives the test (the library can unload); under LSan nothing leaks.
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -351,9 +352,10 @@ TEST_F(AllocationFault, PolygonRingsClonedWholeOrNotAtAll) {
 }
 
 // A polyline switched from its shape buffer holds records, not segment objects: handing a
-// segment out, or a walk that asks segments, makes their objects. A get_Segment that meets a
-// failing allocation answers E_OUTOFMEMORY with its record and no segment, the polyline as it
-// was; once it succeeds, a second request gives the same object.
+// segment out makes its object. A get_Segment that meets a failing allocation answers
+// E_OUTOFMEMORY with its record and no segment, the polyline as it was; once it succeeds, a
+// second request gives the same object. A point along the polyline is measured on the records
+// and asked of a line made for the query alone: nothing the polyline keeps is allocated.
 TEST_F(AllocationFault, SegmentOfASwitchedPolylineHandedOutOrNothingChanges) {
   auto switched = [this] {
     ComPtr<IPointCollection4> points = New<IPointCollection4>(CLSID_Polyline);
@@ -398,7 +400,6 @@ TEST_F(AllocationFault, SegmentOfASwitchedPolylineHandedOutOrNothingChanges) {
     if (FAILED(hr = segments->get_Segment(7, again.Address()))) return hr;
     return again.Get() == held.Get() ? S_OK : E_UNEXPECTED;
   };
-  // A point along the polyline is asked of the segment that holds it, which the walk makes.
   ComPtr<IPoint> along = New<IPoint>(CLSID_Point);
   auto pointAlong = [&along](IUnknown* object) -> HRESULT {
     ComPtr<ICurve> curve;
@@ -408,9 +409,25 @@ TEST_F(AllocationFault, SegmentOfASwitchedPolylineHandedOutOrNothingChanges) {
   const Case cases[] = {
       {"the polyline's segment", switched, state, [&segment](IUnknown* g) { return segment(g, false); }},
       {"the part's segment", switched, state, [&segment](IUnknown* g) { return segment(g, true); }},
-      {"a point along the polyline", switched, state, pointAlong},
   };
   for (const Case& c : cases) EveryAllocationFails(c);
+  auto target = switched();
+  const std::wstring before = state(target.Get());
+  {
+    vxtest::FailAllocation fail(0);
+    EXPECT_EQ(pointAlong(target.Get()), S_OK);
+    EXPECT_FALSE(vxtest::FailAllocation::Happened());
+  }
+  double x = 0, y = 0;
+  along->QueryCoords(&x, &y);
+  double rest = 30.5, expected = -1;  // the zigzag's lines, one after another
+  for (int i = 0; expected < 0; ++i) {
+    const double length = std::hypot(1.0, ((i + 1) % 3) - (i % 3));
+    if (rest <= length) expected = i + rest / length;
+    rest -= length;
+  }
+  EXPECT_NEAR(x, expected, 1e-9);
+  EXPECT_EQ(state(target.Get()), before);
 }
 
 // A line keeps its rarely asked interfaces in a block that the first query for one of them

@@ -49,48 +49,19 @@ inline const SpecialView* SpecialAt(const PartView& part, int32_t i, int32_t& k,
   return k < part.specialCount && part.specials[k].index == i ? &part.specials[k++] : nullptr;
 }
 
-// The midpoint search over one part. other(const SpecialView&, double* d2) measures a special
-// that does not read as a line; it answers false for a segment that gives no candidate.
-template <class Other>
-void NearestMidpoint(const PartView& part, int32_t partIndex, const WKSPoint& q, HitBest& best, Other&& other) {
-  int32_t k = 0;
-  SpecialView unread{};
-  for (int32_t i = 0; i < part.segments; ++i) {
-    const SpecialView* s = SpecialAt(part, i, k, unread);
-    double d2 = NAN;
-    if (s == &unread ? false : ReadsAsLine(s)) {
-      d2 = s ? LineMidpointDistance2(s->ends.from, s->ends.to, q) : LineMidpointDistance2(part.From(i), part.To(i), q);
-    } else if (!other(*s, &d2)) {
-      continue;
-    }
-    if (HitAccepts(d2, best.value, best.found)) {
-      best.value = d2;
-      best.part = partIndex;
-      best.segment = i;
-      best.found = true;
-    }
-  }
-}
-
-// The boundary search over one part. other(const SpecialView&, double best, double* d,
-// bool* right) measures a special that does not read as a line, with the best distance so far
-// (a curve whose grown box misses the point need not be measured: it answers false).
-template <class Other>
-void NearestBoundary(const PartView& part, int32_t partIndex, const WKSPoint& q, bool wantSide, HitBest& best,
-                     Other&& other) {
+// The search over one part that the three below share. measure(i, s, unread, best, &value,
+// &right) measures segment i (s its special, null for a plain line record; unread true where the
+// view has no ends to read, s then naming the index only) and answers false where it gives no
+// candidate.
+template <class Measure>
+void NearestOf(const PartView& part, int32_t partIndex, HitBest& best, Measure&& measure) {
   int32_t k = 0;
   SpecialView unread{};
   for (int32_t i = 0; i < part.segments; ++i) {
     const SpecialView* s = SpecialAt(part, i, k, unread);
     double d = NAN;
     bool right = false;
-    if (s == &unread ? false : ReadsAsLine(s)) {
-      const WKSPoint& a = s ? s->ends.from : part.From(i);
-      const WKSPoint& b = s ? s->ends.to : part.To(i);
-      d = LineDistance(a, b, q, wantSide ? &right : nullptr);
-    } else if (!other(*s, best.value, &d, &right)) {
-      continue;
-    }
+    if (!measure(i, s, s == &unread, best.value, &d, &right)) continue;
     if (HitAccepts(d, best.value, best.found)) {
       best.value = d;
       best.part = partIndex;
@@ -99,6 +70,65 @@ void NearestBoundary(const PartView& part, int32_t partIndex, const WKSPoint& q,
       best.found = true;
     }
   }
+}
+
+// The midpoint search over one part. other(const SpecialView&, double* d2) measures a special
+// that does not read as a line; it answers false for a segment that gives no candidate.
+template <class Other>
+void NearestMidpoint(const PartView& part, int32_t partIndex, const WKSPoint& q, HitBest& best, Other&& other) {
+  NearestOf(part, partIndex, best,
+            [&](int32_t i, const SpecialView* s, bool unread, double, double* d2, bool*) {
+              if (unread || !ReadsAsLine(s)) return other(*s, d2);
+              *d2 = s ? LineMidpointDistance2(s->ends.from, s->ends.to, q)
+                      : LineMidpointDistance2(part.From(i), part.To(i), q);
+              return true;
+            });
+}
+
+// The boundary search over one part. other(const SpecialView&, double best, double* d,
+// bool* right) measures a special that does not read as a line, with the best distance so far
+// (a curve whose grown box misses the point need not be measured: it answers false).
+template <class Other>
+void NearestBoundary(const PartView& part, int32_t partIndex, const WKSPoint& q, bool wantSide, HitBest& best,
+                     Other&& other) {
+  NearestOf(part, partIndex, best,
+            [&](int32_t i, const SpecialView* s, bool unread, double sofar, double* d, bool* right) {
+              if (unread || !ReadsAsLine(s)) return other(*s, sofar, d, right);
+              const WKSPoint& a = s ? s->ends.from : part.From(i);
+              const WKSPoint& b = s ? s->ends.to : part.To(i);
+              *d = LineDistance(a, b, q, wantSide ? right : nullptr);
+              return true;
+            });
+}
+
+// A plain line record's ends in space: Z is NaN where the part holds no Zs.
+inline void EndsInSpace(const PartView& part, int32_t i, WKSPointZ* a, WKSPointZ* b) {
+  const WKSPoint& f = part.From(i);
+  const WKSPoint& t = part.To(i);
+  *a = WKSPointZ{f.X, f.Y, part.z ? part.z[part.At(i, 0)] : NAN};
+  *b = WKSPointZ{t.X, t.Y, part.z ? part.z[part.At(i, 1)] : NAN};
+}
+
+// As a line answers QueryPoint3D at ratio 0.5, squared from q in space; NaN where the line
+// refuses (a Z that is not a number at either end).
+double LineMidpointDistance2(const WKSPointZ& a, const WKSPointZ& b, const WKSPointZ& q);
+// As a line answers QueryPointAndDistance3D without extension: the distance from q in space;
+// NaN for an empty line.
+double LineDistance(const WKSPointZ& a, const WKSPointZ& b, const WKSPointZ& q);
+
+// The searches in space. Plain line records are measured by line(a, b) on their ends in space
+// (NaN: no candidate); every special, a live line among them, by other(const SpecialView&,
+// double best, double* value), which answers false where the segment gives no candidate.
+template <class Line, class Other>
+void NearestInSpace(const PartView& part, int32_t partIndex, HitBest& best, Line&& line, Other&& other) {
+  NearestOf(part, partIndex, best,
+            [&](int32_t i, const SpecialView* s, bool, double sofar, double* d, bool*) {
+              if (s) return other(*s, sofar, d);
+              WKSPointZ a, b;
+              EndsInSpace(part, i, &a, &b);
+              *d = line(a, b);
+              return true;
+            });
 }
 
 }  // namespace KOVA::PolyCore

@@ -14,6 +14,7 @@
 #include "geometry/polycurves/Containment.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "geometry/segments/Line.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
@@ -116,6 +117,79 @@ std::vector<Walk> Walks() {
          nearest->QueryCoords(&x, &y);
          EXPECT_EQ(x, 50001);  // the vertex above, the end of the line that rises towards it
          EXPECT_EQ(y, 1);
+       }},
+      {"NearestPointAlongTheCurve", false, false,
+       [](const Geometry& g) {
+         ComPtr<IPoint> query, nearest;
+         query.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         nearest.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         query->PutCoords(50000.25, 3);
+         double along = 0, from = 0;
+         VARIANT_BOOL right = VARIANT_FALSE;
+         ASSERT_EQ(g.Face<ICurve>()->QueryPointAndDistance(kovaNoExtension, query.Get(), VARIANT_FALSE,
+                                                           nearest.Get(), &along, &from, &right),
+                   S_OK);
+         double x = 0, y = 0;
+         nearest->QueryCoords(&x, &y);
+         EXPECT_EQ(x, 50001);
+         EXPECT_EQ(y, 1);
+         EXPECT_NEAR(along, 50001 * std::sqrt(2.0), 1e-6);
+         ASSERT_EQ(g.Face<ICurve>()->QueryPoint(kovaNoExtension, along, VARIANT_FALSE, nearest.Get()), S_OK);
+         nearest->QueryCoords(&x, &y);
+         EXPECT_NEAR(x, 50001, 1e-6);
+       }},
+      {"NearestPointInSpace", false, false,
+       [](const Geometry& g) {
+         ComPtr<IZAware> z;
+         VARIANT_BOOL aware = VARIANT_FALSE;
+         if (FAILED(z.QueryFrom(g.Object())) || z->get_ZAware(&aware) != S_OK || !aware) return;
+         ComPtr<IPoint> query, nearest;
+         query.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         nearest.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         ComPtr<IZAware> queryZ;
+         ASSERT_EQ(queryZ.QueryFrom(query.Get()), S_OK);
+         queryZ->put_ZAware(VARIANT_TRUE);
+         query->PutCoords(70001, 1);
+         query->put_Z(70001 % 7);
+         double along = 0, from = -1;
+         ASSERT_EQ(g.Face<ICurve3D>()->QueryPointAndDistance3D(kovaNoExtension, query.Get(), VARIANT_FALSE,
+                                                               nearest.Get(), &along, &from),
+                   S_OK);
+         EXPECT_EQ(from, 0);  // the vertex itself
+         double length = 0;
+         EXPECT_EQ(g.Face<ICurve3D>()->get_Length3D(&length), S_OK);
+         EXPECT_GT(length, c_Vertices - 1);
+         EXPECT_EQ(g.Face<ICurve3D>()->QueryPoint3D(kovaNoExtension, 0.5, VARIANT_TRUE, nearest.Get()), S_OK);
+       }},
+      {"PointsAndDirectionsAlongAPart", false, false,
+       [](const Geometry& g) {
+         ComPtr<IGeometry> part;
+         ASSERT_EQ(g.Face<IGeometryCollection>()->get_Geometry(0, part.Address()), S_OK);
+         ComPtr<ICurve> curve;
+         ASSERT_EQ(curve.QueryFrom(part.Get()), S_OK);
+         ComPtr<IPoint> at, query;
+         at.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         query.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+         ASSERT_EQ(curve->QueryPoint(kovaNoExtension, 0.75, VARIANT_TRUE, at.Get()), S_OK);
+         double x = 0;
+         at->get_X(&x);
+         EXPECT_NEAR(x, 0.75 * (c_Vertices - 1), 1e-6);
+         ComPtr<ILine> tangent, normal;
+         tangent.Attach(static_cast<ILine*>(new KOVA::Line(static_cast<IUnknown*>(nullptr))));
+         normal.Attach(static_cast<ILine*>(new KOVA::Line(static_cast<IUnknown*>(nullptr))));
+         EXPECT_EQ(curve->QueryTangent(kovaNoExtension, 0.5, VARIANT_TRUE, 1.0, tangent.Get()), S_OK);
+         EXPECT_EQ(curve->QueryNormal(kovaNoExtension, 0.5, VARIANT_TRUE, 1.0, normal.Get()), S_OK);
+         query->PutCoords(30000.5, -2);
+         double from = 0;
+         EXPECT_EQ(curve->QueryPointAndDistance(kovaNoExtension, query.Get(), VARIANT_FALSE, at.Get(), nullptr, &from,
+                                                nullptr),
+                   S_OK);
+         ComPtr<IKOVASegment> dense;
+         LONG pieces = 0;
+         if (SUCCEEDED(dense.QueryFrom(part.Get()))) {
+           EXPECT_EQ(dense->get_MaxDenseSegments(0.1, &pieces), S_OK);
+           EXPECT_EQ(pieces, c_Vertices - 1);
+         }
        }},
       {"MaxSegmentRange", false, false,
        [](const Geometry& g) {

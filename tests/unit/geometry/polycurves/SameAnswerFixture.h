@@ -31,6 +31,17 @@ inline std::string Bits(double v) {
   return text;
 }
 
+// A point as text: coordinates, awareness and attributes, bit for bit.
+inline std::string Describe(IPoint* p) {
+  double x = NAN, y = NAN;
+  p->QueryCoords(&x, &y);
+  KOVA::ComPtr<IPointAttributes> attributes;
+  _kovaPointAttributes a{NAN, NAN, 0, 0};
+  if (SUCCEEDED(attributes.QueryFrom(p))) attributes->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a);
+  return Bits(x) + " " + Bits(y) + " z " + Bits(a.z) + " m " + Bits(a.m) + " id " + std::to_string(a.id) +
+         " aware " + std::to_string(a.awareness);
+}
+
 // A polygon (type 5) or polyline (type 3) of the parts; its box left at zero.
 inline Form Shape(bool polygon, std::vector<int32_t> parts, std::vector<double> xy) {
   Form f;
@@ -63,6 +74,31 @@ inline Form CurvedRing() {
   vxtest::AddBezier(f, 2, 12, 8, 12, 2);
   const double e[5] = {5, 0, 0, 5, 0.5};
   vxtest::AddEllipticArc(f, 3, e, 0);
+  return f;
+}
+
+// A polyline of two parts, the first with an arc, a Bezier and an elliptic arc between lines.
+inline Form CurvedPolyline() {
+  Form f = Shape(false, {0, 6}, {0, 0, 0, 10, 10, 10, 10, 0, 13, 0, 14, 3, 20, 20, 25, 21, 30, 20});
+  f.type = 50 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 1, 5, 10, 16);
+  vxtest::AddBezier(f, 2, 12, 8, 12, 2);
+  const double e[5] = {11.5, 0, 0, 1.5, 0.5};
+  vxtest::AddEllipticArc(f, 3, e, 0);
+  return f;
+}
+
+// A polyline with Z, M and IDs and empty values among them, over two parts and a one-point
+// part between them.
+inline Form AttributedPolyline() {
+  Form f = Shape(false, {0, 4, 5}, {0, 0, 1, 2, 3, 1, 4, 4, 9, 9, 5, 5, 6, 8, 8, 5});
+  f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kIDs;
+  f.z = f.m = f.ids = true;
+  f.zs = {1, NAN, 3, 4, 9, 5, 6, 7};
+  f.ms = {0.5, -1e300, 1, NAN, 9, 2, 3, 4};
+  f.idValues = {0, 1, 2, 0, 9, 5, 0, 7};
+  f.zRange[0] = 1, f.zRange[1] = 9, f.mRange[0] = 0.5, f.mRange[1] = 9;
   return f;
 }
 

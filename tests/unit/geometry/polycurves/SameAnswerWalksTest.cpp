@@ -32,36 +32,15 @@ Form Lines(std::vector<int32_t> parts, std::vector<double> xy) {
   return vxtest::polycurves::Shape(false, std::move(parts), std::move(xy));
 }
 
-// Two parts, the first with an arc, a Bezier and an elliptic arc between lines.
-Form Curved() {
-  Form f = Lines({0, 6}, {0, 0, 0, 10, 10, 10, 10, 0, 13, 0, 14, 3, 20, 20, 25, 21, 30, 20});
-  f.type = 50 | vxtest::kCurves;
-  f.curves = true;
-  vxtest::AddArc(f, 1, 5, 10, 16);
-  vxtest::AddBezier(f, 2, 12, 8, 12, 2);
-  const double e[5] = {11.5, 0, 0, 1.5, 0.5};
-  vxtest::AddEllipticArc(f, 3, e, 0);
-  return f;
-}
-
-// Z, M and IDs with empty values, over two parts and a one-point part between them.
-Form Attributed() {
-  Form f = Lines({0, 4, 5}, {0, 0, 1, 2, 3, 1, 4, 4, 9, 9, 5, 5, 6, 8, 8, 5});
-  f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kIDs;
-  f.z = f.m = f.ids = true;
-  f.zs = {1, NAN, 3, 4, 9, 5, 6, 7};
-  f.ms = {0.5, -1e300, 1, NAN, 9, 2, 3, 4};
-  f.idValues = {0, 1, 2, 0, 9, 5, 0, 7};
-  f.zRange[0] = 1, f.zRange[1] = 9, f.mRange[0] = 0.5, f.mRange[1] = 9;
-  return f;
-}
+using vxtest::polycurves::AttributedPolyline;
+using vxtest::polycurves::CurvedPolyline;
 
 std::vector<Row> Rows() {
   return {
       {"TwoStraightParts", Lines({0, 3}, {0, 0, 3, 4, 3, 9, 10, 10, 12, 9, 15, 13.5})},
       {"ClosedPartAndOpenPart", Lines({0, 5}, {0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 6, 0, 8, 1})},
-      {"Curves", Curved()},
-      {"ZMAndIDsWithEmptyValues", Attributed()},
+      {"Curves", CurvedPolyline()},
+      {"ZMAndIDsWithEmptyValues", AttributedPolyline()},
   };
 }
 
@@ -78,16 +57,7 @@ ComPtr<IPoint> NewPoint() {
 
 using vxtest::polycurves::Bits;
 
-// A point as text: coordinates, awareness and attributes, bit for bit.
-std::string Describe(IPoint* p) {
-  double x = NAN, y = NAN;
-  p->QueryCoords(&x, &y);
-  ComPtr<IPointAttributes> attributes;
-  _kovaPointAttributes a{NAN, NAN, 0, 0};
-  if (SUCCEEDED(attributes.QueryFrom(p))) attributes->QueryAttributes(VARIANT_TRUE, VARIANT_TRUE, &a);
-  return Bits(x) + " " + Bits(y) + " z " + Bits(a.z) + " m " + Bits(a.m) + " id " + std::to_string(a.id) +
-         " aware " + std::to_string(a.awareness);
-}
+using vxtest::polycurves::Describe;
 
 // Every segment handed out, as text: part, index, kind, ends with their attributes.
 std::vector<std::string> Segments(const Read& g) {
