@@ -373,7 +373,7 @@ class SubpathWriter {
 ComPtr<ISegment> SubcurveCut(const PathBase& part, LONG s, double from, double to, HRESULT* hr) {
   ComPtr<ISegment> piece;
   ComPtr<ICurve> cut;
-  *hr = EditPolyBase::ObjectForQuestion(part, s)->GetSubcurve(from, to, VARIANT_FALSE, cut.Address());
+  *hr = part.QueryObject(s)->GetSubcurve(from, to, VARIANT_FALSE, cut.Address());
   if (SUCCEEDED(*hr)) *hr = piece.QueryFrom(cut.Get());
   return piece;
 }

@@ -9,7 +9,6 @@
 #include "framework/ProjectionScope.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
-#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
 #include "vexa/coordsys.h"
@@ -178,9 +177,7 @@ HRESULT EditPolyBase::GeodesicDensify(double maxSegmentLength) {
         // A line record is read in place and stands in as a new line of its content, which
         // nobody else can hold: the part is not made to promote its records.
         ComPtr<ISegment> made;
-        if (segments.IsLineRecord(j))
-          made.Attach(SegmentSlots::MakeFromRecord(segments.Own()->Store(), static_cast<size_t>(j),
-                                                   segments.Own()->Awareness(), segments.Own()->SpatialReference()));
+        if (segments.IsLineRecord(j)) made = segments.Query(j);
         ISegment* s = made ? made.Get() : segments.At(j);
         if (!s) return E_FAIL;  // a part of foreign origin that does not hand out its segment
         WKSPoint from, to;

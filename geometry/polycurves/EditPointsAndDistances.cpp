@@ -205,7 +205,7 @@ HRESULT EditPolyline::QueryPointsAndDistances(kovaSegmentExtension extension, do
               continue;
             }
           }
-          ComPtr<ISegment> segment = own ? ObjectForQuestion(*own, index) : ComPtr<ISegment>(segments.At(index));
+          ComPtr<ISegment> segment = own ? own->QueryObject(index) : ComPtr<ISegment>(segments.At(index));
           length = LengthOf(segment.Get());
           double ignored = 0.0;
           HRESULT step = SegmentPoints(segment.Get(), kovaNoExtension, d, point, m_spatialReference, &ignored, found);

@@ -466,10 +466,6 @@ class EditPolyBase : public PolycurveRepresentation,
   // of the part from the split on becomes a new part after p.
   HRESULT SplitSegment(LONG p, LONG s, double d, double length, double tolerance, VARIANT_BOOL createPart,
                        VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex);
-  // Segment s of an own part as an object for one question: the object its slot holds, or one
-  // made from its record as promotion would make it, which the slot does not keep. Throws
-  // std::bad_alloc.
-  static ComPtr<ISegment> ObjectForQuestion(const PathBase& path, LONG s);
   // Segment s's 2D length as its get_Length answers it (0 when it writes nothing), a line
   // measured from its ends in place. Throws std::bad_alloc.
   static double SegmentLengthOf(const PathBase& path, LONG s);

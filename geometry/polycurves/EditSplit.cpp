@@ -67,19 +67,6 @@ struct Nearest {
   bool Found() const { return part >= 0; }
 };
 
-// Segment s of an own part as an object for one question: the object its slot holds, or one
-// made from its record as promotion would make it, which the slot does not keep.
-ComPtr<ISegment> ObjectFor(const PathBase& path, LONG s) {
-  ComPtr<ISegment> object;
-  if (ISegment* live = path.LiveSegmentAt(s)) {
-    live->AddRef();
-    object.Attach(live);
-  } else {
-    object.Attach(SegmentSlots::MakeFromRecord(path.Store(), static_cast<size_t>(s), path.Awareness(),
-                                               path.SpatialReference()));
-  }
-  return object;
-}
 
 // Segment s's 2D length as its get_Length answers it (0 when it writes nothing): a line
 // measured in place.
@@ -87,7 +74,7 @@ double SegmentLength(const PathBase& path, LONG s) {
   if (const PolyCore::Ends* line = PolyCore::LineEndsInPlace(path.Store(), static_cast<size_t>(s)))
     return PolyCore::LineLength(*line);
   double length = 0;
-  ObjectFor(path, s)->get_Length(&length);
+  path.QueryObject(s)->get_Length(&length);
   return length;
 }
 
@@ -123,7 +110,7 @@ HRESULT FindNearest(EditPolyBase& poly, IPoint* query, Nearest& out) {
       } else {
         ComPtr<ISegment> segment;
         if (own) {
-          segment = ObjectFor(*own, s);
+          segment = own->QueryObject(s);
         } else {
           HRESULT hr = segments->get_Segment(s, segment.Address());
           if (FAILED(hr)) return hr;
@@ -148,7 +135,7 @@ HRESULT FindNearest(EditPolyBase& poly, IPoint* query, Nearest& out) {
     }
   }
   if (attributesPending) {
-    ComPtr<ISegment> segment = ObjectFor(*poly.PartImpl(out.part), out.segment);
+    ComPtr<ISegment> segment = poly.PartImpl(out.part)->QueryObject(out.segment);
     double along = 0, from = 0;
     VARIANT_BOOL right = VARIANT_FALSE;
     HRESULT hr = segment->QueryPointAndDistance(kovaNoExtension, query, VARIANT_FALSE, &hit, &along, &from, &right);
@@ -362,7 +349,7 @@ HRESULT EditPolyBase::SplitOwnSegment(PathBase& own, LONG p, LONG s, double d, d
 
   ComPtr<ISegment> first, second;
   if (inside) {
-    HRESULT hr = ObjectFor(own, s)->SplitAtDistance(d, VARIANT_FALSE, first.Address(), second.Address());
+    HRESULT hr = own.QueryObject(s)->SplitAtDistance(d, VARIANT_FALSE, first.Address(), second.Address());
     if (FAILED(hr)) return hr;
     // The halves join the path as any segment handed in does.
     hr = own.Assimilate(first.Get());
@@ -744,15 +731,13 @@ namespace {
 PolyCore::Ends SlotEnds(const PathBase& path, LONG s) {
   if (path.IsLineRecord(s)) return path.Store().Records()[static_cast<size_t>(s)];
   WKSPoint from{}, to{};
-  ComPtr<ISegment> segment = ObjectFor(path, s);
+  ComPtr<ISegment> segment = path.QueryObject(s);
   segment->QueryWKSFromPoint(&from);
   segment->QueryWKSToPoint(&to);
   return {from, to};
 }
 
 }  // namespace
-
-ComPtr<ISegment> EditPolyBase::ObjectForQuestion(const PathBase& path, LONG s) { return ObjectFor(path, s); }
 
 double EditPolyBase::SegmentLengthOf(const PathBase& path, LONG s) { return SegmentLength(path, s); }
 

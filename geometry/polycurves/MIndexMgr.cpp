@@ -68,12 +68,7 @@ bool MIndexMgr::s_Resolve(const EditPolyBase& poly, MWalkSegment& s) {
   if (PathBase* own = poly.PartImpl(s.part)) {
     // A part changed behind the representation's back no longer has every indexed place.
     if (s.index < 0 || s.index >= own->SegmentCount()) return false;
-    if (ISegment* live = own->LiveSegmentAt(s.index)) {
-      s.held = live;
-    } else {
-      s.held.Attach(SegmentSlots::MakeFromRecord(own->Store(), static_cast<size_t>(s.index), own->Awareness(),
-                                                 own->SpatialReference()));
-    }
+    s.held = own->QueryObject(s.index);
     s.segment = s.held.Get();
     return true;
   }

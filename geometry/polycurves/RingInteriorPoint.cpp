@@ -5,7 +5,6 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/Ring.h"
-#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/Line.h"
 #include "kernel/WKSOps.h"
 
@@ -26,19 +25,6 @@ bool RightOfCorner(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c, cons
   return rightTurn ? first && second : first || second;
 }
 
-// Segment i of the ring for a question: the slot's object, or for a line record the object its
-// promotion would make, lent for the question alone.
-ComPtr<ISegment> Lent(const Ring& ring, LONG i) {
-  ComPtr<ISegment> s;
-  if (ring.IsLineRecord(i)) {
-    s.Attach(SegmentSlots::MakeFromRecord(ring.Store(), static_cast<size_t>(i), ring.Awareness(),
-                                          ring.SpatialReference()));
-  } else {
-    s = ring.SegmentAt(i);
-  }
-  return s;
-}
-
 }  // namespace
 
 HRESULT Ring::QueryInnerRingPoint(VARIANT_BOOL rightSide, IPoint* point) {
@@ -51,8 +37,8 @@ HRESULT Ring::QueryInnerRingPoint(VARIANT_BOOL rightSide, IPoint* point) {
     const LONG n = SegmentCount();
 
     // The bisector of the first corner, when the ring starts with two lines that turn.
-    const ComPtr<ISegment> s0 = n >= 3 ? Lent(*this, 0) : ComPtr<ISegment>();
-    const ComPtr<ISegment> s1 = n >= 3 ? Lent(*this, 1) : ComPtr<ISegment>();
+    const ComPtr<ISegment> s0 = n >= 3 ? QueryObject(0) : ComPtr<ISegment>();
+    const ComPtr<ISegment> s1 = n >= 3 ? QueryObject(1) : ComPtr<ISegment>();
     if (n >= 3 && IsLine(s0.Get()) && IsLine(s1.Get())) {
       LONG turn = 0;
       if (SUCCEEDED(s0->ReturnTurnDirection(s1.Get(), &turn))) {
@@ -86,13 +72,13 @@ HRESULT Ring::QueryInnerRingPoint(VARIANT_BOOL rightSide, IPoint* point) {
       double length = 0.0;
       if (IsLineRecord(i)) {
         length = PlanarSegmentLength(i);  // NaN for an empty line, which get_Length refuses
-      } else if (FAILED(SegmentAt(i)->get_Length(&length))) {
+      } else if (FAILED(QueryObject(i)->get_Length(&length))) {
         continue;
       }
       if (!(length > 5.0 * tolerance)) continue;
       WKSPoint origin{0.0, 0.0};
       Line normal(origin, origin, static_cast<ISpatialReference*>(nullptr));
-      HRESULT hr = Lent(*this, i)->QueryNormal(kovaNoExtension, 0.5, VARIANT_TRUE, right ? offset : -offset,
+      HRESULT hr = QueryObject(i)->QueryNormal(kovaNoExtension, 0.5, VARIANT_TRUE, right ? offset : -offset,
                                              static_cast<ILine*>(&normal));
       if (FAILED(hr)) return hr;
       return normal.QueryToPoint(point);
