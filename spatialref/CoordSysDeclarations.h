@@ -54,8 +54,8 @@ namespace KOVA {
 // forwards, and the constructors (the class factory's form, undefined on a fresh private entry;
 // over a cache entry, one more holder, with an optional vertical system; the copy Clone makes,
 // after which Clone copies the precision model, which can fail); then ISpatialReferenceInfo,
-// ISpatialReference (the precision operations: the model) and ISpatialReference3
-// (ProjectionHint: CoordSysHints.cpp).
+// ISpatialReference (the precision operations: the model) and ISpatialReference3, whose
+// ProjectionHint CoordSysHints.cpp defines.
 #define VX_COORDSYS_OPENING(Name)                                          \
   VX_DELEGATE_IUNKNOWN                                                     \
   VX_FORWARD_PRECISION_MODEL(m_precision)                                  \
@@ -81,10 +81,13 @@ namespace KOVA {
   HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;    \
   HRESULT Changed() override;
 
-// ISpatialReference3 without ProjectionHint (the hints declare that).
+// ISpatialReference3 (ProjectionHint: CoordSysHints.cpp).
 #define VX_DECLARE_ISPATIALREFERENCE3                                                \
   HRESULT get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) override; \
-  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override;
+  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override; \
+  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target,           \
+                         kovaTransformDirection* direction,                        \
+                         ITransformation** transformation, LONG* hint) override;
 
 // IClone (the transformations declare theirs with this too).
 #define VX_DECLARE_ICLONE_SPATIALREF                                    \

@@ -69,9 +69,7 @@ class GeographicCoordinateSystem : public Unknown,
   // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
   VX_DECLARE_COORDSYS_FORMS
 
-  // ---- CoordSysHints.cpp: projection hints ----
-  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target, kovaTransformDirection* direction,
-                         ITransformation** transformation, LONG* hint) override;
+  // ---- CoordSysHints.cpp: projection hints (ProjectionHint: in the opening) ----
   // The default geographic transformation from this system to target's geographic system.
   void FindGeoTransformation(ISpatialReference* target, kovaTransformDirection* direction,
                              ITransformation** transformation);

@@ -187,11 +187,6 @@ class ProjectedCoordinateSystem : public Unknown,
   // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
   VX_DECLARE_COORDSYS_FORMS
 
-  // ---- CoordSysHints.cpp: projection hints ----
-  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target, kovaTransformDirection* direction,
-                         ITransformation** transformation, LONG* hint) override;
-  // ---- end CoordSysHints.cpp ----
-
  private:
   // ---- ProjectedCoordinateSystem.cpp: precision policy ----
   double XYNativePerStandard() override;

@@ -53,9 +53,11 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
   HRESULT WriteAttribute(kovaGeometryAttributes attribute, double value);
 };
 
-// What a PartEnumVertex heir named Name declares: its identity ("kova.Name"), its copy and the
-// operations on the vertex under the position.
+// What a PartEnumVertex heir named Name declares: its copy constructor and destructor, its
+// identity ("kova.Name"), its copy and the operations on the vertex under the position.
 #define VX_DECLARE_PART_ENUM_VERTEX(Name)                                                      \
+  Name(const Name& other) noexcept;                                                            \
+  ~Name() override;                                                                            \
   VX_ENUMERATOR_NAMES(Name)                                                                    \
   HRESULT Clone(IEnumVertex** copy) override { return CopyEnumerator(*this, IID_IEnumVertex, copy); } \
   HRESULT HandOut(IPoint** point) override;                                                    \
@@ -70,9 +72,6 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
 class PointCollectionImplEnumVertex : public PartEnumVertex {
  public:
   PointCollectionImplEnumVertex(PointCollectionImpl& collection, IUnknown* owner) noexcept;
-  PointCollectionImplEnumVertex(const PointCollectionImplEnumVertex& other) noexcept;
-  ~PointCollectionImplEnumVertex() override;
-
   VX_DECLARE_PART_ENUM_VERTEX(PointCollectionImplEnumVertex)
 
  protected:

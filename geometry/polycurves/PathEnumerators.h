@@ -35,9 +35,6 @@ HRESULT QuerySegmentEnd(const PathBase& path, LONG i, bool toEnd, IPoint* point)
 class PathBaseEnumVertex : public PartEnumVertex {
  public:
   explicit PathBaseEnumVertex(PathBase& path);
-  PathBaseEnumVertex(const PathBaseEnumVertex& other) noexcept;
-  ~PathBaseEnumVertex() override;
-
   VX_DECLARE_PART_ENUM_VERTEX(PathBaseEnumVertex)
 
  protected:
