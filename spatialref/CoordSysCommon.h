@@ -86,6 +86,16 @@ HRESULT vxCSGetAuthorityCode(const QV_COORDSYS_EX* entry, const CoordSysKind& ki
 HRESULT vxCSDefineAuthority(UnknownErrorBase* self, QV_COORDSYS_EX*& entry, const CoordSysKind& kind, BSTR name,
                             LONG code, BSTR version);
 
+// The ISpatialReferenceAuthority members of a coordinate-system class over its entry m_entry,
+// of kind `kind`: every one forwards to the helpers above, alike for each class.
+#define VX_DEFINE_COORDSYS_AUTHORITY(Class, kind)                                                          \
+  HRESULT Class::get_AuthorityName(BSTR* name) { return vxCSGetAuthorityName(this, m_entry, kind, name); }   \
+  HRESULT Class::get_Version(BSTR* version) { return vxCSGetAuthorityVersion(this, m_entry, kind, version); } \
+  HRESULT Class::get_Code(LONG* code) { return vxCSGetAuthorityCode(m_entry, kind, code); }                  \
+  HRESULT Class::Define(BSTR authorityName, LONG code, BSTR version) {                                      \
+    return vxCSDefineAuthority(this, m_entry, kind, authorityName, code, version);                          \
+  }
+
 // ---- vertical coordinate system and Z unit ------------------------------------------------
 
 HRESULT vxCSGetVertical(IVerticalCoordinateSystem* held, IVerticalCoordinateSystem** out);

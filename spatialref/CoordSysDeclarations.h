@@ -15,7 +15,8 @@ namespace KOVA {
   const wchar_t* GetHelpFile() override { return L"\"Vexatwo.hlp\""; }
 
 // The interface bases the geographic and projected systems share, in their vtable order,
-// around the two that differ: the system's edit interface and its implementation interface.
+// around the two that differ: the system's edit interface and its implementation interface;
+// then the precision policy the model calls back.
 #define VX_COORDSYS_SHARED_BASES(EditInterface, ImplInterface) \
   public ISpatialReference3,                                     \
   public ISpatialReference2GEN,                                  \
@@ -35,12 +36,26 @@ namespace KOVA {
   public ISpatialReferenceResolution,                            \
   public ImplInterface,                                          \
   public ISpatialReferenceAuthority,                             \
-  public IKOVAPrecisionImpl
+  public IKOVAPrecisionImpl,                                     \
+  private PrecisionPolicy
+
+// Those bases' entries in the classes' vxQueryInterfaces lists, in the same order, after the
+// system's own interfaces. Every information interface derives from ISpatialReferenceInfo: the
+// spatial-reference part answers it.
+#define VX_COORDSYS_SHARED_INTERFACES(EditInterface, ImplInterface)                                       \
+  vxPart<ISpatialReference3, ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>,             \
+      ISpatialReference2GEN, IKOVASpatialReference, IKOVASpatialReferenceGEN, IKOVASpatialReferenceGEN2, \
+      IPRJSpatialReference, IPRJSpatialReferenceGEN, vxPart<IControlPrecision3, IControlPrecision2, IControlPrecision>, \
+      IClone, ICompareCoordinateSystems, vxPart<ISRPersistStream, IPersistStream, IPersist>, EditInterface, \
+      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,         \
+      ImplInterface, ISpatialReferenceAuthority, IKOVAPrecisionImpl
 
 // The shared opening of those two classes: the delegated IUnknown, the precision model's
 // forwards, and the constructors (the class factory's form, undefined on a fresh private entry;
 // over a cache entry, one more holder, with an optional vertical system; the copy Clone makes,
-// after which Clone copies the precision model, which can fail).
+// after which Clone copies the precision model, which can fail); then ISpatialReferenceInfo,
+// ISpatialReference (the precision operations: the model) and ISpatialReference3, whose
+// ProjectionHint CoordSysHints.cpp defines.
 #define VX_COORDSYS_OPENING(Name)                                          \
   VX_DELEGATE_IUNKNOWN                                                     \
   VX_FORWARD_PRECISION_MODEL(m_precision)                                  \
@@ -49,7 +64,9 @@ namespace KOVA {
   Name(QV_COORDSYS_EX* entry, IVerticalCoordinateSystem* vcs);             \
   explicit Name(const Name& source);                                       \
   ~Name() override;                                                        \
-  VX_DECLARE_SPATIALREF_OBJECT(Name)
+  VX_DECLARE_SPATIALREF_OBJECT(Name)                                       \
+  VX_DECLARE_ISPATIALREFERENCE                                             \
+  VX_DECLARE_ISPATIALREFERENCE3
 
 // ISpatialReferenceInfo and ISpatialReference without the precision operations (those come
 // from the precision model).
@@ -64,10 +81,13 @@ namespace KOVA {
   HRESULT put_ZCoordinateUnit(ILinearUnit* unit) override;    \
   HRESULT Changed() override;
 
-// ISpatialReference3 without ProjectionHint (the hints declare that).
+// ISpatialReference3 (ProjectionHint: CoordSysHints.cpp).
 #define VX_DECLARE_ISPATIALREFERENCE3                                                \
   HRESULT get_VerticalCoordinateSystem(IVerticalCoordinateSystem** vcs) override; \
-  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override;
+  HRESULT putref_VerticalCoordinateSystem(IVerticalCoordinateSystem* vcs) override; \
+  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target,           \
+                         kovaTransformDirection* direction,                        \
+                         ITransformation** transformation, LONG* hint) override;
 
 // IClone (the transformations declare theirs with this too).
 #define VX_DECLARE_ICLONE_SPATIALREF                                    \
@@ -122,5 +142,17 @@ namespace KOVA {
   HRESULT Serialize(IXMLSerializeData* data) override;        \
   HRESULT Deserialize(IXMLSerializeData* data) override;      \
   HRESULT get_MinNamespaceSupported(BSTR* ns) override;
+
+// The text, PRJ, stream and XML forms of the geographic and projected systems, which one
+// implementation serves (CoordSysForms.cpp, a friend for that).
+#define VX_DECLARE_COORDSYS_FORMS                                                 \
+  VX_DECLARE_IKOVASPATIALREFERENCE                                                \
+  HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override; \
+  VX_DECLARE_IPRJSPATIALREFERENCE                                                 \
+  VX_DECLARE_IPERSISTSTREAM_SPATIALREF                                            \
+  VX_DECLARE_ISRPERSISTSTREAM                                                     \
+  VX_DECLARE_IXMLSERIALIZE_SPATIALREF                                             \
+  template <class>                                                                \
+  friend struct CoordSysForms;
 
 }  // namespace KOVA

@@ -122,13 +122,7 @@ HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID iid, void** ou
   }
   HRESULT hr = vxQueryInterfaces<
       vxPart<IGeographicCoordinateSystem2, IGeographicCoordinateSystem>,
-      // Every information interface derives from ISpatialReferenceInfo: the spatial-reference part answers.
-      vxPart<ISpatialReference3, ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>, ISpatialReference2GEN,
-      IKOVASpatialReference, IKOVASpatialReferenceGEN, IKOVASpatialReferenceGEN2, IPRJSpatialReference,
-      IPRJSpatialReferenceGEN, vxPart<IControlPrecision3, IControlPrecision2, IControlPrecision>, IClone,
-      ICompareCoordinateSystems, vxPart<ISRPersistStream, IPersistStream, IPersist>, IGeographicCoordinateSystemEdit,
-      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,
-      IGeographicCoordinateSystemImpl, ISpatialReferenceAuthority, IKOVAPrecisionImpl>(this, iid, out);
+      VX_COORDSYS_SHARED_INTERFACES(IGeographicCoordinateSystemEdit, IGeographicCoordinateSystemImpl)>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -189,16 +183,7 @@ HRESULT GeographicCoordinateSystem::get_CoordinateUnit(IAngularUnit** unit) {
                                   unit);
 }
 
-HRESULT GeographicCoordinateSystem::get_AuthorityName(BSTR* name) {
-  return vxCSGetAuthorityName(this, m_entry, c_geographicKind, name);
-}
-HRESULT GeographicCoordinateSystem::get_Version(BSTR* version) {
-  return vxCSGetAuthorityVersion(this, m_entry, c_geographicKind, version);
-}
-HRESULT GeographicCoordinateSystem::get_Code(LONG* code) { return vxCSGetAuthorityCode(m_entry, c_geographicKind, code); }
-HRESULT GeographicCoordinateSystem::Define(BSTR authorityName, LONG code, BSTR version) {
-  return vxCSDefineAuthority(this, m_entry, c_geographicKind, authorityName, code, version);
-}
+VX_DEFINE_COORDSYS_AUTHORITY(GeographicCoordinateSystem, c_geographicKind)
 
 // ---- angles and the longitude window --------------------------------------------------------
 

@@ -17,16 +17,11 @@ class ProjectedCoordinateSystem;
 class GeographicCoordinateSystem : public Unknown,
                                    public IGeographicCoordinateSystem2,
                                    VX_COORDSYS_SHARED_BASES(IGeographicCoordinateSystemEdit,
-                                                            IGeographicCoordinateSystemImpl),
-                                   private PrecisionPolicy {
+                                                            IGeographicCoordinateSystemImpl) {
  public:
   // ---- GeographicCoordinateSystem.cpp: object, identity, accessors, window, definition ----
   VX_COORDSYS_OPENING(GeographicCoordinateSystem)
 
-  // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
-  VX_DECLARE_ISPATIALREFERENCE
-  // ISpatialReference3 (ProjectionHint: CoordSysHints.cpp)
-  VX_DECLARE_ISPATIALREFERENCE3
   // IGeographicCoordinateSystem, IGeographicCoordinateSystem2
   HRESULT get_Usage(BSTR* usage) override;
   HRESULT get_Datum(IDatum** datum) override;
@@ -72,19 +67,9 @@ class GeographicCoordinateSystem : public Unknown,
   // ---- end GeographicCoordinateSystem.cpp ----
 
   // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
-  VX_DECLARE_IKOVASPATIALREFERENCE
-  HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override;
-  VX_DECLARE_IPRJSPATIALREFERENCE
-  VX_DECLARE_IPERSISTSTREAM_SPATIALREF
-  VX_DECLARE_ISRPERSISTSTREAM
-  VX_DECLARE_IXMLSERIALIZE_SPATIALREF
-  // One implementation serves both classes (CoordSysForms.cpp).
-  template <class> friend struct CoordSysForms;
-  // ---- end CoordSysForms.cpp ----
+  VX_DECLARE_COORDSYS_FORMS
 
-  // ---- CoordSysHints.cpp: projection hints ----
-  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target, kovaTransformDirection* direction,
-                         ITransformation** transformation, LONG* hint) override;
+  // ---- CoordSysHints.cpp: projection hints (ProjectionHint: in the opening) ----
   // The default geographic transformation from this system to target's geographic system.
   void FindGeoTransformation(ISpatialReference* target, kovaTransformDirection* direction,
                              ITransformation** transformation);

@@ -217,13 +217,7 @@ HRESULT ProjectedCoordinateSystem::InternalQueryInterface(REFIID iid, void** out
       vxPart<IProjectedCoordinateSystem5, IProjectedCoordinateSystem4, IProjectedCoordinateSystem3,
              IProjectedCoordinateSystem2, IProjectedCoordinateSystem>,
       IProjectedCoordinateSystem4GEN,
-      // Every information interface derives from ISpatialReferenceInfo: the spatial-reference part answers.
-      vxPart<ISpatialReference3, ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>, ISpatialReference2GEN,
-      IKOVASpatialReference, IKOVASpatialReferenceGEN, IKOVASpatialReferenceGEN2, IPRJSpatialReference,
-      IPRJSpatialReferenceGEN, vxPart<IControlPrecision3, IControlPrecision2, IControlPrecision>, IClone,
-      ICompareCoordinateSystems, vxPart<ISRPersistStream, IPersistStream, IPersist>, IProjectedCoordinateSystemEdit,
-      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,
-      IProjectedCoordinateSystemImpl, ISpatialReferenceAuthority, IKOVAPrecisionImpl>(this, iid, out);
+      VX_COORDSYS_SHARED_INTERFACES(IProjectedCoordinateSystemEdit, IProjectedCoordinateSystemImpl)>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -798,15 +792,6 @@ HRESULT ProjectedCoordinateSystem::get_CoordinateUnit(ILinearUnit** unit) {
                                  m_entry->coordSys, qv_projcs_unit, qv_unit_clone, IID_ILinearUnit, unit);
 }
 
-HRESULT ProjectedCoordinateSystem::get_AuthorityName(BSTR* name) {
-  return vxCSGetAuthorityName(this, m_entry, c_projectedKind, name);
-}
-HRESULT ProjectedCoordinateSystem::get_Version(BSTR* version) {
-  return vxCSGetAuthorityVersion(this, m_entry, c_projectedKind, version);
-}
-HRESULT ProjectedCoordinateSystem::get_Code(LONG* code) { return vxCSGetAuthorityCode(m_entry, c_projectedKind, code); }
-HRESULT ProjectedCoordinateSystem::Define(BSTR authorityName, LONG code, BSTR version) {
-  return vxCSDefineAuthority(this, m_entry, c_projectedKind, authorityName, code, version);
-}
+VX_DEFINE_COORDSYS_AUTHORITY(ProjectedCoordinateSystem, c_projectedKind)
 
 }  // namespace KOVA

@@ -21,16 +21,11 @@ class ProjectedCoordinateSystem : public Unknown,
                                   public IProjectedCoordinateSystem5,
                                   public IProjectedCoordinateSystem4GEN,
                                   VX_COORDSYS_SHARED_BASES(IProjectedCoordinateSystemEdit,
-                                                           IProjectedCoordinateSystemImpl),
-                                  private PrecisionPolicy {
+                                                           IProjectedCoordinateSystemImpl) {
  public:
   // ---- ProjectedCoordinateSystem.cpp: object, identity, accessors, definition, points ----
   VX_COORDSYS_OPENING(ProjectedCoordinateSystem)
 
-  // ISpatialReferenceInfo, ISpatialReference (the precision operations: the model)
-  VX_DECLARE_ISPATIALREFERENCE
-  // ISpatialReference3 (ProjectionHint: CoordSysHints.cpp)
-  VX_DECLARE_ISPATIALREFERENCE3
   // IProjectedCoordinateSystem to 5 and the automation form
   HRESULT get_Usage(BSTR* usage) override;
   HRESULT get_GeographicCoordinateSystem(IGeographicCoordinateSystem** gcs) override;
@@ -190,20 +185,7 @@ class ProjectedCoordinateSystem : public Unknown,
   // ---- end ProjectedCoordinateSystemHorizon.cpp ----
 
   // ---- CoordSysForms.cpp: text, PRJ, stream and XML forms ----
-  VX_DECLARE_IKOVASPATIALREFERENCE
-  HRESULT ExportToKOVASpatialReference2(BSTR* text, LONG* bytesWritten) override;
-  VX_DECLARE_IPRJSPATIALREFERENCE
-  VX_DECLARE_IPERSISTSTREAM_SPATIALREF
-  VX_DECLARE_ISRPERSISTSTREAM
-  VX_DECLARE_IXMLSERIALIZE_SPATIALREF
-  // One implementation serves both classes (CoordSysForms.cpp).
-  template <class> friend struct CoordSysForms;
-  // ---- end CoordSysForms.cpp ----
-
-  // ---- CoordSysHints.cpp: projection hints ----
-  HRESULT ProjectionHint(IGeometry* geometry, ISpatialReference* target, kovaTransformDirection* direction,
-                         ITransformation** transformation, LONG* hint) override;
-  // ---- end CoordSysHints.cpp ----
+  VX_DECLARE_COORDSYS_FORMS
 
  private:
   // ---- ProjectedCoordinateSystem.cpp: precision policy ----

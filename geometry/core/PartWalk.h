@@ -7,12 +7,14 @@
 //
 // The policy supplies the parts: `LONG Enter(LONG part)` makes part the current one and
 // answers its item count (0 for a part without items, or one the walk cannot read), and
-// `bool Held() const`, whether a part is entered.
+// `bool Held() const`, whether a part is entered. OnePart is the policy of a walk over one
+// part; UnclampedPart, of one whose position runs past either end (the Run steps).
 //
 // Beside the walk: the answers and declarations every enumerator of the library repeats (a
 // flag answer, the copy behind Clone, the names in error records, the interfaces' methods).
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 #include "framework/Unknown.h"
@@ -37,6 +39,21 @@ HRESULT CopyEnumerator(T& self, REFIID iid, I** copy) {
     return S_OK;
   });
 }
+
+// One part of `count` items: a path's segments, a sequence of points.
+struct OnePart {
+  LONG count = 0;
+  LONG Enter(LONG) const { return count; }
+  bool Held() const { return true; }
+};
+
+// One part whose position runs past either end unclamped, as the single-part vertex
+// enumerators step: steps off the items go on counting, and as many steps back return. `at` is
+// the position's item number, beyond [0, count) off the items; 64-bit, so that no number of
+// steps overflows it.
+struct UnclampedPart : OnePart {
+  int64_t at = 0;
+};
 
 template <class Cursor>
 struct PartWalk {
@@ -161,6 +178,55 @@ struct PartWalk {
     index -= static_cast<LONG>(n);
     if (absolute >= 0) absolute -= static_cast<LONG>(n);
     return S_OK;
+  }
+
+  // ---- The Run steps, over one UnclampedPart ----
+  // The cursor's `at` is the position; part and index follow it: part 0 on an item, -1 before
+  // the items and 1 past them (index 0), so the queries above answer as for any walk. Without
+  // items every Run step answers S_FALSE and nothing moves.
+
+  // Over count items, pending on item 0.
+  void RunOver(LONG count) requires std::derived_from<Cursor, UnclampedPart> {
+    parts = 1;
+    total = items = cursor.count = count;
+    RunTo(0);
+  }
+
+  // Pending on item at, on the part or beyond it.
+  void RunTo(int64_t at) requires std::derived_from<Cursor, UnclampedPart> {
+    cursor.at = at;
+    pending = true;
+    Follow();
+  }
+
+  // Pending on item i, taken as the nearest end out of range (then S_FALSE).
+  HRESULT RunAt(LONG i) requires std::derived_from<Cursor, UnclampedPart> {
+    if (items == 0) return S_FALSE;
+    RunTo(i < 0 ? 0 : i >= items ? items - 1 : i);
+    return i >= 0 && i < items ? S_OK : S_FALSE;
+  }
+
+  // n steps, back when negative, from wherever the position stands; the pending item is the
+  // first step's goal, so Run(1) then stays and Run(0) goes one before it. S_FALSE off the items.
+  HRESULT Run(LONG n) requires std::derived_from<Cursor, UnclampedPart> {
+    if (items == 0) return S_FALSE;
+    int64_t steps = n;
+    const bool back = steps < 0;
+    if (back) steps = -steps;
+    if (pending) {
+      pending = false;
+      --steps;
+    }
+    cursor.at += back ? -steps : steps;
+    Follow();
+    return OnItem() ? S_OK : S_FALSE;
+  }
+
+ private:
+  void Follow() requires std::derived_from<Cursor, UnclampedPart> {
+    part = cursor.at < 0 ? -1 : cursor.at >= items ? 1 : 0;
+    index = part == 0 ? static_cast<LONG>(cursor.at) : 0;
+    absolute = part == 0 ? index : -1;
   }
 };
 

@@ -8,53 +8,6 @@
 
 namespace KOVA {
 
-// ---- VertexIndexCursor -------------------------------------------------------------------
-
-HRESULT VertexIndexCursor::Reset() {
-  if (count == 0) return S_FALSE;
-  index = 0;
-  pending = true;
-  return S_OK;
-}
-
-HRESULT VertexIndexCursor::ResetToEnd() {
-  if (count == 0) return S_FALSE;
-  index = count - 1;
-  pending = true;
-  return S_OK;
-}
-
-HRESULT VertexIndexCursor::Skip(LONG n) {
-  if (count == 0) return S_FALSE;
-  int64_t steps = n;
-  const bool back = steps < 0;
-  if (back) steps = -steps;
-  // The pending vertex is the first step's goal: Skip(1) then stays, and Skip(0) goes one
-  // before it.
-  if (pending) {
-    pending = false;
-    --steps;
-  }
-  index += back ? -steps : steps;
-  return OnVertex() ? S_OK : S_FALSE;
-}
-
-HRESULT VertexIndexCursor::SetAt(LONG vertex) {
-  if (count == 0) return S_FALSE;
-  if (vertex == 0) return Reset();
-  pending = true;
-  if (vertex >= count) {
-    index = count - 1;
-    return S_FALSE;
-  }
-  if (vertex < 0) {
-    index = 0;
-    return S_FALSE;
-  }
-  index = vertex;
-  return S_OK;
-}
-
 // ---- PartEnumVertex ----------------------------------------------------------------------
 
 HRESULT PartEnumVertex::InternalQueryInterface(REFIID iid, void** out) {
@@ -64,11 +17,11 @@ HRESULT PartEnumVertex::InternalQueryInterface(REFIID iid, void** out) {
 
 template <class Deliver>
 HRESULT PartEnumVertex::Step(LONG n, LONG* vertexIndex, Deliver&& deliver) {
-  if (m_cursor.Skip(n) != S_OK) {
+  if (m_walk.Run(n) != S_OK) {
     if (vertexIndex) *vertexIndex = -1;
     return S_FALSE;
   }
-  if (vertexIndex) *vertexIndex = m_cursor.Index();
+  if (vertexIndex) *vertexIndex = m_walk.index;
   // A vertex that cannot be delivered is a failure, not a success with nothing in the point.
   return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
     HRESULT hr = deliver();
@@ -105,12 +58,12 @@ HRESULT PartEnumVertex::QueryPrevious(IPoint* point, LONG* partIndex, LONG* vert
 }
 
 // Within the part the first vertex follows the last: a step that leaves the vertices (in
-// either form, from wherever the cursor stood) starts over at vertex 0.
+// either form, from wherever the position stood) starts over at vertex 0.
 HRESULT PartEnumVertex::NextInPart(IPoint** point, LONG* vertexIndex) {
   if (!point) return E_POINTER;
   HRESULT hr = Next(point, nullptr, vertexIndex);
   if (hr != S_FALSE) return hr;
-  m_cursor.Reset();
+  m_walk.RunAt(0);
   return Next(point, nullptr, vertexIndex);
 }
 
@@ -118,24 +71,24 @@ HRESULT PartEnumVertex::QueryNextInPart(IPoint* point, LONG* vertexIndex) {
   if (!point) return E_POINTER;
   HRESULT hr = QueryNext(point, nullptr, vertexIndex);
   if (hr != S_FALSE) return hr;
-  m_cursor.Reset();
+  m_walk.RunAt(0);
   return QueryNext(point, nullptr, vertexIndex);
 }
 
-HRESULT PartEnumVertex::Skip(LONG count) { return m_cursor.Skip(count); }
-HRESULT PartEnumVertex::Reset() { return m_cursor.Reset(); }
-HRESULT PartEnumVertex::ResetToEnd() { return m_cursor.ResetToEnd(); }
-HRESULT PartEnumVertex::SetAt(LONG, LONG vertexIndex) { return m_cursor.SetAt(vertexIndex); }
+HRESULT PartEnumVertex::Skip(LONG count) { return m_walk.Run(count); }
+HRESULT PartEnumVertex::Reset() { return m_walk.RunAt(0); }
+HRESULT PartEnumVertex::ResetToEnd() { return m_walk.RunAt(m_walk.items - 1); }
+HRESULT PartEnumVertex::SetAt(LONG, LONG vertexIndex) { return m_walk.RunAt(vertexIndex); }
 
-HRESULT PartEnumVertex::IsLastInPart(VARIANT_BOOL* isLast) { return AnswerFlag(isLast, m_cursor.OnLast()); }
+HRESULT PartEnumVertex::IsLastInPart(VARIANT_BOOL* isLast) { return AnswerFlag(isLast, m_walk.OnLast()); }
 
 HRESULT PartEnumVertex::WriteCoords(double x, double y) {
-  if (!m_cursor.OnVertex()) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);
+  if (!m_walk.OnItem()) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);
   return vxGuard(this, IID_IEnumVertex, [&] { return PutCoords(x, y); });
 }
 
 HRESULT PartEnumVertex::WriteAttribute(kovaGeometryAttributes attribute, double value) {
-  if (!m_cursor.OnVertex()) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);
+  if (!m_walk.OnItem()) return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);
   return vxGuard(this, IID_IEnumVertex, [&] { return PutAttribute(attribute, value); });
 }
 
@@ -177,14 +130,14 @@ PointCollectionImplEnumVertex::~PointCollectionImplEnumVertex() {
 }
 
 HRESULT PointCollectionImplEnumVertex::StoredPoint(IPoint** point) {
-  HRESULT hr = m_collection->get_Point(m_cursor.Index(), point);
+  HRESULT hr = m_collection->get_Point(m_walk.index, point);
   return FAILED(hr) ? Error(hr, c_msgOutOfCollection, 0, IID_IEnumVertex) : hr;
 }
 
 HRESULT PointCollectionImplEnumVertex::HandOut(IPoint** point) { return StoredPoint(point); }
 
 HRESULT PointCollectionImplEnumVertex::CopyInto(IPoint* point) {
-  HRESULT hr = m_collection->QueryPoint(m_cursor.Index(), point);
+  HRESULT hr = m_collection->QueryPoint(m_walk.index, point);
   return FAILED(hr) ? Error(hr, c_msgOutOfCollection, 0, IID_IEnumVertex) : hr;
 }
 

@@ -1,6 +1,6 @@
-// Vertex enumerators over one part: the index cursor that the single-part and record
-// enumerators step with, the stepping half of IEnumVertex over it (PartEnumVertex), and the
-// enumerator over the stored points of a point collection (multipoint, surface patches).
+// Vertex enumerators over one part: the stepping half of IEnumVertex over the unclamped walk
+// of one part (PartEnumVertex), and the enumerator over the stored points of a point
+// collection (multipoint, surface patches).
 // Enumerators live beside the geometries that hand them out, since collections/ sits above.
 //
 // Every enumerator stands on vertex 0, pending, when it is made. Its counts are taken then:
@@ -8,7 +8,6 @@
 // writes is checked against the geometry's storage as it is, never beyond it.
 #pragma once
 
-#include <cstdint>
 
 #include "framework/Unknown.h"
 #include "geometry/core/PartWalk.h"
@@ -18,32 +17,10 @@
 
 namespace KOVA {
 
-// A position in a sequence of `count` elements with the pending flag: the element under the
-// index has not been handed out yet, so the next step in either direction hands it out without
-// moving. The index runs past either end by repeated steps and is never clamped; it is 64-bit
-// so that no number of steps overflows it.
-struct VertexIndexCursor {
-  int64_t index = 0;
-  LONG count = 0;
-  bool pending = true;
-
-  bool OnVertex() const { return index >= 0 && index < count; }
-  bool OnLast() const { return count > 0 && index == count - 1; }
-  // The index as a vertex index; only meaningful OnVertex().
-  LONG Index() const { return static_cast<LONG>(index); }
-
-  HRESULT Reset();
-  HRESULT ResetToEnd();
-  // Moves by n (negative: back); a pending cursor counts its flag as one step taken.
-  HRESULT Skip(LONG n);
-  // Puts the cursor on vertex, pending; past the end it stands on the last vertex and before
-  // the start on the first, both S_FALSE.
-  HRESULT SetAt(LONG vertex);
-};
-
-// The stepping operations of IEnumVertex over the index cursor. Heirs hand out and write the
-// vertex under the cursor; every write is refused off the vertices, and Z, M and ID writes
-// into a geometry not aware of them.
+// The stepping operations of IEnumVertex over the walk of one part, which runs past either end
+// unclamped (PartWalk's Run steps). Heirs hand out and write the vertex under the position;
+// every write is refused off the vertices, and Z, M and ID writes into a geometry not aware of
+// them.
 class PartEnumVertex : public Unknown, public IEnumVertex {
  public:
   VX_DELEGATE_IUNKNOWN
@@ -52,13 +29,11 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
 
   VX_DECLARE_IENUMVERTEX_STEPS
 
-  const VertexIndexCursor& Cursor() const { return m_cursor; }
-
  protected:
-  explicit PartEnumVertex(LONG count) noexcept : Unknown(nullptr) { m_cursor.count = count; }
-  PartEnumVertex(const PartEnumVertex& other) noexcept : Unknown(nullptr), m_cursor(other.m_cursor) {}
+  explicit PartEnumVertex(LONG count) noexcept : Unknown(nullptr) { m_walk.RunOver(count); }
+  PartEnumVertex(const PartEnumVertex& other) noexcept : Unknown(nullptr), m_walk(other.m_walk) {}
 
-  // What the heirs supply, each for the vertex under the cursor (OnVertex()): a point object
+  // What the heirs supply, each for the vertex under the position (OnItem()): a point object
   // for it, a copy into the caller's point, a move (a NaN coordinate stays), one attribute
   // written; and the geometry's awareness mask (Z 128, M 64, ID 16).
   virtual HRESULT HandOut(IPoint** point) = 0;
@@ -67,7 +42,7 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
   virtual HRESULT PutAttribute(kovaGeometryAttributes attribute, double value) = 0;
   virtual LONG VertexAwareness() = 0;
 
-  VertexIndexCursor m_cursor;
+  PartWalk<UnclampedPart> m_walk;
 
  private:
   // Steps by n, then delivers the vertex reached; S_FALSE (vertex index -1) off the vertices.
@@ -78,9 +53,11 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
   HRESULT WriteAttribute(kovaGeometryAttributes attribute, double value);
 };
 
-// What a PartEnumVertex heir named Name declares: its identity ("kova.Name"), its copy and the
-// operations on the vertex under the cursor.
+// What a PartEnumVertex heir named Name declares: its copy constructor and destructor, its
+// identity ("kova.Name"), its copy and the operations on the vertex under the position.
 #define VX_DECLARE_PART_ENUM_VERTEX(Name)                                                      \
+  Name(const Name& other) noexcept;                                                            \
+  ~Name() override;                                                                            \
   VX_ENUMERATOR_NAMES(Name)                                                                    \
   HRESULT Clone(IEnumVertex** copy) override { return CopyEnumerator(*this, IID_IEnumVertex, copy); } \
   HRESULT HandOut(IPoint** point) override;                                                    \
@@ -95,16 +72,13 @@ class PartEnumVertex : public Unknown, public IEnumVertex {
 class PointCollectionImplEnumVertex : public PartEnumVertex {
  public:
   PointCollectionImplEnumVertex(PointCollectionImpl& collection, IUnknown* owner) noexcept;
-  PointCollectionImplEnumVertex(const PointCollectionImplEnumVertex& other) noexcept;
-  ~PointCollectionImplEnumVertex() override;
-
   VX_DECLARE_PART_ENUM_VERTEX(PointCollectionImplEnumVertex)
 
  protected:
   LONG VertexAwareness() override { return m_collection->Awareness(); }
 
  private:
-  // The stored point under the cursor, one reference; out of range once the collection shrank.
+  // The stored point under the position, one reference; out of range once the collection shrank.
   HRESULT StoredPoint(IPoint** point);
   void Changed();
 

@@ -132,7 +132,7 @@ HRESULT PathBaseEnumVertex::OutOfPath() {
 
 // Vertex i is segment i's from-point, the last vertex the last segment's to-point.
 HRESULT PathBaseEnumVertex::CopyInto(IPoint* point) {
-  const LONG i = m_cursor.Index(), n = m_path->SegmentCount();
+  const LONG i = m_walk.index, n = m_path->SegmentCount();
   if (m_path->IsOnePoint()) {
     if (i != 0) return OutOfPath();
     ComPtr<IClone> target;
@@ -159,7 +159,7 @@ HRESULT PathBaseEnumVertex::HandOut(IPoint** point) {
 }
 
 HRESULT PathBaseEnumVertex::PutCoords(double x, double y) {
-  const LONG i = m_cursor.Index(), n = m_path->SegmentCount();
+  const LONG i = m_walk.index, n = m_path->SegmentCount();
   if (m_path->IsOnePoint()) {
     if (i != 0) return OutOfPath();
     Point& vertex = m_path->OnePointVertex();
@@ -181,7 +181,7 @@ HRESULT PathBaseEnumVertex::PutCoords(double x, double y) {
 
 // Attributes are kept per segment end, so a ring's closing vertex keeps its own.
 HRESULT PathBaseEnumVertex::PutAttribute(kovaGeometryAttributes attribute, double value) {
-  const LONG i = m_cursor.Index(), n = m_path->SegmentCount();
+  const LONG i = m_walk.index, n = m_path->SegmentCount();
   if (m_path->IsOnePoint()) {
     if (i != 0) return OutOfPath();
     m_path->OnePointVertex().put_VertexAttribute(attribute, value);

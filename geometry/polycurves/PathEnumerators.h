@@ -35,9 +35,6 @@ HRESULT QuerySegmentEnd(const PathBase& path, LONG i, bool toEnd, IPoint* point)
 class PathBaseEnumVertex : public PartEnumVertex {
  public:
   explicit PathBaseEnumVertex(PathBase& path);
-  PathBaseEnumVertex(const PathBaseEnumVertex& other) noexcept;
-  ~PathBaseEnumVertex() override;
-
   VX_DECLARE_PART_ENUM_VERTEX(PathBaseEnumVertex)
 
  protected:
@@ -59,13 +56,6 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   VX_DECLARE_IENUMSEGMENT
 
  private:
-  // The path as the walk's one part: its segment count taken at creation.
-  struct OnePart {
-    LONG count = 0;
-    LONG Enter(LONG) const { return count; }
-    bool Held() const { return true; }
-  };
-
   // The segment under the position, or null off the segments (or past the path's end, had it
   // lost segments since).
   ISegment* Current() const;
@@ -80,7 +70,7 @@ class EditPartEnumSegment : public Unknown, public IEnumSegment {
   // Off the segments without a pending one: before the first (part -1) or past the last (part 1).
   void StandOff(LONG part);
 
-  PartWalk<OnePart> m_walk;
+  PartWalk<OnePart> m_walk;  // the path as its one part: its segment count taken at creation
   PathBase* m_path;
 };
 

@@ -1,13 +1,12 @@
 // The vertex enumerators over records a polycurve operation produced: the places a split made,
 // and the points of a curve found near a query point. Both walk an owned array of records with
-// the index cursor; the points handed out are the records' own objects.
+// PartWalk's unclamped Run steps; the points handed out are the records' own objects.
 #include <cstring>
 #include <new>
 
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PartWalk.h"
-#include "geometry/core/VertexEnumerators.h"
 #include "geometry/polycurves/EditEnumerators.h"
 
 namespace KOVA {
@@ -66,23 +65,23 @@ class ArrayEnumVertex : public Unknown, public I {
 
   HRESULT Reset() override {
     ViewStep();
-    return m_cursor.Reset();
+    return m_walk.RunAt(0);
   }
   HRESULT ResetToEnd() override {
     ViewStep();
-    return m_cursor.ResetToEnd();
+    return m_walk.RunAt(m_walk.items - 1);
   }
-  HRESULT Skip(LONG count) override { return m_cursor.Skip(count); }
+  HRESULT Skip(LONG count) override { return m_walk.Run(count); }
 
-  // Stands, pending, on the first record of the part or a later one.
+  // Stands, pending, on the first record of the part or a later one (one past the last
+  // record when none is).
   HRESULT SetAt(LONG partIndex, LONG) override {
-    if (m_cursor.count == 0) return S_FALSE;
+    if (m_walk.items == 0) return S_FALSE;
     ViewStep();
     LONG i = 0;
-    while (i < m_cursor.count && GetPartAtPoint(i) < partIndex) ++i;
-    m_cursor.index = i;
-    m_cursor.pending = true;
-    return i < m_cursor.count ? S_OK : S_FALSE;
+    while (i < m_walk.items && GetPartAtPoint(i) < partIndex) ++i;
+    m_walk.RunTo(i);
+    return m_walk.OnItem() ? S_OK : S_FALSE;
   }
 
   HRESULT Next(IPoint** point, LONG* partIndex, LONG* vertexIndex) override { return Deliver(1, point, partIndex, vertexIndex); }
@@ -111,30 +110,29 @@ class ArrayEnumVertex : public Unknown, public I {
   }
 
   HRESULT IsLastInPart(VARIANT_BOOL* isLast) override {
-    const LONG i = m_cursor.Index();
-    return AnswerFlag(isLast,
-                      m_cursor.OnVertex() && (i == m_cursor.count - 1 || GetPartAtPoint(i + 1) != GetPartAtPoint(i)));
+    const LONG i = m_walk.index;
+    return AnswerFlag(isLast, m_walk.OnItem() && (m_walk.OnLast() || GetPartAtPoint(i + 1) != GetPartAtPoint(i)));
   }
 
   HRESULT put_X(double x) override {
-    if (!m_cursor.OnVertex()) return OffRecord(IID_IEnumVertex);
-    return GetPoint(m_cursor.Index())->put_X(x);
+    if (!m_walk.OnItem()) return OffRecord(IID_IEnumVertex);
+    return GetPoint(m_walk.index)->put_X(x);
   }
   HRESULT put_Y(double y) override {
-    if (!m_cursor.OnVertex()) return OffRecord(IID_IEnumVertex);
-    return GetPoint(m_cursor.Index())->put_Y(y);
+    if (!m_walk.OnItem()) return OffRecord(IID_IEnumVertex);
+    return GetPoint(m_walk.index)->put_Y(y);
   }
   HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) override {
-    if (!m_cursor.OnVertex()) return OffRecord(IID_IEnumVertex);
-    return GetPoint(m_cursor.Index())->put_VertexAttribute(attribute, value);
+    if (!m_walk.OnItem()) return OffRecord(IID_IEnumVertex);
+    return GetPoint(m_walk.index)->put_VertexAttribute(attribute, value);
   }
   HRESULT put_Z(double z) override { return put_Attribute(kovaAttrZ, z); }
   HRESULT put_M(double m) override { return put_Attribute(kovaAttrM, m); }
   HRESULT put_ID(LONG id) override { return put_Attribute(kovaAttrPointID, static_cast<double>(id)); }
 
  protected:
-  explicit ArrayEnumVertex(LONG count) noexcept : Unknown(nullptr) { m_cursor.count = count; }
-  ArrayEnumVertex(const ArrayEnumVertex& other) noexcept : Unknown(nullptr), m_cursor(other.m_cursor) {}
+  explicit ArrayEnumVertex(LONG count) noexcept : Unknown(nullptr) { m_walk.RunOver(count); }
+  ArrayEnumVertex(const ArrayEnumVertex& other) noexcept : Unknown(nullptr), m_walk(other.m_walk) {}
 
   virtual LONG GetPartAtPoint(LONG i) = 0;
   virtual LONG GetSegmentAtPoint(LONG i) = 0;
@@ -145,17 +143,17 @@ class ArrayEnumVertex : public Unknown, public I {
   // A record query or write off the records.
   HRESULT OffRecord(REFIID iid) { return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, iid); }
 
-  VertexIndexCursor m_cursor;
+  PartWalk<UnclampedPart> m_walk;
 
  private:
   HRESULT Deliver(LONG n, IPoint** point, LONG* partIndex, LONG* vertexIndex) {
     if (!point || !partIndex || !vertexIndex) return E_POINTER;
     ViewStep();
-    if (m_cursor.Skip(n) != S_OK) {
+    if (m_walk.Run(n) != S_OK) {
       *partIndex = *vertexIndex = -1;
       return S_FALSE;
     }
-    const LONG i = m_cursor.Index();
+    const LONG i = m_walk.index;
     *partIndex = GetPartAtPoint(i);
     *vertexIndex = GetSegmentAtPoint(i);
     *point = GetPoint(i);
@@ -166,12 +164,12 @@ class ArrayEnumVertex : public Unknown, public I {
   HRESULT Copy(LONG n, IPoint* point, LONG* partIndex, LONG* vertexIndex) {
     if (!point || !partIndex || !vertexIndex) return E_POINTER;
     ViewStep();
-    if (m_cursor.Skip(n) != S_OK) {
+    if (m_walk.Run(n) != S_OK) {
       *partIndex = *vertexIndex = -1;
       point->SetEmpty();
       return S_FALSE;
     }
-    const LONG i = m_cursor.Index();
+    const LONG i = m_walk.index;
     *partIndex = GetPartAtPoint(i);
     *vertexIndex = GetSegmentAtPoint(i);
     if (GetPoint(i)) AssignPoint(point, GetPoint(i));
@@ -182,11 +180,11 @@ class ArrayEnumVertex : public Unknown, public I {
   // part's first record. Off the records the step alone answers.
   template <class Step, class Undo>
   HRESULT InPart(Step&& step, Undo&& undo) {
-    if (!m_cursor.OnVertex()) {
+    if (!m_walk.OnItem()) {
       LONG part = 0;
       return step(&part);
     }
-    const LONG p = GetPartAtPoint(m_cursor.Index());
+    const LONG p = GetPartAtPoint(m_walk.index);
     LONG part = 0;
     HRESULT hr = step(&part);
     if (hr != S_FALSE && part == p) return hr;
@@ -204,7 +202,7 @@ class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint, Split
       : ArrayEnumVertex(count), m_records(records), m_view(view) {}
 
   SplitPointEnumVertex(const SplitPointEnumVertex& other) : ArrayEnumVertex(other), m_ordered(other.m_ordered) {
-    const LONG n = m_cursor.count;
+    const LONG n = m_walk.items;
     m_view = HeapArray<SplitPoint*>(n);
     try {
       m_records = CopyRecords(other.m_records, n);
@@ -217,7 +215,7 @@ class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint, Split
 
   ~SplitPointEnumVertex() override {
     HeapFree(GetProcessHeap(), 0, m_view);
-    FreeRecords(m_records, m_cursor.count);
+    FreeRecords(m_records, m_walk.items);
   }
 
   VX_ENUMERATOR_NAMES(SplitPointEnumVertex)
@@ -256,15 +254,15 @@ class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint, Split
   LONG GetSegmentAtPoint(LONG i) override { return m_view[i]->vertexIndex; }
   IPoint* GetPoint(LONG i) override { return m_view[i]->point; }
   // The record queries follow the order the last step walked.
-  void ViewStep() override { m_ordered = m_cursor.count > 0; }
+  void ViewStep() override { m_ordered = m_walk.items > 0; }
 
  private:
   HRESULT SequenceStep(LONG n, IPoint** point, LONG* partIndex, LONG* vertexIndex) {
     if (!point) return E_POINTER;
     m_ordered = false;
-    HRESULT hr = m_cursor.Skip(n);
+    HRESULT hr = m_walk.Run(n);
     if (hr != S_OK) return hr;
-    const SplitPoint& r = m_records[m_cursor.Index()];
+    const SplitPoint& r = m_records[m_walk.index];
     *point = r.point;
     if (*point) (*point)->AddRef();
     if (partIndex) *partIndex = r.partIndex;
@@ -275,8 +273,8 @@ class SplitPointEnumVertex final : public ArrayEnumVertex<IEnumSplitPoint, Split
   template <class T, class Field>
   HRESULT Read(T* out, Field&& field) {
     if (!out) return E_POINTER;
-    if (!m_cursor.OnVertex()) return this->OffRecord(IID_IEnumSplitPoint);
-    const LONG i = m_cursor.Index();
+    if (!m_walk.OnItem()) return this->OffRecord(IID_IEnumSplitPoint);
+    const LONG i = m_walk.index;
     *out = field(m_ordered ? *m_view[i] : m_records[i]);
     return S_OK;
   }
@@ -296,29 +294,29 @@ class PointAndDistanceEnumVertex final : public ArrayEnumVertex<IEnumPointAndDis
       : ArrayEnumVertex(count), m_records(records) {}
 
   PointAndDistanceEnumVertex(const PointAndDistanceEnumVertex& other)
-      : ArrayEnumVertex(other), m_records(CopyRecords(other.m_records, other.m_cursor.count)) {}
+      : ArrayEnumVertex(other), m_records(CopyRecords(other.m_records, other.m_walk.items)) {}
 
-  ~PointAndDistanceEnumVertex() override { FreeRecords(m_records, m_cursor.count); }
+  ~PointAndDistanceEnumVertex() override { FreeRecords(m_records, m_walk.items); }
 
   VX_ENUMERATOR_NAMES(PointAndDistanceEnumVertex)
 
-  HRESULT get_OnRightSide(VARIANT_BOOL* onRight) override { return Flag(onRight, m_cursor.index, c_RightSide); }
+  HRESULT get_OnRightSide(VARIANT_BOOL* onRight) override { return Flag(onRight, m_walk.cursor.at, c_RightSide); }
   HRESULT get_ContinuousSectionAfter(VARIANT_BOOL* continuous) override {
-    return Flag(continuous, m_cursor.index, c_ContinuousAfter);
+    return Flag(continuous, m_walk.cursor.at, c_ContinuousAfter);
   }
-  // Before the second record nothing precedes.
+  // Before the second record nothing precedes; one step past the last, the last does.
   HRESULT get_ContinuousSectionBefore(VARIANT_BOOL* continuous) override {
     if (!continuous) return E_POINTER;
-    if (m_cursor.index <= 0) {
+    if (m_walk.cursor.at <= 0) {
       *continuous = VARIANT_FALSE;
       return S_FALSE;
     }
-    return Flag(continuous, m_cursor.index - 1, c_ContinuousAfter);
+    return Flag(continuous, m_walk.cursor.at - 1, c_ContinuousAfter);
   }
   HRESULT get_DistanceAlongCurve(double* distance) override {
     if (!distance) return E_POINTER;
-    if (!m_cursor.OnVertex()) return this->OffRecord(IID_IEnumPointAndDistance);
-    *distance = m_records[m_cursor.Index()].distanceAlongCurve;
+    if (!m_walk.OnItem()) return this->OffRecord(IID_IEnumPointAndDistance);
+    *distance = m_records[m_walk.index].distanceAlongCurve;
     return S_OK;
   }
 
@@ -330,7 +328,7 @@ class PointAndDistanceEnumVertex final : public ArrayEnumVertex<IEnumPointAndDis
  private:
   HRESULT Flag(VARIANT_BOOL* out, int64_t i, uint8_t bit) {
     if (!out) return E_POINTER;
-    if (i < 0 || i >= m_cursor.count) return this->OffRecord(IID_IEnumPointAndDistance);
+    if (i < 0 || i >= m_walk.items) return this->OffRecord(IID_IEnumPointAndDistance);
     return AnswerFlag(out, (m_records[i].flags & bit) != 0);
   }
 

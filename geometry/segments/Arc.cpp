@@ -80,51 +80,40 @@ Arc& Arc::operator=(const Arc& other) {
 }
 
 Arc& Arc::operator=(IClone* source) {
-  ErrorRecordScope keep;
-  ComPtr<ISpatialReference> sr;
-  const bool empty = ReadAssignedGeometry(source, sr);
-
-  // Everything is read from the source before anything changes here.
-  ArcImpl next;
-  ComPtr<ICircularArc> other;
-  ComPtr<IPoint> center, from, to;
-  if (!empty && SUCCEEDED(other.QueryFrom(source))) {
-    center = Segment::NewPoint();
-    from = Segment::NewPoint();
-    to = Segment::NewPoint();
+  return AssignRead<ICircularArc, ArcImpl>(source, [](ICircularArc* other, ISpatialReference*, IPoint* from,
+                                                      IPoint* to, ArcImpl& next) {
+    ComPtr<IPoint> center = Segment::NewPoint();
     VARIANT_BOOL ccw = VARIANT_FALSE, minor = VARIANT_FALSE;
-    if (SUCCEEDED(other->QueryCoords(center.Get(), from.Get(), to.Get(), &ccw, &minor)) &&
-        CoordsOf(from.Get(), &next.m_from) && CoordsOf(to.Get(), &next.m_to)) {
-      // A line arc's center means nothing and may well be empty; any other arc needs one.
-      const bool hasCenter = CoordsOf(center.Get(), &next.m_center);
-      next.m_flags = (ccw ? ArcImpl::FlagCCW : 0) | (minor ? ArcImpl::FlagMinor : 0);
-      VARIANT_BOOL isLine = VARIANT_FALSE;
-      double radius = 0;
-      if (other->get_IsLine(&isLine) == S_OK) {
-        next.m_flags |= ArcImpl::FlagLine;
-      } else if (!hasCenter) {
-        next.m_flags = ArcImpl::FlagEmpty;
-      } else if (SUCCEEDED(other->get_Radius(&radius)) && radius >= 0 && std::isfinite(radius)) {
-        // A radius it cannot tell is left to be measured from the points.
-        next.m_radius = radius;
-        next.m_flags |= ArcImpl::FlagRadiusCached;
-        if (radius == 0) {
-          // A point arc's angles are its data: without them it is the full turn from angle 0.
-          double fromAngle = 0, centralAngle = 0;
-          if (FAILED(other->get_FromAngle(&fromAngle)) || FAILED(other->get_CentralAngle(&centralAngle)) ||
-              !std::isfinite(fromAngle) || !(std::fabs(centralAngle) <= c_Pi + c_Pi)) {
-            fromAngle = 0;
-            centralAngle = ccw ? c_Pi + c_Pi : -(c_Pi + c_Pi);
-          }
-          next.m_fromAngle = ArcImpl::WrapAngle(fromAngle);
-          next.m_centralAngle = centralAngle;
-          next.m_flags |= ArcImpl::FlagAnglesCached | ArcImpl::FlagPoint;
+    if (FAILED(other->QueryCoords(center.Get(), from, to, &ccw, &minor)) || !CoordsOf(from, &next.m_from) ||
+        !CoordsOf(to, &next.m_to))
+      return;
+    // A line arc's center means nothing and may well be empty; any other arc needs one.
+    const bool hasCenter = CoordsOf(center.Get(), &next.m_center);
+    next.m_flags = (ccw ? ArcImpl::FlagCCW : 0) | (minor ? ArcImpl::FlagMinor : 0);
+    VARIANT_BOOL isLine = VARIANT_FALSE;
+    double radius = 0;
+    if (other->get_IsLine(&isLine) == S_OK) {
+      next.m_flags |= ArcImpl::FlagLine;
+    } else if (!hasCenter) {
+      next.m_flags = ArcImpl::FlagEmpty;
+    } else if (SUCCEEDED(other->get_Radius(&radius)) && radius >= 0 && std::isfinite(radius)) {
+      // A radius it cannot tell is left to be measured from the points.
+      next.m_radius = radius;
+      next.m_flags |= ArcImpl::FlagRadiusCached;
+      if (radius == 0) {
+        // A point arc's angles are its data: without them it is the full turn from angle 0.
+        double fromAngle = 0, centralAngle = 0;
+        if (FAILED(other->get_FromAngle(&fromAngle)) || FAILED(other->get_CentralAngle(&centralAngle)) ||
+            !std::isfinite(fromAngle) || !(std::fabs(centralAngle) <= c_Pi + c_Pi)) {
+          fromAngle = 0;
+          centralAngle = ccw ? c_Pi + c_Pi : -(c_Pi + c_Pi);
         }
+        next.m_fromAngle = ArcImpl::WrapAngle(fromAngle);
+        next.m_centralAngle = centralAngle;
+        next.m_flags |= ArcImpl::FlagAnglesCached | ArcImpl::FlagPoint;
       }
     }
-  }
-  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
-  return *this;
+  });
 }
 
 // ---- IGeometry ------------------------------------------------------------------------------

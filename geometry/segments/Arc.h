@@ -47,11 +47,8 @@ class Arc : public CurveSegment<Arc>,
   Arc& operator=(IClone* source);
 
   // The embedded value; a caller that changes it is responsible for its caches.
-  operator ArcImpl&() { return m_arc; }
-  ArcImpl& Value() { return m_arc; }
-  const ArcImpl& Value() const { return m_arc; }
+  VX_DECLARE_CURVE_VALUE(ArcImpl, m_arc)
   ICircularArc* AsCircularArc() { return static_cast<ICircularArc*>(this); }
-  ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
   // The stored ends, and the circular arc's own interfaces in the curves' query.
   const WKSPoint& From() const { return m_arc.m_from; }
   const WKSPoint& To() const { return m_arc.m_to; }
@@ -69,25 +66,15 @@ class Arc : public CurveSegment<Arc>,
   HRESULT QueryCoordsByAngle(IPoint* center, double* fromAngle, double* centralAngle, double* radius) override;
   HRESULT PutCoordsByAngle(IPoint* center, double fromAngle, double centralAngle, double radius) override;
   HRESULT PutRadiusByPoint(IPoint* point) override;
-  HRESULT get_CenterPoint(IPoint** center) override;
-  HRESULT QueryCenterPoint(IPoint* center) override;
   HRESULT get_Radius(double* radius) override;
   HRESULT put_Radius(double radius) override;
   HRESULT get_FromAngle(double* angle) override;
   HRESULT put_FromAngle(double angle) override;
   HRESULT get_ToAngle(double* angle) override;
   HRESULT put_ToAngle(double angle) override;
-  HRESULT get_CentralAngle(double* angle) override;
-  HRESULT put_CentralAngle(double angle) override;
   HRESULT get_ChordHeight(double* height) override;
   HRESULT put_ChordHeight(double height) override;
-  HRESULT get_IsLine(VARIANT_BOOL* isLine) override;
-  HRESULT get_IsPoint(VARIANT_BOOL* isPoint) override;
-  HRESULT get_IsCounterClockwise(VARIANT_BOOL* isCCW) override;
-  HRESULT put_IsCounterClockwise(VARIANT_BOOL isCCW) override;
-  HRESULT get_IsMinor(VARIANT_BOOL* isMinor) override;
-  HRESULT put_IsMinor(VARIANT_BOOL isMinor) override;
-  HRESULT Complement() override;
+  VX_DECLARE_ARC_SHARED
 
   // ---- IConstructCircularArc2 ----
   // ArcProperties.cpp: the two end-point constructions the setters end in.

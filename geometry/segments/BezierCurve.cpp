@@ -435,42 +435,30 @@ HRESULT BezierCurve::PutCoordsEx(IPoint* from, IPoint* to) {
 // ---- IClone ---------------------------------------------------------------------------------
 
 BezierCurve& BezierCurve::operator=(IClone* source) {
-  ErrorRecordScope keep;
-  ComPtr<ISpatialReference> sr;
-  const bool empty = ReadAssignedGeometry(source, sr);
-
-  // Everything is read from the source before anything changes here.
-  BezierCurveImpl next;
-  ComPtr<IBezierCurve> other;
-  ComPtr<IPoint> from, to;
-  if (!empty && SUCCEEDED(other.QueryFrom(source))) {
-    from = Segment::NewPoint();
-    to = Segment::NewPoint();
+  return AssignRead<IBezierCurve, BezierCurveImpl>(source, [&](IBezierCurve* other, ISpatialReference* sr,
+                                                               IPoint* from, IPoint* to, BezierCurveImpl& next) {
     ComPtr<IPoint> inner = Segment::NewPoint();
     WKSPoint points[c_ControlPoints];
-    bool read = SUCCEEDED(other->QueryCoord(0, from.Get())) && SUCCEEDED(other->QueryCoord(3, to.Get()));
-    points[0] = CoordsOf(from.Get());
-    points[3] = CoordsOf(to.Get());
+    bool read = SUCCEEDED(other->QueryCoord(0, from)) && SUCCEEDED(other->QueryCoord(3, to));
+    points[0] = CoordsOf(from);
+    points[3] = CoordsOf(to);
     for (LONG i = 1; read && i < 3; ++i) {
       read = SUCCEEDED(other->QueryCoord(i, inner.Get()));
       points[i] = CoordsOf(inner.Get());
     }
     for (const WKSPoint& p : points) read = read && Finite(p);
-    if (read) {
-      for (LONG i = 0; i < c_ControlPoints; ++i) next.m_controlPoints[i] = points[i];
-      next.m_flags = 0;
-      ToleranceScope scope(sr.Get(), next.LengthControlPoints(0), false, Awareness());
-      next.UpdateIsPointClosedSimple(true);
-      VARIANT_BOOL chord = VARIANT_FALSE;
-      if (SUCCEEDED(other->QueryChordLengthTangentAtFrom(nullptr, &chord)) && chord)
-        next.m_flags |= BezierCurveImpl::FlagChordTangentFrom;
-      chord = VARIANT_FALSE;
-      if (SUCCEEDED(other->QueryChordLengthTangentAtTo(nullptr, &chord)) && chord)
-        next.m_flags |= BezierCurveImpl::FlagChordTangentTo;
-    }
-  }
-  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
-  return *this;
+    if (!read) return;
+    for (LONG i = 0; i < c_ControlPoints; ++i) next.m_controlPoints[i] = points[i];
+    next.m_flags = 0;
+    ToleranceScope scope(sr, next.LengthControlPoints(0), false, Awareness());
+    next.UpdateIsPointClosedSimple(true);
+    VARIANT_BOOL chord = VARIANT_FALSE;
+    if (SUCCEEDED(other->QueryChordLengthTangentAtFrom(nullptr, &chord)) && chord)
+      next.m_flags |= BezierCurveImpl::FlagChordTangentFrom;
+    chord = VARIANT_FALSE;
+    if (SUCCEEDED(other->QueryChordLengthTangentAtTo(nullptr, &chord)) && chord)
+      next.m_flags |= BezierCurveImpl::FlagChordTangentTo;
+  });
 }
 
 HRESULT BezierCurve::Assign(IClone* source) {

@@ -43,10 +43,7 @@ class BezierCurve : public CurveSegment<BezierCurve>,
   BezierCurve& operator=(IClone* source);
 
   // The embedded value; a caller that changes it is responsible for its classification.
-  operator BezierCurveImpl&() { return m_curve; }
-  BezierCurveImpl& Value() { return m_curve; }
-  const BezierCurveImpl& Value() const { return m_curve; }
-  ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+  VX_DECLARE_CURVE_VALUE(BezierCurveImpl, m_curve)
   // The stored ends (the first and last control points), and the Bezier curve's own
   // interfaces in the curves' query.
   const WKSPoint& From() const { return m_curve.m_controlPoints[0]; }

@@ -98,21 +98,7 @@ bool ReadForeignArc(IEllipticArc* source, ISpatialReference* sr, IPoint* from, I
 EllipticArc& EllipticArc::operator=(IClone* source) {
   if (!source || source == static_cast<IClone*>(this)) return *this;
   if (EllipticArc* own = g_OwnSegment<EllipticArc>(source)) return *this = *own;
-  ErrorRecordScope keep;
-  ComPtr<ISpatialReference> sr;
-  const bool empty = ReadAssignedGeometry(source, sr);
-
-  // Everything is read from the source before anything changes here.
-  EllipticArcImpl next;
-  ComPtr<IEllipticArc> other;
-  ComPtr<IPoint> from, to;
-  if (!empty && SUCCEEDED(other.QueryFrom(source))) {
-    from = Segment::NewPoint();
-    to = Segment::NewPoint();
-    ReadForeignArc(other.Get(), sr.Get(), from.Get(), to.Get(), next);
-  }
-  TakeAssigned(next, from.Get(), to.Get(), sr.Get());
-  return *this;
+  return AssignRead<IEllipticArc, EllipticArcImpl>(source, ReadForeignArc);
 }
 
 double EllipticArc::Spread(LONG count, const WKSPoint* points) {

@@ -61,10 +61,7 @@ class EllipticArc : public CurveSegment<EllipticArc>,
   bool operator==(Arc& arc) const;
 
   // The embedded value; a caller that changes it keeps its states current.
-  operator EllipticArcImpl&() { return m_arc; }
-  EllipticArcImpl& Value() { return m_arc; }
-  const EllipticArcImpl& Value() const { return m_arc; }
-  ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+  VX_DECLARE_CURVE_VALUE(EllipticArcImpl, m_arc)
   // The stored ends, and the elliptic arc's own interfaces in the curves' query.
   const WKSPoint& From() const { return m_arc.m_from; }
   const WKSPoint& To() const { return m_arc.m_to; }
@@ -101,23 +98,13 @@ class EllipticArc : public CurveSegment<EllipticArc>,
                              double* rotation, double* semiMajor, double* minorMajorRatio) override;
   HRESULT PutCoordsByAngle(VARIANT_BOOL ellipseStd, IPoint* center, double fromAngle, double centralAngle,
                            double rotation, double semiMajor, double minorMajorRatio) override;
-  HRESULT get_CenterPoint(IPoint** center) override;
-  HRESULT QueryCenterPoint(IPoint* center) override;
   HRESULT GetAxes(double* semiMajor, double* semiMinor, double* minorMajorRatio) override;
   HRESULT PutAxes(double semiMajor, double minorMajorRatio) override;
   HRESULT get_FromAngle(VARIANT_BOOL ellipseStd, double* angle) override;
   HRESULT put_FromAngle(VARIANT_BOOL ellipseStd, double angle) override;
   HRESULT get_ToAngle(VARIANT_BOOL ellipseStd, double* angle) override;
   HRESULT put_ToAngle(VARIANT_BOOL ellipseStd, double angle) override;
-  HRESULT get_CentralAngle(double* angle) override;
-  HRESULT put_CentralAngle(double angle) override;
-  HRESULT get_IsPoint(VARIANT_BOOL* isPoint) override;
-  HRESULT get_IsLine(VARIANT_BOOL* isLine) override;
-  HRESULT get_IsCounterClockwise(VARIANT_BOOL* isCCW) override;
-  HRESULT put_IsCounterClockwise(VARIANT_BOOL isCCW) override;
-  HRESULT get_IsMinor(VARIANT_BOOL* isMinor) override;
-  HRESULT put_IsMinor(VARIANT_BOOL isMinor) override;
-  HRESULT Complement() override;
+  VX_DECLARE_ARC_SHARED
   HRESULT get_IsCircular(VARIANT_BOOL* isCircular) override;
 
   // ---- IConstructEllipticArc and the class's own constructions (EllipticArcConstructionOps.cpp) ----

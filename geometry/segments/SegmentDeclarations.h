@@ -179,4 +179,26 @@ namespace KOVA {
   VX_DECLARE_SEGMENT_ICLONE                                                                             \
   VX_DECLARE_SEGMENT_TRANSFORM
 
+// A curve class's embedded value, Type in member, and the class as a segment.
+#define VX_DECLARE_CURVE_VALUE(Type, member)                                                            \
+  operator Type&() { return member; }                                                                   \
+  Type& Value() { return member; }                                                                      \
+  const Type& Value() const { return member; }                                                          \
+  ISegment* AsSegment() { return static_cast<ITopologicalSegment2*>(this); }
+
+// What ICircularArc and IEllipticArc share, name and signature alike: the center, the central
+// angle, the shape's flags and the complement.
+#define VX_DECLARE_ARC_SHARED                                                                           \
+  HRESULT get_CenterPoint(IPoint** center) override;                                                    \
+  HRESULT QueryCenterPoint(IPoint* center) override;                                                    \
+  HRESULT get_CentralAngle(double* angle) override;                                                     \
+  HRESULT put_CentralAngle(double angle) override;                                                      \
+  HRESULT get_IsLine(VARIANT_BOOL* isLine) override;                                                    \
+  HRESULT get_IsPoint(VARIANT_BOOL* isPoint) override;                                                  \
+  HRESULT get_IsCounterClockwise(VARIANT_BOOL* isCCW) override;                                         \
+  HRESULT put_IsCounterClockwise(VARIANT_BOOL isCCW) override;                                          \
+  HRESULT get_IsMinor(VARIANT_BOOL* isMinor) override;                                                  \
+  HRESULT put_IsMinor(VARIANT_BOOL isMinor) override;                                                   \
+  HRESULT Complement() override;
+
 }  // namespace KOVA

@@ -103,18 +103,33 @@ class CurveSegment : public Segment,
  protected:
   // The emptiness the shared declarations read (SegmentDeclarations.h): the value's.
   bool IsEmptySegment() const { return static_cast<const T*>(this)->Value().IsEmpty(); }
-  // The end of an assignment that read its source aside into next, with the source's ends and
-  // spatial reference: the end attributes first (they may allocate, and nothing has changed
-  // yet), the spatial reference, then the value, or empty.
-  template <class Value>
-  void TakeAssigned(const Value& next, IPoint* from, IPoint* to, ISpatialReference* sr) {
-    if (!next.IsEmpty()) PutEndPointAttributes(from, to);
-    SetSpatialReference(sr);
+  // An assignment from any curve of interface I, read through its interfaces. Everything is
+  // read from the source before anything changes here: its spatial reference, then (for a
+  // source that is not empty and answers I) read(other, sr, from, to, next) fills the value
+  // next, which stays empty when the source cannot be read, and the ends into the two points
+  // made for it. Then the end attributes (they may allocate, and nothing has changed yet), the
+  // spatial reference, then the value, or empty.
+  template <class I, class Value, class Read>
+  T& AssignRead(IClone* source, Read&& read) {
+    ErrorRecordScope keep;
+    ComPtr<ISpatialReference> sr;
+    const bool empty = ReadAssignedGeometry(source, sr);
+    Value next;
+    ComPtr<I> other;
+    ComPtr<IPoint> from, to;
+    if (!empty && SUCCEEDED(other.QueryFrom(source))) {
+      from = Segment::NewPoint();
+      to = Segment::NewPoint();
+      read(other.Get(), sr.Get(), from.Get(), to.Get(), next);
+    }
+    if (!next.IsEmpty()) PutEndPointAttributes(from.Get(), to.Get());
+    SetSpatialReference(sr.Get());
     T* self = static_cast<T*>(this);
     if (next.IsEmpty())
       self->SetEmpty();
     else
       self->Value() = next;
+    return *self;
   }
 
  private:

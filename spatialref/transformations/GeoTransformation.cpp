@@ -23,12 +23,6 @@ namespace KOVA {
 
 namespace {
 
-// Owns an engine definition until it is handed on.
-struct DefinitionDeleter {
-  void operator()(qv_struct_t* definition) const { qv_struct_del(definition); }
-};
-using OwnedDefinition = std::unique_ptr<qv_struct_t, DefinitionDeleter>;
-
 // The UTF-8 of a wide text of at most QV_NAME_SIZE - 1 bytes; null is "". With cut a longer
 // text is cut at a character boundary, else refused. False for text that is no Unicode.
 bool NarrowName(BSTR text, bool cut, char out[QV_NAME_SIZE]) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/NumericConstants.h"
 #include "framework/Unknown.h"
@@ -17,6 +18,12 @@
 #include "vexa/xml.h"
 
 namespace KOVA {
+
+// Owns an engine definition until it is handed on.
+struct GeoDefinitionDeleter {
+  void operator()(qv_struct_t* definition) const { qv_struct_del(definition); }
+};
+using OwnedDefinition = std::unique_ptr<qv_struct_t, GeoDefinitionDeleter>;
 
 // Message numbers of the transformations' error records.
 enum GeoTransformationMessage : unsigned short {

@@ -13,11 +13,6 @@ namespace KOVA {
 
 namespace {
 
-struct DefinitionDeleter {
-  void operator()(qv_struct_t* definition) const { qv_struct_del(definition); }
-};
-using OwnedDefinition = std::unique_ptr<qv_struct_t, DefinitionDeleter>;
-
 // What PutSpatialReferences learns of one end before anything changes.
 struct End {
   ComPtr<IProjectedCoordinateSystem> projected;

@@ -19,11 +19,6 @@ namespace KOVA {
 
 namespace {
 
-struct DefinitionDeleter {
-  void operator()(qv_struct_t* definition) const { qv_struct_del(definition); }
-};
-using OwnedDefinition = std::unique_ptr<qv_struct_t, DefinitionDeleter>;
-
 // Zero-filled, so that a refused write reads as the empty text of an undefined object.
 struct TextBuffer {
   char text[QV_TEXT_SIZE] = {};

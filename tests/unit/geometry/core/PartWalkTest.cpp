@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,104 @@ TEST(PartWalk, WithoutItemsEveryStartStandsPastTheEnd) {
     EXPECT_TRUE(w.PastEnd());
     EXPECT_EQ(w.SkipBack(1), S_FALSE);
   }
+}
+
+// One step of a script of Run steps over one part and what it leaves.
+struct RunStep {
+  enum Op { Reset, ResetToEnd, Skip, SetAt } op;  // as the single-part vertex enumerators run them
+  LONG argument;
+  HRESULT hr;
+  int64_t index;
+  bool pending;
+};
+
+// The walk's part and index follow the position: on an item where it is one, else off it.
+void RunScript(LONG count, const std::vector<RunStep>& script) {
+  PartWalk<UnclampedPart> walk;
+  walk.RunOver(count);
+  int line = 0;
+  for (const RunStep& s : script) {
+    HRESULT hr = S_OK;
+    switch (s.op) {
+      case RunStep::Reset: hr = walk.RunAt(0); break;
+      case RunStep::ResetToEnd: hr = walk.RunAt(walk.items - 1); break;
+      case RunStep::Skip: hr = walk.Run(s.argument); break;
+      case RunStep::SetAt: hr = walk.RunAt(s.argument); break;
+    }
+    EXPECT_EQ(hr, s.hr) << "step " << line;
+    EXPECT_EQ(walk.cursor.at, s.index) << "step " << line;
+    EXPECT_EQ(walk.pending, s.pending) << "step " << line;
+    const bool on = s.index >= 0 && s.index < count;
+    EXPECT_EQ(walk.OnItem(), on) << "step " << line;
+    EXPECT_EQ(walk.OnLast(), on && s.index == count - 1) << "step " << line;
+    if (on) {
+      EXPECT_EQ(walk.index, s.index) << "step " << line;
+    }
+    EXPECT_EQ(walk.PastEnd(), s.index >= count) << "step " << line;
+    ++line;
+  }
+}
+
+TEST(PartWalkRun, PendingFlagCountsAsTheFirstStep) {
+  using S = RunStep;
+  RunScript(3, {
+                   {S::Skip, 1, S_OK, 0, false},     // a pending Skip(1) stays on the vertex
+                   {S::Skip, 1, S_OK, 1, false},
+                   {S::Skip, -1, S_OK, 0, false},
+                   {S::Reset, 0, S_OK, 0, true},
+                   {S::Skip, -1, S_OK, 0, false},    // after Reset a step back delivers vertex 0
+                   {S::ResetToEnd, 0, S_OK, 2, true},
+                   {S::Skip, 1, S_OK, 2, false},     // after ResetToEnd a step on delivers the last
+                   {S::Reset, 0, S_OK, 0, true},
+                   {S::Skip, 0, S_FALSE, -1, false}, // a pending Skip(0) goes one before
+                   {S::Skip, 3, S_OK, 2, false},
+               });
+}
+
+TEST(PartWalkRun, StepsPastTheEndNeedAsManyBack) {
+  using S = RunStep;
+  RunScript(3, {
+                   {S::ResetToEnd, 0, S_OK, 2, true},
+                   {S::Skip, 1, S_OK, 2, false},
+                   {S::Skip, 1, S_FALSE, 3, false},
+                   {S::Skip, 1, S_FALSE, 4, false},
+                   {S::Skip, 1, S_FALSE, 5, false},
+                   {S::Skip, -1, S_FALSE, 4, false},
+                   {S::Skip, -1, S_FALSE, 3, false},
+                   {S::Skip, -1, S_OK, 2, false},
+               });
+}
+
+TEST(PartWalkRun, SetAtStandsOnAVertexPending) {
+  using S = RunStep;
+  RunScript(3, {
+                   {S::SetAt, 1, S_OK, 1, true},
+                   {S::SetAt, 3, S_FALSE, 2, true},
+                   {S::SetAt, 5, S_FALSE, 2, true},
+                   {S::Skip, 1, S_OK, 2, false},
+                   {S::SetAt, 0, S_OK, 0, true},
+                   {S::Skip, 2, S_OK, 1, false},
+                   {S::SetAt, -4, S_FALSE, 0, true},
+               });
+}
+
+TEST(PartWalkRun, HugeStepsDoNotOverflow) {
+  using S = RunStep;
+  RunScript(3, {
+                   {S::Skip, INT32_MAX, S_FALSE, int64_t{INT32_MAX} - 1, false},
+                   {S::Skip, INT32_MAX, S_FALSE, 2 * int64_t{INT32_MAX} - 1, false},
+                   {S::Skip, INT32_MIN, S_FALSE, 2 * int64_t{INT32_MAX} - 1 + int64_t{INT32_MIN}, false},
+               });
+}
+
+TEST(PartWalkRun, NoVerticesRefusesEverything) {
+  using S = RunStep;
+  RunScript(0, {
+                   {S::Reset, 0, S_FALSE, 0, true},
+                   {S::ResetToEnd, 0, S_FALSE, 0, true},
+                   {S::SetAt, 0, S_FALSE, 0, true},
+                   {S::Skip, 1, S_FALSE, 0, true},
+               });
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
-// The index cursor and the point collection's vertex enumerator, over a multipoint.
+// The point collection's vertex enumerator, over a multipoint.
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <vector>
 
 #include "framework/ResultCodes.h"
 #include "geometry/core/Multipoint.h"
@@ -13,97 +10,6 @@
 namespace {
 
 using KOVA::Multipoint;
-using KOVA::VertexIndexCursor;
-
-// One step of a cursor script and what it leaves.
-struct CursorStep {
-  enum Op { Reset, ResetToEnd, Skip, SetAt } op;
-  LONG argument;
-  HRESULT hr;
-  int64_t index;
-  bool pending;
-};
-
-void RunCursor(LONG count, const std::vector<CursorStep>& script) {
-  VertexIndexCursor cursor;
-  cursor.count = count;
-  int line = 0;
-  for (const CursorStep& s : script) {
-    HRESULT hr = S_OK;
-    switch (s.op) {
-      case CursorStep::Reset: hr = cursor.Reset(); break;
-      case CursorStep::ResetToEnd: hr = cursor.ResetToEnd(); break;
-      case CursorStep::Skip: hr = cursor.Skip(s.argument); break;
-      case CursorStep::SetAt: hr = cursor.SetAt(s.argument); break;
-    }
-    EXPECT_EQ(hr, s.hr) << "step " << line;
-    EXPECT_EQ(cursor.index, s.index) << "step " << line;
-    EXPECT_EQ(cursor.pending, s.pending) << "step " << line;
-    ++line;
-  }
-}
-
-TEST(VertexIndexCursor, PendingFlagCountsAsTheFirstStep) {
-  using S = CursorStep;
-  RunCursor(3, {
-                   {S::Skip, 1, S_OK, 0, false},     // a pending Skip(1) stays on the vertex
-                   {S::Skip, 1, S_OK, 1, false},
-                   {S::Skip, -1, S_OK, 0, false},
-                   {S::Reset, 0, S_OK, 0, true},
-                   {S::Skip, -1, S_OK, 0, false},    // after Reset a step back delivers vertex 0
-                   {S::ResetToEnd, 0, S_OK, 2, true},
-                   {S::Skip, 1, S_OK, 2, false},     // after ResetToEnd a step on delivers the last
-                   {S::Reset, 0, S_OK, 0, true},
-                   {S::Skip, 0, S_FALSE, -1, false}, // a pending Skip(0) goes one before
-                   {S::Skip, 3, S_OK, 2, false},
-               });
-}
-
-TEST(VertexIndexCursor, StepsPastTheEndNeedAsManyBack) {
-  using S = CursorStep;
-  RunCursor(3, {
-                   {S::ResetToEnd, 0, S_OK, 2, true},
-                   {S::Skip, 1, S_OK, 2, false},
-                   {S::Skip, 1, S_FALSE, 3, false},
-                   {S::Skip, 1, S_FALSE, 4, false},
-                   {S::Skip, 1, S_FALSE, 5, false},
-                   {S::Skip, -1, S_FALSE, 4, false},
-                   {S::Skip, -1, S_FALSE, 3, false},
-                   {S::Skip, -1, S_OK, 2, false},
-               });
-}
-
-TEST(VertexIndexCursor, SetAtStandsOnAVertexPending) {
-  using S = CursorStep;
-  RunCursor(3, {
-                   {S::SetAt, 1, S_OK, 1, true},
-                   {S::SetAt, 3, S_FALSE, 2, true},
-                   {S::SetAt, 5, S_FALSE, 2, true},
-                   {S::Skip, 1, S_OK, 2, false},
-                   {S::SetAt, 0, S_OK, 0, true},
-                   {S::Skip, 2, S_OK, 1, false},
-                   {S::SetAt, -4, S_FALSE, 0, true},
-               });
-}
-
-TEST(VertexIndexCursor, HugeStepsDoNotOverflow) {
-  using S = CursorStep;
-  RunCursor(3, {
-                   {S::Skip, INT32_MAX, S_FALSE, int64_t{INT32_MAX} - 1, false},
-                   {S::Skip, INT32_MAX, S_FALSE, 2 * int64_t{INT32_MAX} - 1, false},
-                   {S::Skip, INT32_MIN, S_FALSE, 2 * int64_t{INT32_MAX} - 1 + int64_t{INT32_MIN}, false},
-               });
-}
-
-TEST(VertexIndexCursor, NoVerticesRefusesEverything) {
-  using S = CursorStep;
-  RunCursor(0, {
-                   {S::Reset, 0, S_FALSE, 0, true},
-                   {S::ResetToEnd, 0, S_FALSE, 0, true},
-                   {S::SetAt, 0, S_FALSE, 0, true},
-                   {S::Skip, 1, S_FALSE, 0, true},
-               });
-}
 
 // A multipoint of three points (0,0), (1,10), (2,20) and an enumerator over it.
 class MultipointEnum : public ::testing::Test {

@@ -129,6 +129,31 @@ TEST(PointAndDistanceEnum, SectionAndSideFlags) {
   e->Release();
 }
 
+// The position runs on past the last record step by step: one step past it the last record
+// still precedes (its section flag answers), two steps past nothing does, and as many steps back
+// return to the last record.
+TEST(PointAndDistanceEnum, PastTheLastRecordTheStepsAreCounted) {
+  IEnumPointAndDistance* e = KOVA::NewPointAndDistanceEnumVertex(3, Records({0, 0, 0}, {0, 0, 1}));
+  IPoint* p = nullptr;
+  LONG part = 0, index = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(e->Next(&p, &part, &index), S_OK);
+    p->Release();
+  }
+  VARIANT_BOOL v = 7;
+  EXPECT_EQ(e->Next(&p, &part, &index), S_FALSE);
+  EXPECT_EQ(e->get_ContinuousSectionBefore(&v), S_OK);
+  EXPECT_EQ(v, VARIANT_TRUE);
+  EXPECT_EQ(e->get_OnRightSide(&v), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(e->Next(&p, &part, &index), S_FALSE);
+  EXPECT_EQ(e->get_ContinuousSectionBefore(&v), VX_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(e->Previous(&p, &part, &index), S_FALSE);
+  ASSERT_EQ(e->Previous(&p, &part, &index), S_OK);
+  EXPECT_EQ(index, 102);
+  p->Release();
+  e->Release();
+}
+
 // Split records given in the order B, A (A first along the curve): the view walks A, B; the
 // sequence walks B, A; the record queries follow whichever walked last.
 struct SplitFixture : ::testing::Test {
