@@ -11,6 +11,10 @@ HRESULT vxPendingClassError(const wchar_t* name) {
   return s_Error(source, L"vexa.hlp", E_NOTIMPL, VX_MSG_CLASS_NOT_AVAILABLE, 0, IID_IClassFactory);
 }
 
+HRESULT vxCreationFailed(HRESULT hr) {
+  return vxGuardStatic(c_classFactorySource, IID_IClassFactory, [hr] { return hr; });
+}
+
 namespace {
 
 // Constant-initialised and without destructors, so that the list serves factories made and

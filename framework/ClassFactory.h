@@ -39,9 +39,13 @@ HRESULT vxPendingClassError(const wchar_t* name);
 // The source of the records the factories make.
 inline constexpr const wchar_t* c_classFactorySource = L"kovaGeometry.ClassFactory";
 
-// Builds T for a factory: S_OK with the object, or the failure to return.
+// The record of a creation that found no memory, out of the line of every factory's making.
+[[gnu::cold, gnu::noinline]] HRESULT vxCreationFailed(HRESULT hr);
+
+// Builds T for a factory: S_OK with the object, or the failure to return. Inline: a class made
+// by the hundred thousand is made in one stretch of the factory's code.
 template <class T>
-HRESULT vxCreateObject(IUnknown* outer, T** object) {
+[[gnu::always_inline]] inline HRESULT vxCreateObject(IUnknown* outer, T** object) {
   *object = nullptr;
   if constexpr (IsPendingClass<T>::value) {
     (void)outer;
@@ -55,7 +59,7 @@ HRESULT vxCreateObject(IUnknown* outer, T** object) {
     // throw needs the guard only for the record of a failed allocation.
     if constexpr (noexcept(make())) {
       HRESULT hr = make();
-      return SUCCEEDED(hr) ? hr : vxGuardStatic(c_classFactorySource, IID_IClassFactory, [hr] { return hr; });
+      return SUCCEEDED(hr) ? hr : vxCreationFailed(hr);
     } else {
       return vxGuardStatic(c_classFactorySource, IID_IClassFactory, make);
     }
@@ -114,7 +118,7 @@ class ClassFactory : public IClassFactory {
         *out = nullptr;
         delete object;  // never handed out: no final-release step
         // A tear-off without memory: the record every other allocation failure here has.
-        return hr == E_OUTOFMEMORY ? vxGuardStatic(c_classFactorySource, IID_IClassFactory, [hr] { return hr; }) : hr;
+        return hr == E_OUTOFMEMORY ? vxCreationFailed(hr) : hr;
       }
       object->InternalRelease();
     }

@@ -271,17 +271,12 @@ ULONG Unknown::Inner::Release() { return Owner()->InternalRelease(); }
 ULONG Unknown::InternalAddRef() { return static_cast<ULONG>(++m_refCount); }
 
 ULONG Unknown::InternalRelease() {
-  // The caller's reference is the only one: no other holder exists to change the count, so the
-  // object ends without a locked decrement, which would first wait for every store its making
-  // left pending. The acquire load sees every other holder's earlier release (each a decrement
-  // with release order), so their uses come before the end as with the decrement.
-  LONG n = m_refCount.load(std::memory_order_acquire) == 1 ? 0 : --m_refCount;
-  if (n == 0) {
-    m_refCount.store(c_destructionRefCount, std::memory_order_relaxed);  // the last reference: no one else sees it
+  LONG left = 0;
+  if (DropReference(&left)) {
     FinalRelease();
     DeleteThis();
   }
-  return static_cast<ULONG>(n);
+  return static_cast<ULONG>(left);
 }
 
 HRESULT Unknown::GetCLSID(CLSID* out) { return out ? S_OK : E_POINTER; }

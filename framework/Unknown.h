@@ -195,6 +195,10 @@ class CountedObject {
   ~CountedObject() { vxObjectDestroyed(); }
 };
 
+// The count an object holds while it is destroyed: far from zero, so that an AddRef/Release
+// pair in FinalRelease or a destructor (handing itself to a helper, say) never deletes it again.
+inline constexpr LONG c_destructionRefCount = 0x3FFFFFFF;
+
 class Unknown : private CountedObject, public IKOVAInternalUnknown, public UnknownErrorBase {
  public:
   // Inline, and calling nothing outside the object: a class's constructor then writes each of
@@ -225,6 +229,22 @@ class Unknown : private CountedObject, public IKOVAInternalUnknown, public Unkno
   ULONG OuterRelease() { return m_outer == &m_inner ? InternalRelease() : m_outer->Release(); }
   LONG RefCount() const { return m_refCount.load(); }
 
+ protected:
+  // The count's part of a release: true when the caller's reference was the last (the count
+  // then holds c_destructionRefCount and the caller ends the object), else false with *left
+  // the references left. The only reference needs no locked decrement, which would first wait
+  // for every store its making left pending: no other holder exists to change the count, and
+  // the acquire load sees every other holder's earlier release (each a decrement with release
+  // order), so their uses come before the end as with the decrement. Inline, for a class that
+  // ends its objects in its own release.
+  bool DropReference(LONG* left) noexcept {
+    const LONG n = m_refCount.load(std::memory_order_acquire) == 1 ? 0 : --m_refCount;
+    *left = n;
+    if (n != 0) return false;
+    m_refCount.store(c_destructionRefCount, std::memory_order_relaxed);  // the last reference: no one else sees it
+    return true;
+  }
+
  private:
   // A member at a fixed offset of every object: it finds its object from its own address, so that
   // making an object stores no pointer back.
@@ -244,9 +264,6 @@ class Unknown : private CountedObject, public IKOVAInternalUnknown, public Unkno
 // E_FAIL for a class that names none.
 HRESULT vxProgIDOf(Unknown* object, BSTR* out);
 
-// The count an object holds while it is destroyed: far from zero, so that an AddRef/Release
-// pair in FinalRelease or a destructor (handing itself to a helper, say) never deletes it again.
-inline constexpr LONG c_destructionRefCount = 0x3FFFFFFF;
 
 // An interface's IUnknown methods of a class on the object base: forward to the controlling
 // unknown.

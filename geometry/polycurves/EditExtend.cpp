@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -11,10 +12,15 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/IndexedEnumSegment.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/polycurves/core/PartStore.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "kernel/ArcImpl.h"
+#include "kernel/BezierCurveImpl.h"
 #include "kernel/Vector.h"
 #include "vexa/circulararc.h"
 #include "vexa/clsid.h"
@@ -23,13 +29,26 @@ namespace KOVA {
 
 namespace {
 
+using PolyCore::CurveValue;
+using PolyCore::Ends;
+using PolyCore::LiveSlot;
+using PolyCore::PartStore;
+using PolyCore::SegKind;
+using PolyCore::Special;
+
 constexpr int c_MeetRoom = ArcImpl::c_ArcIntersectionRoom;
+constexpr WKSPoint c_NoEnd{c_WKSNaN, c_WKSNaN};
 
 kovaGeometryType TypeOf(ISegment* s) {
   kovaGeometryType type = kovaGeometryNull;
   s->get_GeometryType(&type);
   return type;
 }
+
+bool HasNaN(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
+
+// A line record's ends as the line made from it holds them: a NaN anywhere empties both.
+Ends AsLineHolds(const Ends& e) { return HasNaN(e.from) || HasNaN(e.to) ? Ends{c_NoEnd, c_NoEnd} : e; }
 
 // The prolongation of a segment at one end in a form the kernels take: a line (with its
 // extension bit) or our own circular arc (on its circle). A Bezier curve goes on along its
@@ -42,15 +61,44 @@ struct Prolongation {
   ArcImpl arc;
 };
 
-Prolongation ProlongationOf(ISegment* s, bool atFrom) {
+Prolongation LineProlongation(const WKSPoint& a, const WKSPoint& b, bool atFrom) {
   Prolongation p;
+  p.a = a;
+  p.b = b;
+  p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
+  p.kind = Prolongation::c_Line;
+  return p;
+}
+
+// The tangent from end to ahead, one curve length long, as the line of parameters 0 to 1 past
+// the end (at the from end: 1 at the curve's start, t - 1 before it).
+Prolongation TangentProlongation(const WKSPoint& end, const WKSPoint& ahead, bool atFrom) {
+  Prolongation p;
+  if (atFrom) {
+    p.a = {2 * end.X - ahead.X, 2 * end.Y - ahead.Y};
+    p.b = end;
+    p.extension = kovaExtendEmbeddedAtFrom;
+    p.shift = -1;
+  } else {
+    p.a = end;
+    p.b = ahead;
+    p.extension = kovaExtendEmbeddedAtTo;
+    p.shift = 1;
+  }
+  p.kind = Prolongation::c_Line;
+  return p;
+}
+
+// A segment object's prolongation, asked through its interfaces: another maker's segment, or
+// one a slot holds live, which answers for itself.
+Prolongation ProlongationOf(ISegment* s, bool atFrom) {
   switch (TypeOf(s)) {
-    case kovaGeometryLine:
-      s->QueryWKSFromPoint(&p.a);
-      s->QueryWKSToPoint(&p.b);
-      p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
-      p.kind = Prolongation::c_Line;
-      break;
+    case kovaGeometryLine: {
+      WKSPoint a{}, b{};
+      s->QueryWKSFromPoint(&a);
+      s->QueryWKSToPoint(&b);
+      return LineProlongation(a, b, atFrom);
+    }
     case kovaGeometryBezier3Curve: {
       double length = 0;
       s->get_Length(&length);
@@ -64,52 +112,104 @@ Prolongation ProlongationOf(ISegment* s, bool atFrom) {
       if (FAILED(t.QueryFrom(tangent.Get()))) break;
       t->QueryWKSFromPoint(&end);
       t->QueryWKSToPoint(&ahead);
-      if (atFrom) {
-        // Parameter 1 at the curve's start, t - 1 before it.
-        p.a = {2 * end.X - ahead.X, 2 * end.Y - ahead.Y};
-        p.b = end;
-        p.extension = kovaExtendEmbeddedAtFrom;
-        p.shift = -1;
-      } else {
-        p.a = end;
-        p.b = ahead;
-        p.extension = kovaExtendEmbeddedAtTo;
-        p.shift = 1;
-      }
-      p.kind = Prolongation::c_Line;
-      break;
+      return TangentProlongation(end, ahead, atFrom);
     }
     case kovaGeometryCircularArc:
       if (Arc* arc = g_OwnSegment<Arc>(s)) {
+        Prolongation p;
         p.arc = arc->Value();
         p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
         p.kind = Prolongation::c_Arc;
+        return p;
       }
       break;
     default:
       break;
   }
-  return p;
+  return Prolongation{};
 }
 
-// Where the prolongation meets the other segment: the points and their ratios along the
-// prolonged segment. Target kinds the kernels do not pair are not met.
-int Meet(Prolongation& p, ISegment* other, WKSPoint* points, double* ratios) {
+// A Bezier record's prolongation, as the curve object made from it answers its length and end
+// tangent: in the path's spatial reference, under the curve's own tolerance scope.
+Prolongation BezierProlongation(const BezierCurveImpl& curve, bool atFrom, ISpatialReference* sr, LONG awareness) {
+  if (curve.IsEmpty()) return Prolongation{};
+  const ToleranceScope scope(sr, curve.LengthControlPoints(0), false, awareness);
+  const double length = curve.Length(0, 1);
+  if (!(length > 0) || curve.IsPoint()) return Prolongation{};
+  WKSPoint end = c_NoEnd, ahead = c_NoEnd;
+  curve.QueryTangent(0, atFrom ? 0.0 : 1.0, true, length, &end, &ahead);
+  // The tangent line stores a NaN anywhere as an empty line.
+  if (HasNaN(end) || HasNaN(ahead)) end = ahead = c_NoEnd;
+  return TangentProlongation(end, ahead, atFrom);
+}
+
+// One end segment of a source part: its record read as a value, or the object its slot holds.
+struct EndSegment {
+  Ends ends{c_NoEnd, c_NoEnd};
+  SegKind kind = SegKind::Line;
+  const void* value = nullptr;  // a curve record's kernel value
+  ISegment* object = nullptr;   // a live slot's object, asked through its interfaces
+};
+
+EndSegment ReadEnd(const PartStore& store, size_t i) {
+  EndSegment e;
+  const Special* s = store.FindSpecial(i);
+  if (!s) {
+    e.ends = AsLineHolds(store.Records()[i]);
+  } else if (!s->Live()) {
+    const CurveValue& curve = store.Curve(*s);
+    e.kind = PolyCore::KindOf(curve);
+    e.value = PolyCore::ValueOf(curve);
+    e.ends = PolyCore::EndsOf(curve);
+    // An empty elliptic arc reports no ends, whatever it stores.
+    if (const auto* elliptic = std::get_if<EllipticArcImpl>(&curve); elliptic && elliptic->IsEmpty())
+      e.ends = Ends{c_NoEnd, c_NoEnd};
+  } else {
+    e.object = SegmentSlots::ObjectOf(store.Live(*s));
+    e.object->QueryWKSFromPoint(&e.ends.from);
+    e.object->QueryWKSToPoint(&e.ends.to);
+  }
+  return e;
+}
+
+Prolongation ProlongationOf(const EndSegment& e, bool atFrom, ISpatialReference* sr, LONG awareness) {
+  if (e.object) return ProlongationOf(e.object, atFrom);
+  switch (e.kind) {
+    case SegKind::Line: return LineProlongation(e.ends.from, e.ends.to, atFrom);
+    case SegKind::Bezier:
+      return BezierProlongation(*static_cast<const BezierCurveImpl*>(e.value), atFrom, sr, awareness);
+    case SegKind::Arc: {
+      Prolongation p;
+      p.arc = *static_cast<const ArcImpl*>(e.value);
+      p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
+      p.kind = Prolongation::c_Arc;
+      return p;
+    }
+    case SegKind::Elliptic: break;
+  }
+  return Prolongation{};
+}
+
+// A target segment as the kernels meet it: a line between c and d, or one of our circular
+// arcs. Other kinds (Bezier curves, elliptic arcs, another maker's arcs) are not met.
+struct TargetPiece {
+  enum Kind : uint8_t { c_None, c_Line, c_Arc } kind = c_None;
+  WKSPoint c{}, d{};
+  const ArcImpl* arc = nullptr;
+};
+
+// Where the prolongation meets the target piece: the points and their ratios along the
+// prolonged segment.
+int Meet(Prolongation& p, const TargetPiece& other, WKSPoint* points, double* ratios) {
   double otherParams[c_MeetRoom];
   IntersectResult r = 0;
-  const kovaGeometryType type = TypeOf(other);
-  if (type == kovaGeometryLine) {
-    WKSPoint c{}, d{};
-    other->QueryWKSFromPoint(&c);
-    other->QueryWKSToPoint(&d);
+  if (other.kind == TargetPiece::c_Line) {
     if (p.kind == Prolongation::c_Line)
-      r = Vector2D::Intersection(p.a, p.b, p.extension, c, d, 0, points, ratios, otherParams);
+      r = Vector2D::Intersection(p.a, p.b, p.extension, other.c, other.d, 0, points, ratios, otherParams);
     else if (p.kind == Prolongation::c_Arc)
-      r = p.arc.Intersection(p.extension, c, d, 0, points, ratios, otherParams);
-  } else if (type == kovaGeometryCircularArc) {
-    Arc* own = g_OwnSegment<Arc>(other);
-    if (!own) return 0;
-    ArcImpl target = own->Value();
+      r = p.arc.Intersection(p.extension, other.c, other.d, 0, points, ratios, otherParams);
+  } else if (other.kind == TargetPiece::c_Arc) {
+    ArcImpl target = *other.arc;
     if (p.kind == Prolongation::c_Line)
       r = target.Intersection(0, p.a, p.b, p.extension, points, otherParams, ratios);
     else if (p.kind == Prolongation::c_Arc)
@@ -122,8 +222,8 @@ int Meet(Prolongation& p, ISegment* other, WKSPoint* points, double* ratios) {
 
 // The nearest meeting beyond the prolonged end, measured in lengths of the segment; only a
 // strictly nearer one replaces *best (so of equal ones the first stays). True when it did.
-bool FindClosestIntersection(Prolongation& p, ISegment* other, bool atFrom, double* best, WKSPoint* point) {
-  if (p.kind == Prolongation::c_None) return false;
+bool FindClosestIntersection(Prolongation& p, const TargetPiece& other, bool atFrom, double* best, WKSPoint* point) {
+  if (p.kind == Prolongation::c_None || other.kind == TargetPiece::c_None) return false;
   WKSPoint points[c_MeetRoom];
   double ratios[c_MeetRoom];
   const int n = Meet(p, other, points, ratios);
@@ -138,6 +238,161 @@ bool FindClosestIntersection(Prolongation& p, ISegment* other, bool atFrom, doub
   }
   return found;
 }
+
+// The target's segments, read once per operation and walked as values in the target's order
+// for every part end: the library's own polycurves and paths through their records in place,
+// anything else through its interfaces once, into pieces.
+class ExtensionTarget {
+ public:
+  // self: the geometry being extended; a target that is (or holds) its content changes under
+  // the edits and is read through its objects, as they are at each walk.
+  void Read(ISegmentCollection* target, const EditPolyBase* self) {
+    // A polyline or polygon is here in edit mode: a client reaches its curve face only so.
+    const EditPolyBase* edit = nullptr;
+    if (PolyBase* poly = PolyBase::OwnOf(target))
+      edit = poly->Representation() ? poly->Representation()->AsEdit() : nullptr;
+    else
+      edit = dynamic_cast<const EditPolyBase*>(target);
+    if (edit && edit != self) {
+      for (LONG p = 0; p < edit->PartCount(); ++p) {
+        if (const PathBase* impl = edit->PartImpl(p))
+          AddStore(impl->Store());
+        else
+          AddThroughObjects(EditPolyBase::SegmentsOf(edit->Part(p)).Get());
+      }
+      return;
+    }
+    const PathBase* path = edit ? nullptr : dynamic_cast<const PathBase*>(target);
+    if (path && !IsPartOf(path, self)) {
+      AddStore(path->Store());
+      return;
+    }
+    if (edit || path) {
+      // This geometry's own content: its segment objects are held and asked at every walk, so
+      // that an end stretched in place is met as it is now.
+      LONG n = 0;
+      target->get_SegmentCount(&n);
+      for (LONG j = 0; j < n; ++j) target->get_Segment(j, m_held.emplace_back().Address());
+      m_sources.push_back({Source::c_Held, nullptr, m_held.size()});
+      return;
+    }
+    AddThroughObjects(target);
+  }
+
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    size_t cached = 0;
+    for (const Source& source : m_sources) {
+      switch (source.kind) {
+        case Source::c_Store: WalkStore(*source.store, cached, visit); break;
+        case Source::c_Objects:
+          for (size_t k = 0; k < source.count; ++k) visit(m_cached[cached++]);
+          break;
+        case Source::c_Held:
+          for (const ComPtr<ISegment>& s : m_held) {
+            ArcImpl arc;
+            visit(PieceOf(s.Get(), arc));
+          }
+          break;
+      }
+    }
+  }
+
+ private:
+  struct Source {
+    enum Kind : uint8_t { c_Store, c_Objects, c_Held } kind;
+    const PartStore* store;
+    size_t count;  // pieces read through objects
+  };
+
+  static bool IsPartOf(const PathBase* path, const EditPolyBase* poly) {
+    for (LONG p = 0; p < poly->PartCount(); ++p)
+      if (poly->PartImpl(p) == path) return true;
+    return false;
+  }
+
+  // A segment object as its interfaces describe it; the value of one of our arcs is copied
+  // into arc, which the piece points to.
+  static TargetPiece PieceOf(ISegment* s, ArcImpl& arc) {
+    TargetPiece t;
+    if (!s) return t;
+    const kovaGeometryType type = TypeOf(s);
+    if (type == kovaGeometryLine) {
+      s->QueryWKSFromPoint(&t.c);
+      s->QueryWKSToPoint(&t.d);
+      t.kind = TargetPiece::c_Line;
+    } else if (type == kovaGeometryCircularArc) {
+      if (Arc* own = g_OwnSegment<Arc>(s)) {
+        arc = own->Value();
+        t.arc = &arc;
+        t.kind = TargetPiece::c_Arc;
+      }
+    }
+    return t;
+  }
+  TargetPiece PieceOf(ISegment* s) { return PieceOf(s, m_arcs.emplace_back()); }
+
+  // A store's objects of other makers (and of classes derived from ours) are read here, in
+  // order; the walk takes their pieces as it reaches them.
+  void AddStore(const PartStore& store) {
+    for (const Special& s : store.Specials()) {
+      if (!s.Live()) continue;
+      const LiveSlot& slot = store.Live(s);
+      if (slot.foreign || s.Foreign()) m_cached.push_back(PieceOf(SegmentSlots::ObjectOf(slot)));
+    }
+    m_sources.push_back({Source::c_Store, &store, 0});
+  }
+
+  void AddThroughObjects(ISegmentCollection* segments) {
+    LONG n = 0;
+    if (!segments || FAILED(segments->get_SegmentCount(&n))) return;
+    for (LONG j = 0; j < n; ++j) {
+      ComPtr<ISegment> s;
+      segments->get_Segment(j, s.Address());
+      m_cached.push_back(PieceOf(s.Get()));
+    }
+    m_sources.push_back({Source::c_Objects, nullptr, static_cast<size_t>(std::max<LONG>(n, 0))});
+  }
+
+  static TargetPiece LinePiece(const Ends& e) {
+    const Ends held = AsLineHolds(e);
+    return TargetPiece{TargetPiece::c_Line, held.from, held.to, nullptr};
+  }
+  static TargetPiece CurvePiece(SegKind kind, const void* value) {
+    if (kind != SegKind::Arc || !value) return TargetPiece{};
+    return TargetPiece{TargetPiece::c_Arc, {}, {}, static_cast<const ArcImpl*>(value)};
+  }
+
+  template <class Visit>
+  void WalkStore(const PartStore& store, size_t& cached, Visit& visit) const {
+    const Ends* records = store.Records();
+    const auto specials = store.Specials();
+    size_t k = 0;
+    for (size_t i = 0; i < store.Count(); ++i) {
+      if (k == specials.size() || static_cast<size_t>(specials[k].index) != i) {
+        visit(LinePiece(records[i]));
+        continue;
+      }
+      const Special& s = specials[k++];
+      if (!s.Live()) {
+        visit(CurvePiece(s.Kind(), PolyCore::ValueOf(store.Curve(s))));
+        continue;
+      }
+      const LiveSlot& slot = store.Live(s);
+      if (slot.foreign || s.Foreign())
+        visit(m_cached[cached++]);
+      else if (slot.ends)
+        visit(LinePiece(*slot.ends));
+      else
+        visit(CurvePiece(s.Kind(), slot.value));
+    }
+  }
+
+  std::vector<Source> m_sources;
+  std::vector<TargetPiece> m_cached;
+  std::deque<ArcImpl> m_arcs;
+  std::vector<ComPtr<ISegment>> m_held;
+};
 
 // A new point at xy with the polyline's awareness and no attribute values.
 ComPtr<IPoint> NewEnd(const WKSPoint& xy, LONG awareness) {
@@ -231,24 +486,46 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
     ComPtr<ISegmentCollection> target;
     HRESULT thr = target.QueryFrom(to);
     if (FAILED(thr)) return thr;
-    LONG m = 0;
-    target->get_SegmentCount(&m);
-    std::vector<ComPtr<ISegment>> targets(static_cast<size_t>(std::max<LONG>(m, 0)));
-    for (LONG j = 0; j < m; ++j) target->get_Segment(j, targets[static_cast<size_t>(j)].Address());
+    ExtensionTarget targets;
+    targets.Read(target.Get(), this);
+
+    // The end segments of every part, read from the records; a part of another maker through
+    // its objects.
+    const LONG parts = PartCount();
+    std::vector<EndSegment> endSegments(2 * static_cast<size_t>(parts));
+    std::vector<ComPtr<ISegment>> endObjects;  // held for the parts of other makers
+    for (LONG p = 0; p < parts; ++p) {
+      const LONG n = PartSegmentCount(p);
+      if (n < 1) continue;
+      EndSegment* pair = &endSegments[2 * static_cast<size_t>(p)];
+      if (const PathBase* impl = PartImpl(p)) {
+        pair[0] = ReadEnd(impl->Store(), 0);
+        pair[1] = ReadEnd(impl->Store(), static_cast<size_t>(n - 1));
+        continue;
+      }
+      ComPtr<ISegmentCollection> segments = SegmentsOf(Part(p));
+      for (int e = 0; e < 2 && segments; ++e) {
+        ComPtr<ISegment> s;
+        segments->get_Segment(e == 0 ? 0 : n - 1, s.Address());
+        if (!s) continue;
+        s->QueryWKSFromPoint(&pair[e].ends.from);
+        s->QueryWKSToPoint(&pair[e].ends.to);
+        pair[e].object = s.Get();
+        endObjects.push_back(std::move(s));
+      }
+    }
 
     // A part end is connected when another part end (the same part's other end included) lies
     // at exactly the same X and Y; connected ends are not prolonged.
-    const LONG parts = PartCount();
     std::vector<WKSPoint> ends(2 * static_cast<size_t>(parts));
     std::vector<bool> connected(ends.size(), false);
     std::vector<size_t> order(ends.size());
     for (LONG p = 0; p < parts; ++p) {
       WKS::SetEmpty(ends[2 * p]);
       WKS::SetEmpty(ends[2 * p + 1]);
-      const LONG n = PartSegmentCount(p);
-      if (n < 1) continue;
-      PartSegment(p, 0)->QueryWKSFromPoint(&ends[2 * p]);
-      PartSegment(p, n - 1)->QueryWKSToPoint(&ends[2 * p + 1]);
+      if (PartSegmentCount(p) < 1) continue;
+      ends[2 * p] = endSegments[2 * p].ends.from;
+      ends[2 * p + 1] = endSegments[2 * p + 1].ends.to;
     }
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     // NaN coordinates after every number: as equal to everything they would break the sort
@@ -274,49 +551,58 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
       if (n < 1 || (connected[2 * i] && connected[2 * i + 1])) continue;
       ComPtr<ISegmentCollection> part = SegmentsOf(Part(i));
       if (!part) continue;
-      ComPtr<ISegment> fromSegment, toSegment;
-      if (!connected[2 * i]) part->get_Segment(0, fromSegment.Address());
-      if (!connected[2 * i + 1]) part->get_Segment(n - 1, toSegment.Address());
+      const PathBase* impl = PartImpl(i);
+      ISpatialReference* partSr = impl ? impl->SpatialReference() : nullptr;
+      const LONG partAwareness = impl ? impl->Awareness() : 0;
+      const EndSegment& fromEnd = endSegments[2 * static_cast<size_t>(i)];
+      const EndSegment& toEnd = endSegments[2 * static_cast<size_t>(i) + 1];
+      // A part of another maker whose end segment it could not hand out has no such end.
+      const bool freeFrom = !connected[2 * i] && (impl || fromEnd.object);
+      const bool freeTo = !connected[2 * i + 1] && (impl || toEnd.object);
       double bestFrom = infinity, bestTo = infinity;
       bool foundFrom = false, foundTo = false;
       WKSPoint atFrom{}, atTo{};
       Prolongation pf, pt;
-      if (fromSegment && !(flags & 8)) pf = ProlongationOf(fromSegment.Get(), true);
-      if (toSegment && !(flags & 16)) pt = ProlongationOf(toSegment.Get(), false);
-      for (const ComPtr<ISegment>& t : targets) {
-        if (!t) continue;
-        if (FindClosestIntersection(pf, t.Get(), true, &bestFrom, &atFrom)) foundFrom = true;
-        if (FindClosestIntersection(pt, t.Get(), false, &bestTo, &atTo)) foundTo = true;
+      if (freeFrom && !(flags & 8)) pf = ProlongationOf(fromEnd, true, partSr, partAwareness);
+      if (freeTo && !(flags & 16)) pt = ProlongationOf(toEnd, false, partSr, partAwareness);
+      if (pf.kind != Prolongation::c_None || pt.kind != Prolongation::c_None) {
+        targets.ForEach([&](const TargetPiece& t) {
+          if (FindClosestIntersection(pf, t, true, &bestFrom, &atFrom)) foundFrom = true;
+          if (FindClosestIntersection(pt, t, false, &bestTo, &atTo)) foundTo = true;
+        });
       }
       ComPtr<IGeometry> targetGeometry;
       targetGeometry.QueryFrom(to);
       ToleranceScope onTarget(targetGeometry.Get(), false, 0, false);
       const double tolerance = Vector2D::RawTolerance();
-      const bool single = fromSegment && toSegment && n == 1;
-      if (single && foundFrom && foundTo) {
-        const double gap = std::hypot(atFrom.X - atTo.X, atFrom.Y - atTo.Y);
-        if (gap <= (std::isnan(tolerance) ? 0.0 : tolerance)) {
-          // Both prolongations reach the target at one place: the part closes there.
-          ComPtr<IPoint> p = NewEnd(atFrom, m_awareness);
-          TakeEndAttributes(p.Get(), fromSegment.Get(), true, flags);
-          if (flags & 1) {
-            ComPtr<ICurve2> curve;
-            if (SUCCEEDED(curve.QueryFrom(fromSegment.Get()))) curve->PutCoordsEx(p.Get(), p.Get());
-          } else {
-            ComPtr<ISegment> a = ExtendedSegment(true, fromSegment.Get(), p.Get(), sr.Get());
-            ComPtr<ISegment> b = ExtendedSegment(false, fromSegment.Get(), p.Get(), sr.Get());
-            VARIANT first = IndexVariant(0);
-            if (a && SUCCEEDED(part->AddSegment(a.Get(), &first, nullptr))) listed.push_back({i, 0});
-            LONG now = 0;
-            part->get_SegmentCount(&now);
-            VARIANT last = IndexVariant(now - 1);
-            if (b && SUCCEEDED(part->AddSegment(b.Get(), nullptr, &last))) listed.push_back({i, now});
-          }
-          any = true;
-          continue;
+      const bool single = freeFrom && freeTo && n == 1;
+      const bool closes = single && foundFrom && foundTo &&
+                          std::hypot(atFrom.X - atTo.X, atFrom.Y - atTo.Y) <= (std::isnan(tolerance) ? 0.0 : tolerance);
+      // Only an end that changes takes its segment object, before any segment is added.
+      ComPtr<ISegment> fromSegment, toSegment;
+      if (closes || (foundFrom && bestFrom != 0)) part->get_Segment(0, fromSegment.Address());
+      if (!closes && foundTo && bestTo != 0) part->get_Segment(n - 1, toSegment.Address());
+      if (closes && fromSegment) {
+        // Both prolongations reach the target at one place: the part closes there.
+        ComPtr<IPoint> p = NewEnd(atFrom, m_awareness);
+        TakeEndAttributes(p.Get(), fromSegment.Get(), true, flags);
+        if (flags & 1) {
+          ComPtr<ICurve2> curve;
+          if (SUCCEEDED(curve.QueryFrom(fromSegment.Get()))) curve->PutCoordsEx(p.Get(), p.Get());
+        } else {
+          ComPtr<ISegment> a = ExtendedSegment(true, fromSegment.Get(), p.Get(), sr.Get());
+          ComPtr<ISegment> b = ExtendedSegment(false, fromSegment.Get(), p.Get(), sr.Get());
+          VARIANT first = IndexVariant(0);
+          if (a && SUCCEEDED(part->AddSegment(a.Get(), &first, nullptr))) listed.push_back({i, 0});
+          LONG now = 0;
+          part->get_SegmentCount(&now);
+          VARIANT last = IndexVariant(now - 1);
+          if (b && SUCCEEDED(part->AddSegment(b.Get(), nullptr, &last))) listed.push_back({i, now});
         }
+        any = true;
+        continue;
       }
-      if (foundFrom && bestFrom != 0) {
+      if (foundFrom && bestFrom != 0 && fromSegment) {
         ComPtr<IPoint> p = NewEnd(atFrom, m_awareness);
         TakeEndAttributes(p.Get(), fromSegment.Get(), true, flags);
         if (flags & 1) {
@@ -326,7 +612,7 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
           if (SUCCEEDED(part->AddSegment(s.Get(), &first, nullptr))) listed.push_back({i, 0});
         }
       }
-      if (foundTo && bestTo != 0) {
+      if (foundTo && bestTo != 0 && toSegment) {
         ComPtr<IPoint> p = NewEnd(atTo, m_awareness);
         TakeEndAttributes(p.Get(), toSegment.Get(), false, flags);
         if (flags & 1) {

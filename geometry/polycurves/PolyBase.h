@@ -391,6 +391,11 @@ class PolyBase : public Unknown,
   HRESULT AnswerFromRepresentation(REFIID iid, void** out, bool switches);
   // Whether iid is one of ids (the lookups of the facade and its representations).
   static bool AnyOf(REFIID iid, std::initializer_list<const IID*> ids);
+  // One of this library's polylines or polygons behind face (any of its interfaces), read as
+  // an operand by another geometry's operation; null for another maker's geometry.
+  static PolyBase* OwnOf(IUnknown* face) { return face ? dynamic_cast<PolyBase*>(face) : nullptr; }
+  // The representation as it is now, read in place: asking for it switches nothing.
+  PolycurveRepresentation* Representation() const { return m_rep; }
   // The shape representation in shape mode, else null.
   ShapePolyBase* Shape() const { return m_rep ? m_rep->AsShape() : nullptr; }
   bool InShapeMode() const { return m_mode == c_ShapeMode; }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
@@ -64,15 +63,6 @@ Line::Line(double fromX, double fromY, double toX, double toY, ISpatialReference
 Line::Line(IPoint* from, IPoint* to, ISpatialReference* sr) : Line(sr) { PutCoords(from, to); }
 
 Line::~Line() = default;
-
-void Line::DeleteThis() noexcept {
-  if (typeid(*this) == typeid(Line) && !Attributes() && !SpatialReference() && !m_tearOffs.Made()) [[likely]] {
-    vxObjectDestroyed();
-    Line::operator delete(this);
-    return;
-  }
-  delete this;
-}
 
 Line& Line::operator=(const Line& other) {
   if (this == &other) return *this;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <new>
+#include <typeinfo>
 
 #include "framework/NumericConstants.h"
 #include "geometry/segments/Segment.h"
@@ -65,9 +66,21 @@ class Line : public Segment, public ILine2 {
   static void operator delete(void* p) noexcept { ObHeapFree(Heap(), p); }
   static void operator delete(void* p, const std::nothrow_t&) noexcept { ObHeapFree(Heap(), p); }
 
+  // IUnknown as every segment delegates it, but an unaggregated line's release is its own:
+  // the count and the end of the object inline, with no call through the object base.
+  HRESULT QueryInterface(REFIID iid, void** out) override { return Outer()->QueryInterface(iid, out); }
+  ULONG AddRef() override { return OuterAddRef(); }
+  ULONG Release() override { return Outer() == NonDelegatingUnknown() ? InternalRelease() : Outer()->Release(); }
+  ULONG InternalRelease() final {
+    LONG left = 0;
+    if (!DropReference(&left)) return static_cast<ULONG>(left);
+    FinalRelease();
+    Line::DeleteThis();
+    return 0;
+  }
   // The identity, IGeometry, ICurve, ISegment and ITopologicalSegment2 as every segment declares
   // them (SegmentDeclarations.h).
-  VX_DECLARE_SEGMENT_OBJECT(Line, CLSID_Line, kovaGeometryLine)
+  VX_DECLARE_SEGMENT_IDENTITY(Line, CLSID_Line, kovaGeometryLine)
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;
   VX_DECLARE_SEGMENT_IGEOMETRY
   VX_DECLARE_SEGMENT_ICURVE
@@ -141,7 +154,15 @@ class Line : public Segment, public ILine2 {
   // made its tear-offs gives its block back without running the destructors, which would only
   // store the bases' vtable pointers once more: its members end trivially, and the object count
   // is the one thing the destructors would do. A class derived from Line takes the destructors.
-  void DeleteThis() noexcept override;
+  // Inline, for the release above.
+  void DeleteThis() noexcept final {
+    if (typeid(*this) == typeid(Line) && !Attributes() && !SpatialReference() && !HasTearOffs()) [[likely]] {
+      vxObjectDestroyed();
+      Line::operator delete(this);
+      return;
+    }
+    delete this;
+  }
 
   // For the library's own code.
   // The resident interface that iid names, without a reference taken; null for any other (a

@@ -24,6 +24,9 @@ namespace KOVA {
 // its geometry type. The class defines its InternalQueryInterface (a curve's is CurveSegment's).
 #define VX_DECLARE_SEGMENT_OBJECT(Name, Clsid, GeometryType)                                          \
   VX_DELEGATE_IUNKNOWN                                                                                  \
+  VX_DECLARE_SEGMENT_IDENTITY(Name, Clsid, GeometryType)
+// The same without the IUnknown methods, for a class that ends its objects in its own release.
+#define VX_DECLARE_SEGMENT_IDENTITY(Name, Clsid, GeometryType)                                        \
   const wchar_t* GetClassNameW() override { return L"" #Name; }                                         \
   HRESULT GetCLSID(CLSID* out) override { return Segment::AnswerValue(out, Clsid); }                    \
   const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; }                                \
