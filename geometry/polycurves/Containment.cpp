@@ -187,7 +187,7 @@ bool g_ContainsRiPt(IGeometry* ring, IGeometry* point) {
   if (!WKS::ContainsPoint(EnvelopeOf(ring), p)) return false;
   // One of the library's rings is read from its records: a line record crosses as its line
   // would, any other slot answers through its object.
-  if (PathBase* path = dynamic_cast<PathBase*>(ring)) {
+  if (PathBase* path = PathBase::OwnOf(ring)) {
     try {
       Walk w;
       const PolyCore::Ends* records = path->Store().Records();

@@ -21,13 +21,6 @@ namespace {
 
 bool IsMissing(const VARIANT* v) { return !v || V_VT(v) == VT_ERROR; }
 
-// The library's own part behind a part's face; null for any other.
-PathBase* FitPartOf(IPath* part) {
-  ComPtr<IMSegmentationInternal> internal;
-  if (FAILED(internal.QueryFrom(part))) return nullptr;
-  return dynamic_cast<PathBase*>(internal.Get());
-}
-
 // The fit runs over a snapshot of the input's parts, so a source that is this geometry (or
 // shares nothing) reads the same content whatever emptying this geometry does.
 struct FitInput {
@@ -204,7 +197,7 @@ HRESULT EditPolyBase::ApproximateByBeziers(IPolycurve* input, VARIANT* fitTolera
       made.Attach(CreatePart());
       // The fitted curves become curve records of the new part in one edit; an object is made
       // only for a slot a client asks for.
-      if (PathBase* fresh = FitPartOf(made.Get())) {
+      if (PathBase* fresh = PathBase::OwnOf(made.Get())) {
         const std::vector<PolyCore::CurveValue> values(fitted.begin(), fitted.begin() + k);
         PolyCore::PartStore out(fresh->Store().Awareness(), fresh->Store().IsRing());
         PolyCore::AppendCurveRecords(out, values.data(), values.size());

@@ -80,13 +80,6 @@ void ConstructSide(const WKSPoint& from, const WKSPoint& to, LONG depth, PolyCor
   ConstructSide(apex, to, depth - 1, out);
 }
 
-// The library's own part behind a part's face; null for any other.
-PathBase* KochPathOf(IPath* part) {
-  ComPtr<IMSegmentationInternal> internal;
-  if (FAILED(internal.QueryFrom(part))) return nullptr;
-  return dynamic_cast<PathBase*>(internal.Get());
-}
-
 }  // namespace
 
 HRESULT EditPolyBase::BasicGeneralize(double maxAllowableOffset, bool threeD) {
@@ -203,7 +196,7 @@ HRESULT EditPolyBase::ConstructKoch(IPolycurve* input, double, LONG level) {
       if (partIndex != currentPart || made.empty()) {
         ComPtr<IPath> fresh;
         fresh.Attach(CreatePart());
-        PathBase* impl = fresh ? KochPathOf(fresh.Get()) : nullptr;
+        PathBase* impl = fresh ? PathBase::OwnOf(fresh.Get()) : nullptr;
         if (!impl) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IConstructCurve);
         made.reserve(made.size() + 1);
         impls.reserve(impls.size() + 1);

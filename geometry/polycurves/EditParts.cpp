@@ -198,15 +198,7 @@ HRESULT EditPolyBase::ReplaceParts(LONG index, LONG goingAway, LONG count, IGeom
 
 // ---- Parts and their implementation ------------------------------------------------------------------
 
-PathBase* EditPolyBase::PartImpl(LONG index) const {
-  IMSegmentationInternal* internal = nullptr;
-  if (FAILED(m_parts[index]->QueryInterface(IID_IMSegmentationInternal, reinterpret_cast<void**>(&internal))) ||
-      !internal)
-    return nullptr;
-  PathBase* impl = dynamic_cast<PathBase*>(internal);
-  internal->Release();  // the array's reference keeps the part alive
-  return impl;
-}
+PathBase* EditPolyBase::PartImpl(LONG index) const { return PathBase::OwnOf(m_parts[index]); }
 
 HRESULT EditPolyBase::BuildPart(PathBase* fresh, IPath* face, LONG pointCount, const WKSPoint* points,
                                 const double* zs, const double* ms, const LONG* ids, LONG firstPointIndex,

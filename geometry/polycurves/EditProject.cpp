@@ -49,13 +49,6 @@ HRESULT CloneParts(const EditPolyBase& poly, PartCopies& copies) {
   return S_OK;
 }
 
-// The library's own path behind a part; null for another maker's.
-PathBase* OwnPath(IPath* part) {
-  ComPtr<IMSegmentationInternal> internal;
-  if (FAILED(internal.QueryFrom(part))) return nullptr;
-  return dynamic_cast<PathBase*>(internal.Get());
-}
-
 // The cut longitude: longitude + h brought to the greatest value not beyond h + e that lies
 // whole turns from it. Closed form of "while L > h + e, L -= 2h", with a last step either way
 // for the rounding of the multiple.
@@ -125,7 +118,7 @@ HRESULT EditPolyBase::GeoNormalizeFromLongitude(double longitude) {
     HRESULT last = E_FAIL;  // no segment at all
     for (LONG p = 0; p < copies.Count(); ++p) {
       // The library's own copies shift their line records in place.
-      if (PathBase* own = OwnPath(copies.Data()[p])) {
+      if (PathBase* own = PathBase::OwnOf(copies.Data()[p])) {
         if (own->SegmentCount() == 0) continue;
         last = own->GeographicShiftSegments(cut);
         if (FAILED(last)) return last;

@@ -27,13 +27,6 @@ namespace KOVA {
 
 namespace {
 
-// The library's own part behind a part's face; null for any other.
-PathBase* PathOf(IPath* part) {
-  ComPtr<IMSegmentationInternal> internal;
-  if (FAILED(internal.QueryFrom(part))) return nullptr;
-  return dynamic_cast<PathBase*>(internal.Get());
-}
-
 IGeometry* AsGeometry(EditPolyBase* poly) { return static_cast<IGeometry*>(static_cast<IPolycurve*>(poly)); }
 
 ComPtr<ISegmentCollection> Segments(IPath* part) {
@@ -369,7 +362,7 @@ HRESULT EditPolyBase::SplitOwnSegment(PathBase& own, LONG p, LONG s, double d, d
     const LONG tail = n - tailStart;
     ComPtr<IPath> made;
     made.Attach(CreatePart());
-    PathBase* fresh = PathOf(made.Get());
+    PathBase* fresh = PathBase::OwnOf(made.Get());
     if (!fresh) return Error(E_NOINTERFACE, VX_MSG_MISSING_INTERFACE, 0, IID_IPolycurve);
     // The new part keeps every value the carried segments hold.
     const uint8_t hold = own.Store().Held();
@@ -771,7 +764,7 @@ bool EditPolyBase::SplitAtDiscontinousParts() {
       const LONG current = SegmentCountOf(Part(p));
       ComPtr<IPath> made;
       made.Attach(CreatePart());
-      PathBase* fresh = own ? PathOf(made.Get()) : nullptr;
+      PathBase* fresh = own ? PathBase::OwnOf(made.Get()) : nullptr;
       if (fresh) {
         try {
           CarriedRun carried(*own, *fresh, s + 1, current - s - 1);

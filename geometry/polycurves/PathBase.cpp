@@ -176,12 +176,6 @@ class StoreWriter {
   std::vector<PolyCore::CurveValue> m_curves;
 };
 
-// The source of a copy as one of the library's paths; null for any other.
-const PathBase* PathBaseOf(IClone* source) {
-  ComPtr<IMSegmentationInternal> internal;
-  if (FAILED(internal.QueryFrom(source))) return nullptr;
-  return dynamic_cast<const PathBase*>(internal.Get());
-}
 
 // The library's own segment behind a face the library made (a builder's, a clone's).
 Segment* OwnSegmentOf(ISegment* s) {
@@ -798,7 +792,7 @@ HRESULT PathBase::Assign(IClone* source) {
     // The copies: a path of the library's own gives its records, each a new segment when one
     // is asked for; any other source's segments are cloned.
     PartStore staged(0, m_store.IsRing());
-    if (const PathBase* path = PathBaseOf(source); path && n > 0) {
+    if (const PathBase* path = PathBase::OwnOf(source); path && n > 0) {
       hr = CopyStoreOf(*path, staged);
       if (FAILED(hr)) return hr;
     } else if (n > 0) {
@@ -1030,6 +1024,13 @@ void PathBase::PromoteRange(LONG at, LONG count) const {
   SegmentSlots::AdoptedRun adopted(objects.data(), objects.size());
   m_store.Replace(static_cast<size_t>(at), static_cast<size_t>(count), adopted.Run());
   adopted.Taken();
+}
+
+PathBase* PathBase::OwnOf(IUnknown* face) {
+  if (!face) return nullptr;
+  ComPtr<IMSegmentationInternal> internal;
+  if (FAILED(internal.QueryFrom(face))) return nullptr;
+  return dynamic_cast<PathBase*>(internal.Get());
 }
 
 }  // namespace KOVA

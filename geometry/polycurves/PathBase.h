@@ -322,6 +322,9 @@ class PathBase : public Unknown,
   }
   // Gives a segment about to join the path the path's awareness and spatial reference.
   HRESULT Assimilate(ISegment* segment) const;
+  // The library's own path or ring behind a face (asked through QueryInterface first, so another
+  // maker's object is never cast); null for any other.
+  static PathBase* OwnOf(IUnknown* face);
   // Answers interfaces of the base's faces in `order`; S_FALSE when none matches. Shared by
   // the concrete classes' lookups.
   HRESULT QueryPathFaces(REFIID iid, void** out);
