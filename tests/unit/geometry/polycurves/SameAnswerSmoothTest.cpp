@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,7 +122,20 @@ LONG SmoSegmentCount(IPath* path) {
   return n;
 }
 
-// Every part's segments as they show themselves, with each curve's chord-tangent marks.
+// A segment as it shows itself, with a curve's chord-tangent marks.
+std::string SmoSegmentState(ISegment* s) {
+  std::string out = vxtest::polycurves::SegmentStateOf(s);
+  ComPtr<IBezierCurve> curve;
+  if (SUCCEEDED(curve.QueryFrom(s))) {
+    VARIANT_BOOL from = 7, to = 7;
+    curve->QueryChordLengthTangentAtFrom(nullptr, &from);
+    curve->QueryChordLengthTangentAtTo(nullptr, &to);
+    out += " marks " + std::to_string(from) + ' ' + std::to_string(to);
+  }
+  return out + '\n';
+}
+
+// Every part's segments as they show themselves.
 std::string SmoState(IGeometry5* g) {
   std::ostringstream out;
   for (const ComPtr<IPath>& path : SmoParts(g)) {
@@ -132,15 +146,7 @@ std::string SmoState(IGeometry5* g) {
     for (LONG i = 0; i < n; ++i) {
       ComPtr<ISegment> s;
       EXPECT_EQ(segments->get_Segment(i, s.Address()), S_OK);
-      out << vxtest::polycurves::SegmentStateOf(s.Get());
-      ComPtr<IBezierCurve> curve;
-      if (SUCCEEDED(curve.QueryFrom(s.Get()))) {
-        VARIANT_BOOL from = 7, to = 7;
-        curve->QueryChordLengthTangentAtFrom(nullptr, &from);
-        curve->QueryChordLengthTangentAtTo(nullptr, &to);
-        out << " marks " << from << ' ' << to;
-      }
-      out << '\n';
+      out << SmoSegmentState(s.Get());
     }
   }
   return out.str();
@@ -262,9 +268,14 @@ TEST_F(SameAnswerSmooth, APathWithAndWithoutATolerance) {
     zs.push_back(i == 5 ? NAN : 0.25 * i);
     ms.push_back(i);
   }
+  const std::function<HRESULT(IPath*)> operations[] = {
+      [](IPath* p) { return p->Smooth(0); },
+      [](IPath* p) { return p->Smooth(0.5); },
+      [](IPath* p) { return p->SmoothLocal(6); },
+  };
   for (double tolerance : {vxtest::kernel::kNone, 0.001}) {
     SetTolerance(tolerance);
-    for (int op = 0; op < 3; ++op) {
+    for (size_t op = 0; op < std::size(operations); ++op) {
       SCOPED_TRACE(std::to_string(tolerance) + ", operation " + std::to_string(op));
       std::string states[2];
       for (int promoted = 0; promoted < 2; ++promoted) {
@@ -273,18 +284,8 @@ TEST_F(SameAnswerSmooth, APathWithAndWithoutATolerance) {
         if (promoted)
           for (LONG i = 0; i < path->SegmentCount(); ++i) path->SegmentAt(i);
         std::ostringstream out;
-        out << std::hex << (op == 0 ? path.base()->Smooth(0) : op == 1 ? path.base()->Smooth(0.5) : path.base()->SmoothLocal(6))
-            << '\n';
-        for (LONG i = 0; i < path->SegmentCount(); ++i) {
-          out << vxtest::polycurves::SegmentStateOf(path->SegmentAt(i));
-          ComPtr<IBezierCurve> curve;
-          VARIANT_BOOL from = 7, to = 7;
-          if (SUCCEEDED(curve.QueryFrom(path->SegmentAt(i)))) {
-            curve->QueryChordLengthTangentAtFrom(nullptr, &from);
-            curve->QueryChordLengthTangentAtTo(nullptr, &to);
-          }
-          out << " marks " << from << ' ' << to << '\n';
-        }
+        out << std::hex << operations[op](path.base()) << '\n';
+        for (LONG i = 0; i < path->SegmentCount(); ++i) out << SmoSegmentState(path->SegmentAt(i));
         states[promoted] = out.str();
       }
       EXPECT_EQ(states[0], states[1]);
