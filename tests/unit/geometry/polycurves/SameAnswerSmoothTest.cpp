@@ -152,18 +152,6 @@ std::string SmoState(IGeometry5* g) {
   return out.str();
 }
 
-std::vector<BYTE> SmoShapeBytes(IGeometry5* g) {
-  ComPtr<IKOVAShape2> shape;
-  EXPECT_EQ(shape.QueryFrom(g), S_OK);
-  LONG room = 0;
-  EXPECT_EQ(shape->get_KOVAShapeSizeEx2(0, &room), S_OK);
-  std::vector<BYTE> out(static_cast<size_t>(room));
-  LONG size = room;
-  EXPECT_TRUE(SUCCEEDED(shape->ExportToKOVAShapeEx2(0, &size, out.data())));
-  out.resize(static_cast<size_t>(size));
-  return out;
-}
-
 // The local smoothing at the given vertices of every part (negative: counted back from the part's
 // last vertex, -1 the last, so that the ends and one past them are reached); the results in order.
 std::string SmoLocal(IGeometry5* g, std::initializer_list<LONG> vertices) {
@@ -247,13 +235,13 @@ TEST_F(SameAnswerSmooth, RecordsAndPromotedSegmentsGiveTheSameCurves) {
       objects.PromoteEverySegment();
       const std::string expected = op.run(objects, true);
       const std::string want = SmoState(objects.Object());
-      const std::vector<BYTE> bytes = SmoShapeBytes(objects.Object());
+      const std::vector<BYTE> bytes = vxtest::polycurves::ShapeBytes(objects.Object());
       EXPECT_EQ(op.run(records, false), expected) << "edit representation, records";
       EXPECT_EQ(SmoState(records.Object()), want) << "edit representation, records";
-      EXPECT_EQ(SmoShapeBytes(records.Object()), bytes) << "edit representation, records";
+      EXPECT_EQ(vxtest::polycurves::ShapeBytes(records.Object()), bytes) << "edit representation, records";
       EXPECT_EQ(op.run(shape, false), expected) << "read in shape mode";
       EXPECT_EQ(SmoState(shape.Object()), want) << "read in shape mode";
-      EXPECT_EQ(SmoShapeBytes(shape.Object()), bytes) << "read in shape mode";
+      EXPECT_EQ(vxtest::polycurves::ShapeBytes(shape.Object()), bytes) << "read in shape mode";
     }
   }
 }
