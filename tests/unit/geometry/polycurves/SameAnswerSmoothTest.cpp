@@ -19,6 +19,7 @@
 #include "unit/kernel/KernelFixture.h"
 #include "vexa/bezier.h"
 #include "vexa/polycurve.h"
+#include "vexa/results.h"
 
 using KOVA::ComPtr;
 
@@ -247,7 +248,7 @@ TEST_F(SameAnswerSmooth, RecordsAndPromotedSegmentsGiveTheSameCurves) {
 }
 
 // A path smoothed on its own, without a tolerance in force and with one: its lines as records
-// and as objects give the same curves.
+// and as objects give the same curves; a one-point and an empty path the same refusal.
 TEST_F(SameAnswerSmooth, APathWithAndWithoutATolerance) {
   std::vector<WKSPoint> points;
   std::vector<double> zs, ms;
@@ -261,22 +262,32 @@ TEST_F(SameAnswerSmooth, APathWithAndWithoutATolerance) {
       [](IPath* p) { return p->Smooth(0.5); },
       [](IPath* p) { return p->SmoothLocal(6); },
   };
+  std::ostringstream refused;
+  refused << std::hex << VX_E_EMPTY << '\n';
   for (double tolerance : {vxtest::kernel::kNone, 0.001}) {
     SetTolerance(tolerance);
-    for (size_t op = 0; op < std::size(operations); ++op) {
-      SCOPED_TRACE(std::to_string(tolerance) + ", operation " + std::to_string(op));
-      std::string states[2];
-      for (int promoted = 0; promoted < 2; ++promoted) {
-        vxtest::polycurves::PathHeld<> path;
-        ASSERT_EQ(path->BuildLines(14, points.data(), zs.data(), ms.data(), nullptr, 128 | 64, nullptr), S_OK);
-        if (promoted)
-          for (LONG i = 0; i < path->SegmentCount(); ++i) path->SegmentAt(i);
-        std::ostringstream out;
-        out << std::hex << operations[op](path.base()) << '\n';
-        for (LONG i = 0; i < path->SegmentCount(); ++i) out << SmoSegmentState(path->SegmentAt(i));
-        states[promoted] = out.str();
+    for (LONG count : {14, 1, 0}) {
+      for (size_t op = 0; op < std::size(operations); ++op) {
+        SCOPED_TRACE(std::to_string(tolerance) + ", " + std::to_string(count) + " points, operation " +
+                     std::to_string(op));
+        std::string states[2];
+        for (int promoted = 0; promoted < 2; ++promoted) {
+          vxtest::polycurves::PathHeld<> path;
+          if (count) {
+            ASSERT_EQ(path->BuildLines(count, points.data(), zs.data(), ms.data(), nullptr, 128 | 64, nullptr), S_OK);
+          }
+          if (promoted)
+            for (LONG i = 0; i < path->SegmentCount(); ++i) path->SegmentAt(i);
+          std::ostringstream out;
+          out << std::hex << operations[op](path.base()) << '\n';
+          for (LONG i = 0; i < path->SegmentCount(); ++i) out << SmoSegmentState(path->SegmentAt(i));
+          states[promoted] = out.str();
+        }
+        EXPECT_EQ(states[0], states[1]);
+        if (count < 2) {
+          EXPECT_EQ(states[0], refused.str());  // nothing to smooth
+        }
       }
-      EXPECT_EQ(states[0], states[1]);
     }
   }
 }
