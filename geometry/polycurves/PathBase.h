@@ -454,7 +454,29 @@ class PathBase : public Unknown,
   bool IsClosedPath(bool threeD);
   // ==== end PathQueries.cpp private ====
   // ==== PathSmooth.cpp private ====
-  void SmoothBezierTangents(LONG vertexIndex);
+  // The local smoothing around vertex k (0 <= k <= n; k < n on a closed path), which the
+  // caller checked, closed saying whether the path closes (and has more than two segments).
+  HRESULT SmoothAround(LONG k, bool closed);
+  // The tangents at vertex vertexIndex (wrapped on a closed path) of the two curves that meet
+  // there; nothing where either is no Bezier curve. pathCloses: as SmoothAround's closed.
+  void SmoothBezierTangents(LONG vertexIndex, bool pathCloses);
+  // The value of slot i when it holds a Bezier curve record; null otherwise. Valid until the
+  // next edit of the slots.
+  const BezierCurveImpl* BezierRecordAt(LONG i) const;
+  // A smoothing tangent at one end of the Bezier curve in slot i, unless fixed there: on a
+  // curve record's value, else through the curve's object.
+  void WriteSmoothingTangent(LONG i, bool atFrom, const WKSPoint& tangent);
+  // The segments first .. last (indices wrapped on the segment count) that are not Bezier
+  // curves become straight ones between their ends. Records: line records become curve
+  // records in place, or false, nothing changed, where a segment needs the objects' way
+  // (throws std::bad_alloc having changed nothing). Objects: every slot promoted, the curves
+  // made as objects.
+  bool StraightCurveRecords(LONGLONG first, LONGLONG last);
+  HRESULT StraightCurveObjects(LONGLONG first, LONGLONG last);
+  // Smoothing without an offset first drops the segments without length, here from the
+  // records in one edit: false, nothing changed, where a slot holds an object or an empty line
+  // (the objects' way then). Throws std::bad_alloc having changed nothing.
+  bool DropLengthlessRecords();
   // The segments before (k - 1) and after (k) vertex k, wrapped once on a closed path; -1
   // where there is none.
   void SegmentsAtVertex(LONG k, bool closed, LONG* before, LONG* after) const;

@@ -3,6 +3,8 @@
 // lines.
 #include <cmath>
 
+#include "geometry/segments/BezierTangents.h"
+
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/segments/BezierCurve.h"
@@ -17,14 +19,44 @@ using WKS::Sub;
 
 namespace {
 
-// A third of the chord; 0 for a closed curve.
-double ChordUnit(const BezierCurveImpl& v) {
-  return Norm(Sub(v.m_controlPoints[0], v.m_controlPoints[3]), 2) / 3;
-}
-
 bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
+ULONG ChordMark(bool atFrom) {
+  return atFrom ? BezierCurveImpl::FlagChordTangentFrom : BezierCurveImpl::FlagChordTangentTo;
+}
+
 }  // namespace
+
+double ChordUnit(const BezierCurveImpl& curve) {
+  return Norm(Sub(curve.m_controlPoints[0], curve.m_controlPoints[3]), 2) / 3;
+}
+
+ChordTangentSet SetChordTangent(BezierCurveImpl& curve, const WKSPoint* tangent, bool isChordLength, bool atFrom) {
+  const ULONG mark = ChordMark(atFrom);
+  curve.m_flags &= ~mark;
+  if (!tangent) return ChordTangentSet::Released;
+  if (!Finite(*tangent)) return ChordTangentSet::BadValue;
+  WKSPoint* P = curve.m_controlPoints;
+  const WKSPoint& end = atFrom ? P[0] : P[3];
+  (atFrom ? P[1] : P[2]) = Add(end, Mul(ChordUnit(curve), *tangent));
+  // No tolerance scope: the classification uses the caller's. It clears both marks.
+  curve.UpdateIsPointClosedSimple(true);
+  if (isChordLength) curve.m_flags |= mark;
+  return ChordTangentSet::Set;
+}
+
+void RestoreChordMark(BezierCurveImpl& curve, bool atFrom) {
+  if (!curve.IsPoint()) curve.m_flags |= ChordMark(atFrom);
+}
+
+ChordTangentSet SetFreeChordTangent(BezierCurveImpl& curve, const WKSPoint& tangent, bool atFrom) {
+  const bool otherFixed = (curve.m_flags & ChordMark(!atFrom)) != 0;
+  // A NaN coordinate makes the point that carries the tangent empty: no tangent.
+  const bool none = std::isnan(tangent.X) || std::isnan(tangent.Y);
+  const ChordTangentSet set = SetChordTangent(curve, none ? nullptr : &tangent, false, atFrom);
+  if (otherFixed) RestoreChordMark(curve, !atFrom);
+  return set;
+}
 
 HRESULT BezierCurve::QueryChordLengthTangentAtFrom(IPoint* tangent, VARIANT_BOOL* isChordLength) {
   if (m_curve.IsEmpty()) return S_OK;
@@ -68,26 +100,28 @@ HRESULT BezierCurve::QueryChordLengthTangentAtTo(IPoint* tangent, VARIANT_BOOL* 
   return S_OK;
 }
 
-// Both setters: the inner control point next to the end (1 at the from end, 2 at the to end)
-// moves to the end plus the tangent in chord units. An empty curve has no chord to measure by.
+// Both setters read the point and leave the rest to the value's setter. An empty curve has no
+// chord to measure by; a tangent that cannot be read releases the end, as no tangent does.
 static HRESULT SetChordTangent(BezierCurve& curve, IPoint* tangent, VARIANT_BOOL isChordLength, bool atFrom) {
   BezierCurveImpl& v = curve.Value();
-  const ULONG mark = atFrom ? BezierCurveImpl::FlagChordTangentFrom : BezierCurveImpl::FlagChordTangentTo;
   if (v.IsEmpty()) return curve.Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IBezierCurve);
-  v.m_flags &= ~mark;
   VARIANT_BOOL empty = VARIANT_TRUE;
-  if (!tangent || tangent->get_IsEmpty(&empty) == S_OK) return S_FALSE;
+  if (!tangent || tangent->get_IsEmpty(&empty) == S_OK) {
+    SetChordTangent(v, nullptr, false, atFrom);
+    return S_FALSE;
+  }
   WKSPoint t{};
   HRESULT hr = tangent->QueryCoords(&t.X, &t.Y);
-  if (FAILED(hr)) return hr;
-  if (!Finite(t)) return curve.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IBezierCurve);
-  WKSPoint* P = v.m_controlPoints;
-  const WKSPoint& end = atFrom ? P[0] : P[3];
-  (atFrom ? P[1] : P[2]) = Add(end, Mul(ChordUnit(v), t));
-  // No tolerance scope: the classification uses the caller's. It clears both marks.
-  v.UpdateIsPointClosedSimple(true);
-  if (isChordLength) v.m_flags |= mark;
-  return S_OK;
+  if (FAILED(hr)) {
+    SetChordTangent(v, nullptr, false, atFrom);
+    return hr;
+  }
+  switch (SetChordTangent(v, &t, isChordLength != VARIANT_FALSE, atFrom)) {
+    case ChordTangentSet::Set: return S_OK;
+    case ChordTangentSet::Released: return S_FALSE;
+    case ChordTangentSet::BadValue: break;
+  }
+  return curve.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IBezierCurve);
 }
 
 HRESULT BezierCurve::SetChordLengthTangentAtFrom(IPoint* tangent, VARIANT_BOOL isChordLength) {

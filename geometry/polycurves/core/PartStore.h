@@ -97,6 +97,15 @@ class PartStore {
 
   // Room for exactly n segments in the records and every held side array.
   void Reserve(size_t n);
+  // Room for `more` curve records beyond the specials held, so that edits bringing in that many
+  // curves in all, in place of as many segments, allocate nothing (an operation that turns
+  // segments into curves step by step takes its room once). Throws std::bad_alloc having
+  // changed only capacities.
+  void ReserveCurves(size_t more) {
+    m_specials.reserve(m_specials.size() + more);
+    m_curves.reserve(m_curves.size() + more);
+    m_freeCurves.reserve(m_curves.capacity());
+  }
 
   // Replaces the goingAway segments from `at` by `incoming`. Live objects going away are
   // released once nothing can fail any more; incoming live references are the store's from

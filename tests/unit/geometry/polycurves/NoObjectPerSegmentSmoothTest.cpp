@@ -1,7 +1,7 @@
 // Smoothing a long part of line records into Bezier curves: what it makes and allocates for a
-// part of 10^5 vertices. The curve step still builds a Bezier object per segment, so the figures
-// grow with the part; the flat bounds below are what the records path must meet once the curves
-// are written as records, and stay disabled until then.
+// part of 10^5 vertices. The lines become curve records and take their tangents on their
+// values, so the figures stay flat however long the part: a few objects and allocations for the
+// whole operation, none per segment.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,8 +24,9 @@ constexpr uint64_t c_SmoothMostObjects = 8;
 constexpr uint64_t c_SmoothMostAllocations = 64;
 
 // A zigzag with Zs and Ms: a corner every tenth vertex and the vertices between 0.001 off the
-// straight line between corners, so that generalizing keeps the corners only.
-ComPtr<IPath> SmoothWavePath(KOVA::Path** impl) {
+// straight line between corners, so that generalizing keeps the corners only. With repeatEvery,
+// every such vertex repeats the one before it (a line without length).
+ComPtr<IPath> SmoothWavePath(KOVA::Path** impl, LONG repeatEvery = 0) {
   std::vector<WKSPoint> points;
   std::vector<double> zs, ms;
   for (LONG i = 0; i < c_SmoothVertices; ++i) {
@@ -34,6 +35,7 @@ ComPtr<IPath> SmoothWavePath(KOVA::Path** impl) {
     const double next = ((k + 1) % 2 ? -1.0 : 1.0) * (1 + (((k + 1) * 7919) % 101) / 50.0);
     const double off = i % 10 == 0 ? 0.0 : (i % 2 ? 0.001 : -0.001);
     points.push_back({1.0 * i, corner + (i % 10) / 10.0 * (next - corner) + off});
+    if (repeatEvery && i % repeatEvery == repeatEvery - 1) points.back() = points[points.size() - 2];
     zs.push_back(0.001 * i);
     ms.push_back(0.5 * i);
   }
@@ -86,11 +88,27 @@ TEST_F(NoObjectPerSegmentSmooth, SmoothingALongPartCurvesEverySegment) {
               static_cast<unsigned long long>(c.objects), static_cast<unsigned long long>(c.allocations));
 }
 
-TEST_F(NoObjectPerSegmentSmooth, DISABLED_SmoothingALongPartMakesNoObjectPerSegment) {
+TEST_F(NoObjectPerSegmentSmooth, SmoothingALongPartMakesNoObjectPerSegment) {
   SetTolerance(0.001);
   KOVA::Path* path = nullptr;
   ComPtr<IPath> held;
   const SmoothCounted c = SmoothLongPart(&path, &held);
+  EXPECT_LE(c.objects, c_SmoothMostObjects) << "objects made";
+  EXPECT_LE(c.allocations, c_SmoothMostAllocations) << "allocations";
+}
+
+// Without an offset only the lines without length go, from the records in one edit, and every
+// other line becomes a curve record.
+TEST_F(NoObjectPerSegmentSmooth, SmoothingWithoutAnOffsetMakesNoObjectPerSegment) {
+  SetTolerance(0.001);
+  constexpr LONG repeatEvery = 1000;
+  KOVA::Path* path = nullptr;
+  ComPtr<IPath> held = SmoothWavePath(&path, repeatEvery);
+  const SmoothCounted c = SmoothCount([&] { return held->Smooth(0); });
+  EXPECT_EQ(c.hr, S_OK);
+  const LONG kept = c_SmoothVertices - 1 - c_SmoothVertices / repeatEvery;
+  EXPECT_EQ(path->SegmentCount(), kept);
+  for (LONG i : {LONG{0}, kept / 2, kept - 1}) EXPECT_TRUE(SmoothIsBezier(path, i)) << i;
   EXPECT_LE(c.objects, c_SmoothMostObjects) << "objects made";
   EXPECT_LE(c.allocations, c_SmoothMostAllocations) << "allocations";
 }

@@ -124,6 +124,19 @@ inline void Import(IGeometry5* g, const Form& form) {
   EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
 }
 
+// The geometry's shape buffer as it writes it.
+inline std::vector<unsigned char> ShapeBytes(IGeometry5* g) {
+  KOVA::ComPtr<IKOVAShape2> shape;
+  EXPECT_EQ(shape.QueryFrom(g), S_OK);
+  LONG room = 0;
+  EXPECT_EQ(shape->get_KOVAShapeSizeEx2(0, &room), S_OK);
+  std::vector<unsigned char> out(static_cast<size_t>(room));
+  LONG size = room;
+  EXPECT_TRUE(SUCCEEDED(shape->ExportToKOVAShapeEx2(0, &size, out.data())));
+  out.resize(static_cast<size_t>(size));
+  return out;
+}
+
 // A new polygon or polyline, released with this; read from a buffer and switched to the edit
 // representation when asked.
 class Geometry {
