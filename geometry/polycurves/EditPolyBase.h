@@ -783,6 +783,26 @@ class EditPolyBase : public PolycurveRepresentation,
 
 }  // namespace KOVA
 
+// What the polygon and polyline kinds of the edit representation declare alike: the three
+// constructors (empty, from the kind's shape form, a copy), identity and lookup, the type and
+// dimension, and the forwarders below. Name is the facade's class name (Polygon, Polyline).
+#define VX_DECLARE_EDITPOLY_KIND(Class, ShapeForm, Name)                          \
+  explicit Class(IUnknown* outer);                                                \
+  Class(IUnknown* outer, const ShapeForm& shape);                                 \
+  Class(IUnknown* outer, const Class& source);                                    \
+                                                                                  \
+  VX_DELEGATE_IUNKNOWN                                                            \
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;                \
+  const wchar_t* GetClassNameW() override { return L"Edit" #Name; }               \
+  const wchar_t* GetProgID() override { return L"\"kova." #Name "\""; }          \
+  const wchar_t* GetHelpFile() override { return L"\"Vexa.hlp\""; }              \
+                                                                                  \
+  HRESULT get_GeometryType(kovaGeometryType* type) override;                      \
+  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;               \
+  VX_EDITPOLY_FORWARD_IGEOMETRY                                                   \
+  VX_EDITPOLY_FORWARD_ICURVE                                                      \
+  VX_EDITPOLY_FORWARD_IPOLYCURVE
+
 // The operations IPolygon4, IPolyline5 and ICurve3 declare a second time: each forwards to
 // the one implementation of EditPolyBase.
 #define VX_EDITPOLY_FORWARD_IGEOMETRY \

@@ -12,21 +12,7 @@ class ShapePolygon;
 class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
  public:
   // ---- EditPolygon.cpp: identity, lookup, construction, the polygon's caches ----
-  explicit EditPolygon(IUnknown* outer);
-  EditPolygon(IUnknown* outer, const ShapePolygon& shape);
-  EditPolygon(IUnknown* outer, const EditPolygon& source);
-
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditPolygon"; }
-  const wchar_t* GetProgID() override { return L"\"kova.Polygon\""; }
-  const wchar_t* GetHelpFile() override { return L"\"Vexa.hlp\""; }
-
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
-  VX_EDITPOLY_FORWARD_IGEOMETRY
-  VX_EDITPOLY_FORWARD_ICURVE
-  VX_EDITPOLY_FORWARD_IPOLYCURVE
+  VX_DECLARE_EDITPOLY_KIND(EditPolygon, ShapePolygon, Polygon)
 
   // The IPolygon check, then the base's copy.
   HRESULT Assign(IClone* source) override;

@@ -11,21 +11,7 @@ class ShapePolyline;
 class EditPolyline : public EditPolyBase, public IPolyline5, public ICurve3 {
  public:
   // ---- EditPolyline.cpp: identity, lookup, construction ----
-  explicit EditPolyline(IUnknown* outer);
-  EditPolyline(IUnknown* outer, const ShapePolyline& shape);
-  EditPolyline(IUnknown* outer, const EditPolyline& source);
-
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
-  const wchar_t* GetClassNameW() override { return L"EditPolyline"; }
-  const wchar_t* GetProgID() override { return L"\"kova.Polyline\""; }
-  const wchar_t* GetHelpFile() override { return L"\"Vexa.hlp\""; }
-
-  HRESULT get_GeometryType(kovaGeometryType* type) override;
-  HRESULT get_Dimension(kovaGeometryDimension* dimension) override;
-  VX_EDITPOLY_FORWARD_IGEOMETRY
-  VX_EDITPOLY_FORWARD_ICURVE
-  VX_EDITPOLY_FORWARD_IPOLYCURVE
+  VX_DECLARE_EDITPOLY_KIND(EditPolyline, ShapePolyline, Polyline)
 
   // The IPolyline check, then the base's copy.
   HRESULT Assign(IClone* source) override;
