@@ -56,6 +56,17 @@ CurveFlyweight Flyweight(ShapeFlyweights& f, int32_t type) {
   }
 }
 
+// The decoded value of the record that starts at point i when it lies at hint or just after it,
+// where a forward walk finds the next one (hint then moves to it); null otherwise.
+inline const PolyCore::ShapeCurve* ValueBeside(const ShapePolyBase& s, LONG i, size_t& hint) {
+  const auto& values = s.m_curveValues;
+  size_t k = hint;
+  if (k < values.size() && values[k].index != i) ++k;
+  if (k >= values.size() || values[k].index != i) return nullptr;
+  hint = k;
+  return &values[k];
+}
+
 // The representation's decoded value of the record that starts at point i, when it has one
 // (it holds every record that decodes and that a forward walk reaches); null without, or when
 // the values cannot be made (the record is then read by its flyweight).
@@ -66,12 +77,8 @@ const PolyCore::ShapeCurve* DecodedCurve(ShapePolyBase& s, LONG i, size_t& hint)
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  if (const PolyCore::ShapeCurve* beside = ValueBeside(s, i, hint)) return beside;
   const auto& values = s.m_curveValues;
-  for (size_t k = hint; k < values.size() && k <= hint + 1; ++k)
-    if (values[k].index == i) {
-      hint = k;
-      return &values[k];
-    }
   auto at = std::lower_bound(values.begin(), values.end(), i,
                              [](const PolyCore::ShapeCurve& c, LONG index) { return c.index < index; });
   if (at == values.end() || at->index != i) return nullptr;
@@ -85,6 +92,22 @@ Segment* CurveTarget(ShapeFlyweights& f, const PolyCore::CurveValue& value) {
     case 0: return f.arc;
     case 1: return f.bezier;
     default: return f.ellipticArc;
+  }
+}
+
+// The curve's value into its flyweight, its ends' values as they are; the segment without a
+// reference.
+ISegment* FillCurve(ShapeFlyweights& f, const PolyCore::CurveValue& curve) {
+  switch (curve.index()) {
+    case 0:
+      f.arc->Value() = std::get<0>(curve);
+      return static_cast<ITopologicalSegment2*>(f.arc);
+    case 1:
+      f.bezier->Value() = std::get<1>(curve);
+      return static_cast<ITopologicalSegment2*>(f.bezier);
+    default:
+      f.ellipticArc->Value() = std::get<2>(curve);
+      return static_cast<ITopologicalSegment2*>(f.ellipticArc);
   }
 }
 
@@ -110,17 +133,7 @@ ISegment* FillInPlace(ShapePolyBase& s, ShapeFlyweights& f, LONG i, const PolyCo
     f.line->SetStoredEnds(LoadPoint(s.m_points, i), LoadPoint(s.m_points, i + 1));
     return f.line->AsSegment();
   }
-  switch (curve->index()) {
-    case 0:
-      f.arc->Value() = std::get<0>(*curve);
-      return static_cast<ITopologicalSegment2*>(f.arc);
-    case 1:
-      f.bezier->Value() = std::get<1>(*curve);
-      return static_cast<ITopologicalSegment2*>(f.bezier);
-    default:
-      f.ellipticArc->Value() = std::get<2>(*curve);
-      return static_cast<ITopologicalSegment2*>(f.ellipticArc);
-  }
+  return FillCurve(f, *curve);
 }
 
 // Gives a flyweight the attribute record FillInPlace writes into, when the buffer has
@@ -387,9 +400,63 @@ bool ShapeEnumSegment::NextLine(ISegment** segment) {
   return true;
 }
 
+// The position moved on to segment next of its part with the curve cursor at cursor, the
+// flyweight handed out given its reference.
+[[gnu::always_inline]] inline void ShapeEnumSegment::Hand(PartWalk<Parts>& w, LONG next, const BYTE* cursor,
+                                                          Segment* flyweight) {
+  w.index = next;
+  ++w.absolute;
+  m_cursor = m_owner->m_curveCursor = cursor;
+  // The flyweights' references are their outer's plain count.
+  static_cast<FlyweightOuter*>(flyweight->Outer())->AddRef();
+}
+
+// NextLine's step in a buffer without attributes, for a line or a curve whose decoded value
+// lies beside the last one found: the same moves, without a call to another step, so that a
+// walk's usual step needs no frame of its own. The cursor passes at most the one record of the
+// segment before (a curve just handed out), as SkipModifiers passes it; anything else is left to
+// NextLine.
+[[gnu::always_inline]] inline bool ShapeEnumSegment::NextInPlace(ISegment** segment) {
+  auto& w = m_walk;
+  const LONG next = w.index + 1;
+  ShapePolyBase& s = *m_owner;
+  ShapeFlyweights* f = s.m_flyweights;
+  if (w.pending || w.part >= w.parts || next >= w.items || w.part >= s.m_partCount || !f || s.m_zs || s.m_ms ||
+      s.m_ids)
+    return false;
+  Line* line = f->line;
+  const LONG i = PointOf(w.part, next);
+  if (line->Attributes()) return false;
+  const BYTE* cursor = m_cursor;
+  if (cursor) {
+    if (!HeadInside(s, cursor)) return false;
+    if (Word(cursor) < i) {
+      const LONG bytes = Shape::CurveRecordBytes(Word(cursor + 4));
+      if (bytes == 0 || SectionEnd(s) - cursor < bytes) return false;
+      cursor += bytes;
+      if (!HeadInside(s, cursor)) return false;
+    }
+    if (Word(cursor) < i) return false;
+    if (Word(cursor) == i) {
+      const PolyCore::ShapeCurve* decoded = s.m_curveValuesValid ? ValueBeside(s, i, m_valueHint) : nullptr;
+      if (!decoded) return false;
+      Segment* target = CurveTarget(*f, decoded->value);
+      if (target->Attributes()) return false;
+      *segment = FillCurve(*f, decoded->value);
+      Hand(w, next, cursor, target);
+      return true;
+    }
+  }
+  const WKSPoint from = s.m_points[i], to = s.m_points[i + 1];
+  line->SetStoredEnds(from, to);
+  *segment = line->AsSegment();
+  Hand(w, next, cursor, line);
+  return true;
+}
+
 HRESULT ShapeEnumSegment::NextEx(_kovaSegmentInfo* info) {
   if (!info) return E_POINTER;
-  if (NextLine(&info->segment)) {
+  if (NextInPlace(&info->segment) || NextLine(&info->segment)) {
     info->partIndex = m_walk.part;
     info->segmentIndex = m_walk.index;
     info->absSegmentIndex = m_walk.absolute;
@@ -402,6 +469,15 @@ HRESULT ShapeEnumSegment::NextEx(_kovaSegmentInfo* info) {
 
 HRESULT ShapeEnumSegment::Next(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (!segment) return E_POINTER;
+  if (NextInPlace(segment)) {
+    if (partIndex) *partIndex = m_walk.part;
+    if (segmentIndex) *segmentIndex = m_walk.index;
+    return S_OK;
+  }
+  return NextStep(segment, partIndex, segmentIndex);
+}
+
+HRESULT ShapeEnumSegment::NextStep(ISegment** segment, LONG* partIndex, LONG* segmentIndex) {
   if (NextLine(segment)) {
     if (partIndex) *partIndex = m_walk.part;
     if (segmentIndex) *segmentIndex = m_walk.index;

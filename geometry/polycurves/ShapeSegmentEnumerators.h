@@ -14,6 +14,8 @@
 
 namespace KOVA {
 
+class Segment;
+
 // The block's arrays follow the part starts without padding, so its doubles may lie off their
 // alignment: they are read byte-wise.
 inline WKSPoint LoadPoint(const WKSPoint* points, LONG i) {
@@ -99,6 +101,11 @@ class ShapeEnumSegment : public Unknown, public IEnumSegment {
   // record names and the flyweight takes it in place; the line handed out with its reference.
   // False, nothing moved, for every other step.
   bool NextLine(ISegment** segment);
+  // NextLine's usual step, inlined into Next, and the moves it ends with.
+  bool NextInPlace(ISegment** segment);
+  void Hand(PartWalk<Parts>& walk, LONG next, const BYTE* cursor, Segment* flyweight);
+  // Next after NextInPlace declined, out of line so that the usual step needs no frame.
+  [[gnu::noinline]] HRESULT NextStep(ISegment** segment, LONG* partIndex, LONG* segmentIndex);
   bool PastEnd() const { return m_walk.PastEnd() || m_walk.part >= m_owner->m_partCount; }
   bool OnSegment() const { return !PastEnd() && m_walk.index >= 0 && m_walk.index < m_walk.items; }
   bool LastInPart() const { return !PastEnd() && m_walk.index == m_walk.items - 1; }

@@ -330,3 +330,47 @@ TEST_F(ShapeEnumSegmentTest, CurveWalkDeliversOnlyTheRecords) {
     curves.Reset();
   }
 }
+
+// A walk's steps hand out what a step from a position set anew finds (the general step), with
+// curves back to back, a curve ending one part and another starting the next, and a record at a
+// part's last vertex, which names no segment and is passed over; a clone stepping between the
+// steps moves the shared cursor and changes none of them.
+TEST_F(ShapeEnumSegmentTest, WalkStepsMatchStepsFromASetPosition) {
+  // Part 0: Curved()'s points 0-4 and records; part 1: points 5-8. The record at 4 would run
+  // from part 0's last vertex to part 1's first.
+  ShapeFill f = Parts({0, 5}, {{-1, 0}, {1, 0}, {0, 1}, {3, 1}, {2, 0}, {4, 0}, {6, 0}, {7, 1}, {9, 1}});
+  f.curves = Join({CurveRecord(1, ArcBody(0, 0)), CurveRecord(2, BezierBody(1, 2, 2, 2)),
+                   CurveRecord(3, EllipticBody(2, 1, 0, 1, 0.5)), CurveRecord(4, ArcBody(3, 0)),
+                   CurveRecord(5, ArcBody(5, 0)), CurveRecord(7, BezierBody(7.5, 2, 8.5, 2))});
+  f.curveCount = 6;
+  std::vector<Step> walked;
+  {
+    IEnumSegment* e = Walk(f);
+    ComPtr<IEnumSegment> clone;
+    for (Step s = Take(e); s.hr == S_OK; s = Take(e)) {
+      walked.push_back(s);
+      if (walked.size() % 2 == 0) {
+        clone.Reset();
+        ASSERT_EQ(e->Clone(clone.Address()), S_OK);
+        Take(clone.Get());
+      }
+    }
+  }
+  ASSERT_EQ(walked.size(), 7u);
+  const kovaGeometryType kinds[] = {kovaGeometryLine,        kovaGeometryCircularArc, kovaGeometryBezier3Curve,
+                                    kovaGeometryEllipticArc, kovaGeometryCircularArc, kovaGeometryLine,
+                                    kovaGeometryBezier3Curve};
+  for (size_t k = 0; k < walked.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Step& w = walked[k];
+    EXPECT_EQ(w.type, kinds[k]);
+    IEnumSegment* e = Walk(f);
+    ASSERT_EQ(e->SetAt(w.part, w.segment), S_OK);
+    const Step set = Take(e);
+    Expect(set, w.part, w.segment, w.type);
+    EXPECT_EQ(set.from.X, w.from.X);
+    EXPECT_EQ(set.from.Y, w.from.Y);
+    EXPECT_EQ(set.to.X, w.to.X);
+    EXPECT_EQ(set.to.Y, w.to.Y);
+  }
+}
