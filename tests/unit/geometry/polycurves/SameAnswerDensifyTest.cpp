@@ -105,26 +105,6 @@ HRESULT DenseRun(IGeometry5* g, const DenseOperation& op) {
   return hr;
 }
 
-std::vector<BYTE> DenseShapeBytes(IGeometry5* g) {
-  ComPtr<IKOVAShape2> shape = DenseFace<IKOVAShape2>(g);
-  LONG room = 0;
-  EXPECT_EQ(shape->get_KOVAShapeSizeEx2(0, &room), S_OK);
-  std::vector<BYTE> out(static_cast<size_t>(room));
-  LONG size = room;
-  EXPECT_TRUE(SUCCEEDED(shape->ExportToKOVAShapeEx2(0, &size, out.data())));
-  out.resize(static_cast<size_t>(size));
-  return out;
-}
-
-std::vector<ComPtr<ISegment>> DenseSegments(IUnknown* g) {
-  ComPtr<ISegmentCollection> segments = DenseFace<ISegmentCollection>(g);
-  LONG n = 0;
-  EXPECT_EQ(segments->get_SegmentCount(&n), S_OK);
-  std::vector<ComPtr<ISegment>> held(static_cast<size_t>(n));
-  for (LONG i = 0; i < n; ++i) EXPECT_EQ(segments->get_Segment(i, held[static_cast<size_t>(i)].Address()), S_OK);
-  return held;
-}
-
 class SameAnswerDensify : public vxtest::kernel::KernelTest {};
 
 TEST_F(SameAnswerDensify, RecordsHeldObjectsAndShapeModeGiveTheSameGeometry) {
@@ -135,14 +115,14 @@ TEST_F(SameAnswerDensify, RecordsHeldObjectsAndShapeModeGiveTheSameGeometry) {
       vxtest::polycurves::Geometry shape(f.polygon, f.form, false), records(f.polygon, f.form, true),
           objects(f.polygon, f.form, true);
       ASSERT_TRUE(shape.InShapeMode());
-      const std::vector<ComPtr<ISegment>> held = DenseSegments(objects.Object());
+      const std::vector<ComPtr<ISegment>> held = vxtest::polycurves::HoldEverySegment(objects.Object());
       const HRESULT expected = DenseRun(objects.Object(), op);
       EXPECT_EQ(expected, S_OK);
-      const std::vector<BYTE> want = DenseShapeBytes(objects.Object());
+      const std::vector<BYTE> want = vxtest::polycurves::ShapeBytes(objects.Object());
       EXPECT_EQ(DenseRun(records.Object(), op), expected);
-      EXPECT_EQ(DenseShapeBytes(records.Object()), want) << "edit representation, records";
+      EXPECT_EQ(vxtest::polycurves::ShapeBytes(records.Object()), want) << "edit representation, records";
       EXPECT_EQ(DenseRun(shape.Object(), op), expected);
-      EXPECT_EQ(DenseShapeBytes(shape.Object()), want) << "read in shape mode";
+      EXPECT_EQ(vxtest::polycurves::ShapeBytes(shape.Object()), want) << "read in shape mode";
     }
   }
 }
@@ -170,7 +150,7 @@ std::vector<DenseLine> DenseSegmentsOwn(IGeometry5* g, const DenseOperation& op)
   KOVA::GetGlobals()->densifyByAngle = op.byAngle;
   std::vector<DenseLine> lines;
   std::vector<ILine*> made;
-  for (const ComPtr<ISegment>& s : DenseSegments(g)) {
+  for (const ComPtr<ISegment>& s : vxtest::polycurves::HoldEverySegment(g)) {
     kovaGeometryType type = kovaGeometryNull;
     s->get_GeometryType(&type);
     double length = 0;
@@ -209,7 +189,7 @@ TEST_F(SameAnswerDensify, EveryLineIsTheOneTheSegmentsOwnDensifyMakes) {
       vxtest::polycurves::Geometry source(f.polygon, f.form, true), records(f.polygon, f.form, true);
       const std::vector<DenseLine> want = DenseSegmentsOwn(source.Object(), op);
       ASSERT_EQ(DenseRun(records.Object(), op), S_OK);
-      const std::vector<ComPtr<ISegment>> got = DenseSegments(records.Object());
+      const std::vector<ComPtr<ISegment>> got = vxtest::polycurves::HoldEverySegment(records.Object());
       ASSERT_EQ(got.size(), want.size());
       pieces += got.size();
       for (size_t i = 0; i < got.size(); ++i) {

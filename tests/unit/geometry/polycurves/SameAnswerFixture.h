@@ -88,6 +88,31 @@ inline void Import(IGeometry5* g, const Form& form) {
   EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
 }
 
+// The geometry's shape buffer as it writes it.
+inline std::vector<BYTE> ShapeBytes(IGeometry5* g) {
+  KOVA::ComPtr<IKOVAShape2> shape;
+  EXPECT_EQ(shape.QueryFrom(g), S_OK);
+  LONG room = 0;
+  EXPECT_EQ(shape->get_KOVAShapeSizeEx2(0, &room), S_OK);
+  std::vector<BYTE> out(static_cast<size_t>(room));
+  LONG size = room;
+  EXPECT_TRUE(SUCCEEDED(shape->ExportToKOVAShapeEx2(0, &size, out.data())));
+  out.resize(static_cast<size_t>(size));
+  return out;
+}
+
+// Every segment of the geometry taken and held, as a client holds them: its parts then hold
+// objects, not records.
+inline std::vector<KOVA::ComPtr<ISegment>> HoldEverySegment(IUnknown* g) {
+  KOVA::ComPtr<ISegmentCollection> segments;
+  EXPECT_EQ(segments.QueryFrom(g), S_OK);
+  LONG n = 0;
+  EXPECT_EQ(segments->get_SegmentCount(&n), S_OK);
+  std::vector<KOVA::ComPtr<ISegment>> held(static_cast<size_t>(n));
+  for (LONG i = 0; i < n; ++i) EXPECT_EQ(segments->get_Segment(i, held[static_cast<size_t>(i)].Address()), S_OK);
+  return held;
+}
+
 // A new polygon or polyline, released with this; read from a buffer and switched to the edit
 // representation when asked.
 class Geometry {
