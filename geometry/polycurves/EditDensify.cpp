@@ -6,8 +6,8 @@
 // value's (the curve's DensifyPlaces, a line's equal division), and the lines between them are
 // written as records straight into the new part's store, with no object each; their Z, M and
 // IDs by the rules the segments' own Densify puts on its lines (DenseAttributes). Any other part
-// (another maker's segments, objects kept as they are, values beyond the part's awareness, 3D)
-// goes through its segments' own Densify and keeps the lines it is given.
+// (another maker's segments, objects kept as they are, values beyond the part's awareness) goes
+// through its segments' own Densify and keeps the lines it is given.
 #include <cmath>
 #include <new>
 #include <variant>
@@ -26,6 +26,8 @@
 #include "kernel/EllipticArcFlags.h"
 #include "kernel/KernelToleranceScope.h"
 #include "kernel/Vector.h"
+#include "kernel/Vector3D.h"
+#include "kernel/WKSOps.h"
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/ellipticarc.h"
@@ -222,6 +224,7 @@ struct DensifyAsk {
   double angularTolerance;
   bool mapping;
   bool reportUnchanged;
+  bool threeD;  // lines measured and divided in space
 };
 
 // The scratch the value path reuses from segment to segment.
@@ -309,9 +312,34 @@ void LinePoints(const Ends& line, LONG n, WKSPoint* points) {
 // Appends to out, as records, the lines the segment makes, with the same rules, counts and
 // arithmetic as the segment's own Densify into capacity lines (an elliptic arc's point that
 // could not be computed is left out, as there). For a line, line holds its ends; a curve's
-// value is densified in place (its caches refresh as the segment's would). Answers the count.
+// value is densified in place (its caches refresh as the segment's would). The pieces' values
+// are written from attributes (null: none) by the rules the segment's Densify puts on its
+// lines. Answers the count.
 LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore::CurveValue& curve,
                  const SegmentAttributes* attributes, LONG capacity, PartStore& out, DensifyScratch& scratch) {
+  if (isLine && ask.threeD) {
+    // The planar pieces' values, each end then put at the point in space of its ratio, which
+    // gives its place and Z (a line's Densify3D). The caller has seen both Zs numbers.
+    const WKSPointZ a{line.from.X, line.from.Y, attributes->from.z}, b{line.to.X, line.to.Y, attributes->to.z};
+    const RecordRoom room(out, static_cast<size_t>(capacity));
+    std::vector<double>& zs = scratch.vs;
+    zs.resize(static_cast<size_t>(capacity) + 1);
+    WKSPoint* points = room.Vertices();
+    const double step = 1.0 / capacity;
+    for (LONG k = 0; k <= capacity; ++k) {
+      const WKSPointZ p = k == 0 ? a : k == capacity ? b : Vector3DKernel::QueryPoint(a, b, kovaNoExtension, k * step, true);
+      points[k] = {p.X, p.Y};
+      zs[static_cast<size_t>(k)] = p.Z;
+    }
+    room.Spread();
+    PutDivided(out, attributes, capacity);
+    double* z = out.MutableZs() + 2 * (out.Count() - static_cast<size_t>(capacity));
+    for (LONG k = 0; k < capacity; ++k) {
+      z[2 * k] = zs[static_cast<size_t>(k)];
+      z[2 * k + 1] = zs[static_cast<size_t>(k) + 1];
+    }
+    return capacity;
+  }
   if (isLine) {
     const RecordRoom room(out, static_cast<size_t>(capacity));
     LinePoints(line, capacity, room.Vertices());
@@ -428,9 +456,10 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
 }
 
 // Densifies the source part from its values into out (a store for the new part), as the
-// objects' path would: S_OK with *count segments written, S_FALSE when the part needs its
-// segment objects (an attribute value, another maker's segment, an empty one, an object that
-// is kept, or a mapping that names a line made in between), VX_E_BAD_VALUE for a count beyond
+// objects' path would, Z, M and IDs with it: S_OK with *count segments written, S_FALSE when
+// the part needs its segment objects (another maker's segment, an empty one, an object that is
+// kept or holds values beyond the part's awareness, a mapping that names a line made in
+// between, a straight curve with attributes), VX_E_BAD_VALUE for a count beyond
 // the limit. Mapping records are added for the part (first: the flat index of its first
 // segment); on S_FALSE the caller drops them again.
 HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, LONG first, PartStore& out,
@@ -439,6 +468,8 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
   const PartStore& store = source.Store();
   const size_t n = store.Count();
   const uint8_t awareness = store.Awareness();
+  // In space a part unaware of Z has its lines' own error to give.
+  if (ask.threeD && !(awareness & PolyCore::c_AwareZ)) return S_FALSE;
   // A piece a segment at least, as a rule: the new arrays grow from there.
   out.Reserve(n);
   SegmentValue value;
@@ -478,8 +509,15 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
     double length = 0;
     if (isLine) {
       if (std::isnan(line.from.X)) return S_FALSE;  // an empty line: its own error
-      const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
-      length = std::sqrt(dx * dx + dy * dy);
+      if (ask.threeD) {
+        // Measured in space; an empty Z is the line's own error.
+        const SegmentAttributes* a = value.attributes;
+        if (!a || std::isnan(a->from.z) || std::isnan(a->to.z)) return S_FALSE;
+        length = WKS::Norm(WKS::Sub(WKSPointZ{line.to.X, line.to.Y, a->to.z}, WKSPointZ{line.from.X, line.from.Y, a->from.z}), 2);
+      } else {
+        const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
+        length = std::sqrt(dx * dx + dy * dy);
+      }
     } else if (ArcImpl* arc = std::get_if<ArcImpl>(&value.curve)) {
       length = arc->Length();
     } else if (const BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&value.curve)) {
@@ -554,9 +592,9 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
     else if (!g->densifyByAngle && maxDeviation > 0 && maxDeviation < halfTolerance)
       maxDeviation = halfTolerance;
     const DensifyAsk ask{maxSegmentLength, maxDeviation, g->densifyByAngle, g->angularAutoDensifyTolerance, mapping,
-                         reportUnchanged};
-    // The values serve in the plane, where the segments' checks would pass.
-    const bool fromValues = !threeD && maxDeviation >= 0;
+                         reportUnchanged, threeD};
+    // The values serve where the segments' checks would pass.
+    const bool fromValues = maxDeviation >= 0;
 
     const bool wasSimple = (m_flags & c_KnownSimple) != 0;
     bool allLines = true;

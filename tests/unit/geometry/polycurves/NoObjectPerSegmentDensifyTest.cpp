@@ -1,6 +1,6 @@
-// Densifying a long part of line records with Z and M keeps it records: no line object is made
-// for a piece, and what is allocated does not grow with the segments; the pieces' values are
-// the lines' own interpolation.
+// Densifying a long part of line records with Z and M, in the plane or in space, keeps it
+// records: no line object is made for a piece, and what is allocated does not grow with the
+// segments; the pieces' values are the lines' own interpolation.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -53,6 +53,27 @@ TEST_F(NoObjectPerSegmentDensify, DensifyingALongAwarePartKeepsItRecords) {
   part.Reset();
   ComPtr<IPolycurve> curve;
   ASSERT_EQ(curve.QueryFrom(parts.Get()), S_OK);
+  ComPtr<IClone> original;
+  ASSERT_EQ(original.QueryFrom(parts.Get()), S_OK);
+
+  {
+    // In space each line is 1.414 long: five pieces.
+    SCOPED_TRACE("Densify3D");
+    ComPtr<IClone> copy;
+    ASSERT_EQ(original->Clone(copy.Address()), S_OK);
+    ComPtr<IPolycurve3D> inSpace;
+    ASSERT_EQ(inSpace.QueryFrom(copy.Get()), S_OK);
+    vxtest::CountObjects made;
+    vxtest::CountAllocations allocated;
+    ASSERT_EQ(inSpace->Densify3D(0.3, 0), S_OK);
+    EXPECT_LE(made.MadeCount(), c_DenseMostObjects) << "objects made";
+    EXPECT_LE(allocated.Calls(), c_DenseMostAllocations) << "allocations";
+    ComPtr<IPointCollection> points;
+    ASSERT_EQ(points.QueryFrom(copy.Get()), S_OK);
+    LONG n = 0;
+    points->get_PointCount(&n);
+    EXPECT_EQ(n, 5 * (c_DenseVertices - 1) + 1);
+  }
 
   uint64_t objects = 0, allocations = 0;
   {

@@ -39,12 +39,13 @@ void DenseAttributed(Form& f, std::vector<double> zs, std::vector<double> ms, st
   f.zRange[0] = -10, f.zRange[1] = 10, f.mRange[0] = -10, f.mRange[1] = 10;
 }
 
-// Two parts of lines: a repeated vertex (a line of no length), a NaN Z, a NaN M, equal IDs
-// beside different ones; the second part a single vertex.
-Form DenseLines() {
+// Two parts of lines: a repeated vertex (a line of no length), a NaN Z (unless in space), a
+// NaN M, equal IDs beside different ones, a Z that climbs steeply; the second part a single
+// vertex.
+Form DenseLines(bool emptyZ) {
   Form f = vxtest::polycurves::Shape(false, {0, 7}, {0, 0, 3, 1, 3, 1, 4, 5, 9, 5, 9.5, 0.2, 12, 0, 20, 20});
   f.type = c_DensePolylineType;
-  DenseAttributed(f, {0, 1, 1, NAN, 4, 5, 6, 7}, {0, 2, 2, 3, NAN, 5, 6, 7}, {1, 1, 1, 2, 3, 3, 0, 9});
+  DenseAttributed(f, {0, 1, 1, emptyZ ? NAN : 2, 4, 9, 6, 7}, {0, 2, 2, 3, NAN, 5, 6, 7}, {1, 1, 1, 2, 3, 3, 0, 9});
   return vxtest::polycurves::WithOwnBox(f);
 }
 
@@ -61,14 +62,16 @@ struct DenseForm {
   const char* name;
   bool polygon;
   Form form;
+  bool zNumbers;  // every Z a number: densified in space too
 };
 
 std::vector<DenseForm> DenseForms() {
   return {
-      {"lines with a one-point part", false, DenseLines()},
-      {"curved polyline", false, DenseCurves(false)},
-      {"curved ring", true, DenseCurves(true)},
-      {"rings with empty values", true, vxtest::polycurves::AttributedRings()},
+      {"lines with a one-point part", false, DenseLines(true), false},
+      {"lines in space", false, DenseLines(false), true},
+      {"curved polyline", false, DenseCurves(false), true},
+      {"curved ring", true, DenseCurves(true), true},
+      {"rings with empty values", true, vxtest::polycurves::AttributedRings(), false},
   };
 }
 
@@ -77,14 +80,16 @@ std::vector<DenseForm> DenseForms() {
 struct DenseOperation {
   const char* name;
   double length, deviation;
-  bool byAngle, ex;
+  bool byAngle, ex, threeD;
 };
 
 const DenseOperation c_DenseOperations[] = {
-    {"by length", 0.7, 0, false, false},
-    {"within a deviation", 0, 0.01, false, false},
-    {"by angle", 0, 0.1, true, false},
-    {"mapped, by length and deviation", 1.5, 0.05, false, true},
+    {"by length", 0.7, 0, false, false, false},
+    {"within a deviation", 0, 0.01, false, false, false},
+    {"by angle", 0, 0.1, true, false, false},
+    {"mapped, by length and deviation", 1.5, 0.05, false, true, false},
+    {"in space by length", 0.7, 0, false, false, true},
+    {"in space by length and deviation", 1.5, 0.05, false, false, true},
 };
 
 template <class I>
@@ -95,6 +100,7 @@ ComPtr<I> DenseFace(IUnknown* g) {
 }
 
 HRESULT DenseRun(IGeometry5* g, const DenseOperation& op) {
+  if (op.threeD) return DenseFace<IPolycurve3D>(g)->Densify3D(op.length, op.deviation);
   ComPtr<IPolycurve3> curve = DenseFace<IPolycurve3>(g);
   if (!op.ex) return op.byAngle ? curve->DensifyByAngle(op.length, op.deviation) : curve->Densify(op.length, op.deviation);
   LONG count = 0;
@@ -117,7 +123,7 @@ TEST_F(SameAnswerDensify, RecordsHeldObjectsAndShapeModeGiveTheSameGeometry) {
       ASSERT_TRUE(shape.InShapeMode());
       const std::vector<ComPtr<ISegment>> held = vxtest::polycurves::HoldEverySegment(objects.Object());
       const HRESULT expected = DenseRun(objects.Object(), op);
-      EXPECT_EQ(expected, S_OK);
+      EXPECT_EQ(expected == S_OK, !op.threeD || f.zNumbers) << std::hex << expected;
       const std::vector<BYTE> want = vxtest::polycurves::ShapeBytes(objects.Object());
       EXPECT_EQ(DenseRun(records.Object(), op), expected);
       EXPECT_EQ(vxtest::polycurves::ShapeBytes(records.Object()), want) << "edit representation, records";
@@ -144,7 +150,8 @@ DenseLine DenseLineOf(ISegment* s) {
 bool DenseSame(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // What each segment's own Densify makes of it, in order, with the room the densifier gives it:
-// nothing for one of no length, itself where its limits keep it.
+// nothing for one of no length, itself where its limits keep it. In space a line is measured
+// and divided in space (Densify3D), a curve in the plane.
 std::vector<DenseLine> DenseSegmentsOwn(IGeometry5* g, const DenseOperation& op) {
   KOVA::ToleranceScope scope(static_cast<IGeometry*>(g), true, 0, false);
   KOVA::GetGlobals()->densifyByAngle = op.byAngle;
@@ -153,10 +160,13 @@ std::vector<DenseLine> DenseSegmentsOwn(IGeometry5* g, const DenseOperation& op)
   for (const ComPtr<ISegment>& s : vxtest::polycurves::HoldEverySegment(g)) {
     kovaGeometryType type = kovaGeometryNull;
     s->get_GeometryType(&type);
-    double length = 0;
-    EXPECT_EQ(s->get_Length(&length), S_OK);
-    if (length == 0) continue;
     const bool line = type == kovaGeometryLine;
+    double length = 0;
+    if (op.threeD && line)
+      EXPECT_EQ(DenseFace<ICurve3D>(s.Get())->get_Length3D(&length), S_OK);
+    else
+      EXPECT_EQ(s->get_Length(&length), S_OK);
+    if (length == 0) continue;
     double limit = 0;
     if (!line && op.deviation > 0)
       limit = c_DenseCurvePieceLimit;
@@ -168,7 +178,11 @@ std::vector<DenseLine> DenseSegmentsOwn(IGeometry5* g, const DenseOperation& op)
     }
     made.assign(static_cast<size_t>(limit), nullptr);
     LONG count = 0;
-    EXPECT_EQ(s->Densify(static_cast<LONG>(limit), op.deviation, &count, made.data()), S_OK);
+    if (op.threeD && line)
+      EXPECT_EQ(DenseFace<ISegmentZ2>(s.Get())->Densify3D(static_cast<LONG>(limit), op.deviation, &count, made.data()),
+                S_OK);
+    else
+      EXPECT_EQ(s->Densify(static_cast<LONG>(limit), op.deviation, &count, made.data()), S_OK);
     for (LONG k = 0; k < count; ++k) {
       ComPtr<ISegment> piece;
       EXPECT_EQ(piece.QueryFrom(made[static_cast<size_t>(k)]), S_OK);
@@ -185,6 +199,7 @@ TEST_F(SameAnswerDensify, EveryLineIsTheOneTheSegmentsOwnDensifyMakes) {
   size_t pieces = 0;
   for (const DenseForm& f : DenseForms()) {
     for (const DenseOperation& op : c_DenseOperations) {
+      if (op.threeD && !f.zNumbers) continue;  // the lines' own error, which the first test compares
       SCOPED_TRACE(std::string(f.name) + ", " + op.name);
       vxtest::polycurves::Geometry source(f.polygon, f.form, true), records(f.polygon, f.form, true);
       const std::vector<DenseLine> want = DenseSegmentsOwn(source.Object(), op);
