@@ -151,26 +151,29 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, Put&& put) {
   // The curve's own length, cached; measured anew on the copy where the size is far from 1.
   const double L = size > 1e-200 && size < 1e200 ? curve.Length(0, 1) / size : c.Length(0, 1);
   if (!(std::fabs(s[last] - L) <= 1e-10 * L)) return false;
-  // A step's reciprocal length and the slopes of the parameter's Hermite interpolant are made
-  // when the sweep enters it: no division per place.
+  // The step the sweep is in, with its reciprocal length and the slopes of the parameter's
+  // Hermite interpolant, made when the sweep enters it: no division per place. The step's end is
+  // held, so that a place that stays in the step (most do) waits on no load of the table.
   const double share = s[last] / n;
-  size_t j = 0, entered = last;
-  double reciprocal = 0, d0 = c_NaN, d1 = c_NaN;
+  size_t j = 0;
+  double h = 0, s0 = 0, s1 = 0, e0 = 0, e1 = 0, reciprocal = 0, d0 = c_NaN, d1 = c_NaN;
+  const auto enter = [&] {
+    h = t[j + 1] - t[j], s0 = s[j], s1 = s[j + 1], e0 = v[j] * h, e1 = v[j + 1] * h;
+    reciprocal = s1 > s0 ? 1 / (s1 - s0) : 0;
+    // Where the speed stays away from 0 (within a factor 2 across the step) the parameter is a
+    // smooth function of the length, with derivative 1 / speed; elsewhere NaN: Newton.
+    const bool smooth = v[j] > 0 && v[j + 1] > 0 && v[j] <= 2 * v[j + 1] && v[j + 1] <= 2 * v[j];
+    d0 = smooth ? (s1 - s0) / e0 : c_NaN;
+    d1 = (s1 - s0) / e1;
+  };
+  enter();
   double previous = 0;
   for (LONG i = 1; i < n; ++i) {
     const double target = share * i;
-    // One step on at most, as a rule: taken without a branch, the rest by the loop.
-    j += static_cast<size_t>((j + 1 < last) & (s[j + 1] <= target));
-    while (j + 1 < last && s[j + 1] <= target) ++j;
-    const double h = t[j + 1] - t[j], s0 = s[j], s1 = s[j + 1], e0 = v[j] * h, e1 = v[j + 1] * h;
-    if (entered != j) {
-      entered = j;
-      reciprocal = s1 > s0 ? 1 / (s1 - s0) : 0;
-      // Where the speed stays away from 0 (within a factor 2 across the step) the parameter is a
-      // smooth function of the length, with derivative 1 / speed; elsewhere NaN: Newton.
-      const bool smooth = v[j] > 0 && v[j + 1] > 0 && v[j] <= 2 * v[j + 1] && v[j + 1] <= 2 * v[j];
-      d0 = smooth ? (s1 - s0) / e0 : c_NaN;
-      d1 = (s1 - s0) / e1;
+    if (j + 1 < last && s1 <= target) {
+      do ++j;
+      while (j + 1 < last && s[j + 1] <= target);
+      enter();
     }
     double x = (target - s0) * reciprocal;
     if (!std::isnan(d0)) {
@@ -203,6 +206,28 @@ bool EqualLengthParameters(const BezierCurveImpl& curve, LONG n, Put&& put) {
   return true;
 }
 
+// The points of a curve that is neither a point nor a line at the parameters u[0 .. n), each
+// as QueryPointAtU gives it, operation for operation: one plain loop without a branch, which
+// the compiler widens, then the few parameters within 1e-8 of an end set to that end.
+void PointsAt(const BezierCurveImpl& c, const double* u, int n, WKSPoint* out) {
+  const WKSPoint* P = c.m_controlPoints;
+  // The first step's sum, 0 + P[0] (a negative zero turns positive there).
+  const double x0 = 0.0 + P[0].X, y0 = 0.0 + P[0].Y;
+  for (int k = 0; k < n; ++k) {
+    const double t = u[k], s = 1 - t;
+    const double c1 = 3 * t, c2 = c1 * 2 * t / 2, c3 = c2 * 1 * t / 3;
+    const double x = s * (s * (s * x0 + c1 * P[1].X) + c2 * P[2].X) + c3 * P[3].X;
+    const double y = s * (s * (s * y0 + c1 * P[1].Y) + c2 * P[2].Y) + c3 * P[3].Y;
+    out[k] = {x, y};
+  }
+  for (int k = 0; k < n; ++k) {
+    if (std::fabs(u[k]) <= 1e-8)
+      out[k] = P[0];
+    else if (std::fabs(u[k] - 1) <= 1e-8)
+      out[k] = P[3];
+  }
+}
+
 // n places at equal lengths, ratios i / n, the ends exactly the curve's: put(i, point, u, ratio)
 // for i = 0 .. n, each once.
 template <class Put>
@@ -210,14 +235,16 @@ void EqualDivision(const BezierCurveImpl& c, LONG n, Put&& put) {
   const WKSPoint* P = c.m_controlPoints;
   put(0, P[0], 0.0, 0.0);
   constexpr int c_Run = 128;
-  double run[c_Run];
+  double run[c_Run] = {};
+  WKSPoint points[c_Run];
   int gathered = 0;
   LONG next = 1;  // the place after the last parameter gathered
   const auto flush = [&] {
     const LONG first = next - gathered;
+    PointsAt(c, run, gathered, points);
     for (int k = 0; k < gathered; ++k) {
       const LONG i = first + k;
-      put(i, c.QueryPointAtU(run[k]), run[k], static_cast<double>(i) / n);
+      put(i, points[k], run[k], static_cast<double>(i) / n);
     }
     gathered = 0;
   };

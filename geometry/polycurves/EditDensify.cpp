@@ -2,10 +2,11 @@
 // deviation or a turn. The result is assembled in full before the parts are replaced, so a
 // segment that cannot be densified leaves the geometry as it was.
 //
-// A part of the library's own that holds no attributes is densified from its values: each
-// segment's places are its value's (the curve's DensifyPlaces, a line's equal division), and the
-// lines between them are written as records straight into the new part's store, with no object
-// each. Any other part (attributes, another maker's segments, objects kept as they are) goes
+// A part of the library's own is densified from its values: each segment's places are its
+// value's (the curve's DensifyPlaces, a line's equal division), and the lines between them are
+// written as records straight into the new part's store, with no object each; their Z, M and
+// IDs by the rules the segments' own Densify puts on its lines (DenseAttributes). Any other part
+// (another maker's segments, objects kept as they are, values beyond the part's awareness) goes
 // through its segments' own Densify and keeps the lines it is given.
 #include <cmath>
 #include <new>
@@ -20,10 +21,13 @@
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/segments/CurveDensify.h"
+#include "geometry/segments/DenseAttributes.h"
 #include "geometry/segments/Line.h"
 #include "kernel/EllipticArcFlags.h"
 #include "kernel/KernelToleranceScope.h"
 #include "kernel/Vector.h"
+#include "kernel/Vector3D.h"
+#include "kernel/WKSOps.h"
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/ellipticarc.h"
@@ -69,13 +73,6 @@ bool IsDegenerateCurve(ISegment* segment, kovaGeometryType type) {
   return false;
 }
 
-// The library's own part behind a part's face; null for any other.
-PathBase* PathOf(IPath* part) {
-  ComPtr<IMSegmentationInternal> internal;
-  if (FAILED(internal.QueryFrom(part))) return nullptr;
-  return dynamic_cast<PathBase*>(internal.Get());
-}
-
 // A line's record as the line would store its ends: a NaN coordinate anywhere makes it empty.
 Ends LineRecord(const WKSPoint& from, const WKSPoint& to) {
   if (std::isnan(from.X) || std::isnan(from.Y) || std::isnan(to.X) || std::isnan(to.Y)) [[unlikely]]
@@ -106,18 +103,39 @@ struct Mappings {
 };
 
 // What a segment of a part is as a value: a line's ends or a curve's kernel value, copied (the
-// densification refreshes a value's caches as the segment's own would).
+// densification refreshes a value's caches as the segment's own would), and the attributes its
+// object holds (attributes null: none).
 struct SegmentValue {
   SegKind kind = SegKind::Line;
   Ends ends{};
   PolyCore::CurveValue curve;
+  SegmentAttributes held{nullptr};
+  const SegmentAttributes* attributes = nullptr;
 };
 
-// Whether the segment at i of the store is one the values densify: a line or curve record, or
-// one of the library's own lines or curves holding no attribute value. Fills value.
-bool ValueAt(const PartStore& store, size_t i, SegmentValue& value, bool* live) {
+// Whether the values of an own segment's attributes are all the part can hold: its ends aware of
+// what the part is, no value of anything else.
+bool HeldByPart(const SegmentAttributes* a, uint8_t awareness) {
+  if (!a) return true;
+  for (const PointAttributes* p : {&a->from, &a->to}) {
+    if (p->awareness != awareness) return false;
+    const LONG beyond = p->DefinedMask() & ~static_cast<LONG>(awareness);
+    if (beyond != 0) return false;
+  }
+  return true;
+}
+
+// Whether the segment at i of the store (aware of awareness) is one the values densify: a line
+// or curve record, or one of the library's own lines or curves whose attributes the part can
+// hold. Fills value.
+bool ValueAt(const PartStore& store, size_t i, uint8_t awareness, SegmentValue& value, bool* live) {
   const PolyCore::Special* s = store.FindSpecial(i);
   *live = s && s->Live();
+  value.attributes = nullptr;
+  if (!s || !s->Live()) {
+    if (awareness != 0 && SegmentSlots::RecordAttributesOf(awareness, SegmentSlots::ValuesOf(store, i), &value.held))
+      value.attributes = &value.held;
+  }
   if (!s) {
     value.kind = SegKind::Line;
     value.ends = store.Records()[i];
@@ -131,9 +149,17 @@ bool ValueAt(const PartStore& store, size_t i, SegmentValue& value, bool* live) 
   const PolyCore::LiveSlot& slot = store.Live(*s);
   const Segment* own = SegmentSlots::OwnOf(*s, slot);
   if (!own) return false;
-  const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(*own);
-  for (int e = 0; e < 2; ++e)
-    if (!std::isnan(v.z[e]) || !std::isnan(v.m[e]) || v.id[e] != 0) return false;
+  if (awareness == 0) {
+    const SegmentSlots::EndValues v = SegmentSlots::ValuesOf(*own);
+    for (int e = 0; e < 2; ++e)
+      if (!std::isnan(v.z[e]) || !std::isnan(v.m[e]) || v.id[e] != 0) return false;
+  } else {
+    if (!HeldByPart(own->Attributes(), awareness)) return false;
+    if (own->Attributes()) {
+      value.held = *own->Attributes();
+      value.attributes = &value.held;
+    }
+  }
   if (value.kind == SegKind::Line) {
     if (!slot.ends) return false;
     value.ends = *slot.ends;
@@ -191,13 +217,62 @@ struct DensifyAsk {
   double angularTolerance;
   bool mapping;
   bool reportUnchanged;
+  bool threeD;  // lines measured and divided in space
 };
 
 // The scratch the value path reuses from segment to segment.
 struct DensifyScratch {
   std::vector<WKSPoint> points;
   std::vector<DensePlace> places;
+  std::vector<double> vs, ratios;
 };
+
+// The side-array entries of the last n segments of out, which the pieces' ends fill (the ones
+// no rule gives a value stay empty).
+class ValueRoom {
+ public:
+  ValueRoom(PartStore& out, size_t n) {
+    const size_t at = 2 * (out.Count() - n);
+    m_z = out.MutableZs();
+    m_m = out.MutableMs();
+    m_id = out.MutableIds();
+    if (m_z) m_z += at;
+    if (m_m) m_m += at;
+    if (m_id) m_id += at;
+  }
+  void Put(size_t k, const PointAttributes& start, const PointAttributes& end) const {
+    if (m_z) m_z[2 * k] = start.z, m_z[2 * k + 1] = end.z;
+    if (m_m) m_m[2 * k] = start.m, m_m[2 * k + 1] = end.m;
+    if (m_id) m_id[2 * k] = start.id, m_id[2 * k + 1] = end.id;
+  }
+
+ private:
+  double* m_z;
+  double* m_m;
+  int32_t* m_id;
+};
+
+// The values of the last n pieces of out, equal divisions of a line or an arc, as a segment's
+// Densify puts them on its lines.
+void PutDivided(PartStore& out, const SegmentAttributes* attributes, LONG n) {
+  if (!DenseAttributes::Carried(attributes)) return;
+  const ValueRoom room(out, static_cast<size_t>(n));
+  const double step = 1.0 / n;
+  DenseAttributes::Divided(*attributes, step, step, n, [&](LONG k, const PointAttributes& a, const PointAttributes& b) {
+    room.Put(static_cast<size_t>(k), a, b);
+  });
+}
+
+// The values of the last pieces of out, a Bezier curve's between consecutive ratios.
+void PutSubsegments(PartStore& out, const SegmentAttributes* attributes, const double* ratios, size_t n) {
+  if (!attributes || (attributes->from.awareness == 0 && attributes->to.awareness == 0)) return;
+  const ValueRoom room(out, n);
+  PointAttributes a, b;
+  for (size_t k = 0; k < n; ++k) {
+    DenseAttributes::Subsegment(*attributes, ratios[k], ratios[k + 1] - ratios[k], a, b);
+    room.Put(k, a, b);
+  }
+}
 
 // Room for n line records at the end of out, whose n + 1 vertices the caller writes first, in
 // a row, into the room's tail (Vertices), and then spreads into the records (Spread): each
@@ -230,13 +305,39 @@ void LinePoints(const Ends& line, LONG n, WKSPoint* points) {
 // Appends to out, as records, the lines the segment makes, with the same rules, counts and
 // arithmetic as the segment's own Densify into capacity lines (an elliptic arc's point that
 // could not be computed is left out, as there). For a line, line holds its ends; a curve's
-// value is densified in place (its caches refresh as the segment's would). Answers the count.
-LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore::CurveValue& curve, LONG capacity,
-                 PartStore& out, DensifyScratch& scratch) {
+// value is densified in place (its caches refresh as the segment's would). The pieces' values
+// are written from attributes (null: none) by the rules the segment's Densify puts on its
+// lines. Answers the count.
+LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore::CurveValue& curve,
+                 const SegmentAttributes* attributes, LONG capacity, PartStore& out, DensifyScratch& scratch) {
+  if (isLine && ask.threeD) {
+    // The planar pieces' values, each end then put at the point in space of its ratio, which
+    // gives its place and Z (a line's Densify3D). The caller has seen both Zs numbers.
+    const WKSPointZ a{line.from.X, line.from.Y, attributes->from.z}, b{line.to.X, line.to.Y, attributes->to.z};
+    const RecordRoom room(out, static_cast<size_t>(capacity));
+    std::vector<double>& zs = scratch.vs;
+    zs.resize(static_cast<size_t>(capacity) + 1);
+    WKSPoint* points = room.Vertices();
+    const double step = 1.0 / capacity;
+    for (LONG k = 0; k <= capacity; ++k) {
+      const WKSPointZ p = k == 0 ? a : k == capacity ? b : Vector3DKernel::QueryPoint(a, b, kovaNoExtension, k * step, true);
+      points[k] = {p.X, p.Y};
+      zs[static_cast<size_t>(k)] = p.Z;
+    }
+    room.Spread();
+    PutDivided(out, attributes, capacity);
+    double* z = out.MutableZs() + 2 * (out.Count() - static_cast<size_t>(capacity));
+    for (LONG k = 0; k < capacity; ++k) {
+      z[2 * k] = zs[static_cast<size_t>(k)];
+      z[2 * k + 1] = zs[static_cast<size_t>(k) + 1];
+    }
+    return capacity;
+  }
   if (isLine) {
     const RecordRoom room(out, static_cast<size_t>(capacity));
     LinePoints(line, capacity, room.Vertices());
     room.Spread();
+    PutDivided(out, attributes, capacity);
     return capacity;
   }
   if (ArcImpl* arc = std::get_if<ArcImpl>(&curve)) {
@@ -246,6 +347,7 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
     const RecordRoom room(out, static_cast<size_t>(pieces));
     arc->DensePoints(pieces, room.Vertices());
     room.Spread();
+    PutDivided(out, attributes, pieces);
     return pieces;
   }
   if (BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&curve)) {
@@ -259,6 +361,12 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
       for (const WKSPoint& p : bezier->m_controlPoints) tame = tame && std::fabs(p.X) <= 1e300 && std::fabs(p.Y) <= 1e300;
       if (!tame)
         for (LONG k = 0; k < capacity; ++k) records[k] = LineRecord(records[k].from, records[k].to);
+      if (attributes) {
+        std::vector<double>& ratios = scratch.ratios;
+        ratios.resize(static_cast<size_t>(capacity) + 1);
+        for (LONG k = 0; k <= capacity; ++k) ratios[static_cast<size_t>(k)] = static_cast<double>(k) / capacity;
+        PutSubsegments(out, attributes, ratios.data(), static_cast<size_t>(capacity));
+      }
       return capacity;
     }
     std::vector<DensePlace>& places = scratch.places;
@@ -267,10 +375,23 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
     WKSPoint* points = room.Vertices();
     for (size_t k = 0; k < places.size(); ++k) points[k] = places[k].point;
     room.Spread();
+    if (attributes) {
+      std::vector<double>& ratios = scratch.ratios;
+      ratios.resize(places.size());
+      for (size_t k = 0; k < places.size(); ++k) {
+        const DensePlace& p = places[k];
+        ratios[k] = !std::isnan(p.ratio) ? p.ratio : p.u <= 0 ? 0 : p.u >= 1 ? 1 : bezier->GetLengthRatio(p.u);
+      }
+      PutSubsegments(out, attributes, ratios.data(), room.n);
+    }
     return static_cast<LONG>(room.n);
   }
   EllipticArcImpl& arc = std::get<EllipticArcImpl>(curve);
   std::vector<WKSPoint>& points = scratch.points;
+  const bool values = DenseAttributes::Carried(attributes);
+  std::vector<double>& vs = scratch.vs;
+  std::vector<double>& ratios = scratch.ratios;
+  ratios.clear();
   if (arc.IsPoint()) {
     points.assign({arc.m_from, arc.m_to});
   } else {
@@ -279,14 +400,29 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
     arc.UpdateVs();
     arc.UpdateEllipseEnd(false);
     if (arc.IsLine()) {
+      // The chord with the arc's end values, divided as a line.
       const RecordRoom room(out, static_cast<size_t>(capacity));
       LinePoints({arc.m_from, arc.m_to}, capacity, room.Vertices());
       room.Spread();
+      PutDivided(out, attributes, capacity);
       return capacity;
     }
     const ULONG p = static_cast<ULONG>(arc.DenseChordCount(capacity, ask.maxDeviation, ask.byAngle)) + 1;
     points.resize(p);
-    arc.DensePoints(p, ask.maxDeviation == 0, points.data(), nullptr);
+    vs.resize(values || ask.maxDeviation == 0 ? p : 0);
+    arc.DensePoints(p, ask.maxDeviation == 0, points.data(), vs.empty() ? nullptr : vs.data());
+    if (values) {
+      // The ratio along the arc of each point computed, as the arc's own pieces take them.
+      const double length = ask.maxDeviation != 0 ? arc.Length(c_NaN, c_NaN, false) : 0;
+      ratios.push_back(0);
+      for (ULONG k = 1; k < p; ++k) {
+        if (std::isnan(points[k].X)) continue;
+        if (ask.maxDeviation == 0)
+          ratios.push_back(vs[k]);
+        else
+          ratios.push_back(k + 1 == p || !(length > 0) ? 1 : arc.Length(arc.m_fromV, vs[k], true) / length);
+      }
+    }
   }
   size_t made = 0;
   for (size_t k = 1; k < points.size(); ++k)
@@ -298,13 +434,25 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
     *records++ = LineRecord(points[last], points[k]);
     last = k;
   }
+  if (values && made > 0) {
+    const ValueRoom room(out, made);
+    if (arc.IsPoint()) {
+      DenseAttributes::Divided(*attributes, 1, 1, 1, [&](LONG, const PointAttributes& a, const PointAttributes& b) {
+        room.Put(0, a, b);
+      });
+    } else {
+      for (size_t k = 0; k < made; ++k)
+        room.Put(k, DenseAttributes::LinearAt(*attributes, ratios[k]), DenseAttributes::LinearAt(*attributes, ratios[k + 1]));
+    }
+  }
   return static_cast<LONG>(made);
 }
 
 // Densifies the source part from its values into out (a store for the new part), as the
-// objects' path would: S_OK with *count segments written, S_FALSE when the part needs its
-// segment objects (an attribute value, another maker's segment, an empty one, an object that
-// is kept, or a mapping that names a line made in between), VX_E_BAD_VALUE for a count beyond
+// objects' path would, Z, M and IDs with it: S_OK with *count segments written, S_FALSE when
+// the part needs its segment objects (another maker's segment, an empty one, an object that is
+// kept or holds values beyond the part's awareness, a mapping that names a line made in
+// between, a straight curve with attributes), VX_E_BAD_VALUE for a count beyond
 // the limit. Mapping records are added for the part (first: the flat index of its first
 // segment); on S_FALSE the caller drops them again.
 HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, LONG first, PartStore& out,
@@ -312,10 +460,15 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
   *count = 0;
   const PartStore& store = source.Store();
   const size_t n = store.Count();
+  const uint8_t awareness = store.Awareness();
+  // In space a part unaware of Z has its lines' own error to give.
+  if (ask.threeD && !(awareness & PolyCore::c_AwareZ)) return S_FALSE;
+  // A piece a segment at least, as a rule: the new arrays grow from there.
+  out.Reserve(n);
   SegmentValue value;
   for (size_t i = 0; i < n; ++i) {
     bool live = false;
-    if (!ValueAt(store, i, value, &live)) return S_FALSE;
+    if (!ValueAt(store, i, awareness, value, &live)) return S_FALSE;
     const bool inputIsLine = value.kind == SegKind::Line;
     bool isLine = inputIsLine;
     Ends line = value.ends;
@@ -337,8 +490,9 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
         straight = arc.Has(EllipticArcFlags::IsLine);
       }
       if (straight) {
-        // The line made in its place is what a mapping would name.
-        if (ask.mapping) return S_FALSE;
+        // The line made in its place is what a mapping would name; its end values are the
+        // curve's projected onto it.
+        if (ask.mapping || awareness != 0) return S_FALSE;
         const Ends ends = PolyCore::EndsOf(c);
         line = LineRecord(ends.from, ends.to);
         isLine = true;
@@ -348,8 +502,15 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
     double length = 0;
     if (isLine) {
       if (std::isnan(line.from.X)) return S_FALSE;  // an empty line: its own error
-      const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
-      length = std::sqrt(dx * dx + dy * dy);
+      if (ask.threeD) {
+        // Measured in space; an empty Z is the line's own error.
+        const SegmentAttributes* a = value.attributes;
+        if (!a || std::isnan(a->from.z) || std::isnan(a->to.z)) return S_FALSE;
+        length = WKS::Norm(WKS::Sub(WKSPointZ{line.to.X, line.to.Y, a->to.z}, WKSPointZ{line.from.X, line.from.Y, a->from.z}), 2);
+      } else {
+        const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
+        length = std::sqrt(dx * dx + dy * dy);
+      }
     } else if (ArcImpl* arc = std::get_if<ArcImpl>(&value.curve)) {
       length = arc->Length();
     } else if (const BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&value.curve)) {
@@ -372,6 +533,16 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
       PolyCore::IncomingSpecial special;
       PolyCore::SegmentRun run;
       run.count = 1;
+      double z[2], m[2];
+      int32_t id[2];
+      if (const SegmentAttributes* a = value.attributes) {
+        z[0] = a->from.z, z[1] = a->to.z;
+        m[0] = a->from.m, m[1] = a->to.m;
+        id[0] = a->from.id, id[1] = a->to.id;
+        run.z = z;
+        run.m = m;
+        run.id = id;
+      }
       if (isLine) {
         run.ends = &line;
       } else {
@@ -385,7 +556,7 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
     }
     if (!(limit <= Line::c_MaxPieces)) return VX_E_BAD_VALUE;
     const LONG capacity = static_cast<LONG>(limit);
-    const LONG made = AppendDense(ask, isLine, line, value.curve, capacity, out, scratch);
+    const LONG made = AppendDense(ask, isLine, line, value.curve, value.attributes, capacity, out, scratch);
     if (made < 1 || made > capacity) return VX_E_BAD_VALUE;
     if (ask.mapping) mapped.Map(source.SegmentAt(static_cast<LONG>(i)), target, first + *count, made);
     *count += made;
@@ -414,9 +585,9 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
     else if (!g->densifyByAngle && maxDeviation > 0 && maxDeviation < halfTolerance)
       maxDeviation = halfTolerance;
     const DensifyAsk ask{maxSegmentLength, maxDeviation, g->densifyByAngle, g->angularAutoDensifyTolerance, mapping,
-                         reportUnchanged};
-    // The values serve where no attribute is in play and the segments' checks would pass.
-    const bool fromValues = !threeD && m_awareness == 0 && maxDeviation >= 0;
+                         reportUnchanged, threeD};
+    // The values serve where the segments' checks would pass.
+    const bool fromValues = maxDeviation >= 0;
 
     const bool wasSimple = (m_flags & c_KnownSimple) != 0;
     bool allLines = true;
@@ -524,11 +695,14 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
       LONG segments = 0;
       HRESULT hr = S_FALSE;
       PathBase* source = fromValues ? PartImpl(p) : nullptr;
-      PathBase* fresh = source ? PathOf(made.Get()) : nullptr;
-      if (fresh && source->Store().Held() == 0 && source->Awareness() == 0 && fresh->Awareness() == 0) {
+      PathBase* fresh = source ? PathBase::OwnOf(made.Get()) : nullptr;
+      // Values the part is not aware of (still held) are the objects' business.
+      const uint8_t aware = source ? source->Store().Awareness() : 0;
+      if (fresh && source->Awareness() == aware && source->Store().Held() == aware && fresh->Awareness() == aware &&
+          fresh->Store().Awareness() == aware) {
         const size_t mappedBefore = mapped.records.size();
         const bool allLinesBefore = allLines;
-        PartStore out(0, fresh->Store().IsRing());
+        PartStore out(aware, fresh->Store().IsRing());
         hr = DensifyPartValues(ask, *source, target, result.segments, out, mapped, &allLines, &segments, scratch);
         if (hr == VX_E_BAD_VALUE) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
         if (hr == S_OK && segments > 0) fresh->TakeStore(std::move(out));

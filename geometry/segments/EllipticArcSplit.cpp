@@ -13,6 +13,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/segments/DenseAttributes.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
@@ -42,11 +43,7 @@ double Extent(const EllipticArcImpl& a) {
 
 // Whether the ends carry values worth interpolating: a mask at either end, and not both ends
 // entirely empty (Z and M NaN, ID 0).
-bool HasAttributeValues(const SegmentAttributes* r) {
-  if (!r || (r->from.awareness == 0 && r->to.awareness == 0)) return false;
-  const auto blank = [](const PointAttributes& p) { return std::isnan(p.z) && std::isnan(p.m) && p.id == 0; };
-  return !(blank(r->from) && blank(r->to));
-}
+bool HasAttributeValues(const SegmentAttributes* r) { return DenseAttributes::Carried(r); }
 
 // The part of host h between the sweeps s0 and s1 from its from parameter, turning the way ccw
 // says, moved onto the exact ends from and to (null: the sweep's own) where they fit the ellipse,

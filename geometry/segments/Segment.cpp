@@ -13,6 +13,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
+#include "geometry/segments/DenseAttributes.h"
 #include "kernel/WKSOps.h"
 #include "vexa/clsid.h"
 #include "vexa/multipoint.h"
@@ -773,32 +774,15 @@ void Segment::InterpolateAttributesForSubsegment(double fromDistance, bool fromA
     if (!fromAsRatio) t0 /= l;
     if (!lengthAsRatio) t1 /= l;
   }
-  PointAttributes a = PointAttributes::Empty(), b = PointAttributes::Empty();
-  m_attributes->InterpolateAttributes(t0, false, a);
-  m_attributes->InterpolateAttributes(t0 + t1, false, b);
+  PointAttributes a, b;
+  DenseAttributes::Subsegment(*m_attributes, t0, t1, a, b);
   _kovaPointAttributes ra = ToRecord(a), rb = ToRecord(b);
   part->PutAttributes(VARIANT_TRUE, VARIANT_FALSE, &ra, &rb);
 }
 
-namespace {
-// The linear rule: no snapping, a NaN end gives NaN, every interior boundary ID 0.
-PointAttributes LinearAt(const SegmentAttributes& a, double t) {
-  PointAttributes p = PointAttributes::Empty();
-  p.z = a.from.z + t * (a.to.z - a.from.z);
-  p.m = a.from.m + t * (a.to.m - a.from.m);
-  p.id = 0;
-  p.awareness = a.from.awareness;
-  return p;
-}
-
-bool HasAnyRecordMaskAndValue(const SegmentAttributes* a) {
-  return a && (a->from.awareness != 0 || a->to.awareness != 0) && !AllValuesEmpty(*a);
-}
-}  // namespace
-
 void Segment::InterpolateAttributesForSplitDivide(double first, double step, bool asRatio, ISegment** pieces,
                                                   LONG count, bool use3D) {
-  if (!HasAnyRecordMaskAndValue(m_attributes) || count <= 0 || !pieces) return;
+  if (!DenseAttributes::Carried(m_attributes) || count <= 0 || !pieces) return;
   if (first == 0) first = step;
   if (!asRatio) {
     double l = 0;
@@ -806,30 +790,25 @@ void Segment::InterpolateAttributesForSplitDivide(double first, double step, boo
     first /= l;
     step /= l;
   }
-  double b = 0;
-  for (LONG k = 0; k < count; ++k) {
-    double next = k == 0 ? first : b + step;
-    PointAttributes start = k == 0 ? m_attributes->from : LinearAt(*m_attributes, b);
-    PointAttributes end = k == count - 1 ? m_attributes->to : LinearAt(*m_attributes, next);
-    start.awareness = end.awareness = m_attributes->from.awareness;
-    _kovaPointAttributes rs = ToRecord(start), re = ToRecord(end);
-    ISegment* piece = pieces[k];
-    b = next;
-    if (!piece) continue;
-    if (k == 0) {
-      AssimilateGeometry(piece);
-      piece->PutAttributes(VARIANT_TRUE, VARIANT_FALSE, &rs, &re);
-      continue;
-    }
-    LONG aware = 0;
-    ComPtr<IAttributeAwareness> aa;
-    if (SUCCEEDED(aa.QueryFrom(piece))) aa->get_AttributeAwareness(&aware);
-    piece->PutAttributes(VARIANT_TRUE, aware == 0 ? VARIANT_TRUE : VARIANT_FALSE, &rs, &re);
-  }
+  DenseAttributes::Divided(*m_attributes, first, step, count,
+                           [&](LONG k, const PointAttributes& start, const PointAttributes& end) {
+                             _kovaPointAttributes rs = ToRecord(start), re = ToRecord(end);
+                             ISegment* piece = pieces[k];
+                             if (!piece) return;
+                             if (k == 0) {
+                               AssimilateGeometry(piece);
+                               piece->PutAttributes(VARIANT_TRUE, VARIANT_FALSE, &rs, &re);
+                               return;
+                             }
+                             LONG aware = 0;
+                             ComPtr<IAttributeAwareness> aa;
+                             if (SUCCEEDED(aa.QueryFrom(piece))) aa->get_AttributeAwareness(&aware);
+                             piece->PutAttributes(VARIANT_TRUE, aware == 0 ? VARIANT_TRUE : VARIANT_FALSE, &rs, &re);
+                           });
 }
 
 void Segment::InterpolateAttributesAtDistances(ULONG count, double* distances, bool asRatio, ISegment** pieces) {
-  if (!HasAnyRecordMaskAndValue(m_attributes) || count == 0 || !distances || !pieces) return;
+  if (!DenseAttributes::Carried(m_attributes) || count == 0 || !distances || !pieces) return;
   if (!asRatio) {
     double l = 0;
     if (!SegmentLength(false, &l) || l == 0) return;
@@ -837,8 +816,8 @@ void Segment::InterpolateAttributesAtDistances(ULONG count, double* distances, b
   }
   for (ULONG i = 0; i < count; ++i) {
     if (!pieces[i]) continue;
-    _kovaPointAttributes a = ToRecord(LinearAt(*m_attributes, distances[i]));
-    _kovaPointAttributes b = ToRecord(LinearAt(*m_attributes, distances[i + 1]));
+    _kovaPointAttributes a = ToRecord(DenseAttributes::LinearAt(*m_attributes, distances[i]));
+    _kovaPointAttributes b = ToRecord(DenseAttributes::LinearAt(*m_attributes, distances[i + 1]));
     pieces[i]->PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &a, &b);
   }
 }

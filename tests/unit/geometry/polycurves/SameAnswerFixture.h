@@ -137,6 +137,18 @@ inline std::vector<unsigned char> ShapeBytes(IGeometry5* g) {
   return out;
 }
 
+// Every segment of the geometry taken and held, as a client holds them: its parts then hold
+// objects, not records.
+inline std::vector<KOVA::ComPtr<ISegment>> HoldEverySegment(IUnknown* g) {
+  KOVA::ComPtr<ISegmentCollection> segments;
+  EXPECT_EQ(segments.QueryFrom(g), S_OK);
+  LONG n = 0;
+  EXPECT_EQ(segments->get_SegmentCount(&n), S_OK);
+  std::vector<KOVA::ComPtr<ISegment>> held(static_cast<size_t>(n));
+  for (LONG i = 0; i < n; ++i) EXPECT_EQ(segments->get_Segment(i, held[static_cast<size_t>(i)].Address()), S_OK);
+  return held;
+}
+
 // A new polygon or polyline, released with this; read from a buffer and switched to the edit
 // representation when asked.
 class Geometry {

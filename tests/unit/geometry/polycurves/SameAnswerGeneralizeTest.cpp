@@ -103,17 +103,6 @@ ComPtr<I> GenFace(IGeometry5* g) {
   return face;
 }
 
-// Every segment of the geometry taken and held, as a client holds them: its parts then hold
-// objects, not records.
-std::vector<ComPtr<ISegment>> GenHoldEverySegment(IGeometry5* g) {
-  ComPtr<ISegmentCollection> segments = GenFace<ISegmentCollection>(g);
-  LONG n = 0;
-  EXPECT_EQ(segments->get_SegmentCount(&n), S_OK);
-  std::vector<ComPtr<ISegment>> held(static_cast<size_t>(n));
-  for (LONG i = 0; i < n; ++i) EXPECT_EQ(segments->get_Segment(i, held[static_cast<size_t>(i)].Address()), S_OK);
-  return held;
-}
-
 class SameAnswerGeneralize : public vxtest::kernel::KernelTest {};
 
 TEST_F(SameAnswerGeneralize, RecordsAndHeldObjectsGiveTheSameGeometry) {
@@ -146,7 +135,7 @@ TEST_F(SameAnswerGeneralize, RecordsAndHeldObjectsGiveTheSameGeometry) {
       vxtest::polycurves::Geometry shape(f.polygon, f.form, false), records(f.polygon, f.form, true),
           objects(f.polygon, f.form, true);
       ASSERT_TRUE(shape.InShapeMode());
-      std::vector<ComPtr<ISegment>> held = GenHoldEverySegment(objects.Object());
+      std::vector<ComPtr<ISegment>> held = vxtest::polycurves::HoldEverySegment(objects.Object());
       const HRESULT expected = op.run(objects.Object());
       const std::vector<BYTE> want = vxtest::polycurves::ShapeBytes(objects.Object());
       EXPECT_EQ(op.run(records.Object()), expected);
