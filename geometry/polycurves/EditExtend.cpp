@@ -472,6 +472,71 @@ VARIANT IndexVariant(LONG i) {
 
 }  // namespace
 
+namespace {
+
+// The end segments of every part, two entries a part: read from the records, a part of another
+// maker through its objects (held in objects while the entries name them).
+void ReadEndSegments(const EditPolyBase& poly, std::vector<EndSegment>& endSegments,
+                     std::vector<ComPtr<ISegment>>& objects) {
+  for (LONG p = 0; p < poly.PartCount(); ++p) {
+    const LONG n = poly.PartSegmentCount(p);
+    if (n < 1) continue;
+    EndSegment* pair = &endSegments[2 * static_cast<size_t>(p)];
+    if (const PathBase* impl = poly.PartImpl(p)) {
+      pair[0] = ReadEnd(impl->Store(), 0);
+      pair[1] = ReadEnd(impl->Store(), static_cast<size_t>(n - 1));
+      continue;
+    }
+    ComPtr<ISegmentCollection> segments = EditPolyBase::SegmentsOf(poly.Part(p));
+    for (int e = 0; e < 2 && segments; ++e) {
+      ComPtr<ISegment> s;
+      segments->get_Segment(e == 0 ? 0 : n - 1, s.Address());
+      if (!s) continue;
+      s->QueryWKSFromPoint(&pair[e].ends.from);
+      s->QueryWKSToPoint(&pair[e].ends.to);
+      pair[e].object = s.Get();
+      objects.push_back(std::move(s));
+    }
+  }
+}
+
+// A part end is connected when another part end (the same part's other end included) lies at
+// exactly the same X and Y; connected ends are not prolonged. Two entries a part, as the ends.
+std::vector<bool> ConnectedEnds(const EditPolyBase& poly, const std::vector<EndSegment>& endSegments) {
+  std::vector<WKSPoint> ends(endSegments.size());
+  std::vector<bool> connected(ends.size(), false);
+  std::vector<size_t> order(ends.size());
+  for (LONG p = 0; p < poly.PartCount(); ++p) {
+    WKS::SetEmpty(ends[2 * p]);
+    WKS::SetEmpty(ends[2 * p + 1]);
+    if (poly.PartSegmentCount(p) < 1) continue;
+    ends[2 * p] = endSegments[2 * p].ends.from;
+    ends[2 * p + 1] = endSegments[2 * p + 1].ends.to;
+  }
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  // NaN coordinates after every number: as equal to everything they would break the sort and
+  // could part two equal ends.
+  auto before = [&](size_t a, size_t b) { return WKS::LessXYNaNLast(ends[a], ends[b]); };
+  std::sort(order.begin(), order.end(), before);
+  for (size_t k = 1; k < order.size(); ++k) {
+    const WKSPoint& a = ends[order[k - 1]];
+    const WKSPoint& b = ends[order[k]];
+    if (a.X == b.X && a.Y == b.Y) connected[order[k - 1]] = connected[order[k]] = true;
+  }
+  return connected;
+}
+
+// The enumerator of the segments added, over a copy of the (part, segment) pairs it takes over;
+// null without memory for it. Throws std::bad_alloc without memory for the copy.
+IEnumSegment* AddedSegments(EditPolyBase& poly, const std::vector<SegmentIndex>& listed) {
+  auto* pairs = static_cast<SegmentIndex*>(std::malloc(std::max<size_t>(listed.size(), 1) * sizeof(SegmentIndex)));
+  if (!pairs) throw std::bad_alloc();
+  std::copy(listed.begin(), listed.end(), pairs);
+  return IndexedEnumSegment::New(poly, static_cast<LONG>(listed.size()), pairs);
+}
+
+}  // namespace
+
 HRESULT EditPolyline::ConstructExtended(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed) {
   return ConstructExtendedEx(from, to, flags, performed, nullptr);
 }
@@ -489,54 +554,11 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
     ExtensionTarget targets;
     targets.Read(target.Get(), this);
 
-    // The end segments of every part, read from the records; a part of another maker through
-    // its objects.
     const LONG parts = PartCount();
     std::vector<EndSegment> endSegments(2 * static_cast<size_t>(parts));
     std::vector<ComPtr<ISegment>> endObjects;  // held for the parts of other makers
-    for (LONG p = 0; p < parts; ++p) {
-      const LONG n = PartSegmentCount(p);
-      if (n < 1) continue;
-      EndSegment* pair = &endSegments[2 * static_cast<size_t>(p)];
-      if (const PathBase* impl = PartImpl(p)) {
-        pair[0] = ReadEnd(impl->Store(), 0);
-        pair[1] = ReadEnd(impl->Store(), static_cast<size_t>(n - 1));
-        continue;
-      }
-      ComPtr<ISegmentCollection> segments = SegmentsOf(Part(p));
-      for (int e = 0; e < 2 && segments; ++e) {
-        ComPtr<ISegment> s;
-        segments->get_Segment(e == 0 ? 0 : n - 1, s.Address());
-        if (!s) continue;
-        s->QueryWKSFromPoint(&pair[e].ends.from);
-        s->QueryWKSToPoint(&pair[e].ends.to);
-        pair[e].object = s.Get();
-        endObjects.push_back(std::move(s));
-      }
-    }
-
-    // A part end is connected when another part end (the same part's other end included) lies
-    // at exactly the same X and Y; connected ends are not prolonged.
-    std::vector<WKSPoint> ends(2 * static_cast<size_t>(parts));
-    std::vector<bool> connected(ends.size(), false);
-    std::vector<size_t> order(ends.size());
-    for (LONG p = 0; p < parts; ++p) {
-      WKS::SetEmpty(ends[2 * p]);
-      WKS::SetEmpty(ends[2 * p + 1]);
-      if (PartSegmentCount(p) < 1) continue;
-      ends[2 * p] = endSegments[2 * p].ends.from;
-      ends[2 * p + 1] = endSegments[2 * p + 1].ends.to;
-    }
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    // NaN coordinates after every number: as equal to everything they would break the sort
-    // and could part two equal ends.
-    auto before = [&](size_t a, size_t b) { return WKS::LessXYNaNLast(ends[a], ends[b]); };
-    std::sort(order.begin(), order.end(), before);
-    for (size_t k = 1; k < order.size(); ++k) {
-      const WKSPoint& a = ends[order[k - 1]];
-      const WKSPoint& b = ends[order[k]];
-      if (a.X == b.X && a.Y == b.Y) connected[order[k - 1]] = connected[order[k]] = true;
-    }
+    ReadEndSegments(*this, endSegments, endObjects);
+    const std::vector<bool> connected = ConnectedEnds(*this, endSegments);
 
     bool any = false;
     // The segments added, as (part, segment) pairs in the order of adding: the caller's
@@ -633,10 +655,7 @@ HRESULT EditPolyline::ConstructExtendedEx(ICurve* from, ICurve* to, LONG flags, 
     if (added) {
       // The enumerator takes the list over, whether or not anything was done; the pairs it
       // names would not survive a simplification, so none follows.
-      auto* pairs = static_cast<SegmentIndex*>(std::malloc(std::max<size_t>(listed.size(), 1) * sizeof(SegmentIndex)));
-      if (!pairs) throw std::bad_alloc();
-      std::copy(listed.begin(), listed.end(), pairs);
-      *added = IndexedEnumSegment::New(*this, static_cast<LONG>(listed.size()), pairs);
+      *added = AddedSegments(*this, listed);
       if (!*added) return E_OUTOFMEMORY;
     } else if (!listed.empty()) {
       ErrorRecordScope keep;  // the result of the closing simplification is not looked at
