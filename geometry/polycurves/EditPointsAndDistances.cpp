@@ -109,6 +109,53 @@ struct RecordGuard {
   ~RecordGuard() { ReleaseAll(records); }
 };
 
+// The records found, in order and without near duplicates, handed out as the enumerator that
+// takes them over (it holds their points from then on): the one before the first past the
+// curve's end is marked continuous when the end is, distances become ratios when asked, and
+// neighbours of one part closer than ten tolerances are one point, the one nearer a segment's
+// start staying (a segment's end reads as the next one's start). Throws std::bad_alloc.
+IEnumPointAndDistance* HandOutPointsAndDistances(std::vector<PointAndDistance>& records, double tolerance,
+                                                 double total, bool asRatio, bool continuousAtEnd) {
+  if (continuousAtEnd) {
+    size_t k = 0;
+    while (k < records.size() && !(records[k].distanceAlongCurve > total)) ++k;
+    if (k > 0) records[k - 1].flags |= c_ContinuousAfter;
+  }
+  if (asRatio)
+    for (PointAndDistance& r : records) r.distanceAlongCurve /= total;
+  std::stable_sort(records.begin(), records.end(), [](const PointAndDistance& a, const PointAndDistance& b) {
+    if (a.partIndex != b.partIndex) return a.partIndex < b.partIndex;
+    return a.distanceAlongCurve < b.distanceAlongCurve;
+  });
+  for (size_t i = 1; i < records.size();) {
+    PointAndDistance& a = records[i - 1];
+    PointAndDistance& b = records[i];
+    if (a.partIndex != b.partIndex || std::fabs(a.distanceAlongCurve - b.distanceAlongCurve) > 10.0 * tolerance) {
+      ++i;
+      continue;
+    }
+    const double pa = a.orderingValue == 1.0 ? 0.0 : a.orderingValue;
+    const double pb = b.orderingValue == 1.0 ? 0.0 : b.orderingValue;
+    const size_t drop = pb > pa ? i : i - 1;
+    if (records[drop].point) records[drop].point->Release();
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(drop));
+    i = 1;
+  }
+
+  const LONG count = static_cast<LONG>(records.size());
+  PointAndDistance* owned =
+      static_cast<PointAndDistance*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PointAndDistance) * records.size()));
+  if (!owned) throw std::bad_alloc();
+  std::copy(records.begin(), records.end(), owned);
+  IEnumPointAndDistance* made = NewPointAndDistanceEnumVertex(count, owned);
+  if (!made) {
+    HeapFree(GetProcessHeap(), 0, owned);
+    throw std::bad_alloc();
+  }
+  records.clear();  // the enumerator holds the points now
+  return made;
+}
+
 }  // namespace
 
 HRESULT EditPolyline::QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* point,
@@ -224,46 +271,7 @@ HRESULT EditPolyline::QueryPointsAndDistances(kovaSegmentExtension extension, do
 
     if (records.empty()) return S_OK;
     if (distanceFrom) *distanceFrom = d;
-    if (continuousAtEnd) {
-      size_t k = 0;
-      while (k < records.size() && !(records[k].distanceAlongCurve > total)) ++k;
-      if (k > 0) records[k - 1].flags |= c_ContinuousAfter;
-    }
-    if (asRatio)
-      for (PointAndDistance& r : records) r.distanceAlongCurve /= total;
-    std::stable_sort(records.begin(), records.end(), [](const PointAndDistance& a, const PointAndDistance& b) {
-      if (a.partIndex != b.partIndex) return a.partIndex < b.partIndex;
-      return a.distanceAlongCurve < b.distanceAlongCurve;
-    });
-    // Neighbours of one part closer than ten tolerances are one point: the one nearer a
-    // segment's start stays (a segment's end reads as the next one's start).
-    for (size_t i = 1; i < records.size();) {
-      PointAndDistance& a = records[i - 1];
-      PointAndDistance& b = records[i];
-      if (a.partIndex != b.partIndex || std::fabs(a.distanceAlongCurve - b.distanceAlongCurve) > 10.0 * tolerance) {
-        ++i;
-        continue;
-      }
-      const double pa = a.orderingValue == 1.0 ? 0.0 : a.orderingValue;
-      const double pb = b.orderingValue == 1.0 ? 0.0 : b.orderingValue;
-      const size_t drop = pb > pa ? i : i - 1;
-      if (records[drop].point) records[drop].point->Release();
-      records.erase(records.begin() + static_cast<std::ptrdiff_t>(drop));
-      i = 1;
-    }
-
-    const LONG count = static_cast<LONG>(records.size());
-    PointAndDistance* owned =
-        static_cast<PointAndDistance*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PointAndDistance) * records.size()));
-    if (!owned) throw std::bad_alloc();
-    std::copy(records.begin(), records.end(), owned);
-    IEnumPointAndDistance* made = NewPointAndDistanceEnumVertex(count, owned);
-    if (!made) {
-      HeapFree(GetProcessHeap(), 0, owned);
-      throw std::bad_alloc();
-    }
-    records.clear();  // the enumerator holds the points now
-    *points = made;
+    *points = HandOutPointsAndDistances(records, tolerance, total, asRatio != VARIANT_FALSE, continuousAtEnd);
     return S_OK;
   });
 }
