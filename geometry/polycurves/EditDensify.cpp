@@ -566,6 +566,106 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
 
 }  // namespace
 
+namespace {
+
+// The objects' way for one part: each segment's own Densify, its lines kept as handed out,
+// then added to the new part into in one call; *segments the count added. firstSegment is the
+// flat index the part's first new segment gets, sr the representation's spatial reference.
+HRESULT DensifyPartObjects(EditPolyBase& poly, const DensifyAsk& ask, ISpatialReference* sr, IPath* source,
+                           LONG target, LONG firstSegment, IPath* into, Mappings& mapped, bool* allLines,
+                           std::vector<ILine*>& pieces, LONG* segments) {
+  *segments = 0;
+  ComPtr<ISegmentCollection> part;
+  HRESULT hr = part.QueryFrom(source);
+  if (FAILED(hr)) return hr;
+  LONG n = 0;
+  hr = part->get_SegmentCount(&n);
+  if (FAILED(hr)) return hr;
+  std::vector<ComPtr<ISegment>> run;
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<ISegment> segment;
+    hr = part->get_Segment(i, segment.Address());
+    if (FAILED(hr)) return hr;
+    kovaGeometryType type = kovaGeometryNull;
+    hr = segment->get_GeometryType(&type);
+    if (FAILED(hr)) return hr;
+    const bool inputIsLine = type == kovaGeometryLine;
+    bool isLine = inputIsLine;
+    if (!inputIsLine && IsDegenerateCurve(segment.Get(), type)) {
+      WKSPoint from, to;
+      segment->QueryWKSFromPoint(&from);
+      segment->QueryWKSToPoint(&to);
+      ComPtr<ISegment> line;
+      line.Attach(static_cast<ITopologicalSegment2*>(new Line(from, to, segment.Get(), sr)));
+      segment = line;
+      isLine = true;
+    }
+    if (!isLine) *allLines = false;
+    // 3D measures and divides lines only; a curve keeps its 2D length and division, whose
+    // vertices still carry the Zs the curve interpolates.
+    ComPtr<ICurve3D> curve3D;
+    ComPtr<ISegmentZ2> segmentZ;
+    if (ask.threeD && isLine) {
+      curve3D.QueryFrom(segment.Get());
+      segmentZ.QueryFrom(segment.Get());
+    }
+    double length = 0;
+    hr = curve3D ? curve3D->get_Length3D(&length) : segment->get_Length(&length);
+    if (FAILED(hr)) return hr;
+    if (length == 0) continue;
+    double limit = 0;
+    if (!isLine && ask.maxDeviation > 0)
+      limit = c_CurvePieceLimit;
+    else if (ask.maxSegmentLength > 0 && (!inputIsLine || length > ask.maxSegmentLength))
+      limit = std::trunc(length / ask.maxSegmentLength) + 1;
+    const LONG at = firstSegment + static_cast<LONG>(run.size());
+    if (limit == 0) {
+      if (ask.mapping && ask.reportUnchanged) mapped.Map(segment.Get(), target, at, 1);
+      run.reserve(run.size() + 1);
+      run.push_back(segment);
+      continue;
+    }
+    if (!(limit <= Line::c_MaxPieces)) return poly.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
+    const LONG capacity = static_cast<LONG>(limit);
+    pieces.assign(static_cast<size_t>(capacity), nullptr);
+    LONG made = 0;
+    hr = segmentZ ? segmentZ->Densify3D(capacity, ask.maxDeviation, &made, pieces.data())
+                  : segment->Densify(capacity, ask.maxDeviation, &made, pieces.data());
+    if (FAILED(hr) || made < 1 || made > capacity) {
+      for (LONG k = 0; k < made && k < capacity; ++k)
+        if (pieces[static_cast<size_t>(k)]) pieces[static_cast<size_t>(k)]->Release();
+      return FAILED(hr) ? hr : poly.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
+    }
+    if (ask.mapping) mapped.Map(segment.Get(), target, at, made);
+    run.reserve(run.size() + static_cast<size_t>(made));
+    for (LONG k = 0; k < made; ++k) {
+      ComPtr<ILine> line;
+      line.Attach(pieces[static_cast<size_t>(k)]);
+      ISegment* asSegment = nullptr;
+      line->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&asSegment));
+      pieces[static_cast<size_t>(k)] = nullptr;
+      if (!asSegment) {
+        for (LONG j = k + 1; j < made; ++j) pieces[static_cast<size_t>(j)]->Release();
+        return E_NOINTERFACE;
+      }
+      run.emplace_back();
+      run.back().Attach(asSegment);
+    }
+  }
+  if (run.empty()) return S_OK;
+  std::vector<ISegment*> raw(run.size());
+  for (size_t k = 0; k < run.size(); ++k) raw[k] = run[k].Get();
+  ComPtr<ISegmentCollection> segmentsOf;
+  hr = segmentsOf.QueryFrom(into);
+  if (FAILED(hr)) return hr;
+  hr = segmentsOf->AddSegments(static_cast<LONG>(raw.size()), raw.data());
+  if (FAILED(hr)) return hr;
+  *segments = static_cast<LONG>(raw.size());
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation, bool mapping, bool reportUnchanged,
                                    LONG* count, kovaOriginalSegmentMapping** mappings, bool threeD) {
   if (mapping && (!count || !mappings)) return E_POINTER;
@@ -595,98 +695,6 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
     Mappings mapped;
     DensifyScratch scratch;
     std::vector<ILine*> pieces;
-    // The objects' way for part p: each segment's own Densify, its lines kept as handed out,
-    // then added to the new part made, in one call.
-    const auto densifyObjects = [&](LONG p, LONG target, IPath* into, LONG* segments) -> HRESULT {
-      *segments = 0;
-      ComPtr<ISegmentCollection> part;
-      HRESULT hr = part.QueryFrom(Part(p));
-      if (FAILED(hr)) return hr;
-      LONG n = 0;
-      hr = part->get_SegmentCount(&n);
-      if (FAILED(hr)) return hr;
-      std::vector<ComPtr<ISegment>> run;
-      for (LONG i = 0; i < n; ++i) {
-        ComPtr<ISegment> segment;
-        hr = part->get_Segment(i, segment.Address());
-        if (FAILED(hr)) return hr;
-        kovaGeometryType type = kovaGeometryNull;
-        hr = segment->get_GeometryType(&type);
-        if (FAILED(hr)) return hr;
-        const bool inputIsLine = type == kovaGeometryLine;
-        bool isLine = inputIsLine;
-        if (!inputIsLine && IsDegenerateCurve(segment.Get(), type)) {
-          WKSPoint from, to;
-          segment->QueryWKSFromPoint(&from);
-          segment->QueryWKSToPoint(&to);
-          ComPtr<ISegment> line;
-          line.Attach(static_cast<ITopologicalSegment2*>(new Line(from, to, segment.Get(), m_spatialReference)));
-          segment = line;
-          isLine = true;
-        }
-        if (!isLine) allLines = false;
-        // 3D measures and divides lines only; a curve keeps its 2D length and division, whose
-        // vertices still carry the Zs the curve interpolates.
-        ComPtr<ICurve3D> curve3D;
-        ComPtr<ISegmentZ2> segmentZ;
-        if (threeD && isLine) {
-          curve3D.QueryFrom(segment.Get());
-          segmentZ.QueryFrom(segment.Get());
-        }
-        double length = 0;
-        hr = curve3D ? curve3D->get_Length3D(&length) : segment->get_Length(&length);
-        if (FAILED(hr)) return hr;
-        if (length == 0) continue;
-        double limit = 0;
-        if (!isLine && maxDeviation > 0)
-          limit = c_CurvePieceLimit;
-        else if (maxSegmentLength > 0 && (!inputIsLine || length > maxSegmentLength))
-          limit = std::trunc(length / maxSegmentLength) + 1;
-        const LONG at = result.segments + static_cast<LONG>(run.size());
-        if (limit == 0) {
-          if (mapping && reportUnchanged) mapped.Map(segment.Get(), target, at, 1);
-          run.reserve(run.size() + 1);
-          run.push_back(segment);
-          continue;
-        }
-        if (!(limit <= Line::c_MaxPieces)) return Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
-        const LONG capacity = static_cast<LONG>(limit);
-        pieces.assign(static_cast<size_t>(capacity), nullptr);
-        LONG made = 0;
-        hr = segmentZ ? segmentZ->Densify3D(capacity, maxDeviation, &made, pieces.data())
-                      : segment->Densify(capacity, maxDeviation, &made, pieces.data());
-        if (FAILED(hr) || made < 1 || made > capacity) {
-          for (LONG k = 0; k < made && k < capacity; ++k)
-            if (pieces[static_cast<size_t>(k)]) pieces[static_cast<size_t>(k)]->Release();
-          return FAILED(hr) ? hr : Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
-        }
-        if (mapping) mapped.Map(segment.Get(), target, at, made);
-        run.reserve(run.size() + static_cast<size_t>(made));
-        for (LONG k = 0; k < made; ++k) {
-          ComPtr<ILine> line;
-          line.Attach(pieces[static_cast<size_t>(k)]);
-          ISegment* asSegment = nullptr;
-          line->QueryInterface(IID_ISegment, reinterpret_cast<void**>(&asSegment));
-          pieces[static_cast<size_t>(k)] = nullptr;
-          if (!asSegment) {
-            for (LONG j = k + 1; j < made; ++j) pieces[static_cast<size_t>(j)]->Release();
-            return E_NOINTERFACE;
-          }
-          run.emplace_back();
-          run.back().Attach(asSegment);
-        }
-      }
-      if (run.empty()) return S_OK;
-      std::vector<ISegment*> raw(run.size());
-      for (size_t k = 0; k < run.size(); ++k) raw[k] = run[k].Get();
-      ComPtr<ISegmentCollection> segmentsOf;
-      hr = segmentsOf.QueryFrom(into);
-      if (FAILED(hr)) return hr;
-      hr = segmentsOf->AddSegments(static_cast<LONG>(raw.size()), raw.data());
-      if (FAILED(hr)) return hr;
-      *segments = static_cast<LONG>(raw.size());
-      return S_OK;
-    };
 
     for (LONG p = 0; p < PartCount(); ++p) {
       const LONG target = static_cast<LONG>(result.parts.size());
@@ -714,7 +722,8 @@ HRESULT EditPolyBase::BasicDensify(double maxSegmentLength, double maxDeviation,
         }
       }
       if (hr == S_FALSE) {
-        hr = densifyObjects(p, target, made.Get(), &segments);
+        hr = DensifyPartObjects(*this, ask, m_spatialReference, Part(p), target, result.segments, made.Get(), mapped,
+                                &allLines, pieces, &segments);
         if (FAILED(hr)) return hr;
       }
       if (segments == 0) continue;  // the part goes
