@@ -1,7 +1,10 @@
-// Window clipping of polyline segments and dense clipping of polygon rings. The segments are cut with their own subcurve
-// operation, so curves stay curves and the segments interpolate the attributes at the cuts;
-// the pieces go into new paths that replace the result's parts in one call. The source is
-// only read: its segments are walked, cloned or cut, never changed.
+// Window clipping of polyline segments and dense clipping of polygon rings through the segment
+// objects, for what the line records' clips (core/Clip) do not take: curves, another maker's
+// segments, and attributes whose tolerance a cut would take from each segment's own extent. The
+// segments are cut with their own subcurve operation, so curves stay curves and the segments
+// interpolate the attributes at the cuts; the pieces go into new paths that replace the result's
+// parts in one call. The source is only read: its segments are walked, cloned or cut, never
+// changed.
 #include <algorithm>
 #include <cmath>
 #include <vector>

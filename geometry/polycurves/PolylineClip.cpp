@@ -7,8 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Multipoint.h"
+#include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/EditPolyBase.h"
@@ -20,33 +22,61 @@
 
 namespace KOVA {
 
-bool PlainLineViews(PolycurveRepresentation& rep, PolyCore::ShapeView& shape, std::vector<PolyCore::PartView>& parts,
-                    PolyCore::PolyView& poly) {
+bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
+               std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::ViewScratch>& scratch,
+               PolyCore::PolyView& poly) {
+  const uint8_t aware = static_cast<uint8_t>(awareness & PolyCore::c_AwareAll);
   if (ShapePolyBase* s = rep.AsShape()) {
-    if (s->m_curveCount != 0 || s->m_zs || s->m_ms || s->m_ids) return false;
+    const uint8_t held = static_cast<uint8_t>((s->m_zs ? PolyCore::c_AwareZ : 0) | (s->m_ms ? PolyCore::c_AwareM : 0) |
+                                              (s->m_ids ? PolyCore::c_AwareID : 0));
+    if (s->m_curveCount != 0 || held != aware) return false;
     s->BuildView(shape);
     if (shape.AnyClamped()) return false;
     poly = shape.Poly();
   } else if (EditPolyBase* edit = rep.AsEdit()) {
-    for (LONG p = 0; p < edit->PartCount(); ++p) {
+    const LONG count = edit->PartCount();
+    scratch = std::vector<PolyCore::ViewScratch>(static_cast<size_t>(count));
+    for (LONG p = 0; p < count; ++p) {
       const PathBase* impl = edit->PartImpl(p);
-      if (!impl || !impl->Store().Specials().empty() || impl->Store().Held() != 0 || impl->Awareness() != 0)
-        return false;
-      parts.push_back(impl->Store().PlainView());
+      if (!impl) return false;
+      const PolyCore::PartStore& store = impl->Store();
+      if (store.Awareness() != aware || store.Held() != aware) return false;
+      for (const PolyCore::Special& special : store.Specials())
+        if (special.Kind() != PolyCore::SegKind::Line || !special.Live() || special.Foreign() ||
+            !store.Live(special).ends)
+          return false;
+      parts.push_back(store.View(scratch[static_cast<size_t>(p)]));
     }
     poly.parts = parts.data();
     poly.partCount = static_cast<int32_t>(parts.size());
   } else {
     return false;
   }
+  poly.awareness = aware;
   for (int32_t p = 0; p < poly.partCount; ++p) {
     const PolyCore::PartView& part = poly.parts[p];
     for (size_t i = 0; i < static_cast<size_t>(part.segments); ++i) {
-      const WKSPoint& a = part.From(i);
-      const WKSPoint& b = part.To(i);
-      if (std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y)) return false;
+      const PolyCore::Ends line = PolyCore::LineAt(part, i);
+      if (std::isnan(line.from.X) || std::isnan(line.from.Y) || std::isnan(line.to.X) || std::isnan(line.to.Y))
+        return false;
     }
   }
+  return true;
+}
+
+bool LineCutTolerances(ISpatialReference* sr, LONG awareness, PolyCore::AttributeTolerances& tolerances) {
+  const LONG bits = awareness & (kovaAttrZ | kovaAttrM);
+  tolerances = PolyCore::AttributeTolerances{};
+  if (!bits) return true;
+  AttributeToleranceScope own(bits, nullptr, false);
+  if (own.Mask()) {
+    ComPtr<ISpatialReferenceTolerance> reference;
+    if (sr) reference.QueryFrom(sr);
+    own.SetBySpatialReference(own.Mask(), reference.Get(), false);
+  }
+  if ((GetGlobals()->attributeToleranceMask & static_cast<ULONG>(bits)) != static_cast<ULONG>(bits)) return false;
+  tolerances.z = PointAttributes::s_GetAttributeTolerance(kovaAttrZ);
+  tolerances.m = PointAttributes::s_GetAttributeTolerance(kovaAttrM);
   return true;
 }
 
@@ -54,7 +84,7 @@ namespace {
 
 // The pieces as new paths of the result, their lines written as records, in one call; an
 // empty result without any.
-HRESULT DeliverLinePieces(std::vector<PolyCore::PartStore>& pieces, ISpatialReference* sr,
+HRESULT DeliverLinePieces(std::vector<PolyCore::PartStore>& pieces, ISpatialReference* sr, LONG awareness,
                           IGeometryCollection* result) {
   if (pieces.empty()) {
     ComPtr<IGeometry> g;
@@ -67,7 +97,7 @@ HRESULT DeliverLinePieces(std::vector<PolyCore::PartStore>& pieces, ISpatialRefe
     auto* path = new Path(static_cast<IUnknown*>(nullptr));
     made[k].Attach(static_cast<IGeometry*>(static_cast<IPath*>(path)));
     ComPtr<IAttributeAwareness> aware;
-    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(0);
+    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(awareness);
     if (sr) made[k]->putref_SpatialReference(sr);
     path->TakeStore(std::move(pieces[k]));
     faces[k] = made[k].Get();
@@ -78,7 +108,8 @@ HRESULT DeliverLinePieces(std::vector<PolyCore::PartStore>& pieces, ISpatialRefe
 }  // namespace
 
 // Clips without the topology engine: the segments are cut where they cross the window's
-// boundary and the pieces inside become the result's parts (see ClipSegmentsToWindow). The
+// boundary and the pieces inside become the result's parts (lines as records, see
+// ClipLinesToWindow; anything else through its segments, ClipSegmentsToWindow). The
 // tolerance is the caller's when one is in force, unless it is coarse against the window or
 // the clip is for display: then the default grid's for the window.
 HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDisplay, IGeometry* result,
@@ -103,16 +134,16 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     if (hr != S_FALSE) return hr;
     ComPtr<ISpatialReference> sr;
     m_rep->get_SpatialReference(sr.Address());
-    if (awareness == 0) {
-      // Plain lines are cut as values and the pieces written as records: no object a segment.
-      PolyCore::ShapeView shape;
-      std::vector<PolyCore::PartView> views;
-      PolyCore::PolyView poly;
-      if (PlainLineViews(*m_rep, shape, views, poly)) {
-        std::vector<PolyCore::PartStore> pieces;
-        PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, pieces);
-        return DeliverLinePieces(pieces, sr.Get(), parts.Get());
-      }
+    // Lines are cut as values and the pieces written as records: no object a segment.
+    PolyCore::ShapeView shape;
+    std::vector<PolyCore::PartView> views;
+    std::vector<PolyCore::ViewScratch> scratch;
+    PolyCore::PolyView poly;
+    PolyCore::AttributeTolerances cut;
+    if (LineCutTolerances(sr.Get(), awareness, cut) && LineViews(*m_rep, awareness, shape, views, scratch, poly)) {
+      std::vector<PolyCore::PartStore> pieces;
+      PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces);
+      return DeliverLinePieces(pieces, sr.Get(), awareness, parts.Get());
     }
     ComPtr<IEnumSegment> segments;
     if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;

@@ -31,6 +31,29 @@ WKSPoint PointOnWindow(const WKSEnvelope& w, double d);
 int WindowSideOf(const WKSEnvelope& w, double d);
 bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p);
 
+// The clips read parts of lines whose specials, if any, are lines too (the library's own line
+// objects held in a slot): segment i's ends and its ends' attributes (empty where the part
+// holds none), from the special at i when there is one, else from the part's arrays.
+const SpecialView* SpecialAt(const PartView& part, size_t i);
+Ends LineAt(const PartView& part, size_t i);
+void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]);
+
+// The Z and M tolerances the cuts interpolate with (0 for none), as the calling thread's
+// record holds them while a segment is cut.
+struct AttributeTolerances {
+  double z = 0, m = 0;
+};
+
+// The attributes at ratio t along a segment whose ends hold ends[0] and ends[1], by the rule a
+// segment's subcurve interpolates them with: Z and M linear, but a change within the tolerance
+// of either end keeps that end's value and an end without a value gives none; the ID of the end
+// at 0 or 1, inside the segment its ends' common ID or 0.
+EndAttributes AttributesAt(const EndAttributes ends[2], double t, const AttributeTolerances& tolerances);
+
+// Appends n line records to store, with their ends' attributes (two entries a line) written into
+// the side arrays the store holds; attrs null leaves those empty.
+void AppendPieces(PartStore& store, const Ends* ends, const EndAttributes* attrs, size_t n);
+
 // The component of b - a along the clockwise direction of side (0 left, 1 top, 2 right,
 // 3 bottom), and the side of the boundary nearest p.
 double AlongSide(int side, const WKSPoint& a, const WKSPoint& b);
@@ -102,30 +125,31 @@ void MarkTouches(std::vector<WindowCrossing>& crossings, std::vector<int32_t>& w
 void WindowCornersBetween(const WKSEnvelope& w, double from, double end, double t,
                           const std::function<void(const WKSPoint&)>& corner);
 
-// The window clip of plain lines: the parts of poly, lines only (no specials), without
-// attributes and with numbers for every coordinate. Each line wholly within the window grown by
-// the tolerance t is kept as it is, any other cut where it crosses the boundary (exactly on it
-// when exactWindow), and the pieces inside are appended to out as line records, a new part
-// wherever the result leaves the window or the source part ends. A vertex within t of the
-// boundary counts as outside.
+// The window clip of lines: the parts of poly, lines only (LineAt), with numbers for every
+// coordinate. Each line wholly within the window grown by the tolerance t is kept as it is, any
+// other cut where it crosses the boundary (exactly on it when exactWindow), and the pieces inside
+// are appended to out as line records of poly's awareness, their attributes interpolated at the
+// cuts (AttributesAt), a new part wherever the result leaves the window or the source part ends.
+// A vertex within t of the boundary counts as outside.
 void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
-                       std::vector<PartStore>& out);
+                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out);
 
 // How a clip of rings ended: done, refused for crossings that do not alternate along the
 // boundary (a polygon that is not simple), or a trace that did not come back (a kernel failure).
 enum class RingClip { Done, NotSimple, Failed };
 
-// Whether the ring of plain lines winds an odd number of times about the point.
+// Whether the ring of lines (LineAt) winds an odd number of times about the point.
 using RingContainsFn = std::function<bool(const PartView&, const WKSPoint&)>;
 
-// The window clip of rings of plain lines (no specials, no attributes, every coordinate a
-// number): the rings are cut where they cross the window's boundary and the result's rings are
-// traced along the rings and along the boundary, whose edges are written as lines no longer
-// than step (one line an edge when step is 0, at most maxEdgePieces); rings that do not cross
-// are kept whole or decide whether the window itself is the result. Each result ring is
-// appended to out as a store of line records.
+// The window clip of rings of lines (LineAt, every coordinate a number): the rings are cut where
+// they cross the window's boundary and the result's rings are traced along the rings and along
+// the boundary, whose edges are written as lines no longer than step (one line an edge when step
+// is 0, at most maxEdgePieces) without attributes; rings that do not cross are kept whole or
+// decide whether the window itself is the result. A cut piece's attributes are interpolated
+// (AttributesAt) and stay with its ends when they move onto the boundary. Each result ring is
+// appended to out as a store of line records of poly's awareness.
 RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& window, double t, double step,
-                               int32_t maxEdgePieces, const RingContainsFn& ringContains,
-                               std::vector<PartStore>& out);
+                               int32_t maxEdgePieces, const AttributeTolerances& attributeTolerances,
+                               const RingContainsFn& ringContains, std::vector<PartStore>& out);
 
 }  // namespace KOVA::PolyCore

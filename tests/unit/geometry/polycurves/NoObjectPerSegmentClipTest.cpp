@@ -1,7 +1,9 @@
-// The polyline's window clip over a 10^5-segment part reads the lines as values and writes the
-// pieces as records: a segment object (or a copy) per segment would show 10^5 of them.
+// The window clips over a 10^5-segment part read the lines as values and write the pieces as
+// records, with their Zs and Ms: a segment object (or a copy) per segment would show 10^5 of
+// them.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "client/AllocationHooks.h"
@@ -14,6 +16,21 @@ using KOVA::ComPtr;
 namespace {
 
 using vxtest::polycurves::Form;
+
+// The form with Zs and Ms on every vertex (a Z that climbs, an M that falls), or as it is.
+Form NoObjectClipAttributes(Form f, bool polygon, bool attributed) {
+  if (!attributed) return f;
+  f.type = (polygon ? 51 : 50) | vxtest::kZ | vxtest::kM | vxtest::kCurves;
+  f.z = f.m = f.curves = true;  // an empty curve block
+  const size_t n = f.xy.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    f.zs.push_back(static_cast<double>(i));
+    f.ms.push_back(-0.5 * static_cast<double>(i));
+  }
+  f.zRange[0] = 0, f.zRange[1] = static_cast<double>(n - 1);
+  f.mRange[0] = -0.5 * static_cast<double>(n - 1), f.mRange[1] = 0;
+  return f;
+}
 
 ComPtr<IEnvelope> NoObjectClipWindow(double x0, double y0, double x1, double y1) {
   ComPtr<IEnvelope> e;
@@ -31,9 +48,11 @@ TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
+  for (bool attributed : {false, true})
   for (bool edit : {false, true}) {
-    SCOPED_TRACE(edit ? "edit" : "shape");
-    vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(f), edit);
+    SCOPED_TRACE(std::string(edit ? "edit" : "shape") + (attributed ? " with Z and M" : ""));
+    vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, false, attributed)),
+                                   edit);
     vxtest::polycurves::Geometry result(false);
     ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
     ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
@@ -59,9 +78,11 @@ TEST(NoObjectPerSegmentClip, PolygonClipReadsAndWritesRecords) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
+  for (bool attributed : {false, true})
   for (bool edit : {false, true}) {
-    SCOPED_TRACE(edit ? "edit" : "shape");
-    vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(f), edit);
+    SCOPED_TRACE(std::string(edit ? "edit" : "shape") + (attributed ? " with Z and M" : ""));
+    vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, true, attributed)),
+                                   edit);
     vxtest::polycurves::Geometry result(true);
     ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 5);
     ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
