@@ -149,25 +149,6 @@ Form ClipPlainRings() {
                                     21, 20, 20, 20, 11, 0.3, 12.7, 9.1, 14.2, -1.3, 11, 0.3});
 }
 
-// Every third segment of every part handed out, so that held line objects lie between records.
-void PromoteEveryThirdSegment(const vxtest::polycurves::Geometry& g) {
-  ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
-  LONG n = 0;
-  parts->get_GeometryCount(&n);
-  for (LONG p = 0; p < n; ++p) {
-    ComPtr<IGeometry> part;
-    ASSERT_EQ(parts->get_Geometry(p, part.Address()), S_OK);
-    ComPtr<ISegmentCollection> segments;
-    ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
-    LONG count = 0;
-    segments->get_SegmentCount(&count);
-    for (LONG i = 1; i < count; i += 3) {
-      ComPtr<ISegment> s;
-      ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
-    }
-  }
-}
-
 struct ClipWindowCase {
   double x0, y0, x1, y1;
 };
@@ -202,7 +183,7 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
         for (int way = 0; way < 4; ++way) {
           vxtest::polycurves::Geometry g(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), way > 0);
           if (way == 2) g.PromoteEverySegment();
-          if (way == 3) PromoteEveryThirdSegment(g);
+          if (way == 3) g.PromoteEverySegment(3);
           vxtest::polycurves::Geometry result(shape.polygon);
           ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
           ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
