@@ -47,12 +47,6 @@ const SpecialView* SpecialAt(const PartView& part, size_t i) {
   return s != end && static_cast<size_t>(s->index) == i ? s : nullptr;
 }
 
-Ends LineAt(const PartView& part, size_t i) {
-  if (part.specialCount != 0)
-    if (const SpecialView* s = SpecialAt(part, i)) return s->ends;
-  return Ends{part.From(i), part.To(i)};
-}
-
 void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]) {
   if (part.specialCount != 0)
     if (const SpecialView* s = SpecialAt(part, i)) {
@@ -270,10 +264,13 @@ int32_t InsidePieces(double* c, int32_t n, int32_t crossings, bool* startInside)
   return n;
 }
 
-void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
-                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out) {
-  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
-  const bool attributed = poly.awareness != 0;
+namespace {
+
+// ClipLinesToWindow with what it reads known at compile time, so that plain line records are
+// read in place, as they were before held objects and attributes were read too.
+template <bool Attributed, bool Held>
+void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
+               const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out) {
   WKSEnvelope inner = window, outer = window;
   WKS::Expand(inner, -t, -t);
   WKS::Expand(outer, t, t);
@@ -283,17 +280,22 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
       out.emplace_back(poly.awareness, false);
       open = true;
     }
-    const Ends piece{a, b};
-    AppendPieces(out.back(), &piece, attrs, 1);
+    if constexpr (Attributed) {
+      const Ends piece{a, b};
+      AppendPieces(out.back(), &piece, attrs, 1);
+    } else {
+      *out.back().AppendRecords(1) = Ends{a, b};
+    }
   };
   EndAttributes attrs[2], cut[2];
+  Ends held{};
   for (int32_t p = 0; p < poly.partCount; ++p) {
     const PartView& part = poly.parts[p];
     for (int32_t i = 0; i < part.segments; ++i) {
-      const Ends line = LineAt(part, static_cast<size_t>(i));
-      const WKSPoint& from = line.from;
-      const WKSPoint& to = line.to;
-      if (attributed) LineAttributesAt(part, static_cast<size_t>(i), attrs);
+      if constexpr (Held) held = LineAt(part, static_cast<size_t>(i));
+      const WKSPoint& from = Held ? held.from : part.From(static_cast<size_t>(i));
+      const WKSPoint& to = Held ? held.to : part.To(static_cast<size_t>(i));
+      if constexpr (Attributed) LineAttributesAt(part, static_cast<size_t>(i), attrs);
       if (i == 0) {
         open = false;
         startInside = WKS::ContainsPoint(inner, from);
@@ -301,7 +303,7 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
       const WKSEnvelope box{std::fmin(from.X, to.X), std::fmin(from.Y, to.Y), std::fmax(from.X, to.X),
                             std::fmax(from.Y, to.Y)};
       if (WKS::Contains(outer, box)) {
-        add(from, to, attributed ? attrs : nullptr);
+        add(from, to, attrs);
         startInside = WKS::ContainsPoint(inner, to);
       } else {
         double c[c_LineCrossingRoom];
@@ -313,12 +315,11 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
         for (int32_t k = 0; k + 1 < n; k += 2) {
           // The piece's attributes as the line's subcurve gives them: at its start and its
           // start plus its extent.
-          if (attributed) {
+          if constexpr (Attributed) {
             cut[0] = AttributesAt(attrs, c[k], attributeTolerances);
             cut[1] = AttributesAt(attrs, c[k] + (c[k + 1] - c[k]), attributeTolerances);
           }
-          add(Vector2D::QueryPoint(from, to, 0, c[k], true), Vector2D::QueryPoint(from, to, 0, c[k + 1], true),
-              attributed ? cut : nullptr);
+          add(Vector2D::QueryPoint(from, to, 0, c[k], true), Vector2D::QueryPoint(from, to, 0, c[k + 1], true), cut);
           // The line leaves the window there.
           if (c[k + 1] < 1.0) open = false;
         }
@@ -326,6 +327,18 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
     }
     open = false;
   }
+}
+
+}  // namespace
+
+void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
+                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out) {
+  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
+  bool held = false;
+  for (int32_t p = 0; p < poly.partCount; ++p) held = held || poly.parts[p].specialCount != 0;
+  const auto clip = held ? (poly.awareness != 0 ? ClipLines<true, true> : ClipLines<false, true>)
+                         : (poly.awareness != 0 ? ClipLines<true, false> : ClipLines<false, false>);
+  clip(poly, window, t, exactWindow, attributeTolerances, out);
 }
 
 // ---- Rings of plain lines -------------------------------------------------------------------

@@ -35,7 +35,11 @@ bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p);
 // objects held in a slot): segment i's ends and its ends' attributes (empty where the part
 // holds none), from the special at i when there is one, else from the part's arrays.
 const SpecialView* SpecialAt(const PartView& part, size_t i);
-Ends LineAt(const PartView& part, size_t i);
+inline Ends LineAt(const PartView& part, size_t i) {
+  if (part.specialCount != 0)
+    if (const SpecialView* s = SpecialAt(part, i)) return s->ends;
+  return Ends{part.From(i), part.To(i)};
+}
 void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]);
 
 // The Z and M tolerances the cuts interpolate with (0 for none), as the calling thread's
