@@ -419,64 +419,6 @@ void AppendRingBetween(const RingParts& parts, const WindowCrossing& cr, const W
   }
 }
 
-// The window's boundary from crossing cx to crossing cy, clockwise: all the way round when
-// they meet at one place of one ring that holds the window's centre.
-void AppendWindowBetween(const RingParts& parts, const WindowCrossing& cx, const WindowCrossing& cy,
-                         const WKSEnvelope& w, double t, double step, const WKSPoint& center, RingSegments& ring) {
-  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
-  double along = cy.windowDistance - cx.windowDistance;
-  if (along < -t) along += perimeter;
-  if (std::fabs(along) <= t) {
-    const bool around = cx.part == cy.part && RingContains(parts[static_cast<size_t>(cx.part)], center);
-    along = around ? perimeter : 0.0;
-  }
-  WKSPoint at = PointOnWindow(w, cx.windowDistance);
-  PolyCore::WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
-    AddWindowEdge(at, c, step, ring);
-    at = c;
-  });
-  const WKSPoint target = PointOnWindow(w, cy.windowDistance);
-  if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t) AddWindowEdge(at, target, step, ring);
-}
-
-// The result's rings traced from the linked crossings: from each entering crossing not yet
-// used, along its ring to where it leaves, along the boundary to the next entering crossing,
-// and so on back to the start. A trace that does not come back within the crossings' count is
-// a kernel failure.
-HRESULT TraceResultRings(const RingParts& parts, std::vector<WindowCrossing>& crossings, const WKSEnvelope& w,
-                         double t, double step, const WKSPoint& center, RingParts& rings) {
-  const size_t n = crossings.size();
-  const size_t limit = n + 3;
-  for (size_t start = 0; start < n; ++start) {
-    if (!crossings[start].entering || crossings[start].consumed) continue;
-    if (rings.size() + 1 >= limit) return VX_E_KERNEL_FAILURE;
-    RingSegments ring;
-    size_t r = start, pieces = 0;
-    for (;;) {
-      size_t x = crossings[r].nextInPart, steps = 0;
-      while (crossings[x].consumed && x != start) {
-        x = crossings[x].nextInPart;
-        if (++steps > limit) return VX_E_KERNEL_FAILURE;
-      }
-      AppendRingBetween(parts, crossings[r], crossings[x], w, ring);
-      crossings[r].consumed = true;
-      size_t y = crossings[x].nextOnWindow;
-      steps = 0;
-      while (crossings[y].consumed && y != start) {
-        y = crossings[y].nextOnWindow;
-        if (++steps > limit) return VX_E_KERNEL_FAILURE;
-      }
-      AppendWindowBetween(parts, crossings[x], crossings[y], w, t, step, center, ring);
-      crossings[x].consumed = true;
-      r = y;
-      if (y == start) break;
-      if (++pieces > limit) return VX_E_KERNEL_FAILURE;
-    }
-    rings.push_back(std::move(ring));
-  }
-  return S_OK;
-}
-
 // The result's rings as new rings of the result, in one call; an empty result without any.
 HRESULT DeliverRings(RingParts& rings, ISpatialReference* sr, LONG awareness, IGeometryCollection* result) {
   std::vector<ComPtr<IGeometry>> made;
@@ -548,7 +490,14 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
         }))
       return E_FAIL;
     PolyCore::MarkTouches(crossings, wholeParts);
-    if (FAILED(hr = TraceResultRings(parts, crossings, w, t, step, center, rings))) return hr;
+    RingSegments ring;
+    if (!PolyCore::TraceRings(
+            crossings, w, t, [&] { ring.clear(); },
+            [&](const WindowCrossing& cr, const WindowCrossing& cx) { AppendRingBetween(parts, cr, cx, w, ring); },
+            [&](const WKSPoint& a, const WKSPoint& b) { AddWindowEdge(a, b, step, ring); },
+            [&](int32_t part) { return RingContains(parts[static_cast<size_t>(part)], center); },
+            [&] { rings.push_back(std::move(ring)); }))
+      return VX_E_KERNEL_FAILURE;
   }
   for (int32_t p : wholeParts) {
     rings.emplace_back();

@@ -554,55 +554,20 @@ RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, doubl
     if (!LinkAlongWindow(crossings, w, t, [&](const WindowCrossing& c, int side) { return LineSlope(poly, c, side); }))
       return RingClip::NotSimple;
     MarkTouches(crossings, wholeParts);
-    // From each entering crossing not yet used, along its ring to where it leaves, along the
-    // boundary to the next entering one, and so on back to the start.
-    const size_t n = crossings.size();
-    const size_t limit = n + 3;
-    for (size_t start = 0; start < n; ++start) {
-      if (!crossings[start].entering || crossings[start].consumed) continue;
-      if (rings.size() + 1 >= limit) return RingClip::Failed;
-      RingPieces ring;
-      ring.attributed = attributed;
-      size_t r = start, pieces = 0;
-      for (;;) {
-        size_t x = crossings[r].nextInPart, steps = 0;
-        while (crossings[x].consumed && x != start) {
-          x = crossings[x].nextInPart;
-          if (++steps > limit) return RingClip::Failed;
-        }
-        AppendLineRingBetween(poly, crossings[r], crossings[x], w, attributeTolerances, ring);
-        crossings[r].consumed = true;
-        size_t y = crossings[x].nextOnWindow;
-        steps = 0;
-        while (crossings[y].consumed && y != start) {
-          y = crossings[y].nextOnWindow;
-          if (++steps > limit) return RingClip::Failed;
-        }
-        // The boundary from x to y, clockwise: all the way round when they meet at one place
-        // of one ring that holds the centre.
-        const WindowCrossing& cx = crossings[x];
-        const WindowCrossing& cy = crossings[y];
-        double along = cy.windowDistance - cx.windowDistance;
-        if (along < -t) along += perimeter;
-        if (std::fabs(along) <= t) {
-          const bool around = cx.part == cy.part && ringContains(poly.parts[cx.part], center);
-          along = around ? perimeter : 0.0;
-        }
-        WKSPoint at = PointOnWindow(w, cx.windowDistance);
-        WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
-          AddWindowEdgeRecords(at, c, step, maxEdgePieces, ring);
-          at = c;
-        });
-        const WKSPoint target = PointOnWindow(w, cy.windowDistance);
-        if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t)
-          AddWindowEdgeRecords(at, target, step, maxEdgePieces, ring);
-        crossings[x].consumed = true;
-        r = y;
-        if (y == start) break;
-        if (++pieces > limit) return RingClip::Failed;
-      }
-      rings.push_back(std::move(ring));
-    }
+    RingPieces ring;
+    const bool traced = TraceRings(
+        crossings, w, t,
+        [&] {
+          ring = RingPieces{};
+          ring.attributed = attributed;
+        },
+        [&](const WindowCrossing& cr, const WindowCrossing& cx) {
+          AppendLineRingBetween(poly, cr, cx, w, attributeTolerances, ring);
+        },
+        [&](const WKSPoint& a, const WKSPoint& b) { AddWindowEdgeRecords(a, b, step, maxEdgePieces, ring); },
+        [&](int32_t part) { return ringContains(poly.parts[part], center); },
+        [&] { rings.push_back(std::move(ring)); });
+    if (!traced) return RingClip::Failed;
   }
   for (int32_t p : wholeParts) {
     const PartView& part = poly.parts[p];

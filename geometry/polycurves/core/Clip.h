@@ -5,6 +5,7 @@
 // up the left side, along the top, down the right, back along the bottom.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,63 @@ void MarkTouches(std::vector<WindowCrossing>& crossings, std::vector<int32_t>& w
 // passed.
 void WindowCornersBetween(const WKSEnvelope& w, double from, double end, double t,
                           const std::function<void(const WKSPoint&)>& corner);
+
+// The result's rings traced from crossings linked along their rings and along the boundary
+// (LinkAlongRings, LinkAlongWindow, MarkTouches): from each entering crossing not yet used, along
+// its ring to where it leaves, along the boundary clockwise to the next entering crossing, and so
+// on back to the start. begin() starts a result ring and end() finishes it; alongRing(cr, cx)
+// appends the ring from crossing cr to crossing cx; edge(a, b) a stretch of the boundary between
+// two of its points, corners in between passed one by one; two crossings at one place of one ring
+// go all the way round when holdsCenter(part) says the ring holds the window's centre. False when
+// a trace does not come back within the crossings' count (a kernel failure).
+template <class Begin, class AlongRing, class Edge, class HoldsCenter, class End>
+bool TraceRings(std::vector<WindowCrossing>& crossings, const WKSEnvelope& w, double t, Begin&& begin,
+                AlongRing&& alongRing, Edge&& edge, HoldsCenter&& holdsCenter, End&& end) {
+  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
+  const size_t n = crossings.size();
+  const size_t limit = n + 3;
+  size_t traced = 0;
+  for (size_t start = 0; start < n; ++start) {
+    if (!crossings[start].entering || crossings[start].consumed) continue;
+    if (traced + 1 >= limit) return false;
+    begin();
+    size_t r = start, pieces = 0;
+    for (;;) {
+      size_t x = crossings[r].nextInPart, steps = 0;
+      while (crossings[x].consumed && x != start) {
+        x = crossings[x].nextInPart;
+        if (++steps > limit) return false;
+      }
+      alongRing(crossings[r], crossings[x]);
+      crossings[r].consumed = true;
+      size_t y = crossings[x].nextOnWindow;
+      steps = 0;
+      while (crossings[y].consumed && y != start) {
+        y = crossings[y].nextOnWindow;
+        if (++steps > limit) return false;
+      }
+      const WindowCrossing& cx = crossings[x];
+      const WindowCrossing& cy = crossings[y];
+      double along = cy.windowDistance - cx.windowDistance;
+      if (along < -t) along += perimeter;
+      if (std::fabs(along) <= t) along = cx.part == cy.part && holdsCenter(cx.part) ? perimeter : 0.0;
+      WKSPoint at = PointOnWindow(w, cx.windowDistance);
+      WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
+        edge(at, c);
+        at = c;
+      });
+      const WKSPoint target = PointOnWindow(w, cy.windowDistance);
+      if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t) edge(at, target);
+      crossings[x].consumed = true;
+      r = y;
+      if (y == start) break;
+      if (++pieces > limit) return false;
+    }
+    end();
+    ++traced;
+  }
+  return true;
+}
 
 // The window clip of lines: the parts of poly, lines only (LineAt), with numbers for every
 // coordinate. Each line wholly within the window grown by the tolerance t is kept as it is, any
