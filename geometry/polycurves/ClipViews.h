@@ -25,4 +25,29 @@ bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView
 // would take one from its own extent): its segments then cut themselves.
 bool LineCutTolerances(ISpatialReference* sr, LONG awareness, PolyCore::AttributeTolerances& tolerances);
 
+// The stores as new parts of the result, of the awareness and spatial reference given, each
+// taking its store whole, in one call; an empty result without any. Part is the path or ring
+// class, Face the interface its IGeometry is reached through.
+template <class Part, class Face>
+HRESULT DeliverStores(std::vector<PolyCore::PartStore>& stores, ISpatialReference* sr, LONG awareness,
+                      IGeometryCollection* result) {
+  if (stores.empty()) {
+    ComPtr<IGeometry> g;
+    HRESULT hr = g.QueryFrom(result);
+    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
+  }
+  std::vector<ComPtr<IGeometry>> made(stores.size());
+  std::vector<IGeometry*> faces(stores.size());
+  for (size_t k = 0; k < stores.size(); ++k) {
+    auto* part = new Part(static_cast<IUnknown*>(nullptr));
+    made[k].Attach(static_cast<IGeometry*>(static_cast<Face*>(part)));
+    ComPtr<IAttributeAwareness> aware;
+    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(awareness);
+    if (sr) made[k]->putref_SpatialReference(sr);
+    part->TakeStore(std::move(stores[k]));
+    faces[k] = made[k].Get();
+  }
+  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+}
+
 }  // namespace KOVA

@@ -259,53 +259,25 @@ double Slope(const RingParts& parts, const WindowCrossing& c, int side) {
   return c.entering ? v : -v;
 }
 
-// The ring between crossings a and b (b after a in ring order; wraps when b lies before a, or
-// is a itself): inside or outside the window, told by the middle of its first piece that lies
-// off the boundary. A ring between two crossings meets the boundary nowhere, so one such point
-// tells for all of it. When every piece keeps to the boundary, the ring runs along it: inside
-// when it follows the window clockwise (the polygon lies right of its rings, so then in the
-// window), outside when it runs against it. A stretch no longer than the tolerance (a vertex
-// on the boundary, met by both its segments) is undecided.
-RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossing& a, const WindowCrossing& b, bool wraps,
-               const WKSEnvelope& w, double t) {
-  const LONG count = static_cast<LONG>(segs.size());
-  if (count == 0) return RingRun::Undecided;
-  WKSEnvelope inner = w, outer = w;
-  WKS::Expand(inner, -t, -t);
-  WKS::Expand(outer, t, t);
-  double along = 0;  // the longest run along the boundary, signed by its direction
+// How the ring of segments runs between crossings a and b (PolyCore::RunBetween), each piece
+// asked for its tangent and length.
+RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossing& a, const WindowCrossing& b,
+                   bool wraps, const WKSEnvelope& w, double t) {
   // One scratch tangent serves every piece.
   ComPtr<ILine> tangent;
   tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
   ComPtr<ISegment> line;
   if (FAILED(line.QueryFrom(tangent.Get()))) return RingRun::Undecided;
-  LONG j = a.segment;
-  double from = a.ratio;
-  for (LONG walked = 0; walked <= count; ++walked) {
-    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
-    const double to = last ? b.ratio : 1.0;
-    ISegment* s = segs[static_cast<size_t>(j)].Get();
-    if (to > from) {
-      double length = 0;
-      if (SUCCEEDED(s->QueryTangent(kovaNoExtension, (from + to) / 2, VARIANT_TRUE, 1.0, tangent.Get())) &&
-          SUCCEEDED(s->get_Length(&length))) {
-        WKSPoint p{}, q{};
-        line->QueryWKSFromPoint(&p);
-        line->QueryWKSToPoint(&q);
-        if (ProperlyInside(inner, p)) return RingRun::Inside;
-        if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
-        // On the boundary: along the side it is nearest to.
-        const double v = PolyCore::AlongSide(PolyCore::NearestSide(w, p), p, q) * length * (to - from);
-        if (std::fabs(v) > std::fabs(along)) along = v;
-      }
-    }
-    if (last) break;
-    j = (j + 1) % count;
-    from = 0.0;
-  }
-  if (along > t) return RingRun::Inside;
-  if (along < -t) return RingRun::Outside;
-  return RingRun::Undecided;
+  return PolyCore::RunBetween(static_cast<int32_t>(segs.size()), a, b, wraps, w, t,
+                              [&](int32_t j, double ratio, WKSPoint& p, WKSPoint& q, double& length) {
+                                ISegment* s = segs[static_cast<size_t>(j)].Get();
+                                if (FAILED(s->QueryTangent(kovaNoExtension, ratio, VARIANT_TRUE, 1.0, tangent.Get())) ||
+                                    FAILED(s->get_Length(&length)))
+                                  return false;
+                                line->QueryWKSFromPoint(&p);
+                                line->QueryWKSToPoint(&q);
+                                return true;
+                              });
 }
 
 // Copies of the rings' segments, by part: the source's may be shared views of its buffer, and
@@ -331,20 +303,11 @@ HRESULT CopyRingSegments(IEnumSegment* segments, RingParts& parts) {
 void AppendRingCrossings(const RingSegments& ring, LONG p, IEnvelope* window, double perimeter,
                          std::vector<WindowCrossing>& crossings) {
   for (size_t j = 0; j < ring.size(); ++j) {
-    ISegment* s = ring[j].Get();
-    double ratios[c_CrossingRoom], distances[c_CrossingRoom];
+    double ratios[PolyCore::c_SegmentCrossingRoom], distances[PolyCore::c_SegmentCrossingRoom];
     LONG count = 0;
-    if (FAILED(s->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr)) || count <= 0)
-      continue;
-    count = std::min<LONG>(count, c_CrossingRoom);
-    LONG order[c_CrossingRoom];
-    for (LONG k = 0; k < count; ++k) order[k] = k;
-    std::sort(order, order + count, [&](LONG a, LONG b) { return ratios[a] < ratios[b]; });
-    for (LONG k = 0; k < count; ++k) {
-      // The lower-left corner is where the boundary's distances start.
-      const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
-      crossings.push_back(WindowCrossing{d, ratios[order[k]], static_cast<int32_t>(p), static_cast<int32_t>(j)});
-    }
+    if (FAILED(ring[j]->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr))) continue;
+    PolyCore::AppendSegmentCrossings(static_cast<int32_t>(p), static_cast<int32_t>(j), ratios, distances, count,
+                                     perimeter, crossings);
   }
 }
 

@@ -51,23 +51,7 @@ HRESULT ClipLineRings(PolycurveRepresentation& rep, LONG awareness, const WKSEnv
     case PolyCore::RingClip::Done:
       break;
   }
-  if (rings.empty()) {
-    ComPtr<IGeometry> g;
-    HRESULT hr = g.QueryFrom(result);
-    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
-  }
-  std::vector<ComPtr<IGeometry>> made(rings.size());
-  std::vector<IGeometry*> faces(rings.size());
-  for (size_t k = 0; k < rings.size(); ++k) {
-    auto* ring = new Ring(static_cast<IUnknown*>(nullptr));
-    made[k].Attach(static_cast<IGeometry*>(static_cast<IRing2*>(ring)));
-    ComPtr<IAttributeAwareness> aware;
-    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(awareness);
-    if (sr) made[k]->putref_SpatialReference(sr);
-    ring->TakeStore(std::move(rings[k]));
-    faces[k] = made[k].Get();
-  }
-  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+  return DeliverStores<Ring, IRing2>(rings, sr, awareness, result);
 }
 
 }  // namespace

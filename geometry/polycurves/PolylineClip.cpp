@@ -80,33 +80,6 @@ bool LineCutTolerances(ISpatialReference* sr, LONG awareness, PolyCore::Attribut
   return true;
 }
 
-namespace {
-
-// The pieces as new paths of the result, their lines written as records, in one call; an
-// empty result without any.
-HRESULT DeliverLinePieces(std::vector<PolyCore::PartStore>& pieces, ISpatialReference* sr, LONG awareness,
-                          IGeometryCollection* result) {
-  if (pieces.empty()) {
-    ComPtr<IGeometry> g;
-    HRESULT hr = g.QueryFrom(result);
-    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
-  }
-  std::vector<ComPtr<IGeometry>> made(pieces.size());
-  std::vector<IGeometry*> faces(pieces.size());
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    auto* path = new Path(static_cast<IUnknown*>(nullptr));
-    made[k].Attach(static_cast<IGeometry*>(static_cast<IPath*>(path)));
-    ComPtr<IAttributeAwareness> aware;
-    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(awareness);
-    if (sr) made[k]->putref_SpatialReference(sr);
-    path->TakeStore(std::move(pieces[k]));
-    faces[k] = made[k].Get();
-  }
-  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
-}
-
-}  // namespace
-
 // Clips without the topology engine: the segments are cut where they cross the window's
 // boundary and the pieces inside become the result's parts (lines as records, see
 // ClipLinesToWindow; anything else through its segments, ClipSegmentsToWindow). The
@@ -143,7 +116,7 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     if (LineCutTolerances(sr.Get(), awareness, cut) && LineViews(*m_rep, awareness, shape, views, scratch, poly)) {
       std::vector<PolyCore::PartStore> pieces;
       PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces);
-      return DeliverLinePieces(pieces, sr.Get(), awareness, parts.Get());
+      return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());
     }
     ComPtr<IEnumSegment> segments;
     if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;

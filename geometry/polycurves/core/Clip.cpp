@@ -245,6 +245,19 @@ int32_t TidyCrossings(double* t, int32_t count, int32_t room) {
   return static_cast<int32_t>(end - t);
 }
 
+void AppendSegmentCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
+                            double perimeter, std::vector<WindowCrossing>& crossings) {
+  if (count <= 0) return;
+  count = std::min(count, c_SegmentCrossingRoom);
+  int32_t order[c_SegmentCrossingRoom];
+  for (int32_t k = 0; k < count; ++k) order[k] = k;
+  std::sort(order, order + count, [&](int32_t x, int32_t y) { return ratios[x] < ratios[y]; });
+  for (int32_t k = 0; k < count; ++k) {
+    const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
+    crossings.push_back(WindowCrossing{d, ratios[order[k]], p, j});
+  }
+}
+
 int32_t InsidePieces(double* c, int32_t n, int32_t crossings, bool* startInside) {
   if (crossings == 0) {
     *startInside = false;
@@ -345,8 +358,6 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
 
 namespace {
 
-constexpr int c_RingCrossingRoom = 16;
-
 // A result ring being traced: its lines, and two entries a line of their ends' attributes when
 // the rings carry them.
 struct RingPieces {
@@ -402,59 +413,27 @@ double LineSlope(const PolyView& poly, const WindowCrossing& c, int side) {
   return c.entering ? v : -v;
 }
 
-// The ring between crossings a and b (b after a in ring order; wraps when b lies before a, or
-// is a itself): inside or outside, told by the middle of its first piece off the boundary;
-// when every piece keeps to the boundary, by the longest run along it, clockwise inside.
+// How the ring of lines runs between crossings a and b (RunBetween).
 RingRun LineRunBetween(const PartView& part, const WindowCrossing& a, const WindowCrossing& b, bool wraps,
                        const WKSEnvelope& w, double t) {
-  const int32_t count = part.segments;
-  if (count == 0) return RingRun::Undecided;
-  WKSEnvelope inner = w, outer = w;
-  WKS::Expand(inner, -t, -t);
-  WKS::Expand(outer, t, t);
-  double along = 0;
-  int32_t j = a.segment;
-  double from = a.ratio;
-  for (int32_t walked = 0; walked <= count; ++walked) {
-    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
-    const double to = last ? b.ratio : 1.0;
-    const Ends line = LineAt(part, static_cast<size_t>(j));
-    const WKSPoint& s0 = line.from;
-    const WKSPoint& s1 = line.to;
-    WKSPoint p{}, q{};
-    if (to > from && LineTangentAt(s0, s1, (from + to) / 2, p, q)) {
-      const double dx = s1.X - s0.X, dy = s1.Y - s0.Y;
-      const double length = std::sqrt(dx * dx + dy * dy);
-      if (ProperlyInside(inner, p)) return RingRun::Inside;
-      if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
-      const double v = AlongSide(NearestSide(w, p), p, q) * length * (to - from);
-      if (std::fabs(v) > std::fabs(along)) along = v;
-    }
-    if (last) break;
-    j = (j + 1) % count;
-    from = 0.0;
-  }
-  if (along > t) return RingRun::Inside;
-  if (along < -t) return RingRun::Outside;
-  return RingRun::Undecided;
+  return RunBetween(part.segments, a, b, wraps, w, t,
+                    [&](int32_t j, double ratio, WKSPoint& p, WKSPoint& q, double& length) {
+                      const Ends line = LineAt(part, static_cast<size_t>(j));
+                      if (!LineTangentAt(line.from, line.to, ratio, p, q)) return false;
+                      const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
+                      length = std::sqrt(dx * dx + dy * dy);
+                      return true;
+                    });
 }
 
 // Where ring p meets the boundary, in ring order.
 void AppendLineRingCrossings(const PartView& part, int32_t p, const WKSEnvelope& w, double perimeter,
                              std::vector<WindowCrossing>& crossings) {
   for (int32_t j = 0; j < part.segments; ++j) {
-    double ratios[c_RingCrossingRoom], distances[c_RingCrossingRoom];
+    double ratios[c_SegmentCrossingRoom], distances[c_SegmentCrossingRoom];
     const Ends line = LineAt(part, static_cast<size_t>(j));
-    LONG count = Vector2D::EnvelopeIntersection(line.from, line.to, w, 0, ratios, distances, nullptr, false);
-    if (count <= 0) continue;
-    count = std::min<LONG>(count, c_RingCrossingRoom);
-    LONG order[c_RingCrossingRoom];
-    for (LONG k = 0; k < count; ++k) order[k] = k;
-    std::sort(order, order + count, [&](LONG x, LONG y) { return ratios[x] < ratios[y]; });
-    for (LONG k = 0; k < count; ++k) {
-      const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
-      crossings.push_back(WindowCrossing{d, ratios[order[k]], p, j});
-    }
+    const LONG count = Vector2D::EnvelopeIntersection(line.from, line.to, w, 0, ratios, distances, nullptr, false);
+    AppendSegmentCrossings(p, j, ratios, distances, count, perimeter, crossings);
   }
 }
 

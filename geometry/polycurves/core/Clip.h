@@ -67,6 +67,56 @@ int NearestSide(const WKSEnvelope& w, const WKSPoint& p);
 // How a ring runs between two of its crossings with the boundary.
 enum class RingRun { Inside, Outside, Undecided };
 
+// The ring between crossings a and b of a ring of count segments (b after a in ring order; wraps
+// when b lies before a, or is a itself): inside or outside the window, told by the middle of its
+// first piece that lies off the boundary. A ring between two crossings meets the boundary
+// nowhere, so one such point tells for all of it. When every piece keeps to the boundary, the
+// ring runs along it: inside when it follows the window clockwise (the polygon lies right of its
+// rings, so then in the window), outside when it runs against it. A stretch no longer than the
+// tolerance (a vertex on the boundary, met by both its segments) is undecided. at(j, ratio, p, q,
+// length) gives the point p of segment j at a ratio, the end q of its unit tangent there, and
+// the segment's length; false for a segment that has none.
+template <class At>
+RingRun RunBetween(int32_t count, const WindowCrossing& a, const WindowCrossing& b, bool wraps, const WKSEnvelope& w,
+                   double t, At&& at) {
+  if (count == 0) return RingRun::Undecided;
+  WKSEnvelope inner = w, outer = w;
+  WKS::Expand(inner, -t, -t);
+  WKS::Expand(outer, t, t);
+  double along = 0;  // the longest run along the boundary, signed by its direction
+  int32_t j = a.segment;
+  double from = a.ratio;
+  for (int32_t walked = 0; walked <= count; ++walked) {
+    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
+    const double to = last ? b.ratio : 1.0;
+    WKSPoint p{}, q{};
+    double length = 0;
+    if (to > from && at(j, (from + to) / 2, p, q, length)) {
+      if (ProperlyInside(inner, p)) return RingRun::Inside;
+      if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
+      // On the boundary: along the side it is nearest to.
+      const double v = AlongSide(NearestSide(w, p), p, q) * length * (to - from);
+      if (std::fabs(v) > std::fabs(along)) along = v;
+    }
+    if (last) break;
+    j = (j + 1) % count;
+    from = 0.0;
+  }
+  if (along > t) return RingRun::Inside;
+  if (along < -t) return RingRun::Outside;
+  return RingRun::Undecided;
+}
+
+// The most crossings of one segment with the boundary that are read.
+inline constexpr int32_t c_SegmentCrossingRoom = 16;
+
+// Segment j of ring p meets the boundary at count ratios along it and distances along the
+// boundary (as its envelope intersection answers them; at most c_SegmentCrossingRoom are read):
+// appended to crossings by ratio, a distance of the whole perimeter taken as the boundary's
+// start.
+void AppendSegmentCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
+                            double perimeter, std::vector<WindowCrossing>& crossings);
+
 // Of a ring's m crossings, runs[k] the ring from crossing k to the next (the last to the
 // first), those where the ring changes from outside to inside (entering) or back, each once,
 // into kept; nothing unless the ring runs both inside and outside somewhere.
