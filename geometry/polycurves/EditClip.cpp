@@ -185,10 +185,8 @@ HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* wi
 namespace {
 
 using PolyCore::PointOnWindow;
-using PolyCore::ProperlyInside;
 using PolyCore::RingRun;
 using PolyCore::WindowCrossing;
-using PolyCore::WindowSideOf;
 using RingParts = std::vector<std::vector<ComPtr<ISegment>>>;
 using RingSegments = std::vector<ComPtr<ISegment>>;
 
@@ -311,41 +309,6 @@ void AppendRingCrossings(const RingSegments& ring, LONG p, IEnvelope* window, do
   }
 }
 
-// The ring's crossings from partStart on, told apart by how the ring runs on either side of
-// them: a vertex on the boundary is met by both its segments, a ring may touch the boundary
-// from inside or from outside without crossing it, or run along it. Only a change from outside
-// to inside (entering) or back (leaving) is a crossing, and only those stay. True when any
-// stays; allInside tells a ring that touches the boundary but never leaves the window.
-bool SortOutRingCrossings(const RingSegments& ring, size_t partStart, std::vector<WindowCrossing>& crossings,
-                          const WKSEnvelope& w, double t, bool* allInside) {
-  const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool last) {
-    return RunBetween(ring, a, b, last, w, t);
-  };
-  return PolyCore::SortOutRingCrossings(crossings, partStart, run, allInside);
-}
-
-// A ring that does not cross the boundary: kept whole when it lies in the window, unless it
-// runs along the boundary only, against the window's direction (a hole as large as the
-// window); else it counts towards whether the window's centre lies in the polygon.
-void PlaceUncrossedRing(const RingSegments& ring, LONG p, bool touches, bool allInside, const WKSEnvelope& w,
-                        double t, const WKSPoint& center, std::vector<int32_t>& wholeParts, bool& centerInside) {
-  if (allInside) {
-    wholeParts.push_back(static_cast<int32_t>(p));
-    return;
-  }
-  WKSEnvelope box = WKS::EmptyEnvelope();
-  for (const ComPtr<ISegment>& s : ring) {
-    WKSEnvelope e = WKS::EmptyEnvelope();
-    s->QueryWKSEnvelope(&e);
-    box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
-  }
-  const WindowCrossing ringStart{0.0, 0.0, static_cast<int32_t>(p), 0};
-  if (!touches && WKS::Contains(w, box) && RunBetween(ring, ringStart, ringStart, true, w, t) != RingRun::Outside)
-    wholeParts.push_back(static_cast<int32_t>(p));
-  else if (RingContains(ring, center))
-    centerInside = !centerInside;
-}
-
 // The window itself as a clockwise ring.
 void AppendWindowRing(const WKSEnvelope& w, double step, RingParts& rings) {
   rings.emplace_back();
@@ -436,11 +399,22 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
   bool centerInside = false;
   for (size_t p = 0; p < parts.size(); ++p) {
     const size_t partStart = crossings.size();
-    AppendRingCrossings(parts[p], static_cast<LONG>(p), window, perimeter, crossings);
-    const bool touches = crossings.size() > partStart;
-    bool allInside = false;
-    if (SortOutRingCrossings(parts[p], partStart, crossings, w, t, &allInside) || parts[p].empty()) continue;
-    PlaceUncrossedRing(parts[p], static_cast<LONG>(p), touches, allInside, w, t, center, wholeParts, centerInside);
+    const RingSegments& ring = parts[p];
+    AppendRingCrossings(ring, static_cast<LONG>(p), window, perimeter, crossings);
+    const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool wraps) {
+      return RunBetween(ring, a, b, wraps, w, t);
+    };
+    const auto box = [&] {
+      WKSEnvelope all = WKS::EmptyEnvelope();
+      for (const ComPtr<ISegment>& s : ring) {
+        WKSEnvelope e = WKS::EmptyEnvelope();
+        s->QueryWKSEnvelope(&e);
+        all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
+      }
+      return all;
+    };
+    PolyCore::PlaceRing(crossings, partStart, static_cast<int32_t>(p), static_cast<int32_t>(ring.size()), w, run, box,
+                        [&] { return RingContains(ring, center); }, wholeParts, centerInside);
   }
 
   RingParts rings;

@@ -492,32 +492,22 @@ RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, doubl
     if (part.segments == 0) continue;
     const size_t partStart = crossings.size();
     AppendLineRingCrossings(part, p, w, perimeter, crossings);
-    const bool touches = crossings.size() > partStart;
-    // The crossings that are real changes between outside and inside.
-    bool allInside = false;
-    const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool last) {
-      return LineRunBetween(part, a, b, last, w, t);
+    const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool wraps) {
+      return LineRunBetween(part, a, b, wraps, w, t);
     };
-    if (SortOutRingCrossings(crossings, partStart, run, &allInside)) continue;
-    // A ring that does not cross: whole when it lies in the window, unless it runs along the
-    // boundary only, against the window's direction; else it tells whether the centre is in.
-    if (allInside) {
-      wholeParts.push_back(p);
-      continue;
-    }
-    WKSEnvelope box = WKS::EmptyEnvelope();
-    for (int32_t j = 0; j < part.segments; ++j) {
-      const Ends line = LineAt(part, static_cast<size_t>(j));
-      const WKSPoint& a = line.from;
-      const WKSPoint& b = line.to;
-      const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
-      box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
-    }
-    const WindowCrossing ringStart{0.0, 0.0, p, 0};
-    if (!touches && WKS::Contains(w, box) && LineRunBetween(part, ringStart, ringStart, true, w, t) != RingRun::Outside)
-      wholeParts.push_back(p);
-    else if (ringContains(part, center))
-      centerInside = !centerInside;
+    const auto box = [&] {
+      WKSEnvelope all = WKS::EmptyEnvelope();
+      for (int32_t j = 0; j < part.segments; ++j) {
+        const Ends line = LineAt(part, static_cast<size_t>(j));
+        const WKSPoint& a = line.from;
+        const WKSPoint& b = line.to;
+        const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
+        all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
+      }
+      return all;
+    };
+    PlaceRing(crossings, partStart, p, part.segments, w, run, box, [&] { return ringContains(part, center); },
+              wholeParts, centerInside);
   }
 
   const bool attributed = poly.awareness != 0;

@@ -145,6 +145,31 @@ bool SortOutRingCrossings(std::vector<WindowCrossing>& crossings, size_t partSta
   return !kept.empty();
 }
 
+// Ring p of count segments, whose crossings with the boundary were appended from partStart on:
+// they are reduced to its real changes between outside and inside (SortOutRingCrossings, run
+// telling how the ring runs between two of them). A ring left without any is kept whole (its
+// index appended to wholeParts) when it lies in the window, unless it runs along the boundary
+// only, against the window's direction (a hole as large as the window); else it counts towards
+// whether the window's centre lies in the polygon, by holdsCenter(). box() is the ring's
+// envelope.
+template <class Run, class Box, class HoldsCenter>
+void PlaceRing(std::vector<WindowCrossing>& crossings, size_t partStart, int32_t p, int32_t count,
+               const WKSEnvelope& w, Run&& run, Box&& box, HoldsCenter&& holdsCenter,
+               std::vector<int32_t>& wholeParts, bool& centerInside) {
+  const bool touches = crossings.size() > partStart;
+  bool allInside = false;
+  if (SortOutRingCrossings(crossings, partStart, run, &allInside) || count == 0) return;
+  if (allInside) {
+    wholeParts.push_back(p);
+    return;
+  }
+  const WindowCrossing ringStart{0.0, 0.0, p, 0};
+  if (!touches && WKS::Contains(w, box()) && run(ringStart, ringStart, true) != RingRun::Outside)
+    wholeParts.push_back(p);
+  else if (holdsCenter())
+    centerInside = !centerInside;
+}
+
 // A segment's crossing parameters with the boundary as the pieces need them: at most room - 2
 // of the count kept (room for a leading 0 and a trailing 1), values that are not numbers
 // dropped, ascending, and two equal values (a touch) dropped together, so a run of equal values
