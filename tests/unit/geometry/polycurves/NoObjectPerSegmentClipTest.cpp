@@ -39,8 +39,9 @@ ComPtr<IEnvelope> NoObjectClipWindow(double x0, double y0, double x1, double y1)
   return e;
 }
 
-// A zigzag of 10^5 lines cut by a window across its middle, in shape mode and switched: a fixed
-// handful of objects, and allocations that do not grow with the segments.
+// A zigzag of 10^5 lines cut by a window across its middle, in shape mode, switched, and with
+// objects held in some slots: a fixed handful of objects, and allocations that do not grow with
+// the segments.
 TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
   constexpr int n = 100000;
   Form f = vxtest::polycurves::Shape(false, {0}, {});
@@ -48,24 +49,28 @@ TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
-  for (bool attributed : {false, true})
-  for (bool edit : {false, true}) {
-    SCOPED_TRACE(std::string(edit ? "edit" : "shape") + (attributed ? " with Z and M" : ""));
-    vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, false, attributed)),
-                                   edit);
-    vxtest::polycurves::Geometry result(false);
-    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
-    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
-    vxtest::CountObjects objects;
-    vxtest::CountAllocations allocations;
-    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
-    EXPECT_LE(objects.MadeCount(), 16u);
-    EXPECT_LE(allocations.Calls(), 128u);
-    LONG parts = 0, segments = 0;
-    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
-    EXPECT_EQ(parts, 1);
-    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
-    EXPECT_EQ(segments, 89001);  // from the line that starts at 1000 to the one that ends at 90001
+  for (bool attributed : {false, true}) {
+    // 0 shape mode, 1 switched, 2 switched with every thousandth segment held as an object.
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(std::string(way == 0 ? "shape" : way == 1 ? "edit" : "held") +
+                   (attributed ? " with Z and M" : ""));
+      const Form form = vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, false, attributed));
+      vxtest::polycurves::Geometry g(false, form, way > 0);
+      if (way == 2) g.PromoteEverySegment(1000);
+      vxtest::polycurves::Geometry result(false);
+      ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
+      ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+      vxtest::CountObjects objects;
+      vxtest::CountAllocations allocations;
+      ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+      EXPECT_LE(objects.MadeCount(), 16u);
+      EXPECT_LE(allocations.Calls(), 128u);
+      LONG parts = 0, segments = 0;
+      result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+      EXPECT_EQ(parts, 1);
+      EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+      EXPECT_EQ(segments, 89001);  // from the line that starts at 1000 to the one that ends at 90001
+    }
   }
 }
 
@@ -78,25 +83,29 @@ TEST(NoObjectPerSegmentClip, PolygonClipReadsAndWritesRecords) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
-  for (bool attributed : {false, true})
-  for (bool edit : {false, true}) {
-    SCOPED_TRACE(std::string(edit ? "edit" : "shape") + (attributed ? " with Z and M" : ""));
-    vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, true, attributed)),
-                                   edit);
-    vxtest::polycurves::Geometry result(true);
-    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 5);
-    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
-    vxtest::CountObjects objects;
-    vxtest::CountAllocations allocations;
-    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
-    EXPECT_LE(objects.MadeCount(), 16u);
-    EXPECT_LE(allocations.Calls(), 160u);
-    LONG parts = 0, segments = 0;
-    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
-    EXPECT_EQ(parts, 1);
-    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
-    // The zigzag from 90000.5 back to 1000.5 and three window edges.
-    EXPECT_EQ(segments, 89001 + 3);
+  for (bool attributed : {false, true}) {
+    // 0 shape mode, 1 switched, 2 switched with every thousandth segment held as an object.
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(std::string(way == 0 ? "shape" : way == 1 ? "edit" : "held") +
+                   (attributed ? " with Z and M" : ""));
+      const Form form = vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, true, attributed));
+      vxtest::polycurves::Geometry g(true, form, way > 0);
+      if (way == 2) g.PromoteEverySegment(1000);
+      vxtest::polycurves::Geometry result(true);
+      ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 5);
+      ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+      vxtest::CountObjects objects;
+      vxtest::CountAllocations allocations;
+      ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+      EXPECT_LE(objects.MadeCount(), 16u);
+      EXPECT_LE(allocations.Calls(), 160u);
+      LONG parts = 0, segments = 0;
+      result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+      EXPECT_EQ(parts, 1);
+      EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+      // The zigzag from 90000.5 back to 1000.5 and three window edges.
+      EXPECT_EQ(segments, 89001 + 3);
+    }
   }
 }
 
