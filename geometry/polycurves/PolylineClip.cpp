@@ -53,12 +53,20 @@ bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView
     return false;
   }
   poly.awareness = aware;
+  const auto empty = [](const WKSPoint& a, const WKSPoint& b) {
+    return std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y);
+  };
   for (int32_t p = 0; p < poly.partCount; ++p) {
     const PolyCore::PartView& part = poly.parts[p];
-    for (size_t i = 0; i < static_cast<size_t>(part.segments); ++i) {
-      const PolyCore::Ends line = PolyCore::LineAt(part, i);
-      if (std::isnan(line.from.X) || std::isnan(line.from.Y) || std::isnan(line.to.X) || std::isnan(line.to.Y))
-        return false;
+    const size_t n = static_cast<size_t>(part.segments);
+    if (part.specialCount == 0) {
+      for (size_t i = 0; i < n; ++i)
+        if (empty(part.From(i), part.To(i))) return false;
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const PolyCore::Ends line = PolyCore::LineAt(part, i);
+        if (empty(line.from, line.to)) return false;
+      }
     }
   }
   return true;

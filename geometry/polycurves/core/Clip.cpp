@@ -245,9 +245,8 @@ int32_t TidyCrossings(double* t, int32_t count, int32_t room) {
   return static_cast<int32_t>(end - t);
 }
 
-void AppendSegmentCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
-                            double perimeter, std::vector<WindowCrossing>& crossings) {
-  if (count <= 0) return;
+void AppendSortedCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
+                           double perimeter, std::vector<WindowCrossing>& crossings) {
   count = std::min(count, c_SegmentCrossingRoom);
   int32_t order[c_SegmentCrossingRoom];
   for (int32_t k = 0; k < count; ++k) order[k] = k;

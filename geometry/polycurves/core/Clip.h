@@ -114,8 +114,12 @@ inline constexpr int32_t c_SegmentCrossingRoom = 16;
 // boundary (as its envelope intersection answers them; at most c_SegmentCrossingRoom are read):
 // appended to crossings by ratio, a distance of the whole perimeter taken as the boundary's
 // start.
-void AppendSegmentCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
-                            double perimeter, std::vector<WindowCrossing>& crossings);
+void AppendSortedCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
+                           double perimeter, std::vector<WindowCrossing>& crossings);
+inline void AppendSegmentCrossings(int32_t p, int32_t j, const double* ratios, const double* distances,
+                                   int32_t count, double perimeter, std::vector<WindowCrossing>& crossings) {
+  if (count > 0) AppendSortedCrossings(p, j, ratios, distances, count, perimeter, crossings);
+}
 
 // Of a ring's m crossings, runs[k] the ring from crossing k to the next (the last to the
 // first), those where the ring changes from outside to inside (entering) or back, each once,
