@@ -13,10 +13,10 @@ namespace KOVA {
 // The parts as views of lines, when they are: no curve and no other maker's segment (the
 // library's own line objects held in slots are read in place), every coordinate a number, and
 // attribute arrays exactly for the attributes of awareness. poly's awareness is then that of
-// the geometry. False for any other geometry, which is clipped through its segments. scratch
-// holds what the views of edit parts read and must outlive them.
+// the geometry. False for any other geometry, which is clipped through its segments. held takes
+// the held objects' ends and attributes, read once, and must outlive the views.
 bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
-               std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::ViewScratch>& scratch,
+               std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
                PolyCore::PolyView& poly);
 
 // The Z and M tolerances a line's subcurve interpolates with inside a clip of a geometry of this

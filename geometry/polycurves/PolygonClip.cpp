@@ -27,10 +27,10 @@ HRESULT ClipLineRings(PolycurveRepresentation& rep, LONG awareness, const WKSEnv
                       double densify, ISpatialReference* sr, IGeometryCollection* result) {
   PolyCore::ShapeView shape;
   std::vector<PolyCore::PartView> views;
-  std::vector<PolyCore::ViewScratch> scratch;
+  std::vector<PolyCore::SpecialView> held;
   PolyCore::PolyView poly;
   PolyCore::AttributeTolerances cut;
-  if (!LineCutTolerances(sr, awareness, cut) || !LineViews(rep, awareness, shape, views, scratch, poly))
+  if (!LineCutTolerances(sr, awareness, cut) || !LineViews(rep, awareness, shape, views, held, poly))
     return S_FALSE;
   std::vector<PolyCore::PartStore> rings;
   const auto contains = [](const PolyCore::PartView& part, const WKSPoint& p) {

@@ -23,19 +23,20 @@
 namespace KOVA {
 
 bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
-               std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::ViewScratch>& scratch,
+               std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
                PolyCore::PolyView& poly) {
   const uint8_t aware = static_cast<uint8_t>(awareness & PolyCore::c_AwareAll);
   if (ShapePolyBase* s = rep.AsShape()) {
-    const uint8_t held = static_cast<uint8_t>((s->m_zs ? PolyCore::c_AwareZ : 0) | (s->m_ms ? PolyCore::c_AwareM : 0) |
-                                              (s->m_ids ? PolyCore::c_AwareID : 0));
-    if (s->m_curveCount != 0 || held != aware) return false;
+    const uint8_t arrays = static_cast<uint8_t>((s->m_zs ? PolyCore::c_AwareZ : 0) |
+                                                (s->m_ms ? PolyCore::c_AwareM : 0) |
+                                                (s->m_ids ? PolyCore::c_AwareID : 0));
+    if (s->m_curveCount != 0 || arrays != aware) return false;
     s->BuildView(shape);
     if (shape.AnyClamped()) return false;
     poly = shape.Poly();
   } else if (EditPolyBase* edit = rep.AsEdit()) {
     const LONG count = edit->PartCount();
-    scratch = std::vector<PolyCore::ViewScratch>(static_cast<size_t>(count));
+    size_t specials = 0;
     for (LONG p = 0; p < count; ++p) {
       const PathBase* impl = edit->PartImpl(p);
       if (!impl) return false;
@@ -45,7 +46,20 @@ bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView
         if (special.Kind() != PolyCore::SegKind::Line || !special.Live() || special.Foreign() ||
             !store.Live(special).ends)
           return false;
-      parts.push_back(store.View(scratch[static_cast<size_t>(p)]));
+      specials += store.Specials().size();
+    }
+    // The held objects' ends and attributes, read once, all parts' in one block.
+    held.resize(specials);
+    size_t at = 0;
+    for (LONG p = 0; p < count; ++p) {
+      const PolyCore::PartStore& store = edit->PartImpl(p)->Store();
+      PolyCore::PartView view = store.PlainView();
+      if (!store.Specials().empty()) {
+        view.specials = held.data() + at;
+        view.specialCount = static_cast<int32_t>(store.Specials().size());
+        for (size_t k = 0; k < store.Specials().size(); ++k) store.ResolveSpecial(k, held[at++], true);
+      }
+      parts.push_back(view);
     }
     poly.parts = parts.data();
     poly.partCount = static_cast<int32_t>(parts.size());
@@ -118,10 +132,10 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     // Lines are cut as values and the pieces written as records: no object a segment.
     PolyCore::ShapeView shape;
     std::vector<PolyCore::PartView> views;
-    std::vector<PolyCore::ViewScratch> scratch;
+    std::vector<PolyCore::SpecialView> held;
     PolyCore::PolyView poly;
     PolyCore::AttributeTolerances cut;
-    if (LineCutTolerances(sr.Get(), awareness, cut) && LineViews(*m_rep, awareness, shape, views, scratch, poly)) {
+    if (LineCutTolerances(sr.Get(), awareness, cut) && LineViews(*m_rep, awareness, shape, views, held, poly)) {
       std::vector<PolyCore::PartStore> pieces;
       PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces);
       return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());
