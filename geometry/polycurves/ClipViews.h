@@ -1,19 +1,53 @@
-// The parts of a polyline or polygon as views of plain lines, for the clips that cut them as
-// values.
+// The parts of a polyline or polygon as views of lines, for the clips that cut them as values.
 #pragma once
 
 #include <vector>
 
 #include "geometry/polycurves/PolycurveRepresentation.h"
+#include "geometry/polycurves/core/Clip.h"
 #include "geometry/polycurves/core/PolyView.h"
 #include "geometry/polycurves/core/ShapeView.h"
 
 namespace KOVA {
 
-// The parts as views of plain lines, when they are: no curve, no segment object, no attribute
-// held, every coordinate a number. False for any other geometry, which is clipped through its
-// segments.
-bool PlainLineViews(PolycurveRepresentation& rep, PolyCore::ShapeView& shape, std::vector<PolyCore::PartView>& parts,
-                    PolyCore::PolyView& poly);
+// The parts as views of lines, when they are: no curve and no other maker's segment (the
+// library's own line objects held in slots are read in place), every coordinate a number, and
+// attribute arrays exactly for the attributes of awareness. poly's awareness is then that of
+// the geometry. False for any other geometry, which is clipped through its segments. held takes
+// the held objects' ends and attributes, read once, and must outlive the views.
+bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
+               std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
+               PolyCore::PolyView& poly);
+
+// The Z and M tolerances a line's subcurve interpolates with inside a clip of a geometry of this
+// awareness and spatial reference: those in force, else the reference's, which the line's own
+// scope would put in force. False when an aware attribute would be left without either (the line
+// would take one from its own extent): its segments then cut themselves.
+bool LineCutTolerances(ISpatialReference* sr, LONG awareness, PolyCore::AttributeTolerances& tolerances);
+
+// The stores as new parts of the result, of the awareness and spatial reference given, each
+// taking its store whole, in one call; an empty result without any. Part is the path or ring
+// class, Face the interface its IGeometry is reached through.
+template <class Part, class Face>
+HRESULT DeliverStores(std::vector<PolyCore::PartStore>& stores, ISpatialReference* sr, LONG awareness,
+                      IGeometryCollection* result) {
+  if (stores.empty()) {
+    ComPtr<IGeometry> g;
+    HRESULT hr = g.QueryFrom(result);
+    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
+  }
+  std::vector<ComPtr<IGeometry>> made(stores.size());
+  std::vector<IGeometry*> faces(stores.size());
+  for (size_t k = 0; k < stores.size(); ++k) {
+    auto* part = new Part(static_cast<IUnknown*>(nullptr));
+    made[k].Attach(static_cast<IGeometry*>(static_cast<Face*>(part)));
+    ComPtr<IAttributeAwareness> aware;
+    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(awareness);
+    if (sr) made[k]->putref_SpatialReference(sr);
+    part->TakeStore(std::move(stores[k]));
+    faces[k] = made[k].Get();
+  }
+  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+}
 
 }  // namespace KOVA

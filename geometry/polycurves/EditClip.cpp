@@ -1,7 +1,10 @@
-// Window clipping of polyline segments and dense clipping of polygon rings. The segments are cut with their own subcurve
-// operation, so curves stay curves and the segments interpolate the attributes at the cuts;
-// the pieces go into new paths that replace the result's parts in one call. The source is
-// only read: its segments are walked, cloned or cut, never changed.
+// Window clipping of polyline segments and dense clipping of polygon rings through the segment
+// objects, for what the line records' clips (core/Clip) do not take: curves, another maker's
+// segments, and attributes whose tolerance a cut would take from each segment's own extent. The
+// segments are cut with their own subcurve operation, so curves stay curves and the segments
+// interpolate the attributes at the cuts; the pieces go into new paths that replace the result's
+// parts in one call. The source is only read: its segments are walked, cloned or cut, never
+// changed.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -182,10 +185,8 @@ HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* wi
 namespace {
 
 using PolyCore::PointOnWindow;
-using PolyCore::ProperlyInside;
 using PolyCore::RingRun;
 using PolyCore::WindowCrossing;
-using PolyCore::WindowSideOf;
 using RingParts = std::vector<std::vector<ComPtr<ISegment>>>;
 using RingSegments = std::vector<ComPtr<ISegment>>;
 
@@ -256,53 +257,25 @@ double Slope(const RingParts& parts, const WindowCrossing& c, int side) {
   return c.entering ? v : -v;
 }
 
-// The ring between crossings a and b (b after a in ring order; wraps when b lies before a, or
-// is a itself): inside or outside the window, told by the middle of its first piece that lies
-// off the boundary. A ring between two crossings meets the boundary nowhere, so one such point
-// tells for all of it. When every piece keeps to the boundary, the ring runs along it: inside
-// when it follows the window clockwise (the polygon lies right of its rings, so then in the
-// window), outside when it runs against it. A stretch no longer than the tolerance (a vertex
-// on the boundary, met by both its segments) is undecided.
-RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossing& a, const WindowCrossing& b, bool wraps,
-               const WKSEnvelope& w, double t) {
-  const LONG count = static_cast<LONG>(segs.size());
-  if (count == 0) return RingRun::Undecided;
-  WKSEnvelope inner = w, outer = w;
-  WKS::Expand(inner, -t, -t);
-  WKS::Expand(outer, t, t);
-  double along = 0;  // the longest run along the boundary, signed by its direction
+// How the ring of segments runs between crossings a and b (PolyCore::RunBetween), each piece
+// asked for its tangent and length.
+RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossing& a, const WindowCrossing& b,
+                   bool wraps, const WKSEnvelope& w, double t) {
   // One scratch tangent serves every piece.
   ComPtr<ILine> tangent;
   tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
   ComPtr<ISegment> line;
   if (FAILED(line.QueryFrom(tangent.Get()))) return RingRun::Undecided;
-  LONG j = a.segment;
-  double from = a.ratio;
-  for (LONG walked = 0; walked <= count; ++walked) {
-    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
-    const double to = last ? b.ratio : 1.0;
-    ISegment* s = segs[static_cast<size_t>(j)].Get();
-    if (to > from) {
-      double length = 0;
-      if (SUCCEEDED(s->QueryTangent(kovaNoExtension, (from + to) / 2, VARIANT_TRUE, 1.0, tangent.Get())) &&
-          SUCCEEDED(s->get_Length(&length))) {
-        WKSPoint p{}, q{};
-        line->QueryWKSFromPoint(&p);
-        line->QueryWKSToPoint(&q);
-        if (ProperlyInside(inner, p)) return RingRun::Inside;
-        if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
-        // On the boundary: along the side it is nearest to.
-        const double v = PolyCore::AlongSide(PolyCore::NearestSide(w, p), p, q) * length * (to - from);
-        if (std::fabs(v) > std::fabs(along)) along = v;
-      }
-    }
-    if (last) break;
-    j = (j + 1) % count;
-    from = 0.0;
-  }
-  if (along > t) return RingRun::Inside;
-  if (along < -t) return RingRun::Outside;
-  return RingRun::Undecided;
+  return PolyCore::RunBetween(static_cast<int32_t>(segs.size()), a, b, wraps, w, t,
+                              [&](int32_t j, double ratio, WKSPoint& p, WKSPoint& q, double& length) {
+                                ISegment* s = segs[static_cast<size_t>(j)].Get();
+                                if (FAILED(s->QueryTangent(kovaNoExtension, ratio, VARIANT_TRUE, 1.0, tangent.Get())) ||
+                                    FAILED(s->get_Length(&length)))
+                                  return false;
+                                line->QueryWKSFromPoint(&p);
+                                line->QueryWKSToPoint(&q);
+                                return true;
+                              });
 }
 
 // Copies of the rings' segments, by part: the source's may be shared views of its buffer, and
@@ -328,56 +301,12 @@ HRESULT CopyRingSegments(IEnumSegment* segments, RingParts& parts) {
 void AppendRingCrossings(const RingSegments& ring, LONG p, IEnvelope* window, double perimeter,
                          std::vector<WindowCrossing>& crossings) {
   for (size_t j = 0; j < ring.size(); ++j) {
-    ISegment* s = ring[j].Get();
-    double ratios[c_CrossingRoom], distances[c_CrossingRoom];
+    double ratios[PolyCore::c_SegmentCrossingRoom], distances[PolyCore::c_SegmentCrossingRoom];
     LONG count = 0;
-    if (FAILED(s->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr)) || count <= 0)
-      continue;
-    count = std::min<LONG>(count, c_CrossingRoom);
-    LONG order[c_CrossingRoom];
-    for (LONG k = 0; k < count; ++k) order[k] = k;
-    std::sort(order, order + count, [&](LONG a, LONG b) { return ratios[a] < ratios[b]; });
-    for (LONG k = 0; k < count; ++k) {
-      // The lower-left corner is where the boundary's distances start.
-      const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
-      crossings.push_back(WindowCrossing{d, ratios[order[k]], static_cast<int32_t>(p), static_cast<int32_t>(j)});
-    }
+    if (FAILED(ring[j]->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr))) continue;
+    PolyCore::AppendSegmentCrossings(static_cast<int32_t>(p), static_cast<int32_t>(j), ratios, distances, count,
+                                     perimeter, crossings);
   }
-}
-
-// The ring's crossings from partStart on, told apart by how the ring runs on either side of
-// them: a vertex on the boundary is met by both its segments, a ring may touch the boundary
-// from inside or from outside without crossing it, or run along it. Only a change from outside
-// to inside (entering) or back (leaving) is a crossing, and only those stay. True when any
-// stays; allInside tells a ring that touches the boundary but never leaves the window.
-bool SortOutRingCrossings(const RingSegments& ring, size_t partStart, std::vector<WindowCrossing>& crossings,
-                          const WKSEnvelope& w, double t, bool* allInside) {
-  const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool last) {
-    return RunBetween(ring, a, b, last, w, t);
-  };
-  return PolyCore::SortOutRingCrossings(crossings, partStart, run, allInside);
-}
-
-// A ring that does not cross the boundary: kept whole when it lies in the window, unless it
-// runs along the boundary only, against the window's direction (a hole as large as the
-// window); else it counts towards whether the window's centre lies in the polygon.
-void PlaceUncrossedRing(const RingSegments& ring, LONG p, bool touches, bool allInside, const WKSEnvelope& w,
-                        double t, const WKSPoint& center, std::vector<int32_t>& wholeParts, bool& centerInside) {
-  if (allInside) {
-    wholeParts.push_back(static_cast<int32_t>(p));
-    return;
-  }
-  WKSEnvelope box = WKS::EmptyEnvelope();
-  for (const ComPtr<ISegment>& s : ring) {
-    WKSEnvelope e = WKS::EmptyEnvelope();
-    s->QueryWKSEnvelope(&e);
-    box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
-  }
-  const WindowCrossing ringStart{0.0, 0.0, static_cast<int32_t>(p), 0};
-  if (!touches && WKS::Contains(w, box) && RunBetween(ring, ringStart, ringStart, true, w, t) != RingRun::Outside)
-    wholeParts.push_back(static_cast<int32_t>(p));
-  else if (RingContains(ring, center))
-    centerInside = !centerInside;
 }
 
 // The window itself as a clockwise ring.
@@ -414,64 +343,6 @@ void AppendRingBetween(const RingParts& parts, const WindowCrossing& cr, const W
     j = (j + 1) % count;
     fromRatio = 0.0;
   }
-}
-
-// The window's boundary from crossing cx to crossing cy, clockwise: all the way round when
-// they meet at one place of one ring that holds the window's centre.
-void AppendWindowBetween(const RingParts& parts, const WindowCrossing& cx, const WindowCrossing& cy,
-                         const WKSEnvelope& w, double t, double step, const WKSPoint& center, RingSegments& ring) {
-  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
-  double along = cy.windowDistance - cx.windowDistance;
-  if (along < -t) along += perimeter;
-  if (std::fabs(along) <= t) {
-    const bool around = cx.part == cy.part && RingContains(parts[static_cast<size_t>(cx.part)], center);
-    along = around ? perimeter : 0.0;
-  }
-  WKSPoint at = PointOnWindow(w, cx.windowDistance);
-  PolyCore::WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
-    AddWindowEdge(at, c, step, ring);
-    at = c;
-  });
-  const WKSPoint target = PointOnWindow(w, cy.windowDistance);
-  if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t) AddWindowEdge(at, target, step, ring);
-}
-
-// The result's rings traced from the linked crossings: from each entering crossing not yet
-// used, along its ring to where it leaves, along the boundary to the next entering crossing,
-// and so on back to the start. A trace that does not come back within the crossings' count is
-// a kernel failure.
-HRESULT TraceResultRings(const RingParts& parts, std::vector<WindowCrossing>& crossings, const WKSEnvelope& w,
-                         double t, double step, const WKSPoint& center, RingParts& rings) {
-  const size_t n = crossings.size();
-  const size_t limit = n + 3;
-  for (size_t start = 0; start < n; ++start) {
-    if (!crossings[start].entering || crossings[start].consumed) continue;
-    if (rings.size() + 1 >= limit) return VX_E_KERNEL_FAILURE;
-    RingSegments ring;
-    size_t r = start, pieces = 0;
-    for (;;) {
-      size_t x = crossings[r].nextInPart, steps = 0;
-      while (crossings[x].consumed && x != start) {
-        x = crossings[x].nextInPart;
-        if (++steps > limit) return VX_E_KERNEL_FAILURE;
-      }
-      AppendRingBetween(parts, crossings[r], crossings[x], w, ring);
-      crossings[r].consumed = true;
-      size_t y = crossings[x].nextOnWindow;
-      steps = 0;
-      while (crossings[y].consumed && y != start) {
-        y = crossings[y].nextOnWindow;
-        if (++steps > limit) return VX_E_KERNEL_FAILURE;
-      }
-      AppendWindowBetween(parts, crossings[x], crossings[y], w, t, step, center, ring);
-      crossings[x].consumed = true;
-      r = y;
-      if (y == start) break;
-      if (++pieces > limit) return VX_E_KERNEL_FAILURE;
-    }
-    rings.push_back(std::move(ring));
-  }
-  return S_OK;
 }
 
 // The result's rings as new rings of the result, in one call; an empty result without any.
@@ -528,11 +399,22 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
   bool centerInside = false;
   for (size_t p = 0; p < parts.size(); ++p) {
     const size_t partStart = crossings.size();
-    AppendRingCrossings(parts[p], static_cast<LONG>(p), window, perimeter, crossings);
-    const bool touches = crossings.size() > partStart;
-    bool allInside = false;
-    if (SortOutRingCrossings(parts[p], partStart, crossings, w, t, &allInside) || parts[p].empty()) continue;
-    PlaceUncrossedRing(parts[p], static_cast<LONG>(p), touches, allInside, w, t, center, wholeParts, centerInside);
+    const RingSegments& ring = parts[p];
+    AppendRingCrossings(ring, static_cast<LONG>(p), window, perimeter, crossings);
+    const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool wraps) {
+      return RunBetween(ring, a, b, wraps, w, t);
+    };
+    const auto box = [&] {
+      WKSEnvelope all = WKS::EmptyEnvelope();
+      for (const ComPtr<ISegment>& s : ring) {
+        WKSEnvelope e = WKS::EmptyEnvelope();
+        s->QueryWKSEnvelope(&e);
+        all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
+      }
+      return all;
+    };
+    PolyCore::PlaceRing(crossings, partStart, static_cast<int32_t>(p), static_cast<int32_t>(ring.size()), w, run, box,
+                        [&] { return RingContains(ring, center); }, wholeParts, centerInside);
   }
 
   RingParts rings;
@@ -545,7 +427,14 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
         }))
       return E_FAIL;
     PolyCore::MarkTouches(crossings, wholeParts);
-    if (FAILED(hr = TraceResultRings(parts, crossings, w, t, step, center, rings))) return hr;
+    RingSegments ring;
+    if (!PolyCore::TraceRings(
+            crossings, w, t, [&] { ring.clear(); },
+            [&](const WindowCrossing& cr, const WindowCrossing& cx) { AppendRingBetween(parts, cr, cx, w, ring); },
+            [&](const WKSPoint& a, const WKSPoint& b) { AddWindowEdge(a, b, step, ring); },
+            [&](int32_t part) { return RingContains(parts[static_cast<size_t>(part)], center); },
+            [&] { rings.push_back(std::move(ring)); }))
+      return VX_E_KERNEL_FAILURE;
   }
   for (int32_t p : wholeParts) {
     rings.emplace_back();

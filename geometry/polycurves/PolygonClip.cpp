@@ -1,5 +1,6 @@
 // The polygon's clipping family: every form runs through QueryClippedDenseEx, which cuts the
-// rings against the window without the topology engine (EditPolyBase::ClipRingsToWindow).
+// rings against the window without the topology engine (rings of lines as records,
+// ClipLineRingsToWindow; any other through its segments, EditPolyBase::ClipRingsToWindow).
 #include "geometry/polycurves/Polygon.h"
 
 #include <cmath>
@@ -19,25 +20,30 @@ namespace KOVA {
 
 namespace {
 
-// Rings of plain lines are cut as values and the result's rings written as records: no object
-// a segment. S_FALSE when the polygon is not all plain lines, for its segments to be cut.
-HRESULT ClipPlainRings(PolycurveRepresentation& rep, const WKSEnvelope& window, double t, double densify,
-                       ISpatialReference* sr, IGeometryCollection* result) {
+// Rings of lines are cut as values and the result's rings written as records: no object a
+// segment. S_FALSE when the polygon is not all lines, or its cuts would take their attribute
+// tolerances from each segment, for its segments to be cut.
+HRESULT ClipLineRings(PolycurveRepresentation& rep, LONG awareness, const WKSEnvelope& window, double t,
+                      double densify, ISpatialReference* sr, IGeometryCollection* result) {
   PolyCore::ShapeView shape;
   std::vector<PolyCore::PartView> views;
+  std::vector<PolyCore::SpecialView> held;
   PolyCore::PolyView poly;
-  if (!PlainLineViews(rep, shape, views, poly)) return S_FALSE;
+  PolyCore::AttributeTolerances cut;
+  if (!LineCutTolerances(sr, awareness, cut) || !LineViews(rep, awareness, shape, views, held, poly))
+    return S_FALSE;
   std::vector<PolyCore::PartStore> rings;
   const auto contains = [](const PolyCore::PartView& part, const WKSPoint& p) {
     LONG sum = 0;
     for (size_t i = 0; i < static_cast<size_t>(part.segments); ++i) {
       LONG count = 0;
-      Line::HorizontalCrossing(part.From(i), part.To(i), p, &count);
+      const PolyCore::Ends line = PolyCore::LineAt(part, i);
+      Line::HorizontalCrossing(line.from, line.to, p, &count);
       sum += count;
     }
     return (sum & 1) != 0;
   };
-  switch (PolyCore::ClipLineRingsToWindow(poly, window, t, densify, Line::c_MaxPieces, contains, rings)) {
+  switch (PolyCore::ClipLineRingsToWindow(poly, window, t, densify, Line::c_MaxPieces, cut, contains, rings)) {
     case PolyCore::RingClip::NotSimple:
       return E_FAIL;
     case PolyCore::RingClip::Failed:
@@ -45,23 +51,7 @@ HRESULT ClipPlainRings(PolycurveRepresentation& rep, const WKSEnvelope& window, 
     case PolyCore::RingClip::Done:
       break;
   }
-  if (rings.empty()) {
-    ComPtr<IGeometry> g;
-    HRESULT hr = g.QueryFrom(result);
-    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
-  }
-  std::vector<ComPtr<IGeometry>> made(rings.size());
-  std::vector<IGeometry*> faces(rings.size());
-  for (size_t k = 0; k < rings.size(); ++k) {
-    auto* ring = new Ring(static_cast<IUnknown*>(nullptr));
-    made[k].Attach(static_cast<IGeometry*>(static_cast<IRing2*>(ring)));
-    ComPtr<IAttributeAwareness> aware;
-    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(0);
-    if (sr) made[k]->putref_SpatialReference(sr);
-    ring->TakeStore(std::move(rings[k]));
-    faces[k] = made[k].Get();
-  }
-  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+  return DeliverStores<Ring, IRing2>(rings, sr, awareness, result);
 }
 
 }  // namespace
@@ -99,8 +89,7 @@ HRESULT Polygon::ClipDenseOnce(IEnvelope* clipper, double densifyDistance, bool 
     if (hr != S_FALSE) return hr;
     ComPtr<ISpatialReference> sr;
     m_rep->get_SpatialReference(sr.Address());
-    hr = S_FALSE;
-    if (awareness == 0) hr = ClipPlainRings(*m_rep, window, t, densifyDistance, sr.Get(), parts.Get());
+    hr = ClipLineRings(*m_rep, awareness, window, t, densifyDistance, sr.Get(), parts.Get());
     ComPtr<IEnumSegment> segments;
     if (hr == S_FALSE && SUCCEEDED(hr = get_EnumSegments(segments.Address())))
       hr = EditPolyBase::ClipRingsToWindow(segments.Get(), clipper, t, densifyDistance, carriesZ || carriesM, sr.Get(),

@@ -7,8 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Multipoint.h"
+#include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/EditPolyBase.h"
@@ -20,65 +22,89 @@
 
 namespace KOVA {
 
-bool PlainLineViews(PolycurveRepresentation& rep, PolyCore::ShapeView& shape, std::vector<PolyCore::PartView>& parts,
-                    PolyCore::PolyView& poly) {
+bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
+               std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
+               PolyCore::PolyView& poly) {
+  const uint8_t aware = static_cast<uint8_t>(awareness & PolyCore::c_AwareAll);
   if (ShapePolyBase* s = rep.AsShape()) {
-    if (s->m_curveCount != 0 || s->m_zs || s->m_ms || s->m_ids) return false;
+    const uint8_t arrays = static_cast<uint8_t>((s->m_zs ? PolyCore::c_AwareZ : 0) |
+                                                (s->m_ms ? PolyCore::c_AwareM : 0) |
+                                                (s->m_ids ? PolyCore::c_AwareID : 0));
+    if (s->m_curveCount != 0 || arrays != aware) return false;
     s->BuildView(shape);
     if (shape.AnyClamped()) return false;
     poly = shape.Poly();
   } else if (EditPolyBase* edit = rep.AsEdit()) {
-    for (LONG p = 0; p < edit->PartCount(); ++p) {
+    const LONG count = edit->PartCount();
+    size_t specials = 0;
+    for (LONG p = 0; p < count; ++p) {
       const PathBase* impl = edit->PartImpl(p);
-      if (!impl || !impl->Store().Specials().empty() || impl->Store().Held() != 0 || impl->Awareness() != 0)
-        return false;
-      parts.push_back(impl->Store().PlainView());
+      if (!impl) return false;
+      const PolyCore::PartStore& store = impl->Store();
+      if (store.Awareness() != aware || store.Held() != aware) return false;
+      for (const PolyCore::Special& special : store.Specials())
+        if (special.Kind() != PolyCore::SegKind::Line || !special.Live() || special.Foreign() ||
+            !store.Live(special).ends)
+          return false;
+      specials += store.Specials().size();
+    }
+    // The held objects' ends and attributes, read once, all parts' in one block.
+    held.resize(specials);
+    size_t at = 0;
+    for (LONG p = 0; p < count; ++p) {
+      const PolyCore::PartStore& store = edit->PartImpl(p)->Store();
+      PolyCore::PartView view = store.PlainView();
+      if (!store.Specials().empty()) {
+        view.specials = held.data() + at;
+        view.specialCount = static_cast<int32_t>(store.Specials().size());
+        for (size_t k = 0; k < store.Specials().size(); ++k) store.ResolveSpecial(k, held[at++], true);
+      }
+      parts.push_back(view);
     }
     poly.parts = parts.data();
     poly.partCount = static_cast<int32_t>(parts.size());
   } else {
     return false;
   }
+  poly.awareness = aware;
+  const auto empty = [](const WKSPoint& a, const WKSPoint& b) {
+    return std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y);
+  };
   for (int32_t p = 0; p < poly.partCount; ++p) {
     const PolyCore::PartView& part = poly.parts[p];
-    for (size_t i = 0; i < static_cast<size_t>(part.segments); ++i) {
-      const WKSPoint& a = part.From(i);
-      const WKSPoint& b = part.To(i);
-      if (std::isnan(a.X) || std::isnan(a.Y) || std::isnan(b.X) || std::isnan(b.Y)) return false;
+    const size_t n = static_cast<size_t>(part.segments);
+    if (part.specialCount == 0) {
+      for (size_t i = 0; i < n; ++i)
+        if (empty(part.From(i), part.To(i))) return false;
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const PolyCore::Ends line = PolyCore::LineAt(part, i);
+        if (empty(line.from, line.to)) return false;
+      }
     }
   }
   return true;
 }
 
-namespace {
-
-// The pieces as new paths of the result, their lines written as records, in one call; an
-// empty result without any.
-HRESULT DeliverLinePieces(std::vector<PolyCore::PartStore>& pieces, ISpatialReference* sr,
-                          IGeometryCollection* result) {
-  if (pieces.empty()) {
-    ComPtr<IGeometry> g;
-    HRESULT hr = g.QueryFrom(result);
-    return SUCCEEDED(hr) ? g->SetEmpty() : hr;
+bool LineCutTolerances(ISpatialReference* sr, LONG awareness, PolyCore::AttributeTolerances& tolerances) {
+  const LONG bits = awareness & (kovaAttrZ | kovaAttrM);
+  tolerances = PolyCore::AttributeTolerances{};
+  if (!bits) return true;
+  AttributeToleranceScope own(bits, nullptr, false);
+  if (own.Mask()) {
+    ComPtr<ISpatialReferenceTolerance> reference;
+    if (sr) reference.QueryFrom(sr);
+    own.SetBySpatialReference(own.Mask(), reference.Get(), false);
   }
-  std::vector<ComPtr<IGeometry>> made(pieces.size());
-  std::vector<IGeometry*> faces(pieces.size());
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    auto* path = new Path(static_cast<IUnknown*>(nullptr));
-    made[k].Attach(static_cast<IGeometry*>(static_cast<IPath*>(path)));
-    ComPtr<IAttributeAwareness> aware;
-    if (SUCCEEDED(aware.QueryFrom(made[k].Get()))) aware->put_AttributeAwareness(0);
-    if (sr) made[k]->putref_SpatialReference(sr);
-    path->TakeStore(std::move(pieces[k]));
-    faces[k] = made[k].Get();
-  }
-  return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
+  if ((GetGlobals()->attributeToleranceMask & static_cast<ULONG>(bits)) != static_cast<ULONG>(bits)) return false;
+  tolerances.z = PointAttributes::s_GetAttributeTolerance(kovaAttrZ);
+  tolerances.m = PointAttributes::s_GetAttributeTolerance(kovaAttrM);
+  return true;
 }
 
-}  // namespace
-
 // Clips without the topology engine: the segments are cut where they cross the window's
-// boundary and the pieces inside become the result's parts (see ClipSegmentsToWindow). The
+// boundary and the pieces inside become the result's parts (lines as records, see
+// ClipLinesToWindow; anything else through its segments, ClipSegmentsToWindow). The
 // tolerance is the caller's when one is in force, unless it is coarse against the window or
 // the clip is for display: then the default grid's for the window.
 HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDisplay, IGeometry* result,
@@ -103,16 +129,16 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     if (hr != S_FALSE) return hr;
     ComPtr<ISpatialReference> sr;
     m_rep->get_SpatialReference(sr.Address());
-    if (awareness == 0) {
-      // Plain lines are cut as values and the pieces written as records: no object a segment.
-      PolyCore::ShapeView shape;
-      std::vector<PolyCore::PartView> views;
-      PolyCore::PolyView poly;
-      if (PlainLineViews(*m_rep, shape, views, poly)) {
-        std::vector<PolyCore::PartStore> pieces;
-        PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, pieces);
-        return DeliverLinePieces(pieces, sr.Get(), parts.Get());
-      }
+    // Lines are cut as values and the pieces written as records: no object a segment.
+    PolyCore::ShapeView shape;
+    std::vector<PolyCore::PartView> views;
+    std::vector<PolyCore::SpecialView> held;
+    PolyCore::PolyView poly;
+    PolyCore::AttributeTolerances cut;
+    if (LineCutTolerances(sr.Get(), awareness, cut) && LineViews(*m_rep, awareness, shape, views, held, poly)) {
+      std::vector<PolyCore::PartStore> pieces;
+      PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces);
+      return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());
     }
     ComPtr<IEnumSegment> segments;
     if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;

@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/NumericConstants.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA::PolyCore {
+
+namespace {
+
+// An empty Z or M.
+constexpr double c_Empty = NumericConstants::TheNaN;
+
+}  // namespace
 
 WKSPoint PointOnWindow(const WKSEnvelope& w, double d) {
   const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
@@ -29,6 +37,64 @@ int WindowSideOf(const WKSEnvelope& w, double d) {
 
 bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p) {
   return w.XMin < p.X && p.X < w.XMax && w.YMin < p.Y && p.Y < w.YMax;
+}
+
+const SpecialView* SpecialAt(const PartView& part, size_t i) {
+  const SpecialView* end = part.specials + part.specialCount;
+  const SpecialView* s = std::lower_bound(part.specials, end, i, [](const SpecialView& v, size_t index) {
+    return static_cast<size_t>(v.index) < index;
+  });
+  return s != end && static_cast<size_t>(s->index) == i ? s : nullptr;
+}
+
+void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]) {
+  if (part.specialCount != 0)
+    if (const SpecialView* s = SpecialAt(part, i)) {
+      out[0] = s->attrs[0], out[1] = s->attrs[1];
+      return;
+    }
+  for (int end = 0; end < 2; ++end) {
+    const size_t at = part.At(i, end);
+    out[end] = EndAttributes{part.z ? part.z[at] : c_Empty, part.m ? part.m[at] : c_Empty, part.id ? part.id[at] : 0};
+  }
+}
+
+namespace {
+
+// The rule of an attribute at a ratio: a change smaller than the tolerance keeps the near end's
+// value, an end without one gives none.
+double AttributeAt(double a, double b, double t, double tolerance) {
+  const bool aDefined = !std::isnan(a), bDefined = !std::isnan(b);
+  const bool both = aDefined && bDefined;
+  const double diff = both ? b - a : 1.0;
+  const double d = diff * t;
+  if (d == 0 || tolerance > std::fabs(d)) return aDefined ? a : c_Empty;
+  if (diff - d == 0 || tolerance > std::fabs(diff - d)) return bDefined ? b : c_Empty;
+  return both ? a + d : c_Empty;
+}
+
+}  // namespace
+
+EndAttributes AttributesAt(const EndAttributes ends[2], double t, const AttributeTolerances& tolerances) {
+  EndAttributes out;
+  out.z = AttributeAt(ends[0].z, ends[1].z, t, tolerances.z);
+  out.m = AttributeAt(ends[0].m, ends[1].m, t, tolerances.m);
+  out.id = t == 0.0 ? ends[0].id : t == 1.0 ? ends[1].id : ends[0].id == ends[1].id ? ends[0].id : 0;
+  return out;
+}
+
+void AppendPieces(PartStore& store, const Ends* ends, const EndAttributes* attrs, size_t n) {
+  const size_t at = store.Count();
+  std::copy(ends, ends + n, store.AppendRecords(n));
+  if (!attrs) return;
+  double* z = store.ZsForWrite();
+  double* m = store.MsForWrite();
+  int32_t* id = store.IdsForWrite();
+  for (size_t k = 0; k < 2 * n; ++k) {
+    if (z) z[2 * at + k] = attrs[k].z;
+    if (m) m[2 * at + k] = attrs[k].m;
+    if (id) id[2 * at + k] = attrs[k].id;
+  }
 }
 
 // An inside run between two outside ones (undecided runs between count for neither) begins with
@@ -179,6 +245,18 @@ int32_t TidyCrossings(double* t, int32_t count, int32_t room) {
   return static_cast<int32_t>(end - t);
 }
 
+void AppendSortedCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
+                           double perimeter, std::vector<WindowCrossing>& crossings) {
+  count = std::min(count, c_SegmentCrossingRoom);
+  int32_t order[c_SegmentCrossingRoom];
+  for (int32_t k = 0; k < count; ++k) order[k] = k;
+  std::sort(order, order + count, [&](int32_t x, int32_t y) { return ratios[x] < ratios[y]; });
+  for (int32_t k = 0; k < count; ++k) {
+    const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
+    crossings.push_back(WindowCrossing{d, ratios[order[k]], p, j});
+  }
+}
+
 int32_t InsidePieces(double* c, int32_t n, int32_t crossings, bool* startInside) {
   if (crossings == 0) {
     *startInside = false;
@@ -198,25 +276,38 @@ int32_t InsidePieces(double* c, int32_t n, int32_t crossings, bool* startInside)
   return n;
 }
 
-void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
-                       std::vector<PartStore>& out) {
-  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
+namespace {
+
+// ClipLinesToWindow with what it reads known at compile time, so that plain line records are
+// read in place, as they were before held objects and attributes were read too.
+template <bool Attributed, bool Held>
+void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
+               const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out) {
   WKSEnvelope inner = window, outer = window;
   WKS::Expand(inner, -t, -t);
   WKS::Expand(outer, t, t);
   bool open = false, startInside = false;
-  auto add = [&](const WKSPoint& a, const WKSPoint& b) {
+  auto add = [&](const WKSPoint& a, const WKSPoint& b, const EndAttributes* attrs) {
     if (!open) {
-      out.emplace_back(0, false);
+      out.emplace_back(poly.awareness, false);
       open = true;
     }
-    *out.back().AppendRecords(1) = Ends{a, b};
+    if constexpr (Attributed) {
+      const Ends piece{a, b};
+      AppendPieces(out.back(), &piece, attrs, 1);
+    } else {
+      *out.back().AppendRecords(1) = Ends{a, b};
+    }
   };
+  EndAttributes attrs[2], cut[2];
+  Ends held{};
   for (int32_t p = 0; p < poly.partCount; ++p) {
     const PartView& part = poly.parts[p];
     for (int32_t i = 0; i < part.segments; ++i) {
-      const WKSPoint& from = part.From(static_cast<size_t>(i));
-      const WKSPoint& to = part.To(static_cast<size_t>(i));
+      if constexpr (Held) held = LineAt(part, static_cast<size_t>(i));
+      const WKSPoint& from = Held ? held.from : part.From(static_cast<size_t>(i));
+      const WKSPoint& to = Held ? held.to : part.To(static_cast<size_t>(i));
+      if constexpr (Attributed) LineAttributesAt(part, static_cast<size_t>(i), attrs);
       if (i == 0) {
         open = false;
         startInside = WKS::ContainsPoint(inner, from);
@@ -224,7 +315,7 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
       const WKSEnvelope box{std::fmin(from.X, to.X), std::fmin(from.Y, to.Y), std::fmax(from.X, to.X),
                             std::fmax(from.Y, to.Y)};
       if (WKS::Contains(outer, box)) {
-        add(from, to);
+        add(from, to, attrs);
         startInside = WKS::ContainsPoint(inner, to);
       } else {
         double c[c_LineCrossingRoom];
@@ -234,7 +325,13 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
         if (crossings == 0 || c[0] > 0.0) open = false;
         n = InsidePieces(c, n, crossings, &startInside);
         for (int32_t k = 0; k + 1 < n; k += 2) {
-          add(Vector2D::QueryPoint(from, to, 0, c[k], true), Vector2D::QueryPoint(from, to, 0, c[k + 1], true));
+          // The piece's attributes as the line's subcurve gives them: at its start and its
+          // start plus its extent.
+          if constexpr (Attributed) {
+            cut[0] = AttributesAt(attrs, c[k], attributeTolerances);
+            cut[1] = AttributesAt(attrs, c[k] + (c[k + 1] - c[k]), attributeTolerances);
+          }
+          add(Vector2D::QueryPoint(from, to, 0, c[k], true), Vector2D::QueryPoint(from, to, 0, c[k + 1], true), cut);
           // The line leaves the window there.
           if (c[k + 1] < 1.0) open = false;
         }
@@ -244,11 +341,37 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
   }
 }
 
+}  // namespace
+
+void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
+                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out) {
+  const double t = std::isnan(tolerance) ? 0.0 : tolerance;
+  bool held = false;
+  for (int32_t p = 0; p < poly.partCount; ++p) held = held || poly.parts[p].specialCount != 0;
+  const auto clip = held ? (poly.awareness != 0 ? ClipLines<true, true> : ClipLines<false, true>)
+                         : (poly.awareness != 0 ? ClipLines<true, false> : ClipLines<false, false>);
+  clip(poly, window, t, exactWindow, attributeTolerances, out);
+}
+
 // ---- Rings of plain lines -------------------------------------------------------------------
 
 namespace {
 
-constexpr int c_RingCrossingRoom = 16;
+// A result ring being traced: its lines, and two entries a line of their ends' attributes when
+// the rings carry them.
+struct RingPieces {
+  bool attributed = false;
+  std::vector<Ends> ends;
+  std::vector<EndAttributes> attrs;
+
+  void Push(const Ends& piece, const EndAttributes* endAttrs) {
+    ends.push_back(piece);
+    if (!attributed) return;
+    static constexpr EndAttributes none{c_Empty, c_Empty, 0};
+    attrs.push_back(endAttrs ? endAttrs[0] : none);
+    attrs.push_back(endAttrs ? endAttrs[1] : none);
+  }
+};
 
 // The unit tangent of a line at a ratio; false for a line without direction.
 bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint& p, WKSPoint& q) {
@@ -258,9 +381,10 @@ bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint&
   return !std::isnan(p.X);
 }
 
-// Edges of the boundary as lines no longer than the step; the last one ends exactly at to.
+// Edges of the boundary as lines no longer than the step, without attributes; the last one ends
+// exactly at to.
 void AddWindowEdgeRecords(const WKSPoint& from, const WKSPoint& to, double step, int32_t maxPieces,
-                          std::vector<Ends>& ring) {
+                          RingPieces& ring) {
   const bool horizontal = from.Y == to.Y;
   const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
   int32_t n = 1;
@@ -273,7 +397,7 @@ void AddWindowEdgeRecords(const WKSPoint& from, const WKSPoint& to, double step,
   for (int32_t k = 1; k <= n; ++k) {
     WKSPoint next = to;
     if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
-    ring.push_back(Ends{at, next});
+    ring.Push(Ends{at, next}, nullptr);
     at = next;
   }
 }
@@ -282,71 +406,40 @@ void AddWindowEdgeRecords(const WKSPoint& from, const WKSPoint& to, double step,
 double LineSlope(const PolyView& poly, const WindowCrossing& c, int side) {
   const PartView& part = poly.parts[c.part];
   WKSPoint a{}, b{};
-  if (!LineTangentAt(part.From(static_cast<size_t>(c.segment)), part.To(static_cast<size_t>(c.segment)), c.ratio, a,
-                     b))
-    return 0;
+  const Ends line = LineAt(part, static_cast<size_t>(c.segment));
+  if (!LineTangentAt(line.from, line.to, c.ratio, a, b)) return 0;
   const double v = AlongSide(side, a, b);
   return c.entering ? v : -v;
 }
 
-// The ring between crossings a and b (b after a in ring order; wraps when b lies before a, or
-// is a itself): inside or outside, told by the middle of its first piece off the boundary;
-// when every piece keeps to the boundary, by the longest run along it, clockwise inside.
+// How the ring of lines runs between crossings a and b (RunBetween).
 RingRun LineRunBetween(const PartView& part, const WindowCrossing& a, const WindowCrossing& b, bool wraps,
                        const WKSEnvelope& w, double t) {
-  const int32_t count = part.segments;
-  if (count == 0) return RingRun::Undecided;
-  WKSEnvelope inner = w, outer = w;
-  WKS::Expand(inner, -t, -t);
-  WKS::Expand(outer, t, t);
-  double along = 0;
-  int32_t j = a.segment;
-  double from = a.ratio;
-  for (int32_t walked = 0; walked <= count; ++walked) {
-    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
-    const double to = last ? b.ratio : 1.0;
-    const WKSPoint& s0 = part.From(static_cast<size_t>(j));
-    const WKSPoint& s1 = part.To(static_cast<size_t>(j));
-    WKSPoint p{}, q{};
-    if (to > from && LineTangentAt(s0, s1, (from + to) / 2, p, q)) {
-      const double dx = s1.X - s0.X, dy = s1.Y - s0.Y;
-      const double length = std::sqrt(dx * dx + dy * dy);
-      if (ProperlyInside(inner, p)) return RingRun::Inside;
-      if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
-      const double v = AlongSide(NearestSide(w, p), p, q) * length * (to - from);
-      if (std::fabs(v) > std::fabs(along)) along = v;
-    }
-    if (last) break;
-    j = (j + 1) % count;
-    from = 0.0;
-  }
-  if (along > t) return RingRun::Inside;
-  if (along < -t) return RingRun::Outside;
-  return RingRun::Undecided;
+  return RunBetween(part.segments, a, b, wraps, w, t,
+                    [&](int32_t j, double ratio, WKSPoint& p, WKSPoint& q, double& length) {
+                      const Ends line = LineAt(part, static_cast<size_t>(j));
+                      if (!LineTangentAt(line.from, line.to, ratio, p, q)) return false;
+                      const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
+                      length = std::sqrt(dx * dx + dy * dy);
+                      return true;
+                    });
 }
 
 // Where ring p meets the boundary, in ring order.
 void AppendLineRingCrossings(const PartView& part, int32_t p, const WKSEnvelope& w, double perimeter,
                              std::vector<WindowCrossing>& crossings) {
   for (int32_t j = 0; j < part.segments; ++j) {
-    double ratios[c_RingCrossingRoom], distances[c_RingCrossingRoom];
-    LONG count = Vector2D::EnvelopeIntersection(part.From(static_cast<size_t>(j)), part.To(static_cast<size_t>(j)),
-                                                w, 0, ratios, distances, nullptr, false);
-    if (count <= 0) continue;
-    count = std::min<LONG>(count, c_RingCrossingRoom);
-    LONG order[c_RingCrossingRoom];
-    for (LONG k = 0; k < count; ++k) order[k] = k;
-    std::sort(order, order + count, [&](LONG x, LONG y) { return ratios[x] < ratios[y]; });
-    for (LONG k = 0; k < count; ++k) {
-      const double d = distances[order[k]] >= perimeter ? distances[order[k]] - perimeter : distances[order[k]];
-      crossings.push_back(WindowCrossing{d, ratios[order[k]], p, j});
-    }
+    double ratios[c_SegmentCrossingRoom], distances[c_SegmentCrossingRoom];
+    const Ends line = LineAt(part, static_cast<size_t>(j));
+    const LONG count = Vector2D::EnvelopeIntersection(line.from, line.to, w, 0, ratios, distances, nullptr, false);
+    AppendSegmentCrossings(p, j, ratios, distances, count, perimeter, crossings);
   }
 }
 
-// The ring from crossing cr to crossing cx of the same ring, its cut ends on the boundary.
+// The ring from crossing cr to crossing cx of the same ring, its cut ends moved onto the boundary
+// with the attributes the cut gave them.
 void AppendLineRingBetween(const PolyView& poly, const WindowCrossing& cr, const WindowCrossing& cx,
-                           const WKSEnvelope& w, std::vector<Ends>& ring) {
+                           const WKSEnvelope& w, const AttributeTolerances& tolerances, RingPieces& ring) {
   const PartView& part = poly.parts[cr.part];
   const int32_t count = part.segments;
   int32_t j = cr.segment;
@@ -356,16 +449,22 @@ void AppendLineRingBetween(const PolyView& poly, const WindowCrossing& cr, const
     const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
     const double toRatio = lastPiece ? cx.ratio : 1.0;
     if (toRatio > fromRatio || (fromRatio == 0.0 && toRatio == 1.0)) {
-      const WKSPoint& a = part.From(static_cast<size_t>(j));
-      const WKSPoint& b = part.To(static_cast<size_t>(j));
-      Ends piece{a, b};
+      const Ends line = LineAt(part, static_cast<size_t>(j));
+      Ends piece = line;
+      EndAttributes attrs[2];
+      if (ring.attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
       if (!(fromRatio == 0.0 && toRatio == 1.0)) {
-        piece.from = Vector2D::QueryPoint(a, b, 0, fromRatio, true);
-        piece.to = Vector2D::QueryPoint(a, b, 0, toRatio, true);
+        piece.from = Vector2D::QueryPoint(line.from, line.to, 0, fromRatio, true);
+        piece.to = Vector2D::QueryPoint(line.from, line.to, 0, toRatio, true);
+        if (ring.attributed) {
+          const EndAttributes whole[2] = {attrs[0], attrs[1]};
+          attrs[0] = AttributesAt(whole, fromRatio, tolerances);
+          attrs[1] = AttributesAt(whole, fromRatio + (toRatio - fromRatio), tolerances);
+        }
       }
       if (firstPiece) piece.from = PointOnWindow(w, cr.windowDistance);
       if (lastPiece) piece.to = PointOnWindow(w, cx.windowDistance);
-      ring.push_back(piece);
+      ring.Push(piece, attrs);
       firstPiece = false;
     }
     if (lastPiece) break;
@@ -377,8 +476,8 @@ void AppendLineRingBetween(const PolyView& poly, const WindowCrossing& cr, const
 }  // namespace
 
 RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, double tolerance, double densify,
-                               int32_t maxEdgePieces, const RingContainsFn& ringContains,
-                               std::vector<PartStore>& out) {
+                               int32_t maxEdgePieces, const AttributeTolerances& attributeTolerances,
+                               const RingContainsFn& ringContains, std::vector<PartStore>& out) {
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
   const double step = std::fabs(densify);
   const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
@@ -392,49 +491,29 @@ RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, doubl
     if (part.segments == 0) continue;
     const size_t partStart = crossings.size();
     AppendLineRingCrossings(part, p, w, perimeter, crossings);
-    const bool touches = crossings.size() > partStart;
-    // The crossings that are real changes between outside and inside.
-    bool allInside = false;
-    const size_t m = crossings.size() - partStart;
-    if (m > 0) {
-      std::vector<RingRun> runs(m);
-      bool anyInside = false, anyOutside = false;
-      for (size_t k = 0; k < m; ++k) {
-        runs[k] = LineRunBetween(part, crossings[partStart + k], crossings[partStart + (k + 1) % m], k + 1 == m, w, t);
-        anyInside = anyInside || runs[k] == RingRun::Inside;
-        anyOutside = anyOutside || runs[k] == RingRun::Outside;
+    const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool wraps) {
+      return LineRunBetween(part, a, b, wraps, w, t);
+    };
+    const auto box = [&] {
+      WKSEnvelope all = WKS::EmptyEnvelope();
+      for (int32_t j = 0; j < part.segments; ++j) {
+        const Ends line = LineAt(part, static_cast<size_t>(j));
+        const WKSPoint& a = line.from;
+        const WKSPoint& b = line.to;
+        const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
+        all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
       }
-      std::vector<WindowCrossing> kept;
-      KeepChanges(crossings.data() + partStart, runs.data(), m, kept);
-      allInside = anyInside && !anyOutside;
-      crossings.resize(partStart);
-      crossings.insert(crossings.end(), kept.begin(), kept.end());
-      if (!kept.empty()) continue;
-    }
-    // A ring that does not cross: whole when it lies in the window, unless it runs along the
-    // boundary only, against the window's direction; else it tells whether the centre is in.
-    if (allInside) {
-      wholeParts.push_back(p);
-      continue;
-    }
-    WKSEnvelope box = WKS::EmptyEnvelope();
-    for (int32_t j = 0; j < part.segments; ++j) {
-      const WKSPoint& a = part.From(static_cast<size_t>(j));
-      const WKSPoint& b = part.To(static_cast<size_t>(j));
-      const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
-      box = WKS::IsEmpty(box) ? e : WKS::Union(box, e);
-    }
-    const WindowCrossing ringStart{0.0, 0.0, p, 0};
-    if (!touches && WKS::Contains(w, box) && LineRunBetween(part, ringStart, ringStart, true, w, t) != RingRun::Outside)
-      wholeParts.push_back(p);
-    else if (ringContains(part, center))
-      centerInside = !centerInside;
+      return all;
+    };
+    PlaceRing(crossings, partStart, p, part.segments, w, run, box, [&] { return ringContains(part, center); },
+              wholeParts, centerInside);
   }
 
-  std::vector<std::vector<Ends>> rings;
+  const bool attributed = poly.awareness != 0;
+  std::vector<RingPieces> rings;
   if (crossings.empty()) {
     if (centerInside) {
-      rings.emplace_back();
+      rings.emplace_back().attributed = attributed;
       for (int k = 0; k < 4; ++k)
         AddWindowEdgeRecords(WKS::Corner(w, k), WKS::Corner(w, k + 1), step, maxEdgePieces, rings.back());
     }
@@ -443,65 +522,35 @@ RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, doubl
     if (!LinkAlongWindow(crossings, w, t, [&](const WindowCrossing& c, int side) { return LineSlope(poly, c, side); }))
       return RingClip::NotSimple;
     MarkTouches(crossings, wholeParts);
-    // From each entering crossing not yet used, along its ring to where it leaves, along the
-    // boundary to the next entering one, and so on back to the start.
-    const size_t n = crossings.size();
-    const size_t limit = n + 3;
-    for (size_t start = 0; start < n; ++start) {
-      if (!crossings[start].entering || crossings[start].consumed) continue;
-      if (rings.size() + 1 >= limit) return RingClip::Failed;
-      std::vector<Ends> ring;
-      size_t r = start, pieces = 0;
-      for (;;) {
-        size_t x = crossings[r].nextInPart, steps = 0;
-        while (crossings[x].consumed && x != start) {
-          x = crossings[x].nextInPart;
-          if (++steps > limit) return RingClip::Failed;
-        }
-        AppendLineRingBetween(poly, crossings[r], crossings[x], w, ring);
-        crossings[r].consumed = true;
-        size_t y = crossings[x].nextOnWindow;
-        steps = 0;
-        while (crossings[y].consumed && y != start) {
-          y = crossings[y].nextOnWindow;
-          if (++steps > limit) return RingClip::Failed;
-        }
-        // The boundary from x to y, clockwise: all the way round when they meet at one place
-        // of one ring that holds the centre.
-        const WindowCrossing& cx = crossings[x];
-        const WindowCrossing& cy = crossings[y];
-        double along = cy.windowDistance - cx.windowDistance;
-        if (along < -t) along += perimeter;
-        if (std::fabs(along) <= t) {
-          const bool around = cx.part == cy.part && ringContains(poly.parts[cx.part], center);
-          along = around ? perimeter : 0.0;
-        }
-        WKSPoint at = PointOnWindow(w, cx.windowDistance);
-        WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
-          AddWindowEdgeRecords(at, c, step, maxEdgePieces, ring);
-          at = c;
-        });
-        const WKSPoint target = PointOnWindow(w, cy.windowDistance);
-        if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t)
-          AddWindowEdgeRecords(at, target, step, maxEdgePieces, ring);
-        crossings[x].consumed = true;
-        r = y;
-        if (y == start) break;
-        if (++pieces > limit) return RingClip::Failed;
-      }
-      rings.push_back(std::move(ring));
-    }
+    RingPieces ring;
+    const bool traced = TraceRings(
+        crossings, w, t,
+        [&] {
+          ring = RingPieces{};
+          ring.attributed = attributed;
+        },
+        [&](const WindowCrossing& cr, const WindowCrossing& cx) {
+          AppendLineRingBetween(poly, cr, cx, w, attributeTolerances, ring);
+        },
+        [&](const WKSPoint& a, const WKSPoint& b) { AddWindowEdgeRecords(a, b, step, maxEdgePieces, ring); },
+        [&](int32_t part) { return ringContains(poly.parts[part], center); },
+        [&] { rings.push_back(std::move(ring)); });
+    if (!traced) return RingClip::Failed;
   }
   for (int32_t p : wholeParts) {
     const PartView& part = poly.parts[p];
-    rings.emplace_back();
-    for (int32_t j = 0; j < part.segments; ++j)
-      rings.back().push_back(Ends{part.From(static_cast<size_t>(j)), part.To(static_cast<size_t>(j))});
+    RingPieces& ring = rings.emplace_back();
+    ring.attributed = attributed;
+    EndAttributes attrs[2];
+    for (int32_t j = 0; j < part.segments; ++j) {
+      if (attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
+      ring.Push(LineAt(part, static_cast<size_t>(j)), attrs);
+    }
   }
-  for (const std::vector<Ends>& ring : rings) {
-    if (ring.empty()) continue;
-    out.emplace_back(0, true);
-    std::copy(ring.begin(), ring.end(), out.back().AppendRecords(ring.size()));
+  for (const RingPieces& ring : rings) {
+    if (ring.ends.empty()) continue;
+    out.emplace_back(poly.awareness, true);
+    AppendPieces(out.back(), ring.ends.data(), attributed ? ring.attrs.data() : nullptr, ring.ends.size());
   }
   return RingClip::Done;
 }

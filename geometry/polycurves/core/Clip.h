@@ -5,6 +5,7 @@
 // up the left side, along the top, down the right, back along the bottom.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,33 @@ WKSPoint PointOnWindow(const WKSEnvelope& w, double d);
 int WindowSideOf(const WKSEnvelope& w, double d);
 bool ProperlyInside(const WKSEnvelope& w, const WKSPoint& p);
 
+// The clips read parts of lines whose specials, if any, are lines too (the library's own line
+// objects held in a slot): segment i's ends and its ends' attributes (empty where the part
+// holds none), from the special at i when there is one, else from the part's arrays.
+const SpecialView* SpecialAt(const PartView& part, size_t i);
+inline Ends LineAt(const PartView& part, size_t i) {
+  if (part.specialCount != 0)
+    if (const SpecialView* s = SpecialAt(part, i)) return s->ends;
+  return Ends{part.From(i), part.To(i)};
+}
+void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]);
+
+// The Z and M tolerances the cuts interpolate with (0 for none), as the calling thread's
+// record holds them while a segment is cut.
+struct AttributeTolerances {
+  double z = 0, m = 0;
+};
+
+// The attributes at ratio t along a segment whose ends hold ends[0] and ends[1], by the rule a
+// segment's subcurve interpolates them with: Z and M linear, but a change within the tolerance
+// of either end keeps that end's value and an end without a value gives none; the ID of the end
+// at 0 or 1, inside the segment its ends' common ID or 0.
+EndAttributes AttributesAt(const EndAttributes ends[2], double t, const AttributeTolerances& tolerances);
+
+// Appends n line records to store, with their ends' attributes (two entries a line) written into
+// the side arrays the store holds; attrs null leaves those empty.
+void AppendPieces(PartStore& store, const Ends* ends, const EndAttributes* attrs, size_t n);
+
 // The component of b - a along the clockwise direction of side (0 left, 1 top, 2 right,
 // 3 bottom), and the side of the boundary nearest p.
 double AlongSide(int side, const WKSPoint& a, const WKSPoint& b);
@@ -38,6 +66,60 @@ int NearestSide(const WKSEnvelope& w, const WKSPoint& p);
 
 // How a ring runs between two of its crossings with the boundary.
 enum class RingRun { Inside, Outside, Undecided };
+
+// The ring between crossings a and b of a ring of count segments (b after a in ring order; wraps
+// when b lies before a, or is a itself): inside or outside the window, told by the middle of its
+// first piece that lies off the boundary. A ring between two crossings meets the boundary
+// nowhere, so one such point tells for all of it. When every piece keeps to the boundary, the
+// ring runs along it: inside when it follows the window clockwise (the polygon lies right of its
+// rings, so then in the window), outside when it runs against it. A stretch no longer than the
+// tolerance (a vertex on the boundary, met by both its segments) is undecided. at(j, ratio, p, q,
+// length) gives the point p of segment j at a ratio, the end q of its unit tangent there, and
+// the segment's length; false for a segment that has none.
+template <class At>
+RingRun RunBetween(int32_t count, const WindowCrossing& a, const WindowCrossing& b, bool wraps, const WKSEnvelope& w,
+                   double t, At&& at) {
+  if (count == 0) return RingRun::Undecided;
+  WKSEnvelope inner = w, outer = w;
+  WKS::Expand(inner, -t, -t);
+  WKS::Expand(outer, t, t);
+  double along = 0;  // the longest run along the boundary, signed by its direction
+  int32_t j = a.segment;
+  double from = a.ratio;
+  for (int32_t walked = 0; walked <= count; ++walked) {
+    const bool last = j == b.segment && (walked > 0 || (!wraps && b.ratio >= from));
+    const double to = last ? b.ratio : 1.0;
+    WKSPoint p{}, q{};
+    double length = 0;
+    if (to > from && at(j, (from + to) / 2, p, q, length)) {
+      if (ProperlyInside(inner, p)) return RingRun::Inside;
+      if (!WKS::ContainsPoint(outer, p)) return RingRun::Outside;
+      // On the boundary: along the side it is nearest to.
+      const double v = AlongSide(NearestSide(w, p), p, q) * length * (to - from);
+      if (std::fabs(v) > std::fabs(along)) along = v;
+    }
+    if (last) break;
+    j = (j + 1) % count;
+    from = 0.0;
+  }
+  if (along > t) return RingRun::Inside;
+  if (along < -t) return RingRun::Outside;
+  return RingRun::Undecided;
+}
+
+// The most crossings of one segment with the boundary that are read.
+inline constexpr int32_t c_SegmentCrossingRoom = 16;
+
+// Segment j of ring p meets the boundary at count ratios along it and distances along the
+// boundary (as its envelope intersection answers them; at most c_SegmentCrossingRoom are read):
+// appended to crossings by ratio, a distance of the whole perimeter taken as the boundary's
+// start.
+void AppendSortedCrossings(int32_t p, int32_t j, const double* ratios, const double* distances, int32_t count,
+                           double perimeter, std::vector<WindowCrossing>& crossings);
+inline void AppendSegmentCrossings(int32_t p, int32_t j, const double* ratios, const double* distances,
+                                   int32_t count, double perimeter, std::vector<WindowCrossing>& crossings) {
+  if (count > 0) AppendSortedCrossings(p, j, ratios, distances, count, perimeter, crossings);
+}
 
 // Of a ring's m crossings, runs[k] the ring from crossing k to the next (the last to the
 // first), those where the ring changes from outside to inside (entering) or back, each once,
@@ -65,6 +147,31 @@ bool SortOutRingCrossings(std::vector<WindowCrossing>& crossings, size_t partSta
   crossings.resize(partStart);
   crossings.insert(crossings.end(), kept.begin(), kept.end());
   return !kept.empty();
+}
+
+// Ring p of count segments, whose crossings with the boundary were appended from partStart on:
+// they are reduced to its real changes between outside and inside (SortOutRingCrossings, run
+// telling how the ring runs between two of them). A ring left without any is kept whole (its
+// index appended to wholeParts) when it lies in the window, unless it runs along the boundary
+// only, against the window's direction (a hole as large as the window); else it counts towards
+// whether the window's centre lies in the polygon, by holdsCenter(). box() is the ring's
+// envelope.
+template <class Run, class Box, class HoldsCenter>
+void PlaceRing(std::vector<WindowCrossing>& crossings, size_t partStart, int32_t p, int32_t count,
+               const WKSEnvelope& w, Run&& run, Box&& box, HoldsCenter&& holdsCenter,
+               std::vector<int32_t>& wholeParts, bool& centerInside) {
+  const bool touches = crossings.size() > partStart;
+  bool allInside = false;
+  if (SortOutRingCrossings(crossings, partStart, run, &allInside) || count == 0) return;
+  if (allInside) {
+    wholeParts.push_back(p);
+    return;
+  }
+  const WindowCrossing ringStart{0.0, 0.0, p, 0};
+  if (!touches && WKS::Contains(w, box()) && run(ringStart, ringStart, true) != RingRun::Outside)
+    wholeParts.push_back(p);
+  else if (holdsCenter())
+    centerInside = !centerInside;
 }
 
 // A segment's crossing parameters with the boundary as the pieces need them: at most room - 2
@@ -102,30 +209,88 @@ void MarkTouches(std::vector<WindowCrossing>& crossings, std::vector<int32_t>& w
 void WindowCornersBetween(const WKSEnvelope& w, double from, double end, double t,
                           const std::function<void(const WKSPoint&)>& corner);
 
-// The window clip of plain lines: the parts of poly, lines only (no specials), without
-// attributes and with numbers for every coordinate. Each line wholly within the window grown by
-// the tolerance t is kept as it is, any other cut where it crosses the boundary (exactly on it
-// when exactWindow), and the pieces inside are appended to out as line records, a new part
-// wherever the result leaves the window or the source part ends. A vertex within t of the
-// boundary counts as outside.
+// The result's rings traced from crossings linked along their rings and along the boundary
+// (LinkAlongRings, LinkAlongWindow, MarkTouches): from each entering crossing not yet used, along
+// its ring to where it leaves, along the boundary clockwise to the next entering crossing, and so
+// on back to the start. begin() starts a result ring and end() finishes it; alongRing(cr, cx)
+// appends the ring from crossing cr to crossing cx; edge(a, b) a stretch of the boundary between
+// two of its points, corners in between passed one by one; two crossings at one place of one ring
+// go all the way round when holdsCenter(part) says the ring holds the window's centre. False when
+// a trace does not come back within the crossings' count (a kernel failure).
+template <class Begin, class AlongRing, class Edge, class HoldsCenter, class End>
+bool TraceRings(std::vector<WindowCrossing>& crossings, const WKSEnvelope& w, double t, Begin&& begin,
+                AlongRing&& alongRing, Edge&& edge, HoldsCenter&& holdsCenter, End&& end) {
+  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
+  const size_t n = crossings.size();
+  const size_t limit = n + 3;
+  size_t traced = 0;
+  for (size_t start = 0; start < n; ++start) {
+    if (!crossings[start].entering || crossings[start].consumed) continue;
+    if (traced + 1 >= limit) return false;
+    begin();
+    size_t r = start, pieces = 0;
+    for (;;) {
+      size_t x = crossings[r].nextInPart, steps = 0;
+      while (crossings[x].consumed && x != start) {
+        x = crossings[x].nextInPart;
+        if (++steps > limit) return false;
+      }
+      alongRing(crossings[r], crossings[x]);
+      crossings[r].consumed = true;
+      size_t y = crossings[x].nextOnWindow;
+      steps = 0;
+      while (crossings[y].consumed && y != start) {
+        y = crossings[y].nextOnWindow;
+        if (++steps > limit) return false;
+      }
+      const WindowCrossing& cx = crossings[x];
+      const WindowCrossing& cy = crossings[y];
+      double along = cy.windowDistance - cx.windowDistance;
+      if (along < -t) along += perimeter;
+      if (std::fabs(along) <= t) along = cx.part == cy.part && holdsCenter(cx.part) ? perimeter : 0.0;
+      WKSPoint at = PointOnWindow(w, cx.windowDistance);
+      WindowCornersBetween(w, cx.windowDistance, cx.windowDistance + along, t, [&](const WKSPoint& c) {
+        edge(at, c);
+        at = c;
+      });
+      const WKSPoint target = PointOnWindow(w, cy.windowDistance);
+      if (std::fabs(target.X - at.X) + std::fabs(target.Y - at.Y) > t) edge(at, target);
+      crossings[x].consumed = true;
+      r = y;
+      if (y == start) break;
+      if (++pieces > limit) return false;
+    }
+    end();
+    ++traced;
+  }
+  return true;
+}
+
+// The window clip of lines: the parts of poly, lines only (LineAt), with numbers for every
+// coordinate. Each line wholly within the window grown by the tolerance t is kept as it is, any
+// other cut where it crosses the boundary (exactly on it when exactWindow), and the pieces inside
+// are appended to out as line records of poly's awareness, their attributes interpolated at the
+// cuts (AttributesAt), a new part wherever the result leaves the window or the source part ends.
+// A vertex within t of the boundary counts as outside.
 void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
-                       std::vector<PartStore>& out);
+                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out);
 
 // How a clip of rings ended: done, refused for crossings that do not alternate along the
 // boundary (a polygon that is not simple), or a trace that did not come back (a kernel failure).
 enum class RingClip { Done, NotSimple, Failed };
 
-// Whether the ring of plain lines winds an odd number of times about the point.
+// Whether the ring of lines (LineAt) winds an odd number of times about the point.
 using RingContainsFn = std::function<bool(const PartView&, const WKSPoint&)>;
 
-// The window clip of rings of plain lines (no specials, no attributes, every coordinate a
-// number): the rings are cut where they cross the window's boundary and the result's rings are
-// traced along the rings and along the boundary, whose edges are written as lines no longer
-// than step (one line an edge when step is 0, at most maxEdgePieces); rings that do not cross
-// are kept whole or decide whether the window itself is the result. Each result ring is
-// appended to out as a store of line records.
+// The window clip of rings of lines (LineAt, every coordinate a number): the rings are cut where
+// they cross the window's boundary and the result's rings are traced along the rings and along
+// the boundary, whose edges are written as lines no longer than step (one line an edge when step
+// is 0, at most maxEdgePieces) without attributes; rings that do not cross are kept whole or
+// decide whether the window itself is the result. A cut piece's attributes are interpolated
+// (AttributesAt) and stay with its ends when they move onto the boundary. Each result ring is
+// appended to out as a store of line records of poly's awareness.
 RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& window, double t, double step,
-                               int32_t maxEdgePieces, const RingContainsFn& ringContains,
-                               std::vector<PartStore>& out);
+                               int32_t maxEdgePieces, const AttributeTolerances& attributeTolerances,
+                               const RingContainsFn& ringContains, std::vector<PartStore>& out);
 
 }  // namespace KOVA::PolyCore

@@ -1,7 +1,9 @@
-// The polyline's window clip over a 10^5-segment part reads the lines as values and writes the
-// pieces as records: a segment object (or a copy) per segment would show 10^5 of them.
+// The window clips over a 10^5-segment part read the lines as values, held objects among them,
+// and write the pieces as records, with their Zs and Ms: a segment object (or a copy) per
+// segment would show 10^5 of them.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "client/AllocationHooks.h"
@@ -15,6 +17,21 @@ namespace {
 
 using vxtest::polycurves::Form;
 
+// The form with Zs and Ms on every vertex (a Z that climbs, an M that falls), or as it is.
+Form NoObjectClipAttributes(Form f, bool polygon, bool attributed) {
+  if (!attributed) return f;
+  f.type = (polygon ? 51 : 50) | vxtest::kZ | vxtest::kM | vxtest::kCurves;
+  f.z = f.m = f.curves = true;  // an empty curve block
+  const size_t n = f.xy.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    f.zs.push_back(static_cast<double>(i));
+    f.ms.push_back(-0.5 * static_cast<double>(i));
+  }
+  f.zRange[0] = 0, f.zRange[1] = static_cast<double>(n - 1);
+  f.mRange[0] = -0.5 * static_cast<double>(n - 1), f.mRange[1] = 0;
+  return f;
+}
+
 ComPtr<IEnvelope> NoObjectClipWindow(double x0, double y0, double x1, double y1) {
   ComPtr<IEnvelope> e;
   e.Attach(static_cast<IEnvelope*>(new KOVA::Envelope(static_cast<IUnknown*>(nullptr))));
@@ -22,8 +39,36 @@ ComPtr<IEnvelope> NoObjectClipWindow(double x0, double y0, double x1, double y1)
   return e;
 }
 
-// A zigzag of 10^5 lines cut by a window across its middle, in shape mode and switched: a fixed
-// handful of objects, and allocations that do not grow with the segments.
+// The clip of the form by the window, with and without Zs and Ms, in shape mode, switched, and
+// with every thousandth segment held as an object: a fixed handful of objects, at most
+// allocationCap allocations whatever the segment count, and one part of the segments given.
+void ClipMakesNoObjectPerSegment(bool polygon, const Form& f, const WKSEnvelope& w, size_t allocationCap,
+                                 LONG expectedSegments) {
+  for (bool attributed : {false, true}) {
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(std::string(way == 0 ? "shape" : way == 1 ? "edit" : "held") +
+                   (attributed ? " with Z and M" : ""));
+      const Form form = vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, polygon, attributed));
+      vxtest::polycurves::Geometry g(polygon, form, way > 0);
+      if (way == 2) g.PromoteEverySegment(1000);
+      vxtest::polycurves::Geometry result(polygon);
+      ComPtr<IEnvelope> window = NoObjectClipWindow(w.XMin, w.YMin, w.XMax, w.YMax);
+      ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+      vxtest::CountObjects objects;
+      vxtest::CountAllocations allocations;
+      ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+      EXPECT_LE(objects.MadeCount(), 16u);
+      EXPECT_LE(allocations.Calls(), allocationCap);
+      LONG parts = 0, segments = 0;
+      result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+      EXPECT_EQ(parts, 1);
+      EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+      EXPECT_EQ(segments, expectedSegments);
+    }
+  }
+}
+
+// A zigzag of 10^5 lines cut by a window across its middle.
 TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
   constexpr int n = 100000;
   Form f = vxtest::polycurves::Shape(false, {0}, {});
@@ -31,23 +76,8 @@ TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
-  for (bool edit : {false, true}) {
-    SCOPED_TRACE(edit ? "edit" : "shape");
-    vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(f), edit);
-    vxtest::polycurves::Geometry result(false);
-    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
-    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
-    vxtest::CountObjects objects;
-    vxtest::CountAllocations allocations;
-    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
-    EXPECT_LE(objects.MadeCount(), 16u);
-    EXPECT_LE(allocations.Calls(), 128u);
-    LONG parts = 0, segments = 0;
-    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
-    EXPECT_EQ(parts, 1);
-    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
-    EXPECT_EQ(segments, 89001);  // from the line that starts at 1000 to the one that ends at 90001
-  }
+  // From the line that starts at 1000 to the one that ends at 90001.
+  ClipMakesNoObjectPerSegment(false, f, WKSEnvelope{1000.5, -1, 90000.5, 2}, 128, 89001);
 }
 
 // A clockwise ring whose bottom is a zigzag of 10^5 lines, cut by a window across its middle:
@@ -59,24 +89,8 @@ TEST(NoObjectPerSegmentClip, PolygonClipReadsAndWritesRecords) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
-  for (bool edit : {false, true}) {
-    SCOPED_TRACE(edit ? "edit" : "shape");
-    vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(f), edit);
-    vxtest::polycurves::Geometry result(true);
-    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 5);
-    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
-    vxtest::CountObjects objects;
-    vxtest::CountAllocations allocations;
-    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
-    EXPECT_LE(objects.MadeCount(), 16u);
-    EXPECT_LE(allocations.Calls(), 160u);
-    LONG parts = 0, segments = 0;
-    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
-    EXPECT_EQ(parts, 1);
-    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
-    // The zigzag from 90000.5 back to 1000.5 and three window edges.
-    EXPECT_EQ(segments, 89001 + 3);
-  }
+  // The zigzag from 90000.5 back to 1000.5 and three window edges.
+  ClipMakesNoObjectPerSegment(true, f, WKSEnvelope{1000.5, -1, 90000.5, 5}, 160, 89001 + 3);
 }
 
 }  // namespace

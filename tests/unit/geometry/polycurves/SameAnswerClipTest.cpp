@@ -1,6 +1,7 @@
 // The window clips answer alike whichever way the geometry holds its segments: kept in shape
-// mode, switched to the edit representation (plain line records), or with every segment an
-// object.
+// mode, switched to the edit representation (plain line records), with every segment an object,
+// or with every third one an object between records; with Z, M and IDs carried through the cuts
+// as the segments' own subcurves carry them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,12 +27,14 @@ ComPtr<IEnvelope> ClipWindow(double x0, double y0, double x1, double y1) {
   return e;
 }
 
-// What a clip answered: its result, the parts' vertices with their Zs where it has them, and
-// its segment kinds.
+// What a clip answered: its result, the parts' vertices with their Zs where it has them, their
+// Ms and IDs, and its segment kinds.
 struct ClipAnswer {
   HRESULT hr = E_UNEXPECTED;
   std::vector<LONG> counts;
   std::vector<WKSPointZ> points;
+  std::vector<double> ms;
+  std::vector<LONG> ids;
   std::vector<LONG> kinds;
 };
 
@@ -58,6 +61,14 @@ ClipAnswer ReadClipResult(HRESULT hr, IGeometry* result) {
       for (LONG i = 0; i < count; ++i) z[static_cast<size_t>(i)] = WKSPointZ{xy[i].X, xy[i].Y, 0.0};
     }
     a.points.insert(a.points.end(), z.begin(), z.end());
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IPoint> vertex;
+      double m = -1;
+      LONG id = -1;
+      if (SUCCEEDED(points->get_Point(i, vertex.Address()))) vertex->get_M(&m), vertex->get_ID(&id);
+      a.ms.push_back(m);
+      a.ids.push_back(id);
+    }
     LONG s = 0;
     segments->get_SegmentCount(&s);
     for (LONG i = 0; i < s; ++i) {
@@ -76,6 +87,10 @@ void ExpectSameClip(const ClipAnswer& a, const ClipAnswer& b) {
   EXPECT_EQ(a.hr, b.hr);
   EXPECT_EQ(a.counts, b.counts);
   EXPECT_EQ(a.kinds, b.kinds);
+  EXPECT_EQ(a.ids, b.ids);
+  ASSERT_EQ(a.ms.size(), b.ms.size());
+  for (size_t i = 0; i < a.ms.size(); ++i)
+    EXPECT_TRUE(ClipSameBits(a.ms[i], b.ms[i])) << i << ": " << Bits(a.ms[i]) << " " << Bits(b.ms[i]);
   ASSERT_EQ(a.points.size(), b.points.size());
   for (size_t i = 0; i < a.points.size(); ++i) {
     EXPECT_TRUE(ClipSameBits(a.points[i].X, b.points[i].X)) << i << ": " << Bits(a.points[i].X) << " " << Bits(b.points[i].X);
@@ -100,6 +115,31 @@ Form ClipAttributedPolyline() {
   return f;
 }
 
+// The same lines with IDs too, between a one-point part and an empty part (a part of one
+// vertex, and one whose start is the next part's), which add nothing to a clip.
+Form ClipFullyAttributedPolyline() {
+  Form f = ClipAttributedPolyline();
+  f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves | vxtest::kIDs;
+  f.ids = true;
+  f.parts = {0, 5, 6, 6};
+  f.xy.insert(f.xy.begin() + 10, {3, 3});
+  f.zs.insert(f.zs.begin() + 5, 2);
+  f.ms.insert(f.ms.begin() + 5, NAN);
+  f.idValues = {0, 3, 3, 4, 0, 8, 1, 1, 2, 2, 5};
+  return f;
+}
+
+// Z-aware lines with an empty Z among them and Zs close enough for the tolerance to keep an
+// end's value at a cut.
+Form ClipZPolyline() {
+  Form f = ClipPlainPolyline();
+  f.type = 50 | vxtest::kZ | vxtest::kCurves;
+  f.z = f.curves = true;  // an empty curve block
+  f.zs = {1, 1 + 1e-12, NAN, 4, 9, 7, 7, 7 + 1e-13, 5, 6};
+  f.zRange[0] = 1, f.zRange[1] = 9;
+  return f;
+}
+
 // Rings of plain lines: an outer ring around a hole, an island in the hole, a ring far out and
 // an uneven triangle; the windows below meet their vertices, hold some wholly and cut others.
 Form ClipPlainRings() {
@@ -121,6 +161,8 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
   } shapes[] = {
       {"plain lines", false, ClipPlainPolyline()},
       {"lines with Z and M", false, ClipAttributedPolyline()},
+      {"lines with Z, M and IDs, a one-point and an empty part", false, ClipFullyAttributedPolyline()},
+      {"lines with Z, some empty, some close", false, ClipZPolyline()},
       {"curved ring around a hole", true, vxtest::polycurves::CurvedRing()},
       {"attributed rings", true, vxtest::polycurves::AttributedRings()},
       {"plain rings with a hole", true, ClipPlainRings()},
@@ -137,10 +179,11 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       for (int form = 0; form < 4; ++form) {
         SCOPED_TRACE(std::string(shape.name) + " window " + std::to_string(w.x0) + "," + std::to_string(w.y0) +
                      " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + " form " + std::to_string(form));
-        ClipAnswer answers[3];
-        for (int way = 0; way < 3; ++way) {
+        ClipAnswer answers[4];
+        for (int way = 0; way < 4; ++way) {
           vxtest::polycurves::Geometry g(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), way > 0);
           if (way == 2) g.PromoteEverySegment();
+          if (way == 3) g.PromoteEverySegment(3);
           vxtest::polycurves::Geometry result(shape.polygon);
           ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
           ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
@@ -156,6 +199,7 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
         }
         ExpectSameClip(answers[0], answers[1]);
         ExpectSameClip(answers[0], answers[2]);
+        ExpectSameClip(answers[0], answers[3]);
         cut += answers[0].hr == S_OK && !answers[0].points.empty();
       }
     }

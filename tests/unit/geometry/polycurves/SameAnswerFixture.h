@@ -177,8 +177,9 @@ class Geometry {
     return face;
   }
   IGeometry5* Object() const { return m_poly; }
-  // Every segment of every part handed out once, so that each slot holds an object.
-  void PromoteEverySegment() const {
+  // Every segment of every part handed out once, so that each slot holds an object; with a step
+  // above 1 only segments 1, 1 + step, ..., so that objects lie between records.
+  void PromoteEverySegment(LONG step = 1) const {
     KOVA::ComPtr<IGeometryCollection> parts = Face<IGeometryCollection>();
     LONG n = 0;
     parts->get_GeometryCount(&n);
@@ -189,7 +190,7 @@ class Geometry {
       ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
       LONG count = 0;
       segments->get_SegmentCount(&count);
-      for (LONG i = 0; i < count; ++i) {
+      for (LONG i = step == 1 ? 0 : 1; i < count; i += step) {
         KOVA::ComPtr<ISegment> s;
         ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
       }
