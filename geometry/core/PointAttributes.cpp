@@ -5,6 +5,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
+#include "kernel/AttributeRule.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -338,28 +339,14 @@ double SegmentAttributes::_Max(LONG attribute) const {
   return f ? a : b;
 }
 
-namespace {
-// The Z/M rule: a value between the ends only when both define it; within the tolerance of
-// an end, that end's value.
-double Interpolate(double a, double b, bool aDefined, bool bDefined, double t, double tolerance, double empty) {
-  bool both = aDefined && bDefined;
-  double diff = both ? b - a : 1.0;
-  double base = both ? a : 0.0;
-  double d = diff * t;
-  if (d == 0 || tolerance > std::fabs(d)) return aDefined ? a : empty;
-  if (diff - d == 0 || tolerance > std::fabs(diff - d)) return bDefined ? b : empty;
-  return both ? base + d : empty;
-}
-}  // namespace
-
 void SegmentAttributes::InterpolateAttributes(double t, bool awareOnly, PointAttributes& out) const {
   LONG set = awareOnly ? from.awareness : 0xD0;
   out.awareness = from.awareness;
   if (set & kovaAttrZ)
-    out.z = Interpolate(from.z, to.z, !std::isnan(from.z), !std::isnan(to.z), t,
+    out.z = AttributeBetween(from.z, to.z, !std::isnan(from.z), !std::isnan(to.z), t,
                         PointAttributes::s_GetAttributeTolerance(kovaAttrZ), c_NaN);
   if (set & kovaAttrM)
-    out.m = Interpolate(from.m, to.m, !std::isnan(from.m), !std::isnan(to.m), t,
+    out.m = AttributeBetween(from.m, to.m, !std::isnan(from.m), !std::isnan(to.m), t,
                         PointAttributes::s_GetAttributeTolerance(kovaAttrM), c_NaN);
   if (set & kovaAttrPointID) {
     if (t == 0.0)
@@ -373,8 +360,8 @@ void SegmentAttributes::InterpolateAttributes(double t, bool awareOnly, PointAtt
 
 double SegmentAttributes::InterpolateAttribute(LONG attribute, double t) const {
   double a = from.GetAttribute(attribute), b = to.GetAttribute(attribute);
-  return Interpolate(a, b, !from.GetAttributeEmpty(attribute), !to.GetAttributeEmpty(attribute), t,
-                     PointAttributes::s_GetAttributeTolerance(attribute), PointAttributes::s_GetEmptyAttribute(attribute));
+  return AttributeBetween(a, b, !from.GetAttributeEmpty(attribute), !to.GetAttributeEmpty(attribute), t,
+                          PointAttributes::s_GetAttributeTolerance(attribute), PointAttributes::s_GetEmptyAttribute(attribute));
 }
 
 bool SegmentAttributes::AttributeAsRatio(LONG attribute, double value, double* ratio) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/NumericConstants.h"
+#include "kernel/AttributeRule.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
@@ -61,16 +62,9 @@ void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]) {
 
 namespace {
 
-// The rule of an attribute at a ratio: a change smaller than the tolerance keeps the near end's
-// value, an end without one gives none.
+// The segments' rule of an attribute at a ratio; a NaN end has none.
 double AttributeAt(double a, double b, double t, double tolerance) {
-  const bool aDefined = !std::isnan(a), bDefined = !std::isnan(b);
-  const bool both = aDefined && bDefined;
-  const double diff = both ? b - a : 1.0;
-  const double d = diff * t;
-  if (d == 0 || tolerance > std::fabs(d)) return aDefined ? a : c_Empty;
-  if (diff - d == 0 || tolerance > std::fabs(diff - d)) return bDefined ? b : c_Empty;
-  return both ? a + d : c_Empty;
+  return AttributeBetween(a, b, !std::isnan(a), !std::isnan(b), t, tolerance, c_Empty);
 }
 
 }  // namespace
