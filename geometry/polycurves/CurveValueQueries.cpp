@@ -36,23 +36,29 @@ bool GrownBoxHolds(WKSEnvelope e, const WKSPoint& q, double best) {
   return q.X >= e.XMin - best && q.X <= e.XMax + best && q.Y >= e.YMin - best && q.Y <= e.YMax + best;
 }
 
+// The output point's coordinates: a point with a NaN coordinate leaves it empty.
+WKSPoint AsOutput(const WKSPoint& n) {
+  return std::isnan(n.X) || std::isnan(n.Y) ? WKSPoint{c_NaN, c_NaN} : n;
+}
+
 // The Bezier curve's nearest point on a value whose flags are the object's at the call.
-bool BezierPointAndDistance(const BezierCurveImpl& v, ULONG extension, const WKSPoint& q, bool withPoint,
+bool BezierPointAndDistance(const BezierCurveImpl& v, ULONG extension, const WKSPoint& q, WKSPoint* nearest,
                             double* along, double* from, bool* right) {
   if ((extension & c_EmbeddedBits) || v.IsEmpty()) return false;
   double squared = c_NaN, a = c_NaN;
   bool side = false;
+  WKSPoint n{c_NaN, c_NaN};
   if (v.IsPoint()) {
     if (extension & c_TangentBits) return false;
-    const WKSPoint& n = v.m_controlPoints[0];
+    n = v.m_controlPoints[0];
     const double dx = q.X - n.X, dy = q.Y - n.Y;
     squared = dx * dx + dy * dy;
     a = 0;
   } else {
-    WKSPoint n{c_NaN, c_NaN};
-    v.QueryPointAndDistance(extension, q, false, withPoint ? &n : nullptr, &squared, along || withPoint ? &a : nullptr,
+    v.QueryPointAndDistance(extension, q, false, nearest ? &n : nullptr, &squared, along || nearest ? &a : nullptr,
                             right ? &side : nullptr);
   }
+  if (nearest) *nearest = AsOutput(n);
   if (along) *along = a;
   *from = std::sqrt(squared);
   if (right) *right = side;
@@ -142,7 +148,7 @@ Measured BoundaryDistance(SegKind kind, const void* value, ISpatialReference* sr
           v.m_flags &= ~BezierCurveImpl::FlagPoint;
         if (!GrownBoxHolds(v.m_envelope, q, best)) return Measured::Miss;
       }
-      return BezierPointAndDistance(v, c_NoExtension, q, false, nullptr, distance, right) ? Measured::Distance
+      return BezierPointAndDistance(v, c_NoExtension, q, nullptr, nullptr, distance, right) ? Measured::Distance
                                                                                           : Measured::AskObject;
     }
     case SegKind::Elliptic: {
@@ -163,35 +169,36 @@ Measured BoundaryDistance(SegKind kind, const void* value, ISpatialReference* sr
 }
 
 bool PointAndDistance(SegKind kind, const void* value, ISpatialReference* sr, ULONG extension, const WKSPoint& q,
-                      bool withPoint, double* along, double* from, bool* right) {
+                      WKSPoint* nearest, double* along, double* from, bool* right) {
   double squared = c_NaN, a = c_NaN;
   bool side = false;
   WKSPoint n{c_NaN, c_NaN};
-  WKSPoint* const nearest = withPoint ? &n : nullptr;
-  double* const alongOut = along || withPoint ? &a : nullptr;
+  WKSPoint* const nearestOut = nearest ? &n : nullptr;
+  double* const alongOut = along || nearest ? &a : nullptr;
   bool* const sideOut = right ? &side : nullptr;
   switch (kind) {
     case SegKind::Arc: {
       ArcImpl v = ArcOf(value);
       if (v.IsEmpty()) return false;
-      v.QueryPointAndDistance(extension, q, false, nearest, &squared, alongOut, sideOut);
+      v.QueryPointAndDistance(extension, q, false, nearestOut, &squared, alongOut, sideOut);
       break;
     }
     case SegKind::Bezier: {
       const BezierCurveImpl& v = BezierOf(value);
       if (v.IsEmpty()) return false;
       const ToleranceScope scope(sr, BezierMagnitude(v), false, 0);
-      return BezierPointAndDistance(v, extension, q, withPoint, along, from, right);
+      return BezierPointAndDistance(v, extension, q, nearest, along, from, right);
     }
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(value);
       if (v.IsEmpty() || !std::isfinite(q.X) || !std::isfinite(q.Y)) return false;
       const ToleranceScope scope(sr, EllipticMagnitude(v), false, 0);
-      v.QueryPointAndDistance(false, extension, &q, false, nearest, &squared, alongOut, sideOut);
+      v.QueryPointAndDistance(false, extension, &q, false, nearestOut, &squared, alongOut, sideOut);
       break;
     }
     case SegKind::Line: return false;
   }
+  if (nearest) *nearest = AsOutput(n);
   if (along) *along = a;
   *from = std::sqrt(squared);
   if (right) *right = side;

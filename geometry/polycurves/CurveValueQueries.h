@@ -13,6 +13,7 @@
 
 #include "geometry/polycurves/core/CoreTypes.h"
 #include "geometry/polycurves/core/PartStore.h"
+#include "geometry/polycurves/core/PolyView.h"
 #include "vexa/spatialref.h"
 
 namespace KOVA::CurveValueQueries {
@@ -21,6 +22,11 @@ namespace KOVA::CurveValueQueries {
 inline const PolyCore::Special* CurveRecordAt(const PolyCore::PartStore& store, size_t i) {
   const PolyCore::Special* s = store.FindSpecial(i);
   return s && !s->Live() && !s->Foreign() && s->Kind() != PolyCore::SegKind::Line ? s : nullptr;
+}
+
+// A special of a view that is a curve record: its value, no object.
+inline bool IsCurveRecord(const PolyCore::SpecialView& s) {
+  return s.value && !s.live && !s.foreign && s.kind != PolyCore::SegKind::Line;
 }
 
 // get_Length: NaN for an empty curve.
@@ -38,11 +44,11 @@ enum class Measured { Miss, Distance, AskObject };
 Measured BoundaryDistance(PolyCore::SegKind kind, const void* value, ISpatialReference* sr, const WKSPoint& q,
                           double best, double noLimit, double* distance, bool* right);
 
-// QueryPointAndDistance(extension, q, not as ratio) with the outputs the caller names: whether
-// it asks for the nearest point (the kernel computes it, though it is not handed out), the
-// distance along (null: not asked), the distance from (always) and the side (null: not asked).
-// False: ask the object.
+// QueryPointAndDistance(extension, q, not as ratio) with the outputs the caller names: the
+// nearest point's coordinates as the output point holds them (NaN where it stays empty; null:
+// not asked), the distance along (null: not asked), the distance from (always) and the side
+// (null: not asked). False: ask the object.
 bool PointAndDistance(PolyCore::SegKind kind, const void* value, ISpatialReference* sr, ULONG extension,
-                      const WKSPoint& q, bool withPoint, double* along, double* from, bool* right);
+                      const WKSPoint& q, WKSPoint* nearest, double* along, double* from, bool* right);
 
 }  // namespace KOVA::CurveValueQueries

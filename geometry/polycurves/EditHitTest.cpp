@@ -33,12 +33,8 @@ constexpr kovaGeometryType c_LineType = static_cast<kovaGeometryType>(13);
 
 bool Accept(double d, double best, bool found) { return PolyCore::HitAccepts(d, best, found); }
 
+using CurveValueQueries::IsCurveRecord;
 using CurveValueQueries::Measured;
-
-// A curve held as its value, no object: measured on the value.
-bool IsCurveRecord(const PolyCore::SpecialView& s) {
-  return s.value && !s.live && !s.foreign && s.kind != PolyCore::SegKind::Line;
-}
 
 // A curve record's midpoint as a candidate: its squared distance from q, in plan (a curve has
 // no midpoint in space).

@@ -269,11 +269,14 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
       bool record = IsLineRecord(i) && LineRecordDistance(i, ext, q, threeD, distanceAlong ? &along : nullptr, &from,
                                                           rightSide && !threeD ? &right : nullptr);
       // A curve record (in plan only: in space the curves were refused above) on its value.
+      // The nearest point is asked of the kernel as the object asks it, and then of the
+      // winner's object.
+      WKSPoint unused{};
       if (const PolyCore::Special* curve =
               record || threeD ? nullptr : CurveValueQueries::CurveRecordAt(m_store, static_cast<size_t>(i)))
         record = CurveValueQueries::PointAndDistance(curve->Kind(), PolyCore::ValueOf(m_store.Curve(*curve)),
                                                      m_spatialReference, static_cast<ULONG>(ext), WKSPoint{q.X, q.Y},
-                                                     out != nullptr, distanceAlong ? &along : nullptr, &from,
+                                                     out ? &unused : nullptr, distanceAlong ? &along : nullptr, &from,
                                                      rightSide ? &right : nullptr);
       if (record) {
         side = right ? VARIANT_TRUE : VARIANT_FALSE;

@@ -244,8 +244,8 @@ TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
 }
 
 // A polyline of 10^5 curves, arcs and Bezier curves by turns, each bulging up by about 0.2,
-// switched to the edit representation: its length, points at a distance, nearest points and
-// hit tests measure the curve records on their values. Each makes a fixed handful of objects,
+// switched to the edit representation: its length, points at a distance, tangent, nearest
+// points and hit tests measure the curve records on their values. Each makes a fixed handful of objects,
 // and every slot stays a record.
 TEST(NoObjectPerSegmentWalks, CurveRecordsAreMeasuredOnTheirValues) {
   vxtest::Form f;
@@ -322,6 +322,15 @@ TEST(NoObjectPerSegmentWalks, CurveRecordsAreMeasuredOnTheirValues) {
                                                            nullptr, &from, nullptr),
                    S_OK);
          EXPECT_NEAR(from, 2 - 0.75 * 0.3, 1e-9);  // the Bezier curve's top, at its middle
+       }},
+      {"NearestPoint",
+       [&] {
+         query->PutCoords(20000.5, 1);
+         ASSERT_EQ(g.Face<IProximityOperator>()->QueryNearestPoint(query.Get(), kovaNoExtension, at.Get()), S_OK);
+         double x = 0, y = 0;
+         at->QueryCoords(&x, &y);
+         EXPECT_NEAR(x, 20000.5, 1e-6);
+         EXPECT_NEAR(y, std::sqrt(0.5) - 0.5, 1e-9);
        }},
       {"HitTests",
        [&] {

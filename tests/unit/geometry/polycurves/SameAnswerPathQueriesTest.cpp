@@ -241,6 +241,10 @@ std::vector<std::string> Answers(const vxtest::polycurves::Geometry& g, bool z) 
                                                  &from, &right);
     out.push_back("whole" + Code(hr) + Describe(nearest.Get()) + " along " + Bits(along) + " from " + Bits(from) +
                   " right " + std::to_string(right));
+    for (kovaSegmentExtension e : c_Extensions) {
+      hr = g.Face<IProximityOperator>()->QueryNearestPoint(query.Get(), e, nearest.Get());
+      out.push_back("proximity" + Code(hr) + Describe(nearest.Get()));
+    }
     ComPtr<ICurve3D> space;
     if (z && SUCCEEDED(space.QueryFrom(g.Object()))) {
       along = from = NAN;
