@@ -13,6 +13,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/segments/Line.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
 
@@ -79,10 +80,35 @@ Form EmptyAndDegenerateCurves() {
   return f;
 }
 
+// Curves under a coarse tolerance: a Bezier curve smaller than it, which counts as a point once
+// its envelope is taken under that tolerance, between an arc and a Bezier curve.
+Form CurvesAndATinyBezier() {
+  Form f = Lines({0}, {0, 0, 10, 0, 10.03, 0.01, 14, 4});
+  f.type = 50 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 0, 5, -5, 16);
+  vxtest::AddBezier(f, 1, 10.01, 0.02, 10.02, 0.02);
+  vxtest::AddBezier(f, 2, 11, 3, 12, 5);
+  return f;
+}
+
 struct Row {
   const char* name;
   Form form;
+  double xyTolerance = 0;  // a spatial reference of this tolerance; none for 0
 };
+
+// An unknown coordinate system of the XY tolerance.
+ComPtr<ISpatialReference> WithTolerance(double xy) {
+  auto* ucs = new KOVA::UnknownCoordinateSystem(nullptr);
+  ComPtr<ISpatialReference> sr;
+  ucs->QueryInterface(IID_ISpatialReference, reinterpret_cast<void**>(sr.Address()));
+  ucs->Release();
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  EXPECT_EQ(tolerance.QueryFrom(sr.Get()), S_OK);
+  EXPECT_EQ(tolerance->put_XYTolerance(xy), S_OK);
+  return sr;
+}
 
 std::vector<Row> Rows() {
   return {{"TwoStraightParts", Lines({0, 3}, {0, 0, 3, 4, 3, 9, 10, 10, 12, 9, 15, 13.5})},
@@ -92,7 +118,9 @@ std::vector<Row> Rows() {
           {"CurvesWithZAndM", CurvesWithZAndM()},
           {"EmptyAndDegenerateCurves", EmptyAndDegenerateCurves()},
           {"ZMAndIDsWithEmptyValuesAndAOnePointPart", vxtest::polycurves::AttributedPolyline()},
-          {"ZEverywhere", InSpace()}};
+          {"ZEverywhere", InSpace()},
+          {"EveryCurveKindUnderACoarseTolerance", EveryCurveKindAtTheEnds(), 0.05},
+          {"ATinyBezierUnderACoarseTolerance", CurvesAndATinyBezier(), 0.05}};
 }
 
 ComPtr<IPoint> NewPoint(bool z = false) {
@@ -139,7 +167,8 @@ std::string CurveText(ICurve* c) {
 const kovaSegmentExtension c_Extensions[] = {kovaNoExtension, static_cast<kovaSegmentExtension>(3),
                                              static_cast<kovaSegmentExtension>(12),
                                              static_cast<kovaSegmentExtension>(15)};
-const WKSPointZ c_Queries[] = {{-3, -2, 0}, {1, 1, 2}, {5, 12, 4}, {11, 9.5, 1}, {20, 20, 9}, {2, 2, NAN}};
+const WKSPointZ c_Queries[] = {{-3, -2, 0}, {1, 1, 2},     {5, 12, 4},
+                               {11, 9.5, 1}, {20, 20, 9}, {2, 2, NAN}, {0.05, -0.2, 0}};
 
 // Everything one part answers along itself, as text.
 std::vector<std::string> PathAnswers(ICurve* curve, bool z) {
@@ -279,6 +308,11 @@ TEST(SameAnswerPathQueries, RecordsAnswerAsTheirObjects) {
     SCOPED_TRACE(row.name);
     const bool z = row.form.z;
     vxtest::polycurves::Geometry records(false, row.form, true), objects(false, row.form, true);
+    if (row.xyTolerance > 0) {
+      const ComPtr<ISpatialReference> sr = WithTolerance(row.xyTolerance);
+      ASSERT_EQ(records.Face<IGeometry>()->putref_SpatialReference(sr.Get()), S_OK);
+      ASSERT_EQ(objects.Face<IGeometry>()->putref_SpatialReference(sr.Get()), S_OK);
+    }
     objects.PromoteEverySegment();
     const auto before = Specials(records);
     const std::vector<std::string> fromRecords = Answers(records, z), fromObjects = Answers(objects, z);
