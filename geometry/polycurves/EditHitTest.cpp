@@ -3,8 +3,9 @@
 // polygon's centroid. Each search keeps the first of equal candidates; a first candidate
 // exactly on the radius counts, so a radius found by an earlier search finds it again.
 // The midpoint and boundary searches, in plan and in space, read the parts' line records in
-// place (core/HitTest.h); curves and other makers' segments answer through their objects, and
-// the winner's object gives the hit point and the side at a vertex.
+// place (core/HitTest.h) and curve records on their values (CurveValueQueries.h); live curves
+// and other makers' segments answer through their objects, and the winner's object gives the
+// hit point and the side at a vertex.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/CurveValueQueries.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/EditPolyline.h"
@@ -30,6 +32,18 @@ constexpr double c_NoLimit = std::numeric_limits<double>::max();
 constexpr kovaGeometryType c_LineType = static_cast<kovaGeometryType>(13);
 
 bool Accept(double d, double best, bool found) { return PolyCore::HitAccepts(d, best, found); }
+
+using CurveValueQueries::IsCurveRecord;
+using CurveValueQueries::Measured;
+
+// A curve record's midpoint as a candidate: its squared distance from q, in plan (a curve has
+// no midpoint in space).
+Measured MidpointOnValue(const PolyCore::SpecialView& s, ISpatialReference* sr, double qx, double qy, double* d2) {
+  WKSPoint m{};
+  if (!CurveValueQueries::Midpoint(s.kind, s.value, sr, &m)) return Measured::AskObject;
+  *d2 = (m.X - qx) * (m.X - qx) + (m.Y - qy) * (m.Y - qy);
+  return Measured::Distance;
+}
 
 // The midpoint of a segment measured through its object, as a candidate of the 2D search;
 // false when it gives none.
@@ -204,13 +218,24 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
         visit(p, view, objects);
       }
     };
+    // A special of a part: a curve record by onValue(s, spatial reference, best so far, &value)
+    // unless that asks for the object, anything else through an object by other(segment, best
+    // so far, &value).
+    auto MeasureSpecial = [](PartSegments& objects, const PolyCore::SpecialView& s, double sofar, double* d,
+                             auto&& onValue, auto&& other) {
+      if (IsCurveRecord(s)) {
+        const Measured m = onValue(s, objects.Own()->SpatialReference(), sofar, d);
+        if (m != Measured::AskObject) return m == Measured::Distance;
+      }
+      const ComPtr<ISegment> segment = objects.Query(s.index);
+      return segment && other(segment.Get(), sofar, d);
+    };
     // The search in space over every part: line records by line(a, b) on their ends in space,
-    // any other segment through an object by other(segment, best so far, &value).
-    auto SearchInSpace = [&](PolyCore::HitBest& nearest, auto&& line, auto&& other) {
+    // the specials by MeasureSpecial.
+    auto SearchInSpace = [&](PolyCore::HitBest& nearest, auto&& line, auto&& onValue, auto&& other) {
       ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
         PolyCore::NearestInSpace(view, p, nearest, line, [&](const PolyCore::SpecialView& s, double sofar, double* d) {
-          const ComPtr<ISegment> segment = objects.Query(s.index);
-          return segment && other(segment.Get(), sofar, d);
+          return MeasureSpecial(objects, s, sofar, d, onValue, other);
         });
       });
     };
@@ -266,11 +291,17 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
       } else if (!threeD) {
         PolyCore::HitBest nearest{best};
         ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
-          PolyCore::NearestMidpoint(view, p, WKSPoint{qx, qy}, nearest,
-                                    [&](const PolyCore::SpecialView& s, double* d2) {
-                                      const ComPtr<ISegment> segment = objects.Query(s.index);
-                                      return segment && MidpointThroughObject(segment.Get(), candidate, qx, qy, d2);
-                                    });
+          PolyCore::NearestMidpoint(
+              view, p, WKSPoint{qx, qy}, nearest, [&](const PolyCore::SpecialView& s, double* d2) {
+                return MeasureSpecial(
+                    objects, s, 0, d2,
+                    [&](const PolyCore::SpecialView& c, ISpatialReference* sr, double, double* d) {
+                      return MidpointOnValue(c, sr, qx, qy, d);
+                    },
+                    [&](ISegment* segment, double, double* d) {
+                      return MidpointThroughObject(segment, candidate, qx, qy, d);
+                    });
+              });
         });
         if ((found = nearest.found)) {
           best = nearest.value;
@@ -302,6 +333,9 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
         PolyCore::HitBest nearest{best};
         SearchInSpace(
             nearest, [&](const WKSPointZ& a, const WKSPointZ& b) { return PolyCore::LineMidpointDistance2(a, b, q); },
+            [&](const PolyCore::SpecialView& c, ISpatialReference* sr, double, double* d2) {
+              return MidpointOnValue(c, sr, qx, qy, d2);
+            },
             [&](ISegment* segment, double, double* d2) { return measure(segment, d2); });
         if ((found = nearest.found)) {
           best = nearest.value;
@@ -328,12 +362,19 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
         PolyCore::HitBest nearest{best};
         const bool wantSide = rightSide != nullptr;
         ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
-          PolyCore::NearestBoundary(view, p, WKSPoint{qx, qy}, wantSide, nearest,
-                                    [&](const PolyCore::SpecialView& s, double sofar, double* d, bool* right) {
-                                      const ComPtr<ISegment> segment = objects.Query(s.index);
-                                      return segment && DistanceThroughObject(segment.Get(), query, qx, qy, sofar,
-                                                                              wantSide, d, right);
-                                    });
+          PolyCore::NearestBoundary(
+              view, p, WKSPoint{qx, qy}, wantSide, nearest,
+              [&](const PolyCore::SpecialView& s, double sofar, double* d, bool* right) {
+                return MeasureSpecial(
+                    objects, s, sofar, d,
+                    [&](const PolyCore::SpecialView& c, ISpatialReference* sr, double best, double* value) {
+                      return CurveValueQueries::BoundaryDistance(c.kind, c.value, sr, WKSPoint{qx, qy}, best,
+                                                                 c_NoLimit, value, wantSide ? right : nullptr);
+                    },
+                    [&](ISegment* segment, double best, double* value) {
+                      return DistanceThroughObject(segment, query, qx, qy, best, wantSide, value, right);
+                    });
+              });
         });
         if ((found = nearest.found)) {
           best = nearest.value;
@@ -351,6 +392,10 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
         PolyCore::HitBest nearest{best};
         SearchInSpace(
             nearest, [&](const WKSPointZ& a, const WKSPointZ& b) { return PolyCore::LineDistance(a, b, q); },
+            [&](const PolyCore::SpecialView& c, ISpatialReference* sr, double sofar, double* d) {
+              return CurveValueQueries::BoundaryDistance(c.kind, c.value, sr, WKSPoint{qx, qy}, sofar, c_NoLimit, d,
+                                                         nullptr);
+            },
             [&](ISegment* segment, double sofar, double* d) {
               return DistanceInSpaceThroughObject(segment, query, qx, qy, sofar, d);
             });

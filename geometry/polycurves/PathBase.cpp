@@ -18,6 +18,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/CurveRecords.h"
+#include "geometry/polycurves/CurveValueQueries.h"
 #include "geometry/polycurves/OwnLine.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/core/MagnitudeSum.h"
@@ -334,26 +335,35 @@ inline double RecordLength(const Ends& e) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// A curve record's length on its value, as its object's get_Length measures it.
+inline double CurveRecordLength(const PartStore& store, const Special& s, ISpatialReference* sr) {
+  return CurveValueQueries::Length(s.Kind(), PolyCore::ValueOf(store.Curve(s)), sr);
+}
+
 }  // namespace
 
 double PathBase::PlanarSegmentLength(LONG i) const {
-  if (ISegment* s = SegmentUnlessLineRecord(i)) return PlanarLength(s, OwnLineProbe());
-  return RecordLength(m_store.Records()[i]);
+  const size_t k = static_cast<size_t>(i);
+  if (const Special* curve = CurveValueQueries::CurveRecordAt(m_store, k))
+    return CurveRecordLength(m_store, *curve, m_spatialReference);
+  if (ISegment* live = LiveSegmentAt(i)) return PlanarLength(live, OwnLineProbe());
+  return RecordLength(m_store.Records()[k]);
 }
 
 void PathBase::PlanarLengths(double* out, LONG count) const {
   const OwnLineProbe ownLine;
   const size_t n = std::min(m_store.Count(), static_cast<size_t>(count > 0 ? count : 0));
+  const auto specials = m_store.Specials();
+  const Ends* records = m_store.Records();
   size_t i = 0;
+  // The runs of line records between specials in one loop; a curve record measured on its
+  // value, a live slot through its object.
   for (size_t k = 0; i < n; ++k) {
-    // The runs of line records between specials in one loop; a curve record's promotion adds
-    // no special, so the list is read afresh after each.
-    const auto specials = m_store.Specials();
     const size_t end = k < specials.size() ? std::min(n, static_cast<size_t>(specials[k].index)) : n;
-    const Ends* records = m_store.Records();
     for (; i < end; ++i) out[i] = RecordLength(records[i]);
     if (i < n) {
-      out[i] = PlanarLength(SegmentAt(static_cast<LONG>(i)), ownLine);
+      const Special& s = specials[k];
+      out[i] = s.Live() ? PlanarLength(SegmentSlots::ObjectOf(m_store.Live(s)), ownLine) : CurveRecordLength(m_store, s, m_spatialReference);
       ++i;
     }
   }

@@ -306,13 +306,18 @@ PathBase::VertexValue PathBase::ValueOfPoint(IPoint* point) {
   return v;
 }
 
+// A curve record's end is read from an object made for the read: the slot stays a record.
 HRESULT PathBase::FillSlotEnd(LONG s, bool atTo, IPoint* point) const {
-  if (ISegment* segment = SegmentUnlessLineRecord(s)) return atTo ? segment->QueryToPoint(point) : segment->QueryFromPoint(point);
+  if (!IsLineRecord(s)) {
+    const ComPtr<ISegment> segment = QueryObject(s);
+    return atTo ? segment->QueryToPoint(point) : segment->QueryFromPoint(point);
+  }
   return FillEnd(RecordLine(*this, s), atTo, m_spatialReference, point);
 }
 
 HRESULT PathBase::SlotEndValue(LONG s, bool atTo, VertexValue* value) const {
-  if (ISegment* segment = SegmentUnlessLineRecord(s)) {
+  if (!IsLineRecord(s)) {
+    const ComPtr<ISegment> segment = QueryObject(s);
     Point end(static_cast<IUnknown*>(nullptr));
     HRESULT hr = atTo ? segment->QueryToPoint(&end) : segment->QueryFromPoint(&end);
     if (FAILED(hr)) return hr;

@@ -1,9 +1,9 @@
 // Queries along the path: points at a distance, nearest points, tangents and normals,
 // subcurves, the densification count and the generalization into lines. Each query finds the
 // segment concerned and hands the work to it; the path adds the lengths before it and lets
-// only its first and last segment extend beyond its ends. Line records are measured in place;
-// the segment that answers is asked through an object made for the query, so a query leaves
-// the slots as they were.
+// only its first and last segment extend beyond its ends. Line records are measured in place,
+// curve records on their values (the lengths, the nearest point); the segment that answers is
+// asked through an object made for the query, so a query leaves the slots as they were.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +14,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/CurveValueQueries.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
@@ -79,9 +80,10 @@ double PathBase::SegmentLength(LONG i, bool threeD) const {
     if (std::isnan(e.from.X) || !z || std::isnan(z[k]) || std::isnan(z[k + 1])) return NumericConstants::TheNaN;
     return WKS::Norm(WKS::Sub(WKSPointZ{e.to.X, e.to.Y, z[k + 1]}, WKSPointZ{e.from.X, e.from.Y, z[k]}), 2);
   }
+  // Of the library's kinds only the line measures in space: a curve record counts 0 unasked.
   double length = 0;
   ComPtr<ICurve3D> curve;
-  if (SUCCEEDED(curve.QueryFrom(SegmentUnlessLineRecord(i)))) curve->get_Length3D(&length);
+  if (ISegment* live = LiveSegmentAt(i); live && SUCCEEDED(curve.QueryFrom(live))) curve->get_Length3D(&length);
   return length;
 }
 
@@ -245,8 +247,8 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
     double bestFrom = std::numeric_limits<double>::infinity(), bestAlong = NumericConstants::TheNaN;
     LONG bestIndex = -1;
     HRESULT failure = S_OK;
-    // A line record is measured in place; the nearest point of a record that wins is asked of
-    // an object made from it once, at the end.
+    // A line record is measured in place, a curve record on its value; the nearest point of a
+    // record that wins is asked of an object made from it once, at the end.
     WKSPointZ q{NumericConstants::TheNaN, NumericConstants::TheNaN, NumericConstants::TheNaN};
     in->QueryCoords(&q.X, &q.Y);
     if (threeD) in->get_Z(&q.Z);
@@ -264,9 +266,18 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
       double along = NumericConstants::TheNaN, from = NumericConstants::TheNaN;
       VARIANT_BOOL side = VARIANT_FALSE;
       bool right = false;
-      const bool record = IsLineRecord(i) &&
-                          LineRecordDistance(i, ext, q, threeD, distanceAlong ? &along : nullptr, &from,
-                                             rightSide && !threeD ? &right : nullptr);
+      bool record = IsLineRecord(i) && LineRecordDistance(i, ext, q, threeD, distanceAlong ? &along : nullptr, &from,
+                                                          rightSide && !threeD ? &right : nullptr);
+      // A curve record (in plan only: in space the curves were refused above) on its value.
+      // The nearest point is asked of the kernel as the object asks it, and then of the
+      // winner's object.
+      WKSPoint unused{};
+      if (const PolyCore::Special* curve =
+              record || threeD ? nullptr : CurveValueQueries::CurveRecordAt(m_store, static_cast<size_t>(i)))
+        record = CurveValueQueries::PointAndDistance(curve->Kind(), PolyCore::ValueOf(m_store.Curve(*curve)),
+                                                     m_spatialReference, static_cast<ULONG>(ext), WKSPoint{q.X, q.Y},
+                                                     out ? &unused : nullptr, distanceAlong ? &along : nullptr, &from,
+                                                     rightSide ? &right : nullptr);
       if (record) {
         side = right ? VARIANT_TRUE : VARIANT_FALSE;
       } else {

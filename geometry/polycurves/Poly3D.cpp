@@ -15,6 +15,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/CurveValueQueries.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/PathBase.h"
@@ -91,7 +92,9 @@ HRESULT WalkCurves3DWithParts(PolyBase& g, Visit visit) {
           if (!std::isnan(piece)) {
             Step3D step(own, j);
             result = visit(step, piece, p);
-          } else if (own && own->IsLineRecord(j)) {
+          } else if (own) {
+            // The live object, or one made for the walk: a curve record refuses the walk
+            // through it and stays a record.
             result = one(own->QueryObject(j).Get(), p);
           } else if (ISegment* segment = objects.At(j)) {
             result = one(segment, p);
@@ -442,8 +445,8 @@ namespace {
 
 // The 2D nearest point read from the representation's values, segment by segment in the order
 // and with the extensions of the segment walk: a line is measured in place as its object would
-// measure it, any other segment of the edit representation by its object (a curve record is
-// promoted). False, having changed nothing, when the walk cannot be read so (a part of another
+// measure it, a curve record of the edit representation on its value, any other segment by
+// its object (made for the query where the slot holds none). False, having changed nothing, when the walk cannot be read so (a part of another
 // origin, a shape buffer whose part starts had to be clamped) or meets what only a segment
 // object answers in shape mode (a curve, an empty line): the segment walk then answers. May
 // throw std::bad_alloc.
@@ -508,15 +511,24 @@ bool NearestPointOverValues(PolyBase& g, IPoint* p, kovaSegmentExtension extensi
       const size_t at = static_cast<size_t>(i);
       double distance = std::numeric_limits<double>::quiet_NaN();
       WKSPoint n{c_WKSNaN, c_WKSNaN};
-      const bool isSpecial = special != specialsEnd && special->index == i;
-      if (isSpecial) ++special;
-      if (isSpecial || emptyLine(v.From(at), v.To(at))) {
-        // Only the edit representation gets here: its object answers.
-        ISegment* segment = impls[static_cast<size_t>(k)]->SegmentAt(i);
-        hr = segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(own), p, VARIANT_FALSE, &candidate,
-                                            nullptr, &distance, nullptr);
-        if (FAILED(hr)) return true;
-        if (distance < best) candidate.QueryCoords(&n.X, &n.Y);
+      const PolyCore::SpecialView* s = special != specialsEnd && special->index == i ? special++ : nullptr;
+      if (s || emptyLine(v.From(at), v.To(at))) {
+        // Only the edit representation gets here: a curve record answers on its value, as its
+        // object would; anything else through its object, one made for the query where the
+        // slot holds none.
+        const PathBase* impl = impls[static_cast<size_t>(k)];
+        WKSPoint onValue{c_WKSNaN, c_WKSNaN};
+        if (s && CurveValueQueries::IsCurveRecord(*s) &&
+            CurveValueQueries::PointAndDistance(s->kind, s->value, impl->SpatialReference(), static_cast<ULONG>(own),
+                                                q, &onValue, nullptr, &distance, nullptr)) {
+          if (distance < best) n = onValue;
+        } else {
+          const ComPtr<ISegment> segment = impl->QueryObject(i);
+          hr = segment->QueryPointAndDistance(static_cast<kovaSegmentExtension>(own), p, VARIANT_FALSE, &candidate,
+                                              nullptr, &distance, nullptr);
+          if (FAILED(hr)) return true;
+          if (distance < best) candidate.QueryCoords(&n.X, &n.Y);
+        }
       } else {
         double squared = c_WKSNaN, along = c_WKSNaN;
         Vector2D::QueryPointAndDistance(static_cast<ULONG>(own), q, v.From(at), v.To(at), false, &n, &squared,

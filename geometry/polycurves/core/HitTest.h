@@ -2,7 +2,7 @@
 // plain lines (line records, and live lines of the library's own class, whose ends the view
 // holds) are measured here with the line's own arithmetic, so that they answer what their
 // objects would; every other segment (a curve, another maker's segment) is measured by the
-// caller's callback, which asks its object.
+// caller's callback, on a curve record's value or through the segment's object.
 //
 // Each search keeps the first of equal candidates, and a first candidate exactly on the
 // starting value counts, so that a radius found by an earlier search finds it again.

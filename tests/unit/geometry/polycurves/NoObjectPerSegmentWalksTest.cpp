@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "client/AllocationHooks.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/Containment.h"
+#include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/segments/Line.h"
@@ -238,6 +240,124 @@ TEST(NoObjectPerSegmentWalks, EachWalkMakesAFixedHandful) {
         }
       }
     }
+  }
+}
+
+// A polyline of 10^5 curves, arcs and Bezier curves by turns, each bulging up by about 0.2,
+// switched to the edit representation: its length, points at a distance, tangent, nearest
+// points and hit tests measure the curve records on their values. Each makes a fixed handful of objects,
+// and every slot stays a record.
+TEST(NoObjectPerSegmentWalks, CurveRecordsAreMeasuredOnTheirValues) {
+  vxtest::Form f;
+  f.type = 50 | vxtest::kCurves;
+  f.curves = true;
+  f.parts = {0};
+  for (int i = 0; i < c_Vertices; ++i) {
+    f.xy.push_back(i);
+    f.xy.push_back(0);
+  }
+  for (int i = 0; i + 1 < c_Vertices; ++i) {
+    if (i % 2)
+      vxtest::AddBezier(f, i, i + 1 / 3.0, 0.3, i + 2 / 3.0, 0.3);
+    else
+      vxtest::AddArc(f, i, i + 0.5, -0.5, 16);  // clockwise, minor: over the top
+  }
+  vxtest::polycurves::Geometry g(false, f, true);
+  ComPtr<IGeometry> part;
+  ASSERT_EQ(g.Face<IGeometryCollection>()->get_Geometry(0, part.Address()), S_OK);
+  ComPtr<ICurve> curve;
+  ASSERT_EQ(curve.QueryFrom(part.Get()), S_OK);
+  const auto* path = dynamic_cast<const KOVA::PathBase*>(static_cast<IUnknown*>(part.Get()));
+  ASSERT_NE(path, nullptr);
+  const auto liveSlots = [&] {
+    size_t live = 0;
+    for (const KOVA::PolyCore::Special& s : path->Store().Specials()) live += s.Live();
+    return live;
+  };
+  ASSERT_EQ(path->Store().Specials().size(), size_t(c_Vertices - 1));
+  ComPtr<IPoint> query, at;
+  query.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  at.Attach(static_cast<IPoint*>(new KOVA::Point(static_cast<IUnknown*>(nullptr))));
+  const std::pair<const char*, std::function<void()>> runs[] = {
+      {"Length",
+       [&] {
+         double length = 0;
+         ASSERT_EQ(g.Face<ICurve>()->get_Length(&length), S_OK);
+         EXPECT_GT(length, c_Vertices - 1);
+       }},
+      {"PointAtADistanceOfThePart",
+       [&] {
+         ASSERT_EQ(curve->QueryPoint(kovaNoExtension, 0.5, VARIANT_TRUE, at.Get()), S_OK);
+         double x = 0;
+         at->get_X(&x);
+         EXPECT_NEAR(x, (c_Vertices - 1) / 2.0, 1);
+       }},
+      {"PointAtADistanceOfThePolyline",
+       [&] { ASSERT_EQ(g.Face<ICurve>()->QueryPoint(kovaNoExtension, 0.25, VARIANT_TRUE, at.Get()), S_OK); }},
+      {"TangentOfThePart",
+       [&] {
+         ComPtr<ILine> tangent;
+         tangent.Attach(static_cast<ILine*>(new KOVA::Line(static_cast<IUnknown*>(nullptr))));
+         EXPECT_EQ(curve->QueryTangent(kovaNoExtension, 0.75, VARIANT_TRUE, 1.0, tangent.Get()), S_OK);
+       }},
+      {"NearestPointOfThePart",
+       [&] {
+         query->PutCoords(70000.5, 3);
+         double along = 0, from = 0;
+         VARIANT_BOOL right = VARIANT_FALSE;
+         ASSERT_EQ(curve->QueryPointAndDistance(kovaNoExtension, query.Get(), VARIANT_FALSE, at.Get(), &along, &from,
+                                                &right),
+                   S_OK);
+         double x = 0;
+         at->get_X(&x);
+         EXPECT_NEAR(x, 70000.5, 1e-6);  // the top of the arc there
+         EXPECT_NEAR(from, 3 - (std::sqrt(0.5) - 0.5), 1e-9);
+         EXPECT_EQ(right, VARIANT_FALSE);
+       }},
+      {"NearestPointOfThePolyline",
+       [&] {
+         query->PutCoords(30001.5, 2);
+         double from = 0;
+         ASSERT_EQ(g.Face<ICurve>()->QueryPointAndDistance(kovaNoExtension, query.Get(), VARIANT_FALSE, at.Get(),
+                                                           nullptr, &from, nullptr),
+                   S_OK);
+         EXPECT_NEAR(from, 2 - 0.75 * 0.3, 1e-9);  // the Bezier curve's top, at its middle
+       }},
+      {"NearestPoint",
+       [&] {
+         query->PutCoords(20000.5, 1);
+         ASSERT_EQ(g.Face<IProximityOperator>()->QueryNearestPoint(query.Get(), kovaNoExtension, at.Get()), S_OK);
+         double x = 0, y = 0;
+         at->QueryCoords(&x, &y);
+         EXPECT_NEAR(x, 20000.5, 1e-6);
+         EXPECT_NEAR(y, std::sqrt(0.5) - 0.5, 1e-9);
+       }},
+      {"HitTests",
+       [&] {
+         ComPtr<IHitTest> hit = g.Face<IHitTest>();
+         query->PutCoords(50000.5, 0.5);
+         double distance = 0;
+         LONG p = -1, s = -1;
+         VARIANT_BOOL right = VARIANT_FALSE, found = VARIANT_FALSE;
+         ASSERT_EQ(hit->HitTest(query.Get(), -1, kovaGeometryPartMidpoint, at.Get(), &distance, &p, &s, &right, &found),
+                   S_OK);
+         EXPECT_EQ(s, 50000);
+         ASSERT_EQ(hit->HitTest(query.Get(), -1, kovaGeometryPartBoundary, at.Get(), &distance, &p, &s, &right, &found),
+                   S_OK);
+         EXPECT_EQ(s, 50000);
+         ASSERT_EQ(hit->HitTest(query.Get(), 1, kovaGeometryPartBoundary, at.Get(), &distance, &p, &s, &right, &found),
+                   S_OK);
+         EXPECT_EQ(s, 50000);
+       }},
+  };
+  for (const auto& [name, run] : runs) {
+    SCOPED_TRACE(name);
+    vxtest::CountObjects objects;
+    vxtest::CountAllocations allocations;
+    run();
+    EXPECT_LE(objects.MadeCount(), 16u);
+    EXPECT_LE(allocations.Calls(), 128u);
+    EXPECT_EQ(liveSlots(), 0u);
   }
 }
 

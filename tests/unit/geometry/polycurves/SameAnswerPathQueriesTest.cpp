@@ -7,11 +7,13 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/segments/Line.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "support/PolyShapeBytes.h"
 #include "SameAnswerFixture.h"
 
@@ -37,17 +39,88 @@ Form InSpace() {
   return f;
 }
 
+// Every curve kind, curves at the ends of both parts, so the extensions reach them: an arc, a
+// Bezier curve and an elliptic arc; a Bezier curve and an arc.
+Form EveryCurveKindAtTheEnds() {
+  Form f = Lines({0, 4}, {0, 0, 10, 0, 14, 4, 20, 4, 20, 10, 25, 14, 31, 14});
+  f.type = 50 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 0, 5, -5, 16);
+  vxtest::AddBezier(f, 1, 11, 3, 12, 5);
+  const double e[5] = {17, 4, 0, 3, 0.4};
+  vxtest::AddEllipticArc(f, 2, e, 0);
+  vxtest::AddBezier(f, 4, 21, 14, 24, 16);
+  vxtest::AddArc(f, 5, 28, 14, 16);
+  return f;
+}
+
+// The curved polyline with Z and M, a NaN Z and a NaN M at curve ends among them.
+Form CurvesWithZAndM() {
+  Form f = vxtest::polycurves::CurvedPolyline();
+  f.type |= vxtest::kZ | vxtest::kM;
+  f.z = f.m = true;
+  f.zs = {0, 1, NAN, 3, 4, 5, 6, 7, 8};
+  f.ms = {10, 11, 12, NAN, 14, 15, 16, 17, 18};
+  f.zRange[0] = 0, f.zRange[1] = 8, f.mRange[0] = 10, f.mRange[1] = 18;
+  return f;
+}
+
+// An arc from a vertex that is no point, so empty; then a Bezier curve that is a point, a line,
+// an arc that is the line between its ends, an elliptic arc, a line and an arc that is a point.
+Form EmptyAndDegenerateCurves() {
+  Form f = Lines({0}, {NAN, NAN, 4, 0, 4, 0, 8, 0, 8, 3, 12, 3, 15, 3, 15, 3});
+  f.type = 50 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 0, 2, 2, 1);
+  vxtest::AddBezier(f, 1, 4, 0, 4, 0);
+  vxtest::AddArc(f, 3, 0, 0, 32);
+  const double e[5] = {10, 3, 0, 2, 0.3};
+  vxtest::AddEllipticArc(f, 4, e, 0);
+  vxtest::AddArc(f, 6, 0, 1, 64);
+  return f;
+}
+
+// Curves under a coarse tolerance: a Bezier curve smaller than it, which counts as a point once
+// its envelope is taken under that tolerance, between an arc and a Bezier curve.
+Form CurvesAndATinyBezier() {
+  Form f = Lines({0}, {0, 0, 10, 0, 10.03, 0.01, 14, 4});
+  f.type = 50 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 0, 5, -5, 16);
+  vxtest::AddBezier(f, 1, 10.01, 0.02, 10.02, 0.02);
+  vxtest::AddBezier(f, 2, 11, 3, 12, 5);
+  return f;
+}
+
 struct Row {
   const char* name;
   Form form;
+  double xyTolerance = 0;  // a spatial reference of this tolerance; none for 0
 };
+
+// An unknown coordinate system of the XY tolerance.
+ComPtr<ISpatialReference> WithTolerance(double xy) {
+  auto* ucs = new KOVA::UnknownCoordinateSystem(nullptr);
+  ComPtr<ISpatialReference> sr;
+  ucs->QueryInterface(IID_ISpatialReference, reinterpret_cast<void**>(sr.Address()));
+  ucs->Release();
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  EXPECT_EQ(tolerance.QueryFrom(sr.Get()), S_OK);
+  EXPECT_EQ(tolerance->put_XYTolerance(xy), S_OK);
+  return sr;
+}
 
 std::vector<Row> Rows() {
   return {{"TwoStraightParts", Lines({0, 3}, {0, 0, 3, 4, 3, 9, 10, 10, 12, 9, 15, 13.5})},
           {"ClosedPart", Lines({0}, {0, 0, 0, 4, 4, 4, 4, 0, 0, 0})},
           {"Curves", vxtest::polycurves::CurvedPolyline()},
+          {"EveryCurveKindAtTheEnds", EveryCurveKindAtTheEnds()},
+          {"CurvesWithZAndM", CurvesWithZAndM()},
+          {"EmptyAndDegenerateCurves", EmptyAndDegenerateCurves()},
           {"ZMAndIDsWithEmptyValuesAndAOnePointPart", vxtest::polycurves::AttributedPolyline()},
-          {"ZEverywhere", InSpace()}};
+          {"ZEverywhere", InSpace()},
+          {"EveryCurveKindUnderACoarseTolerance", EveryCurveKindAtTheEnds(), 0.05},
+          {"ATinyBezierUnderACoarseTolerance", CurvesAndATinyBezier(), 0.05}};
 }
 
 ComPtr<IPoint> NewPoint(bool z = false) {
@@ -94,7 +167,8 @@ std::string CurveText(ICurve* c) {
 const kovaSegmentExtension c_Extensions[] = {kovaNoExtension, static_cast<kovaSegmentExtension>(3),
                                              static_cast<kovaSegmentExtension>(12),
                                              static_cast<kovaSegmentExtension>(15)};
-const WKSPointZ c_Queries[] = {{-3, -2, 0}, {1, 1, 2}, {5, 12, 4}, {11, 9.5, 1}, {20, 20, 9}, {2, 2, NAN}};
+const WKSPointZ c_Queries[] = {{-3, -2, 0}, {1, 1, 2},     {5, 12, 4},
+                               {11, 9.5, 1}, {20, 20, 9}, {2, 2, NAN}, {0.05, -0.2, 0}};
 
 // Everything one part answers along itself, as text.
 std::vector<std::string> PathAnswers(ICurve* curve, bool z) {
@@ -163,16 +237,43 @@ std::vector<std::string> Answers(const vxtest::polycurves::Geometry& g, bool z) 
     if (FAILED(curve.QueryFrom(part.Get()))) continue;
     for (std::string& a : PathAnswers(curve.Get(), z)) out.push_back(std::to_string(i) + "/" + a);
   }
+  double length = NAN;
+  HRESULT hr = g.Face<ICurve>()->get_Length(&length);
+  out.push_back("length" + Code(hr) + Bits(length));
+  for (double d : {-1.0, 0.3, 7.0, 25.0, 1e3})
+    for (VARIANT_BOOL ratio : {VARIANT_FALSE, VARIANT_TRUE}) {
+      ComPtr<IPoint> p = NewPoint(z);
+      hr = g.Face<ICurve>()->QueryPoint(kovaNoExtension, ratio ? d / 30 : d, ratio, p.Get());
+      out.push_back("whole point " + Bits(d) + Code(hr) + Describe(p.Get()));
+    }
+  for (const WKSPointZ& q : c_Queries)
+    for (LONG kind : {kovaGeometryPartMidpoint, kovaGeometryPartBoundary})
+      for (double radius : {-1.0, 2.0}) {
+        ComPtr<IPoint> query = NewPoint(true), at = NewPoint(z);
+        query->PutCoords(q.X, q.Y);
+        query->put_Z(q.Z);
+        double distance = NAN;
+        LONG part = -1, segment = -1;
+        VARIANT_BOOL right = VARIANT_FALSE, hit = VARIANT_FALSE;
+        hr = g.Face<IHitTest>()->HitTest(query.Get(), radius, kind, at.Get(), &distance, &part, &segment, &right, &hit);
+        out.push_back("hit " + std::to_string(kind) + Code(hr) + Describe(at.Get()) + " distance " + Bits(distance) +
+                      " at " + std::to_string(part) + "/" + std::to_string(segment) + " right " +
+                      std::to_string(right) + " hit " + std::to_string(hit));
+      }
   for (const WKSPointZ& q : c_Queries) {
     ComPtr<IPoint> query = NewPoint(true), nearest = NewPoint(z);
     query->PutCoords(q.X, q.Y);
     query->put_Z(q.Z);
     double along = NAN, from = NAN;
     VARIANT_BOOL right = VARIANT_FALSE;
-    HRESULT hr = g.Face<ICurve>()->QueryPointAndDistance(kovaNoExtension, query.Get(), VARIANT_FALSE, nearest.Get(),
-                                                         &along, &from, &right);
+    hr = g.Face<ICurve>()->QueryPointAndDistance(kovaNoExtension, query.Get(), VARIANT_FALSE, nearest.Get(), &along,
+                                                 &from, &right);
     out.push_back("whole" + Code(hr) + Describe(nearest.Get()) + " along " + Bits(along) + " from " + Bits(from) +
                   " right " + std::to_string(right));
+    for (kovaSegmentExtension e : c_Extensions) {
+      hr = g.Face<IProximityOperator>()->QueryNearestPoint(query.Get(), e, nearest.Get());
+      out.push_back("proximity" + Code(hr) + Describe(nearest.Get()));
+    }
     ComPtr<ICurve3D> space;
     if (z && SUCCEEDED(space.QueryFrom(g.Object()))) {
       along = from = NAN;
@@ -184,16 +285,20 @@ std::vector<std::string> Answers(const vxtest::polycurves::Geometry& g, bool z) 
   return out;
 }
 
-// The specials of every part: what the queries must leave as they found it.
-std::vector<size_t> Specials(const vxtest::polycurves::Geometry& g) {
-  std::vector<size_t> out;
+// The specials of every part and how many of them hold an object: what the queries must leave
+// as they found it (a curve record promoted adds no special, it turns live).
+std::vector<std::pair<size_t, size_t>> Specials(const vxtest::polycurves::Geometry& g) {
+  std::vector<std::pair<size_t, size_t>> out;
   LONG parts = 0;
   g.Face<IGeometryCollection>()->get_GeometryCount(&parts);
   for (LONG i = 0; i < parts; ++i) {
     ComPtr<IGeometry> part;
     g.Face<IGeometryCollection>()->get_Geometry(i, part.Address());
     auto* path = dynamic_cast<KOVA::PathBase*>(static_cast<IUnknown*>(part.Get()));
-    out.push_back(path ? path->Store().Specials().size() : 0);
+    size_t live = 0;
+    if (path)
+      for (const KOVA::PolyCore::Special& s : path->Store().Specials()) live += s.Live();
+    out.emplace_back(path ? path->Store().Specials().size() : 0, live);
   }
   return out;
 }
@@ -203,8 +308,13 @@ TEST(SameAnswerPathQueries, RecordsAnswerAsTheirObjects) {
     SCOPED_TRACE(row.name);
     const bool z = row.form.z;
     vxtest::polycurves::Geometry records(false, row.form, true), objects(false, row.form, true);
+    if (row.xyTolerance > 0) {
+      const ComPtr<ISpatialReference> sr = WithTolerance(row.xyTolerance);
+      ASSERT_EQ(records.Face<IGeometry>()->putref_SpatialReference(sr.Get()), S_OK);
+      ASSERT_EQ(objects.Face<IGeometry>()->putref_SpatialReference(sr.Get()), S_OK);
+    }
     objects.PromoteEverySegment();
-    const std::vector<size_t> before = Specials(records);
+    const auto before = Specials(records);
     const std::vector<std::string> fromRecords = Answers(records, z), fromObjects = Answers(objects, z);
     ASSERT_EQ(fromRecords.size(), fromObjects.size());
     for (size_t i = 0; i < fromRecords.size(); ++i) EXPECT_EQ(fromRecords[i], fromObjects[i]) << i;
