@@ -220,6 +220,16 @@ struct DensifyAsk {
   bool threeD;  // lines measured and divided in space
 };
 
+// The most pieces a segment of this length may become; 0 keeps it as it is. A curve within a
+// deviation is bounded by the curve limit, anything else by the length asked for (a line no
+// longer than it stays).
+double PieceLimit(const DensifyAsk& ask, bool isLine, bool inputIsLine, double length) {
+  if (!isLine && ask.maxDeviation > 0) return c_CurvePieceLimit;
+  if (ask.maxSegmentLength > 0 && (!inputIsLine || length > ask.maxSegmentLength))
+    return std::trunc(length / ask.maxSegmentLength) + 1;
+  return 0;
+}
+
 // The scratch the value path reuses from segment to segment.
 struct DensifyScratch {
   std::vector<WKSPoint> points;
@@ -522,11 +532,7 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
       length = arc.Length(c_NaN, c_NaN, false);
     }
     if (length == 0) continue;
-    double limit = 0;
-    if (!isLine && ask.maxDeviation > 0)
-      limit = c_CurvePieceLimit;
-    else if (ask.maxSegmentLength > 0 && (!inputIsLine || length > ask.maxSegmentLength))
-      limit = std::trunc(length / ask.maxSegmentLength) + 1;
+    const double limit = PieceLimit(ask, isLine, inputIsLine, length);
     if (limit == 0) {
       // Kept as it is: a record stays a record; an object kept is the objects' business.
       if (live || (ask.mapping && ask.reportUnchanged)) return S_FALSE;
@@ -613,11 +619,7 @@ HRESULT DensifyPartObjects(EditPolyBase& poly, const DensifyAsk& ask, ISpatialRe
     hr = curve3D ? curve3D->get_Length3D(&length) : segment->get_Length(&length);
     if (FAILED(hr)) return hr;
     if (length == 0) continue;
-    double limit = 0;
-    if (!isLine && ask.maxDeviation > 0)
-      limit = c_CurvePieceLimit;
-    else if (ask.maxSegmentLength > 0 && (!inputIsLine || length > ask.maxSegmentLength))
-      limit = std::trunc(length / ask.maxSegmentLength) + 1;
+    const double limit = PieceLimit(ask, isLine, inputIsLine, length);
     const LONG at = firstSegment + static_cast<LONG>(run.size());
     if (limit == 0) {
       if (ask.mapping && ask.reportUnchanged) mapped.Map(segment.Get(), target, at, 1);
