@@ -178,6 +178,113 @@ bool SideAtVertex(IPath* part, EditPolyBase::PartSegments& objects, LONG index, 
   return own;
 }
 
+// Every part as a view of its records, another maker's (no records) through its objects:
+// visit(part, view, objects).
+template <class Visit>
+void ForEachPartViewOf(const EditPolyBase& poly, PolyCore::ViewScratch& scratch, Visit&& visit) {
+  for (LONG p = 0; p < poly.PartCount(); ++p) {
+    EditPolyBase::PartSegments objects(poly, p);
+    PolyCore::PartView view;
+    if (const PathBase* own = objects.Own())
+      view = own->Store().View(scratch);
+    else
+      view.segments = objects.Count(), view.ends = nullptr;
+    visit(p, view, objects);
+  }
+}
+
+// A special of a part: a curve record by onValue(s, spatial reference, best so far, &value)
+// unless that asks for the object, anything else through an object by other(segment, best so
+// far, &value).
+template <class OnValue, class Other>
+bool MeasureSpecial(EditPolyBase::PartSegments& objects, const PolyCore::SpecialView& s, double sofar, double* d,
+                    OnValue&& onValue, Other&& other) {
+  if (IsCurveRecord(s)) {
+    const Measured m = onValue(s, objects.Own()->SpatialReference(), sofar, d);
+    if (m != Measured::AskObject) return m == Measured::Distance;
+  }
+  const ComPtr<ISegment> segment = objects.Query(s.index);
+  return segment && other(segment.Get(), sofar, d);
+}
+
+// The search in space over every part: line records by line(a, b) on their ends in space, the
+// specials by MeasureSpecial.
+template <class Line, class OnValue, class Other>
+void SearchInSpaceOf(const EditPolyBase& poly, PolyCore::ViewScratch& scratch, PolyCore::HitBest& nearest,
+                     Line&& line, OnValue&& onValue, Other&& other) {
+  ForEachPartViewOf(poly, scratch, [&](LONG p, const PolyCore::PartView& view, EditPolyBase::PartSegments& objects) {
+    PolyCore::NearestInSpace(view, p, nearest, line, [&](const PolyCore::SpecialView& s, double sofar, double* d) {
+      return MeasureSpecial(objects, s, sofar, d, onValue, other);
+    });
+  });
+}
+
+// The nearest vertex of every part (squared distance, in space when threeD) that the search's
+// acceptance rule takes from *best on; its part and index, and the vertex into hitPoint.
+HRESULT NearestVertex(const EditPolyBase& poly, const WKSPointZ& q, bool threeD, double* best, bool* found,
+                      LONG* partIndex, LONG* vertexIndex, IPoint* hitPoint) {
+  LONG bestPart = -1, bestVertex = -1;
+  std::vector<WKSPointZ> points;
+  HRESULT hr = S_OK;
+  for (LONG p = 0; p < poly.PartCount(); ++p) {
+    ComPtr<IPointCollection4> vertices;
+    hr = vertices.QueryFrom(poly.Part(p));
+    if (FAILED(hr)) return hr;
+    LONG n = 0;
+    hr = vertices->get_PointCount(&n);
+    if (FAILED(hr)) return hr;
+    if (n <= 0) continue;
+    points.assign(static_cast<size_t>(n), WKSPointZ{});
+    if (threeD) {
+      hr = vertices->QueryWKSPointZs(0, n, points.data());
+    } else {
+      std::vector<WKSPoint> xy(static_cast<size_t>(n));
+      hr = vertices->QueryWKSPoints(0, n, xy.data());
+      for (LONG i = 0; i < n; ++i) points[i] = WKSPointZ{xy[i].X, xy[i].Y, 0.0};
+    }
+    if (FAILED(hr)) return hr;
+    for (LONG i = 0; i < n; ++i) {
+      const WKSPointZ& v = points[i];
+      double d2 = (v.X - q.X) * (v.X - q.X) + (v.Y - q.Y) * (v.Y - q.Y);
+      if (threeD) d2 += (v.Z - q.Z) * (v.Z - q.Z);
+      if (Accept(d2, *best, *found)) {
+        *best = d2;
+        bestPart = p;
+        bestVertex = i;
+        *found = true;
+      }
+    }
+  }
+  if (!*found) return S_OK;
+  if (hitPoint) {
+    ComPtr<IPointCollection4> vertices;
+    hr = vertices.QueryFrom(poly.Part(bestPart));
+    if (SUCCEEDED(hr)) hr = vertices->QueryPoint(bestVertex, hitPoint);
+    if (FAILED(hr)) return hr;
+  }
+  *partIndex = bestPart;
+  *vertexIndex = bestVertex;
+  return S_OK;
+}
+
+// The boundary hit on segment index of part, held its object: the side (in plan, where both
+// segments meeting at a vertex decide) and the hit point as the object tells them.
+HRESULT FinishBoundaryHit(const EditPolyBase& poly, LONG part, LONG index, ISegment* held, IPoint* query, bool threeD,
+                          bool side, VARIANT_BOOL* rightSide, IPoint* hitPoint) {
+  if (rightSide && !threeD) {
+    EditPolyBase::PartSegments objects(poly, part);
+    side = SideAtVertex(poly.Part(part), objects, index, held, query, side);
+  }
+  if (rightSide) *rightSide = side ? VARIANT_TRUE : VARIANT_FALSE;
+  if (!hitPoint) return S_OK;
+  ComPtr<ICurve3D> curve;
+  if (threeD && SUCCEEDED(curve.QueryFrom(held)))
+    return curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, hitPoint, nullptr,
+                                          nullptr);
+  return held->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, hitPoint, nullptr,
+                                     nullptr, nullptr);
+}
+
 }  // namespace
 
 HRESULT EditPolyBase::HitTest(IPoint* query, double searchRadius, LONG partTypes, IPoint* hitPoint,
@@ -205,39 +312,10 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
     const bool unbounded = searchRadius == -1.0;
     bool found = false;
     HRESULT hr = S_OK;
-    // Every part as a view of its records, another maker's (no records) through its objects.
     PolyCore::ViewScratch scratch;
-    auto ForEachPartView = [&](auto&& visit) {
-      for (LONG p = 0; p < m_parts.Count(); ++p) {
-        PartSegments objects(*this, p);
-        PolyCore::PartView view;
-        if (const PathBase* own = objects.Own())
-          view = own->Store().View(scratch);
-        else
-          view.segments = objects.Count(), view.ends = nullptr;
-        visit(p, view, objects);
-      }
-    };
-    // A special of a part: a curve record by onValue(s, spatial reference, best so far, &value)
-    // unless that asks for the object, anything else through an object by other(segment, best
-    // so far, &value).
-    auto MeasureSpecial = [](PartSegments& objects, const PolyCore::SpecialView& s, double sofar, double* d,
-                             auto&& onValue, auto&& other) {
-      if (IsCurveRecord(s)) {
-        const Measured m = onValue(s, objects.Own()->SpatialReference(), sofar, d);
-        if (m != Measured::AskObject) return m == Measured::Distance;
-      }
-      const ComPtr<ISegment> segment = objects.Query(s.index);
-      return segment && other(segment.Get(), sofar, d);
-    };
-    // The search in space over every part: line records by line(a, b) on their ends in space,
-    // the specials by MeasureSpecial.
-    auto SearchInSpace = [&](PolyCore::HitBest& nearest, auto&& line, auto&& onValue, auto&& other) {
-      ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
-        PolyCore::NearestInSpace(view, p, nearest, line, [&](const PolyCore::SpecialView& s, double sofar, double* d) {
-          return MeasureSpecial(objects, s, sofar, d, onValue, other);
-        });
-      });
+    const auto ForEachPartView = [&](auto&& visit) { ForEachPartViewOf(*this, scratch, visit); };
+    const auto SearchInSpace = [&](PolyCore::HitBest& nearest, auto&& line, auto&& onValue, auto&& other) {
+      SearchInSpaceOf(*this, scratch, nearest, line, onValue, other);
     };
 
     if (searchable && (partTypes & (kovaGeometryPartVertex | kovaGeometryPartMidpoint))) {
@@ -247,47 +325,8 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
       Point candidate(none);
       IPoint* const candidateFace = &candidate;
       if (partTypes & kovaGeometryPartVertex) {
-        LONG bestPart = -1, bestVertex = -1;
-        std::vector<WKSPointZ> points;
-        for (LONG p = 0; p < m_parts.Count(); ++p) {
-          ComPtr<IPointCollection4> vertices;
-          hr = vertices.QueryFrom(m_parts[p]);
-          if (FAILED(hr)) return hr;
-          LONG n = 0;
-          hr = vertices->get_PointCount(&n);
-          if (FAILED(hr)) return hr;
-          if (n <= 0) continue;
-          points.assign(static_cast<size_t>(n), WKSPointZ{});
-          if (threeD) {
-            hr = vertices->QueryWKSPointZs(0, n, points.data());
-          } else {
-            std::vector<WKSPoint> xy(static_cast<size_t>(n));
-            hr = vertices->QueryWKSPoints(0, n, xy.data());
-            for (LONG i = 0; i < n; ++i) points[i] = WKSPointZ{xy[i].X, xy[i].Y, 0.0};
-          }
-          if (FAILED(hr)) return hr;
-          for (LONG i = 0; i < n; ++i) {
-            const WKSPointZ& v = points[i];
-            double d2 = (v.X - qx) * (v.X - qx) + (v.Y - qy) * (v.Y - qy);
-            if (threeD) d2 += (v.Z - qz) * (v.Z - qz);
-            if (Accept(d2, best, found)) {
-              best = d2;
-              bestPart = p;
-              bestVertex = i;
-              found = true;
-            }
-          }
-        }
-        if (found && hitPoint) {
-          ComPtr<IPointCollection4> vertices;
-          hr = vertices.QueryFrom(m_parts[bestPart]);
-          if (SUCCEEDED(hr)) hr = vertices->QueryPoint(bestVertex, hitPoint);
-          if (FAILED(hr)) return hr;
-        }
-        if (found) {
-          *partIndex = bestPart;
-          *segmentIndex = bestVertex;
-        }
+        hr = NearestVertex(*this, WKSPointZ{qx, qy, qz}, threeD, &best, &found, partIndex, segmentIndex, hitPoint);
+        if (FAILED(hr)) return hr;
       } else if (!threeD) {
         PolyCore::HitBest nearest{best};
         ForEachPartView([&](LONG p, const PolyCore::PartView& view, PartSegments& objects) {
@@ -410,23 +449,9 @@ HRESULT EditPolyBase::BasicHitTest(IPoint* query, double searchRadius, LONG part
       }
       if (found) {
         if (hitDistance) *hitDistance = best;
-        if (rightSide && !threeD) {
-          PartSegments objects(*this, *partIndex);
-          side = SideAtVertex(m_parts[*partIndex], objects, *segmentIndex, held.Get(), query, side == VARIANT_TRUE)
-                     ? VARIANT_TRUE
-                     : VARIANT_FALSE;
-        }
-        if (rightSide) *rightSide = side;
-        if (hitPoint) {
-          ComPtr<ICurve3D> curve;
-          if (threeD && SUCCEEDED(curve.QueryFrom(held.Get())))
-            hr = curve->QueryPointAndDistance3D(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, hitPoint,
-                                                nullptr, nullptr);
-          else
-            hr = held->QueryPointAndDistance(static_cast<kovaSegmentExtension>(0), query, VARIANT_FALSE, hitPoint,
-                                             nullptr, nullptr, nullptr);
-          if (FAILED(hr)) return hr;
-        }
+        hr = FinishBoundaryHit(*this, *partIndex, *segmentIndex, held.Get(), query, threeD, side == VARIANT_TRUE,
+                               rightSide, hitPoint);
+        if (FAILED(hr)) return hr;
       }
     }
     if (hit) *hit = found ? VARIANT_TRUE : VARIANT_FALSE;
