@@ -691,8 +691,17 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
       *start = word;
       return true;
     };
+    // A part of lines alone without side arrays writes its records once, in place: no record
+    // is left, or the first one names a later part's vertex (the check after the loop reads it).
+    LONG i = 0;
+    LONGLONG next = 0;
+    if (!held && (cursor >= recordsEnd || (startAt(&next) && next >= static_cast<LONGLONG>(firstPointIndex) +
+                                                                        pointCount - 1))) {
+      Ends* out = m_store.AppendRecords(static_cast<size_t>(pointCount) - 1);
+      for (; i + 1 < pointCount; ++i) out[i] = LineRecord(points[i], points[i + 1]);
+    }
     SegmentSlots::EndValues values{{c_NaN, c_NaN}, {c_NaN, c_NaN}, {0, 0}};
-    for (LONG i = 0; i + 1 < pointCount; ++i) {
+    for (; i + 1 < pointCount; ++i) {
       const double* z = zs ? zs + i : nullptr;
       const LONG* id = ids ? ids + i : nullptr;
       if (cursor < recordsEnd) {
