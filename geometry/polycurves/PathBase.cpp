@@ -118,14 +118,28 @@ class StoreWriter {
     if (m_count == c_Run) Flush();
   }
   void Curve(const PolyCore::CurveValue& value, const SegmentSlots::EndValues* values) {
+    CurveSlot() = value;
+    CommitCurve(values);
+  }
+  // The next curve's value, for the caller to write in place (a decoder writes it once) and
+  // then commit; a slot not committed is the same slot at the next call, and goes with the
+  // writer.
+  PolyCore::CurveValue& CurveSlot() {
     if (m_curves.capacity() == 0) m_curves.reserve(c_Run);  // pointers into it stay put
-    m_curves.push_back(value);
+    if (!m_slotOpen) {
+      m_curves.emplace_back();
+      m_slotOpen = true;
+    }
+    return m_curves.back();
+  }
+  void CommitCurve(const SegmentSlots::EndValues* values) {
+    m_slotOpen = false;
     PolyCore::IncomingSpecial in;
     in.index = m_count;
     in.curve = &m_curves.back();
     m_specials.push_back(in);
     Values(values);
-    m_ends[m_count++] = PolyCore::EndsOf(value);
+    m_ends[m_count++] = PolyCore::EndsOf(m_curves.back());
     if (m_count == c_Run) Flush();
   }
   // Adopts the object (a reference of the store's own once the run is written).
@@ -151,6 +165,7 @@ class StoreWriter {
     m_store.Replace(m_store.Count(), 0, run);
     m_specials.clear();
     m_curves.clear();
+    m_slotOpen = false;
     m_count = 0;
   }
 
@@ -175,8 +190,29 @@ class StoreWriter {
   int32_t m_id[2 * c_Run];
   std::vector<PolyCore::IncomingSpecial> m_specials;
   std::vector<PolyCore::CurveValue> m_curves;
+  bool m_slotOpen = false;  // the last of m_curves is CurveSlot's, not yet committed
 };
 
+
+// The curve records at the start of [records, recordsEnd) that name segments of the part of
+// pointCount vertices from firstPointIndex on: the most curves its build can bring in, counted
+// so that the store takes their room once. The walk stops where a record does not fit or names
+// a later part's vertex; the build checks every record itself.
+size_t CurvesOfPart(const BYTE* records, const BYTE* recordsEnd, LONG firstPointIndex, LONG pointCount) {
+  const LONGLONG beyond = static_cast<LONGLONG>(firstPointIndex) + pointCount - 1;
+  const size_t segments = pointCount > 1 ? static_cast<size_t>(pointCount) - 1 : 0;
+  size_t n = 0;
+  for (const BYTE* at = records; at && n < segments && recordsEnd - at >= 8;) {
+    int32_t start = 0, type = 0;
+    std::memcpy(&start, at, 4);
+    std::memcpy(&type, at + 4, 4);
+    const size_t bytes = CurveRecords::RecordBytes(type);
+    if (start >= beyond || bytes == 0 || static_cast<size_t>(recordsEnd - at) - 4 < bytes) break;
+    ++n;
+    at += 4 + bytes;
+  }
+  return n;
+}
 
 // The library's own segment behind a face the library made (a builder's, a clone's).
 Segment* OwnSegmentOf(ISegment* s) {
@@ -653,6 +689,7 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
     }
     m_store.SetAwareness(held);
     m_store.Reserve(static_cast<size_t>(pointCount) - 1);
+    m_store.ReserveCurves(CurvesOfPart(records, recordsEnd, firstPointIndex, pointCount));
     StoreWriter writer(m_store);
     const BYTE* cursor = records;
     auto malformed = [&] { return Error(VX_E_WRONG_TYPE, c_msgBadValue, 0, IID_IGeometry); };
@@ -664,8 +701,17 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
       *start = word;
       return true;
     };
+    // A part of lines alone without side arrays writes its records once, in place: no record
+    // is left, or the first one names a later part's vertex (the check after the loop reads it).
+    LONG i = 0;
+    LONGLONG next = 0;
+    if (!held && (cursor >= recordsEnd || (startAt(&next) && next >= static_cast<LONGLONG>(firstPointIndex) +
+                                                                        pointCount - 1))) {
+      Ends* out = m_store.AppendRecords(static_cast<size_t>(pointCount) - 1);
+      for (; i + 1 < pointCount; ++i) out[i] = LineRecord(points[i], points[i + 1]);
+    }
     SegmentSlots::EndValues values{{c_NaN, c_NaN}, {c_NaN, c_NaN}, {0, 0}};
-    for (LONG i = 0; i + 1 < pointCount; ++i) {
+    for (; i + 1 < pointCount; ++i) {
       const double* z = zs ? zs + i : nullptr;
       const LONG* id = ids ? ids + i : nullptr;
       if (cursor < recordsEnd) {
@@ -692,7 +738,8 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
               valued = valued || (z && !std::isnan(z[e])) || (ms && !std::isnan(m[e])) || (id && id[e] != 0);
           }
           if (!valued) {
-            PolyCore::CurveValue value;
+            // Decoded straight into the run's slot: a record that does not read fails the build.
+            PolyCore::CurveValue& value = writer.CurveSlot();
             CurveRecords::Decoded decoded;
             if (type == CurveRecords::c_TypeEllipticArc) {
               // An elliptic arc reads under the path's tolerance when none is in force, as its
@@ -709,7 +756,7 @@ HRESULT PathBase::BuildCurves(LONG pointCount, const WKSPoint* points, const dou
               if (ms) kept.m[e] = m[e];
               if (ids) kept.id[e] = id[e];
             }
-            writer.Curve(value, &kept);
+            writer.CommitCurve(&kept);
             cursor += 4 + read;
             continue;
           }

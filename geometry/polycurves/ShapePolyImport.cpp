@@ -552,9 +552,12 @@ HRESULT ShapePolyBase::CheckCurveRecords(const BYTE* points, int32_t pointCount,
       BYTE twice[CurveRecords::c_MaxBytes];
       bool kept = size <= sizeof twice && rewrite(body, again);
       if (kept && !ends) std::memcpy(again, body, size);
-      if (kept && ends) kept = rewrite(again, twice) && std::memcmp(again, twice, size) == 0;
+      // Bytes written back as they were read read back to themselves: a second reading would
+      // read the same bytes between the same vertices under the same tolerance.
+      const bool same = std::memcmp(again, body, size) == 0;
+      if (kept && ends && !same) kept = rewrite(again, twice) && std::memcmp(again, twice, size) == 0;
       if (!kept) return Error(VX_E_WRONG_TYPE, c_msgBadCurveRecord, 0, IID_IKOVAShape2);
-      differ = differ || std::memcmp(again, body, size) != 0;
+      differ = differ || !same;
     }
     return S_OK;
   });
