@@ -20,9 +20,9 @@
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/EditPolyline.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/VertexSide.h"
 #include "geometry/polycurves/core/HitTest.h"
 #include "vexa/segments.h"
-#include "geometry/segments/Line.h"
 
 namespace KOVA {
 
@@ -119,40 +119,13 @@ HRESULT CopyInto(IPoint* target, IPoint* source) {
   return FAILED(hr) ? hr : clone->Assign(from.Get());
 }
 
-// The direction in which a segment leaves its from point (atTo false) or reaches its to
-// point: a line's chord, a curve's tangent there. (0, 0) when it has none.
-WKSPoint EndDirection(ISegment* segment, bool atTo) {
-  kovaGeometryType type = static_cast<kovaGeometryType>(0);
-  segment->get_GeometryType(&type);
-  WKSPoint a{0, 0}, b{0, 0};
-  if (type == c_LineType) {
-    segment->QueryWKSFromPoint(&a);
-    segment->QueryWKSToPoint(&b);
-  } else {
-    ComPtr<ILine> tangent;
-    tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
-    ComPtr<ISegment> line;
-    if (FAILED(segment->QueryTangent(kovaNoExtension, atTo ? 1.0 : 0.0, VARIANT_TRUE, 1.0, tangent.Get())) ||
-        FAILED(line.QueryFrom(tangent.Get())))
-      return {0, 0};
-    line->QueryWKSFromPoint(&a);
-    line->QueryWKSToPoint(&b);
-  }
-  const WKSPoint d{b.X - a.X, b.Y - a.Y};
-  return std::isfinite(d.X) && std::isfinite(d.Y) ? d : WKSPoint{0, 0};
-}
-
 // The side of query at the vertex where the nearest point of a part's segment `index` lies on
-// one of its ends. A segment alone judges by its own line, which beyond its end is not the
-// boundary: at a vertex both segments that meet there decide. Where the path turns right,
-// only what lies right of both is right of the path; where it turns left, what lies right of
-// either. An open end, a reversal or a segment without direction keeps the segment's answer.
+// one of its ends: both segments that meet there decide. An open end keeps the segment's answer.
 bool SideAtVertex(IPath* part, EditPolyBase::PartSegments& objects, LONG index, ISegment* segment, IPoint* query,
                   bool own) {
-  double along = NumericConstants::TheNaN;
-  segment->QueryPointAndDistance(kovaNoExtension, query, VARIANT_TRUE, nullptr, &along, nullptr, nullptr);
-  const bool atTo = along >= 1, atFrom = along <= 0;
-  if (!atTo && !atFrom) return own;
+  const int end = NearestEnd(segment, query);
+  if (end < 0) return own;
+  const bool atTo = end == 1;
   const LONG count = objects.Count();
   VARIANT_BOOL closed = VARIANT_FALSE;
   if (count < 2) return own;
@@ -163,19 +136,7 @@ bool SideAtVertex(IPath* part, EditPolyBase::PartSegments& objects, LONG index, 
   }
   const ComPtr<ISegment> neighbour = objects.Query(other);
   if (!neighbour) return own;
-  VARIANT_BOOL right = VARIANT_FALSE;
-  if (FAILED(neighbour->QueryPointAndDistance(kovaNoExtension, query, VARIANT_FALSE, nullptr, nullptr, nullptr,
-                                              &right)))
-    return own;
-  const bool theirs = right == VARIANT_TRUE;
-  if (theirs == own) return own;
-  ISegment* in = atTo ? segment : neighbour.Get();
-  ISegment* out = atTo ? neighbour.Get() : segment;
-  const WKSPoint t1 = EndDirection(in, true), t2 = EndDirection(out, false);
-  const double turn = t1.X * t2.Y - t1.Y * t2.X;
-  if (turn < 0) return false;  // right turn: right of one of them only
-  if (turn > 0) return true;   // left turn: right of one of them is enough
-  return own;
+  return SideAtJoin(segment, neighbour.Get(), atTo, own, query);
 }
 
 // Every part as a view of its records, another maker's (no records) through its objects:

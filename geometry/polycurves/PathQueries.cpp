@@ -20,6 +20,7 @@
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/SegmentObjectGeneralize.h"
 #include "geometry/polycurves/SegmentSlots.h"
+#include "geometry/polycurves/VertexSide.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/Segment.h"
 #include "kernel/Generalize.h"
@@ -302,6 +303,24 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
     if (out && bestIndex >= 0 && bestIsRecord) {
       const HRESULT hr = askObject(QueryObject(bestIndex).Get(), bestExtension, best.Get(), nullptr, nullptr, nullptr);
       if (FAILED(hr)) return hr;
+    }
+    // At a vertex the segment that won judged alone by its own line; both segments that meet
+    // there decide, as in the hit test. An open end keeps the winner's answer.
+    if (rightSide && !threeD && bestIndex >= 0 && n >= 2) {
+      const ComPtr<ISegment> segment = QueryObject(bestIndex);
+      const int end = segment ? NearestEnd(segment.Get(), in) : -1;
+      if (end >= 0) {
+        const bool atTo = end == 1;
+        LONG other = atTo ? bestIndex + 1 : bestIndex - 1;
+        const bool wraps = other < 0 || other >= n;
+        if (wraps) other = atTo ? 0 : n - 1;
+        if (!wraps || IsClosedPath(false)) {
+          if (const ComPtr<ISegment> neighbour = QueryObject(other))
+            *rightSide = SideAtJoin(segment.Get(), neighbour.Get(), atTo, *rightSide == VARIANT_TRUE, in)
+                             ? VARIANT_TRUE
+                             : VARIANT_FALSE;
+        }
+      }
     }
     if (bestIndex < 0) {
       // No segment could answer: nothing is near.

@@ -230,6 +230,7 @@ TEST_F(EditHitTestClient, RightSideAgreesWithContainmentAroundAStar) {
 // At a vertex the side is the path's, judged by both segments that meet there: beyond a sharp
 // convex tip both lines' half-planes must hold, below a sharp reflex vertex either does; the
 // ring's first vertex meets its last segment; a hole's tip is reflex from the polygon's side.
+// The hit test and the nearest point (ICurve::QueryPointAndDistance) answer alike.
 TEST_F(EditHitTestClient, RightSideAtAVertexFollowsBothSegments) {
   using Runs = std::vector<std::vector<WKSPoint>>;
   const Runs triangle = {{{0, 0}, {5, 20}, {10, 0}, {0, 0}}};
@@ -239,6 +240,9 @@ TEST_F(EditHitTestClient, RightSideAtAVertexFollowsBothSegments) {
   // A circular segment: the minor arc over the top, clockwise about (0, -3), then its chord.
   const Runs lens = {{{-4, 0}, {4, 0}, {-4, 0}}};
   const Runs open = {{{0, 0}, {5, 20}, {10, 0}}};
+  // A polyline that turns back sharply to the left, and one to the right.
+  const Runs backLeft = {{{0, 0}, {10, 0}, {0, 1}}};
+  const Runs backRight = {{{0, 0}, {10, 0}, {0, -1}}};
   struct Case {
     const char* what;
     bool polygon;
@@ -255,6 +259,8 @@ TEST_F(EditHitTestClient, RightSideAtAVertexFollowsBothSegments) {
       {"inside past a hole's sharp tip", true, holed, -1, {9.4, 16}, {10, 15}, true},
       {"outside past the corner of an arc and its chord", true, lens, 0, {4.1, -0.5}, {4, 0}, false},
       {"a polyline's sharp vertex", false, open, -1, {5.5, 21}, {5, 20}, false},
+      {"past a polyline's sharp left turn", false, backLeft, -1, {11, 0.4}, {10, 0}, true},
+      {"past a polyline's sharp right turn", false, backRight, -1, {11, -0.4}, {10, 0}, false},
       // Not at a vertex, or at an open end: the nearest segment's own side.
       {"inside near the tip, nearest a side", true, triangle, -1, {5, 19}, {NAN, NAN}, true},
       {"before a polyline's first vertex", false, open, -1, {1, -1}, {0, 0}, true},
@@ -262,18 +268,26 @@ TEST_F(EditHitTestClient, RightSideAtAVertexFollowsBothSegments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IHitTest> g = FromRuns(c.polygon, c.runs, c.arcAt, {0, -3}, 16);
-    ComPtr<IPoint> q = NewPoint(c.query.X, c.query.Y), at = NewPoint(0, 0);
-    VARIANT_BOOL right = 7, hit = VARIANT_FALSE;
+    ComPtr<IPoint> q = NewPoint(c.query.X, c.query.Y), at = NewPoint(0, 0), near = NewPoint(0, 0);
+    VARIANT_BOOL right = 7, hit = VARIANT_FALSE, nearRight = 7;
     ASSERT_EQ(g->HitTest(q.Get(), -1, 4, at.Get(), nullptr, nullptr, nullptr, &right, &hit), S_OK);
-    WKSPoint got{};
+    ComPtr<ICurve> curve = As<ICurve>(g.Get());
+    ASSERT_EQ(curve->QueryPointAndDistance(kovaNoExtension, q.Get(), VARIANT_FALSE, near.Get(), nullptr, nullptr,
+                                           &nearRight),
+              S_OK);
+    WKSPoint got{}, nearest{};
     at->QueryCoords(&got.X, &got.Y);
+    near->QueryCoords(&nearest.X, &nearest.Y);
     if (!std::isnan(c.nearest.X)) {
       EXPECT_EQ(got.X, c.nearest.X);
       EXPECT_EQ(got.Y, c.nearest.Y);
+      EXPECT_EQ(nearest.X, c.nearest.X);
+      EXPECT_EQ(nearest.Y, c.nearest.Y);
     } else {
       EXPECT_FALSE(got.X == 5 && got.Y == 20);
     }
     EXPECT_EQ(right, c.right ? VARIANT_TRUE : VARIANT_FALSE);
+    EXPECT_EQ(nearRight, c.right ? VARIANT_TRUE : VARIANT_FALSE);
   }
 }
 
