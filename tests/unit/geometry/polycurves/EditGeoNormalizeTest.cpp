@@ -41,15 +41,6 @@ struct ThreadValues {
     return {g->gcsHalfTurn, g->gcsAngleTolerance, g->projectionLongitudeShift, g->xyTolerance,
             g->projectionNearPole, g->xyToleranceSet};
   }
-  static void Mark() {
-    ThreadGlobals* g = GetGlobals();
-    g->gcsHalfTurn = 77.0;
-    g->gcsAngleTolerance = 0.25;
-    g->projectionLongitudeShift = -33.0;
-    g->projectionNearPole = true;
-    g->xyTolerance = NumericConstants::TheNaN;
-    g->xyToleranceSet = false;
-  }
   void ExpectSame(const ThreadValues& o) const {
     EXPECT_EQ(halfTurn, o.halfTurn);
     EXPECT_EQ(tolerance, o.tolerance);
@@ -58,6 +49,35 @@ struct ThreadValues {
     EXPECT_EQ(xySet, o.xySet);
     EXPECT_TRUE(std::isnan(xy) ? std::isnan(o.xy) : xy == o.xy);
   }
+};
+
+// Puts the marks in place and, at the end of the case, the values the thread had, so that
+// the marks reach no other test run in the same process.
+class MarkedThreadValues {
+ public:
+  MarkedThreadValues() : m_saved(ThreadValues::Read()) {
+    ThreadGlobals* g = GetGlobals();
+    g->gcsHalfTurn = 77.0;
+    g->gcsAngleTolerance = 0.25;
+    g->projectionLongitudeShift = -33.0;
+    g->projectionNearPole = true;
+    g->xyTolerance = NumericConstants::TheNaN;
+    g->xyToleranceSet = false;
+  }
+  ~MarkedThreadValues() {
+    ThreadGlobals* g = GetGlobals();
+    g->gcsHalfTurn = m_saved.halfTurn;
+    g->gcsAngleTolerance = m_saved.tolerance;
+    g->projectionLongitudeShift = m_saved.left;
+    g->projectionNearPole = m_saved.nearPole;
+    g->xyTolerance = m_saved.xy;
+    g->xyToleranceSet = m_saved.xySet;
+  }
+  MarkedThreadValues(const MarkedThreadValues&) = delete;
+  MarkedThreadValues& operator=(const MarkedThreadValues&) = delete;
+
+ private:
+  const ThreadValues m_saved;
 };
 
 struct Held {
@@ -166,7 +186,7 @@ TEST(EditGeoNormalize, TheOrientationSetDecidesPolesBandsAndTheWorldRing) {
     SCOPED_TRACE(c.what);
     Held polygon;
     Build(polygon, c.rings, c.bits, gcs);
-    ThreadValues::Mark();
+    const MarkedThreadValues marked;
     const ThreadValues before = ThreadValues::Read();
     ASSERT_EQ(polygon.Normalize(), S_OK);
     ThreadValues::Read().ExpectSame(before);
@@ -198,7 +218,7 @@ TEST(EditGeoNormalize, ARingReachingPastItsEndsStartsAgainAtItsTop) {
   const Points ring = {{185, 78}, {190, 82}, {90, 80}, {0, 80}, {-90, 80}, {-175, 78}};
   Held polygon;
   Build(polygon, {ring}, {}, gcs);
-  ThreadValues::Mark();
+  const MarkedThreadValues marked;
   const ThreadValues before = ThreadValues::Read();
   ASSERT_EQ(polygon.Normalize(), S_OK);
   ThreadValues::Read().ExpectSame(before);
@@ -234,7 +254,7 @@ TEST(EditGeoNormalize, RefusalsChangeNeitherTheGeometryNorTheThread) {
     KOVA::EditPolyBase* edit = polygon->m_rep->AsEdit();
     std::vector<WKSPoint> points(c.ring.size());
     ASSERT_EQ(edit->QueryWKSPoints(0, static_cast<LONG>(points.size()), points.data()), S_OK);
-    ThreadValues::Mark();
+    const MarkedThreadValues marked;
     const ThreadValues before = ThreadValues::Read();
     // The representation itself, past the facade's own check.
     EXPECT_EQ(edit->GeoNormalizeEx(nullptr, 0, nullptr), c.hr);
@@ -275,7 +295,7 @@ TEST(EditGeoNormalize, TheArgumentChoosesTheWindow) {
     SCOPED_TRACE(c.what);
     Held polygon;
     Build(polygon, {c.ring}, {}, c.system);
-    ThreadValues::Mark();
+    const MarkedThreadValues marked;
     const ThreadValues before = ThreadValues::Read();
     ASSERT_EQ(polygon->m_rep->AsEdit()->GeoNormalizeEx(c.argument, 0, nullptr), S_OK);
     ThreadValues::Read().ExpectSame(before);
