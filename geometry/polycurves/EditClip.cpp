@@ -374,6 +374,61 @@ HRESULT DeliverRings(RingParts& rings, ISpatialReference* sr, LONG awareness, IG
   return result->SetGeometries(static_cast<LONG>(faces.size()), faces.data());
 }
 
+// Rings of segment objects for PolyCore::ClipRings: the result's rings gather as segments.
+class SegmentRings {
+ public:
+  SegmentRings(const RingParts& parts, IEnvelope* window, const WKSEnvelope& w, double t, double step)
+      : m_parts(parts), m_window(window), m_w(w), m_t(t), m_step(step) {}
+
+  int32_t Count() const { return static_cast<int32_t>(m_parts.size()); }
+  bool Skips(int32_t) const { return false; }
+  int32_t Segments(int32_t p) const { return static_cast<int32_t>(Ring(p).size()); }
+  void AppendCrossings(int32_t p, double perimeter, std::vector<WindowCrossing>& crossings) const {
+    AppendRingCrossings(Ring(p), p, m_window, perimeter, crossings);
+  }
+  RingRun Run(int32_t p, const WindowCrossing& a, const WindowCrossing& b, bool wraps) const {
+    return RunBetween(Ring(p), a, b, wraps, m_w, m_t);
+  }
+  WKSEnvelope Box(int32_t p) const {
+    WKSEnvelope all = WKS::EmptyEnvelope();
+    for (const ComPtr<ISegment>& s : Ring(p)) {
+      WKSEnvelope e = WKS::EmptyEnvelope();
+      s->QueryWKSEnvelope(&e);
+      all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
+    }
+    return all;
+  }
+  bool Contains(int32_t p, const WKSPoint& point) const { return RingContains(Ring(p), point); }
+  double Slope(const WindowCrossing& c, int side) const { return KOVA::Slope(m_parts, c, side); }
+
+  void WindowRing() { AppendWindowRing(m_w, m_step, m_rings); }
+  void Begin() { m_ring.clear(); }
+  void AlongRing(const WindowCrossing& cr, const WindowCrossing& cx) {
+    AppendRingBetween(m_parts, cr, cx, m_w, m_ring);
+  }
+  void Edge(const WKSPoint& a, const WKSPoint& b) { AddWindowEdge(a, b, m_step, m_ring); }
+  void End() { m_rings.push_back(std::move(m_ring)); }
+  void Whole(int32_t p) {
+    m_rings.emplace_back();
+    for (const ComPtr<ISegment>& s : Ring(p)) {
+      ComPtr<ISegment> copy;
+      if (SUCCEEDED(g_CopySegment(s.Get(), copy.Address()))) m_rings.back().push_back(copy);
+    }
+  }
+
+  RingParts& Result() { return m_rings; }
+
+ private:
+  const RingSegments& Ring(int32_t p) const { return m_parts[static_cast<size_t>(p)]; }
+
+  const RingParts& m_parts;
+  IEnvelope* m_window;
+  const WKSEnvelope m_w;
+  const double m_t, m_step;
+  RingSegments m_ring;
+  RingParts m_rings;
+};
+
 }  // namespace
 
 // The rings are copied, their crossings with the window's boundary found and sorted out ring by
@@ -390,60 +445,13 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
   RingParts parts;
   if (FAILED(hr = CopyRingSegments(segments, parts))) return hr;
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
-  const double step = std::fabs(densify);
-  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
-  const WKSPoint center{(w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2};
-
-  std::vector<WindowCrossing> crossings;
-  std::vector<int32_t> wholeParts;
-  bool centerInside = false;
-  for (size_t p = 0; p < parts.size(); ++p) {
-    const size_t partStart = crossings.size();
-    const RingSegments& ring = parts[p];
-    AppendRingCrossings(ring, static_cast<LONG>(p), window, perimeter, crossings);
-    const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool wraps) {
-      return RunBetween(ring, a, b, wraps, w, t);
-    };
-    const auto box = [&] {
-      WKSEnvelope all = WKS::EmptyEnvelope();
-      for (const ComPtr<ISegment>& s : ring) {
-        WKSEnvelope e = WKS::EmptyEnvelope();
-        s->QueryWKSEnvelope(&e);
-        all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
-      }
-      return all;
-    };
-    PolyCore::PlaceRing(crossings, partStart, static_cast<int32_t>(p), static_cast<int32_t>(ring.size()), w, run, box,
-                        [&] { return RingContains(ring, center); }, wholeParts, centerInside);
+  SegmentRings rings(parts, window, w, t, std::fabs(densify));
+  switch (PolyCore::ClipRings(rings, w, t)) {
+    case PolyCore::RingClip::NotSimple: return E_FAIL;
+    case PolyCore::RingClip::Failed: return VX_E_KERNEL_FAILURE;
+    case PolyCore::RingClip::Done: break;
   }
-
-  RingParts rings;
-  if (crossings.empty()) {
-    if (centerInside) AppendWindowRing(w, step, rings);  // the window lies inside the polygon
-  } else {
-    PolyCore::LinkAlongRings(crossings);
-    if (!PolyCore::LinkAlongWindow(crossings, w, t, [&](const WindowCrossing& c, int side) {
-          return Slope(parts, c, side);
-        }))
-      return E_FAIL;
-    PolyCore::MarkTouches(crossings, wholeParts);
-    RingSegments ring;
-    if (!PolyCore::TraceRings(
-            crossings, w, t, [&] { ring.clear(); },
-            [&](const WindowCrossing& cr, const WindowCrossing& cx) { AppendRingBetween(parts, cr, cx, w, ring); },
-            [&](const WKSPoint& a, const WKSPoint& b) { AddWindowEdge(a, b, step, ring); },
-            [&](int32_t part) { return RingContains(parts[static_cast<size_t>(part)], center); },
-            [&] { rings.push_back(std::move(ring)); }))
-      return VX_E_KERNEL_FAILURE;
-  }
-  for (int32_t p : wholeParts) {
-    rings.emplace_back();
-    for (const ComPtr<ISegment>& s : parts[static_cast<size_t>(p)]) {
-      ComPtr<ISegment> copy;
-      if (SUCCEEDED(g_CopySegment(s.Get(), copy.Address()))) rings.back().push_back(copy);
-    }
-  }
-  return DeliverRings(rings, sr, awareness, result);
+  return DeliverRings(rings.Result(), sr, awareness, result);
 }
 
 }  // namespace KOVA

@@ -469,84 +469,95 @@ void AppendLineRingBetween(const PolyView& poly, const WindowCrossing& cr, const
 
 }  // namespace
 
+namespace {
+
+// Rings of line records for ClipRings: the result's rings gather as line pieces.
+class LineRings {
+ public:
+  LineRings(const PolyView& poly, const WKSEnvelope& w, double t, double step, int32_t maxEdgePieces,
+            const AttributeTolerances& attributeTolerances, const RingContainsFn& ringContains)
+      : m_poly(poly), m_w(w), m_t(t), m_step(step), m_maxEdgePieces(maxEdgePieces),
+        m_attributeTolerances(attributeTolerances), m_ringContains(ringContains), m_attributed(poly.awareness != 0) {}
+
+  int32_t Count() const { return m_poly.partCount; }
+  bool Skips(int32_t p) const { return m_poly.parts[p].segments == 0; }
+  int32_t Segments(int32_t p) const { return m_poly.parts[p].segments; }
+  void AppendCrossings(int32_t p, double perimeter, std::vector<WindowCrossing>& crossings) const {
+    AppendLineRingCrossings(m_poly.parts[p], p, m_w, perimeter, crossings);
+  }
+  RingRun Run(int32_t p, const WindowCrossing& a, const WindowCrossing& b, bool wraps) const {
+    return LineRunBetween(m_poly.parts[p], a, b, wraps, m_w, m_t);
+  }
+  WKSEnvelope Box(int32_t p) const {
+    const PartView& part = m_poly.parts[p];
+    WKSEnvelope all = WKS::EmptyEnvelope();
+    for (int32_t j = 0; j < part.segments; ++j) {
+      const Ends line = LineAt(part, static_cast<size_t>(j));
+      const WKSPoint& a = line.from;
+      const WKSPoint& b = line.to;
+      const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
+      all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
+    }
+    return all;
+  }
+  bool Contains(int32_t p, const WKSPoint& point) const { return m_ringContains(m_poly.parts[p], point); }
+  double Slope(const WindowCrossing& c, int side) const { return LineSlope(m_poly, c, side); }
+
+  void WindowRing() {
+    Begin();
+    for (int k = 0; k < 4; ++k) Edge(WKS::Corner(m_w, k), WKS::Corner(m_w, k + 1));
+    End();
+  }
+  void Begin() {
+    m_ring = RingPieces{};
+    m_ring.attributed = m_attributed;
+  }
+  void AlongRing(const WindowCrossing& cr, const WindowCrossing& cx) {
+    AppendLineRingBetween(m_poly, cr, cx, m_w, m_attributeTolerances, m_ring);
+  }
+  void Edge(const WKSPoint& a, const WKSPoint& b) { AddWindowEdgeRecords(a, b, m_step, m_maxEdgePieces, m_ring); }
+  void End() { m_rings.push_back(std::move(m_ring)); }
+  void Whole(int32_t p) {
+    const PartView& part = m_poly.parts[p];
+    RingPieces& ring = m_rings.emplace_back();
+    ring.attributed = m_attributed;
+    EndAttributes attrs[2];
+    for (int32_t j = 0; j < part.segments; ++j) {
+      if (m_attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
+      ring.Push(LineAt(part, static_cast<size_t>(j)), attrs);
+    }
+  }
+
+  void Deliver(std::vector<PartStore>& out) const {
+    for (const RingPieces& ring : m_rings) {
+      if (ring.ends.empty()) continue;
+      out.emplace_back(m_poly.awareness, true);
+      AppendPieces(out.back(), ring.ends.data(), m_attributed ? ring.attrs.data() : nullptr, ring.ends.size());
+    }
+  }
+
+ private:
+  const PolyView& m_poly;
+  const WKSEnvelope m_w;
+  const double m_t, m_step;
+  const int32_t m_maxEdgePieces;
+  const AttributeTolerances& m_attributeTolerances;
+  const RingContainsFn& m_ringContains;
+  const bool m_attributed;
+  RingPieces m_ring;
+  std::vector<RingPieces> m_rings;
+};
+
+}  // namespace
+
 RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, double tolerance, double densify,
                                int32_t maxEdgePieces, const AttributeTolerances& attributeTolerances,
                                const RingContainsFn& ringContains, std::vector<PartStore>& out) {
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
-  const double step = std::fabs(densify);
-  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
-  const WKSPoint center{(w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2};
-
-  std::vector<WindowCrossing> crossings;
-  std::vector<int32_t> wholeParts;
-  bool centerInside = false;
-  for (int32_t p = 0; p < poly.partCount; ++p) {
-    const PartView& part = poly.parts[p];
-    if (part.segments == 0) continue;
-    const size_t partStart = crossings.size();
-    AppendLineRingCrossings(part, p, w, perimeter, crossings);
-    const auto run = [&](const WindowCrossing& a, const WindowCrossing& b, bool wraps) {
-      return LineRunBetween(part, a, b, wraps, w, t);
-    };
-    const auto box = [&] {
-      WKSEnvelope all = WKS::EmptyEnvelope();
-      for (int32_t j = 0; j < part.segments; ++j) {
-        const Ends line = LineAt(part, static_cast<size_t>(j));
-        const WKSPoint& a = line.from;
-        const WKSPoint& b = line.to;
-        const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
-        all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
-      }
-      return all;
-    };
-    PlaceRing(crossings, partStart, p, part.segments, w, run, box, [&] { return ringContains(part, center); },
-              wholeParts, centerInside);
-  }
-
-  const bool attributed = poly.awareness != 0;
-  std::vector<RingPieces> rings;
-  if (crossings.empty()) {
-    if (centerInside) {
-      rings.emplace_back().attributed = attributed;
-      for (int k = 0; k < 4; ++k)
-        AddWindowEdgeRecords(WKS::Corner(w, k), WKS::Corner(w, k + 1), step, maxEdgePieces, rings.back());
-    }
-  } else {
-    LinkAlongRings(crossings);
-    if (!LinkAlongWindow(crossings, w, t, [&](const WindowCrossing& c, int side) { return LineSlope(poly, c, side); }))
-      return RingClip::NotSimple;
-    MarkTouches(crossings, wholeParts);
-    RingPieces ring;
-    const bool traced = TraceRings(
-        crossings, w, t,
-        [&] {
-          ring = RingPieces{};
-          ring.attributed = attributed;
-        },
-        [&](const WindowCrossing& cr, const WindowCrossing& cx) {
-          AppendLineRingBetween(poly, cr, cx, w, attributeTolerances, ring);
-        },
-        [&](const WKSPoint& a, const WKSPoint& b) { AddWindowEdgeRecords(a, b, step, maxEdgePieces, ring); },
-        [&](int32_t part) { return ringContains(poly.parts[part], center); },
-        [&] { rings.push_back(std::move(ring)); });
-    if (!traced) return RingClip::Failed;
-  }
-  for (int32_t p : wholeParts) {
-    const PartView& part = poly.parts[p];
-    RingPieces& ring = rings.emplace_back();
-    ring.attributed = attributed;
-    EndAttributes attrs[2];
-    for (int32_t j = 0; j < part.segments; ++j) {
-      if (attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
-      ring.Push(LineAt(part, static_cast<size_t>(j)), attrs);
-    }
-  }
-  for (const RingPieces& ring : rings) {
-    if (ring.ends.empty()) continue;
-    out.emplace_back(poly.awareness, true);
-    AppendPieces(out.back(), ring.ends.data(), attributed ? ring.attrs.data() : nullptr, ring.ends.size());
-  }
-  return RingClip::Done;
+  LineRings rings(poly, w, t, std::fabs(densify), maxEdgePieces, attributeTolerances, ringContains);
+  const RingClip clip = ClipRings(rings, w, t);
+  if (clip == RingClip::Done) rings.Deliver(out);
+  return clip;
 }
 
 }  // namespace KOVA::PolyCore

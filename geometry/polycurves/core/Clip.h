@@ -279,6 +279,49 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
 // boundary (a polygon that is not simple), or a trace that did not come back (a kernel failure).
 enum class RingClip { Done, NotSimple, Failed };
 
+// The window clip of polygon rings, over rings of either kind: each ring's crossings with the
+// boundary found and sorted out, rings that do not cross placed (kept whole, or counted towards
+// whether the window's centre lies in the polygon), the crossings linked along the rings and
+// along the boundary, touches marked, the result's rings traced, then the whole rings kept.
+// `rings` answers for ring p: Count(), Skips(p) (a ring that takes no part), Segments(p),
+// AppendCrossings(p, perimeter, crossings), Run(p, a, b, wraps) (how it runs between two of its
+// crossings), Box(p), Contains(p, point); and Slope(crossing, side). It builds the result through
+// WindowRing() (the window itself), Begin(), AlongRing(cr, cx), Edge(a, b), End() and Whole(p);
+// on any outcome but Done the caller discards what was built.
+template <class Rings>
+RingClip ClipRings(Rings& rings, const WKSEnvelope& w, double t) {
+  const double perimeter = 2 * ((w.XMax - w.XMin) + (w.YMax - w.YMin));
+  const WKSPoint center{(w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2};
+  std::vector<WindowCrossing> crossings;
+  std::vector<int32_t> wholeParts;
+  bool centerInside = false;
+  for (int32_t p = 0; p < rings.Count(); ++p) {
+    if (rings.Skips(p)) continue;
+    const size_t partStart = crossings.size();
+    rings.AppendCrossings(p, perimeter, crossings);
+    PlaceRing(
+        crossings, partStart, p, rings.Segments(p), w,
+        [&](const WindowCrossing& a, const WindowCrossing& b, bool wraps) { return rings.Run(p, a, b, wraps); },
+        [&] { return rings.Box(p); }, [&] { return rings.Contains(p, center); }, wholeParts, centerInside);
+  }
+  if (crossings.empty()) {
+    if (centerInside) rings.WindowRing();  // the window lies inside the polygon
+  } else {
+    LinkAlongRings(crossings);
+    if (!LinkAlongWindow(crossings, w, t, [&](const WindowCrossing& c, int side) { return rings.Slope(c, side); }))
+      return RingClip::NotSimple;
+    MarkTouches(crossings, wholeParts);
+    const bool traced = TraceRings(
+        crossings, w, t, [&] { rings.Begin(); },
+        [&](const WindowCrossing& cr, const WindowCrossing& cx) { rings.AlongRing(cr, cx); },
+        [&](const WKSPoint& a, const WKSPoint& b) { rings.Edge(a, b); },
+        [&](int32_t part) { return rings.Contains(part, center); }, [&] { rings.End(); });
+    if (!traced) return RingClip::Failed;
+  }
+  for (int32_t p : wholeParts) rings.Whole(p);
+  return RingClip::Done;
+}
+
 // Whether the ring of lines (LineAt) winds an odd number of times about the point.
 using RingContainsFn = std::function<bool(const PartView&, const WKSPoint&)>;
 
