@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
 #include "geometry/polycurves/core/Clip.h"
@@ -123,6 +126,33 @@ HRESULT Subsegment(ISegment* segment, double from, double to, ISegment** piece) 
 }
 
 }  // namespace
+
+ISegment* RecordClipCurves::Object(int32_t part, const PolyCore::SpecialView& s) {
+  if (part != m_part || s.index != m_index) {
+    m_object.Reset();
+    m_part = part;
+    m_index = s.index;
+    if (const PathBase* path = m_poly.PartImpl(part)) m_object = path->QueryObject(s.index);
+  }
+  return m_object.Get();
+}
+
+int32_t RecordClipCurves::Crossings(int32_t part, const PolyCore::SpecialView& s, double* t) {
+  ISegment* segment = Object(part, s);
+  return segment ? WindowCrossings(segment, m_window, m_exactWindow, t) : 0;
+}
+
+bool RecordClipCurves::Piece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
+                             PolyCore::CurveValue* piece) {
+  ISegment* segment = Object(part, s);
+  ComPtr<ISegment> cut;
+  if (!segment || FAILED(Subsegment(segment, from, to, cut.Address()))) return false;
+  const Segment* own = g_OwnSegment<Segment>(cut.Get());
+  SegmentSlots::RecordForm form;
+  if (!own || !SegmentSlots::RecordOf(*own, 0, 0, &form) || !form.curve) return false;
+  *piece = form.value;
+  return true;
+}
 
 HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance,
                                           bool exactWindow, ISpatialReference* sr, LONG awareness,

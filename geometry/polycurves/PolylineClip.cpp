@@ -24,7 +24,7 @@ namespace KOVA {
 
 bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
                std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
-               PolyCore::PolyView& poly) {
+               PolyCore::PolyView& poly, bool curveRecords) {
   const uint8_t aware = static_cast<uint8_t>(awareness & PolyCore::c_AwareAll);
   if (ShapePolyBase* s = rep.AsShape()) {
     const uint8_t arrays = static_cast<uint8_t>((s->m_zs ? PolyCore::c_AwareZ : 0) |
@@ -42,10 +42,14 @@ bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView
       if (!impl) return false;
       const PolyCore::PartStore& store = impl->Store();
       if (store.Awareness() != aware || store.Held() != aware) return false;
-      for (const PolyCore::Special& special : store.Specials())
+      for (const PolyCore::Special& special : store.Specials()) {
+        if (curveRecords && aware == 0 && !special.Live() && !special.Foreign() &&
+            special.Kind() != PolyCore::SegKind::Line)
+          continue;
         if (special.Kind() != PolyCore::SegKind::Line || !special.Live() || special.Foreign() ||
             !store.Live(special).ends)
           return false;
+      }
       specials += store.Specials().size();
     }
     // The held objects' ends and attributes, read once, all parts' in one block.
@@ -135,9 +139,15 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     std::vector<PolyCore::SpecialView> held;
     PolyCore::PolyView poly;
     PolyCore::AttributeTolerances cut;
-    if (LineCutTolerances(sr.Get(), awareness, cut) && LineViews(*m_rep, awareness, shape, views, held, poly)) {
+    if (LineCutTolerances(sr.Get(), awareness, cut) &&
+        LineViews(*m_rep, awareness, shape, views, held, poly, true)) {
+      // Curve records are cut as their segments cut themselves, through objects made for that.
+      std::optional<RecordClipCurves> curves;
+      if (EditPolyBase* edit = m_rep->AsEdit())
+        if (std::any_of(held.begin(), held.end(), [](const PolyCore::SpecialView& s) { return s.value && !s.live; }))
+          curves.emplace(*edit, clipper, exactWindow != 0);
       std::vector<PolyCore::PartStore> pieces;
-      PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces);
+      PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces, curves ? &*curves : nullptr);
       return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());
     }
     ComPtr<IEnumSegment> segments;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/NumericConstants.h"
+#include "geometry/polycurves/core/Measures.h"
 #include "kernel/AttributeRule.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
@@ -47,6 +48,21 @@ const SpecialView* SpecialAt(const PartView& part, size_t i) {
   });
   return s != end && static_cast<size_t>(s->index) == i ? s : nullptr;
 }
+
+namespace {
+
+// A curve record's value as the store keeps it.
+CurveValue ValueOfSpecial(const SpecialView& s) {
+  switch (s.kind) {
+    case SegKind::Arc: return *static_cast<const ArcImpl*>(s.value);
+    case SegKind::Bezier: return *static_cast<const BezierCurveImpl*>(s.value);
+    case SegKind::Elliptic: return *static_cast<const EllipticArcImpl*>(s.value);
+    case SegKind::Line: break;
+  }
+  return CurveValue{};
+}
+
+}  // namespace
 
 void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]) {
   if (part.specialCount != 0)
@@ -276,7 +292,7 @@ namespace {
 // read in place, as they were before held objects and attributes were read too.
 template <bool Attributed, bool Held>
 void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
-               const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out) {
+               const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out, ClipCurves* curves) {
   WKSEnvelope inner = window, outer = window;
   WKS::Expand(inner, -t, -t);
   WKS::Expand(outer, t, t);
@@ -293,12 +309,60 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
       *out.back().AppendRecords(1) = Ends{a, b};
     }
   };
+  // A curve record goes in as its value (no attributes: a clip with curves has none).
+  auto addCurve = [&](const CurveValue& value) {
+    if (!open) {
+      out.emplace_back(poly.awareness, false);
+      open = true;
+    }
+    IncomingSpecial in;
+    in.curve = &value;
+    SegmentRun run;
+    run.count = 1;
+    run.specials = &in;
+    run.specialCount = 1;
+    out.back().Replace(out.back().Count(), 0, run);
+  };
+  // The curve at segment i of part p: kept whole by its box, else cut into its pieces inside.
+  auto clipCurve = [&](int32_t p, const SpecialView& s, bool first) {
+    const Ends& ends = s.ends;
+    if (first) startInside = WKS::ContainsPoint(inner, ends.from);
+    const WKSEnvelope box = CurveEnvelope(s);
+    if (WKS::Contains(outer, box)) {
+      addCurve(ValueOfSpecial(s));
+      startInside = WKS::ContainsPoint(inner, ends.to);
+      return;
+    }
+    double c[c_CurveCrossingRoom];
+    int32_t n = 0;
+    if (startInside) c[n++] = 0.0;
+    // A curve wholly away from the grown window meets no part of its boundary: nothing to ask.
+    const int32_t crossings = WKS::Intersects(outer, box) ? curves->Crossings(p, s, c + n) : 0;
+    if (crossings == 0 || c[0] > 0.0) open = false;
+    n = InsidePieces(c, n, crossings, &startInside);
+    for (int32_t k = 0; k + 1 < n; k += 2) {
+      CurveValue piece;
+      if (curves->Piece(p, s, c[k], c[k + 1], &piece)) addCurve(piece);
+      // The curve leaves the window there.
+      if (c[k + 1] < 1.0) open = false;
+    }
+  };
   EndAttributes attrs[2], cut[2];
   Ends held{};
   for (int32_t p = 0; p < poly.partCount; ++p) {
     const PartView& part = poly.parts[p];
     for (int32_t i = 0; i < part.segments; ++i) {
-      if constexpr (Held) held = LineAt(part, static_cast<size_t>(i));
+      if constexpr (Held) {
+        if (curves) {
+          const SpecialView* s = SpecialAt(part, static_cast<size_t>(i));
+          if (s && s->value && !s->live) {
+            if (i == 0) open = false;
+            clipCurve(p, *s, i == 0);
+            continue;
+          }
+        }
+        held = LineAt(part, static_cast<size_t>(i));
+      }
       const WKSPoint& from = Held ? held.from : part.From(static_cast<size_t>(i));
       const WKSPoint& to = Held ? held.to : part.To(static_cast<size_t>(i));
       if constexpr (Attributed) LineAttributesAt(part, static_cast<size_t>(i), attrs);
@@ -338,13 +402,14 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
 }  // namespace
 
 void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
-                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out) {
+                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out,
+                       ClipCurves* curves) {
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
   bool held = false;
   for (int32_t p = 0; p < poly.partCount; ++p) held = held || poly.parts[p].specialCount != 0;
   const auto clip = held ? (poly.awareness != 0 ? ClipLines<true, true> : ClipLines<false, true>)
                          : (poly.awareness != 0 ? ClipLines<true, false> : ClipLines<false, false>);
-  clip(poly, window, t, exactWindow, attributeTolerances, out);
+  clip(poly, window, t, exactWindow, attributeTolerances, out, curves);
 }
 
 // ---- Rings of plain lines -------------------------------------------------------------------

@@ -266,14 +266,32 @@ bool TraceRings(std::vector<WindowCrossing>& crossings, const WKSEnvelope& w, do
   return true;
 }
 
-// The window clip of lines: the parts of poly, lines only (LineAt), with numbers for every
-// coordinate. Each line wholly within the window grown by the tolerance t is kept as it is, any
-// other cut where it crosses the boundary (exactly on it when exactWindow), and the pieces inside
-// are appended to out as line records of poly's awareness, their attributes interpolated at the
-// cuts (AttributesAt), a new part wherever the result leaves the window or the source part ends.
-// A vertex within t of the boundary counts as outside.
+// What the window clip asks of a curve record that its box does not keep whole, as the
+// curve's segment answers: its crossing parameters with the window's boundary, tidied
+// (TidyCrossings) into t (room for c_CurveCrossingRoom), and its piece between two parameters
+// as a curve value (false: the segment gives none, and the piece adds nothing).
+class ClipCurves {
+ public:
+  virtual int32_t Crossings(int32_t part, const SpecialView& s, double* t) = 0;
+  virtual bool Piece(int32_t part, const SpecialView& s, double from, double to, CurveValue* piece) = 0;
+
+ protected:
+  ~ClipCurves() = default;
+};
+// The largest crossing count a curve answers (the Bezier curve's 12), a leading 0 and a
+// trailing 1.
+inline constexpr int32_t c_CurveCrossingRoom = 16;
+
+// The window clip of lines: the parts of poly, lines (LineAt) and, with curves, curve records
+// without attributes, with numbers for every coordinate. Each segment wholly within the window
+// grown by the tolerance t is kept as it is (a curve by its box, CurveEnvelope), any other cut
+// where it crosses the boundary (exactly on it when exactWindow; a curve through curves), and
+// the pieces inside are appended to out as records of poly's awareness, the lines' attributes
+// interpolated at the cuts (AttributesAt), a new part wherever the result leaves the window or
+// the source part ends. A vertex within t of the boundary counts as outside.
 void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
-                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out);
+                       const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out,
+                       ClipCurves* curves = nullptr);
 
 // How a clip of rings ended: done, refused for crossings that do not alternate along the
 // boundary (a polygon that is not simple), or a trace that did not come back (a kernel failure).

@@ -226,6 +226,9 @@ double CurveLength(const SpecialView& s) {
   return c_NaN;
 }
 
+
+}  // namespace
+
 WKSEnvelope CurveEnvelope(const SpecialView& s) {
   switch (s.kind) {
     case SegKind::Arc: {
@@ -248,8 +251,6 @@ WKSEnvelope CurveEnvelope(const SpecialView& s) {
   }
   return WKS::EmptyEnvelope();
 }
-
-}  // namespace
 
 namespace {
 template <class Part>

@@ -58,6 +58,8 @@ struct Workspace {
 WKSEnvelope Envelope(const PartView& part);
 // The parts' boxes united in part order.
 WKSEnvelope Envelope(const PolyView& poly);
+// The box of a curve record (a special with a value), as its segment answers it.
+WKSEnvelope CurveEnvelope(const SpecialView& s);
 
 // Signed: positive for a clockwise ring. 0 for a part without segments.
 double RingArea(const PartView& ring, Workspace& ws);

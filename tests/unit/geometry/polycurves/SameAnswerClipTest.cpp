@@ -163,6 +163,7 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       {"lines with Z and M", false, ClipAttributedPolyline()},
       {"lines with Z, M and IDs, a one-point and an empty part", false, ClipFullyAttributedPolyline()},
       {"lines with Z, some empty, some close", false, ClipZPolyline()},
+      {"curves between lines", false, vxtest::polycurves::CurvedPolyline()},
       {"curved ring around a hole", true, vxtest::polycurves::CurvedRing()},
       {"attributed rings", true, vxtest::polycurves::AttributedRings()},
       {"plain rings with a hole", true, ClipPlainRings()},
@@ -171,6 +172,9 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       {1, 1, 5, 5},  {2, -1, 8, 2.5}, {-5, -5, 50, 50}, {2.5, 3, 6, 8}, {0.5, 0.5, 1.5, 1.5},
       {3, 0, 7, 10}, {4, 4, 4.5, 12}, {20, 20, 30, 30}, {0, 0, 10, 10}, {-1, 2, 2.5, 9.75},
       {2, 2, 8, 8},  {4, 4, 5, 5},    {1, 3, 12, 6},    {3.5, 3.5, 5.5, 5.5}, {-1, -1, 21, 21},
+      // Across the curves of the curved polyline: the half circle's top, the Bezier's bulge, the
+      // half ellipse, and a window holding the second part's lines whole.
+      {2, 12, 8, 16}, {10.5, 1, 13, 9},   {11, -2, 12.5, 0.5}, {19, 19, 31, 22},
   };
   int cut = 0;
   for (const auto& shape : shapes) {
