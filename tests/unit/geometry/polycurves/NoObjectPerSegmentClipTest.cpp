@@ -68,14 +68,20 @@ void ClipMakesNoObjectPerSegment(bool polygon, const Form& f, const WKSEnvelope&
   }
 }
 
-// A zigzag of 10^5 lines cut by a window across its middle.
-TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
-  constexpr int n = 100000;
+// A polyline of one part zigzagging between y 0 and 1 over n vertices, x 0 to n - 1.
+Form Zigzag(int n) {
   Form f = vxtest::polycurves::Shape(false, {0}, {});
   for (int i = 0; i < n; ++i) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
+  return f;
+}
+
+// A zigzag of 10^5 lines cut by a window across its middle.
+TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
+  constexpr int n = 100000;
+  Form f = Zigzag(n);
   // From the line that starts at 1000 to the one that ends at 90001.
   ClipMakesNoObjectPerSegment(false, f, WKSEnvelope{1000.5, -1, 90000.5, 2}, 128, 89001);
 }
@@ -85,11 +91,7 @@ TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
 // asked through an object made for them (none here: the cuts fall on lines).
 TEST(NoObjectPerSegmentClip, PolylineWithCurveRecordsClipsThemAsRecords) {
   constexpr int n = 100000;
-  Form f = vxtest::polycurves::Shape(false, {0}, {});
-  for (int i = 0; i < n; ++i) {
-    f.xy.push_back(i);
-    f.xy.push_back(i % 2 ? 1.0 : 0.0);
-  }
+  Form f = Zigzag(n);
   f.type = 50 | vxtest::kCurves;
   f.curves = true;
   // Segment i runs from (i, 0) up to (i + 1, 1); its arc's centre lies on the chord's bisector.
