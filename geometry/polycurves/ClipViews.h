@@ -12,26 +12,25 @@
 
 namespace KOVA {
 
-class EditPolyBase;
-
 // The parts as views of lines, when they are: no curve and no other maker's segment (the
 // library's own line objects held in slots are read in place), every coordinate a number, and
 // attribute arrays exactly for the attributes of awareness. poly's awareness is then that of
 // the geometry. False for any other geometry, which is clipped through its segments. held takes
 // the held objects' ends and attributes, read once, and must outlive the views.
-// With curveRecords, the edit representation's curve records count too (for a geometry aware
-// of nothing), which the clip then asks through RecordClipCurves.
+// With curveRecords, curve records count too (for a geometry aware of nothing), which the clip
+// then asks through RecordClipCurves.
 bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
                std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
                PolyCore::PolyView& poly, bool curveRecords = false);
 
-// What the line clip asks of the edit representation's curve records, answered as each curve's
-// segment answers it, by an object made for the query from the record (no slot is promoted):
-// its crossings with the window and its pieces, which come back as curve values.
+// What the line clip asks of curve records, answered as each curve's segment answers it, by an
+// object made for the query from the record's value in the geometry's spatial reference (no
+// slot is promoted): its crossings with the window and its pieces, which come back as curve
+// values.
 class RecordClipCurves final : public PolyCore::ClipCurves {
  public:
-  RecordClipCurves(EditPolyBase& poly, IEnvelope* window, bool exactWindow)
-      : m_poly(poly), m_window(window), m_exactWindow(exactWindow) {}
+  RecordClipCurves(ISpatialReference* sr, IEnvelope* window, bool exactWindow)
+      : m_sr(sr), m_window(window), m_exactWindow(exactWindow) {}
   int32_t Crossings(int32_t part, const PolyCore::SpecialView& s, double* t) override;
   bool Piece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
              PolyCore::CurveValue* piece) override;
@@ -40,7 +39,7 @@ class RecordClipCurves final : public PolyCore::ClipCurves {
   // The object for curve s of the part; the last one made serves the calls after it.
   ISegment* Object(int32_t part, const PolyCore::SpecialView& s);
 
-  EditPolyBase& m_poly;
+  ISpatialReference* m_sr;
   IEnvelope* m_window;
   bool m_exactWindow;
   int32_t m_part = -1, m_index = -1;

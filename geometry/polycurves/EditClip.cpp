@@ -12,7 +12,6 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/EditPolyBase.h"
-#include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
@@ -132,7 +131,7 @@ ISegment* RecordClipCurves::Object(int32_t part, const PolyCore::SpecialView& s)
     m_object.Reset();
     m_part = part;
     m_index = s.index;
-    if (const PathBase* path = m_poly.PartImpl(part)) m_object = path->QueryObject(s.index);
+    m_object.Attach(SegmentSlots::MakeFromCurve(PolyCore::CurveOf(s), m_sr));
   }
   return m_object.Get();
 }

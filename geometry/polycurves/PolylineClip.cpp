@@ -30,7 +30,7 @@ bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView
     const uint8_t arrays = static_cast<uint8_t>((s->m_zs ? PolyCore::c_AwareZ : 0) |
                                                 (s->m_ms ? PolyCore::c_AwareM : 0) |
                                                 (s->m_ids ? PolyCore::c_AwareID : 0));
-    if (s->m_curveCount != 0 || arrays != aware) return false;
+    if ((s->m_curveCount != 0 && !(curveRecords && aware == 0)) || arrays != aware) return false;
     s->BuildView(shape);
     if (shape.AnyClamped()) return false;
     poly = shape.Poly();
@@ -143,9 +143,10 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
         LineViews(*m_rep, awareness, shape, views, held, poly, true)) {
       // Curve records are cut as their segments cut themselves, through objects made for that.
       std::optional<RecordClipCurves> curves;
-      if (EditPolyBase* edit = m_rep->AsEdit())
-        if (std::any_of(held.begin(), held.end(), [](const PolyCore::SpecialView& s) { return s.value && !s.live; }))
-          curves.emplace(*edit, clipper, exactWindow != 0);
+      for (int32_t p = 0; p < poly.partCount && !curves; ++p)
+        for (int32_t k = 0; k < poly.parts[p].specialCount && !curves; ++k)
+          if (poly.parts[p].specials[k].value && !poly.parts[p].specials[k].live)
+            curves.emplace(sr.Get(), clipper, exactWindow != 0);
       std::vector<PolyCore::PartStore> pieces;
       PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces, curves ? &*curves : nullptr);
       return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());

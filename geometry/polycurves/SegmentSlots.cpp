@@ -235,6 +235,26 @@ bool SameAsRecord(const Segment& segment, uint8_t awareness, const EndValues& va
   return held && SamePoint(a->from, expected[0]) && SamePoint(a->to, expected[1]);
 }
 
+namespace {
+
+// A new object of the curve's class holding the value, without attributes.
+Segment* NewFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr) {
+  return std::visit(
+      [&](const auto& value) -> Segment* {
+        using V = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<V, ArcImpl>) return new Arc(value, sr);
+        if constexpr (std::is_same_v<V, BezierCurveImpl>) return new BezierCurve(value, sr);
+        if constexpr (std::is_same_v<V, EllipticArcImpl>) {
+          auto* arc = new EllipticArc(sr);
+          arc->Value() = value;
+          return arc;
+        }
+      },
+      curve);
+}
+
+}  // namespace
+
 ISegment* MakeFromRecord(const PolyCore::PartStore& store, size_t i, uint8_t awareness, ISpatialReference* sr) {
   const PolyCore::Special* special = store.FindSpecial(i);
   assert(!special || !special->Live());
@@ -247,21 +267,14 @@ ISegment* MakeFromRecord(const PolyCore::PartStore& store, size_t i, uint8_t awa
     const PolyCore::Ends& record = store.Records()[i];
     made = new Line(record.from, record.to, sr);
   } else {
-    made = std::visit(
-        [&](const auto& value) -> Segment* {
-          using V = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<V, ArcImpl>) return new Arc(value, sr);
-          if constexpr (std::is_same_v<V, BezierCurveImpl>) return new BezierCurve(value, sr);
-          if constexpr (std::is_same_v<V, EllipticArcImpl>) {
-            auto* arc = new EllipticArc(sr);
-            arc->Value() = value;
-            return arc;
-          }
-        },
-        store.Curve(*special));
+    made = NewFromCurve(store.Curve(*special), sr);
   }
   made->ReplaceAttributes(attributes.release());
   return Face(made);
+}
+
+ISegment* MakeFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr) {
+  return Face(NewFromCurve(curve, sr));
 }
 
 bool RecordOf(const Segment& segment, uint8_t awareness, uint8_t held, RecordForm* form) {

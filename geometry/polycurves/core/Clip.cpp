@@ -49,10 +49,7 @@ const SpecialView* SpecialAt(const PartView& part, size_t i) {
   return s != end && static_cast<size_t>(s->index) == i ? s : nullptr;
 }
 
-namespace {
-
-// A curve record's value as the store keeps it.
-CurveValue ValueOfSpecial(const SpecialView& s) {
+CurveValue CurveOf(const SpecialView& s) {
   switch (s.kind) {
     case SegKind::Arc: return *static_cast<const ArcImpl*>(s.value);
     case SegKind::Bezier: return *static_cast<const BezierCurveImpl*>(s.value);
@@ -61,8 +58,6 @@ CurveValue ValueOfSpecial(const SpecialView& s) {
   }
   return CurveValue{};
 }
-
-}  // namespace
 
 void LineAttributesAt(const PartView& part, size_t i, EndAttributes out[2]) {
   if (part.specialCount != 0)
@@ -329,7 +324,7 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
     if (first) startInside = WKS::ContainsPoint(inner, ends.from);
     const WKSEnvelope box = CurveEnvelope(s);
     if (WKS::Contains(outer, box)) {
-      addCurve(ValueOfSpecial(s));
+      addCurve(CurveOf(s));
       startInside = WKS::ContainsPoint(inner, ends.to);
       return;
     }

@@ -266,6 +266,9 @@ bool TraceRings(std::vector<WindowCrossing>& crossings, const WKSEnvelope& w, do
   return true;
 }
 
+// A curve record's value (a special with a value), as a store keeps it.
+CurveValue CurveOf(const SpecialView& s);
+
 // What the window clip asks of a curve record that its box does not keep whole, as the
 // curve's segment answers: its crossing parameters with the window's boundary, tidied
 // (TidyCrossings) into t (room for c_CurveCrossingRoom), and its piece between two parameters

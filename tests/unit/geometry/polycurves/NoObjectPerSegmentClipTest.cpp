@@ -86,7 +86,7 @@ TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
   ClipMakesNoObjectPerSegment(false, f, WKSEnvelope{1000.5, -1, 90000.5, 2}, 128, 89001);
 }
 
-// The zigzag with every hundredth segment a circular arc, in the edit representation: the lines
+// The zigzag with every hundredth segment a circular arc, in shape mode and switched: the lines
 // are cut as values, the curves kept whole as records, and only the curves the window cuts are
 // asked through an object made for them (none here: the cuts fall on lines).
 TEST(NoObjectPerSegmentClip, PolylineWithCurveRecordsClipsThemAsRecords) {
@@ -96,20 +96,24 @@ TEST(NoObjectPerSegmentClip, PolylineWithCurveRecordsClipsThemAsRecords) {
   f.curves = true;
   // Segment i runs from (i, 0) up to (i + 1, 1); its arc's centre lies on the chord's bisector.
   for (int i = 50; i + 1 < n; i += 100) vxtest::AddArc(f, i, i + 1.5, -0.5, 16);
-  vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(f), true);
-  vxtest::polycurves::Geometry result(false);
-  ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
-  ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
-  vxtest::CountObjects objects;
-  vxtest::CountAllocations allocations;
-  ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
-  EXPECT_LE(objects.MadeCount(), 16u);
-  EXPECT_LE(allocations.Calls(), 192u);
-  LONG parts = 0, segments = 0;
-  result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
-  EXPECT_EQ(parts, 1);
-  EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
-  EXPECT_EQ(segments, 89001);
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit" : "shape");
+    vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(f), edit);
+    vxtest::polycurves::Geometry result(false);
+    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
+    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+    vxtest::CountObjects objects;
+    vxtest::CountAllocations allocations;
+    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+    EXPECT_LE(objects.MadeCount(), 16u);
+    EXPECT_LE(allocations.Calls(), 192u);
+    EXPECT_EQ(g.InShapeMode(), !edit);
+    LONG parts = 0, segments = 0;
+    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+    EXPECT_EQ(segments, 89001);
+  }
 }
 
 // A clockwise ring whose bottom is a zigzag of 10^5 lines, cut by a window across its middle:
