@@ -142,13 +142,9 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     if (LineCutTolerances(sr.Get(), awareness, cut) &&
         LineViews(*m_rep, awareness, shape, views, held, poly, true)) {
       // Curve records are cut as their segments cut themselves, through objects made for that.
-      std::optional<RecordClipCurves> curves;
-      for (int32_t p = 0; p < poly.partCount && !curves; ++p)
-        for (int32_t k = 0; k < poly.parts[p].specialCount && !curves; ++k)
-          if (poly.parts[p].specials[k].value && !poly.parts[p].specials[k].live)
-            curves.emplace(sr.Get(), clipper, exactWindow != 0);
+      RecordClipCurves curves(sr.Get(), clipper, exactWindow != 0);
       std::vector<PolyCore::PartStore> pieces;
-      PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces, curves ? &*curves : nullptr);
+      PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces, &curves);
       return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());
     }
     ComPtr<IEnumSegment> segments;

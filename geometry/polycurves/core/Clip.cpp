@@ -348,15 +348,14 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
     const PartView& part = poly.parts[p];
     for (int32_t i = 0; i < part.segments; ++i) {
       if constexpr (Held) {
-        if (curves) {
-          const SpecialView* s = SpecialAt(part, static_cast<size_t>(i));
-          if (s && s->value && !s->live) {
-            if (i == 0) open = false;
-            clipCurve(p, *s, i == 0);
-            continue;
-          }
+        // One lookup serves both: a curve record goes its own way, a held line reads its ends.
+        const SpecialView* s = part.specialCount != 0 ? SpecialAt(part, static_cast<size_t>(i)) : nullptr;
+        if (s && s->value && !s->live) {
+          if (i == 0) open = false;
+          clipCurve(p, *s, i == 0);
+          continue;
         }
-        held = LineAt(part, static_cast<size_t>(i));
+        held = s ? s->ends : Ends{part.From(static_cast<size_t>(i)), part.To(static_cast<size_t>(i))};
       }
       const WKSPoint& from = Held ? held.from : part.From(static_cast<size_t>(i));
       const WKSPoint& to = Held ? held.to : part.To(static_cast<size_t>(i));

@@ -291,7 +291,8 @@ inline constexpr int32_t c_CurveCrossingRoom = 16;
 // where it crosses the boundary (exactly on it when exactWindow; a curve through curves), and
 // the pieces inside are appended to out as records of poly's awareness, the lines' attributes
 // interpolated at the cuts (AttributesAt), a new part wherever the result leaves the window or
-// the source part ends. A vertex within t of the boundary counts as outside.
+// the source part ends. A vertex within t of the boundary counts as outside. curves must be
+// given when poly holds curve records; it is asked only about those the window may cut.
 void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
                        const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out,
                        ClipCurves* curves = nullptr);
