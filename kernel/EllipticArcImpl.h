@@ -96,6 +96,12 @@ class EllipticArcImpl {
   void UpdateAxesClassic() const;
   // a and b from the from point alone, for the axis accessor; 0 and 0 for an empty arc.
   void UpdateAxesLite() const;
+  // The extent of the tolerance scope the arc's queries open: twice its semi-major axis, the
+  // axes refreshed (0 for an empty arc).
+  double ScopeExtent() const {
+    UpdateAxesLite();
+    return 2 * m_semiMajor;
+  }
   void UpdateVs() const;
   // Folds V0, sets the sweep to reach toV (NaN: keep the sweep) in the arc's orientation and
   // derives IsCCW, IsMinor and IsClosed; coincident ends of a major arc make the whole ellipse.

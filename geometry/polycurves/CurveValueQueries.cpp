@@ -23,13 +23,9 @@ ArcImpl ArcOf(const void* v) { return *static_cast<const ArcImpl*>(v); }
 const BezierCurveImpl& BezierOf(const void* v) { return *static_cast<const BezierCurveImpl*>(v); }
 const EllipticArcImpl& EllipticOf(const void* v) { return *static_cast<const EllipticArcImpl*>(v); }
 
-// The scopes the curve classes open: the Bezier curve's sized by its control polygon, the
-// elliptic arc's by its major axis.
+// The scope the Bezier curve class opens, sized by its control polygon (the elliptic arc's is
+// its ScopeExtent).
 double BezierMagnitude(const BezierCurveImpl& v) { return v.LengthControlPoints(0); }
-double EllipticMagnitude(const EllipticArcImpl& v) {
-  v.UpdateAxesLite();
-  return 2 * v.m_semiMajor;
-}
 
 bool GrownBoxHolds(WKSEnvelope e, const WKSPoint& q, double best) {
   WKS::Normalize(e);  // as the envelope object keeps it
@@ -82,7 +78,7 @@ double Length(SegKind kind, const void* value, ISpatialReference* sr) {
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(value);
       if (v.IsEmpty()) return c_NaN;
-      const ToleranceScope scope(sr, EllipticMagnitude(v), false, 0);
+      const ToleranceScope scope(sr, v.ScopeExtent(), false, 0);
       return v.Length(c_NaN, c_NaN, false);
     }
     case SegKind::Line: break;
@@ -108,7 +104,7 @@ bool Midpoint(SegKind kind, const void* value, ISpatialReference* sr, WKSPoint* 
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(value);
       if (v.IsEmpty()) return false;
-      const ToleranceScope scope(sr, EllipticMagnitude(v), false, 0);
+      const ToleranceScope scope(sr, v.ScopeExtent(), false, 0);
       WKSPoint p{c_NaN, c_NaN};
       v.QueryPoint(false, c_NoExtension, 0.5, true, p);
       *point = p;
@@ -154,7 +150,7 @@ Measured BoundaryDistance(SegKind kind, const void* value, ISpatialReference* sr
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(value);
       if (v.IsEmpty() || !std::isfinite(q.X) || !std::isfinite(q.Y)) return Measured::AskObject;
-      const ToleranceScope scope(sr, EllipticMagnitude(v), false, 0);
+      const ToleranceScope scope(sr, v.ScopeExtent(), false, 0);
       if (limited && !GrownBoxHolds(v.Envelope(false), q, best)) return Measured::Miss;
       double squared = c_NaN;
       bool side = false;
@@ -192,7 +188,7 @@ bool PointAndDistance(SegKind kind, const void* value, ISpatialReference* sr, UL
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(value);
       if (v.IsEmpty() || !std::isfinite(q.X) || !std::isfinite(q.Y)) return false;
-      const ToleranceScope scope(sr, EllipticMagnitude(v), false, 0);
+      const ToleranceScope scope(sr, v.ScopeExtent(), false, 0);
       v.QueryPointAndDistance(false, extension, &q, false, nearestOut, &squared, alongOut, sideOut);
       break;
     }

@@ -67,15 +67,6 @@ bool EditPolyBase::IsEmptyGeometry() {
   return true;
 }
 
-// A part's record is promoted as the walk reaches it: a walk that runs out of memory answers
-// E_OUTOFMEMORY with its record.
-HRESULT EditPolyBase::ForEachSegment(const std::function<bool(ISegment*, LONG, LONG)>& visit) {
-  return vxGuard(this, IID_IGeometry, [&]() -> HRESULT {
-    WalkSegments([&](ISegment* segment, LONG part, LONG index, LONG) { return !visit(segment, part, index); });
-    return S_OK;
-  });
-}
-
 // A distance past every segment falls in the last segment met, so trailing parts without
 // segments do not leave the walk without an answer. Line records are measured in place; the
 // segment that answers is handed out as an object made for the query (the slot stays a record).

@@ -175,11 +175,6 @@ bool ValueAt(const PartStore& store, size_t i, uint8_t awareness, SegmentValue& 
   return false;
 }
 
-// The tolerance scope magnitude of an elliptic arc, as its segment's queries open it.
-double ScopeExtent(const EllipticArcImpl& v) {
-  v.UpdateAxesLite();
-  return 2 * v.m_semiMajor;
-}
 
 }  // namespace
 
@@ -495,7 +490,7 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
       } else {
         const EllipticArcImpl& arc = std::get<EllipticArcImpl>(c);
         if (arc.IsEmpty()) return S_FALSE;
-        KernelToleranceScope scope(ScopeExtent(arc));
+        KernelToleranceScope scope(arc.ScopeExtent());
         arc.UpdateAxesClassic();
         straight = arc.Has(EllipticArcFlags::IsLine);
       }
@@ -528,7 +523,7 @@ HRESULT DensifyPartValues(const DensifyAsk& ask, PathBase& source, LONG target, 
       length = bezier->Length(0, 1);
     } else {
       const EllipticArcImpl& arc = std::get<EllipticArcImpl>(value.curve);
-      KernelToleranceScope scope(ScopeExtent(arc));
+      KernelToleranceScope scope(arc.ScopeExtent());
       length = arc.Length(c_NaN, c_NaN, false);
     }
     if (length == 0) continue;

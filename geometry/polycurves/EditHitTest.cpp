@@ -119,26 +119,6 @@ HRESULT CopyInto(IPoint* target, IPoint* source) {
   return FAILED(hr) ? hr : clone->Assign(from.Get());
 }
 
-// The side of query at the vertex where the nearest point of a part's segment `index` lies on
-// one of its ends: both segments that meet there decide. An open end keeps the segment's answer.
-bool SideAtVertex(IPath* part, EditPolyBase::PartSegments& objects, LONG index, ISegment* segment, IPoint* query,
-                  bool own) {
-  const int end = NearestEnd(segment, query);
-  if (end < 0) return own;
-  const bool atTo = end == 1;
-  const LONG count = objects.Count();
-  VARIANT_BOOL closed = VARIANT_FALSE;
-  if (count < 2) return own;
-  LONG other = atTo ? index + 1 : index - 1;
-  if (other < 0 || other >= count) {
-    if (FAILED(part->get_IsClosed(&closed)) || !closed) return own;
-    other = atTo ? 0 : count - 1;
-  }
-  const ComPtr<ISegment> neighbour = objects.Query(other);
-  if (!neighbour) return own;
-  return SideAtJoin(segment, neighbour.Get(), atTo, own, query);
-}
-
 // Every part as a view of its records, another maker's (no records) through its objects:
 // visit(part, view, objects).
 template <class Visit>
@@ -234,7 +214,14 @@ HRESULT FinishBoundaryHit(const EditPolyBase& poly, LONG part, LONG index, ISegm
                           bool side, VARIANT_BOOL* rightSide, IPoint* hitPoint) {
   if (rightSide && !threeD) {
     EditPolyBase::PartSegments objects(poly, part);
-    side = SideAtVertex(poly.Part(part), objects, index, held, query, side);
+    IPath* path = poly.Part(part);
+    side = SideAtVertex(
+        held, index, objects.Count(), query, side,
+        [&] {
+          VARIANT_BOOL closed = VARIANT_FALSE;
+          return SUCCEEDED(path->get_IsClosed(&closed)) && closed;
+        },
+        [&](LONG j) { return objects.Query(j); });
   }
   if (rightSide) *rightSide = side ? VARIANT_TRUE : VARIANT_FALSE;
   if (!hitPoint) return S_OK;

@@ -433,10 +433,6 @@ class EditPolyBase : public PolycurveRepresentation,
                                      double* distanceAlong, double* distanceFrom, VARIANT_BOOL* rightSide,
                                      bool threeD);
   HRESULT BasicGet_IsClosed(VARIANT_BOOL* closed, bool threeD);
-  // Every segment of every part in order, with its part and its index in the part; visit
-  // answers true to stop. The segment is lent for the call. The curve queries' and the hit
-  // test's form of WalkSegments.
-  HRESULT ForEachSegment(const std::function<bool(ISegment* segment, LONG part, LONG index)>& visit);
   // The segment a distance along the whole curve falls in (the earlier one at a joint, the
   // first before the start, the last beyond the end), with one reference, and the distance
   // left inside it; null when no part holds a segment. asRatio scales by the 2D length.

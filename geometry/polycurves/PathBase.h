@@ -309,8 +309,8 @@ class PathBase : public Unknown,
   void ExchangeLiveSlots(const LONG* indices, ISegment* const* segments, size_t n);
   // The records, side arrays and specials; read only. A live special's entries are stale.
   const PolyCore::PartStore& Store() const { return m_store; }
-  // The 2D length of segment i, a line record measured in place (NaN for an empty one), a live
-  // segment through get_Length (0 when it refuses). A curve record is promoted (may throw).
+  // The 2D length of segment i, a line record measured in place (NaN for an empty one), a curve
+  // record on its value, a live segment through get_Length (0 when it refuses).
   double PlanarSegmentLength(LONG i) const;
   // The same for the first count segments, into out, in one walk over the records.
   void PlanarLengths(double* out, LONG count) const;

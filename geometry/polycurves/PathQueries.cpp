@@ -187,27 +187,6 @@ HRESULT PathBase::QueryPoint3D(kovaSegmentExtension extension, double distance, 
 
 // ---- Nearest points --------------------------------------------------------------------------
 
-namespace {
-
-// The side of query when the nearest point of the path's segment `best` may lie on one of its
-// ends: both segments that meet at that vertex decide, as in the hit test; an open end, or a
-// nearest point inside the segment, keeps the segment's own answer.
-bool SideAtPathVertex(PathBase& path, LONG best, IPoint* query, bool own) {
-  const LONG n = path.SegmentCount();
-  const ComPtr<ISegment> segment = path.QueryObject(best);
-  const int end = segment ? NearestEnd(segment.Get(), query) : -1;
-  if (end < 0) return own;
-  const bool atTo = end == 1;
-  LONG other = atTo ? best + 1 : best - 1;
-  const bool wraps = other < 0 || other >= n;
-  if (wraps) other = atTo ? 0 : n - 1;
-  if (wraps && !path.IsClosedPath(false)) return own;
-  const ComPtr<ISegment> neighbour = path.QueryObject(other);
-  return neighbour ? SideAtJoin(segment.Get(), neighbour.Get(), atTo, own, query) : own;
-}
-
-}  // namespace
-
 HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPoint* in, VARIANT_BOOL asRatio,
                                              IPoint* out, double* distanceAlong, double* distanceFrom,
                                              VARIANT_BOOL* rightSide, bool threeD) {
@@ -325,9 +304,14 @@ HRESULT PathBase::BasicQueryPointAndDistance(kovaSegmentExtension extension, IPo
       const HRESULT hr = askObject(QueryObject(bestIndex).Get(), bestExtension, best.Get(), nullptr, nullptr, nullptr);
       if (FAILED(hr)) return hr;
     }
-    // At a vertex the segment that won judged alone by its own line.
-    if (rightSide && !threeD && bestIndex >= 0 && n >= 2)
-      *rightSide = SideAtPathVertex(*this, bestIndex, in, *rightSide == VARIANT_TRUE) ? VARIANT_TRUE : VARIANT_FALSE;
+    // At a vertex the segment that won judged alone by its own line, as in the hit test.
+    if (rightSide && !threeD && bestIndex >= 0 && n >= 2) {
+      const ComPtr<ISegment> segment = QueryObject(bestIndex);
+      const bool right = SideAtVertex(
+          segment.Get(), bestIndex, n, in, *rightSide == VARIANT_TRUE, [&] { return IsClosedPath(false); },
+          [&](LONG j) { return QueryObject(j); });
+      *rightSide = right ? VARIANT_TRUE : VARIANT_FALSE;
+    }
     if (bestIndex < 0) {
       // No segment could answer: nothing is near.
       if (out) CleanGeometry(out);

@@ -68,10 +68,7 @@ class EllipticArc : public CurveSegment<EllipticArc>,
   using ClassInterfaces = CurveInterfaces<IEllipticArc, IConstructEllipticArc>;
   // The extent of the arc's tolerance scope: twice the semi-major axis, the axes refreshed
   // (0 for an empty arc).
-  double ScopeExtent() const {
-    m_arc.UpdateAxesLite();
-    return 2 * m_arc.m_semiMajor;
-  }
+  double ScopeExtent() const { return m_arc.ScopeExtent(); }
   // The point's coordinates; false (nothing read) for an empty point or one that is not finite.
   static bool ReadPoint(IPoint* point, WKSPoint& out);
   // The type word and body of the record that describes this arc between the given ends, as a

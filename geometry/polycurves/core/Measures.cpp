@@ -125,11 +125,6 @@ const ArcImpl& ArcOf(const SpecialView& s) { return *static_cast<const ArcImpl*>
 const BezierCurveImpl& BezierOf(const SpecialView& s) { return *static_cast<const BezierCurveImpl*>(s.value); }
 const EllipticArcImpl& EllipticOf(const SpecialView& s) { return *static_cast<const EllipticArcImpl*>(s.value); }
 
-// The tolerance an elliptic arc is measured under: its major axis when none is in force.
-double EllipticMagnitude(const EllipticArcImpl& v) {
-  v.UpdateAxesLite();
-  return 2 * v.m_semiMajor;
-}
 
 double LineLength(const WKSPoint& from, const WKSPoint& to) {
   const double dx = to.X - from.X, dy = to.Y - from.Y;
@@ -154,7 +149,7 @@ double AreaCorrection(const SpecialView& s) {
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(s);
       if (v.IsEmpty()) return 0.0;
-      KernelToleranceScope scope(EllipticMagnitude(v));
+      KernelToleranceScope scope(v.ScopeExtent());
       return v.Area(nullptr, nullptr);
     }
     case SegKind::Line: break;
@@ -191,7 +186,7 @@ Moment CentroidCorrection(const SpecialView& s) {
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(s);
       if (v.IsEmpty() || v.IsLine() || v.IsPoint()) break;
-      KernelToleranceScope scope(EllipticMagnitude(v));
+      KernelToleranceScope scope(v.ScopeExtent());
       WKSPoint c{c_NaN, c_NaN};
       double a = 0.0;
       v.QueryCentroid(false, c, a);
@@ -218,7 +213,7 @@ double CurveLength(const SpecialView& s) {
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(s);
       if (v.IsEmpty()) return c_NaN;
-      KernelToleranceScope scope(EllipticMagnitude(v));
+      KernelToleranceScope scope(v.ScopeExtent());
       return v.Length(c_NaN, c_NaN, false);
     }
     case SegKind::Line: break;
@@ -244,7 +239,7 @@ WKSEnvelope CurveEnvelope(const SpecialView& s) {
     case SegKind::Elliptic: {
       const EllipticArcImpl& v = EllipticOf(s);
       if (v.IsEmpty()) return WKS::EmptyEnvelope();
-      KernelToleranceScope scope(EllipticMagnitude(v));
+      KernelToleranceScope scope(v.ScopeExtent());
       return v.Envelope(false);
     }
     case SegKind::Line: break;
