@@ -9,12 +9,13 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/VectorRoom.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/EditPolyBase.h"
-#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Ring.h"
+#include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/core/Clip.h"
 #include "geometry/segments/Line.h"
 #include "kernel/Vector.h"
@@ -74,7 +75,7 @@ class PathCollector {
         return hr;
       }
     }
-    m_batch.reserve(m_batch.size() + 1);
+    ReserveMore(m_batch, 1);
     m_batch.push_back(piece);
     return S_OK;
   }
@@ -85,7 +86,7 @@ class PathCollector {
     if (FAILED(hr)) return hr;
     ComPtr<IGeometry> part;
     if (FAILED(hr = part.QueryFrom(m_path.Get()))) return hr;
-    m_paths.reserve(m_paths.size() + 1);
+    ReserveMore(m_paths, 1);
     m_paths.push_back(part.Detach());
     m_path.Reset();
     return S_OK;

@@ -15,6 +15,7 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "framework/VectorRoom.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
@@ -96,7 +97,7 @@ struct Mappings {
     for (auto& m : records) m.segment->Release();
   }
   void Map(ISegment* segment, LONG part, LONG first, LONG pieces) {
-    records.reserve(records.size() + 1);
+    ReserveMore(records, 1);
     segment->AddRef();
     records.push_back({segment, part, first, pieces});
   }
@@ -618,7 +619,7 @@ HRESULT DensifyPartObjects(EditPolyBase& poly, const DensifyAsk& ask, ISpatialRe
     const LONG at = firstSegment + static_cast<LONG>(run.size());
     if (limit == 0) {
       if (ask.mapping && ask.reportUnchanged) mapped.Map(segment.Get(), target, at, 1);
-      run.reserve(run.size() + 1);
+      ReserveMore(run, 1);
       run.push_back(segment);
       continue;
     }
@@ -634,7 +635,7 @@ HRESULT DensifyPartObjects(EditPolyBase& poly, const DensifyAsk& ask, ISpatialRe
       return FAILED(hr) ? hr : poly.Error(VX_E_BAD_VALUE, c_msgBadValue, 0, IID_IPolycurve);
     }
     if (ask.mapping) mapped.Map(segment.Get(), target, at, made);
-    run.reserve(run.size() + static_cast<size_t>(made));
+    ReserveMore(run, static_cast<size_t>(made));
     for (LONG k = 0; k < made; ++k) {
       ComPtr<ILine> line;
       line.Attach(pieces[static_cast<size_t>(k)]);

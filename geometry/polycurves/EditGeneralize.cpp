@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/NumericConstants.h"
+#include "framework/VectorRoom.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
@@ -198,9 +199,9 @@ HRESULT EditPolyBase::ConstructKoch(IPolycurve* input, double, LONG level) {
         fresh.Attach(CreatePart());
         PathBase* impl = fresh ? PathBase::OwnOf(fresh.Get()) : nullptr;
         if (!impl) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IConstructCurve);
-        made.reserve(made.size() + 1);
-        impls.reserve(impls.size() + 1);
-        stores.reserve(stores.size() + 1);
+        ReserveMore(made, 1);
+        ReserveMore(impls, 1);
+        ReserveMore(stores, 1);
         stores.emplace_back(impl->Store().Awareness(), impl->Store().IsRing());
         impls.push_back(impl);
         made.push_back(fresh);

@@ -7,6 +7,7 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/ProjectionScope.h"
+#include "framework/VectorRoom.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/segments/Line.h"
@@ -80,10 +81,7 @@ struct PartRun {
   }
   // Room for n more, grown geometrically, so that a reference taken next is never lost to a
   // failed append.
-  void Room(size_t n) {
-    if (segments.size() + n > segments.capacity())
-      segments.reserve(std::max(2 * segments.capacity(), segments.size() + n));
-  }
+  void Room(size_t n) { ReserveMore(segments, n); }
 };
 
 // The lines one segment's geodesic became: released and freed unless handed on.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/NumericConstants.h"
+#include "framework/VectorRoom.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
@@ -370,7 +371,7 @@ bool SubcurveWalk::Take(const MWalkSegment& s) {
     if (FAILED(m_hr = FlushPath())) return false;
     m_pathAgainst = against;
   }
-  m_pieces.reserve(m_pieces.size() + 1);
+  ReserveMore(m_pieces, 1);
   m_pieces.push_back(piece.Detach());
   m_pieceFromM = from;
   m_pieceToM = to;

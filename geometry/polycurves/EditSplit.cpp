@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/NumericConstants.h"
+#include "framework/VectorRoom.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
@@ -611,7 +612,7 @@ HRESULT EditPolyBase::SplitAtPoints(IEnumVertex* points, VARIANT_BOOL projectOnt
       step = FindNearest(*this, point.Get(), nearest);
       if (FAILED(step)) return step;
       if (!nearest.Found() || (cutoff >= 0 && !(nearest.from <= cutoff))) continue;
-      taken.reserve(taken.size() + 1);
+      ReserveMore(taken, 1);
       taken.push_back({point.Detach(), nearest.along, nearest.part, nearest.segment, VARIANT_FALSE, nearest.attributes});
     }
     SplitRecords records(taken.size());

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/NumericConstants.h"
+#include "framework/VectorRoom.h"
 
 namespace KOVA::PolyCore {
 
@@ -16,14 +17,6 @@ namespace {
 // buffer carries the same NaN as one the object would have made itself.
 constexpr double c_Empty = NumericConstants::TheNaN;
 constexpr Ends c_NoEnds{{c_Empty, c_Empty}, {c_Empty, c_Empty}};
-
-// Room for `needed` elements, doubling so that one-at-a-time edits stay linear overall (a
-// vector's reserve would allocate exactly, every time).
-template <class T>
-void ReserveVector(std::vector<T>& v, size_t needed) {
-  if (needed <= v.capacity()) return;
-  v.reserve(std::max(needed, 2 * v.capacity()));
-}
 
 template <class T>
 void SpliceValues(PodArray<T>& a, size_t at, size_t goingAway, size_t count, const T* values, T empty) noexcept {
@@ -152,10 +145,10 @@ void PartStore::Replace(size_t at, size_t goingAway, const SegmentRun& incoming)
   if (m_held & c_AwareZ) m_z.ReserveGrowing(2 * newCount);
   if (m_held & c_AwareM) m_m.ReserveGrowing(2 * newCount);
   if (m_held & c_AwareID) m_id.ReserveGrowing(2 * newCount);
-  ReserveVector(m_specials, m_specials.size() - (hi - lo) + incoming.specialCount);
+  ReserveFor(m_specials, m_specials.size() - (hi - lo) + incoming.specialCount);
   const size_t curvesFree = m_freeCurves.size() + curvesOut, liveFree = m_freeLive.size() + liveOut;
-  ReserveVector(m_curves, m_curves.size() + (curvesIn > curvesFree ? curvesIn - curvesFree : 0));
-  ReserveVector(m_live, m_live.size() + (liveIn > liveFree ? liveIn - liveFree : 0));
+  ReserveFor(m_curves, m_curves.size() + (curvesIn > curvesFree ? curvesIn - curvesFree : 0));
+  ReserveFor(m_live, m_live.size() + (liveIn > liveFree ? liveIn - liveFree : 0));
   // A free list has room for every payload there is room for, so that a removal, which only
   // frees payloads, never allocates.
   if (m_freeCurves.capacity() < m_curves.capacity()) m_freeCurves.reserve(m_curves.capacity());
@@ -419,7 +412,7 @@ void PartStore::Demote(std::span<const Demotion> demotions) {
   }
   // Everything that can fail, first: the curves' room and the list of objects to release.
   const size_t curvesFree = m_freeCurves.size();
-  ReserveVector(m_curves, m_curves.size() + (curvesIn > curvesFree ? curvesIn - curvesFree : 0));
+  ReserveFor(m_curves, m_curves.size() + (curvesIn > curvesFree ? curvesIn - curvesFree : 0));
   if (m_freeCurves.capacity() < m_curves.capacity()) m_freeCurves.reserve(m_curves.capacity());
   std::vector<LiveSlot> released;
   released.reserve(demotions.size());
