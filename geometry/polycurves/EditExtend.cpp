@@ -330,7 +330,13 @@ class ExtensionTarget {
     }
     return t;
   }
-  TargetPiece PieceOf(ISegment* s) { return PieceOf(s, m_arcs.emplace_back()); }
+  // Only an arc keeps its value here; every other piece is read in place.
+  TargetPiece PieceOf(ISegment* s) {
+    ArcImpl arc;
+    TargetPiece t = PieceOf(s, arc);
+    if (t.arc) t.arc = &m_arcs.emplace_back(arc);
+    return t;
+  }
 
   // A store's objects of other makers (and of classes derived from ours) are read here, in
   // order; the walk takes their pieces as it reaches them.

@@ -302,10 +302,10 @@ bool PathBase::DropLengthlessRecords() {
   for (size_t i = 0; i < n; ++i) {
     double length = 0;
     if (next < specials.size() && static_cast<size_t>(specials[next].index) == i) {
-      // A curve record answers through an object of its class, made for the question.
-      ComPtr<ISegment> curve;
-      curve.Attach(SegmentSlots::MakeFromRecord(m_store, i, Awareness(), m_spatialReference));
-      curve->get_Length(&length);
+      // A curve record on its value, as its object measures itself; an empty one has no length
+      // to give, and its object says so in an error record: it goes the objects' way.
+      length = PlanarSegmentLength(static_cast<LONG>(i));
+      if (std::isnan(length)) return false;
       ++next;
     } else {
       const double dx = records[i].to.X - records[i].from.X, dy = records[i].to.Y - records[i].from.Y;
