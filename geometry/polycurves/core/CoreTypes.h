@@ -8,20 +8,14 @@
 #include <type_traits>
 #include <variant>
 
-#include "kernel/ArcImpl.h"
-#include "kernel/BezierCurveImpl.h"
-#include "kernel/EllipticArcImpl.h"
+#include "kernel/SegmentValue.h"
 #include "obcore/wks.h"
 
 namespace KOVA::PolyCore {
 
-enum class SegKind : uint8_t { Line = 0, Arc = 1, Bezier = 2, Elliptic = 3 };
-
-// The two ends of a segment: a line's whole record, and the ends every other slot mirrors.
-struct Ends {
-  WKSPoint from, to;
-};
-static_assert(sizeof(Ends) == 32 && alignof(Ends) == alignof(double));
+// The segment kinds and a line's two ends are the kernel's (kernel/SegmentValue.h).
+using KOVA::Ends;
+using KOVA::SegKind;
 
 // Z, M and ID of one end as read. An empty Z or M is NaN, an empty ID 0.
 struct EndAttributes {
@@ -41,10 +35,9 @@ static_assert(std::is_trivially_copyable_v<CurveValue>, "curves are moved by byt
 
 inline SegKind KindOf(const CurveValue& curve) { return static_cast<SegKind>(curve.index() + 1); }
 
-// The ends a curve value holds; a Bezier curve's are its first and last control points.
-inline Ends EndsOf(const ArcImpl& arc) { return {arc.m_from, arc.m_to}; }
-inline Ends EndsOf(const BezierCurveImpl& curve) { return {curve.m_controlPoints[0], curve.m_controlPoints[3]}; }
-inline Ends EndsOf(const EllipticArcImpl& arc) { return {arc.m_from, arc.m_to}; }
+using KOVA::EndsOf;
+
+// The ends a curve value holds.
 inline Ends EndsOf(const CurveValue& curve) {
   return std::visit([](const auto& value) { return EndsOf(value); }, curve);
 }
@@ -56,15 +49,7 @@ inline const void* ValueOf(const CurveValue& curve) {
 
 // The ends of a value of the given kind reached through an untyped pointer: a curve's kernel
 // value, or a line's record.
-inline Ends EndsOf(SegKind kind, const void* value) {
-  switch (kind) {
-    case SegKind::Arc: return EndsOf(*static_cast<const ArcImpl*>(value));
-    case SegKind::Bezier: return EndsOf(*static_cast<const BezierCurveImpl*>(value));
-    case SegKind::Elliptic: return EndsOf(*static_cast<const EllipticArcImpl*>(value));
-    case SegKind::Line: break;
-  }
-  return *static_cast<const Ends*>(value);
-}
+inline Ends EndsOf(SegKind kind, const void* value) { return KOVA::EndsOf(SegmentRef{kind, value}); }
 
 // Another maker's segment, read by the core through these few questions, each asked once per
 // segment per operation.
