@@ -14,6 +14,7 @@
 #include "vexa/bag.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
+#include "vexa/graph.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"
