@@ -118,6 +118,11 @@ LONG EllipticArcImpl::PutRecord(const WKSPoint& from, const WKSPoint& to, const 
     double written[c_RecordDoubles];
     ULONG writtenFlags = 0;
     work.QueryRecord(written, writtenFlags);
+    // A record that the reading writes back bit for bit between unchanged ends has settled:
+    // reading it again would repeat this reading exactly. Records this library wrote are so.
+    settled = std::memcmp(written, d, sizeof written) == 0 && writtenFlags == flags &&
+              std::memcmp(&work.m_from, &from, sizeof(WKSPoint)) == 0 &&
+              std::memcmp(&work.m_to, &to, sizeof(WKSPoint)) == 0;
     for (int i = 0; i < c_SettleReadings && !settled && FiniteValues(written); ++i) {
       EllipticArcImpl next;
       if (!next.ReadRecord(work.m_from, work.m_to, written, writtenFlags)) break;

@@ -164,21 +164,15 @@ Decoded Decode(const WKSPoint& from, const WKSPoint& to, const uint8_t* record, 
   Decoded d = Decoded::WrongType;
   switch (type) {
     case c_TypeArc: {
-      ArcImpl v;
-      d = DecodeArc(from, to, record, room, &v);
-      if (d == Decoded::Read) *out = v;
+      d = DecodeArc(from, to, record, room, &out->emplace<ArcImpl>());
       break;
     }
     case c_TypeBezier: {
-      BezierCurveImpl v;
-      d = DecodeBezier(from, to, record, room, &v);
-      if (d == Decoded::Read) *out = v;
+      d = DecodeBezier(from, to, record, room, &out->emplace<BezierCurveImpl>());
       break;
     }
     case c_TypeEllipticArc: {
-      EllipticArcImpl v;
-      d = DecodeEllipticArc(from, to, record, room, &v);
-      if (d == Decoded::Read) *out = v;
+      d = DecodeEllipticArc(from, to, record, room, &out->emplace<EllipticArcImpl>());
       break;
     }
     default: break;

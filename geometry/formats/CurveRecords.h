@@ -60,7 +60,8 @@ Decoded DecodeBezier(const WKSPoint& from, const WKSPoint& to, const uint8_t* re
                      BezierCurveImpl* out);
 Decoded DecodeEllipticArc(const WKSPoint& from, const WKSPoint& to, const uint8_t* record, size_t room,
                           EllipticArcImpl* out);
-// By the type word; any type but the three is WrongType.
+// By the type word; any type but the three is WrongType. Decodes in place: *out holds the
+// value when it answers Read and is unspecified otherwise.
 Decoded Decode(const WKSPoint& from, const WKSPoint& to, const uint8_t* record, size_t room, CurveValue* out);
 
 // An arc's record (c_ArcBytes at out): the center form, or with interiorForm the interior-point
