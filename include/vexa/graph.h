@@ -7,16 +7,19 @@
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/polycurve.h"
+#include "vexa/results.h"
 
 struct ISegmentGraphCursor;
 
 struct ISegmentGraph : public IUnknown {
-  // A cursor placed on the edge nearest to `start`. 0x80040236 for a graph without edges.
+  // A cursor placed on the edge nearest to `start`. VX_E_GRAPH_NO_SEGMENTS for a graph without
+  // edges.
   virtual HRESULT GetCursor(IPoint* start, ISegmentGraphCursor** cursor) = 0;  // 3
   // Empties the graph, then loads and planarizes every geometry of the enumeration within the
   // XY tolerance in force (else the first geometry's, else the default grid's for their joint
   // extent). `areas` loads polygons as areas; `graphOwnsSegments` gives the graph its own copy
-  // of the segments. 0x80040236: a geometry without segments; 0x80040237: planarization failed.
+  // of the segments. VX_E_GRAPH_NO_SEGMENTS: a geometry without segments; VX_E_PLANARIZE_FAILED:
+  // planarization failed.
   virtual HRESULT Load(IEnumGeometry* geometries, VARIANT_BOOL areas, VARIANT_BOOL graphOwnsSegments) = 0;  // 4
   virtual HRESULT SetEmpty() = 0;  // 5
   // The extent of the graph's edges, as a new envelope without spatial reference.
@@ -39,7 +42,8 @@ struct ISegmentGraphCursor : public IUnknown {
   // Follows `target` by at most one edge; *moved is VARIANT_FALSE when the cursor stopped at a
   // node where three or more edges meet, leaving a pending step for FinishMoveTo.
   virtual HRESULT MoveTo(IPoint* target, VARIANT_BOOL* moved) = 0;  // 6
-  // Completes a pending step towards `target`; 0x8004023F when the last step is not pending.
+  // Completes a pending step towards `target`; VX_E_NO_PENDING_STEP when the last step is not
+  // pending.
   virtual HRESULT FinishMoveTo(IPoint* target) = 0;  // 7
   // Empties the trace and places the cursor on the edge nearest to `start`.
   virtual HRESULT Reset(IPoint* start) = 0;  // 8

@@ -105,6 +105,16 @@ inline constexpr HRESULT VX_E_NO_Z_TO_FILL = VX_HR(0x8004025E);
 // The empty values at the ends of a polycurve cannot be extrapolated.
 inline constexpr HRESULT VX_E_CANNOT_EXTRAPOLATE = VX_HR(0x8004025F);
 
+// ---- The segment graph.
+// A geometry handed to the graph has no segments to load (message 225).
+inline constexpr HRESULT VX_E_GRAPH_NO_SEGMENTS = VX_HR(0x80040236);
+// The graph could not be planarized (message 226).
+inline constexpr HRESULT VX_E_PLANARIZE_FAILED = VX_HR(0x80040237);
+// A cursor's step was to be finished, but it has none pending (message 261).
+inline constexpr HRESULT VX_E_NO_PENDING_STEP = VX_HR(0x8004023F);
+// A Bezier curve cannot be extended as the intersection asks.
+inline constexpr HRESULT VX_E_BEZIER_NOT_EXTENDABLE = VX_HR(0x80040243);
+
 // ---- The shape kernel's statuses, as g_ErrorQDXToOB maps them.
 // A computation inside a kernel did not come to an end it can answer with (statuses -2048 to
 // -2001 that have no code of their own).
