@@ -516,6 +516,14 @@ TEST(SkipListTest, EmptyListEdgesMakeNoComparison) {
   l.list.Insert(&c);
   EXPECT_EQ(l.calls, 1);
   EXPECT_EQ(Ids(Walk(l.list)), (std::vector<int>{1, 2, 3}));
+  // Without a search the element is linked at the position, unseen.
+  Item d{7, 4};
+  l.calls = 0;
+  EXPECT_EQ(l.list.Next(), nullptr);
+  EXPECT_EQ(l.list.Insert(&d, false), &d);
+  EXPECT_EQ(l.calls, 0);
+  EXPECT_EQ(Ids(Walk(l.list)), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(l.list.Remove(&d));
   EXPECT_EQ(l.list.Find(&c), &c);
   const Item beyond{9, 0};
   EXPECT_EQ(l.list.Find(&beyond), nullptr);
