@@ -149,6 +149,35 @@ Form ClipPlainRings() {
                                     21, 20, 20, 20, 11, 0.3, 12.7, 9.1, 14.2, -1.3, 11, 0.3});
 }
 
+// The form with the box given (one that holds its curves, which the box of its points need
+// not), as the shape representation keeps it.
+Form ClipWithBox(Form f, double x0, double y0, double x1, double y1) {
+  f.box[0] = x0, f.box[1] = y0, f.box[2] = x1, f.box[3] = y1;
+  return f;
+}
+
+// A clockwise ring of one full-circle arc about (5, 5).
+Form ClipFullCircleRing() {
+  Form f = vxtest::polycurves::Shape(true, {0}, {5, 0, 5, 0});
+  f.type = 51 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 0, 5, 5, 0);
+  return ClipWithBox(f, 0, 0, 10, 10);
+}
+
+// A square around a hole of an arc sagging to y 1, a Bezier bulging to x 8.75, half an ellipse
+// sagging to y 6.5 and a line.
+Form ClipRingsWithCurvedHole() {
+  Form f = vxtest::polycurves::Shape(true, {0, 5}, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 8, 2, 8, 8, 2, 8, 2, 2});
+  f.type = 51 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 5, 5, 6, 24);  // minor, counter-clockwise
+  vxtest::AddBezier(f, 6, 9, 4, 9, 6);
+  const double e[5] = {5, 8, 0, 3, 0.5};
+  vxtest::AddEllipticArc(f, 7, e, 0);
+  return ClipWithBox(f, 0, 0, 10, 10);
+}
+
 struct ClipWindowCase {
   double x0, y0, x1, y1;
 };
@@ -164,9 +193,15 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       {"lines with Z, M and IDs, a one-point and an empty part", false, ClipFullyAttributedPolyline()},
       {"lines with Z, some empty, some close", false, ClipZPolyline()},
       {"curves between lines", false, vxtest::polycurves::CurvedPolyline()},
+      {"curves between lines, a box that holds them", false,
+       ClipWithBox(vxtest::polycurves::CurvedPolyline(), 0, -2, 30, 21)},
       {"curved ring around a hole", true, vxtest::polycurves::CurvedRing()},
+      {"curved ring around a hole, a box that holds it", true,
+       ClipWithBox(vxtest::polycurves::CurvedRing(), 0, -2.5, 11.5, 15)},
       {"attributed rings", true, vxtest::polycurves::AttributedRings()},
       {"plain rings with a hole", true, ClipPlainRings()},
+      {"a ring of a full-circle arc", true, ClipFullCircleRing()},
+      {"a hole of curves", true, ClipRingsWithCurvedHole()},
   };
   const ClipWindowCase windows[] = {
       {1, 1, 5, 5},  {2, -1, 8, 2.5}, {-5, -5, 50, 50}, {2.5, 3, 6, 8}, {0.5, 0.5, 1.5, 1.5},
@@ -175,6 +210,9 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       // Across the curves of the curved polyline: the half circle's top, the Bezier's bulge, the
       // half ellipse, and a window holding the second part's lines whole.
       {2, 12, 8, 16}, {10.5, 1, 13, 9},   {11, -2, 12.5, 0.5}, {19, 19, 31, 22},
+      // Across the curved ring's half ellipse and across each curve of the curved hole; inside
+      // the hole; away from everything.
+      {3, -3, 7, -1}, {4, 0.5, 6, 1.5}, {8.2, 4, 9.5, 6}, {4, 6, 6, 7}, {4, 3, 6, 5}, {-30, -30, -20, -20},
   };
   int cut = 0;
   for (const auto& shape : shapes) {
@@ -185,7 +223,10 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
                      " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + " form " + std::to_string(form));
         ClipAnswer answers[4];
         for (int way = 0; way < 4; ++way) {
-          vxtest::polycurves::Geometry g(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), way > 0);
+          const bool boxed = shape.form.box[0] != 0 || shape.form.box[1] != 0 || shape.form.box[2] != 0 ||
+                             shape.form.box[3] != 0;
+          vxtest::polycurves::Geometry g(shape.polygon,
+                                         boxed ? shape.form : vxtest::polycurves::WithOwnBox(shape.form), way > 0);
           if (way == 2) g.PromoteEverySegment();
           if (way == 3) g.PromoteEverySegment(3);
           vxtest::polycurves::Geometry result(shape.polygon);
@@ -196,8 +237,8 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
                                          : g.Poly().QueryClippedDenseEx(window.Get(), 0.0, form == 2 ? 1 : 0,
                                                                         result.Object(), form == 3 ? 1 : 0);
           answers[way] = ReadClipResult(hr, result.Object());
-          // Plain lines are clipped from the shape buffer as it is.
-          if (way == 0 && (shape.form.type == 3 || shape.form.type == 5)) {
+          // Plain lines, and curves without attributes, are clipped from the shape buffer as it is.
+          if (way == 0 && !shape.form.z && !shape.form.m && !shape.form.ids) {
             EXPECT_TRUE(g.InShapeMode());
           }
         }
