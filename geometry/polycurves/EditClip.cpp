@@ -1,6 +1,8 @@
 // Window clipping of polyline segments and dense clipping of polygon rings through the segment
-// objects, for what the line records' clips (core/Clip) do not take: curves, another maker's
-// segments, and attributes whose tolerance a cut would take from each segment's own extent. The
+// objects, for what the records' clips (core/Clip) do not take: held or attributed curves,
+// another maker's segments, and attributes whose tolerance a cut would take from each segment's
+// own extent; and the answers of the curve records those clips ask, by objects made for the
+// query, through the same per-segment steps. The
 // segments are cut with their own subcurve operation, so curves stay curves and the segments
 // interpolate the attributes at the cuts; the pieces go into new paths that replace the result's
 // parts in one call. The source is only read: its segments are walked, cloned or cut, never

@@ -213,6 +213,8 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       // Across the curved ring's half ellipse and across each curve of the curved hole; inside
       // the hole; away from everything.
       {3, -3, 7, -1}, {4, 0.5, 6, 1.5}, {8.2, 4, 9.5, 6}, {4, 6, 6, 7}, {4, 3, 6, 5}, {-30, -30, -20, -20},
+      // Through the ends of the curved ring's curves, and the full circle's start.
+      {-1, -1, 5, 10}, {10, 5, 12, 12}, {5, -1, 12, 10}, {3, -1, 7, 3},
   };
   int cut = 0;
   for (const auto& shape : shapes) {
