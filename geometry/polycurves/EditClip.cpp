@@ -327,18 +327,7 @@ using RingSegments = std::vector<ComPtr<ISegment>>;
 // The window edges the result walks along, as lines no longer than the step (one line when
 // the step is 0); the last one ends exactly at to.
 void AddWindowEdge(const WKSPoint& from, const WKSPoint& to, double step, std::vector<ComPtr<ISegment>>& ring) {
-  const bool horizontal = from.Y == to.Y;
-  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
-  LONG n = 1;
-  if (step > 0) {
-    const double pieces = std::ceil(std::fabs(extent) / step);
-    if (!(pieces >= 1)) return;
-    n = pieces > static_cast<double>(Line::c_MaxPieces) ? Line::c_MaxPieces : static_cast<LONG>(pieces);
-  }
-  WKSPoint at = from;
-  for (LONG k = 1; k <= n; ++k) {
-    WKSPoint next = to;
-    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
+  PolyCore::WindowEdgeLines(from, to, step, Line::c_MaxPieces, [&](const WKSPoint& at, const WKSPoint& next) {
     ComPtr<ILine> line;
     line.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
     ComPtr<ISegment> segment;
@@ -350,8 +339,7 @@ void AddWindowEdge(const WKSPoint& from, const WKSPoint& to, double step, std::v
     b->PutCoords(next.X, next.Y);
     line->PutCoords(a.Get(), b.Get());
     ring.push_back(segment);
-    at = next;
-  }
+  });
 }
 
 // Whether the ring's segments wind an odd number of times about p (ray to the right).
@@ -427,24 +415,15 @@ void AppendWindowRing(const WKSEnvelope& w, double step, RingParts& rings) {
 void AppendRingBetween(const RingParts& parts, const WindowCrossing& cr, const WindowCrossing& cx,
                        const WKSEnvelope& w, RingSegments& ring) {
   const auto& segs = parts[static_cast<size_t>(cr.part)];
-  const LONG count = static_cast<LONG>(segs.size());
-  LONG j = cr.segment;
-  double fromRatio = cr.ratio;
-  bool firstPiece = true;
-  for (LONG walked = 0; walked <= count; ++walked) {
-    const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
-    const double toRatio = lastPiece ? cx.ratio : 1.0;
-    const WKSPoint from = PointOnWindow(w, cr.windowDistance), to = PointOnWindow(w, cx.windowDistance);
-    ComPtr<ISegment> piece = SegmentRingPiece(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio,
-                                              firstPiece ? &from : nullptr, lastPiece ? &to : nullptr);
-    if (piece) {
-      ring.push_back(piece);
-      firstPiece = false;
-    }
-    if (lastPiece) break;
-    j = (j + 1) % count;
-    fromRatio = 0.0;
-  }
+  const WKSPoint from = PointOnWindow(w, cr.windowDistance), to = PointOnWindow(w, cx.windowDistance);
+  PolyCore::ForEachPieceBetween(static_cast<int32_t>(segs.size()), cr, cx,
+                                [&](int32_t j, double fromRatio, double toRatio, bool first, bool last) {
+                                  ComPtr<ISegment> piece =
+                                      SegmentRingPiece(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio,
+                                                       first ? &from : nullptr, last ? &to : nullptr);
+                                  if (piece) ring.push_back(piece);
+                                  return bool(piece);
+                                });
 }
 
 // The result's rings as new rings of the result, in one call; an empty result without any.

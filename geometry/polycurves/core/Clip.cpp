@@ -460,25 +460,10 @@ bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint&
   return !std::isnan(p.X);
 }
 
-// Edges of the boundary as lines no longer than the step, without attributes; the last one ends
-// exactly at to.
+// Edges of the boundary as lines no longer than the step, without attributes.
 void AddWindowEdgeRecords(const WKSPoint& from, const WKSPoint& to, double step, int32_t maxPieces,
                           RingPieces& ring) {
-  const bool horizontal = from.Y == to.Y;
-  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
-  int32_t n = 1;
-  if (step > 0) {
-    const double pieces = std::ceil(std::fabs(extent) / step);
-    if (!(pieces >= 1)) return;
-    n = pieces > static_cast<double>(maxPieces) ? maxPieces : static_cast<int32_t>(pieces);
-  }
-  WKSPoint at = from;
-  for (int32_t k = 1; k <= n; ++k) {
-    WKSPoint next = to;
-    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
-    ring.Push(Ends{at, next}, nullptr);
-    at = next;
-  }
+  WindowEdgeLines(from, to, step, maxPieces, [&](const WKSPoint& a, const WKSPoint& b) { ring.Push(Ends{a, b}, nullptr); });
 }
 
 // Rings of line and curve records for ClipRings: the result's rings gather as records, a curve
@@ -595,28 +580,12 @@ class RecordRings {
   // boundary, a cut line's attributes as the cut gave them.
   void AlongRing(const WindowCrossing& cr, const WindowCrossing& cx) {
     const PartView& part = m_poly.parts[cr.part];
-    const int32_t count = part.segments;
-    int32_t j = cr.segment;
-    double fromRatio = cr.ratio;
-    bool firstPiece = true;
-    for (int32_t walked = 0; walked <= count; ++walked) {
-      const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
-      const double toRatio = lastPiece ? cx.ratio : 1.0;
-      const bool whole = fromRatio == 0.0 && toRatio == 1.0;
-      if (toRatio > fromRatio || whole) {
-        const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
-        // A curve whose segment gives no piece leaves the next piece to start the stretch.
-        if (!s.curve) {
-          AddLinePiece(cr, cx, part, j, s.ends, fromRatio, toRatio, firstPiece, lastPiece);
-          firstPiece = false;
-        } else if (AddCurvePiece(cr, cx, *s.curve, fromRatio, toRatio, firstPiece, lastPiece)) {
-          firstPiece = false;
-        }
-      }
-      if (lastPiece) break;
-      j = (j + 1) % count;
-      fromRatio = 0.0;
-    }
+    ForEachPieceBetween(part.segments, cr, cx, [&](int32_t j, double fromRatio, double toRatio, bool first, bool last) {
+      const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
+      if (s.curve) return AddCurvePiece(cr, cx, *s.curve, fromRatio, toRatio, first, last);
+      AddLinePiece(cr, cx, part, j, s.ends, fromRatio, toRatio, first, last);
+      return true;
+    });
   }
   void Edge(const WKSPoint& a, const WKSPoint& b) { AddWindowEdgeRecords(a, b, m_step, m_maxEdgePieces, m_ring); }
   void End() { m_rings.push_back(std::move(m_ring)); }

@@ -272,6 +272,49 @@ bool TraceRings(std::vector<WindowCrossing>& crossings, const WKSEnvelope& w, do
   return true;
 }
 
+// The pieces of a ring of count segments from its crossing cr to its crossing cx (cx after cr
+// in ring order; all the way round when cx lies at or before cr on one segment): the rest of
+// cr's segment, whole segments, the start of cx's, each handed to piece(j, fromRatio, toRatio,
+// first, last) unless it has no extent (a whole segment always has); first while no piece went
+// in before it, and piece answers whether one did.
+template <class Piece>
+void ForEachPieceBetween(int32_t count, const WindowCrossing& cr, const WindowCrossing& cx, Piece&& piece) {
+  int32_t j = cr.segment;
+  double fromRatio = cr.ratio;
+  bool first = true;
+  for (int32_t walked = 0; walked <= count; ++walked) {
+    const bool last = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
+    const double toRatio = last ? cx.ratio : 1.0;
+    if ((toRatio > fromRatio || (fromRatio == 0.0 && toRatio == 1.0)) && piece(j, fromRatio, toRatio, first, last))
+      first = false;
+    if (last) break;
+    j = (j + 1) % count;
+    fromRatio = 0.0;
+  }
+}
+
+// A stretch of one side of the boundary from `from` to `to` as lines no longer than step (one
+// line when step is 0), at most maxPieces of them, each handed to line(a, b) in order; the last
+// ends exactly at to.
+template <class Line>
+void WindowEdgeLines(const WKSPoint& from, const WKSPoint& to, double step, int32_t maxPieces, Line&& line) {
+  const bool horizontal = from.Y == to.Y;
+  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
+  int32_t n = 1;
+  if (step > 0) {
+    const double pieces = std::ceil(std::fabs(extent) / step);
+    if (!(pieces >= 1)) return;
+    n = pieces > static_cast<double>(maxPieces) ? maxPieces : static_cast<int32_t>(pieces);
+  }
+  WKSPoint at = from;
+  for (int32_t k = 1; k <= n; ++k) {
+    WKSPoint next = to;
+    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
+    line(at, next);
+    at = next;
+  }
+}
+
 // A curve record's value (a special with a value), as a store keeps it.
 CurveValue CurveOf(const SpecialView& s);
 
