@@ -463,7 +463,8 @@ bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint&
 // Edges of the boundary as lines no longer than the step, without attributes.
 void AddWindowEdgeRecords(const WKSPoint& from, const WKSPoint& to, double step, int32_t maxPieces,
                           RingPieces& ring) {
-  WindowEdgeLines(from, to, step, maxPieces, [&](const WKSPoint& a, const WKSPoint& b) { ring.Push(Ends{a, b}, nullptr); });
+  WindowEdgeLines(from, to, step, maxPieces,
+                  [&](const WKSPoint& a, const WKSPoint& b) { ring.Push(Ends{a, b}, nullptr); });
 }
 
 // Rings of line and curve records for ClipRings: the result's rings gather as records, a curve

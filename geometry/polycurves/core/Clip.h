@@ -285,8 +285,8 @@ void ForEachPieceBetween(int32_t count, const WindowCrossing& cr, const WindowCr
   for (int32_t walked = 0; walked <= count; ++walked) {
     const bool last = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
     const double toRatio = last ? cx.ratio : 1.0;
-    if ((toRatio > fromRatio || (fromRatio == 0.0 && toRatio == 1.0)) && piece(j, fromRatio, toRatio, first, last))
-      first = false;
+    const bool extent = toRatio > fromRatio || (fromRatio == 0.0 && toRatio == 1.0);
+    if (extent && piece(j, fromRatio, toRatio, first, last)) first = false;
     if (last) break;
     j = (j + 1) % count;
     fromRatio = 0.0;
@@ -309,7 +309,8 @@ void WindowEdgeLines(const WKSPoint& from, const WKSPoint& to, double step, int3
   WKSPoint at = from;
   for (int32_t k = 1; k <= n; ++k) {
     WKSPoint next = to;
-    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
+    if (k < n)
+      next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
     line(at, next);
     at = next;
   }

@@ -255,23 +255,37 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
 }
 
 // A ring that crosses itself: the crossings do not alternate along the window, the clip is
-// refused as such and the polygon simplified for another try; the line records and the
-// segment objects of the edit representation answer alike.
+// refused as such and the polygon simplified for another try; the records (lines, and an arc
+// bulging out of the bow tie's left side) and the segment objects of the edit representation
+// answer alike.
 TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
   const Form bowtie = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, 10, 0, 10, 10, 0, 0});
+  Form curvedBowtie = bowtie;
+  curvedBowtie.type = 51 | vxtest::kCurves;
+  curvedBowtie.curves = true;
+  vxtest::AddArc(curvedBowtie, 0, 10, 5, 16);
+  const struct {
+    const char* name;
+    Form form;
+  } shapes[] = {
+      {"lines", vxtest::polycurves::WithOwnBox(bowtie)},
+      {"an arc among lines", ClipWithBox(curvedBowtie, -1.2, 0, 10, 10)},
+  };
   const ClipWindowCase windows[] = {{2, -1, 8, 2.5}, {1, 1, 5, 5}, {-1, 4, 11, 6}};
-  for (const ClipWindowCase& w : windows) {
-    SCOPED_TRACE(std::to_string(w.x0) + "," + std::to_string(w.y0));
-    ClipAnswer answers[2];
-    for (int way = 0; way < 2; ++way) {
-      vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(bowtie), true);
-      if (way == 1) g.PromoteEverySegment();
-      vxtest::polycurves::Geometry result(true);
-      ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
-      answers[way] = ReadClipResult(g.Face<ITopologicalOperator>()->QueryClipped(window.Get(), result.Object()),
-                                    result.Object());
+  for (const auto& shape : shapes) {
+    for (const ClipWindowCase& w : windows) {
+      SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(w.x0) + "," + std::to_string(w.y0));
+      ClipAnswer answers[2];
+      for (int way = 0; way < 2; ++way) {
+        vxtest::polycurves::Geometry g(true, shape.form, true);
+        if (way == 1) g.PromoteEverySegment();
+        vxtest::polycurves::Geometry result(true);
+        ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
+        answers[way] = ReadClipResult(g.Face<ITopologicalOperator>()->QueryClipped(window.Get(), result.Object()),
+                                      result.Object());
+      }
+      ExpectSameClip(answers[0], answers[1]);
     }
-    ExpectSameClip(answers[0], answers[1]);
   }
 }
 
