@@ -1,9 +1,11 @@
 // The window clips answer alike whichever way the geometry holds its segments: kept in shape
-// mode, switched to the edit representation (plain line records), with every segment an object,
-// or with every third one an object between records; with Z, M and IDs carried through the cuts
-// as the segments' own subcurves carry them.
+// mode, switched to the edit representation (plain line and curve records), with every segment
+// an object, with every third one an object between records, or with its lines held as objects
+// and its curves records; with Z, M and IDs carried through the cuts as the segments' own
+// subcurves carry them, and curves cut as their segments cut themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -178,6 +180,37 @@ Form ClipRingsWithCurvedHole() {
   return ClipWithBox(f, 0, 0, 10, 10);
 }
 
+// Every line of the geometry read from the form handed out once, so that its slot holds an
+// object, the curves left records: the records' clips then read held lines and curve records
+// together. The form's curve records name the vertices their segments start at.
+void HoldEveryLine(const vxtest::polycurves::Geometry& g, const Form& f) {
+  std::vector<int32_t> curveStarts;
+  for (size_t at = 0; at + 8 <= f.records.size();) {
+    int32_t index = 0, type = 0;
+    std::memcpy(&index, &f.records[at], 4);
+    std::memcpy(&type, &f.records[at + 4], 4);
+    curveStarts.push_back(index);
+    at += type == 1 ? vxtest::kArcRecord : type == 4 ? vxtest::kBezierRecord : vxtest::kEllipticRecord;
+  }
+  ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
+  LONG n = 0;
+  parts->get_GeometryCount(&n);
+  for (LONG p = 0; p < n; ++p) {
+    ComPtr<IGeometry> part;
+    ASSERT_EQ(parts->get_Geometry(p, part.Address()), S_OK);
+    ComPtr<ISegmentCollection> segments;
+    ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
+    LONG count = 0;
+    segments->get_SegmentCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      const int32_t start = f.parts[static_cast<size_t>(p)] + i;
+      if (std::find(curveStarts.begin(), curveStarts.end(), start) != curveStarts.end()) continue;
+      ComPtr<ISegment> s;
+      ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
+    }
+  }
+}
+
 struct ClipWindowCase {
   double x0, y0, x1, y1;
 };
@@ -223,14 +256,15 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       for (int form = 0; form < 4; ++form) {
         SCOPED_TRACE(std::string(shape.name) + " window " + std::to_string(w.x0) + "," + std::to_string(w.y0) +
                      " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + " form " + std::to_string(form));
-        ClipAnswer answers[4];
-        for (int way = 0; way < 4; ++way) {
+        ClipAnswer answers[5];
+        for (int way = 0; way < 5; ++way) {
           const bool boxed = shape.form.box[0] != 0 || shape.form.box[1] != 0 || shape.form.box[2] != 0 ||
                              shape.form.box[3] != 0;
           vxtest::polycurves::Geometry g(shape.polygon,
                                          boxed ? shape.form : vxtest::polycurves::WithOwnBox(shape.form), way > 0);
           if (way == 2) g.PromoteEverySegment();
           if (way == 3) g.PromoteEverySegment(3);
+          if (way == 4) HoldEveryLine(g, shape.form);
           vxtest::polycurves::Geometry result(shape.polygon);
           ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
           ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
@@ -247,6 +281,7 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
         ExpectSameClip(answers[0], answers[1]);
         ExpectSameClip(answers[0], answers[2]);
         ExpectSameClip(answers[0], answers[3]);
+        ExpectSameClip(answers[0], answers[4]);
         cut += answers[0].hr == S_OK && !answers[0].points.empty();
       }
     }
