@@ -9,6 +9,7 @@
 #include "geometry/polycurves/core/PolyView.h"
 #include "geometry/polycurves/core/ShapeView.h"
 #include "vexa/multipoint.h"
+#include "vexa/segments.h"
 
 namespace KOVA {
 
@@ -17,16 +18,16 @@ namespace KOVA {
 // attribute arrays exactly for the attributes of awareness. poly's awareness is then that of
 // the geometry. False for any other geometry, which is clipped through its segments. held takes
 // the held objects' ends and attributes, read once, and must outlive the views.
-// With curveRecords, curve records count too (for a geometry aware of nothing), which the clip
-// then asks through RecordClipCurves.
+// With curveRecords, curve records count too (for a geometry aware of nothing), which the clips
+// then ask through RecordClipCurves.
 bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
                std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
                PolyCore::PolyView& poly, bool curveRecords = false);
 
-// What the line clip asks of curve records, answered as each curve's segment answers it, by an
-// object made for the query from the record's value in the geometry's spatial reference (no
-// slot is promoted): its crossings with the window and its pieces, which come back as curve
-// values.
+// What the window clips ask of curve records, answered as each curve's segment answers it, by
+// an object made for the query from the record's value in the geometry's spatial reference (no
+// slot is promoted): the line clip's crossings and pieces, and the ring clip's crossings,
+// tangents, crossings of a half-line and pieces; pieces come back as records.
 class RecordClipCurves final : public PolyCore::ClipCurves {
  public:
   RecordClipCurves(ISpatialReference* sr, IEnvelope* window, bool exactWindow)
@@ -34,6 +35,14 @@ class RecordClipCurves final : public PolyCore::ClipCurves {
   int32_t Crossings(int32_t part, const PolyCore::SpecialView& s, double* t) override;
   bool Piece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
              PolyCore::CurveValue* piece) override;
+  int32_t BoundaryCrossings(int32_t part, const PolyCore::SpecialView& s, double* ratios,
+                            double* distances) override;
+  bool TangentAt(int32_t part, const PolyCore::SpecialView& s, double ratio, WKSPoint* p, WKSPoint* q,
+                 double* length) override;
+  int32_t HorizontalCrossings(int32_t part, const PolyCore::SpecialView& s, const WKSPoint& p) override;
+  PolyCore::PieceAnswer RingPiece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
+                                  const WKSPoint* newFrom, const WKSPoint* newTo,
+                                  PolyCore::CurvePiece* piece) override;
 
  private:
   // The object for curve s of the part; the last one made serves the calls after it.
@@ -44,6 +53,9 @@ class RecordClipCurves final : public PolyCore::ClipCurves {
   bool m_exactWindow;
   int32_t m_part = -1, m_index = -1;
   ComPtr<ISegment> m_object;
+  // The line the tangents are written into, made at the first.
+  ComPtr<ILine> m_tangent;
+  ComPtr<ISegment> m_tangentSegment;
 };
 
 // The Z and M tolerances a line's subcurve interpolates with inside a clip of a geometry of this

@@ -1,6 +1,8 @@
 // Window clipping of polyline segments and dense clipping of polygon rings through the segment
-// objects, for what the line records' clips (core/Clip) do not take: curves, another maker's
-// segments, and attributes whose tolerance a cut would take from each segment's own extent. The
+// objects, for what the records' clips (core/Clip) do not take: held or attributed curves,
+// another maker's segments, and attributes whose tolerance a cut would take from each segment's
+// own extent; and the answers of the curve records those clips ask, by objects made for the
+// query, through the same per-segment steps. The
 // segments are cut with their own subcurve operation, so curves stay curves and the segments
 // interpolate the attributes at the cuts; the pieces go into new paths that replace the result's
 // parts in one call. The source is only read: its segments are walked, cloned or cut, never
@@ -125,6 +127,80 @@ HRESULT Subsegment(ISegment* segment, double from, double to, ISegment** piece) 
   return hr;
 }
 
+// What a record holds of a piece the clip cut or moved: a line's ends or a curve's value. False
+// for a piece no record without attributes stands for.
+bool PieceRecord(ISegment* piece, PolyCore::CurvePiece* out) {
+  const Segment* own = g_OwnSegment<Segment>(piece);
+  SegmentSlots::RecordForm form;
+  if (!own || !SegmentSlots::RecordOf(*own, 0, 0, &form)) return false;
+  out->curve = form.curve;
+  out->ends = form.ends;
+  out->value = form.value;
+  return true;
+}
+
+// ---- What the ring clip asks of one segment, for segment objects and curve records alike ----
+
+// Where the segment meets the window's boundary: ratios along it and distances along the
+// boundary, their count (0 when it cannot tell).
+LONG SegmentBoundaryCrossings(ISegment* segment, IEnvelope* window, double* ratios, double* distances) {
+  LONG count = 0;
+  if (FAILED(segment->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr))) return 0;
+  return count;
+}
+
+// The segment's point p at a ratio and the end q of its unit tangent there, written into the
+// line tangent (whose ISegment is line), and its length when asked; false when it has none.
+bool SegmentTangentAt(ISegment* segment, double ratio, ILine* tangent, ISegment* line, WKSPoint& p, WKSPoint& q,
+                      double* length) {
+  if (FAILED(segment->QueryTangent(kovaNoExtension, ratio, VARIANT_TRUE, 1.0, tangent)) ||
+      (length && FAILED(segment->get_Length(length))))
+    return false;
+  line->QueryWKSFromPoint(&p);
+  line->QueryWKSToPoint(&q);
+  return true;
+}
+
+// How often the half-line from p towards increasing X crosses the segment.
+LONG SegmentHorizontalCrossings(ISegment* segment, WKSPoint p) {
+  LONG count = 0;
+  VARIANT_BOOL on = VARIANT_FALSE;
+  return SUCCEEDED(segment->HorizontalIntersectionCount(&p, &on, &count)) ? count : 0;
+}
+
+// Moves one end of a piece onto the window, keeping the end's attributes.
+void MoveEnd(ISegment* piece, bool from, const WKSPoint& xy) {
+  ComPtr<IPoint> end;
+  if (FAILED(from ? piece->get_FromPoint(end.Address()) : piece->get_ToPoint(end.Address())) || !end) return;
+  end->PutCoords(xy.X, xy.Y);
+  if (from)
+    piece->put_FromPoint(end.Get());
+  else
+    piece->put_ToPoint(end.Get());
+}
+
+// The segment's piece of a result ring from one ratio to another (a copy for 0 to 1), its ends
+// moved onto the window where newFrom or newTo are given; null when the segment gives none.
+ComPtr<ISegment> SegmentRingPiece(ISegment* segment, double fromRatio, double toRatio, const WKSPoint* newFrom,
+                                  const WKSPoint* newTo) {
+  ComPtr<ISegment> piece;
+  if (fromRatio == 0.0 && toRatio == 1.0)
+    g_CopySegment(segment, piece.Address());
+  else if (toRatio > fromRatio)
+    Subsegment(segment, fromRatio, toRatio, piece.Address());
+  if (piece && newFrom) MoveEnd(piece.Get(), true, *newFrom);
+  if (piece && newTo) MoveEnd(piece.Get(), false, *newTo);
+  return piece;
+}
+
+// A line made for tangents to be written into.
+ComPtr<ILine> NewTangentLine(ComPtr<ISegment>& segment) {
+  ComPtr<ILine> tangent;
+  tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
+  segment.QueryFrom(tangent.Get());
+  return tangent;
+}
+
 }  // namespace
 
 ISegment* RecordClipCurves::Object(int32_t part, const PolyCore::SpecialView& s) {
@@ -147,11 +223,39 @@ bool RecordClipCurves::Piece(int32_t part, const PolyCore::SpecialView& s, doubl
   ISegment* segment = Object(part, s);
   ComPtr<ISegment> cut;
   if (!segment || FAILED(Subsegment(segment, from, to, cut.Address()))) return false;
-  const Segment* own = g_OwnSegment<Segment>(cut.Get());
-  SegmentSlots::RecordForm form;
-  if (!own || !SegmentSlots::RecordOf(*own, 0, 0, &form) || !form.curve) return false;
-  *piece = form.value;
+  PolyCore::CurvePiece record;
+  if (!PieceRecord(cut.Get(), &record) || !record.curve) return false;
+  *piece = record.value;
   return true;
+}
+
+int32_t RecordClipCurves::BoundaryCrossings(int32_t part, const PolyCore::SpecialView& s, double* ratios,
+                                            double* distances) {
+  ISegment* segment = Object(part, s);
+  return segment ? SegmentBoundaryCrossings(segment, m_window, ratios, distances) : 0;
+}
+
+bool RecordClipCurves::TangentAt(int32_t part, const PolyCore::SpecialView& s, double ratio, WKSPoint* p,
+                                 WKSPoint* q, double* length) {
+  ISegment* segment = Object(part, s);
+  if (!segment) return false;
+  if (!m_tangent) m_tangent = NewTangentLine(m_tangentSegment);
+  return m_tangentSegment && SegmentTangentAt(segment, ratio, m_tangent.Get(), m_tangentSegment.Get(), *p, *q, length);
+}
+
+int32_t RecordClipCurves::HorizontalCrossings(int32_t part, const PolyCore::SpecialView& s, const WKSPoint& p) {
+  ISegment* segment = Object(part, s);
+  return segment ? SegmentHorizontalCrossings(segment, p) : 0;
+}
+
+PolyCore::PieceAnswer RecordClipCurves::RingPiece(int32_t part, const PolyCore::SpecialView& s, double from,
+                                                  double to, const WKSPoint* newFrom, const WKSPoint* newTo,
+                                                  PolyCore::CurvePiece* piece) {
+  ISegment* segment = Object(part, s);
+  if (!segment) return PolyCore::PieceAnswer::NoRecord;
+  const ComPtr<ISegment> cut = SegmentRingPiece(segment, from, to, newFrom, newTo);
+  if (!cut) return PolyCore::PieceAnswer::None;
+  return PieceRecord(cut.Get(), piece) ? PolyCore::PieceAnswer::Made : PolyCore::PieceAnswer::NoRecord;
 }
 
 HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance,
@@ -223,18 +327,7 @@ using RingSegments = std::vector<ComPtr<ISegment>>;
 // The window edges the result walks along, as lines no longer than the step (one line when
 // the step is 0); the last one ends exactly at to.
 void AddWindowEdge(const WKSPoint& from, const WKSPoint& to, double step, std::vector<ComPtr<ISegment>>& ring) {
-  const bool horizontal = from.Y == to.Y;
-  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
-  LONG n = 1;
-  if (step > 0) {
-    const double pieces = std::ceil(std::fabs(extent) / step);
-    if (!(pieces >= 1)) return;
-    n = pieces > static_cast<double>(Line::c_MaxPieces) ? Line::c_MaxPieces : static_cast<LONG>(pieces);
-  }
-  WKSPoint at = from;
-  for (LONG k = 1; k <= n; ++k) {
-    WKSPoint next = to;
-    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
+  PolyCore::WindowEdgeLines(from, to, step, Line::c_MaxPieces, [&](const WKSPoint& at, const WKSPoint& next) {
     ComPtr<ILine> line;
     line.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
     ComPtr<ISegment> segment;
@@ -246,45 +339,24 @@ void AddWindowEdge(const WKSPoint& from, const WKSPoint& to, double step, std::v
     b->PutCoords(next.X, next.Y);
     line->PutCoords(a.Get(), b.Get());
     ring.push_back(segment);
-    at = next;
-  }
-}
-
-// Moves one end of a piece onto the window, keeping the end's attributes.
-void MoveEnd(ISegment* piece, bool from, const WKSPoint& xy) {
-  ComPtr<IPoint> end;
-  if (FAILED(from ? piece->get_FromPoint(end.Address()) : piece->get_ToPoint(end.Address())) || !end) return;
-  end->PutCoords(xy.X, xy.Y);
-  if (from)
-    piece->put_FromPoint(end.Get());
-  else
-    piece->put_ToPoint(end.Get());
+  });
 }
 
 // Whether the ring's segments wind an odd number of times about p (ray to the right).
 bool RingContains(const std::vector<ComPtr<ISegment>>& ring, WKSPoint p) {
   LONG sum = 0;
-  for (const ComPtr<ISegment>& s : ring) {
-    LONG count = 0;
-    VARIANT_BOOL on = VARIANT_FALSE;
-    if (SUCCEEDED(s->HorizontalIntersectionCount(&p, &on, &count))) sum += count;
-  }
+  for (const ComPtr<ISegment>& s : ring) sum += SegmentHorizontalCrossings(s.Get(), p);
   return (sum & 1) != 0;
 }
 
 // The slope of a crossing against the direction of its side, for crossings at one place.
 double Slope(const RingParts& parts, const WindowCrossing& c, int side) {
   ISegment* s = parts[static_cast<size_t>(c.part)][static_cast<size_t>(c.segment)].Get();
-  ComPtr<ILine> tangent;
-  tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
-  if (FAILED(s->QueryTangent(kovaNoExtension, c.ratio, VARIANT_TRUE, 1.0, tangent.Get()))) return 0;
-  ComPtr<ISegment> t;
-  t.QueryFrom(tangent.Get());
+  ComPtr<ISegment> line;
+  const ComPtr<ILine> tangent = NewTangentLine(line);
   WKSPoint a{}, b{};
-  t->QueryWKSFromPoint(&a);
-  t->QueryWKSToPoint(&b);
-  const double v = PolyCore::AlongSide(side, a, b);
-  return c.entering ? v : -v;
+  if (!line || !SegmentTangentAt(s, c.ratio, tangent.Get(), line.Get(), a, b, nullptr)) return 0;
+  return PolyCore::CrossingSlope(c, side, a, b);
 }
 
 // How the ring of segments runs between crossings a and b (PolyCore::RunBetween), each piece
@@ -292,19 +364,13 @@ double Slope(const RingParts& parts, const WindowCrossing& c, int side) {
 RingRun RunBetween(const std::vector<ComPtr<ISegment>>& segs, const WindowCrossing& a, const WindowCrossing& b,
                    bool wraps, const WKSEnvelope& w, double t) {
   // One scratch tangent serves every piece.
-  ComPtr<ILine> tangent;
-  tangent.Attach(static_cast<ILine*>(new Line(static_cast<IUnknown*>(nullptr))));
   ComPtr<ISegment> line;
-  if (FAILED(line.QueryFrom(tangent.Get()))) return RingRun::Undecided;
+  const ComPtr<ILine> tangent = NewTangentLine(line);
+  if (!line) return RingRun::Undecided;
   return PolyCore::RunBetween(static_cast<int32_t>(segs.size()), a, b, wraps, w, t,
                               [&](int32_t j, double ratio, WKSPoint& p, WKSPoint& q, double& length) {
-                                ISegment* s = segs[static_cast<size_t>(j)].Get();
-                                if (FAILED(s->QueryTangent(kovaNoExtension, ratio, VARIANT_TRUE, 1.0, tangent.Get())) ||
-                                    FAILED(s->get_Length(&length)))
-                                  return false;
-                                line->QueryWKSFromPoint(&p);
-                                line->QueryWKSToPoint(&q);
-                                return true;
+                                return SegmentTangentAt(segs[static_cast<size_t>(j)].Get(), ratio, tangent.Get(),
+                                                        line.Get(), p, q, &length);
                               });
 }
 
@@ -332,8 +398,7 @@ void AppendRingCrossings(const RingSegments& ring, LONG p, IEnvelope* window, do
                          std::vector<WindowCrossing>& crossings) {
   for (size_t j = 0; j < ring.size(); ++j) {
     double ratios[PolyCore::c_SegmentCrossingRoom], distances[PolyCore::c_SegmentCrossingRoom];
-    LONG count = 0;
-    if (FAILED(ring[j]->EnvelopeIntersection(window, VARIANT_FALSE, ratios, distances, &count, nullptr))) continue;
+    const LONG count = SegmentBoundaryCrossings(ring[j].Get(), window, ratios, distances);
     PolyCore::AppendSegmentCrossings(static_cast<int32_t>(p), static_cast<int32_t>(j), ratios, distances, count,
                                      perimeter, crossings);
   }
@@ -350,29 +415,15 @@ void AppendWindowRing(const WKSEnvelope& w, double step, RingParts& rings) {
 void AppendRingBetween(const RingParts& parts, const WindowCrossing& cr, const WindowCrossing& cx,
                        const WKSEnvelope& w, RingSegments& ring) {
   const auto& segs = parts[static_cast<size_t>(cr.part)];
-  const LONG count = static_cast<LONG>(segs.size());
-  LONG j = cr.segment;
-  double fromRatio = cr.ratio;
-  bool firstPiece = true;
-  for (LONG walked = 0; walked <= count; ++walked) {
-    const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
-    const double toRatio = lastPiece ? cx.ratio : 1.0;
-    ComPtr<ISegment> piece;
-    if (fromRatio == 0.0 && toRatio == 1.0) {
-      g_CopySegment(segs[static_cast<size_t>(j)].Get(), piece.Address());
-    } else if (toRatio > fromRatio) {
-      Subsegment(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio, piece.Address());
-    }
-    if (piece) {
-      if (firstPiece) MoveEnd(piece.Get(), true, PointOnWindow(w, cr.windowDistance));
-      if (lastPiece) MoveEnd(piece.Get(), false, PointOnWindow(w, cx.windowDistance));
-      ring.push_back(piece);
-      firstPiece = false;
-    }
-    if (lastPiece) break;
-    j = (j + 1) % count;
-    fromRatio = 0.0;
-  }
+  const WKSPoint from = PointOnWindow(w, cr.windowDistance), to = PointOnWindow(w, cx.windowDistance);
+  PolyCore::ForEachPieceBetween(static_cast<int32_t>(segs.size()), cr, cx,
+                                [&](int32_t j, double fromRatio, double toRatio, bool first, bool last) {
+                                  ComPtr<ISegment> piece =
+                                      SegmentRingPiece(segs[static_cast<size_t>(j)].Get(), fromRatio, toRatio,
+                                                       first ? &from : nullptr, last ? &to : nullptr);
+                                  if (piece) ring.push_back(piece);
+                                  return bool(piece);
+                                });
 }
 
 // The result's rings as new rings of the result, in one call; an empty result without any.
@@ -478,7 +529,9 @@ HRESULT EditPolyBase::ClipRingsToWindow(IEnumSegment* segments, IEnvelope* windo
   SegmentRings rings(parts, window, w, t, std::fabs(densify));
   switch (PolyCore::ClipRings(rings, w, t)) {
     case PolyCore::RingClip::NotSimple: return E_FAIL;
-    case PolyCore::RingClip::Failed: return VX_E_KERNEL_FAILURE;
+    case PolyCore::RingClip::Failed:
+    case PolyCore::RingClip::NoRecord:  // not met here: segments hold their own pieces
+      return VX_E_KERNEL_FAILURE;
     case PolyCore::RingClip::Done: break;
   }
   return DeliverRings(rings.Result(), sr, awareness, result);

@@ -1,6 +1,7 @@
 // The polygon's clipping family: every form runs through QueryClippedDenseEx, which cuts the
-// rings against the window without the topology engine (rings of lines as records,
-// ClipLineRingsToWindow; any other through its segments, EditPolyBase::ClipRingsToWindow).
+// rings against the window without the topology engine (rings of lines and curve records as
+// records, ClipLineRingsToWindow; any other through its segments,
+// EditPolyBase::ClipRingsToWindow).
 #include "geometry/polycurves/Polygon.h"
 
 #include <cmath>
@@ -20,34 +21,34 @@ namespace KOVA {
 
 namespace {
 
-// Rings of lines are cut as values and the result's rings written as records: no object a
-// segment. S_FALSE when the polygon is not all lines, or its cuts would take their attribute
+// Rings of lines, and curve records without attributes, are cut as values and the result's
+// rings written as records: no object a segment, and one for a curve only where the window may
+// cut it. S_FALSE when the polygon holds other segments, or its cuts would take their attribute
 // tolerances from each segment, for its segments to be cut.
-HRESULT ClipLineRings(PolycurveRepresentation& rep, LONG awareness, const WKSEnvelope& window, double t,
-                      double densify, ISpatialReference* sr, IGeometryCollection* result) {
+HRESULT ClipLineRings(PolycurveRepresentation& rep, LONG awareness, IEnvelope* clipper, const WKSEnvelope& window,
+                      double t, double densify, ISpatialReference* sr, IGeometryCollection* result) {
   PolyCore::ShapeView shape;
   std::vector<PolyCore::PartView> views;
   std::vector<PolyCore::SpecialView> held;
   PolyCore::PolyView poly;
   PolyCore::AttributeTolerances cut;
-  if (!LineCutTolerances(sr, awareness, cut) || !LineViews(rep, awareness, shape, views, held, poly))
+  if (!LineCutTolerances(sr, awareness, cut) || !LineViews(rep, awareness, shape, views, held, poly, true))
     return S_FALSE;
   std::vector<PolyCore::PartStore> rings;
-  const auto contains = [](const PolyCore::PartView& part, const WKSPoint& p) {
-    LONG sum = 0;
-    for (size_t i = 0; i < static_cast<size_t>(part.segments); ++i) {
-      LONG count = 0;
-      const PolyCore::Ends line = PolyCore::LineAt(part, i);
-      Line::HorizontalCrossing(line.from, line.to, p, &count);
-      sum += count;
-    }
-    return (sum & 1) != 0;
+  const auto lineCrossings = [](const WKSPoint& a, const WKSPoint& b, const WKSPoint& p) {
+    LONG count = 0;
+    Line::HorizontalCrossing(a, b, p, &count);
+    return static_cast<int32_t>(count);
   };
-  switch (PolyCore::ClipLineRingsToWindow(poly, window, t, densify, Line::c_MaxPieces, cut, contains, rings)) {
+  RecordClipCurves curves(sr, clipper, false);
+  switch (PolyCore::ClipLineRingsToWindow(poly, window, t, densify, Line::c_MaxPieces, cut, lineCrossings, rings,
+                                          &curves)) {
     case PolyCore::RingClip::NotSimple:
       return E_FAIL;
     case PolyCore::RingClip::Failed:
       return VX_E_KERNEL_FAILURE;
+    case PolyCore::RingClip::NoRecord:
+      return S_FALSE;
     case PolyCore::RingClip::Done:
       break;
   }
@@ -89,7 +90,7 @@ HRESULT Polygon::ClipDenseOnce(IEnvelope* clipper, double densifyDistance, bool 
     if (hr != S_FALSE) return hr;
     ComPtr<ISpatialReference> sr;
     m_rep->get_SpatialReference(sr.Address());
-    hr = ClipLineRings(*m_rep, awareness, window, t, densifyDistance, sr.Get(), parts.Get());
+    hr = ClipLineRings(*m_rep, awareness, clipper, window, t, densifyDistance, sr.Get(), parts.Get());
     ComPtr<IEnumSegment> segments;
     if (hr == S_FALSE && SUCCEEDED(hr = get_EnumSegments(segments.Address())))
       hr = EditPolyBase::ClipRingsToWindow(segments.Get(), clipper, t, densifyDistance, carriesZ || carriesM, sr.Get(),

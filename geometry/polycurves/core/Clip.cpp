@@ -88,10 +88,10 @@ EndAttributes AttributesAt(const EndAttributes ends[2], double t, const Attribut
   return out;
 }
 
-void AppendPieces(PartStore& store, const Ends* ends, const EndAttributes* attrs, size_t n) {
-  const size_t at = store.Count();
-  std::copy(ends, ends + n, store.AppendRecords(n));
-  if (!attrs) return;
+namespace {
+
+// The side arrays' entries of n records from `at` on, two entries a record.
+void WriteAttributes(PartStore& store, size_t at, const EndAttributes* attrs, size_t n) {
   double* z = store.ZsForWrite();
   double* m = store.MsForWrite();
   int32_t* id = store.IdsForWrite();
@@ -100,6 +100,14 @@ void AppendPieces(PartStore& store, const Ends* ends, const EndAttributes* attrs
     if (m) m[2 * at + k] = attrs[k].m;
     if (id) id[2 * at + k] = attrs[k].id;
   }
+}
+
+}  // namespace
+
+void AppendPieces(PartStore& store, const Ends* ends, const EndAttributes* attrs, size_t n) {
+  const size_t at = store.Count();
+  std::copy(ends, ends + n, store.AppendRecords(n));
+  if (attrs) WriteAttributes(store, at, attrs, n);
 }
 
 // An inside run between two outside ones (undecided runs between count for neither) begins with
@@ -406,16 +414,18 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
   clip(poly, window, t, exactWindow, attributeTolerances, out, curves);
 }
 
-// ---- Rings of plain lines -------------------------------------------------------------------
+// ---- Rings of lines and curve records -------------------------------------------------------
 
 namespace {
 
-// A result ring being traced: its lines, and two entries a line of their ends' attributes when
-// the rings carry them.
+// A result ring being traced: its records, two entries a record of their ends' attributes when
+// the rings carry them, and the curves among them with their places.
 struct RingPieces {
   bool attributed = false;
   std::vector<Ends> ends;
   std::vector<EndAttributes> attrs;
+  std::vector<size_t> curveAt;
+  std::vector<CurveValue> curves;
 
   void Push(const Ends& piece, const EndAttributes* endAttrs) {
     ends.push_back(piece);
@@ -424,7 +434,23 @@ struct RingPieces {
     attrs.push_back(endAttrs ? endAttrs[0] : none);
     attrs.push_back(endAttrs ? endAttrs[1] : none);
   }
+  void PushCurve(const CurveValue& value) {
+    curveAt.push_back(ends.size());
+    curves.push_back(value);
+    Push(EndsOf(value), nullptr);
+  }
 };
+
+// Segment j of a ring: its ends, and the curve record there (null for a line).
+struct RingSegment {
+  Ends ends;
+  const SpecialView* curve;
+};
+RingSegment SegmentOf(const PartView& part, size_t j) {
+  if (part.specialCount != 0)
+    if (const SpecialView* s = SpecialAt(part, j)) return {s->ends, s->value && !s->live ? s : nullptr};
+  return {Ends{part.From(j), part.To(j)}, nullptr};
+}
 
 // The unit tangent of a line at a ratio; false for a line without direction.
 bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint& p, WKSPoint& q) {
@@ -434,133 +460,113 @@ bool LineTangentAt(const WKSPoint& a, const WKSPoint& b, double ratio, WKSPoint&
   return !std::isnan(p.X);
 }
 
-// Edges of the boundary as lines no longer than the step, without attributes; the last one ends
-// exactly at to.
+// Edges of the boundary as lines no longer than the step, without attributes.
 void AddWindowEdgeRecords(const WKSPoint& from, const WKSPoint& to, double step, int32_t maxPieces,
                           RingPieces& ring) {
-  const bool horizontal = from.Y == to.Y;
-  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
-  int32_t n = 1;
-  if (step > 0) {
-    const double pieces = std::ceil(std::fabs(extent) / step);
-    if (!(pieces >= 1)) return;
-    n = pieces > static_cast<double>(maxPieces) ? maxPieces : static_cast<int32_t>(pieces);
-  }
-  WKSPoint at = from;
-  for (int32_t k = 1; k <= n; ++k) {
-    WKSPoint next = to;
-    if (k < n) next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
-    ring.Push(Ends{at, next}, nullptr);
-    at = next;
-  }
+  WindowEdgeLines(from, to, step, maxPieces,
+                  [&](const WKSPoint& a, const WKSPoint& b) { ring.Push(Ends{a, b}, nullptr); });
 }
 
-// The slope of a crossing against the direction of its side, for crossings at one place.
-double LineSlope(const PolyView& poly, const WindowCrossing& c, int side) {
-  const PartView& part = poly.parts[c.part];
-  WKSPoint a{}, b{};
-  const Ends line = LineAt(part, static_cast<size_t>(c.segment));
-  if (!LineTangentAt(line.from, line.to, c.ratio, a, b)) return 0;
-  const double v = AlongSide(side, a, b);
-  return c.entering ? v : -v;
-}
-
-// How the ring of lines runs between crossings a and b (RunBetween).
-RingRun LineRunBetween(const PartView& part, const WindowCrossing& a, const WindowCrossing& b, bool wraps,
-                       const WKSEnvelope& w, double t) {
-  return RunBetween(part.segments, a, b, wraps, w, t,
-                    [&](int32_t j, double ratio, WKSPoint& p, WKSPoint& q, double& length) {
-                      const Ends line = LineAt(part, static_cast<size_t>(j));
-                      if (!LineTangentAt(line.from, line.to, ratio, p, q)) return false;
-                      const double dx = line.to.X - line.from.X, dy = line.to.Y - line.from.Y;
-                      length = std::sqrt(dx * dx + dy * dy);
-                      return true;
-                    });
-}
-
-// Where ring p meets the boundary, in ring order.
-void AppendLineRingCrossings(const PartView& part, int32_t p, const WKSEnvelope& w, double perimeter,
-                             std::vector<WindowCrossing>& crossings) {
-  for (int32_t j = 0; j < part.segments; ++j) {
-    double ratios[c_SegmentCrossingRoom], distances[c_SegmentCrossingRoom];
-    const Ends line = LineAt(part, static_cast<size_t>(j));
-    const LONG count = Vector2D::EnvelopeIntersection(line.from, line.to, w, 0, ratios, distances, nullptr, false);
-    AppendSegmentCrossings(p, j, ratios, distances, count, perimeter, crossings);
-  }
-}
-
-// The ring from crossing cr to crossing cx of the same ring, its cut ends moved onto the boundary
-// with the attributes the cut gave them.
-void AppendLineRingBetween(const PolyView& poly, const WindowCrossing& cr, const WindowCrossing& cx,
-                           const WKSEnvelope& w, const AttributeTolerances& tolerances, RingPieces& ring) {
-  const PartView& part = poly.parts[cr.part];
-  const int32_t count = part.segments;
-  int32_t j = cr.segment;
-  double fromRatio = cr.ratio;
-  bool firstPiece = true;
-  for (int32_t walked = 0; walked <= count; ++walked) {
-    const bool lastPiece = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
-    const double toRatio = lastPiece ? cx.ratio : 1.0;
-    if (toRatio > fromRatio || (fromRatio == 0.0 && toRatio == 1.0)) {
-      const Ends line = LineAt(part, static_cast<size_t>(j));
-      Ends piece = line;
-      EndAttributes attrs[2];
-      if (ring.attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
-      if (!(fromRatio == 0.0 && toRatio == 1.0)) {
-        piece.from = Vector2D::QueryPoint(line.from, line.to, 0, fromRatio, true);
-        piece.to = Vector2D::QueryPoint(line.from, line.to, 0, toRatio, true);
-        if (ring.attributed) {
-          const EndAttributes whole[2] = {attrs[0], attrs[1]};
-          attrs[0] = AttributesAt(whole, fromRatio, tolerances);
-          attrs[1] = AttributesAt(whole, fromRatio + (toRatio - fromRatio), tolerances);
-        }
-      }
-      if (firstPiece) piece.from = PointOnWindow(w, cr.windowDistance);
-      if (lastPiece) piece.to = PointOnWindow(w, cx.windowDistance);
-      ring.Push(piece, attrs);
-      firstPiece = false;
-    }
-    if (lastPiece) break;
-    j = (j + 1) % count;
-    fromRatio = 0.0;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Rings of line records for ClipRings: the result's rings gather as line pieces.
-class LineRings {
+// Rings of line and curve records for ClipRings: the result's rings gather as records, a curve
+// kept whole as its record. A curve is asked through curves only where its box does not settle
+// the answer: its crossings when the boundary may meet it, its tangent where a run or an order
+// along the boundary reads it, its crossings of a half-line the box does not miss, and its
+// pieces where the result cuts it or moves its end onto the boundary.
+class RecordRings {
  public:
-  LineRings(const PolyView& poly, const WKSEnvelope& w, double t, double step, int32_t maxEdgePieces,
-            const AttributeTolerances& attributeTolerances, const RingContainsFn& ringContains)
+  RecordRings(const PolyView& poly, const WKSEnvelope& w, double t, double step, int32_t maxEdgePieces,
+              const AttributeTolerances& attributeTolerances, const LineCrossingsFn& lineCrossings,
+              ClipCurves* curves)
       : m_poly(poly), m_w(w), m_t(t), m_step(step), m_maxEdgePieces(maxEdgePieces),
-        m_attributeTolerances(attributeTolerances), m_ringContains(ringContains), m_attributed(poly.awareness != 0) {}
+        m_attributeTolerances(attributeTolerances), m_lineCrossings(lineCrossings), m_curves(curves),
+        m_attributed(poly.awareness != 0) {
+    m_inner = m_outer = w;
+    WKS::Expand(m_inner, -t, -t);
+    WKS::Expand(m_outer, t, t);
+  }
 
   int32_t Count() const { return m_poly.partCount; }
   bool Skips(int32_t p) const { return m_poly.parts[p].segments == 0; }
   int32_t Segments(int32_t p) const { return m_poly.parts[p].segments; }
+
+  // Where ring p meets the boundary, in ring order. A curve whose box lies away from the
+  // boundary by more than the tolerance meets it nowhere: its segment's kernel answers no
+  // crossing for it.
   void AppendCrossings(int32_t p, double perimeter, std::vector<WindowCrossing>& crossings) const {
-    AppendLineRingCrossings(m_poly.parts[p], p, m_w, perimeter, crossings);
+    const PartView& part = m_poly.parts[p];
+    for (int32_t j = 0; j < part.segments; ++j) {
+      double ratios[c_SegmentCrossingRoom], distances[c_SegmentCrossingRoom];
+      const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
+      int32_t count = 0;
+      if (!s.curve) {
+        count = Vector2D::EnvelopeIntersection(s.ends.from, s.ends.to, m_w, 0, ratios, distances, nullptr, false);
+      } else {
+        const WKSEnvelope box = CurveEnvelope(*s.curve);
+        const bool within = m_inner.XMin < box.XMin && box.XMax < m_inner.XMax && m_inner.YMin < box.YMin &&
+                            box.YMax < m_inner.YMax;
+        if (WKS::Intersects(m_outer, box) && !within)
+          count = m_curves->BoundaryCrossings(p, *s.curve, ratios, distances);
+      }
+      AppendSegmentCrossings(p, j, ratios, distances, count, perimeter, crossings);
+    }
   }
+
   RingRun Run(int32_t p, const WindowCrossing& a, const WindowCrossing& b, bool wraps) const {
-    return LineRunBetween(m_poly.parts[p], a, b, wraps, m_w, m_t);
+    const PartView& part = m_poly.parts[p];
+    return RunBetween(part.segments, a, b, wraps, m_w, m_t,
+                      [&](int32_t j, double ratio, WKSPoint& at, WKSPoint& q, double& length) {
+                        const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
+                        if (s.curve) return m_curves->TangentAt(p, *s.curve, ratio, &at, &q, &length);
+                        if (!LineTangentAt(s.ends.from, s.ends.to, ratio, at, q)) return false;
+                        const double dx = s.ends.to.X - s.ends.from.X, dy = s.ends.to.Y - s.ends.from.Y;
+                        length = std::sqrt(dx * dx + dy * dy);
+                        return true;
+                      });
   }
+
   WKSEnvelope Box(int32_t p) const {
     const PartView& part = m_poly.parts[p];
     WKSEnvelope all = WKS::EmptyEnvelope();
     for (int32_t j = 0; j < part.segments; ++j) {
-      const Ends line = LineAt(part, static_cast<size_t>(j));
-      const WKSPoint& a = line.from;
-      const WKSPoint& b = line.to;
-      const WKSEnvelope e{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X), std::fmax(a.Y, b.Y)};
+      const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
+      const WKSPoint& a = s.ends.from;
+      const WKSPoint& b = s.ends.to;
+      const WKSEnvelope e = s.curve ? CurveEnvelope(*s.curve)
+                                    : WKSEnvelope{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmax(a.X, b.X),
+                                                  std::fmax(a.Y, b.Y)};
       all = WKS::IsEmpty(all) ? e : WKS::Union(all, e);
     }
     return all;
   }
-  bool Contains(int32_t p, const WKSPoint& point) const { return m_ringContains(m_poly.parts[p], point); }
-  double Slope(const WindowCrossing& c, int side) const { return LineSlope(m_poly, c, side); }
+
+  // The parity of the ring's crossings of the half-line from point towards increasing X. A
+  // curve whose box lies above, below or right of it, farther than the tolerance and a
+  // millionth of its size, crosses none.
+  bool Contains(int32_t p, const WKSPoint& point) const {
+    const PartView& part = m_poly.parts[p];
+    int32_t sum = 0;
+    for (int32_t j = 0; j < part.segments; ++j) {
+      const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
+      if (!s.curve) {
+        sum += m_lineCrossings(s.ends.from, s.ends.to, point);
+        continue;
+      }
+      const WKSEnvelope box = CurveEnvelope(*s.curve);
+      const double g = m_t + 1e-6 * std::fmax(box.XMax - box.XMin, box.YMax - box.YMin);
+      if (point.Y < box.YMin - g || point.Y > box.YMax + g || point.X > box.XMax + g) continue;
+      sum += m_curves->HorizontalCrossings(p, *s.curve, point);
+    }
+    return (sum & 1) != 0;
+  }
+
+  double Slope(const WindowCrossing& c, int side) const {
+    const RingSegment s = SegmentOf(m_poly.parts[c.part], static_cast<size_t>(c.segment));
+    WKSPoint a{}, b{};
+    if (s.curve ? !m_curves->TangentAt(c.part, *s.curve, c.ratio, &a, &b, nullptr)
+                : !LineTangentAt(s.ends.from, s.ends.to, c.ratio, a, b))
+      return 0;
+    return CrossingSlope(c, side, a, b);
+  }
 
   void WindowRing() {
     Begin();
@@ -571,8 +577,16 @@ class LineRings {
     m_ring = RingPieces{};
     m_ring.attributed = m_attributed;
   }
+  // The ring from crossing cr to crossing cx of the same ring, its cut ends moved onto the
+  // boundary, a cut line's attributes as the cut gave them.
   void AlongRing(const WindowCrossing& cr, const WindowCrossing& cx) {
-    AppendLineRingBetween(m_poly, cr, cx, m_w, m_attributeTolerances, m_ring);
+    const PartView& part = m_poly.parts[cr.part];
+    ForEachPieceBetween(part.segments, cr, cx, [&](int32_t j, double fromRatio, double toRatio, bool first, bool last) {
+      const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
+      if (s.curve) return AddCurvePiece(cr, cx, *s.curve, fromRatio, toRatio, first, last);
+      AddLinePiece(cr, cx, part, j, s.ends, fromRatio, toRatio, first, last);
+      return true;
+    });
   }
   void Edge(const WKSPoint& a, const WKSPoint& b) { AddWindowEdgeRecords(a, b, m_step, m_maxEdgePieces, m_ring); }
   void End() { m_rings.push_back(std::move(m_ring)); }
@@ -582,27 +596,98 @@ class LineRings {
     ring.attributed = m_attributed;
     EndAttributes attrs[2];
     for (int32_t j = 0; j < part.segments; ++j) {
+      const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
+      if (s.curve) {
+        ring.PushCurve(CurveOf(*s.curve));
+        continue;
+      }
       if (m_attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
-      ring.Push(LineAt(part, static_cast<size_t>(j)), attrs);
+      ring.Push(s.ends, attrs);
     }
   }
+
+  // A curve's piece that no record holds.
+  bool Refused() const { return m_refused; }
 
   void Deliver(std::vector<PartStore>& out) const {
     for (const RingPieces& ring : m_rings) {
       if (ring.ends.empty()) continue;
       out.emplace_back(m_poly.awareness, true);
-      AppendPieces(out.back(), ring.ends.data(), m_attributed ? ring.attrs.data() : nullptr, ring.ends.size());
+      if (ring.curves.empty()) {
+        AppendPieces(out.back(), ring.ends.data(), m_attributed ? ring.attrs.data() : nullptr, ring.ends.size());
+        continue;
+      }
+      // One edit brings the records and their curves in.
+      std::vector<IncomingSpecial> specials(ring.curves.size());
+      for (size_t k = 0; k < specials.size(); ++k) {
+        specials[k].index = ring.curveAt[k];
+        specials[k].curve = &ring.curves[k];
+      }
+      SegmentRun run;
+      run.count = ring.ends.size();
+      run.ends = ring.ends.data();
+      run.specials = specials.data();
+      run.specialCount = specials.size();
+      out.back().Replace(0, 0, run);
+      if (m_attributed) WriteAttributes(out.back(), 0, ring.attrs.data(), ring.ends.size());
     }
   }
 
  private:
+  // Line j of the ring between cr and cx, from fromRatio to toRatio: whole, or cut with the
+  // attributes its subcurve gives the cut ends.
+  void AddLinePiece(const WindowCrossing& cr, const WindowCrossing& cx, const PartView& part, int32_t j,
+                    const Ends& line, double fromRatio, double toRatio, bool firstPiece, bool lastPiece) {
+    Ends piece = line;
+    EndAttributes attrs[2];
+    if (m_ring.attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
+    if (!(fromRatio == 0.0 && toRatio == 1.0)) {
+      piece.from = Vector2D::QueryPoint(line.from, line.to, 0, fromRatio, true);
+      piece.to = Vector2D::QueryPoint(line.from, line.to, 0, toRatio, true);
+      if (m_ring.attributed) {
+        const EndAttributes whole[2] = {attrs[0], attrs[1]};
+        attrs[0] = AttributesAt(whole, fromRatio, m_attributeTolerances);
+        attrs[1] = AttributesAt(whole, fromRatio + (toRatio - fromRatio), m_attributeTolerances);
+      }
+    }
+    if (firstPiece) piece.from = PointOnWindow(m_w, cr.windowDistance);
+    if (lastPiece) piece.to = PointOnWindow(m_w, cx.windowDistance);
+    m_ring.Push(piece, attrs);
+  }
+
+  // The curve's piece between cr and cx: its record when the result keeps it whole where it is,
+  // else as its segment cuts it and moves its ends. True when a piece went in.
+  bool AddCurvePiece(const WindowCrossing& cr, const WindowCrossing& cx, const SpecialView& s, double fromRatio,
+                     double toRatio, bool firstPiece, bool lastPiece) {
+    if (fromRatio == 0.0 && toRatio == 1.0 && !firstPiece && !lastPiece) {
+      m_ring.PushCurve(CurveOf(s));
+      return true;
+    }
+    const WKSPoint from = PointOnWindow(m_w, cr.windowDistance), to = PointOnWindow(m_w, cx.windowDistance);
+    CurvePiece piece;
+    switch (m_curves->RingPiece(cr.part, s, fromRatio, toRatio, firstPiece ? &from : nullptr,
+                                lastPiece ? &to : nullptr, &piece)) {
+      case PieceAnswer::None: return false;
+      case PieceAnswer::NoRecord: m_refused = true; return false;
+      case PieceAnswer::Made: break;
+    }
+    if (piece.curve)
+      m_ring.PushCurve(piece.value);
+    else
+      m_ring.Push(piece.ends, nullptr);
+    return true;
+  }
+
   const PolyView& m_poly;
   const WKSEnvelope m_w;
+  WKSEnvelope m_inner, m_outer;
   const double m_t, m_step;
   const int32_t m_maxEdgePieces;
   const AttributeTolerances& m_attributeTolerances;
-  const RingContainsFn& m_ringContains;
+  const LineCrossingsFn& m_lineCrossings;
+  ClipCurves* const m_curves;
   const bool m_attributed;
+  bool m_refused = false;
   RingPieces m_ring;
   std::vector<RingPieces> m_rings;
 };
@@ -611,10 +696,12 @@ class LineRings {
 
 RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& w, double tolerance, double densify,
                                int32_t maxEdgePieces, const AttributeTolerances& attributeTolerances,
-                               const RingContainsFn& ringContains, std::vector<PartStore>& out) {
+                               const LineCrossingsFn& lineCrossings, std::vector<PartStore>& out,
+                               ClipCurves* curves) {
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
-  LineRings rings(poly, w, t, std::fabs(densify), maxEdgePieces, attributeTolerances, ringContains);
-  const RingClip clip = ClipRings(rings, w, t);
+  RecordRings rings(poly, w, t, std::fabs(densify), maxEdgePieces, attributeTolerances, lineCrossings, curves);
+  RingClip clip = ClipRings(rings, w, t);
+  if (clip == RingClip::Done && rings.Refused()) clip = RingClip::NoRecord;
   if (clip == RingClip::Done) rings.Deliver(out);
   return clip;
 }

@@ -63,6 +63,12 @@ void AppendPieces(PartStore& store, const Ends* ends, const EndAttributes* attrs
 // 3 bottom), and the side of the boundary nearest p.
 double AlongSide(int side, const WKSPoint& a, const WKSPoint& b);
 int NearestSide(const WKSEnvelope& w, const WKSPoint& p);
+// The slope of the ring at crossing c against the direction of side, from its unit tangent a to
+// b there (entering the window, or turned back when leaving), for ordering crossings at one place.
+inline double CrossingSlope(const WindowCrossing& c, int side, const WKSPoint& a, const WKSPoint& b) {
+  const double v = AlongSide(side, a, b);
+  return c.entering ? v : -v;
+}
 
 // How a ring runs between two of its crossings with the boundary.
 enum class RingRun { Inside, Outside, Undecided };
@@ -266,17 +272,85 @@ bool TraceRings(std::vector<WindowCrossing>& crossings, const WKSEnvelope& w, do
   return true;
 }
 
+// The pieces of a ring of count segments from its crossing cr to its crossing cx (cx after cr
+// in ring order; all the way round when cx lies at or before cr on one segment): the rest of
+// cr's segment, whole segments, the start of cx's, each handed to piece(j, fromRatio, toRatio,
+// first, last) unless it has no extent (a whole segment always has); first while no piece went
+// in before it, and piece answers whether one did.
+template <class Piece>
+void ForEachPieceBetween(int32_t count, const WindowCrossing& cr, const WindowCrossing& cx, Piece&& piece) {
+  int32_t j = cr.segment;
+  double fromRatio = cr.ratio;
+  bool first = true;
+  for (int32_t walked = 0; walked <= count; ++walked) {
+    const bool last = j == cx.segment && (walked > 0 || cx.ratio > fromRatio);
+    const double toRatio = last ? cx.ratio : 1.0;
+    const bool extent = toRatio > fromRatio || (fromRatio == 0.0 && toRatio == 1.0);
+    if (extent && piece(j, fromRatio, toRatio, first, last)) first = false;
+    if (last) break;
+    j = (j + 1) % count;
+    fromRatio = 0.0;
+  }
+}
+
+// A stretch of one side of the boundary from `from` to `to` as lines no longer than step (one
+// line when step is 0), at most maxPieces of them, each handed to line(a, b) in order; the last
+// ends exactly at to.
+template <class Line>
+void WindowEdgeLines(const WKSPoint& from, const WKSPoint& to, double step, int32_t maxPieces, Line&& line) {
+  const bool horizontal = from.Y == to.Y;
+  const double extent = horizontal ? to.X - from.X : to.Y - from.Y;
+  int32_t n = 1;
+  if (step > 0) {
+    const double pieces = std::ceil(std::fabs(extent) / step);
+    if (!(pieces >= 1)) return;
+    n = pieces > static_cast<double>(maxPieces) ? maxPieces : static_cast<int32_t>(pieces);
+  }
+  WKSPoint at = from;
+  for (int32_t k = 1; k <= n; ++k) {
+    WKSPoint next = to;
+    if (k < n)
+      next = horizontal ? WKSPoint{from.X + extent * k / n, from.Y} : WKSPoint{from.X, from.Y + extent * k / n};
+    line(at, next);
+    at = next;
+  }
+}
+
 // A curve record's value (a special with a value), as a store keeps it.
 CurveValue CurveOf(const SpecialView& s);
 
-// What the window clip asks of a curve record that its box does not keep whole, as the
-// curve's segment answers: its crossing parameters with the window's boundary, tidied
-// (TidyCrossings) into t (room for c_CurveCrossingRoom), and its piece between two parameters
-// as a curve value (false: the segment gives none, and the piece adds nothing).
+// A piece of a ring's curve as the curve's segment cuts it: a line's ends, or a curve's value.
+struct CurvePiece {
+  bool curve = true;
+  Ends ends{};
+  CurveValue value{};
+};
+
+// What a ring's curve gave for a piece: nothing (the segment gives none, and the piece adds
+// nothing), the piece, or a piece that no record holds.
+enum class PieceAnswer { None, Made, NoRecord };
+
+// What the window clips ask of a curve record that its box does not settle, as the curve's
+// segment answers.
+// The line clip: its crossing parameters with the window's boundary, tidied (TidyCrossings)
+// into t (room for c_CurveCrossingRoom), and its piece between two parameters as a curve value
+// (false: the segment gives none, and the piece adds nothing).
+// The ring clip: its crossings with the boundary (count ratios along it and distances along the
+// boundary, at most c_SegmentCrossingRoom); its point at a ratio with the end of its unit
+// tangent there, and its length (false for a curve that has none); how often the half-line
+// from p towards increasing X crosses it; and its piece between two ratios (the whole curve
+// for 0 to 1), an end moved onto the boundary where one is given.
 class ClipCurves {
  public:
   virtual int32_t Crossings(int32_t part, const SpecialView& s, double* t) = 0;
   virtual bool Piece(int32_t part, const SpecialView& s, double from, double to, CurveValue* piece) = 0;
+
+  virtual int32_t BoundaryCrossings(int32_t part, const SpecialView& s, double* ratios, double* distances) = 0;
+  virtual bool TangentAt(int32_t part, const SpecialView& s, double ratio, WKSPoint* p, WKSPoint* q,
+                         double* length) = 0;
+  virtual int32_t HorizontalCrossings(int32_t part, const SpecialView& s, const WKSPoint& p) = 0;
+  virtual PieceAnswer RingPiece(int32_t part, const SpecialView& s, double from, double to, const WKSPoint* newFrom,
+                                const WKSPoint* newTo, CurvePiece* piece) = 0;
 
  protected:
   ~ClipCurves() = default;
@@ -298,8 +372,9 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
                        ClipCurves* curves = nullptr);
 
 // How a clip of rings ended: done, refused for crossings that do not alternate along the
-// boundary (a polygon that is not simple), or a trace that did not come back (a kernel failure).
-enum class RingClip { Done, NotSimple, Failed };
+// boundary (a polygon that is not simple), a trace that did not come back (a kernel failure), or
+// a curve's piece that no record holds (the rings are then clipped through their segments).
+enum class RingClip { Done, NotSimple, Failed, NoRecord };
 
 // The window clip of polygon rings, over rings of either kind: each ring's crossings with the
 // boundary found and sorted out, rings that do not cross placed (kept whole, or counted towards
@@ -344,18 +419,23 @@ RingClip ClipRings(Rings& rings, const WKSEnvelope& w, double t) {
   return RingClip::Done;
 }
 
-// Whether the ring of lines (LineAt) winds an odd number of times about the point.
-using RingContainsFn = std::function<bool(const PartView&, const WKSPoint&)>;
+// How often the half-line from p towards increasing X crosses the line from a to b.
+using LineCrossingsFn = std::function<int32_t(const WKSPoint& a, const WKSPoint& b, const WKSPoint& p)>;
 
-// The window clip of rings of lines (LineAt, every coordinate a number): the rings are cut where
-// they cross the window's boundary and the result's rings are traced along the rings and along
-// the boundary, whose edges are written as lines no longer than step (one line an edge when step
-// is 0, at most maxEdgePieces) without attributes; rings that do not cross are kept whole or
-// decide whether the window itself is the result. A cut piece's attributes are interpolated
-// (AttributesAt) and stay with its ends when they move onto the boundary. Each result ring is
-// appended to out as a store of line records of poly's awareness.
+// The window clip of rings of lines (LineAt, every coordinate a number) and, with curves, curve
+// records without attributes: the rings are cut where they cross the window's boundary and the
+// result's rings are traced along the rings and along the boundary, whose edges are written as
+// lines no longer than step (one line an edge when step is 0, at most maxEdgePieces) without
+// attributes; rings that do not cross are kept whole or decide whether the window itself is the
+// result, a ring winding about a point by the parity of its crossings (lineCrossings for a line).
+// A cut piece's attributes are interpolated (AttributesAt) and stay with its ends when they move
+// onto the boundary. Each result ring is appended to out as a store of records of poly's
+// awareness: a curve the result keeps whole stays its record. curves must be given when poly
+// holds curve records; it is asked only about those whose box the boundary may meet (within the
+// tolerance t), and about a curve a run or a containment test must read.
 RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& window, double t, double step,
                                int32_t maxEdgePieces, const AttributeTolerances& attributeTolerances,
-                               const RingContainsFn& ringContains, std::vector<PartStore>& out);
+                               const LineCrossingsFn& lineCrossings, std::vector<PartStore>& out,
+                               ClipCurves* curves = nullptr);
 
 }  // namespace KOVA::PolyCore

@@ -1,6 +1,6 @@
 // The window clips over a 10^5-segment part read the lines as values, held objects among them,
-// and write the pieces as records, with their Zs and Ms: a segment object (or a copy) per
-// segment would show 10^5 of them.
+// and write the pieces as records, with their Zs and Ms, curve records kept as records: a
+// segment object (or a copy) per segment would show 10^5 of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,17 +116,71 @@ TEST(NoObjectPerSegmentClip, PolylineWithCurveRecordsClipsThemAsRecords) {
   }
 }
 
-// A clockwise ring whose bottom is a zigzag of 10^5 lines, cut by a window across its middle:
-// the rings are read as values and the result's ring, window edges too, written as records.
-TEST(NoObjectPerSegmentClip, PolygonClipReadsAndWritesRecords) {
-  constexpr int n = 100000;
-  Form f = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, n, 10});
+// A clockwise ring whose bottom is a zigzag of n lines from x n back to 0.
+Form ZigzagRing(int n) {
+  Form f = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, static_cast<double>(n), 10});
   for (int i = n; i >= 0; --i) {
     f.xy.push_back(i);
     f.xy.push_back(i % 2 ? 1.0 : 0.0);
   }
+  return f;
+}
+
+// The zigzag ring cut by a window across its middle: the rings are read as values and the
+// result's ring, window edges too, written as records.
+TEST(NoObjectPerSegmentClip, PolygonClipReadsAndWritesRecords) {
   // The zigzag from 90000.5 back to 1000.5 and three window edges.
-  ClipMakesNoObjectPerSegment(true, f, WKSEnvelope{1000.5, -1, 90000.5, 5}, 160, 89001 + 3);
+  ClipMakesNoObjectPerSegment(true, ZigzagRing(100000), WKSEnvelope{1000.5, -1, 90000.5, 5}, 160, 89001 + 3);
+}
+
+// The zigzag ring with every hundredth segment a circular arc, in shape mode and switched: the
+// lines are cut as values, the arcs the window holds kept whole as records and those away from
+// it never asked, whether the window cuts the ring (the cuts fall on lines) or lies wholly inside
+// it (the arcs lie below the ray that tells so).
+TEST(NoObjectPerSegmentClip, PolygonWithCurveRecordsClipsThemAsRecords) {
+  constexpr int n = 100000;
+  Form f = ZigzagRing(n);
+  f.type = 51 | vxtest::kCurves;
+  f.curves = true;
+  // Segment i (from vertex i, i >= 3) runs from (x, 0) up to (x - 1, 1) for an even
+  // x = n + 2 - i; its arc's centre lies on the chord's bisector, below it.
+  for (int i = 150; i + 1 < n + 3; i += 100) {
+    const double x = n + 2 - i;
+    vxtest::AddArc(f, i, x - 1.5, -0.5, 16);
+  }
+  f = vxtest::polycurves::WithOwnBox(f);
+  f.box[1] = -1;  // the arcs sag below the points
+  const struct {
+    WKSEnvelope window;
+    LONG segments;
+    bool arcs;
+  } cases[] = {
+      {{1000.5, -1, 90000.5, 5}, 89001 + 3, true},  // the zigzag, its arcs, and three window edges
+      {{1000.5, 3, 90000.5, 5}, 4, false},          // the window itself
+  };
+  for (const auto& c : cases) {
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(std::string(edit ? "edit" : "shape") + " window from y " + std::to_string(c.window.YMin));
+      vxtest::polycurves::Geometry g(true, f, edit);
+      vxtest::polycurves::Geometry result(true);
+      ComPtr<IEnvelope> window = NoObjectClipWindow(c.window.XMin, c.window.YMin, c.window.XMax, c.window.YMax);
+      ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+      vxtest::CountObjects objects;
+      vxtest::CountAllocations allocations;
+      ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+      EXPECT_LE(objects.MadeCount(), 16u);
+      EXPECT_LE(allocations.Calls(), 256u);
+      EXPECT_EQ(g.InShapeMode(), !edit);
+      LONG parts = 0, segments = 0;
+      result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+      EXPECT_EQ(parts, 1);
+      EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+      EXPECT_EQ(segments, c.segments);
+      VARIANT_BOOL curved = VARIANT_FALSE;
+      EXPECT_TRUE(SUCCEEDED(result.Face<ISegmentCollection>()->HasNonLinearSegments(&curved)));
+      EXPECT_EQ(curved != VARIANT_FALSE, c.arcs);
+    }
+  }
 }
 
 }  // namespace

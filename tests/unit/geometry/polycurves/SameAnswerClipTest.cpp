@@ -1,9 +1,11 @@
 // The window clips answer alike whichever way the geometry holds its segments: kept in shape
-// mode, switched to the edit representation (plain line records), with every segment an object,
-// or with every third one an object between records; with Z, M and IDs carried through the cuts
-// as the segments' own subcurves carry them.
+// mode, switched to the edit representation (plain line and curve records), with every segment
+// an object, with every third one an object between records, or with its lines held as objects
+// and its curves records; with Z, M and IDs carried through the cuts as the segments' own
+// subcurves carry them, and curves cut as their segments cut themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -149,6 +151,66 @@ Form ClipPlainRings() {
                                     21, 20, 20, 20, 11, 0.3, 12.7, 9.1, 14.2, -1.3, 11, 0.3});
 }
 
+// The form with the box given (one that holds its curves, which the box of its points need
+// not), as the shape representation keeps it.
+Form ClipWithBox(Form f, double x0, double y0, double x1, double y1) {
+  f.box[0] = x0, f.box[1] = y0, f.box[2] = x1, f.box[3] = y1;
+  return f;
+}
+
+// A clockwise ring of one full-circle arc about (5, 5).
+Form ClipFullCircleRing() {
+  Form f = vxtest::polycurves::Shape(true, {0}, {5, 0, 5, 0});
+  f.type = 51 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 0, 5, 5, 0);
+  return ClipWithBox(f, 0, 0, 10, 10);
+}
+
+// A square around a hole of an arc sagging to y 1, a Bezier bulging to x 8.75, half an ellipse
+// sagging to y 6.5 and a line.
+Form ClipRingsWithCurvedHole() {
+  Form f = vxtest::polycurves::Shape(true, {0, 5}, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 8, 2, 8, 8, 2, 8, 2, 2});
+  f.type = 51 | vxtest::kCurves;
+  f.curves = true;
+  vxtest::AddArc(f, 5, 5, 6, 24);  // minor, counter-clockwise
+  vxtest::AddBezier(f, 6, 9, 4, 9, 6);
+  const double e[5] = {5, 8, 0, 3, 0.5};
+  vxtest::AddEllipticArc(f, 7, e, 0);
+  return ClipWithBox(f, 0, 0, 10, 10);
+}
+
+// Every line of the geometry read from the form handed out once, so that its slot holds an
+// object, the curves left records: the records' clips then read held lines and curve records
+// together. The form's curve records name the vertices their segments start at.
+void HoldEveryLine(const vxtest::polycurves::Geometry& g, const Form& f) {
+  std::vector<int32_t> curveStarts;
+  for (size_t at = 0; at + 8 <= f.records.size();) {
+    int32_t index = 0, type = 0;
+    std::memcpy(&index, &f.records[at], 4);
+    std::memcpy(&type, &f.records[at + 4], 4);
+    curveStarts.push_back(index);
+    at += type == 1 ? vxtest::kArcRecord : type == 4 ? vxtest::kBezierRecord : vxtest::kEllipticRecord;
+  }
+  ComPtr<IGeometryCollection> parts = g.Face<IGeometryCollection>();
+  LONG n = 0;
+  parts->get_GeometryCount(&n);
+  for (LONG p = 0; p < n; ++p) {
+    ComPtr<IGeometry> part;
+    ASSERT_EQ(parts->get_Geometry(p, part.Address()), S_OK);
+    ComPtr<ISegmentCollection> segments;
+    ASSERT_EQ(segments.QueryFrom(part.Get()), S_OK);
+    LONG count = 0;
+    segments->get_SegmentCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      const int32_t start = f.parts[static_cast<size_t>(p)] + i;
+      if (std::find(curveStarts.begin(), curveStarts.end(), start) != curveStarts.end()) continue;
+      ComPtr<ISegment> s;
+      ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
+    }
+  }
+}
+
 struct ClipWindowCase {
   double x0, y0, x1, y1;
 };
@@ -164,9 +226,15 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       {"lines with Z, M and IDs, a one-point and an empty part", false, ClipFullyAttributedPolyline()},
       {"lines with Z, some empty, some close", false, ClipZPolyline()},
       {"curves between lines", false, vxtest::polycurves::CurvedPolyline()},
+      {"curves between lines, a box that holds them", false,
+       ClipWithBox(vxtest::polycurves::CurvedPolyline(), 0, -2, 30, 21)},
       {"curved ring around a hole", true, vxtest::polycurves::CurvedRing()},
+      {"curved ring around a hole, a box that holds it", true,
+       ClipWithBox(vxtest::polycurves::CurvedRing(), 0, -2.5, 11.5, 15)},
       {"attributed rings", true, vxtest::polycurves::AttributedRings()},
       {"plain rings with a hole", true, ClipPlainRings()},
+      {"a ring of a full-circle arc", true, ClipFullCircleRing()},
+      {"a hole of curves", true, ClipRingsWithCurvedHole()},
   };
   const ClipWindowCase windows[] = {
       {1, 1, 5, 5},  {2, -1, 8, 2.5}, {-5, -5, 50, 50}, {2.5, 3, 6, 8}, {0.5, 0.5, 1.5, 1.5},
@@ -175,6 +243,11 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       // Across the curves of the curved polyline: the half circle's top, the Bezier's bulge, the
       // half ellipse, and a window holding the second part's lines whole.
       {2, 12, 8, 16}, {10.5, 1, 13, 9},   {11, -2, 12.5, 0.5}, {19, 19, 31, 22},
+      // Across the curved ring's half ellipse and across each curve of the curved hole; inside
+      // the hole; away from everything.
+      {3, -3, 7, -1}, {4, 0.5, 6, 1.5}, {8.2, 4, 9.5, 6}, {4, 6, 6, 7}, {4, 3, 6, 5}, {-30, -30, -20, -20},
+      // Through the ends of the curved ring's curves, and the full circle's start.
+      {-1, -1, 5, 10}, {10, 5, 12, 12}, {5, -1, 12, 10}, {3, -1, 7, 3},
   };
   int cut = 0;
   for (const auto& shape : shapes) {
@@ -183,11 +256,15 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       for (int form = 0; form < 4; ++form) {
         SCOPED_TRACE(std::string(shape.name) + " window " + std::to_string(w.x0) + "," + std::to_string(w.y0) +
                      " " + std::to_string(w.x1) + "," + std::to_string(w.y1) + " form " + std::to_string(form));
-        ClipAnswer answers[4];
-        for (int way = 0; way < 4; ++way) {
-          vxtest::polycurves::Geometry g(shape.polygon, vxtest::polycurves::WithOwnBox(shape.form), way > 0);
+        ClipAnswer answers[5];
+        for (int way = 0; way < 5; ++way) {
+          const bool boxed = shape.form.box[0] != 0 || shape.form.box[1] != 0 || shape.form.box[2] != 0 ||
+                             shape.form.box[3] != 0;
+          vxtest::polycurves::Geometry g(shape.polygon,
+                                         boxed ? shape.form : vxtest::polycurves::WithOwnBox(shape.form), way > 0);
           if (way == 2) g.PromoteEverySegment();
           if (way == 3) g.PromoteEverySegment(3);
+          if (way == 4) HoldEveryLine(g, shape.form);
           vxtest::polycurves::Geometry result(shape.polygon);
           ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
           ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
@@ -196,14 +273,15 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
                                          : g.Poly().QueryClippedDenseEx(window.Get(), 0.0, form == 2 ? 1 : 0,
                                                                         result.Object(), form == 3 ? 1 : 0);
           answers[way] = ReadClipResult(hr, result.Object());
-          // Plain lines are clipped from the shape buffer as it is.
-          if (way == 0 && (shape.form.type == 3 || shape.form.type == 5)) {
+          // Plain lines, and curves without attributes, are clipped from the shape buffer as it is.
+          if (way == 0 && !shape.form.z && !shape.form.m && !shape.form.ids) {
             EXPECT_TRUE(g.InShapeMode());
           }
         }
         ExpectSameClip(answers[0], answers[1]);
         ExpectSameClip(answers[0], answers[2]);
         ExpectSameClip(answers[0], answers[3]);
+        ExpectSameClip(answers[0], answers[4]);
         cut += answers[0].hr == S_OK && !answers[0].points.empty();
       }
     }
@@ -212,23 +290,37 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
 }
 
 // A ring that crosses itself: the crossings do not alternate along the window, the clip is
-// refused as such and the polygon simplified for another try; the line records and the
-// segment objects of the edit representation answer alike.
+// refused as such and the polygon simplified for another try; the records (lines, and an arc
+// bulging out of the bow tie's left side) and the segment objects of the edit representation
+// answer alike.
 TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
   const Form bowtie = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, 10, 0, 10, 10, 0, 0});
+  Form curvedBowtie = bowtie;
+  curvedBowtie.type = 51 | vxtest::kCurves;
+  curvedBowtie.curves = true;
+  vxtest::AddArc(curvedBowtie, 0, 10, 5, 16);
+  const struct {
+    const char* name;
+    Form form;
+  } shapes[] = {
+      {"lines", vxtest::polycurves::WithOwnBox(bowtie)},
+      {"an arc among lines", ClipWithBox(curvedBowtie, -1.2, 0, 10, 10)},
+  };
   const ClipWindowCase windows[] = {{2, -1, 8, 2.5}, {1, 1, 5, 5}, {-1, 4, 11, 6}};
-  for (const ClipWindowCase& w : windows) {
-    SCOPED_TRACE(std::to_string(w.x0) + "," + std::to_string(w.y0));
-    ClipAnswer answers[2];
-    for (int way = 0; way < 2; ++way) {
-      vxtest::polycurves::Geometry g(true, vxtest::polycurves::WithOwnBox(bowtie), true);
-      if (way == 1) g.PromoteEverySegment();
-      vxtest::polycurves::Geometry result(true);
-      ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
-      answers[way] = ReadClipResult(g.Face<ITopologicalOperator>()->QueryClipped(window.Get(), result.Object()),
-                                    result.Object());
+  for (const auto& shape : shapes) {
+    for (const ClipWindowCase& w : windows) {
+      SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(w.x0) + "," + std::to_string(w.y0));
+      ClipAnswer answers[2];
+      for (int way = 0; way < 2; ++way) {
+        vxtest::polycurves::Geometry g(true, shape.form, true);
+        if (way == 1) g.PromoteEverySegment();
+        vxtest::polycurves::Geometry result(true);
+        ComPtr<IEnvelope> window = ClipWindow(w.x0, w.y0, w.x1, w.y1);
+        answers[way] = ReadClipResult(g.Face<ITopologicalOperator>()->QueryClipped(window.Get(), result.Object()),
+                                      result.Object());
+      }
+      ExpectSameClip(answers[0], answers[1]);
     }
-    ExpectSameClip(answers[0], answers[1]);
   }
 }
 
