@@ -8,6 +8,7 @@
 #include "framework/NumericConstants.h"
 #include "kernel/KernelToleranceScope.h"
 #include "kernel/WKSOps.h"
+#include "vexa/geometry.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -71,9 +72,7 @@ bool Empty(const V& value) {
 HRESULT Nothing(const PairIntersection& out) { return Deliver(0, 0, Scratch{}, out); }
 
 // Extension along the curve itself: a Bezier curve stops at its ends.
-constexpr ULONG c_AlongCurveBits = 2 | 8;
-bool CannotExtend(ULONG bezierCode) { return (bezierCode & c_AlongCurveBits) != 0; }
-
+bool CannotExtend(ULONG bezierCode) { return (bezierCode & kovaExtendEmbedded) != 0; }
 
 // A circular arc as an elliptic arc of ratio 1 and rotation 0, on its exact ends where they fit.
 EllipticArcImpl AsElliptic(const ArcImpl& source) {

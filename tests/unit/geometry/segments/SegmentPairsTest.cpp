@@ -418,6 +418,8 @@ TEST_F(SegmentOrder, EveryKernelTellsAboveAndBelowBothWays) {
        MakeArc("steeper", {1, 1}, std::sqrt(2.0), -3 * kPi / 4, kPi / 4), KOVA::SegmentAbove, KOVA::SegmentBelow},
       {"Bezier curves from a common start", MakeBezier("upper", {0, 0}, {1, 2}, {2, 2}, {3, 1}),
        MakeBezier("lower", {0, 0}, {1, 0.5}, {2, 0.5}, {3, -0.5}), KOVA::SegmentAbove, KOVA::SegmentBelow},
+      {"general, an arc and a Bezier curve", MakeArc("arc dipping", {1, 1}, std::sqrt(2.0), -3 * kPi / 4, kPi / 2),
+       MakeBezier("rising", {0, 0}, {1, 1}, {2, 1}, {3, 0.5}), KOVA::SegmentBelow, KOVA::SegmentAbove},
       {"general, tangents: an elliptic arc leaving upward", MakeElliptic("steep", {2, 0}, 2, 0.5, kPi, -kPi / 2, 0),
        MakeLine("flat", {0, 0}, {2, 0}), KOVA::SegmentAbove, KOVA::SegmentBelow},
       {"general, curvatures: the arc bends up from the line's direction", quarter("quarter"),
@@ -448,6 +450,17 @@ TEST_F(SegmentOrder, AStartOnTheOthersEndIsMinusTwoExceptForTwoLines) {
   const Shape next = MakeLine("next", {0, 0}, {2, 1});
   EXPECT_EQ(Order(next, line),
             KOVA::Vector2D::CompareYMonotonicSegments({0, 0}, {2, 1}, {-2, 0}, {0, 0}, nullptr));
+}
+
+TEST_F(SegmentOrder, TheTurnDirectionIsTheSegmentsOwnRule) {
+  const Shape a = MakeLine("a", {0, 0}, {1, 0});
+  const Shape b = MakeLine("b", {1, 0}, {1, 1});
+  const Shape curve = MakeBezier("curve", {1, 0}, {2, 1}, {3, 1}, {4, 0});
+  LONG direction = 0;
+  EXPECT_EQ(SegmentPairDispatch::s_ReturnTurnDirection(a.segment.Get(), b.segment.Get(), &direction), S_OK);
+  EXPECT_EQ(direction, kovaTurnLeft);
+  EXPECT_EQ(SegmentPairDispatch::s_ReturnTurnDirection(a.segment.Get(), curve.segment.Get(), &direction), E_NOTIMPL);
+  EXPECT_EQ(SegmentPairDispatch::s_ReturnTurnDirection(a.segment.Get(), nullptr, &direction), E_POINTER);
 }
 
 TEST(SegmentSplitValues, ArcAndEllipticPiecesRunLeftToRightAndJoin) {
