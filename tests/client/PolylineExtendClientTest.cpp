@@ -263,6 +263,32 @@ TEST_F(PolylineExtendCurves, AnEllipticEndGoesOnAlongItsEllipse) {
   }
 }
 
+TEST_F(PolylineExtendCurves, AnEllipticFromEndGoesBackAlongItsEllipse) {
+  // The same quarter, its from end (2, 0) going back clockwise to x = 1 at (1, -sqrt(3) / 2).
+  ComPtr<ISegmentCollection> source = Of(CLSID_Polyline, {Elliptic({0, 0}, 0, kPiHalf, 2, 0.5)});
+  ComPtr<IPolycurve3> target = Make({{1, -5, 1, -0.5}});
+  ComPtr<IConstructCurve3> result = Target();
+  VARIANT_BOOL performed = VARIANT_FALSE;
+  ComPtr<ICurve> curve = As<ICurve>(source.Get());
+  ASSERT_EQ(result->ConstructExtended(curve.Get(), target.Get(), 16, &performed), S_OK);
+  ASSERT_EQ(Segments(result.Get()), 2);
+  ComPtr<ISegment> first = SegmentAt(result.Get(), 0);
+  kovaGeometryType type = kovaGeometryNull;
+  first->get_GeometryType(&type);
+  EXPECT_EQ(type, kovaGeometryEllipticArc);
+  WKSPoint from{}, to{};
+  first->QueryWKSFromPoint(&from);
+  first->QueryWKSToPoint(&to);
+  EXPECT_NEAR(from.X, 1, 1e-9);
+  EXPECT_NEAR(from.Y, -std::sqrt(0.75), 1e-9);
+  EXPECT_NEAR(to.X, 2, 1e-9);
+  EXPECT_NEAR(to.Y, 0, 1e-9);
+  double length = NAN;
+  first->get_Length(&length);
+  // A sixth of the way round, not the long way.
+  EXPECT_LT(length, 1.5);
+}
+
 TEST_F(PolylineExtendClient, NewEndAttributesFollowTheFlags) {
   // Vertices (2, 5) z 0 m 0 id 1 and (6, 5) z 10 m 1 id 1; the target stands at x = 0.
   ComPtr<IPolycurve3> target = Make({{0, 0, 0, 10}});
