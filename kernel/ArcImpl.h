@@ -202,6 +202,27 @@ class ArcImpl {
   LONG ReturnTurnDirection(const WKSPoint& a, const WKSPoint& b, bool arcFirst);
   LONG ReturnTurnDirection(ArcImpl& other);
 
+  // ---- what a sweep reads of an arc (ArcSweepValues.cpp) ----
+  // The Y where the vertical line through the point meets the arc: an end's Y when the X lies
+  // within the tolerance of that end's, the nearest point's where the point lies on the arc,
+  // else the circle's Y on the side the arc bulges to (a line arc: its line's). For y-monotone
+  // pieces, whose X range holds the point.
+  double GetYAtX(const WKSPoint& point);
+  // Signed curvature, positive turning left: 0 for a line arc, NaN for an empty or point arc.
+  double Curvature();
+  // The arc of the host's circle and orientation between two of its points; the sweep it is
+  // meant to have tells a full turn from none where the ends (nearly) meet. A line host gives
+  // line arcs.
+  static ArcImpl Piece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep);
+  // The pieces on which the arc is y-monotone: cut where the circle's leftmost and rightmost
+  // points lie strictly inside the sweep (ReturnT under the tolerance in force, at least the
+  // kernel's fallback of the radius), in order along the arc, each turned to run left to right
+  // (reversed[i] when piece i was turned). bounds (count + 1 entries) receives the pieces'
+  // limits as ratios along the arc before any turn. An empty, point or line arc, and one that
+  // needs no cut, gives one piece: itself, turned where it runs right to left.
+  static constexpr int c_YMonotonicRoom = 3;
+  int SplitYMonotonic(ArcImpl* pieces, bool* reversed, double* bounds);
+
   // ---- envelope crossings (ArcEnvelope.cpp) ----
   // True when the arc and the envelope share no point; with boundaryOnly, when the arc neither
   // crosses nor touches the envelope's boundary.

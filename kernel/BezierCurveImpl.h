@@ -433,6 +433,16 @@ class BezierCurveImpl {
   // tells it; noOrder (may be null) is set where the curve runs on the segment for a stretch.
   int CompareYMonotonicSegments(WKSPoint a, WKSPoint b, bool* noOrder) const;
 
+  // ---- what a sweep reads of a curve (BezierSweepValues.cpp) ----
+  // The Y where the vertical line through the point meets the curve: an end's Y when the X
+  // lies within the tolerance of that end's, else the first crossing's; +inf where there is
+  // none. For y-monotone pieces, whose X range holds the point.
+  double GetYAtX(const WKSPoint& point) const;
+  // Signed curvature at a distance (or ratio) along the curve, positive turning left; 0 where
+  // the curve is flat within the tolerance in force scaled by the control polygon (exactly 0
+  // without a tolerance), NaN where it has no direction.
+  double QueryCurvature(double distance, bool asRatio) const;
+
   // ---- fitting runs of points (BezierFitting.cpp) ----
   // Fits a chain of pieces to points[0 .. count - 1], none farther than maxDeviation from the
   // points it covers, into curves[0 ..] (room for maxCurves); consecutive pieces share their

@@ -326,6 +326,26 @@ class EllipticArcImpl {
   // The number of pieces (0 for an empty or point arc, else 1 to 3) on which x is monotone;
   // points (4 entries) receive the from point, the cuts in order and the to point (map).
   LONG SplitYMonotonic(WKSPoint* points) const;
+  // The y-monotone pieces themselves, in order along the arc (0 for an empty or point arc, else
+  // 1 to c_YMonotonicRoom): each the part between two of those points, turned where it runs
+  // against the sweep (reversed[i]), which meets points in increasing x and, at one x within
+  // the tolerance in force, in increasing y. One piece is the arc itself, so turned. Under the
+  // tolerance in force, else the kernel's fallback of the arc's extent. -1 when a piece cannot
+  // be made (sweeps that are not numbers).
+  static constexpr int c_YMonotonicRoom = 3;
+  LONG SplitYMonotonic(EllipticArcImpl* pieces, bool* reversed) const;
+  // The part of this arc between the sweeps s0 and s1 from its from parameter, turning the way
+  // ccw says, moved onto the exact ends from and to (null: the sweep's own) where they fit the
+  // ellipse, so that neighbouring pieces share their joints bit for bit; the size (minor or
+  // major) stays what the sweep made it. False when the sweeps make no arc.
+  bool PartOf(double s0, double s1, const WKSPoint* from, const WKSPoint* to, bool ccw, EllipticArcImpl& part) const;
+  // The sweep from the from parameter to p, a point of the ellipse (map coordinates).
+  double SweepOf(WKSPoint p) const;
+  // Whether a piece from `from` to `to` runs against the sweep (see SplitYMonotonic).
+  static bool RunsBackward(const WKSPoint& from, const WKSPoint& to, double tol) {
+    const double dx = from.X - to.X;
+    return dx > tol || (std::fabs(dx) <= tol && from.Y > to.Y);
+  }
   // The Y where the vertical line through point meets the arc (map); NaN where it does not.
   double GetYAtX(const WKSPoint& point) const;
   // The turning vertices of a line arc as a polyline (4 entries): the number written, 1 to 4.

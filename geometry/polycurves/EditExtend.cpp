@@ -17,8 +17,11 @@
 #include "geometry/polycurves/SegmentSlots.h"
 #include "geometry/polycurves/core/PartStore.h"
 #include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentGeneric.h"
+#include "geometry/segments/SegmentPairs.h"
 #include "kernel/ArcImpl.h"
 #include "kernel/BezierCurveImpl.h"
 #include "kernel/Vector.h"
@@ -36,7 +39,7 @@ using PolyCore::PartStore;
 using PolyCore::SegKind;
 using PolyCore::Special;
 
-constexpr int c_MeetRoom = ArcImpl::c_ArcIntersectionRoom;
+constexpr int c_MeetRoom = c_SegmentPairRoom;
 constexpr WKSPoint c_NoEnd{c_WKSNaN, c_WKSNaN};
 
 kovaGeometryType TypeOf(ISegment* s) {
@@ -50,21 +53,34 @@ bool HasNaN(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
 // A line record's ends as the line made from it holds them: a NaN anywhere empties both.
 Ends AsLineHolds(const Ends& e) { return HasNaN(e.from) || HasNaN(e.to) ? Ends{c_NoEnd, c_NoEnd} : e; }
 
-// The prolongation of a segment at one end in a form the kernels take: a line (with its
-// extension bit) or our own circular arc (on its circle). A Bezier curve goes on along its
-// end tangent, as a line of the curve's length from that end. Other kinds have none.
+// The prolongation of a segment at one end in a form the pair kernels take: a line (with its
+// extension bit), our own circular arc (on its circle) or elliptic arc (on its ellipse). A
+// Bezier curve goes on along its end tangent, as a line of the curve's length from that end.
+// Other kinds have none.
 struct Prolongation {
-  enum Kind { c_None, c_Line, c_Arc } kind = c_None;
-  WKSPoint a{}, b{};
+  enum Kind { c_None, c_Line, c_Curve } kind = c_None;
+  Ends line{};
   ULONG extension = 0;
   double shift = 0;  // added to the line's parameter to give the ratio along the segment
-  ArcImpl arc;
+  SegmentValue curve;
+
+  SegmentRef Ref() const { return kind == c_Line ? SegmentRef{SegKind::Line, &line} : RefOf(curve); }
 };
+
+// A curve's prolongation along its own circle or ellipse.
+template <class V>
+Prolongation CurveProlongation(const V& value, bool atFrom) {
+  Prolongation p;
+  p.curve = value;
+  p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
+  p.kind = Prolongation::c_Curve;
+  return p;
+}
 
 Prolongation LineProlongation(const WKSPoint& a, const WKSPoint& b, bool atFrom) {
   Prolongation p;
-  p.a = a;
-  p.b = b;
+  p.line.from = a;
+  p.line.to = b;
   p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
   p.kind = Prolongation::c_Line;
   return p;
@@ -75,13 +91,13 @@ Prolongation LineProlongation(const WKSPoint& a, const WKSPoint& b, bool atFrom)
 Prolongation TangentProlongation(const WKSPoint& end, const WKSPoint& ahead, bool atFrom) {
   Prolongation p;
   if (atFrom) {
-    p.a = {2 * end.X - ahead.X, 2 * end.Y - ahead.Y};
-    p.b = end;
+    p.line.from = {2 * end.X - ahead.X, 2 * end.Y - ahead.Y};
+    p.line.to = end;
     p.extension = kovaExtendEmbeddedAtFrom;
     p.shift = -1;
   } else {
-    p.a = end;
-    p.b = ahead;
+    p.line.from = end;
+    p.line.to = ahead;
     p.extension = kovaExtendEmbeddedAtTo;
     p.shift = 1;
   }
@@ -115,13 +131,11 @@ Prolongation ProlongationOf(ISegment* s, bool atFrom) {
       return TangentProlongation(end, ahead, atFrom);
     }
     case kovaGeometryCircularArc:
-      if (Arc* arc = g_OwnSegment<Arc>(s)) {
-        Prolongation p;
-        p.arc = arc->Value();
-        p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
-        p.kind = Prolongation::c_Arc;
-        return p;
-      }
+      if (Arc* arc = g_OwnSegment<Arc>(s)) return CurveProlongation(arc->Value(), atFrom);
+      break;
+    case kovaGeometryEllipticArc:
+      if (EllipticArc* arc = g_OwnSegment<EllipticArc>(s); arc && !arc->Value().IsEmpty())
+        return CurveProlongation(arc->Value(), atFrom);
       break;
     default:
       break;
@@ -178,52 +192,48 @@ Prolongation ProlongationOf(const EndSegment& e, bool atFrom, ISpatialReference*
     case SegKind::Line: return LineProlongation(e.ends.from, e.ends.to, atFrom);
     case SegKind::Bezier:
       return BezierProlongation(*static_cast<const BezierCurveImpl*>(e.value), atFrom, sr, awareness);
-    case SegKind::Arc: {
-      Prolongation p;
-      p.arc = *static_cast<const ArcImpl*>(e.value);
-      p.extension = atFrom ? kovaExtendEmbeddedAtFrom : kovaExtendEmbeddedAtTo;
-      p.kind = Prolongation::c_Arc;
-      return p;
+    case SegKind::Arc: return CurveProlongation(*static_cast<const ArcImpl*>(e.value), atFrom);
+    case SegKind::Elliptic: {
+      const auto& arc = *static_cast<const EllipticArcImpl*>(e.value);
+      if (arc.IsEmpty()) break;
+      return CurveProlongation(arc, atFrom);
     }
-    case SegKind::Elliptic: break;
   }
   return Prolongation{};
 }
 
-// A target segment as the kernels meet it: a line between c and d, or one of our circular
-// arcs. Other kinds (Bezier curves, elliptic arcs, another maker's arcs) are not met.
+// A target segment as the pair kernels meet it: a line between its ends, or a curve's value
+// (our own curves, in place or copied). Another maker's curves are not met.
 struct TargetPiece {
-  enum Kind : uint8_t { c_None, c_Line, c_Arc } kind = c_None;
-  WKSPoint c{}, d{};
-  const ArcImpl* arc = nullptr;
+  bool valid = false;
+  SegKind kind = SegKind::Line;
+  Ends ends{};
+  const void* value = nullptr;  // a curve's kernel value
+
+  SegmentRef Ref() const { return kind == SegKind::Line ? SegmentRef{kind, &ends} : SegmentRef{kind, value}; }
 };
 
 // Where the prolongation meets the target piece: the points and their ratios along the
-// prolonged segment.
-int Meet(Prolongation& p, const TargetPiece& other, WKSPoint* points, double* ratios) {
-  double otherParams[c_MeetRoom];
-  IntersectResult r = 0;
-  if (other.kind == TargetPiece::c_Line) {
-    if (p.kind == Prolongation::c_Line)
-      r = Vector2D::Intersection(p.a, p.b, p.extension, other.c, other.d, 0, points, ratios, otherParams);
-    else if (p.kind == Prolongation::c_Arc)
-      r = p.arc.Intersection(p.extension, other.c, other.d, 0, points, ratios, otherParams);
-  } else if (other.kind == TargetPiece::c_Arc) {
-    ArcImpl target = *other.arc;
-    if (p.kind == Prolongation::c_Line)
-      r = target.Intersection(0, p.a, p.b, p.extension, points, otherParams, ratios);
-    else if (p.kind == Prolongation::c_Arc)
-      r = p.arc.Intersection(p.extension, target, 0, points, ratios, otherParams);
+// prolonged segment, through the pair kernels. A Bezier target that the halving search cannot
+// part from the prolongation (it runs along within the tolerance) is not met.
+int Meet(const Prolongation& p, const TargetPiece& other, WKSPoint* points, double* ratios) {
+  short count = 0;
+  HRESULT hr = S_FALSE;
+  try {
+    hr = g_IntersectSegmentPair(p.Ref(), p.extension, other.Ref(), 0, {&count, points, ratios, nullptr, nullptr, nullptr});
+  } catch (const BezierCurveImpl::RecursiveIntersectionException&) {
+    return 0;
   }
-  const int n = static_cast<int>(std::min<ULONG>(IntersectCount(r), ArcImpl::c_LineIntersectionRoom));
+  if (hr != S_OK) return 0;
+  const int n = count;
   for (int i = 0; i < n; ++i) ratios[i] += p.shift;
   return n;
 }
 
 // The nearest meeting beyond the prolonged end, measured in lengths of the segment; only a
 // strictly nearer one replaces *best (so of equal ones the first stays). True when it did.
-bool FindClosestIntersection(Prolongation& p, const TargetPiece& other, bool atFrom, double* best, WKSPoint* point) {
-  if (p.kind == Prolongation::c_None || other.kind == TargetPiece::c_None) return false;
+bool FindClosestIntersection(const Prolongation& p, const TargetPiece& other, bool atFrom, double* best, WKSPoint* point) {
+  if (p.kind == Prolongation::c_None || !other.valid) return false;
   WKSPoint points[c_MeetRoom];
   double ratios[c_MeetRoom];
   const int n = Meet(p, other, points, ratios);
@@ -290,8 +300,8 @@ class ExtensionTarget {
           break;
         case Source::c_Held:
           for (const ComPtr<ISegment>& s : m_held) {
-            ArcImpl arc;
-            visit(PieceOf(s.Get(), arc));
+            SegmentValue value;
+            visit(PieceOf(s.Get(), value));
           }
           break;
       }
@@ -311,30 +321,34 @@ class ExtensionTarget {
     return false;
   }
 
-  // A segment object as its interfaces describe it; the value of one of our arcs is copied
-  // into arc, which the piece points to.
-  static TargetPiece PieceOf(ISegment* s, ArcImpl& arc) {
+  // A segment object as its interfaces describe it; the value of one of our curves is copied
+  // into value, which the piece points to.
+  static TargetPiece PieceOf(ISegment* s, SegmentValue& value) {
     TargetPiece t;
     if (!s) return t;
     const kovaGeometryType type = TypeOf(s);
     if (type == kovaGeometryLine) {
-      s->QueryWKSFromPoint(&t.c);
-      s->QueryWKSToPoint(&t.d);
-      t.kind = TargetPiece::c_Line;
-    } else if (type == kovaGeometryCircularArc) {
-      if (Arc* own = g_OwnSegment<Arc>(s)) {
-        arc = own->Value();
-        t.arc = &arc;
-        t.kind = TargetPiece::c_Arc;
-      }
+      s->QueryWKSFromPoint(&t.ends.from);
+      s->QueryWKSToPoint(&t.ends.to);
+      t.valid = true;
+      return t;
     }
+    bool own = false;
+    if (type == kovaGeometryCircularArc) {
+      if (Arc* arc = g_OwnSegment<Arc>(s)) value = arc->Value(), own = true;
+    } else if (type == kovaGeometryBezier3Curve) {
+      if (BezierCurve* curve = g_OwnSegment<BezierCurve>(s)) value = curve->Value(), own = true;
+    } else if (type == kovaGeometryEllipticArc) {
+      if (EllipticArc* arc = g_OwnSegment<EllipticArc>(s)) value = arc->Value(), own = true;
+    }
+    if (own) t = CurvePiece(KindOf(value), RefOf(value).value);
     return t;
   }
-  // Only an arc keeps its value here; every other piece is read in place.
+  // Only a curve keeps its value here; every other piece is read in place.
   TargetPiece PieceOf(ISegment* s) {
-    ArcImpl arc;
-    TargetPiece t = PieceOf(s, arc);
-    if (t.arc) t.arc = &m_arcs.emplace_back(arc);
+    SegmentValue value;
+    TargetPiece t = PieceOf(s, value);
+    if (t.valid && t.kind != SegKind::Line) t.value = RefOf(m_values.emplace_back(value)).value;
     return t;
   }
 
@@ -360,13 +374,10 @@ class ExtensionTarget {
     m_sources.push_back({Source::c_Objects, nullptr, static_cast<size_t>(std::max<LONG>(n, 0))});
   }
 
-  static TargetPiece LinePiece(const Ends& e) {
-    const Ends held = AsLineHolds(e);
-    return TargetPiece{TargetPiece::c_Line, held.from, held.to, nullptr};
-  }
+  static TargetPiece LinePiece(const Ends& e) { return TargetPiece{true, SegKind::Line, AsLineHolds(e), nullptr}; }
   static TargetPiece CurvePiece(SegKind kind, const void* value) {
-    if (kind != SegKind::Arc || !value) return TargetPiece{};
-    return TargetPiece{TargetPiece::c_Arc, {}, {}, static_cast<const ArcImpl*>(value)};
+    if (!value) return TargetPiece{};
+    return TargetPiece{true, kind, {}, value};
   }
 
   template <class Visit>
@@ -396,7 +407,7 @@ class ExtensionTarget {
 
   std::vector<Source> m_sources;
   std::vector<TargetPiece> m_cached;
-  std::deque<ArcImpl> m_arcs;
+  std::deque<SegmentValue> m_values;
   std::vector<ComPtr<ISegment>> m_held;
 };
 
@@ -460,6 +471,19 @@ ComPtr<ISegment> ExtendedSegment(bool atFrom, ISegment* segment, IPoint* newEnd,
       if (SUCCEEDED(arc->PutCoords(center.Get(), first, second,
                                    ccw ? kovaArcCounterClockwise : kovaArcClockwise)))
         result.QueryFrom(arc.Get());
+      break;
+    }
+    case kovaGeometryEllipticArc: {
+      // On the same ellipse, turning the same way; only our own arcs hand over theirs.
+      const EllipticArc* source = g_OwnSegment<EllipticArc>(segment);
+      WKSPoint a{}, b{};
+      if (!source || FAILED(first->QueryCoords(&a.X, &a.Y)) || FAILED(second->QueryCoords(&b.X, &b.Y))) break;
+      const EllipticArcImpl& e = source->Value();
+      e.UpdateAxesClassic();
+      auto* piece = new EllipticArc(e.m_center, a, b, e.m_rotation, e.m_axisRatio, e.IsCCW(), sr);
+      ComPtr<ISegment> made;
+      made.Attach(piece->AsSegment());
+      if (!piece->Value().IsEmpty()) result = made;
       break;
     }
     default:

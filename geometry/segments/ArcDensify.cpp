@@ -41,8 +41,7 @@ WKSPoint Turned(const ArcImpl& a, double angle) {
 // The arc of the host's circle and orientation between two of its points. The sweep it is meant
 // to have tells a full turn from none when the ends (nearly) meet; a line host gives line arcs.
 ArcImpl Piece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep) {
-  const WKSPoint center = host.IsLine() ? WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN} : host.m_center;
-  return ArcImpl(center, from, to, host.IsCCW(), !(std::fabs(sweep) > c_Pi));
+  return ArcImpl::Piece(host, from, to, sweep);
 }
 
 }  // namespace
@@ -288,68 +287,59 @@ HRESULT Arc::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIAN
   if (!count || !pieces || !reversed) return E_POINTER;
   *count = 0;
   return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
-    // The leftmost and rightmost points of the circle, where they lie strictly inside the arc.
-    WKSPoint splits[2];
-    double at[2];
+    ArcImpl parts[ArcImpl::c_YMonotonicRoom];
+    bool turned[ArcImpl::c_YMonotonicRoom] = {};
+    double bounds[ArcImpl::c_YMonotonicRoom + 1];
     int n = 0;
     if (!m_arc.IsLine() && !m_arc.IsPoint() && !m_arc.IsEmpty()) {
+      // Only a proper arc is cut: under the spatial reference's tolerance where none is in force.
       m_arc.UpdateRadius();
-      m_arc.UpdateAngles();
       ToleranceScope scope(SpatialReference(), m_arc.m_radius, false, 0);
-      for (const double direction : {c_Pi, 0.0}) {
-        const double t = m_arc.ReturnT(direction, kovaExtendEmbeddedAtTo);
-        if (!(t > 0 && t < 1)) continue;
-        splits[n] = Add(m_arc.m_center, WKSPoint{direction == 0 ? m_arc.m_radius : -m_arc.m_radius, 0});
-        at[n++] = t;
-      }
-      if (n == 2 && at[1] < at[0]) {
-        std::swap(splits[0], splits[1]);
-        std::swap(at[0], at[1]);
-      }
+      n = m_arc.SplitYMonotonic(parts, turned, bounds);
+    } else {
+      n = m_arc.SplitYMonotonic(parts, turned, bounds);
     }
-    const auto turnLeftToRight = [](Arc& a, VARIANT_BOOL& flag) {
-      flag = VARIANT_FALSE;
-      if (a.m_arc.m_to.X < a.m_arc.m_from.X) {
-        a.m_arc.ReverseOrientation();
-        a.ReverseAttributes();
-        flag = VARIANT_TRUE;
-      }
-    };
-    if (n == 0) {
+    if (n == 1) {
       // Nothing to cut: the arc itself, turned in place when it runs right to left (callers
       // expect the segment they passed, reoriented).
-      turnLeftToRight(*this, reversed[0]);
+      if (turned[0]) {
+        m_arc = parts[0];
+        ReverseAttributes();
+      }
+      reversed[0] = turned[0] ? VARIANT_TRUE : VARIANT_FALSE;
       pieces[0] = static_cast<ITopologicalSegment2*>(this);
       AddRef();
       if (parents) parents[0] = nullptr;
       *count = 1;
       return S_OK;
     }
-    return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
-      // In order along the arc; handed out as from -> S1, last split -> to, then S1 -> S2. Each
-      // lies within a half turn.
-      const WKSPoint ends[4] = {m_arc.m_from, splits[0], n == 2 ? splits[1] : m_arc.m_to, m_arc.m_to};
-      const double ratios[4] = {0, at[0], n == 2 ? at[1] : 1, 1};
-      NewSegments<Arc> made(static_cast<size_t>(n + 1));
-      for (int i = 0; i <= n; ++i) {
-        Arc& piece = made.Make(Piece(m_arc, ends[i], ends[i + 1], 0), SpatialReference());
-        InterpolateAttributesForSubsegment(ratios[i], true, ratios[i + 1] - ratios[i], true, true, piece.AsSegment(),
-                                           false);
+    // Made in order along the arc; handed out as from -> first cut, last cut -> to, then the
+    // piece between the cuts.
+    NewSegments<Arc> made(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      ArcImpl along = parts[i];
+      if (turned[i]) along.ReverseOrientation();
+      Arc& piece = made.Make(along, SpatialReference());
+      InterpolateAttributesForSubsegment(bounds[i], true, bounds[i + 1] - bounds[i], true, true, piece.AsSegment(),
+                                         false);
+      if (turned[i]) {
+        piece.m_arc = parts[i];
+        piece.ReverseAttributes();
       }
-      const int order[3] = {0, n, 1};
-      for (int i = 0; i <= n; ++i) {
-        Arc& piece = made[static_cast<size_t>(order[i])];
-        turnLeftToRight(piece, reversed[i]);
-        pieces[i] = static_cast<ITopologicalSegment2*>(&piece);
-        if (parents) {
-          parents[i] = static_cast<ITopologicalSegment2*>(this);
-          AddRef();
-        }
+    }
+    const int order[3] = {0, n - 1, 1};
+    for (int i = 0; i < n; ++i) {
+      const int k = order[i];
+      reversed[i] = turned[k] ? VARIANT_TRUE : VARIANT_FALSE;
+      pieces[i] = static_cast<ITopologicalSegment2*>(&made[static_cast<size_t>(k)]);
+      if (parents) {
+        parents[i] = static_cast<ITopologicalSegment2*>(this);
+        AddRef();
       }
-      made.HandOut();
-      *count = n + 1;
-      return S_OK;
-    });
+    }
+    made.HandOut();
+    *count = n;
+    return S_OK;
   });
 }
 

@@ -26,9 +26,6 @@ ULONG Extension(kovaSegmentExtension e) { return static_cast<ULONG>(e); }
 
 bool IsEmptyPoint(const WKSPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); }
 
-// The thread's XY tolerance, 0 when none is in force: no tolerance means exact comparison.
-double ToleranceOrZero() { return Vector2D::ToleranceInForce(0); }
-
 // The query point's coordinates; NaN for an empty point, which the kernel answers with NaN.
 WKSPoint CoordsOf(IPoint* p) {
   WKSPoint q{c_NaN, c_NaN};
@@ -156,14 +153,8 @@ HRESULT Arc::QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curva
     if (m_arc.IsEmpty()) return keep.Finish(Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve));
     return keep.Finish(Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ICurve));
   }
-  bool inward = false;
-  if (m_arc.IsLine()) {
-    *curvature = 0;
-  } else {
-    m_arc.UpdateRadius();
-    *curvature = (m_arc.IsCCW() ? 1.0 : -1.0) / m_arc.m_radius;
-    inward = m_arc.IsCCW();
-  }
+  *curvature = m_arc.Curvature();
+  const bool inward = !m_arc.IsLine() && m_arc.IsCCW();
   if (!unitNormal) return S_OK;
   // The normal points to the right of travel: a counter-clockwise arc's centre lies left.
   return Self()->QueryNormal(kovaExtendEmbedded, distance, asRatio, inward ? -1.0 : 1.0, unitNormal);
@@ -276,32 +267,7 @@ HRESULT Arc::ConvertDistanceMeasureToRatio(double measure, double* ratio) {
 
 HRESULT Arc::get_YAtX(WKSPoint* point, double* y) {
   if (!point || !y) return E_POINTER;
-  ArcImpl& v = m_arc;
-  if (v.IsLine()) {
-    *y = Vector2D::get_YAtX(v.m_from, v.m_to, *point);
-    return S_OK;
-  }
-  const double tolerance = ToleranceOrZero();
-  if (std::fabs(point->X - v.m_from.X) <= tolerance) {
-    *y = v.m_from.Y;
-    return S_OK;
-  }
-  if (std::fabs(point->X - v.m_to.X) <= tolerance) {
-    *y = v.m_to.Y;
-    return S_OK;
-  }
-  WKSPoint nearest{c_NaN, c_NaN};
-  v.QueryPointAndDistance(0, *point, false, &nearest, nullptr, nullptr, nullptr);
-  if (Norm(Sub(nearest, *point), MetricL1) <= tolerance) {
-    *y = nearest.Y;
-    return S_OK;
-  }
-  v.UpdateRadius();
-  const double dx = point->X - v.m_center.X;
-  // Clamped: an x a rounding error beyond the circle's side gives its side, not NaN.
-  double h = std::sqrt(std::fmax(0.0, v.m_radius * v.m_radius - dx * dx));
-  if (v.QueryPoint(0, 0.5, true).Y < v.m_center.Y) h = -h;
-  *y = v.m_center.Y + h;
+  *y = m_arc.GetYAtX(*point);
   return S_OK;
 }
 

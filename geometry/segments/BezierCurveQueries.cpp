@@ -176,18 +176,13 @@ HRESULT BezierCurve::QueryCurvature(double distance, VARIANT_BOOL asRatio, doubl
       if (unitNormal) CleanGeometry(unitNormal);
       return keep.Finish(Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ICurve));
     }
-    // The caller's tolerance, scaled to the curve, decides what counts as flat.
-    const double xy = ToleranceOrZero();
-    const double flatness = m_curve.LengthControlPoints(0) * xy;
-    const bool haveTolerance = xy > 0;
-    bool flat = false;
-    const double k = m_curve.Curvature(distance, asRatio != 0, &flat, haveTolerance ? &flatness : nullptr);
+    const double k = m_curve.QueryCurvature(distance, asRatio != 0);
     if (std::isnan(k)) {
       *curvature = c_NaN;
       if (unitNormal) CleanGeometry(unitNormal);
       return Kept(keep, Error(VX_S_NO_POINT, c_msgNoDirection, 0, IID_ICurve));
     }
-    *curvature = flat ? 0.0 : k;
+    *curvature = k;
     if (!unitNormal) return S_OK;
     // The normal points right of travel; the centre of curvature lies left where k > 0.
     const double side = std::signbit(*curvature) ? 1.0 : -1.0;

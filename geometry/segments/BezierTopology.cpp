@@ -84,22 +84,7 @@ HRESULT BezierCurve::get_IsCounterClockwise2(VARIANT_BOOL* counterClockwise) {
 HRESULT BezierCurve::get_YAtX(WKSPoint* point, double* y) {
   if (!point || !y) return E_POINTER;
   if (m_curve.IsEmpty()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITopologicalSegment);
-  const double tol = ToleranceOrZero();
-  const WKSPoint* P = m_curve.m_controlPoints;
-  if (std::fabs(point->X - P[0].X) <= tol) {
-    *y = P[0].Y;
-    return S_OK;
-  }
-  if (std::fabs(point->X - P[3].X) <= tol) {
-    *y = P[3].Y;
-    return S_OK;
-  }
-  // The vertical line through the x, unbounded both ways; its two points a control polygon's
-  // length apart, so that a point curve has a line of its size.
-  const WKSPoint a{point->X, P[0].Y}, b{point->X, P[0].Y + std::max(m_curve.LengthControlPoints(0), 1.0)};
-  WKSPoint points[BezierCurveImpl::c_LineIntersectionRoom];
-  const IntersectResult r = m_curve.Intersection(0, a, b, kovaExtendEmbedded, points, nullptr, nullptr, false);
-  *y = IntersectCount(r) > 0 ? points[0].Y : std::numeric_limits<double>::infinity();
+  *y = m_curve.GetYAtX(*point);
   return S_OK;
 }
 

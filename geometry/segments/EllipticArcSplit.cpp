@@ -45,29 +45,6 @@ double Extent(const EllipticArcImpl& a) {
 // entirely empty (Z and M NaN, ID 0).
 bool HasAttributeValues(const SegmentAttributes* r) { return DenseAttributes::Carried(r); }
 
-// The part of host h between the sweeps s0 and s1 from its from parameter, turning the way ccw
-// says, moved onto the exact ends from and to (null: the sweep's own) where they fit the ellipse,
-// so that neighbouring pieces share their joints bit for bit; the size (minor or major) stays
-// what the sweep made it. False when the sweeps make no arc.
-bool PartOf(const EllipticArcImpl& h, double s0, double s1, const WKSPoint* from, const WKSPoint* to, bool ccw,
-            EllipticArcImpl& part) {
-  EllipticArcImpl swept;
-  if (!swept.PutCoordsByAngle(true, h.m_center, h.m_fromV + s0, s1 - s0, h.m_rotation, h.m_semiMajor, h.m_axisRatio,
-                              true))
-    return false;
-  EllipticArcImpl exact = swept;
-  const bool fits = exact.PutCoords(false, h.m_center, from ? *from : swept.m_from, to ? *to : swept.m_to,
-                                    h.m_rotation, h.m_axisRatio, ccw ? 1 : 0, false) == EllipticArcImpl::c_Built;
-  part = fits ? exact : swept;
-  return true;
-}
-
-// The sweep from h's from parameter to p, a point of h's ellipse (map coordinates).
-double SweepOf(const EllipticArcImpl& h, WKSPoint p) {
-  h.TransformToEllipseStd(p);
-  return h.DeltaVFromStart(h.GetVAtPoint(p));
-}
-
 // The sweep from h's from parameter to p, a point of h's ellipse within the tolerance, held to
 // h's span (beyond it, the nearer end); within the tolerance of an end, that end. Where p is both
 // ends of a whole ellipse, late picks the to end. Read off the parameter, not found by a search
@@ -77,16 +54,9 @@ double SweepTo(const EllipticArcImpl& h, const WKSPoint& p, bool late, double to
   const bool atFrom = near(p, h.m_from), atTo = near(p, h.m_to);
   if (atFrom && !(atTo && late)) return 0;
   if (atTo) return h.m_centralV;
-  const double s = SweepOf(h, p), whole = std::fabs(h.m_centralV);
+  const double s = h.SweepOf(p), whole = std::fabs(h.m_centralV);
   if (std::fabs(s) <= whole) return s;
   return std::fabs(s) - whole < 2 * NumericConstants::Pi - std::fabs(s) ? h.m_centralV : 0;
-}
-
-// Whether a piece from `from` to `to` runs against the sweep, which meets points in increasing
-// x and, at one x (within the tolerance, as for lines), in increasing y.
-bool RunsBackward(const WKSPoint& from, const WKSPoint& to, double tol) {
-  const double dx = from.X - to.X;
-  return dx > tol || (std::fabs(dx) <= tol && from.Y > to.Y);
 }
 
 }  // namespace
@@ -203,7 +173,7 @@ HRESULT EllipticArc::SplitDivideLength(double offset, double length, VARIANT_BOO
       EllipticArc& piece = held.Make(sr);
       // The pieces join exactly and start and end where the arc does.
       const WKSPoint from = i == 0 ? m_arc.m_from : held[size_t(i) - 1].m_arc.m_to;
-      if (!PartOf(m_arc, bounds[size_t(i)], bounds[size_t(i) + 1], &from, i + 1 == k ? &m_arc.m_to : nullptr,
+      if (!m_arc.PartOf(bounds[size_t(i)], bounds[size_t(i) + 1], &from, i + 1 == k ? &m_arc.m_to : nullptr,
                   m_arc.IsCCW(), piece.m_arc))
         return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ISegment);
     }
@@ -282,7 +252,7 @@ HRESULT EllipticArc::GetSubcurve(double fromDistance, double toDistance, VARIANT
       WKSPoint start{}, end{};
       const double b1 = at(d1, start), b2 = at(d2, end);
       // The orientation is the arc's, reversed when to < from.
-      if (!PartOf(m_arc, b1, b2, &start, &end, m_arc.IsCCW() != (d2 < d1), part.m_arc))
+      if (!m_arc.PartOf(b1, b2, &start, &end, m_arc.IsCCW() != (d2 < d1), part.m_arc))
         return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ICurve);
       if (asRatio || L > 0)
         InterpolateAttributesForSubsegment(asRatio ? d1 : d1 / L, true, asRatio ? d2 - d1 : (d2 - d1) / L, true, true,
@@ -305,48 +275,25 @@ HRESULT EllipticArc::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces
   if (m_arc.IsEmpty()) return EmptyError(IID_ITopologicalSegment);
   return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), ScopeExtent(), false, 0);
-    const double tol = ToleranceOrZero();
-    // The from point, the places of vertical tangent in order along the arc, the to point.
-    WKSPoint cuts[4];
-    const LONG n = m_arc.SplitYMonotonic(cuts);
+    EllipticArcImpl parts[EllipticArcImpl::c_YMonotonicRoom];
+    bool turned[EllipticArcImpl::c_YMonotonicRoom] = {};
+    const LONG n = m_arc.SplitYMonotonic(parts, turned);
+    if (n < 0) return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ITopologicalSegment);
     if (n == 0) return S_OK;  // a point arc: nothing to sweep
     if (n == 1) {
       // Already monotone: the arc itself, turned in place when it runs against the sweep
       // (callers expect the segment they passed, reoriented).
-      const bool turn = RunsBackward(m_arc.m_from, m_arc.m_to, tol);
-      if (turn) ReverseOrientation();
-      reversed[0] = turn ? VARIANT_TRUE : VARIANT_FALSE;
+      if (turned[0]) ReverseOrientation();
+      reversed[0] = turned[0] ? VARIANT_TRUE : VARIANT_FALSE;
       pieces[0] = static_cast<ITopologicalSegment2*>(this);
       AddRef();
       if (parents) parents[0] = nullptr;
       *count = 1;
       return S_OK;
     }
-    // The cuts' sweeps from the from parameter, never out of order along the arc.
-    const double whole = m_arc.m_centralV;
-    double sweeps[4] = {0, whole, whole, whole};
-    for (LONG k = 1; k < n; ++k) {
-      const double s = SweepOf(m_arc, cuts[k]);
-      const double previous = sweeps[k - 1];
-      sweeps[k] = !(std::fabs(s) >= std::fabs(previous)) ? previous : !(std::fabs(s) <= std::fabs(whole)) ? whole : s;
-    }
     NewSegments<EllipticArc> held(static_cast<size_t>(n));
-    bool turned[3] = {};
     ISpatialReference* sr = SpatialReference();
-    for (LONG i = 0; i < n; ++i) {
-      EllipticArcImpl& v = held.Make(sr).m_arc;
-      if (!PartOf(m_arc, sweeps[i], sweeps[i + 1], &cuts[i], &cuts[i + 1], m_arc.IsCCW(), v))
-        return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ITopologicalSegment);
-      turned[i] = RunsBackward(cuts[i], cuts[i + 1], tol);
-      if (turned[i]) v.ReverseOrientation();
-      // Between two places of vertical tangent a piece sweeps at most a half turn: a larger sweep
-      // is the rounding of a half ellipse.
-      v.UpdateVs();
-      if (!v.IsMinor() && !v.IsClosed()) {
-        v.m_centralV = std::copysign(NumericConstants::Pi, v.m_centralV);
-        v.m_flags |= EllipticArcFlags::IsMinor;
-      }
-    }
+    for (LONG i = 0; i < n; ++i) held.Make(sr).m_arc = parts[i];
     for (LONG i = 0; i < n; ++i) {
       reversed[i] = turned[i] ? VARIANT_TRUE : VARIANT_FALSE;
       pieces[i] = held.Topological(static_cast<size_t>(i));
@@ -412,7 +359,7 @@ HRESULT EllipticArc::BreakOverlap(ITopologicalSegment* other, ITopologicalSegmen
     const auto part = [&](const EllipticArcImpl& host, double s0, double s1, const WKSPoint& from, const WKSPoint& to,
                           ISegment* attributes) {
       EllipticArcImpl value;
-      if (!PartOf(host, s0, s1, &from, &to, host.IsCCW(), value)) return false;
+      if (!host.PartOf(s0, s1, &from, &to, host.IsCCW(), value)) return false;
       take(value, attributes);
       return true;
     };

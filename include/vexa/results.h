@@ -72,6 +72,9 @@ inline constexpr HRESULT VX_E_NOT_M_AWARE = VX_HR(0x80040235);
 inline constexpr HRESULT VX_E_NOT_ID_AWARE = VX_HR(0x80040240);
 // A union cannot be constructed into this geometry.
 inline constexpr HRESULT VX_E_UNION_UNSUPPORTED = VX_HR(0x80040242);
+// A Bezier curve cannot be extended along itself (extension bits 2 and 8) to meet another
+// segment.
+inline constexpr HRESULT VX_E_CURVE_NOT_EXTENSIBLE = VX_HR(0x80040243);
 // The geometry's Z range is empty.
 inline constexpr HRESULT VX_E_Z_RANGE_EMPTY = VX_HR(0x80040244);
 // The geometry's M range is empty.

@@ -8,9 +8,13 @@
 #include "EditSplitClient.h"
 #include "PolycurveClient.h"
 #include "support/ErrorRecord.h"
+#include "vexa/bezier.h"
 #include "vexa/circulararc.h"
+#include "vexa/ellipticarc.h"
 
 namespace {
+
+constexpr double kPiHalf = 1.57079632679489661923;
 
 class PolylineExtendClient : public EditClient {
  protected:
@@ -166,6 +170,123 @@ TEST_F(PolylineExtendClient, ArcEndsFollowTheirCircle) {
   ASSERT_EQ(p.size(), 3u);
   EXPECT_NEAR(p[2].X, -0.5, 1e-9);
   EXPECT_NEAR(p[2].Y, std::sqrt(0.75), 1e-9);
+}
+
+// Targets of every segment kind are met, and an elliptic arc's end goes on along its ellipse.
+class PolylineExtendCurves : public PolylineExtendClient {
+ protected:
+  ComPtr<ISegment> Bezier(std::vector<WKSPoint> p) {
+    ComPtr<IBezierCurve> curve = New<IBezierCurve>(CLSID_BezierCurve);
+    std::vector<ComPtr<IPoint>> held;
+    std::vector<IPoint*> points;
+    for (const WKSPoint& q : p) points.push_back(held.emplace_back(NewPoint(q.X, q.Y)).Get());
+    EXPECT_EQ(curve->PutCoords(4, points.data()), S_OK);
+    return As<ISegment>(curve.Get());
+  }
+  // Angles at the axes, where the polar and the parametric angle agree.
+  ComPtr<ISegment> Elliptic(WKSPoint center, double from, double sweep, double semiMajor, double ratio) {
+    ComPtr<IEllipticArc> arc = New<IEllipticArc>(CLSID_EllipticArc);
+    EXPECT_EQ(arc->PutCoordsByAngle(VARIANT_FALSE, NewPoint(center.X, center.Y).Get(), from, sweep, 0, semiMajor, ratio),
+              S_OK);
+    return As<ISegment>(arc.Get());
+  }
+  // A path (or a polyline known simple) of the segments.
+  ComPtr<ISegmentCollection> Of(REFCLSID clsid, std::vector<ComPtr<ISegment>> segments) {
+    ComPtr<ISegmentCollection> c = New<ISegmentCollection>(clsid);
+    for (const ComPtr<ISegment>& s : segments) EXPECT_EQ(c->AddSegment(s.Get(), nullptr, nullptr), S_OK);
+    ComPtr<ITopologicalOperator2> topo;
+    if (SUCCEEDED(c->QueryInterface(IID_ITopologicalOperator2, topo.VoidAddress()))) topo->put_IsKnownSimple(VARIANT_TRUE);
+    return c;
+  }
+};
+
+TEST_F(PolylineExtendCurves, ALineEndReachesABezierAndAnEllipticTarget) {
+  struct Case {
+    const char* what;
+    ComPtr<ISegment> target;
+    WKSPoint reached;
+  } cases[] = {
+      // Symmetric about y = 5, where it stands at x = 9.5.
+      {"Bezier curve", Bezier({{8, 0}, {10, 10.0 / 3}, {10, 20.0 / 3}, {8, 10}}), {9.5, 5}},
+      // The left half of the ellipse about (12, 5), semi-axes 2 and 1.
+      {"elliptic arc", Elliptic({12, 5}, kPiHalf, 2 * kPiHalf, 2, 0.5), {10, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<ISegmentCollection> target = Of(CLSID_Path, {c.target});
+    ComPtr<IPolycurve3> source = Simple({{2, 5, 6, 5}});
+    ComPtr<IConstructCurve3> result = Target();
+    VARIANT_BOOL performed = VARIANT_FALSE;
+    ComPtr<ICurve> curve = As<ICurve>(target.Get());
+    EXPECT_EQ(result->ConstructExtended(source.Get(), curve.Get(), 8, &performed), S_OK);
+    EXPECT_TRUE(performed);
+    ExpectPoints(Points(result.Get()), {{2, 5}, {6, 5}, c.reached});
+  }
+}
+
+TEST_F(PolylineExtendCurves, AnEllipticEndGoesOnAlongItsEllipse) {
+  // A quarter of the ellipse about (0, 0), semi-axes 2 and 1, from (2, 0) to (0, 1); going on
+  // counter-clockwise it meets x = -1 at (-1, sqrt(3) / 2).
+  ComPtr<ISegmentCollection> source = Of(CLSID_Polyline, {Elliptic({0, 0}, 0, kPiHalf, 2, 0.5)});
+  ComPtr<IPolycurve3> target = Make({{-1, -5, -1, 5}});
+  for (const LONG flags : {8L, 8L | 1L}) {
+    SCOPED_TRACE(flags);
+    ComPtr<IConstructCurve3> result = Target();
+    VARIANT_BOOL performed = VARIANT_FALSE;
+    ComPtr<ICurve> curve = As<ICurve>(source.Get());
+    ASSERT_EQ(result->ConstructExtended(curve.Get(), target.Get(), flags, &performed), S_OK);
+    EXPECT_TRUE(performed);
+    ASSERT_EQ(Segments(result.Get()), (flags & 1) ? 1 : 2);
+    ComPtr<ISegment> last = SegmentAt(result.Get(), (flags & 1) ? 0 : 1);
+    kovaGeometryType type = kovaGeometryNull;
+    last->get_GeometryType(&type);
+    EXPECT_EQ(type, kovaGeometryEllipticArc);
+    WKSPoint from{}, to{};
+    last->QueryWKSFromPoint(&from);
+    last->QueryWKSToPoint(&to);
+    EXPECT_NEAR(to.X, -1, 1e-9);
+    EXPECT_NEAR(to.Y, std::sqrt(0.75), 1e-9);
+    if (!(flags & 1)) {
+      // The added piece starts where the quarter ended and lies on the same ellipse.
+      EXPECT_NEAR(from.X, 0, 1e-9);
+      EXPECT_NEAR(from.Y, 1, 1e-9);
+      ComPtr<IEllipticArc> arc = As<IEllipticArc>(last.Get());
+      ComPtr<IPoint> center = NewPoint(0, 0);
+      double rotation = NAN, semiMajor = NAN, ratio = NAN;
+      VARIANT_BOOL ccw = VARIANT_FALSE;
+      ASSERT_EQ(arc->QueryCoordsByAngle(VARIANT_FALSE, center.Get(), nullptr, nullptr, &rotation, &semiMajor, &ratio), S_OK);
+      arc->get_IsCounterClockwise(&ccw);
+      EXPECT_TRUE(ccw);
+      EXPECT_NEAR(semiMajor, 2, 1e-9);
+      EXPECT_NEAR(ratio, 0.5, 1e-9);
+    }
+  }
+}
+
+TEST_F(PolylineExtendCurves, AnEllipticFromEndGoesBackAlongItsEllipse) {
+  // The same quarter, its from end (2, 0) going back clockwise to x = 1 at (1, -sqrt(3) / 2).
+  ComPtr<ISegmentCollection> source = Of(CLSID_Polyline, {Elliptic({0, 0}, 0, kPiHalf, 2, 0.5)});
+  ComPtr<IPolycurve3> target = Make({{1, -5, 1, -0.5}});
+  ComPtr<IConstructCurve3> result = Target();
+  VARIANT_BOOL performed = VARIANT_FALSE;
+  ComPtr<ICurve> curve = As<ICurve>(source.Get());
+  ASSERT_EQ(result->ConstructExtended(curve.Get(), target.Get(), 16, &performed), S_OK);
+  ASSERT_EQ(Segments(result.Get()), 2);
+  ComPtr<ISegment> first = SegmentAt(result.Get(), 0);
+  kovaGeometryType type = kovaGeometryNull;
+  first->get_GeometryType(&type);
+  EXPECT_EQ(type, kovaGeometryEllipticArc);
+  WKSPoint from{}, to{};
+  first->QueryWKSFromPoint(&from);
+  first->QueryWKSToPoint(&to);
+  EXPECT_NEAR(from.X, 1, 1e-9);
+  EXPECT_NEAR(from.Y, -std::sqrt(0.75), 1e-9);
+  EXPECT_NEAR(to.X, 2, 1e-9);
+  EXPECT_NEAR(to.Y, 0, 1e-9);
+  double length = NAN;
+  first->get_Length(&length);
+  // A sixth of the way round, not the long way.
+  EXPECT_LT(length, 1.5);
 }
 
 TEST_F(PolylineExtendClient, NewEndAttributesFollowTheFlags) {
