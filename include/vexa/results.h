@@ -115,8 +115,6 @@ inline constexpr HRESULT VX_E_GRAPH_NO_SEGMENTS = VX_HR(0x80040236);
 inline constexpr HRESULT VX_E_PLANARIZE_FAILED = VX_HR(0x80040237);
 // A cursor's step was to be finished, but it has none pending (message 261).
 inline constexpr HRESULT VX_E_NO_PENDING_STEP = VX_HR(0x8004023F);
-// A Bezier curve cannot be extended as the intersection asks.
-inline constexpr HRESULT VX_E_BEZIER_NOT_EXTENDABLE = VX_HR(0x80040243);
 
 // ---- The shape kernel's statuses, as g_ErrorQDXToOB maps them.
 // A computation inside a kernel did not come to an end it can answer with (statuses -2048 to
