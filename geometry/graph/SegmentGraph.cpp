@@ -5,6 +5,7 @@
 #include <new>
 #include <variant>
 
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/graph/GraphErrors.h"
 
 namespace KOVA {
@@ -58,6 +59,21 @@ GraphScope::~GraphScope() {
 }
 
 // ---- graph ----
+
+class SegmentGraph::EdgeItems final : public SpatialIndexItems {
+ public:
+  explicit EdgeItems(const SegmentGraph& graph) : m_graph(graph) {}
+  LONG IndexItemCount() override { return static_cast<LONG>(std::min<size_t>(m_graph.EdgeCount(), 0x7FFFFFFF)); }
+  WKSEnvelope IndexItemEnvelope(LONG item) override {
+    const GraphSegment* s = m_graph.Edge(static_cast<size_t>(item))->segment;
+    return s ? SegmentExtent(*s) : WKS::EmptyEnvelope();
+  }
+
+ private:
+  const SegmentGraph& m_graph;
+};
+
+void SegmentGraph::IndexRelease::operator()(SpatialIndexMgr* index) const noexcept { index->Release(); }
 
 SegmentGraph::SegmentGraph() : m_tolerance(c_WKSNaN), m_envelope(WKS::EmptyEnvelope()) {}
 
@@ -191,6 +207,23 @@ void SegmentGraph::UpdateEnvelope() {
   m_envelopeValid = true;
 }
 
+void SegmentGraph::BuildIndex() {
+  if (m_index) return;
+  UpdateEnvelope();
+  if (!m_items) m_items = std::make_unique<EdgeItems>(*this);
+  m_index.reset(new SpatialIndexMgr(*m_items, m_envelope));
+}
+
+void SegmentGraph::QueryEdges(const WKSEnvelope& box, std::vector<SegmentEdge*>& out) {
+  BuildIndex();
+  std::vector<int32_t> items;
+  m_index->Query(box, items);
+  out.reserve(out.size() + items.size());
+  for (int32_t i : items) out.push_back(m_edges[static_cast<size_t>(i)]);
+}
+
+void SegmentGraph::DropIndex() noexcept { m_index.reset(); }
+
 void SegmentGraph::ClearVisitedFlag() noexcept {
   for (size_t i = 0; i < m_edgeCount; ++i) m_edges[i]->Clear(EdgeFlags::c_Visited);
 }
@@ -221,6 +254,7 @@ void SegmentGraph::CompressEdgeArray(bool resetMarks) noexcept {
                 m_edges.begin() + static_cast<std::ptrdiff_t>(m_edgeCount));
   m_edgeCount = write;
   m_envelopeValid = false;
+  DropIndex();
 }
 
 void SegmentGraph::DeleteFaces() noexcept {
@@ -239,6 +273,7 @@ void SegmentGraph::DeleteFaces() noexcept {
 void SegmentGraph::SetEmpty() noexcept {
   // Nothing is allocated here, so no scope is needed; slots that name this graph's pools are
   // moved off them below, before anything could allocate from a destroyed pool.
+  DropIndex();
   m_envelopeValid = false;
   m_tracing = false;
   std::vector<GraphRoot>().swap(m_roots);

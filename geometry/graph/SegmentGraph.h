@@ -37,6 +37,7 @@
 namespace KOVA {
 
 class SegmentGraph;
+class SpatialIndexMgr;
 
 // The graph's pools and arena in the thread's record for as long as it lives; what was there
 // before comes back when it ends. Scopes of one graph nest: an inner scope that emptied or
@@ -175,8 +176,11 @@ class SegmentGraph {
   SegmentEdge* NewEdge();
   // Into the edge array after every other (beyond the published edges until PublishEdges).
   void AppendEdge(SegmentEdge* edge) { m_edges.push_back(edge); }
-  // Every edge of the array becomes part of the graph.
-  void PublishEdges() noexcept { m_edgeCount = m_edges.size(); }
+  // Every edge of the array becomes part of the graph (an index over fewer is dropped).
+  void PublishEdges() noexcept {
+    if (m_edgeCount != m_edges.size()) DropIndex();
+    m_edgeCount = m_edges.size();
+  }
   size_t EdgeCount() const noexcept { return m_edgeCount; }
   SegmentEdge* Edge(size_t i) const noexcept { return m_edges[i]; }
   const std::vector<SegmentEdge*>& EdgeArray() const noexcept { return m_edges; }
@@ -197,6 +201,12 @@ class SegmentGraph {
 
   // When the envelope is not valid: the union of the whole segments of the edges.
   void UpdateEnvelope();
+  // The spatial index over the edges (each by its whole segment's extent), when there is none;
+  // it is dropped when the edges change (compression, emptying).
+  void BuildIndex();
+  bool HasIndex() const noexcept { return m_index != nullptr; }
+  // The edges whose boxes meet the box, in edge-array order, appended (the index is built first).
+  void QueryEdges(const WKSEnvelope& box, std::vector<SegmentEdge*>& out);
   void ClearVisitedFlag() noexcept;
   // Clears visited marks, side claims and the passed mark of every edge, and every face's
   // visited mark.
@@ -225,6 +235,14 @@ class SegmentGraph {
   GraphScope::Slots OwnSlots() noexcept;
   // Where one of this graph's scopes is open on the thread, its current pools go into the slots.
   void Reinstall() noexcept;
+
+  void DropIndex() noexcept;
+
+  // The edges as the index's items.
+  class EdgeItems;
+  struct IndexRelease {
+    void operator()(SpatialIndexMgr* index) const noexcept;
+  };
 
   struct KeptRecord {
     void* record;
@@ -258,6 +276,8 @@ class SegmentGraph {
   std::unique_ptr<FixedBlockHeap> m_edgePool;
   std::unique_ptr<FixedBlockHeap> m_sweepEntryPool;
   BlockArena m_arena;
+  std::unique_ptr<EdgeItems> m_items;
+  std::unique_ptr<SpatialIndexMgr, IndexRelease> m_index;
 };
 
 }  // namespace KOVA

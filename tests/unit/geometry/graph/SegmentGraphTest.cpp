@@ -2,6 +2,7 @@
 // edge and face bookkeeping, and what a graph allocates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -243,6 +244,38 @@ TEST_F(GraphTest, TheFaceResetDropsFacesAndTheSideLabelsOfLinearEdges) {
   EXPECT_EQ(line->GetEdgeLabels(), 2);
   // A face made after the reset reuses the block of one dropped.
   EXPECT_EQ(graph.NewFace(), f);
+}
+
+TEST_F(GraphTest, TheIndexFindsTheEdgesABoxMeetsAndGoesWhenTheEdgesChange) {
+  std::vector<SegmentEdge*> all;
+  for (int i = 0; i < 30; ++i)
+    for (int j = 0; j < 30; ++j) all.push_back(LineEdge({i * 1.0, j * 1.0}, {i + 0.5, j + 0.25}));
+  // A curve reaches beyond its nodes: its box is its whole segment's.
+  const KOVA::GraphSegment* bulge =
+      graph.AddSegment(KOVA::ArcImpl({15, 15}, {15, 5}, {15, 25}, false, false), 0, 0, 0, false, nullptr);
+  all.push_back(EdgeOn(bulge, 0, 1));
+  graph.BuildIndex();
+  ASSERT_TRUE(graph.HasIndex());
+  for (const WKSEnvelope& box : {WKSEnvelope{3.2, 4.1, 7.9, 9.3}, WKSEnvelope{24.9, 0, 26, 0.1},
+                                 WKSEnvelope{-5, -5, -1, -1}, WKSEnvelope{4.8, 14, 5.2, 16}}) {
+    std::vector<SegmentEdge*> expected;
+    for (SegmentEdge* e : all)
+      if (WKS::Intersects(KOVA::SegmentExtent(*e->segment), box)) expected.push_back(e);
+    std::vector<SegmentEdge*> found;
+    graph.QueryEdges(box, found);
+    EXPECT_EQ(found, expected);
+  }
+  std::vector<SegmentEdge*> nearBulge;
+  graph.QueryEdges({4.8, 14, 5.2, 16}, nearBulge);
+  EXPECT_NE(std::find(nearBulge.begin(), nearBulge.end(), all.back()), nearBulge.end());
+  graph.CompressEdgeArray(false);  // nothing dropped: the index stays
+  EXPECT_TRUE(graph.HasIndex());
+  all[7]->Set(c_Deleted);
+  graph.CompressEdgeArray(false);
+  EXPECT_FALSE(graph.HasIndex());
+  graph.BuildIndex();
+  LineEdge({100, 100}, {101, 101});
+  EXPECT_FALSE(graph.HasIndex());
 }
 
 // ---- pools and scopes ----
