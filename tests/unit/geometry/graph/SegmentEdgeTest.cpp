@@ -332,6 +332,22 @@ TEST_F(SegmentEdgeTest, AnEdgeEmitsItsStretchWithItsEndsAtTheNodes) {
   }
 }
 
+TEST_F(SegmentEdgeTest, ALoopEdgeEmitsItsWholeClosedSegment) {
+  KOVA::ArcImpl circle;
+  circle.ConstructCircle({0, 0}, {5, 0}, true);
+  const KOVA::GraphSegment* s = graph.AddSegment(circle, 0, 0, 0, false, nullptr);
+  SegmentEdge* e = EdgeOn(s, 0, 1);
+  e->Set(KOVA::EdgeFlags::c_Loop);
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward);
+    KOVA::ArcImpl whole = std::get<KOVA::ArcImpl>(e->EmitSegment(forward));
+    EXPECT_NEAR(whole.Length(), 10 * 3.14159265358979323846, 1e-9);
+    EXPECT_EQ(whole.IsCCW(), forward);
+    EXPECT_EQ(whole.m_from.X, 5);
+    EXPECT_EQ(whole.m_to.X, 5);
+  }
+}
+
 TEST_F(SegmentEdgeTest, EmittedValuesGoIntoTheOutputsPartsAsRecordsAndCurves) {
   KOVA::GraphOutput out;
   out.Append(Quarter(0));  // a first path is begun
