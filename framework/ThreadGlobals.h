@@ -13,7 +13,7 @@ struct ISpatialReferenceSingletonManager;
 
 namespace KOVA {
 
-class ComplexIntersectionEvent;
+class BlockArena;
 
 struct ThreadGlobals {
   bool shuttingDown = false;
@@ -46,8 +46,9 @@ struct ThreadGlobals {
   FixedBlockHeap* simpleIntersectionEventHeap = nullptr;
   FixedBlockHeap* segmentEdgeHeap = nullptr;
   FixedBlockHeap* sweepEntryHeap = nullptr;
-  HHEAP graphHeap = nullptr;
-  BaseArray<KOVA::ComplexIntersectionEvent*> complexIntersectionEvents;
+  // The active segment graph's pools and its arena, the fallback of the pools: installed by the
+  // graph's scope for each of its operations and restored when the operation ends.
+  BlockArena* graphArena = nullptr;
   ISpatialReferenceFactory2* spatialReferenceFactory = nullptr;
   ISpatialReferenceSingletonManager* spatialReferenceSingletonManager = nullptr;
   // Temporaries of polyline part splitting, at (0, 0) without spatial reference. The point

@@ -93,6 +93,12 @@ SpatialIndexMgr::SpatialIndexMgr(std::vector<SegmentIndex2>& records, double kep
   m_kept = kept;
 }
 
+SpatialIndexMgr::SpatialIndexMgr(SpatialIndexItems& items, const WKSEnvelope& box)
+    : m_items(&items), m_kindAndFlags(c_SegmentGraph), m_extent(box) {
+  GridCells(m_extent, m_cellHeight, m_cellWidth);
+  m_stripHeight = m_kept = c_WKSNaN;
+}
+
 SpatialIndexMgr::SpatialIndexMgr(ITriangulatedShape* shape) : m_triangulatedShape(shape), m_kindAndFlags(c_Polycurve) {
   m_stripElements.reserve(3);
   m_extent = WKS::EmptyEnvelope();
@@ -128,6 +134,7 @@ LONG SpatialIndexMgr::GridItemCount() const {
     case c_Bag: return std::max<LONG>(0, m_bag->IndexItemCount());
     case c_Multipoint: return m_multipoint->Points().Count();
     case c_SegmentRecords: return static_cast<LONG>(std::min<size_t>(m_records->size(), 0x7FFFFFFF));
+    case c_SegmentGraph: return std::max<LONG>(0, m_items->IndexItemCount());
     default: return 0;
   }
 }
@@ -146,6 +153,9 @@ WKSEnvelope SpatialIndexMgr::GridItemBox(LONG item) const {
     case c_SegmentRecords:
       if (ISegment* segment = (*m_records)[static_cast<size_t>(item)].segment) segment->QueryWKSEnvelope(&box);
       break;
+    case c_SegmentGraph:
+      box = m_items->IndexItemEnvelope(item);
+      break;
     default:
       break;
   }
@@ -157,7 +167,7 @@ void SpatialIndexMgr::BuildGridIndex() {
   if (m_kindAndFlags & c_GridBuilt) return;
   m_kindAndFlags |= c_GridBuilt;
   const uint8_t kind = Kind();
-  if (kind != c_Bag && kind != c_Multipoint && kind != c_SegmentRecords) return;  // strips and triangles serve them
+  if (kind != c_Bag && kind != c_Multipoint && !KeepsBoxes()) return;  // strips and triangles serve them
   const LONG n = GridItemCount();
   m_cellHeads.assign(static_cast<size_t>(c_GridCells) * c_GridCells, -1);
   m_cellRecords.clear();
@@ -167,10 +177,10 @@ void SpatialIndexMgr::BuildGridIndex() {
     m_epoch = 0;
   }
   std::vector<WKSEnvelope> boxes;
-  if (kind == c_SegmentRecords) boxes.resize(static_cast<size_t>(n));
+  if (KeepsBoxes()) boxes.resize(static_cast<size_t>(n));
   for (LONG item = 0; item < n; ++item) {
     const WKSEnvelope box = GridItemBox(item);
-    if (kind == c_SegmentRecords) boxes[static_cast<size_t>(item)] = box;
+    if (KeepsBoxes()) boxes[static_cast<size_t>(item)] = box;
     const CellRange r = CellsOf(box, true);
     for (int32_t column = r.column0; column <= r.column1; ++column) {
       for (int32_t row = r.row0; row <= r.row1; ++row) {
@@ -184,7 +194,7 @@ void SpatialIndexMgr::BuildGridIndex() {
   // query reads them in sequence; the record boxes follow the same order.
   std::vector<std::pair<int32_t, int32_t>> laid;
   laid.reserve(m_cellRecords.size());
-  if (kind == c_SegmentRecords) m_recordBoxes.reserve(m_cellRecords.size());
+  if (KeepsBoxes()) m_recordBoxes.reserve(m_cellRecords.size());
   for (int32_t& head : m_cellHeads) {
     int32_t at = head;
     if (at < 0) continue;
@@ -193,7 +203,7 @@ void SpatialIndexMgr::BuildGridIndex() {
       const int32_t item = m_cellRecords[static_cast<size_t>(at)].first;
       const bool last = m_cellRecords[static_cast<size_t>(at)].second < 0;
       laid.emplace_back(item, last ? -1 : static_cast<int32_t>(laid.size() + 1));
-      if (kind == c_SegmentRecords) m_recordBoxes.push_back(boxes[static_cast<size_t>(item)]);
+      if (KeepsBoxes()) m_recordBoxes.push_back(boxes[static_cast<size_t>(item)]);
     }
   }
   m_cellRecords.swap(laid);
@@ -277,8 +287,7 @@ HRESULT SpatialIndexMgr::Query(IGeometry* query, IEnumVertex** points) {
 // The caller's array is appended to, not emptied, so that a caller can collect across boxes.
 // Only items whose envelopes meet the box are marked, which gives the same items as marking
 // every listed one and filtering after, and sorts fewer.
-void SpatialIndexMgr::Query(const WKSEnvelope& box, std::vector<SegmentIndex2*>& out) {
-  if (Kind() != c_SegmentRecords) return;
+void SpatialIndexMgr::MarkBoxes(const WKSEnvelope& box) {
   BuildGridIndex();
   NextEpoch();
   m_marked.clear();
@@ -298,7 +307,18 @@ void SpatialIndexMgr::Query(const WKSEnvelope& box, std::vector<SegmentIndex2*>&
     }
   }
   std::sort(m_marked.begin(), m_marked.end());
+}
+
+void SpatialIndexMgr::Query(const WKSEnvelope& box, std::vector<SegmentIndex2*>& out) {
+  if (Kind() != c_SegmentRecords) return;
+  MarkBoxes(box);
   for (int32_t item : m_marked) out.push_back(&(*m_records)[static_cast<size_t>(item)]);
+}
+
+void SpatialIndexMgr::Query(const WKSEnvelope& box, std::vector<int32_t>& out) {
+  if (Kind() != c_SegmentGraph) return;
+  MarkBoxes(box);
+  out.insert(out.end(), m_marked.begin(), m_marked.end());
 }
 
 }  // namespace KOVA

@@ -111,6 +111,20 @@ class SpatialIndexCollection {
 };
 // ---- end SpatialIndexMgr.cpp ----
 
+// ---- SpatialIndexMgr.cpp: the graph source ----
+// What a segment graph gives its index: its edges as items, each with its box (the graph
+// implements it). Items are numbered from 0; the index reads them once, when it is built.
+class SpatialIndexItems {
+ public:
+  virtual LONG IndexItemCount() = 0;
+  // An empty box (NaN) puts the item into no cell.
+  virtual WKSEnvelope IndexItemEnvelope(LONG item) = 0;
+
+ protected:
+  ~SpatialIndexItems() = default;
+};
+// ---- end SpatialIndexMgr.cpp ----
+
 // ---- SpatialIndexTriangles.cpp: triangle records ----
 // The triangles are the kernel's WKSTriangleZ records (kernel/Vector.h).
 // ---- end SpatialIndexTriangles.cpp ----
@@ -135,6 +149,8 @@ class SpatialIndexMgr {
   explicit SpatialIndexMgr(SpatialIndexCollection& bag);
   explicit SpatialIndexMgr(Multipoint& multipoint);
   SpatialIndexMgr(std::vector<SegmentIndex2>& records, double kept, const WKSEnvelope& box);
+  // A segment graph's edges over its extent (kind c_SegmentGraph), in the 41 x 41 grid.
+  SpatialIndexMgr(SpatialIndexItems& items, const WKSEnvelope& box);
   explicit SpatialIndexMgr(ITriangulatedShape* shape);
   SpatialIndexMgr(const SpatialIndexMgr&) = delete;
   SpatialIndexMgr& operator=(const SpatialIndexMgr&) = delete;
@@ -152,6 +168,8 @@ class SpatialIndexMgr {
   HRESULT Query(IGeometry* query, IEnumVertex** points);
   // Records whose segment envelope meets the box, appended in ascending order.
   void Query(const WKSEnvelope& box, std::vector<SegmentIndex2*>& out);
+  // Items of a graph source whose boxes meet the box, appended in ascending order.
+  void Query(const WKSEnvelope& box, std::vector<int32_t>& out);
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: point-in-polygon strips and boundary strips ----
@@ -228,6 +246,10 @@ class SpatialIndexMgr {
   }
   // Marks every item listed in the cells of the range, each once, into m_marked, ascending.
   void MarkCells(const CellRange& range);
+  // Marks, the same way, the items of record boxes (segment records, graph items) that meet box.
+  void MarkBoxes(const WKSEnvelope& box);
+  // The kinds whose items keep their boxes beside the cells' records.
+  bool KeepsBoxes() const { return Kind() == c_SegmentRecords || Kind() == c_SegmentGraph; }
   // The envelope of a query geometry (empty when it has none).
   static WKSEnvelope EnvelopeOfQuery(IGeometry* query);
   // ---- end SpatialIndexMgr.cpp ----
@@ -273,6 +295,7 @@ class SpatialIndexMgr {
   SpatialIndexCollection* m_bag = nullptr;
   Multipoint* m_multipoint = nullptr;
   std::vector<SegmentIndex2>* m_records = nullptr;
+  SpatialIndexItems* m_items = nullptr;
   ITriangulatedShape* m_triangulatedShape = nullptr;  // not held by reference
   uint8_t m_kindAndFlags = 0;
   std::vector<PiPStripElement> m_stripElements;  // in strip order once built

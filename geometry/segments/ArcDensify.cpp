@@ -12,6 +12,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Arc.h"
+#include "geometry/segments/CurvePieces.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
 #include "kernel/Conic.h"
@@ -45,6 +46,10 @@ ArcImpl Piece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, dou
 }
 
 }  // namespace
+
+ArcImpl ArcPiece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep) {
+  return Piece(host, from, to, sweep);
+}
 
 HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) {
   if (!count || !lines) return E_POINTER;

@@ -10,6 +10,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/CurvePieces.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
 #include "kernel/Vector.h"
@@ -46,6 +47,8 @@ void Join(const BezierCurveImpl& first, BezierCurveImpl& second) {
 }
 
 }  // namespace
+
+BezierCurveImpl BezierPiece(const BezierCurveImpl& curve, double u0, double u1) { return PartOf(curve, u0, u1); }
 
 HRESULT BezierCurve::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) {
   if (!fromPart || !toPart) return E_POINTER;

@@ -32,9 +32,8 @@ void ExpectDefaults(const ThreadGlobals& g) {
   EXPECT_EQ(g.pre81Compatibility, VARIANT_TRUE);
   EXPECT_EQ(g.useAlternativeTopoOps, VARIANT_TRUE);
   EXPECT_TRUE(std::isnan(g.projectionLongitudeShift));
-  EXPECT_EQ(g.complexIntersectionEvents.count, 0);
-  EXPECT_EQ(g.complexIntersectionEvents.capacity, 16);
-  EXPECT_TRUE(g.complexIntersectionEvents.owned);
+  EXPECT_EQ(g.segmentEdgeHeap, nullptr);
+  EXPECT_EQ(g.graphArena, nullptr);
   EXPECT_EQ(g.topologyEngineContext, nullptr);
   EXPECT_EQ(g.spatialReferenceFactory, nullptr);
 }
@@ -85,7 +84,6 @@ TEST(ThreadGlobals, ThreadDetachFreesTheRecord) {
     std::thread([] {
       ThreadGlobals* g = GetGlobals();
       g->noDiceLimit = 1;
-      g->complexIntersectionEvents.Insert(nullptr, -1);
     }).join();
   VxUnregisterDllMain(self);
 }

@@ -1,0 +1,36 @@
+#include "geometry/graph/GraphOutput.h"
+
+#include <variant>
+
+namespace KOVA {
+
+void GraphOutput::BeginPart(bool ring) { m_parts.emplace_back(0, ring); }
+
+void GraphOutput::Append(const SegmentValue& segment) {
+  if (m_parts.empty()) BeginPart(false);
+  PolyCore::PartStore& part = m_parts.back();
+  PolyCore::SegmentRun run;
+  run.count = 1;
+  if (const Ends* line = std::get_if<Ends>(&segment)) {
+    run.ends = line;
+    part.Replace(part.Count(), 0, run);
+    return;
+  }
+  const PolyCore::CurveValue curve = std::visit(
+      [](const auto& value) -> PolyCore::CurveValue {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Ends>)
+          return ArcImpl();  // not reached: lines are records
+        else
+          return value;
+      },
+      segment);
+  PolyCore::IncomingSpecial special;
+  special.index = 0;
+  special.kind = KindOf(segment);
+  special.curve = &curve;
+  run.specials = &special;
+  run.specialCount = 1;
+  part.Replace(part.Count(), 0, run);
+}
+
+}  // namespace KOVA

@@ -1,0 +1,89 @@
+// The graph's pooled records besides the edges, and how any pooled record finds its memory.
+// Each record kind has its pool in the thread's record (the graph scope of the graph at work
+// installs the pools and its arena there); a record the pool cannot hold comes from the arena.
+// Records are never freed one by one, but for sweep entries, which go back to where they came
+// from: their own pool, or the arena. Everything goes when the graph is emptied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/ThreadGlobals.h"
+#include "obcore/wks.h"
+
+namespace KOVA {
+
+struct GraphSegment;
+struct SegmentEdge;
+
+// A block of `bytes` from the pool in `slot` of the thread's record, or from the arena there.
+// Throws SegmentGraphError "no graph is active" when no graph scope is open, std::bad_alloc when
+// the arena cannot grow.
+void* AllocateGraphRecord(FixedBlockHeap* ThreadGlobals::*slot, size_t bytes);
+// A block back to the owner it came from: the pool in `slot` when the pool holds it, else the
+// arena of the active graph when the block lies there. Any other block is left alone (it belongs
+// to a graph that frees it with everything else).
+void FreeGraphRecord(FixedBlockHeap* ThreadGlobals::*slot, void* block, size_t bytes) noexcept;
+
+// A pooled record kind: memory from its own pool, freed with the graph.
+template <FixedBlockHeap* ThreadGlobals::*Slot>
+struct GraphPooled {
+  static void* operator new(size_t bytes) { return AllocateGraphRecord(Slot, bytes); }
+  static void operator delete(void*) noexcept {}
+};
+
+// The sweep's records. Segments are the graph's own records.
+struct QueueEvent {
+  int32_t kind;  // 1 start, 2 end, 4 simple intersection, 8 complex intersection, 16 finished edge
+  WKSPoint point;
+};
+
+struct FromEvent : QueueEvent, GraphPooled<&ThreadGlobals::fromEventHeap> {
+  uint32_t labels = 0;
+  const GraphSegment* segment = nullptr;
+  const GraphSegment* parent = nullptr;
+};
+
+struct SweepSegment : GraphPooled<&ThreadGlobals::sweepSegmentHeap> {
+  const GraphSegment* segment = nullptr;
+  const GraphSegment* parent = nullptr;
+  SegmentEdge* currentEdge = nullptr;
+  uint32_t labels = 0;
+  int16_t slabLow = 0, slabHigh = 0;
+  uint8_t flags = 0;
+};
+
+struct ToEvent : QueueEvent, GraphPooled<&ThreadGlobals::toEventHeap> {
+  SweepSegment* sweepSegment = nullptr;
+};
+
+struct SimpleIntersectionEvent : QueueEvent, GraphPooled<&ThreadGlobals::simpleIntersectionEventHeap> {
+  SweepSegment* a = nullptr;
+  SweepSegment* b = nullptr;
+  double ta = 0, tb = 0;
+  bool touch = false;
+};
+
+// Deleted one by one as the sweep status changes: back to its own pool or the arena.
+struct SweepEntry {
+  SweepSegment* sweepSegment = nullptr;
+  int16_t slab = 0;
+
+  static void* operator new(size_t bytes) { return AllocateGraphRecord(&ThreadGlobals::sweepEntryHeap, bytes); }
+  static void operator delete(void* block, size_t bytes) noexcept {
+    FreeGraphRecord(&ThreadGlobals::sweepEntryHeap, block, bytes);
+  }
+};
+
+// Where a linear input's part starts, for the chain operations.
+struct GraphRoot {
+  WKSPoint start{};
+  double startAngle = 0;  // radians in (-pi, pi], the first segment's tangent at its start
+  int32_t part = 0;
+  uint32_t label = 0;
+  SegmentEdge* edge = nullptr;  // the edge where the part starts; null until resolved
+  const GraphSegment* firstSegment = nullptr;
+  uint8_t flags = 0;  // bit 0 the part starts at the edge's from end; bit 1 used; bit 2 closed
+};
+
+}  // namespace KOVA

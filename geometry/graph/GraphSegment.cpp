@@ -1,0 +1,110 @@
+#include "geometry/graph/GraphSegment.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/segments/CurvePieces.h"
+#include "kernel/WKSOps.h"
+
+namespace KOVA {
+
+namespace {
+
+// Copies: the kernel values' queries refresh their caches, and the graph's records are read
+// as they were stored.
+ArcImpl ArcOf(const GraphSegment& s) { return *static_cast<const ArcImpl*>(s.curve); }
+const BezierCurveImpl& BezierOf(const GraphSegment& s) { return *static_cast<const BezierCurveImpl*>(s.curve); }
+const EllipticArcImpl& EllipticOf(const GraphSegment& s) { return *static_cast<const EllipticArcImpl*>(s.curve); }
+
+// The elliptic arc's sweep from its from parameter to the point at a ratio of its length.
+double EllipticSweepAt(const EllipticArcImpl& arc, double ratio) {
+  if (ratio <= 0) return 0;
+  if (ratio >= 1) return arc.m_centralV;
+  return arc.DeltaVFromStart(arc.GetVAtDistance(arc.m_fromV, ratio, true));
+}
+
+}  // namespace
+
+WKSEnvelope SegmentExtent(const GraphSegment& s) {
+  switch (s.kind) {
+    case SegKind::Arc: return ArcOf(s).Envelope();
+    case SegKind::Bezier: return BezierOf(s).Envelope();
+    case SegKind::Elliptic: return EllipticOf(s).Envelope(false);
+    case SegKind::Line: break;
+  }
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  WKS::AddPoint(e, s.ends.from);
+  WKS::AddPoint(e, s.ends.to);
+  return e;
+}
+
+double SegmentLength(const GraphSegment& s) {
+  switch (s.kind) {
+    case SegKind::Arc: return ArcOf(s).Length();
+    case SegKind::Bezier: return BezierOf(s).Length(0, 1);
+    case SegKind::Elliptic: return EllipticOf(s).Length(NAN, NAN, false);
+    case SegKind::Line: break;
+  }
+  return WKS::Norm(WKS::Sub(s.ends.to, s.ends.from), 2);
+}
+
+WKSPoint SegmentPointAt(const GraphSegment& s, double ratio) {
+  ratio = std::clamp(ratio, 0.0, 1.0);
+  switch (s.kind) {
+    case SegKind::Arc: {
+      ArcImpl arc = ArcOf(s);
+      return arc.IsLine() ? WKS::Add(arc.m_from, WKS::Mul(ratio, WKS::Sub(arc.m_to, arc.m_from)))
+                          : arc.QueryPoint(0, ratio, true);
+    }
+    case SegKind::Bezier: return BezierOf(s).QueryPoint(0, ratio, true);
+    case SegKind::Elliptic: {
+      WKSPoint p{};
+      EllipticOf(s).QueryPoint(false, 0, ratio, true, p);
+      return p;
+    }
+    case SegKind::Line: break;
+  }
+  if (ratio == 0) return s.ends.from;
+  if (ratio == 1) return s.ends.to;
+  return WKS::Add(s.ends.from, WKS::Mul(ratio, WKS::Sub(s.ends.to, s.ends.from)));
+}
+
+SegmentValue SegmentPiece(const GraphSegment& s, double t0, double t1, const WKSPoint& from, const WKSPoint& to) {
+  if (s.kind == SegKind::Line) return Ends{from, to};
+  // Cut in the segment's own direction, then turned when the stretch runs against it.
+  const bool against = t1 < t0;
+  const double lo = std::clamp(against ? t1 : t0, 0.0, 1.0), hi = std::clamp(against ? t0 : t1, 0.0, 1.0);
+  const WKSPoint& a = against ? to : from;
+  const WKSPoint& b = against ? from : to;
+  const bool whole = lo == 0 && hi == 1;
+  switch (s.kind) {
+    case SegKind::Arc: {
+      ArcImpl host = ArcOf(s);
+      host.UpdateRadius();
+      host.UpdateAngles();
+      ArcImpl piece = ArcPiece(host, a, b, (hi - lo) * host.m_centralAngle);
+      if (against) piece.ReverseOrientation();
+      return piece;
+    }
+    case SegKind::Bezier: {
+      const BezierCurveImpl& host = BezierOf(s);
+      BezierCurveImpl piece = whole ? host : BezierPiece(host, host.Parameter(lo, true), host.Parameter(hi, true));
+      piece.PutCoordsEx(&a, &b);
+      if (against) piece.ReverseOrientation();
+      return piece;
+    }
+    case SegKind::Elliptic: {
+      const EllipticArcImpl& host = EllipticOf(s);
+      host.UpdateVs();
+      EllipticArcImpl piece = host;
+      // A sweep the ellipse cannot make keeps the whole arc: its ends still become the nodes.
+      EllipticArcPiece(host, EllipticSweepAt(host, lo), EllipticSweepAt(host, hi), &a, &b, host.IsCCW(), piece);
+      if (against) piece.ReverseOrientation();
+      return piece;
+    }
+    case SegKind::Line: break;
+  }
+  return Ends{from, to};
+}
+
+}  // namespace KOVA

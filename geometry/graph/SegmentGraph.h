@@ -1,0 +1,283 @@
+// The planar graph of the segments of several inputs. Each input gets one label bit; every edge
+// is a stretch of one of the graph's segment records and carries the labels of the inputs it
+// lies on and of the inputs whose area lies on its left and on its right. This is the object:
+// its sizing, pools, labels, extent, the bookkeeping over edges and faces, and emptying. Loading,
+// the sweep and the operators are built on it.
+//
+// Values, never objects: the graph holds its own segment records (GraphSegment) and never makes,
+// holds, walks or changes an input's segment objects. What loading turned against an input is
+// state kept per input (its reorientation markers), settled by the caller through
+// ApplyReorientationMarkers or ForgetReorientationMarkers.
+//
+// Memory: six fixed-block pools sized by PreflightMemory for the expected segment count, and an
+// arena for everything the pools cannot hold, for the segment records and their curve values and
+// for faces. Every operation runs inside a GraphScope, which installs the graph's pools and
+// arena in the thread's record (where the pooled records' operator new finds them) and puts back
+// what was there on every way out. SetEmpty frees all of it at once.
+//
+// One thread uses a graph from preflight to destruction; several graphs may live on one thread.
+// Failures throw: std::bad_alloc, or a SegmentGraphError (GraphErrors.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/BlockArena.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/graph/GraphRecords.h"
+#include "geometry/graph/GraphSegment.h"
+#include "geometry/graph/SegmentEdge.h"
+#include "geometry/graph/SegmentFace.h"
+#include "kernel/SegmentValue.h"
+#include "obcore/obheap.h"
+#include "obcore/wks.h"
+
+namespace KOVA {
+
+class SegmentGraph;
+class SpatialIndexMgr;
+
+// The graph's pools and arena in the thread's record for as long as it lives; what was there
+// before comes back when it ends. Scopes of one graph nest: an inner scope that emptied or
+// re-sized the graph leaves the graph's current pools in place, never ones it destroyed.
+class GraphScope {
+ public:
+  explicit GraphScope(SegmentGraph& graph);
+  ~GraphScope();
+  GraphScope(const GraphScope&) = delete;
+  GraphScope& operator=(const GraphScope&) = delete;
+
+  // The seven graph slots of the thread's record.
+  struct Slots {
+    FixedBlockHeap* fromEvents;
+    FixedBlockHeap* toEvents;
+    FixedBlockHeap* sweepSegments;
+    FixedBlockHeap* simpleIntersections;
+    FixedBlockHeap* edges;
+    FixedBlockHeap* sweepEntries;
+    BlockArena* arena;
+    bool operator==(const Slots&) const = default;
+  };
+  static Slots Read(const ThreadGlobals& g) noexcept;
+  static void Write(ThreadGlobals& g, const Slots& slots) noexcept;
+
+ private:
+  SegmentGraph& m_graph;
+  ThreadGlobals* m_globals;
+  Slots m_saved;
+  bool m_nested;  // the saved slots were this graph's own
+};
+
+class SegmentGraph {
+ public:
+  // Who the edges' segments belong to; the mode the callers set, kept for them.
+  enum class Ownership : int32_t { Graph = 0, Inputs = 1 };
+
+  // One loaded input.
+  struct LabelAssociation {
+    const void* owner = nullptr;  // the input's identity, as the loader recorded it
+    uint8_t label = 0;            // its label bit, in 8 bits
+    // Records loading turned against the input and not yet settled.
+    std::vector<const GraphSegment*> markers;
+  };
+
+  // The growth step of the pools: blocks committed at a time.
+  static constexpr size_t c_PoolStep = 5000;
+
+  SegmentGraph();
+  ~SegmentGraph();
+  SegmentGraph(const SegmentGraph&) = delete;
+  SegmentGraph& operator=(const SegmentGraph&) = delete;
+
+  // ---- construction and sizing ----
+  // Pools for about n segments: 1.1 n events, 1.5 n edges and 5 sqrt(1.1 n) + 100 sweep
+  // entries, committed in steps of at most c_PoolStep blocks; the edge array reserved for
+  // 1.5 n. A graph preflighted before is emptied first.
+  void PreflightMemory(size_t n);
+  bool Preflighted() const noexcept { return m_edgePool != nullptr; }
+  // The scope every operation runs in (see GraphScope).
+  [[nodiscard]] GraphScope SetActive() { return GraphScope(*this); }
+  void SetTolerance(double tolerance) noexcept { m_tolerance = tolerance; }
+  double GetTolerance() const noexcept { return m_tolerance; }  // NaN until set
+  void SetOwner(Ownership ownership) noexcept { m_ownership = ownership; }
+  Ownership GetOwnership() const noexcept { return m_ownership; }
+  void SetEnvelope(const WKSEnvelope& envelope) noexcept {
+    m_envelope = envelope;
+    m_envelopeValid = true;
+  }
+  const WKSEnvelope& Envelope() const noexcept { return m_envelope; }
+  bool EnvelopeValid() const noexcept { return m_envelopeValid; }
+  void Set1D() noexcept { m_is1D = true; }
+  // Marks every edge an area edge; with clearVisited also clears their visited marks.
+  void Set2D(bool clearVisited) noexcept;
+  bool Is1D() const noexcept { return m_is1D; }
+  bool Is2D() const noexcept { return m_is2D; }
+  void SetPlanarizeMode(int32_t mode) noexcept { m_planarizeMode = mode; }
+  int32_t PlanarizeMode() const noexcept { return m_planarizeMode; }
+  bool Halted() const noexcept { return m_halted; }
+  void SetHalted(bool halted) noexcept { m_halted = halted; }
+  // Some input segment was split into y-monotone pieces.
+  void SetSplitPieces() noexcept { m_split = true; }
+  bool SplitPieces() const noexcept { return m_split; }
+  void SetOverlapFavoursFirst(bool on) noexcept { m_overlap = on; }
+  bool OverlapFavoursFirst() const noexcept { return m_overlap; }
+  void SetTracing(bool on) noexcept { m_tracing = on; }
+  bool Tracing() const noexcept { return m_tracing; }
+  void SetPartIndex(int32_t part) noexcept { m_partIndex = part; }
+  int32_t PartIndex() const noexcept { return m_partIndex; }
+
+  // ---- labels and inputs ----
+  // The label bit the next input gets: 1 after construction and emptying, doubled per input.
+  uint32_t LabelBit() const noexcept { return m_labelBit; }
+  void SetLabelBit(uint32_t bit) noexcept { m_labelBit = bit; }
+  // Records an input under the next label bit and doubles the bit; answers its index.
+  size_t AddInput(const void* owner);
+  size_t InputCount() const noexcept { return m_inputs.size(); }
+  // The label of the first input recorded with this owner, or 255 when there is none.
+  uint8_t FindLabel(const void* owner) const noexcept;
+  // Its index, or the number of inputs when there is none.
+  size_t FindIndex(const void* owner) const noexcept;
+  // The label of input `index`; throws SegmentGraphError "no such input" past the end.
+  uint8_t GetLabel(size_t index) const;
+  // The owner of input `index`, or null past the end.
+  const void* GetOwner(size_t index) const noexcept { return index < m_inputs.size() ? m_inputs[index].owner : nullptr; }
+  const LabelAssociation& Input(size_t index) const { return m_inputs.at(index); }
+  // Every edge whose edge labels are exactly `from` gets `to`; clearVisited clears every edge's
+  // visited mark.
+  void UpdateEdgeLabels(uint8_t from, uint8_t to, bool clearVisited) noexcept;
+  // A record loading turned against input `index`.
+  void AddReorientationMarker(size_t index, const GraphSegment* segment);
+  // Settles the pending markers of the first input with this owner: each goes to turnBack (the
+  // caller turns back what it made of that record), then none is pending. Answers how many
+  // there were; nothing happens for an owner not loaded.
+  template <class F>
+  size_t ApplyReorientationMarkers(const void* owner, F&& turnBack) {
+    const size_t i = FindIndex(owner);
+    if (i == m_inputs.size()) return 0;
+    std::vector<const GraphSegment*> markers;
+    markers.swap(m_inputs[i].markers);
+    for (const GraphSegment* s : markers) turnBack(*s);
+    return markers.size();
+  }
+  size_t ApplyReorientationMarkers(const void* owner) {
+    return ApplyReorientationMarkers(owner, [](const GraphSegment&) {});
+  }
+  // Drops them unsettled: the caller replaces what was made of them.
+  void ForgetReorientationMarkers(const void* owner) noexcept;
+
+  // ---- segments, edges, faces and extent ----
+  // A segment record holding a copy of the value (a curve's in the arena).
+  GraphSegment* AddSegment(const SegmentValue& value, size_t input, int32_t part, int32_t index, bool reversed,
+                           const GraphSegment* parent);
+  size_t SegmentCount() const noexcept { return m_segmentCount; }
+  // A new edge from the edge pool, alone at both nodes; not yet in the edge array.
+  SegmentEdge* NewEdge();
+  // Into the edge array after every other (beyond the published edges until PublishEdges).
+  void AppendEdge(SegmentEdge* edge) { m_edges.push_back(edge); }
+  // Every edge of the array becomes part of the graph (an index over fewer is dropped).
+  void PublishEdges() noexcept {
+    if (m_edgeCount != m_edges.size()) DropIndex();
+    m_edgeCount = m_edges.size();
+  }
+  size_t EdgeCount() const noexcept { return m_edgeCount; }
+  SegmentEdge* Edge(size_t i) const noexcept { return m_edges[i]; }
+  const std::vector<SegmentEdge*>& EdgeArray() const noexcept { return m_edges; }
+  // A new face (every field 0) appended to the faces.
+  SegmentFace* NewFace();
+  size_t FaceCount() const noexcept { return m_faces.size(); }
+  SegmentFace* Face(size_t i) const noexcept { return m_faces[i]; }
+  std::vector<GraphRoot>& Roots() noexcept { return m_roots; }
+
+  // Takes over a record the graph frees when it is emptied (the sweep's merged intersection
+  // nodes); answers it.
+  template <class T>
+  T* Keep(T* record) {
+    std::unique_ptr<T> held(record);
+    m_kept.push_back({record, [](void* p) noexcept { delete static_cast<T*>(p); }});
+    return held.release();
+  }
+
+  // When the envelope is not valid: the union of the whole segments of the edges.
+  void UpdateEnvelope();
+  // The spatial index over the edges (each by its whole segment's extent), when there is none;
+  // it is dropped when the edges change (compression, emptying).
+  void BuildIndex();
+  bool HasIndex() const noexcept { return m_index != nullptr; }
+  // The edges whose boxes meet the box, in edge-array order, appended (the index is built first).
+  void QueryEdges(const WKSEnvelope& box, std::vector<SegmentEdge*>& out);
+  void ClearVisitedFlag() noexcept;
+  // Clears visited marks, side claims and the passed mark of every edge, and every face's
+  // visited mark.
+  void ClearAllVisitedFlags() noexcept;
+  // Drops the deleted edges, keeping the order of the others; resetMarks also clears the kept
+  // edges' side claims, passed and visited marks and root links. When an edge went, the
+  // envelope is no longer valid.
+  void CompressEdgeArray(bool resetMarks) noexcept;
+  // The face reset: no faces; every edge loses its faces, and its side labels unless it is an
+  // area edge.
+  void DeleteFaces() noexcept;
+
+  // ---- emptying ----
+  // Frees everything loaded and built, pools and arena included; the graph can be preflighted
+  // and loaded again. Tolerance, envelope (no longer valid), 1D, overlap and halted flags,
+  // planarize mode and part index stay.
+  void SetEmpty() noexcept;
+
+  // For tests and checks: the pools and arena.
+  const FixedBlockHeap* EdgePool() const noexcept { return m_edgePool.get(); }
+  const FixedBlockHeap* SweepEntryPool() const noexcept { return m_sweepEntryPool.get(); }
+  const BlockArena& Arena() const noexcept { return m_arena; }
+
+ private:
+  friend class GraphScope;
+  GraphScope::Slots OwnSlots() noexcept;
+  // Where one of this graph's scopes is open on the thread, its current pools go into the slots.
+  void Reinstall() noexcept;
+
+  void DropIndex() noexcept;
+
+  // The edges as the index's items.
+  class EdgeItems;
+  struct IndexRelease {
+    void operator()(SpatialIndexMgr* index) const noexcept;
+  };
+
+  struct KeptRecord {
+    void* record;
+    void (*destroy)(void*) noexcept;
+  };
+
+  double m_tolerance;
+  WKSEnvelope m_envelope;
+  std::vector<SegmentEdge*> m_edges;
+  size_t m_edgeCount = 0;
+  std::vector<SegmentFace*> m_faces;
+  std::vector<LabelAssociation> m_inputs;
+  std::vector<GraphRoot> m_roots;
+  std::vector<KeptRecord> m_kept;
+  size_t m_segmentCount = 0;
+  uint32_t m_labelBit = 1;
+  Ownership m_ownership = Ownership::Inputs;
+  int32_t m_planarizeMode = 0;
+  int32_t m_partIndex = 0;
+  bool m_split = false;
+  bool m_is2D = false;
+  bool m_is1D = false;
+  bool m_overlap = false;
+  bool m_halted = false;
+  bool m_envelopeValid = false;
+  bool m_tracing = false;
+  std::unique_ptr<FixedBlockHeap> m_fromEventPool;
+  std::unique_ptr<FixedBlockHeap> m_toEventPool;
+  std::unique_ptr<FixedBlockHeap> m_sweepSegmentPool;
+  std::unique_ptr<FixedBlockHeap> m_simpleIntersectionPool;
+  std::unique_ptr<FixedBlockHeap> m_edgePool;
+  std::unique_ptr<FixedBlockHeap> m_sweepEntryPool;
+  BlockArena m_arena;
+  std::unique_ptr<EdgeItems> m_items;
+  std::unique_ptr<SpatialIndexMgr, IndexRelease> m_index;
+};
+
+}  // namespace KOVA
