@@ -137,6 +137,10 @@ class BezierCurveImpl {
   // boundaries: params[0] = 0 ... params[pieces] = 1; callers give room for three pieces and
   // four parameters.
   void SubDivide(double t, bool firstPart, BezierCurveImpl& result) const;
+  // The part between the parameters u0 <= u1, classified: de Casteljau's cuts; a line curve's
+  // stretch of its chord, with its inner control points at its thirds. The whole range is the
+  // curve itself.
+  BezierCurveImpl PartOf(double u0, double u1) const;
   void SubDivide(double t, bool firstPart);
   void SplitAtDistance(double distance, bool asRatio, BezierCurveImpl& first, BezierCurveImpl& second) const;
   // Cuts at increasing parameters in (0, 1), skipping those within the snap width of the one

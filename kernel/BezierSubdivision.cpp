@@ -4,6 +4,7 @@
 
 #include "framework/NumericConstants.h"
 #include "kernel/BezierCurveImpl.h"
+#include "kernel/WKSOps.h"
 #include "kernel/Polynomial.h"
 
 namespace KOVA {
@@ -38,6 +39,24 @@ void BezierCurveImpl::SubDivide(double t, bool firstPart, BezierCurveImpl& resul
   if ((t == 1 && firstPart) || (t == 0 && !firstPart)) return;
   Cut(result.m_controlPoints, t, firstPart);
   result.UpdateIsPointClosedSimple(checkSelf);
+}
+
+// A line curve runs uniformly along its chord: its part is that stretch of the chord.
+BezierCurveImpl BezierCurveImpl::PartOf(double u0, double u1) const {
+  const BezierCurveImpl& c = *this;
+  BezierCurveImpl part = c;
+  if (c.IsLine()) {
+    const WKSPoint& a = c.m_controlPoints[0];
+    const WKSPoint d = WKS::Sub(c.m_controlPoints[3], a);
+    const auto at = [&](double u) { return u <= 0 ? a : u >= 1 ? c.m_controlPoints[3] : WKS::Add(a, WKS::Mul(u, d)); };
+    const WKSPoint from = at(u0), to = at(u1), step = WKS::Mul(1.0 / 3, WKS::Sub(to, from));
+    const WKSPoint points[4] = {from, WKS::Add(from, step), WKS::Sub(to, step), to};
+    if (u0 > 0 || u1 < 1) part.PutCoords(4, points);
+    return part;
+  }
+  if (u1 < 1) c.SubDivide(u1, true, part);
+  if (u0 > 0) part.SubDivide(u0 >= u1 ? 1 : u0 / u1, false);
+  return part;
 }
 
 void BezierCurveImpl::SubDivide(double t, bool firstPart) { SubDivide(t, firstPart, *this); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/segments/CurvePieces.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -82,13 +81,13 @@ SegmentValue SegmentPiece(const GraphSegment& s, double t0, double t1, const WKS
       ArcImpl host = ArcOf(s);
       host.UpdateRadius();
       host.UpdateAngles();
-      ArcImpl piece = ArcPiece(host, a, b, (hi - lo) * host.m_centralAngle);
+      ArcImpl piece = ArcImpl::Piece(host, a, b, (hi - lo) * host.m_centralAngle);
       if (against) piece.ReverseOrientation();
       return piece;
     }
     case SegKind::Bezier: {
       const BezierCurveImpl& host = BezierOf(s);
-      BezierCurveImpl piece = whole ? host : BezierPiece(host, host.Parameter(lo, true), host.Parameter(hi, true));
+      BezierCurveImpl piece = whole ? host : host.PartOf(host.Parameter(lo, true), host.Parameter(hi, true));
       piece.PutCoordsEx(&a, &b);
       if (against) piece.ReverseOrientation();
       return piece;
@@ -98,7 +97,7 @@ SegmentValue SegmentPiece(const GraphSegment& s, double t0, double t1, const WKS
       host.UpdateVs();
       EllipticArcImpl piece = host;
       // A sweep the ellipse cannot make keeps the whole arc: its ends still become the nodes.
-      EllipticArcPiece(host, EllipticSweepAt(host, lo), EllipticSweepAt(host, hi), &a, &b, host.IsCCW(), piece);
+      host.PartOf(EllipticSweepAt(host, lo), EllipticSweepAt(host, hi), &a, &b, host.IsCCW(), piece);
       if (against) piece.ReverseOrientation();
       return piece;
     }

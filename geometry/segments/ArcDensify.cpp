@@ -12,7 +12,6 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Arc.h"
-#include "geometry/segments/CurvePieces.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
 #include "kernel/Conic.h"
@@ -39,17 +38,7 @@ WKSPoint Turned(const ArcImpl& a, double angle) {
   return Add(a.m_center, Rotated(Sub(a.m_from, a.m_center), std::cos(angle), std::sin(angle)));
 }
 
-// The arc of the host's circle and orientation between two of its points. The sweep it is meant
-// to have tells a full turn from none when the ends (nearly) meet; a line host gives line arcs.
-ArcImpl Piece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep) {
-  return ArcImpl::Piece(host, from, to, sweep);
-}
-
 }  // namespace
-
-ArcImpl ArcPiece(const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double sweep) {
-  return Piece(host, from, to, sweep);
-}
 
 HRESULT Arc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) {
   if (!count || !lines) return E_POINTER;
@@ -189,7 +178,7 @@ HRESULT Arc::SplitDivideLength(double offset, double length, VARIANT_BOOL asRati
         if (m_arc.IsLine())
           made.Make<Line>(previous, next, Share(sr));
         else
-          made.Make<Arc>(Piece(m_arc, previous, next, (cut - at) * c), sr);
+          made.Make<Arc>(ArcImpl::Piece(m_arc, previous, next, (cut - at) * c), sr);
         previous = next;
         at = cut;
       }

@@ -10,7 +10,6 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/BezierCurve.h"
-#include "geometry/segments/CurvePieces.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
 #include "kernel/Vector.h"
@@ -22,33 +21,12 @@ namespace {
 
 using namespace WKS;
 
-// The part of the curve between the parameters u0 <= u1, classified: de Casteljau's cuts; for a
-// line curve, which runs uniformly along its chord, that stretch of the chord with its inner
-// control points at its thirds, a line curve too. The whole range is the curve itself.
-BezierCurveImpl PartOf(const BezierCurveImpl& c, double u0, double u1) {
-  BezierCurveImpl part = c;
-  if (c.IsLine()) {
-    const WKSPoint& a = c.m_controlPoints[0];
-    const WKSPoint d = Sub(c.m_controlPoints[3], a);
-    const auto at = [&](double u) { return u <= 0 ? a : u >= 1 ? c.m_controlPoints[3] : Add(a, Mul(u, d)); };
-    const WKSPoint from = at(u0), to = at(u1), step = Mul(1.0 / 3, Sub(to, from));
-    const WKSPoint points[4] = {from, Add(from, step), Sub(to, step), to};
-    if (u0 > 0 || u1 < 1) part.PutCoords(4, points);
-    return part;
-  }
-  if (u1 < 1) c.SubDivide(u1, true, part);
-  if (u0 > 0) part.SubDivide(u0 >= u1 ? 1 : u0 / u1, false);
-  return part;
-}
-
 // second starts exactly where first ends.
 void Join(const BezierCurveImpl& first, BezierCurveImpl& second) {
   second.m_controlPoints[0] = first.m_controlPoints[3];
 }
 
 }  // namespace
-
-BezierCurveImpl BezierPiece(const BezierCurveImpl& curve, double u0, double u1) { return PartOf(curve, u0, u1); }
 
 HRESULT BezierCurve::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISegment** fromPart, ISegment** toPart) {
   if (!fromPart || !toPart) return E_POINTER;
@@ -70,8 +48,8 @@ HRESULT BezierCurve::SplitAtDistance(double distance, VARIANT_BOOL asRatio, ISeg
     BezierCurve& first = made.Make(sr);
     BezierCurve& second = made.Make(sr);
     const double u = m_curve.Parameter(t, true);
-    first.m_curve = PartOf(m_curve, 0, u);
-    second.m_curve = PartOf(m_curve, u, 1);
+    first.m_curve = m_curve.PartOf(0, u);
+    second.m_curve = m_curve.PartOf(u, 1);
     Join(first.m_curve, second.m_curve);
     InterpolateAttributesForSplit(t, true, first, second);
     *fromPart = first.AsSegment();
@@ -115,7 +93,7 @@ HRESULT BezierCurve::SplitDivideLength(double offset, double length, VARIANT_BOO
       double from = 0;
       for (LONG i = 0; i <= cuts; ++i) {
         const double to = i < cuts ? m_curve.Parameter(offset + i * length, false) : 1;
-        BezierCurve& piece = made.Make(PartOf(m_curve, from, to), sr);
+        BezierCurve& piece = made.Make(m_curve.PartOf(from, to), sr);
         if (i > 0) Join(made[static_cast<size_t>(i - 1)].m_curve, piece.m_curve);
         from = to;
       }
@@ -154,7 +132,7 @@ HRESULT BezierCurve::GetSubcurve(double fromDistance, double toDistance, VARIANT
       g = g < 0 ? 0 : g > 1 ? 1 : g;
       const bool swapped = f > g;
       if (swapped) std::swap(f, g);
-      c = PartOf(m_curve, m_curve.Parameter(f, true), m_curve.Parameter(g, true));
+      c = m_curve.PartOf(m_curve.Parameter(f, true), m_curve.Parameter(g, true));
       // Ends within the tolerance of the curve's ends become those ends.
       if (Norm(Sub(c.m_controlPoints[0], m_curve.m_controlPoints[0]), 0) < tol) {
         c.m_controlPoints[0] = m_curve.m_controlPoints[0];

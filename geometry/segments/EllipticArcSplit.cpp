@@ -14,7 +14,6 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/DenseAttributes.h"
-#include "geometry/segments/CurvePieces.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
@@ -61,11 +60,6 @@ double SweepTo(const EllipticArcImpl& h, const WKSPoint& p, bool late, double to
 }
 
 }  // namespace
-
-bool EllipticArcPiece(const EllipticArcImpl& host, double s0, double s1, const WKSPoint* from, const WKSPoint* to,
-                      bool ccw, EllipticArcImpl& piece) {
-  return PartOf(host, s0, s1, from, to, ccw, piece);
-}
 
 HRESULT EllipticArc::Densify(LONG capacity, double maxDeviation, LONG* count, ILine** lines) {
   if (!count || !lines) return E_POINTER;
