@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/ThreadGlobals.h"
 #include "obcore/wks.h"
@@ -15,6 +16,7 @@ namespace KOVA {
 
 struct GraphSegment;
 struct SegmentEdge;
+class SegmentGraph;
 
 // A block of `bytes` from the pool in `slot` of the thread's record, or from the arena there.
 // Throws SegmentGraphError "no graph is active" when no graph scope is open, std::bad_alloc when
@@ -62,6 +64,43 @@ struct SimpleIntersectionEvent : QueueEvent, GraphPooled<&ThreadGlobals::simpleI
   SweepSegment* b = nullptr;
   double ta = 0, tb = 0;
   bool touch = false;
+};
+
+// An edge the end handling finished whole (kind 16): it reaches the edge array in the x order of
+// its from point. From the ordinary heap; deleted when the intersection phase takes it.
+struct FinishedEdgeEvent : QueueEvent {
+  SegmentEdge* edge = nullptr;
+};
+
+// Several crossings within the tolerance merged into one node (kind 8): every sweep segment that
+// passes through or ends at the node, with the node's parameter on it (a segment may appear
+// more than once). Made with plain new and handed to the graph (SegmentGraph::Keep), which
+// frees it when it is emptied; it outlives the sweep step that handles it.
+struct ComplexIntersectionEvent : QueueEvent {
+  struct Entry {
+    SweepSegment* segment;
+    double t;
+  };
+  // One edge end at the node, as the radial sort answers it.
+  struct RadialSortElement {
+    SegmentEdge* edge = nullptr;
+    double angle = 0;              // the sort key in radians
+    bool atFrom = false;           // the edge's from end lies at the node
+    bool createdToNode = false;    // the sort made this edge from its segment's start to the node
+    bool createdFromNode = false;  // the sort made this edge starting at the node
+  };
+
+  // Kind 8 at e's point with e's two entries (each twice when e is a touch).
+  explicit ComplexIntersectionEvent(const SimpleIntersectionEvent& e);
+  // Adds the crossing p of a and b (a segment already present is dropped, each one kept twice
+  // for a touch); true when the node point moved (halfway towards an earlier p), and the
+  // caller must queue the event again at its new place.
+  bool Merge(const WKSPoint& p, SweepSegment* a, SweepSegment* b, double ta, double tb, bool touch);
+  // Creates and closes the edges of the node's segments in `graph` and answers the edge ends at
+  // the node in clockwise order. Throws DynamicSnapError at the node point.
+  void SortRadial(SegmentGraph& graph, std::vector<RadialSortElement>& out);
+
+  std::vector<Entry> entries;
 };
 
 // Deleted one by one as the sweep status changes: back to its own pool or the arena.

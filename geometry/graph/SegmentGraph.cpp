@@ -7,6 +7,7 @@
 
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/graph/GraphErrors.h"
+#include "kernel/WKSOps.h"
 
 namespace KOVA {
 
@@ -105,7 +106,13 @@ void SegmentGraph::PreflightMemory(size_t n) {
   auto sweepSegments = MakePool(sizeof(SweepSegment), events, std::min(events, c_PoolStep));
   auto simple = MakePool(sizeof(SimpleIntersectionEvent), events, std::min(events, c_PoolStep));
   auto sweepEntries = MakePool(sizeof(SweepEntry), entries, std::min(entries, c_PoolStep));
+  auto status = std::make_unique<SweepStatus>(SlabOrder{}, 100);
+  auto queue = std::make_unique<EventQueue>(EventOrder{this}, 5000);
+  auto crossings = std::make_unique<IntersectionQueue>(IntersectionOrder{this}, 5000);
   m_edges.reserve(edges);
+  m_status = std::move(status);
+  m_events = std::move(queue);
+  m_intersections = std::move(crossings);
   m_fromEventPool = std::move(fromEvents);
   m_toEventPool = std::move(toEvents);
   m_edgePool = std::move(edgePool);
@@ -284,6 +291,12 @@ void SegmentGraph::SetEmpty() noexcept {
   for (size_t i = m_kept.size(); i-- > 0;) m_kept[i].destroy(m_kept[i].record);
   std::vector<KeptRecord>().swap(m_kept);
   std::vector<SegmentFace*>().swap(m_faces);
+  // The lists hold pointers into the pools: they go first.
+  m_intersections.reset();
+  m_events.reset();
+  m_status.reset();
+  m_eventScratch.clear();
+  m_sweepChanges.clear();
   m_fromEventPool.reset();
   m_toEventPool.reset();
   m_sweepEntryPool.reset();
@@ -297,6 +310,32 @@ void SegmentGraph::SetEmpty() noexcept {
   m_ownership = Ownership::Inputs;
   m_split = false;
   m_is2D = false;
+}
+
+int EventOrder::operator()(const QueueEvent* key, const QueueEvent* element, SkipListIterator<QueueEvent>*) const {
+  const double tol = graph->GetTolerance();
+  const double dx = key->point.X - element->point.X;
+  if (dx > tol) return 1;
+  if (dx < -tol) return -1;
+  if (key->point.Y > element->point.Y) return 1;
+  if (key->point.Y < element->point.Y) return -1;
+  if (key->kind == 1 && element->kind == 1) {
+    const GraphSegment* segment = static_cast<const FromEvent*>(key)->segment;
+    if (segment == static_cast<const FromEvent*>(element)->segment) throw DuplicateSegmentError(segment);
+  }
+  return 0;
+}
+
+int IntersectionOrder::operator()(const QueueEvent* key, const QueueEvent* element,
+                                  SkipListIterator<QueueEvent>*) const {
+  const double tol = graph->GetTolerance();
+  if (WKS::Norm(WKS::Sub(key->point, element->point), 0) <= tol) return 0;
+  const double dx = key->point.X - element->point.X;
+  if (dx > tol) return 1;
+  if (dx < -tol) return -1;
+  if (key->point.Y > element->point.Y) return 1;
+  if (key->point.Y < element->point.Y) return -1;
+  return 0;
 }
 
 }  // namespace KOVA

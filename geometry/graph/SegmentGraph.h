@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "framework/BlockArena.h"
+#include "framework/SkipList.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/graph/GraphRecords.h"
 #include "geometry/graph/GraphSegment.h"
 #include "geometry/graph/SegmentEdge.h"
 #include "geometry/graph/SegmentFace.h"
+#include "geometry/segments/SegmentPairs.h"
 #include "kernel/SegmentValue.h"
 #include "obcore/obheap.h"
 #include "obcore/wks.h"
@@ -70,8 +72,32 @@ class GraphScope {
   bool m_nested;  // the saved slots were this graph's own
 };
 
+// The orders of the sweep's three lists, on the graph's cluster tolerance (callers put the same
+// in force on the thread). Each answers negative, 0 or positive for key against element.
+//   event queue          x with the tolerance, then y exactly; two start events of one segment
+//                        throw DuplicateSegmentError
+//   intersection queue   0 within the tolerance (norm metric 0), else as the event queue
+//   sweep status         by slab only: entries of one slab are equal (newest first)
+struct EventOrder {
+  const SegmentGraph* graph;
+  int operator()(const QueueEvent* key, const QueueEvent* element, SkipListIterator<QueueEvent>*) const;
+};
+struct IntersectionOrder {
+  const SegmentGraph* graph;
+  int operator()(const QueueEvent* key, const QueueEvent* element, SkipListIterator<QueueEvent>*) const;
+};
+struct SlabOrder {
+  int operator()(const SweepEntry* key, const SweepEntry* element, SkipListIterator<SweepEntry>*) const {
+    return key->slab < element->slab ? -1 : key->slab > element->slab ? 1 : 0;
+  }
+};
+
 class SegmentGraph {
  public:
+  using EventQueue = SkipList<QueueEvent, SkipListStorage::Pointers, EventOrder>;
+  using IntersectionQueue = SkipList<QueueEvent, SkipListStorage::Pointers, IntersectionOrder>;
+  using SweepStatus = SkipList<SweepEntry, SkipListStorage::Pointers, SlabOrder>;
+
   // Who the edges' segments belong to; the mode the callers set, kept for them.
   enum class Ownership : int32_t { Graph = 0, Inputs = 1 };
 
@@ -219,6 +245,55 @@ class SegmentGraph {
   // area edge.
   void DeleteFaces() noexcept;
 
+  // ---- the sweep ----
+  // The sweep's lists, made by PreflightMemory (null before): start and end events, then the
+  // crossings found and the finished edges, and the active pieces bucketed by slab.
+  EventQueue* Events() noexcept { return m_events.get(); }
+  IntersectionQueue* Intersections() noexcept { return m_intersections.get(); }
+  SweepStatus* Status() noexcept { return m_status.get(); }
+
+  // Turns the loaded pieces into the planar graph: the start and end phase, then the
+  // intersection phase, the open ends closed for a linear graph, the faces for an area graph.
+  // Throws SegmentGraphError (DynamicSnapError when the sweep gives up).
+  void Planarize();
+  void OnFromEvent(FromEvent* e);
+  void OnToEvent(ToEvent* e);
+  void AddSweepEntries(SweepSegment* s);
+  void DeleteSweepEntries(SweepSegment* s);
+  void ApplySweepChanges();
+  void DeleteOldSweepEntries(const WKSPoint& p);
+  // The intersection scratch into events between the upper and the lower piece.
+  void AddIntersectionEvents(SweepSegment* upper, SweepSegment* lower);
+  // True when s was consumed (replaced by queued pieces or absorbed into t).
+  bool BreakOverlap(FromEvent* e, SweepSegment* t, SweepSegment* s);
+  void DeleteIntersectionEvents(SweepSegment* p, const WKSPoint& limit, bool atFrom);
+  void DeleteToEvent(SweepSegment* p);
+  // One node into graph structure: the open edges cut there, the edges on from it, the ring.
+  void EmitIncidentEdges(SimpleIntersectionEvent* e);
+  void EmitIncidentEdges(ComplexIntersectionEvent* e);
+  // Builds the faces of an area graph.
+  void BuildFaces();
+
+  // What the last segment-pair intersection of the sweep found (the graph's wrapper of the pair
+  // kernels fills it): the points, the ratios along the first and the second piece, one flag
+  // bit per point.
+  struct IntersectionScratch {
+    short count = 0;
+    WKSPoint points[c_SegmentPairRoom]{};
+    double first[c_SegmentPairRoom]{};
+    double second[c_SegmentPairRoom]{};
+    LONG flags = 0;
+  };
+  IntersectionScratch& Scratch() noexcept { return m_scratch; }
+  // The two pieces intersected into the scratch, without extension; S_OK when a point was
+  // found. A line and a circular arc meeting twice report no flags.
+  HRESULT IntersectSegments(const GraphSegment& first, const GraphSegment& second);
+
+  // The slabs of the sweep status (set by Planarize).
+  int16_t SlabCount() const noexcept { return m_slabCount; }
+  double SlabBase() const noexcept { return m_slabBase; }
+  double SlabHeight() const noexcept { return m_slabHeight; }
+
   // ---- emptying ----
   // Frees everything loaded and built, pools and arena included; the graph can be preflighted
   // and loaded again. Tolerance, envelope (no longer valid), 1D, overlap and halted flags,
@@ -249,6 +324,16 @@ class SegmentGraph {
     void (*destroy)(void*) noexcept;
   };
 
+  std::unique_ptr<EventQueue> m_events;
+  std::unique_ptr<IntersectionQueue> m_intersections;
+  std::unique_ptr<SweepStatus> m_status;
+  IntersectionScratch m_scratch;
+  int16_t m_slabCount = 40;
+  double m_slabBase = 0;
+  double m_slabHeight = 0;
+  // The sweep segments the current start event marked, and those whose registration changes.
+  std::vector<SweepSegment*> m_eventScratch;
+  std::vector<SweepSegment*> m_sweepChanges;
   double m_tolerance;
   WKSEnvelope m_envelope;
   std::vector<SegmentEdge*> m_edges;
